@@ -1,0 +1,204 @@
+# Helpers shared by every deliverable: common flags, the version record,
+# plug-ins, linked libraries, programs, tests, fuzz targets and benchmarks.
+# Outputs are staged as the runnable installation tree ${KORVANE_DIST}.
+
+set(KORVANE_DIST ${CMAKE_BINARY_DIR}/dist)
+set(KORVANE_PYTHON /usr/bin/python3)
+set(KORVANE_FILE_VERSION "9.5.0.1")
+set(KORVANE_PRODUCT_VERSION "9.5.0.1")
+
+set(KORVANE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# Common compile settings for the project's own code.
+function(korvane_common target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform/include)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Narrow literals are GBK bytes at run time, as the system's own texts are.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GBK> $<$<COMPILE_LANGUAGE:C>:-fexec-charset=GBK>)
+  endif()
+  if(KORVANE_SANITIZE)
+    target_compile_options(${target} PRIVATE ${KORVANE_SANITIZE_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(KORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  endif()
+endfunction()
+
+# Generates the source that embeds the version record in the ELF section
+# .korvane_version. The loaders read it from the file without loading it.
+function(korvane_version_source out name original_filename)
+  set(KV_FILE_VERSION ${KORVANE_FILE_VERSION})
+  set(KV_PRODUCT_VERSION ${KORVANE_PRODUCT_VERSION})
+  set(KV_ORIGINAL_FILENAME ${original_filename})
+  set(KV_NAME ${name})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_version_record.c)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/version_record.c.in ${file} @ONLY)
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+# korvane_plugin(<Name> [SERVER] [NO_VERSION] [ORIGINAL_FILENAME f] [DEST dir]
+#                SOURCES ... [LIBS ...])
+# Builds <dist>/plugins/<Name>/<Name>.so (server: <dist>/server/plugins/...).
+# DEST overrides the folder (tests stage fixtures in their own trees).
+function(korvane_plugin name)
+  cmake_parse_arguments(P "SERVER;NO_VERSION" "ORIGINAL_FILENAME;DEST;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  if(P_DEST)
+    set(dir ${P_DEST})
+  elseif(P_SERVER)
+    set(dir ${KORVANE_DIST}/server/plugins/${name})
+  else()
+    set(dir ${KORVANE_DIST}/plugins/${name})
+  endif()
+  set(outname ${name})
+  if(P_OUTPUT_NAME)
+    set(outname ${P_OUTPUT_NAME})
+  endif()
+  set(srcs ${P_SOURCES})
+  if(NOT P_NO_VERSION)
+    if(NOT P_ORIGINAL_FILENAME)
+      set(P_ORIGINAL_FILENAME "${outname}.so")
+    endif()
+    korvane_version_source(vsrc ${name} ${P_ORIGINAL_FILENAME})
+    list(APPEND srcs ${vsrc})
+  endif()
+  add_library(${name} MODULE ${srcs})
+  korvane_common(${name})
+  # Plug-ins find the libraries of the installation root ($ORIGIN/../..) and
+  # their own folder.
+  file(RELATIVE_PATH rel ${dir} ${KORVANE_DIST})
+  if(P_SERVER)
+    file(RELATIVE_PATH rel ${dir} ${KORVANE_DIST}/server)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${outname}
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+    BUILD_RPATH "$ORIGIN;$ORIGIN/${rel}"
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/${rel}")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  if(P_LIBS)
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+  endif()
+endfunction()
+
+# korvane_library(<Name> [DEST subdir] [NO_PREFIX] [VERSION_RECORD] SOURCES ... [LIBS ...])
+# A linked (or loader) shared library staged into <dist>/<subdir>.
+function(korvane_library name)
+  cmake_parse_arguments(L "NO_PREFIX;VERSION_RECORD" "DEST" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  set(srcs ${L_SOURCES})
+  set(prefix "lib")
+  if(L_NO_PREFIX)
+    set(prefix "")
+  endif()
+  if(L_VERSION_RECORD)
+    korvane_version_source(vsrc ${name} "${prefix}${name}.so")
+    list(APPEND srcs ${vsrc})
+  endif()
+  add_library(${name} SHARED ${srcs})
+  korvane_common(${name})
+  set(dir ${KORVANE_DIST})
+  if(L_DEST)
+    set(dir ${KORVANE_DIST}/${L_DEST})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX "${prefix}"
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  if(L_LIBS)
+    target_link_libraries(${name} PRIVATE ${L_LIBS})
+  endif()
+  if(L_PUBLIC_LIBS)
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS})
+  endif()
+endfunction()
+
+# korvane_program(<Name> [DEST subdir] [OUTPUT_NAME n] SOURCES ... [LIBS ...])
+function(korvane_program name)
+  cmake_parse_arguments(E "" "DEST;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${E_SOURCES})
+  korvane_common(${name})
+  set(dir ${KORVANE_DIST})
+  if(E_DEST)
+    set(dir ${KORVANE_DIST}/${E_DEST})
+  endif()
+  file(RELATIVE_PATH rel ${dir} ${KORVANE_DIST})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/${rel}" INSTALL_RPATH "$ORIGIN;$ORIGIN/${rel}"
+    ENABLE_EXPORTS ON)
+  if(E_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME "${E_OUTPUT_NAME}")
+  endif()
+  if(E_LIBS)
+    target_link_libraries(${name} PRIVATE ${E_LIBS})
+  endif()
+endfunction()
+
+# korvane_test(<name> LABELS l... SOURCES ... [LIBS ...] [DEPENDS targets...])
+# A GoogleTest program whose cases run as separate CTest tests carrying the
+# labels of the deliverables they test. KORVANE_DIST is passed in so tests
+# can copy or start what the build staged.
+function(korvane_test name)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  korvane_common(${name})
+  target_compile_definitions(${name} PRIVATE
+    KORVANE_DIST="${KORVANE_DIST}" KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KORVANE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# korvane_fuzz(<name> LABELS l... SOURCES ... [LIBS ...] CORPUS dir)
+# With clang and KORVANE_FUZZ: a libFuzzer target, and a test that runs it
+# over its kept corpus. Otherwise nothing.
+function(korvane_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(NOT KORVANE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  korvane_common(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  if(F_LIBS)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+  endif()
+  add_dependencies(korvane_fuzzers ${name})
+  add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${F_CORPUS})
+  set_tests_properties(${name}.corpus PROPERTIES LABELS "fuzz;${F_LABELS}" TIMEOUT 300)
+endfunction()
+if(NOT TARGET korvane_fuzzers)
+  add_custom_target(korvane_fuzzers)
+endif()
+
+# korvane_bench(<name> SOURCES ... [LIBS ...])
+function(korvane_bench name)
+  if(NOT KORVANE_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  korvane_common(${name})
+  target_compile_definitions(${name} PRIVATE KORVANE_DIST="${KORVANE_DIST}")
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(B_DEPENDS)
+    add_dependencies(${name} ${B_DEPENDS})
+  endif()
+endfunction()

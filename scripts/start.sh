@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the installation tree build/dist and
+# starts the system on the embedded default (simfront, ServiceHost, client).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF
+cmake --build "$top/build"
+dist="$top/build/dist"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT INT TERM
+if [[ -x "$dist/simfront" ]]; then
+  echo "Starting simfront"
+  (cd "$dist" && ./simfront) & pids+=($!)
+fi
+if [[ -x "$dist/korvane v9.5" ]]; then
+  echo "Starting the client"
+  (cd "$dist" && "./korvane v9.5")
+elif [[ -x "$dist/server/ServiceHost" ]]; then
+  echo "Starting ServiceHost (it waits for a client on its management pipe)"
+  (cd "$dist/server" && ./ServiceHost) & pids+=($!)
+  wait -n "${pids[@]}"
+else
+  echo "Nothing to start yet in $dist"
+fi
