@@ -15,7 +15,10 @@ function(korvane_common target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Narrow literals are GBK bytes at run time, as the system's own texts are.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GBK> $<$<COMPILE_LANGUAGE:C>:-fexec-charset=GBK>)
+    # GB18030 gives the same bytes for every GBK character and can also encode
+    # the few characters the standard headers use (<chrono>'s "µs"), which
+    # plain GBK rejects.
+    target_compile_options(${target} PRIVATE -fexec-charset=GB18030)
   endif()
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE ${KORVANE_SANITIZE_FLAGS})
@@ -77,7 +80,9 @@ function(korvane_plugin name)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
     BUILD_RPATH "$ORIGIN;$ORIGIN/${rel}"
     INSTALL_RPATH "$ORIGIN;$ORIGIN/${rel}")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Static libraries linked in (the platform layer) stay private to the
+  # plug-in: another plug-in's or the program's copy must never replace them.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   if(P_LIBS)
     target_link_libraries(${name} PRIVATE ${P_LIBS})
   endif()
@@ -127,8 +132,7 @@ function(korvane_program name)
   file(RELATIVE_PATH rel ${dir} ${KORVANE_DIST})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "$ORIGIN;$ORIGIN/${rel}" INSTALL_RPATH "$ORIGIN;$ORIGIN/${rel}"
-    ENABLE_EXPORTS ON)
+    BUILD_RPATH "$ORIGIN;$ORIGIN/${rel}" INSTALL_RPATH "$ORIGIN;$ORIGIN/${rel}")
   if(E_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME "${E_OUTPUT_NAME}")
   endif()

@@ -1,11 +1,13 @@
 // Events (manual and auto reset), waits on several events with a time-out,
-// and the single-instance lock by name.
+// and the single-instance lock by name. An event can also be waited on with
+// poll() beside sockets and processes: pollFd() is readable while it is set.
 #pragma once
-#include <chrono>
+// std::chrono comes from <condition_variable>: <chrono> itself does not
+// compile under -fexec-charset=GBK with GCC 12 (its "\u00b5s" suffix).
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,21 @@ namespace platform {
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr int kWaitTimeout = -1;
 constexpr int kWaitFailed = -2;
+
+// A time-out in milliseconds (kInfinite: none) turned into a deadline, for
+// waits that loop over several polls.
+class WaitDeadline {
+ public:
+  explicit WaitDeadline(uint32_t timeoutMs);
+  bool Expired() const;
+  // Milliseconds to hand to poll(): -1 when infinite, rounded up otherwise
+  // so that a poll never ends just before the deadline and spins.
+  int PollMs() const;
+
+ private:
+  bool infinite_;
+  std::chrono::steady_clock::time_point end_;
+};
 
 class Event {
  public:
@@ -25,36 +42,46 @@ class Event {
   void Set();
   void Reset();
   // True when signalled within timeoutMs (kInfinite waits forever). An
-  // auto-reset event is consumed by the waiter that it wakes.
+  // auto-reset event is consumed by the one waiter that it wakes.
   bool Wait(uint32_t timeoutMs = kInfinite);
   bool IsSet() const;
+  // An eventfd that is readable exactly while the event is set (-1 when none
+  // could be made; waits then fall back to short slices). After poll() says
+  // readable, call Wait(0): another waiter may have consumed an auto-reset
+  // event first.
+  int pollFd() const { return efd_; }
 
  private:
-  friend int WaitForAny(const std::vector<Event*>&, uint32_t);
   friend bool WaitForAll(const std::vector<Event*>&, uint32_t);
-  struct Waiter;
-  bool TryConsumeLocked();
+  void SetStateLocked(bool on);
   const bool manualReset_;
-  mutable std::mutex mutex_;  // guards state_ and waiters_
+  const int efd_;
+  mutable std::mutex mutex_;  // guards state_ and the eventfd's counter
   std::condition_variable cv_;
-  bool state_;
-  std::vector<Waiter*> waiters_;
+  bool state_ = false;
 };
 
 // Index of the first signalled event (consumed when auto-reset), or
-// kWaitTimeout. An empty list is kWaitFailed.
+// kWaitTimeout. An empty list or a null entry is kWaitFailed.
 int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs);
-// True when all are signalled at once within the time-out.
+// True when all are signalled at once within the time-out; the auto-reset
+// ones are then consumed together.
 bool WaitForAll(const std::vector<Event*>& events, uint32_t timeoutMs);
 
 // The single-instance mutex: flock on a lock file in the private per-user
-// folder, named from the hash of the system's mutex text. Held while the
-// object lives (and released by the kernel when the process ends).
+// pipe folder (see Pipe.h), named from the hash of the mutex text after the
+// same separator normalisation as pipe names. Held while the object lives
+// and released by the kernel when the process ends. The lock file's fd is
+// close-on-exec, so spawned programs do not inherit the lock.
 class InstanceLock {
  public:
-  // alreadyHeld is true when another process holds the same name.
-  static std::unique_ptr<InstanceLock> Acquire(const std::string& name, bool* alreadyHeld);
+  // nullptr when not acquired: *alreadyHeld is true when another holder has
+  // the same name, false on an error (*error says why).
+  static std::unique_ptr<InstanceLock> Acquire(const std::string& name, bool* alreadyHeld,
+                                               std::string* error = nullptr);
   ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
 
  private:
   explicit InstanceLock(int fd) : fd_(fd) {}

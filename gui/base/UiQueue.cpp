@@ -1,0 +1,66 @@
+#include "UiQueue.h"
+
+#include <cstring>
+#include <new>
+
+#include "ErrorTrace.h"
+
+namespace vorn {
+
+UiQueue& UiQueue::Instance() {
+  // Never destroyed: posts may still arrive from other threads while the
+  // process ends.
+  static UiQueue* queue = new UiQueue();
+  return *queue;
+}
+
+UiQueue::UiQueue() : ring_(new VLQueueEntry[kRingSize]) {
+  std::memset(static_cast<void*>(ring_), 0, sizeof(VLQueueEntry) * kRingSize);
+}
+
+UiQueue::PostResult UiQueue::Post(const VLQueueEntry& entry) {
+  bool full = false;
+  bool traceOverflow = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::pair<VLForm*, VLCtrl*> key(entry.form, entry.control);
+    if (entry.kind == kQueueRedraw && pending_.count(key)) return PostResult::kMerged;
+    size_t next = (write_ + 1) % kRingSize;
+    if (next == read_) {
+      // One trace line per overflow episode; the episode ends with the next
+      // accepted entry.
+      full = true;
+      traceOverflow = !overflowing_;
+      overflowing_ = true;
+    } else {
+      overflowing_ = false;
+      ring_[write_] = entry;
+      write_ = next;
+      if (entry.kind == kQueueRedraw) pending_.insert(key);
+    }
+  }
+  if (full) {
+    if (traceOverflow) ErrorTrace("PostMsg queue full (%u entries), dropping entries", unsigned(kRingSize - 1));
+    return PostResult::kFull;
+  }
+  if (!signalled_.exchange(true)) {
+    if (auto wake = wake_.load()) wake();
+  }
+  return PostResult::kQueued;
+}
+
+bool UiQueue::Take(VLQueueEntry* out) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (read_ == write_) return false;
+  *out = ring_[read_];
+  read_ = (read_ + 1) % kRingSize;
+  if (out->kind == kQueueRedraw) pending_.erase({out->form, out->control});
+  return true;
+}
+
+size_t UiQueue::Count() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return (write_ + kRingSize - read_) % kRingSize;
+}
+
+}  // namespace vorn

@@ -1,0 +1,177 @@
+// The control tree: attaching, detaching, hit testing, geometry, focus and
+// capture entries, timers without a form.
+#include <gtest/gtest.h>
+
+#include "Internals.h"
+#include "TestForms.h"
+
+using vorntest::PaintCtrl;
+
+namespace {
+
+class ControlTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorntest::Prepare();
+    form = new VLForm(nullptr);
+    form->SetSize(200, 100);
+  }
+  void TearDown() override { delete form; }
+  VLForm* form = nullptr;
+};
+
+TEST_F(ControlTree, AttachLimitsAndRefusals) {
+  VLCtrl parent;
+  std::vector<VLCtrl*> kids;
+  for (int i = 0; i < 16; ++i) {
+    kids.push_back(new VLCtrl());
+    ASSERT_EQ(parent.AddChild(kids.back()), 1) << i;
+  }
+  VLCtrl extra;
+  EXPECT_EQ(parent.AddChild(&extra), 0);
+  EXPECT_EQ(extra.GetParentCtrl(), nullptr);
+  EXPECT_EQ(parent.AddChild(kids[3]), 0) << "adding twice";
+  EXPECT_EQ(parent.AddChild(nullptr), 0);
+
+  VLCtrl* onForm = new VLCtrl();
+  ASSERT_EQ(form->AddInline(onForm), 1);
+  EXPECT_EQ(onForm->GetOwnerForm(), form);
+  VLCtrl other;
+  EXPECT_EQ(other.AddChild(onForm), 0) << "a control that still belongs to a form";
+
+  VLCtrl* got[16];
+  EXPECT_EQ(parent.GetChildCtrls(got, 4), 4);
+  EXPECT_EQ(got[0], kids[0]);
+  EXPECT_EQ(parent.GetChildCtrls(got, 0), 0);
+  EXPECT_EQ(parent.GetChildCtrls(nullptr, 16), 16);
+}
+
+TEST_F(ControlTree, OwnerAndDepthFollowTheSubtree) {
+  auto* a = new VLCtrl();
+  auto* b = new VLCtrl();
+  auto* c = new VLCtrl();
+  ASSERT_TRUE(b->AddChild(c));
+  ASSERT_TRUE(a->AddChild(b));
+  EXPECT_EQ(c->GetOwnerForm(), nullptr);
+  ASSERT_TRUE(form->AddInline(a));
+  EXPECT_EQ(c->GetOwnerForm(), form);
+  EXPECT_EQ(c->GetTopCtrl(), form->GetInline());
+  // Detaching leaves the whole subtree without a form, so it can go elsewhere.
+  ASSERT_TRUE(form->DelInline(a));
+  EXPECT_EQ(a->GetOwnerForm(), nullptr);
+  EXPECT_EQ(c->GetOwnerForm(), nullptr);
+  EXPECT_EQ(form->DelInline(a), 0);
+  delete a;
+}
+
+TEST_F(ControlTree, HitTestExcludesRightAndBottomEdges) {
+  auto* a = new PaintCtrl();
+  a->SetPos(10, 10);
+  a->SetSize(50, 20);
+  auto* inner = new PaintCtrl();
+  inner->SetPos(5, 5);
+  inner->SetSize(10, 10);
+  a->AddChild(inner);
+  form->AddInline(a);
+  VLCtrl* root = form->GetInline();
+  EXPECT_EQ(root->GetCtrlByFormPos(10, 10), a);
+  EXPECT_EQ(root->GetCtrlByFormPos(59.9f, 29.9f), a);
+  EXPECT_EQ(root->GetCtrlByFormPos(60, 15), root) << "right edge misses";
+  EXPECT_EQ(root->GetCtrlByFormPos(15, 30), root) << "bottom edge misses";
+  EXPECT_EQ(root->GetCtrlByFormPos(16, 16), inner);
+  EXPECT_EQ(a->PosInRect({10, 10, 60, 30}), 1) << "edges count as inside";
+  EXPECT_EQ(a->PosInRect({10, 10, 59, 30}), 0);
+  a->Hide();
+  EXPECT_EQ(root->GetCtrlByFormPos(16, 16), root) << "a hidden control hides its subtree";
+  float x = -1, y = -1;
+  EXPECT_EQ(inner->GetFormPos(x, y), 1);
+  EXPECT_FLOAT_EQ(x, 15);
+  VLCtrl loose;
+  EXPECT_EQ(loose.GetFormPos(x, y), 0);
+  EXPECT_EQ(loose.GetCtrlByFormPos(0, 0), nullptr);
+}
+
+TEST_F(ControlTree, LaterChildLiesAbove) {
+  auto* under = new PaintCtrl();
+  under->SetSize(50, 50);
+  auto* over = new PaintCtrl();
+  over->SetSize(50, 50);
+  form->AddInline(under);
+  form->AddInline(over);
+  EXPECT_EQ(form->GetInline()->GetCtrlByFormPos(5, 5), over);
+}
+
+TEST_F(ControlTree, SizeNeverNegative) {
+  VLCtrl c;
+  c.SetSize(-5, 7);
+  float w, h;
+  c.GetSize(w, h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 7);
+}
+
+TEST_F(ControlTree, DetachingAnAncestorClearsFocusCaptureAndHover) {
+  form->Show();
+  auto* outer = new PaintCtrl();
+  outer->SetSize(100, 50);
+  auto* leaf = new PaintCtrl();
+  leaf->SetSize(10, 10);
+  outer->AddChild(leaf);
+  form->AddInline(outer);
+  vorntest::RunUntilIdle();
+  leaf->SetFocus();
+  EXPECT_EQ(form->GetFocusCtrl(), leaf);
+  EXPECT_EQ(leaf->IsFocus(), 1);
+  leaf->SetCapture();
+  EXPECT_EQ(vorn::Internals::Capture(form), leaf);
+  form->DelInline(outer);
+  EXPECT_EQ(vorn::Internals::Focus(form), nullptr);
+  EXPECT_EQ(vorn::Internals::Capture(form), nullptr);
+  EXPECT_EQ(vorn::Internals::LastFocus(form), nullptr);
+  delete outer;
+}
+
+TEST_F(ControlTree, DestroyingAnAttachedControlDetachesIt) {
+  auto* a = new PaintCtrl();
+  form->AddInline(a);
+  a->SetFocus();
+  delete a;
+  EXPECT_EQ(form->GetInline()->GetChildCtrls(nullptr, 16), 0);
+  EXPECT_EQ(vorn::Internals::Focus(form), nullptr);
+}
+
+TEST_F(ControlTree, FocusMovesWithNotices) {
+  form->Show();
+  vorntest::RunUntilIdle();
+  std::string journal;
+  auto* a = new PaintCtrl();
+  auto* b = new PaintCtrl();
+  a->name = "A";
+  b->name = "B";
+  a->journal = b->journal = &journal;
+  form->AddInline(a);
+  form->AddInline(b);
+  a->SetFocus();
+  b->SetFocus();
+  b->SetFocus();
+  EXPECT_EQ(journal, "A.setfocus A.killfocus B.setfocus ");
+  b->KillFocus();
+  EXPECT_EQ(vorn::Internals::LastFocus(form), b);
+  EXPECT_EQ(form->GetFocusCtrl(), nullptr);
+}
+
+TEST_F(ControlTree, TimerWithoutFormOrTimer) {
+  VLCtrl loose;
+  EXPECT_EQ(loose.SetTimer(100), 0);
+  EXPECT_EQ(loose.SetTimer(0), 0);
+  EXPECT_EQ(loose.IsTimerKilled(), 1);
+  auto* c = new VLCtrl();
+  form->AddInline(c);
+  EXPECT_EQ(c->SetTimer(0), 0) << "no timer runs";
+  EXPECT_EQ(c->SetTimer(50), 1);
+  EXPECT_EQ(c->IsTimerKilled(), 0);
+  EXPECT_EQ(c->SetTimer(0), 1);
+  EXPECT_EQ(c->IsTimerKilled(), 1);
+}
+
+}  // namespace

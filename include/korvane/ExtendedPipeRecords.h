@@ -1,0 +1,262 @@
+// The further pipe records ServiceHost builds from the plug-ins' records, or
+// takes from the client for them: close, calculation-parameter, bank and
+// commodity rows, the hub's event-88 row, the two extension-request families,
+// the spread-order row and the spread row. Packed, little-endian; narrow
+// texts in the client's code page unless a field says UTF-8.
+#pragma once
+#include <cstdint>
+
+#include "korvane/VornApi.h"
+
+namespace korvane {
+
+#pragma pack(push, 1)
+
+// 0x3197 / 0x3198, from the hub's event-88 record.
+struct TTrade3196Data {
+  char UserNo[21];
+  char Sign[21];
+  char Text42[51];
+  char ContractNo[101];
+  std::int32_t Values[4];
+};
+static_assert(sizeof(TTrade3196Data) == 210);
+
+// 0x3071 and the close table rows.
+struct TCloseData {
+  char Text0[21];
+  char Text21[21];
+  char Text42[21];
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  std::uint8_t Flag206;
+  std::uint8_t Flag207;
+  double Value208;
+  double Value216;
+  std::int32_t Value224;
+  std::int32_t Value228;
+  std::uint8_t Flag232;
+  std::uint8_t Flag233;
+  char Text234[21];
+  double Values255[5];
+  char MatchTime[21];  // the fill's time text, empty without a fill
+};
+static_assert(sizeof(TCloseData) == 316);
+
+// 0x3141 / 0x3142.
+struct TCalcParamData {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char CurrencyNo[21];
+  double FeeValues[6];     // open, close, close-today fee rates, then per lot
+  double MarginValues[8];  // speculation and hedge, long and short, rate and per lot
+};
+static_assert(sizeof(TCalcParamData) == 276);
+
+// 0x30C1 / 0x30C9.
+struct TBankAccountData {
+  char UserNo[21];
+  char Sign[21];
+  char BankNo[11];
+  char BankAccount[51];
+  char CurrencyNo[21];
+  char BankName[51];  // UTF-8
+  char BankFlags[2];
+};
+static_assert(sizeof(TBankAccountData) == 178);
+
+// 0x30C7 / 0x30C8 and the bank-transfer table rows.
+struct TBankTransferData {
+  char UserNo[21];
+  char Sign[21];
+  char BankNo[11];
+  char BankAccount[51];
+  char CurrencyNo[21];
+  char TransferDirect;
+  double TransferAmount;
+  char TransferState;
+  std::int32_t BankSerialNo;
+  std::int32_t TransferSerialNo;
+  char TransferTime[21];
+  double BrokerFee;
+  double CustomerFee;
+  std::int32_t ErrorCode;
+  char ErrorText[201];  // UTF-8
+  char TransferSource;
+};
+static_assert(sizeof(TBankTransferData) == 386);
+
+// 0x1022 / 0x1082, from MarketFeed's commodity entry.
+struct TCommodityInfo {
+  char ExchangeNo[11];
+  char CurrencyNo[11];
+  union {
+    char ContractNo[4][101];  // commodity types 'S' and 'I'
+    char CommodityNo[4][21];  // any other type
+  } Related;
+  TCommodityCore Core;
+};
+static_assert(sizeof(TCommodityInfo) == 738);
+
+// Request of InsertExt1Req 0x3045 (and the first 1009 bytes of TExt1Data).
+struct TExt1InsertReq {
+  char Text0[21];
+  char Text21[21];
+  char Text42[101];
+  char LegText[4][101];
+  char Text547[101];
+  std::uint32_t LegCount;
+  std::uint16_t Ext1Type;  // codes 1-10
+  std::uint8_t LegByte1[4];
+  std::int32_t LegValue1[4];
+  std::int32_t Value674;
+  char Text678[101];
+  std::uint8_t Byte779;
+  std::uint8_t LegByte2[4];
+  std::uint8_t LegByte3[4];
+  std::uint8_t LegByte4[4];
+  double LegValue2[4];
+  std::uint8_t Byte824;
+  std::uint8_t Byte825;
+  std::uint8_t LegByte5[4];
+  std::int32_t Value830;
+  std::int32_t Value834;
+  double Value838;
+  std::uint8_t Byte846;
+  std::uint8_t Byte847;
+  std::uint8_t Byte848;
+  std::uint8_t LegByte6[4];
+  double Value853;
+  std::uint8_t Byte861;
+  std::uint8_t Byte862;
+  std::uint8_t Block863[16];
+  std::uint8_t Block879[16];
+  std::uint8_t LegByte7[4];
+  double LegValue3[4];
+  double LegValue4[4];
+  std::int32_t Value963;
+  std::uint8_t Byte967;
+  std::int32_t Value968;
+  std::int32_t Value972;
+  std::uint8_t Byte976;
+  double Value977;
+  double Value985;
+  double Value993;
+  double Value1001;
+};
+static_assert(sizeof(TExt1InsertReq) == 1009);
+
+// Rows of table request 0x413A.
+struct TExt1Data {
+  TExt1InsertReq Insert;
+  std::int32_t RecordId;
+  char KeyText[21];
+  char Text1034[21];
+  char State;
+  char Text1056[201];  // UTF-8
+  std::int32_t Value1257;
+  std::uint8_t Reserved1261[42];
+  std::uint8_t Byte1303;
+  std::uint8_t Reserved1304[242];
+  std::int32_t LegValue5[4];
+  std::int32_t LegValue6[4];
+};
+static_assert(sizeof(TExt1Data) == 1578);
+
+// Request of InsertExt2Req 0x3048 (and the first 267 bytes of TExt2Data).
+struct TExt2InsertReq {
+  char Sign[21];
+  char UserNo[21];
+  char Text1[101];
+  char Flag1;
+  char Flag2;
+  char Flag3;
+  char Text2[21];
+  char Flag4;
+  char Flag5;
+  char Flag6;
+  char ParamKind;  // 'A'-'L' name the layout of Params
+  char Flag7;
+  double Value;
+  std::uint32_t Count;
+  std::uint8_t Params[32];
+  char Text3[51];
+};
+static_assert(sizeof(TExt2InsertReq) == 267);
+
+// Rows of table request 0x4147.
+struct TExt2Data {
+  TExt2InsertReq Insert;
+  std::int32_t RecordId;
+  char KeyText[21];
+  char Text292[21];
+  char Text313[21];
+  char State;
+  std::int32_t Value335;
+  std::int32_t Value339;
+  double Value343;
+  double Value351;
+  double Value359;
+  char Text367[11];
+  std::int32_t Value378;
+  std::int32_t Value382;
+  std::int32_t Value386;
+  char Text390[201];  // UTF-8
+};
+static_assert(sizeof(TExt2Data) == 591);
+
+// A spread order on the pipe (request 0x6250): the head, four leg contract
+// texts and the tail (64-bit leg count at 770, flag at 798, leg signs from
+// 678, a byte at 820).
+struct TSpreadOrder {
+  std::uint8_t Head[106];
+  char LegContractNo[4][101];
+  std::uint8_t Tail[377];
+};
+static_assert(sizeof(TSpreadOrder) == 887);
+
+// 0x6256 / 0x6261 and the spread-order table rows.
+struct TSpreadOrderData {
+  TSpreadOrder Order;
+  std::int32_t Id;
+  std::int32_t Value891;
+  std::uint8_t Block895[16];
+  std::uint8_t Block911[16];
+  std::uint8_t Block927[32];
+  double Value959;
+  std::uint8_t Byte967;
+  std::uint8_t Byte968;
+  std::uint8_t Byte969;
+  std::int32_t Value970;
+  std::int32_t Value974;
+  std::uint8_t Byte978;
+  char Text979[21];
+  char Text1000[21];
+  char Text1021[21];
+};
+static_assert(sizeof(TSpreadOrderData) == 1042);
+
+// Request of 0x6263 / 0x6265 and the spread table rows.
+struct TSpreadRowData {
+  std::uint32_t Value0;
+  std::uint32_t Value4;
+  char Text8[101];
+  std::uint8_t Flag109;
+  std::uint8_t LegFlags1[4];
+  char LegContractNo[4][101];
+  std::uint8_t LegValues[4][8];
+  std::uint8_t LegFlags2[4];
+  char Text554[21];
+  char Sign[21];
+  std::uint64_t LegCount;
+  std::uint32_t Value604;
+  double Value608;
+  std::uint8_t Flag616;
+};
+static_assert(sizeof(TSpreadRowData) == 617);
+
+#pragma pack(pop)
+
+}  // namespace korvane

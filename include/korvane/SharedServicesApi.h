@@ -1,0 +1,233 @@
+// SharedServices: the server-side orders (condition, cloud, stop-loss,
+// strategy and spread orders, batch groups, order checks), fetched as
+// "SharedServices" "1.0.0.1". It lies outside this system; the project's
+// stand-in implements this interface. Its records are carried, not read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "korvane/ContractKey.h"
+#include "korvane/DataContainer.h"
+
+namespace korvane {
+
+struct TOrder;
+struct TOrderInsert;
+struct TOrderModify;
+struct TPosition;
+
+// Callback categories of RegisterInteract.
+inline constexpr int kInteractStrategy = 1;  // ICommonInteractStrategy
+inline constexpr int kInteractUINotice = 3;  // ICommonUINotice
+
+inline constexpr std::size_t kAutoOrderSize = 262;
+inline constexpr std::size_t kSpreadOrderInsertSize = 751;
+
+#pragma pack(push, 1)
+// The out block of ConditionOrderInsert and OrderInsertEx: a code and a
+// UTF-16 text of at most 101 units.
+struct TServerResult {
+  std::int32_t Code;
+  char16_t Text[101];
+};
+static_assert(sizeof(TServerResult) == 206);
+
+// A strategy order as GetAutoOrders lists it.
+struct TAutoOrder {
+  std::uint8_t Bytes[kAutoOrderSize];
+};
+static_assert(sizeof(TAutoOrder) == 262);
+
+// The spread record that SharedServices and TradeLedger keep (582 bytes).
+struct TSpreadRow {
+  std::uint32_t Value0;
+  std::uint32_t Value4;
+  char Text8[101];
+  std::uint8_t Flag109;
+  std::uint8_t LegFlags1[4];
+  TLegSignKey Legs[4];
+  std::uint8_t LegValues[4][8];
+  std::uint8_t LegFlags2[4];
+  char Text418[21];
+  char Sign[21];
+  std::uint64_t LegCount;
+  std::uint32_t Value468;
+  double Value472;
+  std::uint8_t Flag480;
+  std::uint8_t Reserved481[101];
+};
+static_assert(sizeof(TSpreadRow) == 582);
+// A spread order as SharedServices stores it (also a row of TradeLedger's
+// spread-order table): the head, four legs as sign-and-leg keys, a tail that
+// holds the 64-bit leg count at 634 and a flag byte at 662, then the rest.
+struct TSpreadOrderRecord {
+  std::uint8_t Head[106];
+  TLegSignKey Legs[4];
+  std::uint8_t Tail[377];
+  std::int32_t Id;  // the paging key of the spread-order lists
+  std::int32_t Value755;
+  std::uint8_t Block759[16];
+  std::uint8_t Block775[16];
+  std::uint8_t Block791[32];
+  double Value823;
+  std::uint8_t Byte831;
+  std::uint8_t Byte832;
+  std::uint8_t Byte833;
+  std::int32_t Value834;
+  std::uint8_t Reserved838[406];
+  char Text1244[21];
+  char Text1265[21];
+  std::uint8_t Reserved1286[117];
+  char Text1403[21];
+};
+static_assert(sizeof(TSpreadOrderRecord) == 1424);
+inline constexpr std::size_t kSpreadTailLegCount = 260;  // u64 in Tail
+inline constexpr std::size_t kSpreadTailFlag = 288;      // u8 in Tail
+
+#pragma pack(pop)
+
+// SharedServices calls these from its own threads; each does nothing unless
+// overridden. ServiceHost overrides OnFunctionRights (slot 2); QuoteHub
+// hears chart trade data through slots 1, 3, 6 and 10.
+class ICommonInteractStrategy {
+ public:
+  virtual void OnInteract0(const void* record) {}            // 0
+  virtual void OnInteract1(const void* record) {}            // 1
+  virtual void OnFunctionRights(std::int32_t value) {}       // 2
+  virtual void OnInteract3(const void* record) {}            // 3
+  virtual void OnInteract4(const void* record) {}            // 4
+  virtual void OnInteract5(const void* record) {}            // 5
+  virtual void OnInteract6(const void* reference) {}         // 6
+  virtual void OnInteract7(const void* record) {}            // 7
+  virtual void OnInteract8(const void* record) {}            // 8
+  virtual void OnInteract9(const void* record) {}            // 9
+  virtual void OnInteract10(const void* record) {}           // 10
+  virtual void OnInteract11(const void* record) {}           // 11
+  virtual void OnInteract12(const void* record) {}           // 12
+
+ protected:
+  ~ICommonInteractStrategy() = default;
+};
+
+class ICommonUINotice {
+ public:
+  virtual void OnNotice6502(const void* record237) {}                      // 0
+  virtual void OnNotice6512(const void* record146) {}                      // 1
+  virtual void OnNotice6522(const void* record170) {}                      // 2
+  virtual void OnNotice6532(const void* record739) {}                      // 3
+  virtual void OnNotice6542(const void* record182, const void* record125) {}  // 4 (either may be null)
+  // A 33-byte head whose i32 at 29 is the length of a text the record
+  // points to right after the head.
+  virtual void OnNotice6554(const void* record) {}                         // 5
+  virtual void OnNotice6574(const void* record195) {}                      // 6
+
+ protected:
+  ~ICommonUINotice() = default;
+};
+
+// Slot order is the plug-in interface: the order ServiceHost knows, with
+// reserved slots where TradeLedger's numbering shows operations in between
+// (AutoOrderOp15 at 15, AutoOrderOp22/23 at 22/23, SpreadOrderCancel at 39).
+// QuoteHub's chart look-ups follow at the end.
+class ISharedServices {
+ public:
+  virtual bool RegisterInteract(void* callback, int category) = 0;                                    // 0
+  virtual bool UnregisterInteract(void* callback, int category) = 0;                                  // 1
+  virtual std::int32_t ConditionOrderInsert(const TOrderInsert* order, TServerResult* out, TVecInt* ids,
+                                            const void* conditionPart) = 0;                            // 2
+  virtual std::int32_t StopLossInsert(const TOrderInsert* order, const void* request, double value,
+                                      char* outText201, void* outValues, std::uint8_t flag1,
+                                      std::uint8_t flag2) = 0;                                         // 3
+  virtual void SetServerFlag(std::uint8_t flag) = 0;                                                  // 4
+  virtual std::uint8_t ConditionOrderModify(const TOrderModify* order) = 0;                           // 5
+  virtual std::uint8_t CloudOrderCancel(const TOrder* order) = 0;                                     // 6
+  virtual std::uint8_t CloudOrderInsert(const TOrder* order) = 0;                                     // 7
+  virtual std::uint8_t ConditionOrderDelete(const std::set<std::int32_t>* ids, const void* body) = 0;  // 8
+  virtual std::int32_t StopOrderInsert(const TPosition* position, void* out102, std::uint8_t flag) = 0;  // 9
+  virtual std::int32_t Op6120(std::uint32_t a, void* out102, std::uint32_t b, ICommonInteractStrategy* callback) = 0;  // 10
+  virtual std::uint32_t FunctionRights() = 0;                                                         // 11
+  virtual std::int32_t AutoOrder6210(const void* body) = 0;                                           // 12
+  virtual std::int32_t Reserved13() = 0;                                                              // 13
+  virtual std::int32_t Reserved14() = 0;                                                              // 14
+  virtual std::int32_t AutoOrderOp15(std::uint32_t id, std::int64_t value, std::uint32_t param, std::int32_t kind) = 0;  // 15
+  virtual std::int32_t AutoOrder6216(const void* body) = 0;                                           // 16
+  virtual std::int32_t AutoOrder623A(const void* body) = 0;                                           // 17
+  virtual std::int32_t AutoOrder623C(const void* body) = 0;                                           // 18
+  virtual std::int32_t AutoOrder623E(const void* body) = 0;                                           // 19
+  virtual std::int32_t AutoOrder6218(std::uint32_t id, std::int32_t kind, const void* body) = 0;      // 20
+  virtual std::int32_t Reserved21() = 0;                                                              // 21
+  virtual std::int32_t AutoOrderOp22(std::uint32_t id, std::int32_t kind, const void* body) = 0;      // 22
+  virtual std::int32_t AutoOrderOp23(std::uint32_t id, std::int32_t kind, const void* body) = 0;      // 23
+  virtual std::int32_t AutoOrder621A(std::uint32_t id, std::int32_t kind) = 0;                        // 24
+  virtual std::int32_t AutoOrder6232(const TPosition* key) = 0;                                       // 25
+  virtual std::int32_t AutoOrder6234(const TPosition* key) = 0;                                       // 26
+  // Pages of at most max record pointers from after `key` (450-byte records).
+  virtual std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) = 0;     // 27
+  virtual std::int32_t AutoOrderQry621E(const void* body, const char* key, const void** out, std::int32_t max,
+                                        std::uint8_t flag) = 0;                                        // 28
+  virtual std::int32_t AutoOrder6230(const void* record396) = 0;                                      // 29
+  virtual std::int32_t AutoOrder6238(IDataContainer* out, const TPosition* key) = 0;                  // 30
+  virtual std::int32_t AutoOrder6236(const void* head, const TContractKey* keys) = 0;                 // 31
+  virtual std::int32_t SpreadOrderInsert(const void* record751, std::uint8_t flag) = 0;               // 32
+  virtual std::int32_t Reserved33() = 0;                                                              // 33
+  virtual std::int32_t Reserved34() = 0;                                                              // 34
+  virtual std::int32_t Reserved35() = 0;                                                              // 35
+  virtual std::int32_t Reserved36() = 0;                                                              // 36
+  virtual std::int32_t Reserved37() = 0;                                                              // 37
+  virtual std::int32_t Reserved38() = 0;                                                              // 38
+  virtual std::int32_t SpreadOrderCancel(std::uint32_t id) = 0;                                       // 39
+  // Pages of at most max spread-order pointers after the key (the id at 751).
+  virtual std::int32_t SpreadOrderList(const void* key, const void** out, std::int32_t max) = 0;      // 40
+  virtual std::int32_t SpreadOrderListByText(const void* key, const void** out, std::int32_t max,
+                                             const char* text) = 0;                                    // 41
+  virtual std::int32_t Op6500(const char* a, const char* b, const char* c, std::uint8_t flag) = 0;     // 42
+  virtual std::int32_t Op6503() = 0;                                                                  // 43
+  virtual std::int32_t Op6510(const void* body) = 0;                                                  // 44
+  virtual std::int32_t Op6513() = 0;                                                                  // 45
+  virtual std::int32_t Op6520(const char* a, const char* b, const char* c, std::uint8_t f1, std::uint8_t f2) = 0;  // 46
+  virtual std::int32_t Op6523() = 0;                                                                  // 47
+  virtual std::int32_t Op6530(const char* a, const char* b, const char* c, const char* d, std::uint8_t flag,
+                              std::int32_t value) = 0;                                                 // 48
+  virtual std::int32_t Op6533(const void* body) = 0;                                                  // 49
+  virtual std::int32_t Op6540(const char* a, const char* b, const char* c, std::int32_t value) = 0;    // 50
+  virtual std::int32_t Op6543(const char* text, std::int32_t value) = 0;                              // 51
+  virtual std::int32_t Op6550(std::int32_t value) = 0;                                                // 52
+  virtual std::int32_t Op6552(std::int32_t value) = 0;                                                // 53
+  virtual std::int32_t Op6570() = 0;                                                                  // 54
+  virtual std::int32_t Op6572() = 0;                                                                  // 55
+  virtual std::int32_t Op6130(std::uint32_t value) = 0;                                               // 56
+  virtual std::int32_t Op6132(std::uint32_t value) = 0;                                               // 57
+  virtual std::int32_t Op6560(const char* a, const char* b, const void* rest) = 0;                    // 58
+  virtual std::int32_t Op6140(const void* body) = 0;                                                  // 59
+  virtual bool OrderInsertEx(const TOrderInsert* order, TServerResult* out, const void* extra, std::int32_t a,
+                             std::int32_t b) = 0;                                                      // 60
+  virtual std::int32_t Op6800(std::int32_t a, const void* bytes16, std::int32_t b) = 0;               // 61
+  virtual void GetAutoOrders(std::vector<TAutoOrder>* out) = 0;                                       // 62
+  virtual std::int32_t Op6241(const void* record, bool last) = 0;                                     // 63
+  virtual std::int32_t Op6243(const void* record) = 0;                                                // 64
+  virtual std::int32_t Op6802(std::int32_t a, std::int32_t kind, const void* body) = 0;               // 65
+  virtual std::int32_t BatchGroupClear(char code, const void* textOrBody, std::uint8_t flag) = 0;     // 66
+  virtual std::int32_t OrderCheck(const TOrderInsert* order, const void* text, double value, char* outText201,
+                                  void* outValues, std::int32_t a, std::int32_t b, std::uint8_t f1,
+                                  std::uint8_t f2) = 0;                                                // 67
+  virtual std::int32_t QuickOperation(const void* operation, const char* userNo, const char* contractNo) = 0;  // 68
+  virtual std::int32_t Op6580(const void* body) = 0;                                                  // 69
+  virtual std::int32_t SpreadOrderQry(std::uint32_t id, void* outRecord, IDataContainer* out) = 0;    // 70
+  virtual std::int32_t Op6263(const TSpreadRow* row) = 0;                                             // 71
+  virtual std::int32_t Op6265(const TSpreadRow* row) = 0;                                             // 72
+  virtual std::int32_t SpreadConfigChanged(const void* definitionOrKey) = 0;                          // 73
+  // QuoteHub's chart look-ups.
+  virtual std::int32_t ContractPositions(const char* contractNo, const void** out, std::int32_t max) = 0;          // 74
+  virtual std::int32_t PositionDetails(std::int32_t zero, void* out3712, std::int32_t max, const void* position) = 0;  // 75
+  virtual std::int32_t MarkList1(const void* null, const void** out, std::int32_t max, const char* contractNo) = 0;  // 76
+  virtual std::int32_t MarkList2(const char* contractNo, std::int32_t zero, const void** out, std::int32_t max) = 0;  // 77
+  virtual std::int32_t MarkList3(const char* contractNo, std::int32_t zero, const void** out, std::int32_t max) = 0;  // 78
+  virtual void ReferenceContractText(char* out, const void* reference) = 0;                           // 79
+
+ protected:
+  ~ISharedServices() = default;
+};
+
+}  // namespace korvane

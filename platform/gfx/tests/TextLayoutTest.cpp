@@ -1,0 +1,302 @@
+// Text layouts: metrics that follow wrapping and alignment, hit tests that
+// round-trip wchar_t positions (CJK and characters beyond the BMP included),
+// per-range formatting, and the font aliases that make CJK text draw.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/gfx/Gfx.h"
+
+namespace platform::gfx {
+namespace {
+
+TextFormat Format(const wchar_t* family = L"Microsoft Yahei", float size = 14) {
+  return TextFormat(family, DWRITE_FONT_WEIGHT_NORMAL, FontStyle::Normal, FontStretch::Normal, size, L"zh-CN");
+}
+
+TEST(FontAliasTest, SystemFamilyNamesResolveToCjkFaces) {
+  Startup();
+  EXPECT_FALSE(LoadedFontsConf().empty());
+  struct Case {
+    const wchar_t* family;
+    const char* face;
+  } cases[] = {
+      {L"微软雅黑", "WenQuanYi Micro Hei"},   {L"Microsoft Yahei", "WenQuanYi Micro Hei"},
+      {L"Microsoft YaHei", "WenQuanYi Micro Hei"}, {L"SimSun", "Noto Serif CJK SC"},
+      {L"宋体", "Noto Serif CJK SC"},          {L"Times", "WenQuanYi Micro Hei"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveFontFamily(c.family), c.face);
+}
+
+int InkPixels(RenderTarget& t) {
+  int ink = 0;
+  SIZE s = t.GetPixelSize();
+  for (int y = 0; y < s.cy; ++y)
+    for (int x = 0; x < s.cx; ++x) ink += PixelA(t.ReadPixel(x, y)) > 64;
+  return ink;
+}
+
+TEST(FontAliasTest, CjkTextInAliasedFamilyLeavesInk) {
+  auto t = RenderTarget::CreateImageTarget(200, 40);
+  t->BeginDraw();
+  t->DrawText(L"价格成交量", Format(L"微软雅黑", 20), {0, 0, 200, 40}, SolidBrush({0, 0, 0, 1}));
+  ASSERT_EQ(t->EndDraw(), 0);
+  EXPECT_GT(InkPixels(*t), 100);
+}
+
+TEST(TextLayoutTest, WrappingIncreasesHeight) {
+  const std::wstring text = L"The quick brown fox jumps over the lazy dog 价格 成交量 持仓量";
+  TextLayout oneLine(text, Format(), 120, 400);
+  oneLine.SetWordWrapping(WordWrapping::NoWrap);
+  TextLayout wrapped(text, Format(), 120, 400);
+  wrapped.SetWordWrapping(WordWrapping::Wrap);
+  TextMetrics a, b;
+  oneLine.GetMetrics(a);
+  wrapped.GetMetrics(b);
+  EXPECT_EQ(a.lineCount, 1u);
+  EXPECT_GT(b.lineCount, 1u);
+  EXPECT_GT(b.height, a.height * 1.5f);
+  EXPECT_GT(a.width, 120);
+  EXPECT_LE(b.width, 120.5f);
+  EXPECT_LT(wrapped.DetermineMinWidth(), a.width);
+}
+
+TEST(TextLayoutTest, HitTestRoundTripsWcharPositions) {
+  // Latin, CJK, a space, and U+20BB7 (one wchar_t, four UTF-8 bytes).
+  const std::wstring text = L"Ab 价格x\U00020BB7z";
+  TextLayout layout(text, Format(), 500, 50);
+  layout.SetWordWrapping(WordWrapping::NoWrap);
+  float prevX = -1;
+  for (uint32_t pos = 0; pos < text.size(); ++pos) {
+    float x = 0, y = 0;
+    HitTestMetrics m;
+    ASSERT_EQ(layout.HitTestTextPosition(pos, false, &x, &y, &m), 0);
+    EXPECT_EQ(m.textPosition, pos);
+    EXPECT_EQ(m.length, 1u);
+    EXPECT_GT(m.width, 0) << pos;
+    EXPECT_GT(x, prevX) << pos;
+    prevX = x;
+    bool trailing = true, inside = false;
+    HitTestMetrics hit;
+    ASSERT_EQ(layout.HitTestPoint(x + m.width * 0.25f, y + m.height / 2, &trailing, &inside, &hit), 0);
+    EXPECT_EQ(hit.textPosition, pos);
+    EXPECT_FALSE(trailing) << pos;
+    EXPECT_TRUE(inside);
+    ASSERT_EQ(layout.HitTestPoint(x + m.width * 0.75f, y + m.height / 2, &trailing, &inside, &hit), 0);
+    EXPECT_EQ(hit.textPosition, pos);
+    EXPECT_TRUE(trailing) << pos;
+  }
+  // The end position sits after the last character; a point past the line
+  // end hits the last character's trailing edge.
+  float endX = 0, y = 0, lastTrailX = 0;
+  layout.HitTestTextPosition(static_cast<uint32_t>(text.size()), false, &endX, &y, nullptr);
+  layout.HitTestTextPosition(static_cast<uint32_t>(text.size() - 1), true, &lastTrailX, &y, nullptr);
+  EXPECT_NEAR(endX, lastTrailX, 0.01f);
+  bool trailing = false, inside = true;
+  HitTestMetrics hit;
+  layout.HitTestPoint(endX + 50, 5, &trailing, &inside, &hit);
+  EXPECT_EQ(hit.textPosition, text.size() - 1);
+  EXPECT_TRUE(trailing);
+  EXPECT_FALSE(inside);
+}
+
+TEST(TextLayoutTest, HitTestTextRangeCountsWcharsAndSplitsLines) {
+  const std::wstring text = L"价格价格价格价格价格价格价格价格";
+  TextLayout layout(text, Format(), 60, 400);
+  std::vector<HitTestMetrics> rects;
+  ASSERT_EQ(layout.HitTestTextRange(2, 10, 100, 200, rects), 0);
+  ASSERT_GT(rects.size(), 1u);
+  uint32_t covered = 0;
+  for (const auto& r : rects) {
+    covered += r.length;
+    EXPECT_GE(r.left, 100);
+    EXPECT_GE(r.top, 200);
+    EXPECT_GT(r.width, 0);
+  }
+  EXPECT_EQ(rects.front().textPosition, 2u);
+  EXPECT_EQ(covered, 10u);
+  EXPECT_GT(rects.back().top, rects.front().top);
+  // A range past the end is cut; an empty one gives nothing.
+  layout.HitTestTextRange(14, 100, 0, 0, rects);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].length, 2u);
+  layout.HitTestTextRange(3, 0, 0, 0, rects);
+  EXPECT_TRUE(rects.empty());
+}
+
+TEST(TextLayoutTest, AlignmentsPlaceTextInTheBox) {
+  struct Case {
+    TextAlignment h;
+    ParagraphAlignment v;
+  } cases[] = {{TextAlignment::Leading, ParagraphAlignment::Near},
+               {TextAlignment::Center, ParagraphAlignment::Center},
+               {TextAlignment::Trailing, ParagraphAlignment::Far}};
+  for (WordWrapping wrap : {WordWrapping::NoWrap, WordWrapping::Wrap}) {
+    for (const Case& c : cases) {
+      TextLayout layout(L"价格 abc", Format(), 300, 100);
+      layout.SetWordWrapping(wrap);
+      layout.SetTextAlignment(c.h);
+      layout.SetParagraphAlignment(c.v);
+      TextMetrics m;
+      layout.GetMetrics(m);
+      const float freeX = 300 - m.widthIncludingTrailingWhitespace, freeY = 100 - m.height;
+      const float fx = c.h == TextAlignment::Leading ? 0 : c.h == TextAlignment::Center ? 0.5f : 1;
+      const float fy = c.v == ParagraphAlignment::Near ? 0 : c.v == ParagraphAlignment::Center ? 0.5f : 1;
+      EXPECT_NEAR(m.left, freeX * fx, 1.0f) << static_cast<int>(c.h) << " wrap " << static_cast<int>(wrap);
+      EXPECT_NEAR(m.top, freeY * fy, 1.0f) << static_cast<int>(c.v);
+      float x = 0, y = 0;
+      layout.HitTestTextPosition(0, false, &x, &y, nullptr);
+      EXPECT_NEAR(x, m.left, 1.0f);
+      EXPECT_NEAR(y, m.top, 1.0f);
+      // Selection rectangles follow the same placement.
+      std::vector<HitTestMetrics> rects;
+      layout.HitTestTextRange(0, 1, 0, 0, rects);
+      ASSERT_EQ(rects.size(), 1u);
+      EXPECT_NEAR(rects[0].left, x, 1.0f);
+    }
+  }
+}
+
+TEST(TextLayoutTest, PerRangeSizeAndWeightChangeTheLayout) {
+  const std::wstring text = L"成交 volume";
+  TextLayout plain(text, Format(), 400, 100);
+  TextLayout big(text, Format(), 400, 100);
+  big.SetFontSize(30, {0, 2});
+  TextMetrics a, b;
+  plain.GetMetrics(a);
+  big.GetMetrics(b);
+  EXPECT_GT(b.height, a.height + 5);
+  EXPECT_GT(b.width, a.width);
+  // A range beyond the text is cut, not refused.
+  EXPECT_EQ(big.SetFontSize(20, {5, 1000}), 0);
+  EXPECT_EQ(big.SetFontSize(0, {0, 1}), -1);
+
+  auto inkOf = [&](DWRITE_FONT_WEIGHT w) {
+    TextLayout l(text, Format(L"Noto Sans CJK SC", 20), 400, 100);
+    l.SetFontWeight(w, {0, static_cast<uint32_t>(text.size())});
+    auto t = RenderTarget::CreateImageTarget(300, 60);
+    t->BeginDraw();
+    t->DrawTextLayout({0, 0}, l, SolidBrush({0, 0, 0, 1}));
+    t->EndDraw();
+    int ink = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 300; ++x) ink += PixelA(t->ReadPixel(x, y)) > 128;
+    return ink;
+  };
+  EXPECT_GT(inkOf(DWRITE_FONT_WEIGHT_BOLD), inkOf(DWRITE_FONT_WEIGHT_NORMAL) * 11 / 10);
+}
+
+TEST(TextLayoutTest, TrimmingCutsToTheBox) {
+  const std::wstring text = L"一个很长很长很长很长很长很长很长很长的合约名称";
+  TextLayout full(text, Format(), 80, 20);
+  full.SetWordWrapping(WordWrapping::NoWrap);
+  TextLayout trimmed(text, Format(), 80, 20);
+  trimmed.SetWordWrapping(WordWrapping::NoWrap);
+  trimmed.SetTrimming({TrimmingGranularity::Character, true});
+  TextMetrics a, b;
+  full.GetMetrics(a);
+  trimmed.GetMetrics(b);
+  EXPECT_GT(a.widthIncludingTrailingWhitespace, 80);
+  EXPECT_LE(b.widthIncludingTrailingWhitespace, 80.5f);
+  EXPECT_EQ(b.lineCount, 1u);
+}
+
+TEST(TextLayoutTest, LineMetricsCountWcharsAndNewlines) {
+  TextLayout layout(L"价格\r\nab \nc", Format(), 500, 100);
+  std::vector<LineMetrics> lines;
+  layout.GetLineMetrics(lines);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].length, 4u);
+  EXPECT_EQ(lines[0].newlineLength, 2u);
+  EXPECT_EQ(lines[1].length, 4u);
+  EXPECT_EQ(lines[1].newlineLength, 1u);
+  EXPECT_EQ(lines[1].trailingWhitespaceLength, 2u);
+  EXPECT_EQ(lines[2].length, 1u);
+  for (const auto& l : lines) {
+    EXPECT_GT(l.height, 0);
+    EXPECT_GT(l.baseline, 0);
+  }
+}
+
+TEST(TextLayoutTest, EmptyAndOddTextIsSafe) {
+  TextLayout empty(L"", Format(), 100, 30);
+  TextMetrics m;
+  empty.GetMetrics(m);
+  EXPECT_EQ(m.lineCount, 1u);
+  EXPECT_GT(m.height, 0);
+  EXPECT_EQ(m.width, 0);
+  float x = -1, y = -1;
+  HitTestMetrics hm;
+  EXPECT_EQ(empty.HitTestTextPosition(5, true, &x, &y, &hm), 0);
+  EXPECT_EQ(hm.textPosition, 0u);
+  bool trailing = true, inside = true;
+  EXPECT_EQ(empty.HitTestPoint(10, 10, &trailing, &inside, &hm), 0);
+  EXPECT_FALSE(inside);
+  // NUL, lone surrogate values and values past U+10FFFF keep one position each.
+  const std::wstring odd{L'a', L'\0', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'b'};
+  TextLayout layout(odd, Format(), 300, 30);
+  layout.HitTestTextPosition(4, false, nullptr, nullptr, &hm);
+  EXPECT_EQ(hm.textPosition, 4u);
+  std::vector<HitTestMetrics> rects;
+  layout.HitTestTextRange(1, 3, 0, 0, rects);
+  ASSERT_FALSE(rects.empty());
+  EXPECT_EQ(rects[0].length, 3u);
+}
+
+TEST(TextFormatTest, SettingsAndBoundedFamilyCopy) {
+  TextFormat f = Format(L"Times", 11);
+  EXPECT_EQ(f.GetTextAlignment(), TextAlignment::Leading);
+  EXPECT_EQ(f.SetTextAlignment(TextAlignment::Center), 0);
+  EXPECT_EQ(f.SetTextAlignment(static_cast<TextAlignment>(9)), -1);
+  EXPECT_EQ(f.GetTextAlignment(), TextAlignment::Center);
+  EXPECT_FLOAT_EQ(f.GetFontSize(), 11);
+  wchar_t small[5];
+  EXPECT_EQ(f.GetFontFamilyName(small, 5), -1);
+  wchar_t buf[6];
+  EXPECT_EQ(f.GetFontFamilyName(buf, 6), 0);
+  EXPECT_EQ(std::wstring(buf), L"Times");
+  // A layout copies the format: later changes to the format do not reach it.
+  TextLayout layout(L"x", f, 10, 10);
+  f.SetTextAlignment(TextAlignment::Trailing);
+  EXPECT_EQ(layout.GetTextAlignment(), TextAlignment::Center);
+}
+
+TEST(TextDrawTest, ClipOptionKeepsTextInsideTheBox) {
+  auto t = RenderTarget::CreateImageTarget(200, 60);
+  TextLayout layout(L"价格价格价格价格价格价格", Format(L"Microsoft Yahei", 20), 40, 30);
+  layout.SetWordWrapping(WordWrapping::NoWrap);
+  t->BeginDraw();
+  t->DrawTextLayout({10, 10}, layout, SolidBrush({0, 0, 0, 1}), kDrawTextClip);
+  ASSERT_EQ(t->EndDraw(), 0);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      bool ink = PixelA(t->ReadPixel(x, y)) > 0;
+      bool in = x >= 10 && x < 50 && y >= 10 && y < 40;
+      (in ? inside : outside) += ink;
+    }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(TextDrawTest, LayoutMadeOnAnotherThreadDrawsHere) {
+  // Controls may be built off the UI thread and painted on it.
+  std::unique_ptr<TextLayout> layout;
+  TextMetrics there{};
+  std::thread maker([&] {
+    layout = std::make_unique<TextLayout>(L"价格 123", Format(), 200, 40);
+    layout->GetMetrics(there);
+  });
+  maker.join();
+  TextMetrics here;
+  layout->GetMetrics(here);
+  EXPECT_NEAR(here.width, there.width, 0.01f);
+  auto t = RenderTarget::CreateImageTarget(200, 40);
+  t->BeginDraw();
+  t->DrawTextLayout({0, 0}, *layout, SolidBrush({0, 0, 0, 1}));
+  ASSERT_EQ(t->EndDraw(), 0);
+  EXPECT_GT(InkPixels(*t), 30);
+}
+
+}  // namespace
+}  // namespace platform::gfx

@@ -1,0 +1,97 @@
+// State shared by the window layer's source files: the UI thread's message
+// queue, live windows, timers, focus/capture/hover and the key state that the
+// translation of desktop events maintains.
+#pragma once
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/window/Window.h"
+
+namespace platform::window {
+
+struct Window::Impl {
+  SDL_Window* sdl = nullptr;
+  uint32_t id = 0;
+  WindowKind kind = WindowKind::TopLevel;
+  Window* owner = nullptr;
+  void* userData = nullptr;
+  int x = 0, y = 0;           // screen pixels
+  int width = 0, height = 0;  // client pixels as the caller sees them (may be 0)
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  RECT restoreRect{};  // before maximising
+  bool enabled = true;
+  bool hiddenByOwner = false;  // hidden because its owner was minimised
+  bool imeOpen = true;
+  bool trackLeave = false;
+  bool mouseInside = false;
+};
+
+struct Timer {
+  Window* window;
+  uint64_t id;
+  uint32_t period;
+  uint64_t due;  // ms since start
+};
+
+// Everything below belongs to the UI thread except what `lock` guards.
+struct Context {
+  std::atomic<bool> started{false};
+  std::atomic<bool> startOk{false};
+  uint32_t wakeEvent = 0;  // SDL user event type
+  std::string driver;
+  bool offscreen = false;
+
+  std::mutex lock;                          // guards queue, live, woken
+  std::deque<Message> queue;                // translated and posted messages
+  std::unordered_map<Window*, uint32_t> live;  // window -> id
+  bool woken = false;
+  bool wakePending = false;  // a wake event is in the desktop's queue
+
+  std::vector<Window*> windows;  // creation order (UI thread)
+  std::vector<Timer> timers;
+  std::vector<Window*> paints;  // windows with a pending WM_PAINT
+  Window* focus = nullptr;
+  Window* capture = nullptr;
+  bool composing = false;
+
+  std::atomic<uint8_t> keys[256] = {};  // bit 0x80: down
+  std::atomic<int> mouseX{0}, mouseY{0};  // last known screen position
+  CursorId cursor = CursorId::Arrow;
+  std::unordered_map<int, SDL_Cursor*> cursors;
+};
+
+Context& Ctx();
+uint32_t NowMs();
+
+// Queues a message (any thread; takes the lock). Messages for windows that
+// are not alive are dropped.
+void Enqueue(Message m);
+// Moves the focus between windows, queueing WM_KILLFOCUS/WM_SETFOCUS.
+void ChangeFocus(Window* to);
+// Drops everything that names a window about to be destroyed.
+void ForgetWindow(Window* w);
+// Translates one desktop event into messages.
+void Translate(const SDL_Event& ev);
+// Hides the visible windows a window owns (minimised) or shows them again.
+void OwnerMinimized(Window* owner, bool minimized);
+// Work area of the monitor a window mostly lies on (Desktop.cpp).
+RECT WorkAreaOf(const Window& w);
+
+// Keyboard tables (Keyboard.cpp).
+struct KeyInfo {
+  unsigned vkey = 0;
+  unsigned scan = 0;
+  bool extended = false;
+};
+KeyInfo KeyFromScancode(SDL_Scancode sc, bool numLock);
+SDL_Scancode ScancodeFromKey(unsigned vkey, bool extended);
+void SetKeyState(unsigned vkey, bool down);
+
+}  // namespace platform::window

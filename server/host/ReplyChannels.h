@@ -1,0 +1,124 @@
+// The reply pipes: the client creates one pipe per channel number and the
+// server opens it as writer on the first frame for that channel. Each open
+// channel has its own writer thread and a queue of up to 64 MiB, so a slow
+// client delays only its own channel; frames keep their order per channel.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <korvane/Thread.h>
+#include <platform/Pipe.h>
+
+namespace servicehost {
+
+class ServerLog;
+
+struct ReplyOptions {
+  size_t maxQueueBytes = size_t{64} << 20;
+  // A channel whose client takes no bytes for this long while frames wait
+  // counts as a client that is gone. KORVANE_REPLY_STALL_MS overrides it.
+  int stallMs = 30000;
+  // How long CloseAll lets the writers flush what is queued.
+  int drainMs = 2000;
+  static ReplyOptions FromEnvironment();
+};
+
+// Called (at most once per channel) when a client must be treated as gone.
+using ClientGoneHandler = std::function<void(uint32_t channel, const char* why)>;
+
+// "\\.\Pipe\%s\KorvaneManagerPipe%d_%d" for a program folder, process and channel.
+std::string ReplyPipeName(const std::string& programFolder, uint32_t processId, uint32_t channel);
+
+// One reply pipe and its writer (the system's TPipeServerBranch).
+class TPipeServerBranch {
+ public:
+  TPipeServerBranch(ServerLog& log, std::string pipeName, uint32_t channel, const ReplyOptions& options,
+                    ClientGoneHandler onGone);
+  ~TPipeServerBranch();  // Close(0)
+  TPipeServerBranch(const TPipeServerBranch&) = delete;
+  TPipeServerBranch& operator=(const TPipeServerBranch&) = delete;
+
+  // Opens the client's pipe for writing: 0, or -1 after "写管道创建失败 ErrorID:%u".
+  int Open();
+  bool IsOpen();
+  // Queues one frame: its length, -1 when not open, -3 when the queue is full.
+  int SendAsync(const uint8_t* bytes, uint32_t count);
+  // Lets the writer flush for up to drainMs, then closes the pipe and joins.
+  void Close(int drainMs);
+
+ private:
+  void WriterLoop();
+  void DropConnectionLocked();
+
+  ServerLog& log_;
+  const std::string pipeName_;
+  const uint32_t channel_;
+  const ReplyOptions options_;
+  ClientGoneHandler onGone_;
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable wake_;
+  std::condition_variable drained_;
+  std::shared_ptr<platform::PipeConnection> connection_;
+  // Frames wait back to back in fixed-size chunks; the writer takes the
+  // oldest chunk and writes it whole. Written chunks go back to a small pool,
+  // so a busy channel reuses its memory instead of allocating per frame.
+  struct Chunk {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+  };
+  Chunk NewChunkLocked();
+  std::deque<Chunk> pending_;
+  std::vector<std::unique_ptr<uint8_t[]>> pool_;
+  size_t pendingBytes_ = 0;
+  size_t inFlight_ = 0;
+  bool writing_ = false;
+  bool stop_ = false;
+  bool goneReported_ = false;
+  class WriterThread : public TThread {
+   public:
+    explicit WriterThread(TPipeServerBranch& branch) : branch_(branch) {}
+    ~WriterThread() override { StopAndJoin(kDestructorJoinMs); }
+    void Run() override { branch_.WriterLoop(); }
+
+   private:
+    TPipeServerBranch& branch_;
+  };
+  std::unique_ptr<WriterThread> thread_;
+};
+
+// The writer map: channel -> writer, opened lazily, closed by CloseAll.
+class ReplyChannels {
+ public:
+  ReplyChannels(ServerLog& log, std::string programFolder, uint32_t clientProcessId, ReplyOptions options,
+                ClientGoneHandler onGone);
+  ~ReplyChannels();  // CloseAll
+  ReplyChannels(const ReplyChannels&) = delete;
+  ReplyChannels& operator=(const ReplyChannels&) = delete;
+
+  // Queues a frame for the channel's pipe, opening the pipe first when it is
+  // not open (again on every frame until it opens). The frame's length, -1
+  // (closing, or the pipe cannot be opened) or -3 (queue full).
+  int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel);
+  // Sets the closing flag, flushes briefly and closes every pipe.
+  void CloseAll();
+
+ private:
+  ServerLog& log_;
+  const std::string programFolder_;
+  const uint32_t clientProcessId_;
+  const ReplyOptions options_;
+  ClientGoneHandler onGone_;
+  std::atomic<bool> closing_{false};
+  std::mutex mutex_;  // guards writers_
+  std::map<uint32_t, std::unique_ptr<TPipeServerBranch>> writers_;
+};
+
+}  // namespace servicehost

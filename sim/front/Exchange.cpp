@@ -1,0 +1,1077 @@
+#include "Exchange.h"
+
+#include <cfloat>
+
+#include <cmath>
+#include <ctime>
+#include <sstream>
+
+#include "Log.h"
+
+namespace simfront {
+
+using sim::CopyText;
+using sim::FieldText;
+using sim::Frame;
+using sim::Msg;
+
+namespace {
+
+constexpr int kErrInvalidLogin = 3;
+constexpr int kErrNotLoggedIn = 6;
+constexpr int kErrOldPassword = 14;
+constexpr int kErrInstrumentNotFound = 16;
+constexpr int kErrInsufficientMoney = 31;
+constexpr int kErrAuthFailed = 63;
+constexpr int kResumeQuick = 2;  // SubscribePrivateTopic(THOST_TERT_QUICK): no replay
+
+std::string Today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
+}  // namespace
+
+CThostFtdcRspInfoField Exchange::Error(int id) const {
+  CThostFtdcRspInfoField r{};
+  r.ErrorID = id;
+  const char* text = "CTP:错误";
+  switch (id) {
+    case 0: text = "CTP:正确"; break;
+    case kErrInvalidLogin: text = "CTP:不合法的登录"; break;
+    case kErrNotLoggedIn: text = "CTP:还没有登录"; break;
+    case kErrOldPassword: text = "CTP:原口令不匹配"; break;
+    case 15: text = "CTP:报单字段有误"; break;
+    case kErrInstrumentNotFound: text = "CTP:找不到合约"; break;
+    case 22: text = "CTP:不允许重复报单"; break;
+    case 25: text = "CTP:撤单找不到相应报单"; break;
+    case 26: text = "CTP:报单已全成交或已撤销，不能再撤"; break;
+    case 27: text = "CTP:不支持的功能"; break;
+    case 30: text = "CTP:平仓量超过持仓量"; break;
+    case kErrInsufficientMoney: text = "CTP:资金不足"; break;
+    case 42: text = "CTP:结算结果未确认"; break;
+    case kErrAuthFailed: text = "CTP:客户端认证失败"; break;
+    case 131: text = "CTP:密码强度不够"; break;
+    case 140: text = "CTP:首次登录必须修改密码"; break;
+    case 141: text = "CTP:您当前密码已过期，请修改后登录"; break;
+    default: break;
+  }
+  CopyText(r.ErrorMsg, text);
+  return r;
+}
+
+std::string Exchange::Now() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
+}
+
+Exchange::Exchange(SimSettings settings, InstrumentCatalog catalog, std::string dataDir)
+    : settings_(std::move(settings)), catalog_(std::move(catalog)), dataDir_(std::move(dataDir)) {
+  tradingDay_ = settings_.tradingDay.empty() ? Today() : settings_.tradingDay;
+  nextSessionId_ = static_cast<int>((std::time(nullptr) & 0x7FFF) << 12) + 1;  // distinct across restarts
+}
+
+Exchange::~Exchange() { Stop(); }
+
+bool Exchange::Start(std::string* error) {
+  std::lock_guard<std::mutex> g(lock_);
+  for (const InstrumentSpec& s : catalog_.instruments) {
+    Market& m = markets_[FieldText(s.record.InstrumentID)];
+    m.spec = &s;
+    int64_t base = std::llround(s.basePrice / s.record.PriceTick);
+    m.walk = std::make_unique<PriceWalk>(settings_.seed, FieldText(s.record.InstrumentID), base);
+    m.last = m.open = m.high = m.low = s.basePrice;
+  }
+  for (const auto& [user, a] : settings_.accounts) {
+    Account& acc = accounts_[user];
+    acc.settings = a;
+    acc.password = a.password;
+    acc.preBalance = a.balance;
+    for (const HistoryPosition& h : a.history) {
+      const InstrumentSpec* s = catalog_.Find(h.instrumentId);
+      if (s == nullptr) {
+        Log("account " + user + ": history position of unknown instrument " + h.instrumentId + " skipped");
+        continue;
+      }
+      PositionDetail d;
+      d.instrumentId = h.instrumentId;
+      d.exchangeId = FieldText(s->record.ExchangeID);
+      d.direction = h.direction;
+      d.openDate = h.openDate;
+      d.tradeId = "H" + std::to_string(acc.details.size() + 1);
+      d.volume = h.volume;
+      d.openPrice = h.openPrice;
+      acc.details.push_back(d);
+    }
+  }
+  std::vector<FlowRecord> records;
+  std::string path = dataDir_ + "/flow-" + tradingDay_ + ".bin";
+  if (!flowFile_.Open(path, &records, error)) return false;
+  for (const FlowRecord& r : records) ApplyFlow(r);
+  // Working orders rest in their books again, in arrival order; then the
+  // simulated liquidity is laid out (it may fill what it crosses).
+  for (auto& [seq, o] : orders_) {
+    if (!o.active) continue;
+    auto mi = markets_.find(FieldText(o.rec.InstrumentID));
+    if (mi == markets_.end()) continue;
+    BookOrder b;
+    b.id = seq;
+    b.side = o.rec.Direction == '0' ? 'B' : 'S';
+    b.price = std::llround(o.rec.LimitPrice / mi->second.spec->record.PriceTick);
+    b.volume = o.rec.VolumeTotal;
+    mi->second.book.Add(b, true);
+  }
+  for (auto& [id, m] : markets_) Fills(m, m.book.ReplaceSimulated(SimulatedLiquidity(m, m.walk->price())));
+  Log("trading day " + tradingDay_ + ", " + std::to_string(records.size()) + " flow records read from " + path);
+  {
+    std::lock_guard<std::mutex> c(clockLock_);
+    stopping_ = false;
+  }
+  clock_ = std::thread([this] {
+    std::unique_lock<std::mutex> c(clockLock_);
+    while (!clockCv_.wait_for(c, std::chrono::milliseconds(settings_.tickMs), [this] { return stopping_; })) {
+      c.unlock();
+      Tick();
+      c.lock();
+    }
+  });
+  return true;
+}
+
+void Exchange::Stop() {
+  {
+    std::lock_guard<std::mutex> c(clockLock_);
+    stopping_ = true;
+  }
+  clockCv_.notify_all();
+  if (clock_.joinable()) clock_.join();
+  std::lock_guard<std::mutex> g(lock_);
+  for (auto& [id, s] : sessions_) s->conn->Close();
+}
+
+std::shared_ptr<Session> Exchange::AddSession(std::shared_ptr<sim::Connection> conn, const sim::HelloRecord& hello,
+                                              const std::string& peer) {
+  auto s = std::make_shared<Session>();
+  s->conn = std::move(conn);
+  s->kind = static_cast<sim::SessionKind>(hello.kind);
+  s->privateResume = hello.privateResume;
+  s->peer = peer;
+  std::lock_guard<std::mutex> g(lock_);
+  s->id = nextSessionKey_++;
+  s->sessionId = nextSessionId_++;
+  sessions_[s->id] = s;
+  return s;
+}
+
+void Exchange::RemoveSession(uint64_t id) {
+  std::lock_guard<std::mutex> g(lock_);
+  sessions_.erase(id);
+}
+
+void Exchange::SetFrontAddress(const std::string& address) {
+  std::lock_guard<std::mutex> g(lock_);
+  frontAddress_ = address;
+}
+
+std::string Exchange::FrontAddressFor(const CThostFtdcFensUserInfoField&) const {
+  std::lock_guard<std::mutex> g(lock_);
+  return frontAddress_;
+}
+
+int Exchange::DelayMs() {
+  std::lock_guard<std::mutex> g(lock_);
+  return faults_.delayMs;
+}
+
+int Exchange::NoConnectMs() {
+  std::lock_guard<std::mutex> g(lock_);
+  return faults_.noConnectMs;
+}
+
+void Exchange::AnswerEmpty(Session& s, Msg msg, int requestId, const CThostFtdcRspInfoField* rsp) {
+  s.conn->Send(msg, requestId, true, rsp, nullptr, 0);
+}
+
+template <class T>
+void Exchange::AnswerList(Session& s, Msg msg, int requestId, const std::vector<T>& records) {
+  if (records.empty()) {
+    AnswerEmpty(s, msg, requestId, nullptr);
+    return;
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    Answer(s, msg, requestId, i + 1 == records.size(), nullptr, &records[i]);
+  }
+}
+
+void Exchange::ToUser(const std::string& userId, Msg msg, const void* rec, uint32_t size) {
+  for (auto& [id, s] : sessions_) {
+    if (s->loggedIn && s->userId == userId && s->kind != sim::SessionKind::MarketData)
+      s->conn->Send(msg, 0, true, nullptr, rec, size);
+  }
+}
+
+void Exchange::ToTraders(Msg msg, const void* rec, uint32_t size) {
+  for (auto& [id, s] : sessions_) {
+    if (s->loggedIn && s->kind != sim::SessionKind::MarketData) s->conn->Send(msg, 0, true, nullptr, rec, size);
+  }
+}
+
+// A request answered with an error by a fault: the answer carries no record.
+bool Exchange::TakeQueryError(Session& s, const Frame& f, Msg answer) {
+  auto it = faults_.queryError.find(sim::MsgName(f.msg));
+  if (it == faults_.queryError.end()) return false;
+  CThostFtdcRspInfoField e = Error(it->second.first);
+  AnswerEmpty(s, answer, f.requestId, &e);
+  if (it->second.second > 0 && --it->second.second == 0) faults_.queryError.erase(it);
+  return true;
+}
+
+void Exchange::Handle(Session& s, const Frame& f) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (s.kind == sim::SessionKind::MarketData) {
+    OnMarketData(s, f);
+    return;
+  }
+  switch (f.msg) {
+    case Msg::ReqAuthenticate: OnAuthenticate(s, f); return;
+    case Msg::ReqUserLogin:
+    case Msg::ReqUserLoginSM: OnLogin(s, f); return;
+    case Msg::SubmitUserSystemInfo: {
+      CThostFtdcUserSystemInfoField r;
+      if (f.RecordAs(&r))
+        Log("session " + std::to_string(s.sessionId) + ": terminal information of " + FieldText(r.UserID) + ", " +
+            std::to_string(r.ClientSystemInfoLen) + " bytes");
+      return;
+    }
+    default: break;
+  }
+  if (!s.loggedIn) {
+    CThostFtdcRspInfoField e = Error(kErrNotLoggedIn);
+    s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+    return;
+  }
+  switch (f.msg) {
+    case Msg::ReqUserLogout: OnLogout(s, f); break;
+    case Msg::ReqUserPasswordUpdate: OnPasswordUpdate(s, f); break;
+    case Msg::ReqTradingAccountPasswordUpdate: OnAccountPasswordUpdate(s, f); break;
+    case Msg::ReqOrderInsert: OnOrderInsert(s, f); break;
+    case Msg::ReqOrderAction: OnOrderAction(s, f); break;
+    case Msg::ReqExecOrderInsert:
+    case Msg::ReqExecOrderAction:
+    case Msg::ReqForQuoteInsert:
+    case Msg::ReqQuoteInsert:
+    case Msg::ReqQuoteAction:
+    case Msg::ReqOptionSelfCloseInsert:
+    case Msg::ReqOptionSelfCloseAction:
+    case Msg::ReqCombActionInsert:
+    case Msg::ReqLockInsert: OnOtherOrder(s, f); break;
+    case Msg::ReqFromBankToFutureByFuture:
+    case Msg::ReqFromFutureToBankByFuture:
+    case Msg::ReqQueryBankAccountMoneyByFuture: OnBank(s, f); break;
+    default: OnQuery(s, f); break;
+  }
+}
+
+void Exchange::OnAuthenticate(Session& s, const Frame& f) {
+  CThostFtdcReqAuthenticateField r;
+  if (!f.RecordAs(&r)) return;
+  std::string user = FieldText(r.UserID);
+  CThostFtdcRspAuthenticateField a{};
+  CopyText(a.BrokerID, FieldText(r.BrokerID));
+  CopyText(a.UserID, user);
+  CopyText(a.UserProductInfo, FieldText(r.UserProductInfo));
+  CopyText(a.AppID, FieldText(r.AppID));
+  a.AppType = '1';
+  int error = 0;
+  auto acc = accounts_.find(user);
+  if (acc == accounts_.end()) {
+    error = kErrAuthFailed;
+  } else if (!acc->second.settings.authCode.empty() &&
+             (acc->second.settings.authCode != FieldText(r.AuthCode) ||
+              (!acc->second.settings.appId.empty() && acc->second.settings.appId != FieldText(r.AppID)))) {
+    error = kErrAuthFailed;
+  }
+  for (const std::string& key : {user, std::string("*")}) {
+    auto it = faults_.refuseAuth.find(key);
+    if (it != faults_.refuseAuth.end()) error = it->second;
+  }
+  s.authenticated = error == 0;
+  CThostFtdcRspInfoField e = Error(error);
+  Answer(s, Msg::OnRspAuthenticate, f.requestId, true, &e, &a);
+}
+
+void Exchange::OnLogin(Session& s, const Frame& f) {
+  CThostFtdcReqUserLoginField r{};
+  CThostFtdcReqUserLoginSMField sm;
+  if (f.msg == Msg::ReqUserLoginSM) {
+    if (!f.RecordAs(&sm)) return;
+    std::memcpy(&r, &sm, offsetof(CThostFtdcReqUserLoginSMField, BrokerName));
+  } else if (!f.RecordAs(&r)) {
+    return;
+  }
+  std::string user = FieldText(r.UserID);
+  std::string broker = FieldText(r.BrokerID);
+  int error = 0;
+  auto acc = accounts_.find(user);
+  if (acc == accounts_.end() || acc->second.settings.brokerId != broker ||
+      acc->second.password != FieldText(r.Password)) {
+    error = kErrInvalidLogin;
+  } else if (!acc->second.settings.authCode.empty() && !s.authenticated) {
+    error = kErrAuthFailed;
+  } else if (acc->second.settings.loginError != 0) {
+    error = acc->second.settings.loginError;
+  }
+  for (const std::string& key : {user, std::string("*")}) {
+    auto it = faults_.refuseLogin.find(key);
+    if (it != faults_.refuseLogin.end()) error = it->second;
+  }
+  CThostFtdcRspUserLoginField a{};
+  CopyText(a.TradingDay, tradingDay_);
+  CopyText(a.LoginTime, Now());
+  CopyText(a.BrokerID, broker);
+  CopyText(a.UserID, user);
+  CopyText(a.SystemName, "simfront");
+  a.FrontID = settings_.frontId;
+  a.SessionID = s.sessionId;
+  CopyText(a.MaxOrderRef, "1");
+  for (char* t : {a.SHFETime, a.DCETime, a.CZCETime, a.FFEXTime, a.INETime, a.GFEXTime}) {
+    std::string now = Now();
+    std::memcpy(t, now.c_str(), now.size() + 1);
+  }
+  CopyText(a.SysVersion, "simfront 1.0");
+  CThostFtdcRspInfoField e = Error(error);
+  Log("session " + std::to_string(s.sessionId) + " from " + s.peer + ": login of " + user +
+      (error ? " refused with " + std::to_string(error) : std::string(" accepted")));
+  if (error != 0) {
+    Answer(s, Msg::OnRspUserLogin, f.requestId, true, &e, &a);
+    return;
+  }
+  s.loggedIn = true;
+  s.userId = user;
+  s.brokerId = broker;
+  Answer(s, Msg::OnRspUserLogin, f.requestId, true, &e, &a);
+  PushLoginFlows(s);
+}
+
+void Exchange::PushLoginFlows(Session& s) {
+  // The private flow from the day's first record, then the public pushes.
+  if (s.privateResume != kResumeQuick) {
+    for (const FlowRecord& r : flow_) {
+      Msg msg = static_cast<Msg>(r.kind);
+      const char* investor = nullptr;
+      if (msg == Msg::OnRtnOrder) {
+        investor = reinterpret_cast<const CThostFtdcOrderField*>(r.bytes.data())->InvestorID;
+      } else if (msg == Msg::OnRtnTrade) {
+        investor = reinterpret_cast<const CThostFtdcTradeField*>(r.bytes.data())->InvestorID;
+      } else {
+        continue;
+      }
+      if (std::string(investor, strnlen(investor, 13)) != s.userId) continue;
+      s.conn->Send(msg, 0, true, nullptr, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
+    }
+  }
+  std::set<std::string> products;
+  for (const auto& [id, m] : markets_) {
+    std::string key = FieldText(m.spec->record.ExchangeID) + "^" + FieldText(m.spec->record.ProductID);
+    if (!products.insert(key).second) continue;
+    CThostFtdcInstrumentStatusField st{};
+    CopyText(st.ExchangeID, FieldText(m.spec->record.ExchangeID));
+    CopyText(st.InstrumentID, FieldText(m.spec->record.ProductID));
+    CopyText(st.ExchangeInstID, FieldText(m.spec->record.ProductID));
+    st.InstrumentStatus = m.status;
+    st.TradingSegmentSN = 1;
+    CopyText(st.EnterTime, "09:00:00");
+    st.EnterReason = '1';
+    Answer(s, Msg::OnRtnInstrumentStatus, 0, true, nullptr, &st);
+  }
+}
+
+void Exchange::OnLogout(Session& s, const Frame& f) {
+  CThostFtdcUserLogoutField r;
+  if (!f.RecordAs(&r)) return;
+  s.loggedIn = false;
+  CThostFtdcRspInfoField e = Error(0);
+  Answer(s, Msg::OnRspUserLogout, f.requestId, true, &e, &r);
+}
+
+void Exchange::OnPasswordUpdate(Session& s, const Frame& f) {
+  CThostFtdcUserPasswordUpdateField r;
+  if (!f.RecordAs(&r)) return;
+  Account& a = accounts_[s.userId];
+  int error = FieldText(r.UserID) != s.userId || a.password != FieldText(r.OldPassword) ? kErrOldPassword : 0;
+  if (error == 0) a.password = FieldText(r.NewPassword);
+  CThostFtdcRspInfoField e = Error(error);
+  std::memset(r.OldPassword, 0, sizeof r.OldPassword);  // passwords are not echoed
+  std::memset(r.NewPassword, 0, sizeof r.NewPassword);
+  Answer(s, Msg::OnRspUserPasswordUpdate, f.requestId, true, &e, &r);
+}
+
+void Exchange::OnAccountPasswordUpdate(Session& s, const Frame& f) {
+  CThostFtdcTradingAccountPasswordUpdateField r;
+  if (!f.RecordAs(&r)) return;
+  std::memset(r.OldPassword, 0, sizeof r.OldPassword);
+  std::memset(r.NewPassword, 0, sizeof r.NewPassword);
+  CThostFtdcRspInfoField e = Error(FieldText(r.AccountID) == s.userId ? 0 : kErrOldPassword);
+  Answer(s, Msg::OnRspTradingAccountPasswordUpdate, f.requestId, true, &e, &r);
+}
+
+std::map<std::string, PriceView> Exchange::Prices() const {
+  std::map<std::string, PriceView> p;
+  for (const auto& [id, m] : markets_) p[id] = {m.last, m.spec->basePrice};
+  return p;
+}
+
+CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m) const {
+  CThostFtdcDepthMarketDataField d{};
+  const CThostFtdcInstrumentField& ins = m.spec->record;
+  double tick = ins.PriceTick;
+  CopyText(d.TradingDay, tradingDay_);
+  CopyText(d.ActionDay, tradingDay_);
+  CopyText(d.ExchangeID, FieldText(ins.ExchangeID));
+  CopyText(d.InstrumentID, FieldText(ins.InstrumentID));
+  CopyText(d.ExchangeInstID, FieldText(ins.InstrumentID));
+  d.LastPrice = m.last;
+  d.PreSettlementPrice = m.spec->basePrice;
+  d.PreClosePrice = m.spec->basePrice;
+  d.PreOpenInterest = 10000;
+  d.OpenPrice = m.open;
+  d.HighestPrice = m.high;
+  d.LowestPrice = m.low;
+  d.Volume = m.volume;
+  d.Turnover = m.turnover;
+  d.OpenInterest = m.openInterest + 10000;
+  d.ClosePrice = DBL_MAX;
+  d.SettlementPrice = DBL_MAX;
+  d.UpperLimitPrice = m.walk->upperLimit() * tick;
+  d.LowerLimitPrice = m.walk->lowerLimit() * tick;
+  d.PreDelta = DBL_MAX;
+  d.CurrDelta = DBL_MAX;
+  auto now = std::chrono::system_clock::now();
+  CopyText(d.UpdateTime, Now());
+  d.UpdateMillisec =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  double* bidPrice[5] = {&d.BidPrice1, &d.BidPrice2, &d.BidPrice3, &d.BidPrice4, &d.BidPrice5};
+  int* bidVolume[5] = {&d.BidVolume1, &d.BidVolume2, &d.BidVolume3, &d.BidVolume4, &d.BidVolume5};
+  double* askPrice[5] = {&d.AskPrice1, &d.AskPrice2, &d.AskPrice3, &d.AskPrice4, &d.AskPrice5};
+  int* askVolume[5] = {&d.AskVolume1, &d.AskVolume2, &d.AskVolume3, &d.AskVolume4, &d.AskVolume5};
+  std::vector<BookLevel> bids = m.book.Levels('B', 5);
+  std::vector<BookLevel> asks = m.book.Levels('S', 5);
+  for (int i = 0; i < 5; ++i) {
+    *bidPrice[i] = i < static_cast<int>(bids.size()) ? bids[i].price * tick : DBL_MAX;
+    *bidVolume[i] = i < static_cast<int>(bids.size()) ? bids[i].volume : 0;
+    *askPrice[i] = i < static_cast<int>(asks.size()) ? asks[i].price * tick : DBL_MAX;
+    *askVolume[i] = i < static_cast<int>(asks.size()) ? asks[i].volume : 0;
+  }
+  d.AveragePrice = m.volume > 0 ? m.turnover / m.volume : DBL_MAX;
+  return d;
+}
+
+void Exchange::PushDepth(const std::string& instrumentId) {
+  auto mi = markets_.find(instrumentId);
+  if (mi == markets_.end()) return;
+  bool any = false;
+  for (auto& [id, s] : sessions_) any = any || s->subscriptions.count(instrumentId);
+  if (!any) return;
+  CThostFtdcDepthMarketDataField d = Depth(mi->second);
+  for (auto& [id, s] : sessions_) {
+    if (s->subscriptions.count(instrumentId)) Answer(*s, Msg::OnRtnDepthMarketData, 0, true, nullptr, &d);
+  }
+}
+
+void Exchange::OnMarketData(Session& s, const Frame& f) {
+  CThostFtdcSpecificInstrumentField r;
+  switch (f.msg) {
+    case Msg::ReqUserLogin: {
+      CThostFtdcReqUserLoginField in;
+      if (!f.RecordAs(&in)) return;
+      for (const std::string& key : {FieldText(in.UserID), std::string("*")}) {
+        auto it = faults_.refuseLogin.find(key);
+        if (it != faults_.refuseLogin.end()) {
+          CThostFtdcRspInfoField e = Error(it->second);
+          AnswerEmpty(s, Msg::OnRspUserLogin, f.requestId, &e);
+          return;
+        }
+      }
+      CThostFtdcRspUserLoginField a{};
+      CopyText(a.TradingDay, tradingDay_);
+      CopyText(a.LoginTime, Now());
+      CopyText(a.BrokerID, FieldText(in.BrokerID));
+      CopyText(a.UserID, FieldText(in.UserID));
+      CopyText(a.SystemName, "simfront");
+      a.FrontID = settings_.frontId;
+      a.SessionID = s.sessionId;
+      s.loggedIn = true;
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspUserLogin, f.requestId, true, &e, &a);
+      return;
+    }
+    case Msg::ReqUserLogout: {
+      CThostFtdcUserLogoutField in;
+      if (!f.RecordAs(&in)) return;
+      s.loggedIn = false;
+      s.subscriptions.clear();
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspUserLogout, f.requestId, true, &e, &in);
+      return;
+    }
+    case Msg::ReqSubscribeMarketData:
+    case Msg::ReqUnSubscribeMarketData: {
+      if (!f.RecordAs(&r)) return;
+      bool sub = f.msg == Msg::ReqSubscribeMarketData;
+      std::string id = FieldText(r.InstrumentID);
+      int error = !s.loggedIn ? kErrNotLoggedIn : markets_.count(id) ? 0 : kErrInstrumentNotFound;
+      CThostFtdcRspInfoField e = Error(error);
+      if (error == 0) {
+        if (sub) {
+          s.subscriptions.insert(id);
+        } else {
+          s.subscriptions.erase(id);
+        }
+      }
+      Answer(s, sub ? Msg::OnRspSubMarketData : Msg::OnRspUnSubMarketData, f.requestId, true, &e, &r);
+      if (sub && error == 0) {
+        CThostFtdcDepthMarketDataField d = Depth(markets_[id]);
+        Answer(s, Msg::OnRtnDepthMarketData, 0, true, nullptr, &d);
+      }
+      return;
+    }
+    case Msg::ReqSubscribeForQuoteRsp:
+    case Msg::ReqUnSubscribeForQuoteRsp: {
+      if (!f.RecordAs(&r)) return;
+      CThostFtdcRspInfoField e = Error(s.loggedIn ? 0 : kErrNotLoggedIn);
+      Answer(s, f.msg == Msg::ReqSubscribeForQuoteRsp ? Msg::OnRspSubForQuoteRsp : Msg::OnRspUnSubForQuoteRsp,
+             f.requestId, true, &e, &r);
+      return;
+    }
+    case Msg::ReqQryMulticastInstrument:
+      AnswerEmpty(s, Msg::OnRspQryMulticastInstrument, f.requestId, nullptr);
+      return;
+    default:
+      Log("session " + std::to_string(s.sessionId) + ": " + sim::MsgName(f.msg) + " is no market-data request");
+      return;
+  }
+}
+
+void Exchange::OnQuery(Session& s, const Frame& f) {
+  Account& acc = accounts_[s.userId];
+  std::map<std::string, PriceView> prices = Prices();
+  switch (f.msg) {
+    case Msg::ReqQrySettlementInfoConfirm: {
+      CThostFtdcQrySettlementInfoConfirmField r;
+      if (!f.RecordAs(&r)) return;
+      for (const std::string& key : {s.userId, std::string("*")}) {
+        auto it = faults_.rspErrorAtLogin.find(key);
+        if (it != faults_.rspErrorAtLogin.end()) {
+          CThostFtdcRspInfoField e = Error(it->second);
+          faults_.rspErrorAtLogin.erase(it);
+          s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+          return;
+        }
+      }
+      if (TakeQueryError(s, f, Msg::OnRspQrySettlementInfoConfirm)) return;
+      if (acc.confirmDate.empty()) {
+        AnswerEmpty(s, Msg::OnRspQrySettlementInfoConfirm, f.requestId, nullptr);
+        return;
+      }
+      CThostFtdcSettlementInfoConfirmField c{};
+      CopyText(c.BrokerID, acc.settings.brokerId);
+      CopyText(c.InvestorID, s.userId);
+      CopyText(c.ConfirmDate, acc.confirmDate);
+      CopyText(c.ConfirmTime, acc.confirmTime);
+      Answer(s, Msg::OnRspQrySettlementInfoConfirm, f.requestId, true, nullptr, &c);
+      return;
+    }
+    case Msg::ReqSettlementInfoConfirm: {
+      CThostFtdcSettlementInfoConfirmField c;
+      if (!f.RecordAs(&c)) return;
+      if (TakeQueryError(s, f, Msg::OnRspSettlementInfoConfirm)) return;
+      CopyText(c.BrokerID, acc.settings.brokerId);
+      CopyText(c.InvestorID, s.userId);
+      CopyText(c.ConfirmDate, tradingDay_);
+      std::string now = Now();
+      CopyText(c.ConfirmTime, now);
+      acc.confirmDate = tradingDay_;
+      acc.confirmTime = now;
+      flowFile_.Append(static_cast<uint16_t>(Msg::OnRspSettlementInfoConfirm), &c, sizeof c);
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspSettlementInfoConfirm, f.requestId, true, &e, &c);
+      return;
+    }
+    case Msg::ReqQryInvestor: {
+      if (TakeQueryError(s, f, Msg::OnRspQryInvestor)) return;
+      CThostFtdcInvestorField r{};
+      CopyText(r.InvestorID, s.userId);
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      CopyText(r.InvestorName, acc.settings.name.empty() ? s.userId : acc.settings.name);
+      CopyText(r.IdentifiedCardNo, "110101199001010000");
+      CopyText(r.Telephone, "010-00000000");
+      CopyText(r.Mobile, "13800000000");
+      CopyText(r.Address, "simfront");
+      CopyText(r.OpenDate, "20200101");
+      Answer(s, Msg::OnRspQryInvestor, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryProduct: {
+      CThostFtdcQryProductField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryProduct)) return;
+      std::vector<CThostFtdcProductField> out;
+      for (const ProductSpec& p : catalog_.products) {
+        if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(p.record.ProductID)) continue;
+        if (q.ExchangeID[0] && FieldText(q.ExchangeID) != FieldText(p.record.ExchangeID)) continue;
+        out.push_back(p.record);
+      }
+      AnswerList(s, Msg::OnRspQryProduct, f.requestId, out);
+      return;
+    }
+    case Msg::ReqQryProductGroup: {
+      if (TakeQueryError(s, f, Msg::OnRspQryProductGroup)) return;
+      std::vector<CThostFtdcProductGroupField> out;
+      for (const ProductSpec& p : catalog_.products) {
+        CThostFtdcProductGroupField r{};
+        CopyText(r.ProductID, FieldText(p.record.ProductID));
+        CopyText(r.ExchangeID, FieldText(p.record.ExchangeID));
+        CopyText(r.ProductGroupID, FieldText(p.record.ProductID));
+        out.push_back(r);
+      }
+      AnswerList(s, Msg::OnRspQryProductGroup, f.requestId, out);
+      return;
+    }
+    case Msg::ReqQryInstrument: {
+      CThostFtdcQryInstrumentField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInstrument)) return;
+      bool options = s.kind == sim::SessionKind::OptionTrader;
+      std::vector<CThostFtdcInstrumentField> out;
+      for (const InstrumentSpec& i : catalog_.instruments) {
+        std::string ex = FieldText(i.record.ExchangeID);
+        // The stock-option front lists SSE and SZSE, the futures front the rest.
+        if (options != (ex == "SSE" || ex == "SZSE")) continue;
+        if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(i.record.InstrumentID)) continue;
+        if (q.ExchangeID[0] && FieldText(q.ExchangeID) != ex) continue;
+        if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(i.record.ProductID)) continue;
+        out.push_back(i.record);
+      }
+      AnswerList(s, Msg::OnRspQryInstrument, f.requestId, out);
+      return;
+    }
+    case Msg::ReqQryTradingAccount: {
+      if (TakeQueryError(s, f, Msg::OnRspQryTradingAccount)) return;
+      double fm, fc;
+      Frozen(s.userId, &fm, &fc);
+      CThostFtdcTradingAccountField r = Funds(acc, catalog_, prices, fm, fc, tradingDay_);
+      Answer(s, Msg::OnRspQryTradingAccount, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryInvestorPosition: {
+      CThostFtdcQryInvestorPositionField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInvestorPosition)) return;
+      std::vector<CThostFtdcInvestorPositionField> out;
+      for (const auto& p : PositionTotals(acc, catalog_, prices, tradingDay_)) {
+        if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(p.InstrumentID)) continue;
+        out.push_back(p);
+      }
+      AnswerList(s, Msg::OnRspQryInvestorPosition, f.requestId, out);
+      return;
+    }
+    case Msg::ReqQryInvestorPositionDetail: {
+      CThostFtdcQryInvestorPositionDetailField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInvestorPositionDetail)) return;
+      std::vector<CThostFtdcInvestorPositionDetailField> out;
+      for (const PositionDetail& d : acc.details) {
+        if (d.volume == 0) continue;
+        if (q.InstrumentID[0] && FieldText(q.InstrumentID) != d.instrumentId) continue;
+        const InstrumentSpec* spec = catalog_.Find(d.instrumentId);
+        if (spec) out.push_back(DetailRecord(acc, d, *spec, prices[d.instrumentId], tradingDay_));
+      }
+      AnswerList(s, Msg::OnRspQryInvestorPositionDetail, f.requestId, out);
+      return;
+    }
+    case Msg::ReqQryInvestorPositionCombineDetail:
+      if (TakeQueryError(s, f, Msg::OnRspQryInvestorPositionCombineDetail)) return;
+      AnswerEmpty(s, Msg::OnRspQryInvestorPositionCombineDetail, f.requestId, nullptr);
+      return;
+    case Msg::ReqQryLockPosition:
+      if (TakeQueryError(s, f, Msg::OnRspQryLockPosition)) return;
+      AnswerEmpty(s, Msg::OnRspQryLockPosition, f.requestId, nullptr);
+      return;
+    case Msg::ReqQryInstrumentMarginRate: {
+      CThostFtdcQryInstrumentMarginRateField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInstrumentMarginRate)) return;
+      const InstrumentSpec* spec = catalog_.Find(FieldText(q.InstrumentID));
+      if (spec == nullptr) {
+        AnswerEmpty(s, Msg::OnRspQryInstrumentMarginRate, f.requestId, nullptr);
+        return;
+      }
+      CThostFtdcInstrumentMarginRateField r{};
+      CopyText(r.InstrumentID, FieldText(q.InstrumentID));
+      r.InvestorRange = '3';
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      CopyText(r.InvestorID, s.userId);
+      r.HedgeFlag = q.HedgeFlag ? q.HedgeFlag : '1';
+      r.LongMarginRatioByMoney = r.ShortMarginRatioByMoney = spec->marginRatio;
+      Answer(s, Msg::OnRspQryInstrumentMarginRate, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryInstrumentCommissionRate:
+    case Msg::ReqQryOptionInstrCommRate: {
+      CThostFtdcQryInstrumentCommissionRateField q;  // same layout as the option query
+      static_assert(sizeof(CThostFtdcQryInstrumentCommissionRateField) == sizeof(CThostFtdcQryOptionInstrCommRateField));
+      bool option = f.msg == Msg::ReqQryOptionInstrCommRate;
+      Msg answer = option ? Msg::OnRspQryOptionInstrCommRate : Msg::OnRspQryInstrumentCommissionRate;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, answer)) return;
+      const InstrumentSpec* spec = catalog_.Find(FieldText(q.InstrumentID));
+      if (spec == nullptr) {
+        AnswerEmpty(s, answer, f.requestId, nullptr);
+        return;
+      }
+      // Answered per product, as brokers do; the caller keeps what it asked.
+      if (option) {
+        CThostFtdcOptionInstrCommRateField r{};
+        CopyText(r.InstrumentID, FieldText(spec->record.ProductID));
+        r.InvestorRange = '1';
+        CopyText(r.BrokerID, acc.settings.brokerId);
+        CopyText(r.InvestorID, s.userId);
+        r.OpenRatioByMoney = r.CloseRatioByMoney = r.CloseTodayRatioByMoney = spec->feeRate;
+        r.OpenRatioByVolume = r.CloseRatioByVolume = r.CloseTodayRatioByVolume = spec->feePerLot;
+        r.StrikeRatioByVolume = spec->feePerLot;
+        Answer(s, answer, f.requestId, true, nullptr, &r);
+      } else {
+        CThostFtdcInstrumentCommissionRateField r{};
+        CopyText(r.InstrumentID, FieldText(spec->record.ProductID));
+        r.InvestorRange = '1';
+        CopyText(r.BrokerID, acc.settings.brokerId);
+        CopyText(r.InvestorID, s.userId);
+        r.OpenRatioByMoney = r.CloseRatioByMoney = r.CloseTodayRatioByMoney = spec->feeRate;
+        r.OpenRatioByVolume = r.CloseRatioByVolume = r.CloseTodayRatioByVolume = spec->feePerLot;
+        Answer(s, answer, f.requestId, true, nullptr, &r);
+      }
+      return;
+    }
+    case Msg::ReqQryOptionInstrTradeCost: {
+      CThostFtdcQryOptionInstrTradeCostField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryOptionInstrTradeCost)) return;
+      auto mi = markets_.find(FieldText(q.InstrumentID));
+      if (mi == markets_.end()) {
+        AnswerEmpty(s, Msg::OnRspQryOptionInstrTradeCost, f.requestId, nullptr);
+        return;
+      }
+      double price = q.InputPrice > 0 ? q.InputPrice : mi->second.last;
+      double mult = mi->second.spec->record.VolumeMultiple;
+      CThostFtdcOptionInstrTradeCostField r{};
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      CopyText(r.InvestorID, s.userId);
+      CopyText(r.InstrumentID, FieldText(q.InstrumentID));
+      r.HedgeFlag = q.HedgeFlag ? q.HedgeFlag : '1';
+      r.Royalty = price * mult;
+      r.FixedMargin = r.ExchFixedMargin = price * mult * 1.2;
+      r.MiniMargin = r.ExchMiniMargin = price * mult * 0.6;
+      Answer(s, Msg::OnRspQryOptionInstrTradeCost, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryDepthMarketData: {
+      CThostFtdcQryDepthMarketDataField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryDepthMarketData)) return;
+      std::vector<CThostFtdcDepthMarketDataField> out;
+      bool options = s.kind == sim::SessionKind::OptionTrader;
+      for (const auto& [id, m] : markets_) {
+        std::string ex = FieldText(m.spec->record.ExchangeID);
+        if (q.InstrumentID[0] ? FieldText(q.InstrumentID) != id : options != (ex == "SSE" || ex == "SZSE")) continue;
+        out.push_back(Depth(m));
+      }
+      AnswerList(s, Msg::OnRspQryDepthMarketData, f.requestId, out);
+      return;
+    }
+    case Msg::ReqQrySettlementInfo: {
+      CThostFtdcQrySettlementInfoField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQrySettlementInfo)) return;
+      std::ostringstream text;
+      text << "simfront settlement statement\ninvestor " << s.userId << " trading day "
+           << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n";
+      double fm, fc;
+      Frozen(s.userId, &fm, &fc);
+      CThostFtdcTradingAccountField funds = Funds(acc, catalog_, prices, fm, fc, tradingDay_);
+      text << "balance " << funds.Balance << " available " << funds.Available << " margin " << funds.CurrMargin
+           << " commission " << funds.Commission << "\n";
+      for (const PositionDetail& d : acc.details) {
+        if (d.volume > 0)
+          text << d.instrumentId << " " << (d.direction == '0' ? "long " : "short ") << d.volume << " @ "
+               << d.openPrice << " opened " << d.openDate << "\n";
+      }
+      std::string all = text.str();
+      std::vector<CThostFtdcSettlementInfoField> pages;
+      for (size_t pos = 0; pos < all.size(); pos += 500) {
+        CThostFtdcSettlementInfoField p{};
+        CopyText(p.TradingDay, tradingDay_);
+        p.SettlementID = 1;
+        CopyText(p.BrokerID, acc.settings.brokerId);
+        CopyText(p.InvestorID, s.userId);
+        p.SequenceNo = static_cast<int>(pages.size()) + 1;
+        CopyText(p.Content, all.substr(pos, 500));
+        pages.push_back(p);
+      }
+      AnswerList(s, Msg::OnRspQrySettlementInfo, f.requestId, pages);
+      return;
+    }
+    case Msg::ReqQryNotice: {
+      if (TakeQueryError(s, f, Msg::OnRspQryNotice)) return;
+      std::vector<CThostFtdcNoticeField> pages(2);
+      for (auto& p : pages) CopyText(p.BrokerID, acc.settings.brokerId);
+      CopyText(pages[0].Content, "<p>simfront: orders are matched against simulated liquidity. ");
+      CopyText(pages[1].Content, "Prices follow a deterministic walk.</p>");
+      AnswerList(s, Msg::OnRspQryNotice, f.requestId, pages);
+      return;
+    }
+    case Msg::ReqQryTradingNotice: {
+      if (TakeQueryError(s, f, Msg::OnRspQryTradingNotice)) return;
+      CThostFtdcTradingNoticeField r{};
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      r.InvestorRange = '1';
+      CopyText(r.InvestorID, s.userId);
+      CopyText(r.SendTime, "08:30:00");
+      r.SequenceNo = 1;
+      CopyText(r.FieldContent, "simfront trading notice: the simulated market is open.");
+      Answer(s, Msg::OnRspQryTradingNotice, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryContractBank: {
+      if (TakeQueryError(s, f, Msg::OnRspQryContractBank)) return;
+      CThostFtdcContractBankField r{};
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      CopyText(r.BankID, "1");
+      CopyText(r.BankBrchID, "0000");
+      CopyText(r.BankName, "Simulated Bank");
+      Answer(s, Msg::OnRspQryContractBank, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryAccountregister: {
+      if (TakeQueryError(s, f, Msg::OnRspQryAccountregister)) return;
+      CThostFtdcAccountregisterField r{};
+      CopyText(r.TradeDay, tradingDay_);
+      CopyText(r.BankID, "1");
+      CopyText(r.BankBranchID, "0000");
+      CopyText(r.BankAccount, "6222000000000000");
+      CopyText(r.BrokerID, acc.settings.brokerId);
+      CopyText(r.AccountID, s.userId);
+      CopyText(r.CustomerName, acc.settings.name);
+      CopyText(r.CurrencyID, "CNY");
+      r.OpenOrDestroy = '1';
+      CopyText(r.RegDate, "20200101");
+      Answer(s, Msg::OnRspQryAccountregister, f.requestId, true, nullptr, &r);
+      return;
+    }
+    case Msg::ReqQryTransferSerial:
+      if (TakeQueryError(s, f, Msg::OnRspQryTransferSerial)) return;
+      AnswerList(s, Msg::OnRspQryTransferSerial, f.requestId, acc.transfers);
+      return;
+    case Msg::ReqQueryCFMMCTradingAccountToken: {
+      CThostFtdcQueryCFMMCTradingAccountTokenField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQueryCFMMCTradingAccountToken)) return;
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspQueryCFMMCTradingAccountToken, f.requestId, true, &e, &q);
+      CThostFtdcCFMMCTradingAccountTokenField t{};
+      CopyText(t.BrokerID, acc.settings.brokerId);
+      CopyText(t.ParticipantID, acc.settings.brokerId);
+      CopyText(t.AccountID, s.userId);
+      t.KeyID = 1;
+      CopyText(t.Token, "SIMTOKEN" + std::to_string(s.sessionId));
+      Answer(s, Msg::OnRtnCFMMCTradingAccountToken, 0, true, nullptr, &t);
+      return;
+    }
+    default: {
+      CThostFtdcRspInfoField e = Error(27);
+      s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
+      return;
+    }
+  }
+}
+
+void Exchange::OnBank(Session& s, const Frame& f) {
+  Account& acc = accounts_[s.userId];
+  if (f.msg == Msg::ReqQueryBankAccountMoneyByFuture) {
+    CThostFtdcReqQueryAccountField q;
+    if (!f.RecordAs(&q)) return;
+    std::memset(q.Password, 0, sizeof q.Password);
+    std::memset(q.BankPassWord, 0, sizeof q.BankPassWord);
+    CThostFtdcRspInfoField e = Error(0);
+    Answer(s, Msg::OnRspQueryBankAccountMoneyByFuture, f.requestId, true, &e, &q);
+    CThostFtdcNotifyQueryAccountField n{};
+    std::memcpy(&n, &q, sizeof q);
+    n.BankUseAmount = n.BankFetchAmount = 1000000.0;
+    Answer(s, Msg::OnRtnQueryBankBalanceByFuture, 0, true, nullptr, &n);
+    return;
+  }
+  CThostFtdcReqTransferField q;
+  if (!f.RecordAs(&q)) return;
+  std::memset(q.Password, 0, sizeof q.Password);
+  std::memset(q.BankPassWord, 0, sizeof q.BankPassWord);
+  bool in = f.msg == Msg::ReqFromBankToFutureByFuture;
+  double fm, fc;
+  Frozen(s.userId, &fm, &fc);
+  double available = Available(Funds(acc, catalog_, Prices(), fm, fc, tradingDay_));
+  int error = q.TradeAmount <= 0 ? 15 : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
+  if (error != 0) {
+    CThostFtdcRspInfoField e = Error(error);
+    Answer(s, in ? Msg::OnRspFromBankToFutureByFuture : Msg::OnRspFromFutureToBankByFuture, f.requestId, true, &e, &q);
+    Answer(s, in ? Msg::OnErrRtnBankToFutureByFuture : Msg::OnErrRtnFutureToBankByFuture, 0, true, &e, &q);
+    return;
+  }
+  CThostFtdcRspTransferField r{};
+  std::memcpy(&r, &q, sizeof q);
+  CopyText(r.TradingDay, tradingDay_);
+  CopyText(r.TradeDate, tradingDay_);
+  CopyText(r.TradeTime, Now());
+  r.FutureSerial = static_cast<int>(acc.transfers.size()) + 1;
+  CopyText(r.AccountID, s.userId);
+  Msg rtn = in ? Msg::OnRtnFromBankToFutureByFuture : Msg::OnRtnFromFutureToBankByFuture;
+  flowFile_.Append(static_cast<uint16_t>(rtn), &r, sizeof r);
+  ApplyFlow({static_cast<uint16_t>(rtn),
+             std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&r), reinterpret_cast<uint8_t*>(&r) + sizeof r)});
+  Answer(s, rtn, 0, true, nullptr, &r);
+}
+
+std::vector<BookOrder> Exchange::SimulatedLiquidity(const Market& m, int64_t mid) const {
+  bool signedPrices = m.spec->record.ProductClass == '3';  // spreads may trade below zero
+  std::vector<BookOrder> sim;
+  int64_t simId = -1;
+  for (int i = 1; i <= settings_.levels; ++i) {
+    if (signedPrices || mid - i >= 1) sim.push_back({simId--, 'B', mid - i, settings_.levelVolume, true});
+    sim.push_back({simId--, 'S', mid + i, settings_.levelVolume, true});
+  }
+  return sim;
+}
+
+void Exchange::Tick() {
+  std::lock_guard<std::mutex> g(lock_);
+  for (auto& [id, m] : markets_) {
+    int64_t mid = m.walk->Step();
+    double tick = m.spec->record.PriceTick;
+    std::vector<BookFill> fills = m.book.ReplaceSimulated(SimulatedLiquidity(m, mid));
+    // The walk's own trades at the mid.
+    int v = m.walk->StepVolume();
+    m.last = mid * tick;
+    m.volume += v;
+    m.turnover += m.last * v * m.spec->record.VolumeMultiple;
+    m.high = std::max(m.high, m.last);
+    m.low = std::min(m.low, m.last);
+    Fills(m, fills);
+    PushDepth(id);
+  }
+}
+
+std::string Exchange::Control(const std::string& command) {
+  std::istringstream in(command);
+  std::string verb;
+  in >> verb;
+  if (verb == "tick") {
+    Tick();
+    return "OK";
+  }
+  std::lock_guard<std::mutex> g(lock_);
+  auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };
+  std::string user;
+  int n = 0;
+  if (verb == "drop") {
+    if (!whom(&user)) return "ERR drop <user|*>";
+    int dropped = 0;
+    for (auto& [id, s] : sessions_) {
+      if (user == "*" || s->userId == user) {
+        s->conn->Close();
+        ++dropped;
+      }
+    }
+    return "OK dropped " + std::to_string(dropped);
+  }
+  if (verb == "refuse-login" || verb == "refuse-auth") {
+    if (!whom(&user)) return "ERR " + verb + " <user|*> [error]";
+    if (!(in >> n)) n = verb == "refuse-login" ? kErrInvalidLogin : kErrAuthFailed;
+    (verb == "refuse-login" ? faults_.refuseLogin : faults_.refuseAuth)[user] = n;
+    return "OK";
+  }
+  if (verb == "query-error") {
+    std::string req;
+    int count = 1;
+    if (!(in >> req >> n)) return "ERR query-error <ReqName> <error> [count]";
+    if (!(in >> count)) count = 1;
+    faults_.queryError[req] = {n, count};
+    return "OK";
+  }
+  if (verb == "rsp-error-login") {
+    if (!whom(&user)) return "ERR rsp-error-login <user|*> [error]";
+    if (!(in >> n)) n = 1;
+    faults_.rspErrorAtLogin[user] = n;
+    return "OK";
+  }
+  if (verb == "req-fail") {
+    if (!whom(&user) || !(in >> n)) return "ERR req-fail <user|*> <count>";
+    sim::FailRequestsRecord r{n};
+    int told = 0;
+    for (auto& [id, s] : sessions_) {
+      if (user == "*" || s->userId == user) {
+        s->conn->SendRecord(Msg::FailRequests, 0, true, nullptr, &r);
+        ++told;
+      }
+    }
+    return "OK sessions " + std::to_string(told);
+  }
+  if (verb == "delay") {
+    if (!(in >> n) || n < 0) return "ERR delay <ms>";
+    faults_.delayMs = n;
+    return "OK";
+  }
+  if (verb == "no-connect") {
+    if (!(in >> n) || n < 0) return "ERR no-connect <ms>";
+    faults_.noConnectMs = n;
+    return "OK";
+  }
+  if (verb == "clear") {
+    faults_ = Faults{};
+    return "OK";
+  }
+  if (verb == "notice") {
+    std::string text;
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    CThostFtdcTradingNoticeInfoField r{};
+    CopyText(r.SendTime, Now());
+    CopyText(r.FieldContent, text);
+    r.SequenceNo = noticeSeq_++;
+    for (auto& [id, s] : sessions_) {
+      if (!s->loggedIn || s->kind == sim::SessionKind::MarketData) continue;
+      CopyText(r.BrokerID, s->brokerId);
+      CopyText(r.InvestorID, s->userId);
+      Answer(*s, Msg::OnRtnTradingNotice, 0, true, nullptr, &r);
+    }
+    return "OK";
+  }
+  if (verb == "status") {
+    std::string exchange, product, status;
+    if (!(in >> exchange >> product >> status) || status.size() != 1) return "ERR status <exchange> <product> <0-6>";
+    CThostFtdcInstrumentStatusField r{};
+    CopyText(r.ExchangeID, exchange);
+    CopyText(r.InstrumentID, product);
+    CopyText(r.ExchangeInstID, product);
+    r.InstrumentStatus = status[0];
+    CopyText(r.EnterTime, Now());
+    r.EnterReason = '1';
+    for (auto& [id, m] : markets_) {
+      if (FieldText(m.spec->record.ProductID) == product) m.status = status[0];
+    }
+    ToTraders(Msg::OnRtnInstrumentStatus, &r, sizeof r);
+    return "OK";
+  }
+  if (verb == "sessions") {
+    int count = 0;
+    for (auto& [id, s] : sessions_) count += s->loggedIn ? 1 : 0;
+    return "OK " + std::to_string(count);
+  }
+  return "ERR unknown command " + verb;
+}
+
+}  // namespace simfront

@@ -1,0 +1,165 @@
+// The simulated exchange and broker front behind simfront's sessions:
+// logins, the queries, order books with matching, accounts, the day's flow
+// with its replay, market data, and the faults tests set. One lock guards
+// all of it; answers leave through each session's connection queue.
+#pragma once
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Account.h"
+#include "DayFlow.h"
+#include "Instruments.h"
+#include "OrderBook.h"
+#include "PriceWalk.h"
+#include "Settings.h"
+#include "Wire.h"
+
+namespace simfront {
+
+struct Session {
+  uint64_t id = 0;
+  std::shared_ptr<sim::Connection> conn;
+  sim::SessionKind kind = sim::SessionKind::FuturesTrader;
+  int privateResume = 0;
+  std::string peer;
+  int sessionId = 0;
+  std::string brokerId;
+  std::string userId;
+  bool authenticated = false;
+  bool loggedIn = false;
+  std::set<std::string> subscriptions;  // market data
+};
+
+// Faults that tests switch on through the control port.
+struct Faults {
+  std::map<std::string, int> refuseLogin;  // user or "*" -> error id
+  std::map<std::string, int> refuseAuth;
+  std::map<std::string, std::pair<int, int>> queryError;  // request name -> error id, count (0 = until cleared)
+  std::map<std::string, int> rspErrorAtLogin;             // user -> error id, once
+  int delayMs = 0;
+  int noConnectMs = 0;
+};
+
+class Exchange {
+ public:
+  Exchange(SimSettings settings, InstrumentCatalog catalog, std::string dataDir);
+  ~Exchange();
+
+  // Reads the day's flow and starts the market clock.
+  bool Start(std::string* error);
+  void Stop();
+
+  std::shared_ptr<Session> AddSession(std::shared_ptr<sim::Connection> conn, const sim::HelloRecord& hello,
+                                      const std::string& peer);
+  void RemoveSession(uint64_t id);
+  void Handle(Session& session, const sim::Frame& frame);
+  // The front address the name server gives out.
+  std::string FrontAddressFor(const CThostFtdcFensUserInfoField& user) const;
+  void SetFrontAddress(const std::string& address);
+
+  // A control command (see FrontServer); answers one line.
+  std::string Control(const std::string& command);
+  int DelayMs();
+  int NoConnectMs();
+  // Moves the market one step (the clock calls it; tests may too).
+  void Tick();
+
+  const std::string& tradingDay() const { return tradingDay_; }
+
+ private:
+  struct Market {
+    const InstrumentSpec* spec = nullptr;
+    std::unique_ptr<PriceWalk> walk;
+    OrderBook book;
+    double last = 0;
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    int volume = 0;
+    double turnover = 0;
+    double openInterest = 0;
+    char status = '2';
+  };
+  struct OrderState {
+    CThostFtdcOrderField rec{};
+    std::string userId;
+    bool active = false;
+  };
+
+  // Sessions and answers.
+  template <class T>
+  void Answer(Session& s, sim::Msg msg, int requestId, bool last, const CThostFtdcRspInfoField* rsp, const T* rec) {
+    s.conn->SendRecord(msg, requestId, last, rsp, rec);
+  }
+  void AnswerEmpty(Session& s, sim::Msg msg, int requestId, const CThostFtdcRspInfoField* rsp);
+  template <class T>
+  void AnswerList(Session& s, sim::Msg msg, int requestId, const std::vector<T>& records);
+  bool TakeQueryError(Session& s, const sim::Frame& f, sim::Msg answer);
+  void ToUser(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
+  void ToTraders(sim::Msg msg, const void* rec, uint32_t size);
+
+  // Session requests (Exchange.cpp).
+  void OnAuthenticate(Session& s, const sim::Frame& f);
+  void OnLogin(Session& s, const sim::Frame& f);
+  void OnLogout(Session& s, const sim::Frame& f);
+  void OnPasswordUpdate(Session& s, const sim::Frame& f);
+  void OnAccountPasswordUpdate(Session& s, const sim::Frame& f);
+  void OnQuery(Session& s, const sim::Frame& f);
+  void OnBank(Session& s, const sim::Frame& f);
+  void OnMarketData(Session& s, const sim::Frame& f);
+  void PushLoginFlows(Session& s);
+  CThostFtdcDepthMarketDataField Depth(const Market& m) const;
+  std::vector<BookOrder> SimulatedLiquidity(const Market& m, int64_t mid) const;
+  void PushDepth(const std::string& instrumentId);
+  std::map<std::string, PriceView> Prices() const;
+
+  // Orders (ExchangeOrders.cpp).
+  void OnOrderInsert(Session& s, const sim::Frame& f);
+  void OnOrderAction(Session& s, const sim::Frame& f);
+  void OnOtherOrder(Session& s, const sim::Frame& f);
+  void RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error);
+  void Publish(OrderState& o);
+  void Fills(Market& m, const std::vector<BookFill>& fills);
+  void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume);
+  void Frozen(const std::string& userId, double* margin, double* commission) const;
+  void ApplyFlow(const FlowRecord& r);
+  std::string Now() const;
+  CThostFtdcRspInfoField Error(int id) const;
+
+  const SimSettings settings_;
+  const InstrumentCatalog catalog_;
+  const std::string dataDir_;
+  std::string tradingDay_;
+
+  mutable std::mutex lock_;  // guards everything below
+  std::map<uint64_t, std::shared_ptr<Session>> sessions_;
+  uint64_t nextSessionKey_ = 1;
+  int nextSessionId_ = 1;
+  std::map<std::string, Account> accounts_;
+  std::map<std::string, Market> markets_;
+  std::map<int, OrderState> orders_;          // by BrokerOrderSeq
+  std::set<int> activeOrders_;                // working orders' BrokerOrderSeq
+  std::map<std::string, int> orderByRef_;     // "front^session^ref" -> seq
+  std::map<std::string, int> orderBySysId_;   // "exchange^sysid" -> seq
+  std::vector<FlowRecord> flow_;              // the day's order and fill returns, for replay
+  DayFlow flowFile_;
+  int nextSeq_ = 1;
+  int nextTradeId_ = 1;
+  int nextOtherSeq_ = 1;
+  int noticeSeq_ = 1;
+  Faults faults_;
+  std::string frontAddress_;
+
+  std::thread clock_;
+  std::mutex clockLock_;
+  std::condition_variable clockCv_;
+  bool stopping_ = false;  // guarded by clockLock_
+};
+
+}  // namespace simfront

@@ -1,0 +1,617 @@
+// Orders at the simulated exchange: checks, acceptance, matching, fills,
+// cancels and modifies, the other order families, and rebuilding all of it
+// from the day's flow file.
+#include <cmath>
+#include <cstdio>
+
+#include "Exchange.h"
+#include "Log.h"
+
+namespace simfront {
+
+using sim::CopyText;
+using sim::FieldText;
+using sim::Frame;
+using sim::Msg;
+
+namespace {
+
+std::string Number12(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%12d", n);
+  return buf;
+}
+
+std::string RefKey(int front, int session, const std::string& ref) {
+  return std::to_string(front) + "^" + std::to_string(session) + "^" + ref;
+}
+
+bool Active(char status) { return status == 'a' || status == '3' || status == '1'; }
+
+}  // namespace
+
+void Exchange::Frozen(const std::string& userId, double* margin, double* commission) const {
+  *margin = 0;
+  *commission = 0;
+  for (int seq : activeOrders_) {
+    const OrderState& o = orders_.at(seq);
+    if (o.userId != userId || o.rec.CombOffsetFlag[0] != '0') continue;
+    auto mi = markets_.find(FieldText(o.rec.InstrumentID));
+    if (mi == markets_.end()) continue;
+    double price = o.rec.OrderPriceType == '2' ? o.rec.LimitPrice : mi->second.last;
+    *margin += Margin(*mi->second.spec, price, o.rec.VolumeTotal);
+    *commission += Fee(*mi->second.spec, price, o.rec.VolumeTotal);
+  }
+}
+
+void Exchange::Publish(OrderState& o) {
+  o.active = Active(o.rec.OrderStatus);
+  if (o.active) {
+    activeOrders_.insert(o.rec.BrokerOrderSeq);
+  } else {
+    activeOrders_.erase(o.rec.BrokerOrderSeq);
+  }
+  FlowRecord r{static_cast<uint16_t>(Msg::OnRtnOrder),
+               std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&o.rec), reinterpret_cast<uint8_t*>(&o.rec) + sizeof o.rec)};
+  flowFile_.Append(r.kind, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
+  flow_.push_back(std::move(r));
+  ToUser(o.userId, Msg::OnRtnOrder, &o.rec, sizeof o.rec);
+}
+
+void Exchange::RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error) {
+  CThostFtdcRspInfoField e = Error(error);
+  Answer(s, Msg::OnRspOrderInsert, requestId, true, &e, &in);
+  OrderState o;
+  o.userId = s.userId;
+  CThostFtdcOrderField& r = o.rec;
+  std::memcpy(r.BrokerID, in.BrokerID, sizeof r.BrokerID);
+  CopyText(r.InvestorID, s.userId);
+  std::memcpy(r.InstrumentID, in.InstrumentID, sizeof r.InstrumentID);
+  std::memcpy(r.OrderRef, in.OrderRef, sizeof r.OrderRef);
+  CopyText(r.UserID, s.userId);
+  r.OrderPriceType = in.OrderPriceType;
+  r.Direction = in.Direction;
+  std::memcpy(r.CombOffsetFlag, in.CombOffsetFlag, sizeof r.CombOffsetFlag);
+  std::memcpy(r.CombHedgeFlag, in.CombHedgeFlag, sizeof r.CombHedgeFlag);
+  r.LimitPrice = in.LimitPrice;
+  r.VolumeTotalOriginal = in.VolumeTotalOriginal;
+  r.TimeCondition = in.TimeCondition;
+  r.VolumeCondition = in.VolumeCondition;
+  r.MinVolume = in.MinVolume;
+  r.ContingentCondition = in.ContingentCondition;
+  r.StopPrice = in.StopPrice;
+  r.ForceCloseReason = in.ForceCloseReason;
+  r.RequestID = requestId;
+  std::memcpy(r.ExchangeID, in.ExchangeID, sizeof r.ExchangeID);
+  if (const InstrumentSpec* spec = catalog_.Find(FieldText(in.InstrumentID)))
+    CopyText(r.ExchangeID, FieldText(spec->record.ExchangeID));
+  r.OrderSubmitStatus = '4';  // insert rejected
+  CopyText(r.TradingDay, tradingDay_);
+  r.OrderStatus = '4';
+  r.VolumeTotal = in.VolumeTotalOriginal;
+  CopyText(r.InsertDate, tradingDay_);
+  CopyText(r.InsertTime, Now());
+  r.FrontID = settings_.frontId;
+  r.SessionID = s.sessionId;
+  CopyText(r.StatusMsg, FieldText(e.ErrorMsg));
+  r.UserForceClose = in.UserForceClose;
+  r.IsSwapOrder = in.IsSwapOrder;
+  r.BrokerOrderSeq = nextSeq_++;
+  CopyText(r.OrderLocalID, Number12(r.BrokerOrderSeq));
+  orders_[r.BrokerOrderSeq] = o;
+  Publish(orders_[r.BrokerOrderSeq]);
+}
+
+void Exchange::OnOrderInsert(Session& s, const Frame& f) {
+  CThostFtdcInputOrderField in;
+  if (!f.RecordAs(&in)) return;
+  if (TakeQueryError(s, f, Msg::OnRspOrderInsert)) return;
+  std::string instrument = FieldText(in.InstrumentID);
+  auto mi = markets_.find(instrument);
+  if (mi == markets_.end()) return RefuseInsert(s, in, f.requestId, 16);
+  Market& m = mi->second;
+  const CThostFtdcInstrumentField& ins = m.spec->record;
+  Account& acc = accounts_[s.userId];
+  char offset = in.CombOffsetFlag[0];
+  double tick = ins.PriceTick;
+  bool market = in.OrderPriceType == '1' || in.OrderPriceType == 'G' || in.OrderPriceType == '3';
+  double ticks = in.LimitPrice / tick;
+  if ((in.InvestorID[0] && FieldText(in.InvestorID) != s.userId) || in.VolumeTotalOriginal <= 0 ||
+      (in.Direction != '0' && in.Direction != '1') || offset < '0' || offset > '4' ||
+      (!market && in.OrderPriceType != '2') ||
+      (!market && (std::fabs(ticks - std::llround(ticks)) > 1e-6 || (in.LimitPrice <= 0 && ins.ProductClass != '3'))))
+    return RefuseInsert(s, in, f.requestId, 15);
+  if (in.ContingentCondition != '1' && in.ContingentCondition != '\0') return RefuseInsert(s, in, f.requestId, 27);
+  if (acc.confirmDate != tradingDay_) return RefuseInsert(s, in, f.requestId, 42);
+  if (in.OrderRef[0] == '\0') {
+    int maxRef = 0;
+    for (auto& [k, seq] : orderByRef_) {
+      if (k.rfind(RefKey(settings_.frontId, s.sessionId, ""), 0) == 0) maxRef = std::max(maxRef, std::atoi(k.c_str() + k.rfind('^') + 1));
+    }
+    CopyText(in.OrderRef, Number12(maxRef + 1));
+  }
+  std::string refKey = RefKey(settings_.frontId, s.sessionId, FieldText(in.OrderRef));
+  if (orderByRef_.count(refKey)) return RefuseInsert(s, in, f.requestId, 22);
+  double price = market ? m.last : in.LimitPrice;
+  if (offset == '0') {
+    double fm, fc;
+    Frozen(s.userId, &fm, &fc);
+    double available = Available(Funds(acc, catalog_, Prices(), fm, fc, tradingDay_));
+    if (Margin(*m.spec, price, in.VolumeTotalOriginal) + Fee(*m.spec, price, in.VolumeTotalOriginal) > available)
+      return RefuseInsert(s, in, f.requestId, 31);
+  } else {
+    char positionDirection = in.Direction == '0' ? '1' : '0';
+    int closable = ClosableVolume(acc, instrument, FieldText(ins.ExchangeID), positionDirection, offset, tradingDay_);
+    for (int seq : activeOrders_) {
+      const OrderState& o = orders_.at(seq);
+      if (o.userId == s.userId && FieldText(o.rec.InstrumentID) == instrument &&
+          o.rec.CombOffsetFlag[0] != '0' && o.rec.Direction == in.Direction)
+        closable -= o.rec.VolumeTotal;
+    }
+    if (in.VolumeTotalOriginal > closable) return RefuseInsert(s, in, f.requestId, 30);
+  }
+
+  int seq = nextSeq_++;
+  OrderState& o = orders_[seq];
+  o.userId = s.userId;
+  CThostFtdcOrderField& r = o.rec;
+  std::memcpy(r.BrokerID, in.BrokerID, sizeof r.BrokerID);
+  CopyText(r.InvestorID, s.userId);
+  std::memcpy(r.InstrumentID, in.InstrumentID, sizeof r.InstrumentID);
+  std::memcpy(r.OrderRef, in.OrderRef, sizeof r.OrderRef);
+  CopyText(r.UserID, s.userId);
+  r.OrderPriceType = in.OrderPriceType;
+  r.Direction = in.Direction;
+  std::memcpy(r.CombOffsetFlag, in.CombOffsetFlag, sizeof r.CombOffsetFlag);
+  std::memcpy(r.CombHedgeFlag, in.CombHedgeFlag, sizeof r.CombHedgeFlag);
+  if (r.CombHedgeFlag[0] == '\0') r.CombHedgeFlag[0] = '1';
+  r.LimitPrice = in.LimitPrice;
+  r.VolumeTotalOriginal = in.VolumeTotalOriginal;
+  r.TimeCondition = in.TimeCondition;
+  std::memcpy(r.GTDDate, in.GTDDate, sizeof r.GTDDate);
+  r.VolumeCondition = in.VolumeCondition;
+  r.MinVolume = in.MinVolume;
+  r.ContingentCondition = in.ContingentCondition;
+  r.StopPrice = in.StopPrice;
+  r.ForceCloseReason = in.ForceCloseReason;
+  r.IsAutoSuspend = in.IsAutoSuspend;
+  r.RequestID = f.requestId;
+  CopyText(r.OrderLocalID, Number12(seq));
+  CopyText(r.ExchangeID, FieldText(ins.ExchangeID));
+  CopyText(r.ParticipantID, acc.settings.brokerId);
+  CopyText(r.ClientID, s.userId);
+  CopyText(r.TraderID, "simfront");
+  r.OrderSubmitStatus = '0';
+  CopyText(r.TradingDay, tradingDay_);
+  CopyText(r.OrderSysID, Number12(seq));
+  r.OrderSource = '0';
+  r.OrderStatus = 'a';
+  r.OrderType = '0';
+  r.VolumeTotal = in.VolumeTotalOriginal;
+  CopyText(r.InsertDate, tradingDay_);
+  CopyText(r.InsertTime, Now());
+  r.FrontID = settings_.frontId;
+  r.SessionID = s.sessionId;
+  r.UserForceClose = in.UserForceClose;
+  r.BrokerOrderSeq = seq;
+  r.IsSwapOrder = in.IsSwapOrder;
+  CopyText(r.StatusMsg, "报单已提交");
+  orderByRef_[refKey] = seq;
+  orderBySysId_[FieldText(r.ExchangeID) + "^" + FieldText(r.OrderSysID)] = seq;
+  Publish(o);
+
+  // The exchange takes it.
+  r.OrderSubmitStatus = '3';
+  r.OrderStatus = '3';
+  CopyText(r.StatusMsg, "未成交");
+  Publish(o);
+
+  char side = r.Direction == '0' ? 'B' : 'S';
+  int64_t bookPrice = market ? (side == 'B' ? OrderBook::kMarketBuy : OrderBook::kMarketSell) : std::llround(ticks);
+  bool immediate = market || r.TimeCondition == '1';
+  int needed = r.VolumeCondition == '3' ? r.VolumeTotalOriginal : r.VolumeCondition == '2' ? r.MinVolume : 0;
+  std::vector<BookFill> fills;
+  bool cancelAll = needed > 0 && m.book.Available(side, bookPrice) < needed;
+  if (!cancelAll) fills = m.book.Add({seq, side, bookPrice, r.VolumeTotal, false}, !immediate);
+  Fills(m, fills);
+  OrderState& after = orders_[seq];
+  if ((immediate || cancelAll) && after.active && after.rec.VolumeTotal > 0) {
+    after.rec.OrderStatus = '5';
+    CopyText(after.rec.CancelTime, Now());
+    CopyText(after.rec.StatusMsg, after.rec.VolumeTraded > 0 ? "部分成交剩余已撤单" : "已撤单");
+    Publish(after);
+  }
+  PushDepth(instrument);
+}
+
+void Exchange::Fills(Market& m, const std::vector<BookFill>& fills) {
+  for (const BookFill& fill : fills) {
+    for (int64_t id : {fill.restingId, fill.incomingId}) {
+      if (id <= 0) continue;
+      auto it = orders_.find(static_cast<int>(id));
+      if (it != orders_.end()) FillOrder(m, it->second, fill.price, fill.volume);
+    }
+  }
+}
+
+void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume) {
+  CThostFtdcOrderField& r = o.rec;
+  double price = priceTicks * m.spec->record.PriceTick;
+  r.VolumeTraded += volume;
+  r.VolumeTotal -= volume;
+  r.OrderStatus = r.VolumeTotal == 0 ? '0' : '1';
+  CopyText(r.StatusMsg, r.VolumeTotal == 0 ? "全部成交" : "部分成交");
+  CopyText(r.UpdateTime, Now());
+  Publish(o);
+
+  CThostFtdcTradeField t{};
+  std::memcpy(t.BrokerID, r.BrokerID, sizeof t.BrokerID);
+  std::memcpy(t.InvestorID, r.InvestorID, sizeof t.InvestorID);
+  std::memcpy(t.InstrumentID, r.InstrumentID, sizeof t.InstrumentID);
+  std::memcpy(t.OrderRef, r.OrderRef, sizeof t.OrderRef);
+  std::memcpy(t.UserID, r.UserID, sizeof t.UserID);
+  std::memcpy(t.ExchangeID, r.ExchangeID, sizeof t.ExchangeID);
+  int tradeNo = nextTradeId_++;
+  CopyText(t.TradeID, Number12(tradeNo));
+  t.Direction = r.Direction;
+  std::memcpy(t.OrderSysID, r.OrderSysID, sizeof t.OrderSysID);
+  std::memcpy(t.ParticipantID, r.ParticipantID, sizeof t.ParticipantID);
+  std::memcpy(t.ClientID, r.ClientID, sizeof t.ClientID);
+  t.TradingRole = '1';
+  t.OffsetFlag = r.CombOffsetFlag[0];
+  t.HedgeFlag = r.CombHedgeFlag[0];
+  t.Price = price;
+  t.Volume = volume;
+  CopyText(t.TradeDate, tradingDay_);
+  CopyText(t.TradeTime, Now());
+  t.TradeType = '0';
+  t.PriceSource = '0';
+  std::memcpy(t.TraderID, r.TraderID, sizeof t.TraderID);
+  std::memcpy(t.OrderLocalID, r.OrderLocalID, sizeof t.OrderLocalID);
+  std::memcpy(t.ClearingPartID, r.ParticipantID, sizeof t.ClearingPartID);
+  t.SequenceNo = tradeNo;
+  CopyText(t.TradingDay, tradingDay_);
+  t.SettlementID = 1;
+  t.BrokerOrderSeq = r.BrokerOrderSeq;
+  t.TradeSource = '0';
+  FlowRecord fr{static_cast<uint16_t>(Msg::OnRtnTrade),
+                std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&t), reinterpret_cast<uint8_t*>(&t) + sizeof t)};
+  flowFile_.Append(fr.kind, fr.bytes.data(), static_cast<uint32_t>(fr.bytes.size()));
+  ApplyFlow(fr);  // account, market statistics, kept for replay
+  ToUser(o.userId, Msg::OnRtnTrade, &t, sizeof t);
+}
+
+void Exchange::OnOrderAction(Session& s, const Frame& f) {
+  CThostFtdcInputOrderActionField a;
+  if (!f.RecordAs(&a)) return;
+  if (TakeQueryError(s, f, Msg::OnRspOrderAction)) return;
+  int seq = 0;
+  if (a.OrderRef[0]) {
+    auto it = orderByRef_.find(RefKey(a.FrontID, a.SessionID, FieldText(a.OrderRef)));
+    if (it != orderByRef_.end()) seq = it->second;
+  }
+  if (seq == 0 && a.OrderSysID[0]) {
+    std::string sys = FieldText(a.OrderSysID);
+    auto it = orderBySysId_.find(FieldText(a.ExchangeID) + "^" + sys);
+    if (it == orderBySysId_.end()) {
+      // Accept the number with or without its leading blanks.
+      size_t b = sys.find_first_not_of(' ');
+      if (b != std::string::npos) it = orderBySysId_.find(FieldText(a.ExchangeID) + "^" + Number12(std::atoi(sys.c_str() + b)));
+    }
+    if (it != orderBySysId_.end()) seq = it->second;
+  }
+  auto oi = orders_.find(seq);
+  int error = 0;
+  if (oi == orders_.end() || oi->second.userId != s.userId) {
+    error = 25;
+  } else if (!oi->second.active) {
+    error = 26;
+  } else if (a.ActionFlag != '0' && a.ActionFlag != '3') {
+    error = 27;
+  }
+  auto mi = error ? markets_.end() : markets_.find(FieldText(oi->second.rec.InstrumentID));
+  if (error == 0 && mi == markets_.end()) error = 16;
+  double tick = error ? 1 : mi->second.spec->record.PriceTick;
+  if (error == 0 && a.ActionFlag == '3' && a.LimitPrice > 0 &&
+      std::fabs(a.LimitPrice / tick - std::llround(a.LimitPrice / tick)) > 1e-6)
+    error = 15;
+  CThostFtdcRspInfoField e = Error(error);
+  Answer(s, Msg::OnRspOrderAction, f.requestId, true, &e, &a);
+  if (error != 0) {
+    CThostFtdcOrderActionField r{};
+    std::memcpy(r.BrokerID, a.BrokerID, sizeof r.BrokerID);
+    std::memcpy(r.InvestorID, a.InvestorID, sizeof r.InvestorID);
+    r.OrderActionRef = a.OrderActionRef;
+    std::memcpy(r.OrderRef, a.OrderRef, sizeof r.OrderRef);
+    r.RequestID = a.RequestID;
+    r.FrontID = a.FrontID;
+    r.SessionID = a.SessionID;
+    std::memcpy(r.ExchangeID, a.ExchangeID, sizeof r.ExchangeID);
+    std::memcpy(r.OrderSysID, a.OrderSysID, sizeof r.OrderSysID);
+    r.ActionFlag = a.ActionFlag;
+    CopyText(r.ActionDate, tradingDay_);
+    CopyText(r.ActionTime, Now());
+    r.OrderActionStatus = 'c';
+    std::memcpy(r.UserID, a.UserID, sizeof r.UserID);
+    CopyText(r.StatusMsg, FieldText(e.ErrorMsg));
+    std::memcpy(r.InstrumentID, a.InstrumentID, sizeof r.InstrumentID);
+    Answer(s, Msg::OnErrRtnOrderAction, 0, true, &e, &r);
+    return;
+  }
+  OrderState& o = oi->second;
+  Market& m = mi->second;
+  m.book.Remove(seq);
+  if (a.ActionFlag == '0') {
+    o.rec.OrderStatus = '5';
+    CopyText(o.rec.CancelTime, Now());
+    CopyText(o.rec.StatusMsg, "已撤单");
+    Publish(o);
+  } else {
+    // Modify: a new price and, when given, a new remaining volume; the
+    // order queues again behind the orders at its new price.
+    if (a.LimitPrice > 0) o.rec.LimitPrice = a.LimitPrice;
+    if (a.VolumeChange > 0) {
+      o.rec.VolumeTotal = a.VolumeChange;
+      o.rec.VolumeTotalOriginal = o.rec.VolumeTraded + a.VolumeChange;
+    }
+    CopyText(o.rec.UpdateTime, Now());
+    CopyText(o.rec.StatusMsg, "已改单");
+    Publish(o);
+    char side = o.rec.Direction == '0' ? 'B' : 'S';
+    std::vector<BookFill> fills =
+        m.book.Add({seq, side, std::llround(o.rec.LimitPrice / tick), o.rec.VolumeTotal, false}, true);
+    Fills(m, fills);
+  }
+  PushDepth(FieldText(o.rec.InstrumentID));
+}
+
+void Exchange::OnOtherOrder(Session& s, const Frame& f) {
+  // The other order families are accepted and acknowledged; they do not
+  // match (the simulated exchange trades plain orders only).
+  int seq = nextOtherSeq_++;
+  std::string now = Now();
+  auto known = [&](const char (&instrument)[81]) { return markets_.count(FieldText(instrument)) > 0; };
+  switch (f.msg) {
+    case Msg::ReqExecOrderInsert: {
+      CThostFtdcInputExecOrderField in;
+      if (!f.RecordAs(&in)) return;
+      if (!known(in.InstrumentID)) {
+        CThostFtdcRspInfoField e = Error(16);
+        Answer(s, Msg::OnRspExecOrderInsert, f.requestId, true, &e, &in);
+        Answer(s, Msg::OnErrRtnExecOrderInsert, 0, true, &e, &in);
+        return;
+      }
+      CThostFtdcExecOrderField r{};
+      std::memcpy(&r, &in, offsetof(CThostFtdcInputExecOrderField, ExchangeID));
+      CopyText(r.ExchangeID, FieldText(in.ExchangeID));
+      CopyText(r.ExecOrderLocalID, Number12(seq));
+      CopyText(r.ExecOrderSysID, Number12(seq));
+      r.OrderSubmitStatus = '3';
+      r.ExecResult = 'n';
+      CopyText(r.TradingDay, tradingDay_);
+      CopyText(r.InsertDate, tradingDay_);
+      CopyText(r.InsertTime, now);
+      r.FrontID = settings_.frontId;
+      r.SessionID = s.sessionId;
+      r.BrokerExecOrderSeq = seq;
+      r.RequestID = f.requestId;
+      ToUser(s.userId, Msg::OnRtnExecOrder, &r, sizeof r);
+      return;
+    }
+    case Msg::ReqForQuoteInsert: {
+      CThostFtdcInputForQuoteField in;
+      if (!f.RecordAs(&in)) return;
+      if (!known(in.InstrumentID)) {
+        CThostFtdcRspInfoField e = Error(16);
+        Answer(s, Msg::OnRspForQuoteInsert, f.requestId, true, &e, &in);
+        Answer(s, Msg::OnErrRtnForQuoteInsert, 0, true, &e, &in);
+        return;
+      }
+      CThostFtdcForQuoteRspField r{};
+      CopyText(r.TradingDay, tradingDay_);
+      std::memcpy(r.InstrumentID, in.InstrumentID, sizeof r.InstrumentID);
+      CopyText(r.ForQuoteSysID, Number12(seq));
+      CopyText(r.ForQuoteTime, now);
+      CopyText(r.ActionDay, tradingDay_);
+      CopyText(r.ExchangeID, FieldText(catalog_.Find(FieldText(in.InstrumentID))->record.ExchangeID));
+      ToTraders(Msg::OnRtnForQuoteRsp, &r, sizeof r);
+      return;
+    }
+    case Msg::ReqQuoteInsert: {
+      CThostFtdcInputQuoteField in;
+      if (!f.RecordAs(&in)) return;
+      if (!known(in.InstrumentID)) {
+        CThostFtdcRspInfoField e = Error(16);
+        Answer(s, Msg::OnRspQuoteInsert, f.requestId, true, &e, &in);
+        Answer(s, Msg::OnErrRtnQuoteInsert, 0, true, &e, &in);
+        return;
+      }
+      CThostFtdcQuoteField r{};
+      std::memcpy(&r, &in, offsetof(CThostFtdcInputQuoteField, AskOrderRef));
+      std::memcpy(r.AskOrderRef, in.AskOrderRef, sizeof r.AskOrderRef);
+      std::memcpy(r.BidOrderRef, in.BidOrderRef, sizeof r.BidOrderRef);
+      std::memcpy(r.ForQuoteSysID, in.ForQuoteSysID, sizeof r.ForQuoteSysID);
+      CopyText(r.ExchangeID, FieldText(catalog_.Find(FieldText(in.InstrumentID))->record.ExchangeID));
+      CopyText(r.QuoteLocalID, Number12(seq));
+      CopyText(r.QuoteSysID, Number12(seq));
+      r.OrderSubmitStatus = '3';
+      r.QuoteStatus = '3';
+      CopyText(r.TradingDay, tradingDay_);
+      CopyText(r.InsertDate, tradingDay_);
+      CopyText(r.InsertTime, now);
+      r.FrontID = settings_.frontId;
+      r.SessionID = s.sessionId;
+      r.BrokerQuoteSeq = seq;
+      r.RequestID = f.requestId;
+      ToUser(s.userId, Msg::OnRtnQuote, &r, sizeof r);
+      return;
+    }
+    case Msg::ReqOptionSelfCloseInsert: {
+      CThostFtdcInputOptionSelfCloseField in;
+      if (!f.RecordAs(&in)) return;
+      CThostFtdcOptionSelfCloseField r{};
+      std::memcpy(&r, &in, offsetof(CThostFtdcInputOptionSelfCloseField, ExchangeID));
+      CopyText(r.ExchangeID, FieldText(in.ExchangeID));
+      CopyText(r.OptionSelfCloseLocalID, Number12(seq));
+      CopyText(r.OptionSelfCloseSysID, Number12(seq));
+      r.OrderSubmitStatus = '3';
+      r.ExecResult = 'n';
+      CopyText(r.TradingDay, tradingDay_);
+      CopyText(r.InsertDate, tradingDay_);
+      CopyText(r.InsertTime, now);
+      r.FrontID = settings_.frontId;
+      r.SessionID = s.sessionId;
+      r.BrokerOptionSelfCloseSeq = seq;
+      r.RequestID = f.requestId;
+      ToUser(s.userId, Msg::OnRtnOptionSelfClose, &r, sizeof r);
+      return;
+    }
+    case Msg::ReqCombActionInsert: {
+      CThostFtdcInputCombActionField in;
+      if (!f.RecordAs(&in)) return;
+      CThostFtdcCombActionField r{};
+      std::memcpy(&r, &in, offsetof(CThostFtdcInputCombActionField, ExchangeID));
+      CopyText(r.ExchangeID, FieldText(in.ExchangeID));
+      CopyText(r.ActionLocalID, Number12(seq));
+      r.ActionStatus = 'b';
+      CopyText(r.TradingDay, tradingDay_);
+      r.FrontID = settings_.frontId;
+      r.SessionID = s.sessionId;
+      ToUser(s.userId, Msg::OnRtnCombAction, &r, sizeof r);
+      return;
+    }
+    case Msg::ReqLockInsert: {
+      CThostFtdcInputLockField in;
+      if (!f.RecordAs(&in)) return;
+      CThostFtdcLockField r{};
+      std::memcpy(&r, &in, offsetof(CThostFtdcInputLockField, ExchangeID));
+      CopyText(r.ExchangeID, FieldText(in.ExchangeID));
+      CopyText(r.LockLocalID, Number12(seq));
+      CopyText(r.LockSysID, Number12(seq));
+      r.OrderSubmitStatus = '3';
+      r.LockStatus = 'b';
+      CopyText(r.TradingDay, tradingDay_);
+      CopyText(r.InsertDate, tradingDay_);
+      CopyText(r.InsertTime, now);
+      r.FrontID = settings_.frontId;
+      r.SessionID = s.sessionId;
+      r.BrokerLockSeq = seq;
+      r.RequestID = f.requestId;
+      ToUser(s.userId, Msg::OnRtnLock, &r, sizeof r);
+      return;
+    }
+    case Msg::ReqExecOrderAction: {
+      CThostFtdcInputExecOrderActionField in;
+      if (!f.RecordAs(&in)) return;
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspExecOrderAction, f.requestId, true, &e, &in);
+      return;
+    }
+    case Msg::ReqQuoteAction: {
+      CThostFtdcInputQuoteActionField in;
+      if (!f.RecordAs(&in)) return;
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspQuoteAction, f.requestId, true, &e, &in);
+      return;
+    }
+    case Msg::ReqOptionSelfCloseAction: {
+      CThostFtdcInputOptionSelfCloseActionField in;
+      if (!f.RecordAs(&in)) return;
+      CThostFtdcRspInfoField e = Error(0);
+      Answer(s, Msg::OnRspOptionSelfCloseAction, f.requestId, true, &e, &in);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Exchange::ApplyFlow(const FlowRecord& r) {
+  Msg msg = static_cast<Msg>(r.kind);
+  if (r.bytes.size() != sim::ExpectedRecordSize(msg)) {
+    Log("flow record of kind " + std::to_string(r.kind) + " with " + std::to_string(r.bytes.size()) +
+        " bytes skipped");
+    return;
+  }
+  switch (msg) {
+    case Msg::OnRtnOrder: {
+      CThostFtdcOrderField o;
+      std::memcpy(&o, r.bytes.data(), sizeof o);
+      OrderState& st = orders_[o.BrokerOrderSeq];
+      st.rec = o;
+      st.userId = FieldText(o.InvestorID);
+      st.active = Active(o.OrderStatus);
+      if (st.active) {
+        activeOrders_.insert(o.BrokerOrderSeq);
+      } else {
+        activeOrders_.erase(o.BrokerOrderSeq);
+      }
+      if (o.OrderStatus != '4') orderByRef_[RefKey(o.FrontID, o.SessionID, FieldText(o.OrderRef))] = o.BrokerOrderSeq;
+      orderBySysId_[FieldText(o.ExchangeID) + "^" + FieldText(o.OrderSysID)] = o.BrokerOrderSeq;
+      nextSeq_ = std::max(nextSeq_, o.BrokerOrderSeq + 1);
+      flow_.push_back(r);
+      return;
+    }
+    case Msg::OnRtnTrade: {
+      CThostFtdcTradeField t;
+      std::memcpy(&t, r.bytes.data(), sizeof t);
+      std::string instrument = FieldText(t.InstrumentID);
+      auto mi = markets_.find(instrument);
+      auto ai = accounts_.find(FieldText(t.InvestorID));
+      if (mi != markets_.end() && ai != accounts_.end()) {
+        Market& m = mi->second;
+        ApplyFill(ai->second, *m.spec, t, {m.last, m.spec->basePrice}, tradingDay_);
+        m.last = t.Price;
+        m.volume += t.Volume;
+        m.turnover += t.Price * t.Volume * m.spec->record.VolumeMultiple;
+        m.openInterest += t.OffsetFlag == '0' ? t.Volume : -t.Volume;
+        m.high = std::max(m.high, t.Price);
+        m.low = std::min(m.low, t.Price);
+      }
+      nextTradeId_ = std::max(nextTradeId_, std::atoi(FieldText(t.TradeID).c_str()) + 1);
+      flow_.push_back(r);
+      return;
+    }
+    case Msg::OnRspSettlementInfoConfirm: {
+      CThostFtdcSettlementInfoConfirmField c;
+      std::memcpy(&c, r.bytes.data(), sizeof c);
+      auto ai = accounts_.find(FieldText(c.InvestorID));
+      if (ai != accounts_.end()) {
+        ai->second.confirmDate = FieldText(c.ConfirmDate);
+        ai->second.confirmTime = FieldText(c.ConfirmTime);
+      }
+      return;
+    }
+    case Msg::OnRtnFromBankToFutureByFuture:
+    case Msg::OnRtnFromFutureToBankByFuture: {
+      CThostFtdcRspTransferField t;
+      std::memcpy(&t, r.bytes.data(), sizeof t);
+      auto ai = accounts_.find(FieldText(t.AccountID));
+      if (ai == accounts_.end()) return;
+      bool in = msg == Msg::OnRtnFromBankToFutureByFuture;
+      (in ? ai->second.deposit : ai->second.withdraw) += t.TradeAmount;
+      CThostFtdcTransferSerialField sr{};
+      sr.PlateSerial = t.FutureSerial;
+      CopyText(sr.TradeDate, FieldText(t.TradeDate));
+      CopyText(sr.TradingDay, FieldText(t.TradingDay));
+      CopyText(sr.TradeTime, FieldText(t.TradeTime));
+      CopyText(sr.TradeCode, in ? "202001" : "202002");
+      CopyText(sr.BankID, FieldText(t.BankID));
+      CopyText(sr.BankBranchID, FieldText(t.BankBranchID));
+      CopyText(sr.BankAccount, FieldText(t.BankAccount));
+      CopyText(sr.BrokerID, FieldText(t.BrokerID));
+      CopyText(sr.AccountID, FieldText(t.AccountID));
+      CopyText(sr.InvestorID, FieldText(t.AccountID));
+      sr.FutureSerial = t.FutureSerial;
+      CopyText(sr.CurrencyID, FieldText(t.CurrencyID));
+      sr.TradeAmount = t.TradeAmount;
+      sr.AvailabilityFlag = '1';
+      ai->second.transfers.push_back(sr);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace simfront

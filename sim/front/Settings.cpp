@@ -1,0 +1,131 @@
+#include "Settings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace simfront {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool ToInt(const std::string& v, int* out) {
+  char* end = nullptr;
+  long n = std::strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || n < -2147483647L || n > 2147483647L) return false;
+  *out = static_cast<int>(n);
+  return true;
+}
+
+bool ToDouble(const std::string& v, double* out) {
+  char* end = nullptr;
+  double d = std::strtod(v.c_str(), &end);
+  if (v.empty() || *end != '\0') return false;
+  *out = d;
+  return true;
+}
+
+// "cu2309,0,2,68000,20230531"
+bool ParseHistory(const std::string& v, HistoryPosition* h) {
+  std::stringstream ss(v);
+  std::string f[5];
+  for (auto& x : f) {
+    if (!std::getline(ss, x, ',')) return false;
+    x = Trim(x);
+  }
+  h->instrumentId = f[0];
+  h->direction = f[1] == "1" ? '1' : '0';
+  h->openDate = f[4];
+  return ToInt(f[2], &h->volume) && h->volume > 0 && ToDouble(f[3], &h->openPrice) && f[4].size() == 8 &&
+         !h->instrumentId.empty();
+}
+
+}  // namespace
+
+bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot open settings file " + path;
+    return false;
+  }
+  std::string section;
+  std::string line;
+  int lineNo = 0;
+  auto bad = [&](const std::string& what) {
+    *error = path + ":" + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') return bad("unterminated section");
+      section = Trim(line.substr(1, line.size() - 2));
+      if (Lower(section).rfind("account.", 0) == 0) {
+        std::string user = section.substr(8);
+        if (user.empty() || user.size() > 15) return bad("bad account name");
+        s->accounts[user].userId = user;
+      }
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return bad("expected key=value");
+    std::string key = Lower(Trim(line.substr(0, eq)));
+    std::string value = Trim(line.substr(eq + 1));
+    std::string sec = Lower(section);
+    bool ok = true;
+    if (sec == "front") {
+      if (key == "host") s->host = value;
+      else if (key == "port") ok = ToInt(value, &s->frontPort);
+      else if (key == "tlsport") ok = ToInt(value, &s->tlsPort);
+      else if (key == "nameserverport") ok = ToInt(value, &s->nameServerPort);
+      else if (key == "controlport") ok = ToInt(value, &s->controlPort);
+      else if (key == "frontid") ok = ToInt(value, &s->frontId);
+    } else if (sec == "market") {
+      int n = 0;
+      if (key == "instruments") s->instrumentsFile = value;
+      else if (key == "seed") s->seed = std::strtoull(value.c_str(), nullptr, 10);
+      else if (key == "tickms") ok = ToInt(value, &s->tickMs) && s->tickMs >= 10;
+      else if (key == "levels") ok = ToInt(value, &s->levels) && s->levels >= 1 && s->levels <= 5;
+      else if (key == "levelvolume") ok = ToInt(value, &s->levelVolume) && s->levelVolume >= 1;
+      else if (key == "tradingday") ok = value.empty() || (value.size() == 8 && ToInt(value, &n));
+      if (key == "tradingday" && ok) s->tradingDay = value;
+    } else if (sec.rfind("account.", 0) == 0) {
+      AccountSettings& a = s->accounts[section.substr(8)];
+      if (key == "brokerid") a.brokerId = value;
+      else if (key == "password") a.password = value;
+      else if (key == "name") a.name = value;
+      else if (key == "authcode") a.authCode = value;
+      else if (key == "appid") a.appId = value;
+      else if (key == "balance") ok = ToDouble(value, &a.balance);
+      else if (key == "loginerror") ok = ToInt(value, &a.loginError);
+      else if (key.rfind("history", 0) == 0) {
+        HistoryPosition h;
+        ok = ParseHistory(value, &h);
+        if (ok) a.history.push_back(h);
+      }
+    }
+    if (!ok) return bad("bad value for " + key);
+  }
+  if (!s->instrumentsFile.empty() && s->instrumentsFile[0] != '/') {
+    size_t slash = path.rfind('/');
+    s->instrumentsFile = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
+                         s->instrumentsFile;
+  }
+  return true;
+}
+
+}  // namespace simfront

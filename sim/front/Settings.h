@@ -1,0 +1,52 @@
+// simfront's settings file: ports, accounts (their passwords are test data
+// of the simulator), the instruments file and the price seed. An INI file:
+// [Front], [Market], and one [Account.<UserID>] section per account.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace simfront {
+
+// A position opened on an earlier trading day.
+struct HistoryPosition {
+  std::string instrumentId;
+  char direction = '0';  // '0' long, '1' short
+  int volume = 0;
+  double openPrice = 0;
+  std::string openDate;  // YYYYMMDD
+};
+
+struct AccountSettings {
+  std::string userId;
+  std::string brokerId;
+  std::string password;  // test data; never logged
+  std::string name;
+  std::string authCode;  // empty: no authentication asked
+  std::string appId;
+  double balance = 1000000.0;
+  int loginError = 0;  // e.g. 140: the user must change the password first
+  std::vector<HistoryPosition> history;
+};
+
+struct SimSettings {
+  std::string host = "127.0.0.1";
+  int frontPort = 41205;
+  int tlsPort = 41206;
+  int nameServerPort = 41207;
+  int controlPort = 41208;
+  int frontId = 1;
+  std::string instrumentsFile;  // relative paths are taken from the settings file's folder
+  uint64_t seed = 20230601;
+  int tickMs = 500;
+  int levels = 5;
+  int levelVolume = 50;
+  std::string tradingDay;  // empty: today
+  std::map<std::string, AccountSettings> accounts;
+};
+
+// Reads the file into settings (defaults kept for what it does not name).
+bool LoadSettings(const std::string& path, SimSettings* settings, std::string* error);
+
+}  // namespace simfront

@@ -1,0 +1,169 @@
+// simfront: the local simulated exchange that the CTP stand-in libraries
+// connect to. Runs with no arguments on the shipped settings; prints the
+// bound ports as one line on standard output:
+//   simfront ports front=41205 front6=41205 tls=41206 nameserver=41207 control=41208
+#include <openssl/ssl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Certificate.h"
+#include "Exchange.h"
+#include "FrontServer.h"
+#include "Log.h"
+#include "Net.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  std::string p(buf);
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+bool MakeFolders(const std::string& path) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!cur.empty() && mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) cur += path[i];
+  }
+  return true;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: simfront [--settings file] [--data folder] [--host addr] [--port n] [--tls-port n]\n"
+               "                [--ns-port n] [--control-port n] [--trading-day YYYYMMDD] [--tick-ms n]\n"
+               "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n");
+}
+
+bool NumberArg(const char* text, long low, long high, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || v < low || v > high) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool PortArg(const char* text, int* out) { return NumberArg(text, 0, 65535, out); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = ProgramFolder();
+  std::string settingsPath = folder + "/config/simfront/simfront.ini";
+  std::string dataDir = folder + "/log/simfront";
+  struct Override {
+    const char* name;
+    int value = -1;
+  };
+  Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
+      tickMs{"--tick-ms"};
+  std::string host, tradingDay;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      Usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      Usage();
+      return 2;
+    }
+    const char* v = argv[++i];
+    bool ok = true;
+    if (a == "--settings") settingsPath = v;
+    else if (a == "--data") dataDir = v;
+    else if (a == "--host") host = v;
+    else if (a == "--trading-day") tradingDay = v;
+    else if (a == "--tick-ms") ok = NumberArg(v, 10, 24 * 3600 * 1000, &tickMs.value);
+    else {
+      ok = false;
+      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort}) {
+        if (a == o->name) ok = PortArg(v, &o->value);
+      }
+    }
+    if (!ok) {
+      std::fprintf(stderr, "simfront: bad argument %s %s\n", a.c_str(), v);
+      Usage();
+      return 2;
+    }
+  }
+
+  simfront::SimSettings settings;
+  std::string error;
+  if (!simfront::LoadSettings(settingsPath, &settings, &error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+  if (!host.empty()) settings.host = host;
+  if (!tradingDay.empty()) settings.tradingDay = tradingDay;
+  if (port.value >= 0) settings.frontPort = port.value;
+  if (tlsPort.value >= 0) settings.tlsPort = tlsPort.value;
+  if (nsPort.value >= 0) settings.nameServerPort = nsPort.value;
+  if (controlPort.value >= 0) settings.controlPort = controlPort.value;
+  if (tickMs.value >= 0) settings.tickMs = tickMs.value;
+  if (settings.instrumentsFile.empty()) settings.instrumentsFile = folder + "/config/simfront/instruments.csv";
+  simfront::InstrumentCatalog catalog;
+  if (!simfront::LoadInstruments(settings.instrumentsFile, &catalog, &error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+  if (!MakeFolders(dataDir)) {
+    std::fprintf(stderr, "simfront: cannot make the data folder %s\n", dataDir.c_str());
+    return 1;
+  }
+  std::string certFile = dataDir + "/simfront-cert.pem";
+  std::string keyFile = dataDir + "/simfront-key.pem";
+  SSL_CTX* tls = nullptr;
+  if (!simfront::EnsureCertificate(certFile, keyFile, &error) ||
+      (tls = sim::MakeServerTlsContext(certFile, keyFile, &error)) == nullptr) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+
+  // Signals are taken by sigwait below; every thread inherits the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  simfront::Exchange exchange(settings, catalog, dataDir);
+  if (!exchange.Start(&error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+  simfront::FrontServer server(exchange, settings);
+  simfront::BoundPorts ports;
+  if (!server.Start(tls, &ports, &error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    exchange.Stop();
+    return 1;
+  }
+  std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d cert=%s\n", ports.front,
+              ports.front6, ports.tls, ports.nameServer, ports.control, certFile.c_str());
+  std::fflush(stdout);
+  simfront::Log("ready: " + std::to_string(catalog.instruments.size()) + " instruments, " +
+                std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay());
+  int sig = 0;
+  sigwait(&signals, &sig);
+  simfront::Log("stopping on signal " + std::to_string(sig));
+  server.Stop();
+  exchange.Stop();
+  SSL_CTX_free(tls);
+  return 0;
+}

@@ -1,0 +1,177 @@
+// The market-data stand-ins against simfront: depth records for the
+// subscribed contracts only, in the layouts the quote source reads, agreeing
+// with fill prices; the 6.3 build's callback table and record; reconnection.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "TraderClient.h"
+#include "ctp/CtpMdApi.h"
+
+namespace simtest {
+namespace {
+
+using MdFactory = CThostFtdcMdApi* (*)(const char*, bool, bool);
+
+class RecordingMdSpi : public CThostFtdcMdSpi {
+ public:
+  EventLog log;
+  void OnFrontConnected() override { log.AddPlain("OnFrontConnected", 0); }
+  void OnFrontDisconnected(int reason) override { log.AddPlain("OnFrontDisconnected", reason); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField* r, CThostFtdcRspInfoField* i, int id, bool last) override {
+    log.Add("OnRspUserLogin", r, i, id, last);
+  }
+  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField* r, CThostFtdcRspInfoField* i, int id, bool last) override {
+    log.Add("OnRspSubMarketData", r, i, id, last);
+  }
+  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override { log.Add("OnRtnDepthMarketData", d, nullptr, 0, true); }
+};
+
+class RecordingMdSpi63 : public CThostFtdcMdSpi63 {
+ public:
+  EventLog log;
+  void OnFrontConnected() override { log.AddPlain("OnFrontConnected", 0); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField* r, CThostFtdcRspInfoField* i, int id, bool last) override {
+    log.Add("OnRspUserLogin", r, i, id, last);
+  }
+  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField* r, CThostFtdcRspInfoField* i, int id, bool last) override {
+    log.Add("OnRspSubMarketData", r, i, id, last);
+  }
+  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField63* d) override { log.Add("OnRtnDepthMarketData", d, nullptr, 0, true); }
+};
+
+template <class Spi>
+struct MdClient {
+  MdClient(const std::string& library, const std::string& address) : flow(MakeTempDir()) {
+    std::string error;
+    auto factory = reinterpret_cast<MdFactory>(LoadStandIn(library, CTP_MD_FACTORY_SYMBOL, &error));
+    EXPECT_NE(factory, nullptr) << error;
+    api = factory(flow.c_str(), false, false);
+    // The 6.3 caller hands its own callback table through the same slot.
+    api->RegisterSpi(reinterpret_cast<CThostFtdcMdSpi*>(&spi));
+    std::string a = address;
+    api->RegisterFront(a.data());
+    api->Init();
+  }
+  ~MdClient() {
+    api->RegisterSpi(nullptr);
+    api->Release();
+    RemoveTree(flow);
+  }
+  bool LoginAndSubscribe(std::vector<std::string> ids) {
+    if (!spi.log.Next("OnFrontConnected", nullptr)) return false;
+    CThostFtdcReqUserLoginField r{};
+    sim::CopyText(r.BrokerID, "9999");
+    sim::CopyText(r.UserID, "md");
+    if (api->ReqUserLogin(&r, 1) != 0) return false;
+    Event e;
+    if (!spi.log.Next("OnRspUserLogin", &e) || e.errorId != 0) return false;
+    std::vector<char*> p;
+    for (auto& id : ids) p.push_back(id.data());
+    if (api->SubscribeMarketData(p.data(), static_cast<int>(p.size())) != 0) return false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (!spi.log.Next("OnRspSubMarketData", &e)) return false;
+    }
+    return true;
+  }
+  std::string flow;
+  CThostFtdcMdApi* api = nullptr;
+  Spi spi;
+};
+
+class MarketDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(front.Start(&error)) << error;
+  }
+  SimFrontProcess front;
+};
+
+TEST_F(MarketDataTest, SubscribedContractsOnly) {
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", front.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"cu2309", "SP a2305&a2309"}));
+  std::set<std::string> seen;
+  for (int i = 0; i < 40; ++i) {
+    Event e;
+    ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &e));
+    auto d = e.As<CThostFtdcDepthMarketDataField>();
+    seen.insert(d.InstrumentID);
+    EXPECT_STREQ(d.TradingDay, "20230601");
+    EXPECT_EQ(d.ClosePrice, DBL_MAX);
+    EXPECT_EQ(d.SettlementPrice, DBL_MAX);
+    EXPECT_LT(d.BidPrice1, d.AskPrice1);
+    EXPECT_GT(d.BidVolume1, 0);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"cu2309", "SP a2305&a2309"}));
+
+}
+
+TEST_F(MarketDataTest, LastPriceOfTheFillPushIsTheFillPrice) {
+  // Without the walk moving (a very long tick), the push after a fill
+  // carries the fill's price and volume.
+  SimFrontProcess slow("", {"--tick-ms", "600000"});
+  std::string error;
+  ASSERT_TRUE(slow.Start(&error)) << error;
+  ASSERT_EQ(slow.Control("tick"), "OK");  // lay out the simulated liquidity once
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", slow.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"m2309"}));
+  Event first;
+  ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &first));
+  auto before = first.As<CThostFtdcDepthMarketDataField>();
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(slow.FrontAddress()));
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+  c.Confirm("10001");
+  auto o = MakeOrder("10001", "m2309", '0', '0', before.AskPrice1, 2, 1);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 1), 0);
+  Event t;
+  ASSERT_TRUE(c.spi.log.Next("OnRtnTrade", &t));
+  EXPECT_DOUBLE_EQ(t.As<CThostFtdcTradeField>().Price, before.AskPrice1);
+  Event e;
+  ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &e));
+  auto after = e.As<CThostFtdcDepthMarketDataField>();
+  EXPECT_DOUBLE_EQ(after.LastPrice, before.AskPrice1);
+  EXPECT_EQ(after.Volume, before.Volume + 2);
+  EXPECT_EQ(after.AskVolume1, before.AskVolume1 - 2);
+}
+
+TEST_F(MarketDataTest, Build63CallsItsOwnTableWithTheShortRecord) {
+  MdClient<RecordingMdSpi63> md("thostmduserapi_se_63", front.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"IO2306-C-3800"}));
+  Event e;
+  ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &e));
+  ASSERT_EQ(e.record.size(), sizeof(CThostFtdcDepthMarketDataField63));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.record.data() + 9)), "IO2306-C-3800");
+  auto d = e.As<CThostFtdcDepthMarketDataField63>();
+  EXPECT_GT(d.LastPrice, 0);
+  EXPECT_EQ(d.ClosePrice, DBL_MAX);
+  EXPECT_STREQ(d.ActionDay, "20230601");
+}
+
+TEST_F(MarketDataTest, ReconnectsByItselfAndConnectsAgain) {
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", front.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"cu2309"}));
+  ASSERT_EQ(front.Control("drop *"), "OK dropped 1");
+  Event e;
+  ASSERT_TRUE(md.spi.log.Next("OnFrontDisconnected", &e));
+  EXPECT_TRUE(md.spi.log.Next("OnFrontConnected", nullptr));
+}
+
+TEST_F(MarketDataTest, UnknownContractIsRefused) {
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", front.FrontAddress());
+  ASSERT_TRUE(md.spi.log.Next("OnFrontConnected", nullptr));
+  CThostFtdcReqUserLoginField r{};
+  ASSERT_EQ(md.api->ReqUserLogin(&r, 1), 0);
+  ASSERT_TRUE(md.spi.log.Next("OnRspUserLogin", nullptr));
+  char id[] = "zz0000";
+  char* ids[] = {id};
+  ASSERT_EQ(md.api->SubscribeMarketData(ids, 1), 0);
+  Event e;
+  ASSERT_TRUE(md.spi.log.Next("OnRspSubMarketData", &e));
+  EXPECT_EQ(e.errorId, 16);
+  EXPECT_FALSE(md.spi.log.Next("OnRtnDepthMarketData", nullptr, 300));
+}
+
+}  // namespace
+}  // namespace simtest

@@ -1,0 +1,47 @@
+// Test helpers: a simfront process started from the installation tree on
+// ephemeral ports and a temporary data folder (ended by its pid), its
+// control port, and a stand-in library loaded the way the gateways load it.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace simtest {
+
+struct Ports {
+  int front = 0;
+  int front6 = 0;
+  int tls = 0;
+  int nameServer = 0;
+  int control = 0;
+  std::string cert;
+};
+
+class SimFrontProcess {
+ public:
+  // dataDir empty: a fresh temporary folder (removed at the end).
+  explicit SimFrontProcess(std::string dataDir = "", std::vector<std::string> extraArgs = {});
+  ~SimFrontProcess();
+  bool Start(std::string* error);
+  // SIGTERM and wait; true when it ended cleanly.
+  bool Stop();
+  const Ports& ports() const { return ports_; }
+  const std::string& dataDir() const { return dataDir_; }
+  std::string FrontAddress() const { return "tcp://127.0.0.1:" + std::to_string(ports_.front); }
+  // One control command; answers the answer line.
+  std::string Control(const std::string& command);
+  void KeepDataDir() { ownDir_ = false; }
+
+ private:
+  std::string dataDir_;
+  bool ownDir_ = false;
+  std::vector<std::string> extraArgs_;
+  int pid_ = -1;
+  Ports ports_;
+};
+
+// dlopen of a stand-in from dist/sim and dlsym of its decorated factory.
+void* LoadStandIn(const std::string& name, const char* symbol, std::string* error);
+std::string MakeTempDir();
+void RemoveTree(const std::string& path);
+
+}  // namespace simtest

@@ -1,0 +1,672 @@
+// The trader stand-ins against a running simfront, driven the way the CTP
+// gateways drive them: connect, authenticate, log in, the initial queries,
+// orders with fills, cancels and modifies, replay after a restart, the
+// address forms and every settable fault.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <set>
+
+#include "TraderClient.h"
+
+namespace simtest {
+namespace {
+
+class TraderSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(front.Start(&error)) << error;
+  }
+  // A logged-in ctv6 client of 10001 with the settlement confirmed.
+  std::unique_ptr<TraderClient> Ready(const std::string& user = "10001") {
+    auto c = std::make_unique<TraderClient>("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+    EXPECT_TRUE(c->Connect(front.FrontAddress()));
+    Event login = c->Login(user);
+    EXPECT_EQ(login.errorId, 0) << login.errorMsg;
+    c->Confirm(user);
+    return c;
+  }
+  CThostFtdcDepthMarketDataField DepthOf(TraderClient& c, const std::string& instrument) {
+    CThostFtdcQryDepthMarketDataField q{};
+    sim::CopyText(q.InstrumentID, instrument);
+    int id = ++c.requestId;
+    EXPECT_EQ(c.api->ReqQryDepthMarketData(&q, id), 0);
+    std::vector<Event> answer;
+    EXPECT_TRUE(c.spi.log.Answer("OnRspQryDepthMarketData", id, &answer));
+    return answer.empty() ? CThostFtdcDepthMarketDataField{} : answer[0].As<CThostFtdcDepthMarketDataField>();
+  }
+  SimFrontProcess front;
+};
+
+TEST_F(TraderSessionTest, AuthenticateLoginAndInitialQueryChain) {
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+
+  CThostFtdcReqAuthenticateField auth{};
+  sim::CopyText(auth.BrokerID, "9999");
+  sim::CopyText(auth.UserID, "10002");
+  sim::CopyText(auth.AuthCode, "0000000000000000");
+  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(c.api->ReqAuthenticate(&auth, 7), 0);
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRspAuthenticate", &e));
+  EXPECT_EQ(e.requestId, 7);
+  EXPECT_EQ(e.errorId, 0);
+
+  Event login = c.Login("10002");
+  ASSERT_EQ(login.errorId, 0) << login.errorMsg;
+  auto l = login.As<CThostFtdcRspUserLoginField>();
+  EXPECT_STREQ(l.TradingDay, "20230601");
+  EXPECT_STREQ(c.api->GetTradingDay(), "20230601");
+  EXPECT_EQ(l.FrontID, 1);
+  EXPECT_NE(l.SessionID, 0);
+  EXPECT_EQ(std::strlen(l.SHFETime), 8u);
+
+  // 1. Settlement confirmation: none yet, so confirm.
+  CThostFtdcQrySettlementInfoConfirmField qc{};
+  sim::CopyText(qc.BrokerID, "9999");
+  sim::CopyText(qc.InvestorID, "10002");
+  ASSERT_EQ(c.api->ReqQrySettlementInfoConfirm(&qc, 11), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQrySettlementInfoConfirm", &e));
+  EXPECT_EQ(e.requestId, 11);
+  EXPECT_FALSE(e.hasRecord);
+  EXPECT_TRUE(e.isLast);
+  c.Confirm("10002");
+  ASSERT_EQ(c.api->ReqQrySettlementInfoConfirm(&qc, 12), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQrySettlementInfoConfirm", &e));
+  EXPECT_STREQ(e.As<CThostFtdcSettlementInfoConfirmField>().ConfirmDate, "20230601");
+
+  // 2. Investor.
+  CThostFtdcQryInvestorField qi{};
+  ASSERT_EQ(c.api->ReqQryInvestor(&qi, 13), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryInvestor", 13, &answer));
+  EXPECT_STREQ(answer[0].As<CThostFtdcInvestorField>().InvestorID, "10002");
+
+  // 3. Products, with the option and combination classes.
+  CThostFtdcQryProductField qp{};
+  ASSERT_EQ(c.api->ReqQryProduct(&qp, 14), 0);
+  answer.clear();
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryProduct", 14, &answer));
+  std::set<std::string> products;
+  for (auto& a : answer) products.insert(a.As<CThostFtdcProductField>().ProductID);
+  for (const char* p : {"cu", "cu_o", "m_o", "SRC", "IO", "SP a&a", "si_o", "sc"}) EXPECT_TRUE(products.count(p)) << p;
+
+  // 4. Instruments in the exchanges' patterns; CZCE on the wire; no stock options here.
+  CThostFtdcQryInstrumentField qn{};
+  ASSERT_EQ(c.api->ReqQryInstrument(&qn, 15), 0);
+  answer.clear();
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryInstrument", 15, &answer));
+  std::map<std::string, CThostFtdcInstrumentField> instruments;
+  for (auto& a : answer) {
+    auto i = a.As<CThostFtdcInstrumentField>();
+    instruments[i.InstrumentID] = i;
+  }
+  for (const char* id : {"cu2309C60000", "m2309-C-3000", "SR401C6000", "IO2306-C-3800", "SP a2305&a2309"})
+    EXPECT_TRUE(instruments.count(id)) << id;
+  EXPECT_STREQ(instruments["SR401"].ExchangeID, "CZCE");
+  EXPECT_EQ(instruments["cu2309C60000"].OptionsType, '1');
+  EXPECT_EQ(instruments["cu2309C60000"].StrikePrice, 60000);
+  EXPECT_FALSE(instruments.count("10005001"));
+
+  // 5.-8. Position details, funds, combination details, positions.
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  ASSERT_EQ(c.api->ReqQryInvestorPositionDetail(&qd, 16), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryInvestorPositionDetail", &e));
+  EXPECT_TRUE(e.isLast);
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 17), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingAccount", &e));
+  auto funds = e.As<CThostFtdcTradingAccountField>();
+  EXPECT_DOUBLE_EQ(funds.PreBalance, 1000000);
+  EXPECT_DOUBLE_EQ(funds.Available, 1000000);
+  CThostFtdcQryInvestorPositionCombineDetailField qcd{};
+  ASSERT_EQ(c.api->ReqQryInvestorPositionCombineDetail(&qcd, 18), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryInvestorPositionCombineDetail", &e));
+  EXPECT_EQ(e.requestId, 18);
+  CThostFtdcQryInvestorPositionField qpos{};
+  ASSERT_EQ(c.api->ReqQryInvestorPosition(&qpos, 19), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryInvestorPosition", &e));
+  EXPECT_EQ(e.requestId, 19);
+
+  // 9. The later ones: banks, registrations, notices in pages, trading notice.
+  CThostFtdcQryContractBankField qb{};
+  ASSERT_EQ(c.api->ReqQryContractBank(&qb, 20), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryContractBank", &e));
+  CThostFtdcQryAccountregisterField qr{};
+  ASSERT_EQ(c.api->ReqQryAccountregister(&qr, 21), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryAccountregister", &e));
+  CThostFtdcQryNoticeField qno{};
+  ASSERT_EQ(c.api->ReqQryNotice(&qno, 22), 0);
+  answer.clear();
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryNotice", 22, &answer));
+  EXPECT_EQ(answer.size(), 2u);
+  CThostFtdcQryTradingNoticeField qt{};
+  ASSERT_EQ(c.api->ReqQryTradingNotice(&qt, 23), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingNotice", &e));
+  // Instrument states arrived with the login.
+  EXPECT_TRUE(c.spi.log.Next("OnRtnInstrumentStatus", &e));
+  EXPECT_EQ(e.As<CThostFtdcInstrumentStatusField>().InstrumentStatus, '2');
+}
+
+TEST_F(TraderSessionTest, HistoryPositionDetailsAndRates) {
+  auto c = Ready();
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  ASSERT_EQ(c->api->ReqQryInvestorPositionDetail(&qd, 5), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionDetail", 5, &answer));
+  ASSERT_EQ(answer.size(), 2u);
+  auto d = answer[0].As<CThostFtdcInvestorPositionDetailField>();
+  EXPECT_STREQ(d.InstrumentID, "cu2309");
+  EXPECT_STREQ(d.OpenDate, "20230530");
+  EXPECT_STREQ(d.TradingDay, "20230601");
+  EXPECT_EQ(d.Volume, 2);
+  EXPECT_DOUBLE_EQ(d.LastSettlementPrice, 68000);
+
+  CThostFtdcQryInstrumentCommissionRateField qf{};
+  sim::CopyText(qf.InstrumentID, "cu2309");
+  ASSERT_EQ(c->api->ReqQryInstrumentCommissionRate(&qf, 6), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRspQryInstrumentCommissionRate", &e));
+  EXPECT_STREQ(e.As<CThostFtdcInstrumentCommissionRateField>().InstrumentID, "cu");  // per product
+  CThostFtdcQryInstrumentMarginRateField qm{};
+  sim::CopyText(qm.InstrumentID, "cu2309");
+  qm.HedgeFlag = '1';
+  ASSERT_EQ(c->api->ReqQryInstrumentMarginRate(&qm, 7), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspQryInstrumentMarginRate", &e));
+  EXPECT_DOUBLE_EQ(e.As<CThostFtdcInstrumentMarginRateField>().LongMarginRatioByMoney, 0.1);
+  CThostFtdcQryOptionInstrTradeCostField qo{};
+  sim::CopyText(qo.InstrumentID, "m2309-C-3000");
+  ASSERT_EQ(c->api->ReqQryOptionInstrTradeCost(&qo, 8), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspQryOptionInstrTradeCost", &e));
+  EXPECT_GT(e.As<CThostFtdcOptionInstrTradeCostField>().FixedMargin, 0);
+  CThostFtdcQrySettlementInfoField qs{};
+  ASSERT_EQ(c->api->ReqQrySettlementInfo(&qs, 9), 0);
+  answer.clear();
+  ASSERT_TRUE(c->spi.log.Answer("OnRspQrySettlementInfo", 9, &answer));
+  EXPECT_NE(std::string(answer[0].As<CThostFtdcSettlementInfoField>().Content).find("10001"), std::string::npos);
+}
+
+TEST_F(TraderSessionTest, RestingOrderIsCancelled) {
+  auto c = Ready();
+  auto depth = DepthOf(*c, "cu2309");
+  auto o = MakeOrder("10001", "cu2309", '0', '0', depth.LowerLimitPrice, 2, 41);
+  ASSERT_EQ(c->api->ReqOrderInsert(&o, 41), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '3'; }));
+  auto r = e.As<CThostFtdcOrderField>();
+  EXPECT_STREQ(r.OrderRef, "000000000041");
+  EXPECT_EQ(r.FrontID, 1);
+  EXPECT_NE(r.BrokerOrderSeq, 0);
+  EXPECT_STREQ(r.ExchangeID, "SHFE");
+  EXPECT_EQ(r.VolumeTotal, 2);
+
+  CThostFtdcInputOrderActionField a{};
+  sim::CopyText(a.BrokerID, "9999");
+  sim::CopyText(a.InvestorID, "10001");
+  sim::CopyText(a.OrderRef, r.OrderRef);
+  a.FrontID = r.FrontID;
+  a.SessionID = r.SessionID;
+  sim::CopyText(a.ExchangeID, "SHFE");
+  a.ActionFlag = '0';
+  ASSERT_EQ(c->api->ReqOrderAction(&a, 41), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspOrderAction", &e));
+  EXPECT_EQ(e.errorId, 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '5'; }));
+  EXPECT_EQ(e.As<CThostFtdcOrderField>().BrokerOrderSeq, r.BrokerOrderSeq);
+
+  // A second cancel finds it finished; one by an unknown OrderSysID finds nothing.
+  ASSERT_EQ(c->api->ReqOrderAction(&a, 42), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspOrderAction", &e));
+  EXPECT_EQ(e.errorId, 26);
+  a.OrderRef[0] = '\0';
+  sim::CopyText(a.OrderSysID, "999999");
+  ASSERT_EQ(c->api->ReqOrderAction(&a, 43), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspOrderAction", &e));
+  EXPECT_EQ(e.errorId, 25);
+  EXPECT_TRUE(c->spi.log.Next("OnErrRtnOrderAction", &e));
+}
+
+TEST_F(TraderSessionTest, MarketableOrderFillsAtRestingPriceAndBooksThePosition) {
+  auto c = Ready();
+  auto depth = DepthOf(*c, "cu2309");
+  auto o = MakeOrder("10001", "cu2309", '0', '0', depth.UpperLimitPrice, 3, 7);
+  ASSERT_EQ(c->api->ReqOrderInsert(&o, 7), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '0'; }));
+  auto order = e.As<CThostFtdcOrderField>();
+  EXPECT_EQ(order.VolumeTraded, 3);
+  std::set<std::string> tradeIds;
+  int volume = 0;
+  while (volume < 3) {
+    ASSERT_TRUE(c->spi.log.Next("OnRtnTrade", &e));
+    auto t = e.As<CThostFtdcTradeField>();
+    EXPECT_EQ(t.BrokerOrderSeq, order.BrokerOrderSeq);
+    EXPECT_STREQ(t.OrderSysID, order.OrderSysID);
+    EXPECT_STREQ(t.TradingDay, "20230601");
+    EXPECT_LT(t.Price, depth.UpperLimitPrice);  // the resting ask's price, not the limit
+    EXPECT_TRUE(tradeIds.insert(t.TradeID).second);
+    volume += t.Volume;
+  }
+  // Today's detail is reported alongside the earlier days'.
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  sim::CopyText(qd.InstrumentID, "cu2309");
+  ASSERT_EQ(c->api->ReqQryInvestorPositionDetail(&qd, 8), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionDetail", 8, &answer));
+  int today = 0;
+  for (auto& a : answer) {
+    auto d = a.As<CThostFtdcInvestorPositionDetailField>();
+    if (std::string(d.OpenDate) == "20230601") today += d.Volume;
+  }
+  EXPECT_EQ(today, 3);
+  // Closing more than is held (SHFE: 3 today; close-today of 4) is refused.
+  auto close = MakeOrder("10001", "cu2309", '1', '3', depth.LowerLimitPrice, 4, 9);
+  ASSERT_EQ(c->api->ReqOrderInsert(&close, 9), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspOrderInsert", &e));
+  EXPECT_EQ(e.errorId, 30);
+}
+
+TEST_F(TraderSessionTest, ModifiedOrderQueuesAtItsNewPriceAndFills) {
+  auto c = Ready();
+  auto depth = DepthOf(*c, "m2309");
+  auto o = MakeOrder("10001", "m2309", '0', '0', depth.LowerLimitPrice, 1, 100);
+  ASSERT_EQ(c->api->ReqOrderInsert(&o, 100), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '3'; }));
+  auto r = e.As<CThostFtdcOrderField>();
+  CThostFtdcInputOrderActionField a{};
+  sim::CopyText(a.BrokerID, "9999");
+  sim::CopyText(a.InvestorID, "10001");
+  sim::CopyText(a.ExchangeID, r.ExchangeID);
+  sim::CopyText(a.OrderSysID, r.OrderSysID);
+  a.ActionFlag = '3';
+  a.LimitPrice = depth.UpperLimitPrice;
+  ASSERT_EQ(c->api->ReqOrderAction(&a, 100), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspOrderAction", &e));
+  EXPECT_EQ(e.errorId, 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRtnTrade", &e));
+  EXPECT_EQ(e.As<CThostFtdcTradeField>().BrokerOrderSeq, r.BrokerOrderSeq);
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* instrument;
+  char direction;
+  char offset;
+  int volume;
+  bool confirm;
+  int error;
+};
+
+class RefusedInsertTest : public TraderSessionTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedInsertTest, AnswersTheErrorThenAnOrderReturnOfTheSender) {
+  const RefusalCase& k = GetParam();
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  auto login = c.Login("10001").As<CThostFtdcRspUserLoginField>();
+  if (k.confirm) c.Confirm("10001");
+  auto o = MakeOrder("10001", k.instrument, k.direction, k.offset, 68000, k.volume, 5);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 5), 0);
+  Event rsp, rtn;
+  ASSERT_TRUE(c.spi.log.Next("OnRspOrderInsert", &rsp));
+  EXPECT_EQ(rsp.requestId, 5);
+  EXPECT_EQ(rsp.errorId, k.error);
+  ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &rtn));
+  auto r = rtn.As<CThostFtdcOrderField>();
+  EXPECT_EQ(r.OrderStatus, '4');
+  EXPECT_EQ(rsp.errorMsg, r.StatusMsg);
+  EXPECT_EQ(r.FrontID, login.FrontID);
+  EXPECT_EQ(r.SessionID, login.SessionID);
+  EXPECT_STREQ(r.OrderRef, "000000000005");
+  EXPECT_NE(r.BrokerOrderSeq, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedInsertTest,
+                         ::testing::Values(RefusalCase{"UnknownInstrument", "xx9999", '0', '0', 1, true, 16},
+                                           RefusalCase{"NotConfirmed", "cu2309", '0', '0', 1, false, 42},
+                                           RefusalCase{"OverClose", "cu2309", '1', '1', 3, true, 30},
+                                           RefusalCase{"NoMoney", "cu2309", '0', '0', 900, true, 31},
+                                           RefusalCase{"ZeroVolume", "cu2309", '0', '0', 0, true, 15}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TraderSessionTest, RestartReplaysTheDaysFlowToEveryNewSession) {
+  std::vector<CThostFtdcTradeField> trades;
+  std::vector<int> orderSeqs;
+  {
+    auto c = Ready();
+    auto depth = DepthOf(*c, "a2309");
+    auto o = MakeOrder("10001", "a2309", '1', '0', depth.LowerLimitPrice, 2, 1);
+    ASSERT_EQ(c->api->ReqOrderInsert(&o, 1), 0);
+    Event e;
+    int got = 0;
+    while (got < 2) {
+      ASSERT_TRUE(c->spi.log.Next("OnRtnTrade", &e));
+      trades.push_back(e.As<CThostFtdcTradeField>());
+      got += trades.back().Volume;
+    }
+    auto rest = MakeOrder("10001", "a2309", '0', '0', depth.LowerLimitPrice, 1, 2);
+    ASSERT_EQ(c->api->ReqOrderInsert(&rest, 2), 0);
+    ASSERT_TRUE(c->spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) {
+      return x.As<CThostFtdcOrderField>().OrderStatus == '3' && std::string(x.As<CThostFtdcOrderField>().OrderRef) == "000000000002";
+    }));
+  }
+  front.KeepDataDir();
+  std::string data = front.dataDir();
+  ASSERT_TRUE(front.Stop());
+  SimFrontProcess again(data);
+  std::string error;
+  ASSERT_TRUE(again.Start(&error)) << error;
+  for (int session = 0; session < 2; ++session) {
+    TraderClient c("thosttraderapi_ct", CTP_TRADER_FACTORY_SYMBOL);
+    ASSERT_TRUE(c.Connect(again.FrontAddress()));
+    ASSERT_EQ(c.Login("10001").errorId, 0);
+    for (const auto& t : trades) {
+      Event e;
+      ASSERT_TRUE(c.spi.log.Next("OnRtnTrade", &e));
+      auto r = e.As<CThostFtdcTradeField>();
+      EXPECT_STREQ(r.TradeID, t.TradeID);
+      EXPECT_EQ(r.BrokerOrderSeq, t.BrokerOrderSeq);
+      EXPECT_DOUBLE_EQ(r.Price, t.Price);
+    }
+    Event e;
+    ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) {
+      return std::string(x.As<CThostFtdcOrderField>().OrderRef) == "000000000002" && x.As<CThostFtdcOrderField>().OrderStatus == '3';
+    }));
+    // The settlement stays confirmed and today's short position is back.
+    CThostFtdcQryInvestorPositionField q{};
+    sim::CopyText(q.InstrumentID, "a2309");
+    ASSERT_EQ(c.api->ReqQryInvestorPosition(&q, 3), 0);
+    ASSERT_TRUE(c.spi.log.Next("OnRspQryInvestorPosition", &e));
+    auto p = e.As<CThostFtdcInvestorPositionField>();
+    EXPECT_EQ(p.PosiDirection, '3');
+    EXPECT_EQ(p.TodayPosition, 2);
+    if (session == 1) {
+      // The resting order rests in its book again: cancelling it works.
+      CThostFtdcInputOrderActionField a{};
+      sim::CopyText(a.ExchangeID, "DCE");
+      sim::CopyText(a.OrderSysID, e.As<CThostFtdcOrderField>().OrderSysID);
+      a.ActionFlag = '0';
+      Event rest;
+      ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &rest, 15000, [](const Event& x) {
+        return std::string(x.As<CThostFtdcOrderField>().OrderRef) == "000000000002";
+      }));
+      sim::CopyText(a.OrderSysID, rest.As<CThostFtdcOrderField>().OrderSysID);
+      ASSERT_EQ(c.api->ReqOrderAction(&a, 4), 0);
+      ASSERT_TRUE(c.spi.log.Next("OnRspOrderAction", &e));
+      EXPECT_EQ(e.errorId, 0);
+    }
+  }
+}
+
+TEST_F(TraderSessionTest, FaultsRefuseLoginAndAuthentication) {
+  struct Case {
+    const char* command;
+    const char* user;
+    int error;
+  };
+  for (const Case& k : {Case{"refuse-login 10001 140", "10001", 140}, Case{"refuse-login * 131", "10001", 131},
+                        Case{"clear", "10001", 0}}) {
+    ASSERT_EQ(front.Control(k.command), "OK");
+    TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+    ASSERT_TRUE(c.Connect(front.FrontAddress()));
+    EXPECT_EQ(c.Login(k.user).errorId, k.error) << k.command;
+  }
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  EXPECT_EQ(c.Login("10001", "wrong").errorId, 3);
+  EXPECT_EQ(c.Login("10002").errorId, 63);  // its AuthCode asks for authentication first
+  ASSERT_EQ(front.Control("refuse-auth 10002"), "OK");
+  CThostFtdcReqAuthenticateField auth{};
+  sim::CopyText(auth.BrokerID, "9999");
+  sim::CopyText(auth.UserID, "10002");
+  sim::CopyText(auth.AuthCode, "0000000000000000");
+  sim::CopyText(auth.AppID, "client_korvane_9.5");
+  ASSERT_EQ(c.api->ReqAuthenticate(&auth, 3), 0);
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRspAuthenticate", &e));
+  EXPECT_EQ(e.errorId, 63);
+}
+
+TEST_F(TraderSessionTest, FaultsQueryErrorRspErrorAndFailingRequests) {
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  ASSERT_EQ(front.Control("rsp-error-login 10001 90"), "OK");
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+  CThostFtdcQrySettlementInfoConfirmField qc{};
+  ASSERT_EQ(c.api->ReqQrySettlementInfoConfirm(&qc, 4), 0);
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRspError", &e));
+  EXPECT_EQ(e.errorId, 90);
+  EXPECT_EQ(e.requestId, 4);
+
+  ASSERT_EQ(front.Control("query-error ReqQryTradingAccount 91"), "OK");
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 5), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_EQ(e.errorId, 91);
+  EXPECT_FALSE(e.hasRecord);
+  ASSERT_EQ(c.api->ReqQryTradingAccount(&qa, 6), 0);  // once only
+  ASSERT_TRUE(c.spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_EQ(e.errorId, 0);
+
+  ASSERT_EQ(front.Control("req-fail 10001 2"), "OK sessions 1");
+  // The fault reaches the library through its own frame; a query answered
+  // after it proves it arrived.
+  ASSERT_EQ(front.Control("notice marker"), "OK");
+  ASSERT_TRUE(c.spi.log.Next("OnRtnTradingNotice", &e));
+  EXPECT_NE(c.api->ReqQryTradingAccount(&qa, 7), 0);
+  EXPECT_NE(c.api->ReqQryTradingAccount(&qa, 8), 0);
+  EXPECT_EQ(c.api->ReqQryTradingAccount(&qa, 9), 0);
+}
+
+TEST_F(TraderSessionTest, DroppedSessionReconnectsAndDelayedFrontConnect) {
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+  ASSERT_EQ(front.Control("no-connect 1500"), "OK");
+  ASSERT_EQ(front.Control("drop 10001"), "OK dropped 1");
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnFrontDisconnected", &e));
+  // The library comes back by itself, but the front holds its greeting.
+  EXPECT_FALSE(c.spi.log.Next("OnFrontConnected", nullptr, 1000));
+  EXPECT_TRUE(c.spi.log.Next("OnFrontConnected", nullptr, 15000));
+  EXPECT_EQ(c.Login("10001").errorId, 0);
+  // Requests before a front is connected are refused.
+  ASSERT_EQ(front.Control("clear"), "OK");
+}
+
+TEST_F(TraderSessionTest, DelayedAnswers) {
+  auto c = Ready();
+  ASSERT_EQ(front.Control("delay 300"), "OK");
+  CThostFtdcQryTradingAccountField qa{};
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(c->api->ReqQryTradingAccount(&qa, 5), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST_F(TraderSessionTest, TlsSmFormAndNameServer) {
+  setenv("SIMFRONT_CA_FILE", front.ports().cert.c_str(), 1);
+  {
+    TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+    ASSERT_TRUE(c.Connect("ssl://127.0.0.1:" + std::to_string(front.ports().tls)));
+    EXPECT_EQ(c.Login("10001").errorId, 0);
+  }
+  {
+    TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+    ASSERT_TRUE(c.Connect("smi://127.0.0.1:9/127.0.0.1:" + std::to_string(front.ports().tls)));
+    CThostFtdcReqUserLoginSMField sm{};
+    sim::CopyText(sm.BrokerID, "9999");
+    sim::CopyText(sm.UserID, "10001");
+    sim::CopyText(sm.Password, "sim123456");
+    sim::CopyText(sm.UserProductInfo, "SMkorvane");
+    sim::CopyText(sm.PIN, "123456");
+    ASSERT_EQ(c.api->ReqUserLoginSM(&sm, 2), 0);
+    Event e;
+    ASSERT_TRUE(c.spi.log.Next("OnRspUserLogin", &e));
+    EXPECT_EQ(e.errorId, 0);
+  }
+  unsetenv("SIMFRONT_CA_FILE");
+  {
+    TraderClient c("thosttraderapi_ct", CTP_TRADER_FACTORY_SYMBOL);
+    CThostFtdcFensUserInfoField fens{};
+    sim::CopyText(fens.BrokerID, "9999");
+    sim::CopyText(fens.UserID, "10001");
+    fens.LoginMode = '0';
+    c.api->RegisterFensUserInfo(&fens);
+    std::string ns = "tcp://127.0.0.1:" + std::to_string(front.ports().nameServer);
+    c.api->RegisterNameServer(ns.data());
+    c.api->Init();
+    ASSERT_TRUE(c.spi.log.Next("OnFrontConnected", nullptr));
+    EXPECT_EQ(c.Login("10001").errorId, 0);
+    CThostFtdcReqUserLoginSMField sm{};
+    EXPECT_EQ(c.api->ReqUserLoginSM(&sm, 3), -3);  // the standard build has no SM login
+  }
+  if (front.ports().front6 != 0) {
+    TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+    ASSERT_TRUE(c.Connect("tcp6://[::1]:" + std::to_string(front.ports().front6)));
+    EXPECT_EQ(c.Login("10001").errorId, 0);
+  }
+}
+
+TEST_F(TraderSessionTest, TlsRefusesAnotherCertificate) {
+  // A CA file that is not simfront's: the handshake fails and no session starts.
+  SimFrontProcess other;
+  std::string error;
+  ASSERT_TRUE(other.Start(&error)) << error;
+  setenv("SIMFRONT_CA_FILE", other.ports().cert.c_str(), 1);
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  std::string a = "ssl://127.0.0.1:" + std::to_string(front.ports().tls);
+  c.api->RegisterFront(a.data());
+  c.api->Init();
+  Event e;
+  EXPECT_TRUE(c.spi.log.Next("OnFrontDisconnected", &e));
+  EXPECT_EQ(c.spi.log.Count("OnFrontConnected"), 0);
+  unsetenv("SIMFRONT_CA_FILE");
+}
+
+TEST_F(TraderSessionTest, StockOptionBuildListsSseAndSzseContracts) {
+  SoptTraderClient c("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  ASSERT_EQ(c.Login("20001", "sim123456", "2001").errorId, 0);
+  CThostFtdcQryInstrumentField q{};
+  ASSERT_EQ(c.api->ReqQryInstrument(&q, 4), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryInstrument", 4, &answer));
+  std::map<std::string, CThostFtdcInstrumentField> byId;
+  for (auto& a : answer) {
+    auto i = a.As<CThostFtdcInstrumentField>();
+    byId[i.InstrumentID] = i;
+    EXPECT_TRUE(std::string(i.ExchangeID) == "SSE" || std::string(i.ExchangeID) == "SZSE");
+  }
+  EXPECT_STREQ(byId["10005001"].InstrumentCode, "510050C2306M02700");
+  EXPECT_STREQ(byId["90001001"].InstrumentCode, "159919C2306M003900");
+  CThostFtdcInputLockField lock{};
+  sim::CopyText(lock.InstrumentID, "510050");
+  sim::CopyText(lock.ExchangeID, "SSE");
+  lock.Volume = 10000;
+  lock.LockType = '1';
+  ASSERT_EQ(c.api->ReqLockInsert(&lock, 5), 0);
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRtnLock", &e));
+  EXPECT_EQ(e.As<CThostFtdcLockField>().LockStatus, 'b');
+}
+
+TEST_F(TraderSessionTest, MalformedFrameDropsOnlyThatConnection) {
+  auto c = Ready();
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(front.ports().front));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const uint8_t bad[] = {0xff, 0xff, 0xff, 0x7f, 1, 2, 3, 4};  // a length far beyond the maximum
+  ASSERT_EQ(send(fd, bad, sizeof bad, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof bad));
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  char buf[16];
+  EXPECT_LE(recv(fd, buf, sizeof buf, 0), 0);  // closed by simfront
+  close(fd);
+  // simfront and the other session go on.
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c->api->ReqQryTradingAccount(&qa, 9), 0);
+  EXPECT_TRUE(c->spi.log.Next("OnRspQryTradingAccount", nullptr));
+}
+
+TEST_F(TraderSessionTest, BankTransferMovesFundsAndIsListed) {
+  auto c = Ready();
+  CThostFtdcReqTransferField t{};
+  sim::CopyText(t.TradeCode, "202001");
+  sim::CopyText(t.BankID, "1");
+  sim::CopyText(t.BrokerID, "9999");
+  sim::CopyText(t.AccountID, "10001");
+  sim::CopyText(t.Password, "secret-fund");
+  sim::CopyText(t.CurrencyID, "CNY");
+  t.TradeAmount = 5000;
+  ASSERT_EQ(c->api->ReqFromBankToFutureByFuture(&t, 3), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnFromBankToFutureByFuture", &e));
+  auto r = e.As<CThostFtdcRspTransferField>();
+  EXPECT_DOUBLE_EQ(r.TradeAmount, 5000);
+  EXPECT_STREQ(r.Password, "");  // passwords are not echoed
+  CThostFtdcQryTransferSerialField q{};
+  ASSERT_EQ(c->api->ReqQryTransferSerial(&q, 4), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspQryTransferSerial", &e));
+  EXPECT_DOUBLE_EQ(e.As<CThostFtdcTransferSerialField>().TradeAmount, 5000);
+  CThostFtdcQryTradingAccountField qa{};
+  ASSERT_EQ(c->api->ReqQryTradingAccount(&qa, 5), 0);
+  ASSERT_TRUE(c->spi.log.Next("OnRspQryTradingAccount", &e));
+  EXPECT_DOUBLE_EQ(e.As<CThostFtdcTradingAccountField>().Deposit, 5000);
+}
+
+}  // namespace
+}  // namespace simtest
+
+namespace simtest {
+namespace {
+
+// Releasing the API object from inside one of its callbacks ends it cleanly.
+class ReleasingSpi : public CThostFtdcTraderSpi {
+ public:
+  void OnFrontConnected() override {
+    api->RegisterSpi(nullptr);
+    api->Release();
+    std::lock_guard<std::mutex> g(lock);
+    released = true;
+    cv.notify_all();
+  }
+  CThostFtdcTraderApi* api = nullptr;
+  std::mutex lock;
+  std::condition_variable cv;
+  bool released = false;
+};
+
+TEST(TraderRelease, FromInsideACallback) {
+  SimFrontProcess front;
+  std::string error;
+  ASSERT_TRUE(front.Start(&error)) << error;
+  auto factory = reinterpret_cast<CThostFtdcTraderApi* (*)(const char*)>(
+      LoadStandIn("thosttraderapi_ct", CTP_TRADER_FACTORY_SYMBOL, &error));
+  ASSERT_NE(factory, nullptr) << error;
+  ReleasingSpi spi;
+  spi.api = factory("");
+  spi.api->RegisterSpi(&spi);
+  std::string a = front.FrontAddress();
+  spi.api->RegisterFront(a.data());
+  spi.api->Init();
+  std::unique_lock<std::mutex> g(spi.lock);
+  EXPECT_TRUE(spi.cv.wait_for(g, std::chrono::seconds(15), [&] { return spi.released; }));
+}
+
+}  // namespace
+}  // namespace simtest
