@@ -42,6 +42,7 @@ const std::string& PipeFolder() {
     std::string f = TempFolder("pipes");
     ::chmod(f.c_str(), 0700);
     ::setenv("KORVANE_PIPE_DIR", f.c_str(), 1);
+    std::atexit([] { fs::remove_all(PipeFolder()); });
     return f;
   }();
   return folder;

@@ -46,7 +46,7 @@ std::unique_ptr<Bitmap> Bitmap::FromPng(const void* data, size_t size) {
     return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
   };
   const uint32_t width = be32(16), height = be32(20);
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+  if (width == 0 || height == 0 || width > uint32_t{kMaxSide} || height > uint32_t{kMaxSide} ||
       uint64_t{width} * height > (uint64_t{1} << 26))
     return nullptr;
   PngReader reader{b, size, 0};

@@ -63,7 +63,6 @@ struct TextFormat::Impl {
   ReadingDirection reading = ReadingDirection::LeftToRight;
   FlowDirection flow = FlowDirection::TopToBottom;
   Trimming trimming;
-  float lineSpacing = 0;
 };
 
 struct TextLayout::Impl {

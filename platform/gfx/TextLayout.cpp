@@ -89,12 +89,6 @@ int TextFormat::SetTrimming(const Trimming& t) {
   return 0;
 }
 Trimming TextFormat::GetTrimming() const { return impl_->trimming; }
-int TextFormat::SetLineSpacing(float s) {
-  if (!(s >= 0) || !std::isfinite(s)) return -1;
-  impl_->lineSpacing = s;
-  return 0;
-}
-float TextFormat::GetLineSpacing() const { return impl_->lineSpacing; }
 const std::wstring& TextFormat::GetFontFamilyName() const { return impl_->family; }
 int TextFormat::GetFontFamilyName(wchar_t* buf, uint32_t size) const {
   if (!buf || size < impl_->family.size() + 1) return -1;

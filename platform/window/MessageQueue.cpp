@@ -39,7 +39,7 @@ Message Make(Window* w, unsigned msg, uint64_t wp, int64_t lp) {
   m.message = msg;
   m.wParam = wp;
   m.lParam = lp;
-  m.time = NowMs();
+  m.time = static_cast<uint32_t>(NowMs());
   return m;
 }
 
@@ -230,12 +230,26 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
         Enqueue(Make(w, WM_MOUSELEAVE, 0, 0));
       }
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      if (d.enabled && c.focus != w) ChangeFocus(w);
+    case SDL_WINDOWEVENT_FOCUS_GAINED: {
+      // Pop-ups get the focus only when the toolkit gives it (some desktops
+      // hand them the keyboard when they are mapped); a top level that gets
+      // the desktop focus keeps ours where it lies in one of its pop-ups.
+      if (!d.enabled || d.kind == WindowKind::Popup || d.kind == WindowKind::Tooltip) break;
+      bool ours = false;
+      for (Window* f = c.focus; f; f = f->impl().owner) ours |= f == w;
+      if (!ours) ChangeFocus(w);
       break;
+    }
     case SDL_WINDOWEVENT_FOCUS_LOST: {
       // The desktop focus may sit on a top-level window while the focus we
-      // gave went to one of its pop-ups: losing the top level loses both.
+      // gave went to one of its pop-ups: losing the top level loses both,
+      // unless the desktop focus only moved to another of our windows.
+      SDL_Window* now = SDL_GetKeyboardFocus();
+      if (now && now != d.sdl) {
+        bool inside = false;
+        for (Window* o : c.windows) inside |= o->impl().sdl == now;
+        if (inside) break;
+      }
       bool ours = false;
       for (Window* f = c.focus; f; f = f->impl().owner) ours |= f == w;
       if (ours) ChangeFocus(nullptr);
@@ -280,9 +294,9 @@ Context& Ctx() {
   return *context;
 }
 
-uint32_t NowMs() {
+uint64_t NowMs() {
   Context& c = Ctx();
-  if (c.started && c.startOk) return SDL_GetTicks();
+  if (c.started && c.startOk) return SDL_GetTicks64();
   return 0;
 }
 
@@ -386,10 +400,10 @@ bool PeekMessage(Message& out) {
     return true;
   }
   if (Timer* t = NextTimer()) {
-    const uint32_t now = NowMs();
+    const uint64_t now = NowMs();
     if (t->due <= now) {
       out = Make(t->window, WM_TIMER, t->id, 0);
-      t->due = static_cast<uint64_t>(now) + t->period;
+      t->due = now + t->period;
       return true;
     }
   }
@@ -452,7 +466,7 @@ void PostMessage(Window* window, unsigned message, uint64_t wParam, int64_t lPar
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
-    m.time = NowMs();
+    m.time = static_cast<uint32_t>(NowMs());
     c.queue.push_back(std::move(m));
     PushWakeLocked();
   }

@@ -19,7 +19,7 @@ Message Make(Window* w, unsigned msg, uint64_t wp, int64_t lp) {
   m.message = msg;
   m.wParam = wp;
   m.lParam = lp;
-  m.time = NowMs();
+  m.time = static_cast<uint32_t>(NowMs());
   return m;
 }
 
@@ -243,7 +243,7 @@ void Window::SetCapture() {
 uint64_t Window::SetTimer(uint64_t id, unsigned ms) {
   Context& c = Ctx();
   const uint32_t period = std::max(10u, ms);
-  const uint64_t due = static_cast<uint64_t>(NowMs()) + period;
+  const uint64_t due = NowMs() + period;
   for (Timer& t : c.timers) {
     if (t.window == this && t.id == id) {
       t.period = period;
@@ -320,8 +320,19 @@ void Window::SetImeOpen(bool open) { impl_->imeOpen = open; }
 bool Window::IsImeOpen() const { return impl_->imeOpen; }
 
 void Window::SetImePosition(POINT caret, int caretHeight) {
-  if (Ctx().focus != this) return;
-  SDL_Rect r{caret.x, caret.y, 1, std::max(1, caretHeight)};
+  Context& c = Ctx();
+  if (c.focus != this) return;
+  // The desktop places the candidate window relative to the window that has
+  // its keyboard focus, which for a pop-up of ours is the owning top level.
+  int x = caret.x, y = caret.y;
+  if (SDL_Window* kf = SDL_GetKeyboardFocus(); kf && kf != impl_->sdl) {
+    for (Window* w : c.windows) {
+      if (w->impl().sdl != kf) continue;
+      x += impl_->x - w->impl().x;
+      y += impl_->y - w->impl().y;
+    }
+  }
+  SDL_Rect r{x, y, 1, std::max(1, caretHeight)};
   SDL_SetTextInputRect(&r);
 }
 

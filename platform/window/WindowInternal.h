@@ -68,7 +68,8 @@ struct Context {
 };
 
 Context& Ctx();
-uint32_t NowMs();
+// Milliseconds since the desktop started (64 bits: timers survive 49 days).
+uint64_t NowMs();
 
 // Queues a message (any thread; takes the lock). Messages for windows that
 // are not alive are dropped.

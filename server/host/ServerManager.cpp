@@ -7,6 +7,7 @@
 #include <platform/Process.h>
 
 #include "PluginBinding.h"
+#include "RequestHandlers.h"
 #include "ServerCallbacks.h"
 #include "ServerMember.h"
 
@@ -50,6 +51,8 @@ TServerManager::TServerManager(std::string programFolder)
       dispatchers_(handlers_, *this),
       replyOptions_(ReplyOptions::FromEnvironment()) {
   RegisterSessionHandlers();
+  RegisterTradeHandlers(*this);
+  RegisterQuoteHandlers(*this);
 }
 
 TServerManager::~TServerManager() {

@@ -1,6 +1,8 @@
 #include "Exchange.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <filesystem>
 
 #include <cmath>
 #include <ctime>
@@ -106,12 +108,14 @@ bool Exchange::Start(std::string* error) {
       d.exchangeId = FieldText(s->record.ExchangeID);
       d.direction = h.direction;
       d.openDate = h.openDate;
-      d.tradeId = "H" + std::to_string(acc.details.size() + 1);
+      d.tradeId = std::to_string(acc.details.size() + 1);
+      d.tradeId.insert(0, 1, 'H');
       d.volume = h.volume;
       d.openPrice = h.openPrice;
       acc.details.push_back(d);
     }
   }
+  CarryEarlierDays();
   std::vector<FlowRecord> records;
   std::string path = dataDir_ + "/flow-" + tradingDay_ + ".bin";
   if (!flowFile_.Open(path, &records, error)) return false;
@@ -144,6 +148,59 @@ bool Exchange::Start(std::string* error) {
     }
   });
   return true;
+}
+
+// Fills and transfers of earlier trading days (their flow files in the data
+// folder, oldest first) become the positions of earlier days and the
+// accounts' opening balance; their orders ended with their day.
+void Exchange::CarryEarlierDays() {
+  std::vector<std::string> days;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir_, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() == 17 && name.rfind("flow-", 0) == 0 && name.substr(13) == ".bin" &&
+        name.substr(5, 8) < tradingDay_ && name.find_first_not_of("0123456789", 5) == 13)
+      days.push_back(name.substr(5, 8));
+  }
+  std::sort(days.begin(), days.end());
+  for (const std::string& day : days) {
+    DayFlow file;
+    std::vector<FlowRecord> records;
+    std::string error;
+    if (!file.Open(dataDir_ + "/flow-" + day + ".bin", &records, &error)) {
+      Log(error);
+      continue;
+    }
+    for (const FlowRecord& r : records) {
+      Msg msg = static_cast<Msg>(r.kind);
+      if (r.bytes.size() != sim::ExpectedRecordSize(msg)) continue;
+      if (msg == Msg::OnRtnTrade) {
+        CThostFtdcTradeField t;
+        std::memcpy(&t, r.bytes.data(), sizeof t);
+        auto mi = markets_.find(FieldText(t.InstrumentID));
+        auto ai = accounts_.find(FieldText(t.InvestorID));
+        if (mi != markets_.end() && ai != accounts_.end())
+          ApplyFill(ai->second, *mi->second.spec, t, {mi->second.last, mi->second.spec->basePrice}, day);
+      } else if (msg == Msg::OnRtnFromBankToFutureByFuture || msg == Msg::OnRtnFromFutureToBankByFuture) {
+        ApplyFlow(r);
+      }
+    }
+    // The day closes: what it booked becomes the next day's opening balance.
+    for (auto& [user, a] : accounts_) {
+      a.preBalance += a.deposit - a.withdraw + a.closeProfit - a.commission;
+      a.deposit = a.withdraw = a.closeProfit = a.commission = 0;
+      a.transfers.clear();
+      std::vector<PositionDetail> open;
+      for (PositionDetail& d : a.details) {
+        if (d.volume == 0) continue;
+        d.closeVolume = 0;
+        d.closeAmount = d.closeProfitByDate = d.closeProfitByTrade = 0;
+        open.push_back(d);
+      }
+      a.details = std::move(open);
+    }
+    Log("positions and balances of trading day " + day + " carried over");
+  }
 }
 
 void Exchange::Stop() {
@@ -194,6 +251,12 @@ int Exchange::DelayMs() {
 int Exchange::NoConnectMs() {
   std::lock_guard<std::mutex> g(lock_);
   return faults_.noConnectMs;
+}
+
+// The stock-option front lists SSE and SZSE, the futures front the rest.
+bool Exchange::ForSession(const Session& s, const std::string& exchangeId) {
+  bool stockOptions = exchangeId == "SSE" || exchangeId == "SZSE";
+  return stockOptions == (s.kind == sim::SessionKind::OptionTrader);
 }
 
 void Exchange::AnswerEmpty(Session& s, Msg msg, int requestId, const CThostFtdcRspInfoField* rsp) {
@@ -365,23 +428,20 @@ void Exchange::PushLoginFlows(Session& s) {
   // The private flow from the day's first record, then the public pushes.
   if (s.privateResume != kResumeQuick) {
     for (const FlowRecord& r : flow_) {
-      Msg msg = static_cast<Msg>(r.kind);
-      const char* investor = nullptr;
-      if (msg == Msg::OnRtnOrder) {
-        investor = reinterpret_cast<const CThostFtdcOrderField*>(r.bytes.data())->InvestorID;
-      } else if (msg == Msg::OnRtnTrade) {
-        investor = reinterpret_cast<const CThostFtdcTradeField*>(r.bytes.data())->InvestorID;
-      } else {
-        continue;
-      }
+      // Every private return begins with BrokerID and InvestorID.
+      static_assert(offsetof(CThostFtdcOrderField, InvestorID) == 11 && offsetof(CThostFtdcTradeField, InvestorID) == 11 &&
+                    offsetof(CThostFtdcExecOrderField, InvestorID) == 11 && offsetof(CThostFtdcQuoteField, InvestorID) == 11 &&
+                    offsetof(CThostFtdcOptionSelfCloseField, InvestorID) == 11 &&
+                    offsetof(CThostFtdcCombActionField, InvestorID) == 11 && offsetof(CThostFtdcLockField, InvestorID) == 11);
+      const char* investor = reinterpret_cast<const char*>(r.bytes.data()) + 11;
       if (std::string(investor, strnlen(investor, 13)) != s.userId) continue;
-      s.conn->Send(msg, 0, true, nullptr, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
+      s.conn->Send(static_cast<Msg>(r.kind), 0, true, nullptr, r.bytes.data(), static_cast<uint32_t>(r.bytes.size()));
     }
   }
   std::set<std::string> products;
   for (const auto& [id, m] : markets_) {
     std::string key = FieldText(m.spec->record.ExchangeID) + "^" + FieldText(m.spec->record.ProductID);
-    if (!products.insert(key).second) continue;
+    if (!ForSession(s, FieldText(m.spec->record.ExchangeID)) || !products.insert(key).second) continue;
     CThostFtdcInstrumentStatusField st{};
     CopyText(st.ExchangeID, FieldText(m.spec->record.ExchangeID));
     CopyText(st.InstrumentID, FieldText(m.spec->record.ProductID));
@@ -624,6 +684,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryProduct)) return;
       std::vector<CThostFtdcProductField> out;
       for (const ProductSpec& p : catalog_.products) {
+        if (!ForSession(s, FieldText(p.record.ExchangeID))) continue;
         if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(p.record.ProductID)) continue;
         if (q.ExchangeID[0] && FieldText(q.ExchangeID) != FieldText(p.record.ExchangeID)) continue;
         out.push_back(p.record);
@@ -647,12 +708,10 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
     case Msg::ReqQryInstrument: {
       CThostFtdcQryInstrumentField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInstrument)) return;
-      bool options = s.kind == sim::SessionKind::OptionTrader;
       std::vector<CThostFtdcInstrumentField> out;
       for (const InstrumentSpec& i : catalog_.instruments) {
         std::string ex = FieldText(i.record.ExchangeID);
-        // The stock-option front lists SSE and SZSE, the futures front the rest.
-        if (options != (ex == "SSE" || ex == "SZSE")) continue;
+        if (!ForSession(s, ex)) continue;
         if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(i.record.InstrumentID)) continue;
         if (q.ExchangeID[0] && FieldText(q.ExchangeID) != ex) continue;
         if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(i.record.ProductID)) continue;
@@ -779,10 +838,9 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CThostFtdcQryDepthMarketDataField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryDepthMarketData)) return;
       std::vector<CThostFtdcDepthMarketDataField> out;
-      bool options = s.kind == sim::SessionKind::OptionTrader;
       for (const auto& [id, m] : markets_) {
         std::string ex = FieldText(m.spec->record.ExchangeID);
-        if (q.InstrumentID[0] ? FieldText(q.InstrumentID) != id : options != (ex == "SSE" || ex == "SZSE")) continue;
+        if (q.InstrumentID[0] ? FieldText(q.InstrumentID) != id : !ForSession(s, ex)) continue;
         out.push_back(Depth(m));
       }
       AnswerList(s, Msg::OnRspQryDepthMarketData, f.requestId, out);
@@ -915,7 +973,7 @@ void Exchange::OnBank(Session& s, const Frame& f) {
   double fm, fc;
   Frozen(s.userId, &fm, &fc);
   double available = Available(Funds(acc, catalog_, Prices(), fm, fc, tradingDay_));
-  int error = q.TradeAmount <= 0 ? 15 : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
+  int error = !std::isfinite(q.TradeAmount) || q.TradeAmount <= 0 || q.TradeAmount > 1e12 ? 15 : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
   if (error != 0) {
     CThostFtdcRspInfoField e = Error(error);
     Answer(s, in ? Msg::OnRspFromBankToFutureByFuture : Msg::OnRspFromFutureToBankByFuture, f.requestId, true, &e, &q);

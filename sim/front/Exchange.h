@@ -97,6 +97,7 @@ class Exchange {
   void Answer(Session& s, sim::Msg msg, int requestId, bool last, const CThostFtdcRspInfoField* rsp, const T* rec) {
     s.conn->SendRecord(msg, requestId, last, rsp, rec);
   }
+  static bool ForSession(const Session& s, const std::string& exchangeId);
   void AnswerEmpty(Session& s, sim::Msg msg, int requestId, const CThostFtdcRspInfoField* rsp);
   template <class T>
   void AnswerList(Session& s, sim::Msg msg, int requestId, const std::vector<T>& records);
@@ -125,10 +126,12 @@ class Exchange {
   void OnOtherOrder(Session& s, const sim::Frame& f);
   void RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error);
   void Publish(OrderState& o);
+  void PublishOther(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
   void Fills(Market& m, const std::vector<BookFill>& fills);
   void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume);
   void Frozen(const std::string& userId, double* margin, double* commission) const;
   void ApplyFlow(const FlowRecord& r);
+  void CarryEarlierDays();
   std::string Now() const;
   CThostFtdcRspInfoField Error(int id) const;
 
@@ -147,7 +150,7 @@ class Exchange {
   std::set<int> activeOrders_;                // working orders' BrokerOrderSeq
   std::map<std::string, int> orderByRef_;     // "front^session^ref" -> seq
   std::map<std::string, int> orderBySysId_;   // "exchange^sysid" -> seq
-  std::vector<FlowRecord> flow_;              // the day's order and fill returns, for replay
+  std::vector<FlowRecord> flow_;              // the day's private returns, for replay
   DayFlow flowFile_;
   int nextSeq_ = 1;
   int nextTradeId_ = 1;

@@ -58,6 +58,14 @@ void Exchange::Publish(OrderState& o) {
   ToUser(o.userId, Msg::OnRtnOrder, &o.rec, sizeof o.rec);
 }
 
+void Exchange::PublishOther(const std::string& userId, Msg msg, const void* rec, uint32_t size) {
+  FlowRecord r{static_cast<uint16_t>(msg), std::vector<uint8_t>(static_cast<const uint8_t*>(rec),
+                                                                static_cast<const uint8_t*>(rec) + size)};
+  flowFile_.Append(r.kind, r.bytes.data(), size);
+  flow_.push_back(std::move(r));
+  ToUser(userId, msg, rec, size);
+}
+
 void Exchange::RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error) {
   CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspOrderInsert, requestId, true, &e, &in);
@@ -116,7 +124,8 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   double tick = ins.PriceTick;
   bool market = in.OrderPriceType == '1' || in.OrderPriceType == 'G' || in.OrderPriceType == '3';
   double ticks = in.LimitPrice / tick;
-  if ((in.InvestorID[0] && FieldText(in.InvestorID) != s.userId) || in.VolumeTotalOriginal <= 0 ||
+  bool priceOk = std::isfinite(ticks) && std::fabs(ticks) < 1e12;  // whole ticks that fit the book
+  if (!priceOk || (in.InvestorID[0] && FieldText(in.InvestorID) != s.userId) || in.VolumeTotalOriginal <= 0 ||
       (in.Direction != '0' && in.Direction != '1') || offset < '0' || offset > '4' ||
       (!market && in.OrderPriceType != '2') ||
       (!market && (std::fabs(ticks - std::llround(ticks)) > 1e-6 || (in.LimitPrice <= 0 && ins.ProductClass != '3'))))
@@ -312,8 +321,9 @@ void Exchange::OnOrderAction(Session& s, const Frame& f) {
   auto mi = error ? markets_.end() : markets_.find(FieldText(oi->second.rec.InstrumentID));
   if (error == 0 && mi == markets_.end()) error = 16;
   double tick = error ? 1 : mi->second.spec->record.PriceTick;
-  if (error == 0 && a.ActionFlag == '3' && a.LimitPrice > 0 &&
-      std::fabs(a.LimitPrice / tick - std::llround(a.LimitPrice / tick)) > 1e-6)
+  if (error == 0 && a.ActionFlag == '3' &&
+      (!std::isfinite(a.LimitPrice / tick) || std::fabs(a.LimitPrice / tick) >= 1e12 ||
+       (a.LimitPrice > 0 && std::fabs(a.LimitPrice / tick - std::llround(a.LimitPrice / tick)) > 1e-6)))
     error = 15;
   CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspOrderAction, f.requestId, true, &e, &a);
@@ -395,7 +405,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerExecOrderSeq = seq;
       r.RequestID = f.requestId;
-      ToUser(s.userId, Msg::OnRtnExecOrder, &r, sizeof r);
+      PublishOther(s.userId, Msg::OnRtnExecOrder, &r, sizeof r);
       return;
     }
     case Msg::ReqForQuoteInsert: {
@@ -443,7 +453,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerQuoteSeq = seq;
       r.RequestID = f.requestId;
-      ToUser(s.userId, Msg::OnRtnQuote, &r, sizeof r);
+      PublishOther(s.userId, Msg::OnRtnQuote, &r, sizeof r);
       return;
     }
     case Msg::ReqOptionSelfCloseInsert: {
@@ -463,7 +473,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerOptionSelfCloseSeq = seq;
       r.RequestID = f.requestId;
-      ToUser(s.userId, Msg::OnRtnOptionSelfClose, &r, sizeof r);
+      PublishOther(s.userId, Msg::OnRtnOptionSelfClose, &r, sizeof r);
       return;
     }
     case Msg::ReqCombActionInsert: {
@@ -477,7 +487,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.TradingDay, tradingDay_);
       r.FrontID = settings_.frontId;
       r.SessionID = s.sessionId;
-      ToUser(s.userId, Msg::OnRtnCombAction, &r, sizeof r);
+      PublishOther(s.userId, Msg::OnRtnCombAction, &r, sizeof r);
       return;
     }
     case Msg::ReqLockInsert: {
@@ -497,7 +507,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerLockSeq = seq;
       r.RequestID = f.requestId;
-      ToUser(s.userId, Msg::OnRtnLock, &r, sizeof r);
+      PublishOther(s.userId, Msg::OnRtnLock, &r, sizeof r);
       return;
     }
     case Msg::ReqExecOrderAction: {
@@ -569,6 +579,30 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
         m.low = std::min(m.low, t.Price);
       }
       nextTradeId_ = std::max(nextTradeId_, std::atoi(FieldText(t.TradeID).c_str()) + 1);
+      flow_.push_back(r);
+      return;
+    }
+    case Msg::OnRtnExecOrder:
+    case Msg::OnRtnQuote:
+    case Msg::OnRtnOptionSelfClose:
+    case Msg::OnRtnCombAction:
+    case Msg::OnRtnLock: {
+      int seq = 0;
+      auto field = [&](auto record, auto member) {
+        std::memcpy(&record, r.bytes.data(), sizeof record);
+        return record.*member;
+      };
+      if (msg == Msg::OnRtnExecOrder) seq = field(CThostFtdcExecOrderField{}, &CThostFtdcExecOrderField::BrokerExecOrderSeq);
+      if (msg == Msg::OnRtnQuote) seq = field(CThostFtdcQuoteField{}, &CThostFtdcQuoteField::BrokerQuoteSeq);
+      if (msg == Msg::OnRtnOptionSelfClose)
+        seq = field(CThostFtdcOptionSelfCloseField{}, &CThostFtdcOptionSelfCloseField::BrokerOptionSelfCloseSeq);
+      if (msg == Msg::OnRtnLock) seq = field(CThostFtdcLockField{}, &CThostFtdcLockField::BrokerLockSeq);
+      if (msg == Msg::OnRtnCombAction) {
+        CThostFtdcCombActionField a;
+        std::memcpy(&a, r.bytes.data(), sizeof a);
+        seq = std::atoi(FieldText(a.ActionLocalID).c_str());
+      }
+      nextOtherSeq_ = std::max(nextOtherSeq_, seq + 1);
       flow_.push_back(r);
       return;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -302,6 +303,7 @@ struct RefusalCase {
   char direction;
   char offset;
   int volume;
+  double price;
   bool confirm;
   int error;
 };
@@ -314,7 +316,7 @@ TEST_P(RefusedInsertTest, AnswersTheErrorThenAnOrderReturnOfTheSender) {
   ASSERT_TRUE(c.Connect(front.FrontAddress()));
   auto login = c.Login("10001").As<CThostFtdcRspUserLoginField>();
   if (k.confirm) c.Confirm("10001");
-  auto o = MakeOrder("10001", k.instrument, k.direction, k.offset, 68000, k.volume, 5);
+  auto o = MakeOrder("10001", k.instrument, k.direction, k.offset, k.price, k.volume, 5);
   ASSERT_EQ(c.api->ReqOrderInsert(&o, 5), 0);
   Event rsp, rtn;
   ASSERT_TRUE(c.spi.log.Next("OnRspOrderInsert", &rsp));
@@ -331,11 +333,14 @@ TEST_P(RefusedInsertTest, AnswersTheErrorThenAnOrderReturnOfTheSender) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedInsertTest,
-                         ::testing::Values(RefusalCase{"UnknownInstrument", "xx9999", '0', '0', 1, true, 16},
-                                           RefusalCase{"NotConfirmed", "cu2309", '0', '0', 1, false, 42},
-                                           RefusalCase{"OverClose", "cu2309", '1', '1', 3, true, 30},
-                                           RefusalCase{"NoMoney", "cu2309", '0', '0', 900, true, 31},
-                                           RefusalCase{"ZeroVolume", "cu2309", '0', '0', 0, true, 15}),
+                         ::testing::Values(RefusalCase{"UnknownInstrument", "xx9999", '0', '0', 1, 68000, true, 16},
+                                           RefusalCase{"NotConfirmed", "cu2309", '0', '0', 1, 68000, false, 42},
+                                           RefusalCase{"OverClose", "cu2309", '1', '1', 3, 68000, true, 30},
+                                           RefusalCase{"NoMoney", "cu2309", '0', '0', 900, 68000, true, 31},
+                                           RefusalCase{"ZeroVolume", "cu2309", '0', '0', 0, 68000, true, 15},
+                                           RefusalCase{"OffTick", "cu2309", '0', '0', 1, 68005, true, 15},
+                                           RefusalCase{"NotANumber", "cu2309", '0', '0', 1, NAN, true, 15},
+                                           RefusalCase{"HugePrice", "cu2309", '0', '0', 1, 1e300, true, 15}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TraderSessionTest, RestartReplaysTheDaysFlowToEveryNewSession) {
@@ -405,6 +410,34 @@ TEST_F(TraderSessionTest, RestartReplaysTheDaysFlowToEveryNewSession) {
       EXPECT_EQ(e.errorId, 0);
     }
   }
+
+  // The next trading day: the fills of the day before are earlier-day
+  // positions, its orders are gone and nothing is replayed.
+  again.KeepDataDir();
+  ASSERT_TRUE(again.Stop());
+  SimFrontProcess nextDay(data, {"--trading-day", "20230602"});
+  ASSERT_TRUE(nextDay.Start(&error)) << error;
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(nextDay.FrontAddress()));
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+  CThostFtdcQryInvestorPositionDetailField qd{};
+  sim::CopyText(qd.InstrumentID, "a2309");
+  ASSERT_EQ(c.api->ReqQryInvestorPositionDetail(&qd, 5), 0);
+  std::vector<Event> details;
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryInvestorPositionDetail", 5, &details));
+  int volume = 0;
+  for (auto& d : details) {
+    auto r = d.As<CThostFtdcInvestorPositionDetailField>();
+    EXPECT_STREQ(r.OpenDate, "20230601");
+    EXPECT_EQ(r.Direction, '1');
+    volume += r.Volume;
+  }
+  EXPECT_EQ(volume, 2);
+  EXPECT_EQ(c.spi.log.Count("OnRtnTrade"), 0);
+  EXPECT_EQ(c.spi.log.Count("OnRtnOrder"), 0);
+  nextDay.KeepDataDir();
+  nextDay.Stop();
+  RemoveTree(data);
 }
 
 TEST_F(TraderSessionTest, FaultsRefuseLoginAndAuthentication) {
@@ -580,6 +613,32 @@ TEST_F(TraderSessionTest, StockOptionBuildListsSseAndSzseContracts) {
   Event e;
   ASSERT_TRUE(c.spi.log.Next("OnRtnLock", &e));
   EXPECT_EQ(e.As<CThostFtdcLockField>().LockStatus, 'b');
+
+  // An option order trades like any other.
+  CThostFtdcSettlementInfoConfirmField confirm{};
+  ASSERT_EQ(c.api->ReqSettlementInfoConfirm(&confirm, 6), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspSettlementInfoConfirm", &e));
+  auto o = MakeOrder("20001", "10005001", '0', '0', 0.1600, 1, 7);
+  ASSERT_EQ(c.api->ReqOrderInsert(&o, 7), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRtnTrade", &e));
+  auto t = e.As<CThostFtdcTradeField>();
+  EXPECT_STREQ(t.ExchangeID, "SSE");
+  EXPECT_LE(t.Price, 0.1600);  // the resting ask, at or below the limit
+  EXPECT_GT(t.Price, 0.1000);
+  CThostFtdcQryProductField qp{};
+  ASSERT_EQ(c.api->ReqQryProduct(&qp, 8), 0);
+  std::vector<Event> products;
+  ASSERT_TRUE(c.spi.log.Answer("OnRspQryProduct", 8, &products));
+  EXPECT_EQ(products.size(), 3u);
+
+  // A second session gets the lock and the fill again.
+  SoptTraderClient again("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(again.Connect(front.FrontAddress()));
+  ASSERT_EQ(again.Login("20001", "sim123456", "2001").errorId, 0);
+  ASSERT_TRUE(again.spi.log.Next("OnRtnLock", &e));
+  EXPECT_STREQ(e.As<CThostFtdcLockField>().InstrumentID, "510050");
+  ASSERT_TRUE(again.spi.log.Next("OnRtnTrade", &e));
+  EXPECT_STREQ(e.As<CThostFtdcTradeField>().TradeID, t.TradeID);
 }
 
 TEST_F(TraderSessionTest, MalformedFrameDropsOnlyThatConnection) {

@@ -71,6 +71,12 @@ TEST_F(BitmapTest, RefusesBrokenData) {
   corrupt[png.size() / 2 + 1] ^= 0x5A;
   EXPECT_EQ(Bitmap::FromPng(corrupt.data(), corrupt.size()), nullptr);
   EXPECT_EQ(Bitmap::FromPngFile(dir_ + "/missing.png"), nullptr);
+  // A header that claims 100000 × 100000 pixels is refused before decoding.
+  std::string huge = png;
+  const unsigned char side[4] = {0x00, 0x01, 0x86, 0xA0};
+  huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+  huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+  EXPECT_EQ(Bitmap::FromPng(huge.data(), huge.size()), nullptr);
 }
 
 TEST_F(BitmapTest, DrawsScaledWithOpacity) {

@@ -2,6 +2,8 @@
 // corners, dashes, winding fills, layers, transforms, DPI and bound regions.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/gfx/Gfx.h"
 
 namespace platform::gfx {
@@ -250,6 +252,26 @@ TEST(RenderTargetTest, EndDrawReportsMisuseAndTargetStaysUsable) {
   t->FillRectangle({0, 0, 50, 50}, SolidBrush(kBlue));
   EXPECT_EQ(t->EndDraw(), 0);
   EXPECT_EQ(t->ReadPixel(40, 40), 0xFF0000FFu);
+}
+
+TEST(RenderTargetTest, SingularTransformDrawsNothingAndBreaksNothing) {
+  auto t = RenderTarget::CreateImageTarget(50, 50);
+  t->BeginDraw();
+  t->SetTransform(ScaleMatrix(0, 0));
+  t->FillRectangle({0, 0, 50, 50}, SolidBrush(kRed));
+  t->PushAxisAlignedClip({0, 0, 50, 50});
+  t->SetTransform(IdentityMatrix());
+  t->FillRectangle({0, 0, 50, 50}, SolidBrush(kRed));  // inside the empty clip
+  t->PopAxisAlignedClip();
+  D2D_MATRIX_3X2_F nan = IdentityMatrix();
+  nan._31 = std::numeric_limits<float>::quiet_NaN();
+  t->SetTransform(nan);
+  t->FillRectangle({0, 0, 50, 50}, SolidBrush(kRed));
+  t->SetTransform(IdentityMatrix());
+  t->FillRectangle({40, 40, 50, 50}, SolidBrush(kBlue));
+  EXPECT_EQ(t->EndDraw(), 0);
+  EXPECT_EQ(t->ReadPixel(10, 10), 0u);
+  EXPECT_EQ(t->ReadPixel(45, 45), 0xFF0000FFu);
 }
 
 TEST(RenderTargetTest, OpaqueTargetIgnoresAlpha) {

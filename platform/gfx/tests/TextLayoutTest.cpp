@@ -3,6 +3,7 @@
 // per-range formatting, and the font aliases that make CJK text draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "platform/gfx/Gfx.h"
@@ -241,6 +242,19 @@ TEST(TextLayoutTest, EmptyAndOddTextIsSafe) {
   layout.HitTestTextRange(1, 3, 0, 0, rects);
   ASSERT_FALSE(rects.empty());
   EXPECT_EQ(rects[0].length, 3u);
+}
+
+TEST(TextLayoutTest, UnboundedBoxesBehaveAsVeryLarge) {
+  TextLayout layout(L"价格 abc", Format(), 3.0e38f, 3.0e38f);
+  layout.SetTextAlignment(TextAlignment::Center);
+  TextMetrics m;
+  EXPECT_EQ(layout.GetMetrics(m), 0);
+  EXPECT_EQ(m.lineCount, 1u);
+  EXPECT_GT(m.width, 0);
+  EXPECT_TRUE(std::isfinite(m.left));
+  float x = 0, y = 0;
+  layout.HitTestTextPosition(1, false, &x, &y, nullptr);
+  EXPECT_TRUE(std::isfinite(x));
 }
 
 TEST(TextFormatTest, SettingsAndBoundedFamilyCopy) {

@@ -140,13 +140,13 @@ constexpr unsigned WM_SIZE = 0x0005;            // wParam = SIZE_*, lParam = MAK
 constexpr unsigned WM_ACTIVATE = 0x0006;        // wParam = WA_*
 constexpr unsigned WM_SETFOCUS = 0x0007;
 constexpr unsigned WM_KILLFOCUS = 0x0008;
-constexpr unsigned WM_ENABLE = 0x000A;
+constexpr unsigned WM_ENABLE = 0x000A;           // wParam = enabled
 constexpr unsigned WM_PAINT = 0x000F;           // the window's content was lost or exposed
 constexpr unsigned WM_CLOSE = 0x0010;           // posted by the toolkit; the desktop's close request is WM_SYSCOMMAND SC_CLOSE
 constexpr unsigned WM_QUIT = 0x0012;            // wParam = exit code; no window
 constexpr unsigned WM_SHOWWINDOW = 0x0018;      // wParam = shown, lParam = SW_PARENT* or 0
 constexpr unsigned WM_ACTIVATEAPP = 0x001C;
-constexpr unsigned WM_WINDOWPOSCHANGED = 0x0047;  // after a move or resize; pt = new size
+constexpr unsigned WM_WINDOWPOSCHANGED = 0x0047;  // after a move or resize: lParam = MAKELPARAM(x, y), pt = (width, height)
 constexpr unsigned WM_NCDESTROY = 0x0082;
 constexpr unsigned WM_KEYDOWN = 0x0100;
 constexpr unsigned WM_KEYUP = 0x0101;

@@ -281,6 +281,7 @@ TEST_F(InputTest, KeysGoToTheFocusWindowAndDisabledWindowsHearNothing) {
   InjectEvent(close);
   msgs = Drain();
   EXPECT_TRUE(msgs.empty());
+  for (const Message& m : msgs) ADD_FAILURE() << "unexpected message 0x" << std::hex << m.message;
   EXPECT_FALSE(IsKeyDown('Y'));  // the key state still follows the keyboard
   w_->Enable(true);
   InjectEvent(close);

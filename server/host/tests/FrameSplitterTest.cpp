@@ -10,7 +10,7 @@
 namespace servicehost {
 namespace {
 
-using test::FrameSpec;
+using test::FrameFields;
 using test::MakeFrame;
 
 struct Taken {

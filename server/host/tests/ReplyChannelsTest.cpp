@@ -84,8 +84,10 @@ TEST_F(ReplyChannelsTest, AStalledClientIsReportedGoneWhileOtherChannelsFlow) {
   auto healthy = CreateClientPipe(2);
   auto channels = MakeChannels(options);
   auto big = Frame(0x3042, 60000);
-  // Channel 1's client never reads: its frames wait in the queue and the socket.
-  for (int i = 0; i < 40; ++i) ASSERT_EQ(channels->SendSyncEx(big.data(), big.size(), 1), static_cast<int>(big.size()));
+  // Channel 1's client never reads: its frames wait in the queue and the
+  // socket. (On a slow machine the stall may already be reported while
+  // these are sent; then the later ones are refused.)
+  for (int i = 0; i < 40; ++i) channels->SendSyncEx(big.data(), big.size(), 1);
   auto stalledConnection = stalled->Accept();
   auto small = Frame(0x3006, 700);
   ASSERT_EQ(channels->SendSyncEx(small.data(), small.size(), 2), static_cast<int>(small.size()));

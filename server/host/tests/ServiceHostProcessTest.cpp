@@ -22,7 +22,7 @@ namespace servicehost {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FrameSpec;
+using test::FrameFields;
 using test::MakeFrame;
 
 constexpr int kWaitMs = 20000;
@@ -344,6 +344,10 @@ TEST_F(ServiceHostProcess, TheClientsDeathEndsTheProcess) {
   // The client is a separate process: its id is the one the frames carry.
   auto client = platform::Process::Spawn("/bin/sleep", {"600"});
   ASSERT_TRUE(client);
+  struct EndAtExit {
+    platform::Process& process;
+    ~EndAtExit() { process.Terminate(); }
+  } endAtExit{*client};
   const uint32_t clientPid = static_cast<uint32_t>(client->pid());
   StartAndConnect();
   ReplyPipe reply(serverFolder, clientPid, 1);

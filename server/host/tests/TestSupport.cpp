@@ -12,22 +12,22 @@
 
 namespace servicehost::test {
 
-std::vector<uint8_t> MakeFrame(const FrameSpec& spec) {
+std::vector<uint8_t> MakeFrame(const FrameFields& fields) {
   korvane::TFrameHeader h{};
   h.Magic = korvane::kFrameMagic;
-  h.Length = spec.length != 0 ? spec.length : korvane::kFrameHeaderSize + static_cast<uint32_t>(spec.body.size());
+  h.Length = fields.length != 0 ? fields.length : korvane::kFrameHeaderSize + static_cast<uint32_t>(fields.body.size());
   h.Version = 1;
-  h.Kind = spec.kind;
-  h.ProtocolId = spec.id;
-  h.Sequence = spec.sequence;
-  h.ClientProcessId = spec.pid;
-  h.Channel = spec.channel;
-  h.RecordSize = spec.recordSize;
-  h.RecordCount = spec.recordCount;
-  h.ErrorCode = spec.errorCode;
+  h.Kind = fields.kind;
+  h.ProtocolId = fields.id;
+  h.Sequence = fields.sequence;
+  h.ClientProcessId = fields.pid;
+  h.Channel = fields.channel;
+  h.RecordSize = fields.recordSize;
+  h.RecordCount = fields.recordCount;
+  h.ErrorCode = fields.errorCode;
   std::vector<uint8_t> frame(sizeof(h));
   std::memcpy(frame.data(), &h, sizeof(h));
-  frame.insert(frame.end(), spec.body.begin(), spec.body.end());
+  frame.insert(frame.end(), fields.body.begin(), fields.body.end());
   return frame;
 }
 

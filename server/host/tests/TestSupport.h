@@ -9,7 +9,7 @@
 
 namespace servicehost::test {
 
-struct FrameSpec {
+struct FrameFields {
   char kind = 'A';
   uint16_t id = 0;
   uint32_t sequence = 0;
@@ -22,7 +22,7 @@ struct FrameSpec {
   uint32_t length = 0;  // 0: 31 + body size
 };
 
-std::vector<uint8_t> MakeFrame(const FrameSpec& spec);
+std::vector<uint8_t> MakeFrame(const FrameFields& fields);
 korvane::TFrameHeader HeaderOf(const uint8_t* frame);
 inline korvane::TFrameHeader HeaderOf(const std::vector<uint8_t>& frame) { return HeaderOf(frame.data()); }
 // Header fields by value (a packed field cannot bind to a reference).

@@ -245,7 +245,10 @@ struct HitTestMetrics {
 };
 
 // Font and paragraph settings, as IDWriteTextFormat. The family is any name
-// fontconfig knows or one of the aliases above; size is in DIPs.
+// fontconfig knows or one of the aliases above; size is in DIPs. Limits of
+// this implementation: vertical reading directions are kept and reported but
+// text is laid out horizontally (right to left swaps leading and trailing);
+// trimming cuts at the end of each line with "…" whatever its granularity.
 class TextFormat {
  public:
   TextFormat(std::wstring_view family, DWRITE_FONT_WEIGHT weight, FontStyle style, FontStretch stretch,
@@ -266,9 +269,6 @@ class TextFormat {
   FlowDirection GetFlowDirection() const;
   int SetTrimming(const Trimming& t);
   Trimming GetTrimming() const;
-  // Line spacing in DIPs; 0 = the font's own.
-  int SetLineSpacing(float lineSpacing);
-  float GetLineSpacing() const;
 
   const std::wstring& GetFontFamilyName() const;
   // DirectWrite's bounded copy: fails (-1) when `size` cannot hold the name

@@ -41,7 +41,7 @@ struct Message {
   unsigned message = WM_NULL;
   uint64_t wParam = 0;
   int64_t lParam = 0;
-  uint32_t time = 0;  // milliseconds since Startup
+  uint32_t time = 0;  // milliseconds since Startup (wraps after 49 days)
   POINT pt;           // mouse messages: client pixels; WM_WINDOWPOSCHANGED: new size
   std::wstring text;  // WM_IME_COMPOSITION: the composition string
 };
@@ -75,7 +75,8 @@ void PostQuitMessage(int exitCode);
 
 // Input injected by tests. It enters the desktop event stream and is
 // translated exactly as real input is (modifier state, key names, characters,
-// capture, double clicks), then comes out of PeekMessage. Any thread.
+// capture, double clicks), then comes out of PeekMessage. Any thread, after
+// Startup (dropped before it, and when `window` is not alive).
 struct InputEvent {
   enum class Kind {
     KeyDown, KeyUp,      // vkey (+ extended for the right-hand/cursor-block keys)
