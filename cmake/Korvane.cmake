@@ -165,7 +165,15 @@ function(korvane_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # gtest_discover_tests cannot pass a list-valued property, so the labels
+  # are set by a script CTest runs after the discovered tests are defined.
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${label_script}
+    "set(korvane_labels \"${T_LABELS}\")\n"
+    "set(korvane_tests_file \"${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake\")\n"
+    "include(${CMAKE_SOURCE_DIR}/cmake/KorvaneTestLabels.cmake)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 # korvane_fuzz(<name> LABELS l... SOURCES ... [LIBS ...] CORPUS dir)

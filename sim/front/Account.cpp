@@ -1,5 +1,6 @@
 #include "Account.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Wire.h"
@@ -86,8 +87,15 @@ void ApplyFill(Account& a, const InstrumentSpec& s, const CThostFtdcTradeField& 
       d.closeAmount += t.Price * v * mult;
       a.closeProfit += byDate;
       left -= v;
+      Account::Closed& k = a.closed[d.instrumentId + "^" + d.direction + "^" + (d.openDate == tradingDay ? "1" : "0")];
+      k.exchangeId = d.exchangeId;
+      k.hedge = d.hedge;
+      k.volume += v;
+      k.profitByDate += byDate;
     }
   }
+  a.details.erase(std::remove_if(a.details.begin(), a.details.end(), [](const PositionDetail& d) { return d.volume == 0; }),
+                  a.details.end());
 }
 
 double CurrentMargin(const Account& a, const InstrumentCatalog& c, const std::map<std::string, PriceView>& prices,
@@ -143,44 +151,62 @@ std::vector<CThostFtdcInvestorPositionField> PositionTotals(const Account& a, co
                                                             const std::map<std::string, PriceView>& prices,
                                                             const std::string& tradingDay) {
   std::map<std::string, CThostFtdcInvestorPositionField> totals;  // instrument^direction^date
+  auto total = [&](const std::string& instrumentId, const std::string& exchangeId, char direction, char hedge,
+                   bool today, const PriceView& p) -> CThostFtdcInvestorPositionField& {
+    char date = SeparatesToday(exchangeId) && !today ? '2' : '1';
+    char posiDirection = direction == '0' ? '2' : '3';
+    std::string key = instrumentId + "^" + posiDirection + "^" + date;
+    auto [it, fresh] = totals.try_emplace(key);
+    CThostFtdcInvestorPositionField& t = it->second;
+    if (fresh) {
+      sim::CopyText(t.InstrumentID, instrumentId);
+      sim::CopyText(t.BrokerID, a.settings.brokerId);
+      sim::CopyText(t.InvestorID, a.settings.userId);
+      sim::CopyText(t.ExchangeID, exchangeId);
+      sim::CopyText(t.TradingDay, tradingDay);
+      t.PosiDirection = posiDirection;
+      t.HedgeFlag = hedge;
+      t.PositionDate = date;
+      t.PreSettlementPrice = p.preSettlement;
+      t.SettlementPrice = p.last;
+    }
+    return t;
+  };
   for (const PositionDetail& d : a.details) {
     const InstrumentSpec* s = c.Find(d.instrumentId);
     auto p = prices.find(d.instrumentId);
     if (s == nullptr || p == prices.end()) continue;
     bool today = d.openDate == tradingDay;
-    char date = SeparatesToday(d.exchangeId) && !today ? '2' : '1';
-    char posiDirection = d.direction == '0' ? '2' : '3';
-    std::string key = d.instrumentId + "^" + posiDirection + "^" + date;
-    auto [it, fresh] = totals.try_emplace(key);
-    CThostFtdcInvestorPositionField& t = it->second;
-    if (fresh) {
-      sim::CopyText(t.InstrumentID, d.instrumentId);
-      sim::CopyText(t.BrokerID, a.settings.brokerId);
-      sim::CopyText(t.InvestorID, a.settings.userId);
-      sim::CopyText(t.ExchangeID, d.exchangeId);
-      sim::CopyText(t.TradingDay, tradingDay);
-      t.PosiDirection = posiDirection;
-      t.HedgeFlag = d.hedge;
-      t.PositionDate = date;
-      t.PreSettlementPrice = p->second.preSettlement;
-      t.SettlementPrice = p->second.last;
-    }
+    CThostFtdcInvestorPositionField& t = total(d.instrumentId, d.exchangeId, d.direction, d.hedge, today, p->second);
     double mult = s->record.VolumeMultiple;
     double sign = d.direction == '0' ? 1.0 : -1.0;
     double base = today ? d.openPrice : p->second.preSettlement;
     t.Position += d.volume;
     if (today) {
       t.TodayPosition += d.volume;
-      t.OpenVolume += d.volume + d.closeVolume;
+      t.OpenVolume += d.volume;
     } else {
-      t.YdPosition += d.volume + d.closeVolume;
+      t.YdPosition += d.volume;
     }
-    t.CloseVolume += d.closeVolume;
-    t.CloseProfit += d.closeProfitByDate;
     t.PositionCost += base * d.volume * mult;
     t.OpenCost += d.openPrice * d.volume * mult;
     t.UseMargin += Margin(*s, base, d.volume);
     t.PositionProfit += (p->second.last - base) * d.volume * mult * sign;
+  }
+  for (const auto& [key, k] : a.closed) {
+    std::string instrumentId = key.substr(0, key.find('^'));
+    auto p = prices.find(instrumentId);
+    if (p == prices.end()) continue;
+    char direction = key[instrumentId.size() + 1];
+    bool today = key.back() == '1';
+    CThostFtdcInvestorPositionField& t = total(instrumentId, k.exchangeId, direction, k.hedge, today, p->second);
+    if (today) {
+      t.OpenVolume += k.volume;
+    } else {
+      t.YdPosition += k.volume;
+    }
+    t.CloseVolume += k.volume;
+    t.CloseProfit += k.profitByDate;
   }
   std::vector<CThostFtdcInvestorPositionField> out;
   for (auto& [k, v] : totals) out.push_back(v);

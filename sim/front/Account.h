@@ -37,7 +37,16 @@ struct Account {
   double closeProfit = 0;
   std::string confirmDate;
   std::string confirmTime;
-  std::vector<PositionDetail> details;
+  std::vector<PositionDetail> details;  // open ones only
+  // Closed today, by "instrument^direction^opened today (1/0)": details
+  // leave the list once closed so that the list stays short.
+  struct Closed {
+    std::string exchangeId;
+    char hedge = '1';
+    int volume = 0;
+    double profitByDate = 0;
+  };
+  std::map<std::string, Closed> closed;
   std::vector<CThostFtdcTransferSerialField> transfers;
 };
 

@@ -67,9 +67,15 @@ bool DayFlow::Append(uint16_t kind, const void* data, uint32_t size) {
   std::memcpy(head + 4, &kind, 2);
   uint32_t sum = Fnv(static_cast<const uint8_t*>(data), size);
   bool ok = std::fwrite(head, 1, sizeof head, file_) == sizeof head && std::fwrite(data, 1, size, file_) == size &&
-            std::fwrite(&sum, 1, 4, file_) == 4 && std::fflush(file_) == 0;
+            std::fwrite(&sum, 1, 4, file_) == 4;
   if (!ok) Log("cannot append to the flow file");
   return ok;
+}
+
+bool DayFlow::Flush() {
+  if (file_ == nullptr || std::fflush(file_) == 0) return true;
+  Log("cannot write the flow file");
+  return false;
 }
 
 }  // namespace simfront

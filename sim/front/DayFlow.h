@@ -21,7 +21,10 @@ class DayFlow {
   ~DayFlow();
   // Opens (creating) the file and reads the records it holds.
   bool Open(const std::string& path, std::vector<FlowRecord>* records, std::string* error);
+  // Appends a record to the file's buffer; Flush() hands the buffered
+  // records to the system (the exchange flushes after every request).
   bool Append(uint16_t kind, const void* data, uint32_t size);
+  bool Flush();
 
   static constexpr uint32_t kMaxRecord = 64 * 1024;
 

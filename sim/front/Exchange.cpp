@@ -134,6 +134,7 @@ bool Exchange::Start(std::string* error) {
     mi->second.book.Add(b, true);
   }
   for (auto& [id, m] : markets_) Fills(m, m.book.ReplaceSimulated(SimulatedLiquidity(m, m.walk->price())));
+  flowFile_.Flush();
   Log("trading day " + tradingDay_ + ", " + std::to_string(records.size()) + " flow records read from " + path);
   {
     std::lock_guard<std::mutex> c(clockLock_);
@@ -190,14 +191,11 @@ void Exchange::CarryEarlierDays() {
       a.preBalance += a.deposit - a.withdraw + a.closeProfit - a.commission;
       a.deposit = a.withdraw = a.closeProfit = a.commission = 0;
       a.transfers.clear();
-      std::vector<PositionDetail> open;
+      a.closed.clear();
       for (PositionDetail& d : a.details) {
-        if (d.volume == 0) continue;
         d.closeVolume = 0;
         d.closeAmount = d.closeProfitByDate = d.closeProfitByTrade = 0;
-        open.push_back(d);
       }
-      a.details = std::move(open);
     }
     Log("positions and balances of trading day " + day + " carried over");
   }
@@ -299,6 +297,11 @@ bool Exchange::TakeQueryError(Session& s, const Frame& f, Msg answer) {
 
 void Exchange::Handle(Session& s, const Frame& f) {
   std::lock_guard<std::mutex> g(lock_);
+  // What a request booked is in the flow file before its answers leave.
+  struct FlushAtEnd {
+    DayFlow& flow;
+    ~FlushAtEnd() { flow.Flush(); }
+  } flush{flowFile_};
   if (s.kind == sim::SessionKind::MarketData) {
     OnMarketData(s, f);
     return;
@@ -1007,6 +1010,10 @@ std::vector<BookOrder> Exchange::SimulatedLiquidity(const Market& m, int64_t mid
 
 void Exchange::Tick() {
   std::lock_guard<std::mutex> g(lock_);
+  struct FlushAtEnd {
+    DayFlow& flow;
+    ~FlushAtEnd() { flow.Flush(); }
+  } flush{flowFile_};
   for (auto& [id, m] : markets_) {
     int64_t mid = m.walk->Step();
     double tick = m.spec->record.PriceTick;

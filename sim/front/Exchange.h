@@ -124,6 +124,9 @@ class Exchange {
   void OnOrderInsert(Session& s, const sim::Frame& f);
   void OnOrderAction(Session& s, const sim::Frame& f);
   void OnOtherOrder(Session& s, const sim::Frame& f);
+  template <class Record>
+  Record* FindOther(std::map<int, Record>& records, const Session& s, const char (&sysId)[21], const char (&ref)[13],
+                    int frontId, int sessionId);
   void RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error);
   void Publish(OrderState& o);
   void PublishOther(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
@@ -148,6 +151,9 @@ class Exchange {
   std::map<std::string, Market> markets_;
   std::map<int, OrderState> orders_;          // by BrokerOrderSeq
   std::set<int> activeOrders_;                // working orders' BrokerOrderSeq
+  std::map<int, CThostFtdcExecOrderField> execOrders_;  // by their sequence, latest state
+  std::map<int, CThostFtdcQuoteField> quotes_;
+  std::map<int, CThostFtdcOptionSelfCloseField> selfCloses_;
   std::map<std::string, int> orderByRef_;     // "front^session^ref" -> seq
   std::map<std::string, int> orderBySysId_;   // "exchange^sysid" -> seq
   std::vector<FlowRecord> flow_;              // the day's private returns, for replay

@@ -16,6 +16,13 @@ using sim::Msg;
 
 namespace {
 
+const char (&SysIdOf(const CThostFtdcExecOrderField& r))[21] { return r.ExecOrderSysID; }
+const char (&SysIdOf(const CThostFtdcQuoteField& r))[21] { return r.QuoteSysID; }
+const char (&SysIdOf(const CThostFtdcOptionSelfCloseField& r))[21] { return r.OptionSelfCloseSysID; }
+const char (&RefOf(const CThostFtdcExecOrderField& r))[13] { return r.ExecOrderRef; }
+const char (&RefOf(const CThostFtdcQuoteField& r))[13] { return r.QuoteRef; }
+const char (&RefOf(const CThostFtdcOptionSelfCloseField& r))[13] { return r.OptionSelfCloseRef; }
+
 std::string Number12(int n) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%12d", n);
@@ -64,6 +71,25 @@ void Exchange::PublishOther(const std::string& userId, Msg msg, const void* rec,
   flowFile_.Append(r.kind, r.bytes.data(), size);
   flow_.push_back(std::move(r));
   ToUser(userId, msg, rec, size);
+}
+
+// The exec order, quote or self-close an action names: by its system number
+// (with or without leading blanks) or by the sender's reference.
+template <class Record>
+Record* Exchange::FindOther(std::map<int, Record>& records, const Session& s, const char (&sysId)[21],
+                            const char (&ref)[13], int frontId, int sessionId) {
+  auto trimmed = [](const std::string& t) {
+    size_t b = t.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : t.substr(b);
+  };
+  std::string sys = trimmed(FieldText(sysId));
+  for (auto& [seq, r] : records) {
+    if (FieldText(r.InvestorID) != s.userId) continue;
+    bool bySys = !sys.empty() && trimmed(FieldText(SysIdOf(r))) == sys;
+    bool byRef = ref[0] && FieldText(RefOf(r)) == FieldText(ref) && r.FrontID == frontId && r.SessionID == sessionId;
+    if (bySys || byRef) return &r;
+  }
+  return nullptr;
 }
 
 void Exchange::RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error) {
@@ -393,6 +419,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       }
       CThostFtdcExecOrderField r{};
       std::memcpy(&r, &in, offsetof(CThostFtdcInputExecOrderField, ExchangeID));
+      CopyText(r.InvestorID, s.userId);  // the session's investor, whatever the request says
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.ExecOrderLocalID, Number12(seq));
       CopyText(r.ExecOrderSysID, Number12(seq));
@@ -405,6 +432,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerExecOrderSeq = seq;
       r.RequestID = f.requestId;
+      execOrders_[seq] = r;
       PublishOther(s.userId, Msg::OnRtnExecOrder, &r, sizeof r);
       return;
     }
@@ -438,6 +466,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       }
       CThostFtdcQuoteField r{};
       std::memcpy(&r, &in, offsetof(CThostFtdcInputQuoteField, AskOrderRef));
+      CopyText(r.InvestorID, s.userId);  // the session's investor, whatever the request says
       std::memcpy(r.AskOrderRef, in.AskOrderRef, sizeof r.AskOrderRef);
       std::memcpy(r.BidOrderRef, in.BidOrderRef, sizeof r.BidOrderRef);
       std::memcpy(r.ForQuoteSysID, in.ForQuoteSysID, sizeof r.ForQuoteSysID);
@@ -453,6 +482,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerQuoteSeq = seq;
       r.RequestID = f.requestId;
+      quotes_[seq] = r;
       PublishOther(s.userId, Msg::OnRtnQuote, &r, sizeof r);
       return;
     }
@@ -461,6 +491,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       if (!f.RecordAs(&in)) return;
       CThostFtdcOptionSelfCloseField r{};
       std::memcpy(&r, &in, offsetof(CThostFtdcInputOptionSelfCloseField, ExchangeID));
+      CopyText(r.InvestorID, s.userId);  // the session's investor, whatever the request says
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.OptionSelfCloseLocalID, Number12(seq));
       CopyText(r.OptionSelfCloseSysID, Number12(seq));
@@ -473,6 +504,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       r.SessionID = s.sessionId;
       r.BrokerOptionSelfCloseSeq = seq;
       r.RequestID = f.requestId;
+      selfCloses_[seq] = r;
       PublishOther(s.userId, Msg::OnRtnOptionSelfClose, &r, sizeof r);
       return;
     }
@@ -481,6 +513,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       if (!f.RecordAs(&in)) return;
       CThostFtdcCombActionField r{};
       std::memcpy(&r, &in, offsetof(CThostFtdcInputCombActionField, ExchangeID));
+      CopyText(r.InvestorID, s.userId);  // the session's investor, whatever the request says
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.ActionLocalID, Number12(seq));
       r.ActionStatus = 'b';
@@ -495,6 +528,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       if (!f.RecordAs(&in)) return;
       CThostFtdcLockField r{};
       std::memcpy(&r, &in, offsetof(CThostFtdcInputLockField, ExchangeID));
+      CopyText(r.InvestorID, s.userId);  // the session's investor, whatever the request says
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.LockLocalID, Number12(seq));
       CopyText(r.LockSysID, Number12(seq));
@@ -513,22 +547,44 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
     case Msg::ReqExecOrderAction: {
       CThostFtdcInputExecOrderActionField in;
       if (!f.RecordAs(&in)) return;
-      CThostFtdcRspInfoField e = Error(0);
+      CThostFtdcExecOrderField* found = FindOther(execOrders_, s, in.ExecOrderSysID, in.ExecOrderRef, in.FrontID, in.SessionID);
+      int error = found == nullptr ? 25 : found->ExecResult == 'c' ? 26 : 0;
+      CThostFtdcRspInfoField e = Error(error);
       Answer(s, Msg::OnRspExecOrderAction, f.requestId, true, &e, &in);
+      if (error) return;
+      found->ExecResult = 'c';
+      CopyText(found->CancelTime, now);
+      CopyText(found->StatusMsg, "已撤单");
+      PublishOther(s.userId, Msg::OnRtnExecOrder, found, sizeof *found);
       return;
     }
     case Msg::ReqQuoteAction: {
       CThostFtdcInputQuoteActionField in;
       if (!f.RecordAs(&in)) return;
-      CThostFtdcRspInfoField e = Error(0);
+      CThostFtdcQuoteField* found = FindOther(quotes_, s, in.QuoteSysID, in.QuoteRef, in.FrontID, in.SessionID);
+      int error = found == nullptr ? 25 : found->QuoteStatus == '5' ? 26 : 0;
+      CThostFtdcRspInfoField e = Error(error);
       Answer(s, Msg::OnRspQuoteAction, f.requestId, true, &e, &in);
+      if (error) return;
+      found->QuoteStatus = '5';
+      CopyText(found->CancelTime, now);
+      CopyText(found->StatusMsg, "已撤单");
+      PublishOther(s.userId, Msg::OnRtnQuote, found, sizeof *found);
       return;
     }
     case Msg::ReqOptionSelfCloseAction: {
       CThostFtdcInputOptionSelfCloseActionField in;
       if (!f.RecordAs(&in)) return;
-      CThostFtdcRspInfoField e = Error(0);
+      CThostFtdcOptionSelfCloseField* found =
+          FindOther(selfCloses_, s, in.OptionSelfCloseSysID, in.OptionSelfCloseRef, in.FrontID, in.SessionID);
+      int error = found == nullptr ? 25 : found->ExecResult == 'c' ? 26 : 0;
+      CThostFtdcRspInfoField e = Error(error);
       Answer(s, Msg::OnRspOptionSelfCloseAction, f.requestId, true, &e, &in);
+      if (error) return;
+      found->ExecResult = 'c';
+      CopyText(found->CancelTime, now);
+      CopyText(found->StatusMsg, "已撤单");
+      PublishOther(s.userId, Msg::OnRtnOptionSelfClose, found, sizeof *found);
       return;
     }
     default:
@@ -559,6 +615,7 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
       if (o.OrderStatus != '4') orderByRef_[RefKey(o.FrontID, o.SessionID, FieldText(o.OrderRef))] = o.BrokerOrderSeq;
       orderBySysId_[FieldText(o.ExchangeID) + "^" + FieldText(o.OrderSysID)] = o.BrokerOrderSeq;
       nextSeq_ = std::max(nextSeq_, o.BrokerOrderSeq + 1);
+      nextSessionId_ = std::max(nextSessionId_, o.SessionID + 1);  // order references stay unique
       flow_.push_back(r);
       return;
     }
@@ -592,10 +649,18 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
         std::memcpy(&record, r.bytes.data(), sizeof record);
         return record.*member;
       };
-      if (msg == Msg::OnRtnExecOrder) seq = field(CThostFtdcExecOrderField{}, &CThostFtdcExecOrderField::BrokerExecOrderSeq);
-      if (msg == Msg::OnRtnQuote) seq = field(CThostFtdcQuoteField{}, &CThostFtdcQuoteField::BrokerQuoteSeq);
-      if (msg == Msg::OnRtnOptionSelfClose)
+      if (msg == Msg::OnRtnExecOrder) {
+        seq = field(CThostFtdcExecOrderField{}, &CThostFtdcExecOrderField::BrokerExecOrderSeq);
+        std::memcpy(&execOrders_[seq], r.bytes.data(), sizeof(CThostFtdcExecOrderField));
+      }
+      if (msg == Msg::OnRtnQuote) {
+        seq = field(CThostFtdcQuoteField{}, &CThostFtdcQuoteField::BrokerQuoteSeq);
+        std::memcpy(&quotes_[seq], r.bytes.data(), sizeof(CThostFtdcQuoteField));
+      }
+      if (msg == Msg::OnRtnOptionSelfClose) {
         seq = field(CThostFtdcOptionSelfCloseField{}, &CThostFtdcOptionSelfCloseField::BrokerOptionSelfCloseSeq);
+        std::memcpy(&selfCloses_[seq], r.bytes.data(), sizeof(CThostFtdcOptionSelfCloseField));
+      }
       if (msg == Msg::OnRtnLock) seq = field(CThostFtdcLockField{}, &CThostFtdcLockField::BrokerLockSeq);
       if (msg == Msg::OnRtnCombAction) {
         CThostFtdcCombActionField a;

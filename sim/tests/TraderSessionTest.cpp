@@ -662,6 +662,39 @@ TEST_F(TraderSessionTest, MalformedFrameDropsOnlyThatConnection) {
   EXPECT_TRUE(c->spi.log.Next("OnRspQryTradingAccount", nullptr));
 }
 
+TEST_F(TraderSessionTest, ExecOrderIsAcknowledgedAndCancelled) {
+  auto c = Ready();
+  CThostFtdcInputExecOrderField x{};
+  sim::CopyText(x.BrokerID, "9999");
+  sim::CopyText(x.InvestorID, "10001");
+  sim::CopyText(x.InstrumentID, "m2309-C-3000");
+  sim::CopyText(x.ExecOrderRef, "000000000031");
+  sim::CopyText(x.ExchangeID, "DCE");
+  x.Volume = 1;
+  x.ActionType = '1';
+  x.OffsetFlag = '1';
+  x.HedgeFlag = '1';
+  ASSERT_EQ(c->api->ReqExecOrderInsert(&x, 31), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnExecOrder", &e));
+  auto r = e.As<CThostFtdcExecOrderField>();
+  EXPECT_EQ(r.OrderSubmitStatus, '3');
+  EXPECT_NE(r.BrokerExecOrderSeq, 0);
+  CThostFtdcInputExecOrderActionField a{};
+  sim::CopyText(a.ExecOrderRef, r.ExecOrderRef);
+  a.FrontID = r.FrontID;
+  a.SessionID = r.SessionID;
+  a.ActionFlag = '0';
+  for (int expected : {0, 26}) {
+    ASSERT_EQ(c->api->ReqExecOrderAction(&a, 31), 0);
+    ASSERT_TRUE(c->spi.log.Next("OnRspExecOrderAction", &e));
+    EXPECT_EQ(e.errorId, expected);
+  }
+  ASSERT_TRUE(c->spi.log.Next("OnRtnExecOrder", &e));
+  EXPECT_EQ(e.As<CThostFtdcExecOrderField>().ExecResult, 'c');
+  EXPECT_EQ(e.As<CThostFtdcExecOrderField>().BrokerExecOrderSeq, r.BrokerExecOrderSeq);
+}
+
 TEST_F(TraderSessionTest, BankTransferMovesFundsAndIsListed) {
   auto c = Ready();
   CThostFtdcReqTransferField t{};

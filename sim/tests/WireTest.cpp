@@ -160,3 +160,36 @@ TEST(DayFlow, DamagedTailIsCutAndRecordsBeforeItKept) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// Random bytes, and valid headers with random sizes and flags, never get
+// past the checks into a handler with a record of the wrong size.
+TEST(Wire, RandomInputIsRefusedOrDeliveredWhole) {
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<uint8_t> bytes(next() % 200);
+    for (auto& b : bytes) b = static_cast<uint8_t>(next());
+    if (round % 2 == 0 && bytes.size() >= 16) {
+      FrameHeader h{};
+      h.length = static_cast<uint32_t>(bytes.size() - 4);
+      h.msg = static_cast<uint16_t>(next() % static_cast<uint32_t>(Msg::End));
+      h.flags = static_cast<uint8_t>(next() % 8);
+      h.recordSize = next() % 2 ? static_cast<uint32_t>(bytes.size() - 16) : next();
+      std::memcpy(bytes.data(), &h, sizeof h);
+    }
+    FrameReader reader;
+    std::string error;
+    reader.Feed(bytes.data(), bytes.size(), [&](const Frame& f) {
+      ASSERT_TRUE(f.record == nullptr || f.recordSize == ExpectedRecordSize(f.msg));
+    }, &error);
+  }
+}
+
+}  // namespace
+}  // namespace sim
