@@ -92,6 +92,9 @@ VLForm::~VLForm() {
     _exit(0);
   }
   // The layer roots go with the members, and every control attached to them.
+  // Their destructors may detach children, which looks at these entries: they
+  // must not point at controls already freed.
+  focus_ = capture_ = hover_ = lastFocus_ = pendingRoot_ = nullptr;
 }
 
 window::Window* VLForm::GetHwnd() const { return window_->window.get(); }
