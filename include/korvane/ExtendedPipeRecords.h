@@ -89,12 +89,14 @@ struct TBankTransferData {
 static_assert(sizeof(TBankTransferData) == 386);
 
 // 0x1022 / 0x1082, from MarketFeed's commodity entry.
+// The commodity entry's first link is its currency and its second its
+// exchange ("SPD" for spread commodities); their texts come in that order.
 struct TCommodityInfo {
-  char ExchangeNo[11];
   char CurrencyNo[11];
+  char ExchangeNo[11];
   union {
-    char ContractNo[4][101];  // commodity types 'S' and 'I'
-    char CommodityNo[4][21];  // any other type
+    char ContractNo[4][101];  // underlying kinds 'S' and 'I'
+    char CommodityNo[4][21];  // any other kind
   } Related;
   TCommodityCore Core;
 };

@@ -144,7 +144,11 @@ struct TCommodityCore {
   double ContractSize;
   std::uint8_t Reserved104[8];
   char CoverMode;  // 'C', 'T', 'U' or 'N'
-  std::uint8_t Reserved113[121];
+  std::uint8_t Reserved113[2];
+  // 'N' when empty; 'F' options on a futures commodity; 'S' and 'I' options
+  // whose underlying is a contract (a stock-like contract or an index).
+  char UnderlyingKind;
+  std::uint8_t Reserved116[118];
   char CurrencyNo[11];
   std::uint8_t Reserved245[67];
 };
@@ -187,6 +191,22 @@ struct TOptionSeries {
   char SeriesNo[51];
   std::uint32_t StrikeCount;
   std::uint16_t Value63;
+};
+
+// A stock, fund or spread detail as GetContractDetails copies it out (the
+// out327 array holds these records back to back).
+struct TContractDetail {
+  char Name[51];
+  char ContractNo[101];
+  const TContract* Legs[4];
+  std::uint64_t LegQty[4];
+  char LegDirect[4];
+  std::uint64_t LegCount;
+  double Tick;
+  std::uint8_t Precision;
+  char Kind;  // 'T', 'C' or 'N'
+  const TQuoteSnapshot* Snapshot;  // null while none is known
+  char Formula[101];
 };
 
 struct TStrike {

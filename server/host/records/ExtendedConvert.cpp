@@ -112,7 +112,7 @@ void CommodityToPipe(const TCommodity& c, TCommodityInfo& out) {
   std::memset(&out, 0, sizeof out);
   if (c.Exchange) CopyText(out.ExchangeNo, c.Exchange->ExchangeNo);
   if (c.Currency) CopyText(out.CurrencyNo, c.Currency->CurrencyNo);
-  const bool contracts = IsContractListType(c.Core.CommodityType);
+  const bool contracts = IsContractListType(c.Core.UnderlyingKind);
   for (int k = 0; k < 4 && c.Related[k]; ++k) {
     if (contracts) {
       CopyText(out.Related.ContractNo[k], static_cast<const TContract*>(c.Related[k])->ContractNo);

@@ -188,7 +188,7 @@ struct CommodityFixture : ::testing::Test {
 };
 
 TEST_F(CommodityFixture, SpreadCommodityListsItsLegContracts) {
-  commodity.Core.CommodityType = 'S';
+  commodity.Core.UnderlyingKind = 'S';
   commodity.Related[0] = &legs[0];
   commodity.Related[1] = &legs[1];
   commodity.Related[2] = nullptr;
@@ -196,8 +196,8 @@ TEST_F(CommodityFixture, SpreadCommodityListsItsLegContracts) {
   TCommodityInfo info;
   std::memset(&info, 0x7F, sizeof info);
   CommodityToPipe(commodity, info);
-  EXPECT_EQ(TextAt(&info, 0, 11), "ZCE");
-  EXPECT_EQ(TextAt(&info, 11, 11), "CNY");
+  EXPECT_EQ(TextAt(&info, 0, 11), "CNY");
+  EXPECT_EQ(TextAt(&info, 11, 11), "ZCE");
   EXPECT_EQ(TextAt(&info, 22, 101), "ZCE|F|SR|101");
   EXPECT_EQ(TextAt(&info, 123, 101), "ZCE|F|SR|105");
   EXPECT_TRUE(AllZero(&info, 224, 426));
@@ -208,12 +208,13 @@ TEST_F(CommodityFixture, SpreadCommodityListsItsLegContracts) {
 }
 
 TEST_F(CommodityFixture, PlainCommodityListsRelatedCommodities) {
-  commodity.Core.CommodityType = 'F';
+  commodity.Core.CommodityType = 'S';  // a spread's type letter does not decide the list
+  commodity.Core.UnderlyingKind = 'F';
   commodity.Related[0] = &related;
   commodity.Exchange = nullptr;
   TCommodityInfo info{};
   CommodityToPipe(commodity, info);
-  EXPECT_TRUE(AllZero(&info, 0, 11));
+  EXPECT_TRUE(AllZero(&info, 11, 22));
   EXPECT_EQ(TextAt(&info, 22, 21), "ZCE|F|SR");
   EXPECT_TRUE(AllZero(&info, 43, 426));
 }
