@@ -135,9 +135,14 @@ void Dispatch(Message& m) {
     case WM_SHOWWINDOW:
       vorn::Internals::OnShowWindow(form, m.wParam != 0, m.lParam);
       break;
-    case WM_WINDOWPOSCHANGED:
-      vorn::Internals::OnWindowPosChanged(form, m.pt.x, m.pt.y);
+    case WM_WINDOWPOSCHANGED: {
+      // Queued, not sent as on the desktop the toolkit was made for: two moves
+      // before the loop runs would echo each other's stale sizes forever, so
+      // the window's size now is what counts.
+      const SIZE size = form->GetHwnd()->GetSize();
+      vorn::Internals::OnWindowPosChanged(form, size.cx, size.cy);
       break;
+    }
     default:
       break;  // WM_USER/WM_APP posts, other buttons and the rest are dropped
   }

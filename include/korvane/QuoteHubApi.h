@@ -50,6 +50,18 @@ inline constexpr std::size_t kReviewOrderSize = 54;
 inline constexpr std::size_t kReviewStatSize = 144;
 inline constexpr std::size_t kChartMarkSize = 21;
 
+// A group of QuoteHubSPI::OnChartPositions (in-process, natural layout):
+// its 145-byte head, three values and its 29-byte items.
+struct TChartPositionGroup {
+  std::uint8_t Head[145];
+  double Value1;
+  std::int32_t Value2;
+  double Value3;
+  std::int32_t ItemCount;
+  const void* Items;  // ItemCount items of 29 bytes
+};
+inline constexpr std::size_t kChartPositionItemSize = 29;
+
 // Fixed-size records passed by value.
 struct TChartSnapshot { std::uint8_t Bytes[kChartSnapshotSize]; };
 struct TDealStat { std::uint8_t Bytes[kDealStatSize]; };

@@ -34,6 +34,18 @@ struct TServerResult {
 };
 static_assert(sizeof(TServerResult) == 206);
 
+// The out block of StopLossInsert and OrderCheck: the order values that
+// SharedServices adjusted (taken back into the echoed order for results 0
+// and 2).
+struct TOrderCheckValues {
+  char Direct;
+  char Offset;
+  double OrderPrice;
+  std::int32_t OrderQty;
+  std::uint8_t Reserved[50];
+};
+static_assert(sizeof(TOrderCheckValues) == 64);
+
 // A strategy order as GetAutoOrders lists it.
 struct TAutoOrder {
   std::uint8_t Bytes[kAutoOrderSize];

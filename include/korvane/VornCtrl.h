@@ -245,3 +245,8 @@ void ClearChilds(VLCtrl* ctrl);
 // The VCBaseCtrl that last got the focus, and the one the mouse last entered.
 VLCtrl* GetActiveCtrl();
 VLCtrl* GetEnterCtrl();
+
+// The ready-made controls, one header per family.
+#if __has_include("korvane/vorn/Controls.h")
+#include "korvane/vorn/Controls.h"
+#endif

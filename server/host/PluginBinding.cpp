@@ -7,14 +7,10 @@
 
 #include "ServerCallbacks.h"
 #include "ServerLog.h"
+#include "trade/TableRequests.h"
 
 namespace servicehost {
 namespace {
-
-// TradeLedger's table callbacks; the trade-table notifications go out from
-// here once they are built.
-bool TableResetCallback(const char* tableName) { return true; }
-bool TableRowsCallback(const char* tableName, std::int32_t kind, korvane::IDataContainer* rows) { return true; }
 
 template <typename T>
 T* Fetch(TModuleLoaderMgrApi* loader, const wchar_t* name, const wchar_t* version) {
@@ -39,8 +35,8 @@ bool BoundPlugins::Load(ServerLog& log, const std::string& programFolder, uint16
   tradeLedger = Fetch<korvane::ITradeTab>(loader, L"TradeLedger", L"9.5.3.1");
   quoteHub = Fetch<korvane::QuoteHubAPI>(loader, L"QuoteHub", L"9.5.1.1");
   if (tradeLedger != nullptr) {
-    tradeLedger->SetResetCallback(TableResetCallback);
-    tradeLedger->SetRowsCallback(TableRowsCallback);
+    tradeLedger->SetResetCallback(TradeTableResetCallback);
+    tradeLedger->SetRowsCallback(TradeTableRowsCallback);
   }
   if (quoteHub != nullptr) quoteHub->SetSpi(static_cast<korvane::QuoteHubSPI*>(&callbacks));
   sharedServices = Fetch<korvane::ISharedServices>(loader, L"SharedServices", L"1.0.0.1");

@@ -3,6 +3,7 @@
 #include <korvane/PluginApi.h>
 
 #include "ServerLog.h"
+#include "trade/TradeSide.h"
 
 namespace servicehost {
 
@@ -10,6 +11,7 @@ TServerMember::TServerMember(ServerLog& log, TModuleLoaderMgrApi* loader, korvan
                              uint16_t language, const std::string& programFolder, uint32_t clientProcessId,
                              ReplyOptions options, ClientGoneHandler onClientGone)
     : log_(log),
+      manager_(TradeSideOf(log)),
       channels_(log, programFolder, clientProcessId, options, std::move(onClientGone)),
       language_(language),
       accessApi_(accessApi) {

@@ -1,0 +1,256 @@
+#include "LinkCore.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <korvane/LangPackApi.h>
+#include <platform/Profile.h>
+
+#include "RefDataPart.h"
+#include "ServerWatch.h"
+
+namespace clientlink {
+
+namespace {
+
+constexpr std::size_t kPackageCodeSize = 11;
+constexpr std::size_t kPackageRecordSize = 563;
+constexpr std::size_t kVersionSize = 21;
+
+std::string DataLogName(const void* self) {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char name[96];
+  std::snprintf(name, sizeof name, "Data %04d-%02d-%02d %02d%02d%02d %lx.txt", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(self)));
+  return name;
+}
+
+void CopyCut(char* field, std::size_t size, const std::string& text) {
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+}  // namespace
+
+TPluginServices& ProcessPluginServices() {
+  static TPluginServices services;
+  return services;
+}
+
+TLinkCore::TLinkCore(const TLinkOptions& options)
+    : clientFolder_(options.clientFolder),
+      services_(options.services ? *options.services : ProcessPluginServices()),
+      clientPid_(static_cast<std::uint32_t>(::getpid())),
+      log_(LinkLogFolder(options.clientFolder) + DataLogName(this), true),
+      settings_(options.clientFolder + "/config") {
+  settings_.Load();
+  transport_ = std::make_unique<CPipeClient>(clientFolder_, clientPid_, this, options.writeTimeoutMs);
+
+  const std::string pub = clientFolder_ + "/config/korvane.Default.pub";
+  const std::string package = platform::ProfileGetString(pub, "korvane", "package", "000105").substr(0, 10);
+  mode_ = platform::ProfileGetInt(pub, "korvane", "mode", 0);
+  const std::string version =
+      platform::ProfileGetString(clientFolder_ + "/update.ini", "version", "cur", "9.5.1.1").substr(0, 20);
+  CopyCut(reinterpret_cast<char*>(packageInfo_), kPackageCodeSize, package);
+  CopyCut(reinterpret_cast<char*>(packageInfo_) + kPackageRecordSize, kVersionSize, version);
+
+  RegisterHandlers();
+  refData_ = CreateRefDataPart(*this);
+}
+
+TLinkCore::~TLinkCore() {
+  // Threads first: the watch and the readers call into everything below.
+  // No watch can start once watchStarted_ is set.
+  std::unique_ptr<TServerWatch> watch;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    watchStarted_ = true;
+    watch.swap(watch_);
+  }
+  watch.reset();
+  transport_->Shutdown();
+  transport_.reset();
+  refData_.reset();
+}
+
+std::string TLinkCore::MonthName(const std::string& month) const {
+  static const char* const kNames[12] = {" JAN", " FEB", " MAR", " APR", " MAY", " JUN",
+                                         " JUL", " AUG", " SEP", " OCT", " NOV", " DEC"};
+  if (!english_.load() || month.size() != 2) return "";
+  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  return (m >= 1 && m <= 12) ? kNames[m - 1] : "";
+}
+
+std::wstring TLinkCore::LangText(int number) const {
+  ILangPack* lang = services_.lang.load();
+  if (!lang) return L"";
+  const wchar_t* text = lang->GetString(number, -1);
+  return text ? text : L"";
+}
+
+void TLinkCore::LogFormat(const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  log_.Write(text);
+}
+
+int TLinkCore::Send(const TRequest& request, std::uint32_t* sequenceOut) {
+  if (request.bodySize > korvane::kFrameMaxLength - korvane::kFrameHeaderSize) return -1;
+  const std::uint32_t length = korvane::kFrameHeaderSize + request.bodySize;
+  std::vector<std::uint8_t> frame(length, 0);
+  korvane::TFrameHeader head{};
+  head.Magic = korvane::kFrameMagic;
+  head.Length = length;
+  head.Version = korvane::kFrameVersion;
+  head.Kind = request.kind;
+  head.ProtocolId = request.id;
+  head.Sequence = request.sequence ? request.sequence : NextSequence();
+  head.ClientProcessId = clientPid_;
+  head.Channel = request.pipe;
+  head.MoreFollows = request.more;
+  head.RecordSize = request.recordSize;
+  head.RecordCount = request.recordCount;
+  head.ErrorCode = request.error;
+  std::memcpy(frame.data(), &head, sizeof head);
+  if (request.body && request.bodySize) std::memcpy(frame.data() + sizeof head, request.body, request.bodySize);
+  if (sequenceOut) *sequenceOut = head.Sequence;
+  const std::uint32_t pipe = request.writePipe >= 0 ? static_cast<std::uint32_t>(request.writePipe) : request.pipe;
+  return transport_->Write(frame.data(), static_cast<int>(length), pipe);
+}
+
+int TLinkCore::SendSimpleRequest(std::uint16_t id) {
+  std::uint32_t pipe = 5;
+  if (id < 0x1001) pipe = 0;
+  else if (id <= 0x2000) pipe = 3;
+  else if (id <= 0x2FFF) pipe = 1;
+  else if (id <= 0x4FFF) pipe = 5;
+  else if (id <= 0x5FFF) pipe = 3;
+  const std::uint8_t zero = 0;
+  return Send({.kind = 'A', .id = id, .pipe = pipe, .body = &zero, .bodySize = 1, .recordSize = 1, .recordCount = 1});
+}
+
+void TLinkCore::NotifyEvent(std::uint8_t code) {
+  Notify<korvane::IClientEventSpi>(korvane::kSpiClientEvent, [&](korvane::IClientEventSpi* spi) { spi->OnEvent(code); });
+}
+
+void TLinkCore::NotifyState(std::uint8_t state) {
+  Notify<korvane::IClientEventSpi>(korvane::kSpiClientEvent,
+                                   [&](korvane::IClientEventSpi* spi) { spi->OnStateChange(state); });
+}
+
+void TLinkCore::OnAccessDataComplete() {
+  Log("接入数据请求完成!");
+  bool raise = false;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    accessComplete_ = true;
+    raise = quoteReady_;
+  }
+  if (!raise) return;
+  Log("接入数据和行情数据准备就绪!");
+  RaiseReady();
+}
+
+void TLinkCore::OnQuoteDataComplete() {
+  Log("行情数据准备就绪");
+  bool raise = false;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    quoteReady_ = true;
+    raise = accessComplete_;
+  }
+  if (!raise) return;
+  Log("行情和接入数据准备就绪");
+  RaiseReady();
+}
+
+bool TLinkCore::OnQuoteReconnected() {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (!accessComplete_ || !quoteReady_) return false;
+  }
+  Log("行情重连成功");
+  NotifyState(korvane::kStateReady);
+  return true;
+}
+
+void TLinkCore::RaiseReady() {
+  NotifyState(korvane::kStateReady);
+  if (GetQuoteAddress(false).ConnectFlag == 'e') {
+    Log("行情断线");
+    NotifyState(korvane::kStateQuoteLost);
+  }
+}
+
+bool TLinkCore::IsAccessDataComplete() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return accessComplete_;
+}
+
+bool TLinkCore::IsQuoteDataComplete() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return quoteReady_;
+}
+
+void TLinkCore::OnServerGone() {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (serverGone_) return;
+    serverGone_ = true;
+  }
+  NotifyEvent(korvane::kEventServerGone);
+}
+
+void TLinkCore::OnTransportStuck() {
+  Log("管理管道写超时,服务端视为退出");
+  transport_->SetOpen(false);
+  OnServerGone();
+}
+
+void TLinkCore::SetAccessItemDone(TAccessItem item) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  accessItems_[int(item)] = true;
+}
+
+bool TLinkCore::IsAccessItemDone(TAccessItem item) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return accessItems_[int(item)];
+}
+
+void TLinkCore::StorePackageInfo(const void* record563) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  std::memcpy(packageInfo_, record563, kPackageRecordSize);
+}
+
+void TLinkCore::GetPackageInfo(void* out584) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  std::memcpy(out584, packageInfo_, sizeof packageInfo_);
+}
+
+std::string TLinkCore::PackageCode() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  const char* code = reinterpret_cast<const char*>(packageInfo_);
+  return std::string(code, strnlen(code, kPackageCodeSize));
+}
+
+void TLinkCore::SetQuoteAddress(bool history, const korvane::TQuoteAddr& address) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  quoteAddress_[history ? 1 : 0] = address;
+}
+
+korvane::TQuoteAddr TLinkCore::GetQuoteAddress(bool history) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return quoteAddress_[history ? 1 : 0];
+}
+
+}  // namespace clientlink

@@ -1,0 +1,132 @@
+// The pipe transport and the server watch: the end of the server process,
+// a server that stops reading, and reply pipes that close.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <platform/Process.h>
+
+#include "DataManager.h"
+#include "LinkTestSupport.h"
+
+namespace clientlink {
+namespace {
+
+using test::Bytes;
+using test::MakeFrame;
+
+// Waits for a condition that no event reports (a reader noticing a closed
+// pipe), checking it every few milliseconds up to the test time-out.
+template <class Pred>
+bool WaitUntil(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kWaitMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class Transport : public ::testing::Test {
+ protected:
+  void Build(int writeTimeoutMs = 10000) {
+    server = std::make_unique<test::FakeServer>(install.root);
+    link = std::make_unique<TDataManagerApi>(
+        TLinkOptions{.clientFolder = install.root, .writeTimeoutMs = writeTimeoutMs});
+    link->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(&events));
+    ASSERT_EQ(link->Start(false), 0);
+    ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0001);
+  }
+  void Accept(std::uint32_t serverPid) {
+    server->Send(0, MakeFrame({.id = 0x0002, .recordSize = 4, .recordCount = 1, .body = test::U32(serverPid)}));
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0006);
+  }
+  void TearDown() override {
+    link.reset();
+    server.reset();
+  }
+
+  test::TempInstall install;
+  test::RecordingEventSpi events;
+  std::unique_ptr<test::FakeServer> server;
+  std::unique_ptr<TDataManagerApi> link;
+};
+
+TEST_F(Transport, EndOfTheServerProcessRaisesServerGoneOnce) {
+  std::unique_ptr<platform::Process> fakeHost = platform::Process::Spawn("/bin/sleep", {"60"});
+  ASSERT_TRUE(fakeHost);
+  Build();
+  Accept(static_cast<std::uint32_t>(fakeHost->pid()));
+  ASSERT_TRUE(fakeHost->Terminate());
+  ASSERT_TRUE(events.WaitFor("event 18"));
+  // The exit notice of a server that is gone anyway raises nothing more.
+  server->Send(0, MakeFrame({.id = 0x0005}));
+  server->Send(0, MakeFrame({.id = 0x0007}));
+  ASSERT_EQ(test::IdOf(server->ReadUntil(0x2001)), 0x2001);
+  EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18"}));
+  EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 " + std::to_string(fakeHost->pid())),
+            std::string::npos);
+}
+
+TEST_F(Transport, AServerProcessThatIsAlreadyGoneRaisesServerGone) {
+  std::unique_ptr<platform::Process> ended = platform::Process::Spawn("/bin/true", {});
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(ended->Wait(test::kWaitMs));
+  const auto pid = static_cast<std::uint32_t>(ended->pid());
+  ended.reset();  // reaped: the id names no process now
+  Build();
+  Accept(pid);
+  ASSERT_TRUE(events.WaitFor("event 18"));
+  EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 "), std::string::npos);
+}
+
+TEST_F(Transport, ServerProcessIdZeroStartsNoWatch) {
+  Build();
+  Accept(0);
+  server->Send(0, MakeFrame({.id = 0x0007}));
+  ASSERT_EQ(test::IdOf(server->ReadUntil(0x2001)), 0x2001);
+  EXPECT_TRUE(events.Calls().empty());
+}
+
+TEST_F(Transport, ClosedReplyPipeClosesTheTransport) {
+  Build();
+  server->Send(0, {});  // connect reply pipe 0
+  server.reset();        // the server's ends close
+  ASSERT_TRUE(WaitUntil([&] { return link->SpreadConfigGet() == -2; }));
+  const std::string pipeLog = test::PipeLogText(install.root);
+  EXPECT_NE(pipeLog.find("异步读操作失败 管道:0 ErrorID:109"), std::string::npos);
+  EXPECT_NE(pipeLog.find("线程退出 pipeID:0"), std::string::npos);
+  EXPECT_NE(pipeLog.find("异步请求失败,管道已关闭 "), std::string::npos);
+}
+
+TEST_F(Transport, AServerThatStopsReadingIsTreatedAsGone) {
+  Build(200);
+  std::vector<korvane::TSpreadConfig> rows(174);
+  int result = 0;
+  for (int i = 0; i < 200 && result == 0; ++i) result = link->SpreadConfigAdd(rows.data(), 174, 0);
+  EXPECT_EQ(result, -3);
+  ASSERT_TRUE(events.WaitFor("event 18"));
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
+  EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18"}));
+  EXPECT_NE(test::DataLogText(install.root).find("管理管道写超时"), std::string::npos);
+}
+
+TEST_F(Transport, ConcurrentWritesNamingANewPipeCreateOneReader) {
+  Build();
+  std::vector<std::thread> threads;
+  std::atomic<int> written{0};
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      if (link->Core().Send({.kind = 'T', .id = 0x60A4, .pipe = 6, .recordSize = 1, .recordCount = 0}) == 0) ++written;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(written.load(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(test::IdOf(server->ReadFrame()), 0x60A4);
+  // The one pipe 6 serves frames.
+  server->Send(6, MakeFrame({.id = 0x0005}));
+  EXPECT_TRUE(events.WaitFor("event 18"));
+}
+
+}  // namespace
+}  // namespace clientlink

@@ -1,0 +1,210 @@
+// The grid painted into a form's back buffer: header and cell fills, grid
+// lines on and off, the selection colour, the owner's text colour, cell and
+// header alignment, the sort mark, a hidden fixed column, and that only the
+// visible cells are asked for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestForms.h"
+#include "korvane/vorn/VCGridCtrl.h"
+
+using vorntest::Describe;
+using vorntest::Pixel;
+
+namespace {
+
+const D3DCOLORVALUE kBack{0.18f, 0.18f, 0.19f, 1};
+const D3DCOLORVALUE kHead{0.5f, 0.0f, 0.0f, 1};
+const D3DCOLORVALUE kLine{0.0f, 1.0f, 0.0f, 1};
+const D3DCOLORVALUE kSel{0.0f, 0.0f, 1.0f, 1};
+const D3DCOLORVALUE kYellow{1.0f, 1.0f, 0.0f, 1};
+
+class Owner : public VCCallback {
+ public:
+  std::vector<std::wstring> texts;  // per column, the same on every row
+  D3DCOLORVALUE color{0, 0, 0, 0};
+  int calls = 0;
+  unsigned maxRow = 0;
+  void GetCell(void*, unsigned row, unsigned col, int, VC_GRID_CELL_DATA& d) {
+    ++calls;
+    maxRow = std::max(maxRow, row);
+    if (col < texts.size() && !texts[col].empty()) {
+      d.text = texts[col].c_str();
+      d.textLen = static_cast<unsigned>(texts[col].size());
+    }
+    d.textColor = color;
+  }
+};
+
+VC_COLUMN_INFO Info(int id, unsigned width, int cellAlign = 0, int headAlign = 0) {
+  VC_COLUMN_INFO i{};
+  i.id = id;
+  i.width = width;
+  i.cellAlign = static_cast<VC_H_ALIGN>(cellAlign);
+  i.headAlign = static_cast<VC_H_ALIGN>(headAlign);
+  return i;
+}
+
+// Grid at (10, 10), 300 x 200 on the form: page from (12, 12), header rows
+// 12..36, body rows of 24 from 36.
+class GridDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorntest::Prepare();
+    form = new VLForm(nullptr);
+    form->SetSize(400, 300);
+    grid = new VCGridCtrl();
+    grid->SetPos(10, 10);
+    grid->SetSize(300, 200);
+    form->AddInline(grid);
+    grid->SetHeadBackColor(kHead);
+    grid->SetLineColor(kLine);
+    grid->SetSelBackColor(kSel);
+    grid->SetOnGetCellData(&owner, static_cast<VCOnGetCellData>(&Owner::GetCell));
+    form->Show();
+    vorntest::RunUntilIdle();
+  }
+  void TearDown() override { delete form; }
+  void Paint() {
+    form->Redraw();
+    vorntest::RunUntilIdle();
+  }
+  bool Is(int x, int y, const D3DCOLORVALUE& c) { return vorntest::ColorNear(Pixel(form, x, y), c, 3); }
+  // Pixels in the box that are far from `bg`.
+  int Ink(int x0, int y0, int x1, int y1, const D3DCOLORVALUE& bg) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (!vorntest::ColorNear(Pixel(form, x, y), bg, 40)) ++n;
+    return n;
+  }
+  VLForm* form;
+  VCGridCtrl* grid;
+  Owner owner;
+};
+
+}  // namespace
+
+TEST_F(GridDrawTest, HeaderCellsLinesAndBackground) {
+  grid->InsertColumn(0, nullptr, Info(1, 80));
+  grid->InsertColumn(1, nullptr, Info(2, 100));
+  grid->SetRowCount(3);
+  Paint();
+  EXPECT_TRUE(Is(20, 20, kHead)) << Describe(Pixel(form, 20, 20));
+  // Column 0 spans 12..92: its vertical line is the pixel column 91.
+  EXPECT_TRUE(Is(91, 50, kLine)) << Describe(Pixel(form, 91, 50));
+  EXPECT_TRUE(Is(91, 20, kLine));
+  // Row 0 spans 36..60: horizontal line on pixel row 59.
+  EXPECT_TRUE(Is(40, 59, kLine)) << Describe(Pixel(form, 40, 59));
+  EXPECT_TRUE(Is(40, 50, kBack)) << Describe(Pixel(form, 40, 50));
+  // Right of the last column the page keeps the control's background.
+  EXPECT_TRUE(Is(250, 50, kBack));
+
+  grid->HideLine(1);
+  Paint();
+  EXPECT_TRUE(Is(91, 50, kBack)) << Describe(Pixel(form, 91, 50));
+  EXPECT_TRUE(Is(91, 20, kHead));
+  EXPECT_TRUE(Is(40, 59, kLine));
+  grid->HideLine(0);
+  Paint();
+  EXPECT_TRUE(Is(40, 59, kBack));
+  EXPECT_TRUE(Is(40, 35, kHead));
+  EXPECT_EQ(grid->IsShowLine(0), 0);
+}
+
+TEST_F(GridDrawTest, SelectedRowsAndTheOwnersTextColour) {
+  grid->InsertColumn(0, nullptr, Info(1, 150));
+  grid->SetRowCount(4);
+  owner.texts = {L"\x2588\x2588\x2588\x2588"};  // full blocks: plenty of ink
+  grid->SelectCell(1, 0);
+  Paint();
+  EXPECT_TRUE(Is(155, 70, kSel)) << Describe(Pixel(form, 155, 70));  // row 1, right of the text
+  EXPECT_TRUE(Is(155, 45, kBack));
+  // A text colour with alpha wins on selected rows too.
+  owner.color = kYellow;
+  Paint();
+  int yellow = 0;
+  for (int x = 15; x < 100; ++x)
+    if (Is(x, 72, kYellow)) ++yellow;
+  EXPECT_GT(yellow, 3);
+}
+
+TEST_F(GridDrawTest, CellAndHeaderAlignment) {
+  grid->InsertColumn(0, L"\x2588\x2588", Info(1, 200, 0, 2));
+  grid->SetRowCount(1);
+  owner.texts = {L"\x2588\x2588"};
+  Paint();
+  // Cell text from the left, header title from the right.
+  EXPECT_GT(Ink(15, 40, 60, 56, kBack), 20);
+  EXPECT_EQ(Ink(150, 40, 205, 56, kBack), 0);
+  EXPECT_EQ(Ink(15, 16, 60, 32, kHead), 0);
+  EXPECT_GT(Ink(150, 16, 209, 32, kHead), 20);
+
+  VC_COLUMN_INFO info = Info(1, 200, 2, 0);
+  grid->SetColumnInfo(0, L"\x2588\x2588", info);
+  Paint();
+  EXPECT_EQ(Ink(15, 40, 60, 56, kBack), 0);
+  EXPECT_GT(Ink(150, 40, 209, 56, kBack), 20);
+  EXPECT_GT(Ink(15, 16, 60, 32, kHead), 20);
+}
+
+TEST_F(GridDrawTest, SortMarkTwoDrawsAChevron) {
+  VC_COLUMN_INFO info = Info(1, 100);
+  info.sortMark = 1;
+  grid->InsertColumn(0, nullptr, info);
+  Paint();
+  // Box (cx - 8, t - 1, cx + 8, t + 7) with cx = 62, t = 12.
+  EXPECT_EQ(Ink(54, 12, 70, 19, kHead), 0);
+  info.sortMark = 2;
+  grid->SetColumnInfo(0, nullptr, info);
+  Paint();
+  EXPECT_GT(Ink(54, 12, 70, 19, kHead), 0);
+}
+
+TEST_F(GridDrawTest, HiddenFixedColumnKeepsHeaderAndBodyAligned) {
+  VC_COLUMN_INFO hidden = Info(1, 60);
+  hidden.hidden = 1;
+  grid->InsertColumn(0, nullptr, hidden);
+  grid->InsertColumn(1, nullptr, Info(2, 50));
+  grid->InsertColumn(2, nullptr, Info(3, 70));
+  grid->SetFixColCount(2);
+  grid->SetRowCount(2);
+  Paint();
+  // Column 1 is first: 12..62 in header and body alike.
+  EXPECT_TRUE(Is(61, 20, kLine));
+  EXPECT_TRUE(Is(61, 45, kLine));
+  EXPECT_TRUE(Is(131, 20, kLine));
+  EXPECT_TRUE(Is(131, 45, kLine));
+  owner.calls = 0;
+  Paint();
+  EXPECT_EQ(owner.calls, 2 * 2) << "no cell is asked for in the hidden column";
+}
+
+TEST_F(GridDrawTest, OnlyVisibleCellsAreAskedFor) {
+  for (int c = 0; c < 30; ++c) grid->InsertColumn(c, nullptr, Info(c, 50));
+  grid->SetRowCount(100000);
+  owner.calls = 0;
+  Paint();
+  // 172 body units show rows 0..7; 296 units show 6 columns (the sixth in part).
+  EXPECT_EQ(owner.maxRow, 7u);
+  EXPECT_EQ(owner.calls, 8 * 6);
+  // Scrolled by 10 rows and 3 columns: column 2's right edge now touches
+  // the page's left edge, which still counts as reaching into the page.
+  grid->SetScrollPos(1, 240, 0);
+  grid->SetScrollPos(0, 150, 0);
+  owner.calls = 0;
+  owner.maxRow = 0;
+  Paint();
+  EXPECT_EQ(owner.maxRow, 17u);
+  EXPECT_EQ(owner.calls, 8 * 7);
+}
+
+TEST_F(GridDrawTest, EmptyCellsWithoutAnOwner) {
+  grid->SetOnGetCellData(nullptr, nullptr);
+  grid->InsertColumn(0, nullptr, Info(1, 100));
+  grid->SetRowCount(2);
+  Paint();
+  EXPECT_EQ(Ink(14, 38, 90, 58, kBack), 0);
+}

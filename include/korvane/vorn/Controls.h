@@ -1,0 +1,16 @@
+// Every ready-made control of VornCtrl; included by korvane/VornCtrl.h.
+#pragma once
+#include "korvane/vorn/VCTextPanel.h"
+#include "korvane/vorn/VCButton.h"
+#include "korvane/vorn/VCScrollBar.h"
+#include "korvane/vorn/VCSimpleCtrls.h"
+#include "korvane/vorn/VCListCtrl.h"
+#include "korvane/vorn/VCHotKey.h"
+#include "korvane/vorn/VCEdit.h"
+#include "korvane/vorn/VCSpinEdit.h"
+#include "korvane/vorn/VCDropDown.h"
+#include "korvane/vorn/VCMenu.h"
+#include "korvane/vorn/VCMenuView.h"
+#include "korvane/vorn/VCGridCtrl.h"
+#include "korvane/vorn/VCTreeCtrl.h"
+#include "korvane/vorn/VCTabCtrl.h"

@@ -1,0 +1,89 @@
+// Small helpers the quote-side handlers share: a zeroed frame buffer with
+// typed header access, safe reads of request bodies (what is present, the
+// rest zero) and the cutting of record arrays into frames with MoreFollows.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include <korvane/Frame.h>
+
+namespace servicehost {
+
+class TServerManager;
+
+// The header fields of a request, unpacked so that they bind to references.
+struct RequestHeader {
+  uint32_t Length;
+  char Kind;
+  uint16_t ProtocolId;
+  uint32_t Sequence;
+  uint32_t ClientProcessId;
+  uint32_t Channel;
+  uint8_t MoreFollows;
+  uint16_t RecordSize;
+  uint16_t RecordCount;
+  int32_t ErrorCode;
+};
+
+// A request frame whose Length the dispatcher has checked.
+struct Request {
+  explicit Request(const uint8_t* frame);
+  const uint8_t* frame;
+  RequestHeader header;
+  const uint8_t* body;
+  uint32_t bodySize;
+
+  // Copies the body into a record; bytes the client did not send stay zero.
+  template <class T>
+  T Read(uint32_t offset = 0) const {
+    T value{};
+    if (offset < bodySize) {
+      const uint32_t n = bodySize - offset < sizeof(T) ? bodySize - offset : uint32_t{sizeof(T)};
+      std::memcpy(&value, body + offset, n);
+    }
+    return value;
+  }
+  // A text field of n bytes at offset, always zero-terminated.
+  void Text(uint32_t offset, char* out, uint32_t n) const;
+  // How many records of `size` bytes from `offset` lie wholly in the body.
+  uint32_t RecordsPresent(uint32_t offset, uint32_t size) const;
+};
+
+// One frame being built: a zeroed 0x20000-byte buffer.
+class FrameBuffer {
+ public:
+  FrameBuffer();
+  uint8_t* data() { return bytes_.get(); }
+  uint8_t* body() { return bytes_.get() + korvane::kFrameHeaderSize; }
+  korvane::TFrameHeader header() const;
+  void set(const korvane::TFrameHeader& header);
+  void SetCount(uint16_t recordCount);
+  void SetSize(uint16_t recordSize);
+  void SetError(int32_t errorCode);
+  void SetMore(bool more);
+  void SetLength(uint32_t length);
+  // Zeroes the body bytes [0, n).
+  void ClearBody(uint32_t n) { std::memset(body(), 0, n); }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+};
+
+// A frame addressed to the client as a notification (no request): '#', 1,
+// the kind and id, Sequence 0, the registered client and the letter's
+// channel for the id.
+void BuildNotification(TServerManager& manager, FrameBuffer& frame, char kind, uint16_t id, uint16_t recordSize,
+                       uint16_t recordCount);
+
+// Sends the frame with its Length; the send result.
+int SendBuilt(TServerManager& manager, FrameBuffer& frame, uint32_t length);
+
+// Cuts n records of `size` bytes into frames of at most `perFrame` behind a
+// head of `headLength` bytes (header included) already in the frame; the
+// header's RecordCount is the frame's count, MoreFollows 1 on all frames but
+// the last; n = 0 sends one frame with no record.
+void SendRecordPages(TServerManager& manager, FrameBuffer& frame, uint32_t headLength, const void* records,
+                     uint32_t n, uint32_t size, uint32_t perFrame);
+
+}  // namespace servicehost
