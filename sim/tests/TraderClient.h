@@ -51,7 +51,10 @@ class BasicTraderClient {
     int id = ++requestId;
     EXPECT_EQ(api->ReqUserLogin(&r, id), 0);
     Event e;
-    EXPECT_TRUE(spi.log.Next("OnRspUserLogin", &e, 15000, [&](const Event& x) { return x.requestId == id; }));
+    if (!spi.log.Next("OnRspUserLogin", &e, 15000, [&](const Event& x) { return x.requestId == id; })) {
+      ADD_FAILURE() << "no login answer for " << user << " within 15 s";
+      e.errorId = -1;  // no front answers with this id: the caller's check fails too
+    }
     return e;
   }
 
