@@ -63,7 +63,7 @@ void SysCommand(VLForm* form, const Message& m) {
       form->ShowMax();
       break;
     case SC_CLOSE:
-      if (w->window->IsEnabled()) delete form;
+      if (w->window->IsEnabled() && form->OnCloseQuery()) delete form;
       break;
     case SC_RESTORE:
       form->ShowRestore();
@@ -93,7 +93,7 @@ void Dispatch(Message& m) {
       form->Redraw();
       break;
     case WM_CLOSE:
-      delete form;
+      if (form->OnCloseQuery()) delete form;
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

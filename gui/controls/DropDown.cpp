@@ -1,5 +1,5 @@
 // VCDownBox: the drop button, opening and closing the pop-up, watching the
-// focus, handing colours over, and the pop-up form's life; VCComboBox: the
+// focus, handing colours over, and the pop-up form; VCComboBox: the
 // list of strings, taking the chosen row into the box.
 #include <algorithm>
 #include <cmath>
@@ -9,19 +9,18 @@
 #include "korvane/vorn/VCDropDown.h"
 #include "korvane/vorn/VCListCtrl.h"
 
-// The pop-up of a drop-down box. The box owns it. A close request that still
-// reaches the window (the desktop's close, VLForm::Close) deletes the form the
-// way every form closes; its destructor then runs the box's close path first
-// (cancelled) and detaches the hosted control, so nothing the box or the
-// caller owns is freed with it, and the box makes a new form when next needed.
+// The pop-up of a drop-down box, a member of the box that lives as long as
+// it. A close request to its window (the desktop's close, VLForm::Close, Esc)
+// never deletes it: it goes through the box's close path, cancelled.
 struct VCDownForm : public VLForm {
-  VCDownBox* box = nullptr;
-  VCDownForm() : VLForm(nullptr) {}
-  ~VCDownForm() override {
-    VCDownBox* b = box;
-    box = nullptr;
-    if (b) b->PopupClosing();
-    ClearCtrls(this);
+  VCDownBox* box;
+  explicit VCDownForm(VCDownBox* owner) : VLForm(nullptr), box(owner) {}
+  char OnCloseQuery() override {
+    if (box->IsDown())
+      box->HideDown(1);
+    else
+      Hide();
+    return 0;
   }
 };
 
@@ -31,8 +30,9 @@ struct VCDownBox::Sink : VCCallback {
 };
 
 struct VCDownBoxState {
+  explicit VCDownBoxState(VCDownBox* box) : form(box) {}
   VCDrawBtn* button = nullptr;
-  VCDownForm* form = nullptr;
+  VCDownForm form;
   VCFrameCtrl* ctrl = nullptr;  // the hosted control, not owned
   VC_H_ALIGN align = VC_H_ALIGN_LEFT;
   VCOnShowDown onShow = nullptr;
@@ -43,14 +43,13 @@ struct VCDownBoxState {
   VCDownBox::Sink sink;
 };
 
-VCDownBox::VCDownBox() : down_(new VCDownBoxState()) {
+VCDownBox::VCDownBox() : down_(new VCDownBoxState(this)) {
   VCDownBoxState* d = down_;
   d->sink.box = this;
   SetMultilineMode(0);
   SetVAlign(VC_V_ALIGN_CENTER);
   SetWordWarp(0);
   UpdateAutoShowScroll();
-  DownForm();
   d->button = new VCDrawBtn();
   d->button->SetGlyph(1);
   d->button->SetSwitchBtn(1);
@@ -63,48 +62,23 @@ VCDownBox::VCDownBox() : down_(new VCDownBoxState()) {
 VCDownBox::~VCDownBox() {
   VCDownBoxState* d = down_;
   SetTimer(0);
-  if (VCDownForm* form = d->form) {
-    d->form = nullptr;
-    form->box = nullptr;
-    ClearCtrls(form);
-    delete form;
-  }
+  // The hosted control is the caller's: detach it before the form goes.
+  ClearCtrls(&d->form);
   // Deleting the button detaches it (see VCEdit's destructor).
   delete d->button;
   delete d;
   down_ = nullptr;
 }
 
-VLForm* VCDownBox::DownForm() {
-  VCDownBoxState* d = down_;
-  if (!d->form) {
-    d->form = new VCDownForm();
-    d->form->box = this;
-    if (d->ctrl) {
-      d->form->AddInline(d->ctrl);
-      float w, h;
-      d->ctrl->GetSize(w, h);
-      d->form->SetSize(unsigned(std::trunc(w)), unsigned(std::trunc(h)));
-    }
-  }
-  return d->form;
-}
-
-VLForm* VCDownBox::GetDownForm() const { return down_->form; }
+VLForm* VCDownBox::GetDownForm() const { return &down_->form; }
 VCDrawBtn* VCDownBox::GetButton() const { return down_->button; }
 char VCDownBox::IsDown() const { return char(down_->open); }
-
-void VCDownBox::PopupClosing() {
-  VCDownBoxState* d = down_;
-  if (d->open) CloseDown(0, 1);
-  d->form = nullptr;
-}
 
 // ---- The hosted control --------------------------------------------------------------------
 
 void VCDownBox::SetDownCtrl(VCFrameCtrl* ctrl) {
   VCDownBoxState* d = down_;
-  VLForm* form = DownForm();
+  VLForm* form = &d->form;
   ClearCtrls(form);
   d->ctrl = nullptr;
   if (!ctrl) return;
@@ -129,7 +103,7 @@ void VCDownBox::OpenDown(char byButton) {
   VCDownBoxState* d = down_;
   VCFrameCtrl* c = d->ctrl;
   if (!c) return;
-  VLForm* form = DownForm();
+  VLForm* form = &d->form;
   VLForm* owner = GetOwnerForm();
   int x = 0, y = 0;
   if (owner) {
@@ -174,7 +148,7 @@ void VCDownBox::OpenDown(char byButton) {
 void VCDownBox::CloseDown(char byButton, char cancelled) {
   VCDownBoxState* d = down_;
   SetTimer(0);
-  if (d->form) d->form->Hide();
+  d->form.Hide();
   // Only an open drop-down has a saved frame colour to give back.
   if (d->ctrl && d->open) UpdateColor(0);
   d->open = 0;
@@ -190,7 +164,7 @@ void VCDownBox::BtnMouseDown(void*, unsigned short, int, int) {
   }
   // The button switches itself off after this handler.
   SetTimer(0);
-  if (d->form) d->form->Hide();
+  d->form.Hide();
   if (d->open && d->ctrl) UpdateColor(0);
   d->open = 0;
   DoMsgHideDown(1);

@@ -149,7 +149,7 @@ class VLForm {
  public:
   // Creates the form and its hidden window at (0, 0), 0 x 0, owned by the
   // owner form's window when owner is not null. Forms delete themselves when
-  // they close: allocate them with new.
+  // they close: allocate them with new, unless OnCloseQuery refuses.
   explicit VLForm(VLForm* owner);
   virtual ~VLForm();
   VLForm(const VLForm&) = delete;
@@ -158,7 +158,8 @@ class VLForm {
   platform::window::Window* GetHwnd() const;
   void Show();
   void Hide();
-  // Hides the window and posts WM_CLOSE; the form is deleted when it arrives.
+  // Hides the window and posts WM_CLOSE; the form is deleted when it arrives
+  // and OnCloseQuery agrees.
   void Close();
   char IsShow() const;
   char IsMin() const;
@@ -248,6 +249,12 @@ class VLForm {
  protected:
   virtual void OnSize(unsigned int width, unsigned int height) {}
   virtual void OnUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {}
+
+ public:
+  // Asked when a close request (the desktop's close, Close, Esc) is about to
+  // delete the form. Returning 0 keeps the form: its owner takes the request
+  // instead, so a form held by value or as a member overrides this.
+  virtual char OnCloseQuery() { return 1; }
 
  private:
   friend class VLCtrl;

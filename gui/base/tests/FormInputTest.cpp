@@ -1,6 +1,7 @@
 // Input routed from a form to its controls through the platform's real
 // event path: hover order in the two layers, the popup layer taking every
-// click, capture, the tab-stop key, Esc, characters, timers, user messages.
+// click, capture, the tab-stop key, Esc, characters, timers, user messages,
+// close requests a form may refuse.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -181,6 +182,59 @@ TEST_F(FormInput, EscClosesOnlyWithStyleBit0) {
   vorntest::KeyUp(f, VK_ESCAPE);
   vorntest::RunUntilIdle();
   EXPECT_TRUE(gone);
+}
+
+// A form that answers close requests as told and counts them.
+class AnsweringForm : public NotingForm {
+ public:
+  AnsweringForm(bool* gone, char answer) : NotingForm(gone), answer_(answer) {}
+  int queries = 0;
+  char OnCloseQuery() override {
+    ++queries;
+    return answer_;
+  }
+
+ private:
+  char answer_;
+};
+
+TEST_F(FormInput, CloseQueryDecidesWhetherTheFormIsDeleted) {
+  enum class Request { Desktop, CloseCall, Esc };
+  struct Case {
+    Request request;
+    char answer;
+  } cases[] = {{Request::Desktop, 0}, {Request::Desktop, 1}, {Request::CloseCall, 0},
+               {Request::CloseCall, 1}, {Request::Esc, 0},     {Request::Esc, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.request) << " answer " << int(c.answer));
+    bool gone = false;
+    auto* f = new AnsweringForm(&gone, c.answer);
+    f->SetSize(50, 50);
+    f->SetFormStyle(1);
+    f->Show();
+    vorntest::RunUntilIdle();
+    if (c.request == Request::Desktop) {
+      platform::window::InputEvent e;
+      e.kind = platform::window::InputEvent::Kind::Close;
+      e.window = f->GetHwnd();
+      platform::window::InjectEvent(e);
+    } else if (c.request == Request::CloseCall) {
+      f->Close();
+    } else {
+      vorntest::KeyDown(f, VK_ESCAPE);
+      vorntest::KeyUp(f, VK_ESCAPE);
+    }
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(gone, c.answer != 0);
+    if (gone) continue;
+    // Refused: the form and its window still work and it is deleted by its owner.
+    EXPECT_EQ(f->queries, 1);
+    f->Show();
+    vorntest::RunUntilIdle();
+    EXPECT_TRUE(f->IsShow());
+    delete f;
+    EXPECT_TRUE(gone);
+  }
 }
 
 TEST_F(FormInput, SizeAndStyleSettings) {

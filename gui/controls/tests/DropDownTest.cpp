@@ -182,39 +182,86 @@ TEST_F(DropDownTest, FrameColourComesBackAfterClosing) {
   EXPECT_TRUE(Same(paneBack, boxBack));
 }
 
+// A close request to the pop-up window never deletes it: the box closes it,
+// cancelled, and keeps the same form for the next opening.
 TEST_F(DropDownTest, CloseRequestToThePopupGoesThroughTheBox) {
   D3DCOLORVALUE before, after;
   box->GetFrameColor(before, VC_STATUS_NORMAL);
-  ClickButton();
-  ASSERT_TRUE(box->IsDown());
-  window::InputEvent e;
-  e.kind = window::InputEvent::Kind::Close;
-  e.window = box->GetDownForm()->GetHwnd();
-  window::InjectEvent(e);
-  vorntest::RunUntilIdle();
-  EXPECT_FALSE(box->IsDown());
-  EXPECT_EQ(events.hides, std::vector<int>{1});
-  EXPECT_FALSE(box->GetButton()->GetSwitchOn());
-  EXPECT_TRUE(box->IsTimerKilled());
-  box->GetFrameColor(after, VC_STATUS_NORMAL);
-  EXPECT_TRUE(Same(after, before));
-  EXPECT_EQ(pane->GetOwnerForm(), nullptr);  // the caller's control survived, detached
-  EXPECT_EQ(box->GetDownCtrl(), pane);
+  VLForm* popup = box->GetDownForm();
+  ASSERT_NE(popup, nullptr);
+  enum class Request { Desktop, CloseCall };
+  int expectedHides = 0;
+  for (Request request : {Request::Desktop, Request::CloseCall}) {
+    SCOPED_TRACE(int(request));
+    ClickButton();
+    ASSERT_TRUE(box->IsDown());
+    ASSERT_TRUE(popup->IsShow());
+    if (request == Request::Desktop) {
+      window::InputEvent e;
+      e.kind = window::InputEvent::Kind::Close;
+      e.window = popup->GetHwnd();
+      window::InjectEvent(e);
+    } else {
+      popup->Close();
+    }
+    vorntest::RunUntilIdle();
+    ++expectedHides;
+    EXPECT_EQ(box->GetDownForm(), popup);
+    EXPECT_FALSE(popup->IsShow());
+    EXPECT_FALSE(box->IsDown());
+    EXPECT_EQ(events.hides, std::vector<int>(size_t(expectedHides), 1));
+    EXPECT_FALSE(box->GetButton()->GetSwitchOn());
+    EXPECT_TRUE(box->IsTimerKilled());
+    box->GetFrameColor(after, VC_STATUS_NORMAL);
+    EXPECT_TRUE(Same(after, before));
+    EXPECT_EQ(pane->GetOwnerForm(), popup);  // still hosted, on the same form
+    EXPECT_EQ(box->GetDownCtrl(), pane);
+  }
 
-  // A programmatic Close of the pop-up takes the same path.
+  // A close request to the closed drop-down changes nothing.
+  popup->Close();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(box->GetDownForm(), popup);
+  EXPECT_FALSE(box->IsDown());
+  EXPECT_EQ(events.hides.size(), size_t(expectedHides));
+
   box->ShowDown();
   vorntest::RunUntilIdle();
-  ASSERT_TRUE(box->IsDown());
-  box->GetDownForm()->Close();
-  vorntest::RunUntilIdle();
-  EXPECT_FALSE(box->IsDown());
-  EXPECT_EQ(events.hides, (std::vector<int>{1, 1}));
-
-  box->ShowDown();  // a fresh pop-up hosts the control again
-  vorntest::RunUntilIdle();
   EXPECT_TRUE(box->IsDown());
-  EXPECT_EQ(pane->GetOwnerForm(), box->GetDownForm());
+  EXPECT_TRUE(popup->IsShow());
   // TearDown destroys the box while it is open.
+}
+
+TEST_F(DropDownTest, BoxDestroyedOpenOrClosedFreesItsPopup) {
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open);
+    Pane hosted;
+    hosted.SetSize(80, 50);
+    auto* b = new VCDownBox();
+    b->SetPos(20, 50);
+    b->SetSize(120, 24);
+    form->AddInline(b);
+    b->SetDownCtrl(&hosted);
+    b->SetFocus();
+    b->ShowDown();
+    vorntest::RunUntilIdle();
+    ASSERT_TRUE(b->IsDown());
+    VLForm* popup = b->GetDownForm();
+    if (open) {
+      popup->Close();  // still queued when the box goes
+    } else {
+      window::InputEvent e;
+      e.kind = window::InputEvent::Kind::Close;
+      e.window = popup->GetHwnd();
+      window::InjectEvent(e);
+      vorntest::RunUntilIdle();
+      ASSERT_FALSE(b->IsDown());
+      ASSERT_EQ(b->GetDownForm(), popup);
+    }
+    delete b;
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(hosted.GetOwnerForm(), nullptr);  // the caller's control is detached, not freed
+  }
 }
 
 TEST_F(DropDownTest, HidingTheButtonWidensTheText) {

@@ -77,12 +77,9 @@ class VCDownBox : public VCEdit {
  private:
   struct Sink;
   friend struct VCDownBoxState;
-  friend struct VCDownForm;
   void OpenDown(char byButton);
   void CloseDown(char byButton, char cancelled);
   void BtnMouseDown(void* sender, unsigned short keys, int x, int y);
-  void PopupClosing();
-  VLForm* DownForm();
   VCDownBoxState* down_;
 };
 
