@@ -175,5 +175,11 @@ int TDataManagerApi::GetConfigSwitches(const char* from, korvane::TConfigSwitch*
 int TDataManagerApi::GetCommodityTypeMask(const char* commodity) { return core_->RefData().GetCommodityTypeMask(commodity); }
 int TDataManagerApi::IsSpreadListed(const char* code) { return core_->RefData().IsSpreadListed(code); }
 int TDataManagerApi::HasContract(const char* code) { return core_->RefData().HasContract(code); }
+int TDataManagerApi::CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out) { return core_->RefData().CalcOptionPrice(seriesKey, strikeText, underlying, volatility, extraDays, rate, out); }
+int TDataManagerApi::CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out) { return core_->RefData().CalcOptionImplied(seriesKey, strikeText, underlying, optionPrice, extraDays, rate, isCall, out); }
+int TDataManagerApi::CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar) { return core_->RefData().CountBars(code, kind, period, from, to, calendar); }
+std::uint64_t TDataManagerApi::OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar) { return core_->RefData().OffsetBars(code, kind, period, from, n, calendar); }
+std::uint64_t TDataManagerApi::GetTradingDay(const char* code, std::uint64_t time) { return core_->RefData().GetTradingDay(code, time); }
+bool TDataManagerApi::RollContractYear(char* code101) { return core_->RefData().RollContractYear(code101); }
 
 }  // namespace clientlink

@@ -584,16 +584,6 @@ int TDataManagerApi::Req6550(std::int32_t value) {
   return -1;
 }
 
-int TDataManagerApi::CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out) {
-  NotYet("CalcOptionPrice");
-  return -1;
-}
-
-int TDataManagerApi::CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out) {
-  NotYet("CalcOptionImplied");
-  return -1;
-}
-
 int TDataManagerApi::Req6570() {
   NotYet("Req6570");
   return -1;
@@ -874,29 +864,9 @@ int TDataManagerApi::SendTrade31C2(const char* user, const char* sign, std::uint
   return -1;
 }
 
-int TDataManagerApi::CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar) {
-  NotYet("CountBars");
-  return -1;
-}
-
 int TDataManagerApi::HubGetHisQuoteFrom(const char* text, std::uint64_t a, std::uint64_t b, std::uint32_t* sequence) {
   NotYet("HubGetHisQuoteFrom");
   return -1;
-}
-
-std::uint64_t TDataManagerApi::OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar) {
-  NotYet("OffsetBars");
-  return 0;
-}
-
-std::uint64_t TDataManagerApi::GetTradingDay(const char* code, std::uint64_t time) {
-  NotYet("GetTradingDay");
-  return 0;
-}
-
-bool TDataManagerApi::RollContractYear(char* code101) {
-  NotYet("RollContractYear");
-  return false;
 }
 
 int TDataManagerApi::StartReview(const char* a, const char* b, std::uint8_t value) {

@@ -349,4 +349,34 @@ int IRefDataPart::HasContract(const char* code) {
   return -1;
 }
 
+int IRefDataPart::CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out) {
+  NotYet("CalcOptionPrice");
+  return -1;
+}
+
+int IRefDataPart::CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out) {
+  NotYet("CalcOptionImplied");
+  return -1;
+}
+
+int IRefDataPart::CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar) {
+  NotYet("CountBars");
+  return -1;
+}
+
+std::uint64_t IRefDataPart::OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar) {
+  NotYet("OffsetBars");
+  return 0;
+}
+
+std::uint64_t IRefDataPart::GetTradingDay(const char* code, std::uint64_t time) {
+  NotYet("GetTradingDay");
+  return 0;
+}
+
+bool IRefDataPart::RollContractYear(char* code101) {
+  NotYet("RollContractYear");
+  return false;
+}
+
 }  // namespace clientlink

@@ -98,6 +98,13 @@ class IRefDataPart {
   virtual int GetCommodityTypeMask(const char* commodity);  // 254
   virtual int IsSpreadListed(const char* code);  // 259
   virtual int HasContract(const char* code);  // 264
+  // Client-side option pricing and trading-time arithmetic (no request sent).
+  virtual int CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out);  // 170
+  virtual int CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out);  // 171
+  virtual int CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar);  // 260
+  virtual std::uint64_t OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar);  // 262
+  virtual std::uint64_t GetTradingDay(const char* code, std::uint64_t time);  // 263
+  virtual bool RollContractYear(char* code101);  // 265
 
  protected:
   void NotYet(const char* operation);

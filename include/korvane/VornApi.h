@@ -144,7 +144,8 @@ struct TCommodityCore {
   double ContractSize;
   std::uint8_t Reserved104[8];
   char CoverMode;  // 'C', 'T', 'U' or 'N'
-  std::uint8_t Reserved113[2];
+  std::uint8_t Reserved113;
+  char OptionStyle;  // exercise style, 'N' when empty; 'A' American
   // 'N' when empty; 'F' options on a futures commodity; 'S' and 'I' options
   // whose underlying is a contract (a stock-like contract or an index).
   char UnderlyingKind;

@@ -60,6 +60,34 @@ TServerManager::~TServerManager() {
   delete member_.exchange(nullptr);
 }
 
+std::string TServerManager::productText() const {
+  std::lock_guard<std::mutex> lock(textMutex_);
+  return productText_;
+}
+
+std::string TServerManager::packageCode() const {
+  std::lock_guard<std::mutex> lock(textMutex_);
+  return packageCode_;
+}
+
+void TServerManager::StoreClientInfo(const TAccessReq& request) {
+  {
+    std::lock_guard<std::mutex> lock(textMutex_);
+    std::memcpy(productText_, request.ProductText, sizeof(productText_));
+    productText_[sizeof(productText_) - 1] = '\0';
+    newClientFormat_ = std::strstr(productText_, "v8.5") != nullptr ? 0 : 1;
+  }
+  quoteSourceType_ = request.QuoteSourceType;
+  languageId_ = request.LanguageId;
+  clientCodePage_ = ClientCodePage(request.LanguageId);
+}
+
+void TServerManager::SetPackageCode(const char* code11) {
+  std::lock_guard<std::mutex> lock(textMutex_);
+  std::memcpy(packageCode_, code11, sizeof(packageCode_));
+  packageCode_[sizeof(packageCode_) - 1] = '\0';
+}
+
 std::string TServerManager::ManagerPipeName() const {
   return "\\\\.\\Pipe\\" + programFolder_ + "\\KorvaneManagerPipe";
 }
@@ -214,11 +242,7 @@ void TServerManager::OnAccessReq(const uint8_t* frame) {
   std::memcpy(&request, frame + korvane::kFrameHeaderSize,
               std::min<size_t>(sizeof(request), asked.Length - korvane::kFrameHeaderSize));
   request.ProductText[sizeof(request.ProductText) - 1] = '\0';
-  quoteSourceType_ = request.QuoteSourceType;
-  std::memcpy(productText_, request.ProductText, sizeof(productText_));
-  newClientFormat_ = std::strstr(productText_, "v8.5") != nullptr ? 0 : 1;
-  languageId_ = request.LanguageId;
-  clientCodePage_ = ClientCodePage(request.LanguageId);
+  StoreClientInfo(request);
   clientProcessId_ = asked.ClientProcessId;  // from now on frames of other processes are refused
 
   if (!LoadServerPlugins()) {
@@ -227,12 +251,10 @@ void TServerManager::OnAccessReq(const uint8_t* frame) {
   }
   if (plugins_->marketFeed != nullptr) {
     log_.WriteLog("行情插件初始化");
-    plugins_->SetUpMarketFeed(quoteSourceType_, productText_, languageId_, *callbacks_);
-    for (auto& points : minutePoints_) points.assign(size_t{plugins_->klineMaxCount} * 72, 0);
-    for (auto& bars : historyBars_) bars.assign(size_t{plugins_->klineMaxCount} * 96, 0);
+    plugins_->SetUpMarketFeed(quoteSourceType_, productText().c_str(), languageId_, *callbacks_);
   }
   log_.WriteLog("服务交易对象初始化");
-  member_ = new TServerMember(log_, plugins_->loader, plugins_->accessGateway, languageId_, programFolder_,
+  member_ = new TServerMember(log_, this, plugins_->loader, plugins_->accessGateway, languageId_, programFolder_,
                               clientProcessId_.load(), replyOptions_,
                               [this](uint32_t channel, const char* why) { ClientGone(channel, why); });
   const uint32_t ownPid = static_cast<uint32_t>(::getpid());

@@ -104,9 +104,24 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
 
   TServerMember* member() const { return member_.load(); }
   const korvane::ChannelTable& channels() const { return channels_; }
-  uint8_t newClientFormat() const { return newClientFormat_; }
-  unsigned clientCodePage() const { return clientCodePage_; }
   HandlerTable& handlers() { return handlers_; }
+  // The plug-ins bound on the client's access (all null before it).
+  const BoundPlugins& plugins() const { return *plugins_; }
+  // The one callback object registered with the plug-ins.
+  ServerCallbacks& callbacks() { return *callbacks_; }
+
+  // Session data. The access request stores it before the member exists;
+  // the client-ready request (0x0101) may store a new quote source later.
+  std::string productText() const;
+  uint8_t quoteSourceType() const { return quoteSourceType_.load(); }
+  uint16_t languageId() const { return languageId_.load(); }
+  std::string packageCode() const;
+  // Stores a request's product text, language, quote source type, client
+  // format and code page (access and client-ready requests).
+  void StoreClientInfo(const TAccessReq& request);
+  void SetPackageCode(const char* code11);
+  uint8_t newClientFormat() const { return newClientFormat_.load(); }
+  unsigned clientCodePage() const { return clientCodePage_.load(); }
 
  private:
   void RegisterSessionHandlers();
@@ -124,21 +139,18 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
   std::unique_ptr<BoundPlugins> plugins_;
   std::atomic<uint32_t> clientProcessId_{0};
   // Session data, written by the access handler before the member exists.
+  mutable std::mutex textMutex_;  // guards packageCode_ and productText_
   char packageCode_[11] = "000103";
-  uint16_t languageId_ = 2052;
-  uint8_t quoteSourceType_ = 0;
+  std::atomic<uint16_t> languageId_{2052};
+  std::atomic<uint8_t> quoteSourceType_{0};
   char productText_[21] = {};
-  uint8_t newClientFormat_ = 0;
-  unsigned clientCodePage_ = 936;
+  std::atomic<uint8_t> newClientFormat_{0};
+  std::atomic<unsigned> clientCodePage_{936};
   korvane::ChannelTable channels_;
   HandlerTable handlers_;
   DispatcherSet dispatchers_;
   platform::Event logoutEvent_{true};
   ReplyOptions replyOptions_;
-  // Work arrays of the history answers, sized by MarketFeed's capacity:
-  // two of 72-byte minute points and two of 96-byte bars.
-  std::vector<uint8_t> minutePoints_[2];
-  std::vector<uint8_t> historyBars_[2];
 };
 
 }  // namespace servicehost

@@ -3,15 +3,14 @@
 #include <korvane/PluginApi.h>
 
 #include "ServerLog.h"
-#include "trade/TradeSide.h"
 
 namespace servicehost {
 
-TServerMember::TServerMember(ServerLog& log, TModuleLoaderMgrApi* loader, korvane::IAccessGateway* accessApi,
+TServerMember::TServerMember(ServerLog& log, TServerManager* manager, TModuleLoaderMgrApi* loader, korvane::IAccessGateway* accessApi,
                              uint16_t language, const std::string& programFolder, uint32_t clientProcessId,
                              ReplyOptions options, ClientGoneHandler onClientGone)
     : log_(log),
-      manager_(TradeSideOf(log)),
+      manager_(manager),
       channels_(log, programFolder, clientProcessId, options, std::move(onClientGone)),
       language_(language),
       accessApi_(accessApi) {

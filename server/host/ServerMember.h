@@ -43,7 +43,7 @@ class TServerMember : public korvane::ITradeSpi {
  public:
   // Fetches NativeGateway and SharedServices through the loader (either may
   // be missing) and registers with the hub's ITradeData.
-  TServerMember(ServerLog& log, TModuleLoaderMgrApi* loader, korvane::IAccessGateway* accessApi,
+  TServerMember(ServerLog& log, TServerManager* manager, TModuleLoaderMgrApi* loader, korvane::IAccessGateway* accessApi,
                 uint16_t language, const std::string& programFolder, uint32_t clientProcessId,
                 ReplyOptions options, ClientGoneHandler onClientGone);
   ~TServerMember() override;

@@ -661,6 +661,34 @@ int TRefData::HasContract(const char* code) const {
   return FindSpreadDef(c) ? 1 : 0;
 }
 
+bool TRefData::FindOptionSeriesTerms(std::string_view series, korvane::OptionSeriesTerms* out) const {
+  Shared g(lock_);
+  auto it = series_.find(series);
+  if (it == series_.end()) return false;
+  out->remainingDays = it->second.Days;
+  const TCommodityEntry* commodity = it->second.Commodity;
+  out->exerciseStyle = commodity ? commodity->Core.OptionStyle : 'N';
+  return true;
+}
+
+std::string TRefData::TradingTimeCommodity(std::string_view code) const {
+  Shared g(lock_);
+  const TContractEntry* contract = FindContract(code);
+  if (!contract) {
+    auto local = localSpreadDefs_.find(code);
+    if (local == localSpreadDefs_.end() || local->second.LegCount == 0) return {};
+    contract = local->second.Legs[0];
+  }
+  if (!contract || !contract->Commodity) return {};
+  const char* no = contract->Commodity->Core.CommodityNo;
+  return std::string(no, strnlen(no, sizeof contract->Commodity->Core.CommodityNo));
+}
+
+bool TRefData::IsCommodity(std::string_view code) const {
+  Shared g(lock_);
+  return FindCommodity(code) != nullptr;
+}
+
 // ---- Unlocked helpers --------------------------------------------------------
 
 const TContractEntry* TRefData::FindContract(std::string_view code) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korvane/ClientLinkRefData.h"
+#include "korvane/OptionMath.h"
 #include "korvane/ExtendedPipeRecords.h"
 #include "korvane/QuotePipeRecords.h"
 #include "korvane/TradeApi.h"
@@ -164,6 +165,15 @@ class TRefData {
   int GetCommodityTypeMask(const char* commodity) const;                               // 254
   int IsSpreadListed(const char* code) const;                                          // 259
   int HasContract(const char* code) const;                                             // 264
+
+  // ---- Lookups of the client-side pricing and trading-time arithmetic ------
+  // Remaining days and exercise style of a cached option series; false when
+  // the series is not cached.
+  bool FindOptionSeriesTerms(std::string_view series, korvane::OptionSeriesTerms* out) const;
+  // The commodity whose trading times a code follows: a contract's own, or
+  // that of the first leg of a local spread definition; empty when none.
+  std::string TradingTimeCommodity(std::string_view code) const;
+  bool IsCommodity(std::string_view code) const;
 
  private:
   using Lock = std::shared_mutex;

@@ -14,6 +14,9 @@
 #include "LinkCore.h"
 #include "Paging.h"
 #include "korvane/QuotePipeRecords.h"
+#include "korvane/OptionMath.h"
+#include "timemath/ContractYearRoll.h"
+#include "timemath/TradingTime.h"
 
 namespace clientlink {
 using namespace korvane;
@@ -632,5 +635,61 @@ int TRefDataLink::GetConfigSwitches(const char* from, TConfigSwitch* out, int ma
 int TRefDataLink::GetCommodityTypeMask(const char* commodity) { return tables_.GetCommodityTypeMask(commodity); }
 int TRefDataLink::IsSpreadListed(const char* code) { return tables_.IsSpreadListed(code); }
 int TRefDataLink::HasContract(const char* code) { return tables_.HasContract(code); }
+
+// ---- Client-side option pricing ----------------------------------------------
+
+int TRefDataLink::CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying,
+                                  double volatility, int extraDays, double rate, OptionPriceResult* out) {
+  OptionSeriesTerms terms{};
+  if (!out || !strikeText || !tables_.FindOptionSeriesTerms(ArgText(seriesKey, 50), &terms)) return 0;
+  return CalcSeriesOptionPrice(terms, strikeText, underlying, volatility, extraDays, rate, out);
+}
+
+int TRefDataLink::CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying,
+                                    double optionPrice, std::uint16_t extraDays, double rate, bool isCall,
+                                    double* out) {
+  OptionSeriesTerms terms{};
+  if (!out || !strikeText || !tables_.FindOptionSeriesTerms(ArgText(seriesKey, 50), &terms)) return 0;
+  return CalcSeriesImpliedVolatility(terms, strikeText, underlying, optionPrice, extraDays, rate, isCall, out);
+}
+
+// ---- Trading-time arithmetic ---------------------------------------------------
+
+template <class F>
+auto TRefDataLink::WithTemplate(const char* code, F&& compute) -> decltype(compute(nullptr)) {
+  const std::string commodity = tables_.TradingTimeCommodity(ArgText(code, 100));
+  decltype(compute(nullptr)) result{};
+  bool found = false;
+  if (!commodity.empty())
+    found = templates_.ReadRegularTemplate(commodity, [&](const TTimeTemplate& t) { result = compute(&t); });
+  return found ? result : compute(nullptr);
+}
+
+int TRefDataLink::CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to,
+                            bool calendar) {
+  return WithTemplate(code, [&](const TTimeTemplate* t) {
+    return clientlink::CountBars(t, kind, period, from, to, calendar);
+  });
+}
+
+std::uint64_t TRefDataLink::OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from,
+                                       std::uint32_t* n, bool calendar) {
+  std::uint32_t none = 0;
+  if (!n) n = &none;
+  return WithTemplate(code, [&](const TTimeTemplate* t) {
+    return clientlink::OffsetBars(t, kind, period, from, n, calendar);
+  });
+}
+
+std::uint64_t TRefDataLink::GetTradingDay(const char* code, std::uint64_t time) {
+  return WithTemplate(code, [&](const TTimeTemplate* t) { return clientlink::GetTradingDay(t, time); });
+}
+
+bool TRefDataLink::RollContractYear(char* code101) {
+  if (!code101) return false;
+  return clientlink::RollContractYear(
+      code101, [this](std::string_view c) { return tables_.IsCommodity(c); },
+      [this](std::string_view c) { return tables_.IsContract(c); });
+}
 
 }  // namespace clientlink

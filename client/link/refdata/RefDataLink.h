@@ -100,8 +100,18 @@ class TRefDataLink final : public IRefDataPart {
   int GetCommodityTypeMask(const char* commodity) override;
   int IsSpreadListed(const char* code) override;
   int HasContract(const char* code) override;
+  int CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out) override;
+  int CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out) override;
+  int CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar) override;
+  std::uint64_t OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar) override;
+  std::uint64_t GetTradingDay(const char* code, std::uint64_t time) override;
+  bool RollContractYear(char* code101) override;
 
  private:
+  // Runs compute on the regular template of the code's commodity (under the
+  // templates' lock), or on null when there is none.
+  template <class F>
+  auto WithTemplate(const char* code, F&& compute) -> decltype(compute(nullptr));
   void RegisterHandlers();
   void OnQuoteStage(const TFrame& f);
   void RequestBaseData();

@@ -176,4 +176,13 @@ int TTimeTemplates::GetTradingTimes(std::string_view commodity, TTimeSegment* ou
   return r->second->SegmentCount;
 }
 
+bool TTimeTemplates::ReadRegularTemplate(std::string_view commodity,
+                                         const std::function<void(const TTimeTemplate&)>& read) {
+  std::lock_guard g(lock_);
+  auto r = regular_.find(commodity);
+  if (r == regular_.end()) return false;
+  read(*r->second);
+  return true;
+}
+
 }  // namespace clientlink

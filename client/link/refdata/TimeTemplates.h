@@ -4,6 +4,7 @@
 // reader thread, read on any thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,12 @@ class TTimeTemplates {
                                               int* flag);                                          // 41
   int GetTradingMinuteCount(std::string_view commodity, std::uint32_t date);                       // 42
   int GetTradingTimes(std::string_view commodity, korvane::TTimeSegment* out16);                   // 207
+
+  // Calls read with the commodity's regular template, holding the lock
+  // throughout (read must not call back into this object); false without a
+  // regular template. Its minutes exist only once GetTradingMinuteCount has
+  // built them: before that the template holds no minute.
+  bool ReadRegularTemplate(std::string_view commodity, const std::function<void(const TTimeTemplate&)>& read);
 
  private:
   struct TTemporary {

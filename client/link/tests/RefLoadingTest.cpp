@@ -13,6 +13,7 @@
 #include "LinkCore.h"
 #include "korvane/LangPackApi.h"
 #include "LinkTestSupport.h"
+#include "RefReplies.h"
 #include "RefTestRecords.h"
 #include "korvane/QuotePipeRecords.h"
 #include "refdata/RefDataLink.h"
@@ -24,22 +25,7 @@ using namespace korvane;
 using test::Bytes;
 using test::MakeFrame;
 
-template <class T>
-Bytes Records(std::initializer_list<T> records) {
-  Bytes b;
-  for (const T& r : records) {
-    const Bytes one = test::RecordBytes(r);
-    b.insert(b.end(), one.begin(), one.end());
-  }
-  return b;
-}
-
-template <class T>
-Bytes Reply(std::uint16_t id, std::initializer_list<T> records, std::uint8_t more = 0, std::int32_t error = 0) {
-  return MakeFrame({.kind = 'Q', .id = id, .pid = std::uint32_t(::getpid()), .more = more,
-                    .recordSize = sizeof(T), .recordCount = std::uint16_t(records.size()), .error = error,
-                    .body = Records(records)});
-}
+using reftest::Reply;
 
 Bytes Stage(std::uint8_t stage) {
   return MakeFrame({.kind = 'Q', .id = 0x1009, .pid = std::uint32_t(::getpid()), .recordSize = 1, .recordCount = 1,

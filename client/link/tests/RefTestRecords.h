@@ -27,6 +27,7 @@ inline korvane::TExchangeInfo Exchange(std::string_view no, std::string_view nam
 struct CommodityOptions {
   std::string_view name = "";
   char underlyingKind = 'N';
+  char optionStyle = 'N';  // 'A' American exercise
   std::uint8_t precision = 0;
   std::uint16_t denominator = 1;
   double numerator = 1;
@@ -54,6 +55,7 @@ inline korvane::TCommodityInfo Commodity(std::string_view code, const CommodityO
   r.Core.Precision = o.precision;
   r.Core.CoverMode = o.tradeMode;
   char* core = reinterpret_cast<char*>(&r.Core);
+  core[114] = o.optionStyle;
   core[115] = o.underlyingKind;
   for (int i = 0; o.operators[i] && i < 3; ++i) core[245 + i] = o.operators[i];
   std::memcpy(core + 248, o.ratios, 32);

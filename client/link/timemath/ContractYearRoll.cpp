@@ -26,7 +26,7 @@ std::vector<std::string> SplitFormula(std::string_view code) {
 
 }  // namespace
 
-std::string_view CommodityOfCode(std::string_view code) {
+std::string_view RollCommodityOf(std::string_view code) {
   code = code.substr(0, kMaxCode);
   std::size_t bars = 0;
   for (std::size_t i = 0; i < code.size(); ++i)
@@ -69,7 +69,7 @@ bool RollContractYear(char* code101, const CodeKnown& isCommodity, const CodeKno
   const std::string code(code101, strnlen(code101, kMaxCode));
   const std::vector<std::string> tokens = SplitFormula(code);
   if (tokens.size() < 2) {
-    if (!isCommodity(CommodityOfCode(code))) return false;
+    if (!isCommodity(RollCommodityOf(code))) return false;
     std::string rolled = code;
     if (!StepContractYear(rolled)) return false;
     std::memcpy(code101, rolled.data(), rolled.size());
@@ -79,7 +79,7 @@ bool RollContractYear(char* code101, const CodeKnown& isCommodity, const CodeKno
   std::string formula = code;
   for (const std::string& token : tokens) {
     const std::size_t at = formula.find(token);
-    if (at == std::string::npos || !isCommodity(CommodityOfCode(token))) continue;
+    if (at == std::string::npos || !isCommodity(RollCommodityOf(token))) continue;
     std::string rolled = token;
     if (StepContractYear(rolled)) formula.replace(at, token.size(), rolled);
   }

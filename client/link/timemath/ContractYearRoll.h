@@ -21,6 +21,6 @@ bool RollContractYear(char* code101, const CodeKnown& isCommodity, const CodeKno
 bool StepContractYear(std::string& code);
 
 // exchange|type|commodity: the first 100 characters cut at the third '|'.
-std::string_view CommodityOfCode(std::string_view code);
+std::string_view RollCommodityOf(std::string_view code);
 
 }  // namespace clientlink

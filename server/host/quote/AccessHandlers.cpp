@@ -28,7 +28,7 @@ constexpr uint32_t kBarsPerFrame = 800;
 // An answer of one record built from the request.
 void AnswerRecord(TServerManager& manager, const Request& r, char kind, uint16_t id, const void* record,
                   uint16_t size) {
-  FrameBuffer frame;
+  OutFrame frame;
   manager.BuildFrameHeader(frame.data(), r.frame, kind, id, 1, size, kFrameHeaderSize + size);
   std::memcpy(frame.body(), record, size);
   manager.Send(frame.data(), kFrameHeaderSize + size, r.header.Channel);
@@ -57,7 +57,7 @@ void SendAccessList(TServerManager& manager, const Request& r, uint16_t answerId
     }
     perFrame = std::max<uint32_t>(n, 1);
   }
-  FrameBuffer frame;
+  OutFrame frame;
   manager.BuildFrameHeader(frame.data(), r.frame, korvane::kKindAccess, answerId, 0, static_cast<uint16_t>(size),
                            kFrameHeaderSize);
   SendRecordPages(manager, frame, kFrameHeaderSize, records.data(), n, size, perFrame);
@@ -72,30 +72,14 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   TServerManager* m = &manager;
   QuoteCallbacks* q = &quote;
 
-  // The session keeps the access request's quote settings for the access
-  // and quote handlers; the manager's own access handler then runs as is.
-  if (const FrameHandler* found = handlers.Find(kAccessQueue, TServerManager::kAccessReq)) {
-    FrameHandler access = *found;
-    handlers.Register(kAccessQueue, TServerManager::kAccessReq, [m, &session, access](const uint8_t* f) {
-      Request r(f);
-      if (r.header.RecordCount != 0 && m->member() == nullptr) {
-        const auto req = r.Read<TAccessReq>();
-        session.StoreAccess(req.ProductText, req.LanguageId, req.QuoteSourceType);
-      }
-      access(f);
-    });
-  }
-
   // ClientReadyReq 0x0101 (fast-quote queue; only reached once the session
   // is open): a new quote source for the same session.
   handlers.Register(kFastQuoteQueue, 0x0101, [m, &session](const uint8_t* f) {
     Request r(f);
     const auto req = r.Read<TAccessReq>();
-    session.StoreAccess(req.ProductText, req.LanguageId, req.QuoteSourceType);
+    m->StoreClientInfo(req);
     if (korvane::IVornApi* feed = session.plugins().marketFeed) {
-      char product[21];
-      session.productText(product);
-      feed->SwitchSource(static_cast<char>(req.QuoteSourceType), product, req.LanguageId);
+      feed->SwitchSource(static_cast<char>(req.QuoteSourceType), m->productText().c_str(), req.LanguageId);
       platform::Event settle(true);
       settle.Wait(1000);
       session.RefreshCapacity();
@@ -109,16 +93,16 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     Request r(f);
     if (r.header.RecordCount == 0) return;
     int32_t result = 0;
-    if (session.quoteSourceType() == 0) {
+    if (m->quoteSourceType() == 0) {
       char code[11];
       r.Text(0, code, sizeof(code));
-      session.SetPackageCode(code);
+      m->SetPackageCode(code);
       m->log().WriteLog("调用接入初始化");
       const QuotePlugins& plugins = session.plugins();
       if (plugins.accessGateway == nullptr) {
         result = 952001;
         m->log().WriteLog("接入插件加载失败");
-      } else if (plugins.accessGateway->InitAccess(session.languageId(), code) != 0) {
+      } else if (plugins.accessGateway->InitAccess(m->languageId(), code) != 0) {
         result = 952002;
         m->log().WriteLog("接入数据请求超时");
       } else {
@@ -126,7 +110,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
         m->log().WriteLog("接入初始化完成");
       }
     }
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), f, korvane::kKindAccess, 0x2002, 1, 4, kFrameHeaderSize + 4);
     std::memcpy(frame.body(), &result, 4);
     if (m->Send(frame.data(), kFrameHeaderSize + 4, r.header.Channel) < 0) {
@@ -154,7 +138,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     korvane::IVornApi* feed = session.plugins().marketFeed;
     if (feed == nullptr) return;
     feed->Login("", "");
-    FrameBuffer frame;
+    OutFrame frame;
     BuildNotification(*m, frame, korvane::kKindAccess, 0x2007, 25, 1);
     r.Text(0, reinterpret_cast<char*>(frame.body()), 21);
     SendBuilt(*m, frame, kFrameHeaderSize + 25);
@@ -217,7 +201,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     korvane::IVornApi* feed = session.plugins().marketFeed;
     if (feed == nullptr) return;
     const int32_t total = std::max(feed->GetTextListCount(), 0);
-    FrameBuffer frame;
+    OutFrame frame;
     int32_t sent = 0;
     for (;;) {
       const uint32_t start = sent == 0 ? 0 : static_cast<uint32_t>(sent - 1);
@@ -226,7 +210,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       sent += n;
       m->BuildFrameHeader(frame.data(), f, korvane::kKindQuote, 0x2073, static_cast<uint16_t>(n), 21,
                           kFrameHeaderSize + 21 * n);
-      frame.SetMore(sent != total);
+      frame.SetMoreFollows(sent != total);
       m->Send(frame.data(), kFrameHeaderSize + 21 * n, Request(f).header.Channel);
       if (sent >= total || n == 0) break;
     }
@@ -290,7 +274,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   });
 
   // QuoteLoginReq 0x1001 and HisQuoteLoginReq 0x1005.
-  auto quoteLogin = [&session](const uint8_t* f, char link) {
+  auto quoteLogin = [m, &session](const uint8_t* f, char link) {
     Request r(f);
     korvane::IVornApi* feed = session.plugins().marketFeed;
     if (feed == nullptr || r.header.RecordCount == 0) return;
@@ -304,7 +288,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     std::memcpy(address.SiteText, req.SiteText, sizeof(address.SiteText) - 1);
     std::memcpy(address.User, req.User, sizeof(address.User) - 1);
     std::memcpy(address.Password, req.Password, sizeof(address.Password) - 1);
-    if (link == 'Q' && session.quoteSourceType() != 0) {
+    if (link == 'Q' && m->quoteSourceType() != 0) {
       address.ConnectFlag = static_cast<char>(req.ConnectFlag);
       feed->OpenAddr(&address);
     } else {
@@ -362,7 +346,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
         n = feed->GetHisQuoteFrom(contract.c_str(), req.KLineType, start, 0, req.KLineSlice, 1, bars.data(), max, 1);
       }
       n = std::clamp(n, 0, std::max(max, 0));
-      FrameBuffer frame;
+      OutFrame frame;
       m->BuildFrameHeader(frame.data(), f, korvane::kKindHistory, 0x1202, 0, 96, kHisHead);
       korvane::THisPrefix prefix{};
       std::memcpy(prefix.ContractNo, contract.data(), contract.size());
@@ -386,7 +370,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
                                             max, 1)
                         : 0;
     n = std::clamp(n, 0, std::max(max, 0));
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), f, korvane::kKindHistory, 0x1205, 0, 96, kFrameHeaderSize);
     SendRecordPages(*m, frame, kFrameHeaderSize, bars.data(), static_cast<uint32_t>(n), 96, kBarsPerFrame);
   });
@@ -435,7 +419,7 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     int32_t n = max > 0 ? feed->GetTimeLine(contract.c_str(), req.KLineType, req.KLineSlice, 1, 0, 0, points.data(), max)
                         : 0;
     n = std::clamp(n, 0, std::max(max, 0));
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), f, korvane::kKindHistory, 0x1212, 0, 72, kFrameHeaderSize);
     SendRecordPages(*m, frame, kFrameHeaderSize, points.data(), static_cast<uint32_t>(n), 72, kBarsPerFrame);
   });

@@ -42,11 +42,11 @@ std::vector<uint8_t> Body(const Request& r, size_t size) {
 }
 
 void Echo(TServerManager& manager, const Request& r, uint16_t size, bool failed) {
-  FrameBuffer frame;
+  OutFrame frame;
   manager.BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, static_cast<uint16_t>(r.header.ProtocolId + 1), 1,
                            size, kFrameHeaderSize + size);
   std::memcpy(frame.body(), r.body, std::min<uint32_t>(size, r.bodySize));
-  if (failed) frame.SetError(1);
+  if (failed) frame.SetErrorCode(1);
   SendBuilt(manager, frame, kFrameHeaderSize + size);
 }
 
@@ -204,14 +204,14 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     m->AnswerResult(r.frame, static_cast<int32_t>(static_cast<signed char>(result)));
   });
   hub(0x5B0E, [m](const Request& r, korvane::QuoteHubAPI* api) {
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x5B0F, 1, 144, kFrameHeaderSize + 144);
     api->GetReviewStat(frame.body());
     SendBuilt(*m, frame, kFrameHeaderSize + 144);
   });
   hub(0x5B10, [m](const Request& r, korvane::QuoteHubAPI* api) {
     const int32_t count = api->GetReviewBarCount();
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x5B11, 1, 4, kFrameHeaderSize + 4);
     std::memcpy(frame.body(), &count, 4);
     SendBuilt(*m, frame, kFrameHeaderSize + 4);
@@ -221,7 +221,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     const uint8_t flag = r.Read<uint8_t>(4);
     const uint64_t value = api->ReviewJumpTo(static_cast<int32_t>(position), flag != 0);
     if (flag == 0) return;
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x5B13, 1, 12, kFrameHeaderSize + 12);
     std::memcpy(frame.body(), &position, 4);
     std::memcpy(frame.body() + 4, &value, 8);
@@ -234,7 +234,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     const uint32_t b = r.Read<uint32_t>(25);
     korvane::TGridCell refresh{};
     api->RefreshPage(Text(r, 0, 20).c_str(), &refresh, static_cast<int32_t>(b), static_cast<int32_t>(a));
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x500B, 1, 41, kFrameHeaderSize + 41);
     const int32_t product = static_cast<int32_t>(a * b);
     std::memcpy(frame.body() + 21, &product, 4);
@@ -270,7 +270,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
         api->GetKLineBars(reinterpret_cast<const char*>(body.data()), r.Read<int32_t>(106), state->pageBars.data(),
                           static_cast<int32_t>(asked)),
         0, static_cast<int32_t>(asked));
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindHistory, 0x5401, 0, 96, kFrameHeaderSize);
     SendRecordPages(*m, frame, kFrameHeaderSize, state->pageBars.data(), static_cast<uint32_t>(n), 96, 800);
   });
@@ -280,7 +280,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     if (state->pageBars.empty()) state->pageBars.resize(kPageBarCapacity);
     const int32_t result = api->GetHisQuoteFrom(Text(r, 0, 20).c_str(), r.Read<int64_t>(21), r.Read<int64_t>(29),
                                                 state->pageBars.data());
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindHistory, 0x5406, 1, 41, kFrameHeaderSize + 41);
     std::memcpy(frame.body(), r.body, std::min<uint32_t>(37, r.bodySize));
     std::memcpy(frame.body() + 37, &result, 4);
@@ -309,7 +309,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     constexpr uint32_t kSize = korvane::kPriceAlertSize;
     const int64_t total = std::max(api->GetAlertCount(), 0);
     std::vector<uint8_t> page(size_t{kPage} * kSize);
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x5A05, 0, kSize, kFrameHeaderSize);
     const uint32_t perFrame = (korvane::kFrameMaxLength - kFrameHeaderSize) / kSize;
     int64_t sent = 0;
@@ -323,8 +323,8 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
         std::memcpy(frame.body(), page.data() + size_t{done} * kSize, size_t{take} * kSize);
         done += take;
         sent += take;
-        frame.SetCount(static_cast<uint16_t>(take));
-        frame.SetMore(sent < total);
+        frame.SetRecordCount(static_cast<uint16_t>(take));
+        frame.SetMoreFollows(sent < total);
         SendBuilt(*m, frame, kFrameHeaderSize + take * kSize);
       } while (done < static_cast<uint32_t>(n));
       if (sent >= total || n == 0) break;
@@ -343,7 +343,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     const int64_t total = std::max(api->GetRadarCount(), 0);
     std::vector<uint8_t> page(size_t{kPage} * kRecord);
     std::vector<char16_t> key;
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x5A13, 0, kRow, kFrameHeaderSize);
     int64_t sent = 0;
     for (;;) {
@@ -352,8 +352,8 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       frame.ClearBody(kPage * kRow);
       for (int32_t i = 0; i < n; ++i) std::memcpy(frame.body() + size_t(i) * kRow, page.data() + size_t(i) * kRecord, kRecord);
       sent += n;
-      frame.SetCount(static_cast<uint16_t>(n));
-      frame.SetMore(sent < total);
+      frame.SetRecordCount(static_cast<uint16_t>(n));
+      frame.SetMoreFollows(sent < total);
       SendBuilt(*m, frame, kFrameHeaderSize + static_cast<uint32_t>(n) * kRow);
       if (sent >= total || n == 0) break;
       const uint8_t* last = page.data() + size_t(n - 1) * kRecord + 12;

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kHisHead = korvane::kFrameHeaderSize + sizeof(korvane::THisPrefix);  // 137
 constexpr uint32_t kPerFrame = 800;
 
-void WritePrefix(FrameBuffer& frame, const std::string& contract, char kind, int32_t period) {
+void WritePrefix(OutFrame& frame, const std::string& contract, char kind, int32_t period) {
   korvane::THisPrefix prefix{};
   std::strncpy(prefix.ContractNo, contract.c_str(), sizeof(prefix.ContractNo) - 1);
   prefix.KLineType = kind;
@@ -181,12 +181,12 @@ void HistoryBook::AnswerHisQuote(const Task& task) {
   const uint32_t capacity = session_.capacity();
   bars_.resize(size_t{capacity} * sizeof(korvane::CltHisQuoteData));
   auto* bars = reinterpret_cast<korvane::CltHisQuoteData*>(bars_.data());
-  FrameBuffer frame;
+  OutFrame frame;
   for (const PendingHisRequest& entry : answers) {
     BuildNotification(manager, frame, korvane::kKindHistory, 0x1202, 96, 0);
     korvane::TFrameHeader h = frame.header();
     h.Sequence = entry.sequence;
-    frame.set(h);
+    frame.SetHeader(h);
     WritePrefix(frame, task.contract, entry.kind, entry.period);
     int32_t max = static_cast<int32_t>(capacity);
     int32_t n = 0;
@@ -213,7 +213,7 @@ void HistoryBook::AnswerHisQuote(const Task& task) {
       BuildNotification(manager, frame, korvane::kKindHistory, 0x1203, 106, 1);
       WritePrefix(frame, task.contract, kind, period);
       std::memcpy(frame.body() + 106, &bar, sizeof(bar));
-      frame.SetMore(remaining != 0);
+      frame.SetMoreFollows(remaining != 0);
       SendBuilt(manager, frame, 243);
     }
   }
@@ -242,7 +242,7 @@ void HistoryBook::AnswerTimeLine(const Task& task) {
       if (found != timeLinePushes_.end()) pushes = found->second;
     }
   }
-  FrameBuffer frame;
+  OutFrame frame;
   if (answered) {
     const uint32_t capacity = session_.capacity();
     points_.resize(size_t{capacity} * sizeof(korvane::TTimeLinePoint));
@@ -253,7 +253,7 @@ void HistoryBook::AnswerTimeLine(const Task& task) {
     BuildNotification(manager, frame, korvane::kKindHistory, 0x1212, 72, 0);
     korvane::TFrameHeader h = frame.header();
     h.Sequence = entry.sequence;
-    frame.set(h);
+    frame.SetHeader(h);
     SendRecordPages(manager, frame, korvane::kFrameHeaderSize, points, static_cast<uint32_t>(n), 72, kPerFrame);
     return;
   }
@@ -268,7 +268,7 @@ void HistoryBook::AnswerTimeLine(const Task& task) {
       BuildNotification(manager, frame, korvane::kKindHistory, 0x1213, 106, 1);
       WritePrefix(frame, task.contract, kind, period);
       std::memcpy(frame.body() + 106, &point, sizeof(point));
-      frame.SetMore(remaining != 0);
+      frame.SetMoreFollows(remaining != 0);
       SendBuilt(manager, frame, 243);
     }
   }

@@ -2,7 +2,7 @@
 // QuoteHub): each operation turns the event into frames on the client's
 // quote channels. Called on the plug-ins' own threads. The object also holds
 // what the quote-side request handlers share with the callbacks (the session
-// and the history book); the handlers find it with QuoteCallbacks::Of.
+// and the history book); the handlers reach it through the manager.
 #pragma once
 #include <korvane/QuoteHubApi.h>
 #include <korvane/VornApi.h>
@@ -24,9 +24,6 @@ class QuoteCallbacks : public korvane::IVQuoteEventSpi,
   ~QuoteCallbacks();
   QuoteCallbacks(const QuoteCallbacks&) = delete;
   QuoteCallbacks& operator=(const QuoteCallbacks&) = delete;
-
-  // The quote callbacks of a manager (null when none was made for it).
-  static QuoteCallbacks* Of(const TServerManager& manager);
 
   QuoteSession& session() { return session_; }
   HistoryBook& history() { return history_; }

@@ -30,7 +30,7 @@ using PageFn = std::function<int32_t(bool first, uint8_t* out)>;
 // a page comes back empty; MoreFollows 1 unless the count is reached.
 void SendPages(TServerManager& manager, const Request& r, char kind, uint16_t answerId, uint16_t recordSize,
                int32_t perPage, int32_t total, const PageFn& page) {
-  FrameBuffer frame;
+  OutFrame frame;
   manager.BuildFrameHeader(frame.data(), r.frame, kind, answerId, 0, recordSize, kFrameHeaderSize);
   int64_t sent = 0;
   bool first = true;
@@ -39,8 +39,8 @@ void SendPages(TServerManager& manager, const Request& r, char kind, uint16_t an
     const int32_t n = std::clamp(page(first, frame.body()), 0, perPage);
     first = false;
     sent += n;
-    frame.SetCount(static_cast<uint16_t>(n));
-    frame.SetMore(sent != total);
+    frame.SetRecordCount(static_cast<uint16_t>(n));
+    frame.SetMoreFollows(sent != total);
     SendBuilt(manager, frame, kFrameHeaderSize + static_cast<uint32_t>(n) * recordSize);
     if (n == 0) break;
   } while (sent < total);
@@ -99,13 +99,13 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
 
   // Quote addresses.
   on(kQuoteQueue, 0x1003, [m](const Request& r, korvane::IVornApi* feed) {
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x1004, 1, 252, kFrameHeaderSize + 252);
     feed->GetQuoteAddr(reinterpret_cast<korvane::TQuoteAddr*>(frame.body()));
     SendBuilt(*m, frame, kFrameHeaderSize + 252);
   });
   on(kQuoteQueue, 0x1007, [m](const Request& r, korvane::IVornApi* feed) {
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindHistory, 0x1008, 1, 252, kFrameHeaderSize + 252);
     feed->GetHisQuoteAddr(reinterpret_cast<korvane::TQuoteAddr*>(frame.body()));
     SendBuilt(*m, frame, kFrameHeaderSize + 252);
@@ -121,7 +121,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     for (uint32_t i = 0; i < n; ++i) {
       if (entries[i] != nullptr) std::memcpy(records.data() + size_t{i} * 62, entries[i], 62);
     }
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, answerId, 0, 62, kFrameHeaderSize);
     SendRecordPages(*m, frame, kFrameHeaderSize, records.data(), n, 62, (korvane::kFrameMaxLength - kFrameHeaderSize) / 62);
   };
@@ -369,7 +369,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   on(kQuoteQueue, 0x1037, [m](const Request& r, korvane::IVornApi* feed) {
     char contractNo[101];
     r.Text(0, contractNo, sizeof(contractNo));
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x1038, 1, sizeof(korvane::TQuoteSnapshotRow),
                         kFrameHeaderSize + sizeof(korvane::TQuoteSnapshotRow));
     korvane::TQuoteSnapshotRow row{};
@@ -379,7 +379,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       if (contract->Snapshot != nullptr) {
         FillSnapshot(row, *contract, true);
       } else {
-        frame.SetError(951003);
+        frame.SetErrorCode(951003);
       }
     } else {
       korvane::TContractDetail detail{};
@@ -388,7 +388,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
         row.SnapshotFlag = detail.Snapshot != nullptr ? 'Y' : 'N';
         if (detail.Snapshot != nullptr) row.Snapshot = *detail.Snapshot;
       } else {
-        frame.SetError(951003);
+        frame.SetErrorCode(951003);
       }
     }
     std::memcpy(frame.body(), &row, sizeof(row));
@@ -405,7 +405,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       return;
     }
     const int64_t n = CheckedCount(*m, r, 0, stride, r.header.RecordCount);
-    FrameBuffer frame;
+    OutFrame frame;
     for (int64_t i = 0; i < n; ++i) {
       korvane::TQuoteSnapshotRow row{};
       r.Text(static_cast<uint32_t>(i * stride), row.ContractNo, sizeof(row.ContractNo));
@@ -429,7 +429,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
           contract->Snapshot != nullptr) {
         FillSnapshot(row, *contract, true);
       }
-      frame.set(h);
+      frame.SetHeader(h);
       std::memcpy(frame.body(), &row, sizeof(row));
       m->Send(frame.data(), h.Length, h.Channel);
     }
@@ -450,7 +450,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
                                                              static_cast<int32_t>(max)),
                                            0, static_cast<int32_t>(max))
                               : 0;
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindHistory, 0x1215, 0, 72, kFrameHeaderSize);
     SendRecordPages(*m, frame, kFrameHeaderSize, points.data(), static_cast<uint32_t>(n), 72, 800);
   });

@@ -30,61 +30,21 @@ uint32_t Request::RecordsPresent(uint32_t offset, uint32_t size) const {
   return (bodySize - offset) / size;
 }
 
-FrameBuffer::FrameBuffer() : bytes_(new uint8_t[korvane::kFrameBufferSize]()) {}
-
-TFrameHeader FrameBuffer::header() const {
-  TFrameHeader h;
-  std::memcpy(&h, bytes_.get(), sizeof(h));
-  return h;
-}
-
-void FrameBuffer::set(const TFrameHeader& h) { std::memcpy(bytes_.get(), &h, sizeof(h)); }
-
-void FrameBuffer::SetCount(uint16_t recordCount) {
-  TFrameHeader h = header();
-  h.RecordCount = recordCount;
-  set(h);
-}
-
-void FrameBuffer::SetSize(uint16_t recordSize) {
-  TFrameHeader h = header();
-  h.RecordSize = recordSize;
-  set(h);
-}
-
-void FrameBuffer::SetError(int32_t errorCode) {
-  TFrameHeader h = header();
-  h.ErrorCode = errorCode;
-  set(h);
-}
-
-void FrameBuffer::SetMore(bool more) {
-  TFrameHeader h = header();
-  h.MoreFollows = more ? 1 : 0;
-  set(h);
-}
-
-void FrameBuffer::SetLength(uint32_t length) {
-  TFrameHeader h = header();
-  h.Length = length;
-  set(h);
-}
-
-void BuildNotification(TServerManager& manager, FrameBuffer& frame, char kind, uint16_t id, uint16_t recordSize,
+void BuildNotification(TServerManager& manager, OutFrame& frame, char kind, uint16_t id, uint16_t recordSize,
                        uint16_t recordCount) {
   std::memset(frame.data(), 0, kFrameHeaderSize);  // Sequence 0, whatever the buffer held
   manager.BuildFrameHeader(frame.data(), nullptr, kind, id, recordCount, recordSize,
                            korvane::FrameLength(recordSize, recordCount));
 }
 
-int SendBuilt(TServerManager& manager, FrameBuffer& frame, uint32_t length) {
+int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length) {
   TFrameHeader h = frame.header();
   h.Length = length;
-  frame.set(h);
+  frame.SetHeader(h);
   return manager.Send(frame.data(), length, h.Channel);
 }
 
-void SendRecordPages(TServerManager& manager, FrameBuffer& frame, uint32_t headLength, const void* records,
+void SendRecordPages(TServerManager& manager, OutFrame& frame, uint32_t headLength, const void* records,
                      uint32_t n, uint32_t size, uint32_t perFrame) {
   const auto* bytes = static_cast<const uint8_t*>(records);
   uint32_t sent = 0;
@@ -97,7 +57,7 @@ void SendRecordPages(TServerManager& manager, FrameBuffer& frame, uint32_t headL
     h.RecordCount = static_cast<uint16_t>(take);
     h.MoreFollows = sent < n ? 1 : 0;
     h.Length = headLength + take * size;
-    frame.set(h);
+    frame.SetHeader(h);
     manager.Send(frame.data(), h.Length, h.Channel);
   } while (sent < n);
 }

@@ -1,12 +1,13 @@
-// Small helpers the quote-side handlers share: a zeroed frame buffer with
-// typed header access, safe reads of request bodies (what is present, the
-// rest zero) and the cutting of record arrays into frames with MoreFollows.
+// Small helpers the quote-side handlers share: safe reads of request bodies
+// (what is present, the rest zero), notifications and the cutting of record
+// arrays into frames with MoreFollows; frames are built in OutFrame.
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include <korvane/Frame.h>
+
+#include "OutFrame.h"
 
 namespace servicehost {
 
@@ -50,40 +51,20 @@ struct Request {
   uint32_t RecordsPresent(uint32_t offset, uint32_t size) const;
 };
 
-// One frame being built: a zeroed 0x20000-byte buffer.
-class FrameBuffer {
- public:
-  FrameBuffer();
-  uint8_t* data() { return bytes_.get(); }
-  uint8_t* body() { return bytes_.get() + korvane::kFrameHeaderSize; }
-  korvane::TFrameHeader header() const;
-  void set(const korvane::TFrameHeader& header);
-  void SetCount(uint16_t recordCount);
-  void SetSize(uint16_t recordSize);
-  void SetError(int32_t errorCode);
-  void SetMore(bool more);
-  void SetLength(uint32_t length);
-  // Zeroes the body bytes [0, n).
-  void ClearBody(uint32_t n) { std::memset(body(), 0, n); }
-
- private:
-  std::unique_ptr<uint8_t[]> bytes_;
-};
-
 // A frame addressed to the client as a notification (no request): '#', 1,
 // the kind and id, Sequence 0, the registered client and the letter's
 // channel for the id.
-void BuildNotification(TServerManager& manager, FrameBuffer& frame, char kind, uint16_t id, uint16_t recordSize,
+void BuildNotification(TServerManager& manager, OutFrame& frame, char kind, uint16_t id, uint16_t recordSize,
                        uint16_t recordCount);
 
 // Sends the frame with its Length; the send result.
-int SendBuilt(TServerManager& manager, FrameBuffer& frame, uint32_t length);
+int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length);
 
 // Cuts n records of `size` bytes into frames of at most `perFrame` behind a
 // head of `headLength` bytes (header included) already in the frame; the
 // header's RecordCount is the frame's count, MoreFollows 1 on all frames but
 // the last; n = 0 sends one frame with no record.
-void SendRecordPages(TServerManager& manager, FrameBuffer& frame, uint32_t headLength, const void* records,
+void SendRecordPages(TServerManager& manager, OutFrame& frame, uint32_t headLength, const void* records,
                      uint32_t n, uint32_t size, uint32_t perFrame);
 
 }  // namespace servicehost

@@ -3,6 +3,7 @@
 #include "QuoteCallbacks.h"
 #include "QuoteFrames.h"
 #include "RequestHandlers.h"
+#include "ServerCallbacks.h"
 #include "ServerManager.h"
 
 namespace servicehost {
@@ -19,13 +20,12 @@ int64_t CheckedCount(TServerManager& manager, const Request& request, uint32_t o
 }
 
 void RegisterQuoteHandlers(TServerManager& manager) {
-  QuoteCallbacks* quote = QuoteCallbacks::Of(manager);
-  if (quote == nullptr) return;
-  RegisterAccessHandlers(manager, *quote);
-  RegisterQuoteDataHandlers(manager, *quote);
-  RegisterSettingsHandlers(manager, *quote);
-  RegisterChartHandlers(manager, *quote);
-  RegisterServerRequestHandlers(manager, *quote);
+  QuoteCallbacks& quote = manager.callbacks();
+  RegisterAccessHandlers(manager, quote);
+  RegisterQuoteDataHandlers(manager, quote);
+  RegisterSettingsHandlers(manager, quote);
+  RegisterChartHandlers(manager, quote);
+  RegisterServerRequestHandlers(manager, quote);
 }
 
 }  // namespace servicehost

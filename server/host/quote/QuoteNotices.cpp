@@ -17,9 +17,6 @@ namespace servicehost {
 
 namespace {
 
-std::mutex gRegistryMutex;  // guards gRegistry
-std::map<const TServerManager*, QuoteCallbacks*> gRegistry;
-
 void CopyText(char* out, const char* text, size_t size) {
   if (text == nullptr) return;
   std::strncpy(out, text, size - 1);
@@ -27,21 +24,9 @@ void CopyText(char* out, const char* text, size_t size) {
 
 }  // namespace
 
-QuoteCallbacks::QuoteCallbacks(TServerManager& manager) : manager_(manager), session_(manager), history_(session_) {
-  std::lock_guard<std::mutex> lock(gRegistryMutex);
-  gRegistry[&manager] = this;
-}
+QuoteCallbacks::QuoteCallbacks(TServerManager& manager) : manager_(manager), session_(manager), history_(session_) {}
 
-QuoteCallbacks::~QuoteCallbacks() {
-  std::lock_guard<std::mutex> lock(gRegistryMutex);
-  gRegistry.erase(&manager_);
-}
-
-QuoteCallbacks* QuoteCallbacks::Of(const TServerManager& manager) {
-  std::lock_guard<std::mutex> lock(gRegistryMutex);
-  auto it = gRegistry.find(&manager);
-  return it == gRegistry.end() ? nullptr : it->second;
-}
+QuoteCallbacks::~QuoteCallbacks() = default;
 
 // ---- Quote pushes ------------------------------------------------------------
 
@@ -138,7 +123,7 @@ void QuoteCallbacks::OnInitProgress(std::int32_t stage) {
 }
 
 void QuoteCallbacks::SendLoginAnswer(const std::string& user, std::int32_t error) {
-  FrameBuffer frame;
+  OutFrame frame;
   BuildNotification(manager_, frame, korvane::kKindAccess, 0x2005, 25, 1);
   std::strncpy(reinterpret_cast<char*>(frame.body()), user.c_str(), 20);
   std::memcpy(frame.body() + 21, &error, 4);

@@ -26,7 +26,7 @@ struct ListFrame {
   int32_t headerCount;  // kTotalCount or a fixed value
 };
 
-void StartFrame(TServerManager& manager, FrameBuffer& frame, char kind, uint16_t id, const char* key,
+void StartFrame(TServerManager& manager, OutFrame& frame, char kind, uint16_t id, const char* key,
                 uint16_t recordSize, uint16_t recordCount) {
   BuildNotification(manager, frame, kind, id, recordSize, recordCount);
   if (key != nullptr) std::strncpy(reinterpret_cast<char*>(frame.body()), key, kKey - 1);
@@ -37,7 +37,7 @@ void StartFrame(TServerManager& manager, FrameBuffer& frame, char kind, uint16_t
 // remain; n <= 0 gives one frame with a count of 0. Returns false (and stops)
 // when a frame is not written whole.
 bool SendList(TServerManager& manager, const ListFrame& form, const char* key, const void* items, int32_t n) {
-  FrameBuffer frame;
+  OutFrame frame;
   const uint32_t total = n > 0 && items != nullptr ? static_cast<uint32_t>(n) : 0;
   const uint32_t head = kHeader + kKey + form.extraLength + 4;
   const auto* bytes = static_cast<const uint8_t*>(items);
@@ -52,7 +52,7 @@ bool SendList(TServerManager& manager, const ListFrame& form, const char* key, c
     std::memcpy(frame.body() + kKey + form.extraLength, &take, 4);
     if (take > 0) std::memcpy(frame.data() + head, bytes + size_t{sent} * form.itemSize, size_t{take} * form.itemSize);
     sent += take;
-    frame.SetMore(sent < total);
+    frame.SetMoreFollows(sent < total);
     const uint32_t length = head + take * form.itemSize;
     if (SendBuilt(manager, frame, length) != static_cast<int>(length)) return false;
   } while (sent < total);
@@ -61,7 +61,7 @@ bool SendList(TServerManager& manager, const ListFrame& form, const char* key, c
 
 // A frame of the key and one record copied whole.
 void SendRecord(TServerManager& manager, uint16_t id, const char* key, const void* record, uint32_t size) {
-  FrameBuffer frame;
+  OutFrame frame;
   StartFrame(manager, frame, korvane::kKindQuote, id, key, static_cast<uint16_t>(kKey + size), 1);
   std::memcpy(frame.body() + kKey, record, size);
   SendBuilt(manager, frame, kHeader + kKey + size);
@@ -134,7 +134,7 @@ void QuoteCallbacks::OnDealTicks(const char* key, const void* ticks28, std::int3
 }
 
 void QuoteCallbacks::OnPageNotice(std::uint8_t code, const char* key, const char* text101) {
-  FrameBuffer frame;
+  OutFrame frame;
   BuildNotification(manager_, frame, korvane::kKindQuote, 0x510A, 123, 1);
   if (text101 != nullptr) std::strncpy(reinterpret_cast<char*>(frame.body()), text101, 100);
   if (key != nullptr) std::strncpy(reinterpret_cast<char*>(frame.body() + 101), key, 20);
@@ -146,7 +146,7 @@ void QuoteCallbacks::OnPageNotice(std::uint8_t code, const char* key, const char
 // its items.
 void QuoteCallbacks::OnChartPositions(const char* key, const void* groups, std::int32_t count) {
   constexpr uint32_t kHead = kHeader + 190;  // 221
-  FrameBuffer frame;
+  OutFrame frame;
   if (count <= 0 || groups == nullptr) {
     StartFrame(manager_, frame, korvane::kKindQuote, 0x501A, key, korvane::kChartPositionItemSize, 1);
     SendBuilt(manager_, frame, kHead);
@@ -167,7 +167,7 @@ void QuoteCallbacks::OnChartPositions(const char* key, const void* groups, std::
                                : std::min<uint32_t>(static_cast<uint32_t>(group.ItemCount), 1000);
     std::memcpy(body + 186, &items, 4);
     if (items > 0) std::memcpy(body + 190, group.Items, items * korvane::kChartPositionItemSize);
-    frame.SetMore(g + 1 < count);
+    frame.SetMoreFollows(g + 1 < count);
     SendBuilt(manager_, frame, kHead + items * korvane::kChartPositionItemSize);
   }
 }

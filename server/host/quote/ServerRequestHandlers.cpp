@@ -59,7 +59,7 @@ std::string UnitsToUtf8(const char16_t* text, size_t units, size_t limit) {
 }
 
 void AnswerInt(TServerManager& manager, const Request& r, uint16_t id, uint16_t recordSize, int32_t value) {
-  FrameBuffer frame;
+  OutFrame frame;
   manager.BuildFrameHeader(frame.data(), r.frame, korvane::kKindTrade, id, 1, recordSize, kFrameHeaderSize + recordSize);
   std::memcpy(frame.body(), &value, 4);
   SendBuilt(manager, frame, kFrameHeaderSize + recordSize);
@@ -102,7 +102,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
     korvane::TServerResult result{};
     korvane::TVecInt ids;
     shared->ConditionOrderInsert(&order, &result, &ids, body.data() + 357);
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindTrade, 0x6101, 1, 213, kFrameHeaderSize + 209);
     korvane::TConditionInsertRspHead head{};
     head.Result = result.Code;

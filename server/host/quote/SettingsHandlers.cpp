@@ -57,12 +57,12 @@ void GetBlock(korvane::ISettingsStore* store, int type, void* out) {
 // The spread answers go to the registered 'T' channel as notifications with
 // the request's record count, error code and records.
 void SendSpreadAnswer(TServerManager& manager, const Request& r, uint16_t id, uint16_t recordSize, uint32_t count) {
-  FrameBuffer frame;
+  OutFrame frame;
   BuildNotification(manager, frame, korvane::kKindQuote, id, recordSize, static_cast<uint16_t>(count));
   korvane::TFrameHeader h = frame.header();
   h.Channel = manager.channels().Get(korvane::kKindTrade);
   h.ErrorCode = r.header.ErrorCode;
-  frame.set(h);
+  frame.SetHeader(h);
   std::memcpy(frame.body(), r.body, size_t{count} * recordSize);
   SendBuilt(manager, frame, kFrameHeaderSize + count * recordSize);
 }
@@ -98,7 +98,7 @@ void RegisterSettingsHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     });
     // ConfigBlockQryReq.
     on(kBlockSetIds[type] + 2, [m, type, size](const Request& r, korvane::ISettingsStore* store) {
-      FrameBuffer frame;
+      OutFrame frame;
       m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindTrade, static_cast<uint16_t>(r.header.ProtocolId + 1), 1,
                           static_cast<uint16_t>(size), kFrameHeaderSize + size);
       GetBlock(store, type, frame.body());
@@ -145,7 +145,7 @@ void RegisterSettingsHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       for (uint32_t i = 0; i < n; ++i) {
         if (const void* row = rows.At(i)) std::memcpy(copy.data() + size_t{i} * rowSize, row, rowSize);
       }
-      FrameBuffer frame;
+      OutFrame frame;
       m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindTrade, static_cast<uint16_t>(r.header.ProtocolId + 1), 0,
                           static_cast<uint16_t>(rowSize), kFrameHeaderSize);
       SendRecordPages(*m, frame, kFrameHeaderSize, copy.data(), n, rowSize, perFrame);
@@ -205,7 +205,7 @@ void RegisterSettingsHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     std::vector<uint8_t> spreads(size_t(count) * kSpreadConfigSize + 1, 0);
     const int n = count > 0 ? std::clamp(store->GetSpreads(spreads.data(), count), 0, count) : 0;
     m->log().LogFormat("OnDealReqSpreadConfigGet %d", n);
-    FrameBuffer frame;
+    OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindTrade, 0x60A5, 0, kSpreadConfigSize, kFrameHeaderSize);
     SendRecordPages(*m, frame, kFrameHeaderSize, spreads.data(), static_cast<uint32_t>(n), kSpreadConfigSize, 50);
   });

@@ -144,7 +144,13 @@ TEST_F(ReplyChannelsTest, APipeTheClientClosedIsOpenedAgainWhenItReturns) {
     connection = server->Accept();
     accepted = true;
   });
-  while (!accepted && channels->SendSyncEx(frame.data(), frame.size(), 4) > 0) std::this_thread::yield();
+  // A send may also answer -1 while the writer finds the old connection dead
+  // and reopens: keep sending until the new pipe is taken, within a bound.
+  for (int i = 0; !accepted && i < 1000000; ++i) {
+    channels->SendSyncEx(frame.data(), frame.size(), 4);
+    std::this_thread::yield();
+  }
+  if (!accepted) server->Close();  // wakes Accept so the test fails instead of hanging
   accept.join();
   ASSERT_TRUE(connection);
   std::vector<uint8_t> got(frame.size());

@@ -27,40 +27,7 @@ using test::MakeFrame;
 
 constexpr int kWaitMs = 20000;
 
-// One reply pipe the client creates; the server connects on its first frame.
-class ReplyPipe {
- public:
-  ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel) {
-    std::string error;
-    server_ = platform::PipeServer::Create(ReplyPipeName(serverFolder, pid, channel), 1, &error);
-    EXPECT_TRUE(server_) << error;
-  }
-  // Reads one whole frame; empty when nothing comes within kWaitMs.
-  std::vector<uint8_t> ReadFrame() {
-    if (!connection_) {
-      std::thread closer([this] {
-        if (!accepted_.Wait(kWaitMs)) server_->Close();
-      });
-      connection_ = server_->Accept();
-      accepted_.Set();
-      closer.join();
-      if (!connection_) return {};
-    }
-    if (!connection_->WaitReadable(kWaitMs)) return {};
-    std::vector<uint8_t> frame(31);
-    if (!connection_->ReadAll(frame.data(), 31)) return {};
-    const uint32_t length = test::HeaderOf(frame).Length;
-    if (length < 31 || length > 0x1FFFF) return {};
-    frame.resize(length);
-    if (length > 31 && !connection_->ReadAll(frame.data() + 31, length - 31)) return {};
-    return frame;
-  }
-
- private:
-  std::unique_ptr<platform::PipeServer> server_;
-  std::unique_ptr<platform::PipeConnection> connection_;
-  platform::Event accepted_{true};
-};
+using test::ReplyPipe;
 
 std::vector<uint8_t> AccessBody(const char* product, uint16_t language) {
   std::vector<uint8_t> body(24, 0);
@@ -88,12 +55,7 @@ class ServiceHostProcess : public ::testing::Test {
   void SetUp() override {
     pipes = test::UsePrivatePipeFolder();
     root = test::MakeTempFolder("install");
-    serverFolder = root + "/server";
-    fs::create_directories(serverFolder + "/plugins");
-    fs::create_directories(root + "/config");
-    const std::string dist = KORVANE_DIST "/server/";
-    fs::copy_file(dist + "ServiceHost", serverFolder + "/ServiceHost");
-    fs::copy_file(dist + "ServerModuleLoader.so", serverFolder + "/ServerModuleLoader.so");
+    serverFolder = test::InstallServer(root);
     pid = static_cast<uint32_t>(::getpid());
   }
   void TearDown() override {
@@ -130,10 +92,7 @@ class ServiceHostProcess : public ::testing::Test {
   bool LogHas(const char* text) { return ServerLogText().find(text) != std::string::npos; }
   // Installs plug-in folders: the test's fakes, or what the build staged.
   void InstallPlugins(const std::string& from, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      fs::create_directories(serverFolder + "/plugins/" + name);
-      fs::copy_file(from + "/" + name + "/" + name + ".so", serverFolder + "/plugins/" + name + "/" + name + ".so");
-    }
+    for (const char* name : names) test::InstallPlugin(serverFolder, from, name);
   }
   void InstallFakes(std::initializer_list<const char*> names) { InstallPlugins(SERVICEHOST_FAKE_PLUGINS, names); }
   // The fakes append what they are asked to this file.

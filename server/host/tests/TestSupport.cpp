@@ -9,6 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <platform/Sync.h>
+
+#include "ReplyChannels.h"
 
 namespace servicehost::test {
 
@@ -75,6 +81,50 @@ std::vector<std::string> ListFolder(const std::string& path) {
   for (const auto& entry : std::filesystem::directory_iterator(path, ec)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string InstallServer(const std::string& root) {
+  namespace fs = std::filesystem;
+  const std::string serverFolder = root + "/server";
+  fs::create_directories(serverFolder + "/plugins");
+  fs::create_directories(root + "/config");
+  const std::string dist = KORVANE_DIST "/server/";
+  fs::copy_file(dist + "ServiceHost", serverFolder + "/ServiceHost");
+  fs::copy_file(dist + "ServerModuleLoader.so", serverFolder + "/ServerModuleLoader.so");
+  return serverFolder;
+}
+
+void InstallPlugin(const std::string& serverFolder, const std::string& from, const char* name) {
+  namespace fs = std::filesystem;
+  fs::create_directories(serverFolder + "/plugins/" + name);
+  fs::copy_file(from + "/" + name + "/" + name + ".so", serverFolder + "/plugins/" + name + "/" + name + ".so");
+}
+
+ReplyPipe::ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel) {
+  std::string error;
+  server_ = platform::PipeServer::Create(ReplyPipeName(serverFolder, pid, channel), 1, &error);
+  EXPECT_TRUE(server_) << error;
+}
+
+std::vector<uint8_t> ReplyPipe::ReadFrame(int waitMs) {
+  if (!connection_) {
+    platform::Event accepted(true);
+    std::thread closer([&] {
+      if (!accepted.Wait(static_cast<uint32_t>(waitMs))) server_->Close();
+    });
+    connection_ = server_->Accept();
+    accepted.Set();
+    closer.join();
+    if (!connection_) return {};
+  }
+  if (!connection_->WaitReadable(waitMs)) return {};
+  std::vector<uint8_t> frame(31);
+  if (!connection_->ReadAll(frame.data(), 31)) return {};
+  const uint32_t length = HeaderOf(frame).Length;
+  if (length < 31 || length > 0x1FFFF) return {};
+  frame.resize(length);
+  if (length > 31 && !connection_->ReadAll(frame.data() + 31, length - 31)) return {};
+  return frame;
 }
 
 }  // namespace servicehost::test

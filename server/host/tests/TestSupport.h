@@ -1,11 +1,14 @@
-// Helpers shared by ServiceHost's tests: frame building, temporary folders
-// and a per-test pipe folder.
+// Helpers shared by ServiceHost's tests: frame building, temporary folders,
+// a per-test pipe folder, a temporary server installation and the reply
+// pipes a client creates.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <korvane/Frame.h>
+#include <platform/Pipe.h>
 
 namespace servicehost::test {
 
@@ -40,5 +43,26 @@ void RemoveTree(const std::string& path);
 std::string UsePrivatePipeFolder();
 std::string ReadFile(const std::string& path);
 std::vector<std::string> ListFolder(const std::string& path);
+
+// Lays out a server installation under `root`: root/config and
+// root/server/plugins, with ServiceHost and ServerModuleLoader.so copied from
+// the build. Returns the server folder.
+std::string InstallServer(const std::string& root);
+// Copies the plug-in `name` from `from`/name/name.so into the installation.
+void InstallPlugin(const std::string& serverFolder, const std::string& from, const char* name);
+
+inline constexpr int kReplyWaitMs = 20000;
+
+// One reply pipe the client creates; the server connects on its first frame.
+class ReplyPipe {
+ public:
+  ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel);
+  // One whole frame; empty when nothing comes within the wait.
+  std::vector<uint8_t> ReadFrame(int waitMs = kReplyWaitMs);
+
+ private:
+  std::unique_ptr<platform::PipeServer> server_;
+  std::unique_ptr<platform::PipeConnection> connection_;
+};
 
 }  // namespace servicehost::test

@@ -21,7 +21,7 @@
 #include "TradeConvert.h"
 #include "TradeFrames.h"
 #include "TradeRegistry.h"
-#include "TradeSide.h"
+#include "PluginBinding.h"
 
 namespace servicehost {
 
@@ -159,7 +159,7 @@ void OnBatchGroupClearReq(TServerManager& manager, const uint8_t* frame, IShared
   std::memcpy(group, body, 20);
   group[20] = '\0';
   std::string members;
-  if (ISettingsStore* store = SettingsStoreOf(manager)) {
+  if (ISettingsStore* store = manager.plugins().settingsStore) {
     TDataContainer rows;
     store->GetConfigRows(&rows, 5);
     constexpr size_t kRow = 759, kMembers = 89, kMember = 67;

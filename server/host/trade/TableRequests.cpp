@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <korvane/DataContainer.h>
@@ -20,6 +21,7 @@
 #include "TradeConvert.h"
 #include "TradeFrames.h"
 #include "TradeRegistry.h"
+#include "PluginBinding.h"
 #include "TradeSide.h"
 
 namespace servicehost {
@@ -165,12 +167,21 @@ bool ConvertRow(uint16_t requestId, const void* row, uint8_t* out, unsigned code
   }
 }
 
+// The clients whose product text names one of these show the position
+// summary after the position rows.
+bool ShowsPositionSummary(const std::string& productText) {
+  for (const char* word : {"korva", "v8.5", "zquant"}) {
+    if (productText.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool HasConversion(uint16_t requestId) { return ReplyRecordSize(static_cast<uint16_t>(requestId + 1)) != 0; }
 
 // ---- Requests ------------------------------------------------------------------
 
 void OnQryTableReq(TServerManager& manager, const uint8_t* frame) {
-  ITradeTab* ledger = TradeLedgerOf(manager);
+  ITradeTab* ledger = manager.plugins().tradeLedger;
   if (ledger == nullptr) return;
   const uint16_t requestId = FrameHeaderOf(frame).ProtocolId;
   char name[21];
@@ -210,7 +221,7 @@ void OnQryTableReq(TServerManager& manager, const uint8_t* frame) {
   } while (next < rowCount);
 
   // Summaries after the rows, for the clients that show them.
-  if (requestId == 0x4108 && manager.newClientFormat() == 0) {
+  if (requestId == 0x4108 && ShowsPositionSummary(manager.productText())) {
     uint8_t summary[kPositionSummarySize];
     if (ledger->GetPositionSummary(name, summary)) {
       OutFrame extra(21 + kPositionSummarySize);
@@ -238,7 +249,7 @@ void OnQryTableReq(TServerManager& manager, const uint8_t* frame) {
 std::map<uint32_t, std::vector<TTableConfigItem>> gConfigParts;
 
 void OnSetTableConfigReq(TServerManager& manager, const uint8_t* frame) {
-  ITradeTab* ledger = TradeLedgerOf(manager);
+  ITradeTab* ledger = manager.plugins().tradeLedger;
   if (ledger == nullptr) return;
   const TFrameHeader header = FrameHeaderOf(frame);
   const uint32_t sequence = header.Sequence;
@@ -274,7 +285,7 @@ void OnSetTableConfigReq(TServerManager& manager, const uint8_t* frame) {
 }
 
 void OnTableReq4200(TServerManager& manager, const uint8_t* frame) {
-  ITradeTab* ledger = TradeLedgerOf(manager);
+  ITradeTab* ledger = manager.plugins().tradeLedger;
   if (ledger == nullptr) return;
   char name[21];
   ReadName(frame, 0, name);
@@ -292,7 +303,7 @@ void OnTableReq4200(TServerManager& manager, const uint8_t* frame) {
 }
 
 void OnTableOpenReq(TServerManager& manager, const uint8_t* frame, bool modify) {
-  ITradeTab* ledger = TradeLedgerOf(manager);
+  ITradeTab* ledger = manager.plugins().tradeLedger;
   if (ledger == nullptr) return;
   auto req = ReadBody<TTableOpenReq>(frame);
   req.TableName[20] = '\0';
@@ -304,7 +315,7 @@ void OnTableOpenReq(TServerManager& manager, const uint8_t* frame, bool modify) 
 }
 
 void OnTableCloseReq(TServerManager& manager, const uint8_t* frame) {
-  if (ITradeTab* ledger = TradeLedgerOf(manager)) {
+  if (ITradeTab* ledger = manager.plugins().tradeLedger) {
     char name[21];
     ReadName(frame, 0, name);
     ledger->CloseTable(name);
@@ -312,7 +323,7 @@ void OnTableCloseReq(TServerManager& manager, const uint8_t* frame) {
 }
 
 void OnTableExportReq(TServerManager& manager, const uint8_t* frame) {
-  if (ITradeTab* ledger = TradeLedgerOf(manager)) {
+  if (ITradeTab* ledger = manager.plugins().tradeLedger) {
     char name[21];
     ReadName(frame, 0, name);
     std::vector<char> text(2048);

@@ -33,64 +33,6 @@ uint32_t FitPerFrame(uint16_t recordSize, uint32_t asked) {
   return std::max<uint32_t>(1, std::min(asked, fits));
 }
 
-// ---- OutFrame -------------------------------------------------------------
-
-OutFrame::OutFrame(size_t bodyRoom) : bytes_(kFrameHeaderSize + bodyRoom, 0) {}
-
-void OutFrame::Answer(const TServerManager& manager, const uint8_t* request, uint16_t id, uint16_t recordSize,
-                      uint16_t recordCount, char kind) {
-  manager.BuildFrameHeader(bytes_.data(), request, kind, id, recordCount, recordSize,
-                           kFrameHeaderSize + uint32_t{recordSize} * recordCount);
-}
-
-void OutFrame::Notice(const TServerManager& manager, uint16_t id, uint16_t recordSize, uint16_t recordCount,
-                      char kind) {
-  manager.BuildFrameHeader(bytes_.data(), nullptr, kind, id, recordCount, recordSize,
-                           kFrameHeaderSize + uint32_t{recordSize} * recordCount);
-}
-
-void OutFrame::SetHeader(const TFrameHeader& header) { std::memcpy(bytes_.data(), &header, sizeof(header)); }
-
-void OutFrame::SetErrorCode(int32_t code) {
-  TFrameHeader h = header();
-  h.ErrorCode = code;
-  SetHeader(h);
-}
-
-void OutFrame::SetRecordCount(uint16_t count) {
-  TFrameHeader h = header();
-  h.RecordCount = count;
-  SetHeader(h);
-}
-
-void OutFrame::SetMoreFollows(bool more) {
-  TFrameHeader h = header();
-  h.MoreFollows = more ? 1 : 0;
-  SetHeader(h);
-}
-
-void OutFrame::SetSequence(uint32_t sequence) {
-  TFrameHeader h = header();
-  h.Sequence = sequence;
-  SetHeader(h);
-}
-
-void OutFrame::SetLength(uint32_t length) {
-  TFrameHeader h = header();
-  h.Length = length;
-  SetHeader(h);
-}
-
-void OutFrame::ClearBody(size_t bytes) { std::memset(body(), 0, std::min(bytes, room())); }
-
-int OutFrame::Send(TServerManager& manager) { return SendTo(manager, header().Channel); }
-
-int OutFrame::SendTo(TServerManager& manager, uint32_t channel) {
-  const uint32_t asked = header().Length;
-  const uint32_t length = std::min<uint32_t>(asked, static_cast<uint32_t>(bytes_.size()));
-  return manager.Send(bytes_.data(), length, channel);
-}
-
 // ---- ListAnswer -------------------------------------------------------------
 
 ListAnswer::ListAnswer(TServerManager& manager, const uint8_t* request, uint16_t answerId, uint16_t recordSize,

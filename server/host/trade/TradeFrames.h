@@ -1,14 +1,15 @@
 // The frames of the trade side: bounded reads of request bodies (a client
 // may send fewer bytes than a record holds; what is missing reads as zero),
-// answer and notification frames built in zeroed buffers, and the list
-// answer that cuts a list into frames with MoreFollows.
+// and the list answer that cuts a list into frames with MoreFollows; the
+// frames themselves are built in OutFrame.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include <korvane/Frame.h>
+
+#include "OutFrame.h"
 
 namespace servicehost {
 
@@ -35,39 +36,6 @@ template <size_t N>
 void Terminate(char (&field)[N]) {
   field[N - 1] = '\0';
 }
-
-// One frame under construction: header and a zeroed body of a fixed room.
-class OutFrame {
- public:
-  explicit OutFrame(size_t bodyRoom);
-  uint8_t* data() { return bytes_.data(); }
-  uint8_t* body() { return bytes_.data() + korvane::kFrameHeaderSize; }
-  size_t room() const { return bytes_.size() - korvane::kFrameHeaderSize; }
-
-  // An answer: Sequence, ClientProcessId and Channel from the request.
-  void Answer(const TServerManager& manager, const uint8_t* request, uint16_t id, uint16_t recordSize,
-              uint16_t recordCount, char kind = korvane::kKindTrade);
-  // A notification on the channel that the id's range names, Sequence 0.
-  void Notice(const TServerManager& manager, uint16_t id, uint16_t recordSize, uint16_t recordCount,
-              char kind = korvane::kKindTrade);
-
-  korvane::TFrameHeader header() const { return FrameHeaderOf(bytes_.data()); }
-  void SetHeader(const korvane::TFrameHeader& header);
-  void SetErrorCode(int32_t code);
-  void SetRecordCount(uint16_t count);
-  void SetMoreFollows(bool more);
-  void SetSequence(uint32_t sequence);
-  void SetLength(uint32_t length);
-  // Zeroes the body (before the next page of a list).
-  void ClearBody(size_t bytes);
-
-  // Sends Length bytes to the header's channel, or to `channel` when given.
-  int Send(TServerManager& manager);
-  int SendTo(TServerManager& manager, uint32_t channel);
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 // The list answer: for every entry of a list call Visit() first (a full
 // frame goes out with MoreFollows 1 before the entry is looked at), then

@@ -74,10 +74,10 @@ TEST(RollContractYear, CodeFillingTheWholeBuffer) {
   EXPECT_FALSE(RollContractYear(nullptr, tables.IsCommodity(), tables.IsContract()));
 }
 
-TEST(CommodityOfCode, CutAtTheThirdBar) {
-  EXPECT_EQ(CommodityOfCode("DCE|F|M|2405"), "DCE|F|M");
-  EXPECT_EQ(CommodityOfCode("DCE|F|M"), "DCE|F|M");
-  EXPECT_EQ(CommodityOfCode(std::string(120, 'x')), std::string(100, 'x'));
+TEST(RollCommodityOf, CutAtTheThirdBar) {
+  EXPECT_EQ(RollCommodityOf("DCE|F|M|2405"), "DCE|F|M");
+  EXPECT_EQ(RollCommodityOf("DCE|F|M"), "DCE|F|M");
+  EXPECT_EQ(RollCommodityOf(std::string(120, 'x')), std::string(100, 'x'));
 }
 
 }  // namespace

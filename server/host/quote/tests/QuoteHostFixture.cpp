@@ -12,33 +12,6 @@ namespace servicehost::quotetest {
 namespace fs = std::filesystem;
 using test::MakeFrame;
 
-ReplyPipe::ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel) {
-  std::string error;
-  server_ = platform::PipeServer::Create(ReplyPipeName(serverFolder, pid, channel), 1, &error);
-  EXPECT_TRUE(server_) << error;
-}
-
-std::vector<uint8_t> ReplyPipe::ReadFrame(int waitMs) {
-  if (!connection_) {
-    platform::Event accepted(true);
-    std::thread closer([&] {
-      if (!accepted.Wait(static_cast<uint32_t>(waitMs))) server_->Close();
-    });
-    connection_ = server_->Accept();
-    accepted.Set();
-    closer.join();
-    if (!connection_) return {};
-  }
-  if (!connection_->WaitReadable(waitMs)) return {};
-  std::vector<uint8_t> frame(31);
-  if (!connection_->ReadAll(frame.data(), 31)) return {};
-  const uint32_t length = test::HeaderOf(frame).Length;
-  if (length < 31 || length > 0x1FFFF) return {};
-  frame.resize(length);
-  if (length > 31 && !connection_->ReadAll(frame.data() + 31, length - 31)) return {};
-  return frame;
-}
-
 std::vector<uint8_t> Bytes(const void* data, size_t n) {
   const auto* p = static_cast<const uint8_t*>(data);
   return std::vector<uint8_t>(p, p + n);
@@ -53,12 +26,7 @@ std::vector<uint8_t> TextBody(const std::string& text, size_t size) {
 void QuoteHost::SetUp() {
   pipes = test::UsePrivatePipeFolder();
   root = test::MakeTempFolder("quotehost");
-  serverFolder = root + "/server";
-  fs::create_directories(serverFolder + "/plugins");
-  fs::create_directories(root + "/config");
-  const std::string dist = KORVANE_DIST "/server/";
-  fs::copy_file(dist + "ServiceHost", serverFolder + "/ServiceHost");
-  fs::copy_file(dist + "ServerModuleLoader.so", serverFolder + "/ServerModuleLoader.so");
+  serverFolder = test::InstallServer(root);
   tracePath = root + "/trace.txt";
   ::setenv("KORVANE_FAKE_TRACE", tracePath.c_str(), 1);
   pid = static_cast<uint32_t>(::getpid());
@@ -74,10 +42,7 @@ void QuoteHost::TearDown() {
 }
 
 void QuoteHost::Start(std::initializer_list<const char*> quoteFakes, uint8_t quoteSourceType) {
-  auto install = [&](const std::string& from, const char* name) {
-    fs::create_directories(serverFolder + "/plugins/" + name);
-    fs::copy_file(from + "/" + name + "/" + name + ".so", serverFolder + "/plugins/" + name + "/" + name + ".so");
-  };
+  auto install = [&](const std::string& from, const char* name) { test::InstallPlugin(serverFolder, from, name); };
   for (const char* name : quoteFakes) install(QUOTE_FAKE_PLUGINS, name);
   for (const char* name : {"TradeLedger", "NativeGateway"}) install(SERVICEHOST_FAKE_PLUGINS, name);
   for (uint32_t channel = 1; channel <= kRequestChannel; ++channel) {

@@ -25,17 +25,7 @@ inline constexpr int kWaitMs = 20000;
 inline constexpr uint32_t kAccessChannel = 1, kQuoteChannel = 2, kChartChannel = 3, kTradeChannel = 4;
 inline constexpr uint32_t kRequestChannel = 5;  // where the tests ask for their answers
 
-// One reply pipe the client creates; the server connects on its first frame.
-class ReplyPipe {
- public:
-  ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel);
-  // One whole frame; empty when nothing comes within the wait.
-  std::vector<uint8_t> ReadFrame(int waitMs = kWaitMs);
-
- private:
-  std::unique_ptr<platform::PipeServer> server_;
-  std::unique_ptr<platform::PipeConnection> connection_;
-};
+using test::ReplyPipe;
 
 // The header fields of a received frame, unpacked (gtest binds references).
 struct Header {

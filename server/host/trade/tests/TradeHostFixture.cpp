@@ -12,33 +12,6 @@ namespace servicehost::tradetest {
 namespace fs = std::filesystem;
 using test::MakeFrame;
 
-ReplyPipe::ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel) {
-  std::string error;
-  server_ = platform::PipeServer::Create(ReplyPipeName(serverFolder, pid, channel), 1, &error);
-  EXPECT_TRUE(server_) << error;
-}
-
-std::vector<uint8_t> ReplyPipe::ReadFrame(int waitMs) {
-  if (!connection_) {
-    platform::Event accepted{true};
-    std::thread closer([&] {
-      if (!accepted.Wait(waitMs)) server_->Close();
-    });
-    connection_ = server_->Accept();
-    accepted.Set();
-    closer.join();
-    if (!connection_) return {};
-  }
-  if (!connection_->WaitReadable(waitMs)) return {};
-  std::vector<uint8_t> frame(31);
-  if (!connection_->ReadAll(frame.data(), 31)) return {};
-  const uint32_t length = test::HeaderOf(frame).Length;
-  if (length < 31 || length > 0x1FFFF) return {};
-  frame.resize(length);
-  if (length > 31 && !connection_->ReadAll(frame.data() + 31, length - 31)) return {};
-  return frame;
-}
-
 std::vector<uint8_t> Bytes(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   return std::vector<uint8_t>(p, p + size);
@@ -53,12 +26,7 @@ std::string TextAt(const std::vector<uint8_t>& frame, size_t bodyOffset) {
 void TradeHost::SetUp() {
   pipes = test::UsePrivatePipeFolder();
   root = test::MakeTempFolder("tradehost");
-  serverFolder = root + "/server";
-  fs::create_directories(serverFolder + "/plugins");
-  fs::create_directories(root + "/config");
-  const std::string dist = KORVANE_DIST "/server/";
-  fs::copy_file(dist + "ServiceHost", serverFolder + "/ServiceHost");
-  fs::copy_file(dist + "ServerModuleLoader.so", serverFolder + "/ServerModuleLoader.so");
+  serverFolder = test::InstallServer(root);
   pid = static_cast<uint32_t>(::getpid());
   trace = root + "/trace.txt";
   Env("KORVANE_TRADE_TRACE", trace);
@@ -78,10 +46,7 @@ void TradeHost::Env(const char* name, const std::string& value) {
 }
 
 void TradeHost::Start(const char* product) {
-  auto install = [&](const std::string& from, const char* name) {
-    fs::create_directories(serverFolder + "/plugins/" + name);
-    fs::copy_file(from + "/" + name + "/" + name + ".so", serverFolder + "/plugins/" + name + "/" + name + ".so");
-  };
+  auto install = [&](const std::string& from, const char* name) { test::InstallPlugin(serverFolder, from, name); };
   for (const char* name : {"NativeGateway", "TradeLedger", "SettingsStore", "PriceWatch", "SharedServices"}) {
     install(TRADE_FAKE_PLUGINS, name);
   }

@@ -26,17 +26,7 @@ constexpr uint32_t kTableChannel = 3;
 constexpr uint32_t kFixedChannel = 4;
 constexpr uint32_t kQuoteChannel = 6;
 
-// One reply pipe the client creates; the server connects on its first frame.
-class ReplyPipe {
- public:
-  ReplyPipe(const std::string& serverFolder, uint32_t pid, uint32_t channel);
-  // One whole frame; empty when nothing comes within the wait.
-  std::vector<uint8_t> ReadFrame(int waitMs = kWaitMs);
-
- private:
-  std::unique_ptr<platform::PipeServer> server_;
-  std::unique_ptr<platform::PipeConnection> connection_;
-};
+using test::ReplyPipe;
 
 std::vector<uint8_t> Bytes(const void* data, size_t size);
 template <class T>

@@ -1,0 +1,69 @@
+#include "OutFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ServerManager.h"
+
+namespace servicehost {
+
+using korvane::kFrameHeaderSize;
+using korvane::TFrameHeader;
+
+OutFrame::OutFrame(size_t bodyRoom) : bytes_(kFrameHeaderSize + bodyRoom, 0) {}
+
+void OutFrame::Answer(const TServerManager& manager, const uint8_t* request, uint16_t id, uint16_t recordSize,
+                      uint16_t recordCount, char kind) {
+  manager.BuildFrameHeader(bytes_.data(), request, kind, id, recordCount, recordSize,
+                           kFrameHeaderSize + uint32_t{recordSize} * recordCount);
+}
+
+void OutFrame::Notice(const TServerManager& manager, uint16_t id, uint16_t recordSize, uint16_t recordCount,
+                      char kind) {
+  manager.BuildFrameHeader(bytes_.data(), nullptr, kind, id, recordCount, recordSize,
+                           kFrameHeaderSize + uint32_t{recordSize} * recordCount);
+}
+
+TFrameHeader OutFrame::header() const {
+  TFrameHeader h;
+  std::memcpy(&h, bytes_.data(), sizeof(h));
+  return h;
+}
+
+void OutFrame::SetHeader(const TFrameHeader& header) { std::memcpy(bytes_.data(), &header, sizeof(header)); }
+
+void OutFrame::SetErrorCode(int32_t code) {
+  Edit([&](TFrameHeader& h) { h.ErrorCode = code; });
+}
+
+void OutFrame::SetRecordCount(uint16_t count) {
+  Edit([&](TFrameHeader& h) { h.RecordCount = count; });
+}
+
+void OutFrame::SetRecordSize(uint16_t size) {
+  Edit([&](TFrameHeader& h) { h.RecordSize = size; });
+}
+
+void OutFrame::SetMoreFollows(bool more) {
+  Edit([&](TFrameHeader& h) { h.MoreFollows = more ? 1 : 0; });
+}
+
+void OutFrame::SetSequence(uint32_t sequence) {
+  Edit([&](TFrameHeader& h) { h.Sequence = sequence; });
+}
+
+void OutFrame::SetLength(uint32_t length) {
+  Edit([&](TFrameHeader& h) { h.Length = length; });
+}
+
+void OutFrame::ClearBody(size_t bytes) { std::memset(body(), 0, std::min(bytes, room())); }
+
+int OutFrame::Send(TServerManager& manager) { return SendTo(manager, header().Channel); }
+
+int OutFrame::SendTo(TServerManager& manager, uint32_t channel) {
+  const uint32_t asked = header().Length;
+  const uint32_t length = std::min<uint32_t>(asked, static_cast<uint32_t>(bytes_.size()));
+  return manager.Send(bytes_.data(), length, channel);
+}
+
+}  // namespace servicehost
