@@ -407,6 +407,16 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
   int seq = nextOtherSeq_++;
   std::string now = Now();
   auto known = [&](const char (&instrument)[81]) { return markets_.count(FieldText(instrument)) > 0; };
+  // What every accepted return of these families carries from the session.
+  auto stampAccepted = [&](auto& r) {
+    r.OrderSubmitStatus = '3';
+    CopyText(r.TradingDay, tradingDay_);
+    CopyText(r.InsertDate, tradingDay_);
+    CopyText(r.InsertTime, now);
+    r.FrontID = settings_.frontId;
+    r.SessionID = s.sessionId;
+    r.RequestID = f.requestId;
+  };
   switch (f.msg) {
     case Msg::ReqExecOrderInsert: {
       CThostFtdcInputExecOrderField in;
@@ -423,15 +433,9 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.ExecOrderLocalID, Number12(seq));
       CopyText(r.ExecOrderSysID, Number12(seq));
-      r.OrderSubmitStatus = '3';
       r.ExecResult = 'n';
-      CopyText(r.TradingDay, tradingDay_);
-      CopyText(r.InsertDate, tradingDay_);
-      CopyText(r.InsertTime, now);
-      r.FrontID = settings_.frontId;
-      r.SessionID = s.sessionId;
       r.BrokerExecOrderSeq = seq;
-      r.RequestID = f.requestId;
+      stampAccepted(r);
       execOrders_[seq] = r;
       PublishOther(s.userId, Msg::OnRtnExecOrder, &r, sizeof r);
       return;
@@ -473,15 +477,9 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.ExchangeID, FieldText(catalog_.Find(FieldText(in.InstrumentID))->record.ExchangeID));
       CopyText(r.QuoteLocalID, Number12(seq));
       CopyText(r.QuoteSysID, Number12(seq));
-      r.OrderSubmitStatus = '3';
       r.QuoteStatus = '3';
-      CopyText(r.TradingDay, tradingDay_);
-      CopyText(r.InsertDate, tradingDay_);
-      CopyText(r.InsertTime, now);
-      r.FrontID = settings_.frontId;
-      r.SessionID = s.sessionId;
       r.BrokerQuoteSeq = seq;
-      r.RequestID = f.requestId;
+      stampAccepted(r);
       quotes_[seq] = r;
       PublishOther(s.userId, Msg::OnRtnQuote, &r, sizeof r);
       return;
@@ -495,15 +493,9 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.OptionSelfCloseLocalID, Number12(seq));
       CopyText(r.OptionSelfCloseSysID, Number12(seq));
-      r.OrderSubmitStatus = '3';
       r.ExecResult = 'n';
-      CopyText(r.TradingDay, tradingDay_);
-      CopyText(r.InsertDate, tradingDay_);
-      CopyText(r.InsertTime, now);
-      r.FrontID = settings_.frontId;
-      r.SessionID = s.sessionId;
       r.BrokerOptionSelfCloseSeq = seq;
-      r.RequestID = f.requestId;
+      stampAccepted(r);
       selfCloses_[seq] = r;
       PublishOther(s.userId, Msg::OnRtnOptionSelfClose, &r, sizeof r);
       return;
@@ -532,15 +524,9 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.ExchangeID, FieldText(in.ExchangeID));
       CopyText(r.LockLocalID, Number12(seq));
       CopyText(r.LockSysID, Number12(seq));
-      r.OrderSubmitStatus = '3';
       r.LockStatus = 'b';
-      CopyText(r.TradingDay, tradingDay_);
-      CopyText(r.InsertDate, tradingDay_);
-      CopyText(r.InsertTime, now);
-      r.FrontID = settings_.frontId;
-      r.SessionID = s.sessionId;
       r.BrokerLockSeq = seq;
-      r.RequestID = f.requestId;
+      stampAccepted(r);
       PublishOther(s.userId, Msg::OnRtnLock, &r, sizeof r);
       return;
     }
