@@ -58,12 +58,14 @@ void OutFrame::SetLength(uint32_t length) {
 
 void OutFrame::ClearBody(size_t bytes) { std::memset(body(), 0, std::min(bytes, room())); }
 
-int OutFrame::Send(TServerManager& manager) { return SendTo(manager, header().Channel); }
+int OutFrame::Send(TServerManager& manager, const char* failText) {
+  return SendTo(manager, header().Channel, failText);
+}
 
-int OutFrame::SendTo(TServerManager& manager, uint32_t channel) {
+int OutFrame::SendTo(TServerManager& manager, uint32_t channel, const char* failText) {
   const uint32_t asked = header().Length;
   const uint32_t length = std::min<uint32_t>(asked, static_cast<uint32_t>(bytes_.size()));
-  return manager.Send(bytes_.data(), length, channel);
+  return manager.Send(bytes_.data(), length, channel, failText);
 }
 
 }  // namespace servicehost

@@ -40,8 +40,8 @@ class OutFrame {
 
   // Sends Length bytes (at most the buffer) to the header's channel, or to
   // `channel` when given.
-  int Send(TServerManager& manager);
-  int SendTo(TServerManager& manager, uint32_t channel);
+  int Send(TServerManager& manager, const char* failText = "SendSyncEx fail");
+  int SendTo(TServerManager& manager, uint32_t channel, const char* failText = "SendSyncEx fail");
 
  private:
   // Reads the header, lets `change` set fields, writes it back.

@@ -146,10 +146,10 @@ void TServerManager::BuildFrameHeader(uint8_t* frame, const uint8_t* request, ch
   WriteHeader(frame, header);
 }
 
-int TServerManager::Send(const uint8_t* frame, uint32_t length, uint32_t channel) {
+int TServerManager::Send(const uint8_t* frame, uint32_t length, uint32_t channel, const char* failText) {
   TServerMember* member = member_.load();
   if (member == nullptr) {
-    log_.WriteLog("SendSyncEx fail");
+    log_.WriteLog(failText);
     return -1;
   }
   return member->SendSyncEx(frame, length, channel);

@@ -79,7 +79,9 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
   int AnswerResult(const uint8_t* request, int32_t value);
   // Sends a built frame to a channel through TServerMember, or logs
   // "SendSyncEx fail" when the client's access has not been handled.
-  int Send(const uint8_t* frame, uint32_t length, uint32_t channel);
+  // failText is the log line when the session is gone; some answers name
+  // their send "SendAsync fail".
+  int Send(const uint8_t* frame, uint32_t length, uint32_t channel, const char* failText = "SendSyncEx fail");
 
   // Session.
   void OnAccessReq(const uint8_t* frame);

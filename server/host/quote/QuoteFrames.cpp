@@ -37,11 +37,11 @@ void BuildNotification(TServerManager& manager, OutFrame& frame, char kind, uint
                            korvane::FrameLength(recordSize, recordCount));
 }
 
-int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length) {
+int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length, const char* failText) {
   TFrameHeader h = frame.header();
   h.Length = length;
   frame.SetHeader(h);
-  return manager.Send(frame.data(), length, h.Channel);
+  return manager.Send(frame.data(), length, h.Channel, failText);
 }
 
 void SendRecordPages(TServerManager& manager, OutFrame& frame, uint32_t headLength, const void* records,

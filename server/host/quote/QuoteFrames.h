@@ -58,7 +58,7 @@ void BuildNotification(TServerManager& manager, OutFrame& frame, char kind, uint
                        uint16_t recordCount);
 
 // Sends the frame with its Length; the send result.
-int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length);
+int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length, const char* failText = "SendSyncEx fail");
 
 // Cuts n records of `size` bytes into frames of at most `perFrame` behind a
 // head of `headLength` bytes (header included) already in the frame; the

@@ -119,7 +119,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
       const int32_t id = ids.At(i);
       std::memcpy(frame.body() + 209 + 4 * i, &id, 4);
     }
-    SendBuilt(*m, frame, kFrameHeaderSize + 209 + 4 * n);
+    SendBuilt(*m, frame, kFrameHeaderSize + 209 + 4 * n, "SendAsync fail");
   });
 
   // ConditionOrderModifyReq 0x6102.
@@ -162,7 +162,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
     uint8_t frame[kFrameHeaderSize + 1] = {};
     m->BuildFrameHeader(frame, r.frame, korvane::kKindTrade, 0x6581, 1, 1, sizeof(frame));
     shared->Op6580(Body(r, 165).data());
-    m->Send(frame, sizeof(frame), r.header.Channel);
+    m->Send(frame, sizeof(frame), r.header.Channel, "SendAsync fail");
   });
 
   // Served inside the dispatcher, no answers.

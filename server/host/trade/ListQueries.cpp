@@ -226,13 +226,13 @@ void OnQryTrade30B0Req(TServerManager& manager, const uint8_t* frame, TServerMem
     std::memcpy(out.body() + kTrade30B0LengthOffset, &length, 4);
     out.SetLength(kFrameHeaderSize + kTrade30B0HeadSize + static_cast<uint32_t>(length));
     out.SetMoreFollows(true);
-    const uint32_t sent = static_cast<uint32_t>(out.Send(manager));
+    const uint32_t sent = static_cast<uint32_t>(out.Send(manager, "SendAsync fail"));
     if (sent != out.header().Length) return;
   }
   // The closing frame goes also when no record was kept.
   OutFrame closing(0);
   closing.Answer(manager, frame, 0x30B1, kTrade30B0HeadSize, 0);
-  closing.Send(manager);
+  closing.Send(manager, "SendAsync fail");
 }
 
 void OnQryBankAccountReq(TServerManager& manager, const uint8_t* frame, TServerMember& member) {
@@ -378,7 +378,7 @@ void OnQryTrade31A0Req(TServerManager& manager, const uint8_t* frame, TServerMem
   OutFrame answer(sizeof(rsp));
   answer.Answer(manager, frame, 0x31A1, sizeof(rsp), 1);
   std::memcpy(answer.body(), &rsp, sizeof(rsp));
-  answer.SendTo(manager, kFixedAnswerChannel);
+  answer.SendTo(manager, kFixedAnswerChannel, "SendAsync fail");
 }
 
 using ListHandler = void (*)(TServerManager&, const uint8_t*, TServerMember&);

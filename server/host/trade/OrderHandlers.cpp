@@ -24,8 +24,11 @@ enum class ResultIn { Result, ErrorCode };
 
 // The 8-byte TReqResult answer. The header keeps the request's channel also
 // when the frame goes to channel 4.
+// failText is the log line when the session is gone before the answer:
+// insert, modify, cancel and the extended inserts, cancel and action say
+// "SendAsync fail", the other operations "SendSyncEx fail".
 void AnswerReqResult(TServerManager& manager, const uint8_t* request, uint16_t answerId, int32_t value,
-                     ResultIn where) {
+                     ResultIn where, const char* failText = "SendSyncEx fail") {
   OutFrame frame(sizeof(TReqResult));
   frame.Answer(manager, request, answerId, sizeof(TReqResult), 1);
   if (where == ResultIn::Result) {
@@ -35,9 +38,9 @@ void AnswerReqResult(TServerManager& manager, const uint8_t* request, uint16_t a
     frame.SetErrorCode(value);
   }
   if (AnswerUsesFixedChannel(answerId)) {
-    frame.SendTo(manager, kFixedAnswerChannel);
+    frame.SendTo(manager, kFixedAnswerChannel, failText);
   } else {
-    frame.Send(manager);
+    frame.Send(manager, failText);
   }
 }
 
@@ -48,7 +51,7 @@ void OnOrderInsertReq(TServerManager& manager, const uint8_t* frame) {
   TOrderInsert order{};
   PipeToOrder(req, order);
   const int id = member->tradeApi()->InsertOrder(&order);
-  AnswerReqResult(manager, frame, 0x3033, id, ResultIn::Result);
+  AnswerReqResult(manager, frame, 0x3033, id, ResultIn::Result, "SendAsync fail");
 }
 
 void OnOrderModifyReq(TServerManager& manager, const uint8_t* frame) {
@@ -59,7 +62,7 @@ void OnOrderModifyReq(TServerManager& manager, const uint8_t* frame) {
   PipeToOrder(req.Insert, modify.Insert);
   modify.OrderId = static_cast<int32_t>(req.OrderId);
   const int result = member->tradeApi()->ModifyOrder(&modify);
-  AnswerReqResult(manager, frame, 0x3035, result, ResultIn::Result);
+  AnswerReqResult(manager, frame, 0x3035, result, ResultIn::Result, "SendAsync fail");
 }
 
 // The requests that name an order by its id and answer in ErrorCode.
@@ -69,7 +72,8 @@ void OnOrderIdReq(TServerManager& manager, const uint8_t* frame, uint16_t answer
   if (member == nullptr) return;
   const auto orderId = ReadBody<uint32_t>(frame);
   const int result = (member->tradeApi()->*Operation)(orderId);
-  AnswerReqResult(manager, frame, answerId, result, ResultIn::ErrorCode);
+  const bool cancel = answerId == 0x3037 || answerId == 0x3047;
+  AnswerReqResult(manager, frame, answerId, result, ResultIn::ErrorCode, cancel ? "SendAsync fail" : "SendSyncEx fail");
 }
 
 void OnOrderMarkReq(TServerManager& manager, const uint8_t* frame) {
@@ -126,7 +130,7 @@ void OnInsertExt1Req(TServerManager& manager, const uint8_t* frame) {
   TExt1Insert insert{};
   PipeToExt1Insert(req, insert);
   const int id = member->tradeApi()->InsertExt1(&insert);
-  AnswerReqResult(manager, frame, 0x3046, id, ResultIn::Result);
+  AnswerReqResult(manager, frame, 0x3046, id, ResultIn::Result, "SendAsync fail");
 }
 
 void OnInsertExt2Req(TServerManager& manager, const uint8_t* frame) {
@@ -136,7 +140,7 @@ void OnInsertExt2Req(TServerManager& manager, const uint8_t* frame) {
   TExt2Insert insert{};
   PipeToExt2Insert(req, insert);
   const int id = member->tradeApi()->InsertExt2(&insert);
-  AnswerReqResult(manager, frame, 0x3049, id, ResultIn::Result);
+  AnswerReqResult(manager, frame, 0x3049, id, ResultIn::Result, "SendAsync fail");
 }
 
 void OnActionExt2Req(TServerManager& manager, const uint8_t* frame) {
@@ -165,7 +169,7 @@ void OnActionExt2Req(TServerManager& manager, const uint8_t* frame) {
   OutFrame answer(51);
   answer.Answer(manager, frame, 0x304B, 51, 1);
   answer.SetErrorCode(errorCode);
-  answer.Send(manager);
+  answer.Send(manager, "SendAsync fail");
 }
 
 void OnTradeReq304C(TServerManager& manager, const uint8_t* frame) {
