@@ -133,12 +133,14 @@ TEST_F(ServiceHostProcess, AccessBindsThePluginsInOrderAndLogoutReleasesThem) {
   ReplyPipe reply(serverFolder, pid, 1);
   SendFrame(AccessFrame(7, 1));
   EXPECT_EQ(reply.ReadFrame(), Expected('A', 0x0002, 7, pid, 1, 4, 1, 0, U32(HostPid())));
-  EXPECT_TRUE(LogHas("] 客户端接入成功\r\n"));
-  EXPECT_TRUE(LogHas("] 行情插件初始化\r\n"));
   SendFrame(MakeFrame({.kind = 'A', .id = 0x0003, .sequence = 8, .pid = pid, .channel = 1}));
   EXPECT_EQ(test::IdOf(reply.ReadFrame()), 0x0004);
   ASSERT_TRUE(host->Wait(kWaitMs));
   EXPECT_EQ(host->ExitCode(), 0);
+  // The access line is written after the answer is sent: read the log once
+  // the process has ended.
+  EXPECT_TRUE(LogHas("] 客户端接入成功\r\n"));
+  EXPECT_TRUE(LogHas("] 行情插件初始化\r\n"));
   EXPECT_EQ(test::ReadFile(trace),
             "MarketFeed CreatePluginApi 9.5.1.1\n"
             "AccessGateway CreatePluginApi 9.x.0.1\n"
