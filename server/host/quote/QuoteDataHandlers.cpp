@@ -63,10 +63,6 @@ PageFn CopiedPages(size_t recordSize, int32_t perPage, Fetch fetch) {
   };
 }
 
-void CopyText(char* out, const char* text, size_t size) {
-  if (text != nullptr) std::strncpy(out, text, size - 1);
-}
-
 void FillSnapshot(korvane::TQuoteSnapshotRow& row, const korvane::TContract& contract, bool withDepth) {
   if (contract.Snapshot != nullptr) row.Snapshot = *contract.Snapshot;
   if (!withDepth) return;

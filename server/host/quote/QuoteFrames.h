@@ -67,4 +67,10 @@ int SendBuilt(TServerManager& manager, OutFrame& frame, uint32_t length, const c
 void SendRecordPages(TServerManager& manager, OutFrame& frame, uint32_t headLength, const void* records,
                      uint32_t n, uint32_t size, uint32_t perFrame);
 
+// Copies a plug-in's zero-terminated text into a zeroed field of size bytes,
+// leaving the last byte zero; a null text leaves the field as it is.
+inline void CopyText(char* out, const char* text, size_t size) {
+  if (text != nullptr) std::strncpy(out, text, size - 1);
+}
+
 }  // namespace servicehost

@@ -15,15 +15,6 @@
 
 namespace servicehost {
 
-namespace {
-
-void CopyText(char* out, const char* text, size_t size) {
-  if (text == nullptr) return;
-  std::strncpy(out, text, size - 1);
-}
-
-}  // namespace
-
 QuoteCallbacks::QuoteCallbacks(TServerManager& manager) : manager_(manager), session_(manager), history_(session_) {}
 
 QuoteCallbacks::~QuoteCallbacks() = default;
