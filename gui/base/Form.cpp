@@ -384,28 +384,26 @@ void VLForm::DoMouseMove(unsigned short keys, int x, int y) {
   }
 }
 
-void VLForm::DoMouseDown(unsigned short keys, int x, int y) {
+VLCtrl* VLForm::ButtonTarget(int x, int y, int& lx, int& ly) {
   VLCtrl* target = capture_ ? capture_ : InputRoot()->GetCtrlByFormPos(float(x), float(y));
-  if (!target || !target->ownerForm_) return;
-  int lx, ly;
+  if (!target || !target->ownerForm_) return nullptr;
   LocalPoint(target, x, y, lx, ly);
-  target->OnMouseDown(keys, lx, ly);
+  return target;
+}
+
+void VLForm::DoMouseDown(unsigned short keys, int x, int y) {
+  int lx, ly;
+  if (VLCtrl* target = ButtonTarget(x, y, lx, ly)) target->OnMouseDown(keys, lx, ly);
 }
 
 void VLForm::DoMouseUp(unsigned short keys, int x, int y) {
-  VLCtrl* target = capture_ ? capture_ : InputRoot()->GetCtrlByFormPos(float(x), float(y));
-  if (!target || !target->ownerForm_) return;
   int lx, ly;
-  LocalPoint(target, x, y, lx, ly);
-  target->OnMouseUp(keys, lx, ly);
+  if (VLCtrl* target = ButtonTarget(x, y, lx, ly)) target->OnMouseUp(keys, lx, ly);
 }
 
 void VLForm::DoMouseDbClk(unsigned short keys, int x, int y) {
-  VLCtrl* target = capture_ ? capture_ : InputRoot()->GetCtrlByFormPos(float(x), float(y));
-  if (!target || !target->ownerForm_) return;
   int lx, ly;
-  LocalPoint(target, x, y, lx, ly);
-  target->OnMouseDbClk(keys, lx, ly);
+  if (VLCtrl* target = ButtonTarget(x, y, lx, ly)) target->OnMouseDbClk(keys, lx, ly);
 }
 
 void VLForm::DoMouseWheel(unsigned short keys, short delta) {

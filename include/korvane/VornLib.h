@@ -260,6 +260,9 @@ class VLForm {
   friend class VLCtrl;
   friend struct vorn::Internals;
   VLCtrl* InputRoot();
+  // The control a button message goes to (the capture, else the one under
+  // the point) and the point in its own coordinates; null when none.
+  VLCtrl* ButtonTarget(int x, int y, int& lx, int& ly);
   void HideWindow();
   void DrawWhole();
 
