@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Buttons.h"
+#include "ControlFormTest.h"
 #include "TestForms.h"
 #include "platform/gfx/Gfx.h"
 
@@ -54,34 +55,12 @@ struct Clicks : VCCallback {
   void OnDbl(void*, unsigned short, int, int) { ++dbl; }
 };
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public ControlFormTest {
  protected:
-  void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(200, 100);
-    form->Show();
-  }
-  void TearDown() override {
-    ClearCtrls(form);
-    for (VLCtrl* c : owned) delete c;
-    delete form;
-  }
-  template <typename T>
-  T* Add(float x, float y, float w, float h) {
-    T* c = new T();
-    c->SetPos(x, y);
-    c->SetSize(w, h);
-    form->AddInline(c);
-    owned.push_back(c);
-    vorntest::RunUntilIdle();
-    return c;
-  }
+  ButtonTest() : ControlFormTest(200, 100) {}
   void Expect(int x, int y, const D3DCOLORVALUE& c, int tol = 2) {
     EXPECT_TRUE(ColorNear(Pixel(form, x, y), c, tol)) << x << "," << y << ": " << Describe(Pixel(form, x, y));
   }
-  VLForm* form;
-  std::vector<VLCtrl*> owned;
 };
 
 // A step of mouse input and what the button shows afterwards.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Internals.h"
+#include "ControlFormTest.h"
 #include "TestForms.h"
 #include "korvane/vorn/VCListCtrl.h"
 #include "platform/window/Window.h"
@@ -39,19 +40,9 @@ std::vector<int> Selected(const VCListCtrl& list) {
   return out;
 }
 
-class ListCtrlTest : public ::testing::Test {
+class ListCtrlTest : public ControlFormTest {
  protected:
-  void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(300, 300);
-    form->Show();
-  }
-  void TearDown() override {
-    ClearCtrls(form);
-    for (VLCtrl* c : owned) delete c;
-    delete form;
-  }
+  ListCtrlTest() : ControlFormTest(300, 300) {}
   // A list at (10, 10); its page starts at (12, 12).
   List* Make(float w, float h, char autoCheck = 0, int rows = 0) {
     List* list = new List(autoCheck);
@@ -90,8 +81,6 @@ class ListCtrlTest : public ::testing::Test {
     platform::window::InjectEvent(e);
     vorntest::RunUntilIdle();
   }
-  VLForm* form;
-  std::vector<VLCtrl*> owned;
 };
 
 TEST_F(ListCtrlTest, InsertSplitsLines) {

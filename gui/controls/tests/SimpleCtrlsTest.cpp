@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlFormTest.h"
 #include "TestForms.h"
 #include "korvane/vorn/VCSimpleCtrls.h"
 
@@ -36,29 +37,9 @@ class Image : public VCImage {
   using VCImage::GetTextColor;
 };
 
-class SimpleCtrlsTest : public ::testing::Test {
+class SimpleCtrlsTest : public ControlFormTest {
  protected:
-  void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(260, 120);
-    form->Show();
-  }
-  void TearDown() override {
-    ClearCtrls(form);
-    for (VLCtrl* c : owned) delete c;
-    delete form;
-  }
-  template <typename T>
-  T* Add(float x, float y, float w, float h) {
-    T* c = new T();
-    c->SetPos(x, y);
-    c->SetSize(w, h);
-    form->AddInline(c);
-    owned.push_back(c);
-    vorntest::RunUntilIdle();
-    return c;
-  }
+  SimpleCtrlsTest() : ControlFormTest(260, 120) {}
   void Click(int x, int y) {
     vorntest::MouseMove(form, x, y);
     vorntest::MouseDown(form, x, y);
@@ -73,8 +54,6 @@ class SimpleCtrlsTest : public ::testing::Test {
     EXPECT_TRUE(ColorNear(Pixel(form, x, y - 1), c) || ColorNear(Pixel(form, x, y), c))
         << x << "," << y << ": " << Describe(Pixel(form, x, y - 1)) << " / " << Describe(Pixel(form, x, y));
   }
-  VLForm* form;
-  std::vector<VLCtrl*> owned;
 };
 
 TEST_F(SimpleCtrlsTest, LabelIgnoresTheMouseAndTheFocus) {
