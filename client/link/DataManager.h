@@ -1,8 +1,8 @@
 // TDataManagerApi: the one object behind IClientLink. It owns the link core
 // (transport, dispatch, callbacks, readiness) and the reference-data part,
 // serves the slots of start-up, callbacks, local settings and spread
-// configurations itself, forwards the reference-data slots, and answers the
-// slots of parts not built yet with a log line and -1.
+// configurations itself, and forwards the reference-data slots and those of
+// the other parts (login, orders, tables, strategy orders, alerts, hub).
 #pragma once
 #include <memory>
 
@@ -11,6 +11,13 @@
 #include "LinkCore.h"
 
 namespace clientlink {
+
+class TLoginPart;
+class TOrderPart;
+class TTablePart;
+class TStrategyPart;
+class TAlertPart;
+class THubPart;
 
 class TDataManagerApi final : public korvane::IClientLink {
  public:
@@ -304,6 +311,15 @@ class TDataManagerApi final : public korvane::IClientLink {
 
  private:
   void NotYet(const char* operation);
+  // The parts that serve the slots beside the reference data; each accessor
+  // is defined beside its part.
+  TLoginPart& Login();
+  TOrderPart& Order();
+  TTablePart& Table();
+  TStrategyPart& Strategy();
+  TAlertPart& Alert();
+  THubPart& Hub();
+
   std::unique_ptr<TLinkCore> core_;
 };
 

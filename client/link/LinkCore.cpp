@@ -63,6 +63,12 @@ TLinkCore::TLinkCore(const TLinkOptions& options)
 
   RegisterHandlers();
   refData_ = CreateRefDataPart(*this);
+  parts_[int(TPartKind::Login)] = CreateLoginPart(*this);
+  parts_[int(TPartKind::Order)] = CreateOrderPart(*this);
+  parts_[int(TPartKind::Table)] = CreateTablePart(*this);
+  parts_[int(TPartKind::Strategy)] = CreateStrategyPart(*this);
+  parts_[int(TPartKind::Alert)] = CreateAlertPart(*this);
+  parts_[int(TPartKind::Hub)] = CreateHubPart(*this);
 }
 
 TLinkCore::~TLinkCore() {
@@ -77,7 +83,19 @@ TLinkCore::~TLinkCore() {
   watch.reset();
   transport_->Shutdown();
   transport_.reset();
+  for (auto& part : parts_) part.reset();
   refData_.reset();
+}
+
+TLinkCore::TAccount TLinkCore::CurrentAccount() {
+  std::lock_guard<std::mutex> lock(accountMutex_);
+  return account_;
+}
+
+void TLinkCore::SetCurrentAccount(const char* user, const char* sign) {
+  std::lock_guard<std::mutex> lock(accountMutex_);
+  CopyCut(account_.user, sizeof account_.user, user ? user : "");
+  CopyCut(account_.sign, sizeof account_.sign, sign ? sign : "");
 }
 
 std::string TLinkCore::MonthName(const std::string& month) const {

@@ -19,6 +19,7 @@
 #include "Callbacks.h"
 #include "DataLog.h"
 #include "Dispatch.h"
+#include "LinkPart.h"
 #include "LocalSettings.h"
 #include "PipeTransport.h"
 
@@ -149,8 +150,20 @@ class TLinkCore final : public IRecvNotify {
   int SpreadConfigCount();
   int GetSpreadConfigs(const char* key, korvane::TSpreadConfig* out, int max, bool next);
 
+  // ---- the current trade account: the user and sign of the last user
+  // record received; both empty before the first. AccountLock() also guards
+  // the per-login lists the login part keeps.
+  struct TAccount {
+    char user[21] = {};
+    char sign[21] = {};
+  };
+  std::mutex& AccountLock() { return accountMutex_; }
+  TAccount CurrentAccount();
+  void SetCurrentAccount(const char* user, const char* sign);
+
   // ---- parts
   IRefDataPart& RefData() { return *refData_; }
+  TLinkPart& Part(TPartKind kind) { return *parts_[int(kind)]; }
 
   // ---- slots served by the core (Parts of start-up and callbacks)
   int Start(bool accessInitOnly);
@@ -204,8 +217,12 @@ class TLinkCore final : public IRecvNotify {
   std::recursive_mutex spreadMutex_;  // guards spreadConfigs_
   std::map<std::string, korvane::TSpreadConfig> spreadConfigs_;
 
+  std::mutex accountMutex_;  // guards account_ (and the login part's lists)
+  TAccount account_;
+
   std::unique_ptr<TServerWatch> watch_;
   std::unique_ptr<IRefDataPart> refData_;
+  std::unique_ptr<TLinkPart> parts_[int(TPartKind::Count)];
 };
 
 }  // namespace clientlink

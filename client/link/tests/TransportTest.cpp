@@ -94,9 +94,14 @@ TEST_F(Transport, ClosedReplyPipeClosesTheTransport) {
   server->Send(0, {});  // connect reply pipe 0
   server.reset();        // the server's ends close
   ASSERT_TRUE(WaitUntil([&] { return link->SpreadConfigGet() == -2; }));
-  const std::string pipeLog = test::PipeLogText(install.root);
+  // The reader writes its last lines as it leaves, which may be after the
+  // transport is already closed.
+  std::string pipeLog;
+  EXPECT_TRUE(WaitUntil([&] {
+    pipeLog = test::PipeLogText(install.root);
+    return pipeLog.find("线程退出 pipeID:0") != std::string::npos;
+  }));
   EXPECT_NE(pipeLog.find("异步读操作失败 管道:0 ErrorID:109"), std::string::npos);
-  EXPECT_NE(pipeLog.find("线程退出 pipeID:0"), std::string::npos);
   EXPECT_NE(pipeLog.find("异步请求失败,管道已关闭 "), std::string::npos);
 }
 
