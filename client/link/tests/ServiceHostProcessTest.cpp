@@ -10,12 +10,10 @@
 #include <platform/Process.h>
 
 #include "DataManager.h"
-#include "LinkTestSupport.h"
+#include "HostedLink.h"
 
 namespace clientlink {
 namespace {
-
-namespace fs = std::filesystem;
 
 template <class Pred>
 bool WaitUntil(Pred pred) {
@@ -27,47 +25,18 @@ bool WaitUntil(Pred pred) {
   return true;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
-
 class ServiceHostProcess : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string server = install.ServerFolder();
-    fs::copy_file(KORVANE_DIST "/server/ServiceHost", server + "/ServiceHost");
-    fs::copy_file(KORVANE_DIST "/server/ServerModuleLoader.so", server + "/ServerModuleLoader.so");
-    for (const char* name : {"MarketFeed", "AccessGateway", "TradeLedger", "QuoteHub", "SharedServices",
-                             "SettingsStore", "PriceWatch", "NativeGateway"}) {
-      const std::string to = server + "/plugins/" + name;
-      fs::create_directories(to);
-      fs::copy_file(std::string(SERVICEHOST_FAKE_PLUGINS) + "/" + name + "/" + name + ".so", to + "/" + name + ".so");
-    }
-    std::string error;
-    host = platform::Process::Spawn(server + "/ServiceHost", {}, server, &error);
-    ASSERT_TRUE(host) << error;
-    link = std::make_unique<TDataManagerApi>(TLinkOptions{.clientFolder = install.root});
-    link->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(&events));
-  }
-  void TearDown() override {
-    link.reset();
-    if (host && host->IsRunning()) host->Terminate();
-    if (host) host->Wait(test::kWaitMs);
-  }
-  std::string Log() { return test::DataLogText(install.root); }
-
-  test::TempInstall install;
-  test::RecordingEventSpi events;
-  std::unique_ptr<platform::Process> host;
-  std::unique_ptr<TDataManagerApi> link;
+  test::HostedLink hosted{SERVICEHOST_FAKE_PLUGINS};
+  platform::Process* host = &hosted.Host();
+  TDataManagerApi* link = &hosted.Link();
+  test::RecordingEventSpi& events = hosted.Events();
+  std::string Log() { return hosted.DataLog(); }
 };
 
 TEST_F(ServiceHostProcess, AccessRegistrationAndLogoutEndToEnd) {
-  // The server creates its management pipe shortly after it starts.
-  ASSERT_TRUE(WaitUntil([&] { return link->Start(false) == 0; }));
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(Log(), "] 注册服务管道应答\r\n") == 5; })) << Log();
+  std::string why;
+  ASSERT_TRUE(hosted.Connect(&why)) << why;
   const std::string log = Log();
   EXPECT_NE(log.find("] 前端登录应答\r\n"), std::string::npos);
   for (int pipe : {1, 2, 4, 7, 8}) EXPECT_NE(log.find("注册服务管道 编号:" + std::to_string(pipe)), std::string::npos);
@@ -84,8 +53,8 @@ TEST_F(ServiceHostProcess, AccessRegistrationAndLogoutEndToEnd) {
 }
 
 TEST_F(ServiceHostProcess, ASecondClientIsRefusedAsBusy) {
-  ASSERT_TRUE(WaitUntil([&] { return link->Start(false) == 0; }));
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(Log(), "] 注册服务管道应答\r\n") == 5; })) << Log();
+  std::string why;
+  ASSERT_TRUE(hosted.Connect(&why)) << why;
   // The same process asks again on the open transport: the server answers
   // that a client is already connected.
   EXPECT_EQ(link->Start(false), 0);

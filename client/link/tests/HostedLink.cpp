@@ -1,0 +1,67 @@
+#include "HostedLink.h"
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace clientlink::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Pred>
+bool WaitUntil(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+}  // namespace
+
+HostedLink::HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins) {
+  const std::string server = install_.ServerFolder();
+  fs::copy_file(KORVANE_DIST "/server/ServiceHost", server + "/ServiceHost");
+  fs::copy_file(KORVANE_DIST "/server/ServerModuleLoader.so", server + "/ServerModuleLoader.so");
+  for (const char* name : {"MarketFeed", "AccessGateway", "TradeLedger", "QuoteHub", "SharedServices",
+                           "SettingsStore", "PriceWatch", "NativeGateway"}) {
+    const auto given = plugins.find(name);
+    const std::string from =
+        given != plugins.end() ? given->second : fakeFolder + "/" + name + "/" + name + ".so";
+    if (from.empty()) continue;
+    const std::string to = server + "/plugins/" + name;
+    fs::create_directories(to);
+    fs::copy_file(from, to + "/" + name + ".so");
+  }
+  std::string error;
+  host_ = platform::Process::Spawn(server + "/ServiceHost", {}, server, &error);
+  if (!host_) throw std::runtime_error("ServiceHost did not start: " + error);
+  link_ = std::make_unique<TDataManagerApi>(TLinkOptions{.clientFolder = install_.root});
+  link_->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(&events_));
+}
+
+HostedLink::~HostedLink() {
+  link_.reset();
+  if (host_ && host_->IsRunning()) host_->Terminate();
+  if (host_) host_->Wait(kWaitMs);
+}
+
+bool HostedLink::Connect(std::string* why) {
+  // The server creates its management pipe shortly after it starts.
+  const bool ok = WaitUntil([&] { return link_->Start(false) == 0; }) &&
+                  WaitUntil([&] { return Occurrences(DataLog(), "] 注册服务管道应答\r\n") == 5; });
+  if (!ok && why) *why = DataLog();
+  return ok;
+}
+
+}  // namespace clientlink::test
