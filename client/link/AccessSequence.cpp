@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include <korvane/LangPackApi.h>
+#include <korvane/LoginDeskApi.h>
 #include <korvane/PluginApi.h>
 
 #include "LinkCore.h"
-#include "LoginDeskLink.h"
 #include "RefDataPart.h"
 #include "ServerWatch.h"
 
@@ -181,7 +181,7 @@ void TLinkCore::PushLoginDeskAccount() {
   char password[101] = {};
   std::memcpy(user, record, 100);
   for (int i = 0; i < 100 && record[101 + i] != 0; ++i)
-    password[i] = static_cast<char>(static_cast<std::uint8_t>(record[101 + i] - kLoginDeskMask));
+    password[i] = static_cast<char>(static_cast<std::uint8_t>(record[101 + i] - korvane::kLoginDeskMask));
   explicit_bzero(record, sizeof record);
   if (user[0] != '\0' && password[0] != '\0') {
     LogFormat("推送认证账号%s", user);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include <korvane/ClientLinkApi.h>
+#include <korvane/LoginDeskApi.h>
 #include <korvane/VornApi.h>
 
 #include "Callbacks.h"
@@ -27,7 +28,7 @@ class ILangPack;
 
 namespace clientlink {
 
-class IAuthent;
+using korvane::IAuthent;
 class IRefDataPart;
 class TServerWatch;
 

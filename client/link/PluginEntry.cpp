@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include <korvane/LangPackApi.h>
+#include <korvane/LoginDeskApi.h>
 #include <korvane/PluginApi.h>
 #include <platform/Process.h>
 
 #include "DataManager.h"
-#include "LoginDeskLink.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   auto* lang = static_cast<ILangPack*>(loader->CreatePluginApi(kLangPackName, kLangPackVersion));
   if (lang) lang->SetModule(L"ClientLink");
   services.lang.store(lang);
-  services.loginDesk.store(static_cast<clientlink::IAuthent*>(loader->CreatePluginApi(L"LoginDesk", L"1.0.0.1")));
+  services.loginDesk.store(static_cast<korvane::IAuthent*>(
+      loader->CreatePluginApi(korvane::kLoginDeskName, korvane::kLoginDeskVersion)));
   return 0;
 }
 

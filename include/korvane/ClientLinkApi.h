@@ -120,6 +120,28 @@ struct TTradeLoginInfo {
   char Extra[21];
 };
 static_assert(sizeof(TTradeLoginInfo) == 118);
+
+// One alert or radar message as IPriceAlertSpi::OnAlertMessages hands it
+// over (records 1,206 bytes apart); each text ends inside its field.
+// IPriceAlertSpi::OnAlertMessagesRemoved hands over bare keys (char16_t[201]
+// each; one empty key: every message).
+struct TAlertMessage {
+  char16_t Key[201];
+  char16_t Text[201];
+  char16_t Time[201];
+};
+static_assert(sizeof(TAlertMessage) == 1206);
+
+// One trading account as GetUsers and GetUserRecord hand it out (read in
+// place): Login points at the login record of the account's login in
+// ClientLink's login table, null while that login is unknown.
+struct TUserRecord {
+  char User[21];
+  char Sign[21];
+  char Name[41];
+  const TLoginInfo* Login;
+};
+static_assert(sizeof(TUserRecord) == 91);
 #pragma pack(pop)
 
 // ---- Callback categories ---------------------------------------------------
@@ -162,6 +184,18 @@ class IClientTradeSpi {  // category 1
  protected:
   ~IClientTradeSpi() = default;
 };
+
+#pragma pack(push, 1)
+// One slot of IQuoteDataCenterSpi::OnPageItems: the 169-byte item as the
+// server sent it (its u32 at 165 counts its sub-records) and ClientLink's
+// copy of its 29-byte sub-records (null when there are none), valid during
+// the call.
+struct TPageItemSlot {
+  std::uint8_t Item[169];
+  const void* SubRecords;
+};
+static_assert(sizeof(TPageItemSlot) == 177);
+#pragma pack(pop)
 
 // Keys are the page or contract key texts (char[21]) at body byte 0.
 class IQuoteDataCenterSpi {  // category 2

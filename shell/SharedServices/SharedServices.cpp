@@ -1,18 +1,120 @@
-// Stand-in for SharedServices, the server-side orders. For now it keeps the
-// callbacks registered with it (categories 1 and 3) and runs no orders:
-// every other operation answers "nothing done".
+// Stand-in for SharedServices, the server-side orders: it keeps the condition,
+// stop and spread orders of the session (ServerOrderBook), answers the order
+// checks with the order's own values, and answers the forwarded price and
+// position requests by pushing their records through the callbacks that
+// ServiceHost registered (categories 1 and 3), on its own thread.
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <korvane/PluginApi.h>
+#include <korvane/VornApi.h>
+#include <platform/Codepage.h>
+#include <platform/Profile.h>
 
+#include "NoticePump.h"
+#include "PluginLog.h"
+#include "ServerOrderBook.h"
 #include "SharedServicesStubs.h"
 
 namespace {
 
+using korvane::ICommonInteractStrategy;
+using korvane::ICommonUINotice;
+using korvane::TOrderInsert;
+using standin::kServerOk;
+using standin::kServerRefused;
+
+#pragma pack(push, 1)
+// 0x6502: the request's four fields, then price slots (flag, value) and the
+// position quantities.
+struct TPositionPrices {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Hedge;
+  korvane::TQuoteField Price1;
+  korvane::TQuoteField Price2;
+  korvane::TQuoteField LastPrice;
+  korvane::TQuoteField SellPrice;
+  korvane::TQuoteField BuyPrice;
+  std::uint32_t LongQty;
+  std::uint8_t Reserved193[44];
+};
+static_assert(sizeof(TPositionPrices) == 237);
+
+// 0x6512: the contract and five price slots.
+struct TContractPrices {
+  char ContractNo[101];
+  korvane::TQuoteField Slots[5];
+};
+static_assert(sizeof(TContractPrices) == 146);
+
+// 0x6522: the request's 145 bytes, then the prices and the position.
+struct TStopPosition {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Direct;
+  char Hedge;
+  std::uint8_t PriceValid;
+  double LastPrice;
+  std::uint32_t PositionQty;
+  double AvgPrice;
+  std::uint8_t Reserved166[4];
+};
+static_assert(sizeof(TStopPosition) == 170);
+
+// 0x6532: the request key and contract, and the last, bid and ask slots.
+struct TContractSnapshot {
+  char Key[21];
+  char Text21[21];
+  char Text42[21];
+  char ContractNo[101];
+  std::uint8_t Reserved164[19];
+  korvane::TQuoteField Last;
+  std::uint8_t Reserved192[9];
+  korvane::TQuoteField Bid;
+  std::uint8_t Reserved210[9];
+  korvane::TQuoteField Ask;
+  std::uint8_t Reserved228[511];
+};
+static_assert(sizeof(TContractSnapshot) == 739);
+static_assert(offsetof(TContractSnapshot, Last) == 183 && offsetof(TContractSnapshot, Bid) == 201 &&
+              offsetof(TContractSnapshot, Ask) == 219);
+#pragma pack(pop)
+
+template <size_t N>
+void PutText(char (&field)[N], const char* text) {
+  std::memset(field, 0, N);
+  if (text != nullptr) std::memcpy(field, text, strnlen(text, N - 1));
+}
+
+std::string Text(const char* text, size_t size) {
+  return text == nullptr ? std::string() : std::string(text, strnlen(text, size));
+}
+
+void PutResult(korvane::TServerResult* out, std::int32_t code, const std::u16string& text) {
+  if (out == nullptr) return;
+  *out = korvane::TServerResult{};
+  out->Code = code;
+  std::memcpy(out->Text, text.data(), std::min<size_t>(text.size(), 100) * sizeof(char16_t));
+}
+
 class SharedServices : public korvane::stubs::ISharedServicesStub {
  public:
+  void Start() {
+    const std::string file = standin::ServerFolder() + "/config/SharedServices/SharedServices.pub";
+    rights_ = static_cast<std::uint32_t>(platform::ProfileGetInt(file, "SharedServices", "FunctionRights", -1));
+    log_.Info("function rights 0x%08X", rights_);
+  }
+
   bool RegisterInteract(void* callback, int category) override {
     if (callback == nullptr) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -23,14 +125,193 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
     return listeners_.erase({callback, category}) != 0;
   }
 
+  // ---- Condition and stop orders ----
+  std::int32_t ConditionOrderInsert(const TOrderInsert* order, korvane::TServerResult* out, korvane::TVecInt* ids,
+                                    const void* conditionPart) override {
+    if (order == nullptr) return kServerRefused;
+    std::u16string problem;
+    const std::uint32_t id = book_.InsertCondition(*order, conditionPart, &problem);
+    PutResult(out, id != 0 ? kServerOk : kServerRefused, problem);
+    if (id != 0 && ids != nullptr) ids->Add(static_cast<std::int32_t>(id));
+    if (id != 0) {
+      log_.Info("condition order %u of %s stored", id, Text(order->UserNo, 21).c_str());
+    } else {
+      log_.Warn("condition order of %s refused", Text(order->UserNo, 21).c_str());
+    }
+    return id != 0 ? kServerOk : kServerRefused;
+  }
+  std::uint8_t ConditionOrderModify(const korvane::TOrderModify* order) override {
+    if (order == nullptr) return kServerRefused;
+    const std::int32_t result = book_.ModifyCondition(*order);
+    log_.Info("condition order %d modified: %d", order->OrderId, result);
+    return static_cast<std::uint8_t>(result);
+  }
+  std::uint8_t ConditionOrderDelete(const std::set<std::int32_t>* ids, const void*) override {
+    if (ids == nullptr) return kServerRefused;
+    const std::int32_t result = book_.DeleteConditions(*ids);
+    log_.Info("%zu condition orders deleted: %d", ids->size(), result);
+    return static_cast<std::uint8_t>(result);
+  }
+  std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) override {
+    return book_.ConditionRows(Text(key, 20), out, max);
+  }
+  std::int32_t StopOrderInsert(const korvane::TPosition* position, void*, std::uint8_t) override {
+    return position != nullptr ? book_.InsertStop(*position) : kServerRefused;
+  }
+
+  // ---- Order checks: the order passes unchanged, or is refused with a text ----
+  std::int32_t StopLossInsert(const TOrderInsert* order, const void*, double, char* outText201, void* outValues,
+                              std::uint8_t, std::uint8_t) override {
+    return CheckOrder(order, outText201, outValues);
+  }
+  std::int32_t OrderCheck(const TOrderInsert* order, const void*, double, char* outText201, void* outValues,
+                          std::int32_t, std::int32_t, std::uint8_t, std::uint8_t) override {
+    return CheckOrder(order, outText201, outValues);
+  }
+  bool OrderInsertEx(const TOrderInsert* order, korvane::TServerResult* out, const void*, std::int32_t,
+                     std::int32_t) override {
+    if (order == nullptr) return false;
+    const std::u16string problem = standin::OrderProblem(*order);
+    PutResult(out, problem.empty() ? kServerOk : kServerRefused, problem);
+    return true;
+  }
+
+  std::uint32_t FunctionRights() override { return rights_; }
+  // The rights are pushed back to the callback the request hands over.
+  std::int32_t Op6120(std::uint32_t, void*, std::uint32_t, ICommonInteractStrategy* callback) override {
+    if (callback == nullptr) return kServerRefused;
+    const std::int32_t rights = static_cast<std::int32_t>(rights_);
+    pump_.Post([callback, rights] { callback->OnFunctionRights(rights); });
+    return kServerOk;
+  }
+
+  // ---- Spread orders ----
+  std::int32_t SpreadOrderInsert(const void* record751, std::uint8_t) override {
+    const std::uint32_t id = book_.InsertSpread(record751);
+    if (id == 0) return kServerRefused;
+    log_.Info("spread order %u stored", id);
+    SpreadOrdersChanged();
+    return kServerOk;
+  }
+  std::int32_t SpreadOrderCancel(std::uint32_t id) override {
+    const std::int32_t result = book_.CancelSpread(id);
+    if (result == kServerOk) {
+      log_.Info("spread order %u cancelled", id);
+      SpreadOrdersChanged();
+    }
+    return result;
+  }
+  std::int32_t SpreadOrderList(const void* key, const void** out, std::int32_t max) override {
+    return book_.SpreadRows(key, out, max);
+  }
+  std::int32_t SpreadOrderQry(std::uint32_t id, void* outRecord, korvane::IDataContainer*) override {
+    return book_.QuerySpread(id, outRecord);
+  }
+
+  // ---- Forwarded price and position requests, answered by pushes. This
+  // stand-in has no price source: the price slots are sent unset. ----
+  std::int32_t Op6500(const char* user, const char* sign, const char* contract, std::uint8_t hedge) override {
+    TPositionPrices record{};
+    PutText(record.UserNo, user);
+    PutText(record.Sign, sign);
+    PutText(record.ContractNo, contract);
+    record.Hedge = static_cast<char>(hedge);
+    Notify([record](ICommonUINotice* n) { n->OnNotice6502(&record); });
+    return kServerOk;
+  }
+  std::int32_t Op6510(const void* body) override {
+    if (body == nullptr) return kServerRefused;
+    TContractPrices record{};
+    PutText(record.ContractNo, static_cast<const char*>(body));
+    Notify([record](ICommonUINotice* n) { n->OnNotice6512(&record); });
+    return kServerOk;
+  }
+  std::int32_t Op6520(const char* user, const char* sign, const char* contract, std::uint8_t direct,
+                      std::uint8_t hedge) override {
+    TStopPosition record{};
+    PutText(record.UserNo, user);
+    PutText(record.Sign, sign);
+    PutText(record.ContractNo, contract);
+    record.Direct = static_cast<char>(direct);
+    record.Hedge = static_cast<char>(hedge);
+    Notify([record](ICommonUINotice* n) { n->OnNotice6522(&record); });
+    return kServerOk;
+  }
+  std::int32_t Op6530(const char* key, const char* b, const char* c, const char* contract, std::uint8_t,
+                      std::int32_t) override {
+    TContractSnapshot record{};
+    PutText(record.Key, key);
+    PutText(record.Text21, b);
+    PutText(record.Text42, c);
+    PutText(record.ContractNo, contract);
+    Notify([record](ICommonUINotice* n) { n->OnNotice6532(&record); });
+    return kServerOk;
+  }
+
  private:
+  std::int32_t CheckOrder(const TOrderInsert* order, char* outText201, void* outValues) {
+    if (order == nullptr) return kServerRefused;
+    const std::u16string problem = standin::OrderProblem(*order);
+    if (outValues != nullptr) {
+      korvane::TOrderCheckValues values{};
+      values.Direct = order->Direct;
+      values.Offset = order->Offset;
+      values.OrderPrice = order->OrderPrice;
+      values.OrderQty = order->OrderQty;
+      std::memcpy(outValues, &values, sizeof(values));
+    }
+    if (outText201 != nullptr) {
+      outText201[0] = '\0';
+      if (!problem.empty()) {
+        const std::wstring wide(problem.begin(), problem.end());
+        std::snprintf(outText201, 201, "%s", platform::FromWide(wide).c_str());
+      }
+    }
+    return problem.empty() ? kServerOk : kServerRefused;
+  }
+
+  // The strategy callbacks (TradeLedger's spread list among them) hear that
+  // the spread orders changed and read them again.
+  void SpreadOrdersChanged() {
+    std::vector<ICommonInteractStrategy*> targets;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& [callback, category] : listeners_) {
+        if (category == korvane::kInteractStrategy) targets.push_back(static_cast<ICommonInteractStrategy*>(callback));
+      }
+    }
+    if (!targets.empty()) pump_.Post([targets] { for (ICommonInteractStrategy* s : targets) s->OnInteract6(nullptr); });
+  }
+
+  // Runs the push for every registered category-3 callback on the pump.
+  template <class Push>
+  void Notify(Push push) {
+    std::vector<ICommonUINotice*> targets;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& [callback, category] : listeners_) {
+        if (category == korvane::kInteractUINotice) targets.push_back(static_cast<ICommonUINotice*>(callback));
+      }
+    }
+    if (!targets.empty()) pump_.Post([targets, push] { for (ICommonUINotice* n : targets) push(n); });
+  }
+
+  standin::PluginLog log_{"SharedServices"};
+  standin::ServerOrderBook book_;
+  std::uint32_t rights_ = 0xFFFFFFFFu;
   std::mutex mutex_;  // guards listeners_
   std::set<std::pair<void*, int>> listeners_;
+  standin::NoticePump pump_;  // last: its thread stops before the rest goes
 };
 
 SharedServices gServices;
 
 }  // namespace
+
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi*) {
+  gServices.Start();
+  return 0;
+}
 
 KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
   return static_cast<korvane::ISharedServices*>(&gServices);

@@ -4,7 +4,7 @@
 
 namespace clientlink {
 
-TAlertPart::TAlertPart(TLinkCore& core) : TLinkPart(core) {}
+TAlertPart::TAlertPart(TLinkCore& core) : TLinkPart(core) { RegisterHandlers(); }
 
 std::unique_ptr<TLinkPart> CreateAlertPart(TLinkCore& core) { return std::make_unique<TAlertPart>(core); }
 

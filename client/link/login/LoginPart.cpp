@@ -1,13 +1,212 @@
+// Trade login and the account-service requests: each builds one trade frame
+// (service letter 'T', reply pipe 5, a fresh request id) and returns the
+// write result.
 #include "LoginPart.h"
 
+#include <cstring>
+
 #include "DataManager.h"
+#include "LinkCore.h"
+#include "LoginRecords.h"
+#include "refdata/Paging.h"
 
 namespace clientlink {
 
-TLoginPart::TLoginPart(TLinkCore& core) : TLinkPart(core) {}
+namespace {
+
+constexpr std::uint32_t kTradePipe = 5;
+constexpr const char* kProductTag = "tervi_korv";
+
+// A bounded copy of a caller's text into a zero-filled field (width - 1
+// characters at most); a null text stays empty.
+template <std::size_t N>
+void CopyField(char (&field)[N], const char* text) {
+  PutText(field, ArgText(text, N - 1));
+}
+
+const char* AppIdOf(char loginKind, const char* companyNo) {
+  switch (loginKind) {
+    case 'b':
+    case 'd':
+    case 't':
+      return "hlxhfqyu_lilhlwv_6.5.r";
+    case 'm':
+      return "aaczsfbs_bznjmn_2.9.e";
+    case 's':
+      return "tervanic_zquant_1.0";
+    default:
+      return ArgText(companyNo, 10) == "0101" ? "fzzstk_xbhsgl_ujju" : "hlxhfqyu_lilhlwv_6.5";
+  }
+}
+
+}  // namespace
+
+TLoginPart::TLoginPart(TLinkCore& core) : TLinkPart(core) { RegisterHandlers(); }
 
 std::unique_ptr<TLinkPart> CreateLoginPart(TLinkCore& core) { return std::make_unique<TLoginPart>(core); }
 
 TLoginPart& TDataManagerApi::Login() { return static_cast<TLoginPart&>(core_->Part(TPartKind::Login)); }
+
+void TLoginPart::RegisterHandlers() {
+  TDispatchTable& d = core_.Dispatch();
+  d.Register(0x3001, [this](const TFrame& f) { OnTradeLoginRsp(f); });
+  d.Register(0x3005, [this](const TFrame& f) { OnLoginInfoRsp(f); });
+  d.Register(0x3006, [this](const TFrame& f) { OnLoginStateNtf(f); });
+  d.Register(0x3011, [this](const TFrame& f) { OnUserInfoRsp(f); });
+  // Delivered also without a (whole) record: the handlers check the body.
+  d.Register(0x3007, [this](const TFrame& f) { OnTradeError(f); }, TBodyCheck::Own);
+  d.Register(0x3091, [this](const TFrame& f) { OnChangePasswordRsp(f); }, TBodyCheck::Own);
+  d.Register(0x30A1, [this](const TFrame& f) { OnBill(f); }, TBodyCheck::Own);
+  d.Register(0x30B4, [this](const TFrame& f) { OnCfmmcToken(f); });
+  d.Register(0x30C1, [this](const TFrame& f) { OnBankAccounts(f); });
+  d.Register(0x30C9, [this](const TFrame& f) { OnBankAccounts(f); });
+  d.Register(0x30C3, [this](const TFrame& f) { OnBankBalance(f); });
+  d.Register(0x30C7, [this](const TFrame& f) { OnBankTransfer(f); });
+  d.Register(0x30C8, [this](const TFrame& f) { OnBankTransfer(f); });
+  d.Register(0x30D3, [this](const TFrame& f) { OnVerificationCode(f); });
+  d.Register(0x30E1, [this](const TFrame& f) { OnQRCode(f); });
+  d.Register(0x3151, [this](const TFrame& f) { OnTrade3151(f); });
+  d.Register(0x3153, [this](const TFrame& f) { OnTrade3153(f); });
+  d.Register(0x3161, [this](const TFrame& f) { OnTradeCurrencies(f); });
+  d.Register(0x3171, [this](const TFrame& f) { OnTrade3171(f); });
+}
+
+bool TLoginPart::RecordsFit(const TFrame& frame, std::uint32_t size) {
+  if (frame.RecordCount() == 0 || frame.RecordSize() >= size) return true;
+  core_.LogFormat("帧长度异常,丢弃 协议号:0x%04X 记录大小:%u", frame.Id(), frame.RecordSize());
+  return false;
+}
+
+// ---- sending
+
+int TLoginPart::SendTrade(std::uint16_t id, const void* body, std::uint32_t size, std::uint32_t* requestId) {
+  return core_.Send({.kind = 'T',
+                     .id = id,
+                     .pipe = kTradePipe,
+                     .body = body,
+                     .bodySize = size,
+                     .recordSize = static_cast<std::uint16_t>(size),
+                     .recordCount = 1},
+                    requestId);
+}
+
+int TLoginPart::SendUserSign(std::uint16_t id, const char* user, const char* sign, std::uint32_t* requestId) {
+  if (!user || !sign) return -1;
+  korvane::TUserSign record{};
+  CopyField(record.User, user);
+  CopyField(record.Sign, sign);
+  return SendTrade(id, &record, sizeof record, requestId);
+}
+
+int TLoginPart::SendQuery(std::uint16_t id, const korvane::TUserSign* key, std::uint32_t* requestId) {
+  if (!key) return -1;
+  TTradeQryReq record{};
+  PutText(record.User, Field(key->User));
+  PutText(record.Sign, Field(key->Sign));
+  return SendTrade(id, &record, sizeof record, requestId);
+}
+
+int TLoginPart::TradeLogin(const korvane::TTradeLoginInfo* info) {
+  if (!info) return -1;
+  TTradeLoginReq request{};
+  PutText(request.CompanyNo, Field(info->CompanyNo));
+  PutText(request.SiteNo, Field(info->SiteNo));
+  PutText(request.UserNo, Field(info->UserNo));
+  PutText(request.Password, Field(info->Password));
+  PutText(request.NewPassword, Field(info->NewPassword));
+  PutText(request.AppId, AppIdOf(info->LoginKind, info->CompanyNo));
+  PutText(request.ProductTag, kProductTag);
+  request.Flag = info->Flag;
+  PutText(request.Extra, Field(info->Extra));
+
+  // The kept copy serves GetUserTradeSite; it never holds the passwords.
+  korvane::TTradeLoginInfo kept = *info;
+  explicit_bzero(kept.Password, sizeof kept.Password);
+  explicit_bzero(kept.NewPassword, sizeof kept.NewPassword);
+  {
+    std::lock_guard<std::mutex> lock(loginMutex_);
+    loginRequests_[std::string(ArgText(info->UserNo, sizeof info->UserNo - 1))] = kept;
+  }
+  const int result = SendTrade(0x3000, &request, sizeof request);
+  explicit_bzero(&request, sizeof request);
+  return result;
+}
+
+int TLoginPart::TradeLoginWithSite(const void* record384) {
+  if (!record384) return -1;
+  std::uint8_t record[kSiteLoginSize];
+  std::memcpy(record, record384, sizeof record);
+  const char* appId = record[kSiteLoginKindAt] == 'c' ? "hlxhfqyu_lilhlwv_6.5" : "hlxhfqyu_lilhlwv_6.5.r";
+  std::memset(record + kSiteLoginAppIdAt, 0, 33);
+  std::memcpy(record + kSiteLoginAppIdAt, appId, std::strlen(appId));
+  std::memset(record + kSiteLoginTagAt, 0, 11);
+  std::memcpy(record + kSiteLoginTagAt, kProductTag, std::strlen(kProductTag));
+  const int result = SendTrade(0x300A, record, sizeof record);
+  explicit_bzero(record, sizeof record);  // the record carries the passwords
+  return result;
+}
+
+int TLoginPart::TradeLogout(const char* user, const char* sign) { return SendUserSign(0x3002, user, sign); }
+
+int TLoginPart::TradeReopen(const char* user, const char* sign) { return SendUserSign(0x300C, user, sign); }
+
+int TLoginPart::QryCfmmcToken(const char* user, const char* sign) { return SendUserSign(0x30B3, user, sign); }
+
+int TLoginPart::ChangePassword(const void* record85) {
+  return record85 ? SendTrade(0x3090, record85, 85) : -1;
+}
+
+int TLoginPart::QryBill(const void* record55) { return record55 ? SendTrade(0x30A0, record55, 55) : -1; }
+
+int TLoginPart::QryBankAccount(const korvane::TUserSign* key, std::uint32_t* requestId) {
+  return SendQuery(0x30C0, key, requestId);
+}
+
+int TLoginPart::QryBankBalance(const void* record167) {
+  return record167 ? SendTrade(0x30C2, record167, 167) : -1;
+}
+
+int TLoginPart::BankTransfer(const void* record176) {
+  return record176 ? SendTrade(0x30C4, record176, 176) : -1;
+}
+
+int TLoginPart::QryBankTransfer(const korvane::TUserSign* key, std::uint32_t* requestId) {
+  return SendQuery(0x30C6, key, requestId);
+}
+
+int TLoginPart::QryVerificationCode(const void* record244) {
+  if (!record244) return -1;
+  const auto& in = *static_cast<const TVerificationCodeReq*>(record244);
+  TVerificationCodeReq record{};
+  PutText(record.User, Field(in.User));
+  PutText(record.Sign, Field(in.Sign));
+  record.Kind = in.Kind;
+  PutText(record.Text, Field(in.Text));
+  return SendTrade(0x30D2, &record, sizeof record);
+}
+
+int TLoginPart::CheckVerificationCode(const void* record55) {
+  if (!record55) return -1;
+  const auto& in = *static_cast<const TCheckVerificationCodeReq*>(record55);
+  TCheckVerificationCodeReq record{};
+  PutText(record.User, Field(in.User));
+  PutText(record.Sign, Field(in.Sign));
+  PutText(record.Code, Field(in.Code));
+  record.Byte53 = in.Byte53;
+  record.Byte54 = in.Byte54;
+  return SendTrade(0x30D4, &record, sizeof record);
+}
+
+int TLoginPart::QryQRCode(const korvane::TUserSign* key) {
+  if (!key) return -1;
+  korvane::TUserSign record{};
+  PutText(record.User, Field(key->User));
+  PutText(record.Sign, Field(key->Sign));
+  return SendTrade(0x30E0, &record, sizeof record);
+}
+
+int TLoginPart::AccountCashSwapTransfer(const void* record231) {
+  return record231 ? SendTrade(0x3107, record231, 231) : -1;
+}
 
 }  // namespace clientlink

@@ -1,5 +1,22 @@
-// The part of ClientLink that serves trade login, accounts, users, bank accounts and the per-login lists.
+// The part of ClientLink that serves trade login, accounts, users, bank
+// accounts and the per-login lists: it sends the login and account-service
+// requests, follows the login states the server pushes, keeps the login,
+// user, bank-account and login-request tables and lists A, B and C, and
+// hands the account answers to the trade callbacks.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <korvane/ClientLinkApi.h>
+#include <korvane/ExtendedPipeRecords.h>
+#include <korvane/PipeRecords.h>
+
+#include "Dispatch.h"
 #include "LinkPart.h"
 
 namespace clientlink {
@@ -7,6 +24,104 @@ namespace clientlink {
 class TLoginPart final : public TLinkPart {
  public:
   explicit TLoginPart(TLinkCore& core);
+
+  // ---- requests: the write result, or -1 for a refused argument
+  int TradeLogin(const korvane::TTradeLoginInfo* info);
+  int TradeLoginWithSite(const void* record384);
+  int TradeLogout(const char* user, const char* sign);
+  int TradeReopen(const char* user, const char* sign);
+  int ChangePassword(const void* record85);
+  int QryBill(const void* record55);
+  int QryBankAccount(const korvane::TUserSign* key, std::uint32_t* requestId);
+  int QryBankBalance(const void* record167);
+  int BankTransfer(const void* record176);
+  int QryBankTransfer(const korvane::TUserSign* key, std::uint32_t* requestId);
+  int QryVerificationCode(const void* record244);
+  int CheckVerificationCode(const void* record55);
+  int QryQRCode(const korvane::TUserSign* key);
+  int AccountCashSwapTransfer(const void* record231);
+  int QryCfmmcToken(const char* user, const char* sign);
+
+  // ---- login, user and bank-account tables (under the login lock)
+  int GetLoginCount();
+  int GetLogins(const char* user, const char* sign, const korvane::TLoginInfo** out, int max, bool next);
+  int GetUserCount();
+  int GetUsers(const char* user, const char* sign, const void** out, int max, bool next);
+  int GetBankAccountCount();
+  int GetBankAccounts(const void* key, const void** out, int max, bool next);
+  const void* GetUserRecord(const char* user);
+  bool GetUserTradeSite(korvane::TSiteInfo* out, const char* user);
+  // The kept copy of the user's last login request (passwords wiped);
+  // false when there is none.
+  bool GetLoginRequest(const char* user, korvane::TTradeLoginInfo* out);
+
+  // ---- lists A, B and C (under the core's account lock)
+  int GetTrade3151Count(const char* sign);
+  int GetTrade3151Codes(const char* sign, const char* from, char* out11, int max, bool next);
+  int GetTrade3153Count(const char* sign, const char* code);
+  int GetTrade3153Items(const char* sign, const char* code, const char* from, char* out21, int max, bool next);
+  int GetTradeCurrencyCount(const char* sign);
+  int GetTradeCurrencies(const char* sign, const char* from, char* out21, int max, bool next);
+  int GetTrade3171Count(const char* sign);
+  int GetTrade3171Items(const char* sign, const char* from, void* out32, int max, bool next);
+
+ private:
+  using TTextSet = std::set<std::string, std::less<>>;
+  using TCodeEntry = std::array<char, 32>;  // code char[11], text char[21]
+
+  void RegisterHandlers();
+  // One trade request of `size` bytes on reply pipe 5.
+  int SendTrade(std::uint16_t id, const void* body, std::uint32_t size, std::uint32_t* requestId = nullptr);
+  int SendUserSign(std::uint16_t id, const char* user, const char* sign, std::uint32_t* requestId = nullptr);
+  int SendQuery(std::uint16_t id, const korvane::TUserSign* key, std::uint32_t* requestId);
+
+  // Login states and users.
+  void OnTradeLoginRsp(const TFrame& frame);
+  void OnLoginInfoRsp(const TFrame& frame);
+  void OnLoginStateNtf(const TFrame& frame);
+  void OnUserInfoRsp(const TFrame& frame);
+  // Stores a copy of the record and returns the stored entry (stable).
+  const korvane::TLoginInfo* StoreLogin(const std::uint8_t* record);
+  void OnLoginReady(const korvane::TLoginInfo& login);
+
+  // Account answers and notices.
+  void OnTradeError(const TFrame& frame);
+  void OnChangePasswordRsp(const TFrame& frame);
+  void OnBill(const TFrame& frame);
+  void OnBankAccounts(const TFrame& frame);
+  void OnCfmmcToken(const TFrame& frame);
+  void OnBankBalance(const TFrame& frame);
+  void OnBankTransfer(const TFrame& frame);
+  void OnVerificationCode(const TFrame& frame);
+  void OnQRCode(const TFrame& frame);
+
+  // Lists A, B and C.
+  void OnTrade3151(const TFrame& frame);
+  void OnTrade3153(const TFrame& frame);
+  void OnTradeCurrencies(const TFrame& frame);
+  void OnTrade3171(const TFrame& frame);
+  bool HasListA(const std::string& sign);
+
+  // True when the frame's records are at least `size` bytes; otherwise the
+  // frame is logged as malformed.
+  bool RecordsFit(const TFrame& frame, std::uint32_t size);
+  bool UserLoginReady(const std::string& userSign);  // login lock held
+
+  std::mutex loginMutex_;  // the login lock: guards the four tables below
+  std::map<std::string, korvane::TLoginInfo, std::less<>> logins_;  // user + sign; never removed
+  std::map<std::string, korvane::TUserRecord, std::less<>> users_;  // user + sign
+  std::map<std::string, korvane::TBankAccountData, std::less<>> bankAccounts_;  // "user_sign_bank_account"
+  std::map<std::string, korvane::TTradeLoginInfo, std::less<>> loginRequests_;  // user; passwords wiped
+
+  // Lists A, B and C, guarded by core_.AccountLock() (shared with the
+  // current account; never call SetCurrentAccount while holding it).
+  std::map<std::string, std::map<std::string, TTextSet, std::less<>>, std::less<>> listA_;
+  std::map<std::string, TTextSet, std::less<>> listB_;
+  std::map<std::string, std::map<std::string, TCodeEntry, std::less<>>, std::less<>> listC_;
+
+  std::mutex billMutex_;  // guards the bill being assembled
+  std::uint32_t billSequence_ = 0;
+  std::string billText_;
 };
 
 }  // namespace clientlink

@@ -4,7 +4,7 @@
 
 namespace clientlink {
 
-TOrderPart::TOrderPart(TLinkCore& core) : TLinkPart(core) {}
+TOrderPart::TOrderPart(TLinkCore& core) : TLinkPart(core) { RegisterHandlers(); }
 
 std::unique_ptr<TLinkPart> CreateOrderPart(TLinkCore& core) { return std::make_unique<TOrderPart>(core); }
 

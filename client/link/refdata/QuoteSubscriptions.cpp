@@ -65,20 +65,28 @@ int TQuoteSubscriptions::UnsubscribeQuote(const char* codes, int n, ISwtQuoteSpi
 
 int TQuoteSubscriptions::UnsubscribeAllQuotes(ISwtQuoteSpi* spi) {
   if (!spi) return 0;
-  bool anyAlone = false;
+  std::vector<std::string> alone;
+  bool othersRemain = false;
   {
     std::lock_guard g(lock_);
     for (auto it = realtime_.begin(); it != realtime_.end();) {
       if (it->second.erase(spi) && it->second.empty()) {
-        anyAlone = true;
+        alone.push_back(it->first);
         it = realtime_.erase(it);
       } else {
         ++it;
       }
     }
+    othersRemain = !realtime_.empty();
   }
-  if (!anyAlone) return 0;
-  // One empty code: the server drops every real-time subscription of this client.
+  if (alone.empty()) return 0;
+  // The empty code makes the server drop every real-time subscription of
+  // this client, those of the other subscribers too; while others still
+  // hold codes, only this subscriber's own codes are released.
+  if (othersRemain) {
+    const int r = SendCodes(0x1035, alone, nextSequence_());
+    return r < 0 ? r : 0;
+  }
   const char empty[kCodeSize] = {};
   return send_('Q', 0x1035, empty, kCodeSize, kCodeSize, 1, nextSequence_());
 }

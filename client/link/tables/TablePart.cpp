@@ -4,7 +4,10 @@
 
 namespace clientlink {
 
-TTablePart::TTablePart(TLinkCore& core) : TLinkPart(core) {}
+TTablePart::TTablePart(TLinkCore& core) : TLinkPart(core) {
+  RegisterTableHandlers();
+  RegisterConfigHandlers();
+}
 
 std::unique_ptr<TLinkPart> CreateTablePart(TLinkCore& core) { return std::make_unique<TTablePart>(core); }
 

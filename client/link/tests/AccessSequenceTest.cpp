@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <korvane/LangPackApi.h>
+#include <korvane/LoginDeskApi.h>
 #include <korvane/VornApi.h>
 
 #include "DataManager.h"
 #include "LinkTestSupport.h"
-#include "LoginDeskLink.h"
 
 namespace clientlink {
 namespace {
@@ -18,15 +18,17 @@ using test::HeaderOf;
 using test::MakeFrame;
 
 // LoginDesk's stored quote account, password masked as LoginDesk keeps it.
-class FakeLoginDesk : public IAuthent {
+class FakeLoginDesk : public korvane::IAuthent {
  public:
   void GetQuoteAccount(void* out203) override {
     auto* r = static_cast<std::uint8_t*>(out203);
     std::memcpy(r, "quser", 5);
     const char* password = "secret9";
-    for (int i = 0; password[i]; ++i) r[101 + i] = static_cast<std::uint8_t>(password[i] + kLoginDeskMask);
+    for (int i = 0; password[i]; ++i) r[101 + i] = static_cast<std::uint8_t>(password[i] + korvane::kLoginDeskMask);
     r[202] = 1;
   }
+  void CheckAccountStatus() override {}
+  void ShowQuoteLogin() override {}
 };
 
 class FixedLang : public ILangPack {

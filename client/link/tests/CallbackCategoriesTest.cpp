@@ -68,14 +68,12 @@ TEST_F(CallbackCategories, APointerInTwoCategoriesGetsEachCategorysCalls) {
   EXPECT_EQ(both.calls, (std::vector<std::string>{"ui", "event"}));
 }
 
-TEST_F(CallbackCategories, OperationsNotBuiltYetAnswerMinusOneWithALogLine) {
-  EXPECT_EQ(link.InsertOrder(nullptr, nullptr), -1);
-  EXPECT_EQ(link.GetUserRecord("u"), nullptr);
-  EXPECT_FALSE(link.GetUserTradeSite(nullptr, "u"));
+TEST_F(CallbackCategories, ReservedSlotsAnswerWithoutSending) {
   EXPECT_EQ(link.Reserved49(), 0);
+  EXPECT_EQ(link.Reserved154(), 0);
   EXPECT_EQ(link.Reserved228(), -1);
+  EXPECT_EQ(link.Reserved229(), -1);
   EXPECT_EQ(link.OnRawData(nullptr, 0), -1);
-  EXPECT_NE(test::DataLogText(install.root).find("] InsertOrder: not yet\r\n"), std::string::npos);
 }
 
 }  // namespace

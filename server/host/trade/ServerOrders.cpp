@@ -13,6 +13,7 @@
 #include <korvane/PipeRecords.h>
 #include <korvane/SettingsStoreApi.h>
 #include <korvane/SharedServicesApi.h>
+#include <korvane/StrategyOrderRecords.h>
 
 #include "ExtendedConvert.h"
 #include "RecordText.h"
@@ -34,7 +35,6 @@ constexpr uint32_t kOrderCheckReqSize = 447;
 constexpr uint32_t kOrderInsertExReqSize = 437;
 constexpr uint32_t kAutoOrderPage = 50;
 constexpr uint32_t kAutoOrderRecord = 450;
-constexpr uint32_t kKeySize = sizeof(TContractKey);
 
 ISharedServices* Shared(TServerManager& manager) {
   TServerMember* member = manager.member();
@@ -261,16 +261,17 @@ void OnAutoOrder6236(const uint8_t* frame, ISharedServices& shared, AutoOrderKey
     pending.keys.clear();
     pending.sequence = sequence;
   }
-  const uint32_t asked = ReadBody<uint32_t>(frame, 145);
-  const uint32_t present = BodySize(frame) > 149 ? (BodySize(frame) - 149) / kKeySize : 0;
-  const uint32_t n = std::min(asked, present);
-  for (uint32_t i = 0; i < n; ++i) pending.keys.push_back(ReadBody<TContractKey>(frame, 149 + size_t{kKeySize} * i));
+  const auto body = ReadBody<TAutoOrder6236Body>(frame);
+  const uint16_t stride = header.RecordSize;
+  const uint32_t n = AutoOrder6236KeysPresent(body.KeyCount, BodySize(frame), stride);
+  for (uint32_t i = 0; i < n; ++i) {
+    pending.keys.push_back(ReadBody<TContractKey>(frame, AutoOrder6236KeyOffset(i, stride)));
+  }
   if (more) return;
-  uint8_t head[69 + 80 + 4] = {};
-  ReadBodyBytes(frame, 0, head, 69);
-  const uint32_t count = static_cast<uint32_t>(pending.keys.size());
-  std::memcpy(head + 149, &count, 4);
-  shared.AutoOrder6236(head, pending.keys.data());
+  TAutoOrder6236Head head{};
+  head.HeadKey = body.HeadKey;
+  head.KeyCount = static_cast<uint32_t>(pending.keys.size());
+  shared.AutoOrder6236(&head, pending.keys.data());
   pending.keys.clear();
 }
 

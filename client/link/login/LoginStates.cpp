@@ -1,0 +1,154 @@
+// Login states and users: the login-request result (0x3001), the login
+// records (0x3005, 0x3006) with the follow-up requests of a ready login,
+// and the user information (0x3011) that sets the current account.
+#include <cstring>
+
+#include "LinkCore.h"
+#include "LoginPart.h"
+#include "LoginRecords.h"
+#include "refdata/Paging.h"
+
+namespace clientlink {
+
+namespace {
+
+void TerminateLoginTexts(korvane::TLoginInfo& l) {
+  TerminateText(l.UserNo, sizeof l.UserNo);
+  TerminateText(l.Sign, sizeof l.Sign);
+  TerminateText(l.UserText, sizeof l.UserText);
+  TerminateText(l.TradeApi, sizeof l.TradeApi);
+  TerminateText(l.TradeDate, sizeof l.TradeDate);
+  TerminateText(l.Password, sizeof l.Password);
+  TerminateText(reinterpret_cast<char*>(l.Reserved209) + 4, 201);  // error text
+  TerminateText(l.CompanyNo, sizeof l.CompanyNo);
+  TerminateText(l.SiteAddrNo, sizeof l.SiteAddrNo);
+  TerminateText(l.CloudText, sizeof l.CloudText);
+  TerminateText(l.ExtNo, sizeof l.ExtNo);
+  TerminateText(l.ExtText1, sizeof l.ExtText1);
+  TerminateText(l.ExtText2, sizeof l.ExtText2);
+  TerminateText(l.OpenExtra, sizeof l.OpenExtra);
+}
+
+std::string UserSignKey(std::string_view user, std::string_view sign) {
+  std::string key(user);
+  key += sign;
+  return key;
+}
+
+}  // namespace
+
+const korvane::TLoginInfo* TLoginPart::StoreLogin(const std::uint8_t* record) {
+  korvane::TLoginInfo login;
+  std::memcpy(&login, record, sizeof login);
+  TerminateLoginTexts(login);
+  std::lock_guard<std::mutex> lock(loginMutex_);
+  // Entries are overwritten in place and never removed: user records and
+  // subscribers keep pointers to them.
+  korvane::TLoginInfo& stored = logins_[UserSignKey(Field(login.UserNo), Field(login.Sign))];
+  stored = login;
+  return &stored;
+}
+
+void TLoginPart::OnTradeLoginRsp(const TFrame& frame) {
+  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(TLoginResultRsp))) return;
+  TLoginResultRsp answer;
+  std::memcpy(&answer, frame.Record(0), sizeof answer);
+  if (answer.Result == 0) return;
+  // A refused request reaches the subscribers as a login record in state
+  // 13 with the result as its error; it is not stored.
+  korvane::TLoginInfo login{};
+  PutText(login.UserNo, Field(answer.UserNo));
+  login.LoginState = kLoginStateRefused;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&login) + kLoginErrorAt, &answer.Result, 4);
+  core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,
+                                         [&](korvane::IClientTradeSpi* spi) { spi->OnLoginStateNotice(&login); });
+}
+
+void TLoginPart::OnLoginInfoRsp(const TFrame& frame) {
+  if (!RecordsFit(frame, sizeof(korvane::TLoginInfo))) return;
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) StoreLogin(frame.Record(i));
+}
+
+void TLoginPart::OnLoginStateNtf(const TFrame& frame) {
+  if (!RecordsFit(frame, sizeof(korvane::TLoginInfo))) return;
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    // The stored entry is written only on this (the trade) reader thread,
+    // so it stays as it is while the subscribers read it.
+    const korvane::TLoginInfo* login = StoreLogin(frame.Record(i));
+    const std::uint8_t state = login->LoginState;
+    core_.LogFormat("登录状态 %s %d %d", login->UserNo, state, login->IsReady ? 1 : 0);
+    core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,
+                                           [&](korvane::IClientTradeSpi* spi) { spi->OnLoginStateNotice(login); });
+    core_.Log("OnLoginStateNotice CTClientTrade End");
+    if (state == kLoginStateReady) {
+      OnLoginReady(*login);
+      core_.Notify<korvane::ISwtTradeSpi>(korvane::kSpiSwtTrade,
+                                          [&](korvane::ISwtTradeSpi* spi) { spi->OnLogin(login); });
+    } else if (state == kLoginStateUserUpdate) {
+      core_.Log("OnUserInfoUpdate Start");
+      core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,
+                                             [&](korvane::IClientTradeSpi* spi) { spi->OnUserInfoUpdate(); });
+      core_.Log("OnUserInfoUpdate End");
+      core_.Notify<korvane::ISwtTradeSpi>(korvane::kSpiSwtTrade,
+                                          [&](korvane::ISwtTradeSpi* spi) { spi->OnLogin(login); });
+      core_.Log("OnLoginStateNotice CTSwtTradeSpi End");
+    }
+  }
+}
+
+// A ready login: its lists (list A only the first time) and its users.
+void TLoginPart::OnLoginReady(const korvane::TLoginInfo& login) {
+  char sign[21] = {};
+  PutText(sign, Field(login.Sign));
+  if (!HasListA(sign)) {
+    if (SendTrade(0x3150, sign, sizeof sign) == 0) SendTrade(0x3152, sign, sizeof sign);
+  }
+  SendTrade(0x3160, sign, sizeof sign);
+  SendTrade(0x3170, sign, sizeof sign);
+  korvane::TUserSign key{};
+  PutText(key.User, Field(login.UserNo));
+  PutText(key.Sign, sign);
+  SendTrade(0x3010, &key, sizeof key);
+}
+
+void TLoginPart::OnUserInfoRsp(const TFrame& frame) {
+  if (!RecordsFit(frame, sizeof(TUserInfoRsp))) return;
+  char loginUser[21] = {};
+  char loginSign[21] = {};
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    TUserInfoRsp info;
+    std::memcpy(&info, frame.Record(i), sizeof info);
+    TerminateText(info.User, sizeof info.User);
+    TerminateText(info.Sign, sizeof info.Sign);
+    TerminateText(info.LoginUser, sizeof info.LoginUser);
+    TerminateText(info.Name, sizeof info.Name);
+    core_.SetCurrentAccount(info.User, info.Sign);  // takes the account lock itself
+    if (loginUser[0] == '\0' && info.LoginUser[0] != '\0') {
+      PutText(loginUser, Field(info.LoginUser));
+      PutText(loginSign, Field(info.Sign));
+    }
+    std::lock_guard<std::mutex> lock(loginMutex_);
+    auto login = logins_.find(UserSignKey(Field(info.LoginUser), Field(info.Sign)));
+    const korvane::TLoginInfo* loginRecord = login == logins_.end() ? nullptr : &login->second;
+    auto [it, added] = users_.try_emplace(UserSignKey(Field(info.User), Field(info.Sign)));
+    korvane::TUserRecord& user = it->second;
+    if (added) {
+      user = {};
+      PutText(user.User, Field(info.User));
+      PutText(user.Sign, Field(info.Sign));
+      user.Login = loginRecord;
+    } else if (loginRecord) {
+      user.Login = loginRecord;
+    }
+    PutText(user.Name, Field(info.Name));
+  }
+  if (!frame.IsLast()) return;
+  core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,
+                                         [&](korvane::IClientTradeSpi* spi) { spi->OnUserInfoUpdate(); });
+  core_.Notify<korvane::ISwtTradeSpi>(korvane::kSpiSwtTrade,
+                                      [&](korvane::ISwtTradeSpi* spi) { spi->OnUserInfo(loginUser, loginSign); });
+  const korvane::TUserSign all{};
+  QryBankAccount(&all, nullptr);
+}
+
+}  // namespace clientlink

@@ -1,0 +1,153 @@
+// The three per-login lists a ready login fills (A from 0x3151 and 0x3153,
+// B from 0x3161, C from 0x3171) and their getters. One lock, the core's
+// account lock, guards them; the getters copy out under it.
+#include <cstring>
+
+#include "LinkCore.h"
+#include "LoginPart.h"
+#include "LoginRecords.h"
+#include "refdata/Paging.h"
+
+namespace clientlink {
+
+namespace {
+
+template <std::size_t N>
+std::string TextOf(const char (&field)[N]) {
+  return std::string(Field(field));
+}
+
+}  // namespace
+
+bool TLoginPart::HasListA(const std::string& sign) {
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  return listA_.count(sign) != 0;
+}
+
+// The codes of one frame belong to the sign of its first record.
+void TLoginPart::OnTrade3151(const TFrame& frame) {
+  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(TTrade3151Row))) return;
+  TTrade3151Row first;
+  std::memcpy(&first, frame.Record(0), sizeof first);
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto& codes = listA_[TextOf(first.Sign)];
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    TTrade3151Row row;
+    std::memcpy(&row, frame.Record(i), sizeof row);
+    codes.try_emplace(TextOf(row.Code));
+  }
+}
+
+// Items under the codes of the first record's sign; the frame is dropped
+// from the first record whose code that sign does not have.
+void TLoginPart::OnTrade3153(const TFrame& frame) {
+  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(TTradeCodeTextRow))) return;
+  TTradeCodeTextRow row;
+  std::memcpy(&row, frame.Record(0), sizeof row);
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto sign = listA_.find(TextOf(row.Sign));
+  if (sign == listA_.end()) return;
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    std::memcpy(&row, frame.Record(i), sizeof row);
+    auto code = sign->second.find(TextOf(row.Code));
+    if (code == sign->second.end()) return;
+    code->second.insert(TextOf(row.Text));
+  }
+}
+
+void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
+  if (!RecordsFit(frame, sizeof(TTradeCurrencyRow))) return;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    TTradeCurrencyRow row;
+    std::memcpy(&row, frame.Record(i), sizeof row);
+    listB_[TextOf(row.Sign)].insert(TextOf(row.Currency));
+  }
+}
+
+// A code keeps the first entry it was given.
+void TLoginPart::OnTrade3171(const TFrame& frame) {
+  if (!RecordsFit(frame, sizeof(TTradeCodeTextRow))) return;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    TTradeCodeTextRow row;
+    std::memcpy(&row, frame.Record(i), sizeof row);
+    TCodeEntry entry{};
+    PutText(*reinterpret_cast<char(*)[11]>(entry.data()), Field(row.Code));
+    PutText(*reinterpret_cast<char(*)[21]>(entry.data() + 11), Field(row.Text));
+    listC_[TextOf(row.Sign)].try_emplace(TextOf(row.Code), entry);
+  }
+}
+
+// ---- getters
+
+int TLoginPart::GetTrade3151Count(const char* sign) {
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listA_.find(ArgText(sign));
+  return it == listA_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+int TLoginPart::GetTrade3151Codes(const char* sign, const char* from, char* out11, int max, bool next) {
+  if (!out11) return 0;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listA_.find(ArgText(sign));
+  if (it == listA_.end()) return 0;
+  return PageEntries(it->second, from, max, next, [&](const auto& code, int i) {
+    PutText(*reinterpret_cast<char(*)[11]>(out11 + std::size_t(i) * 11), code.first);
+  });
+}
+
+int TLoginPart::GetTrade3153Count(const char* sign, const char* code) {
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listA_.find(ArgText(sign));
+  if (it == listA_.end()) return 0;
+  auto items = it->second.find(ArgText(code));
+  return items == it->second.end() ? 0 : static_cast<int>(items->second.size());
+}
+
+int TLoginPart::GetTrade3153Items(const char* sign, const char* code, const char* from, char* out21, int max,
+                                  bool next) {
+  if (!out21 || ArgText(code).empty()) return 0;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listA_.find(ArgText(sign));
+  if (it == listA_.end()) return 0;
+  auto items = it->second.find(ArgText(code));
+  if (items == it->second.end()) return 0;
+  return PageEntries(items->second, from, max, next, [&](const std::string& item, int i) {
+    PutText(*reinterpret_cast<char(*)[21]>(out21 + std::size_t(i) * 21), item);
+  });
+}
+
+int TLoginPart::GetTradeCurrencyCount(const char* sign) {
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listB_.find(ArgText(sign));
+  return it == listB_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+int TLoginPart::GetTradeCurrencies(const char* sign, const char* from, char* out21, int max, bool next) {
+  if (!out21) return 0;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listB_.find(ArgText(sign));
+  if (it == listB_.end()) return 0;
+  return PageEntries(it->second, from, max, next, [&](const std::string& currency, int i) {
+    PutText(*reinterpret_cast<char(*)[21]>(out21 + std::size_t(i) * 21), currency);
+  });
+}
+
+int TLoginPart::GetTrade3171Count(const char* sign) {
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listC_.find(ArgText(sign));
+  return it == listC_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+int TLoginPart::GetTrade3171Items(const char* sign, const char* from, void* out32, int max, bool next) {
+  if (!out32) return 0;
+  std::lock_guard<std::mutex> lock(core_.AccountLock());
+  auto it = listC_.find(ArgText(sign));
+  if (it == listC_.end()) return 0;
+  return PageEntries(it->second, from, max, next, [&](const auto& entry, int i) {
+    std::memcpy(static_cast<char*>(out32) + std::size_t(i) * 32, entry.second.data(), 32);
+  });
+}
+
+}  // namespace clientlink

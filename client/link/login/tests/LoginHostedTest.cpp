@@ -1,0 +1,177 @@
+// Trade login end to end: ClientLink against a real ServiceHost process
+// whose trade hub is a fake that opens logins and reports them as the real
+// hub does. The login request reaches the hub, the login states come back,
+// a ready login fills users, current account, bank accounts and lists A, B
+// and C (list A asked for only once), a refused request and a logout are
+// reported, and no password stays behind or reaches the log.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "HostedLink.h"
+#include "LoginPart.h"
+#include "LoginTestSupport.h"
+
+namespace clientlink {
+namespace {
+
+using namespace logintest;
+
+template <class Pred>
+bool WaitUntil(Pred pred) {
+  // No event tells when a list answer has been stored: poll the getters.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kWaitMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// The trace file of the fake hub, named in the environment the server
+// process inherits.
+struct HubTrace {
+  HubTrace() : folder(test::MakeTempFolder("logintrace")), path(folder + "/trace.txt") {
+    ::setenv("LOGIN_FAKE_TRACE", path.c_str(), 1);
+  }
+  ~HubTrace() { test::RemoveTree(folder); }
+  std::string Text() const { return test::ReadFile(path); }
+  std::string folder;
+  std::string path;
+};
+
+class LoginHosted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(hosted.Connect(&why)) << why;
+    recorder.Subscribe(*link);
+  }
+  korvane::TTradeLoginInfo Request(const char* user) {
+    korvane::TTradeLoginInfo info{};
+    Put(info.CompanyNo, "0007");
+    Put(info.SiteNo, "site7");
+    Put(info.UserNo, user);
+    Put(info.Password, "pw-secret");
+    Put(info.NewPassword, "pw-new");
+    info.LoginKind = 'x';
+    info.Flag = 'F';
+    Put(info.Extra, "extra");
+    return info;
+  }
+  TLoginPart& Part() { return static_cast<TLoginPart&>(link->Core().Part(TPartKind::Login)); }
+
+  HubTrace trace;
+  test::HostedLink hosted{SERVICEHOST_FAKE_PLUGINS, {{"NativeGateway", LOGIN_FAKE_NATIVE_GATEWAY}}};
+  TDataManagerApi* link = &hosted.Link();
+  TradeRecorder recorder;
+};
+
+TEST_F(LoginHosted, ReadyLoginFillsUsersAccountsAndLists) {
+  korvane::TTradeLoginInfo info = Request("trader1");
+  ASSERT_EQ(link->TradeLogin(&info), 0);
+  explicit_bzero(info.Password, sizeof info.Password);
+  ASSERT_TRUE(recorder.WaitFor("users trader1 S-trader1")) << hosted.DataLog();
+  // The login as the hub received it.
+  EXPECT_NE(trace.Text().find("Open 0007 site7 trader1 pw-secret pw-new hlxhfqyu_lilhlwv_6.5 tervi_korv extra F"),
+            std::string::npos)
+      << trace.Text();
+  const std::vector<std::string> calls = recorder.Calls();
+  const std::vector<std::string> expected = {"notice trader1 2 0", "notice trader1 8 0", "login trader1 8",
+                                             "userinfo", "users trader1 S-trader1"};
+  EXPECT_EQ(calls, expected);
+
+  const korvane::TLoginInfo* login[2] = {};
+  ASSERT_EQ(link->GetLogins("", "", login, 2, true), 1);
+  EXPECT_EQ(At(login[0], 21, 21), "S-trader1");
+  EXPECT_EQ(login[0]->IsReady, 1);
+  EXPECT_EQ(login[0]->LoginState, 8);
+
+  ASSERT_EQ(link->GetUserCount(), 2);
+  const void* user = link->GetUserRecord("trader1-a");
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(+static_cast<const korvane::TUserRecord*>(user)->Login, login[0]);
+  EXPECT_EQ(At(user, 42, 41), reinterpret_cast<const char*>(u8"张三"));  // the server sends names in UTF-8
+  const TLinkCore::TAccount account = link->Core().CurrentAccount();
+  EXPECT_EQ(std::string(account.user), "trader1-b");
+  EXPECT_EQ(std::string(account.sign), "S-trader1");
+
+  ASSERT_TRUE(WaitUntil([&] { return link->GetBankAccountCount() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return link->GetTrade3151Count("S-trader1") == 3 && link->GetTrade3153Count("S-trader1", "CF") == 2 &&
+           link->GetTradeCurrencyCount("S-trader1") == 2 && link->GetTrade3171Count("S-trader1") == 2;
+  }));
+  char codes[4][11];
+  ASSERT_EQ(link->GetTrade3151Codes("S-trader1", "", codes[0], 4, true), 3);
+  EXPECT_EQ(std::string(codes[0]) + std::string(codes[1]) + std::string(codes[2]), "APCFZC");
+  char items[4][21];
+  ASSERT_EQ(link->GetTrade3153Items("S-trader1", "CF", "", items[0], 4, true), 2);
+  EXPECT_EQ(std::string(items[0]) + "," + items[1], "item2,item3");
+  ASSERT_EQ(link->GetTradeCurrencies("S-trader1", "CNY", items[0], 4, true), 1);
+  EXPECT_EQ(std::string(items[0]), "USD");
+  std::uint8_t entries[2][32];
+  ASSERT_EQ(link->GetTrade3171Items("S-trader1", "", entries, 2, true), 2);
+  EXPECT_EQ(At(entries[0], 0, 11), "K1");
+  EXPECT_EQ(At(entries[0], 11, 21), "name-K1");
+
+  // The kept request holds no password, and no password reached the log.
+  korvane::TTradeLoginInfo kept{};
+  ASSERT_TRUE(Part().GetLoginRequest("trader1", &kept));
+  EXPECT_EQ(At(kept.SiteNo, 0, 21), "site7");
+  EXPECT_EQ(kept.Password[0], 0);
+  EXPECT_EQ(kept.NewPassword[0], 0);
+  EXPECT_EQ(hosted.DataLog().find("pw-"), std::string::npos);
+  EXPECT_EQ(test::PipeLogText(hosted.Install().root).find("pw-"), std::string::npos);
+}
+
+TEST_F(LoginHosted, ReadyAgainAsksForListAOnlyOnce) {
+  korvane::TTradeLoginInfo info = Request("trader1");
+  ASSERT_EQ(link->TradeLogin(&info), 0);
+  ASSERT_TRUE(recorder.WaitFor("users trader1 S-trader1")) << hosted.DataLog();
+  ASSERT_TRUE(WaitUntil([&] { return link->GetTrade3151Count("S-trader1") == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(trace.Text(), "GetCurrencies S-trader1") == 1; }));
+
+  ASSERT_EQ(link->TradeReopen("trader1", "S-trader1"), 0);
+  ASSERT_TRUE(recorder.WaitFor("users trader1 S-trader1", 2)) << hosted.DataLog();
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string text = trace.Text();
+    return Occurrences(text, "GetCurrencies S-trader1") == 2 && Occurrences(text, "GetRecords17 S-trader1") == 2;
+  })) << trace.Text();
+  const std::string text = trace.Text();
+  EXPECT_EQ(Occurrences(text, "GetTradableKeys S-trader1"), 1u) << text;
+  EXPECT_EQ(Occurrences(text, "GetTradableRows S-trader1"), 1u) << text;
+  EXPECT_EQ(link->GetTrade3151Count("S-trader1"), 3);
+  EXPECT_EQ(link->GetTradeCurrencyCount("S-trader1"), 2);
+  EXPECT_EQ(link->GetLoginCount(), 1);
+  EXPECT_EQ(link->GetUserCount(), 2);
+}
+
+TEST_F(LoginHosted, RefusedRequestAndLogoutAreReported) {
+  korvane::TTradeLoginInfo refused = Request("refuse1");
+  ASSERT_EQ(link->TradeLogin(&refused), 0);
+  ASSERT_TRUE(recorder.WaitFor("notice refuse1 13 953011")) << hosted.DataLog();
+  EXPECT_EQ(link->GetLoginCount(), 0);
+
+  korvane::TTradeLoginInfo info = Request("trader2");
+  ASSERT_EQ(link->TradeLogin(&info), 0);
+  ASSERT_TRUE(recorder.WaitFor("users trader2 S-trader2")) << hosted.DataLog();
+  recorder.Clear();
+  ASSERT_EQ(link->TradeLogout("trader2", "S-trader2"), 0);
+  ASSERT_TRUE(recorder.WaitFor("login trader2 10")) << hosted.DataLog();
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice trader2 10 2", "userinfo", "login trader2 10"}));
+  // A logout removes nothing.
+  EXPECT_EQ(link->GetLoginCount(), 1);
+  EXPECT_EQ(link->GetUserCount(), 2);
+}
+
+}  // namespace
+}  // namespace clientlink

@@ -1,0 +1,369 @@
+// Login states and users as the server pushes them: the refused login
+// request, stored login records, the ready login's follow-up requests on the
+// real management pipe, the user records with the current account, the
+// bank accounts of ready logins, the paging of the tables, frames whose
+// records do not fit, and subscribers reading the tables from callbacks.
+#include <gtest/gtest.h>
+
+#include <korvane/ExtendedPipeRecords.h>
+#include <korvane/TradeApi.h>
+
+#include "LoginRecords.h"
+#include "LoginTestSupport.h"
+
+namespace clientlink {
+namespace {
+
+using namespace logintest;
+using test::MakeFrame;
+
+class LoginStates : public ::testing::Test, public LinkFixture {
+ protected:
+  std::vector<std::string> Logins(const char* user, const char* sign, int max, bool next) {
+    const korvane::TLoginInfo* out[8] = {};
+    const int n = link->GetLogins(user, sign, out, max, next);
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(At(out[i], 0, 21) + "/" + At(out[i], 21, 21));
+    return keys;
+  }
+  std::vector<std::string> Users(const char* user, const char* sign, int max, bool next) {
+    const void* out[8] = {};
+    const int n = link->GetUsers(user, sign, out, max, next);
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(At(out[i], 0, 21) + "/" + At(out[i], 21, 21));
+    return keys;
+  }
+};
+
+TEST_F(LoginStates, RefusedLoginRequestGivesAStateThirteenNoticeOnly) {
+  TLoginResultRsp refused{};
+  Put(refused.UserNo, "trader1");
+  refused.Result = -5;
+  Deliver(TradeFrame(0x3001, std::vector<TLoginResultRsp>{refused}));
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice trader1 13 -5"}));
+  EXPECT_EQ(link->GetLoginCount(), 0);  // not stored
+
+  recorder.Clear();
+  TLoginResultRsp accepted{};
+  Put(accepted.UserNo, "trader1");
+  Deliver(TradeFrame(0x3001, std::vector<TLoginResultRsp>{accepted}));
+  Deliver(TradeFrame(0x3001, std::vector<TLoginResultRsp>{}));
+  EXPECT_TRUE(recorder.Calls().empty());
+}
+
+TEST_F(LoginStates, LoginRecordsAreStoredInPlaceAndNotified) {
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("u2", "s1", 2, false),
+                                                               LoginRecord("u1", "s1", 2, false)}));
+  EXPECT_TRUE(recorder.Calls().empty());
+  ASSERT_EQ(link->GetLoginCount(), 2);
+  const korvane::TLoginInfo* before[1] = {};
+  ASSERT_EQ(link->GetLogins("u1", "s1", before, 1, false), 1);
+
+  korvane::TLoginInfo update = LoginRecord("u1", "s1", 5, true, 77);
+  std::memset(update.UserText, 'x', sizeof update.UserText);  // no terminator
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{update}));
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice u1 5 77"}));
+  // The subscriber got the stored entry, which was updated in place.
+  ASSERT_EQ(recorder.Noticed().size(), 1u);
+  EXPECT_EQ(recorder.Noticed()[0], before[0]);
+  EXPECT_EQ(link->GetLoginCount(), 2);
+  EXPECT_EQ(before[0]->LoginState, 5);
+  EXPECT_EQ(before[0]->UserText[40], 0);
+  EXPECT_EQ(At(before[0]->UserText, 0, 41), std::string(40, 'x'));
+  const std::string log = Log();
+  EXPECT_NE(log.find("登录状态 u1 5 1"), std::string::npos);
+  EXPECT_NE(log.find("OnLoginStateNotice CTClientTrade End"), std::string::npos);
+}
+
+TEST_F(LoginStates, StateTenUpdatesUsersAndReportsTheLogin) {
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "s1", 10, false)}));
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice u1 10 0", "userinfo", "login u1 10"}));
+  const std::string log = Log();
+  EXPECT_LT(log.find("OnUserInfoUpdate Start"), log.find("OnUserInfoUpdate End"));
+  EXPECT_NE(log.find("OnLoginStateNotice CTSwtTradeSpi End"), std::string::npos);
+}
+
+TEST_F(LoginStates, LoginTableGetterPagesByUserAndSign) {
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{
+                                 LoginRecord("b", "s1", 2, true), LoginRecord("a", "s2", 2, true),
+                                 LoginRecord("a", "s1", 2, true), LoginRecord("c", "s1", 2, true)}));
+  struct Case {
+    const char* user;
+    const char* sign;
+    int max;
+    bool next;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"", "", 10, true, {"a/s1", "a/s2", "b/s1", "c/s1"}},
+      {nullptr, nullptr, 2, true, {"a/s1", "a/s2"}},
+      {"", "", 10, false, {"a/s1"}},
+      {"b", "s1", 10, false, {"b/s1"}},
+      {"a", "s2", 10, true, {"b/s1", "c/s1"}},
+      {"c", "s1", 10, true, {}},
+      {"x", "s1", 10, true, {}},
+      {"x", "s1", 10, false, {}},
+      {"b", "", 1, true, {"a/s1"}},  // one key text empty: from the first
+      {"", "", 0, true, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Logins(c.user, c.sign, c.max, c.next), c.keys) << (c.user ? c.user : "null") << c.max << c.next;
+}
+
+class ReadyLogin : public LoginStates {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<test::FakeServer>(install.root);
+    ASSERT_EQ(link->Start(false), 0);
+    ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0001);
+  }
+  void TearDown() override {
+    link.reset();
+    server.reset();
+  }
+  // The ids of the frames that follow, until none comes for a while.
+  std::vector<std::uint16_t> FramesSent(std::vector<Bytes>* frames = nullptr) {
+    std::vector<std::uint16_t> ids;
+    for (Bytes f = server->ReadFrame(1000); !f.empty(); f = server->ReadFrame(300)) {
+      ids.push_back(test::IdOf(f));
+      if (frames) frames->push_back(f);
+    }
+    return ids;
+  }
+  std::unique_ptr<test::FakeServer> server;
+};
+
+TEST_F(ReadyLogin, StateEightAsksForListsAndUsersListAOnlyOnce) {
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
+  std::vector<Bytes> frames;
+  EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
+  std::set<std::uint32_t> sequences;
+  for (const Bytes& f : frames) {
+    const korvane::TFrameHeader h = test::HeaderOf(f);
+    EXPECT_EQ(+h.Kind, 'T');
+    EXPECT_EQ(+h.Channel, 5u);
+    sequences.insert(+h.Sequence);
+    const Bytes body = test::BodyOf(f);
+    if (test::IdOf(f) == 0x3010) {
+      ASSERT_EQ(body.size(), 42u);
+      EXPECT_EQ(At(body.data(), 0, 21), "u1");
+      EXPECT_EQ(At(body.data(), 21, 21), "sign1");
+    } else {
+      ASSERT_EQ(body.size(), 21u);
+      EXPECT_EQ(At(body.data(), 0, 21), "sign1");
+    }
+  }
+  EXPECT_EQ(sequences.size(), 5u);  // a fresh request id each
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice u1 8 0", "login u1 8"}));
+
+  // List A is still empty: asked again. Once it has the sign, it is not.
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
+  Deliver(RawFrame(0x3151, 32, {TextRecord(32, {{0, "sign1"}, {21, "C1"}})}));
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160, 0x3170, 0x3010}));
+  // Another login's sign has its own list.
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u2", "sign2", 8, true)}));
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
+}
+
+TEST_F(ReadyLogin, UserInformationSetsUsersAndAccountThenAsksForBankAccounts) {
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("L1", "s1", 2, true)}));
+  // Two frames: the notices come once, after the last.
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc1", "s1", "", "张三"), UserInfo("acc2", "s1", "L1", "李四")}, 1));
+  EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_EQ(std::string(link->Core().CurrentAccount().user), "acc2");
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc3", "s1", "L9", "王五")}));
+  // The login user remembered is that of the last frame's first record
+  // that names one.
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"userinfo", "users L9 s1"}));
+  const TLinkCore::TAccount account = link->Core().CurrentAccount();
+  EXPECT_EQ(std::string(account.user), "acc3");
+  EXPECT_EQ(std::string(account.sign), "s1");
+
+  std::vector<Bytes> frames;
+  EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x30C0}));
+  const Bytes query = test::BodyOf(frames[0]);
+  EXPECT_EQ(query, Bytes(143, 0));  // every login's bank accounts
+
+  ASSERT_EQ(link->GetUserCount(), 3);
+  EXPECT_EQ(Users("", "", 10, true), (std::vector<std::string>{"acc1/s1", "acc2/s1", "acc3/s1"}));
+  const void* out[1] = {};
+  ASSERT_EQ(link->GetUsers("acc2", "s1", out, 1, false), 1);
+  const auto* user = static_cast<const korvane::TUserRecord*>(out[0]);
+  EXPECT_EQ(At(user->Name, 0, 41), "李四");
+  const korvane::TLoginInfo* login[1] = {};
+  ASSERT_EQ(link->GetLogins("L1", "s1", login, 1, false), 1);
+  EXPECT_EQ(+user->Login, login[0]);
+  ASSERT_EQ(link->GetUsers("acc1", "s1", out, 1, false), 1);
+  EXPECT_EQ(+static_cast<const korvane::TUserRecord*>(out[0])->Login, nullptr);
+
+  // A repeated record refreshes the name and finds its login once known.
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc1", "s1", "L1", "新名")}));
+  ASSERT_EQ(link->GetUsers("acc1", "s1", out, 1, false), 1);
+  EXPECT_EQ(+static_cast<const korvane::TUserRecord*>(out[0])->Login, login[0]);
+  EXPECT_EQ(At(static_cast<const korvane::TUserRecord*>(out[0])->Name, 0, 41), "新名");
+  EXPECT_EQ(link->GetUserCount(), 3);
+}
+
+TEST_F(LoginStates, UserRecordNeedsAReadyLogin) {
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("L1", "s1", 2, false),
+                                                               LoginRecord("L2", "s2", 2, true)}));
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc", "s1", "L1", "a"), UserInfo("acc", "s2", "L2", "b"),
+                                 UserInfo("other", "s3", "", "c")}));
+  const void* record = link->GetUserRecord("acc");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(At(record, 21, 21), "s2");
+  EXPECT_EQ(link->GetUserRecord("other"), nullptr);
+  EXPECT_EQ(link->GetUserRecord(nullptr), nullptr);
+  // The first login becomes ready: its user now comes first in key order.
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("L1", "s1", 2, true)}));
+  EXPECT_EQ(At(link->GetUserRecord("acc"), 21, 21), "s1");
+}
+
+korvane::TBankAccountData BankAccount(const char* user, const char* sign, const char* bank, const char* account) {
+  korvane::TBankAccountData a{};
+  Put(a.UserNo, user);
+  Put(a.Sign, sign);
+  Put(a.BankNo, bank);
+  Put(a.BankAccount, account);
+  Put(a.CurrencyNo, "CNY");
+  return a;
+}
+
+TEST_F(LoginStates, BankAccountsCountOnlyForReadyLogins) {
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("L1", "s1", 2, true),
+                                                               LoginRecord("L2", "s2", 2, false)}));
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc1", "s1", "L1", "a"), UserInfo("acc2", "s2", "L2", "b")}));
+  recorder.Clear();
+  Deliver(TradeFrame(0x30C1, std::vector<korvane::TBankAccountData>{
+                                 BankAccount("acc1", "s1", "B1", "111"), BankAccount("acc2", "s2", "B1", "222"),
+                                 BankAccount("acc1", "s1", "B2", "333")}));
+  Deliver(TradeFrame(0x30C9, std::vector<korvane::TBankAccountData>{BankAccount("acc9", "s1", "B1", "999"),
+                                                                     BankAccount("acc1", "s1", "B1", "111")}));
+  EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_EQ(link->GetBankAccountCount(), 2);
+
+  auto accounts = [&](const korvane::TBankAccountData* key, int max, bool next) {
+    const void* out[8] = {};
+    const int n = link->GetBankAccounts(key, out, max, next);
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(At(out[i], 0, 21) + "_" + At(out[i], 42, 11));
+    return keys;
+  };
+  EXPECT_EQ(accounts(nullptr, 10, true), (std::vector<std::string>{"acc1_B1", "acc1_B2"}));
+  EXPECT_EQ(accounts(nullptr, 1, true), (std::vector<std::string>{"acc1_B1"}));
+  const korvane::TBankAccountData first = BankAccount("acc1", "s1", "B1", "111");
+  EXPECT_EQ(accounts(&first, 10, true), (std::vector<std::string>{"acc1_B2"}));
+  EXPECT_EQ(accounts(&first, 10, false), (std::vector<std::string>{"acc1_B1"}));
+  const korvane::TBankAccountData notReady = BankAccount("acc2", "s2", "B1", "222");
+  EXPECT_TRUE(accounts(&notReady, 10, false).empty());  // one entry examined, and it fails
+  const korvane::TBankAccountData unknown = BankAccount("acc1", "s1", "B7", "111");
+  EXPECT_TRUE(accounts(&unknown, 10, true).empty());
+}
+
+TEST_F(LoginStates, UserTradeSiteComesFromTheLastLoginRequest) {
+  // Two trade addresses, stored under "company_site" (texts at 0 and 62).
+  auto site = [](const char* company, const char* siteNo) {
+    Bytes r(747, 0);
+    std::memcpy(r.data(), company, std::strlen(company));
+    std::memcpy(r.data() + 62, siteNo, std::strlen(siteNo));
+    return r;
+  };
+  Deliver(RawFrame(0x2052, 747, {site("C1", "S1"), site("C2", "S2")}));
+  ASSERT_EQ(link->GetTradeAddressCount(), 2);
+
+  korvane::TTradeLoginInfo request{};
+  Put(request.CompanyNo, "C2");
+  Put(request.SiteNo, "S2");
+  Put(request.UserNo, "acc1");
+  link->TradeLogin(&request);  // not connected: kept all the same
+  Put(request.UserNo, "acc2");
+  Put(request.CompanyNo, "C1");
+  Put(request.SiteNo, "S9");
+  link->TradeLogin(&request);
+
+  Bytes out(747, 0xEE);
+  auto* siteOut = reinterpret_cast<korvane::TSiteInfo*>(out.data());
+  ASSERT_TRUE(link->GetUserTradeSite(siteOut, "acc1"));
+  EXPECT_EQ(out, site("C2", "S2"));
+  EXPECT_FALSE(link->GetUserTradeSite(siteOut, "acc2"));  // no such address
+  EXPECT_FALSE(link->GetUserTradeSite(siteOut, "nobody"));
+  EXPECT_FALSE(link->GetUserTradeSite(nullptr, "acc1"));
+  // No user: the first ready login whose user has a request.
+  EXPECT_FALSE(link->GetUserTradeSite(siteOut, ""));
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("acc0", "s", 2, true),
+                                                               LoginRecord("acc1", "s", 2, false),
+                                                               LoginRecord("acc2", "s", 2, true)}));
+  EXPECT_FALSE(link->GetUserTradeSite(siteOut, ""));
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("acc1", "s", 2, true)}));
+  std::fill(out.begin(), out.end(), 0);
+  ASSERT_TRUE(link->GetUserTradeSite(siteOut, nullptr));
+  EXPECT_EQ(out, site("C2", "S2"));
+}
+
+TEST_F(LoginStates, FramesWhoseRecordsDoNotFitAreDropped) {
+  // Counts beyond the body are dropped by the intake; records shorter than
+  // the login part's records by the part.
+  Deliver(MakeFrame({.kind = 'T', .id = 0x3006, .recordSize = 729, .recordCount = 2,
+                     .body = test::RecordBytes(LoginRecord("u1", "s1", 8, true))}));
+  Deliver(MakeFrame({.kind = 'T', .id = 0x3005, .recordSize = 100, .recordCount = 1, .body = Bytes(100, 'x')}));
+  Deliver(MakeFrame({.kind = 'T', .id = 0x3001, .recordSize = 20, .recordCount = 1, .body = Bytes(20, 'x')}));
+  Deliver(RawFrame(0x3011, 60, {Bytes(60, 'y')}));
+  Deliver(RawFrame(0x30C1, 100, {Bytes(100, 'z')}));
+  EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_EQ(link->GetLoginCount(), 0);
+  EXPECT_EQ(link->GetUserCount(), 0);
+  EXPECT_EQ(link->GetBankAccountCount(), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("帧长度异常,丢弃 协议号:0x3005 记录大小:100"), std::string::npos);
+  EXPECT_NE(log.find("帧长度异常,丢弃 协议号:0x3011 记录大小:60"), std::string::npos);
+  // Longer records are read at their stride.
+  Bytes wide(800, 0);
+  const Bytes login = test::RecordBytes(LoginRecord("u1", "s1", 2, true));
+  std::copy(login.begin(), login.end(), wide.begin());
+  Deliver(RawFrame(0x3005, 800, {wide, wide}));
+  EXPECT_EQ(link->GetLoginCount(), 1);
+}
+
+// A subscriber that reads the tables back from inside its callbacks, as
+// LoginDesk does: no table lock may be held while it is called.
+class ReadingBack : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
+ public:
+  explicit ReadingBack(TDataManagerApi& link) : link_(link) {}
+  void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
+    const korvane::TLoginInfo* out[1] = {};
+    reads.push_back(link_.GetLogins(login->UserNo, login->Sign, out, 1, false) == 1 && out[0] == login);
+  }
+  void OnUserInfoUpdate() override {
+    reads.push_back(link_.GetUserCount() >= 0 && link_.GetBankAccountCount() >= 0);
+    reads.push_back(link_.GetTrade3151Count("s1") >= 0 && link_.Core().CurrentAccount().user[0] != '\1');
+  }
+  void OnLogin(const korvane::TLoginInfo* login) override {
+    char codes[4][11];
+    reads.push_back(link_.GetTrade3151Codes(login->Sign, "", codes[0], 4, true) >= 0);
+  }
+  void OnUserInfo(const char* user, const char* sign) override {
+    reads.push_back(link_.GetUserRecord(user) == nullptr || link_.GetTradeCurrencyCount(sign) >= 0);
+  }
+  std::vector<bool> reads;
+
+ private:
+  TDataManagerApi& link_;
+};
+
+TEST_F(LoginStates, SubscribersMayReadTheTablesFromTheirCallbacks) {
+  ReadingBack reader(*link);
+  link->RegisterSpi(korvane::kSpiClientTrade, static_cast<korvane::IClientTradeSpi*>(&reader));
+  link->RegisterSpi(korvane::kSpiSwtTrade, static_cast<korvane::ISwtTradeSpi*>(&reader));
+  Deliver(RawFrame(0x3151, 32, {TextRecord(32, {{0, "s1"}, {21, "C1"}})}));
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "s1", 8, true)}));
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "s1", 10, true)}));
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc", "s1", "u1", "n")}));
+  EXPECT_EQ(reader.reads, std::vector<bool>(9, true));
+  link->UnregisterSpi(korvane::kSpiClientTrade, static_cast<korvane::IClientTradeSpi*>(&reader));
+  link->UnregisterSpi(korvane::kSpiSwtTrade, static_cast<korvane::ISwtTradeSpi*>(&reader));
+}
+
+}  // namespace
+}  // namespace clientlink

@@ -1,0 +1,191 @@
+#include "AccessData.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#define SI_CONVERT_ICU  // as Debian's libsimpleini is built
+#include <SimpleIni.h>
+
+#include "PluginLog.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kSettingsName = "AccessGateway.pub";
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+bool HasPrefix(const std::string& name, std::string_view prefix) {
+  if (name.size() <= prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : text + ",") {
+    if (c == ',' || c == ' ' || c == ';') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  return items;
+}
+
+constexpr std::streamsize kMaxSettingsSize = 4 << 20;
+
+// The settings file parsed once: first section and first key of a name win,
+// names compare without regard to case.
+class Settings {
+ public:
+  explicit Settings(const std::string& file) : file_(file), ini_(false, false, false) {}
+
+  bool Load(PluginLog& log) {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+      log.Error("settings file %s cannot be read: no package is accepted and every list is empty", file_.c_str());
+      return false;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    if (static_cast<std::streamsize>(text.size()) > kMaxSettingsSize) {
+      log.Error("settings file %s is larger than 4 MB: it is not read", file_.c_str());
+      return false;
+    }
+    try {
+      if (ini_.LoadData(text) < 0) {
+        log.Error("settings file %s cannot be parsed: it is not read", file_.c_str());
+        return false;
+      }
+    } catch (const std::exception& e) {
+      log.Error("settings file %s cannot be parsed (%s): it is not read", file_.c_str(), e.what());
+      return false;
+    }
+    return true;
+  }
+  std::vector<std::string> Sections() {
+    CSimpleIniA::TNamesDepend names;
+    ini_.GetAllSections(names);
+    names.sort(CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::string> out;
+    for (const auto& n : names) out.emplace_back(n.pItem);
+    return out;
+  }
+  std::string Get(const std::string& section, const char* key, const char* fallback = "") {
+    const char* value = ini_.GetValue(section.c_str(), key, nullptr);
+    return value != nullptr && *value != '\0' ? value : fallback;
+  }
+  long GetInt(const std::string& section, const char* key, long fallback) {
+    const std::string text = Get(section, key);
+    return text.empty() ? fallback : std::strtol(text.c_str(), nullptr, 0);
+  }
+  // A port 1-65535, or 0 with a log line.
+  uint16_t Port(const std::string& section, PluginLog& log) {
+    const long port = GetInt(section, "Port", 0);
+    if (port < 1 || port > 65535) {
+      log.Warn("%s [%s]: Port %ld is not a port; the entry is skipped", kSettingsName, section.c_str(), port);
+      return 0;
+    }
+    return static_cast<uint16_t>(port);
+  }
+
+ private:
+  std::string file_;
+  CSimpleIniA ini_;
+};
+
+}  // namespace
+
+AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
+  AccessData data;
+  Settings ini(configFolder + "/" + kSettingsName);
+  const bool loaded = ini.Load(log);
+  auto get = [&](const std::string& section, const char* key) { return ini.Get(section, key); };
+  data.packages = SplitList(get("Access", "Packages"));
+  data.packageName = get("Access", "PackageName");
+  data.webSite = get("Access", "WebSite");
+  const std::string accounts = ini.Get("Access", "AccountFile", "QuoteAccounts.txt");
+  data.accountFile = accounts.front() == '/' ? accounts : configFolder + "/" + accounts;
+
+  for (const std::string& section : loaded ? ini.Sections() : std::vector<std::string>()) {
+    if (HasPrefix(section, "QuoteAddr.")) {
+      korvane::TQuoteAddr a{};
+      a.Port = ini.Port(section, log);
+      const std::string link = get(section, "Link");
+      a.LinkType = link.empty() ? 'Q' : link[0];
+      if (a.Port == 0 || (a.LinkType != 'Q' && a.LinkType != 'H')) {
+        if (a.Port != 0) log.Warn("%s [%s]: Link must be Q or H; the entry is skipped", kSettingsName, section.c_str());
+        continue;
+      }
+      Put(a.CompanyNo, get(section, "CompanyNo"));
+      Put(a.ClientUser, get(section, "Name"));
+      Put(a.Ip, get(section, "Address"));
+      Put(a.SiteText, get(section, "SiteText"));
+      (a.LinkType == 'Q' ? data.quoteAddrs : data.hisQuoteAddrs).push_back(a);
+    } else if (HasPrefix(section, "Site.")) {
+      korvane::TSiteInfo s{};
+      s.Port = ini.Port(section, log);
+      if (s.Port == 0) continue;
+      Put(s.CompanyNo, get(section, "CompanyNo"));
+      Put(s.SiteAddrNo, get(section, "SiteAddrNo"));
+      const std::string serverType = get(section, "ServerType");
+      const std::string userType = get(section, "UserType");
+      s.ServerType = serverType.empty() ? '0' : serverType[0];
+      s.UserType = userType.empty() ? 'p' : userType[0];
+      Put(s.TradeApi, get(section, "TradeApi"));
+      Put(s.Address, get(section, "Address"));
+      Put(s.BrokerNo, get(section, "BrokerNo"));
+      Put(s.SiteAuth, get(section, "AppId"));
+      Put(s.AuthCode, get(section, "AuthCode"));
+      if (s.CompanyNo[0] == '\0' || s.SiteAddrNo[0] == '\0' || s.TradeApi[0] == '\0') {
+        log.Warn("%s [%s]: CompanyNo, SiteAddrNo and TradeApi are needed; the entry is skipped", kSettingsName,
+                 section.c_str());
+        continue;
+      }
+      data.sites.push_back(s);
+    } else if (HasPrefix(section, "Company.")) {
+      TCompanyInfo c{};
+      Put(c.CompanyNo, get(section, "CompanyNo"));
+      Put(c.Name, get(section, "Name"));
+      if (c.CompanyNo[0] == '\0') {
+        log.Warn("%s [%s]: CompanyNo is needed; the entry is skipped", kSettingsName, section.c_str());
+        continue;
+      }
+      data.companies.push_back(c);
+    } else if (HasPrefix(section, "Switch.")) {
+      TConfigSwitch w{};
+      Put(w.Key, get(section, "Key"));
+      w.Value = static_cast<int32_t>(ini.GetInt(section, "Value", 0));
+      w.Flag = static_cast<uint8_t>(ini.GetInt(section, "Flag", 0));
+      if (w.Key[0] == '\0') {
+        log.Warn("%s [%s]: Key is needed; the entry is skipped", kSettingsName, section.c_str());
+        continue;
+      }
+      data.switches.push_back(w);
+    }
+  }
+  log.Info("access data: %zu packages, %zu quote and %zu history addresses, %zu sites, %zu companies, %zu switches",
+           data.packages.size(), data.quoteAddrs.size(), data.hisQuoteAddrs.size(), data.sites.size(),
+           data.companies.size(), data.switches.size());
+  return data;
+}
+
+}  // namespace standin

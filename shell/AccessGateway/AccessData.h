@@ -1,0 +1,63 @@
+// The access data of the local installation, read from the settings file
+// config/AccessGateway/AccessGateway.pub of the server folder: the accepted
+// package codes, the quote and history addresses, the trade sites, the
+// companies and the configuration switches, as the records the server hands
+// to the client and to the trade hub.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <korvane/AccessGatewayApi.h>
+#include <korvane/TradeApi.h>
+#include <korvane/VornApi.h>
+
+namespace standin {
+
+class PluginLog;
+
+#pragma pack(push, 1)
+// The client reads the key, the value and the flag.
+struct TConfigSwitch {
+  char Key[48];
+  std::int32_t Value;
+  std::uint8_t Flag;
+};
+static_assert(sizeof(TConfigSwitch) == korvane::kConfigSwitchSize);
+
+// The client keys companies by the text at 0 and keeps the rest unchanged.
+struct TCompanyInfo {
+  char CompanyNo[11];
+  char Name[51];
+  std::uint8_t Flag;
+};
+static_assert(sizeof(TCompanyInfo) == korvane::kCompanyInfoSize);
+
+// The client reads the package code (first character '2': all exchanges)
+// and the web-site text.
+struct TPackageInfo {
+  char PackageNo[11];
+  char Name[51];
+  char WebSite[201];
+  std::uint8_t Reserved263[300];
+};
+static_assert(sizeof(TPackageInfo) == korvane::kPackageInfoSize);
+#pragma pack(pop)
+
+struct AccessData {
+  std::vector<std::string> packages;
+  std::string packageName;
+  std::string webSite;
+  std::string accountFile;  // full path
+  std::vector<korvane::TQuoteAddr> quoteAddrs;
+  std::vector<korvane::TQuoteAddr> hisQuoteAddrs;
+  std::vector<korvane::TSiteInfo> sites;
+  std::vector<TCompanyInfo> companies;
+  std::vector<TConfigSwitch> switches;
+};
+
+// Reads the settings of configFolder (the server's config/AccessGateway).
+// Every entry that cannot be used is skipped with a log line.
+AccessData LoadAccessData(const std::string& configFolder, PluginLog& log);
+
+}  // namespace standin

@@ -1,0 +1,134 @@
+#include "ServerOrderBook.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace standin {
+
+using korvane::TOrderInsert;
+
+std::u16string OrderProblem(const TOrderInsert& order) {
+  if (order.Contract.CommodityNo[0] == '\0' && order.Contract.ContractNo1[0] == '\0') return u"合约不能为空";
+  if (order.OrderQty <= 0) return u"委托数量必须大于0";
+  if (order.Direct != 'B' && order.Direct != 'S') return u"买卖方向无效";
+  return {};
+}
+
+void ServerOrderBook::FillRow(std::uint32_t id, const TOrderInsert& order, TConditionRow& row) {
+  row.OrderId = id;
+  row.State = 'N';
+  std::memcpy(row.UserNo, order.UserNo, sizeof(row.UserNo));
+  std::memcpy(row.Sign, order.Sign, sizeof(row.Sign));
+  row.Contract = order.Contract;
+  row.Direct = order.Direct;
+  row.Offset = order.Offset;
+  row.Hedge = order.Hedge;
+  row.OrderType = order.OrderType;
+  row.OrderPrice = order.OrderPrice;
+  std::snprintf(row.Key, sizeof(row.Key), "%010u", id);
+  row.OrderQty = order.OrderQty;
+  row.TriggerPrice = order.TriggerPrice;
+  row.TriggerMode = order.TriggerMode;
+  row.TriggerCondition = order.TriggerCondition;
+}
+
+std::uint32_t ServerOrderBook::InsertCondition(const TOrderInsert& order, const void* conditionPart,
+                                               std::u16string* problem) {
+  *problem = OrderProblem(order);
+  if (!problem->empty()) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::uint32_t id = nextConditionId_++;
+  Condition& c = conditions_[id];
+  c.order = order;
+  c.row = TConditionRow{};
+  if (conditionPart != nullptr) std::memcpy(c.row.ConditionPart, conditionPart, kConditionPartSize);
+  FillRow(id, order, c.row);
+  return id;
+}
+
+std::int32_t ServerOrderBook::ModifyCondition(const korvane::TOrderModify& modify) {
+  if (!OrderProblem(modify.Insert).empty()) return kServerRefused;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = conditions_.find(static_cast<std::uint32_t>(modify.OrderId));
+  if (found == conditions_.end()) return kServerRefused;
+  found->second.order = modify.Insert;
+  FillRow(found->first, modify.Insert, found->second.row);
+  return kServerOk;
+}
+
+std::int32_t ServerOrderBook::DeleteConditions(const std::set<std::int32_t>& ids) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool all = true;
+  for (std::int32_t id : ids) all = conditions_.erase(static_cast<std::uint32_t>(id)) != 0 && all;
+  return all ? kServerOk : kServerRefused;
+}
+
+std::int32_t ServerOrderBook::ConditionRows(const std::string& afterKey, const void** out, std::int32_t max) {
+  if (out == nullptr || max <= 0) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = conditions_.begin();
+  if (!afterKey.empty()) {
+    const unsigned long after = std::strtoul(afterKey.c_str(), nullptr, 10);
+    it = conditions_.upper_bound(static_cast<std::uint32_t>(after));
+  }
+  std::int32_t n = 0;
+  for (; it != conditions_.end() && n < max; ++it) out[n++] = &it->second.row;
+  return n;
+}
+
+std::size_t ServerOrderBook::ConditionCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return conditions_.size();
+}
+
+std::int32_t ServerOrderBook::InsertStop(const korvane::TPosition& position) {
+  if (position.PositionQty < 0) return kServerRefused;
+  std::lock_guard<std::mutex> lock(mutex_);
+  stops_.push_back(position);
+  return kServerOk;
+}
+
+std::uint32_t ServerOrderBook::InsertSpread(const void* record751) {
+  if (record751 == nullptr) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::uint32_t id = nextSpreadId_++;
+  korvane::TSpreadOrderRecord& r = spreads_[id];
+  r = korvane::TSpreadOrderRecord{};
+  std::memcpy(&r, record751, korvane::kSpreadOrderInsertSize);
+  r.Id = static_cast<std::int32_t>(id);
+  return id;
+}
+
+std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spreads_.count(id) == 0 || !cancelledSpreads_.insert(id).second) return kServerRefused;
+  return kServerOk;
+}
+
+std::int32_t ServerOrderBook::SpreadRows(const void* after, const void** out, std::int32_t max) {
+  if (out == nullptr || max <= 0) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = spreads_.begin();
+  if (after != nullptr) {
+    std::int32_t id = 0;
+    std::memcpy(&id, static_cast<const std::uint8_t*>(after) + offsetof(korvane::TSpreadOrderRecord, Id), 4);
+    it = spreads_.upper_bound(static_cast<std::uint32_t>(id));
+  }
+  std::int32_t n = 0;
+  for (; it != spreads_.end() && n < max; ++it) {
+    if (cancelledSpreads_.count(it->first) == 0) out[n++] = &it->second;
+  }
+  return n;
+}
+
+std::int32_t ServerOrderBook::QuerySpread(std::uint32_t id, void* outRecord) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end() || cancelledSpreads_.count(id) != 0) return kServerRefused;
+  if (outRecord != nullptr) std::memcpy(outRecord, &found->second, sizeof(found->second));
+  return kServerOk;
+}
+
+}  // namespace standin

@@ -1,0 +1,214 @@
+// AccessGateway loaded by a real ServiceHost: the client's access, the
+// quote login checked against the account file, and the access lists.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <korvane/QuotePipeRecords.h>
+#include <korvane/TradeApi.h>
+#include <korvane/VornApi.h>
+
+#include "StandInHost.h"
+
+namespace shelltest {
+namespace {
+
+// PBKDF2-HMAC-SHA256 lines made with Python's hashlib, independently of the
+// stand-in: trader / "Secret#42" and longpass / "abcdefghij0123456789".
+const char* const kTrader =
+    "trader:pbkdf2-sha256:1000:00112233445566778899aabbccddeeff:"
+    "59e701cf7b1ae357704382c1e0b28b714db6229e1aecf6881053182c04d36809\n";
+const char* const kLongPass =
+    "longpass:pbkdf2-sha256:1000:0102030405060708:"
+    "244361e2afd0bd124d6bed0b65cb936bc9bec9f4f9173a5cc83c241cbf0c2eb6\n";
+constexpr int32_t kRefused = 10010;  // the test MarketFeed's refusal
+
+class AccessGatewayTest : public StandInHost {
+ protected:
+  // QuoteAuthLoginReq 0x2004 with the password in the pipe's encoding; the
+  // outcome arrives as 0x2005 on the access channel.
+  Frame QuoteLogin(const std::string& user, const std::string& password) {
+    korvane::TQuoteAuth auth{};
+    std::strncpy(auth.UserNo, user.c_str(), 20);
+    std::strncpy(auth.Password, password.c_str(), 20);
+    korvane::EncodeQuotePassword(auth.Password, 20);
+    Send('A', 0x2004, servicehost::quotetest::Bytes(&auth, sizeof(auth)), sizeof(auth));
+    return ReadId(kAccessChannel, 0x2005);
+  }
+  int32_t Access(const std::string& package) {
+    Send('A', 0x2001, TextBody(package, 11), 11);
+    const Frame answer = Read(kRequestChannel);
+    EXPECT_EQ(answer.header.ProtocolId, 0x2002);
+    return answer.At<int32_t>(0);
+  }
+};
+
+TEST_F(AccessGatewayTest, QuoteLoginAcceptedOnlyWithTheStoredPassword) {
+  WriteConfig("AccessGateway", "QuoteAccounts.txt", std::string("# test accounts\n") + kTrader + kLongPass);
+  std::filesystem::permissions(serverFolder + "/config/AccessGateway/QuoteAccounts.txt",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  StartHost();
+  struct Case {
+    const char* user;
+    const char* password;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"trader", "Secret#42", 0},
+      {"trader", "secret#42", kRefused},
+      {"trader", "Secret#4", kRefused},
+      {"trader", "", kRefused},
+      {"nobody", "Secret#42", kRefused},
+      {"longpass", "abcdefghij0123456789", 0},  // all 20 characters count
+      {"longpass", "abcdefghij012345678", kRefused},
+      {"Trader", "Secret#42", kRefused},  // user names are exact
+  };
+  for (const Case& c : cases) {
+    const Frame answer = QuoteLogin(c.user, c.password);
+    ASSERT_EQ(answer.header.ProtocolId, 0x2005) << c.user;
+    EXPECT_EQ(answer.header.RecordSize, 25);
+    EXPECT_EQ(answer.Text(0), c.user);
+    EXPECT_EQ(answer.At<int32_t>(21), c.result) << c.user << " / " << c.password;
+  }
+  const std::string log = PlugInLog("AccessGateway");
+  EXPECT_NE(log.find("quote login of trader accepted"), std::string::npos) << log;
+  EXPECT_NE(log.find("quote login of nobody refused"), std::string::npos) << log;
+  EXPECT_NE(log.find("can be read by other users"), std::string::npos) << log;
+  for (const char* secret : {"Secret#42", "abcdefghij0123456789", "Secret#4"}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(ServerLog().find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(AccessGatewayTest, TheShippedDefaultAccountLogsIn) {
+  StartHost();
+  EXPECT_EQ(QuoteLogin("demo", "demo1234").At<int32_t>(21), 0);
+  EXPECT_EQ(QuoteLogin("demo", "demo").At<int32_t>(21), kRefused);
+}
+
+// Broken lines are refused one by one with their line number; the good
+// lines of the same file still serve, and nothing crashes.
+TEST_F(AccessGatewayTest, BrokenAccountLinesAreRefusedAndLogged) {
+  std::string file;
+  file += "trader\n";                                                    // 1: one field
+  file += "trader:plain:Secret#42:aa:bb\n";                              // 2: not a hash
+  file += "x:pbkdf2-sha256:999:0011223344556677:" + std::string(64, 'a') + "\n";  // 3: too few iterations
+  file += "x:pbkdf2-sha256:1000:0011:" + std::string(64, 'a') + "\n";              // 4: salt too short
+  file += "x:pbkdf2-sha256:1000:0011223344556677:abcd\n";                         // 5: hash too short
+  file += "x:pbkdf2-sha256:1000:00112233445566zz:" + std::string(64, 'a') + "\n";  // 6: not hex
+  file += "averyveryverylongusername:pbkdf2-sha256:1000:0011223344556677:" + std::string(64, 'a') + "\n";  // 7
+  file += std::string("\x01\xff\xfe binary \x80\x81", 14) + "\n";        // 8
+  file += kTrader;                                                       // 9: good
+  file += "trader:pbkdf2-sha256:1000:0011223344556677:" + std::string(64, 'b') + "\r\n";  // 10: repeated user
+  WriteConfig("AccessGateway", "QuoteAccounts.txt", file);
+  StartHost();
+  EXPECT_EQ(QuoteLogin("trader", "Secret#42").At<int32_t>(21), 0);
+  EXPECT_EQ(QuoteLogin("x", "anything").At<int32_t>(21), kRefused);
+  const std::string log = PlugInLog("AccessGateway");
+  for (int line = 1; line <= 8; ++line) {
+    EXPECT_NE(log.find("line " + std::to_string(line) + ": "), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_NE(log.find("line 10: user trader repeated"), std::string::npos) << log;
+  EXPECT_EQ(log.find("line 9:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Secret#42"), std::string::npos);
+}
+
+TEST_F(AccessGatewayTest, MissingAccountFileRefusesEveryLogin) {
+  WriteConfig("AccessGateway", "AccessGateway.pub", "[Access]\nPackages=000105\nAccountFile=none.txt\n");
+  StartHost();
+  EXPECT_EQ(QuoteLogin("demo", "demo1234").At<int32_t>(21), kRefused);
+  EXPECT_NE(PlugInLog("AccessGateway").find("none.txt cannot be read"), std::string::npos);
+}
+
+TEST_F(AccessGatewayTest, AccessAcceptsOnlyThePackagesOfTheInstallation) {
+  StartHost();
+  EXPECT_EQ(Access("000105"), 0);
+  Send('A', 0x2011, {0}, 1);
+  const Frame info = Read(kRequestChannel);
+  ASSERT_EQ(info.header.ProtocolId, 0x2012);
+  ASSERT_EQ(info.header.RecordSize, 563);
+  EXPECT_EQ(info.Text(0), "000105");
+  EXPECT_EQ(info.Text(62), "http://127.0.0.1/");  // the client's web-site text
+  EXPECT_EQ(Access("999999"), 952002);
+  EXPECT_NE(PlugInLog("AccessGateway").find("package 999999 is not one of this installation's packages"),
+            std::string::npos);
+  EXPECT_NE(ServerLog().find("接入数据请求超时"), std::string::npos);
+}
+
+TEST_F(AccessGatewayTest, AccessWithoutSettingsRefusesEveryPackage) {
+  WriteConfig("AccessGateway", "AccessGateway.pub", "");
+  StartHost();
+  EXPECT_EQ(Access("000105"), 952002);
+  Send('A', 0x2051, {0}, 1);
+  const Frame sites = Read(kRequestChannel);
+  EXPECT_EQ(sites.header.ProtocolId, 0x2052);
+  EXPECT_EQ(sites.header.RecordCount, 0);
+}
+
+TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
+  StartHost();
+  Send('A', 0x2051, {0}, 1);
+  const Frame sites = Read(kRequestChannel);
+  ASSERT_EQ(sites.header.ProtocolId, 0x2052);
+  ASSERT_EQ(sites.header.RecordSize, sizeof(korvane::TSiteInfo));
+  ASSERT_EQ(sites.header.RecordCount, 1);
+  korvane::TSiteInfo site;
+  std::memcpy(&site, sites.body(), sizeof(site));
+  EXPECT_STREQ(site.CompanyNo, "SIM");
+  EXPECT_EQ(sites.Text(62), "SimFront");  // the client keys sites by the texts at 0 and 62
+  EXPECT_STREQ(site.TradeApi, "CtpV6Gateway");
+  EXPECT_STREQ(site.Address, "127.0.0.1");
+  EXPECT_EQ(uint16_t{site.Port}, 41205);
+  EXPECT_STREQ(site.BrokerNo, "9999");
+
+  Send('A', 0x2031, {0}, 1);
+  const Frame quotes = Read(kRequestChannel);
+  ASSERT_EQ(quotes.header.ProtocolId, 0x2032);
+  ASSERT_EQ(quotes.header.RecordCount, 1);
+  korvane::TQuoteAddr addr;
+  std::memcpy(&addr, quotes.body(), sizeof(addr));
+  EXPECT_EQ(char{addr.LinkType}, 'Q');
+  EXPECT_STREQ(addr.Ip, "127.0.0.1");
+  EXPECT_EQ(uint16_t{addr.Port}, 41205);
+  EXPECT_EQ(quotes.Text(62), "SimFront");
+  EXPECT_EQ(char{addr.Password[0]}, '\0');
+
+  Send('A', 0x2035, {0}, 1);
+  EXPECT_EQ(Read(kRequestChannel).header.RecordCount, 0);
+
+  Send('A', 0x2085, {0}, 1);
+  const Frame companies = Read(kRequestChannel);
+  ASSERT_EQ(companies.header.RecordSize, 63);
+  ASSERT_EQ(companies.header.RecordCount, 1);
+  EXPECT_EQ(companies.Text(0), "SIM");
+
+  Send('A', 0x2061, {0}, 1);
+  const Frame switches = Read(kRequestChannel);
+  ASSERT_EQ(switches.header.RecordSize, 53);
+  ASSERT_EQ(switches.header.RecordCount, 1);
+  EXPECT_EQ(switches.Text(0), "Global.RiskMode");
+  EXPECT_EQ(switches.At<int32_t>(48), 0);
+}
+
+TEST_F(AccessGatewayTest, ManySitesArriveInFramesOfOneHundred) {
+  std::string pub = "[Access]\nPackages=000105\n";
+  for (int i = 0; i < 250; ++i) {
+    pub += "[Site." + std::to_string(i) + "]\nCompanyNo=C" + std::to_string(i) + "\nSiteAddrNo=S" +
+           std::to_string(i) + "\nTradeApi=CtpGateway\nAddress=127.0.0.1\nPort=" + std::to_string(1000 + i) + "\n";
+  }
+  pub += "[Site.bad]\nCompanyNo=X\nSiteAddrNo=Y\nTradeApi=CtpGateway\nPort=70000\n";
+  WriteConfig("AccessGateway", "AccessGateway.pub", pub);
+  StartHost();
+  Send('A', 0x2051, {0}, 1);
+  const std::vector<Frame> frames = ReadAll(kRequestChannel);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].header.RecordCount, 100);
+  EXPECT_EQ(frames[1].header.RecordCount, 100);
+  EXPECT_EQ(frames[2].header.RecordCount, 50);
+  EXPECT_EQ(frames[2].Text(249 % 100 * 747), "C249");
+  EXPECT_NE(PlugInLog("AccessGateway").find("[Site.bad]: Port 70000 is not a port"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shelltest

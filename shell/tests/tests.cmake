@@ -1,0 +1,44 @@
+# The stand-ins' tests (included from shell/CMakeLists.txt): each stand-in is
+# loaded as a real plug-in by a real ServiceHost; ServiceHost's quote test
+# fixture and fakes supply the other plug-ins.
+set(servicehost_build ${CMAKE_BINARY_DIR}/server/host)
+
+korvane_stub_header(SHELL_FAKE_STUBS ShellFakeStubs.h korvane/VornApi.h:IVornApi)
+korvane_plugin(ShellFakeMarketFeed SERVER OUTPUT_NAME MarketFeed
+  DEST ${CMAKE_CURRENT_BINARY_DIR}/shellfakes/MarketFeed
+  SOURCES tests/fakes/LoginFeed.cpp ${SHELL_FAKE_STUBS})
+target_include_directories(ShellFakeMarketFeed PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+set(standin_fixture
+  ${CMAKE_SOURCE_DIR}/server/host/quote/tests/QuoteHostFixture.cpp
+  ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
+  tests/StandInHost.cpp)
+set(standin_depends ServiceHost ServerModuleLoader ShellFakeMarketFeed QuoteFakeQuoteHub
+  QuoteFakeSettingsStore QuoteFakePriceWatch ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway)
+
+function(shell_standin_test name)
+  cmake_parse_arguments(S "" "" "LABELS;SOURCES;DEPENDS" ${ARGN})
+  korvane_test(${name} LABELS ${S_LABELS} ServiceHost
+    SOURCES ${standin_fixture} ${S_SOURCES}
+    LIBS servicehost_core
+    DEPENDS ${standin_depends} ${S_DEPENDS})
+  target_include_directories(${name} PRIVATE
+    ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host)
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  target_compile_definitions(${name} PRIVATE
+    QUOTE_FAKE_PLUGINS="${servicehost_build}/quotefakes"
+    SERVICEHOST_FAKE_PLUGINS="${servicehost_build}/fakeplugins"
+    SHELL_FAKE_PLUGINS="${CMAKE_CURRENT_BINARY_DIR}/shellfakes")
+endfunction()
+
+shell_standin_test(accessgateway_tests LABELS AccessGateway
+  SOURCES tests/AccessGatewayTest.cpp DEPENDS AccessGateway SharedServices)
+
+shell_standin_test(sharedservices_tests LABELS SharedServices
+  SOURCES tests/SharedServicesTest.cpp DEPENDS AccessGateway SharedServices)
+
+korvane_test(accessgateway_plugin_tests LABELS AccessGateway
+  SOURCES tests/AccessGatewayPluginTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
+  LIBS servicehost_core ${CMAKE_DL_LIBS}
+  DEPENDS AccessGateway)
+target_include_directories(accessgateway_plugin_tests PRIVATE ${CMAKE_SOURCE_DIR}/server/host/tests)
