@@ -5,6 +5,7 @@
 #include <platform/Profile.h>
 
 #include "RefDataPart.h"
+#include "tables/TablePart.h"
 
 namespace clientlink {
 
@@ -150,7 +151,7 @@ int TDataManagerApi::GetTradingMinuteCount(const char* commodity, std::uint32_t 
 int TDataManagerApi::GetSpreadDefCount(char kind) { return core_->RefData().GetSpreadDefCount(kind); }
 int TDataManagerApi::GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind) { return core_->RefData().GetSpreadDefs(from, out, max, next, kind); }
 int TDataManagerApi::IsOutsideQuoteRights(const char* code) { return core_->RefData().IsOutsideQuoteRights(code); }
-int TDataManagerApi::GetConfigValue(int type, const char* key, void* out) { return core_->RefData().GetConfigValue(type, key, out); }
+int TDataManagerApi::GetConfigValue(int type, const char* key, void* out) { return Table().GetConfigValue(type, key, out); }
 int TDataManagerApi::QryCommodityF10(const char* key, void* out4307) { return core_->RefData().QryCommodityF10(key, out4307); }
 int TDataManagerApi::QrySnapshots(const char* codes, int n, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence) { return core_->RefData().QrySnapshots(codes, n, spi, sequence); }
 int TDataManagerApi::UnsubscribeQuote(const char* codes, int n, korvane::ISwtQuoteSpi* spi) { return core_->RefData().UnsubscribeQuote(codes, n, spi); }

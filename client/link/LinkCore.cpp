@@ -1,5 +1,6 @@
 #include "LinkCore.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -143,7 +144,11 @@ int TLinkCore::Send(const TRequest& request, std::uint32_t* sequenceOut) {
   if (request.body && request.bodySize) std::memcpy(frame.data() + sizeof head, request.body, request.bodySize);
   if (sequenceOut) *sequenceOut = head.Sequence;
   const std::uint32_t pipe = request.writePipe >= 0 ? static_cast<std::uint32_t>(request.writePipe) : request.pipe;
-  return transport_->Write(frame.data(), static_cast<int>(length), pipe);
+  const int result = transport_->Write(frame.data(), static_cast<int>(length), pipe);
+  // Login, password-change and site-login frames carry passwords: leave no
+  // copy in freed memory.
+  explicit_bzero(frame.data(), frame.size());
+  return result;
 }
 
 int TLinkCore::SendSimpleRequest(std::uint16_t id) {

@@ -224,10 +224,6 @@ int IRefDataPart::IsOutsideQuoteRights(const char* code) {
   return -1;
 }
 
-int IRefDataPart::GetConfigValue(int type, const char* key, void* out) {
-  NotYet("GetConfigValue");
-  return -1;
-}
 
 int IRefDataPart::QryCommodityF10(const char* key, void* out4307) {
   NotYet("QryCommodityF10");

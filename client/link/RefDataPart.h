@@ -73,7 +73,6 @@ class IRefDataPart {
   virtual int GetSpreadDefCount(char kind);  // 43
   virtual int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind);  // 44
   virtual int IsOutsideQuoteRights(const char* code);  // 183
-  virtual int GetConfigValue(int type, const char* key, void* out);  // 187
   virtual int QryCommodityF10(const char* key, void* out4307);  // 191
   virtual int QrySnapshots(const char* codes, int n, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence);  // 194
   virtual int UnsubscribeQuote(const char* codes, int n, korvane::ISwtQuoteSpi* spi);  // 195

@@ -15,7 +15,6 @@
 #include "Paging.h"
 #include "korvane/QuotePipeRecords.h"
 #include "korvane/OptionMath.h"
-#include "tables/TablePart.h"
 #include "timemath/ContractYearRoll.h"
 #include "timemath/TradingTime.h"
 
@@ -472,10 +471,6 @@ int TRefDataLink::SetQuoteServer(const char* key1, const char* key2, const char*
 int TRefDataLink::GetQuoteServerAddress(TQuoteAddr* out, bool history) {
   if (out) *out = core_.GetQuoteAddress(history);
   return 1;
-}
-
-int TRefDataLink::GetConfigValue(int type, const char* key, void* out) {
-  return static_cast<TTablePart&>(core_.Part(TPartKind::Table)).GetConfigValue(type, key, out);
 }
 
 int TRefDataLink::QryCommodityF10(const char* key, void* out4307) {

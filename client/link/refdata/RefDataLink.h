@@ -78,7 +78,6 @@ class TRefDataLink final : public IRefDataPart {
   int IsOutsideQuoteRights(const char* code) override;
   // The configuration lists are kept by the tables part, which looks the
   // row up there.
-  int GetConfigValue(int type, const char* key, void* out) override;
   int QryCommodityF10(const char* key, void* out4307) override;
   int QrySnapshots(const char* codes, int n, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence) override;
   int UnsubscribeQuote(const char* codes, int n, korvane::ISwtQuoteSpi* spi) override;
