@@ -132,8 +132,8 @@ struct TOptionSeriesRow {
   char CommodityNo[21];
   char UnderlyingNo[101];
   char SeriesNo[51];
-  std::uint32_t StrikeCount;
-  std::uint16_t Value63;
+  std::uint32_t ExpiryDate;
+  std::uint16_t ExpiryDays;
 };
 static_assert(sizeof(TOptionSeriesRow) == 179);
 

@@ -190,8 +190,8 @@ struct TOptionSeries {
   const TCommodity* Commodity;
   const TContract* Underlying;
   char SeriesNo[51];
-  std::uint32_t StrikeCount;
-  std::uint16_t Value63;
+  std::uint32_t ExpiryDate;
+  std::uint16_t ExpiryDays;
 };
 
 // A stock, fund or spread detail as GetContractDetails copies it out (the

@@ -277,8 +277,8 @@ void TRefData::CompleteSeries(const TOptionSeriesRow& rec) {
   auto it = series_.find(Field(rec.SeriesNo));
   if (it == series_.end()) return;
   // The row's u32 at 173 is the expiry date YYYYMMDD, its i16 at 177 the days to expiry.
-  it->second.ExpiryDate = rec.StrikeCount;
-  it->second.Days = std::int16_t(rec.Value63);
+  it->second.ExpiryDate = rec.ExpiryDate;
+  it->second.Days = std::int16_t(rec.ExpiryDays);
   if (const TContractEntry* u = FindContract(Field(rec.UnderlyingNo))) it->second.Underlying = u;
 }
 

@@ -125,8 +125,8 @@ TEST_F(OptionChainsTest, UnderlyingCandidatesAndSeriesCompletion) {
   TOptionSeriesRow info{};
   reftest::Put(info.SeriesNo, "ZCE|O|SR|605");
   reftest::Put(info.UnderlyingNo, "ZCE|F|SR|701");
-  info.StrikeCount = 20260410;  // the expiry date
-  info.Value63 = 99;            // days to expiry
+  info.ExpiryDate = 20260410;
+  info.ExpiryDays = 99;
   ref.CompleteSeries(info);
   reftest::Put(info.SeriesNo, "ZCE|O|SR|999");
   ref.CompleteSeries(info);  // dropped

@@ -24,8 +24,8 @@ static_assert(offsetof(TCommodityCore, OptionStyle) == 114);
 TOptionSeriesRow SeriesRow(const char* series, std::uint16_t days) {
   TOptionSeriesRow r{};
   reftest::Put(r.SeriesNo, series);
-  r.StrikeCount = 20260410;  // the expiry date
-  r.Value63 = days;
+  r.ExpiryDate = 20260410;
+  r.ExpiryDays = days;
   return r;
 }
 

@@ -317,8 +317,8 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
                     if (s->Commodity != nullptr) CopyText(row.CommodityNo, s->Commodity->Core.CommodityNo, sizeof(row.CommodityNo));
                     if (s->Underlying != nullptr) CopyText(row.UnderlyingNo, s->Underlying->ContractNo, sizeof(row.UnderlyingNo));
                     CopyText(row.SeriesNo, s->SeriesNo, sizeof(row.SeriesNo));
-                    row.StrikeCount = s->StrikeCount;
-                    row.Value63 = s->Value63;
+                    row.ExpiryDate = s->ExpiryDate;
+                    row.ExpiryDays = s->ExpiryDays;
                   }
                   std::memcpy(out + size_t(i) * sizeof(row), &row, sizeof(row));
                 }

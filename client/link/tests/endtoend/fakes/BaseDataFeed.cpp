@@ -560,8 +560,8 @@ class Feed final : public stubs::IVornApiStub {
     s.Commodity = &commodities_.at("ZCE|O|SR");
     s.Underlying = &contracts_.at(underlying).record;
     Put(s.SeriesNo, code);
-    s.StrikeCount = expiry;  // the record's u32 at 59 is the expiry date
-    s.Value63 = static_cast<std::uint16_t>(days);
+    s.ExpiryDate = expiry;
+    s.ExpiryDays = static_cast<std::uint16_t>(days);
   }
 
   void AddSegment(const char* no, std::uint32_t time, char kind, char day) {
