@@ -15,7 +15,10 @@ namespace clientlink {
 
 namespace {
 
-constexpr std::uint32_t kCfmmcTokenSize = 57;
+constexpr std::uint32_t kCfmmcTokenSize = sizeof(korvane::TCfmmcTokenNtf);
+// The bill (0x30A1): a head whose TextLength counts the text piece after it.
+constexpr std::uint32_t kBillHeadSize = sizeof(korvane::TBillNtfHead);
+constexpr std::uint32_t kBillLengthAt = offsetof(korvane::TBillNtfHead, TextLength);
 constexpr std::uint32_t kBankBalanceSize = 338;
 constexpr std::uint32_t kBankTransferSize = 386;
 constexpr std::uint32_t kVerificationCodeSize = 55;
@@ -45,7 +48,8 @@ Record DeliveredRecord(const TFrame& frame, std::size_t errorAt, bool* whole) {
 
 void TLoginPart::OnTradeError(const TFrame& frame) {
   bool whole = false;
-  const TTradeErrorNtf record = DeliveredRecord<TTradeErrorNtf>(frame, offsetof(TTradeErrorNtf, ErrorCode), &whole);
+  const auto record =
+      DeliveredRecord<korvane::TTradeErrorNtf>(frame, offsetof(korvane::TTradeErrorNtf, ErrorCode), &whole);
   if (!whole) core_.LogFormat("交易错误通知无完整记录 记录数:%u 数据长度:%u", frame.RecordCount(), frame.bodySize);
   const void* body = whole ? static_cast<const void*>(frame.body) : &record;
   core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,
@@ -54,8 +58,7 @@ void TLoginPart::OnTradeError(const TFrame& frame) {
 
 void TLoginPart::OnChangePasswordRsp(const TFrame& frame) {
   bool whole = false;
-  const TChangePasswordRsp record =
-      DeliveredRecord<TChangePasswordRsp>(frame, offsetof(TChangePasswordRsp, Error), &whole);
+  const auto record = DeliveredRecord<korvane::TChangePswRsp>(frame, offsetof(korvane::TChangePswRsp, Error), &whole);
   if (!whole) core_.LogFormat("修改密码应答无完整记录 记录数:%u 数据长度:%u", frame.RecordCount(), frame.bodySize);
   const void* body = whole ? static_cast<const void*>(frame.body) : &record;
   core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,

@@ -92,31 +92,31 @@ int TLoginPart::SendTrade(std::uint16_t id, const void* body, std::uint32_t size
 
 int TLoginPart::SendUserSign(std::uint16_t id, const char* user, const char* sign, std::uint32_t* requestId) {
   if (!user || !sign) return -1;
-  korvane::TUserSign record{};
-  CopyField(record.User, user);
+  korvane::TUserSignReq record{};
+  CopyField(record.UserNo, user);
   CopyField(record.Sign, sign);
   return SendTrade(id, &record, sizeof record, requestId);
 }
 
 int TLoginPart::SendQuery(std::uint16_t id, const korvane::TUserSign* key, std::uint32_t* requestId) {
   if (!key) return -1;
-  TTradeQryReq record{};
-  PutText(record.User, Field(key->User));
+  korvane::TTradeQryReq record{};
+  PutText(record.UserNo, Field(key->User));
   PutText(record.Sign, Field(key->Sign));
   return SendTrade(id, &record, sizeof record, requestId);
 }
 
 int TLoginPart::TradeLogin(const korvane::TTradeLoginInfo* info) {
   if (!info) return -1;
-  TTradeLoginReq request{};
+  korvane::TTradeLoginReq request{};
   PutText(request.CompanyNo, Field(info->CompanyNo));
-  PutText(request.SiteNo, Field(info->SiteNo));
+  PutText(request.SiteAddrNo, Field(info->SiteNo));
   PutText(request.UserNo, Field(info->UserNo));
   PutText(request.Password, Field(info->Password));
   PutText(request.NewPassword, Field(info->NewPassword));
   PutText(request.AppId, AppIdOf(info->LoginKind, info->CompanyNo));
-  PutText(request.ProductTag, kProductTag);
-  request.Flag = info->Flag;
+  PutText(request.ProductInfo, kProductTag);
+  request.LoginFlag = static_cast<char>(info->Flag);
   PutText(request.Extra, Field(info->Extra));
 
   // The kept copy serves GetUserTradeSite; it never holds the passwords.
@@ -134,15 +134,12 @@ int TLoginPart::TradeLogin(const korvane::TTradeLoginInfo* info) {
 
 int TLoginPart::TradeLoginWithSite(const void* record384) {
   if (!record384) return -1;
-  std::uint8_t record[kSiteLoginSize];
-  std::memcpy(record, record384, sizeof record);
-  const char* appId = record[kSiteLoginKindAt] == 'c' ? "hlxhfqyu_lilhlwv_6.5" : "hlxhfqyu_lilhlwv_6.5.r";
-  std::memset(record + kSiteLoginAppIdAt, 0, 33);
-  std::memcpy(record + kSiteLoginAppIdAt, appId, std::strlen(appId));
-  std::memset(record + kSiteLoginTagAt, 0, 11);
-  std::memcpy(record + kSiteLoginTagAt, kProductTag, std::strlen(kProductTag));
-  const int result = SendTrade(0x300A, record, sizeof record);
-  explicit_bzero(record, sizeof record);  // the record carries the passwords
+  korvane::TTradeLoginSiteReq record;
+  std::memcpy(&record, record384, sizeof record);
+  PutText(record.AppId, record.UserType == 'c' ? "hlxhfqyu_lilhlwv_6.5" : "hlxhfqyu_lilhlwv_6.5.r");
+  PutText(record.ProductInfo, kProductTag);
+  const int result = SendTrade(0x300A, &record, sizeof record);
+  explicit_bzero(&record, sizeof record);  // the record carries the passwords
   return result;
 }
 
@@ -153,21 +150,23 @@ int TLoginPart::TradeReopen(const char* user, const char* sign) { return SendUse
 int TLoginPart::QryCfmmcToken(const char* user, const char* sign) { return SendUserSign(0x30B3, user, sign); }
 
 int TLoginPart::ChangePassword(const void* record85) {
-  return record85 ? SendTrade(0x3090, record85, 85) : -1;
+  return record85 ? SendTrade(0x3090, record85, sizeof(korvane::TChangePswReq)) : -1;
 }
 
-int TLoginPart::QryBill(const void* record55) { return record55 ? SendTrade(0x30A0, record55, 55) : -1; }
+int TLoginPart::QryBill(const void* record55) {
+  return record55 ? SendTrade(0x30A0, record55, sizeof(korvane::TBillQryReq)) : -1;
+}
 
 int TLoginPart::QryBankAccount(const korvane::TUserSign* key, std::uint32_t* requestId) {
   return SendQuery(0x30C0, key, requestId);
 }
 
 int TLoginPart::QryBankBalance(const void* record167) {
-  return record167 ? SendTrade(0x30C2, record167, 167) : -1;
+  return record167 ? SendTrade(0x30C2, record167, korvane::kBankBalanceReqSize) : -1;
 }
 
 int TLoginPart::BankTransfer(const void* record176) {
-  return record176 ? SendTrade(0x30C4, record176, 176) : -1;
+  return record176 ? SendTrade(0x30C4, record176, sizeof(korvane::TBankReq)) : -1;
 }
 
 int TLoginPart::QryBankTransfer(const korvane::TUserSign* key, std::uint32_t* requestId) {
@@ -176,37 +175,37 @@ int TLoginPart::QryBankTransfer(const korvane::TUserSign* key, std::uint32_t* re
 
 int TLoginPart::QryVerificationCode(const void* record244) {
   if (!record244) return -1;
-  const auto& in = *static_cast<const TVerificationCodeReq*>(record244);
-  TVerificationCodeReq record{};
-  PutText(record.User, Field(in.User));
+  const auto& in = *static_cast<const korvane::TVerifyCodeQryReq*>(record244);
+  korvane::TVerifyCodeQryReq record{};
+  PutText(record.UserNo, Field(in.UserNo));
   PutText(record.Sign, Field(in.Sign));
-  record.Kind = in.Kind;
-  PutText(record.Text, Field(in.Text));
+  record.CodeKind = in.CodeKind;
+  PutText(record.CodeText, Field(in.CodeText));
   return SendTrade(0x30D2, &record, sizeof record);
 }
 
 int TLoginPart::CheckVerificationCode(const void* record55) {
   if (!record55) return -1;
-  const auto& in = *static_cast<const TCheckVerificationCodeReq*>(record55);
-  TCheckVerificationCodeReq record{};
-  PutText(record.User, Field(in.User));
+  const auto& in = *static_cast<const korvane::TVerifyCodeCheckReq*>(record55);
+  korvane::TVerifyCodeCheckReq record{};
+  PutText(record.UserNo, Field(in.UserNo));
   PutText(record.Sign, Field(in.Sign));
   PutText(record.Code, Field(in.Code));
-  record.Byte53 = in.Byte53;
-  record.Byte54 = in.Byte54;
+  record.CodeFlag1 = in.CodeFlag1;
+  record.CodeFlag2 = in.CodeFlag2;
   return SendTrade(0x30D4, &record, sizeof record);
 }
 
 int TLoginPart::QryQRCode(const korvane::TUserSign* key) {
   if (!key) return -1;
-  korvane::TUserSign record{};
-  PutText(record.User, Field(key->User));
+  korvane::TUserSignReq record{};
+  PutText(record.UserNo, Field(key->User));
   PutText(record.Sign, Field(key->Sign));
   return SendTrade(0x30E0, &record, sizeof record);
 }
 
 int TLoginPart::AccountCashSwapTransfer(const void* record231) {
-  return record231 ? SendTrade(0x3107, record231, 231) : -1;
+  return record231 ? SendTrade(0x3107, record231, korvane::kCashSwapTransferSize) : -1;
 }
 
 }  // namespace clientlink

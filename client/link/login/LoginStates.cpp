@@ -50,8 +50,8 @@ const korvane::TLoginInfo* TLoginPart::StoreLogin(const std::uint8_t* record) {
 }
 
 void TLoginPart::OnTradeLoginRsp(const TFrame& frame) {
-  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(TLoginResultRsp))) return;
-  TLoginResultRsp answer;
+  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(korvane::TLoginResult))) return;
+  korvane::TLoginResult answer;
   std::memcpy(&answer, frame.Record(0), sizeof answer);
   if (answer.Result == 0) return;
   // A refused request reaches the subscribers as a login record in state
@@ -105,42 +105,42 @@ void TLoginPart::OnLoginReady(const korvane::TLoginInfo& login) {
   }
   SendTrade(0x3160, sign, sizeof sign);
   SendTrade(0x3170, sign, sizeof sign);
-  korvane::TUserSign key{};
-  PutText(key.User, Field(login.UserNo));
+  korvane::TUserSignReq key{};
+  PutText(key.UserNo, Field(login.UserNo));
   PutText(key.Sign, sign);
   SendTrade(0x3010, &key, sizeof key);
 }
 
 void TLoginPart::OnUserInfoRsp(const TFrame& frame) {
-  if (!RecordsFit(frame, sizeof(TUserInfoRsp))) return;
+  if (!RecordsFit(frame, sizeof(korvane::TUserInfoRow))) return;
   char loginUser[21] = {};
   char loginSign[21] = {};
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
-    TUserInfoRsp info;
+    korvane::TUserInfoRow info;
     std::memcpy(&info, frame.Record(i), sizeof info);
-    TerminateText(info.User, sizeof info.User);
+    TerminateText(info.AccountText, sizeof info.AccountText);
     TerminateText(info.Sign, sizeof info.Sign);
-    TerminateText(info.LoginUser, sizeof info.LoginUser);
-    TerminateText(info.Name, sizeof info.Name);
-    core_.SetCurrentAccount(info.User, info.Sign);  // takes the account lock itself
-    if (loginUser[0] == '\0' && info.LoginUser[0] != '\0') {
-      PutText(loginUser, Field(info.LoginUser));
+    TerminateText(info.UserNo, sizeof info.UserNo);
+    TerminateText(info.UserName, sizeof info.UserName);
+    core_.SetCurrentAccount(info.AccountText, info.Sign);  // takes the account lock itself
+    if (loginUser[0] == '\0' && info.UserNo[0] != '\0') {
+      PutText(loginUser, Field(info.UserNo));
       PutText(loginSign, Field(info.Sign));
     }
     std::lock_guard<std::mutex> lock(loginMutex_);
-    auto login = logins_.find(UserSignKey(Field(info.LoginUser), Field(info.Sign)));
+    auto login = logins_.find(UserSignKey(Field(info.UserNo), Field(info.Sign)));
     const korvane::TLoginInfo* loginRecord = login == logins_.end() ? nullptr : &login->second;
-    auto [it, added] = users_.try_emplace(UserSignKey(Field(info.User), Field(info.Sign)));
+    auto [it, added] = users_.try_emplace(UserSignKey(Field(info.AccountText), Field(info.Sign)));
     korvane::TUserRecord& user = it->second;
     if (added) {
       user = {};
-      PutText(user.User, Field(info.User));
+      PutText(user.User, Field(info.AccountText));
       PutText(user.Sign, Field(info.Sign));
       user.Login = loginRecord;
     } else if (loginRecord) {
       user.Login = loginRecord;
     }
-    PutText(user.Name, Field(info.Name));
+    PutText(user.Name, Field(info.UserName));
   }
   if (!frame.IsLast()) return;
   core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,

@@ -26,23 +26,23 @@ bool TLoginPart::HasListA(const std::string& sign) {
 
 // The codes of one frame belong to the sign of its first record.
 void TLoginPart::OnTrade3151(const TFrame& frame) {
-  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(TTrade3151Row))) return;
-  TTrade3151Row first;
+  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(korvane::TTradeTextRow))) return;
+  korvane::TTradeTextRow first;
   std::memcpy(&first, frame.Record(0), sizeof first);
   std::lock_guard<std::mutex> lock(core_.AccountLock());
-  auto& codes = listA_[TextOf(first.Sign)];
+  auto& codes = listA_[TextOf(first.UserNo)];  // the sign the request carried
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
-    TTrade3151Row row;
+    korvane::TTradeTextRow row;
     std::memcpy(&row, frame.Record(i), sizeof row);
-    codes.try_emplace(TextOf(row.Code));
+    codes.try_emplace(TextOf(row.Text));
   }
 }
 
 // Items under the codes of the first record's sign; the frame is dropped
 // from the first record whose code that sign does not have.
 void TLoginPart::OnTrade3153(const TFrame& frame) {
-  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(TTradeCodeTextRow))) return;
-  TTradeCodeTextRow row;
+  if (frame.RecordCount() == 0 || !RecordsFit(frame, sizeof(korvane::TTradeNameRow))) return;
+  korvane::TTradeNameRow row;
   std::memcpy(&row, frame.Record(0), sizeof row);
   std::lock_guard<std::mutex> lock(core_.AccountLock());
   auto sign = listA_.find(TextOf(row.Sign));
@@ -51,15 +51,15 @@ void TLoginPart::OnTrade3153(const TFrame& frame) {
     std::memcpy(&row, frame.Record(i), sizeof row);
     auto code = sign->second.find(TextOf(row.Code));
     if (code == sign->second.end()) return;
-    code->second.insert(TextOf(row.Text));
+    code->second.insert(TextOf(row.Name));
   }
 }
 
 void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
-  if (!RecordsFit(frame, sizeof(TTradeCurrencyRow))) return;
+  if (!RecordsFit(frame, sizeof(korvane::TCurrencyRow))) return;
   std::lock_guard<std::mutex> lock(core_.AccountLock());
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
-    TTradeCurrencyRow row;
+    korvane::TCurrencyRow row;
     std::memcpy(&row, frame.Record(i), sizeof row);
     listB_[TextOf(row.Sign)].insert(TextOf(row.Currency));
   }
@@ -67,14 +67,14 @@ void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
 
 // A code keeps the first entry it was given.
 void TLoginPart::OnTrade3171(const TFrame& frame) {
-  if (!RecordsFit(frame, sizeof(TTradeCodeTextRow))) return;
+  if (!RecordsFit(frame, sizeof(korvane::TTradeNameRow))) return;
   std::lock_guard<std::mutex> lock(core_.AccountLock());
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
-    TTradeCodeTextRow row;
+    korvane::TTradeNameRow row;
     std::memcpy(&row, frame.Record(i), sizeof row);
     TCodeEntry entry{};
     PutText(*reinterpret_cast<char(*)[11]>(entry.data()), Field(row.Code));
-    PutText(*reinterpret_cast<char(*)[21]>(entry.data() + 11), Field(row.Text));
+    PutText(*reinterpret_cast<char(*)[21]>(entry.data() + 11), Field(row.Name));
     listC_[TextOf(row.Sign)].try_emplace(TextOf(row.Code), entry);
   }
 }

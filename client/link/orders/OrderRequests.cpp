@@ -12,6 +12,15 @@
 namespace clientlink {
 
 using namespace orders;
+using korvane::T31C2Req;
+using korvane::TExt2ActionReq;
+using korvane::TMatchRemoveReq;
+using korvane::TMoneyQryReq;
+using korvane::TOptionMarginQryReq;
+using korvane::TPositionQryReq;
+using korvane::TSignUserReq;
+using korvane::TTradeQryReq;
+using korvane::TUserSignReq;
 
 namespace {
 
@@ -95,9 +104,9 @@ int TOrderPart::InputMatch(const void* record329) {
 
 // The second text goes first: the server reads the sign at 0.
 int TOrderPart::RemoveMatch(const char* a, const char* b) {
-  TTwoTextReq req{};
-  PutArg(req.First, b);
-  PutArg(req.Second, a);
+  TMatchRemoveReq req{};
+  PutArg(req.Sign, b);
+  PutArg(req.MatchNo, a);
   return Send(0x3055, &req, sizeof req);
 }
 
@@ -117,10 +126,10 @@ int TOrderPart::ActionExt2(const void* record, std::uint32_t* requestId) {
   if (!record) return Refuse("ActionExt2", "空记录");
   const auto* bytes = static_cast<const std::uint8_t*>(record);
   TExt2ActionReq req{};
-  PutArg(req.Text0, reinterpret_cast<const char*>(bytes));
-  PutArg(req.Text21, reinterpret_cast<const char*>(bytes + 21));
+  PutArg(req.Sign, reinterpret_cast<const char*>(bytes));
+  PutArg(req.UserNo, reinterpret_cast<const char*>(bytes + 21));
   std::memcpy(&req.RecordId, bytes + 42, sizeof req.RecordId);
-  req.Action = bytes[46];
+  req.Action = static_cast<char>(bytes[46]);
   return Send(0x304A, &req, sizeof req, requestId);
 }
 
@@ -129,9 +138,9 @@ int TOrderPart::SendTrade304C(const void* record50, std::uint32_t* requestId) {
 }
 
 int TOrderPart::SendTrade3066(const char* a, const char* b) {
-  TTwoTextReq req{};
-  PutArg(req.First, a);
-  PutArg(req.Second, b);
+  TUserSignReq req{};
+  PutArg(req.UserNo, a);
+  PutArg(req.Sign, b);
   return Send(0x3066, &req, sizeof req);
 }
 
@@ -154,7 +163,7 @@ int TOrderPart::QuickOperation(std::int32_t operation, const char* user, const c
 }
 
 int TOrderPart::SendTrade3180(const void* record496) {
-  return SendWhole("SendTrade3180", 0x3180, record496, kTrade3180Size);
+  return SendWhole("SendTrade3180", 0x3180, record496, korvane::kTradeReq3180Size);
 }
 
 int TOrderPart::Req6580(const void* record165) { return SendWhole("Req6580", 0x6580, record165, kReq6580Size); }
@@ -240,28 +249,28 @@ int TOrderPart::QryTrade31A0(const void* record64) {
 // The sign goes first here, the user at 21.
 int TOrderPart::QryOptionMargin(const char* user, const char* sign, const char* contract, std::uint8_t kind,
                                 double value) {
-  TOptionMarginReq req{};
+  TOptionMarginQryReq req{};
   PutArg(req.Sign, sign);
   PutArg(req.UserNo, user);
-  req.Kind = kind;
+  req.MarginFlag = static_cast<char>(kind);
   PutArg(req.ContractNo, contract);
-  req.Value = value;
+  std::memcpy(req.MarginValue, &value, sizeof value);
   return Send(0x31B0, &req, sizeof req);
 }
 
 int TOrderPart::SendTrade31C0(const char* user, const char* sign) {
-  TTwoTextReq req{};
-  PutArg(req.First, sign);
-  PutArg(req.Second, user);
+  TSignUserReq req{};
+  PutArg(req.Sign, sign);
+  PutArg(req.UserNo, user);
   return Send(0x31C0, &req, sizeof req);
 }
 
 int TOrderPart::SendTrade31C2(const char* user, const char* sign, std::uint8_t kind, const char* code) {
-  TTrade31C2Req req{};
+  T31C2Req req{};
   PutArg(req.Sign, sign);
   PutArg(req.UserNo, user);
-  PutArg(req.Code, code);
-  req.Kind = kind;
+  PutArg(req.Text, code);
+  req.Flag = static_cast<char>(kind);
   return Send(0x31C2, &req, sizeof req);
 }
 

@@ -18,6 +18,8 @@ using korvane::IClientTradeSpi;
 using korvane::ISwtTradeSpi;
 using korvane::kSpiClientTrade;
 using korvane::kSpiSwtTrade;
+using korvane::kTrade30B0HeadSize;
+using korvane::kTrade30B0LengthOffset;
 
 namespace {
 

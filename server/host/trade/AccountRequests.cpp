@@ -82,7 +82,7 @@ TBankBalanceReq HubBankRequest(const TBankReq& req) {
 
 void OnQryBankBalanceReq(const uint8_t* frame, TServerMember& member) {
   TBankReq req{};
-  ReadBodyBytes(frame, 0, &req, 167);
+  ReadBodyBytes(frame, 0, &req, kBankBalanceReqSize);
   const TBankBalanceReq hub = HubBankRequest(req);
   member.tradeApi()->QryBankBalance(&hub);
 }

@@ -294,7 +294,7 @@ void OnQryTrade3150Req(TServerManager& manager, const uint8_t* frame, TServerMem
 
 void OnQryTrade3152Req(TServerManager& manager, const uint8_t* frame, TServerMember& member) {
   const auto req = ReadQuery(frame);
-  constexpr size_t kRow = 53;
+  constexpr size_t kRow = sizeof(TTradeNameRow);
   constexpr uint32_t kPerFrame = 500;
   int count = req.UserNo[0] == '\0' ? 0 : member.tradeData()->CountTradable(req.UserNo);
   std::vector<uint8_t> rows;
@@ -326,8 +326,8 @@ void OnQryTradeCurrencyReq(TServerManager& manager, const uint8_t* frame, TServe
       manager, frame, 0x3161, sizeof(TCurrencyRow), 500, currencies, [](const void*) { return true; },
       [](const void* r, uint8_t* out) {
         auto* row = reinterpret_cast<TCurrencyRow*>(out);
-        std::memcpy(row->Text0, static_cast<const char*>(r), 21);
-        std::memcpy(row->Text21, static_cast<const char*>(r) + 21, 21);
+        std::memcpy(row->Sign, static_cast<const char*>(r), 21);
+        std::memcpy(row->Currency, static_cast<const char*>(r) + 21, 21);
       });
 }
 
@@ -341,8 +341,8 @@ void OnQryTrade3170Req(TServerManager& manager, const uint8_t* frame, TServerMem
       [&](const void* r, uint8_t* out) {
         auto* row = reinterpret_cast<TTradeNameRow*>(out);
         const char* record = static_cast<const char*>(r);
-        std::memcpy(row->Text0, record, 21);
-        std::memcpy(row->Text21, record + 21, 11);
+        std::memcpy(row->Sign, record, 21);
+        std::memcpy(row->Code, record + 21, 11);
         TextToUtf8(row->Name, sizeof(row->Name), record + 32, 21, codePage);
       });
 }

@@ -8,6 +8,7 @@
 #include <korvane/ExtendedPipeRecords.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/SharedServicesApi.h>
+#include <korvane/TradeRequestRecords.h>
 
 #include "ExtendedConvert.h"
 #include "RecordText.h"
@@ -26,36 +27,10 @@ namespace {
 // The bill text goes in pieces of this many bytes, so head and piece fit the
 // frame buffer.
 constexpr int32_t kBillPiece = 65446;
-constexpr size_t kBillHeadSize = 59;
+constexpr size_t kBillHeadSize = sizeof(TBillNtfHead);
 constexpr uint32_t kBankAccountsPerFrame = 0xFFFFFFFF;  // one frame, cut only at the frame limit
 
 #pragma pack(push, 1)
-struct TChangePswRsp {
-  char UserNo[21];
-  char Sign[21];
-  uint8_t PswState;
-  int32_t Error;
-};
-static_assert(sizeof(TChangePswRsp) == 47);
-
-struct TTradeErrorNtf {
-  char UserNo[21];
-  char Sign[21];
-  char Source[21];
-  uint8_t RequestKind;
-  int32_t ErrorCode;
-  char ErrorText[201];  // UTF-8
-};
-static_assert(sizeof(TTradeErrorNtf) == 269);
-
-struct TCfmmcTokenNtf {
-  char ParticipantNo[11];
-  char AccountNo[21];
-  int32_t KeyId;
-  char Token[21];
-};
-static_assert(sizeof(TCfmmcTokenNtf) == 57);
-
 struct TAutoOrderNtf {
   uint8_t Head[145];
   int32_t Value145;
@@ -271,19 +246,19 @@ void TServerMember::OnBill(const TBillHead* bill) {
   const int32_t total = bill->TextLength;
   if (total < 0) return;
   const char* text = reinterpret_cast<const char*>(bill) + kBillHeadSize;
-  uint8_t head[kBillHeadSize] = {};
-  CopyText(reinterpret_cast<char*>(head), 21, TextAt(bill, 0), 21);
-  CopyText(reinterpret_cast<char*>(head + 21), 21, TextAt(bill, 34), 21);
-  head[42] = At<uint8_t>(bill, 21);
-  CopyText(reinterpret_cast<char*>(head + 43), 11, TextAt(bill, 22), 11);
-  head[54] = At<uint8_t>(bill, 33);
+  TBillNtfHead head{};
+  CopyText(head.UserNo, sizeof(head.UserNo), TextAt(bill, 0), 21);
+  CopyText(head.BillText, sizeof(head.BillText), TextAt(bill, 34), 21);
+  head.BillFlag1 = At<uint8_t>(bill, 21);
+  CopyText(head.BillDate, sizeof(head.BillDate), TextAt(bill, 22), 11);
+  head.BillFlag2 = At<uint8_t>(bill, 33);
   const int32_t pieces = total <= kBillPiece ? 0 : total / kBillPiece;
   std::vector<uint8_t> body(kBillHeadSize + kBillPiece);
   for (int32_t i = 0; i <= pieces; ++i) {
     const int32_t from = i * kBillPiece;
     const int32_t length = pieces == 0 ? total : (i < pieces ? kBillPiece : total - pieces * kBillPiece);
-    std::memcpy(body.data(), head, kBillHeadSize);
-    std::memcpy(body.data() + 55, &length, 4);
+    head.TextLength = length;
+    std::memcpy(body.data(), &head, kBillHeadSize);
     if (length > 0) std::memcpy(body.data() + kBillHeadSize, text + from, static_cast<size_t>(length));
     OutFrame frame(kBillHeadSize + static_cast<size_t>(length));
     frame.Notice(*manager_, 0x30A1, 60, 1);

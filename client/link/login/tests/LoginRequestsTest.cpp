@@ -56,11 +56,11 @@ class LoginRequests : public ::testing::Test, public LinkFixture {
 };
 
 TEST(LoginRecordLayout, TradeLoginRequestKeepsItsOffsets) {
-  TTradeLoginReq r{};
+  korvane::TTradeLoginReq r{};
   Put(r.CompanyNo, "0101");
   Put(r.UserNo, "u1");
   Put(r.AppId, "app");
-  r.Flag = 7;
+  r.LoginFlag = 7;
   Put(r.Extra, "x");
   const Bytes b = test::RecordBytes(r);
   ASSERT_EQ(b.size(), 161u);

@@ -36,18 +36,18 @@ class LoginStates : public ::testing::Test, public LinkFixture {
 };
 
 TEST_F(LoginStates, RefusedLoginRequestGivesAStateThirteenNoticeOnly) {
-  TLoginResultRsp refused{};
+  korvane::TLoginResult refused{};
   Put(refused.UserNo, "trader1");
   refused.Result = -5;
-  Deliver(TradeFrame(0x3001, std::vector<TLoginResultRsp>{refused}));
+  Deliver(TradeFrame(0x3001, std::vector<korvane::TLoginResult>{refused}));
   EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice trader1 13 -5"}));
   EXPECT_EQ(link->GetLoginCount(), 0);  // not stored
 
   recorder.Clear();
-  TLoginResultRsp accepted{};
+  korvane::TLoginResult accepted{};
   Put(accepted.UserNo, "trader1");
-  Deliver(TradeFrame(0x3001, std::vector<TLoginResultRsp>{accepted}));
-  Deliver(TradeFrame(0x3001, std::vector<TLoginResultRsp>{}));
+  Deliver(TradeFrame(0x3001, std::vector<korvane::TLoginResult>{accepted}));
+  Deliver(TradeFrame(0x3001, std::vector<korvane::TLoginResult>{}));
   EXPECT_TRUE(recorder.Calls().empty());
 }
 

@@ -9,6 +9,8 @@
 namespace servicehost::tradetest {
 namespace {
 
+using namespace korvane;
+
 using test::IdOf;
 using test::MakeFrame;
 

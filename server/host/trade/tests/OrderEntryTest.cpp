@@ -8,6 +8,8 @@
 namespace servicehost::tradetest {
 namespace {
 
+using namespace korvane;
+
 using test::MakeFrame;
 
 std::vector<uint8_t> ReqResult(int32_t result) {
