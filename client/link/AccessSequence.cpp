@@ -17,15 +17,6 @@ namespace clientlink {
 
 namespace {
 
-#pragma pack(push, 1)
-struct TAccessReq {
-  char Version[21];
-  std::uint16_t LanguageId;
-  std::uint8_t Mode;
-};
-static_assert(sizeof(TAccessReq) == 24);
-#pragma pack(pop)
-
 // Every reply pipe the client names: 0 access, 1 2 4 7 8 registered, 3 and
 // 5 named by requests. All exist before the registrations leave, so the
 // acknowledgement ServiceHost sends on a frame's header pipe finds its pipe.
@@ -85,12 +76,12 @@ int TLinkCore::Start(bool accessInitOnly) {
     transport_->WriteLog("连接通信管道成功");
   }
 
-  TAccessReq request{};
+  korvane::TAccessReq request{};
   const std::string package = PackageCode();
   const char* version = (package == "000150" || package == "000149") ? "zquant v9.5" : "korvane v9.5";
-  std::strncpy(request.Version, version, sizeof request.Version - 1);
+  std::strncpy(request.ProductText, version, sizeof request.ProductText - 1);
   request.LanguageId = static_cast<std::uint16_t>(languageId);
-  request.Mode = static_cast<std::uint8_t>(mode_);
+  request.QuoteSourceType = static_cast<std::uint8_t>(mode_);
   const int result = Send({.kind = 'A', .id = 0x0001, .pipe = 0, .body = &request, .bodySize = sizeof request,
                            .recordSize = sizeof request, .recordCount = 1});
   if (result < 0) {

@@ -52,6 +52,15 @@ struct TPipeReg {
   std::uint32_t Channel;
 };
 static_assert(sizeof(TPipeReg) == 5);
+
+// Record of AccessReq 0x0001: the client's product text ("korvane v9.5"),
+// its language and its quote source type (the client's mode).
+struct TAccessReq {
+  char ProductText[21];
+  std::uint16_t LanguageId;
+  std::uint8_t QuoteSourceType;
+};
+static_assert(sizeof(TAccessReq) == 24);
 #pragma pack(pop)
 
 // A request may only carry these letters; anything else is answered 950001.

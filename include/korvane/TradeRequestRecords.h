@@ -329,6 +329,18 @@ struct T31C2Req {
 };
 static_assert(sizeof(T31C2Req) == 54);
 
+// 0x3081 and 0x3082: one exchange's (or commodity's) trading state; also the
+// value of the server's exchange-state cache.
+struct TExchangeStateData {
+  char Sign[21];
+  char ExchangeNo[11];
+  char CommodityText[21];  // "%s|%c|%s" of exchange, type letter, commodity
+  char StateTime[21];      // as the hub gives it
+  char LocalTime[21];      // of the last change
+  char State;
+};
+static_assert(sizeof(TExchangeStateData) == 96);
+
 // Records the caller passes whole and the server hands to the hub as they are.
 inline constexpr std::uint32_t kCashSwapTransferSize = 231;  // 0x3107
 inline constexpr std::uint32_t kTradeReq3180Size = 496;      // 0x3180

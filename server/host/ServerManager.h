@@ -27,15 +27,7 @@ class TServerMember;
 class ServerCallbacks;
 struct BoundPlugins;
 
-// Body of AccessReq 0x0001.
-#pragma pack(push, 1)
-struct TAccessReq {
-  char ProductText[21];
-  uint16_t LanguageId;
-  uint8_t QuoteSourceType;
-};
-#pragma pack(pop)
-static_assert(sizeof(TAccessReq) == 24);
+using korvane::TAccessReq;
 
 // The code page of a client language's texts: 1028 uses 950; every other
 // language 936 (English's default 437 is taken as 936).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <korvane/TradeApi.h>
+#include <korvane/TradeRequestRecords.h>
 
 #include "ReplyChannels.h"
 
@@ -26,18 +27,7 @@ namespace servicehost {
 class ServerLog;
 class TServerManager;
 
-#pragma pack(push, 1)
-// Record of 0x3081 and 0x3082, and the value of the exchange-state cache.
-struct TExchangeStateData {
-  char Sign[21];
-  char ExchangeNo[11];
-  char CommodityText[21];  // "%s|%c|%s" of exchange, type letter, commodity
-  char StateTime[21];      // as the hub gives it
-  char LocalTime[21];      // of the last change
-  char State;
-};
-#pragma pack(pop)
-static_assert(sizeof(TExchangeStateData) == 96);
+using korvane::TExchangeStateData;
 
 class TServerMember : public korvane::ITradeSpi {
  public:

@@ -35,7 +35,7 @@ inline constexpr std::uint32_t kReq6580Size = 165;
 inline constexpr std::uint32_t kTrade31A0Size = sizeof(korvane::TDirectQryReq);
 
 // Record sizes of the trade answers and pushes.
-inline constexpr std::uint16_t kExchangeStateSize = 96;
+inline constexpr std::uint16_t kExchangeStateSize = sizeof(korvane::TExchangeStateData);
 inline constexpr std::uint16_t kTrade30D0Size = 244;
 inline constexpr std::uint16_t kTradeNtf3181Size = 247;
 inline constexpr std::uint16_t kTradeNtf304ESize = 272;
