@@ -1,33 +1,11 @@
 #include "HostedLink.h"
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 namespace clientlink::test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-template <class Pred>
-bool WaitUntil(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
-
-}  // namespace
 
 HostedLink::HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins) {
   const std::string server = install_.ServerFolder();
@@ -58,8 +36,8 @@ HostedLink::~HostedLink() {
 
 bool HostedLink::Connect(std::string* why) {
   // The server creates its management pipe shortly after it starts.
-  const bool ok = WaitUntil([&] { return link_->Start(false) == 0; }) &&
-                  WaitUntil([&] { return Occurrences(DataLog(), "] 注册服务管道应答\r\n") == 5; });
+  const bool ok = PollUntil([&] { return link_->Start(false) == 0; }) &&
+                  PollUntil([&] { return Occurrences(DataLog(), "] 注册服务管道应答\r\n") == 5; });
   if (!ok && why) *why = DataLog();
   return ok;
 }

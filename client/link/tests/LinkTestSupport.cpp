@@ -215,4 +215,10 @@ int RecordingEventSpi::CountOf(const std::string& call) {
   return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
 }  // namespace clientlink::test

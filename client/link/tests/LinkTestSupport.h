@@ -3,6 +3,7 @@
 // pipe and writes frames to the client's reply pipes over the platform
 // pipes, and a category-0 subscriber that records what it is told.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <korvane/ClientLinkApi.h>
@@ -21,6 +23,22 @@ namespace clientlink::test {
 inline constexpr int kWaitMs = 20000;
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Checks pred every few milliseconds until it holds or timeoutMs passes: for
+// state that no event reports (files other processes write, tables a reader
+// thread fills, a reader noticing a closed pipe).
+template <class Pred>
+bool PollUntil(Pred pred, int timeoutMs = kWaitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// How many times `what` stands in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& what);
 
 struct FrameFields {
   char kind = 'A';

@@ -3,9 +3,7 @@
 // their answers, logout, and the end of the server process.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <platform/Process.h>
 
@@ -14,16 +12,6 @@
 
 namespace clientlink {
 namespace {
-
-template <class Pred>
-bool WaitUntil(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kWaitMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 class ServiceHostProcess : public ::testing::Test {
  protected:
@@ -49,7 +37,7 @@ TEST_F(ServiceHostProcess, AccessRegistrationAndLogoutEndToEnd) {
   ASSERT_TRUE(events.WaitFor("event 18"));
   EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18"}));
   EXPECT_NE(Log().find("对方线程退出 " + std::to_string(host->pid())), std::string::npos);
-  EXPECT_TRUE(WaitUntil([&] { return link->SpreadConfigGet() == -2; }));
+  EXPECT_TRUE(test::PollUntil([&] { return link->SpreadConfigGet() == -2; }));
 }
 
 TEST_F(ServiceHostProcess, ASecondClientIsRefusedAsBusy) {

@@ -16,18 +16,6 @@ namespace {
 using test::Bytes;
 using test::MakeFrame;
 
-// Waits for a condition that no event reports (a reader noticing a closed
-// pipe), checking it every few milliseconds up to the test time-out.
-template <class Pred>
-bool WaitUntil(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kWaitMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 class Transport : public ::testing::Test {
  protected:
   void Build(int writeTimeoutMs = 10000) {
@@ -93,11 +81,11 @@ TEST_F(Transport, ClosedReplyPipeClosesTheTransport) {
   Build();
   server->Send(0, {});  // connect reply pipe 0
   server.reset();        // the server's ends close
-  ASSERT_TRUE(WaitUntil([&] { return link->SpreadConfigGet() == -2; }));
+  ASSERT_TRUE(test::PollUntil([&] { return link->SpreadConfigGet() == -2; }));
   // The reader writes its last lines as it leaves, which may be after the
   // transport is already closed.
   std::string pipeLog;
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(test::PollUntil([&] {
     pipeLog = test::PipeLogText(install.root);
     return pipeLog.find("线程退出 pipeID:0") != std::string::npos;
   }));

@@ -20,23 +20,6 @@ namespace {
 
 using namespace logintest;
 
-template <class Pred>
-bool WaitUntil(Pred pred) {
-  // No event tells when a list answer has been stored: poll the getters.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kWaitMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
-
 // The trace file of the fake hub, named in the environment the server
 // process inherits.
 struct HubTrace {
@@ -105,8 +88,8 @@ TEST_F(LoginHosted, ReadyLoginFillsUsersAccountsAndLists) {
   EXPECT_EQ(std::string(account.user), "trader1-b");
   EXPECT_EQ(std::string(account.sign), "S-trader1");
 
-  ASSERT_TRUE(WaitUntil([&] { return link->GetBankAccountCount() == 1; }));
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(test::PollUntil([&] { return link->GetBankAccountCount() == 1; }));
+  ASSERT_TRUE(test::PollUntil([&] {
     return link->GetTrade3151Count("S-trader1") == 3 && link->GetTrade3153Count("S-trader1", "CF") == 2 &&
            link->GetTradeCurrencyCount("S-trader1") == 2 && link->GetTrade3171Count("S-trader1") == 2;
   }));
@@ -137,18 +120,18 @@ TEST_F(LoginHosted, ReadyAgainAsksForListAOnlyOnce) {
   korvane::TTradeLoginInfo info = Request("trader1");
   ASSERT_EQ(link->TradeLogin(&info), 0);
   ASSERT_TRUE(recorder.WaitFor("users trader1 S-trader1")) << hosted.DataLog();
-  ASSERT_TRUE(WaitUntil([&] { return link->GetTrade3151Count("S-trader1") == 3; }));
-  ASSERT_TRUE(WaitUntil([&] { return Occurrences(trace.Text(), "GetCurrencies S-trader1") == 1; }));
+  ASSERT_TRUE(test::PollUntil([&] { return link->GetTrade3151Count("S-trader1") == 3; }));
+  ASSERT_TRUE(test::PollUntil([&] { return test::Occurrences(trace.Text(), "GetCurrencies S-trader1") == 1; }));
 
   ASSERT_EQ(link->TradeReopen("trader1", "S-trader1"), 0);
   ASSERT_TRUE(recorder.WaitFor("users trader1 S-trader1", 2)) << hosted.DataLog();
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(test::PollUntil([&] {
     const std::string text = trace.Text();
-    return Occurrences(text, "GetCurrencies S-trader1") == 2 && Occurrences(text, "GetRecords17 S-trader1") == 2;
+    return test::Occurrences(text, "GetCurrencies S-trader1") == 2 && test::Occurrences(text, "GetRecords17 S-trader1") == 2;
   })) << trace.Text();
   const std::string text = trace.Text();
-  EXPECT_EQ(Occurrences(text, "GetTradableKeys S-trader1"), 1u) << text;
-  EXPECT_EQ(Occurrences(text, "GetTradableRows S-trader1"), 1u) << text;
+  EXPECT_EQ(test::Occurrences(text, "GetTradableKeys S-trader1"), 1u) << text;
+  EXPECT_EQ(test::Occurrences(text, "GetTradableRows S-trader1"), 1u) << text;
   EXPECT_EQ(link->GetTrade3151Count("S-trader1"), 3);
   EXPECT_EQ(link->GetTradeCurrencyCount("S-trader1"), 2);
   EXPECT_EQ(link->GetLoginCount(), 1);

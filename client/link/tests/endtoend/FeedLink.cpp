@@ -16,18 +16,6 @@ namespace clientlink::test {
 
 namespace {
 
-// The data log and the fake's trace are files written by other threads and
-// processes; they are polled (no event crosses that boundary).
-template <class Pred>
-bool PollUntil(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 template <class T>
 T FieldValue(const korvane::TQuoteSnapshot& snapshot, int id) {
   T value{};
