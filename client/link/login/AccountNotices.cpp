@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::uint32_t kCfmmcTokenSize = sizeof(korvane::TCfmmcTokenNtf);
 // The bill (0x30A1): a head whose TextLength counts the text piece after it.
+// A bill is gathered up to this many text bytes; a longer one is dropped.
+constexpr std::size_t kMaxBillText = 16u << 20;
 constexpr std::uint32_t kBillHeadSize = sizeof(korvane::TBillNtfHead);
 constexpr std::uint32_t kBillLengthAt = offsetof(korvane::TBillNtfHead, TextLength);
 constexpr std::uint32_t kBankBalanceSize = 338;
@@ -79,6 +81,18 @@ void TLoginPart::OnBill(const TFrame& frame) {
     if (frame.Sequence() != billSequence_) {
       billSequence_ = frame.Sequence();
       billText_.clear();
+      billTooLong_ = false;
+    }
+    if (!billTooLong_ && billText_.size() + length > kMaxBillText) {
+      core_.LogFormat("账单过长,丢弃 请求号:%u 已收:%zu", billSequence_, billText_.size());
+      billTooLong_ = true;
+      billText_.clear();
+      billText_.shrink_to_fit();
+    }
+    if (billTooLong_) {
+      // The rest of that bill is dropped; its last frame ends the drop.
+      if (frame.IsLast()) billTooLong_ = false;
+      return;
     }
     if (!frame.IsLast()) {
       billText_.append(piece, length);

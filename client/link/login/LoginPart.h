@@ -122,6 +122,7 @@ class TLoginPart final : public TLinkPart {
   std::mutex billMutex_;  // guards the bill being assembled
   std::uint32_t billSequence_ = 0;
   std::string billText_;
+  bool billTooLong_ = false;  // the bill of billSequence_ passed kMaxBillText
 };
 
 }  // namespace clientlink

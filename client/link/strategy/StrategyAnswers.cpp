@@ -73,7 +73,9 @@ void TStrategyPart::OnSpreadOrderLegs(const TFrame& frame) {
   const char* record = nullptr;
   {
     std::lock_guard<std::mutex> lock(detailMutex_);
-    for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    if (legs_.size() + frame.RecordCount() > kMaxSpreadLegs)
+      core_.LogFormat("价差单腿数超限,丢弃 已有:%zu 本帧:%u", legs_.size(), frame.RecordCount());
+    for (std::uint32_t i = 0; i < frame.RecordCount() && legs_.size() < kMaxSpreadLegs; ++i) {
       auto leg = std::make_unique<TLeg>();
       std::memcpy(leg->data(), frame.Record(i), kSpreadLegSize);
       legs_.push_back(std::move(leg));

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,9 @@ class TStrategyPart final : public TLinkPart {
  public:
   static constexpr std::uint32_t kSpreadOrderSize = 1042;
   static constexpr std::uint32_t kSpreadLegSize = 220;
+  // Legs kept for one detail at most: a server that never ends a detail
+  // (or sends legs without one) cannot grow them without bound.
+  static constexpr std::size_t kMaxSpreadLegs = 10000;
 
   explicit TStrategyPart(TLinkCore& core);
 

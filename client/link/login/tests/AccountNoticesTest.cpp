@@ -67,6 +67,26 @@ TEST_F(AccountNotices, BillOverThreeFramesArrivesOnceWhole) {
   EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"bill 7 new-end"}));
 }
 
+TEST_F(AccountNotices, ABillThatNeverFitsIsDroppedWholeAndTheNextArrives) {
+  // 130 frames of 130,000 text bytes pass the 16 MiB a bill may gather.
+  const std::string chunk(130000, 'b');
+  auto piece = [](const std::string& text, std::uint8_t more, std::uint32_t sequence) {
+    Bytes body = TextRecord(59, {{0, "u1"}, {21, "s1"}});
+    const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+    std::memcpy(body.data() + 55, &length, 4);
+    body.insert(body.end(), text.begin(), text.end());
+    return MakeFrame({.kind = 'T', .id = 0x30A1, .sequence = sequence, .more = more, .recordSize = 60,
+                      .recordCount = 1, .body = body});
+  };
+  for (int i = 0; i < 130; ++i) Deliver(piece(chunk, 1, 3));
+  Deliver(piece("tail", 0, 3));
+  EXPECT_TRUE(recorder.Calls().empty());
+  EXPECT_NE(Log().find("账单过长,丢弃 请求号:3"), std::string::npos);
+  Deliver(piece("next-", 1, 3));
+  Deliver(piece("bill", 0, 3));
+  EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"bill 9 next-bill"}));
+}
+
 TEST_F(AccountNotices, BillWhoseTextLengthPassesTheFrameIsDropped) {
   Bytes body = TextRecord(59, {{0, "u1"}});
   const std::uint32_t length = 1000;

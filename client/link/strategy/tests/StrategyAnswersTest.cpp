@@ -151,6 +151,16 @@ TEST_F(StrategyAnswers, LegsWithoutADetailHeadJoinWhatIsKept) {
   EXPECT_EQ(spreads[1].legs.size(), 2u);
 }
 
+TEST_F(StrategyAnswers, LegsStopGrowingAtTheirBound) {
+  // 17 frames of 595 legs (the most one frame holds) without a last one,
+  // then the end: the detail carries 10,000 legs and a log line says why.
+  for (int i = 0; i < 17; ++i) Send(0x6262, 4, 220, 595, Legs(595, 7), 1);
+  SendDetailEnd(4);
+  ASSERT_TRUE(spy.WaitCalls(1));
+  EXPECT_EQ(spy.Spreads()[0].legs.size(), 10000u);
+  EXPECT_NE(Log().find("价差单腿数超限,丢弃"), std::string::npos);
+}
+
 TEST_F(StrategyAnswers, AnswersToTheOrderRequestsCallNobody) {
   for (std::uint16_t id : {0x6101, 0x6103, 0x6105, 0x6107, 0x6109, 0x610B, 0x6111, 0x6113, 0x6121, 0x6211, 0x6219,
                            0x621D, 0x6231, 0x6239, 0x623F, 0x6251, 0x6254, 0x6256, 0x6264, 0x6266}) {
