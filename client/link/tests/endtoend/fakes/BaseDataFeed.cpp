@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include <korvane/ClientLinkRefData.h>
 #include <korvane/PluginApi.h>
 
 #include "BaseData.h"
@@ -34,37 +35,8 @@ namespace {
 using namespace korvane;
 using namespace e2efeed;
 
-#pragma pack(push, 1)
-struct TTimeTemplateRecord {
-  char TemplateNo[11];
-  std::uint32_t Time;
-  char Kind;
-  char Day;
-};
-static_assert(sizeof(TTimeTemplateRecord) == 17);
-struct TCommodityTimeRecord {
-  char CommodityNo[21];
-  char TemplateNo[11];
-};
-static_assert(sizeof(TCommodityTimeRecord) == 32);
-struct TCommodityTempTimeRecord {
-  char CommodityNo[21];
-  char TemplateNo[11];
-  std::uint32_t FirstDate;
-  std::uint32_t LastDate;
-};
-static_assert(sizeof(TCommodityTempTimeRecord) == 40);
-struct TCodeRow {
-  char Code[101];
-  char Value[101];
-};
-static_assert(sizeof(TCodeRow) == 202);
-struct TStrikeTextRow {
-  char ContractNo[101];
-  char StrikeText[11];
-};
-static_assert(sizeof(TStrikeTextRow) == 112);
-#pragma pack(pop)
+// MarketFeed hands these out as the records ServiceHost puts on the pipe.
+using TCodeRow = TCodePair;
 
 template <std::size_t N>
 void Put(char (&field)[N], const std::string& text) {
