@@ -17,13 +17,6 @@ namespace {
 constexpr std::uint32_t kTradePipe = 5;
 constexpr const char* kProductTag = "tervi_korv";
 
-// A bounded copy of a caller's text into a zero-filled field (width - 1
-// characters at most); a null text stays empty.
-template <std::size_t N>
-void CopyField(char (&field)[N], const char* text) {
-  PutText(field, ArgText(text, N - 1));
-}
-
 const char* AppIdOf(char loginKind, const char* companyNo) {
   switch (loginKind) {
     case 'b':
@@ -93,8 +86,8 @@ int TLoginPart::SendTrade(std::uint16_t id, const void* body, std::uint32_t size
 int TLoginPart::SendUserSign(std::uint16_t id, const char* user, const char* sign, std::uint32_t* requestId) {
   if (!user || !sign) return -1;
   korvane::TUserSignReq record{};
-  CopyField(record.UserNo, user);
-  CopyField(record.Sign, sign);
+  PutArgText(record.UserNo, user);
+  PutArgText(record.Sign, sign);
   return SendTrade(id, &record, sizeof record, requestId);
 }
 

@@ -26,11 +26,6 @@ namespace {
 
 constexpr std::uint32_t kTradePipe = 5;
 
-template <std::size_t N>
-void PutArg(char (&field)[N], const char* text) {
-  PutText(field, ArgText(text, N - 1));
-}
-
 }  // namespace
 
 int TOrderPart::Send(std::uint16_t id, const void* record, std::uint32_t size, std::uint32_t* requestId) {
@@ -61,9 +56,9 @@ int TOrderPart::SendOrderId(const char* operation, std::uint16_t id, std::uint32
 int TOrderPart::SendQuery(std::uint16_t id, const char* user, const char* sign, const char* contract,
                           std::uint32_t* requestId) {
   TTradeQryReq req{};
-  PutArg(req.UserNo, user);
-  PutArg(req.Sign, sign);
-  PutArg(req.ContractNo, contract);
+  PutArgText(req.UserNo, user);
+  PutArgText(req.Sign, sign);
+  PutArgText(req.ContractNo, contract);
   return Send(id, &req, sizeof req, requestId);
 }
 
@@ -105,8 +100,8 @@ int TOrderPart::InputMatch(const void* record329) {
 // The second text goes first: the server reads the sign at 0.
 int TOrderPart::RemoveMatch(const char* a, const char* b) {
   TMatchRemoveReq req{};
-  PutArg(req.Sign, b);
-  PutArg(req.MatchNo, a);
+  PutArgText(req.Sign, b);
+  PutArgText(req.MatchNo, a);
   return Send(0x3055, &req, sizeof req);
 }
 
@@ -126,8 +121,8 @@ int TOrderPart::ActionExt2(const void* record, std::uint32_t* requestId) {
   if (!record) return Refuse("ActionExt2", "空记录");
   const auto* bytes = static_cast<const std::uint8_t*>(record);
   TExt2ActionReq req{};
-  PutArg(req.Sign, reinterpret_cast<const char*>(bytes));
-  PutArg(req.UserNo, reinterpret_cast<const char*>(bytes + 21));
+  PutArgText(req.Sign, reinterpret_cast<const char*>(bytes));
+  PutArgText(req.UserNo, reinterpret_cast<const char*>(bytes + 21));
   std::memcpy(&req.RecordId, bytes + 42, sizeof req.RecordId);
   req.Action = static_cast<char>(bytes[46]);
   return Send(0x304A, &req, sizeof req, requestId);
@@ -139,8 +134,8 @@ int TOrderPart::SendTrade304C(const void* record50, std::uint32_t* requestId) {
 
 int TOrderPart::SendTrade3066(const char* a, const char* b) {
   TUserSignReq req{};
-  PutArg(req.UserNo, a);
-  PutArg(req.Sign, b);
+  PutArgText(req.UserNo, a);
+  PutArgText(req.Sign, b);
   return Send(0x3066, &req, sizeof req);
 }
 
@@ -155,8 +150,8 @@ int TOrderPart::InsertOrderCheck(const void* record447) {
 int TOrderPart::QuickOperation(std::int32_t operation, const char* user, const char* contract) {
   TQuickOperationReq req{};
   req.Operation = operation;
-  PutArg(req.UserNo, user);
-  PutArg(req.ContractNo, contract);
+  PutArgText(req.UserNo, user);
+  PutArgText(req.ContractNo, contract);
   const int result = Send(0x6157, &req, sizeof req);
   core_.LogFormat("快速操作:用户%s 合约%s 操作%d", req.UserNo, req.ContractNo, operation);
   return result;
@@ -172,9 +167,9 @@ int TOrderPart::Req6580(const void* record165) { return SendWhole("Req6580", 0x6
 
 int TOrderPart::QryMoney(const char* user, const char* sign, const char* currency) {
   TMoneyQryReq req{};
-  PutArg(req.UserNo, user);
-  PutArg(req.Sign, sign);
-  PutArg(req.Currency, currency);
+  PutArgText(req.UserNo, user);
+  PutArgText(req.Sign, sign);
+  PutArgText(req.Currency, currency);
   return Send(0x3020, &req, sizeof req);
 }
 
@@ -188,16 +183,16 @@ int TOrderPart::QryMatch(const char* user, const char* sign, const char* contrac
 
 int TOrderPart::QryPosition(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) {
   TPositionQryReq req{};
-  PutArg(req.Query.UserNo, user);
-  PutArg(req.Query.Sign, sign);
-  PutArg(req.Query.ContractNo, contract);
+  PutArgText(req.Query.UserNo, user);
+  PutArgText(req.Query.Sign, sign);
+  PutArgText(req.Query.ContractNo, contract);
   req.PositionKind = 'T';
   return Send(0x3060, &req, sizeof req, requestId);
 }
 
 int TOrderPart::QryExchangeState(const char* sign, std::uint32_t* requestId) {
   char req[21] = {};
-  PutArg(req, sign);
+  PutArgText(req, sign);
   return Send(0x3080, req, sizeof req, requestId);
 }
 
@@ -250,26 +245,26 @@ int TOrderPart::QryTrade31A0(const void* record64) {
 int TOrderPart::QryOptionMargin(const char* user, const char* sign, const char* contract, std::uint8_t kind,
                                 double value) {
   TOptionMarginQryReq req{};
-  PutArg(req.Sign, sign);
-  PutArg(req.UserNo, user);
+  PutArgText(req.Sign, sign);
+  PutArgText(req.UserNo, user);
   req.MarginFlag = static_cast<char>(kind);
-  PutArg(req.ContractNo, contract);
+  PutArgText(req.ContractNo, contract);
   std::memcpy(req.MarginValue, &value, sizeof value);
   return Send(0x31B0, &req, sizeof req);
 }
 
 int TOrderPart::SendTrade31C0(const char* user, const char* sign) {
   TSignUserReq req{};
-  PutArg(req.Sign, sign);
-  PutArg(req.UserNo, user);
+  PutArgText(req.Sign, sign);
+  PutArgText(req.UserNo, user);
   return Send(0x31C0, &req, sizeof req);
 }
 
 int TOrderPart::SendTrade31C2(const char* user, const char* sign, std::uint8_t kind, const char* code) {
   T31C2Req req{};
-  PutArg(req.Sign, sign);
-  PutArg(req.UserNo, user);
-  PutArg(req.Text, code);
+  PutArgText(req.Sign, sign);
+  PutArgText(req.UserNo, user);
+  PutArgText(req.Text, code);
   req.Flag = static_cast<char>(kind);
   return Send(0x31C2, &req, sizeof req);
 }

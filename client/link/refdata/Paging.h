@@ -46,6 +46,13 @@ void PutText(char (&field)[N], std::string_view text) {
   std::memset(field + n, 0, N - n);
 }
 
+// A caller's text into a char[N] field: at most N - 1 bytes (the text is
+// read no further), zero-filled; a null text stays empty.
+template <std::size_t N>
+void PutArgText(char (&field)[N], const char* text) {
+  PutText(field, ArgText(text, N - 1));
+}
+
 // Writes text into an output buffer of `size` bytes, cut, NUL-terminated.
 inline void WriteText(char* out, std::size_t size, std::string_view text) {
   if (!out || size == 0) return;
