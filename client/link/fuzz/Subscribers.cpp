@@ -1,5 +1,6 @@
 #include "Subscribers.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <korvane/ExtendedPipeRecords.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/QuoteHubApi.h>
+#include <korvane/TradeRequestRecords.h>
 #include <korvane/VornApi.h>
 
 #include "LocalSettings.h"
@@ -20,17 +22,16 @@ namespace {
 
 using namespace korvane;
 
-// Record sizes the callbacks document (the parts' own headers are being
-// moved; these are the wire sizes, which do not move).
-constexpr std::size_t kTradeErrorSize = 269;
-constexpr std::size_t kChangePasswordSize = 47;
-constexpr std::size_t kBillHeadSize = 59;
-constexpr std::size_t kBillLengthAt = 55;
-constexpr std::size_t kTrade30B0HeadSize = 207;
-constexpr std::size_t kTrade30B0LengthAt = 202;
+// Record sizes the callbacks document: the shared records where both ends
+// declare them, else the wire sizes.
+constexpr std::size_t kTradeErrorSize = sizeof(TTradeErrorNtf);
+constexpr std::size_t kChangePasswordSize = sizeof(TChangePswRsp);
+constexpr std::size_t kBillHeadSize = sizeof(TBillNtfHead);
+constexpr std::size_t kBillLengthAt = offsetof(TBillNtfHead, TextLength);
+constexpr std::size_t kTrade30B0LengthAt = kTrade30B0LengthOffset;
 constexpr std::size_t kBankBalanceSize = 338;
 constexpr std::size_t kBankTransferSize = 386;
-constexpr std::size_t kExchangeStateSize = 96;
+constexpr std::size_t kExchangeStateSize = sizeof(TExchangeStateData);
 constexpr std::size_t kTrade30D0Size = 244;
 constexpr std::size_t kVerificationCodeSize = 55;
 constexpr std::size_t kQRCodeSize = 243;
