@@ -111,7 +111,7 @@ class Data : public stubs::ITradeDataStub {
     Trace("GetLogins %s", Text(sign));
     for (auto& l : logins_) out->Add(&l);
   }
-  const TLogin* GetLogin(const char* userNo, const char* sign) override {
+  TLogin* GetLogin(const char* userNo, const char* sign) override {
     Trace("GetLogin %s %.20s", Text(userNo), Text(sign));
     for (auto& l : logins_) {
       if (std::strcmp(l.UserNo, userNo) == 0) return &l;
