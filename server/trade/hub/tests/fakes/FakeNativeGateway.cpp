@@ -177,7 +177,7 @@ class Data : public stubs::ITradeDataStub {
     std::lock_guard<std::mutex> lock(mutex_);
     logins_.Each([&](TLogin& l) { out->Add(&l); });
   }
-  const TLogin* GetLogin(const char* userNo, const char* sign) override {
+  TLogin* GetLogin(const char* userNo, const char* sign) override {
     Trace("GetLogin %s %.20s", Text(userNo), Text(sign));
     if (userNo == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
