@@ -238,11 +238,11 @@ class Data : public stubs::ITradeDataStub {
       if (SignMatches(sign, o.Insert.Sign)) out->Add(&o);
     });
   }
-  const TOrder* GetOrder(std::uint32_t orderId) override {
+  TOrder* GetOrder(std::uint32_t orderId) override {
     std::lock_guard<std::mutex> lock(mutex_);
     return orders_.Find([&](const TOrder& o) { return static_cast<std::uint32_t>(o.OrderId) == orderId; });
   }
-  const TOrder* FindOrderByNo(const char* orderNo, const char* sign) override {
+  TOrder* FindOrderByNo(const char* orderNo, const char* sign) override {
     if (orderNo == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     return orders_.Find([&](const TOrder& o) { return Same(o.OrderNo, orderNo) && SignMatches(sign, o.Insert.Sign); });
