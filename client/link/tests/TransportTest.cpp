@@ -26,8 +26,9 @@ class Transport : public ::testing::Test {
     ASSERT_EQ(link->Start(false), 0);
     ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0001);
   }
-  void Accept(std::uint32_t serverPid) {
+  void Accept(std::uint32_t serverPid, bool registrations = true) {
     server->Send(0, MakeFrame({.id = 0x0002, .recordSize = 4, .recordCount = 1, .body = test::U32(serverPid)}));
+    if (!registrations) return;
     for (int i = 0; i < 5; ++i) ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0006);
   }
   void TearDown() override {
@@ -48,11 +49,15 @@ TEST_F(Transport, EndOfTheServerProcessRaisesServerGoneOnce) {
   Accept(static_cast<std::uint32_t>(fakeHost->pid()));
   ASSERT_TRUE(fakeHost->Terminate());
   ASSERT_TRUE(events.WaitFor("event 18"));
-  // The exit notice of a server that is gone anyway raises nothing more.
+  // The stand-in server still reads its pipe, yet the link counts as closed
+  // from the moment the event is raised.
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
+  // The exit notice of a server that is gone anyway raises nothing more;
+  // the refusal after it on the same pipe shows that it was handled.
   server->Send(0, MakeFrame({.id = 0x0005}));
-  server->Send(0, MakeFrame({.id = 0x0007}));
-  ASSERT_EQ(test::IdOf(server->ReadUntil(0x2001)), 0x2001);
-  EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18"}));
+  server->Send(0, MakeFrame({.id = 0x0002, .error = 950001}));
+  ASSERT_TRUE(events.WaitFor("event 16"));
+  EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18", "event 16"}));
   EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 " + std::to_string(fakeHost->pid())),
             std::string::npos);
 }
@@ -64,8 +69,11 @@ TEST_F(Transport, AServerProcessThatIsAlreadyGoneRaisesServerGone) {
   const auto pid = static_cast<std::uint32_t>(ended->pid());
   ended.reset();  // reaped: the id names no process now
   Build();
-  Accept(pid);
+  // The watch may find the process gone before the registrations are
+  // written, and then they fail as every write after it does.
+  Accept(pid, false);
   ASSERT_TRUE(events.WaitFor("event 18"));
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
   EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 "), std::string::npos);
 }
 
@@ -119,6 +127,11 @@ TEST_F(Transport, ConcurrentWritesNamingANewPipeCreateOneReader) {
   // The one pipe 6 serves frames.
   server->Send(6, MakeFrame({.id = 0x0005}));
   EXPECT_TRUE(events.WaitFor("event 18"));
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
+  // Every reader leaves one line as it ends; a second reader of pipe 6
+  // (made and then replaced, or left running) would leave a second.
+  link.reset();
+  EXPECT_EQ(test::Occurrences(test::PipeLogText(install.root), "线程退出 pipeID:6\r\n"), 1u);
 }
 
 }  // namespace
