@@ -52,12 +52,11 @@ TEST_F(Transport, EndOfTheServerProcessRaisesServerGoneOnce) {
   // The stand-in server still reads its pipe, yet the link counts as closed
   // from the moment the event is raised.
   EXPECT_EQ(link->SpreadConfigGet(), -2);
-  // The exit notice of a server that is gone anyway raises nothing more;
-  // the refusal after it on the same pipe shows that it was handled.
-  server->Send(0, MakeFrame({.id = 0x0005}));
-  server->Send(0, MakeFrame({.id = 0x0002, .error = 950001}));
-  ASSERT_TRUE(events.WaitFor("event 16"));
-  EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18", "event 16"}));
+  // The readers stop with the transport; a later report of the same end
+  // (the exit notice, a stuck write) raises nothing more.
+  link->Core().OnServerGone();
+  link->Core().OnTransportStuck();
+  EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18"}));
   EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 " + std::to_string(fakeHost->pid())),
             std::string::npos);
 }

@@ -63,9 +63,9 @@ class LoginHosted : public ::testing::Test {
   }
 
   HubTrace trace;
+  TradeRecorder recorder;  // before the link: its readers call it until they stop
   test::HostedLink hosted{SERVICEHOST_FAKE_PLUGINS, {{"NativeGateway", LOGIN_FAKE_NATIVE_GATEWAY}}};
   TDataManagerApi* link = &hosted.Link();
-  TradeRecorder recorder;
 };
 
 TEST_F(LoginHosted, ReadyLoginFillsUsersAccountsAndLists) {
