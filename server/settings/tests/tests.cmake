@@ -3,3 +3,9 @@ korvane_test(settingsstore_unit_tests LABELS SettingsStore ServiceHost ClientLin
   SOURCES
     tests/RecordLayoutTest.cpp
   LIBS settingsstore_core)
+
+korvane_test(settingsstore_fake_tests LABELS SettingsStore
+  SOURCES tests/FakeSettingsStoreTest.cpp
+  LIBS korvane_fake_control ${CMAKE_DL_LIBS}
+  DEPENDS SettingsStoreFake)
+target_compile_definitions(settingsstore_fake_tests PRIVATE SETTINGSSTORE_FAKE_SO="$<TARGET_FILE:SettingsStoreFake>")
