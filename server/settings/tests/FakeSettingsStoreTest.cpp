@@ -67,7 +67,7 @@ TEST(FakeSettingsStore, TracesChangesAndAnnouncesFromItsOwnThread) {
   EXPECT_EQ(+out.Value1, 4);
 
   korvane::testing::FakePluginControl control(dir.string(), "SettingsStore");
-  ASSERT_TRUE(control.Send("block 5 000000000000000000000000000000000000000000000000" "07"));
+  ASSERT_TRUE(control.Send("block 5 " + std::string(2 * 48, '0') + "07"));  // byte 48
   ASSERT_TRUE(control.Send("announce"));
   ASSERT_TRUE(control.Sync());
   {
