@@ -261,7 +261,8 @@ bool SettingsModel::SetConfigRows(const void* first, int count, int stride, int 
       } else if (type == 5) {
         TBatchGroupRow group;
         std::memcpy(&group, row.data(), sizeof group);
-        group.MemberCount = std::clamp<std::int32_t>(group.MemberCount, 0, kBatchGroupMembers);
+        const std::int32_t members = group.MemberCount;
+        group.MemberCount = std::clamp<std::int32_t>(members, 0, kBatchGroupMembers);
         bool found = false;
         for (TBatchGroupRow& g : groups_) {
           if (RowName(g.GroupNo, sizeof g.GroupNo) == name) {
@@ -360,7 +361,8 @@ void CopyText(char (&to)[N], const char* from, std::size_t width) {
 TSelfSpread Definition(const TSpreadConfig& s) {
   TSelfSpread d{};
   CopyText(d.Name, s.SpreadName, sizeof s.SpreadName);
-  const std::int64_t legs = std::clamp<std::int64_t>(s.LegCount, 0, 4);
+  const std::int64_t count = s.LegCount;
+  const std::int64_t legs = std::clamp<std::int64_t>(count, 0, 4);
   for (std::int64_t i = 0; i < legs; ++i) {
     CopyText(d.LegNo[i], s.LegContract[i], sizeof s.LegContract[i]);
     d.LegRatio[i] = static_cast<std::uint64_t>(s.LegValue[i]);
