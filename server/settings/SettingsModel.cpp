@@ -409,7 +409,7 @@ int SettingsModel::GetSpreads(void* out, int capacity) {
   if (out == nullptr || capacity <= 0) return 0;
   std::lock_guard<std::mutex> model(modelMutex_);
   const int n = std::min(capacity, static_cast<int>(spreads_.size()));
-  std::memcpy(out, spreads_.data(), static_cast<std::size_t>(n) * sizeof(TSpreadConfig));
+  if (n > 0) std::memcpy(out, spreads_.data(), static_cast<std::size_t>(n) * sizeof(TSpreadConfig));
   return n;
 }
 

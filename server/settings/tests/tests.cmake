@@ -7,6 +7,7 @@ korvane_test(settingsstore_unit_tests LABELS SettingsStore ServiceHost ClientLin
     tests/RecordLayoutTest.cpp
     tests/SettingsDocumentTest.cpp
     tests/SettingsListsTest.cpp
+    tests/SettingsConcurrencyTest.cpp
     ${SETTINGS_TEST_STUBS}
   LIBS settingsstore_core)
 target_include_directories(settingsstore_unit_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_CURRENT_SOURCE_DIR}/tests)
