@@ -17,3 +17,23 @@ korvane_test(settingsstore_fake_tests LABELS SettingsStore
   LIBS korvane_fake_control ${CMAKE_DL_LIBS}
   DEPENDS SettingsStoreFake)
 target_compile_definitions(settingsstore_fake_tests PRIVATE SETTINGSSTORE_FAKE_SO="$<TARGET_FILE:SettingsStoreFake>")
+
+# The real plug-in in a real ServiceHost with the shared MarketFeed fake and
+# the host's own fakes for the other plug-ins.
+if(TARGET servicehost_quote_tests)
+  set(host_dir ${CMAKE_SOURCE_DIR}/server/host)
+  korvane_test(settingsstore_hosted_tests
+    LABELS SettingsStore ServiceHost MarketFeed
+    SOURCES tests/SettingsStoreHostedTest.cpp ${host_dir}/quote/tests/QuoteHostFixture.cpp ${host_dir}/tests/TestSupport.cpp
+    LIBS servicehost_core marketfeed_fake_control
+    DEPENDS ServiceHost ServerModuleLoader SettingsStore MarketFeedFake QuoteFakeAccessGateway QuoteFakeQuoteHub
+      QuoteFakePriceWatch QuoteFakeSharedServices ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway)
+  target_include_directories(settingsstore_hosted_tests PRIVATE ${host_dir}/tests ${host_dir}/quote/tests ${host_dir} ${host_dir}/quote)
+  target_link_libraries(settingsstore_hosted_tests PRIVATE ${TINYXML_LIBRARY})
+  target_compile_options(settingsstore_hosted_tests PRIVATE -Wno-missing-field-initializers)
+  target_compile_definitions(settingsstore_hosted_tests PRIVATE
+    QUOTE_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/quotefakes"
+    SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins"
+    SETTINGSSTORE_SO="$<TARGET_FILE:SettingsStore>"
+    MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>")
+endif()
