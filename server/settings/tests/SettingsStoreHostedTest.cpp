@@ -3,6 +3,7 @@
 // pipes: what the client reads, what it is told, and what MarketFeed is
 // handed.
 #include <filesystem>
+#include <fstream>
 
 #include <korvane/SettingsStoreApi.h>
 #include <korvane/VornApi.h>
@@ -138,6 +139,25 @@ TEST_F(HostedSettings, SpreadReachesMarketFeedWithItsLegsAndKeeps64BitValues) {
   ASSERT_EQ(listed.bodySize(), 749u);
   EXPECT_EQ(listed.At<int64_t>(608), 3000000000LL);
   EXPECT_NE(test::ReadFile(pri()).find("value=\"3000000000\""), std::string::npos);
+}
+
+TEST_F(HostedSettings, InstallationSettingsChooseThePackageRulesAndDeclaredVolumes) {
+  std::ofstream(root + "/config/korvane.Default.pub", std::ios::binary) << "[korvane]\r\npackage=000185\r\n";
+  std::ofstream(root + "/config/korvane.Default.pri", std::ios::binary) << "[korvane]\r\nmarketmaker=1\r\n";
+  std::filesystem::create_directories(serverFolder + "/config/BaseData");
+  std::ofstream(serverFolder + "/config/BaseData/TalloAccessApi.DeclaredVol.pub", std::ios::binary)
+      << "\"IF2301\",\"5\",\"10\"\r\n";
+  StartHost();
+  const Frame trade = Query(0x6002);
+  ASSERT_EQ(trade.bodySize(), 61u);
+  EXPECT_EQ(trade.At<uint16_t>(31), 2);  // uiMarketToLimitType under package 000185
+  Send('T', 0x60C2, {0}, 1);
+  const Frame declared = Read(kRequestChannel);
+  EXPECT_EQ(declared.header.ProtocolId, 0x60C3);
+  EXPECT_EQ(declared.header.RecordCount, 0);  // a market-maker installation declares nothing
+  Send('T', 0x6084, {0}, 1);
+  const Frame quantities = Read(kRequestChannel);
+  EXPECT_EQ(quantities.header.RecordCount, 0);  // no built-in DefaultOrderQty row under 000185
 }
 
 }  // namespace
