@@ -82,7 +82,8 @@ class SettingsStore final : public ISettingsStore, public IVQuoteEventSpi {
     if (loader == nullptr) return;
     {
       std::lock_guard<std::mutex> lock(initMutex_);
-      if (loader_ == nullptr) loader_ = loader;
+      if (loader_ != nullptr) return;  // initialised once, by the first loader given
+      loader_ = loader;
     }
     gLog.Attach(static_cast<ILogClient*>(loader->CreatePluginApi(kLogServerName, kLogApiVersion)));
     if (auto* lang = static_cast<ILangPack*>(loader->CreatePluginApi(L"ServerLangPack", L"9.3.0.1"))) {
