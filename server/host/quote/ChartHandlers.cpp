@@ -182,11 +182,9 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       default: break;
     }
   });
-  // QuoteHub's slot 19 takes the fifth value in a pointer-sized slot.
   hub(0x5600, [](const Request& r, korvane::QuoteHubAPI* api) {
-    const auto fifth = static_cast<intptr_t>(r.Read<int32_t>(138));
     api->AddKLineSeries(Text(r, 0, 100).c_str(), r.Read<int32_t>(122), r.Read<int32_t>(126), r.Read<int32_t>(130),
-                        r.Read<int32_t>(134), reinterpret_cast<const char*>(fifth), Text(r, 101, 20).c_str());
+                        r.Read<int32_t>(134), r.Read<int32_t>(138), Text(r, 101, 20).c_str());
   });
 
   // Review replay.

@@ -438,6 +438,11 @@ class Api : public stubs::QuoteHubAPIStub {
     Trace("QuoteHub SubscribeTimeLine %s %s", contract, key);
     return std::strcmp(contract, "FAIL") != 0;
   }
+  bool AddKLineSeries(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                      std::int32_t e, const char* key) override {
+    Trace("QuoteHub AddKLineSeries %s %d %d %d %d %d %s", contract, a, b, c, d, e, key);
+    return true;
+  }
   void SortPage(const void* body, const char (*contracts)[101], std::int32_t count, char field) override {
     Trace("QuoteHub SortPage %s %d %c %s", static_cast<const char*>(body), count, field,
           count > 0 ? contracts[count - 1] : "");
@@ -575,6 +580,10 @@ class Api : public stubs::ISharedServicesStub {
   }
   std::int32_t SpreadConfigChanged(const void* definition) override {
     Trace("SharedServices SpreadConfigChanged %s", static_cast<const char*>(definition));
+    return 0;
+  }
+  std::int32_t QuickOperation(std::uint32_t operation, const char* userNo, const char* contractNo) override {
+    Trace("SharedServices QuickOperation %u %s %s", operation, userNo, contractNo);
     return 0;
   }
   std::int32_t Op6241(const void* record, bool last) override {
