@@ -360,6 +360,9 @@ void TServerManager::RunMainLoop() {
 }
 
 void TServerManager::ShutDownAndExit() {
+  // No dispatcher may still be inside a plug-in that is about to be freed:
+  // the reader and the dispatchers are stopped and joined first.
+  StopThreads();
   log_.WriteLog("退出释放插件");
   plugins_->ReleaseMarketFeed(*callbacks_);
   if (TServerMember* member = member_.load()) member->CloseAll();
