@@ -224,7 +224,7 @@ class ISharedServices {
   virtual std::int32_t OrderCheck(const TOrderInsert* order, const void* text, double value, char* outText201,
                                   void* outValues, std::int32_t a, std::int32_t b, std::uint8_t f1,
                                   std::uint8_t f2) = 0;                                                // 67
-  virtual std::int32_t QuickOperation(const void* operation, const char* userNo, const char* contractNo) = 0;  // 68
+  virtual std::int32_t QuickOperation(std::uint32_t operation, const char* userNo, const char* contractNo) = 0;  // 68
   virtual std::int32_t Op6580(const void* body) = 0;                                                  // 69
   virtual std::int32_t SpreadOrderQry(std::uint32_t id, void* outRecord, IDataContainer* out) = 0;    // 70
   virtual std::int32_t Op6263(const TSpreadRow* row) = 0;                                             // 71

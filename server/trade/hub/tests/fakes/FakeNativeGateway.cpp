@@ -533,15 +533,18 @@ class Api : public stubs::ITradeApiStub {
     return 13;
   }
   int InputExecute(const TOrder* order) override {
-    const char* target = reinterpret_cast<const char*>(order + 1);
+    // The order is the head of a TExecuteInput.
+    const char* target = reinterpret_cast<const TExecuteInput*>(order)->TargetContractNo;
     Trace("InputExecute %s %s %s %s %c %d %.10s", order->Insert.Sign, order->Insert.UserNo,
           order->Insert.Contract.ContractNo1, order->ParticipantNo, order->Insert.Direct, order->Insert.OrderQty,
           target);
     return 16;
   }
   int InputMatch(const TMatch* match) override {
-    Trace("InputMatch %s %s %s %s %s %c %d", match->UserNo, match->Sign, match->MatchDateTime, match->MatchDateTime2,
-          match->Contract.CommodityNo, match->Direct, match->MatchQty);
+    // The fill is the head of a TMatchInput.
+    const char* text2 = reinterpret_cast<const TMatchInput*>(match)->Text2;
+    Trace("InputMatch %s %s %s %s %s %c %d %s", match->UserNo, match->Sign, match->MatchDateTime, match->MatchDateTime2,
+          match->Contract.CommodityNo, match->Direct, match->MatchQty, text2);
     return 17;
   }
   int CancelExt1(std::uint32_t id) override { return 78; }
