@@ -218,11 +218,11 @@ class Data : public stubs::ITradeDataStub {
       if (SignMatches(sign, c.Sign)) out->Add(&c);
     });
   }
-  const TUserCurrency* FindCurrency(const char* text1, const char* text2) override {
-    // text1: the sign, text2: the currency.
-    if (text2 == nullptr) return nullptr;
+  // (currency code, a record that begins with its login's Sign)
+  const TUserCurrency* FindCurrency(const char* currencyNo, const char* record) override {
+    if (currencyNo == nullptr || record == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    return currencies_.Find([&](const TUserCurrency& c) { return SignMatches(text1, c.Sign) && Same(c.CurrencyNo, text2); });
+    return currencies_.Find([&](const TUserCurrency& c) { return Same(c.CurrencyNo, currencyNo) && Same(c.Sign, record); });
   }
   void GetOrders(IDataContainer* out, int flags, const char* sign) override {
     Trace("GetOrders %d %s", flags, Text(sign));
