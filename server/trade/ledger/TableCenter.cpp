@@ -47,11 +47,13 @@ void UpdateThread::Run() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (queue_.empty()) {
+        idle_.notify_all();
         wake_.wait_for(lock, std::chrono::milliseconds(1));
         continue;
       }
       message = queue_.front();
       queue_.pop_front();
+      busy_ = true;
     }
     try {
       center_.Handle(message);
@@ -60,6 +62,9 @@ void UpdateThread::Run() {
     } catch (...) {
       LedgerLog("message %u: unknown failure", message.number);
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = false;
+    if (queue_.empty()) idle_.notify_all();
   }
 }
 
@@ -77,6 +82,11 @@ void UpdateThread::DropQueued(Origin origin) {
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const Message& m) { return m.origin == origin; }),
                queue_.end());
+}
+
+bool UpdateThread::WaitIdle(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return queue_.empty() && !busy_; });
 }
 
 size_t UpdateThread::Pending() {
@@ -107,9 +117,9 @@ TableCenter::TableCenter(const Services& services)
 
 TableCenter::~TableCenter() { Stop(); }
 
-void TableCenter::Start() {
+void TableCenter::Start(bool tick) {
   try {
-    tick_->Start();
+    if (tick) tick_->Start();
     update_->Start();
   } catch (...) {
     LedgerLog("a worker thread could not be started");

@@ -111,12 +111,16 @@ class UpdateThread final : public TThread {
   // Drops queued messages of one origin.
   void DropQueued(Origin origin);
   size_t Pending();
+  // True once every message posted before the call has been applied.
+  bool WaitIdle(int timeoutMs);
 
  private:
   TableCenter& center_;
-  std::mutex mutex_;  // guards queue_
+  std::mutex mutex_;  // guards queue_ and busy_
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<Message> queue_;
+  bool busy_ = false;
 };
 
 // The tick thread: every 50 ms, the due tables' notices.
@@ -137,8 +141,9 @@ class TableCenter final : public ITradeTab {
   TableCenter(const TableCenter&) = delete;
   TableCenter& operator=(const TableCenter&) = delete;
 
-  // Starts the tick thread, then the update thread.
-  void Start();
+  // Starts the tick thread (unless `tick` is false: ticks are then driven
+  // by calling Tick), then the update thread.
+  void Start(bool tick = true);
   // Stops the update thread, then the tick thread (at most 5 s each).
   void Stop();
 
@@ -168,6 +173,8 @@ class TableCenter final : public ITradeTab {
   void Handle(const Message& message);
   // One tick (the tick thread).
   void Tick();
+  // Waits until the queued messages have been applied (tests, benchmarks).
+  bool WaitIdle(int timeoutMs) { return update_->WaitIdle(timeoutMs); }
 
   const Services& services() const { return services_; }
   // Texts of ServerLangPack's section "TradeLedger" (empty without it).

@@ -526,8 +526,14 @@ class Api : public stubs::ITradeApiStub {
     Trace("CancelOrder %u", id);
     return -1;
   }
-  int SuspendOrder(std::uint32_t id) override { return 11; }
-  int ResumeOrder(std::uint32_t id) override { return 12; }
+  int SuspendOrder(std::uint32_t id) override {
+    Trace("SuspendOrder %u", id);
+    return 11;
+  }
+  int ResumeOrder(std::uint32_t id) override {
+    Trace("ResumeOrder %u", id);
+    return 12;
+  }
   int MarkOrder(std::uint32_t id, char mark, const char* text) override {
     Trace("MarkOrder %u %c %s", id, mark, text);
     return 13;

@@ -1,0 +1,19 @@
+# TradeLedger's tests (included from server/trade/ledger/CMakeLists.txt).
+set(ledger_hub_fake ${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes/NativeGateway/NativeGateway.so)
+set(ledger_lang_fake ${CMAKE_BINARY_DIR}/shell/ServerLangPack/tests/fakes/ServerLangPack/ServerLangPack.so)
+
+korvane_test(tradeledger_tests
+  LABELS TradeLedger NativeGateway SharedServices ServerLangPack
+  SOURCES
+    tests/LedgerFixture.cpp
+    tests/TickTest.cpp
+    tests/IntakeTest.cpp
+    tests/RowsTest.cpp
+    tests/ExportTest.cpp
+  LIBS tradeledger_core korvane_platform ${CMAKE_DL_LIBS}
+  DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices)
+target_include_directories(tradeledger_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
+target_compile_options(tradeledger_tests PRIVATE -Wno-missing-field-initializers)
+target_compile_definitions(tradeledger_tests PRIVATE
+  HUB_FAKE_SO="${ledger_hub_fake}" LANG_FAKE_SO="${ledger_lang_fake}")
