@@ -10,6 +10,7 @@
 // Records keep their address while placed and after removal (removed ones
 // wait in a graveyard until unload), as the hub's deferred free keeps what
 // subscribers still point at.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -154,22 +155,23 @@ class Data : public stubs::ITradeDataStub {
     }
   }
 
+  // Every subscriber hears every event, as the hub's fan-out set has it.
   void RegisterSpi(ITradeSpi* spi) override {
     Trace("RegisterSpi");
     std::lock_guard<std::mutex> lock(spiMutex_);
-    spi_ = spi;
+    if (spi != nullptr && std::find(spis_.begin(), spis_.end(), spi) == spis_.end()) spis_.push_back(spi);
   }
-  void UnregisterSpi(ITradeSpi*) override {
+  void UnregisterSpi(ITradeSpi* spi) override {
     std::lock_guard<std::mutex> lock(spiMutex_);
-    spi_ = nullptr;
+    spis_.erase(std::remove(spis_.begin(), spis_.end(), spi), spis_.end());
   }
-  // Calls the subscriber under the delivery lock only (never the store's), so
-  // that it may read the store from within the call and unsubscribing waits
-  // for a call in progress.
+  // Calls the subscribers under the delivery lock only (never the store's),
+  // so that they may read the store from within the call and unsubscribing
+  // waits for a call in progress.
   template <typename F>
   void Deliver(F&& f) {
     std::lock_guard<std::mutex> lock(spiMutex_);
-    if (spi_ != nullptr) f(spi_);
+    for (ITradeSpi* spi : spis_) f(spi);
   }
 
   void GetLogins(IDataContainer* out, const char* sign) override {
@@ -360,8 +362,8 @@ class Data : public stubs::ITradeDataStub {
            a.Direct == b.Direct && a.Hedge == b.Hedge;
   }
 
-  std::mutex spiMutex_;  // guards spi_; held while the subscriber is called
-  ITradeSpi* spi_ = nullptr;
+  std::mutex spiMutex_;  // guards spis_; held while the subscribers are called
+  std::vector<ITradeSpi*> spis_;
   std::mutex mutex_;  // guards the tables
   Table<TLogin> logins_;
   Table<TUserInfo> users_;
