@@ -4,6 +4,8 @@
 // SharedServices fires its notices on Op6550(number) and lists strategy
 // orders (FAKE_AUTOORDERS); TradeLedger serves tables of FAKE_TABLE_ROWS
 // rows. Every call appends a line to the trace.
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -225,6 +227,8 @@ class Api : public stubs::ITradeTabStub {
     for (size_t i = 0; i < rows_.size(); ++i) {
       rows_[i].assign(2254, 0);
       for (size_t b = 0; b < rows_[i].size(); ++b) rows_[i][b] = static_cast<uint8_t>((b + i) % 97 + 1);
+      // Read as orders, the rows link to nothing.
+      std::memset(rows_[i].data() + offsetof(TOrder, Commodity), 0, sizeof(TOrder) - offsetof(TOrder, Commodity));
     }
   }
   bool OpenTable(TTableOpenReq req) override {
