@@ -179,7 +179,7 @@ class Data : public stubs::ITradeDataStub {
     std::lock_guard<std::mutex> lock(mutex_);
     logins_.Each([&](TLogin& l) { out->Add(&l); });
   }
-  const TLogin* GetLogin(const char* userNo, const char* sign) override {
+  TLogin* GetLogin(const char* userNo, const char* sign) override {
     Trace("GetLogin %s %.20s", Text(userNo), Text(sign));
     if (userNo == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -240,11 +240,11 @@ class Data : public stubs::ITradeDataStub {
       if (SignMatches(sign, o.Insert.Sign)) out->Add(&o);
     });
   }
-  const TOrder* GetOrder(std::uint32_t orderId) override {
+  TOrder* GetOrder(std::uint32_t orderId) override {
     std::lock_guard<std::mutex> lock(mutex_);
     return orders_.Find([&](const TOrder& o) { return static_cast<std::uint32_t>(o.OrderId) == orderId; });
   }
-  const TOrder* FindOrderByNo(const char* orderNo, const char* sign) override {
+  TOrder* FindOrderByNo(const char* orderNo, const char* sign) override {
     if (orderNo == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     return orders_.Find([&](const TOrder& o) { return Same(o.OrderNo, orderNo) && SignMatches(sign, o.Insert.Sign); });
