@@ -155,18 +155,21 @@ void Ledger::SetUp() {
   ::setenv("FAKE_LOGINS", "1", 1);
   Loader().Add(L"NativeGateway", HUB_FAKE_SO);
   Loader().Add(L"ServerLangPack", LANG_FAKE_SO);
+  ::setenv("KORVANE_MARKETFEED_FAKE_DIR", folder.c_str(), 1);
+  Loader().Add(L"MarketFeed", MARKETFEED_FAKE_SO);
   Loader().Add(L"SharedServices", KORVANE_DIST "/server/plugins/SharedServices/SharedServices.so");
   std::lock_guard<std::mutex> lock(gNoticeMutex);
   gNotices->clear();
 }
 
-void Ledger::Build(bool startUpdate) {
+void Ledger::Build(bool startUpdate, bool withFeed) {
   services.tradeApi = static_cast<ITradeApi*>(Loader().CreatePluginApi(L"NativeGateway", L"9.x.0.1"));
   ASSERT_NE(services.tradeApi, nullptr);
   services.tradeData = services.tradeApi->GetTradeData();
   services.lang = static_cast<ILangPack*>(Loader().CreatePluginApi(L"ServerLangPack", L"9.3.0.1"));
   if (services.lang != nullptr) services.lang->SetModule(L"TradeLedger");
   services.shared = static_cast<ISharedServices*>(Loader().CreatePluginApi(L"SharedServices", L"1.0.0.1"));
+  if (withFeed) services.feed = static_cast<IVornApi*>(Loader().CreatePluginApi(L"MarketFeed", L"9.5.1.1"));
   center = std::make_unique<TableCenter>(services);
   sinks = std::make_unique<Sinks>(*center);
   sinks->Register();

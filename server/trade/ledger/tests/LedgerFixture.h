@@ -51,7 +51,7 @@ class Ledger : public ::testing::Test {
 
   // Makes the center (update thread running unless not asked, no tick
   // thread).
-  void Build(bool startUpdate = true);
+  void Build(bool startUpdate = true, bool withFeed = false);
 
   void Open(const std::string& name, int kind, int sortColumn = 0, bool descending = false, bool push = true,
             int intervalMs = 50);

@@ -1,5 +1,8 @@
 // Rows: filters, totals, sort orders, summaries and the bulk actions.
 #include <korvane/TradeTabApi.h>
+#include <platform/Codepage.h>
+
+#include "FakeMarketFeedControl.h"
 
 #include "LedgerFixture.h"
 #include "Texts.h"
@@ -228,6 +231,53 @@ TEST_F(Ledger, TheTableSummaryAddsOrderQuantitiesBySideAndOffset) {
   EXPECT_EQ(+summary.OpenQty, 4);
   EXPECT_EQ(+summary.CloseQty, 3);
   EXPECT_EQ(+summary.TotalQty, 7);
+}
+
+TEST_F(Ledger, TheFundTotalLeadsOnlyForTwoUsersAndASourceTypeOfOneTwoOrFour) {
+  Build(true, /*withFeed=*/true);
+  korvane::testing::FakeMarketFeedControl feed(folder);
+  Open("funds", 17, 0, /*descending=*/true);
+  TMoney a = MakeFunds("A01", "CNY", 10);
+  a.Equity = 100;
+  a.Deposit = 20;
+  TMoney b = MakeFunds("B02", "CNY", 5);
+  b.Equity = 100;
+  for (const auto& m : {a, b}) ASSERT_EQ(hub.Place(hubfake::kMoney, m), 0);
+  TUserInfo user{};
+  Put(user.Sign, "S000");
+  Put(user.UserNo, "A01");
+  ASSERT_EQ(hub.Place(hubfake::kUserInfo, user, false), 0);
+  Sync();
+  const std::string totalName = platform::FromWide(L"资金合计");
+  auto users = [&] {
+    std::vector<std::string> out;
+    for (const TMoney* m : Rows<TMoney>("funds")) out.push_back(m->UserNo);
+    return out;
+  };
+  struct Step {
+    int source;
+    bool secondUser;
+    bool total;
+  };
+  for (const Step& step : {Step{1, false, false}, Step{3, true, false}, Step{0, true, false}, Step{1, true, true},
+                           Step{2, true, true}, Step{4, true, true}}) {
+    SCOPED_TRACE("source " + std::to_string(step.source));
+    ASSERT_TRUE(feed.Send("source " + std::to_string(step.source)));
+    ASSERT_TRUE(feed.Sync());
+    if (step.secondUser) {
+      Put(user.UserNo, "B02");
+      ASSERT_EQ(hub.Place(hubfake::kUserInfo, user, false), 0);
+    }
+    if (!step.total) {
+      EXPECT_EQ(users(), (std::vector<std::string>{"A01", "B02"}));  // source order, no sort
+      continue;
+    }
+    EXPECT_EQ(users(), (std::vector<std::string>{totalName, "B02", "A01"}));
+    const TMoney* total = Rows<TMoney>("funds").front();
+    EXPECT_DOUBLE_EQ(+total->Available, 15);
+    EXPECT_DOUBLE_EQ(+total->Equity, 200);
+    EXPECT_DOUBLE_EQ(+total->RiskRate, 0.1);
+  }
 }
 
 TEST(LedgerTexts, ContractTextsFollowTheCommodityType) {

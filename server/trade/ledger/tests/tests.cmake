@@ -3,20 +3,21 @@ set(ledger_hub_fake ${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes/NativeGatew
 set(ledger_lang_fake ${CMAKE_BINARY_DIR}/shell/ServerLangPack/tests/fakes/ServerLangPack/ServerLangPack.so)
 
 korvane_test(tradeledger_tests
-  LABELS TradeLedger NativeGateway SharedServices ServerLangPack
+  LABELS TradeLedger NativeGateway SharedServices ServerLangPack MarketFeed
   SOURCES
     tests/LedgerFixture.cpp
     tests/TickTest.cpp
     tests/IntakeTest.cpp
     tests/RowsTest.cpp
     tests/ExportTest.cpp
-  LIBS tradeledger_core korvane_platform ${CMAKE_DL_LIBS}
-  DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices)
+  LIBS tradeledger_core korvane_platform marketfeed_fake_control ${CMAKE_DL_LIBS}
+  DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices MarketFeedFake)
 target_include_directories(tradeledger_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
 target_compile_options(tradeledger_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(tradeledger_tests PRIVATE
-  HUB_FAKE_SO="${ledger_hub_fake}" LANG_FAKE_SO="${ledger_lang_fake}")
+  HUB_FAKE_SO="${ledger_hub_fake}" LANG_FAKE_SO="${ledger_lang_fake}"
+  MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>")
 
 # The real plug-in in a real ServiceHost (the host's trade fixture).
 korvane_test(tradeledger_host_tests
