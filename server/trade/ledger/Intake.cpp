@@ -300,13 +300,16 @@ void TableCenter::ReloadSharedList(int list, int which) {
     return;
   }
   std::int32_t start = 0;
+  const void* previousLast = nullptr;
   for (;;) {
     std::int32_t n = which == 68
                          ? shared->SelfMatchRecords(start, reinterpret_cast<const TSelfMatchRecord**>(batch), kBatch, 0)
                          : shared->SystemEvents(start, reinterpret_cast<const TSystemEvent**>(batch), kBatch, 0);
     n = std::clamp(n, 0, kBatch);
     for (std::int32_t i = 0; i < n; ++i) lists_[list].AddUnique(batch[i]);
-    if (n < kBatch) break;
+    // A page ending on the record the last one ended on does not advance.
+    if (n < kBatch || batch[n - 1] == previousLast) break;
+    previousLast = batch[n - 1];
     start += n;
   }
 }

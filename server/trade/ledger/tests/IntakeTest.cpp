@@ -164,5 +164,31 @@ TEST_F(Ledger, AReloadAtOnceDropsQueuedHubEventsButKeepsSharedServicesOnes) {
   EXPECT_EQ(+rows[0]->Id, 44);
 }
 
+struct PageCase {
+  bool repeat;
+  size_t rows;
+};
+
+class SharedPages : public Ledger, public ::testing::WithParamInterface<PageCase> {};
+
+// ServiceHost's SharedServices fake answers more than the 256 asked for, or
+// the same page over and over: the walk keeps what fits and ends.
+TEST_P(SharedPages, SelfMatchPagesAreCappedAndAWalkThatDoesNotAdvanceEnds) {
+  ::setenv("FAKE_SELFMATCH", "300", 1);
+  if (GetParam().repeat) ::setenv("FAKE_SELFMATCH_REPEAT", "1", 1);
+  sharedPath = SHARED_FAKE_SO;
+  Build();
+  Open("selfmatch", 14);
+  ASSERT_EQ(hub.Raise(5, kTipReady), 0);
+  auto rows = Rows<TSelfMatchRecord>("selfmatch");
+  EXPECT_EQ(rows.size(), GetParam().rows);
+  TSelfMatchSummary summary{};
+  ASSERT_TRUE(center->GetSelfMatchSummary("selfmatch", &summary));
+  EXPECT_EQ(+summary.Counts[0], static_cast<int>(GetParam().rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SharedPages, ::testing::Values(PageCase{false, 300}, PageCase{true, 256}),
+                         [](const auto& info) { return info.param.repeat ? "SamePageAgain" : "MoreThanAsked"; });
+
 }  // namespace
 }  // namespace tradeledger::test

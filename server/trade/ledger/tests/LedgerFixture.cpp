@@ -157,12 +157,13 @@ void Ledger::SetUp() {
   Loader().Add(L"ServerLangPack", LANG_FAKE_SO);
   ::setenv("KORVANE_MARKETFEED_FAKE_DIR", folder.c_str(), 1);
   Loader().Add(L"MarketFeed", MARKETFEED_FAKE_SO);
-  Loader().Add(L"SharedServices", KORVANE_DIST "/server/plugins/SharedServices/SharedServices.so");
+
   std::lock_guard<std::mutex> lock(gNoticeMutex);
   gNotices->clear();
 }
 
 void Ledger::Build(bool startUpdate, bool withFeed) {
+  Loader().Add(L"SharedServices", sharedPath);
   services.tradeApi = static_cast<ITradeApi*>(Loader().CreatePluginApi(L"NativeGateway", L"9.x.0.1"));
   ASSERT_NE(services.tradeApi, nullptr);
   services.tradeData = services.tradeApi->GetTradeData();

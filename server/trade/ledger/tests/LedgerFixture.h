@@ -77,6 +77,8 @@ class Ledger : public ::testing::Test {
   Services services;
   std::string folder;
   std::string tracePath;
+  // SharedServices: the stand-in, unless a test takes ServiceHost's fake.
+  std::string sharedPath = KORVANE_DIST "/server/plugins/SharedServices/SharedServices.so";
 
  private:
   std::string pipeFolder_;

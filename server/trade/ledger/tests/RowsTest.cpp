@@ -98,7 +98,8 @@ TEST_P(TotalRows, OnlyFillAndPositionKindsWithTotalsEndWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TotalRows,
                          ::testing::Values(TotalCase{2, true}, TotalCase{3, false}, TotalCase{4, true},
-                                           TotalCase{5, true}, TotalCase{7, true}));
+                                           TotalCase{5, true}, TotalCase{7, true}),
+                         [](const auto& info) { return "Kind" + std::to_string(info.param.kind); });
 
 TEST_F(Ledger, ThePositionSummaryCountsForeignCurrencyAtItsRate) {
   Build();

@@ -11,13 +11,14 @@ korvane_test(tradeledger_tests
     tests/RowsTest.cpp
     tests/ExportTest.cpp
   LIBS tradeledger_core korvane_platform marketfeed_fake_control ${CMAKE_DL_LIBS}
-  DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices MarketFeedFake)
+  DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices MarketFeedFake TradeFakeSharedServices)
 target_include_directories(tradeledger_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
 target_compile_options(tradeledger_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(tradeledger_tests PRIVATE
   HUB_FAKE_SO="${ledger_hub_fake}" LANG_FAKE_SO="${ledger_lang_fake}"
-  MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>")
+  MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>"
+  SHARED_FAKE_SO="${CMAKE_BINARY_DIR}/server/host/tradefakes/SharedServices/SharedServices.so")
 
 # The real plug-in in a real ServiceHost (the host's trade fixture).
 korvane_test(tradeledger_host_tests

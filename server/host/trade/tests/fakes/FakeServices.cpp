@@ -136,6 +136,27 @@ class Api : public stubs::ISharedServicesStub {
     Trace("SharedServices BatchGroupClear %c %s %u", code, static_cast<const char*>(text), flag);
     return 0;
   }
+  // FAKE_SELFMATCH self-match records from the index asked for. The answer
+  // counts every record from there (more than the `max` written) unless
+  // FAKE_SELFMATCH_REPEAT is set: then every call answers the first page.
+  std::int32_t SelfMatchRecords(std::int32_t start, const TSelfMatchRecord** out, std::int32_t max,
+                                std::int32_t) override {
+    static std::vector<TSelfMatchRecord>* records = [] {
+      auto* made = new std::vector<TSelfMatchRecord>(static_cast<size_t>(tradefake::EnvCount("FAKE_SELFMATCH", 0)));
+      for (size_t i = 0; i < made->size(); ++i) {
+        std::snprintf((*made)[i].UserNo, sizeof((*made)[i].UserNo), "U%03zu", i);
+        std::snprintf((*made)[i].ExchangeNo, sizeof((*made)[i].ExchangeNo), "ZCE");
+        (*made)[i].SelfMatchCount = 1;
+      }
+      return made;
+    }();  // kept until the process ends: the caller holds pointers
+    Trace("SharedServices SelfMatchRecords %d %d", start, max);
+    if (tradefake::EnvCount("FAKE_SELFMATCH_REPEAT", 0) != 0) start = 0;
+    const std::int32_t total = static_cast<std::int32_t>(records->size());
+    if (start < 0 || start >= total) return 0;
+    for (std::int32_t i = 0; i < max && start + i < total; ++i) out[i] = &(*records)[static_cast<size_t>(start + i)];
+    return total - start;
+  }
   // FAKE_AUTOORDERS records of 450 bytes, paged after the key at 202.
   std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) override {
     const int total = tradefake::EnvCount("FAKE_AUTOORDERS", 0);
