@@ -79,6 +79,8 @@ const char* Exporter::Section() const {
     case 16: return "SysEvent";
     case 17: return "FundInfo";
     case 25: return "Transfer";
+    case 18: return "MsgInfo";
+    case 24: return "SpdOrderInfo";
     default: return nullptr;
   }
 }
@@ -86,7 +88,7 @@ const char* Exporter::Section() const {
 int Exporter::Columns() const {
   static const std::map<std::string, int> kColumns = {
       {"OrderInfo", 32}, {"TotalInfo", 15}, {"HoldInfo", 20}, {"StoplossInfo", 9},
-      {"SysEvent", 7},   {"FundInfo", 27},  {"Transfer", 12},
+      {"SysEvent", 7},   {"FundInfo", 27},  {"Transfer", 12}, {"MsgInfo", 7}, {"SpdOrderInfo", 22},
   };
   const char* section = Section();
   return section == nullptr ? 0 : kColumns.at(section);
@@ -331,6 +333,52 @@ bool Exporter::SystemEventCell(int code, const TSystemEvent& r, std::wstring* ou
   }
 }
 
+bool Exporter::NoticeCell(int code, const TNotice& n, std::wstring* out) {
+  switch (code) {
+    case 0: *out = Format(L"%d", n.Seq); return true;
+    case 1: *out = platform::ToWide(Field(n.Title), platform::kCodePageUtf8); return true;
+    case 2: {
+      // The text follows the head, as long as the head says; read no further
+      // than a cell can show (259 characters of UTF-8 at most).
+      const std::int32_t length = std::clamp<std::int32_t>(+n.TextLength, 0, 259 * 4);
+      const char* text = reinterpret_cast<const char*>(&n) + sizeof(TNotice);
+      *out = length > 0 ? platform::ToWide(std::string(text, strnlen(text, static_cast<size_t>(length))),
+                                           platform::kCodePageUtf8)
+                        : std::wstring();
+      if (out->size() > 259) out->resize(259);
+      return true;
+    }
+    case 3: *out = n.Kind[0] == 'Q' ? center_.Text(701) : n.Kind[0] == 'T' ? center_.Text(702) : L""; return true;
+    case 4: *out = WF(n.BrokerNo); return true;
+    case 5: *out = WF(n.SendTime); return true;
+    case 6: {
+      char text[22] = {};
+      std::memcpy(text, n.Reserved80, sizeof(n.Reserved80));
+      *out = W(text);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The spread-order cells this line fills: the id, the state and the time
+// windows (the four opening times, then the four closing times, behind the
+// id).
+bool Exporter::SpreadOrderCell(int code, const TExt1Record& r, std::wstring* out) {
+  switch (code) {
+    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(r.Insert.RecordId)); return true;
+    case 2: *out = center_.Text(OrderStateTextId(r.State, '\0')); return true;
+    case 21: {
+      std::uint32_t open[4], close[4];
+      std::memcpy(open, r.Insert.Block566, sizeof(open));
+      std::memcpy(close, r.Insert.Block582, sizeof(close));
+      *out = TimeWindowsText(open, close);
+      return true;
+    }
+    default: return false;
+  }
+}
+
 bool Exporter::CellText(int code, const void* row, bool last, std::wstring* out) {
   switch (state_.kind) {
     case 0: case 1: case 15: case 22: case 23: return OrderCell(code, *static_cast<const TOrder*>(row), out);
@@ -340,6 +388,8 @@ bool Exporter::CellText(int code, const void* row, bool last, std::wstring* out)
     case 16: return SystemEventCell(code, *static_cast<const TSystemEvent*>(row), out);
     case 17: return FundCell(code, *static_cast<const TMoney*>(row), out);
     case 25: return TransferCell(code, *static_cast<const TBankTransfer*>(row), out);
+    case 18: return NoticeCell(code, *static_cast<const TNotice*>(row), out);
+    case 24: return SpreadOrderCell(code, *static_cast<const TExt1Record*>(row), out);
     default: return false;
   }
 }

@@ -38,6 +38,8 @@ class Exporter {
   bool TransferCell(int code, const TBankTransfer& t, std::wstring* out);
   bool StopLossCell(int code, const TStopLossRule& r, std::wstring* out);
   bool SystemEventCell(int code, const TSystemEvent& r, std::wstring* out);
+  bool NoticeCell(int code, const TNotice& n, std::wstring* out);
+  bool SpreadOrderCell(int code, const TExt1Record& r, std::wstring* out);
   std::wstring DirectText(char direct);
   std::wstring OffsetText(char offset);
   const char* Section() const;

@@ -171,6 +171,45 @@ TEST_F(Ledger, ASystemEventExportHasThreeColumns) {
   EXPECT_EQ(CsvCells(lines[1]), (std::vector<std::string>{"4", "short", "long"}));
 }
 
+TEST_F(Ledger, SpreadOrderAndNoticeLinesShowTheirTimeWindowsAndKinds) {
+  Build();
+  Open("spreads", 24);
+  Open("notices", 18);
+  TExt1Record spread{};
+  spread.Insert.RecordId = 12;
+  const std::uint32_t open[4] = {93000, 0, 133000, 0};
+  const std::uint32_t close[4] = {113000, 0, 150000, 0};
+  std::memcpy(spread.Insert.Block566, open, sizeof(open));
+  std::memcpy(spread.Insert.Block582, close, sizeof(close));
+  center->Post(1054, &spread, Origin::kHub);
+  std::vector<char> notice(sizeof(TNotice) + 8, 0);
+  auto* head = reinterpret_cast<TNotice*>(notice.data());
+  head->Seq = 3;
+  head->Kind[0] = 'T';
+  head->TextLength = 5;
+  std::memcpy(notice.data() + sizeof(TNotice), "hello", 5);
+  center->Post(1050, notice.data(), Origin::kHub);
+  Sync();
+  Query("spreads");
+  Query("notices");
+  const std::string spreads = folder + "/spreads.csv";
+  center->ExportTable("spreads", spreads.c_str(), 0);
+  auto lines = Lines(ReadAll(spreads));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(CsvCells(lines[0]), (std::vector<std::string>{"#411", "#413", "#432"}));
+  EXPECT_EQ(CsvCells(lines[1])[0], "00000012");
+  EXPECT_EQ(CsvCells(lines[1])[2], "09:30:00 - 11:30:00/13:30:00 - 15:00:00");
+  const std::string notices = folder + "/notices.csv";
+  center->ExportTable("notices", notices.c_str(), 0);
+  lines = Lines(ReadAll(notices));
+  ASSERT_EQ(lines.size(), 2u);
+  auto cells = CsvCells(lines[1]);
+  ASSERT_EQ(cells.size(), 7u);
+  EXPECT_EQ(cells[0], "3");
+  EXPECT_EQ(cells[2], "hello");
+  EXPECT_EQ(cells[3], "#702");
+}
+
 TEST(LedgerTexts, PriceAndTimeWindowTexts) {
   const double prices[4] = {3500, 0, 3450.5, 0};
   EXPECT_EQ(StopLossPricesText(prices), "3500.00/--/3450.50/--");
