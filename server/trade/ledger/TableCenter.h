@@ -104,7 +104,7 @@ class TableCenter;
 class UpdateThread final : public TThread {
  public:
   explicit UpdateThread(TableCenter& center) : center_(center) {}
-  ~UpdateThread() override { StopAndJoin(kDestructorJoinMs); }
+  ~UpdateThread() override { StopAndWait(); }
   void Run() override;
   void Post(const Message& message);
   void Wake();
@@ -127,7 +127,7 @@ class UpdateThread final : public TThread {
 class TickThread final : public TThread {
  public:
   explicit TickThread(TableCenter& center) : center_(center) {}
-  ~TickThread() override { StopAndJoin(kDestructorJoinMs); }
+  ~TickThread() override { StopAndWait(); }
   void Run() override;
 
  private:
