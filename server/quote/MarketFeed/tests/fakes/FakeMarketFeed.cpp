@@ -17,6 +17,7 @@
 //     quote NO FIELD=VALUE ...          set snapshot fields (doubles) and push
 //                                       OnQuote to the contract's subscribers
 //     ready 0|1                         the answer of IsReady
+//     source N                          the answer of GetSourceType (0 at first)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
 //   FakeMarketFeedControl.h drives it from a test (Send, Sync, Calls, WaitFor);
@@ -123,6 +124,7 @@ class Feed : public stubs::IVornApiStub {
     return 0;
   }
   bool IsReady() override { return ready_; }
+  char GetSourceType() override { return static_cast<char>(sourceType_.load()); }
   std::int32_t SetCompany(char type, const char* company, std::uint16_t language) override {
     Trace("SetCompany " + std::to_string(type) + " " + Bounded(company, 21) + " " + std::to_string(language));
     return 0;
@@ -276,6 +278,10 @@ class Feed : public stubs::IVornApiStub {
       std::string no;
       in >> no;
       PushQuote(no, in);
+    } else if (verb == "source") {
+      int value = 0;
+      in >> value;
+      sourceType_ = value;
     } else if (verb == "ready") {
       int value = 1;
       in >> value;
@@ -363,6 +369,7 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
   std::atomic<bool> ready_{true};
+  std::atomic<int> sourceType_{0};
 
   korvane::testing::FakeControlFifo control_;
 };
