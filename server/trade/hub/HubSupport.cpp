@@ -129,11 +129,7 @@ const std::string& Base96Digits() {
 }
 }  // namespace
 
-std::string SessionSign(std::string_view text, std::uint16_t number1, std::uint16_t number2, std::string_view suffix) {
-  std::string source(text);
-  source += std::to_string(number1);
-  source += std::to_string(number2);
-  const std::uint32_t h = Murmur3(source.data(), source.size(), 9001);
+std::string SignText(std::uint32_t h) {
   std::uint64_t v = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(h)));
   const std::string& digits = Base96Digits();
   std::string out;
@@ -141,6 +137,14 @@ std::string SessionSign(std::string_view text, std::uint16_t number1, std::uint1
     out.insert(out.begin(), digits[v % 96]);
     v /= 96;
   } while (v != 0);
+  return out;
+}
+
+std::string SessionSign(std::string_view text, std::uint16_t number1, std::uint16_t number2, std::string_view suffix) {
+  std::string source(text);
+  source += std::to_string(number1);
+  source += std::to_string(number2);
+  std::string out = SignText(Murmur3(source.data(), source.size(), 9001));
   out.append(suffix);
   return out;
 }

@@ -52,6 +52,8 @@ void WipeField(char* field, std::size_t size);
 std::uint32_t Murmur3(const void* data, std::size_t length, std::uint32_t seed);
 // The sign of a session: "%s%d%d" of the text and the two numbers hashed with
 // seed 9001, written in base 96, then the suffix.
+// The hash written as the sign's text: sign-extended to 64 bits, base 96.
+std::string SignText(std::uint32_t hash);
 std::string SessionSign(std::string_view text, std::uint16_t number1, std::uint16_t number2, std::string_view suffix);
 
 // Milliseconds of a monotonic clock, 32 bits (the pending guard's ticks).

@@ -583,6 +583,11 @@ void TradeData::Handle(Output& out) {
     case 25: {
       out.notify = true;
       if (e.Record == nullptr) break;
+      if (e.Size < kBillRecordSize) {
+        LogError("bill record of %d bytes dropped", e.Size);
+        out.notify = false;
+        break;
+      }
       TBillHead head{};
       CopyIn(head, e);
       if (head.TextLength < 0 || head.TextLength > kMaxRecordText) {
@@ -665,6 +670,10 @@ void TradeData::Handle(Output& out) {
     }
     case 36: {
       if (e.Record == nullptr) break;
+      if (e.Size < static_cast<int>(sizeof(TNotice)) + 1) {
+        LogError("notice record of %d bytes dropped", e.Size);
+        break;
+      }
       TNotice head{};
       CopyIn(head, e);
       if (head.TextLength == 0) break;
@@ -676,7 +685,8 @@ void TradeData::Handle(Output& out) {
       auto copy = std::make_unique<std::vector<char>>(bytes + 1, '\0');
       std::memcpy(copy->data(), e.Record, bytes);
       PrepareTexts(e, copy->data());
-      auto& slot = notices_[head.Seq];
+      const std::int32_t seq = head.Seq;
+      auto& slot = notices_[seq];
       if (slot) Retire(std::shared_ptr<void>(std::move(slot)));
       slot = std::move(copy);
       e.Record = slot->data();
@@ -789,7 +799,8 @@ void TradeData::Handle(Output& out) {
       if (e.Record == nullptr) { out.notify = false; break; }
       auto r = NewCopy<TExt1Record>(e);
       if (r->Insert.RecordId == 0) r->Insert.RecordId = NextExt1Id();
-      auto& slot = ext1_[r->Insert.RecordId];
+      const std::uint32_t id = r->Insert.RecordId;
+      auto& slot = ext1_[id];
       if (slot) *slot = *r;
       else slot = std::move(r);
       e.Record = slot.get();
@@ -800,7 +811,8 @@ void TradeData::Handle(Output& out) {
       if (e.Record == nullptr) { out.notify = false; break; }
       auto r = NewCopy<TExt2Record>(e);
       if (r->RecordId == 0) r->RecordId = NextExt2Id();
-      auto& slot = ext2_[r->RecordId];
+      const std::uint32_t id = r->RecordId;
+      auto& slot = ext2_[id];
       if (slot) *slot = *r;
       else slot = std::move(r);
       e.Record = slot.get();
