@@ -1049,6 +1049,13 @@ void TradeData::OnMatchEvent(Output& out) {
 
 void TradeData::QueueEvent(const TRawEvent& event) {
   if (notify_.Closing()) return;
+  if (TradeLogSwitch()) {
+    try {
+      DispatchToSpi(&tradeLog_, event);
+    } catch (...) {
+      LogError("trade log failed on event %d", event.Code);
+    }
+  }
   switch (event.Code) {
     case 2: case 3: case 5: case 8: case 36: case 52: case 58: case 97:
       notify_.Post(event, false);

@@ -18,6 +18,7 @@
 
 #include "NotifyManage.h"
 #include "RawTradeSpi.h"
+#include "TradeLog.h"
 #include "TradeDataStubs.h"
 
 namespace korvane::hub {
@@ -132,6 +133,7 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void CountOrderAction(const TOrder& order, bool cancel);
 
   Trade* trade_;
+  TradeLog tradeLog_;  // fed while the diagnostic switch is on
   NotifyManage notify_;
   RecycleThread recycle_;
   std::int32_t orderShowCount_ = 0;

@@ -62,8 +62,10 @@ class Recorder : public ITradeSpi {
 class FakeSettings : public stubs::ISettingsStoreStub {
  public:
   std::uint32_t limitA = 0, limitB = 0;  // 0: no limit record
+  bool diagnostics = false;               // byte 45
   bool GetBaseTradeCfg(void* out61) override {
     std::memset(out61, 0, 61);
+    static_cast<std::uint8_t*>(out61)[45] = diagnostics ? 1 : 0;
     return true;
   }
   int GetDeclaredVol(const char*, void* row) override {
@@ -72,6 +74,27 @@ class FakeSettings : public stubs::ISettingsStoreStub {
     std::memcpy(static_cast<char*>(row) + 109, &limitB, 4);
     return 1;
   }
+};
+
+// The log service: keeps every record written.
+class FakeLog : public ILogClient {
+ public:
+  struct Entry {
+    char tag;
+    int level;
+    std::string bytes;
+  };
+  TLog* OpenLog(const wchar_t*, bool, bool, bool) override { return reinterpret_cast<TLog*>(this); }
+  void WriteLog(TLog*, char tag, int level, const char* data, int length) override {
+    std::lock_guard<std::mutex> l(lock);
+    entries.push_back({tag, level, std::string(data, static_cast<std::size_t>(length))});
+  }
+  std::vector<Entry> Entries() {
+    std::lock_guard<std::mutex> l(lock);
+    return entries;
+  }
+  std::mutex lock;
+  std::vector<Entry> entries;
 };
 
 class HubTest : public ::testing::Test {
@@ -113,6 +136,7 @@ class HubTest : public ::testing::Test {
   Loader loader;
   std::map<std::string, Gateway> gateways;
   FakeSettings settings;
+  FakeLog log;
   std::unique_ptr<Trade> trade;
   Recorder recorder;
 };
