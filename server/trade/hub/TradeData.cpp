@@ -827,6 +827,14 @@ void TradeData::Handle(Output& out) {
       break;
     }
     case 94:
+      // Not stored, delivered at once: a short record reaches subscribers
+      // zero-filled to its full size.
+      if (e.Record != nullptr) {
+        out.scratch.assign(kEvent94Size, '\0');
+        std::memcpy(out.scratch.data(), e.Record, static_cast<std::size_t>(std::clamp(e.Size, 0, kEvent94Size)));
+        e.Record = out.scratch.data();
+        e.Size = kEvent94Size;
+      }
       out.notify = true;
       break;
     case 95: {

@@ -103,6 +103,7 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
     TRawEvent extra[4]{};
     int extras = 0;
     bool notify = false;
+    std::vector<char> scratch;  // a short pass-through record at its full size
     void Add(std::uint8_t code, const void* record, char isLast = 'Y') {
       if (extras >= 4) return;
       TRawEvent& e = extra[extras++];
