@@ -76,7 +76,7 @@ void NotifyManage::StartThread() { Start(); }
 void NotifyManage::Shutdown() {
   closing_.store(true);
   queueWake_.notify_all();
-  StopAndJoin(TThread::kDestructorJoinMs);
+  StopAndWait();  // nothing of this object goes while its thread runs
 }
 
 void NotifyManage::Post(const TRawEvent& event, bool now) {
@@ -181,7 +181,7 @@ void RecycleThread::StartThread() { Start(); }
 void RecycleThread::Shutdown() {
   Stop();
   wake_.notify_all();
-  StopAndJoin(TThread::kDestructorJoinMs);
+  StopAndWait();  // nothing of this object goes while its thread runs
 }
 
 void RecycleThread::Put(std::shared_ptr<void> record) {

@@ -1,8 +1,12 @@
 // Store rules reached through adapter events: sessions found by user and
 // sign, currencies by currency and sign, the broker's commodity and contract
 // lists handed to the quote source, the terminal fields of an open.
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <thread>
 
+#include "FakeMarketFeedControl.h"
 #include "HubFixture.h"
 #include "platform/NetInfo.h"
 
@@ -15,20 +19,39 @@ std::string Hex(const void* data, std::size_t size) {
   return hex;
 }
 
-class FakeFeed : public stubs::IVornApiStub {
- public:
-  bool company0101 = true;
-  std::vector<std::string> calls;
-  bool IsCompany0101() override { return company0101; }
-  std::int32_t AddCommodity(const void* c) override {
-    calls.push_back("AddCommodity " + std::string(static_cast<const TTradeCommodity*>(c)->CommodityKey));
-    return 0;
+// The shared MarketFeed fake, a fresh copy loaded into this process.
+class FeedTest : public HubTest {
+ protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", root.c_str(), 1);
+    const std::string path = root + "/plugins/MarketFeed/MarketFeed.so";
+    std::filesystem::create_directories(root + "/plugins/MarketFeed");
+    std::filesystem::copy_file(MARKETFEED_FAKE_SO, path);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
+    free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+    ASSERT_TRUE(init && create && free_);
+    init(&loader);
+    Services().marketFeed = static_cast<IVornApi*>(create(L"9.5.1.1"));
+    feed = std::make_unique<korvane::testing::FakeMarketFeedControl>(root);
   }
-  std::int32_t SaveContract(const void* c, bool last) override {
-    calls.push_back(std::string("SaveContract ") +
-                    (c != nullptr ? static_cast<const TTradeContract*>(c)->ContractNo : "-") + (last ? " last" : ""));
-    return 0;
+  void TearDown() override {
+    feed.reset();
+    HubTest::TearDown();
+    if (free_ != nullptr) free_();
+    ::unsetenv("KORVANE_MARKETFEED_FAKE_DIR");
   }
+  std::vector<std::string> BaseDataCalls() {
+    std::vector<std::string> calls;
+    for (const auto& l : feed->Lines())
+      if (l.rfind("AddCommodity ", 0) == 0 || l.rfind("SaveContract ", 0) == 0) calls.push_back(l);
+    return calls;
+  }
+  std::unique_ptr<korvane::testing::FakeMarketFeedControl> feed;
+  OnPluginFreeFn free_ = nullptr;
 };
 
 TEST_F(HubTest, OpenFillsTheTerminalFields) {
@@ -79,9 +102,9 @@ TEST_F(HubTest, CurrenciesAreKeptPerAccountAndFoundByCurrencyAndSign) {
   EXPECT_EQ(trade->GetTradeData()->FindCurrency("USD", SignOf().c_str()), nullptr);
 }
 
-TEST_F(HubTest, BrokerListsGoToTheQuoteSourceOnTheLastRecord) {
-  FakeFeed feed;
-  Services().marketFeed = &feed;
+TEST_F(FeedTest, BrokerListsGoToTheQuoteSourceOnTheLastRecord) {
+  ASSERT_TRUE(feed->Send("company0101 1"));
+  ASSERT_TRUE(feed->Sync());
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();
@@ -91,23 +114,20 @@ TEST_F(HubTest, BrokerListsGoToTheQuoteSourceOnTheLastRecord) {
     Cmd(std::string("raw 1 73 77 ") + (key[0] == 'D' ? "Y" : "N") + " 0 " + Hex(&c, sizeof c));
   }
   Cmd("rawnull 1 74 234 Y 0");  // an empty contract list
-  EXPECT_EQ(feed.calls, (std::vector<std::string>{"AddCommodity SHFE|F|cu", "AddCommodity DCE|F|m",
-                                                  "SaveContract - last"}));
+  EXPECT_EQ(BaseDataCalls(), (std::vector<std::string>{"AddCommodity SHFE|F|cu", "AddCommodity DCE|F|m",
+                                                       "SaveContract - last"}));
   // Handed over once: later lists are not kept.
   Cmd("rawnull 1 74 234 Y 0");
-  EXPECT_EQ(feed.calls.size(), 3u);
+  EXPECT_EQ(BaseDataCalls().size(), 3u);
 }
 
-TEST_F(HubTest, BrokerListsAreNotKeptWhenTheQuoteSourceHasItsOwnBaseData) {
-  FakeFeed feed;
-  feed.company0101 = false;
-  Services().marketFeed = &feed;
-  MakeHub();
+TEST_F(FeedTest, BrokerListsAreNotKeptWhenTheQuoteSourceHasItsOwnBaseData) {
+  MakeHub();  // the fake answers IsCompany0101 false
   ASSERT_EQ(OpenSession(), 0);
   TTradeCommodity c{};
   Put(c.CommodityKey, "SHFE|F|cu");
   Cmd("raw 1 73 77 Y 0 " + Hex(&c, sizeof c));
-  EXPECT_TRUE(feed.calls.empty());
+  EXPECT_TRUE(BaseDataCalls().empty());
 }
 
 }  // namespace

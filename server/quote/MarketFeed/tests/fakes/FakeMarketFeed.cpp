@@ -17,6 +17,7 @@
 //     quote NO FIELD=VALUE ...          set snapshot fields (doubles) and push
 //                                       OnQuote to the contract's subscribers
 //     ready 0|1                         the answer of IsReady
+//     company0101 0|1                   the answer of IsCompany0101 (0 at start)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
 //   FakeMarketFeedControl.h drives it from a test (Send, Sync, Lines, WaitFor).
@@ -132,6 +133,17 @@ class Feed : public stubs::IVornApiStub {
     return 0;
   }
   bool IsReady() override { return ready_; }
+  bool IsCompany0101() override { return company0101_; }
+  // The trade side's base data (TTradeCommodity, TTradeContract: key texts at 0).
+  std::int32_t AddCommodity(const void* commodity) override {
+    Trace("AddCommodity " + (commodity != nullptr ? Bounded(static_cast<const char*>(commodity), 21) : "-"));
+    return 0;
+  }
+  std::int32_t SaveContract(const void* contract, bool last) override {
+    Trace("SaveContract " + (contract != nullptr ? Bounded(static_cast<const char*>(contract), 101) : "-") +
+          (last ? " last" : ""));
+    return 0;
+  }
   std::int32_t SetCompany(char type, const char* company, std::uint16_t language) override {
     Trace("SetCompany " + std::to_string(type) + " " + Bounded(company, 21) + " " + std::to_string(language));
     return 0;
@@ -322,6 +334,10 @@ class Feed : public stubs::IVornApiStub {
       int value = 1;
       in >> value;
       ready_ = value != 0;
+    } else if (verb == "company0101") {
+      int value = 1;
+      in >> value;
+      company0101_ = value != 0;
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -405,6 +421,7 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
   std::atomic<bool> ready_{true};
+  std::atomic<bool> company0101_{false};
 
   std::mutex controlMutex_;  // guards starting and stopping the control thread
   std::thread control_;
