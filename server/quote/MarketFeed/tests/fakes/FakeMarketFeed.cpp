@@ -18,6 +18,7 @@
 //                                       OnQuote to the contract's subscribers
 //     ready 0|1                         the answer of IsReady
 //     source N                          the answer of GetSourceType (0 at first)
+//     company0101 0|1                   the answer of IsCompany0101 (0 at start)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
 //   FakeMarketFeedControl.h drives it from a test (Send, Sync, Calls, WaitFor);
@@ -125,6 +126,17 @@ class Feed : public stubs::IVornApiStub {
   }
   bool IsReady() override { return ready_; }
   char GetSourceType() override { return static_cast<char>(sourceType_.load()); }
+  bool IsCompany0101() override { return company0101_; }
+  // The trade side's base data (TTradeCommodity, TTradeContract: key texts at 0).
+  std::int32_t AddCommodity(const void* commodity) override {
+    Trace("AddCommodity " + (commodity != nullptr ? Bounded(static_cast<const char*>(commodity), 21) : "-"));
+    return 0;
+  }
+  std::int32_t SaveContract(const void* contract, bool last) override {
+    Trace("SaveContract " + (contract != nullptr ? Bounded(static_cast<const char*>(contract), 101) : "-") +
+          (last ? " last" : ""));
+    return 0;
+  }
   std::int32_t SetCompany(char type, const char* company, std::uint16_t language) override {
     Trace("SetCompany " + std::to_string(type) + " " + Bounded(company, 21) + " " + std::to_string(language));
     return 0;
@@ -286,6 +298,10 @@ class Feed : public stubs::IVornApiStub {
       int value = 1;
       in >> value;
       ready_ = value != 0;
+    } else if (verb == "company0101") {
+      int value = 1;
+      in >> value;
+      company0101_ = value != 0;
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -370,6 +386,7 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, Contract> contracts_;
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
+  std::atomic<bool> company0101_{false};
 
   korvane::testing::FakeControlFifo control_;
 };
