@@ -169,6 +169,15 @@ void VLForm::ShowRestore() {
 
 void VLForm::ShowTop(char flags, VLForm*) {
   window::Window* w = window_->window.get();
+  // A pop-up shown without activation must never take the keyboard from the
+  // form that opened it (an editable combo keeps typing in its box while its
+  // list shows): it becomes a pop-up window, which the desktop does not
+  // activate. Shown activated it is a tool window, or a top level when it
+  // keeps its task-bar button (flag 4).
+  const bool activates = (flags & 3) != 0;
+  w->SetKind(!activates ? window::WindowKind::Popup
+             : (flags & 4) ? window::WindowKind::TopLevel
+                           : window::WindowKind::Tool);
   if (flags & 2) {
     w->Show(SW_SHOW);
     w->SetTopmost(true);
