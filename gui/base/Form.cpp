@@ -91,10 +91,14 @@ VLForm::~VLForm() {
     VL_QuitLoop();
     _exit(0);
   }
-  // The layer roots go with the members, and every control attached to them.
-  // Their destructors may detach children, which looks at these entries: they
-  // must not point at controls already freed.
+  // Controls' destructors may detach children, which looks at these entries
+  // and leaves the subscriber set: the entries must not point at controls
+  // already freed, and every attached control goes here, while the set still
+  // exists (members go in reverse order, the set before the layer roots).
   focus_ = capture_ = hover_ = lastFocus_ = pendingRoot_ = nullptr;
+  for (VLCtrl* root : {&inline_, &popup_, &mark_}) {
+    while (root->childCount_ > 0) delete root->children_[0];
+  }
 }
 
 window::Window* VLForm::GetHwnd() const { return window_->window.get(); }

@@ -69,11 +69,9 @@ VCEdit::~VCEdit() {
     if (platform::window::Window* w = platform::window::FindWindowById(e->imeWindowId))
       w->SetImeOpen(e->imeWasOpen != 0);
   }
-  // Deleting the bars detaches them. Detaching through ClearChilds while the
-  // form itself is being destroyed would read the form's stale focus entries.
+  ClearChilds();
   delete e->vbar;
   delete e->hbar;
-  if (GetChildCtrls(nullptr, 16) > 0) ClearChilds();
   delete e;
   edit_ = nullptr;
 }

@@ -99,8 +99,8 @@ VCListCtrl::VCListCtrl(char autoCheck) : list_(new VCListCtrlState()) {
 }
 
 VCListCtrl::~VCListCtrl() {
-  // An attached bar goes with VLCtrl's destructor (see ~VCSpinButton).
-  if (list_->bar->GetParentCtrl() != this) delete list_->bar;
+  DelChild(list_->bar);
+  delete list_->bar;
   delete list_;
   list_ = nullptr;
 }
