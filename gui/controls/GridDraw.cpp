@@ -192,10 +192,14 @@ void VCGridCtrl::DrawHeadCell(void* renderTarget, D2D_RECT_F rect, unsigned col)
   if (in.right > in.left && in.bottom > in.top && !c.title.empty())
     DrawCachedText(s, s->headTexts, col, target, c.title, c.headAlign, in, *s->brushes[VCGridState::kHeadText]);
   if (c.sortMark == 2) {
+    // An upward chevron over the mark's box (cx - 8, t - 1, cx + 8, t + 7),
+    // large enough to be read at a glance.
     float cx = (in.left + in.right) / 2;
     D2D_RECT_F box{cx - 8, rect.top - 1, cx + 8, rect.top + 7};
-    gfx::SolidBrush text(VCFrameCtrl::GetTextColor());
-    vorn::DrawGlyph(0, &box, target, &text, 0.5f);
+    gfx::SolidBrush scratch(VCFrameCtrl::GetTextColor());
+    vorn::DrawThreePointFigure(target, scratch, {box.left + 2, box.bottom - 1}, {cx, box.top + 1},
+                               {box.right - 2, box.bottom - 1}, VCFrameCtrl::GetTextColor(), vorn::FigureMode::kFill,
+                               0.5f);
   }
 }
 
@@ -249,8 +253,11 @@ void PaintCell(VCGridState* s, gfx::RenderTarget* target, const D2D_RECT_F& rect
   } else if (column.type == 2) {
     D2D_RECT_F square{c.right - h, c.top, c.right, c.bottom};
     if (static_cast<int>(row) == m.curRow) {
-      gfx::SolidBrush text(look.text);
-      vorn::DrawGlyph(1, &square, target, &text, 0.5f);
+      // A downward chevron half as wide as its square.
+      const float cx = (square.left + square.right) / 2, cy = (square.top + square.bottom) / 2;
+      gfx::SolidBrush scratch(look.text);
+      vorn::DrawThreePointFigure(target, scratch, {cx - h / 4, cy - h / 8}, {cx, cy + h / 8}, {cx + h / 4, cy - h / 8},
+                                 look.text, vorn::FigureMode::kFill, 0.5f);
     }
     c.right = square.left;
   }

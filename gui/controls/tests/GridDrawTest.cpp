@@ -4,6 +4,7 @@
 // visible cells are asked for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -162,7 +163,13 @@ TEST_F(GridDrawTest, SortMarkTwoDrawsAChevron) {
   info.sortMark = 2;
   grid->SetColumnInfo(0, nullptr, info);
   Paint();
-  EXPECT_GT(Ink(54, 12, 70, 19, kHead), 0);
+  // Wide enough to read: ink across at least 10 of the box's 16 columns.
+  int inkColumns = 0;
+  for (int x = 54; x < 70; ++x) inkColumns += Ink(x, 12, x + 1, 19, kHead) > 0;
+  EXPECT_GE(inkColumns, 10);
+  EXPECT_GE(Ink(54, 12, 70, 19, kHead), 25);
+  if (const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR"))
+    vorntest::BackBuffer(form)->SavePng(std::string(dir) + "/grid-sort-mark.png");
 }
 
 TEST_F(GridDrawTest, HiddenFixedColumnKeepsHeaderAndBodyAligned) {
