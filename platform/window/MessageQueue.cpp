@@ -254,6 +254,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
       // hand them the keyboard when they are mapped); a top level that gets
       // the desktop focus keeps ours where it lies in one of its pop-ups.
       if (!d.enabled || d.kind == WindowKind::Popup || d.kind == WindowKind::Tooltip) break;
+      // A notice that is already out of date (the desktop moved the focus on
+      // to another window of ours, such as a menu shown right after this
+      // form) changes nothing: the later notice decides.
+      if (FocusGainWaits(e.windowID)) break;
       bool ours = false;
       for (Window* f = c.focus; f; f = f->impl().owner) ours |= f == w;
       if (!ours) ChangeFocus(w);
