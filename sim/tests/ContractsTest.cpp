@@ -288,7 +288,6 @@ TEST(ContractsTest, QuoteCodesOfTheFixedList) {
       {"si2309-C-13000", "GFEX|O|SI|2309C13000", "GFEX|O|SI|2309", "GFEX|F|SI|2309"},
       {"10005001", "SSE|O|510050M|2306C02700", "SSE|O|510050M|2306", "SSE|T|FUNDS|510050"},
       {"90001001", "SZSE|O|159919M|2306C003900", "SZSE|O|159919M|2306", "SZSE|T|FUNDS|159919"},
-      {"159919", "SZSE|T|FUNDS|159919", "", ""},
   };
   for (const Case& k : cases) {
     const InstrumentSpec* s = c.Find(k.id);

@@ -99,6 +99,19 @@ TEST(LivingMarketTest, GeneratedContractsAreListedTradedAndInTheDataFiles) {
   EXPECT_STREQ(e.As<CThostFtdcTradeField>().TradingDay, "20230601");
 }
 
+// The tests' fixed list with its pinned day writes exactly the static data
+// files shipped beside it (config/simfront/fixed-data).
+TEST(LivingMarketTest, FixedListWritesTheShippedStaticDataFiles) {
+  SimFrontProcess front;
+  std::string error;
+  ASSERT_TRUE(front.Start(&error)) << error;
+  for (const char* file : {simfront::kOptionExpiryFile, simfront::kContractNameFile, simfront::kContractSeedFile}) {
+    std::string shipped = ReadAll(std::string(SIMFRONT_CONFIG_DIR) + "/fixed-data/" + file);
+    ASSERT_FALSE(shipped.empty()) << file;
+    EXPECT_EQ(ReadAll(front.serverConfig() + "/" + file), shipped) << file;
+  }
+}
+
 TEST(LivingMarketTest, FundsAreListedAndPricedUnderTheStockOptions) {
   SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "20230601"});
   std::string error;
