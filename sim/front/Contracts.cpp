@@ -214,6 +214,31 @@ std::string StockOptionId(const std::string& idPrefix, int monthIndex, char call
   return buf;
 }
 
+namespace {
+
+bool Digits(const std::string& s) { return !s.empty() && s.size() <= 3 && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// M<n>, L<m/m/...>:<n>, Q, Q<n>.
+bool ValidMonths(const std::string& rule) {
+  if (rule == "Q") return true;
+  if (rule.size() < 2) return false;
+  if (rule[0] == 'M' || rule[0] == 'Q') return Digits(rule.substr(1));
+  if (rule[0] != 'L') return false;
+  size_t colon = rule.find(':');
+  if (colon == std::string::npos || !Digits(rule.substr(colon + 1))) return false;
+  std::stringstream ss(rule.substr(1, colon - 1));
+  std::string m;
+  int count = 0;
+  while (std::getline(ss, m, '/')) {
+    int v = std::atoi(m.c_str());
+    if (!Digits(m) || v < 1 || v > 12) return false;
+    ++count;
+  }
+  return count > 0;
+}
+
+}  // namespace
+
 bool IsProductFile(const std::string& path) {
   std::ifstream in(path);
   std::string line;
@@ -302,6 +327,10 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
       default: return bad("unknown line kind " + k);
     }
     if (!ok || p.tick <= 0 || p.multiple < 1) return bad("bad numbers");
+    if (p.strikesEachSide > 50 || p.onMonths > 12 || p.pairs > 12) return bad("too many strikes, months or pairs");
+    if ((p.kind == 'F' || p.kind == 'E') && !ValidMonths(p.months)) return bad("bad months rule " + p.months);
+    if (p.kind == 'E' && (p.idPrefix.size() != 2 || p.idPrefix.find_first_not_of("0123456789") != std::string::npos))
+      return bad("the id prefix is two digits");
     if ((p.kind == 'F' || p.kind == 'O' || p.kind == 'E') && ExpiryOf(p.expiry, 24000) == 0)
       return bad("bad expiry rule " + p.expiry);
     std::vector<TradingPeriod> periods;

@@ -1132,11 +1132,8 @@ void Exchange::Tick() {
       DayFlow& flow;
       ~FlushAtEnd() { flow.Flush(); }
     } flush{flowFile_};
-    bool listening = false;
-    {
-      std::lock_guard<std::mutex> l(listenersLock_);
-      listening = !listeners_.empty();
-    }
+    // Not listenersLock_ here: a listener may call back into Snapshot().
+    bool listening = listenerCount_.load() > 0;
     LocalTime now = clock_.Local();
     for (auto& [id, m] : markets_) {
       if (m.spec->quoteOnly || !TradingNow(*m.spec)) continue;
@@ -1255,12 +1252,14 @@ int Exchange::AddListener(PriceListener* listener) {
   std::lock_guard<std::mutex> l(listenersLock_);
   int id = nextListener_++;
   listeners_[id] = listener;
+  listenerCount_.store(static_cast<int>(listeners_.size()));
   return id;
 }
 
 void Exchange::RemoveListener(int id) {
   std::lock_guard<std::mutex> l(listenersLock_);
   listeners_.erase(id);
+  listenerCount_.store(static_cast<int>(listeners_.size()));
 }
 
 bool Exchange::SetLoad(int contracts, int rate, std::string* error) {
@@ -1356,11 +1355,7 @@ void Exchange::StepLoad(int count) {
   std::vector<std::pair<std::string, PriceState>> updates;
   std::unique_lock<std::mutex> g(lock_);
   if (loadIds_.empty()) return;
-  bool listening = false;
-  {
-    std::lock_guard<std::mutex> l(listenersLock_);
-    listening = !listeners_.empty();
-  }
+  bool listening = listenerCount_.load() > 0;
   LocalTime now = clock_.Local();
   std::vector<Session*> md;
   for (auto& [id, s] : sessions_)

@@ -223,9 +223,12 @@ class Exchange : public MarketSource {
   std::atomic<int> loadRate_{0};
   std::atomic<double> sustained_{0};
 
-  mutable std::mutex listenersLock_;  // guards listeners_; held while they are called
+  // Guards listeners_; held while they are called, never taken under lock_
+  // (a listener may call Snapshot(), which takes lock_).
+  mutable std::mutex listenersLock_;
   std::map<int, PriceListener*> listeners_;
   int nextListener_ = 1;
+  std::atomic<int> listenerCount_{0};  // read under lock_ without taking listenersLock_
 };
 
 }  // namespace simfront

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -305,6 +307,38 @@ TEST(ContractsTest, LoadContractsAndBadProductFiles) {
   EXPECT_EQ(c.instruments.front().quoteCode, "SHFE|F|ZZ|0001");
   EXPECT_TRUE(c.instruments.back().quoteOnly);
   EXPECT_NE(c.Find("zz5000"), nullptr);
+
+  // A broken product file is refused with its line, never half read.
+  const char* bad[] = {
+      "F,SHFE,cu,5,10,0.10,0,0.00005,68000,M12,C15,0900-1015,a,b,c",                  // valid: the file loads
+      "F,SHFE,cu,5,10,0.10,0,0.00005,68000,Z12,C15,0900-1015,a,b,c",                  // months rule
+      "F,SHFE,cu,5,10,0.10,0,0.00005,68000,L1/13:4,C15,0900-1015,a,b,c",              // month 13
+      "F,SHFE,cu,5,10,0.10,0,0.00005,68000,M12,C35,0900-1015,a,b,c",                  // expiry rule
+      "F,SHFE,cu,5,0,0.10,0,0.00005,68000,M12,C15,0900-1015,a,b,c",                   // tick 0
+      "F,SHFE,cu,5,10,0.10,0,0.00005,68000,M12,C15,0900-2500,a,b,c",                  // sessions
+      "O,SHFE,cu_o,cu,cu,5,2,1.0,5,0,3,1000,5000,P5,a,b,c",                           // strikes
+      "E,SSE,510050,510050,10000,0.0001,1.0,1.3,M2,0.05,4,W43,1x,a,b,c",              // id prefix
+      "F,SHFE,cu,5,10",                                                               // short line
+      "Q,what",                                                                       // kind
+  };
+  std::string dir = std::string(::testing::TempDir());
+  for (size_t i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
+    std::string path = dir + "/products-" + std::to_string(i) + ".csv";
+    {
+      std::ofstream out(path);
+      out << "# test\nX,SHFE,2,,SP\n" << bad[i] << "\n";
+    }
+    ProductFile f;
+    std::string error;
+    bool ok = LoadProductFile(path, &f, &error);
+    if (i == 0) {
+      EXPECT_TRUE(ok) << error;
+    } else {
+      EXPECT_FALSE(ok) << bad[i];
+      EXPECT_NE(error.find(":3:"), std::string::npos) << error;
+    }
+    std::remove(path.c_str());
+  }
 
   EXPECT_EQ(ToGbk("\xe9\x93\x9c"), "\xcd\xad");  // copper
   EXPECT_EQ(ToGbk("a\xf0\x9f\x98\x80" "b"), "a?b");  // no such character in GBK

@@ -352,5 +352,51 @@ TEST(MarketSourceTest, ListingPricesPeriodsAndListeners) {
   }
 }
 
+// A listener may read a snapshot from inside its call, while the market
+// clock and the load generator both deliver.
+class ReadingListener : public simfront::PriceListener {
+ public:
+  explicit ReadingListener(simfront::MarketSource& s) : source(s) {}
+  void OnPrices(const simfront::PriceUpdate* updates, size_t count) override {
+    simfront::PriceState state;
+    bool found = source.Snapshot(updates[0].instrumentId, &state);
+    std::lock_guard<std::mutex> g(lock);
+    for (size_t i = 0; i < count; ++i) ++seen[std::string(updates[i].instrumentId).substr(0, 2)];
+    read += found ? 1 : 0;
+    cv.notify_all();
+  }
+  simfront::MarketSource& source;
+  std::mutex lock;
+  std::condition_variable cv;
+  std::map<std::string, int> seen;
+  int read = 0;
+};
+
+TEST(MarketSourceTest, ListenerReadsSnapshotsWhileBothGeneratorsRun) {
+  simfront::InstrumentCatalog fixed;
+  std::string error;
+  ASSERT_TRUE(simfront::LoadInstruments(std::string(SIMFRONT_CONFIG_DIR) + "/instruments-fixed.csv", &fixed, &error));
+  std::string dir = MakeTempDir();
+  simfront::SimSettings settings;
+  settings.tickMs = 10;
+  settings.tradingDay = "20230601";
+  settings.loadContracts = 10;
+  settings.loadRate = 20000;
+  simfront::SimClock clock;
+  simfront::Exchange exchange(settings, [&](int) { return fixed; }, clock, dir);
+  ASSERT_TRUE(exchange.Start(&error)) << error;
+  ReadingListener listener(exchange);
+  int id = exchange.AddListener(&listener);
+  {
+    std::unique_lock<std::mutex> g(listener.lock);
+    EXPECT_TRUE(listener.cv.wait_for(g, std::chrono::seconds(20), [&] {
+      return listener.seen["zz"] > 5000 && listener.seen["cu"] > 20 && listener.read > 20;
+    })) << "zz " << listener.seen["zz"] << " cu " << listener.seen["cu"];
+  }
+  exchange.RemoveListener(id);
+  exchange.Stop();
+  RemoveTree(dir);
+}
+
 }  // namespace
 }  // namespace simtest
