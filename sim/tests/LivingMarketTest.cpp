@@ -52,6 +52,19 @@ CThostFtdcDepthMarketDataField DepthOf(Client& c, const std::string& instrument)
                                                  : answer[0].As<CThostFtdcDepthMarketDataField>();
 }
 
+class MdSpi : public CThostFtdcMdSpi {
+ public:
+  EventLog log;
+  void OnFrontConnected() override { log.AddPlain("OnFrontConnected", 0); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField* r, CThostFtdcRspInfoField* i, int id, bool last) override {
+    log.Add("OnRspUserLogin", r, i, id, last);
+  }
+  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField* r, CThostFtdcRspInfoField* i, int id, bool last) override {
+    log.Add("OnRspSubMarketData", r, i, id, last);
+  }
+  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override { log.Add("OnRtnDepthMarketData", d, nullptr, 0, true); }
+};
+
 std::unique_ptr<TraderClient> Ready(SimFrontProcess& front, const char* day) {
   auto c = std::make_unique<TraderClient>("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   EXPECT_TRUE(c->Connect(front.FrontAddress()));
@@ -141,6 +154,34 @@ TEST(LivingMarketTest, FundsAreListedAndPricedUnderTheStockOptions) {
     EXPECT_LT(d.BidPrice1, d.AskPrice1) << f;
     EXPECT_GT(d.BidVolume1, 0) << f;
   }
+  // The market-data front quotes the funds too.
+  auto factory = reinterpret_cast<CThostFtdcMdApi* (*)(const char*, bool, bool)>(
+      LoadStandIn("thostmduserapi_se", CTP_MD_FACTORY_SYMBOL, &error));
+  ASSERT_NE(factory, nullptr) << error;
+  std::string flow = MakeTempDir();
+  CThostFtdcMdApi* md = factory(flow.c_str(), false, false);
+  MdSpi spi;
+  md->RegisterSpi(&spi);
+  std::string address = front.FrontAddress();
+  md->RegisterFront(address.data());
+  md->Init();
+  ASSERT_TRUE(spi.log.Next("OnFrontConnected", nullptr));
+  CThostFtdcReqUserLoginField r{};
+  ASSERT_EQ(md->ReqUserLogin(&r, 1), 0);
+  ASSERT_TRUE(spi.log.Next("OnRspUserLogin", nullptr));
+  char fund[] = "510300";
+  char* ids[] = {fund};
+  ASSERT_EQ(md->SubscribeMarketData(ids, 1), 0);
+  Event e;
+  ASSERT_TRUE(spi.log.Next("OnRspSubMarketData", &e));
+  EXPECT_EQ(e.errorId, 0);
+  ASSERT_TRUE(spi.log.Next("OnRtnDepthMarketData", &e));
+  EXPECT_STREQ(e.As<CThostFtdcDepthMarketDataField>().InstrumentID, "510300");
+  EXPECT_STREQ(e.As<CThostFtdcDepthMarketDataField>().ExchangeID, "SSE");
+  EXPECT_GT(e.As<CThostFtdcDepthMarketDataField>().LastPrice, 1.0);
+  md->RegisterSpi(nullptr);
+  md->Release();
+  RemoveTree(flow);
 }
 
 // 03:00 on a Thursday: around the clock an order fills; on the exchanges'
