@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -245,6 +246,14 @@ TEST(LivingMarketTest, ANewTradingDayRollsTheListing) {
   std::string now = ReadAll(names);
   EXPECT_EQ(now.find("\"SHFE|F|CU|2306\""), std::string::npos);
   EXPECT_NE(now.find("\"SHFE|F|CU|2307\""), std::string::npos);
+  // The new day keeps its own flow file; the last day's is closed.
+  std::set<std::string> open;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(front.pid()) + "/fd")) {
+    std::error_code ec;
+    std::string target = std::filesystem::read_symlink(fd.path(), ec).filename().string();
+    if (target.rfind("flow-", 0) == 0) open.insert(target);
+  }
+  EXPECT_EQ(open, (std::set<std::string>{"flow-20230616.bin"}));
 }
 
 class LoadMdSpi : public CThostFtdcMdSpi {

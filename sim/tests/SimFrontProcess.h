@@ -36,6 +36,7 @@ class SimFrontProcess {
   // One control command; answers the answer line.
   std::string Control(const std::string& command);
   void KeepDataDir() { ownDir_ = false; }
+  int pid() const { return pid_; }
 
  private:
   std::string dataDir_;
