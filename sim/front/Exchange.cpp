@@ -223,7 +223,10 @@ void Exchange::Housekeeping() {
     r.InstrumentStatus = status;
     CopyText(r.EnterTime, Now());
     r.EnterReason = '1';
-    ToTraders(Msg::OnRtnInstrumentStatus, &r, sizeof r);
+    for (auto& [sid, s] : sessions_) {  // each front hears of its own exchanges' products
+      if (s->loggedIn && s->kind != sim::SessionKind::MarketData && ForSession(*s, FieldText(r.ExchangeID)))
+        s->conn->Send(Msg::OnRtnInstrumentStatus, 0, true, nullptr, &r, sizeof r);
+    }
   }
 }
 
@@ -1320,6 +1323,7 @@ void Exchange::LoadLoop() {
   auto windowStart = last;
   double carry = 0;
   uint64_t windowCount = 0;
+  uint64_t windows = 0;
   std::unique_lock<std::mutex> c(clockLock_);
   while (!stopping_) {
     int rate = loadRate_.load();
@@ -1346,6 +1350,9 @@ void Exchange::LoadLoop() {
       sustained_.store(rate > 0 ? windowCount / window : 0);
       windowCount = 0;
       windowStart = Steady::now();
+      if (rate > 0 && ++windows % 10 == 0)
+        Log("load mode: " + std::to_string(static_cast<long long>(sustained_.load())) + " changes a second sustained of " +
+            std::to_string(rate) + " set");
     }
     c.lock();
   }

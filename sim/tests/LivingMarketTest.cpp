@@ -223,6 +223,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, SessionsAt3Test,
                          ::testing::Values(HourCase{"clock", true}, HourCase{"exchange", false}),
                          [](const auto& info) { return std::string(info.param.sessions); });
 
+// On the exchanges' sessions the market opens at 09:00: the futures front
+// hears cu go from closed to continuous trading and then trades it; the
+// stock-option front hears nothing of futures products.
+TEST(LivingMarketTest, ExchangeSessionsOpenAtNine) {
+  SimFrontProcess front("", {"--sessions", "exchange", "--start-time", "20230601085958"});
+  std::string error;
+  ASSERT_TRUE(front.Start(&error)) << error;
+  auto c = Ready(front, "20230601");
+  SoptTraderClient sopt("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(sopt.Connect(front.FrontAddress()));
+  ASSERT_EQ(sopt.Login("20001", "sim123456", "2001").errorId, 0);
+  auto cuStatus = [](char status) {
+    return [status](const Event& x) {
+      auto st = x.As<CThostFtdcInstrumentStatusField>();
+      return std::string(st.InstrumentID) == "cu" && st.InstrumentStatus == status;
+    };
+  };
+  ASSERT_TRUE(c->spi.log.Next("OnRtnInstrumentStatus", nullptr, 15000, cuStatus('6')));
+  ASSERT_TRUE(c->spi.log.Next("OnRtnInstrumentStatus", nullptr, 20000, cuStatus('2')));
+  auto depth = DepthOf(*c, "cu2309");
+  auto o = MakeOrder("10001", "cu2309", '0', '0', depth.UpperLimitPrice, 1, 4);
+  ASSERT_EQ(c->api->ReqOrderInsert(&o, 4), 0);
+  Event e;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnTrade", &e));
+  EXPECT_EQ(std::string(e.As<CThostFtdcTradeField>().TradeTime).substr(0, 2), "09");
+  EXPECT_FALSE(sopt.spi.log.Next("OnRtnInstrumentStatus", nullptr, 0, [](const Event& x) {
+    return std::string(x.As<CThostFtdcInstrumentStatusField>().ExchangeID) != "SSE" &&
+           std::string(x.As<CThostFtdcInstrumentStatusField>().ExchangeID) != "SZSE";
+  }));
+}
+
 // At midnight into the 16th of June cu2306 (expiring on the 15th) leaves
 // the listing: sessions are closed, the libraries log in to the new day and
 // the data files are rewritten.
