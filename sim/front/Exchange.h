@@ -65,8 +65,9 @@ class Exchange : public MarketSource {
   // clock (and the load generator when set).
   bool Start(std::string* error);
   void Stop();
-  // Called with each new trading day's listing, on the market thread,
-  // before the day's first session (and by Start's caller for the first).
+  // Called with each later trading day's listing, on the market thread,
+  // before the day's first session. The first day's listing is Listed()
+  // once Start has returned; its caller writes what that day needs.
   void SetDayHook(std::function<void(int tradingDay, const InstrumentCatalog&)> hook);
   // The current listing (shared; stays valid while held).
   std::shared_ptr<const InstrumentCatalog> Listed() const;
