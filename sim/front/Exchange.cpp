@@ -231,7 +231,6 @@ void Exchange::Housekeeping() {
 }
 
 void Exchange::RollDay(int day) {
-  std::shared_ptr<const InstrumentCatalog> listed;
   {
     std::lock_guard<std::mutex> g(lock_);
     for (auto& [id, s] : sessions_) s->conn->Close();
@@ -242,9 +241,10 @@ void Exchange::RollDay(int day) {
       return;
     }
     Log("trading day " + previous + " ended; " + tradingDay_ + " began");
-    listed = catalog_;
+    // The day's files are in place before any session of the new day is
+    // answered (the hook is simfront's own writer and does not call back).
+    if (dayHook_) dayHook_(day, *catalog_);
   }
-  if (dayHook_) dayHook_(day, *listed);
   std::lock_guard<std::mutex> l(listenersLock_);
   for (auto& [id, listener] : listeners_) listener->OnTradingDay(day);
 }

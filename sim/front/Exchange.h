@@ -65,9 +65,10 @@ class Exchange : public MarketSource {
   // clock (and the load generator when set).
   bool Start(std::string* error);
   void Stop();
-  // Called with each later trading day's listing, on the market thread,
-  // before the day's first session. The first day's listing is Listed()
-  // once Start has returned; its caller writes what that day needs.
+  // Called with each later trading day's listing, on the market thread
+  // under the exchange's lock, before any session of the day is answered:
+  // it must not call back into the exchange. The first day's listing is
+  // Listed() once Start has returned; its caller writes what that day needs.
   void SetDayHook(std::function<void(int tradingDay, const InstrumentCatalog&)> hook);
   // The current listing (shared; stays valid while held).
   std::shared_ptr<const InstrumentCatalog> Listed() const;

@@ -258,16 +258,23 @@ TEST(LivingMarketTest, ExchangeSessionsOpenAtNine) {
 // the listing: sessions are closed, the libraries log in to the new day and
 // the data files are rewritten.
 TEST(LivingMarketTest, ANewTradingDayRollsTheListing) {
-  SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "", "--start-time", "20230615235958"});
+  SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "", "--start-time", "20230615235955"});
   std::string error;
   ASSERT_TRUE(front.Start(&error)) << error;
   std::string names = front.serverConfig() + "/" + simfront::kContractNameFile;
-  EXPECT_NE(ReadAll(names).find("\"SHFE|F|CU|2306\""), std::string::npos);
-  auto c = Ready(front, "20230615");
-  ASSERT_TRUE(c->spi.log.Next("OnFrontDisconnected", nullptr, 20000));
-  ASSERT_TRUE(c->spi.log.Next("OnFrontConnected", nullptr, 20000));
+  std::string before = ReadAll(names);  // written before simfront reported ready
+  auto c = std::make_unique<TraderClient>("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c->Connect(front.FrontAddress()));
   Event login = c->Login("10001");
   ASSERT_EQ(login.errorId, 0);
+  // On a slow machine the day may have rolled before this first login.
+  if (std::string(login.As<CThostFtdcRspUserLoginField>().TradingDay) == "20230615") {
+    EXPECT_NE(before.find("\"SHFE|F|CU|2306\""), std::string::npos);
+    ASSERT_TRUE(c->spi.log.Next("OnFrontDisconnected", nullptr, 20000));
+    ASSERT_TRUE(c->spi.log.Next("OnFrontConnected", nullptr, 20000));
+    login = c->Login("10001");
+    ASSERT_EQ(login.errorId, 0);
+  }
   EXPECT_STREQ(login.As<CThostFtdcRspUserLoginField>().TradingDay, "20230616");
   std::set<std::string> ids;
   for (const auto& i : Instruments(*c)) ids.insert(i.InstrumentID);
