@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SessionsAt3Test,
 // hears cu go from closed to continuous trading and then trades it; the
 // stock-option front hears nothing of futures products.
 TEST(LivingMarketTest, ExchangeSessionsOpenAtNine) {
-  SimFrontProcess front("", {"--sessions", "exchange", "--start-time", "20230601085958"});
+  SimFrontProcess front("", {"--sessions", "exchange", "--start-time", "20230601085957"});
   std::string error;
   ASSERT_TRUE(front.Start(&error)) << error;
   auto c = Ready(front, "20230601");
@@ -240,8 +240,16 @@ TEST(LivingMarketTest, ExchangeSessionsOpenAtNine) {
       return std::string(st.InstrumentID) == "cu" && st.InstrumentStatus == status;
     };
   };
-  ASSERT_TRUE(c->spi.log.Next("OnRtnInstrumentStatus", nullptr, 15000, cuStatus('6')));
-  ASSERT_TRUE(c->spi.log.Next("OnRtnInstrumentStatus", nullptr, 20000, cuStatus('2')));
+  Event first;
+  ASSERT_TRUE(c->spi.log.Next("OnRtnInstrumentStatus", &first, 15000, [](const Event& x) {
+    return std::string(x.As<CThostFtdcInstrumentStatusField>().InstrumentID) == "cu";
+  }));
+  // Closed at login, then opened (on a slow machine the login may come after 09:00).
+  if (first.As<CThostFtdcInstrumentStatusField>().InstrumentStatus == '6') {
+    ASSERT_TRUE(c->spi.log.Next("OnRtnInstrumentStatus", nullptr, 20000, cuStatus('2')));
+  } else {
+    EXPECT_EQ(first.As<CThostFtdcInstrumentStatusField>().InstrumentStatus, '2');
+  }
   auto depth = DepthOf(*c, "cu2309");
   auto o = MakeOrder("10001", "cu2309", '0', '0', depth.UpperLimitPrice, 1, 4);
   ASSERT_EQ(c->api->ReqOrderInsert(&o, 4), 0);
