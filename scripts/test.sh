@@ -4,6 +4,7 @@
 # then builds the fuzz targets with clang/libFuzzer and runs each over its
 # kept corpus.
 set -euo pipefail
+export TZ=Asia/Shanghai  # every process runs on China time, as the exchanges do
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/install-deps.sh"
