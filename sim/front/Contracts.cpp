@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "CsvFields.h"
 #include "Log.h"
 #include "Wire.h"
 
@@ -16,27 +17,9 @@ namespace simfront {
 
 namespace {
 
-std::vector<std::string> SplitCsv(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream ss(line);
-  std::string f;
-  while (std::getline(ss, f, ',')) {
-    size_t b = f.find_first_not_of(" \t\r");
-    size_t e = f.find_last_not_of(" \t\r");
-    out.push_back(b == std::string::npos ? "" : f.substr(b, e - b + 1));
-  }
-  return out;
-}
-
-bool Num(const std::string& s, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == '\0' && std::isfinite(*out);
-}
-
 bool Int(const std::string& s, int* out) {
   double d = 0;
-  if (!Num(s, &d) || d != std::floor(d) || d < 0 || d > 1e6) return false;
+  if (!ParseNumber(s, &d) || d != std::floor(d) || d < 0 || d > 1e6) return false;
   *out = static_cast<int>(d);
   return true;
 }
@@ -287,16 +270,16 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
       case 'F':
         if (f.size() < 15) return bad("futures line needs 15 fields");
         p.exchange = f[1], p.productId = f[2];
-        ok = Int(f[3], &p.multiple) && Num(f[4], &p.tick) && Num(f[5], &p.marginRatio) && Num(f[6], &p.feePerLot) &&
-             Num(f[7], &p.feeRate) && Num(f[8], &p.seedPrice);
+        ok = Int(f[3], &p.multiple) && ParseNumber(f[4], &p.tick) && ParseNumber(f[5], &p.marginRatio) && ParseNumber(f[6], &p.feePerLot) &&
+             ParseNumber(f[7], &p.feeRate) && ParseNumber(f[8], &p.seedPrice);
         p.months = f[9], p.expiry = f[10], p.sessions = f[11];
         names(p, f, 12);
         break;
       case 'O':
         if (f.size() < 17) return bad("option line needs 17 fields");
         p.exchange = f[1], p.productId = f[2], p.onProduct = f[3], p.codePrefix = f[4];
-        ok = Int(f[5], &p.multiple) && Num(f[6], &p.tick) && Num(f[7], &p.marginRatio) && Num(f[8], &p.feePerLot) &&
-             Num(f[9], &p.feeRate) && Int(f[10], &p.onMonths) && Num(f[11], &p.strikeStep) &&
+        ok = Int(f[5], &p.multiple) && ParseNumber(f[6], &p.tick) && ParseNumber(f[7], &p.marginRatio) && ParseNumber(f[8], &p.feePerLot) &&
+             ParseNumber(f[9], &p.feeRate) && Int(f[10], &p.onMonths) && ParseNumber(f[11], &p.strikeStep) &&
              Int(f[12], &p.strikesEachSide) && p.strikeStep > 0;
         p.expiry = f[13];
         names(p, f, 14);
@@ -304,13 +287,13 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
       case 'S':
         if (f.size() < 10) return bad("spread line needs 10 fields");
         p.exchange = f[1], p.productId = f[2], p.onProduct = f[3];
-        ok = Int(f[4], &p.pairs) && Num(f[5], &p.marginRatio) && Num(f[6], &p.feePerLot);
+        ok = Int(f[4], &p.pairs) && ParseNumber(f[5], &p.marginRatio) && ParseNumber(f[6], &p.feePerLot);
         names(p, f, 7);
         break;
       case 'U':
         if (f.size() < 9) return bad("fund line needs 9 fields");
         p.exchange = f[1], p.productId = f[2];
-        ok = Num(f[3], &p.seedPrice) && Num(f[4], &p.tick);
+        ok = ParseNumber(f[3], &p.seedPrice) && ParseNumber(f[4], &p.tick);
         p.sessions = f[5];
         p.multiple = 1;
         p.marginRatio = 1.0;
@@ -319,8 +302,8 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
       case 'E':
         if (f.size() < 16) return bad("stock-option line needs 16 fields");
         p.exchange = f[1], p.productId = f[2], p.onProduct = f[3];
-        ok = Int(f[4], &p.multiple) && Num(f[5], &p.tick) && Num(f[6], &p.marginRatio) && Num(f[7], &p.feePerLot) &&
-             Num(f[9], &p.strikeStep) && Int(f[10], &p.strikesEachSide) && p.strikeStep > 0;
+        ok = Int(f[4], &p.multiple) && ParseNumber(f[5], &p.tick) && ParseNumber(f[6], &p.marginRatio) && ParseNumber(f[7], &p.feePerLot) &&
+             ParseNumber(f[9], &p.strikeStep) && Int(f[10], &p.strikesEachSide) && p.strikeStep > 0;
         p.months = f[8], p.expiry = f[11], p.idPrefix = f[12];
         names(p, f, 13);
         break;

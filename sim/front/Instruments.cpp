@@ -5,31 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "CsvFields.h"
 #include "Wire.h"
 
 namespace simfront {
-
-namespace {
-
-std::vector<std::string> SplitCsv(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream ss(line);
-  std::string f;
-  while (std::getline(ss, f, ',')) {
-    size_t b = f.find_first_not_of(" \t\r");
-    size_t e = f.find_last_not_of(" \t\r");
-    out.push_back(b == std::string::npos ? "" : f.substr(b, e - b + 1));
-  }
-  return out;
-}
-
-bool Number(const std::string& s, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(s.c_str(), &end);
-  return !s.empty() && *end == '\0';
-}
-
-}  // namespace
 
 bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string* error) {
   std::ifstream in(path);
@@ -52,8 +31,8 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       if (f.size() < 10) return bad("product line needs 10 fields");
       ProductSpec p;
       double multiple, tick;
-      if (f[3].size() != 1 || !Number(f[4], &multiple) || !Number(f[5], &tick) || tick <= 0 || multiple < 1 ||
-          !Number(f[6], &p.marginRatio) || !Number(f[7], &p.feePerLot) || !Number(f[8], &p.feeRate))
+      if (f[3].size() != 1 || !ParseNumber(f[4], &multiple) || !ParseNumber(f[5], &tick) || tick <= 0 || multiple < 1 ||
+          !ParseNumber(f[6], &p.marginRatio) || !ParseNumber(f[7], &p.feePerLot) || !ParseNumber(f[8], &p.feeRate))
         return bad("bad product values");
       sim::CopyText(p.record.ExchangeID, f[1]);
       sim::CopyText(p.record.ProductID, f[2]);
@@ -74,7 +53,7 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       if (pi == productIndex.end()) return bad("unknown product " + f[3]);
       const ProductSpec& p = c->products[pi->second];
       InstrumentSpec s;
-      if (!Number(f[4], &s.basePrice) || f[5].size() != 8) return bad("bad instrument values");
+      if (!ParseNumber(f[4], &s.basePrice) || f[5].size() != 8) return bad("bad instrument values");
       if (c->byId.count(f[2])) return bad("duplicate instrument " + f[2]);
       CThostFtdcInstrumentField& r = s.record;
       sim::CopyText(r.InstrumentID, f[2]);
@@ -97,7 +76,7 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       r.UnderlyingMultiple = 1;
       r.OptionsType = '\0';
       if (f.size() > 6) sim::CopyText(r.UnderlyingInstrID, f[6]);
-      if (f.size() > 7 && !f[7].empty() && !Number(f[7], &r.StrikePrice)) return bad("bad strike");
+      if (f.size() > 7 && !f[7].empty() && !ParseNumber(f[7], &r.StrikePrice)) return bad("bad strike");
       if (f.size() > 8 && !f[8].empty()) r.OptionsType = f[8] == "P" ? '2' : '1';
       if (f.size() > 9) sim::CopyText(r.InstrumentCode, f[9]);
       sim::CopyText(r.InstrumentName, f.size() > 10 && !f[10].empty() ? f[10] : f[2]);
