@@ -1,7 +1,8 @@
 // Stand-in for AccessGateway, the access data of the user's company: the
 // packages this installation accepts, its quote addresses, trade sites,
 // companies and switches (AccessData), and the check of the quote accounts
-// (QuoteAccounts) that a quote source asks for at a quote login.
+// (QuoteAccounts) for a caller that asks with CheckAccess; the quote login
+// itself is judged by the quote server (simfront checks the accounts).
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -163,7 +164,13 @@ class AccessGateway : public korvane::stubs::IAccessGatewayStub {
       std::lock_guard<std::mutex> lock(mutex_);
       file = data_.accountFile;
     }
-    const bool accepted = standin::CheckQuoteAccount(file, u, p, log_) == standin::AccountCheck::Accepted;
+    const bool accepted =
+        standin::CheckQuoteAccount(file, u, p, [this](bool error, const std::string& line) {
+          if (error)
+            log_.Error("%s", line.c_str());
+          else
+            log_.Warn("%s", line.c_str());
+        }) == standin::AccountCheck::Accepted;
     std::fill(p.begin(), p.end(), '\0');
     if (accepted) {
       log_.Info("quote login of %s accepted", u.c_str());

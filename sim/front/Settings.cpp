@@ -103,6 +103,12 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "levelvolume") ok = ToInt(value, &s->levelVolume) && s->levelVolume >= 1;
       else if (key == "tradingday") ok = value.empty() || (value.size() == 8 && ToInt(value, &n));
       if (key == "tradingday" && ok) s->tradingDay = value;
+    } else if (sec == "quoteserver") {
+      if (key == "quoteport") ok = ToInt(value, &s->quotePort);
+      else if (key == "historyport") ok = ToInt(value, &s->historyPort);
+      else if (key == "heartbeatms") ok = ToInt(value, &s->quoteHeartbeatMs) && s->quoteHeartbeatMs >= 0;
+      else if (key == "passwordoffset") ok = ToInt(value, &s->quotePasswordOffset);
+      else if (key == "accountfile") s->quoteAccountFile = value;
     } else if (sec.rfind("account.", 0) == 0) {
       AccountSettings& a = s->accounts[section.substr(8)];
       if (key == "brokerid") a.brokerId = value;
@@ -119,6 +125,11 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       }
     }
     if (!ok) return bad("bad value for " + key);
+  }
+  if (!s->quoteAccountFile.empty() && s->quoteAccountFile[0] != '/') {
+    size_t slash = path.rfind('/');
+    s->quoteAccountFile = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
+                          s->quoteAccountFile;
   }
   if (!s->instrumentsFile.empty() && s->instrumentsFile[0] != '/') {
     size_t slash = path.rfind('/');
