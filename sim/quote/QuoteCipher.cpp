@@ -113,8 +113,8 @@ bool WrapForClient(const std::string& publicKeyText, const std::string& message,
   if (publicKeyText.size() != 184) return false;
   std::uint8_t rec[140] = {};
   const int n = EVP_DecodeBlock(rec, reinterpret_cast<const unsigned char*>(publicKeyText.data()), 184);
-  // 184 characters give 138 bytes plus the two of the '==' padding.
-  if (n != 138 || publicKeyText.compare(182, 2, "==") != 0) return false;
+  // 184 characters without padding are the 138 bytes of the record.
+  if (n != 138) return false;
   if ((rec[0] | (rec[1] << 8)) != 1024) return false;
   OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
   BIGNUM* modulus = BN_bin2bn(rec + 2, 128, nullptr);
