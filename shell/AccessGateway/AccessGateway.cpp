@@ -14,6 +14,7 @@
 #include "AccessGatewayStubs.h"
 #include "PluginLog.h"
 #include "QuoteAccounts.h"
+#include "platform/Profile.h"
 
 namespace {
 
@@ -180,14 +181,35 @@ class AccessGateway : public korvane::stubs::IAccessGatewayStub {
     return accepted;
   }
 
+  // The company text of MarketFeed's quote logons ([Access] QuoteCompany).
+  std::int32_t GetQuoteCompany(char* out11) override {
+    if (out11 == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::memset(out11, 0, 11);
+    std::strncpy(out11, data_.quoteCompany.c_str(), 10);
+    return 1;
+  }
+
   // The cloud address stays as stored.
   std::int32_t CheckCloudAddress(const char*, std::uint16_t, std::int32_t) override { return 1; }
 
  private:
   void Reload() {
     AccessData data = standin::LoadAccessData(standin::ServerFolder() + "/config/AccessGateway", log_);
+    // The address lists hand out the entries of the client's quote source
+    // type (the installation's client setting; 0 when it names none).
+    const int mode =
+        platform::ProfileGetInt(standin::ServerFolder() + "/../config/korvane.Default.pub", "korvane", "mode", 0);
+    KeepSource(&data.quoteAddrs, data.quoteAddrSources, mode);
+    KeepSource(&data.hisQuoteAddrs, data.hisQuoteAddrSources, mode);
     std::lock_guard<std::mutex> lock(mutex_);
     data_ = std::move(data);
+  }
+  static void KeepSource(std::vector<TQuoteAddr>* list, const std::vector<int>& sources, int mode) {
+    std::vector<TQuoteAddr> kept;
+    for (size_t i = 0; i < list->size() && i < sources.size(); ++i)
+      if (sources[i] == mode) kept.push_back((*list)[i]);
+    list->swap(kept);
   }
   template <class Record>
   std::int32_t Count(const std::vector<Record>& list) {
