@@ -165,11 +165,10 @@ int main(int argc, char** argv) {
                                   : folder + "/server/config/AccessGateway/QuoteAccounts.txt";
   simquote::QuoteServers quotes(quoteSettings);
   int quoteBound = 0, historyBound = 0;
-  if (!quotes.Start(&quoteBound, &historyBound, &error)) {
-    std::fprintf(stderr, "simfront: %s\n", error.c_str());
-    exchange.Stop();
-    return 1;
-  }
+  // The trade front runs on without them (their ports may be taken by
+  // another simfront); the ports line then shows 0.
+  if (!quotes.Start(&quoteBound, &historyBound, &error))
+    simfront::Log("quote and history servers not started: " + error);
   settings.extraControl = [&quotes](const std::string& line) { return quotes.Control(line); };
   simfront::FrontServer server(exchange, settings);
   simfront::BoundPorts ports;

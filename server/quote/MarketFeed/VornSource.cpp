@@ -166,7 +166,9 @@ TVornApi::~TVornApi() {
   if (thread) thread->StopAndJoin(TThread::kDestructorJoinMs);
   events_.Clear();
   funcs_.Clear();
-  // The receive threads call back into this object: end them first.
+  // The receive threads call back into this object (and each may reach the
+  // other link): end both before either client goes.
+  for (Link& l : links_) l.client->StopAndJoin(TThread::kDestructorJoinMs);
   for (Link& l : links_) {
     l.client->SetNotify(nullptr);
     l.client.reset();
