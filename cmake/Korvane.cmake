@@ -152,6 +152,11 @@ function(korvane_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   korvane_common(${name})
+  # Test programs are most of the debug build's compile time and gain nothing
+  # from optimisation; the code under test keeps the build type's flags.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KORVANE_DIST="${KORVANE_DIST}" KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -10,7 +10,7 @@
 #include <korvane/PluginApi.h>
 
 #include "LinkCore.h"
-#include "RefDataPart.h"
+#include "refdata/RefDataLink.h"
 #include "ServerWatch.h"
 
 namespace clientlink {

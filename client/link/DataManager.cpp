@@ -4,7 +4,7 @@
 
 #include <platform/Profile.h>
 
-#include "RefDataPart.h"
+#include "refdata/RefDataLink.h"
 #include "tables/TablePart.h"
 
 namespace clientlink {
@@ -17,8 +17,6 @@ constexpr int kMaxSpreadConfigsPerFrame = (korvane::kFrameMaxLength - korvane::k
 TDataManagerApi::TDataManagerApi(const TLinkOptions& options) : core_(std::make_unique<TLinkCore>(options)) {}
 
 TDataManagerApi::~TDataManagerApi() = default;
-
-void TDataManagerApi::NotYet(const char* operation) { core_->LogFormat("%s: not yet", operation); }
 
 // ---- callbacks and start-up
 

@@ -310,7 +310,6 @@ class TDataManagerApi final : public korvane::IClientLink {
   int OnRawData(const void* data, int length) override;  // 279
 
  private:
-  void NotYet(const char* operation);
   // The parts that serve the slots beside the reference data; each accessor
   // is defined beside its part.
   TLoginPart& Login();

@@ -11,8 +11,8 @@
 #include <korvane/LangPackApi.h>
 #include <platform/Profile.h>
 
-#include "RefDataPart.h"
 #include "ServerWatch.h"
+#include "refdata/RefDataLink.h"
 
 namespace clientlink {
 
@@ -63,7 +63,7 @@ TLinkCore::TLinkCore(const TLinkOptions& options)
   CopyCut(reinterpret_cast<char*>(packageInfo_) + kPackageRecordSize, kVersionSize, version);
 
   RegisterHandlers();
-  refData_ = CreateRefDataPart(*this);
+  refData_ = std::make_unique<TRefDataLink>(*this);
   parts_[int(TPartKind::Login)] = CreateLoginPart(*this);
   parts_[int(TPartKind::Order)] = CreateOrderPart(*this);
   parts_[int(TPartKind::Table)] = CreateTablePart(*this);
@@ -231,12 +231,14 @@ void TLinkCore::OnServerGone() {
     if (serverGone_) return;
     serverGone_ = true;
   }
+  // Closed before anyone hears of it, as a reply pipe's end of file closes
+  // it: from the event on, every write answers -2.
+  transport_->SetOpen(false);
   NotifyEvent(korvane::kEventServerGone);
 }
 
 void TLinkCore::OnTransportStuck() {
   Log("管理管道写超时,服务端视为退出");
-  transport_->SetOpen(false);
   OnServerGone();
 }
 

@@ -3,7 +3,7 @@
 // callback categories, the access and quote readiness, and the small shared
 // state (package record, current quote addresses, local settings, the
 // server's spread configurations). One TLinkCore lives inside the data
-// manager; reference-data code receives it in its factory.
+// manager and owns the parts, the reference-data part among them.
 #pragma once
 #include <atomic>
 #include <cstdarg>
@@ -29,7 +29,7 @@ class ILangPack;
 namespace clientlink {
 
 using korvane::IAuthent;
-class IRefDataPart;
+class TRefDataLink;
 class TServerWatch;
 
 // The language service and LoginDesk, obtained in OnPluginInit (which may
@@ -128,7 +128,8 @@ class TLinkCore final : public IRecvNotify {
   bool IsAccessDataComplete();
   bool IsQuoteDataComplete();
   // Server gone (process ended, 0x0005, or a write stuck for the time-out):
-  // OnEvent(18) to category 0, once per link.
+  // closes the transport (later writes return -2), then OnEvent(18) to
+  // category 0, once per link.
   void OnServerGone();
 
   // ---- access items and package record
@@ -163,7 +164,7 @@ class TLinkCore final : public IRecvNotify {
   void SetCurrentAccount(const char* user, const char* sign);
 
   // ---- parts
-  IRefDataPart& RefData() { return *refData_; }
+  TRefDataLink& RefData() { return *refData_; }
   TLinkPart& Part(TPartKind kind) { return *parts_[int(kind)]; }
 
   // ---- slots served by the core (Parts of start-up and callbacks)
@@ -222,7 +223,7 @@ class TLinkCore final : public IRecvNotify {
   TAccount account_;
 
   std::unique_ptr<TServerWatch> watch_;
-  std::unique_ptr<IRefDataPart> refData_;
+  std::unique_ptr<TRefDataLink> refData_;
   std::unique_ptr<TLinkPart> parts_[int(TPartKind::Count)];
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "LinkCore.h"
-#include "RefDataPart.h"
+#include "refdata/RefDataLink.h"
 
 namespace clientlink {
 

@@ -6,8 +6,7 @@
 // Requests answer asynchronously: an operation returns the write result
 // (0 written; -1 not connected, bad argument or unknown kind; -2 transport
 // closed; -3 write failed; -4 partial write) and, where it has an out
-// argument, the request id the answer will carry. Operations not built yet
-// log a line and return -1.
+// argument, the request id the answer will carry.
 //
 // Paged getters take (fromKey, out, max, next): an empty key starts at the
 // first entry; a given key must exist exactly (else 0); next false fetches

@@ -17,16 +17,23 @@ class TRunnable {
 
 class TThread : public TRunnable {
  public:
-  // Bounded wait used by the destructor when the owner did not join itself.
+  // The bound owners commonly give StopAndJoin, and the interval at which a
+  // destructor that is still waiting reports the thread.
   static constexpr uint32_t kDestructorJoinMs = 5000;
+  // Called by a destructor each time another interval has passed while its
+  // thread still runs (threadId, milliseconds waited so far).
+  using StallReport = void (*)(uint32_t threadId, uint32_t waitedMs);
 
   TThread();
   explicit TThread(TRunnable* target);
-  // Asks the thread to stop and joins it with a bounded wait (not when called
-  // on the thread itself). A subclass whose Run uses its own members must call
-  // StopAndJoin in its own destructor: by the time this one runs, the subclass
-  // part is gone. If the wait runs out the thread is detached and logged; the
-  // state it shares with this object is kept alive on the heap.
+  // Asks the thread to stop and waits, without limit, until its Run has
+  // returned, reporting it every interval while it keeps running (see
+  // SetStallReport); the thread is never detached while it can still reach
+  // this object. Called on the thread itself it does not wait: the thread is
+  // detached and touches nothing of this object after its Run returns.
+  // A subclass whose Run uses members with destructors of their own must make
+  // sure the thread has ended before they go (StopAndWait in its destructor):
+  // by the time this destructor runs, the subclass part is gone.
   virtual ~TThread();
 
   TThread(const TThread&) = delete;
@@ -45,6 +52,13 @@ class TThread : public TRunnable {
   bool Join(uint32_t timeoutMs);
   // Stop() then Join(timeoutMs).
   bool StopAndJoin(uint32_t timeoutMs);
+  // Stop() then a join without limit, reported as the destructor's is. Not on
+  // the thread itself (returns at once there).
+  void StopAndWait();
+  // The interval of the destructor's reports and where they go (nullptr: a
+  // line on stderr). Process-wide; for hosts with a log of their own and for
+  // tests.
+  static void SetStallReport(uint32_t everyMs, StallReport report);
   // True once a started thread's Run has returned.
   bool IsFinished() const;
   // -1 while no thread has been started, else the native thread handle.
@@ -55,6 +69,7 @@ class TThread : public TRunnable {
  private:
   struct Shared;
   static void ThreadProc(TThread* self, std::shared_ptr<Shared> shared);
+  void WaitWithoutLimit();
 
   std::thread thread_;
   std::atomic<intptr_t> handle_{-1};

@@ -37,7 +37,7 @@ struct TLogin {
   char Sign[21];
   char Address[40];
   std::uint16_t Port;
-  char ServerType;
+  char ServerType;  // AddressKind ('n' name server)
   char SiteAddrNo[21];
   std::uint8_t AltInfo[8];
   char AltAddress[40];
@@ -46,7 +46,7 @@ struct TLogin {
   char CompanyNo[11];
   char BrokerNo[11];
   char UserNo[21];
-  char PswState;
+  char PswState;  // PswKind
   char Password[31];
   char NewPassword[31];
   char SiteAuth[31];
@@ -59,13 +59,13 @@ struct TLogin {
   char LoginTime[21];
   char LoginText2[21];
   char LoginMessage[201];
-  char TradeDate[11];
+  char TradeDate[11];  // TradingDay
   char LoginText3[21];
   char LoginText4[21];
   char LoginText5[21];
   char LoginText6[25];
   std::int32_t Status;
-  char PswChange;
+  char PswChange;  // LoginAction
   char LoginOk;
   std::int32_t LoginState;
   std::uint8_t Rights[64];
@@ -73,7 +73,7 @@ struct TLogin {
   std::uint8_t Reserved882[26];
   std::uint8_t OpenSeq;
   std::uint16_t Port2;
-  char SiteText2[21];
+  char SiteText2[21];  // LinkType
   char AuthCode[51];
   char AppId[33];
   char ProductInfo[11];
@@ -91,11 +91,21 @@ struct TLogin {
   char ExtText1[21];
   std::int32_t ExtValue;
   char ExtText2[21];
-  char OpenExtra[21];
-  char Address3[40];
-  std::uint16_t Port3;
+  char OpenExtra[21];  // Pin
+  char Address3[40];   // CertAddress
+  std::uint16_t Port3;  // CertPort
+  // In-process only (the client's login record does not carry them): the
+  // terminal the session was opened from. Every open fills them; the merge
+  // of a connect event takes them from the adapter's copy.
+  char ClientIp[33];        // first non-loopback IPv4 address
+  std::uint16_t ClientPort;  // 0
+  char ClientMac[21];       // its MAC address, "%02X-..." form
+  char ClientLoginTime[9];  // "%H:%M:%S"
 };
-static_assert(sizeof(TLogin) == 1653);
+// The first 1,653 bytes are the session record the adapters and the client's
+// login record agree on; the client fields follow.
+inline constexpr int kLoginWireSize = 1653;
+static_assert(sizeof(TLogin) == 1653 + 33 + 2 + 21 + 9);
 
 struct TSiteInfo {
   char CompanyNo[11];
@@ -450,38 +460,43 @@ struct TOrderInsert {
   char TriggerMode;
   char TriggerCondition;
   std::int32_t OrderQty;
-  std::int32_t ReqQty1;
-  std::int32_t ReqQty2;
-  std::int32_t ReqQty3;
+  std::int32_t ReqQty1;  // MinQty
+  std::int32_t ReqQty2;  // MinVolume
+  std::int32_t ReqQty3;  // OrderParamB
   char Offset2;
   double OrderPrice2;
   std::int32_t OrderQty2;
   char Hedge2;
   std::uint8_t Reserved187[4];
-  char QuoteRequestNo[21];
+  char QuoteRequestNo[21];  // EnquiryNo
   char StrategyType;
   char Remark[51];
   char ReqFlag2;
   char ReqFlag3;
   std::int32_t RefOrderId;
-  char ReqFlag4;
-  char ReqFlag5;
-  char ReqCode1[11];
-  double ReqPrice1;
-  char ReqFlag6;
-  char ReqFlag7;
-  char ReqFlag8;
-  double ReqValue1;
+  char ReqFlag4;      // AutoFlag
+  char ReqFlag5;      // PriceMode
+  char ReqCode1[11];  // StrategyCode
+  double ReqPrice1;   // StrategyCondPrice
+  char ReqFlag6;      // StrategyCondA
+  char ReqFlag7;      // StrategyCondB
+  char ReqFlag8;      // StrategyPriceKind
+  double ReqValue1;   // StrategyPrice
   char ReqText2[23];
+  // In-process only: filled from the pipe request where it carries them.
+  char AutoClose;          // exercise orders: 'Y' closes the position itself; 'N' by default
+  std::uint8_t BestPrice;  // 1 = at the best price; 0 by default
 };
-static_assert(sizeof(TOrderInsert) == 325);
+// The first 325 bytes are the request layout the adapters' brokers agree on.
+inline constexpr int kOrderInsertWireSize = 325;
+static_assert(sizeof(TOrderInsert) == 327);
 
 struct TOrderModify {
   TOrderInsert Insert;
   std::int32_t OrderId;
   std::uint8_t Carried;
 };
-static_assert(sizeof(TOrderModify) == 330);
+static_assert(sizeof(TOrderModify) == 332);
 
 struct TCombPosition {
   char Sign[21];
@@ -509,6 +524,31 @@ struct TOptionMargin {
 };
 static_assert(sizeof(TOptionMargin) == 138);
 
+// Position price update, event 38 (also made by the hub's profit worker).
+struct TPositionPrice {
+  std::uint8_t Kind;  // 1, 'D' or 'E' from the hub; the producer's own value otherwise
+  char Sign[21];
+  char PositionNo[51];
+  double PreSettlePrice;
+  std::uint8_t Reserved81[16];
+  double CalcPrice;  // last price, else the previous settlement price; 0 asks for a registration
+  std::uint8_t Reserved105[24];  // option price of other producers
+  char UpdateTime[9];            // "%H:%M:%S"
+  std::uint8_t Reserved138[8];
+};
+static_assert(sizeof(TPositionPrice) == 146);
+using TPositionNotice = TPositionPrice;  // the adapters' name (Kind 1, Sign, PositionNo)
+
+// Summary price update, event 71.
+struct TSummaryPrice {
+  char Sign[21];
+  TLegKey Contract;
+  char UserNo[21];
+  double PreSettlePrice;
+  double CalcPrice;
+};
+static_assert(sizeof(TSummaryPrice) == 104);
+
 #pragma pack(pop)
 
 // ---- In-process records with links (natural layout) ----------------------
@@ -533,13 +573,13 @@ struct TOrder {
   char OrderNo[21];
   char LocalNo[21];
   char SystemNo[51];
-  char SystemNo2[51];
+  char SystemNo2[51];  // ExchangeSystemNo
   char StateText1[11];
   char ParticipantNo[11];
   char TraderNo[11];
-  char OperNo[21];
-  char InsertDateTime[21];
-  char UpdateDateTime[21];
+  char OperNo[21];          // InsertNo
+  char InsertDateTime[21];  // InsertTime
+  char UpdateDateTime[21];  // UpdateTime
   char LastDateTime[21];
   char OrderState;
   double MatchPrice;
@@ -549,8 +589,8 @@ struct TOrder {
   std::int32_t MatchQty2;
   std::int32_t ErrorCode;
   char ErrorText[201];
-  char StateFlag1;
-  char IsDeleted;
+  char StateFlag1;  // CancelExclusionFlag
+  char IsDeleted;   // Hidden
   char StateFlag2;
   char StateFlag3;
   std::uint32_t StateValue2;
@@ -560,6 +600,7 @@ struct TOrder {
   const TCommodity* Commodity;
   const TOrderLinkInfo* LinkInfo;
   char StoreFlag;
+  char UpdateNo[21];  // the user who changed it last (in-process only)
 };
 
 struct TMatch {
@@ -571,36 +612,37 @@ struct TMatch {
   char Direct;
   char Offset;
   char Hedge;
-  std::int32_t MatchNumber;
+  std::int32_t MatchNumber;  // stream number
   char MatchFlag1;
   char OrderNo[21];
-  char SystemNo[51];
+  char SystemNo[51];  // ExchangeMatchNo
   char MatchDateTime[21];
   char MatchDateTime2[21];
   double MatchPrice;
   std::int32_t MatchQty;
-  char Deleted;
-  char CurrencyNo[21];
+  char Deleted;  // hide flag ('Y' or 'D' hidden)
+  char CurrencyNo[21];  // FeeCurrency
   char MatchFlag3;
   char CurrencyNo2[21];
   double MatchFee;
-  double Premium;
-  double MatchValue2;
-  double MatchValue3;
+  double Premium;      // FillAmountA
+  double MatchValue2;  // CoverProfit
+  double MatchValue3;  // CoverProfitByTrade
   char MatchText1[11];
   char ParticipantNo[11];
-  char MatchFlag4;
+  char MatchFlag4;  // CloseFlag
   double MatchValue4;
   const TOrder* Order;
   const TCommodity* Commodity;
 };
 
-// A closed position of the hub (natural layout: it links to a fill).
+// A closed position of the hub, event 34 (natural layout: it links to its
+// two fills). Adapters report it as TCloseDetail (RawTradeApi.h).
 struct TClose {
   TLegSignKey Key;
-  char Text67[21];
-  char Text88[21];
-  char Text109[21];
+  char Text67[21];   // CloseNo
+  char Text88[21];   // OpenMatchNo
+  char Text109[21];  // CloseMatchNo
   char UserNo[21];
   std::uint8_t Flag151;
   std::uint8_t Flag152;
@@ -610,10 +652,10 @@ struct TClose {
   std::int32_t Value173;
   std::uint8_t Flag177;
   std::uint8_t Flag178;
-  char Text179[21];
-  double Values200[5];
-  std::uint8_t Reserved240[4];
-  const TMatch* Match;  // its text at MatchDateTime reaches the client; may be null
+  char Text179[21];  // Currency
+  double Values200[5];  // Premium, CloseProfitByDate, SettlePrice, CloseProfitByTrade, -
+  const TMatch* OpenMatch;  // the fill of Text88; may be null
+  const TMatch* Match;      // the fill of Text109; its MatchDateTime reaches the client; may be null
 };
 
 struct TPosition {
@@ -625,19 +667,19 @@ struct TPosition {
   char Hedge;
   std::int32_t PositionNumber1;
   char PositionFlag1;
-  char IsCombDerived;
-  char MatchNo[21];
+  char IsCombDerived;  // ComboDerived
+  char MatchNo[21];    // OpenMatchNo
   char OpenDate[21];
   double OpenPrice;
-  std::int32_t PositionQty;
-  char PositionText1[11];
+  std::int32_t PositionQty;  // Qty
+  char PositionText1[11];    // participant text
   char CurrencyNo[21];
-  double ProfitCalcPrice;
-  double FloatProfit;
-  double FloatProfitTrade;
-  double PreSettlePrice;
+  double ProfitCalcPrice;   // MarkPrice
+  double FloatProfit;       // DailyFloatProfit
+  double FloatProfitTrade;  // FloatProfit (against the open price)
+  double PreSettlePrice;    // SettlePrice
   double Deposit;
-  double Deposit2;
+  double Deposit2;  // ExchDeposit
   double PositionValue1;
   char UpdateTime[9];
   std::int32_t PositionNumber2;
@@ -686,13 +728,13 @@ struct TMoney {
   double CashIn;
   double CashOut;
   double FrozenFee;
-  double FrozenDeposit;
+  double FrozenDeposit;  // FrozenMargin
   double Fee;
   double MoneyValue180[3];  // 188 and 196 go to the client
   double PremiumIn;
   double PremiumOut;
-  double CoverProfit;
-  double CoverProfitTBT;
+  double CoverProfit;     // CloseProfit
+  double CoverProfitTBT;  // CloseProfitB
   double MoneyValue236[3];
   double FloatProfit;
   double MoneyValue268;
@@ -718,7 +760,7 @@ struct TMoney {
   double RiskRate3;
   char UpdateTime[11];
   double NetProfit;
-  double ReturnRate;
+  double ReturnRate;  // ProfitRate
   double MoneyValue543;
   const TUserInfo* UserInfo;
 };
@@ -827,11 +869,13 @@ class ITradeData {
   virtual void RegisterSpi(ITradeSpi* spi) = 0;                                                    // 0
   virtual void UnregisterSpi(ITradeSpi* spi) = 0;                                                  // 1
   virtual void GetLogins(IDataContainer* out, const char* sign) = 0;                               // 2
-  virtual const TLogin* GetLogin(const char* userNo, const char* sign) = 0;                        // 3
+  // The hub's own records: an adapter may write into them while it holds
+  // LockData (and reports them afterwards).
+  virtual TLogin* GetLogin(const char* userNo, const char* sign) = 0;                              // 3
   virtual std::uint32_t NextOrderId() = 0;                                                         // 4
   virtual void GetOrders(IDataContainer* out, int flags, const char* sign) = 0;                    // 5
-  virtual const TOrder* FindOrderByNo(const char* orderNo, const char* sign) = 0;                  // 6
-  virtual const TOrder* GetOrder(std::uint32_t orderId) = 0;                                       // 7
+  virtual TOrder* FindOrderByNo(const char* orderNo, const char* sign) = 0;                        // 6
+  virtual TOrder* GetOrder(std::uint32_t orderId) = 0;                                             // 7
   virtual void GetWorkingOrders(IDataContainer* out, int flags, const char* sign) = 0;             // 8
   virtual const TOrder* GetRefOrder(std::uint32_t orderId) = 0;                                    // 9
   virtual const void* FindWorkingQty(const char* userNo, const TContractKey* contract, char hedge) = 0;  // 10
@@ -846,8 +890,8 @@ class ITradeData {
   virtual const TPosition* FindSubPosition(const char* userNo, const TContractKey* contract, char direct,
                                            char hedge, double price) = 0;                          // 19
   virtual void GetPositionTotals(IDataContainer* out, const char* sign) = 0;                       // 20
-  virtual const TPosition* FindPositionTotal(const char* userNo, const TContractKey* contract, char direct,
-                                             char hedge) = 0;                                      // 21
+  virtual TPosition* FindPositionTotal(const char* userNo, const TContractKey* contract, char direct,
+                                       char hedge) = 0;                                            // 21
   virtual void GetRecords34(IDataContainer* out, const char* sign) = 0;                            // 22
   virtual const void* FindRecord34(const char* text1, const char* text2) = 0;                      // 23
   virtual void GetMoneys(IDataContainer* out, const char* sign) = 0;                               // 24
@@ -904,7 +948,8 @@ class ITradeData {
   virtual bool CommoditiesReady() = 0;                                                             // 71
   virtual const TCalcParam* FindCalcParam(const TCalcParamKey* key, bool ask) = 0;                 // 72
   virtual int CountTradable(const char* pattern) = 0;                                              // 73
-  virtual int GetTradableRows(const char* pattern, void* out53ByteRows) = 0;                       // 74
+  // Writes at most `room` rows; returns how many it wrote.
+  virtual int GetTradableRows(const char* pattern, void* out53ByteRows, int room) = 0;             // 74
   virtual bool IsAccessReady() = 0;                                                                // 75
   virtual bool CheckAccess(const void* a, const void* b, const void* c, const void* d) = 0;        // 76
   virtual void GetCombTotals(IDataContainer* out, const char* filter) = 0;                         // 77
@@ -943,6 +988,10 @@ class ITradeData {
   virtual const void* FindCommoditySummary(const void* record, const char* text) = 0;              // 109
   virtual int GetUserInfoCount() = 0;                                                              // 110
   virtual int Reserved111() = 0;                                                                   // 111
+  // The store's data lock (re-entrant). Adapters hold it around their writes
+  // into the hub's records and release it before they report them.
+  virtual void LockData() = 0;                                                                     // 112
+  virtual void UnlockData() = 0;                                                                   // 113
 };
 
 // Bill record of event 25: a head and TextLength bytes of text from byte 59.

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +137,101 @@ TEST(TThread, JoinIsBoundedAndAThreadMayDestroyItsOwnObject) {
   EXPECT_FALSE(thread->Join(10));  // bounded: the body still waits
   body.go.Open();
   body.deleted.Wait();
+}
+
+namespace {
+
+// The destructor's reports in the test below: counted, and the test waits
+// for them instead of sleeping.
+std::mutex gReportMutex;
+std::condition_variable gReported;
+int gReports = 0;
+
+void CountReport(uint32_t, uint32_t) {
+  std::lock_guard<std::mutex> lock(gReportMutex);
+  ++gReports;
+  gReported.notify_all();
+}
+
+// Goes on using the object (TThread's own state, and the subclass's members
+// when it is one) after the stop was asked, for longer than the destructor's
+// report interval.
+struct Lingering : TRunnable {
+  Lingering(Gate& release, std::atomic<bool>& wrote) : release_(release), wrote_(wrote) {}
+  void Use(TThread& owner, int* values, size_t count) {
+    while (!owner.IsStopped()) std::this_thread::yield();
+    release_.Wait();
+    // Reads and writes after the destructor has run out of its interval:
+    // freed memory if the destructor had let go of the thread.
+    for (size_t i = 0; i < count; ++i) values[i] += 1;
+    if (!owner.IsStopped() || owner.GetThreadId() == 0) values[0] = 0;
+    wrote_.store(true);
+  }
+  Gate& release_;
+  std::atomic<bool>& wrote_;
+};
+
+// The thread runs a target and reads only TThread's own state.
+struct LingeringTarget : Lingering {
+  using Lingering::Lingering;
+  void Run() override { Use(*owner, nullptr, 0); }
+  TThread* owner = nullptr;
+};
+
+// The thread runs a subclass's Run over its members; the subclass waits in
+// its own destructor.
+class LingeringThread : public TThread {
+ public:
+  LingeringThread(Gate& release, std::atomic<bool>& wrote) : body_(release, wrote) {}
+  ~LingeringThread() override { StopAndWait(); }
+  void Run() override { body_.Use(*this, values_, std::size(values_)); }
+
+ private:
+  struct Body : Lingering {
+    using Lingering::Lingering;
+    void Run() override {}
+  } body_;
+  int values_[64] = {};
+};
+
+}  // namespace
+
+// A destructor outlives its report interval (a few ms here) and keeps
+// waiting: the thread's later reads and writes of the object are of live
+// memory (AddressSanitizer reports a use after free otherwise) and have
+// happened before the delete returns. Both the destructor of TThread itself
+// and a subclass's StopAndWait.
+TEST(TThread, WaitPastTheReportIntervalKeepsTheObjectAlive) {
+  for (bool subclass : {false, true}) {
+    SCOPED_TRACE(subclass ? "subclass" : "target");
+    TThread::SetStallReport(5, &CountReport);
+    {
+      std::lock_guard<std::mutex> lock(gReportMutex);
+      gReports = 0;
+    }
+    Gate release;
+    std::atomic<bool> wrote{false};
+    std::atomic<bool> wroteBeforeDeleteReturned{false};
+    LingeringTarget target(release, wrote);
+    TThread* thread = nullptr;
+    if (subclass) {
+      thread = new LingeringThread(release, wrote);
+    } else {
+      thread = new TargetThread(&target);
+      target.owner = thread;
+    }
+    thread->Start();
+    std::thread deleter([&] {
+      delete thread;
+      wroteBeforeDeleteReturned.store(wrote.load());
+    });
+    {
+      std::unique_lock<std::mutex> lock(gReportMutex);
+      gReported.wait(lock, [] { return gReports >= 2; });
+    }
+    release.Open();
+    deleter.join();
+    TThread::SetStallReport(TThread::kDestructorJoinMs, nullptr);
+    EXPECT_TRUE(wroteBeforeDeleteReturned.load());
+  }
 }

@@ -8,14 +8,26 @@
 #include <mutex>
 
 // State shared between the object and its thread. The thread holds its own
-// reference, so a thread that outlives a bounded wait never touches freed
-// memory of ours after its Run has returned.
+// reference, so a thread whose object was destroyed on the thread itself
+// never touches freed memory after its Run has returned.
 struct TThread::Shared {
   std::mutex mutex;  // guards started, finished
   std::condition_variable cv;
   bool started = false;
   bool finished = false;
 };
+
+namespace {
+
+std::atomic<uint32_t> gStallEveryMs{TThread::kDestructorJoinMs};
+std::atomic<TThread::StallReport> gStallReport{nullptr};
+
+}  // namespace
+
+void TThread::SetStallReport(uint32_t everyMs, StallReport report) {
+  gStallEveryMs.store(everyMs == 0 ? 1 : everyMs);
+  gStallReport.store(report);
+}
 
 TThread::TThread() : shared_(std::make_shared<Shared>()) {}
 
@@ -28,10 +40,24 @@ TThread::~TThread() {
     thread_.detach();
     return;
   }
-  if (!Join(kDestructorJoinMs)) {
-    std::fprintf(stderr, "TThread: thread %u did not stop within %u ms; detached\n",
-                 threadId_.load(), kDestructorJoinMs);
-    thread_.detach();
+  // The thread may still read this object (its stop flag, its target, a
+  // subclass's members), so it is joined however long that takes.
+  WaitWithoutLimit();
+}
+
+void TThread::WaitWithoutLimit() {
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  uint32_t waited = 0;
+  for (;;) {
+    const uint32_t every = gStallEveryMs.load();
+    if (Join(every)) return;
+    waited += every;
+    if (StallReport report = gStallReport.load()) {
+      report(threadId_.load(), waited);
+    } else {
+      std::fprintf(stderr, "TThread: thread %u has not stopped after %u ms; still waiting\n", threadId_.load(),
+                   waited);
+    }
   }
 }
 
@@ -92,6 +118,11 @@ bool TThread::Join(uint32_t timeoutMs) {
 bool TThread::StopAndJoin(uint32_t timeoutMs) {
   Stop();
   return Join(timeoutMs);
+}
+
+void TThread::StopAndWait() {
+  Stop();
+  WaitWithoutLimit();
 }
 
 bool TThread::IsFinished() const {

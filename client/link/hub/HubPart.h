@@ -4,6 +4,7 @@
 // lists gathered per page key first).
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "LinkPart.h"
 #include "SeriesGather.h"
@@ -66,6 +67,10 @@ class THubPart final : public TLinkPart {
                    std::uint16_t recordSize, const char* what);
   int SendRecord(std::uint16_t id, const void* record, std::uint32_t size, const char* what);
   int SendPageId(std::uint16_t id, const void* pageId22, const char* what);
+  // A key asked for again: what was gathered for it is stale and must not
+  // be joined to the new answer.
+  void DropStale(TSeriesGather& gather, std::string_view key, const char* what);
+  void DropStalePage(std::string_view key);
 
   // Pushes and answers (reader threads).
   void RegisterHandlers();

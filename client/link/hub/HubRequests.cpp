@@ -89,6 +89,26 @@ int THubPart::SendPageList(std::uint16_t id, const char* key, std::uint32_t n, c
   return Send(id, body.data(), static_cast<std::uint32_t>(body.size()), recordSize, 1);
 }
 
+namespace {
+// The key field of a caller's record at `at` (at most 20 characters, as the
+// request carries it).
+std::string_view RecordKey(const void* record, std::size_t at) {
+  return ArgText(static_cast<const char*>(record) + at, kKeySize - 1);
+}
+}  // namespace
+
+void THubPart::DropStale(TSeriesGather& gather, std::string_view key, const char* what) {
+  if (gather.Drop(key))
+    core_.LogFormat("%s 重新请求,丢弃未收全的数据 页面:%.*s", what, int(key.size()), key.data());
+}
+
+void THubPart::DropStalePage(std::string_view key) {
+  for (TSeriesGather* gather : {&gridRows_, &kLines_, &timeLines_, &dealTicks_, &hubData5507_})
+    DropStale(*gather, key, "CreatePage");
+  if (pageItems_.Drop(key))
+    core_.LogFormat("CreatePage 重新请求,丢弃未收全的数据 页面:%.*s", int(key.size()), key.data());
+}
+
 int THubPart::HubSubscribeQuote(const char* codes, int n) { return SendCodes(0x5100, codes, n, "HubSubscribeQuote"); }
 
 int THubPart::HubUnsubscribeQuote(const char* codes, int n) {
@@ -107,7 +127,10 @@ int THubPart::SendPageId(std::uint16_t id, const void* pageId22, const char* wha
   return Send(id, body.data(), 22, 22);
 }
 
-int THubPart::CreatePage(const void* pageId22) { return SendPageId(0x5000, pageId22, "CreatePage"); }
+int THubPart::CreatePage(const void* pageId22) {
+  if (pageId22) DropStalePage(RecordKey(pageId22, 1));
+  return SendPageId(0x5000, pageId22, "CreatePage");
+}
 
 int THubPart::FreePage(const void* pageId22) { return SendPageId(0x5002, pageId22, "FreePage"); }
 
@@ -147,6 +170,7 @@ int THubPart::SortPage(const char* key, std::uint8_t value, int n, const char* c
     core_.LogFormat("SortPage 参数无效,不发送 合约数:%d", n);
     return -1;
   }
+  DropStale(gridRows_, ArgText(key, kKeySize - 1), "SortPage");
   const std::uint32_t sequence = core_.NextSequence();
   const int frames = n / kSortCodesPerFrame + 1;
   std::vector<std::uint8_t> body;
@@ -171,7 +195,12 @@ int THubPart::SortPage(const char* key, std::uint8_t value, int n, const char* c
   return 0;
 }
 
-int THubPart::SubscribeKLine(const void* record145) { return SendRecord(0x5300, record145, 145, "SubscribeKLine"); }
+// The chart, time-line and deal-tick records carry the page key at byte 114
+// (K-line, time line) or 113 (deal ticks).
+int THubPart::SubscribeKLine(const void* record145) {
+  if (record145) DropStale(kLines_, RecordKey(record145, 114), "SubscribeKLine");
+  return SendRecord(0x5300, record145, 145, "SubscribeKLine");
+}
 
 int THubPart::UnsubscribeKLine(const void* record122) {
   return SendRecord(0x5302, record122, 122, "UnsubscribeKLine");
@@ -180,6 +209,7 @@ int THubPart::UnsubscribeKLine(const void* record122) {
 int THubPart::GetDealStat(const void* record122) { return SendRecord(0x5500, record122, 122, "GetDealStat"); }
 
 int THubPart::SubscribeTimeLine(const void* record135) {
+  if (record135) DropStale(timeLines_, RecordKey(record135, 114), "SubscribeTimeLine");
   return SendRecord(0x5304, record135, 135, "SubscribeTimeLine");
 }
 
@@ -188,6 +218,7 @@ int THubPart::UnsubscribeTimeLine(const void* record122) {
 }
 
 int THubPart::SubscribeDealTicks(const void* record134) {
+  if (record134) DropStale(dealTicks_, RecordKey(record134, 113), "SubscribeDealTicks");
   return SendRecord(0x5308, record134, 134, "SubscribeDealTicks");
 }
 

@@ -7,20 +7,40 @@ namespace clientlink {
 
 namespace {
 
-// The open entry of key, or a new one at the back (dropping the oldest when
-// maxOpen are open; its key goes to *evicted).
+TGatherNow SteadyNow(TGatherNow now) {
+  if (now) return now;
+  return [] { return TGatherClock::now(); };
+}
+
+// Drops the entries that had no frame for longer than idleLimit; their keys
+// go to *dropped.
 template <class Entry>
-Entry& OpenEntry(std::vector<Entry>& open, std::string_view key, std::size_t maxOpen, std::optional<std::string>* evicted,
-                 bool* created) {
+void DropIdle(std::vector<Entry>& open, TGatherClock::time_point now, std::chrono::milliseconds idleLimit,
+              std::vector<std::string>* dropped) {
+  auto idle = [&](const Entry& e) { return now - e.lastFrame > idleLimit; };
+  for (const Entry& e : open)
+    if (idle(e)) dropped->push_back(e.key);
+  open.erase(std::remove_if(open.begin(), open.end(), idle), open.end());
+}
+
+// The open entry of key, or a new one at the back (dropping the oldest when
+// maxOpen are open; its key goes to *dropped). Either way stamped `now`.
+template <class Entry>
+Entry& OpenEntry(std::vector<Entry>& open, std::string_view key, std::size_t maxOpen, TGatherClock::time_point now,
+                 std::vector<std::string>* dropped, bool* created) {
   auto it = std::find_if(open.begin(), open.end(), [&](const Entry& e) { return e.key == key; });
   *created = it == open.end();
-  if (!*created) return *it;
+  if (!*created) {
+    it->lastFrame = now;
+    return *it;
+  }
   if (open.size() >= maxOpen && !open.empty()) {
-    *evicted = open.front().key;
+    dropped->push_back(open.front().key);
     open.erase(open.begin());
   }
   open.emplace_back();
   open.back().key = std::string(key);
+  open.back().lastFrame = now;
   return open.back();
 }
 
@@ -33,25 +53,30 @@ Entry TakeEntry(std::vector<Entry>& open, std::string_view key) {
 }
 
 template <class Entry>
-void DropEntry(std::vector<Entry>& open, std::string_view key) {
-  open.erase(std::remove_if(open.begin(), open.end(), [&](const Entry& e) { return e.key == key; }), open.end());
+bool DropEntry(std::vector<Entry>& open, std::string_view key) {
+  const auto end = std::remove_if(open.begin(), open.end(), [&](const Entry& e) { return e.key == key; });
+  const bool found = end != open.end();
+  open.erase(end, open.end());
+  return found;
 }
 
 }  // namespace
 
 TSeriesGather::TSeriesGather(std::uint32_t itemSize, std::uint32_t capacity, std::size_t maxOpen,
-                             TEvictNotice evicted)
+                             TEvictNotice evicted, std::chrono::milliseconds idleLimit, TGatherNow now)
     : itemSize_(itemSize), capacity_(capacity), maxOpen_(std::max<std::size_t>(maxOpen, 1)),
-      evicted_(std::move(evicted)) {}
+      evicted_(std::move(evicted)), idleLimit_(idleLimit), now_(SteadyNow(std::move(now))) {}
 
 std::optional<TSeriesGather::TSeries> TSeriesGather::Add(std::string_view key, std::uint8_t flag, std::int32_t value,
                                                          const std::uint8_t* items, std::uint32_t n, bool last) {
-  std::optional<std::string> evicted;
+  std::vector<std::string> dropped;
   std::optional<TSeries> done;
+  const TGatherClock::time_point now = now_();
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    DropIdle(open_, now, idleLimit_, &dropped);
     bool created = false;
-    TSeries& series = OpenEntry(open_, key, maxOpen_, &evicted, &created);
+    TSeries& series = OpenEntry(open_, key, maxOpen_, now, &dropped, &created);
     if (created) {
       series.flag = flag;
       series.value = value;
@@ -63,13 +88,14 @@ std::optional<TSeriesGather::TSeries> TSeriesGather::Add(std::string_view key, s
     }
     if (last) done = TakeEntry(open_, key);
   }
-  if (evicted && evicted_) evicted_(*evicted);
+  if (evicted_)
+    for (const std::string& k : dropped) evicted_(k);
   return done;
 }
 
-void TSeriesGather::Drop(std::string_view key) {
+bool TSeriesGather::Drop(std::string_view key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  DropEntry(open_, key);
+  return DropEntry(open_, key);
 }
 
 std::size_t TSeriesGather::OpenCount() {
@@ -82,18 +108,22 @@ std::uint32_t TPageItemGather::TItems::ReportedCount() const {
   return static_cast<std::uint32_t>(slots.size());
 }
 
-TPageItemGather::TPageItemGather(std::uint32_t capacity, std::size_t maxOpen, TEvictNotice evicted)
-    : capacity_(capacity), maxOpen_(std::max<std::size_t>(maxOpen, 1)), evicted_(std::move(evicted)) {}
+TPageItemGather::TPageItemGather(std::uint32_t capacity, std::size_t maxOpen, TEvictNotice evicted,
+                                 std::chrono::milliseconds idleLimit, TGatherNow now)
+    : capacity_(capacity), maxOpen_(std::max<std::size_t>(maxOpen, 1)), evicted_(std::move(evicted)),
+      idleLimit_(idleLimit), now_(SteadyNow(std::move(now))) {}
 
 std::optional<TPageItemGather::TItems> TPageItemGather::Add(std::string_view key, const std::uint8_t* item169,
                                                             const std::uint8_t* subRecords, std::uint32_t n,
                                                             bool last) {
-  std::optional<std::string> evicted;
+  std::vector<std::string> dropped;
   std::optional<TItems> done;
+  const TGatherClock::time_point now = now_();
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    DropIdle(open_, now, idleLimit_, &dropped);
     bool created = false;
-    TItems& entry = OpenEntry(open_, key, maxOpen_, &evicted, &created);
+    TItems& entry = OpenEntry(open_, key, maxOpen_, now, &dropped, &created);
     if (entry.slots.size() < capacity_) {
       korvane::TPageItemSlot slot{};
       std::memcpy(slot.Item, item169, kPageItemSize);
@@ -107,13 +137,14 @@ std::optional<TPageItemGather::TItems> TPageItemGather::Add(std::string_view key
     }
     if (last) done = TakeEntry(open_, key);
   }
-  if (evicted && evicted_) evicted_(*evicted);
+  if (evicted_)
+    for (const std::string& k : dropped) evicted_(k);
   return done;
 }
 
-void TPageItemGather::Drop(std::string_view key) {
+bool TPageItemGather::Drop(std::string_view key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  DropEntry(open_, key);
+  return DropEntry(open_, key);
 }
 
 std::size_t TPageItemGather::OpenCount() {

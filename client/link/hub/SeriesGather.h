@@ -3,8 +3,12 @@
 // items) until the frame that ends it. The quote hub pushes from several
 // threads, so the frames of two pages may interleave: each key gathers on
 // its own, every series is cut at the kind's capacity, and only a few series
-// stay open per kind (the oldest is dropped when another key starts).
+// stay open per kind (the oldest is dropped when another key starts). A
+// series whose last frame never comes must not swallow the next one of its
+// key: an open series that has had no frame for the idle limit is dropped,
+// and the hub part drops a key's series when it asks for that key again.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -19,8 +23,13 @@
 namespace clientlink {
 
 // Called (outside the gather's lock) with the key of a series dropped
-// because too many were open.
+// because too many were open or because it stayed idle too long.
 using TEvictNotice = std::function<void(const std::string& key)>;
+using TGatherClock = std::chrono::steady_clock;
+// The time source of the idle limit (tests pass their own).
+using TGatherNow = std::function<TGatherClock::time_point()>;
+// An open series with no frame for this long is dropped.
+inline constexpr std::chrono::milliseconds kSeriesIdleLimit{30000};
 
 class TSeriesGather {
  public:
@@ -30,17 +39,20 @@ class TSeriesGather {
     std::int32_t value = 0;   // from the first frame of the key
     std::uint32_t count = 0;  // items held
     std::vector<std::uint8_t> items;
+    TGatherClock::time_point lastFrame;
   };
 
-  TSeriesGather(std::uint32_t itemSize, std::uint32_t capacity, std::size_t maxOpen, TEvictNotice evicted = {});
+  TSeriesGather(std::uint32_t itemSize, std::uint32_t capacity, std::size_t maxOpen, TEvictNotice evicted = {},
+                std::chrono::milliseconds idleLimit = kSeriesIdleLimit, TGatherNow now = {});
 
-  // Appends the frame's n items (those beyond the capacity are cut). On the
-  // frame that ends the series (`last`) the series is handed back and
-  // forgotten.
+  // Drops the open series idle past the limit, then appends the frame's n
+  // items (those beyond the capacity are cut). On the frame that ends the
+  // series (`last`) the series is handed back and forgotten.
   std::optional<TSeries> Add(std::string_view key, std::uint8_t flag, std::int32_t value, const std::uint8_t* items,
                              std::uint32_t n, bool last);
-  // Forgets what was gathered for key (a frame of it had to be dropped).
-  void Drop(std::string_view key);
+  // Forgets what was gathered for key (a frame of it had to be dropped, or
+  // the key is being asked for again); true when a series was open.
+  bool Drop(std::string_view key);
   std::size_t OpenCount();
 
  private:
@@ -48,6 +60,8 @@ class TSeriesGather {
   const std::uint32_t capacity_;
   const std::size_t maxOpen_;
   TEvictNotice evicted_;
+  const std::chrono::milliseconds idleLimit_;
+  TGatherNow now_;
   std::mutex mutex_;            // guards open_
   std::vector<TSeries> open_;  // oldest first
 };
@@ -60,23 +74,27 @@ class TPageItemGather {
     std::string key;
     std::vector<korvane::TPageItemSlot> slots;
     std::vector<std::vector<std::uint8_t>> subRecords;  // owned copies the slots point into
+    TGatherClock::time_point lastFrame;
     // Slots to report: a lone slot whose item begins with a zero byte is an
     // empty list.
     std::uint32_t ReportedCount() const;
   };
 
-  TPageItemGather(std::uint32_t capacity, std::size_t maxOpen, TEvictNotice evicted = {});
+  TPageItemGather(std::uint32_t capacity, std::size_t maxOpen, TEvictNotice evicted = {},
+                  std::chrono::milliseconds idleLimit = kSeriesIdleLimit, TGatherNow now = {});
 
   // item169: the item; subRecords: its n sub-records of 29 bytes.
   std::optional<TItems> Add(std::string_view key, const std::uint8_t* item169, const std::uint8_t* subRecords,
                             std::uint32_t n, bool last);
-  void Drop(std::string_view key);
+  bool Drop(std::string_view key);
   std::size_t OpenCount();
 
  private:
   const std::uint32_t capacity_;
   const std::size_t maxOpen_;
   TEvictNotice evicted_;
+  const std::chrono::milliseconds idleLimit_;
+  TGatherNow now_;
   std::mutex mutex_;           // guards open_
   std::vector<TItems> open_;  // oldest first
 };

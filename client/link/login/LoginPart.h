@@ -6,6 +6,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -67,6 +69,8 @@ class TLoginPart final : public TLinkPart {
 
  private:
   using TTextSet = std::set<std::string, std::less<>>;
+  template <class T>
+  using TPublished = std::deque<T>;  // published copies; grows at the back, so addresses stay
   using TCodeEntry = std::array<char, 32>;  // code char[11], text char[21]
 
   void RegisterHandlers();
@@ -80,8 +84,14 @@ class TLoginPart final : public TLinkPart {
   void OnLoginInfoRsp(const TFrame& frame);
   void OnLoginStateNtf(const TFrame& frame);
   void OnUserInfoRsp(const TFrame& frame);
-  // Stores a copy of the record and returns the stored entry (stable).
+  // Publishes a copy of the record (and new copies of the user records
+  // that pointed to the previous one) and returns it.
   const korvane::TLoginInfo* StoreLogin(const std::uint8_t* record);
+  // Publishes `record` under key in table unless it equals the current
+  // copy; returns the current copy. Login lock held.
+  template <class T>
+  const T* Publish(std::map<std::string, const T*, std::less<>>& table, TPublished<T>& copies, std::string key,
+                   const T& record);
   void OnLoginReady(const korvane::TLoginInfo& login);
 
   // Account answers and notices.
@@ -107,10 +117,18 @@ class TLoginPart final : public TLinkPart {
   bool RecordsFit(const TFrame& frame, std::uint32_t size);
   bool UserLoginReady(const std::string& userSign);  // login lock held
 
-  std::mutex loginMutex_;  // the login lock: guards the four tables below
-  std::map<std::string, korvane::TLoginInfo, std::less<>> logins_;  // user + sign; never removed
-  std::map<std::string, korvane::TUserRecord, std::less<>> users_;  // user + sign
-  std::map<std::string, korvane::TBankAccountData, std::less<>> bankAccounts_;  // "user_sign_bank_account"
+  // A stored login, user or bank-account record changes by publishing a new
+  // copy that the table then points to; a published copy is never written
+  // again nor freed while the part lives. Callers and subscribers read the
+  // pointers they were handed without our lock while the reader threads
+  // store newer copies. An update equal to the current copy publishes none.
+  std::mutex loginMutex_;  // the login lock: guards the tables and copies below
+  TPublished<korvane::TLoginInfo> loginCopies_;
+  TPublished<korvane::TUserRecord> userCopies_;
+  TPublished<korvane::TBankAccountData> bankCopies_;
+  std::map<std::string, const korvane::TLoginInfo*, std::less<>> logins_;  // user + sign; never removed
+  std::map<std::string, const korvane::TUserRecord*, std::less<>> users_;  // user + sign
+  std::map<std::string, const korvane::TBankAccountData*, std::less<>> bankAccounts_;  // "user_sign_bank_account"
   std::map<std::string, korvane::TTradeLoginInfo, std::less<>> loginRequests_;  // user; passwords wiped
 
   // Lists A, B and C, guarded by core_.AccountLock() (shared with the
@@ -124,5 +142,15 @@ class TLoginPart final : public TLinkPart {
   std::string billText_;
   bool billTooLong_ = false;  // the bill of billSequence_ passed kMaxBillText
 };
+
+template <class T>
+const T* TLoginPart::Publish(std::map<std::string, const T*, std::less<>>& table, TPublished<T>& copies,
+                             std::string key, const T& record) {
+  const T*& current = table[std::move(key)];
+  if (current && std::memcmp(current, &record, sizeof record) == 0) return current;
+  copies.push_back(record);
+  current = &copies.back();
+  return current;
+}
 
 }  // namespace clientlink

@@ -42,11 +42,20 @@ const korvane::TLoginInfo* TLoginPart::StoreLogin(const std::uint8_t* record) {
   std::memcpy(&login, record, sizeof login);
   TerminateLoginTexts(login);
   std::lock_guard<std::mutex> lock(loginMutex_);
-  // Entries are overwritten in place and never removed: user records and
-  // subscribers keep pointers to them.
-  korvane::TLoginInfo& stored = logins_[UserSignKey(Field(login.UserNo), Field(login.Sign))];
-  stored = login;
-  return &stored;
+  const std::string key = UserSignKey(Field(login.UserNo), Field(login.Sign));
+  auto previous = logins_.find(key);
+  const korvane::TLoginInfo* before = previous == logins_.end() ? nullptr : previous->second;
+  const korvane::TLoginInfo* stored = Publish(logins_, loginCopies_, key, login);
+  if (before && before != stored) {
+    // The user records of this login follow it to the new copy.
+    for (auto& [userKey, user] : users_) {
+      if (user->Login != before) continue;
+      korvane::TUserRecord moved = *user;
+      moved.Login = stored;
+      Publish(users_, userCopies_, userKey, moved);
+    }
+  }
+  return stored;
 }
 
 void TLoginPart::OnTradeLoginRsp(const TFrame& frame) {
@@ -129,18 +138,21 @@ void TLoginPart::OnUserInfoRsp(const TFrame& frame) {
     }
     std::lock_guard<std::mutex> lock(loginMutex_);
     auto login = logins_.find(UserSignKey(Field(info.UserNo), Field(info.Sign)));
-    const korvane::TLoginInfo* loginRecord = login == logins_.end() ? nullptr : &login->second;
-    auto [it, added] = users_.try_emplace(UserSignKey(Field(info.AccountText), Field(info.Sign)));
-    korvane::TUserRecord& user = it->second;
-    if (added) {
-      user = {};
+    const korvane::TLoginInfo* loginRecord = login == logins_.end() ? nullptr : login->second;
+    std::string userKey = UserSignKey(Field(info.AccountText), Field(info.Sign));
+    auto current = users_.find(userKey);
+    korvane::TUserRecord user{};
+    if (current == users_.end()) {
       PutText(user.User, Field(info.AccountText));
       PutText(user.Sign, Field(info.Sign));
       user.Login = loginRecord;
-    } else if (loginRecord) {
-      user.Login = loginRecord;
+    } else {
+      user = *current->second;
+      if (loginRecord) user.Login = loginRecord;
     }
+    std::memset(user.Name, 0, sizeof user.Name);
     PutText(user.Name, Field(info.UserName));
+    Publish(users_, userCopies_, std::move(userKey), user);
   }
   if (!frame.IsLast()) return;
   core_.Notify<korvane::IClientTradeSpi>(korvane::kSpiClientTrade,

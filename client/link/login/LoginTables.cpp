@@ -1,6 +1,6 @@
 // The local reads of the login, user, bank-account and login-request
 // tables, all under the login lock; and the bank accounts the server sends.
-// Pointers handed out point into the tables, whose entries never move.
+// Pointers handed out point to published copies, which never change.
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "LinkCore.h"
 #include "LoginPart.h"
 #include "LoginRecords.h"
-#include "RefDataPart.h"
+#include "refdata/RefDataLink.h"
 #include "refdata/Paging.h"
 
 namespace clientlink {
@@ -61,7 +61,7 @@ int TLoginPart::GetLogins(const char* user, const char* sign, const korvane::TLo
   if (!out) return 0;
   std::lock_guard<std::mutex> lock(loginMutex_);
   return PageByUserSign(logins_, user, sign, max, next,
-                        [&](const korvane::TLoginInfo& login, int i) { out[i] = &login; });
+                        [&](const korvane::TLoginInfo* login, int i) { out[i] = login; });
 }
 
 int TLoginPart::GetUserCount() {
@@ -73,13 +73,13 @@ int TLoginPart::GetUsers(const char* user, const char* sign, const void** out, i
   if (!out) return 0;
   std::lock_guard<std::mutex> lock(loginMutex_);
   return PageByUserSign(users_, user, sign, max, next,
-                        [&](const korvane::TUserRecord& record, int i) { out[i] = &record; });
+                        [&](const korvane::TUserRecord* record, int i) { out[i] = record; });
 }
 
 bool TLoginPart::UserLoginReady(const std::string& userSign) {
   auto it = users_.find(userSign);
   if (it == users_.end()) return false;
-  const korvane::TLoginInfo* login = it->second.Login;
+  const korvane::TLoginInfo* login = it->second->Login;
   return login && login->IsReady != 0;
 }
 
@@ -96,7 +96,7 @@ void TLoginPart::OnBankAccounts(const TFrame& frame) {
                                {account.CurrencyNo, sizeof account.CurrencyNo},
                                {account.BankName, sizeof account.BankName}})
       TerminateText(field, size);
-    bankAccounts_[BankAccountKey(&account)] = account;
+    Publish(bankAccounts_, bankCopies_, BankAccountKey(&account), account);
   }
 }
 
@@ -104,8 +104,8 @@ int TLoginPart::GetBankAccountCount() {
   std::lock_guard<std::mutex> lock(loginMutex_);
   int n = 0;
   for (const auto& [key, account] : bankAccounts_) {
-    std::string userSign(Field(account.UserNo));
-    userSign += Field(account.Sign);
+    std::string userSign(Field(account->UserNo));
+    userSign += Field(account->Sign);
     if (UserLoginReady(userSign)) ++n;
   }
   return n;
@@ -122,9 +122,9 @@ int TLoginPart::GetBankAccounts(const void* key, const void** out, int max, bool
   }
   int n = 0;
   for (; it != bankAccounts_.end() && n < max; ++it) {
-    std::string userSign(Field(it->second.UserNo));
-    userSign += Field(it->second.Sign);
-    if (UserLoginReady(userSign)) out[n++] = &it->second;
+    std::string userSign(Field(it->second->UserNo));
+    userSign += Field(it->second->Sign);
+    if (UserLoginReady(userSign)) out[n++] = it->second;
     if (!next) break;
   }
   return n;
@@ -135,7 +135,7 @@ const void* TLoginPart::GetUserRecord(const char* user) {
   const std::string_view wanted = ArgText(user);
   std::lock_guard<std::mutex> lock(loginMutex_);
   for (const auto& [key, record] : users_) {
-    if (Field(record.User) == wanted && record.Login && record.Login->IsReady != 0) return &record;
+    if (Field(record->User) == wanted && record->Login && record->Login->IsReady != 0) return record;
   }
   return nullptr;
 }
@@ -166,7 +166,7 @@ bool TLoginPart::GetUserTradeSite(korvane::TSiteInfo* out, const char* user) {
   const std::string_view wanted = ArgText(user);
   if (!wanted.empty()) return siteOf(wanted);
   for (const auto& [key, login] : logins_) {
-    if (login.IsReady != 0 && siteOf(Field(login.UserNo))) return true;
+    if (login->IsReady != 0 && siteOf(Field(login->UserNo))) return true;
   }
   return false;
 }

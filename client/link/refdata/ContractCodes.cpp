@@ -39,7 +39,7 @@ std::string MonthPart(std::string_view part, const char* month) {
 enum TIndexText { kIndex, kMain, kNear, kFutureTotal, kOptionIndex, kTotal };
 const char* IndexText(TIndexText which, int language) {
   static const char* const kTexts[6][3] = {
-      {"指数", "指數", "INDEX"},
+      {"指数", "指数", "INDEX"},
       {"主连", "主連 ", " MAIN"},
       {"近月", "近月", "SPOT"},
       {"期货总量", "期貨總量", "FUTURE TOTAL"},

@@ -22,11 +22,6 @@ namespace clientlink {
 using namespace korvane;
 namespace {
 
-const bool registered = (SetRefDataFactory([](TLinkCore& core) -> std::unique_ptr<IRefDataPart> {
-                           return std::make_unique<TRefDataLink>(core);
-                         }),
-                         true);
-
 #pragma pack(push, 1)
 struct TCode21 {
   char Code[21];
@@ -58,7 +53,7 @@ bool EachRecord(TLinkCore& core, const TFrame& f, Fn&& fn) {
 }  // namespace
 
 TRefDataLink::TRefDataLink(TLinkCore& core)
-    : IRefDataPart(core),
+    : TLinkPart(core),
       subscriptions_(
           [&core](char kind, std::uint16_t id, const void* body, std::uint32_t size, std::uint16_t recordSize,
                   std::uint16_t count, std::uint32_t sequence) {

@@ -1,113 +1,123 @@
 // ClientLink's reference-data part: owns the reference tables, the trading-
 // time templates and the quote subscriptions, registers the handlers of the
 // server's reference-data replies, follows the quote stages, and serves the
-// IClientLink slots that read or request them.
+// IClientLink slots that read or request them (the data manager forwards
+// them here). Owned by the link core like the other parts.
 #pragma once
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
+#include <korvane/ClientLinkApi.h>
+#include <korvane/VornApi.h>
+
 #include "Dispatch.h"
+#include "LinkPart.h"
 #include "QuoteSubscriptions.h"
 #include "RefData.h"
-#include "RefDataPart.h"
 #include "TimeTemplates.h"
 
 namespace clientlink {
 
-class TRefDataLink final : public IRefDataPart {
+class TRefDataLink final : public TLinkPart {
  public:
   explicit TRefDataLink(TLinkCore& core);
 
   TRefData& Tables() { return tables_; }
   TTimeTemplates& Templates() { return templates_; }
 
-  void OnSpreadConfigStored(const korvane::TSpreadConfig& config) override;
-  void OnSpreadConfigRemoved(const char* key) override;
+  // A spread configuration of the server was stored (0x60A1, 0x60A5) or
+  // removed (0x60A3); called holding TLinkCore::SpreadLock(), so the local
+  // spread definition derived from it changes under the same lock.
+  void OnSpreadConfigStored(const korvane::TSpreadConfig& config);
+  void OnSpreadConfigRemoved(const char* key);
 
-  int GetQuoteAddressCount() override;
-  int GetQuoteAddresses(const char* key1, const char* key2, korvane::TQuoteAddr* out, int max, bool next) override;
-  int GetTradeAddressCount() override;
-  int GetTradeAddresses(const char* key1, const char* key2, korvane::TSiteInfo* out, int max, bool next) override;
-  int GetPlateCount() override;
-  int GetPlates(int from, const korvane::TPlateEntry** out, int max) override;
-  int GetPlateContractCount(const char* plate) override;
-  int GetPlateContracts(const char* plate, int from, const void** out, int max) override;
-  int QuoteAuthLogin(const char* user, const char* password) override;
-  int QuoteAuthLogout(const char* user) override;
+  // IClientLink slots served by the reference data, in slot order.
+
+  int GetQuoteAddressCount();
+  int GetQuoteAddresses(const char* key1, const char* key2, korvane::TQuoteAddr* out, int max, bool next);
+  int GetTradeAddressCount();
+  int GetTradeAddresses(const char* key1, const char* key2, korvane::TSiteInfo* out, int max, bool next);
+  int GetPlateCount();
+  int GetPlates(int from, const korvane::TPlateEntry** out, int max);
+  int GetPlateContractCount(const char* plate);
+  int GetPlateContracts(const char* plate, int from, const void** out, int max);
+  int QuoteAuthLogin(const char* user, const char* password);
+  int QuoteAuthLogout(const char* user);
   int SetQuoteServer(const char* key1, const char* key2, const char* address, std::uint16_t port, const char* extra1,
-                     const char* extra2, int linkKind) override;
-  int GetQuoteServerAddress(korvane::TQuoteAddr* out, bool history) override;
-  int GetExchangeCount() override;
-  int GetExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next) override;
-  int GetCommodityCount(const char* exchange) override;
+                     const char* extra2, int linkKind);
+  int GetQuoteServerAddress(korvane::TQuoteAddr* out, bool history);
+  int GetExchangeCount();
+  int GetExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next);
+  int GetCommodityCount(const char* exchange);
   int GetCommodities(const char* exchange, const char* from, const korvane::TCommodityEntry** out, int max,
-                     bool next) override;
-  int GetContractCount(const char* commodity) override;
+                     bool next);
+  int GetContractCount(const char* commodity);
   int GetContracts(const char* commodity, const char* from, const korvane::TContractEntry** out, int max,
-                   bool next) override;
-  const korvane::TContractEntry* GetVirtualContract(const char* code) override;
-  int GetContractCodeInfo(const char* code, char* out101) override;
-  int GetContractShortCode(const char* code, char* out101) override;
-  int GetContractDisplayName(const char* code, char* out101) override;
-  int GetOptionExchangeCount() override;
-  int GetOptionExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next) override;
-  int GetOptionCommodityCount(const char* exchange) override;
+                   bool next);
+  const korvane::TContractEntry* GetVirtualContract(const char* code);
+  int GetContractCodeInfo(const char* code, char* out101);
+  int GetContractShortCode(const char* code, char* out101);
+  int GetContractDisplayName(const char* code, char* out101);
+  int GetOptionExchangeCount();
+  int GetOptionExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next);
+  int GetOptionCommodityCount(const char* exchange);
   int GetOptionCommodities(const char* exchange, const char* from, const korvane::TCommodityEntry** out, int max,
-                           bool next) override;
-  int GetOptionSeriesCount(const char* commodity) override;
+                           bool next);
+  int GetOptionSeriesCount(const char* commodity);
   int GetOptionSeries(const char* commodity, const char* from, const korvane::TSeriesEntry** out, int max,
-                      bool next) override;
+                      bool next);
   int GetOptionUnderlying(const char* series, const char* from, const korvane::TContractEntry** out, int max,
-                          bool next) override;
-  int GetOptionSeriesName(const char* series, char* out101) override;
-  int GetOptionStrikeCount(const char* series) override;
+                          bool next);
+  int GetOptionSeriesName(const char* series, char* out101);
+  int GetOptionStrikeCount(const char* series);
   int GetOptionContractsByIndex(const char* series, int index, const korvane::TStrikeEntry** out, int max,
-                                bool ascending) override;
+                                bool ascending);
   int GetOptionStrikes(const char* series, const char* fromStrike, const korvane::TStrikeEntry** out, int max,
-                       bool next) override;
+                       bool next);
   int FormatContractPrice(double price, const korvane::TCommodityEntry* commodity, char* out, bool showDenominator,
-                          bool groupThousands) override;
+                          bool groupThousands);
   int FormatPrice(double price, std::uint8_t precision, std::uint16_t denominator, char* out, bool showDenominator,
-                  bool groupThousands) override;
-  int GetTimeSegmentCount(const char* commodity, std::uint32_t date) override;
+                  bool groupThousands);
+  int GetTimeSegmentCount(const char* commodity, std::uint32_t date);
   const korvane::TTimeSegment* GetTimeSegment(const char* commodity, std::int16_t index, std::uint32_t date,
-                                              int* flag) override;
-  int GetTradingMinuteCount(const char* commodity, std::uint32_t date) override;
-  int GetSpreadDefCount(char kind) override;
-  int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind) override;
-  int IsOutsideQuoteRights(const char* code) override;
+                                              int* flag);
+  int GetTradingMinuteCount(const char* commodity, std::uint32_t date);
+  int GetSpreadDefCount(char kind);
+  int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind);
+  int IsOutsideQuoteRights(const char* code);
   // The configuration lists are kept by the tables part, which looks the
   // row up there.
-  int QryCommodityF10(const char* key, void* out4307) override;
-  int QrySnapshots(const char* codes, int n, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence) override;
-  int UnsubscribeQuote(const char* codes, int n, korvane::ISwtQuoteSpi* spi) override;
-  int QryHisQuote(const void* request119, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence) override;
-  int UnsubscribeHisQuote(const char* code, korvane::ISwtQuoteSpi* spi) override;
-  int GetSpreadContractCount() override;
-  int GetSpreadContracts(const char* from, korvane::TCodePair* out, int max, bool next) override;
-  int GetVirtualContractCount() override;
-  int GetVirtualContracts(const char* from, korvane::TCodePair* out, int max, bool next) override;
-  int GetTradingTimes(const char* commodity, korvane::TTimeSegment* out16) override;
-  int UnsubscribeAllQuotes(korvane::ISwtQuoteSpi* spi) override;
-  const korvane::TContractEntry* FindSpreadContract(const char* text) override;
-  int GetCompanyCount() override;
-  int GetCompanies(const char* from, korvane::TCompanyInfo* out, int max, bool next) override;
-  int SyncWatchList(const char* text, std::uint8_t value) override;
-  int CloudConfigSync(const char* text, std::uint8_t value) override;
-  int GetMainContract(const char* code, char* out101) override;
-  int GetContractNameCount() override;
-  int GetContractNames(const char* from, korvane::TCodePair* out, int max, bool next) override;
-  int GetConfigSwitchCount() override;
-  int GetConfigSwitches(const char* from, korvane::TConfigSwitch* out, int max, bool next) override;
-  int GetCommodityTypeMask(const char* commodity) override;
-  int IsSpreadListed(const char* code) override;
-  int HasContract(const char* code) override;
-  int CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out) override;
-  int CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out) override;
-  int CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar) override;
-  std::uint64_t OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar) override;
-  std::uint64_t GetTradingDay(const char* code, std::uint64_t time) override;
-  bool RollContractYear(char* code101) override;
+  int QryCommodityF10(const char* key, void* out4307);
+  int QrySnapshots(const char* codes, int n, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence);
+  int UnsubscribeQuote(const char* codes, int n, korvane::ISwtQuoteSpi* spi);
+  int QryHisQuote(const void* request119, korvane::ISwtQuoteSpi* spi, std::uint32_t* sequence);
+  int UnsubscribeHisQuote(const char* code, korvane::ISwtQuoteSpi* spi);
+  int GetSpreadContractCount();
+  int GetSpreadContracts(const char* from, korvane::TCodePair* out, int max, bool next);
+  int GetVirtualContractCount();
+  int GetVirtualContracts(const char* from, korvane::TCodePair* out, int max, bool next);
+  int GetTradingTimes(const char* commodity, korvane::TTimeSegment* out16);
+  int UnsubscribeAllQuotes(korvane::ISwtQuoteSpi* spi);
+  const korvane::TContractEntry* FindSpreadContract(const char* text);
+  int GetCompanyCount();
+  int GetCompanies(const char* from, korvane::TCompanyInfo* out, int max, bool next);
+  int SyncWatchList(const char* text, std::uint8_t value);
+  int CloudConfigSync(const char* text, std::uint8_t value);
+  int GetMainContract(const char* code, char* out101);
+  int GetContractNameCount();
+  int GetContractNames(const char* from, korvane::TCodePair* out, int max, bool next);
+  int GetConfigSwitchCount();
+  int GetConfigSwitches(const char* from, korvane::TConfigSwitch* out, int max, bool next);
+  int GetCommodityTypeMask(const char* commodity);
+  int IsSpreadListed(const char* code);
+  int HasContract(const char* code);
+  int CalcOptionPrice(const char* seriesKey, const char* strikeText, double underlying, double volatility, int extraDays, double rate, korvane::OptionPriceResult* out);
+  int CalcOptionImplied(const char* seriesKey, const char* strikeText, double underlying, double optionPrice, std::uint16_t extraDays, double rate, bool isCall, double* out);
+  int CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to, bool calendar);
+  std::uint64_t OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n, bool calendar);
+  std::uint64_t GetTradingDay(const char* code, std::uint64_t time);
+  bool RollContractYear(char* code101);
 
  private:
   // Runs compute on the regular template of the code's commodity (under the

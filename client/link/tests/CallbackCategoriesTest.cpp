@@ -69,11 +69,22 @@ TEST_F(CallbackCategories, APointerInTwoCategoriesGetsEachCategorysCalls) {
 }
 
 TEST_F(CallbackCategories, ReservedSlotsAnswerWithoutSending) {
+  test::FakeServer server(install.root);
+  ASSERT_EQ(link.Start(false), 0);
+  ASSERT_EQ(test::IdOf(server.ReadFrame()), 0x0001);
   EXPECT_EQ(link.Reserved49(), 0);
   EXPECT_EQ(link.Reserved154(), 0);
+  EXPECT_EQ(link.Reserved155(), 0);
+  EXPECT_EQ(link.Reserved156(), 0);
   EXPECT_EQ(link.Reserved228(), -1);
   EXPECT_EQ(link.Reserved229(), -1);
   EXPECT_EQ(link.OnRawData(nullptr, 0), -1);
+  const std::uint8_t raw[40] = {'#'};
+  EXPECT_EQ(link.OnRawData(raw, sizeof raw), -1);
+  // The next frame the server reads is the one sent after them: none of
+  // them wrote anything.
+  ASSERT_EQ(link.SpreadConfigGet(), 0);
+  EXPECT_EQ(test::IdOf(server.ReadFrame()), 0x60A4);
 }
 
 }  // namespace

@@ -94,8 +94,14 @@ TEST_F(RefContractCodesTest, DisplayNames) {
   for (auto [code, expected] : cases) EXPECT_EQ(Name(code), expected) << code;
   ref.SetLanguage(1033);
   EXPECT_EQ(Name("DCE|Z|M|MAINF"), "豆粕 MAINF");
+  // Traditional Chinese: the index text is written as in Simplified.
   ref.SetLanguage(1028);
-  EXPECT_EQ(Name("DCE|Z|M|MAINF"), "豆粕主連 F");
+  const std::pair<const char*, const char*> traditional[] = {
+      {"DCE|Z|M|MAINF", "豆粕主連 F"},
+      {"ZCE|Z|SR|INDEX", "白糖指数"},
+      {"ZCE|Z|SR|SUM", "白糖總量"},
+  };
+  for (auto [code, expected] : traditional) EXPECT_EQ(Name(code), expected) << code;
 }
 
 TEST_F(RefContractCodesTest, MainContract) {

@@ -15,6 +15,7 @@
 #include "LinkTestSupport.h"
 #include "RefReplies.h"
 #include "RefTestRecords.h"
+#include "refdata/RefDataLink.h"
 #include "korvane/QuotePipeRecords.h"
 #include "refdata/RefDataLink.h"
 
@@ -70,7 +71,7 @@ class RefLoading : public ::testing::Test {
   void Deliver(const Bytes& bytes) {
     ASSERT_EQ(core->OnRecvData(bytes.data(), std::uint32_t(bytes.size()), 3, 0), int(bytes.size()));
   }
-  IRefDataPart& Ref() { return core->RefData(); }
+  TRefDataLink& Ref() { return core->RefData(); }
   std::string Log() { return test::DataLogText(install.root); }
 
   void LoadBaseData() {

@@ -26,8 +26,9 @@ class Transport : public ::testing::Test {
     ASSERT_EQ(link->Start(false), 0);
     ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0001);
   }
-  void Accept(std::uint32_t serverPid) {
+  void Accept(std::uint32_t serverPid, bool registrations = true) {
     server->Send(0, MakeFrame({.id = 0x0002, .recordSize = 4, .recordCount = 1, .body = test::U32(serverPid)}));
+    if (!registrations) return;
     for (int i = 0; i < 5; ++i) ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0006);
   }
   void TearDown() override {
@@ -48,10 +49,13 @@ TEST_F(Transport, EndOfTheServerProcessRaisesServerGoneOnce) {
   Accept(static_cast<std::uint32_t>(fakeHost->pid()));
   ASSERT_TRUE(fakeHost->Terminate());
   ASSERT_TRUE(events.WaitFor("event 18"));
-  // The exit notice of a server that is gone anyway raises nothing more.
-  server->Send(0, MakeFrame({.id = 0x0005}));
-  server->Send(0, MakeFrame({.id = 0x0007}));
-  ASSERT_EQ(test::IdOf(server->ReadUntil(0x2001)), 0x2001);
+  // The stand-in server still reads its pipe, yet the link counts as closed
+  // from the moment the event is raised.
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
+  // The readers stop with the transport; a later report of the same end
+  // (the exit notice, a stuck write) raises nothing more.
+  link->Core().OnServerGone();
+  link->Core().OnTransportStuck();
   EXPECT_EQ(events.Calls(), (std::vector<std::string>{"event 18"}));
   EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 " + std::to_string(fakeHost->pid())),
             std::string::npos);
@@ -64,8 +68,11 @@ TEST_F(Transport, AServerProcessThatIsAlreadyGoneRaisesServerGone) {
   const auto pid = static_cast<std::uint32_t>(ended->pid());
   ended.reset();  // reaped: the id names no process now
   Build();
-  Accept(pid);
+  // The watch may find the process gone before the registrations are
+  // written, and then they fail as every write after it does.
+  Accept(pid, false);
   ASSERT_TRUE(events.WaitFor("event 18"));
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
   EXPECT_NE(test::DataLogText(install.root).find("对方线程退出 "), std::string::npos);
 }
 
@@ -119,6 +126,11 @@ TEST_F(Transport, ConcurrentWritesNamingANewPipeCreateOneReader) {
   // The one pipe 6 serves frames.
   server->Send(6, MakeFrame({.id = 0x0005}));
   EXPECT_TRUE(events.WaitFor("event 18"));
+  EXPECT_EQ(link->SpreadConfigGet(), -2);
+  // Every reader leaves one line as it ends; a second reader of pipe 6
+  // (made and then replaced, or left running) would leave a second.
+  link.reset();
+  EXPECT_EQ(test::Occurrences(test::PipeLogText(install.root), "线程退出 pipeID:6\r\n"), 1u);
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ void RequestToHub(const TOrderInsertReq& r, TOrderInsert& o) {
   o.ReqFlag8 = r.ReqFlag8;
   o.ReqValue1 = r.ReqValue1;
   CopyText(o.ReqText2, r.ReqText2);  // 22 characters reach the hub
+  // The pipe request carries neither: the hub's defaults.
+  o.AutoClose = 'N';
+  o.BestPrice = 0;
 }
 
 // User, sign and contract key from the pipe's texts.

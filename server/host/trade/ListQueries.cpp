@@ -299,11 +299,11 @@ void OnQryTrade3152Req(TServerManager& manager, const uint8_t* frame, TServerMem
   int count = req.UserNo[0] == '\0' ? 0 : member.tradeData()->CountTradable(req.UserNo);
   std::vector<uint8_t> rows;
   if (count > 0) {
-    // The hub's copy takes no room limit: leave generous room for rows
-    // added between the count and the copy.
+    // Leave room for rows added between the count and the copy; the hub
+    // writes no more than the room it is given.
     const size_t room = static_cast<size_t>(count) * 2 + 256;
     rows.assign(room * kRow, 0);
-    count = member.tradeData()->GetTradableRows(req.UserNo, rows.data());
+    count = member.tradeData()->GetTradableRows(req.UserNo, rows.data(), static_cast<int>(room));
     if (count < 0) count = 0;
     if (static_cast<size_t>(count) > room) {
       manager.log().LogFormat("0x3152记录数 %d 超出空间 %zu", count, room);

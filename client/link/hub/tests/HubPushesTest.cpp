@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
+#include <map>
 
 #include "DataManager.h"
 #include "HubTestSupport.h"
@@ -425,6 +427,61 @@ TEST(HubPushesRandom, NoBodyMakesAHandlerReadOutsideItsFrame) {
     delivered = spi.Calls().size();
   }
   EXPECT_GT(delivered, 100u);
+}
+
+TEST_F(HubPushes, AskingForAKeyAgainDropsWhatWasGatheredForIt) {
+  // Series whose last frame never came: a chart, a time line, a sort, deal
+  // ticks and the items of a page; and one more chart that is not asked for
+  // again.
+  KLine("K", 0, 1, 3, 0, 1);
+  KLine("KEEP", 0, 1, 2, 0, 1);
+  Bytes points = Text("M", 21);
+  points.push_back('Y');
+  Append(points, test::U32(2));
+  Append(points, Items(2, 72, 0));
+  Push(0x5404, points, 72, 0, 1, 'H');
+  GridRows("G", 5, 0, 1);
+  DealTicks("T", 1, 0, 0, 4, 0, 5, 1);
+  PageItem("P", "stale", 0, 0, 1);
+  Sentinel();
+  spi.Clear();
+
+  auto record = [](std::size_t size, std::size_t keyAt, const char* key) {
+    Bytes r(size, 0);
+    std::memcpy(r.data() + keyAt, key, std::strlen(key));
+    return r;
+  };
+  const Bytes kline = record(145, 114, "K"), timeLine = record(135, 114, "M"), ticks = record(134, 113, "T"),
+              page = record(22, 1, "P");
+  EXPECT_EQ(link->SubscribeKLine(kline.data()), 0);
+  EXPECT_EQ(link->SubscribeTimeLine(timeLine.data()), 0);
+  EXPECT_EQ(link->SortPage("G", 0, 0, nullptr), 0);
+  EXPECT_EQ(link->SubscribeDealTicks(ticks.data()), 0);
+  EXPECT_EQ(link->CreatePage(page.data()), 0);
+
+  // The answers to the new requests: one last frame each.
+  KLine("K", 0, 1, 1, 50, 0);
+  KLine("KEEP", 0, 1, 1, 2, 0);
+  points = Text("M", 21);
+  points.push_back('Y');
+  Append(points, test::U32(1));
+  Append(points, Items(1, 72, 50));
+  Push(0x5404, points, 72, 0, 0, 'H');
+  GridRows("G", 1, 50, 0);
+  DealTicks("T", 1, 0, 0, 1, 50, 1, 0);
+  PageItem("P", "fresh", 0, 0, 0);
+  ASSERT_TRUE(spi.WaitForCalls(6));
+  std::map<std::string, HubCall> byKey;
+  for (const HubCall& c : spi.Calls()) byKey[c.key] = c;
+  for (const char* key : {"K", "M", "G", "T", "P"}) {
+    ASSERT_TRUE(byKey.count(key)) << key;
+    EXPECT_EQ(byKey[key].n, 1u) << key;
+  }
+  EXPECT_EQ(ItemTag(byKey["K"].data, 96, 0), 50u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(byKey["P"].data.data())), "fresh");
+  EXPECT_EQ(byKey["KEEP"].n, 3u);  // not asked for again: gathered on
+  EXPECT_NE(test::DataLogText(install.root).find("SubscribeKLine 重新请求,丢弃未收全的数据 页面:K\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -77,6 +77,50 @@ TEST(SeriesGather, DropForgetsTheKey) {
   EXPECT_EQ(a->count, 1u);
 }
 
+// A clock the test moves by hand.
+struct ManualClock {
+  TGatherClock::time_point now{};
+  TGatherNow Source() {
+    return [this] { return now; };
+  }
+};
+
+TEST(SeriesGather, ASeriesIdlePastTheLimitIsDroppedAndItsKeyStartsAfresh) {
+  ManualClock clock;
+  std::vector<std::string> dropped;
+  TSeriesGather gather(8, 100, 4, [&](const std::string& key) { dropped.push_back(key); },
+                       std::chrono::seconds(30), clock.Source());
+  const Bytes one = Items(1, 8, 0), two = Items(1, 8, 1);
+  gather.Add("A", 1, 1, one.data(), 1, false);
+  gather.Add("B", 0, 0, one.data(), 1, false);
+  // Within the limit a series goes on, and each frame restarts its wait.
+  clock.now += std::chrono::seconds(20);
+  gather.Add("B", 0, 0, one.data(), 1, false);
+  clock.now += std::chrono::seconds(20);
+  EXPECT_TRUE(dropped.empty());
+  // A's last frame was 40 s ago: a new frame of A begins a new series.
+  auto a = gather.Add("A", 2, 2, two.data(), 1, true);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->count, 1u);
+  EXPECT_EQ(a->flag, 2);
+  EXPECT_EQ(ItemTag(a->items, 8, 0), 1u);
+  EXPECT_EQ(dropped, std::vector<std::string>{"A"});
+  // Any frame ages out the others too.
+  clock.now += std::chrono::seconds(31);
+  gather.Add("C", 0, 0, one.data(), 1, false);
+  EXPECT_EQ(dropped, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(gather.OpenCount(), 1u);
+}
+
+TEST(SeriesGather, DropSaysWhetherASeriesWasOpen) {
+  TSeriesGather gather(8, 100, 4);
+  const Bytes one = Items(1, 8, 0);
+  gather.Add("A", 0, 0, one.data(), 1, false);
+  EXPECT_TRUE(gather.Drop("A"));
+  EXPECT_FALSE(gather.Drop("A"));
+  EXPECT_EQ(gather.OpenCount(), 0u);
+}
+
 Bytes Item(char first, std::uint32_t subs) {
   Bytes item(169, 0);
   item[0] = static_cast<std::uint8_t>(first);
@@ -113,6 +157,20 @@ TEST(PageItemGather, ALoneEmptyItemCountsAsNoneAndSlotsStopAtTheCapacity) {
   done = gather.Add("Q", item.data(), nullptr, 0, true);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->ReportedCount(), 3u);
+}
+
+TEST(PageItemGather, IdleItemsAreDroppedToo) {
+  ManualClock clock;
+  std::vector<std::string> dropped;
+  TPageItemGather gather(1000, 2, [&](const std::string& key) { dropped.push_back(key); },
+                         std::chrono::seconds(30), clock.Source());
+  const Bytes item = Item('a', 0);
+  gather.Add("P", item.data(), nullptr, 0, false);
+  clock.now += std::chrono::seconds(31);
+  auto done = gather.Add("P", item.data(), nullptr, 0, true);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->slots.size(), 1u);
+  EXPECT_EQ(dropped, std::vector<std::string>{"P"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -52,26 +53,44 @@ class LoginHosted : public ::testing::Test {
     return info;
   }
   TLoginPart& Part() { return static_cast<TLoginPart&>(link->Core().Part(TPartKind::Login)); }
+  // A ready login is told on the trade notification pipe (0x3006: notices,
+  // then "login"), its users come on the request's pipe (0x3011: "userinfo",
+  // then "users"). Each pipe keeps its own order; the two readers do not
+  // keep one between them. Waits for both ends.
+  void WaitForReadyLogin(const std::string& user) {
+    ASSERT_TRUE(recorder.WaitFor("login " + user + " 8")) << hosted.DataLog();
+    ASSERT_TRUE(recorder.WaitFor("users " + user + " S-" + user)) << hosted.DataLog();
+  }
 
   HubTrace trace;
+  TradeRecorder recorder;  // before the link: its readers call it until they stop
   test::HostedLink hosted{SERVICEHOST_FAKE_PLUGINS, {{"NativeGateway", LOGIN_FAKE_NATIVE_GATEWAY}}};
   TDataManagerApi* link = &hosted.Link();
-  TradeRecorder recorder;
 };
 
 TEST_F(LoginHosted, ReadyLoginFillsUsersAccountsAndLists) {
   korvane::TTradeLoginInfo info = Request("trader1");
   ASSERT_EQ(link->TradeLogin(&info), 0);
   explicit_bzero(info.Password, sizeof info.Password);
-  ASSERT_TRUE(recorder.WaitFor("users trader1 S-trader1")) << hosted.DataLog();
+  WaitForReadyLogin("trader1");
   // The login as the hub received it.
   EXPECT_NE(trace.Text().find("Open 0007 site7 trader1 pw-secret pw-new hlxhfqyu_lilhlwv_6.5 tervi_korv extra F"),
             std::string::npos)
       << trace.Text();
   const std::vector<std::string> calls = recorder.Calls();
-  const std::vector<std::string> expected = {"notice trader1 2 0", "notice trader1 8 0", "login trader1 8",
-                                             "userinfo", "users trader1 S-trader1"};
-  EXPECT_EQ(calls, expected);
+  auto only = [&](const std::vector<std::string>& of) {
+    std::vector<std::string> kept;
+    for (const std::string& call : calls)
+      if (std::find(of.begin(), of.end(), call) != of.end()) kept.push_back(call);
+    return kept;
+  };
+  const std::vector<std::string> notices = {"notice trader1 2 0", "notice trader1 8 0", "login trader1 8"};
+  const std::vector<std::string> users = {"userinfo", "users trader1 S-trader1"};
+  EXPECT_EQ(calls.size(), notices.size() + users.size()) << ::testing::PrintToString(calls);
+  EXPECT_EQ(only(notices), notices);
+  EXPECT_EQ(only(users), users);
+  // The users are asked for once the login is ready, so they follow its notice.
+  EXPECT_EQ(only({"notice trader1 8 0", "userinfo"}), (std::vector<std::string>{"notice trader1 8 0", "userinfo"}));
 
   const korvane::TLoginInfo* login[2] = {};
   ASSERT_EQ(link->GetLogins("", "", login, 2, true), 1);
@@ -146,7 +165,7 @@ TEST_F(LoginHosted, RefusedRequestAndLogoutAreReported) {
 
   korvane::TTradeLoginInfo info = Request("trader2");
   ASSERT_EQ(link->TradeLogin(&info), 0);
-  ASSERT_TRUE(recorder.WaitFor("users trader2 S-trader2")) << hosted.DataLog();
+  WaitForReadyLogin("trader2");
   recorder.Clear();
   ASSERT_EQ(link->TradeLogout("trader2", "S-trader2"), 0);
   ASSERT_TRUE(recorder.WaitFor("login trader2 10")) << hosted.DataLog();

@@ -5,6 +5,9 @@
 // records do not fit, and subscribers reading the tables from callbacks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <korvane/ExtendedPipeRecords.h>
 #include <korvane/TradeApi.h>
 
@@ -51,10 +54,11 @@ TEST_F(LoginStates, RefusedLoginRequestGivesAStateThirteenNoticeOnly) {
   EXPECT_TRUE(recorder.Calls().empty());
 }
 
-TEST_F(LoginStates, LoginRecordsAreStoredInPlaceAndNotified) {
+TEST_F(LoginStates, LoginRecordsArePublishedAsNewCopiesAndNotified) {
   Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("u2", "s1", 2, false),
                                                                LoginRecord("u1", "s1", 2, false)}));
-  EXPECT_TRUE(recorder.Calls().empty());
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc1", "s1", "u1", "a")}));
+  recorder.Clear();
   ASSERT_EQ(link->GetLoginCount(), 2);
   const korvane::TLoginInfo* before[1] = {};
   ASSERT_EQ(link->GetLogins("u1", "s1", before, 1, false), 1);
@@ -63,13 +67,28 @@ TEST_F(LoginStates, LoginRecordsAreStoredInPlaceAndNotified) {
   std::memset(update.UserText, 'x', sizeof update.UserText);  // no terminator
   Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{update}));
   EXPECT_EQ(recorder.Calls(), (std::vector<std::string>{"notice u1 5 77"}));
-  // The subscriber got the stored entry, which was updated in place.
+  // The record handed out before stays as it was: the update is a new copy,
+  // which the subscriber got and the table now hands out.
+  const korvane::TLoginInfo* after[1] = {};
+  ASSERT_EQ(link->GetLogins("u1", "s1", after, 1, false), 1);
+  EXPECT_NE(after[0], before[0]);
+  EXPECT_EQ(before[0]->LoginState, 2);
+  EXPECT_EQ(before[0]->IsReady, 0);
   ASSERT_EQ(recorder.Noticed().size(), 1u);
-  EXPECT_EQ(recorder.Noticed()[0], before[0]);
+  EXPECT_EQ(recorder.Noticed()[0], after[0]);
   EXPECT_EQ(link->GetLoginCount(), 2);
-  EXPECT_EQ(before[0]->LoginState, 5);
-  EXPECT_EQ(before[0]->UserText[40], 0);
-  EXPECT_EQ(At(before[0]->UserText, 0, 41), std::string(40, 'x'));
+  EXPECT_EQ(after[0]->LoginState, 5);
+  EXPECT_EQ(after[0]->UserText[40], 0);
+  EXPECT_EQ(At(after[0]->UserText, 0, 41), std::string(40, 'x'));
+  // The login's user record follows it.
+  const void* user = link->GetUserRecord("acc1");
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(+static_cast<const korvane::TUserRecord*>(user)->Login, after[0]);
+  // The same record again publishes nothing new.
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{update}));
+  const korvane::TLoginInfo* again[1] = {};
+  ASSERT_EQ(link->GetLogins("u1", "s1", again, 1, false), 1);
+  EXPECT_EQ(again[0], after[0]);
   const std::string log = Log();
   EXPECT_NE(log.find("登录状态 u1 5 1"), std::string::npos);
   EXPECT_NE(log.find("OnLoginStateNotice CTClientTrade End"), std::string::npos);
@@ -204,6 +223,47 @@ TEST_F(ReadyLogin, UserInformationSetsUsersAndAccountThenAsksForBankAccounts) {
   EXPECT_EQ(+static_cast<const korvane::TUserRecord*>(out[0])->Login, login[0]);
   EXPECT_EQ(At(static_cast<const korvane::TUserRecord*>(out[0])->Name, 0, 41), "新名");
   EXPECT_EQ(link->GetUserCount(), 3);
+}
+
+// The trade reader stores login, user and bank-account records while a
+// client thread reads what it was handed: every record read whole is one
+// that was sent, never a mix of two.
+TEST_F(LoginStates, RecordsHandedOutDoNotChangeUnderTheirReader) {
+  auto state = [](int round) { return static_cast<std::uint8_t>(round % 2 ? 8 : 2); };
+  auto text = [](int round) { return std::string(40, static_cast<char>('a' + round % 26)); };
+  auto record = [&](int round) {
+    korvane::TLoginInfo l = LoginRecord("u1", "s1", state(round), round % 2 == 1);
+    std::memcpy(l.UserText, text(round).data(), 40);
+    return l;
+  };
+  Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{record(1)}));
+  Deliver(RawFrame(0x3011, 104, {UserInfo("acc1", "s1", "u1", "name")}));
+  constexpr int kRounds = 400;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    for (int round = 2; round < kRounds; ++round) {
+      Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{record(round)}));
+      Deliver(RawFrame(0x3011, 104, {UserInfo("acc1", "s1", "u1", round % 2 ? "odd" : "even")}));
+    }
+    done = true;
+  });
+  int mixed = 0;
+  while (!done) {
+    const korvane::TLoginInfo* login[1] = {};
+    if (link->GetLogins("u1", "s1", login, 1, false) != 1) continue;
+    const korvane::TLoginInfo copy = *login[0];
+    const char first = copy.UserText[0];
+    const int round = first - 'a';
+    if (At(copy.UserText, 0, 41) != std::string(40, first) || copy.LoginState != state(round)) ++mixed;
+    const void* users[1] = {};
+    if (link->GetUsers("acc1", "s1", users, 1, false) == 1) {
+      const korvane::TUserRecord user = *static_cast<const korvane::TUserRecord*>(users[0]);
+      const std::string name = At(user.Name, 0, 41);
+      if (name != "name" && name != "odd" && name != "even") ++mixed;
+    }
+  }
+  reader.join();
+  EXPECT_EQ(mixed, 0);
 }
 
 TEST_F(LoginStates, UserRecordNeedsAReadyLogin) {

@@ -58,9 +58,9 @@ class OrderEntryHosted : public ::testing::Test {
     return c;
   }
 
+  test::TradeRecorder calls;  // before the link: its readers call it until they stop
   test::HostedLink hosted{SERVICEHOST_FAKE_PLUGINS, {{"NativeGateway", ORDERS_FAKE_NATIVE_GATEWAY}}};
   TDataManagerApi& link = hosted.Link();
-  test::TradeRecorder calls;
 };
 
 TEST_F(OrderEntryHosted, InsertIsAnsweredWithTheNewOrderId) {

@@ -10,7 +10,7 @@ korvane_plugin(StrategyFakeSharedServices SERVER OUTPUT_NAME SharedServices
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/strategy/tests/fakes/FakeSharedServices.cpp ${STRATEGY_FAKE_STUBS}
   LIBS servicehost_records)
 target_include_directories(StrategyFakeSharedServices PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated
-  ${CMAKE_SOURCE_DIR}/server/host/trade/tests/fakes)
+  ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
 target_compile_options(StrategyFakeSharedServices PRIVATE -Wno-unused-parameter)
 
 set(strategy_fake_deps ClientLink ServiceHost ServerModuleLoader StrategyFakeSharedServices)
@@ -27,7 +27,7 @@ korvane_test(clientlink_strategy_tests LABELS ClientLink ServiceHost
   LIBS korvane_platform korvane_thread servicehost_records clientlink_timemath korvane_optionmath pthread
   DEPENDS ${strategy_fake_deps})
 target_include_directories(clientlink_strategy_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/server/host/trade/tests/fakes)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
 target_compile_options(clientlink_strategy_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(clientlink_strategy_tests PRIVATE
   SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins"

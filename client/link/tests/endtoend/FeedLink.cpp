@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -46,10 +47,26 @@ int CountLines(const std::string& text, const std::string& line) {
 }
 
 namespace {
+
+// Under ThreadSanitizer the server process, which hosts the fake MarketFeed
+// and inherits our environment, reads the suppressions kept for that fake
+// (tsan.supp says why) unless the caller named suppressions of its own.
+void SuppressFakeFeedOrderInTheServer() {
+#if defined(__SANITIZE_THREAD__)
+  const char* current = std::getenv("TSAN_OPTIONS");
+  std::string options = current ? current : "";
+  if (options.find("suppressions=") != std::string::npos) return;
+  options += " suppressions=" E2E_TSAN_SUPPRESSIONS;
+  ::setenv("TSAN_OPTIONS", options.c_str(), 1);
+#endif
+}
+
 std::map<std::string, std::string> WithFeed(std::map<std::string, std::string> plugins) {
+  SuppressFakeFeedOrderInTheServer();
   plugins["MarketFeed"] = E2E_FAKE_MARKETFEED;
   return plugins;
 }
+
 }  // namespace
 
 FeedLink::FeedLink(const std::map<std::string, std::string>& plugins)

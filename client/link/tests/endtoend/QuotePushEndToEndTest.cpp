@@ -4,6 +4,8 @@
 // burst in order, and the quote login reaching MarketFeed decoded.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,12 +36,17 @@ class QuotePushEndToEnd : public ::testing::Test {
     for (std::size_t i = 0; i < codes.size(); ++i) codes[i].copy(&packed[i * 101], 100);
     return packed;
   }
+  // A subscriber that outlives the link: the reader threads may still route
+  // a quote to it until the link is gone.
+  test::RecordingQuoteSpi& Spi() { return spis.emplace_back(); }
+
+  std::deque<test::RecordingQuoteSpi> spis;  // before the link, so destroyed after it
   test::FeedLink feed;
   TDataManagerApi& link = feed.Link();
 };
 
 TEST_F(QuotePushEndToEnd, SnapshotThenEveryChangeUntilUnsubscribed) {
-  test::RecordingQuoteSpi spi;
+  test::RecordingQuoteSpi& spi = Spi();
   char code[101] = "ZCE|F|SR|605";
   std::uint32_t sequence = 0;
   ASSERT_EQ(link.QrySnapshots(code, 1, &spi, &sequence), 1);
@@ -66,7 +73,7 @@ TEST_F(QuotePushEndToEnd, SnapshotThenEveryChangeUntilUnsubscribed) {
   // subscribed code, sent after it on the same path, proves it.
   ASSERT_EQ(link.UnsubscribeQuote(code, 1, &spi), 1);
   ASSERT_TRUE(feed.WaitTrace("UnsubscribeQuote ZCE|F|SR|605"));
-  test::RecordingQuoteSpi marker;
+  test::RecordingQuoteSpi& marker = Spi();
   char apple[101] = "ZCE|F|AP|605";
   ASSERT_EQ(link.QrySnapshots(apple, 1, &marker, &sequence), 1);
   ASSERT_TRUE(marker.WaitCount(1));
@@ -77,7 +84,8 @@ TEST_F(QuotePushEndToEnd, SnapshotThenEveryChangeUntilUnsubscribed) {
 }
 
 TEST_F(QuotePushEndToEnd, AContractWithoutSnapshotStartsWithItsFirstPush) {
-  test::RecordingQuoteSpi spi, marker;
+  test::RecordingQuoteSpi& spi = Spi();
+  test::RecordingQuoteSpi& marker = Spi();
   char quiet[101] = {};
   std::strcpy(quiet, kQuietContract);
   std::uint32_t sequence = 0;
@@ -96,7 +104,8 @@ TEST_F(QuotePushEndToEnd, AContractWithoutSnapshotStartsWithItsFirstPush) {
 }
 
 TEST_F(QuotePushEndToEnd, UnsubscribingAllOfOneSubscriberKeepsTheCodesOthersHold) {
-  test::RecordingQuoteSpi leaving, staying;
+  test::RecordingQuoteSpi& leaving = Spi();
+  test::RecordingQuoteSpi& staying = Spi();
   const std::vector<char> both = Packed({"SHFE|F|CU|0002", "SHFE|F|CU|0003"});
   std::uint32_t sequence = 0;
   ASSERT_EQ(link.QrySnapshots(both.data(), 2, &leaving, &sequence), 2);
@@ -126,7 +135,7 @@ TEST_F(QuotePushEndToEnd, ThreeHundredOneCodesAreAnsweredUnderOneRequestNumber) 
   codes.insert(codes.begin() + 150, "SHFE|F|CU|9999");
   codes.push_back("NOPE");
   const std::vector<char> packed = Packed(codes);
-  test::RecordingQuoteSpi spi;
+  test::RecordingQuoteSpi& spi = Spi();
   std::uint32_t sequence = 0;
   ASSERT_EQ(link.QrySnapshots(packed.data(), static_cast<int>(codes.size()), &spi, &sequence), 301);
   ASSERT_TRUE(spi.WaitCount(301));
@@ -145,7 +154,7 @@ TEST_F(QuotePushEndToEnd, ThreeHundredOneCodesAreAnsweredUnderOneRequestNumber) 
 }
 
 TEST_F(QuotePushEndToEnd, ABurstArrivesWholeAndInOrder) {
-  test::RecordingQuoteSpi spi;
+  test::RecordingQuoteSpi& spi = Spi();
   char code[101] = "SHFE|F|CU|0007";
   std::uint32_t sequence = 0;
   ASSERT_EQ(link.QrySnapshots(code, 1, &spi, &sequence), 1);
@@ -164,7 +173,7 @@ TEST_F(QuotePushEndToEnd, ABurstArrivesWholeAndInOrder) {
 }
 
 TEST_F(QuotePushEndToEnd, HistoryBarsAnswerAtOnceOrWhenFetchedAndThenFollow) {
-  test::RecordingQuoteSpi spi;
+  test::RecordingQuoteSpi& spi = Spi();
   korvane::THisQuoteReq held{};
   std::strcpy(held.ContractNo, kHeldHistory);
   held.KLineType = 'M';

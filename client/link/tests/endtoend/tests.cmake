@@ -25,7 +25,8 @@ endif()
 set(e2e_defs
   SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins"
   E2E_FAKE_MARKETFEED="${CMAKE_CURRENT_BINARY_DIR}/endtoendfakes/MarketFeed/MarketFeed.so"
-  E2E_QUOTE_FAKES="${CMAKE_BINARY_DIR}/server/host/quotefakes")
+  E2E_QUOTE_FAKES="${CMAKE_BINARY_DIR}/server/host/quotefakes"
+  E2E_TSAN_SUPPRESSIONS="${e2e_dir}/tsan.supp")
 set(e2e_libs korvane_platform korvane_thread servicehost_records clientlink_timemath korvane_optionmath pthread)
 
 korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed AccessGateway

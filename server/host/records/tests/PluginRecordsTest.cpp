@@ -35,7 +35,7 @@ TEST(PluginRecords, FieldsSitAtTheirOffsets) {
       AT(TSiteInfo, Port2, 361), AT(TSiteInfo, CloudPort, 692), AT(TSiteInfo, Port3, 745),
       AT(TOrderInsert, UserNo, 90), AT(TOrderInsert, OrderPrice, 139), AT(TOrderInsert, OrderQty, 157),
       AT(TOrderInsert, Hedge2, 186), AT(TOrderInsert, QuoteRequestNo, 191), AT(TOrderInsert, RefOrderId, 266),
-      AT(TOrderInsert, ReqPrice1, 283), AT(TOrderInsert, ReqText2, 302), AT(TOrderModify, OrderId, 325),
+      AT(TOrderInsert, ReqPrice1, 283), AT(TOrderInsert, ReqText2, 302), AT(TOrderModify, OrderId, 327),
       AT(TCalcParam, UserNo, 67), AT(TCalcParam, OpenFeeRate, 109), AT(TCalcParam, SpecLongMarginRate, 173),
       AT(TCalcParam, Complete, 305), AT(TBankTransfer, TransferAmount, 126), AT(TBankTransfer, ErrorText, 184),
       AT(TBankTransfer, TransferSource, 385), AT(TBankBalance, ErrorText, 137), AT(TNotice, TextLength, 202),

@@ -187,6 +187,8 @@ TEST(TradeConvertTest, OrderLinkAndLastTime) {
 TEST(TradeConvertTest, PipeToOrderIsTheInverseOfTheRequestPart) {
   auto order = SampleOrder();
   order->Insert.RefOrderId = 0;  // has no place in the pipe record
+  order->Insert.AutoClose = 'N';  // nor these: the hub's defaults come back
+  order->Insert.BestPrice = 0;
   TOrderData row{};
   OrderToPipe(*order, row);
   TOrderInsert back{};
@@ -296,6 +298,8 @@ TEST(TradeConvertTest, OrderInputGoesToItsHubFields) {
 TEST(TradeConvertTest, OrderRowBackIntoHubOrder) {
   auto order = SampleOrder();
   order->Insert.RefOrderId = 0;
+  order->Insert.AutoClose = 'N';
+  order->Insert.BestPrice = 0;
   Fill(order->LastDateTime, "2026-12-16 09:30:00");
   TOrderData row{};
   OrderToPipe(*order, row);

@@ -47,7 +47,8 @@ void TradeHost::Env(const char* name, const std::string& value) {
 
 void TradeHost::Start(const char* product) {
   auto install = [&](const std::string& from, const char* name) { test::InstallPlugin(serverFolder, from, name); };
-  for (const char* name : {"NativeGateway", "TradeLedger", "SettingsStore", "PriceWatch", "SharedServices"}) {
+  install(HUB_FAKE_PLUGINS, "NativeGateway");
+  for (const char* name : {"TradeLedger", "SettingsStore", "PriceWatch", "SharedServices"}) {
     install(TRADE_FAKE_PLUGINS, name);
   }
   for (const char* name : {"MarketFeed", "QuoteHub"}) install(SERVICEHOST_FAKE_PLUGINS, name);

@@ -3,25 +3,21 @@
 # The trade handlers convert records with servicehost_records.
 target_link_libraries(servicehost_core PUBLIC servicehost_records)
 
-# Fake plug-ins that stand in for NativeGateway, TradeLedger, SettingsStore,
-# PriceWatch and SharedServices, loaded by a real ServiceHost.
+# Fake plug-ins that stand in for TradeLedger, SettingsStore, PriceWatch and
+# SharedServices, loaded by a real ServiceHost; NativeGateway is the shared
+# hub fake (server/trade/hub/tests/fakes, target TradeFakeNativeGateway).
+set(hub_fakes ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
 korvane_stub_header(TRADE_FAKE_STUBS TradeFakeStubs.h
-  korvane/TradeApi.h:ITradeApi korvane/TradeApi.h:ITradeData korvane/TradeTabApi.h:ITradeTab
+  korvane/TradeTabApi.h:ITradeTab
   korvane/SettingsStoreApi.h:ISettingsStore korvane/PriceWatchApi.h:IPriceAlertApi
   korvane/SharedServicesApi.h:ISharedServices)
-set(trade_fake_targets)
-foreach(name NativeGateway TradeLedger SettingsStore PriceWatch SharedServices)
-  if(name STREQUAL "NativeGateway")
-    set(source trade/tests/fakes/FakeNativeGateway.cpp)
-  else()
-    set(source trade/tests/fakes/FakeServices.cpp)
-  endif()
+set(trade_fake_targets TradeFakeNativeGateway)
+foreach(name TradeLedger SettingsStore PriceWatch SharedServices)
   korvane_plugin(TradeFake${name} SERVER OUTPUT_NAME ${name}
     DEST ${CMAKE_CURRENT_BINARY_DIR}/tradefakes/${name}
-    SOURCES ${source} ${TRADE_FAKE_STUBS})
+    SOURCES trade/tests/fakes/FakeServices.cpp ${TRADE_FAKE_STUBS})
   target_compile_definitions(TradeFake${name} PRIVATE FAKE_${name})
-  target_include_directories(TradeFake${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated
-    ${CMAKE_CURRENT_SOURCE_DIR}/trade/tests/fakes)
+  target_include_directories(TradeFake${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated ${hub_fakes})
   target_compile_options(TradeFake${name} PRIVATE -Wno-unused-parameter)
   list(APPEND trade_fake_targets TradeFake${name})
 endforeach()
@@ -41,6 +37,7 @@ target_include_directories(servicehost_trade_tests PRIVATE ${CMAKE_CURRENT_SOURC
 target_compile_options(servicehost_trade_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(servicehost_trade_tests PRIVATE
   TRADE_FAKE_PLUGINS="${CMAKE_CURRENT_BINARY_DIR}/tradefakes"
+  HUB_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes"
   SERVICEHOST_FAKE_PLUGINS="${CMAKE_CURRENT_BINARY_DIR}/fakeplugins")
 
 korvane_test(servicehost_trade_unit_tests LABELS ServiceHost

@@ -142,7 +142,7 @@ class Data : public stubs::ITradeDataStub {
     std::lock_guard<std::mutex> lock(mutex_);
     for (TLogin& l : logins_) out->Add(&l);
   }
-  const TLogin* GetLogin(const char* userNo, const char*) override {
+  TLogin* GetLogin(const char* userNo, const char*) override {
     std::lock_guard<std::mutex> lock(mutex_);
     return Find(userNo);
   }
@@ -166,11 +166,13 @@ class Data : public stubs::ITradeDataStub {
     for (Codes& c : codes) out->Add(&c);
   }
   int CountTradable(const char* sign) override { return 3; }
-  int GetTradableRows(const char* sign, void* out) override {
+  int GetTradableRows(const char* sign, void* out, int room) override {
     Trace("GetTradableRows %s", sign);
     const char* rows[][2] = {{"AP", "item1"}, {"CF", "item3"}, {"CF", "item2"}};
     auto* bytes = static_cast<char*>(out);
+    int written = 0;
     for (const auto& row : rows) {
+      if (written++ >= room) return room;
       std::memset(bytes, 0, 53);
       std::snprintf(bytes, 21, "%s", sign);
       std::snprintf(bytes + 21, 11, "%s", row[0]);

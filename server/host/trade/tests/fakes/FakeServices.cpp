@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <korvane/PluginApi.h>
+#include <korvane/TradeApi.h>
 
 #include "FakeTrace.h"
 #include "TradeFakeStubs.h"

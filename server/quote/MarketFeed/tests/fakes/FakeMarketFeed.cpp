@@ -1,0 +1,430 @@
+// The shared MarketFeed fake: a server plug-in named MarketFeed serving
+// IVornApi for the tests of every module that needs a quote source.
+//
+// README
+//   Folder: the trace and the control FIFO live in $KORVANE_MARKETFEED_FAKE_DIR,
+//   or in the plug-in's own folder when that is unset:
+//     MarketFeed.trace    one line per call received, appended in call order
+//                         ("Name arg ..."; the call list is in Traced() below)
+//     MarketFeed.control  a FIFO; the test writes one command per line
+//   Commands (run in order on the fake's own control thread, which makes every
+//   callback to subscribers; the subscriber lock is held during callbacks, as
+//   the real source holds it):
+//     init | connect L | disconnect L | progress N | login USER ERROR L
+//                              events to every IVQuoteEventSpi registered
+//     commodity NO [PRECISION [TICK]]   hold a commodity ("EXCH|F|CODE")
+//     contract COMMODITY NO             hold a contract of a held commodity
+//     quote NO FIELD=VALUE ...          set snapshot fields (doubles) and push
+//                                       OnQuote to the contract's subscribers
+//     ready 0|1                         the answer of IsReady
+//     ack TOKEN                         writes "ack TOKEN" to the trace once
+//                                       every command before it has run
+//   FakeMarketFeedControl.h drives it from a test (Send, Sync, Lines, WaitFor).
+// Growing it: add a command in Command() and trace new calls with Trace();
+// keep one fake for every module's tests.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <korvane/PluginApi.h>
+
+#include "MarketFeedFakeStubs.h"
+
+namespace {
+
+using namespace korvane;
+
+template <std::size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+std::string Bounded(const char* text, std::size_t max) {
+  if (text == nullptr) return "(null)";
+  return std::string(text, strnlen(text, max));
+}
+
+std::string Folder() {
+  if (const char* dir = std::getenv("KORVANE_MARKETFEED_FAKE_DIR"); dir != nullptr && *dir != '\0') return dir;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&Folder), &info) == 0 || info.dli_fname == nullptr) return ".";
+  std::string path = info.dli_fname;
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void Trace(const std::string& text) {
+  static std::mutex mutex;
+  static const std::string path = Folder() + "/MarketFeed.trace";
+  const std::string line = text + "\n";
+  std::lock_guard<std::mutex> lock(mutex);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+std::string Hex(const void* data, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) out += kDigits[p[i] >> 4], out += kDigits[p[i] & 15];
+  return out;
+}
+
+// No key starts at the first entry; a key must exist (else 0) and next steps
+// past it; next false gives that one entry.
+template <class Map, class Out, class Get>
+std::int32_t Page(const Map& map, const char* from, Out* out, std::int32_t max, bool next, Get get) {
+  auto it = map.begin();
+  if (from != nullptr && *from != '\0') {
+    it = map.find(Bounded(from, 101));
+    if (it == map.end()) return 0;
+    if (next) ++it;
+  }
+  const std::int32_t limit = next ? max : std::min<std::int32_t>(max, 1);
+  std::int32_t n = 0;
+  for (; it != map.end() && n < limit; ++it) out[n++] = get(it->second);
+  return n;
+}
+
+class Feed : public stubs::IVornApiStub {
+ public:
+  ~Feed() { StopControl(); }
+
+  // ---- calls received ------------------------------------------------------
+  std::int32_t RegisterSpi(IVQuoteEventSpi* spi) override {
+    Trace("RegisterSpi");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (std::find(events_.begin(), events_.end(), spi) == events_.end()) events_.push_back(spi);
+    return 0;
+  }
+  std::int32_t UnregisterSpi(IVQuoteEventSpi* spi) override {
+    Trace("UnregisterSpi");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    events_.erase(std::remove(events_.begin(), events_.end(), spi), events_.end());
+    return 0;
+  }
+  std::int32_t RegisterFuncSpi(IVQuoteFuncSpi*) override { Trace("RegisterFuncSpi"); return 0; }
+  std::int32_t UnregisterFuncSpi(IVQuoteFuncSpi*) override { Trace("UnregisterFuncSpi"); return 0; }
+  std::int32_t Open(std::int32_t a, std::int32_t b) override {
+    Trace("Open " + std::to_string(a) + " " + std::to_string(b));
+    return 0;
+  }
+  std::int32_t Login(const char* user, const char*) override {  // the password is never traced
+    Trace("Login " + Bounded(user, 21));
+    return 0;
+  }
+  bool IsReady() override { return ready_; }
+  std::int32_t SetCompany(char type, const char* company, std::uint16_t language) override {
+    Trace("SetCompany " + std::to_string(type) + " " + Bounded(company, 21) + " " + std::to_string(language));
+    return 0;
+  }
+  std::int32_t SwitchSource(char type, const char* company, std::uint16_t language) override {
+    Trace("SwitchSource " + std::to_string(type) + " " + Bounded(company, 21) + " " + std::to_string(language));
+    return 0;
+  }
+  std::int32_t Stop() override { Trace("Stop"); return 0; }
+  std::int32_t Resubscribe() override { Trace("Resubscribe"); return 0; }
+  bool AddSelfSpread(const TSelfSpread* spread) override {
+    if (spread == nullptr) return false;
+    Trace("AddSelfSpread " + Bounded(spread->Name, sizeof spread->Name) + " " + std::to_string(spread->LegCount) +
+          " " + Hex(spread, sizeof *spread));
+    return true;
+  }
+  bool DeleteSelfSpread(const char* key) override {
+    Trace("DeleteSelfSpread " + Bounded(key, 101));
+    return true;
+  }
+
+  std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
+    std::string line = "SubscribeQuote";
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
+      const std::string key = Bounded(keys[i], 101);
+      line += " " + key;
+      subscribers_[key].insert(spi);
+    }
+    Trace(line);
+    return n;
+  }
+  std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
+    std::string line = "UnsubscribeQuote";
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
+      const std::string key = Bounded(keys[i], 101);
+      line += " " + key;
+      if (auto it = subscribers_.find(key); it != subscribers_.end()) it->second.erase(spi);
+    }
+    Trace(line);
+    return n;
+  }
+  std::int32_t UnsubscribeAll(IVQuoteDataSpi* spi) override {
+    Trace("UnsubscribeAll");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (auto& entry : subscribers_) entry.second.erase(spi);
+    return 0;
+  }
+
+  // ---- held base data ----------------------------------------------------------
+  std::int32_t GetExchangeCount() override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return std::int32_t(exchanges_.size());
+  }
+  std::int32_t GetExchanges(const char* from, const TExchange** out, std::int32_t max, bool next) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return Page(exchanges_, from, out, max, next, [](const TExchange& e) { return &e; });
+  }
+  std::int32_t GetCommodityCount(const char* exchange) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return std::int32_t(std::count_if(commodities_.begin(), commodities_.end(), [&](const auto& c) {
+      return exchange == nullptr || *exchange == '\0' || Bounded(exchange, 11) == c.second.Exchange->ExchangeNo;
+    }));
+  }
+  std::int32_t GetCommodities(const char* exchange, const char* from, const TCommodity** out, std::int32_t max,
+                              bool next) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::map<std::string, const TCommodity*> picked;
+    for (const auto& [no, c] : commodities_)
+      if (exchange == nullptr || *exchange == '\0' || Bounded(exchange, 11) == c.Exchange->ExchangeNo) picked[no] = &c;
+    return Page(picked, from, out, max, next, [](const TCommodity* c) { return c; });
+  }
+  std::int32_t GetContractCount(const char* commodity) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return std::int32_t(std::count_if(contracts_.begin(), contracts_.end(), [&](const auto& c) {
+      return commodity == nullptr || *commodity == '\0' || Bounded(commodity, 21) == c.second.record.Commodity->Core.CommodityNo;
+    }));
+  }
+  std::int32_t GetContracts(const char* commodity, const char* from, const TContract** out, std::int32_t max,
+                            bool next) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::map<std::string, const TContract*> picked;
+    for (const auto& [no, c] : contracts_)
+      if (commodity == nullptr || *commodity == '\0' || Bounded(commodity, 21) == c.record.Commodity->Core.CommodityNo)
+        picked[no] = &c.record;
+    return Page(picked, from, out, max, next, [](const TContract* c) { return c; });
+  }
+  bool IsContractValid(const char* key) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return key != nullptr && contracts_.count(Bounded(key, 101)) != 0;
+  }
+  std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto it = key != nullptr ? contracts_.find(Bounded(key, 101)) : contracts_.end();
+    if (it == contracts_.end() || out == nullptr) return 0;
+    *out = it->second.snapshot;
+    return 1;
+  }
+
+  // ---- the control FIFO ----------------------------------------------------------
+  void StartControl() {
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    if (control_.joinable()) return;
+    const std::string path = Folder() + "/MarketFeed.control";
+    ::mkfifo(path.c_str(), 0600);
+    readFd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Our own writer keeps the FIFO from reporting hang-up between writers.
+    holdFd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (readFd_ < 0) return;
+    stop_ = false;
+    control_ = std::thread([this] { RunControl(); });
+  }
+  void StopControl() {
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    stop_ = true;
+    if (control_.joinable()) control_.join();  // the loop polls every 100 ms
+    if (readFd_ >= 0) ::close(readFd_);
+    if (holdFd_ >= 0) ::close(holdFd_);
+    readFd_ = holdFd_ = -1;
+  }
+
+ private:
+  struct Contract {
+    TContract record{};
+    TQuoteSnapshot snapshot{};
+  };
+
+  void RunControl() {
+    std::string pending;
+    char buffer[4096];
+    while (!stop_) {
+      pollfd p{readFd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(readFd_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      pending.append(buffer, static_cast<size_t>(n));
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        try {
+          Command(line);
+        } catch (const std::exception& e) {
+          Trace(std::string("error ") + e.what() + " in: " + line);
+        } catch (...) {
+          Trace("error in: " + line);
+        }
+      }
+    }
+  }
+
+  void Command(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (verb == "init") {
+      for (IVQuoteEventSpi* spi : std::vector(events_)) spi->OnInitComplete();
+    } else if (verb == "connect" || verb == "disconnect") {
+      char link = 'Q';
+      in >> link;
+      for (IVQuoteEventSpi* spi : std::vector(events_)) verb == "connect" ? spi->OnConnect(link) : spi->OnDisconnect(link);
+    } else if (verb == "progress") {
+      std::int32_t stage = 0;
+      in >> stage;
+      for (IVQuoteEventSpi* spi : std::vector(events_)) spi->OnInitProgress(stage);
+    } else if (verb == "login") {
+      std::string user;
+      std::int32_t error = 0;
+      char link = 'Q';
+      in >> user >> error >> link;
+      for (IVQuoteEventSpi* spi : std::vector(events_)) spi->OnLogin(user.c_str(), error, link);
+    } else if (verb == "commodity") {
+      std::string no;
+      int precision = 0;
+      double tick = 1;
+      in >> no >> precision >> tick;
+      AddCommodity(no, precision, tick);
+    } else if (verb == "contract") {
+      std::string commodity, no;
+      in >> commodity >> no;
+      AddContract(commodity, no);
+    } else if (verb == "quote") {
+      std::string no;
+      in >> no;
+      PushQuote(no, in);
+    } else if (verb == "ready") {
+      int value = 1;
+      in >> value;
+      ready_ = value != 0;
+    } else if (verb == "ack") {
+      std::string token;
+      in >> token;
+      Trace("ack " + token);
+    } else if (!verb.empty()) {
+      Trace("error unknown command: " + line);
+    }
+  }
+
+  void AddCommodity(const std::string& no, int precision, double tick) {
+    const std::string exchangeNo = no.substr(0, no.find('|'));
+    TExchange& exchange = exchanges_[exchangeNo];
+    Put(exchange.ExchangeNo, exchangeNo);
+    Put(exchange.Name, exchangeNo);
+    if (commodities_.count(no) == 0) ++exchange.CommodityCount;
+    TCommodity& c = commodities_[no];
+    c = TCommodity{};
+    c.Exchange = &exchange;
+    Put(c.Core.CommodityNo, no);
+    const auto bar = no.find('|');
+    c.Core.CommodityType = bar != std::string::npos && bar + 1 < no.size() ? no[bar + 1] : 'F';
+    Put(c.Core.Name, no);
+    c.Core.TickSize = tick;
+    c.Core.PriceTickNumerator = tick;
+    c.Core.Denominator = 1;
+    c.Core.Precision = std::uint8_t(precision);
+    c.Core.CoverMode = 'N';
+    c.Core.OptionStyle = 'N';
+    c.Core.UnderlyingKind = 'N';
+    Put(c.TradeCommodityText, no);
+  }
+
+  void AddContract(const std::string& commodity, const std::string& no) {
+    const auto owner = commodities_.find(commodity);
+    if (owner == commodities_.end()) {
+      Trace("error no commodity " + commodity);
+      return;
+    }
+    Contract& c = contracts_[no];
+    c.record.Commodity = &owner->second;
+    Put(c.record.ContractNo, no);
+    c.record.Snapshot = &c.snapshot;
+  }
+
+  void PushQuote(const std::string& no, std::istringstream& in) {
+    const auto it = contracts_.find(no);
+    if (it == contracts_.end()) {
+      Trace("error no contract " + no);
+      return;
+    }
+    std::vector<std::pair<int, double>> fields;
+    for (std::string pair; in >> pair;) {
+      const auto eq = pair.find('=');
+      if (eq == std::string::npos) continue;
+      const int id = std::stoi(pair.substr(0, eq));
+      if (id < 0 || id >= kQuoteFieldCount) continue;
+      fields.emplace_back(id, std::stod(pair.substr(eq + 1)));
+    }
+    std::vector<unsigned char> bytes(sizeof(std::uint64_t) + 1 + fields.size() * sizeof(TQuoteChangeItem));
+    bytes[8] = std::uint8_t(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      TQuoteField& field = it->second.snapshot.Fields[fields[i].first];
+      field.Set = 1;
+      std::memcpy(field.Value, &fields[i].second, 8);
+      TQuoteChangeItem item{std::uint8_t(fields[i].first), {}};
+      std::memcpy(item.Value, &fields[i].second, 8);
+      std::memcpy(bytes.data() + 9 + i * sizeof item, &item, sizeof item);
+    }
+    const auto* change = reinterpret_cast<const TQuoteChange*>(bytes.data());
+    const auto subs = subscribers_.find(no);
+    if (subs == subscribers_.end()) return;
+    for (IVQuoteDataSpi* spi : std::set(subs->second)) spi->OnQuote(&it->second.record, change);
+  }
+
+  // One lock over the tables and subscribers, held while calling back (as the
+  // real source does); recursive so that a subscriber may call us back.
+  std::recursive_mutex mutex_;
+  std::vector<IVQuoteEventSpi*> events_;
+  std::map<std::string, std::set<IVQuoteDataSpi*>> subscribers_;
+  std::map<std::string, TExchange> exchanges_;
+  std::map<std::string, TCommodity> commodities_;
+  std::map<std::string, Contract> contracts_;
+  std::atomic<bool> ready_{true};
+
+  std::mutex controlMutex_;  // guards starting and stopping the control thread
+  std::thread control_;
+  std::atomic<bool> stop_{false};
+  int readFd_ = -1;
+  int holdFd_ = -1;
+};
+
+Feed gFeed;
+
+}  // namespace
+
+KORVANE_EXPORT int OnPluginLoad(int) { return 0; }
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi*) {
+  gFeed.StartControl();
+  return 0;
+}
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) { return static_cast<IVornApi*>(&gFeed); }
+KORVANE_EXPORT void FreePluginApi(void*) {}
+KORVANE_EXPORT int OnPluginFree() {
+  gFeed.StopControl();
+  return 0;
+}
