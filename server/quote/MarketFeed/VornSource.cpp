@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "DelimitedText.h"
 #include "QuoteFrames.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
@@ -40,6 +41,44 @@ std::string AddrKey(const TQuoteAddr& a) {
 void Wipe(void* p, std::size_t n) {
   volatile std::uint8_t* b = static_cast<volatile std::uint8_t*>(p);
   for (std::size_t i = 0; i < n; ++i) b[i] = 0;
+}
+
+// A field of a split line: its text without the quote that opens it.
+std::string CsvField(const char* line, const int* offsets, int index) {
+  const char* f = line + offsets[index];
+  if (*f == '"') ++f;
+  std::string t(f);
+  if (!t.empty() && t.back() == '"') t.pop_back();
+  return t;
+}
+
+// Local-address lines: 0 CompanyName, 1 CompanyNo, 2 SiteName, 3 SiteAddrNo,
+// 4 Ip, 5 Port, 6 LinkState; the first line of a key counts.
+void OnLocalAddressLine(void* context, const char* line, const int* offsets, int count, int) {
+  auto* table = static_cast<std::map<std::string, TQuoteAddr>*>(context);
+  if (count < 7) return;
+  TQuoteAddr a{};
+  const std::string name = CsvField(line, offsets, 0), company = CsvField(line, offsets, 1),
+                    siteName = CsvField(line, offsets, 2), site = CsvField(line, offsets, 3),
+                    ip = CsvField(line, offsets, 4);
+  std::memcpy(a.Reserved11, name.data(), std::min<std::size_t>(name.size(), 50));
+  std::memcpy(a.CompanyNo, company.data(), std::min<std::size_t>(company.size(), 10));
+  std::memcpy(a.Reserved83, siteName.data(), std::min<std::size_t>(siteName.size(), 50));
+  std::memcpy(a.ClientUser, site.data(), std::min<std::size_t>(site.size(), 20));
+  std::memcpy(a.Ip, ip.data(), std::min<std::size_t>(ip.size(), 50));
+  const long port = std::strtol(CsvField(line, offsets, 5).c_str(), nullptr, 10);
+  if (port < 0 || port > 65535) return;
+  a.Port = static_cast<std::uint16_t>(port);
+  a.ConnectFlag = static_cast<char>(std::strtol(CsvField(line, offsets, 6).c_str(), nullptr, 10));
+  a.LinkType = 0;
+  table->emplace(AddrKey(a), a);
+}
+
+// Black-list lines: 0 CompanyNo, 1 SiteAddrNo.
+void OnBlackLine(void* context, const char* line, const int* offsets, int count, int) {
+  if (count < 2) return;
+  static_cast<std::set<std::string>*>(context)->insert(CsvField(line, offsets, 0).substr(0, 10) + "_" +
+                                                       CsvField(line, offsets, 1).substr(0, 20));
 }
 
 // Fields of a received plain frame (4-byte head, then the packet).
@@ -863,27 +902,66 @@ void TVornApi::SelectSavedAddresses() {
                              platform::ProfileGetString(file, "SelectAddrHis", "SiteAddrNo", "").substr(0, 20);
   const std::string company = platform::ProfileGetString(file, "SelectAddr", "CompanyNo", "").substr(0, 10);
   const std::string site = platform::ProfileGetString(file, "SelectAddr", "SiteAddrNo", "").substr(0, 20);
+  std::map<std::string, TQuoteAddr> local;
+  if (company == "0000" || company == "0101")
+    korvane::text::ReadCsvFile((folder_ + "/../config/DavevudiDezid.LocalAddr.pri").c_str(), &local,
+                               &OnLocalAddressLine, 7, 0);
+  const std::string key = company + "_" + site;
   TQuoteAddr chosen{};
-  bool haveQuote = false;
+  bool haveQuote = false, isLocal = false;
   {
     std::lock_guard<std::mutex> lock(addrMutex_);
+    localAddrs_ = local;
     auto h = hisAddrs_.find(hisKey);
     if (h != hisAddrs_.end()) {
       std::lock_guard<std::mutex> userLock(userMutex_);
       links_[kHistory].selected = h->second;
     }
-    auto q = quoteAddrs_.find(company + "_" + site);
-    if (q != quoteAddrs_.end()) {
-      chosen = q->second;
-      haveQuote = true;
+    auto l = localAddrs_.find(key);
+    if (l != localAddrs_.end()) {
+      chosen = l->second;
+      haveQuote = isLocal = true;
+    } else {
+      auto q = quoteAddrs_.find(key);
+      if (q != quoteAddrs_.end()) {
+        chosen = q->second;
+        haveQuote = true;
+      }
     }
   }
   if (!haveQuote) return;
+  if (!isLocal) {
+    {
+      std::lock_guard<std::mutex> userLock(userMutex_);
+      links_[kQuote].selected = chosen;
+    }
+    if (TryAddress(chosen)) sourceMode_ = 1;
+    return;
+  }
+  sourceMode_ = 2;
+  bool stands = TryAddress(chosen);
+  if (!stands) {
+    // Another site of the same company, in key order.
+    for (const auto& [k, a] : local) {
+      if (k == key || std::strncmp(a.CompanyNo, chosen.CompanyNo, sizeof a.CompanyNo) != 0) continue;
+      if (TryAddress(a)) {
+        chosen = a;
+        stands = true;
+        break;
+      }
+    }
+  }
+  if (!stands && company.rfind("0101", 0) != 0) {
+    sourceMode_ = 0;
+    std::lock_guard<std::mutex> userLock(userMutex_);
+    links_[kQuote].selected = TQuoteAddr{};
+    return;
+  }
   {
     std::lock_guard<std::mutex> userLock(userMutex_);
     links_[kQuote].selected = chosen;
   }
-  if (TryAddress(chosen)) sourceMode_ = 1;
+  MakeCurrent(chosen);
 }
 
 void TVornApi::SaveSelectedAddresses() {
@@ -901,9 +979,13 @@ void TVornApi::SaveSelectedAddresses() {
 }
 
 void TVornApi::LoadBlackAddresses() {
+  std::set<std::string> black, blackHis;
+  korvane::text::ReadCsvFile((folder_ + "/../config/DavevudiDezid.BlackAddr.pri").c_str(), &black, &OnBlackLine, 2, 0);
+  korvane::text::ReadCsvFile((folder_ + "/../config/DavevudiDezid.BlackAddrHis.pri").c_str(), &blackHis,
+                             &OnBlackLine, 2, 0);
   std::lock_guard<std::mutex> lock(addrMutex_);
-  blackAddrs_.clear();
-  blackHisAddrs_.clear();
+  blackAddrs_.swap(black);
+  blackHisAddrs_.swap(blackHis);
 }
 
 bool TVornApi::IsKnownAddress(const TQuoteAddr& a) {

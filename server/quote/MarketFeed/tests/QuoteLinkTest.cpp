@@ -242,3 +242,35 @@ TEST_F(QuoteLink, AGarbledKeyAnswerLogsAndSendsNoLogon) {
 }
 
 }  // namespace
+
+namespace {
+
+// Address choice: a saved selection that answers is used without probing the
+// list; a black-listed list address is never probed.
+class QuoteAddresses : public QuoteLink {
+ protected:
+  void WriteRootConfig(const std::string& name, const std::string& text) {
+    fs::create_directories(root_ + "/config");
+    std::ofstream(root_ + "/config/" + name, std::ios::binary) << text;
+  }
+};
+
+TEST_F(QuoteAddresses, ASavedSelectionIsUsedWithoutProbingTheList) {
+  std::ofstream(server_ + "/config/VornApi.QuoteAddr.pri") << "[SelectAddr]\nCompanyNo=SIM\nSiteAddrNo=Q1\n";
+  api_->Open(0, 0);
+  ASSERT_TRUE(events_.WaitFor(IsInit)) << events_.Dump();
+  EXPECT_EQ(Logs().find("Test quoteaddr("), std::string::npos) << Logs();
+  EXPECT_NE(Logs().find("OpenQLink(127.0.0.1:" + std::to_string(sim_->quotePort()) + ") spe:1"), std::string::npos)
+      << Logs();
+}
+
+TEST_F(QuoteAddresses, ABlackListedAddressIsNeverProbed) {
+  // The list's one quote address is excluded: nothing is probed or opened.
+  WriteRootConfig("DavevudiDezid.BlackAddr.pri", "\"SIM\",\"Q1\"\r\n");
+  api_->Open(0, 0);
+  ASSERT_TRUE(events_.WaitFor([](const Event& e) { return e.what == 'D' && e.link == 'Q'; })) << events_.Dump();
+  EXPECT_EQ(Logs().find("Test quoteaddr("), std::string::npos) << Logs();
+  EXPECT_EQ(events_.Count([](const Event& e) { return e.what == 'C' && e.link == 'Q'; }), 0) << events_.Dump();
+}
+
+}  // namespace
