@@ -35,6 +35,17 @@ void TTcpClient::Close(int reason, bool notify) {
 }
 
 int TTcpClient::Connect(const char* address, unsigned short port) {
+  // The owner's threads (a logon, the housekeeping pass) may open the link at
+  // the same moment: the second finds the first at work and leaves it.
+  if (connecting_.exchange(true)) return 1;
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{connecting_};
+  return ConnectOnce(address, port);
+}
+
+int TTcpClient::ConnectOnce(const char* address, unsigned short port) {
   if (connected_.load() && socket_.load() >= 0) Close(3, true);
   if (socket_.load() >= 0) return 1;
   char text[50] = {};
@@ -54,24 +65,27 @@ int TTcpClient::Connect(const char* address, unsigned short port) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   sockaddr_storage sa{};
   socklen_t len = 0;
+  bool converted = false;
   if (ipv6_) {
     auto* a = reinterpret_cast<sockaddr_in6*>(&sa);
     a->sin6_family = AF_INET6;
     a->sin6_port = htons(port);
-    ::inet_pton(AF_INET6, text, &a->sin6_addr);
+    converted = ::inet_pton(AF_INET6, text, &a->sin6_addr) == 1;
     len = sizeof *a;
   } else {
     auto* a = reinterpret_cast<sockaddr_in*>(&sa);
     a->sin_family = AF_INET;
     a->sin_port = htons(port);
-    ::inet_pton(AF_INET, text, &a->sin_addr);
+    converted = ::inet_pton(AF_INET, text, &a->sin_addr) == 1;
     len = sizeof *a;
   }
-  ::connect(fd, reinterpret_cast<sockaddr*>(&sa), len);
+  // An address that is not a numeric literal connects nowhere (the zero
+  // address would reach this host).
+  if (converted) ::connect(fd, reinterpret_cast<sockaddr*>(&sa), len);
   pollfd p{fd, POLLOUT, 0};
   int err = 0;
   socklen_t errLen = sizeof err;
-  const bool writable = ::poll(&p, 1, 1000) == 1 && (p.revents & POLLOUT) != 0 &&
+  const bool writable = converted && ::poll(&p, 1, 1000) == 1 && (p.revents & POLLOUT) != 0 &&
                         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0;
   if (!writable) {
     ::close(fd);

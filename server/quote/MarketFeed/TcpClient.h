@@ -32,8 +32,9 @@ class TTcpClient : public TThread {
   ~TTcpClient() override;
 
   void SetNotify(TNotify* notify) { notify_ = notify; }
-  // 0 connected; 1 a socket was still open; 2 no socket; 3 no connection
-  // within one second. The address is a numeric IPv4 or IPv6 literal (at most
+  // 0 connected; 1 a socket was still open (or another thread is connecting
+  // this client at the moment); 2 no socket; 3 no connection within one
+  // second. The address is a numeric IPv4 or IPv6 literal (at most
   // its first 49 characters count).
   int Connect(const char* address, unsigned short port);
   void Disconnect(int reason);
@@ -48,6 +49,7 @@ class TTcpClient : public TThread {
   // Takes the socket in one step; only the side that got a valid one closes
   // it and reports.
   void Close(int reason, bool notify);
+  int ConnectOnce(const char* address, unsigned short port);
 
   std::atomic<int> socket_{-1};
   TNotify* notify_ = nullptr;
@@ -56,6 +58,7 @@ class TTcpClient : public TThread {
   std::uint32_t consumed_ = 0;
   std::uint32_t filled_ = 0;
   std::atomic<std::uint32_t> generation_{0};  // bumped by every close
+  std::atomic<bool> connecting_{false};  // one Connect at a time
   bool ipv6_ = false;
   bool threadStarted_ = false;
 };

@@ -117,13 +117,19 @@ long long ProbeConnect(const TQuoteAddr& a, long long timeoutUs) {
     auto* s = reinterpret_cast<sockaddr_in6*>(&sa);
     s->sin6_family = AF_INET6;
     s->sin6_port = htons(a.Port);
-    ::inet_pton(AF_INET6, ip.c_str(), &s->sin6_addr);
+    if (::inet_pton(AF_INET6, ip.c_str(), &s->sin6_addr) != 1) {
+      ::close(fd);
+      return -1;  // not a numeric address: the zero address would reach this host
+    }
     len = sizeof *s;
   } else {
     auto* s = reinterpret_cast<sockaddr_in*>(&sa);
     s->sin_family = AF_INET;
     s->sin_port = htons(a.Port);
-    ::inet_pton(AF_INET, ip.c_str(), &s->sin_addr);
+    if (::inet_pton(AF_INET, ip.c_str(), &s->sin_addr) != 1) {
+      ::close(fd);
+      return -1;
+    }
     len = sizeof *s;
   }
   const auto start = std::chrono::steady_clock::now();

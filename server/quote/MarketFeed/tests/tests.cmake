@@ -7,6 +7,10 @@ korvane_test(marketfeed_frame_tests LABELS MarketFeed
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/ContractTextTest.cpp
   LIBS marketfeed_core)
 
+korvane_test(marketfeed_tcp_tests LABELS MarketFeed
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/TcpClientTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FacadeTest.cpp
+  LIBS marketfeed_source)
+
 korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
