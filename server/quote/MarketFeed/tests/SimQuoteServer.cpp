@@ -47,6 +47,7 @@ bool SimQuoteServer::Start(std::string* error) {
   const std::string program = std::string(KORVANE_DIST) + "/simfront";
   std::vector<std::string> args = {program,           "--settings", folder_ + "/simfront.ini",
                                    "--data",          folder_ + "/simdata",
+                                   "--server-config", folder_ + "/serverconfig",
                                    "--port",          "0",
                                    "--tls-port",      "0",
                                    "--ns-port",       "0",
