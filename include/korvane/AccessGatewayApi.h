@@ -72,6 +72,29 @@ class IAccessGateway {
   virtual std::int32_t Reserved34() = 0;                                                          // 34
   virtual std::int32_t WriteAccess(const void* a, const void* b, const void* c) = 0;              // 35
 
+  // Appended for MarketFeed (its own numbering of these lists collides with
+  // ServiceHost's slots 1 and 16 to 23). Paged lists take (fromKey, out, n,
+  // flag): an empty fromKey starts at the first record; flag 1 continues
+  // after the record whose leading text is fromKey.
+  // The company text MarketFeed sends in every quote logon; 1.
+  virtual std::int32_t GetQuoteCompany(char* out11) = 0;                                          // 36
+  // Codes and exchanges left out of the base data (101-byte texts).
+  virtual std::int32_t GetExcludedCodeCount() = 0;                                                // 37
+  virtual std::int32_t GetExcludedCodes(const char* fromKey, void* out101, std::int32_t n,
+                                        std::int32_t flag) = 0;                                    // 38
+  // Commodity mappings (50-byte records).
+  virtual std::int32_t GetCommodityMappingCount() = 0;                                            // 39
+  virtual std::int32_t GetCommodityMappings(const char* fromKey, void* out50, std::int32_t n,
+                                            std::int32_t flag) = 0;                                // 40
+  // Strike scales (33-byte records).
+  virtual std::int32_t GetStrikeScaleCount() = 0;                                                 // 41
+  virtual std::int32_t GetStrikeScales(const char* fromKey, void* out33, std::int32_t n,
+                                       std::int32_t flag) = 0;                                     // 42
+  // Rate legs (43-byte records).
+  virtual std::int32_t GetRateLegCount() = 0;                                                     // 43
+  virtual std::int32_t GetRateLegs(const char* fromKey, void* out43, std::int32_t n,
+                                   std::int32_t flag) = 0;                                         // 44
+
  protected:
   ~IAccessGateway() = default;
 };

@@ -12,8 +12,8 @@
 
 namespace korvane {
 
-// Theoretical values of one strike, call and put at once (96 bytes, the same
-// layout as MarketFeed's TOptionGreeks).
+// Theoretical values of one strike, call and put at once (96 bytes; the
+// record MarketFeed's CalcOptionPrice writes).
 struct OptionPriceResult {
   double CallPrice;
   double PutPrice;

@@ -7,9 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korvane/OptionMath.h"
+
 namespace korvane {
 
 #pragma pack(push, 1)
+
+// Time stamps are u64 holding the decimal digits yyyyMMddHHmmssmmm; trade
+// dates u32 yyyymmdd; times of day u32 HHMMSSmmm (240000000 is 24:00).
 
 // One numbered field of a snapshot: Set is 1 when Value holds a value.
 struct TQuoteField {
@@ -21,8 +26,77 @@ static_assert(sizeof(TQuoteField) == 9);
 inline constexpr int kQuoteFieldCount = 128;
 inline constexpr int kFieldUpdateTime = 125;
 
+// Field ids of a snapshot with a name of their own. The ids between them
+// are filled by the quote servers alone and passed on by their kind.
+enum TQuoteFieldId : std::uint8_t {
+  kFieldPreClose = 0,
+  kFieldPreSettle = 1,
+  kFieldPrePositionQty = 2,
+  kFieldOpen = 3,
+  kFieldLast = 4,
+  kFieldHigh = 5,
+  kFieldLow = 6,
+  kFieldLimitUp = 9,
+  kFieldLimitDown = 10,
+  kFieldTotalQty = 11,
+  kFieldPositionQty = 12,
+  kFieldAveragePrice = 13,
+  kFieldClosePrice = 14,
+  kFieldSettlePrice = 15,
+  kFieldLastQty = 16,
+  kFieldBidPrice = 17,
+  kFieldBidQty = 18,
+  kFieldAskPrice = 19,
+  kFieldAskQty = 20,
+  kFieldImpliedBidPrice = 21,
+  kFieldImpliedBidQty = 22,
+  kFieldImpliedAskPrice = 23,
+  kFieldImpliedAskQty = 24,
+  kFieldTurnover = 27,
+  kFieldOptionValue = 30,
+  kFieldImpliedVolatility = 31,
+  kFieldDelta = 32,
+  kFieldIntrinsicValue = 37,
+  kFieldTimeValue = 111,
+  kFieldNetChange = 112,
+  kFieldChangeRate = 113,
+  kFieldPositionChange = 114,
+  kFieldVolumeRatio = 115,
+};
+
+// Kind of a field: the type of its Value, how two values compare and whether
+// a contract's price factor applies.
+enum TQuoteFieldKind : std::uint8_t {
+  kKindNone = 0,
+  kKindPrice = 1,     // double, scaled by the contract's price factor
+  kKindQuantity = 2,  // u64
+  kKindRatio = 3,     // double, never scaled
+  kKindStamp = 4,     // u64 time stamp
+  kKindOther = 8,     // 8 bytes passed through
+};
+
+// The kind of field id (ids at or above 128 have none).
+constexpr TQuoteFieldKind QuoteFieldKind(int id) {
+  if (id < 0 || id >= kQuoteFieldCount) return kKindNone;
+  switch (id) {
+    case 2: case 11: case 12: case 16: case 18: case 20: case 22: case 24: case 25: case 26:
+    case 107: case 109: case 114:
+      return kKindQuantity;
+    case 38: case 122: case 123: case 124: case 126:
+      return kKindOther;
+    case 125:
+      return kKindStamp;
+    default:
+      break;
+  }
+  if (id >= 31 && id <= 36) return kKindRatio;
+  if (id <= 50) return kKindPrice;  // the rest of 0-50
+  if (id == 106 || id == 108 || id == 110 || id == 111 || id == 112 || id == 113 || id == 115) return kKindPrice;
+  return kKindNone;
+}
+
 struct TQuoteSnapshot {
-  TQuoteField Fields[kQuoteFieldCount];
+  TQuoteField Fields[kQuoteFieldCount];  // slot k at byte 9 * k
 };
 static_assert(sizeof(TQuoteSnapshot) == 1152);
 
@@ -103,27 +177,28 @@ struct TSelfSpread {
 };
 static_assert(sizeof(TSelfSpread) == 601);
 
-struct TOptionGreeks {
-  double CallPrice, PutPrice, CallDelta, PutDelta, CallGamma, PutGamma;
-  double CallTheta, PutTheta, CallVega, PutVega, CallRho, PutRho;
-};
-static_assert(sizeof(TOptionGreeks) == 96);
-
-// Address of a quote link (filled by ServiceHost from the quote login).
+// Address of a quote or history server (filled by ServiceHost from the quote
+// login and handed out by the access plug-in's address lists).
 struct TQuoteAddr {
   char CompanyNo[11];
-  std::uint8_t Reserved11[51];
+  std::uint8_t Reserved11[51];  // company name
+  // Source 0: the site (address) number, the key beside CompanyNo. Other
+  // sources: the logon user of the front.
   char ClientUser[21];
-  std::uint8_t Reserved83[51];
-  char LinkType;  // 'Q' real-time, 'H' history
-  char Ip[51];
+  std::uint8_t Reserved83[51];  // site name
+  char LinkType;  // 'H' history; any other value a real-time quote server
+  char Ip[51];    // dotted IPv4, or IPv6 when it holds ':'
   std::uint16_t Port;
+  // Source 0: byte 188 is a flag cleared when the record becomes a link's
+  // current address, the rest reserved. Other sources: the site text.
   char SiteText[21];
-  char User[21];
-  char Password[21];
-  char ConnectFlag;
+  char User[21];      // the logon user (a link's current address only)
+  char Password[21];  // the logon password (a link's current address only)
+  char ConnectFlag;   // link state
 };
 static_assert(sizeof(TQuoteAddr) == 252);
+static_assert(offsetof(TQuoteAddr, ClientUser) == 62 && offsetof(TQuoteAddr, SiteText) == 188);
+static_assert(offsetof(TQuoteAddr, User) == 209 && offsetof(TQuoteAddr, Password) == 230);
 
 struct TVirtualContract {
   char VirtualNo[101];
@@ -154,6 +229,39 @@ struct TCommodityCore {
   std::uint8_t Reserved245[67];
 };
 static_assert(sizeof(TCommodityCore) == 312);
+
+// An entry of a trading-time template.
+struct TTimeSlot {
+  std::uint16_t Index;  // position in its table
+  std::uint32_t Begin;  // time of day
+  std::uint32_t End;    // time of day (the next minute for a minute slot)
+  // Session entries: '3' start, '4' or '5' end; '2' a call-auction slot; 0 in
+  // minute slots.
+  char Kind;
+  // '0' the next trading day, '1' the calendar day itself, '2' the previous
+  // trading day.
+  char DayFlag;
+  // Session start: index of its first minute slot; session end: minute slots
+  // up to and including its session.
+  std::uint16_t Link;
+};
+static_assert(sizeof(TTimeSlot) == 14);
+
+inline constexpr std::uint16_t kNoMinuteSlot = 0xFFFF;
+
+// A commodity's trading time for one validity period (or a spread's).
+struct TTimeTemplate {
+  TTimeSlot Sessions[16];  // start and end entries in pairs, in time order
+  std::uint16_t SessionPointCount;
+  TTimeSlot Minutes[1440];
+  std::uint16_t MinuteCount;
+  // Index into Minutes by HH * 60 + MM of a minute's start; kNoMinuteSlot
+  // outside trading.
+  std::uint16_t MinuteOfDay[1440];
+  TTimeSlot Auctions[2];
+  std::uint16_t AuctionCount;
+};
+static_assert(sizeof(TTimeTemplate) == 16 * 14 + 2 + 1440 * 14 + 2 + 1440 * 2 + 2 * 14 + 2);
 
 #pragma pack(pop)
 
@@ -232,7 +340,8 @@ class IVQuoteEventSpi {
 };
 
 // Quotes of the contracts subscribed for this callback; called on the
-// source's thread with its subscriber lock held: copy and return.
+// source's thread after the source has released its own locks; copy and
+// return quickly.
 class IVQuoteDataSpi {
  public:
   virtual void OnQuote(const TContract* contract, const TQuoteChange* change) {}   // 0
@@ -313,7 +422,7 @@ class IVornApi {
                                   bool next) = 0;                                                      // 32
   virtual std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice,
                                        double volatility, std::int32_t extraDays, double interestRate,
-                                       TOptionGreeks* out) = 0;                                        // 33
+                                       OptionPriceResult* out) = 0;                                        // 33
   virtual std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
                                              double optionPrice, std::int32_t extraDays, double interestRate,
                                              bool call, double* out) = 0;                              // 34

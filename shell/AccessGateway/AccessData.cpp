@@ -129,6 +129,7 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
   data.packages = SplitList(get("Access", "Packages"));
   data.packageName = get("Access", "PackageName");
   data.webSite = get("Access", "WebSite");
+  data.quoteCompany = get("Access", "QuoteCompany");
   const std::string accounts = ini.Get("Access", "AccountFile", "QuoteAccounts.txt");
   data.accountFile = accounts.front() == '/' ? accounts : configFolder + "/" + accounts;
 
@@ -146,7 +147,13 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
       Put(a.ClientUser, get(section, "Name"));
       Put(a.Ip, get(section, "Address"));
       Put(a.SiteText, get(section, "SiteText"));
+      const long source = ini.GetInt(section, "Source", 0);
+      if (source != 0 && source != 1 && source != 2 && source != 4) {
+        log.Warn("%s [%s]: Source must be 0, 1, 2 or 4; the entry is skipped", kSettingsName, section.c_str());
+        continue;
+      }
       (a.LinkType == 'Q' ? data.quoteAddrs : data.hisQuoteAddrs).push_back(a);
+      (a.LinkType == 'Q' ? data.quoteAddrSources : data.hisQuoteAddrSources).push_back(static_cast<int>(source));
     } else if (HasPrefix(section, "Site.")) {
       korvane::TSiteInfo s{};
       s.Port = ini.Port(section, log);

@@ -49,8 +49,13 @@ struct AccessData {
   std::string packageName;
   std::string webSite;
   std::string accountFile;  // full path
+  // With the quote source type each entry serves (its Source key: 0 the
+  // maker's quote servers, 1, 2 and 4 a front of that source).
   std::vector<korvane::TQuoteAddr> quoteAddrs;
+  std::vector<int> quoteAddrSources;
   std::vector<korvane::TQuoteAddr> hisQuoteAddrs;
+  std::vector<int> hisQuoteAddrSources;
+  std::string quoteCompany;  // [Access] QuoteCompany: the company text of the quote logons
   std::vector<korvane::TSiteInfo> sites;
   std::vector<TCompanyInfo> companies;
   std::vector<TConfigSwitch> switches;

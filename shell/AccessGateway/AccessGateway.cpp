@@ -1,7 +1,8 @@
 // Stand-in for AccessGateway, the access data of the user's company: the
 // packages this installation accepts, its quote addresses, trade sites,
 // companies and switches (AccessData), and the check of the quote accounts
-// (QuoteAccounts) that a quote source asks for at a quote login.
+// (QuoteAccounts) for a caller that asks with CheckAccess; the quote login
+// itself is judged by the quote server (simfront checks the accounts).
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "AccessGatewayStubs.h"
 #include "PluginLog.h"
 #include "QuoteAccounts.h"
+#include "platform/Profile.h"
 
 namespace {
 
@@ -163,7 +165,13 @@ class AccessGateway : public korvane::stubs::IAccessGatewayStub {
       std::lock_guard<std::mutex> lock(mutex_);
       file = data_.accountFile;
     }
-    const bool accepted = standin::CheckQuoteAccount(file, u, p, log_) == standin::AccountCheck::Accepted;
+    const bool accepted =
+        standin::CheckQuoteAccount(file, u, p, [this](bool error, const std::string& line) {
+          if (error)
+            log_.Error("%s", line.c_str());
+          else
+            log_.Warn("%s", line.c_str());
+        }) == standin::AccountCheck::Accepted;
     std::fill(p.begin(), p.end(), '\0');
     if (accepted) {
       log_.Info("quote login of %s accepted", u.c_str());
@@ -173,14 +181,35 @@ class AccessGateway : public korvane::stubs::IAccessGatewayStub {
     return accepted;
   }
 
+  // The company text of MarketFeed's quote logons ([Access] QuoteCompany).
+  std::int32_t GetQuoteCompany(char* out11) override {
+    if (out11 == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::memset(out11, 0, 11);
+    std::strncpy(out11, data_.quoteCompany.c_str(), 10);
+    return 1;
+  }
+
   // The cloud address stays as stored.
   std::int32_t CheckCloudAddress(const char*, std::uint16_t, std::int32_t) override { return 1; }
 
  private:
   void Reload() {
     AccessData data = standin::LoadAccessData(standin::ServerFolder() + "/config/AccessGateway", log_);
+    // The address lists hand out the entries of the client's quote source
+    // type (the installation's client setting; 0 when it names none).
+    const int mode =
+        platform::ProfileGetInt(standin::ServerFolder() + "/../config/korvane.Default.pub", "korvane", "mode", 0);
+    KeepSource(&data.quoteAddrs, data.quoteAddrSources, mode);
+    KeepSource(&data.hisQuoteAddrs, data.hisQuoteAddrSources, mode);
     std::lock_guard<std::mutex> lock(mutex_);
     data_ = std::move(data);
+  }
+  static void KeepSource(std::vector<TQuoteAddr>* list, const std::vector<int>& sources, int mode) {
+    std::vector<TQuoteAddr> kept;
+    for (size_t i = 0; i < list->size() && i < sources.size(); ++i)
+      if (sources[i] == mode) kept.push_back((*list)[i]);
+    list->swap(kept);
   }
   template <class Record>
   std::int32_t Count(const std::vector<Record>& list) {

@@ -2,6 +2,7 @@
 // quote login checked against the account file, and the access lists.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <korvane/QuotePipeRecords.h>
@@ -168,14 +169,19 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   ASSERT_EQ(quotes.header.RecordCount, 1);
   korvane::TQuoteAddr addr;
   std::memcpy(&addr, quotes.body(), sizeof(addr));
+  // Source 0 (no client mode): simfront's quote and history servers.
   EXPECT_EQ(char{addr.LinkType}, 'Q');
   EXPECT_STREQ(addr.Ip, "127.0.0.1");
-  EXPECT_EQ(uint16_t{addr.Port}, 41205);
-  EXPECT_EQ(quotes.Text(62), "SimFront");
+  EXPECT_EQ(uint16_t{addr.Port}, 41209);
+  EXPECT_EQ(quotes.Text(62), "SimQuote");
   EXPECT_EQ(char{addr.Password[0]}, '\0');
 
   Send('A', 0x2035, {0}, 1);
-  EXPECT_EQ(Read(kRequestChannel).header.RecordCount, 0);
+  const Frame history = Read(kRequestChannel);
+  ASSERT_EQ(history.header.RecordCount, 1);
+  std::memcpy(&addr, history.body(), sizeof(addr));
+  EXPECT_EQ(char{addr.LinkType}, 'H');
+  EXPECT_EQ(uint16_t{addr.Port}, 41210);
 
   Send('A', 0x2085, {0}, 1);
   const Frame companies = Read(kRequestChannel);
@@ -189,6 +195,22 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   ASSERT_EQ(switches.header.RecordCount, 1);
   EXPECT_EQ(switches.Text(0), "Global.RiskMode");
   EXPECT_EQ(switches.At<int32_t>(48), 0);
+}
+
+// A client of the CTP source type is handed the CTP front alone.
+TEST_F(AccessGatewayTest, ModeTwoListsOnlyTheCtpFront) {
+  std::filesystem::create_directories(root + "/config");
+  std::ofstream(root + "/config/korvane.Default.pub") << "[korvane]\nmode=2\n";
+  StartHost();
+  Send('A', 0x2031, {0}, 1);
+  const Frame quotes = Read(kRequestChannel);
+  ASSERT_EQ(quotes.header.RecordCount, 1);
+  korvane::TQuoteAddr addr;
+  std::memcpy(&addr, quotes.body(), sizeof(addr));
+  EXPECT_EQ(uint16_t{addr.Port}, 41205);
+  EXPECT_EQ(quotes.Text(62), "SimFront");
+  Send('A', 0x2035, {0}, 1);
+  EXPECT_EQ(Read(kRequestChannel).header.RecordCount, 0);
 }
 
 TEST_F(AccessGatewayTest, ManySitesArriveInFramesOfOneHundred) {

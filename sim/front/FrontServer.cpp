@@ -222,7 +222,8 @@ void FrontServer::ServeControl(int fd) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
       Log("control: " + line);
-      std::string answer = exchange_.Control(line) + "\n";
+      std::string answer = settings_.extraControl ? settings_.extraControl(line) : std::string();
+      answer = (answer.empty() ? exchange_.Control(line) : answer) + "\n";
       if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) break;
     }
   }

@@ -112,6 +112,12 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
     } else if (sec == "load") {
       if (key == "contracts") ok = ToInt(value, &s->loadContracts) && s->loadContracts >= 0 && s->loadContracts <= 5000;
       else if (key == "rate") ok = ToInt(value, &s->loadRate) && s->loadRate >= 0 && s->loadRate <= 200000;
+    } else if (sec == "quoteserver") {
+      if (key == "quoteport") ok = ToInt(value, &s->quotePort);
+      else if (key == "historyport") ok = ToInt(value, &s->historyPort);
+      else if (key == "heartbeatms") ok = ToInt(value, &s->quoteHeartbeatMs) && s->quoteHeartbeatMs >= 0;
+      else if (key == "passwordoffset") ok = ToInt(value, &s->quotePasswordOffset);
+      else if (key == "accountfile") s->quoteAccountFile = value;
     } else if (sec.rfind("account.", 0) == 0) {
       AccountSettings& a = s->accounts[section.substr(8)];
       if (key == "brokerid") a.brokerId = value;
@@ -135,6 +141,7 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
   }();
   if (!s->instrumentsFile.empty() && s->instrumentsFile[0] != '/') s->instrumentsFile = folder + "/" + s->instrumentsFile;
   if (!s->serverConfig.empty() && s->serverConfig[0] != '/') s->serverConfig = folder + "/" + s->serverConfig;
+  if (!s->quoteAccountFile.empty() && s->quoteAccountFile[0] != '/') s->quoteAccountFile = folder + "/" + s->quoteAccountFile;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // [Front], [Market], and one [Account.<UserID>] section per account.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ struct SimSettings {
   int loadContracts = 0;     // load mode: synthetic contracts (product zz on SHFE)
   int loadRate = 0;          // load mode: price changes a second over all of them
   std::map<std::string, AccountSettings> accounts;
+  // [QuoteServer]: the maker's quote and history servers (sim/quote).
+  int quotePort = 41209;
+  int historyPort = 41210;
+  int quoteHeartbeatMs = 10000;
+  int quotePasswordOffset = -1;  // -1: the installation's, else 17
+  std::string quoteAccountFile;  // relative to the settings file's folder
+  // Answers control lines the exchange does not know (empty: not ours).
+  std::function<std::string(const std::string&)> extraControl;
 };
 
 // Reads the file into settings (defaults kept for what it does not name).

@@ -1,7 +1,7 @@
 // simfront: the local simulated exchange that the CTP stand-in libraries
 // connect to. Runs with no arguments on the shipped settings; prints the
 // bound ports as one line on standard output:
-//   simfront ports front=41205 front6=41205 tls=41206 nameserver=41207 control=41208
+//   simfront ports front=41205 front6=41205 tls=41206 nameserver=41207 control=41208 quote=41209 history=41210
 #include <openssl/ssl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,6 +20,8 @@
 #include "FrontServer.h"
 #include "Log.h"
 #include "Net.h"
+#include "QuoteServer.h"
+#include "platform/Profile.h"
 
 namespace {
 
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     int value = -1;
   };
   Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
-      tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"};
+      tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"}, quotePort{"--quote-port"},
+      historyPort{"--history-port"};
   std::string host, tradingDay, instruments, serverConfig, sessions, startTime;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -103,7 +106,7 @@ int main(int argc, char** argv) {
     else if (a == "--load-rate") ok = NumberArg(v, 0, simfront::kMaxLoadRate, &loadRate.value);
     else {
       ok = false;
-      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort}) {
+      for (Override* o : {&port, &tlsPort, &nsPort, &controlPort, &quotePort, &historyPort}) {
         if (a == o->name) ok = PortArg(v, &o->value);
       }
     }
@@ -127,6 +130,8 @@ int main(int argc, char** argv) {
   if (nsPort.value >= 0) settings.nameServerPort = nsPort.value;
   if (controlPort.value >= 0) settings.controlPort = controlPort.value;
   if (tickMs.value >= 0) settings.tickMs = tickMs.value;
+  if (quotePort.value >= 0) settings.quotePort = quotePort.value;
+  if (historyPort.value >= 0) settings.historyPort = historyPort.value;
   if (loadContracts.value >= 0) settings.loadContracts = loadContracts.value;
   if (loadRate.value >= 0) settings.loadRate = loadRate.value;
   if (!sessions.empty())
@@ -203,6 +208,25 @@ int main(int argc, char** argv) {
     exchange.Stop();
     return 1;
   }
+  simquote::QuoteServerSettings quoteSettings;
+  quoteSettings.host = settings.host;
+  quoteSettings.quotePort = settings.quotePort;
+  quoteSettings.historyPort = settings.historyPort;
+  quoteSettings.heartbeatMs = settings.quoteHeartbeatMs;
+  quoteSettings.passwordOffset = settings.quotePasswordOffset >= 0
+                                     ? settings.quotePasswordOffset
+                                     : platform::ProfileGetInt(folder + "/server/config/VornApi.Default.pub", "VornApi",
+                                                               "passwordoffset", 17);
+  quoteSettings.accountFile = !settings.quoteAccountFile.empty()
+                                  ? settings.quoteAccountFile
+                                  : folder + "/server/config/AccessGateway/QuoteAccounts.txt";
+  simquote::QuoteServers quotes(quoteSettings);
+  int quoteBound = 0, historyBound = 0;
+  // The trade front runs on without them (their ports may be taken by
+  // another simfront); the ports line then shows 0.
+  if (!quotes.Start(&quoteBound, &historyBound, &error))
+    simfront::Log("quote and history servers not started: " + error);
+  settings.extraControl = [&quotes](const std::string& line) { return quotes.Control(line); };
   simfront::FrontServer server(exchange, settings);
   simfront::BoundPorts ports;
   if (!server.Start(tls, &ports, &error)) {
@@ -210,8 +234,9 @@ int main(int argc, char** argv) {
     exchange.Stop();
     return 1;
   }
-  std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d cert=%s\n", ports.front,
-              ports.front6, ports.tls, ports.nameServer, ports.control, certFile.c_str());
+  std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d quote=%d history=%d cert=%s\n",
+              ports.front, ports.front6, ports.tls, ports.nameServer, ports.control, quoteBound, historyBound,
+              certFile.c_str());
   std::fflush(stdout);
   simfront::Log("ready: " + std::to_string(listed->instruments.size()) + " instruments, " +
                 std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay() +
@@ -221,6 +246,7 @@ int main(int argc, char** argv) {
   sigwait(&signals, &sig);
   simfront::Log("stopping on signal " + std::to_string(sig));
   server.Stop();
+  quotes.Stop();
   exchange.Stop();
   SSL_CTX_free(tls);
   return 0;

@@ -26,16 +26,14 @@ bool Untouched(const OptionPriceResult& r) {
   return std::memcmp(&r, &m, sizeof r) == 0;
 }
 
-TEST(SeriesPricing, ResultLayoutMatchesMarketFeedGreeks) {
-  static_assert(sizeof(OptionPriceResult) == sizeof(TOptionGreeks));
-  OptionPriceResult r{};
-  r.CallVega = 1.5;
-  r.PutRho = -2.5;
-  TOptionGreeks g;
-  std::memcpy(&g, &r, sizeof g);
-  EXPECT_EQ(g.CallVega, 1.5);
-  EXPECT_EQ(g.PutRho, -2.5);
+TEST(SeriesPricing, ResultLayoutIsTheQuoteApisGreeksRecord) {
+  // MarketFeed's CalcOptionPrice writes this record: twelve doubles, call
+  // before put, price, delta, gamma, theta, vega, rho.
+  static_assert(sizeof(OptionPriceResult) == 96);
+  EXPECT_EQ(offsetof(OptionPriceResult, CallDelta), 16u);
   EXPECT_EQ(offsetof(OptionPriceResult, CallTheta), 48u);
+  EXPECT_EQ(offsetof(OptionPriceResult, CallVega), 64u);
+  EXPECT_EQ(offsetof(OptionPriceResult, PutRho), 88u);
 }
 
 TEST(SeriesPricing, StrikeThatIsNotPositiveGivesNoResult) {

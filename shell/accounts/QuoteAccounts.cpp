@@ -13,11 +13,23 @@
 #include <sstream>
 #include <vector>
 
-#include "PluginLog.h"
+#include <cstdarg>
+#include <cstdio>
 
 namespace standin {
 
 namespace {
+
+void Say(const AccountLog& log, bool error, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Say(const AccountLog& log, bool error, const char* format, ...) {
+  if (!log) return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  log(error, line);
+}
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
 constexpr long kMinIterations = 1000;
@@ -90,23 +102,23 @@ const char* ParseAccount(std::string_view line, Account& account) {
   return nullptr;
 }
 
-std::vector<Account> ReadAccounts(const std::string& file, PluginLog& log) {
+std::vector<Account> ReadAccounts(const std::string& file, const AccountLog& log) {
   std::vector<Account> accounts;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    log.Error("quote account file %s cannot be read (%s): every quote login is refused", file.c_str(),
+    Say(log, true, "quote account file %s cannot be read (%s): every quote login is refused", file.c_str(),
               std::strerror(errno));
     return accounts;
   }
   struct stat info;
   if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
-    log.Warn("quote account file %s can be read by other users: give it mode 0600", file.c_str());
+    Say(log, false, "quote account file %s can be read by other users: give it mode 0600", file.c_str());
   }
   std::stringstream content;
   content << in.rdbuf();
   const std::string text = content.str();
   if (static_cast<std::streamsize>(text.size()) > kMaxFileSize) {
-    log.Error("quote account file %s is larger than 1 MB: every quote login is refused", file.c_str());
+    Say(log, true, "quote account file %s is larger than 1 MB: every quote login is refused", file.c_str());
     return accounts;
   }
   int number = 0;
@@ -118,13 +130,13 @@ std::vector<Account> ReadAccounts(const std::string& file, PluginLog& log) {
     if (line.empty() || line.front() == '#') continue;
     Account account;
     if (const char* why = ParseAccount(line, account)) {
-      log.Warn("quote account file %s, line %d: %s; the line is ignored", file.c_str(), number, why);
+      Say(log, false, "quote account file %s, line %d: %s; the line is ignored", file.c_str(), number, why);
       continue;
     }
     bool repeated = false;
     for (const Account& a : accounts) repeated = repeated || a.user == account.user;
     if (repeated) {
-      log.Warn("quote account file %s, line %d: user %s repeated; the first line counts", file.c_str(), number,
+      Say(log, false, "quote account file %s, line %d: user %s repeated; the first line counts", file.c_str(), number,
                account.user.c_str());
       continue;
     }
@@ -143,7 +155,7 @@ bool Pbkdf2(std::string_view password, const std::vector<uint8_t>& salt, long it
 }  // namespace
 
 AccountCheck CheckQuoteAccount(const std::string& file, std::string_view user, std::string_view password,
-                               PluginLog& log) {
+                               const AccountLog& log) {
   const std::vector<Account> accounts = ReadAccounts(file, log);
   const Account* found = nullptr;
   for (const Account& a : accounts) {

@@ -1,0 +1,53 @@
+// MarketFeed's plug-in entry points: the facade is fetched as "9.5.1.1".
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+
+#include "VornExport.h"
+#include "VornSource.h"
+#include "korvane/PluginApi.h"
+
+namespace {
+
+TModuleLoaderApi* gLoader = nullptr;
+void* gSettingsStore = nullptr;
+
+korvane::IVornApi* MakeSource(char type) {
+  if (type != 0) return nullptr;  // the framed, CTP and Hundsun sources are not part of this build
+  static marketfeed::TVornApi source;
+  return &source;
+}
+
+marketfeed::TVornApiExport* gFacade = nullptr;
+std::once_flag gFacadeOnce;
+
+}  // namespace
+
+KORVANE_EXPORT int OnPluginLoad(int languageId) {
+  marketfeed::SetLanguageId(static_cast<std::uint16_t>(languageId));
+  return 0;
+}
+
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
+  if (loader == nullptr) return 0;
+  gLoader = loader;
+  gSettingsStore = loader->CreatePluginApi(L"SettingsStore", L"9.5.0.1");
+  loader->CreatePluginApi(L"SharedServices", L"1.0.0.1");
+  return 0;
+}
+
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t* version) {
+  if (version == nullptr || std::wcscmp(version, L"9.5.1.1") != 0) return nullptr;
+  std::call_once(gFacadeOnce, [] {
+    static marketfeed::TVornApiExport facade(&MakeSource);
+    gFacade = &facade;
+  });
+  return static_cast<korvane::IVornApi*>(gFacade);
+}
+
+KORVANE_EXPORT void FreePluginApi(void*) {}
+
+KORVANE_EXPORT int OnPluginFree() {
+  if (gFacade != nullptr) gFacade->Stop();
+  return 0;
+}

@@ -1,0 +1,179 @@
+#include "TcpClient.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace marketfeed {
+
+TTcpClient::TTcpClient() : buffer_(new std::uint8_t[kBufferSize]) {}
+
+TTcpClient::~TTcpClient() {
+  // The receive thread reads this object's buffer: it is joined before any
+  // member goes away.
+  StopAndJoin(kDestructorJoinMs);
+  Close(2, false);
+}
+
+void TTcpClient::Close(int reason, bool notify) {
+  const int fd = socket_.exchange(-1);
+  if (fd < 0) return;
+  connected_ = false;
+  ++generation_;
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+  if (notify && notify_ != nullptr) notify_->OnDisconnect(this, reason);
+}
+
+int TTcpClient::Connect(const char* address, unsigned short port) {
+  // The owner's threads (a logon, the housekeeping pass) may open the link at
+  // the same moment: the second finds the first at work and leaves it.
+  if (connecting_.exchange(true)) return 1;
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{connecting_};
+  return ConnectOnce(address, port);
+}
+
+int TTcpClient::ConnectOnce(const char* address, unsigned short port) {
+  if (connected_.load() && socket_.load() >= 0) Close(3, true);
+  if (socket_.load() >= 0) return 1;
+  char text[50] = {};
+  if (address != nullptr) std::strncpy(text, address, 49);
+  ipv6_ = std::strchr(text, ':') != nullptr;
+  const int fd = ::socket(ipv6_ ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+  if (fd < 0) return 2;
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+  const int idle = 5, interval = 5;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  const int sndbuf = 32768, rcvbuf = 131072;
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  sockaddr_storage sa{};
+  socklen_t len = 0;
+  bool converted = false;
+  if (ipv6_) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&sa);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(port);
+    converted = ::inet_pton(AF_INET6, text, &a->sin6_addr) == 1;
+    len = sizeof *a;
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&sa);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(port);
+    converted = ::inet_pton(AF_INET, text, &a->sin_addr) == 1;
+    len = sizeof *a;
+  }
+  // An address that is not a numeric literal connects nowhere (the zero
+  // address would reach this host).
+  if (converted) ::connect(fd, reinterpret_cast<sockaddr*>(&sa), len);
+  pollfd p{fd, POLLOUT, 0};
+  int err = 0;
+  socklen_t errLen = sizeof err;
+  const bool writable = converted && ::poll(&p, 1, 1000) == 1 && (p.revents & POLLOUT) != 0 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0;
+  if (!writable) {
+    ::close(fd);
+    connected_ = false;
+    if (notify_ != nullptr) notify_->OnDisconnect(this, 2);
+    return 3;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  socket_ = fd;
+  connected_ = true;
+  if (notify_ != nullptr) notify_->OnConnect(this);
+  if (!threadStarted_) {
+    threadStarted_ = true;
+    Start();
+  }
+  return 0;
+}
+
+void TTcpClient::Disconnect(int reason) { Close(reason, true); }
+
+int TTcpClient::Send(const void* data, int length) {
+  const int fd = socket_.load();
+  if (fd < 0 || length <= 0) return 0;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  int sent = 0;
+  while (sent < length) {
+    const ssize_t n = ::send(fd, p + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (socket_.load() == fd) Close(2, true);
+      return 0;
+    }
+    sent += static_cast<int>(n);
+  }
+  return length;
+}
+
+void TTcpClient::Run() {
+  std::uint32_t seen = generation_.load();
+  while (!IsStopped()) {
+    const int fd = socket_.load();
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    // A close since the last pass (by the owner) leaves stale offsets.
+    if (generation_.load() != seen) {
+      seen = generation_.load();
+      consumed_ = filled_ = 0;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 300);
+    if (ready == 0) continue;
+    bool drop = ready < 0 && errno != EINTR;
+    if (ready > 0) {
+      if (filled_ >= kBufferSize) {
+        drop = true;
+      } else {
+        const ssize_t n = ::recv(fd, buffer_.get() + filled_, kBufferSize - filled_, 0);
+        if (n <= 0) {
+          drop = !(n < 0 && (errno == EINTR || errno == EAGAIN));
+        } else {
+          filled_ += static_cast<std::uint32_t>(n);
+          if (notify_ != nullptr) {
+            const int used = notify_->OnRecv(this, reinterpret_cast<const char*>(buffer_.get() + consumed_),
+                                             static_cast<int>(filled_ - consumed_));
+            if (used < 0) {
+              drop = true;
+            } else {
+              consumed_ += static_cast<std::uint32_t>(used);
+              if (consumed_ >= filled_) {
+                consumed_ = filled_ = 0;
+              } else if (consumed_ >= kCompactAt) {
+                std::memmove(buffer_.get(), buffer_.get() + consumed_, filled_ - consumed_);
+                filled_ -= consumed_;
+                consumed_ = 0;
+              }
+            }
+          }
+        }
+      }
+    }
+    if (drop && socket_.load() == fd) {
+      consumed_ = filled_ = 0;
+      Close(2, true);
+      seen = generation_.load();
+    }
+  }
+}
+
+}  // namespace marketfeed

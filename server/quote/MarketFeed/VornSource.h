@@ -1,0 +1,169 @@
+// TVornApi: quote source 0, the maker's real-time quote server and history
+// server over two TCP links. This part holds the object, its settings and
+// logs, the callback sets, the link sessions (hello, session keys, logon,
+// heartbeats, the initial request sequences), the address choice and the
+// housekeeping thread. Slots it does not serve yet answer 0.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "IVornApiStubs.h"
+#include "Idea.h"
+#include "QuoteLog.h"
+#include "Rsa.h"
+#include "SubscriberSet.h"
+#include "TcpClient.h"
+#include "korvane/AccessGatewayApi.h"
+#include "korvane/VornApi.h"
+
+namespace marketfeed {
+
+// The process-wide language of the quote sessions (set by SetCompany and by
+// the plug-in's load) and its index: 1028 gives 1, 1033 gives 2, else 0.
+void SetLanguageId(std::uint16_t id);
+std::uint16_t LanguageId();
+int LanguageIndex();
+
+// Maps the quote server's logon refusals onto the codes subscribers see.
+std::int32_t MapLogonError(std::int32_t serverCode);
+
+class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotify, private TRunnable {
+ public:
+  // serverFolder: the installation's server folder (config/ and log/ below
+  // it); empty: the folder the plug-in lies in, two levels up.
+  explicit TVornApi(std::string serverFolder = {});
+  ~TVornApi();
+
+  std::int32_t RegisterSpi(korvane::IVQuoteEventSpi* spi) override;
+  std::int32_t UnregisterSpi(korvane::IVQuoteEventSpi* spi) override;
+  std::int32_t Open(std::int32_t a, std::int32_t b) override;
+  std::int32_t Reconnect() override;
+  std::int32_t Login(const char* user, const char* password) override;
+  bool IsReady() override;
+  std::int32_t GetQuoteAddr(korvane::TQuoteAddr* out) override;
+  std::int32_t GetHisQuoteAddr(korvane::TQuoteAddr* out) override;
+  std::int32_t RegisterFuncSpi(korvane::IVQuoteFuncSpi* spi) override;
+  std::int32_t UnregisterFuncSpi(korvane::IVQuoteFuncSpi* spi) override;
+  std::int32_t SetQuoteAddr(const korvane::TQuoteAddr* addr) override;
+  std::int32_t SetAccessApi(void* accessApi) override;
+  std::int32_t SetCompany(char sourceType, const char* companyNo, std::uint16_t languageId) override;
+  char GetSourceType() override { return 0; }
+  std::int32_t GetKLineMaxCount() override { return klineMax_; }
+  std::int32_t Stop() override;
+  std::int32_t GetCompanyNo(char* out21) override;
+  bool IsCompany0101() override;
+
+  // 1 when IsReady holds and the history link is connected and ready.
+  std::int32_t IsLinksReady();
+  // Test access: the password offset and the server-text list.
+  int PasswordOffset() const { return passwordOffset_; }
+  std::vector<std::string> ServerTexts();
+  const std::string& ServerFolder() const { return folder_; }
+
+ private:
+  enum LinkId { kQuote = 0, kHistory = 1 };
+  struct Link {
+    std::unique_ptr<TTcpClient> client;
+    korvane::TQuoteAddr current{};   // the address the link connects to
+    korvane::TQuoteAddr selected{};  // the user's or the saved choice
+    std::mutex keyMutex;             // the two keys: set on receive, read by the heartbeat
+    TIdeaKey sendKey{};
+    TIdeaKey receiveKey{};
+  };
+
+  // TTcpClient::TNotify
+  void OnConnect(TTcpClient* client) override;
+  void OnDisconnect(TTcpClient* client, int reason) override;
+  int OnRecv(TTcpClient* client, const char* data, int length) override;
+  // Housekeeping thread body.
+  void Run() override;
+
+  LinkId IdOf(TTcpClient* client) const { return client == links_[kHistory].client.get() ? kHistory : kQuote; }
+  char Letter(LinkId id) const { return id == kQuote ? 'Q' : 'H'; }
+
+  // Sessions.
+  int OpenQLink();
+  int OpenHLink();
+  int ConnectLink(LinkId id);
+  int SendPacket(LinkId id, const std::vector<std::uint8_t>& packet);
+  int SendRequest(LinkId id, std::uint16_t command, const void* body, std::uint16_t size, bool language = true);
+  int SendHeartbeat(LinkId id);
+  int SendLogon(LinkId id);
+  void OnQuotePacket(const std::uint8_t* frame, std::size_t length);
+  void OnHisPacket(const std::uint8_t* frame, std::size_t length);
+  void OnAuthRsp(LinkId id, const std::uint8_t* frame, std::size_t length);
+  void OnLogonQ(const std::uint8_t* frame, std::size_t length);
+  void OnLogonH(const std::uint8_t* frame, std::size_t length);
+  void FinishBaseData();
+  void StartHousekeeping();
+
+  // Base-data steps the loading issues fill.
+  void AfterContracts() {}
+  void LoadLateFiles() {}
+  void BuildTemplates() {}
+
+  // Access data and addresses.
+  void LoadAccessData();
+  void LoadAccessAddresses(bool history);
+  void SelectSavedAddresses();
+  void SaveSelectedAddresses();
+  void LoadBlackAddresses();
+  bool IsKnownAddress(const korvane::TQuoteAddr& a);
+  bool TryAddress(const korvane::TQuoteAddr& a);
+  bool TestAddresses(bool history);
+  void MakeCurrent(const korvane::TQuoteAddr& a);
+
+  // Events, raised without any lock of ours.
+  void FireConnect(char link);
+  void FireDisconnect(char link);
+  void FireLogin(const char* user, std::int32_t code, char link);
+  void FireInitComplete();
+  void FireInitProgress(std::int32_t stage);
+
+  std::string folder_;
+  char company_[21] = {};
+  korvane::IAccessGateway* access_ = nullptr;
+  char accessCompany_[11] = {};
+  Link links_[2];
+  std::atomic<bool> initialised_{false};
+  std::atomic<bool> opened_{false};
+  std::atomic<bool> logonPending_{false};
+  std::atomic<bool> historyReady_{false};
+  std::atomic<bool> firstTest_{true};
+  std::atomic<int> sourceMode_{0};
+  std::atomic<std::uint32_t> heartbeatMs_{0};
+  std::atomic<int> pauseSeconds_{0};
+  std::mutex userMutex_;  // the stored user and password of the quote address
+  char loggedUser_[21] = {};
+  TRsaKeyTexts keys_;
+  SubscriberSet<korvane::IVQuoteEventSpi> events_;
+  SubscriberSet<korvane::IVQuoteFuncSpi> funcs_;
+  std::mutex textMutex_;
+  std::vector<std::string> serverTexts_;
+  QuoteLog quoteLog_;
+  QuoteLog hisLog_;
+  int klineMax_ = 100000;
+  int saveStockCode_ = 0;
+  int passwordOffset_ = 17;
+  std::mutex readyMutex_;
+  std::condition_variable readyCv_;
+
+  std::mutex addrMutex_;  // the address tables
+  std::map<std::string, korvane::TQuoteAddr> quoteAddrs_;
+  std::map<std::string, korvane::TQuoteAddr> hisAddrs_;
+  std::map<std::string, korvane::TQuoteAddr> localAddrs_;
+  std::set<std::string> blackAddrs_;
+  std::set<std::string> blackHisAddrs_;
+
+  std::mutex threadMutex_;
+  std::unique_ptr<TThread> housekeeping_;
+};
+
+}  // namespace marketfeed

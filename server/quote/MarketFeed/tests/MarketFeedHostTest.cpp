@@ -1,0 +1,137 @@
+// The real MarketFeed in a real ServiceHost (with the AccessGateway and
+// SharedServices stand-ins and the quote fakes for the rest), connected to
+// simfront's quote and history servers on ephemeral ports; this test is the
+// client over the real pipes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <korvane/QuotePipeRecords.h>
+
+#include "QuoteHostFixture.h"
+#include "SimQuoteServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using servicehost::quotetest::Frame;
+using servicehost::quotetest::kAccessChannel;
+using servicehost::quotetest::kQuoteChannel;
+using servicehost::quotetest::kRequestChannel;
+using servicehost::quotetest::TextBody;
+
+std::string ReadFolder(const fs::path& folder) {
+  std::string all;
+  if (!fs::exists(folder)) return all;
+  for (const auto& f : fs::recursive_directory_iterator(folder)) {
+    if (!f.is_regular_file()) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return all;
+}
+
+class MarketFeedHost : public servicehost::quotetest::QuoteHost {
+ protected:
+  void SetUp() override {
+    QuoteHost::SetUp();
+    fs::create_directories(root + "/sim");
+    sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000);
+    std::string error;
+    ASSERT_TRUE(sim->Start(&error)) << error;
+    fs::create_directories(serverFolder + "/config/AccessGateway");
+    fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", serverFolder + "/config/VornApi.Default.pub");
+    std::ofstream(serverFolder + "/config/AccessGateway/AccessGateway.pub")
+        << "[Access]\nPackages=000105\n"
+        << "[QuoteAddr.1]\nCompanyNo=SIM\nName=SimQuote\nLink=Q\nAddress=127.0.0.1\nPort=" << sim->quotePort()
+        << "\n[QuoteAddr.2]\nCompanyNo=SIM\nName=SimHistory\nLink=H\nAddress=127.0.0.1\nPort="
+        << sim->historyPort() << "\n";
+    const std::string dist = std::string(KORVANE_DIST) + "/server/plugins";
+    for (const char* name : {"AccessGateway", "SharedServices", "MarketFeed"})
+      servicehost::test::InstallPlugin(serverFolder, dist, name);
+    Start({"QuoteHub", "SettingsStore", "PriceWatch"}, 0);
+  }
+  void TearDown() override {
+    QuoteHost::TearDown();
+    sim.reset();
+  }
+
+  void Access() {
+    Send('A', 0x2001, TextBody("000105", 11), 11);
+    ASSERT_EQ(Read(kRequestChannel).At<int32_t>(0), 0);
+  }
+  Frame QuoteLogin(const std::string& user, const std::string& password) {
+    korvane::TQuoteAuth auth{};
+    std::strncpy(auth.UserNo, user.c_str(), 20);
+    std::strncpy(auth.Password, password.c_str(), 20);
+    korvane::EncodeQuotePassword(auth.Password, 20);
+    Send('A', 0x2004, servicehost::quotetest::Bytes(&auth, sizeof(auth)), sizeof(auth));
+    for (;;) {
+      Frame f = Read(kAccessChannel);
+      if (f.empty() || f.header.ProtocolId == 0x2005) return f;
+    }
+  }
+  // Quote states (0x1009) read from the quote channel until `until` came.
+  std::set<int> StatesUntil(int until) {
+    std::set<int> seen;
+    while (seen.count(until) == 0) {
+      Frame f = Read(kQuoteChannel);
+      if (f.empty()) break;
+      if (f.header.ProtocolId == 0x1009) seen.insert(f.At<uint8_t>(0) + (f.header.Kind == 'H' ? 1000 : 0));
+    }
+    return seen;
+  }
+  std::string FeedLogs() { return ReadFolder(serverFolder + "/log/MarketFeed"); }
+
+  std::unique_ptr<mftest::SimQuoteServer> sim;
+};
+
+TEST_F(MarketFeedHost, TheBaseDataStagesReachTheClientAndTheDemoAccountLogsOn) {
+  Access();
+  const std::set<int> states = StatesUntil(10);
+  for (int stage : {3, 4, 6, 13, 15, 10}) {
+    if (stage == 15 && states.count(15) == 0) continue;  // user rights may answer after the completion
+    EXPECT_EQ(states.count(stage), 1u) << stage;
+  }
+  EXPECT_EQ(states.count(1014), 0u);  // the history link did not drop
+  const Frame ok = QuoteLogin("demo", "demo1234");
+  ASSERT_FALSE(ok.empty());
+  EXPECT_EQ(ok.Text(0), "demo");
+  EXPECT_EQ(ok.At<int32_t>(21), 0);
+  const Frame refused = QuoteLogin("demo", "not-the-password");
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.At<int32_t>(21), 10001);
+  // No log of the server, the plug-ins or simfront holds the password.
+  const std::string logs = ReadFolder(serverFolder + "/log") + ServerLog() + sim->Output();
+  EXPECT_EQ(logs.find("demo1234"), std::string::npos);
+  EXPECT_EQ(logs.find("not-the-password"), std::string::npos);
+}
+
+TEST_F(MarketFeedHost, AForcedLogoutAndADroppedLinkReachTheClient) {
+  Access();
+  StatesUntil(10);
+  ASSERT_EQ(QuoteLogin("demo", "demo1234").At<int32_t>(21), 0);
+  EXPECT_EQ(sim->Control("quote-drop demo").rfind("OK dropped", 0), 0u);
+  const auto dropped = std::chrono::steady_clock::now();
+  EXPECT_EQ(StatesUntil(11).count(11), 1u);
+  // Reopened after the five-second pause: the relogon completes again.
+  EXPECT_EQ(StatesUntil(10).count(10), 1u);
+  EXPECT_GE(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(5));
+  EXPECT_EQ(sim->Control("kick demo"), "OK kicked 1");
+  // The relogon's own answer (error 0) may come first.
+  const Frame kicked = [&] {
+    for (;;) {
+      Frame f = Read(kAccessChannel);
+      if (f.empty() || (f.header.ProtocolId == 0x2005 && f.At<int32_t>(21) != 0)) return f;
+    }
+  }();
+  ASSERT_FALSE(kicked.empty());
+  EXPECT_EQ(kicked.At<int32_t>(21), 10006);
+}
+
+}  // namespace

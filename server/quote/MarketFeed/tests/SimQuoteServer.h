@@ -1,0 +1,30 @@
+// Test helper: simfront started from the installation tree with its quote
+// and history servers on ephemeral ports, a settings file and an account
+// file of the test's own, ended by its pid; its control port.
+#pragma once
+#include <string>
+
+namespace mftest {
+
+class SimQuoteServer {
+ public:
+  // heartbeatMs: the interval the key answers carry.
+  SimQuoteServer(std::string folder, int heartbeatMs);
+  ~SimQuoteServer();
+  bool Start(std::string* error);
+  void Stop();
+  int quotePort() const { return quote_; }
+  int historyPort() const { return history_; }
+  int frontPort() const { return front_; }
+  std::string Control(const std::string& line);
+  // simfront's standard error so far.
+  std::string Output() const;
+
+ private:
+  std::string folder_;
+  int heartbeatMs_;
+  int pid_ = -1;
+  int quote_ = 0, history_ = 0, control_ = 0, front_ = 0;
+};
+
+}  // namespace mftest

@@ -1,0 +1,168 @@
+// TTcpClient against a listening socket of this test on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TcpClient.h"
+
+using marketfeed::TTcpClient;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() {
+    for (int fd : peers_) ::close(fd);
+    ::close(fd_);
+  }
+  int Accept() {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1) return -1;
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    peers_.push_back(fd);
+    return fd;
+  }
+  unsigned short port() const { return port_; }
+
+ private:
+  int fd_;
+  unsigned short port_ = 0;
+  std::vector<int> peers_;
+};
+
+// Consumes whole "frames" of the size given by their first byte.
+class Owner : public TTcpClient::TNotify {
+ public:
+  void OnConnect(TTcpClient*) override { Note("C"); }
+  void OnDisconnect(TTcpClient*, int reason) override { Note("D" + std::to_string(reason)); }
+  int OnRecv(TTcpClient*, const char* data, int length) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    offers_.emplace_back(data, data + length);
+    cv_.notify_all();
+    int used = 0;
+    while (length - used > 0 && static_cast<unsigned char>(data[used]) <= length - used) {
+      const int n = static_cast<unsigned char>(data[used]);
+      if (n == 0) return length + 100;  // more than given: everything goes
+      frames_.emplace_back(data + used, data + used + n);
+      used += n;
+    }
+    cv_.notify_all();
+    return used;
+  }
+  bool WaitFrames(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 5s, [&] { return frames_.size() >= n; });
+  }
+  bool WaitOffers(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 5s, [&] { return offers_.size() >= n; });
+  }
+  bool WaitEvent(const std::string& e) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 5s, [&] { return events_.find(e) != std::string::npos; });
+  }
+  std::string events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  std::vector<std::string> frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_;
+  }
+  std::vector<std::string> offers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return offers_;
+  }
+
+ private:
+  void Note(const std::string& e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_ += e + " ";
+    cv_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::string events_;
+  std::vector<std::string> frames_;
+  std::vector<std::string> offers_;
+};
+
+void SendAll(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+}  // namespace
+
+TEST(TcpClient, APartialFrameIsOfferedAgainWithTheNextBytes) {
+  Listener server;
+  Owner owner;
+  auto client = std::make_unique<TTcpClient>();
+  client->SetNotify(&owner);
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  const int peer = server.Accept();
+  ASSERT_GE(peer, 0);
+  SendAll(peer, std::string("\x03" "ab" "\x05" "cd", 6));
+  ASSERT_TRUE(owner.WaitFrames(1));
+  const std::size_t offered = owner.offers().size();
+  SendAll(peer, "ef");
+  ASSERT_TRUE(owner.WaitFrames(2));
+  EXPECT_EQ(owner.frames()[1], std::string("\x05" "cdef", 5));
+  // The unconsumed "\x05cd" was offered again in front of "ef".
+  EXPECT_GT(owner.offers().size(), offered);
+  EXPECT_EQ(owner.offers().back(), std::string("\x05" "cdef", 5));
+  // More than offered resets the buffer; the link stays.
+  const std::size_t before = owner.offers().size();
+  SendAll(peer, std::string("\x00" "zz", 3));
+  ASSERT_TRUE(owner.WaitOffers(before + 1));
+  SendAll(peer, std::string("\x02" "q", 2));
+  ASSERT_TRUE(owner.WaitFrames(3));
+  EXPECT_EQ(owner.frames()[2], std::string("\x02" "q", 2));
+  EXPECT_TRUE(client->IsConnected());
+}
+
+TEST(TcpClient, ConnectsClosesAndReplaces) {
+  Listener server;
+  Owner owner;
+  auto client = std::make_unique<TTcpClient>();
+  client->SetNotify(&owner);
+  EXPECT_EQ(client->Connect("localhost", server.port()), 3);  // names are not resolved
+  EXPECT_EQ(owner.events(), "D2 ");
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  ASSERT_GE(server.Accept(), 0);
+  EXPECT_EQ(client->Send("x", 0), 0);
+  EXPECT_TRUE(client->IsConnected());
+  // A second connect replaces the live link, reason 3 first.
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  const int peer = server.Accept();
+  EXPECT_EQ(owner.events(), "D2 C D3 C ");
+  client->Disconnect(2);
+  client->Disconnect(2);  // closed already: nothing
+  EXPECT_EQ(owner.events(), "D2 C D3 C D2 ");
+  EXPECT_EQ(client->Send("x", 1), 0);
+  // The peer closing is a loss (reason 2).
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  const int third = server.Accept();
+  ::shutdown(third, SHUT_RDWR);
+  EXPECT_TRUE(owner.WaitEvent("C D2 C D2 "));
+  (void)peer;
+}

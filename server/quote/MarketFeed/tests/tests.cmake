@@ -1,0 +1,40 @@
+korvane_test(marketfeed_frame_tests LABELS MarketFeed
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/IdeaTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/KeyTextTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteFramesTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteRecordsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/ContractTextTest.cpp
+  LIBS marketfeed_core)
+
+korvane_test(marketfeed_tcp_tests LABELS MarketFeed
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/TcpClientTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FacadeTest.cpp
+  LIBS marketfeed_source)
+
+korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
+  LIBS marketfeed_source ${CMAKE_DL_LIBS}
+  DEPENDS simfront AccessGateway
+  TIMEOUT 180)
+
+# The plug-in in a real ServiceHost (the host's quote fakes stand in for the
+# other quote plug-ins) against simfront.
+set(mf_host_build ${CMAKE_BINARY_DIR}/server/host)
+korvane_test(marketfeed_host_tests LABELS MarketFeed ServiceHost simfront AccessGateway
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/MarketFeedHostTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
+    ${CMAKE_SOURCE_DIR}/server/host/quote/tests/QuoteHostFixture.cpp
+    ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
+  LIBS servicehost_core
+  DEPENDS ServiceHost ServerModuleLoader MarketFeed AccessGateway SharedServices simfront QuoteFakeQuoteHub
+    QuoteFakeSettingsStore QuoteFakePriceWatch ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway
+  TIMEOUT 180)
+target_include_directories(marketfeed_host_tests PRIVATE
+  ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host)
+target_compile_options(marketfeed_host_tests PRIVATE -Wno-missing-field-initializers)
+target_compile_definitions(marketfeed_host_tests PRIVATE
+  QUOTE_FAKE_PLUGINS="${mf_host_build}/quotefakes"
+  SERVICEHOST_FAKE_PLUGINS="${mf_host_build}/fakeplugins")

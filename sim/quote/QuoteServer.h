@@ -1,0 +1,62 @@
+// simfront's stand-ins for the maker's real-time quote server and history
+// server (source 0 of the quote plug-in), written from the byte layouts of
+// the links: the hello and its key answer, logons, heartbeats, forced
+// logout, user rights and empty contract, underlying and template lists.
+// A named quote logon is checked against the quote account file; an empty
+// user is accepted (the client loads its base data first).
+//
+// Control commands (one line, one answer): quote-drop <user|*>,
+// quote-refuse-login <user|*> [error], kick <user|*>,
+// garble-key <quote|history>, heartbeats.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace simquote {
+
+struct QuoteServerSettings {
+  std::string host = "127.0.0.1";
+  int quotePort = 41209;    // 0: ephemeral
+  int historyPort = 41210;  // 0: ephemeral
+  int heartbeatMs = 10000;
+  int passwordOffset = 17;
+  std::string accountFile;
+};
+
+class QuoteServers {
+ public:
+  explicit QuoteServers(QuoteServerSettings settings);
+  ~QuoteServers();
+  bool Start(int* quotePort, int* historyPort, std::string* error);
+  void Stop();
+  // The answer to a control line, or empty when the line is not ours.
+  std::string Control(const std::string& line);
+
+ private:
+  struct Session;
+  void Accept(int listenFd, bool history);
+  void Serve(std::shared_ptr<Session> s);
+  bool Handle(Session& s, const std::uint8_t* payload, std::size_t n);
+  bool SendPacket(Session& s, std::uint16_t command, std::int32_t error, const std::vector<std::uint8_t>& body,
+                  char lastFlag = '0');
+  void Log(const std::string& text);
+
+  QuoteServerSettings settings_;
+  std::atomic<bool> stopping_{false};
+  int listeners_[2] = {-1, -1};
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;  // sessions, faults, counters
+  std::map<int, std::shared_ptr<Session>> sessions_;
+  std::map<std::string, int> refuseLogin_;
+  bool garble_[2] = {false, false};
+  long heartbeats_[2] = {0, 0};
+  int nextId_ = 1;
+};
+
+}  // namespace simquote
