@@ -9,6 +9,17 @@ set(KORVANE_PRODUCT_VERSION "9.5.0.1")
 
 set(KORVANE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
+# The race-detector build: ThreadSanitizer instead of the other sanitizers,
+# for the threaded deliverables. Only the test programs named in
+# KORVANE_TSAN_TESTS are registered with CTest (the others are left out of
+# the default build); scripts/test.sh names them and builds just those.
+option(KORVANE_TSAN "Build with ThreadSanitizer (only the test programs in KORVANE_TSAN_TESTS)" OFF)
+set(KORVANE_TSAN_TESTS "" CACHE STRING "Test programs the ThreadSanitizer build defines")
+set(KORVANE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+if(KORVANE_TSAN AND KORVANE_SANITIZE)
+  message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE exclude each other: use two build folders")
+endif()
+
 # Common compile settings for the project's own code.
 function(korvane_common target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform/include)
@@ -23,6 +34,9 @@ function(korvane_common target)
   if(KORVANE_SANITIZE)
     target_compile_options(${target} PRIVATE ${KORVANE_SANITIZE_FLAGS})
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(KORVANE_TSAN)
+    target_compile_options(${target} PRIVATE ${KORVANE_TSAN_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(KORVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
@@ -164,6 +178,11 @@ function(korvane_test name)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  if(KORVANE_TSAN AND NOT name IN_LIST KORVANE_TSAN_TESTS)
+    # Not part of the race-detector run: left out of the build and of CTest.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -19,6 +19,25 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
 
+# ---- Race detector ---------------------------------------------------------
+# ThreadSanitizer over the threaded deliverables (the runtime, ServiceHost,
+# ClientLink, simfront): a build of its own that defines and builds only the
+# test programs listed here (process-level tests first of all), so it stays
+# quick. A reported race fails the test that met it. scripts/tsan.supp holds
+# the documented suppressions, each limited to named functions.
+tsan="$top/build-tsan"
+tsan_start=$SECONDS
+tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
+tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
+tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
+cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
+  -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
+  ctest --test-dir "$tsan" -j "$jobs" --output-on-failure --no-tests=error
+echo "race-detector build and run: $((SECONDS - tsan_start)) s"
+# ---- end of the race detector ------------------------------------------------
+
 fuzz="$top/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF

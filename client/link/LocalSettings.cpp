@@ -123,7 +123,7 @@ bool TLocalSettings::LoadSpreadStoreLocked() {
   }
   korvane::TSpreadConfig record;
   // A cut last record (a write that did not finish) is ignored.
-  while (std::fread(&record, sizeof record, 1, f) == 1) spreads_[KeyOf(record.Key, sizeof record.Key)] = record;
+  while (std::fread(&record, sizeof record, 1, f) == 1) spreads_[KeyOf(record.SpreadKey, sizeof record.SpreadKey)] = record;
   std::fclose(f);
   return true;
 }
@@ -211,7 +211,7 @@ std::vector<std::string> TLocalSettings::MainCommodities() {
 
 int TLocalSettings::AddSpreadConfig(const korvane::TSpreadConfig& config) {
   std::lock_guard<std::mutex> lock(mutex_);
-  spreads_[KeyOf(config.Key, sizeof config.Key)] = config;
+  spreads_[KeyOf(config.SpreadKey, sizeof config.SpreadKey)] = config;
   SaveSpreadStoreLocked();
   return 0;
 }

@@ -21,7 +21,7 @@ void TLinkCore::StoreSpreadConfigs(const TFrame& frame) {
   for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
     korvane::TSpreadConfig config;
     std::memcpy(&config, frame.Record(i), sizeof config);
-    spreadConfigs_[KeyOf(config.Key, sizeof config.Key)] = config;
+    spreadConfigs_[KeyOf(config.SpreadKey, sizeof config.SpreadKey)] = config;
     refData_->OnSpreadConfigStored(config);
   }
 }
@@ -37,7 +37,7 @@ void TLinkCore::OnSpreadConfigAddRsp(const TFrame& frame) {
     std::memcpy(&config, frame.Record(i), sizeof config);
     {
       std::lock_guard<std::recursive_mutex> lock(spreadMutex_);
-      spreadConfigs_[KeyOf(config.Key, sizeof config.Key)] = config;
+      spreadConfigs_[KeyOf(config.SpreadKey, sizeof config.SpreadKey)] = config;
       refData_->OnSpreadConfigStored(config);
     }
     const void* record = frame.Record(i);

@@ -18,7 +18,8 @@
 #pragma once
 #include <cstdint>
 
-#include <korvane/PriceWatchApi.h>
+#include "korvane/PriceWatchApi.h"
+#include "korvane/SettingsStoreApi.h"
 
 namespace korvane {
 
@@ -76,22 +77,9 @@ enum : std::uint8_t {
 };
 
 #pragma pack(push, 1)
-// One spread configuration of the user (server store 0x60A0..0x60A5 and the
-// spread configurations kept on this machine).
-struct TSpreadConfig {
-  char Key[101];
-  char Name[51];
-  char Directions[4];      // 'B' buy, 'S' sell per leg
-  char Legs[4][101];
-  std::uint8_t Reserved560[40];
-  std::uint64_t Quantities[4];
-  std::uint8_t Reserved632[4];
-  std::uint64_t LegCount;  // at most 4
-  std::uint8_t Reserved644[3];
-  char Formula[101];
-  std::uint8_t Precision;
-};
-static_assert(sizeof(TSpreadConfig) == 749);
+// TSpreadConfig, one spread configuration of the user (server store
+// 0x60A0..0x60A5 and the spread configurations kept on this machine), is
+// SettingsStore's record (korvane/SettingsStoreApi.h).
 
 // Trade account and the login (server connection) it belongs to.
 struct TUserSign {

@@ -126,7 +126,7 @@ class QuoteHubAPI {
                                   std::int32_t count, const char* key) = 0;                               // 17
   virtual bool UnsubscribeDealTicks(const char* contract, const char* key) = 0;                           // 18
   virtual bool AddKLineSeries(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
-                              const char* e, const char* key) = 0;                                        // 19
+                              std::int32_t e, const char* key) = 0;                                       // 19
   virtual bool RequestHisData(const char* text, std::int32_t value) = 0;                                  // 20
   virtual bool SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) = 0;  // 21
   virtual std::int32_t GetHisQuoteFrom(const char* key, std::int64_t a, std::int64_t b, void* out) = 0;   // 22

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korvane/SettingsStoreApi.h"
 #include "korvane/VornApi.h"
 
 namespace korvane {
@@ -165,12 +166,12 @@ struct TCommodityDetail {
 };
 static_assert(sizeof(TCommodityDetail) == 4307);
 
-// The fields of a 749-byte spread definition (SettingsStore's record) that
-// ServiceHost reads.
-inline constexpr std::size_t kSpreadParamOffset = 152;
-inline constexpr std::size_t kSpreadNameOffset = 156;
-inline constexpr std::size_t kSpreadValuesOffset = 600;
-inline constexpr std::size_t kSpreadTextOffset = 647;
+// The fields of a 749-byte spread definition (SettingsStore's TSpreadConfig)
+// that ServiceHost reads: LegDirection, LegContract, LegValue, Formula.
+inline constexpr std::size_t kSpreadParamOffset = offsetof(TSpreadConfig, LegDirection);
+inline constexpr std::size_t kSpreadNameOffset = offsetof(TSpreadConfig, LegContract);
+inline constexpr std::size_t kSpreadValuesOffset = offsetof(TSpreadConfig, LegValue);
+inline constexpr std::size_t kSpreadTextOffset = offsetof(TSpreadConfig, Formula);
 
 // ConditionOrderInsertRsp 0x6101: this head, then IdCount i32 ids.
 struct TConditionInsertRspHead {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct TPosition;
 // Callback categories of RegisterInteract.
 inline constexpr int kInteractStrategy = 1;  // ICommonInteractStrategy
 inline constexpr int kInteractUINotice = 3;  // ICommonUINotice
+inline constexpr int kInteractDataNotice = 4;  // ICommonDataNotice
 
 inline constexpr std::size_t kAutoOrderSize = 262;
 inline constexpr std::size_t kSpreadOrderInsertSize = 751;
@@ -98,6 +100,56 @@ static_assert(sizeof(TSpreadOrderRecord) == 1424);
 inline constexpr std::size_t kSpreadTailLegCount = 260;  // u64 in Tail
 inline constexpr std::size_t kSpreadTailFlag = 288;      // u8 in Tail
 
+// A stop-loss rule (262 bytes; travels to the client byte for byte).
+struct TStopLossRule {
+  char UserNo[42];        // the first text
+  char ContractNo[101];   // 42
+  char Direct;            // 143
+  std::uint8_t Reserved144[13];
+  double Prices[4];       // 157, 165, 173, 181
+  std::uint8_t Reserved189;
+  std::int32_t Number;    // 190
+  std::uint8_t Reserved194[35];
+  char LastText[33];      // 229
+};
+static_assert(sizeof(TStopLossRule) == 262);
+
+// A system event (281 bytes; travels to the client byte for byte).
+struct TSystemEvent {
+  std::int32_t Number;
+  char ShortText[21];
+  char LongText[256];
+};
+static_assert(sizeof(TSystemEvent) == 281);
+
+// A self-match record (234 bytes): the user, the exchange and the code text
+// behind it, the quantity and price of the match, its two counts (the row
+// stays listed while either is not 0; the first is the self-match count the
+// summary adds up), the direction and three texts.
+struct TSelfMatchRecord {
+  char UserNo[21];
+  char ExchangeNo[11];    // 21
+  char CodeText[101];     // 32
+  char Direct;            // 133
+  std::int32_t Qty;       // 134
+  double Price;           // 138
+  std::int32_t SelfMatchCount;  // 146
+  std::int32_t OtherCount;      // 150
+  char Texts[3][21];      // 154
+  std::uint8_t Reserved217[17];
+};
+static_assert(sizeof(TSelfMatchRecord) == 234);
+
+// A condition-group record as SharedServices pages it out (the first 153
+// bytes are read: group id, name, one text).
+struct TConditionRecord {
+  std::int32_t GroupId;
+  char Name[21];
+  char Text[128];
+  std::uint8_t Reserved153[103];
+};
+static_assert(sizeof(TConditionRecord) == 256);
+
 #pragma pack(pop)
 
 // SharedServices calls these from its own threads; each does nothing unless
@@ -121,6 +173,17 @@ class ICommonInteractStrategy {
 
  protected:
   ~ICommonInteractStrategy() = default;
+};
+
+// Data notices of SharedServices (category 4): a self-match record or a
+// system event changed.
+class ICommonDataNotice {
+ public:
+  virtual void OnSelfMatch(const TSelfMatchRecord* record) {}  // 0
+  virtual void OnSystemEvent(const TSystemEvent* record) {}    // 1
+
+ protected:
+  ~ICommonDataNotice() = default;
 };
 
 class ICommonUINotice {
@@ -224,7 +287,7 @@ class ISharedServices {
   virtual std::int32_t OrderCheck(const TOrderInsert* order, const void* text, double value, char* outText201,
                                   void* outValues, std::int32_t a, std::int32_t b, std::uint8_t f1,
                                   std::uint8_t f2) = 0;                                                // 67
-  virtual std::int32_t QuickOperation(const void* operation, const char* userNo, const char* contractNo) = 0;  // 68
+  virtual std::int32_t QuickOperation(std::uint32_t operation, const char* userNo, const char* contractNo) = 0;  // 68
   virtual std::int32_t Op6580(const void* body) = 0;                                                  // 69
   virtual std::int32_t SpreadOrderQry(std::uint32_t id, void* outRecord, IDataContainer* out) = 0;    // 70
   virtual std::int32_t Op6263(const TSpreadRow* row) = 0;                                             // 71
@@ -237,6 +300,29 @@ class ISharedServices {
   virtual std::int32_t MarkList2(const char* contractNo, std::int32_t zero, const void** out, std::int32_t max) = 0;  // 77
   virtual std::int32_t MarkList3(const char* contractNo, std::int32_t zero, const void** out, std::int32_t max) = 0;  // 78
   virtual void ReferenceContractText(char* out, const void* reference) = 0;                           // 79
+  // TradeLedger's calls. Batches of record pointers are at most `max` long
+  // and their records stay SharedServices' own until its next notice.
+  // Cancels every order of the map (id -> order) through NativeGateway.
+  virtual std::int32_t CancelOrderMap(const std::map<std::int32_t, const TOrder*>* orders,
+                                      const char* text) = 0;                                           // 80
+  // Condition records after the group id `after` (0: from the first).
+  virtual std::int32_t ConditionRecords(std::int32_t after, const TConditionRecord** out, std::int32_t max,
+                                        std::uint8_t flag) = 0;                                        // 81
+  // Self-match records from index `start`.
+  virtual std::int32_t SelfMatchRecords(std::int32_t start, const TSelfMatchRecord** out, std::int32_t max,
+                                        std::int32_t zero) = 0;                                        // 82
+  // System events from index `start`.
+  virtual std::int32_t SystemEvents(std::int32_t start, const TSystemEvent** out, std::int32_t max,
+                                    std::int32_t zero) = 0;                                            // 83
+  virtual std::int32_t StopLossCount() = 0;                                                           // 84
+  // Copies at most `max` stop-loss rules into `out`; the number copied.
+  virtual std::int32_t StopLossCopy(TStopLossRule* out, std::int32_t max) = 0;                        // 85
+  // Local spread positions of the first and second kind (617-byte rows).
+  virtual std::int32_t LocalSpreadsA(const char* a, const char* b, IDataContainer* out) = 0;          // 86
+  virtual std::int32_t LocalSpreadsB(const char* a, const char* b, IDataContainer* out) = 0;          // 87
+  // Orders linked to a strategy order's key: how many, then one id each.
+  virtual std::int32_t LinkedOrderCount(std::int32_t key) = 0;                                        // 88
+  virtual std::int32_t LinkedOrderId(std::int32_t key, std::int32_t index) = 0;                       // 89
 
  protected:
   ~ISharedServices() = default;

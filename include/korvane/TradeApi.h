@@ -1069,4 +1069,40 @@ class ITradeSpi {
   virtual void Reserved54() {}                                                     // 54
 };
 
+// ---- Records around the hub's input operations ---------------------------
+// InputExecute is handed &TExecuteInput::Order and InputMatch
+// &TMatchInput::Match: the hub reads the trailing field from the record it
+// was given the head of, so callers always pass these whole records.
+
+// The exercise input: the order, then the target contract number.
+struct TExecuteInput {
+  TOrder Order;
+  char TargetContractNo[11];
+};
+
+// The fill input: the fill, then the second text of the input (50
+// characters).
+struct TMatchInput {
+  TMatch Match;
+  char Text2[51];
+};
+
+// AutoOrderNtf6240 (0x6240), one per strategy order, built by ServiceHost
+// from SharedServices' 262-byte record (TAutoOrder): bytes 0-144 copied, then
+// the values named by their offsets here (their sources in the comments).
+#pragma pack(push, 1)
+struct TAutoOrderNtf {
+  std::uint8_t Head[145];
+  std::int32_t Value145;  // source 258
+  std::int32_t Value149;  // source 145
+  std::int32_t Value153;  // source 190
+  double Value157;        // source 157
+  double Value165;        // source 173
+  double Value173;        // source 165
+  double Value181;        // source 181
+  double Value189;        // source 149
+};
+static_assert(sizeof(TAutoOrderNtf) == 197);
+#pragma pack(pop)
+
 }  // namespace korvane

@@ -26,11 +26,45 @@ struct TTableConfigItem {
   char Value[101];  // item type 14: an f64 in the first 8 bytes
 };
 static_assert(sizeof(TTableConfigItem) == 105);
+
+// GetPositionSummary's record (sent behind the table name as 0x4140): sums
+// over a position-total table's rows, amounts in the base currency.
+struct TTablePositionSummary {
+  std::int32_t TotalQty;
+  double FloatProfit;
+  double DailyFloatProfit;
+  double Margin;
+  double OptionMarketValue;  // short option rows add, long ones subtract
+  std::int32_t LongFrozenQty;
+  std::int32_t ShortFrozenQty;
+  std::int32_t LongQty;
+  std::int32_t ShortQty;
+};
+static_assert(sizeof(TTablePositionSummary) == 52);
+
+// GetSelfMatchSummary's record (0x4146): self-match counts of "ZCE", "DCE",
+// "SHFE" and "CFFEX", in this order.
+struct TSelfMatchSummary {
+  std::int32_t Counts[4];
+};
+static_assert(sizeof(TSelfMatchSummary) == 16);
+
+// TableAction 2's record (0x4202): quantities over a table's rows.
+struct TTableSummary {
+  char TableName[21];
+  std::int32_t RowCount;
+  std::int32_t BuyQty;
+  std::int32_t SellQty;
+  std::int32_t OpenQty;
+  std::int32_t CloseQty;
+  std::int32_t TotalQty;  // BuyQty + SellQty
+};
+static_assert(sizeof(TTableSummary) == 45);
 #pragma pack(pop)
 
 // Sizes of the summary records of operations 9 and 10.
-inline constexpr std::size_t kPositionSummarySize = 52;
-inline constexpr std::size_t kSelfMatchSummarySize = 16;
+inline constexpr std::size_t kPositionSummarySize = sizeof(TTablePositionSummary);
+inline constexpr std::size_t kSelfMatchSummarySize = sizeof(TSelfMatchSummary);
 // Size of a change-notice key handed to the rows callback.
 inline constexpr std::size_t kTableKeySize = 51;
 

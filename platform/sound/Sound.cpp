@@ -146,3 +146,13 @@ void StopSound() { ThePlayer().Stop(); }
 int SoundsPlayed() { return ThePlayer().played(); }
 
 }  // namespace platform
+
+// SDL's audio start opens libdbus, which keeps its read buffer, allocated once
+// per process, where no pointer reaches it any more. The leak checker of
+// sanitizer builds is told so here, with the same list the drawing layer
+// gives (a program that links both takes either definition). Weak: a
+// program's own definition takes precedence.
+extern "C" __attribute__((weak, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
+}

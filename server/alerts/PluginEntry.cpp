@@ -1,5 +1,6 @@
 // PriceWatch's plug-in entry points: the one PriceWatch object, started in
 // OnPluginInit with MarketFeed and stopped (its files written) at unload.
+#include <korvane/LangPackApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornApi.h>
 #include <platform/Process.h>
@@ -14,6 +15,7 @@ namespace {
 int gLanguageId = kLangSimplifiedChinese;
 TModuleLoaderApi* gLoader = nullptr;
 korvane::IVornApi* gFeed = nullptr;
+ILangPack* gLang = nullptr;
 pricewatch::PriceWatch* gWatch = nullptr;
 
 // <server>/plugins/PriceWatch/PriceWatch.so: the server folder is two up.
@@ -34,9 +36,11 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   gLoader = loader;
   if (loader != nullptr) {
     gFeed = static_cast<korvane::IVornApi*>(loader->CreatePluginApi(L"MarketFeed", L"9.5.1.1"));
+    gLang = static_cast<ILangPack*>(loader->CreatePluginApi(L"ServerLangPack", L"9.3.0.1"));
+    if (gLang != nullptr && !gLang->SetModule(L"PriceWatch")) gLang = nullptr;  // built-in texts
   }
   gWatch = new pricewatch::PriceWatch();
-  gWatch->Start(ServerFolder(), gFeed, gLanguageId);
+  gWatch->Start(ServerFolder(), gFeed, gLanguageId, gLang);
   return 0;
 }
 

@@ -102,12 +102,13 @@ PriceWatch::PriceWatch() = default;
 
 PriceWatch::~PriceWatch() { Stop(); }
 
-void PriceWatch::Start(const std::string& serverFolder, korvane::IVornApi* feed, int languageId,
+void PriceWatch::Start(const std::string& serverFolder, korvane::IVornApi* feed, int languageId, ILangPack* lang,
                        std::unique_ptr<IRadarLink> radarLink) {
   serverFolder_ = serverFolder;
   clientFolder_ = std::filesystem::path(serverFolder).parent_path().string();
   feed_ = feed;
   languageId_ = languageId;
+  lang_ = lang;
   log_.SetFolder(serverFolder_);
   sound_ = serverFolder_ + "/config/SharedServices/Blocked.wav";
   {
@@ -124,7 +125,7 @@ void PriceWatch::Start(const std::string& serverFolder, korvane::IVornApi* feed,
         korvane::TRadarState record{};
         std::memcpy(record.User, condition.User, sizeof record.User);
         record.State = state;
-        PutText(record.Text, RadarStateText(languageId_, state));
+        PutText(record.Text, RadarStateText(lang_, languageId_, state));
         for (korvane::IPriceAlertSpi* spi : Spis()) spi->OnNotice5A1C(&record);
       });
   radar_->SetHitSink([this](const korvane::TRadarResult& hit) {

@@ -20,6 +20,8 @@
 #include "AlertStore.h"
 #include "MarketRadar.h"
 
+class ILangPack;
+
 namespace pricewatch {
 
 class PriceWatch final : public korvane::IPriceAlertApi,
@@ -30,7 +32,8 @@ class PriceWatch final : public korvane::IPriceAlertApi,
   ~PriceWatch();
 
   // serverFolder: the folder of ServiceHost; feed may be null (no quotes).
-  void Start(const std::string& serverFolder, korvane::IVornApi* feed, int languageId,
+  // lang: ServerLangPack with the "PriceWatch" section selected, or null.
+  void Start(const std::string& serverFolder, korvane::IVornApi* feed, int languageId, ILangPack* lang = nullptr,
              std::unique_ptr<IRadarLink> radarLink = nullptr);
   // Writes what is pending and stops the worker; MarketFeed is released.
   void Stop();
@@ -76,6 +79,7 @@ class PriceWatch final : public korvane::IPriceAlertApi,
   std::string serverFolder_, clientFolder_;
   korvane::IVornApi* feed_ = nullptr;
   int languageId_ = 0;
+  ILangPack* lang_ = nullptr;
 
   std::mutex mutex_;  // guards store_, pendingRef_, subscribed_ and sound_
   AlertStore store_{log_};

@@ -1,6 +1,7 @@
 #include "Dispatcher.h"
 
 #include <cstring>
+#include <exception>
 
 #include <korvane/Frame.h>
 
@@ -17,6 +18,18 @@ const FrameHandler* HandlerTable::Find(int queue, uint16_t protocolId) const {
   auto it = handlers_[queue].find(protocolId);
   return it == handlers_[queue].end() ? nullptr : &it->second;
 }
+
+namespace {
+
+void ReportFailure(IDispatchHost& host, int queue, uint16_t id, const char* what) {
+  try {
+    host.OnHandlerFailed(queue, id, what);
+  } catch (...) {
+    // Even the report failed (out of memory): the frame is dropped all the same.
+  }
+}
+
+}  // namespace
 
 void RunDispatcher(int queue, ByteQueue& frames, const HandlerTable& handlers, IDispatchHost& host) {
   while (!host.QuitRequested()) {
@@ -35,10 +48,16 @@ void RunDispatcher(int queue, ByteQueue& frames, const HandlerTable& handlers, I
       if (!host.SessionOpen() && !(queue == kAccessQueue && id == kAccessReqId)) continue;
       if (queue == kQuoteQueue && IsQuoteHubId(id) && !host.QuoteHubBound()) continue;
       if (queue == kTradeQueue && id == kUnservedTableId) continue;
-      if (const FrameHandler* handler = handlers.Find(queue, id)) {
-        (*handler)(frame);
-      } else {
-        host.OnUnhandledProtocol(frame);
+      try {
+        if (const FrameHandler* handler = handlers.Find(queue, id)) {
+          (*handler)(frame);
+        } else {
+          host.OnUnhandledProtocol(frame);
+        }
+      } catch (const std::exception& e) {
+        ReportFailure(host, queue, id, e.what());
+      } catch (...) {
+        ReportFailure(host, queue, id, "unknown exception");
       }
     }
   }
@@ -58,11 +77,21 @@ void DispatcherSet::Start() {
   }
 }
 
-void DispatcherSet::Stop() {
+bool DispatcherSet::Stop() {
   for (ByteQueue& q : queues_) q.Close();
+  bool all = true;
   for (auto& thread : threads_) {
-    if (thread) thread->StopAndJoin(TThread::kDestructorJoinMs);
+    if (thread && !thread->StopAndJoin(TThread::kDestructorJoinMs)) all = false;
   }
+  return all;
+}
+
+int DispatcherSet::RunningThreads() const {
+  int running = 0;
+  for (const auto& thread : threads_) {
+    if (thread && !thread->IsFinished()) ++running;
+  }
+  return running;
 }
 
 }  // namespace servicehost

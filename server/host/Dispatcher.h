@@ -29,6 +29,9 @@ class IDispatchHost {
   virtual bool QuoteHubBound() const = 0;
   // "未处理的协议 %d" and the 950001 answer.
   virtual void OnUnhandledProtocol(const uint8_t* frame) = 0;
+  // A handler ended with an exception: the frame is dropped (logged here)
+  // and the dispatcher goes on with the next one.
+  virtual void OnHandlerFailed(int queue, uint16_t protocolId, const char* what) = 0;
 };
 
 // Handlers per queue, filled before the threads start and read-only after.
@@ -41,7 +44,8 @@ class HandlerTable {
   std::unordered_map<uint16_t, FrameHandler> handlers_[kQueueCount];
 };
 
-// Serves one queue until the quit flag is seen or the queue is closed.
+// Serves one queue until the quit flag is seen or the queue is closed. An
+// exception from a handler costs that frame only.
 void RunDispatcher(int queue, ByteQueue& frames, const HandlerTable& handlers, IDispatchHost& host);
 
 // Owns the six queues and their threads.
@@ -55,7 +59,11 @@ class DispatcherSet {
   ByteQueue& queue(int index) { return queues_[index]; }
   void Start();
   // Closes the queues and joins the threads (they end at their next frame).
-  void Stop();
+  // False when a thread did not end within its bound (the destructor then
+  // waits for it).
+  bool Stop();
+  // Threads started whose Run has not returned.
+  int RunningThreads() const;
 
  private:
   const HandlerTable& handlers_;

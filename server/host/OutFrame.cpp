@@ -63,9 +63,14 @@ int OutFrame::Send(TServerManager& manager, const char* failText) {
 }
 
 int OutFrame::SendTo(TServerManager& manager, uint32_t channel, const char* failText) {
-  const uint32_t asked = header().Length;
-  const uint32_t length = std::min<uint32_t>(asked, static_cast<uint32_t>(bytes_.size()));
-  return manager.Send(bytes_.data(), length, channel, failText);
+  const TFrameHeader h = header();
+  // The callers split long answers; a frame that would still be too long
+  // (or longer than its buffer) is a fault of ours and is not sent at all.
+  if (h.Length > korvane::kFrameMaxLength || h.Length > bytes_.size() || h.Length < kFrameHeaderSize) {
+    manager.log().LogFormat("协议 0x%04X 的帧长度 %u 超出范围，未发送", h.ProtocolId, h.Length);
+    return -1;
+  }
+  return manager.Send(bytes_.data(), h.Length, channel, failText);
 }
 
 }  // namespace servicehost

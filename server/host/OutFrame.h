@@ -38,8 +38,8 @@ class OutFrame {
   // Zeroes the body bytes [0, bytes) (before the next page of a list).
   void ClearBody(size_t bytes);
 
-  // Sends Length bytes (at most the buffer) to the header's channel, or to
-  // `channel` when given.
+  // Sends Length bytes to the header's channel, or to `channel` when given.
+  // A Length over 0x1FFFF (or the buffer) is refused with a log line: -1.
   int Send(TServerManager& manager, const char* failText = "SendSyncEx fail");
   int SendTo(TServerManager& manager, uint32_t channel, const char* failText = "SendSyncEx fail");
 

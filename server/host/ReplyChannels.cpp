@@ -1,6 +1,7 @@
 #include "ReplyChannels.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,13 +41,47 @@ TPipeServerBranch::TPipeServerBranch(ServerLog& log, std::string pipeName, uint3
 
 TPipeServerBranch::~TPipeServerBranch() { Close(0); }
 
+namespace {
+
+// The inode of the socket file behind a pipe name, 0 when there is none.
+uint64_t SocketInode(const std::string& pipeName) {
+  const std::string path = platform::PipeSocketPath(pipeName);
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_ino);
+}
+
+}  // namespace
+
 int TPipeServerBranch::Open() {
+  std::lock_guard<std::mutex> opening(openMutex_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_) return -1;
+    if (connection_) return 0;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (failedBefore_ && now - failedAt_ < std::chrono::milliseconds(options_.reopenMs)) {
+    // Too soon to try again, unless the client has created the pipe since.
+    const uint64_t inode = SocketInode(pipeName_);
+    if (inode == 0 || inode == failedInode_) return -1;
+  }
   std::string error;
   std::unique_ptr<platform::PipeConnection> connection = platform::ConnectPipe(pipeName_, 0, &error);
   if (!connection) {
-    log_.LogFormat("写管道创建失败 ErrorID:%u", static_cast<unsigned>(errno));
+    const unsigned code = static_cast<unsigned>(errno);
+    failedBefore_ = true;
+    failedAt_ = now;
+    failedInode_ = SocketInode(pipeName_);
+    if (!failureLogged_) {
+      failureLogged_ = true;
+      log_.LogFormat("写管道创建失败 ErrorID:%u", code);
+      log_.LogFormat("连接客户端管道失败 编号:%d", static_cast<int>(channel_));
+    }
     return -1;
   }
+  failedBefore_ = false;
+  failureLogged_ = false;
   std::lock_guard<std::mutex> lock(mutex_);
   if (stop_) return -1;
   connection_ = std::move(connection);
@@ -193,34 +228,47 @@ ReplyChannels::ReplyChannels(ServerLog& log, std::string programFolder, uint32_t
 ReplyChannels::~ReplyChannels() { CloseAll(); }
 
 int ReplyChannels::SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel) {
-  if (closing_) {
+  std::shared_ptr<TPipeServerBranch> writer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!closing_) {
+      std::shared_ptr<TPipeServerBranch>& slot = writers_[channel];
+      if (!slot) {
+        slot = std::make_shared<TPipeServerBranch>(log_, ReplyPipeName(programFolder_, clientProcessId_, channel),
+                                                   channel, options_, onGone_);
+      }
+      writer = slot;
+    }
+  }
+  if (!writer) {
     log_.WriteLog("程序退出中，请求失败");
     return -1;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::unique_ptr<TPipeServerBranch>& writer = writers_[channel];
-  if (!writer) {
-    writer = std::make_unique<TPipeServerBranch>(log_, ReplyPipeName(programFolder_, clientProcessId_, channel),
-                                                 channel, options_, onGone_);
-  }
   // A client creates some reply pipes only when it first uses them, so a
-  // pipe that could not be opened is tried again on its next frame.
-  if (!writer->IsOpen() && writer->Open() != 0) {
-    log_.LogFormat("连接客户端管道失败 编号:%d", static_cast<int>(channel));
-    return -1;
-  }
+  // pipe that could not be opened is tried again later (see Open).
+  if (writer->Open() != 0) return -1;
   return writer->SendAsync(frame, length);
 }
 
 void ReplyChannels::CloseAll() {
-  closing_ = true;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::map<uint32_t, std::shared_ptr<TPipeServerBranch>> writers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    writers.swap(writers_);
+  }
+  // The writers are closed outside the map's lock: a sender that still holds
+  // one finds it stopped and gives up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.drainMs);
-  for (auto& [channel, writer] : writers_) {
+  for (auto& [channel, writer] : writers) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     writer->Close(left.count() > 0 ? static_cast<int>(left.count()) : 0);
   }
-  writers_.clear();
+}
+
+size_t ReplyChannels::WriterCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writers_.size();
 }
 
 }  // namespace servicehost

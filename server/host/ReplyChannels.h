@@ -4,6 +4,7 @@
 // client delays only its own channel; frames keep their order per channel.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,9 @@ struct ReplyOptions {
   int stallMs = 30000;
   // How long CloseAll lets the writers flush what is queued.
   int drainMs = 2000;
+  // After a failed open a channel's pipe is tried again at most this often,
+  // or sooner once the client has created it.
+  int reopenMs = 1000;
   static ReplyOptions FromEnvironment();
 };
 
@@ -46,7 +50,11 @@ class TPipeServerBranch {
   TPipeServerBranch(const TPipeServerBranch&) = delete;
   TPipeServerBranch& operator=(const TPipeServerBranch&) = delete;
 
-  // Opens the client's pipe for writing: 0, or -1 after "写管道创建失败 ErrorID:%u".
+  // Opens the client's pipe for writing unless it is open: 0, or -1 after
+  // "写管道创建失败 ErrorID:%u" and "连接客户端管道失败 编号:%d", which are
+  // logged once per run of failures. Within reopenMs of a failure no new
+  // attempt is made (-1 at once, nothing logged) unless the client's pipe
+  // has appeared since.
   int Open();
   bool IsOpen();
   // Queues one frame: its length, -1 when not open, -3 when the queue is full.
@@ -92,6 +100,12 @@ class TPipeServerBranch {
     TPipeServerBranch& branch_;
   };
   std::unique_ptr<WriterThread> thread_;
+  // Opening: one attempt at a time per channel, and the last failure.
+  std::mutex openMutex_;  // guards the fields below; taken before mutex_
+  bool failedBefore_ = false;
+  bool failureLogged_ = false;
+  std::chrono::steady_clock::time_point failedAt_;
+  uint64_t failedInode_ = 0;  // the pipe's socket file at the failure (0: none)
 };
 
 // The writer map: channel -> writer, opened lazily, closed by CloseAll.
@@ -104,11 +118,15 @@ class ReplyChannels {
   ReplyChannels& operator=(const ReplyChannels&) = delete;
 
   // Queues a frame for the channel's pipe, opening the pipe first when it is
-  // not open (again on every frame until it opens). The frame's length, -1
-  // (closing, or the pipe cannot be opened) or -3 (queue full).
+  // not open (see TPipeServerBranch::Open for how often). The frame's
+  // length, -1 (closing, or the pipe cannot be opened) or -3 (queue full).
+  // The map's lock is held only to find the channel's writer.
   int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel);
-  // Sets the closing flag, flushes briefly and closes every pipe.
+  // Sets the closing flag, flushes briefly and closes every pipe. Frames
+  // sent from then on are refused.
   void CloseAll();
+  // Writers in the map (tests).
+  size_t WriterCount();
 
  private:
   ServerLog& log_;
@@ -116,9 +134,9 @@ class ReplyChannels {
   const uint32_t clientProcessId_;
   const ReplyOptions options_;
   ClientGoneHandler onGone_;
-  std::atomic<bool> closing_{false};
-  std::mutex mutex_;  // guards writers_
-  std::map<uint32_t, std::unique_ptr<TPipeServerBranch>> writers_;
+  std::mutex mutex_;  // guards closing_ and writers_
+  bool closing_ = false;
+  std::map<uint32_t, std::shared_ptr<TPipeServerBranch>> writers_;
 };
 
 }  // namespace servicehost

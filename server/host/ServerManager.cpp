@@ -218,6 +218,10 @@ void TServerManager::OnUnhandledProtocol(const uint8_t* frame) {
   SendErrorAnswer(frame, korvane::kErrUnhandledProtocol);
 }
 
+void TServerManager::OnHandlerFailed(int queue, uint16_t protocolId, const char* what) {
+  log_.LogFormat("处理协议 0x%04X 时发生异常(队列 %d): %s，该请求已丢弃", protocolId, queue, what);
+}
+
 bool TServerManager::QuoteHubBound() const { return plugins_->quoteHub != nullptr; }
 
 // ---- Session -------------------------------------------------------------------
@@ -356,6 +360,9 @@ void TServerManager::RunMainLoop() {
 }
 
 void TServerManager::ShutDownAndExit() {
+  // No dispatcher may still be inside a plug-in that is about to be freed:
+  // the reader and the dispatchers are stopped and joined first.
+  StopThreads();
   log_.WriteLog("退出释放插件");
   plugins_->ReleaseMarketFeed(*callbacks_);
   if (TServerMember* member = member_.load()) member->CloseAll();

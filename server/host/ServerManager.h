@@ -91,6 +91,7 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
   bool SessionOpen() const override { return member_.load() != nullptr; }
   bool QuoteHubBound() const override;
   void OnUnhandledProtocol(const uint8_t* frame) override;
+  void OnHandlerFailed(int queue, uint16_t protocolId, const char* what) override;
 
   // Ends the session from any thread: a reply channel whose client stopped
   // reading counts as the client being gone.

@@ -107,6 +107,13 @@ class Settings {
     return static_cast<uint16_t>(port);
   }
 
+  // An optional port of a site (Port2, CloudPort, Port3): 0 when absent or
+  // out of range.
+  uint16_t OptionalPort(const std::string& section, const char* key) {
+    const long port = GetInt(section, key, 0);
+    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
+  }
+
  private:
   std::string file_;
   CSimpleIniA ini_;
@@ -153,8 +160,18 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
       Put(s.TradeApi, get(section, "TradeApi"));
       Put(s.Address, get(section, "Address"));
       Put(s.BrokerNo, get(section, "BrokerNo"));
-      Put(s.SiteAuth, get(section, "AppId"));
+      // SiteAuth is the site's authentication text; older settings named it AppId.
+      const std::string siteAuth = get(section, "SiteAuth");
+      Put(s.SiteAuth, siteAuth.empty() ? get(section, "AppId") : siteAuth);
       Put(s.AuthCode, get(section, "AuthCode"));
+      s.Port2 = ini.OptionalPort(section, "Port2");
+      Put(s.SiteText2, get(section, "SiteText2"));
+      Put(s.CloudCompanyNo, get(section, "CloudCompanyNo"));
+      Put(s.CloudSiteNo, get(section, "CloudSiteNo"));
+      Put(s.CloudAddress, get(section, "CloudAddress"));
+      s.CloudPort = ini.OptionalPort(section, "CloudPort");
+      Put(s.Address3, get(section, "Address3"));
+      s.Port3 = ini.OptionalPort(section, "Port3");
       if (s.CompanyNo[0] == '\0' || s.SiteAddrNo[0] == '\0' || s.TradeApi[0] == '\0') {
         log.Warn("%s [%s]: CompanyNo, SiteAddrNo and TradeApi are needed; the entry is skipped", kSettingsName,
                  section.c_str());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <korvane/PluginApi.h>
+#include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
 #include <platform/Codepage.h>
 #include <platform/Profile.h>
@@ -109,6 +110,10 @@ void PutResult(korvane::TServerResult* out, std::int32_t code, const std::u16str
 
 class SharedServices : public korvane::stubs::ISharedServicesStub {
  public:
+  void SetLoader(TModuleLoaderApi* loader) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loader_ = loader;
+  }
   void Start() {
     const std::string file = standin::ServerFolder() + "/config/SharedServices/SharedServices.pub";
     rights_ = static_cast<std::uint32_t>(platform::ProfileGetInt(file, "SharedServices", "FunctionRights", -1));
@@ -248,7 +253,46 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
     return kServerOk;
   }
 
+  // ---- TradeLedger's calls ----
+  // Cancels each order of the map through NativeGateway, one by one.
+  std::int32_t CancelOrderMap(const std::map<std::int32_t, const korvane::TOrder*>* orders, const char*) override {
+    if (orders == nullptr) return kServerRefused;
+    korvane::ITradeApi* hub = Hub();
+    if (hub == nullptr) return kServerRefused;
+    std::int32_t refused = 0;
+    for (const auto& [id, order] : *orders) {
+      if (hub->CancelOrder(static_cast<std::uint32_t>(id)) != 0) ++refused;
+    }
+    log_.Info("%zu orders cancelled as a batch, %d refused", orders->size(), refused);
+    return refused == 0 ? kServerOk : kServerRefused;
+  }
+  // This stand-in keeps no condition groups, self-match records, system
+  // events, stop-loss rules or local spread positions: the lists are empty.
+  std::int32_t ConditionRecords(std::int32_t, const korvane::TConditionRecord**, std::int32_t, std::uint8_t) override {
+    return 0;
+  }
+  std::int32_t SelfMatchRecords(std::int32_t, const korvane::TSelfMatchRecord**, std::int32_t, std::int32_t) override {
+    return 0;
+  }
+  std::int32_t SystemEvents(std::int32_t, const korvane::TSystemEvent**, std::int32_t, std::int32_t) override {
+    return 0;
+  }
+  std::int32_t StopLossCount() override { return 0; }
+  std::int32_t StopLossCopy(korvane::TStopLossRule*, std::int32_t) override { return 0; }
+  std::int32_t LocalSpreadsA(const char*, const char*, korvane::IDataContainer*) override { return 0; }
+  std::int32_t LocalSpreadsB(const char*, const char*, korvane::IDataContainer*) override { return 0; }
+  std::int32_t LinkedOrderCount(std::int32_t) override { return 0; }
+  std::int32_t LinkedOrderId(std::int32_t, std::int32_t) override { return 0; }
+
  private:
+  korvane::ITradeApi* Hub() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (hub_ == nullptr && loader_ != nullptr) {
+      hub_ = static_cast<korvane::ITradeApi*>(loader_->CreatePluginApi(L"NativeGateway", L"9.x.0.1"));
+    }
+    return hub_;
+  }
+
   std::int32_t CheckOrder(const TOrderInsert* order, char* outText201, void* outValues) {
     if (order == nullptr) return kServerRefused;
     const std::u16string problem = standin::OrderProblem(*order);
@@ -299,8 +343,10 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
   standin::PluginLog log_{"SharedServices"};
   standin::ServerOrderBook book_;
   std::uint32_t rights_ = 0xFFFFFFFFu;
-  std::mutex mutex_;  // guards listeners_
+  std::mutex mutex_;  // guards listeners_, loader_ and hub_
   std::set<std::pair<void*, int>> listeners_;
+  TModuleLoaderApi* loader_ = nullptr;
+  korvane::ITradeApi* hub_ = nullptr;
   standin::NoticePump pump_;  // last: its thread stops before the rest goes
 };
 
@@ -308,7 +354,8 @@ SharedServices gServices;
 
 }  // namespace
 
-KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi*) {
+KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
+  gServices.SetLoader(loader);
   gServices.Start();
   return 0;
 }

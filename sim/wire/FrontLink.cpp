@@ -58,6 +58,9 @@ void FrontLink::Log(const std::string& line) {
 }
 
 void FrontLink::Start(Handlers handlers) {
+  // thread_ is written under stopLock_: the new thread may already call
+  // Stop (a release from its first callback) and read it.
+  std::lock_guard<std::mutex> g(stopLock_);
   if (thread_.joinable()) return;
   handlers_ = std::move(handlers);
   thread_ = std::thread([this] { Run(); });
@@ -77,15 +80,20 @@ void FrontLink::Stop(std::function<void()> afterExit) {
     c = current_;
   }
   if (c) c->Close();
-  if (thread_.joinable()) {
-    if (onLink) {
-      // Release from a callback: the thread ends after the callback returns
-      // and its last act is afterExit.
-      thread_.detach();
-    } else {
-      thread_.join();
+  std::thread joining;
+  {
+    std::lock_guard<std::mutex> g(stopLock_);
+    if (thread_.joinable()) {
+      if (onLink) {
+        // Release from a callback: the thread ends after the callback returns
+        // and its last act is afterExit.
+        thread_.detach();
+      } else {
+        joining = std::move(thread_);
+      }
     }
   }
+  if (joining.joinable()) joining.join();
 }
 
 int FrontLink::Join() {

@@ -66,7 +66,7 @@ class FrontLink {
   std::atomic<bool> ready_{false};
   std::atomic<int> failRequests_{0};
   Handlers handlers_;
-  std::thread thread_;
+  std::thread thread_;  // written and taken under stopLock_
   std::atomic<std::thread::id> threadId_{};
   std::mutex stopLock_;
   std::condition_variable stopCv_;

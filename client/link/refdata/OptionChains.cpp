@@ -288,7 +288,7 @@ bool TRefData::MakeLocalSpreadDef(const void* config749) {
   const std::string_view formula = Field(cfg.Formula);
   if (formula.empty()) return false;
   std::array<std::string, 4> legCodes;
-  for (int i = 0; i < 4; ++i) legCodes[std::size_t(i)] = std::string(Field(cfg.Legs[i]));
+  for (int i = 0; i < 4; ++i) legCodes[std::size_t(i)] = std::string(Field(cfg.LegContract[i]));
   const std::string code = FillFormula(formula, legCodes);
 
   Unique g(lock_);
@@ -300,15 +300,15 @@ bool TRefData::MakeLocalSpreadDef(const void* config749) {
     legs[i] = FindContract(legCodes[std::size_t(i)]);
     if (!legs[i]) return false;
   }
-  const double decimalTick = std::pow(10.0, -double(cfg.Precision));
+  const double decimalTick = std::pow(10.0, -double(cfg.ByteValue));
   auto fill = [&](TSpreadDefEntry& d) {
-    PutText(d.Name, Field(cfg.Name).substr(0, 50));
+    PutText(d.Name, Field(cfg.SpreadName).substr(0, 50));
     for (int i = 0; i < 4; ++i) {
       d.Legs[i] = legs[i];
-      d.LegQty[i] = cfg.Quantities[i];
-      d.LegDirect[i] = cfg.Directions[i];
+      d.LegQty[i] = cfg.LegValue[i];
+      d.LegDirect[i] = cfg.LegDirection[i];
     }
-    d.Precision = cfg.Precision;
+    d.Precision = cfg.ByteValue;
   };
   if (auto it = localSpreadDefs_.find(code); it != localSpreadDefs_.end()) {
     fill(it->second);

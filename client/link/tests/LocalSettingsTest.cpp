@@ -14,7 +14,7 @@ namespace {
 
 korvane::TSpreadConfig Config(const char* key) {
   korvane::TSpreadConfig c{};
-  std::strncpy(c.Key, key, sizeof c.Key - 1);
+  std::strncpy(c.SpreadKey, key, sizeof c.SpreadKey - 1);
   c.LegCount = 2;
   return c;
 }
@@ -89,7 +89,7 @@ TEST_F(LocalSettingsTest, SpreadStoreKeepsWholeRecordsAndIgnoresACutOne) {
   EXPECT_EQ(s.RemoveSpreadConfig("a"), -1);
   korvane::TSpreadConfig out[3];
   EXPECT_EQ(s.GetSpreadConfigs("", out, 3, true), 2);
-  EXPECT_STREQ(out[0].Key, "b");
+  EXPECT_STREQ(out[0].SpreadKey, "b");
 }
 
 TEST_F(LocalSettingsTest, MainCommoditiesAreCutToTwentyAndSurviveARestart) {

@@ -178,18 +178,18 @@ TEST_F(OptionChainsTest, ExchangeSpreadDefinitionsWithFormulaAndListedFlag) {
 TSpreadConfig Config(const char* name, std::initializer_list<const char*> legs, const char* formula,
                      std::uint8_t precision) {
   TSpreadConfig c{};
-  reftest::Put(c.Key, name);
-  reftest::Put(c.Name, name);
+  reftest::Put(c.SpreadKey, name);
+  reftest::Put(c.SpreadName, name);
   int i = 0;
   for (const char* leg : legs) {
-    reftest::Put(c.Legs[i], leg);
-    c.Directions[i] = i == 0 ? 'B' : 'S';
-    c.Quantities[i] = std::uint64_t(i + 1);
+    reftest::Put(c.LegContract[i], leg);
+    c.LegDirection[i] = i == 0 ? 'B' : 'S';
+    c.LegValue[i] = std::uint64_t(i + 1);
     ++i;
   }
   c.LegCount = std::uint64_t(i);
   reftest::Put(c.Formula, formula);
-  c.Precision = precision;
+  c.ByteValue = precision;
   return c;
 }
 

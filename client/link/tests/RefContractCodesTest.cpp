@@ -137,8 +137,8 @@ TEST_F(RefContractCodesTest, CodeInfoAppliesTheCodeTablesAndTheCommodityMap) {
   EXPECT_STREQ(out, "CZCE|F|SR|605-ZCE|F|SR|609");
   // A local spread definition: both legs mapped, then turned into short codes.
   TSpreadConfig cfg{};
-  reftest::Put(cfg.Legs[0], "ZCE|F|SR|605");
-  reftest::Put(cfg.Legs[1], "ZCE|F|SR|609");
+  reftest::Put(cfg.LegContract[0], "ZCE|F|SR|605");
+  reftest::Put(cfg.LegContract[1], "ZCE|F|SR|609");
   cfg.LegCount = 2;
   reftest::Put(cfg.Formula, "A/B");
   ASSERT_TRUE(ref.MakeLocalSpreadDef(&cfg));

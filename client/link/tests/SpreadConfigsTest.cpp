@@ -14,16 +14,16 @@ using test::MakeFrame;
 
 korvane::TSpreadConfig Config(const char* key, std::uint8_t precision = 2) {
   korvane::TSpreadConfig c{};
-  std::strncpy(c.Key, key, sizeof c.Key - 1);
-  std::strncpy(c.Name, "name", sizeof c.Name - 1);
-  std::memcpy(c.Directions, "BS", 2);
-  std::strncpy(c.Legs[0], "DCE|F|I|2505", 100);
-  std::strncpy(c.Legs[1], "DCE|F|I|2509", 100);
-  c.Quantities[0] = 1;
-  c.Quantities[1] = 2;
+  std::strncpy(c.SpreadKey, key, sizeof c.SpreadKey - 1);
+  std::strncpy(c.SpreadName, "name", sizeof c.SpreadName - 1);
+  std::memcpy(c.LegDirection, "BS", 2);
+  std::strncpy(c.LegContract[0], "DCE|F|I|2505", 100);
+  std::strncpy(c.LegContract[1], "DCE|F|I|2509", 100);
+  c.LegValue[0] = 1;
+  c.LegValue[1] = 2;
   c.LegCount = 2;
   std::strncpy(c.Formula, "A-B", 100);
-  c.Precision = precision;
+  c.ByteValue = precision;
   return c;
 }
 
@@ -70,7 +70,7 @@ class SpreadConfigs : public ::testing::Test {
     std::vector<korvane::TSpreadConfig> out(10);
     const int n = link->GetSpreadConfigs(from, out.data(), max, next);
     std::vector<std::string> keys;
-    for (int i = 0; i < n; ++i) keys.push_back(out[i].Key);
+    for (int i = 0; i < n; ++i) keys.push_back(out[i].SpreadKey);
     return keys;
   }
 
@@ -106,7 +106,7 @@ TEST_F(SpreadConfigs, AddAnswerStoresEachRecordAndCallsBackWithTheTag) {
   EXPECT_EQ(link->GetSpreadConfigCount(), 3);
   korvane::TSpreadConfig out{};
   ASSERT_EQ(link->GetSpreadConfigs("b", &out, 5, false), 1);
-  EXPECT_EQ(out.Precision, 7);  // the newer version replaced the older one
+  EXPECT_EQ(out.ByteValue, 7);  // the newer version replaced the older one
 }
 
 TEST_F(SpreadConfigs, GetterPagesInKeyOrder) {

@@ -58,11 +58,11 @@ class TimeSlots : public ::testing::Test {
     Deliver(Reply<TCommodityTimeRecord>(0x1224, {Rel("DCE|F|M", "DAY"), Rel("SHFE|F|AU", "NIGHT")}));
     // A local spread whose first leg is an M contract; Y has no template.
     TSpreadConfig config{};
-    reftest::Put(config.Key, "k1");
-    reftest::Put(config.Legs[0], "DCE|F|M|2609");
-    reftest::Put(config.Legs[1], "DCE|F|Y|2609");
-    std::memcpy(config.Directions, "BS", 2);
-    config.Quantities[0] = config.Quantities[1] = 1;
+    reftest::Put(config.SpreadKey, "k1");
+    reftest::Put(config.LegContract[0], "DCE|F|M|2609");
+    reftest::Put(config.LegContract[1], "DCE|F|Y|2609");
+    std::memcpy(config.LegDirection, "BS", 2);
+    config.LegValue[0] = config.LegValue[1] = 1;
     config.LegCount = 2;
     reftest::Put(config.Formula, "A-B");
     Deliver(test::MakeFrame({.kind = 'T', .id = 0x60A1, .recordSize = sizeof config, .recordCount = 1,

@@ -116,5 +116,27 @@ TEST_F(ReferenceSoundRadar, ARadarStartReportsMinusOneForTheUserAndLogsWhy) {
   EXPECT_TRUE(WaitLog("no market radar server is listed")) << Log();
 }
 
+// With ServerLangPack installed, the state's text comes from its "PriceWatch"
+// section in the server's language.
+class RadarTexts : public PriceWatchHost {};
+
+TEST_F(RadarTexts, TheStateTextComesFromTheServerLanguageTexts) {
+  fs::create_directories(serverFolder + "/plugins/ServerLangPack");
+  fs::copy_file(SERVERLANGPACK_SO, serverFolder + "/plugins/ServerLangPack/ServerLangPack.so");
+  fs::create_directories(serverFolder + "/config/ServerLangPack");
+  const std::u16string section = u"\ufeff\"3\",\"雷达测试\",\"雷達測試\",\"radar test\"\r\n";
+  std::ofstream(serverFolder + "/config/ServerLangPack/ServerLangPack.PriceWatch.txt", std::ios::binary)
+      .write(reinterpret_cast<const char*>(section.data()), static_cast<std::streamsize>(section.size() * 2));
+  StartHost();
+  korvane::TRadarCondition condition{};
+  std::strcpy(condition.User, "trader");
+  std::vector<uint8_t> body(sizeof condition);
+  std::memcpy(body.data(), &condition, sizeof condition);
+  Send(0x5A17, body, sizeof condition);
+  const Frame state = Read(kPushChannel);
+  ASSERT_EQ(state.id, 0x5A1C);
+  EXPECT_STREQ(reinterpret_cast<const char*>(state.body() + 25), "雷达测试");  // GBK, as the literal
+}
+
 }  // namespace
 }  // namespace pricewatch::test

@@ -11,7 +11,7 @@ if(TARGET servicehost_core AND TARGET MarketFeedFake)
     SOURCES tests/PriceWatchHostFixture.cpp tests/AlertEvaluationTest.cpp tests/AlertStorageTest.cpp
       tests/ReferenceSoundRadarTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
     LIBS servicehost_core marketfeed_fake_control
-    DEPENDS PriceWatch MarketFeedFake ServiceHost ServerModuleLoader
+    DEPENDS PriceWatch MarketFeedFake ServiceHost ServerModuleLoader ServerLangPack
       QuoteFakeAccessGateway QuoteFakeQuoteHub QuoteFakeSettingsStore QuoteFakeSharedServices
       ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway
     TIMEOUT 240)
@@ -19,6 +19,7 @@ if(TARGET servicehost_core AND TARGET MarketFeedFake)
   target_compile_options(pricewatch_host_tests PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(pricewatch_host_tests PRIVATE
     PRICEWATCH_SO="$<TARGET_FILE:PriceWatch>"
+    SERVERLANGPACK_SO="$<TARGET_FILE:ServerLangPack>"
     MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>"
     QUOTE_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/quotefakes"
     SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins")

@@ -364,9 +364,12 @@ void RegisterAccessHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     korvane::IVornApi* feed = session.plugins().marketFeed;
     if (feed == nullptr) return;
     const auto req = r.Read<korvane::THisQuote1204Req>();
+    // The client's field need not end in a zero: MarketFeed gets a copy that does.
+    char contract[sizeof(req.ContractNo) + 1] = {};
+    std::memcpy(contract, req.ContractNo, strnlen(req.ContractNo, sizeof(req.ContractNo) - 1));
     const int32_t max = std::min(static_cast<int32_t>(session.capacity()), int32_t{req.Count});
     std::vector<korvane::CltHisQuoteData> bars(std::max(max, 1));
-    int32_t n = max > 0 ? feed->GetHisQuote(req.ContractNo, req.KLineType, req.KLineSlice, 1, req.First, bars.data(),
+    int32_t n = max > 0 ? feed->GetHisQuote(contract, req.KLineType, req.KLineSlice, 1, req.First, bars.data(),
                                             max, 1)
                         : 0;
     n = std::clamp(n, 0, std::max(max, 0));

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <korvane/PriceWatchApi.h>
 #include <korvane/QuoteHubApi.h>
 
+#include "PartialGathering.h"
 #include "QuoteCallbacks.h"
 #include "QuoteFrames.h"
 #include "QuoteHandlers.h"
@@ -52,7 +54,8 @@ void Echo(TServerManager& manager, const Request& r, uint16_t size, bool failed)
 
 // State of the quote queue's own handlers; only that thread touches it.
 struct ChartState {
-  std::map<uint32_t, std::vector<std::array<char, 101>>> sortParts;  // by request Sequence
+  // Contract texts of sort requests, by request Sequence.
+  PartialGathering<std::array<char, 101>> sortParts{"排序合约", 8, 65536, std::chrono::seconds(60)};
   std::vector<korvane::CltHisQuoteData> pageBars;                     // allocated on first use
 };
 
@@ -179,11 +182,9 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       default: break;
     }
   });
-  // QuoteHub's slot 19 takes the fifth value in a pointer-sized slot.
   hub(0x5600, [](const Request& r, korvane::QuoteHubAPI* api) {
-    const auto fifth = static_cast<intptr_t>(r.Read<int32_t>(138));
     api->AddKLineSeries(Text(r, 0, 100).c_str(), r.Read<int32_t>(122), r.Read<int32_t>(126), r.Read<int32_t>(130),
-                        r.Read<int32_t>(134), reinterpret_cast<const char*>(fifth), Text(r, 101, 20).c_str());
+                        r.Read<int32_t>(134), r.Read<int32_t>(138), Text(r, 101, 20).c_str());
   });
 
   // Review replay.
@@ -247,16 +248,13 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   hub(0x5200, [m, state](const Request& r, korvane::QuoteHubAPI* api) {
     const uint32_t count = r.Read<uint32_t>(22);
     if (r.bodySize < 26 || CheckedCount(*m, r, 26, 101, count) < 0) return;
-    auto& parts = state->sortParts[r.header.Sequence];
-    for (uint32_t i = 0; i < count; ++i) {
-      parts.emplace_back();
-      r.Text(26 + 101 * i, parts.back().data(), 101);
-    }
-    if (r.header.MoreFollows != 0) return;
-    std::vector<std::array<char, 101>> texts = std::move(parts);
-    state->sortParts.erase(r.header.Sequence);
+    std::vector<std::array<char, 101>> parts(count);
+    for (uint32_t i = 0; i < count; ++i) r.Text(26 + 101 * i, parts[i].data(), 101);
+    std::optional<std::vector<std::array<char, 101>>> texts =
+        state->sortParts.Add(m->log(), r.header.Sequence, std::move(parts), r.header.MoreFollows != 0);
+    if (!texts) return;
     const std::vector<uint8_t> body = Body(r, 26);
-    api->SortPage(body.data(), reinterpret_cast<const char(*)[101]>(texts.data()), static_cast<int32_t>(texts.size()),
+    api->SortPage(body.data(), reinterpret_cast<const char(*)[101]>(texts->data()), static_cast<int32_t>(texts->size()),
                   r.Read<char>(21));
   });
 

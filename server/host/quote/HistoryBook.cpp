@@ -1,7 +1,9 @@
 #include "HistoryBook.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include <korvane/QuotePipeRecords.h>
 #include <korvane/VornApi.h>
@@ -149,10 +151,26 @@ void HistoryBook::RunWorker() {
           continue;
         }
       }
-      switch (task.kind) {
-        case Task::kHisQuote: AnswerHisQuote(task); break;
-        case Task::kTimeLine: AnswerTimeLine(task); break;
-        case Task::kWork: task.work(); break;
+      // Each task runs MarketFeed's and our own code: an exception costs that
+      // task only.
+      char failure[256] = {};
+      try {
+        switch (task.kind) {
+          case Task::kHisQuote: AnswerHisQuote(task); break;
+          case Task::kTimeLine: AnswerTimeLine(task); break;
+          case Task::kWork: task.work(); break;
+        }
+      } catch (const std::exception& e) {
+        std::snprintf(failure, sizeof(failure), "%s", *e.what() != '\0' ? e.what() : "exception");
+      } catch (...) {
+        std::snprintf(failure, sizeof(failure), "unknown exception");
+      }
+      if (failure[0] != '\0') {
+        try {
+          session_.manager().log().LogFormat("历史行情任务异常(%d %s 句柄 %d): %s，该任务已丢弃",
+                                             static_cast<int>(task.kind), task.contract.c_str(), task.requestId, failure);
+        } catch (...) {
+        }
       }
     }
   }

@@ -155,8 +155,7 @@ void RegisterServerRequestHandlers(TServerManager& manager, QuoteCallbacks& quot
   });
   on(0x6140, [](const Request& r, korvane::ISharedServices* shared) { shared->Op6140(Body(r, 0).data()); });
   on(0x6157, [](const Request& r, korvane::ISharedServices* shared) {
-    const uint32_t operation = r.Read<uint32_t>(0);
-    shared->QuickOperation(&operation, Text(r, 4, 20).c_str(), Text(r, 25, 100).c_str());
+    shared->QuickOperation(r.Read<uint32_t>(0), Text(r, 4, 20).c_str(), Text(r, 25, 100).c_str());
   });
   on(0x6580, [m](const Request& r, korvane::ISharedServices* shared) {
     uint8_t frame[kFrameHeaderSize + 1] = {};

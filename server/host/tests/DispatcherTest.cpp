@@ -4,6 +4,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "TestSupport.h"
@@ -22,6 +24,7 @@ class FakeHost : public IDispatchHost {
   std::condition_variable changed;
   std::vector<uint16_t> handled;
   std::vector<uint16_t> unhandled;
+  std::vector<std::pair<uint16_t, std::string>> failed;
   void Record(std::vector<uint16_t>& list, uint16_t id) {
     std::lock_guard<std::mutex> lock(mutex);
     list.push_back(id);
@@ -32,6 +35,10 @@ class FakeHost : public IDispatchHost {
   bool QuoteHubBound() const override { return quoteHub; }
   void OnUnhandledProtocol(const uint8_t* frame) override {
     Record(unhandled, test::IdOf(frame));
+  }
+  void OnHandlerFailed(int, uint16_t id, const char* what) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    failed.emplace_back(id, what);
   }
 };
 
@@ -101,12 +108,35 @@ TEST_F(DispatcherTest, TheUnservedTableRequestGetsNoAnswer) {
   EXPECT_TRUE(host.unhandled.empty());
 }
 
+TEST_F(DispatcherTest, AHandlerThatThrowsCostsItsFrameAndTheNextFramesAreHandled) {
+  host.session = true;
+  int calls = 0;
+  table.Register(kTradeQueue, 0x3004, [&](const uint8_t*) {
+    if (++calls == 1) throw std::bad_alloc();
+    if (calls == 2) throw 7;  // not even a std::exception
+    host.Record(host.handled, 0x3004);
+  });
+  Handle(kTradeQueue, 0x3010);
+  expected = 3;
+  Dispatch(kTradeQueue, {{'T', 0x3004}, {'T', 0x3010}, {'T', 0x3004}, {'T', 0x3004}, {'T', 0x1FFF}});
+  EXPECT_EQ(host.handled, (std::vector<uint16_t>{0x3010, 0x3004}));
+  EXPECT_EQ(host.unhandled, std::vector<uint16_t>{0x1FFF});
+  ASSERT_EQ(host.failed.size(), 2u);
+  EXPECT_EQ(host.failed[0].first, 0x3004);
+  EXPECT_EQ(host.failed[0].second, "std::bad_alloc");
+  EXPECT_EQ(host.failed[1].second, "unknown exception");
+}
+
+// Stop reports whether every thread ended within its bound: a dispatcher
+// that kept waiting on its idle queue makes it false.
 TEST(DispatcherSet, StopEndsIdleDispatchers) {
   HandlerTable table;
   FakeHost host;
   DispatcherSet set(table, host);
   set.Start();
-  set.Stop();
+  EXPECT_EQ(set.RunningThreads(), kQueueCount);
+  EXPECT_TRUE(set.Stop());
+  EXPECT_EQ(set.RunningThreads(), 0);
 }
 
 }  // namespace

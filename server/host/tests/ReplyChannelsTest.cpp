@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -41,6 +47,12 @@ class ReplyChannelsTest : public ::testing::Test {
     return test::MakeFrame({.kind = 'T', .id = id, .body = body});
   }
   std::string LogText() { return test::ReadFile(log->path()); }
+  size_t LogCount(const std::string& text) {
+    const std::string all = LogText();
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  }
 
   std::string pipes, folder;
   std::unique_ptr<ServerLog> log;
@@ -156,6 +168,128 @@ TEST_F(ReplyChannelsTest, APipeTheClientClosedIsOpenedAgainWhenItReturns) {
   std::vector<uint8_t> got(frame.size());
   ASSERT_TRUE(connection->ReadAll(got.data(), got.size()));
   EXPECT_EQ(got, frame);
+}
+
+// A socket file that is bound but not yet listening: connecting to it fails
+// until Listen, and its inode stays the same.
+class UnreadyPipe {
+ public:
+  explicit UnreadyPipe(const std::string& pipeName) {
+    path_ = platform::PipeSocketPath(pipeName);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path_.c_str(), sizeof(addr.sun_path) - 1);
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  }
+  ~UnreadyPipe() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  bool bound() const { return bound_; }
+  void Listen() { ASSERT_EQ(::listen(fd_, 4), 0); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+// A channel whose open failed is not tried again within the interval while
+// its pipe is unchanged (even though it could now be opened), and the
+// failure is logged once however many frames were refused.
+TEST_F(ReplyChannelsTest, AFailedOpenIsTriedAgainOnlyAfterTheIntervalAndLoggedOnce) {
+  const struct {
+    int reopenMs;
+    bool sentAfterListen;
+  } cases[] = {{60000, false}, {0, true}};
+  uint32_t channel = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reopenMs);
+    ++channel;
+    ReplyOptions options;
+    options.reopenMs = c.reopenMs;
+    auto channels = MakeChannels(options);
+    UnreadyPipe pipe(ReplyPipeName(folder, kClientPid, channel));
+    ASSERT_TRUE(pipe.bound());
+    auto frame = Frame(0x3006, 10);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(channels->SendSyncEx(frame.data(), frame.size(), channel), -1);
+    const std::string failed = "连接客户端管道失败 编号:" + std::to_string(channel);
+    EXPECT_EQ(LogCount(failed), 1u);
+    pipe.Listen();
+    const int sent = channels->SendSyncEx(frame.data(), frame.size(), channel);
+    EXPECT_EQ(sent, c.sentAfterListen ? static_cast<int>(frame.size()) : -1);
+    EXPECT_EQ(LogCount(failed), 1u);
+    channels->CloseAll();
+  }
+  EXPECT_EQ(LogCount("写管道创建失败"), 2u);
+}
+
+// Senders that race CloseAll either get their frame in before it or are
+// refused: none opens a writer after the map was emptied.
+TEST_F(ReplyChannelsTest, SendersRacingCloseAllLeaveNoWriterBehind) {
+  for (int round = 0; round < 10; ++round) {
+    auto channels = MakeChannels(ReplyOptions{});
+    std::atomic<bool> started{false};
+    std::vector<std::thread> senders;
+    for (uint32_t t = 0; t < 4; ++t) {
+      senders.emplace_back([&, t] {
+        auto frame = Frame(0x3006, 10);
+        for (int i = 0; i < 200; ++i) {
+          channels->SendSyncEx(frame.data(), frame.size(), 100 + t * 1000 + static_cast<uint32_t>(i));
+          started = true;
+        }
+      });
+    }
+    while (!started) std::this_thread::yield();
+    channels->CloseAll();
+    const size_t left = channels->WriterCount();
+    for (auto& s : senders) s.join();
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(channels->WriterCount(), 0u);
+  }
+}
+
+// CloseAll waits for a channel whose client reads nothing; meanwhile a
+// sender on another channel is refused at once instead of waiting for the
+// drain.
+TEST_F(ReplyChannelsTest, ACloseAllDrainingAStalledChannelDoesNotHoldUpOtherSenders) {
+  ReplyOptions options;
+  options.drainMs = 30000;
+  auto stalled = CreateClientPipe(1);
+  auto healthy = CreateClientPipe(2);
+  auto channels = MakeChannels(options);
+  auto big = Frame(0x3042, 60000);
+  size_t queued = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(channels->SendSyncEx(big.data(), big.size(), 1), static_cast<int>(big.size()));
+    queued += big.size();
+  }
+  auto small = Frame(0x3006, 10);
+  ASSERT_EQ(channels->SendSyncEx(small.data(), small.size(), 2), static_cast<int>(small.size()));
+  // Channel 2's client reads everything until its pipe is closed.
+  std::thread reader([&] {
+    auto connection = healthy->Accept();
+    uint8_t buffer[4096];
+    while (connection && connection->Read(buffer, sizeof(buffer)) > 0) {
+    }
+  });
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    channels->CloseAll();
+    closed = true;
+  });
+  // Sends on channel 2 go through until CloseAll has begun, then are refused.
+  while (channels->SendSyncEx(small.data(), small.size(), 2) != -1) std::this_thread::yield();
+  EXPECT_FALSE(closed.load());
+  // Reading channel 1 ends the drain.
+  auto connection = stalled->Accept();
+  ASSERT_TRUE(connection);
+  std::vector<uint8_t> got(queued);
+  EXPECT_TRUE(connection->ReadAll(got.data(), got.size()));
+  closer.join();
+  reader.join();
+  EXPECT_TRUE(closed.load());
 }
 
 }  // namespace

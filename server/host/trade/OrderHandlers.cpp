@@ -95,12 +95,6 @@ void OnOrderInputReq(TServerManager& manager, const uint8_t* frame) {
   AnswerReqResult(manager, frame, 0x303F, result, ResultIn::ErrorCode);
 }
 
-// The hub's exercise record: an order followed by the target contract number.
-struct TExecuteInput {
-  TOrder Order;
-  char TargetContractNo[11];
-};
-
 void OnExecuteInputReq(TServerManager& manager, const uint8_t* frame) {
   TServerMember* member = TradeMember(manager);
   if (member == nullptr) return;
@@ -189,7 +183,8 @@ void OnMatchInputReq(TServerManager& manager, const uint8_t* frame) {
   TServerMember* member = TradeMember(manager);
   if (member == nullptr) return;
   const auto req = ReadBody<TMatchInputReq>(frame);
-  TMatch match{};
+  TMatchInput input{};
+  TMatch& match = input.Match;
   CopyText(match.UserNo, req.UserNo);
   CopyText(match.Sign, req.Sign);
   CopyText(match.ParticipantNo, req.Text1);
@@ -207,8 +202,8 @@ void OnMatchInputReq(TServerManager& manager, const uint8_t* frame) {
   match.Offset = req.Offset;
   match.MatchFlag3 = req.Flag;
   match.MatchValue4 = req.Value2;
-  // Text2 has no field in the hub's fill record; the hub does not read it.
-  const int result = member->tradeApi()->InputMatch(&match);
+  CopyText(input.Text2, req.Text2);
+  const int result = member->tradeApi()->InputMatch(&input.Match);
   AnswerReqResult(manager, frame, 0x3054, result, ResultIn::ErrorCode);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "TradeConvert.h"
 #include "TradeFrames.h"
 #include "TradeRegistry.h"
+#include "PartialGathering.h"
 #include "PluginBinding.h"
 #include "TradeSide.h"
 
@@ -246,7 +248,7 @@ void OnQryTableReq(TServerManager& manager, const uint8_t* frame) {
 
 // Configurations sent over several frames, by the request's sequence.
 // Only the trade dispatcher touches it.
-std::map<uint32_t, std::vector<TTableConfigItem>> gConfigParts;
+PartialGathering<TTableConfigItem> gConfigParts("表格列设置", 8, 4096, std::chrono::seconds(60));
 
 void OnSetTableConfigReq(TServerManager& manager, const uint8_t* frame) {
   ITradeTab* ledger = manager.plugins().tradeLedger;
@@ -263,25 +265,11 @@ void OnSetTableConfigReq(TServerManager& manager, const uint8_t* frame) {
   const uint32_t n = std::min(asked, present);
   std::vector<TTableConfigItem> items(n);
   if (n > 0) std::memcpy(items.data(), BodyOf(frame) + 25, n * sizeof(TTableConfigItem));
-  auto apply = [&](const std::vector<TTableConfigItem>& all) {
-    std::vector<const TTableConfigItem*> pointers;
-    for (const auto& item : all) pointers.push_back(&item);
-    ledger->SetTableConfig(name, pointers.data(), static_cast<int32_t>(pointers.size()));
-  };
-  auto open = gConfigParts.find(sequence);
-  if (open == gConfigParts.end()) {
-    if (!more) {
-      apply(items);
-    } else if (n > 0) {
-      gConfigParts.emplace(sequence, std::move(items));
-    }
-    return;
-  }
-  open->second.insert(open->second.end(), items.begin(), items.end());
-  if (!more) {
-    apply(open->second);
-    gConfigParts.erase(open);
-  }
+  std::optional<std::vector<TTableConfigItem>> all = gConfigParts.Add(manager.log(), sequence, std::move(items), more);
+  if (!all) return;
+  std::vector<const TTableConfigItem*> pointers;
+  for (const auto& item : *all) pointers.push_back(&item);
+  ledger->SetTableConfig(name, pointers.data(), static_cast<int32_t>(pointers.size()));
 }
 
 void OnTableReq4200(TServerManager& manager, const uint8_t* frame) {

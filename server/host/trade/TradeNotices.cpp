@@ -30,21 +30,6 @@ constexpr int32_t kBillPiece = 65446;
 constexpr size_t kBillHeadSize = sizeof(TBillNtfHead);
 constexpr uint32_t kBankAccountsPerFrame = 0xFFFFFFFF;  // one frame, cut only at the frame limit
 
-#pragma pack(push, 1)
-struct TAutoOrderNtf {
-  uint8_t Head[145];
-  int32_t Value145;
-  int32_t Value149;
-  int32_t Value153;
-  double Value157;
-  double Value165;
-  double Value173;
-  double Value181;
-  double Value189;
-};
-static_assert(sizeof(TAutoOrderNtf) == 197);
-#pragma pack(pop)
-
 template <class T>
 T At(const void* record, size_t offset) {
   T value;

@@ -232,6 +232,27 @@ TEST_F(ServerPlugins, SortRequestsReachQuoteHubOnceWithEveryContract) {
   EXPECT_EQ(trace.find("QuoteHub SortPage PAGE 2"), std::string::npos);
 }
 
+// The values of these two requests reach the plug-ins as the integers they
+// are (five i32, one u32), whatever their sign or size.
+TEST_F(ServerPlugins, SeriesValuesAndQuickOperationsReachThePluginsAsIntegers) {
+  std::vector<uint8_t> series = TextBody("SHFE|F|C000|0001", 101);
+  const auto key = TextBody("PAGE7", 21);
+  series.insert(series.end(), key.begin(), key.end());
+  for (int32_t v : {-1, 2, 70000, 4, -2147483647 - 1}) {
+    series.insert(series.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+  }
+  ASSERT_EQ(series.size(), 142u);
+  Send('Q', 0x5600, series, 142);
+  EXPECT_TRUE(WaitTrace("QuoteHub AddKLineSeries SHFE|F|C000|0001 -1 2 70000 4 -2147483648 PAGE7"));
+  std::vector<uint8_t> quick(126, 0);
+  const uint32_t operation = 0xFFFFFFFE;
+  std::memcpy(quick.data(), &operation, 4);
+  std::memcpy(quick.data() + 4, "U1", 2);
+  std::memcpy(quick.data() + 25, "ZCE|F|AP|605", 12);
+  Send('T', 0x6157, quick, 126);
+  EXPECT_TRUE(WaitTrace("SharedServices QuickOperation 4294967294 U1 ZCE|F|AP|605"));
+}
+
 TEST_F(ServerPlugins, ConditionOrdersAreAnsweredAndDeleteCountsAreChecked) {
   Send('T', 0x6100, std::vector<uint8_t>(429, 0), 429, 1, 61);
   Frame insert = Read(kRequestChannel);

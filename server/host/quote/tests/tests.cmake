@@ -31,6 +31,7 @@ korvane_test(servicehost_quote_tests
     quote/tests/QuoteDataTest.cpp
     quote/tests/SettingsAndAlertTest.cpp
     quote/tests/MalformedRequestTest.cpp
+    quote/tests/DispatchUnderFaultTest.cpp
     tests/TestSupport.cpp
   LIBS servicehost_core
   DEPENDS ServiceHost ServerModuleLoader ${quote_fake_targets} ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway)

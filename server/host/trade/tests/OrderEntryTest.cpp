@@ -106,18 +106,21 @@ TEST_F(OrderEntry, ExerciseCarriesTheOptionKeyAndTheTargetContractNumber) {
   EXPECT_NE(Trace().find("InputExecute S000 U000 2609 EX1 B 2 2609\n"), std::string::npos) << Trace();
 }
 
-TEST_F(OrderEntry, AFillEnteredByHandCarriesItsTimeInBothTimeFields) {
+TEST_F(OrderEntry, AFillEnteredByHandCarriesItsTimeInBothTimeFieldsAndItsSecondText) {
   Start();
   TMatchInputReq req{};
   Put(req.UserNo, "U000");
   Put(req.Sign, "S000");
   Put(req.MatchTime, "2026-01-02 09:30:00");
   Put(req.ContractNo, "ZCE|F|AP|605");
+  Put(req.Text2, std::string(50, 'k').c_str());
   req.Direct = 'S';
   req.MatchQty = 6;
   Request(0x3053, req);
   EXPECT_EQ(test::IdOf(answers->ReadFrame()), 0x3054);
-  EXPECT_NE(Trace().find("InputMatch U000 S000 2026-01-02 09:30:00 2026-01-02 09:30:00 AP S 6\n"), std::string::npos)
+  EXPECT_NE(Trace().find("InputMatch U000 S000 2026-01-02 09:30:00 2026-01-02 09:30:00 AP S 6 " + std::string(50, 'k') +
+                         "\n"),
+            std::string::npos)
       << Trace();
 }
 

@@ -48,9 +48,8 @@ void TradeHost::Env(const char* name, const std::string& value) {
 void TradeHost::Start(const char* product) {
   auto install = [&](const std::string& from, const char* name) { test::InstallPlugin(serverFolder, from, name); };
   install(HUB_FAKE_PLUGINS, "NativeGateway");
-  for (const char* name : {"TradeLedger", "SettingsStore", "PriceWatch", "SharedServices"}) {
-    install(TRADE_FAKE_PLUGINS, name);
-  }
+  install(ledgerFrom, "TradeLedger");
+  for (const char* name : {"SettingsStore", "PriceWatch", "SharedServices"}) install(TRADE_FAKE_PLUGINS, name);
   for (const char* name : {"MarketFeed", "QuoteHub"}) install(SERVICEHOST_FAKE_PLUGINS, name);
   install(KORVANE_DIST "/server/plugins", "AccessGateway");
 

@@ -82,6 +82,9 @@ class TradeHost : public ::testing::Test {
   std::string ServerLog();
 
   std::string pipes, root, serverFolder, trace;
+  // Where TradeLedger is installed from (its fake unless a test names the
+  // real plug-in's folder).
+  std::string ledgerFrom = TRADE_FAKE_PLUGINS;
   uint32_t pid = 0;
   std::unique_ptr<platform::Process> host;
   std::unique_ptr<platform::PipeConnection> manager;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <korvane/TradeApi.h>
 #include <korvane/TradeRequestRecords.h>
 
 #include "ServerMember.h"
@@ -49,6 +50,12 @@ TEST(TradeRecords, FieldsSitWhereTheClientPutsThem) {
       {"THisOrderProcReq.OrderDate", offsetof(THisOrderProcReq, OrderDate), 63},
       {"TExchangeStateData.LocalTime", offsetof(TExchangeStateData, LocalTime), 74},
       {"TExchangeStateData.State", offsetof(TExchangeStateData, State), 95},
+      {"TAutoOrderNtf.Value145", offsetof(TAutoOrderNtf, Value145), 145},
+      {"TAutoOrderNtf.Value153", offsetof(TAutoOrderNtf, Value153), 153},
+      {"TAutoOrderNtf.Value157", offsetof(TAutoOrderNtf, Value157), 157},
+      {"TAutoOrderNtf.Value189", offsetof(TAutoOrderNtf, Value189), 189},
+      {"TExecuteInput.TargetContractNo", offsetof(TExecuteInput, TargetContractNo), sizeof(TOrder)},
+      {"TMatchInput.Text2", offsetof(TMatchInput, Text2), sizeof(TMatch)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.field;
 }

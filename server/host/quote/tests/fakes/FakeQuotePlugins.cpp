@@ -14,6 +14,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +45,19 @@ void Trace(const char* format, ...) {
   if (fd < 0) return;
   ssize_t written = ::write(fd, line, static_cast<size_t>(n));
   (void)written;
+  ::close(fd);
+}
+
+// Blocks until the test has opened and closed the named pipe (a FIFO) that
+// KORVANE_FAKE_GATE names.
+[[maybe_unused]] void WaitForGate() {
+  const char* path = std::getenv("KORVANE_FAKE_GATE");
+  if (path == nullptr || *path == '\0') return;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char byte;
+  while (::read(fd, &byte, 1) > 0) {
+  }
   ::close(fd);
 }
 
@@ -291,6 +306,10 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count, std::int32_t* id,
                                  IVHisQuoteSpi* spi, std::int32_t) override {
     Trace("MarketFeed SubscribeHisQuote %s %c %d %d", key, kind, slice, count);
+    // "THROW|<what>" fails the call with an exception, as a plug-in out of
+    // memory would.
+    if (std::strcmp(key, "THROW|bad_alloc") == 0) throw std::bad_alloc();
+    if (std::strncmp(key, "THROW|", 6) == 0) throw std::runtime_error(key + 6);
     // "SAME|A" requests all get handle 555 and wait; "SAME|FIRE" answers
     // them with one callback.
     if (std::strcmp(key, "SAME|A") == 0) {
@@ -317,6 +336,10 @@ class Feed : public stubs::IVornApiStub {
   }
   std::int32_t GetHisQuote(const char* key, char, std::int32_t slice, std::int32_t, std::int32_t,
                            CltHisQuoteData* out, std::int32_t max, std::int32_t) override {
+    Trace("MarketFeed GetHisQuote %s", key);
+    // "SLOW|..." blocks until the test opens the pipe KORVANE_FAKE_GATE names
+    // for writing and closes it.
+    if (std::strncmp(key, "SLOW|", 5) == 0) WaitForGate();
     const int n = std::min(max, kHistoryBars);
     for (int i = 0; i < n; ++i) {
       out[i] = CltHisQuoteData{};
@@ -414,6 +437,11 @@ class Api : public stubs::QuoteHubAPIStub {
                          const char* key) override {
     Trace("QuoteHub SubscribeTimeLine %s %s", contract, key);
     return std::strcmp(contract, "FAIL") != 0;
+  }
+  bool AddKLineSeries(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                      std::int32_t e, const char* key) override {
+    Trace("QuoteHub AddKLineSeries %s %d %d %d %d %d %s", contract, a, b, c, d, e, key);
+    return true;
   }
   void SortPage(const void* body, const char (*contracts)[101], std::int32_t count, char field) override {
     Trace("QuoteHub SortPage %s %d %c %s", static_cast<const char*>(body), count, field,
@@ -552,6 +580,10 @@ class Api : public stubs::ISharedServicesStub {
   }
   std::int32_t SpreadConfigChanged(const void* definition) override {
     Trace("SharedServices SpreadConfigChanged %s", static_cast<const char*>(definition));
+    return 0;
+  }
+  std::int32_t QuickOperation(std::uint32_t operation, const char* userNo, const char* contractNo) override {
+    Trace("SharedServices QuickOperation %u %s %s", operation, userNo, contractNo);
     return 0;
   }
   std::int32_t Op6241(const void* record, bool last) override {

@@ -4,6 +4,8 @@
 // SharedServices fires its notices on Op6550(number) and lists strategy
 // orders (FAKE_AUTOORDERS); TradeLedger serves tables of FAKE_TABLE_ROWS
 // rows. Every call appends a line to the trace.
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -134,6 +136,27 @@ class Api : public stubs::ISharedServicesStub {
     Trace("SharedServices BatchGroupClear %c %s %u", code, static_cast<const char*>(text), flag);
     return 0;
   }
+  // FAKE_SELFMATCH self-match records from the index asked for. The answer
+  // counts every record from there (more than the `max` written) unless
+  // FAKE_SELFMATCH_REPEAT is set: then every call answers the first page.
+  std::int32_t SelfMatchRecords(std::int32_t start, const TSelfMatchRecord** out, std::int32_t max,
+                                std::int32_t) override {
+    static std::vector<TSelfMatchRecord>* records = [] {
+      auto* made = new std::vector<TSelfMatchRecord>(static_cast<size_t>(tradefake::EnvCount("FAKE_SELFMATCH", 0)));
+      for (size_t i = 0; i < made->size(); ++i) {
+        std::snprintf((*made)[i].UserNo, sizeof((*made)[i].UserNo), "U%03zu", i);
+        std::snprintf((*made)[i].ExchangeNo, sizeof((*made)[i].ExchangeNo), "ZCE");
+        (*made)[i].SelfMatchCount = 1;
+      }
+      return made;
+    }();  // kept until the process ends: the caller holds pointers
+    Trace("SharedServices SelfMatchRecords %d %d", start, max);
+    if (tradefake::EnvCount("FAKE_SELFMATCH_REPEAT", 0) != 0) start = 0;
+    const std::int32_t total = static_cast<std::int32_t>(records->size());
+    if (start < 0 || start >= total) return 0;
+    for (std::int32_t i = 0; i < max && start + i < total; ++i) out[i] = &(*records)[static_cast<size_t>(start + i)];
+    return total - start;
+  }
   // FAKE_AUTOORDERS records of 450 bytes, paged after the key at 202.
   std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) override {
     const int total = tradefake::EnvCount("FAKE_AUTOORDERS", 0);
@@ -225,6 +248,8 @@ class Api : public stubs::ITradeTabStub {
     for (size_t i = 0; i < rows_.size(); ++i) {
       rows_[i].assign(2254, 0);
       for (size_t b = 0; b < rows_[i].size(); ++b) rows_[i][b] = static_cast<uint8_t>((b + i) % 97 + 1);
+      // Read as orders, the rows link to nothing.
+      std::memset(rows_[i].data() + offsetof(TOrder, Commodity), 0, sizeof(TOrder) - offsetof(TOrder, Commodity));
     }
   }
   bool OpenTable(TTableOpenReq req) override {

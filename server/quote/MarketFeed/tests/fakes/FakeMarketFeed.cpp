@@ -5,7 +5,7 @@
 //   Folder: the trace and the control FIFO live in $KORVANE_MARKETFEED_FAKE_DIR,
 //   or in the plug-in's own folder when that is unset:
 //     MarketFeed.trace    one line per call received, appended in call order
-//                         ("Name arg ..."; the call list is in Traced() below)
+//                         ("Name arg ...": the calls that call Trace() below)
 //     MarketFeed.control  a FIFO; the test writes one command per line
 //   Commands (run in order on the fake's own control thread, which makes every
 //   callback to subscribers; the subscriber lock is held during callbacks, as
@@ -23,9 +23,12 @@
 //                                       STAMP (yyyyMMddHHmmssmmm) is the
 //                                       change's time stamp and field 125
 //     ready 0|1                         the answer of IsReady
+//     source N                          the answer of GetSourceType (0 at first)
+//     company0101 0|1                   the answer of IsCompany0101 (0 at start)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
-//   FakeMarketFeedControl.h drives it from a test (Send, Sync, Lines, WaitFor).
+//   FakeMarketFeedControl.h drives it from a test (Send, Sync, Calls, WaitFor);
+//   the trace and FIFO plumbing is server/common/testing/FakeControl.h.
 // Growing it: add a command in Command() and trace new calls with Trace();
 // keep one fake for every module's tests.
 #include <dlfcn.h>
@@ -49,6 +52,7 @@
 
 #include <korvane/PluginApi.h>
 
+#include "FakeControl.h"
 #include "MarketFeedFakeStubs.h"
 
 namespace {
@@ -66,24 +70,13 @@ std::string Bounded(const char* text, std::size_t max) {
   return std::string(text, strnlen(text, max));
 }
 
-std::string Folder() {
-  if (const char* dir = std::getenv("KORVANE_MARKETFEED_FAKE_DIR"); dir != nullptr && *dir != '\0') return dir;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&Folder), &info) == 0 || info.dli_fname == nullptr) return ".";
-  std::string path = info.dli_fname;
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
+std::string Folder() { return korvane::testing::FakeFolder("KORVANE_MARKETFEED_FAKE_DIR", reinterpret_cast<void*>(&Folder)); }
 
 void Trace(const std::string& text) {
-  static std::mutex mutex;
-  static const std::string path = Folder() + "/MarketFeed.trace";
-  const std::string line = text + "\n";
-  std::lock_guard<std::mutex> lock(mutex);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  (void)!::write(fd, line.data(), line.size());
-  ::close(fd);
+  static korvane::testing::FakeTrace trace;
+  static std::once_flag opened;
+  std::call_once(opened, [] { trace.Open(Folder() + "/MarketFeed.trace"); });
+  trace.Write(text);
 }
 
 std::string Hex(const void* data, std::size_t size) {
@@ -149,6 +142,18 @@ class Feed : public stubs::IVornApiStub {
     return 0;
   }
   bool IsReady() override { return ready_; }
+  char GetSourceType() override { return static_cast<char>(sourceType_.load()); }
+  bool IsCompany0101() override { return company0101_; }
+  // The trade side's base data (TTradeCommodity, TTradeContract: key texts at 0).
+  std::int32_t AddCommodity(const void* commodity) override {
+    Trace("AddCommodity " + (commodity != nullptr ? Bounded(static_cast<const char*>(commodity), 21) : "-"));
+    return 0;
+  }
+  std::int32_t SaveContract(const void* contract, bool last) override {
+    Trace("SaveContract " + (contract != nullptr ? Bounded(static_cast<const char*>(contract), 101) : "-") +
+          (last ? " last" : ""));
+    return 0;
+  }
   std::int32_t SetCompany(char type, const char* company, std::uint16_t language) override {
     Trace("SetCompany " + std::to_string(type) + " " + Bounded(company, 21) + " " + std::to_string(language));
     return 0;
@@ -251,54 +256,21 @@ class Feed : public stubs::IVornApiStub {
 
   // ---- the control FIFO ----------------------------------------------------------
   void StartControl() {
-    std::lock_guard<std::mutex> lock(controlMutex_);
-    if (control_.joinable()) return;
-    const std::string path = Folder() + "/MarketFeed.control";
-    ::mkfifo(path.c_str(), 0600);
-    readFd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    // Our own writer keeps the FIFO from reporting hang-up between writers.
-    holdFd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (readFd_ < 0) return;
-    stop_ = false;
-    control_ = std::thread([this] { RunControl(); });
+    control_.Start(Folder() + "/MarketFeed.control", [this](const std::string& line) {
+      try {
+        Command(line);
+      } catch (const std::exception& e) {
+        Trace(std::string("error ") + e.what() + " in: " + line);
+      }
+    });
   }
-  void StopControl() {
-    std::lock_guard<std::mutex> lock(controlMutex_);
-    stop_ = true;
-    if (control_.joinable()) control_.join();  // the loop polls every 100 ms
-    if (readFd_ >= 0) ::close(readFd_);
-    if (holdFd_ >= 0) ::close(holdFd_);
-    readFd_ = holdFd_ = -1;
-  }
+  void StopControl() { control_.Stop(); }
 
  private:
   struct Contract {
     TContract record{};
     TQuoteSnapshot snapshot{};
   };
-
-  void RunControl() {
-    std::string pending;
-    char buffer[4096];
-    while (!stop_) {
-      pollfd p{readFd_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = ::read(readFd_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      pending.append(buffer, static_cast<size_t>(n));
-      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-        const std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        try {
-          Command(line);
-        } catch (const std::exception& e) {
-          Trace(std::string("error ") + e.what() + " in: " + line);
-        } catch (...) {
-          Trace("error in: " + line);
-        }
-      }
-    }
-  }
 
   void Command(const std::string& line) {
     std::istringstream in(line);
@@ -335,10 +307,18 @@ class Feed : public stubs::IVornApiStub {
       std::string no;
       in >> no;
       PushQuote(no, in);
+    } else if (verb == "source") {
+      int value = 0;
+      in >> value;
+      sourceType_ = value;
     } else if (verb == "ready") {
       int value = 1;
       in >> value;
       ready_ = value != 0;
+    } else if (verb == "company0101") {
+      int value = 1;
+      in >> value;
+      company0101_ = value != 0;
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -439,12 +419,10 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
   std::atomic<bool> ready_{true};
+  std::atomic<int> sourceType_{0};
+  std::atomic<bool> company0101_{false};
 
-  std::mutex controlMutex_;  // guards starting and stopping the control thread
-  std::thread control_;
-  std::atomic<bool> stop_{false};
-  int readFd_ = -1;
-  int holdFd_ = -1;
+  korvane::testing::FakeControlFifo control_;
 };
 
 Feed gFeed;

@@ -10,6 +10,7 @@
 // Records keep their address while placed and after removal (removed ones
 // wait in a graveyard until unload), as the hub's deferred free keeps what
 // subscribers still point at.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -154,22 +155,23 @@ class Data : public stubs::ITradeDataStub {
     }
   }
 
+  // Every subscriber hears every event, as the hub's fan-out set has it.
   void RegisterSpi(ITradeSpi* spi) override {
     Trace("RegisterSpi");
     std::lock_guard<std::mutex> lock(spiMutex_);
-    spi_ = spi;
+    if (spi != nullptr && std::find(spis_.begin(), spis_.end(), spi) == spis_.end()) spis_.push_back(spi);
   }
-  void UnregisterSpi(ITradeSpi*) override {
+  void UnregisterSpi(ITradeSpi* spi) override {
     std::lock_guard<std::mutex> lock(spiMutex_);
-    spi_ = nullptr;
+    spis_.erase(std::remove(spis_.begin(), spis_.end(), spi), spis_.end());
   }
-  // Calls the subscriber under the delivery lock only (never the store's), so
-  // that it may read the store from within the call and unsubscribing waits
-  // for a call in progress.
+  // Calls the subscribers under the delivery lock only (never the store's),
+  // so that they may read the store from within the call and unsubscribing
+  // waits for a call in progress.
   template <typename F>
   void Deliver(F&& f) {
     std::lock_guard<std::mutex> lock(spiMutex_);
-    if (spi_ != nullptr) f(spi_);
+    for (ITradeSpi* spi : spis_) f(spi);
   }
 
   void GetLogins(IDataContainer* out, const char* sign) override {
@@ -218,11 +220,11 @@ class Data : public stubs::ITradeDataStub {
       if (SignMatches(sign, c.Sign)) out->Add(&c);
     });
   }
-  const TUserCurrency* FindCurrency(const char* text1, const char* text2) override {
-    // text1: the sign, text2: the currency.
-    if (text2 == nullptr) return nullptr;
+  // (currency code, a record that begins with its login's Sign)
+  const TUserCurrency* FindCurrency(const char* currencyNo, const char* record) override {
+    if (currencyNo == nullptr || record == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    return currencies_.Find([&](const TUserCurrency& c) { return SignMatches(text1, c.Sign) && Same(c.CurrencyNo, text2); });
+    return currencies_.Find([&](const TUserCurrency& c) { return Same(c.CurrencyNo, currencyNo) && Same(c.Sign, record); });
   }
   void GetOrders(IDataContainer* out, int flags, const char* sign) override {
     Trace("GetOrders %d %s", flags, Text(sign));
@@ -360,8 +362,8 @@ class Data : public stubs::ITradeDataStub {
            a.Direct == b.Direct && a.Hedge == b.Hedge;
   }
 
-  std::mutex spiMutex_;  // guards spi_; held while the subscriber is called
-  ITradeSpi* spi_ = nullptr;
+  std::mutex spiMutex_;  // guards spis_; held while the subscribers are called
+  std::vector<ITradeSpi*> spis_;
   std::mutex mutex_;  // guards the tables
   Table<TLogin> logins_;
   Table<TUserInfo> users_;
@@ -526,22 +528,31 @@ class Api : public stubs::ITradeApiStub {
     Trace("CancelOrder %u", id);
     return -1;
   }
-  int SuspendOrder(std::uint32_t id) override { return 11; }
-  int ResumeOrder(std::uint32_t id) override { return 12; }
+  int SuspendOrder(std::uint32_t id) override {
+    Trace("SuspendOrder %u", id);
+    return 11;
+  }
+  int ResumeOrder(std::uint32_t id) override {
+    Trace("ResumeOrder %u", id);
+    return 12;
+  }
   int MarkOrder(std::uint32_t id, char mark, const char* text) override {
     Trace("MarkOrder %u %c %s", id, mark, text);
     return 13;
   }
   int InputExecute(const TOrder* order) override {
-    const char* target = reinterpret_cast<const char*>(order + 1);
+    // The order is the head of a TExecuteInput.
+    const char* target = reinterpret_cast<const TExecuteInput*>(order)->TargetContractNo;
     Trace("InputExecute %s %s %s %s %c %d %.10s", order->Insert.Sign, order->Insert.UserNo,
           order->Insert.Contract.ContractNo1, order->ParticipantNo, order->Insert.Direct, order->Insert.OrderQty,
           target);
     return 16;
   }
   int InputMatch(const TMatch* match) override {
-    Trace("InputMatch %s %s %s %s %s %c %d", match->UserNo, match->Sign, match->MatchDateTime, match->MatchDateTime2,
-          match->Contract.CommodityNo, match->Direct, match->MatchQty);
+    // The fill is the head of a TMatchInput.
+    const char* text2 = reinterpret_cast<const TMatchInput*>(match)->Text2;
+    Trace("InputMatch %s %s %s %s %s %c %d %s", match->UserNo, match->Sign, match->MatchDateTime, match->MatchDateTime2,
+          match->Contract.CommodityNo, match->Direct, match->MatchQty, text2);
     return 17;
   }
   int CancelExt1(std::uint32_t id) override { return 78; }

@@ -1,0 +1,17 @@
+// Simplified to traditional Chinese for the trade side's broker texts, on
+// ICU: the text is mapped from simplified to traditional characters and
+// written in Big5 (code page 950), the narrow code page of a traditional
+// Chinese installation. Link korvane_icu.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True for a Chinese language id (primary language 4) whose sub-language is
+// neither 2 (PRC) nor 4 (Singapore): 1028, 3076, 5124 ...
+bool WantsTraditional(int languageId);
+// GBK text in, Big5 text out; characters without a Big5 form become '?'.
+std::string SimplifiedToTraditionalBig5(std::string_view gbk);
+
+}  // namespace platform

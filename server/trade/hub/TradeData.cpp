@@ -1,0 +1,1104 @@
+#include "TradeData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "HubSupport.h"
+#include "Trade.h"
+#include "platform/Codepage.h"
+#include "platform/Profile.h"
+#include "platform/TraditionalChinese.h"
+
+namespace korvane::hub {
+
+namespace {
+
+constexpr std::int32_t kMaxRecordText = 16 * 1024 * 1024;
+
+// Depth of this thread's hold of the data lock, and the work it deferred.
+thread_local int tHold = 0;
+thread_local std::vector<std::function<void()>>* tDeferred = nullptr;
+
+// Bytes [from, to) of one login record into another.
+void CopyBytes(TLogin& dst, const TLogin& src, std::size_t from, std::size_t to) {
+  std::memcpy(reinterpret_cast<char*>(&dst) + from, reinterpret_cast<const char*>(&src) + from, to - from);
+}
+
+bool IsStrategyType(char t) { return t != '\0' && std::strchr("BDEFGHIJLRSX", t) != nullptr; }
+
+bool SignMatches(const char* sign, std::string_view filter) {
+  return filter.empty() || FieldText(sign, 21) == filter;
+}
+
+// A new record of the hub's type: zeroed, then as many bytes of the event's
+// record as both sizes allow.
+template <class T>
+void CopyIn(T& dst, const TRawEvent& e) {
+  if (e.Record == nullptr || e.Record == &dst || e.Size <= 0) return;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(e.Size), sizeof(T));
+  std::memmove(static_cast<void*>(&dst), e.Record, n);
+}
+
+template <class T>
+std::unique_ptr<T> NewCopy(const TRawEvent& e) {
+  auto p = std::make_unique<T>();
+  std::memset(static_cast<void*>(p.get()), 0, sizeof(T));
+  CopyIn(*p, e);
+  return p;
+}
+
+}  // namespace
+
+class TradeData::Hold {
+ public:
+  explicit Hold(TradeData& data) : data_(data) { data_.LockData(); }
+  ~Hold() { data_.UnlockData(); }
+
+ private:
+  TradeData& data_;
+};
+
+TradeData::TradeData(Trade* trade, const StoreTiming& timing)
+    : trade_(trade), recycle_(notify_, timing.recycleMinAgeMs, timing.recyclePeriodMs) {
+  notify_.StartThread();
+  recycle_.StartThread();
+  ReadParamFile();
+  ReadCalcParamFile();
+}
+
+TradeData::~TradeData() { Shutdown(); }
+
+void TradeData::Shutdown() {
+  notify_.Shutdown();
+  // Intakes that passed the closing check finish before anything goes.
+  while (intakes_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  recycle_.Shutdown();
+}
+
+void TradeData::ReadParamFile() {
+  const std::string file = Services().programFolder + "/config/ServiceHost.Param.pri";
+  orderShowCount_ = platform::ProfileGetInt(file, "MarketMakerParam", "OrderShowCount", 0);
+  if (orderShowCount_ < 0) orderShowCount_ = 0;
+  positionFloatForbid_ = platform::ProfileGetInt(file, "TradeParam", "PositionFloatForbid", 0) != 0;
+}
+
+namespace {
+std::string CalcParamKey(const TCalcParam& p) {
+  return Key(Key(FieldText(p.Sign, 21), LegText(p.Contract)), FieldText(p.UserNo, 21));
+}
+}  // namespace
+
+void TradeData::ReadCalcParamFile() {
+  const std::string file = Services().programFolder + "/config/TvTrade.CalcParam.pri";
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return;
+  std::uint32_t size = 0;
+  if (std::fread(&size, 4, 1, f) != 1) {
+    std::fclose(f);
+    return;
+  }
+  if (size != sizeof(TCalcParam)) {
+    std::fclose(f);
+    std::remove(file.c_str());
+    return;
+  }
+  std::uint32_t count = 0;
+  if (std::fread(&count, 4, 1, f) == 1) {
+    // The count is bounded by the records present.
+    for (std::uint32_t i = 0; i < count; ++i) {
+      auto p = std::make_unique<TCalcParam>();
+      std::memset(p.get(), 0, sizeof *p);
+      if (std::fread(p.get(), 1, sizeof *p, f) != sizeof *p) break;
+      const std::string key = CalcParamKey(*p);
+      calcParams_[key] = std::move(p);
+    }
+  }
+  std::fclose(f);
+}
+
+// ---- data lock ----------------------------------------------------------
+
+void TradeData::LockData() {
+  dataLock_.lock();
+  if (tHold++ == 0) tDeferred = nullptr;
+}
+
+void TradeData::UnlockData() {
+  std::vector<std::function<void()>>* deferred = nullptr;
+  if (--tHold == 0) {
+    deferred = tDeferred;
+    tDeferred = nullptr;
+  }
+  dataLock_.unlock();
+  if (deferred == nullptr) return;
+  std::unique_ptr<std::vector<std::function<void()>>> owned(deferred);
+  for (auto& work : *owned) {
+    try {
+      work();
+    } catch (...) {
+      LogError("deferred session request failed");
+    }
+  }
+}
+
+void TradeData::Defer(std::function<void()> work) {
+  if (tHold == 0) {
+    work();
+    return;
+  }
+  if (tDeferred == nullptr) tDeferred = new std::vector<std::function<void()>>();
+  tDeferred->push_back(std::move(work));
+}
+
+// ---- ITradeData ---------------------------------------------------------
+
+void TradeData::RegisterSpi(ITradeSpi* spi) { notify_.Register(spi); }
+void TradeData::UnregisterSpi(ITradeSpi* spi) { notify_.Unregister(spi); }
+
+void TradeData::GetLogins(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [key, login] : logins_)
+    if (SignMatches(login->Sign, Arg(sign))) out->Add(login.get());
+}
+
+TLogin* TradeData::GetLogin(const char* userNo, const char* sign) {
+  Hold hold(*this);
+  const std::string_view user = Arg(userNo).substr(0, 20);
+  if (!user.empty()) {
+    const std::string key = Key(user, Arg(sign).substr(0, 20));
+    if (auto it = logins_.find(key); it != logins_.end()) return it->second.get();
+    if (auto it = users_.find(key); it != users_.end() && IsStoredLogin(it->second->Login))
+      return const_cast<TLogin*>(it->second->Login);
+    return nullptr;
+  }
+  if (logins_.size() == 1) return logins_.begin()->second.get();
+  for (auto& [key, login] : logins_)
+    if (login->LoginOk == 'Y') return login.get();
+  return nullptr;
+}
+
+std::uint32_t TradeData::NextOrderId() {
+  Hold hold(*this);
+  do {
+    ++orderIdCounter_;
+  } while (orderIdCounter_ == 0 || orders_.count(orderIdCounter_) != 0);
+  return orderIdCounter_;
+}
+
+std::uint32_t TradeData::GetLastOrderId() {
+  Hold hold(*this);
+  return orderIdCounter_;
+}
+
+void TradeData::GetOrders(IDataContainer* out, int flags, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [id, o] : orders_)
+    if (SignMatches(o->Insert.Sign, Arg(sign))) out->Add(o.get());
+}
+
+TOrder* TradeData::FindOrderByNo(const char* orderNo, const char* sign) {
+  Hold hold(*this);
+  auto it = orderIndex_.find(Key(Arg(orderNo).substr(0, 20), Arg(sign).substr(0, 20)));
+  return it == orderIndex_.end() ? nullptr : it->second;
+}
+
+TOrder* TradeData::GetOrder(std::uint32_t orderId) {
+  Hold hold(*this);
+  auto it = orders_.find(orderId);
+  return it == orders_.end() ? nullptr : it->second.get();
+}
+
+void TradeData::GetMatches(IDataContainer* out, int, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (const TMatch* m : matchOrder_)
+    if (SignMatches(m->Sign, Arg(sign))) out->Add(m);
+}
+
+const TMatch* TradeData::FindMatch(const char* matchNo, const char* sign) {
+  Hold hold(*this);
+  auto it = matches_.find(Key(Arg(matchNo).substr(0, 20), Arg(sign).substr(0, 20)));
+  return it == matches_.end() ? nullptr : it->second.get();
+}
+
+void TradeData::GetOrderMatches(IDataContainer* out, std::uint32_t orderId) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  if (auto it = orderMatches_.find(orderId); it != orderMatches_.end())
+    for (const TMatch* m : it->second) out->Add(m);
+}
+
+void TradeData::GetPositions(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [k, p] : positions_)
+    if (p->PositionQty != 0 && SignMatches(p->Sign, Arg(sign))) out->Add(p.get());
+}
+
+const TPosition* TradeData::FindPosition(const char* positionNo, const char* sign) {
+  Hold hold(*this);
+  auto it = positions_.find(Key(Arg(positionNo).substr(0, 50), Arg(sign).substr(0, 20)));
+  return it == positions_.end() ? nullptr : it->second.get();
+}
+
+void TradeData::GetMoneys(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [k, m] : moneys_)
+    if (SignMatches(m->Sign, Arg(sign))) out->Add(m.get());
+}
+
+void TradeData::GetUserInfos(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [k, u] : users_)
+    if (SignMatches(u->Sign, Arg(sign))) out->Add(u.get());
+}
+
+const TUserInfo* TradeData::FindUserInfo(const char* userNo, const char* sign) {
+  Hold hold(*this);
+  auto it = users_.find(Key(Arg(userNo).substr(0, 20), Arg(sign).substr(0, 20)));
+  return it == users_.end() ? nullptr : it->second.get();
+}
+
+void TradeData::GetPrevPositions(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [k, p] : prevPositions_)
+    if (SignMatches(p->Sign, Arg(sign))) out->Add(p.get());
+}
+
+const char* TradeData::GetBill(const char* sign, const char* date, const char* userNo, char kind, int* length) {
+  if (length != nullptr) *length = 0;
+  Hold hold(*this);
+  const std::string key = Key(Key(Arg(sign).substr(0, 20), Arg(date).substr(0, 11)), Arg(userNo).substr(0, 20),
+                              std::string_view(&kind, 1));
+  auto it = bills_.find(key);
+  if (it == bills_.end()) return nullptr;
+  if (length != nullptr) *length = static_cast<int>(it->second->size()) - 1;  // without the added zero
+  return it->second->data();
+}
+
+const TCommodity* TradeData::GetCommodity(const void* record) {
+  IVornApi* feed = Services().marketFeed;
+  if (record == nullptr || feed == nullptr) return nullptr;
+  TLegKey key;
+  std::memcpy(&key, static_cast<const char*>(record) + 21, sizeof key);
+  const std::string exchange(FieldText(key.ExchangeNo, sizeof key.ExchangeNo));
+  const std::string text = FormatText("%s|%c|%.*s", exchange.c_str(), key.CommodityType,
+                                      static_cast<int>(FieldText(key.CommodityNo, 11).size()), key.CommodityNo);
+  const TCommodity* found = nullptr;
+  if (feed->GetCommodities(exchange.c_str(), text.c_str(), &found, 1, false) < 1) return nullptr;
+  return found;
+}
+
+const TUserCurrency* TradeData::FindCurrency(const char* currencyNo, const char* sign) {
+  Hold hold(*this);
+  auto it = currencyIndex_.find(Key(Arg(currencyNo).substr(0, 10), Arg(sign).substr(0, 20)));
+  return it == currencyIndex_.end() ? nullptr : it->second;
+}
+
+void TradeData::GetCurrencies(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [k, c] : currencies_)
+    if (SignMatches(c->Sign, Arg(sign))) out->Add(c.get());
+}
+
+void TradeData::GetNotices(IDataContainer* out, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  for (auto& [seq, n] : notices_)
+    if (SignMatches(n->data(), Arg(sign))) out->Add(n->data());
+}
+
+bool TradeData::ContractsReady() {
+  {
+    Hold hold(*this);
+    if (contractsHanded_) return true;
+  }
+  IVornApi* feed = Services().marketFeed;
+  return feed == nullptr || !feed->IsCompany0101();
+}
+
+bool TradeData::CommoditiesReady() {
+  {
+    Hold hold(*this);
+    if (commoditiesHanded_) return true;
+  }
+  IVornApi* feed = Services().marketFeed;
+  return feed == nullptr || !feed->IsCompany0101();
+}
+
+const TExt1Record* TradeData::GetExt1Record(std::uint32_t id) {
+  Hold hold(*this);
+  auto it = ext1_.find(id);
+  return it == ext1_.end() ? nullptr : it->second.get();
+}
+
+std::uint32_t TradeData::NextExt1Id() {
+  Hold hold(*this);
+  do ++ext1Counter_;
+  while (ext1Counter_ == 0 || ext1_.count(ext1Counter_) != 0);
+  return ext1Counter_;
+}
+
+const TExt2Record* TradeData::GetExt2Record(std::uint32_t id) {
+  Hold hold(*this);
+  auto it = ext2_.find(id);
+  return it == ext2_.end() ? nullptr : it->second.get();
+}
+
+std::uint32_t TradeData::NextExt2Id() {
+  Hold hold(*this);
+  do ++ext2Counter_;
+  while (ext2Counter_ == 0 || ext2_.count(ext2Counter_) != 0);
+  return ext2Counter_;
+}
+
+int TradeData::MakeLocalRef(const char* a, const char* b, char letter, const char* c, char* out21) {
+  if (a == nullptr || b == nullptr || c == nullptr || out21 == nullptr) return -1;
+  Hold hold(*this);
+  const std::string key = Key(Arg(a), Arg(b));
+  auto [it, inserted] = localRefs_.emplace(key, static_cast<int>(localRefs_.size()) + 1);
+  CopyField(out21, 21, FormatText("%d_%c_%s", it->second, letter, c));
+  return 0;
+}
+
+std::int32_t TradeData::GetSwitch(int kind) {
+  std::uint8_t record[61];
+  if (!TradeSettings(record)) return 0;
+  switch (kind) {
+    case 0: return record[50] != 0;
+    case 1: return record[59] != 0;
+    case 2: {
+      std::int32_t v;
+      std::memcpy(&v, record + 51, 4);
+      return v;
+    }
+    default: return 0;
+  }
+}
+
+namespace {
+// Contract text of the order counts: exchange^commodity^type^contract.
+std::string CountContractText(const TContractKey& k) {
+  return Key(Key(FieldText(k.ExchangeNo, 11), FieldText(k.CommodityNo, 11)), std::string_view(&k.CommodityType, 1),
+             FieldText(k.ContractNo1, 11));
+}
+
+// The smaller of the two limits of SettingsStore's contract limit record.
+bool ContractLimit(const TContractKey& k, unsigned* limit) {
+  ISettingsStore* settings = Services().settings;
+  if (settings == nullptr) return false;
+  std::uint8_t record[113] = {};
+  const std::string text = korvane::ContractKeyText(k);
+  if (settings->GetDeclaredVol(text.c_str(), record) == 0) return false;
+  std::uint32_t a, b;
+  std::memcpy(&a, record + 101, 4);
+  std::memcpy(&b, record + 109, 4);
+  *limit = std::min(a, b);
+  return true;
+}
+}  // namespace
+
+void TradeData::CountOrderAction(const TOrder& order, bool cancel) {
+  unsigned limit = 0;
+  if (!ContractLimit(order.Insert.Contract, &limit)) return;
+  const std::string account = Key(FieldText(order.Insert.UserNo, 21), FieldText(order.Insert.Sign, 21));
+  const std::string contract = CountContractText(order.Insert.Contract);
+  const auto id = static_cast<std::uint32_t>(order.OrderId);
+  if (!cancel) {
+    orderCounts_[account][contract].insert(id);
+  } else {
+    cancelCounts_[account][contract].insert(id);
+    orderCounts_[account][contract].erase(id);
+  }
+}
+
+bool TradeData::CheckOrderLimit(const TOrderInsert& order, unsigned* count, unsigned* limit) {
+  *count = 0;
+  *limit = 0;
+  if (!ContractLimit(order.Contract, limit)) return false;
+  Hold hold(*this);
+  const std::string account = Key(FieldText(order.UserNo, 21), FieldText(order.Sign, 21));
+  const std::string contract = CountContractText(order.Contract);
+  auto sizeOf = [&](auto& map) -> unsigned {
+    auto a = map.find(account);
+    if (a == map.end()) return 0;
+    auto c = a->second.find(contract);
+    return c == a->second.end() ? 0 : static_cast<unsigned>(c->second.size());
+  };
+  *count = sizeOf(orderCounts_) + 2 * sizeOf(cancelCounts_);
+  return *count >= *limit;
+}
+
+bool TradeData::IsStoredOrder(const void* p) const { return p != nullptr && orderSet_.count(static_cast<const TOrder*>(p)) != 0; }
+
+bool TradeData::IsStoredLogin(const void* p) const {
+  if (p == nullptr) return false;
+  for (auto& [k, l] : logins_)
+    if (l.get() == p) return true;
+  return false;
+}
+
+// ---- intake -------------------------------------------------------------
+
+template <class T>
+T* TradeData::StoreCopy(std::map<std::string, std::unique_ptr<T>>& table, const std::string& key, const TRawEvent& e) {
+  auto& slot = table[key];
+  if (!slot) {
+    slot = std::make_unique<T>();
+    std::memset(static_cast<void*>(slot.get()), 0, sizeof(T));
+  }
+  CopyIn(*slot, e);
+  return slot.get();
+}
+
+void TradeData::OnRawEvent(const TRawEvent* in) {
+  if (in == nullptr || notify_.Closing()) return;
+  intakes_.fetch_add(1);
+  struct Done {
+    std::atomic<int>& n;
+    ~Done() { n.fetch_sub(1); }
+  } done{intakes_};
+  if (notify_.Closing()) return;
+
+  Output out;
+  out.main = *in;
+  if (in->Code != 0) {
+    try {
+      Hold hold(*this);
+      Handle(out);
+    } catch (...) {
+      LogError("event %d could not be taken in", in->Code);
+      out.notify = false;
+    }
+    if (out.notify) {
+      QueueEvent(out.main);
+      for (int i = 0; i < out.extras; ++i)
+        if (out.extra[i].Code != 0) QueueEvent(out.extra[i]);
+    }
+  }
+  if (in->IsLast == 'Y') FinishRequest(in->Adapter, in->Code, in->Record);
+}
+
+void TradeData::PrepareTexts(const TRawEvent& e, void* record) {
+  if (record == nullptr) return;
+  const int lang = Services().languageId;
+  if (!platform::WantsTraditional(lang)) return;
+  auto convert = [](char* field, std::size_t size) {
+    const std::string text = platform::SimplifiedToTraditionalBig5(FieldText(field, size));
+    platform::CopyTextToField(field, size, text, platform::kCodePageBig5);
+  };
+  switch (e.Code) {
+    case 5: convert(static_cast<TLogin*>(record)->UserText, 21); break;
+    case 11: {
+      auto* u = static_cast<TUserInfo*>(record);
+      convert(u->ShortName, sizeof u->ShortName);
+      convert(u->FullName, sizeof u->FullName);
+      convert(u->PostAddress, sizeof u->PostAddress);
+      convert(u->Remark, sizeof u->Remark);
+      convert(reinterpret_cast<char*>(u->Reserved544), 11);
+      break;
+    }
+    case 13: convert(static_cast<TBankAccount*>(record)->BankName, 51); break;
+    case 36: {
+      auto* n = static_cast<TNotice*>(record);
+      convert(n->Title, sizeof n->Title);
+      char* text = reinterpret_cast<char*>(n) + sizeof(TNotice);
+      const std::string converted =
+          platform::SimplifiedToTraditionalBig5(std::string_view(text, static_cast<std::size_t>(n->TextLength)));
+      platform::CopyTextToField(text, static_cast<std::size_t>(n->TextLength) + 1, converted, platform::kCodePageBig5);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TradeData::Handle(Output& out) {
+  TRawEvent& e = out.main;
+  const bool last = e.IsLast == 'Y';
+  switch (e.Code) {
+    case 2: case 3: case 5: case 6: case 8:
+      out.notify = OnSessionEvent(out);
+      break;
+    case 11: {
+      if (e.Record == nullptr) break;
+      auto u = NewCopy<TUserInfo>(e);
+      if (!IsStoredLogin(u->Login))
+        u->Login = GetLogin(std::string(Text(u->UserNo)).c_str(), std::string(Text(u->Sign)).c_str());
+      PrepareTexts(e, u.get());
+      const std::string key = Key(Text(u->BrokerUserNo), Text(u->Sign));
+      auto& slot = users_[key];
+      if (slot) *slot = *u;
+      else slot = std::move(u);
+      e.Record = slot.get();
+      break;
+    }
+    case 13: {
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      TBankAccount a{};
+      CopyIn(a, e);
+      const std::string key =
+          Key(Key(Text(a.UserNo), Text(a.BankNo), Text(a.BankAccount)), Text(a.CurrencyNo), Text(a.Sign));
+      TBankAccount* stored = StoreCopy(bankAccounts_, key, e);
+      PrepareTexts(e, stored);
+      e.Record = stored;
+      break;
+    }
+    case 14: {
+      if (e.Record != nullptr) {
+        auto kept = NewCopy<TBankBalance>(e);
+        if (bankBalance_) Retire(std::shared_ptr<void>(std::move(bankBalance_)));
+        bankBalance_ = std::move(kept);
+      }
+      e.Record = bankBalance_.get();
+      out.notify = true;
+      break;
+    }
+    case 15: {
+      out.notify = true;
+      if (e.Record == nullptr) break;
+      TBankTransfer t{};
+      CopyIn(t, e);
+      e.Record = StoreCopy(bankTransfers_, Key(std::to_string(t.TransferSerialNo), Text(t.Sign)), e);
+      break;
+    }
+    case 18: {
+      if (e.Record == nullptr) break;
+      TUserCurrency c{};
+      CopyIn(c, e);
+      const std::string key = Key(Text(c.UserNo), Text(c.CurrencyNo), Text(c.Sign));
+      TUserCurrency* stored = StoreCopy(currencies_, key, e);
+      currencyIndex_[Key(Text(c.CurrencyNo), Text(c.Sign))] = stored;
+      e.Record = stored;
+      break;
+    }
+    case 25: {
+      out.notify = true;
+      if (e.Record == nullptr) break;
+      if (e.Size < kBillRecordSize) {
+        LogError("bill record of %d bytes dropped", e.Size);
+        out.notify = false;
+        break;
+      }
+      TBillHead head{};
+      CopyIn(head, e);
+      if (head.TextLength < 0 || head.TextLength > kMaxRecordText) {
+        LogError("bill text length %d dropped", head.TextLength);
+        out.notify = false;
+        break;
+      }
+      const std::size_t bytes = sizeof(TBillHead) + static_cast<std::size_t>(head.TextLength);
+      auto copy = std::make_unique<std::vector<char>>(bytes + 1, '\0');
+      std::memcpy(copy->data(), e.Record, bytes);
+      // The producer's layout: user at 0, sign at 34.
+      const std::string key = Key(Key(Text(head.BillText), Text(head.BillDate)), Text(head.UserNo),
+                                  std::string_view(reinterpret_cast<const char*>(&head.BillFlag1), 1));
+      auto& slot = bills_[key];
+      if (slot) Retire(std::shared_ptr<void>(std::move(slot)));
+      slot = std::move(copy);
+      e.Record = slot->data();
+      e.Size = static_cast<std::int32_t>(bytes);
+      break;
+    }
+    case 28:
+      OnOrderEvent(out);
+      break;
+    case 29:
+      OnMatchEvent(out);
+      break;
+    case 31: case 48: {
+      if (e.Record == nullptr) break;
+      auto p = NewCopy<TPosition>(e);
+      auto& table = e.Code == 31 ? positions_ : prevPositions_;
+      const std::string key = Key(Text(p->PositionNo), Text(p->Sign));
+      auto it = table.find(key);
+      if (it == table.end() && p->PositionQty == 0) break;  // a quantity-0 record never seen
+      p->Commodity = GetCommodity(p.get());
+      p->OpenMatch = nullptr;
+      if (auto m = matches_.find(Key(Text(p->MatchNo), Text(p->Sign))); m != matches_.end()) p->OpenMatch = m->second.get();
+      TPosition* stored;
+      if (it != table.end()) {
+        *it->second = *p;
+        stored = it->second.get();
+      } else {
+        stored = p.get();
+        table.emplace(key, std::move(p));
+      }
+      e.Record = stored;
+      e.IsLast = 'Y';
+      out.notify = last;
+      break;
+    }
+    case 34: {
+      if (e.Record == nullptr) break;
+      auto c = NewCopy<TClose>(e);
+      const std::string sign(Text(c->Key.Sign));
+      auto find = [&](const char* no) -> const TMatch* {
+        auto m = matches_.find(Key(FieldText(no, 21), sign));
+        return m == matches_.end() ? nullptr : m->second.get();
+      };
+      c->OpenMatch = find(c->Text88);  // links only to stored fills
+      c->Match = find(c->Text109);
+      const std::string key = Key(Text(c->Text67), sign);
+      auto& slot = closes_[key];
+      if (slot) *slot = *c;
+      else slot = std::move(c);
+      e.Record = slot.get();
+      out.notify = true;
+      break;
+    }
+    case 35: {
+      out.notify = true;
+      if (e.Record == nullptr) break;
+      auto m = NewCopy<TMoney>(e);
+      m->UserInfo = nullptr;
+      if (auto u = users_.find(Key(Text(m->UserNo), Text(m->Sign))); u != users_.end()) m->UserInfo = u->second.get();
+      const std::string key = Key(Text(m->UserNo), Text(m->CurrencyNo), Text(m->Sign));
+      auto& slot = moneys_[key];
+      if (slot) *slot = *m;
+      else slot = std::move(m);
+      e.Record = slot.get();
+      break;
+    }
+    case 36: {
+      if (e.Record == nullptr) break;
+      if (e.Size < static_cast<int>(sizeof(TNotice)) + 1) {
+        LogError("notice record of %d bytes dropped", e.Size);
+        break;
+      }
+      TNotice head{};
+      CopyIn(head, e);
+      if (head.TextLength == 0) break;
+      if (head.TextLength < 0 || head.TextLength > kMaxRecordText) {
+        LogError("notice text length %d dropped", head.TextLength);
+        break;
+      }
+      const std::size_t bytes = sizeof(TNotice) + static_cast<std::size_t>(head.TextLength);
+      auto copy = std::make_unique<std::vector<char>>(bytes + 1, '\0');
+      std::memcpy(copy->data(), e.Record, bytes);
+      PrepareTexts(e, copy->data());
+      const std::int32_t seq = head.Seq;
+      auto& slot = notices_[seq];
+      if (slot) Retire(std::shared_ptr<void>(std::move(slot)));
+      slot = std::move(copy);
+      e.Record = slot->data();
+      out.notify = true;
+      break;
+    }
+    case 37: {
+      if (e.Record == nullptr) break;
+      TCombPosition c{};
+      CopyIn(c, e);
+      e.Record = StoreCopy(combPositions_, Key(Text(c.CombNo), Text(c.Sign)), e);
+      e.IsLast = 'Y';
+      out.notify = last;
+      break;
+    }
+    case 38: case 71: case 100:
+      break;  // price updates come with the position tables
+    case 41: {
+      TLogin n{};
+      CopyIn(n, e);
+      TLogin* s = e.Record != nullptr ? GetLogin(std::string(Text(n.UserNo)).c_str(), std::string(Text(n.Sign)).c_str()) : nullptr;
+      if (s != nullptr) {
+        s->PswState = n.PswState;
+        if (e.Error == 0 && s->PswState == 'T' && s->CloudSign[0] != '\0') {
+          Put(s->Password, Text(s->NewPassword), 30);
+          TLogin copy = *s;
+          Trade* trade = trade_;
+          Defer([trade, copy] {
+            trade->CloseLogin(&copy);
+            trade->ReopenLogin(&copy);
+          });
+        }
+      }
+      e.Record = s;
+      out.notify = true;
+      break;
+    }
+    case 52: {
+      if (e.Record == nullptr) break;
+      TErrorInfo r{};
+      CopyIn(r, e);
+      e.Record = StoreCopy(errors_, std::string(Text(r.ErrorText)), e);
+      out.notify = true;
+      break;
+    }
+    case 58: {
+      if (e.Record == nullptr) break;
+      TExchangeState r{};
+      CopyIn(r, e);
+      e.Record = StoreCopy(exchangeStates_, FormatText("%d^%s^%s", 58, std::string(Text(r.ExchangeNo)).c_str(),
+                                                       std::string(FieldText(r.CommodityNo, 10)).c_str()), e);
+      out.notify = true;
+      break;
+    }
+    case 59: {
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      TCalcParam p{};
+      CopyIn(p, e);
+      TCalcParam* stored = StoreCopy(calcParams_, CalcParamKey(p), e);
+      stored->Complete = 1;
+      e.Record = stored;
+      break;
+    }
+    case 73: case 74: {
+      if (ContractsReady()) break;
+      if (e.Record != nullptr) {
+        if (e.Code == 73) commodityList_.push_back(NewCopy<TTradeCommodity>(e));
+        else contractList_.push_back(NewCopy<TTradeContract>(e));
+      }
+      if (!last) break;
+      IVornApi* feed = Services().marketFeed;
+      if (feed == nullptr) break;
+      if (e.Code == 73) {
+        if (CommoditiesReady()) break;
+        std::vector<TTradeCommodity> list;
+        for (auto& c : commodityList_) list.push_back(*c);
+        commoditiesHanded_ = true;
+        Defer([feed, list] {
+          for (const auto& c : list) feed->AddCommodity(&c);
+        });
+      } else {
+        std::vector<TTradeContract> list;
+        for (auto& c : contractList_) list.push_back(*c);
+        contractsHanded_ = true;
+        Defer([feed, list] {
+          if (list.empty()) feed->SaveContract(nullptr, true);
+          for (std::size_t i = 0; i < list.size(); ++i) feed->SaveContract(&list[i], i + 1 == list.size());
+        });
+      }
+      break;
+    }
+    case 80: case 81: {
+      if (e.Record == nullptr) break;
+      TLogin n{};
+      CopyIn(n, e);
+      TLogin* s = GetLogin(std::string(Text(n.UserNo)).c_str(), std::string(Text(n.Sign)).c_str());
+      if (s == nullptr) break;
+      s->Cloud = n.Cloud;
+      s->CloudResult = n.CloudResult;
+      Put(s->CloudText, Text(n.CloudText), 200);
+      LogInfo("cloudlogin: %s", std::string(Text(s->UserNo)).c_str());
+      e.Code = 6;
+      e.Record = s;
+      out.notify = true;
+      break;
+    }
+    case 86: {
+      out.notify = true;
+      if (e.Record == nullptr) { out.notify = false; break; }
+      auto r = NewCopy<TExt1Record>(e);
+      if (r->Insert.RecordId == 0) r->Insert.RecordId = NextExt1Id();
+      const std::uint32_t id = r->Insert.RecordId;
+      auto& slot = ext1_[id];
+      if (slot) *slot = *r;
+      else slot = std::move(r);
+      e.Record = slot.get();
+      break;
+    }
+    case 92: {
+      out.notify = true;
+      if (e.Record == nullptr) { out.notify = false; break; }
+      auto r = NewCopy<TExt2Record>(e);
+      if (r->RecordId == 0) r->RecordId = NextExt2Id();
+      const std::uint32_t id = r->RecordId;
+      auto& slot = ext2_[id];
+      if (slot) *slot = *r;
+      else slot = std::move(r);
+      e.Record = slot.get();
+      break;
+    }
+    case 89: {
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      TCfmmcToken t{};
+      CopyIn(t, e);
+      e.Record = StoreCopy(tokens_, Key(Text(t.AccountNo), Text(t.Sign)), e);
+      break;
+    }
+    case 94:
+      // Not stored, delivered at once: a short record reaches subscribers
+      // zero-filled to its full size.
+      if (e.Record != nullptr) {
+        out.scratch.assign(kEvent94Size, '\0');
+        std::memcpy(out.scratch.data(), e.Record, static_cast<std::size_t>(std::clamp(e.Size, 0, kEvent94Size)));
+        e.Record = out.scratch.data();
+        e.Size = kEvent94Size;
+      }
+      out.notify = true;
+      break;
+    case 95: {
+      if (e.Record != nullptr) CopyIn(optionMargin_, e);
+      e.Record = &optionMargin_;
+      out.notify = true;
+      break;
+    }
+    default:
+      break;  // neither stored nor queued
+  }
+}
+
+namespace {
+const char* const kSessionTexts[][3] = {
+    {"网络连接主动断开", "網絡連接主動斷開", "Network connection closed"},
+    {"网络状态异常，连接失败", "網絡狀態異常，連接失敗", "Network connection failed"},
+    {"网络连接超时", "網絡連接超時", "Network connection timeout"},
+    {"仅单账号（类型）可以多登录", "僅單賬號（類型）可以多登錄", "Only single account (type) can log in"},
+    {"当前版本不支持交易员登录", "當前版本不支持交易員登錄", "Trader(user type) login is not supported"},
+    {"请选择经纪人类型登录", "請選擇經紀人類型登錄", "Please select Broker type"},
+    {"请选择交易员地址登录（多账号）", "請選擇交易員地址登錄（多賬號）", "Please select trader's address"},
+    {"账号认证失败", "賬號認證失敗", "Account authentication failed"},
+    {"Mac地址获取失败", "Mac地址獲取失敗", "Get Mac address failed"},
+};
+}  // namespace
+
+const char* SessionMessage(int reason, int languageId) {
+  int row;
+  if (reason >= 1 && reason <= 3) row = reason - 1;
+  else if (reason >= 10 && reason <= 15) row = reason - 7;
+  else return nullptr;
+  return kSessionTexts[row][LanguageIndex(languageId)];
+}
+
+void TradeData::SetSessionText(TLogin& login, int reason) {
+  const char* text = SessionMessage(reason, Services().languageId);
+  if (text == nullptr) return;
+  const unsigned cp = LanguageCodePage(Services().languageId);
+  const std::string narrow = cp == platform::kCodePageGbk ? std::string(text)
+                                                          : platform::FromWide(platform::ToWide(text), cp);
+  platform::CopyTextToField(login.ErrorText, 201, narrow, cp);
+}
+
+void TradeData::MergeLogin(TLogin& s, const TLogin& n, int code) {
+  switch (code) {
+    case 2:
+      s.Status = 0;
+      std::memcpy(s.Address, n.Address, sizeof s.Address);
+      s.Port = n.Port;
+      std::memcpy(s.AltInfo, n.AltInfo, sizeof s.AltInfo);
+      std::memcpy(s.AltAddress, n.AltAddress, sizeof s.AltAddress);
+      s.AltPort = n.AltPort;
+      std::memcpy(s.AltText, n.AltText, sizeof s.AltText);
+      std::memcpy(s.CloudAddress, n.CloudAddress, sizeof s.CloudAddress);
+      s.CloudPort = n.CloudPort;
+      std::memcpy(s.ClientIp, n.ClientIp, sizeof s.ClientIp);
+      s.ClientPort = n.ClientPort;
+      std::memcpy(s.ClientMac, n.ClientMac, sizeof s.ClientMac);
+      std::memcpy(s.ClientLoginTime, n.ClientLoginTime, sizeof s.ClientLoginTime);
+      break;
+    case 3:
+      s.Status = 0;
+      s.LoginOk = n.LoginOk;
+      break;
+    case 5: case 6:
+      s.LoginOk = n.LoginOk;
+      s.UserType = n.UserType;
+      s.PswChange = n.PswChange;
+      std::memcpy(s.UserText, n.UserText, sizeof s.UserText);
+      std::memcpy(s.LoginData, n.LoginData, sizeof s.LoginData);
+      std::memcpy(s.LoginText1, n.LoginText1, sizeof s.LoginText1);
+      s.LoginValue = n.LoginValue;
+      std::memcpy(s.LoginTime, n.LoginTime, sizeof s.LoginTime);
+      std::memcpy(s.LoginText2, n.LoginText2, sizeof s.LoginText2);
+      std::memcpy(s.LoginMessage, n.LoginMessage, sizeof s.LoginMessage);
+      std::memcpy(s.TradeDate, n.TradeDate, sizeof s.TradeDate);
+      CopyBytes(s, n, offsetof(TLogin, LoginText3), offsetof(TLogin, Status));
+      std::memcpy(s.Rights, n.Rights, sizeof s.Rights);
+      CopyBytes(s, n, offsetof(TLogin, ExtNo), offsetof(TLogin, OpenExtra));
+      break;
+    case 8:
+      if (s.Status != kTipReady && n.Status == kTipReady) ++s.LoginState;
+      s.Status = n.Status;
+      break;
+    default:
+      break;
+  }
+  s.ErrorCode = n.ErrorCode;
+  std::memcpy(s.ErrorText, n.ErrorText, sizeof s.ErrorText);
+}
+
+bool TradeData::OnSessionEvent(Output& out) {
+  TRawEvent& e = out.main;
+  if (e.Record == nullptr) return false;
+  TLogin n{};
+  CopyIn(n, e);
+  if (e.Code == 5) PrepareTexts(e, &n);
+  if (e.Code == 3) SetSessionText(n, e.Error);
+  const std::string user(Text(n.UserNo)), sign(Text(n.Sign));
+  TLogin* s = GetLogin(user.c_str(), sign.c_str());
+  if (s != nullptr) {
+    MergeLogin(*s, n, e.Code);
+    if (e.Code == 3 && s->Cloud == 'Y') {
+      if (s->CloudSign[0] != '\0' && std::strcmp(s->CloudSign, s->Sign) != 0) {
+        TLogin copy = *s;
+        Trade* trade = trade_;
+        Defer([trade, copy] { trade->CloseLogin(&copy); });
+      } else if (std::strcmp(s->CloudSign, s->Sign) == 0) {
+        s->Cloud = 'N';
+      }
+    } else if (e.Code == 8 && s->Status == kTipReady && s->Cloud != 'Y') {
+      if (s->UserType == 'c' && s->CloudSign[0] != '\0' && std::strcmp(s->CloudSign, s->Sign) != 0) {
+        TLogin copy = *s;
+        Trade* trade = trade_;
+        Defer([trade, copy]() mutable {
+          IAccessGateway* access = Services().access;
+          if (access != nullptr && access->CheckCloudAddress(copy.CloudAddress, copy.CloudPort, 200) == 0)
+            access->RefreshCloudAddress(copy.CloudCompanyNo, copy.CloudSiteNo, copy.CloudAddress, &copy.CloudPort);
+          trade->ReopenLogin(&copy);
+        });
+      } else if (std::strcmp(s->CloudSign, s->Sign) == 0) {
+        s->Cloud = 'Y';
+      }
+    }
+  }
+  const TLogin& source = s != nullptr ? *s : n;
+  const std::string key = Key(Text(source.UserNo), Text(source.Sign));
+  auto& slot = logins_[key];
+  if (!slot) {
+    slot = std::make_unique<TLogin>();
+    *slot = source;
+  } else if (slot.get() != &source) {
+    *slot = source;
+  }
+  e.Record = slot.get();
+  if (e.Code == 8) e.IsLast = static_cast<char>(slot->Status & 0xFF);
+  return true;
+}
+
+void TradeData::OnOrderEvent(Output& out) {
+  TRawEvent& e = out.main;
+  if (e.Record == nullptr) return;
+  auto in = NewCopy<TOrder>(e);
+  in->LinkInfo = nullptr;  // links are the hub's own
+  if (const TOrder* own = static_cast<const TOrder*>(e.Record); IsStoredOrder(own)) in->LinkInfo = own->LinkInfo;
+  TOrder* stored = nullptr;
+  const std::string key = Key(Text(in->OrderNo), Text(in->Insert.Sign));
+  if (in->OrderId == 0 && in->OrderNo[0] != '\0') {
+    if (auto it = orderIndex_.find(key); it != orderIndex_.end()) {
+      stored = it->second;
+      const std::int32_t id = stored->OrderId;
+      const char flag = stored->StoreFlag;
+      *stored = *in;
+      stored->OrderId = id;
+      stored->StoreFlag = flag;
+    }
+  } else if (in->OrderId > 0 && static_cast<std::uint32_t>(in->OrderId) > orderIdCounter_) {
+    orderIdCounter_ = static_cast<std::uint32_t>(in->OrderId);
+  }
+  if (stored == nullptr) {
+    in->StoreFlag = 'N';
+    if (in->OrderId == 0) in->OrderId = static_cast<std::int32_t>(NextOrderId());
+    if (in->LastDateTime[0] == '\0') Put(in->LastDateTime, Text(in->InsertDateTime), 20);
+    auto& slot = orders_[static_cast<std::uint32_t>(in->OrderId)];
+    if (!slot) {
+      slot = std::make_unique<TOrder>();
+      std::memset(static_cast<void*>(slot.get()), 0, sizeof(TOrder));
+      orderSet_.insert(slot.get());
+    }
+    *slot = *in;
+    stored = slot.get();
+    if (stored->OrderNo[0] != '\0') orderIndex_[key] = stored;
+  }
+  if (orderShowCount_ == 0 && !IsStrategyType(stored->Insert.StrategyType) &&
+      std::strchr("4569A", stored->OrderState) != nullptr && stored->OrderState != '\0')
+    CountOrderAction(*stored, stored->OrderState == '9' || stored->OrderState == 'A');
+  if (stored->Commodity == nullptr) stored->Commodity = GetCommodity(stored);
+  e.Record = stored;
+  out.notify = true;
+  {
+    std::lock_guard<std::mutex> lock(orderEventLock_);
+    orderEvents_.fetch_add(1);
+  }
+  orderEventWake_.notify_all();
+}
+
+bool TradeData::WaitOrderEvent(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(orderEventLock_);
+  return orderEventWake_.wait_until(lock, deadline, [&] { return orderEvents_.load() != seen; });
+}
+
+std::vector<TCalcParam> TradeData::CalcParams() {
+  Hold hold(*this);
+  std::vector<TCalcParam> out;
+  for (auto& [k, p] : calcParams_) out.push_back(*p);
+  return out;
+}
+
+void TradeData::OnMatchEvent(Output& out) {
+  TRawEvent& e = out.main;
+  if (e.Record == nullptr) return;
+  auto m = NewCopy<TMatch>(e);
+  const std::string key = Key(Text(m->MatchNo), Text(m->Sign));
+  if (matches_.count(key) != 0) return;  // repeats are dropped
+  // Pre-step: commodity and order links.
+  m->Commodity = GetCommodity(m.get());
+  const TOrder* order = IsStoredOrder(m->Order) ? m->Order : nullptr;
+  if (order == nullptr) {
+    if (auto it = orderIndex_.find(Key(Text(m->OrderNo), Text(m->Sign))); it != orderIndex_.end()) order = it->second;
+  }
+  m->Order = order;
+  const TMatch* stored = m.get();
+  matches_.emplace(key, std::move(m));
+  matchOrder_.push_back(stored);
+  if (order != nullptr) orderMatches_[static_cast<std::uint32_t>(order->OrderId)].push_back(stored);
+  e.Record = stored;
+  out.notify = true;
+}
+
+void TradeData::QueueEvent(const TRawEvent& event) {
+  if (notify_.Closing()) return;
+  if (TradeLogSwitch()) {
+    try {
+      DispatchToSpi(&tradeLog_, event);
+    } catch (...) {
+      LogError("trade log failed on event %d", event.Code);
+    }
+  }
+  switch (event.Code) {
+    case 2: case 3: case 5: case 8: case 36: case 52: case 58: case 97:
+      notify_.Post(event, false);
+      return;
+    default:
+      break;
+  }
+  if (event.Adapter != nullptr) {
+    const TLogin* login = event.Adapter->GetLogin();
+    if (login != nullptr && login->LoginOk == 'Y' && login->Status != kTipReady) return;  // still loading
+  }
+  notify_.Post(event, event.Code == 94);
+}
+
+void TradeData::FinishRequest(IRawTradeApi* adapter, std::uint8_t code, const void*) {
+  if (adapter == nullptr || trade_ == nullptr) return;
+  int type;
+  switch (code) {
+    case 5: type = tatOpen; break;
+    case 13: type = tatQryBankTransfer; break;
+    case 14: type = tatQryBankBalance; break;
+    case 15: type = tatBankTransfer; break;
+    case 25: type = tatQryBill; break;
+    case 27: type = tatQryUserProxy; break;
+    case 35: type = tatQryMoney; break;
+    case 45: type = tatQryHisOrder; break;
+    case 46: type = tatQryHisOrderProc; break;
+    case 47: type = tatQryHisMatch; break;
+    case 50: type = tatQryHisCash; break;
+    case 51: type = tatQryOrderLinkInfo; break;
+    case 58: type = tatQryExchangeState; break;
+    case 59: type = tatQryCalcParam; break;
+    default: return;
+  }
+  trade_->Guard().Clear(PendingGuard::KeyOf(adapter, type));
+}
+
+}  // namespace korvane::hub

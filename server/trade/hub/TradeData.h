@@ -1,0 +1,187 @@
+// TradeData: the hub's one store of everything the broker adapters report.
+// It is the hub's ITradeData (queries) and the IRawTradeSpi every adapter
+// reports into: each event is copied and merged under the data lock, and
+// its notifications are queued for the subscribers after the lock is
+// released. Replaced and removed records are released late (RecycleThread).
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "NotifyManage.h"
+#include "RawTradeSpi.h"
+#include "TradeLog.h"
+#include "TradeDataStubs.h"
+
+namespace korvane::hub {
+
+class Trade;
+
+// Periods the tests shorten.
+struct StoreTiming {
+  std::uint32_t recycleMinAgeMs = 300000;
+  std::uint32_t recyclePeriodMs = 5000;
+};
+
+class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
+ public:
+  TradeData(Trade* trade, const StoreTiming& timing);
+  ~TradeData() override;
+
+  // Sets the closing mark (events are dropped from then on), waits for
+  // running intakes and stops the threads.
+  void Shutdown();
+  NotifyManage& Notify() { return notify_; }
+  std::size_t RecyclePending() { return recycle_.Pending(); }
+
+  // ---- ITradeData ----
+  void RegisterSpi(ITradeSpi* spi) override;
+  void UnregisterSpi(ITradeSpi* spi) override;
+  void GetLogins(IDataContainer* out, const char* sign) override;
+  TLogin* GetLogin(const char* userNo, const char* sign) override;
+  std::uint32_t NextOrderId() override;
+  void GetOrders(IDataContainer* out, int flags, const char* sign) override;
+  TOrder* FindOrderByNo(const char* orderNo, const char* sign) override;
+  TOrder* GetOrder(std::uint32_t orderId) override;
+  void GetMatches(IDataContainer* out, int mode, const char* sign) override;
+  const TMatch* FindMatch(const char* matchNo, const char* sign) override;
+  void GetOrderMatches(IDataContainer* out, std::uint32_t orderId) override;
+  void GetPositions(IDataContainer* out, const char* sign) override;
+  const TPosition* FindPosition(const char* positionNo, const char* sign) override;
+  void GetMoneys(IDataContainer* out, const char* sign) override;
+  void GetUserInfos(IDataContainer* out, const char* sign) override;
+  const TUserInfo* FindUserInfo(const char* userNo, const char* sign) override;
+  void GetPrevPositions(IDataContainer* out, const char* sign) override;
+  const char* GetBill(const char* sign, const char* date, const char* userNo, char kind, int* length) override;
+  const TCommodity* GetCommodity(const void* recordWithKeyAt21) override;
+  int CalcOrderFrozen(const TOrderInsert*, double*) override { return -1; }
+  int CalcMaxOpenQty(const TOrderInsert*, int*) override { return -1; }
+  const TUserCurrency* FindCurrency(const char* currencyNo, const char* sign) override;
+  void GetCurrencies(IDataContainer* out, const char* sign) override;
+  void GetNotices(IDataContainer* out, const char* sign) override;
+  int CalcOrderMargin(const TOrderInsert*, double*) override { return -1; }
+  int CalcFees(const void*, double*, double*) override { return -1; }
+  int CalcOrderFee(const TOrderInsert*, double*) override { return -1; }
+  bool ContractsReady() override;
+  bool CommoditiesReady() override;
+  bool IsOrderShowCapped() override { return orderShowCount_ != 0; }
+  const TExt1Record* GetExt1Record(std::uint32_t id) override;
+  std::uint32_t NextExt1Id() override;
+  const TExt2Record* GetExt2Record(std::uint32_t id) override;
+  std::uint32_t NextExt2Id() override;
+  int MakeLocalRef(const char* a, const char* b, char letter, const char* c, char* out21) override;
+  std::int32_t GetSwitch(int kind) override;
+  std::uint32_t GetLastOrderId() override;
+  void LockData() override;
+  void UnlockData() override;
+
+  // Order-action limit of a contract: true when the order must be refused.
+  bool CheckOrderLimit(const TOrderInsert& order, unsigned* count, unsigned* limit);
+  // Work that calls out of the store (close and reopen requests to Trade):
+  // run after the outermost hold of the data lock is released, in order.
+  void Defer(std::function<void()> work);
+  // Stored order events so far, and a wait (without the data lock) for the
+  // next one; false when the deadline passed first.
+  std::uint64_t OrderEvents() const { return orderEvents_.load(); }
+  bool WaitOrderEvent(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
+  std::vector<TCalcParam> CalcParams();
+
+  // ---- IRawTradeSpi ----
+  void OnRawEvent(const TRawEvent* event) override;
+
+ private:
+  struct Output {
+    TRawEvent main{};
+    TRawEvent extra[4]{};
+    int extras = 0;
+    bool notify = false;
+    std::vector<char> scratch;  // a short pass-through record at its full size
+    void Add(std::uint8_t code, const void* record, char isLast = 'Y') {
+      if (extras >= 4) return;
+      TRawEvent& e = extra[extras++];
+      e = TRawEvent{};
+      e.Code = code;
+      e.IsLast = isLast;
+      e.Record = record;
+    }
+  };
+  class Hold;  // scoped data lock
+
+  void Handle(Output& out);
+  bool OnSessionEvent(Output& out);
+  void MergeLogin(TLogin& stored, const TLogin& in, int code);
+  void SetSessionText(TLogin& login, int reason);
+  void OnOrderEvent(Output& out);
+  void OnMatchEvent(Output& out);
+  void QueueEvent(const TRawEvent& event);
+  void FinishRequest(IRawTradeApi* adapter, std::uint8_t code, const void* record);
+  void PrepareTexts(const TRawEvent& event, void* record);
+  template <class T>
+  T* StoreCopy(std::map<std::string, std::unique_ptr<T>>& table, const std::string& key, const TRawEvent& e);
+  void Retire(std::shared_ptr<void> record) { recycle_.Put(std::move(record)); }
+  void ReadParamFile();
+  void ReadCalcParamFile();
+  bool IsStoredOrder(const void* p) const;
+  bool IsStoredLogin(const void* p) const;
+  void CountOrderAction(const TOrder& order, bool cancel);
+
+  Trade* trade_;
+  TradeLog tradeLog_;  // fed while the diagnostic switch is on
+  NotifyManage notify_;
+  RecycleThread recycle_;
+  std::int32_t orderShowCount_ = 0;
+  bool positionFloatForbid_ = false;
+  std::atomic<int> intakes_{0};
+  std::atomic<std::uint64_t> orderEvents_{0};
+  std::mutex orderEventLock_;
+  std::condition_variable orderEventWake_;  // intakes running (shut-down waits for them)
+
+  std::recursive_mutex dataLock_;  // guards everything below
+  std::map<std::string, int> localRefs_;
+  std::map<std::string, std::unique_ptr<TLogin>> logins_;
+  std::map<std::string, std::unique_ptr<TUserInfo>> users_;
+  std::map<std::string, std::unique_ptr<TExchangeState>> exchangeStates_;
+  std::map<std::uint32_t, std::unique_ptr<TOrder>> orders_;
+  std::map<std::string, TOrder*> orderIndex_;
+  std::set<const TOrder*> orderSet_;
+  std::map<std::uint32_t, std::unique_ptr<TExt1Record>> ext1_;
+  std::map<std::uint32_t, std::unique_ptr<TExt2Record>> ext2_;
+  std::map<std::string, std::unique_ptr<TMatch>> matches_;
+  std::vector<const TMatch*> matchOrder_;  // arrival order
+  std::map<std::uint32_t, std::vector<const TMatch*>> orderMatches_;
+  std::map<std::string, std::unique_ptr<TPosition>> positions_;
+  std::map<std::string, std::unique_ptr<TPosition>> prevPositions_;
+  std::map<std::string, std::unique_ptr<TCombPosition>> combPositions_;
+  std::map<std::string, std::unique_ptr<TClose>> closes_;
+  std::map<std::string, std::unique_ptr<TMoney>> moneys_;
+  std::map<std::string, std::unique_ptr<TUserCurrency>> currencies_;
+  std::map<std::string, TUserCurrency*> currencyIndex_;  // CurrencyNo^Sign
+  std::map<std::int32_t, std::unique_ptr<std::vector<char>>> notices_;
+  std::map<std::string, std::unique_ptr<TErrorInfo>> errors_;
+  std::map<std::string, std::unique_ptr<TBankAccount>> bankAccounts_;
+  std::map<std::string, std::unique_ptr<TBankTransfer>> bankTransfers_;
+  std::map<std::string, std::unique_ptr<TCalcParam>> calcParams_;
+  std::map<std::string, std::unique_ptr<TCfmmcToken>> tokens_;
+  std::map<std::string, std::unique_ptr<std::vector<char>>> bills_;
+  std::vector<std::unique_ptr<TTradeCommodity>> commodityList_;
+  std::vector<std::unique_ptr<TTradeContract>> contractList_;
+  bool contractsHanded_ = false;
+  bool commoditiesHanded_ = false;
+  std::map<std::string, std::map<std::string, std::set<std::uint32_t>>> orderCounts_;
+  std::map<std::string, std::map<std::string, std::set<std::uint32_t>>> cancelCounts_;
+  std::uint32_t orderIdCounter_ = 0;
+  std::uint32_t ext1Counter_ = 0;
+  std::uint32_t ext2Counter_ = 0;
+  TOptionMargin optionMargin_{};
+  std::unique_ptr<TBankBalance> bankBalance_;
+};
+
+}  // namespace korvane::hub

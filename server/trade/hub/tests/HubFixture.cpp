@@ -1,0 +1,199 @@
+#include "HubFixture.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/Codepage.h"
+
+namespace korvane::hub::test {
+
+namespace fs = std::filesystem;
+
+// ---- Recorder ----
+
+void Recorder::Add(int code, int error, const void* record, const char* text) {
+  std::function<void(const Event&)> inside;
+  Event e{code, error, record, text != nullptr ? std::string(text) : std::string()};
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    events_.push_back(e);
+    if (hold_) {
+      hold_ = false;
+      held_ = true;
+      inside = inside_;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    }
+    changed_.notify_all();
+  }
+  if (inside) inside(e);
+}
+
+void Recorder::Hold(std::function<void(const Event&)> inside) {
+  std::lock_guard<std::mutex> lock(lock_);
+  hold_ = true;
+  held_ = released_ = false;
+  inside_ = std::move(inside);
+}
+
+bool Recorder::WaitHeld() {
+  std::unique_lock<std::mutex> lock(lock_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return held_; });
+}
+
+void Recorder::Release() {
+  std::lock_guard<std::mutex> lock(lock_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+bool Recorder::WaitCount(int code, int count) {
+  std::unique_lock<std::mutex> lock(lock_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] {
+    int n = 0;
+    for (const auto& e : events_) n += e.code == code;
+    return n >= count;
+  });
+}
+
+int Recorder::Count(int code) {
+  std::lock_guard<std::mutex> lock(lock_);
+  int n = 0;
+  for (const auto& e : events_) n += e.code == code;
+  return n;
+}
+
+std::vector<Recorder::Event> Recorder::Events() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return events_;
+}
+
+// ---- Loader ----
+
+void* HubTest::Loader::CreatePluginApi(const wchar_t* name, const wchar_t*) {
+  std::lock_guard<std::mutex> l(lock);
+  asked.push_back(name);
+  if (auto m = makers.find(name); m != makers.end()) return m->second(L"");
+  auto it = apis.find(name);
+  return it == apis.end() ? nullptr : it->second;
+}
+
+void HubTest::Loader::FreePluginApi(const wchar_t* name, void* api) {
+  FreePluginApiFn free = nullptr;
+  {
+    std::lock_guard<std::mutex> l(lock);
+    if (auto it = freers.find(name); it != freers.end()) free = it->second;
+  }
+  if (free != nullptr) free(api);
+}
+
+// ---- HubTest ----
+
+void HubTest::SetUp() {
+  root = (fs::temp_directory_path() / ("korvane-hub-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+             .string();
+  fs::remove_all(root);
+  fs::create_directories(root + "/config/tradeapi");
+  for (const char* lang : {"chs", "cht", "enu"}) {
+    const std::string file = std::string("tradeapi.errormap.") + lang + ".pub";
+    fs::copy_file(std::string(KORVANE_DIST) + "/server/config/tradeapi/" + file, root + "/config/tradeapi/" + file);
+  }
+  for (const char* name : {"CtpTestGateway", "DolveGateway"}) {
+    const std::string folder = root + "/plugins/" + name;
+    fs::create_directories(folder);
+    const std::string path = folder + "/" + name + ".so";
+    fs::copy_file(std::string(FAKE_GATEWAYS) + "/" + name + "/" + name + ".so", path);
+    Gateway g;
+    g.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(g.handle, nullptr) << ::dlerror();
+    g.create = reinterpret_cast<CreatePluginApiFn>(::dlsym(g.handle, "CreatePluginApi"));
+    g.free = reinterpret_cast<FreePluginApiFn>(::dlsym(g.handle, "FreePluginApi"));
+    g.command = reinterpret_cast<const char* (*)(const char*)>(::dlsym(g.handle, "FakeGatewayCommand"));
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(g.handle, "OnPluginInit"));
+    ASSERT_TRUE(g.create && g.free && g.command && init);
+    init(&loader);
+    gateways[name] = g;
+  }
+  HubServices& s = Services();
+  s = HubServices{};
+  s.languageId = 1033;
+  s.loader = &loader;
+  s.programFolder = root;
+}
+
+void HubTest::TearDown() {
+  if (trade) {
+    trade->Shutdown();
+    trade.reset();
+  }
+  Services() = HubServices{};
+  // The gateway copies stay loaded: a test process ends soon after.
+  fs::remove_all(root);
+}
+
+void HubTest::MakeHub(HubTiming timing) {
+  trade = std::make_unique<Trade>(timing);
+  {
+    std::lock_guard<std::mutex> l(loader.lock);
+    loader.apis[L"NativeGateway"] = static_cast<ITradeApi*>(trade.get());
+    for (auto& [name, g] : gateways) {
+      loader.makers[platform::ToWide(name)] = g.create;
+      loader.freers[platform::ToWide(name)] = g.free;
+    }
+  }
+  trade->GetTradeData()->RegisterSpi(&recorder);
+}
+
+void HubTest::WriteParam(const std::string& text) {
+  std::ofstream(root + "/config/ServiceHost.Param.pri") << text;
+}
+
+std::string HubTest::Cmd(const std::string& line, const char* gateway) {
+  return gateways.at(gateway).command(line.c_str());
+}
+
+int HubTest::Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+bool HubTest::WaitTrace(const std::string& part, int count, const char* gateway) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Occurrences(Trace(gateway), part) >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+std::string HubTest::SignOf(const char* gateway) { return SessionSign("127.0.0.1", 41205, 1, gateway).substr(0, 20); }
+
+int HubTest::OpenSession(const char* user, const char* gateway) {
+  TSiteInfo site{};
+  Put(site.CompanyNo, "0001");
+  Put(site.SiteAddrNo, "S1");
+  Put(site.TradeApi, gateway);
+  Put(site.Address, "127.0.0.1");
+  site.Port = 41205;
+  site.Port2 = 1;
+  site.UserType = 'p';
+  Put(site.SiteAuth, "auth-text");
+  std::string password;
+  for (char c : std::string("pw-123")) password.push_back(static_cast<char>(c + 128));
+  return trade->OpenWithSite(&site, user, password.c_str(), "", "app", "prod", "", 'N');
+}
+
+void HubTest::Ready(int adapter, const char* gateway) {
+  const std::string n = std::to_string(adapter);
+  Cmd("login " + n + " 0", gateway);
+  Cmd("progress " + n + " 26", gateway);
+}
+
+}  // namespace korvane::hub::test

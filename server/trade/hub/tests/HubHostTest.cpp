@@ -1,0 +1,196 @@
+// NativeGateway inside a real ServiceHost, this test as the client on the
+// real pipes of a test installation, the shared fake adapter scripted over
+// its control socket, the AccessGateway stand-in and LogServer.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <platform/Pipe.h>
+#include <platform/Process.h>
+
+#include "HubSupport.h"
+#include "TestSupport.h"
+#include "korvane/RawTradeApi.h"
+#include "korvane/TradeRequestRecords.h"
+
+namespace korvane::hub::hosttest {
+namespace {
+
+namespace fs = std::filesystem;
+using servicehost::test::HeaderOf;
+using servicehost::test::IdOf;
+using servicehost::test::MakeFrame;
+using servicehost::test::ReplyPipe;
+
+constexpr int kWaitMs = 20000;
+constexpr std::uint32_t kAnswers = 1, kNotices = 2;
+
+class HubHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pipes = servicehost::test::UsePrivatePipeFolder();
+    root = servicehost::test::MakeTempFolder("hubhost");
+    server = servicehost::test::InstallServer(root);
+    pid = static_cast<std::uint32_t>(::getpid());
+    ::setenv("KORVANE_FAKE_GATEWAY_DIR", root.c_str(), 1);
+    auto install = [&](const std::string& from, const char* name) {
+      servicehost::test::InstallPlugin(server, from, name);
+    };
+    for (const char* name : {"TradeLedger", "SettingsStore", "PriceWatch", "SharedServices"})
+      install(TRADE_FAKE_PLUGINS, name);
+    for (const char* name : {"MarketFeed", "QuoteHub"}) install(SERVICEHOST_FAKE_PLUGINS, name);
+    for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"}) install(KORVANE_DIST "/server/plugins", name);
+    for (const char* name : {"CtpTestGateway", "DolveGateway"}) install(FAKE_GATEWAYS, name);
+    fs::create_directories(server + "/config/AccessGateway");
+    std::ofstream(server + "/config/AccessGateway/AccessGateway.pub")
+        << "[Access]\nPackages=000105\n"
+        << "[Site.1]\nCompanyNo=0001\nSiteAddrNo=S1\nTradeApi=CtpTestGateway\nAddress=127.0.0.1\nPort=41205\nPort2=1\n"
+        << "SiteAuth=site-auth\n";
+    fs::create_directories(server + "/config/tradeapi");
+    for (const char* lang : {"chs", "cht", "enu"}) {
+      const std::string file = std::string("tradeapi.errormap.") + lang + ".pub";
+      fs::copy_file(std::string(KORVANE_DIST) + "/server/config/tradeapi/" + file, server + "/config/tradeapi/" + file);
+    }
+    Start();
+  }
+
+  void TearDown() override {
+    if (control >= 0) ::close(control);
+    if (host && host->IsRunning()) host->Terminate();
+    if (host) host->Wait(kWaitMs);
+    ::unsetenv("KORVANE_FAKE_GATEWAY_DIR");
+    servicehost::test::RemoveTree(root);
+    servicehost::test::RemoveTree(pipes);
+  }
+
+  void Start() {
+    answers = std::make_unique<ReplyPipe>(server, pid, kAnswers);
+    notices = std::make_unique<ReplyPipe>(server, pid, kNotices);
+    std::string error;
+    host = platform::Process::Spawn(server + "/ServiceHost", {}, server, &error);
+    ASSERT_TRUE(host) << error;
+    manager = platform::ConnectPipe("\\\\.\\Pipe\\" + root + "\\server\\KorvaneManagerPipe", kWaitMs, &error);
+    ASSERT_TRUE(manager) << error;
+    std::vector<std::uint8_t> access(24, 0);
+    std::memcpy(access.data(), "korvane v9.5", 12);
+    const std::uint16_t language = 1033;
+    std::memcpy(access.data() + 21, &language, 2);
+    Send(MakeFrame({.kind = 'A', .id = 0x0001, .sequence = 1, .pid = pid, .channel = kAnswers, .recordSize = 24,
+                    .recordCount = 1, .body = access}));
+    const auto answer = answers->ReadFrame();
+    ASSERT_EQ(IdOf(answer), 0x0002);
+    std::vector<std::uint8_t> regs = {'T', kNotices, 0, 0, 0};
+    Send(MakeFrame({.kind = 'A', .id = 0x0006, .sequence = 2, .pid = pid, .channel = kAnswers, .recordSize = 5,
+                    .recordCount = 1, .body = regs}));
+    ASSERT_EQ(IdOf(answers->ReadFrame()), 0x0007);
+  }
+
+  void Send(const std::vector<std::uint8_t>& frame) { ASSERT_TRUE(manager->WriteAll(frame.data(), frame.size())); }
+
+  // 0x3000: open through the access service's site; the answer's result.
+  int Open(const char* user) {
+    TTradeLoginReq req{};
+    std::snprintf(req.CompanyNo, sizeof req.CompanyNo, "0001");
+    std::snprintf(req.SiteAddrNo, sizeof req.SiteAddrNo, "S1");
+    std::snprintf(req.UserNo, sizeof req.UserNo, "%s", user);
+    const std::string password = "pw-123";
+    for (std::size_t i = 0; i < password.size(); ++i) req.Password[i] = static_cast<char>(password[i] + 128);
+    req.LoginFlag = 'N';
+    std::vector<std::uint8_t> body(sizeof req);
+    std::memcpy(body.data(), &req, sizeof req);
+    Send(MakeFrame({.kind = 'T', .id = 0x3000, .sequence = ++sequence, .pid = pid, .channel = kAnswers,
+                    .recordSize = static_cast<std::uint16_t>(sizeof req), .recordCount = 1, .body = body}));
+    for (;;) {
+      const auto frame = answers->ReadFrame();
+      if (frame.empty()) return -999;
+      if (IdOf(frame) != 0x3001) continue;
+      std::int32_t result = 0;
+      std::memcpy(&result, frame.data() + 31 + 21, 4);
+      return result;
+    }
+  }
+
+  // One command to the fake adapter plug-in over its control socket.
+  std::string Cmd(const std::string& line) {
+    if (control < 0) {
+      const std::string path = root + "/CtpTestGateway.sock";
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+      while (control < 0 && std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+          control = fd;
+        } else {
+          ::close(fd);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      if (control < 0) return "no control socket";
+    }
+    const std::string out = line + "\n";
+    if (::write(control, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return "write failed";
+    std::string reply;
+    char c;
+    while (reply.size() < 3 || reply.compare(reply.size() - 3, 3, "\n.\n") != 0) {
+      if (::read(control, &c, 1) != 1) return reply;
+      reply += c;
+    }
+    return reply.substr(0, reply.size() - 3);
+  }
+
+  // The next login-state notice (0x3006) on the trade channel.
+  std::vector<std::uint8_t> NextLoginState() {
+    for (;;) {
+      auto frame = notices->ReadFrame();
+      if (frame.empty() || IdOf(frame) == 0x3006) return frame;
+    }
+  }
+
+  std::string pipes, root, server;
+  std::uint32_t pid = 0, sequence = 10;
+  int control = -1;
+  std::unique_ptr<platform::Process> host;
+  std::unique_ptr<platform::PipeConnection> manager;
+  std::unique_ptr<ReplyPipe> answers, notices;
+};
+
+TEST_F(HubHost, OpenReachesTheAdapterAndItsLoginReachesTheClient) {
+  ASSERT_EQ(Open("u1"), 0);
+  const std::string sign = SessionSign("127.0.0.1", 41205, 1, "CtpTestGateway").substr(0, 20);
+  const std::string trace = Cmd("trace");
+  EXPECT_NE(trace.find("#1 Open u1 " + sign + " api=CtpTestGateway pass=pw-123"), std::string::npos) << trace;
+  EXPECT_EQ(Open("u1"), kHubPending);  // a second open within the guard
+  EXPECT_EQ(Cmd("login 1 0"), "ok");
+  const auto state = NextLoginState();
+  ASSERT_FALSE(state.empty());
+  const std::int32_t error = HeaderOf(state).ErrorCode;
+  EXPECT_EQ(error, 0);
+}
+
+TEST_F(HubHost, MalformedEventsLeaveTheHubServing) {
+  ASSERT_EQ(Open("u1"), 0);
+  for (int code = 0; code < 256; ++code) {
+    for (int size : {0, 1, 64, 1653}) {
+      std::string hex;
+      for (int i = 0; i < size; ++i) hex += FormatText("%02x", (code * 31 + i * 7) & 0xFF);
+      if (code == 25 || code == 36) hex.clear();  // text lengths have their own cases
+      ASSERT_EQ(Cmd("raw 1 " + std::to_string(code) + " " + std::to_string(size) + " Y 0 " + hex), "ok");
+      ASSERT_EQ(Cmd("rawnull 1 " + std::to_string(code) + " " + std::to_string(size) + " N 1"), "ok");
+    }
+  }
+  EXPECT_EQ(Cmd("login 1 0"), "ok");
+  EXPECT_FALSE(NextLoginState().empty());
+  EXPECT_TRUE(host->IsRunning());
+}
+
+}  // namespace
+}  // namespace korvane::hub::hosttest

@@ -1,0 +1,134 @@
+// Store rules reached through adapter events: sessions found by user and
+// sign, currencies by currency and sign, the broker's commodity and contract
+// lists handed to the quote source, the terminal fields of an open.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "FakeMarketFeedControl.h"
+#include "HubFixture.h"
+#include "platform/NetInfo.h"
+
+namespace korvane::hub::test {
+namespace {
+
+std::string Hex(const void* data, std::size_t size) {
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
+  return hex;
+}
+
+// The shared MarketFeed fake, a fresh copy loaded into this process.
+class FeedTest : public HubTest {
+ protected:
+  void SetUp() override {
+    HubTest::SetUp();
+    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", root.c_str(), 1);
+    const std::string path = root + "/plugins/MarketFeed/MarketFeed.so";
+    std::filesystem::create_directories(root + "/plugins/MarketFeed");
+    std::filesystem::copy_file(MARKETFEED_FAKE_SO, path);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
+    free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+    ASSERT_TRUE(init && create && free_);
+    init(&loader);
+    Services().marketFeed = static_cast<IVornApi*>(create(L"9.5.1.1"));
+    feed = std::make_unique<korvane::testing::FakeMarketFeedControl>(root);
+  }
+  void TearDown() override {
+    feed.reset();
+    HubTest::TearDown();
+    if (free_ != nullptr) free_();
+    ::unsetenv("KORVANE_MARKETFEED_FAKE_DIR");
+  }
+  std::vector<std::string> BaseDataCalls() {
+    std::vector<std::string> calls;
+    for (const auto& l : feed->Lines())
+      if (l.rfind("AddCommodity ", 0) == 0 || l.rfind("SaveContract ", 0) == 0) calls.push_back(l);
+    return calls;
+  }
+  std::unique_ptr<korvane::testing::FakeMarketFeedControl> feed;
+  OnPluginFreeFn free_ = nullptr;
+};
+
+TEST_F(HubTest, OpenFillsTheTerminalFields) {
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  std::string ip;
+  for (const auto& nic : platform::ListInterfaces())
+    if (!nic.loopback && !nic.ipv4.empty()) {
+      ip = nic.ipv4.front();
+      break;
+    }
+  EXPECT_NE(Trace().find("pass=pw-123 ip=" + ip + "\n"), std::string::npos) << Trace();
+}
+
+TEST_F(HubTest, SessionsAreFoundByUserAndSignOrTheOneLoggedIn) {
+  MakeHub();
+  ASSERT_EQ(OpenSession("u1"), 0);
+  ASSERT_EQ(OpenSession("u2", "DolveGateway"), 0);
+  Cmd("connect 1");
+  Cmd("connect 1", "DolveGateway");
+  ITradeData* data = trade->GetTradeData();
+  EXPECT_NE(data->GetLogin("u1", SignOf().c_str()), nullptr);
+  EXPECT_EQ(data->GetLogin("u1", SignOf("DolveGateway").c_str()), nullptr);
+  EXPECT_EQ(data->GetLogin("", ""), nullptr);  // two sessions, none logged in
+  Cmd("login 1 0", "DolveGateway");
+  const TLogin* any = data->GetLogin("", "");
+  ASSERT_NE(any, nullptr);
+  EXPECT_EQ(std::string(any->UserNo), "u2");
+}
+
+TEST_F(HubTest, CurrenciesAreKeptPerAccountAndFoundByCurrencyAndSign) {
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  Ready();
+  for (const char* user : {"u1", "u9"}) {
+    TUserCurrency c{};
+    Put(c.Sign, SignOf().c_str());
+    Put(c.UserNo, user);
+    Put(c.CurrencyNo, "CNY");
+    c.ExchangeRate = user[1] == '1' ? 1.0 : 2.0;
+    Cmd("raw 1 18 83 Y 0 " + Hex(&c, sizeof c));
+  }
+  TDataContainer all;
+  trade->GetTradeData()->GetCurrencies(&all, "");
+  EXPECT_EQ(all.Count(), 2);  // one per account, not one per sign
+  const TUserCurrency* found = trade->GetTradeData()->FindCurrency("CNY", SignOf().c_str());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(trade->GetTradeData()->FindCurrency("USD", SignOf().c_str()), nullptr);
+}
+
+TEST_F(FeedTest, BrokerListsGoToTheQuoteSourceOnTheLastRecord) {
+  ASSERT_TRUE(feed->Send("company0101 1"));
+  ASSERT_TRUE(feed->Sync());
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  Ready();
+  for (const char* key : {"SHFE|F|cu", "DCE|F|m"}) {
+    TTradeCommodity c{};
+    Put(c.CommodityKey, key);
+    Cmd(std::string("raw 1 73 77 ") + (key[0] == 'D' ? "Y" : "N") + " 0 " + Hex(&c, sizeof c));
+  }
+  Cmd("rawnull 1 74 234 Y 0");  // an empty contract list
+  EXPECT_EQ(BaseDataCalls(), (std::vector<std::string>{"AddCommodity SHFE|F|cu", "AddCommodity DCE|F|m",
+                                                       "SaveContract - last"}));
+  // Handed over once: later lists are not kept.
+  Cmd("rawnull 1 74 234 Y 0");
+  EXPECT_EQ(BaseDataCalls().size(), 3u);
+}
+
+TEST_F(FeedTest, BrokerListsAreNotKeptWhenTheQuoteSourceHasItsOwnBaseData) {
+  MakeHub();  // the fake answers IsCompany0101 false
+  ASSERT_EQ(OpenSession(), 0);
+  TTradeCommodity c{};
+  Put(c.CommodityKey, "SHFE|F|cu");
+  Cmd("raw 1 73 77 Y 0 " + Hex(&c, sizeof c));
+  EXPECT_TRUE(BaseDataCalls().empty());
+}
+
+}  // namespace
+}  // namespace korvane::hub::test

@@ -1,0 +1,30 @@
+# NativeGateway's tests (included from ../CMakeLists.txt).
+if(KORVANE_TESTS)
+  korvane_stub_header(HUB_TEST_STUBS HubTestStubs.h korvane/SettingsStoreApi.h:ISettingsStore)
+  korvane_test(nativegateway_tests LABELS NativeGateway platform
+    SOURCES tests/HubSupportTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp ${HUB_TEST_STUBS}
+    LIBS nativegateway_core marketfeed_fake_control
+    DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake)
+  target_include_directories(nativegateway_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  target_compile_definitions(nativegateway_tests PRIVATE
+    FAKE_GATEWAYS="${CMAKE_BINARY_DIR}/server/trade/gateways/tests/fakes/plugins"
+    MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>")
+endif()
+
+# NativeGateway in a real ServiceHost with the fake adapters; the client is
+# the test over the real pipes.
+if(KORVANE_TESTS AND TARGET ServiceHost)
+  korvane_test(nativegateway_host_tests LABELS NativeGateway ServiceHost AccessGateway LogServer platform
+    SOURCES tests/HubHostTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
+    LIBS servicehost_core nativegateway_core
+    DEPENDS ServiceHost ServerModuleLoader NativeGateway LogServer AccessGateway
+      FakeGatewayCtpTestGateway FakeGatewayDolveGateway
+      TradeFakeTradeLedger TradeFakeSettingsStore TradeFakePriceWatch TradeFakeSharedServices
+      ServiceHostFakeMarketFeed ServiceHostFakeQuoteHub)
+  target_include_directories(nativegateway_host_tests PRIVATE ${CMAKE_SOURCE_DIR}/server/host/tests)
+  target_compile_options(nativegateway_host_tests PRIVATE -Wno-missing-field-initializers)
+  target_compile_definitions(nativegateway_host_tests PRIVATE
+    FAKE_GATEWAYS="${CMAKE_BINARY_DIR}/server/trade/gateways/tests/fakes/plugins"
+    TRADE_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/tradefakes"
+    SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins")
+endif()

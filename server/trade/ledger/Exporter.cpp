@@ -1,0 +1,601 @@
+#include "Exporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <map>
+
+#include <platform/Codepage.h>
+
+#include "Texts.h"
+
+namespace tradeledger {
+
+namespace {
+
+std::wstring W(const std::string& gbk) { return platform::ToWide(gbk); }
+template <size_t N>
+std::wstring WF(const char (&field)[N]) {
+  return W(Field(field));
+}
+
+std::wstring Format(const wchar_t* format, ...) {
+  wchar_t buffer[260];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vswprintf(buffer, 260, format, args);
+  va_end(args);
+  return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+std::wstring Money(double value) { return Format(L"%0.2f", value); }
+
+bool IsTotalRow(const TableCenter& center, const TableState& state, const void* row) {
+  (void)center;
+  return row == &state.total;
+}
+
+}  // namespace
+
+std::string MaskAccount(const std::string& account) {
+  if (account.size() <= 7) return account;
+  return account.substr(0, 3) + "********" + account.substr(account.size() - 4);
+}
+
+std::wstring TimeWindowsText(const std::uint32_t (&open)[4], const std::uint32_t (&close)[4]) {
+  std::wstring text;
+  for (int i = 0; i < 4; ++i) {
+    if (open[i] == 0 && close[i] == 0) continue;
+    if (!text.empty()) text += L"/";
+    text += Format(L"%02u:%02u:%02u - %02u:%02u:%02u", open[i] / 10000, open[i] / 100 % 100, open[i] % 100,
+                   close[i] / 10000, close[i] / 100 % 100, close[i] % 100);
+  }
+  return text;
+}
+
+std::wstring Exporter::Cell(const std::wstring& text, bool csv) {
+  std::wstring cell = text;
+  if (cell.size() < 10) cell.append(10 - cell.size(), L' ');
+  cell += L'\t';
+  if (!csv) return cell;
+  std::wstring quoted = L"\"";
+  for (wchar_t c : cell) {
+    quoted += c;
+    if (c == L'"') quoted += L'"';  // a quote inside the cell is doubled
+  }
+  return quoted + L"\",";
+}
+
+const char* Exporter::Section() const {
+  switch (state_.kind) {
+    case 0: case 1: case 15: case 22: case 23: return "OrderInfo";
+    case 2: case 3: case 4: return "TotalInfo";
+    case 5: case 6: case 7: return "HoldInfo";
+    case 12: return "StoplossInfo";
+    case 16: return "SysEvent";
+    case 17: return "FundInfo";
+    case 25: return "Transfer";
+    case 18: return "MsgInfo";
+    case 24: return "SpdOrderInfo";
+    default: return nullptr;
+  }
+}
+
+int Exporter::Columns() const {
+  static const std::map<std::string, int> kColumns = {
+      {"OrderInfo", 32}, {"TotalInfo", 15}, {"HoldInfo", 20}, {"StoplossInfo", 9},
+      {"SysEvent", 7},   {"FundInfo", 27},  {"Transfer", 12}, {"MsgInfo", 7}, {"SpdOrderInfo", 22},
+  };
+  const char* section = Section();
+  return section == nullptr ? 0 : kColumns.at(section);
+}
+
+std::wstring Exporter::DirectText(char direct) {
+  switch (direct) {
+    case 'B': return center_.Text(506);
+    case 'S': return center_.Text(507);
+    case 'A': return center_.Text(508);
+    default: return center_.Text(505);
+  }
+}
+
+std::wstring Exporter::OffsetText(char offset) {
+  switch (offset) {
+    case 'O': return center_.Text(509);
+    case 'C': return center_.Text(510);
+    case 'T': return center_.Text(511);
+    case '1': return center_.Text(512);
+    case '2': return center_.Text(513);
+    default: return center_.Text(505);
+  }
+}
+
+bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const TOrderInsert& in = o.Insert;
+  const bool twoLeg = order::TwoLeg(o);
+  switch (code) {
+    case 0: *out = Format(L"%d", o.OrderId); return true;
+    case 1: *out = W(order::UpdateTime(o)); return true;
+    case 2: *out = WF(in.UserNo); return true;
+    case 3: *out = W(OrderContractText(in.Contract)); return true;
+    case 4: *out = center_.Text(OrderStateTextId(o.OrderState, in.StrategyType)); return true;
+    case 5: *out = DirectText(in.Direct); return true;
+    case 6: *out = OffsetText(in.Offset); return true;
+    case 7:
+      if (twoLeg) {
+        *out = PriceText(feed, o.Commodity, in.OrderPrice, false, 'D') + L"/" +
+               PriceText(feed, o.Commodity, in.OrderPrice2, false, 'D');
+      } else {
+        *out = PriceText(feed, o.Commodity, in.OrderPrice, false, in.OrderWay == 'C' ? 'C' : 'D');
+      }
+      return true;
+    case 8: *out = twoLeg ? Format(L"%d/%d", in.OrderQty, in.OrderQty2) : Format(L"%d", in.OrderQty); return true;
+    case 9: *out = in.StrategyType == 'D' ? std::wstring() : center_.Text(OrderWayTextId(in.OrderWay)); return true;
+    case 10: *out = twoLeg ? Format(L"%d/%d", o.MatchQty, o.MatchQty2) : Format(L"%d", o.MatchQty); return true;
+    case 11: *out = center_.Text(HedgeTextId(in.Hedge, in.Contract.ExchangeNo)); return true;
+    case 13: *out = WF(o.OrderNo); return true;
+    case 14:
+      *out = twoLeg ? PriceText(feed, o.Commodity, o.MatchPrice, true, 'D') + L"/" +
+                          PriceText(feed, o.Commodity, o.MatchPrice2, true, 'D')
+                    : PriceText(feed, o.Commodity, o.MatchPrice, false, 'A');
+      return true;
+    case 15: *out = center_.Text(CodeTextVId(in.OrderType)); return true;
+    case 19: *out = WF(o.SystemNo); return true;
+    case 21: *out = W(order::InsertNo(o)); return true;
+    case 22: *out = W(order::InsertTime(o)); return true;
+    case 25: *out = in.ValidType == '2' ? WF(in.ValidTime) : std::wstring(); return true;
+    case 30: {
+      const unsigned codePage = center_.services().languageId == 1028 ? 950 : 936;
+      *out = Format(L"%d : ", o.ErrorCode) + platform::ToWide(Field(o.ErrorText), codePage);
+      if (out->size() > 259) out->resize(259);
+      return true;
+    }
+    case 31: *out = WF(o.TraderNo); return true;
+    default: *out = std::wstring(); return code >= 0 && code < 32;
+  }
+}
+
+bool Exporter::FillCell(int code, const TMatch& m, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const bool average = state_.kind != 2;
+  const std::string when = Field(m.MatchDateTime);
+  switch (code) {
+    case 0: *out = WF(m.UserNo); return true;
+    case 1: *out = m.Commodity != nullptr ? platform::ToWide(Field(m.Commodity->Core.Name), 65001) : L""; return true;
+    case 2: *out = W(PositionContractText(m.Contract)); return true;
+    case 3: *out = DirectText(m.Direct); return true;
+    case 4: *out = OffsetText(m.Offset); return true;
+    case 5:
+      *out = m.Commodity != nullptr ? PriceText(feed, m.Commodity, m.MatchPrice, false, average ? 'A' : 'D') : L"";
+      return true;
+    case 6: *out = Format(L"%d", m.MatchQty); return true;
+    case 8: {
+      ITradeData* hub = center_.services().tradeData;
+      const bool capped = hub != nullptr && hub->IsOrderShowCapped();
+      *out = !capped && m.Order != nullptr ? WF(m.Order->OrderNo) : std::wstring();
+      return true;
+    }
+    case 9: *out = PriceText(feed, nullptr, m.MatchFee, false, 'D'); return true;
+    case 10: *out = PriceText(feed, nullptr, fill::FillAmountA(m), true, 'D'); return true;
+    case 11: *out = W(when.substr(0, std::min<size_t>(10, when.size()))); return true;
+    case 12: *out = when.size() > 11 ? W(when.substr(11, 8)) : std::wstring(); return true;
+    case 13: *out = PriceText(feed, nullptr, fill::CoverProfit(m), true, 'D'); return true;
+    case 14: *out = PriceText(feed, nullptr, fill::CoverProfitByTrade(m), true, 'D'); return true;
+    default: *out = std::wstring(); return code >= 0 && code < 15;
+  }
+}
+
+bool Exporter::PositionCell(int code, const TPosition& p, bool last, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const bool total = last && (state_.kind == 5 || state_.kind == 7);
+  const bool blankOnTotal = total && (code == 3 || code == 5 || code == 7 || code == 12 || (code == 11 && state_.kind == 7));
+  if (code == 5 && state_.kind != 7) return false;  // kind 7 only: left out elsewhere
+  if (blankOnTotal) {
+    *out = std::wstring();
+    return true;
+  }
+  switch (code) {
+    case 0: *out = WF(p.UserNo); return true;
+    case 1: *out = p.Commodity != nullptr ? platform::ToWide(Field(p.Commodity->Core.Name), 65001) : L""; return true;
+    case 2: *out = W(PositionContractText(p.Contract)); return true;
+    case 3: *out = DirectText(p.Direct); return true;
+    case 4: *out = Format(L"%d", p.PositionQty); return true;
+    case 5: *out = Format(L"%d", p.PositionNumber1); return true;
+    case 6: *out = PriceText(feed, nullptr, position::FloatProfit(p), true, 'D'); return true;
+    case 7: {
+      // A zero open price has no gain ratio: the cell stays empty.
+      if (std::fabs(p.OpenPrice) < 1e-12) {
+        *out = std::wstring();
+        return true;
+      }
+      const double mark = position::MarkPrice(p);
+      const double ratio = p.Direct == 'B' ? (mark - p.OpenPrice) / p.OpenPrice * 100 : (p.OpenPrice - mark) / p.OpenPrice * 100;
+      *out = Format(L"%0.2f%%", ratio);
+      return true;
+    }
+    case 8: *out = PriceText(feed, nullptr, p.Deposit, true, 'D'); return true;
+    case 9: *out = p.Commodity != nullptr ? PriceText(feed, p.Commodity, p.OpenPrice, false, 'A') : L""; return true;
+    case 10: *out = PriceText(feed, nullptr, position::DailyFloatProfit(p), true, 'D'); return true;
+    case 11: *out = Format(L"%d", p.PositionQty - position::AvailableQty(p)); return true;
+    case 13: *out = center_.Text(HedgeTextId(p.Hedge, p.Contract.ExchangeNo)); return true;
+    case 14: *out = PriceText(feed, p.Commodity, position::MarkPrice(p), false, 'D'); return true;
+    case 15: *out = PriceText(feed, p.Commodity, position::SettlePrice(p), false, 'D'); return true;
+    case 16:
+      if (p.Contract.CommodityType != 'O') {
+        *out = std::wstring();
+      } else {
+        const double v = position::OptionValue(p);
+        *out = center_.Text(v > 0 ? 643 : v < 0 ? 644 : 645);
+      }
+      return true;
+    case 17: case 18: case 19: {
+      const double v = p.PositionValues[code == 17 ? 1 : code == 18 ? 2 : 4];
+      *out = std::fabs(v) < 1e-4 ? L"0.0000" : Format(L"%0.4f", v);
+      return true;
+    }
+    default: *out = std::wstring(); return code >= 0 && code < 20;
+  }
+}
+
+bool Exporter::FundCell(int code, const TMoney& m, std::wstring* out) {
+  using namespace funds;
+  switch (code) {
+    case 0: *out = WF(m.UserNo); return true;
+    case 1: *out = WF(m.CurrencyNo); return true;
+    case 2: *out = Money(PreAmountB(m)); return true;
+    case 3: *out = Money(m.PreBalance); return true;
+    case 4: *out = Money(PreAmountA(m)); return true;
+    case 5: *out = Money(m.Available); return true;
+    case 6: *out = Money(m.Deposit); return true;
+    case 7: *out = Money(m.Fee); return true;
+    case 8: *out = Money(m.Equity); return true;
+    case 9: *out = Money(m.StaticEquity); return true;
+    case 10: *out = Money(m.FloatProfit); return true;
+    case 11: *out = Money(m.CoverProfit); return true;
+    case 12: *out = Money(m.FloatProfit + m.CoverProfit); return true;
+    case 13: *out = Money(m.FloatProfitTBT); return true;
+    case 14: *out = Money(m.CoverProfitTBT); return true;
+    case 15: *out = Money(m.NetProfit); return true;
+    case 16: *out = Money(m.CashOut); return true;
+    case 17: *out = Money(m.CashIn); return true;
+    case 18: *out = Money(m.FrozenDeposit + m.FrozenFee); return true;
+    case 19: *out = Format(L"%0.2f%%", m.RiskRate * 100); return true;
+    case 20: *out = Format(L"%0.2f%%", m.ReturnRate * 100); return true;
+    case 21: *out = Money(m.FloatProfitTBT + m.CoverProfitTBT); return true;
+    case 22: *out = Money(m.Equity - PreAmountB(m)); return true;
+    case 23: *out = Money(m.FrozenDeposit); return true;
+    case 24: *out = Money(m.FrozenFee); return true;
+    case 25: *out = Money(MoneyAmountA(m)); return true;
+    case 26: *out = Money(MoneyAmountB(m)); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::TransferCell(int code, const TBankTransfer& t, std::wstring* out) {
+  switch (code) {
+    case 0: *out = Format(L"%d", t.TransferSerialNo); return true;
+    case 1: *out = Format(L"%d", t.BankSerialNo); return true;
+    case 2:
+      *out = t.TransferDirect == 'I' ? L"Bank->Futures" : t.TransferDirect == 'O' ? L"Futures->Bank" : L"Undefine";
+      return true;
+    case 4: *out = Money(t.TransferAmount); return true;
+    case 5: *out = WF(t.UserNo); return true;
+    case 6: *out = WF(t.BankNo); return true;
+    case 7: *out = W(MaskAccount(Field(t.BankAccount))); return true;
+    case 8: {
+      const unsigned codePage = center_.services().languageId == 1028 ? 950 : 936;
+      *out = Format(L"%d : ", t.ErrorCode) + platform::ToWide(Field(t.ErrorText), codePage);
+      if (out->size() > 259) out->resize(259);
+      return true;
+    }
+    case 9: case 10: *out = WF(t.TransferTime); return true;
+    case 11:
+      *out = t.TransferSource == 'F' ? L"Futures" : t.TransferSource == 'B' ? L"Bank" : L"Undefine";
+      return true;
+    case 3: *out = std::wstring(); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::StopLossCell(int code, const TStopLossRule& r, std::wstring* out) {
+  switch (code) {
+    case 0: *out = WF(r.UserNo); return true;
+    case 1: *out = WF(r.ContractNo); return true;
+    case 2: case 4: case 5: *out = std::wstring(); return true;
+    case 3: *out = DirectText(r.Direct); return true;
+    case 6: *out = Format(L"%d", r.Number); return true;
+    case 7: {
+      const double prices[4] = {r.Prices[0], r.Prices[2], r.Prices[1], r.Prices[3]};
+      *out = W(StopLossPricesText(prices));
+      return true;
+    }
+    case 8: *out = WF(r.LastText); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::SystemEventCell(int code, const TSystemEvent& r, std::wstring* out) {
+  switch (code) {
+    case 0: *out = Format(L"%d", r.Number); return true;
+    case 1: *out = WF(r.ShortText); return true;
+    case 2: {
+      const unsigned codePage = center_.services().languageId == 1028 ? 950 : 936;
+      *out = platform::ToWide(Field(r.LongText), codePage);
+      if (out->size() > 259) out->resize(259);
+      return true;
+    }
+    default: return false;  // codes 3 to 6 are left out
+  }
+}
+
+bool Exporter::NoticeCell(int code, const TNotice& n, std::wstring* out) {
+  switch (code) {
+    case 0: *out = Format(L"%d", n.Seq); return true;
+    case 1: *out = platform::ToWide(Field(n.Title), platform::kCodePageUtf8); return true;
+    case 2: {
+      // The text follows the head, as long as the head says; read no further
+      // than a cell can show (259 characters of UTF-8 at most).
+      const std::int32_t length = std::clamp<std::int32_t>(+n.TextLength, 0, 259 * 4);
+      const char* text = reinterpret_cast<const char*>(&n) + sizeof(TNotice);
+      *out = length > 0 ? platform::ToWide(std::string(text, strnlen(text, static_cast<size_t>(length))),
+                                           platform::kCodePageUtf8)
+                        : std::wstring();
+      if (out->size() > 259) out->resize(259);
+      return true;
+    }
+    case 3: *out = n.Kind[0] == 'Q' ? center_.Text(701) : n.Kind[0] == 'T' ? center_.Text(702) : L""; return true;
+    case 4: *out = WF(n.BrokerNo); return true;
+    case 5: *out = WF(n.SendTime); return true;
+    case 6: {
+      char text[22] = {};
+      std::memcpy(text, n.Reserved80, sizeof(n.Reserved80));
+      *out = W(text);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The spread-order cells this line fills: the id, the state and the time
+// windows (the four opening times, then the four closing times, behind the
+// id).
+bool Exporter::SpreadOrderCell(int code, const TExt1Record& r, std::wstring* out) {
+  switch (code) {
+    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(r.Insert.RecordId)); return true;
+    case 2: *out = center_.Text(OrderStateTextId(r.State, '\0')); return true;
+    case 21: {
+      std::uint32_t open[4], close[4];
+      std::memcpy(open, r.Insert.Block566, sizeof(open));
+      std::memcpy(close, r.Insert.Block582, sizeof(close));
+      *out = TimeWindowsText(open, close);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool Exporter::CellText(int code, const void* row, bool last, std::wstring* out) {
+  switch (state_.kind) {
+    case 0: case 1: case 15: case 22: case 23: return OrderCell(code, *static_cast<const TOrder*>(row), out);
+    case 2: case 3: case 4: return FillCell(code, *static_cast<const TMatch*>(row), out);
+    case 5: case 6: case 7: return PositionCell(code, *static_cast<const TPosition*>(row), last, out);
+    case 12: return StopLossCell(code, *static_cast<const TStopLossRule*>(row), out);
+    case 16: return SystemEventCell(code, *static_cast<const TSystemEvent*>(row), out);
+    case 17: return FundCell(code, *static_cast<const TMoney*>(row), out);
+    case 25: return TransferCell(code, *static_cast<const TBankTransfer*>(row), out);
+    case 18: return NoticeCell(code, *static_cast<const TNotice*>(row), out);
+    case 24: return SpreadOrderCell(code, *static_cast<const TExt1Record*>(row), out);
+    default: return false;
+  }
+}
+
+bool Exporter::TableLines(const std::string& path, std::vector<std::string>* lines) {
+  const char* section = Section();
+  if (section == nullptr) return false;
+  const bool csv = path.find(".csv") != std::string::npos;
+  const auto& rows = state_.rows.items();
+  if (rows.empty()) return true;  // an empty file
+  // Which column codes the kind's line knows (a probe with a zeroed row).
+  std::vector<std::pair<int, std::wstring>> columns;
+  static thread_local std::vector<unsigned char> probe;
+  probe.assign(2048, 0);
+  for (int i = 0; i < Columns(); ++i) {
+    std::wstring ignored;
+    if (!CellText(i, probe.data(), false, &ignored)) continue;
+    std::wstring title = center_.SectionText(section, i);
+    if (title.size() > 29) title.resize(29);
+    columns.emplace_back(i, title);
+  }
+  auto emit = [&](const std::wstring& line) { lines->push_back(platform::FromWide(line)); };
+  std::wstring header;
+  for (const auto& [code, title] : columns) header += Cell(title, csv);
+  emit(header + L"\n");
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r] == nullptr) continue;
+    const bool last = r + 1 == rows.size();
+    std::wstring line;
+    for (const auto& [code, title] : columns) {
+      std::wstring text;
+      CellText(code, rows[r], last, &text);
+      line += Cell(text, csv);
+    }
+    emit(line + L"\n");
+  }
+  (void)IsTotalRow;
+  return true;
+}
+
+bool Exporter::WriteFile(const std::string& path, const std::vector<std::string>& lines, bool report) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  if (report) file.write("\xEF\xBB\xBF", 3);
+  for (const std::string& line : lines) {
+    // Lines are written whole, however long; "\n" becomes CR LF.
+    for (char c : line) {
+      if (c == '\n') {
+        file.write("\r\n", 2);
+      } else {
+        file.put(c);
+      }
+    }
+  }
+  return static_cast<bool>(file);
+}
+
+// ---- The fills report ------------------------------------------------------------
+
+namespace {
+
+struct ReportRecord {
+  std::string participant, exchange, commodity, contract, user, dateTime, matchNo;
+  char direct = 0;
+  std::int32_t qty = 0;
+};
+
+std::string ReportContract(const TLegKey& key) {
+  if (key.CommodityType == 'O') {
+    return Field(key.ContractNo1) + " " + Field(key.StrikePrice1) + " " + std::string(1, key.CallOrPutFlag1);
+  }
+  return Field(key.ContractNo1);
+}
+
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string out;
+  bool first = true;
+  for (const auto& p : parts) {
+    if (!first) out += '^';
+    out += p;
+    first = false;
+  }
+  return out;
+}
+
+std::string ReportLine(const ReportRecord& r, std::int32_t matched, std::int32_t bought, std::int32_t sold) {
+  auto qty = [](std::int32_t q) { return q > 0 ? std::to_string(q) : std::string(); };
+  char line[200];
+  std::snprintf(line, sizeof(line), "%-6s %-8s %-8s %-14s %6s %6s %6s\n", r.participant.c_str(), r.exchange.c_str(),
+                r.commodity.c_str(), r.contract.c_str(), qty(matched).c_str(), qty(bought).c_str(), qty(sold).c_str());
+  return platform::GbkToUtf8(line);
+}
+
+}  // namespace
+
+bool Exporter::ReportLines(std::vector<std::string>* lines) {
+  ITradeData* hub = center_.services().tradeData;
+  std::vector<ReportRecord> records;
+  if (hub != nullptr) {
+    TContainer logins;
+    hub->GetLogins(&logins, "");
+    std::string sign;
+    if (logins.Count() == 1) {
+      sign = Field(static_cast<const TLogin*>(logins.At(0))->Sign);
+    } else {
+      for (const void* p : logins.items()) {
+        const auto* l = static_cast<const TLogin*>(p);
+        if (l != nullptr && l->LoginOk != 0) {
+          sign = Field(l->Sign);
+          break;
+        }
+      }
+    }
+    TContainer history;
+    hub->GetPrevPositions(&history, sign.c_str());
+    for (size_t i = 0; i < history.items().size(); ++i) {
+      const auto* p = static_cast<const TPosition*>(history.items()[i]);
+      if (p == nullptr) continue;
+      ReportRecord r;
+      char number[32];
+      std::snprintf(number, sizeof(number), "%20zu", i);
+      r.matchNo = number;
+      r.exchange = Field(p->Contract.ExchangeNo);
+      r.commodity = Field(p->Contract.CommodityNo);
+      r.contract = ReportContract(p->Contract);
+      if (Field(p->Contract.ContractNo1) == "3M") {
+        char key[21] = {};
+        const char* three = hub->GetThreeMonthDate(key);
+        if (three != nullptr && *three != '\0') {
+          TLegKey changed = p->Contract;
+          std::snprintf(changed.ContractNo1, sizeof(changed.ContractNo1), "%.10s", three);
+          r.contract = ReportContract(changed);
+        }
+      }
+      r.user = Field(p->UserNo);
+      r.direct = p->Direct;
+      r.qty = p->PositionQty;
+      r.dateTime = Field(p->OpenDate);
+      r.participant = Field(p->PositionText1);
+      records.push_back(r);
+    }
+    TContainer fills;
+    hub->GetMatches(&fills, 1, "");
+    for (const void* p : fills.items()) {
+      const auto* m = static_cast<const TMatch*>(p);
+      if (m == nullptr || m->Deleted == 'Y' || m->Deleted == 'D') continue;
+      ReportRecord r;
+      r.participant = Field(m->ParticipantNo);
+      r.exchange = Field(m->Contract.ExchangeNo);
+      r.commodity = Field(m->Contract.CommodityNo);
+      r.contract = ReportContract(m->Contract);
+      r.user = Field(m->UserNo);
+      r.direct = m->Direct;
+      r.qty = m->MatchQty;
+      r.dateTime = Field(m->MatchDateTime);
+      r.matchNo = Field(m->MatchNo);
+      records.push_back(r);
+    }
+  }
+  if (records.empty()) return true;
+  auto sortKey = [](const ReportRecord& r) {
+    return Joined({r.participant, r.exchange, r.commodity, r.contract, r.user,
+                   r.dateTime.substr(0, r.dateTime.find(' ')), r.matchNo});
+  };
+  std::stable_sort(records.begin(), records.end(),
+                   [&](const ReportRecord& a, const ReportRecord& b) { return sortKey(a) < sortKey(b); });
+  auto groupKey = [](const ReportRecord& r) { return Joined({r.participant, r.exchange, r.commodity, r.contract}); };
+  auto userKey = [](const ReportRecord& r) { return Joined({r.exchange, r.commodity, r.contract, r.user}); };
+  auto headerText = [&](int index) {
+    std::string text = platform::FromWide(center_.SectionText("SelfDefine", index));
+    for (size_t at; (at = text.find("\\r\\n")) != std::string::npos;) text.replace(at, 4, "\n");
+    return platform::GbkToUtf8(text);
+  };
+  std::int32_t bought = 0, sold = 0, matched = 0, userBought = 0, userSold = 0;
+  std::string lastGroup, lastParticipant, lastUser;
+  const ReportRecord* previous = nullptr;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const ReportRecord& r = records[i];
+    if (userKey(r) != lastUser) {
+      matched += std::min(userBought, userSold);
+      userBought = userSold = 0;
+    }
+    if (i > 0 && groupKey(r) != lastGroup) {
+      lines->push_back(ReportLine(*previous, matched, bought, sold));
+      bought = sold = matched = 0;
+    }
+    if (r.participant != lastParticipant) {
+      if (!lines->empty()) lines->push_back("\n\n");
+      lines->push_back(headerText(216));
+      lines->push_back(headerText(217));
+      lines->push_back("====== ================================ ====== ====== ======\n");
+    }
+    if (r.direct == 'B') {
+      bought += r.qty;
+      userBought += r.qty;
+    } else {
+      sold += r.qty;
+      userSold += r.qty;
+    }
+    lastGroup = groupKey(r);
+    lastParticipant = r.participant;
+    lastUser = userKey(r);
+    previous = &r;
+  }
+  lines->push_back(ReportLine(*previous, matched + std::min(userBought, userSold), bought, sold));
+  return true;
+}
+
+}  // namespace tradeledger

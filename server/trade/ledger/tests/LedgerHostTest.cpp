@@ -1,0 +1,83 @@
+// The real TradeLedger in a real ServiceHost, with the shared hub fake as
+// NativeGateway, and this test as the client over the real pipes.
+#include <korvane/PipeRecords.h>
+#include <korvane/TradeTabApi.h>
+
+#include "HubFakeControl.h"
+#include "TradeHostFixture.h"
+
+namespace servicehost::tradetest {
+namespace {
+
+using namespace korvane;
+
+class LedgerHost : public TradeHost {
+ protected:
+  void StartWithLedger() {
+    ledgerFrom = KORVANE_DIST "/server/plugins";
+    Env("FAKE_HUB_CONTROL", "\\\\.\\Pipe\\" + root + "\\HubControl");
+    Start();
+    std::string error;
+    ASSERT_TRUE(hub.Connect("\\\\.\\Pipe\\" + root + "\\HubControl", kWaitMs, &error)) << error;
+  }
+  void OpenTable(const char* name, uint8_t kind, int32_t sortColumn = 0) {
+    TTableOpenReq req{};
+    req.Kind = kind;
+    Put(req.TableName, name);
+    req.SortColumn = sortColumn;
+    req.PushEnabled = 1;
+    req.IntervalMs = 0;
+    Request(0x4000, req);
+  }
+  // One query of a table: the row pages the host sends back.
+  std::vector<std::vector<uint8_t>> QueryTable(uint16_t id, const char* name, uint32_t sequence) {
+    std::vector<uint8_t> query(30, 0);
+    std::memcpy(query.data() + 1, name, std::strlen(name));
+    const uint32_t count = 50;
+    std::memcpy(query.data() + 26, &count, 4);
+    Request(id, query, sequence);
+    return ReadList(*answers);
+  }
+  hubfake::Control hub;
+};
+
+TEST_F(LedgerHost, AnOpenedOrderTableIsResetThenTellsOfChangesOnlyAfterEachQuery) {
+  StartWithLedger();
+  OpenTable("orders", 0);
+  const auto reset = tables->ReadFrame();
+  ASSERT_EQ(test::IdOf(reset), 0x4006);
+  EXPECT_EQ(TextAt(reset, 0), "orders");
+  const auto keys = tables->ReadFrame();
+  ASSERT_EQ(test::IdOf(keys), 0x4222);
+  EXPECT_EQ(At<uint32_t>(keys, 25), 0u);
+
+  TOrder order{};
+  Put(order.Insert.Sign, "S000");
+  Put(order.Insert.UserNo, "U000");
+  order.Insert.Direct = 'B';
+  order.OrderId = 77;
+  order.OrderState = '1';
+  ASSERT_EQ(hub.Place(hubfake::kOrder, order), 0);
+  // The row arrives once the update thread applied the event: query until
+  // it is there (each query is answered, so no time is waited on).
+  std::vector<std::vector<uint8_t>> pages;
+  for (uint32_t sequence = 10; sequence < 2000; ++sequence) {
+    pages = QueryTable(0x4100, "orders", sequence);
+    ASSERT_FALSE(pages.empty());
+    if (At<int32_t>(pages[0], 21) == 1) break;
+  }
+  ASSERT_EQ(At<int32_t>(pages[0], 21), 1);
+  ASSERT_EQ(At<uint32_t>(pages[0], 29), 1u);
+  const auto& record = pages[0];
+  TOrderData row{};
+  ASSERT_GE(record.size(), 64u + sizeof(row));
+  std::memcpy(&row, record.data() + 64, sizeof(row));
+  EXPECT_EQ(+row.OrderId, 77);
+  // The query re-armed the change notice: one arrives, no reset.
+  const auto change = tables->ReadFrame();
+  EXPECT_EQ(test::IdOf(change), 0x4222);
+  EXPECT_EQ(TextAt(change, 0), "orders");
+}
+
+}  // namespace
+}  // namespace servicehost::tradetest

@@ -1,0 +1,39 @@
+# TradeLedger's tests (included from server/trade/ledger/CMakeLists.txt).
+set(ledger_hub_fake ${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes/NativeGateway/NativeGateway.so)
+set(ledger_lang_fake ${CMAKE_BINARY_DIR}/shell/ServerLangPack/tests/fakes/ServerLangPack/ServerLangPack.so)
+
+korvane_test(tradeledger_tests
+  LABELS TradeLedger NativeGateway SharedServices ServerLangPack MarketFeed
+  SOURCES
+    tests/LedgerFixture.cpp
+    tests/TickTest.cpp
+    tests/IntakeTest.cpp
+    tests/RowsTest.cpp
+    tests/ExportTest.cpp
+  LIBS tradeledger_core korvane_platform marketfeed_fake_control ${CMAKE_DL_LIBS}
+  DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices MarketFeedFake TradeFakeSharedServices)
+target_include_directories(tradeledger_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
+target_compile_options(tradeledger_tests PRIVATE -Wno-missing-field-initializers)
+target_compile_definitions(tradeledger_tests PRIVATE
+  HUB_FAKE_SO="${ledger_hub_fake}" LANG_FAKE_SO="${ledger_lang_fake}"
+  MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>"
+  SHARED_FAKE_SO="${CMAKE_BINARY_DIR}/server/host/tradefakes/SharedServices/SharedServices.so")
+
+# The real plug-in in a real ServiceHost (the host's trade fixture).
+korvane_test(tradeledger_host_tests
+  LABELS TradeLedger ServiceHost NativeGateway
+  SOURCES
+    tests/LedgerHostTest.cpp
+    ${CMAKE_SOURCE_DIR}/server/host/trade/tests/TradeHostFixture.cpp
+    ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
+  LIBS servicehost_core
+  DEPENDS ServiceHost ServerModuleLoader AccessGateway TradeLedger TradeFakeNativeGateway
+    TradeFakeSettingsStore TradeFakePriceWatch TradeFakeSharedServices ServiceHostFakeMarketFeed ServiceHostFakeQuoteHub)
+target_include_directories(tradeledger_host_tests PRIVATE ${CMAKE_SOURCE_DIR}/server/host/tests
+  ${CMAKE_SOURCE_DIR}/server/host/trade/tests ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)
+target_compile_options(tradeledger_host_tests PRIVATE -Wno-missing-field-initializers)
+target_compile_definitions(tradeledger_host_tests PRIVATE
+  TRADE_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/tradefakes"
+  HUB_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes"
+  SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins")
