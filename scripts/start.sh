@@ -2,6 +2,7 @@
 # Installs what is missing, builds the installation tree build/dist and
 # starts the system on the embedded default (simfront, ServiceHost, client).
 set -euo pipefail
+export TZ=Asia/Shanghai  # the exchanges' times are China times, on any machine
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_SANITIZE=OFF -DKORVANE_FUZZ=OFF
@@ -12,7 +13,15 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT INT TERM
 if [[ -x "$dist/simfront" ]]; then
   echo "Starting simfront"
-  (cd "$dist" && ./simfront) & pids+=($!)
+  # simfront prints its ports once it is ready (its data files for the quote
+  # source written): ServiceHost starts only after that line.
+  coproc SIMFRONT { cd "$dist" && exec ./simfront; }
+  pids+=("$SIMFRONT_PID")
+  if ! read -r -t 60 ready <&"${SIMFRONT[0]}"; then
+    echo "simfront did not report ready" >&2
+    exit 1
+  fi
+  echo "$ready"
 fi
 if [[ -x "$dist/korvane v9.5" ]]; then
   echo "Starting the client"

@@ -4,6 +4,7 @@
 # then builds the fuzz targets with clang/libFuzzer and runs each over its
 # kept corpus.
 set -euo pipefail
+export TZ=Asia/Shanghai  # every process runs on China time, as the exchanges do
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/install-deps.sh"
@@ -18,6 +19,27 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
+
+# GUI: the window and control tests once more on a real X server with SDL's
+# x11 driver (screenshot tests run there too). Each shard has its own Xvfb,
+# so that no test's windows take the desktop focus from another's.
+gui_x11_shard() {
+  local shard=$1 fifo xpid disp rc=0
+  fifo=$(mktemp -u) && mkfifo "$fifo"
+  Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$fifo" 2>/dev/null &
+  xpid=$!
+  read -r disp <"$fifo"
+  rm -f "$fifo"
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform' \
+    -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
+  kill "$xpid" && wait "$xpid" 2>/dev/null || true
+  return $rc
+}
+gui_pids=()
+for shard in $(seq 1 "$jobs"); do gui_x11_shard "$shard" & gui_pids+=($!); done
+gui_rc=0
+for pid in "${gui_pids[@]}"; do wait "$pid" || gui_rc=1; done
+[ "$gui_rc" -eq 0 ] || { echo "GUI tests on X11 failed" >&2; exit 1; }
 
 # ---- Race detector ---------------------------------------------------------
 # ThreadSanitizer over the threaded deliverables (the runtime, ServiceHost,

@@ -1,8 +1,9 @@
 // The grid as every quote view uses it: 2,000 rows x 30 columns filling a
 // 1920x1080 off-screen target, the owner's table changing 200 cells every
 // 50 ms tick. Measured: repainting the visible page, applying one tick's
-// changes, and a whole tick (changes, then the repaint). The budget of a
-// tick is 50 ms; the repaint must stay far below it.
+// changes, a whole tick (changes, then the repaint) with and without cell
+// texts, and a paint that moves the page. The budget of a tick is 50 ms;
+// a quote board repaints several grids in it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -137,6 +138,34 @@ void BM_GridTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GridTick)->Unit(benchmark::kMillisecond);
+
+// The same tick with the owner giving no texts: the difference to
+// BM_GridTick is what the cell texts cost.
+void BM_GridTickWithoutText(benchmark::State& state) {
+  Fixture& f = Shared();
+  f.table.textOn = false;
+  f.Paint();
+  for (auto _ : state) {
+    f.table.Tick();
+    f.Paint();
+  }
+  f.table.textOn = true;
+}
+BENCHMARK(BM_GridTickWithoutText)->Unit(benchmark::kMillisecond);
+
+// A paint after which nothing of the last one can be kept: the page moves by
+// a row each time, so every visible cell is drawn (texts laid out again only
+// for the row coming into view).
+void BM_GridScrollByARow(benchmark::State& state) {
+  Fixture& f = Shared();
+  unsigned row = 100;
+  for (auto _ : state) {
+    f.grid->SetScrollPos(1, row * 24 % 24000, 0);
+    ++row;
+    f.Paint();
+  }
+}
+BENCHMARK(BM_GridScrollByARow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -293,12 +293,15 @@ char VLCtrl::SetTimer(unsigned int ms) {
     timerWindowId_ = timerId_ ? window->Id() : 0;
     return timerId_ == self;
   }
-  if (!ownerForm_) return 0;
-  if (timerId_ != self) return 0;
-  if (Window* window = platform::window::FindWindowById(timerWindowId_)) window->KillTimer(self);
-  timerId_ = 0;
-  timerWindowId_ = 0;
-  return 1;
+  // A control detached from its form still stops the timer it started there,
+  // though without an owner form the call reports 0.
+  const bool running = timerId_ == self;
+  if (running) {
+    if (Window* window = platform::window::FindWindowById(timerWindowId_)) window->KillTimer(self);
+    timerId_ = 0;
+    timerWindowId_ = 0;
+  }
+  return ownerForm_ && running ? 1 : 0;
 }
 
 void VLCtrl::SetImmEnable(char enable) {

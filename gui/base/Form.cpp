@@ -91,10 +91,14 @@ VLForm::~VLForm() {
     VL_QuitLoop();
     _exit(0);
   }
-  // The layer roots go with the members, and every control attached to them.
-  // Their destructors may detach children, which looks at these entries: they
-  // must not point at controls already freed.
+  // Controls' destructors may detach children, which looks at these entries
+  // and leaves the subscriber set: the entries must not point at controls
+  // already freed, and every attached control goes here, while the set still
+  // exists (members go in reverse order, the set before the layer roots).
   focus_ = capture_ = hover_ = lastFocus_ = pendingRoot_ = nullptr;
+  for (VLCtrl* root : {&inline_, &popup_, &mark_}) {
+    while (root->childCount_ > 0) delete root->children_[0];
+  }
 }
 
 window::Window* VLForm::GetHwnd() const { return window_->window.get(); }
@@ -169,6 +173,15 @@ void VLForm::ShowRestore() {
 
 void VLForm::ShowTop(char flags, VLForm*) {
   window::Window* w = window_->window.get();
+  // A pop-up shown without activation must never take the keyboard from the
+  // form that opened it (an editable combo keeps typing in its box while its
+  // list shows): it becomes a pop-up window, which the desktop does not
+  // activate. Shown activated it is a tool window, or a top level when it
+  // keeps its task-bar button (flag 4).
+  const bool activates = (flags & 3) != 0;
+  w->SetKind(!activates ? window::WindowKind::Popup
+             : (flags & 4) ? window::WindowKind::TopLevel
+                           : window::WindowKind::Tool);
   if (flags & 2) {
     w->Show(SW_SHOW);
     w->SetTopmost(true);

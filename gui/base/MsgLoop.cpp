@@ -117,7 +117,9 @@ void Dispatch(Message& m) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (g_mouseDownHook && g_mouseDownHook(m)) break;
-      form->DoMouseDown(keys | (m.message == WM_LBUTTONDOWN ? 1 : 2), x, y);
+      // The hook may have moved the press.
+      form->DoMouseDown(GET_KEYSTATE_WPARAM(m.wParam) | (m.message == WM_LBUTTONDOWN ? 1 : 2), int(m.pt.x / sx),
+                        int(m.pt.y / sy));
       break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "EditState.h"
+#include "TextUtil.h"
 #include "korvane/vorn/VCScrollBar.h"
 #include "platform/window/Window.h"
 
@@ -69,39 +70,31 @@ VCEdit::~VCEdit() {
     if (platform::window::Window* w = platform::window::FindWindowById(e->imeWindowId))
       w->SetImeOpen(e->imeWasOpen != 0);
   }
-  // Deleting the bars detaches them. Detaching through ClearChilds while the
-  // form itself is being destroyed would read the form's stale focus entries.
+  ClearChilds();
   delete e->vbar;
   delete e->hbar;
-  if (GetChildCtrls(nullptr, 16) > 0) ClearChilds();
   delete e;
   edit_ = nullptr;
 }
 
 // ---- Colours and flags ---------------------------------------------------------------
 
-namespace {
-bool SameColor(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-}  // namespace
-
 void VCEdit::SetSelBackColor(const D3DCOLORVALUE& c) {
-  if (SameColor(edit_->selBack, c)) return;
+  if (vorn::SameColor(edit_->selBack, c)) return;
   edit_->selBack = c;
   Redraw();
 }
 void VCEdit::GetSelBackColor(D3DCOLORVALUE& c) const { c = edit_->selBack; }
 
 void VCEdit::SetSelTextColor(const D3DCOLORVALUE& c) {
-  if (SameColor(edit_->selText, c)) return;
+  if (vorn::SameColor(edit_->selText, c)) return;
   edit_->selText = c;
   Redraw();
 }
 void VCEdit::GetSelTextColor(D3DCOLORVALUE& c) const { c = edit_->selText; }
 
 void VCEdit::SetTipTextColor(const D3DCOLORVALUE& c) {
-  if (SameColor(edit_->tipColor, c)) return;
+  if (vorn::SameColor(edit_->tipColor, c)) return;
   edit_->tipColor = c;
   Redraw();
 }

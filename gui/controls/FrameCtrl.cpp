@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "korvane/VornCtrl.h"
+#include "TextUtil.h"
 #include "platform/gfx/Gfx.h"
 
 namespace gfx = platform::gfx;
@@ -21,10 +22,6 @@ Slot SlotOf(int status) {
     case VC_STATUS_DISABLE: return kDisabled;
     default: return kNormal;
   }
-}
-
-bool Same(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 }  // namespace
@@ -94,7 +91,7 @@ namespace {
 template <typename Current>
 void StoreColor(VCFrameState* f, int kind, const D3DCOLORVALUE& color, int status, Current current) {
   D3DCOLORVALUE& slot = f->colors[kind][SlotOf(status)];
-  if (Same(slot, color)) return;
+  if (vorn::SameColor(slot, color)) return;
   slot = color;
   if (f->brushes[kind] && &current() == &slot) f->brushes[kind]->SetColor(color);
 }

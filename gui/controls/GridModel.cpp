@@ -125,27 +125,6 @@ void GridModel::LayoutColumns(const GridGeometry& g, std::vector<ColumnSpan>* sc
   }
 }
 
-std::vector<std::wstring> SplitLines(const wchar_t* text) {
-  std::vector<std::wstring> lines;
-  if (!text) return lines;
-  const wchar_t* p = text;
-  std::wstring cur;
-  bool any = false;
-  while (*p) {
-    if (*p == L'\r' || *p == L'\n') {
-      lines.push_back(cur);
-      cur.clear();
-      while (*p == L'\r' || *p == L'\n') ++p;
-      any = false;
-      continue;
-    }
-    cur.push_back(*p++);
-    any = true;
-  }
-  if (any || lines.empty()) lines.push_back(cur);
-  return lines;
-}
-
 float GridModel::CanvasWidth() const {
   double w = 4;
   for (const auto& c : columns) w += c.width;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TextUtil.h"
 #include "platform/WinTypes.h"
 
 namespace vorn {
@@ -39,10 +40,6 @@ struct ColumnSpan {
   float left, right;
 };
 
-// Splits text at CR and LF: a run of line breaks is one break, a leading
-// break gives an empty first line, a trailing one adds no line; the text ends
-// at its zero character. An empty text gives one empty line.
-std::vector<std::wstring> SplitLines(const wchar_t* text);
 
 struct GridHit {
   bool inHead = false;

@@ -38,8 +38,8 @@ struct VCGridState : VCCallback {
   // page repaints far more cells than change between two paints, and laying
   // text out costs much more than drawing a finished layout. An entry is
   // reused only while its text, alignment and box are the same; entries not
-  // drawn in the last full paint are dropped, so the cache holds about one
-  // page. A change of font empties it.
+  // on view in the last paint are dropped once they are as many as those on
+  // view, so the cache holds about two pages at most. A change of font empties it.
   struct CachedText {
     std::wstring text;
     float w = 0, h = 0;
@@ -49,9 +49,36 @@ struct VCGridState : VCCallback {
   };
   std::unordered_map<uint64_t, CachedText> cellTexts, headTexts;
   uint32_t paintGen = 0;
+  size_t textsUsed = 0;  // entries drawn or kept on view in this paint
   std::wstring cacheFamily;
   float cacheSize = 0;
   int cacheWeight = 0;
+
+  // The body as last painted, kept in an image of its own: a quote page
+  // changes a few cells between two paints, so only cells whose content
+  // differs from what the image shows are drawn again, and the image is
+  // copied to the target. `pageSig` holds everything else the body's pixels
+  // depend on (target scale and phase, geometry, columns, colours, font);
+  // when any of it changes the whole image is drawn again.
+  struct PageCell {
+    unsigned row = 0, col = 0;
+    std::wstring text;
+    D3DCOLORVALUE color{};
+    uint32_t indent = 0;
+    char checked = 0;
+    bool selected = false;
+    bool chevron = false;
+    bool operator==(const PageCell& o) const {
+      return row == o.row && col == o.col && indent == o.indent && checked == o.checked && selected == o.selected &&
+             chevron == o.chevron && color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+             color.a == o.color.a && text == o.text;
+    }
+  };
+  std::unique_ptr<platform::gfx::RenderTarget> page;
+  std::vector<double> pageSig;
+  std::wstring pageFamily;
+  std::vector<PageCell> pageCells;  // in drawing order
+  bool pageValid = false;
 
   void* cellDataOwner = nullptr;
   VCOnGetCellData cellDataFn = nullptr;

@@ -2,6 +2,7 @@
 // layer's key names.
 #include <string>
 
+#include "TextUtil.h"
 #include "korvane/vorn/VCHotKey.h"
 #include "platform/window/Window.h"
 
@@ -9,15 +10,7 @@ namespace window = platform::window;
 
 void VCHotKeyText(unsigned short hotKey, wchar_t* buf, unsigned size) {
   if (!buf || size == 0) return;
-  std::wstring text;
-  if (hotKey & VC_HOTKEY_SHIFT) text += L"Shift+";
-  if (hotKey & VC_HOTKEY_CTRL) text += L"Ctrl+";
-  if (hotKey & VC_HOTKEY_ALT) text += L"Alt+";
-  unsigned vkey = hotKey & 0xFF;
-  // The cursor block (Page Up .. Help) is always named as the extended keys.
-  bool extended = (hotKey & VC_HOTKEY_EXTENDED) || (vkey >= 0x21 && vkey <= 0x2F);
-  int64_t lParam = 1 | (int64_t(window::VirtualKeyToScanCode(vkey) & 0xFF) << 16) | (extended ? (1LL << 24) : 0);
-  text += window::GetKeyNameText(lParam);
+  std::wstring text = vorn::HotKeyLabel(hotKey);
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
   text.copy(buf, n);
   buf[n] = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Buttons.h"
+#include "TextUtil.h"
 #include "korvane/vorn/VCListCtrl.h"
 #include "platform/gfx/Gfx.h"
 
@@ -23,21 +24,6 @@ struct Row {
   void* data;
   std::wstring text;
 };
-
-// Lines of text: CR/LF runs are one break; a leading break gives an empty
-// first line; an empty text is one empty line.
-std::vector<std::wstring> SplitLines(const wchar_t* text) {
-  std::vector<std::wstring> lines;
-  const wchar_t* p = text;
-  for (;;) {
-    const wchar_t* start = p;
-    while (*p && *p != L'\r' && *p != L'\n') ++p;
-    lines.emplace_back(start, p);
-    while (*p == L'\r' || *p == L'\n') ++p;
-    if (!*p) break;
-  }
-  return lines;
-}
 
 unsigned CopyOut(const std::set<int>& set, int* buf, unsigned size) {
   if (buf) {
@@ -99,8 +85,8 @@ VCListCtrl::VCListCtrl(char autoCheck) : list_(new VCListCtrlState()) {
 }
 
 VCListCtrl::~VCListCtrl() {
-  // An attached bar goes with VLCtrl's destructor (see ~VCSpinButton).
-  if (list_->bar->GetParentCtrl() != this) delete list_->bar;
+  DelChild(list_->bar);
+  delete list_->bar;
   delete list_;
   list_ = nullptr;
 }
@@ -111,7 +97,7 @@ void VCListCtrl::InsertString(unsigned index, const wchar_t* text, void* data) {
   if (!text) return;
   auto& rows = list_->rows;
   size_t at = std::min<size_t>(index, rows.size());
-  for (std::wstring& line : SplitLines(text)) {
+  for (std::wstring& line : vorn::SplitLines(text)) {
     rows.insert(rows.begin() + at, std::make_unique<Row>(Row{data, std::move(line)}));
     ++at;
   }
@@ -177,16 +163,8 @@ char VCListCtrl::IsAutoCheck() const { return char(list_->autoCheck); }
 
 // ---- Colours ---------------------------------------------------------------------------
 
-namespace {
-
-bool Same(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
-}  // namespace
-
 void VCListCtrl::SetSelBackColor(const D3DCOLORVALUE& color) {
-  if (Same(list_->selBack, color)) return;
+  if (vorn::SameColor(list_->selBack, color)) return;
   list_->selBack = color;
   VLCtrl::Redraw();
 }
@@ -194,7 +172,7 @@ void VCListCtrl::SetSelBackColor(const D3DCOLORVALUE& color) {
 void VCListCtrl::GetSelBackColor(D3DCOLORVALUE& color) const { color = list_->selBack; }
 
 void VCListCtrl::SetSelTextColor(const D3DCOLORVALUE& color) {
-  if (Same(list_->selText, color)) return;
+  if (vorn::SameColor(list_->selText, color)) return;
   list_->selText = color;
   VLCtrl::Redraw();
 }

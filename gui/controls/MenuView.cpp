@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Glyph.h"
+#include "TextUtil.h"
 #include "korvane/vorn/VCMenuView.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -113,15 +114,7 @@ void VCMenuView::FormGone() {
 
 unsigned VCMenuView::FormatHotKey(unsigned short hotKey, wchar_t* buf, unsigned size) {
   std::wstring label;
-  if (hotKey != 0) {
-    if (hotKey & VC_HOTKEY_SHIFT) label += L"Shift+";
-    if (hotKey & VC_HOTKEY_CTRL) label += L"Ctrl+";
-    if (hotKey & VC_HOTKEY_ALT) label += L"Alt+";
-    unsigned vkey = hotKey & 0xFF;
-    int64_t lParam = int64_t(platform::window::VirtualKeyToScanCode(vkey)) * 65536 + 1;
-    if ((hotKey & VC_HOTKEY_EXTENDED) || (vkey >= 0x21 && vkey <= 0x2F)) lParam |= int64_t(1) << 24;
-    label += platform::window::GetKeyNameText(lParam);
-  }
+  if (hotKey != 0) label = vorn::HotKeyLabel(hotKey);
   if (label.size() > kMaxItemText) label.resize(kMaxItemText);
   if (buf && size > 0) {
     size_t n = std::min<size_t>(label.size(), size - 1);

@@ -221,11 +221,10 @@ VCSpinButton::VCSpinButton() : spin_(new VCSpinButtonState()) {
 }
 
 VCSpinButton::~VCSpinButton() {
-  // Attached arrows go with VLCtrl's destructor, which deletes its children
-  // without touching a form that is being destroyed; detaching them here
-  // could read that form's stale entries.
-  for (VCDrawBtn* arrow : {spin_->first, spin_->second})
-    if (arrow->GetParentCtrl() != this) delete arrow;
+  for (VCDrawBtn* arrow : {spin_->first, spin_->second}) {
+    DelChild(arrow);
+    delete arrow;
+  }
   delete spin_;
   spin_ = nullptr;
 }

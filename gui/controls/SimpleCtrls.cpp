@@ -7,16 +7,13 @@
 #include <string_view>
 
 #include "VCString.h"
+#include "TextUtil.h"
 #include "korvane/vorn/VCSimpleCtrls.h"
 #include "platform/gfx/Gfx.h"
 
 namespace gfx = platform::gfx;
 
 namespace {
-
-bool SameColor(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
 
 // Copies one status's colour of a kind to all four statuses.
 template <typename Get, typename Set>
@@ -202,7 +199,7 @@ void VCImage::SetTextColor(const D3DCOLORVALUE& color, VC_CTRL_STATUS status) {
   }
   if (status < 0 || status > 3) return;
   D3DCOLORVALUE& slot = image_->textColors[ImageSlotOf(status)];
-  if (SameColor(slot, color)) return;
+  if (vorn::SameColor(slot, color)) return;
   slot = color;
   VLCtrl::Redraw();
 }

@@ -62,7 +62,7 @@ VCSpinEdit::VCSpinEdit() : spin_(new VCSpinEditState()) {
 }
 
 VCSpinEdit::~VCSpinEdit() {
-  // Deleting the button detaches it (see VCEdit's destructor).
+  DelChild(spin_->button);
   delete spin_->button;
   delete spin_;
   spin_ = nullptr;

@@ -1,6 +1,7 @@
 // VCTabCtrl: the tab list, switching and closing with their events, the add
 // button's press, the hover close button, and the strip geometry.
 #include "korvane/vorn/VCTabCtrl.h"
+#include "TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,6 @@ struct Tab {
   void* data;
   std::wstring text;
 };
-
-bool Same(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
 
 }  // namespace
 
@@ -288,13 +285,13 @@ void VCTabCtrl::GetTabMargin(float& lead, float& trail) {
 }
 
 void VCTabCtrl::SetSelBackColor(const D3DCOLORVALUE& c) {
-  if (Same(tab_->selBack, c)) return;
+  if (vorn::SameColor(tab_->selBack, c)) return;
   tab_->selBack = c;
   VLCtrl::Redraw();
 }
 
 void VCTabCtrl::SetSelTextColor(const D3DCOLORVALUE& c) {
-  if (Same(tab_->selText, c)) return;
+  if (vorn::SameColor(tab_->selText, c)) return;
   tab_->selText = c;
   VLCtrl::Redraw();
 }

@@ -424,6 +424,23 @@ void RenderTarget::DrawBitmap(const Bitmap& bitmap, const D2D_RECT_F* destRect, 
   cairo_restore(d.cr);
 }
 
+void RenderTarget::DrawTarget(const RenderTarget& source, D2D_POINT_2F origin) {
+  Impl& d = *impl_;
+  const Impl& src = *source.impl_;
+  if (&src == &d || src.drawing || !d.Ready()) return;
+  cairo_surface_flush(src.surface);
+  cairo_save(d.cr);
+  cairo_translate(d.cr, origin.x, origin.y);
+  cairo_scale(d.cr, 96.0 / src.dpiX, 96.0 / src.dpiY);
+  cairo_set_source_surface(d.cr, src.surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(d.cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(d.cr, CAIRO_OPERATOR_SOURCE);
+  cairo_new_path(d.cr);
+  cairo_rectangle(d.cr, 0, 0, src.Width(), src.Height());
+  cairo_fill(d.cr);
+  cairo_restore(d.cr);
+}
+
 void RenderTarget::DrawText(std::wstring_view text, const TextFormat& format, const D2D_RECT_F& rect,
                             const SolidBrush& brush, unsigned options) {
   TextLayout layout(text, format, std::max(0.0f, rect.right - rect.left), std::max(0.0f, rect.bottom - rect.top));

@@ -216,13 +216,10 @@ void SetCursor(CursorId id) {
 CursorId GetCursor() { return Ctx().cursor; }
 
 bool GetCursorPos(POINT& pos) {
+  // The position the last mouse event set, real or injected, as a message
+  // carries its own point: asking the desktop would disagree with injected
+  // input and with events still waiting in the queue.
   Context& c = Ctx();
-  if (IsStarted() && !c.offscreen) {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    c.mouseX = x;
-    c.mouseY = y;
-  }
   pos = {c.mouseX.load(), c.mouseY.load()};
   return IsStarted();
 }
@@ -230,8 +227,8 @@ bool GetCursorPos(POINT& pos) {
 bool SetCursorPos(int x, int y) {
   Context& c = Ctx();
   if (!IsStarted()) return false;
-  c.mouseX = x;
-  c.mouseY = y;
+  c.mouseX = c.eventX = x;
+  c.mouseY = c.eventY = y;
   if (!c.offscreen) return SDL_WarpMouseGlobal(x, y) == 0;
   return true;
 }

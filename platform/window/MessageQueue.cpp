@@ -16,7 +16,7 @@ std::condition_variable g_cv;  // wakes a wait before the desktop is started
 
 Window* WindowOfSdl(uint32_t sdlId) {
   for (Window* w : Ctx().windows)
-    if (w->impl().id == sdlId) return w;
+    if (w->impl().sdlId == sdlId) return w;
   return nullptr;
 }
 
@@ -119,8 +119,8 @@ Window* MouseTarget(uint32_t sdlId, int x, int y, POINT& local) {
     sx += src->impl().x;
     sy += src->impl().y;
   }
-  c.mouseX = sx;
-  c.mouseY = sy;
+  c.eventX = sx;
+  c.eventY = sy;
   Window* target = c.capture ? c.capture : src;
   if (!target) return nullptr;
   local = {sx - target->impl().x, sy - target->impl().y};
@@ -128,6 +128,11 @@ Window* MouseTarget(uint32_t sdlId, int x, int y, POINT& local) {
 }
 
 int64_t PointLParam(POINT p) { return MAKELPARAM(p.x, p.y); }
+
+void StampCursor(Message& m) {
+  m.hasCursor = true;
+  m.cursor = {Ctx().eventX, Ctx().eventY};
+}
 
 void TranslateMouseMove(const SDL_MouseMotionEvent& e) {
   POINT local;
@@ -137,6 +142,7 @@ void TranslateMouseMove(const SDL_MouseMotionEvent& e) {
   if (!Accepts(target)) return;
   Message m = Make(target, WM_MOUSEMOVE, GetMouseKeyFlags(), PointLParam(local));
   m.pt = local;
+  StampCursor(m);
   Enqueue(std::move(m));
 }
 
@@ -157,6 +163,7 @@ void TranslateButton(const SDL_MouseButtonEvent& e) {
   const unsigned msg = down ? (e.clicks >= 2 && e.clicks % 2 == 0 ? msgDbl : msgDown) : msgUp;
   Message m = Make(target, msg, GetMouseKeyFlags(), PointLParam(local));
   m.pt = local;
+  StampCursor(m);
   Enqueue(std::move(m));
 }
 
@@ -168,14 +175,26 @@ void TranslateWheel(const SDL_MouseWheelEvent& e) {
   Window* src = WindowOfSdl(e.windowID);
   Window* target = c.capture ? c.capture : src;
   if (!Accepts(target)) return;
-  POINT screen{c.mouseX.load(), c.mouseY.load()};
+  POINT screen{c.eventX, c.eventY};
   uint64_t wp = (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | (GetMouseKeyFlags() & 0xFFFF);
   Message m = Make(target, WM_MOUSEWHEEL, wp, PointLParam(screen));
   m.pt = {screen.x - target->impl().x, screen.y - target->impl().y};
+  StampCursor(m);
   Enqueue(std::move(m));
 }
 
 void ShowOwned(Window* owner, bool show);
+
+// Whether a focus gain for another window of ours waits in the desktop's queue.
+bool FocusGainWaits(uint32_t losingSdlId) {
+  SDL_Event pending[64];
+  const int n = SDL_PeepEvents(pending, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    const SDL_WindowEvent& w = pending[i].window;
+    if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED && w.windowID != losingSdlId && WindowOfSdl(w.windowID)) return true;
+  }
+  return false;
+}
 
 void TranslateWindowEvent(const SDL_WindowEvent& e) {
   Context& c = Ctx();
@@ -235,6 +254,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
       // hand them the keyboard when they are mapped); a top level that gets
       // the desktop focus keeps ours where it lies in one of its pop-ups.
       if (!d.enabled || d.kind == WindowKind::Popup || d.kind == WindowKind::Tooltip) break;
+      // A notice that is already out of date (the desktop moved the focus on
+      // to another window of ours, such as a menu shown right after this
+      // form) changes nothing: the later notice decides.
+      if (FocusGainWaits(e.windowID)) break;
       bool ours = false;
       for (Window* f = c.focus; f; f = f->impl().owner) ours |= f == w;
       if (!ours) ChangeFocus(w);
@@ -244,12 +267,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
       // The desktop focus may sit on a top-level window while the focus we
       // gave went to one of its pop-ups: losing the top level loses both,
       // unless the desktop focus only moved to another of our windows.
-      SDL_Window* now = SDL_GetKeyboardFocus();
-      if (now && now != d.sdl) {
-        bool inside = false;
-        for (Window* o : c.windows) inside |= o->impl().sdl == now;
-        if (inside) break;
-      }
+      // The desktop reports a move as a loss followed at once by a gain, so
+      // the gain already waits in its queue (the desktop's present focus is
+      // not asked: it says nothing of an injected loss).
+      if (FocusGainWaits(e.windowID)) break;
       bool ours = false;
       for (Window* f = c.focus; f; f = f->impl().owner) ours |= f == w;
       if (ours) ChangeFocus(nullptr);
@@ -377,6 +398,10 @@ bool TakeQueued(Message& out) {
   if (c.queue.empty()) return false;
   out = std::move(c.queue.front());
   c.queue.pop_front();
+  if (out.hasCursor) {
+    c.mouseX = out.cursor.x;
+    c.mouseY = out.cursor.y;
+  }
   return true;
 }
 

@@ -23,6 +23,33 @@ Message Make(Window* w, unsigned msg, uint64_t wp, int64_t lp) {
   return m;
 }
 
+// The desktop window for a kind: pop-ups and tips are override-redirect
+// windows that the desktop never activates, tool windows stay out of the
+// task bar.
+SDL_Window* MakeDesktopWindow(WindowKind kind, bool topmost, const std::wstring& title, int x, int y, int w, int h) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+  switch (kind) {
+    case WindowKind::TopLevel: break;
+    case WindowKind::Popup: flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
+    case WindowKind::Tool: flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR; break;
+    case WindowKind::Tooltip: flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP; break;
+  }
+  if (topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  std::string utf8 = platform::FromWide(title, platform::kCodePageUtf8);
+  SDL_Window* sdl = SDL_CreateWindow(utf8.c_str(), x, y, std::max(1, w), std::max(1, h), flags);
+  if (!sdl) std::fprintf(stderr, "window: cannot create a window: %s\n", SDL_GetError());
+  return sdl;
+}
+
+// Shows a desktop window, asking the desktop not to activate it unless the
+// kind activates.
+void ShowDesktopWindow(SDL_Window* sdl, WindowKind kind) {
+  const bool quiet = !ActivatesWhenShown(kind);
+  if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+  SDL_ShowWindow(sdl);
+  if (quiet) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+}
+
 void PosChanged(Window* w) {
   Window::Impl& d = w->impl();
   Message m = Make(w, WM_WINDOWPOSCHANGED, 0, MAKELPARAM(d.x, d.y));
@@ -40,26 +67,16 @@ std::unique_ptr<Window> Window::Create(const WindowParams& p) {
     std::fprintf(stderr, "window: Create before a successful Startup\n");
     return nullptr;
   }
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-  switch (p.kind) {
-    case WindowKind::TopLevel: break;
-    case WindowKind::Popup: flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
-    case WindowKind::Tool: flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR; break;
-    case WindowKind::Tooltip: flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP; break;
-  }
-  if (p.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   const int w = std::max(0, p.width), h = std::max(0, p.height);
-  std::string title = platform::FromWide(p.title, platform::kCodePageUtf8);
-  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), p.x, p.y, std::max(1, w), std::max(1, h), flags);
-  if (!sdl) {
-    std::fprintf(stderr, "window: cannot create a window: %s\n", SDL_GetError());
-    return nullptr;
-  }
+  SDL_Window* sdl = MakeDesktopWindow(p.kind, p.topmost, p.title, p.x, p.y, w, h);
+  if (!sdl) return nullptr;
   std::unique_ptr<Window> win(new Window());
   Impl& d = *win->impl_;
   d.sdl = sdl;
-  d.id = SDL_GetWindowID(sdl);
+  d.sdlId = SDL_GetWindowID(sdl);
+  d.id = c.nextId++;
   d.kind = p.kind;
+  d.topmost = p.topmost;
   d.x = p.x;
   d.y = p.y;
   d.width = w;
@@ -68,7 +85,7 @@ std::unique_ptr<Window> Window::Create(const WindowParams& p) {
   if (p.owner && std::find(c.windows.begin(), c.windows.end(), p.owner) != c.windows.end()) d.owner = p.owner;
   {
     std::lock_guard<std::mutex> lock(c.lock);
-    c.live[win.get()] = d.id;
+    c.live[win.get()] = d.sdlId;
   }
   c.windows.push_back(win.get());
   return win;
@@ -84,7 +101,7 @@ bool Window::Show(int command) {
   const bool wasVisible = d.visible;
   auto makeVisible = [&] {
     if (!d.visible) {
-      SDL_ShowWindow(d.sdl);
+      ShowDesktopWindow(d.sdl, d.kind);
       d.visible = true;
       d.hiddenByOwner = false;
       Enqueue(Make(this, WM_SHOWWINDOW, 1, 0));
@@ -110,7 +127,7 @@ bool Window::Show(int command) {
       Invalidate();
     }
   };
-  const bool activates = d.kind == WindowKind::TopLevel || d.kind == WindowKind::Tool;
+  const bool activates = ActivatesWhenShown(d.kind);
   switch (command) {
     case SW_HIDE:
       if (d.visible) {
@@ -211,7 +228,31 @@ void Window::SetTitle(std::wstring_view title) {
   SDL_SetWindowTitle(impl_->sdl, platform::FromWide(title, platform::kCodePageUtf8).c_str());
 }
 
-void Window::SetTopmost(bool topmost) { SDL_SetWindowAlwaysOnTop(impl_->sdl, topmost ? SDL_TRUE : SDL_FALSE); }
+void Window::SetTopmost(bool topmost) {
+  impl_->topmost = topmost;
+  SDL_SetWindowAlwaysOnTop(impl_->sdl, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::SetKind(WindowKind kind) {
+  Impl& d = *impl_;
+  if (d.kind == kind) return;
+  Context& c = Ctx();
+  const char* title = SDL_GetWindowTitle(d.sdl);
+  std::wstring wtitle = platform::ToWide(title ? title : "", platform::kCodePageUtf8);
+  SDL_Window* sdl = MakeDesktopWindow(kind, d.topmost, wtitle, d.x, d.y, d.width, d.height);
+  if (!sdl) return;  // keeps the window it has
+  SDL_DestroyWindow(d.sdl);
+  d.sdl = sdl;
+  d.sdlId = SDL_GetWindowID(sdl);
+  d.kind = kind;
+  {
+    std::lock_guard<std::mutex> lock(c.lock);
+    c.live[this] = d.sdlId;
+  }
+  d.mouseInside = false;
+  if (d.visible) ShowDesktopWindow(sdl, kind);
+  Invalidate();
+}
 void Window::Raise() { SDL_RaiseWindow(impl_->sdl); }
 
 void Window::Enable(bool enabled) {
@@ -228,7 +269,7 @@ void Window::SetFocus() {
   if (!impl_->enabled) return;
   ChangeFocus(this);
   // Pop-ups never take the desktop's focus; keys reach them through ours.
-  if (impl_->visible && (impl_->kind == WindowKind::TopLevel || impl_->kind == WindowKind::Tool))
+  if (impl_->visible && ActivatesWhenShown(impl_->kind))
     SDL_RaiseWindow(impl_->sdl);
 }
 
@@ -236,8 +277,12 @@ bool Window::HasFocus() const { return Ctx().focus == this; }
 
 void Window::SetCapture() {
   Context& c = Ctx();
+  // Routing to the capture window is ours. The desktop is not asked to grab
+  // the pointer: it already keeps it on the pressed window while a button is
+  // held, and an explicit grab makes it report a crossing that SDL turns
+  // into a move to wherever the real pointer is, which would jump the
+  // cursor position under a drag.
   c.capture = this;
-  if (!c.offscreen) SDL_CaptureMouse(SDL_TRUE);
 }
 
 uint64_t Window::SetTimer(uint64_t id, unsigned ms) {
@@ -362,7 +407,6 @@ void ReleaseCapture() {
   Context& c = Ctx();
   if (!c.capture) return;
   c.capture = nullptr;
-  if (!c.offscreen && c.startOk) SDL_CaptureMouse(SDL_FALSE);
 }
 
 }  // namespace platform::window

@@ -16,7 +16,8 @@ namespace platform::window {
 
 struct Window::Impl {
   SDL_Window* sdl = nullptr;
-  uint32_t id = 0;
+  uint32_t sdlId = 0;  // the desktop window's id (changes with SetKind)
+  uint32_t id = 0;     // ours: stable for the window's life
   WindowKind kind = WindowKind::TopLevel;
   Window* owner = nullptr;
   void* userData = nullptr;
@@ -31,6 +32,7 @@ struct Window::Impl {
   bool imeOpen = true;
   bool trackLeave = false;
   bool mouseInside = false;
+  bool topmost = false;
 };
 
 struct Timer {
@@ -50,11 +52,12 @@ struct Context {
 
   std::mutex lock;                          // guards queue, live, woken
   std::deque<Message> queue;                // translated and posted messages
-  std::unordered_map<Window*, uint32_t> live;  // window -> id
+  std::unordered_map<Window*, uint32_t> live;  // window -> desktop window id
   bool woken = false;
   bool wakePending = false;  // a wake event is in the desktop's queue
 
   std::vector<Window*> windows;  // creation order (UI thread)
+  uint32_t nextId = 1;
   std::vector<Timer> timers;
   std::vector<Window*> paints;  // windows with a pending WM_PAINT
   Window* focus = nullptr;
@@ -62,7 +65,11 @@ struct Context {
   bool composing = false;
 
   std::atomic<uint8_t> keys[256] = {};  // bit 0x80: down
-  std::atomic<int> mouseX{0}, mouseY{0};  // last known screen position
+  // The cursor's screen position as of the last mouse message taken off the
+  // queue (what GetCursorPos reports), and as of the last mouse event
+  // translated into the queue (where a wheel event happens).
+  std::atomic<int> mouseX{0}, mouseY{0};
+  int eventX = 0, eventY = 0;
   CursorId cursor = CursorId::Arrow;
   std::unordered_map<int, SDL_Cursor*> cursors;
 };

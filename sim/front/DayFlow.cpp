@@ -24,6 +24,10 @@ DayFlow::~DayFlow() {
 }
 
 bool DayFlow::Open(const std::string& path, std::vector<FlowRecord>* records, std::string* error) {
+  if (file_ != nullptr) {  // a new trading day: the last day's file is done
+    std::fclose(file_);
+    file_ = nullptr;
+  }
   file_ = std::fopen(path.c_str(), "a+b");
   if (file_ == nullptr) {
     *error = "cannot open flow file " + path + ": " + strerror(errno);

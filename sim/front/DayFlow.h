@@ -19,7 +19,8 @@ struct FlowRecord {
 class DayFlow {
  public:
   ~DayFlow();
-  // Opens (creating) the file and reads the records it holds.
+  // Opens (creating) the file and reads the records it holds; a file
+  // already open is closed first.
   bool Open(const std::string& path, std::vector<FlowRecord>* records, std::string* error);
   // Appends a record to the file's buffer; Flush() hands the buffered
   // records to the system (the exchange flushes after every request).

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "Contracts.h"
 #include "Log.h"
 
 namespace simfront {
@@ -26,15 +27,6 @@ constexpr int kErrInstrumentNotFound = 16;
 constexpr int kErrInsufficientMoney = 31;
 constexpr int kErrAuthFailed = 63;
 constexpr int kResumeQuick = 2;  // SubscribePrivateTopic(THOST_TERT_QUICK): no replay
-
-std::string Today() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
-  return buf;
-}
 
 }  // namespace
 
@@ -56,6 +48,7 @@ CThostFtdcRspInfoField Exchange::Error(int id) const {
     case 30: text = "CTP:平仓量超过持仓量"; break;
     case kErrInsufficientMoney: text = "CTP:资金不足"; break;
     case 42: text = "CTP:结算结果未确认"; break;
+    case kErrNotTradingTime: text = "CTP:非交易时间"; break;
     case kErrAuthFailed: text = "CTP:客户端认证失败"; break;
     case 131: text = "CTP:密码强度不够"; break;
     case 140: text = "CTP:首次登录必须修改密码"; break;
@@ -67,30 +60,91 @@ CThostFtdcRspInfoField Exchange::Error(int id) const {
 }
 
 std::string Exchange::Now() const {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
   char buf[16];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  int t = clock_.Local().hhmmss;
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 10000, t / 100 % 100, t % 100);
   return buf;
 }
 
-Exchange::Exchange(SimSettings settings, InstrumentCatalog catalog, std::string dataDir)
-    : settings_(std::move(settings)), catalog_(std::move(catalog)), dataDir_(std::move(dataDir)) {
-  tradingDay_ = settings_.tradingDay.empty() ? Today() : settings_.tradingDay;
+Exchange::Exchange(SimSettings settings, Listing listing, const SimClock& clock, std::string dataDir)
+    : settings_(std::move(settings)), listing_(std::move(listing)), clock_(clock), dataDir_(std::move(dataDir)) {
   nextSessionId_ = static_cast<int>((std::time(nullptr) & 0x7FFF) << 12) + 1;  // distinct across restarts
+  catalog_ = std::make_shared<InstrumentCatalog>();
 }
 
 Exchange::~Exchange() { Stop(); }
 
-bool Exchange::Start(std::string* error) {
+void Exchange::SetDayHook(std::function<void(int, const InstrumentCatalog&)> hook) { dayHook_ = std::move(hook); }
+
+std::shared_ptr<const InstrumentCatalog> Exchange::Listed() const {
   std::lock_guard<std::mutex> g(lock_);
-  for (const InstrumentSpec& s : catalog_.instruments) {
+  return catalog_;
+}
+
+int Exchange::CurrentTradingDay() const {
+  if (!settings_.tradingDay.empty()) return std::atoi(settings_.tradingDay.c_str());
+  return TradingDayOf(clock_.Local(), settings_.sessions);
+}
+
+bool Exchange::Start(std::string* error) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    loadContracts_ = std::min(settings_.loadContracts, kMaxLoadContracts);
+    if (!BeginDay(CurrentTradingDay(), error)) return false;
+  }
+  loadRate_.store(std::min(settings_.loadRate, kMaxLoadRate));
+  {
+    std::lock_guard<std::mutex> c(clockLock_);
+    stopping_ = false;
+  }
+  ticker_ = std::thread([this] {
+    std::unique_lock<std::mutex> c(clockLock_);
+    auto lastHousekeeping = std::chrono::steady_clock::now();
+    while (!clockCv_.wait_for(c, std::chrono::milliseconds(settings_.tickMs), [this] { return stopping_; })) {
+      c.unlock();
+      try {
+        Tick();
+        if (std::chrono::steady_clock::now() - lastHousekeeping >= std::chrono::seconds(1)) {
+          lastHousekeeping = std::chrono::steady_clock::now();
+          Housekeeping();
+        }
+      } catch (const std::exception& e) {
+        Log(std::string("market clock: ") + e.what());
+      }
+      c.lock();
+    }
+  });
+  loader_ = std::thread([this] { LoadLoop(); });
+  return true;
+}
+
+// Lists the day's contracts and sets the day up as a start would: accounts
+// from the settings, earlier days carried over, the day's flow replayed.
+bool Exchange::BeginDay(int day, std::string* error) {
+  tradingDay_ = DateText(day);
+  auto catalog = std::make_shared<InstrumentCatalog>(listing_(day));
+  if (loadContracts_ > 0) AppendLoadContracts(catalog.get(), loadContracts_, day);
+  catalog_ = catalog;
+  markets_.clear();
+  orders_.clear();
+  activeOrders_.clear();
+  execOrders_.clear();
+  quotes_.clear();
+  selfCloses_.clear();
+  orderByRef_.clear();
+  orderBySysId_.clear();
+  flow_.clear();
+  accounts_.clear();
+  loadIds_.clear();
+  loadNext_ = 0;
+  for (const InstrumentSpec& s : catalog_->instruments) {
     Market& m = markets_[FieldText(s.record.InstrumentID)];
     m.spec = &s;
     int64_t base = std::llround(s.basePrice / s.record.PriceTick);
     m.walk = std::make_unique<PriceWalk>(settings_.seed, FieldText(s.record.InstrumentID), base);
     m.last = m.open = m.high = m.low = s.basePrice;
+    if (s.quoteOnly) loadIds_.push_back(FieldText(s.record.InstrumentID));
+    m.status = TradingNow(s) ? '2' : '6';
   }
   for (const auto& [user, a] : settings_.accounts) {
     Account& acc = accounts_[user];
@@ -98,7 +152,7 @@ bool Exchange::Start(std::string* error) {
     acc.password = a.password;
     acc.preBalance = a.balance;
     for (const HistoryPosition& h : a.history) {
-      const InstrumentSpec* s = catalog_.Find(h.instrumentId);
+      const InstrumentSpec* s = catalog_->Find(h.instrumentId);
       if (s == nullptr) {
         Log("account " + user + ": history position of unknown instrument " + h.instrumentId + " skipped");
         continue;
@@ -133,22 +187,78 @@ bool Exchange::Start(std::string* error) {
     b.volume = o.rec.VolumeTotal;
     mi->second.book.Add(b, true);
   }
-  for (auto& [id, m] : markets_) Fills(m, m.book.ReplaceSimulated(SimulatedLiquidity(m, m.walk->price())));
-  flowFile_.Flush();
-  Log("trading day " + tradingDay_ + ", " + std::to_string(records.size()) + " flow records read from " + path);
-  {
-    std::lock_guard<std::mutex> c(clockLock_);
-    stopping_ = false;
+  for (auto& [id, m] : markets_) {
+    if (!m.spec->quoteOnly) Fills(m, m.book.ReplaceSimulated(SimulatedLiquidity(m, m.walk->price())));
   }
-  clock_ = std::thread([this] {
-    std::unique_lock<std::mutex> c(clockLock_);
-    while (!clockCv_.wait_for(c, std::chrono::milliseconds(settings_.tickMs), [this] { return stopping_; })) {
-      c.unlock();
-      Tick();
-      c.lock();
-    }
-  });
+  flowFile_.Flush();
+  Log("trading day " + tradingDay_ + ", " + std::to_string(catalog_->instruments.size()) + " contracts listed, " +
+      std::to_string(records.size()) + " flow records read from " + path);
   return true;
+}
+
+// Once a second: a new trading day lists the day's contracts (sessions are
+// closed; the libraries reconnect and log in to the new day); in exchange
+// mode products that open or close push their status.
+void Exchange::Housekeeping() {
+  int day = CurrentTradingDay();
+  bool roll = false;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    roll = DateText(day) != tradingDay_;
+  }
+  if (roll) RollDay(day);
+  if (settings_.sessions != SessionMode::Exchange) return;
+  std::lock_guard<std::mutex> g(lock_);
+  std::set<std::string> pushed;
+  for (auto& [id, m] : markets_) {
+    char status = TradingNow(*m.spec) ? '2' : '6';
+    if (status == m.status) continue;
+    m.status = status;
+    std::string key = FieldText(m.spec->record.ExchangeID) + "^" + FieldText(m.spec->record.ProductID);
+    if (!pushed.insert(key).second) continue;
+    CThostFtdcInstrumentStatusField r{};
+    CopyText(r.ExchangeID, FieldText(m.spec->record.ExchangeID));
+    CopyText(r.InstrumentID, FieldText(m.spec->record.ProductID));
+    CopyText(r.ExchangeInstID, FieldText(m.spec->record.ProductID));
+    r.InstrumentStatus = status;
+    CopyText(r.EnterTime, Now());
+    r.EnterReason = '1';
+    for (auto& [sid, s] : sessions_) {  // each front hears of its own exchanges' products
+      if (s->loggedIn && s->kind != sim::SessionKind::MarketData && ForSession(*s, FieldText(r.ExchangeID)))
+        s->conn->Send(Msg::OnRtnInstrumentStatus, 0, true, nullptr, &r, sizeof r);
+    }
+  }
+}
+
+void Exchange::RollDay(int day) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& [id, s] : sessions_) s->conn->Close();
+    std::string error;
+    std::string previous = tradingDay_;
+    if (!BeginDay(day, &error)) {
+      Log("new trading day " + DateText(day) + " failed: " + error);
+      return;
+    }
+    Log("trading day " + previous + " ended; " + tradingDay_ + " began");
+    // The day's files are in place before any session of the new day is
+    // answered (the hook is simfront's own writer and does not call back).
+    if (dayHook_) dayHook_(day, *catalog_);
+  }
+  std::lock_guard<std::mutex> l(listenersLock_);
+  for (auto& [id, listener] : listeners_) listener->OnTradingDay(day);
+}
+
+const std::vector<TradingPeriod>& Exchange::PeriodsOf(const InstrumentSpec& spec) const {
+  static const std::vector<TradingPeriod> kDay = {{9 * 60, 10 * 60 + 15}, {10 * 60 + 30, 11 * 60 + 30},
+                                                  {13 * 60 + 30, 15 * 60}};
+  const std::vector<TradingPeriod>& p = catalog_->products[spec.product].periods;
+  return p.empty() ? kDay : p;
+}
+
+bool Exchange::TradingNow(const InstrumentSpec& spec) const {
+  if (settings_.sessions == SessionMode::Clock) return true;
+  return IsTrading(PeriodsOf(spec), clock_.Local(), settings_.sessions);
 }
 
 // Fills and transfers of earlier trading days (their flow files in the data
@@ -207,7 +317,8 @@ void Exchange::Stop() {
     stopping_ = true;
   }
   clockCv_.notify_all();
-  if (clock_.joinable()) clock_.join();
+  if (ticker_.joinable()) ticker_.join();
+  if (loader_.joinable()) loader_.join();
   std::lock_guard<std::mutex> g(lock_);
   for (auto& [id, s] : sessions_) s->conn->Close();
 }
@@ -492,7 +603,7 @@ std::map<std::string, PriceView> Exchange::Prices() const {
   return p;
 }
 
-CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m) const {
+CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m, const LocalTime* at) const {
   CThostFtdcDepthMarketDataField d{};
   const CThostFtdcInstrumentField& ins = m.spec->record;
   double tick = ins.PriceTick;
@@ -517,16 +628,24 @@ CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m) const {
   d.LowerLimitPrice = m.walk->lowerLimit() * tick;
   d.PreDelta = DBL_MAX;
   d.CurrDelta = DBL_MAX;
-  auto now = std::chrono::system_clock::now();
-  CopyText(d.UpdateTime, Now());
-  d.UpdateMillisec =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  LocalTime now = at != nullptr ? *at : clock_.Local();
+  char updateTime[16];
+  std::snprintf(updateTime, sizeof updateTime, "%02d:%02d:%02d", now.hhmmss / 10000 % 100, now.hhmmss / 100 % 100,
+                now.hhmmss % 100);
+  CopyText(d.UpdateTime, updateTime);
+  d.UpdateMillisec = now.millis;
   double* bidPrice[5] = {&d.BidPrice1, &d.BidPrice2, &d.BidPrice3, &d.BidPrice4, &d.BidPrice5};
   int* bidVolume[5] = {&d.BidVolume1, &d.BidVolume2, &d.BidVolume3, &d.BidVolume4, &d.BidVolume5};
   double* askPrice[5] = {&d.AskPrice1, &d.AskPrice2, &d.AskPrice3, &d.AskPrice4, &d.AskPrice5};
   int* askVolume[5] = {&d.AskVolume1, &d.AskVolume2, &d.AskVolume3, &d.AskVolume4, &d.AskVolume5};
   std::vector<BookLevel> bids = m.book.Levels('B', 5);
   std::vector<BookLevel> asks = m.book.Levels('S', 5);
+  if (m.spec->quoteOnly) {  // load-mode contracts: quoted levels around the walk, no book
+    for (int i = 1; i <= settings_.levels; ++i) {
+      bids.push_back({m.walk->price() - i, settings_.levelVolume});
+      asks.push_back({m.walk->price() + i, settings_.levelVolume});
+    }
+  }
   for (int i = 0; i < 5; ++i) {
     *bidPrice[i] = i < static_cast<int>(bids.size()) ? bids[i].price * tick : DBL_MAX;
     *bidVolume[i] = i < static_cast<int>(bids.size()) ? bids[i].volume : 0;
@@ -686,7 +805,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CThostFtdcQryProductField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryProduct)) return;
       std::vector<CThostFtdcProductField> out;
-      for (const ProductSpec& p : catalog_.products) {
+      for (const ProductSpec& p : catalog_->products) {
         if (!ForSession(s, FieldText(p.record.ExchangeID))) continue;
         if (q.ProductID[0] && FieldText(q.ProductID) != FieldText(p.record.ProductID)) continue;
         if (q.ExchangeID[0] && FieldText(q.ExchangeID) != FieldText(p.record.ExchangeID)) continue;
@@ -698,7 +817,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
     case Msg::ReqQryProductGroup: {
       if (TakeQueryError(s, f, Msg::OnRspQryProductGroup)) return;
       std::vector<CThostFtdcProductGroupField> out;
-      for (const ProductSpec& p : catalog_.products) {
+      for (const ProductSpec& p : catalog_->products) {
         CThostFtdcProductGroupField r{};
         CopyText(r.ProductID, FieldText(p.record.ProductID));
         CopyText(r.ExchangeID, FieldText(p.record.ExchangeID));
@@ -712,7 +831,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CThostFtdcQryInstrumentField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInstrument)) return;
       std::vector<CThostFtdcInstrumentField> out;
-      for (const InstrumentSpec& i : catalog_.instruments) {
+      for (const InstrumentSpec& i : catalog_->instruments) {
         std::string ex = FieldText(i.record.ExchangeID);
         if (!ForSession(s, ex)) continue;
         if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(i.record.InstrumentID)) continue;
@@ -727,7 +846,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (TakeQueryError(s, f, Msg::OnRspQryTradingAccount)) return;
       double fm, fc;
       Frozen(s.userId, &fm, &fc);
-      CThostFtdcTradingAccountField r = Funds(acc, catalog_, prices, fm, fc, tradingDay_);
+      CThostFtdcTradingAccountField r = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);
       Answer(s, Msg::OnRspQryTradingAccount, f.requestId, true, nullptr, &r);
       return;
     }
@@ -735,7 +854,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       CThostFtdcQryInvestorPositionField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInvestorPosition)) return;
       std::vector<CThostFtdcInvestorPositionField> out;
-      for (const auto& p : PositionTotals(acc, catalog_, prices, tradingDay_)) {
+      for (const auto& p : PositionTotals(acc, *catalog_, prices, tradingDay_)) {
         if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(p.InstrumentID)) continue;
         out.push_back(p);
       }
@@ -749,7 +868,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       for (const PositionDetail& d : acc.details) {
         if (d.volume == 0) continue;
         if (q.InstrumentID[0] && FieldText(q.InstrumentID) != d.instrumentId) continue;
-        const InstrumentSpec* spec = catalog_.Find(d.instrumentId);
+        const InstrumentSpec* spec = catalog_->Find(d.instrumentId);
         if (spec) out.push_back(DetailRecord(acc, d, *spec, prices[d.instrumentId], tradingDay_));
       }
       AnswerList(s, Msg::OnRspQryInvestorPositionDetail, f.requestId, out);
@@ -766,7 +885,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
     case Msg::ReqQryInstrumentMarginRate: {
       CThostFtdcQryInstrumentMarginRateField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInstrumentMarginRate)) return;
-      const InstrumentSpec* spec = catalog_.Find(FieldText(q.InstrumentID));
+      const InstrumentSpec* spec = catalog_->Find(FieldText(q.InstrumentID));
       if (spec == nullptr) {
         AnswerEmpty(s, Msg::OnRspQryInstrumentMarginRate, f.requestId, nullptr);
         return;
@@ -788,7 +907,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       bool option = f.msg == Msg::ReqQryOptionInstrCommRate;
       Msg answer = option ? Msg::OnRspQryOptionInstrCommRate : Msg::OnRspQryInstrumentCommissionRate;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, answer)) return;
-      const InstrumentSpec* spec = catalog_.Find(FieldText(q.InstrumentID));
+      const InstrumentSpec* spec = catalog_->Find(FieldText(q.InstrumentID));
       if (spec == nullptr) {
         AnswerEmpty(s, answer, f.requestId, nullptr);
         return;
@@ -857,7 +976,7 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
            << (q.TradingDay[0] ? FieldText(q.TradingDay) : tradingDay_) << "\n";
       double fm, fc;
       Frozen(s.userId, &fm, &fc);
-      CThostFtdcTradingAccountField funds = Funds(acc, catalog_, prices, fm, fc, tradingDay_);
+      CThostFtdcTradingAccountField funds = Funds(acc, *catalog_, prices, fm, fc, tradingDay_);
       text << "balance " << funds.Balance << " available " << funds.Available << " margin " << funds.CurrMargin
            << " commission " << funds.Commission << "\n";
       for (const PositionDetail& d : acc.details) {
@@ -975,7 +1094,7 @@ void Exchange::OnBank(Session& s, const Frame& f) {
   bool in = f.msg == Msg::ReqFromBankToFutureByFuture;
   double fm, fc;
   Frozen(s.userId, &fm, &fc);
-  double available = Available(Funds(acc, catalog_, Prices(), fm, fc, tradingDay_));
+  double available = Available(Funds(acc, *catalog_, Prices(), fm, fc, tradingDay_));
   int error = !std::isfinite(q.TradeAmount) || q.TradeAmount <= 0 || q.TradeAmount > 1e12 ? 15 : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
   if (error != 0) {
     CThostFtdcRspInfoField e = Error(error);
@@ -1009,25 +1128,268 @@ std::vector<BookOrder> Exchange::SimulatedLiquidity(const Market& m, int64_t mid
 }
 
 void Exchange::Tick() {
+  std::vector<std::pair<std::string, PriceState>> updates;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    struct FlushAtEnd {
+      DayFlow& flow;
+      ~FlushAtEnd() { flow.Flush(); }
+    } flush{flowFile_};
+    // Not listenersLock_ here: a listener may call back into Snapshot().
+    bool listening = listenerCount_.load() > 0;
+    LocalTime now = clock_.Local();
+    for (auto& [id, m] : markets_) {
+      if (m.spec->quoteOnly || !TradingNow(*m.spec)) continue;
+      int64_t mid = m.walk->Step();
+      double tick = m.spec->record.PriceTick;
+      std::vector<BookFill> fills = m.book.ReplaceSimulated(SimulatedLiquidity(m, mid));
+      // The walk's own trades at the mid.
+      int v = m.walk->StepVolume();
+      m.last = mid * tick;
+      m.volume += v;
+      m.turnover += m.last * v * m.spec->record.VolumeMultiple;
+      m.high = std::max(m.high, m.last);
+      m.low = std::min(m.low, m.last);
+      Fills(m, fills);
+      PushDepth(id);
+      if (listening) updates.emplace_back(id, StateOf(m, now));
+    }
+  }
+  Notify(updates);
+}
+
+// Listeners are called after lock_ is released.
+void Exchange::Notify(const std::vector<std::pair<std::string, PriceState>>& changes) {
+  if (changes.empty()) return;
+  std::vector<PriceUpdate> updates;
+  updates.reserve(changes.size());
+  for (const auto& [id, state] : changes) updates.push_back({id.c_str(), state});
+  std::lock_guard<std::mutex> l(listenersLock_);
+  for (auto& [id, listener] : listeners_) {
+    try {
+      listener->OnPrices(updates.data(), updates.size());
+    } catch (const std::exception& e) {
+      Log(std::string("price listener: ") + e.what());
+    }
+  }
+}
+
+PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const {
+  CThostFtdcDepthMarketDataField d = Depth(m, &at);
+  PriceState p;
+  p.last = d.LastPrice;
+  p.open = d.OpenPrice;
+  p.high = d.HighestPrice;
+  p.low = d.LowestPrice;
+  p.preSettlement = d.PreSettlementPrice;
+  p.upperLimit = d.UpperLimitPrice;
+  p.lowerLimit = d.LowerLimitPrice;
+  p.volume = d.Volume;
+  p.turnover = d.Turnover;
+  p.openInterest = d.OpenInterest;
+  const double bid[5] = {d.BidPrice1, d.BidPrice2, d.BidPrice3, d.BidPrice4, d.BidPrice5};
+  const double ask[5] = {d.AskPrice1, d.AskPrice2, d.AskPrice3, d.AskPrice4, d.AskPrice5};
+  const int bidV[5] = {d.BidVolume1, d.BidVolume2, d.BidVolume3, d.BidVolume4, d.BidVolume5};
+  const int askV[5] = {d.AskVolume1, d.AskVolume2, d.AskVolume3, d.AskVolume4, d.AskVolume5};
+  for (int i = 0; i < 5; ++i) {
+    p.bid[i] = bid[i];
+    p.ask[i] = ask[i];
+    p.bidVolume[i] = bidV[i];
+    p.askVolume[i] = askV[i];
+    if (bidV[i] > 0 || askV[i] > 0) p.levels = i + 1;
+  }
+  p.stamp = at;
+  return p;
+}
+
+int Exchange::TradingDay() const {
   std::lock_guard<std::mutex> g(lock_);
-  struct FlushAtEnd {
-    DayFlow& flow;
-    ~FlushAtEnd() { flow.Flush(); }
-  } flush{flowFile_};
-  for (auto& [id, m] : markets_) {
+  return std::atoi(tradingDay_.c_str());
+}
+
+std::vector<ListedContract> Exchange::Contracts() const {
+  std::shared_ptr<const InstrumentCatalog> c = Listed();
+  std::vector<ListedContract> out;
+  out.reserve(c->instruments.size());
+  for (const InstrumentSpec& s : c->instruments) {
+    ListedContract l;
+    const CThostFtdcInstrumentField& r = s.record;
+    l.instrumentId = FieldText(r.InstrumentID);
+    l.exchangeId = FieldText(r.ExchangeID);
+    l.productId = FieldText(r.ProductID);
+    l.productClass = r.ProductClass;
+    l.quoteCode = s.quoteCode;
+    l.seriesCode = s.seriesCode;
+    l.underlyingCode = s.underlyingCode;
+    l.underlyingId = FieldText(r.UnderlyingInstrID);
+    l.instrumentCode = FieldText(r.InstrumentCode);
+    l.strike = r.StrikePrice;
+    l.callPut = r.OptionsType == '1' ? 'C' : r.OptionsType == '2' ? 'P' : 0;
+    l.expireDate = std::atoi(FieldText(r.ExpireDate).c_str());
+    l.volumeMultiple = r.VolumeMultiple;
+    l.priceTick = r.PriceTick;
+    l.preSettlement = s.basePrice;
+    l.quoteOnly = s.quoteOnly;
+    for (int i = 0; i < 3; ++i) l.names[i] = s.names[i];
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+bool Exchange::Snapshot(const std::string& instrumentId, PriceState* out) const {
+  std::lock_guard<std::mutex> g(lock_);
+  auto mi = markets_.find(instrumentId);
+  if (mi == markets_.end()) return false;
+  *out = StateOf(mi->second, clock_.Local());
+  return true;
+}
+
+std::vector<TradingPeriod> Exchange::TradingPeriods(const std::string& instrumentId) const {
+  if (settings_.sessions == SessionMode::Clock) return {{0, 1440}};
+  std::lock_guard<std::mutex> g(lock_);
+  const InstrumentSpec* s = catalog_->Find(instrumentId);
+  return s == nullptr ? std::vector<TradingPeriod>{} : PeriodsOf(*s);
+}
+
+int Exchange::AddListener(PriceListener* listener) {
+  std::lock_guard<std::mutex> l(listenersLock_);
+  int id = nextListener_++;
+  listeners_[id] = listener;
+  listenerCount_.store(static_cast<int>(listeners_.size()));
+  return id;
+}
+
+void Exchange::RemoveListener(int id) {
+  std::lock_guard<std::mutex> l(listenersLock_);
+  listeners_.erase(id);
+  listenerCount_.store(static_cast<int>(listeners_.size()));
+}
+
+bool Exchange::SetLoad(int contracts, int rate, std::string* error) {
+  if (contracts < 0 || contracts > kMaxLoadContracts || rate < 0 || rate > kMaxLoadRate) {
+    *error = "contracts 0-" + std::to_string(kMaxLoadContracts) + ", rate 0-" + std::to_string(kMaxLoadRate);
+    return false;
+  }
+  bool relist = false;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    relist = contracts != loadContracts_;
+    if (relist) {
+      // The listing changes: the load contracts are replaced, the rest of
+      // the day's markets stay as they are.
+      loadRate_.store(0);
+      auto catalog = std::make_shared<InstrumentCatalog>(*catalog_);
+      size_t keep = 0;
+      while (keep < catalog->instruments.size() && !catalog->instruments[keep].quoteOnly) ++keep;
+      catalog->instruments.resize(keep);
+      if (!catalog->products.empty() && FieldText(catalog->products.back().record.ProductID) == "zz")
+        catalog->products.pop_back();
+      catalog->byId.clear();
+      for (size_t i = 0; i < catalog->instruments.size(); ++i)
+        catalog->byId[FieldText(catalog->instruments[i].record.InstrumentID)] = i;
+      AppendLoadContracts(catalog.get(), contracts, std::atoi(tradingDay_.c_str()));
+      for (const std::string& id : loadIds_) markets_.erase(id);
+      for (auto& [id, m] : markets_) m.spec = catalog->Find(id);
+      loadIds_.clear();
+      loadNext_ = 0;
+      for (const InstrumentSpec& s : catalog->instruments) {
+        if (!s.quoteOnly) continue;
+        std::string id = FieldText(s.record.InstrumentID);
+        Market& m = markets_[id];
+        m.spec = &s;
+        m.walk = std::make_unique<PriceWalk>(settings_.seed, id, std::llround(s.basePrice / s.record.PriceTick));
+        m.last = m.open = m.high = m.low = s.basePrice;
+        loadIds_.push_back(id);
+      }
+      for (auto& [id, s] : sessions_) {
+        for (auto it = s->subscriptions.begin(); it != s->subscriptions.end();)
+          it = markets_.count(*it) ? std::next(it) : s->subscriptions.erase(it);
+      }
+      catalog_ = catalog;
+      loadContracts_ = contracts;
+    }
+  }
+  loadRate_.store(contracts > 0 ? rate : 0);
+  Log("load mode: " + std::to_string(contracts) + " contracts, " + std::to_string(rate) + " changes a second");
+  return true;
+}
+
+// Moves the load contracts' prices at the set rate, round robin, in batches
+// of about a millisecond. What it could not keep up with is dropped after
+// 50 ms, so the rate it reports is the rate it really sustained.
+void Exchange::LoadLoop() {
+  using Steady = std::chrono::steady_clock;
+  auto last = Steady::now();
+  auto windowStart = last;
+  double carry = 0;
+  uint64_t windowCount = 0;
+  uint64_t windows = 0;
+  std::unique_lock<std::mutex> c(clockLock_);
+  while (!stopping_) {
+    int rate = loadRate_.load();
+    clockCv_.wait_for(c, rate > 0 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(100),
+                      [this] { return stopping_; });
+    if (stopping_) break;
+    c.unlock();
+    auto now = Steady::now();
+    double due = carry + rate * std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (due > rate * 0.05) due = rate * 0.05;
+    int n = static_cast<int>(due);
+    carry = due - n;
+    if (n > 0) {
+      try {
+        StepLoad(n);
+      } catch (const std::exception& e) {
+        Log(std::string("load mode: ") + e.what());
+      }
+      windowCount += static_cast<uint64_t>(n);
+    }
+    double window = std::chrono::duration<double>(Steady::now() - windowStart).count();
+    if (window >= 1.0) {
+      sustained_.store(rate > 0 ? windowCount / window : 0);
+      windowCount = 0;
+      windowStart = Steady::now();
+      if (rate > 0 && ++windows % 10 == 0)
+        Log("load mode: " + std::to_string(static_cast<long long>(sustained_.load())) + " changes a second sustained of " +
+            std::to_string(rate) + " set");
+    }
+    c.lock();
+  }
+}
+
+void Exchange::StepLoad(int count) {
+  std::vector<std::pair<std::string, PriceState>> updates;
+  std::unique_lock<std::mutex> g(lock_);
+  if (loadIds_.empty()) return;
+  bool listening = listenerCount_.load() > 0;
+  LocalTime now = clock_.Local();
+  std::vector<Session*> md;
+  for (auto& [id, s] : sessions_)
+    if (s->kind == sim::SessionKind::MarketData && !s->subscriptions.empty()) md.push_back(s.get());
+  for (int i = 0; i < count; ++i) {
+    const std::string& id = loadIds_[loadNext_++ % loadIds_.size()];
+    Market& m = markets_.at(id);
     int64_t mid = m.walk->Step();
     double tick = m.spec->record.PriceTick;
-    std::vector<BookFill> fills = m.book.ReplaceSimulated(SimulatedLiquidity(m, mid));
-    // The walk's own trades at the mid.
     int v = m.walk->StepVolume();
     m.last = mid * tick;
     m.volume += v;
     m.turnover += m.last * v * m.spec->record.VolumeMultiple;
     m.high = std::max(m.high, m.last);
     m.low = std::min(m.low, m.last);
-    Fills(m, fills);
-    PushDepth(id);
+    bool built = false;
+    CThostFtdcDepthMarketDataField d;
+    for (Session* s : md) {
+      if (!s->subscriptions.count(id)) continue;
+      if (!built) d = Depth(m, &now), built = true;
+      s->conn->Send(Msg::OnRtnDepthMarketData, 0, true, nullptr, &d, sizeof d, false);
+    }
+    if (listening) updates.emplace_back(id, StateOf(m, now));
   }
+  for (Session* s : md) s->conn->Flush();
+  g.unlock();
+  Notify(updates);
 }
 
 std::string Exchange::Control(const std::string& command) {
@@ -1038,7 +1400,7 @@ std::string Exchange::Control(const std::string& command) {
     Tick();
     return "OK";
   }
-  std::lock_guard<std::mutex> g(lock_);
+  std::unique_lock<std::mutex> g(lock_);
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };
   std::string user;
   int n = 0;
@@ -1129,6 +1491,22 @@ std::string Exchange::Control(const std::string& command) {
       if (FieldText(m.spec->record.ProductID) == product) m.status = status[0];
     }
     ToTraders(Msg::OnRtnInstrumentStatus, &r, sizeof r);
+    return "OK";
+  }
+  if (verb == "load") {
+    std::string what;
+    if (!(in >> what)) {
+      return "OK contracts " + std::to_string(loadContracts_) + " rate " + std::to_string(loadRate_.load()) +
+             " sustained " + std::to_string(static_cast<long long>(sustained_.load()));
+    }
+    int contracts = 0, rate = 0;
+    if (what != "off") {
+      contracts = std::atoi(what.c_str());
+      if (!(in >> rate)) return "ERR load <contracts> <rate> | load off | load";
+    }
+    g.unlock();
+    std::string error;
+    if (!SetLoad(contracts, rate, &error)) return "ERR load: " + error;
     return "OK";
   }
   if (verb == "sessions") {

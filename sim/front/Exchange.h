@@ -3,7 +3,9 @@
 // with its replay, market data, and the faults tests set. One lock guards
 // all of it; answers leave through each session's connection queue.
 #pragma once
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,8 +15,10 @@
 #include <vector>
 
 #include "Account.h"
+#include "Clock.h"
 #include "DayFlow.h"
 #include "Instruments.h"
+#include "MarketSource.h"
 #include "OrderBook.h"
 #include "PriceWalk.h"
 #include "Settings.h"
@@ -46,14 +50,43 @@ struct Faults {
   int noConnectMs = 0;
 };
 
-class Exchange {
- public:
-  Exchange(SimSettings settings, InstrumentCatalog catalog, std::string dataDir);
-  ~Exchange();
+// The contracts listed on a trading day (YYYYMMDD).
+using Listing = std::function<InstrumentCatalog(int tradingDay)>;
 
-  // Reads the day's flow and starts the market clock.
+constexpr int kErrNotTradingTime = 75;
+constexpr int kMaxLoadRate = 200000;
+
+class Exchange : public MarketSource {
+ public:
+  Exchange(SimSettings settings, Listing listing, const SimClock& clock, std::string dataDir);
+  ~Exchange() override;
+
+  // Lists the day's contracts, reads the day's flow and starts the market
+  // clock (and the load generator when set).
   bool Start(std::string* error);
   void Stop();
+  // Called with each later trading day's listing, on the market thread
+  // under the exchange's lock, before any session of the day is answered:
+  // it must not call back into the exchange. The first day's listing is
+  // Listed() once Start has returned; its caller writes what that day needs.
+  void SetDayHook(std::function<void(int tradingDay, const InstrumentCatalog&)> hook);
+  // The current listing (shared; stays valid while held).
+  std::shared_ptr<const InstrumentCatalog> Listed() const;
+
+  // Load mode: n synthetic contracts moved at rate changes a second in all.
+  bool SetLoad(int contracts, int rate, std::string* error);
+  // The rate the load generator sustained over its last whole second.
+  double SustainedLoadRate() const { return sustained_.load(); }
+
+  // MarketSource.
+  int TradingDay() const override;
+  std::vector<ListedContract> Contracts() const override;
+  bool Snapshot(const std::string& instrumentId, PriceState* out) const override;
+  std::vector<TradingPeriod> TradingPeriods(const std::string& instrumentId) const override;
+  SessionMode Sessions() const override { return settings_.sessions; }
+  const SimClock& Clock() const override { return clock_; }
+  int AddListener(PriceListener* listener) override;
+  void RemoveListener(int id) override;
 
   std::shared_ptr<Session> AddSession(std::shared_ptr<sim::Connection> conn, const sim::HelloRecord& hello,
                                       const std::string& peer);
@@ -70,7 +103,10 @@ class Exchange {
   // Moves the market one step (the clock calls it; tests may too).
   void Tick();
 
-  const std::string& tradingDay() const { return tradingDay_; }
+  std::string tradingDay() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return tradingDay_;
+  }
 
  private:
   struct Market {
@@ -115,7 +151,8 @@ class Exchange {
   void OnBank(Session& s, const sim::Frame& f);
   void OnMarketData(Session& s, const sim::Frame& f);
   void PushLoginFlows(Session& s);
-  CThostFtdcDepthMarketDataField Depth(const Market& m) const;
+  CThostFtdcDepthMarketDataField Depth(const Market& m, const LocalTime* at = nullptr) const;
+  PriceState StateOf(const Market& m, const LocalTime& at) const;
   std::vector<BookOrder> SimulatedLiquidity(const Market& m, int64_t mid) const;
   void PushDepth(const std::string& instrumentId);
   std::map<std::string, PriceView> Prices() const;
@@ -135,15 +172,30 @@ class Exchange {
   void Frozen(const std::string& userId, double* margin, double* commission) const;
   void ApplyFlow(const FlowRecord& r);
   void CarryEarlierDays();
+  bool BeginDay(int day, std::string* error);  // under lock_
+  int CurrentTradingDay() const;
+  bool TradingNow(const InstrumentSpec& spec) const;
+  const std::vector<TradingPeriod>& PeriodsOf(const InstrumentSpec& spec) const;
+  void Housekeeping();
+  void RollDay(int day);
+  void LoadLoop();
+  void StepLoad(int count);
+  void Notify(const std::vector<std::pair<std::string, PriceState>>& changes);
   std::string Now() const;
   CThostFtdcRspInfoField Error(int id) const;
 
   const SimSettings settings_;
-  const InstrumentCatalog catalog_;
+  const Listing listing_;
+  const SimClock& clock_;
   const std::string dataDir_;
-  std::string tradingDay_;
+  std::function<void(int, const InstrumentCatalog&)> dayHook_;
 
   mutable std::mutex lock_;  // guards everything below
+  std::string tradingDay_;
+  std::shared_ptr<const InstrumentCatalog> catalog_;
+  int loadContracts_ = 0;
+  std::vector<std::string> loadIds_;  // load-mode contracts, in stepping order
+  size_t loadNext_ = 0;
   std::map<uint64_t, std::shared_ptr<Session>> sessions_;
   uint64_t nextSessionKey_ = 1;
   int nextSessionId_ = 1;
@@ -165,10 +217,20 @@ class Exchange {
   Faults faults_;
   std::string frontAddress_;
 
-  std::thread clock_;
+  std::thread ticker_;
+  std::thread loader_;
   std::mutex clockLock_;
   std::condition_variable clockCv_;
   bool stopping_ = false;  // guarded by clockLock_
+  std::atomic<int> loadRate_{0};
+  std::atomic<double> sustained_{0};
+
+  // Guards listeners_; held while they are called, never taken under lock_
+  // (a listener may call Snapshot(), which takes lock_).
+  mutable std::mutex listenersLock_;
+  std::map<int, PriceListener*> listeners_;
+  int nextListener_ = 1;
+  std::atomic<int> listenerCount_{0};  // read under lock_ without taking listenersLock_
 };
 
 }  // namespace simfront

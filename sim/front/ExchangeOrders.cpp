@@ -117,7 +117,7 @@ void Exchange::RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int
   r.ForceCloseReason = in.ForceCloseReason;
   r.RequestID = requestId;
   std::memcpy(r.ExchangeID, in.ExchangeID, sizeof r.ExchangeID);
-  if (const InstrumentSpec* spec = catalog_.Find(FieldText(in.InstrumentID)))
+  if (const InstrumentSpec* spec = catalog_->Find(FieldText(in.InstrumentID)))
     CopyText(r.ExchangeID, FieldText(spec->record.ExchangeID));
   r.OrderSubmitStatus = '4';  // insert rejected
   CopyText(r.TradingDay, tradingDay_);
@@ -142,8 +142,9 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   if (TakeQueryError(s, f, Msg::OnRspOrderInsert)) return;
   std::string instrument = FieldText(in.InstrumentID);
   auto mi = markets_.find(instrument);
-  if (mi == markets_.end()) return RefuseInsert(s, in, f.requestId, 16);
+  if (mi == markets_.end() || mi->second.spec->quoteOnly) return RefuseInsert(s, in, f.requestId, 16);
   Market& m = mi->second;
+  if (!TradingNow(*m.spec)) return RefuseInsert(s, in, f.requestId, kErrNotTradingTime);
   const CThostFtdcInstrumentField& ins = m.spec->record;
   Account& acc = accounts_[s.userId];
   char offset = in.CombOffsetFlag[0];
@@ -171,7 +172,7 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   if (offset == '0') {
     double fm, fc;
     Frozen(s.userId, &fm, &fc);
-    double available = Available(Funds(acc, catalog_, Prices(), fm, fc, tradingDay_));
+    double available = Available(Funds(acc, *catalog_, Prices(), fm, fc, tradingDay_));
     if (Margin(*m.spec, price, in.VolumeTotalOriginal) + Fee(*m.spec, price, in.VolumeTotalOriginal) > available)
       return RefuseInsert(s, in, f.requestId, 31);
   } else {
@@ -455,7 +456,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       CopyText(r.ForQuoteSysID, Number12(seq));
       CopyText(r.ForQuoteTime, now);
       CopyText(r.ActionDay, tradingDay_);
-      CopyText(r.ExchangeID, FieldText(catalog_.Find(FieldText(in.InstrumentID))->record.ExchangeID));
+      CopyText(r.ExchangeID, FieldText(catalog_->Find(FieldText(in.InstrumentID))->record.ExchangeID));
       ToTraders(Msg::OnRtnForQuoteRsp, &r, sizeof r);
       return;
     }
@@ -474,7 +475,7 @@ void Exchange::OnOtherOrder(Session& s, const Frame& f) {
       std::memcpy(r.AskOrderRef, in.AskOrderRef, sizeof r.AskOrderRef);
       std::memcpy(r.BidOrderRef, in.BidOrderRef, sizeof r.BidOrderRef);
       std::memcpy(r.ForQuoteSysID, in.ForQuoteSysID, sizeof r.ForQuoteSysID);
-      CopyText(r.ExchangeID, FieldText(catalog_.Find(FieldText(in.InstrumentID))->record.ExchangeID));
+      CopyText(r.ExchangeID, FieldText(catalog_->Find(FieldText(in.InstrumentID))->record.ExchangeID));
       CopyText(r.QuoteLocalID, Number12(seq));
       CopyText(r.QuoteSysID, Number12(seq));
       r.QuoteStatus = '3';

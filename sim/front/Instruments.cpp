@@ -1,5 +1,6 @@
 #include "Instruments.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,6 +61,7 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       p.record.VolumeMultiple = static_cast<int>(multiple);
       p.record.PriceTick = tick;
       sim::CopyText(p.record.ProductName, f[9]);
+      p.names[0] = p.names[1] = p.names[2] = f[9];
       p.record.MaxMarketOrderVolume = 1000;
       p.record.MinMarketOrderVolume = 1;
       p.record.MaxLimitOrderVolume = 1000;
@@ -103,6 +105,8 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       s.marginRatio = p.marginRatio;
       s.feePerLot = p.feePerLot;
       s.feeRate = p.feeRate;
+      s.product = pi->second;
+      s.names[0] = s.names[1] = s.names[2] = sim::FieldText(r.InstrumentName);
       c->byId[f[2]] = c->instruments.size();
       c->instruments.push_back(s);
     } else {
@@ -113,7 +117,136 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
     *error = path + ": no instruments";
     return false;
   }
+  AssignQuoteCodes(c);
   return true;
+}
+
+namespace {
+
+std::string Letters(const std::string& id) {
+  size_t n = 0;
+  while (n < id.size() && std::isalpha(static_cast<unsigned char>(id[n]))) ++n;
+  return id.substr(0, n);
+}
+
+std::string Upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::string LocalExchange(const std::string& ctpExchange) { return ctpExchange == "CZCE" ? "ZCE" : ctpExchange; }
+
+// The board of a six-digit security code (funds, shares, bonds ...).
+std::string Board(const std::string& exchange, const std::string& code) {
+  if (code.size() != 6) return "";
+  char a = code[0], b = code[1];
+  if (exchange == "SSE") {
+    switch (a) {
+      case '0': return b == '0' ? "INDEX" : "TRBONDS";
+      case '1': return "BONDS";
+      case '2': return "REPO";
+      case '5': return "FUNDS";
+      case '6': return "ASHARES";
+      case '7': return "NTRADE";
+      case '9': return "BSHARES";
+      default: return "";
+    }
+  }
+  if (exchange == "SZSE") {
+    if (a == '0' && b == '0') return code[2] == '2' ? "SMESHARES" : "ASHARES";
+    if (a == '1' && b == '0') return "TRBONDS";
+    if (a == '1' && (b == '1' || b == '2' || b == '3')) return "BONDS";
+    if (a == '1' && (b == '5' || b == '6' || b == '8')) return "FUNDS";
+    if (a == '2' && b == '0') return "BSHARES";
+    if (a == '2' && b == '2') return "BONDS";
+    if (a == '3' && (b == '0' || b == '7' || b == '8')) return "CHSHARES";
+    if (a == '3' && b == '6') return "NTRADE";
+    if (a == '3' && b == '9') return "INDEX";
+  }
+  return "";
+}
+
+// Splits an option's contract part into month, option letter and strike by
+// the exchange's pattern.
+bool SplitOption(const std::string& exchange, const std::string& rest, std::string* month, char* cp,
+                 std::string* strike) {
+  if (exchange == "DCE" || exchange == "CFFEX" || exchange == "GFEX") {
+    size_t d1 = rest.find('-');
+    if (d1 == std::string::npos || d1 + 3 > rest.size() || rest[d1 + 2] != '-') return false;
+    *month = rest.substr(0, d1);
+    *cp = rest[d1 + 1];
+    *strike = rest.substr(d1 + 3);
+    return true;
+  }
+  size_t at = rest.find_first_of("CP");
+  if (at == std::string::npos) return false;
+  *month = rest.substr(0, at);
+  *cp = rest[at];
+  *strike = rest.substr(at + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string QuoteCodeOf(const CThostFtdcInstrumentField& r, char productClass) {
+  std::string ctpExchange = sim::FieldText(r.ExchangeID);
+  std::string ex = LocalExchange(ctpExchange);
+  std::string id = sim::FieldText(r.InstrumentID);
+  if (productClass == '6') {  // stock option: from the exchange's own code text
+    std::string code = sim::FieldText(r.InstrumentCode);
+    if (code.size() < 13) return "";
+    std::string rest = code.substr(6);  // C2306M02700
+    char cp = rest[0];
+    std::string month = rest.substr(1, 4);
+    char flag = rest[5];
+    std::string strike = rest.substr(6);
+    return ex + "|O|" + code.substr(0, 6) + flag + "|" + month + cp + strike;
+  }
+  std::string board = Board(ex, id);
+  if (!board.empty() && (ex == "SSE" || ex == "SZSE")) return ex + "|T|" + board + "|" + id;
+  if (productClass == '3') {  // "SP a2305&a2309", "SPC a2309&m2309"
+    size_t blank = id.find(' ');
+    std::string name = blank == std::string::npos ? id : id.substr(blank + 1);
+    size_t amp = name.find('&');
+    if (amp == std::string::npos) return "";
+    std::string a = name.substr(0, amp), b = name.substr(amp + 1);
+    std::string ca = Upper(Letters(a)), cb = Upper(Letters(b));
+    std::string ma = a.substr(Letters(a).size()), mb = b.substr(Letters(b).size());
+    if (ca == cb) return ex + "|S|" + ca + "|" + ma + "|" + mb;
+    return ex + "|M|" + ca + "&" + cb + "|" + ma;
+  }
+  std::string letters = Letters(id);
+  std::string rest = id.substr(letters.size());
+  if (productClass == '2') {
+    std::string month, strike;
+    char cp = 0;
+    if (!SplitOption(ctpExchange, rest, &month, &cp, &strike)) return "";
+    return ex + "|O|" + Upper(letters) + "|" + month + cp + strike;
+  }
+  return ex + "|F|" + Upper(letters) + "|" + rest;
+}
+
+void AssignQuoteCodes(InstrumentCatalog* c) {
+  for (InstrumentSpec& s : c->instruments) {
+    char cls = c->products[s.product].record.ProductClass;
+    s.quoteCode = QuoteCodeOf(s.record, cls);
+    s.seriesCode.clear();
+    s.underlyingCode.clear();
+    if (cls == '2' || cls == '6') {
+      size_t bar = s.quoteCode.rfind('|');
+      size_t at = bar == std::string::npos ? std::string::npos : s.quoteCode.find_first_of("CP", bar);
+      if (at != std::string::npos) s.seriesCode = s.quoteCode.substr(0, at);
+      std::string under = sim::FieldText(s.record.UnderlyingInstrID);
+      const InstrumentSpec* u = c->Find(under);
+      if (u != nullptr) {
+        s.underlyingCode = QuoteCodeOf(u->record, c->products[u->product].record.ProductClass);
+      } else {
+        std::string ex = LocalExchange(sim::FieldText(s.record.ExchangeID));
+        std::string board = Board(ex, under);
+        if (!board.empty()) s.underlyingCode = ex + "|T|" + board + "|" + under;
+      }
+    }
+  }
 }
 
 }  // namespace simfront

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "ctp/CtpFields.h"
 
 namespace simfront {
@@ -17,6 +18,8 @@ struct ProductSpec {
   double marginRatio = 0.1;
   double feePerLot = 0;
   double feeRate = 0;
+  std::vector<TradingPeriod> periods;  // the exchange's sessions of the product
+  std::string names[3];                // Simplified Chinese, Traditional Chinese, English (UTF-8)
 };
 
 struct InstrumentSpec {
@@ -25,6 +28,12 @@ struct InstrumentSpec {
   double marginRatio = 0.1;
   double feePerLot = 0;
   double feeRate = 0;
+  size_t product = 0;          // index into InstrumentCatalog::products
+  bool quoteOnly = false;      // load-mode contracts: quoted, not traded
+  std::string quoteCode;       // the quote source's key text, e.g. ZCE|F|SR|401
+  std::string seriesCode;      // options: the series' key text, e.g. ZCE|O|SR|401
+  std::string underlyingCode;  // options: the underlying's key text
+  std::string names[3];        // Simplified Chinese, Traditional Chinese, English (UTF-8)
   bool isOption() const { return record.ProductClass == '2' || record.ProductClass == '6'; }
 };
 
@@ -39,6 +48,16 @@ struct InstrumentCatalog {
   }
 };
 
+// Reads a fixed list of contracts (P and I lines).
 bool LoadInstruments(const std::string& path, InstrumentCatalog* catalog, std::string* error);
+
+// Fills the quote-side texts of every instrument (key texts, series and
+// underlying codes, names where the file gave none). Generated and fixed
+// lists both go through it.
+void AssignQuoteCodes(InstrumentCatalog* catalog);
+
+// The quote source's key text of an instrument, as the gateways write the
+// contract key: exchange (CZCE written ZCE), type letter, commodity, contract.
+std::string QuoteCodeOf(const CThostFtdcInstrumentField& r, char productClass);
 
 }  // namespace simfront

@@ -103,6 +103,15 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "levelvolume") ok = ToInt(value, &s->levelVolume) && s->levelVolume >= 1;
       else if (key == "tradingday") ok = value.empty() || (value.size() == 8 && ToInt(value, &n));
       if (key == "tradingday" && ok) s->tradingDay = value;
+      if (key == "sessions") {
+        std::string v = Lower(value);
+        ok = v == "clock" || v == "exchange";
+        s->sessions = v == "exchange" ? SessionMode::Exchange : SessionMode::Clock;
+      }
+      if (key == "serverconfig") s->serverConfig = value;
+    } else if (sec == "load") {
+      if (key == "contracts") ok = ToInt(value, &s->loadContracts) && s->loadContracts >= 0 && s->loadContracts <= 5000;
+      else if (key == "rate") ok = ToInt(value, &s->loadRate) && s->loadRate >= 0 && s->loadRate <= 200000;
     } else if (sec.rfind("account.", 0) == 0) {
       AccountSettings& a = s->accounts[section.substr(8)];
       if (key == "brokerid") a.brokerId = value;
@@ -120,11 +129,12 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
     }
     if (!ok) return bad("bad value for " + key);
   }
-  if (!s->instrumentsFile.empty() && s->instrumentsFile[0] != '/') {
+  std::string folder = [&] {
     size_t slash = path.rfind('/');
-    s->instrumentsFile = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
-                         s->instrumentsFile;
-  }
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  }();
+  if (!s->instrumentsFile.empty() && s->instrumentsFile[0] != '/') s->instrumentsFile = folder + "/" + s->instrumentsFile;
+  if (!s->serverConfig.empty() && s->serverConfig[0] != '/') s->serverConfig = folder + "/" + s->serverConfig;
   return true;
 }
 

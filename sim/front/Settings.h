@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
+
 namespace simfront {
 
 // A position opened on an earlier trading day.
@@ -42,7 +44,11 @@ struct SimSettings {
   int tickMs = 500;
   int levels = 5;
   int levelVolume = 50;
-  std::string tradingDay;  // empty: today
+  std::string tradingDay;  // empty: from the clock, rolling; set: pinned
+  SessionMode sessions = SessionMode::Clock;
+  std::string serverConfig;  // the installation's server configuration folder (data files)
+  int loadContracts = 0;     // load mode: synthetic contracts (product zz on SHFE)
+  int loadRate = 0;          // load mode: price changes a second over all of them
   std::map<std::string, AccountSettings> accounts;
 };
 

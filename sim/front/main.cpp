@@ -14,6 +14,8 @@
 #include <string>
 
 #include "Certificate.h"
+#include "Contracts.h"
+#include "DataFiles.h"
 #include "Exchange.h"
 #include "FrontServer.h"
 #include "Log.h"
@@ -46,7 +48,11 @@ void Usage() {
   std::fprintf(stderr,
                "usage: simfront [--settings file] [--data folder] [--host addr] [--port n] [--tls-port n]\n"
                "                [--ns-port n] [--control-port n] [--trading-day YYYYMMDD] [--tick-ms n]\n"
-               "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n");
+               "                [--instruments file] [--server-config folder] [--sessions clock|exchange]\n"
+               "                [--start-time YYYYMMDDhhmmss] [--load-contracts n] [--load-rate n]\n"
+               "  port 0 takes an ephemeral port; the bound ports are printed on standard output.\n"
+               "  --trading-day pins the trading day; without it the day follows the clock.\n"
+               "  --start-time (for tests) starts simfront's clock at that local time.\n");
 }
 
 bool NumberArg(const char* text, long low, long high, int* out) {
@@ -70,8 +76,8 @@ int main(int argc, char** argv) {
     int value = -1;
   };
   Override port{"--port"}, tlsPort{"--tls-port"}, nsPort{"--ns-port"}, controlPort{"--control-port"},
-      tickMs{"--tick-ms"};
-  std::string host, tradingDay;
+      tickMs{"--tick-ms"}, loadContracts{"--load-contracts"}, loadRate{"--load-rate"};
+  std::string host, tradingDay, instruments, serverConfig, sessions, startTime;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -89,6 +95,12 @@ int main(int argc, char** argv) {
     else if (a == "--host") host = v;
     else if (a == "--trading-day") tradingDay = v;
     else if (a == "--tick-ms") ok = NumberArg(v, 10, 24 * 3600 * 1000, &tickMs.value);
+    else if (a == "--instruments") instruments = v;
+    else if (a == "--server-config") serverConfig = v;
+    else if (a == "--sessions") ok = (sessions = v) == "clock" || sessions == "exchange";
+    else if (a == "--start-time") startTime = v;
+    else if (a == "--load-contracts") ok = NumberArg(v, 0, simfront::kMaxLoadContracts, &loadContracts.value);
+    else if (a == "--load-rate") ok = NumberArg(v, 0, simfront::kMaxLoadRate, &loadRate.value);
     else {
       ok = false;
       for (Override* o : {&port, &tlsPort, &nsPort, &controlPort}) {
@@ -115,11 +127,41 @@ int main(int argc, char** argv) {
   if (nsPort.value >= 0) settings.nameServerPort = nsPort.value;
   if (controlPort.value >= 0) settings.controlPort = controlPort.value;
   if (tickMs.value >= 0) settings.tickMs = tickMs.value;
+  if (loadContracts.value >= 0) settings.loadContracts = loadContracts.value;
+  if (loadRate.value >= 0) settings.loadRate = loadRate.value;
+  if (!sessions.empty())
+    settings.sessions = sessions == "exchange" ? simfront::SessionMode::Exchange : simfront::SessionMode::Clock;
+  if (!instruments.empty()) settings.instrumentsFile = instruments;
+  if (!serverConfig.empty()) settings.serverConfig = serverConfig;
   if (settings.instrumentsFile.empty()) settings.instrumentsFile = folder + "/config/simfront/instruments.csv";
-  simfront::InstrumentCatalog catalog;
-  if (!simfront::LoadInstruments(settings.instrumentsFile, &catalog, &error)) {
-    std::fprintf(stderr, "simfront: %s\n", error.c_str());
-    return 1;
+  if (settings.serverConfig.empty()) settings.serverConfig = folder + "/server/config";
+  simfront::SimClock clock;
+  if (!startTime.empty() && !clock.StartAt(startTime)) {
+    std::fprintf(stderr, "simfront: bad --start-time %s (YYYYMMDDhhmmss)\n", startTime.c_str());
+    return 2;
+  }
+  if (!settings.tradingDay.empty() && !simfront::calendar::Valid(std::atoi(settings.tradingDay.c_str()))) {
+    std::fprintf(stderr, "simfront: bad trading day %s\n", settings.tradingDay.c_str());
+    return 2;
+  }
+  // Either a product file (contracts generated for each trading day) or a
+  // fixed contract list (tests).
+  simfront::Listing listing;
+  if (simfront::IsProductFile(settings.instrumentsFile)) {
+    auto products = std::make_shared<simfront::ProductFile>();
+    if (!simfront::LoadProductFile(settings.instrumentsFile, products.get(), &error)) {
+      std::fprintf(stderr, "simfront: %s\n", error.c_str());
+      return 1;
+    }
+    uint64_t seed = settings.seed;
+    listing = [products, seed](int day) { return simfront::GenerateContracts(*products, day, seed); };
+  } else {
+    auto fixed = std::make_shared<simfront::InstrumentCatalog>();
+    if (!simfront::LoadInstruments(settings.instrumentsFile, fixed.get(), &error)) {
+      std::fprintf(stderr, "simfront: %s\n", error.c_str());
+      return 1;
+    }
+    listing = [fixed](int) { return *fixed; };
   }
   if (!MakeFolders(dataDir)) {
     std::fprintf(stderr, "simfront: cannot make the data folder %s\n", dataDir.c_str());
@@ -142,9 +184,23 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  simfront::Exchange exchange(settings, catalog, dataDir);
+  simfront::Exchange exchange(settings, listing, clock, dataDir);
+  const std::string vendorFolder = settings.serverConfig;
+  exchange.SetDayHook([vendorFolder](int day, const simfront::InstrumentCatalog& listed) {
+    std::string e;
+    if (!simfront::WriteBaseDataFiles(vendorFolder, listed, &e))
+      simfront::Log("data files of trading day " + std::to_string(day) + ": " + e);
+  });
   if (!exchange.Start(&error)) {
     std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    return 1;
+  }
+  // The quote source's data files are in place before simfront reports ready.
+  std::shared_ptr<const simfront::InstrumentCatalog> listed = exchange.Listed();
+  if (!simfront::WriteBaseDataFiles(vendorFolder, *listed, &error) ||
+      !simfront::WriteContractSeed(vendorFolder, *listed, &error)) {
+    std::fprintf(stderr, "simfront: %s\n", error.c_str());
+    exchange.Stop();
     return 1;
   }
   simfront::FrontServer server(exchange, settings);
@@ -157,8 +213,10 @@ int main(int argc, char** argv) {
   std::printf("simfront ports front=%d front6=%d tls=%d nameserver=%d control=%d cert=%s\n", ports.front,
               ports.front6, ports.tls, ports.nameServer, ports.control, certFile.c_str());
   std::fflush(stdout);
-  simfront::Log("ready: " + std::to_string(catalog.instruments.size()) + " instruments, " +
-                std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay());
+  simfront::Log("ready: " + std::to_string(listed->instruments.size()) + " instruments, " +
+                std::to_string(settings.accounts.size()) + " accounts, trading day " + exchange.tradingDay() +
+                ", sessions " + (settings.sessions == simfront::SessionMode::Clock ? "clock" : "exchange") +
+                ", data files in " + vendorFolder);
   int sig = 0;
   sigwait(&signals, &sig);
   simfront::Log("stopping on signal " + std::to_string(sig));

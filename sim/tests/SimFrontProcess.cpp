@@ -64,9 +64,15 @@ bool SimFrontProcess::Start(std::string* error) {
     return false;
   }
   std::string program = std::string(KORVANE_DIST) + "/simfront";
-  std::vector<std::string> args = {program,  "--data",         dataDir_, "--port",     "0",         "--tls-port",
-                                   "0",      "--ns-port",      "0",      "--control-port", "0",     "--tick-ms",
-                                   "50",     "--trading-day",  "20230601"};
+  // The fixed contract list on a pinned trading day, unless a test says
+  // otherwise (later arguments win); data files go below the data folder.
+  std::vector<std::string> args = {program,       "--data",       dataDir_,
+                                   "--port",      "0",            "--tls-port",
+                                   "0",           "--ns-port",    "0",
+                                   "--control-port", "0",         "--tick-ms",
+                                   "50",          "--trading-day", "20230601",
+                                   "--instruments", std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv",
+                                   "--server-config", serverConfig()};
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

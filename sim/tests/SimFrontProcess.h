@@ -18,7 +18,11 @@ struct Ports {
 
 class SimFrontProcess {
  public:
-  // dataDir empty: a fresh temporary folder (removed at the end).
+  // dataDir empty: a fresh temporary folder (removed at the end). By
+  // default simfront runs on the fixed contract list
+  // (config/simfront/instruments-fixed.csv) with trading day 20230601;
+  // extraArgs come last and override ("--trading-day" "" lets the day
+  // follow the clock, "--instruments" <file> lists another file).
   explicit SimFrontProcess(std::string dataDir = "", std::vector<std::string> extraArgs = {});
   ~SimFrontProcess();
   bool Start(std::string* error);
@@ -26,10 +30,13 @@ class SimFrontProcess {
   bool Stop();
   const Ports& ports() const { return ports_; }
   const std::string& dataDir() const { return dataDir_; }
+  // Where this simfront writes the quote source's data files.
+  std::string serverConfig() const { return dataDir_ + "/server-config"; }
   std::string FrontAddress() const { return "tcp://127.0.0.1:" + std::to_string(ports_.front); }
   // One control command; answers the answer line.
   std::string Control(const std::string& command);
   void KeepDataDir() { ownDir_ = false; }
+  int pid() const { return pid_; }
 
  private:
   std::string dataDir_;

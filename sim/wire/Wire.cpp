@@ -130,7 +130,7 @@ Connection::~Connection() {
 }
 
 bool Connection::Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const void* record,
-                      uint32_t recordSize) {
+                      uint32_t recordSize, bool wake) {
   if (closed_.load()) return false;
   std::vector<uint8_t> frame = EncodeFrame(msg, requestId, isLast, rsp, record, recordSize);
   {
@@ -142,7 +142,7 @@ bool Connection::Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcR
       queue_.push_back(std::move(frame));
     }
   }
-  Wake();
+  if (wake || closed_.load()) Wake();
   return !closed_.load();
 }
 

@@ -132,8 +132,10 @@ class Connection {
   // Queues a frame; false when the connection is closed or its queue is over
   // its bound (the connection is then closed: a stopped peer never holds
   // the sender up).
+  // With wake false the writer is not woken: call Flush() after a batch.
   bool Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const void* record,
-            uint32_t recordSize);
+            uint32_t recordSize, bool wake = true);
+  void Flush() { Wake(); }
   template <class T>
   bool SendRecord(Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const T* record) {
     return Send(msg, requestId, isLast, rsp, record, record ? sizeof(T) : 0);

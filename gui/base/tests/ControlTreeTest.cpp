@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Internals.h"
+#include "LiveRegistry.h"
 #include "TestForms.h"
 
 using vorntest::PaintCtrl;
@@ -172,6 +173,61 @@ TEST_F(ControlTree, TimerWithoutFormOrTimer) {
   EXPECT_EQ(c->IsTimerKilled(), 0);
   EXPECT_EQ(c->SetTimer(0), 1);
   EXPECT_EQ(c->IsTimerKilled(), 1);
+}
+
+// A control detached while its timer runs stops it with SetTimer(0), though
+// the call reports 0 without an owner form; the tick no longer comes.
+TEST_F(ControlTree, StoppingTheTimerOfADetachedControlKillsIt) {
+  auto* c = new PaintCtrl();
+  form->AddInline(c);
+  form->Show();
+  ASSERT_EQ(c->SetTimer(20), 1);
+  ASSERT_TRUE(vorntest::RunUntil([](void* p) { return static_cast<PaintCtrl*>(p)->timers > 0; }, c));
+  form->DelInline(c);
+  EXPECT_EQ(c->SetTimer(0), 0);
+  EXPECT_EQ(c->IsTimerKilled(), 1);
+  // The window's timer is gone: attached again, the control hears no tick.
+  form->AddInline(c);
+  const int before = c->timers;
+  auto* probe = new PaintCtrl();  // a second timer paces the wait
+  form->AddInline(probe);
+  ASSERT_EQ(probe->SetTimer(20), 1);
+  ASSERT_TRUE(vorntest::RunUntil([](void* p) { return static_cast<PaintCtrl*>(p)->timers >= 5; }, probe));
+  EXPECT_EQ(c->timers, before);
+  probe->SetTimer(0);
+}
+
+// Destroying a form whose controls leave its subscriber set in their
+// destructors (a subscribed control, a control that clears its children)
+// reads only live state; AddressSanitizer reports the use after free this
+// guards against.
+TEST(FormTeardown, ControlsLeaveTheSubscriberSetBeforeItGoes) {
+  vorntest::Prepare();
+  auto* f = new VLForm(nullptr);
+  f->SetSize(200, 100);
+  auto* subscriber = new PaintCtrl();
+  f->AddInline(subscriber);
+  ASSERT_TRUE(f->RegEvent(subscriber));
+  struct Clearing : VLCtrl {
+    ~Clearing() override {
+      VLCtrl* kid = nullptr;
+      while (GetChildCtrls(&kid, 1) == 1) {
+        DelChild(kid);
+        delete kid;
+      }
+    }
+  };
+  auto* parent = new Clearing();
+  f->AddInline(parent);
+  parent->AddChild(new PaintCtrl());
+  auto* other = new PaintCtrl();
+  f->AddPopup(other);
+  ASSERT_TRUE(f->RegEvent(other));
+  delete f;
+  vorntest::RunUntilIdle();
+  EXPECT_FALSE(vorn::IsCtrlAlive(subscriber));
+  EXPECT_FALSE(vorn::IsCtrlAlive(parent));
+  EXPECT_FALSE(vorn::IsCtrlAlive(other));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "Internals.h"
 #include "TestForms.h"
@@ -290,6 +291,146 @@ TEST_F(FormInput, TimerOfADestroyedControlStops) {
   // Whatever is made at the same address next gets no stray ticks.
   vorntest::RunUntil([](void*) { return false; }, nullptr, 60);
   EXPECT_EQ(b->timers, 0);
+}
+
+// The key-down and mouse-down hooks see the message before the form: they
+// may change it, or consume it (non-zero).
+namespace hooks {
+int keys = 0, downs = 0;
+bool consume = false;
+int moveToX = -1;  // client pixels the mouse hook moves a press to
+char KeyHook(platform::window::Message& m) {
+  ++keys;
+  if (m.wParam == 'A') m.wParam = 'B';
+  return consume ? 1 : 0;
+}
+char MouseHook(platform::window::Message& m) {
+  ++downs;
+  if (moveToX >= 0) m.pt.x = moveToX;
+  return consume ? 1 : 0;
+}
+}  // namespace hooks
+
+TEST_F(FormInput, KeyDownAndMouseDownHooksSeeMessagesFirst) {
+  PaintCtrl* left = Add(form->GetInline(), "left", 0, 0, 100, 100);
+  PaintCtrl* right = Add(form->GetInline(), "right", 100, 0, 100, 100);
+  left->SetFocus();
+  vorntest::RunUntilIdle();
+  hooks::keys = hooks::downs = 0;
+  hooks::consume = false;
+  SetKeyDownHook(&hooks::KeyHook);
+  SetMouseDownHook(&hooks::MouseHook);
+  vorntest::KeyDown(form, 'A');
+  vorntest::KeyUp(form, 'A');
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(hooks::keys, 1);
+  EXPECT_EQ(left->keys, 1);
+  EXPECT_EQ(left->lastKey, uint64_t('B')) << "the hook changed the key";
+
+  hooks::moveToX = int(150 * vorn::ScaleX());
+  vorntest::MouseDown(form, 10, 10);
+  vorntest::MouseUp(form, 10, 10);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(hooks::downs, 1);
+  EXPECT_EQ(left->downs, 0);
+  EXPECT_EQ(right->downs, 1) << "the press goes where the hook moved it";
+  hooks::moveToX = -1;
+
+  hooks::consume = true;
+  vorntest::KeyDown(form, 'C');
+  vorntest::MouseDown(form, 10, 10);
+  vorntest::MouseUp(form, 10, 10);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(hooks::keys, 2);
+  EXPECT_EQ(hooks::downs, 2);
+  EXPECT_EQ(left->keys, 1) << "consumed by the hook";
+  EXPECT_EQ(left->downs, 0);
+
+  SetKeyDownHook(nullptr);
+  SetMouseDownHook(nullptr);
+  vorntest::KeyDown(form, 'C');
+  vorntest::MouseDown(form, 10, 10);
+  vorntest::MouseUp(form, 10, 10);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(hooks::keys, 2);
+  EXPECT_EQ(left->keys, 2);
+  EXPECT_EQ(left->downs, 1);
+}
+
+// Maximising fills the work area of the form's monitor and tells OnSize;
+// restoring gives the size back.
+class SizedForm : public VLForm {
+ public:
+  SizedForm() : VLForm(nullptr) {}
+  std::vector<std::pair<unsigned, unsigned>> sizes;
+
+ protected:
+  void OnSize(unsigned int w, unsigned int h) override { sizes.push_back({w, h}); }
+};
+
+TEST_F(FormInput, ShowMaxFillsTheWorkAreaAndShowRestoreGivesTheSizeBack) {
+  auto* f = new SizedForm();
+  f->SetSize(300, 200);
+  f->SetPos(50, 40);
+  f->Show();
+  vorntest::RunUntilIdle();
+  f->sizes.clear();
+  f->ShowMax();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(f->IsMax(), 1);
+  auto monitors = platform::window::GetMonitors();
+  ASSERT_FALSE(monitors.empty());
+  const RECT work = monitors[0].work;
+  unsigned w = 0, h = 0;
+  f->GetSize(w, h);
+  EXPECT_EQ(w, unsigned((work.right - work.left) / vorn::ScaleX()));
+  EXPECT_EQ(h, unsigned((work.bottom - work.top) / vorn::ScaleY()));
+  ASSERT_FALSE(f->sizes.empty());
+  EXPECT_EQ(f->sizes.back(), std::make_pair(w, h));
+  f->ShowRestore();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(f->IsMax(), 0);
+  f->GetSize(w, h);
+  EXPECT_EQ(w, 300u);
+  EXPECT_EQ(h, 200u);
+  EXPECT_EQ(f->sizes.back(), std::make_pair(300u, 200u));
+  int x = 0, y = 0;
+  f->GetPos(x, y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 40);
+  delete f;
+}
+
+// ShowTop: without flags 1 and 2 the form becomes a pop-up that leaves the
+// keyboard focus where it is; flag 1 or 2 activates it as a tool window,
+// or as a top level with its task-bar button under flag 4.
+TEST_F(FormInput, ShowTopFlagsChooseTheKindAndActivation) {
+  namespace pw = platform::window;
+  struct Case {
+    char flags;
+    pw::WindowKind kind;
+    bool takesFocus;
+  } cases[] = {
+      {0, pw::WindowKind::Popup, false},    {4, pw::WindowKind::Popup, false},
+      {1, pw::WindowKind::Tool, true},      {2, pw::WindowKind::Tool, true},
+      {1 | 4, pw::WindowKind::TopLevel, true},
+  };
+  for (const Case& c : cases) {
+    form->Show();
+    vorntest::RunUntilIdle();
+    ASSERT_TRUE(form->GetHwnd()->HasFocus());
+    auto* top = new VLForm(form);
+    top->SetSize(40, 30);
+    top->ShowTop(c.flags, form);
+    vorntest::RunUntilIdle();
+    EXPECT_EQ(top->IsShow(), 1) << int(c.flags);
+    EXPECT_TRUE(top->GetHwnd()->IsVisible()) << int(c.flags);
+    EXPECT_EQ(top->GetHwnd()->GetKind(), c.kind) << int(c.flags);
+    EXPECT_EQ(top->GetHwnd()->HasFocus(), c.takesFocus) << int(c.flags);
+    EXPECT_EQ(form->GetHwnd()->HasFocus(), !c.takesFocus) << int(c.flags);
+    delete top;
+    vorntest::RunUntilIdle();
+  }
 }
 
 }  // namespace

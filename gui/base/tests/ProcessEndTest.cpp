@@ -51,6 +51,11 @@ TEST(ProcessEnd, ClosingOneOfTwoFormsKeepsTheProcess) {
   EXPECT_EQ(run.exitCode, 7);
 }
 
+TEST(ProcessEnd, QuitLoopExEndsEveryLevelAndLaterOnes) {
+  ProbeRun run = RunProbe("quitloopex", {{"SDL_VIDEODRIVER", "offscreen"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 struct DpiCase {
   const char* dpi;
   const char* pri;

@@ -139,6 +139,27 @@ TEST_F(Rendering, MarkedRedrawIntoACallersTarget) {
   EXPECT_EQ(vorn::Internals::PendingRoot(form), nullptr);
 }
 
+// RedrawFull marks the whole inline layer for the caller's next marked
+// redraw: every control is drawn into the caller's target then, and only
+// then (it paints nothing by itself).
+TEST_F(Rendering, RedrawFullMarksEveryControlForTheCallersTarget) {
+  vorntest::RunUntilIdle();
+  a->draws = b->draws = 0;
+  form->RedrawFull();
+  EXPECT_EQ(vorn::Internals::PendingRoot(form), form->GetInline());
+  EXPECT_EQ(a->draws + b->draws, 0);
+  auto target = platform::gfx::RenderTarget::CreateImageTarget(100, 60);
+  target->BeginDraw();
+  target->Clear(kWhite);
+  form->DoDrawRect(target.get(), {0, 0, 100, 60});
+  target->EndDraw();
+  EXPECT_EQ(a->draws, 1);
+  EXPECT_EQ(b->draws, 1);
+  EXPECT_TRUE(vorntest::ColorNear(target->ReadPixel(35, 20), kBlue)) << Describe(target->ReadPixel(35, 20));
+  EXPECT_TRUE(vorntest::ColorNear(target->ReadPixel(15, 35), kRed)) << Describe(target->ReadPixel(15, 35));
+  EXPECT_EQ(vorn::Internals::PendingRoot(form), nullptr);
+}
+
 TEST_F(Rendering, PendingRootWidensToTheCommonAncestor) {
   auto* c = new PaintCtrl();
   c->SetSize(5, 5);

@@ -85,12 +85,30 @@ TEST_F(UiQueueTest, IdsBelow1024AreRefused) {
   delete form;
 }
 
+// Counts user messages reaching any form of this kind, also one deleted.
+int g_countedMessages = 0;
+class CountingForm : public VLForm {
+ public:
+  CountingForm() : VLForm(nullptr) {}
+
+ protected:
+  void OnUserMsg(unsigned int, uint64_t, uint64_t) override { ++g_countedMessages; }
+};
+
 TEST_F(UiQueueTest, MessagesForADestroyedFormAreDropped) {
-  auto* form = new RecordingForm();
-  form->PostUserMsg(3000, 1, 0);
-  delete form;
-  vorntest::RunUntilIdle();  // would crash under ASan if delivered
-  SUCCEED();
+  g_countedMessages = 0;
+  auto* doomed = new CountingForm();
+  const size_t before = vorn::UiQueue::Instance().Count();
+  ASSERT_EQ(doomed->PostUserMsg(3000, 1, 0), 1);
+  ASSERT_EQ(vorn::UiQueue::Instance().Count(), before + 1);
+  delete doomed;
+  // A form made now may take the freed address: the old entry is still not
+  // its message.
+  auto* next = new CountingForm();
+  ASSERT_EQ(next->PostUserMsg(3000, 2, 0), 1);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(g_countedMessages, 1) << "only the live form's message is delivered";
+  delete next;
 }
 
 TEST_F(UiQueueTest, RedrawsMergePerFormAndControl) {
@@ -160,10 +178,21 @@ TEST_F(UiQueueTest, OffThreadRedrawOfADestroyedControlIsDropped) {
   auto* c = new PaintCtrl();
   c->SetSize(10, 10);
   form->AddInline(c);
+  vorntest::RunUntilIdle();
+  const size_t before = vorn::UiQueue::Instance().Count();
   std::thread([c] { c->RedrawLater(); }).join();
+  ASSERT_EQ(vorn::UiQueue::Instance().Count(), before + 1);
   form->DelInline(c);
   delete c;
+  // Another control on the form at whatever address: only its own redraws
+  // may reach it.
+  auto* other = new PaintCtrl();
+  other->SetSize(10, 10);
+  form->AddInline(other);
+  other->draws = 0;
   vorntest::RunUntilIdle();
+  EXPECT_EQ(other->draws, 0) << "the destroyed control's redraw reached another control";
+  EXPECT_EQ(vorn::UiQueue::Instance().Count(), before);
   delete form;
 }
 

@@ -3,6 +3,7 @@
 // request going through the box's close path, and the combo box's list.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,37 @@ TEST_F(ComboBoxTest, ReadOnlyClicksToggleAndARowIsChosen) {
   EXPECT_FALSE(combo->IsDown());
   EXPECT_EQ(TextOf(combo), L"IH2406");
   EXPECT_TRUE(combo->IsFocus());
+}
+
+// The pop-up shows without taking the keyboard: on a real desktop, a list
+// window that took the focus made the box lose it, and the box's 50 ms focus
+// watch closed the list at once.
+TEST_F(ComboBoxTest, EditableComboKeepsItsListOpenAndTheCaretInTheBox) {
+  combo->ShowDown();
+  ASSERT_TRUE(combo->IsDown());
+  // Let the desktop map the list window and the focus watch run a few times.
+  struct Wait {
+    int64_t until;
+  } wait{0};
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  wait.until = int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + 300;
+  vorntest::RunUntil(
+      [](void* arg) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 >= static_cast<Wait*>(arg)->until;
+      },
+      &wait);
+  EXPECT_TRUE(combo->IsDown());
+  EXPECT_TRUE(combo->GetDownForm()->IsShow());
+  EXPECT_EQ(combo->GetDownForm()->GetHwnd()->GetKind(), window::WindowKind::Popup);
+  EXPECT_TRUE(form->GetHwnd()->HasFocus());
+  EXPECT_EQ(form->GetFocusCtrl(), combo);
+  vorntest::TypeText(form, L"IF");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(TextOf(combo), L"IF");
+  EXPECT_TRUE(combo->IsDown());
 }
 
 TEST_F(ComboBoxTest, UpAndDownInTheBoxStepThroughTheRows) {

@@ -4,6 +4,9 @@
 // visible cells are asked for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,7 +163,13 @@ TEST_F(GridDrawTest, SortMarkTwoDrawsAChevron) {
   info.sortMark = 2;
   grid->SetColumnInfo(0, nullptr, info);
   Paint();
-  EXPECT_GT(Ink(54, 12, 70, 19, kHead), 0);
+  // Wide enough to read: ink across at least 10 of the box's 16 columns.
+  int inkColumns = 0;
+  for (int x = 54; x < 70; ++x) inkColumns += Ink(x, 12, x + 1, 19, kHead) > 0;
+  EXPECT_GE(inkColumns, 10);
+  EXPECT_GE(Ink(54, 12, 70, 19, kHead), 25);
+  if (const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR"))
+    vorntest::BackBuffer(form)->SavePng(std::string(dir) + "/grid-sort-mark.png");
 }
 
 TEST_F(GridDrawTest, HiddenFixedColumnKeepsHeaderAndBodyAligned) {
@@ -208,3 +217,117 @@ TEST_F(GridDrawTest, EmptyCellsWithoutAnOwner) {
   Paint();
   EXPECT_EQ(Ink(14, 38, 90, 58, kBack), 0);
 }
+
+// The body kept from paint to paint (only cells whose content changed are
+// drawn again) must look exactly like a paint from scratch after each kind
+// of change: a text, a colour, a check mark, the selection and with it the
+// menu chevron, a scroll under a fixed column, and a move to another spot
+// of the target.
+namespace {
+
+class Table : public VCCallback {
+ public:
+  std::map<std::pair<unsigned, unsigned>, std::wstring> texts;
+  std::map<std::pair<unsigned, unsigned>, D3DCOLORVALUE> colors;
+  std::map<std::pair<unsigned, unsigned>, char> checks;
+  void GetCell(void*, unsigned row, unsigned col, int, VC_GRID_CELL_DATA& d) {
+    auto key = std::make_pair(row, col);
+    auto t = texts.find(key);
+    if (t != texts.end()) {
+      d.text = t->second.c_str();
+      d.textLen = static_cast<uint32_t>(t->second.size());
+    }
+    auto c = colors.find(key);
+    if (c != colors.end()) d.textColor = c->second;
+    auto k = checks.find(key);
+    if (k != checks.end()) d.checked = k->second;
+  }
+};
+
+std::unique_ptr<VCGridCtrl> MakeGrid(Table& table) {
+  auto grid = std::make_unique<VCGridCtrl>();
+  grid->SetSize(260, 170);
+  for (unsigned c = 0; c < 6; ++c) {
+    VC_COLUMN_INFO info = Info(int(c), 60, c % 3, 1);
+    info.type = c == 2 ? 1 : c == 3 ? 2 : 0;
+    grid->InsertColumn(c, (L"C" + std::to_wstring(c)).c_str(), info);
+  }
+  grid->SetFixColCount(1);
+  grid->SetRowCount(40);
+  grid->SetLineColor(kLine);
+  grid->SetSelBackColor(kSel);
+  grid->SetOnGetCellData(&table, static_cast<VCOnGetCellData>(&Table::GetCell));
+  return grid;
+}
+
+struct Placed {
+  unsigned vPos = 0, hPos = 0;
+  std::vector<std::pair<int, int>> selections{{0, 1}};  // every SelectCell so far
+  float dx = 0, dy = 0;  // where the grid is drawn on the target
+};
+
+// Selections from `from` on are made before painting.
+void PaintAt(VCGridCtrl* grid, platform::gfx::RenderTarget* target, const Placed& p, size_t from = 0) {
+  grid->SetScrollPos(1, p.vPos, 0);
+  grid->SetScrollPos(0, p.hPos, 0);
+  for (size_t i = from; i < p.selections.size(); ++i) grid->SelectCell(p.selections[i].first, p.selections[i].second);
+  target->BeginDraw();
+  target->Clear({1, 1, 1, 1});
+  D2D_MATRIX_3X2_F move{};
+  move._11 = move._22 = 1;
+  move._31 = p.dx;
+  move._32 = p.dy;
+  target->SetTransform(move);
+  grid->DoMsgDraw(target);
+  target->EndDraw();
+}
+
+TEST(GridKeptBody, EveryChangeLooksLikeAPaintFromScratch) {
+  vorntest::Prepare();
+  Table table;
+  for (unsigned r = 0; r < 40; ++r)
+    for (unsigned c = 0; c < 6; ++c) table.texts[{r, c}] = std::to_wstring(3800 + r * 10 + c);
+  auto kept = MakeGrid(table);
+  auto target = platform::gfx::RenderTarget::CreateImageTarget(300, 220);
+  Placed at;
+  PaintAt(kept.get(), target.get(), at);
+
+  struct Step {
+    const char* what;
+    void (*change)(Table&, Placed&);
+  } steps[] = {
+      {"text", [](Table& t, Placed&) { t.texts[{2, 4}] = L"9999.5"; }},
+      {"colour", [](Table& t, Placed&) { t.colors[{3, 1}] = {0.9f, 0.2f, 0.2f, 1}; }},
+      {"check", [](Table& t, Placed&) { t.checks[{1, 2}] = 1; }},
+      {"selection and chevron", [](Table&, Placed& p) { p.selections.push_back({4, 1}); }},
+      {"text cleared", [](Table& t, Placed&) { t.texts.erase({4, 5}); }},
+      {"scroll under the fixed column", [](Table&, Placed& p) { p.hPos = 37; }},
+      {"text under the fixed column", [](Table& t, Placed&) { t.texts[{1, 1}] = L"1234567.25"; }},
+      {"scroll down", [](Table&, Placed& p) { p.vPos = 48; }},
+      {"moved on the target", [](Table&, Placed& p) {
+         p.dx = 13;
+         p.dy = 7;
+       }},
+      {"text after the move", [](Table& t, Placed&) { t.texts[{5, 3}] = L"x"; }},
+  };
+  for (const Step& step : steps) {
+    const size_t made = at.selections.size();
+    step.change(table, at);
+    PaintAt(kept.get(), target.get(), at, made);
+    auto fresh = MakeGrid(table);
+    auto expected = platform::gfx::RenderTarget::CreateImageTarget(300, 220);
+    PaintAt(fresh.get(), expected.get(), at);
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (target->ReadPixel(x, y) != expected->ReadPixel(x, y) && differing++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+    EXPECT_EQ(differing, 0) << step.what << ": first at " << firstX << "," << firstY << " "
+                            << Describe(target->ReadPixel(firstX, firstY)) << " vs "
+                            << Describe(expected->ReadPixel(firstX, firstY));
+  }
+}
+
+}  // namespace

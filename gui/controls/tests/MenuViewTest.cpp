@@ -4,6 +4,7 @@
 // the drawn rows.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,30 @@ class MenuViewTest : public ::testing::Test {
   VCMenu* sub = nullptr;
   Commands topCmds, subCmds;
 };
+
+// A menu shown right after a form first appears stays open: the desktop's
+// late notice that the form got the focus must not take it from the menu.
+TEST_F(MenuViewTest, MenuShownRightAfterItsFormAppearsStaysOpen) {
+  auto* owner = new VLForm(nullptr);
+  owner->SetSize(200, 150);
+  owner->SetPos(300, 300);
+  owner->Show();
+  menu->Show(320, 320);  // before the loop has run
+  struct Wait {
+    int64_t until;
+    static int64_t Now() {
+      timespec ts;
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+  } wait{Wait::Now() + 300};
+  vorntest::RunUntil([](void* a) { return Wait::Now() >= static_cast<Wait*>(a)->until; }, &wait);
+  ASSERT_NE(menu->GetView(), nullptr) << "the menu closed itself";
+  EXPECT_TRUE(FormOf(menu)->IsShow());
+  EXPECT_TRUE(FormOf(menu)->GetHwnd()->HasFocus());
+  menu->Hide();
+  delete owner;
+}
 
 TEST_F(MenuViewTest, LayoutHeightWidthAndPosition) {
   VCMenu small(nullptr, VC_MENUTEMP_0);

@@ -323,6 +323,51 @@ int Trade::Dispatch(const std::string& user, const std::string& sign, void* reco
   return result == 0 ? 0 : kHubRefused;
 }
 
+namespace {
+std::uint32_t FileSize32(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint32_t>(st.st_size) : 0;
+}
+
+// Copies a file whole or not at all (temporary file and rename).
+bool CopyFileWhole(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  const std::string temp = to + ".tmp";
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buffer[65536];
+  while (ok) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    if (n == 0) break;
+    ok = std::fwrite(buffer, 1, n, out) == n;
+  }
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  if (out != nullptr) ok = std::fclose(out) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+}  // namespace
+
+void Trade::CopySmLibrary(const std::string& siteText, const std::string& adapter) {
+  if (siteText.find("sm") == std::string::npos) return;
+  int choice;
+  if (adapter == "CtpV6Gateway") choice = 0;
+  else if (adapter == "KingstarGateway") choice = 1;
+  else return;
+  {
+    std::lock_guard<std::mutex> lock(hubLock_);
+    if (smMark_ == choice) return;
+    smMark_ = choice;
+  }
+  const std::string folder = Services().programFolder;
+  const std::string source = folder + "/plugins/" + adapter + "/smk_sdk.so", target = folder + "/smk_sdk.so";
+  if (FileSize32(source) != FileSize32(target) && !CopyFileWhole(source, target))
+    LogError("the SM library of %s could not be put in place", adapter.c_str());
+}
+
 int Trade::CheckOpenRules(const TLogin& login) {
   TDataContainer logins;
   data_->GetLogins(&logins, "");
@@ -421,6 +466,7 @@ int Trade::OpenSite(const TSiteInfo& site, const char* userNo, const char* passw
           site.UserType, std::string(Text(login.BrokerNo)).c_str(), login.SiteAuth[0] != '\0' ? "set" : "empty",
           login.ServerType, std::string(Text(login.CompanyNo)).c_str(), std::string(Text(login.SiteAddrNo)).c_str());
 
+  CopySmLibrary(std::string(Text(login.SiteText2)), api);
   int result = CheckOpenRules(login);
   if (result == 0) result = OpenLogin(login, std::string(Text(login.Sign)));
   WipeField(login.Password, sizeof login.Password);

@@ -141,6 +141,9 @@ class Trade final : public stubs::ITradeApiStub {
   IRawTradeApi* FindAdapter(const std::string& user, const std::string& sign, const TLogin* login, int type);
   int Dispatch(const std::string& user, const std::string& sign, void* record, int type, std::uint32_t extra);
   int CheckOpenRules(const TLogin& login);
+  // Puts the SM-crypto library of CtpV6Gateway or KingstarGateway beside the
+  // program when the site text asks for "sm" and the choice changed.
+  void CopySmLibrary(const std::string& siteText, const std::string& adapter);
   // The user a request of (user, sign) goes to.
   std::string SessionUser(const char* userNo, const char* sign);
 

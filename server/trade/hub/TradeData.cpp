@@ -340,6 +340,13 @@ const TExt1Record* TradeData::GetExt1Record(std::uint32_t id) {
   return it == ext1_.end() ? nullptr : it->second.get();
 }
 
+void TradeData::GetExt1Children(IDataContainer* out, std::uint32_t id) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  if (auto it = ext1Children_.find(id); it != ext1Children_.end())
+    for (auto& [orderId, order] : it->second) out->Add(order);
+}
+
 std::uint32_t TradeData::NextExt1Id() {
   Hold hold(*this);
   do ++ext1Counter_;
@@ -803,7 +810,34 @@ void TradeData::Handle(Output& out) {
       auto& slot = ext1_[id];
       if (slot) *slot = *r;
       else slot = std::move(r);
+      if (slot->KeyText[0] != '\0')
+        ext1Index_[Key(Text(slot->KeyText), FieldText(slot->Insert.Text0, 21))] = slot.get();
       e.Record = slot.get();
+      break;
+    }
+    case 87: {
+      // Parent key text^Sign, a 16-bit count at 42, then the children's
+      // order numbers (21 characters each) from 44: at most 34 fit.
+      if (e.Record == nullptr || e.Size < kExt1ChildListSize) break;
+      const char* r = static_cast<const char*>(e.Record);
+      auto parent = ext1Index_.find(Key(FieldText(r, 21), FieldText(r + 21, 21)));
+      if (parent == ext1Index_.end()) break;
+      std::uint16_t count;
+      std::memcpy(&count, r + 42, 2);
+      count = std::min<std::uint16_t>(count, 34);
+      const std::string sign(FieldText(r + 21, 21));
+      const std::uint32_t parentId = parent->second->Insert.RecordId;
+      auto& children = ext1Children_[parentId];
+      for (std::uint16_t i = 0; i < count; ++i) {
+        const std::string_view orderNo = FieldText(r + 44 + 21 * i, 21);
+        if (orderNo.empty()) continue;
+        if (auto o = orderIndex_.find(Key(orderNo, sign)); o != orderIndex_.end())
+          children[static_cast<std::uint32_t>(o->second->OrderId)] = o->second;
+        else
+          ext1Unmatched_[Key(orderNo, sign)] = parent->second;
+      }
+      e.Record = parent->second;
+      out.notify = true;
       break;
     }
     case 92: {
@@ -1013,6 +1047,15 @@ void TradeData::OnOrderEvent(Output& out) {
       std::strchr("4569A", stored->OrderState) != nullptr && stored->OrderState != '\0')
     CountOrderAction(*stored, stored->OrderState == '9' || stored->OrderState == 'A');
   if (stored->Commodity == nullptr) stored->Commodity = GetCommodity(stored);
+  if (stored->OrderNo[0] != '\0') {
+    if (auto child = ext1Unmatched_.find(Key(Text(stored->OrderNo), Text(stored->Insert.Sign)));
+        child != ext1Unmatched_.end()) {
+      const std::uint32_t parentId = child->second->Insert.RecordId;
+      ext1Children_[parentId][static_cast<std::uint32_t>(stored->OrderId)] = stored;
+      out.Add(87, child->second);
+      ext1Unmatched_.erase(child);
+    }
+  }
   e.Record = stored;
   out.notify = true;
   {

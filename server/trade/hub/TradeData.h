@@ -74,6 +74,7 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   bool CommoditiesReady() override;
   bool IsOrderShowCapped() override { return orderShowCount_ != 0; }
   const TExt1Record* GetExt1Record(std::uint32_t id) override;
+  void GetExt1Children(IDataContainer* out, std::uint32_t id) override;
   std::uint32_t NextExt1Id() override;
   const TExt2Record* GetExt2Record(std::uint32_t id) override;
   std::uint32_t NextExt2Id() override;
@@ -153,6 +154,9 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, TOrder*> orderIndex_;
   std::set<const TOrder*> orderSet_;
   std::map<std::uint32_t, std::unique_ptr<TExt1Record>> ext1_;
+  std::map<std::string, TExt1Record*> ext1Index_;                       // KeyText^Sign
+  std::map<std::uint32_t, std::map<std::uint32_t, const TOrder*>> ext1Children_;  // by parent id
+  std::map<std::string, TExt1Record*> ext1Unmatched_;                   // OrderNo^Sign of a child not yet known
   std::map<std::uint32_t, std::unique_ptr<TExt2Record>> ext2_;
   std::map<std::string, std::unique_ptr<TMatch>> matches_;
   std::vector<const TMatch*> matchOrder_;  // arrival order

@@ -114,6 +114,13 @@ std::wstring Exporter::OffsetText(char offset) {
   }
 }
 
+namespace {
+bool StrategyTriggerOrder(const TOrder& o) {
+  const char t = o.Insert.StrategyType;
+  return t != '\0' && std::strchr("BEFGHLRS", t) != nullptr;
+}
+}  // namespace
+
 bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
   IVornApi* feed = center_.services().feed;
   const TOrderInsert& in = o.Insert;
@@ -145,9 +152,20 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
                     : PriceText(feed, o.Commodity, o.MatchPrice, false, 'A');
       return true;
     case 15: *out = center_.Text(CodeTextVId(in.OrderType)); return true;
+    case 16: *out = StrategyTriggerOrder(o) ? std::wstring() : center_.Text(CodeTextLId(in.TriggerMode)); return true;
+    case 17:
+      *out = StrategyTriggerOrder(o) ? std::wstring() : center_.Text(CodeTextGId(in.TriggerCondition));
+      return true;
     case 19: *out = WF(o.SystemNo); return true;
     case 21: *out = W(order::InsertNo(o)); return true;
     case 22: *out = W(order::InsertTime(o)); return true;
+    case 24: {
+      static const std::map<char, int> kValid = {{'0', 666}, {'1', 667}, {'2', 668}, {'3', 664},
+                                                 {'4', 663}, {'5', 665}, {'N', 662}};
+      auto it = kValid.find(in.ValidType);
+      *out = it == kValid.end() ? std::wstring() : center_.Text(it->second);
+      return true;
+    }
     case 25: *out = in.ValidType == '2' ? WF(in.ValidTime) : std::wstring(); return true;
     case 30: {
       const unsigned codePage = center_.services().languageId == 1028 ? 950 : 936;
@@ -156,7 +174,9 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
       return true;
     }
     case 31: *out = WF(o.TraderNo); return true;
-    default: *out = std::wstring(); return code >= 0 && code < 32;
+    // Mark, strategy price, auto flag, updater, volumes and strategy codes:
+    // not carried by the hub's order record, so their columns are left out.
+    default: return false;
   }
 }
 
@@ -186,7 +206,7 @@ bool Exporter::FillCell(int code, const TMatch& m, std::wstring* out) {
     case 12: *out = when.size() > 11 ? W(when.substr(11, 8)) : std::wstring(); return true;
     case 13: *out = PriceText(feed, nullptr, fill::CoverProfit(m), true, 'D'); return true;
     case 14: *out = PriceText(feed, nullptr, fill::CoverProfitByTrade(m), true, 'D'); return true;
-    default: *out = std::wstring(); return code >= 0 && code < 15;
+    default: return false;  // the close flag is not carried by the hub's fill
   }
 }
 
@@ -238,7 +258,7 @@ bool Exporter::PositionCell(int code, const TPosition& p, bool last, std::wstrin
       *out = std::fabs(v) < 1e-4 ? L"0.0000" : Format(L"%0.4f", v);
       return true;
     }
-    default: *out = std::wstring(); return code >= 0 && code < 20;
+    default: return false;  // code 12 (stop orders on the position) is not asked of SharedServices
   }
 }
 

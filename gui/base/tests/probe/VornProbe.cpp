@@ -1,5 +1,6 @@
 // A child process for the cases that end or configure the whole process:
-// closing the last form, the DPI read at start-up, a real window under X11.
+// closing the last form, ending every loop level, the DPI read at start-up,
+// a real window under X11.
 // Usage: vornlib_probe <scenario> <installation folder>. Writes findings to
 // <folder>/probe.txt; the exit code is the verdict the test checks.
 #include <unistd.h>
@@ -44,6 +45,38 @@ class QuitForm : public VLForm {
 void RunUntilIdle(QuitForm* f) {
   f->PostUserMsg(5000, 0, 0);
   VL_MsgLoop();
+}
+
+// VL_QuitLoopEx from a nested level ends that level and the outer one, and
+// any level started later returns at once. Exit 0 when all of that holds.
+class NestingQuitForm : public VLForm {
+ public:
+  NestingQuitForm() : VLForm(nullptr) {}
+  std::string order;
+
+ protected:
+  void OnUserMsg(unsigned int, uint64_t p1, uint64_t) override {
+    order += std::to_string(p1);
+    if (p1 == 1) {
+      PostUserMsg(5000, 2, 0);
+      VL_MsgLoop();  // nested level: message 2 ends every level
+      order += "n";
+    }
+    if (p1 == 2) VL_QuitLoopEx();
+    if (p1 == 3) order += "!";  // must never run
+  }
+};
+
+int QuitLoopEx() {
+  auto* keep = new NestingQuitForm();
+  keep->PostUserMsg(5000, 1, 0);
+  VL_MsgLoop();
+  std::fprintf(g_out, "order %s\n", keep->order.c_str());
+  if (keep->order != "12n") return 1;
+  keep->PostUserMsg(5000, 3, 0);
+  VL_MsgLoop();  // returns at once
+  std::fprintf(g_out, "after %s\n", keep->order.c_str());
+  return keep->order == "12n" ? 0 : 2;
 }
 
 int LastForm() {
@@ -133,6 +166,7 @@ int main(int argc, char** argv) {
   if (s == "lastform") rc = LastForm();
   if (s == "twoforms") rc = TwoForms();
   if (s == "dpi") rc = Dpi();
+  if (s == "quitloopex") rc = QuitLoopEx();
   if (s == "screenshot") rc = Screenshot();
   std::fclose(g_out);
   // Forms still alive are left to the process's end, as the client does.

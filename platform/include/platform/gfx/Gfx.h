@@ -409,6 +409,14 @@ class RenderTarget {
   void DrawBitmap(const Bitmap& bitmap, const D2D_RECT_F* destRect = nullptr, float opacity = 1.0f,
                   Interpolation mode = Interpolation::Linear, const D2D_RECT_F* srcRect = nullptr);
 
+  // Copies another target's whole buffer (as last drawn) so that its pixel
+  // (0, 0) lands on `origin`, a point of the current transform, within the
+  // clip; the copied pixels replace what was there (no blending). The
+  // source's pixels count at its own DPI. Where `origin` falls on a whole
+  // device pixel and the transform only moves, pixels are copied one to one
+  // (a control keeping its own page image uses this).
+  void DrawTarget(const RenderTarget& source, D2D_POINT_2F origin);
+
   // Text laid out on the spot in `rect` with the format's settings.
   void DrawText(std::wstring_view text, const TextFormat& format, const D2D_RECT_F& rect,
                 const SolidBrush& brush, unsigned options = 0);

@@ -43,6 +43,10 @@ struct Message {
   int64_t lParam = 0;
   uint32_t time = 0;  // milliseconds since Startup (wraps after 49 days)
   POINT pt;           // mouse messages: client pixels; WM_WINDOWPOSCHANGED: new size
+  // Mouse messages: the cursor's screen position when the event happened.
+  // Taking the message makes it the position GetCursorPos reports.
+  bool hasCursor = false;
+  POINT cursor;
   std::wstring text;  // WM_IME_COMPOSITION: the composition string
 };
 
@@ -112,6 +116,9 @@ enum class WindowKind {
   Tool,      // a tool window: no frame, not in the task bar
   Tooltip,   // a tip: as Popup, always on top
 };
+// Pop-ups and tips are never activated by the desktop: showing one leaves
+// the keyboard focus where it is (the toolkit may still give it its own).
+inline bool ActivatesWhenShown(WindowKind kind) { return kind == WindowKind::TopLevel || kind == WindowKind::Tool; }
 
 struct WindowParams {
   WindowKind kind = WindowKind::TopLevel;
@@ -148,6 +155,11 @@ class Window {
   void SetTitle(std::wstring_view title);
   void SetTopmost(bool topmost);
   void Raise();
+  // Changes what kind of window this is (a form becomes a pop-up or a tool
+  // window when it is shown as one). The desktop fixes a window's kind when
+  // it makes it, so the desktop window is made again; Id(), position, size,
+  // visibility, owner, timers and queued messages stay.
+  void SetKind(WindowKind kind);
 
   // A disabled window receives no mouse or keyboard input (modal runs disable
   // the other windows of the thread).

@@ -62,6 +62,23 @@ TEST_F(QuoteHost, AHandlerThatThrowsCostsOnlyItsOwnRequest) {
   EXPECT_NE(log.find("feed broke"), std::string::npos);
 }
 
+// The history worker answers MarketFeed's callbacks; a task that throws
+// costs that answer only.
+TEST_F(QuoteHost, AHistoryAnswerThatThrowsCostsOnlyItself) {
+  Start({"MarketFeed", "AccessGateway"});
+  korvane::THisQuoteReq failing = Held(10);
+  std::strcpy(failing.ContractNo, "LATETHROW|1");
+  Send('H', 0x1201, Bytes(&failing, sizeof(failing)), sizeof(failing), 1, 80);
+  ASSERT_TRUE(WaitTrace("MarketFeed GetHisQuote LATETHROW|1"));
+  korvane::THisQuoteReq later = Held(10);
+  std::strcpy(later.ContractNo, quotefake::ContractNo(6).c_str());
+  Send('H', 0x1201, Bytes(&later, sizeof(later)), sizeof(later), 1, 81);
+  Frame answer = Read(kQuoteChannel);
+  EXPECT_EQ(answer.header.ProtocolId, 0x1202);
+  EXPECT_EQ(answer.header.Sequence, 81u);
+  EXPECT_NE(ServerLog().find("bars lost"), std::string::npos);
+}
+
 TEST_F(QuoteHost, TheFastQuoteQueueAnswersWhileASlowBarRequestHoldsTheQuoteQueue) {
   const std::string gate = test::MakeTempFolder("gate") + "/gate";
   ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);

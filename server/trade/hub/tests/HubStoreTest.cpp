@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "FakeMarketFeedControl.h"
@@ -128,6 +129,70 @@ TEST_F(FeedTest, BrokerListsAreNotKeptWhenTheQuoteSourceHasItsOwnBaseData) {
   Put(c.CommodityKey, "SHFE|F|cu");
   Cmd("raw 1 73 77 Y 0 " + Hex(&c, sizeof c));
   EXPECT_TRUE(BaseDataCalls().empty());
+}
+
+}  // namespace
+}  // namespace korvane::hub::test
+
+namespace korvane::hub::test {
+namespace {
+
+TEST_F(HubTest, SmLibraryIsCopiedWholeOnlyWhenTheChoiceChanges) {
+  MakeHub();
+  for (const char* name : {"CtpV6Gateway", "KingstarGateway"}) {
+    std::filesystem::create_directories(root + "/plugins/" + name);
+    std::ofstream(root + "/plugins/" + name + "/smk_sdk.so") << name;
+  }
+  const std::string target = root + "/smk_sdk.so";
+  auto content = [&] {
+    std::ifstream in(target);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  trade->CopySmLibrary("tcp", "CtpV6Gateway");  // no "sm": nothing
+  EXPECT_FALSE(std::filesystem::exists(target));
+  trade->CopySmLibrary("sm2", "CtpV6Gateway");
+  EXPECT_EQ(content(), "CtpV6Gateway");
+  std::ofstream(target) << "x";
+  trade->CopySmLibrary("sm2", "CtpV6Gateway");  // same choice: left alone
+  EXPECT_EQ(content(), "x");
+  trade->CopySmLibrary("sm2", "KingstarGateway");
+  EXPECT_EQ(content(), "KingstarGateway");
+  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+TEST_F(HubTest, ChildListsLinkKnownOrdersAndLaterOnesAtMostThirtyFour) {
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  Ready();
+  const std::string sign = SignOf();
+  TExt1Record parent{};
+  std::snprintf(parent.Insert.Text0, sizeof parent.Insert.Text0, "%s", sign.c_str());
+  parent.Insert.RecordId = 7;
+  std::snprintf(parent.KeyText, sizeof parent.KeyText, "P1");
+  std::string hex;
+  for (std::size_t i = 0; i < sizeof parent; ++i) hex += FormatText("%02x", reinterpret_cast<std::uint8_t*>(&parent)[i]);
+  Cmd("raw 1 86 1057 Y 0 " + hex);
+  std::vector<char> list(764, 0);
+  std::snprintf(list.data(), 21, "P1");
+  std::snprintf(list.data() + 21, 21, "%s", sign.c_str());
+  const std::uint16_t count = 60;  // more than the record holds
+  std::memcpy(list.data() + 42, &count, 2);
+  for (int i = 0; i < 34; ++i) std::snprintf(list.data() + 44 + 21 * i, 21, "C%d", i);
+  hex.clear();
+  for (char c : list) hex += FormatText("%02x", static_cast<std::uint8_t>(c));
+  Cmd("raw 1 87 764 Y 0 " + hex);
+  // A child order arriving later is linked to its parent.
+  TOrder child{};
+  std::snprintf(child.Insert.Sign, sizeof child.Insert.Sign, "%s", sign.c_str());
+  std::snprintf(child.OrderNo, sizeof child.OrderNo, "C5");
+  child.OrderState = '4';
+  hex.clear();
+  for (std::size_t i = 0; i < sizeof child; ++i) hex += FormatText("%02x", reinterpret_cast<std::uint8_t*>(&child)[i]);
+  Cmd("raw 1 28 " + std::to_string(sizeof child) + " Y 0 " + hex);
+  TDataContainer children;
+  trade->GetTradeData()->GetExt1Children(&children, 7);
+  ASSERT_EQ(children.Count(), 1);
+  EXPECT_EQ(std::string(children.Get<TOrder>(0).OrderNo), "C5");
 }
 
 }  // namespace

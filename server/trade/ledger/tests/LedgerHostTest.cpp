@@ -2,6 +2,9 @@
 // NativeGateway, and this test as the client over the real pipes.
 #include <korvane/PipeRecords.h>
 #include <korvane/TradeTabApi.h>
+#include <platform/Codepage.h>
+
+#include <filesystem>
 
 #include "HubFakeControl.h"
 #include "TradeHostFixture.h"
@@ -77,6 +80,42 @@ TEST_F(LedgerHost, AnOpenedOrderTableIsResetThenTellsOfChangesOnlyAfterEachQuery
   const auto change = tables->ReadFrame();
   EXPECT_EQ(test::IdOf(change), 0x4222);
   EXPECT_EQ(TextAt(change, 0), "orders");
+}
+
+// The ServerLangPack stand-in with its shipped texts names the columns of an
+// export that the client asks for through ServiceHost.
+TEST_F(LedgerHost, AnExportThroughTheHostCarriesTheStandInsColumnTitles) {
+  namespace fs = std::filesystem;
+  test::InstallPlugin(serverFolder, KORVANE_DIST "/server/plugins", "ServerLangPack");
+  fs::create_directories(serverFolder + "/config/ServerLangPack");
+  for (const auto& entry : fs::directory_iterator(KORVANE_DIST "/server/config/ServerLangPack")) {
+    fs::copy_file(entry.path(), serverFolder + "/config/ServerLangPack/" + entry.path().filename().string());
+  }
+  StartWithLedger();
+  OpenTable("funds", 17);
+  TMoney funds{};
+  Put(funds.Sign, "S000");
+  Put(funds.UserNo, "U000");
+  Put(funds.CurrencyNo, "CNY");
+  funds.Available = 8;
+  ASSERT_EQ(hub.Place(hubfake::kMoney, funds), 0);
+  std::vector<std::vector<uint8_t>> pages;
+  for (uint32_t sequence = 10; sequence < 2000; ++sequence) {
+    pages = QueryTable(0x4130, "funds", sequence);
+    ASSERT_FALSE(pages.empty());
+    if (At<int32_t>(pages[0], 21) == 1) break;
+  }
+  ASSERT_EQ(At<int32_t>(pages[0], 21), 1);
+  const std::string path = root + "/funds.csv";
+  std::vector<uint8_t> body(2070, 0);
+  std::memcpy(body.data(), "funds", 5);
+  std::memcpy(body.data() + 21, path.data(), path.size());
+  Request(0x4210, body, 3000);
+  SyncTradeQueue();
+  const std::string text = test::ReadFile(path);
+  const std::string title = platform::FromWide(L"资金账号");
+  EXPECT_EQ(text.rfind("\"" + title, 0), 0u) << text;
+  EXPECT_NE(text.find("\"U000      \t\","), std::string::npos) << text;
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ target_compile_definitions(tradeledger_tests PRIVATE
 
 # The real plug-in in a real ServiceHost (the host's trade fixture).
 korvane_test(tradeledger_host_tests
-  LABELS TradeLedger ServiceHost NativeGateway
+  LABELS TradeLedger ServiceHost NativeGateway ServerLangPack
   SOURCES
     tests/LedgerHostTest.cpp
     ${CMAKE_SOURCE_DIR}/server/host/trade/tests/TradeHostFixture.cpp
     ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
   LIBS servicehost_core
-  DEPENDS ServiceHost ServerModuleLoader AccessGateway TradeLedger TradeFakeNativeGateway
+  DEPENDS ServiceHost ServerModuleLoader AccessGateway TradeLedger TradeFakeNativeGateway ServerLangPack
     TradeFakeSettingsStore TradeFakePriceWatch TradeFakeSharedServices ServiceHostFakeMarketFeed ServiceHostFakeQuoteHub)
 target_include_directories(tradeledger_host_tests PRIVATE ${CMAKE_SOURCE_DIR}/server/host/tests
   ${CMAKE_SOURCE_DIR}/server/host/trade/tests ${CMAKE_SOURCE_DIR}/server/trade/hub/tests/fakes)

@@ -337,6 +337,9 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t GetHisQuote(const char* key, char, std::int32_t slice, std::int32_t, std::int32_t,
                            CltHisQuoteData* out, std::int32_t max, std::int32_t) override {
     Trace("MarketFeed GetHisQuote %s", key);
+    // "LATETHROW|..." subscribes normally and fails when its bars are read
+    // (on ServiceHost's history worker, after the callback).
+    if (std::strncmp(key, "LATETHROW|", 10) == 0) throw std::runtime_error("bars lost");
     // "SLOW|..." blocks until the test opens the pipe KORVANE_FAKE_GATE names
     // for writing and closes it.
     if (std::strncmp(key, "SLOW|", 5) == 0) WaitForGate();
