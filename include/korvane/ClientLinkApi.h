@@ -18,6 +18,7 @@
 #pragma once
 #include <cstdint>
 
+#include "korvane/PriceWatchApi.h"
 #include "korvane/SettingsStoreApi.h"
 
 namespace korvane {
@@ -109,16 +110,9 @@ struct TTradeLoginInfo {
 };
 static_assert(sizeof(TTradeLoginInfo) == 118);
 
-// One alert or radar message as IPriceAlertSpi::OnAlertMessages hands it
-// over (records 1,206 bytes apart); each text ends inside its field.
-// IPriceAlertSpi::OnAlertMessagesRemoved hands over bare keys (char16_t[201]
-// each; one empty key: every message).
-struct TAlertMessage {
-  char16_t Key[201];
-  char16_t Text[201];
-  char16_t Time[201];
-};
-static_assert(sizeof(TAlertMessage) == 1206);
+// Alert and radar messages (TAlertMessage, 1,206 bytes apart) and message
+// keys (char16_t[201]; one empty key: every message) are PriceWatch's records
+// (PriceWatchApi.h); category 6 hands them over as they arrive.
 
 // One trading account as GetUsers and GetUserRecord hand it out (read in
 // place): Login points at the login record of the account's login in
@@ -255,7 +249,7 @@ class ICommonSpi {  // category 5
   ~ICommonSpi() = default;
 };
 
-class IPriceAlertSpi {  // category 6
+class IClientPriceAlertSpi {  // category 6
  public:
   virtual void OnAlertNtf5A21(const void* body) {}                                       // 0
   virtual void OnPriceAlerts(const void* records, std::uint16_t count) {}                // 1
@@ -266,7 +260,7 @@ class IPriceAlertSpi {  // category 6
   virtual void OnAlertNtf5A1C(const void* body) {}                                       // 6
 
  protected:
-  ~IPriceAlertSpi() = default;
+  ~IClientPriceAlertSpi() = default;
 };
 
 class ICommonUISpi {  // category 7

@@ -77,8 +77,8 @@ bool TAlertPart::HasBody(const TFrame& frame, std::uint32_t size) {
 void TAlertPart::OnPriceAlerts(const TFrame& frame) {
   if (!HasRecords(frame, kPriceAlertSize)) return;
   const std::uint16_t n = frame.RecordCount();
-  core_.Notify<korvane::IPriceAlertSpi>(korvane::kSpiPriceAlert,
-                                        [&](korvane::IPriceAlertSpi* spi) { spi->OnPriceAlerts(frame.body, n); });
+  core_.Notify<korvane::IClientPriceAlertSpi>(korvane::kSpiPriceAlert,
+                                        [&](korvane::IClientPriceAlertSpi* spi) { spi->OnPriceAlerts(frame.body, n); });
 }
 
 void TAlertPart::OnPriceAlertsDeleted(const TFrame& frame) {
@@ -92,8 +92,8 @@ void TAlertPart::OnPriceAlertsDeleted(const TFrame& frame) {
     for (std::uint32_t i = 0; i < n; ++i) closed[std::size_t(i) * kAlertKeySize + kAlertKeySize - 1] = 0;
     keys = closed.data();
   }
-  core_.Notify<korvane::IPriceAlertSpi>(korvane::kSpiPriceAlert,
-                                        [&](korvane::IPriceAlertSpi* spi) { spi->OnPriceAlertsDeleted(keys, n); });
+  core_.Notify<korvane::IClientPriceAlertSpi>(korvane::kSpiPriceAlert,
+                                        [&](korvane::IClientPriceAlertSpi* spi) { spi->OnPriceAlertsDeleted(keys, n); });
 }
 
 void TAlertPart::OnAlertMessagesRemoved(const TFrame& frame) {
@@ -106,8 +106,8 @@ void TAlertPart::OnAlertMessagesRemoved(const TFrame& frame) {
     closed = CloseWideTexts(frame.body, n, 1);
     keys = closed.data();
   }
-  core_.Notify<korvane::IPriceAlertSpi>(korvane::kSpiPriceAlert,
-                                        [&](korvane::IPriceAlertSpi* spi) { spi->OnAlertMessagesRemoved(keys, n); });
+  core_.Notify<korvane::IClientPriceAlertSpi>(korvane::kSpiPriceAlert,
+                                        [&](korvane::IClientPriceAlertSpi* spi) { spi->OnAlertMessagesRemoved(keys, n); });
 }
 
 void TAlertPart::OnAlertMessages(const TFrame& frame) {
@@ -120,8 +120,8 @@ void TAlertPart::OnAlertMessages(const TFrame& frame) {
     closed = CloseWideTexts(frame.body, n, 3);
     records = closed.data();
   }
-  core_.Notify<korvane::IPriceAlertSpi>(korvane::kSpiPriceAlert,
-                                        [&](korvane::IPriceAlertSpi* spi) { spi->OnAlertMessages(records, n); });
+  core_.Notify<korvane::IClientPriceAlertSpi>(korvane::kSpiPriceAlert,
+                                        [&](korvane::IClientPriceAlertSpi* spi) { spi->OnAlertMessages(records, n); });
 }
 
 // 0x5A1B and 0x5A1C reach the subscribers only with a record; 0x5A21 always.
@@ -130,7 +130,7 @@ void TAlertPart::OnRadarNotice(const TFrame& frame) {
   if (id != 0x5A21 && frame.RecordCount() == 0) return;
   const std::uint32_t size = id == 0x5A1B ? kRadarResultSize : id == 0x5A1C ? kRadarStateSize : kAlertQuoteSize;
   if (!HasBody(frame, size)) return;
-  core_.Notify<korvane::IPriceAlertSpi>(korvane::kSpiPriceAlert, [&](korvane::IPriceAlertSpi* spi) {
+  core_.Notify<korvane::IClientPriceAlertSpi>(korvane::kSpiPriceAlert, [&](korvane::IClientPriceAlertSpi* spi) {
     if (id == 0x5A1B)
       spi->OnAlertNtf5A1B(frame.body);
     else if (id == 0x5A1C)

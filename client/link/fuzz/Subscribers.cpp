@@ -291,7 +291,7 @@ class CommonSpi final : public ICommonSpi {
   void OnFunctionRights(std::uint32_t rights) override { g_sink = g_sink + rights; }
 };
 
-class AlertSpi final : public IPriceAlertSpi {
+class AlertSpi final : public IClientPriceAlertSpi {
  public:
   void OnAlertNtf5A21(const void* body) override { Touch("OnAlertNtf5A21", body, 109); }
   void OnPriceAlerts(const void* records, std::uint16_t count) override {
@@ -390,7 +390,7 @@ void* SubscriberOf(int category) {
     case kSpiTradeViews: return static_cast<ITradeViewsSpi*>(&g_views);
     case kSpiConfig: return static_cast<IConfigSpi*>(&g_config);
     case kSpiCommon: return static_cast<ICommonSpi*>(&g_common);
-    case kSpiPriceAlert: return static_cast<IPriceAlertSpi*>(&g_alert);
+    case kSpiPriceAlert: return static_cast<IClientPriceAlertSpi*>(&g_alert);
     case kSpiCommonUI: return static_cast<ICommonUISpi*>(&g_commonUI);
     case kSpiSwtTrade: return static_cast<ISwtTradeSpi*>(&g_swtTrade);
     default: return nullptr;

@@ -333,11 +333,14 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     Echo(*m, r, 402, api->RemoveRadar(record.data()) == 0);
   });
   // MarketRadarQryReq 0x5A12: pages of 50, each next page after the key of
-  // the previous page's last record (its UTF-16 text at 12).
+  // the previous page's last record. The key is the record's UTF-16 text at
+  // byte 0 (at most 200 units): taking it from byte 12, inside the key,
+  // would make every page after the first repeat or skip messages.
   alerts(0x5A12, [m](const Request& r, korvane::IPriceAlertApi* api) {
     constexpr int32_t kPage = 50;
     constexpr uint32_t kRecord = korvane::kRadarRecordSize;
-    constexpr uint32_t kRow = 1206;
+    constexpr uint32_t kRow = sizeof(korvane::TAlertMessage);
+    constexpr size_t kKeyUnits = 200;
     const int64_t total = std::max(api->GetRadarCount(), 0);
     std::vector<uint8_t> page(size_t{kPage} * kRecord);
     std::vector<char16_t> key;
@@ -354,10 +357,9 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       frame.SetMoreFollows(sent < total);
       SendBuilt(*m, frame, kFrameHeaderSize + static_cast<uint32_t>(n) * kRow);
       if (sent >= total || n == 0) break;
-      const uint8_t* last = page.data() + size_t(n - 1) * kRecord + 12;
-      const size_t units = (kRecord - 12) / 2;
-      key.assign(units + 1, u'\0');
-      std::memcpy(key.data(), last, units * 2);
+      const uint8_t* last = page.data() + size_t(n - 1) * kRecord;
+      key.assign(kKeyUnits + 1, u'\0');
+      std::memcpy(key.data(), last, kKeyUnits * sizeof(char16_t));
     }
   });
   alerts(0x5A15, [](const Request& r, korvane::IPriceAlertApi* api) { api->AddRadarContracts(Body(r, 42 + 50 * 101 + 101).data()); });

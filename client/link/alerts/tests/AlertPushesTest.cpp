@@ -75,8 +75,8 @@ class AlertPushes : public ::testing::Test {
   void SetUp() override {
     server = std::make_unique<test::FakeServer>(install.root);
     link = std::make_unique<TDataManagerApi>(TLinkOptions{.clientFolder = install.root});
-    ASSERT_EQ(link->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IPriceAlertSpi*>(&alerts)), 1);
-    ASSERT_EQ(link->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IPriceAlertSpi*>(&alerts2)), 1);
+    ASSERT_EQ(link->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(&alerts)), 1);
+    ASSERT_EQ(link->RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(&alerts2)), 1);
     ASSERT_EQ(link->RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&ui)), 1);
     ASSERT_EQ(link->Start(false), 0);
     ASSERT_EQ(test::IdOf(server->ReadFrame()), 0x0001);

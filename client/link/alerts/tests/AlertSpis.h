@@ -77,7 +77,7 @@ class CallLog {
 
 // Copies what each call hands over: records by count x size, fixed records
 // by the size their subscribers read.
-class RecordingAlertSpi : public korvane::IPriceAlertSpi, public CallLog {
+class RecordingAlertSpi : public korvane::IClientPriceAlertSpi, public CallLog {
  public:
   void OnAlertNtf5A21(const void* body) override { Add("quote", body, 109); }
   void OnPriceAlerts(const void* records, std::uint16_t count) override {

@@ -45,11 +45,11 @@ class AlertsHosted : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(hosted.Connect(&why)) << why;
-    link.RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IPriceAlertSpi*>(&alerts));
+    link.RegisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(&alerts));
     link.RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&ui));
   }
   void TearDown() override {
-    link.UnregisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IPriceAlertSpi*>(&alerts));
+    link.UnregisterSpi(korvane::kSpiPriceAlert, static_cast<korvane::IClientPriceAlertSpi*>(&alerts));
     link.UnregisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&ui));
   }
 

@@ -12,10 +12,16 @@
 //   the real source holds it):
 //     init | connect L | disconnect L | progress N | login USER ERROR L
 //                              events to every IVQuoteEventSpi registered
-//     commodity NO [PRECISION [TICK]]   hold a commodity ("EXCH|F|CODE")
+//     commodity NO [PRECISION [TICK [NAME]]]  hold a commodity ("EXCH|F|CODE";
+//                                       its name is NO unless given)
 //     contract COMMODITY NO             hold a contract of a held commodity
-//     quote NO FIELD=VALUE ...          set snapshot fields (doubles) and push
-//                                       OnQuote to the contract's subscribers
+//     quote NO FIELD=VALUE ... [t=STAMP]
+//                                       set snapshot fields and push OnQuote to
+//                                       the contract's subscribers; quantity
+//                                       fields (2, 11, 12, 16, 18, 20, ...) are
+//                                       stored as u64, the others as doubles;
+//                                       STAMP (yyyyMMddHHmmssmmm) is the
+//                                       change's time stamp and field 125
 //     ready 0|1                         the answer of IsReady
 //     source N                          the answer of GetSourceType (0 at first)
 //     company0101 0|1                   the answer of IsCompany0101 (0 at start)
@@ -79,6 +85,17 @@ std::string Hex(const void* data, std::size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < size; ++i) out += kDigits[p[i] >> 4], out += kDigits[p[i] & 15];
   return out;
+}
+
+// Quantity fields hold u64 values in a snapshot (the others doubles).
+bool IsQuantity(int field) {
+  switch (field) {
+    case 2: case 11: case 12: case 16: case 18: case 20: case 22: case 24: case 25: case 26:
+    case 107: case 109: case 114:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // No key starts at the first entry; a key must exist (else 0) and next steps
@@ -277,11 +294,11 @@ class Feed : public stubs::IVornApiStub {
       in >> user >> error >> link;
       for (IVQuoteEventSpi* spi : std::vector(events_)) spi->OnLogin(user.c_str(), error, link);
     } else if (verb == "commodity") {
-      std::string no;
+      std::string no, name;
       int precision = 0;
       double tick = 1;
-      in >> no >> precision >> tick;
-      AddCommodity(no, precision, tick);
+      in >> no >> precision >> tick >> name;
+      AddCommodity(no, precision, tick, name.empty() ? no : name);
     } else if (verb == "contract") {
       std::string commodity, no;
       in >> commodity >> no;
@@ -311,7 +328,7 @@ class Feed : public stubs::IVornApiStub {
     }
   }
 
-  void AddCommodity(const std::string& no, int precision, double tick) {
+  void AddCommodity(const std::string& no, int precision, double tick, const std::string& name) {
     const std::string exchangeNo = no.substr(0, no.find('|'));
     TExchange& exchange = exchanges_[exchangeNo];
     Put(exchange.ExchangeNo, exchangeNo);
@@ -323,7 +340,7 @@ class Feed : public stubs::IVornApiStub {
     Put(c.Core.CommodityNo, no);
     const auto bar = no.find('|');
     c.Core.CommodityType = bar != std::string::npos && bar + 1 < no.size() ? no[bar + 1] : 'F';
-    Put(c.Core.Name, no);
+    Put(c.Core.Name, name);
     c.Core.TickSize = tick;
     c.Core.PriceTickNumerator = tick;
     c.Core.Denominator = 1;
@@ -353,22 +370,39 @@ class Feed : public stubs::IVornApiStub {
       return;
     }
     std::vector<std::pair<int, double>> fields;
+    std::uint64_t stamp = 0;
     for (std::string pair; in >> pair;) {
       const auto eq = pair.find('=');
       if (eq == std::string::npos) continue;
+      if (pair.compare(0, eq, "t") == 0) {
+        stamp = std::stoull(pair.substr(eq + 1));
+        continue;
+      }
       const int id = std::stoi(pair.substr(0, eq));
       if (id < 0 || id >= kQuoteFieldCount) continue;
       fields.emplace_back(id, std::stod(pair.substr(eq + 1)));
     }
     std::vector<unsigned char> bytes(sizeof(std::uint64_t) + 1 + fields.size() * sizeof(TQuoteChangeItem));
+    std::memcpy(bytes.data(), &stamp, 8);
     bytes[8] = std::uint8_t(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
       TQuoteField& field = it->second.snapshot.Fields[fields[i].first];
       field.Set = 1;
-      std::memcpy(field.Value, &fields[i].second, 8);
+      unsigned char value[8];
+      if (IsQuantity(fields[i].first)) {
+        const auto qty = static_cast<std::uint64_t>(fields[i].second);
+        std::memcpy(value, &qty, 8);
+      } else {
+        std::memcpy(value, &fields[i].second, 8);
+      }
+      std::memcpy(field.Value, value, 8);
       TQuoteChangeItem item{std::uint8_t(fields[i].first), {}};
-      std::memcpy(item.Value, &fields[i].second, 8);
+      std::memcpy(item.Value, value, 8);
       std::memcpy(bytes.data() + 9 + i * sizeof item, &item, sizeof item);
+    }
+    if (stamp != 0) {
+      it->second.snapshot.Fields[kFieldUpdateTime].Set = 1;
+      std::memcpy(it->second.snapshot.Fields[kFieldUpdateTime].Value, &stamp, 8);
     }
     const auto* change = reinterpret_cast<const TQuoteChange*>(bytes.data());
     const auto subs = subscribers_.find(no);
