@@ -2,3 +2,13 @@
 korvane_test(mainshell_core_tests LABELS MainShell
   SOURCES tests/MainShellCoreTest.cpp
   LIBS mainshell_core)
+
+# The probe plug-in and the client program run from a test installation.
+korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
+  SOURCES tests/probe/MainShellProbe.cpp
+  LIBS VornLib korvane_platform)
+korvane_test(client_host_tests LABELS MainShell KorvaneClient
+  SOURCES tests/ClientHostTest.cpp
+  LIBS korvane_platform
+  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl)
+target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
