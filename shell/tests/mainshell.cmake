@@ -12,3 +12,8 @@ korvane_test(client_host_tests LABELS MainShell KorvaneClient
   LIBS korvane_platform
   DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl)
 target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
+
+korvane_stub_header(MAINSHELL_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+korvane_test(mainshell_api_tests LABELS MainShell
+  SOURCES tests/MainShellApiSlotTest.cpp ${MAINSHELL_STUBS})
+target_include_directories(mainshell_api_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
