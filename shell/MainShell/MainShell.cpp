@@ -29,6 +29,7 @@
 #include "Workspace.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
+#include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
 
 namespace mainshell {
@@ -102,8 +103,17 @@ struct HotKey {
   korvane::HotKeyCallback callback;
 };
 
-// A plain container control.
-class Box : public VLCtrl {};
+// A container control painted in its background colour.
+class Box : public VLCtrl {
+ protected:
+  void OnDraw(void* target, char) override {
+    float w, h;
+    GetSize(w, h);
+    D3DCOLORVALUE c;
+    GetBgColor(c);
+    static_cast<platform::gfx::RenderTarget*>(target)->FillRectangle({0, 0, w, h}, platform::gfx::SolidBrush(c));
+  }
+};
 
 // The once-a-second tick: throttled workspace writes and ClientLink's start.
 class Ticker : public VLCtrl {

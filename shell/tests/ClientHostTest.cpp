@@ -136,6 +136,12 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     EXPECT_EQ(inst.Line("option5"), "option5 7 option3 1");
     inst.Send("tools");
     EXPECT_EQ(inst.Line("tools"), "tools 28 last 150") << "27 built-ins and the probe's button";
+    inst.Send("page 1");
+    inst.Until("page ");
+    inst.Send("pixel");
+    EXPECT_EQ(inst.Line("pixel"), "pixel 00CC33 size 1") << "the probe's frame is drawn in its rectangle";
+    inst.Send("page 3");
+    inst.Until("page ");
     inst.Send("maximise");
     EXPECT_EQ(inst.Line("maximised"), "maximised 1");
 

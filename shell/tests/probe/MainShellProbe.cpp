@@ -16,6 +16,7 @@
 
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -138,6 +139,22 @@ void Run(const std::string& line) {
     int ids[100];
     const int count = g_shell->GetToolbarCommands(0, ids, 100);
     Say("tools " + std::to_string(count) + " last " + std::to_string(count > 0 ? ids[count - 1] : -1));
+  } else if (cmd == "pixel") {
+    // The colour drawn at the middle of the page-1 frame.
+    float x = 0, y = 0, w = 0, h = 0;
+    if (g_page1 == nullptr || !g_page1->fill_.GetFormPos(x, y)) {
+      Say("pixel none");
+      return;
+    }
+    g_page1->fill_.GetSize(w, h);
+    VLForm* form = g_shell->GetMainForm();
+    form->Redraw();
+    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+    const uint32_t argb =
+        form->GetHwnd()->ReadPresentedPixel(int((x + w / 2) * scale), int((y + h / 2) * scale));
+    char text[64];
+    std::snprintf(text, sizeof text, "pixel %06X size %d", unsigned(argb & 0xFFFFFF), int(w > 0 && h > 0));
+    Say(text);
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
