@@ -584,6 +584,7 @@ void Shell::PostRebuild() {
 // Builds the tabs, the menu bar and the tool bars again from their lists.
 // Runs from a posted message, never inside a button's own click.
 void Shell::Rebuild() {
+  HideMenu();
   retired_.clear();
   retiredStrips_.clear();
   for (auto& b : buttons_) retired_.push_back(std::move(b));
@@ -880,9 +881,16 @@ bool Shell::RegisterFrameClass(int page, int classId, const wchar_t* className, 
   unknownEntries_.erase(std::remove_if(unknownEntries_.begin(), unknownEntries_.end(),
                                        [&](const FrameEntry& e) { return e.className == cls.name; }),
                         unknownEntries_.end());
-  // A page already shown gets the frames of a class registered late.
-  if (firstTurnDone_ && pagesMade_.count(page) != 0) {
-    MakeFrame(cls, page, nullptr);
+  // Pages already shown get the frames of a class registered late: its
+  // saved ones, else one on its own page.
+  if (firstTurnDone_) {
+    bool anySaved = false;
+    for (const FrameEntry& e : std::vector<FrameEntry>(restored_.frames)) {
+      if (e.className != cls.name || pagesMade_.count(e.group) == 0) continue;
+      anySaved = true;
+      MakeFrame(cls, e.group, &e);
+    }
+    if (!anySaved && pagesMade_.count(page) != 0) MakeFrame(cls, page, nullptr);
     Layout();
   }
   return true;
