@@ -1152,6 +1152,7 @@ void Shell::ShowMenu(int menu) {
   menuPopup_.SetPos(bx, kCaptionHeight + kMenuHeight);
   menuPopup_.SetSize(w, y);
   menuPopup_.Show();
+  form_->GetPopup()->Show();
   form_->Redraw();
 }
 
@@ -1159,6 +1160,7 @@ void Shell::HideMenu() {
   if (openMenu_ < 0) return;
   openMenu_ = -1;
   menuPopup_.Hide();
+  form_->GetPopup()->Hide();
   VLCtrl* kids[16];
   const int n = menuPopup_.GetChildCtrls(kids, 16);
   for (int i = 0; i < n; ++i) {

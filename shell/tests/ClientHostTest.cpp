@@ -145,6 +145,38 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     inst.Send("maximise");
     EXPECT_EQ(inst.Line("maximised"), "maximised 1");
 
+    // Shift+F2, registered twice by the probe: one call.
+    inst.Send("key 113");
+    inst.Send("keyup 113");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_TRUE(Has(lines, "hotkey 001 113"));
+    EXPECT_EQ(CountPrefix(lines, "hotkey"), 1);
+
+    // View menu, "Skin 2": event 1 once, then event 6.
+    inst.Send("click 330 42");
+    inst.Send("click 340 114");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_EQ(CountPrefix(lines, "event 1 "), 1);
+    EXPECT_TRUE(Has(lines, "event 6 0"));
+
+    // Window menu, "Close" after a click into the page-1 frame: the frame is
+    // hidden but stays valid; opening its class again shows the same frame.
+    inst.Send("page 1");
+    inst.Until("page ");
+    inst.Send("click 600 400");
+    inst.Send("click 270 42");
+    inst.Send("click 300 162");
+    inst.Send("shown");
+    EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
+    inst.Send("click 270 42");
+    inst.Send("click 300 66");
+    inst.Send("shown");
+    lines = inst.Until("shown");
+    EXPECT_EQ(lines.back(), "shown 1 save 1");
+    EXPECT_EQ(CountPrefix(lines, "factory"), 0) << "the hidden frame is shown again, not made anew";
+
     inst.Send("save 7999");
     EXPECT_EQ(inst.Line("save"), "save 7999 1");
     inst.Send("save 8000");

@@ -6,7 +6,10 @@ korvane_test(mainshell_core_tests LABELS MainShell
 # The probe plug-in and the client program run from a test installation.
 korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
   SOURCES tests/probe/MainShellProbe.cpp
-  LIBS VornLib korvane_platform)
+  # VornLib's own copy of the platform layer: input injected through it
+  # reaches the program's windows.
+  LIBS VornLib)
+target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
   SOURCES tests/ClientHostTest.cpp
   LIBS korvane_platform

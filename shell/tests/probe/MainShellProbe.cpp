@@ -112,6 +112,29 @@ struct Sink : korvane::IFrameEvent {
   }
 } g_sink;
 
+void Inject(platform::window::InputEvent::Kind kind, unsigned vkey) {
+  platform::window::InputEvent e;
+  e.kind = kind;
+  e.window = g_shell->GetMainForm()->GetHwnd();
+  e.vkey = vkey;
+  platform::window::InjectEvent(e);
+}
+
+// A left click at a point of the main form, in DIPs.
+void Click(int x, int y) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  for (auto kind : {platform::window::InputEvent::Kind::MouseMove, platform::window::InputEvent::Kind::MouseDown,
+                    platform::window::InputEvent::Kind::MouseUp}) {
+    platform::window::InputEvent e;
+    e.kind = kind;
+    e.window = g_shell->GetMainForm()->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(y * scale);
+    e.button = 1;
+    platform::window::InjectEvent(e);
+  }
+}
+
 void Run(const std::string& line) {
   char word[32] = {};
   int n = 0;
@@ -155,6 +178,24 @@ void Run(const std::string& line) {
     char text[64];
     std::snprintf(text, sizeof text, "pixel %06X size %d", unsigned(argb & 0xFFFFFF), int(w > 0 && h > 0));
     Say(text);
+  } else if (cmd == "key") {
+    // F-key n with Shift held, as the keyboard would send it.
+    // The key state follows the injected stream at once: the releases
+    // come with the next command ("keyup").
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_SHIFT);
+    Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n));
+  } else if (cmd == "keyup") {
+    Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_SHIFT);
+  } else if (cmd == "click") {
+    int x = 0, y = 0;
+    std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
+    Click(x, y);
+  } else if (cmd == "mark") {
+    Say("mark");
+  } else if (cmd == "shown") {
+    Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
+        (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -173,8 +214,9 @@ class Poller : public VLCtrl {
       if (r <= 0) break;
       g_pending.append(buf, size_t(r));
     }
+    // One command a tick: injected input is taken before the next tick.
     size_t nl;
-    while ((nl = g_pending.find('\n')) != std::string::npos) {
+    if ((nl = g_pending.find('\n')) != std::string::npos) {
       const std::string line = g_pending.substr(0, nl);
       g_pending.erase(0, nl + 1);
       Run(line);
