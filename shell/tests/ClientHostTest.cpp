@@ -177,6 +177,25 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     EXPECT_EQ(lines.back(), "shown 1 save 1");
     EXPECT_EQ(CountPrefix(lines, "factory"), 0) << "the hidden frame is shown again, not made anew";
 
+    // Tool bar 0's first button (GRID) on page 1: to groups 1 and 0.
+    inst.Send("click 20 68");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_TRUE(Has(lines, "rx1 TOOLBAR_SENDER GRID []"));
+    EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER GRID []"));
+    EXPECT_EQ(CountPrefix(lines, "rx"), 2);
+    // Tool bar 1 shows with page 2 only; its button sends to group 2.
+    inst.Send("page 2");
+    inst.Until("page ");
+    inst.Send("click 20 96");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_TRUE(Has(lines, "rx2 TOOLBAR_SENDER QuantTool [q]"));
+    EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER QuantTool [q]"));
+    EXPECT_EQ(CountPrefix(lines, "rx"), 2);
+    inst.Send("page 1");
+    inst.Until("page ");
+
     inst.Send("save 7999");
     EXPECT_EQ(inst.Line("save"), "save 7999 1");
     inst.Send("save 8000");
