@@ -23,12 +23,17 @@ if [[ -x "$dist/simfront" ]]; then
   fi
   echo "$ready"
 fi
+if [[ -x "$dist/server/ServiceHost" ]]; then
+  echo "Starting ServiceHost (it waits for a client on its management pipe)"
+  (cd "$dist/server" && exec ./ServiceHost) & pids+=($!)
+fi
 if [[ -x "$dist/korvane v9.5" ]]; then
+  # The client asks ServiceHost for access once a second for 30 seconds, so
+  # it may start while ServiceHost is still coming up. Closing its main
+  # window ends the session: the trap then stops the server side.
   echo "Starting the client"
   (cd "$dist" && "./korvane v9.5")
-elif [[ -x "$dist/server/ServiceHost" ]]; then
-  echo "Starting ServiceHost (it waits for a client on its management pipe)"
-  (cd "$dist/server" && ./ServiceHost) & pids+=($!)
+elif (( ${#pids[@]} > 0 )); then
   wait -n "${pids[@]}"
 else
   echo "Nothing to start yet in $dist"

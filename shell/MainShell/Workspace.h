@@ -1,0 +1,43 @@
+// The saved workspace: the pages shown as tabs, the active page and every
+// frame (class name, link group, share flag and its saved layout record).
+// Kept in one file written atomically (temporary file, fsync, rename); a
+// file that cannot be parsed is renamed aside as "<file>.broken-<time>" and
+// the defaults are used.
+//
+// File form (text, one item a line; bytes outside printable ASCII and the
+// characters '%' and ' ' are written as %XX so that records keep every byte):
+//   korvane-workspace 1
+//   active <page>
+//   page <page>
+//   frame <class name, UTF-8> <group> <share> <record>
+#pragma once
+#include <string>
+#include <vector>
+
+namespace mainshell {
+
+struct FrameEntry {
+  std::wstring className;
+  int group = 0;
+  int share = 0;
+  std::string record;  // the layout bytes, fewer than 8,000
+};
+
+struct Workspace {
+  std::vector<int> pages;
+  int activePage = 1;
+  std::vector<FrameEntry> frames;
+
+  static Workspace Defaults();
+  std::string Serialise() const;
+  // false when the text is not a workspace (nothing of it is taken).
+  static bool Parse(const std::string& text, Workspace& out);
+};
+
+// Reads the file: the defaults when it is missing; a broken file is renamed
+// aside (its new name in *brokenAs) and the defaults are used.
+Workspace LoadWorkspace(const std::string& path, std::string* brokenAs = nullptr);
+// Atomic replacement; false (old file kept) on any failure.
+bool SaveWorkspace(const std::string& path, const Workspace& ws, std::string* error = nullptr);
+
+}  // namespace mainshell

@@ -1,0 +1,264 @@
+// The client program from a test installation: korvane v9.5 with the plug-in
+// loader, MainShell and a probe plug-in that drives MainShell through two
+// FIFOs (commands in, findings out).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Installation {
+ public:
+  explicit Installation(bool withMainShell = true) {
+    char tmpl[] = "/tmp/korvane-client-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    const fs::path dist = KORVANE_DIST;
+    for (const char* f : {"korvane v9.5", "ModuleLoader.so", "libVornLib.so", "libVornCtrl.so"}) {
+      fs::copy_file(dist / f, root_ / f);
+    }
+    fs::create_directories(root_ / "config");
+    if (fs::exists(dist / "config/fonts.conf")) fs::copy_file(dist / "config/fonts.conf", root_ / "config/fonts.conf");
+    if (withMainShell) AddPlugin(dist / "plugins/MainShell/MainShell.so", "MainShell");
+    AddPlugin(PROBE_PLUGIN, "MainShellProbe");
+    ::mkfifo((root_ / "probe.in").c_str(), 0600);
+    ::mkfifo((root_ / "probe.out").c_str(), 0600);
+  }
+  ~Installation() {
+    if (in_ >= 0) ::close(in_);
+    if (out_ >= 0) ::close(out_);
+    fs::remove_all(root_);
+  }
+  void AddPlugin(const fs::path& library, const std::string& name) {
+    fs::create_directories(root_ / "plugins" / name);
+    fs::copy_file(library, root_ / "plugins" / name / (name + ".so"));
+  }
+  void WriteLanguage(const std::string& value) {
+    std::ofstream(root_ / "config/korvane.Default.pri") << "[korvane]\nlanguage=" << value << "\n";
+  }
+  const fs::path& root() const { return root_; }
+
+  std::unique_ptr<platform::Process> Start() {
+    // Both ends of each FIFO are opened read-write here so that neither side
+    // ever blocks in open().
+    if (in_ < 0) in_ = ::open((root_ / "probe.in").c_str(), O_RDWR | O_CLOEXEC);
+    if (out_ < 0) out_ = ::open((root_ / "probe.out").c_str(), O_RDWR | O_CLOEXEC);
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return platform::Process::Spawn((root_ / "korvane v9.5").string(), {"end"});
+  }
+  void Send(const std::string& command) {
+    const std::string line = command + "\n";
+    ASSERT_EQ(::write(in_, line.data(), line.size()), ssize_t(line.size()));
+  }
+  // Lines up to and including the first that starts with prefix; empty when
+  // none came within 60 s.
+  std::vector<std::string> Until(const std::string& prefix) {
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      size_t nl;
+      while ((nl = pending_.find('\n')) != std::string::npos) {
+        lines.push_back(pending_.substr(0, nl));
+        pending_.erase(0, nl + 1);
+        if (lines.back().rfind(prefix, 0) == 0) return lines;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return {};
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, int(left.count())) <= 0) return {};
+      char buf[4096];
+      const ssize_t r = ::read(out_, buf, sizeof buf);
+      if (r > 0) pending_.append(buf, size_t(r));
+    }
+  }
+  std::string Line(const std::string& prefix) {
+    auto lines = Until(prefix);
+    return lines.empty() ? std::string("(nothing)") : lines.back();
+  }
+
+ private:
+  fs::path root_;
+  int in_ = -1, out_ = -1;
+  std::string pending_;
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const auto& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
+int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const auto& l : lines) n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
+  Installation inst;
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(inst.Line("ready"), "ready");
+    EXPECT_EQ(inst.Line("factory P1"), "factory P1 group 1 handle 0") << "page 1 is shown first, no record yet";
+
+    inst.Send("group 1");
+    auto lines = inst.Until("sent");
+    EXPECT_TRUE(Has(lines, "rx0 Probe ping [\xD6\xD0;]"));
+    EXPECT_TRUE(Has(lines, "rx1 Probe ping [\xD6\xD0;]"));
+    EXPECT_EQ(CountPrefix(lines, "rx"), 2) << "group 1 reaches groups 1 and 0 only";
+
+    inst.Send("page 3");
+    lines = inst.Until("page ");
+    EXPECT_EQ(lines.back(), "page 3");
+    EXPECT_TRUE(Has(lines, "factory P3 group 3 handle 0")) << "page 3's factory runs when page 3 first shows";
+    EXPECT_TRUE(Has(lines, "event 2 3"));
+    EXPECT_TRUE(Has(lines, "rx3 MainShell SwitchTab []"));
+    EXPECT_TRUE(Has(lines, "rx0 MainShell SwitchTab []"));
+    EXPECT_EQ(CountPrefix(lines, "rx"), 2) << "SwitchTab to page 3 reaches groups 3 and 0 only";
+    EXPECT_EQ(CountPrefix(lines, "factory P1"), 0) << "frames are made once";
+
+    inst.Send("option 7");
+    EXPECT_EQ(inst.Line("option5"), "option5 7 option3 1");
+    inst.Send("tools");
+    EXPECT_EQ(inst.Line("tools"), "tools 28 last 150") << "27 built-ins and the probe's button";
+    inst.Send("page 1");
+    inst.Until("page ");
+    inst.Send("pixel");
+    EXPECT_EQ(inst.Line("pixel"), "pixel 00CC33 size 1") << "the probe's frame is drawn in its rectangle";
+    inst.Send("page 3");
+    inst.Until("page ");
+    inst.Send("maximise");
+    EXPECT_EQ(inst.Line("maximised"), "maximised 1");
+
+    // Shift+F2, registered twice by the probe: one call.
+    inst.Send("key 113");
+    inst.Send("keyup 113");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_TRUE(Has(lines, "hotkey 001 113"));
+    EXPECT_EQ(CountPrefix(lines, "hotkey"), 1);
+
+    // View menu, "Skin 2": event 1 once, then event 6.
+    inst.Send("click 330 42");
+    inst.Send("click 340 114");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_EQ(CountPrefix(lines, "event 1 "), 1);
+    EXPECT_TRUE(Has(lines, "event 6 0"));
+
+    // Window menu, "Close" after a click into the page-1 frame: the frame is
+    // hidden but stays valid; opening its class again shows the same frame.
+    inst.Send("page 1");
+    inst.Until("page ");
+    inst.Send("click 600 400");
+    inst.Send("click 270 42");
+    inst.Send("click 300 162");
+    inst.Send("shown");
+    EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
+    inst.Send("click 270 42");
+    inst.Send("click 300 66");
+    inst.Send("shown");
+    lines = inst.Until("shown");
+    EXPECT_EQ(lines.back(), "shown 1 save 1");
+    EXPECT_EQ(CountPrefix(lines, "factory"), 0) << "the hidden frame is shown again, not made anew";
+
+    // Tool bar 0's first button (GRID) on page 1: to groups 1 and 0.
+    inst.Send("click 20 68");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_TRUE(Has(lines, "rx1 TOOLBAR_SENDER GRID []"));
+    EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER GRID []"));
+    EXPECT_EQ(CountPrefix(lines, "rx"), 2);
+    // Tool bar 1 shows with page 2 only; its button sends to group 2.
+    inst.Send("page 2");
+    inst.Until("page ");
+    inst.Send("click 20 96");
+    inst.Send("mark");
+    lines = inst.Until("mark");
+    EXPECT_TRUE(Has(lines, "rx2 TOOLBAR_SENDER QuantTool [q]"));
+    EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER QuantTool [q]"));
+    EXPECT_EQ(CountPrefix(lines, "rx"), 2);
+    inst.Send("page 1");
+    inst.Until("page ");
+
+    inst.Send("save 7999");
+    EXPECT_EQ(inst.Line("save"), "save 7999 1");
+    inst.Send("save 8000");
+    EXPECT_EQ(inst.Line("save"), "save 8000 0") << "8,000 bytes are refused, the old record kept";
+    inst.Send("page 1");
+    inst.Until("page ");
+    inst.Send("quit");
+    lines = inst.Until("rx3 MainShell QuitNotice");
+    EXPECT_FALSE(lines.empty()) << "the quit notice reaches every receiver";
+    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_EQ(host->ExitCode(), 0);
+  }
+  EXPECT_TRUE(fs::exists(inst.root() / "config/MainShell/Workspace.dat"));
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(inst.Line("ready"), "ready");
+    EXPECT_EQ(inst.Line("factory P1"), "factory P1 group 1 handle 1 load 1 size 7999 match 1")
+        << "the record survives close and restart byte for byte";
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_EQ(host->ExitCode(), 0);
+  }
+}
+
+TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
+  Installation inst;
+  auto first = inst.Start();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  auto second = platform::Process::Spawn((inst.root() / "korvane v9.5").string(), {});
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->Wait(60000));
+  EXPECT_EQ(second->ExitCode(), 0);
+  EXPECT_TRUE(first->IsRunning());
+  inst.Send("quit");
+  ASSERT_TRUE(first->Wait(60000));
+  EXPECT_EQ(first->ExitCode(), 0);
+}
+
+TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1033", "lang 1033"}, {"1028", "lang 1028"}, {"abc", "lang 2052"}, {"", "lang 2052"}};
+  for (const auto& [value, expected] : cases) {
+    Installation inst;
+    if (!value.empty()) inst.WriteLanguage(value);
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(inst.Line("ready"), "ready") << value;
+    inst.Send("lang");
+    EXPECT_EQ(inst.Line("lang"), expected) << value;
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+}
+
+TEST(ClientHost, WithoutMainShellTheProgramEndsWith2) {
+  Installation inst(false);
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(inst.Line("no MainShell"), "no MainShell");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 2);
+}
+
+}  // namespace

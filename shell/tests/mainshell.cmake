@@ -1,0 +1,22 @@
+# MainShell's and the client program's tests (included from shell/CMakeLists.txt).
+korvane_test(mainshell_core_tests LABELS MainShell
+  SOURCES tests/MainShellCoreTest.cpp
+  LIBS mainshell_core)
+
+# The probe plug-in and the client program run from a test installation.
+korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
+  SOURCES tests/probe/MainShellProbe.cpp
+  # VornLib's own copy of the platform layer: input injected through it
+  # reaches the program's windows.
+  LIBS VornLib)
+target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+korvane_test(client_host_tests LABELS MainShell KorvaneClient
+  SOURCES tests/ClientHostTest.cpp
+  LIBS korvane_platform
+  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl)
+target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
+
+korvane_stub_header(MAINSHELL_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+korvane_test(mainshell_api_tests LABELS MainShell
+  SOURCES tests/MainShellApiSlotTest.cpp ${MAINSHELL_STUBS})
+target_include_directories(mainshell_api_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
