@@ -674,7 +674,7 @@ void TradeData::StoreTradableCommodity(const TRawEvent& e) {
   const std::int32_t count = feed->GetCommodityCount(exchange.c_str());
   if (count <= 0) return;
   std::vector<const TCommodity*> list(static_cast<std::size_t>(count), nullptr);
-  const std::int32_t got = std::clamp(feed->GetCommodities(exchange.c_str(), "", list.data(), count, false), 0, count);
+  const std::int32_t got = std::clamp(feed->GetCommodities(exchange.c_str(), "", list.data(), count, true), 0, count);
   std::set<std::string> texts;
   for (std::int32_t i = 0; i < got; ++i) {
     const TCommodity* c = list[static_cast<std::size_t>(i)];

@@ -41,6 +41,16 @@ class Recorder : public ITradeSpi {
   void OnBankBalance(const TBankBalance* b) override { Add(14, 0, b, b != nullptr ? b->BankNo : ""); }
   void OnNotice(const TNotice* n) override { Add(36, n->TextLength, n, ""); }
   void OnOtherEvent(int code, const void* r) override { Add(code, 0, r, ""); }
+  void OnQueryEnd(char code) override { Add(53, code, nullptr, ""); }
+  void OnError(const TErrorInfo* e) override { Add(52, 0, e, ""); }
+  void OnVerificationCode(const void* r) override { Add(65, 0, r, ""); }
+  void OnQRCode(const void* r) override { Add(66, 0, r, ""); }
+  void OnEvent67(const void* r) override { Add(67, 0, r, ""); }
+  void OnEvent70(const void* r) override { Add(70, 0, r, ""); }
+  void OnEvent85(const void* r) override { Add(85, 0, r, ""); }
+  void OnEvent87(const void* r) override { Add(87, 0, r, ""); }
+  void OnEvent88(const TEvent88Record* r) override { Add(88, 0, r, ""); }
+  void OnEvent93(const void* r) override { Add(93, 0, r, ""); }
 
   // The next callback waits inside until Release(); `inside` runs there.
   void Hold(std::function<void(const Event&)> inside = {});

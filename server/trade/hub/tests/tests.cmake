@@ -2,7 +2,7 @@
 if(KORVANE_TESTS)
   korvane_stub_header(HUB_TEST_STUBS HubTestStubs.h korvane/SettingsStoreApi.h:ISettingsStore)
   korvane_test(nativegateway_tests LABELS NativeGateway platform
-    SOURCES tests/HubSupportTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp ${HUB_TEST_STUBS}
+    SOURCES tests/HubSupportTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp tests/HubRecordTest.cpp ${HUB_TEST_STUBS}
     LIBS nativegateway_core marketfeed_fake_control
     DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake)
   target_include_directories(nativegateway_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -13,6 +13,7 @@
 //     init | connect L | disconnect L | progress N | login USER ERROR L
 //                              events to every IVQuoteEventSpi registered
 //     commodity NO [PRECISION [TICK]]   hold a commodity ("EXCH|F|CODE")
+//     legs SPREAD LEG1 [LEG2]           the leg commodities of a held spread
 //     contract COMMODITY NO             hold a contract of a held commodity
 //     quote NO FIELD=VALUE ...          set snapshot fields (doubles) and push
 //                                       OnQuote to the contract's subscribers
@@ -282,6 +283,13 @@ class Feed : public stubs::IVornApiStub {
       double tick = 1;
       in >> no >> precision >> tick;
       AddCommodity(no, precision, tick);
+    } else if (verb == "legs") {
+      std::string no, first, second;
+      in >> no >> first >> second;
+      if (commodities_.count(no) == 0) return;
+      TCommodity& c = commodities_[no];
+      c.Related[0] = commodities_.count(first) != 0 ? &commodities_[first] : nullptr;
+      c.Related[1] = commodities_.count(second) != 0 ? &commodities_[second] : nullptr;
     } else if (verb == "contract") {
       std::string commodity, no;
       in >> commodity >> no;
