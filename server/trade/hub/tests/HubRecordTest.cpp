@@ -8,6 +8,7 @@
 
 #include "FakeMarketFeedControl.h"
 #include "HubFixture.h"
+#include "platform/TraditionalChinese.h"
 
 namespace korvane::hub::test {
 namespace {
@@ -116,6 +117,32 @@ TEST_F(RecordTest, AdapterRecordsAreKeptByTheirKeysReplacedInPlaceAndPublishedAs
   const char* stored = static_cast<const char*>(Data().FindStoredRecord(85, "S85^T"));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored[246], 0);
+}
+
+TEST_F(RecordTest, TraditionalInstallationsStoreAccountAndCurrencyTextsInTraditionalCharacters) {
+  Start();
+  Services().languageId = 1028;
+  const std::string gbk = "\xBC\xF2\xCC\xE5";  // simplified "jian ti" in GBK
+  const std::string big5 = platform::SimplifiedToTraditionalBig5(gbk);
+  ASSERT_FALSE(big5.empty());
+  ASSERT_NE(big5, gbk);
+  std::vector<char> r17(53, 0);
+  PutAt(r17, 0, sign);
+  PutAt(r17, 21, "U17");
+  PutAt(r17, 32, gbk);
+  Send(17, r17);
+  const char* stored17 = static_cast<const char*>(Data().FindStoredRecord(17, "U17^" + sign));
+  ASSERT_NE(stored17, nullptr);
+  EXPECT_EQ(std::string(FieldText(stored17 + 32, 21)), big5);
+  TUserCurrency c{};
+  Put(c.Sign, sign);
+  Put(c.UserNo, "u1");
+  Put(c.CurrencyNo, "HKD");
+  std::memcpy(c.Reserved42, gbk.data(), gbk.size());
+  SendRecord(18, c);
+  const TUserCurrency* stored18 = trade->GetTradeData()->FindCurrency("HKD", sign.c_str());
+  ASSERT_NE(stored18, nullptr);
+  EXPECT_EQ(std::string(FieldText(reinterpret_cast<const char*>(stored18->Reserved42), 21)), big5);
 }
 
 TEST_F(RecordTest, Event88IsKeptByUserAndContractAndAlwaysPublished) {
