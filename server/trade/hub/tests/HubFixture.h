@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HubSupport.h"
-#include "HubTestStubs.h"
+#include "FakeControl.h"
 #include "Trade.h"
 
 namespace korvane::hub::test {
@@ -69,21 +69,22 @@ class Recorder : public ITradeSpi {
   std::function<void(const Event&)> inside_;
 };
 
-class FakeSettings : public stubs::ISettingsStoreStub {
+// The shared SettingsStore fake, a fresh copy loaded into this process for
+// each test and scripted over its control FIFO.
+class SharedSettings {
  public:
-  std::uint32_t limitA = 0, limitB = 0;  // 0: no limit record
-  bool diagnostics = false;               // byte 45
-  bool GetBaseTradeCfg(void* out61) override {
-    std::memset(out61, 0, 61);
-    static_cast<std::uint8_t*>(out61)[45] = diagnostics ? 1 : 0;
-    return true;
-  }
-  int GetDeclaredVol(const char*, void* row) override {
-    if (limitA == 0) return 0;
-    std::memcpy(static_cast<char*>(row) + 101, &limitA, 4);
-    std::memcpy(static_cast<char*>(row) + 109, &limitB, 4);
-    return 1;
-  }
+  void Load(const std::string& root, TModuleLoaderApi* loader);
+  void Unload();
+  ISettingsStore* Api() const { return api_; }
+  // Byte 45 of the trade-settings block: the diagnostic switch.
+  void SetDiagnostics(bool on);
+  // The limit record of one contract text (limits at bytes 101 and 109).
+  void SetLimit(const std::string& contractText, std::uint32_t a, std::uint32_t b);
+
+ private:
+  ISettingsStore* api_ = nullptr;
+  OnPluginFreeFn free_ = nullptr;
+  std::unique_ptr<korvane::testing::FakePluginControl> control_;
 };
 
 // The log service: keeps every record written.
@@ -145,7 +146,7 @@ class HubTest : public ::testing::Test {
   std::string root;
   Loader loader;
   std::map<std::string, Gateway> gateways;
-  FakeSettings settings;
+  SharedSettings settings;
   FakeLog log;
   std::unique_ptr<Trade> trade;
   Recorder recorder;

@@ -371,9 +371,15 @@ TEST_F(TradableTest, SpreadOrdersAreCountedAndCheckedOnEachLegOfTheirDefinition)
   ASSERT_TRUE(feed->Send("legs DCE|c|SP DCE|F|m DCE|F|y"));
   ASSERT_TRUE(feed->Sync());
   Start();
-  settings.limitA = 2;
-  settings.limitB = 9;
-  Services().settings = &settings;
+  for (const char* leg : {"m", "y"})
+    for (const char* month : {"2501", "2505"}) {
+      TContractKey k{};
+      Put(k.ExchangeNo, "DCE");
+      k.CommodityType = 'F';
+      Put(k.CommodityNo, leg);
+      Put(k.ContractNo1, month);
+      settings.SetLimit(korvane::ContractKeyText(k), 2, 9);
+    }
   auto spread = [&](std::int32_t id, char state) {
     TOrder o = Order(id, FormatText("S%d", id).c_str(), state);
     Put(o.Insert.Contract.ExchangeNo, "DCE");
