@@ -1,6 +1,8 @@
 // The hub's life at its edges: the plug-in freed without ever being asked
 // for its interface, and the log folders trimmed when the hub is built.
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,17 +19,26 @@ TEST_F(HubTest, PluginFreedWithoutBeingAskedWritesAnEmptyParameterFileAndEnds) {
   const std::string folder = root + "/plugins/NativeGateway";
   fs::create_directories(folder);
   fs::copy_file(NATIVEGATEWAY_SO, folder + "/NativeGateway.so");
-  ::setenv("KORVANE_PROGRAM_DIR", root.c_str(), 1);
-  void* handle = ::dlopen((folder + "/NativeGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << ::dlerror();
-  auto load = reinterpret_cast<int (*)(int)>(::dlsym(handle, "OnPluginLoad"));
-  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
-  auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
-  ASSERT_TRUE(load && init && freePlugin);
-  EXPECT_EQ(load(1033), 1033);
-  EXPECT_EQ(init(nullptr), 0);
-  EXPECT_EQ(freePlugin(), 0);
-  ::unsetenv("KORVANE_PROGRAM_DIR");
+  // In a child process: the freed plug-in's Trade stays allocated until its
+  // process ends, which is this child's.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("KORVANE_PROGRAM_DIR", root.c_str(), 1);
+    void* handle = ::dlopen((folder + "/NativeGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) ::_exit(10);
+    auto load = reinterpret_cast<int (*)(int)>(::dlsym(handle, "OnPluginLoad"));
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+    auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+    if (!load || !init || !freePlugin) ::_exit(11);
+    if (load(1033) != 1033) ::_exit(12);
+    if (init(nullptr) != 0) ::_exit(13);
+    ::_exit(freePlugin() == 0 ? 0 : 14);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
   std::ifstream file(root + "/config/TvTrade.CalcParam.pri", std::ios::binary);
   ASSERT_TRUE(file.good());
   std::uint32_t words[3] = {};
@@ -35,7 +46,6 @@ TEST_F(HubTest, PluginFreedWithoutBeingAskedWritesAnEmptyParameterFileAndEnds) {
   EXPECT_EQ(file.gcount(), 8);  // size word and count, no record
   EXPECT_EQ(words[0], sizeof(TCalcParam));
   EXPECT_EQ(words[1], 0u);
-  // The plug-in stays loaded: its Trade lives until the process ends.
 }
 
 TEST_F(HubTest, LogFoldersKeepTheirThirtyNewestNamedLogFiles) {
