@@ -1,7 +1,9 @@
 // The hub's event path: a raw order event from an adapter thread through the
 // store's intake and the notification thread to a subscriber, beside a bare
 // mutex-and-queue hand-off between two threads. Throughput (events/s) and
-// the latency of one event.
+// the latency of one event; the *ToPipeRecord runs have the subscriber turn
+// each order into the trade pipe's order record, as ServiceHost's trade side
+// does before it writes the frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 
 #include "HubSupport.h"
 #include "Trade.h"
+#include "TradeConvert.h"
 
 using namespace korvane;
 using namespace korvane::hub;
@@ -20,7 +23,11 @@ namespace {
 
 class Counter : public ITradeSpi {
  public:
-  void OnOrder(const TOrder*) override {
+  void OnOrder(const TOrder* order) override {
+    if (toPipe && order != nullptr) {
+      korvane::OrderToPipe(*order, record);
+      benchmark::DoNotOptimize(record);
+    }
     std::lock_guard<std::mutex> lock(mutex);
     ++seen;
     wake.notify_all();
@@ -32,10 +39,13 @@ class Counter : public ITradeSpi {
   std::mutex mutex;
   std::condition_variable wake;
   std::uint64_t seen = 0;
+  bool toPipe = false;
+  TOrderData record{};
 };
 
 struct Hub {
-  Hub() {
+  explicit Hub(bool toPipe = false) {
+    counter.toPipe = toPipe;
     Services().programFolder = "/nonexistent";
     trade = std::make_unique<Trade>(HubTiming());
     trade->GetTradeData()->RegisterSpi(&counter);
@@ -52,7 +62,7 @@ struct Hub {
 };
 
 void BM_HubOrderEventThroughput(benchmark::State& state) {
-  Hub hub;
+  Hub hub(state.range(0) != 0);
   std::uint64_t sent = 0;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) hub.Raise();
@@ -61,10 +71,10 @@ void BM_HubOrderEventThroughput(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(sent));
 }
-BENCHMARK(BM_HubOrderEventThroughput)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HubOrderEventThroughput)->ArgName("ToPipeRecord")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_HubOrderEventLatency(benchmark::State& state) {
-  Hub hub;
+  Hub hub(state.range(0) != 0);
   std::uint64_t sent = 0;
   for (auto _ : state) {
     hub.Raise();
@@ -72,7 +82,7 @@ void BM_HubOrderEventLatency(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(sent));
 }
-BENCHMARK(BM_HubOrderEventLatency)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HubOrderEventLatency)->ArgName("ToPipeRecord")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The bare hand-off: one mutex, one queue, one consumer thread.
 struct HandOff {

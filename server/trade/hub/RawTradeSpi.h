@@ -51,7 +51,7 @@ class RawTradeSpi : public IRawTradeSpi {
   void Reserved35() override {}
   void OnHisCash(IRawTradeApi* a, const void* r, int e, char last) override { Raise(a, 50, r, kHisCashSize, e, last); }
   void OnError(IRawTradeApi* a, const TErrorInfo* r) override { Raise(a, 52, r, sizeof(TErrorInfo), r != nullptr ? r->ErrorCode : 0, 'Y'); }
-  void OnOrderLink(IRawTradeApi* a, const void* r, int e, char last) override { Raise(a, 51, r, kOrderLinkRecordSize, e, last); }
+  void OnOrderLink(IRawTradeApi* a, const void* r, int e, char last) override { Raise(a, 51, r, sizeof(TOrderLinkInfo), e, last); }
   void OnEvent23(IRawTradeApi* a, const void* r, int e, char last) override { Raise(a, 23, r, kEvent23Size, e, last); }
   void OnExchangeState(IRawTradeApi* a, const TExchangeState* r, int e, char last) override { Raise(a, 58, r, sizeof *r, e, last); }
   void OnCalcParam(IRawTradeApi* a, const TCalcParam* r, int e, char last) override { Raise(a, 59, r, sizeof *r, e, last); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -16,6 +17,8 @@ namespace korvane::hub {
 namespace {
 
 constexpr std::int32_t kMaxRecordText = 16 * 1024 * 1024;
+constexpr int kEvent96Size = 244;
+constexpr int kEvent97Size = 248;
 
 // Depth of this thread's hold of the data lock, and the work it deferred.
 thread_local int tHold = 0;
@@ -47,6 +50,22 @@ std::unique_ptr<T> NewCopy(const TRawEvent& e) {
   std::memset(static_cast<void*>(p.get()), 0, sizeof(T));
   CopyIn(*p, e);
   return p;
+}
+
+// Bounded reads of an event's record (the caller checked it is present;
+// bytes past the event's size read as zero).
+const char* Bytes(const TRawEvent& e) { return static_cast<const char*>(e.Record); }
+std::string_view FieldAt(const TRawEvent& e, int offset, int size) {
+  const int present = std::clamp(e.Size - offset, 0, size);
+  return FieldText(Bytes(e) + offset, static_cast<std::size_t>(present));
+}
+std::string_view FirstField(const TRawEvent& e) { return FieldAt(e, 0, 21); }
+std::string_view SecondField(const TRawEvent& e) { return FieldAt(e, 21, 21); }
+char ByteAt(const TRawEvent& e, int offset) { return e.Size > offset ? Bytes(e)[offset] : '\0'; }
+std::int32_t Int32At(const TRawEvent& e, int offset) {
+  std::int32_t v = 0;
+  if (e.Size >= offset + 4) std::memcpy(&v, Bytes(e) + offset, 4);
+  return v;
 }
 
 }  // namespace
@@ -411,37 +430,104 @@ bool ContractLimit(const TContractKey& k, unsigned* limit) {
   *limit = std::min(a, b);
   return true;
 }
+
+std::string AccountKey(const TOrderInsert& o) {
+  return FormatText("%s^%s", std::string(FieldText(o.UserNo, 21)).c_str(), std::string(FieldText(o.Sign, 21)).c_str())
+      .substr(0, 100);
+}
 }  // namespace
 
-void TradeData::CountOrderAction(const TOrder& order, bool cancel) {
-  unsigned limit = 0;
-  if (!ContractLimit(order.Insert.Contract, &limit)) return;
-  const std::string account = Key(FieldText(order.Insert.UserNo, 21), FieldText(order.Insert.Sign, 21));
-  const std::string contract = CountContractText(order.Insert.Contract);
-  const auto id = static_cast<std::uint32_t>(order.OrderId);
-  if (!cancel) {
-    orderCounts_[account][contract].insert(id);
-  } else {
-    cancelCounts_[account][contract].insert(id);
-    orderCounts_[account][contract].erase(id);
+bool IsSpreadType(char type) { return type != '\0' && std::strchr("cdgm", type) != nullptr; }
+
+// Exchange, type and commodity of a leg from a commodity text
+// "exchange|type|commodity" (the type in its text letter).
+void ParseLegCommodity(std::string_view text, TContractKey& leg) {
+  const std::vector<std::string> parts = SplitContractText(text);
+  if (parts.size() < 3) return;
+  Put(leg.ExchangeNo, parts[0]);
+  leg.CommodityType = parts[1].empty() ? '\0' : CommodityTypeFromText(parts[1][0]);
+  Put(leg.CommodityNo, parts[2]);
+}
+
+void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContractKey& leg1, TContractKey& leg2) {
+  leg1 = order;
+  leg2 = order;
+  const auto legText = [&](int i) -> std::string_view {
+    if (commodity == nullptr || commodity->Related[i] == nullptr) return {};
+    const auto* c = static_cast<const TCommodity*>(commodity->Related[i]);
+    return FieldText(c->Core.CommodityNo, sizeof c->Core.CommodityNo);
+  };
+  std::string_view first = legText(0), second = legText(1);
+  if (second.empty() || order.CommodityType == 'm' || order.CommodityType == 'd' || order.CommodityType == 'g')
+    second = first;
+  ParseLegCommodity(first, leg1);
+  ParseLegCommodity(second, leg2);
+  if (order.CommodityType == 'd' || order.CommodityType == 'g') leg1.CommodityType = leg2.CommodityType = 'O';
+  // The first leg takes the first contract, the second leg the second.
+  std::memcpy(leg2.ContractNo1, order.ContractNo2, sizeof leg2.ContractNo1);
+  std::memcpy(leg2.StrikePrice1, order.StrikePrice2, sizeof leg2.StrikePrice1);
+  leg2.CallOrPutFlag1 = order.CallOrPutFlag2;
+  for (TContractKey* leg : {&leg1, &leg2}) {
+    std::memset(leg->ContractNo2, 0, sizeof leg->ContractNo2);
+    std::memset(leg->StrikePrice2, 0, sizeof leg->StrikePrice2);
+    leg->CallOrPutFlag2 = 'N';
   }
+}
+
+void TradeData::CountOrderAction(const std::string& account, const TContractKey& contract, std::uint32_t id,
+                                 bool cancel) {
+  unsigned limit = 0;
+  if (!ContractLimit(contract, &limit)) return;
+  const std::string text = CountContractText(contract);
+  if (!cancel) {
+    orderCounts_[account][text].insert(id);
+  } else {
+    cancelCounts_[account][text].insert(id);
+    orderCounts_[account][text].erase(id);
+  }
+}
+
+void TradeData::CountOrder(const TOrder& order) {
+  if (IsStrategyType(order.Insert.StrategyType)) return;
+  if (order.OrderState == '\0' || std::strchr("4569A", order.OrderState) == nullptr) return;
+  const bool cancel = order.OrderState == '9' || order.OrderState == 'A';
+  const std::string account = AccountKey(order.Insert);
+  const auto id = static_cast<std::uint32_t>(order.OrderId);
+  const TContractKey& contract = order.Insert.Contract;
+  if (!IsSpreadType(contract.CommodityType)) {
+    CountOrderAction(account, contract, id, cancel);
+    return;
+  }
+  TContractKey leg1{}, leg2{};
+  SplitLegs(contract, order.Commodity != nullptr ? order.Commodity : GetCommodity(&order), leg1, leg2);
+  CountOrderAction(account, leg1, id, cancel);
+  CountOrderAction(account, leg2, id, cancel);
 }
 
 bool TradeData::CheckOrderLimit(const TOrderInsert& order, unsigned* count, unsigned* limit) {
   *count = 0;
   *limit = 0;
-  if (!ContractLimit(order.Contract, limit)) return false;
   Hold hold(*this);
-  const std::string account = Key(FieldText(order.UserNo, 21), FieldText(order.Sign, 21));
-  const std::string contract = CountContractText(order.Contract);
-  auto sizeOf = [&](auto& map) -> unsigned {
+  const std::string account = AccountKey(order);
+  auto sizeOf = [&](auto& map, const std::string& contract) -> unsigned {
     auto a = map.find(account);
     if (a == map.end()) return 0;
     auto c = a->second.find(contract);
     return c == a->second.end() ? 0 : static_cast<unsigned>(c->second.size());
   };
-  *count = sizeOf(orderCounts_) + 2 * sizeOf(cancelCounts_);
-  return *count >= *limit;
+  auto refused = [&](const TContractKey& k) {
+    unsigned l = 0;
+    if (!ContractLimit(k, &l)) return false;
+    const std::string contract = CountContractText(k);
+    const unsigned c = sizeOf(orderCounts_, contract) + 2 * sizeOf(cancelCounts_, contract);
+    *count = c;
+    *limit = l;
+    return c >= l;
+  };
+  if (!IsSpreadType(order.Contract.CommodityType)) return refused(order.Contract);
+  TContractKey leg1{}, leg2{};
+  SplitLegs(order.Contract, GetCommodity(&order), leg1, leg2);
+  return refused(leg1) || refused(leg2);
 }
 
 bool TradeData::IsStoredOrder(const void* p) const { return p != nullptr && orderSet_.count(static_cast<const TOrder*>(p)) != 0; }
@@ -514,6 +600,8 @@ void TradeData::PrepareTexts(const TRawEvent& e, void* record) {
       break;
     }
     case 13: convert(static_cast<TBankAccount*>(record)->BankName, 51); break;
+    case 17: convert(static_cast<char*>(record) + 32, 21); break;
+    case 18: convert(reinterpret_cast<char*>(static_cast<TUserCurrency*>(record)->Reserved42), 21); break;
     case 36: {
       auto* n = static_cast<TNotice*>(record);
       convert(n->Title, sizeof n->Title);
@@ -525,6 +613,127 @@ void TradeData::PrepareTexts(const TRawEvent& e, void* record) {
     }
     default: break;
   }
+}
+
+void TradeData::StoreSized(Output& out, const std::string& key, int size) {
+  TRawEvent& e = out.main;
+  auto& slot = records_[e.Code][key];
+  if (!slot) slot = std::make_unique<std::vector<char>>(static_cast<std::size_t>(size), '\0');
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(e.Size, 0)), slot->size());
+  if (e.Record != slot->data()) std::memmove(slot->data(), e.Record, n);
+  e.Record = slot->data();
+  e.Size = size;
+}
+
+const void* TradeData::FindStoredRecord(std::uint8_t code, const std::string& key) {
+  Hold hold(*this);
+  auto table = records_.find(code);
+  if (table == records_.end()) return nullptr;
+  auto it = table->second.find(key);
+  return it == table->second.end() ? nullptr : it->second->data();
+}
+
+std::vector<std::string> TradeData::TradableCommodities(const std::string& signAndExchange) {
+  Hold hold(*this);
+  auto it = tradable_.find(signAndExchange);
+  if (it == tradable_.end()) return {};
+  return {it->second.begin(), it->second.end()};
+}
+
+const TOrderLinkInfo* TradeData::FindOrderLink(std::uint32_t id) {
+  Hold hold(*this);
+  auto it = orderLinks_.find(id);
+  return it == orderLinks_.end() ? nullptr : it->second.get();
+}
+
+std::size_t TradeData::StoredOrderCount() {
+  Hold hold(*this);
+  return orders_.size();
+}
+
+void TradeData::StoreTradableCommodity(const TRawEvent& e) {
+  if (e.Record == nullptr) return;
+  TTradeExchange r{};
+  CopyIn(r, e);
+  const std::string exchange(Text(r.ExchangeNo));
+  const std::string key = Key(Text(r.Sign), exchange);
+  const std::string_view commodity = Text(r.CommodityNo);
+  const std::string text = FormatText("%s|%c|%.*s", exchange.c_str(), CommodityTypeToText(r.CommodityType),
+                                      static_cast<int>(commodity.size()), commodity.data());
+  if (auto it = tradable_.find(key); it != tradable_.end()) {
+    it->second.insert(text);
+    return;
+  }
+  if (!commodity.empty()) {
+    tradable_[key].insert(text);
+    return;
+  }
+  // Every commodity of the exchange but its indices.
+  IVornApi* feed = Services().marketFeed;
+  if (feed == nullptr) return;
+  const std::int32_t count = feed->GetCommodityCount(exchange.c_str());
+  if (count <= 0) return;
+  std::vector<const TCommodity*> list(static_cast<std::size_t>(count), nullptr);
+  const std::int32_t got = std::clamp(feed->GetCommodities(exchange.c_str(), "", list.data(), count, true), 0, count);
+  std::set<std::string> texts;
+  for (std::int32_t i = 0; i < got; ++i) {
+    const TCommodity* c = list[static_cast<std::size_t>(i)];
+    if (c == nullptr || c->Core.CommodityType == 'Z') continue;
+    texts.emplace(FieldText(c->Core.CommodityNo, sizeof c->Core.CommodityNo));
+  }
+  if (!texts.empty()) tradable_[key] = std::move(texts);
+}
+
+void TradeData::OnOrderLinkEvent(Output& out) {
+  TRawEvent& e = out.main;
+  if (e.Record != nullptr) {
+    auto link = std::make_unique<TOrderLinkInfo>();
+    std::memset(static_cast<void*>(link.get()), 0, sizeof *link);
+    CopyIn(*link, e);
+    // The order is taken only when it is one of the stored ones.
+    TOrder* order = IsStoredOrder(link->Order) ? const_cast<TOrder*>(link->Order) : nullptr;
+    link->Order = order;
+    auto& slot = orderLinks_[link->Id];
+    if (slot) {
+      // Replaced in place: holders of the stored record keep a valid one.
+      if (slot->Order != nullptr && slot->Order != order) const_cast<TOrder*>(slot->Order)->LinkInfo = nullptr;
+      *slot = *link;
+    } else {
+      slot = std::move(link);
+      linkSet_.insert(slot.get());
+    }
+    if (order != nullptr) order->LinkInfo = slot.get();
+  }
+  if (e.IsLast == 'Y') {
+    // The answer ends: subscribers reload the orders.
+    e.Code = 53;
+    e.Record = reinterpret_cast<const void*>(std::uintptr_t{28});
+    e.Size = 0;
+    out.notify = true;
+  }
+}
+
+void TradeData::OnExt2ChildEvent(Output& out) {
+  TRawEvent& e = out.main;
+  if (e.Record == nullptr || e.Size < kExt2ChildSize) return;
+  const std::string sign(FieldAt(e, 21, 21));
+  auto parent = ext2Index_.find(Key(FirstField(e), sign));
+  if (parent == ext2Index_.end()) return;
+  const std::string_view orderNo = FieldAt(e, 42, 21);
+  const std::uint32_t parentId = parent->second->RecordId;  // packed: read by value
+  auto& children = ext2Children_[parentId];
+  if (!orderNo.empty()) {
+    const std::string key = Key(orderNo, sign);
+    if (auto o = orderIndex_.find(key); o != orderIndex_.end()) {
+      children[static_cast<std::uint32_t>(o->second->OrderId)] = o->second;
+    } else {
+      LogInfo("%.*s_%s", static_cast<int>(orderNo.size()), orderNo.data(), sign.c_str());
+      ext2Unmatched_[key] = parent->second;
+    }
+  }
+  e.Record = parent->second;
+  e.Size = sizeof(TExt2Record);
+  out.notify = true;
 }
 
 void TradeData::Handle(Output& out) {
@@ -583,6 +792,7 @@ void TradeData::Handle(Output& out) {
       CopyIn(c, e);
       const std::string key = Key(Text(c.UserNo), Text(c.CurrencyNo), Text(c.Sign));
       TUserCurrency* stored = StoreCopy(currencies_, key, e);
+      PrepareTexts(e, stored);
       currencyIndex_[Key(Text(c.CurrencyNo), Text(c.Sign))] = stored;
       e.Record = stored;
       break;
@@ -849,7 +1059,64 @@ void TradeData::Handle(Output& out) {
       auto& slot = ext2_[id];
       if (slot) *slot = *r;
       else slot = std::move(r);
+      if (slot->KeyText[0] != '\0') ext2Index_[Key(Text(slot->KeyText), Text(slot->Insert.Sign))] = slot.get();
       e.Record = slot.get();
+      break;
+    }
+    case 93:
+      OnExt2ChildEvent(out);
+      break;
+    case 51:
+      OnOrderLinkEvent(out);
+      break;
+    case 20:
+      StoreTradableCommodity(e);
+      break;
+    // Adapter-defined records kept by their key texts.
+    case 17:
+      if (e.Record == nullptr) break;
+      StoreSized(out, Key(FieldAt(e, 21, 11), FirstField(e)), kEvent17Size);
+      PrepareTexts(e, const_cast<void*>(e.Record));
+      break;
+    case 24:
+      if (e.Record == nullptr) break;
+      StoreSized(out, std::string(FirstField(e)), kEvent24Size);
+      break;
+    case 60: case 66: case 68: case 85: case 96: case 97: {
+      out.notify = last && e.Code != 60 && e.Code != 68;
+      if (e.Record == nullptr) break;
+      static const std::map<int, int> sizes = {{60, kEvent60Size}, {66, kQRCodeAnswerSize}, {68, kEvent68Size},
+                                               {85, kEvent85Size}, {96, kEvent96Size}, {97, kEvent97Size}};
+      StoreSized(out, Key(FirstField(e), SecondField(e)), sizes.at(e.Code));
+      break;
+    }
+    case 64:
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      StoreSized(out, Key(FirstField(e), SecondField(e)) + std::string(1, ByteAt(e, 42)), kEvent64Size);
+      break;
+    case 65:
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      StoreSized(out, Key(FirstField(e), SecondField(e), FieldAt(e, 42, 13)), kVerificationAnswerSize);
+      break;
+    case 67: case 70:
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      StoreSized(out, std::to_string(Int32At(e, 21)), e.Code == 67 ? kEvent67Size : kEvent70Size);
+      break;
+    case 69:
+      out.notify = last;
+      if (e.Record == nullptr) break;
+      StoreSized(out, Key(Key(FieldAt(e, 22, 21), FieldAt(e, 0, 22)), FieldAt(e, 43, 11), FieldAt(e, 54, 21)),
+                 kEvent69Size);
+      break;
+    case 88: {
+      out.notify = true;
+      if (e.Record == nullptr) break;
+      TEvent88Record r{};
+      CopyIn(r, e);
+      StoreSized(out, Key(Text(r.UserNo), LegText(r.Key.Key)), sizeof(TEvent88Record));
       break;
     }
     case 89: {
@@ -1009,53 +1276,157 @@ bool TradeData::OnSessionEvent(Output& out) {
   return true;
 }
 
+bool IsFinishedOrder(const TOrder& o) {
+  return o.IsDeleted == 'Y' || (o.OrderState != '\0' && std::strchr("369ABFI", o.OrderState) != nullptr);
+}
+
+TOrder* TradeData::StoreOrder(const TOrder& in) {
+  TOrder copy = in;
+  if (copy.OrderId == 0) copy.OrderId = static_cast<std::int32_t>(NextOrderId());
+  if (copy.LastDateTime[0] == '\0') Put(copy.LastDateTime, Text(copy.InsertDateTime), 20);
+  auto& slot = orders_[static_cast<std::uint32_t>(copy.OrderId)];
+  if (!slot) {
+    slot = std::make_unique<TOrder>();
+    std::memset(static_cast<void*>(slot.get()), 0, sizeof(TOrder));
+    orderSet_.insert(slot.get());
+  } else if (copy.LinkInfo == nullptr) {
+    copy.LinkInfo = slot->LinkInfo;  // an update without a link keeps the stored one
+  }
+  *slot = copy;
+  if (slot->OrderNo[0] != '\0') orderIndex_[Key(Text(slot->OrderNo), Text(slot->Insert.Sign))] = slot.get();
+  return slot.get();
+}
+
+void TradeData::RemoveOrder(std::map<std::uint32_t, std::unique_ptr<TOrder>>::iterator it) {
+  TOrder* order = it->second.get();
+  const std::uint32_t id = it->first;
+  if (order->OrderNo[0] != '\0') {
+    const std::string key = Key(Text(order->OrderNo), Text(order->Insert.Sign));
+    if (auto at = orderIndex_.find(key); at != orderIndex_.end() && at->second == order) orderIndex_.erase(at);
+    removedOrders_.insert(key);
+  }
+  // Nothing stored keeps pointing at the record once it is released.
+  for (auto* children : {&ext1Children_, &ext2Children_})
+    for (auto& [parent, list] : *children) list.erase(id);
+  if (auto m = orderMatches_.find(id); m != orderMatches_.end()) {
+    for (const TMatch* match : m->second) const_cast<TMatch*>(match)->Order = nullptr;
+    orderMatches_.erase(m);
+  }
+  for (auto& [linkId, link] : orderLinks_)
+    if (link->Order == order) link->Order = nullptr;
+  orderSet_.erase(order);
+  Retire(std::shared_ptr<void>(std::move(it->second)));
+  orders_.erase(it);
+}
+
+TOrder* TradeData::StoreOrderCapped(TOrder& in, bool* changed) {
+  in.StoreFlag = 'N';
+  if (orderShowCount_ == 0) return StoreOrder(in);
+  if (in.OrderNo[0] != '\0' && removedOrders_.count(Key(Text(in.OrderNo), Text(in.Insert.Sign))) != 0)
+    return nullptr;  // trimmed before: later updates are dropped
+  TOrder* stored = StoreOrder(in);
+  const auto cap = static_cast<std::uint32_t>(orderShowCount_);
+  if (orderIdCounter_ < cap + 100) return stored;
+  const auto storedId = static_cast<std::uint32_t>(stored->OrderId);
+  if (storedId < trimCursor_ && IsFinishedOrder(*stored)) removalQueue_.insert(storedId);
+  if ((orderIdCounter_ - cap) % 100 != 0) return stored;
+  const std::uint32_t limit = orderIdCounter_ - cap;
+  auto it = orders_.lower_bound(trimCursor_);
+  bool wrapped = false;
+  while (trimCursor_ <= limit) {
+    if (it == orders_.end()) {
+      // One wrap per pass: a map of unfinished orders would else be walked forever.
+      if (orders_.empty() || wrapped) {
+        trimCursor_ = orders_.empty() ? orderIdCounter_ : limit + 1;
+        break;
+      }
+      wrapped = true;
+      it = orders_.begin();
+      trimCursor_ = it->first;
+      continue;
+    }
+    auto next = std::next(it);
+    if (IsFinishedOrder(*it->second)) {
+      if (it->second.get() == stored) stored = nullptr;
+      RemoveOrder(it);
+      *changed = true;
+    }
+    it = next;
+    ++trimCursor_;
+  }
+  for (std::uint32_t id : removalQueue_) {
+    if (auto at = orders_.find(id); at != orders_.end()) {
+      if (at->second.get() == stored) stored = nullptr;
+      RemoveOrder(at);
+      *changed = true;
+    }
+  }
+  removalQueue_.clear();
+  return stored;
+}
+
+void TradeData::LinkUnmatchedChild(Output& out, TOrder& order) {
+  if (order.OrderNo[0] == '\0') return;
+  const std::string key = Key(Text(order.OrderNo), Text(order.Insert.Sign));
+  const auto id = static_cast<std::uint32_t>(order.OrderId);
+  if (!ext2Unmatched_.empty()) {
+    if (auto child = ext2Unmatched_.find(key); child != ext2Unmatched_.end()) {
+      const std::uint32_t parentId = child->second->RecordId;  // packed: read by value
+      ext2Children_[parentId][id] = &order;
+      out.Add(93, child->second);
+      ext2Unmatched_.erase(child);
+    }
+    return;
+  }
+  if (auto child = ext1Unmatched_.find(key); child != ext1Unmatched_.end()) {
+    const std::uint32_t parentId = child->second->Insert.RecordId;  // packed: read by value
+    ext1Children_[parentId][id] = &order;
+    out.Add(87, child->second);
+    ext1Unmatched_.erase(child);
+  }
+}
+
 void TradeData::OnOrderEvent(Output& out) {
   TRawEvent& e = out.main;
   if (e.Record == nullptr) return;
   auto in = NewCopy<TOrder>(e);
-  in->LinkInfo = nullptr;  // links are the hub's own
-  if (const TOrder* own = static_cast<const TOrder*>(e.Record); IsStoredOrder(own)) in->LinkInfo = own->LinkInfo;
+  // A link is taken only when it is one of the hub's own records.
+  if (!IsStoredLink(in->LinkInfo)) in->LinkInfo = nullptr;
   TOrder* stored = nullptr;
-  const std::string key = Key(Text(in->OrderNo), Text(in->Insert.Sign));
+  bool changed = false;
   if (in->OrderId == 0 && in->OrderNo[0] != '\0') {
-    if (auto it = orderIndex_.find(key); it != orderIndex_.end()) {
+    if (auto it = orderIndex_.find(Key(Text(in->OrderNo), Text(in->Insert.Sign))); it != orderIndex_.end()) {
       stored = it->second;
       const std::int32_t id = stored->OrderId;
       const char flag = stored->StoreFlag;
+      const TOrderLinkInfo* link = in->LinkInfo != nullptr ? in->LinkInfo : stored->LinkInfo;
       *stored = *in;
       stored->OrderId = id;
       stored->StoreFlag = flag;
+      stored->LinkInfo = link;
+      const auto cap = static_cast<std::uint32_t>(orderShowCount_);
+      const auto storedId = static_cast<std::uint32_t>(id);
+      if (cap > 0 && orderIdCounter_ >= cap + 100 && IsFinishedOrder(*stored) && storedId < orderIdCounter_ - cap - 100)
+        removalQueue_.insert(storedId);
     }
   } else if (in->OrderId > 0 && static_cast<std::uint32_t>(in->OrderId) > orderIdCounter_) {
     orderIdCounter_ = static_cast<std::uint32_t>(in->OrderId);
   }
   if (stored == nullptr) {
-    in->StoreFlag = 'N';
-    if (in->OrderId == 0) in->OrderId = static_cast<std::int32_t>(NextOrderId());
-    if (in->LastDateTime[0] == '\0') Put(in->LastDateTime, Text(in->InsertDateTime), 20);
-    auto& slot = orders_[static_cast<std::uint32_t>(in->OrderId)];
-    if (!slot) {
-      slot = std::make_unique<TOrder>();
-      std::memset(static_cast<void*>(slot.get()), 0, sizeof(TOrder));
-      orderSet_.insert(slot.get());
+    stored = StoreOrderCapped(*in, &changed);
+    if (stored == nullptr) {
+      if (changed) {  // the trim took the order itself: subscribers reload the list
+        e.Code = 53;
+        e.Record = reinterpret_cast<const void*>(std::uintptr_t{28});
+        out.notify = true;
+      }
+      return;
     }
-    *slot = *in;
-    stored = slot.get();
-    if (stored->OrderNo[0] != '\0') orderIndex_[key] = stored;
+    if (changed) out.Add(53, reinterpret_cast<const void*>(std::uintptr_t{28}));
+    else LinkUnmatchedChild(out, *stored);
   }
-  if (orderShowCount_ == 0 && !IsStrategyType(stored->Insert.StrategyType) &&
-      std::strchr("4569A", stored->OrderState) != nullptr && stored->OrderState != '\0')
-    CountOrderAction(*stored, stored->OrderState == '9' || stored->OrderState == 'A');
+  if (orderShowCount_ == 0) CountOrder(*stored);
   if (stored->Commodity == nullptr) stored->Commodity = GetCommodity(stored);
-  if (stored->OrderNo[0] != '\0') {
-    if (auto child = ext1Unmatched_.find(Key(Text(stored->OrderNo), Text(stored->Insert.Sign)));
-        child != ext1Unmatched_.end()) {
-      const std::uint32_t parentId = child->second->Insert.RecordId;
-      ext1Children_[parentId][static_cast<std::uint32_t>(stored->OrderId)] = stored;
-      out.Add(87, child->second);
-      ext1Unmatched_.erase(child);
-    }
-  }
   e.Record = stored;
   out.notify = true;
   {
@@ -1090,6 +1461,16 @@ void TradeData::OnMatchEvent(Output& out) {
     if (auto it = orderIndex_.find(Key(Text(m->OrderNo), Text(m->Sign))); it != orderIndex_.end()) order = it->second;
   }
   m->Order = order;
+  // An option fill carries its premium: quantity times price, rounded to the
+  // commodity's precision, times the multiplier; negative for a buy.
+  if (m->Contract.CommodityType == 'O') {
+    const int precision = m->Commodity != nullptr ? std::min<int>(m->Commodity->Core.Precision, 8) : 2;
+    const double scale = std::pow(10.0, precision);
+    const double multiplier = m->Commodity != nullptr && m->Commodity->Core.ContractSize != 0
+                                  ? m->Commodity->Core.ContractSize : 1.0;
+    const double amount = std::round(m->MatchQty * m->MatchPrice * scale) / scale * multiplier;
+    m->Premium = m->Direct == 'B' ? -amount : amount;
+  }
   const TMatch* stored = m.get();
   matches_.emplace(key, std::move(m));
   matchOrder_.push_back(stored);

@@ -25,6 +25,11 @@ namespace korvane::hub {
 
 class Trade;
 
+bool IsFinishedOrder(const TOrder& order);
+bool IsSpreadType(char commodityType);
+// The two single-leg keys of a spread order from its commodity record.
+void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContractKey& leg1, TContractKey& leg2);
+
 // Periods the tests shorten.
 struct StoreTiming {
   std::uint32_t recycleMinAgeMs = 300000;
@@ -94,6 +99,13 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::uint64_t OrderEvents() const { return orderEvents_.load(); }
   bool WaitOrderEvent(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
   std::vector<TCalcParam> CalcParams();
+  // The stored record of an adapter-defined event (17, 24, 60, 64-70, 85,
+  // 88, 96, 97) under its key text; null when none.
+  const void* FindStoredRecord(std::uint8_t code, const std::string& key);
+  // The commodity texts of the tradable-commodity set Sign^ExchangeNo.
+  std::vector<std::string> TradableCommodities(const std::string& signAndExchange);
+  const TOrderLinkInfo* FindOrderLink(std::uint32_t id);
+  std::size_t StoredOrderCount();
 
   // ---- IRawTradeSpi ----
   void OnRawEvent(const TRawEvent* event) override;
@@ -132,7 +144,17 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void ReadCalcParamFile();
   bool IsStoredOrder(const void* p) const;
   bool IsStoredLogin(const void* p) const;
-  void CountOrderAction(const TOrder& order, bool cancel);
+  void CountOrderAction(const std::string& account, const TContractKey& contract, std::uint32_t id, bool cancel);
+  void CountOrder(const TOrder& order);
+  TOrder* StoreOrder(const TOrder& in);
+  TOrder* StoreOrderCapped(TOrder& in, bool* changed);
+  void RemoveOrder(std::map<std::uint32_t, std::unique_ptr<TOrder>>::iterator it);
+  void LinkUnmatchedChild(Output& out, TOrder& order);
+  bool IsStoredLink(const void* p) const { return p != nullptr && linkSet_.count(static_cast<const TOrderLinkInfo*>(p)) != 0; }
+  void StoreSized(Output& out, const std::string& key, int size);
+  void StoreTradableCommodity(const TRawEvent& e);
+  void OnOrderLinkEvent(Output& out);
+  void OnExt2ChildEvent(Output& out);
 
   Trade* trade_;
   TradeLog tradeLog_;  // fed while the diagnostic switch is on
@@ -158,6 +180,18 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::uint32_t, std::map<std::uint32_t, const TOrder*>> ext1Children_;  // by parent id
   std::map<std::string, TExt1Record*> ext1Unmatched_;                   // OrderNo^Sign of a child not yet known
   std::map<std::uint32_t, std::unique_ptr<TExt2Record>> ext2_;
+  std::map<std::string, TExt2Record*> ext2Index_;                       // KeyText^Sign
+  std::map<std::uint32_t, std::map<std::uint32_t, const TOrder*>> ext2Children_;  // by parent id
+  std::map<std::string, TExt2Record*> ext2Unmatched_;                   // OrderNo^Sign of a child not yet known
+  std::set<std::string> removedOrders_;      // OrderNo^Sign of orders the cap trimmed
+  std::set<std::uint32_t> removalQueue_;     // finished orders the next trim removes
+  std::uint32_t trimCursor_ = 1;
+  std::map<std::uint32_t, std::unique_ptr<TOrderLinkInfo>> orderLinks_;
+  std::set<const TOrderLinkInfo*> linkSet_;
+  // Records of the adapter-defined events, by code and key text; each a
+  // zeroed buffer of the code's record size.
+  std::map<std::uint8_t, std::map<std::string, std::unique_ptr<std::vector<char>>>> records_;
+  std::map<std::string, std::set<std::string>> tradable_;  // Sign^ExchangeNo -> commodity texts
   std::map<std::string, std::unique_ptr<TMatch>> matches_;
   std::vector<const TMatch*> matchOrder_;  // arrival order
   std::map<std::uint32_t, std::vector<const TMatch*>> orderMatches_;

@@ -125,6 +125,53 @@ void HubTest::SetUp() {
   s.languageId = 1033;
   s.loader = &loader;
   s.programFolder = root;
+  settings.Load(root, &loader);
+  s.settings = settings.Api();
+}
+
+// ---- SharedSettings ----
+
+void SharedSettings::Load(const std::string& root, TModuleLoaderApi* loader) {
+  const std::string folder = root + "/plugins/SettingsStore";
+  fs::create_directories(folder);
+  const std::string path = folder + "/SettingsStore.so";
+  fs::copy_file(SETTINGSSTORE_FAKE_SO, path);
+  ::setenv("KORVANE_SETTINGSSTORE_FAKE_DIR", root.c_str(), 1);
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << ::dlerror();
+  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+  auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
+  free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+  ASSERT_TRUE(init && create && free_);
+  init(loader);
+  api_ = static_cast<ISettingsStore*>(create(L"9.5.0.1"));
+  control_ = std::make_unique<korvane::testing::FakePluginControl>(root, "SettingsStore");
+}
+
+void SharedSettings::Unload() {
+  control_.reset();
+  if (free_ != nullptr) free_();  // stops the fake's thread; the copy stays loaded
+  free_ = nullptr;
+  api_ = nullptr;
+  ::unsetenv("KORVANE_SETTINGSSTORE_FAKE_DIR");
+}
+
+void SharedSettings::SetDiagnostics(bool on) {
+  std::string hex(61 * 2, '0');
+  if (on) hex[45 * 2 + 1] = '1';
+  ASSERT_TRUE(control_->Send("block 0 " + hex));
+  ASSERT_TRUE(control_->Sync());
+}
+
+void SharedSettings::SetLimit(const std::string& contractText, std::uint32_t a, std::uint32_t b) {
+  std::uint8_t row[113] = {};
+  std::memcpy(row, contractText.data(), std::min<std::size_t>(contractText.size(), 100));
+  std::memcpy(row + 101, &a, 4);
+  std::memcpy(row + 109, &b, 4);
+  std::string hex;
+  for (std::uint8_t byte : row) hex += FormatText("%02x", byte);
+  ASSERT_TRUE(control_->Send("row 6 " + hex));
+  ASSERT_TRUE(control_->Sync());
 }
 
 void HubTest::TearDown() {
@@ -133,6 +180,7 @@ void HubTest::TearDown() {
     trade.reset();
   }
   Services() = HubServices{};
+  settings.Unload();
   // The gateway copies stay loaded: a test process ends soon after.
   fs::remove_all(root);
 }

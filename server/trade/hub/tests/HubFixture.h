@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HubSupport.h"
-#include "HubTestStubs.h"
+#include "FakeControl.h"
 #include "Trade.h"
 
 namespace korvane::hub::test {
@@ -41,6 +41,16 @@ class Recorder : public ITradeSpi {
   void OnBankBalance(const TBankBalance* b) override { Add(14, 0, b, b != nullptr ? b->BankNo : ""); }
   void OnNotice(const TNotice* n) override { Add(36, n->TextLength, n, ""); }
   void OnOtherEvent(int code, const void* r) override { Add(code, 0, r, ""); }
+  void OnQueryEnd(char code) override { Add(53, code, nullptr, ""); }
+  void OnError(const TErrorInfo* e) override { Add(52, 0, e, ""); }
+  void OnVerificationCode(const void* r) override { Add(65, 0, r, ""); }
+  void OnQRCode(const void* r) override { Add(66, 0, r, ""); }
+  void OnEvent67(const void* r) override { Add(67, 0, r, ""); }
+  void OnEvent70(const void* r) override { Add(70, 0, r, ""); }
+  void OnEvent85(const void* r) override { Add(85, 0, r, ""); }
+  void OnEvent87(const void* r) override { Add(87, 0, r, ""); }
+  void OnEvent88(const TEvent88Record* r) override { Add(88, 0, r, ""); }
+  void OnEvent93(const void* r) override { Add(93, 0, r, ""); }
 
   // The next callback waits inside until Release(); `inside` runs there.
   void Hold(std::function<void(const Event&)> inside = {});
@@ -59,21 +69,22 @@ class Recorder : public ITradeSpi {
   std::function<void(const Event&)> inside_;
 };
 
-class FakeSettings : public stubs::ISettingsStoreStub {
+// The shared SettingsStore fake, a fresh copy loaded into this process for
+// each test and scripted over its control FIFO.
+class SharedSettings {
  public:
-  std::uint32_t limitA = 0, limitB = 0;  // 0: no limit record
-  bool diagnostics = false;               // byte 45
-  bool GetBaseTradeCfg(void* out61) override {
-    std::memset(out61, 0, 61);
-    static_cast<std::uint8_t*>(out61)[45] = diagnostics ? 1 : 0;
-    return true;
-  }
-  int GetDeclaredVol(const char*, void* row) override {
-    if (limitA == 0) return 0;
-    std::memcpy(static_cast<char*>(row) + 101, &limitA, 4);
-    std::memcpy(static_cast<char*>(row) + 109, &limitB, 4);
-    return 1;
-  }
+  void Load(const std::string& root, TModuleLoaderApi* loader);
+  void Unload();
+  ISettingsStore* Api() const { return api_; }
+  // Byte 45 of the trade-settings block: the diagnostic switch.
+  void SetDiagnostics(bool on);
+  // The limit record of one contract text (limits at bytes 101 and 109).
+  void SetLimit(const std::string& contractText, std::uint32_t a, std::uint32_t b);
+
+ private:
+  ISettingsStore* api_ = nullptr;
+  OnPluginFreeFn free_ = nullptr;
+  std::unique_ptr<korvane::testing::FakePluginControl> control_;
 };
 
 // The log service: keeps every record written.
@@ -135,7 +146,7 @@ class HubTest : public ::testing::Test {
   std::string root;
   Loader loader;
   std::map<std::string, Gateway> gateways;
-  FakeSettings settings;
+  SharedSettings settings;
   FakeLog log;
   std::unique_ptr<Trade> trade;
   Recorder recorder;

@@ -86,7 +86,7 @@ TEST_F(HubTest, RefusedQueryClearsItsGuardAtOnce) {
 
 TEST_F(HubTest, AdaptersAreMadeOnlyOfMarkedPlugInsByPlainNames) {
   MakeHub();
-  loader.apis[L"SettingsStore"] = static_cast<ISettingsStore*>(&settings);
+  loader.apis[L"SettingsStore"] = settings.Api();
   for (const char* name : {"SettingsStore", "../plugins/CtpTestGateway", "Missing"}) {
     TSiteInfo site{};
     Put(site.TradeApi, name);
@@ -184,9 +184,8 @@ TEST_F(ModifyTest, FilledOrderIsNotChanged) {
 }
 
 TEST_F(HubTest, OrderLimitRefusesWithTheMapText) {
-  settings.limitA = 1;
-  settings.limitB = 5;
-  Services().settings = &settings;
+  TContractKey contract{};
+  settings.SetLimit(korvane::ContractKeyText(contract), 1, 5);
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();

@@ -10,8 +10,7 @@ class TradeLogTest : public HubTest {
  protected:
   void SetUp() override {
     HubTest::SetUp();
-    settings.diagnostics = true;
-    Services().settings = &settings;
+    settings.SetDiagnostics(true);
     Services().logServer = &log;
     Services().channel = log.OpenLog(L"NativeGateway", false, false, false);
   }
@@ -43,7 +42,7 @@ TEST_F(TradeLogTest, InitialisationErrorsNameTheStepWithItsPadding) {
 }
 
 TEST_F(TradeLogTest, NothingIsWrittenWhileTheSwitchIsOff) {
-  settings.diagnostics = false;
+  settings.SetDiagnostics(false);
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Cmd("progress 1 13 5");

@@ -1,14 +1,15 @@
 # NativeGateway's tests (included from ../CMakeLists.txt).
 if(KORVANE_TESTS)
-  korvane_stub_header(HUB_TEST_STUBS HubTestStubs.h korvane/SettingsStoreApi.h:ISettingsStore)
   korvane_test(nativegateway_tests LABELS NativeGateway platform
-    SOURCES tests/HubSupportTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp ${HUB_TEST_STUBS}
-    LIBS nativegateway_core marketfeed_fake_control
-    DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake)
+    SOURCES tests/HubSupportTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp tests/HubRecordTest.cpp tests/HubLifeTest.cpp
+    LIBS nativegateway_core marketfeed_fake_control korvane_fake_control
+    DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake NativeGateway SettingsStoreFake)
   target_include_directories(nativegateway_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated)
   target_compile_definitions(nativegateway_tests PRIVATE
     FAKE_GATEWAYS="${CMAKE_BINARY_DIR}/server/trade/gateways/tests/fakes/plugins"
-    MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>")
+    MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>"
+    NATIVEGATEWAY_SO="$<TARGET_FILE:NativeGateway>"
+    SETTINGSSTORE_FAKE_SO="$<TARGET_FILE:SettingsStoreFake>")
 endif()
 
 # NativeGateway in a real ServiceHost with the fake adapters; the client is

@@ -14,6 +14,7 @@
 //                              events to every IVQuoteEventSpi registered
 //     commodity NO [PRECISION [TICK [NAME]]]  hold a commodity ("EXCH|F|CODE";
 //                                       its name is NO unless given)
+//     legs SPREAD LEG1 [LEG2]           the leg commodities of a held spread
 //     contract COMMODITY NO             hold a contract of a held commodity
 //     quote NO FIELD=VALUE ... [t=STAMP]
 //                                       set snapshot fields and push OnQuote to
@@ -299,6 +300,13 @@ class Feed : public stubs::IVornApiStub {
       double tick = 1;
       in >> no >> precision >> tick >> name;
       AddCommodity(no, precision, tick, name.empty() ? no : name);
+    } else if (verb == "legs") {
+      std::string no, first, second;
+      in >> no >> first >> second;
+      if (commodities_.count(no) == 0) return;
+      TCommodity& c = commodities_[no];
+      c.Related[0] = commodities_.count(first) != 0 ? &commodities_[first] : nullptr;
+      c.Related[1] = commodities_.count(second) != 0 ? &commodities_[second] : nullptr;
     } else if (verb == "contract") {
       std::string commodity, no;
       in >> commodity >> no;

@@ -1,0 +1,71 @@
+// The hub's life at its edges: the plug-in freed without ever being asked
+// for its interface, and the log folders trimmed when the hub is built.
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "HubFixture.h"
+
+namespace korvane::hub::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(HubTest, PluginFreedWithoutBeingAskedWritesAnEmptyParameterFileAndEnds) {
+  // A private copy of the plug-in, so that its state is its own.
+  const std::string folder = root + "/plugins/NativeGateway";
+  fs::create_directories(folder);
+  fs::copy_file(NATIVEGATEWAY_SO, folder + "/NativeGateway.so");
+  // In a child process: the freed plug-in's Trade stays allocated until its
+  // process ends, which is this child's.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("KORVANE_PROGRAM_DIR", root.c_str(), 1);
+    void* handle = ::dlopen((folder + "/NativeGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) ::_exit(10);
+    auto load = reinterpret_cast<int (*)(int)>(::dlsym(handle, "OnPluginLoad"));
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+    auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+    if (!load || !init || !freePlugin) ::_exit(11);
+    if (load(1033) != 1033) ::_exit(12);
+    if (init(nullptr) != 0) ::_exit(13);
+    ::_exit(freePlugin() == 0 ? 0 : 14);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream file(root + "/config/TvTrade.CalcParam.pri", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::uint32_t words[3] = {};
+  file.read(reinterpret_cast<char*>(words), sizeof words);
+  EXPECT_EQ(file.gcount(), 8);  // size word and count, no record
+  EXPECT_EQ(words[0], sizeof(TCalcParam));
+  EXPECT_EQ(words[1], 0u);
+}
+
+TEST_F(HubTest, LogFoldersKeepTheirThirtyNewestNamedLogFiles) {
+  const std::string folder = root + "/log/CtpGateway";
+  fs::create_directories(folder + "/a-00.log");  // a folder, never deleted
+  for (int i = 1; i <= 35; ++i) std::ofstream(folder + FormatText("/f-%02d.log", i)) << i;
+  std::ofstream(folder + "/a-other.txt") << "kept";
+  fs::create_symlink(folder + "/f-35.log", folder + "/a-01.log");  // not a regular file
+  const std::string other = root + "/log/NativeGateway";
+  fs::create_directories(other);
+  for (int i = 1; i <= 3; ++i) std::ofstream(other + FormatText("/n-%d.log", i)) << i;
+  MakeHub();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {"a-00.log", "a-01.log", "a-other.txt"};
+  for (int i = 6; i <= 35; ++i) expected.push_back(FormatText("f-%02d.log", i));
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 3);
+}
+
+}  // namespace
+}  // namespace korvane::hub::test

@@ -1,0 +1,424 @@
+// Store rules of the records the adapters report beside orders and fills:
+// adapter-defined records kept by their key texts, order-link records,
+// the second extension family's children, tradable commodities, the
+// order-map cap, option fill premiums and the order limits of spread orders.
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "FakeMarketFeedControl.h"
+#include "HubFixture.h"
+#include "platform/TraditionalChinese.h"
+
+namespace korvane::hub::test {
+namespace {
+
+std::string Hex(const void* data, std::size_t size) {
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
+  return hex;
+}
+
+class RecordTest : public HubTest {
+ protected:
+  void Start() {
+    MakeHub();
+    ASSERT_EQ(OpenSession(), 0);
+    Ready();
+    sign = SignOf();
+  }
+  void Send(int code, const std::vector<char>& record, char last = 'Y') {
+    Cmd(FormatText("raw 1 %d %zu %c 0 ", code, record.size(), last) + Hex(record.data(), record.size()));
+  }
+  template <class T>
+  void SendRecord(int code, const T& record, char last = 'Y') {
+    Cmd(FormatText("raw 1 %d %zu %c 0 ", code, sizeof record, last) + Hex(&record, sizeof record));
+  }
+  // Every event queued before it has been delivered once this returns.
+  void Flush() {
+    const int before = recorder.Count(52);
+    TErrorInfo e{};
+    std::snprintf(e.ErrorText, sizeof e.ErrorText, "flush %d", before);
+    SendRecord(52, e);
+    ASSERT_TRUE(recorder.WaitCount(52, before + 1));
+  }
+  TOrder Order(std::int32_t id, const char* orderNo, char state) {
+    TOrder o{};
+    Put(o.Insert.Sign, sign);
+    Put(o.Insert.UserNo, "u1");
+    o.OrderId = id;
+    Put(o.OrderNo, orderNo);
+    o.OrderState = state;
+    return o;
+  }
+  TradeData& Data() { return trade->Data(); }
+  std::string sign;
+};
+
+void PutAt(std::vector<char>& r, std::size_t at, const std::string& text) {
+  std::memcpy(r.data() + at, text.data(), text.size());
+}
+
+TEST_F(RecordTest, AdapterRecordsAreKeptByTheirKeysReplacedInPlaceAndPublishedAsTheirCodeSays) {
+  Start();
+  struct Case {
+    int code;
+    std::size_t size;
+    std::vector<std::pair<std::size_t, std::string>> fields;
+    std::string key;
+    bool onLast;     // published only with the last record
+    bool published;  // published at all
+  };
+  const std::string s = sign;
+  const Case cases[] = {
+      {17, 53, {{0, s}, {21, "U17"}, {32, "name"}}, "U17^" + s, false, false},
+      {24, 32, {{0, "K24"}, {21, "20250321"}}, "K24", false, false},
+      {60, 54, {{0, "A60"}, {21, "B60"}}, "A60^B60", false, false},
+      {64, 244, {{0, "A64"}, {21, "B64"}, {42, "Q"}}, "A64^B64Q", true, true},
+      {65, 55, {{0, "A65"}, {21, "B65"}, {42, "C65"}}, "A65^B65^C65", true, true},
+      {66, 243, {{0, "A66"}, {21, "B66"}}, "A66^B66", true, true},
+      {67, 420, {{21, std::string("\x2a\x00\x00\x00", 4)}}, "42", true, true},
+      {68, 83, {{0, "A68"}, {21, "B68"}}, "A68^B68", false, false},
+      {69, 146, {{0, "F0"}, {22, "F22"}, {43, "F43"}, {54, "F54"}}, "F22^F0^F43^F54", true, true},
+      {70, 414, {{21, std::string("\x07\x01\x00\x00", 4)}}, "263", true, true},
+      {85, 247, {{0, "A85"}, {21, "B85"}}, "A85^B85", true, true},
+      {96, 244, {{0, "A96"}, {21, "B96"}}, "A96^B96", true, true},
+      {97, 248, {{0, "A97"}, {21, "B97"}}, "A97^B97", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<char> r(c.size, 0);
+    for (const auto& [at, text] : c.fields) PutAt(r, at, text);
+    r.back() = 1;
+    const int before = recorder.Count(c.code);
+    Send(c.code, r, 'N');
+    const void* first = Data().FindStoredRecord(static_cast<std::uint8_t>(c.code), c.key);
+    ASSERT_NE(first, nullptr) << c.key;
+    r.back() = 2;
+    Send(c.code, r, 'Y');
+    const void* second = Data().FindStoredRecord(static_cast<std::uint8_t>(c.code), c.key);
+    EXPECT_EQ(second, first);  // replaced in place: holders keep a valid record
+    EXPECT_EQ(static_cast<const char*>(second)[c.size - 1], 2);
+    Flush();
+    const int expected = c.published ? (c.onLast ? 1 : 2) : 0;
+    EXPECT_EQ(recorder.Count(c.code) - before, expected);
+    if (expected > 0) {
+      bool carriesStored = false;
+      for (const auto& e : recorder.Events())
+        if (e.code == c.code && e.record == first) carriesStored = true;
+      EXPECT_TRUE(carriesStored);
+    }
+  }
+  // A short record is stored zero-filled to its full size.
+  std::vector<char> shortRecord(25, 0);
+  PutAt(shortRecord, 0, "S85");
+  PutAt(shortRecord, 21, "T");
+  Send(85, shortRecord);
+  const char* stored = static_cast<const char*>(Data().FindStoredRecord(85, "S85^T"));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored[246], 0);
+}
+
+TEST_F(RecordTest, TraditionalInstallationsStoreAccountAndCurrencyTextsInTraditionalCharacters) {
+  Start();
+  Services().languageId = 1028;
+  const std::string gbk = "\xBC\xF2\xCC\xE5";  // simplified "jian ti" in GBK
+  const std::string big5 = platform::SimplifiedToTraditionalBig5(gbk);
+  ASSERT_FALSE(big5.empty());
+  ASSERT_NE(big5, gbk);
+  std::vector<char> r17(53, 0);
+  PutAt(r17, 0, sign);
+  PutAt(r17, 21, "U17");
+  PutAt(r17, 32, gbk);
+  Send(17, r17);
+  const char* stored17 = static_cast<const char*>(Data().FindStoredRecord(17, "U17^" + sign));
+  ASSERT_NE(stored17, nullptr);
+  EXPECT_EQ(std::string(FieldText(stored17 + 32, 21)), big5);
+  TUserCurrency c{};
+  Put(c.Sign, sign);
+  Put(c.UserNo, "u1");
+  Put(c.CurrencyNo, "HKD");
+  std::memcpy(c.Reserved42, gbk.data(), gbk.size());
+  SendRecord(18, c);
+  const TUserCurrency* stored18 = trade->GetTradeData()->FindCurrency("HKD", sign.c_str());
+  ASSERT_NE(stored18, nullptr);
+  EXPECT_EQ(std::string(FieldText(reinterpret_cast<const char*>(stored18->Reserved42), 21)), big5);
+}
+
+TEST_F(RecordTest, Event88IsKeptByUserAndContractAndAlwaysPublished) {
+  Start();
+  TEvent88Record r{};
+  Put(r.Key.Sign, sign);
+  Put(r.Key.Key.ExchangeNo, "SHFE");
+  r.Key.Key.CommodityType = 'F';
+  Put(r.Key.Key.CommodityNo, "cu");
+  Put(r.Key.Key.ContractNo1, "2501");
+  Put(r.UserNo, "u1");
+  r.Values[0] = 5;
+  SendRecord(88, r, 'N');
+  r.Values[0] = 6;
+  SendRecord(88, r, 'N');
+  Flush();
+  EXPECT_EQ(recorder.Count(88), 2);
+  const auto* stored = static_cast<const TEvent88Record*>(Data().FindStoredRecord(88, "u1^" + LegText(r.Key.Key)));
+  ASSERT_NE(stored, nullptr);
+  const std::int32_t value = stored->Values[0];  // packed: read by value
+  EXPECT_EQ(value, 6);
+}
+
+TEST_F(RecordTest, OrderLinksPointOnlyAtStoredOrdersAndEndWithOneReloadNotice) {
+  Start();
+  SendRecord(28, Order(0, "L1", '4'));
+  TOrder* order = trade->GetTradeData()->FindOrderByNo("L1", sign.c_str());
+  ASSERT_NE(order, nullptr);
+  TOrder outside = Order(0, "X", '4');
+  TOrderLinkInfo link{};
+  link.Id = 1;
+  Put(link.LinkText1, "first");
+  link.Order = order;
+  SendRecord(51, link, 'N');
+  link.Id = 2;
+  link.Order = &outside;  // not one of the hub's records
+  SendRecord(51, link, 'N');
+  link.Id = 3;
+  link.Order = nullptr;
+  SendRecord(51, link, 'Y');
+  Flush();
+  const TOrderLinkInfo* first = Data().FindOrderLink(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Order, order);
+  EXPECT_EQ(order->LinkInfo, first);
+  ASSERT_NE(Data().FindOrderLink(2), nullptr);
+  EXPECT_EQ(Data().FindOrderLink(2)->Order, nullptr);
+  // One reload notice (the order query ended), after the last record only.
+  int notices = 0;
+  for (const auto& e : recorder.Events())
+    if (e.code == 53) {
+      ++notices;
+      EXPECT_EQ(e.error, 28);
+    }
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(recorder.Count(51), 0);
+
+  // An order update keeps its stored link unless it brings another stored one.
+  TOrder update = Order(0, "L1", '5');
+  update.LinkInfo = reinterpret_cast<const TOrderLinkInfo*>(&outside);
+  SendRecord(28, update);
+  EXPECT_EQ(order->LinkInfo, first);
+  EXPECT_EQ(order->OrderState, '5');
+  update.LinkInfo = Data().FindOrderLink(3);
+  SendRecord(28, update);
+  EXPECT_EQ(order->LinkInfo, Data().FindOrderLink(3));
+}
+
+TEST_F(RecordTest, SecondFamilyChildrenLinkKnownOrdersAndOrdersArrivingLater) {
+  Start();
+  SendRecord(28, Order(0, "K1", '4'));
+  TExt2Record parent{};
+  Put(parent.Insert.Sign, sign);
+  parent.RecordId = 9;
+  Put(parent.KeyText, "P2");
+  SendRecord(92, parent);
+  const TExt2Record* stored = trade->GetTradeData()->GetExt2Record(9);
+  ASSERT_NE(stored, nullptr);
+  auto child = [&](const char* orderNo) {
+    std::vector<char> r(63, 0);
+    PutAt(r, 0, "P2");
+    PutAt(r, 21, sign);
+    PutAt(r, 42, orderNo);
+    return r;
+  };
+  Send(93, child("K1"));       // known order
+  Send(93, child("K2"));       // arrives later
+  std::vector<char> orphan = child("K1");
+  PutAt(orphan, 0, "NO");      // unknown parent: nothing published
+  Send(93, orphan);
+  Flush();
+  EXPECT_EQ(recorder.Count(93), 2);
+  SendRecord(28, Order(0, "K2", '4'));
+  ASSERT_TRUE(recorder.WaitCount(93, 3));
+  for (const auto& e : recorder.Events())
+    if (e.code == 93) {
+      EXPECT_EQ(e.record, stored);
+    }
+  // Linked once: a later update of the child publishes no further notice.
+  SendRecord(28, Order(0, "K2", '5'));
+  Flush();
+  EXPECT_EQ(recorder.Count(93), 3);
+}
+
+TEST_F(RecordTest, OrderMapCapTrimsFinishedOrdersEveryHundredIdsAndDropsTheirLaterUpdates) {
+  WriteParam("[MarketMakerParam]\nOrderShowCount=50\n");
+  Start();
+  // Ids 1..149: all finished but 10; nothing is trimmed before 150.
+  for (int id = 1; id < 150; ++id)
+    SendRecord(28, Order(id, FormatText("N%d", id).c_str(), id == 10 ? '4' : '6'));
+  EXPECT_EQ(Data().StoredOrderCount(), 149u);
+  SendRecord(28, Order(150, "N150", '4'));
+  ITradeData* data = trade->GetTradeData();
+  EXPECT_EQ(data->GetOrder(20), nullptr);
+  EXPECT_EQ(data->GetOrder(100), nullptr);
+  EXPECT_NE(data->GetOrder(10), nullptr);  // unfinished orders stay
+  EXPECT_NE(data->GetOrder(101), nullptr);
+  EXPECT_EQ(data->FindOrderByNo("N20", sign.c_str()), nullptr);
+  EXPECT_EQ(Data().StoredOrderCount(), 51u);
+  Flush();
+  bool reload = false;
+  for (const auto& e : recorder.Events())
+    if (e.code == 53 && e.error == 28) reload = true;
+  EXPECT_TRUE(reload);
+  // A trimmed order reported again by its number is not stored again.
+  SendRecord(28, Order(0, "N20", '6'));
+  EXPECT_EQ(data->FindOrderByNo("N20", sign.c_str()), nullptr);
+  EXPECT_EQ(Data().StoredOrderCount(), 51u);
+}
+
+TEST_F(RecordTest, OrderMapCapOfUnfinishedOrdersEnds) {
+  WriteParam("[MarketMakerParam]\nOrderShowCount=50\n");
+  Start();
+  // A trim pass over orders none of which can go must still end.
+  for (int id = 1; id <= 150; ++id) SendRecord(28, Order(id, FormatText("W%d", id).c_str(), '4'));
+  EXPECT_EQ(Data().StoredOrderCount(), 150u);
+  SendRecord(28, Order(250, "W250", '4'));
+  EXPECT_EQ(Data().StoredOrderCount(), 151u);
+}
+
+TEST_F(RecordTest, OptionFillsCarryTheirSignedPremium) {
+  Start();
+  struct Case {
+    char direct;
+    double price;
+    std::int32_t qty;
+    double premium;
+  } cases[] = {{'B', 3.456, 2, -6.91}, {'S', 1.5, 3, 4.5}};
+  int n = 0;
+  for (const auto& c : cases) {
+    TMatch m{};
+    Put(m.Sign, sign);
+    Put(m.Contract.ExchangeNo, "ZCE");
+    m.Contract.CommodityType = 'O';
+    Put(m.Contract.CommodityNo, "SR");
+    Put(m.MatchNo, FormatText("M%d", ++n));
+    m.Direct = c.direct;
+    m.MatchPrice = c.price;
+    m.MatchQty = c.qty;
+    SendRecord(29, m);
+    const TMatch* stored = trade->GetTradeData()->FindMatch(m.MatchNo, sign.c_str());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->Premium, c.premium, 1e-9) << c.direct;
+  }
+}
+
+// The shared MarketFeed fake, a fresh copy loaded into this process.
+class TradableTest : public RecordTest {
+ protected:
+  void SetUp() override {
+    RecordTest::SetUp();
+    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", root.c_str(), 1);
+    const std::string path = root + "/plugins/MarketFeed/MarketFeed.so";
+    std::filesystem::create_directories(root + "/plugins/MarketFeed");
+    std::filesystem::copy_file(MARKETFEED_FAKE_SO, path);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
+    free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+    ASSERT_TRUE(init && create && free_);
+    init(&loader);
+    Services().marketFeed = static_cast<IVornApi*>(create(L"9.5.1.1"));
+    feed = std::make_unique<korvane::testing::FakeMarketFeedControl>(root);
+  }
+  void TearDown() override {
+    feed.reset();
+    RecordTest::TearDown();
+    if (free_ != nullptr) free_();
+    ::unsetenv("KORVANE_MARKETFEED_FAKE_DIR");
+  }
+  TTradeExchange Record(const char* exchange, char type, const char* commodity) {
+    TTradeExchange r{};
+    Put(r.Sign, sign);
+    Put(r.ExchangeNo, exchange);
+    r.CommodityType = type;
+    Put(r.CommodityNo, commodity);
+    return r;
+  }
+  std::unique_ptr<korvane::testing::FakeMarketFeedControl> feed;
+  OnPluginFreeFn free_ = nullptr;
+};
+
+TEST_F(TradableTest, TradableCommoditiesAreKeptPerExchangeAndAWholeExchangeListsItsNonIndexCommodities) {
+  for (const char* c : {"DCE|F|m", "DCE|F|a", "DCE|Z|idx", "SHFE|F|cu"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
+  ASSERT_TRUE(feed->Sync());
+  Start();
+  // A named commodity starts the exchange's set; the type letter goes back
+  // to its text form.
+  SendRecord(20, Record("SHFE", 'c', "cu"));
+  SendRecord(20, Record("SHFE", 'F', ""));  // the set exists: the text is added
+  EXPECT_EQ(Data().TradableCommodities("^SHFE").size(), 0u);
+  EXPECT_EQ(Data().TradableCommodities(sign + "^SHFE"), (std::vector<std::string>{"SHFE|F|", "SHFE|M|cu"}));
+  // No set and no commodity: every commodity of the exchange but its indices.
+  SendRecord(20, Record("DCE", 'F', ""));
+  EXPECT_EQ(Data().TradableCommodities(sign + "^DCE"), (std::vector<std::string>{"DCE|F|a", "DCE|F|m"}));
+  // An unknown exchange lists nothing and stores nothing.
+  SendRecord(20, Record("XXX", 'F', ""));
+  EXPECT_TRUE(Data().TradableCommodities(sign + "^XXX").empty());
+  Flush();
+  EXPECT_EQ(recorder.Count(20), 0);
+}
+
+TEST_F(TradableTest, SpreadOrdersAreCountedAndCheckedOnEachLegOfTheirDefinition) {
+  for (const char* c : {"DCE|F|m", "DCE|F|y", "DCE|c|SP"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
+  ASSERT_TRUE(feed->Send("legs DCE|c|SP DCE|F|m DCE|F|y"));
+  ASSERT_TRUE(feed->Sync());
+  Start();
+  for (const char* leg : {"m", "y"})
+    for (const char* month : {"2501", "2505"}) {
+      TContractKey k{};
+      Put(k.ExchangeNo, "DCE");
+      k.CommodityType = 'F';
+      Put(k.CommodityNo, leg);
+      Put(k.ContractNo1, month);
+      settings.SetLimit(korvane::ContractKeyText(k), 2, 9);
+    }
+  auto spread = [&](std::int32_t id, char state) {
+    TOrder o = Order(id, FormatText("S%d", id).c_str(), state);
+    Put(o.Insert.Contract.ExchangeNo, "DCE");
+    o.Insert.Contract.CommodityType = 'c';
+    Put(o.Insert.Contract.CommodityNo, "SP");
+    Put(o.Insert.Contract.ContractNo1, "2501");
+    Put(o.Insert.Contract.ContractNo2, "2505");
+    return o;
+  };
+  auto single = [&](const char* commodity, const char* contract) {
+    TOrderInsert o{};
+    Put(o.Sign, sign);
+    Put(o.UserNo, "u1");
+    Put(o.Contract.ExchangeNo, "DCE");
+    o.Contract.CommodityType = 'F';
+    Put(o.Contract.CommodityNo, commodity);
+    Put(o.Contract.ContractNo1, contract);
+    return o;
+  };
+  unsigned count = 0, limit = 0;
+  // One working spread order counts once on each of its two legs.
+  SendRecord(28, spread(1, '4'));
+  EXPECT_FALSE(Data().CheckOrderLimit(single("m", "2501"), &count, &limit));
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(limit, 2u);
+  EXPECT_FALSE(Data().CheckOrderLimit(single("y", "2505"), &count, &limit));
+  EXPECT_EQ(count, 1u);
+  // A cancel on the second leg alone is enough to refuse the spread.
+  TOrder other = Order(2, "O2", 'A');
+  Put(other.Insert.Contract.ExchangeNo, "DCE");
+  other.Insert.Contract.CommodityType = 'F';
+  Put(other.Insert.Contract.CommodityNo, "y");
+  Put(other.Insert.Contract.ContractNo1, "2505");
+  SendRecord(28, other);
+  EXPECT_FALSE(Data().CheckOrderLimit(single("m", "2501"), &count, &limit));
+  EXPECT_TRUE(Data().CheckOrderLimit(single("y", "2505"), &count, &limit));
+  EXPECT_TRUE(Data().CheckOrderLimit(spread(3, '4').Insert, &count, &limit));
+  EXPECT_EQ(count, 3u);  // 1 order + 2 x 1 cancel on 2505
+}
+
+}  // namespace
+}  // namespace korvane::hub::test
