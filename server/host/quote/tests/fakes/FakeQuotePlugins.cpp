@@ -397,7 +397,9 @@ class Feed : public stubs::IVornApiStub {
   std::mutex mutex_;
   std::vector<IVQuoteEventSpi*> events_;
   std::set<std::string> subscribed_;
-  std::vector<int> picks_;
+  // Scratch list of one page: the dispatchers call the paging getters from
+  // several threads at once.
+  inline static thread_local std::vector<int> picks_;
   TExchange exchanges_[kExchangeCount];
   std::vector<TCommodity> commodities_;
   std::vector<TContract> contracts_;
