@@ -19,8 +19,8 @@ void LogError(const char* where, const char* what) { std::fprintf(stderr, "Quote
 
 }  // namespace
 
-QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock)
-    : feed_(feed), clock_(std::move(clock)), pushBuffer_(korvane::kGridCells) {
+QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread)
+    : feed_(feed), clock_(std::move(clock)), refreshThread_(refreshThread), pushBuffer_(korvane::kGridCells) {
   if (feed_ != nullptr) feed_->RegisterFuncSpi(this);
 }
 
@@ -240,7 +240,7 @@ void QuoteHub::RefreshPass() {
 
 void QuoteHub::StartRefresh() {
   std::lock_guard<std::mutex> lock(refreshMutex_);
-  if (refresh_.joinable() || refreshStop_) return;
+  if (!refreshThread_ || refresh_.joinable() || refreshStop_) return;
   refresh_ = std::thread([this] { RefreshLoop(); });
 }
 

@@ -28,7 +28,8 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
                        public korvane::IVQuoteFuncSpi,
                        public korvane::QuoteHubAPI {
  public:
-  explicit QuoteHub(korvane::IVornApi* feed, Clock clock = SteadyMs);
+  // refreshThread false: no 500 ms thread; the owner calls RefreshPass.
+  explicit QuoteHub(korvane::IVornApi* feed, Clock clock = SteadyMs, bool refreshThread = true);
   ~QuoteHub();
 
   // MarketFeed.
@@ -117,6 +118,7 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   std::mutex refreshMutex_;
   std::condition_variable refreshWake_;
   bool refreshStop_ = false;
+  bool refreshThread_ = true;
   std::thread refresh_;
   std::vector<korvane::TGridCell> pushBuffer_;  // under gridMutex_
 };

@@ -108,7 +108,8 @@ class GridPages : public ::testing::Test {
                              "quote SHFE|F|AL|2405 1=50 9=55 10=45 4=50"})
       ASSERT_TRUE(control_->Send(line));
     ASSERT_TRUE(control_->Sync());
-    hub_ = std::make_unique<QuoteHub>(feed_, [this] { return now_.load(); });
+    // The test runs the 500 ms passes itself, on its own clock.
+    hub_ = std::make_unique<QuoteHub>(feed_, [this] { return now_.load(); }, false);
     hub_->SetSpi(&spi_);
   }
   void TearDown() override {
