@@ -176,17 +176,35 @@ struct TReviewOrder {
 };
 static_assert(sizeof(TReviewOrder) == 54);
 
-// The replay statistic: the account figures, then the closed-trade figures
-// that ReplayFeed lays out behind them.
+// The replay statistic of the simulated account; without a closed trade only
+// Fills, NetProfit, Turnover, Commission and ClosedTrades are filled.
 struct TReviewStat {
   std::int32_t Fills;
   double NetProfit;  // realised profit - commissions
-  std::uint8_t Reserved12[4];
+  float NotLossShare;
   double Turnover;
-  std::uint8_t Reserved24[4];
-  double Commission;
+  float WinLossRatio;  // average win / average loss, +infinity without a loss
+  double Commission;   // both legs
   std::int32_t ClosedTrades;
-  std::uint8_t ClosedFigures[104];
+  float WinShare;
+  float LossShare;
+  double MeanResult;  // (gross win - gross loss) / closed trades
+  float DeviationRatio;  // deviation / mean, 0 when the mean is 0
+  float Deviation;       // population standard deviation of the results
+  std::int32_t ClosedBySell;
+  std::int32_t ClosedByBuy;
+  std::int32_t ClosedBySellUp;
+  std::int32_t ClosedByBuyUp;
+  std::int32_t Wins;
+  std::int32_t Losses;
+  double GrossWin;
+  double GrossLoss;  // positive
+  double AverageWin;
+  double AverageLoss;
+  double LargestWin;
+  double LargestLoss;
+  std::int32_t LongestWinRun;
+  std::int32_t LongestLossRun;
 };
 static_assert(sizeof(TReviewStat) == 144);
 

@@ -162,11 +162,36 @@ TEST(QuoteHubRecords, ReviewRecords) {
   TReviewStat s{};
   s.Fills = 4;
   s.NetProfit = 99.5;
+  s.NotLossShare = 0.5f;
   s.Turnover = 1000.0;
+  s.WinLossRatio = 2.0f;
   s.Commission = 2.5;
   s.ClosedTrades = 1;
-  Golden(144).At<std::int32_t>(0, 4).At<double>(4, 99.5).At<double>(16, 1000.0).At<double>(28, 2.5)
-      .At<std::int32_t>(36, 1).Expect(s);
+  s.WinShare = 0.25f;
+  s.LossShare = 0.75f;
+  s.MeanResult = -3.0;
+  s.DeviationRatio = 1.5f;
+  s.Deviation = 4.5f;
+  s.ClosedBySell = 5;
+  s.ClosedByBuy = 6;
+  s.ClosedBySellUp = 7;
+  s.ClosedByBuyUp = 8;
+  s.Wins = 9;
+  s.Losses = 10;
+  s.GrossWin = 11.0;
+  s.GrossLoss = 12.0;
+  s.AverageWin = 13.0;
+  s.AverageLoss = 14.0;
+  s.LargestWin = 15.0;
+  s.LargestLoss = 16.0;
+  s.LongestWinRun = 17;
+  s.LongestLossRun = 18;
+  Golden(144).At<std::int32_t>(0, 4).At<double>(4, 99.5).At<float>(12, 0.5f).At<double>(16, 1000.0)
+      .At<float>(24, 2.0f).At<double>(28, 2.5).At<std::int32_t>(36, 1).At<float>(40, 0.25f).At<float>(44, 0.75f)
+      .At<double>(48, -3.0).At<float>(56, 1.5f).At<float>(60, 4.5f).At<std::int32_t>(64, 5).At<std::int32_t>(68, 6)
+      .At<std::int32_t>(72, 7).At<std::int32_t>(76, 8).At<std::int32_t>(80, 9).At<std::int32_t>(84, 10)
+      .At<double>(88, 11.0).At<double>(96, 12.0).At<double>(104, 13.0).At<double>(112, 14.0).At<double>(120, 15.0)
+      .At<double>(128, 16.0).At<std::int32_t>(136, 17).At<std::int32_t>(140, 18).Expect(s);
 
   TReviewParams p{2, 0.0001, 10.0, 250};
   Golden(21).At<std::uint8_t>(0, 2).At<double>(1, 0.0001).At<double>(9, 10.0).At<std::int32_t>(17, 250).Expect(p);
