@@ -134,11 +134,16 @@ class GridPages : public ::testing::Test {
     const char keys[2][101] = {"SHFE|F|CU|2405", "SHFE|F|AL|2405"};
     hub_->SubscribeQuote(keys, 2);
   }
-  // Sends a quote and waits for the page's push it causes.
+  // Sends a quote and waits until the hub has handled it (its page notice
+  // comes after the push and the fading step).
   void Quote(const std::string& fields) {
-    const std::size_t before = spi_.Pushes("P");
+    std::size_t before;
+    {
+      std::lock_guard<std::mutex> lock(spi_.mutex);
+      before = spi_.notices.size();
+    }
     ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " " + fields));
-    ASSERT_TRUE(spi_.Wait([&] { return spi_.cellPushes["P"].size() > before; })) << fields;
+    ASSERT_TRUE(spi_.Wait([&] { return spi_.notices.size() > before; })) << fields;
   }
   // The page's current cells, recomputed, without fading.
   TGridCell Cell(int row, int column) {

@@ -124,25 +124,25 @@ class Feed : public stubs::IVornApiStub {
   // ---- calls received ------------------------------------------------------
   std::int32_t RegisterSpi(IVQuoteEventSpi* spi) override {
     Trace("RegisterSpi");
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (std::find(events_.begin(), events_.end(), spi) == events_.end()) events_.push_back(spi);
     return 0;
   }
   std::int32_t UnregisterSpi(IVQuoteEventSpi* spi) override {
     Trace("UnregisterSpi");
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     events_.erase(std::remove(events_.begin(), events_.end(), spi), events_.end());
     return 0;
   }
   std::int32_t RegisterFuncSpi(IVQuoteFuncSpi* spi) override {
     Trace("RegisterFuncSpi");
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     funcs_.insert(spi);
     return 0;
   }
   std::int32_t UnregisterFuncSpi(IVQuoteFuncSpi* spi) override {
     Trace("UnregisterFuncSpi");
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     funcs_.erase(spi);
     return 0;
   }
@@ -151,7 +151,7 @@ class Feed : public stubs::IVornApiStub {
     Trace("RequestSort " + std::to_string(n) + " " + std::to_string(int(field)));
     std::int32_t id = 0;
     {
-      std::unique_lock<std::recursive_timed_mutex> lock = Enter("RequestSort");
+      std::unique_lock<std::recursive_mutex> lock = Enter("RequestSort");
       if (!lock.owns_lock()) return 0;
       id = ++lastSortId_;
       std::vector<std::pair<double, std::string>> picked;
@@ -182,14 +182,14 @@ class Feed : public stubs::IVornApiStub {
     return 1;
   }
   std::int32_t GetSortCount(std::int32_t id) override {
-    std::unique_lock<std::recursive_timed_mutex> lock = Enter("GetSortCount");
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetSortCount");
     if (!lock.owns_lock()) return 0;
     const auto it = sorts_.find(id);
     return it == sorts_.end() ? 0 : std::int32_t(it->second.size());
   }
   std::int32_t GetSortRows(std::int32_t id, const char* from, TSortRow* out, std::int32_t max) override {
     Trace("GetSortRows " + std::to_string(id) + " " + Bounded(from, 101) + " " + std::to_string(max));
-    std::unique_lock<std::recursive_timed_mutex> lock = Enter("GetSortRows");
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetSortRows");
     if (!lock.owns_lock()) return 0;
     const auto it = sorts_.find(id);
     if (it == sorts_.end() || out == nullptr) return 0;
@@ -246,7 +246,7 @@ class Feed : public stubs::IVornApiStub {
 
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
     std::string line = "SubscribeQuote";
-    std::unique_lock<std::recursive_timed_mutex> lock = Enter("SubscribeQuote");
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeQuote");
     if (!lock.owns_lock()) return 0;
     for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
       const std::string key = Bounded(keys[i], 101);
@@ -258,7 +258,7 @@ class Feed : public stubs::IVornApiStub {
   }
   std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
     std::string line = "UnsubscribeQuote";
-    std::unique_lock<std::recursive_timed_mutex> lock = Enter("UnsubscribeQuote");
+    std::unique_lock<std::recursive_mutex> lock = Enter("UnsubscribeQuote");
     if (!lock.owns_lock()) return 0;
     for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
       const std::string key = Bounded(keys[i], 101);
@@ -270,7 +270,7 @@ class Feed : public stubs::IVornApiStub {
   }
   std::int32_t UnsubscribeAll(IVQuoteDataSpi* spi) override {
     Trace("UnsubscribeAll");
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (auto& entry : subscribers_) entry.second.erase(spi);
     return 0;
   }
@@ -335,15 +335,7 @@ class Feed : public stubs::IVornApiStub {
       }
     });
   }
-  void StopControl() {
-    control_.Stop();
-    {
-      std::lock_guard<std::mutex> lock(workMutex_);
-      workerStop_ = true;
-    }
-    workReady_.notify_all();
-    if (worker_.joinable()) worker_.join();
-  }
+  void StopControl() { control_.Stop(); }
 
  private:
   struct Contract {
@@ -355,7 +347,8 @@ class Feed : public stubs::IVornApiStub {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    workerId_ = std::this_thread::get_id();
     if (verb == "init") {
       for (IVQuoteEventSpi* spi : std::vector(events_)) spi->OnInitComplete();
     } else if (verb == "connect" || verb == "disconnect") {
@@ -398,6 +391,10 @@ class Feed : public stubs::IVornApiStub {
       int value = 1;
       in >> value;
       company0101_ = value != 0;
+    } else if (verb == "job") {  // posted by OnWorker
+      std::int32_t id = 0;
+      in >> id;
+      RunJob(id);
     } else if (verb == "crossfire") {
       std::string no;
       in >> no;
@@ -490,10 +487,10 @@ class Feed : public stubs::IVornApiStub {
 
   // The lock of a subscribe, unsubscribe or sort call, entered after the
   // crossfire quote (if any) has been delivered; bounded, see the README.
-  std::unique_lock<std::recursive_timed_mutex> Enter(const char* op) {
+  std::unique_lock<std::recursive_mutex> Enter(const char* op) {
     std::string crossfire;
     {
-      std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
       crossfire = crossfire_;
     }
     if (!crossfire.empty() && std::this_thread::get_id() != workerId_) {
@@ -504,56 +501,65 @@ class Feed : public stubs::IVornApiStub {
         Trace(std::string("error stalled crossfire quote in ") + op);
       }
     }
-    std::unique_lock<std::recursive_timed_mutex> lock(mutex_, std::defer_lock);
-    if (!lock.try_lock_for(kStall)) Trace(std::string("error stalled lock in ") + op);
+    // Polled rather than a timed mutex: the sanitizers' leak check breaks on
+    // a timed lock in a loaded plug-in.
+    std::unique_lock<std::recursive_mutex> lock(mutex_, std::defer_lock);
+    const auto deadline = std::chrono::steady_clock::now() + kStall;
+    while (!lock.try_lock()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Trace(std::string("error stalled lock in ") + op);
+        return lock;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return lock;
   }
 
-  // Runs fn on the callback thread holding the lock; false when it has not
-  // returned within kStall (it still runs to its end later).
+  // Runs fn on the control thread (the one that makes every callback),
+  // holding the lock; false when it has not returned within kStall (it still
+  // runs to its end later). The job goes through the control FIFO so that it
+  // takes its turn among the test's commands.
   bool OnWorker(std::function<void()> fn) {
     auto done = std::make_shared<bool>(false);
+    std::int32_t id = 0;
     {
       std::lock_guard<std::mutex> lock(workMutex_);
-      if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-      work_.push_back([this, fn = std::move(fn), done] {
-        {
-          std::lock_guard<std::recursive_timed_mutex> feed(mutex_);
-          fn();
-        }
+      id = ++lastJob_;
+      jobs_[id] = [this, fn = std::move(fn), done] {
+        fn();
         std::lock_guard<std::mutex> lock(workMutex_);
         *done = true;
         workDone_.notify_all();
-      });
+      };
     }
-    workReady_.notify_all();
+    const std::string line = "job " + std::to_string(id) + "\n";
+    const int fd = ::open((Folder() + "/MarketFeed.control").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      if (fd >= 0) ::close(fd);
+      Trace("error job " + std::to_string(id) + " not posted");
+      return false;
+    }
+    ::close(fd);
     std::unique_lock<std::mutex> lock(workMutex_);
     return workDone_.wait_for(lock, kStall, [&] { return *done; });
   }
-  void Work() {
-    workerId_ = std::this_thread::get_id();
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock<std::mutex> lock(workMutex_);
-        workReady_.wait(lock, [this] { return workerStop_ || !work_.empty(); });
-        if (work_.empty()) return;
-        job = std::move(work_.front());
-        work_.erase(work_.begin());
-      }
-      try {
-        job();
-      } catch (const std::exception& e) {
-        Trace(std::string("error in callback: ") + e.what());
-      }
+  void RunJob(std::int32_t id) {
+    std::function<void()> job;
+    {
+      std::lock_guard<std::mutex> lock(workMutex_);
+      const auto it = jobs_.find(id);
+      if (it == jobs_.end()) return;
+      job = std::move(it->second);
+      jobs_.erase(it);
     }
+    job();
   }
 
   static constexpr std::chrono::seconds kStall{5};
 
   // One lock over the tables and subscribers, held while calling back (as the
   // real source does); recursive so that a subscriber may call us back.
-  std::recursive_timed_mutex mutex_;
+  std::recursive_mutex mutex_;
   // The tables and snapshots for the quote reads (GetContracts, GetSnapshot
   // ...), which, as the real source's, never wait for a callback to return;
   // taken inside mutex_, never the other way round.
@@ -563,10 +569,9 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t lastSortId_ = 0;
   std::string crossfire_;
   std::mutex workMutex_;
-  std::condition_variable workReady_, workDone_;
-  std::vector<std::function<void()>> work_;
-  bool workerStop_ = false;
-  std::thread worker_;
+  std::condition_variable workDone_;
+  std::map<std::int32_t, std::function<void()>> jobs_;
+  std::int32_t lastJob_ = 0;
   std::atomic<std::thread::id> workerId_{};
   std::vector<IVQuoteEventSpi*> events_;
   std::map<std::string, std::set<IVQuoteDataSpi*>> subscribers_;
