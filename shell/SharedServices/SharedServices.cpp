@@ -283,6 +283,17 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
   std::int32_t LocalSpreadsB(const char*, const char*, korvane::IDataContainer*) override { return 0; }
   std::int32_t LinkedOrderCount(std::int32_t) override { return 0; }
   std::int32_t LinkedOrderId(std::int32_t, std::int32_t) override { return 0; }
+  // The chart side of QuoteHub: positions, their details and the trade-mark
+  // lists of a contract. The stand-in keeps no trades: every list is empty
+  // and a reference names no contract.
+  std::int32_t ContractPositions(const char*, const void**, std::int32_t) override { return 0; }
+  std::int32_t PositionDetails(std::int32_t, void*, std::int32_t, const void*) override { return 0; }
+  std::int32_t MarkList1(const void*, const void**, std::int32_t, const char*) override { return 0; }
+  std::int32_t MarkList2(const char*, std::int32_t, const void**, std::int32_t) override { return 0; }
+  std::int32_t MarkList3(const char*, std::int32_t, const void**, std::int32_t) override { return 0; }
+  void ReferenceContractText(char* out, const void*) override {
+    if (out != nullptr) out[0] = '\0';
+  }
 
  private:
   korvane::ITradeApi* Hub() {

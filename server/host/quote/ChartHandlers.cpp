@@ -141,7 +141,8 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     api->UnsubscribeKLine(Text(r, 0, 100).c_str(), Text(r, 101, 20).c_str());
   });
   hub(0x5304, [boolResult](const Request& r, korvane::QuoteHubAPI* api) {
-    boolResult(r, api->SubscribeTimeLine(Text(r, 0, 100).c_str(), r.Read<uint8_t>(101), r.Read<int32_t>(102),
+    boolResult(r, api->SubscribeTimeLine(Text(r, 0, 100).c_str(), static_cast<int32_t>(r.Read<uint8_t>(101)),
+                                         r.Read<int32_t>(102),
                                          r.Read<int32_t>(110), r.Read<int32_t>(106), Text(r, 114, 20).c_str()));
   });
   hub(0x5306, [boolResult](const Request& r, korvane::QuoteHubAPI* api) {
@@ -233,8 +234,13 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   hub(0x500A, [m](const Request& r, korvane::QuoteHubAPI* api) {
     const uint32_t a = r.Read<uint32_t>(21);
     const uint32_t b = r.Read<uint32_t>(25);
-    korvane::TGridCell refresh{};
-    api->RefreshPage(Text(r, 0, 20).c_str(), &refresh, static_cast<int32_t>(b), static_cast<int32_t>(a));
+    // QuoteHub copies the top-left rows x columns block of the page; a
+    // request beyond 64 x 64 gets nothing copied and an empty first cell.
+    const bool fits = a >= 1 && a <= 64 && b >= 1 && b <= 64;
+    std::vector<korvane::TGridCell> cells(fits ? size_t(a) * b : 1);
+    api->RefreshPage(Text(r, 0, 20).c_str(), cells.data(), fits ? static_cast<int32_t>(b) : 0,
+                     fits ? static_cast<int32_t>(a) : 0);
+    const korvane::TGridCell refresh = cells[0];
     OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindQuote, 0x500B, 1, 41, kFrameHeaderSize + 41);
     const int32_t product = static_cast<int32_t>(a * b);
@@ -253,8 +259,7 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     std::optional<std::vector<std::array<char, 101>>> texts =
         state->sortParts.Add(m->log(), r.header.Sequence, std::move(parts), r.header.MoreFollows != 0);
     if (!texts) return;
-    const std::vector<uint8_t> body = Body(r, 26);
-    api->SortPage(body.data(), reinterpret_cast<const char(*)[101]>(texts->data()), static_cast<int32_t>(texts->size()),
+    api->SortPage(Text(r, 0, 20).c_str(), reinterpret_cast<const char(*)[101]>(texts->data()), static_cast<int32_t>(texts->size()),
                   r.Read<char>(21));
   });
 
@@ -274,10 +279,8 @@ void RegisterChartHandlers(TServerManager& manager, QuoteCallbacks& quote) {
   });
 
   // HubGetHisQuoteFromReq 0x5405.
-  hub(0x5405, [m, state](const Request& r, korvane::QuoteHubAPI* api) {
-    if (state->pageBars.empty()) state->pageBars.resize(kPageBarCapacity);
-    const int32_t result = api->GetHisQuoteFrom(Text(r, 0, 20).c_str(), r.Read<int64_t>(21), r.Read<int64_t>(29),
-                                                state->pageBars.data());
+  hub(0x5405, [m](const Request& r, korvane::QuoteHubAPI* api) {
+    const int32_t result = api->GetHisQuoteFrom(Text(r, 0, 20).c_str(), r.Read<int64_t>(21), r.Read<int64_t>(29));
     OutFrame frame;
     m->BuildFrameHeader(frame.data(), r.frame, korvane::kKindHistory, 0x5406, 1, 41, kFrameHeaderSize + 41);
     std::memcpy(frame.body(), r.body, std::min<uint32_t>(37, r.bodySize));

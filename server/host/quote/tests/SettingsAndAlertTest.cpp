@@ -232,6 +232,65 @@ TEST_F(ServerPlugins, SortRequestsReachQuoteHubOnceWithEveryContract) {
   EXPECT_EQ(trace.find("QuoteHub SortPage PAGE 2"), std::string::npos);
 }
 
+// RefreshPage gets a buffer of the client's rows x columns cells (columns at
+// 21, rows at 25) and the answer carries the first; beyond 64 x 64 QuoteHub
+// is asked for nothing.
+TEST_F(ServerPlugins, RefreshPageHandsQuoteHubABufferOfTheClientsCells) {
+  struct Case {
+    uint32_t columns, rows;
+    std::string traced;
+    uint8_t firstRow;
+  };
+  const Case cases[] = {{3, 2, "2 3", 1}, {64, 64, "64 64", 1}, {65, 2, "0 0", 0}, {3, 65, "0 0", 0},
+                        {0, 5, "0 0", 0}, {0xFFFFFFFFu, 2, "0 0", 0}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> body = TextBody("RPAGE", 21);
+    body.insert(body.end(), reinterpret_cast<const uint8_t*>(&c.columns),
+                reinterpret_cast<const uint8_t*>(&c.columns) + 4);
+    body.insert(body.end(), reinterpret_cast<const uint8_t*>(&c.rows), reinterpret_cast<const uint8_t*>(&c.rows) + 4);
+    Send('Q', 0x500A, body, 29);
+    Frame answer = Read(kRequestChannel);
+    ASSERT_EQ(answer.header.ProtocolId, 0x500B) << c.columns << "x" << c.rows;
+    EXPECT_EQ(answer.At<uint8_t>(25), c.firstRow) << c.columns << "x" << c.rows;
+    EXPECT_EQ(answer.At<uint8_t>(26), c.firstRow) << c.columns << "x" << c.rows;
+    EXPECT_TRUE(WaitTrace("QuoteHub RefreshPage RPAGE " + c.traced)) << c.columns << "x" << c.rows;
+  }
+}
+
+// SortPage names the page by its key (at most 20 characters), the time line's
+// first value is the kind as an i32 and history from a start point answers
+// the count QuoteHub gives.
+TEST_F(ServerPlugins, PageKeysAndValuesReachQuoteHubAsItsInterfaceNamesThem) {
+  std::vector<uint8_t> sort(21, 'K');  // no terminator inside the key
+  sort.push_back('3');
+  const uint32_t one = 1;
+  sort.insert(sort.end(), reinterpret_cast<const uint8_t*>(&one), reinterpret_cast<const uint8_t*>(&one) + 4);
+  const auto text = TextBody(quotefake::ContractNo(1), 101);
+  sort.insert(sort.end(), text.begin(), text.end());
+  Send('Q', 0x5200, sort, 101);
+  EXPECT_TRUE(WaitTrace("QuoteHub SortPage " + std::string(20, 'K') + " 1 3 " + quotefake::ContractNo(1)));
+
+  std::vector<uint8_t> timeLine = TextBody("TL", 135);
+  timeLine[101] = 'M';
+  std::memcpy(timeLine.data() + 114, "TLPAGE", 6);
+  Send('Q', 0x5304, timeLine, 135);
+  EXPECT_EQ(Read(kRequestChannel).At<int32_t>(0), 0);
+  EXPECT_TRUE(WaitTrace("QuoteHub SubscribeTimeLine TL TLPAGE 77"));
+
+  for (const char* key : {"HPAGE", "NOPAGE"}) {
+    std::vector<uint8_t> from = TextBody(key, 21);
+    const int64_t start = 20240301, bound = -2;
+    from.insert(from.end(), reinterpret_cast<const uint8_t*>(&start), reinterpret_cast<const uint8_t*>(&start) + 8);
+    from.insert(from.end(), reinterpret_cast<const uint8_t*>(&bound), reinterpret_cast<const uint8_t*>(&bound) + 8);
+    Send('Q', 0x5405, from, 37);
+    Frame answer = Read(kRequestChannel);
+    ASSERT_EQ(answer.header.ProtocolId, 0x5406) << key;
+    EXPECT_EQ(answer.Text(0), key);
+    EXPECT_EQ(answer.At<int32_t>(37), std::string(key) == "HPAGE" ? 7200 : -1);
+    EXPECT_TRUE(WaitTrace(std::string("QuoteHub GetHisQuoteFrom ") + key + " 20240301 -2"));
+  }
+}
+
 // The values of these two requests reach the plug-ins as the integers they
 // are (five i32, one u32), whatever their sign or size.
 TEST_F(ServerPlugins, SeriesValuesAndQuickOperationsReachThePluginsAsIntegers) {

@@ -75,25 +75,25 @@ class Hub : public stubs::QuoteHubAPIStub {
   void SubscribeQuote(const char (*contracts)[101], std::int32_t count) override {
     Notice('S', "SUBS", std::to_string(count) + " " + (count > 0 ? contracts[count - 1] : ""));
   }
-  void SortPage(const void* body, const char (*contracts)[101], std::int32_t count, char field) override {
-    Notice(std::uint8_t(field), static_cast<const char*>(body),
+  void SortPage(const char* key, const char (*contracts)[101], std::int32_t count, char field) override {
+    Notice(std::uint8_t(field), key,
            std::to_string(count) + " " + (count > 0 ? contracts[0] : "") + " " + (count > 0 ? contracts[count - 1] : ""));
   }
   bool SubscribeKLine(const char* contract, std::uint8_t periodType, std::int32_t, std::int32_t, std::int32_t,
                       const char* key, bool, std::int32_t, std::int32_t, bool) override {
     TChartSnapshot snapshot{};
-    std::snprintf(reinterpret_cast<char*>(snapshot.Bytes), sizeof snapshot.Bytes, "%s %u", contract, periodType);
+    std::snprintf(reinterpret_cast<char*>(&snapshot), sizeof snapshot, "%s %u", contract, periodType);
     if (spi_) spi_->OnKLineSnapshot(key, snapshot);
     return true;
   }
   bool GetDealStat(const char* key, const char* contract) override {
     TDealStat stat{};
-    std::snprintf(reinterpret_cast<char*>(stat.Bytes), sizeof stat.Bytes, "%s", contract);
-    stat.Bytes[kDealStatSize - 1] = 0x5A;
+    std::snprintf(reinterpret_cast<char*>(&stat), sizeof stat, "%s", contract);
+    reinterpret_cast<std::uint8_t*>(&stat)[kDealStatSize - 1] = 0x5A;
     if (spi_) spi_->OnDealStat(key, stat);
     return true;
   }
-  std::int32_t GetHisQuoteFrom(const char*, std::int64_t a, std::int64_t b, void*) override {
+  std::int32_t GetHisQuoteFrom(const char*, std::int64_t a, std::int64_t b) override {
     return static_cast<std::int32_t>(a + b);
   }
   bool StartReview(const char* chartKey, const char* panelKey, bool tickReplay) override {

@@ -438,9 +438,26 @@ class Api : public stubs::QuoteHubAPIStub {
   void SubscribeQuote(const char (*contracts)[101], std::int32_t count) override {
     Trace("QuoteHub SubscribeQuote %d %s", count, count > 0 ? contracts[count - 1] : "");
   }
-  bool SubscribeTimeLine(const char* contract, std::uint8_t, std::int32_t, std::int32_t, std::int32_t,
+  // Fills the rows x columns cells it is given with (row, column) tags.
+  void RefreshPage(const char* key, TGridCell* out, std::int32_t rows, std::int32_t columns) override {
+    Trace("QuoteHub RefreshPage %s %d %d", key, rows, columns);
+    if (rows < 1 || rows > 64 || columns < 1 || columns > 64) return;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        TGridCell& cell = out[r * columns + c];
+        cell = TGridCell{};
+        cell.Bytes[0] = static_cast<std::uint8_t>(r + 1);
+        cell.Bytes[1] = static_cast<std::uint8_t>(c + 1);
+      }
+    }
+  }
+  std::int32_t GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) override {
+    Trace("QuoteHub GetHisQuoteFrom %s %lld %lld", key, static_cast<long long>(start), static_cast<long long>(bound));
+    return std::strcmp(key, "NOPAGE") == 0 ? -1 : 7200;
+  }
+  bool SubscribeTimeLine(const char* contract, std::int32_t a, std::int32_t, std::int32_t, std::int32_t,
                          const char* key) override {
-    Trace("QuoteHub SubscribeTimeLine %s %s", contract, key);
+    Trace("QuoteHub SubscribeTimeLine %s %s %d", contract, key, a);
     return std::strcmp(contract, "FAIL") != 0;
   }
   bool AddKLineSeries(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
@@ -448,8 +465,8 @@ class Api : public stubs::QuoteHubAPIStub {
     Trace("QuoteHub AddKLineSeries %s %d %d %d %d %d %s", contract, a, b, c, d, e, key);
     return true;
   }
-  void SortPage(const void* body, const char (*contracts)[101], std::int32_t count, char field) override {
-    Trace("QuoteHub SortPage %s %d %c %s", static_cast<const char*>(body), count, field,
+  void SortPage(const char* key, const char (*contracts)[101], std::int32_t count, char field) override {
+    Trace("QuoteHub SortPage %s %d %c %s", key, count, field,
           count > 0 ? contracts[count - 1] : "");
   }
 

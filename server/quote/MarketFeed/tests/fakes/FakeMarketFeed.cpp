@@ -21,13 +21,29 @@
 //                                       the contract's subscribers; quantity
 //                                       fields (2, 11, 12, 16, 18, 20, ...) are
 //                                       stored as u64, the others as doubles;
-//                                       STAMP (yyyyMMddHHmmssmmm) is the
+//                                       VALUEi stores the integer as u64 in any
+//                                       field; STAMP (yyyyMMddHHmmssmmm) is the
 //                                       change's time stamp and field 125
 //     ready 0|1                         the answer of IsReady
 //     source N                          the answer of GetSourceType (0 at first)
 //     company0101 0|1                   the answer of IsCompany0101 (0 at start)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
+//     crossfire NO|-                    from now on each subscribe, unsubscribe
+//                                       and sort call first has the callback
+//                                       thread push a quote of NO (holding the
+//                                       lock) and waits for it ('-': off)
+//   Quote reads (exchanges, commodities, contracts, snapshots) take only a
+//   short data lock, never the callback lock, so they may be made from
+//   inside a callback or under a caller's lock.
+//   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
+//   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
+//   answer comes before the caller has its id); rows are the keys ordered by
+//   the snapshot value of the field, highest first.
+//   A caller that holds a lock of its own across these calls, which the
+//   callback needs, stalls the callback: after 5 s the fake gives up waiting
+//   (and for its own lock), traces "error stalled ..." and answers 0, so a
+//   bounded test fails instead of hanging.
 //   FakeMarketFeedControl.h drives it from a test (Send, Sync, Calls, WaitFor);
 //   the trace and FIFO plumbing is server/common/testing/FakeControl.h.
 // Growing it: add a command in Command() and trace new calls with Trace();
@@ -40,6 +56,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,8 +152,74 @@ class Feed : public stubs::IVornApiStub {
     events_.erase(std::remove(events_.begin(), events_.end(), spi), events_.end());
     return 0;
   }
-  std::int32_t RegisterFuncSpi(IVQuoteFuncSpi*) override { Trace("RegisterFuncSpi"); return 0; }
-  std::int32_t UnregisterFuncSpi(IVQuoteFuncSpi*) override { Trace("UnregisterFuncSpi"); return 0; }
+  std::int32_t RegisterFuncSpi(IVQuoteFuncSpi* spi) override {
+    Trace("RegisterFuncSpi");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    funcs_.insert(spi);
+    return 0;
+  }
+  std::int32_t UnregisterFuncSpi(IVQuoteFuncSpi* spi) override {
+    Trace("UnregisterFuncSpi");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    funcs_.erase(spi);
+    return 0;
+  }
+
+  std::int32_t RequestSort(const char (*keys)[101], std::int32_t n, char field, std::int32_t* requestId) override {
+    Trace("RequestSort " + std::to_string(n) + " " + std::to_string(int(field)));
+    std::int32_t id = 0;
+    {
+      std::unique_lock<std::recursive_mutex> lock = Enter("RequestSort");
+      if (!lock.owns_lock()) return 0;
+      id = ++lastSortId_;
+      std::vector<std::pair<double, std::string>> picked;
+      for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
+        const std::string key = Bounded(keys[i], 101);
+        double value = 0;
+        if (auto it = contracts_.find(key); it != contracts_.end() && std::uint8_t(field) < kQuoteFieldCount)
+          std::memcpy(&value, it->second.snapshot.Fields[std::uint8_t(field)].Value, 8);
+        picked.emplace_back(-value, key);
+      }
+      std::stable_sort(picked.begin(), picked.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<TSortRow>& rows = sorts_[id];
+      for (const auto& [value, key] : picked) {
+        TSortRow row{};
+        Put(row.ContractNo, key);
+        const double v = -value;
+        std::memcpy(row.Value, &v, 8);
+        rows.push_back(row);
+      }
+    }
+    if (!OnWorker([this, id] {
+          for (IVQuoteFuncSpi* spi : std::set(funcs_)) spi->OnSortRsp(id);
+        })) {
+      Trace("error stalled OnSortRsp " + std::to_string(id));
+    }
+    if (requestId != nullptr) *requestId = id;
+    return 1;
+  }
+  std::int32_t GetSortCount(std::int32_t id) override {
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetSortCount");
+    if (!lock.owns_lock()) return 0;
+    const auto it = sorts_.find(id);
+    return it == sorts_.end() ? 0 : std::int32_t(it->second.size());
+  }
+  std::int32_t GetSortRows(std::int32_t id, const char* from, TSortRow* out, std::int32_t max) override {
+    Trace("GetSortRows " + std::to_string(id) + " " + Bounded(from, 101) + " " + std::to_string(max));
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetSortRows");
+    if (!lock.owns_lock()) return 0;
+    const auto it = sorts_.find(id);
+    if (it == sorts_.end() || out == nullptr) return 0;
+    std::size_t i = 0;
+    if (from != nullptr && *from != '\0') {
+      while (i < it->second.size() && Bounded(it->second[i].ContractNo, 101) != Bounded(from, 101)) ++i;
+      if (i < it->second.size()) ++i;
+    }
+    std::int32_t n = 0;
+    for (; i < it->second.size() && n < max; ++i) out[n++] = it->second[i];
+    return n;
+  }
   std::int32_t Open(std::int32_t a, std::int32_t b) override {
     Trace("Open " + std::to_string(a) + " " + std::to_string(b));
     return 0;
@@ -178,7 +264,8 @@ class Feed : public stubs::IVornApiStub {
 
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
     std::string line = "SubscribeQuote";
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeQuote");
+    if (!lock.owns_lock()) return 0;
     for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
       const std::string key = Bounded(keys[i], 101);
       line += " " + key;
@@ -189,7 +276,8 @@ class Feed : public stubs::IVornApiStub {
   }
   std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
     std::string line = "UnsubscribeQuote";
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::unique_lock<std::recursive_mutex> lock = Enter("UnsubscribeQuote");
+    if (!lock.owns_lock()) return 0;
     for (std::int32_t i = 0; keys != nullptr && i < n; ++i) {
       const std::string key = Bounded(keys[i], 101);
       line += " " + key;
@@ -207,36 +295,36 @@ class Feed : public stubs::IVornApiStub {
 
   // ---- held base data ----------------------------------------------------------
   std::int32_t GetExchangeCount() override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     return std::int32_t(exchanges_.size());
   }
   std::int32_t GetExchanges(const char* from, const TExchange** out, std::int32_t max, bool next) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     return Page(exchanges_, from, out, max, next, [](const TExchange& e) { return &e; });
   }
   std::int32_t GetCommodityCount(const char* exchange) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     return std::int32_t(std::count_if(commodities_.begin(), commodities_.end(), [&](const auto& c) {
       return exchange == nullptr || *exchange == '\0' || Bounded(exchange, 11) == c.second.Exchange->ExchangeNo;
     }));
   }
   std::int32_t GetCommodities(const char* exchange, const char* from, const TCommodity** out, std::int32_t max,
                               bool next) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     std::map<std::string, const TCommodity*> picked;
     for (const auto& [no, c] : commodities_)
       if (exchange == nullptr || *exchange == '\0' || Bounded(exchange, 11) == c.Exchange->ExchangeNo) picked[no] = &c;
     return Page(picked, from, out, max, next, [](const TCommodity* c) { return c; });
   }
   std::int32_t GetContractCount(const char* commodity) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     return std::int32_t(std::count_if(contracts_.begin(), contracts_.end(), [&](const auto& c) {
       return commodity == nullptr || *commodity == '\0' || Bounded(commodity, 21) == c.second.record.Commodity->Core.CommodityNo;
     }));
   }
   std::int32_t GetContracts(const char* commodity, const char* from, const TContract** out, std::int32_t max,
                             bool next) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     std::map<std::string, const TContract*> picked;
     for (const auto& [no, c] : contracts_)
       if (commodity == nullptr || *commodity == '\0' || Bounded(commodity, 21) == c.record.Commodity->Core.CommodityNo)
@@ -244,11 +332,11 @@ class Feed : public stubs::IVornApiStub {
     return Page(picked, from, out, max, next, [](const TContract* c) { return c; });
   }
   bool IsContractValid(const char* key) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     return key != nullptr && contracts_.count(Bounded(key, 101)) != 0;
   }
   std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) override {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(dataMutex_);
     const auto it = key != nullptr ? contracts_.find(Bounded(key, 101)) : contracts_.end();
     if (it == contracts_.end() || out == nullptr) return 0;
     *out = it->second.snapshot;
@@ -278,6 +366,7 @@ class Feed : public stubs::IVornApiStub {
     std::string verb;
     in >> verb;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    workerId_ = std::this_thread::get_id();
     if (verb == "init") {
       for (IVQuoteEventSpi* spi : std::vector(events_)) spi->OnInitComplete();
     } else if (verb == "connect" || verb == "disconnect") {
@@ -303,6 +392,7 @@ class Feed : public stubs::IVornApiStub {
     } else if (verb == "legs") {
       std::string no, first, second;
       in >> no >> first >> second;
+      std::lock_guard<std::mutex> data(dataMutex_);
       if (commodities_.count(no) == 0) return;
       TCommodity& c = commodities_[no];
       c.Related[0] = commodities_.count(first) != 0 ? &commodities_[first] : nullptr;
@@ -327,6 +417,14 @@ class Feed : public stubs::IVornApiStub {
       int value = 1;
       in >> value;
       company0101_ = value != 0;
+    } else if (verb == "job") {  // posted by OnWorker
+      std::int32_t id = 0;
+      in >> id;
+      RunJob(id);
+    } else if (verb == "crossfire") {
+      std::string no;
+      in >> no;
+      crossfire_ = no == "-" ? std::string() : no;
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -337,6 +435,7 @@ class Feed : public stubs::IVornApiStub {
   }
 
   void AddCommodity(const std::string& no, int precision, double tick, const std::string& name) {
+    std::lock_guard<std::mutex> data(dataMutex_);
     const std::string exchangeNo = no.substr(0, no.find('|'));
     TExchange& exchange = exchanges_[exchangeNo];
     Put(exchange.ExchangeNo, exchangeNo);
@@ -360,6 +459,7 @@ class Feed : public stubs::IVornApiStub {
   }
 
   void AddContract(const std::string& commodity, const std::string& no) {
+    std::lock_guard<std::mutex> data(dataMutex_);
     const auto owner = commodities_.find(commodity);
     if (owner == commodities_.end()) {
       Trace("error no commodity " + commodity);
@@ -377,7 +477,13 @@ class Feed : public stubs::IVornApiStub {
       Trace("error no contract " + no);
       return;
     }
-    std::vector<std::pair<int, double>> fields;
+    struct Field {
+      int id;
+      double value;
+      bool integer;  // given as VALUEi: stored as the u64 it names
+      std::int64_t whole;
+    };
+    std::vector<Field> fields;
     std::uint64_t stamp = 0;
     for (std::string pair; in >> pair;) {
       const auto eq = pair.find('=');
@@ -388,23 +494,31 @@ class Feed : public stubs::IVornApiStub {
       }
       const int id = std::stoi(pair.substr(0, eq));
       if (id < 0 || id >= kQuoteFieldCount) continue;
-      fields.emplace_back(id, std::stod(pair.substr(eq + 1)));
+      const std::string value = pair.substr(eq + 1);
+      if (!value.empty() && value.back() == 'i') {
+        fields.push_back({id, 0, true, std::stoll(value.substr(0, value.size() - 1))});
+      } else {
+        fields.push_back({id, std::stod(value), false, 0});
+      }
     }
     std::vector<unsigned char> bytes(sizeof(std::uint64_t) + 1 + fields.size() * sizeof(TQuoteChangeItem));
     std::memcpy(bytes.data(), &stamp, 8);
     bytes[8] = std::uint8_t(fields.size());
+    std::unique_lock<std::mutex> data(dataMutex_);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      TQuoteField& field = it->second.snapshot.Fields[fields[i].first];
+      TQuoteField& field = it->second.snapshot.Fields[fields[i].id];
       field.Set = 1;
       unsigned char value[8];
-      if (IsQuantity(fields[i].first)) {
-        const auto qty = static_cast<std::uint64_t>(fields[i].second);
+      if (fields[i].integer) {
+        std::memcpy(value, &fields[i].whole, 8);
+      } else if (IsQuantity(fields[i].id)) {
+        const auto qty = static_cast<std::uint64_t>(fields[i].value);
         std::memcpy(value, &qty, 8);
       } else {
-        std::memcpy(value, &fields[i].second, 8);
+        std::memcpy(value, &fields[i].value, 8);
       }
       std::memcpy(field.Value, value, 8);
-      TQuoteChangeItem item{std::uint8_t(fields[i].first), {}};
+      TQuoteChangeItem item{std::uint8_t(fields[i].id), {}};
       std::memcpy(item.Value, value, 8);
       std::memcpy(bytes.data() + 9 + i * sizeof item, &item, sizeof item);
     }
@@ -412,15 +526,101 @@ class Feed : public stubs::IVornApiStub {
       it->second.snapshot.Fields[kFieldUpdateTime].Set = 1;
       std::memcpy(it->second.snapshot.Fields[kFieldUpdateTime].Value, &stamp, 8);
     }
+    data.unlock();
     const auto* change = reinterpret_cast<const TQuoteChange*>(bytes.data());
     const auto subs = subscribers_.find(no);
     if (subs == subscribers_.end()) return;
     for (IVQuoteDataSpi* spi : std::set(subs->second)) spi->OnQuote(&it->second.record, change);
   }
 
+  // The lock of a subscribe, unsubscribe or sort call, entered after the
+  // crossfire quote (if any) has been delivered; bounded, see the README.
+  std::unique_lock<std::recursive_mutex> Enter(const char* op) {
+    std::string crossfire;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      crossfire = crossfire_;
+    }
+    if (!crossfire.empty() && std::this_thread::get_id() != workerId_) {
+      if (!OnWorker([this, crossfire] {
+            std::istringstream none;
+            PushQuote(crossfire, none);
+          })) {
+        Trace(std::string("error stalled crossfire quote in ") + op);
+      }
+    }
+    // Polled rather than a timed mutex: the sanitizers' leak check breaks on
+    // a timed lock in a loaded plug-in.
+    std::unique_lock<std::recursive_mutex> lock(mutex_, std::defer_lock);
+    const auto deadline = std::chrono::steady_clock::now() + kStall;
+    while (!lock.try_lock()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        Trace(std::string("error stalled lock in ") + op);
+        return lock;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return lock;
+  }
+
+  // Runs fn on the control thread (the one that makes every callback),
+  // holding the lock; false when it has not returned within kStall (it still
+  // runs to its end later). The job goes through the control FIFO so that it
+  // takes its turn among the test's commands.
+  bool OnWorker(std::function<void()> fn) {
+    auto done = std::make_shared<bool>(false);
+    std::int32_t id = 0;
+    {
+      std::lock_guard<std::mutex> lock(workMutex_);
+      id = ++lastJob_;
+      jobs_[id] = [this, fn = std::move(fn), done] {
+        fn();
+        std::lock_guard<std::mutex> lock(workMutex_);
+        *done = true;
+        workDone_.notify_all();
+      };
+    }
+    const std::string line = "job " + std::to_string(id) + "\n";
+    const int fd = ::open((Folder() + "/MarketFeed.control").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      if (fd >= 0) ::close(fd);
+      Trace("error job " + std::to_string(id) + " not posted");
+      return false;
+    }
+    ::close(fd);
+    std::unique_lock<std::mutex> lock(workMutex_);
+    return workDone_.wait_for(lock, kStall, [&] { return *done; });
+  }
+  void RunJob(std::int32_t id) {
+    std::function<void()> job;
+    {
+      std::lock_guard<std::mutex> lock(workMutex_);
+      const auto it = jobs_.find(id);
+      if (it == jobs_.end()) return;
+      job = std::move(it->second);
+      jobs_.erase(it);
+    }
+    job();
+  }
+
+  static constexpr std::chrono::seconds kStall{5};
+
   // One lock over the tables and subscribers, held while calling back (as the
   // real source does); recursive so that a subscriber may call us back.
   std::recursive_mutex mutex_;
+  // The tables and snapshots for the quote reads (GetContracts, GetSnapshot
+  // ...), which, as the real source's, never wait for a callback to return;
+  // taken inside mutex_, never the other way round.
+  std::mutex dataMutex_;
+  std::set<IVQuoteFuncSpi*> funcs_;
+  std::map<std::int32_t, std::vector<TSortRow>> sorts_;
+  std::int32_t lastSortId_ = 0;
+  std::string crossfire_;
+  std::mutex workMutex_;
+  std::condition_variable workDone_;
+  std::map<std::int32_t, std::function<void()>> jobs_;
+  std::int32_t lastJob_ = 0;
+  std::atomic<std::thread::id> workerId_{};
   std::vector<IVQuoteEventSpi*> events_;
   std::map<std::string, std::set<IVQuoteDataSpi*>> subscribers_;
   std::map<std::string, TExchange> exchanges_;

@@ -1,0 +1,265 @@
+#include "QuoteHub.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace quotehub {
+
+using korvane::TGridCell;
+
+namespace {
+
+std::string KeyText(const char* key) { return key == nullptr ? std::string() : std::string(key, strnlen(key, 20)); }
+
+void LogError(const char* where, const char* what) { std::fprintf(stderr, "QuoteHub %s: %s\n", where, what); }
+
+}  // namespace
+
+QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread)
+    : feed_(feed), clock_(std::move(clock)), refreshThread_(refreshThread), pushBuffer_(korvane::kGridCells) {
+  if (feed_ != nullptr) feed_->RegisterFuncSpi(this);
+}
+
+QuoteHub::~QuoteHub() {
+  {
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    refreshStop_ = true;
+  }
+  refreshWake_.notify_all();
+  if (refresh_.joinable()) refresh_.join();
+  if (feed_ != nullptr) {
+    feed_->UnregisterFuncSpi(this);
+    feed_->UnsubscribeAll(this);
+  }
+}
+
+void QuoteHub::SetSpi(korvane::QuoteHubSPI* spi) { spi_ = spi; }
+
+GridPage* QuoteHub::FindGrid(const std::string& key) {
+  for (auto& page : grids_) {
+    if (key == page->Key()) return page.get();
+  }
+  return nullptr;
+}
+
+void QuoteHub::PushCells(GridPage& page) {
+  korvane::QuoteHubSPI* spi = spi_;
+  if (spi == nullptr) return;
+  std::memcpy(pushBuffer_.data(), page.Cells(), sizeof(TGridCell) * korvane::kGridCells);
+  spi->OnGridCells(page.Key(), pushBuffer_.data(), korvane::kGridCells, false);
+}
+
+void QuoteHub::CreatePage(char kind, const char* key) {
+  if (kind != 'G') return;  // option, chart and panel pages are not modelled here
+  StartRefresh();
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  grids_.push_back(std::make_unique<GridPage>(feed_, KeyText(key).c_str(), clock_));
+}
+
+void QuoteHub::FreePage(char kind, const char* key) {
+  if (kind != 'G') return;
+  const std::string text = KeyText(key);
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  std::erase_if(grids_, [&](const std::unique_ptr<GridPage>& page) { return text == page->Key(); });
+}
+
+void QuoteHub::SetPageFields(const char* key, const std::uint8_t* fields, std::int32_t count) {
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  if (GridPage* page = FindGrid(KeyText(key))) page->SetFields(fields, count);
+}
+
+void QuoteHub::SetPageContracts(const char* key, const korvane::TPageRow* rows, std::int32_t count) {
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  GridPage* page = FindGrid(KeyText(key));
+  if (page == nullptr) return;
+  page->SetRows(rows, count, colourRef_);
+  if (korvane::QuoteHubSPI* spi = spi_) {
+    std::memcpy(pushBuffer_.data(), page->Cells(), sizeof(TGridCell) * korvane::kGridCells);
+    spi->OnGridCells(page->Key(), pushBuffer_.data(), korvane::kGridCells, true);
+  }
+}
+
+void QuoteHub::ResetPages(std::int32_t) { std::lock_guard<std::mutex> lock(gridMutex_); }
+
+void QuoteHub::RefreshPage(const char* key, TGridCell* out, std::int32_t rows, std::int32_t columns) {
+  const std::string text = KeyText(key);
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  bool copied = false;
+  for (auto& page : grids_) {
+    if (text != page->Key()) continue;
+    page->Recompute(colourRef_);
+    if (!copied) page->CopyBlock(out, rows, columns);
+    copied = true;
+  }
+}
+
+void QuoteHub::SubscribeQuote(const char (*contracts)[101], std::int32_t count) {
+  if (contracts == nullptr || count <= 0) return;
+  std::vector<std::array<char, 101>> fresh;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::string text(contracts[i], strnlen(contracts[i], 100));
+      if (quoteRefs_[text]++ == 0) {
+        std::array<char, 101> entry{};
+        std::memcpy(entry.data(), text.data(), text.size());
+        fresh.push_back(entry);
+      }
+    }
+  }
+  if (!fresh.empty())
+    feed_->SubscribeQuote(reinterpret_cast<const char(*)[101]>(fresh.data()), static_cast<std::int32_t>(fresh.size()),
+                          this);
+}
+
+void QuoteHub::UnsubscribeQuote(const char (*contracts)[101], std::int32_t count) {
+  if (contracts == nullptr || count <= 0) return;
+  std::vector<std::array<char, 101>> released;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::string text(contracts[i], strnlen(contracts[i], 100));
+      const auto it = quoteRefs_.find(text);
+      if (it == quoteRefs_.end()) continue;
+      if (it->second < 2) {
+        quoteRefs_.erase(it);
+        std::array<char, 101> entry{};
+        std::memcpy(entry.data(), text.data(), text.size());
+        released.push_back(entry);
+      } else {
+        --it->second;
+      }
+    }
+  }
+  if (!released.empty())
+    feed_->UnsubscribeQuote(reinterpret_cast<const char(*)[101]>(released.data()),
+                            static_cast<std::int32_t>(released.size()), this);
+}
+
+void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
+  if (change == nullptr || contract == nullptr) return;
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  for (auto& page : grids_) {
+    try {
+      page->SavePrevious(false);
+      if (!page->ApplyQuote(contract, change)) continue;
+      page->Recompute(colourRef_);
+      PushCells(*page);
+      page->OnTimer(false);
+      if (korvane::QuoteHubSPI* spi = spi_) {
+        char text[101] = {};
+        std::memcpy(text, contract->ContractNo, 100);
+        spi->OnPageNotice(55, page->Key(), text);
+      }
+    } catch (const std::exception& e) {
+      LogError("OnQuote", e.what());
+    }
+  }
+}
+
+void QuoteHub::SortPage(const char* key, const char (*contracts)[101], std::int32_t count, char field) {
+  const std::string text = KeyText(key);
+  {
+    // The answer may come before RequestSort returns its id: it is kept
+    // while a request is under way and matched below.
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    ++sortsUnderWay_;
+  }
+  std::int32_t id = 0;
+  const std::int32_t result = feed_->RequestSort(contracts, count, field, &id);
+  bool answered = false;
+  {
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    --sortsUnderWay_;
+    sortIds_[text] = id;
+    answered = earlyAnswers_.erase(id) != 0;
+    if (sortsUnderWay_ == 0) earlyAnswers_.clear();
+  }
+  if (result == 0 || answered) OnSortRsp(id);
+}
+
+void QuoteHub::OnSortRsp(std::int32_t id) {
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    for (const auto& [key, stored] : sortIds_) {
+      if (stored == id) keys.push_back(key);
+    }
+    if (keys.empty()) {
+      if (sortsUnderWay_ > 0 && earlyAnswers_.size() < 64) earlyAnswers_.insert(id);
+      return;
+    }
+  }
+  // Rows are fetched with no lock of ours held: MarketFeed takes its own.
+  std::vector<korvane::TSortRow> rows;
+  const std::int32_t expected = feed_->GetSortCount(id);
+  if (expected > 0) rows.reserve(static_cast<std::size_t>(std::min(expected, 1 << 20)));
+  std::vector<korvane::TSortRow> batch(1024);
+  char from[101] = {};
+  for (;;) {
+    const std::int32_t n = std::clamp(feed_->GetSortRows(id, from, batch.data(), 1024), 0, 1024);
+    rows.insert(rows.end(), batch.begin(), batch.begin() + n);
+    if (n < 1024) break;
+    std::memcpy(from, batch[1023].ContractNo, 100);
+  }
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  korvane::QuoteHubSPI* spi = spi_;
+  if (spi == nullptr) return;
+  for (const std::string& key : keys) {
+    const auto it = sortIds_.find(key);
+    if (it == sortIds_.end() || it->second != id) continue;  // sorted again meanwhile
+    spi->OnGridRows(key.c_str(), rows.data(), static_cast<std::int32_t>(rows.size()));
+  }
+}
+
+void QuoteHub::RefreshPass() {
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  korvane::QuoteHubSPI* spi = spi_;
+  if (spi == nullptr) return;
+  for (auto& page : grids_) {
+    try {
+      bool lit;
+      {
+        std::lock_guard<std::mutex> pageLock(page->Lock());
+        lit = page->HasHighlight();
+      }
+      if (!lit) continue;
+      page->Recompute(colourRef_);
+      std::memcpy(pushBuffer_.data(), page->Cells(), sizeof(TGridCell) * korvane::kGridCells);
+      page->OnTimer(true);
+      spi->OnGridCells(page->Key(), pushBuffer_.data(), korvane::kGridCells, false);
+    } catch (const std::exception& e) {
+      LogError("refresh", e.what());
+    }
+  }
+}
+
+void QuoteHub::StartRefresh() {
+  std::lock_guard<std::mutex> lock(refreshMutex_);
+  if (!refreshThread_ || refresh_.joinable() || refreshStop_) return;
+  refresh_ = std::thread([this] { RefreshLoop(); });
+}
+
+void QuoteHub::RefreshLoop() {
+  std::unique_lock<std::mutex> lock(refreshMutex_);
+  while (!refreshWake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return refreshStop_; })) {
+    lock.unlock();
+    try {
+      RefreshPass();
+    } catch (const std::exception& e) {
+      LogError("refresh", e.what());
+    }
+    lock.lock();
+  }
+}
+
+bool QuoteHub::GetReviewStat(void* out144) {
+  if (out144 != nullptr) std::memset(out144, 0, korvane::kReviewStatSize);
+  return true;
+}
+
+}  // namespace quotehub
