@@ -1,0 +1,62 @@
+// Contract names between the CTP pair (ExchangeID, InstrumentID) and the
+// hub's contract key, plus the small code conventions of CTP fields: hedge
+// flags, date and time texts and the order of times within a trading day.
+#pragma once
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "GatewayText.h"
+
+namespace ctp {
+
+using gateway::SingleLeg;
+using gateway::TwoLeg;
+
+// The CTP exchange id of every commodity code seen (keyed as CTP writes the
+// code: a, cu, SR, IO). One per adapter; emptied when the login closes.
+class InstrumentExchangeMap {
+ public:
+  void Set(const std::string& commodity, const std::string& exchange);
+  // "NONE" when the code is unknown.
+  std::string Get(const std::string& commodity) const;
+  bool Known(const std::string& commodity) const;
+  void Clear();
+
+ private:
+  mutable std::mutex lock_;
+  std::map<std::string, std::string> map_;
+};
+
+std::string exchange_to_local(std::string_view ctpExchange);
+std::string exchange_to_ctp(std::string_view exchangeNo);
+// The leading run of ASCII letters.
+std::string commodity_prefix(std::string_view text);
+// 'T' -> '1', 'S' -> '2', 'B' -> '3', else 0; and back ('N' for anything else).
+char hedge_to_ctp(char hedge);
+char hedge_to_local(char ctpHedge);
+// 20230504 -> 2023-05-04; with a time: "2023-05-04 21:03:07".
+std::string ctp_date_text(std::string_view yyyymmdd);
+std::string ctp_datetime_text(std::string_view date, std::string_view time);
+// The order of two "2023-05-04 21:03:07" texts within a trading day: the
+// night hours 22 and 23 come before the day session, 21 after it.
+bool session_time_less(std::string_view a, std::string_view b);
+
+using LogLine = std::function<void(const std::string&)>;
+
+// Fills the single-leg part of a record from a CTP instrument; records the
+// commodity's exchange in map (when given and the exchange is not empty).
+void leg_to_local(InstrumentExchangeMap* map, std::string_view sign, std::string_view ctpExchange,
+                  std::string_view instrument, SingleLeg& record);
+// Fills the whole contract key; a combination ("SP a2305&a2309") gets its
+// combination letter. False (record untouched, a log line) when a
+// combination does not split into two legs.
+bool contract_to_local(InstrumentExchangeMap* map, std::string_view sign, std::string_view ctpExchange,
+                       std::string_view instrument, TwoLeg& record, const LogLine& log = {});
+// The CTP InstrumentID of a contract key (at most 99 characters).
+std::string contract_to_ctp(const TwoLeg& record);
+std::string leg_to_ctp(const SingleLeg& record);
+
+}  // namespace ctp

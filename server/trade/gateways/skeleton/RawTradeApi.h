@@ -1,0 +1,122 @@
+// The base of every broker adapter: IRawTradeApi with "not supported" (-1)
+// for every request an adapter does not override, the hub's callback and
+// trade data, the adapter's log channel, and the program folder helpers.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "korvane/LogApi.h"
+#include "korvane/RawTradeApi.h"
+
+namespace gateway {
+
+using korvane::IRawTradeApi;
+using korvane::IRawTradeSpi;
+
+// The folder of the server executable with a trailing '/'. A host may set it
+// (the test host of an installation does); otherwise /proc/self/exe's.
+std::string exe_dir();
+void set_exe_dir(const std::string& folder);
+// exe_dir joined with a relative path ('\' read as '/', one leading separator dropped).
+std::string exe_path(const std::string& relative);
+// The file name (without folder and extension) of the library holding address.
+std::string module_name_of(const void* address);
+
+class RawTradeApi : public IRawTradeApi {
+ public:
+  // pluginName names the log channel ("CtpV6Gateway"), version its last part.
+  RawTradeApi(std::string pluginName, std::string version);
+  ~RawTradeApi() override;
+  RawTradeApi(const RawTradeApi&) = delete;
+  RawTradeApi& operator=(const RawTradeApi&) = delete;
+
+  int SetSpi(IRawTradeSpi* spi) override;
+  korvane::TLogin* GetLogin() override { return &login_; }
+  int Open(const korvane::TLogin*) override { return -1; }
+  int Close(int) override { return -1; }
+  int Reserved4() override { return -1; }
+  int InsertOrder(korvane::TOrder*, std::uint32_t) override { return -1; }
+  int ModifyOrder(const korvane::TOrderModify*) override { return -1; }
+  int CancelOrder(std::uint32_t) override { return -1; }
+  int MarkOrder(const korvane::TOrder*) override { return -1; }
+  int SuspendOrder(std::uint32_t) override { return -1; }
+  int ResumeOrder(std::uint32_t) override { return -1; }
+  int InputOrder(const korvane::TOrder*) override { return -1; }
+  int RemoveOrder(const korvane::TOrder*) override { return -1; }
+  int InputMatch(const korvane::TMatch*) override { return -1; }
+  int RemoveMatch(const korvane::TMatch*) override { return -1; }
+  int InputExecute(const korvane::TOrder*) override { return -1; }
+  int ChangePsw(const korvane::TLogin*) override { return -1; }
+  int Reserved17() override { return -1; }
+  int Reserved18() override { return -1; }
+  int BankTransfer(const korvane::TBankTransferReq*) override { return -1; }
+  int Reserved20() override { return -1; }
+  int Reserved21() override { return -1; }
+  int QryMoney(const korvane::TUserRequest*) override { return -1; }
+  int QryHisOrder(const korvane::THisQry*) override { return -1; }
+  int QryHisOrderProc(const korvane::TOrder*) override { return -1; }
+  int QryHisMatch(const korvane::THisQry*) override { return -1; }
+  int Reserved26() override { return -1; }
+  int Reserved27() override { return -1; }
+  int QryHisCash(const korvane::THisQry*) override { return -1; }
+  int QryBill(const korvane::TBillQry*) override { return -1; }
+  int QryUserProxy() override { return -1; }
+  int Reserved31() override { return -1; }
+  int QryBankTransfer(const korvane::THisQry*) override { return -1; }
+  int QryBankBalance(const korvane::TBankBalanceReq*) override { return -1; }
+  int Reserved34() override { return -1; }
+  int QryDeepQuote(const void*) override { return -1; }
+  int QryExchangeState() override { return -1; }
+  int QryCfmmcToken(const korvane::TUserRequest*) override { return -1; }
+  int QryOrderLinkInfo(const korvane::TOrderLinkQry*) override { return -1; }
+  int QryCalcParam(const korvane::TCalcParamKey*) override { return -1; }
+  int QryVerificationCode(const korvane::TVerifyCodeQry*) override { return -1; }
+  int CheckVerificationCode(const korvane::TVerifyCodeCheck*) override { return -1; }
+  int QryQRCode() override { return -1; }
+  int QryFundInTransit(const char*) override { return -1; }
+  int QryAccountCashSwap(const char*) override { return -1; }
+  int AccountCashSwapTransfer(const void*) override { return -1; }
+  int Request35(const void*) override { return -1; }
+  int InsertExt1(korvane::TExt1Record*, std::uint32_t) override { return -1; }
+  int CancelExt1(std::uint32_t) override { return -1; }
+  int Request38(const void*) override { return -1; }
+  int GetSystemInfo(korvane::TSystemInfo*) override { return -1; }
+  int CertRequest(korvane::TCertRequest*) override { return -1; }
+  int InsertExt2(korvane::TExt2Record*, std::uint32_t) override { return -1; }
+  int ActionExt2(const korvane::TExt2Action*) override { return -1; }
+  int Request44(const korvane::TRequest44*) override { return -1; }
+  int Request45() override { return -1; }
+  int QryOptionMargin(const korvane::TOptionMarginQry*) override { return -1; }
+  int Request47() override { return -1; }
+  int Request48(const void*) override { return -1; }
+  int Request49() override { return -1; }
+  // Fetches the hub's trade data and LogServer, opens the log channel.
+  int Init(::TModuleLoaderApi* loader) override;
+
+  // Writes the message at the error level when condition holds; returns condition.
+  bool log_if(bool condition, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // Writes the text at the information level.
+  void log_text(const char* text);
+  // Writes the text at the debug level (the adapters' debugger output).
+  void log_debug(const char* text);
+
+  IRawTradeSpi* spi() const { return spi_; }
+  korvane::ITradeData* trade_data() const { return tradeData_; }
+  const std::string& channel_name() const { return channelName_; }
+
+ protected:
+  korvane::TLogin login_{};
+
+ private:
+  void write_log(int level, const char* text, size_t length);
+
+  std::string pluginName_;
+  std::string version_;
+  std::string channelName_;
+  IRawTradeSpi* spi_ = nullptr;
+  korvane::ITradeData* tradeData_ = nullptr;
+  ::ILogClient* logApi_ = nullptr;
+  ::TLog* logChannel_ = nullptr;
+};
+
+}  // namespace gateway
