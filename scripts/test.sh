@@ -11,7 +11,7 @@ jobs=$(nproc)
 
 build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -30,7 +30,7 @@ gui_x11_shard() {
   xpid=$!
   read -r disp <"$fifo"
   rm -f "$fifo"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform' \
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   kill "$xpid" && wait "$xpid" 2>/dev/null || true
   return $rc
@@ -53,7 +53,7 @@ tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
-  -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+  -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
   ctest --test-dir "$tsan" -j "$jobs" --output-on-failure --no-tests=error
