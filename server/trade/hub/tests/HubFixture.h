@@ -120,6 +120,8 @@ class HubTest : public ::testing::Test {
   // form of the password (bytes shifted by 128).
   int OpenSession(const char* user = "u1", const char* gateway = "CtpTestGateway");
   std::string SignOf(const char* gateway = "CtpTestGateway");
+  // An order of user u1 on the session OpenSession() opens.
+  TOrderInsert NewOrder(char type, char offset, std::int32_t qty);
   std::string Cmd(const std::string& line, const char* gateway = "CtpTestGateway");
   std::string Trace(const char* gateway = "CtpTestGateway") { return Cmd("trace", gateway); }
   bool WaitTrace(const std::string& part, int count = 1, const char* gateway = "CtpTestGateway");

@@ -19,12 +19,7 @@ TEST_F(HubTest, SessionEventsOfOneLoginAreMergedWithinABatchOrderEventsNot) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();
-  TOrderInsert order{};
-  Put(order.Sign, SignOf().c_str());
-  Put(order.UserNo, "u1");
-  order.OrderType = '2';
-  order.Offset = 'O';
-  order.OrderQty = 1;
+  TOrderInsert order = NewOrder('2', 'O', 1);
   const int id = trade->InsertOrder(&order);
   ASSERT_TRUE(recorder.WaitCount(28, 1));
   // Hold the notification thread inside the next callback so that what
