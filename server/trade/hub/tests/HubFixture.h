@@ -21,6 +21,13 @@ namespace korvane::hub::test {
 
 inline constexpr int kWaitMs = 10000;
 
+// The bytes of a record as the hex text the fake adapters' "raw" command takes.
+inline std::string Hex(const void* data, std::size_t size) {
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
+  return hex;
+}
+
 // Records every event; can hold the notification thread inside its first
 // callback after Hold().
 class Recorder : public ITradeSpi {

@@ -9,12 +9,6 @@
 namespace korvane::hub::test {
 namespace {
 
-std::string Hex(const void* data, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
-  return hex;
-}
-
 TEST_F(HubTest, SessionEventsOfOneLoginAreMergedWithinABatchOrderEventsNot) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);

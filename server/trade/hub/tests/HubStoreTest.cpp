@@ -12,12 +12,6 @@
 namespace korvane::hub::test {
 namespace {
 
-std::string Hex(const void* data, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
-  return hex;
-}
-
 // The shared MarketFeed fake, a fresh copy loaded into this process.
 class FeedTest : public WithMarketFeed<HubTest> {
  protected:
