@@ -821,8 +821,7 @@ int Trade::QryBill(const char* userNo, const char* sign, const char* date, char 
   return Dispatch(SessionUser(userNo, sign), S(sign), &query, tatQryBill, 0);
 }
 
-int Trade::QryUserProxy(const char* userNo, const char* sign) {
-  if (!Arg(userNo).empty()) return Dispatch(SessionUser(userNo, sign), S(sign), nullptr, tatQryUserProxy, 0);
+std::vector<std::pair<std::string, std::string>> Trade::ReadyLogins() {
   std::vector<std::pair<std::string, std::string>> ready;
   data_->LockData();
   TDataContainer logins;
@@ -832,6 +831,12 @@ int Trade::QryUserProxy(const char* userNo, const char* sign) {
     if (l.Status == kTipReady) ready.emplace_back(std::string(Text(l.UserNo)), std::string(Text(l.Sign)));
   }
   data_->UnlockData();
+  return ready;
+}
+
+int Trade::QryUserProxy(const char* userNo, const char* sign) {
+  if (!Arg(userNo).empty()) return Dispatch(SessionUser(userNo, sign), S(sign), nullptr, tatQryUserProxy, 0);
+  const auto ready = ReadyLogins();
   for (auto& [user, s] : ready) Dispatch(user, s, nullptr, tatQryUserProxy, 0);
   return 0;
 }

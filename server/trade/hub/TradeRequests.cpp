@@ -120,15 +120,7 @@ int Trade::QryCfmmcToken(const char* userNo, const char* sign) {
 
 int Trade::QryOrderLinkInfo(const void* pointer, char kind) {
   if (kind != 'C') return -1;
-  std::vector<std::pair<std::string, std::string>> ready;
-  data_->LockData();
-  TDataContainer logins;
-  data_->GetLogins(&logins, "");
-  for (int i = 0; i < logins.Count(); ++i) {
-    const TLogin& l = logins.Get<TLogin>(i);
-    if (l.Status == kTipReady) ready.emplace_back(std::string(Text(l.UserNo)), std::string(Text(l.Sign)));
-  }
-  data_->UnlockData();
+  const auto ready = ReadyLogins();
   TOrderLinkQry query{pointer, 'C'};
   for (auto& [user, s] : ready) Dispatch(user, s, &query, tatQryOrderLinkInfo, 0);
   return 0;
@@ -257,15 +249,7 @@ int Trade::Request44(const char* userNo, const char* sign, const char* text, std
 
 int Trade::Request45(const char* userNo, const char* sign) {
   if (!Arg(userNo).empty()) return Dispatch(S(userNo), S(sign), nullptr, 45, 0);
-  std::vector<std::pair<std::string, std::string>> ready;
-  data_->LockData();
-  TDataContainer logins;
-  data_->GetLogins(&logins, "");
-  for (int i = 0; i < logins.Count(); ++i) {
-    const TLogin& l = logins.Get<TLogin>(i);
-    if (l.Status == kTipReady) ready.emplace_back(std::string(Text(l.UserNo)), std::string(Text(l.Sign)));
-  }
-  data_->UnlockData();
+  const auto ready = ReadyLogins();
   for (auto& [user, s] : ready) Dispatch(user, s, nullptr, 45, 0);
   return 0;
 }
