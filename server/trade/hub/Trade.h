@@ -160,6 +160,8 @@ class Trade final : public stubs::ITradeApiStub {
   // (user, sign) of every ready session, read under the data lock; the
   // caller dispatches to them after it is released.
   std::vector<std::pair<std::string, std::string>> ReadyLogins();
+  // The stored order, copied under the data lock; false when there is none.
+  bool CopyOrder(std::uint32_t orderId, TOrder* out);
   int HisQuery(const char* userNo, const char* beginDate, const char* endDate, const char* sign, int type);
   std::uint32_t ModifyWaitMs() const;
   bool WaitOrderFinished(std::uint32_t orderId, std::uint32_t waitMs);

@@ -42,11 +42,7 @@ int Trade::InputExecute(const TOrder* order) {
 
 int Trade::RemoveOrder(std::uint32_t orderId) {
   TOrder copy;
-  data_->LockData();
-  const TOrder* o = data_->GetOrder(orderId);
-  if (o != nullptr) copy = *o;
-  data_->UnlockData();
-  if (o == nullptr) return -1;
+  if (!CopyOrder(orderId, &copy)) return -1;
   return Dispatch(SessionUser(copy.Insert.UserNo, copy.Insert.Sign), std::string(Text(copy.Insert.Sign)), &copy,
                   tatRemoveOrder, 0);
 }
