@@ -6,20 +6,20 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Signalled.h"
 #include "SimFrontProcess.h"
 #include "Wire.h"
 #include "ctp/CtpMdApi.h"
 
 namespace {
 
-class CountingMdSpi : public CThostFtdcMdSpi {
+class CountingMdSpi : public CThostFtdcMdSpi, public Signalled<30000> {
  public:
   void OnFrontConnected() override { Signal([&] { connected = true; }); }
   void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override {
@@ -29,19 +29,6 @@ class CountingMdSpi : public CThostFtdcMdSpi {
     Signal([&] { ++subscribed; });
   }
   void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField*) override { depths.fetch_add(1, std::memory_order_relaxed); }
-  template <class Pred>
-  bool WaitFor(Pred pred, int ms = 30000) {
-    std::unique_lock<std::mutex> g(lock);
-    return cv.wait_for(g, std::chrono::milliseconds(ms), pred);
-  }
-  template <class F>
-  void Signal(F f) {
-    std::lock_guard<std::mutex> g(lock);
-    f();
-    cv.notify_all();
-  }
-  std::mutex lock;
-  std::condition_variable cv;
   bool connected = false;
   bool loggedIn = false;
   int subscribed = 0;

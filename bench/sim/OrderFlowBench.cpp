@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "Signalled.h"
 #include "SimFrontProcess.h"
 #include "Wire.h"
 #include "ctp/CtpTraderApi.h"
@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CountingSpi : public CThostFtdcTraderSpi {
+class CountingSpi : public CThostFtdcTraderSpi, public Signalled<20000> {
  public:
   void OnFrontConnected() override { Signal([&] { connected = true; }); }
   void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* i, int, bool) override {
@@ -43,19 +43,6 @@ class CountingSpi : public CThostFtdcTraderSpi {
       lastError = i->ErrorID;
     });
   }
-  template <class Pred>
-  bool WaitFor(Pred pred, int ms = 20000) {
-    std::unique_lock<std::mutex> g(lock);
-    return cv.wait_for(g, std::chrono::milliseconds(ms), pred);
-  }
-  template <class F>
-  void Signal(F f) {
-    std::lock_guard<std::mutex> g(lock);
-    f();
-    cv.notify_all();
-  }
-  std::mutex lock;
-  std::condition_variable cv;
   bool connected = false;
   int loggedIn = 0;
   bool confirmed = false;

@@ -1,9 +1,7 @@
 // LangPack: the language service plug-in. OnPluginLoad chooses the language
 // and reads config/LangPack beside the program; every CreatePluginApi hands
 // out a new LangPackWapper with its own section.
-#include <mutex>
-#include <set>
-
+#include "LangPackObjects.h"
 #include "LangTable.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
@@ -33,9 +31,7 @@ class LangPackWapper final : public ILangPack {
   int base_ = 0;
 };
 
-// Objects handed out and not yet freed: FreePluginApi deletes only these.
-std::mutex liveMutex;
-std::set<ILangPack*> live;  // guarded by liveMutex
+runtime::LangPackObjects<LangPackWapper> live;
 
 }  // namespace
 
@@ -47,20 +43,8 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi*) { return 0; }
 
-KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
-  ILangPack* api = new LangPackWapper();
-  std::lock_guard<std::mutex> lock(liveMutex);
-  live.insert(api);
-  return api;
-}
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) { return live.Add(new LangPackWapper()); }
 
-KORVANE_EXPORT void FreePluginApi(void* api) {
-  auto* lang = static_cast<ILangPack*>(api);
-  {
-    std::lock_guard<std::mutex> lock(liveMutex);
-    if (live.erase(lang) == 0) return;
-  }
-  delete static_cast<LangPackWapper*>(lang);
-}
+KORVANE_EXPORT void FreePluginApi(void* api) { live.Free(api); }
 
 KORVANE_EXPORT int OnPluginFree() { return 0; }

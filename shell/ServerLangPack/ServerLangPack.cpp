@@ -4,9 +4,7 @@
 // files of config/ServerLangPack beside ServiceHost ("ServerLangPack.<section>.txt",
 // UTF-16LE lines "id","CHS text","CHT text","ENU text"); a missing section
 // or text gives the empty text.
-#include <mutex>
-#include <set>
-
+#include "LangPackObjects.h"
 #include "LangTable.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
@@ -39,8 +37,7 @@ class ServerLangPack final : public ILangPack {
   int base_ = -1;
 };
 
-std::mutex liveMutex;
-std::set<ILangPack*> live;  // guarded by liveMutex
+runtime::LangPackObjects<ServerLangPack> live;
 
 }  // namespace
 
@@ -52,20 +49,8 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi*) { return 1; }
 
-KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) {
-  ILangPack* api = new ServerLangPack();
-  std::lock_guard<std::mutex> lock(liveMutex);
-  live.insert(api);
-  return api;
-}
+KORVANE_EXPORT void* CreatePluginApi(const wchar_t*) { return live.Add(new ServerLangPack()); }
 
-KORVANE_EXPORT void FreePluginApi(void* api) {
-  auto* lang = static_cast<ILangPack*>(api);
-  {
-    std::lock_guard<std::mutex> lock(liveMutex);
-    if (live.erase(lang) == 0) return;
-  }
-  delete static_cast<ServerLangPack*>(lang);
-}
+KORVANE_EXPORT void FreePluginApi(void* api) { live.Free(api); }
 
 KORVANE_EXPORT int OnPluginFree() { return 0; }

@@ -654,15 +654,9 @@ int Trade::ModifyOrder(const TOrderModify* modify) {
   if (modify == nullptr) return -1;
   const auto id = static_cast<std::uint32_t>(modify->OrderId);
   TOrder stored;
-  {
-    data_->LockData();
-    const TOrder* o = data_->GetOrder(id);
-    if (o != nullptr) stored = *o;
-    data_->UnlockData();
-    if (o == nullptr) {
-      LogError("order not exist, orderid: %d", modify->OrderId);
-      return -1;
-    }
+  if (!CopyOrder(id, &stored)) {
+    LogError("order not exist, orderid: %d", modify->OrderId);
+    return -1;
   }
   if (modify->Insert.Offset == 'N') {
     TOrderModify copy = *modify;
@@ -710,15 +704,17 @@ int Trade::ModifyOrder(const TOrderModify* modify) {
   return InsertOrder(&next);
 }
 
+bool Trade::CopyOrder(std::uint32_t orderId, TOrder* out) {
+  data_->LockData();
+  const TOrder* o = data_->GetOrder(orderId);
+  if (o != nullptr) *out = *o;
+  data_->UnlockData();
+  return o != nullptr;
+}
+
 int Trade::CancelRule(std::uint32_t orderId, int type, bool interceptors) {
   TOrder order;
-  {
-    data_->LockData();
-    const TOrder* o = data_->GetOrder(orderId);
-    if (o != nullptr) order = *o;
-    data_->UnlockData();
-    if (o == nullptr) return -1;
-  }
+  if (!CopyOrder(orderId, &order)) return -1;
   if (std::strchr("124578CDEG", order.OrderState) == nullptr || order.OrderState == '\0' || order.IsDeleted == 'Y')
     return -1;
   if (interceptors) {
@@ -752,13 +748,7 @@ int Trade::ResumeOrder(std::uint32_t orderId) { return CancelRule(orderId, tatRe
 
 int Trade::MarkOrder(std::uint32_t orderId, char mark, const char* text) {
   TOrder copy;
-  {
-    data_->LockData();
-    const TOrder* o = data_->GetOrder(orderId);
-    if (o != nullptr) copy = *o;
-    data_->UnlockData();
-    if (o == nullptr) return -1;
-  }
+  if (!CopyOrder(orderId, &copy)) return -1;
   copy.StateFlag3 = mark;
   Put(copy.Insert.Remark, Arg(text), 50);
   const int result = Dispatch(SessionUser(copy.Insert.UserNo, copy.Insert.Sign), std::string(Text(copy.Insert.Sign)),
@@ -821,8 +811,7 @@ int Trade::QryBill(const char* userNo, const char* sign, const char* date, char 
   return Dispatch(SessionUser(userNo, sign), S(sign), &query, tatQryBill, 0);
 }
 
-int Trade::QryUserProxy(const char* userNo, const char* sign) {
-  if (!Arg(userNo).empty()) return Dispatch(SessionUser(userNo, sign), S(sign), nullptr, tatQryUserProxy, 0);
+std::vector<std::pair<std::string, std::string>> Trade::ReadyLogins() {
   std::vector<std::pair<std::string, std::string>> ready;
   data_->LockData();
   TDataContainer logins;
@@ -832,6 +821,12 @@ int Trade::QryUserProxy(const char* userNo, const char* sign) {
     if (l.Status == kTipReady) ready.emplace_back(std::string(Text(l.UserNo)), std::string(Text(l.Sign)));
   }
   data_->UnlockData();
+  return ready;
+}
+
+int Trade::QryUserProxy(const char* userNo, const char* sign) {
+  if (!Arg(userNo).empty()) return Dispatch(SessionUser(userNo, sign), S(sign), nullptr, tatQryUserProxy, 0);
+  const auto ready = ReadyLogins();
   for (auto& [user, s] : ready) Dispatch(user, s, nullptr, tatQryUserProxy, 0);
   return 0;
 }

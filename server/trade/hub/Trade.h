@@ -157,6 +157,11 @@ class Trade final : public stubs::ITradeApiStub {
   std::pair<std::string, std::string> OrderRoute(const TOrderInsert& order);
   std::string AdapterName(const std::string& user, const std::string& sign);
   std::string CloudSign(const char* userNo, const char* sign);
+  // (user, sign) of every ready session, read under the data lock; the
+  // caller dispatches to them after it is released.
+  std::vector<std::pair<std::string, std::string>> ReadyLogins();
+  // The stored order, copied under the data lock; false when there is none.
+  bool CopyOrder(std::uint32_t orderId, TOrder* out);
   int HisQuery(const char* userNo, const char* beginDate, const char* endDate, const char* sign, int type);
   std::uint32_t ModifyWaitMs() const;
   bool WaitOrderFinished(std::uint32_t orderId, std::uint32_t waitMs);

@@ -42,11 +42,7 @@ int Trade::InputExecute(const TOrder* order) {
 
 int Trade::RemoveOrder(std::uint32_t orderId) {
   TOrder copy;
-  data_->LockData();
-  const TOrder* o = data_->GetOrder(orderId);
-  if (o != nullptr) copy = *o;
-  data_->UnlockData();
-  if (o == nullptr) return -1;
+  if (!CopyOrder(orderId, &copy)) return -1;
   return Dispatch(SessionUser(copy.Insert.UserNo, copy.Insert.Sign), std::string(Text(copy.Insert.Sign)), &copy,
                   tatRemoveOrder, 0);
 }
@@ -120,15 +116,7 @@ int Trade::QryCfmmcToken(const char* userNo, const char* sign) {
 
 int Trade::QryOrderLinkInfo(const void* pointer, char kind) {
   if (kind != 'C') return -1;
-  std::vector<std::pair<std::string, std::string>> ready;
-  data_->LockData();
-  TDataContainer logins;
-  data_->GetLogins(&logins, "");
-  for (int i = 0; i < logins.Count(); ++i) {
-    const TLogin& l = logins.Get<TLogin>(i);
-    if (l.Status == kTipReady) ready.emplace_back(std::string(Text(l.UserNo)), std::string(Text(l.Sign)));
-  }
-  data_->UnlockData();
+  const auto ready = ReadyLogins();
   TOrderLinkQry query{pointer, 'C'};
   for (auto& [user, s] : ready) Dispatch(user, s, &query, tatQryOrderLinkInfo, 0);
   return 0;
@@ -257,15 +245,7 @@ int Trade::Request44(const char* userNo, const char* sign, const char* text, std
 
 int Trade::Request45(const char* userNo, const char* sign) {
   if (!Arg(userNo).empty()) return Dispatch(S(userNo), S(sign), nullptr, 45, 0);
-  std::vector<std::pair<std::string, std::string>> ready;
-  data_->LockData();
-  TDataContainer logins;
-  data_->GetLogins(&logins, "");
-  for (int i = 0; i < logins.Count(); ++i) {
-    const TLogin& l = logins.Get<TLogin>(i);
-    if (l.Status == kTipReady) ready.emplace_back(std::string(Text(l.UserNo)), std::string(Text(l.Sign)));
-  }
-  data_->UnlockData();
+  const auto ready = ReadyLogins();
   for (auto& [user, s] : ready) Dispatch(user, s, nullptr, 45, 0);
   return 0;
 }

@@ -336,6 +336,12 @@ void TableCenter::EnsureRebuilt(TableState& state, const RegistryEntry& entry) {
   state.builtGeneration = generation_;
 }
 
+void TableCenter::RefreshLocked(TableState& state, const RegistryEntry& entry) {
+  if (!state.needsRebuild) return;
+  EnsureRebuilt(state, entry);
+  RowBuilder(*this, state, entry).SortAndTotal();
+}
+
 std::int32_t TableCenter::QueryTable(const char* tableName, std::int32_t first, std::int32_t maxRows,
                                      IDataContainer* out, std::int32_t* total) {
   RegistryEntry entry;
@@ -354,38 +360,27 @@ std::int32_t TableCenter::QueryTable(const char* tableName, std::int32_t first, 
   return 0;
 }
 
-bool TableCenter::GetPositionSummary(const char* tableName, void* out52) {
+template <class Summary>
+bool TableCenter::CopySummary(const char* tableName, int kind, void* out, void (RowBuilder::*fill)(Summary&)) {
   RegistryEntry entry;
-  if (out52 == nullptr || !Lookup(NameOf(tableName), &entry) || entry.req.Kind != 7) return false;
+  if (out == nullptr || !Lookup(NameOf(tableName), &entry) || entry.req.Kind != kind) return false;
   std::lock_guard<std::mutex> data(dataMutex_);
   TableState* state = StateLocked(NameOf(tableName));
   if (state == nullptr) return false;
   std::lock_guard<std::mutex> table(state->lock);
-  if (state->needsRebuild) {
-    EnsureRebuilt(*state, entry);
-    RowBuilder(*this, *state, entry).SortAndTotal();
-  }
-  TTablePositionSummary summary{};
-  RowBuilder(*this, *state, entry).PositionSummary(summary);
-  std::memcpy(out52, &summary, sizeof(summary));
+  RefreshLocked(*state, entry);
+  Summary summary{};
+  (RowBuilder(*this, *state, entry).*fill)(summary);
+  std::memcpy(out, &summary, sizeof(summary));
   return true;
 }
 
+bool TableCenter::GetPositionSummary(const char* tableName, void* out52) {
+  return CopySummary(tableName, 7, out52, &RowBuilder::PositionSummary);
+}
+
 bool TableCenter::GetSelfMatchSummary(const char* tableName, void* out16) {
-  RegistryEntry entry;
-  if (out16 == nullptr || !Lookup(NameOf(tableName), &entry) || entry.req.Kind != 14) return false;
-  std::lock_guard<std::mutex> data(dataMutex_);
-  TableState* state = StateLocked(NameOf(tableName));
-  if (state == nullptr) return false;
-  std::lock_guard<std::mutex> table(state->lock);
-  if (state->needsRebuild) {
-    EnsureRebuilt(*state, entry);
-    RowBuilder(*this, *state, entry).SortAndTotal();
-  }
-  TSelfMatchSummary summary{};
-  RowBuilder(*this, *state, entry).SelfMatchSummary(summary);
-  std::memcpy(out16, &summary, sizeof(summary));
-  return true;
+  return CopySummary(tableName, 14, out16, &RowBuilder::SelfMatchSummary);
 }
 
 bool TableCenter::TableAction(const char* tableName, std::uint8_t action, void* out) {
@@ -400,10 +395,7 @@ bool TableCenter::TableAction(const char* tableName, std::uint8_t action, void* 
     TableState* state = StateLocked(NameOf(tableName));
     if (state == nullptr) return false;
     std::lock_guard<std::mutex> table(state->lock);
-    if (state->needsRebuild) {
-      EnsureRebuilt(*state, entry);
-      RowBuilder(*this, *state, entry).SortAndTotal();
-    }
+    RefreshLocked(*state, entry);
     result = RowBuilder(*this, *state, entry).Action(action, out, &calls);
   }
   // The orders are acted on after our locks are released: NativeGateway
@@ -426,10 +418,7 @@ void TableCenter::ExportTable(const char* tableName, const char* path, std::uint
     std::lock_guard<std::mutex> table(state->lock);
     Exporter exporter(*this, *state, entry);
     if (mode == 0) {
-      if (state->needsRebuild) {
-        EnsureRebuilt(*state, entry);
-        RowBuilder(*this, *state, entry).SortAndTotal();
-      }
+      RefreshLocked(*state, entry);
       write = exporter.TableLines(file, &lines);
     } else {
       write = exporter.ReportLines(&lines);

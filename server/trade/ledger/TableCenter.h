@@ -98,6 +98,7 @@ struct TConditionGroup {
 #pragma pack(pop)
 static_assert(sizeof(TConditionGroup) == 669);
 
+class RowBuilder;
 class TableCenter;
 
 // The update thread: applies queued messages one at a time.
@@ -214,6 +215,11 @@ class TableCenter final : public ITradeTab {
   void PruneRetired(int list);
   void ApplyOrder(const TOrder* order);
   void EnsureRebuilt(TableState& state, const RegistryEntry& entry);
+  // Rebuilds and sorts the rows of a table whose sources changed since.
+  void RefreshLocked(TableState& state, const RegistryEntry& entry);
+  // A summary record of a table of `kind`, filled from its fresh rows.
+  template <class Summary>
+  bool CopySummary(const char* name, int kind, void* out, void (RowBuilder::*fill)(Summary&));
 
   Services services_;
   std::unique_ptr<TickThread> tick_;

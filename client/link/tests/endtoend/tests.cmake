@@ -8,7 +8,7 @@ korvane_stub_header(E2E_FEED_STUBS EndToEndFeedStubs.h korvane/VornApi.h:IVornAp
 korvane_plugin(EndToEndFakeMarketFeed SERVER OUTPUT_NAME MarketFeed
   DEST ${CMAKE_CURRENT_BINARY_DIR}/endtoendfakes/MarketFeed
   SOURCES ${e2e_dir}/fakes/BaseDataFeed.cpp ${E2E_FEED_STUBS}
-  LIBS pthread)
+  LIBS korvane_fake_control pthread)
 target_include_directories(EndToEndFakeMarketFeed PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated ${e2e_dir}/fakes)
 target_compile_options(EndToEndFakeMarketFeed PRIVATE -Wno-unused-parameter)
 

@@ -223,6 +223,16 @@ bool HubTest::WaitTrace(const std::string& part, int count, const char* gateway)
 
 std::string HubTest::SignOf(const char* gateway) { return SessionSign("127.0.0.1", 41205, 1, gateway).substr(0, 20); }
 
+TOrderInsert HubTest::NewOrder(char type, char offset, std::int32_t qty) {
+  TOrderInsert order{};
+  Put(order.Sign, SignOf().c_str());
+  Put(order.UserNo, "u1");
+  order.OrderType = type;
+  order.Offset = offset;
+  order.OrderQty = qty;
+  return order;
+}
+
 int HubTest::OpenSession(const char* user, const char* gateway) {
   TSiteInfo site{};
   Put(site.CompanyNo, "0001");

@@ -21,6 +21,13 @@ namespace korvane::hub::test {
 
 inline constexpr int kWaitMs = 10000;
 
+// The bytes of a record as the hex text the fake adapters' "raw" command takes.
+inline std::string Hex(const void* data, std::size_t size) {
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
+  return hex;
+}
+
 // Records every event; can hold the notification thread inside its first
 // callback after Hold().
 class Recorder : public ITradeSpi {
@@ -120,6 +127,8 @@ class HubTest : public ::testing::Test {
   // form of the password (bytes shifted by 128).
   int OpenSession(const char* user = "u1", const char* gateway = "CtpTestGateway");
   std::string SignOf(const char* gateway = "CtpTestGateway");
+  // An order of user u1 on the session OpenSession() opens.
+  TOrderInsert NewOrder(char type, char offset, std::int32_t qty);
   std::string Cmd(const std::string& line, const char* gateway = "CtpTestGateway");
   std::string Trace(const char* gateway = "CtpTestGateway") { return Cmd("trace", gateway); }
   bool WaitTrace(const std::string& part, int count = 1, const char* gateway = "CtpTestGateway");

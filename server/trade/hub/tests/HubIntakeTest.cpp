@@ -9,22 +9,11 @@
 namespace korvane::hub::test {
 namespace {
 
-std::string Hex(const void* data, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
-  return hex;
-}
-
 TEST_F(HubTest, SessionEventsOfOneLoginAreMergedWithinABatchOrderEventsNot) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();
-  TOrderInsert order{};
-  Put(order.Sign, SignOf().c_str());
-  Put(order.UserNo, "u1");
-  order.OrderType = '2';
-  order.Offset = 'O';
-  order.OrderQty = 1;
+  TOrderInsert order = NewOrder('2', 'O', 1);
   const int id = trade->InsertOrder(&order);
   ASSERT_TRUE(recorder.WaitCount(28, 1));
   // Hold the notification thread inside the next callback so that what

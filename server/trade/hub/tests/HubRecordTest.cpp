@@ -2,22 +2,12 @@
 // adapter-defined records kept by their key texts, order-link records,
 // the second extension family's children, tradable commodities, the
 // order-map cap, option fill premiums and the order limits of spread orders.
-#include <dlfcn.h>
-
-#include <filesystem>
-
-#include "FakeMarketFeedControl.h"
 #include "HubFixture.h"
+#include "MarketFeedFixture.h"
 #include "platform/TraditionalChinese.h"
 
 namespace korvane::hub::test {
 namespace {
-
-std::string Hex(const void* data, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
-  return hex;
-}
 
 class RecordTest : public HubTest {
  protected:
@@ -310,30 +300,8 @@ TEST_F(RecordTest, OptionFillsCarryTheirSignedPremium) {
 }
 
 // The shared MarketFeed fake, a fresh copy loaded into this process.
-class TradableTest : public RecordTest {
+class TradableTest : public WithMarketFeed<RecordTest> {
  protected:
-  void SetUp() override {
-    RecordTest::SetUp();
-    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", root.c_str(), 1);
-    const std::string path = root + "/plugins/MarketFeed/MarketFeed.so";
-    std::filesystem::create_directories(root + "/plugins/MarketFeed");
-    std::filesystem::copy_file(MARKETFEED_FAKE_SO, path);
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
-    free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
-    ASSERT_TRUE(init && create && free_);
-    init(&loader);
-    Services().marketFeed = static_cast<IVornApi*>(create(L"9.5.1.1"));
-    feed = std::make_unique<korvane::testing::FakeMarketFeedControl>(root);
-  }
-  void TearDown() override {
-    feed.reset();
-    RecordTest::TearDown();
-    if (free_ != nullptr) free_();
-    ::unsetenv("KORVANE_MARKETFEED_FAKE_DIR");
-  }
   TTradeExchange Record(const char* exchange, char type, const char* commodity) {
     TTradeExchange r{};
     Put(r.Sign, sign);
@@ -342,8 +310,6 @@ class TradableTest : public RecordTest {
     Put(r.CommodityNo, commodity);
     return r;
   }
-  std::unique_ptr<korvane::testing::FakeMarketFeedControl> feed;
-  OnPluginFreeFn free_ = nullptr;
 };
 
 TEST_F(TradableTest, TradableCommoditiesAreKeptPerExchangeAndAWholeExchangeListsItsNonIndexCommodities) {

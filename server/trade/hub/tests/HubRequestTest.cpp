@@ -113,12 +113,7 @@ TEST_F(HubTest, OrderOfTypeEightTakesThreeIds) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();
-  TOrderInsert order{};
-  Put(order.Sign, SignOf().c_str());
-  Put(order.UserNo, "u1");
-  order.OrderType = '8';
-  order.Offset = 'O';
-  order.OrderQty = 1;
+  TOrderInsert order = NewOrder('8', 'O', 1);
   const int first = trade->InsertOrder(&order);
   order.OrderType = '2';
   EXPECT_EQ(trade->InsertOrder(&order), first + 3);
@@ -131,12 +126,7 @@ class ModifyTest : public HubTest {
     MakeHub();
     EXPECT_EQ(OpenSession(), 0);
     Ready();
-    TOrderInsert order{};
-    Put(order.Sign, SignOf().c_str());
-    Put(order.UserNo, "u1");
-    order.OrderType = '2';
-    order.Offset = 'C';
-    order.OrderQty = 10;
+    TOrderInsert order = NewOrder('2', 'C', 10);
     const int id = trade->InsertOrder(&order);
     EXPECT_TRUE(WaitTrace("InsertOrder " + std::to_string(id) + " qty=10"));
     EXPECT_EQ(Cmd("order 1 " + std::to_string(id) + " 5 4 B1"), "ok");
@@ -144,11 +134,7 @@ class ModifyTest : public HubTest {
   }
   TOrderModify Change(int id) {
     TOrderModify m{};
-    Put(m.Insert.Sign, SignOf().c_str());
-    Put(m.Insert.UserNo, "u1");
-    m.Insert.OrderType = '2';
-    m.Insert.Offset = 'C';
-    m.Insert.OrderQty = 10;
+    m.Insert = NewOrder('2', 'C', 10);
     m.OrderId = id;
     return m;
   }
@@ -189,12 +175,7 @@ TEST_F(HubTest, OrderLimitRefusesWithTheMapText) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();
-  TOrderInsert order{};
-  Put(order.Sign, SignOf().c_str());
-  Put(order.UserNo, "u1");
-  order.OrderType = '2';
-  order.Offset = 'O';
-  order.OrderQty = 1;
+  TOrderInsert order = NewOrder('2', 'O', 1);
   const int first = trade->InsertOrder(&order);
   ASSERT_EQ(Cmd("order 1 " + std::to_string(first) + " 4 0 A1"), "ok");  // counted
   ASSERT_TRUE(recorder.WaitCount(28, 2));

@@ -1,58 +1,26 @@
 // Store rules reached through adapter events: sessions found by user and
 // sign, currencies by currency and sign, the broker's commodity and contract
 // lists handed to the quote source, the terminal fields of an open.
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "FakeMarketFeedControl.h"
 #include "HubFixture.h"
+#include "MarketFeedFixture.h"
 #include "platform/NetInfo.h"
 
 namespace korvane::hub::test {
 namespace {
 
-std::string Hex(const void* data, std::size_t size) {
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) hex += FormatText("%02x", static_cast<const std::uint8_t*>(data)[i]);
-  return hex;
-}
-
 // The shared MarketFeed fake, a fresh copy loaded into this process.
-class FeedTest : public HubTest {
+class FeedTest : public WithMarketFeed<HubTest> {
  protected:
-  void SetUp() override {
-    HubTest::SetUp();
-    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", root.c_str(), 1);
-    const std::string path = root + "/plugins/MarketFeed/MarketFeed.so";
-    std::filesystem::create_directories(root + "/plugins/MarketFeed");
-    std::filesystem::copy_file(MARKETFEED_FAKE_SO, path);
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle, "CreatePluginApi"));
-    free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
-    ASSERT_TRUE(init && create && free_);
-    init(&loader);
-    Services().marketFeed = static_cast<IVornApi*>(create(L"9.5.1.1"));
-    feed = std::make_unique<korvane::testing::FakeMarketFeedControl>(root);
-  }
-  void TearDown() override {
-    feed.reset();
-    HubTest::TearDown();
-    if (free_ != nullptr) free_();
-    ::unsetenv("KORVANE_MARKETFEED_FAKE_DIR");
-  }
   std::vector<std::string> BaseDataCalls() {
     std::vector<std::string> calls;
     for (const auto& l : feed->Lines())
       if (l.rfind("AddCommodity ", 0) == 0 || l.rfind("SaveContract ", 0) == 0) calls.push_back(l);
     return calls;
   }
-  std::unique_ptr<korvane::testing::FakeMarketFeedControl> feed;
-  OnPluginFreeFn free_ = nullptr;
 };
 
 TEST_F(HubTest, OpenFillsTheTerminalFields) {

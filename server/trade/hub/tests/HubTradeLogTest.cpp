@@ -53,12 +53,7 @@ TEST_F(TradeLogTest, OrdersAreWrittenInTheirPackedFormWithoutLinks) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
   Ready();
-  TOrderInsert order{};
-  Put(order.Sign, SignOf().c_str());
-  Put(order.UserNo, "u1");
-  order.OrderType = '2';
-  order.Offset = 'O';
-  order.OrderQty = 3;
+  TOrderInsert order = NewOrder('2', 'O', 3);
   const int id = trade->InsertOrder(&order);
   const auto records = Lines(2);
   ASSERT_FALSE(records.empty());

@@ -29,6 +29,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The lines of `table` exported as a table (mode 0) to `path`.
+std::vector<std::string> ExportLines(TableCenter& center, const std::string& path, const char* table) {
+  center.ExportTable(table, path.c_str(), 0);
+  return Lines(ReadAll(path));
+}
+
 // The cells of a CSV line: each is "padded text<TAB>", with "" for a quote.
 std::vector<std::string> CsvCells(const std::string& line) {
   std::vector<std::string> cells;
@@ -64,9 +70,7 @@ TEST_F(Ledger, AnExportWritesTheHeaderOnceAndATableWithoutRowsAsAnEmptyFile) {
   ASSERT_EQ(hub.Place(hubfake::kMoney, MakeFunds("U001", "CNY", 3)), 0);
   Sync();
   Query("funds");
-  const std::string path = folder + "/funds.txt";
-  center->ExportTable("funds", path.c_str(), 0);
-  auto lines = Lines(ReadAll(path));
+  auto lines = ExportLines(*center, folder + "/funds.txt", "funds");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("#341      \t#342      \t", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("U000      \tCNY       \t", 0), 0u) << lines[1];
@@ -81,9 +85,7 @@ TEST_F(Ledger, CsvCellsWithCommasAndQuotesReadBackWhole) {
   PlaceOrder(order);
   Sync();
   Query("all");
-  const std::string path = folder + "/orders.csv";
-  center->ExportTable("all", path.c_str(), 0);
-  auto lines = Lines(ReadAll(path));
+  auto lines = ExportLines(*center, folder + "/orders.csv", "all");
   ASSERT_EQ(lines.size(), 2u);
   auto header = CsvCells(lines[0]);
   auto cells = CsvCells(lines[1]);
@@ -103,10 +105,8 @@ TEST_F(Ledger, ALineLongerThanTheConversionBufferIsWrittenWhole) {
   PlaceOrder(order);
   Sync();
   Query("all");
-  const std::string path = folder + "/orders.csv";
   // Long enough with the fake's long texts? Make it so with many columns.
-  center->ExportTable("all", path.c_str(), 0);
-  auto lines = Lines(ReadAll(path));
+  auto lines = ExportLines(*center, folder + "/orders.csv", "all");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[1].find(std::string(200, 'e')), std::string::npos);
   EXPECT_NE(lines[1].find(std::string(50, 's')), std::string::npos);
@@ -122,9 +122,7 @@ TEST_F(Ledger, AZeroOpenPriceLeavesTheGainCellEmpty) {
   for (const auto& p : {zero, priced}) ASSERT_EQ(hub.Place(hubfake::kPosition, p), 0);
   Sync();
   Query("positions");
-  const std::string path = folder + "/positions.csv";
-  center->ExportTable("positions", path.c_str(), 0);
-  auto lines = Lines(ReadAll(path));
+  auto lines = ExportLines(*center, folder + "/positions.csv", "positions");
   ASSERT_EQ(lines.size(), 4u);  // header, two rows, the total
   auto header = CsvCells(lines[0]);
   // Kind 5 leaves out code 5: the gain (code 7) is the seventh cell.
@@ -146,9 +144,7 @@ TEST_F(Ledger, ABankAccountIsMaskedInTheTransferExport) {
   center->Post(1057, &transfer, Origin::kHub);
   Sync();
   Query("transfers");
-  const std::string path = folder + "/transfers.csv";
-  center->ExportTable("transfers", path.c_str(), 0);
-  auto lines = Lines(ReadAll(path));
+  auto lines = ExportLines(*center, folder + "/transfers.csv", "transfers");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(CsvCells(lines[1])[7], "622********4567");
 }
@@ -163,9 +159,7 @@ TEST_F(Ledger, ASystemEventExportHasThreeColumns) {
   center->Post(1048, &event, Origin::kShared);
   Sync();
   Query("events");
-  const std::string path = folder + "/events.csv";
-  center->ExportTable("events", path.c_str(), 0);
-  auto lines = Lines(ReadAll(path));
+  auto lines = ExportLines(*center, folder + "/events.csv", "events");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(CsvCells(lines[0]), (std::vector<std::string>{"#381", "#382", "#383"}));
   EXPECT_EQ(CsvCells(lines[1]), (std::vector<std::string>{"4", "short", "long"}));
@@ -192,16 +186,12 @@ TEST_F(Ledger, SpreadOrderAndNoticeLinesShowTheirTimeWindowsAndKinds) {
   Sync();
   Query("spreads");
   Query("notices");
-  const std::string spreads = folder + "/spreads.csv";
-  center->ExportTable("spreads", spreads.c_str(), 0);
-  auto lines = Lines(ReadAll(spreads));
+  auto lines = ExportLines(*center, folder + "/spreads.csv", "spreads");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(CsvCells(lines[0]), (std::vector<std::string>{"#411", "#413", "#432"}));
   EXPECT_EQ(CsvCells(lines[1])[0], "00000012");
   EXPECT_EQ(CsvCells(lines[1])[2], "09:30:00 - 11:30:00/13:30:00 - 15:00:00");
-  const std::string notices = folder + "/notices.csv";
-  center->ExportTable("notices", notices.c_str(), 0);
-  lines = Lines(ReadAll(notices));
+  lines = ExportLines(*center, folder + "/notices.csv", "notices");
   ASSERT_EQ(lines.size(), 2u);
   auto cells = CsvCells(lines[1]);
   ASSERT_EQ(cells.size(), 7u);

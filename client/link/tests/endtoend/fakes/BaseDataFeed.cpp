@@ -5,7 +5,6 @@
 // changes when a test writes a command to its control FIFO.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 
 #include "BaseData.h"
 #include "EndToEndFeedStubs.h"
+#include "FakeControl.h"
 
 namespace {
 
@@ -443,39 +443,9 @@ class Feed final : public stubs::IVornApiStub {
 
   // ---- the control FIFO ----------------------------------------------------------
   void StartControl() {
-    std::lock_guard<std::mutex> lock(controlMutex_);
-    if (control_.joinable()) return;
-    const std::string path = Folder() + "/" + kControlName;
-    ::mkfifo(path.c_str(), 0600);
-    readFd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    // Our own writer keeps the FIFO from reporting hang-up between writers.
-    holdFd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (readFd_ < 0) return;
-    control_ = std::thread([this] { RunControl(); });
+    control_.Start(Folder() + "/" + kControlName, [this](const std::string& line) { Command(line); });
   }
-  void StopControl() {
-    std::lock_guard<std::mutex> lock(controlMutex_);
-    stop_ = true;
-    if (control_.joinable()) control_.join();  // the loop polls every 100 ms
-    if (readFd_ >= 0) ::close(readFd_);
-    if (holdFd_ >= 0) ::close(holdFd_);
-    readFd_ = holdFd_ = -1;
-  }
-  void RunControl() {
-    std::string pending;
-    char buffer[4096];
-    while (!stop_) {
-      pollfd p{readFd_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = ::read(readFd_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      pending.append(buffer, static_cast<size_t>(n));
-      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-        Command(pending.substr(0, end));
-        pending.erase(0, end + 1);
-      }
-    }
-  }
+  void StopControl() { control_.Stop(); }
 
   // ---- the base data -------------------------------------------------------------
   void AddExchange(const char* no, const char* name) {
@@ -658,11 +628,7 @@ class Feed final : public stubs::IVornApiStub {
   std::map<std::string, Fetch> fetching_;
   std::int32_t lastRequestId_ = 500;
 
-  std::mutex controlMutex_;  // guards starting and stopping the control thread
-  std::thread control_;
-  std::atomic<bool> stop_{false};
-  int readFd_ = -1;
-  int holdFd_ = -1;
+  korvane::testing::FakeControlFifo control_;  // runs Command on its own thread
 };
 
 Feed gFeed;
