@@ -13,7 +13,12 @@ build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# intercept_tls_get_addr=0: this GCC's leak checker records dynamic TLS blocks
+# of dlopen'd plug-ins from a wrong base on this glibc and its exit-time scan
+# then dies reading them ("Tracer caught signal 11"). The blocks are heap
+# chunks reachable from each thread's static TLS, so the leak check still
+# sees what they hold.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
