@@ -33,6 +33,25 @@
 //                                       and sort call first has the callback
 //                                       thread push a quote of NO (holding the
 //                                       lock) and waits for it ('-': off)
+//     bars KEY KIND COUNT FIRST STEP [CLOSE [CLOSESTEP]]
+//                                       hold COUNT history bars of KEY and kind
+//                                       KIND, oldest first stamped FIRST, FIRST +
+//                                       STEP ... (stamps as plain numbers), their
+//                                       closes CLOSE, CLOSE + CLOSESTEP ...
+//                                       (Index and TradeDate at 0 and 4 are the
+//                                       bar's place and 20240301); COUNT 0 drops them
+//     hisanswer held|later|early|refuse the answer of SubscribeHisQuoteFrom: 2
+//                                       (held), 1 and OnHisQuote only on
+//                                       "hisquote" (later), 1 with OnHisQuote
+//                                       made by the callback thread, holding the
+//                                       lock, before the call returns (early:
+//                                       the answer comes before the caller has
+//                                       its id), 0 (refuse); "later" at first
+//     hisquote                          OnHisQuote(key, kind, id) of every open
+//                                       SubscribeHisQuoteFrom request, to its spi
+//   History: GetHisQuoteFrom copies the held bars newest first, passing over
+//   those stamped after a non-zero bound and ending at one stamped before a
+//   non-zero start; UnsubscribeHisQuote drops the key's open requests.
 //   Quote reads (exchanges, commodities, contracts, snapshots) take only a
 //   short data lock, never the callback lock, so they may be made from
 //   inside a callback or under a caller's lock.
@@ -293,6 +312,53 @@ class Feed : public stubs::IVornApiStub {
     return 0;
   }
 
+  // ---- history (SubscribeHisQuoteFrom, GetHisQuoteFrom, UnsubscribeHisQuote) ----
+  std::int32_t SubscribeHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::int32_t* requestId,
+                                     IVHisQuoteSpi* spi, std::int32_t flag) override {
+    Trace("SubscribeHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) +
+          " " + std::to_string(flag));
+    std::int32_t id = 0;
+    std::string answer;
+    {
+      std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuoteFrom");
+      if (!lock.owns_lock()) return 0;
+      answer = hisAnswer_;
+      if (answer == "refuse") return 0;
+      id = ++lastHisId_;
+      if (answer != "held") hisRequests_[id] = {Bounded(key, 101), kind, spi};
+    }
+    if (answer == "early") {
+      if (!OnWorker([this, id] { DeliverHisQuote(id); })) Trace("error stalled OnHisQuote " + std::to_string(id));
+    }
+    if (requestId != nullptr) *requestId = id;
+    return answer == "held" ? 2 : 1;
+  }
+  std::int32_t UnsubscribeHisQuote(const char* key, IVHisQuoteSpi* spi) override {
+    Trace("UnsubscribeHisQuote " + Bounded(key, 101));
+    std::unique_lock<std::recursive_mutex> lock = Enter("UnsubscribeHisQuote");
+    if (!lock.owns_lock()) return 0;
+    for (auto it = hisRequests_.begin(); it != hisRequests_.end();)
+      it = it->second.key == Bounded(key, 101) && it->second.spi == spi ? hisRequests_.erase(it) : std::next(it);
+    return 1;
+  }
+  std::int32_t GetHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound,
+                               std::int32_t slice, std::int32_t a, CltHisQuoteData* out, std::int32_t max,
+                               std::int32_t flag) override {
+    Trace("GetHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) + " " +
+          std::to_string(bound) + " " + std::to_string(slice) + " " + std::to_string(max));
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuoteFrom");
+    if (!lock.owns_lock() || out == nullptr) return 0;
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
+    if (it == bars_.end()) return 0;
+    std::int32_t n = 0;
+    for (auto bar = it->second.rbegin(); bar != it->second.rend() && n < max; ++bar) {
+      if (bound != 0 && bar->DateTimeStamp > bound) continue;
+      if (start != 0 && bar->DateTimeStamp < start) break;
+      out[n++] = *bar;
+    }
+    return n;
+  }
+
   // ---- held base data ----------------------------------------------------------
   std::int32_t GetExchangeCount() override {
     std::lock_guard<std::mutex> lock(dataMutex_);
@@ -425,6 +491,28 @@ class Feed : public stubs::IVornApiStub {
       std::string no;
       in >> no;
       crossfire_ = no == "-" ? std::string() : no;
+    } else if (verb == "bars") {
+      std::string key;
+      char kind = 'M';
+      std::int64_t count = 0;
+      std::uint64_t first = 0, step = 1;
+      double close = 100, closeStep = 1;
+      in >> key >> kind >> count >> first >> step >> close >> closeStep;
+      std::vector<CltHisQuoteData>& bars = bars_[key + "^" + std::string(1, kind)];
+      bars.assign(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)), CltHisQuoteData{});
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        bars[i].Index = std::uint32_t(i);
+        bars[i].TradeDate = 20240301;
+        bars[i].DateTimeStamp = first + i * step;
+        bars[i].Close = bars[i].Open = bars[i].High = bars[i].Low = close + double(i) * closeStep;
+        bars[i].Qty = 1;
+      }
+    } else if (verb == "hisanswer") {
+      in >> hisAnswer_;
+    } else if (verb == "hisquote") {
+      std::vector<std::int32_t> ids;
+      for (const auto& entry : hisRequests_) ids.push_back(entry.first);
+      for (std::int32_t id : ids) DeliverHisQuote(id);
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -603,6 +691,15 @@ class Feed : public stubs::IVornApiStub {
     job();
   }
 
+  // OnHisQuote of one open history request; on the callback thread, holding the lock.
+  void DeliverHisQuote(std::int32_t id) {
+    const auto it = hisRequests_.find(id);
+    if (it == hisRequests_.end()) return;
+    const HisRequest request = it->second;
+    Trace("OnHisQuote " + request.key + " " + std::string(1, request.kind) + " " + std::to_string(id));
+    if (request.spi != nullptr) request.spi->OnHisQuote(request.key.c_str(), request.kind, id);
+  }
+
   static constexpr std::chrono::seconds kStall{5};
 
   // One lock over the tables and subscribers, held while calling back (as the
@@ -622,6 +719,16 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t lastJob_ = 0;
   std::atomic<std::thread::id> workerId_{};
   std::vector<IVQuoteEventSpi*> events_;
+  // History, under mutex_.
+  struct HisRequest {
+    std::string key;
+    char kind = 0;
+    IVHisQuoteSpi* spi = nullptr;
+  };
+  std::map<std::string, std::vector<CltHisQuoteData>> bars_;  // "key^kind", oldest first
+  std::map<std::int32_t, HisRequest> hisRequests_;
+  std::int32_t lastHisId_ = 0;
+  std::string hisAnswer_ = "later";
   std::map<std::string, std::set<IVQuoteDataSpi*>> subscribers_;
   std::map<std::string, TExchange> exchanges_;
   std::map<std::string, TCommodity> commodities_;
