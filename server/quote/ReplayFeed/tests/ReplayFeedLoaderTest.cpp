@@ -151,8 +151,12 @@ TEST(ReplayFeedLoader, LogLinesComeFromItsSectionInTheProcessLanguage) {
   };
   for (const Case& c : cases) {
     Installation install(c.langPack);
-    const auto out = install.Run({std::string("load:") + c.language, "fake:hisanswer refuse", "prepare:M", "quit"});
-    EXPECT_EQ(Matching(out, "prepare"), std::vector<std::string>{"prepare 0"}) << c.language;
+    // The refusal comes after a replay was stopped: the log still writes.
+    const auto out = install.Run({std::string("load:") + c.language, "fake:hisanswer held", kBars, "prepare:M",
+                                  "speed:1", "start", "wait:1:1", "stop", "fake:hisanswer refuse", "prepare:M",
+                                  "quit"});
+    EXPECT_EQ(Matching(out, "prepare"), (std::vector<std::string>{"prepare 1", "prepare 0"})) << c.language;
+    EXPECT_EQ(Matching(out, "stop"), std::vector<std::string>{"stop 1"}) << c.language;
     const auto logs = install.Logs();
     ASSERT_EQ(logs.size(), 1u) << c.language;
     EXPECT_NE(logs[0].find(c.line), std::string::npos) << c.language << ": " << logs[0];
