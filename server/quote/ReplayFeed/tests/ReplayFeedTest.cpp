@@ -339,6 +339,29 @@ TEST_F(Replay, PauseHoldsTheReplayAndStartGoesOn) {
   EXPECT_EQ(replay_->Stop(), 1);
 }
 
+TEST_F(Replay, RewindStartsOverFromTheOldestBarWithAnEmptyAccount) {
+  Load(3);
+  ASSERT_EQ(replay_->SimOrder(100, 1, 0, 1, 0), kPlaced);
+  ASSERT_EQ(replay_->JumpTo(1), 0);
+  ASSERT_EQ(replay_->SetSpeed(1), 1);
+  spi_.Clear();
+  EXPECT_EQ(replay_->Rewind(), 1);
+  EXPECT_EQ(replay_->State(), kRunning);
+  EXPECT_EQ(replay_->GetOrderCount(), 0);
+  EXPECT_EQ(replay_->GetTradeCount(), 0);
+  korvane::TReviewStat stat{};
+  ASSERT_EQ(replay_->GetStat(&stat), 1);
+  EXPECT_EQ(V(stat.Fills), 0);
+  // No thread yet: Start makes one and it replays every bar from the oldest.
+  ASSERT_EQ(replay_->Start(), 1);
+  ASSERT_TRUE(spi_.Wait(Has(1)));
+  std::vector<std::uint32_t> bars;
+  for (const Event& e : spi_.Events())
+    if (e.type == 2) bars.push_back(e.bar);
+  EXPECT_EQ(bars, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(replay_->Stop(), 1);
+}
+
 TEST_F(Replay, StopJoinsTheThreadClearsTheBarsAndUnsubscribes) {
   Load(3);
   ASSERT_EQ(replay_->SetSpeed(600000), 1);
