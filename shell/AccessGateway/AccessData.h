@@ -59,6 +59,11 @@ struct AccessData {
   std::vector<korvane::TSiteInfo> sites;
   std::vector<TCompanyInfo> companies;
   std::vector<TConfigSwitch> switches;
+  // MarketFeed's lists, each ordered by its leading text, one entry a text.
+  std::vector<std::string> excludedCodes;
+  std::vector<korvane::TCommodityMapping> commodityMappings;
+  std::vector<korvane::TStrikeScale> strikeScales;
+  std::vector<korvane::TRateLeg> rateLegs;
 };
 
 // Reads the settings of configFolder (the server's config/AccessGateway).

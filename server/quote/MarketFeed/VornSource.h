@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,15 @@ int LanguageIndex();
 
 // Maps the quote server's logon refusals onto the codes subscribers see.
 std::int32_t MapLogonError(std::int32_t serverCode);
+
+// The speed test of an address list, probed in the order given: the first
+// probe waits up to 999,999 µs, each later one at most the best time so far;
+// an answer below stopUs ends the test. probe(i, timeoutUs) gives the
+// elapsed µs or -1; report(i, elapsedUs or -1, timeoutUs) follows each
+// probe. The index of the fastest answer, or -1 when none answered.
+int FastestAddress(std::size_t count, long long stopUs,
+                   const std::function<long long(std::size_t, long long)>& probe,
+                   const std::function<void(std::size_t, long long, long long)>& report);
 
 class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotify, private TRunnable {
  public:
@@ -62,6 +72,16 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
 
   // 1 when IsReady holds and the history link is connected and ready.
   std::int32_t IsLinksReady();
+  // The access provider's lists, copied by LoadAccessData before the
+  // base data loads, each in the provider's order.
+  struct AccessLists {
+    std::vector<std::string> excludedCodes;
+    std::vector<korvane::TCommodityMapping> commodityMappings;
+    std::vector<korvane::TStrikeScale> strikeScales;
+    std::vector<korvane::TRateLeg> rateLegs;
+  };
+  // Read once Open has returned (nothing changes them afterwards).
+  const AccessLists& AccessListsLoaded() const { return accessLists_; }
   // Test access: the password offset and the server-text list.
   int PasswordOffset() const { return passwordOffset_; }
   std::vector<std::string> ServerTexts();
@@ -112,6 +132,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // Access data and addresses.
   void LoadAccessData();
   void LoadAccessAddresses(bool history);
+  void LoadAccessLists();
   void SelectSavedAddresses();
   void SaveSelectedAddresses();
   void LoadBlackAddresses();
@@ -161,6 +182,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::map<std::string, korvane::TQuoteAddr> localAddrs_;
   std::set<std::string> blackAddrs_;
   std::set<std::string> blackHisAddrs_;
+  AccessLists accessLists_;
 
   std::mutex threadMutex_;
   std::unique_ptr<TThread> housekeeping_;
