@@ -199,6 +199,7 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   const std::string settings = folder_ + "/config/VornApi.Default.pub";
   klineMax_ = platform::ProfileGetInt(settings, "VornApi", "klinemaxcount", 100000);
   saveStockCode_ = platform::ProfileGetInt(settings, "VornApi", "savestockcode", 0);
+  stockCodes_.SetSetting(saveStockCode_);
   passwordOffset_ = platform::ProfileGetInt(settings, "VornApi", "passwordoffset", 17) & 0xFF;
 }
 
@@ -311,6 +312,7 @@ std::int32_t TVornApi::Open(std::int32_t, std::int32_t) {
   if (sourceMode_ == 2) {
     // Real-time quotes come from the subordinate source; only history here.
     OpenHLink();
+    OpenSubordinateSource();
     return 0;
   }
   char user[21], password[21];
@@ -327,6 +329,9 @@ std::int32_t TVornApi::Open(std::int32_t, std::int32_t) {
 std::int32_t TVornApi::Reconnect() {
   if (IsLinksReady()) return 0;
   OpenHLink();
+  // In source mode 2 the subordinate source holds the quotes: the own quote
+  // link stays closed.
+  if (sourceMode_ == 2) return 0;
   return OpenQLink();
 }
 
@@ -1130,45 +1135,63 @@ bool TVornApi::TestAddresses(bool history) {
 
 std::int32_t TVornApi::SetQuoteAddr(const TQuoteAddr* addr) {
   if (addr == nullptr) return 0;
+  auto same = [](const TQuoteAddr& a, const TQuoteAddr& b) {
+    return AddrKey(a) == AddrKey(b) && std::strncmp(a.Ip, b.Ip, sizeof a.Ip) == 0 && a.Port == b.Port;
+  };
   if (addr->LinkType == 'H') {
     {
       std::lock_guard<std::mutex> lock(userMutex_);
       TQuoteAddr& sel = links_[kHistory].selected;
-      if (AddrKey(sel) == AddrKey(*addr) && std::strncmp(sel.Ip, addr->Ip, sizeof sel.Ip) == 0 &&
-          sel.Port == addr->Port)
-        return 0;
+      if (same(sel, *addr)) return 0;
       sel = *addr;
       Wipe(sel.Password, sizeof sel.Password);
     }
     SaveSelectedAddresses();
+    LoadBlackAddresses();
     links_[kHistory].client->Disconnect(2);
     Reconnect();
     return 0;
   }
-  const std::string company = Text(addr->CompanyNo, sizeof addr->CompanyNo);
   {
     std::lock_guard<std::mutex> lock(userMutex_);
-    TQuoteAddr& sel = links_[kQuote].selected;
-    if (AddrKey(sel) == AddrKey(*addr) && std::strncmp(sel.Ip, addr->Ip, sizeof sel.Ip) == 0 &&
-        sel.Port == addr->Port)
-      return -1;
-  }
-  if (company == "0000" || company == "0101") {
-    // Mode 2 hands real-time quotes to a subordinate source of the
-    // company; this source has none to hand them to.
-    return 0;
-  }
-  sourceMode_ = 1;
-  {
-    std::lock_guard<std::mutex> lock(userMutex_);
+    if (same(links_[kQuote].selected, *addr)) return -1;
     links_[kQuote].selected = *addr;
     Wipe(links_[kQuote].selected.Password, sizeof links_[kQuote].selected.Password);
   }
+  const std::string company = Text(addr->CompanyNo, sizeof addr->CompanyNo);
+  const bool subordinate = company.rfind("0000", 0) == 0 || company.rfind("0101", 0) == 0;
+  CloseSubordinateSource();
+  sourceMode_ = subordinate ? 2 : 1;
   SaveSelectedAddresses();
   LoadBlackAddresses();
+  if (subordinate) {
+    // The subordinate source of the company takes the quotes from the
+    // stored address; the own quote link closes, the history link stays.
+    TQuoteAddr stored = *addr;
+    stored.LinkType = 0;
+    MakeCurrent(stored);
+    if (links_[kQuote].client->IsConnected()) links_[kQuote].client->Disconnect(2);
+    OpenSubordinateSource();
+    return 0;
+  }
   links_[kQuote].client->Disconnect(2);
   Reconnect();
   return 0;
 }
+
+// The subordinate sources (the older framed protocol's for company "0000",
+// the CTP market-data source for "0101") are not part of this plug-in yet:
+// in source mode 2 only the history link serves.
+void TVornApi::OpenSubordinateSource() {
+  TQuoteAddr a;
+  {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    a = links_[kQuote].current;
+  }
+  quoteLog_.Format("No subordinate quote source for company %s (%s:%d): real-time quotes stop",
+                   Text(a.CompanyNo, sizeof a.CompanyNo).c_str(), Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
+}
+
+void TVornApi::CloseSubordinateSource() {}
 
 }  // namespace marketfeed

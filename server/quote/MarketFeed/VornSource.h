@@ -19,6 +19,7 @@
 #include "Idea.h"
 #include "QuoteLog.h"
 #include "Rsa.h"
+#include "StockCodes.h"
 #include "SubscriberSet.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
@@ -140,6 +141,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   bool TryAddress(const korvane::TQuoteAddr& a);
   bool TestAddresses(bool history);
   void MakeCurrent(const korvane::TQuoteAddr& a);
+  // Source mode 2: the subordinate source of the selected company, opened
+  // with the current quote address, closed on a switch of address.
+  void OpenSubordinateSource();
+  void CloseSubordinateSource();
 
   // Events, raised without any lock of ours.
   void FireConnect(char link);
@@ -172,6 +177,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   QuoteLog hisLog_;
   int klineMax_ = 100000;
   int saveStockCode_ = 0;
+  // Contract insertion notes the stock codes; the completion of the base
+  // data writes "stockcode.txt" (in the current folder) once.
+  StockCodeFile stockCodes_{0};
   int passwordOffset_ = 17;
   std::mutex readyMutex_;
   std::condition_variable readyCv_;

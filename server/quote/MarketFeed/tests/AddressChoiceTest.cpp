@@ -305,3 +305,65 @@ TEST_F(AddressChoice, TheSpeedTestFindsTheAnsweringServerAmongDeadOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mftest;
+
+korvane::TQuoteAddr Address(const char* company, const char* site, int port, char link = 'Q') {
+  korvane::TQuoteAddr a{};
+  std::strcpy(a.CompanyNo, company);
+  std::strcpy(a.ClientUser, site);  // the site number at 62
+  std::strcpy(a.Ip, "127.0.0.1");
+  a.Port = static_cast<std::uint16_t>(port);
+  a.LinkType = link;
+  return a;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The user's switch to a company whose quotes come from a subordinate source
+// ("0000"): the own quote link closes and stays closed, the choice is saved;
+// the same address again is refused; a switch back reopens the quote link.
+TEST_F(QuoteLink, SwitchingToASubordinateCompanyAndBack) {
+  api_->Login("demo", "demo1234");
+  api_->Open(0, 0);
+  ASSERT_TRUE(events_.WaitFor(IsInit)) << events_.Dump();
+  TestSocket front(TestSocket::kListening);
+  ASSERT_TRUE(front.ok());
+  const korvane::TQuoteAddr local = Address("0000", "L1", front.port());
+  EXPECT_EQ(api_->SetQuoteAddr(&local), 0);
+  ASSERT_TRUE(events_.WaitFor([](const Event& e) { return e.what == 'D' && e.link == 'Q'; })) << events_.Dump();
+  korvane::TQuoteAddr current{};
+  api_->GetQuoteAddr(&current);
+  EXPECT_STREQ(current.CompanyNo, "0000");
+  EXPECT_EQ(uint16_t{current.Port}, front.port());
+  EXPECT_STREQ(current.User, "");  // mode 2 hands out no user
+  const std::string saved = ReadText(server_ + "/config/VornApi.QuoteAddr.pri");
+  EXPECT_NE(saved.find("CompanyNo=0000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("SiteAddrNo=L1"), std::string::npos) << saved;
+  EXPECT_NE(Logs().find("No subordinate quote source for company 0000"), std::string::npos) << Logs();
+  EXPECT_EQ(api_->SetQuoteAddr(&local), -1);
+  // Reconnecting (as the housekeeping does) leaves the quote link closed.
+  const int connects = events_.Count([](const Event& e) { return e.what == 'C' && e.link == 'Q'; });
+  api_->Reconnect();
+  EXPECT_EQ(events_.Count([](const Event& e) { return e.what == 'C' && e.link == 'Q'; }), connects);
+  EXPECT_FALSE(api_->IsReady());
+
+  const korvane::TQuoteAddr back = Address("SIM", "Q1", sim_->quotePort());
+  EXPECT_EQ(api_->SetQuoteAddr(&back), 0);
+  ASSERT_TRUE(events_.WaitFor([](const Event& e) { return e.what == 'C' && e.link == 'Q'; }, connects + 1))
+      << events_.Dump();
+  ASSERT_TRUE(events_.WaitFor(IsInit, 2, 30s)) << events_.Dump() << Logs();
+  api_->GetQuoteAddr(&current);
+  EXPECT_STREQ(current.CompanyNo, "SIM");
+  EXPECT_EQ(uint16_t{current.Port}, sim_->quotePort());
+  EXPECT_NE(ReadText(server_ + "/config/VornApi.QuoteAddr.pri").find("CompanyNo=SIM"), std::string::npos);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@ korvane_test(marketfeed_frame_tests LABELS MarketFeed
 
 korvane_test(marketfeed_tcp_tests LABELS MarketFeed
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/TcpClientTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FacadeTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/StockCodesTest.cpp
   LIBS marketfeed_source)
 
 korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
