@@ -1,8 +1,8 @@
 // The access data of the local installation, read from the settings file
 // config/AccessGateway/AccessGateway.pub of the server folder: the accepted
 // package codes, the quote and history addresses, the trade sites, the
-// companies and the configuration switches, as the records the server hands
-// to the client and to the trade hub.
+// companies, the configuration switches and the quote plug-in's code lists,
+// as the records the server hands to the client, the trade hub and MarketFeed.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Stand-in for AccessGateway, the access data of the user's company: the
 // packages this installation accepts, its quote addresses, trade sites,
-// companies and switches (AccessData), and the check of the quote accounts
+// companies, switches and MarketFeed's code lists (AccessData), and the check of the quote accounts
 // (QuoteAccounts) for a caller that asks with CheckAccess; the quote login
 // itself is judged by the quote server (simfront checks the accounts).
 #include <algorithm>
