@@ -56,7 +56,8 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
         << "[Access]\nPackages=000105\n"
         << "[QuoteAddr.1]\nCompanyNo=SIM\nName=SimQuote\nLink=Q\nAddress=127.0.0.1\nPort=" << sim->quotePort()
         << "\n[QuoteAddr.2]\nCompanyNo=SIM\nName=SimHistory\nLink=H\nAddress=127.0.0.1\nPort="
-        << sim->historyPort() << "\n";
+        << sim->historyPort() << "\n"
+        << extraAccess;
     const std::string dist = std::string(KORVANE_DIST) + "/server/plugins";
     for (const char* name : {"AccessGateway", "SharedServices", "MarketFeed"})
       servicehost::test::InstallPlugin(serverFolder, dist, name);
@@ -96,6 +97,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
 
   std::unique_ptr<mftest::SimQuoteServer> sim;
   int idleDropMs = 0;  // simfront closes links silent that long (0: never)
+  std::string extraAccess;  // more sections of the AccessGateway settings
 };
 
 TEST_F(MarketFeedHost, TheBaseDataStagesReachTheClientAndTheDemoAccountLogsOn) {
@@ -144,9 +146,16 @@ TEST_F(MarketFeedHost, AForcedLogoutAndADroppedLinkReachTheClient) {
 // simfront closes a link that stays silent for 9 s; MarketFeed beats on
 // both links every max(5, HeartbeatMs / 1000) = 5 s, so neither is closed:
 // no 0x1009 11 or history 14 reaches the client while each link beats twice.
+// AccessGateway lists 300 commodity mappings, which MarketFeed copies in
+// two pages (256 and 44).
 class MarketFeedHostBeats : public MarketFeedHost {
  public:
-  MarketFeedHostBeats() { idleDropMs = 9000; }
+  MarketFeedHostBeats() {
+    idleDropMs = 9000;
+    for (int i = 0; i < 300; ++i)
+      extraAccess += "[Mapping." + std::to_string(i) + "]\nSource=S" + std::to_string(1000 + i) + "\nTarget=T" +
+                     std::to_string(i) + "\n";
+  }
 };
 
 int Count(const std::string& answer, const std::string& name) {
@@ -190,6 +199,8 @@ TEST_F(MarketFeedHostBeats, BothLinksBeatSoNeitherIsClosedForSilence) {
   const std::size_t first = out.find("silent for 9000 ms, closed");
   EXPECT_NE(first, std::string::npos) << out;
   EXPECT_EQ(out.find("silent for", first + 1), std::string::npos) << out;
+  EXPECT_NE(FeedLogs().find("Access lists: 0 excluded codes, 300 commodity mappings"), std::string::npos)
+      << FeedLogs();
 }
 
 }  // namespace
