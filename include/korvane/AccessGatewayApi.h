@@ -19,6 +19,38 @@ inline constexpr std::size_t kPlateInfoSize = 93;
 inline constexpr std::size_t kPlateContractSize = 73;
 inline constexpr std::size_t kCommodityDetailSize = 4307;
 inline constexpr std::size_t kCompanyInfoSize = 63;
+inline constexpr std::size_t kExcludedCodeSize = 101;
+
+#pragma pack(push, 1)
+// A server commodity shown under a local one: quotes of the source
+// commodity carry the target's code, prices scaled by the ratio.
+struct TCommodityMapping {
+  char SourceCommodityNo[21];
+  char TargetCommodityNo[21];
+  double Ratio;
+};
+static_assert(sizeof(TCommodityMapping) == 50);
+
+// How the strikes of a commodity's options are written into their codes:
+// the strike divided by the multiplier, with that many integer digits of
+// that many digits in all.
+struct TStrikeScale {
+  char CommodityNo[21];
+  double Multiplier;
+  std::uint16_t IntegerDigits;
+  std::uint16_t TotalDigits;
+};
+static_assert(sizeof(TStrikeScale) == 33);
+
+// The leg of a commodity's spread (0 leg A to 3 leg D) that an interest
+// rate commodity multiplies.
+struct TRateLeg {
+  char CommodityNo[21];
+  char RateCommodityNo[21];
+  std::uint8_t LegIndex;
+};
+static_assert(sizeof(TRateLeg) == 43);
+#pragma pack(pop)
 
 // Slot order is the plug-in interface. ServiceHost and NativeGateway number
 // some operations; the reserved slots keep both numberings (GetSwitches 3,
@@ -78,19 +110,21 @@ class IAccessGateway {
   // after the record whose leading text is fromKey.
   // The company text MarketFeed sends in every quote logon; 1.
   virtual std::int32_t GetQuoteCompany(char* out11) = 0;                                          // 36
+  // Each list below is ordered by its leading text (the code, the source
+  // commodity, the commodity); a fromKey must be one of them exactly.
   // Codes and exchanges left out of the base data (101-byte texts).
   virtual std::int32_t GetExcludedCodeCount() = 0;                                                // 37
   virtual std::int32_t GetExcludedCodes(const char* fromKey, void* out101, std::int32_t n,
                                         std::int32_t flag) = 0;                                    // 38
-  // Commodity mappings (50-byte records).
+  // Commodity mappings (TCommodityMapping).
   virtual std::int32_t GetCommodityMappingCount() = 0;                                            // 39
   virtual std::int32_t GetCommodityMappings(const char* fromKey, void* out50, std::int32_t n,
                                             std::int32_t flag) = 0;                                // 40
-  // Strike scales (33-byte records).
+  // Strike scales (TStrikeScale).
   virtual std::int32_t GetStrikeScaleCount() = 0;                                                 // 41
   virtual std::int32_t GetStrikeScales(const char* fromKey, void* out33, std::int32_t n,
                                        std::int32_t flag) = 0;                                     // 42
-  // Rate legs (43-byte records).
+  // Rate legs (TRateLeg).
   virtual std::int32_t GetRateLegCount() = 0;                                                     // 43
   virtual std::int32_t GetRateLegs(const char* fromKey, void* out43, std::int32_t n,
                                    std::int32_t flag) = 0;                                         // 44

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -107,6 +109,18 @@ class Settings {
     return static_cast<uint16_t>(port);
   }
 
+  // A number of the whole value text, or false (absent: the fallback).
+  bool GetDouble(const std::string& section, const char* key, double fallback, double* out) {
+    const std::string text = Get(section, key);
+    if (text.empty()) {
+      *out = fallback;
+      return true;
+    }
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(*out);
+  }
+
   // An optional port of a site (Port2, CloudPort, Port3): 0 when absent or
   // out of range.
   uint16_t OptionalPort(const std::string& section, const char* key) {
@@ -118,6 +132,33 @@ class Settings {
   std::string file_;
   CSimpleIniA ini_;
 };
+
+// A code of at most `width` - 1 characters, or empty with a log line.
+std::string Code(const std::string& text, size_t width, const std::string& section, const char* key,
+                 PluginLog& log) {
+  if (text.empty() || text.size() >= width) {
+    log.Warn("%s [%s]: %s must have 1 to %zu characters; the entry is skipped", kSettingsName, section.c_str(), key,
+             width - 1);
+    return std::string();
+  }
+  return text;
+}
+
+// Adds an entry under its leading text; a repeated one is skipped.
+template <class Record>
+void AddUnique(std::map<std::string, Record>* table, const std::string& key, const Record& record,
+               const std::string& section, PluginLog& log) {
+  if (!table->emplace(key, record).second)
+    log.Warn("%s [%s]: %s is listed already; the entry is skipped", kSettingsName, section.c_str(), key.c_str());
+}
+
+template <class Record>
+std::vector<Record> Values(const std::map<std::string, Record>& table) {
+  std::vector<Record> out;
+  out.reserve(table.size());
+  for (const auto& [key, record] : table) out.push_back(record);
+  return out;
+}
 
 }  // namespace
 
@@ -133,8 +174,67 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
   const std::string accounts = ini.Get("Access", "AccountFile", "QuoteAccounts.txt");
   data.accountFile = accounts.front() == '/' ? accounts : configFolder + "/" + accounts;
 
+  std::map<std::string, std::string> excluded;
+  std::map<std::string, korvane::TCommodityMapping> mappings;
+  std::map<std::string, korvane::TStrikeScale> strikeScales;
+  std::map<std::string, korvane::TRateLeg> rateLegs;
   for (const std::string& section : loaded ? ini.Sections() : std::vector<std::string>()) {
-    if (HasPrefix(section, "QuoteAddr.")) {
+    if (HasPrefix(section, "Excluded.")) {
+      const std::string code = Code(get(section, "Code"), korvane::kExcludedCodeSize, section, "Code", log);
+      if (!code.empty()) AddUnique(&excluded, code, code, section, log);
+    } else if (HasPrefix(section, "Mapping.")) {
+      korvane::TCommodityMapping m{};
+      const std::string from = Code(get(section, "Source"), sizeof m.SourceCommodityNo, section, "Source", log);
+      const std::string to = from.empty() ? from : Code(get(section, "Target"), sizeof m.TargetCommodityNo, section,
+                                                        "Target", log);
+      if (to.empty()) continue;
+      double ratio = 1;
+      if (!ini.GetDouble(section, "Ratio", 1, &ratio) || ratio <= 0) {
+        log.Warn("%s [%s]: Ratio must be a number above 0; the entry is skipped", kSettingsName, section.c_str());
+        continue;
+      }
+      Put(m.SourceCommodityNo, from);
+      Put(m.TargetCommodityNo, to);
+      m.Ratio = ratio;
+      AddUnique(&mappings, from, m, section, log);
+    } else if (HasPrefix(section, "StrikeScale.")) {
+      korvane::TStrikeScale k{};
+      const std::string commodity =
+          Code(get(section, "CommodityNo"), sizeof k.CommodityNo, section, "CommodityNo", log);
+      if (commodity.empty()) continue;
+      double multiplier = 1;
+      const long integerDigits = ini.GetInt(section, "IntegerDigits", 0);
+      const long totalDigits = ini.GetInt(section, "TotalDigits", 0);
+      if (!ini.GetDouble(section, "Multiplier", 1, &multiplier) || multiplier <= 0 || integerDigits < 0 ||
+          totalDigits < integerDigits || totalDigits > 20) {
+        log.Warn("%s [%s]: Multiplier must be above 0 and 0 <= IntegerDigits <= TotalDigits <= 20; the entry is "
+                 "skipped",
+                 kSettingsName, section.c_str());
+        continue;
+      }
+      Put(k.CommodityNo, commodity);
+      k.Multiplier = multiplier;
+      k.IntegerDigits = static_cast<uint16_t>(integerDigits);
+      k.TotalDigits = static_cast<uint16_t>(totalDigits);
+      AddUnique(&strikeScales, commodity, k, section, log);
+    } else if (HasPrefix(section, "RateLeg.")) {
+      korvane::TRateLeg r{};
+      const std::string commodity =
+          Code(get(section, "CommodityNo"), sizeof r.CommodityNo, section, "CommodityNo", log);
+      const std::string rate = commodity.empty() ? commodity : Code(get(section, "RateCommodityNo"),
+                                                                    sizeof r.RateCommodityNo, section,
+                                                                    "RateCommodityNo", log);
+      if (rate.empty()) continue;
+      const long leg = ini.GetInt(section, "LegIndex", -1);
+      if (leg < 0 || leg > 3) {
+        log.Warn("%s [%s]: LegIndex must be 0 to 3; the entry is skipped", kSettingsName, section.c_str());
+        continue;
+      }
+      Put(r.CommodityNo, commodity);
+      Put(r.RateCommodityNo, rate);
+      r.LegIndex = static_cast<uint8_t>(leg);
+      AddUnique(&rateLegs, commodity, r, section, log);
+    } else if (HasPrefix(section, "QuoteAddr.")) {
       korvane::TQuoteAddr a{};
       a.Port = ini.Port(section, log);
       const std::string link = get(section, "Link");
@@ -206,9 +306,15 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
       data.switches.push_back(w);
     }
   }
+  data.excludedCodes = Values(excluded);
+  data.commodityMappings = Values(mappings);
+  data.strikeScales = Values(strikeScales);
+  data.rateLegs = Values(rateLegs);
   log.Info("access data: %zu packages, %zu quote and %zu history addresses, %zu sites, %zu companies, %zu switches",
            data.packages.size(), data.quoteAddrs.size(), data.hisQuoteAddrs.size(), data.sites.size(),
            data.companies.size(), data.switches.size());
+  log.Info("quote lists: %zu excluded codes, %zu commodity mappings, %zu strike scales, %zu rate legs",
+           data.excludedCodes.size(), data.commodityMappings.size(), data.strikeScales.size(), data.rateLegs.size());
   return data;
 }
 

@@ -1,8 +1,8 @@
 // The access data of the local installation, read from the settings file
 // config/AccessGateway/AccessGateway.pub of the server folder: the accepted
 // package codes, the quote and history addresses, the trade sites, the
-// companies and the configuration switches, as the records the server hands
-// to the client and to the trade hub.
+// companies, the configuration switches and the quote plug-in's code lists,
+// as the records the server hands to the client, the trade hub and MarketFeed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -59,6 +59,11 @@ struct AccessData {
   std::vector<korvane::TSiteInfo> sites;
   std::vector<TCompanyInfo> companies;
   std::vector<TConfigSwitch> switches;
+  // MarketFeed's lists, each ordered by its leading text, one entry a text.
+  std::vector<std::string> excludedCodes;
+  std::vector<korvane::TCommodityMapping> commodityMappings;
+  std::vector<korvane::TStrikeScale> strikeScales;
+  std::vector<korvane::TRateLeg> rateLegs;
 };
 
 // Reads the settings of configFolder (the server's config/AccessGateway).

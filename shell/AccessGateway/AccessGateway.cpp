@@ -1,6 +1,6 @@
 // Stand-in for AccessGateway, the access data of the user's company: the
 // packages this installation accepts, its quote addresses, trade sites,
-// companies and switches (AccessData), and the check of the quote accounts
+// companies, switches and MarketFeed's code lists (AccessData), and the check of the quote accounts
 // (QuoteAccounts) for a caller that asks with CheckAccess; the quote login
 // itself is judged by the quote server (simfront checks the accounts).
 #include <algorithm>
@@ -188,6 +188,40 @@ class AccessGateway : public korvane::stubs::IAccessGatewayStub {
     std::memset(out11, 0, 11);
     std::strncpy(out11, data_.quoteCompany.c_str(), 10);
     return 1;
+  }
+
+  // MarketFeed's lists, paged by their leading text.
+  std::int32_t GetExcludedCodeCount() override { return Count(data_.excludedCodes); }
+  std::int32_t GetExcludedCodes(const char* fromKey, void* out101, std::int32_t n, std::int32_t flag) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> page(static_cast<size_t>(std::clamp(n, 0, 4096)));
+    const int32_t written = Page(data_.excludedCodes, Field(fromKey, korvane::kExcludedCodeSize - 1), page.data(),
+                                 static_cast<int32_t>(page.size()), flag, [](const std::string& c) { return c; });
+    auto* out = static_cast<char*>(out101);
+    for (int32_t i = 0; i < written; ++i) {
+      char* slot = out + static_cast<size_t>(i) * korvane::kExcludedCodeSize;
+      std::memset(slot, 0, korvane::kExcludedCodeSize);
+      std::memcpy(slot, page[i].data(), std::min(page[i].size(), korvane::kExcludedCodeSize - 1));
+    }
+    return written;
+  }
+  std::int32_t GetCommodityMappingCount() override { return Count(data_.commodityMappings); }
+  std::int32_t GetCommodityMappings(const char* fromKey, void* out50, std::int32_t n, std::int32_t flag) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Page(data_.commodityMappings, Field(fromKey, 20), static_cast<korvane::TCommodityMapping*>(out50), n, flag,
+                [](const korvane::TCommodityMapping& m) { return Field(m.SourceCommodityNo, 21); });
+  }
+  std::int32_t GetStrikeScaleCount() override { return Count(data_.strikeScales); }
+  std::int32_t GetStrikeScales(const char* fromKey, void* out33, std::int32_t n, std::int32_t flag) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Page(data_.strikeScales, Field(fromKey, 20), static_cast<korvane::TStrikeScale*>(out33), n, flag,
+                [](const korvane::TStrikeScale& k) { return Field(k.CommodityNo, 21); });
+  }
+  std::int32_t GetRateLegCount() override { return Count(data_.rateLegs); }
+  std::int32_t GetRateLegs(const char* fromKey, void* out43, std::int32_t n, std::int32_t flag) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Page(data_.rateLegs, Field(fromKey, 20), static_cast<korvane::TRateLeg*>(out43), n, flag,
+                [](const korvane::TRateLeg& r) { return Field(r.CommodityNo, 21); });
   }
 
   // The cloud address stays as stored.

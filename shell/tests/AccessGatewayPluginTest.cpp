@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <korvane/AccessGatewayApi.h>
 #include <korvane/PluginApi.h>
@@ -166,6 +168,141 @@ TEST_F(AccessGatewayPlugin, PackageRecordFollowsTheAcceptedAccess) {
   EXPECT_STREQ(reinterpret_cast<const char*>(info + 62), "http://example.test/");
   EXPECT_NE(gateway->InitAccess(2052, "000103"), 0);
   EXPECT_FALSE(gateway->IsAccessReady());
+}
+
+// MarketFeed's four lists: ordered by their leading text, paged the way
+// MarketFeed pages them (count / 256 + 1 calls, each after the last record
+// of the one before).
+class AccessGatewayLists : public AccessGatewayPlugin {
+ protected:
+  void Reload(const std::string& settings) {
+    std::ofstream(root + "/server/config/AccessGateway/AccessGateway.pub") << "[Access]\nPackages=000105\n" << settings;
+    ASSERT_EQ(gateway->InitAccess(2052, "000105"), 0);
+  }
+  template <class Record, class Fetch, class KeyOf>
+  std::vector<Record> PageAll(int count, Fetch fetch, KeyOf keyOf, std::vector<int>* sizes) {
+    std::vector<Record> all, page(256);
+    std::string from;
+    for (int call = 0; call < count / 256 + 1; ++call) {
+      const int n = fetch(from.c_str(), page.data(), 256, 1);
+      if (n < 1) break;
+      sizes->push_back(n);
+      all.insert(all.end(), page.begin(), page.begin() + n);
+      from = keyOf(page[n - 1]);
+    }
+    return all;
+  }
+};
+
+TEST_F(AccessGatewayLists, ThreeHundredMappingsArriveAsPagesOf256And44) {
+  std::string pub;
+  for (int i = 299; i >= 0; --i) {  // written backwards: the list is ordered by its source code
+    char source[8];
+    std::snprintf(source, sizeof source, "C%03d", i);
+    pub += "[Mapping." + std::to_string(i) + "]\nSource=" + source + "\nTarget=T" + source + "\nRatio=" +
+           std::to_string(i + 1) + "\n";
+  }
+  Reload(pub);
+  ASSERT_EQ(gateway->GetCommodityMappingCount(), 300);
+  std::vector<int> sizes;
+  const auto all = PageAll<korvane::TCommodityMapping>(
+      300,
+      [&](const char* from, korvane::TCommodityMapping* out, int n, int flag) {
+        return gateway->GetCommodityMappings(from, out, n, flag);
+      },
+      [](const korvane::TCommodityMapping& m) { return std::string(m.SourceCommodityNo); }, &sizes);
+  EXPECT_EQ(sizes, (std::vector<int>{256, 44}));
+  ASSERT_EQ(all.size(), 300u);
+  for (int i = 0; i < 300; ++i) {
+    char source[8];
+    std::snprintf(source, sizeof source, "C%03d", i);
+    EXPECT_STREQ(all[i].SourceCommodityNo, source);
+    EXPECT_EQ(double{all[i].Ratio}, i + 1.0) << source;
+  }
+  // The record as MarketFeed reads it: source at 0, target at 21, the ratio at 42.
+  std::vector<uint8_t> golden(50, 0);
+  std::memcpy(golden.data(), "C007", 4);
+  std::memcpy(golden.data() + 21, "TC007", 5);
+  golden[48] = 0x20;  // 8.0, little-endian
+  golden[49] = 0x40;
+  EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&all[7]),
+                                 reinterpret_cast<const uint8_t*>(&all[7]) + sizeof(all[7])),
+            golden);
+  korvane::TCommodityMapping one[2] = {};
+  EXPECT_EQ(gateway->GetCommodityMappings("C100", one, 2, 0), 1);  // flag 0: that record only
+  EXPECT_STREQ(one[0].TargetCommodityNo, "TC100");
+  EXPECT_EQ(gateway->GetCommodityMappings("C299", one, 2, 1), 0);  // nothing after the last
+  EXPECT_EQ(gateway->GetCommodityMappings("C1000", one, 2, 1), 0);  // not a listed code
+}
+
+TEST_F(AccessGatewayLists, EachListKeepsItsUsableEntriesAndLogsTheRest) {
+  Reload(
+      "[Excluded.1]\nCode=SHFE|F|WR\n[Excluded.2]\nCode=CZCE\n[Excluded.3]\nCode=SHFE|F|WR\n"
+      "[Excluded.4]\nCode=" +
+      std::string(101, 'x') +
+      "\n"
+      "[Mapping.1]\nSource=COMEX|F|GC\nTarget=COMEX|F|GCX\n"  // ratio 1
+      "[Mapping.2]\nSource=A\nTarget=B\nRatio=0\n"
+      "[Mapping.3]\nSource=A\nTarget=B\nRatio=1.5x\n"
+      "[Mapping.4]\nTarget=B\n"
+      "[StrikeScale.1]\nCommodityNo=SSE|O|510050\nMultiplier=1000\nIntegerDigits=1\nTotalDigits=4\n"
+      "[StrikeScale.2]\nCommodityNo=X\nIntegerDigits=5\nTotalDigits=4\n"
+      "[RateLeg.1]\nCommodityNo=SPD|S|A\nRateCommodityNo=CFFEX|F|TS\nLegIndex=1\n"
+      "[RateLeg.2]\nCommodityNo=SPD|S|B\nRateCommodityNo=CFFEX|F|TS\nLegIndex=4\n");
+  ASSERT_EQ(gateway->GetExcludedCodeCount(), 2);
+  char codes[3][101];
+  std::memset(codes, 0x7E, sizeof codes);
+  ASSERT_EQ(gateway->GetExcludedCodes("", codes, 3, 1), 2);
+  EXPECT_STREQ(codes[0], "CZCE");
+  EXPECT_STREQ(codes[1], "SHFE|F|WR");
+  EXPECT_EQ(codes[1][100], 0);  // every slot zero-filled to its end
+  EXPECT_EQ(codes[2][0], 0x7E);  // nothing beyond what was written
+  EXPECT_EQ(gateway->GetExcludedCodes("CZCE", codes, 3, 1), 1);
+  EXPECT_STREQ(codes[0], "SHFE|F|WR");
+
+  ASSERT_EQ(gateway->GetCommodityMappingCount(), 1);
+  korvane::TCommodityMapping m{};
+  ASSERT_EQ(gateway->GetCommodityMappings("", &m, 1, 1), 1);
+  EXPECT_EQ(double{m.Ratio}, 1.0);
+
+  ASSERT_EQ(gateway->GetStrikeScaleCount(), 1);
+  korvane::TStrikeScale k{};
+  ASSERT_EQ(gateway->GetStrikeScales("", &k, 1, 1), 1);
+  EXPECT_STREQ(k.CommodityNo, "SSE|O|510050");
+  EXPECT_EQ(double{k.Multiplier}, 1000.0);
+  EXPECT_EQ(uint16_t{k.IntegerDigits}, 1);
+  EXPECT_EQ(uint16_t{k.TotalDigits}, 4);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&k)[29], 1);  // IntegerDigits at 29, TotalDigits at 31
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&k)[31], 4);
+
+  ASSERT_EQ(gateway->GetRateLegCount(), 1);
+  korvane::TRateLeg r{};
+  ASSERT_EQ(gateway->GetRateLegs("", &r, 1, 1), 1);
+  EXPECT_STREQ(r.RateCommodityNo, "CFFEX|F|TS");
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&r)[42], 1);
+
+  const std::string log = Log();
+  for (const char* line :
+       {"[Excluded.3]: SHFE|F|WR is listed already", "[Excluded.4]: Code must have 1 to 100 characters",
+        "[Mapping.2]: Ratio must be a number above 0", "[Mapping.3]: Ratio must be a number above 0",
+        "[Mapping.4]: Source must have 1 to 20 characters", "[StrikeScale.2]: Multiplier must be above 0",
+        "[RateLeg.2]: LegIndex must be 0 to 3", "quote lists: 2 excluded codes, 1 commodity mappings"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(AccessGatewayLists, TheShippedSettingsHaveEmptyLists) {
+  std::ifstream shipped(KORVANE_DIST "/server/config/AccessGateway/AccessGateway.pub");
+  std::stringstream text;
+  text << shipped.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  std::ofstream(root + "/server/config/AccessGateway/AccessGateway.pub") << text.str();
+  ASSERT_EQ(gateway->InitAccess(2052, "000105"), 0);
+  EXPECT_EQ(gateway->GetExcludedCodeCount(), 0);
+  EXPECT_EQ(gateway->GetCommodityMappingCount(), 0);
+  EXPECT_EQ(gateway->GetStrikeScaleCount(), 0);
+  EXPECT_EQ(gateway->GetRateLegCount(), 0);
+  char code[101];
+  EXPECT_EQ(gateway->GetExcludedCodes("", code, 1, 1), 0);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       if (key == "quoteport") ok = ToInt(value, &s->quotePort);
       else if (key == "historyport") ok = ToInt(value, &s->historyPort);
       else if (key == "heartbeatms") ok = ToInt(value, &s->quoteHeartbeatMs) && s->quoteHeartbeatMs >= 0;
+      else if (key == "idledropms") ok = ToInt(value, &s->quoteIdleDropMs) && s->quoteIdleDropMs >= 0;
       else if (key == "passwordoffset") ok = ToInt(value, &s->quotePasswordOffset);
       else if (key == "accountfile") s->quoteAccountFile = value;
     } else if (sec.rfind("account.", 0) == 0) {

@@ -55,6 +55,7 @@ struct SimSettings {
   int quotePort = 41209;
   int historyPort = 41210;
   int quoteHeartbeatMs = 10000;
+  int quoteIdleDropMs = 0;  // a quote or history link silent that long is closed; 0 never
   int quotePasswordOffset = -1;  // -1: the installation's, else 17
   std::string quoteAccountFile;  // relative to the settings file's folder
   // Answers control lines the exchange does not know (empty: not ours).

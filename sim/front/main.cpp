@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
   quoteSettings.quotePort = settings.quotePort;
   quoteSettings.historyPort = settings.historyPort;
   quoteSettings.heartbeatMs = settings.quoteHeartbeatMs;
+  quoteSettings.idleDropMs = settings.quoteIdleDropMs;
   quoteSettings.passwordOffset = settings.quotePasswordOffset >= 0
                                      ? settings.quotePasswordOffset
                                      : platform::ProfileGetInt(folder + "/server/config/VornApi.Default.pub", "VornApi",

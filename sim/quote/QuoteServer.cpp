@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <sstream>
 
@@ -102,13 +103,23 @@ void QuoteServers::Serve(std::shared_ptr<Session> s) {
   std::vector<std::uint8_t> buf;
   std::uint8_t chunk[8192];
   bool alive = true;
+  auto heard = std::chrono::steady_clock::now();
   while (alive && !stopping_) {
     pollfd p{s->fd, POLLIN, 0};
     const int r = ::poll(&p, 1, 200);
-    if (r == 0) continue;
+    if (r == 0) {
+      if (settings_.idleDropMs > 0 &&
+          std::chrono::steady_clock::now() - heard > std::chrono::milliseconds(settings_.idleDropMs)) {
+        Log(std::string(name) + " link " + std::to_string(s->id) + " silent for " +
+            std::to_string(settings_.idleDropMs) + " ms, closed");
+        break;
+      }
+      continue;
+    }
     if (r < 0) break;
     const ssize_t n = ::recv(s->fd, chunk, sizeof chunk, 0);
     if (n <= 0) break;
+    heard = std::chrono::steady_clock::now();
     buf.insert(buf.end(), chunk, chunk + n);
     std::size_t at = 0;
     while (alive && buf.size() - at >= 4) {

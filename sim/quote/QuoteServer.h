@@ -5,6 +5,9 @@
 // A named quote logon is checked against the quote account file; an empty
 // user is accepted (the client loads its base data first).
 //
+// A link that sends nothing for idleDropMs (0: never) is closed, as a
+// server closes clients whose heartbeats stopped.
+//
 // Control commands (one line, one answer): quote-drop <user|*>,
 // quote-refuse-login <user|*> [error], kick <user|*>,
 // garble-key <quote|history>, heartbeats.
@@ -25,6 +28,7 @@ struct QuoteServerSettings {
   int quotePort = 41209;    // 0: ephemeral
   int historyPort = 41210;  // 0: ephemeral
   int heartbeatMs = 10000;
+  int idleDropMs = 0;  // 0: never
   int passwordOffset = 17;
   std::string accountFile;
 };

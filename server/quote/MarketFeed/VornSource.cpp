@@ -199,6 +199,7 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   const std::string settings = folder_ + "/config/VornApi.Default.pub";
   klineMax_ = platform::ProfileGetInt(settings, "VornApi", "klinemaxcount", 100000);
   saveStockCode_ = platform::ProfileGetInt(settings, "VornApi", "savestockcode", 0);
+  stockCodes_.SetSetting(saveStockCode_);
   passwordOffset_ = platform::ProfileGetInt(settings, "VornApi", "passwordoffset", 17) & 0xFF;
 }
 
@@ -311,6 +312,7 @@ std::int32_t TVornApi::Open(std::int32_t, std::int32_t) {
   if (sourceMode_ == 2) {
     // Real-time quotes come from the subordinate source; only history here.
     OpenHLink();
+    OpenSubordinateSource();
     return 0;
   }
   char user[21], password[21];
@@ -327,6 +329,9 @@ std::int32_t TVornApi::Open(std::int32_t, std::int32_t) {
 std::int32_t TVornApi::Reconnect() {
   if (IsLinksReady()) return 0;
   OpenHLink();
+  // In source mode 2 the subordinate source holds the quotes: the own quote
+  // link stays closed.
+  if (sourceMode_ == 2) return 0;
   return OpenQLink();
 }
 
@@ -876,11 +881,67 @@ void TVornApi::LoadAccessData() {
   if (access_ != nullptr) {
     LoadAccessAddresses(false);
     LoadAccessAddresses(true);
+    LoadAccessLists();
     char company[11] = {};
     if (access_->GetQuoteCompany(company) > 0) std::memcpy(accessCompany_, company, 10);
   }
   SelectSavedAddresses();
   LoadBlackAddresses();
+}
+
+namespace {
+
+// A list of the access provider: count / 256 + 1 page calls, each after the
+// leading text of the last record of the one before; a page of fewer than
+// one record ends it.
+template <class Record, class Fetch, class KeyOf>
+std::vector<Record> ReadAccessList(int count, Fetch fetch, KeyOf keyOf) {
+  std::vector<Record> all;
+  std::vector<Record> page(256);
+  std::string from;
+  for (int call = 0; call < std::max(count, 0) / 256 + 1; ++call) {
+    const int n = std::min(fetch(from.c_str(), page.data(), 256, 1), 256);
+    if (n < 1) break;
+    all.insert(all.end(), page.begin(), page.begin() + n);
+    from = keyOf(page[static_cast<std::size_t>(n) - 1]);
+  }
+  return all;
+}
+
+struct CodeText {
+  char text[korvane::kExcludedCodeSize];
+};
+
+}  // namespace
+
+void TVornApi::LoadAccessLists() {
+  AccessLists lists;
+  korvane::IAccessGateway* a = access_;
+  const auto codes = ReadAccessList<CodeText>(
+      a->GetExcludedCodeCount(),
+      [a](const char* from, CodeText* out, int n, int flag) { return a->GetExcludedCodes(from, out, n, flag); },
+      [](const CodeText& c) { return Text(c.text, sizeof c.text); });
+  for (const CodeText& c : codes) lists.excludedCodes.push_back(Text(c.text, sizeof c.text));
+  lists.commodityMappings = ReadAccessList<korvane::TCommodityMapping>(
+      a->GetCommodityMappingCount(),
+      [a](const char* from, korvane::TCommodityMapping* out, int n, int flag) {
+        return a->GetCommodityMappings(from, out, n, flag);
+      },
+      [](const korvane::TCommodityMapping& m) { return Text(m.SourceCommodityNo, sizeof m.SourceCommodityNo); });
+  lists.strikeScales = ReadAccessList<korvane::TStrikeScale>(
+      a->GetStrikeScaleCount(),
+      [a](const char* from, korvane::TStrikeScale* out, int n, int flag) {
+        return a->GetStrikeScales(from, out, n, flag);
+      },
+      [](const korvane::TStrikeScale& k) { return Text(k.CommodityNo, sizeof k.CommodityNo); });
+  lists.rateLegs = ReadAccessList<korvane::TRateLeg>(
+      a->GetRateLegCount(),
+      [a](const char* from, korvane::TRateLeg* out, int n, int flag) { return a->GetRateLegs(from, out, n, flag); },
+      [](const korvane::TRateLeg& r) { return Text(r.CommodityNo, sizeof r.CommodityNo); });
+  quoteLog_.Format("Access lists: %zu excluded codes, %zu commodity mappings, %zu strike scales, %zu rate legs",
+                   lists.excludedCodes.size(), lists.commodityMappings.size(), lists.strikeScales.size(),
+                   lists.rateLegs.size());
+  accessLists_ = std::move(lists);
 }
 
 void TVornApi::LoadAccessAddresses(bool history) {
@@ -1021,6 +1082,25 @@ bool TVornApi::TryAddress(const TQuoteAddr& a) {
   return true;
 }
 
+int FastestAddress(std::size_t count, long long stopUs,
+                   const std::function<long long(std::size_t, long long)>& probe,
+                   const std::function<void(std::size_t, long long, long long)>& report) {
+  long long best = 999999;
+  int winner = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const long long timeout = best;
+    const long long us = probe(i, timeout);
+    report(i, us, timeout);
+    if (us < 0) continue;
+    if (us < best || winner < 0) {
+      best = us;
+      winner = static_cast<int>(i);
+    }
+    if (best < stopUs) break;
+  }
+  return winner;
+}
+
 bool TVornApi::TestAddresses(bool history) {
   std::vector<TQuoteAddr> list;
   {
@@ -1028,75 +1108,90 @@ bool TVornApi::TestAddresses(bool history) {
     for (const auto& [key, a] : history ? hisAddrs_ : quoteAddrs_)
       if ((history ? blackHisAddrs_ : blackAddrs_).count(key) == 0) list.push_back(a);
   }
+  // A random order: no server gets every client first.
   std::mt19937 random(static_cast<std::uint32_t>(history ? std::time(nullptr) : ::clock()));
   std::shuffle(list.begin(), list.end(), random);
-  long long best = 999999;
-  bool any = false;
   QuoteLog& log = history ? hisLog_ : quoteLog_;
-  for (const TQuoteAddr& a : list) {
-    const long long us = ProbeConnect(a, best);
-    const std::string site = Text(a.ClientUser, sizeof a.ClientUser), ip = Text(a.Ip, sizeof a.Ip);
-    if (us >= 0) {
-      any = true;
-      log.Format(history ? "Test hisquote addr(%s %s:%d %lld)" : "Test quoteaddr(%s %s:%d %lld)", site.c_str(),
-                 ip.c_str(), a.Port, us / 1000);
-      if (us < best) {
-        best = us;
-        TQuoteAddr current = a;
-        current.LinkType = history ? 'H' : a.LinkType == 'H' ? 'Q' : a.LinkType;
-        MakeCurrent(current);
-      }
-      if (best < (history ? 15000 : 10000)) break;
-    } else if (history) {
-      log.Format("Test hisquote addr(%s %s:%d failed)", site.c_str(), ip.c_str(), a.Port);
-    } else {
-      log.Format("Test quoteaddr(%s %s:%d failed>%lldms)", site.c_str(), ip.c_str(), a.Port, best / 1000);
-    }
-  }
-  return any;
+  const int winner = FastestAddress(
+      list.size(), history ? 15000 : 10000,
+      [&](std::size_t i, long long timeout) { return ProbeConnect(list[i], timeout); },
+      [&](std::size_t i, long long us, long long timeout) {
+        const TQuoteAddr& a = list[i];
+        const std::string site = Text(a.ClientUser, sizeof a.ClientUser), ip = Text(a.Ip, sizeof a.Ip);
+        if (us >= 0)
+          log.Format(history ? "Test hisquote addr(%s %s:%d %lld)" : "Test quoteaddr(%s %s:%d %lld)", site.c_str(),
+                     ip.c_str(), a.Port, us / 1000);
+        else if (history)
+          log.Format("Test hisquote addr(%s %s:%d failed)", site.c_str(), ip.c_str(), a.Port);
+        else
+          log.Format("Test quoteaddr(%s %s:%d failed>%lldms)", site.c_str(), ip.c_str(), a.Port, timeout / 1000);
+      });
+  if (winner < 0) return false;
+  TQuoteAddr current = list[static_cast<std::size_t>(winner)];
+  current.LinkType = history ? 'H' : current.LinkType == 'H' ? 'Q' : current.LinkType;
+  MakeCurrent(current);
+  return true;
 }
 
 std::int32_t TVornApi::SetQuoteAddr(const TQuoteAddr* addr) {
   if (addr == nullptr) return 0;
+  auto same = [](const TQuoteAddr& a, const TQuoteAddr& b) {
+    return AddrKey(a) == AddrKey(b) && std::strncmp(a.Ip, b.Ip, sizeof a.Ip) == 0 && a.Port == b.Port;
+  };
   if (addr->LinkType == 'H') {
     {
       std::lock_guard<std::mutex> lock(userMutex_);
       TQuoteAddr& sel = links_[kHistory].selected;
-      if (AddrKey(sel) == AddrKey(*addr) && std::strncmp(sel.Ip, addr->Ip, sizeof sel.Ip) == 0 &&
-          sel.Port == addr->Port)
-        return 0;
+      if (same(sel, *addr)) return 0;
       sel = *addr;
       Wipe(sel.Password, sizeof sel.Password);
     }
     SaveSelectedAddresses();
+    LoadBlackAddresses();
     links_[kHistory].client->Disconnect(2);
     Reconnect();
     return 0;
   }
-  const std::string company = Text(addr->CompanyNo, sizeof addr->CompanyNo);
   {
     std::lock_guard<std::mutex> lock(userMutex_);
-    TQuoteAddr& sel = links_[kQuote].selected;
-    if (AddrKey(sel) == AddrKey(*addr) && std::strncmp(sel.Ip, addr->Ip, sizeof sel.Ip) == 0 &&
-        sel.Port == addr->Port)
-      return -1;
-  }
-  if (company == "0000" || company == "0101") {
-    // Mode 2 hands real-time quotes to a subordinate source of the
-    // company; this source has none to hand them to.
-    return 0;
-  }
-  sourceMode_ = 1;
-  {
-    std::lock_guard<std::mutex> lock(userMutex_);
+    if (same(links_[kQuote].selected, *addr)) return -1;
     links_[kQuote].selected = *addr;
     Wipe(links_[kQuote].selected.Password, sizeof links_[kQuote].selected.Password);
   }
+  const std::string company = Text(addr->CompanyNo, sizeof addr->CompanyNo);
+  const bool subordinate = company.rfind("0000", 0) == 0 || company.rfind("0101", 0) == 0;
+  CloseSubordinateSource();
+  sourceMode_ = subordinate ? 2 : 1;
   SaveSelectedAddresses();
   LoadBlackAddresses();
+  if (subordinate) {
+    // The subordinate source of the company takes the quotes from the
+    // stored address; the own quote link closes, the history link stays.
+    TQuoteAddr stored = *addr;
+    stored.LinkType = 0;
+    MakeCurrent(stored);
+    if (links_[kQuote].client->IsConnected()) links_[kQuote].client->Disconnect(2);
+    OpenSubordinateSource();
+    return 0;
+  }
   links_[kQuote].client->Disconnect(2);
   Reconnect();
   return 0;
 }
+
+// The subordinate sources (the older framed protocol's for company "0000",
+// the CTP market-data source for "0101") are not part of this plug-in yet:
+// in source mode 2 only the history link serves.
+void TVornApi::OpenSubordinateSource() {
+  TQuoteAddr a;
+  {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    a = links_[kQuote].current;
+  }
+  quoteLog_.Format("No subordinate quote source for company %s (%s:%d): real-time quotes stop",
+                   Text(a.CompanyNo, sizeof a.CompanyNo).c_str(), Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
+}
+
+void TVornApi::CloseSubordinateSource() {}
 
 }  // namespace marketfeed

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "Idea.h"
 #include "QuoteLog.h"
 #include "Rsa.h"
+#include "StockCodes.h"
 #include "SubscriberSet.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
@@ -33,6 +35,15 @@ int LanguageIndex();
 
 // Maps the quote server's logon refusals onto the codes subscribers see.
 std::int32_t MapLogonError(std::int32_t serverCode);
+
+// The speed test of an address list, probed in the order given: the first
+// probe waits up to 999,999 µs, each later one at most the best time so far;
+// an answer below stopUs ends the test. probe(i, timeoutUs) gives the
+// elapsed µs or -1; report(i, elapsedUs or -1, timeoutUs) follows each
+// probe. The index of the fastest answer, or -1 when none answered.
+int FastestAddress(std::size_t count, long long stopUs,
+                   const std::function<long long(std::size_t, long long)>& probe,
+                   const std::function<void(std::size_t, long long, long long)>& report);
 
 class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotify, private TRunnable {
  public:
@@ -62,6 +73,16 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
 
   // 1 when IsReady holds and the history link is connected and ready.
   std::int32_t IsLinksReady();
+  // The access provider's lists, copied by LoadAccessData before the
+  // base data loads, each in the provider's order.
+  struct AccessLists {
+    std::vector<std::string> excludedCodes;
+    std::vector<korvane::TCommodityMapping> commodityMappings;
+    std::vector<korvane::TStrikeScale> strikeScales;
+    std::vector<korvane::TRateLeg> rateLegs;
+  };
+  // Read once Open has returned (nothing changes them afterwards).
+  const AccessLists& AccessListsLoaded() const { return accessLists_; }
   // Test access: the password offset and the server-text list.
   int PasswordOffset() const { return passwordOffset_; }
   std::vector<std::string> ServerTexts();
@@ -112,6 +133,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // Access data and addresses.
   void LoadAccessData();
   void LoadAccessAddresses(bool history);
+  void LoadAccessLists();
   void SelectSavedAddresses();
   void SaveSelectedAddresses();
   void LoadBlackAddresses();
@@ -119,6 +141,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   bool TryAddress(const korvane::TQuoteAddr& a);
   bool TestAddresses(bool history);
   void MakeCurrent(const korvane::TQuoteAddr& a);
+  // Source mode 2: the subordinate source of the selected company, opened
+  // with the current quote address, closed on a switch of address.
+  void OpenSubordinateSource();
+  void CloseSubordinateSource();
 
   // Events, raised without any lock of ours.
   void FireConnect(char link);
@@ -151,6 +177,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   QuoteLog hisLog_;
   int klineMax_ = 100000;
   int saveStockCode_ = 0;
+  // Contract insertion notes the stock codes; the completion of the base
+  // data writes "stockcode.txt" (in the current folder) once.
+  StockCodeFile stockCodes_{0};
   int passwordOffset_ = 17;
   std::mutex readyMutex_;
   std::condition_variable readyCv_;
@@ -161,6 +190,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::map<std::string, korvane::TQuoteAddr> localAddrs_;
   std::set<std::string> blackAddrs_;
   std::set<std::string> blackHisAddrs_;
+  AccessLists accessLists_;
 
   std::mutex threadMutex_;
   std::unique_ptr<TThread> housekeeping_;

@@ -2,9 +2,15 @@
 // SharedServices stand-ins and the quote fakes for the rest), connected to
 // simfront's quote and history servers on ephemeral ports; this test is the
 // client over the real pipes.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -41,7 +47,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
   void SetUp() override {
     QuoteHost::SetUp();
     fs::create_directories(root + "/sim");
-    sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000);
+    sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000, idleDropMs);
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
     fs::create_directories(serverFolder + "/config/AccessGateway");
@@ -50,7 +56,8 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
         << "[Access]\nPackages=000105\n"
         << "[QuoteAddr.1]\nCompanyNo=SIM\nName=SimQuote\nLink=Q\nAddress=127.0.0.1\nPort=" << sim->quotePort()
         << "\n[QuoteAddr.2]\nCompanyNo=SIM\nName=SimHistory\nLink=H\nAddress=127.0.0.1\nPort="
-        << sim->historyPort() << "\n";
+        << sim->historyPort() << "\n"
+        << extraAccess;
     const std::string dist = std::string(KORVANE_DIST) + "/server/plugins";
     for (const char* name : {"AccessGateway", "SharedServices", "MarketFeed"})
       servicehost::test::InstallPlugin(serverFolder, dist, name);
@@ -89,6 +96,8 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
   std::string FeedLogs() { return ReadFolder(serverFolder + "/log/MarketFeed"); }
 
   std::unique_ptr<mftest::SimQuoteServer> sim;
+  int idleDropMs = 0;  // simfront closes links silent that long (0: never)
+  std::string extraAccess;  // more sections of the AccessGateway settings
 };
 
 TEST_F(MarketFeedHost, TheBaseDataStagesReachTheClientAndTheDemoAccountLogsOn) {
@@ -132,6 +141,66 @@ TEST_F(MarketFeedHost, AForcedLogoutAndADroppedLinkReachTheClient) {
   }();
   ASSERT_FALSE(kicked.empty());
   EXPECT_EQ(kicked.At<int32_t>(21), 10006);
+}
+
+// simfront closes a link that stays silent for 9 s; MarketFeed beats on
+// both links every max(5, HeartbeatMs / 1000) = 5 s, so neither is closed:
+// no 0x1009 11 or history 14 reaches the client while each link beats twice.
+// AccessGateway lists 300 commodity mappings, which MarketFeed copies in
+// two pages (256 and 44).
+class MarketFeedHostBeats : public MarketFeedHost {
+ public:
+  MarketFeedHostBeats() {
+    idleDropMs = 9000;
+    for (int i = 0; i < 300; ++i)
+      extraAccess += "[Mapping." + std::to_string(i) + "]\nSource=S" + std::to_string(1000 + i) + "\nTarget=T" +
+                     std::to_string(i) + "\n";
+  }
+};
+
+int Count(const std::string& answer, const std::string& name) {
+  const std::size_t at = answer.find(" " + name + "=");
+  return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at + name.size() + 2);
+}
+
+TEST_F(MarketFeedHostBeats, BothLinksBeatSoNeitherIsClosedForSilence) {
+  // A link that never beats, beside MarketFeed's: simfront closes it.
+  const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(sim->quotePort()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  Access();
+  const std::set<int> loading = StatesUntil(10);
+  ASSERT_EQ(loading.count(10), 1u);
+  std::string beats;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (std::chrono::steady_clock::now() < limit) {
+    beats = sim->Control("heartbeats");
+    if (Count(beats, "quote") >= 2 && Count(beats, "history") >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_GE(Count(beats, "quote"), 2) << beats;
+  EXPECT_GE(Count(beats, "history"), 2) << beats;
+  std::set<int> states;
+  for (Frame f = Read(kQuoteChannel, 300); !f.empty(); f = Read(kQuoteChannel, 300))
+    if (f.header.ProtocolId == 0x1009) states.insert(f.At<uint8_t>(0) + (f.header.Kind == 'H' ? 1000 : 0));
+  EXPECT_EQ(states.count(11), 0u);
+  EXPECT_EQ(states.count(1014), 0u);
+  // The silent link was closed meanwhile: the closing is live.
+  pollfd p{silent, POLLIN, 0};
+  char c;
+  ASSERT_EQ(::poll(&p, 1, 10000), 1);
+  EXPECT_EQ(::read(silent, &c, 1), 0);
+  ::close(silent);
+  // ... and it alone.
+  const std::string out = sim->Output();
+  const std::size_t first = out.find("silent for 9000 ms, closed");
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("silent for", first + 1), std::string::npos) << out;
+  EXPECT_NE(FeedLogs().find("Access lists: 0 excluded codes, 300 commodity mappings"), std::string::npos)
+      << FeedLogs();
 }
 
 }  // namespace

@@ -1,154 +1,13 @@
 // Quote source 0 against simfront's quote and history servers over real
 // TCP, with the AccessGateway stand-in (loaded from a temporary
 // installation) handing out their addresses.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <thread>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <mutex>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "SimQuoteServer.h"
-#include "VornSource.h"
-#include "korvane/AccessGatewayApi.h"
-#include "korvane/PluginApi.h"
+#include "QuoteLinkFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-struct Event {
-  char what;  // 'C' connect, 'D' disconnect, 'L' login, 'I' init complete, 'P' progress
-  char link = 0;
-  int value = 0;
-  std::string user;
-};
-
-class Recorder : public korvane::IVQuoteEventSpi {
- public:
-  void OnConnect(char link) override { Add({'C', link, 0, {}}); }
-  void OnDisconnect(char link) override { Add({'D', link, 0, {}}); }
-  void OnLogin(const char* user, std::int32_t error, char link) override {
-    Add({'L', link, error, user ? user : ""});
-    if (onLogin) onLogin(user ? user : "", error, link);
-  }
-  void OnInitComplete() override { Add({'I', 0, 0, {}}); }
-  void OnInitProgress(std::int32_t stage) override { Add({'P', 0, stage, {}}); }
-
-  // Waits until `count` events match.
-  bool WaitFor(const std::function<bool(const Event&)>& match, int count = 1, std::chrono::seconds limit = 20s) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, limit, [&] { return CountLocked(match) >= count; });
-  }
-  int Count(const std::function<bool(const Event&)>& match) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return CountLocked(match);
-  }
-  std::string Dump() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::ostringstream s;
-    for (const Event& e : events_) s << e.what << (e.link ? e.link : '-') << e.value << "(" << e.user << ") ";
-    return s.str();
-  }
-  std::function<void(const std::string&, int, char)> onLogin;
-
- private:
-  void Add(Event e) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      events_.push_back(std::move(e));
-    }
-    cv_.notify_all();
-  }
-  int CountLocked(const std::function<bool(const Event&)>& match) {
-    int n = 0;
-    for (const Event& e : events_) n += match(e);
-    return n;
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Event> events_;
-};
-
-auto Stage(int n) {
-  return [n](const Event& e) { return e.what == 'P' && e.value == n; };
-}
-auto LoginOf(const std::string& user, int code, char link = 'Q') {
-  return [=](const Event& e) { return e.what == 'L' && e.link == link && e.user == user && e.value == code; };
-}
-bool IsInit(const Event& e) { return e.what == 'I'; }
-
-std::string ReadAll(const fs::path& folder) {
-  std::string all;
-  if (!fs::exists(folder)) return all;
-  for (const auto& f : fs::directory_iterator(folder)) {
-    std::ifstream in(f.path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    all += s.str();
-  }
-  return all;
-}
-
-class QuoteLink : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/marketfeed-link-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    server_ = root_ + "/server";
-    fs::create_directories(server_ + "/config/AccessGateway");
-    fs::create_directories(server_ + "/plugins/AccessGateway");
-    std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n";
-    sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
-    std::string error;
-    ASSERT_TRUE(sim_->Start(&error)) << error;
-    std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
-        << "[Access]\nPackages=000105\n"
-        << "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" << sim_->quotePort() << "\n"
-        << "[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" << sim_->historyPort() << "\n";
-    fs::copy_file(KORVANE_DIST "/server/plugins/AccessGateway/AccessGateway.so",
-                  server_ + "/plugins/AccessGateway/AccessGateway.so");
-    library_ = ::dlopen((server_ + "/plugins/AccessGateway/AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << ::dlerror();
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(library_, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(library_, "CreatePluginApi"));
-    ASSERT_TRUE(init && create);
-    init(nullptr);
-    access_ = static_cast<korvane::IAccessGateway*>(create(L"9.x.0.1"));
-    ASSERT_NE(access_, nullptr);
-    api_ = std::make_unique<marketfeed::TVornApi>(server_);
-    api_->SetCompany(0, "SIM", 2052);
-    api_->SetAccessApi(access_);
-    api_->RegisterSpi(&events_);
-  }
-  void TearDown() override {
-    if (api_) {
-      api_->Stop();
-      api_.reset();
-    }
-    sim_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string Logs() { return ReadAll(server_ + "/log/MarketFeed"); }
-  std::string Answer(const std::string& line) { return sim_->Control(line); }
-
-  std::string root_, server_;
-  std::unique_ptr<mftest::SimQuoteServer> sim_;
-  void* library_ = nullptr;
-  korvane::IAccessGateway* access_ = nullptr;
-  Recorder events_;
-  std::unique_ptr<marketfeed::TVornApi> api_;
-};
+using namespace mftest;
 
 TEST_F(QuoteLink, NamedUserLoadsTheBaseDataThroughEveryStage) {
   api_->Login("demo", "demo1234");
@@ -247,13 +106,7 @@ namespace {
 
 // Address choice: a saved selection that answers is used without probing the
 // list; a black-listed list address is never probed.
-class QuoteAddresses : public QuoteLink {
- protected:
-  void WriteRootConfig(const std::string& name, const std::string& text) {
-    fs::create_directories(root_ + "/config");
-    std::ofstream(root_ + "/config/" + name, std::ios::binary) << text;
-  }
-};
+class QuoteAddresses : public QuoteLink {};
 
 TEST_F(QuoteAddresses, ASavedSelectionIsUsedWithoutProbingTheList) {
   std::ofstream(server_ + "/config/VornApi.QuoteAddr.pri") << "[SelectAddr]\nCompanyNo=SIM\nSiteAddrNo=Q1\n";

@@ -33,8 +33,8 @@ int PortOf(const std::string& line, const std::string& name) {
 
 }  // namespace
 
-SimQuoteServer::SimQuoteServer(std::string folder, int heartbeatMs)
-    : folder_(std::move(folder)), heartbeatMs_(heartbeatMs) {}
+SimQuoteServer::SimQuoteServer(std::string folder, int heartbeatMs, int idleDropMs)
+    : folder_(std::move(folder)), heartbeatMs_(heartbeatMs), idleDropMs_(idleDropMs) {}
 
 SimQuoteServer::~SimQuoteServer() { Stop(); }
 
@@ -43,7 +43,7 @@ bool SimQuoteServer::Start(std::string* error) {
   std::ofstream(accounts) << "# test accounts\n" << kDemoAccount;
   ::chmod(accounts.c_str(), 0600);
   std::ofstream(folder_ + "/simfront.ini") << "[QuoteServer]\nHeartbeatMs=" << heartbeatMs_
-                                           << "\nAccountFile=accounts.txt\n";
+                                           << "\nIdleDropMs=" << idleDropMs_ << "\nAccountFile=accounts.txt\n";
   const std::string program = std::string(KORVANE_DIST) + "/simfront";
   std::vector<std::string> args = {program,           "--settings", folder_ + "/simfront.ini",
                                    "--data",          folder_ + "/simdata",

@@ -8,8 +8,9 @@ namespace mftest {
 
 class SimQuoteServer {
  public:
-  // heartbeatMs: the interval the key answers carry.
-  SimQuoteServer(std::string folder, int heartbeatMs);
+  // heartbeatMs: the interval the key answers carry; idleDropMs: how long
+  // simfront lets a link stay silent before closing it (0: always).
+  SimQuoteServer(std::string folder, int heartbeatMs, int idleDropMs = 0);
   ~SimQuoteServer();
   bool Start(std::string* error);
   void Stop();
@@ -23,6 +24,7 @@ class SimQuoteServer {
  private:
   std::string folder_;
   int heartbeatMs_;
+  int idleDropMs_;
   int pid_ = -1;
   int quote_ = 0, history_ = 0, control_ = 0, front_ = 0;
 };

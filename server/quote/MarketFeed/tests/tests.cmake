@@ -9,11 +9,13 @@ korvane_test(marketfeed_frame_tests LABELS MarketFeed
 
 korvane_test(marketfeed_tcp_tests LABELS MarketFeed
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/TcpClientTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FacadeTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/StockCodesTest.cpp
   LIBS marketfeed_source)
 
 korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressChoiceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
   LIBS marketfeed_source ${CMAKE_DL_LIBS}
   DEPENDS simfront AccessGateway
