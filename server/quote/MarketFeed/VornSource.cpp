@@ -259,7 +259,12 @@ std::int32_t TVornApi::GetQuoteAddr(TQuoteAddr* out) {
   // The bytes before the password: the password itself never leaves.
   std::lock_guard<std::mutex> lock(userMutex_);
   std::memcpy(out, &links_[kQuote].current, offsetof(TQuoteAddr, Password));
-  if (sourceMode_ == 2) std::memset(out->User, 0, sizeof out->User);
+  if (sourceMode_ == 2) {
+    std::memset(out->User, 0, sizeof out->User);
+    // 101: the subordinate source has not reported a connection yet; once
+    // it has, the caller's own link state stays.
+    if (!subordinateConnected_) out->ConnectFlag = 101;
+  }
   return 1;
 }
 
@@ -1192,6 +1197,6 @@ void TVornApi::OpenSubordinateSource() {
                    Text(a.CompanyNo, sizeof a.CompanyNo).c_str(), Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
 }
 
-void TVornApi::CloseSubordinateSource() {}
+void TVornApi::CloseSubordinateSource() { subordinateConnected_ = false; }
 
 }  // namespace marketfeed

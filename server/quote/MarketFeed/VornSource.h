@@ -164,6 +164,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::atomic<bool> historyReady_{false};
   std::atomic<bool> firstTest_{true};
   std::atomic<int> sourceMode_{0};
+  std::atomic<bool> subordinateConnected_{false};  // set by the subordinate source's connect
   std::atomic<std::uint32_t> heartbeatMs_{0};
   std::atomic<int> pauseSeconds_{0};
   std::mutex userMutex_;  // the stored user and password of the quote address

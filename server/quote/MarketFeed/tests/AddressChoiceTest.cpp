@@ -340,8 +340,10 @@ TEST_F(QuoteLink, SwitchingToASubordinateCompanyAndBack) {
   EXPECT_EQ(api_->SetQuoteAddr(&local), 0);
   ASSERT_TRUE(events_.WaitFor([](const Event& e) { return e.what == 'D' && e.link == 'Q'; })) << events_.Dump();
   korvane::TQuoteAddr current{};
+  current.ConnectFlag = 'x';
   api_->GetQuoteAddr(&current);
   EXPECT_STREQ(current.CompanyNo, "0000");
+  EXPECT_EQ(current.ConnectFlag, 101);  // the subordinate source has not connected
   EXPECT_EQ(uint16_t{current.Port}, front.port());
   EXPECT_STREQ(current.User, "");  // mode 2 hands out no user
   const std::string saved = ReadText(server_ + "/config/VornApi.QuoteAddr.pri");
@@ -360,8 +362,10 @@ TEST_F(QuoteLink, SwitchingToASubordinateCompanyAndBack) {
   ASSERT_TRUE(events_.WaitFor([](const Event& e) { return e.what == 'C' && e.link == 'Q'; }, connects + 1))
       << events_.Dump();
   ASSERT_TRUE(events_.WaitFor(IsInit, 2, 30s)) << events_.Dump() << Logs();
+  current.ConnectFlag = 'x';
   api_->GetQuoteAddr(&current);
   EXPECT_STREQ(current.CompanyNo, "SIM");
+  EXPECT_EQ(current.ConnectFlag, 'x');  // mode 1 leaves the caller's byte
   EXPECT_EQ(uint16_t{current.Port}, sim_->quotePort());
   EXPECT_NE(ReadText(server_ + "/config/VornApi.QuoteAddr.pri").find("CompanyNo=SIM"), std::string::npos);
 }
