@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <fstream>
 #include <map>
 
@@ -157,6 +158,27 @@ bool StrategyTriggerOrder(const TOrder& o) {
 }
 }  // namespace
 
+// The order price: both legs of a two-leg order; the price itself for plain
+// and price-mode-A orders; else the price in ticks from the price mode.
+std::wstring Exporter::OrderPriceCell(const TOrder& o) {
+  IVornApi* feed = center_.services().feed;
+  const TOrderInsert& in = o.Insert;
+  if (order::TwoLeg(o)) {
+    return PriceText(feed, o.Commodity, in.OrderPrice, false, 'D') + L"/" +
+           PriceText(feed, o.Commodity, in.OrderPrice2, false, 'D');
+  }
+  const std::wstring price = PriceText(feed, o.Commodity, in.OrderPrice, false, in.OrderWay == 'C' ? 'C' : 'D');
+  const char type = in.StrategyType;
+  if (type == '\0' || std::strchr("PACN", type) != nullptr || order::PriceMode(o) == 'A') return price;
+  const std::wstring mode = center_.Text(CodeTextMId(order::PriceMode(o)));
+  if (std::fabs(in.OrderPrice) < 1e-12) return mode;
+  const double tick = o.Commodity != nullptr && o.Commodity->Core.TickSize != 0 ? o.Commodity->Core.TickSize : 1.0;
+  // Without MarketFeed there is no formatted price: its sign is the price's.
+  const bool negative = price.empty() ? in.OrderPrice < 0 : price.find(L'-') != std::wstring::npos;
+  if (negative) return mode + Format(L" - %d", static_cast<int>(std::fabs(in.OrderPrice / tick - 0.5)));
+  return mode + Format(L" + %d", static_cast<int>(in.OrderPrice / tick + 0.5));
+}
+
 bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
   IVornApi* feed = center_.services().feed;
   const TOrderInsert& in = o.Insert;
@@ -169,14 +191,7 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
     case 4: *out = center_.Text(OrderStateTextId(o.OrderState, in.StrategyType)); return true;
     case 5: *out = DirectText(in.Direct); return true;
     case 6: *out = OffsetText(in.Offset); return true;
-    case 7:
-      if (twoLeg) {
-        *out = PriceText(feed, o.Commodity, in.OrderPrice, false, 'D') + L"/" +
-               PriceText(feed, o.Commodity, in.OrderPrice2, false, 'D');
-      } else {
-        *out = PriceText(feed, o.Commodity, in.OrderPrice, false, in.OrderWay == 'C' ? 'C' : 'D');
-      }
-      return true;
+    case 7: *out = OrderPriceCell(o); return true;
     case 8: *out = twoLeg ? Format(L"%d/%d", in.OrderQty, in.OrderQty2) : Format(L"%d", in.OrderQty); return true;
     case 9: *out = in.StrategyType == 'D' ? std::wstring() : center_.Text(OrderWayTextId(in.OrderWay)); return true;
     case 10: *out = twoLeg ? Format(L"%d/%d", o.MatchQty, o.MatchQty2) : Format(L"%d", o.MatchQty); return true;
@@ -192,7 +207,33 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
     case 17:
       *out = StrategyTriggerOrder(o) ? std::wstring() : center_.Text(CodeTextGId(in.TriggerCondition));
       return true;
+    case 12: *out = std::wstring(); return true;  // the hub's order carries no mark
+    case 18: {
+      if (o.Commodity == nullptr) {
+        *out = std::wstring();
+      } else if (StrategyTriggerOrder(o)) {
+        const std::wstring type = center_.Text(CodeTextPId(in.StrategyType));
+        const std::wstring price = PriceText(feed, o.Commodity, order::StrategyPrice(o), false, 'D');
+        *out = order::StrategyPriceKind(o) == 'D' ? type + L" " + center_.Text(720) + price : type + L" " + price;
+      } else {
+        *out = PriceText(feed, o.Commodity, in.TriggerPrice, false, 'D');
+      }
+      return true;
+    }
     case 19: *out = WF(o.SystemNo); return true;
+    case 20: {
+      const char flag = order::AutoFlag(o);
+      *out = flag == 'Y' ? center_.Text(590) : flag == 'N' ? center_.Text(591) : std::wstring();
+      return true;
+    }
+    case 23: *out = W(order::UpdateNo(o)); return true;
+    case 26: *out = Format(L"%d", order::MinVolume(o)); return true;
+    case 27: *out = Format(L"%d", order::OrderParamB(o)); return true;
+    case 28: *out = W(order::StrategyCode(o)); return true;
+    case 29:
+      *out = center_.Text(CodeTextLId(order::StrategyCondA(o))) + center_.Text(CodeTextGId(order::StrategyCondB(o))) +
+             PriceText(feed, o.Commodity, order::StrategyCondPrice(o), false, 'D');
+      return true;
     case 21: *out = W(order::InsertNo(o)); return true;
     case 22: *out = W(order::InsertTime(o)); return true;
     case 24: {
@@ -210,8 +251,6 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
       return true;
     }
     case 31: *out = WF(o.TraderNo); return true;
-    // Mark, strategy price, auto flag, updater, volumes and strategy codes:
-    // not carried by the hub's order record, so their columns are left out.
     default: return false;
   }
 }
@@ -242,7 +281,12 @@ bool Exporter::FillCell(int code, const TMatch& m, std::wstring* out) {
     case 12: *out = when.size() > 11 ? W(when.substr(11, 8)) : std::wstring(); return true;
     case 13: *out = PriceText(feed, nullptr, fill::CoverProfit(m), true, 'D'); return true;
     case 14: *out = PriceText(feed, nullptr, fill::CoverProfitByTrade(m), true, 'D'); return true;
-    default: return false;  // the close flag is not carried by the hub's fill
+    case 7: {
+      const char flag = m.MatchFlag4;
+      *out = flag == 'Y' ? center_.Text(590) : flag == 'N' ? center_.Text(591) : std::wstring();
+      return true;
+    }
+    default: return false;
   }
 }
 
@@ -417,17 +461,88 @@ bool Exporter::NoticeCell(int code, const TNotice& n, std::wstring* out) {
   }
 }
 
-// The spread-order cells this line fills: the id, the state and the time
-// windows (the four opening times, then the four closing times, behind the
-// id).
+// A spread order (the hub's TExt1Record): its legs are the leading non-empty
+// leg texts; prices are written with the record's own number of decimals.
 bool Exporter::SpreadOrderCell(int code, const TExt1Record& r, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const TExt1Insert& in = r.Insert;
+  int legs = 0;
+  while (legs < 4 && in.LegText[legs][0] != '\0') ++legs;
+  const int decimals = std::clamp(+in.Value423, 0, 10);
+  auto price = [&](double value) { return Format(L"%.*f", decimals, value); };
+  auto removeBlanks = [](std::wstring text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c) != 0; }), text.end());
+    return text;
+  };
   switch (code) {
-    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(r.Insert.RecordId)); return true;
+    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(in.RecordId)); return true;
+    case 1: *out = WF(in.Text21); return true;
     case 2: *out = center_.Text(OrderStateTextId(r.State, '\0')); return true;
+    case 3: *out = DisplayCode(feed, Field(in.Text42)); return true;
+    case 4:
+      *out = removeBlanks(PerLeg(legs, [&](int i) {
+        const char leg = static_cast<char>(in.LegByte1[i]);
+        if (in.Byte478 == 'B') return center_.Text(leg == 'B' ? 506 : leg == 'S' ? 507 : leg == 'A' ? 508 : 505);
+        return center_.Text(leg == 'B' ? 507 : 506);  // the other side's view
+      }));
+      return true;
+    case 5: *out = PerLeg(legs, [&](int i) { return OffsetText(static_cast<char>(in.LegByte2[i])); }); return true;
+    case 6: *out = center_.Text(CodeTextLId(static_cast<char>(in.Byte545))); return true;
+    case 7: *out = center_.Text(CodeTextGId(static_cast<char>(in.Byte546))); return true;
+    case 8: *out = in.Byte546 != 0 ? price(in.Value537) : std::wstring(); return true;
+    case 9: *out = PerLeg(legs, [&](int i) { return Format(L"%d", r.LegValue5[i]); }); return true;
+    case 10:
+      *out = PerLeg(legs, [&](int i) {
+        const char mode = static_cast<char>(in.LegByte4[i]);
+        const std::wstring text = center_.Text(CodeTextMId(mode));
+        return mode == 'm' ? text : text + L"+" + price(in.LegValue2[i]);
+      });
+      return true;
+    case 11: *out = Format(L"%d", in.Value529); return true;
+    case 12:
+      *out = PerLeg(legs, [&](int i) {
+        const char flag = static_cast<char>(in.LegByte3[i]);
+        return flag != '\0' ? std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(flag))) : std::wstring();
+      });
+      return true;
+    case 13: {
+      std::wstring text;
+      bool third = false;
+      for (int i = 0; i < legs; ++i) {
+        if (i > 0) text += L"/";
+        if (in.LegValue4[i] == 0) continue;
+        third = true;
+        text += center_.Text(CodeTextMId(static_cast<char>(in.LegByte7[i]))) + L"+" + price(in.LegValue3[i]) + L"(" +
+                price(in.LegValue4[i]) + L")";
+      }
+      *out = third ? text + Format(L"  %ds", in.Value666) : std::wstring();
+      return true;
+    }
+    case 14: {
+      static const std::map<char, int> kModes = {{'0', 543}, {'1', 539}, {'2', 540}, {'3', 541}, {'4', 542}};
+      auto it = kModes.find(in.Ext1Type);
+      *out = it == kModes.end() ? std::wstring() : center_.Text(it->second);
+      return true;
+    }
+    case 15: *out = WF(r.Text733); return true;
+    case 16: *out = PerLeg(legs, [&](int i) { return Format(L"%d", in.LegValue1[i]); }); return true;
+    case 17: *out = PerLeg(legs, [&](int i) { return Format(L"%d", r.LegValue6[i]); }); return true;
+    case 18: *out = ErrorCell(r.Value956, Field(r.Text755)); return true;
+    case 19: *out = WF(r.KeyText); return true;
+    case 20: {
+      std::wstring text;
+      auto part = [&](const std::wstring& piece) { text += (text.empty() ? L"" : L"|") + piece; };
+      if (static_cast<std::uint32_t>(in.Value671) > 0) part(center_.Text(715));
+      if (in.Byte670 != 0) part(center_.Text(716));
+      if (in.Byte524 == 1 || in.Byte524 == '1') part(center_.Text(717));
+      part(Format(L"%d", in.Value533));
+      *out = text;
+      return true;
+    }
     case 21: {
       std::uint32_t open[4], close[4];
-      std::memcpy(open, r.Insert.Block566, sizeof(open));
-      std::memcpy(close, r.Insert.Block582, sizeof(close));
+      std::memcpy(open, in.Block566, sizeof(open));
+      std::memcpy(close, in.Block582, sizeof(close));
       *out = TimeWindowsText(open, close);
       return true;
     }

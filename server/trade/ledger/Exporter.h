@@ -32,6 +32,7 @@ class Exporter {
   // kind's line has no such code.
   bool CellText(int code, const void* row, bool last, std::wstring* out);
   bool OrderCell(int code, const TOrder& o, std::wstring* out);
+  std::wstring OrderPriceCell(const TOrder& o);
   bool FillCell(int code, const TMatch& m, std::wstring* out);
   bool PositionCell(int code, const TPosition& p, bool last, std::wstring* out);
   bool FundCell(int code, const TMoney& m, std::wstring* out);

@@ -27,6 +27,19 @@ inline std::string InsertTime(const korvane::TOrder& o) { return Field(o.InsertD
 inline char StrategyType(const korvane::TOrder& o) { return o.Insert.StrategyType; }
 // Two-leg orders: order type 8.
 inline bool TwoLeg(const korvane::TOrder& o) { return o.Insert.OrderType == '8'; }
+inline char AutoFlag(const korvane::TOrder& o) { return o.Insert.ReqFlag4; }
+inline char PriceMode(const korvane::TOrder& o) { return o.Insert.ReqFlag5; }
+inline std::string StrategyCode(const korvane::TOrder& o) { return Field(o.Insert.ReqCode1); }
+inline double StrategyCondPrice(const korvane::TOrder& o) { return o.Insert.ReqPrice1; }
+inline char StrategyCondA(const korvane::TOrder& o) { return o.Insert.ReqFlag6; }
+inline char StrategyCondB(const korvane::TOrder& o) { return o.Insert.ReqFlag7; }
+inline char StrategyPriceKind(const korvane::TOrder& o) { return o.Insert.ReqFlag8; }
+inline double StrategyPrice(const korvane::TOrder& o) { return o.Insert.ReqValue1; }
+inline std::int32_t MinVolume(const korvane::TOrder& o) { return o.Insert.ReqQty2; }
+inline std::int32_t OrderParamB(const korvane::TOrder& o) { return o.Insert.ReqQty3; }
+inline std::string UpdateNo(const korvane::TOrder& o) { return Field(o.UpdateNo); }
+// The hub's order carries no order mark and no second price-mode flag: the
+// mark's cell stays empty and prices are never shown in mode S.
 }  // namespace order
 
 namespace fill {
