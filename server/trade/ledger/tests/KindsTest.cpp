@@ -6,6 +6,8 @@
 
 #include <korvane/TradeTabApi.h>
 
+#include "FakeMarketFeedControl.h"
+
 #include "LedgerFixture.h"
 
 namespace tradeledger::test {
@@ -493,6 +495,31 @@ TEST_F(Ledger, TheSelfMatchLineShowsTheCodeItselfWithoutADisplayCode) {
   auto lines = ExportLines(*center, folder + "/selfmatch.csv", "selfmatch");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(CsvCells(lines[1]), (std::vector<std::string>{"U000", "", "AP2405", "3", "3050.50", "a", "", "c"}));
+}
+
+TEST_F(Ledger, TheSelfMatchLineFindsTheExchangeOfItsContractThroughMarketFeed) {
+  Build(true, /*withFeed=*/true);
+  korvane::testing::FakeMarketFeedControl feed(folder);
+  ASSERT_TRUE(feed.Send("commodity ZCE|F|AP 1 1"));
+  ASSERT_TRUE(feed.Send("contract ZCE|F|AP ZCE|F|AP|2405"));
+  ASSERT_TRUE(feed.Sync());
+  Open("selfmatch", 14);
+  std::deque<TSelfMatchRecord> made(2);
+  for (size_t i = 0; i < made.size(); ++i) {
+    Put(made[i].UserNo, "U000");
+    Put(made[i].ExchangeNo, "ZCE");
+    Put(made[i].CodeText, i == 0 ? "ZCE|F|AP|2405" : "ZCE|F|AP|2401");
+    made[i].SelfMatchCount = 1;
+    center->Post(1047, &made[i], Origin::kShared);
+  }
+  Sync();
+  Query("selfmatch");
+  auto lines = ExportLines(*center, folder + "/selfmatch.csv", "selfmatch");
+  ASSERT_EQ(lines.size(), 3u);
+  std::map<std::string, std::string> exchangeOf;
+  for (size_t i = 1; i < lines.size(); ++i) exchangeOf[CsvCells(lines[i])[2]] = CsvCells(lines[i])[1];
+  EXPECT_EQ(exchangeOf["ZCE|F|AP|2405"], "ZCE");
+  EXPECT_EQ(exchangeOf["ZCE|F|AP|2401"], "") << "a code MarketFeed does not know";
 }
 
 TExt2Record Algorithm(std::uint32_t id, char type, char priceKind, double price) {
