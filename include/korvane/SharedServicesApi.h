@@ -100,6 +100,41 @@ static_assert(sizeof(TSpreadOrderRecord) == 1424);
 inline constexpr std::size_t kSpreadTailLegCount = 260;  // u64 in Tail
 inline constexpr std::size_t kSpreadTailFlag = 288;      // u8 in Tail
 
+// The fields of a strategy order (a spread-order record of the strategy
+// list) that SharedServices fills and the trade tables read, by their offset
+// in TSpreadOrderRecord. The head holds the four leg directions, the state
+// letters and the group; the tail the user, the leg offsets and hedges, the
+// leg count, the code, the first number and the amount; behind the id come
+// the legs' remaining quantities, the legs' prices, the sub-status with the
+// second number right after it, and the final text. The tail flag is 0 for
+// these records, so the client receives every field. Leg i's contract is
+// Legs[i].Key; the record's id (Id) is also the key its orders are linked by.
+namespace strategy_order {
+inline constexpr std::size_t kLegDirect = 0;       // char[4]
+inline constexpr std::size_t kState = 4;           // char: A, C, E, R, T ...
+inline constexpr std::size_t kSecondState = 5;     // char: '2' running, 'D' suspended
+inline constexpr std::size_t kGroupId = 6;         // i32; 0: in no group
+inline constexpr std::size_t kUserNo = 374;        // char[21]
+inline constexpr std::size_t kLegOffset = 395;     // char[4]
+inline constexpr std::size_t kLegHedge = 399;      // char[4]
+inline constexpr std::size_t kLegCount = 634;      // u64
+inline constexpr std::size_t kCode = 642;          // u16
+inline constexpr std::size_t kFirstNumber = 644;   // i32
+inline constexpr std::size_t kAmount = 648;        // f64
+inline constexpr std::size_t kLegRemainQty = 759;  // i32[4]
+inline constexpr std::size_t kLegPrice = 791;      // f64[4]
+inline constexpr std::size_t kSubStatus = 833;     // char
+inline constexpr std::size_t kSecondNumber = 834;  // i32
+inline constexpr std::size_t kFinalText = 1403;    // char[21]
+static_assert(offsetof(TSpreadOrderRecord, Tail) + kSpreadTailLegCount == kLegCount);
+static_assert(kAmount + 8 <= offsetof(TSpreadOrderRecord, Tail) + kSpreadTailFlag);
+static_assert(offsetof(TSpreadOrderRecord, Block759) == kLegRemainQty);
+static_assert(offsetof(TSpreadOrderRecord, Block791) == kLegPrice);
+static_assert(offsetof(TSpreadOrderRecord, Byte833) == kSubStatus);
+static_assert(offsetof(TSpreadOrderRecord, Value834) == kSecondNumber);
+static_assert(offsetof(TSpreadOrderRecord, Text1403) == kFinalText);
+}  // namespace strategy_order
+
 // A stop-loss rule (262 bytes; travels to the client byte for byte).
 struct TStopLossRule {
   char UserNo[42];        // the first text

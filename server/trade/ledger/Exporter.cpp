@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <fstream>
 #include <map>
 
@@ -34,9 +35,37 @@ std::wstring Format(const wchar_t* format, ...) {
 
 std::wstring Money(double value) { return Format(L"%0.2f", value); }
 
-bool IsTotalRow(const TableCenter& center, const TableState& state, const void* row) {
-  (void)center;
-  return row == &state.total;
+// One item per leg, joined by `separator`; no legs: an empty cell.
+template <class Item>
+std::wstring PerLeg(int legs, Item item, const wchar_t* separator = L"/") {
+  std::wstring text;
+  for (int i = 0; i < legs; ++i) {
+    if (i > 0) text += separator;
+    text += item(i);
+  }
+  return text;
+}
+
+// MarketFeed's contract of a code (the contract-name, precision and exchange
+// lookups), or none.
+const TContract* FindContract(IVornApi* feed, const std::string& code) {
+  if (feed == nullptr || code.empty()) return nullptr;
+  const TContract* found[1] = {};
+  if (feed->GetContracts("", code.c_str(), found, 1, false) < 1) return nullptr;
+  return found[0];
+}
+
+// MarketFeed's display code of a contract code; the code itself when it has
+// none.
+std::wstring DisplayCode(IVornApi* feed, const std::string& code) {
+  char display[101] = {};
+  if (feed != nullptr && !code.empty()) feed->GetContractCode(code.c_str(), display);
+  display[100] = '\0';
+  return W(display[0] != '\0' ? std::string(display) : code);
+}
+
+std::wstring Time6(std::uint32_t value) {
+  return Format(L"%02u:%02u:%02u", value / 10000, value / 100 % 100, value % 100);
 }
 
 }  // namespace
@@ -51,8 +80,7 @@ std::wstring TimeWindowsText(const std::uint32_t (&open)[4], const std::uint32_t
   for (int i = 0; i < 4; ++i) {
     if (open[i] == 0 && close[i] == 0) continue;
     if (!text.empty()) text += L"/";
-    text += Format(L"%02u:%02u:%02u - %02u:%02u:%02u", open[i] / 10000, open[i] / 100 % 100, open[i] % 100,
-                   close[i] / 10000, close[i] / 100 % 100, close[i] % 100);
+    text += Time6(open[i]) + L" - " + Time6(close[i]);
   }
   return text;
 }
@@ -81,6 +109,13 @@ const char* Exporter::Section() const {
     case 25: return "Transfer";
     case 18: return "MsgInfo";
     case 24: return "SpdOrderInfo";
+    case 8: return "HoldInfoEx";
+    case 10: return "LiquiInfo";
+    case 13: return "LocalSpd";
+    case 14: return "SelfMatch";
+    case 19: return "HoldInfo";
+    case 28: return "CloudAlgorithm";
+    case 31: case 32: return "SpreadPos";
     default: return nullptr;
   }
 }
@@ -89,6 +124,8 @@ int Exporter::Columns() const {
   static const std::map<std::string, int> kColumns = {
       {"OrderInfo", 32}, {"TotalInfo", 15}, {"HoldInfo", 20}, {"StoplossInfo", 9},
       {"SysEvent", 7},   {"FundInfo", 27},  {"Transfer", 12}, {"MsgInfo", 7}, {"SpdOrderInfo", 22},
+      {"LiquiInfo", 17}, {"LocalSpd", 15},  {"SelfMatch", 8}, {"CloudAlgorithm", 15}, {"SpreadPos", 12},
+      {"HoldInfoEx", 12},
   };
   const char* section = Section();
   return section == nullptr ? 0 : kColumns.at(section);
@@ -121,6 +158,27 @@ bool StrategyTriggerOrder(const TOrder& o) {
 }
 }  // namespace
 
+// The order price: both legs of a two-leg order; the price itself for plain
+// and price-mode-A orders; else the price in ticks from the price mode.
+std::wstring Exporter::OrderPriceCell(const TOrder& o) {
+  IVornApi* feed = center_.services().feed;
+  const TOrderInsert& in = o.Insert;
+  if (order::TwoLeg(o)) {
+    return PriceText(feed, o.Commodity, in.OrderPrice, false, 'D') + L"/" +
+           PriceText(feed, o.Commodity, in.OrderPrice2, false, 'D');
+  }
+  const std::wstring price = PriceText(feed, o.Commodity, in.OrderPrice, false, in.OrderWay == 'C' ? 'C' : 'D');
+  const char type = in.StrategyType;
+  if (type == '\0' || std::strchr("PACN", type) != nullptr || order::PriceMode(o) == 'A') return price;
+  const std::wstring mode = center_.Text(CodeTextMId(order::PriceMode(o)));
+  if (std::fabs(in.OrderPrice) < 1e-12) return mode;
+  const double tick = o.Commodity != nullptr && o.Commodity->Core.TickSize != 0 ? o.Commodity->Core.TickSize : 1.0;
+  // Without MarketFeed there is no formatted price: its sign is the price's.
+  const bool negative = price.empty() ? in.OrderPrice < 0 : price.find(L'-') != std::wstring::npos;
+  if (negative) return mode + Format(L" - %d", static_cast<int>(std::fabs(in.OrderPrice / tick - 0.5)));
+  return mode + Format(L" + %d", static_cast<int>(in.OrderPrice / tick + 0.5));
+}
+
 bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
   IVornApi* feed = center_.services().feed;
   const TOrderInsert& in = o.Insert;
@@ -133,14 +191,7 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
     case 4: *out = center_.Text(OrderStateTextId(o.OrderState, in.StrategyType)); return true;
     case 5: *out = DirectText(in.Direct); return true;
     case 6: *out = OffsetText(in.Offset); return true;
-    case 7:
-      if (twoLeg) {
-        *out = PriceText(feed, o.Commodity, in.OrderPrice, false, 'D') + L"/" +
-               PriceText(feed, o.Commodity, in.OrderPrice2, false, 'D');
-      } else {
-        *out = PriceText(feed, o.Commodity, in.OrderPrice, false, in.OrderWay == 'C' ? 'C' : 'D');
-      }
-      return true;
+    case 7: *out = OrderPriceCell(o); return true;
     case 8: *out = twoLeg ? Format(L"%d/%d", in.OrderQty, in.OrderQty2) : Format(L"%d", in.OrderQty); return true;
     case 9: *out = in.StrategyType == 'D' ? std::wstring() : center_.Text(OrderWayTextId(in.OrderWay)); return true;
     case 10: *out = twoLeg ? Format(L"%d/%d", o.MatchQty, o.MatchQty2) : Format(L"%d", o.MatchQty); return true;
@@ -156,7 +207,33 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
     case 17:
       *out = StrategyTriggerOrder(o) ? std::wstring() : center_.Text(CodeTextGId(in.TriggerCondition));
       return true;
+    case 12: *out = std::wstring(); return true;  // the hub's order carries no mark
+    case 18: {
+      if (o.Commodity == nullptr) {
+        *out = std::wstring();
+      } else if (StrategyTriggerOrder(o)) {
+        const std::wstring type = center_.Text(CodeTextPId(in.StrategyType));
+        const std::wstring price = PriceText(feed, o.Commodity, order::StrategyPrice(o), false, 'D');
+        *out = order::StrategyPriceKind(o) == 'D' ? type + L" " + center_.Text(720) + price : type + L" " + price;
+      } else {
+        *out = PriceText(feed, o.Commodity, in.TriggerPrice, false, 'D');
+      }
+      return true;
+    }
     case 19: *out = WF(o.SystemNo); return true;
+    case 20: {
+      const char flag = order::AutoFlag(o);
+      *out = flag == 'Y' ? center_.Text(590) : flag == 'N' ? center_.Text(591) : std::wstring();
+      return true;
+    }
+    case 23: *out = W(order::UpdateNo(o)); return true;
+    case 26: *out = Format(L"%d", order::MinVolume(o)); return true;
+    case 27: *out = Format(L"%d", order::OrderParamB(o)); return true;
+    case 28: *out = W(order::StrategyCode(o)); return true;
+    case 29:
+      *out = center_.Text(CodeTextLId(order::StrategyCondA(o))) + center_.Text(CodeTextGId(order::StrategyCondB(o))) +
+             PriceText(feed, o.Commodity, order::StrategyCondPrice(o), false, 'D');
+      return true;
     case 21: *out = W(order::InsertNo(o)); return true;
     case 22: *out = W(order::InsertTime(o)); return true;
     case 24: {
@@ -174,8 +251,6 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
       return true;
     }
     case 31: *out = WF(o.TraderNo); return true;
-    // Mark, strategy price, auto flag, updater, volumes and strategy codes:
-    // not carried by the hub's order record, so their columns are left out.
     default: return false;
   }
 }
@@ -206,7 +281,12 @@ bool Exporter::FillCell(int code, const TMatch& m, std::wstring* out) {
     case 12: *out = when.size() > 11 ? W(when.substr(11, 8)) : std::wstring(); return true;
     case 13: *out = PriceText(feed, nullptr, fill::CoverProfit(m), true, 'D'); return true;
     case 14: *out = PriceText(feed, nullptr, fill::CoverProfitByTrade(m), true, 'D'); return true;
-    default: return false;  // the close flag is not carried by the hub's fill
+    case 7: {
+      const char flag = m.MatchFlag4;
+      *out = flag == 'Y' ? center_.Text(590) : flag == 'N' ? center_.Text(591) : std::wstring();
+      return true;
+    }
+    default: return false;
   }
 }
 
@@ -381,20 +461,341 @@ bool Exporter::NoticeCell(int code, const TNotice& n, std::wstring* out) {
   }
 }
 
-// The spread-order cells this line fills: the id, the state and the time
-// windows (the four opening times, then the four closing times, behind the
-// id).
+// A spread order (the hub's TExt1Record): its legs are the leading non-empty
+// leg texts; prices are written with the record's own number of decimals.
 bool Exporter::SpreadOrderCell(int code, const TExt1Record& r, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const TExt1Insert& in = r.Insert;
+  int legs = 0;
+  while (legs < 4 && in.LegText[legs][0] != '\0') ++legs;
+  const int decimals = std::clamp(+in.Value423, 0, 10);
+  auto price = [&](double value) { return Format(L"%.*f", decimals, value); };
+  auto removeBlanks = [](std::wstring text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c) != 0; }), text.end());
+    return text;
+  };
   switch (code) {
-    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(r.Insert.RecordId)); return true;
+    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(in.RecordId)); return true;
+    case 1: *out = WF(in.Text21); return true;
     case 2: *out = center_.Text(OrderStateTextId(r.State, '\0')); return true;
+    case 3: *out = DisplayCode(feed, Field(in.Text42)); return true;
+    case 4:
+      *out = removeBlanks(PerLeg(legs, [&](int i) {
+        const char leg = static_cast<char>(in.LegByte1[i]);
+        if (in.Byte478 == 'B') return center_.Text(leg == 'B' ? 506 : leg == 'S' ? 507 : leg == 'A' ? 508 : 505);
+        return center_.Text(leg == 'B' ? 507 : 506);  // the other side's view
+      }));
+      return true;
+    case 5: *out = PerLeg(legs, [&](int i) { return OffsetText(static_cast<char>(in.LegByte2[i])); }); return true;
+    case 6: *out = center_.Text(CodeTextLId(static_cast<char>(in.Byte545))); return true;
+    case 7: *out = center_.Text(CodeTextGId(static_cast<char>(in.Byte546))); return true;
+    case 8: *out = in.Byte546 != 0 ? price(in.Value537) : std::wstring(); return true;
+    case 9: *out = PerLeg(legs, [&](int i) { return Format(L"%d", r.LegValue5[i]); }); return true;
+    case 10:
+      *out = PerLeg(legs, [&](int i) {
+        const char mode = static_cast<char>(in.LegByte4[i]);
+        const std::wstring text = center_.Text(CodeTextMId(mode));
+        return mode == 'm' ? text : text + L"+" + price(in.LegValue2[i]);
+      });
+      return true;
+    case 11: *out = Format(L"%d", in.Value529); return true;
+    case 12:
+      *out = PerLeg(legs, [&](int i) {
+        const char flag = static_cast<char>(in.LegByte3[i]);
+        return flag != '\0' ? std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(flag))) : std::wstring();
+      });
+      return true;
+    case 13: {
+      std::wstring text;
+      bool third = false;
+      for (int i = 0; i < legs; ++i) {
+        if (i > 0) text += L"/";
+        if (in.LegValue4[i] == 0) continue;
+        third = true;
+        text += center_.Text(CodeTextMId(static_cast<char>(in.LegByte7[i]))) + L"+" + price(in.LegValue3[i]) + L"(" +
+                price(in.LegValue4[i]) + L")";
+      }
+      *out = third ? text + Format(L"  %ds", in.Value666) : std::wstring();
+      return true;
+    }
+    case 14: {
+      static const std::map<char, int> kModes = {{'0', 543}, {'1', 539}, {'2', 540}, {'3', 541}, {'4', 542}};
+      auto it = kModes.find(in.Ext1Type);
+      *out = it == kModes.end() ? std::wstring() : center_.Text(it->second);
+      return true;
+    }
+    case 15: *out = WF(r.Text733); return true;
+    case 16: *out = PerLeg(legs, [&](int i) { return Format(L"%d", in.LegValue1[i]); }); return true;
+    case 17: *out = PerLeg(legs, [&](int i) { return Format(L"%d", r.LegValue6[i]); }); return true;
+    case 18: *out = ErrorCell(r.Value956, Field(r.Text755)); return true;
+    case 19: *out = WF(r.KeyText); return true;
+    case 20: {
+      std::wstring text;
+      auto part = [&](const std::wstring& piece) { text += (text.empty() ? L"" : L"|") + piece; };
+      if (static_cast<std::uint32_t>(in.Value671) > 0) part(center_.Text(715));
+      if (in.Byte670 != 0) part(center_.Text(716));
+      if (in.Byte524 == 1 || in.Byte524 == '1') part(center_.Text(717));
+      part(Format(L"%d", in.Value533));
+      *out = text;
+      return true;
+    }
     case 21: {
       std::uint32_t open[4], close[4];
-      std::memcpy(open, r.Insert.Block566, sizeof(open));
-      std::memcpy(close, r.Insert.Block582, sizeof(close));
+      std::memcpy(open, in.Block566, sizeof(open));
+      std::memcpy(close, in.Block582, sizeof(close));
       *out = TimeWindowsText(open, close);
       return true;
     }
+    default: return false;
+  }
+}
+
+std::wstring Exporter::ErrorCell(std::int32_t code, const std::string& text) {
+  if (text.empty()) return Format(L"%d", code);
+  const unsigned codePage = center_.services().languageId == 1028 ? 950 : 936;
+  std::wstring cell = Format(L"%d,", code) + platform::ToWide(text, codePage);
+  if (cell.size() > 1024) cell.resize(1024);
+  return cell;
+}
+
+bool Exporter::StrategyCell(int code, const TSpreadOrderRecord& r, std::wstring* out) {
+  const int legs = strategy::LegCount(r);
+  switch (code) {
+    case 0: *out = Format(L"%u", strategy::Id(r)); return true;
+    case 1: *out = W(strategy::UserNo(r)); return true;
+    case 2: *out = center_.Text(OrderStateTextId(strategy::SubStatus(r), 'N')); return true;
+    case 3: *out = W(PositionContractText(r.Legs[0].Key)); return true;
+    case 4: *out = W(PositionContractText(r.Legs[1].Key)); return true;
+    case 5: *out = PerLeg(legs, [&](int i) { return DirectText(strategy::LegDirect(r, i)); }); return true;
+    case 6: *out = PerLeg(legs, [&](int i) { return OffsetText(strategy::LegOffset(r, i)); }); return true;
+    case 7: *out = Money(strategy::Amount(r)); return true;
+    case 8: *out = Format(L"%d", strategy::FirstNumber(r)); return true;
+    case 9: *out = Format(L"%d", strategy::SecondNumber(r)); return true;
+    case 10:
+      *out = PerLeg(legs, [&](int i) {
+        return center_.Text(HedgeTextId(strategy::LegHedge(r, i), r.Legs[i].Key.ExchangeNo));
+      });
+      return true;
+    case 11: *out = center_.Text(759 + strategy::Code(r)); return true;
+    case 12: *out = W(strategy::FinalText(r)); return true;
+    case 13: *out = PerLeg(legs, [&](int i) { return Money(strategy::LegPrice(r, i)); }); return true;
+    case 14: *out = PerLeg(legs, [&](int i) { return Format(L"%d", strategy::LegRemainQty(r, i)); }); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::SpreadPositionCell(int code, const TPositionSummary& s, std::wstring* out) {
+  using namespace spreadpos;
+  IVornApi* feed = center_.services().feed;
+  switch (code) {
+    case 0: *out = WF(s.UserNo); return true;
+    case 1: *out = W(PositionContractText(s.Contract)); return true;
+    case 2: *out = Format(L"%d", BuyQty1(s)); return true;
+    case 3: *out = Format(L"%d", SellQty1(s)); return true;
+    case 4: *out = PriceText(feed, s.Commodity, BuyPrice1(s), true, 'D'); return true;
+    case 5: *out = PriceText(feed, s.Commodity, SellPrice1(s), true, 'D'); return true;
+    case 6: *out = Format(L"%lld", static_cast<long long>(BuyQty(s) - BuyFrozen1(s) - BuyFrozen2(s))); return true;
+    case 7: *out = Format(L"%d", SellQty1(s) - SellFrozen1(s)); return true;
+    case 8: case 10: *out = std::wstring(); return true;
+    case 9: *out = WF(s.Contract.ExchangeNo); return true;
+    case 11: {
+      const char type = s.Commodity != nullptr ? s.Commodity->Core.CommodityType : s.Contract.CommodityType;
+      *out = type != '\0' ? std::wstring(1, static_cast<wchar_t>(type)) : std::wstring();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool Exporter::CloseCell(int code, const TClose& c, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  switch (code) {
+    case 0: *out = WF(c.UserNo); return true;
+    case 1: *out = WF(c.Text67); return true;
+    case 13: *out = WF(c.Text88); return true;
+    case 14: *out = WF(c.Text109); return true;
+    case 2: *out = W(PositionContractText(c.Key.Key)); return true;
+    case 3: *out = DirectText(closed::Direct(c)); return true;
+    case 4: *out = Format(L"%d", closed::Qty(c)); return true;
+    case 5: *out = PriceText(feed, nullptr, closed::OpenPrice(c), true, 'D'); return true;
+    case 6: *out = PriceText(feed, nullptr, closed::ClosePrice(c), true, 'D'); return true;
+    case 7: *out = Money(closed::ProfitByDate(c)); return true;
+    case 8: *out = Money(closed::ProfitByTrade(c)); return true;
+    case 9: *out = c.Match != nullptr ? WF(c.Match->MatchDateTime) : std::wstring(); return true;
+    case 10: *out = WF(c.Key.Key.ExchangeNo); return true;
+    case 15: *out = Format(L"%d", closed::SecondQty(c)); return true;
+    case 16: *out = center_.Text(HedgeTextId(closed::Hedge(c), c.Key.Key.ExchangeNo)); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::SummaryCell(int code, const TCombPosition& s, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  switch (code) {
+    case 0: *out = WF(s.UserNo); return true;
+    case 2: *out = W(OrderContractText(s.Contract)); return true;
+    case 3: *out = DirectText(s.Direct); return true;
+    case 4: *out = Format(L"%d", summary::Qty(s)); return true;
+    case 8: *out = PriceText(feed, nullptr, summary::SecondPrice(s), true, 'D'); return true;
+    case 9: *out = PriceText(feed, nullptr, summary::AveragePrice(s), false, 'A'); return true;
+    case 13: *out = center_.Text(HedgeTextId(s.Hedge, s.Contract.ExchangeNo)); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::SelfMatchCell(int code, const TSelfMatchRecord& r, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  switch (code) {
+    case 0: *out = WF(r.UserNo); return true;
+    case 1: {
+      const TContract* contract = FindContract(feed, Field(r.CodeText));
+      const TExchange* exchange =
+          contract != nullptr && contract->Commodity != nullptr ? contract->Commodity->Exchange : nullptr;
+      *out = exchange != nullptr ? WF(exchange->ExchangeNo) : std::wstring();
+      return true;
+    }
+    case 2: *out = DisplayCode(feed, Field(r.CodeText)); return true;
+    case 3: *out = Format(L"%d", r.Qty); return true;
+    case 4: *out = Money(r.Price); return true;
+    case 5: case 6: case 7: *out = WF(r.Texts[code - 5]); return true;
+    default: return false;
+  }
+}
+
+bool Exporter::LocalSpreadCell(int code, const TSpreadRow& r, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const int legs = localspread::LegCount(r);
+  switch (code) {
+    case 0: *out = Format(L"%08u", r.Value0); return true;
+    case 1:
+      if (state_.kind == 31) return false;  // left out of the first kind
+      *out = Format(L"%08u", r.Value4);
+      return true;
+    case 2: *out = DisplayCode(feed, localspread::ContractNo(r)); return true;
+    case 3: *out = DirectText(static_cast<char>(r.Flag109)); return true;
+    case 4: *out = PerLeg(legs, [&](int i) { return DirectText(static_cast<char>(r.LegFlags1[i])); }); return true;
+    case 5: *out = PerLeg(legs, [&](int i) { return W(PositionContractText(r.Legs[i].Key)); }); return true;
+    case 6:
+      *out = PerLeg(legs, [&](int i) { return Format(L"%lld", static_cast<long long>(localspread::LegNumber(r, i))); },
+                    L":");
+      return true;
+    case 7:
+      *out = PerLeg(legs, [&](int i) {
+        return center_.Text(HedgeTextId(static_cast<char>(r.LegFlags2[i]), r.Legs[i].Key.ExchangeNo));
+      });
+      return true;
+    case 8: *out = WF(r.Text418); return true;
+    case 9: *out = Format(L"%d", static_cast<std::int32_t>(r.LegCount)); return true;
+    case 10: *out = Format(L"%d", static_cast<std::int32_t>(r.Value468)); return true;
+    case 11: *out = PriceText(feed, nullptr, r.Value472, true, 'D'); return true;
+    default: return false;
+  }
+}
+
+namespace {
+// The parameters of an algorithm order: P1 to P5, then the sixth and seventh
+// fields, read by the algorithm type.
+std::int32_t Param(const TExt2Record& r, int n) {
+  std::int32_t value;
+  std::memcpy(&value, r.Insert.Params + 4 * (n - 1), sizeof(value));
+  return value;
+}
+std::int32_t SixthInt(const TExt2Record& r) { return Param(r, 6); }
+char SixthChar(const TExt2Record& r) { return static_cast<char>(r.Insert.Params[20]); }
+std::int32_t SeventhInt(const TExt2Record& r) { return Param(r, 7); }
+double SeventhDouble(const TExt2Record& r) {
+  double value;
+  std::memcpy(&value, r.Insert.Params + 24, sizeof(value));
+  return value;
+}
+}  // namespace
+
+std::wstring Exporter::TickPriceText(const TExt2Record& r) {
+  IVornApi* feed = center_.services().feed;
+  const TContract* contract = FindContract(feed, Field(r.Insert.Text1));
+  const TCommodity* commodity = contract != nullptr ? contract->Commodity : nullptr;
+  const char kind = r.Insert.Flag7;
+  const double price = r.Insert.Value;
+  if (kind == 'A') return PriceText(feed, commodity, price, false, 'D');
+  std::wstring text = center_.Text(CodeTextMId(r.Insert.ParamKind == 'H' ? 'M' : kind));
+  if (std::fabs(price) < 1e-12) return text;
+  double x = price / 1.0;
+  if (commodity != nullptr) {
+    const auto& core = commodity->Core;
+    if (core.Denominator > 1 && core.PriceTickNumerator != 0) {
+      x = core.Denominator * price / core.PriceTickNumerator;
+    } else if (core.TickSize != 0) {
+      x = price / core.TickSize;
+    }
+  }
+  text += x + 0.5 > 0 ? L"+" : L"-";
+  return text + Format(L"%d", static_cast<int>(std::fabs(x) + 0.5));
+}
+
+std::wstring Exporter::ConditionText(const TExt2Record& r) {
+  const std::int32_t p1 = Param(r, 1), p2 = Param(r, 2), p3 = Param(r, 3), p4 = Param(r, 4), p5 = Param(r, 5);
+  auto t = [&](int id) { return center_.Text(id); };
+  const std::wstring period = p3 != 0 ? t(755) + Format(L":%d", p3)
+                                      : t(783) + L":" + Time6(static_cast<std::uint32_t>(p1)) + L" - " +
+                                            Time6(static_cast<std::uint32_t>(p2));
+  switch (r.Insert.ParamKind) {
+    case 'A':
+      return t(746) + Format(L":%d;", p1) + t(748) + Format(L":%d;", p2) + t(97) + L":" + TickPriceText(r);
+    case 'B': return t(749) + Format(L":%d", p1);
+    case 'C': return t(748) + Format(L":%d", p1);
+    case 'D': return t(749) + Format(L":%d;", p2) + t(750) + Format(L":%d", p3);
+    case 'E': return t(748) + Format(L":%d;", p1) + t(751) + Format(L":%d%%", p4);
+    case 'F':
+      return t(749) + Format(L":%d;", SixthInt(r)) + t(750) + Format(L":%d;", SeventhInt(r)) + period + L";" +
+             t(746) + Format(L":%d", p4);
+    case 'G': {
+      const std::wstring l = t(p3 != 0 ? 754 : 784);
+      const std::wstring y = t(SixthChar(r) == 'Y' ? 590 : 591);
+      if (p4 != 0) return period + L";" + t(752) + L" " + t(746) + Format(L":%d;", p4) + l + L":" + y;
+      return period + L";" + t(753) + L" " + t(757) + Format(L":%d;", p5) + l + L":" + y;
+    }
+    case 'H': {
+      const TContract* contract = FindContract(center_.services().feed, Field(r.Insert.Text1));
+      double tick = contract != nullptr && contract->Commodity != nullptr ? contract->Commodity->Core.TickSize : 0;
+      if (tick == 0) tick = 1.0;
+      return period + L";" + t(748) + Format(L":%d;", p4) + t(756) + Format(L":%d;", p5) + t(758) +
+             Format(L":%0.0f;", SeventhDouble(r) / tick) + t(759) + Format(L":%d", SixthInt(r));
+    }
+    default: return {};
+  }
+}
+
+bool Exporter::AlgorithmCell(int code, const TExt2Record& r, std::wstring* out) {
+  IVornApi* feed = center_.services().feed;
+  const TExt2Insert& in = r.Insert;
+  switch (code) {
+    case 0: *out = Format(L"%08d", static_cast<std::int32_t>(r.RecordId)); return true;
+    case 1: *out = WF(in.UserNo); return true;
+    case 2:
+      *out = in.ParamKind >= 'A' && in.ParamKind <= 'H' ? center_.Text(729 + (in.ParamKind - 'A')) : std::wstring();
+      return true;
+    case 3: {
+      static const std::map<char, int> kStates = {{'L', 737}, {'S', 738}, {'R', 739},
+                                                  {'F', 740}, {'D', 741}, {'A', 742}};
+      auto it = kStates.find(r.State);
+      *out = center_.Text(it == kStates.end() ? 646 : it->second);
+      return true;
+    }
+    case 4: *out = DisplayCode(feed, Field(in.Text1)); return true;
+    case 5: *out = DirectText(in.Flag4); return true;
+    case 6: *out = OffsetText(in.Flag5); return true;
+    case 7: *out = TickPriceText(r); return true;
+    case 8: *out = Format(L"%d", static_cast<std::int32_t>(in.Count)); return true;
+    case 9: {
+      const bool cffex = Field(in.Text1).rfind("CFFEX|", 0) == 0;
+      *out = center_.Text(HedgeTextId(in.Flag6, cffex ? "CFFEX" : ""));
+      return true;
+    }
+    case 10: *out = WF(r.Text241); return true;
+    case 11: *out = Format(L"%d", r.Value284); return true;
+    case 12: *out = Format(L"%d", r.Value288); return true;
+    case 13: *out = ErrorCell(r.Value335, Field(r.Text339)); return true;
+    case 14: *out = ConditionText(r); return true;
     default: return false;
   }
 }
@@ -410,6 +811,13 @@ bool Exporter::CellText(int code, const void* row, bool last, std::wstring* out)
     case 25: return TransferCell(code, *static_cast<const TBankTransfer*>(row), out);
     case 18: return NoticeCell(code, *static_cast<const TNotice*>(row), out);
     case 24: return SpreadOrderCell(code, *static_cast<const TExt1Record*>(row), out);
+    case 13: return StrategyCell(code, *static_cast<const TSpreadOrderRecord*>(row), out);
+    case 8: return SpreadPositionCell(code, *static_cast<const TPositionSummary*>(row), out);
+    case 10: return CloseCell(code, *static_cast<const TClose*>(row), out);
+    case 19: return SummaryCell(code, *static_cast<const TCombPosition*>(row), out);
+    case 14: return SelfMatchCell(code, *static_cast<const TSelfMatchRecord*>(row), out);
+    case 28: return AlgorithmCell(code, *static_cast<const TExt2Record*>(row), out);
+    case 31: case 32: return LocalSpreadCell(code, *static_cast<const TSpreadRow*>(row), out);
     default: return false;
   }
 }
@@ -446,7 +854,6 @@ bool Exporter::TableLines(const std::string& path, std::vector<std::string>* lin
     }
     emit(line + L"\n");
   }
-  (void)IsTotalRow;
   return true;
 }
 

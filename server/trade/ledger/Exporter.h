@@ -32,6 +32,7 @@ class Exporter {
   // kind's line has no such code.
   bool CellText(int code, const void* row, bool last, std::wstring* out);
   bool OrderCell(int code, const TOrder& o, std::wstring* out);
+  std::wstring OrderPriceCell(const TOrder& o);
   bool FillCell(int code, const TMatch& m, std::wstring* out);
   bool PositionCell(int code, const TPosition& p, bool last, std::wstring* out);
   bool FundCell(int code, const TMoney& m, std::wstring* out);
@@ -40,6 +41,17 @@ class Exporter {
   bool SystemEventCell(int code, const TSystemEvent& r, std::wstring* out);
   bool NoticeCell(int code, const TNotice& n, std::wstring* out);
   bool SpreadOrderCell(int code, const TExt1Record& r, std::wstring* out);
+  bool StrategyCell(int code, const TSpreadOrderRecord& r, std::wstring* out);
+  bool CloseCell(int code, const TClose& c, std::wstring* out);
+  bool SpreadPositionCell(int code, const TPositionSummary& s, std::wstring* out);
+  bool SummaryCell(int code, const TCombPosition& s, std::wstring* out);
+  bool SelfMatchCell(int code, const TSelfMatchRecord& r, std::wstring* out);
+  bool LocalSpreadCell(int code, const TSpreadRow& r, std::wstring* out);
+  bool AlgorithmCell(int code, const TExt2Record& r, std::wstring* out);
+  std::wstring TickPriceText(const TExt2Record& r);
+  std::wstring ConditionText(const TExt2Record& r);
+  // The error cell of spread and algorithm orders.
+  std::wstring ErrorCell(std::int32_t code, const std::string& text);
   std::wstring DirectText(char direct);
   std::wstring OffsetText(char offset);
   const char* Section() const;

@@ -2,6 +2,7 @@
 // one at a time under the data lock, and the full reload.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "LedgerLog.h"
 #include "RowBuilder.h"
@@ -51,6 +52,27 @@ bool TableCenter::AddKey(KeyList& list, const std::string& key) {
   return true;
 }
 
+// K26: one key per user and contract, "^user^contract^" followed by the
+// record's four quantities; a later record of the same user and contract
+// replaces its key in place.
+void TableCenter::AddSpreadKey(const TPositionSummary& record) {
+  TContractKey key{};
+  std::memcpy(&key, &record.Contract, sizeof(record.Contract));
+  const std::string prefix = "^" + Field(record.UserNo) + "^" + tradeledger::ContractKeyText(key) + "^";
+  const std::string full = prefix + std::to_string(spreadpos::BuyQty1(record)) + "^" +
+                           std::to_string(spreadpos::SellQty1(record)) + "^" +
+                           std::to_string(spreadpos::BuyQty2(record)) + "^" +
+                           std::to_string(spreadpos::SellQty2(record)) + "^";
+  auto it = k26_.prefixes.find(prefix);
+  if (it == k26_.prefixes.end()) {
+    k26_.keys.push_back(full);
+    k26_.prefixes.emplace(prefix, full);
+    return;
+  }
+  std::replace(k26_.keys.begin(), k26_.keys.end(), it->second, full);
+  it->second = full;
+}
+
 void TableCenter::ApplyOrder(const TOrder* order) {
   lists_[0].AddUnique(order);
   Mark(0);
@@ -70,6 +92,10 @@ void TableCenter::ApplyOrder(const TOrder* order) {
 
 void TableCenter::Handle(const Message& message) {
   std::lock_guard<std::mutex> data(dataMutex_);
+  // Message 1061 takes the registry lock in between: it reads no hub field
+  // and holds no hub lock meanwhile.
+  std::optional<HubLock> hubLock;
+  if (message.number != 1061) hubLock.emplace(services_.tradeData);
   const void* p = message.param;
   switch (message.number) {
     case 1034:
@@ -135,7 +161,11 @@ void TableCenter::Handle(const Message& message) {
         lists_[19].Clear();
         if (services_.tradeData != nullptr) services_.tradeData->GetCombTotals(&lists_[19], "");
       } else {
-        lists_[19].AddUnique(p);
+        if (summary::Qty(*static_cast<const TCombPosition*>(p)) == 0) {
+          lists_[19].Remove(p);
+        } else {
+          lists_[19].AddUnique(p);
+        }
       }
       Mark(19);
       return;
@@ -185,7 +215,14 @@ void TableCenter::Handle(const Message& message) {
   if (p == nullptr) return;
   switch (message.number) {
     case 1035: ApplyOrder(static_cast<const TOrder*>(p)); break;
-    case 1045: lists_[10].AddUnique(p); Mark(10); break;
+    case 1045:
+      if (closed::Qty(*static_cast<const TClose*>(p)) == 0) {
+        lists_[10].Remove(p);
+      } else {
+        lists_[10].AddUnique(p);
+      }
+      Mark(10);
+      break;
     case 1047: {
       const auto* r = static_cast<const TSelfMatchRecord*>(p);
       if (r->SelfMatchCount != 0 || r->OtherCount != 0) {
@@ -209,6 +246,24 @@ void TableCenter::Handle(const Message& message) {
       Mark(17);
       break;
     }
+    case 1046: {
+      const auto* record = static_cast<const TPositionSummary*>(p);
+      if (AddKey(k8_, SpreadPositionContractText(record->Contract))) {
+        Rearm(8);
+        Rearm(7);
+        Rearm(5);
+      }
+      AddSpreadKey(*record);
+      Rearm(26);
+      lists_[8].AddUnique(p);
+      Mark(8);
+      break;
+    }
+    case 1055:
+      if (AddKey(k9_, SpreadPositionContractText(static_cast<const TPositionSummary*>(p)->Contract))) Rearm(9);
+      lists_[9].AddUnique(p);
+      Mark(9);
+      break;
     case 1050: lists_[18].AddUnique(p); Mark(18); break;
     case 1052: lists_[22].AddUnique(p); Mark(22); break;
     case 1053: lists_[23].AddUnique(p); Mark(23); break;
@@ -270,6 +325,20 @@ void TableCenter::FullReload() {
   load(7, [&](TContainer* c) { hub->GetPositionTotals(c, ""); });
   load(5, [&](TContainer* c) { hub->GetPositions(c, ""); });
   load(19, [&](TContainer* c) { hub->GetCombTotals(c, ""); });
+  load(8, [&](TContainer* c) { hub->GetContractSummaries(c, ""); });
+  k8_ = KeyList{};
+  k26_ = KeyList{};
+  for (const void* p : lists_[8].items()) {
+    if (p == nullptr) continue;
+    const auto& record = *static_cast<const TPositionSummary*>(p);
+    AddKey(k8_, SpreadPositionContractText(record.Contract));
+    AddSpreadKey(record);
+  }
+  load(9, [&](TContainer* c) { hub->GetCommoditySummaries(c, ""); });
+  k9_ = KeyList{};
+  for (const void* p : lists_[9].items()) {
+    if (p != nullptr) AddKey(k9_, SpreadPositionContractText(static_cast<const TPositionSummary*>(p)->Contract));
+  }
   load(10, [&](TContainer* c) { hub->GetRecords34(c, ""); });
   ReloadSharedList(14, 68);
   ReloadSharedList(16, 70);

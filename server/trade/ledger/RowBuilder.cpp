@@ -16,8 +16,6 @@ namespace {
 
 std::string Exchange(const char (&field)[11]) { return Field(field); }
 
-bool Empty(const std::string& s) { return s.empty(); }
-
 // Kinds whose source holds orders (the order filters, the order sort).
 bool OrderKind(int kind) {
   switch (kind) {
@@ -235,6 +233,138 @@ void RowBuilder::StateRows() {
   }
 }
 
+std::int32_t RowBuilder::LinkedMatchQty(std::uint32_t key) const {
+  ISharedServices* shared = center_.services_.shared;
+  ITradeData* hub = center_.services_.tradeData;
+  if (shared == nullptr || hub == nullptr) return 0;
+  const std::int32_t count = std::clamp(shared->LinkedOrderCount(static_cast<std::int32_t>(key)), 0, 10000);
+  std::int32_t sum = 0;
+  for (std::int32_t i = 0; i < count && sum <= 0; ++i) {
+    const std::int32_t id = shared->LinkedOrderId(static_cast<std::int32_t>(key), i);
+    if (const TOrder* o = hub->GetOrder(static_cast<std::uint32_t>(id))) sum += o->MatchQty;
+  }
+  return sum;
+}
+
+char RowBuilder::ChildState(std::uint32_t key) const {
+  ISharedServices* shared = center_.services_.shared;
+  ITradeData* hub = center_.services_.tradeData;
+  if (shared == nullptr || hub == nullptr) return 0;
+  if (shared->LinkedOrderCount(static_cast<std::int32_t>(key)) <= 0) return 0;
+  const TOrder* o = hub->GetOrder(static_cast<std::uint32_t>(shared->LinkedOrderId(static_cast<std::int32_t>(key), 0)));
+  return o != nullptr ? o->OrderState : 0;
+}
+
+bool RowBuilder::PassStrategyMode(const TSpreadOrderRecord& r) const {
+  const std::int32_t mode = filter_.StrategyStateMode;
+  if (mode == 0) return true;
+  if (mode < 1 || mode > 3) return false;
+  const char state = strategy::State(r);
+  if (strategy::LegCount(r) > 0) {
+    if (mode == 1) return state == 'A';
+    const std::int32_t matched = LinkedMatchQty(strategy::Id(r));
+    if (mode == 2) return (state == 'E' || state == 'C') && matched > 0;
+    return state == 'E' && matched <= 0;
+  }
+  if (mode == 1) return state == 'R';
+  std::int64_t remaining = 0;
+  for (int i = 0; i < 4; ++i) remaining += strategy::LegRemainQty(r, i);
+  if (mode == 2) return state == 'T' && remaining != 0;
+  return state == 'T' && remaining == 0;
+}
+
+void RowBuilder::StrategyRows() {
+  const auto& source = Source();
+  state_.rows.Reserve(static_cast<std::uint32_t>(source.size()));
+  for (const void* p : source) {
+    if (p == nullptr) return;
+    const auto& r = *static_cast<const TSpreadOrderRecord*>(p);
+    if (!PassStrategyMode(r)) continue;
+    const std::uint16_t code = strategy::Code(r);
+    const bool codeShown = (code == 13 && filter_.ShowCode13) || ((code < 11 || code > 14) && filter_.ShowOtherCodes) ||
+                           ((code == 11 || code == 12 || code == 14) && filter_.ShowCodes11To14);
+    if (!codeShown) continue;
+    const char sub = strategy::SubStatus(r);
+    if (filter_.HideStatusGH && (sub == 'G' || sub == 'H')) continue;
+    if (filter_.HideStatus9A && (sub == '9' || sub == 'A')) continue;
+    if (filter_.HideStatusBFI && (sub == 'B' || sub == 'F' || sub == 'I')) continue;
+    if (!InList(filter_.UserRange, strategy::UserNo(r))) continue;
+    state_.rows.Add(p);
+  }
+}
+
+void RowBuilder::SpreadPositionRows() {
+  const auto& source = Source();
+  state_.rows.Reserve(static_cast<std::uint32_t>(source.size()));
+  for (const void* p : source) {
+    if (p == nullptr) return;
+    const auto& r = *static_cast<const TPositionSummary*>(p);
+    if (!InList(filter_.UserList, Field(r.UserNo))) continue;
+    if (!filter_.ContractFilter.empty() && !InList(filter_.ContractFilter, SpreadPositionContractText(r.Contract))) {
+      continue;
+    }
+    if (spreadpos::BuyQty(r) + spreadpos::SellQty(r) == 0) continue;
+    if (!InList(filter_.UserRange, Field(r.UserNo))) continue;
+    if (!InList(filter_.ExchangeList, Exchange(r.Contract.ExchangeNo))) continue;
+    state_.rows.Add(p);
+  }
+}
+
+void RowBuilder::CloseRows() {
+  const auto& source = Source();
+  state_.rows.Reserve(static_cast<std::uint32_t>(source.size()));
+  for (auto it = source.rbegin(); it != source.rend(); ++it) {
+    if (*it == nullptr) continue;
+    const auto& c = *static_cast<const TClose*>(*it);
+    if (!filter_.ContractFilter.empty() &&
+        PositionContractText(c.Key.Key).find(filter_.ContractFilter) == std::string::npos) {
+      continue;
+    }
+    if (!InList(filter_.ExchangeList, Exchange(c.Key.Key.ExchangeNo))) continue;
+    if (!CharInList(filter_.DirectList, closed::Direct(c))) continue;
+    if (!InList(filter_.UserRange, Field(c.UserNo))) continue;
+    state_.rows.Add(*it);
+  }
+}
+
+void RowBuilder::SummaryRows() {
+  const auto& source = Source();
+  state_.rows.Reserve(static_cast<std::uint32_t>(source.size()));
+  for (const void* p : source) {
+    if (p == nullptr) return;
+    const auto& s = *static_cast<const TCombPosition*>(p);
+    if (summary::Qty(s) == 0) continue;
+    if (!InList(filter_.UserList, Field(s.UserNo))) continue;
+    if (!filter_.ContractFilter.empty() &&
+        OrderContractText(s.Contract).find(filter_.ContractFilter) == std::string::npos) {
+      continue;
+    }
+    if (!InList(filter_.ExchangeList, Exchange(s.Contract.ExchangeNo))) continue;
+    if (!CharInList(filter_.DirectList, s.Direct)) continue;
+    if (!InList(filter_.UserRange, Field(s.UserNo))) continue;
+    state_.rows.Add(p);
+  }
+}
+
+void RowBuilder::LocalSpreadRows() {
+  const auto& source = Source();
+  state_.rows.Reserve(static_cast<std::uint32_t>(source.size()));
+  IVornApi* feed = center_.services_.feed;
+  for (const void* p : source) {
+    if (p == nullptr) continue;
+    const auto& r = *static_cast<const TSpreadRow*>(p);
+    if (r.LegCount == 0) continue;
+    if (!InList(filter_.UserList, localspread::UserNo(r))) continue;
+    if (!filter_.ContractFilter.empty()) {
+      char name[101] = {};
+      if (feed != nullptr) feed->GetContractName(localspread::ContractNo(r).c_str(), name);
+      name[100] = '\0';
+      if (std::string(name).find(filter_.ContractFilter) == std::string::npos) continue;
+    }
+    state_.rows.Add(p);
+  }
+}
+
 void RowBuilder::Rebuild() {
   const int kind = state_.kind;
   if (OrderKind(kind) && kind != 21 && kind != 27 && kind != 29 && kind != 30) {
@@ -249,6 +379,16 @@ void RowBuilder::Rebuild() {
     FundRows();
   } else if (kind == 24 || kind == 28) {
     StateRows();
+  } else if (kind == 13) {
+    StrategyRows();
+  } else if (kind == 8 || kind == 9) {
+    SpreadPositionRows();
+  } else if (kind == 10) {
+    CloseRows();
+  } else if (kind == 19) {
+    SummaryRows();
+  } else if (kind == 31 || kind == 32) {
+    LocalSpreadRows();
   } else if (kind == 20) {
     state_.rows.Clear();
     for (const void* p : Source()) {
@@ -275,8 +415,7 @@ void RowBuilder::Rebuild() {
       state_.rows.Add(*it);
     }
   } else {
-    // Plain copies (12, 16 newest first, 18, 25), and the lists not yet
-    // filtered here (8, 9, 10, 13, 19, 31, 32): the source as it stands.
+    // Plain copies (12, 16 newest first, 18, 25): the source as it stands.
     state_.rows.Clear();
     const auto& source = Source();
     if (kind == 16) {
@@ -426,6 +565,79 @@ void RowBuilder::Sort() {
       return;
     case 14:
       SortBy(rows, descending, [](const void* r) { return Field(static_cast<const TSelfMatchRecord*>(r)->CodeText); });
+      return;
+    case 10:
+      SortBy(rows, descending, [](const void* r) { return PositionContractText(static_cast<const TClose*>(r)->Key.Key); });
+      return;
+    case 8: case 9: {
+      using namespace spreadpos;
+      auto s = [](const void* r) -> const TPositionSummary& { return *static_cast<const TPositionSummary*>(r); };
+      switch (column) {
+        case 3: SortBy(rows, descending, [&](const void* r) { return Field(s(r).UserNo); }); return;
+        case 13: SortBy(rows, descending, [&](const void* r) { return BuyQty(s(r)); }); return;
+        case 14: SortBy(rows, descending, [&](const void* r) { return SellQty(s(r)); }); return;
+        case 15:
+          SortBy(rows, descending, [&](const void* r) {
+            const auto& x = s(r);
+            return (BuyPrice1(x) * BuyQty1(x) + BuyPrice2(x) * BuyQty2(x)) / (BuyQty1(x) + BuyQty2(x) + 1e-6);
+          });
+          return;
+        case 16:
+          SortBy(rows, descending, [&](const void* r) {
+            const auto& x = s(r);
+            return (SellPrice1(x) * SellQty1(x) + SellPrice2(x) * SellQty2(x)) / (SellQty1(x) + SellQty2(x) + 1e-6);
+          });
+          return;
+        case 17:
+          SortBy(rows, descending,
+                 [&](const void* r) { return BuyQty(s(r)) - BuyFrozen1(s(r)) - BuyFrozen2(s(r)); });
+          return;
+        case 18:
+          SortBy(rows, descending,
+                 [&](const void* r) { return SellQty(s(r)) - SellFrozen1(s(r)) - SellFrozen2(s(r)); });
+          return;
+        case 5: SortBy(rows, descending, [&](const void* r) { return Field(s(r).Contract.ExchangeNo); }); return;
+        case 8: SortBy(rows, descending, [&](const void* r) { return Ch(s(r).Contract.CommodityType); }); return;
+        default:
+          SortBy(rows, descending, [&](const void* r) { return SpreadPositionContractText(s(r).Contract); });
+          return;
+      }
+    }
+    case 13:
+      // By group, and within a group by id: a record without a group sorts
+      // by its id, one in a group by the group and then its id.
+      SortBy(rows, descending, [](const void* r) {
+        const auto& s = *static_cast<const TSpreadOrderRecord*>(r);
+        const std::int32_t group = strategy::GroupId(s);
+        const double id = static_cast<double>(strategy::Id(s));
+        return std::make_pair(group == 0 ? id : group + id / 1e10, strategy::Id(s));
+      });
+      return;
+    case 19: {
+      auto s = [](const void* r) -> const TCombPosition& { return *static_cast<const TCombPosition*>(r); };
+      switch (column) {
+        case 0: SortBy(rows, descending, [&](const void* r) { return Ch(s(r).Direct); }); return;
+        case 12: SortBy(rows, descending, [&](const void* r) { return summary::AveragePrice(s(r)); }); return;
+        case 11: SortBy(rows, descending, [&](const void* r) { return summary::Qty(s(r)); }); return;
+        case 1:
+          SortBy(rows, descending, [&](const void* r) { return Field(s(r).Contract.ExchangeNo) + Ch(s(r).Hedge); });
+          return;
+        case 3: SortBy(rows, descending, [&](const void* r) { return Field(s(r).UserNo); }); return;
+        case 25: SortBy(rows, descending, [&](const void* r) { return summary::SecondPrice(s(r)); }); return;
+        default: SortBy(rows, descending, [&](const void* r) { return OrderContractText(s(r).Contract); }); return;
+      }
+    }
+    case 31: case 32:
+      if (column == 1) {
+        SortBy(rows, descending, [](const void* r) {
+          const auto& s = *static_cast<const TSpreadRow*>(r);
+          std::string flags;
+          for (int i = 0; i < localspread::LegCount(s); ++i) flags += static_cast<char>(s.LegFlags1[i]);
+          return flags;
+        });
+      } else {
+        SortBy(rows, descending, [](const void* r) { return Ch(static_cast<char>(static_cast<const TSpreadRow*>(r)->Flag109)); });
+      }
       return;
     default:
       return;
@@ -605,10 +817,21 @@ bool RowBuilder::Action(std::uint8_t action, void* out, std::vector<std::functio
         if (p == &center_.fillTotal2_ || p == &center_.fillTotal4_) continue;
         const auto& m = *static_cast<const TMatch*>(p);
         add(m.Direct, m.Offset, m.MatchQty, true);
-      } else if (PositionKind(kind) || kind == 19) {
+      } else if (PositionKind(kind)) {
         if (p == &state_.total) continue;
         const auto& r = *static_cast<const TPosition*>(p);
         add(r.Direct, 0, r.PositionQty, false);
+      } else if (kind == 8) {
+        const auto& r = *static_cast<const TPositionSummary*>(p);
+        summary.BuyQty += spreadpos::BuyQty1(r) + spreadpos::BuyQty2(r);
+        summary.SellQty += spreadpos::SellQty1(r) + spreadpos::SellQty2(r);
+      } else if (kind == 19) {
+        const auto& r = *static_cast<const TCombPosition*>(p);
+        add(r.Direct, 0, summary::Qty(r), false);
+      } else if (kind == 10) {
+        const auto& c = *static_cast<const TClose*>(p);
+        add(closed::Direct(c), 0, closed::Qty(c), false);
+        summary.CloseQty += closed::Qty(c);
       } else if (kind == 14) {
         const auto& r = *static_cast<const TSelfMatchRecord*>(p);
         add(r.Direct, 0, r.Qty, false);
@@ -618,6 +841,7 @@ bool RowBuilder::Action(std::uint8_t action, void* out, std::vector<std::functio
     std::memcpy(out, &summary, sizeof(summary));
     return true;
   }
+  if (kind == 13 && action != 1) return StrategyAction(action, calls);
   ITradeApi* api = center_.services_.tradeApi;
   ISharedServices* shared = center_.services_.shared;
   if (action == 0) {
@@ -648,6 +872,39 @@ bool RowBuilder::Action(std::uint8_t action, void* out, std::vector<std::functio
       calls->push_back([api, id] { api->SuspendOrder(id); });
     } else if (action == 4 && o.OrderState == 'D') {
       calls->push_back([api, id] { api->ResumeOrder(id); });
+    }
+  }
+  return true;
+}
+
+// Strategy orders: 0 cancels the running ones whose child order (the first
+// linked order) is missing or in state 'A', 3 suspends the running ones, 4
+// resumes the suspended ones, through SharedServices.
+bool RowBuilder::StrategyAction(std::uint8_t action, std::vector<std::function<void()>>* calls) {
+  ISharedServices* shared = center_.services_.shared;
+  const auto& rows = state_.rows.items();
+  if (action == 0) {
+    if (shared == nullptr) return true;
+    for (const void* p : rows) {
+      if (p == nullptr) continue;
+      const auto& r = *static_cast<const TSpreadOrderRecord*>(p);
+      if (strategy::State(r) != 'R') continue;
+      const char child = ChildState(strategy::Id(r));
+      if (child != 0 && child != 'A') continue;
+      const std::uint32_t id = strategy::Id(r);
+      calls->push_back([shared, id] { shared->SpreadOrderCancel(id); });
+    }
+    return true;
+  }
+  if (shared == nullptr) return false;
+  for (const void* p : rows) {
+    if (p == nullptr) return false;
+    const auto& r = *static_cast<const TSpreadOrderRecord*>(p);
+    const std::uint32_t id = strategy::Id(r);
+    if (action == 3 && strategy::SecondState(r) == '2') {
+      calls->push_back([shared, id] { shared->AutoOrderOp22(id, 2, ""); });
+    } else if (action == 4 && strategy::SecondState(r) == 'D') {
+      calls->push_back([shared, id] { shared->AutoOrderOp23(id, 2, ""); });
     }
   }
   return true;

@@ -43,6 +43,18 @@ class RowBuilder {
   void PositionRows();
   void FundRows();
   void StateRows();
+  void StrategyRows();
+  bool PassStrategyMode(const TSpreadOrderRecord& r) const;
+  // The matched quantity of a strategy order's linked orders, up to the
+  // first that has one.
+  std::int32_t LinkedMatchQty(std::uint32_t key) const;
+  // The state of a strategy order's first linked order; 0 without one.
+  char ChildState(std::uint32_t key) const;
+  void SpreadPositionRows();
+  void CloseRows();
+  void SummaryRows();
+  void LocalSpreadRows();
+  bool StrategyAction(std::uint8_t action, std::vector<std::function<void()>>* calls);
   double RateOf(const char* currencyNo, const void* record) const;
   void Sort();
   void FillTotal(TMatch& total);

@@ -56,6 +56,8 @@ class TradeDataSpi final : public ITradeSpi {
     }
   }
   void OnBankTransfer(const TBankTransfer* transfer) override { PostHub(center_, 1057, transfer); }
+  void OnEvent71(const void* record) override { PostHub(center_, 1046, record); }
+  void OnEvent72(const void* record) override { PostHub(center_, 1055, record); }
   void OnEvent91(const void* record) override { PostHub(center_, 1051, record); }
   void OnExt1(const TExt1Record* record) override { PostHub(center_, 1054, record); }
   void OnEvent87(const void* record) override { PostHub(center_, 1061, record); }

@@ -350,6 +350,7 @@ std::int32_t TableCenter::QueryTable(const char* tableName, std::int32_t first, 
   TableState* state = StateLocked(NameOf(tableName));
   if (state == nullptr) return 0;
   std::lock_guard<std::mutex> table(state->lock);
+  HubLock hubLock(services_.tradeData);
   EnsureRebuilt(*state, entry);
   RowBuilder(*this, *state, entry).SortAndTotal();
   state->keysSent = false;
@@ -368,6 +369,7 @@ bool TableCenter::CopySummary(const char* tableName, int kind, void* out, void (
   TableState* state = StateLocked(NameOf(tableName));
   if (state == nullptr) return false;
   std::lock_guard<std::mutex> table(state->lock);
+  HubLock hubLock(services_.tradeData);
   RefreshLocked(*state, entry);
   Summary summary{};
   (RowBuilder(*this, *state, entry).*fill)(summary);
@@ -395,6 +397,7 @@ bool TableCenter::TableAction(const char* tableName, std::uint8_t action, void* 
     TableState* state = StateLocked(NameOf(tableName));
     if (state == nullptr) return false;
     std::lock_guard<std::mutex> table(state->lock);
+    HubLock hubLock(services_.tradeData);
     RefreshLocked(*state, entry);
     result = RowBuilder(*this, *state, entry).Action(action, out, &calls);
   }
@@ -416,6 +419,7 @@ void TableCenter::ExportTable(const char* tableName, const char* path, std::uint
     TableState* state = StateLocked(NameOf(tableName));
     if (state == nullptr) return;
     std::lock_guard<std::mutex> table(state->lock);
+    HubLock hubLock(services_.tradeData);
     Exporter exporter(*this, *state, entry);
     if (mode == 0) {
       RefreshLocked(*state, entry);

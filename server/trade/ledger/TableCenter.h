@@ -98,6 +98,25 @@ struct TConditionGroup {
 #pragma pack(pop)
 static_assert(sizeof(TConditionGroup) == 669);
 
+// The hub's data lock (re-entrant), held while we read fields of its records:
+// the gateways write into the hub's own records under it. Taken after our
+// data lock and a table's lock, never before them; the hub calls us with it
+// released.
+class HubLock {
+ public:
+  explicit HubLock(ITradeData* hub) : hub_(hub) {
+    if (hub_ != nullptr) hub_->LockData();
+  }
+  ~HubLock() {
+    if (hub_ != nullptr) hub_->UnlockData();
+  }
+  HubLock(const HubLock&) = delete;
+  HubLock& operator=(const HubLock&) = delete;
+
+ private:
+  ITradeData* hub_;
+};
+
 class RowBuilder;
 class TableCenter;
 
@@ -206,6 +225,7 @@ class TableCenter final : public ITradeTab {
   void Mark(int list);
   void Rearm(int list);
   bool AddKey(KeyList& list, const std::string& key);
+  void AddSpreadKey(const TPositionSummary& record);
   void FullReload();
   void ReloadOrders();
   void ReloadSharedList(int list, int which);

@@ -201,4 +201,9 @@ int CodeTextPId(char c) {
   return Lookup(kTable, c);
 }
 
+int CodeTextMId(char c) {
+  static const std::map<char, int> kTable = {{'L', 712}, {'M', 713}, {'Q', 714}, {'A', 718}, {'m', 719}};
+  return Lookup(kTable, c);
+}
+
 }  // namespace tradeledger

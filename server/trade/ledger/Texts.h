@@ -39,5 +39,6 @@ int CodeTextVId(char c);
 int CodeTextLId(char c);
 int CodeTextGId(char c);
 int CodeTextPId(char c);
+int CodeTextMId(char c);
 
 }  // namespace tradeledger

@@ -1,4 +1,5 @@
 // The export: files of a table's rows and the fills report, read back.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -12,52 +13,6 @@ namespace tradeledger::test {
 namespace {
 
 using namespace korvane;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-// The lines of `table` exported as a table (mode 0) to `path`.
-std::vector<std::string> ExportLines(TableCenter& center, const std::string& path, const char* table) {
-  center.ExportTable(table, path.c_str(), 0);
-  return Lines(ReadAll(path));
-}
-
-// The cells of a CSV line: each is "padded text<TAB>", with "" for a quote.
-std::vector<std::string> CsvCells(const std::string& line) {
-  std::vector<std::string> cells;
-  size_t i = 0;
-  while (i < line.size()) {
-    EXPECT_EQ(line[i], '"');
-    std::string cell;
-    for (++i; i < line.size(); ++i) {
-      if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        cell += '"';
-        ++i;
-      } else if (line[i] == '"') {
-        break;
-      } else {
-        cell += line[i];
-      }
-    }
-    i += 2;  // the closing quote and the comma
-    while (!cell.empty() && (cell.back() == '\t' || cell.back() == ' ')) cell.pop_back();
-    cells.push_back(cell);
-  }
-  return cells;
-}
 
 TEST_F(Ledger, AnExportWritesTheHeaderOnceAndATableWithoutRowsAsAnEmptyFile) {
   Build();
@@ -188,9 +143,11 @@ TEST_F(Ledger, SpreadOrderAndNoticeLinesShowTheirTimeWindowsAndKinds) {
   Query("notices");
   auto lines = ExportLines(*center, folder + "/spreads.csv", "spreads");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(CsvCells(lines[0]), (std::vector<std::string>{"#411", "#413", "#432"}));
+  auto header = CsvCells(lines[0]);
+  ASSERT_EQ(header.size(), 22u);
+  EXPECT_EQ(header[21], "#432");
   EXPECT_EQ(CsvCells(lines[1])[0], "00000012");
-  EXPECT_EQ(CsvCells(lines[1])[2], "09:30:00 - 11:30:00/13:30:00 - 15:00:00");
+  EXPECT_EQ(CsvCells(lines[1])[21], "09:30:00 - 11:30:00/13:30:00 - 15:00:00");
   lines = ExportLines(*center, folder + "/notices.csv", "notices");
   ASSERT_EQ(lines.size(), 2u);
   auto cells = CsvCells(lines[1]);
@@ -198,6 +155,104 @@ TEST_F(Ledger, SpreadOrderAndNoticeLinesShowTheirTimeWindowsAndKinds) {
   EXPECT_EQ(cells[0], "3");
   EXPECT_EQ(cells[2], "hello");
   EXPECT_EQ(cells[3], "#702");
+}
+
+TEST_F(Ledger, SpreadOrderCellsShowTheirLegsWithTheRecordsDecimals) {
+  Build();
+  Open("spreads", 24);
+  TExt1Record spread{};
+  spread.Insert.RecordId = 3;
+  for (int i = 0; i < 3; ++i) Put(spread.Insert.LegText[i], "ZCE|F|AP|2405");
+  spread.Insert.Value423 = 1;
+  spread.Insert.Byte478 = 'S';
+  const char legSides[3] = {'B', 'S', 'A'};
+  const char legModes[3] = {'m', 'L', 'L'};
+  for (int i = 0; i < 3; ++i) {
+    spread.Insert.LegByte1[i] = static_cast<std::uint8_t>(legSides[i]);
+    spread.Insert.LegByte4[i] = static_cast<std::uint8_t>(legModes[i]);
+    spread.Insert.LegValue2[i] = 3;
+    spread.Insert.LegByte7[i] = 'L';
+    spread.Insert.LegValue3[i] = 1;
+  }
+  spread.Insert.LegValue4[1] = 2.5;
+  spread.Insert.Value666 = 5;
+  spread.Insert.Value671 = 1;
+  spread.Insert.Byte670 = 'Y';
+  spread.Insert.Byte524 = '1';
+  spread.Insert.Value533 = 9;
+  spread.Insert.Ext1Type = '2';
+  spread.Value956 = 5;
+  center->Post(1054, &spread, Origin::kHub);
+  Sync();
+  Query("spreads");
+  auto lines = ExportLines(*center, folder + "/spreads.csv", "spreads");
+  ASSERT_EQ(lines.size(), 2u);
+  auto cells = CsvCells(lines[1]);
+  ASSERT_EQ(cells.size(), 22u);
+  EXPECT_EQ(cells[4], "#507/#506/#506") << "another side's legs are shown reversed";
+  EXPECT_EQ(cells[10], "#719/#712+3.0/#712+3.0");
+  EXPECT_EQ(cells[13], "/#712+1.0(2.5)/  5s");
+  EXPECT_EQ(cells[14], "#540");
+  EXPECT_EQ(cells[18], "5") << "an error code without a text";
+  EXPECT_EQ(cells[20], "#715|#716|#717|9");
+  spread.Insert.LegValue4[1] = 0;
+  center->Post(1054, &spread, Origin::kHub);
+  Sync();
+  Query("spreads");
+  lines = ExportLines(*center, folder + "/spreads.csv", "spreads");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(CsvCells(lines[1])[13], "") << "no third price: an empty cell";
+}
+
+TEST_F(Ledger, OrderCellsShowTicksStrategyFieldsAndTheCloseFlag) {
+  Build();
+  Open("triggers", 23);
+  Open("fills", 2);
+  const struct {
+    std::int32_t id;
+    char priceMode;
+    double price;
+    const char* cell;
+  } cases[] = {{1, 'L', -3, "#712 - 3"}, {2, 'L', 2, "#712 + 2"}, {3, 'Q', 0, "#714"}, {4, 'A', 2, ""}};
+  for (const auto& c : cases) {
+    TOrder o = MakeOrder(c.id, '2', "U000", 'B');
+    o.Insert.ReqFlag5 = c.priceMode;
+    o.Insert.OrderPrice = c.price;
+    o.Insert.ReqFlag4 = 'Y';
+    o.Insert.ReqQty2 = 3;
+    o.Insert.ReqQty3 = 4;
+    Put(o.Insert.ReqCode1, "SC1");
+    Put(o.UpdateNo, "op7");
+    PlaceOrder(o);
+  }
+  TMatch fill = MakeFill("M1", 1);
+  fill.MatchFlag4 = 'Y';
+  ASSERT_EQ(hub.Place(hubfake::kMatch, fill), 0);
+  Sync();
+  Query("triggers");
+  Query("fills");
+  auto lines = ExportLines(*center, folder + "/orders.csv", "triggers");
+  ASSERT_EQ(lines.size(), 5u);
+  const auto header = CsvCells(lines[0]);
+  ASSERT_EQ(header.size(), 32u);
+  for (size_t row = 1; row < lines.size(); ++row) {
+    const auto cells = CsvCells(lines[row]);
+    ASSERT_EQ(cells.size(), 32u);
+    const auto& c = *std::find_if(std::begin(cases), std::end(cases),
+                                  [&](const auto& k) { return std::to_string(k.id) == cells[0]; });
+    EXPECT_EQ(cells[7], c.cell) << "order " << c.id;
+    EXPECT_EQ(cells[12], "") << "the hub's order carries no mark";
+    EXPECT_EQ(cells[20], "#590");
+    EXPECT_EQ(cells[23], "op7");
+    EXPECT_EQ(cells[26], "3");
+    EXPECT_EQ(cells[27], "4");
+    EXPECT_EQ(cells[28], "SC1");
+  }
+  lines = ExportLines(*center, folder + "/fills.csv", "fills");
+  ASSERT_EQ(lines.size(), 3u);  // the fill and the total
+  EXPECT_EQ(CsvCells(lines[0])[7], "#28");
+  EXPECT_EQ(CsvCells(lines[1])[7], "#590");
+  EXPECT_EQ(CsvCells(lines[2])[7], "") << "the total row has no close flag";
 }
 
 TEST(LedgerTexts, PriceAndTimeWindowTexts) {

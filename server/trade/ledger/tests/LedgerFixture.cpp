@@ -85,6 +85,50 @@ bool OnRows(const char* table, std::int32_t, IDataContainer* rows) {
 
 }  // namespace
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::vector<std::string> ExportLines(TableCenter& center, const std::string& path, const char* table) {
+  center.ExportTable(table, path.c_str(), 0);
+  return Lines(ReadAll(path));
+}
+
+std::vector<std::string> CsvCells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t i = 0;
+  while (i < line.size()) {
+    EXPECT_EQ(line[i], '"');
+    std::string cell;
+    for (++i; i < line.size(); ++i) {
+      if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (line[i] == '"') {
+        break;
+      } else {
+        cell += line[i];
+      }
+    }
+    i += 2;  // the closing quote and the comma
+    while (!cell.empty() && (cell.back() == '\t' || cell.back() == ' ')) cell.pop_back();
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
 TOrder MakeOrder(std::int32_t id, char state, const char* user, char strategyType) {
   TOrder o{};
   Put(o.Insert.Sign, "S000");

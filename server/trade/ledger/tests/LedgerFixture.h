@@ -35,6 +35,14 @@ korvane::TMatch MakeFill(const char* matchNo, std::int32_t qty, const char* cont
 korvane::TPosition MakePosition(const char* positionNo, std::int32_t qty, char direct = 'B');
 korvane::TMoney MakeFunds(const char* user, const char* currency, double available);
 
+// Export files read back: the whole file, its CR LF lines, the lines of a
+// table exported (mode 0) to `path`, and the cells of a CSV line (each
+// unquoted, its padding and tab taken off).
+std::string ReadAll(const std::string& path);
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> ExportLines(TableCenter& center, const std::string& path, const char* table);
+std::vector<std::string> CsvCells(const std::string& line);
+
 // What the tick sent: one entry per callback call.
 struct Notice {
   std::string kind;  // "reset" or "rows"

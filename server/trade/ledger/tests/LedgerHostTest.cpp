@@ -82,6 +82,37 @@ TEST_F(LedgerHost, AnOpenedOrderTableIsResetThenTellsOfChangesOnlyAfterEachQuery
   EXPECT_EQ(TextAt(change, 0), "orders");
 }
 
+// A spread position of the hub (event 71) reaches the client as ServiceHost's
+// 296-byte row: the two long parts summed, at their average price.
+TEST_F(LedgerHost, AHubSpreadPositionReachesTheClientAsItsRow) {
+  StartWithLedger();
+  OpenTable("spreads", 8);
+  TPositionSummary summary{};
+  Put(summary.Sign, "S000");
+  Put(summary.UserNo, "U000");
+  Put(summary.Contract.ExchangeNo, "ZCE");
+  summary.Contract.CommodityType = 'F';
+  Put(summary.Contract.CommodityNo, "AP");
+  Put(summary.Contract.ContractNo1, "2405");
+  summary.TotalQtyBuyT = 2;
+  summary.TotalPriceBuyT = 3000;
+  summary.TotalQtyBuy = 1;
+  summary.TotalPriceBuy = 3003;
+  ASSERT_EQ(hub.Place(hubfake::kContractSummary, summary), 0);
+  std::vector<std::vector<uint8_t>> pages;
+  for (uint32_t sequence = 10; sequence < 2000; ++sequence) {
+    pages = QueryTable(0x4112, "spreads", sequence);
+    ASSERT_FALSE(pages.empty());
+    if (At<int32_t>(pages[0], 21) == 1) break;
+  }
+  ASSERT_EQ(At<int32_t>(pages[0], 21), 1);
+  const auto& record = pages[0];
+  ASSERT_GE(record.size(), 64u + 296u);
+  EXPECT_EQ(TextAt(record, 33), "U000");  // the row follows the 33-byte head of the page
+  EXPECT_EQ(At<uint32_t>(record, 33 + 256), 3u);
+  EXPECT_DOUBLE_EQ(At<double>(record, 33 + 248), 3001.0);
+}
+
 // The ServerLangPack stand-in with its shipped texts names the columns of an
 // export that the client asks for through ServiceHost.
 TEST_F(LedgerHost, AnExportThroughTheHostCarriesTheStandInsColumnTitles) {

@@ -89,5 +89,41 @@ TEST_F(Ledger, ANewFillContractSendsTheSortedContractKeys) {
   EXPECT_TRUE(Ticks(1).empty()) << "a known contract re-arms nothing";
 }
 
+// A spread position of a new contract re-arms the position and spread tables;
+// every spread position re-arms the K26 table, even for a known contract.
+TEST_F(Ledger, SpreadPositionsReArmThePositionSpreadAndKeyTables) {
+  Build();
+  Open("positions", 5);
+  Open("spreads", 8);
+  Open("keys", 26);
+  Open("orders", 0);
+  Ticks(1);
+  TPositionSummary s{};
+  Put(s.Sign, "S000");
+  Put(s.UserNo, "U000");
+  Put(s.Contract.ExchangeNo, "ZCE");
+  s.Contract.CommodityType = 'F';
+  Put(s.Contract.CommodityNo, "AP");
+  Put(s.Contract.ContractNo1, "2405");
+  s.TotalQtyBuyT = 1;
+  ASSERT_EQ(hub.Place(hubfake::kContractSummary, s), 0);
+  Sync();
+  auto notices = Ticks(1);
+  EXPECT_EQ(CountOf(notices, "rows", "positions"), 1u);
+  EXPECT_EQ(CountOf(notices, "rows", "spreads"), 1u);
+  EXPECT_EQ(CountOf(notices, "rows", "keys"), 1u);
+  EXPECT_EQ(CountOf(notices, "rows", "orders"), 0u);
+  for (const auto& n : notices) {
+    if (n.table == "keys") EXPECT_EQ(n.keys, (std::vector<std::string>{"^U000^ZCE|F|AP|2405^1^0^0^0^"}));
+    if (n.table == "positions") EXPECT_EQ(n.keys, (std::vector<std::string>{"AP2405"}));
+  }
+  s.TotalQtyBuyT = 2;
+  ASSERT_EQ(hub.Place(hubfake::kContractSummary, s), 0);
+  Sync();
+  notices = Ticks(1);
+  EXPECT_EQ(CountOf(notices, "rows", "positions"), 0u) << "a known contract";
+  EXPECT_EQ(CountOf(notices, "rows", "keys"), 1u);
+}
+
 }  // namespace
 }  // namespace tradeledger::test

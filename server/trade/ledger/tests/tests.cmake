@@ -10,6 +10,7 @@ korvane_test(tradeledger_tests
     tests/IntakeTest.cpp
     tests/RowsTest.cpp
     tests/ExportTest.cpp
+    tests/KindsTest.cpp
   LIBS tradeledger_core korvane_platform marketfeed_fake_control ${CMAKE_DL_LIBS}
   DEPENDS TradeFakeNativeGateway FakeServerLangPack SharedServices MarketFeedFake TradeFakeSharedServices)
 target_include_directories(tradeledger_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests

@@ -5,6 +5,7 @@
 // orders (FAKE_AUTOORDERS); TradeLedger serves tables of FAKE_TABLE_ROWS
 // rows. Every call appends a line to the trace.
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -183,6 +184,46 @@ class Api : public stubs::ISharedServicesStub {
     int n = 0;
     for (int i = start; i < total && n < max; ++i) out[n++] = &records[static_cast<size_t>(i)];
     return n;
+  }
+  // TradeLedger's strategy-order actions.
+  std::int32_t SpreadOrderCancel(std::uint32_t id) override {
+    Trace("SharedServices SpreadOrderCancel %u", id);
+    return 0;
+  }
+  std::int32_t AutoOrderOp22(std::uint32_t id, std::int32_t kind, const void*) override {
+    Trace("SharedServices AutoOrderOp22 %u %d", id, kind);
+    return 0;
+  }
+  std::int32_t AutoOrderOp23(std::uint32_t id, std::int32_t kind, const void*) override {
+    Trace("SharedServices AutoOrderOp23 %u %d", id, kind);
+    return 0;
+  }
+  // FAKE_LINKED_ORDERS "key:id,id;key:id": the orders linked to the key of a
+  // strategy order.
+  std::int32_t LinkedOrderCount(std::int32_t key) override { return static_cast<std::int32_t>(Linked(key).size()); }
+  std::int32_t LinkedOrderId(std::int32_t key, std::int32_t index) override {
+    const std::vector<std::int32_t> ids = Linked(key);
+    return index >= 0 && static_cast<size_t>(index) < ids.size() ? ids[static_cast<size_t>(index)] : 0;
+  }
+  static std::vector<std::int32_t> Linked(std::int32_t key) {
+    std::vector<std::int32_t> ids;
+    const char* text = std::getenv("FAKE_LINKED_ORDERS");
+    for (const char* p = text; p != nullptr && *p != '\0';) {
+      char* end = nullptr;
+      const long k = std::strtol(p, &end, 10);
+      if (end == p || *end != ':') break;
+      p = end + 1;
+      for (;;) {
+        const long id = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (k == key) ids.push_back(static_cast<std::int32_t>(id));
+        p = end;
+        if (*p != ',') break;
+        ++p;
+      }
+      if (*p == ';') ++p;
+    }
+    return ids;
   }
   // The test's trigger: fire the notice of that number.
   std::int32_t Op6550(std::int32_t number) override {

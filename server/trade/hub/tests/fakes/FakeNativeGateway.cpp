@@ -290,6 +290,18 @@ class Data : public stubs::ITradeDataStub {
       if (SignMatches(sign, p.Sign)) out->Add(&p);
     });
   }
+  void GetContractSummaries(IDataContainer* out, const char* sign) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    contractSummaries_.Each([&](TPositionSummary& s) {
+      if (SignMatches(sign, s.Sign)) out->Add(&s);
+    });
+  }
+  void GetCommoditySummaries(IDataContainer* out, const char* sign) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    commoditySummaries_.Each([&](TPositionSummary& s) {
+      if (SignMatches(sign, s.Sign)) out->Add(&s);
+    });
+  }
   void GetNotices(IDataContainer* out, const char*) override {
     for (auto& n : notices_) out->Add(n.data());
   }
@@ -330,6 +342,16 @@ class Data : public stubs::ITradeDataStub {
     return reinterpret_cast<const char*>(bill.data());
   }
   bool IsOrderShowCapped() override { return false; }
+  // The store's data lock, as the hub's: re-entrant; every take and release
+  // is traced so that a test sees who reads the records under it.
+  void LockData() override {
+    dataLock_.lock();
+    Trace("LockData");
+  }
+  void UnlockData() override {
+    Trace("UnlockData");
+    dataLock_.unlock();
+  }
 
   // ---- Control pipe: placing and dropping records ----
   // The record placed; null when the payload does not fit the kind. Links
@@ -357,6 +379,9 @@ class Data : public stubs::ITradeDataStub {
     std::memcpy(static_cast<void*>(&out), bytes.data(), sizeof(T));
     return true;
   }
+  static bool SameSummaryKey(const TPositionSummary& a, const TPositionSummary& b) {
+    return Same(a.Sign, b.Sign) && Same(a.UserNo, b.UserNo) && SameLeg(a.Contract, b.Contract);
+  }
   static bool SamePositionKey(const TPosition& a, const TPosition& b) {
     return Same(a.Sign, b.Sign) && Same(a.UserNo, b.UserNo) && SameLeg(a.Contract, b.Contract) &&
            a.Direct == b.Direct && a.Hedge == b.Hedge;
@@ -365,6 +390,7 @@ class Data : public stubs::ITradeDataStub {
   std::mutex spiMutex_;  // guards spis_; held while the subscribers are called
   std::vector<ITradeSpi*> spis_;
   std::mutex mutex_;  // guards the tables
+  std::recursive_mutex dataLock_;  // LockData / UnlockData
   Table<TLogin> logins_;
   Table<TUserInfo> users_;
   Table<TMoney> monies_;
@@ -374,6 +400,8 @@ class Data : public stubs::ITradeDataStub {
   Table<TPosition> subPositions_;
   Table<TPosition> positionTotals_;
   Table<TUserCurrency> currencies_;
+  Table<TPositionSummary> contractSummaries_;
+  Table<TPositionSummary> commoditySummaries_;
   std::vector<std::vector<uint8_t>> notices_;
 };
 
@@ -436,6 +464,15 @@ const void* Data::Place(int kind, const std::vector<uint8_t>& bytes) {
         return Same(x.Sign, c.Sign) && Same(x.UserNo, c.UserNo) && Same(x.CurrencyNo, c.CurrencyNo);
       });
     }
+    case hubfake::kContractSummary:
+    case hubfake::kCommoditySummary: {
+      TPositionSummary summary;
+      if (!Read(bytes, summary)) return nullptr;
+      summary.Commodity = nullptr;
+      summary.Login = nullptr;
+      auto& table = kind == hubfake::kContractSummary ? contractSummaries_ : commoditySummaries_;
+      return table.Put(summary, [&](const TPositionSummary& x) { return SameSummaryKey(x, summary); });
+    }
     default:
       return nullptr;
   }
@@ -471,6 +508,13 @@ bool Data::Remove(int kind, const std::vector<uint8_t>& bytes) {
                return Same(x.Sign, m.Sign) && Same(x.UserNo, m.UserNo) && Same(x.CurrencyNo, m.CurrencyNo);
              });
     }
+    case hubfake::kContractSummary:
+    case hubfake::kCommoditySummary: {
+      TPositionSummary summary;
+      auto& table = kind == hubfake::kContractSummary ? contractSummaries_ : commoditySummaries_;
+      return Read(bytes, summary) &&
+             table.Remove([&](const TPositionSummary& x) { return SameSummaryKey(x, summary); });
+    }
     default:
       return false;
   }
@@ -487,6 +531,8 @@ void Data::Clear(int kind) {
     case hubfake::kMoney: monies_.Clear(); break;
     case hubfake::kUserInfo: users_.Clear(); break;
     case hubfake::kCurrency: currencies_.Clear(); break;
+    case hubfake::kContractSummary: contractSummaries_.Clear(); break;
+    case hubfake::kCommoditySummary: commoditySummaries_.Clear(); break;
     default: break;
   }
 }
@@ -844,6 +890,8 @@ class ControlPipe {
         case hubfake::kSubPosition: spi->OnPositionSubTotal(static_cast<const TPosition*>(record)); break;
         case hubfake::kPositionTotal: spi->OnPositionTotal(static_cast<const TPosition*>(record)); break;
         case hubfake::kMoney: spi->OnMoney(static_cast<const TMoney*>(record)); break;
+        case hubfake::kContractSummary: spi->OnEvent71(record); break;
+        case hubfake::kCommoditySummary: spi->OnEvent72(record); break;
         default: break;
       }
     });

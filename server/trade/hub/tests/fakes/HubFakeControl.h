@@ -39,6 +39,10 @@ enum RecordKind : std::int32_t {
   kLogin = 7,          // TLogin, keyed by Sign and UserNo
   kUserInfo = 8,       // TUserInfo, keyed by Sign and UserNo
   kCurrency = 9,       // TUserCurrency, keyed by Sign, UserNo and CurrencyNo
+  // TPositionSummary of events 71 (contract) and 72 (commodity), keyed by
+  // Sign, UserNo and Contract.
+  kContractSummary = 71,
+  kCommoditySummary = 72,
 };
 
 // Raised events. Slots taking a session use the placed login whose UserNo is
