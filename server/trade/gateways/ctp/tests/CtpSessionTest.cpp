@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CtpHubStubs.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
@@ -25,10 +28,55 @@ using korvane::TLogin;
 namespace {
 
 struct Event {
+  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
+      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
   std::string kind;
   int code = 0;
   int context = 0;
   std::string text;
+};
+
+// The hub's side the adapter reads and writes: its login record (written
+// under the data lock), the switches and whether base data came from quotes.
+class TestHubData : public korvane::stubs::ITradeDataStub {
+ public:
+  TLogin* GetLogin(const char* userNo, const char*) override {
+    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
+  }
+  std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind] : 0; }
+  bool ContractsReady() override { return contractsReady; }
+  void LockData() override {
+    lock.lock();
+    ++depth;
+    ++locks;
+  }
+  void UnlockData() override {
+    --depth;
+    lock.unlock();
+  }
+
+  TLogin login{};
+  std::int32_t switches[4] = {0, 0, 3, 0};
+  bool contractsReady = false;
+  std::recursive_mutex lock;
+  std::atomic<int> depth{0};
+  std::atomic<int> locks{0};
+};
+
+class TestHubApi : public korvane::stubs::ITradeApiStub {
+ public:
+  korvane::ITradeData* GetTradeData() override { return &data; }
+  TestHubData data;
+};
+
+// The module loader a plug-in gets at init: it finds only NativeGateway.
+class TestLoader : public TModuleLoaderApi {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
+    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
+  }
+  void FreePluginApi(const wchar_t*, void*) override {}
+  TestHubApi hub;
 };
 
 // Records what the adapter reports to the hub.
@@ -45,6 +93,37 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     add({"notice", 0, 0, notice->Title});
   }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"progress", step, error});
+  }
+  void OnCommodity(IRawTradeApi*, const korvane::TTradeCommodity* commodity, int error, char) override {
+    add({"commodity", error, 0, commodity->CommodityKey});
+  }
+  void OnContract(IRawTradeApi*, const korvane::TTradeContract* contract, int error, char last) override {
+    add({"contract", error, last, contract != nullptr ? contract->BrokerContractNo : "(none)"});
+  }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, 0, exchange->ExchangeNo});
+  }
+  void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* user, int error, char last) override {
+    add({"user", error, last, user->BrokerUserNo});
+  }
+
+  // Every event of that kind so far.
+  std::vector<Event> All(const std::string& kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Event> out;
+    for (const Event& e : events_)
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  std::vector<int> Steps() {
+    std::vector<int> steps;
+    for (const Event& e : All("progress")) steps.push_back(e.code);
+    return steps;
+  }
+  TestHubData* data = nullptr;
 
   // Waits for the next event of that kind after the ones already taken.
   bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
@@ -106,7 +185,7 @@ class Installation {
 };
 
 struct Plugin {
-  explicit Plugin(const std::string& gateway) : install(gateway) {
+  explicit Plugin(const std::string& gateway, TModuleLoaderApi* loader = nullptr) : install(gateway) {
     if (install.handle() == nullptr) return;
     load = reinterpret_cast<OnPluginLoadFn>(dlsym(install.handle(), "OnPluginLoad"));
     init = reinterpret_cast<OnPluginInitFn>(dlsym(install.handle(), "OnPluginInit"));
@@ -114,7 +193,7 @@ struct Plugin {
     release = reinterpret_cast<FreePluginApiFn>(dlsym(install.handle(), "FreePluginApi"));
     mark = dlsym(install.handle(), kRawTradeAdapterMark);
     load(1033);
-    init(nullptr);
+    init(loader);
   }
   Installation install;
   OnPluginLoadFn load = nullptr;
@@ -146,8 +225,30 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;
   }
+  // How many requests of that name simfront received from the user.
+  int RequestCount(const std::string& user, const std::string& request) {
+    std::string answer = sim_.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // Waits until simfront has received that many (requests leave asynchronously).
+  bool WaitRequestCount(const std::string& user, const std::string& request, int count) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RequestCount(user, request) < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return RequestCount(user, request) == count;
+  }
   simtest::SimFrontProcess sim_;
 };
+
+// Waits for the progress report of that status.
+bool WaitForStatus(RecordingSpi& spi, int status) {
+  Event event;
+  while (spi.WaitFor("progress", &event))
+    if (event.code == status) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -229,6 +330,142 @@ TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
     if (round % 5 == 0) api->Close(4);
     plugin.release(api);
   }
+}
+
+TEST_P(CtpSession, InitialChainRunsToReady) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  {
+    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+    RecordingSpi spi;
+    spi.data = &hub;
+    api->SetSpi(&spi);
+    ASSERT_EQ(api->Open(&login), 0);
+    ASSERT_TRUE(WaitForStatus(spi, 26));
+    // Not confirmed yet: the confirmation goes (31) before the investor (7).
+    EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 31, 7, 14, 15, 21, 23, 26}));
+    int status = hub.login.Status;  // packed record
+    EXPECT_EQ(status, 26);
+    EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+    EXPECT_GE(hub.locks.load(), 8);
+    std::vector<std::string> commodities;
+    for (const Event& e : spi.All("commodity")) commodities.push_back(e.text);
+    for (const char* key : {"DCE|O|M", "ZCE|O|SR", "CFFEX|O|IO", "SHFE|F|CU"})
+      EXPECT_NE(std::find(commodities.begin(), commodities.end(), key), commodities.end()) << key;
+    std::vector<Event> contracts = spi.All("contract");
+    ASSERT_FALSE(contracts.empty());
+    EXPECT_EQ(contracts.back().text, "si2309-C-13000");
+    EXPECT_EQ(contracts.back().context, 'Y');
+    std::vector<std::string> exchanges;
+    for (const Event& e : spi.All("exchange")) exchanges.push_back(e.text);
+    EXPECT_EQ(exchanges, (std::vector<std::string>{"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"}));
+    std::vector<Event> users = spi.All("user");
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].text, "10001");
+    EXPECT_EQ(users[0].context, 'Y');
+
+    // Once ready: a transfer into the account, a token query; no
+    // combination query while switch 0 is off.
+    korvane::TBankTransferReq transfer{};
+    gateway::copy_field(transfer.Account.UserNo, "10001");
+    gateway::copy_field(transfer.Account.BankNo, "1");
+    gateway::copy_field(transfer.Account.CurrencyNo, "CNY");
+    transfer.TransferAmount = 100;
+    transfer.TransferDirect = 'X';
+    EXPECT_EQ(api->BankTransfer(&transfer), -3);
+    transfer.TransferDirect = 'I';
+    EXPECT_EQ(api->BankTransfer(&transfer), 0);
+    korvane::TUserRequest token{};
+    gateway::copy_field(token.InvestorNo, "10001");
+    EXPECT_EQ(api->QryCfmmcToken(&token), 0);
+    EXPECT_TRUE(WaitRequestCount("10001", "ReqFromBankToFutureByFuture", 1));
+    EXPECT_TRUE(WaitRequestCount("10001", "ReqQueryCFMMCTradingAccountToken", 1));
+    EXPECT_EQ(RequestCount("10001", "ReqQryInvestorPositionCombineDetail"), 0);
+    api->Close(4);
+    plugin.release(api);
+  }
+  // Confirmed now, and the base data comes from the quote side: no
+  // confirmation, no products or instruments.
+  hub.contractsReady = true;
+  hub.login.Status = 0;
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 21, 23, 26}));
+  EXPECT_EQ(spi.Count("commodity"), 0);
+  EXPECT_EQ(RequestCount("10001", "ReqQryProduct"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqSettlementInfoConfirm"), 1);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("query-error ReqQryInvestor 1").substr(0, 2), "OK");
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.context, 11);
+  ASSERT_TRUE(WaitForStatus(spi, 0));
+  EXPECT_EQ(spi.All("progress").back().context, 1);
+  int code = loader.hub.data.login.ErrorCode, status = loader.hub.data.login.Status;  // packed record
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(status, 0);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, PasswordChangeAtLogin) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("refuse-login 10001 140").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 140);
+  EXPECT_EQ(api->GetLogin()->PswChange, 'Y');
+  ASSERT_EQ(sim_.Control("clear").substr(0, 2), "OK");
+  // Open with a new password sends only the change, on the open connection.
+  gateway::copy_field(login.NewPassword, "sim654321");
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, -3);
+  EXPECT_EQ(api->GetLogin()->PswChange, 'N');
+  EXPECT_STREQ(api->GetLogin()->Password, "sim654321");
+  EXPECT_EQ(api->GetLogin()->NewPassword[0], 0);
+  EXPECT_EQ(RequestCount("10001", "ReqUserPasswordUpdate"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqUserLogin") + RequestCount("10001", "ReqUserLoginSM"), 1);
+  EXPECT_EQ(spi.Count("connect"), 1);
+  api->Close(4);
+  plugin.release(api);
+  // The new password logs in.
+  api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi again;
+  api->SetSpi(&again);
+  gateway::copy_field(login.Password, "sim654321");
+  login.NewPassword[0] = 0;
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(again.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  api->Close(4);
+  plugin.release(api);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
