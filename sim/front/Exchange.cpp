@@ -535,6 +535,10 @@ void Exchange::OnLogin(Session& s, const Frame& f) {
   }
   CopyText(a.SysVersion, "simfront 1.0");
   CThostFtdcRspInfoField e = Error(error);
+  for (const std::string& key : {std::string("*"), user}) {
+    auto it = faults_.loginMessage.find(key);
+    if (error == 0 && it != faults_.loginMessage.end()) CopyText(e.ErrorMsg, it->second);
+  }
   Log("session " + std::to_string(s.sessionId) + " from " + s.peer + ": login of " + user +
       (error ? " refused with " + std::to_string(error) : std::string(" accepted")));
   if (error != 0) {
@@ -1455,6 +1459,14 @@ std::string Exchange::Control(const std::string& command) {
     if (!whom(&user)) return "ERR rsp-error-login <user|*> [error]";
     if (!(in >> n)) n = 1;
     faults_.rspErrorAtLogin[user] = n;
+    return "OK";
+  }
+  if (verb == "login-message") {
+    std::string text;
+    if (!whom(&user)) return "ERR login-message <user|*> <text>";
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    faults_.loginMessage[user] = text;
     return "OK";
   }
   if (verb == "req-fail") {

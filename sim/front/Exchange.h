@@ -47,6 +47,7 @@ struct Faults {
   std::map<std::string, int> refuseAuth;
   std::map<std::string, std::pair<int, int>> queryError;  // request name -> error id, count (0 = until cleared)
   std::map<std::string, int> rspErrorAtLogin;             // user -> error id, once
+  std::map<std::string, std::string> loginMessage;        // user or "*" -> the message of a successful login
   int delayMs = 0;
   int noConnectMs = 0;
 };

@@ -468,4 +468,129 @@ TEST_P(CtpSession, PasswordChangeAtLogin) {
   plugin.release(api);
 }
 
+TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("no-connect 5000").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.code, 4096);
+  EXPECT_EQ(event.context, 3);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 4096);
+  EXPECT_EQ(spi.Count("connect"), 0);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, LinkForms) {
+  const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
+  if (!sim_.ports().cert.empty()) setenv("SIMFRONT_CA_FILE", sim_.ports().cert.c_str(), 1);
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  struct Case {
+    const char* name;
+    const char* link;
+    char serverType;
+    bool certAddress;  // with AuthCode set too
+    const char* user;
+    const char* request;  // the login request simfront must see
+    int authentications;  // ReqAuthenticate sent
+  };
+  const Case cases[] = {
+      {"ssl", "ssl", 0, false, "10001", "ReqUserLogin", 0},
+      {"tcp6", "tcp6", 0, false, "10001", "ReqUserLogin", 0},
+      {"name server", "", 'n', false, "10001", "ReqUserLogin", 0},
+      // CtpV6Gateway: the SM form and no authentication; CtpGateway has no
+      // certificate server and authenticates with the AuthCode.
+      v6 ? Case{"certificate server", "smi", 0, true, "10001", "ReqUserLoginSM", 0}
+         : Case{"certificate server", "", 0, true, "10002", "ReqUserLogin", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogin login = login_for(sim_, c.user, c.certAddress);
+    gateway::copy_field(login.SiteText2, c.link);
+    login.ServerType = c.serverType;
+    std::string link = c.link;
+    if (link == "ssl" || link == "smi") login.Port = static_cast<uint16_t>(sim_.ports().tls);
+    if (link == "tcp6") {
+      if (sim_.ports().front6 == 0) continue;  // no IPv6 loopback here
+      gateway::copy_field(login.Address, "::1");
+      login.Port = static_cast<uint16_t>(sim_.ports().front6);
+    }
+    if (c.serverType == 'n') login.Port = static_cast<uint16_t>(sim_.ports().nameServer);
+    if (c.certAddress) {
+      gateway::copy_field(login.Address3, "127.0.0.1");
+      login.Port3 = 1;  // the certificate server is not reached by the stand-in
+    }
+    int logins = RequestCount(c.user, c.request), auths = RequestCount(c.user, "ReqAuthenticate");
+    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+    RecordingSpi spi;
+    api->SetSpi(&spi);
+    ASSERT_EQ(api->Open(&login), 0);
+    Event event;
+    ASSERT_TRUE(spi.WaitFor("login", &event));
+    EXPECT_EQ(event.code, 0);
+    EXPECT_EQ(RequestCount(c.user, c.request), logins + 1);
+    EXPECT_EQ(RequestCount(c.user, "ReqAuthenticate"), auths + c.authentications);
+    api->Close(4);
+    plugin.release(api);
+  }
+}
+
+TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
+  const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  std::vector<int> codes;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(api->Open(&login), 0);
+    Event event;
+    ASSERT_TRUE(spi.WaitFor("login", &event));
+    codes.push_back(event.code);
+  }
+  EXPECT_EQ(codes, v6 ? (std::vector<int>{4109, 4109, 953017}) : (std::vector<int>{4109, 4109, 4109}));
+  // A successful login starts the count again.
+  ASSERT_EQ(sim_.Control("clear").substr(0, 2), "OK");
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 4109);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, BrokerLoginMessageShownOnce) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("login-message 10001 Welcome to the simulated broker").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(api->Open(&login), 0);
+    ASSERT_TRUE(spi.WaitFor("login", nullptr));
+  }
+  std::vector<Event> notices = spi.All("notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "CTP Login");
+  api->Close(4);
+  plugin.release(api);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
