@@ -56,6 +56,10 @@ int CtpctTrade::trade_init(int step, int error) {
   int status = 0;
   switch (step) {
     case 0: case 1: case 4: case 5: case 6: case 8: case 9: case 13: break;
+    case 10:
+      // The position answer after readiness; CtpGateway takes its pause here too.
+      if (!build_.v6 && error == 0) stopping_.Wait(gateway::adapter_pause_ms(1000));
+      return 1;
     default: return 1;
   }
   if (error == 0) {
@@ -251,8 +255,9 @@ void CtpctTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField*, CThostFt
 }
 
 void CtpctTrade::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField*, CThostFtdcRspInfoField* info, int,
-                                          bool) {
+                                          bool last) {
   report_error(info, 0);
+  if (last) trade_init(10, info != nullptr ? info->ErrorID : 0);
 }
 
 void CtpctTrade::keep_clock_offsets(const CThostFtdcRspUserLoginField& answer) {
@@ -312,13 +317,14 @@ bool CtpctTrade::rates_ready(const std::string& userNo, const std::string& instr
   });
 }
 
-void CtpctTrade::ready_tick() {
-  int count = ++refreshCounter_;
+void drain_one(CtpQueryList& list, std::atomic<int>& counter, int fundsPeriod,
+               const std::function<void(const CtpQryTask&)>& queue) {
+  int count = ++counter;
   if (count < 10) {
-    if (auto bill = queries_.take_keyed()) {
+    if (auto bill = list.take_keyed()) {
       bill->flag = 'N';
-      queue_task(*bill);
-    } else if (auto entry = queries_.take_pending()) {
+      queue(*bill);
+    } else if (auto entry = list.take_pending()) {
       CtpQryTask task = make_task(entry->kind);
       if (entry->kind == 9) {
         std::memcpy(task.text1, entry->text1, sizeof task.text1);
@@ -328,20 +334,22 @@ void CtpctTrade::ready_tick() {
         task.flag = entry->flag;
       }
       task.value = -1;
-      queue_task(task);
-    } else {
-      korvane::ITradeData* data = trade_data();
-      int period = data != nullptr ? data->GetSwitch(2) : 0;
-      if (count >= period) {
-        refreshCounter_ = 0;
-        queue_task(make_task(9));
-      }
+      queue(task);
+    } else if (count >= fundsPeriod) {
+      counter = 0;
+      queue(make_task(9));
     }
   }
   if (count >= 10) {
-    refreshCounter_ = 0;
-    queue_task(make_task(9));
+    counter = 0;
+    queue(make_task(9));
   }
+}
+
+void CtpctTrade::ready_tick() {
+  korvane::ITradeData* data = trade_data();
+  drain_one(queries_, refreshCounter_, data != nullptr ? data->GetSwitch(2) : 0,
+            [this](const CtpQryTask& task) { queue_task(task); });
 }
 
 }  // namespace ctp

@@ -3,8 +3,10 @@
 // query list, which keeps a rate or funds query from waiting twice, and the
 // keyed store that gives bill queries their own queue.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -93,5 +95,11 @@ class CtpQueryList {
   std::mutex keyedLock_;
   std::map<std::string, CtpQryTask> keyed_;
 };
+
+// One tick of the timer once the login is ready: the first bill query, else
+// the first pending query, else the funds when the counter reached the
+// funds period; the funds at least every tenth tick whatever waits.
+void drain_one(CtpQueryList& list, std::atomic<int>& counter, int fundsPeriod,
+               const std::function<void(const CtpQryTask&)>& queue);
 
 }  // namespace ctp

@@ -2,6 +2,7 @@
 // check and the bill request's holder entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +110,34 @@ TEST(CtpctTrade, BankTransferDirections) {
   EXPECT_EQ(adapter.BankTransfer(&transfer), -3);
   transfer.TransferDirect = 'I';
   EXPECT_EQ(adapter.BankTransfer(&transfer), 1);  // no API object yet
+}
+
+}  // namespace
+}  // namespace ctp
+
+namespace ctp {
+namespace {
+
+// Twelve ticks with a bill, two pending queries and a funds period of 3.
+TEST(CtpQueryList, TimerDrainsBillsFirstThenOneEntryATick) {
+  CtpQueryList list;
+  list.post_query_task(make_task(11, "u1", "cu2309"));
+  list.post_query_task(make_task(1));
+  list.post_keyed_task("u120240105", make_task(17, "u1", "20240105", 'Y', 5));
+  std::atomic<int> counter{0};
+  std::vector<int> kinds;
+  for (int tick = 0; tick < 12; ++tick)
+    drain_one(list, counter, 3, [&](const CtpQryTask& task) { kinds.push_back(task.kind); });
+  EXPECT_EQ(kinds, (std::vector<int>{17, 11, 1, 9, 9, 9}));  // then funds on every third tick
+
+  // With a long period and a full list the funds still go every tenth tick.
+  for (int i = 0; i < 20; ++i) list.post_query_task(make_task(1));
+  counter = 0;
+  kinds.clear();
+  for (int tick = 0; tick < 10; ++tick)
+    drain_one(list, counter, 100, [&](const CtpQryTask& task) { kinds.push_back(task.kind); });
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 9), 1);
+  EXPECT_EQ(kinds.back(), 9);
 }
 
 }  // namespace

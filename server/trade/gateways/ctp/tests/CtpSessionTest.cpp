@@ -316,20 +316,45 @@ TEST_P(CtpSession, DroppedSessionReports2) {
 }
 
 TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
-  Plugin plugin(GetParam());
+  // With a hub the initial chain runs, so rounds end in every part of it.
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
   ASSERT_NE(plugin.install.handle(), nullptr);
-  EXPECT_EQ(plugin.release, plugin.release);
   plugin.release(nullptr);  // an empty pointer is nothing
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
   for (int round = 0; round < 50; ++round) {
     auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
     ASSERT_NE(api, nullptr);
     RecordingSpi spi;
     api->SetSpi(&spi);
-    TLogin login = login_for(sim_, "10001", false);
-    if (round % 2 == 0) api->Open(&login);  // half of them freed while connecting
+    if (round % 2 == 0) api->Open(&login);  // half of them freed while connecting or in the chain
+    if (round % 10 == 4) spi.WaitFor("progress", nullptr, 5);
     if (round % 5 == 0) api->Close(4);
     plugin.release(api);
   }
+}
+
+TEST_P(CtpSession, CloseDuringTheChain) {
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 7));
+  EXPECT_EQ(api->Close(1), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 1);
+  EXPECT_EQ(api->GetLogin()->Password[0], 0);
+  EXPECT_EQ(api->GetLogin()->LoginOk, 'N');
+  plugin.release(api);
+  std::vector<int> steps = spi.Steps();
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), 26), 0);
 }
 
 TEST_P(CtpSession, InitialChainRunsToReady) {
