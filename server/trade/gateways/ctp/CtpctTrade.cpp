@@ -225,6 +225,10 @@ int CtpctTrade::ReportDisconnect() {
 int CtpctTrade::Open(const TLogin* login) {
   if (login == nullptr) return -1;
   std::memcpy(&login_, login, sizeof login_);
+  if (build_.v6 && login_.Address3[0] != 0) {
+    bool kitLoaded = prepare_certificate() == 0;
+    if (login_.PswChange == 'A') return enrol_certificate(kitLoaded);
+  }
   if (login_.NewPassword[0] != 0) {
     login_.PswState = 'T';
     return ChangePsw(&login_);

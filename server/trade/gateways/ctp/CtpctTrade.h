@@ -84,6 +84,7 @@ class CtpctTrade : public gateway::RawTradeApi,
   int QryCfmmcToken(const korvane::TUserRequest* request) override;
   int QryCalcParam(const korvane::TCalcParamKey* key) override;
   int Request45() override;  // combination positions of the login
+  int CertRequest(korvane::TCertRequest* request) override;
 
   // CThostFtdcTraderSpi
   void OnFrontConnected() override;
@@ -187,6 +188,10 @@ class CtpctTrade : public gateway::RawTradeApi,
   CThostFtdcTraderApi* make_api();
   void release_api(CThostFtdcTraderApi* api);
   void wipe_secrets();
+  // CtpV6Gateway's certificate steps (CtpCertificate.cpp).
+  int prepare_certificate();
+  int enrol_certificate(bool kitLoaded);
+  int cert_step_failed(int code);
 
   const CtpBuild build_;
   std::string errorMapPath_;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -566,6 +568,61 @@ TEST_P(CtpSession, LinkForms) {
     api->Close(4);
     plugin.release(api);
   }
+}
+
+TEST_P(CtpSession, CertificateEnrolmentRenewalAndPinReset) {
+  const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
+  if (!sim_.ports().cert.empty()) setenv("SIMFRONT_CA_FILE", sim_.ports().cert.c_str(), 1);
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  korvane::TCertRequest renew{};
+  renew.Operation = 'D';
+  if (!v6) {
+    EXPECT_EQ(api->CertRequest(&renew), -1);  // CtpGateway has no certificates
+    plugin.release(api);
+    return;
+  }
+  TLogin login = login_for(sim_, "10001", false);
+  gateway::copy_field(login.SiteText2, "smi");
+  gateway::copy_field(login.Address3, "127.0.0.1");
+  login.Port3 = 1;
+  login.Port = static_cast<uint16_t>(sim_.ports().tls);
+  gateway::copy_field(login.OpenExtra, "123456");
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  ASSERT_EQ(event.code, 0);
+  // Enrolment on the open connection, then the login again.
+  login.PswChange = 'A';
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(RequestCount("10001", "ReqUserLoginSM"), 2);
+  // Renewal and a PIN reset keep the new PIN (scrambled) and log in again.
+  gateway::copy_field(renew.NewPin, "654321");
+  EXPECT_EQ(api->CertRequest(&renew), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  korvane::TCertRequest reset{};
+  reset.Operation = 'P';
+  gateway::copy_field(reset.NewPin, "777777");
+  EXPECT_EQ(api->CertRequest(&reset), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  std::string pin(api->GetLogin()->OpenExtra);
+  EXPECT_EQ(pin, "777777");
+  korvane::TCertRequest unknown{};
+  unknown.Operation = 'X';
+  EXPECT_EQ(api->CertRequest(&unknown), -1);
+  std::ifstream sdkLog(plugin.install.root() + "/server/log/sdk.log");
+  std::string text((std::istreambuf_iterator<char>(sdkLog)), std::istreambuf_iterator<char>());
+  for (const char* step : {"SMCertSDK_CertEnroll user=10001", "SMCertSDK_CertDelay user=10001",
+                           "SMCertSDK_ResetPin user=10001"})
+    EXPECT_NE(text.find(step), std::string::npos) << step;
+  EXPECT_EQ(text.find("123456"), std::string::npos);  // no PIN in the log
+  api->Close(4);
+  plugin.release(api);
 }
 
 TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
