@@ -1,5 +1,6 @@
 // CtpctTrade's requests: the ICtpReq operations the initial chain, the pool
 // and the timer send, and the hub's query and account-service requests.
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -244,6 +245,25 @@ int CtpctTrade::QryInstrumentMarginRate(const char* investor, const char* instru
     marginRequested_.insert(key);
   }
   return result;
+}
+
+korvane::TOrder* CtpctTrade::find_self_close_order(const CThostFtdcOptionSelfCloseField& record,
+                                                   const char* relatedNo, const char* ownRef, int brokerSeq,
+                                                   const char* localId, char suffix) {
+  korvane::ITradeData* data = trade_data();
+  if (data == nullptr) return nullptr;
+  std::string sign(field_text(login_.Sign));
+  std::string session = format_text("%s^%d^%u", std::string(field_text(record.BrokerID)).c_str(), record.FrontID,
+                                    static_cast<unsigned>(record.SessionID));
+  if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
+  if (own_session(session)) {
+    // The hub's order id is the broker order reference of the adapter's own orders.
+    char* end = nullptr;
+    unsigned long id = std::strtoul(ownRef != nullptr ? ownRef : "", &end, 10);
+    return end != ownRef && id <= 0xFFFFFFFFul ? data->GetOrder(static_cast<uint32_t>(id)) : nullptr;
+  }
+  if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, suffix).c_str(), sign.c_str());
+  return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
 }
 
 size_t CtpctTrade::request_holder_size() {

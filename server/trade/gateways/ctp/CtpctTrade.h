@@ -165,6 +165,12 @@ class CtpctTrade : public gateway::RawTradeApi,
   bool connected() const { return connected_.load(); }
   // Own sessions, "%s^%d^%u" of broker, front and session id.
   bool own_session(const std::string& key);
+  // The hub's order behind a self-close return (suffix 'p'; order returns use
+  // 'o'): by the related order number, else by the own reference for an own
+  // session, else by the broker sequence, else by the local id.
+  korvane::TOrder* find_self_close_order(const CThostFtdcOptionSelfCloseField& record, const char* relatedNo,
+                                         const char* ownRef, int brokerSeq, const char* localId,
+                                         char suffix = 'p');
   InstrumentExchangeMap& instrument_exchanges() { return instrumentExchanges_; }
 
  private:
