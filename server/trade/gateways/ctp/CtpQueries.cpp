@@ -1,8 +1,11 @@
 // CtpctTrade's requests: the ICtpReq operations the initial chain, the pool
 // and the timer send, and the hub's query and account-service requests.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "CtpSecrets.h"
 #include "CtpctTrade.h"
@@ -367,6 +370,38 @@ int CtpctTrade::QryCalcParam(const korvane::TCalcParamKey* key) {
   queries_.post_query_task(make_task(10, user, instrument, 'B'));
   queries_.post_query_task(make_task(11, user, instrument));
   return 0;
+}
+
+int CtpctTrade::GetSystemInfo(korvane::TSystemInfo* info) {
+  if (info == nullptr) return -1;
+  using Collect = int (*)(char*, int*);
+  static std::mutex loadLock;
+  static Collect collect = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(loadLock);
+    if (collect == nullptr) {
+      std::string path = gateway::exe_path(std::string("plugins/") + build_.pluginName + "/WinDataCollect.so");
+      if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        collect = reinterpret_cast<Collect>(::dlsym(module, "CTP_GetSystemInfo"));  // stays loaded
+    }
+  }
+  if (collect == nullptr) {
+    log_if(true, "no terminal information collector (WinDataCollect.so)");
+    return -1;
+  }
+  // The collector may write more than the record holds: it writes into a
+  // larger buffer and only what fits is handed on.
+  char buffer[4096] = {};
+  int length = 0;
+  int result = collect(buffer, &length);
+  std::memset(info->Data, 0, sizeof info->Data);
+  info->Length = 0;
+  info->Value2 = 0;
+  if (length > 0 && length <= static_cast<int>(sizeof info->Data)) {
+    std::memcpy(info->Data, buffer, static_cast<size_t>(length));
+    info->Length = length;
+  }
+  return result;
 }
 
 int CtpctTrade::Request45() { return QryInvestorPositionCombineDetail(std::string(field_text(login_.UserNo)).c_str()); }

@@ -85,6 +85,7 @@ class CtpctTrade : public gateway::RawTradeApi,
   int QryCalcParam(const korvane::TCalcParamKey* key) override;
   int Request45() override;  // combination positions of the login
   int CertRequest(korvane::TCertRequest* request) override;
+  int GetSystemInfo(korvane::TSystemInfo* info) override;
 
   // CThostFtdcTraderSpi
   void OnFrontConnected() override;

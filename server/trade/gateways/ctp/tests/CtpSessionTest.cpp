@@ -412,6 +412,12 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
     EXPECT_TRUE(WaitRequestCount("10001", "ReqFromBankToFutureByFuture", 1));
     EXPECT_TRUE(WaitRequestCount("10001", "ReqQueryCFMMCTradingAccountToken", 1));
     EXPECT_EQ(RequestCount("10001", "ReqQryInvestorPositionCombineDetail"), 0);
+    // Terminal information from the collector beside the plug-in.
+    korvane::TSystemInfo system{};
+    EXPECT_EQ(api->GetSystemInfo(&system), 0);
+    int length = system.Length;  // packed record
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(system.Data), 4), "LNX@");
     api->Close(4);
     plugin.release(api);
   }
