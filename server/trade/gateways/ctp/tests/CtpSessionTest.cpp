@@ -422,15 +422,21 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
     plugin.release(api);
   }
   // Confirmed now, and the base data comes from the quote side: no
-  // confirmation, no products or instruments.
+  // confirmation, no products or instruments. The library refuses the
+  // investor query once (answers are held back so that the refusal is set
+  // before it goes): it goes again after the pause and the chain goes on.
   hub.contractsReady = true;
   hub.login.Status = 0;
+  ASSERT_EQ(sim_.Control("delay 300").substr(0, 2), "OK");
   auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
   api->SetSpi(&spi);
   ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 11));
+  ASSERT_EQ(sim_.Control("req-fail 10001 1").substr(0, 9), "OK sessio");
   ASSERT_TRUE(WaitForStatus(spi, 26));
   EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 21, 23, 26}));
+  EXPECT_EQ(RequestCount("10001", "ReqQryInvestor"), 2);  // one each login: the refused one never left
   EXPECT_EQ(spi.Count("commodity"), 0);
   EXPECT_EQ(RequestCount("10001", "ReqQryProduct"), 1);
   EXPECT_EQ(RequestCount("10001", "ReqSettlementInfoConfirm"), 1);
