@@ -225,6 +225,9 @@ int CtpctTrade::ReportDisconnect() {
 int CtpctTrade::Open(const TLogin* login) {
   if (login == nullptr) return -1;
   std::memcpy(&login_, login, sizeof login_);
+  // A new session starts its chain from the beginning, whatever progress the
+  // record still carries from an earlier one.
+  login_.Status = 0;
   if (build_.v6 && login_.Address3[0] != 0) {
     bool kitLoaded = prepare_certificate() == 0;
     if (login_.PswChange == 'A') return enrol_certificate(kitLoaded);
@@ -401,7 +404,7 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
       commissionRequested_.clear();
       marginRequested_.clear();
     }
-    hooks_.Run(SessionPoint::kNewTradingDay);
+    hooks_.Run(SessionPoint::kLoginAnswer);
   }
   if (build_.v6 && code >= 4100 && code <= 4110) {
     int count = code == 4109 ? ++error4109Count_ : 0;

@@ -48,7 +48,7 @@ bool load_trader_library(const std::string& path, std::string* error);
 // cleared or replayed; that side registers its work here.
 enum class SessionPoint {
   kLoginRequest,   // a login request is about to go
-  kNewTradingDay,  // a login answer brought a trading day other than the kept one
+  kLoginAnswer,    // a login answer with its record arrived (rate and fill memories start again)
   kFrontConnected,
   kRelease,        // an API object was released
   kReadyReplay,    // the login became ready: replay what was held back

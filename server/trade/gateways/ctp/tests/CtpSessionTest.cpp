@@ -108,6 +108,9 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
     add({"exchange", 0, 0, exchange->ExchangeNo});
   }
+  void OnChangePsw(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"change", error, login->PswState});
+  }
   void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* user, int error, char last) override {
     add({"user", error, last, user->BrokerUserNo});
   }
@@ -431,7 +434,9 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
   api->SetSpi(&spi);
-  ASSERT_EQ(api->Open(&login), 0);
+  TLogin stale = login;
+  stale.Status = 26;  // a record still showing the earlier session's readiness
+  ASSERT_EQ(api->Open(&stale), 0);
   ASSERT_TRUE(WaitForStatus(spi, 11));
   ASSERT_EQ(sim_.Control("req-fail 10001 1").substr(0, 9), "OK sessio");
   ASSERT_TRUE(WaitForStatus(spi, 26));
@@ -503,6 +508,16 @@ TEST_P(CtpSession, PasswordChangeAtLogin) {
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(again.WaitFor("login", &event));
   EXPECT_EQ(event.code, 0);
+  // The fund-account password ('M') is changed without touching the login record.
+  TLogin fund = login;
+  fund.PswState = 'M';
+  gateway::copy_field(fund.NewPassword, "fund123456");
+  EXPECT_EQ(api->ChangePsw(&fund), 0);
+  ASSERT_TRUE(again.WaitFor("change", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.context, 'M');
+  EXPECT_EQ(api->GetLogin()->NewPassword[0], 0);
+  EXPECT_EQ(RequestCount("10001", "ReqTradingAccountPasswordUpdate"), 1);
   api->Close(4);
   plugin.release(api);
 }
