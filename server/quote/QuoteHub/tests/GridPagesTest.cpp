@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -292,19 +293,32 @@ TEST_F(GridPages, MarketFeedIsNeverCalledUnderALockItsCallbacksNeed) {
     for (int i = 0; i < 200 && !stop; ++i) control_->Send(std::string("quote ") + kCu + " 4=" + std::to_string(100 + i % 7));
   });
   const char keys[2][101] = {"SHFE|F|AL|2405", "SHFE|F|CU|2405"};
-  for (int i = 0; i < 20; ++i) {
-    hub_->SortPage("SORTED", keys, 2, 4);
-    hub_->SubscribeQuote(keys, 2);
-    hub_->UnsubscribeQuote(keys, 2);
-    std::vector<TGridCell> cells(4);
-    hub_->RefreshPage("P", cells.data(), 2, 2);
-    if (!control_->Calls("error").empty()) break;  // stalled: no need to wait out the rest
+  // Each step reaches MarketFeed (the page's own subscription is released
+  // to nothing and taken again); the first stall ends the loop, so a fault
+  // costs one bounded wait of the fake, not one per step.
+  const std::vector<std::function<void()>> steps = {
+      [&] { hub_->SortPage("SORTED", keys, 2, 4); },
+      [&] { hub_->UnsubscribeQuote(keys, 2); },
+      [&] { hub_->SubscribeQuote(keys, 2); },
+      [&] {
+        std::vector<TGridCell> cells(4);
+        hub_->RefreshPage("P", cells.data(), 2, 2);
+      },
+  };
+  bool stalled = false;
+  for (int i = 0; i < 20 && !stalled; ++i) {
+    for (const auto& step : steps) {
+      step();
+      stalled = !control_->Calls("error").empty();
+      if (stalled) break;
+    }
   }
   stop = true;
   storm.join();
   ASSERT_TRUE(control_->Sync());
   EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
   EXPECT_FALSE(control_->Calls("GetSortRows").empty());
+  EXPECT_FALSE(control_->Calls("UnsubscribeQuote").empty());
 }
 
 }  // namespace

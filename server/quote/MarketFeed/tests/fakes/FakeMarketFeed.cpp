@@ -424,6 +424,7 @@ class Feed : public stubs::IVornApiStub {
     } else if (verb == "crossfire") {
       std::string no;
       in >> no;
+      std::lock_guard<std::mutex> crossfireLock(crossfireMutex_);
       crossfire_ = no == "-" ? std::string() : no;
     } else if (verb == "ack") {
       std::string token;
@@ -538,7 +539,9 @@ class Feed : public stubs::IVornApiStub {
   std::unique_lock<std::recursive_mutex> Enter(const char* op) {
     std::string crossfire;
     {
-      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      // Not under mutex_: a stalled callback holds it, and this wait must
+      // stay bounded.
+      std::lock_guard<std::mutex> lock(crossfireMutex_);
       crossfire = crossfire_;
     }
     if (!crossfire.empty() && std::this_thread::get_id() != workerId_) {
@@ -615,6 +618,7 @@ class Feed : public stubs::IVornApiStub {
   std::set<IVQuoteFuncSpi*> funcs_;
   std::map<std::int32_t, std::vector<TSortRow>> sorts_;
   std::int32_t lastSortId_ = 0;
+  std::mutex crossfireMutex_;  // guards crossfire_ alone
   std::string crossfire_;
   std::mutex workMutex_;
   std::condition_variable workDone_;
