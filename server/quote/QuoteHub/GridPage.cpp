@@ -15,50 +15,6 @@ std::uint64_t SteadyMs() {
                                         .count());
 }
 
-namespace {
-
-// 1 price (compared as doubles), 2 quantity (compared as integers), else 0
-// (kinds 3, 4 and 8 are not used by the page).
-int Kind(int f) {
-  if (f == 0 || f == 1 || (f >= 3 && f <= 10) || (f >= 13 && f <= 15) || f == 17 || f == 19 || f == 21 || f == 23 ||
-      (f >= 27 && f <= 30) || f == 37 || (f >= 39 && f <= 50) || f == 106 || f == 108 || (f >= 110 && f <= 113) ||
-      f == 115)
-    return 1;
-  if (f == 2 || f == 11 || f == 12 || f == 16 || f == 18 || f == 20 || f == 22 || (f >= 24 && f <= 26) || f == 107 ||
-      f == 109 || f == 114)
-    return 2;
-  return 0;
-}
-
-bool Fading(int f) {
-  return (f >= 3 && f <= 10) || (f >= 13 && f <= 15) || (f >= 17 && f <= 36) || (f >= 57 && f <= 76) || f == 97 ||
-         f == 99;
-}
-
-bool MarkLights(int f) { return Fading(f) || f == 112 || f == 113; }
-
-double AsDouble(const std::uint8_t* value8) {
-  double d;
-  std::memcpy(&d, value8, 8);
-  return d;
-}
-
-double FieldValue(const TQuoteField& f) { return f.Set ? AsDouble(f.Value) : 0; }
-
-bool IsSet(const TGridCell& c) { return c.Bytes[kCellValue] != 0; }
-double CellDouble(const TGridCell& c) { return AsDouble(c.Bytes + kCellValue + 1); }
-std::int32_t CellLow32(const TGridCell& c) {
-  std::int32_t v;
-  std::memcpy(&v, c.Bytes + kCellValue + 1, 4);
-  return v;
-}
-std::int32_t RowTag(const TGridCell& c) {
-  std::int32_t v;
-  std::memcpy(&v, c.Bytes + kCellRowTag, 4);
-  return v;
-}
-
-}  // namespace
 
 GridPage::GridPage(korvane::IVornApi* feed, const char* key, Clock clock) : feed_(feed), clock_(std::move(clock)) {
   if (key != nullptr) std::strncpy(key_, key, 20);
@@ -204,7 +160,7 @@ void GridPage::Recompute(int colourRef) {
       const int slot = SavedSlot(f);
       const TGridCell* saved = slot >= 0 ? &previous_[slot][r] : nullptr;
       const bool comparable = saved != nullptr && IsSet(cell) && RowTag(cell) == RowTag(*saved);
-      if (Kind(f) == 1) {
+      if (CellKind(f) == 1) {
         if (colourRef == 1) {
           if (IsSet(cell) && bidAsk && settle != 0) {
             const double d = CellDouble(cell) - settle;

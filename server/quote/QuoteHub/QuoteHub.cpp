@@ -20,7 +20,11 @@ void LogError(const char* where, const char* what) { std::fprintf(stderr, "Quote
 }  // namespace
 
 QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread)
-    : feed_(feed), clock_(std::move(clock)), refreshThread_(refreshThread), pushBuffer_(korvane::kGridCells) {
+    : feed_(feed),
+      clock_(std::move(clock)),
+      refreshThread_(refreshThread),
+      pushBuffer_(korvane::kGridCells),
+      putBuffer_(korvane::kGridCells) {
   if (feed_ != nullptr) feed_->RegisterFuncSpi(this);
 }
 
@@ -46,22 +50,42 @@ GridPage* QuoteHub::FindGrid(const std::string& key) {
   return nullptr;
 }
 
-void QuoteHub::PushCells(GridPage& page) {
+OptionPage* QuoteHub::FindOption(const std::string& key) {
+  GridPage* page = FindGrid(key);
+  return page != nullptr && page->IsOption() ? static_cast<OptionPage*>(page) : nullptr;
+}
+
+void QuoteHub::PushCells(GridPage& page, bool redraw) {
   korvane::QuoteHubSPI* spi = spi_;
   if (spi == nullptr) return;
   std::memcpy(pushBuffer_.data(), page.Cells(), sizeof(TGridCell) * korvane::kGridCells);
-  spi->OnGridCells(page.Key(), pushBuffer_.data(), korvane::kGridCells, false);
+  spi->OnGridCells(page.Key(), pushBuffer_.data(), korvane::kGridCells, redraw);
+  if (!page.IsOption()) return;
+  auto& option = static_cast<OptionPage&>(page);
+  std::memcpy(putBuffer_.data(), option.PutCells(), sizeof(TGridCell) * korvane::kGridCells);
+  spi->OnOptionCells(page.Key(), putBuffer_.data(), korvane::kGridCells, redraw);
+  PushOptionRows(option);
+}
+
+void QuoteHub::PushOptionRows(OptionPage& page) {
+  korvane::QuoteHubSPI* spi = spi_;
+  if (spi == nullptr) return;
+  const std::int32_t strikes = std::clamp(feed_->GetStrikeCount(page.Series().c_str()), 0, 1024);
+  optionRows_.assign(static_cast<std::size_t>(strikes), korvane::TOptionRow{});
+  const std::int32_t n = page.BuildOptionRows(optionRows_.data(), strikes);
+  spi->OnOptionRows(page.Key(), optionRows_.data(), n);
 }
 
 void QuoteHub::CreatePage(char kind, const char* key) {
-  if (kind != 'G') return;  // option, chart and panel pages are not modelled here
+  if (kind != 'G' && kind != 'O') return;
   StartRefresh();
   std::lock_guard<std::mutex> lock(gridMutex_);
-  grids_.push_back(std::make_unique<GridPage>(feed_, KeyText(key).c_str(), clock_));
+  if (kind == 'G') grids_.push_back(std::make_unique<GridPage>(feed_, KeyText(key).c_str(), clock_));
+  else grids_.push_back(std::make_unique<OptionPage>(feed_, KeyText(key).c_str(), clock_));
 }
 
 void QuoteHub::FreePage(char kind, const char* key) {
-  if (kind != 'G') return;
+  if (kind != 'G' && kind != 'O') return;
   const std::string text = KeyText(key);
   std::lock_guard<std::mutex> lock(gridMutex_);
   std::erase_if(grids_, [&](const std::unique_ptr<GridPage>& page) { return text == page->Key(); });
@@ -75,12 +99,49 @@ void QuoteHub::SetPageFields(const char* key, const std::uint8_t* fields, std::i
 void QuoteHub::SetPageContracts(const char* key, const korvane::TPageRow* rows, std::int32_t count) {
   std::lock_guard<std::mutex> lock(gridMutex_);
   GridPage* page = FindGrid(KeyText(key));
-  if (page == nullptr) return;
+  if (page == nullptr || page->IsOption()) return;  // an option page takes its rows by SetOptionPage
   page->SetRows(rows, count, colourRef_);
-  if (korvane::QuoteHubSPI* spi = spi_) {
-    std::memcpy(pushBuffer_.data(), page->Cells(), sizeof(TGridCell) * korvane::kGridCells);
-    spi->OnGridCells(page->Key(), pushBuffer_.data(), korvane::kGridCells, true);
+  PushCells(*page, true);
+}
+
+void QuoteHub::SetOptionPage(const char* key, const void* rows225, std::int32_t count) {
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  OptionPage* page = FindOption(KeyText(key));
+  if (page == nullptr) return;
+  page->SetOptionRows(static_cast<const korvane::TOptionPageRow*>(rows225), count, colourRef_);
+  PushCells(*page, true);
+}
+
+void QuoteHub::SetOptionPageContracts(const char* key, const char* underlying101, const char* series51) {
+  const std::string text = KeyText(key);
+  const std::string underlying = underlying101 == nullptr ? std::string() : std::string(underlying101, strnlen(underlying101, 100));
+  double mean = 0, volatility = kDefaultVolatility;
+  {
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    OptionPage* page = FindOption(text);
+    if (page == nullptr) return;
+    const korvane::TOptionPageInfo old = page->Info();
+    mean = old.Figures[0];
+    volatility = old.Figures[1];
   }
+  // The underlying's daily bars are read with no lock of ours held.
+  const korvane::TContract* contract = nullptr;
+  const bool found = !underlying.empty() &&
+                     feed_->GetContracts("", underlying.c_str(), &contract, 1, false) >= 1 && contract != nullptr;
+  korvane::TQuoteSnapshot snapshot{};
+  const bool quoted = found && contract->Snapshot != nullptr && feed_->GetSnapshot(underlying.c_str(), &snapshot) >= 1;
+  if (found) {
+    std::vector<korvane::CltHisQuoteData> bars(100);
+    const std::int32_t n = std::clamp(feed_->GetHisQuote(underlying.c_str(), 'D', 0, 0, 0, bars.data(), 100, 0), 0, 100);
+    DailyVolatility(bars.data(), n, &mean, &volatility);
+  }
+  korvane::TOptionPageInfo info{};
+  if (quoted) info = OptionInfo(snapshot, mean, volatility);
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  OptionPage* page = FindOption(text);  // freed meanwhile: nothing to do
+  if (page == nullptr) return;
+  page->SetUnderlying(underlying.c_str(), series51, info);
+  if (korvane::QuoteHubSPI* spi = spi_) spi->OnOptionPageInfo(page->Key(), info);
 }
 
 void QuoteHub::ResetPages(std::int32_t) { std::lock_guard<std::mutex> lock(gridMutex_); }
@@ -147,8 +208,12 @@ void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuote
     try {
       page->SavePrevious(false);
       if (!page->ApplyQuote(contract, change)) continue;
-      page->Recompute(colourRef_);
-      PushCells(*page);
+      if (page->IsOption() && static_cast<OptionPage&>(*page).QuotedUnderlying()) {
+        if (korvane::QuoteHubSPI* spi = spi_) spi->OnOptionPageInfo(page->Key(), static_cast<OptionPage&>(*page).Info());
+      } else {
+        page->Recompute(colourRef_);
+        PushCells(*page, false);
+      }
       page->OnTimer(false);
       if (korvane::QuoteHubSPI* spi = spi_) {
         char text[101] = {};
@@ -230,8 +295,11 @@ void QuoteHub::RefreshPass() {
       if (!lit) continue;
       page->Recompute(colourRef_);
       std::memcpy(pushBuffer_.data(), page->Cells(), sizeof(TGridCell) * korvane::kGridCells);
+      if (page->IsOption())
+        std::memcpy(putBuffer_.data(), static_cast<OptionPage&>(*page).PutCells(), sizeof(TGridCell) * korvane::kGridCells);
       page->OnTimer(true);
       spi->OnGridCells(page->Key(), pushBuffer_.data(), korvane::kGridCells, false);
+      if (page->IsOption()) spi->OnOptionCells(page->Key(), putBuffer_.data(), korvane::kGridCells, false);
     } catch (const std::exception& e) {
       LogError("refresh", e.what());
     }

@@ -20,6 +20,7 @@
 #include <korvane/VornApi.h>
 
 #include "GridPage.h"
+#include "OptionPage.h"
 
 namespace quotehub {
 
@@ -48,8 +49,8 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   void SetPageFields(const char* key, const std::uint8_t* fields, std::int32_t count) override;
   void SetPageContracts(const char* key, const korvane::TPageRow* rows, std::int32_t count) override;
   void ResetPages(std::int32_t) override;
-  void SetOptionPage(const char*, const void*, std::int32_t) override {}
-  void SetOptionPageContracts(const char*, const char*, const char*) override {}
+  void SetOptionPage(const char* key, const void* rows225, std::int32_t count) override;
+  void SetOptionPageContracts(const char* key, const char* underlying101, const char* series51) override;
   void SubscribeQuote(const char (*contracts)[101], std::int32_t count) override;
   void UnsubscribeQuote(const char (*contracts)[101], std::int32_t count) override;
   void RefreshPage(const char* key, korvane::TGridCell* out, std::int32_t rows, std::int32_t columns) override;
@@ -93,7 +94,11 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
 
  private:
   GridPage* FindGrid(const std::string& key);  // under gridMutex_
-  void PushCells(GridPage& page);              // under gridMutex_
+  OptionPage* FindOption(const std::string& key);  // under gridMutex_
+  // Pushes the page's cells (both halves of an option page) and, for an
+  // option page, its strike rows; under gridMutex_.
+  void PushCells(GridPage& page, bool redraw);
+  void PushOptionRows(OptionPage& page);  // under gridMutex_
   void StartRefresh();
   void RefreshLoop();
 
@@ -120,7 +125,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool refreshStop_ = false;
   bool refreshThread_ = true;
   std::thread refresh_;
-  std::vector<korvane::TGridCell> pushBuffer_;  // under gridMutex_
+  std::vector<korvane::TGridCell> pushBuffer_;     // under gridMutex_
+  std::vector<korvane::TGridCell> putBuffer_;      // under gridMutex_
+  std::vector<korvane::TOptionRow> optionRows_;    // under gridMutex_
 };
 
 }  // namespace quotehub

@@ -24,6 +24,16 @@
 //                                       VALUEi stores the integer as u64 in any
 //                                       field; STAMP (yyyyMMddHHmmssmmm) is the
 //                                       change's time stamp and field 125
+//     strike SERIES PRICE CALL PUT      append a strike to an option series
+//                                       (CALL/PUT: held contracts, '-' none)
+//     bar NO KIND k=v ...               append the newest bar of kind KIND
+//                                       (D, M, T ...) of contract NO: i index,
+//                                       d trade date, t stamp, q total qty,
+//                                       p position qty, c close, v tick volume
+//                                       and w interest change (the two i32 of
+//                                       Qty), a and b the ask- and bid-side
+//                                       counters (u64 at 80 and 88)
+//     nobars NO KIND                    forget those bars
 //     ready 0|1                         the answer of IsReady
 //     source N                          the answer of GetSourceType (0 at first)
 //     company0101 0|1                   the answer of IsCompany0101 (0 at start)
@@ -36,6 +46,9 @@
 //   Quote reads (exchanges, commodities, contracts, snapshots) take only a
 //   short data lock, never the callback lock, so they may be made from
 //   inside a callback or under a caller's lock.
+//   History: GetHisQuote copies bars newest first, passing over `first`
+//   ones; it takes the callback lock like the subscribe calls (crossfire
+//   applies), as the real source's history store does.
 //   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
 //   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
 //   answer comes before the caller has its id); rows are the keys ordered by
@@ -343,6 +356,34 @@ class Feed : public stubs::IVornApiStub {
     return 1;
   }
 
+  std::int32_t GetStrikeCount(const char* series) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = series != nullptr ? strikes_.find(Bounded(series, 51)) : strikes_.end();
+    return it == strikes_.end() ? 0 : std::int32_t(it->second.size());
+  }
+  std::int32_t GetStrikes(const char* series, std::int32_t first, const TStrike** out, std::int32_t max) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = series != nullptr ? strikes_.find(Bounded(series, 51)) : strikes_.end();
+    if (it == strikes_.end() || out == nullptr || first < 0) return 0;
+    std::int32_t n = 0;
+    for (std::size_t i = std::size_t(first); i < it->second.size() && n < max; ++i) out[n++] = it->second[i].get();
+    return n;
+  }
+  std::int32_t GetHisQuote(const char* key, char kind, std::int32_t, std::int32_t, std::int32_t first,
+                           CltHisQuoteData* out, std::int32_t max, std::int32_t) override {
+    Trace("GetHisQuote " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(first) + " " +
+          std::to_string(max));
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuote");
+    if (!lock.owns_lock() || key == nullptr || out == nullptr || max < 1 || first < 0) return 0;
+    std::lock_guard<std::mutex> data(dataMutex_);
+    const auto it = bars_.find(Bounded(key, 101) + "/" + kind);
+    if (it == bars_.end()) return 0;
+    const auto& list = it->second;
+    std::int32_t n = 0;
+    for (std::size_t i = std::size_t(first); i < list.size() && n < max; ++i) out[n++] = list[list.size() - 1 - i];
+    return n;
+  }
+
   // ---- the control FIFO ----------------------------------------------------------
   void StartControl() {
     control_.Start(Folder() + "/MarketFeed.control", [this](const std::string& line) {
@@ -405,6 +446,50 @@ class Feed : public stubs::IVornApiStub {
       std::string no;
       in >> no;
       PushQuote(no, in);
+    } else if (verb == "strike") {
+      std::string series, price, call, put;
+      in >> series >> price >> call >> put;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      auto strike = std::make_unique<TStrike>();
+      Put(strike->StrikePrice, price);
+      strike->Call = contracts_.count(call) != 0 ? &contracts_[call].record : nullptr;
+      strike->Put = contracts_.count(put) != 0 ? &contracts_[put].record : nullptr;
+      strikes_[series].push_back(std::move(strike));
+    } else if (verb == "bar") {
+      std::string no, kind;
+      in >> no >> kind;
+      CltHisQuoteData bar{};
+      std::int32_t volume = 0, interest = 0;
+      std::uint64_t ask = 0, bid = 0;
+      for (std::string pair; in >> pair;) {
+        const auto eq = pair.find('=');
+        if (eq != 1) continue;
+        const std::string v = pair.substr(2);
+        switch (pair[0]) {
+          case 'i': bar.Index = std::uint32_t(std::stoul(v)); break;
+          case 'd': bar.TradeDate = std::uint32_t(std::stoul(v)); break;
+          case 't': bar.DateTimeStamp = std::stoull(v); break;
+          case 'q': bar.TotalQty = std::stoull(v); break;
+          case 'p': bar.PositionQty = std::stoull(v); break;
+          case 'c': bar.Close = std::stod(v); break;
+          case 'v': volume = std::stoi(v); break;
+          case 'w': interest = std::stoi(v); break;
+          case 'a': ask = std::stoull(v); break;
+          case 'b': bid = std::stoull(v); break;
+          default: break;
+        }
+      }
+      std::memcpy(reinterpret_cast<char*>(&bar.Qty), &volume, 4);
+      std::memcpy(reinterpret_cast<char*>(&bar.Qty) + 4, &interest, 4);
+      std::memcpy(bar.Reserved80, &ask, 8);
+      std::memcpy(bar.Reserved80 + 8, &bid, 8);
+      std::lock_guard<std::mutex> data(dataMutex_);
+      bars_[no + "/" + kind.substr(0, 1)].push_back(bar);
+    } else if (verb == "nobars") {
+      std::string no, kind;
+      in >> no >> kind;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      bars_.erase(no + "/" + kind.substr(0, 1));
     } else if (verb == "source") {
       int value = 0;
       in >> value;
@@ -630,6 +715,8 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TExchange> exchanges_;
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
+  std::map<std::string, std::vector<std::unique_ptr<TStrike>>> strikes_;  // by series
+  std::map<std::string, std::vector<CltHisQuoteData>> bars_;  // by "NO/KIND", oldest first
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
   std::atomic<bool> company0101_{false};
