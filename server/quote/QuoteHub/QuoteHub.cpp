@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 
+#include "DateMath.h"
+
 namespace quotehub {
 
 using korvane::TGridCell;
@@ -38,6 +40,12 @@ QuoteHub::~QuoteHub() {
   if (feed_ != nullptr) {
     feed_->UnregisterFuncSpi(this);
     feed_->UnsubscribeAll(this);
+    std::set<std::string> contracts;
+    {
+      std::lock_guard<std::mutex> lock(chartSubMutex_);
+      for (const auto& pair : klinePairs_) contracts.insert(pair.first);
+    }
+    for (const std::string& contract : contracts) feed_->UnsubscribeHisQuote(contract.c_str(), this);
   }
 }
 
@@ -77,6 +85,11 @@ void QuoteHub::PushOptionRows(OptionPage& page) {
 }
 
 void QuoteHub::CreatePage(char kind, const char* key) {
+  if (kind == 'K') {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    charts_.push_back(std::make_unique<ChartPage>(KeyText(key).c_str(), spi_.load(), nextSerial_++));
+    return;
+  }
   if (kind != 'G' && kind != 'O') return;
   StartRefresh();
   std::lock_guard<std::mutex> lock(gridMutex_);
@@ -85,8 +98,13 @@ void QuoteHub::CreatePage(char kind, const char* key) {
 }
 
 void QuoteHub::FreePage(char kind, const char* key) {
-  if (kind != 'G' && kind != 'O') return;
   const std::string text = KeyText(key);
+  if (kind == 'K') {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    std::erase_if(charts_, [&](const std::unique_ptr<ChartPage>& page) { return text == page->Key(); });
+    return;
+  }
+  if (kind != 'G' && kind != 'O') return;
   std::lock_guard<std::mutex> lock(gridMutex_);
   std::erase_if(grids_, [&](const std::unique_ptr<GridPage>& page) { return text == page->Key(); });
 }
@@ -323,6 +341,219 @@ void QuoteHub::RefreshLoop() {
     }
     lock.lock();
   }
+}
+
+// ---- chart pages ----------------------------------------------------------
+
+ChartPage* QuoteHub::FindChart(const std::string& key) {
+  for (auto& page : charts_)
+    if (key == page->Key()) return page.get();
+  return nullptr;
+}
+
+ChartPage* QuoteHub::FindChart(std::uint64_t serial) {
+  for (auto& page : charts_)
+    if (page->Serial() == serial) return page.get();
+  return nullptr;
+}
+
+void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                       const std::string& key) {
+  const auto range = pairs.equal_range(contract);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == key) return;
+  pairs.emplace(contract, key);
+}
+
+void QuoteHub::LoadChart(std::uint64_t serial) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+  }
+  std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
+  const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
+  const std::int32_t n =
+      max < 1 ? 0
+              : std::clamp(feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 0,
+                                              std::max(request.offset, 0), bars.data(), max, request.flag ? 1 : 0),
+                           0, max);
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->Replace(bars.data(), n, snapshot);
+  page->Push(false);
+}
+
+void QuoteHub::NewestBar(std::uint64_t serial) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+  }
+  korvane::CltHisQuoteData bar{};
+  if (feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 1, std::max(request.offset, 0), &bar, 1,
+                         request.flag ? 1 : 0) != 1)
+    return;
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->SetSnapshot(snapshot);
+  page->Merge(&bar, 1);
+  page->Push(true);
+}
+
+bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int32_t slice, std::int32_t count,
+                              std::int32_t offset, const char* key, bool tickRange, std::int32_t value1,
+                              std::int32_t value2, bool flag) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(klinePairs_, text, pageKey);
+  }
+  ChartRequest request;
+  request.contract = text;
+  request.kind = tickRange ? 'B' : static_cast<char>(kind);
+  request.slice = slice;
+  request.offset = offset;
+  request.count = count;
+  request.value1 = value1;
+  request.value2 = value2;
+  request.flag = flag;
+  request.tickRange = tickRange;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      page->SetRequest(request);
+      serial = page->Serial();
+    }
+  }
+  // MarketFeed is called with none of our locks held: its callbacks take them.
+  std::int32_t id = 0;
+  const std::int32_t held = feed_->SubscribeHisQuote(text.c_str(), request.kind, slice, count + std::max(offset, 0), &id,
+                                                     this, flag ? 1 : 0);
+  if (serial != 0 && held == 2) LoadChart(serial);
+  if (serial != 0 && tickRange) feed_->SubscribeHisQuote(text.c_str(), 'D', 1, 1200, &id, this, 0);
+  return false;
+}
+
+bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    const auto range = klinePairs_.equal_range(text);
+    auto it = std::find_if(range.first, range.second, [&](const auto& pair) { return pair.second == pageKey; });
+    if (it == range.second) return false;
+    klinePairs_.erase(it);
+    last = klinePairs_.count(text) == 0;
+  }
+  bool chart = false;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->ClearBars();
+      chart = true;
+    }
+  }
+  if (chart) feed_->ClearReplay();  // with no lock of ours held
+  if (!last) return false;
+  feed_->UnsubscribeHisQuote(text.c_str(), this);
+  return true;
+}
+
+std::int32_t QuoteHub::GetKLineBars(const char* key, std::int32_t, korvane::CltHisQuoteData* out, std::int32_t count) {
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(KeyText(key));
+  if (page == nullptr) return 0;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  return page->CopyBars(out, count);
+}
+
+void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
+  if (key == nullptr) return;
+  const std::string text(key, strnlen(key, 100));
+  std::vector<std::uint64_t> pages;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (spi_ == nullptr) return;
+    for (auto& page : charts_) {
+      const ChartRequest& request = page->Request();
+      if (kind == 0 ? request.contract == text : page->Follows(text.c_str(), kind)) pages.push_back(page->Serial());
+    }
+  }
+  for (std::uint64_t serial : pages) {
+    try {
+      if (kind == 0) NewestBar(serial);
+      else LoadChart(serial);
+    } catch (const std::exception& e) {
+      LogError("OnHisQuote", e.what());
+    }
+  }
+}
+
+void QuoteHub::OnHisQuoteFrom(const char* key, char kind, std::uint64_t, std::uint64_t, std::int32_t) {
+  if (kind == 0) return;
+  OnHisQuote(key, kind, 0);
+}
+
+bool QuoteHub::RequestHisData(const char* text, std::int32_t value) {
+  if (text == nullptr) return false;
+  std::int32_t out = 0;
+  return feed_->RequestHisData(text, value, &out) != 0;
+}
+
+bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) {
+  const std::uint64_t startDate =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(startHigh)) << 32) | static_cast<std::uint32_t>(startLow);
+  if (startDate > 99991231ull) return false;  // not a date: no date-time can be made of it
+  ChartRequest request;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(KeyText(key));
+    if (page == nullptr) return false;
+    ChartRequest& stored = page->MutableRequest();
+    stored.startPoint = true;
+    stored.start = startDate * kDateScale;
+    stored.end = 0;
+    request = stored;
+    serial = page->Serial();
+  }
+  std::int32_t id = 0;
+  if (feed_->SubscribeHisQuoteFrom(request.contract.c_str(), request.kind, request.start, &id, this,
+                                   request.flag ? 1 : 0) == 2)
+    LoadChart(serial);
+  return true;
+}
+
+std::int32_t QuoteHub::GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(KeyText(key));
+    if (page == nullptr) return -1;
+    request = page->Request();
+  }
+  std::vector<korvane::CltHisQuoteData> buffer(korvane::kHisQuoteFromBars);
+  return std::clamp(feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, static_cast<std::uint64_t>(start),
+                                           static_cast<std::uint64_t>(bound), request.slice, 1, buffer.data(),
+                                           korvane::kHisQuoteFromBars, request.flag ? 1 : 0),
+                    0, korvane::kHisQuoteFromBars);
 }
 
 bool QuoteHub::GetReviewStat(void* out144) {

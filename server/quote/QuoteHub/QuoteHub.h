@@ -19,6 +19,7 @@
 #include <korvane/QuoteHubApi.h>
 #include <korvane/VornApi.h>
 
+#include "ChartPage.h"
 #include "GridPage.h"
 #include "OptionPage.h"
 
@@ -36,6 +37,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   // MarketFeed.
   void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override;
   void OnSortRsp(std::int32_t requestId) override;
+  void OnHisQuote(const char* key, char kind, std::int32_t requestId) override;
+  void OnHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound,
+                      std::int32_t count) override;
 
   // One pass of the refresh thread: every grid page with a fading cell is
   // recomputed, pushed and its highlights cleared.
@@ -54,13 +58,13 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   void SubscribeQuote(const char (*contracts)[101], std::int32_t count) override;
   void UnsubscribeQuote(const char (*contracts)[101], std::int32_t count) override;
   void RefreshPage(const char* key, korvane::TGridCell* out, std::int32_t rows, std::int32_t columns) override;
-  bool SubscribeKLine(const char*, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, const char*, bool,
-                      std::int32_t, std::int32_t, bool) override {
-    return false;
-  }
-  bool UnsubscribeKLine(const char*, const char*) override { return false; }
+  bool SubscribeKLine(const char* contract, std::uint8_t kind, std::int32_t slice, std::int32_t count,
+                      std::int32_t offset, const char* key, bool tickRange, std::int32_t value1, std::int32_t value2,
+                      bool flag) override;
+  bool UnsubscribeKLine(const char* contract, const char* key) override;
   void SortPage(const char* key, const char (*contracts)[101], std::int32_t count, char field) override;
-  std::int32_t GetKLineBars(const char*, std::int32_t, korvane::CltHisQuoteData*, std::int32_t) override { return 0; }
+  // The number of bars copied (ServiceHost sends that many).
+  std::int32_t GetKLineBars(const char* key, std::int32_t, korvane::CltHisQuoteData* out, std::int32_t count) override;
   bool SubscribeTimeLine(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) override {
     return false;
   }
@@ -71,9 +75,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
                       const char*) override {
     return false;
   }
-  bool RequestHisData(const char*, std::int32_t) override { return false; }
-  bool SubscribeHisQuoteFrom(const char*, std::int32_t, std::int32_t) override { return false; }
-  std::int32_t GetHisQuoteFrom(const char*, std::int64_t, std::int64_t) override { return -1; }
+  bool RequestHisData(const char* text, std::int32_t value) override;
+  bool SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) override;
+  std::int32_t GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) override;
   bool GetDealStat(const char*, const char*) override { return false; }
   void StartPanelTicks(const char*) override {}
   bool GetPanelTicks(const char*) override { return false; }
@@ -100,6 +104,17 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   void PushCells(GridPage& page, bool redraw);
   void PushOptionRows(OptionPage& page);  // under gridMutex_
   void StartRefresh();
+  // Chart pages: found by key or serial under chartMutex_. LoadChart reads
+  // the page's bars and snapshot with no lock of ours held, then finds the
+  // page again (one freed meanwhile is skipped), replaces its bars and
+  // pushes them.
+  ChartPage* FindChart(const std::string& key);
+  ChartPage* FindChart(std::uint64_t serial);
+  void LoadChart(std::uint64_t serial);
+  void NewestBar(std::uint64_t serial);
+  // Adds the pair unless present; false when it was there already.
+  static void AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                      const std::string& key);
   void RefreshLoop();
 
   korvane::IVornApi* feed_;
@@ -114,6 +129,16 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   std::map<std::string, std::int32_t> sortIds_;
   int sortsUnderWay_ = 0;
   std::set<std::int32_t> earlyAnswers_;
+
+  // Chart pages in creation order.
+  std::mutex chartMutex_;
+  std::vector<std::unique_ptr<ChartPage>> charts_;
+  std::uint64_t nextSerial_ = 1;
+  // Contract -> page key pairs of the K-line, time-line and tick-range
+  // subscriptions; a contract stays subscribed at MarketFeed while a pair
+  // names it.
+  std::mutex chartSubMutex_;
+  std::multimap<std::string, std::string> klinePairs_, timePairs_, tickPairs_;
 
   // Counted quote subscriptions.
   std::mutex subMutex_;

@@ -65,8 +65,17 @@ class Recorder : public korvane::QuoteHubSPI {
     optionRows[key].emplace_back(rows, rows + count);
     changed.notify_all();
   }
-  void OnKLine(const char*, std::int32_t, bool, const korvane::CltHisQuoteData*, std::int32_t) override {}
-  void OnKLineSnapshot(const char*, korvane::TChartSnapshot) override {}
+  void OnKLine(const char* key, std::int32_t, bool appended, const korvane::CltHisQuoteData* bars,
+              std::int32_t count) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    klines[key].push_back({appended, std::vector<korvane::CltHisQuoteData>(bars, bars + count)});
+    changed.notify_all();
+  }
+  void OnKLineSnapshot(const char* key, korvane::TChartSnapshot snapshot) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    snapshots[key].push_back(snapshot);
+    changed.notify_all();
+  }
   void OnDealStat(const char*, const korvane::TDealStat&) override {}
   void OnDealTicks(const char*, const void*, std::int32_t, bool, std::uint8_t, std::int32_t) override {}
   void OnChartPositions(const char*, const void*, std::int32_t) override {}
@@ -100,6 +109,12 @@ class Recorder : public korvane::QuoteHubSPI {
   std::map<std::string, std::vector<std::string>> sorted;
   std::map<std::string, std::vector<std::vector<TGridCell>>> putPushes;
   std::map<std::string, std::vector<korvane::TOptionPageInfo>> infos;
+  struct KLinePush {
+    bool appended;
+    std::vector<korvane::CltHisQuoteData> bars;
+  };
+  std::map<std::string, std::vector<KLinePush>> klines;
+  std::map<std::string, std::vector<korvane::TChartSnapshot>> snapshots;
   std::map<std::string, std::vector<std::vector<korvane::TOptionRow>>> optionRows;
   std::vector<std::string> notices;
 };

@@ -34,21 +34,28 @@
 //                                       Qty), a and b the ask- and bid-side
 //                                       counters (u64 at 80 and 88)
 //     nobars NO KIND                    forget those bars
+//     hisquote NO KIND                  OnHisQuote(NO, KIND, 0) to the history
+//                                       subscribers of NO (KIND 0: kind 0)
 //     ready 0|1                         the answer of IsReady
 //     source N                          the answer of GetSourceType (0 at first)
 //     company0101 0|1                   the answer of IsCompany0101 (0 at start)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
-//     crossfire NO|-                    from now on each subscribe, unsubscribe
-//                                       and sort call first has the callback
-//                                       thread push a quote of NO (holding the
-//                                       lock) and waits for it ('-': off)
+//     crossfire NO|- [KIND]             from now on each subscribe, unsubscribe,
+//                                       sort and history call first has the
+//                                       callback thread push a quote of NO
+//                                       (holding the lock) and, with KIND, an
+//                                       OnHisQuote(NO, KIND) to its history
+//                                       subscribers, and waits for it ('-': off)
 //   Quote reads (exchanges, commodities, contracts, snapshots) take only a
 //   short data lock, never the callback lock, so they may be made from
 //   inside a callback or under a caller's lock.
 //   History: GetHisQuote copies bars newest first, passing over `first`
-//   ones; it takes the callback lock like the subscribe calls (crossfire
-//   applies), as the real source's history store does.
+//   ones; SubscribeHisQuote and SubscribeHisQuoteFrom answer 2 when bars of
+//   that kind are held, else 1; GetHisQuoteFrom counts the bars from the
+//   start. These, UnsubscribeHisQuote, RequestHisData and ClearReplay take
+//   the callback lock like the subscribe calls (crossfire applies), as the
+//   real source's history store does.
 //   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
 //   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
 //   answer comes before the caller has its id); rows are the keys ordered by
@@ -384,6 +391,60 @@ class Feed : public stubs::IVornApiStub {
     return n;
   }
 
+  std::int32_t SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
+                                 std::int32_t* requestId, IVHisQuoteSpi* spi, std::int32_t flag) override {
+    Trace("SubscribeHisQuote " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(slice) + " " +
+          std::to_string(count) + " " + std::to_string(flag));
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuote");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    history_[Bounded(key, 101)].insert(spi);
+    if (requestId != nullptr) *requestId = ++lastHistoryId_;
+    return HasBars(key, kind) ? 2 : 1;
+  }
+  std::int32_t UnsubscribeHisQuote(const char* key, IVHisQuoteSpi* spi) override {
+    Trace("UnsubscribeHisQuote " + Bounded(key, 101));
+    std::unique_lock<std::recursive_mutex> lock = Enter("UnsubscribeHisQuote");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    if (auto it = history_.find(Bounded(key, 101)); it != history_.end()) it->second.erase(spi);
+    return 1;
+  }
+  std::int32_t SubscribeHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::int32_t* requestId,
+                                     IVHisQuoteSpi* spi, std::int32_t flag) override {
+    Trace("SubscribeHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) +
+          " " + std::to_string(flag));
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuoteFrom");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    history_[Bounded(key, 101)].insert(spi);
+    if (requestId != nullptr) *requestId = ++lastHistoryId_;
+    return HasBars(key, kind) ? 2 : 1;
+  }
+  std::int32_t GetHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound, std::int32_t,
+                               std::int32_t, CltHisQuoteData* out, std::int32_t max, std::int32_t) override {
+    Trace("GetHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) + " " +
+          std::to_string(bound) + " " + std::to_string(max));
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuoteFrom");
+    if (!lock.owns_lock() || key == nullptr || out == nullptr) return 0;
+    std::lock_guard<std::mutex> data(dataMutex_);
+    const auto it = bars_.find(Bounded(key, 101) + "/" + kind);
+    if (it == bars_.end()) return 0;
+    std::int32_t n = 0;
+    for (auto bar = it->second.rbegin(); bar != it->second.rend() && n < max; ++bar)
+      if (bar->DateTimeStamp >= start && (bound == 0 || bar->DateTimeStamp <= bound)) out[n++] = *bar;
+    return n;
+  }
+  std::int32_t RequestHisData(const char* legs, std::int32_t value, std::int32_t* out) override {
+    Trace("RequestHisData " + Bounded(legs, 101) + " " + std::to_string(value));
+    std::unique_lock<std::recursive_mutex> lock = Enter("RequestHisData");
+    if (!lock.owns_lock()) return 0;
+    if (out != nullptr) *out = ++lastHistoryId_;
+    return 1;
+  }
+  std::int32_t ClearReplay() override {
+    Trace("ClearReplay");
+    std::unique_lock<std::recursive_mutex> lock = Enter("ClearReplay");
+    return lock.owns_lock() ? 1 : 0;
+  }
+
   // ---- the control FIFO ----------------------------------------------------------
   void StartControl() {
     control_.Start(Folder() + "/MarketFeed.control", [this](const std::string& line) {
@@ -485,6 +546,13 @@ class Feed : public stubs::IVornApiStub {
       std::memcpy(bar.Reserved80 + 8, &bid, 8);
       std::lock_guard<std::mutex> data(dataMutex_);
       bars_[no + "/" + kind.substr(0, 1)].push_back(bar);
+    } else if (verb == "hisquote") {
+      std::string no, kind;
+      in >> no >> kind;
+      const char letter = kind.empty() || kind == "0" ? '\0' : kind[0];
+      const auto it = history_.find(no);
+      if (it == history_.end()) return;
+      for (IVHisQuoteSpi* spi : std::set(it->second)) spi->OnHisQuote(no.c_str(), letter, 0);
     } else if (verb == "nobars") {
       std::string no, kind;
       in >> no >> kind;
@@ -507,10 +575,11 @@ class Feed : public stubs::IVornApiStub {
       in >> id;
       RunJob(id);
     } else if (verb == "crossfire") {
-      std::string no;
-      in >> no;
+      std::string no, kind;
+      in >> no >> kind;
       std::lock_guard<std::mutex> crossfireLock(crossfireMutex_);
       crossfire_ = no == "-" ? std::string() : no;
+      crossfireKind_ = no == "-" || kind.empty() ? '\0' : kind[0];
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -619,20 +688,32 @@ class Feed : public stubs::IVornApiStub {
     for (IVQuoteDataSpi* spi : std::set(subs->second)) spi->OnQuote(&it->second.record, change);
   }
 
+  bool HasBars(const char* key, char kind) {
+    std::lock_guard<std::mutex> data(dataMutex_);
+    const auto it = bars_.find(Bounded(key, 101) + "/" + kind);
+    return it != bars_.end() && !it->second.empty();
+  }
+
   // The lock of a subscribe, unsubscribe or sort call, entered after the
   // crossfire quote (if any) has been delivered; bounded, see the README.
   std::unique_lock<std::recursive_mutex> Enter(const char* op) {
     std::string crossfire;
+    char kind = 0;
     {
       // Not under mutex_: a stalled callback holds it, and this wait must
       // stay bounded.
       std::lock_guard<std::mutex> lock(crossfireMutex_);
       crossfire = crossfire_;
+      kind = crossfireKind_;
     }
     if (!crossfire.empty() && std::this_thread::get_id() != workerId_) {
-      if (!OnWorker([this, crossfire] {
+      if (!OnWorker([this, crossfire, kind] {
             std::istringstream none;
             PushQuote(crossfire, none);
+            if (kind == 0) return;
+            const auto it = history_.find(crossfire);
+            if (it == history_.end()) return;
+            for (IVHisQuoteSpi* spi : std::set(it->second)) spi->OnHisQuote(crossfire.c_str(), kind, 0);
           })) {
         Trace(std::string("error stalled crossfire quote in ") + op);
       }
@@ -705,6 +786,7 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t lastSortId_ = 0;
   std::mutex crossfireMutex_;  // guards crossfire_ alone
   std::string crossfire_;
+  char crossfireKind_ = 0;
   std::mutex workMutex_;
   std::condition_variable workDone_;
   std::map<std::int32_t, std::function<void()>> jobs_;
@@ -716,7 +798,9 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
   std::map<std::string, std::vector<std::unique_ptr<TStrike>>> strikes_;  // by series
-  std::map<std::string, std::vector<CltHisQuoteData>> bars_;  // by "NO/KIND", oldest first
+  std::map<std::string, std::vector<CltHisQuoteData>> bars_;
+  std::map<std::string, std::set<IVHisQuoteSpi*>> history_;  // history subscribers by contract
+  std::int32_t lastHistoryId_ = 0;  // by "NO/KIND", oldest first
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
   std::atomic<bool> company0101_{false};
