@@ -70,6 +70,24 @@ void ChartPage::Push(bool appended) {
   spi_->OnKLineSnapshot(key_, snapshot_);
 }
 
+void ChartPage::SetPoints(const korvane::TTimeLinePoint* oldestFirst, std::int32_t count) {
+  points_.assign(oldestFirst, oldestFirst + std::max(count, 0));
+}
+
+void ChartPage::MergePoint(const korvane::TTimeLinePoint& point) {
+  if (points_.empty()) return;
+  korvane::TTimeLinePoint& last = points_.back();
+  if (point.DateTimeStamp < last.DateTimeStamp ||
+      (point.DateTimeStamp == last.DateTimeStamp && point.Index < last.Index))
+    return;
+  if (point.DateTimeStamp == last.DateTimeStamp && point.Index == last.Index) last = point;
+  else points_.push_back(point);
+}
+
+void ChartPage::PushTimeLine() {
+  if (spi_ != nullptr) spi_->OnTimeLine(key_, 0, points_.data(), static_cast<std::int32_t>(points_.size()));
+}
+
 korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRequest& request) {
   korvane::TChartSnapshot out{};
   out.Current = request.offset;

@@ -64,6 +64,14 @@ class ChartPage {
   // All bars with OnKLine, then the snapshot.
   void Push(bool appended);
 
+  // Time-line points (under the page lock): read afresh, or the newest one
+  // merged (older dropped, as old with the same leading value replaces the
+  // last, newer appended; an empty list takes nothing), then pushed whole.
+  void SetPoints(const korvane::TTimeLinePoint* oldestFirst, std::int32_t count);
+  void MergePoint(const korvane::TTimeLinePoint& point);
+  std::size_t PointCount() const { return points_.size(); }
+  void PushTimeLine();
+
  private:
   char key_[21] = {};
   korvane::QuoteHubSPI* spi_;
@@ -71,6 +79,7 @@ class ChartPage {
   std::mutex mutex_;
   ChartRequest request_;
   std::vector<korvane::CltHisQuoteData> bars_;  // oldest first
+  std::vector<korvane::TTimeLinePoint> points_;  // oldest first
   korvane::TChartSnapshot snapshot_{};
   std::uint64_t firstTime_ = 0, lastTime_ = 0;
 };

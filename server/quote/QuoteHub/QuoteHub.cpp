@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 
+#include <korvane/SettingsStoreApi.h>
+
 #include "DateMath.h"
 
 namespace quotehub {
@@ -21,12 +23,13 @@ void LogError(const char* where, const char* what) { std::fprintf(stderr, "Quote
 
 }  // namespace
 
-QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread)
+QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread, void* settings)
     : feed_(feed),
       clock_(std::move(clock)),
       refreshThread_(refreshThread),
       pushBuffer_(korvane::kGridCells),
       putBuffer_(korvane::kGridCells) {
+  settings_ = settings;
   if (feed_ != nullptr) feed_->RegisterFuncSpi(this);
 }
 
@@ -44,6 +47,11 @@ QuoteHub::~QuoteHub() {
     {
       std::lock_guard<std::mutex> lock(chartSubMutex_);
       for (const auto& pair : klinePairs_) contracts.insert(pair.first);
+    }
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      for (const auto& page : panels_)
+        if (!page->contract.empty()) contracts.insert(page->contract);
     }
     for (const std::string& contract : contracts) feed_->UnsubscribeHisQuote(contract.c_str(), this);
   }
@@ -90,6 +98,11 @@ void QuoteHub::CreatePage(char kind, const char* key) {
     charts_.push_back(std::make_unique<ChartPage>(KeyText(key).c_str(), spi_.load(), nextSerial_++));
     return;
   }
+  if (kind == 'P') {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    panels_.push_back(std::make_unique<PanelPage>(KeyText(key).c_str(), spi_.load(), nextSerial_++));
+    return;
+  }
   if (kind != 'G' && kind != 'O') return;
   StartRefresh();
   std::lock_guard<std::mutex> lock(gridMutex_);
@@ -102,6 +115,29 @@ void QuoteHub::FreePage(char kind, const char* key) {
   if (kind == 'K') {
     std::lock_guard<std::mutex> lock(chartMutex_);
     std::erase_if(charts_, [&](const std::unique_ptr<ChartPage>& page) { return text == page->Key(); });
+    return;
+  }
+  if (kind == 'P') {
+    // Taken out under the lock; their quote subscriptions are released and
+    // the pages destroyed after it.
+    std::vector<std::unique_ptr<PanelPage>> freed;
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      for (auto it = panels_.begin(); it != panels_.end();) {
+        if (text == (*it)->Key()) {
+          freed.push_back(std::move(*it));
+          it = panels_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (const auto& page : freed) {
+      if (page->contract.empty()) continue;
+      char keys[1][101] = {};
+      std::memcpy(keys[0], page->contract.data(), std::min<std::size_t>(page->contract.size(), 100));
+      UnsubscribeQuote(keys, 1);
+    }
     return;
   }
   if (kind != 'G' && kind != 'O') return;
@@ -220,8 +256,23 @@ void QuoteHub::UnsubscribeQuote(const char (*contracts)[101], std::int32_t count
 }
 
 void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
-  if (change == nullptr || contract == nullptr) return;
-  std::lock_guard<std::mutex> lock(gridMutex_);
+  if (contract == nullptr) return;
+  if (change != nullptr) {
+    Settings();
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    QuotePass(contract, change);
+  }
+  PanelPass(std::string(contract->ContractNo, strnlen(contract->ContractNo, 100)));
+}
+
+void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange*) {
+  // Stock rows are not modelled: only the panel pass of the spread's text.
+  if (spread == nullptr) return;
+  const char* text = static_cast<const char*>(spread) + 51;
+  PanelPass(std::string(text, strnlen(text, 100)));
+}
+
+void QuoteHub::QuotePass(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
   for (auto& page : grids_) {
     try {
       page->SavePrevious(false);
@@ -439,6 +490,29 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
       serial = page->Serial();
     }
   }
+  if (serial == 0) {
+    std::uint64_t panel = 0;
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      PanelPage* page = FindPanel(pageKey);
+      if (page != nullptr && page->replay) return false;
+      if (page != nullptr) panel = page->Serial();
+    }
+    if (panel != 0) {
+      std::int32_t id = 0;
+      if (feed_->SubscribeHisQuote(text.c_str(), request.kind, slice, count + std::max(offset, 0), &id, this,
+                                   flag ? 1 : 0) == 2 &&
+          spi_ != nullptr) {
+        LoadPanel(panel);
+        std::lock_guard<std::mutex> lock(panelMutex_);
+        if (PanelPage* page = FindPanel(panel)) {
+          std::lock_guard<std::mutex> pageLock(page->Lock());
+          RecomputePanel(*page, false);
+        }
+      }
+      return false;
+    }
+  }
   // MarketFeed is called with none of our locks held: its callbacks take them.
   std::int32_t id = 0;
   const std::int32_t held = feed_->SubscribeHisQuote(text.c_str(), request.kind, slice, count + std::max(offset, 0), &id,
@@ -487,6 +561,37 @@ std::int32_t QuoteHub::GetKLineBars(const char* key, std::int32_t, korvane::CltH
 void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
   if (key == nullptr) return;
   const std::string text(key, strnlen(key, 100));
+  if (kind == 0 || kind == 'T') {
+    std::vector<std::uint64_t> panels;
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      if (spi_ != nullptr)
+        for (auto& page : panels_)
+          if (!page->replay && page->contract == text) panels.push_back(page->Serial());
+    }
+    for (std::uint64_t serial : panels) {
+      try {
+        if (kind == 'T') {
+          LoadPanel(serial);
+        } else {
+          korvane::CltHisQuoteData tick{};
+          if (feed_->GetHisQuote(text.c_str(), 'T', 0, 1, 0, &tick, 1, 1) != 1) continue;
+          std::lock_guard<std::mutex> lock(panelMutex_);
+          PanelPage* page = FindPanel(serial);
+          if (page == nullptr || page->contract != text) continue;
+          std::lock_guard<std::mutex> pageLock(page->Lock());
+          page->MergeTicks(&tick, 1);
+        }
+        std::lock_guard<std::mutex> lock(panelMutex_);
+        PanelPage* page = FindPanel(serial);
+        if (page == nullptr) continue;
+        std::lock_guard<std::mutex> pageLock(page->Lock());
+        RecomputePanel(*page, kind == 0);
+      } catch (const std::exception& e) {
+        LogError("OnHisQuote", e.what());
+      }
+    }
+  }
   std::vector<std::uint64_t> pages;
   {
     std::lock_guard<std::mutex> lock(chartMutex_);
@@ -554,6 +659,395 @@ std::int32_t QuoteHub::GetHisQuoteFrom(const char* key, std::int64_t start, std:
                                            static_cast<std::uint64_t>(bound), request.slice, 1, buffer.data(),
                                            korvane::kHisQuoteFromBars, request.flag ? 1 : 0),
                     0, korvane::kHisQuoteFromBars);
+}
+
+// ---- settings -------------------------------------------------------------
+
+QuoteSettings QuoteHub::Settings() {
+  if (settings_ != nullptr) {
+    std::uint8_t block[82] = {};
+    if (static_cast<korvane::ISettingsStore*>(settings_)->GetBaseQuoteCfg(block)) {
+      colourRef_ = block[0];
+      std::int32_t rate = 0;
+      std::memcpy(&rate, block + 24, 4);
+      thresholdRate_ = rate;
+    }
+  }
+  QuoteSettings out;
+  out.colourRef = colourRef_;
+  out.thresholdRate = thresholdRate_;
+  return out;
+}
+
+// ---- panel pages -----------------------------------------------------------
+
+PanelPage* QuoteHub::FindPanel(const std::string& key) {
+  for (auto& page : panels_)
+    if (key == page->Key()) return page.get();
+  return nullptr;
+}
+
+PanelPage* QuoteHub::FindPanel(std::uint64_t serial) {
+  for (auto& page : panels_)
+    if (page->Serial() == serial) return page.get();
+  return nullptr;
+}
+
+void QuoteHub::RecomputePanel(PanelPage& page, bool newestOnly) {
+  const QuoteSettings settings = Settings();
+  if (page.mode == 0 || page.ticksRunning) page.Refresh(feed_, settings);
+  if (page.mode == 1) page.ListTicks(feed_, settings, newestOnly);
+  if (page.mode == 2) {
+    if (!page.ticksRunning) page.Refresh(feed_, settings);
+    page.Summarise(feed_, settings, newestOnly);
+  }
+}
+
+void QuoteHub::LoadPanel(std::uint64_t serial) {
+  std::string contract;
+  std::int32_t max = kPanelTicks;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(serial);
+    if (page == nullptr || page->contract.empty()) return;
+    contract = page->contract;
+    if (page->ticksLoaded) max = kPanelDayTicks;
+  }
+  // MarketFeed's ticks are read with no lock of ours held.
+  std::vector<korvane::CltHisQuoteData> ticks(static_cast<std::size_t>(max));
+  const std::int32_t n = std::clamp(feed_->GetHisQuote(contract.c_str(), 'T', 0, 0, 0, ticks.data(), max, 0), 0, max);
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  PanelPage* page = FindPanel(serial);
+  if (page == nullptr || page->contract != contract) return;  // freed or rebound meanwhile
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->MergeTicks(ticks.data(), n);
+}
+
+void QuoteHub::PanelPass(const std::string& contract) {
+  const QuoteSettings settings = Settings();
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  for (auto& page : panels_) {
+    if (page->replay || page->contract != contract) continue;
+    try {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->PushStat(feed_, settings, false);
+    } catch (const std::exception& e) {
+      LogError("panel", e.what());
+    }
+  }
+}
+
+bool QuoteHub::GetDealStat(const char* key, const char* contract) {
+  const std::string text = contract == nullptr ? std::string() : std::string(contract, strnlen(contract, 100));
+  std::string old;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr || page->replay) return false;
+    page->ticksRunning = page->ticksLoaded = false;
+    old = page->contract;
+    serial = page->Serial();
+    if (old != text) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->contract = text;
+      page->ResetContract();
+    }
+  }
+  // The subscriptions change with no lock of ours held.
+  if (old != text) {
+    char keys[1][101] = {};
+    if (!old.empty()) {
+      std::memcpy(keys[0], old.data(), old.size());
+      UnsubscribeQuote(keys, 1);
+      feed_->UnsubscribeHisQuote(old.c_str(), this);
+    }
+    if (!text.empty()) {
+      std::memset(keys[0], 0, sizeof keys[0]);
+      std::memcpy(keys[0], text.data(), text.size());
+      SubscribeQuote(keys, 1);
+      std::int32_t id = 0;
+      feed_->SubscribeHisQuote(text.c_str(), 'T', 0, kPanelTicks, &id, this, 0);
+    }
+  }
+  const QuoteSettings settings = Settings();
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  PanelPage* page = FindPanel(serial);
+  if (page == nullptr) return false;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->PushStat(feed_, settings, true);
+  return false;
+}
+
+void QuoteHub::StartPanelTicks(const char* key) {
+  std::string contract;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr) return;
+    page->ticksRunning = true;
+    contract = page->contract;
+  }
+  SubscribeKLine(contract.c_str(), 'T', 0, 2400, 0, key, false, 1, -1, true);
+}
+
+bool QuoteHub::GetPanelTicks(const char* key) {
+  std::string contract;
+  std::uint32_t day = 0;
+  std::uint64_t serial = 0;
+  bool replay = false;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr || page->contract.empty()) return false;
+    contract = page->contract;
+    day = page->tradingDay;
+    serial = page->Serial();
+    replay = page->replay;
+  }
+  // MarketFeed is read and subscribed with no lock of ours held.
+  if (day == 0) {
+    korvane::CltHisQuoteData tick{};
+    if (feed_->GetHisQuote(contract.c_str(), 'T', 0, 1, 0, &tick, 1, 1) != 1 || tick.TradeDate == 0) return false;
+    day = tick.TradeDate;
+  }
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(serial);
+    if (page == nullptr) return false;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->NewDay(day);
+    page->ticksLoaded = true;
+  }
+  std::uint64_t start = 0, end = 0;
+  if (!SessionWindow(contract, day, &start, &end)) start = std::uint64_t{day} * kDateScale;
+  if (!replay) {
+    std::int32_t id = 0;
+    if (feed_->SubscribeHisQuoteFrom(contract.c_str(), 'T', start, &id, this, 0) != 2) return true;
+  }
+  LoadPanel(serial);
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  PanelPage* page = FindPanel(serial);
+  if (page == nullptr) return true;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  RecomputePanel(*page, false);
+  return true;
+}
+
+void QuoteHub::StopPanelTicks(const char* key) {
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  if (PanelPage* page = FindPanel(KeyText(key))) page->ticksRunning = page->ticksLoaded = false;
+}
+
+bool QuoteHub::SetPanelMode(const char* key, int mode, bool flag) {
+  bool reload = false;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr) return false;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->mode = mode;
+    if (mode == 2) page->bigOnly = flag;
+    page->Reset();
+    if (page->replay) return true;
+    if (mode == 0) page->Refresh(feed_, Settings());
+    else reload = true;
+  }
+  if (reload) GetPanelTicks(key);
+  return true;
+}
+
+bool QuoteHub::SetDealStatMode(const char* key) {
+  SetPanelMode(key, 0, false);
+  return false;
+}
+bool QuoteHub::SetDealRowsMode(const char* key) { return SetPanelMode(key, 1, false); }
+bool QuoteHub::SetDealSummaryMode(const char* key, bool flag) { return SetPanelMode(key, 2, flag); }
+
+// ---- sessions, time lines and tick ranges ------------------------------------
+
+bool QuoteHub::SessionWindow(const std::string& contract, std::uint32_t date, std::uint64_t* start,
+                             std::uint64_t* end) {
+  const korvane::TContract* found = nullptr;
+  if (feed_->GetContracts("", contract.c_str(), &found, 1, false) >= 1 && found != nullptr &&
+      found->Commodity != nullptr) {
+    const char* commodity = found->Commodity->Core.CommodityNo;
+    const std::int32_t n = feed_->GetTimeBucketCount(commodity, date);
+    if (n < 1) return false;
+    const void* first = feed_->GetTimeBuckets(commodity, 0, date);
+    const void* last = feed_->GetTimeBuckets(commodity, n - 1, date);
+    if (first == nullptr || last == nullptr) return false;
+    *start = SessionDateTime(date, first);
+    *end = SessionDateTime(date, last);
+    return true;
+  }
+  // A session record is a pair of u16 minutes of the day: the window runs
+  // from the first record's start to the last record's end.
+  const std::int32_t n = feed_->GetSessionCount(contract.c_str());
+  if (n < 1) return false;
+  const std::uint16_t* first = feed_->GetSession(contract.c_str(), 0);
+  const std::uint16_t* last = feed_->GetSession(contract.c_str(), n - 1);
+  if (first == nullptr || last == nullptr) return false;
+  auto at = [date](std::uint16_t minutes) {
+    const std::uint32_t m = minutes % 1440;
+    return std::uint64_t{date} * kDateScale + std::uint64_t{m / 60} * 10000000ull + std::uint64_t{m % 60} * 100000ull;
+  };
+  std::uint16_t begin = 0, finish = 0;
+  std::memcpy(&begin, first, 2);
+  std::memcpy(&finish, reinterpret_cast<const char*>(last) + 2, 2);
+  *start = at(begin);
+  *end = at(finish);
+  return true;
+}
+
+bool QuoteHub::ReleasePair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                           const std::string& key, bool* last) {
+  std::lock_guard<std::mutex> lock(chartSubMutex_);
+  const auto range = pairs.equal_range(contract);
+  auto it = std::find_if(range.first, range.second, [&](const auto& pair) { return pair.second == key; });
+  if (it == range.second) return false;
+  pairs.erase(it);
+  *last = pairs.count(contract) == 0;
+  return true;
+}
+
+void QuoteHub::LoadTimeLine(std::uint64_t serial) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+  }
+  std::vector<korvane::TTimeLinePoint> points(kChartReadBars);
+  const std::int32_t n = std::clamp(feed_->GetTimeLine(request.contract.c_str(), request.kind, request.slice, 0, 0, 0,
+                                                       points.data(), kChartReadBars),
+                                    0, kChartReadBars);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->SetPoints(points.data(), n);
+  page->PushTimeLine();
+}
+
+bool QuoteHub::SubscribeTimeLine(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                                 const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(timePairs_, text, pageKey);
+  }
+  std::int32_t id = 0;
+  const std::int32_t held = feed_->SubscribeTimeLine(text.c_str(), a, b, static_cast<std::uint32_t>(c + d), &id, this);
+  if (held == 2) {
+    std::uint64_t serial = 0;
+    {
+      std::lock_guard<std::mutex> lock(chartMutex_);
+      if (ChartPage* page = FindChart(pageKey)) {
+        if (page->Request().contract.empty()) page->MutableRequest().contract = text;
+        serial = page->Serial();
+      }
+    }
+    if (serial != 0) LoadTimeLine(serial);
+  }
+  return true;
+}
+
+bool QuoteHub::UnsubscribeTimeLine(const char* contract, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  bool last = false;
+  if (!ReleasePair(timePairs_, text, KeyText(key), &last) || !last) return false;
+  feed_->UnsubscribeTimeLine(text.c_str(), this);
+  return true;
+}
+
+void QuoteHub::OnTimeLine(const char* key, std::int32_t all, std::int32_t) {
+  if (key == nullptr) return;
+  const std::string text(key, strnlen(key, 100));
+  std::vector<std::pair<std::uint64_t, ChartRequest>> pages;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (spi_ == nullptr) return;
+    for (auto& page : charts_)
+      if (page->Request().contract == text) pages.emplace_back(page->Serial(), page->Request());
+  }
+  for (const auto& [serial, request] : pages) {
+    if (all != 0) {
+      LoadTimeLine(serial);
+      continue;
+    }
+    korvane::TTimeLinePoint point{};
+    if (feed_->GetTimeLine(text.c_str(), request.kind, request.slice, 1, 0, 0, &point, 1) != 1) continue;
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) continue;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->MergePoint(point);
+    page->PushTimeLine();
+  }
+}
+
+bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate, std::int32_t, std::int32_t count,
+                                  const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(tickPairs_, text, pageKey);
+  }
+  const std::uint32_t date = tradingDate > 0 ? static_cast<std::uint32_t>(tradingDate) : 0;
+  std::uint64_t start = 0, end = 0;
+  SessionWindow(text, date, &start, &end);
+  ChartRequest request;
+  request.contract = text;
+  request.kind = 'B';
+  request.slice = 1;
+  request.offset = count;
+  request.tickRange = true;
+  request.start = start;
+  request.end = end;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      page->SetRequest(request);
+      serial = page->Serial();
+    }
+  }
+  if (serial == 0) return true;
+  std::int32_t id = 0;
+  if (feed_->SubscribeHisQuoteEx(text.c_str(), 'B', start, static_cast<std::int32_t>(end / kDateScale),
+                                 static_cast<std::int32_t>(end % kDateScale), &id, this) == 2)
+    LoadChart(serial);
+  return true;
+}
+
+bool QuoteHub::UnsubscribeDealTicks(const char* contract, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  bool last = false;
+  if (!ReleasePair(tickPairs_, text, pageKey, &last) || !last) return false;
+  ChartRequest request;
+  bool chart = false;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      request = page->Request();
+      chart = true;
+    }
+  }
+  if (chart)
+    feed_->UnsubscribeHisQuoteEx(text.c_str(), request.kind, static_cast<std::int32_t>(request.start / kDateScale),
+                                 static_cast<std::int32_t>(request.start % kDateScale),
+                                 static_cast<std::int32_t>(request.end / kDateScale),
+                                 static_cast<std::int32_t>(request.end % kDateScale), this);
+  return true;
 }
 
 bool QuoteHub::GetReviewStat(void* out144) {

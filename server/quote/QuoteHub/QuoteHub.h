@@ -22,6 +22,7 @@
 #include "ChartPage.h"
 #include "GridPage.h"
 #include "OptionPage.h"
+#include "PanelPage.h"
 
 namespace quotehub {
 
@@ -31,7 +32,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
                        public korvane::QuoteHubAPI {
  public:
   // refreshThread false: no 500 ms thread; the owner calls RefreshPass.
-  explicit QuoteHub(korvane::IVornApi* feed, Clock clock = SteadyMs, bool refreshThread = true);
+  // settings: the SettingsStore's ISettingsStore, or null (defaults).
+  explicit QuoteHub(korvane::IVornApi* feed, Clock clock = SteadyMs, bool refreshThread = true,
+                    void* settings = nullptr);
   ~QuoteHub();
 
   // MarketFeed.
@@ -40,12 +43,15 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   void OnHisQuote(const char* key, char kind, std::int32_t requestId) override;
   void OnHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound,
                       std::int32_t count) override;
+  void OnTimeLine(const char* key, std::int32_t all, std::int32_t requestId) override;
+  void OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) override;
 
   // One pass of the refresh thread: every grid page with a fading cell is
   // recomputed, pushed and its highlights cleared.
   void RefreshPass();
   // The colour reference of the marks (0 previous value, 1 previous settlement).
   void SetColourReference(int reference) { colourRef_ = reference; }
+  void SetThresholdRate(double rate) { thresholdRate_ = rate; }
 
   void SetSpi(korvane::QuoteHubSPI* spi) override;
   void CreatePage(char kind, const char* key) override;
@@ -65,12 +71,12 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   void SortPage(const char* key, const char (*contracts)[101], std::int32_t count, char field) override;
   // The number of bars copied (ServiceHost sends that many).
   std::int32_t GetKLineBars(const char* key, std::int32_t, korvane::CltHisQuoteData* out, std::int32_t count) override;
-  bool SubscribeTimeLine(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) override {
-    return false;
-  }
-  bool UnsubscribeTimeLine(const char*, const char*) override { return false; }
-  bool SubscribeDealTicks(const char*, std::int32_t, std::int32_t, std::int32_t, const char*) override { return false; }
-  bool UnsubscribeDealTicks(const char*, const char*) override { return false; }
+  bool SubscribeTimeLine(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                         const char* key) override;
+  bool UnsubscribeTimeLine(const char* contract, const char* key) override;
+  bool SubscribeDealTicks(const char* contract, std::int32_t tradingDate, std::int32_t, std::int32_t count,
+                          const char* key) override;
+  bool UnsubscribeDealTicks(const char* contract, const char* key) override;
   bool AddKLineSeries(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                       const char*) override {
     return false;
@@ -78,13 +84,13 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool RequestHisData(const char* text, std::int32_t value) override;
   bool SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) override;
   std::int32_t GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) override;
-  bool GetDealStat(const char*, const char*) override { return false; }
-  void StartPanelTicks(const char*) override {}
-  bool GetPanelTicks(const char*) override { return false; }
-  void StopPanelTicks(const char*) override {}
-  bool SetDealStatMode(const char*) override { return false; }
-  bool SetDealRowsMode(const char*) override { return false; }
-  bool SetDealSummaryMode(const char*, bool) override { return false; }
+  bool GetDealStat(const char* key, const char* contract) override;
+  void StartPanelTicks(const char* key) override;
+  bool GetPanelTicks(const char* key) override;
+  void StopPanelTicks(const char* key) override;
+  bool SetDealStatMode(const char* key) override;
+  bool SetDealRowsMode(const char* key) override;
+  bool SetDealSummaryMode(const char* key, bool flag) override;
   bool StartReview(const char*, const char*, bool) override { return false; }
   bool StopReview() override { return false; }
   bool PrepareReview(std::int32_t, std::int32_t) override { return false; }
@@ -98,12 +104,29 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
 
  private:
   GridPage* FindGrid(const std::string& key);  // under gridMutex_
+  void QuotePass(const korvane::TContract* contract, const korvane::TQuoteChange* change);  // under gridMutex_
   OptionPage* FindOption(const std::string& key);  // under gridMutex_
   // Pushes the page's cells (both halves of an option page) and, for an
   // option page, its strike rows; under gridMutex_.
   void PushCells(GridPage& page, bool redraw);
   void PushOptionRows(OptionPage& page);  // under gridMutex_
   void StartRefresh();
+  QuoteSettings Settings();
+  // Panel pages, found by key or serial under panelMutex_. LoadPanel reads
+  // the ticks with no lock of ours held, then merges them into the page
+  // found again; Recompute pushes what the page's mode shows.
+  PanelPage* FindPanel(const std::string& key);
+  PanelPage* FindPanel(std::uint64_t serial);
+  void LoadPanel(std::uint64_t serial);
+  void RecomputePanel(PanelPage& page, bool newestOnly);  // under panelMutex_ and the page lock
+  void PanelPass(const std::string& contract);
+  bool SetPanelMode(const char* key, int mode, bool flag);
+  // The first and last session times of a trading date (date-times), from
+  // the commodity's time buckets or the contract's sessions; false without.
+  bool SessionWindow(const std::string& contract, std::uint32_t date, std::uint64_t* start, std::uint64_t* end);
+  void LoadTimeLine(std::uint64_t serial);
+  bool ReleasePair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                   const std::string& key, bool* last);
   // Chart pages: found by key or serial under chartMutex_. LoadChart reads
   // the page's bars and snapshot with no lock of ours held, then finds the
   // page again (one freed meanwhile is skipped), replaces its bars and
@@ -133,12 +156,18 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   // Chart pages in creation order.
   std::mutex chartMutex_;
   std::vector<std::unique_ptr<ChartPage>> charts_;
-  std::uint64_t nextSerial_ = 1;
+  std::atomic<std::uint64_t> nextSerial_{1};  // chart and panel pages
   // Contract -> page key pairs of the K-line, time-line and tick-range
   // subscriptions; a contract stays subscribed at MarketFeed while a pair
   // names it.
   std::mutex chartSubMutex_;
   std::multimap<std::string, std::string> klinePairs_, timePairs_, tickPairs_;
+
+  // Panel pages in creation order.
+  std::mutex panelMutex_;
+  std::vector<std::unique_ptr<PanelPage>> panels_;
+  void* settings_ = nullptr;
+  std::atomic<double> thresholdRate_{5};
 
   // Counted quote subscriptions.
   std::mutex subMutex_;
