@@ -12,9 +12,10 @@ namespace quotehub {
 using korvane::CltHisQuoteData;
 using korvane::TDealTick;
 
-void PanelText(char16_t (&out)[21], const char* text) {
-  std::memset(out, 0, sizeof out);
-  for (int i = 0; text != nullptr && i < 20 && text[i] != '\0'; ++i) out[i] = static_cast<unsigned char>(text[i]);
+void PanelText(void* out42, const char* text) {
+  char16_t wide[21] = {};
+  for (int i = 0; text != nullptr && i < 20 && text[i] != '\0'; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  std::memcpy(out42, wide, sizeof wide);
 }
 
 PanelPage::PanelPage(const char* key, korvane::QuoteHubSPI* spi, std::uint64_t serial) : spi_(spi), serial_(serial) {
@@ -139,7 +140,7 @@ void PanelPage::Summarise(korvane::IVornApi* feed, const QuoteSettings& settings
 
 namespace {
 
-void PriceText(korvane::IVornApi* feed, const korvane::TContract* contract, double price, char16_t (&out)[21]) {
+void PriceText(korvane::IVornApi* feed, const korvane::TContract* contract, double price, void* out) {
   char text[64] = {};
   const int precision = contract != nullptr && contract->Commodity != nullptr ? contract->Commodity->Core.Precision : 2;
   const int denominator =
@@ -149,7 +150,7 @@ void PriceText(korvane::IVornApi* feed, const korvane::TContract* contract, doub
   PanelText(out, text);
 }
 
-void QuantityText(std::uint64_t quantity, char16_t (&out)[21]) {
+void QuantityText(std::uint64_t quantity, void* out) {
   char text[32];
   std::snprintf(text, sizeof text, "%" PRIu64, quantity);
   PanelText(out, text);

@@ -81,7 +81,8 @@ class PanelPage {
   std::vector<std::uint8_t> lastStat_;
 };
 
-// ASCII text into a 21-character UTF-16 panel text (cut at 20).
-void PanelText(char16_t (&out)[21], const char* text);
+// ASCII text into a 21-character UTF-16 panel text (cut at 20); out42 may
+// be unaligned (the records are packed).
+void PanelText(void* out42, const char* text);
 
 }  // namespace quotehub

@@ -76,13 +76,32 @@ class Recorder : public korvane::QuoteHubSPI {
     snapshots[key].push_back(snapshot);
     changed.notify_all();
   }
-  void OnDealStat(const char*, const korvane::TDealStat&) override {}
-  void OnDealTicks(const char*, const void*, std::int32_t, bool, std::uint8_t, std::int32_t) override {}
+  void OnDealStat(const char* key, const korvane::TDealStat& stat) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    stats[key].push_back(stat);
+    changed.notify_all();
+  }
+  void OnDealTicks(const char* key, const void* ticks, std::int32_t count, bool fullList, std::uint8_t,
+                   std::int32_t) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto* first = static_cast<const korvane::TDealTick*>(ticks);
+    (fullList ? fullTicks : dealTicks)[key].emplace_back(first, first + count);
+    changed.notify_all();
+  }
   void OnChartPositions(const char*, const void*, std::int32_t) override {}
   void OnChartMarks(const char*, const void*, std::int32_t) override {}
   void OnTimeLine(const char*, std::int32_t, const korvane::TTimeLinePoint*, std::int32_t) override {}
-  void OnDealRows(const char*, const void*, std::int32_t) override {}
-  void OnDealSummary(const char*, korvane::TDealSummary) override {}
+  void OnDealRows(const char* key, const void* levels, std::int32_t count) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto* first = static_cast<const korvane::TPriceLevel*>(levels);
+    ladders[key].emplace_back(first, first + count);
+    changed.notify_all();
+  }
+  void OnDealSummary(const char* key, korvane::TDealSummary summary) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    summaries[key].push_back(summary);
+    changed.notify_all();
+  }
   void OnReviewTrades(const char*, const void*, std::int32_t) override {}
   void OnReviewOrders(const char*, const void*, std::int32_t) override {}
   void OnReviewState(const char*, std::int32_t) override {}
@@ -115,6 +134,10 @@ class Recorder : public korvane::QuoteHubSPI {
   };
   std::map<std::string, std::vector<KLinePush>> klines;
   std::map<std::string, std::vector<korvane::TChartSnapshot>> snapshots;
+  std::map<std::string, std::vector<korvane::TDealStat>> stats;
+  std::map<std::string, std::vector<std::vector<korvane::TDealTick>>> dealTicks, fullTicks;
+  std::map<std::string, std::vector<std::vector<korvane::TPriceLevel>>> ladders;
+  std::map<std::string, std::vector<korvane::TDealSummary>> summaries;
   std::map<std::string, std::vector<std::vector<korvane::TOptionRow>>> optionRows;
   std::vector<std::string> notices;
 };
