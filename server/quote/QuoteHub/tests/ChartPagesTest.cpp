@@ -78,7 +78,7 @@ TEST_F(ChartPages, TheNewestReportedBarIsAppendedReplacesOrIsDropped) {
   };
   for (const Case& c : cases) {
     AddBar(c.index, c.stamp, c.close);
-    Run(std::string("hisquote ") + kCu + " 0");
+    Run(std::string("history ") + kCu + " 0");
     const auto push = LastKLine("K1");
     EXPECT_TRUE(push.appended) << c.what;
     EXPECT_EQ(push.bars.size(), c.bars) << c.what;
@@ -97,7 +97,7 @@ TEST_F(ChartPages, APageReloadsOnItsOwnKindAndATickRangeOnMinutesAndRanges) {
   const Case cases[] = {{"M", true, true}, {"B", false, true}, {"D", false, false}, {"T", false, false}};
   for (const Case& c : cases) {
     const std::size_t minutes = KLines("MIN"), ranges = KLines("RANGE");
-    Run(std::string("hisquote ") + kCu + " " + c.kind);
+    Run(std::string("history ") + kCu + " " + c.kind);
     EXPECT_EQ(KLines("MIN") > minutes, c.minutePage) << c.kind;
     EXPECT_EQ(KLines("RANGE") > ranges, c.rangePage) << c.kind;
   }
@@ -136,7 +136,8 @@ TEST_F(ChartPages, HistoryFromAStartPointCountsWhatMarketFeedHolds) {
 // call stalls it, which the fake traces.
 TEST_F(ChartPages, HistoryCallsAreNeverMadeUnderALockTheirCallbacksNeed) {
   Chart("K1");
-  Run(std::string("crossfire ") + kCu + " M");
+  Run("crossfirekind M");
+  Run(std::string("crossfire ") + kCu);
   std::vector<korvane::CltHisQuoteData> out(10);
   const std::vector<std::function<void()>> steps = {
       [&] { hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "K1", false, 0, 0, false); },
@@ -152,6 +153,7 @@ TEST_F(ChartPages, HistoryCallsAreNeverMadeUnderALockTheirCallbacksNeed) {
     }
   }
   Run("crossfire -");
+  Run("crossfirekind -");
   EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
   EXPECT_FALSE(control_->Calls("ClearReplay").empty());
 }

@@ -154,7 +154,7 @@ TEST_F(OptionPages, TheHeaderCarriesTheUnderlyingsVolatilityFromItsDailyBars) {
   tooFew.assign(growing.begin(), growing.begin() + 10);
   const Case cases[] = {{growing, step, 0}, {withZero, 0, 0.2}, {tooFew, 0, 0.2}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(control_->Send(std::string("nobars ") + kCu + " D"));
+    ASSERT_TRUE(control_->Send(std::string("bars ") + kCu + " D 0"));
     for (double close : c.closes) ASSERT_TRUE(control_->Send(std::string("bar ") + kCu + " D c=" + std::to_string(close)));
     ASSERT_TRUE(control_->Sync());
     hub_->CreatePage('O', "V");

@@ -34,6 +34,7 @@ class PanelPages : public HubFixture {
         "bar SHFE|F|CU|2405 T i=2 d=20240410 t=20240410090002000 q=35 c=110 v=20 w=0 a=1 b=1",
     };
     for (const char* line : lines) ASSERT_TRUE(control_->Send(line));
+    ASSERT_TRUE(control_->Send("hisanswer held"));  // the day's ticks are at hand
     ASSERT_TRUE(control_->Sync());
   }
   std::size_t Stats(const std::string& key) {
@@ -120,7 +121,8 @@ TEST_F(PanelPages, TickReadsAreNeverMadeUnderALockTheirCallbacksNeed) {
   Ticks();
   hub_->CreatePage('P', "PN");
   hub_->GetDealStat("PN", kCu);
-  Run(std::string("crossfire ") + kCu + " T");
+  Run("crossfirekind T");
+  Run(std::string("crossfire ") + kCu);
   const std::vector<std::function<void()>> steps = {
       [&] { hub_->GetPanelTicks("PN"); },
       [&] { hub_->SetDealRowsMode("PN"); },
@@ -135,6 +137,7 @@ TEST_F(PanelPages, TickReadsAreNeverMadeUnderALockTheirCallbacksNeed) {
     }
   }
   Run("crossfire -");
+  Run("crossfirekind -");
   EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
 }
 

@@ -24,38 +24,57 @@
 //                                       VALUEi stores the integer as u64 in any
 //                                       field; STAMP (yyyyMMddHHmmssmmm) is the
 //                                       change's time stamp and field 125
-//     strike SERIES PRICE CALL PUT      append a strike to an option series
-//                                       (CALL/PUT: held contracts, '-' none)
-//     bar NO KIND k=v ...               append the newest bar of kind KIND
-//                                       (D, M, T ...) of contract NO: i index,
-//                                       d trade date, t stamp, q total qty,
-//                                       p position qty, c close, v tick volume
-//                                       and w interest change (the two i32 of
-//                                       Qty), a and b the ask- and bid-side
-//                                       counters (u64 at 80 and 88)
-//     nobars NO KIND                    forget those bars
-//     hisquote NO KIND                  OnHisQuote(NO, KIND, 0) to the history
-//                                       subscribers of NO (KIND 0: kind 0)
 //     ready 0|1                         the answer of IsReady
 //     source N                          the answer of GetSourceType (0 at first)
 //     company0101 0|1                   the answer of IsCompany0101 (0 at start)
 //     ack TOKEN                         writes "ack TOKEN" to the trace once
 //                                       every command before it has run
-//     crossfire NO|- [KIND]             from now on each subscribe, unsubscribe,
-//                                       sort and history call first has the
-//                                       callback thread push a quote of NO
-//                                       (holding the lock) and, with KIND, an
-//                                       OnHisQuote(NO, KIND) to its history
-//                                       subscribers, and waits for it ('-': off)
+//     crossfire NO|-                    from now on each subscribe, unsubscribe
+//                                       and sort call first has the callback
+//                                       thread push a quote of NO (holding the
+//                                       lock) and waits for it ('-': off)
+//     bars KEY KIND COUNT FIRST STEP [CLOSE [CLOSESTEP]]
+//                                       hold COUNT history bars of KEY and kind
+//                                       KIND, oldest first stamped FIRST, FIRST +
+//                                       STEP ... (stamps as plain numbers), their
+//                                       closes CLOSE, CLOSE + CLOSESTEP ...
+//                                       (Index and TradeDate at 0 and 4 are the
+//                                       bar's place and 20240301); COUNT 0 drops them
+//     hisanswer held|later|early|refuse the answer of SubscribeHisQuoteFrom: 2
+//                                       (held), 1 and OnHisQuote only on
+//                                       "hisquote" (later), 1 with OnHisQuote
+//                                       made by the callback thread, holding the
+//                                       lock, before the call returns (early:
+//                                       the answer comes before the caller has
+//                                       its id), 0 (refuse); "later" at first
+//     hisquote                          OnHisQuote(key, kind, id) of every open
+//                                       SubscribeHisQuoteFrom request, to its spi
+//   History: GetHisQuoteFrom copies the held bars newest first, passing over
+//   those stamped after a non-zero bound and ending at one stamped before a
+//   non-zero start; UnsubscribeHisQuote drops the key's open requests.
 //   Quote reads (exchanges, commodities, contracts, snapshots) take only a
 //   short data lock, never the callback lock, so they may be made from
 //   inside a callback or under a caller's lock.
-//   History: GetHisQuote copies bars newest first, passing over `first`
-//   ones; SubscribeHisQuote and SubscribeHisQuoteFrom answer 2 when bars of
-//   that kind are held, else 1; GetHisQuoteFrom counts the bars from the
-//   start. These, UnsubscribeHisQuote, RequestHisData and ClearReplay take
-//   the callback lock like the subscribe calls (crossfire applies), as the
-//   real source's history store does.
+//   More commands:
+//     crossfirekind KIND|-              the crossfire also reports OnHisQuote(NO,
+//                                       KIND) to NO's open history requests
+//     strike SERIES PRICE CALL PUT      append a strike to an option series
+//                                       (CALL/PUT: held contracts, '-' none)
+//     bar NO KIND k=v ...               append the newest bar of kind KIND of
+//                                       contract NO to those of "bars": i index,
+//                                       d trade date, t stamp, q total qty,
+//                                       p position qty, c close, v tick volume
+//                                       and w interest change (the two i32 of
+//                                       Qty), a and b the ask- and bid-side
+//                                       counters (u64 at 80 and 88)
+//     history NO KIND                   OnHisQuote(NO, KIND, 0) once to each
+//                                       subscriber with an open request of NO
+//                                       (KIND 0: kind 0)
+//   GetHisQuote copies held bars newest first, passing over `first` ones;
+//   SubscribeHisQuote opens a request and answers 2 when bars of that kind
+//   are held, else 1. These, RequestHisData and ClearReplay take the
+//   callback lock like the subscribe calls (crossfire applies), as the real
+//   source's history store does.
 //   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
 //   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
 //   answer comes before the caller has its id); rows are the keys ordered by
@@ -313,6 +332,53 @@ class Feed : public stubs::IVornApiStub {
     return 0;
   }
 
+  // ---- history (SubscribeHisQuoteFrom, GetHisQuoteFrom, UnsubscribeHisQuote) ----
+  std::int32_t SubscribeHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::int32_t* requestId,
+                                     IVHisQuoteSpi* spi, std::int32_t flag) override {
+    Trace("SubscribeHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) +
+          " " + std::to_string(flag));
+    std::int32_t id = 0;
+    std::string answer;
+    {
+      std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuoteFrom");
+      if (!lock.owns_lock()) return 0;
+      answer = hisAnswer_;
+      if (answer == "refuse") return 0;
+      id = ++lastHisId_;
+      if (answer != "held") hisRequests_[id] = {Bounded(key, 101), kind, spi};
+    }
+    if (answer == "early") {
+      if (!OnWorker([this, id] { DeliverHisQuote(id); })) Trace("error stalled OnHisQuote " + std::to_string(id));
+    }
+    if (requestId != nullptr) *requestId = id;
+    return answer == "held" ? 2 : 1;
+  }
+  std::int32_t UnsubscribeHisQuote(const char* key, IVHisQuoteSpi* spi) override {
+    Trace("UnsubscribeHisQuote " + Bounded(key, 101));
+    std::unique_lock<std::recursive_mutex> lock = Enter("UnsubscribeHisQuote");
+    if (!lock.owns_lock()) return 0;
+    for (auto it = hisRequests_.begin(); it != hisRequests_.end();)
+      it = it->second.key == Bounded(key, 101) && it->second.spi == spi ? hisRequests_.erase(it) : std::next(it);
+    return 1;
+  }
+  std::int32_t GetHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound,
+                               std::int32_t slice, std::int32_t a, CltHisQuoteData* out, std::int32_t max,
+                               std::int32_t flag) override {
+    Trace("GetHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) + " " +
+          std::to_string(bound) + " " + std::to_string(slice) + " " + std::to_string(max));
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuoteFrom");
+    if (!lock.owns_lock() || out == nullptr) return 0;
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
+    if (it == bars_.end()) return 0;
+    std::int32_t n = 0;
+    for (auto bar = it->second.rbegin(); bar != it->second.rend() && n < max; ++bar) {
+      if (bound != 0 && bar->DateTimeStamp > bound) continue;
+      if (start != 0 && bar->DateTimeStamp < start) break;
+      out[n++] = *bar;
+    }
+    return n;
+  }
+
   // ---- held base data ----------------------------------------------------------
   std::int32_t GetExchangeCount() override {
     std::lock_guard<std::mutex> lock(dataMutex_);
@@ -382,61 +448,29 @@ class Feed : public stubs::IVornApiStub {
           std::to_string(max));
     std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuote");
     if (!lock.owns_lock() || key == nullptr || out == nullptr || max < 1 || first < 0) return 0;
-    std::lock_guard<std::mutex> data(dataMutex_);
-    const auto it = bars_.find(Bounded(key, 101) + "/" + kind);
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
     if (it == bars_.end()) return 0;
     const auto& list = it->second;
     std::int32_t n = 0;
     for (std::size_t i = std::size_t(first); i < list.size() && n < max; ++i) out[n++] = list[list.size() - 1 - i];
     return n;
   }
-
   std::int32_t SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
                                  std::int32_t* requestId, IVHisQuoteSpi* spi, std::int32_t flag) override {
     Trace("SubscribeHisQuote " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(slice) + " " +
           std::to_string(count) + " " + std::to_string(flag));
     std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuote");
     if (!lock.owns_lock() || key == nullptr) return 0;
-    history_[Bounded(key, 101)].insert(spi);
-    if (requestId != nullptr) *requestId = ++lastHistoryId_;
+    const std::int32_t id = ++lastHisId_;
+    hisRequests_[id] = {Bounded(key, 101), kind, spi};
+    if (requestId != nullptr) *requestId = id;
     return HasBars(key, kind) ? 2 : 1;
-  }
-  std::int32_t UnsubscribeHisQuote(const char* key, IVHisQuoteSpi* spi) override {
-    Trace("UnsubscribeHisQuote " + Bounded(key, 101));
-    std::unique_lock<std::recursive_mutex> lock = Enter("UnsubscribeHisQuote");
-    if (!lock.owns_lock() || key == nullptr) return 0;
-    if (auto it = history_.find(Bounded(key, 101)); it != history_.end()) it->second.erase(spi);
-    return 1;
-  }
-  std::int32_t SubscribeHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::int32_t* requestId,
-                                     IVHisQuoteSpi* spi, std::int32_t flag) override {
-    Trace("SubscribeHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) +
-          " " + std::to_string(flag));
-    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuoteFrom");
-    if (!lock.owns_lock() || key == nullptr) return 0;
-    history_[Bounded(key, 101)].insert(spi);
-    if (requestId != nullptr) *requestId = ++lastHistoryId_;
-    return HasBars(key, kind) ? 2 : 1;
-  }
-  std::int32_t GetHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound, std::int32_t,
-                               std::int32_t, CltHisQuoteData* out, std::int32_t max, std::int32_t) override {
-    Trace("GetHisQuoteFrom " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(start) + " " +
-          std::to_string(bound) + " " + std::to_string(max));
-    std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuoteFrom");
-    if (!lock.owns_lock() || key == nullptr || out == nullptr) return 0;
-    std::lock_guard<std::mutex> data(dataMutex_);
-    const auto it = bars_.find(Bounded(key, 101) + "/" + kind);
-    if (it == bars_.end()) return 0;
-    std::int32_t n = 0;
-    for (auto bar = it->second.rbegin(); bar != it->second.rend() && n < max; ++bar)
-      if (bar->DateTimeStamp >= start && (bound == 0 || bar->DateTimeStamp <= bound)) out[n++] = *bar;
-    return n;
   }
   std::int32_t RequestHisData(const char* legs, std::int32_t value, std::int32_t* out) override {
     Trace("RequestHisData " + Bounded(legs, 101) + " " + std::to_string(value));
     std::unique_lock<std::recursive_mutex> lock = Enter("RequestHisData");
     if (!lock.owns_lock()) return 0;
-    if (out != nullptr) *out = ++lastHistoryId_;
+    if (out != nullptr) *out = ++lastHisId_;
     return 1;
   }
   std::int32_t ClearReplay() override {
@@ -507,6 +541,10 @@ class Feed : public stubs::IVornApiStub {
       std::string no;
       in >> no;
       PushQuote(no, in);
+    } else if (verb == "crossfirekind") {
+      std::string kind;
+      in >> kind;
+      crossfireKind_ = kind.empty() || kind == "-" ? '\0' : kind[0];
     } else if (verb == "strike") {
       std::string series, price, call, put;
       in >> series >> price >> call >> put;
@@ -523,8 +561,7 @@ class Feed : public stubs::IVornApiStub {
       std::int32_t volume = 0, interest = 0;
       std::uint64_t ask = 0, bid = 0;
       for (std::string pair; in >> pair;) {
-        const auto eq = pair.find('=');
-        if (eq != 1) continue;
+        if (pair.size() < 3 || pair[1] != '=') continue;
         const std::string v = pair.substr(2);
         switch (pair[0]) {
           case 'i': bar.Index = std::uint32_t(std::stoul(v)); break;
@@ -544,20 +581,11 @@ class Feed : public stubs::IVornApiStub {
       std::memcpy(reinterpret_cast<char*>(&bar.Qty) + 4, &interest, 4);
       std::memcpy(bar.Reserved80, &ask, 8);
       std::memcpy(bar.Reserved80 + 8, &bid, 8);
-      std::lock_guard<std::mutex> data(dataMutex_);
-      bars_[no + "/" + kind.substr(0, 1)].push_back(bar);
-    } else if (verb == "hisquote") {
+      if (!kind.empty()) bars_[no + "^" + kind.substr(0, 1)].push_back(bar);
+    } else if (verb == "history") {
       std::string no, kind;
       in >> no >> kind;
-      const char letter = kind.empty() || kind == "0" ? '\0' : kind[0];
-      const auto it = history_.find(no);
-      if (it == history_.end()) return;
-      for (IVHisQuoteSpi* spi : std::set(it->second)) spi->OnHisQuote(no.c_str(), letter, 0);
-    } else if (verb == "nobars") {
-      std::string no, kind;
-      in >> no >> kind;
-      std::lock_guard<std::mutex> data(dataMutex_);
-      bars_.erase(no + "/" + kind.substr(0, 1));
+      HistoryCallback(no, kind.empty() || kind == "0" ? '\0' : kind[0]);
     } else if (verb == "source") {
       int value = 0;
       in >> value;
@@ -575,11 +603,31 @@ class Feed : public stubs::IVornApiStub {
       in >> id;
       RunJob(id);
     } else if (verb == "crossfire") {
-      std::string no, kind;
-      in >> no >> kind;
-      std::lock_guard<std::mutex> crossfireLock(crossfireMutex_);
+      std::string no;
+      in >> no;
       crossfire_ = no == "-" ? std::string() : no;
-      crossfireKind_ = no == "-" || kind.empty() ? '\0' : kind[0];
+    } else if (verb == "bars") {
+      std::string key;
+      char kind = 'M';
+      std::int64_t count = 0;
+      std::uint64_t first = 0, step = 1;
+      double close = 100, closeStep = 1;
+      in >> key >> kind >> count >> first >> step >> close >> closeStep;
+      std::vector<CltHisQuoteData>& bars = bars_[key + "^" + std::string(1, kind)];
+      bars.assign(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)), CltHisQuoteData{});
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        bars[i].Index = std::uint32_t(i);
+        bars[i].TradeDate = 20240301;
+        bars[i].DateTimeStamp = first + i * step;
+        bars[i].Close = bars[i].Open = bars[i].High = bars[i].Low = close + double(i) * closeStep;
+        bars[i].Qty = 1;
+      }
+    } else if (verb == "hisanswer") {
+      in >> hisAnswer_;
+    } else if (verb == "hisquote") {
+      std::vector<std::int32_t> ids;
+      for (const auto& entry : hisRequests_) ids.push_back(entry.first);
+      for (std::int32_t id : ids) DeliverHisQuote(id);
     } else if (verb == "ack") {
       std::string token;
       in >> token;
@@ -689,9 +737,17 @@ class Feed : public stubs::IVornApiStub {
   }
 
   bool HasBars(const char* key, char kind) {
-    std::lock_guard<std::mutex> data(dataMutex_);
-    const auto it = bars_.find(Bounded(key, 101) + "/" + kind);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
     return it != bars_.end() && !it->second.empty();
+  }
+  // OnHisQuote(no, kind) once to each subscriber with an open request of no;
+  // on the callback thread, holding the lock.
+  void HistoryCallback(const std::string& no, char kind) {
+    std::set<IVHisQuoteSpi*> spis;
+    for (const auto& entry : hisRequests_)
+      if (entry.second.key == no && entry.second.spi != nullptr) spis.insert(entry.second.spi);
+    for (IVHisQuoteSpi* spi : spis) spi->OnHisQuote(no.c_str(), kind, 0);
   }
 
   // The lock of a subscribe, unsubscribe or sort call, entered after the
@@ -700,9 +756,16 @@ class Feed : public stubs::IVornApiStub {
     std::string crossfire;
     char kind = 0;
     {
-      // Not under mutex_: a stalled callback holds it, and this wait must
-      // stay bounded.
-      std::lock_guard<std::mutex> lock(crossfireMutex_);
+      // Read without waiting on a stalled callback: this wait stays bounded.
+      std::unique_lock<std::recursive_mutex> peek(mutex_, std::defer_lock);
+      const auto until = std::chrono::steady_clock::now() + kStall;
+      while (!peek.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) {
+          Trace(std::string("error stalled lock in ") + op);
+          return std::unique_lock<std::recursive_mutex>(mutex_, std::defer_lock);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       crossfire = crossfire_;
       kind = crossfireKind_;
     }
@@ -710,10 +773,7 @@ class Feed : public stubs::IVornApiStub {
       if (!OnWorker([this, crossfire, kind] {
             std::istringstream none;
             PushQuote(crossfire, none);
-            if (kind == 0) return;
-            const auto it = history_.find(crossfire);
-            if (it == history_.end()) return;
-            for (IVHisQuoteSpi* spi : std::set(it->second)) spi->OnHisQuote(crossfire.c_str(), kind, 0);
+            if (kind != 0) HistoryCallback(crossfire, kind);
           })) {
         Trace(std::string("error stalled crossfire quote in ") + op);
       }
@@ -772,6 +832,15 @@ class Feed : public stubs::IVornApiStub {
     job();
   }
 
+  // OnHisQuote of one open history request; on the callback thread, holding the lock.
+  void DeliverHisQuote(std::int32_t id) {
+    const auto it = hisRequests_.find(id);
+    if (it == hisRequests_.end()) return;
+    const HisRequest request = it->second;
+    Trace("OnHisQuote " + request.key + " " + std::string(1, request.kind) + " " + std::to_string(id));
+    if (request.spi != nullptr) request.spi->OnHisQuote(request.key.c_str(), request.kind, id);
+  }
+
   static constexpr std::chrono::seconds kStall{5};
 
   // One lock over the tables and subscribers, held while calling back (as the
@@ -784,23 +853,29 @@ class Feed : public stubs::IVornApiStub {
   std::set<IVQuoteFuncSpi*> funcs_;
   std::map<std::int32_t, std::vector<TSortRow>> sorts_;
   std::int32_t lastSortId_ = 0;
-  std::mutex crossfireMutex_;  // guards crossfire_ alone
   std::string crossfire_;
-  char crossfireKind_ = 0;
+  char crossfireKind_ = 0;  // under mutex_
   std::mutex workMutex_;
   std::condition_variable workDone_;
   std::map<std::int32_t, std::function<void()>> jobs_;
   std::int32_t lastJob_ = 0;
   std::atomic<std::thread::id> workerId_{};
   std::vector<IVQuoteEventSpi*> events_;
+  // History, under mutex_.
+  struct HisRequest {
+    std::string key;
+    char kind = 0;
+    IVHisQuoteSpi* spi = nullptr;
+  };
+  std::map<std::string, std::vector<CltHisQuoteData>> bars_;  // "key^kind", oldest first
+  std::map<std::int32_t, HisRequest> hisRequests_;
+  std::int32_t lastHisId_ = 0;
+  std::string hisAnswer_ = "later";
   std::map<std::string, std::set<IVQuoteDataSpi*>> subscribers_;
   std::map<std::string, TExchange> exchanges_;
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
   std::map<std::string, std::vector<std::unique_ptr<TStrike>>> strikes_;  // by series
-  std::map<std::string, std::vector<CltHisQuoteData>> bars_;
-  std::map<std::string, std::set<IVHisQuoteSpi*>> history_;  // history subscribers by contract
-  std::int32_t lastHistoryId_ = 0;  // by "NO/KIND", oldest first
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
   std::atomic<bool> company0101_{false};
