@@ -43,11 +43,13 @@ class ChartPage {
   std::mutex& Lock() { return mutex_; }
 
   // Under the hub's chart lock.
+  bool replay = false;  // fed by the review replay, not by MarketFeed
   void SetRequest(const ChartRequest& request);  // clears the snapshot
   const ChartRequest& Request() const { return request_; }
   ChartRequest& MutableRequest() { return request_; }
   // Whether a bar (or tick) arrival of this kind concerns the page.
   bool Follows(const char* contract, char kind) const;
+  korvane::QuoteHubSPI* Spi() const { return spi_; }
 
   // Under the page lock.
   // Bars read afresh (newest first) replace the page's.

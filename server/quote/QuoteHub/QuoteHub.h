@@ -29,7 +29,8 @@ namespace quotehub {
 class QuoteHub final : public korvane::IVQuoteDataSpi,
                        public korvane::IVHisQuoteSpi,
                        public korvane::IVQuoteFuncSpi,
-                       public korvane::QuoteHubAPI {
+                       public korvane::QuoteHubAPI,
+                       public korvane::IReviewSpi {
  public:
   // refreshThread false: no 500 ms thread; the owner calls RefreshPass.
   // settings: the SettingsStore's ISettingsStore, or null (defaults).
@@ -52,6 +53,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   // The colour reference of the marks (0 previous value, 1 previous settlement).
   void SetColourReference(int reference) { colourRef_ = reference; }
   void SetThresholdRate(double rate) { thresholdRate_ = rate; }
+  // ReplayFeed, when present: QuoteHub registers its IReviewSpi with it.
+  void SetReviewApi(korvane::IReviewApi* review);
+  void OnReviewEvent(std::int32_t type, const void* data) override;
 
   void SetSpi(korvane::QuoteHubSPI* spi) override;
   void CreatePage(char kind, const char* key) override;
@@ -91,15 +95,15 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool SetDealStatMode(const char* key) override;
   bool SetDealRowsMode(const char* key) override;
   bool SetDealSummaryMode(const char* key, bool flag) override;
-  bool StartReview(const char*, const char*, bool) override { return false; }
-  bool StopReview() override { return false; }
-  bool PrepareReview(std::int32_t, std::int32_t) override { return false; }
-  bool SetReviewParams(std::int32_t, char, double) override { return false; }
-  bool StartReplay() override { return false; }
-  bool PauseReview() override { return false; }
-  char ReviewOrder(double, std::uint64_t, std::int32_t, char) override { return '0'; }
-  std::int32_t GetReviewBarCount() override { return 0; }
-  std::uint64_t ReviewJumpTo(std::int32_t, bool) override { return 0; }
+  bool StartReview(const char* chartKey, const char* panelKey, bool tickReplay) override;
+  bool StopReview() override;
+  bool PrepareReview(std::int32_t date, std::int32_t) override;
+  bool SetReviewParams(std::int32_t speed, char commissionType, double commissionRate) override;
+  bool StartReplay() override;
+  bool PauseReview() override;
+  char ReviewOrder(double price, std::uint64_t quantity, std::int32_t bar, char orderType) override;
+  std::int32_t GetReviewBarCount() override;
+  std::uint64_t ReviewJumpTo(std::int32_t position, bool query) override;
   bool GetReviewStat(void* out144) override;
 
  private:
@@ -125,6 +129,13 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   // the commodity's time buckets or the contract's sessions; false without.
   bool SessionWindow(const std::string& contract, std::uint32_t date, std::uint64_t* start, std::uint64_t* end);
   void LoadTimeLine(std::uint64_t serial);
+  // Review replay: the attached pages emptied (and MarketFeed's replay store
+  // cleared) or reloaded from ReplayFeed, and the replay's trade points
+  // pushed; all called with no lock of ours held.
+  void ResetReplayPages();
+  void ReloadReplayChart();
+  void PushReviewTrades(std::int32_t from);
+  std::string ReplayChartKey();
   bool ReleasePair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                    const std::string& key, bool* last);
   // Chart pages: found by key or serial under chartMutex_. LoadChart reads
@@ -168,6 +179,15 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   std::vector<std::unique_ptr<PanelPage>> panels_;
   void* settings_ = nullptr;
   std::atomic<double> thresholdRate_{5};
+
+  // Review replay state.
+  std::atomic<korvane::IReviewApi*> review_{nullptr};
+  std::mutex reviewMutex_;
+  std::string replayChart_, replayPanel_;
+  bool tickReplay_ = false;
+  bool replayFinished_ = false;
+  std::atomic<std::int32_t> lastReplayedBar_{0};
+  std::uint8_t reviewStat_[korvane::kReviewStatSize] = {};
 
   // Counted quote subscriptions.
   std::mutex subMutex_;

@@ -160,3 +160,33 @@ TEST_F(ChartPages, HistoryCallsAreNeverMadeUnderALockTheirCallbacksNeed) {
 
 }  // namespace
 }  // namespace quotehub
+
+namespace quotehub {
+namespace {
+
+// Without ReplayFeed the review operations answer their neutral results and
+// the statistic stays cleared.
+TEST_F(ChartPages, WithoutReplayFeedTheReviewOperationsAnswerNeutrally) {
+  Chart("K1");
+  EXPECT_TRUE(hub_->StartReview("K1", "P1", false));
+  EXPECT_FALSE(hub_->PrepareReview(20240410, 0));
+  EXPECT_FALSE(hub_->SetReviewParams(100, 1, 0.5));
+  EXPECT_FALSE(hub_->StartReplay());
+  EXPECT_FALSE(hub_->PauseReview());
+  EXPECT_EQ(hub_->ReviewOrder(100, 1, 1, '0'), '0');
+  EXPECT_EQ(hub_->GetReviewBarCount(), 0);
+  EXPECT_EQ(hub_->ReviewJumpTo(1, true), 0u);
+  std::vector<std::uint8_t> stat(korvane::kReviewStatSize, 0x55);
+  EXPECT_TRUE(hub_->GetReviewStat(stat.data()));
+  EXPECT_EQ(stat, std::vector<std::uint8_t>(korvane::kReviewStatSize, 0));
+  // The attached page left live data: a bar report no longer reloads it.
+  const std::size_t pushes = KLines("K1");
+  Run(std::string("history ") + kCu + " M");
+  EXPECT_EQ(KLines("K1"), pushes);
+  EXPECT_TRUE(hub_->StopReview());
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(control_->Calls("UnsubscribeHisQuote").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quotehub
