@@ -73,6 +73,15 @@ void GridPage::SetRows(const korvane::TPageRow* rows, std::int32_t count, int co
 bool GridPage::Snapshot(int row, TQuoteSnapshot* out, const korvane::TContract** contract) const {
   const korvane::TContract* found = nullptr;
   const char* text = rows_[row].ContractNo;
+  if (rows_[row].StockFlag != 0) {
+    // Read through the detail record; its snapshot is taken as a copy.
+    korvane::TContractDetail detail;
+    if (text[0] == '\0' || feed_->GetContractDetails(text, &detail, 1, false, 'S') < 1 || detail.Snapshot == nullptr)
+      return false;
+    if (contract != nullptr) *contract = nullptr;
+    if (feed_->GetSnapshot(text, out) < 1) std::memset(out, 0, sizeof *out);
+    return true;
+  }
   if (text[0] == '\0' || feed_->GetContracts("", text, &found, 1, false) < 1 || found == nullptr) return false;
   if (contract != nullptr) *contract = found;
   // The snapshot is read as a copy: MarketFeed's threads write it.
@@ -80,7 +89,55 @@ bool GridPage::Snapshot(int row, TQuoteSnapshot* out, const korvane::TContract**
   return true;
 }
 
+void GridPage::UpdateStockCell(int row, int column, std::uint8_t highlight) {
+  if (rows_[row].StockFlag == 0) return;
+  TQuoteSnapshot snapshot;
+  if (!Snapshot(row, &snapshot, nullptr)) return;
+  TGridCell& cell = Cell(row, column);
+  std::memcpy(cell.Bytes + kCellRowTag, &rows_[row].RowTag, 4);
+  cell.Bytes[kCellHighlight] = highlight;
+  const std::uint8_t field = columnFields_[column];
+  cell.Bytes[kCellField] = field;
+  if (field < korvane::kQuoteFieldCount)
+    std::memcpy(cell.Bytes + kCellValue, &snapshot.Fields[field], sizeof(korvane::TQuoteField));
+}
+
+void GridPage::UpdateStockField(int row, int fieldId, std::uint8_t highlight) {
+  if (fieldId < 0 || fieldId >= 128 || fieldColumn_[fieldId] == 0) return;
+  UpdateStockCell(row, fieldColumn_[fieldId] - 1, highlight);
+}
+
+bool GridPage::ApplyStockQuote(const void* record, const korvane::TQuoteChange* change) {
+  if (record == nullptr || change == nullptr) return false;
+  const char* text = static_cast<const char*>(record) + 51;
+  std::lock_guard<std::mutex> lock(mutex_);
+  int row = -1;
+  for (std::uint32_t r = 0; r < rowCount_ && row < 0; ++r) {
+    if (rows_[r].StockFlag != 0 && std::strncmp(rows_[r].ContractNo, text, 101) == 0) row = static_cast<int>(r);
+  }
+  if (row < 0) return false;
+  for (int i = 0; i < change->Count; ++i) {
+    const int f = change->Items[i].FieldId;
+    if (f >= 128) continue;
+    switch (f) {
+      case 1: case 4: for (int d : {112, 113, 118}) UpdateStockField(row, d, 1); break;
+      case 2: case 12: case 16: for (int d : {114, 115}) UpdateStockField(row, d, 1); break;
+      case 21: UpdateStockField(row, 18, 1); UpdateStockField(row, 17, 1); break;
+      case 22: UpdateStockField(row, 18, 1); break;
+      case 23: UpdateStockField(row, 20, 1); UpdateStockField(row, 19, 1); break;
+      case 24: UpdateStockField(row, 20, 1); break;
+      default: break;
+    }
+    UpdateStockField(row, f, 1);
+  }
+  return true;
+}
+
 void GridPage::UpdateCell(int row, int column, std::uint8_t highlight) {
+  if (rows_[row].StockFlag != 0) {
+    UpdateStockCell(row, column, highlight);
+    return;
+  }
   TQuoteSnapshot snapshot;
   const korvane::TContract* contract = nullptr;
   if (!Snapshot(row, &snapshot, &contract)) return;

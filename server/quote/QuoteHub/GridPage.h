@@ -46,6 +46,9 @@ class GridPage {
   // Updates the cells of the first row showing the contract; false when no
   // row does.
   virtual bool ApplyQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change);
+  // The same for a quote of a detail record (its text at byte 51), on the
+  // rows read through their detail record only.
+  bool ApplyStockQuote(const void* record, const korvane::TQuoteChange* change);
   // Saves the bid/ask-like cells of every row before a quote; all marks the
   // saved cells stale (their RowTag -1).
   virtual void SavePrevious(bool all);
@@ -60,6 +63,8 @@ class GridPage {
  protected:
   korvane::TGridCell& Cell(int row, int column) { return cells_[row * kPageColumns + column]; }
   void UpdateCell(int row, int column, std::uint8_t highlight);
+  void UpdateStockCell(int row, int column, std::uint8_t highlight);
+  void UpdateStockField(int row, int fieldId, std::uint8_t highlight);
   void UpdateField(int row, int fieldId, std::uint8_t highlight);
   bool Snapshot(int row, korvane::TQuoteSnapshot* out, const korvane::TContract** contract) const;
   static int SavedSlot(int fieldId);

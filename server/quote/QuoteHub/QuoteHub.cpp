@@ -266,9 +266,23 @@ void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuote
   PanelPass(std::string(contract->ContractNo, strnlen(contract->ContractNo, 100)));
 }
 
-void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange*) {
-  // Stock rows are not modelled: only the panel pass of the spread's text.
+void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) {
   if (spread == nullptr) return;
+  if (change != nullptr) {
+    Settings();
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    for (auto& page : grids_) {
+      try {
+        page->SavePrevious(false);
+        if (!page->ApplyStockQuote(spread, change)) continue;
+        page->Recompute(colourRef_);
+        PushCells(*page, false);
+        page->OnTimer(false);
+      } catch (const std::exception& e) {
+        LogError("OnSpreadQuote", e.what());
+      }
+    }
+  }
   const char* text = static_cast<const char*>(spread) + 51;
   PanelPass(std::string(text, strnlen(text, 100)));
 }

@@ -119,6 +119,40 @@ TEST_F(GridPages, AContractOnTwoPagesIsSubscribedOnceAndReleasedWithItsLastPage)
   EXPECT_EQ(control_->Calls("UnsubscribeQuote"), std::vector<std::string>{std::string("UnsubscribeQuote ") + kCu});
 }
 
+// A row read through its detail record takes the quotes of that record
+// (OnSpreadQuote) and not the plain quotes of a contract.
+TEST_F(GridPages, AStockRowFollowsTheQuotesOfItsDetailRecord) {
+  ASSERT_TRUE(control_->Send(std::string("stock ") + kAl));
+  ASSERT_TRUE(control_->Sync());
+  hub_->CreatePage('G', "P");
+  const std::uint8_t fields[2] = {4, 112};
+  hub_->SetPageFields("P", fields, 2);
+  korvane::TPageRow rows[2];
+  std::memset(rows, 0, sizeof rows);
+  std::strcpy(rows[0].ContractNo, kCu);
+  std::strcpy(rows[1].ContractNo, kAl);
+  rows[1].StockFlag = 1;
+  rows[1].RowTag = 7;
+  hub_->SetPageContracts("P", rows, 2);
+  double value = 0;
+  std::memcpy(&value, spi_.LastCell("P", 1, 0).Bytes + kCellValue + 1, 8);
+  EXPECT_EQ(value, 50);  // read through the detail record
+  const char keys[1][101] = {"SHFE|F|AL|2405"};
+  hub_->SubscribeQuote(keys, 1);
+  const std::size_t pushes = spi_.Pushes("P");
+  ASSERT_TRUE(control_->Send(std::string("stockquote ") + kAl + " 4=51"));
+  ASSERT_TRUE(control_->Sync());
+  ASSERT_EQ(spi_.Pushes("P"), pushes + 1);
+  const TGridCell cell = spi_.LastCell("P", 1, 0);
+  std::memcpy(&value, cell.Bytes + kCellValue + 1, 8);
+  EXPECT_EQ(value, 51);
+  EXPECT_EQ(cell.Bytes[kCellHighlight], 1);
+  std::int32_t tag = 0;
+  std::memcpy(&tag, cell.Bytes + kCellRowTag, 4);
+  EXPECT_EQ(tag, 7);
+  EXPECT_NE(spi_.LastCell("P", 0, 0).Bytes[kCellHighlight], 1);
+}
+
 // The fake answers a sort on its own thread before RequestSort returns the
 // id; the answer is kept and matched once the id is known.
 TEST_F(GridPages, ASortAnswerThatComesBeforeItsIdIsPushed) {

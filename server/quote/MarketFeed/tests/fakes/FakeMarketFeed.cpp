@@ -67,6 +67,10 @@
 //                                       and w interest change (the two i32 of
 //                                       Qty), a and b the ask- and bid-side
 //                                       counters (u64 at 80 and 88)
+//     stock NO                          a detail record of kind 'S' for the held
+//                                       contract NO (GetContractDetails)
+//     stockquote NO FIELD=VALUE ...     as quote, pushed as OnSpreadQuote with
+//                                       NO's detail record
 //     history NO KIND                   OnHisQuote(NO, KIND, 0) once to each
 //                                       subscriber with an open request of NO
 //                                       (KIND 0: kind 0)
@@ -429,6 +433,14 @@ class Feed : public stubs::IVornApiStub {
     return 1;
   }
 
+  std::int32_t GetContractDetails(const char* from, void* out, std::int32_t max, bool, char kind) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    if (kind != 'S' || from == nullptr || out == nullptr || max < 1) return 0;
+    const auto it = details_.find(Bounded(from, 101));
+    if (it == details_.end()) return 0;
+    std::memcpy(out, &it->second, sizeof it->second);
+    return 1;
+  }
   std::int32_t GetStrikeCount(const char* series) override {
     std::lock_guard<std::mutex> lock(dataMutex_);
     const auto it = series != nullptr ? strikes_.find(Bounded(series, 51)) : strikes_.end();
@@ -582,6 +594,22 @@ class Feed : public stubs::IVornApiStub {
       std::memcpy(bar.Reserved80, &ask, 8);
       std::memcpy(bar.Reserved80 + 8, &bid, 8);
       if (!kind.empty()) bars_[no + "^" + kind.substr(0, 1)].push_back(bar);
+    } else if (verb == "stock") {
+      std::string no;
+      in >> no;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      const auto it = contracts_.find(no);
+      if (it == contracts_.end()) return;
+      TContractDetail& detail = details_[no];
+      detail = TContractDetail{};
+      Put(detail.Name, no);
+      Put(detail.ContractNo, no);
+      detail.Snapshot = &it->second.snapshot;
+      detail.Kind = 'N';
+    } else if (verb == "stockquote") {
+      std::string no;
+      in >> no;
+      PushQuote(no, in, true);
     } else if (verb == "history") {
       std::string no, kind;
       in >> no >> kind;
@@ -674,7 +702,7 @@ class Feed : public stubs::IVornApiStub {
     c.record.Snapshot = &c.snapshot;
   }
 
-  void PushQuote(const std::string& no, std::istringstream& in) {
+  void PushQuote(const std::string& no, std::istringstream& in, bool stock = false) {
     const auto it = contracts_.find(no);
     if (it == contracts_.end()) {
       Trace("error no contract " + no);
@@ -733,7 +761,11 @@ class Feed : public stubs::IVornApiStub {
     const auto* change = reinterpret_cast<const TQuoteChange*>(bytes.data());
     const auto subs = subscribers_.find(no);
     if (subs == subscribers_.end()) return;
-    for (IVQuoteDataSpi* spi : std::set(subs->second)) spi->OnQuote(&it->second.record, change);
+    const auto detail = stock ? details_.find(no) : details_.end();
+    for (IVQuoteDataSpi* spi : std::set(subs->second)) {
+      if (detail != details_.end()) spi->OnSpreadQuote(&detail->second, change);
+      else spi->OnQuote(&it->second.record, change);
+    }
   }
 
   bool HasBars(const char* key, char kind) {
@@ -876,6 +908,7 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
   std::map<std::string, std::vector<std::unique_ptr<TStrike>>> strikes_;  // by series
+  std::map<std::string, TContractDetail> details_;  // kind 'S', by contract
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
   std::atomic<bool> company0101_{false};
