@@ -568,6 +568,20 @@ bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
     }
   }
   if (chart) feed_->ClearReplay();  // with no lock of ours held
+  std::string replayPanel;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    if (tickReplay_) replayPanel = replayPanel_;
+  }
+  if (!replayPanel.empty()) {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (PanelPage* page = FindPanel(replayPanel)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      const std::uint32_t day = page->tradingDay;
+      page->ResetContract();
+      page->tradingDay = day;
+    }
+  }
   if (!last) return false;
   feed_->UnsubscribeHisQuote(text.c_str(), this);
   return true;

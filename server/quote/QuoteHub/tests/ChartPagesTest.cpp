@@ -130,6 +130,22 @@ TEST_F(ChartPages, HistoryFromAStartPointCountsWhatMarketFeedHolds) {
   EXPECT_TRUE(hub_->RequestHisData("SHFE|F|CU|2405", 3));
 }
 
+// A contract MarketFeed does not list takes its window from its sessions:
+// pairs of u16 minutes of the day, from the first session's start (09:00)
+// to the last one's end (15:00).
+TEST_F(ChartPages, ATickRangeOfAnUnlistedContractRunsFromItsFirstSessionToItsLast) {
+  Run("session SHFE|F|XX|2405 540 690");
+  Run("session SHFE|F|XX|2405 810 900");
+  hub_->CreatePage('K', "R");
+  EXPECT_TRUE(hub_->SubscribeDealTicks("SHFE|F|XX|2405", 20240410, 0, 50, "R"));
+  ASSERT_TRUE(control_->Sync());
+  // The end travels as its date and its time of day.
+  EXPECT_EQ(control_->Calls("SubscribeHisQuoteEx"),
+            std::vector<std::string>{"SubscribeHisQuoteEx SHFE|F|XX|2405 B 20240410090000000 20240410 150000000"});
+  EXPECT_TRUE(hub_->UnsubscribeDealTicks("SHFE|F|XX|2405", "R"));
+  EXPECT_FALSE(hub_->UnsubscribeDealTicks("SHFE|F|XX|2405", "R"));
+}
+
 // With crossfire, every MarketFeed history call first has the fake's thread
 // report bars of the contract (holding its lock), which makes the hub reload
 // the chart under its chart lock; a hub holding that lock across a history

@@ -71,6 +71,8 @@
 //                                       contract NO (GetContractDetails)
 //     stockquote NO FIELD=VALUE ...     as quote, pushed as OnSpreadQuote with
 //                                       NO's detail record
+//     session KEY BEGIN END             append a session of KEY (any key text):
+//                                       a pair of u16 minutes of the day
 //     history NO KIND                   OnHisQuote(NO, KIND, 0) once to each
 //                                       subscriber with an open request of NO
 //                                       (KIND 0: kind 0)
@@ -98,6 +100,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -441,6 +445,28 @@ class Feed : public stubs::IVornApiStub {
     std::memcpy(out, &it->second, sizeof it->second);
     return 1;
   }
+  std::int32_t GetSessionCount(const char* key) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = key != nullptr ? sessions_.find(Bounded(key, 101)) : sessions_.end();
+    return it == sessions_.end() ? 0 : std::int32_t(it->second.size());
+  }
+  const std::uint16_t* GetSession(const char* key, std::int32_t index) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = key != nullptr ? sessions_.find(Bounded(key, 101)) : sessions_.end();
+    if (it == sessions_.end() || index < 0 || std::size_t(index) >= it->second.size()) return nullptr;
+    return it->second[std::size_t(index)].data();  // the deque keeps it in place
+  }
+  std::int32_t SubscribeHisQuoteEx(const char* key, char kind, std::uint64_t from, std::int32_t a, std::int32_t b,
+                                   std::int32_t* requestId, IVHisQuoteSpi* spi) override {
+    Trace("SubscribeHisQuoteEx " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(from) + " " +
+          std::to_string(a) + " " + std::to_string(b));
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuoteEx");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    const std::int32_t id = ++lastHisId_;
+    hisRequests_[id] = {Bounded(key, 101), kind, spi};
+    if (requestId != nullptr) *requestId = id;
+    return HasBars(key, kind) ? 2 : 1;
+  }
   std::int32_t GetStrikeCount(const char* series) override {
     std::lock_guard<std::mutex> lock(dataMutex_);
     const auto it = series != nullptr ? strikes_.find(Bounded(series, 51)) : strikes_.end();
@@ -594,6 +620,12 @@ class Feed : public stubs::IVornApiStub {
       std::memcpy(bar.Reserved80, &ask, 8);
       std::memcpy(bar.Reserved80 + 8, &bid, 8);
       if (!kind.empty()) bars_[no + "^" + kind.substr(0, 1)].push_back(bar);
+    } else if (verb == "session") {
+      std::string key;
+      unsigned begin = 0, end = 0;
+      in >> key >> begin >> end;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      sessions_[key].push_back({std::uint16_t(begin), std::uint16_t(end)});
     } else if (verb == "stock") {
       std::string no;
       in >> no;
@@ -909,6 +941,7 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, Contract> contracts_;
   std::map<std::string, std::vector<std::unique_ptr<TStrike>>> strikes_;  // by series
   std::map<std::string, TContractDetail> details_;  // kind 'S', by contract
+  std::map<std::string, std::deque<std::array<std::uint16_t, 2>>> sessions_;  // by key
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
   std::atomic<bool> company0101_{false};
