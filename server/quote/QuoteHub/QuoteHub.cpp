@@ -152,6 +152,7 @@ void QuoteHub::SetPageFields(const char* key, const std::uint8_t* fields, std::i
 }
 
 void QuoteHub::SetPageContracts(const char* key, const korvane::TPageRow* rows, std::int32_t count) {
+  Settings();  // the colour reference, read with no lock of ours held
   std::lock_guard<std::mutex> lock(gridMutex_);
   GridPage* page = FindGrid(KeyText(key));
   if (page == nullptr || page->IsOption()) return;  // an option page takes its rows by SetOptionPage
@@ -160,6 +161,7 @@ void QuoteHub::SetPageContracts(const char* key, const korvane::TPageRow* rows, 
 }
 
 void QuoteHub::SetOptionPage(const char* key, const void* rows225, std::int32_t count) {
+  Settings();  // the colour reference, read with no lock of ours held
   std::lock_guard<std::mutex> lock(gridMutex_);
   OptionPage* page = FindOption(KeyText(key));
   if (page == nullptr) return;
@@ -202,6 +204,7 @@ void QuoteHub::SetOptionPageContracts(const char* key, const char* underlying101
 void QuoteHub::ResetPages(std::int32_t) { std::lock_guard<std::mutex> lock(gridMutex_); }
 
 void QuoteHub::RefreshPage(const char* key, TGridCell* out, std::int32_t rows, std::int32_t columns) {
+  Settings();  // the colour reference, read with no lock of ours held
   const std::string text = KeyText(key);
   std::lock_guard<std::mutex> lock(gridMutex_);
   bool copied = false;
@@ -366,6 +369,7 @@ void QuoteHub::OnSortRsp(std::int32_t id) {
 }
 
 void QuoteHub::RefreshPass() {
+  Settings();  // the colour reference, read with no lock of ours held
   std::lock_guard<std::mutex> lock(gridMutex_);
   korvane::QuoteHubSPI* spi = spi_;
   if (spi == nullptr) return;

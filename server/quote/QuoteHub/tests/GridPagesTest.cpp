@@ -153,6 +153,41 @@ TEST_F(GridPages, AStockRowFollowsTheQuotesOfItsDetailRecord) {
   EXPECT_NE(spi_.LastCell("P", 0, 0).Bytes[kCellHighlight], 1);
 }
 
+// The colour reference comes from SettingsStore's quote settings (byte 0):
+// 1 marks a bid against the previous settlement (100) at once, where 0 has
+// no previous value to compare with after new rows.
+TEST_F(GridPages, TheColourReferenceOfTheSettingsStoreMarksAgainstTheSettlement) {
+  const std::string folder = dir_.string() + "/settings";
+  std::filesystem::create_directories(folder);
+  ::setenv("KORVANE_SETTINGSSTORE_FAKE_DIR", folder.c_str(), 1);
+  void* lib = ::dlopen(SETTINGSSTORE_FAKE_SO, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << ::dlerror();
+  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(lib, "OnPluginInit"));
+  auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(lib, "CreatePluginApi"));
+  ASSERT_TRUE(init && create);
+  init(nullptr);
+  void* settings = create(L"9.5.0.1");
+  korvane::testing::FakePluginControl store(folder, "SettingsStore");
+  ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " 17=99"));
+  ASSERT_TRUE(control_->Sync());
+  struct Case {
+    const char* block;  // the quote-settings block, byte 0 first
+    std::uint8_t mark;
+  };
+  const Case cases[] = {{"01", '1'}, {"00", '2'}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store.Send(std::string("block 5 ") + c.block));
+    ASSERT_TRUE(store.Sync());
+    hub_ = std::make_unique<QuoteHub>(feed_, [this] { return now_.load(); }, false, settings);
+    hub_->SetSpi(&spi_);
+    Page({17}, {kCu});
+    EXPECT_EQ(spi_.LastCell("P", 0, 0).Bytes[kCellMark], c.mark) << c.block;
+    hub_->FreePage('G', "P");
+  }
+  hub_.reset();
+  if (auto freeAll = reinterpret_cast<OnPluginFreeFn>(::dlsym(lib, "OnPluginFree"))) freeAll();
+}
+
 // The fake answers a sort on its own thread before RequestSort returns the
 // id; the answer is kept and matched once the id is known.
 TEST_F(GridPages, ASortAnswerThatComesBeforeItsIdIsPushed) {
