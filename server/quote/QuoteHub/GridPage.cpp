@@ -15,50 +15,6 @@ std::uint64_t SteadyMs() {
                                         .count());
 }
 
-namespace {
-
-// 1 price (compared as doubles), 2 quantity (compared as integers), else 0
-// (kinds 3, 4 and 8 are not used by the page).
-int Kind(int f) {
-  if (f == 0 || f == 1 || (f >= 3 && f <= 10) || (f >= 13 && f <= 15) || f == 17 || f == 19 || f == 21 || f == 23 ||
-      (f >= 27 && f <= 30) || f == 37 || (f >= 39 && f <= 50) || f == 106 || f == 108 || (f >= 110 && f <= 113) ||
-      f == 115)
-    return 1;
-  if (f == 2 || f == 11 || f == 12 || f == 16 || f == 18 || f == 20 || f == 22 || (f >= 24 && f <= 26) || f == 107 ||
-      f == 109 || f == 114)
-    return 2;
-  return 0;
-}
-
-bool Fading(int f) {
-  return (f >= 3 && f <= 10) || (f >= 13 && f <= 15) || (f >= 17 && f <= 36) || (f >= 57 && f <= 76) || f == 97 ||
-         f == 99;
-}
-
-bool MarkLights(int f) { return Fading(f) || f == 112 || f == 113; }
-
-double AsDouble(const std::uint8_t* value8) {
-  double d;
-  std::memcpy(&d, value8, 8);
-  return d;
-}
-
-double FieldValue(const TQuoteField& f) { return f.Set ? AsDouble(f.Value) : 0; }
-
-bool IsSet(const TGridCell& c) { return c.Bytes[kCellValue] != 0; }
-double CellDouble(const TGridCell& c) { return AsDouble(c.Bytes + kCellValue + 1); }
-std::int32_t CellLow32(const TGridCell& c) {
-  std::int32_t v;
-  std::memcpy(&v, c.Bytes + kCellValue + 1, 4);
-  return v;
-}
-std::int32_t RowTag(const TGridCell& c) {
-  std::int32_t v;
-  std::memcpy(&v, c.Bytes + kCellRowTag, 4);
-  return v;
-}
-
-}  // namespace
 
 GridPage::GridPage(korvane::IVornApi* feed, const char* key, Clock clock) : feed_(feed), clock_(std::move(clock)) {
   if (key != nullptr) std::strncpy(key_, key, 20);
@@ -117,6 +73,15 @@ void GridPage::SetRows(const korvane::TPageRow* rows, std::int32_t count, int co
 bool GridPage::Snapshot(int row, TQuoteSnapshot* out, const korvane::TContract** contract) const {
   const korvane::TContract* found = nullptr;
   const char* text = rows_[row].ContractNo;
+  if (rows_[row].StockFlag != 0) {
+    // Read through the detail record; its snapshot is taken as a copy.
+    korvane::TContractDetail detail;
+    if (text[0] == '\0' || feed_->GetContractDetails(text, &detail, 1, false, 'S') < 1 || detail.Snapshot == nullptr)
+      return false;
+    if (contract != nullptr) *contract = nullptr;
+    if (feed_->GetSnapshot(text, out) < 1) std::memset(out, 0, sizeof *out);
+    return true;
+  }
   if (text[0] == '\0' || feed_->GetContracts("", text, &found, 1, false) < 1 || found == nullptr) return false;
   if (contract != nullptr) *contract = found;
   // The snapshot is read as a copy: MarketFeed's threads write it.
@@ -124,7 +89,55 @@ bool GridPage::Snapshot(int row, TQuoteSnapshot* out, const korvane::TContract**
   return true;
 }
 
+void GridPage::UpdateStockCell(int row, int column, std::uint8_t highlight) {
+  if (rows_[row].StockFlag == 0) return;
+  TQuoteSnapshot snapshot;
+  if (!Snapshot(row, &snapshot, nullptr)) return;
+  TGridCell& cell = Cell(row, column);
+  std::memcpy(cell.Bytes + kCellRowTag, &rows_[row].RowTag, 4);
+  cell.Bytes[kCellHighlight] = highlight;
+  const std::uint8_t field = columnFields_[column];
+  cell.Bytes[kCellField] = field;
+  if (field < korvane::kQuoteFieldCount)
+    std::memcpy(cell.Bytes + kCellValue, &snapshot.Fields[field], sizeof(korvane::TQuoteField));
+}
+
+void GridPage::UpdateStockField(int row, int fieldId, std::uint8_t highlight) {
+  if (fieldId < 0 || fieldId >= 128 || fieldColumn_[fieldId] == 0) return;
+  UpdateStockCell(row, fieldColumn_[fieldId] - 1, highlight);
+}
+
+bool GridPage::ApplyStockQuote(const void* record, const korvane::TQuoteChange* change) {
+  if (record == nullptr || change == nullptr) return false;
+  const char* text = static_cast<const char*>(record) + 51;
+  std::lock_guard<std::mutex> lock(mutex_);
+  int row = -1;
+  for (std::uint32_t r = 0; r < rowCount_ && row < 0; ++r) {
+    if (rows_[r].StockFlag != 0 && std::strncmp(rows_[r].ContractNo, text, 101) == 0) row = static_cast<int>(r);
+  }
+  if (row < 0) return false;
+  for (int i = 0; i < change->Count; ++i) {
+    const int f = change->Items[i].FieldId;
+    if (f >= 128) continue;
+    switch (f) {
+      case 1: case 4: for (int d : {112, 113, 118}) UpdateStockField(row, d, 1); break;
+      case 2: case 12: case 16: for (int d : {114, 115}) UpdateStockField(row, d, 1); break;
+      case 21: UpdateStockField(row, 18, 1); UpdateStockField(row, 17, 1); break;
+      case 22: UpdateStockField(row, 18, 1); break;
+      case 23: UpdateStockField(row, 20, 1); UpdateStockField(row, 19, 1); break;
+      case 24: UpdateStockField(row, 20, 1); break;
+      default: break;
+    }
+    UpdateStockField(row, f, 1);
+  }
+  return true;
+}
+
 void GridPage::UpdateCell(int row, int column, std::uint8_t highlight) {
+  if (rows_[row].StockFlag != 0) {
+    UpdateStockCell(row, column, highlight);
+    return;
+  }
   TQuoteSnapshot snapshot;
   const korvane::TContract* contract = nullptr;
   if (!Snapshot(row, &snapshot, &contract)) return;
@@ -204,7 +217,7 @@ void GridPage::Recompute(int colourRef) {
       const int slot = SavedSlot(f);
       const TGridCell* saved = slot >= 0 ? &previous_[slot][r] : nullptr;
       const bool comparable = saved != nullptr && IsSet(cell) && RowTag(cell) == RowTag(*saved);
-      if (Kind(f) == 1) {
+      if (CellKind(f) == 1) {
         if (colourRef == 1) {
           if (IsSet(cell) && bidAsk && settle != 0) {
             const double d = CellDouble(cell) - settle;

@@ -9,6 +9,8 @@
 #include <korvane/QuoteHubApi.h>
 #include <korvane/VornApi.h>
 
+#include "CellRules.h"
+
 namespace quotehub {
 
 // Milliseconds of a monotonic clock; tests drive their own.
@@ -18,12 +20,15 @@ std::uint64_t SteadyMs();
 inline constexpr int kPageRows = 64;
 inline constexpr int kPageColumns = 64;
 
-// Bytes of a TGridCell.
-inline constexpr int kCellHighlight = 0, kCellValue = 1, kCellMark = 10, kCellRowTag = 11, kCellField = 15;
 
 class GridPage {
  public:
   GridPage(korvane::IVornApi* feed, const char* key, Clock clock);
+  virtual ~GridPage() = default;
+  GridPage(const GridPage&) = delete;
+  GridPage& operator=(const GridPage&) = delete;
+
+  virtual bool IsOption() const { return false; }
 
   const char* Key() const { return key_; }
   bool HasHighlight() const { return hasHighlight_; }
@@ -37,28 +42,29 @@ class GridPage {
 
   // The fading step: a changed cell of a fading field goes from 1 to 2 when
   // more than 200 ms have passed since the last step; clear resets the rest.
-  void OnTimer(bool clear);
+  virtual void OnTimer(bool clear);
   // Updates the cells of the first row showing the contract; false when no
   // row does.
-  bool ApplyQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change);
+  virtual bool ApplyQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change);
+  // The same for a quote of a detail record (its text at byte 51), on the
+  // rows read through their detail record only.
+  bool ApplyStockQuote(const void* record, const korvane::TQuoteChange* change);
   // Saves the bid/ask-like cells of every row before a quote; all marks the
   // saved cells stale (their RowTag -1).
-  void SavePrevious(bool all);
+  virtual void SavePrevious(bool all);
   // Colour marks of every used cell against the colour reference (0: the
   // previous value, 1: the previous settlement).
-  void Recompute(int colourRef);
+  virtual void Recompute(int colourRef);
 
   const korvane::TGridCell* Cells() const { return cells_; }
   // The top-left rows x columns block into out (rows x columns cells).
   void CopyBlock(korvane::TGridCell* out, std::int32_t rows, std::int32_t columns) const;
 
- private:
-  struct Reference {
-    bool found = false;
-    double settle = 0, upper = 0, lower = 0, net = 0;
-  };
+ protected:
   korvane::TGridCell& Cell(int row, int column) { return cells_[row * kPageColumns + column]; }
   void UpdateCell(int row, int column, std::uint8_t highlight);
+  void UpdateStockCell(int row, int column, std::uint8_t highlight);
+  void UpdateStockField(int row, int fieldId, std::uint8_t highlight);
   void UpdateField(int row, int fieldId, std::uint8_t highlight);
   bool Snapshot(int row, korvane::TQuoteSnapshot* out, const korvane::TContract** contract) const;
   static int SavedSlot(int fieldId);

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <exception>
 
+#include <korvane/SettingsStoreApi.h>
+
+#include "DateMath.h"
+
 namespace quotehub {
 
 using korvane::TGridCell;
@@ -19,8 +23,13 @@ void LogError(const char* where, const char* what) { std::fprintf(stderr, "Quote
 
 }  // namespace
 
-QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread)
-    : feed_(feed), clock_(std::move(clock)), refreshThread_(refreshThread), pushBuffer_(korvane::kGridCells) {
+QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread, void* settings)
+    : feed_(feed),
+      clock_(std::move(clock)),
+      refreshThread_(refreshThread),
+      pushBuffer_(korvane::kGridCells),
+      putBuffer_(korvane::kGridCells) {
+  settings_ = settings;
   if (feed_ != nullptr) feed_->RegisterFuncSpi(this);
 }
 
@@ -31,9 +40,21 @@ QuoteHub::~QuoteHub() {
   }
   refreshWake_.notify_all();
   if (refresh_.joinable()) refresh_.join();
+  SetReviewApi(nullptr);
   if (feed_ != nullptr) {
     feed_->UnregisterFuncSpi(this);
     feed_->UnsubscribeAll(this);
+    std::set<std::string> contracts;
+    {
+      std::lock_guard<std::mutex> lock(chartSubMutex_);
+      for (const auto& pair : klinePairs_) contracts.insert(pair.first);
+    }
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      for (const auto& page : panels_)
+        if (!page->contract.empty()) contracts.insert(page->contract);
+    }
+    for (const std::string& contract : contracts) feed_->UnsubscribeHisQuote(contract.c_str(), this);
   }
 }
 
@@ -46,23 +67,81 @@ GridPage* QuoteHub::FindGrid(const std::string& key) {
   return nullptr;
 }
 
-void QuoteHub::PushCells(GridPage& page) {
+OptionPage* QuoteHub::FindOption(const std::string& key) {
+  GridPage* page = FindGrid(key);
+  return page != nullptr && page->IsOption() ? static_cast<OptionPage*>(page) : nullptr;
+}
+
+void QuoteHub::PushCells(GridPage& page, bool redraw) {
   korvane::QuoteHubSPI* spi = spi_;
   if (spi == nullptr) return;
   std::memcpy(pushBuffer_.data(), page.Cells(), sizeof(TGridCell) * korvane::kGridCells);
-  spi->OnGridCells(page.Key(), pushBuffer_.data(), korvane::kGridCells, false);
+  spi->OnGridCells(page.Key(), pushBuffer_.data(), korvane::kGridCells, redraw);
+  if (!page.IsOption()) return;
+  auto& option = static_cast<OptionPage&>(page);
+  std::memcpy(putBuffer_.data(), option.PutCells(), sizeof(TGridCell) * korvane::kGridCells);
+  spi->OnOptionCells(page.Key(), putBuffer_.data(), korvane::kGridCells, redraw);
+  PushOptionRows(option);
+}
+
+void QuoteHub::PushOptionRows(OptionPage& page) {
+  korvane::QuoteHubSPI* spi = spi_;
+  if (spi == nullptr) return;
+  const std::int32_t strikes = std::clamp(feed_->GetStrikeCount(page.Series().c_str()), 0, 1024);
+  optionRows_.assign(static_cast<std::size_t>(strikes), korvane::TOptionRow{});
+  const std::int32_t n = page.BuildOptionRows(optionRows_.data(), strikes);
+  spi->OnOptionRows(page.Key(), optionRows_.data(), n);
 }
 
 void QuoteHub::CreatePage(char kind, const char* key) {
-  if (kind != 'G') return;  // option, chart and panel pages are not modelled here
+  if (kind == 'K') {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    charts_.push_back(std::make_unique<ChartPage>(KeyText(key).c_str(), spi_.load(), nextSerial_++));
+    return;
+  }
+  if (kind == 'P') {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    panels_.push_back(std::make_unique<PanelPage>(KeyText(key).c_str(), spi_.load(), nextSerial_++));
+    return;
+  }
+  if (kind != 'G' && kind != 'O') return;
   StartRefresh();
   std::lock_guard<std::mutex> lock(gridMutex_);
-  grids_.push_back(std::make_unique<GridPage>(feed_, KeyText(key).c_str(), clock_));
+  if (kind == 'G') grids_.push_back(std::make_unique<GridPage>(feed_, KeyText(key).c_str(), clock_));
+  else grids_.push_back(std::make_unique<OptionPage>(feed_, KeyText(key).c_str(), clock_));
 }
 
 void QuoteHub::FreePage(char kind, const char* key) {
-  if (kind != 'G') return;
   const std::string text = KeyText(key);
+  if (kind == 'K') {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    std::erase_if(charts_, [&](const std::unique_ptr<ChartPage>& page) { return text == page->Key(); });
+    return;
+  }
+  if (kind == 'P') {
+    // Taken out under the lock; their quote subscriptions are released and
+    // the pages destroyed after it.
+    std::vector<std::unique_ptr<PanelPage>> freed;
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      for (auto it = panels_.begin(); it != panels_.end();) {
+        if (text == (*it)->Key()) {
+          freed.push_back(std::move(*it));
+          it = panels_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (const auto& page : freed) {
+      if (page->contract.empty()) continue;
+      char keys[1][101] = {};
+      std::memcpy(keys[0], page->contract.data(), std::min<std::size_t>(page->contract.size(), 100));
+      UnsubscribeQuote(keys, 1);
+    }
+    return;
+  }
+  if (kind != 'G' && kind != 'O') return;
   std::lock_guard<std::mutex> lock(gridMutex_);
   std::erase_if(grids_, [&](const std::unique_ptr<GridPage>& page) { return text == page->Key(); });
 }
@@ -73,19 +152,59 @@ void QuoteHub::SetPageFields(const char* key, const std::uint8_t* fields, std::i
 }
 
 void QuoteHub::SetPageContracts(const char* key, const korvane::TPageRow* rows, std::int32_t count) {
+  Settings();  // the colour reference, read with no lock of ours held
   std::lock_guard<std::mutex> lock(gridMutex_);
   GridPage* page = FindGrid(KeyText(key));
-  if (page == nullptr) return;
+  if (page == nullptr || page->IsOption()) return;  // an option page takes its rows by SetOptionPage
   page->SetRows(rows, count, colourRef_);
-  if (korvane::QuoteHubSPI* spi = spi_) {
-    std::memcpy(pushBuffer_.data(), page->Cells(), sizeof(TGridCell) * korvane::kGridCells);
-    spi->OnGridCells(page->Key(), pushBuffer_.data(), korvane::kGridCells, true);
+  PushCells(*page, true);
+}
+
+void QuoteHub::SetOptionPage(const char* key, const void* rows225, std::int32_t count) {
+  Settings();  // the colour reference, read with no lock of ours held
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  OptionPage* page = FindOption(KeyText(key));
+  if (page == nullptr) return;
+  page->SetOptionRows(static_cast<const korvane::TOptionPageRow*>(rows225), count, colourRef_);
+  PushCells(*page, true);
+}
+
+void QuoteHub::SetOptionPageContracts(const char* key, const char* underlying101, const char* series51) {
+  const std::string text = KeyText(key);
+  const std::string underlying = underlying101 == nullptr ? std::string() : std::string(underlying101, strnlen(underlying101, 100));
+  double mean = 0, volatility = kDefaultVolatility;
+  {
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    OptionPage* page = FindOption(text);
+    if (page == nullptr) return;
+    const korvane::TOptionPageInfo old = page->Info();
+    mean = old.Figures[0];
+    volatility = old.Figures[1];
   }
+  // The underlying's daily bars are read with no lock of ours held.
+  const korvane::TContract* contract = nullptr;
+  const bool found = !underlying.empty() &&
+                     feed_->GetContracts("", underlying.c_str(), &contract, 1, false) >= 1 && contract != nullptr;
+  korvane::TQuoteSnapshot snapshot{};
+  const bool quoted = found && contract->Snapshot != nullptr && feed_->GetSnapshot(underlying.c_str(), &snapshot) >= 1;
+  if (found) {
+    std::vector<korvane::CltHisQuoteData> bars(100);
+    const std::int32_t n = std::clamp(feed_->GetHisQuote(underlying.c_str(), 'D', 0, 0, 0, bars.data(), 100, 0), 0, 100);
+    DailyVolatility(bars.data(), n, &mean, &volatility);
+  }
+  korvane::TOptionPageInfo info{};
+  if (quoted) info = OptionInfo(snapshot, mean, volatility);
+  std::lock_guard<std::mutex> lock(gridMutex_);
+  OptionPage* page = FindOption(text);  // freed meanwhile: nothing to do
+  if (page == nullptr) return;
+  page->SetUnderlying(underlying.c_str(), series51, info);
+  if (korvane::QuoteHubSPI* spi = spi_) spi->OnOptionPageInfo(page->Key(), info);
 }
 
 void QuoteHub::ResetPages(std::int32_t) { std::lock_guard<std::mutex> lock(gridMutex_); }
 
 void QuoteHub::RefreshPage(const char* key, TGridCell* out, std::int32_t rows, std::int32_t columns) {
+  Settings();  // the colour reference, read with no lock of ours held
   const std::string text = KeyText(key);
   std::lock_guard<std::mutex> lock(gridMutex_);
   bool copied = false;
@@ -141,14 +260,47 @@ void QuoteHub::UnsubscribeQuote(const char (*contracts)[101], std::int32_t count
 }
 
 void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
-  if (change == nullptr || contract == nullptr) return;
-  std::lock_guard<std::mutex> lock(gridMutex_);
+  if (contract == nullptr) return;
+  if (change != nullptr) {
+    Settings();
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    QuotePass(contract, change);
+  }
+  PanelPass(std::string(contract->ContractNo, strnlen(contract->ContractNo, 100)));
+}
+
+void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) {
+  if (spread == nullptr) return;
+  if (change != nullptr) {
+    Settings();
+    std::lock_guard<std::mutex> lock(gridMutex_);
+    for (auto& page : grids_) {
+      try {
+        page->SavePrevious(false);
+        if (!page->ApplyStockQuote(spread, change)) continue;
+        page->Recompute(colourRef_);
+        PushCells(*page, false);
+        page->OnTimer(false);
+      } catch (const std::exception& e) {
+        LogError("OnSpreadQuote", e.what());
+      }
+    }
+  }
+  const char* text = static_cast<const char*>(spread) + 51;
+  PanelPass(std::string(text, strnlen(text, 100)));
+}
+
+void QuoteHub::QuotePass(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
   for (auto& page : grids_) {
     try {
       page->SavePrevious(false);
       if (!page->ApplyQuote(contract, change)) continue;
-      page->Recompute(colourRef_);
-      PushCells(*page);
+      if (page->IsOption() && static_cast<OptionPage&>(*page).QuotedUnderlying()) {
+        if (korvane::QuoteHubSPI* spi = spi_) spi->OnOptionPageInfo(page->Key(), static_cast<OptionPage&>(*page).Info());
+      } else {
+        page->Recompute(colourRef_);
+        PushCells(*page, false);
+      }
       page->OnTimer(false);
       if (korvane::QuoteHubSPI* spi = spi_) {
         char text[101] = {};
@@ -217,6 +369,7 @@ void QuoteHub::OnSortRsp(std::int32_t id) {
 }
 
 void QuoteHub::RefreshPass() {
+  Settings();  // the colour reference, read with no lock of ours held
   std::lock_guard<std::mutex> lock(gridMutex_);
   korvane::QuoteHubSPI* spi = spi_;
   if (spi == nullptr) return;
@@ -230,8 +383,11 @@ void QuoteHub::RefreshPass() {
       if (!lit) continue;
       page->Recompute(colourRef_);
       std::memcpy(pushBuffer_.data(), page->Cells(), sizeof(TGridCell) * korvane::kGridCells);
+      if (page->IsOption())
+        std::memcpy(putBuffer_.data(), static_cast<OptionPage&>(*page).PutCells(), sizeof(TGridCell) * korvane::kGridCells);
       page->OnTimer(true);
       spi->OnGridCells(page->Key(), pushBuffer_.data(), korvane::kGridCells, false);
+      if (page->IsOption()) spi->OnOptionCells(page->Key(), putBuffer_.data(), korvane::kGridCells, false);
     } catch (const std::exception& e) {
       LogError("refresh", e.what());
     }
@@ -257,9 +413,1029 @@ void QuoteHub::RefreshLoop() {
   }
 }
 
-bool QuoteHub::GetReviewStat(void* out144) {
-  if (out144 != nullptr) std::memset(out144, 0, korvane::kReviewStatSize);
+// ---- chart pages ----------------------------------------------------------
+
+ChartPage* QuoteHub::FindChart(const std::string& key) {
+  for (auto& page : charts_)
+    if (key == page->Key()) return page.get();
+  return nullptr;
+}
+
+ChartPage* QuoteHub::FindChart(std::uint64_t serial) {
+  for (auto& page : charts_)
+    if (page->Serial() == serial) return page.get();
+  return nullptr;
+}
+
+void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                       const std::string& key) {
+  const auto range = pairs.equal_range(contract);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == key) return;
+  pairs.emplace(contract, key);
+}
+
+void QuoteHub::LoadChart(std::uint64_t serial) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+  }
+  std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
+  const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
+  const std::int32_t n =
+      max < 1 ? 0
+              : std::clamp(feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 0,
+                                              std::max(request.offset, 0), bars.data(), max, request.flag ? 1 : 0),
+                           0, max);
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->Replace(bars.data(), n, snapshot);
+  page->Push(false);
+}
+
+void QuoteHub::NewestBar(std::uint64_t serial) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+  }
+  korvane::CltHisQuoteData bar{};
+  if (feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 1, std::max(request.offset, 0), &bar, 1,
+                         request.flag ? 1 : 0) != 1)
+    return;
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->SetSnapshot(snapshot);
+  page->Merge(&bar, 1);
+  page->Push(true);
+}
+
+bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int32_t slice, std::int32_t count,
+                              std::int32_t offset, const char* key, bool tickRange, std::int32_t value1,
+                              std::int32_t value2, bool flag) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(klinePairs_, text, pageKey);
+  }
+  ChartRequest request;
+  request.contract = text;
+  request.kind = tickRange ? 'B' : static_cast<char>(kind);
+  request.slice = slice;
+  request.offset = offset;
+  request.count = count;
+  request.value1 = value1;
+  request.value2 = value2;
+  request.flag = flag;
+  request.tickRange = tickRange;
+  std::uint64_t serial = 0;
+  bool replay = false;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      page->SetRequest(request);
+      serial = page->Serial();
+      replay = page->replay;
+    }
+  }
+  if (replay) {
+    // The replay's page shows the bars replayed so far and its trade points.
+    ReloadReplayChart();
+    PushReviewTrades(lastReplayedBar_);
+    return false;
+  }
+  if (serial == 0) {
+    std::uint64_t panel = 0;
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      PanelPage* page = FindPanel(pageKey);
+      if (page != nullptr && page->replay) return false;
+      if (page != nullptr) panel = page->Serial();
+    }
+    if (panel != 0) {
+      std::int32_t id = 0;
+      if (feed_->SubscribeHisQuote(text.c_str(), request.kind, slice, count + std::max(offset, 0), &id, this,
+                                   flag ? 1 : 0) == 2 &&
+          spi_ != nullptr) {
+        LoadPanel(panel);
+        std::lock_guard<std::mutex> lock(panelMutex_);
+        if (PanelPage* page = FindPanel(panel)) {
+          std::lock_guard<std::mutex> pageLock(page->Lock());
+          RecomputePanel(*page, false);
+        }
+      }
+      return false;
+    }
+  }
+  // MarketFeed is called with none of our locks held: its callbacks take them.
+  std::int32_t id = 0;
+  const std::int32_t held = feed_->SubscribeHisQuote(text.c_str(), request.kind, slice, count + std::max(offset, 0), &id,
+                                                     this, flag ? 1 : 0);
+  if (serial != 0 && held == 2) LoadChart(serial);
+  if (serial != 0 && tickRange) feed_->SubscribeHisQuote(text.c_str(), 'D', 1, 1200, &id, this, 0);
+  return false;
+}
+
+bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    const auto range = klinePairs_.equal_range(text);
+    auto it = std::find_if(range.first, range.second, [&](const auto& pair) { return pair.second == pageKey; });
+    if (it == range.second) return false;
+    klinePairs_.erase(it);
+    last = klinePairs_.count(text) == 0;
+  }
+  bool chart = false;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->ClearBars();
+      chart = true;
+    }
+  }
+  if (chart) feed_->ClearReplay();  // with no lock of ours held
+  std::string replayPanel;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    if (tickReplay_) replayPanel = replayPanel_;
+  }
+  if (!replayPanel.empty()) {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (PanelPage* page = FindPanel(replayPanel)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      const std::uint32_t day = page->tradingDay;
+      page->ResetContract();
+      page->tradingDay = day;
+    }
+  }
+  if (!last) return false;
+  feed_->UnsubscribeHisQuote(text.c_str(), this);
   return true;
+}
+
+std::int32_t QuoteHub::GetKLineBars(const char* key, std::int32_t, korvane::CltHisQuoteData* out, std::int32_t count) {
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(KeyText(key));
+  if (page == nullptr) return 0;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  return page->CopyBars(out, count);
+}
+
+void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
+  if (key == nullptr) return;
+  const std::string text(key, strnlen(key, 100));
+  if (kind == 0 || kind == 'T') {
+    std::vector<std::uint64_t> panels;
+    {
+      std::lock_guard<std::mutex> lock(panelMutex_);
+      if (spi_ != nullptr)
+        for (auto& page : panels_)
+          if (!page->replay && page->contract == text) panels.push_back(page->Serial());
+    }
+    for (std::uint64_t serial : panels) {
+      try {
+        if (kind == 'T') {
+          LoadPanel(serial);
+        } else {
+          korvane::CltHisQuoteData tick{};
+          if (feed_->GetHisQuote(text.c_str(), 'T', 0, 1, 0, &tick, 1, 1) != 1) continue;
+          std::lock_guard<std::mutex> lock(panelMutex_);
+          PanelPage* page = FindPanel(serial);
+          if (page == nullptr || page->contract != text) continue;
+          std::lock_guard<std::mutex> pageLock(page->Lock());
+          page->MergeTicks(&tick, 1);
+        }
+        std::lock_guard<std::mutex> lock(panelMutex_);
+        PanelPage* page = FindPanel(serial);
+        if (page == nullptr) continue;
+        std::lock_guard<std::mutex> pageLock(page->Lock());
+        RecomputePanel(*page, kind == 0);
+      } catch (const std::exception& e) {
+        LogError("OnHisQuote", e.what());
+      }
+    }
+  }
+  std::vector<std::uint64_t> pages;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (spi_ == nullptr) return;
+    for (auto& page : charts_) {
+      const ChartRequest& request = page->Request();
+      if (page->replay) continue;  // fed by the replay
+      if (kind == 0 ? request.contract == text : page->Follows(text.c_str(), kind)) pages.push_back(page->Serial());
+    }
+  }
+  for (std::uint64_t serial : pages) {
+    try {
+      if (kind == 0) NewestBar(serial);
+      else LoadChart(serial);
+    } catch (const std::exception& e) {
+      LogError("OnHisQuote", e.what());
+    }
+  }
+}
+
+void QuoteHub::OnHisQuoteFrom(const char* key, char kind, std::uint64_t, std::uint64_t, std::int32_t) {
+  if (kind == 0) return;
+  OnHisQuote(key, kind, 0);
+}
+
+bool QuoteHub::RequestHisData(const char* text, std::int32_t value) {
+  if (text == nullptr) return false;
+  std::int32_t out = 0;
+  return feed_->RequestHisData(text, value, &out) != 0;
+}
+
+bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) {
+  const std::uint64_t startDate =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(startHigh)) << 32) | static_cast<std::uint32_t>(startLow);
+  if (startDate > 99991231ull) return false;  // not a date: no date-time can be made of it
+  ChartRequest request;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(KeyText(key));
+    if (page == nullptr) return false;
+    ChartRequest& stored = page->MutableRequest();
+    stored.startPoint = true;
+    stored.start = startDate * kDateScale;
+    stored.end = 0;
+    request = stored;
+    serial = page->Serial();
+  }
+  std::int32_t id = 0;
+  if (feed_->SubscribeHisQuoteFrom(request.contract.c_str(), request.kind, request.start, &id, this,
+                                   request.flag ? 1 : 0) == 2)
+    LoadChart(serial);
+  return true;
+}
+
+std::int32_t QuoteHub::GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(KeyText(key));
+    if (page == nullptr) return -1;
+    request = page->Request();
+  }
+  std::vector<korvane::CltHisQuoteData> buffer(korvane::kHisQuoteFromBars);
+  return std::clamp(feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, static_cast<std::uint64_t>(start),
+                                           static_cast<std::uint64_t>(bound), request.slice, 1, buffer.data(),
+                                           korvane::kHisQuoteFromBars, request.flag ? 1 : 0),
+                    0, korvane::kHisQuoteFromBars);
+}
+
+// ---- settings -------------------------------------------------------------
+
+QuoteSettings QuoteHub::Settings() {
+  if (settings_ != nullptr) {
+    std::uint8_t block[82] = {};
+    if (static_cast<korvane::ISettingsStore*>(settings_)->GetBaseQuoteCfg(block)) {
+      colourRef_ = block[0];
+      std::int32_t rate = 0;
+      std::memcpy(&rate, block + 24, 4);
+      thresholdRate_ = rate;
+    }
+  }
+  QuoteSettings out;
+  out.colourRef = colourRef_;
+  out.thresholdRate = thresholdRate_;
+  return out;
+}
+
+// ---- panel pages -----------------------------------------------------------
+
+PanelPage* QuoteHub::FindPanel(const std::string& key) {
+  for (auto& page : panels_)
+    if (key == page->Key()) return page.get();
+  return nullptr;
+}
+
+PanelPage* QuoteHub::FindPanel(std::uint64_t serial) {
+  for (auto& page : panels_)
+    if (page->Serial() == serial) return page.get();
+  return nullptr;
+}
+
+void QuoteHub::RecomputePanel(PanelPage& page, bool newestOnly) {
+  const QuoteSettings settings = Settings();
+  if (page.mode == 0 || page.ticksRunning) page.Refresh(feed_, settings);
+  if (page.mode == 1) page.ListTicks(feed_, settings, newestOnly);
+  if (page.mode == 2) {
+    if (!page.ticksRunning) page.Refresh(feed_, settings);
+    page.Summarise(feed_, settings, newestOnly);
+  }
+}
+
+void QuoteHub::LoadPanel(std::uint64_t serial) {
+  std::string contract;
+  std::int32_t max = kPanelTicks;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(serial);
+    if (page == nullptr || page->contract.empty()) return;
+    contract = page->contract;
+    if (page->ticksLoaded) max = kPanelDayTicks;
+  }
+  // MarketFeed's ticks are read with no lock of ours held.
+  std::vector<korvane::CltHisQuoteData> ticks(static_cast<std::size_t>(max));
+  const std::int32_t n = std::clamp(feed_->GetHisQuote(contract.c_str(), 'T', 0, 0, 0, ticks.data(), max, 0), 0, max);
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  PanelPage* page = FindPanel(serial);
+  if (page == nullptr || page->contract != contract) return;  // freed or rebound meanwhile
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->MergeTicks(ticks.data(), n);
+}
+
+void QuoteHub::PanelPass(const std::string& contract) {
+  const QuoteSettings settings = Settings();
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  for (auto& page : panels_) {
+    if (page->replay || page->contract != contract) continue;
+    try {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->PushStat(feed_, settings, false);
+    } catch (const std::exception& e) {
+      LogError("panel", e.what());
+    }
+  }
+}
+
+bool QuoteHub::GetDealStat(const char* key, const char* contract) {
+  const std::string text = contract == nullptr ? std::string() : std::string(contract, strnlen(contract, 100));
+  std::string old;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr || page->replay) return false;
+    page->ticksRunning = page->ticksLoaded = false;
+    old = page->contract;
+    serial = page->Serial();
+    if (old != text) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->contract = text;
+      page->ResetContract();
+    }
+  }
+  // The subscriptions change with no lock of ours held.
+  if (old != text) {
+    char keys[1][101] = {};
+    if (!old.empty()) {
+      std::memcpy(keys[0], old.data(), old.size());
+      UnsubscribeQuote(keys, 1);
+      feed_->UnsubscribeHisQuote(old.c_str(), this);
+    }
+    if (!text.empty()) {
+      std::memset(keys[0], 0, sizeof keys[0]);
+      std::memcpy(keys[0], text.data(), text.size());
+      SubscribeQuote(keys, 1);
+      std::int32_t id = 0;
+      feed_->SubscribeHisQuote(text.c_str(), 'T', 0, kPanelTicks, &id, this, 0);
+    }
+  }
+  const QuoteSettings settings = Settings();
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  PanelPage* page = FindPanel(serial);
+  if (page == nullptr) return false;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->PushStat(feed_, settings, true);
+  return false;
+}
+
+void QuoteHub::StartPanelTicks(const char* key) {
+  std::string contract;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr) return;
+    page->ticksRunning = true;
+    contract = page->contract;
+  }
+  SubscribeKLine(contract.c_str(), 'T', 0, 2400, 0, key, false, 1, -1, true);
+}
+
+bool QuoteHub::GetPanelTicks(const char* key) {
+  std::string contract;
+  std::uint32_t day = 0;
+  std::uint64_t serial = 0;
+  bool replay = false;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr || page->contract.empty()) return false;
+    contract = page->contract;
+    day = page->tradingDay;
+    serial = page->Serial();
+    replay = page->replay;
+  }
+  // MarketFeed is read and subscribed with no lock of ours held.
+  if (day == 0) {
+    korvane::CltHisQuoteData tick{};
+    if (feed_->GetHisQuote(contract.c_str(), 'T', 0, 1, 0, &tick, 1, 1) != 1 || tick.TradeDate == 0) return false;
+    day = tick.TradeDate;
+  }
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(serial);
+    if (page == nullptr) return false;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->NewDay(day);
+    page->ticksLoaded = true;
+  }
+  std::uint64_t start = 0, end = 0;
+  if (!SessionWindow(contract, day, &start, &end)) start = std::uint64_t{day} * kDateScale;
+  if (!replay) {
+    std::int32_t id = 0;
+    if (feed_->SubscribeHisQuoteFrom(contract.c_str(), 'T', start, &id, this, 0) != 2) return true;
+  }
+  LoadPanel(serial);
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  PanelPage* page = FindPanel(serial);
+  if (page == nullptr) return true;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  RecomputePanel(*page, false);
+  return true;
+}
+
+void QuoteHub::StopPanelTicks(const char* key) {
+  std::lock_guard<std::mutex> lock(panelMutex_);
+  if (PanelPage* page = FindPanel(KeyText(key))) page->ticksRunning = page->ticksLoaded = false;
+}
+
+bool QuoteHub::SetPanelMode(const char* key, int mode, bool flag) {
+  bool reload = false;
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    PanelPage* page = FindPanel(KeyText(key));
+    if (page == nullptr) return false;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->mode = mode;
+    if (mode == 2) page->bigOnly = flag;
+    page->Reset();
+    if (page->replay) return true;
+    if (mode == 0) page->Refresh(feed_, Settings());
+    else reload = true;
+  }
+  if (reload) GetPanelTicks(key);
+  return true;
+}
+
+bool QuoteHub::SetDealStatMode(const char* key) {
+  SetPanelMode(key, 0, false);
+  return false;
+}
+bool QuoteHub::SetDealRowsMode(const char* key) { return SetPanelMode(key, 1, false); }
+bool QuoteHub::SetDealSummaryMode(const char* key, bool flag) { return SetPanelMode(key, 2, flag); }
+
+// ---- sessions, time lines and tick ranges ------------------------------------
+
+bool QuoteHub::SessionWindow(const std::string& contract, std::uint32_t date, std::uint64_t* start,
+                             std::uint64_t* end) {
+  const korvane::TContract* found = nullptr;
+  if (feed_->GetContracts("", contract.c_str(), &found, 1, false) >= 1 && found != nullptr &&
+      found->Commodity != nullptr) {
+    const char* commodity = found->Commodity->Core.CommodityNo;
+    const std::int32_t n = feed_->GetTimeBucketCount(commodity, date);
+    if (n < 1) return false;
+    const void* first = feed_->GetTimeBuckets(commodity, 0, date);
+    const void* last = feed_->GetTimeBuckets(commodity, n - 1, date);
+    if (first == nullptr || last == nullptr) return false;
+    *start = SessionDateTime(date, first);
+    *end = SessionDateTime(date, last);
+    return true;
+  }
+  // A session record is a pair of u16 minutes of the day: the window runs
+  // from the first record's start to the last record's end.
+  const std::int32_t n = feed_->GetSessionCount(contract.c_str());
+  if (n < 1) return false;
+  const std::uint16_t* first = feed_->GetSession(contract.c_str(), 0);
+  const std::uint16_t* last = feed_->GetSession(contract.c_str(), n - 1);
+  if (first == nullptr || last == nullptr) return false;
+  auto at = [date](std::uint16_t minutes) {
+    const std::uint32_t m = minutes % 1440;
+    return std::uint64_t{date} * kDateScale + std::uint64_t{m / 60} * 10000000ull + std::uint64_t{m % 60} * 100000ull;
+  };
+  std::uint16_t begin = 0, finish = 0;
+  std::memcpy(&begin, first, 2);
+  std::memcpy(&finish, reinterpret_cast<const char*>(last) + 2, 2);
+  *start = at(begin);
+  *end = at(finish);
+  return true;
+}
+
+bool QuoteHub::ReleasePair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                           const std::string& key, bool* last) {
+  std::lock_guard<std::mutex> lock(chartSubMutex_);
+  const auto range = pairs.equal_range(contract);
+  auto it = std::find_if(range.first, range.second, [&](const auto& pair) { return pair.second == key; });
+  if (it == range.second) return false;
+  pairs.erase(it);
+  *last = pairs.count(contract) == 0;
+  return true;
+}
+
+void QuoteHub::LoadTimeLine(std::uint64_t serial) {
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+  }
+  std::vector<korvane::TTimeLinePoint> points(kChartReadBars);
+  const std::int32_t n = std::clamp(feed_->GetTimeLine(request.contract.c_str(), request.kind, request.slice, 0, 0, 0,
+                                                       points.data(), kChartReadBars),
+                                    0, kChartReadBars);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->SetPoints(points.data(), n);
+  page->PushTimeLine();
+}
+
+bool QuoteHub::SubscribeTimeLine(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                                 const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(timePairs_, text, pageKey);
+  }
+  std::int32_t id = 0;
+  const std::int32_t held = feed_->SubscribeTimeLine(text.c_str(), a, b, static_cast<std::uint32_t>(c + d), &id, this);
+  if (held == 2) {
+    std::uint64_t serial = 0;
+    {
+      std::lock_guard<std::mutex> lock(chartMutex_);
+      if (ChartPage* page = FindChart(pageKey)) {
+        if (page->Request().contract.empty()) page->MutableRequest().contract = text;
+        serial = page->Serial();
+      }
+    }
+    if (serial != 0) LoadTimeLine(serial);
+  }
+  return true;
+}
+
+bool QuoteHub::UnsubscribeTimeLine(const char* contract, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  bool last = false;
+  if (!ReleasePair(timePairs_, text, KeyText(key), &last) || !last) return false;
+  feed_->UnsubscribeTimeLine(text.c_str(), this);
+  return true;
+}
+
+void QuoteHub::OnTimeLine(const char* key, std::int32_t all, std::int32_t) {
+  if (key == nullptr) return;
+  const std::string text(key, strnlen(key, 100));
+  std::vector<std::pair<std::uint64_t, ChartRequest>> pages;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (spi_ == nullptr) return;
+    for (auto& page : charts_)
+      if (page->Request().contract == text) pages.emplace_back(page->Serial(), page->Request());
+  }
+  for (const auto& [serial, request] : pages) {
+    if (all != 0) {
+      LoadTimeLine(serial);
+      continue;
+    }
+    korvane::TTimeLinePoint point{};
+    if (feed_->GetTimeLine(text.c_str(), request.kind, request.slice, 1, 0, 0, &point, 1) != 1) continue;
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) continue;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->MergePoint(point);
+    page->PushTimeLine();
+  }
+}
+
+bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate, std::int32_t, std::int32_t count,
+                                  const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(tickPairs_, text, pageKey);
+  }
+  const std::uint32_t date = tradingDate > 0 ? static_cast<std::uint32_t>(tradingDate) : 0;
+  std::uint64_t start = 0, end = 0;
+  SessionWindow(text, date, &start, &end);
+  ChartRequest request;
+  request.contract = text;
+  request.kind = 'B';
+  request.slice = 1;
+  request.offset = count;
+  request.tickRange = true;
+  request.start = start;
+  request.end = end;
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      page->SetRequest(request);
+      serial = page->Serial();
+    }
+  }
+  if (serial == 0) return true;
+  std::int32_t id = 0;
+  if (feed_->SubscribeHisQuoteEx(text.c_str(), 'B', start, static_cast<std::int32_t>(end / kDateScale),
+                                 static_cast<std::int32_t>(end % kDateScale), &id, this) == 2)
+    LoadChart(serial);
+  return true;
+}
+
+bool QuoteHub::UnsubscribeDealTicks(const char* contract, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  bool last = false;
+  if (!ReleasePair(tickPairs_, text, pageKey, &last) || !last) return false;
+  ChartRequest request;
+  bool chart = false;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(pageKey)) {
+      request = page->Request();
+      chart = true;
+    }
+  }
+  if (chart)
+    feed_->UnsubscribeHisQuoteEx(text.c_str(), request.kind, static_cast<std::int32_t>(request.start / kDateScale),
+                                 static_cast<std::int32_t>(request.start % kDateScale),
+                                 static_cast<std::int32_t>(request.end / kDateScale),
+                                 static_cast<std::int32_t>(request.end % kDateScale), this);
+  return true;
+}
+
+// ---- review replay -----------------------------------------------------------
+
+void QuoteHub::SetReviewApi(korvane::IReviewApi* review) {
+  if (korvane::IReviewApi* old = review_.exchange(review)) old->UnregisterSpi(this);
+  if (review != nullptr) review->RegisterSpi(this);
+}
+
+std::string QuoteHub::ReplayChartKey() {
+  std::lock_guard<std::mutex> lock(reviewMutex_);
+  return replayChart_;
+}
+
+bool QuoteHub::StartReview(const char* chartKey, const char* panelKey, bool tickReplay) {
+  const std::string chart = KeyText(chartKey), panel = KeyText(panelKey);
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    replayChart_ = chart;
+    replayPanel_ = panel;
+    tickReplay_ = tickReplay;
+  }
+  std::string contract;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(chart)) {
+      page->replay = true;
+      contract = page->Request().contract;
+    }
+  }
+  if (tickReplay) {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (PanelPage* page = FindPanel(panel)) page->replay = true;
+  }
+  if (contract.empty()) return true;
+  UnsubscribeKLine(contract.c_str(), chart.c_str());  // off live data
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  if (ChartPage* page = FindChart(chart)) {
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->Push(false);
+  }
+  return true;
+}
+
+bool QuoteHub::StopReview() {
+  std::string chart, panel;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    chart.swap(replayChart_);
+    panel.swap(replayPanel_);
+  }
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(chart)) page->replay = false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (PanelPage* page = FindPanel(panel)) page->replay = false;
+  }
+  // The replay thread's events take our locks: Stop, which waits for that
+  // thread, is called with none of them held.
+  if (korvane::IReviewApi* review = review_) review->Stop();
+  return true;
+}
+
+void QuoteHub::ResetReplayPages() {
+  std::string chart, panel;
+  bool tick = false;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    chart = replayChart_;
+    panel = replayPanel_;
+    tick = tickReplay_;
+  }
+  bool cleared = false;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(chart)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->ClearBars();
+      page->SetSnapshot(korvane::TChartSnapshot{});
+      cleared = true;
+    }
+  }
+  if (cleared) feed_->ClearReplay();
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(chart)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      page->Push(false);
+    }
+  }
+  lastReplayedBar_ = 0;
+  if (tick) {
+    std::lock_guard<std::mutex> lock(panelMutex_);
+    if (PanelPage* page = FindPanel(panel)) {
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      const std::uint32_t day = page->tradingDay;
+      page->ResetContract();
+      page->tradingDay = day;
+    }
+  }
+}
+
+void QuoteHub::ReloadReplayChart() {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return;
+  const std::string chart = ReplayChartKey();
+  const std::int32_t count = std::clamp(review->GetBarCount(), 0, 1 << 20);
+  std::vector<korvane::CltHisQuoteData> bars(static_cast<std::size_t>(count));
+  // The replay's list is newest first; the page shows the bars replayed so far.
+  const std::int32_t done = std::clamp<std::int32_t>(lastReplayedBar_, 0, count);
+  const std::int32_t n = done == 0 ? 0 : std::clamp(review->GetBars(count - done, bars.data(), done), 0, done);
+  feed_->ClearReplay();
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(chart);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->ClearBars();
+  page->Merge(bars.data(), n);
+  page->Push(false);
+}
+
+void QuoteHub::PushReviewTrades(std::int32_t from) {
+  korvane::IReviewApi* review = review_;
+  korvane::QuoteHubSPI* spi = spi_;
+  if (review == nullptr || spi == nullptr) return;
+  std::vector<korvane::TReviewTrade> trades(7200);
+  const std::int32_t n = std::clamp(review->GetTrades(from, trades.data(), 7200), 0, 7200);
+  spi->OnReviewTrades(ReplayChartKey().c_str(), trades.data(), n);
+}
+
+bool QuoteHub::PrepareReview(std::int32_t date, std::int32_t) {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return false;
+  const std::string chart = ReplayChartKey();
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(chart);
+    if (page == nullptr) return false;
+    request = page->Request();
+  }
+  bool tick = false;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    tick = tickReplay_;
+  }
+  korvane::TReviewRequest out{};
+  std::memcpy(out.Contract, request.contract.data(), std::min<std::size_t>(request.contract.size(), 100));
+  out.Kind = tick ? 'T' : request.kind;
+  out.Slice = tick ? 0 : request.slice;
+  std::uint64_t start = 0, end = 0;
+  const std::uint32_t day = date > 0 ? static_cast<std::uint32_t>(date) : 0;
+  if (!SessionWindow(request.contract, day, &start, &end)) start = std::uint64_t{day} * kDateScale;
+  out.Start = start;
+  review->Prepare(reinterpret_cast<const char*>(&out));
+  ResetReplayPages();
+  return true;
+}
+
+bool QuoteHub::SetReviewParams(std::int32_t speed, char commissionType, double commissionRate) {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return false;
+  std::string contract;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(ReplayChartKey());
+    if (page == nullptr) return false;
+    contract = page->Request().contract;
+  }
+  korvane::TReviewParams params{};
+  params.CommissionType = static_cast<std::uint8_t>(commissionType);
+  params.CommissionRate = commissionRate;
+  params.Multiplier = 1.0;
+  const korvane::TContract* found = nullptr;
+  if (feed_->GetContracts("", contract.c_str(), &found, 1, false) >= 1 && found != nullptr &&
+      found->Commodity != nullptr && found->Commodity->Core.ContractSize > 0)
+    params.Multiplier = found->Commodity->Core.ContractSize;
+  params.StepMs = speed;
+  return review->SetParams(reinterpret_cast<const char*>(&params)) != 0;
+}
+
+bool QuoteHub::StartReplay() {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return false;
+  bool finished = false;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    finished = replayFinished_;
+    replayFinished_ = false;
+  }
+  if (finished) ResetReplayPages();
+  return review->Start() != 0;
+}
+
+bool QuoteHub::PauseReview() {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return false;
+  review->Pause();
+  return true;
+}
+
+char QuoteHub::ReviewOrder(double price, std::uint64_t quantity, std::int32_t bar, char orderType) {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return '0';
+  const std::uint32_t type = orderType == '1' ? 1 : orderType == '2' ? 2 : orderType == '3' ? 3 : 0;
+  const std::int32_t result = review->SimOrder(price, quantity, bar, lastReplayedBar_ - 1, type);
+  if (result >= 1 && result <= 3) return static_cast<char>('0' + result);
+  const std::int32_t count = review->GetBarCount();
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(ReplayChartKey()); page != nullptr && count >= bar)
+      page->MutableRequest().offset = count - bar;
+  }
+  bool tick = false;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    tick = tickReplay_;
+  }
+  PushReviewTrades(tick ? lastReplayedBar_.load() : bar);
+  return '0';
+}
+
+std::int32_t QuoteHub::GetReviewBarCount() {
+  korvane::IReviewApi* review = review_;
+  return review == nullptr ? 0 : review->GetBarCount();
+}
+
+std::uint64_t QuoteHub::ReviewJumpTo(std::int32_t position, bool query) {
+  korvane::IReviewApi* review = review_;
+  if (review == nullptr) return 0;
+  const std::int32_t count = review->GetBarCount();
+  if (query) {
+    if (count <= 0) return 0;
+    const std::int32_t index = position <= 0 ? count - 1 : position >= count ? 0 : count - position;
+    korvane::CltHisQuoteData bar{};
+    return review->GetBars(index, &bar, 1) == 1 ? bar.DateTimeStamp : 0;
+  }
+  const std::int32_t offset = count - position;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    if (ChartPage* page = FindChart(ReplayChartKey())) page->MutableRequest().offset = offset;
+  }
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    replayFinished_ = false;
+  }
+  review->JumpTo(offset);
+  lastReplayedBar_ = std::clamp(position, 0, std::max(count, 0));
+  ReloadReplayChart();
+  const std::int32_t orders = std::clamp(review->GetOrderCount(), 0, 1 << 16);
+  std::vector<korvane::TReviewOrder> records(static_cast<std::size_t>(orders));
+  const std::int32_t n = std::clamp(review->GetOrders(records.data(), orders), 0, orders);
+  if (korvane::QuoteHubSPI* spi = spi_) {
+    const std::string key = ReplayChartKey();
+    spi->OnReviewOrders(key.c_str(), records.data(), 0);
+    spi->OnReviewOrders(key.c_str(), records.data(), n);
+  }
+  PushReviewTrades(position);
+  return 0;
+}
+
+bool QuoteHub::GetReviewStat(void* out144) {
+  std::uint8_t stat[korvane::kReviewStatSize] = {};
+  if (korvane::IReviewApi* review = review_) review->GetStat(stat);
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    std::memcpy(reviewStat_, stat, sizeof stat);
+  }
+  if (out144 != nullptr) std::memcpy(out144, stat, sizeof stat);
+  return true;
+}
+
+void QuoteHub::OnReviewEvent(std::int32_t type, const void* data) {
+  korvane::QuoteHubSPI* spi = spi_;
+  std::string chart, panel;
+  bool tick = false;
+  {
+    std::lock_guard<std::mutex> lock(reviewMutex_);
+    chart = replayChart_;
+    panel = replayPanel_;
+    tick = tickReplay_;
+    if (type == 1) replayFinished_ = true;
+  }
+  try {
+    switch (type) {
+      case 0:
+        if (spi != nullptr) spi->OnReviewState(chart.c_str(), 0);
+        break;
+      case 2: {
+        if (data == nullptr) break;
+        korvane::CltHisQuoteData bar;
+        std::memcpy(&bar, data, sizeof bar);
+        ChartRequest request;
+        {
+          std::lock_guard<std::mutex> lock(chartMutex_);
+          if (ChartPage* page = FindChart(chart)) request = page->Request();
+        }
+        korvane::CltHisQuoteData shown = bar;
+        if (tick && !request.contract.empty()) {
+          // MarketFeed turns the tick into the page's bar; no lock of ours is held.
+          feed_->FeedReplayData(request.contract.c_str(), &bar, request.kind, request.slice, 0, 1);
+          korvane::CltHisQuoteData converted{};
+          if (feed_->GetReplayData(request.contract.c_str(), request.kind, request.slice, 0, &converted, 1) == 1)
+            shown = converted;
+        }
+        {
+          std::lock_guard<std::mutex> lock(chartMutex_);
+          if (ChartPage* page = FindChart(chart)) {
+            std::lock_guard<std::mutex> pageLock(page->Lock());
+            page->Merge(&shown, 1);
+            page->Push(true);
+          }
+        }
+        lastReplayedBar_ = static_cast<std::int32_t>(bar.Index) + 1;
+        if (spi != nullptr) spi->OnReviewState(chart.c_str(), lastReplayedBar_);
+        if (tick) {
+          std::lock_guard<std::mutex> lock(panelMutex_);
+          if (PanelPage* page = FindPanel(panel)) {
+            std::lock_guard<std::mutex> pageLock(page->Lock());
+            page->MergeTicks(&bar, 1);
+            RecomputePanel(*page, true);
+          }
+        }
+        break;
+      }
+      case 3:
+        if (spi != nullptr && data != nullptr) spi->OnReviewOrders(chart.c_str(), data, 1);
+        break;
+      case 4:
+        if (spi != nullptr && data != nullptr) {
+          double profit;
+          std::memcpy(&profit, data, sizeof profit);
+          spi->OnReviewProfit(chart.c_str(), profit);
+        }
+        break;
+      case 5:
+        if (spi != nullptr) spi->OnReviewState(chart.c_str(), -1);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    LogError("OnReviewEvent", e.what());
+  }
 }
 
 }  // namespace quotehub

@@ -19,28 +19,43 @@
 #include <korvane/QuoteHubApi.h>
 #include <korvane/VornApi.h>
 
+#include "ChartPage.h"
 #include "GridPage.h"
+#include "OptionPage.h"
+#include "PanelPage.h"
 
 namespace quotehub {
 
 class QuoteHub final : public korvane::IVQuoteDataSpi,
                        public korvane::IVHisQuoteSpi,
                        public korvane::IVQuoteFuncSpi,
-                       public korvane::QuoteHubAPI {
+                       public korvane::QuoteHubAPI,
+                       public korvane::IReviewSpi {
  public:
   // refreshThread false: no 500 ms thread; the owner calls RefreshPass.
-  explicit QuoteHub(korvane::IVornApi* feed, Clock clock = SteadyMs, bool refreshThread = true);
+  // settings: the SettingsStore's ISettingsStore, or null (defaults).
+  explicit QuoteHub(korvane::IVornApi* feed, Clock clock = SteadyMs, bool refreshThread = true,
+                    void* settings = nullptr);
   ~QuoteHub();
 
   // MarketFeed.
   void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override;
   void OnSortRsp(std::int32_t requestId) override;
+  void OnHisQuote(const char* key, char kind, std::int32_t requestId) override;
+  void OnHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound,
+                      std::int32_t count) override;
+  void OnTimeLine(const char* key, std::int32_t all, std::int32_t requestId) override;
+  void OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) override;
 
   // One pass of the refresh thread: every grid page with a fading cell is
   // recomputed, pushed and its highlights cleared.
   void RefreshPass();
   // The colour reference of the marks (0 previous value, 1 previous settlement).
   void SetColourReference(int reference) { colourRef_ = reference; }
+  void SetThresholdRate(double rate) { thresholdRate_ = rate; }
+  // ReplayFeed, when present: QuoteHub registers its IReviewSpi with it.
+  void SetReviewApi(korvane::IReviewApi* review);
+  void OnReviewEvent(std::int32_t type, const void* data) override;
 
   void SetSpi(korvane::QuoteHubSPI* spi) override;
   void CreatePage(char kind, const char* key) override;
@@ -48,53 +63,92 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   void SetPageFields(const char* key, const std::uint8_t* fields, std::int32_t count) override;
   void SetPageContracts(const char* key, const korvane::TPageRow* rows, std::int32_t count) override;
   void ResetPages(std::int32_t) override;
-  void SetOptionPage(const char*, const void*, std::int32_t) override {}
-  void SetOptionPageContracts(const char*, const char*, const char*) override {}
+  void SetOptionPage(const char* key, const void* rows225, std::int32_t count) override;
+  void SetOptionPageContracts(const char* key, const char* underlying101, const char* series51) override;
   void SubscribeQuote(const char (*contracts)[101], std::int32_t count) override;
   void UnsubscribeQuote(const char (*contracts)[101], std::int32_t count) override;
   void RefreshPage(const char* key, korvane::TGridCell* out, std::int32_t rows, std::int32_t columns) override;
-  bool SubscribeKLine(const char*, std::uint8_t, std::int32_t, std::int32_t, std::int32_t, const char*, bool,
-                      std::int32_t, std::int32_t, bool) override {
-    return false;
-  }
-  bool UnsubscribeKLine(const char*, const char*) override { return false; }
+  bool SubscribeKLine(const char* contract, std::uint8_t kind, std::int32_t slice, std::int32_t count,
+                      std::int32_t offset, const char* key, bool tickRange, std::int32_t value1, std::int32_t value2,
+                      bool flag) override;
+  bool UnsubscribeKLine(const char* contract, const char* key) override;
   void SortPage(const char* key, const char (*contracts)[101], std::int32_t count, char field) override;
-  std::int32_t GetKLineBars(const char*, std::int32_t, korvane::CltHisQuoteData*, std::int32_t) override { return 0; }
-  bool SubscribeTimeLine(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) override {
-    return false;
-  }
-  bool UnsubscribeTimeLine(const char*, const char*) override { return false; }
-  bool SubscribeDealTicks(const char*, std::int32_t, std::int32_t, std::int32_t, const char*) override { return false; }
-  bool UnsubscribeDealTicks(const char*, const char*) override { return false; }
+  // The number of bars copied (ServiceHost sends that many).
+  std::int32_t GetKLineBars(const char* key, std::int32_t, korvane::CltHisQuoteData* out, std::int32_t count) override;
+  bool SubscribeTimeLine(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                         const char* key) override;
+  bool UnsubscribeTimeLine(const char* contract, const char* key) override;
+  bool SubscribeDealTicks(const char* contract, std::int32_t tradingDate, std::int32_t, std::int32_t count,
+                          const char* key) override;
+  bool UnsubscribeDealTicks(const char* contract, const char* key) override;
   bool AddKLineSeries(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                       const char*) override {
     return false;
   }
-  bool RequestHisData(const char*, std::int32_t) override { return false; }
-  bool SubscribeHisQuoteFrom(const char*, std::int32_t, std::int32_t) override { return false; }
-  std::int32_t GetHisQuoteFrom(const char*, std::int64_t, std::int64_t) override { return -1; }
-  bool GetDealStat(const char*, const char*) override { return false; }
-  void StartPanelTicks(const char*) override {}
-  bool GetPanelTicks(const char*) override { return false; }
-  void StopPanelTicks(const char*) override {}
-  bool SetDealStatMode(const char*) override { return false; }
-  bool SetDealRowsMode(const char*) override { return false; }
-  bool SetDealSummaryMode(const char*, bool) override { return false; }
-  bool StartReview(const char*, const char*, bool) override { return false; }
-  bool StopReview() override { return false; }
-  bool PrepareReview(std::int32_t, std::int32_t) override { return false; }
-  bool SetReviewParams(std::int32_t, char, double) override { return false; }
-  bool StartReplay() override { return false; }
-  bool PauseReview() override { return false; }
-  char ReviewOrder(double, std::uint64_t, std::int32_t, char) override { return '0'; }
-  std::int32_t GetReviewBarCount() override { return 0; }
-  std::uint64_t ReviewJumpTo(std::int32_t, bool) override { return 0; }
+  bool RequestHisData(const char* text, std::int32_t value) override;
+  bool SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) override;
+  std::int32_t GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) override;
+  bool GetDealStat(const char* key, const char* contract) override;
+  void StartPanelTicks(const char* key) override;
+  bool GetPanelTicks(const char* key) override;
+  void StopPanelTicks(const char* key) override;
+  bool SetDealStatMode(const char* key) override;
+  bool SetDealRowsMode(const char* key) override;
+  bool SetDealSummaryMode(const char* key, bool flag) override;
+  bool StartReview(const char* chartKey, const char* panelKey, bool tickReplay) override;
+  bool StopReview() override;
+  bool PrepareReview(std::int32_t date, std::int32_t) override;
+  bool SetReviewParams(std::int32_t speed, char commissionType, double commissionRate) override;
+  bool StartReplay() override;
+  bool PauseReview() override;
+  char ReviewOrder(double price, std::uint64_t quantity, std::int32_t bar, char orderType) override;
+  std::int32_t GetReviewBarCount() override;
+  std::uint64_t ReviewJumpTo(std::int32_t position, bool query) override;
   bool GetReviewStat(void* out144) override;
 
  private:
   GridPage* FindGrid(const std::string& key);  // under gridMutex_
-  void PushCells(GridPage& page);              // under gridMutex_
+  void QuotePass(const korvane::TContract* contract, const korvane::TQuoteChange* change);  // under gridMutex_
+  OptionPage* FindOption(const std::string& key);  // under gridMutex_
+  // Pushes the page's cells (both halves of an option page) and, for an
+  // option page, its strike rows; under gridMutex_.
+  void PushCells(GridPage& page, bool redraw);
+  void PushOptionRows(OptionPage& page);  // under gridMutex_
   void StartRefresh();
+  QuoteSettings Settings();
+  // Panel pages, found by key or serial under panelMutex_. LoadPanel reads
+  // the ticks with no lock of ours held, then merges them into the page
+  // found again; Recompute pushes what the page's mode shows.
+  PanelPage* FindPanel(const std::string& key);
+  PanelPage* FindPanel(std::uint64_t serial);
+  void LoadPanel(std::uint64_t serial);
+  void RecomputePanel(PanelPage& page, bool newestOnly);  // under panelMutex_ and the page lock
+  void PanelPass(const std::string& contract);
+  bool SetPanelMode(const char* key, int mode, bool flag);
+  // The first and last session times of a trading date (date-times), from
+  // the commodity's time buckets or the contract's sessions; false without.
+  bool SessionWindow(const std::string& contract, std::uint32_t date, std::uint64_t* start, std::uint64_t* end);
+  void LoadTimeLine(std::uint64_t serial);
+  // Review replay: the attached pages emptied (and MarketFeed's replay store
+  // cleared) or reloaded from ReplayFeed, and the replay's trade points
+  // pushed; all called with no lock of ours held.
+  void ResetReplayPages();
+  void ReloadReplayChart();
+  void PushReviewTrades(std::int32_t from);
+  std::string ReplayChartKey();
+  bool ReleasePair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                   const std::string& key, bool* last);
+  // Chart pages: found by key or serial under chartMutex_. LoadChart reads
+  // the page's bars and snapshot with no lock of ours held, then finds the
+  // page again (one freed meanwhile is skipped), replaces its bars and
+  // pushes them.
+  ChartPage* FindChart(const std::string& key);
+  ChartPage* FindChart(std::uint64_t serial);
+  void LoadChart(std::uint64_t serial);
+  void NewestBar(std::uint64_t serial);
+  // Adds the pair unless present; false when it was there already.
+  static void AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+                      const std::string& key);
   void RefreshLoop();
 
   korvane::IVornApi* feed_;
@@ -110,6 +164,31 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   int sortsUnderWay_ = 0;
   std::set<std::int32_t> earlyAnswers_;
 
+  // Chart pages in creation order.
+  std::mutex chartMutex_;
+  std::vector<std::unique_ptr<ChartPage>> charts_;
+  std::atomic<std::uint64_t> nextSerial_{1};  // chart and panel pages
+  // Contract -> page key pairs of the K-line, time-line and tick-range
+  // subscriptions; a contract stays subscribed at MarketFeed while a pair
+  // names it.
+  std::mutex chartSubMutex_;
+  std::multimap<std::string, std::string> klinePairs_, timePairs_, tickPairs_;
+
+  // Panel pages in creation order.
+  std::mutex panelMutex_;
+  std::vector<std::unique_ptr<PanelPage>> panels_;
+  void* settings_ = nullptr;
+  std::atomic<double> thresholdRate_{5};
+
+  // Review replay state.
+  std::atomic<korvane::IReviewApi*> review_{nullptr};
+  std::mutex reviewMutex_;
+  std::string replayChart_, replayPanel_;
+  bool tickReplay_ = false;
+  bool replayFinished_ = false;
+  std::atomic<std::int32_t> lastReplayedBar_{0};
+  std::uint8_t reviewStat_[korvane::kReviewStatSize] = {};
+
   // Counted quote subscriptions.
   std::mutex subMutex_;
   std::map<std::string, int> quoteRefs_;
@@ -120,7 +199,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool refreshStop_ = false;
   bool refreshThread_ = true;
   std::thread refresh_;
-  std::vector<korvane::TGridCell> pushBuffer_;  // under gridMutex_
+  std::vector<korvane::TGridCell> pushBuffer_;     // under gridMutex_
+  std::vector<korvane::TGridCell> putBuffer_;      // under gridMutex_
+  std::vector<korvane::TOptionRow> optionRows_;    // under gridMutex_
 };
 
 }  // namespace quotehub

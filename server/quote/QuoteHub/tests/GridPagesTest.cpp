@@ -1,165 +1,13 @@
 // Grid pages, counted quote subscriptions and sorted rows of QuoteHub on the
-// shared MarketFeed fake, which calls back from its own thread holding the
-// lock its subscribe, unsubscribe and sort calls take.
-#include <dlfcn.h>
-#include <unistd.h>
+// shared MarketFeed fake.
+#include <thread>
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <string>
-#include <vector>
-
-#include <korvane/PluginApi.h>
-
-#include "FakeMarketFeedControl.h"
-#include "QuoteHub.h"
+#include "HubFixture.h"
 
 namespace quotehub {
 namespace {
 
-using korvane::TGridCell;
-
-// What QuoteHub pushed, by page key.
-class Recorder : public korvane::QuoteHubSPI {
- public:
-  void OnGridRows(const char* key, const korvane::TSortRow* rows, std::int32_t count) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<std::string>& list = sorted[key];
-    list.clear();
-    for (int i = 0; i < count; ++i) list.emplace_back(rows[i].ContractNo);
-    changed.notify_all();
-  }
-  void OnGridCells(const char* key, const TGridCell* cells, std::int32_t count, bool redraw) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    cellPushes[key].emplace_back(cells, cells + count);
-    redraws[key].push_back(redraw);
-    changed.notify_all();
-  }
-  void OnPageNotice(std::uint8_t code, const char* key, const char* text) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    notices.push_back(std::to_string(code) + " " + key + " " + text);
-    changed.notify_all();
-  }
-  void OnOptionCells(const char*, const TGridCell*, std::int32_t, bool) override {}
-  void OnOptionPageInfo(const char*, korvane::TOptionPageInfo) override {}
-  void OnOptionRows(const char*, const korvane::TOptionRow*, std::int32_t) override {}
-  void OnKLine(const char*, std::int32_t, bool, const korvane::CltHisQuoteData*, std::int32_t) override {}
-  void OnKLineSnapshot(const char*, korvane::TChartSnapshot) override {}
-  void OnDealStat(const char*, const korvane::TDealStat&) override {}
-  void OnDealTicks(const char*, const void*, std::int32_t, bool, std::uint8_t, std::int32_t) override {}
-  void OnChartPositions(const char*, const void*, std::int32_t) override {}
-  void OnChartMarks(const char*, const void*, std::int32_t) override {}
-  void OnTimeLine(const char*, std::int32_t, const korvane::TTimeLinePoint*, std::int32_t) override {}
-  void OnDealRows(const char*, const void*, std::int32_t) override {}
-  void OnDealSummary(const char*, korvane::TDealSummary) override {}
-  void OnReviewTrades(const char*, const void*, std::int32_t) override {}
-  void OnReviewOrders(const char*, const void*, std::int32_t) override {}
-  void OnReviewState(const char*, std::int32_t) override {}
-  void OnReviewProfit(const char*, double) override {}
-
-  template <class Pred>
-  bool Wait(Pred pred) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(20), pred);
-  }
-  std::size_t Pushes(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return cellPushes[key].size();
-  }
-  TGridCell LastCell(const std::string& key, int row, int column) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return cellPushes[key].back().at(static_cast<std::size_t>(row * 64 + column));
-  }
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::map<std::string, std::vector<std::vector<TGridCell>>> cellPushes;
-  std::map<std::string, std::vector<bool>> redraws;
-  std::map<std::string, std::vector<std::string>> sorted;
-  std::vector<std::string> notices;
-};
-
-const char kCu[] = "SHFE|F|CU|2405";
-const char kAl[] = "SHFE|F|AL|2405";
-
-class GridPages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("quotehub_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", dir_.c_str(), 1);
-    lib_ = ::dlopen(MARKETFEED_FAKE_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << ::dlerror();
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(lib_, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(lib_, "CreatePluginApi"));
-    ASSERT_TRUE(init && create);
-    ASSERT_EQ(init(nullptr), 0);
-    feed_ = static_cast<korvane::IVornApi*>(create(L"9.5.1.1"));
-    control_ = std::make_unique<korvane::testing::FakeMarketFeedControl>(dir_.string());
-    for (const char* line : {"commodity SHFE|F|CU 0 10", "commodity SHFE|F|AL 0 5", "contract SHFE|F|CU SHFE|F|CU|2405",
-                             "contract SHFE|F|AL SHFE|F|AL|2405", "quote SHFE|F|CU|2405 1=100 9=110 10=90 4=100",
-                             "quote SHFE|F|AL|2405 1=50 9=55 10=45 4=50"})
-      ASSERT_TRUE(control_->Send(line));
-    ASSERT_TRUE(control_->Sync());
-    // The test runs the 500 ms passes itself, on its own clock.
-    hub_ = std::make_unique<QuoteHub>(feed_, [this] { return now_.load(); }, false);
-    hub_->SetSpi(&spi_);
-  }
-  void TearDown() override {
-    hub_.reset();
-    if (lib_ != nullptr) {
-      if (auto freeAll = reinterpret_cast<OnPluginFreeFn>(::dlsym(lib_, "OnPluginFree"))) freeAll();
-    }
-    std::filesystem::remove_all(dir_);
-  }
-
-  // A page "P" showing the contracts (row tags 1, 2, ...) in the columns.
-  void Page(const std::vector<std::uint8_t>& fields, const std::vector<const char*>& contracts) {
-    hub_->CreatePage('G', "P");
-    hub_->SetPageFields("P", fields.data(), static_cast<std::int32_t>(fields.size()));
-    std::vector<korvane::TPageRow> rows(contracts.size());
-    for (std::size_t i = 0; i < contracts.size(); ++i) {
-      std::memset(&rows[i], 0, sizeof rows[i]);
-      std::strcpy(rows[i].ContractNo, contracts[i]);
-      rows[i].RowTag = static_cast<std::int32_t>(i + 1);
-    }
-    hub_->SetPageContracts("P", rows.data(), static_cast<std::int32_t>(rows.size()));
-    const char keys[2][101] = {"SHFE|F|CU|2405", "SHFE|F|AL|2405"};
-    hub_->SubscribeQuote(keys, 2);
-  }
-  // Sends a quote and waits until the hub has handled it (its page notice
-  // comes after the push and the fading step).
-  void Quote(const std::string& fields) {
-    std::size_t before;
-    {
-      std::lock_guard<std::mutex> lock(spi_.mutex);
-      before = spi_.notices.size();
-    }
-    ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " " + fields));
-    ASSERT_TRUE(spi_.Wait([&] { return spi_.notices.size() > before; })) << fields;
-  }
-  // The page's current cells, recomputed, without fading.
-  TGridCell Cell(int row, int column) {
-    std::vector<TGridCell> cells(64 * 64);
-    hub_->RefreshPage("P", cells.data(), 64, 64);
-    return cells[static_cast<std::size_t>(row * 64 + column)];
-  }
-
-  std::filesystem::path dir_;
-  void* lib_ = nullptr;
-  korvane::IVornApi* feed_ = nullptr;
-  std::unique_ptr<korvane::testing::FakeMarketFeedControl> control_;
-  std::atomic<std::uint64_t> now_{1000};
-  Recorder spi_;
-  std::unique_ptr<QuoteHub> hub_;
-};
+using GridPages = HubFixture;
 
 TEST_F(GridPages, AQuoteLightsItsCellAndTheCellsDerivedFromIt) {
   Page({4, 112, 16}, {kCu});
@@ -271,6 +119,75 @@ TEST_F(GridPages, AContractOnTwoPagesIsSubscribedOnceAndReleasedWithItsLastPage)
   EXPECT_EQ(control_->Calls("UnsubscribeQuote"), std::vector<std::string>{std::string("UnsubscribeQuote ") + kCu});
 }
 
+// A row read through its detail record takes the quotes of that record
+// (OnSpreadQuote) and not the plain quotes of a contract.
+TEST_F(GridPages, AStockRowFollowsTheQuotesOfItsDetailRecord) {
+  ASSERT_TRUE(control_->Send(std::string("stock ") + kAl));
+  ASSERT_TRUE(control_->Sync());
+  hub_->CreatePage('G', "P");
+  const std::uint8_t fields[2] = {4, 112};
+  hub_->SetPageFields("P", fields, 2);
+  korvane::TPageRow rows[2];
+  std::memset(rows, 0, sizeof rows);
+  std::strcpy(rows[0].ContractNo, kCu);
+  std::strcpy(rows[1].ContractNo, kAl);
+  rows[1].StockFlag = 1;
+  rows[1].RowTag = 7;
+  hub_->SetPageContracts("P", rows, 2);
+  double value = 0;
+  std::memcpy(&value, spi_.LastCell("P", 1, 0).Bytes + kCellValue + 1, 8);
+  EXPECT_EQ(value, 50);  // read through the detail record
+  const char keys[1][101] = {"SHFE|F|AL|2405"};
+  hub_->SubscribeQuote(keys, 1);
+  const std::size_t pushes = spi_.Pushes("P");
+  ASSERT_TRUE(control_->Send(std::string("stockquote ") + kAl + " 4=51"));
+  ASSERT_TRUE(control_->Sync());
+  ASSERT_EQ(spi_.Pushes("P"), pushes + 1);
+  const TGridCell cell = spi_.LastCell("P", 1, 0);
+  std::memcpy(&value, cell.Bytes + kCellValue + 1, 8);
+  EXPECT_EQ(value, 51);
+  EXPECT_EQ(cell.Bytes[kCellHighlight], 1);
+  std::int32_t tag = 0;
+  std::memcpy(&tag, cell.Bytes + kCellRowTag, 4);
+  EXPECT_EQ(tag, 7);
+  EXPECT_NE(spi_.LastCell("P", 0, 0).Bytes[kCellHighlight], 1);
+}
+
+// The colour reference comes from SettingsStore's quote settings (byte 0):
+// 1 marks a bid against the previous settlement (100) at once, where 0 has
+// no previous value to compare with after new rows.
+TEST_F(GridPages, TheColourReferenceOfTheSettingsStoreMarksAgainstTheSettlement) {
+  const std::string folder = dir_.string() + "/settings";
+  std::filesystem::create_directories(folder);
+  ::setenv("KORVANE_SETTINGSSTORE_FAKE_DIR", folder.c_str(), 1);
+  void* lib = ::dlopen(SETTINGSSTORE_FAKE_SO, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << ::dlerror();
+  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(lib, "OnPluginInit"));
+  auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(lib, "CreatePluginApi"));
+  ASSERT_TRUE(init && create);
+  init(nullptr);
+  void* settings = create(L"9.5.0.1");
+  korvane::testing::FakePluginControl store(folder, "SettingsStore");
+  ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " 17=99"));
+  ASSERT_TRUE(control_->Sync());
+  struct Case {
+    const char* block;  // the quote-settings block, byte 0 first
+    std::uint8_t mark;
+  };
+  const Case cases[] = {{"01", '1'}, {"00", '2'}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store.Send(std::string("block 5 ") + c.block));
+    ASSERT_TRUE(store.Sync());
+    hub_ = std::make_unique<QuoteHub>(feed_, [this] { return now_.load(); }, false, settings);
+    hub_->SetSpi(&spi_);
+    Page({17}, {kCu});
+    EXPECT_EQ(spi_.LastCell("P", 0, 0).Bytes[kCellMark], c.mark) << c.block;
+    hub_->FreePage('G', "P");
+  }
+  hub_.reset();
+  if (auto freeAll = reinterpret_cast<OnPluginFreeFn>(::dlsym(lib, "OnPluginFree"))) freeAll();
+}
+
 // The fake answers a sort on its own thread before RequestSort returns the
 // id; the answer is kept and matched once the id is known.
 TEST_F(GridPages, ASortAnswerThatComesBeforeItsIdIsPushed) {
@@ -292,19 +209,32 @@ TEST_F(GridPages, MarketFeedIsNeverCalledUnderALockItsCallbacksNeed) {
     for (int i = 0; i < 200 && !stop; ++i) control_->Send(std::string("quote ") + kCu + " 4=" + std::to_string(100 + i % 7));
   });
   const char keys[2][101] = {"SHFE|F|AL|2405", "SHFE|F|CU|2405"};
-  for (int i = 0; i < 20; ++i) {
-    hub_->SortPage("SORTED", keys, 2, 4);
-    hub_->SubscribeQuote(keys, 2);
-    hub_->UnsubscribeQuote(keys, 2);
-    std::vector<TGridCell> cells(4);
-    hub_->RefreshPage("P", cells.data(), 2, 2);
-    if (!control_->Calls("error").empty()) break;  // stalled: no need to wait out the rest
+  // Each step reaches MarketFeed (the page's own subscription is released
+  // to nothing and taken again); the first stall ends the loop, so a fault
+  // costs one bounded wait of the fake, not one per step.
+  const std::vector<std::function<void()>> steps = {
+      [&] { hub_->SortPage("SORTED", keys, 2, 4); },
+      [&] { hub_->UnsubscribeQuote(keys, 2); },
+      [&] { hub_->SubscribeQuote(keys, 2); },
+      [&] {
+        std::vector<TGridCell> cells(4);
+        hub_->RefreshPage("P", cells.data(), 2, 2);
+      },
+  };
+  bool stalled = false;
+  for (int i = 0; i < 20 && !stalled; ++i) {
+    for (const auto& step : steps) {
+      step();
+      stalled = !control_->Calls("error").empty();
+      if (stalled) break;
+    }
   }
   stop = true;
   storm.join();
   ASSERT_TRUE(control_->Sync());
   EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
   EXPECT_FALSE(control_->Calls("GetSortRows").empty());
+  EXPECT_FALSE(control_->Calls("UnsubscribeQuote").empty());
 }
 
 }  // namespace

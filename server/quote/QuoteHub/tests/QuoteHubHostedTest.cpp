@@ -104,5 +104,67 @@ TEST_F(QuoteHubHosted, AGridPageIsPushedWholeOnEachQuoteOfItsContract) {
   }
 }
 
+// A chart page over the pipe: the bars MarketFeed holds come as 0x5402
+// (oldest first) with the snapshot 0x5403, and a new bar MarketFeed reports
+// comes as 0x5402 marked appended.
+TEST_F(QuoteHubHosted, AChartPageGetsItsBarsAndSnapshotAndThenEachNewBar) {
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_TRUE(control->Send(std::string("bar ") + kCu + " M i=" + std::to_string(i) +
+                              " t=2024041009" + std::to_string(10 + i) + "00000 c=" + std::to_string(100 + i)));
+  ASSERT_TRUE(control->Sync());
+  std::vector<uint8_t> create = {'K'};
+  const auto key = TextBody("CHART", 21);
+  create.insert(create.end(), key.begin(), key.end());
+  Send('Q', 0x5000, create, 22);
+
+  std::vector<uint8_t> subscribe = TextBody(kCu, 101);
+  subscribe.resize(145, 0);
+  subscribe[101] = 'M';
+  const int32_t slice = 1, offset = 0, count = 100;
+  std::memcpy(subscribe.data() + 102, &slice, 4);
+  std::memcpy(subscribe.data() + 106, &offset, 4);
+  std::memcpy(subscribe.data() + 110, &count, 4);
+  std::memcpy(subscribe.data() + 114, "CHART", 5);
+  Send('Q', 0x5300, subscribe, 0);
+
+  auto next = [&](uint16_t id, const std::string& what) {
+    for (int frames = 0; frames < 20; ++frames) {
+      Frame f = Read(kChartChannel);
+      if (f.empty()) break;
+      if (f.header.ProtocolId == id) return f;
+    }
+    ADD_FAILURE() << "no " << std::hex << id << " for " << what;
+    return Frame{};
+  };
+  // The bars end the body, 96 bytes each.
+  auto bars = [](const Frame& f, size_t n) {
+    std::vector<korvane::CltHisQuoteData> out(n);
+    if (f.bodySize() >= n * 96) std::memcpy(out.data(), f.body() + f.bodySize() - n * 96, n * 96);
+    return out;
+  };
+  Frame loaded = next(0x5402, "the held bars");
+  ASSERT_FALSE(loaded.empty());
+  EXPECT_EQ(loaded.Text(0), "CHART");
+  const auto held = bars(loaded, 3);
+  EXPECT_EQ(held[0].Index, 1u);
+  EXPECT_EQ(held[2].Close, 103);
+  Frame snapshot = next(0x5403, "the snapshot");
+  ASSERT_FALSE(snapshot.empty());
+  ASSERT_GE(snapshot.bodySize(), sizeof(korvane::TChartSnapshot));
+  korvane::TChartSnapshot record;
+  std::memcpy(&record, snapshot.body() + snapshot.bodySize() - sizeof record, sizeof record);
+  double last = 0;
+  std::memcpy(&last, record.Last.Value, 8);
+  EXPECT_EQ(last, 100);
+
+  ASSERT_TRUE(control->Send(std::string("bar ") + kCu + " M i=4 t=20240410091400000 c=104"));
+  ASSERT_TRUE(control->Send(std::string("history ") + kCu + " 0"));
+  Frame appended = next(0x5402, "the new bar");
+  ASSERT_FALSE(appended.empty());
+  const auto now = bars(appended, 4);
+  EXPECT_EQ(now[3].Close, 104);
+  EXPECT_EQ(now[0].Close, 101);
+}
+
 }  // namespace
 }  // namespace servicehost::quotetest

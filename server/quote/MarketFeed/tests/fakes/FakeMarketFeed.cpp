@@ -55,6 +55,32 @@
 //   Quote reads (exchanges, commodities, contracts, snapshots) take only a
 //   short data lock, never the callback lock, so they may be made from
 //   inside a callback or under a caller's lock.
+//   More commands:
+//     crossfirekind KIND|-              the crossfire also reports OnHisQuote(NO,
+//                                       KIND) to NO's open history requests
+//     strike SERIES PRICE CALL PUT      append a strike to an option series
+//                                       (CALL/PUT: held contracts, '-' none)
+//     bar NO KIND k=v ...               append the newest bar of kind KIND of
+//                                       contract NO to those of "bars": i index,
+//                                       d trade date, t stamp, q total qty,
+//                                       p position qty, c close, v tick volume
+//                                       and w interest change (the two i32 of
+//                                       Qty), a and b the ask- and bid-side
+//                                       counters (u64 at 80 and 88)
+//     stock NO                          a detail record of kind 'S' for the held
+//                                       contract NO (GetContractDetails)
+//     stockquote NO FIELD=VALUE ...     as quote, pushed as OnSpreadQuote with
+//                                       NO's detail record
+//     session KEY BEGIN END             append a session of KEY (any key text):
+//                                       a pair of u16 minutes of the day
+//     history NO KIND                   OnHisQuote(NO, KIND, 0) once to each
+//                                       subscriber with an open request of NO
+//                                       (KIND 0: kind 0)
+//   GetHisQuote copies held bars newest first, passing over `first` ones;
+//   SubscribeHisQuote opens a request and answers 2 when bars of that kind
+//   are held, else 1. These, RequestHisData and ClearReplay take the
+//   callback lock like the subscribe calls (crossfire applies), as the real
+//   source's history store does.
 //   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
 //   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
 //   answer comes before the caller has its id); rows are the keys ordered by
@@ -74,6 +100,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -409,6 +437,86 @@ class Feed : public stubs::IVornApiStub {
     return 1;
   }
 
+  std::int32_t GetContractDetails(const char* from, void* out, std::int32_t max, bool, char kind) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    if (kind != 'S' || from == nullptr || out == nullptr || max < 1) return 0;
+    const auto it = details_.find(Bounded(from, 101));
+    if (it == details_.end()) return 0;
+    std::memcpy(out, &it->second, sizeof it->second);
+    return 1;
+  }
+  std::int32_t GetSessionCount(const char* key) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = key != nullptr ? sessions_.find(Bounded(key, 101)) : sessions_.end();
+    return it == sessions_.end() ? 0 : std::int32_t(it->second.size());
+  }
+  const std::uint16_t* GetSession(const char* key, std::int32_t index) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = key != nullptr ? sessions_.find(Bounded(key, 101)) : sessions_.end();
+    if (it == sessions_.end() || index < 0 || std::size_t(index) >= it->second.size()) return nullptr;
+    return it->second[std::size_t(index)].data();  // the deque keeps it in place
+  }
+  std::int32_t SubscribeHisQuoteEx(const char* key, char kind, std::uint64_t from, std::int32_t a, std::int32_t b,
+                                   std::int32_t* requestId, IVHisQuoteSpi* spi) override {
+    Trace("SubscribeHisQuoteEx " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(from) + " " +
+          std::to_string(a) + " " + std::to_string(b));
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuoteEx");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    const std::int32_t id = ++lastHisId_;
+    hisRequests_[id] = {Bounded(key, 101), kind, spi};
+    if (requestId != nullptr) *requestId = id;
+    return HasBars(key, kind) ? 2 : 1;
+  }
+  std::int32_t GetStrikeCount(const char* series) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = series != nullptr ? strikes_.find(Bounded(series, 51)) : strikes_.end();
+    return it == strikes_.end() ? 0 : std::int32_t(it->second.size());
+  }
+  std::int32_t GetStrikes(const char* series, std::int32_t first, const TStrike** out, std::int32_t max) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = series != nullptr ? strikes_.find(Bounded(series, 51)) : strikes_.end();
+    if (it == strikes_.end() || out == nullptr || first < 0) return 0;
+    std::int32_t n = 0;
+    for (std::size_t i = std::size_t(first); i < it->second.size() && n < max; ++i) out[n++] = it->second[i].get();
+    return n;
+  }
+  std::int32_t GetHisQuote(const char* key, char kind, std::int32_t, std::int32_t, std::int32_t first,
+                           CltHisQuoteData* out, std::int32_t max, std::int32_t) override {
+    Trace("GetHisQuote " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(first) + " " +
+          std::to_string(max));
+    std::unique_lock<std::recursive_mutex> lock = Enter("GetHisQuote");
+    if (!lock.owns_lock() || key == nullptr || out == nullptr || max < 1 || first < 0) return 0;
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
+    if (it == bars_.end()) return 0;
+    const auto& list = it->second;
+    std::int32_t n = 0;
+    for (std::size_t i = std::size_t(first); i < list.size() && n < max; ++i) out[n++] = list[list.size() - 1 - i];
+    return n;
+  }
+  std::int32_t SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
+                                 std::int32_t* requestId, IVHisQuoteSpi* spi, std::int32_t flag) override {
+    Trace("SubscribeHisQuote " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(slice) + " " +
+          std::to_string(count) + " " + std::to_string(flag));
+    std::unique_lock<std::recursive_mutex> lock = Enter("SubscribeHisQuote");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    const std::int32_t id = ++lastHisId_;
+    hisRequests_[id] = {Bounded(key, 101), kind, spi};
+    if (requestId != nullptr) *requestId = id;
+    return HasBars(key, kind) ? 2 : 1;
+  }
+  std::int32_t RequestHisData(const char* legs, std::int32_t value, std::int32_t* out) override {
+    Trace("RequestHisData " + Bounded(legs, 101) + " " + std::to_string(value));
+    std::unique_lock<std::recursive_mutex> lock = Enter("RequestHisData");
+    if (!lock.owns_lock()) return 0;
+    if (out != nullptr) *out = ++lastHisId_;
+    return 1;
+  }
+  std::int32_t ClearReplay() override {
+    Trace("ClearReplay");
+    std::unique_lock<std::recursive_mutex> lock = Enter("ClearReplay");
+    return lock.owns_lock() ? 1 : 0;
+  }
+
   // ---- the control FIFO ----------------------------------------------------------
   void StartControl() {
     control_.Start(Folder() + "/MarketFeed.control", [this](const std::string& line) {
@@ -471,6 +579,73 @@ class Feed : public stubs::IVornApiStub {
       std::string no;
       in >> no;
       PushQuote(no, in);
+    } else if (verb == "crossfirekind") {
+      std::string kind;
+      in >> kind;
+      crossfireKind_ = kind.empty() || kind == "-" ? '\0' : kind[0];
+    } else if (verb == "strike") {
+      std::string series, price, call, put;
+      in >> series >> price >> call >> put;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      auto strike = std::make_unique<TStrike>();
+      Put(strike->StrikePrice, price);
+      strike->Call = contracts_.count(call) != 0 ? &contracts_[call].record : nullptr;
+      strike->Put = contracts_.count(put) != 0 ? &contracts_[put].record : nullptr;
+      strikes_[series].push_back(std::move(strike));
+    } else if (verb == "bar") {
+      std::string no, kind;
+      in >> no >> kind;
+      CltHisQuoteData bar{};
+      std::int32_t volume = 0, interest = 0;
+      std::uint64_t ask = 0, bid = 0;
+      for (std::string pair; in >> pair;) {
+        if (pair.size() < 3 || pair[1] != '=') continue;
+        const std::string v = pair.substr(2);
+        switch (pair[0]) {
+          case 'i': bar.Index = std::uint32_t(std::stoul(v)); break;
+          case 'd': bar.TradeDate = std::uint32_t(std::stoul(v)); break;
+          case 't': bar.DateTimeStamp = std::stoull(v); break;
+          case 'q': bar.TotalQty = std::stoull(v); break;
+          case 'p': bar.PositionQty = std::stoull(v); break;
+          case 'c': bar.Close = std::stod(v); break;
+          case 'v': volume = std::stoi(v); break;
+          case 'w': interest = std::stoi(v); break;
+          case 'a': ask = std::stoull(v); break;
+          case 'b': bid = std::stoull(v); break;
+          default: break;
+        }
+      }
+      std::memcpy(reinterpret_cast<char*>(&bar.Qty), &volume, 4);
+      std::memcpy(reinterpret_cast<char*>(&bar.Qty) + 4, &interest, 4);
+      std::memcpy(bar.Reserved80, &ask, 8);
+      std::memcpy(bar.Reserved80 + 8, &bid, 8);
+      if (!kind.empty()) bars_[no + "^" + kind.substr(0, 1)].push_back(bar);
+    } else if (verb == "session") {
+      std::string key;
+      unsigned begin = 0, end = 0;
+      in >> key >> begin >> end;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      sessions_[key].push_back({std::uint16_t(begin), std::uint16_t(end)});
+    } else if (verb == "stock") {
+      std::string no;
+      in >> no;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      const auto it = contracts_.find(no);
+      if (it == contracts_.end()) return;
+      TContractDetail& detail = details_[no];
+      detail = TContractDetail{};
+      Put(detail.Name, no);
+      Put(detail.ContractNo, no);
+      detail.Snapshot = &it->second.snapshot;
+      detail.Kind = 'N';
+    } else if (verb == "stockquote") {
+      std::string no;
+      in >> no;
+      PushQuote(no, in, true);
+    } else if (verb == "history") {
+      std::string no, kind;
+      in >> no >> kind;
+      HistoryCallback(no, kind.empty() || kind == "0" ? '\0' : kind[0]);
     } else if (verb == "source") {
       int value = 0;
       in >> value;
@@ -559,7 +734,7 @@ class Feed : public stubs::IVornApiStub {
     c.record.Snapshot = &c.snapshot;
   }
 
-  void PushQuote(const std::string& no, std::istringstream& in) {
+  void PushQuote(const std::string& no, std::istringstream& in, bool stock = false) {
     const auto it = contracts_.find(no);
     if (it == contracts_.end()) {
       Trace("error no contract " + no);
@@ -618,21 +793,51 @@ class Feed : public stubs::IVornApiStub {
     const auto* change = reinterpret_cast<const TQuoteChange*>(bytes.data());
     const auto subs = subscribers_.find(no);
     if (subs == subscribers_.end()) return;
-    for (IVQuoteDataSpi* spi : std::set(subs->second)) spi->OnQuote(&it->second.record, change);
+    const auto detail = stock ? details_.find(no) : details_.end();
+    for (IVQuoteDataSpi* spi : std::set(subs->second)) {
+      if (detail != details_.end()) spi->OnSpreadQuote(&detail->second, change);
+      else spi->OnQuote(&it->second.record, change);
+    }
+  }
+
+  bool HasBars(const char* key, char kind) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
+    return it != bars_.end() && !it->second.empty();
+  }
+  // OnHisQuote(no, kind) once to each subscriber with an open request of no;
+  // on the callback thread, holding the lock.
+  void HistoryCallback(const std::string& no, char kind) {
+    std::set<IVHisQuoteSpi*> spis;
+    for (const auto& entry : hisRequests_)
+      if (entry.second.key == no && entry.second.spi != nullptr) spis.insert(entry.second.spi);
+    for (IVHisQuoteSpi* spi : spis) spi->OnHisQuote(no.c_str(), kind, 0);
   }
 
   // The lock of a subscribe, unsubscribe or sort call, entered after the
   // crossfire quote (if any) has been delivered; bounded, see the README.
   std::unique_lock<std::recursive_mutex> Enter(const char* op) {
     std::string crossfire;
+    char kind = 0;
     {
-      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      // Read without waiting on a stalled callback: this wait stays bounded.
+      std::unique_lock<std::recursive_mutex> peek(mutex_, std::defer_lock);
+      const auto until = std::chrono::steady_clock::now() + kStall;
+      while (!peek.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) {
+          Trace(std::string("error stalled lock in ") + op);
+          return std::unique_lock<std::recursive_mutex>(mutex_, std::defer_lock);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       crossfire = crossfire_;
+      kind = crossfireKind_;
     }
     if (!crossfire.empty() && std::this_thread::get_id() != workerId_) {
-      if (!OnWorker([this, crossfire] {
+      if (!OnWorker([this, crossfire, kind] {
             std::istringstream none;
             PushQuote(crossfire, none);
+            if (kind != 0) HistoryCallback(crossfire, kind);
           })) {
         Trace(std::string("error stalled crossfire quote in ") + op);
       }
@@ -713,6 +918,7 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::int32_t, std::vector<TSortRow>> sorts_;
   std::int32_t lastSortId_ = 0;
   std::string crossfire_;
+  char crossfireKind_ = 0;  // under mutex_
   std::mutex workMutex_;
   std::condition_variable workDone_;
   std::map<std::int32_t, std::function<void()>> jobs_;
@@ -733,6 +939,9 @@ class Feed : public stubs::IVornApiStub {
   std::map<std::string, TExchange> exchanges_;
   std::map<std::string, TCommodity> commodities_;
   std::map<std::string, Contract> contracts_;
+  std::map<std::string, std::vector<std::unique_ptr<TStrike>>> strikes_;  // by series
+  std::map<std::string, TContractDetail> details_;  // kind 'S', by contract
+  std::map<std::string, std::deque<std::array<std::uint16_t, 2>>> sessions_;  // by key
   std::atomic<bool> ready_{true};
   std::atomic<int> sourceType_{0};
   std::atomic<bool> company0101_{false};

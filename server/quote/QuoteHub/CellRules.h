@@ -1,0 +1,55 @@
+// The field tables and cell readers shared by grid and option pages.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include <korvane/QuoteHubApi.h>
+#include <korvane/VornApi.h>
+
+namespace quotehub {
+
+// Bytes of a TGridCell.
+inline constexpr int kCellHighlight = 0, kCellValue = 1, kCellMark = 10, kCellRowTag = 11, kCellField = 15;
+
+// 1 price (compared as doubles), 2 quantity (compared as integers), else 0
+// (kinds 3, 4 and 8 are not used by the pages).
+inline int CellKind(int f) {
+  if (f == 0 || f == 1 || (f >= 3 && f <= 10) || (f >= 13 && f <= 15) || f == 17 || f == 19 || f == 21 || f == 23 ||
+      (f >= 27 && f <= 30) || f == 37 || (f >= 39 && f <= 50) || f == 106 || f == 108 || (f >= 110 && f <= 113) ||
+      f == 115)
+    return 1;
+  if (f == 2 || f == 11 || f == 12 || f == 16 || f == 18 || f == 20 || f == 22 || (f >= 24 && f <= 26) || f == 107 ||
+      f == 109 || f == 114)
+    return 2;
+  return 0;
+}
+
+// A changed cell of a fading field fades from 1 to 2.
+inline bool Fading(int f) {
+  return (f >= 3 && f <= 10) || (f >= 13 && f <= 15) || (f >= 17 && f <= 36) || (f >= 57 && f <= 76) || f == 97 ||
+         f == 99;
+}
+
+// A change of mark lights the cell.
+inline bool MarkLights(int f) { return Fading(f) || f == 112 || f == 113; }
+
+inline double AsDouble(const std::uint8_t* value8) {
+  double d;
+  std::memcpy(&d, value8, 8);
+  return d;
+}
+inline double FieldValue(const korvane::TQuoteField& f) { return f.Set ? AsDouble(f.Value) : 0; }
+inline bool IsSet(const korvane::TGridCell& c) { return c.Bytes[kCellValue] != 0; }
+inline double CellDouble(const korvane::TGridCell& c) { return AsDouble(c.Bytes + kCellValue + 1); }
+inline std::int32_t CellLow32(const korvane::TGridCell& c) {
+  std::int32_t v;
+  std::memcpy(&v, c.Bytes + kCellValue + 1, 4);
+  return v;
+}
+inline std::int32_t RowTag(const korvane::TGridCell& c) {
+  std::int32_t v;
+  std::memcpy(&v, c.Bytes + kCellRowTag, 4);
+  return v;
+}
+
+}  // namespace quotehub

@@ -1,0 +1,94 @@
+// A chart page: the server's model of one client chart, the history bars of
+// one contract and period kept up to date as MarketFeed reports them, with
+// the chart snapshot pushed beside them. The hub reads MarketFeed with no
+// lock of its own held and hands the page what it read; the page keeps and
+// merges under its own lock and pushes through the callback it was made
+// with.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <korvane/QuoteHubApi.h>
+#include <korvane/VornApi.h>
+
+namespace quotehub {
+
+inline constexpr int kChartReadBars = 7200;
+inline constexpr std::int32_t kDefaultChartBars = 2000;
+
+// What a page asks MarketFeed for.
+struct ChartRequest {
+  std::string contract;
+  char kind = 0;  // MarketFeed's period letter, 'B' for tick ranges
+  std::int32_t slice = 0;
+  std::int32_t offset = 0;  // bars passed over at the newest end
+  std::int32_t count = kDefaultChartBars;
+  std::int32_t value1 = 0, value2 = 0;
+  bool flag = false;
+  bool tickRange = false;
+  bool startPoint = false;
+  std::uint64_t start = 0, end = 0;  // date-times of a tick range or start point
+};
+
+class ChartPage {
+ public:
+  ChartPage(const char* key, korvane::QuoteHubSPI* spi, std::uint64_t serial);
+  ChartPage(const ChartPage&) = delete;
+  ChartPage& operator=(const ChartPage&) = delete;
+
+  const char* Key() const { return key_; }
+  std::uint64_t Serial() const { return serial_; }
+  std::mutex& Lock() { return mutex_; }
+
+  // Under the hub's chart lock.
+  bool replay = false;  // fed by the review replay, not by MarketFeed
+  void SetRequest(const ChartRequest& request);  // clears the snapshot
+  const ChartRequest& Request() const { return request_; }
+  ChartRequest& MutableRequest() { return request_; }
+  // Whether a bar (or tick) arrival of this kind concerns the page.
+  bool Follows(const char* contract, char kind) const;
+  korvane::QuoteHubSPI* Spi() const { return spi_; }
+
+  // Under the page lock.
+  // Bars read afresh (newest first) replace the page's.
+  void Replace(const korvane::CltHisQuoteData* newestFirst, std::int32_t count, const korvane::TChartSnapshot& snapshot);
+  // Reported bars (newest first): an empty page takes them all, else the
+  // newest is dropped when older than the page's newest (or as old with a
+  // smaller bar number), replaces it when as old with the same number (a
+  // daily bar: whenever the numbers are equal), else is appended.
+  void Merge(const korvane::CltHisQuoteData* newestFirst, std::int32_t count);
+  void SetSnapshot(const korvane::TChartSnapshot& snapshot) { snapshot_ = snapshot; }
+  void ClearBars();
+  std::int32_t CopyBars(korvane::CltHisQuoteData* out, std::int32_t count) const;
+  std::size_t BarCount() const { return bars_.size(); }
+  // All bars with OnKLine, then the snapshot.
+  void Push(bool appended);
+
+  // Time-line points (under the page lock): read afresh, or the newest one
+  // merged (older dropped, as old with the same leading value replaces the
+  // last, newer appended; an empty list takes nothing), then pushed whole.
+  void SetPoints(const korvane::TTimeLinePoint* oldestFirst, std::int32_t count);
+  void MergePoint(const korvane::TTimeLinePoint& point);
+  std::size_t PointCount() const { return points_.size(); }
+  void PushTimeLine();
+
+ private:
+  char key_[21] = {};
+  korvane::QuoteHubSPI* spi_;
+  std::uint64_t serial_;
+  std::mutex mutex_;
+  ChartRequest request_;
+  std::vector<korvane::CltHisQuoteData> bars_;  // oldest first
+  std::vector<korvane::TTimeLinePoint> points_;  // oldest first
+  korvane::TChartSnapshot snapshot_{};
+  std::uint64_t firstTime_ = 0, lastTime_ = 0;
+};
+
+// The chart snapshot of the request's contract: the quote fields of its
+// snapshot and its newest bar. Reads MarketFeed's history: call it with no
+// lock of the hub held.
+korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRequest& request);
+
+}  // namespace quotehub

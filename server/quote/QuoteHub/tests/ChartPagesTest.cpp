@@ -1,0 +1,208 @@
+// Chart pages of QuoteHub on the shared MarketFeed fake: minute bars of
+// SHFE|F|CU|2405 held by the fake, merged as MarketFeed reports them.
+#include <thread>
+
+#include "HubFixture.h"
+
+namespace quotehub {
+namespace {
+
+class ChartPages : public HubFixture {
+ protected:
+  void SetUp() override {
+    HubFixture::SetUp();
+    for (int i = 1; i <= 3; ++i) AddBar(i, 20240410090000000ull + i * 100000ull, 100 + i);
+    ASSERT_TRUE(control_->Sync());
+  }
+  void AddBar(int index, std::uint64_t stamp, double close, char kind = 'M') {
+    ASSERT_TRUE(control_->Send(std::string("bar ") + kCu + " " + kind + " i=" + std::to_string(index) +
+                               " t=" + std::to_string(stamp) + " c=" + std::to_string(close)));
+  }
+  void Chart(const char* key, char kind = 'M', bool tickRange = false) {
+    hub_->CreatePage('K', key);
+    hub_->SubscribeKLine(kCu, static_cast<std::uint8_t>(kind), 1, 100, 0, key, tickRange, 0, 0, false);
+  }
+  std::size_t KLines(const std::string& key) {
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    return spi_.klines[key].size();
+  }
+  Recorder::KLinePush LastKLine(const std::string& key) {
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    return spi_.klines[key].back();
+  }
+  // Runs a fake command and waits until the callbacks it makes are done.
+  void Run(const std::string& command) {
+    ASSERT_TRUE(control_->Send(command));
+    ASSERT_TRUE(control_->Sync());
+  }
+};
+
+TEST_F(ChartPages, HeldBarsAreLoadedAndPushedOldestFirstThenTheSnapshot) {
+  Chart("K1");
+  ASSERT_EQ(KLines("K1"), 1u);
+  const auto push = LastKLine("K1");
+  EXPECT_FALSE(push.appended);
+  ASSERT_EQ(push.bars.size(), 3u);
+  EXPECT_EQ(push.bars.front().Index, 1u);
+  EXPECT_EQ(push.bars.back().Close, 103);
+  std::lock_guard<std::mutex> lock(spi_.mutex);
+  ASSERT_EQ(spi_.snapshots["K1"].size(), 1u);
+  const korvane::TChartSnapshot& snapshot = spi_.snapshots["K1"].back();
+  double last = 0;
+  std::memcpy(&last, snapshot.Last.Value, 8);
+  EXPECT_EQ(last, 100);
+  EXPECT_EQ(static_cast<std::uint32_t>(snapshot.NewestBar.Index), 3u);
+  std::vector<korvane::CltHisQuoteData> out(10);
+  EXPECT_EQ(hub_->GetKLineBars("K1", 0, out.data(), 10), 3);
+  EXPECT_EQ(hub_->GetKLineBars("K1", 0, out.data(), 2), 2);
+  EXPECT_EQ(hub_->GetKLineBars("none", 0, out.data(), 10), 0);
+}
+
+// The newest bar MarketFeed reports (kind 0) against the page's newest,
+// index 3 at 09:03.
+TEST_F(ChartPages, TheNewestReportedBarIsAppendedReplacesOrIsDropped) {
+  Chart("K1");
+  struct Case {
+    const char* what;
+    int index;
+    std::uint64_t stamp;
+    double close;
+    std::size_t bars;
+    double lastClose;
+  };
+  const Case cases[] = {
+      {"same time and number: replaces", 3, 20240410090300000ull, 113, 3, 113},
+      {"same time, smaller number: dropped", 2, 20240410090300000ull, 90, 3, 113},
+      {"older: dropped", 4, 20240410090200000ull, 91, 3, 113},
+      {"newer: appended", 4, 20240410090400000ull, 104, 4, 104},
+  };
+  for (const Case& c : cases) {
+    AddBar(c.index, c.stamp, c.close);
+    Run(std::string("history ") + kCu + " 0");
+    const auto push = LastKLine("K1");
+    EXPECT_TRUE(push.appended) << c.what;
+    EXPECT_EQ(push.bars.size(), c.bars) << c.what;
+    EXPECT_EQ(push.bars.back().Close, c.lastClose) << c.what;
+  }
+}
+
+// Which arrivals reload a page: its own kind, or M and B for a tick range.
+TEST_F(ChartPages, APageReloadsOnItsOwnKindAndATickRangeOnMinutesAndRanges) {
+  Chart("MIN", 'M');
+  Chart("RANGE", 'M', true);
+  struct Case {
+    const char* kind;
+    bool minutePage, rangePage;
+  };
+  const Case cases[] = {{"M", true, true}, {"B", false, true}, {"D", false, false}, {"T", false, false}};
+  for (const Case& c : cases) {
+    const std::size_t minutes = KLines("MIN"), ranges = KLines("RANGE");
+    Run(std::string("history ") + kCu + " " + c.kind);
+    EXPECT_EQ(KLines("MIN") > minutes, c.minutePage) << c.kind;
+    EXPECT_EQ(KLines("RANGE") > ranges, c.rangePage) << c.kind;
+  }
+}
+
+TEST_F(ChartPages, AContractOnTwoPagesIsReleasedAtMarketFeedWithItsLastPair) {
+  Chart("K1");
+  Chart("K2");
+  EXPECT_FALSE(hub_->UnsubscribeKLine(kCu, "K1"));
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_TRUE(control_->Calls("UnsubscribeHisQuote").empty());
+  std::vector<korvane::CltHisQuoteData> out(10);
+  EXPECT_EQ(hub_->GetKLineBars("K1", 0, out.data(), 10), 0);  // emptied
+  EXPECT_TRUE(hub_->UnsubscribeKLine(kCu, "K2"));
+  EXPECT_FALSE(hub_->UnsubscribeKLine(kCu, "K2"));  // no such pair any more
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(control_->Calls("UnsubscribeHisQuote").size(), 1u);
+  EXPECT_EQ(control_->Calls("ClearReplay").size(), 2u);
+}
+
+TEST_F(ChartPages, HistoryFromAStartPointCountsWhatMarketFeedHolds) {
+  EXPECT_EQ(hub_->GetHisQuoteFrom("K1", 0, 0), -1);
+  EXPECT_FALSE(hub_->SubscribeHisQuoteFrom("K1", 20240410, 0));
+  Chart("K1");
+  EXPECT_EQ(hub_->GetHisQuoteFrom("K1", 20240410090200000ll, 0), 2);
+  EXPECT_TRUE(hub_->SubscribeHisQuoteFrom("K1", 20240410, 0));
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(control_->Calls("SubscribeHisQuoteFrom").back(),
+            std::string("SubscribeHisQuoteFrom ") + kCu + " M 20240410000000000 0");
+  EXPECT_TRUE(hub_->RequestHisData("SHFE|F|CU|2405", 3));
+}
+
+// A contract MarketFeed does not list takes its window from its sessions:
+// pairs of u16 minutes of the day, from the first session's start (09:00)
+// to the last one's end (15:00).
+TEST_F(ChartPages, ATickRangeOfAnUnlistedContractRunsFromItsFirstSessionToItsLast) {
+  Run("session SHFE|F|XX|2405 540 690");
+  Run("session SHFE|F|XX|2405 810 900");
+  hub_->CreatePage('K', "R");
+  EXPECT_TRUE(hub_->SubscribeDealTicks("SHFE|F|XX|2405", 20240410, 0, 50, "R"));
+  ASSERT_TRUE(control_->Sync());
+  // The end travels as its date and its time of day.
+  EXPECT_EQ(control_->Calls("SubscribeHisQuoteEx"),
+            std::vector<std::string>{"SubscribeHisQuoteEx SHFE|F|XX|2405 B 20240410090000000 20240410 150000000"});
+  EXPECT_TRUE(hub_->UnsubscribeDealTicks("SHFE|F|XX|2405", "R"));
+  EXPECT_FALSE(hub_->UnsubscribeDealTicks("SHFE|F|XX|2405", "R"));
+}
+
+// With crossfire, every MarketFeed history call first has the fake's thread
+// report bars of the contract (holding its lock), which makes the hub reload
+// the chart under its chart lock; a hub holding that lock across a history
+// call stalls it, which the fake traces.
+TEST_F(ChartPages, HistoryCallsAreNeverMadeUnderALockTheirCallbacksNeed) {
+  Chart("K1");
+  Run("crossfirekind M");
+  Run(std::string("crossfire ") + kCu);
+  std::vector<korvane::CltHisQuoteData> out(10);
+  const std::vector<std::function<void()>> steps = {
+      [&] { hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "K1", false, 0, 0, false); },
+      [&] { hub_->GetHisQuoteFrom("K1", 0, 0); },
+      [&] { hub_->SubscribeHisQuoteFrom("K1", 20240410, 0); },
+      [&] { hub_->GetKLineBars("K1", 0, out.data(), 10); },
+      [&] { hub_->UnsubscribeKLine(kCu, "K1"); },
+  };
+  for (int i = 0; i < 5 && control_->Calls("error").empty(); ++i) {
+    for (const auto& step : steps) {
+      step();
+      if (!control_->Calls("error").empty()) break;
+    }
+  }
+  Run("crossfire -");
+  Run("crossfirekind -");
+  EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
+  EXPECT_FALSE(control_->Calls("ClearReplay").empty());
+}
+
+}  // namespace
+}  // namespace quotehub
+
+namespace quotehub {
+namespace {
+
+// Without ReplayFeed the review operations answer their neutral results and
+// the statistic stays cleared.
+TEST_F(ChartPages, WithoutReplayFeedTheReviewOperationsAnswerNeutrally) {
+  Chart("K1");
+  EXPECT_TRUE(hub_->StartReview("K1", "P1", false));
+  EXPECT_FALSE(hub_->PrepareReview(20240410, 0));
+  EXPECT_FALSE(hub_->SetReviewParams(100, 1, 0.5));
+  EXPECT_FALSE(hub_->StartReplay());
+  EXPECT_FALSE(hub_->PauseReview());
+  EXPECT_EQ(hub_->ReviewOrder(100, 1, 1, '0'), '0');
+  EXPECT_EQ(hub_->GetReviewBarCount(), 0);
+  EXPECT_EQ(hub_->ReviewJumpTo(1, true), 0u);
+  std::vector<std::uint8_t> stat(korvane::kReviewStatSize, 0x55);
+  EXPECT_TRUE(hub_->GetReviewStat(stat.data()));
+  EXPECT_EQ(stat, std::vector<std::uint8_t>(korvane::kReviewStatSize, 0));
+  // The attached page left live data: a bar report no longer reloads it.
+  const std::size_t pushes = KLines("K1");
+  Run(std::string("history ") + kCu + " M");
+  EXPECT_EQ(KLines("K1"), pushes);
+  EXPECT_TRUE(hub_->StopReview());
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(control_->Calls("UnsubscribeHisQuote").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quotehub
