@@ -26,6 +26,7 @@
 #include "Board.h"
 #include "CommandBus.h"
 #include "PluginLog.h"
+#include "TradeLogin.h"
 #include "Workspace.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
@@ -1089,15 +1090,7 @@ void Shell::GetThemeColour(float* rgba, void* window) {
   rgba[3] = c.a;
 }
 
-bool Shell::CheckTradeLogin() {
-  if (link_ == nullptr) return false;
-  const korvane::TLoginInfo* logins[64] = {};
-  const int n = link_->GetLogins("", "", logins, 64, false);
-  for (int i = 0; i < n && i < 64; ++i) {
-    if (logins[i] != nullptr && logins[i]->IsReady != 0) return true;
-  }
-  return false;
-}
+bool Shell::CheckTradeLogin() { return AnyTradeLoginReady(link_); }
 
 // ---- Menus and buttons -----------------------------------------------------------
 

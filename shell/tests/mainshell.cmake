@@ -1,7 +1,9 @@
 # MainShell's and the client program's tests (included from shell/CMakeLists.txt).
+korvane_stub_header(MAINSHELL_LINK_STUBS ClientLinkStubs.h korvane/ClientLinkApi.h:IClientLink)
 korvane_test(mainshell_core_tests LABELS MainShell
-  SOURCES tests/MainShellCoreTest.cpp
+  SOURCES tests/MainShellCoreTest.cpp tests/TradeLoginTest.cpp ${MAINSHELL_LINK_STUBS}
   LIBS mainshell_core)
+target_include_directories(mainshell_core_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 # The probe plug-in and the client program run from a test installation.
 korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
