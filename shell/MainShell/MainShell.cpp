@@ -275,6 +275,7 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::vector<IFrameEvent*> sinks_;
   std::vector<FrameClass> classes_;
   std::vector<std::unique_ptr<Frame>> frames_;  // never deleted: plug-ins keep theirs
+  std::vector<std::unique_ptr<Frame>> unusedHandles_;  // handles of factory calls that returned a placed zone
   std::vector<FrameEntry> unknownEntries_;      // workspace entries of classes not registered
   Workspace restored_;
   std::set<int> pagesMade_;
@@ -698,12 +699,20 @@ Frame* Shell::MakeFrame(const FrameClass& cls, int group, const FrameEntry* entr
     log_.Error("the factory of %s threw", Narrow(cls.name).c_str());
   }
   making_ = nullptr;
-  if (zone == nullptr) return nullptr;
+  if (zone == nullptr) {
+    unusedHandles_.push_back(std::move(frame));
+    return nullptr;
+  }
   for (const auto& f : frames_) {
     if (f->zone == zone) {
+      // Placed once: the frame it already has is shown on this page. The
+      // handle made for this call stays allocated, so a handle the factory
+      // kept never names another frame later.
       log_.Warn("the factory of %s returned a frame already placed", Narrow(cls.name).c_str());
       f->hidden = false;
       f->group = group;
+      unusedHandles_.push_back(std::move(frame));
+      MarkDirty();
       return f.get();
     }
   }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Workspace.h"
 #include "platform/Process.h"
 
 namespace {
@@ -219,6 +220,50 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     ASSERT_TRUE(host->Wait(60000));
     EXPECT_EQ(host->ExitCode(), 0);
   }
+}
+
+TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept) {
+  Installation inst;
+  const fs::path file = inst.root() / "config/MainShell/Workspace.dat";
+  fs::create_directories(file.parent_path());
+  mainshell::Workspace seeded = mainshell::Workspace::Defaults();
+  seeded.frames = {{L"ProbePage1", 1, 0, ""}, {L"GoneClass", 1, 1, "kept$\xD6\xD0 %;"}, {L"GoneToo", 9, 0, "x"}};
+  ASSERT_TRUE(mainshell::SaveWorkspace(file.string(), seeded));
+
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  inst.Send("twice");
+  EXPECT_EQ(inst.Line("twice"), "twice calls 2 placed 1 events 1 shown 1")
+      << "both late classes of page 1 made a frame; the zone both returned is placed and told of its host once";
+  inst.Send("page 3");
+  inst.Until("page ");
+  inst.Send("shared");
+  EXPECT_EQ(inst.Line("shared"), "shared calls 3 placed 1 events 1 shown 1")
+      << "returned once more for page 3, the one frame moves there and shows";
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+
+  const mainshell::Workspace saved = mainshell::LoadWorkspace(file.string());
+  int shared = 0, gone = 0, goneToo = 0;
+  for (const auto& e : saved.frames) {
+    shared += e.className.rfind(L"ProbeTwice", 0) == 0 ? 1 : 0;
+    if (e.className == L"GoneClass") {
+      ++gone;
+      EXPECT_EQ(e.group, 1);
+      EXPECT_EQ(e.share, 1);
+      EXPECT_EQ(e.record, "kept$\xD6\xD0 %;");
+    }
+    if (e.className == L"GoneToo") {
+      ++goneToo;
+      EXPECT_EQ(e.group, 9);
+      EXPECT_EQ(e.record, "x");
+    }
+  }
+  EXPECT_EQ(shared, 1) << "one frame for the zone returned three times";
+  EXPECT_EQ(gone, 1) << "a frame of a class nobody registered is kept as it was";
+  EXPECT_EQ(goneToo, 1) << "also on a page never shown";
 }
 
 TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {

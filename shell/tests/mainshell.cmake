@@ -14,7 +14,7 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
 target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
   SOURCES tests/ClientHostTest.cpp
-  LIBS korvane_platform
+  LIBS mainshell_core korvane_platform
   DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl)
 target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
 

@@ -56,13 +56,17 @@ class Zone : public VLCtrlZone {
  public:
   Zone(const char* name, int group) : name_(name), group_(group) { fill_.SetBgColor({0.f, 0.8f, 0.2f, 1.f}); }
   void SetZoneSize(float w, float h) override { size_ = {w, h}; }
-  void OnZoneEvent(void* host, int64_t, int64_t) override { host_ = static_cast<korvane::FrameHost*>(host); }
+  void OnZoneEvent(void* host, int64_t, int64_t) override {
+    host_ = static_cast<korvane::FrameHost*>(host);
+    ++zoneEvents_;
+  }
   const wchar_t* GetZoneName() override { return L"probe"; }
   VLCtrl* GetCtrl() override { return &fill_; }
   const char* name_;
   int group_;
   std::pair<float, float> size_{0, 0};
   korvane::FrameHost* host_ = nullptr;
+  int zoneEvents_ = 0;
   Fill fill_;
 };
 
@@ -86,6 +90,30 @@ VLCtrlZone* Factory(void*, int group, void* layout, int) {
   if (N == 3) g_page3 = zone;
   Say(line);
   return zone;
+}
+
+// Two classes registered late whose factories return one and the same zone.
+Zone* g_shared = nullptr;
+int g_sharedCalls = 0;
+VLCtrlZone* SharedFactory(void*, int group, void*, int) {
+  if (g_shared == nullptr) g_shared = new Zone("TW", group);
+  ++g_sharedCalls;
+  return g_shared;
+}
+
+// How often the shared zone was made and placed, whether it shows and is
+// sized, and how often it was given its host.
+void SayShared(const char* what) {
+  int placed = 0;
+  if (g_shared != nullptr && g_shared->fill_.GetParentCtrl() != nullptr) {
+    VLCtrl* kids[16];
+    const int n = g_shared->fill_.GetParentCtrl()->GetChildCtrls(kids, 16);
+    for (int i = 0; i < n; ++i) placed += kids[i] == &g_shared->fill_ ? 1 : 0;
+  }
+  const bool sized = g_shared != nullptr && g_shared->size_.first > 0 && g_shared->size_.second > 0;
+  Say(std::string(what) + " calls " + std::to_string(g_sharedCalls) + " placed " + std::to_string(placed) +
+      " events " + std::to_string(g_shared != nullptr ? g_shared->zoneEvents_ : -1) + " shown " +
+      (g_shared != nullptr && g_shared->fill_.IsShow() && sized ? "1" : "0"));
 }
 
 char g_windows[4][16];  // receiver windows of groups 0..3 (keys only)
@@ -191,6 +219,14 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     Click(x, y);
+  } else if (cmd == "twice") {
+    // Two classes of page 1 and one of page 3 (not shown yet) share a zone.
+    g_shell->RegisterFrameClass(1, 905, L"ProbeTwiceA", L"Twice A", SharedFactory);
+    g_shell->RegisterFrameClass(1, 906, L"ProbeTwiceB", L"Twice B", SharedFactory);
+    g_shell->RegisterFrameClass(3, 907, L"ProbeTwiceC", L"Twice C", SharedFactory);
+    SayShared("twice");
+  } else if (cmd == "shared") {
+    SayShared("shared");
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown") {
