@@ -24,6 +24,7 @@
 #include <korvane/vorn/VCEdit.h>
 
 #include "Board.h"
+#include "LiveRegistry.h"  // VornLib: the form of a window
 #include "CommandBus.h"
 #include "PluginLog.h"
 #include "TradeLogin.h"
@@ -989,9 +990,12 @@ bool Shell::OnKeyHook(platform::window::Message& msg) {
   const int ctrl = ComGetAsyncKeyState(VK_CONTROL) ? 1 : 0;
   const int shift = ComGetAsyncKeyState(VK_SHIFT) ? 1 : 0;
   if (alt == 0 && ctrl == 0 && TypesText(unsigned(vkey))) {
-    // Typing into a text box wins over a hot key of a plain key.
-    if (msg.window != form_->GetHwnd()) return false;
-    if (dynamic_cast<VCEdit*>(form_->GetFocusCtrl()) != nullptr) return false;
+    // Typing into a text box, of any form, wins over a hot key of a plain key.
+    VLForm* target = msg.window == nullptr               ? nullptr
+                     : msg.window == form_->GetHwnd()    ? form_
+                                                         : vorn::FormOfWindow(msg.window->Id());
+    if (target == nullptr) return false;  // a window of no form: the key goes nowhere
+    if (dynamic_cast<VCEdit*>(target->GetFocusCtrl()) != nullptr) return false;
   }
   const std::vector<HotKey> keys = hotKeys_;  // a callback may (un)register keys
   for (const HotKey& k : keys) {

@@ -266,6 +266,30 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   EXPECT_EQ(goneToo, 1) << "also on a page never shown";
 }
 
+// A hot key of a plain typing key is taken from any form, unless a text box
+// of that form has the keyboard focus.
+TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  inst.Send("form");
+  ASSERT_EQ(inst.Line("form"), "form shown");
+  const struct {
+    int editFocused;
+    int calls;
+  } cases[] = {{0, 1}, {1, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    inst.Send("plain " + std::to_string(c.editFocused));
+    inst.Send("mark");
+    const auto lines = inst.Until("mark");
+    EXPECT_EQ(CountPrefix(lines, "hotkey 000 75"), c.calls) << "text box focused: " << c.editFocused;
+  }
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
 TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
   Installation inst;
   auto first = inst.Start();

@@ -10,7 +10,7 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
   SOURCES tests/probe/MainShellProbe.cpp
   # VornLib's own copy of the platform layer: input injected through it
   # reaches the program's windows.
-  LIBS VornLib)
+  LIBS VornLib VornCtrl)
 target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
   SOURCES tests/ClientHostTest.cpp

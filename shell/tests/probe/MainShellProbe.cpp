@@ -13,6 +13,7 @@
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCEdit.h>
 
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
@@ -140,10 +141,14 @@ struct Sink : korvane::IFrameEvent {
   }
 } g_sink;
 
-void Inject(platform::window::InputEvent::Kind kind, unsigned vkey) {
+// A second form with a text box, for keys typed outside the main form.
+VLForm* g_other = nullptr;
+VCEdit* g_otherEdit = nullptr;
+
+void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form = nullptr) {
   platform::window::InputEvent e;
   e.kind = kind;
-  e.window = g_shell->GetMainForm()->GetHwnd();
+  e.window = (form != nullptr ? form : g_shell->GetMainForm())->GetHwnd();
   e.vkey = vkey;
   platform::window::InjectEvent(e);
 }
@@ -227,6 +232,27 @@ void Run(const std::string& line) {
     SayShared("twice");
   } else if (cmd == "shared") {
     SayShared("shared");
+  } else if (cmd == "form") {
+    // A plain K hot key, and a second form holding a text box.
+    g_shell->RegisterHotKey(0, 0, 0, 'K', 1, HotKey);
+    g_other = new VLForm(nullptr);
+    g_otherEdit = new VCEdit();
+    g_other->AddInline(g_otherEdit);
+    g_otherEdit->SetPos(10, 10);
+    g_otherEdit->SetSize(200, 24);
+    g_other->SetPos(100, 100);
+    g_other->SetSize(300, 100);
+    g_other->Show();
+    Say("form shown");
+  } else if (cmd == "plain") {
+    // K typed into the second form, its text box focused (1) or not (0).
+    if (n != 0) {
+      g_otherEdit->SetFocus();
+    } else {
+      g_otherEdit->KillFocus();
+    }
+    Inject(platform::window::InputEvent::Kind::KeyDown, 'K', g_other);
+    Inject(platform::window::InputEvent::Kind::KeyUp, 'K', g_other);
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown") {
