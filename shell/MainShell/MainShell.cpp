@@ -437,6 +437,8 @@ void Shell::Tick() {
     } else if (++startTries_ > 30) {
       log_.Error("the server did not answer within 30 s");
       startTries_ = 0;
+    } else {
+      log_.Info("the server is not there yet (try %d)", startTries_);
     }
   }
 }

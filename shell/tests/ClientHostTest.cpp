@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
 
 #include "Workspace.h"
 #include "platform/Process.h"
@@ -96,6 +100,31 @@ class Installation {
   int in_ = -1, out_ = -1;
   std::string pending_;
 };
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every file of a folder, read together.
+std::string ReadFolder(const fs::path& folder) {
+  std::string all;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) all += ReadAll(e.path());
+  return all;
+}
+
+// Waits (up to 60 s) until a file's text holds the piece.
+bool Eventually(const std::function<std::string()>& read, const std::string& piece) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (read().find(piece) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines) {
@@ -288,6 +317,42 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   inst.Send("quit");
   ASSERT_TRUE(host->Wait(60000));
   EXPECT_EQ(host->ExitCode(), 0);
+}
+
+// The client starts first: ClientLink finds no server and MainShell asks it
+// again once a second. A ServiceHost started three tries later still gets
+// the access request (without server plug-ins it answers 950004).
+TEST(ClientHost, AServiceHostStartedLateStillGetsTheAccessRequest) {
+  Installation inst;
+  const fs::path dist = KORVANE_DIST;
+  char pipes[] = "/tmp/korvane-pipes-XXXXXX";
+  ASSERT_NE(::mkdtemp(pipes), nullptr);
+  ::setenv("KORVANE_PIPE_DIR", pipes, 1);
+  inst.AddPlugin(dist / "plugins/ClientLink/ClientLink.so", "ClientLink");
+  const fs::path server = inst.root() / "server";
+  fs::create_directories(server);
+  for (const char* f : {"ServiceHost", "ServerModuleLoader.so"}) fs::copy_file(dist / "server" / f, server / f);
+  const fs::path shellLog = inst.root() / "log/MainShell.log";
+
+  auto client = inst.Start();
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  ASSERT_TRUE(Eventually([&] { return ReadAll(shellLog); }, "ClientLink started: -3")) << ReadAll(shellLog);
+  ASSERT_TRUE(Eventually([&] { return ReadAll(shellLog); }, "not there yet (try 3)")) << ReadAll(shellLog);
+
+  auto host = platform::Process::Spawn((server / "ServiceHost").string(), {}, server.string());
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(Eventually([&] { return ReadFolder(server / "log/Server"); }, "客户端接入请求"))
+      << ReadFolder(server / "log/Server");
+  EXPECT_TRUE(Eventually([&] { return ReadAll(shellLog); }, "ClientLink started: 0")) << ReadAll(shellLog);
+
+  inst.Send("quit");
+  ASSERT_TRUE(client->Wait(60000));
+  EXPECT_EQ(client->ExitCode(), 0);
+  if (host->IsRunning()) host->Terminate();
+  host->Wait(60000);
+  ::unsetenv("KORVANE_PIPE_DIR");
+  fs::remove_all(pipes);
 }
 
 TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
