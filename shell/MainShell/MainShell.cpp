@@ -22,6 +22,8 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCEdit.h>
+#include <korvane/vorn/VCMenu.h>
+#include <korvane/LangPackApi.h>
 
 #include "Board.h"
 #include "LiveRegistry.h"  // VornLib: the form of a window
@@ -84,12 +86,26 @@ struct FrameClass {
 };
 
 struct MenuItem {
-  int menu;
-  int id;
+  int menu = 0;
+  int id = 0;
   std::wstring caption;
-  korvane::MenuCallback callback;  // null: a built-in of the Window or View menu
+  korvane::MenuCallback callback = nullptr;  // null: a built-in of the Window or View menu
   int action = 0;                  // built-ins
+  int subMenu = 0;                 // commands of one sub-menu number stand together, in number order
+  std::wstring name;
+  bool checkable = false;          // a non-zero flag: the command carries a check mark
+  bool checked = false;
 };
+
+MenuItem Item(int menu, int id, std::wstring caption, korvane::MenuCallback callback, int action) {
+  MenuItem m;
+  m.menu = menu;
+  m.id = id;
+  m.caption = std::move(caption);
+  m.callback = callback;
+  m.action = action;
+  return m;
+}
 
 struct ToolButton {
   int id;
@@ -235,14 +251,16 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   const FrameClass* ClassNamed(const std::wstring& name) const;
   Frame* FrameOfWindow(void* window) const;
   void PostRebuild();
-  void ShowMenu(int menu);
+  void ShowMenu(int menu, VCButton* anchor);
   void HideMenu();
+  void OnPopupCommand(void* sender, unsigned id);
+  // The text of this plug-in's language section, else the English fallback.
+  std::wstring Text(int id, const wchar_t* fallback) const;
   std::vector<MenuItem> MenuItems(int menu) const;
 
   // Button handlers (VCOnMouse).
   void OnTabClick(void* sender, unsigned short, int, int);
   void OnMenuBarClick(void* sender, unsigned short, int, int);
-  void OnMenuItemClick(void* sender, unsigned short, int, int);
   void OnToolClick(void* sender, unsigned short, int, int);
   void OnCaptionClick(void* sender, unsigned short, int, int);
 
@@ -261,15 +279,18 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::string optionsPath_;
 
   ShellForm* form_ = nullptr;
-  Box caption_, tabs_, header_, menuBar_, toolbar0_, toolbar1_, pageArea_, statusBar_, menuPopup_;
+  Box caption_, tabs_, header_, menuBar_, toolbar0_, toolbar1_, pageArea_, statusBar_;
   Ticker ticker_{this};
   std::vector<std::unique_ptr<VCButton>> buttons_;   // current buttons of our bars
   std::vector<std::unique_ptr<VCButton>> retired_;   // replaced buttons, freed on the next rebuild
   std::vector<std::unique_ptr<Box>> strips_, retiredStrips_;
   std::map<VCButton*, int> buttonPage_, buttonMenu_, buttonCaption_;
   std::map<VCButton*, std::pair<int, int>> buttonTool_;  // bar, id
-  std::map<VCButton*, MenuItem> buttonItem_;
+  std::unique_ptr<VCMenu> popup_;                  // the menu open or last open
+  std::vector<std::unique_ptr<VCMenu>> retiredMenus_;  // freed on the next rebuild, never inside their command
+  std::vector<MenuItem> popupItems_;               // the open menu's items, by menu id - 1
   int openMenu_ = -1;
+  ILangPack* lang_ = nullptr;
 
   CommandBus bus_;
   Board board_;
@@ -285,7 +306,6 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   Frame* making_ = nullptr;
   Frame* lastClicked_ = nullptr;
   std::vector<MenuItem> menuItems_;
-  std::map<int, VCButton*> menuItemButtons_;
   std::vector<ToolButton> bars_[2];
   std::map<int, VLCtrl*> headerCtrls_, statusCtrls_;
   std::map<int, int> headerWidths_;
@@ -344,7 +364,14 @@ std::vector<ToolButton> BuiltInTools() {
 constexpr int kWindowMenu = 100;  // menu numbers of the built-in menus
 constexpr int kViewMenu = 101;
 constexpr int kMenuNumbers[] = {1, 3, 5, 9, kWindowMenu, kViewMenu};
-constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4;
+constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4, kActionSeparator = 5;
+
+// Texts of the section "MainShell" of the language files.
+constexpr int kTextMenuNames = 1;  // 1..6: the menus 1, 3, 5, 9, Window, View
+constexpr int kTextClose = 7;
+constexpr int kTextSkin0 = 8;      // 8..10
+constexpr int kTextSwapColours = 11;
+constexpr int kTextPage = 12;      // "Page %d"
 
 // ---- Shell ---------------------------------------------------------------------
 
@@ -377,9 +404,6 @@ Shell::Shell() {
   toolbar1_.SetBgColor(Rgb(0x3A3F4C));
   statusBar_.SetBgColor(Rgb(0x2B2F3A));
   pageArea_.SetBgColor(Rgb(0x181A20));
-  menuPopup_.SetBgColor(Rgb(0x404656));
-  form_->AddPopup(&menuPopup_);
-  menuPopup_.Hide();
   ticker_.SetSize(1, 1);
   form_->SetPos(40, 40);
   form_->SetSize(1280, 800);
@@ -402,6 +426,10 @@ void Shell::FirstTurn() {
                                                                                            : pages_.front();
   for (const FrameEntry& e : restored_.frames) {
     if (ClassNamed(e.className) == nullptr) unknownEntries_.push_back(e);
+  }
+  if (loader_ != nullptr) {
+    lang_ = static_cast<ILangPack*>(loader_->CreatePluginApi(kLangPackName, kLangPackVersion));
+    if (lang_ != nullptr && !lang_->SetModule(L"MainShell")) log_.Warn("no texts of MainShell: English ones used");
   }
   SetKeyDownHook(KeyHook);
   SetMouseDownHook(MouseHook);
@@ -589,7 +617,9 @@ void Shell::PostRebuild() {
 // Builds the tabs, the menu bar and the tool bars again from their lists.
 // Runs from a posted message, never inside a button's own click.
 void Shell::Rebuild() {
-  HideMenu();
+  // An open menu stays open: it lives in its own window and holds copies of
+  // its items.
+  retiredMenus_.clear();
   retired_.clear();
   retiredStrips_.clear();
   for (auto& b : buttons_) retired_.push_back(std::move(b));
@@ -603,17 +633,26 @@ void Shell::Rebuild() {
   for (Box* box : {&tabs_, &menuBar_, &toolbar0_, &toolbar1_}) ClearBox(box);
   for (auto& s : retiredStrips_) ClearBox(s.get());
 
+  const std::wstring pageText = Text(kTextPage, L"Page %d");
   for (int page : pages_) {
-    if (VCButton* b = NewButton(&tabs_, L"Page " + std::to_wstring(page), static_cast<VCOnMouse>(&Shell::OnTabClick))) {
+    std::wstring caption = pageText;
+    const size_t at = caption.find(L"%d");
+    if (at != std::wstring::npos) {
+      caption.replace(at, 2, std::to_wstring(page));
+    } else {
+      caption += L" " + std::to_wstring(page);
+    }
+    if (VCButton* b = NewButton(&tabs_, caption, static_cast<VCOnMouse>(&Shell::OnTabClick))) {
       buttonPage_[b] = page;
       b->SetSize(80, kCaptionHeight);
       b->SetBgColor(page == active_ ? Rgb(0x4A6FA5) : Rgb(0x2B2F3A));
     }
   }
-  const wchar_t* menuNames[] = {L"System", L"Quote", L"Trade", L"Help", L"Window", L"View"};
+  const wchar_t* menuNames[] = {L"Functions", L"Settings", L"Help", L"System", L"Window", L"View"};
   float mx = 0;
   for (size_t i = 0; i < std::size(kMenuNumbers); ++i) {
-    if (VCButton* b = NewButton(&menuBar_, menuNames[i], static_cast<VCOnMouse>(&Shell::OnMenuBarClick))) {
+    const std::wstring name = Text(kTextMenuNames + int(i), menuNames[i]);
+    if (VCButton* b = NewButton(&menuBar_, name, static_cast<VCOnMouse>(&Shell::OnMenuBarClick))) {
       buttonMenu_[b] = kMenuNumbers[i];
       b->SetPos(mx, 0);
       float w, h;
@@ -909,12 +948,21 @@ bool Shell::RegisterFrameClass(int page, int classId, const wchar_t* className, 
   return true;
 }
 
-bool Shell::AddMenuCommand(int menu, int commandId, int, const wchar_t*, const wchar_t* caption,
-                           korvane::MenuCallback callback, int) {
+bool Shell::AddMenuCommand(int menu, int commandId, int subMenu, const wchar_t* name, const wchar_t* caption,
+                           korvane::MenuCallback callback, int flag) {
   if (closed_) return false;
-  MenuItem item{menu, commandId, caption != nullptr ? caption : L"", callback, 0};
+  if ((name != nullptr && wcsnlen(name, 64) > 63) || (caption != nullptr && wcsnlen(caption, 1025) > 1024)) {
+    log_.Warn("menu command %d refused: name or caption too long", commandId);
+    return false;
+  }
+  MenuItem item = Item(menu, commandId, caption != nullptr ? caption : L"", callback, 0);
+  item.subMenu = subMenu;
+  item.name = name != nullptr ? name : L"";
+  if (item.caption.empty()) item.caption = item.name;
+  item.checkable = flag != 0;
   for (MenuItem& m : menuItems_) {
     if (m.id == commandId) {
+      item.checked = item.checkable && m.checked;
       m = item;
       return true;
     }
@@ -1109,80 +1157,85 @@ bool Shell::CheckTradeLogin() { return AnyTradeLoginReady(link_); }
 
 // ---- Menus and buttons -----------------------------------------------------------
 
+std::wstring Shell::Text(int id, const wchar_t* fallback) const {
+  const wchar_t* text = lang_ != nullptr ? lang_->GetString(id, -1) : nullptr;
+  return text != nullptr && text[0] != L'\0' ? std::wstring(text) : std::wstring(fallback);
+}
+
 std::vector<MenuItem> Shell::MenuItems(int menu) const {
   std::vector<MenuItem> items;
+  auto separator = [&] { items.push_back(Item(menu, 0, L"-", nullptr, kActionSeparator)); };
   if (menu == kWindowMenu) {
     for (const FrameClass& c : classes_) {
-      MenuItem m{menu, 0, c.caption.empty() ? c.name : c.caption, nullptr, kActionOpenClass};
+      MenuItem m = Item(menu, 0, c.caption.empty() ? c.name : c.caption, nullptr, kActionOpenClass);
+      m.name = c.name;
       items.push_back(m);
     }
-    items.push_back(MenuItem{menu, 0, L"Close", nullptr, kActionClose});
+    if (!items.empty()) separator();
+    items.push_back(Item(menu, 0, Text(kTextClose, L"Close"), nullptr, kActionClose));
     return items;
   }
   if (menu == kViewMenu) {
-    for (int s = 0; s < 3; ++s) items.push_back(MenuItem{menu, s, L"Skin " + std::to_wstring(s), nullptr, kActionSkin});
-    items.push_back(MenuItem{menu, 0, L"Swap rise/fall colours", nullptr, kActionOption3});
+    const wchar_t* skins[] = {L"Light", L"Dark", L"Dark blue"};
+    for (int skin = 0; skin < 3; ++skin) {
+      MenuItem m = Item(menu, skin, Text(kTextSkin0 + skin, skins[skin]), nullptr, kActionSkin);
+      m.checkable = true;
+      m.checked = skin_ == skin;
+      items.push_back(m);
+    }
+    separator();
+    MenuItem swap = Item(menu, 0, Text(kTextSwapColours, L"Swap rise and fall colours"), nullptr, kActionOption3);
+    swap.checkable = true;
+    swap.checked = options_.count(3) != 0 && options_.at(3) != 0;
+    items.push_back(swap);
     return items;
   }
+  // A plug-in menu: its commands grouped by sub-menu number, in registration
+  // order within a group, a separator between groups.
+  std::vector<MenuItem> own;
   for (const MenuItem& m : menuItems_) {
-    if (m.menu == menu) items.push_back(m);
+    if (m.menu == menu) own.push_back(m);
+  }
+  std::stable_sort(own.begin(), own.end(), [](const MenuItem& x, const MenuItem& y) { return x.subMenu < y.subMenu; });
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (i > 0 && own[i].subMenu != own[i - 1].subMenu) separator();
+    items.push_back(own[i]);
   }
   return items;
 }
 
-void Shell::ShowMenu(int menu) {
+void Shell::ShowMenu(int menu, VCButton* anchor) {
   HideMenu();
+  if (popup_ != nullptr) retiredMenus_.push_back(std::move(popup_));
+  popupItems_ = MenuItems(menu);
+  popup_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
+  popup_->SetOnCommand(static_cast<VCCallback*>(this), static_cast<VCOnMenuCommand>(&Shell::OnPopupCommand));
+  for (size_t i = 0; i < popupItems_.size(); ++i) {
+    const MenuItem& item = popupItems_[i];
+    if (item.action == kActionSeparator) {
+      popup_->InsertMenu(-1, L"-", 0);
+      continue;
+    }
+    // An item's text "-" would make a separator of it.
+    const std::wstring caption = item.caption == L"-" ? L"- " : item.caption;
+    popup_->InsertMenu(-1, caption.c_str(), unsigned(i + 1));
+    if (item.checkable) popup_->SetChecked(int(i), item.checked ? 1 : 0);
+  }
+  if (popupItems_.empty()) popup_->InsertMenu(-1, L" ", 0);  // an empty menu still shows where it is
+  int fx = 0, fy = 0;
+  form_->GetPos(fx, fy);
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  if (anchor != nullptr) {
+    anchor->GetFormPos(bx, by);
+    anchor->GetSize(bw, bh);
+  }
   openMenu_ = menu;
-  const std::vector<MenuItem> items = MenuItems(menu);
-  float y = 0, w = 160;
-  int classIndex = 0;
-  for (const MenuItem& item : items) {
-    if (menuPopup_.GetChildCtrls(nullptr, 16) >= 16) {
-      log_.Warn("menu %d shows its first 16 commands", menu);
-      break;
-    }
-    VCButton* b = NewButton(&menuPopup_, item.caption, static_cast<VCOnMouse>(&Shell::OnMenuItemClick));
-    if (b == nullptr) break;
-    MenuItem stored = item;
-    if (item.action == kActionOpenClass) stored.id = classIndex++;
-    buttonItem_[b] = stored;
-    b->SetPos(0, y);
-    b->SetSize(w, kMenuHeight);
-    y += kMenuHeight;
-  }
-  float bx = 0;
-  for (auto& [b, m] : buttonMenu_) {
-    if (m == menu) {
-      float by;
-      b->GetPos(bx, by);
-    }
-  }
-  menuPopup_.SetPos(bx, kCaptionHeight + kMenuHeight);
-  menuPopup_.SetSize(w, y);
-  menuPopup_.Show();
-  form_->GetPopup()->Show();
-  form_->Redraw();
+  popup_->Show(fx + int(bx), fy + int(by + bh));
 }
 
 void Shell::HideMenu() {
-  if (openMenu_ < 0) return;
   openMenu_ = -1;
-  menuPopup_.Hide();
-  form_->GetPopup()->Hide();
-  VLCtrl* kids[16];
-  const int n = menuPopup_.GetChildCtrls(kids, 16);
-  for (int i = 0; i < n; ++i) {
-    menuPopup_.DelChild(kids[i]);
-    buttonItem_.erase(static_cast<VCButton*>(kids[i]));
-    // Retired, not freed: this may run inside the button's own click.
-    for (auto it = buttons_.begin(); it != buttons_.end(); ++it) {
-      if (it->get() == kids[i]) {
-        retired_.push_back(std::move(*it));
-        buttons_.erase(it);
-        break;
-      }
-    }
-  }
+  if (popup_ != nullptr && popup_->GetView() != nullptr) popup_->Hide();
 }
 
 void Shell::OnTabClick(void* sender, unsigned short, int, int) {
@@ -1193,24 +1246,24 @@ void Shell::OnTabClick(void* sender, unsigned short, int, int) {
 void Shell::OnMenuBarClick(void* sender, unsigned short, int, int) {
   auto it = buttonMenu_.find(static_cast<VCButton*>(sender));
   if (it == buttonMenu_.end()) return;
-  if (openMenu_ == it->second) {
+  if (openMenu_ == it->second && popup_ != nullptr && popup_->GetView() != nullptr) {
     HideMenu();
     return;
   }
-  ShowMenu(it->second);
+  ShowMenu(it->second, static_cast<VCButton*>(sender));
 }
 
-void Shell::OnMenuItemClick(void* sender, unsigned short, int, int) {
-  auto it = buttonItem_.find(static_cast<VCButton*>(sender));
-  if (it == buttonItem_.end()) return;
-  const MenuItem item = it->second;
-  HideMenu();
+// Runs inside the menu's own command: the menu object stays alive.
+void Shell::OnPopupCommand(void* sender, unsigned id) {
+  if (closed_ || id == 0 || id > popupItems_.size()) return;
+  const MenuItem item = popupItems_[id - 1];
+  openMenu_ = -1;
   switch (item.action) {
     case kActionClose:
       CloseLastClicked();
       return;
     case kActionOpenClass:
-      if (item.id >= 0 && size_t(item.id) < classes_.size()) OpenClass(classes_[size_t(item.id)].name);
+      OpenClass(item.name);
       return;
     case kActionSkin:
       SetSkin(item.id);
@@ -1218,12 +1271,23 @@ void Shell::OnMenuItemClick(void* sender, unsigned short, int, int) {
     case kActionOption3:
       SetOption(3, GetOption(3) == 0 ? 1 : 0);
       return;
+    case kActionSeparator:
+      return;
     default:
       break;
   }
+  // A command with a check mark turns it over; the callback gets the new
+  // state as its first value.
+  int64_t checked = 0;
+  for (MenuItem& m : menuItems_) {
+    if (m.id == item.id && m.checkable) {
+      m.checked = !m.checked;
+      checked = m.checked ? 1 : 0;
+    }
+  }
   if (item.callback == nullptr) return;
   try {
-    item.callback(item.id, sender, 0, 0);
+    item.callback(item.id, sender, checked, 0);
   } catch (...) {
     log_.Error("menu command %d threw", item.id);
   }

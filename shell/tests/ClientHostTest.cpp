@@ -52,6 +52,12 @@ class Installation {
     fs::create_directories(root_ / "plugins" / name);
     fs::copy_file(library, root_ / "plugins" / name / (name + ".so"));
   }
+  // LangPack and MainShell's texts.
+  void AddLangPack() {
+    const fs::path dist = KORVANE_DIST;
+    AddPlugin(dist / "plugins/LangPack/LangPack.so", "LangPack");
+    fs::copy(dist / "config/LangPack", root_ / "config/LangPack", fs::copy_options::recursive);
+  }
   void WriteLanguage(const std::string& value) {
     std::ofstream(root_ / "config/korvane.Default.pri") << "[korvane]\nlanguage=" << value << "\n";
   }
@@ -184,8 +190,8 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     EXPECT_EQ(CountPrefix(lines, "hotkey"), 1);
 
     // View menu, "Skin 2": event 1 once, then event 6.
-    inst.Send("click 330 42");
-    inst.Send("click 340 114");
+    inst.Send("open View");
+    inst.Send("pick 3");
     inst.Send("mark");
     lines = inst.Until("mark");
     EXPECT_EQ(CountPrefix(lines, "event 1 "), 1);
@@ -196,12 +202,12 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     inst.Send("page 1");
     inst.Until("page ");
     inst.Send("click 600 400");
-    inst.Send("click 270 42");
-    inst.Send("click 300 162");
+    inst.Send("open Window");
+    inst.Send("pick 5");
     inst.Send("shown");
     EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
-    inst.Send("click 270 42");
-    inst.Send("click 300 66");
+    inst.Send("open Window");
+    inst.Send("pick 1");
     inst.Send("shown");
     lines = inst.Until("shown");
     EXPECT_EQ(lines.back(), "shown 1 save 1");
@@ -370,17 +376,50 @@ TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
   EXPECT_EQ(first->ExitCode(), 0);
 }
 
+// Menu 9 of the probe: a command with a check mark and no caption (sub-menu
+// 0), then 310-319 (sub-menu 1), then 300-309 (sub-menu 2); more than a
+// control's sixteen children.
+TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  const struct {
+    int pick;
+    std::string expected;
+  } cases[] = {
+      {1, "menu 400 1"}, {21, "menu 309 0"}, {1, "menu 400 0"}, {12, "menu 300 0"}, {2, "menu 310 0"},
+  };
+  inst.Send("focus");
+  ASSERT_EQ(inst.Line("focused"), "focused");
+  for (const auto& c : cases) {
+    inst.Send("open System");
+    inst.Send("pick " + std::to_string(c.pick));
+    EXPECT_EQ(inst.Line("menu"), c.expected) << "command " << c.pick << " of the menu";
+  }
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
 TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"1033", "lang 1033"}, {"1028", "lang 1028"}, {"abc", "lang 2052"}, {"", "lang 2052"}};
-  for (const auto& [value, expected] : cases) {
+  const struct {
+    std::string value, expected, menu;
+  } cases[] = {{"1033", "lang 1033", "|Settings|"},
+               {"1028", "lang 1028", "|\xE8\xA8\xAD\xE5\xAE\x9A|"},
+               {"abc", "lang 2052", "|\xE8\xAE\xBE\xE7\xBD\xAE|"},
+               {"", "lang 2052", "|\xE8\xAE\xBE\xE7\xBD\xAE|"}};
+  for (const auto& [value, expected, menu] : cases) {
     Installation inst;
+    inst.AddLangPack();
     if (!value.empty()) inst.WriteLanguage(value);
     auto host = inst.Start();
     ASSERT_NE(host, nullptr);
     ASSERT_EQ(inst.Line("ready"), "ready") << value;
     inst.Send("lang");
     EXPECT_EQ(inst.Line("lang"), expected) << value;
+    inst.Send("buttons");
+    EXPECT_NE(inst.Line("buttons").find(menu), std::string::npos) << "menu 3's caption is LangPack's: " << value;
     inst.Send("quit");
     ASSERT_TRUE(host->Wait(60000));
   }

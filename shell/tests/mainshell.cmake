@@ -15,7 +15,7 @@ target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/i
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
   SOURCES tests/ClientHostTest.cpp
   LIBS mainshell_core korvane_platform
-  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl ClientLink ServiceHost ServerModuleLoader)
+  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl ClientLink LangPack ServiceHost ServerModuleLoader)
 target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
 
 korvane_stub_header(MAINSHELL_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)

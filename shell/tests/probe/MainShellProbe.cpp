@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCEdit.h>
 
+#include "platform/Codepage.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -129,9 +132,35 @@ bool HotKey(int f1, int f2, int f3, int vkey) {
   return true;
 }
 
-bool Menu(int id, void*, int64_t, int64_t) {
-  Say("menu " + std::to_string(id));
+bool Menu(int id, void*, int64_t checked, int64_t) {
+  Say("menu " + std::to_string(id) + " " + std::to_string(checked));
   return true;
+}
+
+// The buttons of the main form, depth first in child order.
+void CollectButtons(VLCtrl* ctrl, std::vector<VCButton*>& out) {
+  if (auto* b = dynamic_cast<VCButton*>(ctrl)) out.push_back(b);
+  VLCtrl* kids[16];
+  const int n = ctrl->GetChildCtrls(kids, 16);
+  for (int i = 0; i < n; ++i) CollectButtons(kids[i], out);
+}
+std::vector<VCButton*> Buttons() {
+  std::vector<VCButton*> out;
+  CollectButtons(g_shell->GetMainForm()->GetInline(), out);
+  return out;
+}
+std::string ButtonText(VCButton* b) {
+  wchar_t text[256] = {};
+  b->GetText(text, 256);
+  return platform::FromWide(text, platform::kCodePageUtf8);
+}
+
+// The menu open now: the tool window its level shows in.
+platform::window::Window* OpenMenuWindow() {
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    if (w->GetKind() == platform::window::WindowKind::Tool && w->IsVisible()) return w;
+  }
+  return nullptr;
 }
 
 struct Sink : korvane::IFrameEvent {
@@ -145,10 +174,11 @@ struct Sink : korvane::IFrameEvent {
 VLForm* g_other = nullptr;
 VCEdit* g_otherEdit = nullptr;
 
-void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form = nullptr) {
+void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form = nullptr,
+            platform::window::Window* window = nullptr) {
   platform::window::InputEvent e;
   e.kind = kind;
-  e.window = (form != nullptr ? form : g_shell->GetMainForm())->GetHwnd();
+  e.window = window != nullptr ? window : (form != nullptr ? form : g_shell->GetMainForm())->GetHwnd();
   e.vkey = vkey;
   platform::window::InjectEvent(e);
 }
@@ -253,6 +283,46 @@ void Run(const std::string& line) {
     }
     Inject(platform::window::InputEvent::Kind::KeyDown, 'K', g_other);
     Inject(platform::window::InputEvent::Kind::KeyUp, 'K', g_other);
+  } else if (cmd == "focus") {
+    // The main form active, as when the user works in it.
+    g_shell->GetMainForm()->GetHwnd()->SetFocus();
+    Say("focused");
+  } else if (cmd == "buttons") {
+    std::string all = "buttons";
+    for (VCButton* b : Buttons()) all += "|" + ButtonText(b);
+    Say(all);
+  } else if (cmd == "open") {
+    // Clicks the button of that caption (a menu of the menu bar).
+    const std::string caption = line.size() > 5 ? line.substr(5) : "";
+    for (VCButton* b : Buttons()) {
+      float x = 0, y = 0, w = 0, h = 0;
+      if (ButtonText(b) != caption || !b->GetFormPos(x, y)) continue;
+      b->GetSize(w, h);
+      Click(int(x + w / 2), int(y + h / 2));
+      return;
+    }
+    Say("no button " + caption);
+  } else if (cmd == "pick") {
+    // The n-th command of the open menu, by the keyboard.
+    // The click that opens it may still be on its way: wait for the menu's
+    // window (up to two seconds of ticks).
+    static int waited = 0;
+    platform::window::Window* menu = OpenMenuWindow();
+    if (menu == nullptr && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
+    if (menu == nullptr) {
+      Say("no menu open");
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      Inject(platform::window::InputEvent::Kind::KeyDown, VK_DOWN, nullptr, menu);
+      Inject(platform::window::InputEvent::Kind::KeyUp, VK_DOWN, nullptr, menu);
+    }
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, menu);
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown") {
@@ -308,6 +378,13 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->RegisterFrameClass(2, 903, L"ProbePage2", L"Probe 2", Factory<2>);
   g_shell->RegisterFrameClass(3, 904, L"ProbePage3", L"Probe 3", Factory<3>);
   g_shell->AddMenuCommand(1, 33, 0, L"probe", L"Probe", Menu, 0);
+  // Menu 9: twenty commands in sub-menus 2 (300-309) and 1 (310-319), and a
+  // command with a check mark and no caption in sub-menu 0.
+  for (int i = 0; i < 20; ++i) {
+    const std::wstring caption = L"Many " + std::to_wstring(i);
+    g_shell->AddMenuCommand(9, 300 + i, i < 10 ? 2 : 1, L"ProbeMany", caption.c_str(), Menu, 0);
+  }
+  g_shell->AddMenuCommand(9, 400, 0, L"ProbeCheck", nullptr, Menu, 1);
   g_shell->AddToolbarCommand(0, 150, L"2H", 0, "KLINE", "h2", L"h2");
   g_shell->AddToolbarCommand(1, 1, L"Q", 0xE600, "QuantTool", "q", nullptr);
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
