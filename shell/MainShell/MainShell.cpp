@@ -252,6 +252,7 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   Frame* FrameOfWindow(void* window) const;
   void PostRebuild();
   void ShowMenu(int menu, VCButton* anchor);
+  void ShowItems(int menu, std::vector<MenuItem> items, VCButton* anchor);
   void HideMenu();
   void OnPopupCommand(void* sender, unsigned id);
   // The text of this plug-in's language section, else the English fallback.
@@ -262,6 +263,10 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   void OnTabClick(void* sender, unsigned short, int, int);
   void OnMenuBarClick(void* sender, unsigned short, int, int);
   void OnToolClick(void* sender, unsigned short, int, int);
+  void OnOverflowClick(void* sender, unsigned short, int, int);
+  void SendTool(int bar, int id);
+  void LayoutToolbar(int bar, float width);
+  std::wstring ToolText(const ToolButton& t) const;
   void OnCaptionClick(void* sender, unsigned short, int, int);
 
   VCButton* NewButton(Box* parent, const std::wstring& text, VCOnMouse handler);
@@ -286,6 +291,8 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::vector<std::unique_ptr<Box>> strips_, retiredStrips_;
   std::map<VCButton*, int> buttonPage_, buttonMenu_, buttonCaption_;
   std::map<VCButton*, std::pair<int, int>> buttonTool_;  // bar, id
+  std::vector<VCButton*> toolOrder_[2];                   // each bar's buttons in bar order
+  VCButton* overflow_[2] = {nullptr, nullptr};            // opens the buttons that do not fit
   std::unique_ptr<VCMenu> popup_;                  // the menu open or last open
   std::vector<std::unique_ptr<VCMenu>> retiredMenus_;  // freed on the next rebuild, never inside their command
   std::vector<MenuItem> popupItems_;               // the open menu's items, by menu id - 1
@@ -364,7 +371,10 @@ std::vector<ToolButton> BuiltInTools() {
 constexpr int kWindowMenu = 100;  // menu numbers of the built-in menus
 constexpr int kViewMenu = 101;
 constexpr int kMenuNumbers[] = {1, 3, 5, 9, kWindowMenu, kViewMenu};
-constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4, kActionSeparator = 5;
+constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4, kActionSeparator = 5,
+              kActionTool = 6;
+constexpr int kOverflowMenu = 200;  // 200 + bar: the buttons a bar has no room for
+constexpr float kOverflowWidth = 28;
 
 // Texts of the section "MainShell" of the language files.
 constexpr int kTextMenuNames = 1;  // 1..6: the menus 1, 3, 5, 9, Window, View
@@ -518,6 +528,10 @@ void Shell::Layout() {
   pageArea_.SetSize(width, pageHeight);
   statusBar_.SetPos(0, height - kStatusHeight);
   statusBar_.SetSize(width, kStatusHeight);
+  LayoutToolbar(0, width);
+  LayoutToolbar(1, width);
+  // Minimise and close at the right end of the menu bar.
+  for (auto& [button, code] : buttonCaption_) button->SetPos(width - float(3 - code) * 32.f, 0);
 
   // Tabs, then the header controls, in the caption bar.
   float x = 0;
@@ -630,6 +644,10 @@ void Shell::Rebuild() {
   buttonMenu_.clear();
   buttonCaption_.clear();
   buttonTool_.clear();
+  for (int bar = 0; bar < 2; ++bar) {
+    toolOrder_[bar].clear();
+    overflow_[bar] = nullptr;
+  }
   for (Box* box : {&tabs_, &menuBar_, &toolbar0_, &toolbar1_}) ClearBox(box);
   for (auto& s : retiredStrips_) ClearBox(s.get());
 
@@ -689,11 +707,9 @@ void Shell::Rebuild() {
         strip->SetPos(x, 0);
         sx = 0;
       }
-      std::wstring text = t.caption.empty() ? std::wstring(1, t.glyph != 0 ? t.glyph : L'?') : t.caption;
-      if (!t.label.empty()) text += L" " + t.label;
-      if (t.command == "SELF") text = L"SELF " + std::to_wstring(active_);
-      if (VCButton* b = NewButton(strip, text, static_cast<VCOnMouse>(&Shell::OnToolClick))) {
+      if (VCButton* b = NewButton(strip, ToolText(t), static_cast<VCOnMouse>(&Shell::OnToolClick))) {
         buttonTool_[b] = {bar, t.id};
+        toolOrder_[bar].push_back(b);
         b->SetPos(sx, 2);
         float w, h;
         b->GetSize(w, h);
@@ -701,8 +717,78 @@ void Shell::Rebuild() {
       }
     }
     if (strip != nullptr) strip->SetSize(sx, kToolbarHeight);
+    // The buttons that do not fit the form's width open from this one.
+    if (VCButton* b = NewButton(target, L"\u00BB", static_cast<VCOnMouse>(&Shell::OnOverflowClick))) {
+      buttonTool_.erase(b);
+      overflow_[bar] = b;
+      b->SetSize(kOverflowWidth, kToolbarHeight - 4);
+      b->Hide();
+    }
   }
   Layout();
+}
+
+// A tool button's text: its glyph (drawn from whichever installed font has
+// it: the callers' icon font), its caption and its label.
+std::wstring Shell::ToolText(const ToolButton& t) const {
+  if (t.command == "SELF") return L"SELF " + std::to_wstring(active_);
+  std::wstring text;
+  if (t.glyph != 0) text += t.glyph;
+  if (!t.caption.empty()) {
+    if (!text.empty()) text += L' ';
+    text += t.caption;
+  }
+  if (!t.label.empty()) {
+    if (!text.empty()) text += L' ';
+    text += t.label;
+  }
+  return text.empty() ? L"?" : text;
+}
+
+// Shows the buttons of a bar that fit beside the overflow button, hides the
+// rest; the overflow button shows only when some are hidden.
+void Shell::LayoutToolbar(int bar, float width) {
+  std::vector<std::pair<VCButton*, float>> rights;  // button, its right edge in the bar
+  float last = 0;
+  for (VCButton* b : toolOrder_[bar]) {
+    float sx = 0, sy = 0, bx = 0, by = 0, w = 0, h = 0;
+    if (VLCtrl* strip = b->GetParentCtrl()) strip->GetPos(sx, sy);
+    b->GetPos(bx, by);
+    b->GetSize(w, h);
+    rights.emplace_back(b, sx + bx + w);
+    last = std::max(last, sx + bx + w);
+  }
+  const bool overflows = last > width;
+  const float limit = overflows ? width - kOverflowWidth - 2 : width;
+  for (const auto& [b, right] : rights) {
+    if (right <= limit) {
+      b->Show();
+    } else {
+      b->Hide();
+    }
+  }
+  if (VCButton* more = overflow_[bar]) {
+    if (overflows) {
+      more->SetPos(std::max(0.f, width - kOverflowWidth), 2);
+      more->Show();
+    } else {
+      more->Hide();
+    }
+  }
+}
+
+void Shell::OnOverflowClick(void* sender, unsigned short, int, int) {
+  const int bar = sender == overflow_[1] ? 1 : 0;
+  std::vector<MenuItem> items;
+  for (VCButton* b : toolOrder_[bar]) {
+    if (b->IsShow()) continue;
+    auto it = buttonTool_.find(b);
+    if (it == buttonTool_.end()) continue;
+    for (const ToolButton& t : bars_[bar]) {
+      if (t.id == it->second.second) items.push_back(Item(bar, t.id, ToolText(t), nullptr, kActionTool));
+    }
+  }
+  ShowItems(kOverflowMenu + bar, std::move(items), static_cast<VCButton*>(sender));
 }
 
 // ---- Pages and frames ----------------------------------------------------------
@@ -1204,10 +1290,12 @@ std::vector<MenuItem> Shell::MenuItems(int menu) const {
   return items;
 }
 
-void Shell::ShowMenu(int menu, VCButton* anchor) {
+void Shell::ShowMenu(int menu, VCButton* anchor) { ShowItems(menu, MenuItems(menu), anchor); }
+
+void Shell::ShowItems(int menu, std::vector<MenuItem> items, VCButton* anchor) {
   HideMenu();
   if (popup_ != nullptr) retiredMenus_.push_back(std::move(popup_));
-  popupItems_ = MenuItems(menu);
+  popupItems_ = std::move(items);
   popup_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
   popup_->SetOnCommand(static_cast<VCCallback*>(this), static_cast<VCOnMenuCommand>(&Shell::OnPopupCommand));
   for (size_t i = 0; i < popupItems_.size(); ++i) {
@@ -1273,6 +1361,9 @@ void Shell::OnPopupCommand(void* sender, unsigned id) {
       return;
     case kActionSeparator:
       return;
+    case kActionTool:
+      SendTool(item.menu, item.id);
+      return;
     default:
       break;
   }
@@ -1296,7 +1387,11 @@ void Shell::OnPopupCommand(void* sender, unsigned id) {
 void Shell::OnToolClick(void* sender, unsigned short, int, int) {
   auto it = buttonTool_.find(static_cast<VCButton*>(sender));
   if (it == buttonTool_.end()) return;
-  const auto [bar, id] = it->second;
+  SendTool(it->second.first, it->second.second);
+}
+
+void Shell::SendTool(int bar, int id) {
+  if (bar != 0 && bar != 1) return;
   for (const ToolButton& t : bars_[bar]) {
     if (t.id != id) continue;
     const ToolButton copy = t;  // the list may change during the send

@@ -402,6 +402,33 @@ TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
   EXPECT_EQ(host->ExitCode(), 0);
 }
 
+// Tool bar 0's built-ins and the probe's button (150, "2H h2", last) are wider
+// than the form: what does not fit opens from the bar's overflow button.
+TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  inst.Send("focus");
+  ASSERT_EQ(inst.Line("focused"), "focused");
+  for (int width : {1280, 700, 1900}) {
+    inst.Send("width " + std::to_string(width));
+    inst.Until("width");
+    inst.Send("offscreen");
+    EXPECT_EQ(inst.Line("offscreen"), "offscreen 0 many shown") << "no shown button reaches past " << width;
+  }
+  inst.Send("width 900");
+  inst.Until("width");
+  inst.Send("open \xC2\xBB");
+  inst.Send("pick -1");
+  const auto lines = inst.Until("rx1 TOOLBAR_SENDER");
+  EXPECT_TRUE(Has(lines, "rx1 TOOLBAR_SENDER KLINE [h2]"));
+  EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER KLINE [h2]"));
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
 TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
   const struct {
     std::string value, expected, menu;

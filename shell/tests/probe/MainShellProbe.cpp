@@ -287,6 +287,25 @@ void Run(const std::string& line) {
     // The main form active, as when the user works in it.
     g_shell->GetMainForm()->GetHwnd()->SetFocus();
     Say("focused");
+  } else if (cmd == "offscreen") {
+    // Buttons shown on the form that reach past its right edge.
+    unsigned fw = 0, fh = 0;
+    g_shell->GetMainForm()->GetSize(fw, fh);
+    int past = 0, shown = 0;
+    for (VCButton* b : Buttons()) {
+      float x = 0, y = 0, w = 0, h = 0;
+      if (!b->IsVisible() || !b->GetFormPos(x, y)) continue;
+      b->GetSize(w, h);
+      ++shown;
+      past += x + w > float(fw) ? 1 : 0;
+    }
+    Say("offscreen " + std::to_string(past) + (shown > 20 ? " many shown" : " few shown"));
+  } else if (cmd == "width") {
+    // The main form n DIPs wide.
+    unsigned fw = 0, fh = 0;
+    g_shell->GetMainForm()->GetSize(fw, fh);
+    g_shell->GetMainForm()->SetSize(unsigned(n), fh);
+    Say("width " + std::to_string(n));
   } else if (cmd == "buttons") {
     std::string all = "buttons";
     for (VCButton* b : Buttons()) all += "|" + ButtonText(b);
@@ -317,9 +336,11 @@ void Run(const std::string& line) {
       Say("no menu open");
       return;
     }
-    for (int i = 0; i < n; ++i) {
-      Inject(platform::window::InputEvent::Kind::KeyDown, VK_DOWN, nullptr, menu);
-      Inject(platform::window::InputEvent::Kind::KeyUp, VK_DOWN, nullptr, menu);
+    // n -1: the last command (End).
+    for (int i = 0; i < (n < 0 ? 1 : n); ++i) {
+      const unsigned key = n < 0 ? VK_END : VK_DOWN;
+      Inject(platform::window::InputEvent::Kind::KeyDown, key, nullptr, menu);
+      Inject(platform::window::InputEvent::Kind::KeyUp, key, nullptr, menu);
     }
     Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, menu);
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
