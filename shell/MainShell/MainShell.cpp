@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -145,6 +146,22 @@ class Ticker : public VLCtrl {
   Shell* shell_;
 };
 
+// One page's frames, stacked; the gaps between them are splitters that the
+// pointer drags.
+class PageBox : public Box {
+ public:
+  explicit PageBox(Shell* shell) : shell_(shell) {}
+
+ protected:
+  void OnMouseDown(unsigned short keys, int x, int y) override;
+  void OnMouseMove(unsigned short keys, int x, int y) override;
+  void OnMouseUp(unsigned short keys, int x, int y) override;
+  void OnSetCursor(unsigned short keys, int x, int y) override;
+
+ private:
+  Shell* shell_;
+};
+
 class ShellForm : public VLForm {
  public:
   explicit ShellForm(Shell* shell) : VLForm(nullptr), shell_(shell) {}
@@ -172,6 +189,11 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   char CloseRequested();
   standin::PluginLog& Log() { return log_; }
   void FrameAction(Frame* f, int code);
+  // Splitters: the gap under a point of the page shown (-1 none), a drag.
+  int GapAt(float y) const;
+  bool StartDrag(float y);
+  void Drag(float y);
+  void EndDrag();
   bool OnKeyHook(platform::window::Message& msg);
   void OnMouseHook(platform::window::Message& msg);
 
@@ -304,6 +326,11 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::vector<IFrameEvent*> sinks_;
   std::vector<FrameClass> classes_;
   std::vector<std::unique_ptr<Frame>> frames_;  // never deleted: plug-ins keep theirs
+  std::map<int, std::unique_ptr<PageBox>> pageBoxes_;  // one per page, each holding up to 16 frames
+  PageBox* BoxOfPage(int page);
+  std::vector<Frame*> stacked_;  // the frames of the page shown, top to bottom, as last laid out
+  int dragGap_ = -1;             // the splitter being dragged: below stacked_[dragGap_]
+  float dragFrom_ = 0, dragTop_ = 0, dragBottom_ = 0;
   std::vector<std::unique_ptr<Frame>> unusedHandles_;  // handles of factory calls that returned a placed zone
   std::vector<FrameEntry> unknownEntries_;      // workspace entries of classes not registered
   Workspace restored_;
@@ -325,6 +352,15 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
 // ---- Plumbing ------------------------------------------------------------------
 
 void Frame::OnAction(int code) { shell->FrameAction(this, code); }
+void PageBox::OnMouseDown(unsigned short keys, int, int y) {
+  if ((keys & 1) != 0 && shell_->StartDrag(float(y))) SetCapture();
+}
+void PageBox::OnMouseMove(unsigned short, int, int y) { shell_->Drag(float(y)); }
+void PageBox::OnMouseUp(unsigned short, int, int) {
+  KillCapture();
+  shell_->EndDrag();
+}
+void PageBox::OnSetCursor(unsigned short, int, int y) { ComSetCursor(shell_->GapAt(float(y)) >= 0 ? 2 : 0); }
 void Ticker::OnTimer() { shell_->Tick(); }
 char ShellForm::OnCloseQuery() { return shell_->CloseRequested(); }
 void ShellForm::OnSize(unsigned int, unsigned int) { shell_->Layout(); }
@@ -446,8 +482,7 @@ void Shell::FirstTurn() {
   ticker_.SetTimer(1000);
   form_->Show();
   MakePageFrames(active_);
-  PostRebuild();
-  Layout();
+  Rebuild();  // not inside a click: the old buttons may go now
   RaiseEvent(korvane::kFrameEventPage, active_);
   if (loader_ != nullptr) {
     link_ = static_cast<korvane::IClientLink*>(
@@ -566,7 +601,18 @@ void Shell::Layout() {
     sx += cw;
   }
 
-  // The frames of the page shown, stacked top to bottom; a maximised one
+  // Each page's box fills the page area; only the shown page's box shows.
+  for (auto& [page, box] : pageBoxes_) {
+    box->SetPos(0, 0);
+    box->SetSize(width, pageHeight);
+    if (page == active_) {
+      box->Show();
+    } else {
+      box->Hide();
+    }
+  }
+  // The frames of the page shown, stacked top to bottom in their shares of
+  // the height (a frame without one takes the average); a maximised one
   // fills the page.
   std::vector<Frame*> shown;
   Frame* maxed = nullptr;
@@ -585,21 +631,36 @@ void Shell::Layout() {
     }
     shown = {maxed};
   }
-  const float each = shown.empty() ? 0
-                                   : std::max(0.f, (pageHeight - kFrameGap * float(shown.size() - 1)) /
-                                                       float(shown.size()));
-  float fy = 0;
+  double given = 0;
+  int withShare = 0;
   for (Frame* f : shown) {
+    if (f->share > 0) {
+      given += f->share;
+      ++withShare;
+    }
+  }
+  const double fallback = withShare > 0 ? given / withShare : 1000.0;
+  double total = 0;
+  for (Frame* f : shown) total += f->share > 0 ? f->share : fallback;
+  const float room = std::max(0.f, pageHeight - kFrameGap * float(shown.empty() ? 0 : shown.size() - 1));
+  float fy = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Frame* f = shown[i];
+    const double weight = f->share > 0 ? f->share : fallback;
+    // The last frame takes what is left, so rounding never leaves a strip.
+    const float h = i + 1 == shown.size() ? std::max(0.f, pageHeight - fy)
+                                          : std::floor(float(room * weight / total));
     f->ctrl->Show();
     f->ctrl->SetPos(0, fy);
-    f->ctrl->SetSize(width, each);
+    f->ctrl->SetSize(width, h);
     try {
-      f->zone->SetZoneSize(width, each);
+      f->zone->SetZoneSize(width, h);
     } catch (...) {
       log_.Error("a frame's SetZoneSize threw");
     }
-    fy += each + kFrameGap;
+    fy += h + kFrameGap;
   }
+  stacked_ = shown;
   form_->Redraw();
 }
 
@@ -838,7 +899,18 @@ Frame* Shell::MakeFrame(const FrameClass& cls, int group, const FrameEntry* entr
       // kept never names another frame later.
       log_.Warn("the factory of %s returned a frame already placed", Narrow(cls.name).c_str());
       f->hidden = false;
-      f->group = group;
+      if (f->group != group && f->ctrl != nullptr) {
+        PageBox* from = BoxOfPage(f->group);
+        PageBox* to = BoxOfPage(group);
+        if (from != nullptr && to != nullptr && from->DelChild(f->ctrl)) {
+          if (to->AddChild(f->ctrl)) {
+            f->group = group;
+          } else {
+            from->AddChild(f->ctrl);
+            log_.Error("page %d has no room for another frame", group);
+          }
+        }
+      }
       unusedHandles_.push_back(std::move(frame));
       MarkDirty();
       return f.get();
@@ -846,7 +918,8 @@ Frame* Shell::MakeFrame(const FrameClass& cls, int group, const FrameEntry* entr
   }
   raw->zone = zone;
   raw->ctrl = zone->GetCtrl();
-  if (raw->ctrl == nullptr || !pageArea_.AddChild(raw->ctrl)) {
+  PageBox* box = BoxOfPage(group);
+  if (raw->ctrl == nullptr || box == nullptr || !box->AddChild(raw->ctrl)) {
     log_.Error("frame of %s cannot be placed", Narrow(cls.name).c_str());
     frames_.push_back(std::move(frame));  // the plug-in may still address it
     raw->hidden = true;
@@ -860,6 +933,68 @@ Frame* Shell::MakeFrame(const FrameClass& cls, int group, const FrameEntry* entr
   }
   MarkDirty();
   return raw;
+}
+
+PageBox* Shell::BoxOfPage(int page) {
+  auto it = pageBoxes_.find(page);
+  if (it != pageBoxes_.end()) return it->second.get();
+  auto box = std::make_unique<PageBox>(this);
+  box->SetBgColor(Rgb(0x181A20));
+  if (!pageArea_.AddChild(box.get())) {
+    log_.Error("no room for the frames of page %d", page);
+    return nullptr;
+  }
+  return pageBoxes_.emplace(page, std::move(box)).first->second.get();
+}
+
+int Shell::GapAt(float y) const {
+  for (size_t i = 0; i + 1 < stacked_.size(); ++i) {
+    float fx, fy, fw, fh;
+    stacked_[i]->ctrl->GetPos(fx, fy);
+    stacked_[i]->ctrl->GetSize(fw, fh);
+    if (y >= fy + fh && y < fy + fh + kFrameGap) return int(i);
+  }
+  return -1;
+}
+
+bool Shell::StartDrag(float y) {
+  dragGap_ = GapAt(y);
+  if (dragGap_ < 0) return false;
+  float x, top, w, h, bottomTop, bottomHeight;
+  stacked_[size_t(dragGap_)]->ctrl->GetPos(x, top);
+  stacked_[size_t(dragGap_) + 1]->ctrl->GetPos(x, bottomTop);
+  stacked_[size_t(dragGap_) + 1]->ctrl->GetSize(w, bottomHeight);
+  dragFrom_ = y;
+  dragTop_ = top;
+  dragBottom_ = bottomTop + bottomHeight;
+  // Every frame of the page keeps its height as its share from now on.
+  for (Frame* f : stacked_) {
+    f->ctrl->GetSize(w, h);
+    f->share = std::max(1, int(h));
+  }
+  return true;
+}
+
+void Shell::Drag(float y) {
+  if (dragGap_ < 0 || size_t(dragGap_) + 1 >= stacked_.size()) return;
+  constexpr float kMinFrame = 24;
+  const float span = dragBottom_ - dragTop_ - kFrameGap;  // both frames' heights together
+  if (span < 2 * kMinFrame) return;
+  Frame* upper = stacked_[size_t(dragGap_)];
+  Frame* lower = stacked_[size_t(dragGap_) + 1];
+  // The boundary follows the pointer from where the drag began.
+  const float start = float(upper->share);
+  const float upperHeight = std::clamp(start + (y - dragFrom_), kMinFrame, span - kMinFrame);
+  dragFrom_ += upperHeight - start;
+  upper->share = std::max(1, int(upperHeight));
+  lower->share = std::max(1, int(span - upperHeight));
+  Layout();
+}
+
+void Shell::EndDrag() {
+  if (dragGap_ < 0) return;
+  dragGap_ = -1;
+  MarkDirty();
 }
 
 void Shell::MakePageFrames(int page) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +133,16 @@ bool Eventually(const std::function<std::string()>& read, const std::string& pie
   return false;
 }
 
+// The probe is loaded and MainShell's first turn (workspace, frames, bars)
+// is done: it raises event 2 for the page shown.
+::testing::AssertionResult Started(Installation& inst) {
+  const std::string ready = inst.Line("ready");
+  if (ready != "ready") return ::testing::AssertionFailure() << "probe: " << ready;
+  const std::string turn = inst.Line("event 2 ");
+  if (turn == "(nothing)") return ::testing::AssertionFailure() << "no first turn";
+  return ::testing::AssertionSuccess();
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines) {
     if (l == line) return true;
@@ -190,10 +201,11 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     EXPECT_EQ(CountPrefix(lines, "hotkey"), 1);
 
     // View menu, "Skin 2": event 1 once, then event 6.
+    inst.Send("focus");
+    inst.Until("focused");
     inst.Send("open View");
     inst.Send("pick 3");
-    inst.Send("mark");
-    lines = inst.Until("mark");
+    lines = inst.Until("event 6 ");
     EXPECT_EQ(CountPrefix(lines, "event 1 "), 1);
     EXPECT_TRUE(Has(lines, "event 6 0"));
 
@@ -204,11 +216,11 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     inst.Send("click 600 400");
     inst.Send("open Window");
     inst.Send("pick 5");
-    inst.Send("shown");
+    inst.Send("shown 0");
     EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
     inst.Send("open Window");
     inst.Send("pick 1");
-    inst.Send("shown");
+    inst.Send("shown 1");
     lines = inst.Until("shown");
     EXPECT_EQ(lines.back(), "shown 1 save 1");
     EXPECT_EQ(CountPrefix(lines, "factory"), 0) << "the hidden frame is shown again, not made anew";
@@ -267,7 +279,7 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
 
   auto host = inst.Start();
   ASSERT_NE(host, nullptr);
-  ASSERT_EQ(inst.Line("ready"), "ready");
+  ASSERT_TRUE(Started(inst));
   inst.Send("twice");
   EXPECT_EQ(inst.Line("twice"), "twice calls 2 placed 1 events 1 shown 1")
       << "both late classes of page 1 made a frame; the zone both returned is placed and told of its host once";
@@ -307,7 +319,7 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   Installation inst;
   auto host = inst.Start();
   ASSERT_NE(host, nullptr);
-  ASSERT_EQ(inst.Line("ready"), "ready");
+  ASSERT_TRUE(Started(inst));
   inst.Send("form");
   ASSERT_EQ(inst.Line("form"), "form shown");
   const struct {
@@ -383,7 +395,7 @@ TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
   Installation inst;
   auto host = inst.Start();
   ASSERT_NE(host, nullptr);
-  ASSERT_EQ(inst.Line("ready"), "ready");
+  ASSERT_TRUE(Started(inst));
   const struct {
     int pick;
     std::string expected;
@@ -408,7 +420,7 @@ TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
   Installation inst;
   auto host = inst.Start();
   ASSERT_NE(host, nullptr);
-  ASSERT_EQ(inst.Line("ready"), "ready");
+  ASSERT_TRUE(Started(inst));
   inst.Send("focus");
   ASSERT_EQ(inst.Line("focused"), "focused");
   for (int width : {1280, 700, 1900}) {
@@ -429,6 +441,60 @@ TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
   EXPECT_EQ(host->ExitCode(), 0);
 }
 
+// Two frames on page 1: the splitter between them moves with the pointer,
+// the zones are told their new sizes, and the heights survive a restart.
+TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
+  Installation inst;
+  int upper = 0, lower = 0;
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("split");
+    inst.Until("split");
+    inst.Send("geom");
+    int y1 = 0, h1 = 0, z1 = 0, y2 = 0, h2 = 0, z2 = 0;
+    const std::string before = inst.Line("geom");
+    ASSERT_EQ(std::sscanf(before.c_str(), "geom p1 %d %d zone %d split %d %d zone %d", &y1, &h1, &z1, &y2, &h2, &z2), 6)
+        << before;
+    EXPECT_GT(y2, y1 + h1) << "stacked with a gap: " << before;
+    EXPECT_LE(std::abs(h1 - h2), 1) << "two frames without shares split the page evenly: " << before;
+
+    inst.Send("drag 100");
+    inst.Send("geom");
+    const std::string after = inst.Line("geom");
+    int ay1 = 0, ah1 = 0, az1 = 0, ay2 = 0, ah2 = 0, az2 = 0;
+    ASSERT_EQ(std::sscanf(after.c_str(), "geom p1 %d %d zone %d split %d %d zone %d", &ay1, &ah1, &az1, &ay2, &ah2,
+                          &az2), 6)
+        << after;
+    EXPECT_EQ(ah1, h1 + 100) << after;
+    EXPECT_EQ(ah2, h2 - 100) << after;
+    EXPECT_EQ(ay2, y2 + 100) << after;
+    EXPECT_EQ(az1, ah1) << "the zone is told its new size";
+    EXPECT_EQ(az2, ah2);
+    upper = ah1;
+    lower = ah2;
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("split");
+    inst.Until("split");
+    inst.Send("geom");
+    const std::string again = inst.Line("geom");
+    int y1 = 0, h1 = 0, z1 = 0, y2 = 0, h2 = 0, z2 = 0;
+    ASSERT_EQ(std::sscanf(again.c_str(), "geom p1 %d %d zone %d split %d %d zone %d", &y1, &h1, &z1, &y2, &h2, &z2), 6)
+        << again;
+    EXPECT_EQ(h1, upper) << again;
+    EXPECT_EQ(h2, lower) << again;
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+}
+
 TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
   const struct {
     std::string value, expected, menu;
@@ -442,7 +508,7 @@ TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
     if (!value.empty()) inst.WriteLanguage(value);
     auto host = inst.Start();
     ASSERT_NE(host, nullptr);
-    ASSERT_EQ(inst.Line("ready"), "ready") << value;
+    ASSERT_TRUE(Started(inst)) << value;  // LangPack fetched, the bars built again
     inst.Send("lang");
     EXPECT_EQ(inst.Line("lang"), expected) << value;
     inst.Send("buttons");

@@ -105,6 +105,21 @@ VLCtrlZone* SharedFactory(void*, int group, void*, int) {
   return g_shared;
 }
 
+// A class registered late on page 1, below the page-1 frame.
+Zone* g_split = nullptr;
+VLCtrlZone* SplitFactory(void*, int group, void*, int) {
+  g_split = new Zone("SP", group);
+  return g_split;
+}
+
+// Top and height of a zone's control in the form, and the size it was given.
+std::string Geometry(Zone* zone) {
+  float x = 0, y = 0, w = 0, h = 0;
+  if (zone == nullptr || !zone->fill_.GetFormPos(x, y)) return "none";
+  zone->fill_.GetSize(w, h);
+  return std::to_string(int(y)) + " " + std::to_string(int(h)) + " zone " + std::to_string(int(zone->size_.second));
+}
+
 // How often the shared zone was made and placed, whether it shows and is
 // sized, and how often it was given its host.
 void SayShared(const char* what) {
@@ -181,6 +196,26 @@ void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form
   e.window = window != nullptr ? window : (form != nullptr ? form : g_shell->GetMainForm())->GetHwnd();
   e.vkey = vkey;
   platform::window::InjectEvent(e);
+}
+
+// A left-button drag on the main form from (x, y) down by dy, in DIPs.
+void Drag(int x, int y, int dy) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  const struct {
+    Kind kind;
+    int y;
+  } steps[] = {{Kind::MouseMove, y}, {Kind::MouseDown, y}, {Kind::MouseMove, y + dy / 2}, {Kind::MouseMove, y + dy},
+               {Kind::MouseUp, y + dy}};
+  for (const auto& step : steps) {
+    platform::window::InputEvent e;
+    e.kind = step.kind;
+    e.window = g_shell->GetMainForm()->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(step.y * scale);
+    e.button = 1;
+    platform::window::InjectEvent(e);
+  }
 }
 
 // A left click at a point of the main form, in DIPs.
@@ -275,7 +310,14 @@ void Run(const std::string& line) {
     g_other->Show();
     Say("form shown");
   } else if (cmd == "plain") {
-    // K typed into the second form, its text box focused (1) or not (0).
+    // K typed into the second form, its text box focused (1) or not (0),
+    // once the form has the keyboard (at most two seconds of ticks).
+    static int waited = 0;
+    if (platform::window::GetFocusWindow() != g_other->GetHwnd() && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
     if (n != 0) {
       g_otherEdit->SetFocus();
     } else {
@@ -306,6 +348,20 @@ void Run(const std::string& line) {
     g_shell->GetMainForm()->GetSize(fw, fh);
     g_shell->GetMainForm()->SetSize(unsigned(n), fh);
     Say("width " + std::to_string(n));
+  } else if (cmd == "split") {
+    g_shell->RegisterFrameClass(1, 908, L"ProbeSplit", L"Split", SplitFactory);
+    Say("split");
+  } else if (cmd == "geom") {
+    Say("geom p1 " + Geometry(g_page1) + " split " + Geometry(g_split));
+  } else if (cmd == "drag") {
+    // The splitter under the page-1 frame, dragged down by n.
+    float x = 0, y = 0, w = 0, h = 0;
+    if (g_page1 == nullptr || !g_page1->fill_.GetFormPos(x, y)) {
+      Say("drag none");
+      return;
+    }
+    g_page1->fill_.GetSize(w, h);
+    Drag(int(x + w / 2), int(y + h + 2), n);
   } else if (cmd == "buttons") {
     std::string all = "buttons";
     for (VCButton* b : Buttons()) all += "|" + ButtonText(b);
@@ -324,10 +380,11 @@ void Run(const std::string& line) {
   } else if (cmd == "pick") {
     // The n-th command of the open menu, by the keyboard.
     // The click that opens it may still be on its way: wait for the menu's
-    // window (up to two seconds of ticks).
+    // window to show and take the keyboard (up to two seconds of ticks).
     static int waited = 0;
     platform::window::Window* menu = OpenMenuWindow();
-    if (menu == nullptr && ++waited < 100) {
+    const bool ready = menu != nullptr && platform::window::GetFocusWindow() == menu;
+    if (!ready && ++waited < 100) {
       g_pending.insert(0, line + "\n");
       return;
     }
@@ -347,6 +404,15 @@ void Run(const std::string& line) {
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown") {
+    // "shown n": once the page-1 frame's shown state is n (a chosen menu
+    // command runs a moment after the key), at most two seconds of ticks.
+    static int waited = 0;
+    const bool state = g_page1 != nullptr && g_page1->fill_.IsShow();
+    if (state != (n != 0) && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
     Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
         (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
   } else if (cmd == "quit") {
