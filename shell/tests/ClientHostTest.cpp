@@ -429,6 +429,9 @@ TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
     inst.Send("offscreen");
     EXPECT_EQ(inst.Line("offscreen"), "offscreen 0 many shown") << "no shown button reaches past " << width;
   }
+  // Tool bar 1's button (glyph U+E600, caption "Q") shows its glyph before the caption.
+  inst.Send("buttons");
+  EXPECT_NE(inst.Line("buttons").find("|\xEE\x98\x80 Q|"), std::string::npos);
   inst.Send("width 900");
   inst.Until("width");
   inst.Send("open \xC2\xBB");
