@@ -409,6 +409,8 @@ TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
     inst.Send("pick " + std::to_string(c.pick));
     EXPECT_EQ(inst.Line("menu"), c.expected) << "command " << c.pick << " of the menu";
   }
+  inst.Send("names");
+  EXPECT_EQ(inst.Line("names"), "names 10") << "a name of 63 characters is taken, one of 64 refused";
   inst.Send("quit");
   ASSERT_TRUE(host->Wait(60000));
   EXPECT_EQ(host->ExitCode(), 0);

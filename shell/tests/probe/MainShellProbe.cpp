@@ -362,6 +362,12 @@ void Run(const std::string& line) {
     }
     g_page1->fill_.GetSize(w, h);
     Drag(int(x + w / 2), int(y + h + 2), n);
+  } else if (cmd == "names") {
+    // Menu-command names of 63 and 64 characters.
+    const std::wstring fits(63, L'n'), tooLong(64, L'n');
+    const bool a = g_shell->AddMenuCommand(9, 500, 0, fits.c_str(), L"Fits", Menu, 0);
+    const bool b = g_shell->AddMenuCommand(9, 501, 0, tooLong.c_str(), L"Too long", Menu, 0);
+    Say(std::string("names ") + (a ? "1" : "0") + (b ? "1" : "0"));
   } else if (cmd == "buttons") {
     std::string all = "buttons";
     for (VCButton* b : Buttons()) all += "|" + ButtonText(b);
