@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,10 +23,14 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCEdit.h>
+#include <korvane/vorn/VCMenu.h>
+#include <korvane/LangPackApi.h>
 
 #include "Board.h"
+#include "LiveRegistry.h"  // VornLib: the form of a window
 #include "CommandBus.h"
 #include "PluginLog.h"
+#include "TradeLogin.h"
 #include "Workspace.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
@@ -82,12 +87,26 @@ struct FrameClass {
 };
 
 struct MenuItem {
-  int menu;
-  int id;
+  int menu = 0;
+  int id = 0;
   std::wstring caption;
-  korvane::MenuCallback callback;  // null: a built-in of the Window or View menu
+  korvane::MenuCallback callback = nullptr;  // null: a built-in of the Window or View menu
   int action = 0;                  // built-ins
+  int subMenu = 0;                 // commands of one sub-menu number stand together, in number order
+  std::wstring name;
+  bool checkable = false;          // a non-zero flag: the command carries a check mark
+  bool checked = false;
 };
+
+MenuItem Item(int menu, int id, std::wstring caption, korvane::MenuCallback callback, int action) {
+  MenuItem m;
+  m.menu = menu;
+  m.id = id;
+  m.caption = std::move(caption);
+  m.callback = callback;
+  m.action = action;
+  return m;
+}
 
 struct ToolButton {
   int id;
@@ -127,6 +146,22 @@ class Ticker : public VLCtrl {
   Shell* shell_;
 };
 
+// One page's frames, stacked; the gaps between them are splitters that the
+// pointer drags.
+class PageBox : public Box {
+ public:
+  explicit PageBox(Shell* shell) : shell_(shell) {}
+
+ protected:
+  void OnMouseDown(unsigned short keys, int x, int y) override;
+  void OnMouseMove(unsigned short keys, int x, int y) override;
+  void OnMouseUp(unsigned short keys, int x, int y) override;
+  void OnSetCursor(unsigned short keys, int x, int y) override;
+
+ private:
+  Shell* shell_;
+};
+
 class ShellForm : public VLForm {
  public:
   explicit ShellForm(Shell* shell) : VLForm(nullptr), shell_(shell) {}
@@ -154,6 +189,11 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   char CloseRequested();
   standin::PluginLog& Log() { return log_; }
   void FrameAction(Frame* f, int code);
+  // Splitters: the gap under a point of the page shown (-1 none), a drag.
+  int GapAt(float y) const;
+  bool StartDrag(float y);
+  void Drag(float y);
+  void EndDrag();
   bool OnKeyHook(platform::window::Message& msg);
   void OnMouseHook(platform::window::Message& msg);
 
@@ -233,15 +273,22 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   const FrameClass* ClassNamed(const std::wstring& name) const;
   Frame* FrameOfWindow(void* window) const;
   void PostRebuild();
-  void ShowMenu(int menu);
+  void ShowMenu(int menu, VCButton* anchor);
+  void ShowItems(int menu, std::vector<MenuItem> items, VCButton* anchor);
   void HideMenu();
+  void OnPopupCommand(void* sender, unsigned id);
+  // The text of this plug-in's language section, else the English fallback.
+  std::wstring Text(int id, const wchar_t* fallback) const;
   std::vector<MenuItem> MenuItems(int menu) const;
 
   // Button handlers (VCOnMouse).
   void OnTabClick(void* sender, unsigned short, int, int);
   void OnMenuBarClick(void* sender, unsigned short, int, int);
-  void OnMenuItemClick(void* sender, unsigned short, int, int);
   void OnToolClick(void* sender, unsigned short, int, int);
+  void OnOverflowClick(void* sender, unsigned short, int, int);
+  void SendTool(int bar, int id);
+  void LayoutToolbar(int bar, float width);
+  std::wstring ToolText(const ToolButton& t) const;
   void OnCaptionClick(void* sender, unsigned short, int, int);
 
   VCButton* NewButton(Box* parent, const std::wstring& text, VCOnMouse handler);
@@ -259,21 +306,32 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::string optionsPath_;
 
   ShellForm* form_ = nullptr;
-  Box caption_, tabs_, header_, menuBar_, toolbar0_, toolbar1_, pageArea_, statusBar_, menuPopup_;
+  Box caption_, tabs_, header_, menuBar_, toolbar0_, toolbar1_, pageArea_, statusBar_;
   Ticker ticker_{this};
   std::vector<std::unique_ptr<VCButton>> buttons_;   // current buttons of our bars
   std::vector<std::unique_ptr<VCButton>> retired_;   // replaced buttons, freed on the next rebuild
   std::vector<std::unique_ptr<Box>> strips_, retiredStrips_;
   std::map<VCButton*, int> buttonPage_, buttonMenu_, buttonCaption_;
   std::map<VCButton*, std::pair<int, int>> buttonTool_;  // bar, id
-  std::map<VCButton*, MenuItem> buttonItem_;
+  std::vector<VCButton*> toolOrder_[2];                   // each bar's buttons in bar order
+  VCButton* overflow_[2] = {nullptr, nullptr};            // opens the buttons that do not fit
+  std::unique_ptr<VCMenu> popup_;                  // the menu open or last open
+  std::vector<std::unique_ptr<VCMenu>> retiredMenus_;  // freed on the next rebuild, never inside their command
+  std::vector<MenuItem> popupItems_;               // the open menu's items, by menu id - 1
   int openMenu_ = -1;
+  ILangPack* lang_ = nullptr;
 
   CommandBus bus_;
   Board board_;
   std::vector<IFrameEvent*> sinks_;
   std::vector<FrameClass> classes_;
   std::vector<std::unique_ptr<Frame>> frames_;  // never deleted: plug-ins keep theirs
+  std::map<int, std::unique_ptr<PageBox>> pageBoxes_;  // one per page, each holding up to 16 frames
+  PageBox* BoxOfPage(int page);
+  std::vector<Frame*> stacked_;  // the frames of the page shown, top to bottom, as last laid out
+  int dragGap_ = -1;             // the splitter being dragged: below stacked_[dragGap_]
+  float dragFrom_ = 0, dragTop_ = 0, dragBottom_ = 0;
+  std::vector<std::unique_ptr<Frame>> unusedHandles_;  // handles of factory calls that returned a placed zone
   std::vector<FrameEntry> unknownEntries_;      // workspace entries of classes not registered
   Workspace restored_;
   std::set<int> pagesMade_;
@@ -282,7 +340,6 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   Frame* making_ = nullptr;
   Frame* lastClicked_ = nullptr;
   std::vector<MenuItem> menuItems_;
-  std::map<int, VCButton*> menuItemButtons_;
   std::vector<ToolButton> bars_[2];
   std::map<int, VLCtrl*> headerCtrls_, statusCtrls_;
   std::map<int, int> headerWidths_;
@@ -295,6 +352,15 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
 // ---- Plumbing ------------------------------------------------------------------
 
 void Frame::OnAction(int code) { shell->FrameAction(this, code); }
+void PageBox::OnMouseDown(unsigned short keys, int, int y) {
+  if ((keys & 1) != 0 && shell_->StartDrag(float(y))) SetCapture();
+}
+void PageBox::OnMouseMove(unsigned short, int, int y) { shell_->Drag(float(y)); }
+void PageBox::OnMouseUp(unsigned short, int, int) {
+  KillCapture();
+  shell_->EndDrag();
+}
+void PageBox::OnSetCursor(unsigned short, int, int y) { ComSetCursor(shell_->GapAt(float(y)) >= 0 ? 2 : 0); }
 void Ticker::OnTimer() { shell_->Tick(); }
 char ShellForm::OnCloseQuery() { return shell_->CloseRequested(); }
 void ShellForm::OnSize(unsigned int, unsigned int) { shell_->Layout(); }
@@ -341,7 +407,17 @@ std::vector<ToolButton> BuiltInTools() {
 constexpr int kWindowMenu = 100;  // menu numbers of the built-in menus
 constexpr int kViewMenu = 101;
 constexpr int kMenuNumbers[] = {1, 3, 5, 9, kWindowMenu, kViewMenu};
-constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4;
+constexpr int kActionClose = 1, kActionOpenClass = 2, kActionSkin = 3, kActionOption3 = 4, kActionSeparator = 5,
+              kActionTool = 6;
+constexpr int kOverflowMenu = 200;  // 200 + bar: the buttons a bar has no room for
+constexpr float kOverflowWidth = 28;
+
+// Texts of the section "MainShell" of the language files.
+constexpr int kTextMenuNames = 1;  // 1..6: the menus 1, 3, 5, 9, Window, View
+constexpr int kTextClose = 7;
+constexpr int kTextSkin0 = 8;      // 8..10
+constexpr int kTextSwapColours = 11;
+constexpr int kTextPage = 12;      // "Page %d"
 
 // ---- Shell ---------------------------------------------------------------------
 
@@ -374,9 +450,6 @@ Shell::Shell() {
   toolbar1_.SetBgColor(Rgb(0x3A3F4C));
   statusBar_.SetBgColor(Rgb(0x2B2F3A));
   pageArea_.SetBgColor(Rgb(0x181A20));
-  menuPopup_.SetBgColor(Rgb(0x404656));
-  form_->AddPopup(&menuPopup_);
-  menuPopup_.Hide();
   ticker_.SetSize(1, 1);
   form_->SetPos(40, 40);
   form_->SetSize(1280, 800);
@@ -400,13 +473,16 @@ void Shell::FirstTurn() {
   for (const FrameEntry& e : restored_.frames) {
     if (ClassNamed(e.className) == nullptr) unknownEntries_.push_back(e);
   }
+  if (loader_ != nullptr) {
+    lang_ = static_cast<ILangPack*>(loader_->CreatePluginApi(kLangPackName, kLangPackVersion));
+    if (lang_ != nullptr && !lang_->SetModule(L"MainShell")) log_.Warn("no texts of MainShell: English ones used");
+  }
   SetKeyDownHook(KeyHook);
   SetMouseDownHook(MouseHook);
   ticker_.SetTimer(1000);
   form_->Show();
   MakePageFrames(active_);
-  PostRebuild();
-  Layout();
+  Rebuild();  // not inside a click: the old buttons may go now
   RaiseEvent(korvane::kFrameEventPage, active_);
   if (loader_ != nullptr) {
     link_ = static_cast<korvane::IClientLink*>(
@@ -434,6 +510,8 @@ void Shell::Tick() {
     } else if (++startTries_ > 30) {
       log_.Error("the server did not answer within 30 s");
       startTries_ = 0;
+    } else {
+      log_.Info("the server is not there yet (try %d)", startTries_);
     }
   }
 }
@@ -485,6 +563,10 @@ void Shell::Layout() {
   pageArea_.SetSize(width, pageHeight);
   statusBar_.SetPos(0, height - kStatusHeight);
   statusBar_.SetSize(width, kStatusHeight);
+  LayoutToolbar(0, width);
+  LayoutToolbar(1, width);
+  // Minimise and close at the right end of the menu bar.
+  for (auto& [button, code] : buttonCaption_) button->SetPos(width - float(3 - code) * 32.f, 0);
 
   // Tabs, then the header controls, in the caption bar.
   float x = 0;
@@ -519,7 +601,18 @@ void Shell::Layout() {
     sx += cw;
   }
 
-  // The frames of the page shown, stacked top to bottom; a maximised one
+  // Each page's box fills the page area; only the shown page's box shows.
+  for (auto& [page, box] : pageBoxes_) {
+    box->SetPos(0, 0);
+    box->SetSize(width, pageHeight);
+    if (page == active_) {
+      box->Show();
+    } else {
+      box->Hide();
+    }
+  }
+  // The frames of the page shown, stacked top to bottom in their shares of
+  // the height (a frame without one takes the average); a maximised one
   // fills the page.
   std::vector<Frame*> shown;
   Frame* maxed = nullptr;
@@ -538,21 +631,36 @@ void Shell::Layout() {
     }
     shown = {maxed};
   }
-  const float each = shown.empty() ? 0
-                                   : std::max(0.f, (pageHeight - kFrameGap * float(shown.size() - 1)) /
-                                                       float(shown.size()));
-  float fy = 0;
+  double given = 0;
+  int withShare = 0;
   for (Frame* f : shown) {
+    if (f->share > 0) {
+      given += f->share;
+      ++withShare;
+    }
+  }
+  const double fallback = withShare > 0 ? given / withShare : 1000.0;
+  double total = 0;
+  for (Frame* f : shown) total += f->share > 0 ? f->share : fallback;
+  const float room = std::max(0.f, pageHeight - kFrameGap * float(shown.empty() ? 0 : shown.size() - 1));
+  float fy = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Frame* f = shown[i];
+    const double weight = f->share > 0 ? f->share : fallback;
+    // The last frame takes what is left, so rounding never leaves a strip.
+    const float h = i + 1 == shown.size() ? std::max(0.f, pageHeight - fy)
+                                          : std::floor(float(room * weight / total));
     f->ctrl->Show();
     f->ctrl->SetPos(0, fy);
-    f->ctrl->SetSize(width, each);
+    f->ctrl->SetSize(width, h);
     try {
-      f->zone->SetZoneSize(width, each);
+      f->zone->SetZoneSize(width, h);
     } catch (...) {
       log_.Error("a frame's SetZoneSize threw");
     }
-    fy += each + kFrameGap;
+    fy += h + kFrameGap;
   }
+  stacked_ = shown;
   form_->Redraw();
 }
 
@@ -584,7 +692,9 @@ void Shell::PostRebuild() {
 // Builds the tabs, the menu bar and the tool bars again from their lists.
 // Runs from a posted message, never inside a button's own click.
 void Shell::Rebuild() {
-  HideMenu();
+  // An open menu stays open: it lives in its own window and holds copies of
+  // its items.
+  retiredMenus_.clear();
   retired_.clear();
   retiredStrips_.clear();
   for (auto& b : buttons_) retired_.push_back(std::move(b));
@@ -595,20 +705,33 @@ void Shell::Rebuild() {
   buttonMenu_.clear();
   buttonCaption_.clear();
   buttonTool_.clear();
+  for (int bar = 0; bar < 2; ++bar) {
+    toolOrder_[bar].clear();
+    overflow_[bar] = nullptr;
+  }
   for (Box* box : {&tabs_, &menuBar_, &toolbar0_, &toolbar1_}) ClearBox(box);
   for (auto& s : retiredStrips_) ClearBox(s.get());
 
+  const std::wstring pageText = Text(kTextPage, L"Page %d");
   for (int page : pages_) {
-    if (VCButton* b = NewButton(&tabs_, L"Page " + std::to_wstring(page), static_cast<VCOnMouse>(&Shell::OnTabClick))) {
+    std::wstring caption = pageText;
+    const size_t at = caption.find(L"%d");
+    if (at != std::wstring::npos) {
+      caption.replace(at, 2, std::to_wstring(page));
+    } else {
+      caption += L" " + std::to_wstring(page);
+    }
+    if (VCButton* b = NewButton(&tabs_, caption, static_cast<VCOnMouse>(&Shell::OnTabClick))) {
       buttonPage_[b] = page;
       b->SetSize(80, kCaptionHeight);
       b->SetBgColor(page == active_ ? Rgb(0x4A6FA5) : Rgb(0x2B2F3A));
     }
   }
-  const wchar_t* menuNames[] = {L"System", L"Quote", L"Trade", L"Help", L"Window", L"View"};
+  const wchar_t* menuNames[] = {L"Functions", L"Settings", L"Help", L"System", L"Window", L"View"};
   float mx = 0;
   for (size_t i = 0; i < std::size(kMenuNumbers); ++i) {
-    if (VCButton* b = NewButton(&menuBar_, menuNames[i], static_cast<VCOnMouse>(&Shell::OnMenuBarClick))) {
+    const std::wstring name = Text(kTextMenuNames + int(i), menuNames[i]);
+    if (VCButton* b = NewButton(&menuBar_, name, static_cast<VCOnMouse>(&Shell::OnMenuBarClick))) {
       buttonMenu_[b] = kMenuNumbers[i];
       b->SetPos(mx, 0);
       float w, h;
@@ -645,11 +768,9 @@ void Shell::Rebuild() {
         strip->SetPos(x, 0);
         sx = 0;
       }
-      std::wstring text = t.caption.empty() ? std::wstring(1, t.glyph != 0 ? t.glyph : L'?') : t.caption;
-      if (!t.label.empty()) text += L" " + t.label;
-      if (t.command == "SELF") text = L"SELF " + std::to_wstring(active_);
-      if (VCButton* b = NewButton(strip, text, static_cast<VCOnMouse>(&Shell::OnToolClick))) {
+      if (VCButton* b = NewButton(strip, ToolText(t), static_cast<VCOnMouse>(&Shell::OnToolClick))) {
         buttonTool_[b] = {bar, t.id};
+        toolOrder_[bar].push_back(b);
         b->SetPos(sx, 2);
         float w, h;
         b->GetSize(w, h);
@@ -657,8 +778,78 @@ void Shell::Rebuild() {
       }
     }
     if (strip != nullptr) strip->SetSize(sx, kToolbarHeight);
+    // The buttons that do not fit the form's width open from this one.
+    if (VCButton* b = NewButton(target, L"\u00BB", static_cast<VCOnMouse>(&Shell::OnOverflowClick))) {
+      buttonTool_.erase(b);
+      overflow_[bar] = b;
+      b->SetSize(kOverflowWidth, kToolbarHeight - 4);
+      b->Hide();
+    }
   }
   Layout();
+}
+
+// A tool button's text: its glyph (drawn from whichever installed font has
+// it: the callers' icon font), its caption and its label.
+std::wstring Shell::ToolText(const ToolButton& t) const {
+  if (t.command == "SELF") return L"SELF " + std::to_wstring(active_);
+  std::wstring text;
+  if (t.glyph != 0) text += t.glyph;
+  if (!t.caption.empty()) {
+    if (!text.empty()) text += L' ';
+    text += t.caption;
+  }
+  if (!t.label.empty()) {
+    if (!text.empty()) text += L' ';
+    text += t.label;
+  }
+  return text.empty() ? L"?" : text;
+}
+
+// Shows the buttons of a bar that fit beside the overflow button, hides the
+// rest; the overflow button shows only when some are hidden.
+void Shell::LayoutToolbar(int bar, float width) {
+  std::vector<std::pair<VCButton*, float>> rights;  // button, its right edge in the bar
+  float last = 0;
+  for (VCButton* b : toolOrder_[bar]) {
+    float sx = 0, sy = 0, bx = 0, by = 0, w = 0, h = 0;
+    if (VLCtrl* strip = b->GetParentCtrl()) strip->GetPos(sx, sy);
+    b->GetPos(bx, by);
+    b->GetSize(w, h);
+    rights.emplace_back(b, sx + bx + w);
+    last = std::max(last, sx + bx + w);
+  }
+  const bool overflows = last > width;
+  const float limit = overflows ? width - kOverflowWidth - 2 : width;
+  for (const auto& [b, right] : rights) {
+    if (right <= limit) {
+      b->Show();
+    } else {
+      b->Hide();
+    }
+  }
+  if (VCButton* more = overflow_[bar]) {
+    if (overflows) {
+      more->SetPos(std::max(0.f, width - kOverflowWidth), 2);
+      more->Show();
+    } else {
+      more->Hide();
+    }
+  }
+}
+
+void Shell::OnOverflowClick(void* sender, unsigned short, int, int) {
+  const int bar = sender == overflow_[1] ? 1 : 0;
+  std::vector<MenuItem> items;
+  for (VCButton* b : toolOrder_[bar]) {
+    if (b->IsShow()) continue;
+    auto it = buttonTool_.find(b);
+    if (it == buttonTool_.end()) continue;
+    for (const ToolButton& t : bars_[bar]) {
+      if (t.id == it->second.second) items.push_back(Item(bar, t.id, ToolText(t), nullptr, kActionTool));
+    }
+  }
+  ShowItems(kOverflowMenu + bar, std::move(items), static_cast<VCButton*>(sender));
 }
 
 // ---- Pages and frames ----------------------------------------------------------
@@ -697,18 +888,38 @@ Frame* Shell::MakeFrame(const FrameClass& cls, int group, const FrameEntry* entr
     log_.Error("the factory of %s threw", Narrow(cls.name).c_str());
   }
   making_ = nullptr;
-  if (zone == nullptr) return nullptr;
+  if (zone == nullptr) {
+    unusedHandles_.push_back(std::move(frame));
+    return nullptr;
+  }
   for (const auto& f : frames_) {
     if (f->zone == zone) {
+      // Placed once: the frame it already has is shown on this page. The
+      // handle made for this call stays allocated, so a handle the factory
+      // kept never names another frame later.
       log_.Warn("the factory of %s returned a frame already placed", Narrow(cls.name).c_str());
       f->hidden = false;
-      f->group = group;
+      if (f->group != group && f->ctrl != nullptr) {
+        PageBox* from = BoxOfPage(f->group);
+        PageBox* to = BoxOfPage(group);
+        if (from != nullptr && to != nullptr && from->DelChild(f->ctrl)) {
+          if (to->AddChild(f->ctrl)) {
+            f->group = group;
+          } else {
+            from->AddChild(f->ctrl);
+            log_.Error("page %d has no room for another frame", group);
+          }
+        }
+      }
+      unusedHandles_.push_back(std::move(frame));
+      MarkDirty();
       return f.get();
     }
   }
   raw->zone = zone;
   raw->ctrl = zone->GetCtrl();
-  if (raw->ctrl == nullptr || !pageArea_.AddChild(raw->ctrl)) {
+  PageBox* box = BoxOfPage(group);
+  if (raw->ctrl == nullptr || box == nullptr || !box->AddChild(raw->ctrl)) {
     log_.Error("frame of %s cannot be placed", Narrow(cls.name).c_str());
     frames_.push_back(std::move(frame));  // the plug-in may still address it
     raw->hidden = true;
@@ -722,6 +933,68 @@ Frame* Shell::MakeFrame(const FrameClass& cls, int group, const FrameEntry* entr
   }
   MarkDirty();
   return raw;
+}
+
+PageBox* Shell::BoxOfPage(int page) {
+  auto it = pageBoxes_.find(page);
+  if (it != pageBoxes_.end()) return it->second.get();
+  auto box = std::make_unique<PageBox>(this);
+  box->SetBgColor(Rgb(0x181A20));
+  if (!pageArea_.AddChild(box.get())) {
+    log_.Error("no room for the frames of page %d", page);
+    return nullptr;
+  }
+  return pageBoxes_.emplace(page, std::move(box)).first->second.get();
+}
+
+int Shell::GapAt(float y) const {
+  for (size_t i = 0; i + 1 < stacked_.size(); ++i) {
+    float fx, fy, fw, fh;
+    stacked_[i]->ctrl->GetPos(fx, fy);
+    stacked_[i]->ctrl->GetSize(fw, fh);
+    if (y >= fy + fh && y < fy + fh + kFrameGap) return int(i);
+  }
+  return -1;
+}
+
+bool Shell::StartDrag(float y) {
+  dragGap_ = GapAt(y);
+  if (dragGap_ < 0) return false;
+  float x, top, w, h, bottomTop, bottomHeight;
+  stacked_[size_t(dragGap_)]->ctrl->GetPos(x, top);
+  stacked_[size_t(dragGap_) + 1]->ctrl->GetPos(x, bottomTop);
+  stacked_[size_t(dragGap_) + 1]->ctrl->GetSize(w, bottomHeight);
+  dragFrom_ = y;
+  dragTop_ = top;
+  dragBottom_ = bottomTop + bottomHeight;
+  // Every frame of the page keeps its height as its share from now on.
+  for (Frame* f : stacked_) {
+    f->ctrl->GetSize(w, h);
+    f->share = std::max(1, int(h));
+  }
+  return true;
+}
+
+void Shell::Drag(float y) {
+  if (dragGap_ < 0 || size_t(dragGap_) + 1 >= stacked_.size()) return;
+  constexpr float kMinFrame = 24;
+  const float span = dragBottom_ - dragTop_ - kFrameGap;  // both frames' heights together
+  if (span < 2 * kMinFrame) return;
+  Frame* upper = stacked_[size_t(dragGap_)];
+  Frame* lower = stacked_[size_t(dragGap_) + 1];
+  // The boundary follows the pointer from where the drag began.
+  const float start = float(upper->share);
+  const float upperHeight = std::clamp(start + (y - dragFrom_), kMinFrame, span - kMinFrame);
+  dragFrom_ += upperHeight - start;
+  upper->share = std::max(1, int(upperHeight));
+  lower->share = std::max(1, int(span - upperHeight));
+  Layout();
+}
+
+void Shell::EndDrag() {
+  if (dragGap_ < 0) return;
+  dragGap_ = -1;
+  MarkDirty();
 }
 
 void Shell::MakePageFrames(int page) {
@@ -896,12 +1169,21 @@ bool Shell::RegisterFrameClass(int page, int classId, const wchar_t* className, 
   return true;
 }
 
-bool Shell::AddMenuCommand(int menu, int commandId, int, const wchar_t*, const wchar_t* caption,
-                           korvane::MenuCallback callback, int) {
+bool Shell::AddMenuCommand(int menu, int commandId, int subMenu, const wchar_t* name, const wchar_t* caption,
+                           korvane::MenuCallback callback, int flag) {
   if (closed_) return false;
-  MenuItem item{menu, commandId, caption != nullptr ? caption : L"", callback, 0};
+  if ((name != nullptr && wcsnlen(name, 64) > 63) || (caption != nullptr && wcsnlen(caption, 1025) > 1024)) {
+    log_.Warn("menu command %d refused: name or caption too long", commandId);
+    return false;
+  }
+  MenuItem item = Item(menu, commandId, caption != nullptr ? caption : L"", callback, 0);
+  item.subMenu = subMenu;
+  item.name = name != nullptr ? name : L"";
+  if (item.caption.empty()) item.caption = item.name;
+  item.checkable = flag != 0;
   for (MenuItem& m : menuItems_) {
     if (m.id == commandId) {
+      item.checked = item.checkable && m.checked;
       m = item;
       return true;
     }
@@ -979,9 +1261,12 @@ bool Shell::OnKeyHook(platform::window::Message& msg) {
   const int ctrl = ComGetAsyncKeyState(VK_CONTROL) ? 1 : 0;
   const int shift = ComGetAsyncKeyState(VK_SHIFT) ? 1 : 0;
   if (alt == 0 && ctrl == 0 && TypesText(unsigned(vkey))) {
-    // Typing into a text box wins over a hot key of a plain key.
-    if (msg.window != form_->GetHwnd()) return false;
-    if (dynamic_cast<VCEdit*>(form_->GetFocusCtrl()) != nullptr) return false;
+    // Typing into a text box, of any form, wins over a hot key of a plain key.
+    VLForm* target = msg.window == nullptr               ? nullptr
+                     : msg.window == form_->GetHwnd()    ? form_
+                                                         : vorn::FormOfWindow(msg.window->Id());
+    if (target == nullptr) return false;  // a window of no form: the key goes nowhere
+    if (dynamic_cast<VCEdit*>(target->GetFocusCtrl()) != nullptr) return false;
   }
   const std::vector<HotKey> keys = hotKeys_;  // a callback may (un)register keys
   for (const HotKey& k : keys) {
@@ -1089,92 +1374,91 @@ void Shell::GetThemeColour(float* rgba, void* window) {
   rgba[3] = c.a;
 }
 
-bool Shell::CheckTradeLogin() {
-  if (link_ == nullptr) return false;
-  const korvane::TLoginInfo* logins[64] = {};
-  const int n = link_->GetLogins("", "", logins, 64, false);
-  for (int i = 0; i < n && i < 64; ++i) {
-    if (logins[i] != nullptr && logins[i]->IsReady != 0) return true;
-  }
-  return false;
-}
+bool Shell::CheckTradeLogin() { return AnyTradeLoginReady(link_); }
 
 // ---- Menus and buttons -----------------------------------------------------------
 
+std::wstring Shell::Text(int id, const wchar_t* fallback) const {
+  const wchar_t* text = lang_ != nullptr ? lang_->GetString(id, -1) : nullptr;
+  return text != nullptr && text[0] != L'\0' ? std::wstring(text) : std::wstring(fallback);
+}
+
 std::vector<MenuItem> Shell::MenuItems(int menu) const {
   std::vector<MenuItem> items;
+  auto separator = [&] { items.push_back(Item(menu, 0, L"-", nullptr, kActionSeparator)); };
   if (menu == kWindowMenu) {
     for (const FrameClass& c : classes_) {
-      MenuItem m{menu, 0, c.caption.empty() ? c.name : c.caption, nullptr, kActionOpenClass};
+      MenuItem m = Item(menu, 0, c.caption.empty() ? c.name : c.caption, nullptr, kActionOpenClass);
+      m.name = c.name;
       items.push_back(m);
     }
-    items.push_back(MenuItem{menu, 0, L"Close", nullptr, kActionClose});
+    if (!items.empty()) separator();
+    items.push_back(Item(menu, 0, Text(kTextClose, L"Close"), nullptr, kActionClose));
     return items;
   }
   if (menu == kViewMenu) {
-    for (int s = 0; s < 3; ++s) items.push_back(MenuItem{menu, s, L"Skin " + std::to_wstring(s), nullptr, kActionSkin});
-    items.push_back(MenuItem{menu, 0, L"Swap rise/fall colours", nullptr, kActionOption3});
+    const wchar_t* skins[] = {L"Light", L"Dark", L"Dark blue"};
+    for (int skin = 0; skin < 3; ++skin) {
+      MenuItem m = Item(menu, skin, Text(kTextSkin0 + skin, skins[skin]), nullptr, kActionSkin);
+      m.checkable = true;
+      m.checked = skin_ == skin;
+      items.push_back(m);
+    }
+    separator();
+    MenuItem swap = Item(menu, 0, Text(kTextSwapColours, L"Swap rise and fall colours"), nullptr, kActionOption3);
+    swap.checkable = true;
+    swap.checked = options_.count(3) != 0 && options_.at(3) != 0;
+    items.push_back(swap);
     return items;
   }
+  // A plug-in menu: its commands grouped by sub-menu number, in registration
+  // order within a group, a separator between groups.
+  std::vector<MenuItem> own;
   for (const MenuItem& m : menuItems_) {
-    if (m.menu == menu) items.push_back(m);
+    if (m.menu == menu) own.push_back(m);
+  }
+  std::stable_sort(own.begin(), own.end(), [](const MenuItem& x, const MenuItem& y) { return x.subMenu < y.subMenu; });
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (i > 0 && own[i].subMenu != own[i - 1].subMenu) separator();
+    items.push_back(own[i]);
   }
   return items;
 }
 
-void Shell::ShowMenu(int menu) {
+void Shell::ShowMenu(int menu, VCButton* anchor) { ShowItems(menu, MenuItems(menu), anchor); }
+
+void Shell::ShowItems(int menu, std::vector<MenuItem> items, VCButton* anchor) {
   HideMenu();
+  if (popup_ != nullptr) retiredMenus_.push_back(std::move(popup_));
+  popupItems_ = std::move(items);
+  popup_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
+  popup_->SetOnCommand(static_cast<VCCallback*>(this), static_cast<VCOnMenuCommand>(&Shell::OnPopupCommand));
+  for (size_t i = 0; i < popupItems_.size(); ++i) {
+    const MenuItem& item = popupItems_[i];
+    if (item.action == kActionSeparator) {
+      popup_->InsertMenu(-1, L"-", 0);
+      continue;
+    }
+    // An item's text "-" would make a separator of it.
+    const std::wstring caption = item.caption == L"-" ? L"- " : item.caption;
+    popup_->InsertMenu(-1, caption.c_str(), unsigned(i + 1));
+    if (item.checkable) popup_->SetChecked(int(i), item.checked ? 1 : 0);
+  }
+  if (popupItems_.empty()) popup_->InsertMenu(-1, L" ", 0);  // an empty menu still shows where it is
+  int fx = 0, fy = 0;
+  form_->GetPos(fx, fy);
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  if (anchor != nullptr) {
+    anchor->GetFormPos(bx, by);
+    anchor->GetSize(bw, bh);
+  }
   openMenu_ = menu;
-  const std::vector<MenuItem> items = MenuItems(menu);
-  float y = 0, w = 160;
-  int classIndex = 0;
-  for (const MenuItem& item : items) {
-    if (menuPopup_.GetChildCtrls(nullptr, 16) >= 16) {
-      log_.Warn("menu %d shows its first 16 commands", menu);
-      break;
-    }
-    VCButton* b = NewButton(&menuPopup_, item.caption, static_cast<VCOnMouse>(&Shell::OnMenuItemClick));
-    if (b == nullptr) break;
-    MenuItem stored = item;
-    if (item.action == kActionOpenClass) stored.id = classIndex++;
-    buttonItem_[b] = stored;
-    b->SetPos(0, y);
-    b->SetSize(w, kMenuHeight);
-    y += kMenuHeight;
-  }
-  float bx = 0;
-  for (auto& [b, m] : buttonMenu_) {
-    if (m == menu) {
-      float by;
-      b->GetPos(bx, by);
-    }
-  }
-  menuPopup_.SetPos(bx, kCaptionHeight + kMenuHeight);
-  menuPopup_.SetSize(w, y);
-  menuPopup_.Show();
-  form_->GetPopup()->Show();
-  form_->Redraw();
+  popup_->Show(fx + int(bx), fy + int(by + bh));
 }
 
 void Shell::HideMenu() {
-  if (openMenu_ < 0) return;
   openMenu_ = -1;
-  menuPopup_.Hide();
-  form_->GetPopup()->Hide();
-  VLCtrl* kids[16];
-  const int n = menuPopup_.GetChildCtrls(kids, 16);
-  for (int i = 0; i < n; ++i) {
-    menuPopup_.DelChild(kids[i]);
-    buttonItem_.erase(static_cast<VCButton*>(kids[i]));
-    // Retired, not freed: this may run inside the button's own click.
-    for (auto it = buttons_.begin(); it != buttons_.end(); ++it) {
-      if (it->get() == kids[i]) {
-        retired_.push_back(std::move(*it));
-        buttons_.erase(it);
-        break;
-      }
-    }
-  }
+  if (popup_ != nullptr && popup_->GetView() != nullptr) popup_->Hide();
 }
 
 void Shell::OnTabClick(void* sender, unsigned short, int, int) {
@@ -1185,24 +1469,24 @@ void Shell::OnTabClick(void* sender, unsigned short, int, int) {
 void Shell::OnMenuBarClick(void* sender, unsigned short, int, int) {
   auto it = buttonMenu_.find(static_cast<VCButton*>(sender));
   if (it == buttonMenu_.end()) return;
-  if (openMenu_ == it->second) {
+  if (openMenu_ == it->second && popup_ != nullptr && popup_->GetView() != nullptr) {
     HideMenu();
     return;
   }
-  ShowMenu(it->second);
+  ShowMenu(it->second, static_cast<VCButton*>(sender));
 }
 
-void Shell::OnMenuItemClick(void* sender, unsigned short, int, int) {
-  auto it = buttonItem_.find(static_cast<VCButton*>(sender));
-  if (it == buttonItem_.end()) return;
-  const MenuItem item = it->second;
-  HideMenu();
+// Runs inside the menu's own command: the menu object stays alive.
+void Shell::OnPopupCommand(void* sender, unsigned id) {
+  if (closed_ || id == 0 || id > popupItems_.size()) return;
+  const MenuItem item = popupItems_[id - 1];
+  openMenu_ = -1;
   switch (item.action) {
     case kActionClose:
       CloseLastClicked();
       return;
     case kActionOpenClass:
-      if (item.id >= 0 && size_t(item.id) < classes_.size()) OpenClass(classes_[size_t(item.id)].name);
+      OpenClass(item.name);
       return;
     case kActionSkin:
       SetSkin(item.id);
@@ -1210,12 +1494,26 @@ void Shell::OnMenuItemClick(void* sender, unsigned short, int, int) {
     case kActionOption3:
       SetOption(3, GetOption(3) == 0 ? 1 : 0);
       return;
+    case kActionSeparator:
+      return;
+    case kActionTool:
+      SendTool(item.menu, item.id);
+      return;
     default:
       break;
   }
+  // A command with a check mark turns it over; the callback gets the new
+  // state as its first value.
+  int64_t checked = 0;
+  for (MenuItem& m : menuItems_) {
+    if (m.id == item.id && m.checkable) {
+      m.checked = !m.checked;
+      checked = m.checked ? 1 : 0;
+    }
+  }
   if (item.callback == nullptr) return;
   try {
-    item.callback(item.id, sender, 0, 0);
+    item.callback(item.id, sender, checked, 0);
   } catch (...) {
     log_.Error("menu command %d threw", item.id);
   }
@@ -1224,7 +1522,11 @@ void Shell::OnMenuItemClick(void* sender, unsigned short, int, int) {
 void Shell::OnToolClick(void* sender, unsigned short, int, int) {
   auto it = buttonTool_.find(static_cast<VCButton*>(sender));
   if (it == buttonTool_.end()) return;
-  const auto [bar, id] = it->second;
+  SendTool(it->second.first, it->second.second);
+}
+
+void Shell::SendTool(int bar, int id) {
+  if (bar != 0 && bar != 1) return;
   for (const ToolButton& t : bars_[bar]) {
     if (t.id != id) continue;
     const ToolButton copy = t;  // the list may change during the send

@@ -1,5 +1,6 @@
 // The saved workspace: the pages shown as tabs, the active page and every
-// frame (class name, link group, share flag and its saved layout record).
+// frame (class name, link group, share of its page's height and its saved
+// layout record).
 // Kept in one file written atomically (temporary file, fsync, rename); a
 // file that cannot be parsed is renamed aside as "<file>.broken-<time>" and
 // the defaults are used.
@@ -19,7 +20,8 @@ namespace mainshell {
 struct FrameEntry {
   std::wstring className;
   int group = 0;
-  int share = 0;
+  int share = 0;  // the frame's weight in its page's height (its height when last
+                  // dragged); 0: the average of the others
   std::string record;  // the layout bytes, fewer than 8,000
 };
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <thread>
+
+#include "Workspace.h"
 #include "platform/Process.h"
 
 namespace {
@@ -46,6 +52,12 @@ class Installation {
   void AddPlugin(const fs::path& library, const std::string& name) {
     fs::create_directories(root_ / "plugins" / name);
     fs::copy_file(library, root_ / "plugins" / name / (name + ".so"));
+  }
+  // LangPack and MainShell's texts.
+  void AddLangPack() {
+    const fs::path dist = KORVANE_DIST;
+    AddPlugin(dist / "plugins/LangPack/LangPack.so", "LangPack");
+    fs::copy(dist / "config/LangPack", root_ / "config/LangPack", fs::copy_options::recursive);
   }
   void WriteLanguage(const std::string& value) {
     std::ofstream(root_ / "config/korvane.Default.pri") << "[korvane]\nlanguage=" << value << "\n";
@@ -95,6 +107,41 @@ class Installation {
   int in_ = -1, out_ = -1;
   std::string pending_;
 };
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every file of a folder, read together.
+std::string ReadFolder(const fs::path& folder) {
+  std::string all;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) all += ReadAll(e.path());
+  return all;
+}
+
+// Waits (up to 60 s) until a file's text holds the piece.
+bool Eventually(const std::function<std::string()>& read, const std::string& piece) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (read().find(piece) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The probe is loaded and MainShell's first turn (workspace, frames, bars)
+// is done: it raises event 2 for the page shown.
+::testing::AssertionResult Started(Installation& inst) {
+  const std::string ready = inst.Line("ready");
+  if (ready != "ready") return ::testing::AssertionFailure() << "probe: " << ready;
+  const std::string turn = inst.Line("event 2 ");
+  if (turn == "(nothing)") return ::testing::AssertionFailure() << "no first turn";
+  return ::testing::AssertionSuccess();
+}
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines) {
@@ -154,10 +201,11 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     EXPECT_EQ(CountPrefix(lines, "hotkey"), 1);
 
     // View menu, "Skin 2": event 1 once, then event 6.
-    inst.Send("click 330 42");
-    inst.Send("click 340 114");
-    inst.Send("mark");
-    lines = inst.Until("mark");
+    inst.Send("focus");
+    inst.Until("focused");
+    inst.Send("open View");
+    inst.Send("pick 3");
+    lines = inst.Until("event 6 ");
     EXPECT_EQ(CountPrefix(lines, "event 1 "), 1);
     EXPECT_TRUE(Has(lines, "event 6 0"));
 
@@ -166,13 +214,13 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     inst.Send("page 1");
     inst.Until("page ");
     inst.Send("click 600 400");
-    inst.Send("click 270 42");
-    inst.Send("click 300 162");
-    inst.Send("shown");
+    inst.Send("open Window");
+    inst.Send("pick 5");
+    inst.Send("shown 0");
     EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
-    inst.Send("click 270 42");
-    inst.Send("click 300 66");
-    inst.Send("shown");
+    inst.Send("open Window");
+    inst.Send("pick 1");
+    inst.Send("shown 1");
     lines = inst.Until("shown");
     EXPECT_EQ(lines.back(), "shown 1 save 1");
     EXPECT_EQ(CountPrefix(lines, "factory"), 0) << "the hidden frame is shown again, not made anew";
@@ -221,6 +269,110 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
   }
 }
 
+TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept) {
+  Installation inst;
+  const fs::path file = inst.root() / "config/MainShell/Workspace.dat";
+  fs::create_directories(file.parent_path());
+  mainshell::Workspace seeded = mainshell::Workspace::Defaults();
+  seeded.frames = {{L"ProbePage1", 1, 0, ""}, {L"GoneClass", 1, 1, "kept$\xD6\xD0 %;"}, {L"GoneToo", 9, 0, "x"}};
+  ASSERT_TRUE(mainshell::SaveWorkspace(file.string(), seeded));
+
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Started(inst));
+  inst.Send("twice");
+  EXPECT_EQ(inst.Line("twice"), "twice calls 2 placed 1 events 1 shown 1")
+      << "both late classes of page 1 made a frame; the zone both returned is placed and told of its host once";
+  inst.Send("page 3");
+  inst.Until("page ");
+  inst.Send("shared");
+  EXPECT_EQ(inst.Line("shared"), "shared calls 3 placed 1 events 1 shown 1")
+      << "returned once more for page 3, the one frame moves there and shows";
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+
+  const mainshell::Workspace saved = mainshell::LoadWorkspace(file.string());
+  int shared = 0, gone = 0, goneToo = 0;
+  for (const auto& e : saved.frames) {
+    shared += e.className.rfind(L"ProbeTwice", 0) == 0 ? 1 : 0;
+    if (e.className == L"GoneClass") {
+      ++gone;
+      EXPECT_EQ(e.group, 1);
+      EXPECT_EQ(e.share, 1);
+      EXPECT_EQ(e.record, "kept$\xD6\xD0 %;");
+    }
+    if (e.className == L"GoneToo") {
+      ++goneToo;
+      EXPECT_EQ(e.group, 9);
+      EXPECT_EQ(e.record, "x");
+    }
+  }
+  EXPECT_EQ(shared, 1) << "one frame for the zone returned three times";
+  EXPECT_EQ(gone, 1) << "a frame of a class nobody registered is kept as it was";
+  EXPECT_EQ(goneToo, 1) << "also on a page never shown";
+}
+
+// A hot key of a plain typing key is taken from any form, unless a text box
+// of that form has the keyboard focus.
+TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Started(inst));
+  inst.Send("form");
+  ASSERT_EQ(inst.Line("form"), "form shown");
+  const struct {
+    int editFocused;
+    int calls;
+  } cases[] = {{0, 1}, {1, 0}, {0, 1}};
+  for (const auto& c : cases) {
+    inst.Send("plain " + std::to_string(c.editFocused));
+    inst.Send("mark");
+    const auto lines = inst.Until("mark");
+    EXPECT_EQ(CountPrefix(lines, "hotkey 000 75"), c.calls) << "text box focused: " << c.editFocused;
+  }
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
+// The client starts first: ClientLink finds no server and MainShell asks it
+// again once a second. A ServiceHost started three tries later still gets
+// the access request (without server plug-ins it answers 950004).
+TEST(ClientHost, AServiceHostStartedLateStillGetsTheAccessRequest) {
+  Installation inst;
+  const fs::path dist = KORVANE_DIST;
+  char pipes[] = "/tmp/korvane-pipes-XXXXXX";
+  ASSERT_NE(::mkdtemp(pipes), nullptr);
+  ::setenv("KORVANE_PIPE_DIR", pipes, 1);
+  inst.AddPlugin(dist / "plugins/ClientLink/ClientLink.so", "ClientLink");
+  const fs::path server = inst.root() / "server";
+  fs::create_directories(server);
+  for (const char* f : {"ServiceHost", "ServerModuleLoader.so"}) fs::copy_file(dist / "server" / f, server / f);
+  const fs::path shellLog = inst.root() / "log/MainShell.log";
+
+  auto client = inst.Start();
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(inst.Line("ready"), "ready");
+  ASSERT_TRUE(Eventually([&] { return ReadAll(shellLog); }, "ClientLink started: -3")) << ReadAll(shellLog);
+  ASSERT_TRUE(Eventually([&] { return ReadAll(shellLog); }, "not there yet (try 3)")) << ReadAll(shellLog);
+
+  auto host = platform::Process::Spawn((server / "ServiceHost").string(), {}, server.string());
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(Eventually([&] { return ReadFolder(server / "log/Server"); }, "客户端接入请求"))
+      << ReadFolder(server / "log/Server");
+  EXPECT_TRUE(Eventually([&] { return ReadAll(shellLog); }, "ClientLink started: 0")) << ReadAll(shellLog);
+
+  inst.Send("quit");
+  ASSERT_TRUE(client->Wait(60000));
+  EXPECT_EQ(client->ExitCode(), 0);
+  if (host->IsRunning()) host->Terminate();
+  host->Wait(60000);
+  ::unsetenv("KORVANE_PIPE_DIR");
+  fs::remove_all(pipes);
+}
+
 TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
   Installation inst;
   auto first = inst.Start();
@@ -236,17 +388,136 @@ TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
   EXPECT_EQ(first->ExitCode(), 0);
 }
 
+// Menu 9 of the probe: a command with a check mark and no caption (sub-menu
+// 0), then 310-319 (sub-menu 1), then 300-309 (sub-menu 2); more than a
+// control's sixteen children.
+TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Started(inst));
+  const struct {
+    int pick;
+    std::string expected;
+  } cases[] = {
+      {1, "menu 400 1"}, {21, "menu 309 0"}, {1, "menu 400 0"}, {12, "menu 300 0"}, {2, "menu 310 0"},
+  };
+  inst.Send("focus");
+  ASSERT_EQ(inst.Line("focused"), "focused");
+  for (const auto& c : cases) {
+    inst.Send("open System");
+    inst.Send("pick " + std::to_string(c.pick));
+    EXPECT_EQ(inst.Line("menu"), c.expected) << "command " << c.pick << " of the menu";
+  }
+  inst.Send("names");
+  EXPECT_EQ(inst.Line("names"), "names 10") << "a name of 63 characters is taken, one of 64 refused";
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
+// Tool bar 0's built-ins and the probe's button (150, "2H h2", last) are wider
+// than the form: what does not fit opens from the bar's overflow button.
+TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Started(inst));
+  inst.Send("focus");
+  ASSERT_EQ(inst.Line("focused"), "focused");
+  for (int width : {1280, 700, 1900}) {
+    inst.Send("width " + std::to_string(width));
+    inst.Until("width");
+    inst.Send("offscreen");
+    EXPECT_EQ(inst.Line("offscreen"), "offscreen 0 many shown") << "no shown button reaches past " << width;
+  }
+  // Tool bar 1's button (glyph U+E600, caption "Q") shows its glyph before the caption.
+  inst.Send("buttons");
+  EXPECT_NE(inst.Line("buttons").find("|\xEE\x98\x80 Q|"), std::string::npos);
+  inst.Send("width 900");
+  inst.Until("width");
+  inst.Send("open \xC2\xBB");
+  inst.Send("pick -1");
+  const auto lines = inst.Until("rx1 TOOLBAR_SENDER");
+  EXPECT_TRUE(Has(lines, "rx1 TOOLBAR_SENDER KLINE [h2]"));
+  EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER KLINE [h2]"));
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
+// Two frames on page 1: the splitter between them moves with the pointer,
+// the zones are told their new sizes, and the heights survive a restart.
+TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
+  Installation inst;
+  int upper = 0, lower = 0;
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("split");
+    inst.Until("split");
+    inst.Send("geom");
+    int y1 = 0, h1 = 0, z1 = 0, y2 = 0, h2 = 0, z2 = 0;
+    const std::string before = inst.Line("geom");
+    ASSERT_EQ(std::sscanf(before.c_str(), "geom p1 %d %d zone %d split %d %d zone %d", &y1, &h1, &z1, &y2, &h2, &z2), 6)
+        << before;
+    EXPECT_GT(y2, y1 + h1) << "stacked with a gap: " << before;
+    EXPECT_LE(std::abs(h1 - h2), 1) << "two frames without shares split the page evenly: " << before;
+
+    inst.Send("drag 100");
+    inst.Send("geom");
+    const std::string after = inst.Line("geom");
+    int ay1 = 0, ah1 = 0, az1 = 0, ay2 = 0, ah2 = 0, az2 = 0;
+    ASSERT_EQ(std::sscanf(after.c_str(), "geom p1 %d %d zone %d split %d %d zone %d", &ay1, &ah1, &az1, &ay2, &ah2,
+                          &az2), 6)
+        << after;
+    EXPECT_EQ(ah1, h1 + 100) << after;
+    EXPECT_EQ(ah2, h2 - 100) << after;
+    EXPECT_EQ(ay2, y2 + 100) << after;
+    EXPECT_EQ(az1, ah1) << "the zone is told its new size";
+    EXPECT_EQ(az2, ah2);
+    upper = ah1;
+    lower = ah2;
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("split");
+    inst.Until("split");
+    inst.Send("geom");
+    const std::string again = inst.Line("geom");
+    int y1 = 0, h1 = 0, z1 = 0, y2 = 0, h2 = 0, z2 = 0;
+    ASSERT_EQ(std::sscanf(again.c_str(), "geom p1 %d %d zone %d split %d %d zone %d", &y1, &h1, &z1, &y2, &h2, &z2), 6)
+        << again;
+    EXPECT_EQ(h1, upper) << again;
+    EXPECT_EQ(h2, lower) << again;
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+}
+
 TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"1033", "lang 1033"}, {"1028", "lang 1028"}, {"abc", "lang 2052"}, {"", "lang 2052"}};
-  for (const auto& [value, expected] : cases) {
+  const struct {
+    std::string value, expected, menu;
+  } cases[] = {{"1033", "lang 1033", "|Settings|"},
+               {"1028", "lang 1028", "|\xE8\xA8\xAD\xE5\xAE\x9A|"},
+               {"abc", "lang 2052", "|\xE8\xAE\xBE\xE7\xBD\xAE|"},
+               {"", "lang 2052", "|\xE8\xAE\xBE\xE7\xBD\xAE|"}};
+  for (const auto& [value, expected, menu] : cases) {
     Installation inst;
+    inst.AddLangPack();
     if (!value.empty()) inst.WriteLanguage(value);
     auto host = inst.Start();
     ASSERT_NE(host, nullptr);
-    ASSERT_EQ(inst.Line("ready"), "ready") << value;
+    ASSERT_TRUE(Started(inst)) << value;  // LangPack fetched, the bars built again
     inst.Send("lang");
     EXPECT_EQ(inst.Line("lang"), expected) << value;
+    inst.Send("buttons");
+    EXPECT_NE(inst.Line("buttons").find(menu), std::string::npos) << "menu 3's caption is LangPack's: " << value;
     inst.Send("quit");
     ASSERT_TRUE(host->Wait(60000));
   }

@@ -1,19 +1,21 @@
 # MainShell's and the client program's tests (included from shell/CMakeLists.txt).
+korvane_stub_header(MAINSHELL_LINK_STUBS ClientLinkStubs.h korvane/ClientLinkApi.h:IClientLink)
 korvane_test(mainshell_core_tests LABELS MainShell
-  SOURCES tests/MainShellCoreTest.cpp
+  SOURCES tests/MainShellCoreTest.cpp tests/TradeLoginTest.cpp ${MAINSHELL_LINK_STUBS}
   LIBS mainshell_core)
+target_include_directories(mainshell_core_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 # The probe plug-in and the client program run from a test installation.
 korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
   SOURCES tests/probe/MainShellProbe.cpp
   # VornLib's own copy of the platform layer: input injected through it
   # reaches the program's windows.
-  LIBS VornLib)
+  LIBS VornLib VornCtrl)
 target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
   SOURCES tests/ClientHostTest.cpp
-  LIBS korvane_platform
-  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl)
+  LIBS mainshell_core korvane_platform
+  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl ClientLink LangPack ServiceHost ServerModuleLoader)
 target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
 
 korvane_stub_header(MAINSHELL_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)

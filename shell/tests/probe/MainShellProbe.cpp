@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCButton.h>
+#include <korvane/vorn/VCEdit.h>
 
+#include "platform/Codepage.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -56,13 +60,17 @@ class Zone : public VLCtrlZone {
  public:
   Zone(const char* name, int group) : name_(name), group_(group) { fill_.SetBgColor({0.f, 0.8f, 0.2f, 1.f}); }
   void SetZoneSize(float w, float h) override { size_ = {w, h}; }
-  void OnZoneEvent(void* host, int64_t, int64_t) override { host_ = static_cast<korvane::FrameHost*>(host); }
+  void OnZoneEvent(void* host, int64_t, int64_t) override {
+    host_ = static_cast<korvane::FrameHost*>(host);
+    ++zoneEvents_;
+  }
   const wchar_t* GetZoneName() override { return L"probe"; }
   VLCtrl* GetCtrl() override { return &fill_; }
   const char* name_;
   int group_;
   std::pair<float, float> size_{0, 0};
   korvane::FrameHost* host_ = nullptr;
+  int zoneEvents_ = 0;
   Fill fill_;
 };
 
@@ -88,6 +96,45 @@ VLCtrlZone* Factory(void*, int group, void* layout, int) {
   return zone;
 }
 
+// Two classes registered late whose factories return one and the same zone.
+Zone* g_shared = nullptr;
+int g_sharedCalls = 0;
+VLCtrlZone* SharedFactory(void*, int group, void*, int) {
+  if (g_shared == nullptr) g_shared = new Zone("TW", group);
+  ++g_sharedCalls;
+  return g_shared;
+}
+
+// A class registered late on page 1, below the page-1 frame.
+Zone* g_split = nullptr;
+VLCtrlZone* SplitFactory(void*, int group, void*, int) {
+  g_split = new Zone("SP", group);
+  return g_split;
+}
+
+// Top and height of a zone's control in the form, and the size it was given.
+std::string Geometry(Zone* zone) {
+  float x = 0, y = 0, w = 0, h = 0;
+  if (zone == nullptr || !zone->fill_.GetFormPos(x, y)) return "none";
+  zone->fill_.GetSize(w, h);
+  return std::to_string(int(y)) + " " + std::to_string(int(h)) + " zone " + std::to_string(int(zone->size_.second));
+}
+
+// How often the shared zone was made and placed, whether it shows and is
+// sized, and how often it was given its host.
+void SayShared(const char* what) {
+  int placed = 0;
+  if (g_shared != nullptr && g_shared->fill_.GetParentCtrl() != nullptr) {
+    VLCtrl* kids[16];
+    const int n = g_shared->fill_.GetParentCtrl()->GetChildCtrls(kids, 16);
+    for (int i = 0; i < n; ++i) placed += kids[i] == &g_shared->fill_ ? 1 : 0;
+  }
+  const bool sized = g_shared != nullptr && g_shared->size_.first > 0 && g_shared->size_.second > 0;
+  Say(std::string(what) + " calls " + std::to_string(g_sharedCalls) + " placed " + std::to_string(placed) +
+      " events " + std::to_string(g_shared != nullptr ? g_shared->zoneEvents_ : -1) + " shown " +
+      (g_shared != nullptr && g_shared->fill_.IsShow() && sized ? "1" : "0"));
+}
+
 char g_windows[4][16];  // receiver windows of groups 0..3 (keys only)
 
 void Receiver(void*, void* receiver, const char* sender, const char* command, const char* text) {
@@ -100,9 +147,35 @@ bool HotKey(int f1, int f2, int f3, int vkey) {
   return true;
 }
 
-bool Menu(int id, void*, int64_t, int64_t) {
-  Say("menu " + std::to_string(id));
+bool Menu(int id, void*, int64_t checked, int64_t) {
+  Say("menu " + std::to_string(id) + " " + std::to_string(checked));
   return true;
+}
+
+// The buttons of the main form, depth first in child order.
+void CollectButtons(VLCtrl* ctrl, std::vector<VCButton*>& out) {
+  if (auto* b = dynamic_cast<VCButton*>(ctrl)) out.push_back(b);
+  VLCtrl* kids[16];
+  const int n = ctrl->GetChildCtrls(kids, 16);
+  for (int i = 0; i < n; ++i) CollectButtons(kids[i], out);
+}
+std::vector<VCButton*> Buttons() {
+  std::vector<VCButton*> out;
+  CollectButtons(g_shell->GetMainForm()->GetInline(), out);
+  return out;
+}
+std::string ButtonText(VCButton* b) {
+  wchar_t text[256] = {};
+  b->GetText(text, 256);
+  return platform::FromWide(text, platform::kCodePageUtf8);
+}
+
+// The menu open now: the tool window its level shows in.
+platform::window::Window* OpenMenuWindow() {
+  for (platform::window::Window* w : platform::window::AllWindows()) {
+    if (w->GetKind() == platform::window::WindowKind::Tool && w->IsVisible()) return w;
+  }
+  return nullptr;
 }
 
 struct Sink : korvane::IFrameEvent {
@@ -112,12 +185,37 @@ struct Sink : korvane::IFrameEvent {
   }
 } g_sink;
 
-void Inject(platform::window::InputEvent::Kind kind, unsigned vkey) {
+// A second form with a text box, for keys typed outside the main form.
+VLForm* g_other = nullptr;
+VCEdit* g_otherEdit = nullptr;
+
+void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form = nullptr,
+            platform::window::Window* window = nullptr) {
   platform::window::InputEvent e;
   e.kind = kind;
-  e.window = g_shell->GetMainForm()->GetHwnd();
+  e.window = window != nullptr ? window : (form != nullptr ? form : g_shell->GetMainForm())->GetHwnd();
   e.vkey = vkey;
   platform::window::InjectEvent(e);
+}
+
+// A left-button drag on the main form from (x, y) down by dy, in DIPs.
+void Drag(int x, int y, int dy) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  const struct {
+    Kind kind;
+    int y;
+  } steps[] = {{Kind::MouseMove, y}, {Kind::MouseDown, y}, {Kind::MouseMove, y + dy / 2}, {Kind::MouseMove, y + dy},
+               {Kind::MouseUp, y + dy}};
+  for (const auto& step : steps) {
+    platform::window::InputEvent e;
+    e.kind = step.kind;
+    e.window = g_shell->GetMainForm()->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(step.y * scale);
+    e.button = 1;
+    platform::window::InjectEvent(e);
+  }
 }
 
 // A left click at a point of the main form, in DIPs.
@@ -191,9 +289,136 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     Click(x, y);
+  } else if (cmd == "twice") {
+    // Two classes of page 1 and one of page 3 (not shown yet) share a zone.
+    g_shell->RegisterFrameClass(1, 905, L"ProbeTwiceA", L"Twice A", SharedFactory);
+    g_shell->RegisterFrameClass(1, 906, L"ProbeTwiceB", L"Twice B", SharedFactory);
+    g_shell->RegisterFrameClass(3, 907, L"ProbeTwiceC", L"Twice C", SharedFactory);
+    SayShared("twice");
+  } else if (cmd == "shared") {
+    SayShared("shared");
+  } else if (cmd == "form") {
+    // A plain K hot key, and a second form holding a text box.
+    g_shell->RegisterHotKey(0, 0, 0, 'K', 1, HotKey);
+    g_other = new VLForm(nullptr);
+    g_otherEdit = new VCEdit();
+    g_other->AddInline(g_otherEdit);
+    g_otherEdit->SetPos(10, 10);
+    g_otherEdit->SetSize(200, 24);
+    g_other->SetPos(100, 100);
+    g_other->SetSize(300, 100);
+    g_other->Show();
+    Say("form shown");
+  } else if (cmd == "plain") {
+    // K typed into the second form, its text box focused (1) or not (0),
+    // once the form has the keyboard (at most two seconds of ticks).
+    static int waited = 0;
+    if (platform::window::GetFocusWindow() != g_other->GetHwnd() && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
+    if (n != 0) {
+      g_otherEdit->SetFocus();
+    } else {
+      g_otherEdit->KillFocus();
+    }
+    Inject(platform::window::InputEvent::Kind::KeyDown, 'K', g_other);
+    Inject(platform::window::InputEvent::Kind::KeyUp, 'K', g_other);
+  } else if (cmd == "focus") {
+    // The main form active, as when the user works in it.
+    g_shell->GetMainForm()->GetHwnd()->SetFocus();
+    Say("focused");
+  } else if (cmd == "offscreen") {
+    // Buttons shown on the form that reach past its right edge.
+    unsigned fw = 0, fh = 0;
+    g_shell->GetMainForm()->GetSize(fw, fh);
+    int past = 0, shown = 0;
+    for (VCButton* b : Buttons()) {
+      float x = 0, y = 0, w = 0, h = 0;
+      if (!b->IsVisible() || !b->GetFormPos(x, y)) continue;
+      b->GetSize(w, h);
+      ++shown;
+      past += x + w > float(fw) ? 1 : 0;
+    }
+    Say("offscreen " + std::to_string(past) + (shown > 20 ? " many shown" : " few shown"));
+  } else if (cmd == "width") {
+    // The main form n DIPs wide.
+    unsigned fw = 0, fh = 0;
+    g_shell->GetMainForm()->GetSize(fw, fh);
+    g_shell->GetMainForm()->SetSize(unsigned(n), fh);
+    Say("width " + std::to_string(n));
+  } else if (cmd == "split") {
+    g_shell->RegisterFrameClass(1, 908, L"ProbeSplit", L"Split", SplitFactory);
+    Say("split");
+  } else if (cmd == "geom") {
+    Say("geom p1 " + Geometry(g_page1) + " split " + Geometry(g_split));
+  } else if (cmd == "drag") {
+    // The splitter under the page-1 frame, dragged down by n.
+    float x = 0, y = 0, w = 0, h = 0;
+    if (g_page1 == nullptr || !g_page1->fill_.GetFormPos(x, y)) {
+      Say("drag none");
+      return;
+    }
+    g_page1->fill_.GetSize(w, h);
+    Drag(int(x + w / 2), int(y + h + 2), n);
+  } else if (cmd == "names") {
+    // Menu-command names of 63 and 64 characters.
+    const std::wstring fits(63, L'n'), tooLong(64, L'n');
+    const bool a = g_shell->AddMenuCommand(9, 500, 0, fits.c_str(), L"Fits", Menu, 0);
+    const bool b = g_shell->AddMenuCommand(9, 501, 0, tooLong.c_str(), L"Too long", Menu, 0);
+    Say(std::string("names ") + (a ? "1" : "0") + (b ? "1" : "0"));
+  } else if (cmd == "buttons") {
+    std::string all = "buttons";
+    for (VCButton* b : Buttons()) all += "|" + ButtonText(b);
+    Say(all);
+  } else if (cmd == "open") {
+    // Clicks the button of that caption (a menu of the menu bar).
+    const std::string caption = line.size() > 5 ? line.substr(5) : "";
+    for (VCButton* b : Buttons()) {
+      float x = 0, y = 0, w = 0, h = 0;
+      if (ButtonText(b) != caption || !b->GetFormPos(x, y)) continue;
+      b->GetSize(w, h);
+      Click(int(x + w / 2), int(y + h / 2));
+      return;
+    }
+    Say("no button " + caption);
+  } else if (cmd == "pick") {
+    // The n-th command of the open menu, by the keyboard.
+    // The click that opens it may still be on its way: wait for the menu's
+    // window to show and take the keyboard (up to two seconds of ticks).
+    static int waited = 0;
+    platform::window::Window* menu = OpenMenuWindow();
+    const bool ready = menu != nullptr && platform::window::GetFocusWindow() == menu;
+    if (!ready && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
+    if (menu == nullptr) {
+      Say("no menu open");
+      return;
+    }
+    // n -1: the last command (End).
+    for (int i = 0; i < (n < 0 ? 1 : n); ++i) {
+      const unsigned key = n < 0 ? VK_END : VK_DOWN;
+      Inject(platform::window::InputEvent::Kind::KeyDown, key, nullptr, menu);
+      Inject(platform::window::InputEvent::Kind::KeyUp, key, nullptr, menu);
+    }
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_RETURN, nullptr, menu);
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
   } else if (cmd == "mark") {
     Say("mark");
   } else if (cmd == "shown") {
+    // "shown n": once the page-1 frame's shown state is n (a chosen menu
+    // command runs a moment after the key), at most two seconds of ticks.
+    static int waited = 0;
+    const bool state = g_page1 != nullptr && g_page1->fill_.IsShow();
+    if (state != (n != 0) && ++waited < 100) {
+      g_pending.insert(0, line + "\n");
+      return;
+    }
+    waited = 0;
     Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
         (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
   } else if (cmd == "quit") {
@@ -246,6 +471,13 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->RegisterFrameClass(2, 903, L"ProbePage2", L"Probe 2", Factory<2>);
   g_shell->RegisterFrameClass(3, 904, L"ProbePage3", L"Probe 3", Factory<3>);
   g_shell->AddMenuCommand(1, 33, 0, L"probe", L"Probe", Menu, 0);
+  // Menu 9: twenty commands in sub-menus 2 (300-309) and 1 (310-319), and a
+  // command with a check mark and no caption in sub-menu 0.
+  for (int i = 0; i < 20; ++i) {
+    const std::wstring caption = L"Many " + std::to_wstring(i);
+    g_shell->AddMenuCommand(9, 300 + i, i < 10 ? 2 : 1, L"ProbeMany", caption.c_str(), Menu, 0);
+  }
+  g_shell->AddMenuCommand(9, 400, 0, L"ProbeCheck", nullptr, Menu, 1);
   g_shell->AddToolbarCommand(0, 150, L"2H", 0, "KLINE", "h2", L"h2");
   g_shell->AddToolbarCommand(1, 1, L"Q", 0xE600, "QuantTool", "q", nullptr);
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
