@@ -25,7 +25,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
 
-# GUI: the window and control tests once more on a real X server with SDL's
+# GUI: the window, control and main-window tests once more on a real X server with SDL's
 # x11 driver (screenshot tests run there too). Each shard has its own Xvfb,
 # so that no test's windows take the desktop focus from another's.
 gui_x11_shard() {
@@ -35,7 +35,7 @@ gui_x11_shard() {
   xpid=$!
   read -r disp <"$fifo"
   rm -f "$fifo"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window' \
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell' \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   kill "$xpid" && wait "$xpid" 2>/dev/null || true
   return $rc
