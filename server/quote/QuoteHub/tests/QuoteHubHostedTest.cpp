@@ -1,9 +1,12 @@
-// QuoteHub loaded by a real ServiceHost beside the shared MarketFeed fake:
-// a grid page the client sets up over the pipe is pushed whole (0x500C) on
-// each quote of a contract it shows.
+// QuoteHub and ReplayFeed loaded by a real ServiceHost beside the shared
+// MarketFeed fake: a grid page the client sets up over the pipe is pushed
+// whole (0x500C) on each quote of a contract it shows; a chart page gets its
+// bars; a review replays the fake's history with simulated orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,12 @@ namespace {
 
 const char kCu[] = "SHFE|F|CU|2405";
 
+// Packed fields by value (gtest binds its arguments to references).
+template <class T>
+T V(T value) {
+  return value;
+}
+
 class QuoteHubHosted : public QuoteHost {
  protected:
   void SetUp() override {
@@ -26,6 +35,7 @@ class QuoteHubHosted : public QuoteHost {
     ::setenv("KORVANE_MARKETFEED_FAKE_DIR", root.c_str(), 1);
     test::InstallPlugin(serverFolder, QUOTEHUB_PLUGINS, "QuoteHub");
     test::InstallPlugin(serverFolder, MARKETFEED_FAKE_PLUGINS, "MarketFeed");
+    test::InstallPlugin(serverFolder, QUOTEHUB_PLUGINS, "ReplayFeed");
     Start({"AccessGateway", "SettingsStore", "SharedServices"});
     control = std::make_unique<korvane::testing::FakeMarketFeedControl>(root);
     for (const char* line : {"commodity SHFE|F|CU 0 10", "contract SHFE|F|CU SHFE|F|CU|2405",
@@ -164,6 +174,154 @@ TEST_F(QuoteHubHosted, AChartPageGetsItsBarsAndSnapshotAndThenEachNewBar) {
   const auto now = bars(appended, 4);
   EXPECT_EQ(now[3].Close, 104);
   EXPECT_EQ(now[0].Close, 101);
+}
+
+// A review replay over the pipe, ReplayFeed reading the day's bars from
+// MarketFeed's history: each simulated order comes as 0x5B22 then 0x5B21,
+// each replayed bar as 0x5B20 (the bars replayed) then 0x5B23 (the floating
+// profit), and the statistic (0x5B0F) counts the closed round trip.
+TEST_F(QuoteHubHosted, AReviewReplaysTheDaysBarsWithSimulatedOrders) {
+  constexpr int kBars = 5;
+  ASSERT_TRUE(control->Send("hisanswer held"));
+  ASSERT_TRUE(control->Send(std::string("bars ") + kCu + " M " + std::to_string(kBars) + " 20240301090000000 60000 100 1"));
+  ASSERT_TRUE(control->Sync());
+
+  std::vector<uint8_t> create = {'K'};
+  const auto key = TextBody("CHART", 21);
+  create.insert(create.end(), key.begin(), key.end());
+  Send('Q', 0x5000, create, 22);
+  std::vector<uint8_t> subscribe = TextBody(kCu, 101);
+  subscribe.resize(145, 0);
+  subscribe[101] = 'M';
+  const int32_t slice = 1, offset = 0, count = 100;
+  std::memcpy(subscribe.data() + 102, &slice, 4);
+  std::memcpy(subscribe.data() + 106, &offset, 4);
+  std::memcpy(subscribe.data() + 110, &count, 4);
+  std::memcpy(subscribe.data() + 114, "CHART", 5);
+  Send('Q', 0x5300, subscribe, 0);
+
+  // The review frames on the notification channel, in arrival order.
+  std::vector<Frame> review;
+  auto collect = [&](const std::function<bool()>& done, const std::string& what) {
+    for (int frames = 0; frames < 200 && !done(); ++frames) {
+      Frame f = Read(kChartChannel);
+      if (f.empty()) break;
+      if ((f.header.ProtocolId & 0xFFF0) == 0x5B20) {
+        EXPECT_EQ(f.Text(0), "CHART") << std::hex << f.header.ProtocolId;
+        review.push_back(f);
+      }
+    }
+    EXPECT_TRUE(done()) << what;
+  };
+  auto seen = [&](uint16_t id) {
+    return std::count_if(review.begin(), review.end(), [&](const Frame& f) { return f.header.ProtocolId == id; });
+  };
+
+  std::vector<uint8_t> start = TextBody("CHART", 21);
+  const auto noPanel = TextBody("", 21);
+  start.insert(start.end(), noPanel.begin(), noPanel.end());
+  start.push_back(0);  // bars, not ticks
+  Send('Q', 0x5B00, start, 0);
+  // A step long enough that the replay waits after each bar until the
+  // parameters wake it.
+  auto setParams = [&](int32_t stepMs) {
+    std::vector<uint8_t> params(16, 0);
+    const int32_t noCommission = 0;
+    std::memcpy(params.data(), &stepMs, 4);
+    std::memcpy(params.data() + 4, &noCommission, 4);
+    Send('Q', 0x5B06, params, 0);
+  };
+  setParams(600000);
+  std::vector<uint8_t> prepare(8, 0);
+  const int32_t date = 20240301;
+  std::memcpy(prepare.data(), &date, 4);
+  Send('Q', 0x5B04, prepare, 0);
+  collect([&] { return seen(0x5B20) >= 1; }, "prepared");
+  ASSERT_EQ(review.back().At<int32_t>(21), 0);
+
+  // The bar count answers what ReplayFeed read from the history.
+  Send('Q', 0x5B10, {}, 0);
+  Frame counted = Read(kRequestChannel);
+  ASSERT_EQ(counted.header.ProtocolId, 0x5B11);
+  EXPECT_EQ(counted.At<int32_t>(0), kBars);
+  review.clear();
+
+  // An order on the newest replayed bar (bar, counted from the oldest); the
+  // client names the bars not yet replayed, which is the trade point's
+  // reference and where the trade points pushed with it start.
+  auto order = [&](double price, uint64_t quantity, int32_t bar, char type) {
+    const int32_t notReplayed = kBars - 1 - bar;
+    std::vector<uint8_t> body(21, 0);
+    std::memcpy(body.data(), &price, 8);
+    std::memcpy(body.data() + 8, &quantity, 8);
+    std::memcpy(body.data() + 16, &notReplayed, 4);
+    body[20] = static_cast<uint8_t>(type);
+    Send('Q', 0x5B0C, body, 0);
+    Frame answer = Read(kRequestChannel);
+    EXPECT_EQ(answer.header.ProtocolId, 0x5B0D);
+    EXPECT_EQ(answer.At<int32_t>(0), '0');
+    const size_t before = review.size();
+    collect([&] { return review.size() >= before + 2; }, "the order's frames");
+    ASSERT_GE(review.size(), before + 2);
+    EXPECT_EQ(review[before].header.ProtocolId, 0x5B22);
+    EXPECT_EQ(review[before + 1].header.ProtocolId, 0x5B21);
+    korvane::TReviewOrder placed;
+    const Frame& o = review[before];
+    ASSERT_GE(o.bodySize(), sizeof placed);
+    std::memcpy(&placed, o.body() + o.bodySize() - sizeof placed, sizeof placed);
+    EXPECT_EQ(V(placed.Price), price);
+    EXPECT_EQ(V(placed.Bar), bar);
+    // The trade points end the body; the new one is among them.
+    const Frame& t = review[before + 1];
+    const size_t n = t.header.RecordCount;
+    ASSERT_GE(t.bodySize(), n * sizeof(korvane::TReviewTrade));
+    bool found = false;
+    for (size_t i = 0; i < n; ++i) {
+      korvane::TReviewTrade trade;
+      std::memcpy(&trade, t.body() + t.bodySize() - (n - i) * sizeof trade, sizeof trade);
+      found = found || (V(trade.Bar) == bar && V(trade.Reference) == notReplayed && V(trade.Price) == price);
+    }
+    EXPECT_TRUE(found) << "no trade point at bar " << bar;
+  };
+  // The oldest bar replayed, the replay paused on it, bought 1 at 100
+  // there; then the replay goes on at once to the end.
+  Send('Q', 0x5B08, {}, 0);
+  collect([&] { return seen(0x5B23) >= 1; }, "the first bar");
+  Send('Q', 0x5B0A, {}, 0);
+  order(100, 1, 0, '0');
+  Send('Q', 0x5B08, {}, 0);
+  setParams(1);
+  collect([&] { return seen(0x5B23) >= kBars; }, "the replayed bars");
+  std::vector<int32_t> states;
+  std::vector<double> profits;
+  for (size_t i = 0; i < review.size(); ++i) {
+    const Frame& f = review[i];
+    if (f.header.ProtocolId == 0x5B20) {
+      states.push_back(f.At<int32_t>(21));
+      ASSERT_LT(i + 1, review.size());
+      EXPECT_EQ(review[i + 1].header.ProtocolId, 0x5B23) << "after bar " << states.back();
+    } else if (f.header.ProtocolId == 0x5B23) {
+      profits.push_back(f.At<double>(21));
+    }
+  }
+  EXPECT_EQ(states, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  // Bought at 100 after the first bar; the closes run 100 to 104.
+  EXPECT_EQ(profits, (std::vector<double>{0, 1, 2, 3, 4}));
+
+  // Close on the newest bar at 104, then the statistic.
+  review.clear();
+  order(104, 1, kBars - 1, '2');
+  Send('Q', 0x5B0E, {}, 0);
+  Frame stat = Read(kRequestChannel);
+  ASSERT_EQ(stat.header.ProtocolId, 0x5B0F);
+  ASSERT_EQ(stat.bodySize(), sizeof(korvane::TReviewStat));
+  korvane::TReviewStat record;
+  std::memcpy(&record, stat.body(), sizeof record);
+  EXPECT_EQ(V(record.Fills), 2);
+  EXPECT_EQ(V(record.ClosedTrades), 1);
+  EXPECT_EQ(V(record.Wins), 1);
+  EXPECT_EQ(V(record.NetProfit), 4);
+  EXPECT_EQ(control->Calls("SubscribeHisQuoteFrom").size(), 1u);
 }
 
 }  // namespace
