@@ -102,10 +102,28 @@ class Recorder : public korvane::QuoteHubSPI {
     summaries[key].push_back(summary);
     changed.notify_all();
   }
-  void OnReviewTrades(const char*, const void*, std::int32_t) override {}
-  void OnReviewOrders(const char*, const void*, std::int32_t) override {}
-  void OnReviewState(const char*, std::int32_t) override {}
-  void OnReviewProfit(const char*, double) override {}
+  void OnReviewTrades(const char* key, const void* points, std::int32_t count) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto* first = static_cast<const korvane::TReviewTrade*>(points);
+    reviewTrades[key].emplace_back(first, first + count);
+    changed.notify_all();
+  }
+  void OnReviewOrders(const char* key, const void* orders, std::int32_t count) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto* first = static_cast<const korvane::TReviewOrder*>(orders);
+    reviewOrders[key].emplace_back(first, first + count);
+    changed.notify_all();
+  }
+  void OnReviewState(const char* key, std::int32_t state) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    reviewStates[key].push_back(state);
+    changed.notify_all();
+  }
+  void OnReviewProfit(const char* key, double profit) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    reviewProfits[key].push_back(profit);
+    changed.notify_all();
+  }
 
   template <class Pred>
   bool Wait(Pred pred) {
@@ -139,6 +157,10 @@ class Recorder : public korvane::QuoteHubSPI {
   std::map<std::string, std::vector<std::vector<korvane::TPriceLevel>>> ladders;
   std::map<std::string, std::vector<korvane::TDealSummary>> summaries;
   std::map<std::string, std::vector<std::vector<korvane::TOptionRow>>> optionRows;
+  std::map<std::string, std::vector<std::vector<korvane::TReviewTrade>>> reviewTrades;
+  std::map<std::string, std::vector<std::vector<korvane::TReviewOrder>>> reviewOrders;
+  std::map<std::string, std::vector<std::int32_t>> reviewStates;
+  std::map<std::string, std::vector<double>> reviewProfits;
   std::vector<std::string> notices;
 };
 
