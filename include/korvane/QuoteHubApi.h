@@ -277,7 +277,8 @@ class QuoteHubSPI {
   virtual void OnOptionCells(const char* key, const TGridCell* cells, std::int32_t count, bool redraw) = 0;  // 2
   virtual void OnOptionPageInfo(const char* key, TOptionPageInfo info) = 0;                               // 3
   virtual void OnOptionRows(const char* key, const TOptionRow* rows, std::int32_t count) = 0;             // 4
-  virtual void OnKLine(const char* key, std::int32_t zero, bool appended, const CltHisQuoteData* bars,
+  // series: 0 for the page's own bars, else the id of a derived series (AddKLineSeries).
+  virtual void OnKLine(const char* key, std::int32_t series, bool appended, const CltHisQuoteData* bars,
                        std::int32_t count) = 0;                                                           // 5
   virtual void OnKLineSnapshot(const char* key, TChartSnapshot snapshot) = 0;                             // 6
   virtual void OnDealStat(const char* key, const TDealStat& stat) = 0;                                    // 7

@@ -50,10 +50,48 @@ void ChartPage::Merge(const CltHisQuoteData* newestFirst, std::int32_t count) {
   }
   firstTime_ = bars_.front().DateTimeStamp;
   lastTime_ = bars_.back().DateTimeStamp;
+  for (auto& [id, entry] : series_) {
+    entry.first = firstTime_;
+    entry.last = lastTime_;
+  }
+}
+
+void ChartPage::AddSeries(std::int32_t id, SeriesEntry entry) {
+  if (!bars_.empty()) {
+    entry.first = firstTime_;
+    entry.last = lastTime_;
+  }
+  series_[id] = std::move(entry);
+}
+
+std::int32_t ChartPage::FindSeries(const std::string& contract) const {
+  for (const auto& [id, entry] : series_)
+    if (entry.contract == contract) return id;
+  return -1;
+}
+
+std::vector<CltHisQuoteData> ChartPage::AlignSeries(const CltHisQuoteData* newestFirst, std::int32_t count) const {
+  std::vector<CltHisQuoteData> out;
+  if (newestFirst == nullptr || count <= 0) return out;
+  std::map<std::uint64_t, const CltHisQuoteData*> byTime;
+  for (std::int32_t i = 0; i < count; ++i) byTime.emplace(newestFirst[i].DateTimeStamp, &newestFirst[i]);
+  for (const CltHisQuoteData& bar : bars_) {
+    const auto it = byTime.find(bar.DateTimeStamp);
+    if (it == byTime.end()) continue;
+    CltHisQuoteData shown = *it->second;
+    shown.Index = bar.Index;
+    out.push_back(shown);
+  }
+  return out;
+}
+
+void ChartPage::PushSeries(std::int32_t id, const std::vector<CltHisQuoteData>& bars) {
+  if (spi_ != nullptr) spi_->OnKLine(key_, id, false, bars.data(), static_cast<std::int32_t>(bars.size()));
 }
 
 void ChartPage::ClearBars() {
   bars_.clear();
+  // the series keep their last range
   firstTime_ = lastTime_ = 0;
 }
 

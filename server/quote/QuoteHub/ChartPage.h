@@ -6,6 +6,7 @@
 // with.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ struct ChartRequest {
   bool tickRange = false;
   bool startPoint = false;
   std::uint64_t start = 0, end = 0;  // date-times of a tick range or start point
+};
+
+// A derived series the client added to a chart page: another contract's
+// bars over the page's range, each shown at the page bar of its time.
+struct SeriesEntry {
+  std::string contract;
+  std::uint64_t first = 0, last = 0;  // date-times, kept equal to the page's range
 };
 
 class ChartPage {
@@ -66,6 +74,18 @@ class ChartPage {
   // All bars with OnKLine, then the snapshot.
   void Push(bool appended);
 
+  // Derived series by id (under the page lock). AddSeries replaces an entry
+  // of the same id; its range is the page's once the page holds bars.
+  void AddSeries(std::int32_t id, SeriesEntry entry);
+  // The id of the contract's series, or -1.
+  std::int32_t FindSeries(const std::string& contract) const;
+  const std::map<std::int32_t, SeriesEntry>& Series() const { return series_; }
+  // The series bars (newest first, as MarketFeed gives them) whose date-time
+  // is that of a page bar, numbered with that bar's number, oldest first.
+  std::vector<korvane::CltHisQuoteData> AlignSeries(const korvane::CltHisQuoteData* newestFirst,
+                                                    std::int32_t count) const;
+  void PushSeries(std::int32_t id, const std::vector<korvane::CltHisQuoteData>& bars);
+
   // Time-line points (under the page lock): read afresh, or the newest one
   // merged (older dropped, as old with the same leading value replaces the
   // last, newer appended; an empty list takes nothing), then pushed whole.
@@ -84,6 +104,7 @@ class ChartPage {
   std::vector<korvane::TTimeLinePoint> points_;  // oldest first
   korvane::TChartSnapshot snapshot_{};
   std::uint64_t firstTime_ = 0, lastTime_ = 0;
+  std::map<std::int32_t, SeriesEntry> series_;
 };
 
 // The chart snapshot of the request's contract: the quote fields of its

@@ -546,7 +546,80 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
                                                      this, flag ? 1 : 0);
   if (serial != 0 && held == 2) LoadChart(serial);
   if (serial != 0 && tickRange) feed_->SubscribeHisQuote(text.c_str(), 'D', 1, 1200, &id, this, 0);
+  if (serial != 0) RefreshSeries(serial);
   return false;
+}
+
+bool QuoteHub::AddKLineSeries(const char* contract, std::int32_t id, std::int32_t firstLow, std::int32_t firstHigh,
+                              std::int32_t lastLow, std::int32_t lastHigh, const char* key) {
+  if (contract == nullptr) return false;
+  const std::string text(contract, strnlen(contract, 100));
+  const std::string pageKey = KeyText(key);
+  {
+    std::lock_guard<std::mutex> lock(chartSubMutex_);
+    AddPair(klinePairs_, text, pageKey);
+  }
+  auto time = [](std::int32_t low, std::int32_t high) {
+    return (std::uint64_t{static_cast<std::uint32_t>(high)} << 32) | static_cast<std::uint32_t>(low);
+  };
+  std::uint64_t serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(pageKey);
+    if (page == nullptr) return true;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->AddSeries(id, SeriesEntry{text, time(firstLow, firstHigh), time(lastLow, lastHigh)});
+    serial = page->Serial();
+  }
+  RefreshSeries(serial);
+  return true;
+}
+
+bool QuoteHub::RefreshSeries(std::uint64_t serial) {
+  std::map<std::int32_t, SeriesEntry> series;
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr || page->replay) return true;
+    request = page->Request();
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    series = page->Series();
+  }
+  for (const auto& [id, entry] : series) {
+    std::int32_t requestId = 0;
+    const std::int32_t answer = feed_->SubscribeHisQuoteFrom(entry.contract.c_str(), request.kind, entry.first,
+                                                             &requestId, this, request.flag ? 1 : 0);
+    if (answer == 3) return false;
+    if (answer == 2) LoadSeries(serial, id);
+  }
+  return true;
+}
+
+void QuoteHub::LoadSeries(std::uint64_t serial, std::int32_t id) {
+  SeriesEntry entry;
+  ChartRequest request;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    request = page->Request();
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    const auto it = page->Series().find(id);
+    if (it == page->Series().end()) return;
+    entry = it->second;
+  }
+  std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
+  const std::int32_t n = std::clamp(
+      feed_->GetHisQuoteFrom(entry.contract.c_str(), request.kind, entry.first, entry.last, request.slice, 0,
+                             bars.data(), kChartReadBars, request.flag ? 1 : 0),
+      0, kChartReadBars);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  if (page->FindSeries(entry.contract) != id) return;  // removed or replaced meanwhile
+  page->PushSeries(id, page->AlignSeries(bars.data(), n));
 }
 
 bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
@@ -634,19 +707,32 @@ void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
     }
   }
   std::vector<std::uint64_t> pages;
+  std::vector<std::pair<std::uint64_t, std::int32_t>> series;  // pages showing the contract as a series
   {
     std::lock_guard<std::mutex> lock(chartMutex_);
     if (spi_ == nullptr) return;
     for (auto& page : charts_) {
       const ChartRequest& request = page->Request();
       if (page->replay) continue;  // fed by the replay
-      if (kind == 0 ? request.contract == text : page->Follows(text.c_str(), kind)) pages.push_back(page->Serial());
+      if (kind == 0 ? request.contract == text : page->Follows(text.c_str(), kind)) {
+        pages.push_back(page->Serial());
+      } else if (request.contract != text) {
+        std::lock_guard<std::mutex> pageLock(page->Lock());
+        if (const std::int32_t id = page->FindSeries(text); id >= 0) series.emplace_back(page->Serial(), id);
+      }
     }
   }
   for (std::uint64_t serial : pages) {
     try {
       if (kind == 0) NewestBar(serial);
       else LoadChart(serial);
+    } catch (const std::exception& e) {
+      LogError("OnHisQuote", e.what());
+    }
+  }
+  for (const auto& [serial, id] : series) {
+    try {
+      LoadSeries(serial, id);
     } catch (const std::exception& e) {
       LogError("OnHisQuote", e.what());
     }

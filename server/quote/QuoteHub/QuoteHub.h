@@ -81,10 +81,11 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool SubscribeDealTicks(const char* contract, std::int32_t tradingDate, std::int32_t, std::int32_t count,
                           const char* key) override;
   bool UnsubscribeDealTicks(const char* contract, const char* key) override;
-  bool AddKLineSeries(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                      const char*) override {
-    return false;
-  }
+  // Adds the contract as a derived series of the page: the first value is
+  // the series id, the other four the low and high halves of its first and
+  // last date-times (the page's range replaces them once it holds bars).
+  bool AddKLineSeries(const char* contract, std::int32_t id, std::int32_t firstLow, std::int32_t firstHigh,
+                      std::int32_t lastLow, std::int32_t lastHigh, const char* key) override;
   bool RequestHisData(const char* text, std::int32_t value) override;
   bool SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std::int32_t startHigh) override;
   std::int32_t GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) override;
@@ -146,6 +147,11 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   ChartPage* FindChart(std::uint64_t serial);
   void LoadChart(std::uint64_t serial);
   void NewestBar(std::uint64_t serial);
+  // Derived series: subscribed with MarketFeed over their range (held ones
+  // loaded at once; false when one is refused with 3), and loaded: read,
+  // aligned with the page's bars and pushed. No lock of ours held.
+  bool RefreshSeries(std::uint64_t serial);
+  void LoadSeries(std::uint64_t serial, std::int32_t id);
   // Adds the pair unless present; false when it was there already.
   static void AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                       const std::string& key);

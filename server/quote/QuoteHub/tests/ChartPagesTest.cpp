@@ -204,5 +204,58 @@ TEST_F(ChartPages, WithoutReplayFeedTheReviewOperationsAnswerNeutrally) {
   EXPECT_EQ(control_->Calls("UnsubscribeHisQuote").size(), 1u);
 }
 
+// A derived series: aluminium's minute bars shown on the copper page, each
+// at the copper bar of its time and numbered like it; those without one are
+// left out. Held bars come at once, later ones when MarketFeed reports them.
+TEST_F(ChartPages, ADerivedSeriesIsAlignedWithThePagesBars) {
+  Chart("K1");
+  auto series = [&](std::int32_t id) {
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    std::vector<Recorder::KLinePush> out;
+    for (const auto& push : spi_.klines["K1"])
+      if (push.series == id) out.push_back(push);
+    return out;
+  };
+  auto alBar = [&](int index, std::uint64_t stamp, double close) {
+    Run(std::string("bar ") + kAl + " M i=" + std::to_string(index) + " t=" + std::to_string(stamp) +
+        " c=" + std::to_string(close));
+  };
+  // Copper bars 1-3 at 09:01, 09:02, 09:03; aluminium at 09:00, 09:01 and 09:03.
+  alBar(0, 20240410090000000ull, 50);
+  alBar(7, 20240410090100000ull, 51);
+  alBar(8, 20240410090300000ull, 53);
+  Run("hisanswer held");
+  ASSERT_TRUE(hub_->AddKLineSeries(kAl, 5, 0, 0, 0, 0, "K1"));
+  const auto calls = control_->Calls("SubscribeHisQuoteFrom");
+  ASSERT_EQ(calls.size(), 1u);
+  // Over the page's range, from its oldest bar.
+  EXPECT_EQ(calls[0], std::string("SubscribeHisQuoteFrom ") + kAl + " M 20240410090100000 0");
+  auto pushed = series(5);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_FALSE(pushed[0].appended);
+  ASSERT_EQ(pushed[0].bars.size(), 2u);
+  EXPECT_EQ(pushed[0].bars[0].Index, 1u);
+  EXPECT_EQ(pushed[0].bars[0].Close, 51);
+  EXPECT_EQ(pushed[0].bars[1].Index, 3u);
+  EXPECT_EQ(pushed[0].bars[1].Close, 53);
+
+  // A copper bar at 09:04 moves the range; aluminium's bar there then comes
+  // with the history report of aluminium.
+  AddBar(4, 20240410090400000ull, 104);
+  Run(std::string("history ") + kCu + " 0");
+  Run("hisanswer later");
+  ASSERT_TRUE(hub_->AddKLineSeries(kAl, 5, 0, 0, 0, 0, "K1"));  // the same id: replaced, subscribed again
+  alBar(9, 20240410090400000ull, 54);
+  Run("hisquote");
+  pushed = series(5);
+  ASSERT_EQ(pushed.size(), 2u);
+  ASSERT_EQ(pushed[1].bars.size(), 3u);
+  EXPECT_EQ(pushed[1].bars[2].Index, 4u);
+  EXPECT_EQ(pushed[1].bars[2].Close, 54);
+  // The page's own pushes carry series 0.
+  EXPECT_FALSE(series(0).empty());
+  EXPECT_TRUE(hub_->AddKLineSeries(kAl, 6, 0, 0, 0, 0, "no such page"));
+}
+
 }  // namespace
 }  // namespace quotehub

@@ -65,10 +65,10 @@ class Recorder : public korvane::QuoteHubSPI {
     optionRows[key].emplace_back(rows, rows + count);
     changed.notify_all();
   }
-  void OnKLine(const char* key, std::int32_t, bool appended, const korvane::CltHisQuoteData* bars,
+  void OnKLine(const char* key, std::int32_t series, bool appended, const korvane::CltHisQuoteData* bars,
               std::int32_t count) override {
     std::lock_guard<std::mutex> lock(mutex);
-    klines[key].push_back({appended, std::vector<korvane::CltHisQuoteData>(bars, bars + count)});
+    klines[key].push_back({appended, std::vector<korvane::CltHisQuoteData>(bars, bars + count), series});
     changed.notify_all();
   }
   void OnKLineSnapshot(const char* key, korvane::TChartSnapshot snapshot) override {
@@ -149,6 +149,7 @@ class Recorder : public korvane::QuoteHubSPI {
   struct KLinePush {
     bool appended;
     std::vector<korvane::CltHisQuoteData> bars;
+    std::int32_t series = 0;  // 0 the page's own bars, else a derived series' id
   };
   std::map<std::string, std::vector<KLinePush>> klines;
   std::map<std::string, std::vector<korvane::TChartSnapshot>> snapshots;
