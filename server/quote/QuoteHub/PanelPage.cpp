@@ -156,6 +156,17 @@ void QuantityText(std::uint64_t quantity, void* out) {
   PanelText(out, text);
 }
 
+// Puts '*' before a text (a level carrying implied orders), the text cut
+// to keep its 20 characters.
+void MarkImplied(void* out42) {
+  char16_t wide[21] = {};
+  std::memcpy(wide, out42, sizeof wide);
+  for (int i = 19; i > 0; --i) wide[i] = wide[i - 1];
+  wide[0] = u'*';
+  wide[20] = 0;
+  std::memcpy(out42, wide, sizeof wide);
+}
+
 std::uint64_t FieldQuantity(const korvane::TQuoteField& f) {
   std::uint64_t v = 0;
   if (f.Set) std::memcpy(&v, f.Value, 8);
@@ -193,6 +204,11 @@ bool PanelPage::BuildStat(korvane::IVornApi* feed, const QuoteSettings& settings
       totals[side] += l.Qty;
       PriceText(feed, found, l.Price, row.Price);
       QuantityText(l.Qty, row.Quantity);
+      // implied holds the bid's level number, then the ask's (from 1).
+      if (implied[side == 0 ? 1 : 0] == level + 1) {
+        MarkImplied(row.Price);
+        MarkImplied(row.Quantity);
+      }
       QuantityText(totals[side], row.Cumulative);
       row.Share = largest == 0 ? 0.0f : static_cast<float>(static_cast<double>(l.Qty) / static_cast<double>(largest));
     }

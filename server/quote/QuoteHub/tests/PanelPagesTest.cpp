@@ -66,6 +66,50 @@ TEST_F(PanelPages, GetDealStatBindsTheContractAndMovesItsSubscriptions) {
   EXPECT_EQ(control_->Calls("UnsubscribeQuote").back(), std::string("UnsubscribeQuote ") + kAl);
 }
 
+// The book's rows: asks 0-9, bids 10-19, each side ending at its first
+// empty level; the levels MarketFeed reports as carrying implied orders
+// show their price and quantity texts with a leading '*'.
+TEST_F(PanelPages, TheBookRowsMarkTheLevelsWithImpliedOrders) {
+  for (const char* line : {"depth SHFE|F|CU|2405 ask 1 101 4", "depth SHFE|F|CU|2405 ask 2 102 6",
+                           "depth SHFE|F|CU|2405 bid 1 100 5", "depth SHFE|F|CU|2405 bid 2 99 7",
+                           "depth SHFE|F|CU|2405 bid 3 98 2"})
+    Run(line);
+  hub_->CreatePage('P', "PN");
+  struct Row {
+    int row;
+    const char* price;
+    const char* quantity;
+    const char* cumulative;
+  };
+  auto check = [&](const std::vector<Row>& rows, const std::string& what) {
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    ASSERT_FALSE(spi_.stats["PN"].empty()) << what;
+    const korvane::TDealStat& stat = spi_.stats["PN"].back();
+    for (const Row& r : rows) {
+      EXPECT_EQ(Text(stat.Rows[r.row].Price), r.price) << what << " row " << r.row;
+      EXPECT_EQ(Text(stat.Rows[r.row].Quantity), r.quantity) << what << " row " << r.row;
+      EXPECT_EQ(Text(stat.Rows[r.row].Cumulative), r.cumulative) << what << " row " << r.row;
+    }
+    EXPECT_EQ(std::uint64_t{stat.BidTotal}, 14u) << what;
+    EXPECT_EQ(std::uint64_t{stat.AskTotal}, 10u) << what;
+  };
+  // Plain book: no marks; the ask side stops after level 2.
+  hub_->GetDealStat("PN", kCu);
+  check({{0, "101", "4", "4"}, {1, "102", "6", "10"}, {2, "", "", ""}, {10, "100", "5", "5"}, {11, "99", "7", "12"},
+         {12, "98", "2", "14"}, {13, "", "", ""}},
+        "plain");
+  // Implied orders at bid level 2 and ask level 1.
+  Run("implied SHFE|F|CU|2405 2 1");
+  Run(std::string("quote ") + kCu + " 4=102");
+  check({{0, "*101", "*4", "4"}, {1, "102", "6", "10"}, {10, "100", "5", "5"}, {11, "*99", "*7", "12"},
+         {12, "98", "2", "14"}},
+        "implied");
+  // Bid side only (ask level 0: none).
+  Run("implied SHFE|F|CU|2405 1 0");
+  Run(std::string("quote ") + kCu + " 4=103");
+  check({{0, "101", "4", "4"}, {10, "*100", "*5", "5"}, {11, "99", "7", "12"}}, "bid only");
+}
+
 TEST_F(PanelPages, AQuoteOfThePanelsContractPushesItsStatisticsWhenTheyChanged) {
   hub_->CreatePage('P', "PN");
   hub_->GetDealStat("PN", kCu);

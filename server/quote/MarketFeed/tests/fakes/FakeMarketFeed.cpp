@@ -81,6 +81,12 @@
 //   are held, else 1. These, RequestHisData and ClearReplay take the
 //   callback lock like the subscribe calls (crossfire applies), as the real
 //   source's history store does.
+//     depth NO bid|ask LEVEL PRICE QTY   sets level LEVEL (1-10) of a side of NO's
+//                                       book, read by GetDepth (0 until one is set)
+//     implied NO BIDLEVEL ASKLEVEL|-    GetImpliedDepth of NO answers true with
+//                                       the book and these level numbers (0: none)
+//                                       as the levels carrying implied orders
+//                                       ('-': answers false again)
 //   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
 //   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
 //   answer comes before the caller has its id); rows are the keys ordered by
@@ -437,6 +443,29 @@ class Feed : public stubs::IVornApiStub {
     return 1;
   }
 
+  std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = key != nullptr ? depths_.find(Bounded(key, 101)) : depths_.end();
+    if (it == depths_.end() || bid == nullptr || ask == nullptr) return 0;
+    *bid = it->second.bid;
+    *ask = it->second.ask;
+    return 1;
+  }
+  bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* out2) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    if (contract == nullptr || bid == nullptr || ask == nullptr) return false;
+    for (const auto& [no, c] : contracts_) {
+      if (&c.record != contract) continue;
+      const auto it = depths_.find(no);
+      if (it == depths_.end() || !it->second.implied) return false;
+      *bid = it->second.bid;
+      *ask = it->second.ask;
+      if (out2 != nullptr) std::memcpy(out2, it->second.levels, 2);
+      return true;
+    }
+    return false;
+  }
+
   std::int32_t GetContractDetails(const char* from, void* out, std::int32_t max, bool, char kind) override {
     std::lock_guard<std::mutex> lock(dataMutex_);
     if (kind != 'S' || from == nullptr || out == nullptr || max < 1) return 0;
@@ -638,6 +667,25 @@ class Feed : public stubs::IVornApiStub {
       Put(detail.ContractNo, no);
       detail.Snapshot = &it->second.snapshot;
       detail.Kind = 'N';
+    } else if (verb == "depth") {
+      std::string no, side;
+      int level = 0;
+      double price = 0;
+      std::uint64_t qty = 0;
+      in >> no >> side >> level >> price >> qty;
+      if (level < 1 || level > 10) return;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      Book& book = depths_[no];
+      (side == "bid" ? book.bid : book.ask).Levels[level - 1] = TDepthLevel{price, qty};
+    } else if (verb == "implied") {
+      std::string no, bid;
+      int ask = 0;
+      in >> no >> bid >> ask;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      Book& book = depths_[no];
+      book.implied = bid != "-";
+      book.levels[0] = static_cast<std::uint8_t>(book.implied ? std::atoi(bid.c_str()) : 0);
+      book.levels[1] = static_cast<std::uint8_t>(book.implied ? ask : 0);
     } else if (verb == "stockquote") {
       std::string no;
       in >> no;
@@ -914,6 +962,12 @@ class Feed : public stubs::IVornApiStub {
   // ...), which, as the real source's, never wait for a callback to return;
   // taken inside mutex_, never the other way round.
   std::mutex dataMutex_;
+  struct Book {
+    TDepth bid{}, ask{};
+    bool implied = false;
+    std::uint8_t levels[2] = {};  // bid, ask level numbers with implied orders
+  };
+  std::map<std::string, Book> depths_;  // under dataMutex_
   std::set<IVQuoteFuncSpi*> funcs_;
   std::map<std::int32_t, std::vector<TSortRow>> sorts_;
   std::int32_t lastSortId_ = 0;
