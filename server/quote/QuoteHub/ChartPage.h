@@ -27,6 +27,10 @@ struct ChartRequest {
   std::int32_t offset = 0;  // bars passed over at the newest end
   std::int32_t count = kDefaultChartBars;
   std::int32_t value1 = 0, value2 = 0;
+  // The fewest bars a page scrolled back (offset 1 or more) shows: when fewer
+  // came, the offset moves towards the newest bar by the difference (value2
+  // of the subscription; 0 none).
+  std::int32_t limit = 0;
   bool flag = false;
   bool tickRange = false;
   bool startPoint = false;

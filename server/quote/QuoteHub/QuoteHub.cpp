@@ -445,15 +445,26 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
   }
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
   const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
-  const std::int32_t n =
-      max < 1 ? 0
-              : std::clamp(feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 0,
-                                              std::max(request.offset, 0), bars.data(), max, request.flag ? 1 : 0),
-                           0, max);
-  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  auto read = [&](std::int32_t offset) {
+    return max < 1 ? 0
+                   : std::clamp(feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 0,
+                                                   std::max(offset, 0), bars.data(), max, request.flag ? 1 : 0),
+                                0, max);
+  };
+  const std::int32_t asked = request.offset;
+  std::int32_t n = read(asked);
+  // Scrolled back past the oldest bar: fewer than the limit came, so the
+  // offset moves towards the newest bar to show the limit's worth.
+  if (n > 0 && asked >= 1 && n < request.count && n < request.limit) {
+    request.offset = std::max(asked + n - request.limit, 0);
+    n = read(request.offset);
+  }
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);  // Current: the offset used
   std::lock_guard<std::mutex> lock(chartMutex_);
   ChartPage* page = FindChart(serial);
   if (page == nullptr) return;
+  // Unless the client moved the page meanwhile, it keeps the corrected offset.
+  if (page->Request().offset == asked) page->MutableRequest().offset = request.offset;
   std::lock_guard<std::mutex> pageLock(page->Lock());
   page->Replace(bars.data(), n, snapshot);
   page->Push(false);
@@ -499,6 +510,7 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
   request.count = count;
   request.value1 = value1;
   request.value2 = value2;
+  request.limit = value2;
   request.flag = flag;
   request.tickRange = tickRange;
   std::uint64_t serial = 0;

@@ -204,6 +204,34 @@ TEST_F(ChartPages, WithoutReplayFeedTheReviewOperationsAnswerNeutrally) {
   EXPECT_EQ(control_->Calls("UnsubscribeHisQuote").size(), 1u);
 }
 
+// A page scrolled back past the oldest bar (offset 1 or more) that gets
+// fewer bars than its limit (value2) moves its offset towards the newest bar
+// by the difference, never below 0, and reads again; the snapshot's Current
+// is the offset used. Three bars are held.
+TEST_F(ChartPages, AScrolledBackPageShowsAtLeastItsLimit) {
+  struct Case {
+    std::int32_t offset, limit;
+    std::size_t bars;
+    std::int32_t current;
+  };
+  int page = 0;
+  for (const Case c : {Case{2, 3, 3, 0}, Case{2, 2, 2, 1}, Case{2, 9, 3, 0}, Case{2, 0, 1, 2}, Case{0, 5, 3, 0},
+                       Case{5, 2, 0, 5}}) {
+    const std::string key = "L" + std::to_string(page++);
+    hub_->CreatePage('K', key.c_str());
+    hub_->SubscribeKLine(kCu, 'M', 1, 100, c.offset, key.c_str(), false, 0, c.limit, false);
+    const std::string what = "offset " + std::to_string(c.offset) + " limit " + std::to_string(c.limit);
+    ASSERT_EQ(KLines(key), 1u) << what;
+    const auto push = LastKLine(key);
+    EXPECT_EQ(push.bars.size(), c.bars) << what;
+    // The offset passes over the newest bars (numbered 1 to 3).
+    if (!push.bars.empty()) EXPECT_EQ(push.bars.back().Index, static_cast<std::uint32_t>(3 - c.current)) << what;
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    ASSERT_FALSE(spi_.snapshots[key].empty()) << what;
+    EXPECT_EQ(std::int32_t{spi_.snapshots[key].back().Current}, c.current) << what;
+  }
+}
+
 // A derived series: aluminium's minute bars shown on the copper page, each
 // at the copper bar of its time and numbered like it; those without one are
 // left out. Held bars come at once, later ones when MarketFeed reports them.
