@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "HubSupport.h"
+#include "StoreHelpers.h"
 #include "Trade.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
@@ -31,27 +32,6 @@ void CopyBytes(TLogin& dst, const TLogin& src, std::size_t from, std::size_t to)
 
 bool IsStrategyType(char t) { return t != '\0' && std::strchr("BDEFGHIJLRSX", t) != nullptr; }
 
-bool SignMatches(const char* sign, std::string_view filter) {
-  return filter.empty() || FieldText(sign, 21) == filter;
-}
-
-// A new record of the hub's type: zeroed, then as many bytes of the event's
-// record as both sizes allow.
-template <class T>
-void CopyIn(T& dst, const TRawEvent& e) {
-  if (e.Record == nullptr || e.Record == &dst || e.Size <= 0) return;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(e.Size), sizeof(T));
-  std::memmove(static_cast<void*>(&dst), e.Record, n);
-}
-
-template <class T>
-std::unique_ptr<T> NewCopy(const TRawEvent& e) {
-  auto p = std::make_unique<T>();
-  std::memset(static_cast<void*>(p.get()), 0, sizeof(T));
-  CopyIn(*p, e);
-  return p;
-}
-
 // Bounded reads of an event's record (the caller checked it is present;
 // bytes past the event's size read as zero).
 const char* Bytes(const TRawEvent& e) { return static_cast<const char*>(e.Record); }
@@ -70,19 +50,15 @@ std::int32_t Int32At(const TRawEvent& e, int offset) {
 
 }  // namespace
 
-class TradeData::Hold {
- public:
-  explicit Hold(TradeData& data) : data_(data) { data_.LockData(); }
-  ~Hold() { data_.UnlockData(); }
-
- private:
-  TradeData& data_;
-};
-
 TradeData::TradeData(Trade* trade, const StoreTiming& timing)
     : trade_(trade), recycle_(notify_, timing.recycleMinAgeMs, timing.recyclePeriodMs) {
   notify_.StartThread();
   recycle_.StartThread();
+  calc_ = std::make_unique<PositionCalc>(this, [this](const TLogin* login) {
+    Hold hold(*this);
+    return login != nullptr && IsStoredLogin(login) && login->Status == kTipReady;
+  });
+  calc_->StartThread();
   ReadParamFile();
   ReadCalcParamFile();
 }
@@ -90,6 +66,7 @@ TradeData::TradeData(Trade* trade, const StoreTiming& timing)
 TradeData::~TradeData() { Shutdown(); }
 
 void TradeData::Shutdown() {
+  if (calc_) calc_->Shutdown();
   notify_.Shutdown();
   // Intakes that passed the closing check finish before anything goes.
   while (intakes_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -831,29 +808,12 @@ void TradeData::Handle(Output& out) {
     case 29:
       OnMatchEvent(out);
       break;
-    case 31: case 48: {
-      if (e.Record == nullptr) break;
-      auto p = NewCopy<TPosition>(e);
-      auto& table = e.Code == 31 ? positions_ : prevPositions_;
-      const std::string key = Key(Text(p->PositionNo), Text(p->Sign));
-      auto it = table.find(key);
-      if (it == table.end() && p->PositionQty == 0) break;  // a quantity-0 record never seen
-      p->Commodity = GetCommodity(p.get());
-      p->OpenMatch = nullptr;
-      if (auto m = matches_.find(Key(Text(p->MatchNo), Text(p->Sign))); m != matches_.end()) p->OpenMatch = m->second.get();
-      TPosition* stored;
-      if (it != table.end()) {
-        *it->second = *p;
-        stored = it->second.get();
-      } else {
-        stored = p.get();
-        table.emplace(key, std::move(p));
-      }
-      e.Record = stored;
-      e.IsLast = 'Y';
-      out.notify = last;
+    case 31:
+      out.notify = MergePosition(out);
       break;
-    }
+    case 48:
+      out.notify = MergePrevPosition(out);
+      break;
     case 34: {
       if (e.Record == nullptr) break;
       auto c = NewCopy<TClose>(e);
@@ -882,6 +842,7 @@ void TradeData::Handle(Output& out) {
       auto& slot = moneys_[key];
       if (slot) *slot = *m;
       else slot = std::move(m);
+      CompleteMoney(*slot);
       e.Record = slot.get();
       break;
     }
@@ -910,17 +871,17 @@ void TradeData::Handle(Output& out) {
       out.notify = true;
       break;
     }
-    case 37: {
-      if (e.Record == nullptr) break;
-      TCombPosition c{};
-      CopyIn(c, e);
-      e.Record = StoreCopy(combPositions_, Key(Text(c.CombNo), Text(c.Sign)), e);
-      e.IsLast = 'Y';
-      out.notify = last;
+    case 37:
+      out.notify = MergeCombPosition(out);
       break;
-    }
-    case 38: case 71: case 100:
-      break;  // price updates come with the position tables
+    case 71:
+      out.notify = ApplySummaryPrice(out);
+      break;
+    case 38:
+      out.notify = ApplyPositionPrice(out);
+      break;
+    case 100:
+      break;
     case 41: {
       TLogin n{};
       CopyIn(n, e);
@@ -1427,6 +1388,7 @@ void TradeData::OnOrderEvent(Output& out) {
   }
   if (orderShowCount_ == 0) CountOrder(*stored);
   if (stored->Commodity == nullptr) stored->Commodity = GetCommodity(stored);
+  UpdateWorkingQty(out, *stored);
   e.Record = stored;
   out.notify = true;
   {
@@ -1446,37 +1408,6 @@ std::vector<TCalcParam> TradeData::CalcParams() {
   std::vector<TCalcParam> out;
   for (auto& [k, p] : calcParams_) out.push_back(*p);
   return out;
-}
-
-void TradeData::OnMatchEvent(Output& out) {
-  TRawEvent& e = out.main;
-  if (e.Record == nullptr) return;
-  auto m = NewCopy<TMatch>(e);
-  const std::string key = Key(Text(m->MatchNo), Text(m->Sign));
-  if (matches_.count(key) != 0) return;  // repeats are dropped
-  // Pre-step: commodity and order links.
-  m->Commodity = GetCommodity(m.get());
-  const TOrder* order = IsStoredOrder(m->Order) ? m->Order : nullptr;
-  if (order == nullptr) {
-    if (auto it = orderIndex_.find(Key(Text(m->OrderNo), Text(m->Sign))); it != orderIndex_.end()) order = it->second;
-  }
-  m->Order = order;
-  // An option fill carries its premium: quantity times price, rounded to the
-  // commodity's precision, times the multiplier; negative for a buy.
-  if (m->Contract.CommodityType == 'O') {
-    const int precision = m->Commodity != nullptr ? std::min<int>(m->Commodity->Core.Precision, 8) : 2;
-    const double scale = std::pow(10.0, precision);
-    const double multiplier = m->Commodity != nullptr && m->Commodity->Core.ContractSize != 0
-                                  ? m->Commodity->Core.ContractSize : 1.0;
-    const double amount = std::round(m->MatchQty * m->MatchPrice * scale) / scale * multiplier;
-    m->Premium = m->Direct == 'B' ? -amount : amount;
-  }
-  const TMatch* stored = m.get();
-  matches_.emplace(key, std::move(m));
-  matchOrder_.push_back(stored);
-  if (order != nullptr) orderMatches_[static_cast<std::uint32_t>(order->OrderId)].push_back(stored);
-  e.Record = stored;
-  out.notify = true;
 }
 
 void TradeData::QueueEvent(const TRawEvent& event) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "NotifyManage.h"
+#include "PositionCalc.h"
 #include "RawTradeSpi.h"
 #include "TradeLog.h"
 #include "TradeDataStubs.h"
@@ -70,6 +71,25 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   int CalcOrderFrozen(const TOrderInsert*, double*) override { return -1; }
   int CalcMaxOpenQty(const TOrderInsert*, int*) override { return -1; }
   const TUserCurrency* FindCurrency(const char* currencyNo, const char* sign) override;
+  void GetMatchSubTotals(IDataContainer* out, const char* sign) override;
+  void GetMatchTotals(IDataContainer* out, const char* sign) override;
+  void GetSubPositions(IDataContainer* out, const char* sign) override;
+  const TPosition* FindSubPosition(const char* userNo, const TContractSignKey* contract, char direct, char hedge,
+                                   double price) override;
+  void GetPositionTotals(IDataContainer* out, const char* sign) override;
+  TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct, char hedge) override;
+  const void* FindWorkingQty(const char* userNo, const TContractSignKey* contract, char hedge) override;
+  void GetPositionQty(const char* userNo, const TContractSignKey* contract, char hedge, int* longQty, int* shortQty,
+                      int* longTodayQty, int* shortTodayQty) override;
+  void GetContractSummaries(IDataContainer* out, const char* sign) override;
+  void GetCommoditySummaries(IDataContainer* out, const char* sign) override;
+  const void* FindContractSummary(const void* record, const char* text) override;
+  const void* FindCommoditySummary(const void* record, const char* text) override;
+  const void* FindMargin(const char* account, const void* contractKeyRecord) override;
+  void GetCombTotals(IDataContainer* out, const char* filter) override;
+  void GetCombPositions(IDataContainer* out, const char* filter) override;
+  const TCombPosition* FindCombPosition(const char* text1, const char* text2) override;
+  const void* FindMatchTotal(const char* userNo, const TContractSignKey* contract, char l1, char l2, char l3) override;
   void GetCurrencies(IDataContainer* out, const char* sign) override;
   void GetNotices(IDataContainer* out, const char* sign) override;
   int CalcOrderMargin(const TOrderInsert*, double*) override { return -1; }
@@ -126,7 +146,16 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
       e.Record = record;
     }
   };
-  class Hold;  // scoped data lock
+  class Hold {  // scoped data lock
+   public:
+    explicit Hold(TradeData& data) : data_(data) { data_.LockData(); }
+    ~Hold() { data_.UnlockData(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    TradeData& data_;
+  };
 
   void Handle(Output& out);
   bool OnSessionEvent(Output& out);
@@ -134,6 +163,33 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void SetSessionText(TLogin& login, int reason);
   void OnOrderEvent(Output& out);
   void OnMatchEvent(Output& out);
+  // Position tables, summaries, combinations and funds (PositionTables.cpp).
+  struct OptionValue {
+    std::string sign;
+    double positionValue = 0;  // signed market values of the option details
+    double premiumTotal = 0;   // signed premiums of the option fills
+    std::map<std::string, double> counted;  // per detail PositionNo^Sign
+  };
+  bool MergePosition(Output& out);
+  TPosition* UpdateLevel(const TPosition& p, const TPosition* o, bool total);
+  void Closable(TPosition& total);
+  const TWorkingQty* WorkingOf(std::string_view user, std::string_view sign, const TLegKey& contract, char hedge) const;
+  void UpdateWorkingQty(Output& out, const TOrder& order);
+  TPositionSummary* ContractSummary(std::string_view user, std::string_view sign, const TLegKey& contract, bool* created);
+  TPositionSummary* CommoditySummary(std::string_view user, std::string_view sign, const TLegKey& contract,
+                                     bool* created);
+  void MergeIntoCommodity(TPositionSummary& s, const TPositionSummary& c, const TPositionSummary* c0, bool totalFed,
+                          bool fromTotals);
+  void SummaryByMatch(Output& out, const TMatch& fill, IRawTradeApi* adapter);
+  void SummaryByTotal(Output& out, const TPosition& total, IRawTradeApi* adapter);
+  bool MergePrevPosition(Output& out);
+  bool ApplySummaryPrice(Output& out);
+  bool MergeCombPosition(Output& out);
+  void CompleteMoney(TMoney& money);
+  int RiskMode();
+  void RegisterSummary(const TPositionSummary& summary);
+  bool ApplyPositionPrice(Output& out);
+  const TPositionPrice* KeepPrice(std::unique_ptr<TPositionPrice> record);
   void QueueEvent(const TRawEvent& event);
   void FinishRequest(IRawTradeApi* adapter, std::uint8_t code, const void* record);
   void PrepareTexts(const TRawEvent& event, void* record);
@@ -198,6 +254,21 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TPosition>> positions_;
   std::map<std::string, std::unique_ptr<TPosition>> prevPositions_;
   std::map<std::string, std::unique_ptr<TCombPosition>> combPositions_;
+  std::map<std::string, std::unique_ptr<TCombPosition>> combTotals_;
+  std::map<std::string, std::unique_ptr<TMatch>> matchSubTotals_;
+  std::map<std::string, std::unique_ptr<TMatch>> matchTotals_;
+  std::map<std::string, std::unique_ptr<TPosition>> subPositions_;
+  std::map<std::string, std::unique_ptr<TPosition>> positionTotals_;
+  std::map<std::string, std::unique_ptr<TWorkingQty>> workingQty_;
+  std::map<std::string, OptionValue> optionValues_;  // by account
+  std::map<std::string, std::unique_ptr<TAccountMargin>> margins_;
+  std::map<std::string, std::unique_ptr<TPositionCount>> positionCounts_;
+  std::map<std::string, std::unique_ptr<TPositionSummary>> contractSummaries_;
+  std::map<std::string, std::unique_ptr<TPositionSummary>> commoditySummaries_;
+  std::unique_ptr<TPositionPrice> lastPrice_;
+  bool positionNoticeSent_ = false;
+  std::chrono::steady_clock::time_point lastPositionNotice_;
+  std::uint8_t riskMode_[53] = {};  // Global.RiskMode as the access service returned it
   std::map<std::string, std::unique_ptr<TClose>> closes_;
   std::map<std::string, std::unique_ptr<TMoney>> moneys_;
   std::map<std::string, std::unique_ptr<TUserCurrency>> currencies_;
@@ -219,6 +290,8 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::uint32_t ext1Counter_ = 0;
   std::uint32_t ext2Counter_ = 0;
   TOptionMargin optionMargin_{};
+  // Last: its worker reports into the store, so it goes first.
+  std::unique_ptr<PositionCalc> calc_;
   std::unique_ptr<TBankBalance> bankBalance_;
 };
 
