@@ -248,6 +248,12 @@ void TradeData::GetMoneys(IDataContainer* out, const char* sign) {
     if (SignMatches(m->Sign, Arg(sign))) out->Add(m.get());
 }
 
+const TMoney* TradeData::FindMoney(const char* userNo, const char* currencyNo, const char* sign) {
+  Hold hold(*this);
+  auto it = moneys_.find(Key(Arg(userNo).substr(0, 20), Arg(currencyNo).substr(0, 20), Arg(sign).substr(0, 20)));
+  return it == moneys_.end() ? nullptr : it->second.get();
+}
+
 void TradeData::GetUserInfos(IDataContainer* out, const char* sign) {
   if (out == nullptr) return;
   Hold hold(*this);

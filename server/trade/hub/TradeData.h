@@ -63,6 +63,7 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void GetPositions(IDataContainer* out, const char* sign) override;
   const TPosition* FindPosition(const char* positionNo, const char* sign) override;
   void GetMoneys(IDataContainer* out, const char* sign) override;
+  const TMoney* FindMoney(const char* userNo, const char* currencyNo, const char* sign) override;
   void GetUserInfos(IDataContainer* out, const char* sign) override;
   const TUserInfo* FindUserInfo(const char* userNo, const char* sign) override;
   void GetPrevPositions(IDataContainer* out, const char* sign) override;

@@ -1,0 +1,460 @@
+// The store's derived tables as the fake adapter reports into the real hub:
+// fill totals, sub positions and totals, closable quantities, summaries,
+// combination totals, funds ratios and the profit calculator's price events
+// driven by the shared MarketFeed fake's quotes.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "HubFixture.h"
+#include "MarketFeedFixture.h"
+
+namespace korvane::hub::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Collects what a listing operation adds.
+struct List : IDataContainer {
+  std::vector<const void*> items;
+  int Count() const override { return static_cast<int>(items.size()); }
+  const void* At(std::uint32_t i) const override { return items.at(i); }
+  void Clear() override { items.clear(); }
+  void Add(const void* p) override { items.push_back(p); }
+  void Reserve(std::uint32_t) override {}
+};
+
+class PositionTest : public WithMarketFeed<HubTest> {
+ protected:
+  void Start(const char* gateway = "CtpTestGateway") {
+    gateway_ = gateway;
+    for (const char* c : {"DCE|F|m", "SHFE|F|cu", "ZCE|F|SR", "CFFEX|F|IF", "DCE|O|m"})
+      ASSERT_TRUE(feed->Send(std::string("commodity ") + c + " 0"));
+    ASSERT_TRUE(feed->Send("commodity-set DCE|F|m size=10 cover=N currency=CNY"));
+    ASSERT_TRUE(feed->Send("commodity-set SHFE|F|cu size=5 cover=T currency=CNY"));
+    ASSERT_TRUE(feed->Send("commodity-set DCE|O|m size=10 currency=CNY"));
+    ASSERT_TRUE(feed->Send("contract DCE|F|m DCE|F|m|2409"));
+    ASSERT_TRUE(feed->Sync());
+    Services().logServer = &log;
+    Services().channel = log.OpenLog(L"NativeGateway", false, false, false);
+    MakeHub();
+    ASSERT_EQ(OpenSession("u1", gateway), 0);
+    Ready(1, gateway);
+    sign = SignOf(gateway);
+  }
+  template <class T>
+  void Send(int code, const T& record, char last = 'Y') {
+    Cmd(FormatText("raw 1 %d %zu %c 0 ", code, sizeof record, last) + Hex(&record, sizeof record), gateway_);
+  }
+  void Flush() {
+    const int before = recorder.Count(52);
+    TErrorInfo e{};
+    std::snprintf(e.ErrorText, sizeof e.ErrorText, "flush %d", before);
+    Send(52, e);
+    ASSERT_TRUE(recorder.WaitCount(52, before + 1));
+  }
+  TLegKey Leg(const char* exchange, char type, const char* commodity, const char* contract) {
+    TLegKey k{};
+    Put(k.ExchangeNo, exchange);
+    k.CommodityType = type;
+    Put(k.CommodityNo, commodity);
+    Put(k.ContractNo1, contract);
+    k.CallOrPutFlag1 = 'N';
+    return k;
+  }
+  TMatch Fill(const char* no, char direct, std::int32_t qty, double price, const TLegKey& leg) {
+    TMatch m{};
+    Put(m.Sign, sign);
+    m.Contract = leg;
+    Put(m.MatchNo, no);
+    Put(m.UserNo, "u1");
+    m.Direct = direct;
+    m.Offset = 'O';
+    m.Hedge = 'T';
+    m.MatchQty = qty;
+    m.MatchPrice = price;
+    m.Deleted = 'N';
+    return m;
+  }
+  TPosition Detail(const char* no, char direct, std::int32_t qty, double price, const TLegKey& leg) {
+    TPosition p{};
+    Put(p.Sign, sign);
+    p.Contract = leg;
+    Put(p.PositionNo, no);
+    Put(p.UserNo, "u1");
+    p.Direct = direct;
+    p.Hedge = 'T';
+    p.OpenPrice = price;
+    p.PositionQty = qty;
+    p.PositionType = 'D';
+    return p;
+  }
+  TContractSignKey Key(const TLegKey& leg) {
+    TContractSignKey k{};
+    Put(k.Sign, sign);
+    std::memcpy(&k.Key, &leg, sizeof leg);
+    return k;
+  }
+  const TPositionSummary* ContractSummary(const TLegKey& leg) {
+    TLegSignKey r{};
+    Put(r.Sign, sign);
+    r.Key = leg;
+    return static_cast<const TPositionSummary*>(trade->GetTradeData()->FindContractSummary(&r, "u1"));
+  }
+  bool Logged(const std::string& text) {
+    for (const auto& e : log.Entries())
+      if (e.bytes.find(text) != std::string::npos) return true;
+    return false;
+  }
+  ITradeData* Data() { return trade->GetTradeData(); }
+
+  std::string sign;
+  const char* gateway_ = "CtpTestGateway";
+};
+
+TEST_F(PositionTest, FillTotalsTakeRepeatsAsDifferencesWithdrawalsNeverGoBelowZeroAndEmptyTotalsKeepPriceZero) {
+  Start();
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  const TContractSignKey key = Key(m2409);
+  auto total = [&] { return static_cast<const TMatch*>(Data()->FindMatchTotal("u1", &key, 'B', 'O', 'T')); };
+
+  Send(29, Fill("F1", 'B', 2, 100, m2409));
+  Flush();
+  ASSERT_NE(total(), nullptr);
+  const TPositionSummary* summary = ContractSummary(m2409);
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->MatchQtyBuyT, 2);
+  // The same fill again with a larger quantity: totals take the difference
+  // only; summaries, the fill's publication and its order list stay alone.
+  Send(29, Fill("F1", 'B', 3, 100, m2409));
+  Flush();
+  EXPECT_EQ(total()->MatchQty, 3);
+  EXPECT_EQ(summary->MatchQtyBuyT, 2);
+  EXPECT_EQ(recorder.Count(29), 1);
+  EXPECT_EQ(Data()->FindMatch("F1", sign.c_str())->MatchQty, 3);
+
+  Send(29, Fill("F2", 'B', 1, 104, m2409));
+  Flush();
+  EXPECT_EQ(total()->MatchQty, 4);
+  EXPECT_DOUBLE_EQ(total()->MatchPrice, 101);
+  // A withdrawn fill larger than what is left empties the total.
+  TMatch withdrawn = Fill("F1", 'B', 5, 100, m2409);
+  withdrawn.Deleted = 'Y';
+  Send(29, withdrawn);
+  Flush();
+  EXPECT_EQ(total()->MatchQty, 0);
+  EXPECT_DOUBLE_EQ(total()->MatchPrice, 0);
+  // A zero-quantity fill into the empty total: price 0, never NaN.
+  Send(29, Fill("F3", 'B', 0, 120, m2409));
+  Flush();
+  EXPECT_EQ(total()->MatchQty, 0);
+  EXPECT_FALSE(std::isnan(total()->MatchPrice));
+  EXPECT_DOUBLE_EQ(total()->MatchPrice, 0);
+  List subTotals;
+  Data()->GetMatchSubTotals(&subTotals, sign.c_str());
+  for (const void* p : subTotals.items) EXPECT_GE(static_cast<const TMatch*>(p)->MatchQty, 0);
+}
+
+TEST_F(PositionTest, DetailsMakeSubPositionsAndTotalsAndRefuseToCreateThemFromANonPositiveChange) {
+  Start();
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  // Quantity 0 never seen: nothing stored, nothing published.
+  Send(31, Detail("P0", 'B', 0, 100, m2409));
+  Flush();
+  EXPECT_EQ(Data()->FindPosition("P0", sign.c_str()), nullptr);
+  EXPECT_EQ(recorder.Count(31), 0);
+
+  Send(31, Detail("P1", 'B', 2, 100, m2409));
+  Flush();
+  const TContractSignKey key = Key(m2409);
+  const TPosition* total = Data()->FindPositionTotal("u1", &key, 'B', 'T');
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->PositionType, 'T');
+  EXPECT_EQ(total->PositionQty, 2);
+  EXPECT_EQ(total->PositionNumber2, 2);  // nothing working against it
+  ASSERT_NE(Data()->FindSubPosition("u1", &key, 'B', 'T', 100), nullptr);
+  EXPECT_EQ(recorder.Count(32), 1);
+  EXPECT_EQ(recorder.Count(33), 1);
+  // The same detail at another open price shrinking: its sub position at
+  // that price does not exist and is not made.
+  const int subs = recorder.Count(32);
+  Send(31, Detail("P1", 'B', 1, 105, m2409));
+  Flush();
+  EXPECT_TRUE(Logged("position sub key error, inc_qty: -1"));
+  EXPECT_EQ(recorder.Count(32), subs);
+  List list;
+  Data()->GetSubPositions(&list, sign.c_str());
+  ASSERT_EQ(list.items.size(), 1u);
+  EXPECT_DOUBLE_EQ(static_cast<const TPosition*>(list.items[0])->OpenPrice, 100);
+  EXPECT_EQ(total->PositionQty, 1);
+}
+
+TEST_F(PositionTest, ClosableQuantityTakesWorkingClosesByTheCommoditysCloseMode) {
+  Start();
+  struct Case {
+    const char* exchange;
+    const char* commodity;
+    std::int32_t closable;  // of a long total of 5
+  } cases[] = {
+      {"SHFE", "cu", 5 - 1 - 2},  // close mode T: close and close-today orders only
+      {"DCE", "m", 5 - 4},        // no close mode: every working sell
+  };
+  std::int32_t orderId = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exchange);
+    const TLegKey leg = Leg(c.exchange, 'F', c.commodity, "2409");
+    Send(31, Detail(FormatText("L%s", c.commodity).c_str(), 'B', 5, 100, leg));
+    for (const auto& [offset, qty] : std::vector<std::pair<char, int>>{{'C', 1}, {'T', 2}, {'O', 1}}) {
+      TOrder o{};
+      Put(o.Insert.Sign, sign);
+      std::memcpy(&o.Insert.Contract, &leg, sizeof leg);
+      Put(o.Insert.UserNo, "u1");
+      o.Insert.OrderType = '1';
+      o.Insert.Direct = 'S';
+      o.Insert.Offset = offset;
+      o.Insert.Hedge = 'T';
+      o.Insert.OrderQty = qty;
+      o.OrderId = ++orderId;
+      Put(o.OrderNo, FormatText("O%d", orderId));
+      o.OrderState = '4';
+      Send(28, o);
+    }
+    Flush();
+    const TContractSignKey key = Key(leg);
+    const TPosition* total = Data()->FindPositionTotal("u1", &key, 'B', 'T');
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->PositionNumber2, c.closable);
+    const auto* w = static_cast<const TWorkingQty*>(Data()->FindWorkingQty("u1", &key, 'T'));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->SellQty, 4);
+    EXPECT_EQ(w->SellCoverTodayQty, 2);
+  }
+  // An order that stops working gives its quantity back.
+  TOrder o{};
+  const TLegKey cu = Leg("SHFE", 'F', "cu", "2409");
+  Put(o.Insert.Sign, sign);
+  std::memcpy(&o.Insert.Contract, &cu, sizeof cu);
+  Put(o.Insert.UserNo, "u1");
+  o.Insert.OrderType = '1';
+  o.Insert.Direct = 'S';
+  o.Insert.Offset = 'T';
+  o.Insert.Hedge = 'T';
+  o.Insert.OrderQty = 2;
+  o.OrderId = 2;
+  Put(o.OrderNo, "O2");
+  o.OrderState = '9';
+  o.WorkingQty = 2;
+  Send(28, o);
+  Flush();
+  const TContractSignKey key = Key(cu);
+  EXPECT_EQ(Data()->FindPositionTotal("u1", &key, 'B', 'T')->PositionNumber2, 4);
+  // Orders 1 to 6 came from the adapter with their ids: the next one is 7.
+  EXPECT_EQ(Data()->NextOrderId(), 7u);
+}
+
+TEST_F(PositionTest, DetailFedSummaryNetsYesterdayAgainstTodayWithAWholeMultiplier) {
+  Start();
+  ASSERT_TRUE(feed->Send("commodity-set DCE|F|m size=10.7"));
+  ASSERT_TRUE(feed->Sync());
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  Send(48, Detail("H1", 'B', 3, 100, m2409));
+  Send(29, Fill("S1", 'S', 1, 110, m2409));
+  Flush();
+  const TPositionSummary* s = ContractSummary(m2409);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->PositionQty, 2);
+  EXPECT_DOUBLE_EQ(s->PositionPrice, 100);
+  EXPECT_DOUBLE_EQ(s->CoverProfit, (110 - 100) * 1 * 10.0);
+  EXPECT_EQ(s->HisNetQty, 3);
+  // The commodity summary carries the same net.
+  TLegSignKey r{};
+  Put(r.Sign, sign);
+  r.Key = m2409;
+  const auto* c = static_cast<const TPositionSummary*>(Data()->FindCommoditySummary(&r, "u1"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->PositionQty, 2);
+  EXPECT_DOUBLE_EQ(c->CoverProfit, 100);
+  EXPECT_EQ(c->Contract.ContractNo1[0], '\0');
+  EXPECT_GE(recorder.Count(71), 2);
+  EXPECT_GE(recorder.Count(72), 1);
+}
+
+TEST_F(PositionTest, TotalFedSummaryFollowsTheTotalsAndFillsOnlyTodaysPair) {
+  Start("DolveGateway");
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  Send(31, Detail("D1", 'B', 4, 100, m2409));
+  Send(29, Fill("B1", 'B', 1, 102, m2409));
+  Flush();
+  const TPositionSummary* s = ContractSummary(m2409);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->PositionQty, 4);
+  EXPECT_EQ(s->TotalQtyBuyT, 4);
+  EXPECT_EQ(s->MatchQtyBuyT, 1);
+  EXPECT_EQ(s->HisPosQtyBuy, 0);
+}
+
+TEST_F(PositionTest, CombinationTotalsRefuseANegativeFirstRecord) {
+  Start();
+  TCombPosition c{};
+  Put(c.Sign, sign);
+  Put(c.Contract.ExchangeNo, "DCE");
+  c.Contract.CommodityType = 'm';
+  Put(c.Contract.CommodityNo, "SP");
+  Put(c.CombNo, "C1");
+  Put(c.UserNo, "u1");
+  c.Direct = 'B';
+  c.Hedge = 'T';
+  c.CombQty = -1;
+  Send(37, c);
+  Flush();
+  EXPECT_TRUE(Logged("positioncmb total key error: inc_qty: -1"));
+  EXPECT_EQ(recorder.Count(91), 0);
+  c.CombQty = 2;
+  c.CombPrice = 5;
+  Send(37, c);
+  Flush();
+  EXPECT_EQ(recorder.Count(91), 1);
+  List totals;
+  Data()->GetCombTotals(&totals, sign.c_str());
+  ASSERT_EQ(totals.items.size(), 1u);
+  const std::int32_t qty = static_cast<const TCombPosition*>(totals.items[0])->CombQty;  // packed: by value
+  EXPECT_EQ(qty, 2);
+}
+
+TEST_F(PositionTest, CurrenciesOfOneAccountAreListedAndFoundEach) {
+  Start();
+  for (const char* currency : {"CNY", "USD"}) {
+    TUserCurrency c{};
+    Put(c.Sign, sign);
+    Put(c.UserNo, "u1");
+    Put(c.CurrencyNo, currency);
+    Send(18, c);
+  }
+  Flush();
+  List list;
+  Data()->GetCurrencies(&list, sign.c_str());
+  EXPECT_EQ(list.items.size(), 2u);
+  for (const char* currency : {"CNY", "USD"}) {
+    const TUserCurrency* c = Data()->FindCurrency(currency, sign.c_str());
+    ASSERT_NE(c, nullptr) << currency;
+    EXPECT_EQ(Text(c->CurrencyNo), currency);
+  }
+  EXPECT_EQ(Data()->FindCurrency("CN", sign.c_str()), nullptr);
+}
+
+TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheThirdEndsIt) {
+  Start();
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  for (const char* no : {"P1", "P2", "P3"}) Send(31, Detail(no, 'B', 1, 100, m2409));
+  for (const char* no : {"P1", "P2", "P3"}) {
+    TPositionPrice r{};
+    r.Kind = 1;
+    Put(r.Sign, sign);
+    Put(r.PositionNo, no);
+    Send(38, r);  // a registration: price 0
+  }
+  Flush();
+  ASSERT_TRUE(feed->WaitFor([](const std::string& l) { return l == "SubscribeQuote DCE|F|m|2409"; }));
+  const int before38 = recorder.Count(38);
+  const std::size_t from = recorder.Events().size();
+  ASSERT_TRUE(feed->Send("quote DCE|F|m|2409 17=101"));  // bid only
+  ASSERT_TRUE(feed->Send("quote DCE|F|m|2409 4=105"));
+  ASSERT_TRUE(feed->Sync());
+  ASSERT_TRUE(recorder.WaitCount(38, before38 + 1));
+  // Every detail took the price; the pass was ended once, by the third.
+  for (const char* no : {"P1", "P2", "P3"}) {
+    const TPosition* p = Data()->FindPosition(no, sign.c_str());
+    EXPECT_DOUBLE_EQ(p->ProfitCalcPrice, 105) << no;
+    EXPECT_DOUBLE_EQ(p->FloatProfitTrade, (105 - 100) * 10.0) << no;
+  }
+  Flush();
+  const auto events = recorder.Events();
+  int passes = 0;
+  for (std::size_t i = from; i < events.size(); ++i)
+    if (const auto& e = events[i]; e.code == 38 && e.record != nullptr && Text(static_cast<const TPositionPrice*>(e.record)->PositionNo) == "P3")
+      ++passes;
+  EXPECT_EQ(recorder.Count(38) - before38, 1);  // the bid-only quote sent nothing
+  EXPECT_EQ(passes, 1);
+}
+
+// ---- funds, with the AccessGateway stand-in's Global.RiskMode switch ----
+
+class FundsTest : public PositionTest {
+ protected:
+  void LoadAccess(int mode) {
+    const std::string config = root + "/config/AccessGateway";
+    fs::create_directories(config);
+    if (mode != 0) {
+      std::ofstream(config + "/AccessGateway.pub") << "[Switch.1]\nKey=Global.RiskMode\nValue=" << mode << "\nFlag=1\n";
+    }
+    const std::string folder = root + "/plugins/AccessGateway";
+    fs::create_directories(folder);
+    fs::copy_file(ACCESSGATEWAY_SO, folder + "/AccessGateway.so", fs::copy_options::overwrite_existing);
+    handle_ = ::dlopen((folder + "/AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << ::dlerror();
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle_, "OnPluginInit"));
+    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(handle_, "CreatePluginApi"));
+    free_ = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle_, "OnPluginFree"));
+    ASSERT_TRUE(init && create);
+    init(&loader);
+    Services().access = static_cast<IAccessGateway*>(create(L"9.5.1.1"));
+    ASSERT_NE(Services().access, nullptr);
+  }
+  void TearDown() override {
+    PositionTest::TearDown();
+    if (free_ != nullptr) free_();
+  }
+  TMoney Money(double equity) {
+    TMoney m{};
+    Put(m.Sign, sign);
+    Put(m.UserNo, "u1");
+    Put(m.CurrencyNo, "CNY");
+    m.Equity = equity;
+    m.Deposit = 30;
+    m.FrozenDeposit = 10;
+    m.FrozenFee = 10;
+    return m;
+  }
+  void* handle_ = nullptr;
+  OnPluginFreeFn free_ = nullptr;
+};
+
+struct RiskCase {
+  int mode;
+  double rate, inverse;
+};
+
+class RiskModeTest : public FundsTest, public ::testing::WithParamInterface<RiskCase> {};
+
+TEST_P(RiskModeTest, RiskRatesFollowTheAccessServicesRiskMode) {
+  LoadAccess(GetParam().mode);
+  Start();
+  Send(35, Money(100));
+  Flush();
+  const TMoney* m = Data()->FindMoney("u1", "CNY", sign.c_str());
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(m->RiskRate, GetParam().rate, 1e-12);
+  EXPECT_NEAR(m->RiskRateInverse, GetParam().inverse, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RiskModeTest,
+                         ::testing::Values(RiskCase{0, 0.5, 2.0},        // plain: (frozen + margin) / equity
+                                           RiskCase{1, 2.0, 0.5},        // inverted
+                                           RiskCase{2, 0.3, 1 / 0.3},    // margin only
+                                           RiskCase{3, 1 / 0.3, 0.3}));  // margin only, swapped
+
+TEST_F(FundsTest, ZeroEquityGivesTheLargestRiskRateAndNoNaN) {
+  LoadAccess(0);
+  Start();
+  Send(35, Money(0));
+  Flush();
+  const TMoney* m = Data()->FindMoney("u1", "CNY", sign.c_str());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->RiskRate, 1.7976931348623157e308);
+  EXPECT_FALSE(std::isnan(m->RiskRateInverse));
+}
+
+}  // namespace
+}  // namespace korvane::hub::test
