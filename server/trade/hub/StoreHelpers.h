@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HubSupport.h"
 #include "RawTradeSpi.h"
@@ -38,5 +39,9 @@ std::string RecordKeyText(std::string_view sign, const TLegKey& key);
 // A price as the store's keys carry it (the commodity's precision or
 // fraction); empty without a commodity or for an absurd magnitude.
 std::string PriceText(double price, const TCommodity* commodity);
+// The three keys of calculation parameters (exact, commodity and option
+// type, underlying form) and the exact key of a stored record.
+std::vector<std::string> CalcParamKeys(std::string_view user, std::string_view sign, const TLegKey& key);
+std::string CalcParamKey(const TCalcParam& param);
 
 }  // namespace korvane::hub

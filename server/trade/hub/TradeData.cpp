@@ -80,12 +80,6 @@ void TradeData::ReadParamFile() {
   positionFloatForbid_ = platform::ProfileGetInt(file, "TradeParam", "PositionFloatForbid", 0) != 0;
 }
 
-namespace {
-std::string CalcParamKey(const TCalcParam& p) {
-  return Key(Key(FieldText(p.Sign, 21), LegText(p.Contract)), FieldText(p.UserNo, 21));
-}
-}  // namespace
-
 void TradeData::ReadCalcParamFile() {
   const std::string file = Services().programFolder + "/config/TvTrade.CalcParam.pri";
   std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -108,7 +102,9 @@ void TradeData::ReadCalcParamFile() {
       std::memset(p.get(), 0, sizeof *p);
       if (std::fread(p.get(), 1, sizeof *p, f) != sizeof *p) break;
       const std::string key = CalcParamKey(*p);
+      TCalcParam* stored = p.get();
       calcParams_[key] = std::move(p);
+      IndexCalcParam(stored);
     }
   }
   std::fclose(f);
@@ -932,6 +928,7 @@ void TradeData::Handle(Output& out) {
       CopyIn(p, e);
       TCalcParam* stored = StoreCopy(calcParams_, CalcParamKey(p), e);
       stored->Complete = 1;
+      IndexCalcParam(stored);
       e.Record = stored;
       break;
     }

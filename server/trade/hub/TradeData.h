@@ -69,8 +69,9 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void GetPrevPositions(IDataContainer* out, const char* sign) override;
   const char* GetBill(const char* sign, const char* date, const char* userNo, char kind, int* length) override;
   const TCommodity* GetCommodity(const void* recordWithKeyAt21) override;
-  int CalcOrderFrozen(const TOrderInsert*, double*) override { return -1; }
-  int CalcMaxOpenQty(const TOrderInsert*, int*) override { return -1; }
+  bool ToUnderlying(void* recordWithKeyAt21) override;
+  int CalcOrderFrozen(const TOrderInsert* order, double* frozen) override;
+  int CalcMaxOpenQty(const TOrderInsert* order, int* qty) override;
   const TUserCurrency* FindCurrency(const char* currencyNo, const char* sign) override;
   void GetMatchSubTotals(IDataContainer* out, const char* sign) override;
   void GetMatchTotals(IDataContainer* out, const char* sign) override;
@@ -93,9 +94,11 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   const void* FindMatchTotal(const char* userNo, const TContractSignKey* contract, char l1, char l2, char l3) override;
   void GetCurrencies(IDataContainer* out, const char* sign) override;
   void GetNotices(IDataContainer* out, const char* sign) override;
-  int CalcOrderMargin(const TOrderInsert*, double*) override { return -1; }
-  int CalcFees(const void*, double*, double*) override { return -1; }
-  int CalcOrderFee(const TOrderInsert*, double*) override { return -1; }
+  int CalcOrderMargin(const TOrderInsert* order, double* margin) override;
+  int CalcFees(const void* request, double* openFee, double* closeFee) override;
+  int CalcOrderFee(const TOrderInsert* order, double* fee) override;
+  const TCalcParam* FindCalcParam(const TCalcParamKey* key, bool ask) override;
+  const TCalcParam* FindOrderCalcParam(const TOrder* order) override;
   bool ContractsReady() override;
   bool CommoditiesReady() override;
   bool IsOrderShowCapped() override { return orderShowCount_ != 0; }
@@ -147,6 +150,8 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
       e.Record = record;
     }
   };
+  struct Estimate;  // Estimates.cpp
+  void IndexCalcParam(const TCalcParam* param);
   class Hold {  // scoped data lock
    public:
     explicit Hold(TradeData& data) : data_(data) { data_.LockData(); }
@@ -278,7 +283,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TErrorInfo>> errors_;
   std::map<std::string, std::unique_ptr<TBankAccount>> bankAccounts_;
   std::map<std::string, std::unique_ptr<TBankTransfer>> bankTransfers_;
-  std::map<std::string, std::unique_ptr<TCalcParam>> calcParams_;
+  std::map<std::string, std::unique_ptr<TCalcParam>> calcParams_;  // by the exact key
+  // Commodity-level records under the commodity key, contract-level futures
+  // records under the underlying form.
+  std::map<std::string, const TCalcParam*> calcParamIndex_;
   std::map<std::string, std::unique_ptr<TCfmmcToken>> tokens_;
   std::map<std::string, std::unique_ptr<std::vector<char>>> bills_;
   std::vector<std::unique_ptr<TTradeCommodity>> commodityList_;

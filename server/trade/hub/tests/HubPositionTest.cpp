@@ -379,6 +379,137 @@ TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheT
   EXPECT_EQ(passes, 1);
 }
 
+// ---- estimates ----
+
+class EstimateTest : public PositionTest {
+ protected:
+  void Prepare() {
+    Start();
+    for (const char* c : {"DCE|F|m|2409", "SHFE|F|cu|2409", "ZCE|F|SR|2409"}) {
+      const std::string text(c);
+      ASSERT_TRUE(feed->Send("contract " + text.substr(0, text.rfind('|')) + " " + text));
+    }
+    ASSERT_TRUE(feed->Send("commodity-set ZCE|F|SR size=10 currency=CNY"));
+    ASSERT_TRUE(feed->Send("commodity-set SHFE|F|cu size=10"));
+    ASSERT_TRUE(feed->Send("contract DCE|O|m DCE|O|m|2409C3000"));
+    ASSERT_TRUE(feed->Sync());
+    for (const char* e : {"DCE|m", "SHFE|cu", "ZCE|SR"}) {
+      const std::string text(e);
+      TCalcParam p{};
+      Put(p.Sign, sign);
+      p.Contract = Leg(text.substr(0, text.find('|')).c_str(), 'F', text.substr(text.find('|') + 1).c_str(), "2409");
+      Put(p.UserNo, "u1");
+      p.SpecLongMarginRate = p.SpecShortMarginRate = 0.1;
+      Send(59, p);
+    }
+    TMoney money{};
+    Put(money.Sign, sign);
+    Put(money.UserNo, "u1");
+    Put(money.CurrencyNo, "CNY");
+    money.Available = 10000;
+    money.Equity = 10000;
+    Send(35, money);
+    Flush();
+  }
+  TOrderInsert Order(const TLegKey& leg, char direct, char offset, std::int32_t qty, double price) {
+    TOrderInsert o{};
+    Put(o.Sign, sign);
+    std::memcpy(&o.Contract, &leg, sizeof leg);
+    Put(o.UserNo, "u1");
+    o.OrderType = '2';
+    o.Direct = direct;
+    o.Offset = offset;
+    o.Hedge = 'T';
+    o.OrderQty = qty;
+    o.OrderPrice = price;
+    return o;
+  }
+  int MaxOpen(const TOrderInsert& o, int* qty) { return Data()->CalcMaxOpenQty(&o, qty); }
+  int Frozen(const TOrderInsert& o, double* frozen) { return Data()->CalcOrderFrozen(&o, frozen); }
+  double Margin(const TOrderInsert& o) {
+    double margin = -1;
+    EXPECT_EQ(Data()->CalcOrderMargin(&o, &margin), 0);
+    return margin;
+  }
+};
+
+TEST_F(EstimateTest, FuturesMarginFollowsEachExchangesOffsetRule) {
+  Prepare();
+  const TLegKey m = Leg("DCE", 'F', "m", "2409"), cu = Leg("SHFE", 'F', "cu", "2409"), sr = Leg("ZCE", 'F', "SR", "2409");
+  EXPECT_DOUBLE_EQ(Margin(Order(m, 'B', 'O', 2, 3000)), 6000);
+  // SHFE charges the larger side only.
+  TPosition shortCu = Detail("CU1", 'S', 1, 3000, cu);
+  shortCu.Deposit = 10000;
+  Send(31, shortCu);
+  Flush();
+  EXPECT_DOUBLE_EQ(Margin(Order(cu, 'B', 'O', 2, 3000)), 0);
+  shortCu.Deposit = 5000;
+  Send(31, shortCu);
+  Flush();
+  EXPECT_DOUBLE_EQ(Margin(Order(cu, 'B', 'O', 2, 3000)), 6000);
+  // ZCE charges the lots beyond the larger side.
+  TPosition shortSr = Detail("SR1", 'S', 3, 3000, sr);
+  shortSr.Hedge = 'N';
+  Send(31, shortSr);
+  Flush();
+  EXPECT_DOUBLE_EQ(Margin(Order(sr, 'B', 'O', 2, 3000)), 0);
+  shortSr.PositionQty = 1;
+  Send(31, shortSr);
+  Flush();
+  EXPECT_DOUBLE_EQ(Margin(Order(sr, 'B', 'O', 2, 3000)), 3000);
+}
+
+TEST_F(EstimateTest, OptionBuyerPaysThePremiumOnlyAndQuantitiesOfClosesAreRefused) {
+  Prepare();
+  TLegKey option = Leg("DCE", 'O', "m", "2409");
+  Put(option.StrikePrice1, "3000");
+  option.CallOrPutFlag1 = 'C';
+  EXPECT_DOUBLE_EQ(Margin(Order(option, 'B', 'O', 1, 50)), 500);
+  int qty = 7;
+  const TLegKey m = Leg("DCE", 'F', "m", "2409");
+  EXPECT_EQ(MaxOpen(Order(m, 'S', 'C', 1, 3000), &qty), -1);
+  double frozen = 1;
+  EXPECT_EQ(Frozen(Order(m, 'S', 'T', 1, 3000), &frozen), -1);
+  // 10,000 available, 3,000 a lot: three lots.
+  EXPECT_EQ(MaxOpen(Order(m, 'B', 'O', 1, 3000), &qty), 0);
+  EXPECT_EQ(qty, 3);
+}
+
+TEST_F(EstimateTest, AFailingOneLotEstimateOpensNothing) {
+  Prepare();
+  // An option of a commodity the quote source does not know: the one-lot
+  // estimate fails, which must give 0 lots (not a division by 0).
+  TLegKey unknown = Leg("ZCE", 'O', "CF", "2409");
+  Put(unknown.StrikePrice1, "15000");
+  unknown.CallOrPutFlag1 = 'P';
+  int qty = 7;
+  EXPECT_EQ(MaxOpen(Order(unknown, 'S', 'O', 1, 10), &qty), 0);
+  EXPECT_EQ(qty, 0);
+}
+
+TEST_F(EstimateTest, CommodityLevelParametersAreFoundWithoutAskingTheBroker) {
+  Prepare();
+  TCalcParam p{};
+  Put(p.Sign, sign);
+  p.Contract = Leg("DCE", 'F', "y", "");
+  Put(p.UserNo, "u1");
+  p.OpenFeePerLot = 2;
+  Send(59, p);
+  Flush();
+  TCalcParamKey key{};
+  Put(key.Sign, sign);
+  key.Contract = Leg("DCE", 'F', "y", "2501");
+  Put(key.UserNo, "u1");
+  const TCalcParam* found = Data()->FindCalcParam(&key, true);
+  ASSERT_NE(found, nullptr);
+  EXPECT_DOUBLE_EQ(found->OpenFeePerLot, 2);
+  EXPECT_EQ(Occurrences(Trace(), "QryCalcParam"), 0);
+  // A contract without any parameters is asked for.
+  key.Contract = Leg("DCE", 'F', "c", "2501");
+  EXPECT_EQ(Data()->FindCalcParam(&key, true), nullptr);
+  EXPECT_TRUE(WaitTrace("QryCalcParam"));
+}
+
 // ---- funds, with the AccessGateway stand-in's Global.RiskMode switch ----
 
 class FundsTest : public PositionTest {

@@ -113,6 +113,11 @@ class FakeAdapter final : public stubs::IRawTradeApiStub {
     Log("QryUserProxy");
     return ResultOf("QryUserProxy");
   }
+  int QryCalcParam(const TCalcParamKey* key) override {
+    Log("QryCalcParam " + (key != nullptr ? Field(key->Contract.CommodityNo, 11) + " " + Field(key->Contract.ContractNo1, 11)
+                                          : std::string("-")));
+    return ResultOf("QryCalcParam");
+  }
   int Init(TModuleLoaderApi*) override { return 0; }
 
   void Log(const std::string& text) { Trace("#" + std::to_string(number_) + " " + text); }
