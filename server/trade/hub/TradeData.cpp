@@ -1200,7 +1200,18 @@ bool TradeData::OnSessionEvent(Output& out) {
   if (e.Code == 5) PrepareTexts(e, &n);
   if (e.Code == 3) SetSessionText(n, e.Error);
   const std::string user(Text(n.UserNo)), sign(Text(n.Sign));
+  if (e.Code == 5 && !ReconcileLogin(n)) {
+    // Refused (closed with reason 10): its result is published only when a
+    // password change is demanded.
+    if (n.PswChange != 'Y') return false;
+    auto kept = std::make_unique<TLogin>(n);
+    if (refusedLogin_) Retire(std::shared_ptr<void>(std::move(refusedLogin_)));
+    refusedLogin_ = std::move(kept);
+    e.Record = refusedLogin_.get();
+    return true;
+  }
   TLogin* s = GetLogin(user.c_str(), sign.c_str());
+  if (s != nullptr && e.Code == 3) PurgeSession(*s);
   if (s != nullptr) {
     MergeLogin(*s, n, e.Code);
     if (e.Code == 3 && s->Cloud == 'Y') {

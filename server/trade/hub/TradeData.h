@@ -151,6 +151,23 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
     }
   };
   struct Estimate;  // Estimates.cpp
+  // Session purge and login merge (SessionPurge.cpp).
+  struct AccountFilter {
+    bool all = true;        // no filter: every record
+    std::string sign;       // empty: any sign
+    std::string users;      // "^a^b^"
+    std::string loginUser;  // the login's own UserNo
+    bool Matches(std::string_view recordSign, std::string_view account) const;
+    bool MatchesLogin(const TLogin& login) const;
+  };
+  AccountFilter FilterOf(const TLogin& login);
+  template <class Map, class Pred>
+  void DiscardMatching(Map& map, Pred match);
+  void DiscardAccounts(const AccountFilter& filter);
+  void ParkOrders(const AccountFilter& filter, bool restore);
+  void QueueReset();
+  void PurgeSession(TLogin& login);
+  bool ReconcileLogin(TLogin& login);
   void IndexCalcParam(const TCalcParam* param);
   class Hold {  // scoped data lock
    public:
@@ -235,6 +252,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TUserInfo>> users_;
   std::map<std::string, std::unique_ptr<TExchangeState>> exchangeStates_;
   std::map<std::uint32_t, std::unique_ptr<TOrder>> orders_;
+  // A disconnected session's orders and extension records, until its next login.
+  std::map<std::uint32_t, std::unique_ptr<TOrder>> parkedOrders_;
+  std::map<std::uint32_t, std::unique_ptr<TExt1Record>> parkedExt1_;
+  std::map<std::uint32_t, std::unique_ptr<TExt2Record>> parkedExt2_;
   std::map<std::string, TOrder*> orderIndex_;
   std::set<const TOrder*> orderSet_;
   std::map<std::uint32_t, std::unique_ptr<TExt1Record>> ext1_;
@@ -272,6 +293,7 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TPositionSummary>> contractSummaries_;
   std::map<std::string, std::unique_ptr<TPositionSummary>> commoditySummaries_;
   std::unique_ptr<TPositionPrice> lastPrice_;
+  std::unique_ptr<TLogin> refusedLogin_;
   bool positionNoticeSent_ = false;
   std::chrono::steady_clock::time_point lastPositionNotice_;
   std::uint8_t riskMode_[53] = {};  // Global.RiskMode as the access service returned it

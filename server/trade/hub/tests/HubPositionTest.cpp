@@ -379,6 +379,77 @@ TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheT
   EXPECT_EQ(passes, 1);
 }
 
+// ---- session purge and login merge ----
+
+TEST_F(PositionTest, ASameSessionReconnectRestoresItsOrdersWithoutFillsAndReloadsTheRest) {
+  Start();
+  TLogin login = *Data()->GetLogin("u1", sign.c_str());
+  login.UserType = 'c';
+  Send(5, login);  // the session now carries several accounts
+  TUserInfo account{};
+  Put(account.Sign, sign);
+  Put(account.UserNo, "u1");
+  Put(account.BrokerUserNo, "u1");
+  Send(11, account);
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  TOrder o{};
+  Put(o.Insert.Sign, sign);
+  std::memcpy(&o.Insert.Contract, &m2409, sizeof m2409);
+  Put(o.Insert.UserNo, "u1");
+  o.OrderId = 1;
+  Put(o.OrderNo, "N1");
+  o.OrderState = '6';
+  o.MatchQty = 2;
+  Send(28, o);
+  Send(29, Fill("F1", 'B', 2, 100, m2409));
+  Send(31, Detail("P1", 'B', 2, 100, m2409));
+  TMoney money{};
+  Put(money.Sign, sign);
+  Put(money.UserNo, "u1");
+  Put(money.CurrencyNo, "CNY");
+  Send(35, money);
+  Flush();
+  ASSERT_NE(Data()->FindOrderByNo("N1", sign.c_str()), nullptr);
+
+  Send(3, *Data()->GetLogin("u1", sign.c_str()));  // disconnect: orders parked
+  Flush();
+  EXPECT_EQ(Data()->FindOrderByNo("N1", sign.c_str()), nullptr);
+  Send(5, *Data()->GetLogin("u1", sign.c_str()));  // the same session again
+  Flush();
+  const TOrder* back = Data()->FindOrderByNo("N1", sign.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->MatchQty, 0);  // a "Ctp" adapter reports its fills again
+  EXPECT_EQ(Data()->FindMatch("F1", sign.c_str()), nullptr);
+  EXPECT_EQ(Data()->FindPosition("P1", sign.c_str()), nullptr);
+  EXPECT_EQ(Data()->FindMoney("u1", "CNY", sign.c_str()), nullptr);
+  List totals;
+  Data()->GetPositionTotals(&totals, sign.c_str());
+  EXPECT_TRUE(totals.items.empty());
+  int resets = 0;
+  for (const auto& e : recorder.Events()) resets += e.code == 53 && e.error == 53;
+  EXPECT_EQ(resets, 3);  // the type change, the disconnect and the reconnect
+}
+
+TEST_F(PositionTest, ALoginOfAnotherUserTypeBesideAReadyActiveOneIsClosedWithReason10) {
+  Start();
+  TLogin other = *Data()->GetLogin("u1", sign.c_str());
+  Put(other.UserNo, "u2");
+  other.UserType = 'c';
+  other.LoginState = 0;
+  Flush();  // the first login's own result is delivered
+  const int logins = recorder.Count(5);
+  Send(5, other);
+  Flush();
+  EXPECT_EQ(recorder.Count(5), logins);  // its result is not published
+  EXPECT_EQ(Data()->GetLogin("u2", sign.c_str()), nullptr);
+  EXPECT_NE(Data()->GetLogin("u1", sign.c_str()), nullptr);
+  // The same user type is no conflict.
+  other.UserType = Data()->GetLogin("u1", sign.c_str())->UserType;
+  Send(5, other);
+  Flush();
+  EXPECT_EQ(recorder.Count(5), logins + 1);
+}
+
 // ---- estimates ----
 
 class EstimateTest : public PositionTest {
