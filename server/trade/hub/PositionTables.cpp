@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <chrono>
+#include <climits>
 #include <limits>
 
 #include "HubSupport.h"
@@ -1190,4 +1191,82 @@ namespace korvane::hub {
 void TradeData::RegisterSummary(const TPositionSummary& summary) {
   if (calc_) calc_->RegisterSummary(summary);
 }
+}  // namespace korvane::hub
+
+namespace korvane::hub {
+
+// ---- tradable commodities -------------------------------------------------------
+
+int TradeData::CountTradable(const char* pattern) {
+  const std::string_view p = Arg(pattern);
+  if (p.empty()) return 0;
+  Hold hold(*this);
+  std::size_t count = 0;
+  for (auto& [key, texts] : tradable_)
+    if (key.find(p) != std::string::npos) count += texts.size();
+  return static_cast<int>(std::min<std::size_t>(count, INT32_MAX));
+}
+
+int TradeData::GetTradableRows(const char* pattern, void* out, int room) {
+  const std::string_view p = Arg(pattern);
+  if (p.empty() || out == nullptr || room <= 0) return 0;
+  Hold hold(*this);
+  char* rows = static_cast<char*>(out);
+  int written = 0;
+  // Never more than the caller's room, whatever was added since it counted.
+  for (auto& [key, texts] : tradable_) {
+    if (key.find(p) == std::string::npos) continue;
+    const auto bar = key.rfind('^');
+    const std::string_view sign = std::string_view(key).substr(0, bar);
+    const std::string_view exchange = bar == std::string::npos ? std::string_view() : std::string_view(key).substr(bar + 1);
+    for (const std::string& text : texts) {
+      if (written >= room) return written;
+      char* row = rows + static_cast<std::size_t>(written) * 53;
+      std::memset(row, 0, 53);
+      CopyField(row, 21, sign);
+      CopyField(row + 21, 11, exchange);
+      CopyField(row + 32, 21, text);
+      ++written;
+    }
+  }
+  return written;
+}
+
+void TradeData::GetTradableKeys(IDataContainer* out, const char* pattern) {
+  const std::string_view p = Arg(pattern);
+  if (out == nullptr || p.empty()) return;
+  Hold hold(*this);
+  for (auto& [key, texts] : tradable_) {
+    if (key.find(p) == std::string::npos) continue;
+    const auto bar = key.rfind('^');
+    out->Add(key.c_str() + (bar == std::string::npos ? 0 : bar + 1));  // the stored key's exchange part
+  }
+}
+
+// ---- calls into the hub ------------------------------------------------------------
+
+void TradeData::GetExt1Children(IDataContainer* out, std::uint32_t id) {
+  if (out == nullptr) return;
+  std::string user, sign;
+  std::vector<char> request;
+  {
+    Hold hold(*this);
+    if (auto it = ext1Children_.find(id); it != ext1Children_.end())
+      for (auto& [orderId, order] : it->second) out->Add(order);
+    auto record = ext1_.find(id);
+    if (record == ext1_.end()) return;
+    const char* r = reinterpret_cast<const char*>(record->second.get());
+    user = std::string(FieldText(r + 21, 21));
+    sign = std::string(FieldText(r + 712, 21));
+    request.assign(r, r + sizeof(TExt1Record));
+  }
+  // The children were collected under the lock; the hub is asked after it.
+  if (trade_ != nullptr) trade_->Request38(user.c_str(), sign.c_str(), request.data());
+}
+
+int TradeData::CallTrade66(const char* userNo, const char* sign, const void* request) {
+  // Not under the data lock: the adapter may wait for its own report.
+  return trade_ != nullptr ? trade_->GetSystemInfo(userNo, sign, request) : 0;
+}
+
 }  // namespace korvane::hub

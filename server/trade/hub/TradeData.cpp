@@ -338,13 +338,6 @@ const TExt1Record* TradeData::GetExt1Record(std::uint32_t id) {
   return it == ext1_.end() ? nullptr : it->second.get();
 }
 
-void TradeData::GetExt1Children(IDataContainer* out, std::uint32_t id) {
-  if (out == nullptr) return;
-  Hold hold(*this);
-  if (auto it = ext1Children_.find(id); it != ext1Children_.end())
-    for (auto& [orderId, order] : it->second) out->Add(order);
-}
-
 std::uint32_t TradeData::NextExt1Id() {
   Hold hold(*this);
   do ++ext1Counter_;

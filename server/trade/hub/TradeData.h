@@ -104,6 +104,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   bool IsOrderShowCapped() override { return orderShowCount_ != 0; }
   const TExt1Record* GetExt1Record(std::uint32_t id) override;
   void GetExt1Children(IDataContainer* out, std::uint32_t id) override;
+  int CountTradable(const char* pattern) override;
+  int GetTradableRows(const char* pattern, void* out53ByteRows, int room) override;
+  void GetTradableKeys(IDataContainer* out, const char* pattern) override;
+  int CallTrade66(const char* userNo, const char* sign, const void* request) override;
   std::uint32_t NextExt1Id() override;
   const TExt2Record* GetExt2Record(std::uint32_t id) override;
   std::uint32_t NextExt2Id() override;

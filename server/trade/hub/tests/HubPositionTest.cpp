@@ -450,6 +450,37 @@ TEST_F(PositionTest, ALoginOfAnotherUserTypeBesideAReadyActiveOneIsClosedWithRea
   EXPECT_EQ(recorder.Count(5), logins + 1);
 }
 
+// ---- rows and calls into the hub ----
+
+TEST_F(PositionTest, TradableRowsStopAtTheCallersRoom) {
+  Start();
+  for (const char* commodity : {"a", "b", "c"}) {
+    TTradeExchange r{};
+    Put(r.Sign, sign);
+    Put(r.ExchangeNo, "DCE");
+    Put(r.CommodityNo, commodity);
+    r.CommodityType = 'F';
+    Send(20, r);
+  }
+  Flush();
+  EXPECT_EQ(Data()->CountTradable("DCE"), 3);
+  std::vector<char> rows(4 * 53, '\x7f');
+  EXPECT_EQ(Data()->GetTradableRows("DCE", rows.data(), 2), 2);
+  EXPECT_EQ(rows[2 * 53], '\x7f');  // nothing written past the room
+  EXPECT_EQ(std::string(FieldText(rows.data() + 21, 11)), "DCE");
+  EXPECT_EQ(std::string(FieldText(rows.data() + 32, 21)), "DCE|F|a");
+  EXPECT_EQ(Data()->GetTradableRows("", rows.data(), 4), 0);
+}
+
+TEST_F(PositionTest, SystemInfoThroughTheStoreIsAskedWithoutTheDataLock) {
+  Start();
+  Cmd("result GetSystemInfoReports 1");
+  std::uint8_t request[64] = {};
+  // The adapter answers from its own report, which needs the data lock.
+  EXPECT_EQ(Data()->CallTrade66("u1", sign.c_str(), request), 0);
+  EXPECT_TRUE(WaitTrace("GetSystemInfo reported"));
+}
+
 // ---- estimates ----
 
 class EstimateTest : public PositionTest {
