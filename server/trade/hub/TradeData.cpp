@@ -59,6 +59,8 @@ TradeData::TradeData(Trade* trade, const StoreTiming& timing)
     return login != nullptr && IsStoredLogin(login) && login->Status == kTipReady;
   });
   calc_->StartThread();
+  cloudReopen_ = std::make_unique<CloudReopen>([this] { ReopenCloudSessions(); }, timing.cloudReopenMs);
+  cloudReopen_->Start();
   ReadParamFile();
   ReadCalcParamFile();
 }
@@ -66,6 +68,7 @@ TradeData::TradeData(Trade* trade, const StoreTiming& timing)
 TradeData::~TradeData() { Shutdown(); }
 
 void TradeData::Shutdown() {
+  if (cloudReopen_) cloudReopen_->Shutdown();
   if (calc_) calc_->Shutdown();
   notify_.Shutdown();
   // Intakes that passed the closing check finish before anything goes.
@@ -108,6 +111,42 @@ void TradeData::ReadCalcParamFile() {
     }
   }
   std::fclose(f);
+}
+
+// ---- cloud sessions -------------------------------------------------------
+
+void CloudReopen::Shutdown() {
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  StopAndWait();
+}
+
+void CloudReopen::Run() {
+  std::unique_lock<std::mutex> l(lock_);
+  while (!stopping_) {
+    if (wake_.wait_for(l, std::chrono::milliseconds(periodMs_), [&] { return stopping_; })) break;
+    l.unlock();
+    try {
+      pass_();
+    } catch (...) {
+      LogError("cloud reopen pass failed");
+    }
+    l.lock();
+  }
+}
+
+void TradeData::ReopenCloudSessions() {
+  std::vector<TLogin> due;
+  {
+    Hold hold(*this);
+    for (auto& [k, l] : logins_)
+      if (l->UserType == 'c' && l->Cloud == 'N' && l->LoginOk == 'Y') due.push_back(*l);
+  }
+  for (TLogin& l : due)
+    if (trade_ != nullptr) trade_->ReopenLogin(&l);  // copies, after the lock
 }
 
 // ---- data lock ----------------------------------------------------------

@@ -35,6 +35,24 @@ void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContract
 struct StoreTiming {
   std::uint32_t recycleMinAgeMs = 300000;
   std::uint32_t recyclePeriodMs = 5000;
+  std::uint32_t cloudReopenMs = 10000;
+};
+
+// CloudReopen: every period, re-opens each cloud session that is logged in
+// at its broker ('c', LoginOk 'Y') but not at the cloud service (Cloud 'N').
+class CloudReopen final : public TThread {
+ public:
+  CloudReopen(std::function<void()> pass, std::uint32_t periodMs) : pass_(std::move(pass)), periodMs_(periodMs) {}
+  ~CloudReopen() override { Shutdown(); }
+  void Shutdown();
+
+ private:
+  void Run() override;
+  std::function<void()> pass_;
+  const std::uint32_t periodMs_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
 };
 
 class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
@@ -327,6 +345,8 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   TOptionMargin optionMargin_{};
   // Last: its worker reports into the store, so it goes first.
   std::unique_ptr<PositionCalc> calc_;
+  std::unique_ptr<CloudReopen> cloudReopen_;
+  void ReopenCloudSessions();
   std::unique_ptr<TBankBalance> bankBalance_;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "HubFixture.h"
 #include "MarketFeedFixture.h"
@@ -28,7 +29,7 @@ struct List : IDataContainer {
 
 class PositionTest : public WithMarketFeed<HubTest> {
  protected:
-  void Start(const char* gateway = "CtpTestGateway") {
+  void Start(const char* gateway = "CtpTestGateway", HubTiming timing = HubTiming()) {
     gateway_ = gateway;
     for (const char* c : {"DCE|F|m", "SHFE|F|cu", "ZCE|F|SR", "CFFEX|F|IF", "DCE|O|m"})
       ASSERT_TRUE(feed->Send(std::string("commodity ") + c + " 0"));
@@ -39,7 +40,7 @@ class PositionTest : public WithMarketFeed<HubTest> {
     ASSERT_TRUE(feed->Sync());
     Services().logServer = &log;
     Services().channel = log.OpenLog(L"NativeGateway", false, false, false);
-    MakeHub();
+    MakeHub(timing);
     ASSERT_EQ(OpenSession("u1", gateway), 0);
     Ready(1, gateway);
     sign = SignOf(gateway);
@@ -448,6 +449,29 @@ TEST_F(PositionTest, ALoginOfAnotherUserTypeBesideAReadyActiveOneIsClosedWithRea
   Send(5, other);
   Flush();
   EXPECT_EQ(recorder.Count(5), logins + 1);
+}
+
+TEST_F(PositionTest, ACloudSessionIsReopenedEachPeriodUntilItsCloudLoginSucceeds) {
+  HubTiming timing;
+  timing.store.cloudReopenMs = 300;  // ten seconds in service
+  Start("CtpTestGateway", timing);
+  TLogin login = *Data()->GetLogin("u1", sign.c_str());
+  ASSERT_EQ(login.LoginOk, 'Y');
+  login.UserType = 'c';
+  login.Cloud = 'N';
+  Send(5, login);
+  TLogin cloud = login;
+  cloud.Cloud = 'N';
+  Send(80, cloud);
+  const int opens = Occurrences(Trace(), "Open u1");
+  ASSERT_TRUE(WaitTrace("Open u1", opens + 2));  // two periods, two reopens
+  cloud.Cloud = 'Y';
+  Send(80, cloud);
+  Flush();
+  const int after = Occurrences(Trace(), "Open u1");
+  // No event marks a reopen that does not happen: four periods pass.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4 * 300));
+  EXPECT_LE(Occurrences(Trace(), "Open u1"), after + 1);  // at most one pass was under way
 }
 
 // ---- rows and calls into the hub ----
