@@ -1270,3 +1270,48 @@ int TradeData::CallTrade66(const char* userNo, const char* sign, const void* req
 }
 
 }  // namespace korvane::hub
+
+namespace korvane::hub {
+
+// A broker's value for a position total (event 100, 119 bytes): account at
+// 88, direct and hedge letters at 109 and 110, the value at 111.
+bool TradeData::ApplyPositionValue(Output& out) {
+  TRawEvent& e = out.main;
+  if (e.Record == nullptr || e.Size < kRawRecordSize) return false;
+  const char* r = static_cast<const char*>(e.Record);
+  TLegKey contract;
+  std::memcpy(&contract, r + 21, sizeof contract);
+  const std::string key = Join({FieldText(r + 88, 21), RecordKeyText(FieldText(r, 21), contract), Letter(r[109]),
+                                Letter(r[110])});
+  auto it = positionTotals_.find(key);
+  if (it == positionTotals_.end()) return false;
+  std::memcpy(&it->second->PositionValue4, r + 111, 8);
+  e.Code = 33;
+  e.Record = it->second.get();
+  e.Size = 0;
+  return e.IsLast == 'Y';
+}
+
+// New parameters of a Ctp session's account and contract: its details are
+// registered again, so their margins are recomputed with the next price.
+void TradeData::ReplayCalcParam(const TCalcParam& param) {
+  const TUserInfo* u = FindUserInfo(std::string(Text(param.UserNo)).c_str(), std::string(Text(param.Sign)).c_str());
+  const TLogin* login = u != nullptr && IsStoredLogin(u->Login) ? u->Login
+                                                                : GetLogin(std::string(Text(param.UserNo)).c_str(),
+                                                                           std::string(Text(param.Sign)).c_str());
+  if (login == nullptr || Text(login->TradeApi).rfind("Ctp", 0) != 0 || !calc_) return;
+  const std::string wanted = Join({Text(param.UserNo), RecordKeyText(Text(param.Sign), param.Contract)});
+  std::vector<TPosition*> details;
+  for (auto& [k, p] : positions_) {
+    TLegKey leg = p->Contract;
+    if (leg.CommodityType == 'O' || leg.CommodityType == 'B') {
+      leg.CommodityType = 'F';
+      std::memset(leg.StrikePrice1, 0, sizeof leg.StrikePrice1);
+      leg.CallOrPutFlag1 = 'N';
+    }
+    if (Join({Text(p->UserNo), RecordKeyText(Text(param.Sign), leg)}) == wanted) details.push_back(p.get());
+  }
+  for (TPosition* p : details) calc_->RegisterPosition(*p, 1);
+}
+
+}  // namespace korvane::hub

@@ -612,6 +612,12 @@ void TradeData::PrepareTexts(const TRawEvent& e, void* record) {
     }
     case 13: convert(static_cast<TBankAccount*>(record)->BankName, 51); break;
     case 17: convert(static_cast<char*>(record) + 32, 21); break;
+    case 27: {
+      // Eight text fields of the 832-byte record, each to the next one.
+      static const int kAt[] = {63, 230, 241, 262, 313, 547, 589, 630, 832};
+      for (int i = 0; i < 8; ++i) convert(static_cast<char*>(record) + kAt[i], static_cast<std::size_t>(kAt[i + 1] - kAt[i]));
+      break;
+    }
     case 18: convert(reinterpret_cast<char*>(static_cast<TUserCurrency*>(record)->Reserved42), 21); break;
     case 36: {
       auto* n = static_cast<TNotice*>(record);
@@ -914,8 +920,6 @@ void TradeData::Handle(Output& out) {
     case 38:
       out.notify = ApplyPositionPrice(out);
       break;
-    case 100:
-      break;
     case 41: {
       TLogin n{};
       CopyIn(n, e);
@@ -962,8 +966,21 @@ void TradeData::Handle(Output& out) {
       stored->Complete = 1;
       IndexCalcParam(stored);
       e.Record = stored;
+      ReplayCalcParam(*stored);
       break;
     }
+    case 27: {
+      // Kept by its two leading texts so that the converted copy is what
+      // subscribers read.
+      out.notify = true;
+      if (e.Record == nullptr) break;
+      StoreSized(out, Key(FirstField(e), SecondField(e)), kEvent27Size);
+      PrepareTexts(e, const_cast<void*>(e.Record));
+      break;
+    }
+    case 100:
+      out.notify = ApplyPositionValue(out);
+      break;
     case 73: case 74: {
       if (ContractsReady()) break;
       if (e.Record != nullptr) {

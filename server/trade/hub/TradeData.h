@@ -234,6 +234,8 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   int RiskMode();
   void RegisterSummary(const TPositionSummary& summary);
   bool ApplyPositionPrice(Output& out);
+  bool ApplyPositionValue(Output& out);
+  void ReplayCalcParam(const TCalcParam& param);
   const TPositionPrice* KeepPrice(std::unique_ptr<TPositionPrice> record);
   void QueueEvent(const TRawEvent& event);
   void FinishRequest(IRawTradeApi* adapter, std::uint8_t code, const void* record);

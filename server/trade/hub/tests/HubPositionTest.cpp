@@ -11,6 +11,7 @@
 
 #include "HubFixture.h"
 #include "MarketFeedFixture.h"
+#include "platform/TraditionalChinese.h"
 
 namespace korvane::hub::test {
 namespace {
@@ -472,6 +473,51 @@ TEST_F(PositionTest, ACloudSessionIsReopenedEachPeriodUntilItsCloudLoginSucceeds
   // No event marks a reopen that does not happen: four periods pass.
   std::this_thread::sleep_for(std::chrono::milliseconds(4 * 300));
   EXPECT_LE(Occurrences(Trace(), "Open u1"), after + 1);  // at most one pass was under way
+}
+
+TEST_F(PositionTest, ABrokersPositionValueReachesItsTotal) {
+  Start();
+  const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  Send(31, Detail("P1", 'B', 2, 100, m2409));
+  Flush();
+  std::vector<char> r(119, 0);
+  std::memcpy(r.data(), sign.data(), sign.size());
+  std::memcpy(r.data() + 21, &m2409, sizeof m2409);
+  std::memcpy(r.data() + 88, "u1", 2);
+  r[109] = 'B';
+  r[110] = 'T';
+  const double value = 12.5;
+  std::memcpy(r.data() + 111, &value, 8);
+  const int totals = recorder.Count(33);
+  Cmd(FormatText("raw 1 100 119 Y 0 ") + Hex(r.data(), r.size()));
+  Flush();
+  const TContractSignKey key = Key(m2409);
+  EXPECT_DOUBLE_EQ(Data()->FindPositionTotal("u1", &key, 'B', 'T')->PositionValue4, 12.5);
+  EXPECT_EQ(recorder.Count(33), totals + 1);
+  r[110] = 'S';  // no such total: nothing published
+  Cmd(FormatText("raw 1 100 119 Y 0 ") + Hex(r.data(), r.size()));
+  Flush();
+  EXPECT_EQ(recorder.Count(33), totals + 1);
+}
+
+TEST_F(PositionTest, Event27ReachesSubscribersInTraditionalCharactersOnTraditionalInstallations) {
+  Start();
+  Services().languageId = 1028;
+  const std::string gbk = "\xBC\xF2\xCC\xE5";  // simplified "jian ti"
+  const std::string big5 = platform::SimplifiedToTraditionalBig5(gbk);
+  ASSERT_NE(big5, gbk);
+  std::vector<char> r(832, 0);
+  std::memcpy(r.data(), sign.data(), sign.size());
+  std::memcpy(r.data() + 21, "u1", 2);
+  std::memcpy(r.data() + 63, gbk.data(), gbk.size());
+  std::memcpy(r.data() + 630, gbk.data(), gbk.size());
+  Cmd(FormatText("raw 1 27 832 Y 0 ") + Hex(r.data(), r.size()));
+  ASSERT_TRUE(recorder.WaitCount(27, 1));
+  const char* got = static_cast<const char*>(recorder.Events().back().record);
+  for (const auto& e : recorder.Events())
+    if (e.code == 27) got = static_cast<const char*>(e.record);
+  EXPECT_EQ(std::string(FieldText(got + 63, 167)), big5);
+  EXPECT_EQ(std::string(FieldText(got + 630, 202)), big5);
 }
 
 // ---- rows and calls into the hub ----
