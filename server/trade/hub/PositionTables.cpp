@@ -1315,3 +1315,109 @@ void TradeData::ReplayCalcParam(const TCalcParam& param) {
 }
 
 }  // namespace korvane::hub
+
+namespace korvane::hub {
+
+// ---- order lists and contract codes -------------------------------------------
+
+namespace {
+
+bool IsStrategyOrder(const TOrder& o) {
+  const char t = o.Insert.StrategyType;
+  return t != '\0' && std::strchr("BDEFGHIJLRSX", t) != nullptr;
+}
+bool IsWorkingState(char s) { return s != '\0' && std::strchr("24578CDEG", s) != nullptr; }
+bool IsPendingOrWorkingState(char s) { return s != '\0' && std::strchr("0124578CDEG", s) != nullptr; }
+
+}  // namespace
+
+void TradeData::GetOrders(IDataContainer* out, int flags, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  const std::string_view filter = Arg(sign);
+  if (orders_.size() > 10000) {
+    out->Reserve(static_cast<std::uint32_t>(orders_.size()));
+    out->Clear();
+  }
+  for (auto& [id, o] : orders_) {
+    bool pass;
+    if ((flags & 4) != 0 && (flags & 1) != 0) pass = !IsStrategyOrder(*o) && o->IsDeleted != 'Y';
+    else if ((flags & 4) != 0) pass = !IsStrategyOrder(*o);
+    else if ((flags & 8) != 0) pass = IsStrategyOrder(*o);
+    else {
+      out->Add(o.get());  // every order in id order, without the text test
+      continue;
+    }
+    if (pass && SignMatches(o->Insert.Sign, filter)) out->Add(o.get());
+  }
+}
+
+void TradeData::GetWorkingOrders(IDataContainer* out, int flags, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  const std::string_view filter = Arg(sign);
+  for (auto& [id, o] : orders_) {
+    if (!SignMatches(o->Insert.Sign, filter) || o->IsDeleted == 'Y') continue;
+    bool pass;
+    if ((flags & 4) != 0 && (flags & 2) != 0 && (flags & 1) == 0)
+      pass = IsPendingOrWorkingState(o->OrderState) && !IsStrategyOrder(*o);
+    else if ((flags & 4) != 0) pass = IsWorkingState(o->OrderState) && !IsStrategyOrder(*o);
+    else if (flags == 8) pass = IsWorkingState(o->OrderState) && IsStrategyOrder(*o);
+    else pass = IsWorkingState(o->OrderState);
+    if (pass) out->Add(o.get());
+  }
+}
+
+void TradeData::GetMatches(IDataContainer* out, int mode, const char* sign) {
+  if (out == nullptr) return;
+  Hold hold(*this);
+  const std::string_view filter = Arg(sign);
+  const bool liveOnly = !filter.empty() || mode == 1;
+  for (const TMatch* m : matchOrder_)
+    if (SignMatches(m->Sign, filter) && (!liveOnly || m->Deleted != 'Y')) out->Add(m);
+}
+
+int TradeData::FormatContractCode(const void* record, char* out, int outSize, const char* pattern) {
+  if (record == nullptr || out == nullptr || outSize <= 0) return 0;
+  TContractKey k;
+  std::memcpy(&k, static_cast<const char*>(record) + 21, sizeof k);
+  std::string tpl(Arg(pattern));
+  if (tpl.empty()) {
+    const bool strike1 = k.StrikePrice1[0] != '\0', strike2 = k.StrikePrice2[0] != '\0', second = k.ContractNo2[0] != '\0';
+    switch (k.CommodityType) {
+      case 'O': tpl = "%c%%m1%%ot1%%p1%"; break;
+      case 'm': tpl = "%c%%m1%/%m2%"; break;
+      case 'F': case 'c': tpl = "%c%%m1%"; break;
+      default:
+        if (strike1) tpl = strike2 ? "%c%%m1%%ot1%%p1%/%m2%%ot2%%p2%" : second ? "%c%%m1%%ot1%%p1%/%m2%" : "%c%%m1%%ot1%%p1%";
+        else tpl = strike2 ? "%c%%m1%/%m2%%ot2%%p2%" : second ? "%c%%m1%/%m2%" : "%c%%m1%";
+        break;
+    }
+  }
+  auto value = [&](const std::string& name) -> std::string {
+    if (name == "c" || name == "c1" || name == "c2") return std::string(Text(k.CommodityNo));
+    if (name == "ct" || name == "ct1" || name == "ct2") return std::string(Letter(k.CommodityType));
+    if (name == "e" || name == "e1" || name == "e2") return std::string(Text(k.ExchangeNo));
+    if (name == "m1") return std::string(Text(k.ContractNo1));
+    if (name == "p1") return std::string(Text(k.StrikePrice1));
+    if (name == "ot1") return std::string(Letter(k.CallOrPutFlag1));
+    if (name == "m2") return std::string(Text(k.ContractNo2));
+    if (name == "p2") return std::string(Text(k.StrikePrice2));
+    if (name == "ot2") return std::string(Letter(k.CallOrPutFlag2));
+    return "%" + name + "%";  // an unknown name stays as written
+  };
+  std::string result;
+  for (std::size_t i = 0; i < tpl.size();) {
+    const std::size_t end = tpl[i] == '%' ? tpl.find('%', i + 1) : std::string::npos;
+    if (end == std::string::npos) {
+      result += tpl[i++];
+      continue;
+    }
+    result += value(tpl.substr(i + 1, end - i - 1));
+    i = end + 1;
+  }
+  CopyField(out, static_cast<std::size_t>(outSize), result);
+  return 0;
+}
+
+}  // namespace korvane::hub

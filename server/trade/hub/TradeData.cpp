@@ -224,12 +224,6 @@ std::uint32_t TradeData::GetLastOrderId() {
   return orderIdCounter_;
 }
 
-void TradeData::GetOrders(IDataContainer* out, int flags, const char* sign) {
-  if (out == nullptr) return;
-  Hold hold(*this);
-  for (auto& [id, o] : orders_)
-    if (SignMatches(o->Insert.Sign, Arg(sign))) out->Add(o.get());
-}
 
 TOrder* TradeData::FindOrderByNo(const char* orderNo, const char* sign) {
   Hold hold(*this);
@@ -243,12 +237,6 @@ TOrder* TradeData::GetOrder(std::uint32_t orderId) {
   return it == orders_.end() ? nullptr : it->second.get();
 }
 
-void TradeData::GetMatches(IDataContainer* out, int, const char* sign) {
-  if (out == nullptr) return;
-  Hold hold(*this);
-  for (const TMatch* m : matchOrder_)
-    if (SignMatches(m->Sign, Arg(sign))) out->Add(m);
-}
 
 const TMatch* TradeData::FindMatch(const char* matchNo, const char* sign) {
   Hold hold(*this);

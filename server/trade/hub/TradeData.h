@@ -76,6 +76,8 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   TOrder* FindOrderByNo(const char* orderNo, const char* sign) override;
   TOrder* GetOrder(std::uint32_t orderId) override;
   void GetMatches(IDataContainer* out, int mode, const char* sign) override;
+  void GetWorkingOrders(IDataContainer* out, int flags, const char* sign) override;
+  int FormatContractCode(const void* contractKeyRecord, char* out, int outSize, const char* pattern) override;
   const TMatch* FindMatch(const char* matchNo, const char* sign) override;
   void GetOrderMatches(IDataContainer* out, std::uint32_t orderId) override;
   void GetPositions(IDataContainer* out, const char* sign) override;

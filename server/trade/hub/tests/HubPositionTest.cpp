@@ -520,6 +520,79 @@ TEST_F(PositionTest, Event27ReachesSubscribersInTraditionalCharactersOnTradition
   EXPECT_EQ(std::string(FieldText(got + 630, 202)), big5);
 }
 
+TEST_F(PositionTest, OrderListsFilterByKindAndWholeSignTexts) {
+  Start();
+  struct Order {
+    int id;
+    char strategy, deleted, state;
+  } orders[] = {{1, 'N', 'N', '4'}, {2, 'N', 'Y', '4'}, {3, 'B', 'N', '4'}, {4, 'N', 'N', '6'}};
+  for (const Order& o : orders) {
+    TOrder r{};
+    Put(r.Insert.Sign, sign);
+    Put(r.Insert.UserNo, "u1");
+    r.Insert.StrategyType = o.strategy;
+    r.OrderId = o.id;
+    Put(r.OrderNo, FormatText("N%d", o.id));
+    r.OrderState = o.state;
+    r.IsDeleted = o.deleted;
+    Send(28, r);
+  }
+  Flush();
+  auto ids = [](const List& list) {
+    std::vector<int> out;
+    for (const void* p : list.items) out.push_back(static_cast<const TOrder*>(p)->OrderId);
+    return out;
+  };
+  struct Case {
+    int flags;
+    bool working;
+    std::string filter;
+    std::vector<int> expected;
+  } cases[] = {
+      {5, false, "", {1, 4}},           // visible ordinary orders
+      {4, false, sign, {1, 2, 4}},      // ordinary, hidden ones too
+      {8, false, sign, {3}},            // strategy orders
+      {0, false, "nothing", {1, 2, 3, 4}},  // every order, no text test
+      {5, false, sign.substr(0, 3), {}},    // a prefix of a sign matches nothing
+      {5, true, sign, {1}},             // working ordinary orders
+      {8, true, sign, {3}},             // working strategy orders
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatText("flags %d working %d filter %s", c.flags, c.working, c.filter.c_str()));
+    List list;
+    if (c.working) Data()->GetWorkingOrders(&list, c.flags, c.filter.c_str());
+    else Data()->GetOrders(&list, c.flags, c.filter.c_str());
+    EXPECT_EQ(ids(list), c.expected);
+  }
+}
+
+TEST_F(PositionTest, ContractCodesFillTheirTemplatesVariables) {
+  Start();
+  TContractSignKey k{};
+  Put(k.Key.ExchangeNo, "DCE");
+  k.Key.CommodityType = 'O';
+  Put(k.Key.CommodityNo, "m");
+  Put(k.Key.ContractNo1, "2409");
+  Put(k.Key.StrikePrice1, "3000");
+  k.Key.CallOrPutFlag1 = 'C';
+  struct Case {
+    const char* pattern;
+    const char* expected;
+  } cases[] = {
+      {"%c%%m1%", "m2409"},
+      {nullptr, "m2409C3000"},  // an option's exchange code form
+      {"%e%.%c%%zz%", "DCE.m%zz%"},
+  };
+  for (const Case& c : cases) {
+    char out[32];
+    EXPECT_EQ(Data()->FormatContractCode(&k, out, sizeof out, c.pattern), 0);
+    EXPECT_STREQ(out, c.expected);
+  }
+  char small[4];
+  Data()->FormatContractCode(&k, small, sizeof small, "%c%%m1%");
+  EXPECT_STREQ(small, "m24");
+}
+
 // ---- rows and calls into the hub ----
 
 TEST_F(PositionTest, TradableRowsStopAtTheCallersRoom) {
