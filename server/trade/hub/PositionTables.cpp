@@ -783,6 +783,22 @@ bool TradeData::ApplyPositionPrice(Output& out) {
         detail->FloatProfitTrade = sign * qty * (calc - open) * m;
         detail->FloatProfit = sign * ((qty - prev) * (calc - open) * m + prev * (calc - pre) * m);
         detail->PositionValue3 = m * calc * qty;
+        // Margin of a futures detail from its calculation parameters.
+        if (r->Kind != 'D' && r->Kind != 9 && detail->Contract.CommodityType != 'O') {
+          TCalcParamKey key{};
+          std::memcpy(key.Sign, detail->Sign, sizeof key.Sign);
+          key.Contract = detail->Contract;
+          std::memcpy(key.UserNo, detail->UserNo, sizeof key.UserNo);
+          if (const TCalcParam* param = FindCalcParam(&key, true)) {
+            const bool isLong = detail->Direct == 'B', hedge = detail->Hedge == 'B';
+            const double rate = hedge ? (isLong ? param->HedgeLongMarginRate : param->HedgeShortMarginRate)
+                                      : (isLong ? param->SpecLongMarginRate : param->SpecShortMarginRate);
+            const double perLot = hedge ? (isLong ? param->HedgeLongMarginPerLot : param->HedgeShortMarginPerLot)
+                                        : (isLong ? param->SpecLongMarginPerLot : param->SpecShortMarginPerLot);
+            const double price = detail->PrePositionQty != 0 ? detail->PreSettlePrice : detail->OpenPrice;
+            detail->Deposit = (Multiplier(c) * price * rate + perLot) * qty;
+          }
+        }
         if (detail->Contract.CommodityType == 'O') {
           detail->PositionValue1 = sign * m * calc * qty;
           if (r->Kind == 1 || r->Kind == 'D') {

@@ -154,6 +154,13 @@ TEST_F(PositionTest, FillTotalsTakeRepeatsAsDifferencesWithdrawalsNeverGoBelowZe
   EXPECT_EQ(total()->MatchQty, 0);
   EXPECT_FALSE(std::isnan(total()->MatchPrice));
   EXPECT_DOUBLE_EQ(total()->MatchPrice, 0);
+  // The same into the summary's empty sell side: price 0, never NaN.
+  Send(29, Fill("Z1", 'S', 0, 120, m2409));
+  Flush();
+  EXPECT_EQ(summary->MatchQtySellT, 0);
+  const double sellPrice = summary->MatchPriceSellT;  // packed: by value
+  EXPECT_FALSE(std::isnan(sellPrice));
+  EXPECT_DOUBLE_EQ(sellPrice, 0);
   List subTotals;
   Data()->GetMatchSubTotals(&subTotals, sign.c_str());
   for (const void* p : subTotals.items) EXPECT_GE(static_cast<const TMatch*>(p)->MatchQty, 0);
@@ -349,6 +356,12 @@ TEST_F(PositionTest, CurrenciesOfOneAccountAreListedAndFoundEach) {
 TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheThirdEndsIt) {
   Start();
   const TLegKey m2409 = Leg("DCE", 'F', "m", "2409");
+  TCalcParam param{};
+  Put(param.Sign, sign);
+  param.Contract = m2409;
+  Put(param.UserNo, "u1");
+  param.SpecLongMarginRate = 0.1;
+  Send(59, param);
   for (const char* no : {"P1", "P2", "P3"}) Send(31, Detail(no, 'B', 1, 100, m2409));
   for (const char* no : {"P1", "P2", "P3"}) {
     TPositionPrice r{};
@@ -370,7 +383,11 @@ TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheT
     const TPosition* p = Data()->FindPosition(no, sign.c_str());
     EXPECT_DOUBLE_EQ(p->ProfitCalcPrice, 105) << no;
     EXPECT_DOUBLE_EQ(p->FloatProfitTrade, (105 - 100) * 10.0) << no;
+    EXPECT_DOUBLE_EQ(p->Deposit, 10 * 100 * 0.1 * 1) << no;  // at the open price: no previous position
   }
+  // The totals took the details' margins.
+  const TContractSignKey key = Key(m2409);
+  EXPECT_DOUBLE_EQ(Data()->FindPositionTotal("u1", &key, 'B', 'T')->Deposit, 300);
   Flush();
   const auto events = recorder.Events();
   int passes = 0;
