@@ -616,4 +616,23 @@ const TContract* TBaseStore::UnderlyingOf(const TContract* option) const {
   return it == underlyingOf_.end() ? nullptr : it->second;
 }
 
+const TContract* TBaseStore::SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed) {
+  *changed = false;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  auto v = contracts_.find(virtualCode);
+  auto r = contracts_.find(realCode);
+  if (v == contracts_.end() || r == contracts_.end()) return nullptr;
+  auto [it, fresh] = virtual_.emplace(virtualCode, &r->second->contract);
+  if (fresh || it->second == &r->second->contract) return it->second;
+  it->second = &r->second->contract;
+  *changed = true;
+  return it->second;
+}
+
+const TContract* TBaseStore::FindVirtual(const std::string& virtualCode) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = virtual_.find(virtualCode);
+  return it == virtual_.end() ? nullptr : it->second;
+}
+
 }  // namespace marketfeed

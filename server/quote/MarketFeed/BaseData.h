@@ -105,6 +105,10 @@ class TBaseStore {
   int GetOptionUnderlying(const char* seriesNo, const korvane::TContract** out) const;
   // The underlying contract of an option contract, or null.
   const korvane::TContract* UnderlyingOf(const korvane::TContract* option) const;
+  // Virtual contracts (a main contract and the month it stands for): the
+  // previous target when it changed, else null.
+  const korvane::TContract* SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed);
+  const korvane::TContract* FindVirtual(const std::string& virtualCode) const;
 
  private:
   struct ExchangeEntry {
@@ -128,6 +132,7 @@ class TBaseStore {
   std::set<std::string> optionCommodities_;
   std::map<std::string, std::unique_ptr<TSeriesEntry>> series_;
   std::map<const korvane::TContract*, const korvane::TContract*> underlyingOf_;
+  std::map<std::string, const korvane::TContract*> virtual_;
 };
 
 }  // namespace marketfeed

@@ -59,6 +59,26 @@ void TVornApi::OnContractCodes(const std::uint8_t* body, std::size_t length, std
   }
 }
 
+void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify) {
+  std::size_t at = 0;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::string codes[2];
+    for (std::string& code : codes) {
+      if (at >= length || at + 1 + body[at] > length) {
+        quoteLog_.Write("underlying record past the packet end ignored");
+        return;
+      }
+      const char* text = reinterpret_cast<const char*>(body + at + 1);
+      code.assign(text, strnlen(text, std::min<std::size_t>(body[at], 100)));
+      at += 1 + body[at];
+    }
+    bool changed = false;
+    const TContract* real = store_.SetVirtual(codes[0], codes[1], &changed);
+    if (real == nullptr || !changed || !notify) continue;
+    funcs_.ForEach([&](IVQuoteFuncSpi* spi) { spi->OnVirtualContract(codes[0].c_str(), real->ContractNo); });
+  }
+}
+
 void TVornApi::AfterContracts() {
   store_.BuildOptions();
   quoteLog_.Format("contracts: %zu", store_.ContractCount());
@@ -149,6 +169,8 @@ std::int32_t TVornApi::GetStrikes(const char* seriesNo, std::int32_t first, cons
 }
 
 bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(KeyOf(key)) != nullptr; }
+
+const TContract* TVornApi::FindVirtualContract(const char* key) { return store_.FindVirtual(KeyOf(key)); }
 
 // ---- Quote slots -------------------------------------------------------------------
 

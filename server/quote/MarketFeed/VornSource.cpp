@@ -718,8 +718,12 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
         FinishBaseData();
       }
       break;
+    case kCmdUnderlyingData:
+      OnUnderlyingRecords(p.body, p.bodyLength, p.recordCount, initialised_);
+      break;
     case kCmdUnderlyingNotice:
       quoteLog_.Write("CMD_QTE_ContUnderlyNotice");
+      OnUnderlyingRecords(p.body, p.bodyLength, p.recordCount, true);
       break;
     case kCmdForcedLogout: {
       std::string user;

@@ -84,6 +84,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
                           std::int32_t max) override;
   bool IsContractValid(const char* key) override;
+  const korvane::TContract* FindVirtualContract(const char* key) override;
   // Real-time quotes.
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
   std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
@@ -141,6 +142,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // Base-data steps (VornBaseApi.cpp).
   void LoadBaseDataFiles();
   void OnContractCodes(const std::uint8_t* body, std::size_t length, std::uint16_t count);
+  void OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
   void AfterContracts();
   void LoadLateFiles();
   void ReplayWaitingContracts();

@@ -11,6 +11,8 @@ class SimQuoteServer {
   // heartbeatMs: the interval the key answers carry.
   SimQuoteServer(std::string folder, int heartbeatMs);
   ~SimQuoteServer();
+  // More simfront settings (whole sections), written before Start.
+  void SetExtraSettings(std::string text) { extra_ = std::move(text); }
   bool Start(std::string* error);
   void Stop();
   int quotePort() const { return quote_; }
@@ -23,6 +25,7 @@ class SimQuoteServer {
  private:
   std::string folder_;
   int heartbeatMs_;
+  std::string extra_;
   int pid_ = -1;
   int quote_ = 0, history_ = 0, control_ = 0, front_ = 0;
 };

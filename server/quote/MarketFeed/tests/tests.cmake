@@ -14,6 +14,7 @@ korvane_test(marketfeed_tcp_tests LABELS MarketFeed
 korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseQuoteTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
   LIBS marketfeed_source ${CMAKE_DL_LIBS}
   DEPENDS simfront AccessGateway
