@@ -256,7 +256,11 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
       if (mode == 'T') k.CoverMode = 'T';
       if (mode == 'C' && k.CoverMode != 'T') k.CoverMode = 'C';
     }
-    CombineSpreadTick(ticks, precisions, k.LegOperators, n, &k.TickSize, &k.Precision);
+    double tick = 0;  // the core is packed: no pointers into it
+    std::uint8_t precision = 0;
+    CombineSpreadTick(ticks, precisions, k.LegOperators, n, &tick, &precision);
+    k.TickSize = tick;
+    k.Precision = precision;
   }
   CopyText(c.TradeCommodityText, sizeof c.TradeCommodityText, f[0].substr(0, 20));
   entry->fileCode = f[0].substr(0, 20);
