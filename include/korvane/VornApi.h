@@ -441,6 +441,9 @@ class IVornApi {
   virtual std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) = 0;                        // 39
   virtual bool GetDepthField(const TContract* contract, std::int32_t fieldId, TQuoteField* out) = 0;   // 40
   virtual bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* out2) = 0;  // 41
+  // Price texts of at most 20 characters (size bounds them further); flags
+  // bit 0 groups thousands, bit 1 writes a fraction's "/denominator". 0 with
+  // an empty text for magnitudes of 2^53 and above.
   virtual std::int32_t FormatContractPrice(double price, const TContract* contract, char* out, std::int32_t size,
                                            std::int32_t flags) = 0;                                    // 42
   virtual std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,

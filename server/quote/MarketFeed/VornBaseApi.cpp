@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "PriceText.h"
 #include "QuoteFrames.h"
 #include "VornSource.h"
 
@@ -189,5 +190,17 @@ std::int32_t TVornApi::GetSnapshot(const char* key, TQuoteSnapshot* out) { retur
 std::int32_t TVornApi::GetDepth(const char* key, TDepth* bid, TDepth* ask) { return quotes_->GetDepth(key, bid, ask); }
 
 std::int32_t TVornApi::Resubscribe() { return quotes_->Resubscribe(); }
+
+std::int32_t TVornApi::FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
+                                   std::int32_t size, std::int32_t flags) {
+  return size > 0 ? FormatPriceText(price, precision, denominator, out, static_cast<std::size_t>(size), flags) : 0;
+}
+
+std::int32_t TVornApi::FormatContractPrice(double price, const TContract* contract, char* out, std::int32_t size,
+                                           std::int32_t flags) {
+  if (contract == nullptr || contract->Commodity == nullptr || size <= 0) return 0;
+  const TCommodityCore& k = contract->Commodity->Core;
+  return FormatPriceText(price, k.Precision, k.Denominator, out, static_cast<std::size_t>(size), flags);
+}
 
 }  // namespace marketfeed

@@ -92,6 +92,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
   std::int32_t Resubscribe() override;
+  std::int32_t FormatContractPrice(double price, const korvane::TContract* contract, char* out, std::int32_t size,
+                                   std::int32_t flags) override;
+  std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
+                           std::int32_t size, std::int32_t flags) override;
   // Test access: the base-data store.
   TBaseStore& Store() { return store_; }
 
