@@ -21,6 +21,7 @@
 #include "RealtimeQuotes.h"
 #include "Rsa.h"
 #include "SubscriberSet.h"
+#include "TimeTemplates.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
 #include "korvane/VornApi.h"
@@ -96,6 +97,17 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                    std::int32_t flags) override;
   std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
                            std::int32_t size, std::int32_t flags) override;
+  // Trading-time templates.
+  std::int32_t GetTimeBucketCount(const char* commodityNo, std::uint32_t date) override;
+  const void* GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) override;
+  std::int32_t GetContractTimeBucketCount(const char* commodityNo, std::uint32_t date) override;
+  const void* GetContractTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) override;
+  std::int32_t GetTimeTemplateCount() override;
+  std::int32_t GetTimeTemplates(std::int32_t first, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityTemplateCount() override;
+  std::int32_t GetCommodityTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityTempTemplateCount() override;
+  std::int32_t GetCommodityTempTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
   // Test access: the base-data store.
   TBaseStore& Store() { return store_; }
 
@@ -150,7 +162,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   void AfterContracts();
   void LoadLateFiles();
   void ReplayWaitingContracts();
-  void BuildTemplates() {}
+  void BuildTemplates();
+  void OnTemplatePacket(std::uint16_t command, const std::uint8_t* body, std::size_t length, std::uint16_t count,
+                        std::uint16_t recordSize);
   int SendQuotePacket(const std::vector<std::uint8_t>& packet);
 
   // Access data and addresses.
@@ -213,6 +227,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::atomic<bool> baseFilesLoaded_{false};
   std::mutex waitingMutex_;  // W contracts asked for before the base data was ready
   std::set<std::string> waitingW_;
+  TTimeTemplates templates_;
   std::unique_ptr<TQuoteBook> quotes_ =
       std::make_unique<TQuoteBook>(store_, [this](const std::vector<std::uint8_t>& p) { return SendQuotePacket(p); });
 };
