@@ -97,7 +97,8 @@ class BaseQuote : public ::testing::Test {
           f.path().filename() != "TalloAccessApi.TOptionExpireDate.pub")
         fs::copy_file(f.path(), server_ + "/config/BaseData/" + f.path().filename().string());
     sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
-    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n");
+    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n" +
+                           MarketSettings());
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
     // simfront's own data files (names, expiry dates) as it wrote them.
@@ -135,6 +136,7 @@ class BaseQuote : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
+  virtual std::string MarketSettings() { return {}; }
   const korvane::TContract* Find(const std::string& code) {
     const korvane::TContract* c = nullptr;
     return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
@@ -237,6 +239,45 @@ TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
   EXPECT_EQ(api_->UnsubscribeAll(&spi), 2);
   EXPECT_EQ(api_->GetSnapshot("NO|SUCH|CODE", &snap), 0);
   EXPECT_EQ(api_->GetDepth("SHFE|F|CU|2309", nullptr, &ask), 0);
+}
+
+TEST_F(BaseQuote, ClockSessionsGiveEveryMinuteOfTheDay) {
+  const std::uint32_t date = 20240110;
+  for (const char* commodity : {"SHFE|F|CU", "ZCE|F|SR", "SSE|T|FUNDS"}) {
+    EXPECT_EQ(api_->GetTimeBucketCount(commodity, date), 2) << commodity;
+    EXPECT_EQ(api_->GetContractTimeBucketCount(commodity, date), 1440) << commodity;
+  }
+  EXPECT_GE(api_->GetCommodityTemplateCount(), 10);
+  EXPECT_EQ(api_->GetTimeTemplateCount(), 2);  // one template, its two entries
+}
+
+class ExchangeHours : public BaseQuote {
+ protected:
+  // The generated listing: its products carry their exchanges' hours.
+  std::string MarketSettings() override {
+    return "Sessions=exchange\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+  }
+};
+
+TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
+  const std::uint32_t date = 20240110;
+  struct Case {
+    const char* commodity;
+    int sessions, minutes;
+  } cases[] = {
+      {"SHFE|F|CU", 8, 240 + 75 + 60 + 90 + 2},  // night to 01:00, two opening points
+      {"ZCE|F|SR", 8, 120 + 75 + 60 + 90 + 1},   // ZCE counts one opening point
+      {"CFFEX|F|IF", 4, 120 + 120 + 1},          // 09:30 opening point
+      {"GFEX|F|SI", 6, 75 + 60 + 90 + 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(api_->GetTimeBucketCount(c.commodity, date), c.sessions) << c.commodity;
+    EXPECT_EQ(api_->GetContractTimeBucketCount(c.commodity, date), c.minutes) << c.commodity;
+  }
+  // The night's minutes after midnight belong to the next day.
+  const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::uint32_t{first->Begin}, 210000000u);
 }
 
 }  // namespace
