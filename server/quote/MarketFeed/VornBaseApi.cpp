@@ -211,6 +211,22 @@ std::int32_t TVornApi::GetStrikes(const char* seriesNo, std::int32_t first, cons
   return store_.GetStrikes(seriesNo, first, out, max);
 }
 
+std::int32_t TVornApi::CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice,
+                                       double volatility, std::int32_t extraDays, double interestRate,
+                                       OptionPriceResult* out) {
+  OptionSeriesTerms terms{};
+  if (out == nullptr || !store_.SeriesTerms(seriesNo, &terms.remainingDays, &terms.exerciseStyle)) return 0;
+  return CalcSeriesOptionPrice(terms, strike, underlyingPrice, volatility, extraDays, interestRate, out);
+}
+
+std::int32_t TVornApi::CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                             double optionPrice, std::int32_t extraDays, double interestRate,
+                                             bool call, double* out) {
+  OptionSeriesTerms terms{};
+  if (out == nullptr || !store_.SeriesTerms(seriesNo, &terms.remainingDays, &terms.exerciseStyle)) return -1;
+  return CalcSeriesImpliedVolatility(terms, strike, underlyingPrice, optionPrice, extraDays, interestRate, call, out);
+}
+
 bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(KeyOf(key)) != nullptr; }
 
 const TContract* TVornApi::FindVirtualContract(const char* key) { return store_.FindVirtual(KeyOf(key)); }

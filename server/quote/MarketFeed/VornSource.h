@@ -85,6 +85,11 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
                           std::int32_t max) override;
   bool IsContractValid(const char* key) override;
+  std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
+                               std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
+  std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                     double optionPrice, std::int32_t extraDays, double interestRate, bool call,
+                                     double* out) override;
   const korvane::TContract* FindVirtualContract(const char* key) override;
   // Real-time quotes.
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;

@@ -195,7 +195,7 @@ TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
       {"SHFE|O|CU", "SHFE|O|CU|2309", "SHFE|F|CU|2309", "60000"},
       {"DCE|O|M", "DCE|O|M|2309", "DCE|F|M|2309", "3000"},
       {"ZCE|O|SR", "ZCE|O|SR|401", "ZCE|F|SR|401", "6000"},
-      {"SSE|O|510050M", "SSE|O|510050M|2306", "SSE|T|FUNDS|510050", "02700"},
+      {"CFFEX|O|IO", "CFFEX|O|IO|2306", "CFFEX|F|IF|2306", "3800"},  // an index-kind option on its contract
   };
   for (const Chain& c : chains) {
     SCOPED_TRACE(c.series);
@@ -215,6 +215,13 @@ TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
     }
     EXPECT_TRUE(found);
   }
+  // Pricing runs on the series found here.
+  korvane::OptionPriceResult price{};
+  EXPECT_EQ(api_->CalcOptionPrice("DCE|O|M|2309", "3000", 3100, 0.2, 30, 0.03, &price), 1);
+  EXPECT_GT(price.CallPrice, 100.0);  // at least the intrinsic 100
+  EXPECT_EQ(api_->CalcOptionPrice("DCE|O|M|1999", "3000", 3100, 0.2, 30, 0.03, &price), 0);
+  double volatility = 0;
+  EXPECT_EQ(api_->CalcImpliedVolatility("NO|SUCH|SERIES", "3000", 3100, 120, 30, 0.03, true, &volatility), -1);
 }
 
 TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
@@ -243,7 +250,7 @@ TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
 
 TEST_F(BaseQuote, ClockSessionsGiveEveryMinuteOfTheDay) {
   const std::uint32_t date = 20240110;
-  for (const char* commodity : {"SHFE|F|CU", "ZCE|F|SR", "SSE|T|FUNDS"}) {
+  for (const char* commodity : {"SHFE|F|CU", "ZCE|F|SR", "CFFEX|F|IF"}) {
     EXPECT_EQ(api_->GetTimeBucketCount(commodity, date), 2) << commodity;
     EXPECT_EQ(api_->GetContractTimeBucketCount(commodity, date), 1440) << commodity;
   }
@@ -273,6 +280,21 @@ TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
   for (const Case& c : cases) {
     EXPECT_EQ(api_->GetTimeBucketCount(c.commodity, date), c.sessions) << c.commodity;
     EXPECT_EQ(api_->GetContractTimeBucketCount(c.commodity, date), c.minutes) << c.commodity;
+  }
+  // Every contract of the generated listing has its commodity in the shipped files.
+  const std::vector<std::string> keys = KeysOf(root_ + "/serverconfig/BaseData/VornApi.ContractName.pub");
+  ASSERT_GT(keys.size(), 100u);
+  for (const std::string& key : keys) EXPECT_NE(Find(key), nullptr) << key;
+  // The fund options form their chains on the funds (kind 'S').
+  for (const char* fund : {"510050", "510300"}) {
+    const std::string commodity = std::string("SSE|O|") + fund + "M";
+    const korvane::TOptionSeries* series[8] = {};
+    ASSERT_GE(api_->GetOptionSeries(commodity.c_str(), "", series, 8, true), 1) << commodity;
+    ASSERT_NE(series[0]->Underlying, nullptr);
+    EXPECT_EQ(std::string(series[0]->Underlying->ContractNo), std::string("SSE|T|FUNDS|") + fund);
+    const korvane::TStrike* strikes[16] = {};
+    ASSERT_GE(api_->GetStrikes(series[0]->SeriesNo, 0, strikes, 16), 1) << series[0]->SeriesNo;
+    EXPECT_NE(strikes[0]->Put, nullptr);
   }
   // The night's minutes after midnight belong to the next day.
   const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));

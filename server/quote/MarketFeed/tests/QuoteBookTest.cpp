@@ -133,6 +133,32 @@ TEST(BaseStore, ContractWalksStayWithinTheirCommodity) {
   EXPECT_STREQ(under->ContractNo, "DCE|F|A|2309");
 }
 
+TEST(BaseStore, LateInsertionsAndReadersShareTheTables) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub", Commodity("SHFE|W|CU", "1"));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  std::atomic<bool> done{false};
+  // Insertions after loading (AddWContract) while another thread walks.
+  std::thread writer([&] {
+    for (int i = 0; i < 3000; ++i) store.InsertContract("SHFE|W|CU|" + std::to_string(100000 + i));
+    done = true;
+  });
+  const TContract* first = nullptr;
+  long seen = 0;
+  while (!done) {
+    const TContract* page[64];
+    const int n = store.GetContracts("SHFE|W|CU", "", page, 64, true);
+    if (n > 0 && first == nullptr) first = page[0];
+    for (int i = 0; i < n; ++i) seen += page[i]->ContractNo[0] == 'S';
+  }
+  writer.join();
+  EXPECT_EQ(store.GetContractCount("SHFE|W|CU"), 3000);
+  // Entries never move: a pointer handed out early still names its contract.
+  if (first != nullptr) EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  (void)seen;
+}
+
 // ---- Quote book ----------------------------------------------------------------
 
 struct Sent {
