@@ -42,7 +42,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
     QuoteHost::SetUp();
     fs::create_directories(root + "/sim");
     sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000);
-    sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n");
+    sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=10\n");
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
     fs::create_directories(serverFolder + "/config/AccessGateway");
@@ -173,6 +173,31 @@ TEST_F(MarketFeedHost, SnapshotsAndPushesOfASimfrontContractReachTheClient) {
   EXPECT_TRUE(set);
   const std::size_t bidAt = 101 + sizeof(korvane::TQuoteSnapshot);
   EXPECT_GT(f.At<uint64_t>(bidAt + 8), 0u);  // bid level 0 quantity
+}
+
+TEST_F(MarketFeedHost, SnapshotReadsDuringAQuoteStormAreNeverTorn) {
+  Access();
+  StatesUntil(10);
+  const char* codes[] = {"SHFE|F|CU|2309", "DCE|F|M|2309", "ZCE|F|SR|401"};
+  for (const char* code : codes) {
+    Send('Q', 0x1033, TextBody(code, 101), 101);
+    Read(kRequestChannel);
+  }
+  // The best prices of the snapshot and the first depth levels are written
+  // together; a read that sees one step's fields and another's depth is torn.
+  const std::size_t bidAt = 101 + sizeof(korvane::TQuoteSnapshot), askAt = bidAt + sizeof(korvane::TDepth);
+  int compared = 0;
+  for (int i = 0; i < 300; ++i) {
+    const char* code = codes[i % 3];
+    Send('Q', 0x1037, TextBody(code, 101), 101);
+    const Frame f = Read(kRequestChannel);
+    ASSERT_EQ(f.header.ProtocolId, 0x1038);
+    if (f.header.ErrorCode != 0) continue;  // no quote yet
+    EXPECT_EQ(f.At<double>(101 + 9 * korvane::kFieldBidPrice + 1), f.At<double>(bidAt)) << code << " " << i;
+    EXPECT_EQ(f.At<double>(101 + 9 * korvane::kFieldAskPrice + 1), f.At<double>(askAt)) << code << " " << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 200);
 }
 
 }  // namespace
