@@ -34,8 +34,10 @@ void SetQty(TQuoteSnapshot& s, int id, std::uint64_t v) {
 }
 void Unset(TQuoteSnapshot& s, int id) { s.Fields[id].Set = 0; }
 
-bool IsForeign(const std::string& exchange) {
-  return exchange == "COMEX" || exchange == "NYMEX" || exchange == "CBOT" || exchange == "CBOE";
+bool Is(const char* exchange, const char* name) { return std::strcmp(exchange, name) == 0; }
+
+bool IsForeign(const char* exchange) {
+  return Is(exchange, "COMEX") || Is(exchange, "NYMEX") || Is(exchange, "CBOT") || Is(exchange, "CBOE");
 }
 
 // The strike of an option code: the digits after its option letter.
@@ -254,9 +256,9 @@ void TQuoteBook::Push(const std::string& code, const TContract* contract, const 
 void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
   TQuoteSnapshot& s = e.work;
   const TCommodity& commodity = *e.contract.Commodity;
-  const std::string exchange = commodity.Exchange != nullptr ? commodity.Exchange->ExchangeNo : "";
+  const char* exchange = commodity.Exchange != nullptr ? commodity.Exchange->ExchangeNo : "";
   const char type = commodity.Core.CommodityType;
-  const bool spd = exchange == "SPD";
+  const bool spd = Is(exchange, "SPD");
   // Best levels: a zero price without quantity is no level.
   if (spd) {
     if (IsSet(s, kFieldBidQty) && GetQty(s, kFieldBidQty) == 0) Unset(s, kFieldBidQty);
@@ -279,8 +281,8 @@ void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
     for (int id : {int(kFieldHigh), int(kFieldLow)})
       if (!IsSet(s, id) && GetDouble(s, id) != 0.0) s.Fields[id].Set = 1;
     const double size = commodity.Core.ContractSize;
-    if (IsSet(s, kFieldTurnover) && size > 0 && traded && exchange != "ZCE" && exchange != "DCE" &&
-        exchange != "TVCI")
+    if (IsSet(s, kFieldTurnover) && size > 0 && traded && !Is(exchange, "ZCE") && !Is(exchange, "DCE") &&
+        !Is(exchange, "TVCI"))
       SetDouble(s, kFieldAveragePrice,
                 GetDouble(s, kFieldTurnover) / static_cast<double>(GetQty(s, kFieldTotalQty)) / size);
   }
