@@ -1,3 +1,4 @@
+#include "Com2Source.h"
 #include "CtpSource.h"
 #include "QuoteAdapter.h"
 
@@ -30,7 +31,7 @@ class TNoSource final : public IQuoteApi {
 std::unique_ptr<IQuoteApi> MakeQuoteSource(char type, IVornApiEx* owner, const std::string& serverFolder) {
   if (type == 2) return std::make_unique<TVornApiCtp>(owner, serverFolder);
   if (type == 4) return std::make_unique<TNoSource>(owner, "UFX: no quote source in this build");
-  return std::make_unique<TNoSource>(owner, "Com: no quote source in this build");
+  return std::make_unique<TVornApiCom2>(owner, serverFolder);
 }
 
 }  // namespace marketfeed
