@@ -459,23 +459,50 @@ TEST_F(AdapterTest, CallbacksRunWithoutOurLocks) {
   }
 }
 
-TEST_F(AdapterTest, CompletionCallbackMayReadTheBaseData) {
-  Make(2);
-  auto cu = Commodity("SHFE|F|cu");
-  adapter_->AddCommodity(&cu);
-  auto c = Contract("SHFE|F|cu|2309", "SHFE|F|cu");
-  struct Reader : korvane::IVQuoteEventSpi {
-    TVornApiEx* api = nullptr;
-    int contracts = -1;
-    void OnInitComplete() override {
-      auto f = std::async(std::launch::async, [this] { return api->GetContractCount(""); });
-      if (f.wait_for(5s) == std::future_status::ready) contracts = f.get();
-    }
-  } reader;
-  reader.api = adapter_.get();
-  adapter_->RegisterSpi(&reader);
-  adapter_->SaveContract(&c, true);
-  EXPECT_EQ(reader.contracts, 1);
+// The completion's OnInitComplete and OnDisconnect('Q') come after the
+// writer lock is released: a subscriber that waits there for another
+// thread's read or subscription is not stalled.
+TEST_F(AdapterTest, CompletionCallbacksMayUseTheAdapterFromOtherThreads) {
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which == 0 ? "OnInitComplete" : "OnDisconnect");
+    Make(2);
+    auto cu = Commodity("SHFE|F|cu");
+    adapter_->AddCommodity(&cu);
+    auto c = Contract("SHFE|F|cu|2309", "SHFE|F|cu", "cu2309");
+    struct Reader : korvane::IVQuoteEventSpi {
+      TVornApiEx* api = nullptr;
+      int which = 0;
+      int contracts = -1;
+      bool subscribed = false;
+      void Use() {
+        auto f = std::async(std::launch::async, [this] {
+          struct : korvane::IVQuoteDataSpi {} spi;
+          const char keys[1][101] = {"SHFE|F|cu|2309"};
+          api->SubscribeQuote(keys, 1, &spi);
+          api->UnsubscribeAll(&spi);
+          return api->GetContractCount("");
+        });
+        if (f.wait_for(5s) == std::future_status::ready) {
+          contracts = f.get();
+          subscribed = true;
+        }
+      }
+      void OnInitComplete() override {
+        if (which == 0) Use();
+      }
+      void OnDisconnect(char) override {
+        if (which == 1) Use();
+      }
+    } reader;
+    reader.api = adapter_.get();
+    reader.which = which;
+    adapter_->RegisterSpi(&reader);
+    adapter_->SaveContract(&c, true);
+    EXPECT_EQ(reader.contracts, 1);
+    EXPECT_TRUE(reader.subscribed);
+    adapter_->UnregisterSpi(&reader);
+    adapter_.reset();
+  }
 }
 
 // Readers on other threads always see a snapshot and depth from one intake
