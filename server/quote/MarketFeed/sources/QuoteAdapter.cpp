@@ -495,6 +495,105 @@ std::int32_t TVornApiEx::GetDepth(const char* key, korvane::TDepth* bid, korvane
   return 1;
 }
 
+bool TVornApiEx::CopyQuote(const TContract* contract, korvane::TQuoteSnapshot* s, korvane::TDepth* bid,
+                           korvane::TDepth* ask, double* tick) {
+  if (contract == nullptr) return false;
+  ContractEntry* e = FindEntry(TextOf(contract->ContractNo, 101));
+  if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return false;
+  ReadConsistent(e->sequence, [&] {
+    std::memcpy(s, &e->snapshot, sizeof *s);
+    std::memcpy(bid, &e->bid, sizeof *bid);
+    std::memcpy(ask, &e->ask, sizeof *ask);
+  });
+  *tick = e->contract.Commodity->Core.TickSize;
+  return true;
+}
+
+namespace {
+
+double FieldDouble(const korvane::TQuoteField& f) {
+  double v;
+  std::memcpy(&v, f.Value, 8);
+  return v;
+}
+std::uint64_t FieldQty(const korvane::TQuoteField& f) {
+  std::uint64_t v;
+  std::memcpy(&v, f.Value, 8);
+  return v;
+}
+
+// The real best price and quantity of a side against its implied one.
+struct Best {
+  double price;
+  std::uint64_t qty;
+  std::uint8_t flag;  // 1 real, 2 implied or combined
+};
+Best Combine(bool bidSide, const korvane::TQuoteField& p, const korvane::TQuoteField& q, double ip,
+             std::uint64_t iq, double tick) {
+  const double half = tick / 2;
+  if (q.Set && FieldQty(q) != 0 && p.Set) {
+    const double price = FieldDouble(p);
+    const bool better = bidSide ? price - ip > half : ip - price > half;
+    if (better) return {price, FieldQty(q), 1};
+    if (std::fabs(price - ip) < half) return {price, FieldQty(q) + iq, 2};
+  }
+  return {ip, iq, 2};
+}
+
+}  // namespace
+
+bool TVornApiEx::GetDepthField(const TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) {
+  if (out == nullptr || fieldId < 17 || fieldId > 20) return false;
+  korvane::TQuoteSnapshot s;
+  korvane::TDepth bid, ask;
+  double tick = 1;
+  if (!CopyQuote(contract, &s, &bid, &ask, &tick)) return false;
+  const bool bidSide = fieldId <= 18;
+  const korvane::TQuoteField& iq = s.Fields[bidSide ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty];
+  if (!iq.Set || FieldQty(iq) == 0) return false;
+  const korvane::TQuoteField& ip = s.Fields[bidSide ? korvane::kFieldImpliedBidPrice : korvane::kFieldImpliedAskPrice];
+  const Best b = Combine(bidSide, s.Fields[bidSide ? 17 : 19], s.Fields[bidSide ? 18 : 20], FieldDouble(ip),
+                         FieldQty(iq), tick);
+  out->Set = b.flag;
+  if (fieldId == 17 || fieldId == 19) std::memcpy(out->Value, &b.price, 8);
+  else std::memcpy(out->Value, &b.qty, 8);
+  return true;
+}
+
+bool TVornApiEx::GetImpliedDepth(const TContract* contract, korvane::TDepth* bidOut, korvane::TDepth* askOut,
+                                 std::uint8_t* out2) {
+  if (bidOut == nullptr || askOut == nullptr) return false;
+  korvane::TQuoteSnapshot s;
+  double tick = 1;
+  if (!CopyQuote(contract, &s, bidOut, askOut, &tick)) return false;
+  for (int side = 0; side < 2; ++side) {
+    korvane::TDepth& d = side == 0 ? *bidOut : *askOut;
+    const korvane::TQuoteField& iqField = s.Fields[side == 0 ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty];
+    if (out2 != nullptr) out2[side] = 1;
+    if (!iqField.Set || FieldQty(iqField) == 0) continue;
+    const double ip = FieldDouble(s.Fields[side == 0 ? korvane::kFieldImpliedBidPrice : korvane::kFieldImpliedAskPrice]);
+    const std::uint64_t iq = FieldQty(iqField);
+    if (out2 != nullptr) out2[side] = 2;
+    // Merge the implied entry level by level: the same price adds its
+    // quantity; a better one goes in front of the level.
+    for (int level = 0; level < 10; ++level) {
+      korvane::TDepthLevel& l = d.Levels[level];
+      const bool empty = l.Qty == 0;
+      if (!empty && std::fabs(l.Price - ip) < tick / 2) {
+        l.Qty += iq;
+        break;
+      }
+      const bool better = empty || (side == 0 ? ip > l.Price : ip < l.Price);
+      if (better) {
+        for (int k = 9; k > level; --k) d.Levels[k] = d.Levels[k - 1];
+        l = {ip, iq};
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 // ---- Key translation ------------------------------------------------------------
 
 std::string TVornApiEx::OutgoingKey(const std::string& key) const {

@@ -69,6 +69,9 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::int32_t UnsubscribeAll(korvane::IVQuoteDataSpi* spi) override;
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
+  bool GetDepthField(const korvane::TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) override;
+  bool GetImpliedDepth(const korvane::TContract* contract, korvane::TDepth* bid, korvane::TDepth* ask,
+                       std::uint8_t* out2) override;
   std::int32_t OpenAddr(const korvane::TQuoteAddr* addr) override;
   std::int32_t SetCompany(char sourceType, const char* companyNo, std::uint16_t languageId) override;
   char GetSourceType() override { return type_.load(); }
@@ -125,6 +128,9 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   };
 
   void ReadFiles();
+  // A consistent copy of a contract's quote; false without one.
+  bool CopyQuote(const korvane::TContract* contract, korvane::TQuoteSnapshot* s, korvane::TDepth* bid,
+                 korvane::TDepth* ask, double* tick);
   std::string IncomingKey(const std::string& sourceKey, bool byCode) const;
   ContractEntry* FindEntry(const std::string& key) const;  // takes the shared lock
   CommodityEntry* MakeCommodityLocked(const std::string& key, const std::uint8_t* record, bool* made);

@@ -428,6 +428,47 @@ TEST_F(AdapterTest, SnapshotReportsMapSourceCodesToContracts) {
   EXPECT_EQ(b2.Levels[0].Qty, 2u);
 }
 
+TEST_F(AdapterTest, DepthFieldCombinesRealAndImpliedBest) {
+  Feed();  // tick 10
+  const korvane::TContract* c = adapter_->FindVirtualContract("SHFE|F|cu|2309");
+  ASSERT_NE(c, nullptr);
+  korvane::TQuoteField out{};
+  struct Case {
+    double bid;
+    std::uint64_t bidQty;
+    double implied;
+    std::uint64_t impliedQty;
+    bool answered;
+    double price;
+    std::uint64_t qty;
+    std::uint8_t flag;
+  } cases[] = {
+      {70000, 5, 70000, 0, false, 0, 0, 0},  // no implied quantity
+      {70000, 5, 70000, 3, true, 70000, 8, 2},
+      {70020, 5, 70000, 3, true, 70020, 5, 1},
+      {69980, 5, 70000, 3, true, 70000, 3, 2},
+  };
+  for (const Case& k : cases) {
+    auto m = QuoteMessage("SHFE|F|cu|2309", {{17, U(k.bid)}, {37, k.bidQty}, {97, U(k.implied)}, {98, k.impliedQty}});
+    adapter_->OnQuote(m.data(), static_cast<int>(m.size()));
+    EXPECT_EQ(adapter_->GetDepthField(c, 17, &out), k.answered) << k.bid;
+    if (!k.answered) continue;
+    EXPECT_DOUBLE_EQ(Dbl(out), k.price);
+    EXPECT_EQ(out.Set, k.flag);
+    ASSERT_TRUE(adapter_->GetDepthField(c, 18, &out));
+    EXPECT_EQ(Qty(out), k.qty);
+  }
+  EXPECT_FALSE(adapter_->GetDepthField(c, 21, &out));
+  korvane::TDepth bid, ask;
+  std::uint8_t flags[2];
+  ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, flags));
+  EXPECT_DOUBLE_EQ(bid.Levels[0].Price, 70000);  // implied in front of the real 69980
+  EXPECT_EQ(bid.Levels[0].Qty, 3u);
+  EXPECT_DOUBLE_EQ(bid.Levels[1].Price, 69980);
+  EXPECT_EQ(flags[0], 2);
+  EXPECT_EQ(flags[1], 1);
+}
+
 // A callback that needs another thread to finish one of our operations must
 // not stall: no lock of ours is held while a subscriber runs.
 TEST_F(AdapterTest, CallbacksRunWithoutOurLocks) {
