@@ -287,6 +287,87 @@ TEST_F(Com2Test, ShortIdentityAnswerClosesTheLink) {
   EXPECT_FALSE(adapter_->IsReady());
 }
 
+// The source alone, with a recording owner.
+struct ListOwner : IVornApiEx {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<std::string> contracts;
+  bool listEnded = false;
+  int logins = 0;
+  void OnConnect() override {}
+  void OnDisconnect() override {}
+  void OnLogin() override {
+    std::lock_guard<std::mutex> l(mutex);
+    ++logins;
+    cv.notify_all();
+  }
+  int OnQuote(const std::uint8_t*, int length) override { return length; }
+  void OnSnapshot(const std::uint8_t*, int, const korvane::TDepth*, const korvane::TDepth*) override {}
+  void OnCompactQuote(const std::uint8_t*, int) override {}
+  void Log(const char*) override {}
+  void OnContract(const char* key) override {
+    std::lock_guard<std::mutex> l(mutex);
+    if (key == nullptr) listEnded = true;
+    else contracts.emplace_back(key);
+    cv.notify_all();
+  }
+  template <typename P>
+  bool WaitFor(P p) {
+    std::unique_lock<std::mutex> l(mutex);
+    return cv.wait_for(l, 10s, [&] { return p(); });
+  }
+};
+
+std::vector<std::uint8_t> Page(std::vector<std::string> keys) {
+  std::vector<std::uint8_t> r;
+  for (const auto& k : keys) {
+    r.push_back(static_cast<std::uint8_t>(k.size()));
+    r.insert(r.end(), k.begin(), k.end());
+  }
+  return r;
+}
+
+TEST_F(Com2Test, ContractListFollowsThePagesAndReconnectsAfterADrop) {
+  server_->identity = "orvelv10";  // logged in without a login request
+  ListOwner owner;
+  TVornApiCom2 source(&owner, folder_.string(), 1);
+  korvane::TQuoteAddr addr{};
+  std::strcpy(addr.Ip, "127.0.0.1");
+  addr.Port = static_cast<std::uint16_t>(server_->port());
+  ASSERT_EQ(source.Open(&addr), 0);
+  ASSERT_TRUE(owner.WaitFor([&] { return owner.logins == 1; }));
+  ASSERT_EQ(source.RequestContracts(nullptr), 1);
+  auto requests = [](const std::vector<Received>& f) {
+    std::vector<std::string> keys;
+    for (const auto& r : f)
+      if (r.command == 0x9110) {
+        EXPECT_EQ(r.wireSize, 101u);
+        keys.emplace_back(reinterpret_cast<const char*>(r.payload.data() + 44));
+      }
+    return keys;
+  };
+  ASSERT_TRUE(server_->WaitFor([&](const auto& f) { return requests(f).size() == 1; }));
+  const auto page1 = Page({"SHFE|F|cu|2309", "SHFE|F|cu|2310"});
+  ASSERT_TRUE(server_->Send('2', 0x9112, 2, 0, page1));
+  std::vector<std::uint8_t> next(51, 0);
+  std::memcpy(next.data(), "SHFE|F|cu|2310", 14);
+  ASSERT_TRUE(server_->Send('1', 0x9111, 1, 51, next, '1'));
+  ASSERT_TRUE(server_->WaitFor([&](const auto& f) { return requests(f).size() == 2; }));
+  EXPECT_EQ(requests(server_->Frames()), (std::vector<std::string>{"", "SHFE|F|cu|2310"}));
+  // A page whose count runs past its bytes gives only the whole entries.
+  auto page2 = Page({"SHFE|F|cu|2311"});
+  page2.push_back(200);
+  ASSERT_TRUE(server_->Send('1', 0x9112, 2, 0, page2));
+  ASSERT_TRUE(server_->Send('1', 0x9111, 0, 0, {}, '0'));
+  ASSERT_TRUE(owner.WaitFor([&] { return owner.listEnded; }));
+  EXPECT_EQ(owner.contracts, (std::vector<std::string>{"SHFE|F|cu|2309", "SHFE|F|cu|2310", "SHFE|F|cu|2311"}));
+
+  // The reconnect thread connects again after the server drops the link.
+  server_->DropClient();
+  EXPECT_TRUE(server_->WaitAccepted(2));
+  EXPECT_TRUE(owner.WaitFor([&] { return owner.logins == 2; }));
+}
+
 TEST(Com2Settings, MissingSettingsGiveTheShippedValues) {
   struct Owner : IVornApiEx {
     void OnConnect() override {}

@@ -199,6 +199,16 @@ bool Com2TestServer::ClientClosed() {
   return cv_.wait_for(l, std::chrono::seconds(10), [&] { return closed_; });
 }
 
+void Com2TestServer::DropClient() {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
+}
+
+bool Com2TestServer::WaitAccepted(int n) {
+  std::unique_lock<std::mutex> l(mutex_);
+  return cv_.wait_for(l, std::chrono::seconds(10), [&] { return accepted_ >= n; });
+}
+
 int Com2TestServer::Accepted() {
   std::lock_guard<std::mutex> l(mutex_);
   return accepted_;

@@ -47,6 +47,10 @@ class Com2TestServer {
   bool Send(char kind, std::uint16_t command, std::uint16_t count, std::uint32_t recordSize,
             const std::vector<std::uint8_t>& records, char lastFlag = '0');
   bool SendRaw(const std::vector<std::uint8_t>& bytes);
+  // Closes the current client's socket from the server's side.
+  void DropClient();
+  // Waits until `n` clients were accepted.
+  bool WaitAccepted(int n);
   std::string token() const { return token_; }
 
  private:
