@@ -408,6 +408,15 @@ class Feed : public stubs::IVornApiStub {
     *out = it->second.snapshot;
     return 1;
   }
+  // The fake keeps no depth: both sides come back empty for a known contract.
+  std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    const auto it = key != nullptr ? contracts_.find(Bounded(key, 101)) : contracts_.end();
+    if (it == contracts_.end() || bid == nullptr || ask == nullptr) return 0;
+    *bid = TDepth{};
+    *ask = TDepth{};
+    return 1;
+  }
 
   // ---- the control FIFO ----------------------------------------------------------
   void StartControl() {
