@@ -5,7 +5,7 @@ korvane_test(mainshell_core_tests LABELS MainShell
 
 # The probe plug-in and the client program run from a test installation.
 korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
-  SOURCES tests/probe/MainShellProbe.cpp
+  SOURCES tests/probe/MainShellProbe.cpp tests/probe/LinkProbe.cpp
   # VornLib's own copy of the platform layer: input injected through it
   # reaches the program's windows.
   LIBS VornLib)
