@@ -450,6 +450,9 @@ class IVornApi {
                                    std::int32_t size, std::int32_t flags) = 0;                         // 43
   virtual std::int32_t GetTimeBucketCount(const char* commodityNo, std::uint32_t date) = 0;            // 44
   virtual const void* GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) = 0;  // 45
+  // 44/45: the session entries of a commodity's template for the date; 46/47
+  // its trading minutes (with the opening points of domestic exchanges), by
+  // a commodity code of at most 20 characters.
   virtual std::int32_t GetContractTimeBucketCount(const char* key, std::uint32_t date) = 0;            // 46
   virtual const void* GetContractTimeBuckets(const char* key, std::int32_t index, std::uint32_t date) = 0;  // 47
   // 2 when the bars are held already (read them with GetHisQuote), 1 when

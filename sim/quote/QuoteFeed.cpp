@@ -74,6 +74,88 @@ void QuoteFeed::Refresh() {
 
 void QuoteFeed::OnTradingDay(int) { Refresh(); }
 
+bool QuoteFeed::HandleHistory(int session, std::uint16_t command) {
+  if (command != 2816 && command != 2822 && command != 2896) return false;
+  // One template per distinct list of periods; commodities name theirs.
+  std::map<std::string, std::vector<simfront::TradingPeriod>> byCommodity;
+  for (const simfront::ListedContract& c : market_.Contracts()) {
+    std::size_t bar = c.quoteCode.find('|');
+    for (int i = 0; i < 2 && bar != std::string::npos; ++i) bar = c.quoteCode.find('|', bar + 1);
+    if (bar == std::string::npos || bar > 20) continue;
+    const std::string commodity = c.quoteCode.substr(0, bar);
+    if (!byCommodity.count(commodity)) byCommodity[commodity] = market_.TradingPeriods(c.instrumentId);
+  }
+  auto keyOf = [](const std::vector<simfront::TradingPeriod>& periods) {
+    std::string key;
+    for (const auto& p : periods) key += std::to_string(p.start) + "-" + std::to_string(p.end) + ";";
+    return key;
+  };
+  std::map<std::string, std::string> numbers;  // period key -> template number
+  std::vector<std::uint8_t> templates, relations;
+  std::uint16_t templateCount = 0, relationCount = 0;
+  for (const auto& [commodity, periods] : byCommodity) {
+    if (periods.empty()) continue;
+    const std::string key = keyOf(periods);
+    auto found = numbers.find(key);
+    if (found == numbers.end()) {
+      const std::string number = "T" + std::to_string(numbers.size() + 1);
+      found = numbers.emplace(key, number).first;
+      // Night periods first: the trading day starts in the evening before.
+      std::vector<simfront::TradingPeriod> ordered;
+      for (const auto& p : periods)
+        if (p.start >= 18 * 60) ordered.push_back(p);
+      for (const auto& p : periods)
+        if (p.start < 18 * 60) ordered.push_back(p);
+      char day = '0';
+      for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const auto& p = ordered[i];
+        auto put = [&](int minutes, char kind, char d) {
+          std::uint8_t r[17] = {};
+          std::memcpy(r, number.data(), std::min<std::size_t>(number.size(), 10));
+          const std::uint32_t time = minutes >= 1440 ? 240000000u
+                                                     : static_cast<std::uint32_t>(minutes / 60 * 10000000 + minutes % 60 * 100000);
+          std::memcpy(r + 11, &time, 4);
+          r[15] = static_cast<std::uint8_t>(kind);
+          r[16] = static_cast<std::uint8_t>(d);
+          templates.insert(templates.end(), r, r + sizeof r);
+          ++templateCount;
+        };
+        put(p.start, '3', day);
+        const bool crosses = p.end < p.start;
+        put(p.end, i + 1 == ordered.size() ? '5' : '4', crosses ? static_cast<char>(day + 1) : day);
+        if (crosses || (p.start >= 18 * 60 && i + 1 < ordered.size() && ordered[i + 1].start < 18 * 60)) ++day;
+      }
+    }
+    std::uint8_t r[32] = {};
+    std::memcpy(r, commodity.data(), commodity.size());
+    std::memcpy(r + 21, found->second.data(), found->second.size());
+    relations.insert(relations.end(), r, r + sizeof r);
+    ++relationCount;
+  }
+  if (command == 2816) {
+    // At most 1,900 records a packet (17 bytes each).
+    for (std::size_t at = 0; at < templates.size(); at += 17 * 1900) {
+      const std::size_t n = std::min(templates.size() - at, std::size_t{17 * 1900});
+      send_(session, 2818, static_cast<std::uint16_t>(n / 17),
+            std::vector<std::uint8_t>(templates.begin() + static_cast<std::ptrdiff_t>(at),
+                                      templates.begin() + static_cast<std::ptrdiff_t>(at + n)),
+            '0', false);
+    }
+    return send_(session, 2817, 0, std::vector<std::uint8_t>(11, 0), '0', false);
+  }
+  if (command == 2822) {
+    for (std::size_t at = 0; at < relations.size(); at += 32 * 1000) {
+      const std::size_t n = std::min(relations.size() - at, std::size_t{32 * 1000});
+      send_(session, 2824, static_cast<std::uint16_t>(n / 32),
+            std::vector<std::uint8_t>(relations.begin() + static_cast<std::ptrdiff_t>(at),
+                                      relations.begin() + static_cast<std::ptrdiff_t>(at + n)),
+            '0', false);
+    }
+    return send_(session, 2823, 0, std::vector<std::uint8_t>(21, 0), '0', false);
+  }
+  return send_(session, 2897, 0, std::vector<std::uint8_t>(32, 0), '0', false);  // no dated templates
+}
+
 bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* body, std::size_t n,
                        std::uint16_t count) {
   switch (command) {

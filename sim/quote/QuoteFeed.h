@@ -5,7 +5,10 @@
 // month), 2978 strike records of the SSE/SZSE options, an empty 2994, and
 // quotes: 2560 subscribes (answered by a full 2562 per code), 2561
 // unsubscribes, and at every market step 2563 changes and 2564 five-level
-// depth for the subscribed codes. Values come from the market's own state,
+// depth for the subscribed codes. The history server's templates (2818) and
+// commodity relations (2824) follow the market's trading periods: one
+// 00:00-24:00 session in clock mode, each product's hours in exchange mode.
+// Values come from the market's own state,
 // so a contract shows what the CTP market-data front reports at that step.
 #pragma once
 #include <cstdint>
@@ -30,6 +33,9 @@ class QuoteFeed : public simfront::PriceListener {
   ~QuoteFeed() override;
   void Start();
   void Stop();
+  // A request of a history session: the template lists (2816, 2822, 2896)
+  // from the market's trading periods; false when not served here.
+  bool HandleHistory(int session, std::uint16_t command);
   // A request of a quote session; false when the command is not served here.
   bool Handle(int session, std::uint16_t command, const std::uint8_t* body, std::size_t n, std::uint16_t count);
   void Close(int session);

@@ -207,6 +207,7 @@ bool QuoteServers::Handle(Session& s, const std::uint8_t* p, std::size_t n) {
   const std::uint8_t* body = p + kHead;
   const std::size_t bodyLength = n - kHead;
   if (feed_ && !s.history && feed_->Handle(s.id, command, body, bodyLength, U16(p + 29))) return true;
+  if (feed_ && s.history && feed_->HandleHistory(s.id, command)) return true;
   switch (command) {
     case 0: {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -317,7 +318,8 @@ bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t co
   PutU16(payload.data() + 16, command);
   payload[26] = static_cast<std::uint8_t>(lastFlag);
   // Fixed-size records (2978) give their size, variable ones 0, a lone body its length.
-  PutU16(payload.data() + 27, static_cast<std::uint16_t>(command == 2978 ? 59 : count > 0 ? 0 : body.size()));
+  const std::uint16_t fixed = command == 2978 ? 59 : command == 2818 ? 17 : command == 2824 ? 32 : command == 2898 ? 40 : 0;
+  PutU16(payload.data() + 27, static_cast<std::uint16_t>(fixed != 0 ? fixed : count > 0 ? 0 : body.size()));
   PutU16(payload.data() + 29, count);
   if (!body.empty()) std::memcpy(payload.data() + kHead, body.data(), body.size());
   char kind = '1';

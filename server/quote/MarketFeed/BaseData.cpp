@@ -614,6 +614,16 @@ int TBaseStore::GetOptionUnderlying(const char* seriesNo, const TContract** out)
   return 1;
 }
 
+bool TBaseStore::SeriesTerms(const char* seriesNo, int* days, char* style) const {
+  if (seriesNo == nullptr) return false;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = series_.find(std::string(seriesNo, strnlen(seriesNo, 50)));
+  if (it == series_.end()) return false;
+  *days = it->second->series.ExpiryDays;
+  *style = it->second->series.Commodity->Core.OptionStyle;
+  return true;
+}
+
 const TContract* TBaseStore::UnderlyingOf(const TContract* option) const {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = underlyingOf_.find(option);

@@ -103,6 +103,8 @@ class TBaseStore {
   int GetStrikeCount(const char* seriesNo) const;
   int GetStrikes(const char* seriesNo, int first, const korvane::TStrike** out, int max) const;
   int GetOptionUnderlying(const char* seriesNo, const korvane::TContract** out) const;
+  // A series' remaining days and its commodity's exercise style.
+  bool SeriesTerms(const char* seriesNo, int* days, char* style) const;
   // The underlying contract of an option contract, or null.
   const korvane::TContract* UnderlyingOf(const korvane::TContract* option) const;
   // Virtual contracts (a main contract and the month it stands for): the

@@ -102,6 +102,48 @@ int TVornApi::SendQuotePacket(const std::vector<std::uint8_t>& packet) {
   return sent;
 }
 
+// ---- Trading-time templates ------------------------------------------------------
+
+void TVornApi::OnTemplatePacket(std::uint16_t command, const std::uint8_t* body, std::size_t length,
+                                std::uint16_t count, std::uint16_t recordSize) {
+  if (!templates_.log) templates_.log = [this](const std::string& line) { hisLog_.Write(line.c_str()); };
+  if (command == kCmdTimeBucketData)
+    templates_.OnTemplates(body, length, count, recordSize);
+  else if (command == kCmdCommodityBucketData)
+    templates_.OnCommodityTemplates(body, length, count, recordSize);
+  else
+    templates_.OnTempTemplates(body, length, count, recordSize);
+}
+
+void TVornApi::BuildTemplates() { templates_.Build(); }
+
+std::int32_t TVornApi::GetTimeBucketCount(const char* commodityNo, std::uint32_t date) {
+  return templates_.SessionCount(commodityNo, date);
+}
+const void* TVornApi::GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) {
+  return templates_.Session(commodityNo, index, date);
+}
+std::int32_t TVornApi::GetContractTimeBucketCount(const char* commodityNo, std::uint32_t date) {
+  if (commodityNo == nullptr || strnlen(commodityNo, 21) > 20) return 0;
+  return templates_.MinuteCount(commodityNo, date);
+}
+const void* TVornApi::GetContractTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) {
+  if (commodityNo == nullptr || strnlen(commodityNo, 21) > 20) return nullptr;
+  return templates_.Minute(commodityNo, index, date);
+}
+std::int32_t TVornApi::GetTimeTemplateCount() { return templates_.RecordCount(); }
+std::int32_t TVornApi::GetTimeTemplates(std::int32_t first, const void** out, std::int32_t max, bool next) {
+  return templates_.Records(first, out, max, next);
+}
+std::int32_t TVornApi::GetCommodityTemplateCount() { return templates_.CommodityRecordCount(); }
+std::int32_t TVornApi::GetCommodityTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) {
+  return templates_.CommodityRecords(fromKey, out, max, next);
+}
+std::int32_t TVornApi::GetCommodityTempTemplateCount() { return templates_.TempRecordCount(); }
+std::int32_t TVornApi::GetCommodityTempTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) {
+  return templates_.TempRecords(fromKey, out, max, next);
+}
+
 // ---- Base-data slots -------------------------------------------------------------
 
 std::int32_t TVornApi::GetExchangeCount() { return static_cast<std::int32_t>(store_.ExchangeCount()); }
@@ -167,6 +209,22 @@ std::int32_t TVornApi::GetStrikeCount(const char* seriesNo) { return store_.GetS
 
 std::int32_t TVornApi::GetStrikes(const char* seriesNo, std::int32_t first, const TStrike** out, std::int32_t max) {
   return store_.GetStrikes(seriesNo, first, out, max);
+}
+
+std::int32_t TVornApi::CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice,
+                                       double volatility, std::int32_t extraDays, double interestRate,
+                                       OptionPriceResult* out) {
+  OptionSeriesTerms terms{};
+  if (out == nullptr || !store_.SeriesTerms(seriesNo, &terms.remainingDays, &terms.exerciseStyle)) return 0;
+  return CalcSeriesOptionPrice(terms, strike, underlyingPrice, volatility, extraDays, interestRate, out);
+}
+
+std::int32_t TVornApi::CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                             double optionPrice, std::int32_t extraDays, double interestRate,
+                                             bool call, double* out) {
+  OptionSeriesTerms terms{};
+  if (out == nullptr || !store_.SeriesTerms(seriesNo, &terms.remainingDays, &terms.exerciseStyle)) return -1;
+  return CalcSeriesImpliedVolatility(terms, strike, underlyingPrice, optionPrice, extraDays, interestRate, call, out);
 }
 
 bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(KeyOf(key)) != nullptr; }

@@ -791,6 +791,11 @@ void TVornApi::OnHisPacket(const std::uint8_t* frame, std::size_t length) {
     case kCmdHisLogonRsp:
       OnLogonH(frame, length);
       break;
+    case kCmdTimeBucketData:
+    case kCmdCommodityBucketData:
+    case kCmdTempTemplateData:
+      OnTemplatePacket(p.command, p.body, p.bodyLength, p.recordCount, p.recordSize);
+      break;
     case kCmdTimeBucketEnd:
       if (p.lastFlag == '1') {
         nextPage(kCmdTimeBucketQry, 11);

@@ -23,6 +23,7 @@
 #include "Rsa.h"
 #include "StockCodes.h"
 #include "SubscriberSet.h"
+#include "TimeTemplates.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
 #include "korvane/VornApi.h"
@@ -95,6 +96,11 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
                           std::int32_t max) override;
   bool IsContractValid(const char* key) override;
+  std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
+                               std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
+  std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                     double optionPrice, std::int32_t extraDays, double interestRate, bool call,
+                                     double* out) override;
   const korvane::TContract* FindVirtualContract(const char* key) override;
   // Real-time quotes.
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
@@ -107,6 +113,17 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                    std::int32_t flags) override;
   std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
                            std::int32_t size, std::int32_t flags) override;
+  // Trading-time templates.
+  std::int32_t GetTimeBucketCount(const char* commodityNo, std::uint32_t date) override;
+  const void* GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) override;
+  std::int32_t GetContractTimeBucketCount(const char* commodityNo, std::uint32_t date) override;
+  const void* GetContractTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) override;
+  std::int32_t GetTimeTemplateCount() override;
+  std::int32_t GetTimeTemplates(std::int32_t first, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityTemplateCount() override;
+  std::int32_t GetCommodityTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityTempTemplateCount() override;
+  std::int32_t GetCommodityTempTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
   // Test access: the base-data store.
   TBaseStore& Store() { return store_; }
 
@@ -171,7 +188,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   void AfterContracts();
   void LoadLateFiles();
   void ReplayWaitingContracts();
-  void BuildTemplates() {}
+  void BuildTemplates();
+  void OnTemplatePacket(std::uint16_t command, const std::uint8_t* body, std::size_t length, std::uint16_t count,
+                        std::uint16_t recordSize);
   int SendQuotePacket(const std::vector<std::uint8_t>& packet);
 
   // Access data and addresses.
@@ -244,6 +263,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::atomic<bool> baseFilesLoaded_{false};
   std::mutex waitingMutex_;  // W contracts asked for before the base data was ready
   std::set<std::string> waitingW_;
+  TTimeTemplates templates_;
   std::unique_ptr<TQuoteBook> quotes_ =
       std::make_unique<TQuoteBook>(store_, [this](const std::vector<std::uint8_t>& p) { return SendQuotePacket(p); });
 };

@@ -97,7 +97,8 @@ class BaseQuote : public ::testing::Test {
           f.path().filename() != "TalloAccessApi.TOptionExpireDate.pub")
         fs::copy_file(f.path(), server_ + "/config/BaseData/" + f.path().filename().string());
     sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
-    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n");
+    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n" +
+                           MarketSettings());
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
     // simfront's own data files (names, expiry dates) as it wrote them.
@@ -135,6 +136,7 @@ class BaseQuote : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
+  virtual std::string MarketSettings() { return {}; }
   const korvane::TContract* Find(const std::string& code) {
     const korvane::TContract* c = nullptr;
     return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
@@ -193,7 +195,7 @@ TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
       {"SHFE|O|CU", "SHFE|O|CU|2309", "SHFE|F|CU|2309", "60000"},
       {"DCE|O|M", "DCE|O|M|2309", "DCE|F|M|2309", "3000"},
       {"ZCE|O|SR", "ZCE|O|SR|401", "ZCE|F|SR|401", "6000"},
-      {"SSE|O|510050M", "SSE|O|510050M|2306", "SSE|T|FUNDS|510050", "02700"},
+      {"CFFEX|O|IO", "CFFEX|O|IO|2306", "CFFEX|F|IF|2306", "3800"},  // an index-kind option on its contract
   };
   for (const Chain& c : chains) {
     SCOPED_TRACE(c.series);
@@ -213,6 +215,13 @@ TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
     }
     EXPECT_TRUE(found);
   }
+  // Pricing runs on the series found here.
+  korvane::OptionPriceResult price{};
+  EXPECT_EQ(api_->CalcOptionPrice("DCE|O|M|2309", "3000", 3100, 0.2, 30, 0.03, &price), 1);
+  EXPECT_GT(price.CallPrice, 100.0);  // at least the intrinsic 100
+  EXPECT_EQ(api_->CalcOptionPrice("DCE|O|M|1999", "3000", 3100, 0.2, 30, 0.03, &price), 0);
+  double volatility = 0;
+  EXPECT_EQ(api_->CalcImpliedVolatility("NO|SUCH|SERIES", "3000", 3100, 120, 30, 0.03, true, &volatility), -1);
 }
 
 TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
@@ -237,6 +246,60 @@ TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
   EXPECT_EQ(api_->UnsubscribeAll(&spi), 2);
   EXPECT_EQ(api_->GetSnapshot("NO|SUCH|CODE", &snap), 0);
   EXPECT_EQ(api_->GetDepth("SHFE|F|CU|2309", nullptr, &ask), 0);
+}
+
+TEST_F(BaseQuote, ClockSessionsGiveEveryMinuteOfTheDay) {
+  const std::uint32_t date = 20240110;
+  for (const char* commodity : {"SHFE|F|CU", "ZCE|F|SR", "CFFEX|F|IF"}) {
+    EXPECT_EQ(api_->GetTimeBucketCount(commodity, date), 2) << commodity;
+    EXPECT_EQ(api_->GetContractTimeBucketCount(commodity, date), 1440) << commodity;
+  }
+  EXPECT_GE(api_->GetCommodityTemplateCount(), 10);
+  EXPECT_EQ(api_->GetTimeTemplateCount(), 2);  // one template, its two entries
+}
+
+class ExchangeHours : public BaseQuote {
+ protected:
+  // The generated listing: its products carry their exchanges' hours.
+  std::string MarketSettings() override {
+    return "Sessions=exchange\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+  }
+};
+
+TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
+  const std::uint32_t date = 20240110;
+  struct Case {
+    const char* commodity;
+    int sessions, minutes;
+  } cases[] = {
+      {"SHFE|F|CU", 8, 240 + 75 + 60 + 90 + 2},  // night to 01:00, two opening points
+      {"ZCE|F|SR", 8, 120 + 75 + 60 + 90 + 1},   // ZCE counts one opening point
+      {"CFFEX|F|IF", 4, 120 + 120 + 1},          // 09:30 opening point
+      {"GFEX|F|SI", 6, 75 + 60 + 90 + 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(api_->GetTimeBucketCount(c.commodity, date), c.sessions) << c.commodity;
+    EXPECT_EQ(api_->GetContractTimeBucketCount(c.commodity, date), c.minutes) << c.commodity;
+  }
+  // Every contract of the generated listing has its commodity in the shipped files.
+  const std::vector<std::string> keys = KeysOf(root_ + "/serverconfig/BaseData/VornApi.ContractName.pub");
+  ASSERT_GT(keys.size(), 100u);
+  for (const std::string& key : keys) EXPECT_NE(Find(key), nullptr) << key;
+  // The fund options form their chains on the funds (kind 'S').
+  for (const char* fund : {"510050", "510300"}) {
+    const std::string commodity = std::string("SSE|O|") + fund + "M";
+    const korvane::TOptionSeries* series[8] = {};
+    ASSERT_GE(api_->GetOptionSeries(commodity.c_str(), "", series, 8, true), 1) << commodity;
+    ASSERT_NE(series[0]->Underlying, nullptr);
+    EXPECT_EQ(std::string(series[0]->Underlying->ContractNo), std::string("SSE|T|FUNDS|") + fund);
+    const korvane::TStrike* strikes[16] = {};
+    ASSERT_GE(api_->GetStrikes(series[0]->SeriesNo, 0, strikes, 16), 1) << series[0]->SeriesNo;
+    EXPECT_NE(strikes[0]->Put, nullptr);
+  }
+  // The night's minutes after midnight belong to the next day.
+  const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::uint32_t{first->Begin}, 210000000u);
 }
 
 }  // namespace

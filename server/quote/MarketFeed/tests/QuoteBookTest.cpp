@@ -15,6 +15,7 @@
 #include "QuoteFrames.h"
 #include "PriceText.h"
 #include "RealtimeQuotes.h"
+#include "TimeTemplates.h"
 
 namespace {
 
@@ -130,6 +131,32 @@ TEST(BaseStore, ContractWalksStayWithinTheirCommodity) {
   const TContract* under = nullptr;
   ASSERT_EQ(store.GetOptionUnderlying("DCE|O|A|2309", &under), 1);
   EXPECT_STREQ(under->ContractNo, "DCE|F|A|2309");
+}
+
+TEST(BaseStore, LateInsertionsAndReadersShareTheTables) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub", Commodity("SHFE|W|CU", "1"));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  std::atomic<bool> done{false};
+  // Insertions after loading (AddWContract) while another thread walks.
+  std::thread writer([&] {
+    for (int i = 0; i < 3000; ++i) store.InsertContract("SHFE|W|CU|" + std::to_string(100000 + i));
+    done = true;
+  });
+  const TContract* first = nullptr;
+  long seen = 0;
+  while (!done) {
+    const TContract* page[64];
+    const int n = store.GetContracts("SHFE|W|CU", "", page, 64, true);
+    if (n > 0 && first == nullptr) first = page[0];
+    for (int i = 0; i < n; ++i) seen += page[i]->ContractNo[0] == 'S';
+  }
+  writer.join();
+  EXPECT_EQ(store.GetContractCount("SHFE|W|CU"), 3000);
+  // Entries never move: a pointer handed out early still names its contract.
+  if (first != nullptr) EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  (void)seen;
 }
 
 // ---- Quote book ----------------------------------------------------------------
@@ -458,6 +485,97 @@ TEST(PriceText, DecimalsGroupsAndFractions) {
   char small[5];
   EXPECT_EQ(marketfeed::FormatPriceText(123456.5, 1, 1, small, sizeof small, 0), 1);
   EXPECT_STREQ(small, "1234");
+}
+
+}  // namespace
+
+namespace {
+
+// Template records: number, time HHMMSSmmm, kind, day.
+std::vector<std::uint8_t> TemplateRecords(const std::vector<std::tuple<std::string, std::uint32_t, char, char>>& rows) {
+  std::vector<std::uint8_t> b;
+  for (const auto& [number, time, kind, day] : rows) {
+    std::uint8_t r[17] = {};
+    std::memcpy(r, number.data(), number.size());
+    std::memcpy(r + 11, &time, 4);
+    r[15] = static_cast<std::uint8_t>(kind);
+    r[16] = static_cast<std::uint8_t>(day);
+    b.insert(b.end(), r, r + 17);
+  }
+  return b;
+}
+
+std::vector<std::uint8_t> Relation(const std::string& code, const std::string& number, std::uint32_t first = 0,
+                                   std::uint32_t last = 0) {
+  std::vector<std::uint8_t> r(first ? 40 : 32, 0);
+  std::memcpy(r.data(), code.data(), code.size());
+  std::memcpy(r.data() + 21, number.data(), number.size());
+  if (first) {
+    std::memcpy(r.data() + 32, &first, 4);
+    std::memcpy(r.data() + 36, &last, 4);
+  }
+  return r;
+}
+
+TEST(TimeTemplates, SessionsExpandIntoMinutesAndOpeningPoints) {
+  marketfeed::TTimeTemplates t;
+  std::vector<std::string> logs;
+  t.log = [&](const std::string& line) { logs.push_back(line); };
+  const auto records = TemplateRecords({
+      {"DAY", 90000000, '3', '0'}, {"DAY", 101500000, '4', '0'}, {"DAY", 103000000, '3', '0'}, {"DAY", 113000000, '5', '0'},
+      {"NIGHT", 210000000, '3', '0'}, {"NIGHT", 23000000, '5', '1'},
+      {"BOTH", 210000000, '3', '0'}, {"BOTH", 230000000, '4', '0'}, {"BOTH", 90000000, '3', '1'}, {"BOTH", 101500000, '5', '1'},
+      {"CLOCK", 0, '3', '0'}, {"CLOCK", marketfeed::kEndOfDay, '5', '0'},
+      {"BAD", 250000000, '3', '0'}, {"BAD", 96000000, '3', '0'},
+  });
+  ASSERT_TRUE(t.OnTemplates(records.data(), records.size(), 14, 17));
+  EXPECT_EQ(logs.size(), 2u);  // 25:00 and 09:60 are no times of day
+  std::vector<std::uint8_t> rel;
+  for (const auto& [code, number] : std::vector<std::pair<std::string, std::string>>{
+           {"SHFE|F|CU", "DAY"}, {"ZCE|F|SR", "BOTH"}, {"DCE|F|M", "BOTH"}, {"INE|F|SC", "NIGHT"}, {"SHFE|F|ZZ", "CLOCK"},
+           {"NYMEX|F|CL", "DAY"}}) {
+    const auto r = Relation(code, number);
+    rel.insert(rel.end(), r.begin(), r.end());
+  }
+  ASSERT_TRUE(t.OnCommodityTemplates(rel.data(), rel.size(), 6, 32));
+  const auto dated = Relation("SHFE|F|CU", "NIGHT", 20240101, 20240107);
+  ASSERT_TRUE(t.OnTempTemplates(dated.data(), dated.size(), 1, 40));
+  EXPECT_EQ(t.MinuteCount("SHFE|F|CU", 20240102), 0);  // nothing expanded before the history link is ready
+  t.Build();
+  struct Case {
+    const char* code;
+    std::uint32_t date;
+    int minutes;
+  } cases[] = {
+      {"SHFE|F|CU", 20240110, 136},  // 135 minutes and the 09:00 opening point
+      {"NYMEX|F|CL", 20240110, 135},  // no opening points abroad
+      {"ZCE|F|SR", 20240110, 120 + 75 + 1},  // two opening points count once on ZCE
+      {"DCE|F|M", 20240110, 120 + 75 + 2},
+      {"SHFE|F|CU", 20240101, 330},  // the dated template, its first and last day inside
+      {"SHFE|F|CU", 20240107, 330},
+      {"SHFE|F|ZZ", 20240110, 1440 + 0},
+      {"NO|F|SUCH", 20240110, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.MinuteCount(c.code, c.date), c.minutes) << c.code << " " << c.date;
+  // Night minutes run into the next day.
+  const korvane::TTimeSlot* m = t.Minute("SHFE|F|CU", 329, 20240103);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(std::uint32_t{m->Begin}, 22900000u);
+  EXPECT_EQ(m->DayFlag, '1');
+  EXPECT_EQ(t.Minute("SHFE|F|CU", 179, 20240103)->DayFlag, '0');
+  // Position 0 is the opening point, then the minutes.
+  EXPECT_EQ(t.Minute("SHFE|F|CU", 0, 20240110)->Kind, '2');
+  EXPECT_EQ(std::uint32_t{t.Minute("SHFE|F|CU", 1, 20240110)->Begin}, 90000000u);
+  EXPECT_EQ(t.Minute("SHFE|F|CU", 136, 20240110), nullptr);
+  EXPECT_EQ(t.Minute("SHFE|F|CU", -1, 20240110), nullptr);
+  EXPECT_EQ(t.Session("SHFE|F|CU", -1, 20240110), nullptr);
+  EXPECT_EQ(t.SessionCount("SHFE|F|CU", 20240110), 4);
+  // Session marks: first minute of a period, one past its last.
+  EXPECT_EQ(std::uint16_t{t.Session("SHFE|F|CU", 2, 20240110)->Link}, 75);
+  EXPECT_EQ(std::uint16_t{t.Session("SHFE|F|CU", 3, 20240110)->Link}, 135);
+  // A reply whose records run past its end is refused whole.
+  EXPECT_FALSE(t.OnTemplates(records.data(), 16, 1, 17));
+  EXPECT_EQ(t.RecordCount(), 12);
 }
 
 }  // namespace
