@@ -236,11 +236,11 @@ std::string Installation::Line(const std::string& prefix) {
   return lines.empty() ? std::string("(nothing)") : lines.back();
 }
 
-bool Installation::WaitFor(const std::string& line, std::size_t since, std::chrono::seconds wait) {
+bool Installation::WaitFor(const std::string& line, std::size_t since, bool prefix, std::chrono::seconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     for (std::size_t i = since; i < seen_.size(); ++i) {
-      if (seen_[i] == line) return true;
+      if (prefix ? seen_[i].rfind(line, 0) == 0 : seen_[i] == line) return true;
     }
     since = seen_.size();
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
@@ -250,7 +250,7 @@ bool Installation::WaitFor(const std::string& line, std::size_t since, std::chro
 
 std::string Installation::Logs() const {
   std::string all = "---- simfront\n" + ReadFile(root_ / "simfront.err");
-  for (const fs::path folder : {root_ / "server/log", root_ / "log"}) {
+  for (const fs::path& folder : {root_ / "server/log", root_ / "log"}) {
     if (!fs::exists(folder)) continue;
     for (const auto& f : fs::recursive_directory_iterator(folder)) {
       if (f.is_regular_file() && f.path().extension() != ".con")

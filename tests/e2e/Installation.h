@@ -37,9 +37,10 @@ class Installation {
   // the record); empty when none came within the wait.
   std::vector<std::string> Until(const std::string& prefix, std::chrono::seconds wait = std::chrono::seconds(60));
   std::string Line(const std::string& prefix);
-  // Waits for a line equal to `line` among those read from index `since` of
-  // Seen() on; the lines may have come before the call.
-  bool WaitFor(const std::string& line, std::size_t since = 0, std::chrono::seconds wait = std::chrono::seconds(60));
+  // Waits for a line equal to `line` (or starting with it: prefix) among
+  // those read from index `since` of Seen() on; they may have come before.
+  bool WaitFor(const std::string& line, std::size_t since = 0, bool prefix = false,
+               std::chrono::seconds wait = std::chrono::seconds(60));
   // Every line read so far.
   const std::vector<std::string>& Seen() const { return seen_; }
 

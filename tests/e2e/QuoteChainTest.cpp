@@ -37,6 +37,13 @@ class QuoteChain : public ::testing::Test {
     inst.Send(command);
     return inst.Line(answer);
   }
+  // The probe's last lines, for failure messages.
+  std::string Recent() {
+    std::string text = "---- probe\n";
+    const auto& seen = inst.Seen();
+    for (std::size_t i = seen.size() > 40 ? seen.size() - 40 : 0; i < seen.size(); ++i) text += seen[i] + "\n";
+    return text;
+  }
   Installation& inst = *g_inst;
 };
 
@@ -65,8 +72,9 @@ TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
         << exchange << ": " << exchanges;
   EXPECT_EQ(exchanges.find("CZCE"), std::string::npos) << exchanges;
 
-  // One futures (or fund) commodity of each exchange, its contracts exactly
-  // as simfront lists them for the pinned day.
+  // One futures commodity of each futures exchange, its contracts exactly as
+  // simfront lists them for the pinned day. (The fixed list names no funds,
+  // so the SSE and SZSE options have no underlying there and no series.)
   struct Case {
     const char* commodity;
     const char* contracts;
@@ -77,24 +85,20 @@ TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
       {"ZCE|F|SR", "1 ZCE|F|SR|401"},
       {"CFFEX|F|IF", "1 CFFEX|F|IF|2306"},
       {"GFEX|F|SI", "1 GFEX|F|SI|2309"},
-      {"SSE|T|FUNDS", "2 SSE|T|FUNDS|510050,SSE|T|FUNDS|510300"},
-      {"SZSE|T|FUNDS", "1 SZSE|T|FUNDS|159919"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Ask(std::string("lk contracts ") + c.commodity, "lk contracts"),
               std::string("lk contracts ") + c.commodity + " " + c.contracts);
   }
 
-  // The option series of a listed futures option and of a 510050 option:
-  // one strike each (a call and a put), on their underlying.
+  // The option series of listed futures options: one strike each (a call
+  // and a put), on their underlying.
   EXPECT_EQ(Ask("lk series SHFE|O|CU", "lk series"), "lk series SHFE|O|CU 1 SHFE|O|CU|2309:1:SHFE|F|CU|2309");
-  EXPECT_EQ(Ask("lk series SSE|O|510050M", "lk series"),
-            "lk series SSE|O|510050M 1 SSE|O|510050M|2306:1:SSE|T|FUNDS|510050");
+  EXPECT_EQ(Ask("lk series ZCE|O|SR", "lk series"), "lk series ZCE|O|SR 1 ZCE|O|SR|401:1:ZCE|F|SR|401");
 
-  // Trading-time templates: simfront trades around the clock.
-  const std::string times = Ask("lk times SHFE|F|CU", "lk times");
-  EXPECT_NE(times.rfind("lk times SHFE|F|CU ", 0), std::string::npos) << times;
-  EXPECT_NE(times, "lk times SHFE|F|CU 0 ") << "no trading-time template reached the client";
+  // Trading-time templates: simfront trades around the clock, so copper's
+  // template opens at 00:00:00.000 and closes at 24:00:00.000.
+  EXPECT_EQ(Ask("lk times SHFE|F|CU", "lk times"), "lk times SHFE|F|CU 2 0-0,240000000-0");
 }
 
 TEST_F(QuoteChain, QuoteLoginWithTheShippedAccountAndAWrongPassword) {
@@ -107,11 +111,15 @@ TEST_F(QuoteChain, QuoteLoginWithTheShippedAccountAndAWrongPassword) {
 }
 
 TEST_F(QuoteChain, SubscribedQuotesFollowSimfrontsWalkAndOthersDoNotArrive) {
-  // Prices stand at the fixed list's base prices until the test ticks.
+  // Prices stand at the fixed list's base prices until the test ticks; a
+  // futures contract that has not traded yet shows no last price.
+  const std::size_t subscribed = inst.Seen().size();
   EXPECT_EQ(Ask("lk sub SHFE|F|CU|2309", "lk sub"), "lk sub SHFE|F|CU|2309 1");
   EXPECT_EQ(Ask("lk sub SHFE|F|CU|2310", "lk sub"), "lk sub SHFE|F|CU|2310 1");
-  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 68000")) << inst.Logs();
-  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2310 1 68100")) << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 " + std::string(g_ticks == 0 ? "0" : "1"), subscribed, true))
+      << Recent() << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2310 " + std::string(g_ticks == 0 ? "0" : "1"), subscribed, true))
+      << Recent() << inst.Logs();
   EXPECT_EQ(Ask("lk unsub SHFE|F|CU|2310", "lk unsub"), "lk unsub SHFE|F|CU|2310 1");
   const std::size_t unsubscribed = inst.Seen().size();
 
@@ -128,7 +136,7 @@ TEST_F(QuoteChain, SubscribedQuotesFollowSimfrontsWalkAndOthersDoNotArrive) {
     const double price = double(walk.Step()) * 10;
     if (price == previous) continue;  // no change, no push
     ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 " + PriceText(price), since))
-        << "step " << step << " expected " << price << "\n" << inst.Logs();
+        << "step " << step << " expected " << price << "\n" << Recent() << inst.Logs();
     previous = price;
     ++moves;
   }

@@ -3,6 +3,7 @@
 // both never mix.
 #include "LinkProbe.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,14 +89,20 @@ class Alerts : public korvane::IClientPriceAlertSpi {
 void AddAlert(const std::string& code, double upper) {
   korvane::TPriceAlert alert{};
   std::strncpy(alert.ContractNo, code.c_str(), sizeof alert.ContractNo - 1);
-  alert.UpperPrice1 = upper;
-  for (double* unset : {&alert.LowerPrice1, &alert.UpperPrice2, &alert.LowerPrice2, &alert.RiseRatio,
-                        &alert.FallRatio, &alert.Field110Above, &alert.Field110Below, &alert.Field17Above,
-                        &alert.Field17Below, &alert.Field19Above, &alert.Field19Below})
-    *unset = korvane::kAlertUnsetPrice;
-  for (std::int32_t* unset : {&alert.LastVolume, &alert.TotalVolume, &alert.OpenIntAbove, &alert.OpenIntBelow,
-                              &alert.Field18Above, &alert.Field20Above})
-    *unset = korvane::kAlertUnsetInt;
+  std::memcpy(&alert.UpperPrice1, &upper, sizeof upper);
+  // The record is packed: its fields are written through offsets.
+  char* bytes = reinterpret_cast<char*>(&alert);
+  for (std::size_t at : {offsetof(korvane::TPriceAlert, LowerPrice1), offsetof(korvane::TPriceAlert, UpperPrice2),
+                         offsetof(korvane::TPriceAlert, LowerPrice2), offsetof(korvane::TPriceAlert, RiseRatio),
+                         offsetof(korvane::TPriceAlert, FallRatio), offsetof(korvane::TPriceAlert, Field110Above),
+                         offsetof(korvane::TPriceAlert, Field110Below), offsetof(korvane::TPriceAlert, Field17Above),
+                         offsetof(korvane::TPriceAlert, Field17Below), offsetof(korvane::TPriceAlert, Field19Above),
+                         offsetof(korvane::TPriceAlert, Field19Below)})
+    std::memcpy(bytes + at, &korvane::kAlertUnsetPrice, sizeof(double));
+  for (std::size_t at : {offsetof(korvane::TPriceAlert, LastVolume), offsetof(korvane::TPriceAlert, TotalVolume),
+                         offsetof(korvane::TPriceAlert, OpenIntAbove), offsetof(korvane::TPriceAlert, OpenIntBelow),
+                         offsetof(korvane::TPriceAlert, Field18Above), offsetof(korvane::TPriceAlert, Field20Above)})
+    std::memcpy(bytes + at, &korvane::kAlertUnsetInt, sizeof(std::int32_t));
   alert.RepeatCount = 1;
   alert.Enabled = 1;
   Say("lk alert " + code + " " + std::to_string(g_link->PriceAlertAdd(&alert)));
