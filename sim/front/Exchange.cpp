@@ -430,11 +430,17 @@ void Exchange::Handle(Session& s, const Frame& f) {
     }
     default: break;
   }
+  if (!s.loggedIn && s.mustChangePassword && f.msg == Msg::ReqUserPasswordUpdate) {
+    ++requestCounts_[s.userId][sim::MsgName(f.msg)];
+    OnPasswordUpdate(s, f);
+    return;
+  }
   if (!s.loggedIn) {
     CThostFtdcRspInfoField e = Error(kErrNotLoggedIn);
     s.conn->Send(Msg::OnRspError, f.requestId, true, &e, nullptr, 0);
     return;
   }
+  CountRequest(s.userId, f.msg);
   switch (f.msg) {
     case Msg::ReqUserLogout: OnLogout(s, f); break;
     case Msg::ReqUserPasswordUpdate: OnPasswordUpdate(s, f); break;
@@ -457,10 +463,13 @@ void Exchange::Handle(Session& s, const Frame& f) {
   }
 }
 
+void Exchange::CountRequest(const std::string& user, Msg msg) { ++requestCounts_[user][sim::MsgName(msg)]; }
+
 void Exchange::OnAuthenticate(Session& s, const Frame& f) {
   CThostFtdcReqAuthenticateField r;
   if (!f.RecordAs(&r)) return;
   std::string user = FieldText(r.UserID);
+  CountRequest(user, f.msg);
   CThostFtdcRspAuthenticateField a{};
   CopyText(a.BrokerID, FieldText(r.BrokerID));
   CopyText(a.UserID, user);
@@ -496,6 +505,7 @@ void Exchange::OnLogin(Session& s, const Frame& f) {
   }
   std::string user = FieldText(r.UserID);
   std::string broker = FieldText(r.BrokerID);
+  CountRequest(user, f.msg);
   int error = 0;
   auto acc = accounts_.find(user);
   if (acc == accounts_.end() || acc->second.settings.brokerId != broker ||
@@ -525,12 +535,23 @@ void Exchange::OnLogin(Session& s, const Frame& f) {
   }
   CopyText(a.SysVersion, "simfront 1.0");
   CThostFtdcRspInfoField e = Error(error);
+  for (const std::string& key : {std::string("*"), user}) {
+    auto it = faults_.loginMessage.find(key);
+    if (error == 0 && it != faults_.loginMessage.end()) CopyText(e.ErrorMsg, it->second);
+  }
   Log("session " + std::to_string(s.sessionId) + " from " + s.peer + ": login of " + user +
       (error ? " refused with " + std::to_string(error) : std::string(" accepted")));
   if (error != 0) {
+    // A password that must be changed leaves the session open for the change alone.
+    s.mustChangePassword = error == 131 || error == 140 || error == 141;
+    if (s.mustChangePassword) {
+      s.userId = user;
+      s.brokerId = broker;
+    }
     Answer(s, Msg::OnRspUserLogin, f.requestId, true, &e, &a);
     return;
   }
+  s.mustChangePassword = false;
   s.loggedIn = true;
   s.userId = user;
   s.brokerId = broker;
@@ -581,7 +602,12 @@ void Exchange::OnPasswordUpdate(Session& s, const Frame& f) {
   if (!f.RecordAs(&r)) return;
   Account& a = accounts_[s.userId];
   int error = FieldText(r.UserID) != s.userId || a.password != FieldText(r.OldPassword) ? kErrOldPassword : 0;
-  if (error == 0) a.password = FieldText(r.NewPassword);
+  if (error == 0) {
+    a.password = FieldText(r.NewPassword);
+    s.mustChangePassword = false;
+    int& loginError = a.settings.loginError;
+    if (loginError == 131 || loginError == 140 || loginError == 141) loginError = 0;  // the change was what it asked
+  }
   CThostFtdcRspInfoField e = Error(error);
   std::memset(r.OldPassword, 0, sizeof r.OldPassword);  // passwords are not echoed
   std::memset(r.NewPassword, 0, sizeof r.NewPassword);
@@ -1435,6 +1461,14 @@ std::string Exchange::Control(const std::string& command) {
     faults_.rspErrorAtLogin[user] = n;
     return "OK";
   }
+  if (verb == "login-message") {
+    std::string text;
+    if (!whom(&user)) return "ERR login-message <user|*> <text>";
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    faults_.loginMessage[user] = text;
+    return "OK";
+  }
   if (verb == "req-fail") {
     if (!whom(&user) || !(in >> n)) return "ERR req-fail <user|*> <count>";
     sim::FailRequestsRecord r{n};
@@ -1508,6 +1542,17 @@ std::string Exchange::Control(const std::string& command) {
     std::string error;
     if (!SetLoad(contracts, rate, &error)) return "ERR load: " + error;
     return "OK";
+  }
+  if (verb == "request-count") {
+    std::string req;
+    if (!whom(&user) || !(in >> req)) return "ERR request-count <user> <ReqName>";
+    auto u = requestCounts_.find(user);
+    int count = 0;
+    if (u != requestCounts_.end()) {
+      auto r = u->second.find(req);
+      if (r != u->second.end()) count = r->second;
+    }
+    return "OK " + std::to_string(count);
   }
   if (verb == "sessions") {
     int count = 0;

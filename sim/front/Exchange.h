@@ -37,6 +37,7 @@ struct Session {
   std::string userId;
   bool authenticated = false;
   bool loggedIn = false;
+  bool mustChangePassword = false;  // login refused with 131, 140 or 141: only a password change is taken
   std::set<std::string> subscriptions;  // market data
 };
 
@@ -46,6 +47,7 @@ struct Faults {
   std::map<std::string, int> refuseAuth;
   std::map<std::string, std::pair<int, int>> queryError;  // request name -> error id, count (0 = until cleared)
   std::map<std::string, int> rspErrorAtLogin;             // user -> error id, once
+  std::map<std::string, std::string> loginMessage;        // user or "*" -> the message of a successful login
   int delayMs = 0;
   int noConnectMs = 0;
 };
@@ -145,6 +147,7 @@ class Exchange : public MarketSource {
   void OnAuthenticate(Session& s, const sim::Frame& f);
   void OnLogin(Session& s, const sim::Frame& f);
   void OnLogout(Session& s, const sim::Frame& f);
+  void CountRequest(const std::string& user, sim::Msg msg);
   void OnPasswordUpdate(Session& s, const sim::Frame& f);
   void OnAccountPasswordUpdate(Session& s, const sim::Frame& f);
   void OnQuery(Session& s, const sim::Frame& f);
@@ -200,6 +203,7 @@ class Exchange : public MarketSource {
   uint64_t nextSessionKey_ = 1;
   int nextSessionId_ = 1;
   std::map<std::string, Account> accounts_;
+  std::map<std::string, std::map<std::string, int>> requestCounts_;  // user -> request name -> received
   std::map<std::string, Market> markets_;
   std::map<int, OrderState> orders_;          // by BrokerOrderSeq
   std::set<int> activeOrders_;                // working orders' BrokerOrderSeq

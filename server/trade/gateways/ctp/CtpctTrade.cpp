@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CtpErrorMap.h"
+#include "CtpSecrets.h"
 #include "GatewayText.h"
 #include "HostIdentity.h"
 #include "ModuleLanguage.h"
@@ -21,21 +22,6 @@ using gateway::format_text;
 namespace {
 
 std::atomic<TraderFactory> g_factory{nullptr};
-
-// The hub holds the secrets with a fixed offset on every byte; the plain
-// text lives only in the request being built.
-template <size_t N, size_t M>
-void unscramble(char (&out)[N], const char (&in)[M]) {
-  size_t i = 0;
-  for (; i + 1 < N && i < M && in[i] != 0; ++i) out[i] = static_cast<char>(in[i] - korvane::kLoginSecretOffset);
-  for (; i < N; ++i) out[i] = 0;
-}
-
-template <class T>
-void wipe(T& record) {
-  volatile unsigned char* p = reinterpret_cast<volatile unsigned char*>(&record);
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = 0;
-}
 
 }  // namespace
 
@@ -57,14 +43,18 @@ bool load_trader_library(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CtpQryTask::Run() {
-  if (target == nullptr) return false;
-  switch (kind) {
-    case 13: return target->ReportDisconnect() == 0;
-    case 14:
-    case 15: return target->RecreateApi(std::strcmp(text1, "tntAuthenticate") == 0 && kind == 14 ? 14 : 2) == 0;
-    default: return false;
+void SessionHooks::Add(SessionPoint point, std::function<void()> hook) {
+  std::lock_guard<std::mutex> guard(lock_);
+  hooks_[static_cast<int>(point)].push_back(std::move(hook));
+}
+
+void SessionHooks::Run(SessionPoint point) {
+  std::vector<std::function<void()>> run;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    run = hooks_[static_cast<int>(point)];
   }
+  for (auto& hook : run) hook();
 }
 
 CtpctTrade::CtpctTrade(const CtpBuild& build)
@@ -77,7 +67,9 @@ CtpctTrade::CtpctTrade(const CtpBuild& build)
 }
 
 CtpctTrade::~CtpctTrade() {
-  // Stop the threads that can reach this object before anything goes.
+  // Stop the threads that can reach this object before anything goes; a
+  // retry pause or a chain pause ends at once.
+  stopping_.Set();
   timer_.Shutdown();
   pool_.Shutdown();
   CThostFtdcTraderApi* old = nullptr;
@@ -132,12 +124,46 @@ bool CtpctTrade::report_error(CThostFtdcRspInfoField* info, int context) {
   return true;
 }
 
-void CtpctTrade::queue(int kind, const char* text1) {
-  CtpQryTask task;
+void CtpctTrade::queue(int kind, const char* text1) { queue_task(make_task(kind, text1)); }
+
+bool CtpctTrade::setting(int kind) {
+  korvane::ITradeData* data = trade_data();
+  return data != nullptr && data->GetSwitch(kind) != 0;
+}
+
+void CtpctTrade::queue_task(CtpQryTask task) {
+  if (task.kind == 18 && !setting(0)) return;
   task.target = this;
-  task.kind = kind;
-  copy_field(task.text1, text1);
-  if (!pool_.AddTask(task)) log_if(true, "query task %d dropped: no worker", kind);
+  if (!pool_.AddTask(task)) log_if(true, "query task %d dropped: no worker", task.kind);
+}
+
+void CtpctTrade::requeue(CtpQryTask task) {
+  task.delayMs = gateway::adapter_pause_ms(1000);
+  task.generation = apiGeneration_.load();
+  queue_task(task);
+}
+
+bool CtpctTrade::WaitRetry(uint32_t delayMs, uint64_t generation) {
+  if (stopping_.Wait(delayMs)) return false;
+  if (generation != apiGeneration_.load()) {
+    log_if(true, "a re-queued request was dropped: its API object was replaced");
+    return false;
+  }
+  return true;
+}
+
+void CtpctTrade::clear_session_tables() {
+  instrumentExchanges_.Clear();
+  queries_.Clear();
+  {
+    std::lock_guard<std::mutex> guard(requestHolderLock_);
+    requestHolder_.clear();
+  }
+  {
+    std::lock_guard<std::mutex> guard(exchangeStateLock_);
+    exchangeStates_.clear();
+  }
+  hooks_.Run(SessionPoint::kRelease);
 }
 
 CThostFtdcTraderApi* CtpctTrade::make_api() {
@@ -165,12 +191,13 @@ void CtpctTrade::release_api(CThostFtdcTraderApi* api) {
   // Released in name-server mode too: leaving it alive kept its thread and
   // connection for the life of the process.
   api->Release();
-  instrumentExchanges_.Clear();
+  clear_session_tables();
 }
 
 int CtpctTrade::RecreateApi(int code) {
   login_.LoginOk = 'N';
   timer_.Park(true);
+  ++apiGeneration_;  // re-queued sends of the old object are dropped
   CThostFtdcTraderApi* made = make_api();
   CThostFtdcTraderApi* old = nullptr;
   {
@@ -198,6 +225,13 @@ int CtpctTrade::ReportDisconnect() {
 int CtpctTrade::Open(const TLogin* login) {
   if (login == nullptr) return -1;
   std::memcpy(&login_, login, sizeof login_);
+  // A new session starts its chain from the beginning, whatever progress the
+  // record still carries from an earlier one.
+  login_.Status = 0;
+  if (build_.v6 && login_.Address3[0] != 0) {
+    bool kitLoaded = prepare_certificate() == 0;
+    if (login_.PswChange == 'A') return enrol_certificate(kitLoaded);
+  }
   if (login_.NewPassword[0] != 0) {
     login_.PswState = 'T';
     return ChangePsw(&login_);
@@ -248,6 +282,8 @@ int CtpctTrade::Close(int reason) {
 
 void CtpctTrade::OnFrontConnected() {
   nameServerRetries_ = 0;
+  initReplayed_ = false;
+  hooks_.Run(SessionPoint::kFrontConnected);
   connected_ = true;
   timer_.Park(true);
   if (IRawTradeSpi* hub = spi()) hub->OnConnect(this, &login_);
@@ -290,6 +326,8 @@ void CtpctTrade::OnRspAuthenticate(CThostFtdcRspAuthenticateField*, CThostFtdcRs
 }
 
 int CtpctTrade::ReqUserLogin() {
+  hooks_.Run(SessionPoint::kLoginRequest);
+  investorCount_ = 0;
   std::string ip;
   gateway::local_ip(ip, build_.v6 ? 32 : 15);
   std::string mac = gateway::mac_for_ip(ip, gateway::exe_dir());
@@ -349,10 +387,24 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
     copy_field(login_.TradeDate, day);
     frontId_ = answer->FrontID;
     sessionId_ = answer->SessionID;
-    std::lock_guard<std::mutex> guard(stateLock_);
-    tradingDay_ = day;
-    ownSessions_.insert(format_text("%s^%d^%u", std::string(field_text(answer->BrokerID)).c_str(), answer->FrontID,
-                                    static_cast<unsigned>(answer->SessionID)));
+    keep_clock_offsets(*answer);
+    bool newDay = false;
+    {
+      std::lock_guard<std::mutex> guard(stateLock_);
+      newDay = tradingDay_ != day;
+      tradingDay_ = day;
+      ownSessions_.insert(format_text("%s^%d^%u", std::string(field_text(answer->BrokerID)).c_str(),
+                                      answer->FrontID, static_cast<unsigned>(answer->SessionID)));
+    }
+    if (newDay) refreshCounter_ = 0;
+    // Rates are asked once per login answer.
+    rates_.Clear();
+    {
+      std::lock_guard<std::mutex> guard(requestHolderLock_);
+      commissionRequested_.clear();
+      marginRequested_.clear();
+    }
+    hooks_.Run(SessionPoint::kLoginAnswer);
   }
   if (build_.v6 && code >= 4100 && code <= 4110) {
     int count = code == 4109 ? ++error4109Count_ : 0;
@@ -369,6 +421,7 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
   }
   set_login_error(code, code == 0 ? std::string() : answer_text(info, code));
   if (IRawTradeSpi* hub = spi()) hub->OnLogin(this, &login_, code);
+  if (!failed) trade_init(0, 0);
 
   // A broker's own login message reaches the user once per adapter life.
   std::string message = info != nullptr ? std::string(field_text(info->ErrorMsg)) : std::string();
@@ -404,7 +457,10 @@ void CtpctTrade::OnRspUserLogout(CThostFtdcUserLogoutField*, CThostFtdcRspInfoFi
 void CtpctTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) { report_error(info, 0); }
 
 void CtpctTrade::OnTimer(gateway::BaseSleepThread* thread) {
-  if (login_.Status == 26) return;
+  if (login_.Status == 26) {
+    ready_tick();
+    return;
+  }
   // Connection watchdog: the front did not connect within one period.
   if (connected_.load()) return;
   if (login_.ServerType == 'n' && nameServerRetries_.load() < 1) {

@@ -4,7 +4,12 @@
 // its own thread; queued work runs on the one-worker query pool, periodic
 // work on the one-second timer thread.
 #pragma once
+#include <any>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <vector>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -12,9 +17,12 @@
 #include <string>
 
 #include "CtpContract.h"
+#include "CtpQueryList.h"
+#include "CtpRates.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpTraderApi.h"
+#include "platform/Sync.h"
 
 namespace ctp {
 
@@ -36,28 +44,25 @@ TraderFactory trader_factory();
 // or its factory is missing.
 bool load_trader_library(const std::string& path, std::string* error);
 
-// The adapter's request layer, run directly or from pool tasks.
-class ICtpReq {
- public:
-  virtual int RecreateApi(int code) = 0;
-  virtual int ReportDisconnect() = 0;
-  virtual int ReqAuthenticate() = 0;
-  virtual int ReqUserLogin() = 0;
-
- protected:
-  ~ICtpReq() = default;
+// Points of a session where the books of the order and fill side are
+// cleared or replayed; that side registers its work here.
+enum class SessionPoint {
+  kLoginRequest,   // a login request is about to go
+  kLoginAnswer,    // a login answer with its record arrived (rate and fill memories start again)
+  kFrontConnected,
+  kRelease,        // an API object was released
+  kReadyReplay,    // the login became ready: replay what was held back
+  kCount
 };
 
-// A queued request: kind 13 reports a disconnect, 14 and 15 recreate the API
-// object (code 14 when text1 is "tntAuthenticate", else 2).
-struct CtpQryTask {
-  ICtpReq* target = nullptr;
-  int kind = 0;
-  char text1[21] = {};
-  char text2[81] = {};
-  char flag = 0;
-  int value = 0;
-  bool Run();
+class SessionHooks {
+ public:
+  void Add(SessionPoint point, std::function<void()> hook);
+  void Run(SessionPoint point);
+
+ private:
+  std::mutex lock_;
+  std::vector<std::function<void()>> hooks_[static_cast<int>(SessionPoint::kCount)];
 };
 
 class CtpctTrade : public gateway::RawTradeApi,
@@ -70,6 +75,17 @@ class CtpctTrade : public gateway::RawTradeApi,
 
   int Open(const TLogin* login) override;
   int Close(int reason) override;
+  int ChangePsw(const TLogin* login) override;
+  int BankTransfer(const korvane::TBankTransferReq* request) override;
+  int QryBankBalance(const korvane::TBankBalanceReq* request) override;
+  int QryBankTransfer(const korvane::THisQry* query) override;
+  int QryBill(const korvane::TBillQry* query) override;
+  int QryExchangeState() override;
+  int QryCfmmcToken(const korvane::TUserRequest* request) override;
+  int QryCalcParam(const korvane::TCalcParamKey* key) override;
+  int Request45() override;  // combination positions of the login
+  int CertRequest(korvane::TCertRequest* request) override;
+  int GetSystemInfo(korvane::TSystemInfo* info) override;
 
   // CThostFtdcTraderSpi
   void OnFrontConnected() override;
@@ -81,15 +97,68 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspUserLogout(CThostFtdcUserLogoutField* answer, CThostFtdcRspInfoField* info, int requestId,
                        bool last) override;
   void OnRspError(CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* answer, CThostFtdcRspInfoField* info,
+                               int requestId, bool last) override;
+  void OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* answer,
+                                         CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* confirm, CThostFtdcRspInfoField* info,
+                                     int requestId, bool last) override;
+  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* confirm, CThostFtdcRspInfoField* info,
+                                  int requestId, bool last) override;
+  void OnRspQryInvestor(CThostFtdcInvestorField* investor, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspQryProduct(CThostFtdcProductField* product, CThostFtdcRspInfoField* info, int requestId,
+                       bool last) override;
+  void OnRspQryInstrument(CThostFtdcInstrumentField* instrument, CThostFtdcRspInfoField* info, int requestId,
+                          bool last) override;
+  void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* detail, CThostFtdcRspInfoField* info,
+                                      int requestId, bool last) override;
+  void OnRspQryTradingAccount(CThostFtdcTradingAccountField* account, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
+                                int requestId, bool last) override;
+  void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
 
   // IThreadTimer
   void OnTimer(gateway::BaseSleepThread* thread) override;
 
   // ICtpReq
-  int RecreateApi(int code) override;
   int ReportDisconnect() override;
   int ReqAuthenticate() override;
   int ReqUserLogin() override;
+  int RecreateApi(int code) override;
+  int QrySettlementInfoConfirm() override;
+  int SettlementInfoConfirm() override;
+  int QryInvestor() override;
+  int QryProduct() override;
+  int QryProductGroup() override;
+  int QryInstrument() override;
+  int QryContractBank() override;
+  int QryAccountregister() override;
+  int QryNotice() override;
+  int QueryCFMMCTradingAccountToken(const char* investor, const char* broker) override;
+  int QryInstrumentCommissionRate(const char* investor, const char* instrument, bool retry) override;
+  int QryInstrumentMarginRate(const char* investor, const char* instrument, char hedge) override;
+  int QryTradingAccount(const char* investor) override;
+  int QryInvestorPositionDetail(const char* investor, const char* instrument) override;
+  int QryDepthMarketData(const char* instrument) override;
+  int QrySettlementInfo(const char* investor, const char* day, int requestId) override;
+  int QryInvestorPositionCombineDetail(const char* investor) override;
+  int QryTradingNotice() override;
+  int QryInvestorPosition(const char* investor, const char* instrument) override;
+  bool WaitRetry(uint32_t delayMs, uint64_t generation) override;
+
+  // Moves the initial chain to the step (0 after the login answer); 0 done
+  // or ignored, 1 stopped (unknown step or no hub login record).
+  int trade_init(int step, int error);
+  // Queues a pool task for this adapter; kind 18 only while setting 0 is on.
+  void queue_task(CtpQryTask task);
+  CtpQueryList& query_list() { return queries_; }
+  RateBook& rate_book() { return rates_; }
+  SessionHooks& hooks() { return hooks_; }
+  // Whether the margin rates of the hedge are known (reports the entry then).
+  bool rates_ready(const std::string& userNo, const std::string& instrument, char hedge);
+  size_t request_holder_size();
 
   // The text of a broker error code in the module language.
   std::string error_text(int code) const;
@@ -97,6 +166,12 @@ class CtpctTrade : public gateway::RawTradeApi,
   bool connected() const { return connected_.load(); }
   // Own sessions, "%s^%d^%u" of broker, front and session id.
   bool own_session(const std::string& key);
+  // The hub's order behind a self-close return (suffix 'p'; order returns use
+  // 'o'): by the related order number, else by the own reference for an own
+  // session, else by the broker sequence, else by the local id.
+  korvane::TOrder* find_self_close_order(const CThostFtdcOptionSelfCloseField& record, const char* relatedNo,
+                                         const char* ownRef, int brokerSeq, const char* localId,
+                                         char suffix = 'p');
   InstrumentExchangeMap& instrument_exchanges() { return instrumentExchanges_; }
 
  private:
@@ -107,9 +182,23 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::string answer_text(const CThostFtdcRspInfoField* info, int code) const;
   void set_login_error(int code, const std::string& text);
   void queue(int kind, const char* text1 = "");
+  // Queues the task again after the retry pause, for the current API object.
+  void requeue(CtpQryTask task);
+  bool setting(int kind);
+  // Sends with the API object under the shared lock; 1 without one.
+  template <class F>
+  int with_api(F&& send);
+  void clear_session_tables();
+  void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer);
+  void report_exchanges();
+  void ready_tick();
   CThostFtdcTraderApi* make_api();
   void release_api(CThostFtdcTraderApi* api);
   void wipe_secrets();
+  // CtpV6Gateway's certificate steps (CtpCertificate.cpp).
+  int prepare_certificate();
+  int enrol_certificate(bool kitLoaded);
+  int cert_step_failed(int code);
 
   const CtpBuild build_;
   std::string errorMapPath_;
@@ -128,6 +217,24 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::string tradingDay_;
   char userType_ = 0;
   InstrumentExchangeMap instrumentExchanges_;
+  // Initial chain and timer.
+  std::atomic<int> refreshCounter_{0};
+  std::atomic<int> investorCount_{0};
+  std::atomic<int> instrumentCount_{0};
+  std::atomic<bool> initReplayed_{false};
+  std::atomic<uint64_t> apiGeneration_{0};
+  std::chrono::steady_clock::time_point lastStepSent_{};
+  std::atomic<int64_t> clockOffsets_[5] = {};  // SHFE, CFFEX, DCE, ZCE, INE: exchange minus local seconds
+  platform::Event stopping_{true, false};      // set when the adapter goes: pauses end
+  CtpQueryList queries_;
+  RateBook rates_;
+  SessionHooks hooks_;
+  std::mutex requestHolderLock_;  // the asked requests by id, and the two requested-rate sets
+  std::map<int, std::any> requestHolder_;
+  std::set<std::string> commissionRequested_;
+  std::set<std::string> marginRequested_;
+  std::mutex exchangeStateLock_;
+  std::vector<korvane::TExchangeState> exchangeStates_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<CtpQryTask> pool_;
 };

@@ -3,15 +3,20 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "CtpHubStubs.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
@@ -25,10 +30,55 @@ using korvane::TLogin;
 namespace {
 
 struct Event {
+  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
+      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
   std::string kind;
   int code = 0;
   int context = 0;
   std::string text;
+};
+
+// The hub's side the adapter reads and writes: its login record (written
+// under the data lock), the switches and whether base data came from quotes.
+class TestHubData : public korvane::stubs::ITradeDataStub {
+ public:
+  TLogin* GetLogin(const char* userNo, const char*) override {
+    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
+  }
+  std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind] : 0; }
+  bool ContractsReady() override { return contractsReady; }
+  void LockData() override {
+    lock.lock();
+    ++depth;
+    ++locks;
+  }
+  void UnlockData() override {
+    --depth;
+    lock.unlock();
+  }
+
+  TLogin login{};
+  std::int32_t switches[4] = {0, 0, 3, 0};
+  bool contractsReady = false;
+  std::recursive_mutex lock;
+  std::atomic<int> depth{0};
+  std::atomic<int> locks{0};
+};
+
+class TestHubApi : public korvane::stubs::ITradeApiStub {
+ public:
+  korvane::ITradeData* GetTradeData() override { return &data; }
+  TestHubData data;
+};
+
+// The module loader a plug-in gets at init: it finds only NativeGateway.
+class TestLoader : public TModuleLoaderApi {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
+    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
+  }
+  void FreePluginApi(const wchar_t*, void*) override {}
+  TestHubApi hub;
 };
 
 // Records what the adapter reports to the hub.
@@ -45,6 +95,40 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
     add({"notice", 0, 0, notice->Title});
   }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"progress", step, error});
+  }
+  void OnCommodity(IRawTradeApi*, const korvane::TTradeCommodity* commodity, int error, char) override {
+    add({"commodity", error, 0, commodity->CommodityKey});
+  }
+  void OnContract(IRawTradeApi*, const korvane::TTradeContract* contract, int error, char last) override {
+    add({"contract", error, last, contract != nullptr ? contract->BrokerContractNo : "(none)"});
+  }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, 0, exchange->ExchangeNo});
+  }
+  void OnChangePsw(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"change", error, login->PswState});
+  }
+  void OnUserInfo(IRawTradeApi*, const korvane::TUserInfo* user, int error, char last) override {
+    add({"user", error, last, user->BrokerUserNo});
+  }
+
+  // Every event of that kind so far.
+  std::vector<Event> All(const std::string& kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Event> out;
+    for (const Event& e : events_)
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  std::vector<int> Steps() {
+    std::vector<int> steps;
+    for (const Event& e : All("progress")) steps.push_back(e.code);
+    return steps;
+  }
+  TestHubData* data = nullptr;
 
   // Waits for the next event of that kind after the ones already taken.
   bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
@@ -106,7 +190,7 @@ class Installation {
 };
 
 struct Plugin {
-  explicit Plugin(const std::string& gateway) : install(gateway) {
+  explicit Plugin(const std::string& gateway, TModuleLoaderApi* loader = nullptr) : install(gateway) {
     if (install.handle() == nullptr) return;
     load = reinterpret_cast<OnPluginLoadFn>(dlsym(install.handle(), "OnPluginLoad"));
     init = reinterpret_cast<OnPluginInitFn>(dlsym(install.handle(), "OnPluginInit"));
@@ -114,7 +198,7 @@ struct Plugin {
     release = reinterpret_cast<FreePluginApiFn>(dlsym(install.handle(), "FreePluginApi"));
     mark = dlsym(install.handle(), kRawTradeAdapterMark);
     load(1033);
-    init(nullptr);
+    init(loader);
   }
   Installation install;
   OnPluginLoadFn load = nullptr;
@@ -146,8 +230,30 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;
   }
+  // How many requests of that name simfront received from the user.
+  int RequestCount(const std::string& user, const std::string& request) {
+    std::string answer = sim_.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // Waits until simfront has received that many (requests leave asynchronously).
+  bool WaitRequestCount(const std::string& user, const std::string& request, int count) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RequestCount(user, request) < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return RequestCount(user, request) == count;
+  }
   simtest::SimFrontProcess sim_;
 };
+
+// Waits for the progress report of that status.
+bool WaitForStatus(RecordingSpi& spi, int status) {
+  Event event;
+  while (spi.WaitFor("progress", &event))
+    if (event.code == status) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -215,20 +321,385 @@ TEST_P(CtpSession, DroppedSessionReports2) {
 }
 
 TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
-  Plugin plugin(GetParam());
+  // With a hub the initial chain runs, so rounds end in every part of it.
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
   ASSERT_NE(plugin.install.handle(), nullptr);
-  EXPECT_EQ(plugin.release, plugin.release);
   plugin.release(nullptr);  // an empty pointer is nothing
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
   for (int round = 0; round < 50; ++round) {
     auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
     ASSERT_NE(api, nullptr);
     RecordingSpi spi;
     api->SetSpi(&spi);
-    TLogin login = login_for(sim_, "10001", false);
-    if (round % 2 == 0) api->Open(&login);  // half of them freed while connecting
+    if (round % 2 == 0) api->Open(&login);  // half of them freed while connecting or in the chain
+    if (round % 10 == 4) spi.WaitFor("progress", nullptr, 5);
     if (round % 5 == 0) api->Close(4);
     plugin.release(api);
   }
+}
+
+TEST_P(CtpSession, CloseDuringTheChain) {
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 7));
+  EXPECT_EQ(api->Close(1), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 1);
+  EXPECT_EQ(api->GetLogin()->Password[0], 0);
+  EXPECT_EQ(api->GetLogin()->LoginOk, 'N');
+  plugin.release(api);
+  std::vector<int> steps = spi.Steps();
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), 26), 0);
+}
+
+TEST_P(CtpSession, InitialChainRunsToReady) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  {
+    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+    RecordingSpi spi;
+    spi.data = &hub;
+    api->SetSpi(&spi);
+    ASSERT_EQ(api->Open(&login), 0);
+    ASSERT_TRUE(WaitForStatus(spi, 26));
+    // Not confirmed yet: the confirmation goes (31) before the investor (7).
+    EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 31, 7, 14, 15, 21, 23, 26}));
+    int status = hub.login.Status;  // packed record
+    EXPECT_EQ(status, 26);
+    EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+    EXPECT_GE(hub.locks.load(), 8);
+    std::vector<std::string> commodities;
+    for (const Event& e : spi.All("commodity")) commodities.push_back(e.text);
+    for (const char* key : {"DCE|O|M", "ZCE|O|SR", "CFFEX|O|IO", "SHFE|F|CU"})
+      EXPECT_NE(std::find(commodities.begin(), commodities.end(), key), commodities.end()) << key;
+    std::vector<Event> contracts = spi.All("contract");
+    ASSERT_FALSE(contracts.empty());
+    EXPECT_EQ(contracts.back().text, "si2309-C-13000");
+    EXPECT_EQ(contracts.back().context, 'Y');
+    std::vector<std::string> exchanges;
+    for (const Event& e : spi.All("exchange")) exchanges.push_back(e.text);
+    EXPECT_EQ(exchanges, (std::vector<std::string>{"ZCE", "DCE", "SHFE", "INE", "CFFEX", "GFEX"}));
+    std::vector<Event> users = spi.All("user");
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].text, "10001");
+    EXPECT_EQ(users[0].context, 'Y');
+
+    // Once ready: a transfer into the account, a token query; no
+    // combination query while switch 0 is off.
+    korvane::TBankTransferReq transfer{};
+    gateway::copy_field(transfer.Account.UserNo, "10001");
+    gateway::copy_field(transfer.Account.BankNo, "1");
+    gateway::copy_field(transfer.Account.CurrencyNo, "CNY");
+    transfer.TransferAmount = 100;
+    transfer.TransferDirect = 'X';
+    EXPECT_EQ(api->BankTransfer(&transfer), -3);
+    transfer.TransferDirect = 'I';
+    EXPECT_EQ(api->BankTransfer(&transfer), 0);
+    korvane::TUserRequest token{};
+    gateway::copy_field(token.InvestorNo, "10001");
+    EXPECT_EQ(api->QryCfmmcToken(&token), 0);
+    EXPECT_TRUE(WaitRequestCount("10001", "ReqFromBankToFutureByFuture", 1));
+    EXPECT_TRUE(WaitRequestCount("10001", "ReqQueryCFMMCTradingAccountToken", 1));
+    EXPECT_EQ(RequestCount("10001", "ReqQryInvestorPositionCombineDetail"), 0);
+    // Terminal information from the collector beside the plug-in.
+    korvane::TSystemInfo system{};
+    EXPECT_EQ(api->GetSystemInfo(&system), 0);
+    int length = system.Length;  // packed record
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(system.Data), 4), "LNX@");
+    api->Close(4);
+    plugin.release(api);
+  }
+  // Confirmed now, and the base data comes from the quote side: no
+  // confirmation, no products or instruments. The library refuses the
+  // investor query once (answers are held back so that the refusal is set
+  // before it goes): it goes again after the pause and the chain goes on.
+  hub.contractsReady = true;
+  hub.login.Status = 0;
+  ASSERT_EQ(sim_.Control("delay 300").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin stale = login;
+  stale.Status = 26;  // a record still showing the earlier session's readiness
+  ASSERT_EQ(api->Open(&stale), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 11));
+  ASSERT_EQ(sim_.Control("req-fail 10001 1").substr(0, 9), "OK sessio");
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 21, 23, 26}));
+  EXPECT_EQ(RequestCount("10001", "ReqQryInvestor"), 2);  // one each login: the refused one never left
+  EXPECT_EQ(spi.Count("commodity"), 0);
+  EXPECT_EQ(RequestCount("10001", "ReqQryProduct"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqSettlementInfoConfirm"), 1);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("query-error ReqQryInvestor 1").substr(0, 2), "OK");
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.context, 11);
+  ASSERT_TRUE(WaitForStatus(spi, 0));
+  EXPECT_EQ(spi.All("progress").back().context, 1);
+  int code = loader.hub.data.login.ErrorCode, status = loader.hub.data.login.Status;  // packed record
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(status, 0);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, PasswordChangeAtLogin) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("refuse-login 10001 140").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 140);
+  EXPECT_EQ(api->GetLogin()->PswChange, 'Y');
+  ASSERT_EQ(sim_.Control("clear").substr(0, 2), "OK");
+  // Open with a new password sends only the change, on the open connection.
+  gateway::copy_field(login.NewPassword, "sim654321");
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, -3);
+  EXPECT_EQ(api->GetLogin()->PswChange, 'N');
+  EXPECT_STREQ(api->GetLogin()->Password, "sim654321");
+  EXPECT_EQ(api->GetLogin()->NewPassword[0], 0);
+  EXPECT_EQ(RequestCount("10001", "ReqUserPasswordUpdate"), 1);
+  EXPECT_EQ(RequestCount("10001", "ReqUserLogin") + RequestCount("10001", "ReqUserLoginSM"), 1);
+  EXPECT_EQ(spi.Count("connect"), 1);
+  api->Close(4);
+  plugin.release(api);
+  // The new password logs in.
+  api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi again;
+  api->SetSpi(&again);
+  gateway::copy_field(login.Password, "sim654321");
+  login.NewPassword[0] = 0;
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(again.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  // The fund-account password ('M') is changed without touching the login record.
+  TLogin fund = login;
+  fund.PswState = 'M';
+  gateway::copy_field(fund.NewPassword, "fund123456");
+  EXPECT_EQ(api->ChangePsw(&fund), 0);
+  ASSERT_TRUE(again.WaitFor("change", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.context, 'M');
+  EXPECT_EQ(api->GetLogin()->NewPassword[0], 0);
+  EXPECT_EQ(RequestCount("10001", "ReqTradingAccountPasswordUpdate"), 1);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("no-connect 5000").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.code, 4096);
+  EXPECT_EQ(event.context, 3);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 4096);
+  EXPECT_EQ(spi.Count("connect"), 0);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, LinkForms) {
+  const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
+  if (!sim_.ports().cert.empty()) setenv("SIMFRONT_CA_FILE", sim_.ports().cert.c_str(), 1);
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  struct Case {
+    const char* name;
+    const char* link;
+    char serverType;
+    bool certAddress;  // with AuthCode set too
+    const char* user;
+    const char* request;  // the login request simfront must see
+    int authentications;  // ReqAuthenticate sent
+  };
+  const Case cases[] = {
+      {"ssl", "ssl", 0, false, "10001", "ReqUserLogin", 0},
+      {"tcp6", "tcp6", 0, false, "10001", "ReqUserLogin", 0},
+      {"name server", "", 'n', false, "10001", "ReqUserLogin", 0},
+      // CtpV6Gateway: the SM form and no authentication; CtpGateway has no
+      // certificate server and authenticates with the AuthCode.
+      v6 ? Case{"certificate server", "smi", 0, true, "10001", "ReqUserLoginSM", 0}
+         : Case{"certificate server", "", 0, true, "10002", "ReqUserLogin", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogin login = login_for(sim_, c.user, c.certAddress);
+    gateway::copy_field(login.SiteText2, c.link);
+    login.ServerType = c.serverType;
+    std::string link = c.link;
+    if (link == "ssl" || link == "smi") login.Port = static_cast<uint16_t>(sim_.ports().tls);
+    if (link == "tcp6") {
+      if (sim_.ports().front6 == 0) continue;  // no IPv6 loopback here
+      gateway::copy_field(login.Address, "::1");
+      login.Port = static_cast<uint16_t>(sim_.ports().front6);
+    }
+    if (c.serverType == 'n') login.Port = static_cast<uint16_t>(sim_.ports().nameServer);
+    if (c.certAddress) {
+      gateway::copy_field(login.Address3, "127.0.0.1");
+      login.Port3 = 1;  // the certificate server is not reached by the stand-in
+    }
+    int logins = RequestCount(c.user, c.request), auths = RequestCount(c.user, "ReqAuthenticate");
+    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+    RecordingSpi spi;
+    api->SetSpi(&spi);
+    ASSERT_EQ(api->Open(&login), 0);
+    Event event;
+    ASSERT_TRUE(spi.WaitFor("login", &event));
+    EXPECT_EQ(event.code, 0);
+    EXPECT_EQ(RequestCount(c.user, c.request), logins + 1);
+    EXPECT_EQ(RequestCount(c.user, "ReqAuthenticate"), auths + c.authentications);
+    api->Close(4);
+    plugin.release(api);
+  }
+}
+
+TEST_P(CtpSession, CertificateEnrolmentRenewalAndPinReset) {
+  const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
+  if (!sim_.ports().cert.empty()) setenv("SIMFRONT_CA_FILE", sim_.ports().cert.c_str(), 1);
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  korvane::TCertRequest renew{};
+  renew.Operation = 'D';
+  if (!v6) {
+    EXPECT_EQ(api->CertRequest(&renew), -1);  // CtpGateway has no certificates
+    plugin.release(api);
+    return;
+  }
+  TLogin login = login_for(sim_, "10001", false);
+  gateway::copy_field(login.SiteText2, "smi");
+  gateway::copy_field(login.Address3, "127.0.0.1");
+  login.Port3 = 1;
+  login.Port = static_cast<uint16_t>(sim_.ports().tls);
+  gateway::copy_field(login.OpenExtra, "123456");
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  ASSERT_EQ(event.code, 0);
+  // Enrolment on the open connection, then the login again.
+  login.PswChange = 'A';
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(RequestCount("10001", "ReqUserLoginSM"), 2);
+  // Renewal and a PIN reset keep the new PIN (scrambled) and log in again.
+  gateway::copy_field(renew.NewPin, "654321");
+  EXPECT_EQ(api->CertRequest(&renew), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  korvane::TCertRequest reset{};
+  reset.Operation = 'P';
+  gateway::copy_field(reset.NewPin, "777777");
+  EXPECT_EQ(api->CertRequest(&reset), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  std::string pin(api->GetLogin()->OpenExtra);
+  EXPECT_EQ(pin, "777777");
+  korvane::TCertRequest unknown{};
+  unknown.Operation = 'X';
+  EXPECT_EQ(api->CertRequest(&unknown), -1);
+  std::ifstream sdkLog(plugin.install.root() + "/server/log/sdk.log");
+  std::string text((std::istreambuf_iterator<char>(sdkLog)), std::istreambuf_iterator<char>());
+  for (const char* step : {"SMCertSDK_CertEnroll user=10001", "SMCertSDK_CertDelay user=10001",
+                           "SMCertSDK_ResetPin user=10001"})
+    EXPECT_NE(text.find(step), std::string::npos) << step;
+  EXPECT_EQ(text.find("123456"), std::string::npos);  // no PIN in the log
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
+  const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  std::vector<int> codes;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(api->Open(&login), 0);
+    Event event;
+    ASSERT_TRUE(spi.WaitFor("login", &event));
+    codes.push_back(event.code);
+  }
+  EXPECT_EQ(codes, v6 ? (std::vector<int>{4109, 4109, 953017}) : (std::vector<int>{4109, 4109, 4109}));
+  // A successful login starts the count again.
+  ASSERT_EQ(sim_.Control("clear").substr(0, 2), "OK");
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 4109);
+  api->Close(4);
+  plugin.release(api);
+}
+
+TEST_P(CtpSession, BrokerLoginMessageShownOnce) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_EQ(sim_.Control("login-message 10001 Welcome to the simulated broker").substr(0, 2), "OK");
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  api->SetSpi(&spi);
+  TLogin login = login_for(sim_, "10001", false);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(api->Open(&login), 0);
+    ASSERT_TRUE(spi.WaitFor("login", nullptr));
+  }
+  std::vector<Event> notices = spi.All("notice");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "CTP Login");
+  api->Close(4);
+  plugin.release(api);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
