@@ -549,6 +549,91 @@ struct TSummaryPrice {
 };
 static_assert(sizeof(TSummaryPrice) == 104);
 
+// Working quantities of one account, contract and hedge (the hub keeps them
+// from the working orders; a position total's closable quantity reads them).
+struct TWorkingQty {
+  char Sign[21];
+  TLegKey Contract;
+  char UserNo[21];
+  std::int32_t BuyQty;             // all working buys
+  std::int32_t SellQty;            // all working sells
+  std::int32_t BuyOpenQty;
+  std::int32_t BuyCoverQty;
+  std::int32_t BuyCoverTodayQty;
+  std::int32_t SellOpenQty;
+  std::int32_t SellCoverQty;
+  std::int32_t SellCoverTodayQty;
+  char Hedge;
+};
+static_assert(sizeof(TWorkingQty) == 121);
+
+// Margin of one account and currency: the sums of its position details'
+// Deposit by direction. The contract fields come from the first detail.
+struct TAccountMargin {
+  char Sign[21];
+  char ExchangeNo[11];
+  char CommodityType;
+  char CommodityNo[11];
+  char CurrencyNo[11];
+  char UserNo[21];
+  double BuyMargin;
+  double SellMargin;
+};
+static_assert(sizeof(TAccountMargin) == 92);
+
+// Position counts of one account: sums of PositionQty and PrePositionQty over
+// its details, by direction.
+struct TPositionCount {
+  char UserNo[21];
+  char Sign[21];
+  std::int32_t BuyQty;
+  std::int32_t SellQty;
+  std::int32_t BuyPreQty;
+  std::int32_t SellPreQty;
+};
+static_assert(sizeof(TPositionCount) == 58);
+
+// Contract summary (event 71) and commodity summary (event 72), made only by
+// the hub. A commodity summary leaves the contract number, strike and option
+// letter empty; CommodityType 'B' is stored as 'F'. The two links are
+// in-process pointers (natural 64-bit width after the 256 bytes of values).
+struct TPositionSummary {
+  char Sign[21];
+  TLegKey Contract;
+  char UserNo[21];
+  double PositionPrice;    // average price of the net position
+  std::int32_t PositionQty;  // long minus short
+  double HisNetPrice;
+  std::int32_t HisNetQty;  // HisPosQtyBuy - HisPosQtySell
+  double HisPosPriceBuy;
+  std::int32_t HisPosQtyBuy;
+  double HisPosPriceSell;
+  std::int32_t HisPosQtySell;
+  double MatchPriceBuyT;
+  std::int32_t MatchQtyBuyT;
+  double MatchPriceSellT;
+  std::int32_t MatchQtySellT;
+  double ProfitCalcPrice;  // last price applied, 0 until one arrives
+  double FloatProfit;      // FloatProfitPos + CoverProfit
+  double FloatProfitPos;
+  double CoverProfit;
+  double TotalPriceBuyT;   // broker-reported totals: hedge 'T' ...
+  std::int32_t TotalQtyBuyT;
+  std::int32_t TotalPreQtyBuyT;
+  double TotalPriceSellT;
+  std::int32_t TotalQtySellT;
+  std::int32_t TotalPreQtySellT;
+  double TotalPriceBuy;    // ... and every other hedge
+  std::int32_t TotalQtyBuy;
+  std::int32_t TotalPreQtyBuy;
+  double TotalPriceSell;
+  std::int32_t TotalQtySell;
+  std::int32_t TotalPreQtySell;
+  const TCommodity* Commodity;  // multiplier source; may be null
+  const TLogin* Login;          // the account's session; may be null
+};
+static_assert(sizeof(TPositionSummary) == 272);  // 256 bytes of values, two links
+
 #pragma pack(pop)
 
 // ---- In-process records with links (natural layout) ----------------------
@@ -878,7 +963,10 @@ class ITradeData {
   virtual TOrder* GetOrder(std::uint32_t orderId) = 0;                                             // 7
   virtual void GetWorkingOrders(IDataContainer* out, int flags, const char* sign) = 0;             // 8
   virtual const TOrder* GetRefOrder(std::uint32_t orderId) = 0;                                    // 9
-  virtual const void* FindWorkingQty(const char* userNo, const TContractKey* contract, char hedge) = 0;  // 10
+  // Operations 10, 19, 21, 28 and 89 take a record holding Sign and a
+  // contract key (the leading 90 bytes of an order request).
+  // A TWorkingQty, or null.
+  virtual const void* FindWorkingQty(const char* userNo, const TContractSignKey* contract, char hedge) = 0;  // 10
   virtual void GetMatches(IDataContainer* out, int mode, const char* sign) = 0;                    // 11
   virtual void GetMatchSubTotals(IDataContainer* out, const char* sign) = 0;                       // 12
   virtual void GetMatchTotals(IDataContainer* out, const char* sign) = 0;                          // 13
@@ -887,10 +975,10 @@ class ITradeData {
   virtual void GetPositions(IDataContainer* out, const char* sign) = 0;                            // 16
   virtual const TPosition* FindPosition(const char* positionNo, const char* sign) = 0;             // 17
   virtual void GetSubPositions(IDataContainer* out, const char* sign) = 0;                         // 18
-  virtual const TPosition* FindSubPosition(const char* userNo, const TContractKey* contract, char direct,
+  virtual const TPosition* FindSubPosition(const char* userNo, const TContractSignKey* contract, char direct,
                                            char hedge, double price) = 0;                          // 19
   virtual void GetPositionTotals(IDataContainer* out, const char* sign) = 0;                       // 20
-  virtual TPosition* FindPositionTotal(const char* userNo, const TContractKey* contract, char direct,
+  virtual TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct,
                                        char hedge) = 0;                                            // 21
   virtual void GetRecords34(IDataContainer* out, const char* sign) = 0;                            // 22
   virtual const void* FindRecord34(const char* text1, const char* text2) = 0;                      // 23
@@ -898,7 +986,7 @@ class ITradeData {
   virtual const TMoney* FindMoney(const char* userNo, const char* currencyNo, const char* sign) = 0;  // 25
   virtual void Reserved26() = 0;                                                                   // 26
   virtual int Reserved27() = 0;                                                                    // 27
-  virtual void GetPositionQty(const char* userNo, const TContractKey* contract, char hedge, int* longQty,
+  virtual void GetPositionQty(const char* userNo, const TContractSignKey* contract, char hedge, int* longQty,
                               int* shortQty, int* longTodayQty, int* shortTodayQty) = 0;           // 28
   virtual void GetUserInfos(IDataContainer* out, const char* sign) = 0;                            // 29
   virtual const TUserInfo* FindUserInfo(const char* userNo, const char* sign) = 0;                 // 30
@@ -939,6 +1027,7 @@ class ITradeData {
   virtual void GetRecords68(IDataContainer* out, const char* text1, const char* text2) = 0;        // 62
   virtual void GetRecords69(IDataContainer* out) = 0;                                              // 63
   virtual void GetRecords70(IDataContainer* out) = 0;                                              // 64
+  // Both list TPositionSummary records.
   virtual void GetContractSummaries(IDataContainer* out, const char* sign) = 0;                    // 65
   virtual void GetCommoditySummaries(IDataContainer* out, const char* sign) = 0;                   // 66
   virtual int CalcOrderMargin(const TOrderInsert* order, double* margin) = 0;                      // 67
@@ -964,7 +1053,7 @@ class ITradeData {
   virtual int CallTrade66(const char* userNo, const char* sign, const void* request) = 0;          // 86
   virtual void GetRecords88(IDataContainer* out, const char* sign) = 0;                            // 87
   virtual const TEvent88Record* FindRecord88(const char* text, const void* contractKeyRecord) = 0;           // 88
-  virtual const void* FindMatchTotal(const char* userNo, const TContractKey* contract, char letter1, char letter2,
+  virtual const void* FindMatchTotal(const char* userNo, const TContractSignKey* contract, char letter1, char letter2,
                                      char letter3) = 0;                                            // 89
   virtual int WriteAccess(const void* a, const void* b, const void* c) = 0;                        // 90
   virtual void GetCombPositions(IDataContainer* out, const char* filter) = 0;                      // 91
@@ -982,8 +1071,10 @@ class ITradeData {
   virtual const TCalcParam* FindOrderCalcParam(const TOrder* order) = 0;                           // 103
   virtual int Reserved104() = 0;                                                                   // 104
   virtual int Reserved105() = 0;                                                                   // 105
+  // A TAccountMargin, or null.
   virtual const void* FindMargin(const char* account, const void* contractKeyRecord) = 0;          // 106
   virtual void GetLoginUserInfos(IDataContainer* out, const TLogin* login) = 0;                    // 107
+  // TPositionSummary records, or null.
   virtual const void* FindContractSummary(const void* record, const char* text) = 0;               // 108
   virtual const void* FindCommoditySummary(const void* record, const char* text) = 0;              // 109
   virtual int GetUserInfoCount() = 0;                                                              // 110

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "HubSupport.h"
 #include "Trade.h"
 #include "korvane/RawTradeApi.h"
@@ -77,6 +80,78 @@ TEST(RawTradeRecords, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(offsetof(TSummaryPrice, CalcPrice), 96u);
   EXPECT_EQ(offsetof(TLogin, ClientIp), 1653u);
   EXPECT_EQ(offsetof(TOrderInsert, AutoClose), 325u);
+}
+
+// Golden bytes of the hub's position records: a few fields written through
+// the struct must land at their fixed offsets.
+template <typename T>
+const unsigned char* BytesOf(const T& record) {
+  return reinterpret_cast<const unsigned char*>(&record);
+}
+
+TEST(PositionRecords, GoldenBytes) {
+  TWorkingQty working{};
+  std::memcpy(working.Sign, "S1", 2);
+  working.Contract.CommodityType = 'F';
+  std::memcpy(working.UserNo, "U7", 2);
+  working.BuyQty = 0x01020304;
+  working.SellCoverTodayQty = 0x0A0B0C0D;
+  working.Hedge = 'T';
+  const auto* w = BytesOf(working);
+  EXPECT_EQ(std::memcmp(w, "S1", 2), 0);
+  EXPECT_EQ(w[32], 'F');
+  EXPECT_EQ(std::memcmp(w + 67, "U7", 2), 0);
+  EXPECT_EQ(w[88], 0x04);
+  EXPECT_EQ(w[91], 0x01);
+  EXPECT_EQ(w[116], 0x0D);
+  EXPECT_EQ(w[120], 'T');
+
+  TAccountMargin margin{};
+  margin.CommodityType = 'O';
+  std::memcpy(margin.CurrencyNo, "CNY", 3);
+  std::memcpy(margin.UserNo, "U7", 2);
+  margin.SellMargin = 1.0;  // 0x3FF0000000000000
+  const auto* m = BytesOf(margin);
+  EXPECT_EQ(m[32], 'O');
+  EXPECT_EQ(std::memcmp(m + 44, "CNY", 3), 0);
+  EXPECT_EQ(std::memcmp(m + 55, "U7", 2), 0);
+  EXPECT_EQ(m[91], 0x3F);
+  EXPECT_EQ(m[90], 0xF0);
+
+  TPositionCount count{};
+  std::memcpy(count.Sign, "S1", 2);
+  count.BuyQty = 7;
+  count.SellPreQty = -1;
+  const auto* c = BytesOf(count);
+  EXPECT_EQ(std::memcmp(c + 21, "S1", 2), 0);
+  EXPECT_EQ(c[42], 7);
+  EXPECT_EQ(c[54], 0xFF);
+  EXPECT_EQ(c[57], 0xFF);
+
+  TPositionSummary summary{};
+  summary.Contract.CommodityType = 'F';
+  std::memcpy(summary.Contract.ContractNo1, "2409", 4);
+  summary.Contract.CallOrPutFlag1 = 'C';
+  std::memcpy(summary.UserNo, "U7", 2);
+  summary.PositionQty = -2;
+  summary.MatchQtySellT = 0x11;
+  summary.CoverProfit = -2.0;  // 0xC000000000000000
+  summary.TotalPreQtySell = 0x22;
+  const auto* s = BytesOf(summary);
+  EXPECT_EQ(s[32], 'F');
+  EXPECT_EQ(std::memcmp(s + 44, "2409", 4), 0);
+  EXPECT_EQ(s[66], 'C');
+  EXPECT_EQ(std::memcmp(s + 67, "U7", 2), 0);
+  EXPECT_EQ(s[96], 0xFE);
+  EXPECT_EQ(s[99], 0xFF);
+  EXPECT_EQ(s[156], 0x11);
+  EXPECT_EQ(s[191], 0xC0);
+  EXPECT_EQ(s[252], 0x22);
+  EXPECT_EQ(offsetof(TPositionSummary, HisNetQty), 108u);
+  EXPECT_EQ(offsetof(TPositionSummary, TotalPriceBuyT), 192u);
+  EXPECT_EQ(offsetof(TPositionSummary, TotalQtySell), 248u);
+  EXPECT_EQ(offsetof(TPositionSummary, Commodity), 256u);
+  EXPECT_EQ(offsetof(TPositionSummary, Login), 256u + sizeof(void*));
 }
 
 }  // namespace

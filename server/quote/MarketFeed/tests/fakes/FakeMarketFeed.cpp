@@ -15,6 +15,10 @@
 //     commodity NO [PRECISION [TICK [NAME]]]  hold a commodity ("EXCH|F|CODE";
 //                                       its name is NO unless given)
 //     legs SPREAD LEG1 [LEG2]           the leg commodities of a held spread
+//     commodity-set NO KEY=VALUE ...    fields of a held commodity: size=
+//                                       (ContractSize), cover= (CoverMode
+//                                       letter), currency=, denominator=,
+//                                       strike= (StrikeMultiplier)
 //     contract COMMODITY NO             hold a contract of a held commodity
 //     quote NO FIELD=VALUE ... [t=STAMP]
 //                                       set snapshot fields and push OnQuote to
@@ -472,6 +476,27 @@ class Feed : public stubs::IVornApiStub {
       TCommodity& c = commodities_[no];
       c.Related[0] = commodities_.count(first) != 0 ? &commodities_[first] : nullptr;
       c.Related[1] = commodities_.count(second) != 0 ? &commodities_[second] : nullptr;
+    } else if (verb == "commodity-set") {
+      std::string no;
+      in >> no;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      const auto it = commodities_.find(no);
+      if (it == commodities_.end()) {
+        Trace("error no commodity " + no);
+        return;
+      }
+      TCommodityCore& core = it->second.Core;
+      for (std::string pair; in >> pair;) {
+        const auto eq = pair.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+        if (key == "size") core.ContractSize = std::stod(value);
+        else if (key == "cover") core.CoverMode = value.empty() ? 'N' : value[0];
+        else if (key == "currency") Put(core.CurrencyNo, value);
+        else if (key == "denominator") core.Denominator = static_cast<std::uint16_t>(std::stoi(value));
+        else if (key == "strike") core.StrikeMultiplier = std::stof(value);
+        else Trace("error unknown commodity field " + key);
+      }
     } else if (verb == "contract") {
       std::string commodity, no;
       in >> commodity >> no;
