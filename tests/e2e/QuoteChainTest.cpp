@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -185,6 +186,41 @@ TEST_F(QuoteChain, APriceAlertFiresOnTheSimfrontQuoteThatCrossesIt) {
   const std::string& message = lines.back();
   const std::string level = ">=" + PriceText(upper) + "]";
   EXPECT_EQ(message.substr(message.size() - level.size()), level) << message;
+}
+
+// A trade login through ClientLink to the CTP futures gateway on simfront's
+// shipped account, to the gateway's ready state, then the four queries.
+using TradeChain = QuoteChain;
+
+TEST_F(TradeChain, ALoginOnTheShippedAccountReachesStateEightAndTheFourQueriesAnswer) {
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk tlogin SIM SimFront 10001 sim123456", "lk tlogin"), "lk tlogin 0");
+  std::string sign;
+  for (std::size_t i = since;; ++i) {
+    if (i == inst.Seen().size() && inst.Until("lk loginstate 10001 ").empty()) break;
+    if (i >= inst.Seen().size()) break;
+    const std::string& line = inst.Seen()[i];
+    if (line.rfind("lk loginstate 10001 ", 0) != 0) continue;
+    std::istringstream in(line.substr(20));
+    int state = 0;
+    std::string ready;
+    in >> sign >> state;
+    if (state == 8) break;
+    sign.clear();
+  }
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
+  for (const char* what : {"orders", "fills", "positions", "funds"}) {
+    bool last = false;
+    for (std::size_t i = since; !last; ++i) {
+      if (i == inst.Seen().size() && inst.Until(std::string("lk answer ") + what).empty()) break;
+      if (i >= inst.Seen().size()) break;
+      const std::string& line = inst.Seen()[i];
+      last = line.rfind(std::string("lk answer ") + what + " ", 0) == 0 &&
+             line.substr(line.size() - 7) == " last 1";
+    }
+    EXPECT_TRUE(last) << what << "\n" << Recent();
+  }
 }
 
 }  // namespace

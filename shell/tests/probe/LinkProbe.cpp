@@ -15,6 +15,7 @@
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/ClientLinkRefData.h>
+#include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
 #include <korvane/VornApi.h>
@@ -58,6 +59,27 @@ class Quotes : public korvane::ISwtQuoteSpi {
         Price(price));
   }
 } g_quotes;
+
+// Trade logins and the answers to the trade queries (each with its last flag).
+class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
+ public:
+  void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
+    Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
+        std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign)) + " " +
+        std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)));
+  }
+  void OnOrder(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("orders", count, last); }
+  void OnMatch(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("fills", count, last); }
+  void OnPosition(const void*, std::uint16_t count, std::uint32_t, bool last) override {
+    Answer("positions", count, last);
+  }
+  void OnMoney(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("funds", count, last); }
+
+ private:
+  static void Answer(const char* what, std::uint16_t count, bool last) {
+    Say(std::string("lk answer ") + what + " " + std::to_string(count) + " last " + (last ? "1" : "0"));
+  }
+} g_trade;
 
 // A UTF-16 text as ASCII ('?' for every other unit).
 std::string Ascii(const char16_t* text, std::size_t units) {
@@ -200,12 +222,16 @@ void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   if (g_link == nullptr) return;
   g_link->RegisterSpi(0, static_cast<korvane::IClientEventSpi*>(&g_events));
   g_link->RegisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
+  g_link->RegisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
+  g_link->RegisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
 }
 
 void LinkProbeDetach() {
   if (g_link == nullptr) return;
   g_link->UnregisterSpi(0, static_cast<korvane::IClientEventSpi*>(&g_events));
   g_link->UnregisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
+  g_link->UnregisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
+  g_link->UnregisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
   g_link->UnsubscribeAllQuotes(&g_quotes);
   g_link = nullptr;
 }
@@ -231,6 +257,28 @@ bool LinkProbeRun(const std::string& line) {
     Subscribe(a, verb == "sub");
   } else if (verb == "alert") {
     AddAlert(a, std::atof(b.c_str()));
+  } else if (verb == "tlogin") {
+    // lk tlogin <company> <site> <user> <password>
+    std::string user, password;
+    in >> user >> password;
+    korvane::TTradeLoginInfo info{};
+    std::strncpy(info.CompanyNo, a.c_str(), sizeof info.CompanyNo - 1);
+    std::strncpy(info.SiteNo, b.c_str(), sizeof info.SiteNo - 1);
+    std::strncpy(info.UserNo, user.c_str(), sizeof info.UserNo - 1);
+    // Passwords travel to the trade hub shifted by 128 on every byte, as the
+    // login window hands them over.
+    for (std::size_t i = 0; i < password.size() && i + 1 < sizeof info.Password; ++i)
+      info.Password[i] = static_cast<char>(static_cast<unsigned char>(password[i]) + 128);
+    Say("lk tlogin " + std::to_string(g_link->TradeLogin(&info)));
+  } else if (verb == "tquery") {
+    // lk tquery <user> <sign>: orders, fills, positions and funds
+    std::uint32_t id = 0;
+    const int orders = g_link->QryOrder(a.c_str(), b.c_str(), "", &id);
+    const int fills = g_link->QryMatch(a.c_str(), b.c_str(), "", &id);
+    const int positions = g_link->QryPosition(a.c_str(), b.c_str(), "", &id);
+    const int funds = g_link->QryMoney(a.c_str(), b.c_str(), "");
+    Say("lk tquery " + std::to_string(orders) + " " + std::to_string(fills) + " " + std::to_string(positions) + " " +
+        std::to_string(funds));
   } else if (verb == "mark") {
     Say("lk mark " + a);
   } else {
