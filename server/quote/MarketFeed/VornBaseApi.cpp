@@ -56,7 +56,8 @@ void TVornApi::OnContractCodes(const std::uint8_t* body, std::size_t length, std
     const std::size_t bar = code.find('|');
     if (bar == std::string::npos || bar + 1 >= code.size() || code[bar + 1] == 'W') continue;
     if (code.compare(0, 11, "TERVANIC|Z|") == 0) continue;
-    store_.InsertContract(code);  // a contract of an unknown commodity is dropped
+    // A contract of an unknown commodity is dropped.
+    if (store_.InsertContract(code) != nullptr) stockCodes_.Note(code, code.substr(0, bar), code[bar + 1]);
   }
 }
 

@@ -845,6 +845,18 @@ void TVornApi::FinishBaseData() {
     std::unique_lock<std::mutex> lock(readyMutex_);
     readyCv_.wait_for(lock, std::chrono::milliseconds(2000), [this] { return historyReady_.load(); });
   }
+  // The stock-code file, once a run, in the server folder (ServiceHost's
+  // working folder).
+  std::string error;
+  if (!stockCodes_.WriteOnce(
+          folder_ + "/stockcode.txt",
+          [this](const std::string& code) {
+            std::string name;
+            return store_.ContractName(code, &name) && !name.empty();
+          },
+          &error) &&
+      !error.empty())
+    quoteLog_.Format("stockcode.txt not written: %s", error.c_str());
   initialised_ = true;
   ReplayWaitingContracts();
   FireInitComplete();

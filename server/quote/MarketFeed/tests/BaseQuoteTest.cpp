@@ -91,7 +91,7 @@ class BaseQuote : public ::testing::Test {
     root_ = ::mkdtemp(tmpl);
     server_ = root_ + "/server";
     fs::create_directories(server_ + "/config/BaseData");
-    std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n";
+    std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n" << FeedSettings();
     for (const auto& f : fs::directory_iterator(KORVANE_DIST "/server/config/BaseData"))
       if (f.path().filename().string().rfind("TalloAccessApi.", 0) == 0 &&
           f.path().filename() != "TalloAccessApi.TOptionExpireDate.pub")
@@ -137,6 +137,7 @@ class BaseQuote : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
   virtual std::string MarketSettings() { return {}; }
+  virtual std::string FeedSettings() { return {}; }
   const korvane::TContract* Find(const std::string& code) {
     const korvane::TContract* c = nullptr;
     return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
@@ -300,6 +301,26 @@ TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
   const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(std::uint32_t{first->Begin}, 210000000u);
+}
+
+// savestockcode 1: the stock codes (SSE and SZSE, no options) of the
+// contract table are written once the base data is complete.
+class StockCodeSaving : public BaseQuote {
+ protected:
+  std::string MarketSettings() override {
+    return "Instruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+  }
+  std::string FeedSettings() override { return "savestockcode=1\n"; }
+};
+
+TEST_F(StockCodeSaving, TheFundsOfTheListingAreWrittenWithoutTheirOptions) {
+  std::ifstream in(server_ + "/stockcode.txt", std::ios::binary);
+  ASSERT_TRUE(in) << "no stockcode.txt";
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* fund : {"SSE|T|FUNDS|510050\r\n", "SSE|T|FUNDS|510300\r\n", "SZSE|T|FUNDS|159919\r\n"})
+    EXPECT_NE(text.find(fund), std::string::npos) << fund << " in " << text;
+  EXPECT_EQ(text.find("|O|"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SHFE"), std::string::npos) << text;
 }
 
 }  // namespace
