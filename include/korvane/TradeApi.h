@@ -963,8 +963,10 @@ class ITradeData {
   virtual TOrder* GetOrder(std::uint32_t orderId) = 0;                                             // 7
   virtual void GetWorkingOrders(IDataContainer* out, int flags, const char* sign) = 0;             // 8
   virtual const TOrder* GetRefOrder(std::uint32_t orderId) = 0;                                    // 9
+  // Operations 10, 19, 21, 28 and 89 take a record holding Sign and a
+  // contract key (the leading 90 bytes of an order request).
   // A TWorkingQty, or null.
-  virtual const void* FindWorkingQty(const char* userNo, const TContractKey* contract, char hedge) = 0;  // 10
+  virtual const void* FindWorkingQty(const char* userNo, const TContractSignKey* contract, char hedge) = 0;  // 10
   virtual void GetMatches(IDataContainer* out, int mode, const char* sign) = 0;                    // 11
   virtual void GetMatchSubTotals(IDataContainer* out, const char* sign) = 0;                       // 12
   virtual void GetMatchTotals(IDataContainer* out, const char* sign) = 0;                          // 13
@@ -973,10 +975,10 @@ class ITradeData {
   virtual void GetPositions(IDataContainer* out, const char* sign) = 0;                            // 16
   virtual const TPosition* FindPosition(const char* positionNo, const char* sign) = 0;             // 17
   virtual void GetSubPositions(IDataContainer* out, const char* sign) = 0;                         // 18
-  virtual const TPosition* FindSubPosition(const char* userNo, const TContractKey* contract, char direct,
+  virtual const TPosition* FindSubPosition(const char* userNo, const TContractSignKey* contract, char direct,
                                            char hedge, double price) = 0;                          // 19
   virtual void GetPositionTotals(IDataContainer* out, const char* sign) = 0;                       // 20
-  virtual TPosition* FindPositionTotal(const char* userNo, const TContractKey* contract, char direct,
+  virtual TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct,
                                        char hedge) = 0;                                            // 21
   virtual void GetRecords34(IDataContainer* out, const char* sign) = 0;                            // 22
   virtual const void* FindRecord34(const char* text1, const char* text2) = 0;                      // 23
@@ -984,7 +986,7 @@ class ITradeData {
   virtual const TMoney* FindMoney(const char* userNo, const char* currencyNo, const char* sign) = 0;  // 25
   virtual void Reserved26() = 0;                                                                   // 26
   virtual int Reserved27() = 0;                                                                    // 27
-  virtual void GetPositionQty(const char* userNo, const TContractKey* contract, char hedge, int* longQty,
+  virtual void GetPositionQty(const char* userNo, const TContractSignKey* contract, char hedge, int* longQty,
                               int* shortQty, int* longTodayQty, int* shortTodayQty) = 0;           // 28
   virtual void GetUserInfos(IDataContainer* out, const char* sign) = 0;                            // 29
   virtual const TUserInfo* FindUserInfo(const char* userNo, const char* sign) = 0;                 // 30
@@ -1051,7 +1053,7 @@ class ITradeData {
   virtual int CallTrade66(const char* userNo, const char* sign, const void* request) = 0;          // 86
   virtual void GetRecords88(IDataContainer* out, const char* sign) = 0;                            // 87
   virtual const TEvent88Record* FindRecord88(const char* text, const void* contractKeyRecord) = 0;           // 88
-  virtual const void* FindMatchTotal(const char* userNo, const TContractKey* contract, char letter1, char letter2,
+  virtual const void* FindMatchTotal(const char* userNo, const TContractSignKey* contract, char letter1, char letter2,
                                      char letter3) = 0;                                            // 89
   virtual int WriteAccess(const void* a, const void* b, const void* c) = 0;                        // 90
   virtual void GetCombPositions(IDataContainer* out, const char* filter) = 0;                      // 91

@@ -225,10 +225,16 @@ struct TCommodityCore {
   // whose underlying is a contract (a stock-like contract or an index).
   char UnderlyingKind;
   std::uint8_t Reserved116[118];
-  char CurrencyNo[11];
-  std::uint8_t Reserved245[67];
+  char CurrencyNo[10];
+  // Spread commodities: position 0 zero, then the operator between leg i-1
+  // and leg i; the legs' ratios and quantities.
+  char LegOperators[4];
+  double LegRatios[4];
+  std::uint64_t LegQuantities[4];
 };
 static_assert(sizeof(TCommodityCore) == 312);
+static_assert(offsetof(TCommodityCore, CurrencyNo) == 234 && offsetof(TCommodityCore, LegOperators) == 244);
+static_assert(offsetof(TCommodityCore, LegRatios) == 248 && offsetof(TCommodityCore, LegQuantities) == 280);
 
 // An entry of a trading-time template.
 struct TTimeSlot {
@@ -291,7 +297,9 @@ struct TCommodity {
   // (TContract) for commodity types 'S' and 'I', commodities otherwise.
   const void* Related[4];
   TCommodityCore Core;
-  char TradeCommodityText[21];
+  char TradeCommodityText[21];  // the commodity's code as its file line gave it
+  std::int32_t ContractCount;   // contracts stored for the commodity
+  std::int32_t SeriesCount;     // option series built for the commodity
 };
 
 struct TOptionSeries {
@@ -433,12 +441,18 @@ class IVornApi {
   virtual std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) = 0;                        // 39
   virtual bool GetDepthField(const TContract* contract, std::int32_t fieldId, TQuoteField* out) = 0;   // 40
   virtual bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* out2) = 0;  // 41
+  // Price texts of at most 20 characters (size bounds them further); flags
+  // bit 0 groups thousands, bit 1 writes a fraction's "/denominator". 0 with
+  // an empty text for magnitudes of 2^53 and above.
   virtual std::int32_t FormatContractPrice(double price, const TContract* contract, char* out, std::int32_t size,
                                            std::int32_t flags) = 0;                                    // 42
   virtual std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
                                    std::int32_t size, std::int32_t flags) = 0;                         // 43
   virtual std::int32_t GetTimeBucketCount(const char* commodityNo, std::uint32_t date) = 0;            // 44
   virtual const void* GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) = 0;  // 45
+  // 44/45: the session entries of a commodity's template for the date; 46/47
+  // its trading minutes (with the opening points of domestic exchanges), by
+  // a commodity code of at most 20 characters.
   virtual std::int32_t GetContractTimeBucketCount(const char* key, std::uint32_t date) = 0;            // 46
   virtual const void* GetContractTimeBuckets(const char* key, std::int32_t index, std::uint32_t date) = 0;  // 47
   // 2 when the bars are held already (read them with GetHisQuote), 1 when

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "Log.h"
+#include "T2Session.h"
 #include "Net.h"
 
 namespace simfront {
@@ -160,6 +161,7 @@ void FrontServer::Serve(int fd, Role role, std::string peer) {
   }
   if (stopping_.load()) return;
   std::shared_ptr<Session> session;
+  std::unique_ptr<T2Session> t2;  // a T2 stand-in's session instead
   int reason = conn->Run(
       [&](const sim::Frame& f) {
         if (role == Role::NameServer) {
@@ -173,12 +175,22 @@ void FrontServer::Serve(int fd, Role role, std::string peer) {
           conn->SendRecord(sim::Msg::NameServerAnswer, 0, true, nullptr, &a);
           return;
         }
+        if (t2) {
+          t2->Handle(f);
+          return;
+        }
         if (!session) {
           sim::HelloRecord hello;
           if (f.msg != sim::Msg::Hello || !f.RecordAs(&hello) ||
-              std::memcmp(hello.magic, sim::kHelloMagic, sizeof hello.magic) != 0 || hello.kind < 1 || hello.kind > 3) {
+              std::memcmp(hello.magic, sim::kHelloMagic, sizeof hello.magic) != 0 || hello.kind < 1 || hello.kind > 4) {
             Log("connection from " + peer + " dropped: no greeting");
             conn->Close();
+            return;
+          }
+          if (hello.kind == static_cast<uint8_t>(sim::SessionKind::T2Quote)) {
+            t2 = std::make_unique<T2Session>(conn, exchange_, settings_.t2Sites);
+            Log("T2 session from " + peer);
+            conn->Send(sim::Msg::FrontReady, 0, true, nullptr, nullptr, 0);
             return;
           }
           session = exchange_.AddSession(conn, hello, peer);
@@ -195,6 +207,7 @@ void FrontServer::Serve(int fd, Role role, std::string peer) {
         exchange_.Handle(*session, f);
       },
       &error);
+  t2.reset();
   if (reason == sim::kReasonBadFrame) Log("connection from " + peer + " dropped: malformed frame: " + error);
   if (session) {
     Log("session " + std::to_string(session->sessionId) + " ended" + (reason ? ": " + error : std::string()));

@@ -119,6 +119,8 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
       else if (key == "idledropms") ok = ToInt(value, &s->quoteIdleDropMs) && s->quoteIdleDropMs >= 0;
       else if (key == "passwordoffset") ok = ToInt(value, &s->quotePasswordOffset);
       else if (key == "accountfile") s->quoteAccountFile = value;
+    } else if (sec == "t2") {
+      if (key == "sites") s->t2Sites = value;
     } else if (sec.rfind("account.", 0) == 0) {
       AccountSettings& a = s->accounts[section.substr(8)];
       if (key == "brokerid") a.brokerId = value;

@@ -58,6 +58,9 @@ struct SimSettings {
   int quoteIdleDropMs = 0;  // a quote or history link silent that long is closed; 0 never
   int quotePasswordOffset = -1;  // -1: the installation's, else 17
   std::string quoteAccountFile;  // relative to the settings file's folder
+  // [T2]: the access-router sites the T2 stand-in's site query answers
+  // ("host:port" texts separated by commas).
+  std::string t2Sites;
   // Answers control lines the exchange does not know (empty: not ours).
   std::function<std::string(const std::string&)> extraControl;
 };

@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
   quoteSettings.accountFile = !settings.quoteAccountFile.empty()
                                   ? settings.quoteAccountFile
                                   : folder + "/server/config/AccessGateway/QuoteAccounts.txt";
+  quoteSettings.market = &exchange;
   simquote::QuoteServers quotes(quoteSettings);
   int quoteBound = 0, historyBound = 0;
   // The trade front runs on without them (their ports may be taken by

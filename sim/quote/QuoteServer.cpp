@@ -12,6 +12,9 @@
 #include "Net.h"
 #include "QuoteAccounts.h"
 #include "QuoteCipher.h"
+#include "QuoteFeed.h"
+
+#include <lzo/lzo1x.h>
 
 namespace simquote {
 namespace {
@@ -52,6 +55,14 @@ QuoteServers::~QuoteServers() { Stop(); }
 void QuoteServers::Log(const std::string& text) { simfront::Log("quote: " + text); }
 
 bool QuoteServers::Start(int* quotePort, int* historyPort, std::string* error) {
+  if (settings_.market != nullptr && !feed_) {
+    feed_ = std::make_unique<QuoteFeed>(
+        *settings_.market, [this](int id, std::uint16_t command, std::uint16_t count,
+                                  const std::vector<std::uint8_t>& body, char lastFlag, bool encrypted) {
+          return SendToSession(id, command, count, body, lastFlag, encrypted);
+        });
+    feed_->Start();
+  }
   listeners_[0] = sim::ListenTcp(settings_.host, settings_.quotePort, quotePort, error);
   if (listeners_[0] < 0) return false;
   listeners_[1] = sim::ListenTcp(settings_.host, settings_.historyPort, historyPort, error);
@@ -67,6 +78,7 @@ bool QuoteServers::Start(int* quotePort, int* historyPort, std::string* error) {
 
 void QuoteServers::Stop() {
   if (stopping_.exchange(true)) return;
+  if (feed_) feed_->Stop();  // no market callback after this
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, s] : sessions_) ::shutdown(s->fd, SHUT_RDWR);
@@ -157,6 +169,7 @@ void QuoteServers::Serve(std::shared_ptr<Session> s) {
     std::lock_guard<std::mutex> lock(mutex_);
     sessions_.erase(s->id);
   }
+  if (feed_) feed_->Close(s->id);
   ::close(s->fd);
   Log(std::string(name) + " link " + std::to_string(s->id) + " closed");
 }
@@ -193,6 +206,8 @@ bool QuoteServers::Handle(Session& s, const std::uint8_t* p, std::size_t n) {
   const std::uint16_t command = U16(p + 16);
   const std::uint8_t* body = p + kHead;
   const std::size_t bodyLength = n - kHead;
+  if (feed_ && !s.history && feed_->Handle(s.id, command, body, bodyLength, U16(p + 29))) return true;
+  if (feed_ && s.history && feed_->HandleHistory(s.id, command)) return true;
   switch (command) {
     case 0: {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -287,6 +302,54 @@ bool QuoteServers::Handle(Session& s, const std::uint8_t* p, std::size_t n) {
     default:
       return true;
   }
+}
+
+bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t count,
+                                 const std::vector<std::uint8_t>& body, char lastFlag, bool encrypted) {
+  std::shared_ptr<Session> s;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return false;
+    s = it->second;
+  }
+  std::vector<std::uint8_t> payload(kHead + body.size(), 0);
+  PutU16(payload.data(), 4);
+  PutU16(payload.data() + 16, command);
+  payload[26] = static_cast<std::uint8_t>(lastFlag);
+  // Fixed-size records (2978) give their size, variable ones 0, a lone body its length.
+  const std::uint16_t fixed = command == 2978 ? 59 : command == 2818 ? 17 : command == 2824 ? 32 : command == 2898 ? 40 : 0;
+  PutU16(payload.data() + 27, static_cast<std::uint16_t>(fixed != 0 ? fixed : count > 0 ? 0 : body.size()));
+  PutU16(payload.data() + 29, count);
+  if (!body.empty()) std::memcpy(payload.data() + kHead, body.data(), body.size());
+  char kind = '1';
+  if (encrypted && !s->toClient.empty()) {
+    static const bool ready = lzo_init() == LZO_E_OK;
+    std::vector<std::uint8_t> packed(payload.size() + payload.size() / 16 + 64 + 3);
+    std::vector<std::uint8_t> work(LZO1X_1_MEM_COMPRESS);
+    lzo_uint len = packed.size();
+    if (ready && lzo1x_1_compress(payload.data(), payload.size(), packed.data(), &len, work.data()) == LZO_E_OK &&
+        len <= kMaxPayload) {
+      packed.resize(len);
+      s->toClient.Encrypt(packed.data(), packed.size());
+      payload.swap(packed);
+      kind = '5';
+    }
+  }
+  if (payload.size() > kMaxPayload) return false;
+  std::vector<std::uint8_t> frame(4 + payload.size());
+  frame[0] = 'C';
+  frame[1] = static_cast<std::uint8_t>(kind);
+  PutU16(frame.data() + 2, static_cast<std::uint16_t>(payload.size()));
+  std::memcpy(frame.data() + 4, payload.data(), payload.size());
+  std::lock_guard<std::mutex> lock(s->sendMutex);
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    const ssize_t n = ::send(s->fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 std::string QuoteServers::Control(const std::string& line) {

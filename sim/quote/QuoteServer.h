@@ -21,7 +21,13 @@
 #include <thread>
 #include <vector>
 
+namespace simfront {
+class MarketSource;
+}
+
 namespace simquote {
+
+class QuoteFeed;
 
 struct QuoteServerSettings {
   std::string host = "127.0.0.1";
@@ -31,6 +37,8 @@ struct QuoteServerSettings {
   int idleDropMs = 0;  // 0: never
   int passwordOffset = 17;
   std::string accountFile;
+  // Contracts and quotes are served from it when set (QuoteFeed.h).
+  simfront::MarketSource* market = nullptr;
 };
 
 class QuoteServers {
@@ -50,6 +58,10 @@ class QuoteServers {
   bool SendPacket(Session& s, std::uint16_t command, std::int32_t error, const std::vector<std::uint8_t>& body,
                   char lastFlag = '0');
   void Log(const std::string& text);
+  // A packet to one quote session by id (the feed's sender); kind '5' when
+  // encrypted is asked for and the session has its key.
+  bool SendToSession(int id, std::uint16_t command, std::uint16_t count, const std::vector<std::uint8_t>& body,
+                     char lastFlag, bool encrypted);
 
   QuoteServerSettings settings_;
   std::atomic<bool> stopping_{false};
@@ -61,6 +73,7 @@ class QuoteServers {
   bool garble_[2] = {false, false};
   long heartbeats_[2] = {0, 0};
   int nextId_ = 1;
+  std::unique_ptr<QuoteFeed> feed_;
 };
 
 }  // namespace simquote

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <sys/socket.h>
 
+#include "T2Wire.h"
+
 namespace sim {
 
 uint32_t ExpectedRecordSize(Msg msg) {
@@ -17,6 +19,7 @@ uint32_t ExpectedRecordSize(Msg msg) {
     case Msg::NameServerQuery: return sizeof(CThostFtdcFensUserInfoField);
     case Msg::NameServerAnswer: return sizeof(AddressRecord);
     case Msg::FailRequests: return sizeof(FailRequestsRecord);
+    case Msg::T2Message: return sizeof(T2Record);
 #define CTP_REQ(name, record, builds) \
   case Msg::name: return sizeof(record);
 #define CTP_RSP CTP_REQ
@@ -39,6 +42,7 @@ const char* MsgName(Msg msg) {
     case Msg::NameServerAnswer: return "NameServerAnswer";
     case Msg::FailRequests: return "FailRequests";
     case Msg::OnRspError: return "OnRspError";
+    case Msg::T2Message: return "T2Message";
 #define CTP_REQ(name, record, builds) \
   case Msg::name: return #name;
 #define CTP_RSP CTP_REQ
@@ -95,7 +99,7 @@ bool FrameReader::Feed(const uint8_t* data, size_t size, const std::function<voi
     bool hasRecord = (h.flags & kHasRecord) != 0;
     uint32_t expected = ExpectedRecordSize(f.msg);
     if (h.msg == 0 || h.msg >= static_cast<uint16_t>(Msg::End) ||
-        (h.msg > static_cast<uint16_t>(Msg::OnRspError) && h.msg <= static_cast<uint16_t>(Msg::CtpBase))) {
+        (h.msg > static_cast<uint16_t>(Msg::T2Message) && h.msg <= static_cast<uint16_t>(Msg::CtpBase))) {
       *error = "unknown message " + std::to_string(h.msg);
       ok = false;
       break;

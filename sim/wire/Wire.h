@@ -24,6 +24,7 @@ enum class Msg : uint16_t {
   NameServerAnswer,  // name server -> client, AddressRecord
   FailRequests,      // front -> client, FailRequestsRecord (fault for tests)
   OnRspError,        // front -> client, RspInfo only
+  T2Message,         // both ways, T2Record (the Hundsun T2 stand-in's sessions)
   CtpBase = 64,
 #define CTP_REQ(name, record, builds) name,
 #define CTP_RSP(name, record, builds) name,
@@ -41,7 +42,7 @@ enum class Msg : uint16_t {
 uint32_t ExpectedRecordSize(Msg msg);
 const char* MsgName(Msg msg);
 
-enum class SessionKind : uint8_t { FuturesTrader = 1, OptionTrader = 2, MarketData = 3 };
+enum class SessionKind : uint8_t { FuturesTrader = 1, OptionTrader = 2, MarketData = 3, T2Quote = 4 };
 
 #pragma pack(push, 1)
 struct FrameHeader {

@@ -63,11 +63,13 @@ PageFn CopiedPages(size_t recordSize, int32_t perPage, Fetch fetch) {
   };
 }
 
-void FillSnapshot(korvane::TQuoteSnapshotRow& row, const korvane::TContract& contract, bool withDepth) {
-  if (contract.Snapshot != nullptr) row.Snapshot = *contract.Snapshot;
-  if (!withDepth) return;
-  if (contract.Bid != nullptr) row.BidDepth = *contract.Bid;
-  if (contract.Ask != nullptr) row.AskDepth = *contract.Ask;
+// Copies of a contract's snapshot and depth through MarketFeed (slots 38 and
+// 39), which take them whole while its receive thread writes; false when the
+// contract has no snapshot yet.
+bool CopySnapshot(korvane::IVornApi* feed, korvane::TQuoteSnapshotRow& row, const char* contractNo) {
+  if (feed->GetSnapshot(contractNo, &row.Snapshot) != 1) return false;
+  if (feed->GetDepth(contractNo, &row.BidDepth, &row.AskDepth) != 1) row.BidDepth = row.AskDepth = korvane::TDepth{};
+  return true;
 }
 
 // Filter text of a request body (at most n - 1 characters).
@@ -372,11 +374,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     const korvane::TContract* contract = nullptr;
     if (feed->GetContracts("", contractNo, &contract, 1, false) > 0 && contract != nullptr) {
       CopyText(row.ContractNo, contract->ContractNo, sizeof(row.ContractNo));
-      if (contract->Snapshot != nullptr) {
-        FillSnapshot(row, *contract, true);
-      } else {
-        frame.SetErrorCode(951003);
-      }
+      if (!CopySnapshot(feed, row, row.ContractNo)) frame.SetErrorCode(951003);
     } else {
       korvane::TContractDetail detail{};
       if (feed->GetContractDetails(contractNo, &detail, 1, false, 'N') > 0) {
@@ -420,11 +418,7 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       const char(*text)[101] = &row.ContractNo;
       const bool fresh = feed->SubscribeQuote(text, 1, q->dataSpi()) > 0;
       row.SnapshotFlag = fresh ? 'Y' : 'N';
-      const korvane::TContract* contract = nullptr;
-      if (!fresh && feed->GetContracts("", row.ContractNo, &contract, 1, false) > 0 && contract != nullptr &&
-          contract->Snapshot != nullptr) {
-        FillSnapshot(row, *contract, true);
-      }
+      if (!fresh) CopySnapshot(feed, row, row.ContractNo);
       frame.SetHeader(h);
       std::memcpy(frame.body(), &row, sizeof(row));
       m->Send(frame.data(), h.Length, h.Channel);

@@ -325,9 +325,13 @@ void OnQryTradeCurrencyReq(TServerManager& manager, const uint8_t* frame, TServe
   AnswerList(
       manager, frame, 0x3161, sizeof(TCurrencyRow), 500, currencies, [](const void*) { return true; },
       [](const void* r, uint8_t* out) {
+        // The hub's TUserCurrency: the currency lies at 63 (21 holds the account).
+        const auto* currency = static_cast<const TUserCurrency*>(r);
         auto* row = reinterpret_cast<TCurrencyRow*>(out);
-        std::memcpy(row->Sign, static_cast<const char*>(r), 21);
-        std::memcpy(row->Currency, static_cast<const char*>(r) + 21, 21);
+        std::memcpy(row->Sign, currency->Sign, sizeof row->Sign);
+        std::memset(row->Currency, 0, sizeof row->Currency);
+        std::memcpy(row->Currency, currency->CurrencyNo, sizeof currency->CurrencyNo);
+        row->Currency[sizeof currency->CurrencyNo - 1] = '\0';
       });
 }
 

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "QuoteAdapter.h"
 #include "VornExport.h"
 #include "VornSource.h"
 #include "korvane/PluginApi.h"
@@ -13,7 +14,17 @@ TModuleLoaderApi* gLoader = nullptr;
 void* gSettingsStore = nullptr;
 
 korvane::IVornApi* MakeSource(char type) {
-  if (type != 0) return nullptr;  // the framed, CTP and Hundsun sources are not part of this build
+  if (type == 1 || type == 2 || type == 4) {
+    // One adapter per type, made at its first selection and kept until the
+    // process ends (callers may hold its entries to the last moment).
+    static std::mutex mutex;
+    static marketfeed::TVornApiEx* adapters[5] = {};
+    std::lock_guard<std::mutex> lock(mutex);
+    marketfeed::TVornApiEx*& adapter = adapters[static_cast<int>(type)];
+    if (adapter == nullptr) adapter = new marketfeed::TVornApiEx(type);
+    return adapter;
+  }
+  if (type != 0) return nullptr;
   static marketfeed::TVornApi source;
   return &source;
 }

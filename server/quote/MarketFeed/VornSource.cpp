@@ -306,6 +306,7 @@ std::int32_t TVornApi::Stop() {
     if (housekeeping_) housekeeping_->Stop();
   }
   events_.Clear();
+  quotes_->Clear();
   for (Link& l : links_) l.client->Disconnect(2);
   return 0;
 }
@@ -633,9 +634,11 @@ void TVornApi::OnLogonQ(const std::uint8_t* frame, std::size_t length) {
     // Relogon: the subscriptions are renewed by the quote part.
     FireInitComplete();
     quoteLog_.Write("OnInitComplete (RelogonQ) !!!");
+    quotes_->Resubscribe();
     const std::uint8_t first[51] = {};
     SendRequest(kQuote, kCmdUnderlyingQry, first, sizeof first);
   } else {
+    LoadBaseDataFiles();
     quoteLog_.Write("QryContractData");
     FireInitProgress(3);
     const std::uint8_t first[51] = {};
@@ -680,6 +683,17 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
     case kCmdQuoteLogonRsp:
       OnLogonQ(frame, length);
       break;
+    case kCmdContractData:
+      OnContractCodes(p.body, p.bodyLength, p.recordCount);
+      break;
+    case kCmdQuoteFull:
+    case kCmdQuoteChange:
+      quotes_->OnQuoteData(p.body, p.bodyLength, p.recordCount);
+      break;
+    case kCmdDepthFull:
+    case kCmdDepthChange:
+      quotes_->OnDepthData(p.body, p.bodyLength, p.recordCount, p.command == kCmdDepthFull);
+      break;
     case kCmdContractEnd:
       if (p.lastFlag == '1') {
         if (p.bodyLength < 51) {
@@ -714,8 +728,12 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
         FinishBaseData();
       }
       break;
+    case kCmdUnderlyingData:
+      OnUnderlyingRecords(p.body, p.bodyLength, p.recordCount, initialised_);
+      break;
     case kCmdUnderlyingNotice:
       quoteLog_.Write("CMD_QTE_ContUnderlyNotice");
+      OnUnderlyingRecords(p.body, p.bodyLength, p.recordCount, true);
       break;
     case kCmdForcedLogout: {
       std::string user;
@@ -773,6 +791,11 @@ void TVornApi::OnHisPacket(const std::uint8_t* frame, std::size_t length) {
     case kCmdHisLogonRsp:
       OnLogonH(frame, length);
       break;
+    case kCmdTimeBucketData:
+    case kCmdCommodityBucketData:
+    case kCmdTempTemplateData:
+      OnTemplatePacket(p.command, p.body, p.bodyLength, p.recordCount, p.recordSize);
+      break;
     case kCmdTimeBucketEnd:
       if (p.lastFlag == '1') {
         nextPage(kCmdTimeBucketQry, 11);
@@ -822,7 +845,20 @@ void TVornApi::FinishBaseData() {
     std::unique_lock<std::mutex> lock(readyMutex_);
     readyCv_.wait_for(lock, std::chrono::milliseconds(2000), [this] { return historyReady_.load(); });
   }
+  // The stock-code file, once a run, in the server folder (ServiceHost's
+  // working folder).
+  std::string error;
+  if (!stockCodes_.WriteOnce(
+          folder_ + "/stockcode.txt",
+          [this](const std::string& code) {
+            std::string name;
+            return store_.ContractName(code, &name) && !name.empty();
+          },
+          &error) &&
+      !error.empty())
+    quoteLog_.Format("stockcode.txt not written: %s", error.c_str());
   initialised_ = true;
+  ReplayWaitingContracts();
   FireInitComplete();
   quoteLog_.Write("OnQryComplete !!!");
   if (logonPending_.exchange(false)) {

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "BaseData.h"
 #include "IVornApiStubs.h"
 #include "Idea.h"
 #include "QuoteLog.h"
+#include "RealtimeQuotes.h"
 #include "Rsa.h"
 #include "StockCodes.h"
 #include "SubscriberSet.h"
+#include "TimeTemplates.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
 #include "korvane/VornApi.h"
@@ -70,6 +73,59 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t Stop() override;
   std::int32_t GetCompanyNo(char* out21) override;
   bool IsCompany0101() override;
+
+  // Base data (VornBaseApi.cpp).
+  std::int32_t GetExchangeCount() override;
+  std::int32_t GetExchanges(const char* fromKey, const korvane::TExchange** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityCount(const char* exchangeNo) override;
+  std::int32_t GetCommodities(const char* exchangeNo, const char* fromKey, const korvane::TCommodity** out,
+                              std::int32_t max, bool next) override;
+  std::int32_t GetContractCount(const char* commodityNo) override;
+  std::int32_t GetContracts(const char* commodityNo, const char* fromKey, const korvane::TContract** out,
+                            std::int32_t max, bool next) override;
+  std::int32_t AddWContract(const char* key) override;
+  bool GetContractName(const char* key, char* out101) override;
+  std::int32_t GetCurrencyCount() override;
+  std::int32_t GetCurrencies(const char* fromKey, korvane::TCurrency* out, std::int32_t max, bool next) override;
+  std::int32_t GetOptionSeriesCount(const char* commodityNo) override;
+  std::int32_t GetOptionSeries(const char* commodityNo, const char* fromKey, const korvane::TOptionSeries** out,
+                               std::int32_t max, bool next) override;
+  std::int32_t GetOptionUnderlying(const char* seriesNo, const char* fromKey, const korvane::TContract** out,
+                                   std::int32_t max, bool next) override;
+  std::int32_t GetStrikeCount(const char* seriesNo) override;
+  std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
+                          std::int32_t max) override;
+  bool IsContractValid(const char* key) override;
+  std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
+                               std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
+  std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                     double optionPrice, std::int32_t extraDays, double interestRate, bool call,
+                                     double* out) override;
+  const korvane::TContract* FindVirtualContract(const char* key) override;
+  // Real-time quotes.
+  std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
+  std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
+  std::int32_t UnsubscribeAll(korvane::IVQuoteDataSpi* spi) override;
+  std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
+  std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
+  std::int32_t Resubscribe() override;
+  std::int32_t FormatContractPrice(double price, const korvane::TContract* contract, char* out, std::int32_t size,
+                                   std::int32_t flags) override;
+  std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
+                           std::int32_t size, std::int32_t flags) override;
+  // Trading-time templates.
+  std::int32_t GetTimeBucketCount(const char* commodityNo, std::uint32_t date) override;
+  const void* GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) override;
+  std::int32_t GetContractTimeBucketCount(const char* commodityNo, std::uint32_t date) override;
+  const void* GetContractTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) override;
+  std::int32_t GetTimeTemplateCount() override;
+  std::int32_t GetTimeTemplates(std::int32_t first, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityTemplateCount() override;
+  std::int32_t GetCommodityTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityTempTemplateCount() override;
+  std::int32_t GetCommodityTempTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  // Test access: the base-data store.
+  TBaseStore& Store() { return store_; }
 
   // 1 when IsReady holds and the history link is connected and ready.
   std::int32_t IsLinksReady();
@@ -125,10 +181,17 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   void FinishBaseData();
   void StartHousekeeping();
 
-  // Base-data steps the loading issues fill.
-  void AfterContracts() {}
-  void LoadLateFiles() {}
-  void BuildTemplates() {}
+  // Base-data steps (VornBaseApi.cpp).
+  void LoadBaseDataFiles();
+  void OnContractCodes(const std::uint8_t* body, std::size_t length, std::uint16_t count);
+  void OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
+  void AfterContracts();
+  void LoadLateFiles();
+  void ReplayWaitingContracts();
+  void BuildTemplates();
+  void OnTemplatePacket(std::uint16_t command, const std::uint8_t* body, std::size_t length, std::uint16_t count,
+                        std::uint16_t recordSize);
+  int SendQuotePacket(const std::vector<std::uint8_t>& packet);
 
   // Access data and addresses.
   void LoadAccessData();
@@ -195,6 +258,14 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
 
   std::mutex threadMutex_;
   std::unique_ptr<TThread> housekeeping_;
+
+  TBaseStore store_;
+  std::atomic<bool> baseFilesLoaded_{false};
+  std::mutex waitingMutex_;  // W contracts asked for before the base data was ready
+  std::set<std::string> waitingW_;
+  TTimeTemplates templates_;
+  std::unique_ptr<TQuoteBook> quotes_ =
+      std::make_unique<TQuoteBook>(store_, [this](const std::vector<std::uint8_t>& p) { return SendQuotePacket(p); });
 };
 
 }  // namespace marketfeed

@@ -14,7 +14,7 @@ void CopyField(char* field, std::size_t size, std::string_view text, std::size_t
   const std::size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   std::size_t n = std::min(std::min(text.size(), size - 1), limit);
-  if (text.data() != field) std::memmove(field, text.data(), n);  // self-copies stay whole
+  if (n != 0 && text.data() != field) std::memmove(field, text.data(), n);  // self-copies stay whole
   std::memset(field + n, 0, size - n);
 }
 

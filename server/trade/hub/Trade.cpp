@@ -540,6 +540,11 @@ int Trade::Close(const char* userNo, const char* sign, int reason) {
   return Dispatch(user, S(sign), reinterpret_cast<void*>(static_cast<std::intptr_t>(reason)), tatClose, 0);
 }
 
+int Trade::CloseSession(const std::string& user, const std::string& sign, int reason) {
+  LogInfo("User[%s] close %s", user.c_str(), sign.c_str());
+  return Dispatch(user, sign, reinterpret_cast<void*>(static_cast<std::intptr_t>(reason)), tatClose, 0);
+}
+
 bool Trade::IsLoginOk(const char* userNo, const char* sign) {
   data_->LockData();
   const TLogin* l = data_->GetLogin(S(userNo).c_str(), S(sign).c_str());

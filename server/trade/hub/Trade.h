@@ -71,6 +71,9 @@ class Trade final : public stubs::ITradeApiStub {
   int Open(const char* companyNo, const char* siteAddrNo, const char* userNo, const char* password,
            const char* newPassword, const char* appId, const char* productInfo, const char* extra, char flag) override;
   int Close(const char* userNo, const char* sign, int reason) override;
+  // Close of a session the store no longer holds (a refused login): by the
+  // adapter registered for user and sign.
+  int CloseSession(const std::string& user, const std::string& sign, int reason);
   int Reserved6() override { return kHubNotOffered; }
   int InsertOrder(const TOrderInsert* order) override;
   int ModifyOrder(const TOrderModify* order) override;

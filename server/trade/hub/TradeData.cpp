@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "HubSupport.h"
+#include "StoreHelpers.h"
 #include "Trade.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
@@ -31,27 +32,6 @@ void CopyBytes(TLogin& dst, const TLogin& src, std::size_t from, std::size_t to)
 
 bool IsStrategyType(char t) { return t != '\0' && std::strchr("BDEFGHIJLRSX", t) != nullptr; }
 
-bool SignMatches(const char* sign, std::string_view filter) {
-  return filter.empty() || FieldText(sign, 21) == filter;
-}
-
-// A new record of the hub's type: zeroed, then as many bytes of the event's
-// record as both sizes allow.
-template <class T>
-void CopyIn(T& dst, const TRawEvent& e) {
-  if (e.Record == nullptr || e.Record == &dst || e.Size <= 0) return;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(e.Size), sizeof(T));
-  std::memmove(static_cast<void*>(&dst), e.Record, n);
-}
-
-template <class T>
-std::unique_ptr<T> NewCopy(const TRawEvent& e) {
-  auto p = std::make_unique<T>();
-  std::memset(static_cast<void*>(p.get()), 0, sizeof(T));
-  CopyIn(*p, e);
-  return p;
-}
-
 // Bounded reads of an event's record (the caller checked it is present;
 // bytes past the event's size read as zero).
 const char* Bytes(const TRawEvent& e) { return static_cast<const char*>(e.Record); }
@@ -70,19 +50,17 @@ std::int32_t Int32At(const TRawEvent& e, int offset) {
 
 }  // namespace
 
-class TradeData::Hold {
- public:
-  explicit Hold(TradeData& data) : data_(data) { data_.LockData(); }
-  ~Hold() { data_.UnlockData(); }
-
- private:
-  TradeData& data_;
-};
-
 TradeData::TradeData(Trade* trade, const StoreTiming& timing)
     : trade_(trade), recycle_(notify_, timing.recycleMinAgeMs, timing.recyclePeriodMs) {
   notify_.StartThread();
   recycle_.StartThread();
+  calc_ = std::make_unique<PositionCalc>(this, [this](const TLogin* login) {
+    Hold hold(*this);
+    return login != nullptr && IsStoredLogin(login) && login->Status == kTipReady;
+  });
+  calc_->StartThread();
+  cloudReopen_ = std::make_unique<CloudReopen>([this] { ReopenCloudSessions(); }, timing.cloudReopenMs);
+  cloudReopen_->Start();
   ReadParamFile();
   ReadCalcParamFile();
 }
@@ -90,6 +68,8 @@ TradeData::TradeData(Trade* trade, const StoreTiming& timing)
 TradeData::~TradeData() { Shutdown(); }
 
 void TradeData::Shutdown() {
+  if (cloudReopen_) cloudReopen_->Shutdown();
+  if (calc_) calc_->Shutdown();
   notify_.Shutdown();
   // Intakes that passed the closing check finish before anything goes.
   while (intakes_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -102,12 +82,6 @@ void TradeData::ReadParamFile() {
   if (orderShowCount_ < 0) orderShowCount_ = 0;
   positionFloatForbid_ = platform::ProfileGetInt(file, "TradeParam", "PositionFloatForbid", 0) != 0;
 }
-
-namespace {
-std::string CalcParamKey(const TCalcParam& p) {
-  return Key(Key(FieldText(p.Sign, 21), LegText(p.Contract)), FieldText(p.UserNo, 21));
-}
-}  // namespace
 
 void TradeData::ReadCalcParamFile() {
   const std::string file = Services().programFolder + "/config/TvTrade.CalcParam.pri";
@@ -131,10 +105,48 @@ void TradeData::ReadCalcParamFile() {
       std::memset(p.get(), 0, sizeof *p);
       if (std::fread(p.get(), 1, sizeof *p, f) != sizeof *p) break;
       const std::string key = CalcParamKey(*p);
+      TCalcParam* stored = p.get();
       calcParams_[key] = std::move(p);
+      IndexCalcParam(stored);
     }
   }
   std::fclose(f);
+}
+
+// ---- cloud sessions -------------------------------------------------------
+
+void CloudReopen::Shutdown() {
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  StopAndWait();
+}
+
+void CloudReopen::Run() {
+  std::unique_lock<std::mutex> l(lock_);
+  while (!stopping_) {
+    if (wake_.wait_for(l, std::chrono::milliseconds(periodMs_), [&] { return stopping_; })) break;
+    l.unlock();
+    try {
+      pass_();
+    } catch (...) {
+      LogError("cloud reopen pass failed");
+    }
+    l.lock();
+  }
+}
+
+void TradeData::ReopenCloudSessions() {
+  std::vector<TLogin> due;
+  {
+    Hold hold(*this);
+    for (auto& [k, l] : logins_)
+      if (l->UserType == 'c' && l->Cloud == 'N' && l->LoginOk == 'Y') due.push_back(*l);
+  }
+  for (TLogin& l : due)
+    if (trade_ != nullptr) trade_->ReopenLogin(&l);  // copies, after the lock
 }
 
 // ---- data lock ----------------------------------------------------------
@@ -212,12 +224,6 @@ std::uint32_t TradeData::GetLastOrderId() {
   return orderIdCounter_;
 }
 
-void TradeData::GetOrders(IDataContainer* out, int flags, const char* sign) {
-  if (out == nullptr) return;
-  Hold hold(*this);
-  for (auto& [id, o] : orders_)
-    if (SignMatches(o->Insert.Sign, Arg(sign))) out->Add(o.get());
-}
 
 TOrder* TradeData::FindOrderByNo(const char* orderNo, const char* sign) {
   Hold hold(*this);
@@ -231,12 +237,6 @@ TOrder* TradeData::GetOrder(std::uint32_t orderId) {
   return it == orders_.end() ? nullptr : it->second.get();
 }
 
-void TradeData::GetMatches(IDataContainer* out, int, const char* sign) {
-  if (out == nullptr) return;
-  Hold hold(*this);
-  for (const TMatch* m : matchOrder_)
-    if (SignMatches(m->Sign, Arg(sign))) out->Add(m);
-}
 
 const TMatch* TradeData::FindMatch(const char* matchNo, const char* sign) {
   Hold hold(*this);
@@ -269,6 +269,12 @@ void TradeData::GetMoneys(IDataContainer* out, const char* sign) {
   Hold hold(*this);
   for (auto& [k, m] : moneys_)
     if (SignMatches(m->Sign, Arg(sign))) out->Add(m.get());
+}
+
+const TMoney* TradeData::FindMoney(const char* userNo, const char* currencyNo, const char* sign) {
+  Hold hold(*this);
+  auto it = moneys_.find(Key(Arg(userNo).substr(0, 20), Arg(currencyNo).substr(0, 20), Arg(sign).substr(0, 20)));
+  return it == moneys_.end() ? nullptr : it->second.get();
 }
 
 void TradeData::GetUserInfos(IDataContainer* out, const char* sign) {
@@ -357,13 +363,6 @@ const TExt1Record* TradeData::GetExt1Record(std::uint32_t id) {
   Hold hold(*this);
   auto it = ext1_.find(id);
   return it == ext1_.end() ? nullptr : it->second.get();
-}
-
-void TradeData::GetExt1Children(IDataContainer* out, std::uint32_t id) {
-  if (out == nullptr) return;
-  Hold hold(*this);
-  if (auto it = ext1Children_.find(id); it != ext1Children_.end())
-    for (auto& [orderId, order] : it->second) out->Add(order);
 }
 
 std::uint32_t TradeData::NextExt1Id() {
@@ -601,6 +600,12 @@ void TradeData::PrepareTexts(const TRawEvent& e, void* record) {
     }
     case 13: convert(static_cast<TBankAccount*>(record)->BankName, 51); break;
     case 17: convert(static_cast<char*>(record) + 32, 21); break;
+    case 27: {
+      // Eight text fields of the 832-byte record, each to the next one.
+      static const int kAt[] = {63, 230, 241, 262, 313, 547, 589, 630, 832};
+      for (int i = 0; i < 8; ++i) convert(static_cast<char*>(record) + kAt[i], static_cast<std::size_t>(kAt[i + 1] - kAt[i]));
+      break;
+    }
     case 18: convert(reinterpret_cast<char*>(static_cast<TUserCurrency*>(record)->Reserved42), 21); break;
     case 36: {
       auto* n = static_cast<TNotice*>(record);
@@ -831,29 +836,12 @@ void TradeData::Handle(Output& out) {
     case 29:
       OnMatchEvent(out);
       break;
-    case 31: case 48: {
-      if (e.Record == nullptr) break;
-      auto p = NewCopy<TPosition>(e);
-      auto& table = e.Code == 31 ? positions_ : prevPositions_;
-      const std::string key = Key(Text(p->PositionNo), Text(p->Sign));
-      auto it = table.find(key);
-      if (it == table.end() && p->PositionQty == 0) break;  // a quantity-0 record never seen
-      p->Commodity = GetCommodity(p.get());
-      p->OpenMatch = nullptr;
-      if (auto m = matches_.find(Key(Text(p->MatchNo), Text(p->Sign))); m != matches_.end()) p->OpenMatch = m->second.get();
-      TPosition* stored;
-      if (it != table.end()) {
-        *it->second = *p;
-        stored = it->second.get();
-      } else {
-        stored = p.get();
-        table.emplace(key, std::move(p));
-      }
-      e.Record = stored;
-      e.IsLast = 'Y';
-      out.notify = last;
+    case 31:
+      out.notify = MergePosition(out);
       break;
-    }
+    case 48:
+      out.notify = MergePrevPosition(out);
+      break;
     case 34: {
       if (e.Record == nullptr) break;
       auto c = NewCopy<TClose>(e);
@@ -882,6 +870,7 @@ void TradeData::Handle(Output& out) {
       auto& slot = moneys_[key];
       if (slot) *slot = *m;
       else slot = std::move(m);
+      CompleteMoney(*slot);
       e.Record = slot.get();
       break;
     }
@@ -910,17 +899,15 @@ void TradeData::Handle(Output& out) {
       out.notify = true;
       break;
     }
-    case 37: {
-      if (e.Record == nullptr) break;
-      TCombPosition c{};
-      CopyIn(c, e);
-      e.Record = StoreCopy(combPositions_, Key(Text(c.CombNo), Text(c.Sign)), e);
-      e.IsLast = 'Y';
-      out.notify = last;
+    case 37:
+      out.notify = MergeCombPosition(out);
       break;
-    }
-    case 38: case 71: case 100:
-      break;  // price updates come with the position tables
+    case 71:
+      out.notify = ApplySummaryPrice(out);
+      break;
+    case 38:
+      out.notify = ApplyPositionPrice(out);
+      break;
     case 41: {
       TLogin n{};
       CopyIn(n, e);
@@ -965,9 +952,23 @@ void TradeData::Handle(Output& out) {
       CopyIn(p, e);
       TCalcParam* stored = StoreCopy(calcParams_, CalcParamKey(p), e);
       stored->Complete = 1;
+      IndexCalcParam(stored);
       e.Record = stored;
+      ReplayCalcParam(*stored);
       break;
     }
+    case 27: {
+      // Kept by its two leading texts so that the converted copy is what
+      // subscribers read.
+      out.notify = true;
+      if (e.Record == nullptr) break;
+      StoreSized(out, Key(FirstField(e), SecondField(e)), kEvent27Size);
+      PrepareTexts(e, const_cast<void*>(e.Record));
+      break;
+    }
+    case 100:
+      out.notify = ApplyPositionValue(out);
+      break;
     case 73: case 74: {
       if (ContractsReady()) break;
       if (e.Record != nullptr) {
@@ -1236,7 +1237,18 @@ bool TradeData::OnSessionEvent(Output& out) {
   if (e.Code == 5) PrepareTexts(e, &n);
   if (e.Code == 3) SetSessionText(n, e.Error);
   const std::string user(Text(n.UserNo)), sign(Text(n.Sign));
+  if (e.Code == 5 && !ReconcileLogin(n)) {
+    // Refused (closed with reason 10): its result is published only when a
+    // password change is demanded.
+    if (n.PswChange != 'Y') return false;
+    auto kept = std::make_unique<TLogin>(n);
+    if (refusedLogin_) Retire(std::shared_ptr<void>(std::move(refusedLogin_)));
+    refusedLogin_ = std::move(kept);
+    e.Record = refusedLogin_.get();
+    return true;
+  }
   TLogin* s = GetLogin(user.c_str(), sign.c_str());
+  if (s != nullptr && e.Code == 3) PurgeSession(*s);
   if (s != nullptr) {
     MergeLogin(*s, n, e.Code);
     if (e.Code == 3 && s->Cloud == 'Y') {
@@ -1427,6 +1439,7 @@ void TradeData::OnOrderEvent(Output& out) {
   }
   if (orderShowCount_ == 0) CountOrder(*stored);
   if (stored->Commodity == nullptr) stored->Commodity = GetCommodity(stored);
+  UpdateWorkingQty(out, *stored);
   e.Record = stored;
   out.notify = true;
   {
@@ -1446,37 +1459,6 @@ std::vector<TCalcParam> TradeData::CalcParams() {
   std::vector<TCalcParam> out;
   for (auto& [k, p] : calcParams_) out.push_back(*p);
   return out;
-}
-
-void TradeData::OnMatchEvent(Output& out) {
-  TRawEvent& e = out.main;
-  if (e.Record == nullptr) return;
-  auto m = NewCopy<TMatch>(e);
-  const std::string key = Key(Text(m->MatchNo), Text(m->Sign));
-  if (matches_.count(key) != 0) return;  // repeats are dropped
-  // Pre-step: commodity and order links.
-  m->Commodity = GetCommodity(m.get());
-  const TOrder* order = IsStoredOrder(m->Order) ? m->Order : nullptr;
-  if (order == nullptr) {
-    if (auto it = orderIndex_.find(Key(Text(m->OrderNo), Text(m->Sign))); it != orderIndex_.end()) order = it->second;
-  }
-  m->Order = order;
-  // An option fill carries its premium: quantity times price, rounded to the
-  // commodity's precision, times the multiplier; negative for a buy.
-  if (m->Contract.CommodityType == 'O') {
-    const int precision = m->Commodity != nullptr ? std::min<int>(m->Commodity->Core.Precision, 8) : 2;
-    const double scale = std::pow(10.0, precision);
-    const double multiplier = m->Commodity != nullptr && m->Commodity->Core.ContractSize != 0
-                                  ? m->Commodity->Core.ContractSize : 1.0;
-    const double amount = std::round(m->MatchQty * m->MatchPrice * scale) / scale * multiplier;
-    m->Premium = m->Direct == 'B' ? -amount : amount;
-  }
-  const TMatch* stored = m.get();
-  matches_.emplace(key, std::move(m));
-  matchOrder_.push_back(stored);
-  if (order != nullptr) orderMatches_[static_cast<std::uint32_t>(order->OrderId)].push_back(stored);
-  e.Record = stored;
-  out.notify = true;
 }
 
 void TradeData::QueueEvent(const TRawEvent& event) {

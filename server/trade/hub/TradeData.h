@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "NotifyManage.h"
+#include "PositionCalc.h"
 #include "RawTradeSpi.h"
 #include "TradeLog.h"
 #include "TradeDataStubs.h"
@@ -34,6 +35,24 @@ void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContract
 struct StoreTiming {
   std::uint32_t recycleMinAgeMs = 300000;
   std::uint32_t recyclePeriodMs = 5000;
+  std::uint32_t cloudReopenMs = 10000;
+};
+
+// CloudReopen: every period, re-opens each cloud session that is logged in
+// at its broker ('c', LoginOk 'Y') but not at the cloud service (Cloud 'N').
+class CloudReopen final : public TThread {
+ public:
+  CloudReopen(std::function<void()> pass, std::uint32_t periodMs) : pass_(std::move(pass)), periodMs_(periodMs) {}
+  ~CloudReopen() override { Shutdown(); }
+  void Shutdown();
+
+ private:
+  void Run() override;
+  std::function<void()> pass_;
+  const std::uint32_t periodMs_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
 };
 
 class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
@@ -57,29 +76,58 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   TOrder* FindOrderByNo(const char* orderNo, const char* sign) override;
   TOrder* GetOrder(std::uint32_t orderId) override;
   void GetMatches(IDataContainer* out, int mode, const char* sign) override;
+  void GetWorkingOrders(IDataContainer* out, int flags, const char* sign) override;
+  int FormatContractCode(const void* contractKeyRecord, char* out, int outSize, const char* pattern) override;
   const TMatch* FindMatch(const char* matchNo, const char* sign) override;
   void GetOrderMatches(IDataContainer* out, std::uint32_t orderId) override;
   void GetPositions(IDataContainer* out, const char* sign) override;
   const TPosition* FindPosition(const char* positionNo, const char* sign) override;
   void GetMoneys(IDataContainer* out, const char* sign) override;
+  const TMoney* FindMoney(const char* userNo, const char* currencyNo, const char* sign) override;
   void GetUserInfos(IDataContainer* out, const char* sign) override;
   const TUserInfo* FindUserInfo(const char* userNo, const char* sign) override;
   void GetPrevPositions(IDataContainer* out, const char* sign) override;
   const char* GetBill(const char* sign, const char* date, const char* userNo, char kind, int* length) override;
   const TCommodity* GetCommodity(const void* recordWithKeyAt21) override;
-  int CalcOrderFrozen(const TOrderInsert*, double*) override { return -1; }
-  int CalcMaxOpenQty(const TOrderInsert*, int*) override { return -1; }
+  bool ToUnderlying(void* recordWithKeyAt21) override;
+  int CalcOrderFrozen(const TOrderInsert* order, double* frozen) override;
+  int CalcMaxOpenQty(const TOrderInsert* order, int* qty) override;
   const TUserCurrency* FindCurrency(const char* currencyNo, const char* sign) override;
+  void GetMatchSubTotals(IDataContainer* out, const char* sign) override;
+  void GetMatchTotals(IDataContainer* out, const char* sign) override;
+  void GetSubPositions(IDataContainer* out, const char* sign) override;
+  const TPosition* FindSubPosition(const char* userNo, const TContractSignKey* contract, char direct, char hedge,
+                                   double price) override;
+  void GetPositionTotals(IDataContainer* out, const char* sign) override;
+  TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct, char hedge) override;
+  const void* FindWorkingQty(const char* userNo, const TContractSignKey* contract, char hedge) override;
+  void GetPositionQty(const char* userNo, const TContractSignKey* contract, char hedge, int* longQty, int* shortQty,
+                      int* longTodayQty, int* shortTodayQty) override;
+  void GetContractSummaries(IDataContainer* out, const char* sign) override;
+  void GetCommoditySummaries(IDataContainer* out, const char* sign) override;
+  const void* FindContractSummary(const void* record, const char* text) override;
+  const void* FindCommoditySummary(const void* record, const char* text) override;
+  const void* FindMargin(const char* account, const void* contractKeyRecord) override;
+  void GetCombTotals(IDataContainer* out, const char* filter) override;
+  void GetCombPositions(IDataContainer* out, const char* filter) override;
+  const TCombPosition* FindCombPosition(const char* text1, const char* text2) override;
+  const void* FindMatchTotal(const char* userNo, const TContractSignKey* contract, char l1, char l2, char l3) override;
   void GetCurrencies(IDataContainer* out, const char* sign) override;
   void GetNotices(IDataContainer* out, const char* sign) override;
-  int CalcOrderMargin(const TOrderInsert*, double*) override { return -1; }
-  int CalcFees(const void*, double*, double*) override { return -1; }
-  int CalcOrderFee(const TOrderInsert*, double*) override { return -1; }
+  int CalcOrderMargin(const TOrderInsert* order, double* margin) override;
+  int CalcFees(const void* request, double* openFee, double* closeFee) override;
+  int CalcOrderFee(const TOrderInsert* order, double* fee) override;
+  const TCalcParam* FindCalcParam(const TCalcParamKey* key, bool ask) override;
+  const TCalcParam* FindOrderCalcParam(const TOrder* order) override;
   bool ContractsReady() override;
   bool CommoditiesReady() override;
   bool IsOrderShowCapped() override { return orderShowCount_ != 0; }
   const TExt1Record* GetExt1Record(std::uint32_t id) override;
   void GetExt1Children(IDataContainer* out, std::uint32_t id) override;
+  int CountTradable(const char* pattern) override;
+  int GetTradableRows(const char* pattern, void* out53ByteRows, int room) override;
+  void GetTradableKeys(IDataContainer* out, const char* pattern) override;
+  int CallTrade66(const char* userNo, const char* sign, const void* request) override;
   std::uint32_t NextExt1Id() override;
   const TExt2Record* GetExt2Record(std::uint32_t id) override;
   std::uint32_t NextExt2Id() override;
@@ -126,7 +174,35 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
       e.Record = record;
     }
   };
-  class Hold;  // scoped data lock
+  struct Estimate;  // Estimates.cpp
+  // Session purge and login merge (SessionPurge.cpp).
+  struct AccountFilter {
+    bool all = true;        // no filter: every record
+    std::string sign;       // empty: any sign
+    std::string users;      // "^a^b^"
+    std::string loginUser;  // the login's own UserNo
+    bool Matches(std::string_view recordSign, std::string_view account) const;
+    bool MatchesLogin(const TLogin& login) const;
+  };
+  AccountFilter FilterOf(const TLogin& login);
+  template <class Map, class Pred>
+  void DiscardMatching(Map& map, Pred match);
+  void DiscardAccounts(const AccountFilter& filter);
+  void ParkOrders(const AccountFilter& filter, bool restore);
+  void QueueReset();
+  void PurgeSession(TLogin& login);
+  bool ReconcileLogin(TLogin& login);
+  void IndexCalcParam(const TCalcParam* param);
+  class Hold {  // scoped data lock
+   public:
+    explicit Hold(TradeData& data) : data_(data) { data_.LockData(); }
+    ~Hold() { data_.UnlockData(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    TradeData& data_;
+  };
 
   void Handle(Output& out);
   bool OnSessionEvent(Output& out);
@@ -134,6 +210,35 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void SetSessionText(TLogin& login, int reason);
   void OnOrderEvent(Output& out);
   void OnMatchEvent(Output& out);
+  // Position tables, summaries, combinations and funds (PositionTables.cpp).
+  struct OptionValue {
+    std::string sign;
+    double positionValue = 0;  // signed market values of the option details
+    double premiumTotal = 0;   // signed premiums of the option fills
+    std::map<std::string, double> counted;  // per detail PositionNo^Sign
+  };
+  bool MergePosition(Output& out);
+  TPosition* UpdateLevel(const TPosition& p, const TPosition* o, bool total);
+  void Closable(TPosition& total);
+  const TWorkingQty* WorkingOf(std::string_view user, std::string_view sign, const TLegKey& contract, char hedge) const;
+  void UpdateWorkingQty(Output& out, const TOrder& order);
+  TPositionSummary* ContractSummary(std::string_view user, std::string_view sign, const TLegKey& contract, bool* created);
+  TPositionSummary* CommoditySummary(std::string_view user, std::string_view sign, const TLegKey& contract,
+                                     bool* created);
+  void MergeIntoCommodity(TPositionSummary& s, const TPositionSummary& c, const TPositionSummary* c0, bool totalFed,
+                          bool fromTotals);
+  void SummaryByMatch(Output& out, const TMatch& fill, IRawTradeApi* adapter);
+  void SummaryByTotal(Output& out, const TPosition& total, IRawTradeApi* adapter);
+  bool MergePrevPosition(Output& out);
+  bool ApplySummaryPrice(Output& out);
+  bool MergeCombPosition(Output& out);
+  void CompleteMoney(TMoney& money);
+  int RiskMode();
+  void RegisterSummary(const TPositionSummary& summary);
+  bool ApplyPositionPrice(Output& out);
+  bool ApplyPositionValue(Output& out);
+  void ReplayCalcParam(const TCalcParam& param);
+  const TPositionPrice* KeepPrice(std::unique_ptr<TPositionPrice> record);
   void QueueEvent(const TRawEvent& event);
   void FinishRequest(IRawTradeApi* adapter, std::uint8_t code, const void* record);
   void PrepareTexts(const TRawEvent& event, void* record);
@@ -173,6 +278,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TUserInfo>> users_;
   std::map<std::string, std::unique_ptr<TExchangeState>> exchangeStates_;
   std::map<std::uint32_t, std::unique_ptr<TOrder>> orders_;
+  // A disconnected session's orders and extension records, until its next login.
+  std::map<std::uint32_t, std::unique_ptr<TOrder>> parkedOrders_;
+  std::map<std::uint32_t, std::unique_ptr<TExt1Record>> parkedExt1_;
+  std::map<std::uint32_t, std::unique_ptr<TExt2Record>> parkedExt2_;
   std::map<std::string, TOrder*> orderIndex_;
   std::set<const TOrder*> orderSet_;
   std::map<std::uint32_t, std::unique_ptr<TExt1Record>> ext1_;
@@ -198,6 +307,22 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TPosition>> positions_;
   std::map<std::string, std::unique_ptr<TPosition>> prevPositions_;
   std::map<std::string, std::unique_ptr<TCombPosition>> combPositions_;
+  std::map<std::string, std::unique_ptr<TCombPosition>> combTotals_;
+  std::map<std::string, std::unique_ptr<TMatch>> matchSubTotals_;
+  std::map<std::string, std::unique_ptr<TMatch>> matchTotals_;
+  std::map<std::string, std::unique_ptr<TPosition>> subPositions_;
+  std::map<std::string, std::unique_ptr<TPosition>> positionTotals_;
+  std::map<std::string, std::unique_ptr<TWorkingQty>> workingQty_;
+  std::map<std::string, OptionValue> optionValues_;  // by account
+  std::map<std::string, std::unique_ptr<TAccountMargin>> margins_;
+  std::map<std::string, std::unique_ptr<TPositionCount>> positionCounts_;
+  std::map<std::string, std::unique_ptr<TPositionSummary>> contractSummaries_;
+  std::map<std::string, std::unique_ptr<TPositionSummary>> commoditySummaries_;
+  std::unique_ptr<TPositionPrice> lastPrice_;
+  std::unique_ptr<TLogin> refusedLogin_;
+  bool positionNoticeSent_ = false;
+  std::chrono::steady_clock::time_point lastPositionNotice_;
+  std::uint8_t riskMode_[53] = {};  // Global.RiskMode as the access service returned it
   std::map<std::string, std::unique_ptr<TClose>> closes_;
   std::map<std::string, std::unique_ptr<TMoney>> moneys_;
   std::map<std::string, std::unique_ptr<TUserCurrency>> currencies_;
@@ -206,7 +331,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TErrorInfo>> errors_;
   std::map<std::string, std::unique_ptr<TBankAccount>> bankAccounts_;
   std::map<std::string, std::unique_ptr<TBankTransfer>> bankTransfers_;
-  std::map<std::string, std::unique_ptr<TCalcParam>> calcParams_;
+  std::map<std::string, std::unique_ptr<TCalcParam>> calcParams_;  // by the exact key
+  // Commodity-level records under the commodity key, contract-level futures
+  // records under the underlying form.
+  std::map<std::string, const TCalcParam*> calcParamIndex_;
   std::map<std::string, std::unique_ptr<TCfmmcToken>> tokens_;
   std::map<std::string, std::unique_ptr<std::vector<char>>> bills_;
   std::vector<std::unique_ptr<TTradeCommodity>> commodityList_;
@@ -219,6 +347,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::uint32_t ext1Counter_ = 0;
   std::uint32_t ext2Counter_ = 0;
   TOptionMargin optionMargin_{};
+  // Last: its worker reports into the store, so it goes first.
+  std::unique_ptr<PositionCalc> calc_;
+  std::unique_ptr<CloudReopen> cloudReopen_;
+  void ReopenCloudSessions();
   std::unique_ptr<TBankBalance> bankBalance_;
 };
 

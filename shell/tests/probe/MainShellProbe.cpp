@@ -2,7 +2,9 @@
 // classes on pages 1, 0, 2 and 3, a menu command, tool-bar buttons, a hot key
 // (twice), command-bus receivers in groups 0 to 3 and a frame-event sink,
 // then reads commands, one a line, from the FIFO <root>/probe.in and answers
-// on the FIFO <root>/probe.out. Commands run on the UI thread.
+// on the FIFO <root>/probe.out. Commands run on the UI thread. With
+// ClientLink installed it also records ClientLink's callbacks and answers
+// "lk ..." commands (LinkProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <korvane/vorn/VCEdit.h>
 
 #include "platform/Codepage.h"
+#include "LinkProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -421,6 +424,7 @@ void Run(const std::string& line) {
     waited = 0;
     Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
         (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
+  } else if (LinkProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -484,6 +488,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
   for (int g = 0; g < 4; ++g) g_shell->SetLinkReceiver(&g_windows[g][0], g, Receiver);
   g_shell->AddFrameEventSink(&g_sink);
+  LinkProbeAttach(loader, Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);
@@ -491,4 +496,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   return 0;
 }
 
-KORVANE_EXPORT int OnPluginFree() { return 0; }
+KORVANE_EXPORT int OnPluginFree() {
+  LinkProbeDetach();
+  return 0;
+}

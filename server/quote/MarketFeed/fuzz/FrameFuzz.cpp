@@ -1,10 +1,58 @@
 // Feeds arbitrary bytes to the frame splitter of the quote links, with and
-// without a receive key, and checks what it reports consumed.
+// without a receive key, and checks what it reports consumed; every plain
+// packet then goes to the reply decoders (contract codes, quote and depth
+// entries) over a small store.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
+#include "BaseData.h"
 #include "QuoteFrames.h"
+#include "RealtimeQuotes.h"
+
+namespace {
+
+marketfeed::TBaseStore& Store() {
+  static marketfeed::TBaseStore store;
+  static const bool loaded = [] {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("marketfeed-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "config/BaseData");
+    std::ofstream(folder / "config/BaseData/TalloAccessApi.Commodity.pub")
+        << "\"A|F|B\",\"A\",\"b\",\"b\",\"b\",\"1\",\"1\",\"1\",\"\",\"\",\"T\",\"\",\"5\",\"\",\"\",\"\",\"\","
+           "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"CNY\"\r\n";
+    store.LoadFiles(folder.string(), 0);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    for (const char* code : {"A|F|B|1", "A|F|B|2", "A|F|B|3"}) store.InsertContract(code);
+    return true;
+  }();
+  (void)loaded;
+  return store;
+}
+
+void Decode(const std::uint8_t* f, std::size_t n) {
+  static marketfeed::TQuoteBook book(Store(), [](const std::vector<std::uint8_t>& p) { return static_cast<int>(p.size()); });
+  if (n < marketfeed::kFrameHeadSize + marketfeed::kPacketHeaderSize) return;
+  const std::uint8_t* h = f + marketfeed::kFrameHeadSize;
+  std::uint16_t command, count;
+  std::memcpy(&command, h + 16, 2);
+  std::memcpy(&count, h + 29, 2);
+  const std::uint8_t* body = h + marketfeed::kPacketHeaderSize;
+  const std::size_t length = n - marketfeed::kFrameHeadSize - marketfeed::kPacketHeaderSize;
+  if (command == marketfeed::kCmdQuoteFull || command == marketfeed::kCmdQuoteChange)
+    book.OnQuoteData(body, length, count);
+  else if (command == marketfeed::kCmdDepthFull || command == marketfeed::kCmdDepthChange)
+    book.OnDepthData(body, length, count, command == marketfeed::kCmdDepthFull);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const marketfeed::TIdeaKey key = [] {
@@ -16,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const marketfeed::FrameHandler handler = [&](const std::uint8_t* f, std::size_t n) {
     if (n < 4 || f[0] != 'C' || f[1] != '1' || n - 4 > marketfeed::kMaxFramePayload) std::abort();
     delivered += n;
+    Decode(f, n);
   };
   for (const marketfeed::TIdeaKey* k : {static_cast<const marketfeed::TIdeaKey*>(nullptr), &key}) {
     const int used = marketfeed::ParseQuoteFrames(data, size, &handler, k);

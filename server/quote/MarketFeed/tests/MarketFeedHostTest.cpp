@@ -48,10 +48,13 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
     QuoteHost::SetUp();
     fs::create_directories(root + "/sim");
     sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000, idleDropMs);
+    sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=10\n");
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
     fs::create_directories(serverFolder + "/config/AccessGateway");
     fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", serverFolder + "/config/VornApi.Default.pub");
+    fs::copy(KORVANE_DIST "/server/config/BaseData", serverFolder + "/config/BaseData",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(serverFolder + "/config/AccessGateway/AccessGateway.pub")
         << "[Access]\nPackages=000105\n"
         << "[QuoteAddr.1]\nCompanyNo=SIM\nName=SimQuote\nLink=Q\nAddress=127.0.0.1\nPort=" << sim->quotePort()
@@ -201,6 +204,69 @@ TEST_F(MarketFeedHostBeats, BothLinksBeatSoNeitherIsClosedForSilence) {
   EXPECT_EQ(out.find("silent for", first + 1), std::string::npos) << out;
   EXPECT_NE(FeedLogs().find("Access lists: 0 excluded codes, 300 commodity mappings"), std::string::npos)
       << FeedLogs();
+}
+
+TEST_F(MarketFeedHost, SnapshotsAndPushesOfASimfrontContractReachTheClient) {
+  Access();
+  StatesUntil(10);
+  const std::string code = "SHFE|F|CU|2309";
+  auto lastOf = [](const Frame& f, std::size_t snapshotAt, bool* set) {
+    *set = f.At<uint8_t>(snapshotAt + 9 * korvane::kFieldLast) == 1;
+    return f.At<double>(snapshotAt + 9 * korvane::kFieldLast + 1);
+  };
+  // The first subscription: new at the quote server, so no snapshot yet.
+  Send('Q', 0x1033, TextBody(code, 101), 101);
+  const Frame answer = Read(kRequestChannel);
+  EXPECT_EQ(answer.header.ProtocolId, 0x1034);
+  EXPECT_EQ(answer.At<char>(1573), 'Y');
+  int pushes = 0;
+  double pushed = 0;
+  for (;;) {
+    Frame f = Read(kQuoteChannel);
+    ASSERT_FALSE(f.empty()) << FeedLogs();
+    if (f.header.ProtocolId != 0x1039 || f.Text(0) != code) continue;
+    bool set = false;
+    const double last = lastOf(f, 101, &set);
+    if (set) pushed = last;
+    if (++pushes == 3) break;
+  }
+  EXPECT_GT(pushed, 0);
+  // A snapshot read copies the contract's state whole.
+  Send('Q', 0x1037, TextBody(code, 101), 101);
+  const Frame f = Read(kRequestChannel);
+  ASSERT_EQ(f.header.ProtocolId, 0x1038);
+  EXPECT_EQ(f.header.ErrorCode, 0);
+  EXPECT_EQ(f.Text(0), code);
+  bool set = false;
+  EXPECT_GT(lastOf(f, 101, &set), 0);
+  EXPECT_TRUE(set);
+  const std::size_t bidAt = 101 + sizeof(korvane::TQuoteSnapshot);
+  EXPECT_GT(f.At<uint64_t>(bidAt + 8), 0u);  // bid level 0 quantity
+}
+
+TEST_F(MarketFeedHost, SnapshotReadsDuringAQuoteStormAreNeverTorn) {
+  Access();
+  StatesUntil(10);
+  const char* codes[] = {"SHFE|F|CU|2309", "DCE|F|M|2309", "ZCE|F|SR|401"};
+  for (const char* code : codes) {
+    Send('Q', 0x1033, TextBody(code, 101), 101);
+    Read(kRequestChannel);
+  }
+  // The best prices of the snapshot and the first depth levels are written
+  // together; a read that sees one step's fields and another's depth is torn.
+  const std::size_t bidAt = 101 + sizeof(korvane::TQuoteSnapshot), askAt = bidAt + sizeof(korvane::TDepth);
+  int compared = 0;
+  for (int i = 0; i < 300; ++i) {
+    const char* code = codes[i % 3];
+    Send('Q', 0x1037, TextBody(code, 101), 101);
+    const Frame f = Read(kRequestChannel);
+    ASSERT_EQ(f.header.ProtocolId, 0x1038);
+    if (f.header.ErrorCode != 0) continue;  // no quote yet
+    EXPECT_EQ(f.At<double>(101 + 9 * korvane::kFieldBidPrice + 1), f.At<double>(bidAt)) << code << " " << i;
+    EXPECT_EQ(f.At<double>(101 + 9 * korvane::kFieldAskPrice + 1), f.At<double>(askAt)) << code << " " << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 200);
 }
 
 }  // namespace

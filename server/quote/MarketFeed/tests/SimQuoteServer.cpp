@@ -43,7 +43,8 @@ bool SimQuoteServer::Start(std::string* error) {
   std::ofstream(accounts) << "# test accounts\n" << kDemoAccount;
   ::chmod(accounts.c_str(), 0600);
   std::ofstream(folder_ + "/simfront.ini") << "[QuoteServer]\nHeartbeatMs=" << heartbeatMs_
-                                           << "\nIdleDropMs=" << idleDropMs_ << "\nAccountFile=accounts.txt\n";
+                                           << "\nIdleDropMs=" << idleDropMs_ << "\nAccountFile=accounts.txt\n"
+                                           << extra_;
   const std::string program = std::string(KORVANE_DIST) + "/simfront";
   std::vector<std::string> args = {program,           "--settings", folder_ + "/simfront.ini",
                                    "--data",          folder_ + "/simdata",

@@ -12,6 +12,8 @@ class SimQuoteServer {
   // simfront lets a link stay silent before closing it (0: always).
   SimQuoteServer(std::string folder, int heartbeatMs, int idleDropMs = 0);
   ~SimQuoteServer();
+  // More simfront settings (whole sections), written before Start.
+  void SetExtraSettings(std::string text) { extra_ = std::move(text); }
   bool Start(std::string* error);
   void Stop();
   int quotePort() const { return quote_; }
@@ -25,6 +27,7 @@ class SimQuoteServer {
   std::string folder_;
   int heartbeatMs_;
   int idleDropMs_;
+  std::string extra_;
   int pid_ = -1;
   int quote_ = 0, history_ = 0, control_ = 0, front_ = 0;
 };

@@ -16,6 +16,7 @@ korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressChoiceTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseQuoteTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
   LIBS marketfeed_source ${CMAKE_DL_LIBS}
   DEPENDS simfront AccessGateway
@@ -40,3 +41,7 @@ target_compile_options(marketfeed_host_tests PRIVATE -Wno-missing-field-initiali
 target_compile_definitions(marketfeed_host_tests PRIVATE
   QUOTE_FAKE_PLUGINS="${mf_host_build}/quotefakes"
   SERVICEHOST_FAKE_PLUGINS="${mf_host_build}/fakeplugins")
+
+korvane_test(marketfeed_quote_tests LABELS MarketFeed
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteBookTest.cpp
+  LIBS marketfeed_source)

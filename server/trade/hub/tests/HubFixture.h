@@ -44,6 +44,16 @@ class Recorder : public ITradeSpi {
   void OnInitProgress(int error, int step, const TLogin* l) override { Add(8, step, l, ""); }
   void OnOrder(const TOrder* o) override { Add(28, o->ErrorCode, o, o->ErrorText); }
   void OnMatch(const TMatch* m) override { Add(29, 0, m, ""); }
+  void OnEvent62(const void* r) override { Add(62, 0, r, ""); }
+  void OnEvent63(const void* r) override { Add(63, 0, r, ""); }
+  void OnPosition(const TPosition* p) override { Add(31, 0, p, ""); }
+  void OnPositionSubTotal(const TPosition* p) override { Add(32, 0, p, ""); }
+  void OnPositionTotal(const TPosition* p) override { Add(33, 0, p, ""); }
+  void OnEvent48(const TPosition* p) override { Add(48, 0, p, ""); }
+  void OnEvent71(const void* r) override { Add(71, 0, r, ""); }
+  void OnEvent72(const void* r) override { Add(72, 0, r, ""); }
+  void OnEvent91(const void* r) override { Add(91, 0, r, ""); }
+  void OnEvent27(const void* r) override { Add(27, 0, r, ""); }
   void OnMoney(const TMoney* m) override { Add(35, 0, m, ""); }
   void OnBankBalance(const TBankBalance* b) override { Add(14, 0, b, b != nullptr ? b->BankNo : ""); }
   void OnNotice(const TNotice* n) override { Add(36, n->TextLength, n, ""); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <platform/Pipe.h>
@@ -18,6 +19,7 @@
 #include "HubSupport.h"
 #include "TestSupport.h"
 #include "korvane/RawTradeApi.h"
+#include "korvane/PipeRecords.h"
 #include "korvane/TradeRequestRecords.h"
 
 namespace korvane::hub::hosttest {
@@ -190,6 +192,124 @@ TEST_F(HubHost, MalformedEventsLeaveTheHubServing) {
   EXPECT_EQ(Cmd("login 1 0"), "ok");
   EXPECT_FALSE(NextLoginState().empty());
   EXPECT_TRUE(host->IsRunning());
+}
+
+// ---- lists through the real ServiceHost ----
+
+class HubLists : public HubHost {
+ protected:
+  template <class T>
+  std::string Raw(int code, const T& record) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    std::string hex;
+    for (std::size_t i = 0; i < sizeof record; ++i) hex += FormatText("%02x", bytes[i]);
+    return Cmd("raw 1 " + std::to_string(code) + " " + std::to_string(sizeof record) + " Y 0 " + hex);
+  }
+  // A list request and the records of every answer frame up to the last.
+  template <class Req>
+  std::vector<std::vector<std::uint8_t>> Query(std::uint16_t id, const Req& req) {
+    std::vector<std::uint8_t> body(sizeof req);
+    std::memcpy(body.data(), &req, sizeof req);
+    Send(MakeFrame({.kind = 'T', .id = id, .sequence = ++sequence, .pid = pid, .channel = kAnswers,
+                    .recordSize = static_cast<std::uint16_t>(sizeof req), .recordCount = 1, .body = body}));
+    std::vector<std::vector<std::uint8_t>> records;
+    for (;;) {
+      const auto frame = answers->ReadFrame();
+      if (frame.empty()) return records;
+      if (IdOf(frame) != id + 1) continue;
+      const TFrameHeader h = HeaderOf(frame);
+      for (std::uint16_t i = 0; i < h.RecordCount; ++i) {
+        const std::size_t at = sizeof(TFrameHeader) + static_cast<std::size_t>(i) * h.RecordSize;
+        if (at + h.RecordSize > frame.size()) break;
+        records.emplace_back(frame.begin() + static_cast<long>(at), frame.begin() + static_cast<long>(at + h.RecordSize));
+      }
+      if (h.MoreFollows == 0) return records;
+    }
+  }
+  template <class T>
+  static T As(const std::vector<std::uint8_t>& bytes) {
+    T out{};
+    std::memcpy(&out, bytes.data(), std::min(bytes.size(), sizeof out));
+    return out;
+  }
+};
+
+TEST_F(HubLists, PositionFundsAndCurrencyListsCarryTheHubsDerivedValues) {
+  ASSERT_EQ(Open("u1"), 0);
+  ASSERT_EQ(Cmd("login 1 0"), "ok");
+  ASSERT_EQ(Cmd("progress 1 26"), "ok");
+  const std::string sign = SessionSign("127.0.0.1", 41205, 1, "CtpTestGateway").substr(0, 20);
+  TLegKey leg{};
+  std::snprintf(leg.ExchangeNo, sizeof leg.ExchangeNo, "DCE");
+  leg.CommodityType = 'F';
+  std::snprintf(leg.CommodityNo, sizeof leg.CommodityNo, "m");
+  std::snprintf(leg.ContractNo1, sizeof leg.ContractNo1, "2409");
+  leg.CallOrPutFlag1 = 'N';
+  for (const char* no : {"P1", "P2"}) {
+    TPosition p{};
+    std::snprintf(p.Sign, sizeof p.Sign, "%s", sign.c_str());
+    p.Contract = leg;
+    std::snprintf(p.PositionNo, sizeof p.PositionNo, "%s", no);
+    std::snprintf(p.UserNo, sizeof p.UserNo, "u1");
+    p.Direct = 'B';
+    p.Hedge = 'T';
+    p.OpenPrice = 100;
+    p.PositionQty = 2;
+    p.PositionType = 'D';
+    ASSERT_EQ(Raw(31, p), "ok");
+  }
+  for (const char* currency : {"CNY", "USD"}) {
+    TUserCurrency c{};
+    std::snprintf(c.Sign, sizeof c.Sign, "%s", sign.c_str());
+    std::snprintf(c.UserNo, sizeof c.UserNo, "u1");
+    std::snprintf(c.CurrencyNo, sizeof c.CurrencyNo, "%s", currency);
+    ASSERT_EQ(Raw(18, c), "ok");
+  }
+  TMoney money{};
+  std::snprintf(money.Sign, sizeof money.Sign, "%s", sign.c_str());
+  std::snprintf(money.UserNo, sizeof money.UserNo, "u1");
+  std::snprintf(money.CurrencyNo, sizeof money.CurrencyNo, "CNY");
+  money.Deposit = 50;  // equity 0
+  ASSERT_EQ(Raw(35, money), "ok");
+
+  struct Case {
+    char kind;
+    std::size_t rows;
+    std::int32_t qty;  // of each row
+  } cases[] = {{'D', 2, 2}, {'S', 1, 4}, {'T', 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TPositionQryReq req{};
+    std::snprintf(req.Query.UserNo, sizeof req.Query.UserNo, "u1");
+    std::snprintf(req.Query.Sign, sizeof req.Query.Sign, "%s", sign.c_str());
+    req.PositionKind = c.kind;
+    const auto rows = Query(0x3060, req);
+    ASSERT_EQ(rows.size(), c.rows);
+    for (const auto& row : rows) {
+      const std::int32_t qty = As<TPositionData>(row).PositionQty;  // packed: by value
+      EXPECT_EQ(qty, c.qty);
+    }
+    if (c.kind == 'T') {
+      const std::int32_t closable = As<TPositionData>(rows[0]).PositionNumber2;
+      EXPECT_EQ(closable, 4);  // nothing working against it
+    }
+  }
+  TMoneyQryReq funds{};
+  std::snprintf(funds.UserNo, sizeof funds.UserNo, "u1");
+  std::snprintf(funds.Sign, sizeof funds.Sign, "%s", sign.c_str());
+  std::snprintf(funds.Currency, sizeof funds.Currency, "CNY");
+  const auto moneyRows = Query(0x3020, funds);
+  ASSERT_EQ(moneyRows.size(), 1u);
+  const double riskRate = As<TMoneyData>(moneyRows[0]).RiskRate;  // packed: by value
+  EXPECT_EQ(riskRate, 1.7976931348623157e308);
+
+  TTradeQryReq currencies{};
+  std::snprintf(currencies.UserNo, sizeof currencies.UserNo, "%s", sign.c_str());  // the login's sign
+  const auto currencyRows = Query(0x3160, currencies);
+  ASSERT_EQ(currencyRows.size(), 2u);
+  std::set<std::string> seen;
+  for (const auto& row : currencyRows) seen.insert(FieldText(As<TCurrencyRow>(row).Currency, 21).data());
+  EXPECT_EQ(seen, (std::set<std::string>{"CNY", "USD"}));
 }
 
 }  // namespace

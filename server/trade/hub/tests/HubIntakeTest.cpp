@@ -160,12 +160,20 @@ TEST_F(HubTest, MalformedEventSweepKeepsTheHubServing) {
       Cmd("rawnull 1 " + head);
     }
   }
-  // Still serving: a fresh login answer reaches the subscriber and the
-  // store answers queries.
+  // Still serving: a fresh event reaches the subscriber, the store answers
+  // queries, and a fresh login answer is taken in (the sweep stored logins
+  // of random user types, so it may be refused as a second user type:
+  // then it is closed with reason 10).
+  TErrorInfo error{};
+  std::strcpy(error.ErrorText, "after the sweep");
+  const int errors = recorder.Count(52);
+  Cmd(FormatText("raw 1 52 %zu Y 0 ", sizeof error) + Hex(&error, sizeof error));
+  EXPECT_TRUE(recorder.WaitCount(52, errors + 1));
   const int before = recorder.Count(5);
   Cmd("login 1 0");
-  EXPECT_TRUE(recorder.WaitCount(5, before + 1));
-  EXPECT_NE(trade->GetTradeData()->GetLogin("u1", SignOf().c_str()), nullptr);
+  Cmd("raw 1 52 " + std::to_string(sizeof error) + " Y 0 " + Hex(&error, sizeof error));
+  EXPECT_TRUE(recorder.WaitCount(52, errors + 2));
+  EXPECT_TRUE(recorder.Count(5) > before || Occurrences(Trace(), "Close 10") == 1);
 }
 
 TEST_F(HubTest, ShutDownClosesAndHandsBackEveryAdapterAndWritesTheParameters) {

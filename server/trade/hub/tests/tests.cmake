@@ -1,13 +1,14 @@
 # NativeGateway's tests (included from ../CMakeLists.txt).
 if(KORVANE_TESTS)
-  korvane_test(nativegateway_tests LABELS NativeGateway platform
-    SOURCES tests/HubSupportTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp tests/HubRecordTest.cpp tests/HubLifeTest.cpp
+  korvane_test(nativegateway_tests LABELS NativeGateway AccessGateway MarketFeed platform
+    SOURCES tests/HubSupportTest.cpp tests/HubPositionTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp tests/HubRecordTest.cpp tests/HubLifeTest.cpp
     LIBS nativegateway_core marketfeed_fake_control korvane_fake_control
-    DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake NativeGateway SettingsStoreFake)
+    DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake NativeGateway SettingsStoreFake AccessGateway)
   target_include_directories(nativegateway_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated)
   target_compile_definitions(nativegateway_tests PRIVATE
     FAKE_GATEWAYS="${CMAKE_BINARY_DIR}/server/trade/gateways/tests/fakes/plugins"
     MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>"
+    ACCESSGATEWAY_SO="$<TARGET_FILE:AccessGateway>"
     NATIVEGATEWAY_SO="$<TARGET_FILE:NativeGateway>"
     SETTINGSSTORE_FAKE_SO="$<TARGET_FILE:SettingsStoreFake>")
 endif()

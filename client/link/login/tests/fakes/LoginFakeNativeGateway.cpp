@@ -185,11 +185,12 @@ class Data : public stubs::ITradeDataStub {
     Trace("GetCurrencies %s", sign);
     std::lock_guard<std::mutex> lock(mutex_);
     for (const char* currency : {"USD", "CNY"}) {
-      auto& record = records42_.emplace_back();
-      record.fill(0);
-      std::snprintf(record.data(), 21, "%s", sign);
-      std::snprintf(record.data() + 21, 21, "%s", currency);
-      out->Add(record.data());
+      auto& record = currencies_.emplace_back();
+      std::memset(&record, 0, sizeof record);
+      std::snprintf(record.Sign, sizeof record.Sign, "%s", sign);
+      std::snprintf(record.UserNo, sizeof record.UserNo, "trader1");
+      std::snprintf(record.CurrencyNo, sizeof record.CurrencyNo, "%s", currency);
+      out->Add(&record);
     }
   }
   void GetRecords17(IDataContainer* out, const char* sign) override {
@@ -226,7 +227,7 @@ class Data : public stubs::ITradeDataStub {
   std::deque<TLogin> logins_;
   std::deque<TUserInfo> users_;
   std::deque<TBankAccount> banks_;
-  std::deque<std::array<char, 42>> records42_;
+  std::deque<TUserCurrency> currencies_;
   std::deque<std::array<char, 53>> records53_;
 };
 

@@ -295,6 +295,23 @@ class Feed final : public stubs::IVornApiStub {
     }
     return fresh;
   }
+  // Copies under the lock the pushes write under, as MarketFeed copies
+  // under its sequence lock.
+  std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) override {
+    std::lock_guard<std::mutex> lock(quoteMutex_);
+    const auto c = key != nullptr ? contracts_.find(std::string(key, strnlen(key, 100))) : contracts_.end();
+    if (c == contracts_.end() || out == nullptr || c->second.record.Snapshot == nullptr) return 0;
+    *out = c->second.snapshot;
+    return 1;
+  }
+  std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) override {
+    std::lock_guard<std::mutex> lock(quoteMutex_);
+    const auto c = key != nullptr ? contracts_.find(std::string(key, strnlen(key, 100))) : contracts_.end();
+    if (c == contracts_.end() || bid == nullptr || ask == nullptr || c->second.record.Snapshot == nullptr) return 0;
+    *bid = c->second.bid;
+    *ask = c->second.ask;
+    return 1;
+  }
   std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) override {
     std::lock_guard<std::mutex> lock(quoteMutex_);
     for (std::int32_t k = 0; k < n; ++k) {

@@ -236,6 +236,26 @@ class Feed : public stubs::IVornApiStub {
     for (int i = 0; i < n; ++i) out[i] = &contracts_[picks_[i]];
     return n;
   }
+  // The snapshot and depth of a contract that has them (every one but #1).
+  std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) override {
+    const TContract* c = Known(key);
+    if (c == nullptr || out == nullptr || c->Snapshot == nullptr) return 0;
+    *out = *c->Snapshot;
+    return 1;
+  }
+  std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) override {
+    const TContract* c = Known(key);
+    if (c == nullptr || bid == nullptr || ask == nullptr || c->Snapshot == nullptr) return 0;
+    *bid = *c->Bid;
+    *ask = *c->Ask;
+    return 1;
+  }
+  const TContract* Known(const char* key) const {
+    if (key == nullptr) return nullptr;
+    for (const TContract& c : contracts_)
+      if (std::strncmp(c.ContractNo, key, sizeof c.ContractNo) == 0) return &c;
+    return nullptr;
+  }
   std::int32_t GetIndexedRecordCount() override { return kIndexedRecords; }
   std::int32_t GetIndexedRecords(std::int32_t first, const void** out, std::int32_t max, bool next) override {
     int n = 0;

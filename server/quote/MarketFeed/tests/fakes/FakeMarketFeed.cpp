@@ -15,6 +15,10 @@
 //     commodity NO [PRECISION [TICK [NAME]]]  hold a commodity ("EXCH|F|CODE";
 //                                       its name is NO unless given)
 //     legs SPREAD LEG1 [LEG2]           the leg commodities of a held spread
+//     commodity-set NO KEY=VALUE ...    fields of a held commodity: size=
+//                                       (ContractSize), cover= (CoverMode
+//                                       letter), currency=, denominator=,
+//                                       strike= (StrikeMultiplier)
 //     contract COMMODITY NO             hold a contract of a held commodity
 //     quote NO FIELD=VALUE ... [t=STAMP]
 //                                       set snapshot fields and push OnQuote to
@@ -82,7 +86,8 @@
 //   callback lock like the subscribe calls (crossfire applies), as the real
 //   source's history store does.
 //     depth NO bid|ask LEVEL PRICE QTY   sets level LEVEL (1-10) of a side of NO's
-//                                       book, read by GetDepth (0 until one is set)
+//                                       book, read by GetDepth (a held contract's
+//                                       book is empty until then)
 //     implied NO BIDLEVEL ASKLEVEL|-    GetImpliedDepth of NO answers true with
 //                                       the book and these level numbers (0: none)
 //                                       as the levels carrying implied orders
@@ -442,13 +447,14 @@ class Feed : public stubs::IVornApiStub {
     *out = it->second.snapshot;
     return 1;
   }
-
+  // A known contract's book: empty on both sides until "depth" sets levels.
   std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) override {
     std::lock_guard<std::mutex> lock(dataMutex_);
-    const auto it = key != nullptr ? depths_.find(Bounded(key, 101)) : depths_.end();
-    if (it == depths_.end() || bid == nullptr || ask == nullptr) return 0;
-    *bid = it->second.bid;
-    *ask = it->second.ask;
+    const std::string no = key != nullptr ? Bounded(key, 101) : std::string();
+    if (key == nullptr || contracts_.count(no) == 0 || bid == nullptr || ask == nullptr) return 0;
+    const auto it = depths_.find(no);
+    *bid = it != depths_.end() ? it->second.bid : TDepth{};
+    *ask = it != depths_.end() ? it->second.ask : TDepth{};
     return 1;
   }
   bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* out2) override {
@@ -600,6 +606,27 @@ class Feed : public stubs::IVornApiStub {
       TCommodity& c = commodities_[no];
       c.Related[0] = commodities_.count(first) != 0 ? &commodities_[first] : nullptr;
       c.Related[1] = commodities_.count(second) != 0 ? &commodities_[second] : nullptr;
+    } else if (verb == "commodity-set") {
+      std::string no;
+      in >> no;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      const auto it = commodities_.find(no);
+      if (it == commodities_.end()) {
+        Trace("error no commodity " + no);
+        return;
+      }
+      TCommodityCore& core = it->second.Core;
+      for (std::string pair; in >> pair;) {
+        const auto eq = pair.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+        if (key == "size") core.ContractSize = std::stod(value);
+        else if (key == "cover") core.CoverMode = value.empty() ? 'N' : value[0];
+        else if (key == "currency") Put(core.CurrencyNo, value);
+        else if (key == "denominator") core.Denominator = static_cast<std::uint16_t>(std::stoi(value));
+        else if (key == "strike") core.StrikeMultiplier = std::stof(value);
+        else Trace("error unknown commodity field " + key);
+      }
     } else if (verb == "contract") {
       std::string commodity, no;
       in >> commodity >> no;

@@ -13,6 +13,8 @@
 //   order <n> <orderId> <state> <matchQty> [orderNo]   reports the hub's order changed
 //   raw <n> <code> <size> <isLast> <error> [hex bytes]  an event of the adapter's making
 //   rawnull <n> <code> <size> <isLast> <error>          the same without a record
+//   result GetSystemInfoReports 1   GetSystemInfo reports an error record from
+//                                   another thread and waits for the hub to take it
 //   trace                           the traced calls, one per line
 //   adapters                        how many adapters were made
 #include <sys/socket.h>
@@ -113,6 +115,43 @@ class FakeAdapter final : public stubs::IRawTradeApiStub {
     Log("QryUserProxy");
     return ResultOf("QryUserProxy");
   }
+  // With "result GetSystemInfoReports 1": reports an error record from
+  // another thread and waits (5 s at most) until the hub has taken it in, as
+  // an adapter that answers from its own report; -9 when it stalled (the
+  // caller held the hub's data lock).
+  int GetSystemInfo(TSystemInfo*) override {
+    if (ResultOf("GetSystemInfoReports") == 0) {
+      Log("GetSystemInfo");
+      return ResultOf("GetSystemInfo");
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    IRawTradeSpi* spi = spi_;
+    reporters_.emplace_back([this, spi, done] {
+      TErrorInfo e{};
+      std::snprintf(e.ErrorText, sizeof e.ErrorText, "system info");
+      TRawEvent ev{};
+      ev.Code = 52;
+      ev.IsLast = 'Y';
+      ev.Record = &e;
+      ev.Size = sizeof e;
+      ev.Adapter = this;
+      if (spi != nullptr) spi->OnRawEvent(&ev);
+      done->store(true);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done->load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Log(done->load() ? "GetSystemInfo reported" : "GetSystemInfo stalled");
+    return done->load() ? 0 : -9;
+  }
+  ~FakeAdapter() {
+    for (auto& t : reporters_) t.join();
+  }
+  int QryCalcParam(const TCalcParamKey* key) override {
+    Log("QryCalcParam " + (key != nullptr ? Field(key->Contract.CommodityNo, 11) + " " + Field(key->Contract.ContractNo1, 11)
+                                          : std::string("-")));
+    return ResultOf("QryCalcParam");
+  }
   int Init(TModuleLoaderApi*) override { return 0; }
 
   void Log(const std::string& text) { Trace("#" + std::to_string(number_) + " " + text); }
@@ -121,6 +160,7 @@ class FakeAdapter final : public stubs::IRawTradeApiStub {
   int number_;
   IRawTradeSpi* spi_ = nullptr;
   TLogin login_;
+  std::vector<std::thread> reporters_;
 };
 
 FakeAdapter* AdapterAt(int n) {

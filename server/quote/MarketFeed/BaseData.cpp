@@ -1,0 +1,652 @@
+#include "BaseData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <ctime>
+
+#include "DelimitedText.h"
+
+namespace marketfeed {
+
+using namespace korvane;
+
+namespace {
+
+void CopyText(char* out, std::size_t size, const std::string& text) {
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  std::memset(out + n, 0, size - n);
+}
+
+std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
+
+template <typename Fn>
+void ReadLines(const std::string& path, int minFields, Fn fn, bool quotedValues = false) {
+  auto call = [](void* context, const char* line, const int* offsets, int count, int) {
+    std::vector<std::string> f;
+    for (int i = 0; i < count; ++i) f.emplace_back(line + offsets[i]);
+    (*static_cast<Fn*>(context))(f);
+  };
+  if (quotedValues)
+    korvane::text::ReadQuotedValueCsvFile(path.c_str(), &fn, call, minFields, 0);
+  else
+    korvane::text::ReadCsvFile(path.c_str(), &fn, call, minFields, 0);
+}
+
+// The commodity part of a contract code: up to the third '|'; empty when
+// the code has fewer parts.
+std::string CommodityOf(const std::string& code) {
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    at = code.find('|', i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return {};
+  }
+  return code.substr(0, at);
+}
+
+char TypeLetter(const std::string& code) {
+  const std::size_t bar = code.find('|');
+  return bar == std::string::npos || bar + 1 >= code.size() ? 'N' : code[bar + 1];
+}
+
+}  // namespace
+
+std::uint8_t TickDecimals(double tick) {
+  for (int p = 0; p <= 9; ++p) {
+    const double v = std::fabs(tick) * std::pow(10.0, p);
+    const double frac = v - std::floor(v);
+    if (frac < 1e-10 || 1.0 - frac < 1e-10) return static_cast<std::uint8_t>(p);
+  }
+  return 9;
+}
+
+void CombineSpreadTick(const double* ticks, const std::uint8_t* precisions, const char* operators, int legs,
+                       double* tick, std::uint8_t* precision) {
+  *tick = legs > 0 ? ticks[0] : 0;
+  *precision = legs > 0 ? precisions[0] : 0;
+  for (int i = 1; i < legs; ++i) {
+    if (operators[i] == '/') {
+      *precision = 4;
+      *tick = 0.0001;
+      return;  // no later leg changes it
+    }
+    *precision = std::max(*precision, precisions[i]);
+    const double a = std::pow(10.0, *precision);
+    // Whole-number parts, rounded to absorb the binary error of a * tick.
+    const auto x = static_cast<long long>(std::floor(a * *tick + 1e-7));
+    const auto y = static_cast<long long>(std::floor(a * ticks[i] + 1e-7));
+    *tick = static_cast<double>(std::gcd(x, y)) / a;
+  }
+}
+
+// ---- Quote state -------------------------------------------------------------
+
+void TContractEntry::EnsureQuoted() {
+  if (quoted.load(std::memory_order_relaxed)) return;
+  work = TQuoteSnapshot{};
+  work.Fields[kFieldUpdateTime].Set = 1;
+  Publish();
+  auto* base = reinterpret_cast<const std::uint8_t*>(published);
+  std::atomic_ref<const TQuoteSnapshot*>(contract.Snapshot)
+      .store(reinterpret_cast<const TQuoteSnapshot*>(base), std::memory_order_release);
+  std::atomic_ref<const TDepth*>(contract.Bid)
+      .store(reinterpret_cast<const TDepth*>(base + sizeof(TQuoteSnapshot)), std::memory_order_release);
+  std::atomic_ref<const TDepth*>(contract.Ask)
+      .store(reinterpret_cast<const TDepth*>(base + sizeof(TQuoteSnapshot) + sizeof(TDepth)),
+             std::memory_order_release);
+  quoted.store(true, std::memory_order_release);
+}
+
+void TContractEntry::Publish() {
+  std::uint64_t words[kWords];
+  std::memcpy(words, &work, sizeof work);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(words) + sizeof work, &workBid, sizeof workBid);
+  std::memcpy(reinterpret_cast<std::uint8_t*>(words) + sizeof work + sizeof workBid, &workAsk, sizeof workAsk);
+  const std::uint32_t s = sequence.load(std::memory_order_relaxed);
+  sequence.store(s + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  for (std::size_t i = 0; i < kWords; ++i) std::atomic_ref<std::uint64_t>(published[i]).store(words[i], std::memory_order_relaxed);
+  sequence.store(s + 2, std::memory_order_release);
+}
+
+bool TContractEntry::CopyQuote(TQuoteSnapshot* snapshot, TDepth* bid, TDepth* ask) const {
+  if (!quoted.load(std::memory_order_acquire)) return false;
+  std::uint64_t words[kWords];
+  for (;;) {
+    const std::uint32_t before = sequence.load(std::memory_order_acquire);
+    if (before & 1u) {
+      std::this_thread::yield();
+      continue;
+    }
+    for (std::size_t i = 0; i < kWords; ++i)
+      words[i] = std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(published[i])).load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequence.load(std::memory_order_relaxed) == before) break;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(words);
+  if (snapshot != nullptr) std::memcpy(snapshot, bytes, sizeof *snapshot);
+  if (bid != nullptr) std::memcpy(bid, bytes + sizeof(TQuoteSnapshot), sizeof *bid);
+  if (ask != nullptr) std::memcpy(ask, bytes + sizeof(TQuoteSnapshot) + sizeof(TDepth), sizeof *ask);
+  return true;
+}
+
+// ---- Files -------------------------------------------------------------------
+
+void TBaseStore::LoadFiles(const std::string& serverFolder, int languageIndex) {
+  const std::string base = serverFolder + "/config/BaseData/";
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  ReadExchanges(base + "TalloAccessApi.ExchangeShort.pub", languageIndex);
+  ReadExchanges(base + "TalloAccessApi.Exchange.pub", languageIndex);
+  ReadCurrencies(base + "TalloAccessApi.TCurrency.pub");
+  std::vector<std::vector<std::string>> spreads;
+  ReadLines(
+      base + "TalloAccessApi.Commodity.pub", 29,
+      [&](const std::vector<std::string>& f) {
+        if (!StoreCommodity(f, languageIndex, false) && f[1] == "SPD") spreads.push_back(f);
+      },
+      true);
+  // Spread commodities whose legs came later in the file.
+  for (const auto& f : spreads) StoreCommodity(f, languageIndex, true);
+}
+
+void TBaseStore::ReadExchanges(const std::string& path, int languageIndex) {
+  ReadLines(path, 4, [&](const std::vector<std::string>& f) {
+    const std::string code = f[0].substr(0, 10);
+    if (code.empty() || exchanges_.count(code)) return;
+    auto e = std::make_unique<ExchangeEntry>();
+    CopyText(e->exchange.ExchangeNo, sizeof e->exchange.ExchangeNo, code);
+    CopyText(e->exchange.Name, sizeof e->exchange.Name, Field(f, 1 + languageIndex).substr(0, 50));
+    exchanges_.emplace(code, std::move(e));
+  });
+}
+
+void TBaseStore::ReadCurrencies(const std::string& path) {
+  ReadLines(path, 3, [&](const std::vector<std::string>& f) {
+    const std::string code = f[0].substr(0, 10);
+    if (code.empty() || currencies_.count(code)) return;
+    auto c = std::make_unique<TCurrency>();
+    *c = TCurrency{};
+    CopyText(c->CurrencyNo, sizeof c->CurrencyNo, code);
+    c->ExchangeRate = std::atof(f[1].c_str());
+    c->InterestRate = std::atof(f[2].c_str());
+    currencies_.emplace(code, std::move(c));
+  });
+}
+
+TBaseStore::ExchangeEntry* TBaseStore::ExchangeFor(const std::string& code) {
+  const std::string ex = code.substr(0, std::min<std::size_t>(code.find('|'), 10));
+  auto it = exchanges_.find(ex);
+  if (it != exchanges_.end()) return it->second.get();
+  auto e = std::make_unique<ExchangeEntry>();
+  CopyText(e->exchange.ExchangeNo, sizeof e->exchange.ExchangeNo, ex);
+  return exchanges_.emplace(ex, std::move(e)).first->second.get();
+}
+
+bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageIndex, bool deferredPass) {
+  const std::string code = f[0].substr(0, 20);
+  if (code.find('|') == std::string::npos) return true;  // skipped, not deferred
+  if (commodities_.count(code)) return true;            // the first line wins
+  auto entry = std::make_unique<TCommodityEntry>();
+  TCommodity& c = entry->commodity;
+  TCommodityCore& k = c.Core;
+  const bool spread = code.compare(0, 4, "SPD|") == 0;
+  const char underlyingKind = Field(f, 8).empty() ? 'N' : f[8][0];
+  const TCommodityEntry* legs[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    entry->related[i] = Field(f, 14 + i).substr(0, 20);
+    if (entry->related[i].empty()) continue;
+    if (underlyingKind == 'S' || underlyingKind == 'I') break;
+    auto it = commodities_.find(entry->related[i]);
+    if (it == commodities_.end()) {
+      if (spread) return false;  // a leg is missing: maybe later in the file
+      continue;
+    }
+    legs[i] = it->second.get();
+  }
+  if (underlyingKind == 'S' || underlyingKind == 'I') entry->underlyingCode = entry->related[0];
+  (void)deferredPass;
+  ExchangeEntry* exchange = ExchangeFor(code);
+  c.Exchange = &exchange->exchange;
+  if (f.size() > 29) {
+    auto cur = currencies_.find(f[29].substr(0, 10));
+    if (cur != currencies_.end()) c.Currency = cur->second.get();
+    CopyText(k.CurrencyNo, sizeof k.CurrencyNo, f[29].substr(0, 9));
+  }
+  for (int i = 0; i < 4; ++i) c.Related[i] = legs[i] != nullptr ? &legs[i]->commodity : nullptr;
+  CopyText(k.CommodityNo, sizeof k.CommodityNo, code);
+  k.CommodityType = TypeLetter(code);
+  std::string name = Field(f, 2 + languageIndex);
+  if (name.empty()) name = code.substr(code.rfind('|') + 1);
+  CopyText(k.Name, sizeof k.Name, name.substr(0, 50));
+  const int denominator = std::atoi(Field(f, 6).c_str());
+  k.Denominator = static_cast<std::uint16_t>(denominator == 0 ? 1 : denominator);
+  const double numerator = std::atof(Field(f, 5).c_str());
+  k.PriceTickNumerator = numerator == 0 ? 1.0 : numerator;
+  k.TickSize = k.PriceTickNumerator / k.Denominator;
+  k.Precision = TickDecimals(k.TickSize);
+  const float strike = static_cast<float>(std::atof(Field(f, 7).c_str()));
+  k.StrikeMultiplier = strike < 0 ? 1.0f : strike;
+  k.ContractSize = std::atof(Field(f, 12).c_str());
+  k.CoverMode = Field(f, 10).empty() ? 0 : f[10][0];
+  k.Reserved113 = Field(f, 11).empty() ? 0 : static_cast<std::uint8_t>(f[11][0]);
+  k.OptionStyle = Field(f, 9).empty() ? 'N' : f[9][0];
+  k.UnderlyingKind = underlyingKind;
+  for (int i = 1; i < 4; ++i) k.LegOperators[i] = Field(f, 17 + i).empty() ? 0 : f[17 + i][0];
+  for (int i = 0; i < 4; ++i) {
+    k.LegRatios[i] = std::atof(Field(f, 21 + i).c_str());
+    k.LegQuantities[i] = static_cast<std::uint32_t>(std::atoi(Field(f, 25 + i).c_str()));
+  }
+  if (spread) {
+    double ticks[4];
+    std::uint8_t precisions[4];
+    int n = 0;
+    k.CoverMode = 'N';
+    for (int i = 0; i < 4 && legs[i] != nullptr; ++i, ++n) {
+      ticks[i] = legs[i]->commodity.Core.TickSize;
+      precisions[i] = legs[i]->commodity.Core.Precision;
+      if (k.LegRatios[i] <= 1e-7) k.LegRatios[i] = 1.0;
+      if (k.LegQuantities[i] == 0) k.LegQuantities[i] = 1;
+      const char mode = legs[i]->commodity.Core.CoverMode;
+      if (mode == 'T') k.CoverMode = 'T';
+      if (mode == 'C' && k.CoverMode != 'T') k.CoverMode = 'C';
+    }
+    double tick = 0;  // the core is packed: no pointers into it
+    std::uint8_t precision = 0;
+    CombineSpreadTick(ticks, precisions, k.LegOperators, n, &tick, &precision);
+    k.TickSize = tick;
+    k.Precision = precision;
+  }
+  CopyText(c.TradeCommodityText, sizeof c.TradeCommodityText, f[0].substr(0, 20));
+  entry->fileCode = f[0].substr(0, 20);
+  TCommodityEntry* stored = entry.get();
+  commodities_.emplace(code, std::move(entry));
+  byFileCode_.emplace(stored->fileCode, stored);
+  exchange->commodities.emplace(code, stored);
+  exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
+  return true;
+}
+
+void TBaseStore::LoadLateFiles(const std::string& serverFolder, int languageIndex, std::uint32_t today) {
+  const std::string base = serverFolder + "/config/BaseData/";
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  ReadLines(base + "VornApi.ContractName.pub", 4, [&](const std::vector<std::string>& f) {
+    const std::string& name = f[1 + languageIndex];
+    if (f[0].empty() || name.empty()) return;
+    names_.emplace(f[0].substr(0, 100), name.substr(0, 100));
+  });
+  ReadLines(base + "TalloAccessApi.TOptionExpireDate.pub", 3, [&](const std::vector<std::string>& f) {
+    auto it = series_.find(f[0].substr(0, 50));
+    if (it == series_.end()) return;
+    std::string digits;
+    for (char ch : f[1])
+      if (ch != '-') digits += ch;
+    TOptionSeries& s = it->second->series;
+    s.ExpiryDate = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
+    auto days = [](std::uint32_t d) {
+      std::tm t{};
+      t.tm_year = static_cast<int>(d / 10000) - 1900;
+      t.tm_mon = static_cast<int>(d / 100 % 100) - 1;
+      t.tm_mday = static_cast<int>(d % 100);
+      t.tm_isdst = -1;
+      return std::mktime(&t);
+    };
+    const double diff = std::difftime(days(s.ExpiryDate), days(today)) / 86400.0;
+    s.ExpiryDays = static_cast<std::uint16_t>(diff > 0 ? static_cast<long>(diff + 0.5) : 0);
+    auto under = contracts_.find(f[2].substr(0, 50));
+    if (under != contracts_.end()) s.Underlying = &under->second->contract;
+  });
+}
+
+// ---- Contracts ---------------------------------------------------------------
+
+TContractEntry* TBaseStore::InsertContract(const std::string& code) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  return InsertLocked(code);
+}
+
+TContractEntry* TBaseStore::InsertLocked(const std::string& code) {
+  if (code.empty() || code.size() > 100) return nullptr;
+  auto found = contracts_.find(code);
+  if (found != contracts_.end()) return found->second.get();
+  const std::string commodity = CommodityOf(code);
+  if (commodity.empty() || commodity.size() + 1 >= code.size()) return nullptr;
+  auto c = commodities_.find(commodity);
+  if (c == commodities_.end()) return nullptr;
+  auto entry = std::make_unique<TContractEntry>();
+  entry->contract.Commodity = &c->second->commodity;
+  CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
+  ++c->second->commodity.ContractCount;
+  return contracts_.emplace(code, std::move(entry)).first->second.get();
+}
+
+const TCommodityEntry* TBaseStore::CommodityLocked(const std::string& code) const {
+  auto it = commodities_.find(code);
+  return it == commodities_.end() ? nullptr : it->second.get();
+}
+
+void TBaseStore::BuildOptions() {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (auto& [code, entry] : commodities_) {
+    TCommodity& c = entry->commodity;
+    if (c.Core.CommodityType != 'O') continue;
+    const char kind = c.Core.UnderlyingKind;
+    std::vector<const TContract*> candidates;
+    if (kind == 'S' || kind == 'I') {
+      auto u = contracts_.find(entry->underlyingCode);
+      if (u != contracts_.end()) {
+        c.Related[0] = &u->second->contract;
+        candidates.push_back(&u->second->contract);
+      }
+    } else {
+      if (c.Related[0] == nullptr) {
+        // The futures commodity of the same name: type letter 'F'.
+        std::string f = entry->fileCode;
+        const std::size_t bar = f.find('|');
+        if (bar != std::string::npos && bar + 1 < f.size()) f[bar + 1] = 'F';
+        auto it = byFileCode_.find(f);
+        if (it != byFileCode_.end()) c.Related[0] = &it->second->commodity;
+      }
+      if (c.Related[0] == nullptr) continue;
+      const std::string prefix = std::string(static_cast<const TCommodity*>(c.Related[0])->Core.CommodityNo) + "|";
+      for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+        candidates.push_back(&it->second->contract);
+    }
+    optionCommodities_.insert(code);
+    if (candidates.empty()) continue;
+    // Contracts of the option commodity, grouped into series by the text
+    // before their option letter.
+    const std::string prefix = code + "|";
+    struct Pair {
+      const TContract* call = nullptr;
+      const TContract* put = nullptr;
+    };
+    std::map<std::string, std::map<std::string, Pair>> found;
+    for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+      const std::string& k = it->first;
+      std::size_t at = k.find('C', prefix.size());
+      if (at == std::string::npos) at = k.find('P', prefix.size());
+      if (at == std::string::npos) continue;
+      Pair& p = found[k.substr(0, at)][k.substr(at + 1, 10)];
+      (k[at] == 'C' ? p.call : p.put) = &it->second->contract;
+    }
+    for (auto& [seriesNo, strikes] : found) {
+      if (seriesNo.size() > 50) continue;
+      const TContract* underlying = nullptr;
+      if (kind == 'S' || kind == 'I') {
+        if (candidates.size() == 1) underlying = candidates[0];
+      } else {
+        const std::string part = seriesNo.substr(prefix.size());
+        const std::size_t under = std::strlen(static_cast<const TCommodity*>(c.Related[0])->Core.CommodityNo) + 1;
+        for (const TContract* u : candidates) {
+          const std::string upart = std::string(u->ContractNo).substr(under);
+          if (part.substr(0, upart.size()) <= upart) {
+            underlying = u;
+            break;
+          }
+        }
+      }
+      if (underlying == nullptr) continue;
+      auto& s = series_[seriesNo];
+      if (!s) {
+        s = std::make_unique<TSeriesEntry>();
+        s->series.Commodity = &c;
+        s->series.Underlying = underlying;
+        CopyText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
+        s->series.ExpiryDate = 20501208;
+        ++c.SeriesCount;
+      }
+      for (auto& [text, p] : strikes) {
+        if (p.call == nullptr || p.put == nullptr) continue;  // both or none
+        const double value = std::atof(text.c_str());
+        if (s->strikes.count(value)) continue;
+        auto strike = std::make_unique<TStrike>();
+        *strike = TStrike{};
+        CopyText(strike->StrikePrice, sizeof strike->StrikePrice, text);
+        strike->Call = p.call;
+        strike->Put = p.put;
+        underlyingOf_[p.call] = underlying;
+        underlyingOf_[p.put] = underlying;
+        s->strikes.emplace(value, std::move(strike));
+      }
+    }
+  }
+  for (auto& [no, s] : series_) {
+    s->strikeList.clear();
+    for (auto& [v, strike] : s->strikes) s->strikeList.push_back(strike.get());
+  }
+}
+
+// ---- Lookups -----------------------------------------------------------------
+
+std::size_t TBaseStore::ExchangeCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return exchanges_.size();
+}
+std::size_t TBaseStore::CommodityCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return commodities_.size();
+}
+std::size_t TBaseStore::ContractCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return contracts_.size();
+}
+std::size_t TBaseStore::CurrencyCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return currencies_.size();
+}
+
+TContractEntry* TBaseStore::FindEntry(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = contracts_.find(code);
+  return it == contracts_.end() ? nullptr : it->second.get();
+}
+
+const TContract* TBaseStore::FindContract(const std::string& code) const {
+  const TContractEntry* e = FindEntry(code);
+  return e == nullptr ? nullptr : &e->contract;
+}
+
+const TCommodity* TBaseStore::FindCommodity(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  const TCommodityEntry* e = CommodityLocked(code);
+  return e == nullptr ? nullptr : &e->commodity;
+}
+
+bool TBaseStore::ContractName(const std::string& code, std::string* name) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = names_.find(code);
+  if (it == names_.end()) return false;
+  *name = it->second;
+  return true;
+}
+
+namespace {
+
+// The paging convention over an ordered map: no key starts at the first
+// entry; a key must exist (next steps past it); next false writes one.
+template <typename Map, typename Put>
+int Page(const Map& map, const char* fromKey, int max, bool next, Put put) {
+  if (max <= 0) return 0;
+  auto it = map.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = map.find(fromKey);
+    if (it == map.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (; it != map.end() && n < max; ++it) {
+    put(n++, it->second);
+    if (!next) break;
+  }
+  return n;
+}
+
+}  // namespace
+
+int TBaseStore::GetExchanges(const char* fromKey, const TExchange** out, int max, bool next) const {
+  if (out == nullptr) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return Page(exchanges_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->exchange; });
+}
+
+int TBaseStore::GetCommodityCount(const char* exchangeNo) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  if (exchangeNo == nullptr || exchangeNo[0] == 0) return static_cast<int>(commodities_.size());
+  auto it = exchanges_.find(exchangeNo);
+  return it == exchanges_.end() ? 0 : static_cast<int>(it->second->commodities.size());
+}
+
+int TBaseStore::GetCommodities(const char* exchangeNo, const char* fromKey, const TCommodity** out, int max,
+                               bool next) const {
+  if (out == nullptr) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  if (exchangeNo == nullptr || exchangeNo[0] == 0)
+    return Page(commodities_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
+  auto ex = exchanges_.find(exchangeNo);
+  if (ex == exchanges_.end()) return 0;
+  return Page(ex->second->commodities, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
+}
+
+int TBaseStore::GetContractCount(const char* commodityNo) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0) return static_cast<int>(contracts_.size());
+  const TCommodityEntry* c = CommodityLocked(commodityNo);
+  return c == nullptr ? 0 : c->commodity.ContractCount;
+}
+
+int TBaseStore::GetContracts(const char* commodityNo, const char* fromKey, const TContract** out, int max,
+                             bool next) const {
+  if (out == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  const TCommodityEntry* commodity =
+      commodityNo != nullptr && commodityNo[0] != 0 ? CommodityLocked(commodityNo) : nullptr;
+  if (commodityNo != nullptr && commodityNo[0] != 0 && commodity == nullptr) return 0;
+  auto it = contracts_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = contracts_.find(fromKey);
+    if (it == contracts_.end()) return 0;
+    if (next) ++it;
+  } else if (commodity != nullptr) {
+    it = contracts_.lower_bound(std::string(commodity->commodity.Core.CommodityNo) + "|");
+  }
+  int n = 0;
+  for (; it != contracts_.end() && n < max; ++it) {
+    const TCommodity* own = it->second->contract.Commodity;
+    if (commodity != nullptr) {
+      if (own->Core.CommodityType != commodity->commodity.Core.CommodityType) continue;
+      if (own != &commodity->commodity) break;
+    }
+    out[n++] = &it->second->contract;
+    if (!next) break;
+  }
+  return n;
+}
+
+int TBaseStore::GetCurrencies(const char* fromKey, TCurrency* out, int max, bool next) const {
+  if (out == nullptr) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return Page(currencies_, fromKey, max, next, [&](int i, const auto& c) { out[i] = *c; });
+}
+
+int TBaseStore::GetOptionSeriesCount(const char* commodityNo) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0) return static_cast<int>(series_.size());
+  const TCommodityEntry* c = CommodityLocked(commodityNo);
+  return c == nullptr ? 0 : c->commodity.SeriesCount;
+}
+
+int TBaseStore::GetOptionSeries(const char* commodityNo, const char* fromKey, const TOptionSeries** out, int max,
+                                bool next) const {
+  if (out == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::string prefix;
+  if (commodityNo != nullptr && commodityNo[0] != 0) {
+    if (!optionCommodities_.count(commodityNo)) return 0;
+    prefix = std::string(commodityNo) + "|";
+  }
+  auto it = series_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = series_.find(fromKey);
+    if (it == series_.end()) return 0;
+    if (next) ++it;
+  } else if (!prefix.empty()) {
+    it = series_.lower_bound(prefix);
+  }
+  int n = 0;
+  for (; it != series_.end() && n < max; ++it) {
+    if (!prefix.empty() && it->first.compare(0, prefix.size(), prefix) != 0) break;
+    out[n++] = &it->second->series;
+    if (!next) break;
+  }
+  return n;
+}
+
+int TBaseStore::GetStrikeCount(const char* seriesNo) const {
+  if (seriesNo == nullptr) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = series_.find(seriesNo);
+  return it == series_.end() ? 0 : static_cast<int>(it->second->strikeList.size());
+}
+
+int TBaseStore::GetStrikes(const char* seriesNo, int first, const TStrike** out, int max) const {
+  if (seriesNo == nullptr || out == nullptr || first < 0 || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = series_.find(seriesNo);
+  if (it == series_.end()) return 0;
+  const auto& list = it->second->strikeList;
+  int n = 0;
+  for (std::size_t i = static_cast<std::size_t>(first); i < list.size() && n < max; ++i) out[n++] = list[i];
+  return n;
+}
+
+int TBaseStore::GetOptionUnderlying(const char* seriesNo, const TContract** out) const {
+  if (seriesNo == nullptr || out == nullptr) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = series_.find(seriesNo);
+  if (it == series_.end() || it->second->series.Underlying == nullptr) return 0;
+  *out = it->second->series.Underlying;
+  return 1;
+}
+
+bool TBaseStore::SeriesTerms(const char* seriesNo, int* days, char* style) const {
+  if (seriesNo == nullptr) return false;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = series_.find(std::string(seriesNo, strnlen(seriesNo, 50)));
+  if (it == series_.end()) return false;
+  *days = it->second->series.ExpiryDays;
+  *style = it->second->series.Commodity->Core.OptionStyle;
+  return true;
+}
+
+const TContract* TBaseStore::UnderlyingOf(const TContract* option) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = underlyingOf_.find(option);
+  return it == underlyingOf_.end() ? nullptr : it->second;
+}
+
+const TContract* TBaseStore::SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed) {
+  *changed = false;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  auto v = contracts_.find(virtualCode);
+  auto r = contracts_.find(realCode);
+  if (v == contracts_.end() || r == contracts_.end()) return nullptr;
+  auto [it, fresh] = virtual_.emplace(virtualCode, &r->second->contract);
+  if (fresh || it->second == &r->second->contract) return it->second;
+  it->second = &r->second->contract;
+  *changed = true;
+  return it->second;
+}
+
+const TContract* TBaseStore::FindVirtual(const std::string& virtualCode) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = virtual_.find(virtualCode);
+  return it == virtual_.end() ? nullptr : it->second;
+}
+
+}  // namespace marketfeed

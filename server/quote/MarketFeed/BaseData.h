@@ -1,0 +1,140 @@
+// The base data of quote source 0: exchanges, currencies and commodities
+// from the installation's base-data files, contracts from the quote server's
+// contract pages, option series with their strikes and contract names.
+// Entries are created once and never move or go away, so pointers handed out
+// stay valid for the life of the store. The tables sit behind one
+// reader-writer lock: loading and late insertions (AddWContract) write,
+// every lookup reads.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "korvane/VornApi.h"
+
+namespace marketfeed {
+
+// A contract and its quote state. The receive thread owns the working copy
+// and publishes it, whole, under a sequence lock into `published`, which the
+// contract's Snapshot/Bid/Ask point into; other threads copy it out with
+// CopyQuote.
+struct TContractEntry {
+  korvane::TContract contract{};
+  std::atomic<std::uint32_t> sequence{0};
+  std::atomic<bool> quoted{false};
+  // Snapshot (1,152 bytes), bid and ask depth (160 each), as 8-byte words.
+  static constexpr std::size_t kWords = (sizeof(korvane::TQuoteSnapshot) + 2 * sizeof(korvane::TDepth)) / 8;
+  alignas(8) std::uint64_t published[kWords] = {};
+  korvane::TQuoteSnapshot work{};  // receive thread only
+  korvane::TDepth workBid{};
+  korvane::TDepth workAsk{};
+
+  // Receive thread: the first quote creates the snapshot (DateTime flag set).
+  void EnsureQuoted();
+  // Receive thread: publishes the working copy.
+  void Publish();
+  // Any thread: a consistent copy; false before the first quote.
+  bool CopyQuote(korvane::TQuoteSnapshot* snapshot, korvane::TDepth* bid, korvane::TDepth* ask) const;
+};
+static_assert(sizeof(korvane::TQuoteSnapshot) % 8 == 0 && sizeof(korvane::TDepth) % 8 == 0);
+
+struct TCommodityEntry {
+  korvane::TCommodity commodity{};
+  std::string fileCode;        // column 0 as read
+  std::string underlyingCode;  // kinds 'S'/'I': the underlying contract's code
+  std::string related[4];      // columns 14 to 17
+};
+
+struct TSeriesEntry {
+  korvane::TOptionSeries series{};
+  std::map<double, std::unique_ptr<korvane::TStrike>> strikes;
+  std::vector<const korvane::TStrike*> strikeList;
+};
+
+// Spread ticks: legs' ticks and precisions combined by the operators
+// (operator '/' gives 0.0001 and 4 places).
+void CombineSpreadTick(const double* ticks, const std::uint8_t* precisions, const char* operators, int legs,
+                       double* tick, std::uint8_t* precision);
+// Decimal places of a tick (0 to 9).
+std::uint8_t TickDecimals(double tick);
+
+class TBaseStore {
+ public:
+  // Files of config/BaseData below `serverFolder`: exchanges, currencies and
+  // commodities. languageIndex picks the name column (0, 1 or 2). Missing
+  // files are skipped.
+  void LoadFiles(const std::string& serverFolder, int languageIndex);
+  // The contract-name file and the option-expiry file (after the contracts).
+  void LoadLateFiles(const std::string& serverFolder, int languageIndex, std::uint32_t today);
+  // Inserts a contract of a known commodity; the entry (new or existing), or
+  // null when the commodity is unknown or the code malformed.
+  TContractEntry* InsertContract(const std::string& code);
+  // Links option commodities to their underlyings and builds the series
+  // and strikes from the stored contracts (once, after the contract list).
+  void BuildOptions();
+
+  std::size_t ExchangeCount() const;
+  std::size_t CommodityCount() const;
+  std::size_t ContractCount() const;
+  std::size_t CurrencyCount() const;
+
+  TContractEntry* FindEntry(const std::string& code) const;
+  const korvane::TContract* FindContract(const std::string& code) const;
+  const korvane::TCommodity* FindCommodity(const std::string& code) const;
+  bool ContractName(const std::string& code, std::string* name) const;
+
+  // The paged getters of the facade.
+  int GetExchanges(const char* fromKey, const korvane::TExchange** out, int max, bool next) const;
+  int GetCommodityCount(const char* exchangeNo) const;
+  int GetCommodities(const char* exchangeNo, const char* fromKey, const korvane::TCommodity** out, int max,
+                     bool next) const;
+  int GetContractCount(const char* commodityNo) const;
+  int GetContracts(const char* commodityNo, const char* fromKey, const korvane::TContract** out, int max,
+                   bool next) const;
+  int GetCurrencies(const char* fromKey, korvane::TCurrency* out, int max, bool next) const;
+  int GetOptionSeriesCount(const char* commodityNo) const;
+  int GetOptionSeries(const char* commodityNo, const char* fromKey, const korvane::TOptionSeries** out, int max,
+                      bool next) const;
+  int GetStrikeCount(const char* seriesNo) const;
+  int GetStrikes(const char* seriesNo, int first, const korvane::TStrike** out, int max) const;
+  int GetOptionUnderlying(const char* seriesNo, const korvane::TContract** out) const;
+  // A series' remaining days and its commodity's exercise style.
+  bool SeriesTerms(const char* seriesNo, int* days, char* style) const;
+  // The underlying contract of an option contract, or null.
+  const korvane::TContract* UnderlyingOf(const korvane::TContract* option) const;
+  // Virtual contracts (a main contract and the month it stands for): the
+  // previous target when it changed, else null.
+  const korvane::TContract* SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed);
+  const korvane::TContract* FindVirtual(const std::string& virtualCode) const;
+
+ private:
+  struct ExchangeEntry {
+    korvane::TExchange exchange{};
+    std::map<std::string, TCommodityEntry*> commodities;
+  };
+  void ReadExchanges(const std::string& path, int languageIndex);
+  void ReadCurrencies(const std::string& path);
+  bool StoreCommodity(const std::vector<std::string>& f, int languageIndex, bool deferredPass);
+  ExchangeEntry* ExchangeFor(const std::string& code);
+  TContractEntry* InsertLocked(const std::string& code);
+  const TCommodityEntry* CommodityLocked(const std::string& code) const;
+
+  mutable std::shared_mutex mutex_;
+  std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
+  std::map<std::string, std::unique_ptr<korvane::TCurrency>> currencies_;
+  std::map<std::string, std::unique_ptr<TCommodityEntry>> commodities_;
+  std::map<std::string, TCommodityEntry*> byFileCode_;
+  std::map<std::string, std::unique_ptr<TContractEntry>> contracts_;
+  std::map<std::string, std::string> names_;
+  std::set<std::string> optionCommodities_;
+  std::map<std::string, std::unique_ptr<TSeriesEntry>> series_;
+  std::map<const korvane::TContract*, const korvane::TContract*> underlyingOf_;
+  std::map<std::string, const korvane::TContract*> virtual_;
+};
+
+}  // namespace marketfeed

@@ -1,0 +1,499 @@
+#include "RealtimeQuotes.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "QuoteFrames.h"
+
+namespace marketfeed {
+
+using namespace korvane;
+
+namespace {
+
+std::string KeyText(const char* key, std::size_t size) { return std::string(key, strnlen(key, size)); }
+
+double GetDouble(const TQuoteSnapshot& s, int id) {
+  double v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+std::uint64_t GetQty(const TQuoteSnapshot& s, int id) {
+  std::uint64_t v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+bool IsSet(const TQuoteSnapshot& s, int id) { return s.Fields[id].Set == 1; }
+void SetDouble(TQuoteSnapshot& s, int id, double v) {
+  s.Fields[id].Set = 1;
+  std::memcpy(s.Fields[id].Value, &v, 8);
+}
+void SetQty(TQuoteSnapshot& s, int id, std::uint64_t v) {
+  s.Fields[id].Set = 1;
+  std::memcpy(s.Fields[id].Value, &v, 8);
+}
+void Unset(TQuoteSnapshot& s, int id) { s.Fields[id].Set = 0; }
+
+bool Is(const char* exchange, const char* name) { return std::strcmp(exchange, name) == 0; }
+
+bool IsForeign(const char* exchange) {
+  return Is(exchange, "COMEX") || Is(exchange, "NYMEX") || Is(exchange, "CBOT") || Is(exchange, "CBOE");
+}
+
+// The strike of an option code: the digits after its option letter.
+bool OptionStrike(const TContract& c, bool* call, double* strike) {
+  const char* code = c.ContractNo;
+  const std::size_t from = std::strlen(c.Commodity->Core.CommodityNo) + 1;
+  const std::size_t n = strnlen(code, sizeof c.ContractNo);
+  if (from >= n) return false;
+  const char* at = static_cast<const char*>(std::memchr(code + from, 'C', n - from));
+  if (at == nullptr) at = static_cast<const char*>(std::memchr(code + from, 'P', n - from));
+  if (at == nullptr || at[1] == 0) return false;
+  *call = *at == 'C';
+  *strike = std::atof(at + 1);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> BuildSubscribePackets(std::uint16_t command,
+                                                             const std::vector<std::string>& codes) {
+  std::vector<std::vector<std::uint8_t>> packets;
+  for (std::size_t first = 0; first < codes.size(); first += kCodesPerFrame) {
+    const std::size_t n = std::min<std::size_t>(kCodesPerFrame, codes.size() - first);
+    std::vector<std::uint8_t> packet(kPacketHeaderSize + 51 * n, 0);
+    const TPacketHeader h = MakeHeader(command, 0, 51, static_cast<std::uint16_t>(n));
+    std::memcpy(packet.data(), &h, sizeof h);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& code = codes[first + i];
+      std::memcpy(packet.data() + kPacketHeaderSize + 51 * i, code.data(), std::min<std::size_t>(code.size(), 50));
+    }
+    packets.push_back(std::move(packet));
+  }
+  return packets;
+}
+
+TQuoteBook::TQuoteBook(TBaseStore& store, Sender send) : store_(store), send_(std::move(send)) {}
+
+bool TQuoteBook::CodesOf(const std::string& key, std::string* underlying) const {
+  const TContract* c = store_.FindContract(key);
+  if (c == nullptr) return false;  // spreads of our own are not served yet
+  underlying->clear();
+  if (c->Commodity->Core.CommodityType == 'O') {
+    const TContract* u = store_.UnderlyingOf(c);
+    if (u != nullptr) *underlying = u->ContractNo;
+  }
+  return true;
+}
+
+bool TQuoteBook::NeededLocked(const std::string& code) const {
+  if (contracts_.count(code)) return true;
+  for (const auto& [option, under] : optionUnderlying_)
+    if (under == code) return true;
+  return false;
+}
+
+bool TQuoteBook::IsCodeNeeded(const std::string& code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return NeededLocked(code);
+}
+
+void TQuoteBook::Send(std::uint16_t command, const std::set<std::string>& codes) {
+  if (codes.empty()) return;
+  const std::vector<std::string> list(codes.begin(), codes.end());
+  for (const auto& packet : BuildSubscribePackets(command, list))
+    if (send_(packet) <= 0) return;  // the link closes; the tables are sent again after the next logon
+}
+
+std::int32_t TQuoteBook::Subscribe(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) {
+  if (spi == nullptr || keys == nullptr || n <= 0) return 0;
+  std::set<std::string> request;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::string key = KeyText(keys[i], 101);
+    std::string underlying;
+    if (!CodesOf(key, &underlying)) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool keyNeeded = NeededLocked(key);
+    const bool underNeeded = underlying.empty() || NeededLocked(underlying);
+    if (!contracts_[key].insert(spi).second) continue;
+    if (!underlying.empty()) {
+      options_[key].insert(spi);
+      optionUnderlying_[key] = underlying;
+    }
+    if (!keyNeeded) request.insert(key);
+    if (!underNeeded) request.insert(underlying);
+  }
+  Send(kCmdSubscribe, request);
+  return static_cast<std::int32_t>(request.size());
+}
+
+std::int32_t TQuoteBook::Unsubscribe(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) {
+  if (spi == nullptr || keys == nullptr || n <= 0) return 0;
+  std::set<std::string> release;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::string key = KeyText(keys[i], 101);
+      auto it = contracts_.find(key);
+      if (it == contracts_.end() || it->second.erase(spi) == 0) continue;
+      if (it->second.empty()) contracts_.erase(it);
+      std::string underlying;
+      auto o = options_.find(key);
+      if (o != options_.end()) {
+        o->second.erase(spi);
+        if (o->second.empty()) {
+          options_.erase(o);
+          auto u = optionUnderlying_.find(key);
+          if (u != optionUnderlying_.end()) {
+            underlying = u->second;
+            optionUnderlying_.erase(u);
+          }
+        }
+      }
+      if (!NeededLocked(key)) release.insert(key);
+      if (!underlying.empty() && !NeededLocked(underlying)) release.insert(underlying);
+    }
+  }
+  WaitForPushes();
+  Send(kCmdUnsubscribe, release);
+  return static_cast<std::int32_t>(release.size());
+}
+
+std::int32_t TQuoteBook::UnsubscribeAll(IVQuoteDataSpi* spi) {
+  if (spi == nullptr) return 0;
+  std::set<std::string> release;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> candidates;
+    for (auto it = contracts_.begin(); it != contracts_.end();) {
+      if (it->second.erase(spi) > 0 && it->second.empty()) {
+        candidates.push_back(it->first);
+        it = contracts_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = options_.begin(); it != options_.end();) {
+      if (it->second.erase(spi) > 0 && it->second.empty()) {
+        auto u = optionUnderlying_.find(it->first);
+        if (u != optionUnderlying_.end()) {
+          candidates.push_back(u->second);
+          optionUnderlying_.erase(u);
+        }
+        it = options_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // A code still needed by another subscription (a contract subscriber,
+    // an option's underlying) stays quoted.
+    for (const std::string& code : candidates)
+      if (!NeededLocked(code)) release.insert(code);
+  }
+  WaitForPushes();
+  Send(kCmdUnsubscribe, release);
+  return static_cast<std::int32_t>(release.size());
+}
+
+std::int32_t TQuoteBook::Resubscribe() {
+  std::set<std::string> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [code, spis] : contracts_) all.insert(code);
+    // Without the underlyings an option's derived values froze after a relogon.
+    for (const auto& [option, under] : optionUnderlying_) all.insert(under);
+  }
+  Send(kCmdSubscribe, all);
+  return static_cast<std::int32_t>(all.size());
+}
+
+void TQuoteBook::Clear() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    contracts_.clear();
+  }
+  WaitForPushes();
+}
+
+void TQuoteBook::WaitForPushes() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::thread::id self = std::this_thread::get_id();
+  pushDone_.wait(lock, [&] { return pushing_ == std::thread::id{} || pushing_ == self; });
+}
+
+void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
+  std::vector<IVQuoteDataSpi*> spis;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = contracts_.find(code);
+    if (it == contracts_.end()) return;
+    spis.assign(it->second.begin(), it->second.end());
+    pushing_ = std::this_thread::get_id();
+  }
+  // Called without our lock; a subscriber removed in the meantime is
+  // skipped, and a removal waits for the pass to end.
+  for (IVQuoteDataSpi* spi : spis) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = contracts_.find(code);
+      if (it == contracts_.end() || it->second.count(spi) == 0) continue;
+    }
+    try {
+      spi->OnQuote(contract, change);
+    } catch (const std::exception& e) {
+      if (log) log(std::string("OnQuote failed: ") + e.what());
+    } catch (...) {
+      if (log) log("OnQuote failed");
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pushing_ = std::thread::id{};
+  }
+  pushDone_.notify_all();
+}
+
+void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
+  TQuoteSnapshot& s = e.work;
+  const TCommodity& commodity = *e.contract.Commodity;
+  const char* exchange = commodity.Exchange != nullptr ? commodity.Exchange->ExchangeNo : "";
+  const char type = commodity.Core.CommodityType;
+  const bool spd = Is(exchange, "SPD");
+  // Best levels: a zero price without quantity is no level.
+  if (spd) {
+    if (IsSet(s, kFieldBidQty) && GetQty(s, kFieldBidQty) == 0) Unset(s, kFieldBidQty);
+    if (IsSet(s, kFieldAskQty) && GetQty(s, kFieldAskQty) == 0) Unset(s, kFieldAskQty);
+  } else {
+    if (IsSet(s, kFieldBidPrice) && GetDouble(s, kFieldBidPrice) == 0.0 &&
+        (!IsSet(s, kFieldBidQty) || GetQty(s, kFieldBidQty) == 0))
+      Unset(s, kFieldBidPrice);
+    if (IsSet(s, kFieldAskPrice) && GetDouble(s, kFieldAskPrice) == 0.0 &&
+        (!IsSet(s, kFieldAskQty) || GetQty(s, kFieldAskQty) == 0))
+      Unset(s, kFieldAskPrice);
+  }
+  // Trade fields.
+  const bool traded = IsSet(s, kFieldTotalQty) && GetQty(s, kFieldTotalQty) != 0;
+  if (!traded && (type == 'F' || type == 'O')) {
+    Unset(s, kFieldLast);
+    Unset(s, kFieldHigh);
+    Unset(s, kFieldLow);
+  } else {
+    for (int id : {int(kFieldHigh), int(kFieldLow)})
+      if (!IsSet(s, id) && GetDouble(s, id) != 0.0) s.Fields[id].Set = 1;
+    const double size = commodity.Core.ContractSize;
+    if (IsSet(s, kFieldTurnover) && size > 0 && traded && !Is(exchange, "ZCE") && !Is(exchange, "DCE") &&
+        !Is(exchange, "TVCI"))
+      SetDouble(s, kFieldAveragePrice,
+                GetDouble(s, kFieldTurnover) / static_cast<double>(GetQty(s, kFieldTotalQty)) / size);
+  }
+  // Zero prices are no prices.
+  const bool always = !(IsForeign(exchange) || type == 'B' || type == 'S' || type == 'M');
+  if (always || (GetDouble(s, kFieldLast) == 0.0 && GetDouble(s, kFieldOpen) == 0.0)) {
+    for (int id : {int(kFieldLast), int(kFieldPreClose), int(kFieldPreSettle), int(kFieldOpen), int(kFieldHigh),
+                   int(kFieldLow), int(kFieldClosePrice), int(kFieldSettlePrice)})
+      if (IsSet(s, id) && GetDouble(s, id) == 0.0) Unset(s, id);
+  }
+  // Option values out of range.
+  if (IsSet(s, kFieldImpliedVolatility) && GetDouble(s, kFieldImpliedVolatility) > 10000.99999)
+    Unset(s, kFieldImpliedVolatility);
+  if (IsSet(s, kFieldDelta) && std::fabs(GetDouble(s, kFieldDelta)) > 1)
+    for (int id = 32; id <= 36; ++id) Unset(s, id);
+  // Change against the reference price (the previous settlement price).
+  const int ref = kFieldPreSettle;
+  const bool refSet = IsSet(s, ref);
+  const double reference = GetDouble(s, ref);
+  const bool lastSet = IsSet(s, kFieldLast);
+  const double last = GetDouble(s, kFieldLast);
+  if (spd && !refSet) {
+    Unset(s, kFieldNetChange);
+    Unset(s, kFieldChangeRate);
+  } else if (spd && lastSet) {
+    SetDouble(s, kFieldNetChange, last - reference);
+    Unset(s, kFieldChangeRate);
+  } else if (refSet && lastSet && std::fabs(last) > 1e-9) {
+    SetDouble(s, kFieldNetChange, last - reference);
+    if (std::fabs(reference) > 1e-9)
+      SetDouble(s, kFieldChangeRate, (last - reference) * 100 / std::fabs(reference));
+    else
+      Unset(s, kFieldChangeRate);
+  } else {
+    Unset(s, kFieldNetChange);
+    Unset(s, kFieldChangeRate);
+  }
+  // Amplitude.
+  constexpr int kAmplitude = 118;
+  if (!spd && IsSet(s, kFieldHigh) && IsSet(s, kFieldLow) && refSet && std::fabs(GetDouble(s, kFieldPreSettle)) > 1e-9)
+    SetDouble(s, kAmplitude,
+              (GetDouble(s, kFieldHigh) - GetDouble(s, kFieldLow)) * 100 / std::fabs(GetDouble(s, kFieldPreSettle)));
+  else
+    Unset(s, kAmplitude);
+  // Open interest change.
+  constexpr int kPositionChangeRatio = 110;
+  if (IsSet(s, kFieldPrePositionQty) && IsSet(s, kFieldPositionQty)) {
+    const auto pre = static_cast<std::int64_t>(GetQty(s, kFieldPrePositionQty));
+    const std::int64_t diff = static_cast<std::int64_t>(GetQty(s, kFieldPositionQty)) - pre;
+    SetQty(s, kFieldPositionChange, static_cast<std::uint64_t>(diff));
+    if (pre != 0)
+      SetDouble(s, kPositionChangeRatio, static_cast<double>(diff) * 100 / static_cast<double>(pre));
+    else
+      Unset(s, kPositionChangeRatio);
+  } else {
+    Unset(s, kFieldPositionChange);
+  }
+  // Turnover rate.
+  if (IsSet(s, kFieldPositionQty) && GetQty(s, kFieldPositionQty) != 0 && IsSet(s, kFieldTotalQty))
+    SetDouble(s, kFieldVolumeRatio,
+              static_cast<double>(GetQty(s, kFieldTotalQty)) * 100 / static_cast<double>(GetQty(s, kFieldPositionQty)));
+  else
+    Unset(s, kFieldVolumeRatio);
+  // An option's intrinsic and time value against its underlying's last price.
+  if (type == 'O') {
+    bool call = false;
+    double strike = 0;
+    const TContract* under = store_.UnderlyingOf(&e.contract);
+    TContractEntry* u = under != nullptr ? store_.FindEntry(under->ContractNo) : nullptr;
+    if (u != nullptr && u->quoted.load(std::memory_order_acquire) && IsSet(u->work, kFieldLast) &&
+        OptionStrike(e.contract, &call, &strike)) {
+      const double price = GetDouble(u->work, kFieldLast);
+      const double intrinsic = std::max(0.0, call ? price - strike : strike - price);
+      SetDouble(s, kFieldIntrinsicValue, intrinsic);
+      if (lastSet)
+        SetDouble(s, kFieldTimeValue, last - intrinsic);
+      else
+        Unset(s, kFieldTimeValue);
+    }
+  }
+}
+
+void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::uint16_t count) {
+  // The changes are scaled in our own copy, which the subscribers read.
+  std::vector<std::uint8_t> data(body, body + length);
+  std::size_t at = 0;
+  for (std::uint16_t r = 0; r < count; ++r) {
+    if (at + 1 > data.size()) {
+      if (log) log("quote entry past the packet end ignored");
+      return;
+    }
+    const std::size_t l = data[at];
+    const std::size_t head = at + 1 + l;
+    if (head + 9 > data.size()) {
+      if (log) log("quote entry past the packet end ignored");
+      return;
+    }
+    const std::size_t n = data[head + 8];
+    const std::size_t next = head + 9 + 9 * n;
+    if (next > data.size()) {
+      if (log) log("quote entry past the packet end ignored");
+      return;
+    }
+    const std::string code(reinterpret_cast<const char*>(data.data() + at + 1), strnlen(reinterpret_cast<const char*>(data.data() + at + 1), std::min<std::size_t>(l, 100)));
+    at = next;
+    TContractEntry* e = store_.FindEntry(code);
+    if (e == nullptr) continue;
+    e->EnsureQuoted();
+    std::uint8_t* change = data.data() + head;
+    std::uint64_t stamp;
+    std::memcpy(&stamp, change, 8);
+    SetQty(e->work, kFieldUpdateTime, stamp);
+    bool lastSeen = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint8_t* item = change + 9 + 9 * i;
+      const int id = item[0];
+      if (id >= 53 || id == kFieldIntrinsicValue) continue;
+      if (id == kFieldBidPrice) std::memcpy(&e->workBid.Levels[0].Price, item + 1, 8);
+      if (id == kFieldBidQty) std::memcpy(&e->workBid.Levels[0].Qty, item + 1, 8);
+      if (id == kFieldAskPrice) std::memcpy(&e->workAsk.Levels[0].Price, item + 1, 8);
+      if (id == kFieldAskQty) std::memcpy(&e->workAsk.Levels[0].Qty, item + 1, 8);
+      e->work.Fields[id].Set = 1;
+      std::memcpy(e->work.Fields[id].Value, item + 1, 8);
+      lastSeen = lastSeen || id == kFieldLast;
+    }
+    Derive(*e, lastSeen);
+    e->Publish();
+    Push(code, &e->contract, reinterpret_cast<const TQuoteChange*>(change));
+    // The previous best prices, for the next push.
+    std::memcpy(&e->work.Fields[104], &e->work.Fields[kFieldBidPrice], sizeof(TQuoteField));
+    std::memcpy(&e->work.Fields[105], &e->work.Fields[kFieldAskPrice], sizeof(TQuoteField));
+  }
+}
+
+void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool full) {
+  std::size_t at = 0;
+  for (std::uint16_t r = 0; r < count; ++r) {
+    if (at + 1 > length) break;
+    const std::size_t l = body[at];
+    const std::size_t head = at + 1 + l;  // 8 unused bytes, u16 item bytes, u8 items
+    if (head + 11 > length) {
+      if (log) log("depth entry past the packet end ignored");
+      return;
+    }
+    std::uint16_t itemBytes;
+    std::memcpy(&itemBytes, body + head + 8, 2);
+    const std::size_t items = body[head + 10];
+    const std::size_t next = head + 11 + itemBytes;
+    if (next > length) {
+      if (log) log("depth entry past the packet end ignored");
+      return;
+    }
+    const std::string code(reinterpret_cast<const char*>(body + at + 1),
+                           strnlen(reinterpret_cast<const char*>(body + at + 1), std::min<std::size_t>(l, 100)));
+    const std::uint8_t* item = body + head + 11;
+    const std::uint8_t* end = body + next;
+    at = next;
+    TContractEntry* e = store_.FindEntry(code);
+    if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) continue;
+    if (full) {
+      for (int k = 1; k < 10; ++k) e->workBid.Levels[k] = e->workAsk.Levels[k] = TDepthLevel{};
+    }
+    for (std::size_t i = 0; i < items && item + 2 <= end; ++i) {
+      const int op = item[0] & 0x0F;
+      TDepth& side = (item[0] & 0xF0) != 0 ? e->workAsk : e->workBid;
+      const int level = item[1];
+      const std::size_t size = op <= 1 ? 18 : 2;
+      if (item + size > end) break;
+      TDepthLevel value{};
+      if (op <= 1) {
+        std::memcpy(&value.Qty, item + 2, 8);
+        std::memcpy(&value.Price, item + 10, 8);
+      }
+      item += size;
+      if (level >= 10) continue;
+      switch (op) {
+        case 0:  // insert
+          for (int k = 8; k >= level; --k)
+            if (side.Levels[k].Qty != 0) side.Levels[k + 1] = side.Levels[k];
+          side.Levels[level] = value;
+          break;
+        case 1:  // replace
+          side.Levels[level] = value;
+          break;
+        case 2:  // delete: the deeper levels move up
+          side.Levels[level].Qty = 0;
+          for (int k = level; k + 1 < 10 && side.Levels[k + 1].Qty != 0; ++k) {
+            side.Levels[k] = side.Levels[k + 1];
+            side.Levels[k + 1].Qty = 0;
+          }
+          break;
+        default:  // clear
+          for (int k = 1; k < 10; ++k) side.Levels[k] = TDepthLevel{};
+          break;
+      }
+    }
+    e->Publish();
+    Push(code, &e->contract, nullptr);
+  }
+}
+
+std::int32_t TQuoteBook::GetSnapshot(const char* key, TQuoteSnapshot* out) const {
+  if (key == nullptr || out == nullptr) return 0;
+  const TContractEntry* e = store_.FindEntry(KeyText(key, 101));
+  return e != nullptr && e->CopyQuote(out, nullptr, nullptr) ? 1 : 0;
+}
+
+std::int32_t TQuoteBook::GetDepth(const char* key, TDepth* bid, TDepth* ask) const {
+  if (key == nullptr || bid == nullptr || ask == nullptr) return 0;
+  const TContractEntry* e = store_.FindEntry(KeyText(key, 101));
+  return e != nullptr && e->CopyQuote(nullptr, bid, ask) ? 1 : 0;
+}
+
+}  // namespace marketfeed

@@ -1,0 +1,82 @@
+// Real-time quotes of quote source 0: the counted subscriptions per code
+// (the server hears only about codes whose need changes, 32 codes to a
+// frame), the decoding of quote data (2562, 2563) and depth (2564, 2565)
+// into each contract's snapshot with its derived fields, and the pushes to
+// the subscribers.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BaseData.h"
+#include "korvane/VornApi.h"
+
+namespace marketfeed {
+
+inline constexpr std::uint16_t kCmdSubscribe = 2560;
+inline constexpr std::uint16_t kCmdUnsubscribe = 2561;
+inline constexpr std::uint16_t kCmdQuoteFull = 2562;
+inline constexpr std::uint16_t kCmdQuoteChange = 2563;
+inline constexpr std::uint16_t kCmdDepthFull = 2564;
+inline constexpr std::uint16_t kCmdDepthChange = 2565;
+inline constexpr int kCodesPerFrame = 32;
+
+// Builds the subscribe or unsubscribe packets (header and 51-byte records)
+// for the codes, 32 to a packet.
+std::vector<std::vector<std::uint8_t>> BuildSubscribePackets(std::uint16_t command,
+                                                             const std::vector<std::string>& codes);
+
+class TQuoteBook {
+ public:
+  // send: hands one whole packet (header and body) to the quote link;
+  // answers the bytes sent, <= 0 on failure.
+  using Sender = std::function<int(const std::vector<std::uint8_t>& packet)>;
+  TQuoteBook(TBaseStore& store, Sender send);
+
+  std::int32_t Subscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
+  std::int32_t Unsubscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
+  std::int32_t UnsubscribeAll(korvane::IVQuoteDataSpi* spi);
+  // Sends one subscribe list for every code the tables need (after a
+  // relogon): subscribed contracts and the underlyings of subscribed options.
+  std::int32_t Resubscribe();
+  // Empties the contract subscribers (the option tables stay).
+  void Clear();
+  bool IsCodeNeeded(const std::string& code);
+
+  // Receive thread: the records of a quote or depth packet (count entries in
+  // body). Entries that run past the body end stop the walk with a log line
+  // through `log`.
+  void OnQuoteData(const std::uint8_t* body, std::size_t length, std::uint16_t count);
+  void OnDepthData(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool full);
+  std::function<void(const std::string&)> log;
+
+  std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) const;
+  std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) const;
+
+ private:
+  // The codes to quote for a subscribed key: the key itself, and for an
+  // option its underlying (empty when none).
+  bool CodesOf(const std::string& key, std::string* underlying) const;
+  bool NeededLocked(const std::string& code) const;
+  void Send(std::uint16_t command, const std::set<std::string>& codes);
+  void Push(const std::string& code, const korvane::TContract* contract, const korvane::TQuoteChange* change);
+  void WaitForPushes();
+  void Derive(TContractEntry& e, bool lastSeen);
+
+  TBaseStore& store_;
+  Sender send_;
+  mutable std::mutex mutex_;  // the subscription tables
+  std::condition_variable pushDone_;
+  std::thread::id pushing_{};  // the receive thread while it calls subscribers
+  std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> contracts_;
+  std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> options_;
+  std::map<std::string, std::string> optionUnderlying_;
+};
+
+}  // namespace marketfeed

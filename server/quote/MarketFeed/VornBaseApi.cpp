@@ -1,0 +1,265 @@
+// TVornApi's base-data and real-time quote operations: the loading steps the
+// session calls (files, contract pages, the steps after the contract list,
+// the late files, the waiting W contracts) and the facade slots that read
+// the store or the quote book.
+#include <cstring>
+#include <ctime>
+
+#include "PriceText.h"
+#include "QuoteFrames.h"
+#include "VornSource.h"
+
+namespace marketfeed {
+
+using namespace korvane;
+
+namespace {
+
+std::string KeyOf(const char* key) { return key == nullptr ? std::string() : std::string(key, strnlen(key, 100)); }
+
+void CopyOut(char* out, std::size_t size, const std::string& text) {
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+}
+
+std::uint32_t Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  return static_cast<std::uint32_t>((tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday);
+}
+
+}  // namespace
+
+// ---- Loading -------------------------------------------------------------------
+
+void TVornApi::LoadBaseDataFiles() {
+  if (baseFilesLoaded_.exchange(true)) return;
+  store_.LoadFiles(folder_, LanguageIndex());
+  quoteLog_.Format("base data: %zu exchanges, %zu currencies, %zu commodities", store_.ExchangeCount(),
+                   store_.CurrencyCount(), store_.CommodityCount());
+  quotes_->log = [this](const std::string& line) { quoteLog_.Write(line.c_str()); };
+}
+
+void TVornApi::OnContractCodes(const std::uint8_t* body, std::size_t length, std::uint16_t count) {
+  std::size_t at = 0;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (at >= length || at + 1 + body[at] > length) {
+      quoteLog_.Write("contract record past the packet end ignored");
+      return;
+    }
+    const std::size_t n = body[at];
+    const char* text = reinterpret_cast<const char*>(body + at + 1);
+    const std::string code(text, strnlen(text, std::min<std::size_t>(n, 100)));
+    at += 1 + n;
+    const std::size_t bar = code.find('|');
+    if (bar == std::string::npos || bar + 1 >= code.size() || code[bar + 1] == 'W') continue;
+    if (code.compare(0, 11, "TERVANIC|Z|") == 0) continue;
+    // A contract of an unknown commodity is dropped.
+    if (store_.InsertContract(code) != nullptr) stockCodes_.Note(code, code.substr(0, bar), code[bar + 1]);
+  }
+}
+
+void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify) {
+  std::size_t at = 0;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::string codes[2];
+    for (std::string& code : codes) {
+      if (at >= length || at + 1 + body[at] > length) {
+        quoteLog_.Write("underlying record past the packet end ignored");
+        return;
+      }
+      const char* text = reinterpret_cast<const char*>(body + at + 1);
+      code.assign(text, strnlen(text, std::min<std::size_t>(body[at], 100)));
+      at += 1 + body[at];
+    }
+    bool changed = false;
+    const TContract* real = store_.SetVirtual(codes[0], codes[1], &changed);
+    if (real == nullptr || !changed || !notify) continue;
+    funcs_.ForEach([&](IVQuoteFuncSpi* spi) { spi->OnVirtualContract(codes[0].c_str(), real->ContractNo); });
+  }
+}
+
+void TVornApi::AfterContracts() {
+  store_.BuildOptions();
+  quoteLog_.Format("contracts: %zu", store_.ContractCount());
+}
+
+void TVornApi::LoadLateFiles() { store_.LoadLateFiles(folder_, LanguageIndex(), Today()); }
+
+void TVornApi::ReplayWaitingContracts() {
+  std::set<std::string> waiting;
+  {
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    waiting.swap(waitingW_);
+  }
+  for (const std::string& code : waiting) AddWContract(code.c_str());
+}
+
+int TVornApi::SendQuotePacket(const std::vector<std::uint8_t>& packet) {
+  const int sent = SendPacket(kQuote, packet);
+  if (sent <= 0) links_[kQuote].client->Disconnect(2);
+  return sent;
+}
+
+// ---- Trading-time templates ------------------------------------------------------
+
+void TVornApi::OnTemplatePacket(std::uint16_t command, const std::uint8_t* body, std::size_t length,
+                                std::uint16_t count, std::uint16_t recordSize) {
+  if (!templates_.log) templates_.log = [this](const std::string& line) { hisLog_.Write(line.c_str()); };
+  if (command == kCmdTimeBucketData)
+    templates_.OnTemplates(body, length, count, recordSize);
+  else if (command == kCmdCommodityBucketData)
+    templates_.OnCommodityTemplates(body, length, count, recordSize);
+  else
+    templates_.OnTempTemplates(body, length, count, recordSize);
+}
+
+void TVornApi::BuildTemplates() { templates_.Build(); }
+
+std::int32_t TVornApi::GetTimeBucketCount(const char* commodityNo, std::uint32_t date) {
+  return templates_.SessionCount(commodityNo, date);
+}
+const void* TVornApi::GetTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) {
+  return templates_.Session(commodityNo, index, date);
+}
+std::int32_t TVornApi::GetContractTimeBucketCount(const char* commodityNo, std::uint32_t date) {
+  if (commodityNo == nullptr || strnlen(commodityNo, 21) > 20) return 0;
+  return templates_.MinuteCount(commodityNo, date);
+}
+const void* TVornApi::GetContractTimeBuckets(const char* commodityNo, std::int32_t index, std::uint32_t date) {
+  if (commodityNo == nullptr || strnlen(commodityNo, 21) > 20) return nullptr;
+  return templates_.Minute(commodityNo, index, date);
+}
+std::int32_t TVornApi::GetTimeTemplateCount() { return templates_.RecordCount(); }
+std::int32_t TVornApi::GetTimeTemplates(std::int32_t first, const void** out, std::int32_t max, bool next) {
+  return templates_.Records(first, out, max, next);
+}
+std::int32_t TVornApi::GetCommodityTemplateCount() { return templates_.CommodityRecordCount(); }
+std::int32_t TVornApi::GetCommodityTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) {
+  return templates_.CommodityRecords(fromKey, out, max, next);
+}
+std::int32_t TVornApi::GetCommodityTempTemplateCount() { return templates_.TempRecordCount(); }
+std::int32_t TVornApi::GetCommodityTempTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) {
+  return templates_.TempRecords(fromKey, out, max, next);
+}
+
+// ---- Base-data slots -------------------------------------------------------------
+
+std::int32_t TVornApi::GetExchangeCount() { return static_cast<std::int32_t>(store_.ExchangeCount()); }
+
+std::int32_t TVornApi::GetExchanges(const char* fromKey, const TExchange** out, std::int32_t max, bool next) {
+  return store_.GetExchanges(fromKey, out, max, next);
+}
+
+std::int32_t TVornApi::GetCommodityCount(const char* exchangeNo) { return store_.GetCommodityCount(exchangeNo); }
+
+std::int32_t TVornApi::GetCommodities(const char* exchangeNo, const char* fromKey, const TCommodity** out,
+                                      std::int32_t max, bool next) {
+  return store_.GetCommodities(exchangeNo, fromKey, out, max, next);
+}
+
+std::int32_t TVornApi::GetContractCount(const char* commodityNo) { return store_.GetContractCount(commodityNo); }
+
+std::int32_t TVornApi::GetContracts(const char* commodityNo, const char* fromKey, const TContract** out,
+                                    std::int32_t max, bool next) {
+  return store_.GetContracts(commodityNo, fromKey, out, max, next);
+}
+
+std::int32_t TVornApi::AddWContract(const char* key) {
+  const std::string code = KeyOf(key);
+  const std::size_t bar = code.find('|');
+  if (bar == std::string::npos || bar + 2 >= code.size() || code[bar + 1] != 'W' || code[bar + 2] != '|') return 0;
+  const std::size_t end = code.find('|', bar + 3);
+  if (end == std::string::npos || end > 20) return 0;
+  if (store_.FindCommodity(code.substr(0, end)) != nullptr) return store_.InsertContract(code) != nullptr ? 1 : 0;
+  if (!initialised_) {
+    std::lock_guard<std::mutex> lock(waitingMutex_);
+    waitingW_.insert(code);
+  }
+  return 0;
+}
+
+bool TVornApi::GetContractName(const char* key, char* out101) {
+  std::string name;
+  if (out101 == nullptr || !store_.ContractName(KeyOf(key), &name)) return false;
+  CopyOut(out101, 101, name);
+  return true;
+}
+
+std::int32_t TVornApi::GetCurrencyCount() { return static_cast<std::int32_t>(store_.CurrencyCount()); }
+
+std::int32_t TVornApi::GetCurrencies(const char* fromKey, TCurrency* out, std::int32_t max, bool next) {
+  return store_.GetCurrencies(fromKey, out, max, next);
+}
+
+std::int32_t TVornApi::GetOptionSeriesCount(const char* commodityNo) { return store_.GetOptionSeriesCount(commodityNo); }
+
+std::int32_t TVornApi::GetOptionSeries(const char* commodityNo, const char* fromKey, const TOptionSeries** out,
+                                       std::int32_t max, bool next) {
+  return store_.GetOptionSeries(commodityNo, fromKey, out, max, next);
+}
+
+std::int32_t TVornApi::GetOptionUnderlying(const char* seriesNo, const char*, const TContract** out, std::int32_t max,
+                                           bool) {
+  return max > 0 ? store_.GetOptionUnderlying(seriesNo, out) : 0;
+}
+
+std::int32_t TVornApi::GetStrikeCount(const char* seriesNo) { return store_.GetStrikeCount(seriesNo); }
+
+std::int32_t TVornApi::GetStrikes(const char* seriesNo, std::int32_t first, const TStrike** out, std::int32_t max) {
+  return store_.GetStrikes(seriesNo, first, out, max);
+}
+
+std::int32_t TVornApi::CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice,
+                                       double volatility, std::int32_t extraDays, double interestRate,
+                                       OptionPriceResult* out) {
+  OptionSeriesTerms terms{};
+  if (out == nullptr || !store_.SeriesTerms(seriesNo, &terms.remainingDays, &terms.exerciseStyle)) return 0;
+  return CalcSeriesOptionPrice(terms, strike, underlyingPrice, volatility, extraDays, interestRate, out);
+}
+
+std::int32_t TVornApi::CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                             double optionPrice, std::int32_t extraDays, double interestRate,
+                                             bool call, double* out) {
+  OptionSeriesTerms terms{};
+  if (out == nullptr || !store_.SeriesTerms(seriesNo, &terms.remainingDays, &terms.exerciseStyle)) return -1;
+  return CalcSeriesImpliedVolatility(terms, strike, underlyingPrice, optionPrice, extraDays, interestRate, call, out);
+}
+
+bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(KeyOf(key)) != nullptr; }
+
+const TContract* TVornApi::FindVirtualContract(const char* key) { return store_.FindVirtual(KeyOf(key)); }
+
+// ---- Quote slots -------------------------------------------------------------------
+
+std::int32_t TVornApi::SubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) {
+  return quotes_->Subscribe(keys, n, spi);
+}
+
+std::int32_t TVornApi::UnsubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) {
+  return quotes_->Unsubscribe(keys, n, spi);
+}
+
+std::int32_t TVornApi::UnsubscribeAll(IVQuoteDataSpi* spi) { return quotes_->UnsubscribeAll(spi); }
+
+std::int32_t TVornApi::GetSnapshot(const char* key, TQuoteSnapshot* out) { return quotes_->GetSnapshot(key, out); }
+
+std::int32_t TVornApi::GetDepth(const char* key, TDepth* bid, TDepth* ask) { return quotes_->GetDepth(key, bid, ask); }
+
+std::int32_t TVornApi::Resubscribe() { return quotes_->Resubscribe(); }
+
+std::int32_t TVornApi::FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
+                                   std::int32_t size, std::int32_t flags) {
+  return size > 0 ? FormatPriceText(price, precision, denominator, out, static_cast<std::size_t>(size), flags) : 0;
+}
+
+std::int32_t TVornApi::FormatContractPrice(double price, const TContract* contract, char* out, std::int32_t size,
+                                           std::int32_t flags) {
+  if (contract == nullptr || contract->Commodity == nullptr || size <= 0) return 0;
+  const TCommodityCore& k = contract->Commodity->Core;
+  return FormatPriceText(price, k.Precision, k.Denominator, out, static_cast<std::size_t>(size), flags);
+}
+
+}  // namespace marketfeed

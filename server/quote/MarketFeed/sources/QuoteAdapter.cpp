@@ -1,0 +1,832 @@
+#include "QuoteAdapter.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "QuoteIntake.h"
+#include "VornSource.h"
+#include "platform/Process.h"
+
+namespace marketfeed {
+
+using korvane::TCommodity;
+using korvane::TContract;
+using korvane::TCurrency;
+using korvane::TExchange;
+
+namespace {
+
+void CopyText(char* out, std::size_t size, const std::string& text) {
+  const std::size_t n = std::min(size - 1, text.size());
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+}
+
+std::string TextOf(const void* p, std::size_t max) {
+  const char* s = static_cast<const char*>(p);
+  return std::string(s, ::strnlen(s, max));
+}
+
+// The leading part of a key up to (not including) the n-th '|'.
+std::string PartBefore(const std::string& key, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = key.find('|', at == 0 && i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return key;
+  }
+  return key.substr(0, at);
+}
+
+char TypeLetterOf(const std::string& key) {
+  const std::size_t bar = key.find('|');
+  return bar == std::string::npos || bar + 1 >= key.size() ? 0 : key[bar + 1];
+}
+
+// Paging over a sorted map (the convention of every paged getter).
+template <typename Map, typename Fn>
+std::int32_t Page(const Map& map, const char* fromKey, std::int32_t max, bool next, Fn put) {
+  const std::string from = fromKey == nullptr ? std::string() : std::string(fromKey, ::strnlen(fromKey, 101));
+  if (!next) {
+    if (max <= 0) return 0;
+    auto it = from.empty() ? map.begin() : map.find(from);
+    if (it == map.end()) return 0;
+    put(0, it->second);
+    return 1;
+  }
+  auto it = map.begin();
+  if (!from.empty()) {
+    it = map.find(from);
+    if (it == map.end()) return 0;
+    ++it;
+  }
+  std::int32_t n = 0;
+  for (; it != map.end() && n < max; ++it) put(n++, it->second);
+  return n;
+}
+
+constexpr const char* kAliasRows[][2] = {
+    {"SGE|Y|AG(T+D)", "SGE|Y|AG(TD)"},   {"SGE|Y|AU(T+D)", "SGE|Y|AU(TD)"},   {"SGE|Y|MAU(T+D)", "SGE|Y|MAU(TD)"},
+    {"SGE|Y|AU(T+N1)", "SGE|Y|AU(TN1)"}, {"SGE|Y|AU(T+N2)", "SGE|Y|AU(TN2)"},
+};
+
+}  // namespace
+
+TVornApiEx::TVornApiEx(char type, std::string serverFolder, SourceMaker maker)
+    : type_(type), folder_(std::move(serverFolder)) {
+  if (folder_.empty()) {
+    const std::string own = platform::ModuleFolderOf(reinterpret_cast<const void*>(&MakeQuoteSource));
+    folder_ = own.substr(0, own.rfind('/'));
+    folder_ = folder_.substr(0, folder_.rfind('/'));
+  }
+  ::mkdir((folder_ + "/log").c_str(), 0755);
+  ::mkdir((folder_ + "/log/VornApi").c_str(), 0755);
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  const char* name = type == 2 ? "VornApiCtp" : type == 4 ? "VornApiUFX" : "VornApiCom";
+  logPath_ = folder_ + "/log/VornApi/" + name + " " + date + ".Quote.log";
+  log_.SetPath(logPath_);
+  if (type != 2 && type != 4) {
+    for (const auto& row : kAliasRows) {
+      aliasSystem_[row[0]] = row[1];
+      aliasSource_[row[1]] = row[0];
+    }
+  }
+  ReadFiles();
+  source_ = maker ? maker(type, this, folder_) : MakeQuoteSource(type, this, folder_);
+}
+
+TVornApiEx::~TVornApiEx() {
+  // The source's threads end before the tables they report into.
+  source_.reset();
+}
+
+bool TVornApiEx::IsBaseDataComplete() const {
+  std::shared_lock lock(dataMutex_);
+  return complete_;
+}
+
+// ---- Events -----------------------------------------------------------------
+
+void TVornApiEx::FireConnect(char link) {
+  events_.ForEach([&](korvane::IVQuoteEventSpi* s) { s->OnConnect(link); });
+}
+void TVornApiEx::FireDisconnect(char link) {
+  events_.ForEach([&](korvane::IVQuoteEventSpi* s) { s->OnDisconnect(link); });
+}
+void TVornApiEx::FireInitProgress(std::int32_t stage) {
+  events_.ForEach([&](korvane::IVQuoteEventSpi* s) { s->OnInitProgress(stage); });
+}
+void TVornApiEx::FireInitComplete() {
+  events_.ForEach([&](korvane::IVQuoteEventSpi* s) { s->OnInitComplete(); });
+}
+
+std::int32_t TVornApiEx::RegisterSpi(korvane::IVQuoteEventSpi* spi) { return events_.Add(spi) ? 1 : 0; }
+std::int32_t TVornApiEx::UnregisterSpi(korvane::IVQuoteEventSpi* spi) { return events_.Remove(spi) ? 1 : 0; }
+
+void TVornApiEx::OnConnect() {
+  connected_ = true;
+  Log("行情连接成功，开始认证");
+  FireConnect('Q');
+}
+
+void TVornApiEx::OnDisconnect() {
+  connected_ = false;
+  Log("行情连接断开");
+  FireDisconnect('Q');
+}
+
+void TVornApiEx::OnLogin() {
+  ready_ = true;
+  if (IsBaseDataComplete()) {
+    std::vector<std::string> keys;
+    {
+      std::lock_guard<std::mutex> lock(subMutex_);
+      for (auto it = subscribers_.begin(); it != subscribers_.end(); it = subscribers_.upper_bound(it->first))
+        keys.push_back(it->first);
+    }
+    SendToSource(keys, true);
+  }
+  FireInitProgress(12);
+}
+
+void TVornApiEx::Log(const char* text) {
+  if (text != nullptr) log_.Write(text);
+}
+
+// ---- Link -------------------------------------------------------------------
+
+std::int32_t TVornApiEx::OpenAddr(const korvane::TQuoteAddr* addr) {
+  if (addr == nullptr) return 0;
+  if (!IsBaseDataComplete()) FireInitProgress(12);
+  source_->Open(addr);
+  return 0;
+}
+
+std::int32_t TVornApiEx::SetCompany(char sourceType, const char* companyNo, std::uint16_t languageId) {
+  type_ = sourceType;
+  std::lock_guard<std::mutex> lock(companyMutex_);
+  std::memset(company_, 0, sizeof company_);
+  if (companyNo != nullptr) std::strncpy(company_, companyNo, 20);
+  (void)languageId;
+  return 0;
+}
+
+std::int32_t TVornApiEx::SwitchSource(char sourceType, const char*, std::uint16_t) {
+  type_ = sourceType;
+  source_->Close(0);
+  events_.Clear();
+  return 0;
+}
+
+std::int32_t TVornApiEx::Stop() {
+  events_.Clear();
+  std::lock_guard<std::mutex> lock(subMutex_);
+  subscribers_.clear();
+  return 0;
+}
+
+std::int32_t TVornApiEx::Reconnect() {
+  (void)ready_.load();
+  return 0;
+}
+
+std::int32_t TVornApiEx::GetQuoteAddr(korvane::TQuoteAddr* out) {
+  // Nothing fills the adapter's address: callers get zeros (never the
+  // source's password).
+  if (out != nullptr) std::memset(out, 0, 231);
+  return 1;
+}
+
+std::int32_t TVornApiEx::GetCompanyNo(char* out21) {
+  if (out21 == nullptr) return 0;
+  std::lock_guard<std::mutex> lock(companyMutex_);
+  std::memcpy(out21, company_, sizeof company_);
+  return 1;
+}
+
+// ---- Base data from the trade side --------------------------------------------
+
+TVornApiEx::CommodityEntry* TVornApiEx::MakeCommodityLocked(const std::string& key, const std::uint8_t* record,
+                                                           bool* made) {
+  *made = false;
+  auto found = commodities_.find(key);
+  if (found != commodities_.end()) return found->second.get();
+  const std::string exchangeNo = key.substr(0, key.find('|'));
+  auto& ex = exchanges_[exchangeNo];
+  if (!ex) {
+    ex = std::make_unique<ExchangeEntry>();
+    auto name = exchangeNames_.find(exchangeNo);
+    CopyText(ex->exchange.ExchangeNo, sizeof ex->exchange.ExchangeNo, exchangeNo);
+    CopyText(ex->exchange.Name, 25, name == exchangeNames_.end() ? exchangeNo : name->second);
+  }
+  auto entry = std::make_unique<CommodityEntry>();
+  korvane::TCommodityCore& core = entry->commodity.Core;
+  CopyText(core.CommodityNo, sizeof core.CommodityNo, key);
+  core.CommodityType = TypeLetterOf(key);
+  auto name = commodityNames_.find(key);
+  if (name != commodityNames_.end()) {
+    CopyText(core.Name, 25, name->second);
+  } else {
+    const std::size_t bar = key.find('|', key.find('|') + 1);
+    CopyText(core.Name, 21, bar == std::string::npos ? key : key.substr(bar + 1));
+  }
+  auto cur = commodityCurrency_.find(key);
+  if (cur == commodityCurrency_.end()) cur = commodityCurrency_.find(exchangeNo);
+  entry->commodity.Currency = cur == commodityCurrency_.end() ? nullptr : cur->second;
+  double contractSize = 0, tick = 0;
+  float factor = 0;
+  std::uint16_t denominator = 0;
+  std::memcpy(&contractSize, record + 43, 8);
+  std::memcpy(&tick, record + 55, 8);
+  std::memcpy(&denominator, record + 63, 2);
+  std::memcpy(&factor, record + 65, 4);
+  core.ContractSize = contractSize;
+  core.CoverMode = static_cast<char>(record[54]);
+  core.PriceTickNumerator = tick == 0 || !std::isfinite(tick) ? 1 : tick;
+  core.Denominator = denominator == 0 ? 1 : denominator;
+  core.TickSize = core.PriceTickNumerator / core.Denominator;
+  int precision = 0;
+  for (double t = core.TickSize; precision < 8 && std::fabs(t - std::round(t)) > 1e-9; t *= 10) ++precision;
+  core.Precision = static_cast<std::uint8_t>(precision);
+  core.StrikeMultiplier = factor < 0 || !std::isfinite(factor) ? 1.0f : factor;
+  CopyText(entry->commodity.TradeCommodityText, sizeof entry->commodity.TradeCommodityText, key);
+  entry->exchange = &ex->exchange;
+  entry->commodity.Exchange = &ex->exchange;
+  ++ex->exchange.CommodityCount;
+  *made = true;
+  return (commodities_[key] = std::move(entry)).get();
+}
+
+std::int32_t TVornApiEx::AddCommodity(const void* commodity) {
+  if (commodity == nullptr) return 0;
+  const std::string text = TextOf(commodity, 21);
+  std::unique_lock lock(dataMutex_);
+  if (complete_) return 0;
+  const std::size_t bar = text.find('|');
+  if (bar == std::string::npos || bar == 0) return 0;
+  static const std::string kAccepted = "ABDFGMOPSY";
+  const char letter = TypeLetterOf(text);
+  if (letter == 0 || kAccepted.find(letter) == std::string::npos) return 1;
+  bool made = false;
+  MakeCommodityLocked(text, static_cast<const std::uint8_t*>(commodity), &made);
+  return 1;
+}
+
+std::int32_t TVornApiEx::SaveContract(const void* contract, bool last) {
+  {
+    std::unique_lock lock(dataMutex_);
+    if (complete_) return 0;
+    if (contract != nullptr) {
+      const auto* r = static_cast<const std::uint8_t*>(contract);
+      const std::string key = TextOf(r, 101);
+      const std::string commodityKey = TextOf(r + 101, 21);
+      const std::string code = TextOf(r + 133, 101);
+      CommodityEntry* commodity = nullptr;
+      auto it = commodities_.find(commodityKey);
+      if (it != commodities_.end()) {
+        commodity = it->second.get();
+      } else {
+        const char letter = TypeLetterOf(commodityKey);
+        if (letter == 'B' || letter == 'M' || letter == 'O' || letter == 'S') {
+          std::string futures = commodityKey;
+          futures[futures.find('|') + 1] = 'F';
+          auto f = commodities_.find(futures);
+          if (f != commodities_.end()) {
+            auto copy = std::make_unique<CommodityEntry>(*f->second);
+            CopyText(copy->commodity.Core.CommodityNo, sizeof copy->commodity.Core.CommodityNo, commodityKey);
+            copy->commodity.Core.CommodityType = letter;
+            copy->contractCount = 0;
+            if (auto* ex = exchanges_[commodityKey.substr(0, commodityKey.find('|'))].get())
+              ++ex->exchange.CommodityCount;
+            commodity = (commodities_[commodityKey] = std::move(copy)).get();
+          }
+        }
+      }
+      if (commodity != nullptr && !key.empty() && contracts_.count(key) == 0) {
+        auto entry = std::make_unique<ContractEntry>();
+        entry->contract.Commodity = &commodity->commodity;
+        CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, key);
+        ++commodity->contractCount;
+        contracts_[key] = std::move(entry);
+        const char type = type_.load();
+        if ((type == 2 || type == 4) && !code.empty()) {
+          codeToKey_[code] = key;
+          keyToCode_[key] = code;
+        }
+      }
+    }
+    if (!last) return 1;
+    complete_ = true;
+  }
+  // Completion: every subscriber is told after the writer lock is released.
+  FireInitComplete();
+  Log("OnInitComplete !!!");
+  if (!connected_.load()) FireDisconnect('Q');
+  return 1;
+}
+
+// ---- Getters ------------------------------------------------------------------
+
+std::int32_t TVornApiEx::GetExchangeCount() {
+  std::shared_lock lock(dataMutex_);
+  return static_cast<std::int32_t>(exchanges_.size());
+}
+
+std::int32_t TVornApiEx::GetExchanges(const char* fromKey, const TExchange** out, std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  return Page(exchanges_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->exchange; });
+}
+
+std::int32_t TVornApiEx::GetCommodityCount(const char* exchangeNo) {
+  std::shared_lock lock(dataMutex_);
+  if (exchangeNo == nullptr || exchangeNo[0] == 0) return static_cast<std::int32_t>(commodities_.size());
+  auto it = exchanges_.find(exchangeNo);
+  return it == exchanges_.end() ? 0 : it->second->exchange.CommodityCount;
+}
+
+std::int32_t TVornApiEx::GetCommodities(const char* exchangeNo, const char* fromKey, const TCommodity** out,
+                                        std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  if (exchangeNo == nullptr || exchangeNo[0] == 0)
+    return Page(commodities_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
+  std::map<std::string, const TCommodity*> some;
+  const std::string prefix = std::string(exchangeNo) + "|";
+  for (auto it = commodities_.lower_bound(prefix); it != commodities_.end() && it->first.rfind(prefix, 0) == 0; ++it)
+    some[it->first] = &it->second->commodity;
+  return Page(some, fromKey, max, next, [&](int i, const TCommodity* c) { out[i] = c; });
+}
+
+std::int32_t TVornApiEx::GetContractCount(const char* commodityNo) {
+  std::shared_lock lock(dataMutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0) return static_cast<std::int32_t>(contracts_.size());
+  auto it = commodities_.find(commodityNo);
+  return it == commodities_.end() ? 0 : it->second->contractCount;
+}
+
+std::int32_t TVornApiEx::GetContracts(const char* commodityNo, const char* fromKey, const TContract** out,
+                                      std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0)
+    return Page(contracts_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->contract; });
+  std::map<std::string, const TContract*> some;
+  const std::string prefix = std::string(commodityNo) + "|";
+  for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.rfind(prefix, 0) == 0; ++it)
+    some[it->first] = &it->second->contract;
+  return Page(some, fromKey, max, next, [&](int i, const TContract* c) { out[i] = c; });
+}
+
+const TContract* TVornApiEx::FindVirtualContract(const char* key) {
+  ContractEntry* e = key == nullptr ? nullptr : FindEntry(TextOf(key, 101));
+  return e == nullptr ? nullptr : &e->contract;
+}
+
+bool TVornApiEx::GetSpreadCode(const char* key, char* out101) {
+  if (key == nullptr || out101 == nullptr) return false;
+  CopyText(out101, 101, TextOf(key, 101));
+  return true;
+}
+
+bool TVornApiEx::GetContractCode(const char* key, char* out101) {
+  if (key == nullptr || out101 == nullptr) return false;
+  const std::string k = TextOf(key, 101);
+  if (FindEntry(k) == nullptr) return false;
+  // exchange|type|commodity|contract
+  const std::size_t b1 = k.find('|'), b2 = k.find('|', b1 + 1), b3 = k.find('|', b2 + 1);
+  if (b3 == std::string::npos) return false;
+  const std::string commodity = k.substr(b2 + 1, b3 - b2 - 1);
+  const std::string contract = k.substr(b3 + 1);
+  const char letter = k[b1 + 1];
+  std::string code;
+  if (letter == 'T' || letter == 'V' || letter == 'W') code = contract;
+  else if (!contract.empty() && !std::isdigit(static_cast<unsigned char>(contract[0]))) code = commodity + "_" + contract;
+  else code = commodity + contract;
+  CopyText(out101, 101, code);
+  return true;
+}
+
+bool TVornApiEx::GetContractName(const char* key, char* out101) {
+  if (key == nullptr || out101 == nullptr) return false;
+  const std::string k = TextOf(key, 101);
+  std::shared_lock lock(dataMutex_);
+  auto named = contractNames_.find(k);
+  if (named != contractNames_.end()) {
+    CopyText(out101, 101, named->second);
+    return true;
+  }
+  auto it = contracts_.find(k);
+  if (it == contracts_.end()) return false;
+  std::string name(it->second->contract.Commodity->Core.Name, ::strnlen(it->second->contract.Commodity->Core.Name, 50));
+  const std::size_t b3 = k.find('|', k.find('|', k.find('|') + 1) + 1);
+  const std::string contract = b3 == std::string::npos ? std::string() : k.substr(b3 + 1);
+  if (TypeLetterOf(k) == 'Z') {
+    static const char* kTexts[3][3] = {{"指数", "指数", "INDEX"}, {"主连", "主連", "MAIN"}, {"近月", "近月", "NEARBY"}};
+    const int lang = LanguageIndex();
+    const int row = contract.empty() ? -1 : contract[0] == 'I' ? 0 : contract[0] == 'M' ? 1 : contract[0] == 'N' ? 2 : -1;
+    if (row >= 0) name += kTexts[row][lang];
+  } else if (name.size() < 95) {
+    name += contract;
+  }
+  CopyText(out101, 101, name);
+  return true;
+}
+
+std::int32_t TVornApiEx::GetCurrencyCount() {
+  std::shared_lock lock(dataMutex_);
+  return static_cast<std::int32_t>(currencies_.size());
+}
+
+std::int32_t TVornApiEx::GetCurrencies(const char* fromKey, TCurrency* out, std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  return Page(currencies_, fromKey, max, next, [&](int i, const TCurrency* c) { out[i] = *c; });
+}
+
+std::int32_t TVornApiEx::GetContractNameCount() {
+  std::shared_lock lock(dataMutex_);
+  return static_cast<std::int32_t>(contractNames_.size());
+}
+
+std::int32_t TVornApiEx::GetContractNames(const char* fromKey, void* out202, std::int32_t max, bool next) {
+  if (out202 == nullptr) return 0;
+  auto* out = static_cast<char(*)[202]>(out202);
+  std::shared_lock lock(dataMutex_);
+  std::map<std::string, std::pair<std::string, std::string>> rows;
+  for (const auto& [k, v] : contractNames_) rows[k] = {k, v};
+  return Page(rows, fromKey, max, next, [&](int i, const auto& kv) {
+    std::memset(out[i], 0, 202);
+    CopyText(out[i], 101, kv.first);
+    CopyText(out[i] + 101, 101, kv.second);
+  });
+}
+
+TVornApiEx::ContractEntry* TVornApiEx::FindEntry(const std::string& key) const {
+  std::shared_lock lock(dataMutex_);
+  auto it = contracts_.find(key);
+  return it == contracts_.end() ? nullptr : it->second.get();
+}
+
+// ---- Snapshots ------------------------------------------------------------------
+
+std::int32_t TVornApiEx::GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) {
+  ContractEntry* e = key == nullptr || out == nullptr ? nullptr : FindEntry(TextOf(key, 101));
+  if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return 0;
+  ReadConsistent(e->sequence, [&] { std::memcpy(out, &e->snapshot, sizeof *out); });
+  return 1;
+}
+
+std::int32_t TVornApiEx::GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) {
+  if (bid == nullptr || ask == nullptr) return 0;
+  ContractEntry* e = key == nullptr ? nullptr : FindEntry(TextOf(key, 101));
+  if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return 0;
+  ReadConsistent(e->sequence, [&] {
+    std::memcpy(bid, &e->bid, sizeof *bid);
+    std::memcpy(ask, &e->ask, sizeof *ask);
+  });
+  return 1;
+}
+
+bool TVornApiEx::CopyQuote(const TContract* contract, korvane::TQuoteSnapshot* s, korvane::TDepth* bid,
+                           korvane::TDepth* ask, double* tick) {
+  if (contract == nullptr) return false;
+  ContractEntry* e = FindEntry(TextOf(contract->ContractNo, 101));
+  if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return false;
+  ReadConsistent(e->sequence, [&] {
+    std::memcpy(s, &e->snapshot, sizeof *s);
+    std::memcpy(bid, &e->bid, sizeof *bid);
+    std::memcpy(ask, &e->ask, sizeof *ask);
+  });
+  *tick = e->contract.Commodity->Core.TickSize;
+  return true;
+}
+
+namespace {
+
+double FieldDouble(const korvane::TQuoteField& f) {
+  double v;
+  std::memcpy(&v, f.Value, 8);
+  return v;
+}
+std::uint64_t FieldQty(const korvane::TQuoteField& f) {
+  std::uint64_t v;
+  std::memcpy(&v, f.Value, 8);
+  return v;
+}
+
+// The real best price and quantity of a side against its implied one.
+struct Best {
+  double price;
+  std::uint64_t qty;
+  std::uint8_t flag;  // 1 real, 2 implied or combined
+};
+Best Combine(bool bidSide, const korvane::TQuoteField& p, const korvane::TQuoteField& q, double ip,
+             std::uint64_t iq, double tick) {
+  const double half = tick / 2;
+  if (q.Set && FieldQty(q) != 0 && p.Set) {
+    const double price = FieldDouble(p);
+    const bool better = bidSide ? price - ip > half : ip - price > half;
+    if (better) return {price, FieldQty(q), 1};
+    if (std::fabs(price - ip) < half) return {price, FieldQty(q) + iq, 2};
+  }
+  return {ip, iq, 2};
+}
+
+}  // namespace
+
+bool TVornApiEx::GetDepthField(const TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) {
+  if (out == nullptr || fieldId < 17 || fieldId > 20) return false;
+  korvane::TQuoteSnapshot s;
+  korvane::TDepth bid, ask;
+  double tick = 1;
+  if (!CopyQuote(contract, &s, &bid, &ask, &tick)) return false;
+  const bool bidSide = fieldId <= 18;
+  const korvane::TQuoteField& iq = s.Fields[bidSide ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty];
+  if (!iq.Set || FieldQty(iq) == 0) return false;
+  const korvane::TQuoteField& ip = s.Fields[bidSide ? korvane::kFieldImpliedBidPrice : korvane::kFieldImpliedAskPrice];
+  const Best b = Combine(bidSide, s.Fields[bidSide ? 17 : 19], s.Fields[bidSide ? 18 : 20], FieldDouble(ip),
+                         FieldQty(iq), tick);
+  out->Set = b.flag;
+  if (fieldId == 17 || fieldId == 19) std::memcpy(out->Value, &b.price, 8);
+  else std::memcpy(out->Value, &b.qty, 8);
+  return true;
+}
+
+bool TVornApiEx::GetImpliedDepth(const TContract* contract, korvane::TDepth* bidOut, korvane::TDepth* askOut,
+                                 std::uint8_t* out2) {
+  if (bidOut == nullptr || askOut == nullptr) return false;
+  korvane::TQuoteSnapshot s;
+  double tick = 1;
+  if (!CopyQuote(contract, &s, bidOut, askOut, &tick)) return false;
+  for (int side = 0; side < 2; ++side) {
+    korvane::TDepth& d = side == 0 ? *bidOut : *askOut;
+    const korvane::TQuoteField& iqField = s.Fields[side == 0 ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty];
+    if (out2 != nullptr) out2[side] = 1;
+    if (!iqField.Set || FieldQty(iqField) == 0) continue;
+    const double ip = FieldDouble(s.Fields[side == 0 ? korvane::kFieldImpliedBidPrice : korvane::kFieldImpliedAskPrice]);
+    const std::uint64_t iq = FieldQty(iqField);
+    if (out2 != nullptr) out2[side] = 2;
+    // Merge the implied entry level by level: the same price adds its
+    // quantity; a better one goes in front of the level.
+    for (int level = 0; level < 10; ++level) {
+      korvane::TDepthLevel& l = d.Levels[level];
+      const bool empty = l.Qty == 0;
+      if (!empty && std::fabs(l.Price - ip) < tick / 2) {
+        l.Qty += iq;
+        break;
+      }
+      const bool better = empty || (side == 0 ? ip > l.Price : ip < l.Price);
+      if (better) {
+        for (int k = 9; k > level; --k) d.Levels[k] = d.Levels[k - 1];
+        l = {ip, iq};
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- Key translation ------------------------------------------------------------
+
+std::string TVornApiEx::OutgoingKey(const std::string& key) const {
+  const char type = type_.load();
+  std::shared_lock lock(dataMutex_);
+  if (type == 2 || type == 4) {
+    auto it = keyToCode_.find(key);
+    return it == keyToCode_.end() ? key : it->second;
+  }
+  const std::string commodity = PartBefore(key, 3);
+  auto it = aliasSource_.find(commodity);
+  return it == aliasSource_.end() ? key : it->second + key.substr(commodity.size());
+}
+
+std::string TVornApiEx::IncomingKey(const std::string& sourceKey, bool byCode) const {
+  const char type = type_.load();
+  std::shared_lock lock(dataMutex_);
+  if (type == 2 || type == 4) {
+    if (!byCode) return sourceKey;
+    auto it = codeToKey_.find(sourceKey);
+    return it == codeToKey_.end() ? sourceKey : it->second;
+  }
+  const std::string commodity = PartBefore(sourceKey, 3);
+  auto it = aliasSystem_.find(commodity);
+  return it == aliasSystem_.end() ? sourceKey : it->second + sourceKey.substr(commodity.size());
+}
+
+// ---- Subscriptions --------------------------------------------------------------
+
+void TVornApiEx::SendToSource(const std::vector<std::string>& keys, bool subscribe) {
+  if (keys.empty()) return;
+  std::vector<char[101]> out(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::memset(out[i], 0, 101);
+    CopyText(out[i], 101, OutgoingKey(keys[i]));
+  }
+  if (subscribe) source_->Subscribe(out.data(), static_cast<int>(out.size()));
+  else source_->Unsubscribe(out.data(), static_cast<int>(out.size()));
+}
+
+std::int32_t TVornApiEx::SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) {
+  if (keys == nullptr || n <= 0 || spi == nullptr) return 0;
+  std::vector<std::string> known;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::string k = TextOf(keys[i], 101);
+    if (FindEntry(k) != nullptr) known.push_back(k);
+  }
+  std::vector<std::string> fresh;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    for (const std::string& k : known) {
+      auto [b, e] = subscribers_.equal_range(k);
+      const bool held = b != e;
+      if (std::any_of(b, e, [&](const auto& p) { return p.second == spi; })) continue;
+      subscribers_.emplace(k, spi);
+      if (!held) fresh.push_back(k);
+    }
+  }
+  SendToSource(fresh, true);
+  return 0;
+}
+
+std::int32_t TVornApiEx::UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) {
+  if (keys == nullptr || n <= 0 || spi == nullptr) return 0;
+  std::vector<std::string> gone;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::string k = TextOf(keys[i], 101);
+      auto [b, e] = subscribers_.equal_range(k);
+      bool removed = false;
+      for (auto it = b; it != e;) {
+        if (it->second == spi) {
+          it = subscribers_.erase(it);
+          removed = true;
+        } else {
+          ++it;
+        }
+      }
+      if (removed && subscribers_.count(k) == 0) gone.push_back(k);
+    }
+  }
+  SendToSource(gone, false);
+  return 0;
+}
+
+std::int32_t TVornApiEx::UnsubscribeAll(korvane::IVQuoteDataSpi* spi) {
+  if (spi == nullptr) return 0;
+  std::vector<std::string> gone;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    std::set<std::string> touched;
+    for (auto it = subscribers_.begin(); it != subscribers_.end();) {
+      if (it->second == spi) {
+        touched.insert(it->first);
+        it = subscribers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (const std::string& k : touched)
+      if (subscribers_.count(k) == 0) gone.push_back(k);
+  }
+  SendToSource(gone, false);
+  return 0;
+}
+
+// ---- Intake ---------------------------------------------------------------------
+
+void TVornApiEx::Deliver(std::vector<Delivery>& deliveries) {
+  for (Delivery& d : deliveries) {
+    const std::string key = d.entry->contract.ContractNo;
+    std::vector<korvane::IVQuoteDataSpi*> targets;
+    {
+      std::lock_guard<std::mutex> lock(subMutex_);
+      auto [b, e] = subscribers_.equal_range(key);
+      for (auto it = b; it != e; ++it) targets.push_back(it->second);
+    }
+    const auto* change = reinterpret_cast<const korvane::TQuoteChange*>(d.change.data());
+    for (korvane::IVQuoteDataSpi* s : targets) {
+      {
+        // Skip a subscriber that left while earlier ones were called.
+        std::lock_guard<std::mutex> lock(subMutex_);
+        auto [b, e] = subscribers_.equal_range(key);
+        if (std::none_of(b, e, [&](const auto& p) { return p.second == s; })) continue;
+      }
+      try {
+        s->OnQuote(&d.entry->contract, change);
+      } catch (...) {
+        Log("OnQuote: a subscriber threw");
+      }
+    }
+  }
+}
+
+int TVornApiEx::OnQuote(const std::uint8_t* message, int length) {
+  if (message == nullptr || length < kQuoteHeadSize) return 0;
+  std::uint16_t count = 0;
+  std::memcpy(&count, message + kQuoteCountAt, 2);
+  std::vector<Delivery> deliveries;
+  int at = kQuoteHeadSize;
+  {
+    std::lock_guard<std::mutex> lock(intakeMutex_);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const int used = TakeEntry(message + at, length - at, 9, kIntakeChange, nullptr, nullptr, &deliveries);
+      if (used <= 0) break;
+      at += used;
+    }
+  }
+  Deliver(deliveries);
+  return at;
+}
+
+void TVornApiEx::OnSnapshot(const std::uint8_t* message, int length, const korvane::TDepth* bid,
+                            const korvane::TDepth* ask) {
+  if (message == nullptr || length < kSnapshotHeadSize) return;
+  std::uint16_t count = 0;
+  std::memcpy(&count, message + kSnapshotCountAt, 2);
+  std::vector<Delivery> deliveries;
+  {
+    std::lock_guard<std::mutex> lock(intakeMutex_);
+    int at = kSnapshotHeadSize;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const int used = TakeEntry(message + at, length - at, 9, kIntakeSnapshot, bid, ask, &deliveries);
+      if (used <= 0) break;
+      at += used;
+    }
+  }
+  Deliver(deliveries);
+}
+
+void TVornApiEx::OnCompactQuote(const std::uint8_t* entry, int length) {
+  if (entry == nullptr || length <= 0) return;
+  std::vector<Delivery> deliveries;
+  {
+    std::lock_guard<std::mutex> lock(intakeMutex_);
+    TakeEntry(entry, length, 5, kIntakeCompact, nullptr, nullptr, &deliveries);
+  }
+  Deliver(deliveries);
+}
+
+// One entry: u8 key length, key, u64 stamp, u8 count, count items. Answers
+// the bytes it spans, or 0 when the entry does not fit the bytes left.
+int TVornApiEx::TakeEntry(const std::uint8_t* p, int length, int itemSize, int kind, const korvane::TDepth* bid,
+                          const korvane::TDepth* ask, std::vector<Delivery>* out) {
+  if (length < 1) return 0;
+  const int keyLength = p[0];
+  if (length < 1 + keyLength + 9) return 0;
+  const int count = p[1 + keyLength + 8];
+  const int total = 1 + keyLength + 9 + count * itemSize;
+  if (total > length) return 0;
+  const std::string sourceKey(reinterpret_cast<const char*>(p + 1), keyLength);
+  const std::string key = IncomingKey(sourceKey, kind == kIntakeSnapshot);
+  ContractEntry* e = FindEntry(key);
+  if (e == nullptr) return total;  // not a contract of ours: skipped
+  std::uint64_t stamp = 0;
+  std::memcpy(&stamp, p + 1 + keyLength, 8);
+  const std::uint8_t* items = p + 1 + keyLength + 9;
+
+  Delivery d;
+  d.entry = e;
+  d.change.assign(kChangeBufferSize, 0);
+  e->sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: writing
+  std::atomic_thread_fence(std::memory_order_release);
+  if (!e->quoted.load(std::memory_order_relaxed)) {
+    std::memset(&e->snapshot, 0, sizeof e->snapshot);
+    std::memset(&e->bid, 0, sizeof e->bid);
+    std::memset(&e->ask, 0, sizeof e->ask);
+    e->snapshot.Fields[korvane::kFieldUpdateTime].Set = 1;
+  }
+  IntakeTarget target{&e->snapshot, &e->bid, &e->ask, &e->divisor};
+  int changed = 0;
+  switch (kind) {
+    case kIntakeChange: changed = ApplyChangeItems(target, stamp, items, count, d.change.data()); break;
+    case kIntakeSnapshot:
+      changed = ApplySnapshotItems(target, stamp, items, count, bid, ask, d.change.data());
+      break;
+    default: changed = ApplyCompactItems(target, stamp, items, count, d.change.data()); break;
+  }
+  (void)changed;
+  const std::string k = e->contract.ContractNo;
+  const std::string exchange = k.substr(0, k.find('|'));
+  DeriveFields(&e->snapshot, e->contract.Commodity->Core.ContractSize, exchange);
+  if (!e->quoted.load(std::memory_order_relaxed)) {
+    e->contract.Snapshot = &e->snapshot;
+    e->contract.Bid = &e->bid;
+    e->contract.Ask = &e->ask;
+  }
+  std::atomic_thread_fence(std::memory_order_release);
+  e->sequence.fetch_add(1, std::memory_order_acq_rel);  // even: done
+  e->quoted.store(true, std::memory_order_release);
+  out->push_back(std::move(d));
+  return total;
+}
+
+}  // namespace marketfeed

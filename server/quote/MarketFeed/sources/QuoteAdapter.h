@@ -1,0 +1,184 @@
+// TVornApiEx: the IVornApi of quote source types 1 (older framed protocol),
+// 2 (CTP market data) and 4 (Hundsun quote push) on top of one simpler
+// source (IQuoteApi). The adapter keeps the base data the trade side feeds
+// (AddCommodity, SaveContract) and a few local name and currency files, the
+// snapshot and depth of every contract, the quote subscribers per contract
+// and the link events.
+//
+// Locks: the base-data tables are behind a reader-writer lock (the feed
+// writes, every getter reads); each contract's snapshot and depth are
+// written by the intake under a per-contract sequence count, so GetSnapshot
+// and GetDepth copy a consistent state without blocking the intake; the
+// subscription tables have their own lock. No lock of ours is held while a
+// subscriber or the source is called.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "IVornApiStubs.h"
+#include "QuoteLog.h"
+#include "QuoteSource.h"
+#include "SubscriberSet.h"
+#include "korvane/VornApi.h"
+
+namespace marketfeed {
+
+class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
+ public:
+  // Makes the source of a type; the default makes the built-in sources.
+  using SourceMaker = std::function<std::unique_ptr<IQuoteApi>(char type, IVornApiEx* owner,
+                                                               const std::string& serverFolder)>;
+  // serverFolder: the installation's server folder (config/, log/ and
+  // plugins/ below it); empty: the folder MarketFeed lies in, two levels up.
+  explicit TVornApiEx(char type, std::string serverFolder = {}, SourceMaker maker = {});
+  ~TVornApiEx();
+  TVornApiEx(const TVornApiEx&) = delete;
+  TVornApiEx& operator=(const TVornApiEx&) = delete;
+
+  // ---- IVornApi ----
+  std::int32_t RegisterSpi(korvane::IVQuoteEventSpi* spi) override;
+  std::int32_t UnregisterSpi(korvane::IVQuoteEventSpi* spi) override;
+  std::int32_t Reconnect() override;
+  bool IsReady() override { return ready_.load(); }
+  std::int32_t GetQuoteAddr(korvane::TQuoteAddr* out) override;
+  std::int32_t GetExchangeCount() override;
+  std::int32_t GetExchanges(const char* fromKey, const korvane::TExchange** out, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityCount(const char* exchangeNo) override;
+  std::int32_t GetCommodities(const char* exchangeNo, const char* fromKey, const korvane::TCommodity** out,
+                              std::int32_t max, bool next) override;
+  std::int32_t GetContractCount(const char* commodityNo) override;
+  std::int32_t GetContracts(const char* commodityNo, const char* fromKey, const korvane::TContract** out,
+                            std::int32_t max, bool next) override;
+  const korvane::TContract* FindVirtualContract(const char* key) override;
+  bool GetSpreadCode(const char* key, char* out101) override;
+  std::int32_t SaveContract(const void* contract, bool last) override;
+  bool GetContractCode(const char* key, char* out101) override;
+  bool GetContractName(const char* key, char* out101) override;
+  std::int32_t GetCurrencyCount() override;
+  std::int32_t GetCurrencies(const char* fromKey, korvane::TCurrency* out, std::int32_t max, bool next) override;
+  std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
+  std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
+  std::int32_t UnsubscribeAll(korvane::IVQuoteDataSpi* spi) override;
+  std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
+  std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
+  bool GetDepthField(const korvane::TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) override;
+  bool GetImpliedDepth(const korvane::TContract* contract, korvane::TDepth* bid, korvane::TDepth* ask,
+                       std::uint8_t* out2) override;
+  std::int32_t OpenAddr(const korvane::TQuoteAddr* addr) override;
+  std::int32_t SetCompany(char sourceType, const char* companyNo, std::uint16_t languageId) override;
+  char GetSourceType() override { return type_.load(); }
+  std::int32_t AddCommodity(const void* commodity) override;
+  std::int32_t SwitchSource(char sourceType, const char* companyNo, std::uint16_t languageId) override;
+  std::int32_t GetContractNameCount() override;
+  std::int32_t GetContractNames(const char* fromKey, void* out202, std::int32_t max, bool next) override;
+  std::int32_t Stop() override;
+  std::int32_t GetCompanyNo(char* out21) override;
+  bool IsCompany0101() override { return true; }
+
+  // ---- IVornApiEx (the source's reports) ----
+  void OnConnect() override;
+  void OnDisconnect() override;
+  void OnLogin() override;
+  int OnQuote(const std::uint8_t* message, int length) override;
+  void OnSnapshot(const std::uint8_t* message, int length, const korvane::TDepth* bid,
+                  const korvane::TDepth* ask) override;
+  void OnCompactQuote(const std::uint8_t* entry, int length) override;
+  void Log(const char* text) override;
+  void OnContract(const char*) override {}
+
+  // Test access.
+  bool IsConnected() const { return connected_.load(); }
+  bool IsBaseDataComplete() const;
+  IQuoteApi* Source() const { return source_.get(); }
+  const std::string& LogPath() const { return logPath_; }
+  // The source code a contract is subscribed under (types 2 and 4), or the
+  // key itself.
+  std::string OutgoingKey(const std::string& key) const;
+
+ private:
+  struct ContractEntry {
+    korvane::TContract contract{};
+    std::atomic<std::uint32_t> sequence{0};  // odd while the intake writes
+    std::atomic<bool> quoted{false};
+    std::int32_t divisor = 1;  // compact quotes' price divisor
+    korvane::TQuoteSnapshot snapshot{};
+    korvane::TDepth bid{};
+    korvane::TDepth ask{};
+  };
+  struct CommodityEntry {
+    korvane::TCommodity commodity{};
+    korvane::TExchange* exchange = nullptr;
+    int contractCount = 0;
+  };
+  struct ExchangeEntry {
+    korvane::TExchange exchange{};
+  };
+  // One change list (room for 128 items) and who to tell.
+  struct Delivery {
+    ContractEntry* entry = nullptr;
+    std::vector<std::uint8_t> change;  // TQuoteChange
+  };
+
+  void ReadFiles();
+  // A consistent copy of a contract's quote; false without one.
+  bool CopyQuote(const korvane::TContract* contract, korvane::TQuoteSnapshot* s, korvane::TDepth* bid,
+                 korvane::TDepth* ask, double* tick);
+  std::string IncomingKey(const std::string& sourceKey, bool byCode) const;
+  ContractEntry* FindEntry(const std::string& key) const;  // takes the shared lock
+  CommodityEntry* MakeCommodityLocked(const std::string& key, const std::uint8_t* record, bool* made);
+  // Intake of one entry under the sequence count; appends the change list.
+  int TakeEntry(const std::uint8_t* p, int length, int itemSize, int kind, const korvane::TDepth* bid,
+                const korvane::TDepth* ask, std::vector<Delivery>* out);
+  void Deliver(std::vector<Delivery>& deliveries);
+  void SendToSource(const std::vector<std::string>& keys, bool subscribe);
+  void FireConnect(char link);
+  void FireDisconnect(char link);
+  void FireInitProgress(std::int32_t stage);
+  void FireInitComplete();
+
+  std::atomic<char> type_;
+  std::string folder_;
+  std::unique_ptr<IQuoteApi> source_;
+  std::mutex companyMutex_;
+  char company_[21] = {};
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> connected_{false};
+
+  SubscriberSet<korvane::IVQuoteEventSpi> events_;
+
+  // Base data (reader-writer lock).
+  mutable std::shared_mutex dataMutex_;
+  bool complete_ = false;
+  std::map<std::string, korvane::TCurrency*> currencies_;  // owned in currencyStore_
+  std::vector<std::unique_ptr<korvane::TCurrency>> currencyStore_;
+  std::map<std::string, korvane::TCurrency*> commodityCurrency_;
+  std::map<std::string, std::string> exchangeNames_, commodityNames_, contractNames_;
+  std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
+  std::map<std::string, std::unique_ptr<CommodityEntry>> commodities_;
+  std::map<std::string, std::unique_ptr<ContractEntry>> contracts_;
+  std::map<std::string, std::string> codeToKey_, keyToCode_;
+  std::map<std::string, std::string> aliasSource_;  // type 1: system commodity -> source commodity
+  std::map<std::string, std::string> aliasSystem_;  // type 1: source commodity -> system commodity
+
+  // Subscriptions (their own lock; never held while calling out).
+  std::mutex subMutex_;
+  std::multimap<std::string, korvane::IVQuoteDataSpi*> subscribers_;
+
+  std::mutex intakeMutex_;  // one intake at a time
+  std::string logPath_;
+  QuoteLog log_;
+};
+
+// The built-in sources: type 2 CTP, type 4 Hundsun, any other the older
+// framed protocol.
+std::unique_ptr<IQuoteApi> MakeQuoteSource(char type, IVornApiEx* owner, const std::string& serverFolder);
+
+}  // namespace marketfeed

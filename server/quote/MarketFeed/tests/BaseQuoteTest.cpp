@@ -1,0 +1,326 @@
+// Base data and real-time quotes of quote source 0 against simfront's quote
+// server over real TCP: the shipped base-data files, simfront's fixed test
+// instruments, its contract, underlying and quote answers.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimQuoteServer.h"
+#include "VornSource.h"
+#include "korvane/AccessGatewayApi.h"
+#include "korvane/PluginApi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class InitWaiter : public korvane::IVQuoteEventSpi {
+ public:
+  void OnInitComplete() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    cv_.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 30s, [this] { return done_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+};
+
+// Remembers, per contract, the last price pushed and how many pushes came.
+class QuoteRecorder : public korvane::IVQuoteDataSpi {
+ public:
+  void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override {
+    if (change == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const korvane::TQuoteField& f = contract->Snapshot->Fields[korvane::kFieldLast];
+    double last = 0;
+    std::memcpy(&last, f.Value, 8);
+    if (f.Set) last_[contract->ContractNo] = last;
+    ++pushes_[contract->ContractNo];
+    cv_.notify_all();
+  }
+  bool WaitForPushes(const std::string& code, int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 30s, [&] { return pushes_[code] >= n; });
+  }
+  double Last(const std::string& code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_[code];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::map<std::string, double> last_;
+  std::map<std::string, int> pushes_;
+};
+
+// The contract keys of a data file simfront wrote ("key","name",...).
+std::vector<std::string> KeysOf(const std::string& path) {
+  std::vector<std::string> keys;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() < 2 || line[0] != '"') continue;
+    keys.push_back(line.substr(1, line.find('"', 1) - 1));
+  }
+  return keys;
+}
+
+class BaseQuote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/marketfeed-base-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    server_ = root_ + "/server";
+    fs::create_directories(server_ + "/config/BaseData");
+    std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n" << FeedSettings();
+    for (const auto& f : fs::directory_iterator(KORVANE_DIST "/server/config/BaseData"))
+      if (f.path().filename().string().rfind("TalloAccessApi.", 0) == 0 &&
+          f.path().filename() != "TalloAccessApi.TOptionExpireDate.pub")
+        fs::copy_file(f.path(), server_ + "/config/BaseData/" + f.path().filename().string());
+    sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
+    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n" +
+                           MarketSettings());
+    std::string error;
+    ASSERT_TRUE(sim_->Start(&error)) << error;
+    // simfront's own data files (names, expiry dates) as it wrote them.
+    for (const char* f : {"VornApi.ContractName.pub", "TalloAccessApi.TOptionExpireDate.pub"})
+      fs::copy_file(root_ + "/serverconfig/BaseData/" + f, server_ + "/config/BaseData/" + f);
+    fs::create_directories(server_ + "/config/AccessGateway");
+    fs::create_directories(server_ + "/plugins/AccessGateway");
+    std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
+        << "[Access]\nPackages=000105\n"
+        << "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" << sim_->quotePort() << "\n"
+        << "[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" << sim_->historyPort() << "\n";
+    fs::copy_file(KORVANE_DIST "/server/plugins/AccessGateway/AccessGateway.so",
+                  server_ + "/plugins/AccessGateway/AccessGateway.so");
+    library_ = ::dlopen((server_ + "/plugins/AccessGateway/AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library_, nullptr) << ::dlerror();
+    auto pluginInit = reinterpret_cast<OnPluginInitFn>(::dlsym(library_, "OnPluginInit"));
+    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(library_, "CreatePluginApi"));
+    ASSERT_TRUE(pluginInit && create);
+    pluginInit(nullptr);
+    access_ = static_cast<korvane::IAccessGateway*>(create(L"9.x.0.1"));
+    ASSERT_NE(access_, nullptr);
+    api_ = std::make_unique<marketfeed::TVornApi>(server_);
+    api_->SetCompany(0, "SIM", 1033);
+    api_->SetAccessApi(access_);
+    api_->RegisterSpi(&init_);
+    api_->Open(0, 0);
+    ASSERT_TRUE(init_.Wait()) << sim_->Output();
+  }
+  void TearDown() override {
+    if (api_) {
+      api_->Stop();
+      api_.reset();
+    }
+    sim_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  virtual std::string MarketSettings() { return {}; }
+  virtual std::string FeedSettings() { return {}; }
+  const korvane::TContract* Find(const std::string& code) {
+    const korvane::TContract* c = nullptr;
+    return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
+  }
+
+  std::string root_, server_;
+  std::unique_ptr<mftest::SimQuoteServer> sim_;
+  InitWaiter init_;
+  void* library_ = nullptr;
+  korvane::IAccessGateway* access_ = nullptr;
+  std::unique_ptr<marketfeed::TVornApi> api_;
+};
+
+TEST_F(BaseQuote, EverySimfrontContractIsFoundByItsCodeWithItsName) {
+  const std::vector<std::string> keys = KeysOf(root_ + "/serverconfig/BaseData/VornApi.ContractName.pub");
+  ASSERT_GT(keys.size(), 20u);
+  for (const std::string& key : keys) {
+    const korvane::TContract* c = Find(key);
+    ASSERT_NE(c, nullptr) << key;
+    EXPECT_STREQ(c->ContractNo, key.c_str());
+    char name[101] = {};
+    EXPECT_TRUE(api_->GetContractName(key.c_str(), name)) << key;
+    EXPECT_NE(name[0], 0) << key;
+  }
+  // The commodities carry what the shipped file says.
+  const korvane::TCommodity* cu = nullptr;
+  ASSERT_EQ(api_->GetCommodities("SHFE", "SHFE|F|CU", &cu, 1, false), 1);
+  EXPECT_STREQ(cu->Core.Name, "copper");
+  EXPECT_DOUBLE_EQ(cu->Core.TickSize, 10);
+  EXPECT_EQ(cu->Core.Precision, 0);
+  EXPECT_EQ(cu->ContractCount, api_->GetContractCount("SHFE|F|CU"));
+  EXPECT_STREQ(cu->Exchange->ExchangeNo, "SHFE");
+  ASSERT_NE(cu->Currency, nullptr);
+  EXPECT_STREQ(cu->Currency->CurrencyNo, "CNY");
+}
+
+TEST_F(BaseQuote, MainContractsResolveToTheirFirstListedMonth) {
+  const std::map<std::string, std::string> expected = {
+      {"SHFE|Z|CU|MAIN", "SHFE|F|CU|2309"}, {"ZCE|Z|SR|MAIN", "ZCE|F|SR|401"}, {"CFFEX|Z|IF|MAIN", "CFFEX|F|IF|2306"}};
+  for (const auto& [main, month] : expected) {
+    ASSERT_NE(Find(main), nullptr) << main;
+    const korvane::TContract* real = api_->FindVirtualContract(main.c_str());
+    ASSERT_NE(real, nullptr) << main;
+    EXPECT_STREQ(real->ContractNo, month.c_str());
+  }
+}
+
+TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
+  struct Chain {
+    const char* commodity;
+    const char* series;
+    const char* underlying;
+    const char* strike;
+  };
+  const Chain chains[] = {
+      {"SHFE|O|CU", "SHFE|O|CU|2309", "SHFE|F|CU|2309", "60000"},
+      {"DCE|O|M", "DCE|O|M|2309", "DCE|F|M|2309", "3000"},
+      {"ZCE|O|SR", "ZCE|O|SR|401", "ZCE|F|SR|401", "6000"},
+      {"CFFEX|O|IO", "CFFEX|O|IO|2306", "CFFEX|F|IF|2306", "3800"},  // an index-kind option on its contract
+  };
+  for (const Chain& c : chains) {
+    SCOPED_TRACE(c.series);
+    const korvane::TOptionSeries* series[8] = {};
+    ASSERT_GE(api_->GetOptionSeries(c.commodity, "", series, 8, true), 1);
+    EXPECT_STREQ(series[0]->SeriesNo, c.series);
+    ASSERT_NE(series[0]->Underlying, nullptr);
+    EXPECT_STREQ(series[0]->Underlying->ContractNo, c.underlying);
+    const korvane::TStrike* strikes[16] = {};
+    const int n = api_->GetStrikes(c.series, 0, strikes, 16);
+    ASSERT_GE(n, 1);
+    bool found = false;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_NE(strikes[i]->Call, nullptr);
+      ASSERT_NE(strikes[i]->Put, nullptr);
+      found = found || std::string(strikes[i]->StrikePrice) == c.strike;
+    }
+    EXPECT_TRUE(found);
+  }
+  // Pricing runs on the series found here.
+  korvane::OptionPriceResult price{};
+  EXPECT_EQ(api_->CalcOptionPrice("DCE|O|M|2309", "3000", 3100, 0.2, 30, 0.03, &price), 1);
+  EXPECT_GT(price.CallPrice, 100.0);  // at least the intrinsic 100
+  EXPECT_EQ(api_->CalcOptionPrice("DCE|O|M|1999", "3000", 3100, 0.2, 30, 0.03, &price), 0);
+  double volatility = 0;
+  EXPECT_EQ(api_->CalcImpliedVolatility("NO|SUCH|SERIES", "3000", 3100, 120, 30, 0.03, true, &volatility), -1);
+}
+
+TEST_F(BaseQuote, SubscribedContractsGetSnapshotsAndChangesFromTheMarket) {
+  QuoteRecorder spi;
+  const char keys[2][101] = {"SHFE|F|CU|2309", "SHFE|O|CU|2309C60000"};
+  // The option's underlying is the first code: three codes, one list.
+  EXPECT_EQ(api_->SubscribeQuote(keys, 2, &spi), 2);
+  EXPECT_EQ(api_->SubscribeQuote(keys, 2, &spi), 0);  // already held
+  ASSERT_TRUE(spi.WaitForPushes("SHFE|F|CU|2309", 3));
+  korvane::TQuoteSnapshot snap{};
+  korvane::TDepth bid{}, ask{};
+  ASSERT_EQ(api_->GetSnapshot("SHFE|F|CU|2309", &snap), 1);
+  ASSERT_EQ(api_->GetDepth("SHFE|F|CU|2309", &bid, &ask), 1);
+  EXPECT_EQ(snap.Fields[korvane::kFieldUpdateTime].Set, 1);
+  EXPECT_EQ(snap.Fields[korvane::kFieldPreSettle].Set, 1);
+  double preSettle;
+  std::memcpy(&preSettle, snap.Fields[korvane::kFieldPreSettle].Value, 8);
+  EXPECT_GT(preSettle, 0);
+  EXPECT_GT(bid.Levels[0].Qty, 0u);
+  EXPECT_GT(ask.Levels[0].Price, bid.Levels[0].Price);
+  ASSERT_TRUE(spi.WaitForPushes("SHFE|O|CU|2309C60000", 1));
+  EXPECT_EQ(api_->UnsubscribeAll(&spi), 2);
+  EXPECT_EQ(api_->GetSnapshot("NO|SUCH|CODE", &snap), 0);
+  EXPECT_EQ(api_->GetDepth("SHFE|F|CU|2309", nullptr, &ask), 0);
+}
+
+TEST_F(BaseQuote, ClockSessionsGiveEveryMinuteOfTheDay) {
+  const std::uint32_t date = 20240110;
+  for (const char* commodity : {"SHFE|F|CU", "ZCE|F|SR", "CFFEX|F|IF"}) {
+    EXPECT_EQ(api_->GetTimeBucketCount(commodity, date), 2) << commodity;
+    EXPECT_EQ(api_->GetContractTimeBucketCount(commodity, date), 1440) << commodity;
+  }
+  EXPECT_GE(api_->GetCommodityTemplateCount(), 10);
+  EXPECT_EQ(api_->GetTimeTemplateCount(), 2);  // one template, its two entries
+}
+
+class ExchangeHours : public BaseQuote {
+ protected:
+  // The generated listing: its products carry their exchanges' hours.
+  std::string MarketSettings() override {
+    return "Sessions=exchange\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+  }
+};
+
+TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
+  const std::uint32_t date = 20240110;
+  struct Case {
+    const char* commodity;
+    int sessions, minutes;
+  } cases[] = {
+      {"SHFE|F|CU", 8, 240 + 75 + 60 + 90 + 2},  // night to 01:00, two opening points
+      {"ZCE|F|SR", 8, 120 + 75 + 60 + 90 + 1},   // ZCE counts one opening point
+      {"CFFEX|F|IF", 4, 120 + 120 + 1},          // 09:30 opening point
+      {"GFEX|F|SI", 6, 75 + 60 + 90 + 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(api_->GetTimeBucketCount(c.commodity, date), c.sessions) << c.commodity;
+    EXPECT_EQ(api_->GetContractTimeBucketCount(c.commodity, date), c.minutes) << c.commodity;
+  }
+  // Every contract of the generated listing has its commodity in the shipped files.
+  const std::vector<std::string> keys = KeysOf(root_ + "/serverconfig/BaseData/VornApi.ContractName.pub");
+  ASSERT_GT(keys.size(), 100u);
+  for (const std::string& key : keys) EXPECT_NE(Find(key), nullptr) << key;
+  // The fund options form their chains on the funds (kind 'S').
+  for (const char* fund : {"510050", "510300"}) {
+    const std::string commodity = std::string("SSE|O|") + fund + "M";
+    const korvane::TOptionSeries* series[8] = {};
+    ASSERT_GE(api_->GetOptionSeries(commodity.c_str(), "", series, 8, true), 1) << commodity;
+    ASSERT_NE(series[0]->Underlying, nullptr);
+    EXPECT_EQ(std::string(series[0]->Underlying->ContractNo), std::string("SSE|T|FUNDS|") + fund);
+    const korvane::TStrike* strikes[16] = {};
+    ASSERT_GE(api_->GetStrikes(series[0]->SeriesNo, 0, strikes, 16), 1) << series[0]->SeriesNo;
+    EXPECT_NE(strikes[0]->Put, nullptr);
+  }
+  // The night's minutes after midnight belong to the next day.
+  const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::uint32_t{first->Begin}, 210000000u);
+}
+
+// savestockcode 1: the stock codes (SSE and SZSE, no options) of the
+// contract table are written once the base data is complete.
+class StockCodeSaving : public BaseQuote {
+ protected:
+  std::string MarketSettings() override {
+    return "Instruments=" KORVANE_DIST "/config/simfront/instruments.csv\n";
+  }
+  std::string FeedSettings() override { return "savestockcode=1\n"; }
+};
+
+TEST_F(StockCodeSaving, TheFundsOfTheListingAreWrittenWithoutTheirOptions) {
+  std::ifstream in(server_ + "/stockcode.txt", std::ios::binary);
+  ASSERT_TRUE(in) << "no stockcode.txt";
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* fund : {"SSE|T|FUNDS|510050\r\n", "SSE|T|FUNDS|510300\r\n", "SZSE|T|FUNDS|159919\r\n"})
+    EXPECT_NE(text.find(fund), std::string::npos) << fund << " in " << text;
+  EXPECT_EQ(text.find("|O|"), std::string::npos) << text;
+  EXPECT_EQ(text.find("SHFE"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,581 @@
+// The base-data store on small base-data files in a temporary folder, and
+// the quote book with its packets captured: subscription counting, the
+// decoding of quote and depth entries and the snapshot copies.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BaseData.h"
+#include "QuoteFrames.h"
+#include "PriceText.h"
+#include "RealtimeQuotes.h"
+#include "TimeTemplates.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane;
+using marketfeed::TBaseStore;
+using marketfeed::TQuoteBook;
+
+std::string Quoted(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? ",\"" : "\"") + fields[i] + "\"";
+  return line + "\r\n";
+}
+
+// A commodity line: code, exchange, English name, tick, size, then the
+// columns from 8 on as given (underlying kind, style, mode, ..., related,
+// operators, ratios, quantities).
+std::string Commodity(const std::string& code, const std::string& tick, const std::string& size = "10",
+                      const std::string& kind = "", const std::vector<std::string>& related = {},
+                      const std::vector<std::string>& ops = {}) {
+  std::vector<std::string> f = {code, code.substr(0, code.find('|')), code, code, code, tick, "1", "1", kind, "", "C",
+                                "", size, ""};
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(related.size()) ? related[i] : "");
+  for (int i = 0; i < 3; ++i) f.push_back(i < static_cast<int>(ops.size()) ? ops[i] : "");
+  for (int i = 0; i < 8; ++i) f.push_back("");
+  f.push_back("CNY");
+  return Quoted(f);
+}
+
+class StoreFolder {
+ public:
+  StoreFolder() {
+    char tmpl[] = "/tmp/marketfeed-book-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    fs::create_directories(root_ + "/config/BaseData");
+  }
+  ~StoreFolder() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ + "/config/BaseData/" + name, std::ios::binary) << text;
+  }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+// ---- Store -------------------------------------------------------------------
+
+TEST(BaseStore, ShortExchangeNamesWinAndSpreadTicksCombineTheLegs) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.ExchangeShort.pub", Quoted({"DCE", "s", "s", "Dalian"}));
+  folder.Write("TalloAccessApi.Exchange.pub", Quoted({"DCE", "l", "l", "Dalian Commodity Exchange"}) +
+                                                  Quoted({"SHFE", "l", "l", "Shanghai Futures Exchange"}));
+  folder.Write("TalloAccessApi.TCurrency.pub", Quoted({"CNY", "1", "0.015"}));
+  // The first spread comes before its legs (stored in the second pass); the
+  // last names a leg no line gives (never stored).
+  folder.Write("TalloAccessApi.Commodity.pub",
+               "# comment line\r\n" + Commodity("SPD|S|AB", "1", "10", "", {"DCE|F|A", "DCE|F|B"}, {"-"}) +
+                   Commodity("DCE|F|A", "0.2") + Commodity("DCE|F|B", "0.5") +
+                   Commodity("SPD|S|RATIO", "1", "10", "", {"DCE|F|A", "DCE|F|B"}, {"/"}) +
+                   Commodity("SPD|S|LOST", "1", "10", "", {"DCE|F|A", "DCE|F|NONE"}, {"-"}) +
+                   Commodity("DCE|F|A", "99"));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 2);
+  const TExchange* exchanges[4] = {};
+  ASSERT_EQ(store.GetExchanges("", exchanges, 4, true), 3);  // DCE, SHFE and SPD made for its commodities
+  EXPECT_STREQ(exchanges[0]->Name, "Dalian");
+  EXPECT_STREQ(exchanges[1]->Name, "Shanghai Futures Exchange");
+  EXPECT_EQ(store.GetExchanges("", exchanges, 4, false), 1);
+  EXPECT_EQ(store.GetCommodityCount(""), 4);
+  EXPECT_EQ(store.GetCommodityCount("NOPE"), 0);
+  struct Case {
+    const char* code;
+    double tick;
+    int precision;
+  } cases[] = {{"DCE|F|A", 0.2, 1}, {"SPD|S|AB", 0.1, 1}, {"SPD|S|RATIO", 0.0001, 4}};
+  for (const Case& c : cases) {
+    const TCommodity* commodity = store.FindCommodity(c.code);
+    ASSERT_NE(commodity, nullptr) << c.code;
+    EXPECT_DOUBLE_EQ(commodity->Core.TickSize, c.tick) << c.code;
+    EXPECT_EQ(commodity->Core.Precision, c.precision) << c.code;
+  }
+  EXPECT_EQ(store.FindCommodity("SPD|S|LOST"), nullptr);
+  EXPECT_EQ(store.FindCommodity("SPD|S|AB")->Core.LegQuantities[1], 1u);
+}
+
+TEST(BaseStore, ContractWalksStayWithinTheirCommodity) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|A", "1") + Commodity("DCE|F|AB", "1") +
+                                                   Commodity("DCE|O|A", "1", "10", "F", {"DCE|F|A"}));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  for (const char* code : {"DCE|F|A|2305", "DCE|F|A|2309", "DCE|F|AB|2305", "DCE|O|A|2309C3000", "DCE|O|A|2309P3000",
+                           "DCE|O|A|2309C3100", "NOPE|F|X|1"})
+    store.InsertContract(code);
+  store.BuildOptions();
+  const TContract* out[8] = {};
+  ASSERT_EQ(store.GetContracts("DCE|F|A", "", out, 8, true), 2);
+  EXPECT_STREQ(out[1]->ContractNo, "DCE|F|A|2309");
+  ASSERT_EQ(store.GetContracts("", "DCE|F|A|2309", out, 1, false), 1);
+  EXPECT_STREQ(out[0]->ContractNo, "DCE|F|A|2309");
+  ASSERT_EQ(store.GetContracts("", "DCE|F|A|2309", out, 8, true), 3);  // on across commodities
+  EXPECT_STREQ(out[0]->ContractNo, "DCE|O|A|2309C3000");
+  EXPECT_EQ(store.GetContracts("", "DCE|F|A|2310", out, 8, true), 0);
+  EXPECT_EQ(store.GetContractCount(""), 6);
+  // A strike with a call only forms no strike entry.
+  const TStrike* strikes[4] = {};
+  ASSERT_EQ(store.GetStrikes("DCE|O|A|2309", 0, strikes, 4), 1);
+  EXPECT_STREQ(strikes[0]->StrikePrice, "3000");
+  const TContract* under = nullptr;
+  ASSERT_EQ(store.GetOptionUnderlying("DCE|O|A|2309", &under), 1);
+  EXPECT_STREQ(under->ContractNo, "DCE|F|A|2309");
+}
+
+TEST(BaseStore, LateInsertionsAndReadersShareTheTables) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub", Commodity("SHFE|W|CU", "1"));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  std::atomic<bool> done{false};
+  // Insertions after loading (AddWContract) while another thread walks.
+  std::thread writer([&] {
+    for (int i = 0; i < 3000; ++i) store.InsertContract("SHFE|W|CU|" + std::to_string(100000 + i));
+    done = true;
+  });
+  const TContract* first = nullptr;
+  long seen = 0;
+  while (!done) {
+    const TContract* page[64];
+    const int n = store.GetContracts("SHFE|W|CU", "", page, 64, true);
+    if (n > 0 && first == nullptr) first = page[0];
+    for (int i = 0; i < n; ++i) seen += page[i]->ContractNo[0] == 'S';
+  }
+  writer.join();
+  EXPECT_EQ(store.GetContractCount("SHFE|W|CU"), 3000);
+  // Entries never move: a pointer handed out early still names its contract.
+  if (first != nullptr) EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  (void)seen;
+}
+
+// ---- Quote book ----------------------------------------------------------------
+
+struct Sent {
+  std::uint16_t command;
+  std::vector<std::string> codes;
+};
+
+class NullSpi : public IVQuoteDataSpi {
+ public:
+  void OnQuote(const TContract*, const TQuoteChange* change) override { quotes += change != nullptr; depths += change == nullptr; }
+  int quotes = 0, depths = 0;
+};
+
+class QuoteBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("TalloAccessApi.Exchange.pub", Quoted({"ZCE", "z", "z", "z"}));
+    folder_.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|M", "1") + Commodity("ZCE|F|SR", "1") +
+                                                      Commodity("NYMEX|F|CL", "0.01") +
+                                                      Commodity("SHFE|F|CU", "10", "5") +
+                                                      Commodity("DCE|O|M", "0.5", "10", "F", {"DCE|F|M"}));
+    store_.LoadFiles(folder_.root(), 0);
+    for (const char* code : {"DCE|F|M|2309", "ZCE|F|SR|401", "NYMEX|F|CL|2309", "SHFE|F|CU|2309",
+                             "DCE|O|M|2309C3000", "DCE|O|M|2309P3000"})
+      store_.InsertContract(code);
+    for (int i = 0; i < 40; ++i) store_.InsertContract("DCE|F|M|" + std::to_string(3000 + i));
+    store_.BuildOptions();
+    book_.log = [this](const std::string& line) { logs_.push_back(line); };
+  }
+  int Send(const std::vector<std::uint8_t>& packet) {
+    marketfeed::TPacketHeader h;
+    std::memcpy(&h, packet.data(), sizeof h);
+    Sent s{h.Command, {}};
+    const std::uint16_t size = h.RecordSize, count = h.RecordCount;
+    EXPECT_EQ(size, 51);
+    EXPECT_EQ(packet.size(), marketfeed::kPacketHeaderSize + 51u * count);
+    for (int i = 0; i < count; ++i)
+      s.codes.emplace_back(reinterpret_cast<const char*>(packet.data() + marketfeed::kPacketHeaderSize + 51 * i));
+    sent_.push_back(s);
+    return static_cast<int>(packet.size());
+  }
+  int Subscribe(std::vector<std::string> codes, IVQuoteDataSpi* spi, bool on = true) {
+    std::vector<char[101]> keys(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) std::snprintf(keys[i], 101, "%s", codes[i].c_str());
+    return on ? book_.Subscribe(keys.data(), static_cast<int>(codes.size()), spi)
+              : book_.Unsubscribe(keys.data(), static_cast<int>(codes.size()), spi);
+  }
+
+  StoreFolder folder_;
+  TBaseStore store_;
+  std::vector<Sent> sent_;
+  std::vector<std::string> logs_;
+  TQuoteBook book_{store_, [this](const std::vector<std::uint8_t>& p) { return Send(p); }};
+};
+
+TEST_F(QuoteBook, FortyCodesGoInFramesOf32And8) {
+  NullSpi spi;
+  std::vector<std::string> codes;
+  for (int i = 0; i < 40; ++i) codes.push_back("DCE|F|M|" + std::to_string(3000 + i));
+  EXPECT_EQ(Subscribe(codes, &spi), 40);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(sent_[0].codes.size(), 32u);
+  EXPECT_EQ(sent_[1].codes.size(), 8u);
+  EXPECT_EQ(sent_[0].command, marketfeed::kCmdSubscribe);
+}
+
+TEST_F(QuoteBook, TheServerHearsOnlyOfCodesWhoseNeedChanges) {
+  NullSpi a, b;
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &a), 1);
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &a), 0);  // the same pair again
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &b), 0);
+  EXPECT_EQ(Subscribe({"NO|SUCH|CODE|1"}, &b), 0);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &a, false), 0);
+  EXPECT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &b, false), 1);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(sent_[1].command, marketfeed::kCmdUnsubscribe);
+  EXPECT_EQ(sent_[1].codes, std::vector<std::string>{"DCE|F|M|2309"});
+}
+
+TEST_F(QuoteBook, AnOptionBringsItsUnderlyingWhichStaysWhileStillNeeded) {
+  NullSpi options, futures;
+  EXPECT_EQ(Subscribe({"DCE|O|M|2309C3000"}, &options), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|O|M|2309C3000"}));
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &futures), 0);  // already quoted as the underlying
+  // Releasing the futures subscriber keeps the code: the option needs it.
+  EXPECT_EQ(book_.UnsubscribeAll(&futures), 0);
+  EXPECT_EQ(sent_.size(), 1u);
+  // A relogon asks for the underlying too.
+  sent_.clear();
+  EXPECT_EQ(book_.Resubscribe(), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|O|M|2309C3000"}));
+  sent_.clear();
+  EXPECT_EQ(book_.UnsubscribeAll(&options), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].command, marketfeed::kCmdUnsubscribe);
+}
+
+// A quote entry: code, stamp, items.
+struct Item {
+  int id;
+  double price;
+  std::uint64_t qty;
+};
+void AppendEntry(std::vector<std::uint8_t>* b, const std::string& code, const std::vector<Item>& items) {
+  b->push_back(static_cast<std::uint8_t>(code.size()));
+  b->insert(b->end(), code.begin(), code.end());
+  const std::uint64_t stamp = 20230601093000000ULL;
+  const auto* s = reinterpret_cast<const std::uint8_t*>(&stamp);
+  b->insert(b->end(), s, s + 8);
+  b->push_back(static_cast<std::uint8_t>(items.size()));
+  for (const Item& i : items) {
+    b->push_back(static_cast<std::uint8_t>(i.id));
+    std::uint8_t v[8];
+    if (QuoteFieldKind(i.id) == kKindQuantity)
+      std::memcpy(v, &i.qty, 8);
+    else
+      std::memcpy(v, &i.price, 8);
+    b->insert(b->end(), v, v + 8);
+  }
+}
+
+struct FieldCase {
+  const char* name;
+  const char* code;
+  std::vector<Item> items;
+  int field;
+  bool set;
+  double value;
+};
+
+TEST_F(QuoteBook, DecodedQuotesCarryTheirDerivedFields) {
+  const FieldCase cases[] = {
+      {"no volume leaves no last price", "DCE|F|M|2309", {{4, 3000, 0}, {11, 0, 0}}, kFieldLast, false, 0},
+      {"change against the settlement", "DCE|F|M|2309", {{1, 2900, 0}, {4, 3000, 0}, {11, 0, 5}}, kFieldNetChange, true, 100},
+      {"change rate", "DCE|F|M|2309", {{1, 2500, 0}, {4, 3000, 0}, {11, 0, 5}}, kFieldChangeRate, true, 20},
+      {"zero settlement on ZCE", "ZCE|F|SR|401", {{4, 6000, 0}, {11, 0, 5}, {15, 0, 0}}, kFieldSettlePrice, false, 0},
+      {"zero settlement on NYMEX with a price", "NYMEX|F|CL|2309", {{4, 70, 0}, {11, 0, 5}, {15, 0, 0}}, kFieldSettlePrice, true, 0},
+      {"zero settlement on NYMEX without prices", "NYMEX|F|CL|2309", {{3, 0, 0}, {4, 0, 0}, {11, 0, 5}, {15, 0, 0}}, kFieldSettlePrice, false, 0},
+      {"delta out of range", "DCE|O|M|2309C3000", {{32, 1.2, 0}, {34, 0.1, 0}}, 34, false, 0},
+      {"volatility out of range", "DCE|O|M|2309C3000", {{31, 12000, 0}}, kFieldImpliedVolatility, false, 0},
+      {"average price by contract size", "SHFE|F|CU|2309", {{11, 0, 10}, {27, 5000, 0}}, kFieldAveragePrice, true, 100},
+      {"open interest change", "SHFE|F|CU|2309", {{2, 0, 100}, {12, 0, 150}}, 110, true, 50},
+      {"intrinsic value sent is ignored", "DCE|F|M|2309", {{37, 5, 0}}, kFieldIntrinsicValue, false, 0},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBaseStore store;
+    store.LoadFiles(folder_.root(), 0);
+    store.InsertContract(c.code);
+    TQuoteBook book(store, [](const std::vector<std::uint8_t>& p) { return static_cast<int>(p.size()); });
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, c.code, c.items);
+    book.OnQuoteData(body.data(), body.size(), 1);
+    TQuoteSnapshot snap{};
+    ASSERT_EQ(book.GetSnapshot(c.code, &snap), 1);
+    EXPECT_EQ(snap.Fields[c.field].Set, c.set ? 1 : 0);
+    if (c.set && QuoteFieldKind(c.field) != kKindQuantity) {
+      double v;
+      std::memcpy(&v, snap.Fields[c.field].Value, 8);
+      EXPECT_NEAR(v, c.value, 1e-9);
+    }
+  }
+}
+
+TEST_F(QuoteBook, AnOptionsIntrinsicValueFollowsItsUnderlying) {
+  NullSpi spi;
+  Subscribe({"DCE|O|M|2309C3000", "DCE|O|M|2309P3000"}, &spi);
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3050, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|O|M|2309C3000", {{4, 80, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|O|M|2309P3000", {{4, 30, 0}, {11, 0, 5}});
+  book_.OnQuoteData(body.data(), body.size(), 3);
+  struct {
+    const char* code;
+    double intrinsic, time;
+  } expected[] = {{"DCE|O|M|2309C3000", 50, 30}, {"DCE|O|M|2309P3000", 0, 30}};
+  for (const auto& e : expected) {
+    TQuoteSnapshot snap{};
+    ASSERT_EQ(book_.GetSnapshot(e.code, &snap), 1);
+    double v;
+    std::memcpy(&v, snap.Fields[kFieldIntrinsicValue].Value, 8);
+    EXPECT_DOUBLE_EQ(v, e.intrinsic) << e.code;
+    std::memcpy(&v, snap.Fields[kFieldTimeValue].Value, 8);
+    EXPECT_DOUBLE_EQ(v, e.time) << e.code;
+  }
+  EXPECT_EQ(spi.quotes, 2);  // the underlying itself is nobody's subscription here
+}
+
+// Depth items: op-and-side, level, and for insert/replace quantity and price.
+void AppendDepth(std::vector<std::uint8_t>* b, const std::string& code,
+                 const std::vector<std::tuple<int, int, std::uint64_t, double>>& items) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& [op, level, qty, price] : items) {
+    bytes.push_back(static_cast<std::uint8_t>(op));
+    bytes.push_back(static_cast<std::uint8_t>(level));
+    if ((op & 0x0F) <= 1) {
+      const auto* q = reinterpret_cast<const std::uint8_t*>(&qty);
+      const auto* p = reinterpret_cast<const std::uint8_t*>(&price);
+      bytes.insert(bytes.end(), q, q + 8);
+      bytes.insert(bytes.end(), p, p + 8);
+    }
+  }
+  b->push_back(static_cast<std::uint8_t>(code.size()));
+  b->insert(b->end(), code.begin(), code.end());
+  b->insert(b->end(), 8, 0);
+  b->push_back(static_cast<std::uint8_t>(bytes.size()));
+  b->push_back(static_cast<std::uint8_t>(bytes.size() >> 8));
+  b->push_back(static_cast<std::uint8_t>(items.size()));
+  b->insert(b->end(), bytes.begin(), bytes.end());
+}
+
+TEST_F(QuoteBook, DepthItemsInsertDeleteAndClearLevels) {
+  const std::string code = "DCE|F|M|2309";
+  std::vector<std::uint8_t> q;
+  AppendEntry(&q, code, {{17, 100, 0}, {18, 0, 1}});
+  book_.OnQuoteData(q.data(), q.size(), 1);
+  auto apply = [&](const std::vector<std::tuple<int, int, std::uint64_t, double>>& items, bool full) {
+    std::vector<std::uint8_t> d;
+    AppendDepth(&d, code, items);
+    book_.OnDepthData(d.data(), d.size(), 1, full);
+    TDepth bid{}, ask{};
+    EXPECT_EQ(book_.GetDepth(code.c_str(), &bid, &ask), 1);
+    return bid;
+  };
+  std::vector<std::tuple<int, int, std::uint64_t, double>> fill;
+  for (int l = 0; l < 10; ++l) fill.emplace_back(1, l, 10 + l, 100.0 - l);
+  TDepth bid = apply(fill, false);
+  EXPECT_EQ(bid.Levels[9].Qty, 19u);
+  bid = apply({{0, 3, 77, 96.5}}, false);  // insert at 3: 3..8 move to 4..9
+  EXPECT_EQ(bid.Levels[3].Qty, 77u);
+  EXPECT_EQ(bid.Levels[4].Qty, 13u);
+  EXPECT_EQ(bid.Levels[9].Qty, 18u);
+  bid = apply({{2, 9, 0, 0}, {1, 10, 5, 1.0}}, false);  // delete 9; level 10 ignored
+  EXPECT_EQ(bid.Levels[9].Qty, 0u);
+  EXPECT_EQ(bid.Levels[8].Qty, 17u);
+  bid = apply({{2, 3, 0, 0}}, false);  // delete 3: deeper levels move up
+  EXPECT_EQ(bid.Levels[3].Qty, 13u);
+  EXPECT_EQ(bid.Levels[8].Qty, 0u);
+  bid = apply({{0x11, 1, 9, 101}}, true);  // a full message keeps level 0
+  EXPECT_EQ(bid.Levels[0].Qty, 10u);
+  EXPECT_EQ(bid.Levels[1].Qty, 0u);
+}
+
+TEST_F(QuoteBook, EntriesRunningPastThePacketEndAreRefused) {
+  NullSpi spi;
+  Subscribe({"DCE|F|M|2309", "ZCE|F|SR|401"}, &spi);
+  std::vector<std::uint8_t> whole;
+  AppendEntry(&whole, "DCE|F|M|2309", {{4, 1, 0}, {11, 0, 1}});
+  const std::size_t first = whole.size();
+  AppendEntry(&whole, "ZCE|F|SR|401", {{4, 1, 0}, {11, 0, 1}});
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    std::vector<std::uint8_t> body(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    const int before = spi.quotes;
+    book_.OnQuoteData(body.data(), body.size(), 2);
+    book_.OnDepthData(body.data(), body.size(), 2, true);
+    EXPECT_EQ(spi.quotes - before, cut >= first ? 1 : 0) << cut;
+  }
+  EXPECT_FALSE(logs_.empty());
+}
+
+TEST(ContractQuote, CopiesAreNeverTornWhileTheReceiveThreadPublishes) {
+  marketfeed::TContractEntry entry;
+  entry.EnsureQuoted();
+  std::memset(&entry.work, 0, sizeof entry.work);  // every byte alike from the start
+  entry.Publish();
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (std::uint8_t k = 1; !stop; ++k) {
+      std::memset(&entry.work, k, sizeof entry.work);
+      std::memset(&entry.workBid, k, sizeof entry.workBid);
+      std::memset(&entry.workAsk, k, sizeof entry.workAsk);
+      entry.Publish();
+    }
+  });
+  TQuoteSnapshot snap;
+  TDepth bid, ask;
+  int torn = 0;
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_TRUE(entry.CopyQuote(&snap, &bid, &ask));
+    const auto* s = reinterpret_cast<const std::uint8_t*>(&snap);
+    const auto* a = reinterpret_cast<const std::uint8_t*>(&ask);
+    for (std::size_t b = 0; b < sizeof snap; ++b) torn += s[b] != s[0];
+    for (std::size_t b = 0; b < sizeof ask; ++b) torn += a[b] != s[0];
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(torn, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PriceText, DecimalsGroupsAndFractions) {
+  using marketfeed::kPriceTextFlagDenominator;
+  using marketfeed::kPriceTextFlagThousands;
+  struct Case {
+    double price;
+    int precision, denominator, flags;
+    int result;
+    const char* text;
+  } cases[] = {
+      {1234567.891, 2, 1, kPriceTextFlagThousands, 1, "1,234,567.89"},
+      {-0.25, 2, 4, kPriceTextFlagDenominator, 1, "-1/4"},
+      {12.375, 2, 8, kPriceTextFlagDenominator, 1, "12+3/8"},
+      {12.375, 2, 8, 0, 1, "12+3"},
+      {1.5, 12, 1, 0, 1, "1.50000000"},
+      {1234567, 0, 1, kPriceTextFlagThousands, 1, "1234567"},
+      {0.0, 2, 0, 0, 1, "0.00"},
+      {5000000000.25, 2, 1, 0, 1, "5000000000.25"},  // past 2^32
+      {1e16, 2, 1, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    char out[21];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(marketfeed::FormatPriceText(c.price, c.precision, c.denominator, out, sizeof out, c.flags), c.result)
+        << c.text;
+    EXPECT_STREQ(out, c.text);
+  }
+  char small[5];
+  EXPECT_EQ(marketfeed::FormatPriceText(123456.5, 1, 1, small, sizeof small, 0), 1);
+  EXPECT_STREQ(small, "1234");
+}
+
+}  // namespace
+
+namespace {
+
+// Template records: number, time HHMMSSmmm, kind, day.
+std::vector<std::uint8_t> TemplateRecords(const std::vector<std::tuple<std::string, std::uint32_t, char, char>>& rows) {
+  std::vector<std::uint8_t> b;
+  for (const auto& [number, time, kind, day] : rows) {
+    std::uint8_t r[17] = {};
+    std::memcpy(r, number.data(), number.size());
+    std::memcpy(r + 11, &time, 4);
+    r[15] = static_cast<std::uint8_t>(kind);
+    r[16] = static_cast<std::uint8_t>(day);
+    b.insert(b.end(), r, r + 17);
+  }
+  return b;
+}
+
+std::vector<std::uint8_t> Relation(const std::string& code, const std::string& number, std::uint32_t first = 0,
+                                   std::uint32_t last = 0) {
+  std::vector<std::uint8_t> r(first ? 40 : 32, 0);
+  std::memcpy(r.data(), code.data(), code.size());
+  std::memcpy(r.data() + 21, number.data(), number.size());
+  if (first) {
+    std::memcpy(r.data() + 32, &first, 4);
+    std::memcpy(r.data() + 36, &last, 4);
+  }
+  return r;
+}
+
+TEST(TimeTemplates, SessionsExpandIntoMinutesAndOpeningPoints) {
+  marketfeed::TTimeTemplates t;
+  std::vector<std::string> logs;
+  t.log = [&](const std::string& line) { logs.push_back(line); };
+  const auto records = TemplateRecords({
+      {"DAY", 90000000, '3', '0'}, {"DAY", 101500000, '4', '0'}, {"DAY", 103000000, '3', '0'}, {"DAY", 113000000, '5', '0'},
+      {"NIGHT", 210000000, '3', '0'}, {"NIGHT", 23000000, '5', '1'},
+      {"BOTH", 210000000, '3', '0'}, {"BOTH", 230000000, '4', '0'}, {"BOTH", 90000000, '3', '1'}, {"BOTH", 101500000, '5', '1'},
+      {"CLOCK", 0, '3', '0'}, {"CLOCK", marketfeed::kEndOfDay, '5', '0'},
+      {"BAD", 250000000, '3', '0'}, {"BAD", 96000000, '3', '0'},
+  });
+  ASSERT_TRUE(t.OnTemplates(records.data(), records.size(), 14, 17));
+  EXPECT_EQ(logs.size(), 2u);  // 25:00 and 09:60 are no times of day
+  std::vector<std::uint8_t> rel;
+  for (const auto& [code, number] : std::vector<std::pair<std::string, std::string>>{
+           {"SHFE|F|CU", "DAY"}, {"ZCE|F|SR", "BOTH"}, {"DCE|F|M", "BOTH"}, {"INE|F|SC", "NIGHT"}, {"SHFE|F|ZZ", "CLOCK"},
+           {"NYMEX|F|CL", "DAY"}}) {
+    const auto r = Relation(code, number);
+    rel.insert(rel.end(), r.begin(), r.end());
+  }
+  ASSERT_TRUE(t.OnCommodityTemplates(rel.data(), rel.size(), 6, 32));
+  const auto dated = Relation("SHFE|F|CU", "NIGHT", 20240101, 20240107);
+  ASSERT_TRUE(t.OnTempTemplates(dated.data(), dated.size(), 1, 40));
+  EXPECT_EQ(t.MinuteCount("SHFE|F|CU", 20240102), 0);  // nothing expanded before the history link is ready
+  t.Build();
+  struct Case {
+    const char* code;
+    std::uint32_t date;
+    int minutes;
+  } cases[] = {
+      {"SHFE|F|CU", 20240110, 136},  // 135 minutes and the 09:00 opening point
+      {"NYMEX|F|CL", 20240110, 135},  // no opening points abroad
+      {"ZCE|F|SR", 20240110, 120 + 75 + 1},  // two opening points count once on ZCE
+      {"DCE|F|M", 20240110, 120 + 75 + 2},
+      {"SHFE|F|CU", 20240101, 330},  // the dated template, its first and last day inside
+      {"SHFE|F|CU", 20240107, 330},
+      {"SHFE|F|ZZ", 20240110, 1440 + 0},
+      {"NO|F|SUCH", 20240110, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.MinuteCount(c.code, c.date), c.minutes) << c.code << " " << c.date;
+  // Night minutes run into the next day.
+  const korvane::TTimeSlot* m = t.Minute("SHFE|F|CU", 329, 20240103);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(std::uint32_t{m->Begin}, 22900000u);
+  EXPECT_EQ(m->DayFlag, '1');
+  EXPECT_EQ(t.Minute("SHFE|F|CU", 179, 20240103)->DayFlag, '0');
+  // Position 0 is the opening point, then the minutes.
+  EXPECT_EQ(t.Minute("SHFE|F|CU", 0, 20240110)->Kind, '2');
+  EXPECT_EQ(std::uint32_t{t.Minute("SHFE|F|CU", 1, 20240110)->Begin}, 90000000u);
+  EXPECT_EQ(t.Minute("SHFE|F|CU", 136, 20240110), nullptr);
+  EXPECT_EQ(t.Minute("SHFE|F|CU", -1, 20240110), nullptr);
+  EXPECT_EQ(t.Session("SHFE|F|CU", -1, 20240110), nullptr);
+  EXPECT_EQ(t.SessionCount("SHFE|F|CU", 20240110), 4);
+  // Session marks: first minute of a period, one past its last.
+  EXPECT_EQ(std::uint16_t{t.Session("SHFE|F|CU", 2, 20240110)->Link}, 75);
+  EXPECT_EQ(std::uint16_t{t.Session("SHFE|F|CU", 3, 20240110)->Link}, 135);
+  // A reply whose records run past its end is refused whole.
+  EXPECT_FALSE(t.OnTemplates(records.data(), 16, 1, 17));
+  EXPECT_EQ(t.RecordCount(), 12);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The probe's ClientLink side. Callbacks come on ClientLink's threads and
+// commands on the UI thread; each line goes out in one write, so lines of
+// both never mix.
+#include "LinkProbe.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <korvane/ClientLinkApi.h>
+#include <korvane/ClientLinkRefData.h>
+#include <korvane/PipeRecords.h>
+#include <korvane/PluginApi.h>
+#include <korvane/PriceWatchApi.h>
+#include <korvane/VornApi.h>
+
+namespace {
+
+using korvane::IClientLink;
+
+void (*g_say)(const std::string&) = nullptr;
+IClientLink* g_link = nullptr;
+
+void Say(const std::string& line) {
+  if (g_say != nullptr) g_say(line);
+}
+
+std::string Price(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+class Events : public korvane::IClientEventSpi {
+ public:
+  void OnEvent(std::uint8_t code) override { Say("lk event " + std::to_string(code)); }
+  void OnStateChange(std::uint8_t state) override { Say("lk state " + std::to_string(state)); }
+  void OnQuoteLogin(std::uint8_t kind, std::int32_t error) override {
+    Say("lk quotelogin " + std::to_string(kind) + " " + std::to_string(error));
+  }
+} g_events;
+
+// A quote record: the code (101 bytes), then the snapshot.
+class Quotes : public korvane::ISwtQuoteSpi {
+ public:
+  void OnQuote(const void* record, std::uint32_t) override {
+    const char* bytes = static_cast<const char*>(record);
+    korvane::TQuoteField last;
+    std::memcpy(&last, bytes + 101 + sizeof(korvane::TQuoteField) * korvane::kFieldLast, sizeof last);
+    double price = 0;
+    std::memcpy(&price, last.Value, sizeof price);
+    Say("lk quote " + std::string(bytes, strnlen(bytes, 101)) + " " + std::to_string(int(last.Set)) + " " +
+        Price(price));
+  }
+} g_quotes;
+
+// Trade logins and the answers to the trade queries (each with its last flag).
+class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
+ public:
+  void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
+    Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
+        std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign)) + " " +
+        std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)));
+  }
+  void OnOrder(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("orders", count, last); }
+  void OnMatch(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("fills", count, last); }
+  void OnPosition(const void*, std::uint16_t count, std::uint32_t, bool last) override {
+    Answer("positions", count, last);
+  }
+  void OnMoney(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("funds", count, last); }
+
+ private:
+  static void Answer(const char* what, std::uint16_t count, bool last) {
+    Say(std::string("lk answer ") + what + " " + std::to_string(count) + " last " + (last ? "1" : "0"));
+  }
+} g_trade;
+
+// A UTF-16 text as ASCII ('?' for every other unit).
+std::string Ascii(const char16_t* text, std::size_t units) {
+  std::string out;
+  for (std::size_t i = 0; i < units && text[i] != 0; ++i) out += text[i] < 0x80 ? char(text[i]) : '?';
+  return out;
+}
+
+class Alerts : public korvane::IClientPriceAlertSpi {
+ public:
+  void OnPriceAlerts(const void* records, std::uint16_t count) override {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      korvane::TPriceAlert alert;
+      std::memcpy(&alert, static_cast<const char*>(records) + i * sizeof alert, sizeof alert);
+      Say("lk pricealert " + std::string(alert.ContractNo, strnlen(alert.ContractNo, sizeof alert.ContractNo)) +
+          " " + Price(alert.UpperPrice1));
+    }
+  }
+  void OnAlertMessages(const void* records, std::uint16_t count) override {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      korvane::TAlertMessage message;
+      std::memcpy(&message, static_cast<const char*>(records) + i * sizeof message, sizeof message);
+      Say("lk alertmessage [" + Ascii(message.Key, 201) + "] [" + Ascii(message.Text, 201) + "]");
+    }
+  }
+} g_alerts;
+
+// A price alert on the last price at or above `upper`, firing once.
+void AddAlert(const std::string& code, double upper) {
+  korvane::TPriceAlert alert{};
+  std::strncpy(alert.ContractNo, code.c_str(), sizeof alert.ContractNo - 1);
+  std::memcpy(&alert.UpperPrice1, &upper, sizeof upper);
+  // The record is packed: its fields are written through offsets.
+  char* bytes = reinterpret_cast<char*>(&alert);
+  for (std::size_t at : {offsetof(korvane::TPriceAlert, LowerPrice1), offsetof(korvane::TPriceAlert, UpperPrice2),
+                         offsetof(korvane::TPriceAlert, LowerPrice2), offsetof(korvane::TPriceAlert, RiseRatio),
+                         offsetof(korvane::TPriceAlert, FallRatio), offsetof(korvane::TPriceAlert, Field110Above),
+                         offsetof(korvane::TPriceAlert, Field110Below), offsetof(korvane::TPriceAlert, Field17Above),
+                         offsetof(korvane::TPriceAlert, Field17Below), offsetof(korvane::TPriceAlert, Field19Above),
+                         offsetof(korvane::TPriceAlert, Field19Below)})
+    std::memcpy(bytes + at, &korvane::kAlertUnsetPrice, sizeof(double));
+  for (std::size_t at : {offsetof(korvane::TPriceAlert, LastVolume), offsetof(korvane::TPriceAlert, TotalVolume),
+                         offsetof(korvane::TPriceAlert, OpenIntAbove), offsetof(korvane::TPriceAlert, OpenIntBelow),
+                         offsetof(korvane::TPriceAlert, Field18Above), offsetof(korvane::TPriceAlert, Field20Above)})
+    std::memcpy(bytes + at, &korvane::kAlertUnsetInt, sizeof(std::int32_t));
+  alert.RepeatCount = 1;
+  alert.Enabled = 1;
+  Say("lk alert " + code + " " + std::to_string(g_link->PriceAlertAdd(&alert)));
+}
+
+std::string Join(const std::set<std::string>& items) {
+  std::string all;
+  for (const std::string& item : items) all += (all.empty() ? "" : ",") + item;
+  return all;
+}
+
+// Every entry a paged getter hands out, paging on `key` of the last one.
+template <class Entry, class Get, class Key>
+std::vector<const Entry*> PageAll(Get get, Key key) {
+  std::vector<const Entry*> all;
+  const Entry* page[64] = {};
+  std::string from;
+  for (;;) {
+    const int n = get(from.c_str(), page, 64);
+    if (n <= 0 || (!all.empty() && key(page[n - 1]) == from)) break;
+    all.insert(all.end(), page, page + n);
+    from = key(page[n - 1]);
+  }
+  return all;
+}
+
+template <class Entry, class Label>
+std::set<std::string> Labels(const std::vector<const Entry*>& entries, Label label) {
+  std::set<std::string> all;
+  for (const Entry* e : entries) all.insert(label(e));
+  return all;
+}
+
+void Exchanges() {
+  auto key = [](const korvane::TExchangeEntry* e) { return std::string(e->Info.ExchangeNo); };
+  const auto all = Labels(PageAll<korvane::TExchangeEntry>(
+                              [](const char* from, const korvane::TExchangeEntry** out, int max) {
+                                return g_link->GetExchanges(from, out, max, true);
+                              },
+                              key),
+                          key);
+  Say("lk exchanges " + std::to_string(g_link->GetExchangeCount()) + " " + Join(all));
+}
+
+void Contracts(const std::string& commodity) {
+  auto key = [](const korvane::TContractEntry* e) { return std::string(e->ContractNo); };
+  const auto all = Labels(PageAll<korvane::TContractEntry>(
+                              [&](const char* from, const korvane::TContractEntry** out, int max) {
+                                return g_link->GetContracts(commodity.c_str(), from, out, max, true);
+                              },
+                              key),
+                          key);
+  Say("lk contracts " + commodity + " " + std::to_string(g_link->GetContractCount(commodity.c_str())) + " " +
+      Join(all));
+}
+
+// Each series of an option commodity with its strike count and underlying.
+void Series(const std::string& commodity) {
+  const auto all = Labels(
+      PageAll<korvane::TSeriesEntry>(
+          [&](const char* from, const korvane::TSeriesEntry** out, int max) {
+            return g_link->GetOptionSeries(commodity.c_str(), from, out, max, true);
+          },
+          [](const korvane::TSeriesEntry* e) { return std::string(e->SeriesNo); }),
+      [](const korvane::TSeriesEntry* e) {
+        return std::string(e->SeriesNo) + ":" + std::to_string(g_link->GetOptionStrikeCount(e->SeriesNo)) + ":" +
+               (e->Underlying != nullptr ? e->Underlying->ContractNo : "-");
+      });
+  Say("lk series " + commodity + " " + std::to_string(g_link->GetOptionSeriesCount(commodity.c_str())) + " " +
+      Join(all));
+}
+
+void Times(const std::string& commodity) {
+  korvane::TTimeSegment segments[16] = {};
+  const int n = g_link->GetTradingTimes(commodity.c_str(), segments);
+  std::string text;
+  for (int i = 0; i < n && i < 16; ++i)
+    text += (i == 0 ? "" : ",") + std::to_string(segments[i].Start) + "-" + std::to_string(segments[i].End);
+  Say("lk times " + commodity + " " + std::to_string(n) + " " + text);
+}
+
+void Subscribe(const std::string& code, bool on) {
+  char field[101] = {};
+  std::strncpy(field, code.c_str(), sizeof field - 1);
+  std::uint32_t sequence = 0;
+  const int rc = on ? g_link->QrySnapshots(field, 1, &g_quotes, &sequence) : g_link->UnsubscribeQuote(field, 1, &g_quotes);
+  Say(std::string(on ? "lk sub " : "lk unsub ") + code + " " + std::to_string(rc));
+}
+
+}  // namespace
+
+void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
+  g_say = say;
+  g_link = static_cast<IClientLink*>(loader->CreatePluginApi(korvane::kClientLinkName, korvane::kClientLinkVersion));
+  if (g_link == nullptr) return;
+  g_link->RegisterSpi(0, static_cast<korvane::IClientEventSpi*>(&g_events));
+  g_link->RegisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
+  g_link->RegisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
+  g_link->RegisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
+}
+
+void LinkProbeDetach() {
+  if (g_link == nullptr) return;
+  g_link->UnregisterSpi(0, static_cast<korvane::IClientEventSpi*>(&g_events));
+  g_link->UnregisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
+  g_link->UnregisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
+  g_link->UnregisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
+  g_link->UnsubscribeAllQuotes(&g_quotes);
+  g_link = nullptr;
+}
+
+bool LinkProbeRun(const std::string& line) {
+  std::istringstream in(line);
+  std::string word, verb, a, b;
+  in >> word >> verb >> a >> b;
+  if (word != "lk") return false;
+  if (g_link == nullptr) {
+    Say("lk none");
+  } else if (verb == "exchanges") {
+    Exchanges();
+  } else if (verb == "contracts") {
+    Contracts(a);
+  } else if (verb == "series") {
+    Series(a);
+  } else if (verb == "times") {
+    Times(a);
+  } else if (verb == "qlogin") {
+    Say("lk qlogin " + std::to_string(g_link->QuoteAuthLogin(a.c_str(), b.c_str())));
+  } else if (verb == "sub" || verb == "unsub") {
+    Subscribe(a, verb == "sub");
+  } else if (verb == "alert") {
+    AddAlert(a, std::atof(b.c_str()));
+  } else if (verb == "tlogin") {
+    // lk tlogin <company> <site> <user> <password>
+    std::string user, password;
+    in >> user >> password;
+    korvane::TTradeLoginInfo info{};
+    std::strncpy(info.CompanyNo, a.c_str(), sizeof info.CompanyNo - 1);
+    std::strncpy(info.SiteNo, b.c_str(), sizeof info.SiteNo - 1);
+    std::strncpy(info.UserNo, user.c_str(), sizeof info.UserNo - 1);
+    // Passwords travel to the trade hub shifted by 128 on every byte, as the
+    // login window hands them over.
+    for (std::size_t i = 0; i < password.size() && i + 1 < sizeof info.Password; ++i)
+      info.Password[i] = static_cast<char>(static_cast<unsigned char>(password[i]) + 128);
+    Say("lk tlogin " + std::to_string(g_link->TradeLogin(&info)));
+  } else if (verb == "tquery") {
+    // lk tquery <user> <sign>: orders, fills, positions and funds
+    std::uint32_t id = 0;
+    const int orders = g_link->QryOrder(a.c_str(), b.c_str(), "", &id);
+    const int fills = g_link->QryMatch(a.c_str(), b.c_str(), "", &id);
+    const int positions = g_link->QryPosition(a.c_str(), b.c_str(), "", &id);
+    const int funds = g_link->QryMoney(a.c_str(), b.c_str(), "");
+    Say("lk tquery " + std::to_string(orders) + " " + std::to_string(fills) + " " + std::to_string(positions) + " " +
+        std::to_string(funds));
+  } else if (verb == "mark") {
+    Say("lk mark " + a);
+  } else {
+    Say("lk unknown " + verb);
+  }
+  return true;
+}

@@ -1,0 +1,13 @@
+// The probe's ClientLink side: when ClientLink is installed, the probe
+// registers its callbacks at start and answers "lk ..." commands by calling
+// ClientLink's slots. Every callback and answer is one line through `say`.
+#pragma once
+#include <string>
+
+class TModuleLoaderApi;
+
+void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
+// Takes the callbacks back (before the plug-in is unloaded).
+void LinkProbeDetach();
+// Runs one "lk ..." command line; false when the line is not one.
+bool LinkProbeRun(const std::string& line);

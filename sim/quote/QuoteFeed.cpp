@@ -1,0 +1,370 @@
+#include "QuoteFeed.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace simquote {
+namespace {
+
+constexpr std::size_t kPageCodes = 250;   // 306 records of at most 101 bytes
+constexpr std::size_t kQuotesPerPacket = 32;
+
+void PutU64(std::vector<std::uint8_t>* b, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) b->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void PutDouble(std::vector<std::uint8_t>* b, double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  PutU64(b, bits);
+}
+void PutCode(std::vector<std::uint8_t>* b, const std::string& code, std::size_t max) {
+  const std::size_t n = std::min(code.size(), max);
+  b->push_back(static_cast<std::uint8_t>(n));
+  b->insert(b->end(), code.begin(), code.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+std::uint64_t StampOf(const simfront::LocalTime& t) {
+  return static_cast<std::uint64_t>(t.date) * 1000000000ULL + static_cast<std::uint64_t>(t.hhmmss) * 1000ULL +
+         static_cast<std::uint64_t>(t.millis);
+}
+
+}  // namespace
+
+QuoteFeed::QuoteFeed(simfront::MarketSource& market, Sender send) : market_(market), send_(std::move(send)) {
+  Refresh();
+}
+
+QuoteFeed::~QuoteFeed() { Stop(); }
+
+void QuoteFeed::Start() {
+  if (listener_ < 0) listener_ = market_.AddListener(this);
+}
+
+void QuoteFeed::Stop() {
+  if (listener_ >= 0) market_.RemoveListener(listener_);
+  listener_ = -1;
+}
+
+void QuoteFeed::Refresh() {
+  std::map<std::string, Listed> byCode;
+  std::map<std::string, std::string> codeById;
+  std::map<std::string, std::pair<int, std::string>> first;  // main code -> (expiry, month code)
+  std::vector<std::pair<std::string, double>> strikes;
+  for (const simfront::ListedContract& c : market_.Contracts()) {
+    if (c.quoteCode.empty()) continue;
+    byCode[c.quoteCode] = Listed{c.instrumentId, c.callPut != 0, c.callPut};
+    codeById[c.instrumentId] = c.quoteCode;
+    if (c.productClass == '6') strikes.emplace_back(c.quoteCode, c.strike);
+    if (c.productClass != '1') continue;
+    const std::size_t a = c.quoteCode.find('|');
+    const std::size_t b = c.quoteCode.find('|', a + 1);
+    const std::size_t d = c.quoteCode.find('|', b + 1);
+    if (a == std::string::npos || b == std::string::npos || d == std::string::npos) continue;
+    const std::string main = c.quoteCode.substr(0, a) + "|Z|" + c.quoteCode.substr(b + 1, d - b - 1) + "|MAIN";
+    auto it = first.find(main);
+    if (it == first.end() || c.expireDate < it->second.first) first[main] = {c.expireDate, c.quoteCode};
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  byCode_.swap(byCode);
+  codeById_.swap(codeById);
+  mains_.clear();
+  for (const auto& [main, f] : first) mains_[main] = f.second;
+  strikes_.swap(strikes);
+}
+
+void QuoteFeed::OnTradingDay(int) { Refresh(); }
+
+bool QuoteFeed::HandleHistory(int session, std::uint16_t command) {
+  if (command != 2816 && command != 2822 && command != 2896) return false;
+  // One template per distinct list of periods; commodities name theirs.
+  std::map<std::string, std::vector<simfront::TradingPeriod>> byCommodity;
+  for (const simfront::ListedContract& c : market_.Contracts()) {
+    std::size_t bar = c.quoteCode.find('|');
+    for (int i = 0; i < 2 && bar != std::string::npos; ++i) bar = c.quoteCode.find('|', bar + 1);
+    if (bar == std::string::npos || bar > 20) continue;
+    const std::string commodity = c.quoteCode.substr(0, bar);
+    if (!byCommodity.count(commodity)) byCommodity[commodity] = market_.TradingPeriods(c.instrumentId);
+  }
+  auto keyOf = [](const std::vector<simfront::TradingPeriod>& periods) {
+    std::string key;
+    for (const auto& p : periods) key += std::to_string(p.start) + "-" + std::to_string(p.end) + ";";
+    return key;
+  };
+  std::map<std::string, std::string> numbers;  // period key -> template number
+  std::vector<std::uint8_t> templates, relations;
+  std::uint16_t templateCount = 0, relationCount = 0;
+  for (const auto& [commodity, periods] : byCommodity) {
+    if (periods.empty()) continue;
+    const std::string key = keyOf(periods);
+    auto found = numbers.find(key);
+    if (found == numbers.end()) {
+      const std::string number = "T" + std::to_string(numbers.size() + 1);
+      found = numbers.emplace(key, number).first;
+      // Night periods first: the trading day starts in the evening before.
+      std::vector<simfront::TradingPeriod> ordered;
+      for (const auto& p : periods)
+        if (p.start >= 18 * 60) ordered.push_back(p);
+      for (const auto& p : periods)
+        if (p.start < 18 * 60) ordered.push_back(p);
+      char day = '0';
+      for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const auto& p = ordered[i];
+        auto put = [&](int minutes, char kind, char d) {
+          std::uint8_t r[17] = {};
+          std::memcpy(r, number.data(), std::min<std::size_t>(number.size(), 10));
+          const std::uint32_t time = minutes >= 1440 ? 240000000u
+                                                     : static_cast<std::uint32_t>(minutes / 60 * 10000000 + minutes % 60 * 100000);
+          std::memcpy(r + 11, &time, 4);
+          r[15] = static_cast<std::uint8_t>(kind);
+          r[16] = static_cast<std::uint8_t>(d);
+          templates.insert(templates.end(), r, r + sizeof r);
+          ++templateCount;
+        };
+        put(p.start, '3', day);
+        const bool crosses = p.end < p.start;
+        put(p.end, i + 1 == ordered.size() ? '5' : '4', crosses ? static_cast<char>(day + 1) : day);
+        if (crosses || (p.start >= 18 * 60 && i + 1 < ordered.size() && ordered[i + 1].start < 18 * 60)) ++day;
+      }
+    }
+    std::uint8_t r[32] = {};
+    std::memcpy(r, commodity.data(), commodity.size());
+    std::memcpy(r + 21, found->second.data(), found->second.size());
+    relations.insert(relations.end(), r, r + sizeof r);
+    ++relationCount;
+  }
+  if (command == 2816) {
+    // At most 1,900 records a packet (17 bytes each).
+    for (std::size_t at = 0; at < templates.size(); at += 17 * 1900) {
+      const std::size_t n = std::min(templates.size() - at, std::size_t{17 * 1900});
+      send_(session, 2818, static_cast<std::uint16_t>(n / 17),
+            std::vector<std::uint8_t>(templates.begin() + static_cast<std::ptrdiff_t>(at),
+                                      templates.begin() + static_cast<std::ptrdiff_t>(at + n)),
+            '0', false);
+    }
+    return send_(session, 2817, 0, std::vector<std::uint8_t>(11, 0), '0', false);
+  }
+  if (command == 2822) {
+    for (std::size_t at = 0; at < relations.size(); at += 32 * 1000) {
+      const std::size_t n = std::min(relations.size() - at, std::size_t{32 * 1000});
+      send_(session, 2824, static_cast<std::uint16_t>(n / 32),
+            std::vector<std::uint8_t>(relations.begin() + static_cast<std::ptrdiff_t>(at),
+                                      relations.begin() + static_cast<std::ptrdiff_t>(at + n)),
+            '0', false);
+    }
+    return send_(session, 2823, 0, std::vector<std::uint8_t>(21, 0), '0', false);
+  }
+  return send_(session, 2897, 0, std::vector<std::uint8_t>(32, 0), '0', false);  // no dated templates
+}
+
+bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* body, std::size_t n,
+                       std::uint16_t count) {
+  switch (command) {
+    case 312:
+      return SendContracts(session, body, n);
+    case 336: {
+      std::vector<std::uint8_t> records;
+      std::uint16_t k = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [main, month] : mains_) {
+          PutCode(&records, main, 100);
+          PutCode(&records, month, 100);
+          ++k;
+        }
+      }
+      if (k > 0) send_(session, 338, k, records, '0', false);
+      send_(session, 337, 0, std::vector<std::uint8_t>(51, 0), '0', false);
+      return true;
+    }
+    case 2976: {
+      std::vector<std::pair<std::string, double>> strikes;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        strikes = strikes_;
+      }
+      for (std::size_t first = 0; first < strikes.size(); first += 200) {
+        std::vector<std::uint8_t> records;
+        const std::size_t last = std::min(strikes.size(), first + 200);
+        for (std::size_t i = first; i < last; ++i) {
+          std::uint8_t record[59] = {};
+          std::memcpy(record, strikes[i].first.data(), std::min<std::size_t>(strikes[i].first.size(), 50));
+          std::memcpy(record + 51, &strikes[i].second, 8);
+          records.insert(records.end(), record, record + sizeof record);
+        }
+        send_(session, 2978, static_cast<std::uint16_t>(last - first), records, '0', false);
+      }
+      send_(session, 2977, 0, {}, '0', false);
+      return true;
+    }
+    case 2992:
+      send_(session, 2994, 0, {}, '0', false);
+      send_(session, 2993, 0, {}, '0', false);
+      return true;
+    case 2560:
+    case 2561: {
+      std::vector<std::string> codes;
+      for (std::size_t i = 0; i < count && (i + 1) * 51 <= n; ++i) {
+        const char* text = reinterpret_cast<const char*>(body + i * 51);
+        codes.emplace_back(text, strnlen(text, 50));
+      }
+      std::vector<std::string> fresh;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::set<std::string>& mine = subscribed_[session];
+        for (const std::string& code : codes) {
+          if (command == 2561) {
+            mine.erase(code);
+          } else if (byCode_.count(code) && mine.insert(code).second) {
+            fresh.push_back(code);
+          }
+        }
+      }
+      if (!fresh.empty()) SendQuotes(session, 2562, fresh);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool QuoteFeed::SendContracts(int session, const std::uint8_t* body, std::size_t n) {
+  const std::string from(reinterpret_cast<const char*>(body), strnlen(reinterpret_cast<const char*>(body), std::min<std::size_t>(n, 51)));
+  std::vector<std::string> page;
+  bool more = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::set<std::string> all;
+    for (const auto& [code, c] : byCode_) all.insert(code);
+    for (const auto& [main, month] : mains_) all.insert(main);
+    for (auto it = from.empty() ? all.begin() : all.upper_bound(from); it != all.end(); ++it) {
+      if (page.size() == kPageCodes) {
+        more = true;
+        break;
+      }
+      page.push_back(*it);
+    }
+  }
+  std::vector<std::uint8_t> records;
+  for (const std::string& code : page) PutCode(&records, code, 100);
+  if (!page.empty() && !send_(session, 306, static_cast<std::uint16_t>(page.size()), records, '0', false)) return false;
+  std::vector<std::uint8_t> key(51, 0);
+  if (more) std::memcpy(key.data(), page.back().data(), std::min<std::size_t>(page.back().size(), 50));
+  return send_(session, 313, 0, key, more ? '1' : '0', false);
+}
+
+void QuoteFeed::AppendQuote(std::vector<std::uint8_t>* body, const std::string& code, const simfront::PriceState& s,
+                            bool option, char callPut) {
+  PutCode(body, code, 50);
+  PutU64(body, StampOf(s.stamp));
+  std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> items;
+  auto price = [&](std::uint8_t id, double v) {
+    std::vector<std::uint8_t> b;
+    PutDouble(&b, v);
+    items.emplace_back(id, b);
+  };
+  auto qty = [&](std::uint8_t id, std::uint64_t v) {
+    std::vector<std::uint8_t> b;
+    PutU64(&b, v);
+    items.emplace_back(id, b);
+  };
+  price(1, s.preSettlement);
+  price(3, s.open);
+  price(4, s.last);
+  price(5, s.high);
+  price(6, s.low);
+  price(9, s.upperLimit);
+  price(10, s.lowerLimit);
+  qty(11, static_cast<std::uint64_t>(s.volume));
+  qty(12, static_cast<std::uint64_t>(s.openInterest));
+  price(17, s.levels > 0 ? s.bid[0] : 0);
+  qty(18, static_cast<std::uint64_t>(s.levels > 0 ? s.bidVolume[0] : 0));
+  price(19, s.levels > 0 ? s.ask[0] : 0);
+  qty(20, static_cast<std::uint64_t>(s.levels > 0 ? s.askVolume[0] : 0));
+  price(27, s.turnover);
+  if (option) {
+    // Fixed model values: theoretical price the last price, volatility 20 %.
+    price(30, s.last);
+    price(31, 20.0);
+    price(32, callPut == 'P' ? -0.5 : 0.5);
+    price(33, 0.01);
+    price(34, 0.1);
+    price(35, -0.05);
+    price(36, 0.02);
+  }
+  body->push_back(static_cast<std::uint8_t>(items.size()));
+  for (const auto& [id, value] : items) {
+    body->push_back(id);
+    body->insert(body->end(), value.begin(), value.end());
+  }
+}
+
+void QuoteFeed::SendQuotes(int session, std::uint16_t command, const std::vector<std::string>& codes) {
+  for (std::size_t first = 0; first < codes.size(); first += kQuotesPerPacket) {
+    std::vector<std::uint8_t> body;
+    std::uint16_t k = 0;
+    for (std::size_t i = first; i < std::min(codes.size(), first + kQuotesPerPacket); ++i) {
+      Listed c;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = byCode_.find(codes[i]);
+        if (it == byCode_.end()) continue;
+        c = it->second;
+      }
+      simfront::PriceState s;
+      if (!market_.Snapshot(c.instrumentId, &s)) continue;
+      AppendQuote(&body, codes[i], s, c.option, c.callPut);
+      ++k;
+    }
+    if (k > 0) send_(session, command, k, body, '0', command == 2563);
+  }
+}
+
+void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
+  // Per session: the entries of the codes it watches.
+  std::map<int, std::vector<std::uint8_t>> quotes, depth;
+  std::map<int, std::uint16_t> quoteCount, depthCount;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < count; ++i) {
+      auto id = codeById_.find(updates[i].instrumentId);
+      if (id == codeById_.end()) continue;
+      const Listed& c = byCode_[id->second];
+      for (const auto& [session, codes] : subscribed_) {
+        if (!codes.count(id->second)) continue;
+        if (quoteCount[session] < kQuotesPerPacket) {
+          AppendQuote(&quotes[session], id->second, updates[i].state, c.option, c.callPut);
+          ++quoteCount[session];
+        }
+        // Five levels a side, replaced whole (a full depth entry).
+        std::vector<std::uint8_t>& d = depth[session];
+        if (depthCount[session] >= kQuotesPerPacket) continue;
+        PutCode(&d, id->second, 50);
+        d.insert(d.end(), 8, 0);
+        const simfront::PriceState& s = updates[i].state;
+        const int levels = std::min(s.levels, 5);
+        const std::uint16_t itemBytes = static_cast<std::uint16_t>(2 * levels * 18);
+        d.push_back(static_cast<std::uint8_t>(itemBytes));
+        d.push_back(static_cast<std::uint8_t>(itemBytes >> 8));
+        d.push_back(static_cast<std::uint8_t>(2 * levels));
+        for (int side = 0; side < 2; ++side) {
+          for (int l = 0; l < levels; ++l) {
+            d.push_back(static_cast<std::uint8_t>(side == 0 ? 0x01 : 0x11));  // replace, bid or ask
+            d.push_back(static_cast<std::uint8_t>(l));
+            PutU64(&d, static_cast<std::uint64_t>(side == 0 ? s.bidVolume[l] : s.askVolume[l]));
+            PutDouble(&d, side == 0 ? s.bid[l] : s.ask[l]);
+          }
+        }
+        ++depthCount[session];
+      }
+    }
+  }
+  for (auto& [session, body] : quotes) send_(session, 2563, quoteCount[session], body, '0', true);
+  for (auto& [session, body] : depth) send_(session, 2564, depthCount[session], body, '0', false);
+}
+
+void QuoteFeed::Close(int session) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  subscribed_.erase(session);
+}
+
+}  // namespace simquote

@@ -1,0 +1,263 @@
+#include "Installation.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The built installation tree, without what earlier runs wrote. Programs and
+// libraries are linked, not copied (nothing writes them); every other file
+// is copied, so that nothing the installation writes reaches the build tree.
+void CopyDist(const fs::path& from, const fs::path& to) {
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path relative = fs::relative(it->path(), from);
+    if (relative == "log" || relative == "server/log") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const fs::path target = to / relative;
+    if (it->is_directory()) {
+      fs::create_directories(target);
+    } else if (it->is_regular_file()) {
+      const bool binary = it->path().extension() == ".so" ||
+                          (fs::status(it->path()).permissions() & fs::perms::owner_exec) != fs::perms::none;
+      std::error_code error;
+      if (binary) fs::create_hard_link(it->path(), target, error);
+      if (!binary || error) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+int PortOf(const std::string& line, const std::string& name) {
+  const std::size_t at = line.find(" " + name + "=");
+  return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + name.size() + 2);
+}
+
+// The shipped access settings with simfront's ephemeral ports in place of
+// its shipped ones.
+void PointAccessAtSimfront(const fs::path& file, int front, int quote, int history) {
+  std::istringstream in(ReadFile(file));
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line == "Port=41205") line = "Port=" + std::to_string(front);
+    if (line == "Port=41209") line = "Port=" + std::to_string(quote);
+    if (line == "Port=41210") line = "Port=" + std::to_string(history);
+    out += line + "\n";
+  }
+  std::ofstream(file, std::ios::trunc) << out;
+}
+
+}  // namespace
+
+Installation::Installation() {
+  char tmpl[] = "/tmp/korvane-e2e-XXXXXX";
+  root_ = ::mkdtemp(tmpl);
+  CopyDist(KORVANE_DIST, root_);
+  fs::create_directories(root_ / "plugins/MainShellProbe");
+  fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");
+  ::mkfifo((root_ / "probe.in").c_str(), 0600);
+  ::mkfifo((root_ / "probe.out").c_str(), 0600);
+  // Both ends are opened read-write here, so neither side blocks in open().
+  in_ = ::open((root_ / "probe.in").c_str(), O_RDWR | O_CLOEXEC);
+  out_ = ::open((root_ / "probe.out").c_str(), O_RDWR | O_CLOEXEC);
+}
+
+Installation::~Installation() {
+  Stop();
+  if (in_ >= 0) ::close(in_);
+  if (out_ >= 0) ::close(out_);
+  if (std::getenv("KORVANE_E2E_KEEP") == nullptr) fs::remove_all(root_);
+}
+
+bool Installation::Start(std::string* why) {
+  const std::string program = (root_ / "simfront").string();
+  const std::string settings = (root_ / "config/simfront/simfront.ini").string();
+  std::vector<std::string> args = {program,
+                                   "--settings", settings,
+                                   "--data", (root_ / "log/simfront").string(),
+                                   "--instruments", (root_ / "config/simfront/instruments-fixed.csv").string(),
+                                   "--trading-day", kTradingDay,
+                                   // Prices move only when the test asks ("tick").
+                                   "--tick-ms", "86400000",
+                                   "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
+                                   "--quote-port", "0", "--history-port", "0"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    *why = "pipe failed";
+    return false;
+  }
+  const std::string errFile = (root_ / "simfront.err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int rc = ::posix_spawn(&simfrontPid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    simfrontPid_ = -1;
+    *why = "cannot start " + program;
+    return false;
+  }
+  // The ports line comes once simfront listens and has written the quote
+  // source's data files into the installation.
+  std::string line;
+  char c;
+  pollfd p{out[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) == 1 && ::read(out[0], &c, 1) == 1) line += c;
+  ::close(out[0]);
+  front_ = PortOf(line, "front");
+  control_ = PortOf(line, "control");
+  quote_ = PortOf(line, "quote");
+  history_ = PortOf(line, "history");
+  if (front_ == 0 || control_ == 0 || quote_ == 0 || history_ == 0) {
+    *why = "no ports line from simfront: " + line + ReadFile(errFile);
+    return false;
+  }
+  PointAccessAtSimfront(root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_, history_);
+
+  std::string error;
+  host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);
+  if (host_ == nullptr) {
+    *why = "cannot start ServiceHost: " + error;
+    return false;
+  }
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  client_ = platform::Process::Spawn((root_ / "korvane v9.5").string(), {"end"}, root_.string(), &error);
+  if (client_ == nullptr) {
+    *why = "cannot start the client: " + error;
+    return false;
+  }
+  if (Line("ready") != "ready") {
+    *why = "the probe did not start";
+    return false;
+  }
+  return true;
+}
+
+void Installation::Stop() {
+  if (client_ != nullptr) {
+    // Closing the main window ends the client; ClientLink's logout then ends
+    // ServiceHost.
+    Send("quit");
+    if (!client_->Wait(60000)) client_->Terminate();
+    client_.reset();
+  }
+  if (host_ != nullptr) {
+    if (!host_->Wait(30000)) {
+      ::kill(host_->pid(), SIGTERM);
+      if (!host_->Wait(30000)) host_->Terminate();
+    }
+    host_.reset();
+  }
+  if (simfrontPid_ > 0) {
+    ::kill(simfrontPid_, SIGTERM);
+    int status = 0;
+    ::waitpid(simfrontPid_, &status, 0);
+    simfrontPid_ = -1;
+  }
+}
+
+std::string Installation::Control(const std::string& command) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(control_));
+  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string text = command + "\n";
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 10000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') answer += c;
+  }
+  ::close(fd);
+  return answer;
+}
+
+void Installation::Send(const std::string& command) {
+  const std::string line = command + "\n";
+  if (::write(in_, line.data(), line.size()) != ssize_t(line.size())) std::perror("probe command");
+}
+
+std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::seconds wait) {
+  std::vector<std::string> lines;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    std::size_t nl;
+    while ((nl = pending_.find('\n')) != std::string::npos) {
+      lines.push_back(pending_.substr(0, nl));
+      seen_.push_back(lines.back());
+      pending_.erase(0, nl + 1);
+      if (lines.back().rfind(prefix, 0) == 0) return lines;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return {};
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, int(left.count())) <= 0) return {};
+    char buf[4096];
+    const ssize_t r = ::read(out_, buf, sizeof buf);
+    if (r > 0) pending_.append(buf, std::size_t(r));
+  }
+}
+
+std::string Installation::Line(const std::string& prefix) {
+  const auto lines = Until(prefix);
+  return lines.empty() ? std::string("(nothing)") : lines.back();
+}
+
+bool Installation::WaitFor(const std::string& line, std::size_t since, bool prefix, std::chrono::seconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    for (std::size_t i = since; i < seen_.size(); ++i) {
+      if (prefix ? seen_[i].rfind(line, 0) == 0 : seen_[i] == line) return true;
+    }
+    since = seen_.size();
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || Until(line, left).empty()) return false;
+  }
+}
+
+std::string Installation::Logs() const {
+  std::string all = "---- simfront\n" + ReadFile(root_ / "simfront.err");
+  for (const fs::path& folder : {root_ / "server/log", root_ / "log"}) {
+    if (!fs::exists(folder)) continue;
+    for (const auto& f : fs::recursive_directory_iterator(folder)) {
+      if (f.is_regular_file() && f.path().extension() != ".con")
+        all += "---- " + fs::relative(f.path(), root_).string() + "\n" + ReadFile(f.path());
+    }
+  }
+  return all;
+}
+
+}  // namespace e2e

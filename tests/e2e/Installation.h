@@ -1,0 +1,61 @@
+// A whole installation in a temporary folder, run as a user runs it:
+// simfront on its shipped settings (ephemeral ports, the fixed test
+// instruments, trading day 20230601), ServiceHost with every shipped server
+// plug-in, and the client program with MainShell, ClientLink and the probe
+// plug-in, which answers commands and reports ClientLink's callbacks, one
+// line each, through two FIFOs.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+
+namespace e2e {
+
+inline constexpr const char* kTradingDay = "20230601";
+
+class Installation {
+ public:
+  Installation();
+  ~Installation();
+
+  // Starts simfront, ServiceHost and the client; false with the reason.
+  bool Start(std::string* why);
+  // Ends the client through its main window, then ServiceHost and simfront.
+  void Stop();
+
+  // simfront's control port: one command, its one-line answer.
+  std::string Control(const std::string& command);
+  int FrontPort() const { return front_; }
+
+  // Probe lines.
+  void Send(const std::string& command);
+  // Lines up to and including the first that starts with prefix (kept in
+  // the record); empty when none came within the wait.
+  std::vector<std::string> Until(const std::string& prefix, std::chrono::seconds wait = std::chrono::seconds(60));
+  std::string Line(const std::string& prefix);
+  // Waits for a line equal to `line` (or starting with it: prefix) among
+  // those read from index `since` of Seen() on; they may have come before.
+  bool WaitFor(const std::string& line, std::size_t since = 0, bool prefix = false,
+               std::chrono::seconds wait = std::chrono::seconds(60));
+  // Every line read so far.
+  const std::vector<std::string>& Seen() const { return seen_; }
+
+  const std::filesystem::path& root() const { return root_; }
+  // What the processes wrote: simfront's standard error and the server logs.
+  std::string Logs() const;
+
+ private:
+  std::filesystem::path root_;
+  int simfrontPid_ = -1;
+  std::unique_ptr<platform::Process> host_, client_;
+  int front_ = 0, control_ = 0, quote_ = 0, history_ = 0;
+  int in_ = -1, out_ = -1;
+  std::string pending_;
+  std::vector<std::string> seen_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,226 @@
+// The quote chain of a whole installation, with no fake in the path:
+// simfront's quote and history servers -> MarketFeed (source 0) ->
+// ServiceHost -> ClientLink in the client program -> the probe plug-in.
+// One installation serves every test of this program, in their order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <string>
+
+#include "Installation.h"
+#include "PriceWalk.h"
+
+namespace {
+
+using e2e::Installation;
+
+std::unique_ptr<Installation> g_inst;
+int g_ticks = 0;  // walk steps simfront has made on the test's command
+std::string g_startError;
+
+class QuoteChain : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_inst = std::make_unique<Installation>();
+    if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();
+  }
+  static void TearDownTestSuite() { g_inst.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(g_startError.empty()) << g_startError;
+    // Base data first: OnStateChange(10) (it repeats after a reconnection).
+    ASSERT_TRUE(inst.WaitFor("lk state 10")) << inst.Logs();
+  }
+  // The probe's answer to one command.
+  std::string Ask(const std::string& command, const std::string& answer) {
+    inst.Send(command);
+    return inst.Line(answer);
+  }
+  // The probe's last lines, for failure messages.
+  std::string Recent() {
+    std::string text = "---- probe\n";
+    const auto& seen = inst.Seen();
+    for (std::size_t i = seen.size() > 40 ? seen.size() - 40 : 0; i < seen.size(); ++i) text += seen[i] + "\n";
+    return text;
+  }
+  Installation& inst = *g_inst;
+};
+
+std::string PriceText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// The shipped simfront seed, which the price walks follow.
+std::uint64_t ShippedSeed(const Installation& inst) {
+  std::ifstream in(inst.root() / "config/simfront/simfront.ini");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Seed=", 0) == 0) return std::stoull(line.substr(5));
+  }
+  return 0;
+}
+
+TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
+  // CZCE is ZCE inside the system.
+  const std::string exchanges = Ask("lk exchanges", "lk exchanges");
+  for (const char* exchange : {"CFFEX", "DCE", "GFEX", "INE", "SHFE", "SSE", "SZSE", "ZCE"})
+    EXPECT_NE(("," + exchanges.substr(exchanges.rfind(' ') + 1) + ",").find(std::string(",") + exchange + ","),
+              std::string::npos)
+        << exchange << ": " << exchanges;
+  EXPECT_EQ(exchanges.find("CZCE"), std::string::npos) << exchanges;
+
+  // One futures commodity of each futures exchange, its contracts exactly as
+  // simfront lists them for the pinned day. (The fixed list names no funds,
+  // so the SSE and SZSE options have no underlying there and no series.)
+  struct Case {
+    const char* commodity;
+    const char* contracts;
+  } cases[] = {
+      {"SHFE|F|CU", "2 SHFE|F|CU|2309,SHFE|F|CU|2310"},
+      {"INE|F|SC", "1 INE|F|SC|2309"},
+      {"DCE|F|M", "1 DCE|F|M|2309"},
+      {"ZCE|F|SR", "1 ZCE|F|SR|401"},
+      {"CFFEX|F|IF", "1 CFFEX|F|IF|2306"},
+      {"GFEX|F|SI", "1 GFEX|F|SI|2309"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(std::string("lk contracts ") + c.commodity, "lk contracts"),
+              std::string("lk contracts ") + c.commodity + " " + c.contracts);
+  }
+
+  // The option series of listed futures options: one strike each (a call
+  // and a put), on their underlying.
+  EXPECT_EQ(Ask("lk series SHFE|O|CU", "lk series"), "lk series SHFE|O|CU 1 SHFE|O|CU|2309:1:SHFE|F|CU|2309");
+  EXPECT_EQ(Ask("lk series ZCE|O|SR", "lk series"), "lk series ZCE|O|SR 1 ZCE|O|SR|401:1:ZCE|F|SR|401");
+
+  // Trading-time templates: simfront trades around the clock, so copper's
+  // template opens at 00:00:00.000 and closes at 24:00:00.000.
+  EXPECT_EQ(Ask("lk times SHFE|F|CU", "lk times"), "lk times SHFE|F|CU 2 0-0,240000000-0");
+}
+
+TEST_F(QuoteChain, QuoteLoginWithTheShippedAccountAndAWrongPassword) {
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk qlogin demo not-the-password", "lk qlogin"), "lk qlogin 0");
+  EXPECT_TRUE(inst.WaitFor("lk quotelogin 1 10001", since)) << inst.Logs();
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk qlogin demo demo1234", "lk qlogin"), "lk qlogin 0");
+  EXPECT_TRUE(inst.WaitFor("lk quotelogin 1 0", since)) << inst.Logs();
+}
+
+TEST_F(QuoteChain, SubscribedQuotesFollowSimfrontsWalkAndOthersDoNotArrive) {
+  // Prices stand at the fixed list's base prices until the test ticks; a
+  // futures contract that has not traded yet shows no last price.
+  const std::size_t subscribed = inst.Seen().size();
+  EXPECT_EQ(Ask("lk sub SHFE|F|CU|2309", "lk sub"), "lk sub SHFE|F|CU|2309 1");
+  EXPECT_EQ(Ask("lk sub SHFE|F|CU|2310", "lk sub"), "lk sub SHFE|F|CU|2310 1");
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 " + std::string(g_ticks == 0 ? "0" : "1"), subscribed, true))
+      << Recent() << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2310 " + std::string(g_ticks == 0 ? "0" : "1"), subscribed, true))
+      << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("lk unsub SHFE|F|CU|2310", "lk unsub"), "lk unsub SHFE|F|CU|2310 1");
+  const std::size_t unsubscribed = inst.Seen().size();
+
+  // Each tick moves every contract one step of its walk; cu2309's quotes
+  // carry the walk's prices (copper: tick 10, base 68000).
+  simfront::PriceWalk walk(ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  double previous = g_ticks == 0 ? 68000 : double(walk.price()) * 10;
+  int moves = 0;
+  for (int step = 0; step < 6 && moves < 3; ++step) {
+    const std::size_t since = inst.Seen().size();
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++g_ticks;
+    const double price = double(walk.Step()) * 10;
+    if (price == previous) continue;  // no change, no push
+    ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 " + PriceText(price), since))
+        << "step " << step << " expected " << price << "\n" << Recent() << inst.Logs();
+    previous = price;
+    ++moves;
+  }
+  EXPECT_EQ(moves, 3);
+
+  // Nothing of the unsubscribed contract, nor of any never subscribed.
+  for (std::size_t i = unsubscribed; i < inst.Seen().size(); ++i) {
+    const std::string& line = inst.Seen()[i];
+    if (line.rfind("lk quote ", 0) == 0) {
+      EXPECT_EQ(line.rfind("lk quote SHFE|F|CU|2309 ", 0), 0u) << line;
+    }
+  }
+  for (const std::string& line : inst.Seen()) {
+    if (line.rfind("lk quote ", 0) == 0) {
+      EXPECT_TRUE(line.rfind("lk quote SHFE|F|CU|2309 ", 0) == 0 || line.rfind("lk quote SHFE|F|CU|2310 ", 0) == 0)
+          << line;
+    }
+  }
+}
+
+// PriceWatch on the server evaluates the alert on simfront's quotes; its
+// message (0x5A14) reaches the client's alert subscribers.
+TEST_F(QuoteChain, APriceAlertFiresOnTheSimfrontQuoteThatCrossesIt) {
+  simfront::PriceWalk walk(ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const double current = g_ticks == 0 ? 68000 : double(walk.price()) * 10;
+  // The level: the first later price of the walk above the current one.
+  int steps = 0;
+  double upper = 0;
+  while (upper == 0 && steps < 100) {
+    const double price = double(walk.Step()) * 10;
+    ++steps;
+    if (price > current) upper = price;
+  }
+  ASSERT_GT(upper, 0);
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk alert SHFE|F|CU|2309 " + PriceText(upper), "lk alert "), "lk alert SHFE|F|CU|2309 0");
+  // PriceWatch holds it (its answer lists the alert) before prices move.
+  ASSERT_TRUE(inst.WaitFor("lk pricealert SHFE|F|CU|2309 " + PriceText(upper), since)) << inst.Logs();
+  for (int i = 0; i < steps; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++g_ticks;
+  }
+  const auto lines = inst.Until("lk alertmessage ");
+  ASSERT_FALSE(lines.empty()) << inst.Logs();
+  const std::string& message = lines.back();
+  const std::string level = ">=" + PriceText(upper) + "]";
+  EXPECT_EQ(message.substr(message.size() - level.size()), level) << message;
+}
+
+// A trade login through ClientLink to the CTP futures gateway on simfront's
+// shipped account, to the gateway's ready state, then the four queries.
+using TradeChain = QuoteChain;
+
+TEST_F(TradeChain, ALoginOnTheShippedAccountReachesStateEightAndTheFourQueriesAnswer) {
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk tlogin SIM SimFront 10001 sim123456", "lk tlogin"), "lk tlogin 0");
+  std::string sign;
+  for (std::size_t i = since;; ++i) {
+    if (i == inst.Seen().size() && inst.Until("lk loginstate 10001 ").empty()) break;
+    if (i >= inst.Seen().size()) break;
+    const std::string& line = inst.Seen()[i];
+    if (line.rfind("lk loginstate 10001 ", 0) != 0) continue;
+    std::istringstream in(line.substr(20));
+    int state = 0;
+    std::string ready;
+    in >> sign >> state;
+    if (state == 8) break;
+    sign.clear();
+  }
+  ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
+  for (const char* what : {"orders", "fills", "positions", "funds"}) {
+    bool last = false;
+    for (std::size_t i = since; !last; ++i) {
+      if (i == inst.Seen().size() && inst.Until(std::string("lk answer ") + what).empty()) break;
+      if (i >= inst.Seen().size()) break;
+      const std::string& line = inst.Seen()[i];
+      last = line.rfind(std::string("lk answer ") + what + " ", 0) == 0 &&
+             line.substr(line.size() - 7) == " last 1";
+    }
+    EXPECT_TRUE(last) << what << "\n" << Recent();
+  }
+}
+
+}  // namespace
