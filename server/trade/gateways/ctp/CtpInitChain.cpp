@@ -104,10 +104,6 @@ int CtpctTrade::trade_init(int step, int error) {
       log_if(true, "login info not exist, %s %s", user.c_str(), sign.c_str());
     return 1;
   }
-  if (status == kReady) {
-    hooks_.Run(SessionPoint::kReadyReplay);
-    initReplayed_ = true;
-  }
   login_.Status = status;
   // The hub's record is written under its data lock and reported after.
   data->LockData();
@@ -120,6 +116,9 @@ int CtpctTrade::trade_init(int step, int error) {
   data->UnlockData();
   if (IRawTradeSpi* hub = spi()) hub->OnInitProgress(this, hubLogin, error, status);
   if (status == kReady) {
+    // What came before readiness follows its report, in arrival order.
+    hooks_.Run(SessionPoint::kReadyReplay);
+    initReplayed_ = true;
     QryInvestorPosition("", "");
     for (int kind : {1, 2, 12, 20}) queries_.post_query_task(make_task(kind));
     timer_.Wake();

@@ -216,6 +216,10 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
       return false;
     });
   }
+  std::vector<Event> Everything() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
   int Count(const std::string& kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     int n = 0;
@@ -868,6 +872,44 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_EQ(seen.ErrorCode, 31);
   EXPECT_NE(seen.ErrorText[0], 0);
   EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
+  plugin.release(api);
+
+  // A new session gets the day's returns again before its chain ends: they
+  // are reported after step 26, in arrival order, and the known fill does
+  // not move order 41 a second time.
+  int fillsBefore = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    fillsBefore = hub.matchReports;
+  }
+  hub.login.Status = 0;
+  api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi again;
+  again.data = &hub;
+  api->SetSpi(&again);
+  ASSERT_EQ(api->Open(&login), 0);
+  EXPECT_TRUE(WaitForStatus(again, 26));
+  EXPECT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '9'; }));
+  {
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    EXPECT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > fillsBefore; }));
+    EXPECT_EQ(hub.orders[41].MatchQty, 1);
+    EXPECT_EQ(hub.matches.size(), 1u);
+  }
+  // Order reports in report order: none before the ready report.
+  std::vector<int> ids;
+  bool ready = false;
+  for (const Event& e : again.Everything()) {
+    if (e.kind == "progress" && e.code == 26) ready = true;
+    if (e.kind == "order") {
+      EXPECT_TRUE(ready) << "order " << e.code << " reported before step 26";
+      ids.push_back(e.code);
+    }
+  }
+  EXPECT_GE(ids.size(), 3u);
+  if (!ids.empty()) EXPECT_EQ(ids.front(), 41);  // arrival order: the filled order's return came first
+  EXPECT_EQ(again.Count("reported under the data lock"), 0);
   api->Close(4);
   plugin.release(api);
 }
