@@ -292,6 +292,40 @@ bool match_from_trade(const CThostFtdcTradeField& trade, const char* sign, Instr
   return true;
 }
 
+void money_from_ctp(const CThostFtdcTradingAccountField& a, const char* sign, korvane::TMoney& m) {
+  copy_field(m.Sign, sign != nullptr ? sign : "");
+  copy_field(m.UserNo, field_text(a.AccountID));
+  copy_field(m.CurrencyGroupNo, "CTP");
+  copy_field(m.CurrencyNo, field_text(a.CurrencyID));
+  m.ExchangeRate = 1.0;
+  m.MoneyFlags[0] = '1';
+  m.MoneyFlags[1] = '2';
+  const double pre = field_text(a.CurrencyID).find("USD") != std::string_view::npos ? a.PreDeposit : a.PreBalance;
+  m.PreBalance = m.PrevEquity = m.PreAvailable = pre;
+  m.CashIn = a.Deposit;
+  m.CashOut = a.Withdraw;
+  m.FrozenFee = a.FrozenCommission;
+  m.FrozenDeposit = a.FrozenMargin;
+  m.Fee = a.Commission;
+  m.CoverProfit = a.CloseProfit;
+  m.FloatProfit = a.PositionProfit;
+  m.Deposit = m.Deposit2 = a.CurrMargin;
+  m.StaticEquity = a.Balance - a.PositionProfit;
+  m.Equity = a.Balance;
+  m.Available = a.Available;
+  m.CanCashOut = a.WithdrawQuota;
+  m.NetCashInOut = a.Deposit - a.Withdraw;
+  m.ReserveBalance = a.ReserveBalance;
+  const double mortgage[6] = {a.PreFundMortgageIn, a.PreFundMortgageOut,     a.FundMortgageIn,
+                              a.FundMortgageOut,   a.FundMortgageAvailable, a.MortgageableFund};
+  const double special[6] = {a.SpecProductMargin,     a.SpecProductFrozenMargin,   a.SpecProductCommission,
+                             a.SpecProductFrozenCommission, a.SpecProductPositionProfit, a.SpecProductCloseProfit};
+  std::memcpy(m.MortgageValues, mortgage, sizeof mortgage);
+  std::memcpy(m.SpecProductValues, special, sizeof special);
+  // An empty account has no risk to divide: it counts as fully used.
+  m.RiskRate = a.Balance != 0 ? (a.FrozenMargin + a.FrozenCommission + a.CurrMargin) / a.Balance : 1.0;
+}
+
 void SpreadLegBook::Add(std::int32_t orderId, int leg, std::int32_t qty, double price, Leg out[2]) {
   std::lock_guard<std::mutex> guard(lock_);
   auto& pair = legs_[orderId];

@@ -63,6 +63,9 @@ std::string match_datetime(const char* tradingDay, const char* tradeTime);
 bool match_from_trade(const CThostFtdcTradeField& trade, const char* sign, InstrumentExchangeMap* exchanges,
                       korvane::TMatch& match);
 
+// The hub's funds record of a broker funds answer (update time left to the caller).
+void money_from_ctp(const CThostFtdcTradingAccountField& account, const char* sign, korvane::TMoney& money);
+
 // Leg averages of spread orders by hub order id (an order's address may be
 // used again by a later order, its id never).
 class SpreadLegBook {

@@ -280,6 +280,40 @@ TEST(CtpFills, NightSeparatorFromTheHour) {
   for (const Case& c : cases) EXPECT_EQ(match_datetime("20230505", c.time), c.text) << c.time;
 }
 
+TEST(CtpFunds, RecordFromBrokerFunds) {
+  struct Case {
+    const char* currency;
+    double balance, frozenMargin, frozenFee, margin, risk, pre;
+  } cases[] = {
+      {"CNY", 1000, 100, 1, 250, 0.351, 900},
+      {"CNY", 0, 0, 0, 0, 1.0, 900},  // an empty account: no division by zero
+      {"USD", 2000, 0, 0, 1000, 0.5, 700},  // dollar accounts take the earlier deposit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.currency);
+    CThostFtdcTradingAccountField account{};
+    std::strcpy(account.AccountID, "10001");
+    std::strcpy(account.CurrencyID, c.currency);
+    account.PreBalance = 900;
+    account.PreDeposit = 700;
+    account.Balance = c.balance;
+    account.FrozenMargin = c.frozenMargin;
+    account.FrozenCommission = c.frozenFee;
+    account.CurrMargin = c.margin;
+    account.PositionProfit = 30;
+    account.Deposit = 50;
+    account.Withdraw = 20;
+    korvane::TMoney money{};
+    money_from_ctp(account, "sim", money);
+    EXPECT_NEAR(money.RiskRate, c.risk, 1e-12);
+    EXPECT_EQ(money.PreBalance, c.pre);
+    EXPECT_STREQ(money.CurrencyNo, c.currency);
+    EXPECT_EQ(money.StaticEquity, c.balance - 30);
+    EXPECT_EQ(money.NetCashInOut, 30);
+    EXPECT_EQ(money.Deposit, c.margin);
+  }
+}
+
 TMatch fill_of(char direct, int qty, double price) {
   TMatch fill{};
   fill.Direct = direct;

@@ -167,6 +167,9 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     add({"order", order->OrderId, error, order->ErrorText});
     if (data != nullptr) data->TakeOrder(*order);
   }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", 0, 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
     if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
     add({"match", match->MatchQty, match->Direct, match->MatchNo});
@@ -834,7 +837,9 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_GT(seen.MatchPrice, 0);
   EXPECT_EQ(seen.WorkingQty, 0);
   {
-    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    // The fill is reported after the order it moved.
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    ASSERT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return !hub.matches.empty(); }));
     ASSERT_EQ(hub.matches.size(), 1u);
     const korvane::TMatch& fill = hub.matches.begin()->second;
     EXPECT_STREQ(fill.OrderNo, seen.OrderNo);
@@ -844,8 +849,11 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
     EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
     EXPECT_STREQ(fill.Contract.ContractNo1, "2309");
   }
-  // The fill asks for the instrument's commission rate.
+  // The fill asks for the instrument's commission rate; the funds come with their currency.
   EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", 1));
+  Event money;
+  ASSERT_TRUE(spi.WaitFor("money", &money));
+  EXPECT_EQ(money.text, "10001/CNY");
 
   // A resting buy far below the market: modified to a new price, then cancelled.
   hub.NewOrder(42, cu_order('2', 'B', 60000, 1));
