@@ -104,10 +104,6 @@ int CtpctTrade::trade_init(int step, int error) {
       log_if(true, "login info not exist, %s %s", user.c_str(), sign.c_str());
     return 1;
   }
-  if (status == kReady) {
-    hooks_.Run(SessionPoint::kReadyReplay);
-    initReplayed_ = true;
-  }
   login_.Status = status;
   // The hub's record is written under its data lock and reported after.
   data->LockData();
@@ -120,6 +116,9 @@ int CtpctTrade::trade_init(int step, int error) {
   data->UnlockData();
   if (IRawTradeSpi* hub = spi()) hub->OnInitProgress(this, hubLogin, error, status);
   if (status == kReady) {
+    // What came before readiness follows its report, in arrival order.
+    hooks_.Run(SessionPoint::kReadyReplay);
+    initReplayed_ = true;
     QryInvestorPosition("", "");
     for (int kind : {1, 2, 12, 20}) queries_.post_query_task(make_task(kind));
     timer_.Wake();
@@ -248,9 +247,18 @@ void CtpctTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetail
   if (last) trade_init(9, info != nullptr ? info->ErrorID : 0);
 }
 
-void CtpctTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField*, CThostFtdcRspInfoField* info, int,
+void CtpctTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* account, CThostFtdcRspInfoField* info, int,
                                         bool last) {
   report_error(info, 35);
+  if (account != nullptr && account->AccountID[0] != 0) {
+    korvane::TMoney money{};
+    money_from_ctp(*account, std::string(field_text(login_.Sign)).c_str(), money);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(money.UpdateTime, sizeof money.UpdateTime, "%H:%M:%S", &local);
+    if (IRawTradeSpi* hub = spi()) hub->OnMoney(this, &money, 0, last ? 'Y' : 'N');
+  }
   if (last) trade_init(13, info != nullptr ? info->ErrorID : 0);
 }
 

@@ -32,13 +32,6 @@ bool is_option(const std::string& instrument) { return gateway::underlying_code(
 
 }  // namespace
 
-template <class F>
-int CtpctTrade::with_api(F&& send) {
-  std::shared_lock<std::shared_mutex> guard(apiLock_);
-  if (api_ == nullptr) return 1;
-  return send(api_);
-}
-
 int CtpctTrade::QrySettlementInfoConfirm() {
   CThostFtdcQrySettlementInfoConfirmField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo));

@@ -63,6 +63,7 @@ CtpctTrade::CtpctTrade(const CtpBuild& build)
       errorMapPath_(ctp::error_map_path(gateway::exe_dir(), gateway::module_language())),
       timer_(this, gateway::adapter_pause_ms(1000)),
       pool_(1) {
+  register_order_hooks();
   timer_.Start();  // parked until a session arms it; throws int 0 when it cannot start
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CtpContract.h"
+#include "CtpOrders.h"
 #include "CtpQueryList.h"
 #include "CtpRates.h"
 #include "GatewayThreads.h"
@@ -86,6 +87,10 @@ class CtpctTrade : public gateway::RawTradeApi,
   int Request45() override;  // combination positions of the login
   int CertRequest(korvane::TCertRequest* request) override;
   int GetSystemInfo(korvane::TSystemInfo* info) override;
+  // Orders (CtpOrderFlow.cpp).
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
+  int ModifyOrder(const korvane::TOrderModify* modify) override;
+  int CancelOrder(std::uint32_t orderId) override;
 
   // CThostFtdcTraderSpi
   void OnFrontConnected() override;
@@ -118,6 +123,16 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
                                 int requestId, bool last) override;
   void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
+  void OnRspOrderInsert(CThostFtdcInputOrderField* input, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspOrderAction(CThostFtdcInputOrderActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspExecOrderInsert(CThostFtdcInputExecOrderField* input, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspQuoteInsert(CThostFtdcInputQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRtnOrder(CThostFtdcOrderField* order) override;
+  void OnRtnTrade(CThostFtdcTradeField* trade) override;
 
   // IThreadTimer
   void OnTimer(gateway::BaseSleepThread* thread) override;
@@ -187,7 +202,11 @@ class CtpctTrade : public gateway::RawTradeApi,
   bool setting(int kind);
   // Sends with the API object under the shared lock; 1 without one.
   template <class F>
-  int with_api(F&& send);
+  int with_api(F&& send) {
+    std::shared_lock<std::shared_mutex> guard(apiLock_);
+    if (api_ == nullptr) return 1;
+    return send(api_);
+  }
   void clear_session_tables();
   void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer);
   void report_exchanges();
@@ -199,6 +218,22 @@ class CtpctTrade : public gateway::RawTradeApi,
   int prepare_certificate();
   int enrol_certificate(bool kitLoaded);
   int cert_step_failed(int code);
+
+  // The order side (CtpOrderFlow.cpp).
+  void register_order_hooks();
+  OrderContext order_context();
+  // Reports a refused insert as an order in state 'B'; 0.
+  int refuse_order(const korvane::TOrder& request, std::uint32_t orderId, int code);
+  void submit_system_info(const std::string& user);
+  void on_rsp_order(CThostFtdcRspInfoField* info, int orderId, bool isAction, char successState);
+  // Keeps a return while the login is not ready (true), in arrival order.
+  bool hold_return(int kind, const void* record, size_t size);
+  void replay_returns();
+  void order_return(const CThostFtdcOrderField& record);
+  void fill_return(const CThostFtdcTradeField& record);
+  korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
+                              int brokerSeq, char seqLetter, const char* localId);
+  CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
 
   const CtpBuild build_;
   std::string errorMapPath_;
@@ -235,6 +270,12 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::set<std::string> marginRequested_;
   std::mutex exchangeStateLock_;
   std::vector<korvane::TExchangeState> exchangeStates_;
+  std::mutex returnLock_;  // the returns held until the login is ready
+  bool returnsReady_ = false;
+  std::vector<std::pair<int, std::vector<char>>> heldReturns_;
+  std::mutex submittedLock_;  // users whose terminal information went since the login request
+  std::set<std::string> submittedUsers_;
+  SpreadLegBook spreadLegs_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<CtpQryTask> pool_;
 };

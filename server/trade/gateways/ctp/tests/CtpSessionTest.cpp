@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 namespace fs = std::filesystem;
 using korvane::IRawTradeApi;
 using korvane::TLogin;
+using korvane::TOrder;
 
 namespace {
 
@@ -57,7 +59,68 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     lock.unlock();
   }
 
+  // The hub's orders by id and fills by number, as the hub keeps them: an
+  // order the adapter reports in a record of its own is taken in by copy.
+  TOrder* GetOrder(std::uint32_t orderId) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto it = orders.find(orderId);
+    return it != orders.end() ? &it->second : nullptr;
+  }
+  TOrder* FindOrderByNo(const char* orderNo, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto& [id, order] : orders)
+      if (orderNo != nullptr && orderNo[0] != 0 && std::strcmp(order.OrderNo, orderNo) == 0) return &order;
+    return nullptr;
+  }
+  const korvane::TMatch* FindMatch(const char* matchNo, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto it = matches.find(matchNo != nullptr ? matchNo : "");
+    return it != matches.end() ? &it->second : nullptr;
+  }
+  void NewOrder(std::uint32_t id, const korvane::TOrderInsert& insert) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    TOrder& order = orders[id];
+    order.Insert = insert;
+    order.OrderId = static_cast<std::int32_t>(id);
+  }
+  void TakeOrder(const TOrder& order) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      auto it = orders.find(static_cast<std::uint32_t>(order.OrderId));
+      if (it == orders.end() || &it->second != &order) {
+        std::uint32_t id = order.OrderId != 0 ? static_cast<std::uint32_t>(order.OrderId) : nextForeignId++;
+        orders[id] = order;
+        orders[id].OrderId = static_cast<std::int32_t>(id);
+      }
+    }
+    changed.notify_all();
+  }
+  void TakeMatch(const korvane::TMatch& match) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      ++matchReports;
+      matches[match.MatchNo] = match;
+    }
+    changed.notify_all();
+  }
+  // Waits until the order of that id satisfies the check.
+  template <class Check>
+  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    bool ok = changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      auto it = orders.find(id);
+      return it != orders.end() && check(it->second);
+    });
+    if (ok && out != nullptr) *out = orders[id];
+    return ok;
+  }
+
   TLogin login{};
+  std::map<std::uint32_t, TOrder> orders;
+  std::map<std::string, korvane::TMatch> matches;
+  int matchReports = 0;
+  std::uint32_t nextForeignId = 1000;
+  std::condition_variable_any changed;
   std::int32_t switches[4] = {0, 0, 3, 0};
   bool contractsReady = false;
   std::recursive_mutex lock;
@@ -98,6 +161,19 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
     if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
     add({"progress", step, error});
+  }
+  void OnOrder(IRawTradeApi*, const TOrder* order, int error, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"order", order->OrderId, error, order->ErrorText});
+    if (data != nullptr) data->TakeOrder(*order);
+  }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", 0, 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"match", match->MatchQty, match->Direct, match->MatchNo});
+    if (data != nullptr) data->TakeMatch(*match);
   }
   void OnCommodity(IRawTradeApi*, const korvane::TTradeCommodity* commodity, int error, char) override {
     add({"commodity", error, 0, commodity->CommodityKey});
@@ -142,6 +218,10 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
         }
       return false;
     });
+  }
+  std::vector<Event> Everything() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
   }
   int Count(const std::string& kind) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -698,6 +778,146 @@ TEST_P(CtpSession, BrokerLoginMessageShownOnce) {
   std::vector<Event> notices = spi.All("notice");
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text, "CTP Login");
+  api->Close(4);
+  plugin.release(api);
+}
+
+korvane::TOrderInsert cu_order(char type, char direct, double price, int qty) {
+  korvane::TOrderInsert order{};
+  gateway::copy_field(order.Sign, "sim");
+  gateway::copy_field(order.Contract.ExchangeNo, "SHFE");
+  order.Contract.CommodityType = 'F';
+  gateway::copy_field(order.Contract.CommodityNo, "CU");
+  gateway::copy_field(order.Contract.ContractNo1, "2309");
+  order.Contract.CallOrPutFlag1 = 'N';
+  order.Contract.CallOrPutFlag2 = 'N';
+  gateway::copy_field(order.UserNo, "10001");
+  order.OrderType = type;
+  order.ValidType = type == '1' ? '3' : '0';
+  order.Direct = direct;
+  order.Offset = 'O';
+  order.Hedge = 'T';
+  order.OrderPrice = price;
+  order.OrderQty = qty;
+  order.StrategyType = 'N';
+  return order;
+}
+
+TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi spi;
+  spi.data = &hub;
+  api->SetSpi(&spi);
+
+  // Before the login is ready an order is refused at once with -2.
+  TOrder early{};
+  early.Insert = cu_order('2', 'B', 68000, 1);
+  EXPECT_EQ(api->InsertOrder(&early, 40), 0);
+  TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(40, [](const TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, -2);
+  EXPECT_EQ(RequestCount("10001", "ReqOrderInsert"), 0);
+
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // A market buy fills: the order found by its id (own session) ends '6'
+  // with the fill's price and quantity, and the fill names its order.
+  hub.NewOrder(41, cu_order('1', 'B', 0, 1));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[41], 41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '6' && o.MatchQty == 1; }, &seen));
+  EXPECT_EQ(std::string(seen.OrderNo).back(), 'o');
+  EXPECT_EQ(std::strlen(seen.OrderNo), 20u);
+  EXPECT_GT(seen.MatchPrice, 0);
+  EXPECT_EQ(seen.WorkingQty, 0);
+  {
+    // The fill is reported after the order it moved.
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    ASSERT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return !hub.matches.empty(); }));
+    ASSERT_EQ(hub.matches.size(), 1u);
+    const korvane::TMatch& fill = hub.matches.begin()->second;
+    EXPECT_STREQ(fill.OrderNo, seen.OrderNo);
+    EXPECT_EQ(fill.Direct, 'B');
+    EXPECT_EQ(fill.Offset, 'O');
+    EXPECT_EQ(fill.MatchPrice, seen.MatchPrice);
+    EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
+    EXPECT_STREQ(fill.Contract.ContractNo1, "2309");
+  }
+  // The fill asks for the instrument's commission rate; the funds come with their currency.
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", 1));
+  Event money;
+  ASSERT_TRUE(spi.WaitFor("money", &money));
+  EXPECT_EQ(money.text, "10001/CNY");
+
+  // A resting buy far below the market: modified to a new price, then cancelled.
+  hub.NewOrder(42, cu_order('2', 'B', 60000, 1));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[42], 42), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '4'; }));
+  korvane::TOrderModify modify{};
+  modify.Insert = cu_order('2', 'B', 60100, 1);
+  modify.OrderId = 42;
+  ASSERT_EQ(api->ModifyOrder(&modify), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.Insert.OrderPrice == 60100; }));
+  ASSERT_EQ(api->CancelOrder(42), 0);
+  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '9'; }, &seen));
+  EXPECT_EQ(seen.MatchQty, 0);
+  modify.OrderId = 77;  // no such order
+  EXPECT_EQ(api->ModifyOrder(&modify), -1);
+  EXPECT_EQ(api->CancelOrder(77), 0);
+
+  // Too large for the account: refused with the broker's code and text, and
+  // the refused order's own return keeps it refused.
+  hub.NewOrder(43, cu_order('2', 'B', 68000, 100000));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[43], 43), 0);
+  ASSERT_TRUE(hub.WaitOrder(43, [](const TOrder& o) { return o.OrderState == 'B' && o.SystemNo[0] + o.LocalNo[0] != 0; },
+                            &seen));
+  EXPECT_EQ(seen.ErrorCode, 31);
+  EXPECT_NE(seen.ErrorText[0], 0);
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
+  plugin.release(api);
+
+  // A new session gets the day's returns again before its chain ends: they
+  // are reported after step 26, in arrival order, and the known fill does
+  // not move order 41 a second time.
+  int fillsBefore = 0;
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    fillsBefore = hub.matchReports;
+  }
+  hub.login.Status = 0;
+  api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
+  RecordingSpi again;
+  again.data = &hub;
+  api->SetSpi(&again);
+  ASSERT_EQ(api->Open(&login), 0);
+  EXPECT_TRUE(WaitForStatus(again, 26));
+  EXPECT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '9'; }));
+  {
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    EXPECT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > fillsBefore; }));
+    EXPECT_EQ(hub.orders[41].MatchQty, 1);
+    EXPECT_EQ(hub.matches.size(), 1u);
+  }
+  // Order reports in report order: none before the ready report.
+  std::vector<int> ids;
+  bool ready = false;
+  for (const Event& e : again.Everything()) {
+    if (e.kind == "progress" && e.code == 26) ready = true;
+    if (e.kind == "order") {
+      EXPECT_TRUE(ready) << "order " << e.code << " reported before step 26";
+      ids.push_back(e.code);
+    }
+  }
+  EXPECT_GE(ids.size(), 3u);
+  if (!ids.empty()) EXPECT_EQ(ids.front(), 41);  // arrival order: the filled order's return came first
+  EXPECT_EQ(again.Count("reported under the data lock"), 0);
   api->Close(4);
   plugin.release(api);
 }

@@ -1,0 +1,465 @@
+// CtpctTrade's order side: inserts, cancels and modifies from the hub; the
+// broker's insert and action answers, order returns and fills into the
+// hub's records. Returns that come before the login is ready are held and
+// replayed in arrival order once it is.
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+
+#include "CtpctTrade.h"
+#include "GatewayText.h"
+#include "HostIdentity.h"
+#include "ModuleLanguage.h"
+#include "platform/Codepage.h"
+
+namespace ctp {
+
+using gateway::copy_field;
+using gateway::field_text;
+using gateway::format_text;
+using korvane::TMatch;
+using korvane::TOrder;
+
+namespace {
+
+constexpr int kReady = 26;
+constexpr int kHeldOrder = 1;
+constexpr int kHeldTrade = 2;
+
+std::string today_date() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16] = {};
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// The hub's data lock for one block of writes.
+class HubWrite {
+ public:
+  explicit HubWrite(korvane::ITradeData* data) : data_(data) {
+    if (data_ != nullptr) data_->LockData();
+  }
+  ~HubWrite() {
+    if (data_ != nullptr) data_->UnlockData();
+  }
+  HubWrite(const HubWrite&) = delete;
+  HubWrite& operator=(const HubWrite&) = delete;
+
+ private:
+  korvane::ITradeData* data_;
+};
+
+}  // namespace
+
+void CtpctTrade::register_order_hooks() {
+  hooks_.Add(SessionPoint::kLoginRequest, [this] {
+    {
+      std::lock_guard<std::mutex> guard(submittedLock_);
+      submittedUsers_.clear();
+    }
+    std::lock_guard<std::mutex> guard(returnLock_);
+    returnsReady_ = false;
+    heldReturns_.clear();
+  });
+  hooks_.Add(SessionPoint::kReadyReplay, [this] { replay_returns(); });
+}
+
+OrderContext CtpctTrade::order_context() {
+  OrderContext context;
+  context.brokerNo = std::string(field_text(login_.BrokerNo));
+  context.loginUser = std::string(field_text(login_.UserNo));
+  if (gateway::local_ip(context.ip, 32)) context.mac = gateway::mac_for_ip(context.ip, gateway::exe_dir());
+  context.bestPriceBuild = !build_.v6;
+  return context;
+}
+
+int CtpctTrade::refuse_order(const TOrder& request, std::uint32_t orderId, int code) {
+  TOrder order{};
+  order.Insert = request.Insert;
+  order.OrderId = static_cast<std::int32_t>(orderId);
+  order.OrderState = 'B';
+  order.ErrorCode = code;
+  platform::CopyTextToField(order.ErrorText, sizeof order.ErrorText, error_text(code), gateway::module_code_page());
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &order, code, 'Y');
+  return 0;
+}
+
+void CtpctTrade::submit_system_info(const std::string& user) {
+  if (userType_ == 'c') return;
+  {
+    std::lock_guard<std::mutex> guard(submittedLock_);
+    if (!submittedUsers_.insert(user).second) return;
+  }
+  CThostFtdcUserSystemInfoField info{};
+  copy_field(info.BrokerID, field_text(login_.BrokerNo));
+  copy_field(info.UserID, field_text(login_.UserNo));
+  korvane::TSystemInfo system{};
+  if (GetSystemInfo(&system) == 0) {
+    // The collected length never exceeds the field it is copied into.
+    const int collected = system.Length;  // packed record
+    int length = std::min<int>(collected, static_cast<int>(sizeof info.ClientSystemInfo));
+    length = std::min<int>(length, static_cast<int>(sizeof system.Data));
+    if (length > 0) {
+      std::memcpy(info.ClientSystemInfo, system.Data, static_cast<size_t>(length));
+      info.ClientSystemInfoLen = length;
+    }
+  }
+  copy_field(info.ClientPublicIP, field_text(login_.ClientIp));
+  info.ClientIPPort = login_.ClientPort;
+  copy_field(info.ClientLoginTime, field_text(login_.ClientLoginTime));
+  copy_field(info.ClientAppID, "hlxhfqyu_lilhlwv_6.5");
+  with_api([&](CThostFtdcTraderApi* api) { return api->SubmitUserSystemInfo(&info); });  // result not used
+}
+
+int CtpctTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
+  if (order == nullptr) return -1;
+  const korvane::TOrderInsert& request = order->Insert;
+  submit_system_info(std::string(field_text(request.UserNo)));
+  if (login_.LoginOk == 'N' || login_.Status != kReady) return refuse_order(*order, orderId, -2);
+  if (request.StrategyType == 'A' || request.StrategyType == 'P') return refuse_order(*order, orderId, -1);
+  const int id = static_cast<int>(orderId);
+  OrderContext context = order_context();
+  switch (request.OrderType) {
+    case '5':
+    case '6': {
+      CThostFtdcInputExecOrderField exec = build_exec_order(request, id, context);
+      return with_api([&](CThostFtdcTraderApi* api) { return api->ReqExecOrderInsert(&exec, id); });
+    }
+    case '8': {
+      CThostFtdcInputQuoteField quote = build_quote(request, id, context);
+      return with_api([&](CThostFtdcTraderApi* api) { return api->ReqQuoteInsert(&quote, id); });
+    }
+    case '7':
+    case 'C':
+    case 'E':
+    case 'F':
+    case 'G':
+      log_if(true, "order type %c of order %d not sent by this adapter", request.OrderType, id);
+      return -1;
+    default: {
+      CThostFtdcInputOrderField input = build_input_order(request, id, context);
+      return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOrderInsert(&input, id); });
+    }
+  }
+}
+
+CThostFtdcInputOrderActionField CtpctTrade::order_action(const TOrder& order) {
+  CThostFtdcInputOrderActionField action{};
+  copy_field(action.BrokerID, field_text(login_.BrokerNo));
+  copy_field(action.UserID, field_text(login_.UserNo));
+  copy_field(action.InvestorID, field_text(order.Insert.UserNo));
+  copy_field(action.ExchangeID, exchange_to_ctp(field_text(order.Insert.Contract.ExchangeNo)));
+  copy_field(action.OrderSysID, field_text(order.SystemNo));
+  copy_field(action.OrderRef, order_ref(order.OrderId));
+  action.FrontID = frontId_.load();
+  action.SessionID = sessionId_.load();
+  action.OrderActionRef = next_request_id();
+  copy_field(action.InstrumentID, contract_to_ctp(*reinterpret_cast<const gateway::TwoLeg*>(&order.Insert)));
+  return action;
+}
+
+int CtpctTrade::ModifyOrder(const korvane::TOrderModify* modify) {
+  if (modify == nullptr) return -1;
+  korvane::ITradeData* data = trade_data();
+  TOrder* found = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(modify->OrderId)) : nullptr;
+  if (found == nullptr) {
+    if (build_.v6)
+      log_if(true, "order not exist, orderid: %d at %s(%d): func %s", modify->OrderId, "ctpct_trade", 1093,
+             "CtpctTrade::modify_order");
+    else
+      log_if(true, "order not exist, orderid: %d", modify->OrderId);
+    return -1;
+  }
+  CThostFtdcInputOrderActionField action{};
+  {
+    HubWrite read(data);
+    action = order_action(*found);
+  }
+  action.ActionFlag = '3';
+  action.LimitPrice = modify->Insert.OrderPrice;
+  action.VolumeChange = modify->Insert.OrderQty;
+  action.RequestID = modify->OrderId;
+  return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOrderAction(&action, modify->OrderId); });
+}
+
+int CtpctTrade::CancelOrder(std::uint32_t orderId) {
+  korvane::ITradeData* data = trade_data();
+  TOrder* found = data != nullptr ? data->GetOrder(orderId) : nullptr;
+  if (found == nullptr) return 0;
+  const int id = static_cast<int>(orderId);
+  char type = 0;
+  CThostFtdcInputOrderActionField action{};
+  CThostFtdcInputExecOrderActionField exec{};
+  {
+    HubWrite read(data);
+    type = found->Insert.OrderType;
+    action = order_action(*found);
+    if (type == '5' || type == '6') {
+      copy_field(exec.BrokerID, field_text(action.BrokerID));
+      copy_field(exec.UserID, field_text(action.UserID));
+      copy_field(exec.InvestorID, field_text(action.InvestorID));
+      copy_field(exec.ExchangeID, field_text(action.ExchangeID));
+      copy_field(exec.ExecOrderSysID, field_text(found->SystemNo));
+      copy_field(exec.ExecOrderRef, order_ref(id));
+      copy_field(exec.InstrumentID, field_text(action.InstrumentID));
+      exec.FrontID = action.FrontID;
+      exec.SessionID = action.SessionID;
+      exec.ExecOrderActionRef = action.OrderActionRef;
+      exec.ActionFlag = '0';
+      exec.RequestID = id;
+    }
+  }
+  if (type == '5' || type == '6')
+    return with_api([&](CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&exec, id); });
+  action.ActionFlag = '0';
+  action.RequestID = id;
+  return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOrderAction(&action, id); });
+}
+
+// ---- answers ---------------------------------------------------------------
+
+void CtpctTrade::on_rsp_order(CThostFtdcRspInfoField* info, int orderId, bool isAction, char successState) {
+  if (info == nullptr) return;
+  if (isAction && info->ErrorID != 0) report_error(info, 52);
+  korvane::ITradeData* data = trade_data();
+  TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(orderId)) : nullptr;
+  if (order == nullptr) {
+    if (build_.v6)
+      log_if(true, "order not exist, orderid: %08d at %s(%d): func %s", orderId, "ctpct_trade", 4424,
+             "CtpctTrade::on_rsp_order");
+    else
+      log_if(true, "order not exist, orderid: %08d", orderId);
+    return;
+  }
+  {
+    HubWrite write(data);
+    order->ErrorCode = info->ErrorID;
+    copy_field(order->ErrorText, field_text(info->ErrorMsg));
+    gateway::to_traditional(order->ErrorText);
+    if (isAction) {
+      copy_field(order->UpdateNo, field_text(login_.UserNo));
+    } else {
+      order->OrderState = info->ErrorID != 0 ? 'B' : successState;
+      copy_field(order->OperNo, field_text(login_.UserNo));
+    }
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, info->ErrorID, 'Y');
+}
+
+void CtpctTrade::OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* info, int requestId, bool) {
+  on_rsp_order(info, requestId, false, '1');
+}
+
+void CtpctTrade::OnRspOrderAction(CThostFtdcInputOrderActionField*, CThostFtdcRspInfoField* info, int requestId,
+                                  bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+
+void CtpctTrade::OnRspExecOrderInsert(CThostFtdcInputExecOrderField*, CThostFtdcRspInfoField* info, int requestId,
+                                      bool) {
+  on_rsp_order(info, requestId, false, '1');
+}
+
+void CtpctTrade::OnRspQuoteInsert(CThostFtdcInputQuoteField*, CThostFtdcRspInfoField* info, int requestId, bool) {
+  on_rsp_order(info, requestId, false, '1');
+}
+
+// ---- held returns ----------------------------------------------------------
+
+bool CtpctTrade::hold_return(int kind, const void* record, size_t size) {
+  std::lock_guard<std::mutex> guard(returnLock_);
+  if (returnsReady_) return false;
+  const char* bytes = static_cast<const char*>(record);
+  heldReturns_.emplace_back(kind, std::vector<char>(bytes, bytes + size));
+  return true;
+}
+
+void CtpctTrade::replay_returns() {
+  // Taken in batches so that no lock of ours is held while the hub is
+  // called; what arrives meanwhile joins the next batch, in order.
+  for (;;) {
+    std::vector<std::pair<int, std::vector<char>>> batch;
+    {
+      std::lock_guard<std::mutex> guard(returnLock_);
+      if (heldReturns_.empty()) {
+        returnsReady_ = true;
+        return;
+      }
+      batch.swap(heldReturns_);
+    }
+    for (auto& [kind, bytes] : batch) {
+      try {
+        if (kind == kHeldOrder && bytes.size() == sizeof(CThostFtdcOrderField)) {
+          CThostFtdcOrderField record;
+          std::memcpy(&record, bytes.data(), sizeof record);
+          order_return(record);
+        } else if (kind == kHeldTrade && bytes.size() == sizeof(CThostFtdcTradeField)) {
+          CThostFtdcTradeField record;
+          std::memcpy(&record, bytes.data(), sizeof record);
+          fill_return(record);
+        }
+      } catch (const std::exception& e) {
+        log_if(true, "held return of kind %d failed: %s", kind, e.what());
+      } catch (...) {
+        log_if(true, "held return of kind %d failed", kind);
+      }
+    }
+  }
+}
+
+// ---- order returns ---------------------------------------------------------
+
+TOrder* CtpctTrade::find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
+                               int brokerSeq, char seqLetter, const char* localId) {
+  korvane::ITradeData* data = trade_data();
+  if (data == nullptr) return nullptr;
+  std::string sign(field_text(login_.Sign));
+  if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
+  if (own_session(sessionKey)) {
+    char* end = nullptr;
+    unsigned long id = std::strtoul(ownRef != nullptr ? ownRef : "", &end, 10);
+    if (end != ownRef && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
+  }
+  if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, seqLetter).c_str(), sign.c_str());
+  return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
+}
+
+void CtpctTrade::OnRtnOrder(CThostFtdcOrderField* order) {
+  if (order == nullptr) return;
+  if (hold_return(kHeldOrder, order, sizeof *order)) return;
+  order_return(*order);
+}
+
+void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
+  std::string problem = order_return_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  TOrder local{};
+  TOrder* found = find_order(r.RelativeOrderSysID, key, r.OrderRef, r.BrokerOrderSeq, 'o', r.OrderLocalID);
+  korvane::ITradeData* data = trade_data();
+  {
+    HubWrite write(found != nullptr ? data : nullptr);
+    TOrder& o = found != nullptr ? *found : local;
+    korvane::TOrderInsert& in = o.Insert;
+    o.WorkingQty = working_qty(o);
+    auto& pair = *reinterpret_cast<gateway::TwoLeg*>(&in);
+    contract_to_local(&instrumentExchanges_, field_text(login_.Sign), field_text(r.ExchangeID),
+                      field_text(r.InstrumentID), pair);
+    copy_field(in.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+    copy_field(in.UserNo, field_text(r.InvestorID));
+    in.OrderType = order_type_of(r.OrderPriceType, r.ContingentCondition, 0);
+    in.ValidType = valid_type_of(r.TimeCondition, r.VolumeCondition);
+    copy_field(in.ValidTime, field_text(r.GTDDate));
+    in.ForceClose = r.UserForceClose != 0 ? 'Y' : 'N';
+    in.Direct = direction_to_local(r.Direction);
+    in.Offset = offset_to_local(r.CombOffsetFlag[0]);
+    in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
+    in.OrderPrice = r.LimitPrice;
+    in.OrderQty = r.VolumeTotalOriginal;
+    if (r.RelativeOrderSysID[0] != 0)
+      copy_field(o.OrderNo, field_text(r.RelativeOrderSysID));
+    else if (r.StopPrice > 1.0 && r.ContingentCondition > '1')
+      copy_field(o.OrderNo, field_text(r.OrderLocalID));
+    else if (r.BrokerOrderSeq != 0)
+      copy_field(o.OrderNo, format_text("%019d%c", r.BrokerOrderSeq, 'o'));
+    else {
+      std::string local20(20, '0');
+      std::string_view id = field_text(r.OrderLocalID);
+      id = id.substr(0, 20);
+      local20.replace(20 - id.size(), id.size(), id);
+      copy_field(o.OrderNo, local20);
+    }
+    in.Offset2 = 'N';
+    copy_field(o.LocalNo, field_text(r.OrderLocalID));
+    copy_field(o.SystemNo, field_text(r.OrderSysID));
+    copy_field(o.SystemNo2, field_text(r.OrderSysID));
+    copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+    copy_field(o.TraderNo, field_text(r.TraderID));
+    copy_field(o.OperNo, field_text(r.UserID));
+    std::string inserted = ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime));
+    copy_field(o.InsertDateTime, inserted);
+    if (in.StrategyType == 'N' || in.StrategyType == 0) {
+      const char c = r.ContingentCondition;
+      in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
+      in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
+                            : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
+                                                                                           : 'N';
+      in.TriggerMode = (c >= '5' && c <= '8')                          ? 'L'
+                       : (c == '9' || (c >= 'A' && c <= 'C'))          ? 'A'
+                       : ((c >= 'D' && c <= 'F') || c == 'H')          ? 'B'
+                                                                       : 'N';
+      in.TriggerPrice = r.StopPrice;
+    } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
+      copy_field(o.UpdateNo, field_text(r.RelativeOrderSysID));
+      copy_field(o.LastDateTime, inserted);
+    }
+    std::string_view latest;
+    for (std::string_view t : {field_text(r.CancelTime), field_text(r.ActiveTime), field_text(r.SuspendTime),
+                               field_text(r.UpdateTime)})
+      if (latest.empty() && !t.empty()) latest = t;
+    if (!latest.empty()) {
+      std::string stamp = today_date() + " " + std::string(latest);
+      copy_field(o.UpdateNo, field_text(r.UserID));
+      if (session_time_less(field_text(o.LastDateTime), stamp)) copy_field(o.LastDateTime, stamp);
+    }
+    if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
+    o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
+    copy_field(o.ErrorText, field_text(r.StatusMsg));
+    gateway::to_traditional(o.ErrorText);
+    o.StateFlag1 = 'N';
+    o.IsDeleted = 'N';
+    copy_field(o.OrderCurrencyNo, "CNY");
+    copy_field(o.OrderCurrencyNo2, "CNY");
+    copy_field(in.Sign, field_text(login_.Sign));
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
+}
+
+// ---- fills -----------------------------------------------------------------
+
+void CtpctTrade::OnRtnTrade(CThostFtdcTradeField* trade) {
+  if (trade == nullptr) return;
+  if (!hold_return(kHeldTrade, trade, sizeof *trade)) fill_return(*trade);
+  if (fill_problem(*trade).empty())
+    queries_.post_query_task(
+        make_task(11, std::string(field_text(trade->InvestorID)), std::string(field_text(trade->InstrumentID))));
+}
+
+void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
+  std::string problem = fill_problem(trade);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
+  const bool ready = login_.Status == kReady;
+  if (ready) queries_.post_query_task(make_task(9, std::string(field_text(trade.InvestorID))));
+  TMatch match{};
+  std::string sign(field_text(login_.Sign));
+  match_from_trade(trade, sign.c_str(), &instrumentExchanges_, match);
+  // The hub's order moves once per fill: a fill it holds already leaves it.
+  korvane::ITradeData* data = trade_data();
+  TOrder* order = nullptr;
+  if (data != nullptr && data->FindMatch(match.MatchNo, sign.c_str()) == nullptr)
+    order = data->FindOrderByNo(match.OrderNo, sign.c_str());
+  bool moved = false;
+  if (order != nullptr) {
+    HubWrite write(data);
+    match.Order = order;
+    moved = apply_fill(*order, match, spreadLegs_);
+    if (moved && session_time_less(field_text(order->LastDateTime), field_text(match.MatchDateTime)))
+      copy_field(order->LastDateTime, field_text(match.MatchDateTime));
+  }
+  IRawTradeSpi* hub = spi();
+  if (moved && hub != nullptr) hub->OnOrder(this, order, 0, 'Y');
+  if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
+  if (ready) queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
+}
+
+}  // namespace ctp

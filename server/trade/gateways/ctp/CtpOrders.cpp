@@ -1,0 +1,397 @@
+// Order requests, order-return tables, fill records and fill averages.
+#include "CtpOrders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "CtpContract.h"
+#include "GatewayKeys.h"
+#include "GatewayText.h"
+
+namespace ctp {
+
+using gateway::copy_field;
+using gateway::field_text;
+using korvane::TMatch;
+using korvane::TOrder;
+using korvane::TOrderInsert;
+
+namespace {
+
+const gateway::TwoLeg& pair_of(const TOrderInsert& order) {
+  static_assert(sizeof(gateway::TwoLeg) == sizeof(order.Sign) + sizeof(order.Contract));
+  return *reinterpret_cast<const gateway::TwoLeg*>(&order);
+}
+
+bool at_exchange(const TOrderInsert& order, std::string_view exchange) {
+  return field_text(order.Contract.ExchangeNo) == exchange;
+}
+
+bool dce_like(const TOrderInsert& order) { return at_exchange(order, "DCE") || at_exchange(order, "GFEX"); }
+
+bool shfe_like(const TOrderInsert& order) { return at_exchange(order, "SHFE") || at_exchange(order, "INE"); }
+
+// The fields every request shares, for records that name them alike.
+template <class Field>
+void fill_common(Field& request, const TOrderInsert& order, const OrderContext& context) {
+  copy_field(request.BrokerID, context.brokerNo);
+  copy_field(request.InvestorID, field_text(order.UserNo));
+  copy_field(request.UserID, context.loginUser);
+  copy_field(request.InstrumentID, contract_to_ctp(pair_of(order)));
+  copy_field(request.ExchangeID, exchange_to_ctp(field_text(order.Contract.ExchangeNo)));
+  copy_field(request.IPAddress, context.ip);
+  copy_field(request.MacAddress, context.mac);
+}
+
+char contingent_of(const TOrderInsert& order) {
+  if (order.OrderType == '3' || order.OrderType == '4') return '2';
+  if (order.OrderType == 'I') return '3';
+  struct Pair {
+    char mode, condition, code;
+  };
+  static constexpr Pair kTriggers[] = {{'L', 'G', '6'}, {'L', 'L', '8'}, {'B', 'G', 'E'},
+                                       {'B', 'L', 'H'}, {'A', 'G', 'A'}, {'A', 'L', 'C'}};
+  for (const Pair& pair : kTriggers)
+    if (pair.mode == order.TriggerMode && pair.condition == order.TriggerCondition) return pair.code;
+  return '1';
+}
+
+char time_condition_of(char validType) {
+  switch (validType) {
+    case '0': return '3';
+    case '1': return '5';
+    case '2': return '4';
+    case '3':
+    case '4': return '1';
+    case '5': return '2';
+    default: return 0;
+  }
+}
+
+bool finite_all(std::initializer_list<double> values) {
+  for (double value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string order_ref(int orderId) {
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%012d", orderId);
+  return text;
+}
+
+char offset_to_ctp(char offset, bool forceClose) {
+  switch (offset) {
+    case 'O': return '0';
+    case 'C': return forceClose ? '2' : '1';
+    case 'T': return '3';
+    default: return 0;
+  }
+}
+
+char offset_to_local(char ctpOffset) {
+  switch (ctpOffset) {
+    case '0': return 'O';
+    case '1':
+    case '2':
+    case '4': return 'C';
+    case '3': return 'T';
+    default: return 'N';
+  }
+}
+
+char direction_to_local(char ctpDirection) {
+  return ctpDirection == '0' ? 'B' : ctpDirection == '1' ? 'S' : 'N';
+}
+
+CThostFtdcInputOrderField build_input_order(const TOrderInsert& order, int orderId, const OrderContext& context) {
+  CThostFtdcInputOrderField request{};
+  fill_common(request, order, context);
+  copy_field(request.OrderRef, order_ref(orderId));
+  const bool cffex = at_exchange(order, "CFFEX");
+  const bool market = order.OrderType == '1' || order.OrderType == '3';
+  if (market)
+    request.OrderPriceType = !cffex ? '1' : (context.bestPriceBuild && order.BestPrice == 1) ? '3' : 'G';
+  else if (order.OrderType == '2' || order.OrderType == '4' || order.OrderType == 'B')
+    request.OrderPriceType = '2';
+  request.Direction = order.Direct == 'B' ? '0' : order.Direct == 'S' ? '1' : 0;
+  const bool forced = order.ForceClose == 'Y';
+  request.CombOffsetFlag[0] = offset_to_ctp(order.Offset, forced);
+  request.CombHedgeFlag[0] = hedge_to_ctp(order.Hedge);
+  if (order.Contract.ContractNo2[0] != 0) {
+    request.CombHedgeFlag[1] = request.CombHedgeFlag[0];
+    if (order.OrderType == 'B') request.CombOffsetFlag[1] = order.Offset == 'O' ? (forced ? '2' : '1') : '0';
+  }
+  request.LimitPrice = order.OrderPrice;
+  request.VolumeTotalOriginal = order.OrderQty;
+  request.TimeCondition = time_condition_of(order.ValidType);
+  copy_field(request.GTDDate, field_text(order.ValidTime));
+  if (cffex && market)
+    request.VolumeCondition = '1';
+  else if (order.ValidType == '4')
+    request.VolumeCondition = '3';
+  else
+    request.VolumeCondition = order.ReqQty1 < 1 ? '1' : '2';
+  request.MinVolume = order.ReqQty2;
+  request.ContingentCondition = contingent_of(order);
+  request.StopPrice = order.TriggerPrice;
+  request.ForceCloseReason = forced ? '1' : '0';
+  request.UserForceClose = forced ? 1 : 0;
+  request.IsAutoSuspend = 0;
+  request.IsSwapOrder = order.OrderType == 'B' ? 1 : 0;
+  request.RequestID = orderId;
+  return request;
+}
+
+CThostFtdcInputExecOrderField build_exec_order(const TOrderInsert& order, int orderId, const OrderContext& context) {
+  CThostFtdcInputExecOrderField request{};
+  fill_common(request, order, context);
+  copy_field(request.ExecOrderRef, order_ref(orderId));
+  const bool abandon = order.OrderType == '6';
+  request.Volume = abandon && dce_like(order) ? 0 : order.OrderQty;
+  request.ActionType = !abandon || dce_like(order) ? '1' : '2';
+  request.OffsetFlag = shfe_like(order) ? (order.Offset == 'C' ? '4' : '3') : '1';
+  if (shfe_like(order) || dce_like(order))
+    request.CloseFlag = order.AutoClose == 'Y' ? '0' : '1';
+  else
+    request.CloseFlag = at_exchange(order, "CFFEX") ? '0' : '1';
+  request.HedgeFlag = hedge_to_ctp(order.Hedge);
+  request.PosiDirection = '2';
+  request.ReservePositionFlag = at_exchange(order, "CFFEX") ? '1' : '0';
+  request.RequestID = orderId;
+  return request;
+}
+
+CThostFtdcInputQuoteField build_quote(const TOrderInsert& order, int orderId, const OrderContext& context) {
+  CThostFtdcInputQuoteField request{};
+  fill_common(request, order, context);
+  copy_field(request.QuoteRef, order_ref(orderId));
+  copy_field(request.AskOrderRef, order_ref(orderId + 1));
+  copy_field(request.BidOrderRef, order_ref(orderId + 2));
+  request.BidPrice = order.OrderPrice;
+  request.BidVolume = order.OrderQty;
+  request.BidOffsetFlag = offset_to_ctp(order.Offset, order.ForceClose == 'Y');
+  request.BidHedgeFlag = hedge_to_ctp(order.Hedge);
+  request.AskPrice = order.OrderPrice2;
+  request.AskVolume = order.OrderQty2;
+  request.AskOffsetFlag = offset_to_ctp(order.Offset2, order.ForceClose == 'Y');
+  request.AskHedgeFlag = hedge_to_ctp(order.Hedge2);
+  copy_field(request.ForQuoteSysID, field_text(order.QuoteRequestNo));
+  request.RequestID = orderId;
+  return request;
+}
+
+std::int32_t working_qty(const TOrder& order) {
+  static constexpr std::string_view kWorking = "34578CDEG";
+  if (order.StateFlag1 == 'Y' || order.OrderState == 0 || kWorking.find(order.OrderState) == std::string_view::npos)
+    return 0;
+  return order.Insert.OrderQty + order.Insert.OrderQty2 - order.MatchQty2 - order.MatchQty;
+}
+
+char order_state_of(char orderStatus, int volumeTraded) {
+  switch (orderStatus) {
+    case '0': return '6';
+    case '1': return '5';
+    case '2': return 'A';
+    case '3': return '4';
+    case '4': return 'B';
+    case '5': return volumeTraded < 1 ? '9' : 'A';
+    case 'a': return '1';
+    case 'b': return '2';
+    case 'c': return 'H';
+    default: return 'N';
+  }
+}
+
+char order_type_of(char priceType, char contingentCondition, char ctpOrderType) {
+  char type = 'N';
+  if (priceType == '1' || priceType == 'G')
+    type = contingentCondition == '2' ? '3' : '1';
+  else if (priceType == '2')
+    type = contingentCondition == '3' ? 'I' : contingentCondition == '2' ? '4' : '2';
+  return ctpOrderType == '5' ? 'B' : type;
+}
+
+char valid_type_of(char timeCondition, char volumeCondition) {
+  switch (timeCondition) {
+    case '1': return volumeCondition == '3' ? '4' : '3';
+    case '2': return '5';
+    case '3':
+    case '6': return '0';
+    case '4': return '2';
+    case '5': return '1';
+    default: return 'N';
+  }
+}
+
+std::string order_return_problem(const CThostFtdcOrderField& record) {
+  if (record.VolumeTotalOriginal < 0 || record.VolumeTraded < 0)
+    return gateway::format_text("order return %.20s with volume %d and traded %d skipped", record.OrderRef,
+                                record.VolumeTotalOriginal, record.VolumeTraded);
+  return {};
+}
+
+std::string fill_problem(const CThostFtdcTradeField& record) {
+  if (record.Volume < 1 || !std::isfinite(record.Price))
+    return gateway::format_text("fill %.20s with volume %d and price %g neither reported nor booked",
+                                record.TradeID, record.Volume, record.Price);
+  return {};
+}
+
+std::string position_detail_problem(const CThostFtdcInvestorPositionDetailField& record) {
+  if (record.Volume < 0 || record.CloseVolume < 0 ||
+      !finite_all({record.OpenPrice, record.Margin, record.ExchMargin, record.LastSettlementPrice,
+                   record.SettlementPrice}))
+    return gateway::format_text("position detail %.20s of %.80s with volume %d, closed %d skipped", record.TradeID,
+                                record.InstrumentID, record.Volume, record.CloseVolume);
+  return {};
+}
+
+std::string match_datetime(const char* tradingDay, const char* tradeTime) {
+  std::string day = ctp_date_text(tradingDay != nullptr ? tradingDay : "");
+  std::string_view time = tradeTime != nullptr ? std::string_view(tradeTime, strnlen(tradeTime, 8)) : "";
+  int hour = 0;
+  for (char c : time.substr(0, time.find(':'))) {
+    if (c < '0' || c > '9' || hour > 99) break;
+    hour = hour * 10 + (c - '0');
+  }
+  return day + (hour >= 21 ? '\x01' : ' ') + std::string(time);
+}
+
+bool match_from_trade(const CThostFtdcTradeField& trade, const char* sign, InstrumentExchangeMap* exchanges,
+                      TMatch& match) {
+  if (!fill_problem(trade).empty()) return false;
+  static_assert(sizeof(gateway::SingleLeg) == sizeof(match.Sign) + sizeof(match.Contract));
+  auto& leg = *reinterpret_cast<gateway::SingleLeg*>(&match);
+  leg_to_local(exchanges, sign != nullptr ? sign : "", field_text(trade.ExchangeID), field_text(trade.InstrumentID),
+               leg);
+  copy_field(match.Sign, sign != nullptr ? sign : "");
+  copy_field(match.UserNo, field_text(trade.InvestorID));
+  match.Direct = direction_to_local(trade.Direction);
+  match.Offset = offset_to_local(trade.OffsetFlag);
+  match.Hedge = hedge_to_local(trade.HedgeFlag);
+  copy_field(match.OrderNo, gateway::format_text("%019d%c", trade.BrokerOrderSeq, 'o'));
+  copy_field(match.MatchNo, gateway::fill_no(field_text(trade.TradeDate), field_text(trade.TradeID),
+                                             field_text(match.Contract.ExchangeNo), match.Direct));
+  copy_field(match.SystemNo, field_text(trade.TradeID));
+  std::string when = match_datetime(trade.TradingDay, trade.TradeTime);
+  copy_field(match.MatchDateTime, when);
+  copy_field(match.MatchDateTime2, when);
+  copy_field(match.ParticipantNo, field_text(trade.ParticipantID));
+  match.MatchPrice = trade.Price;
+  match.MatchQty = trade.Volume;
+  match.MatchWay = 'E';
+  match.MatchFlag1 = match.MatchFlag3 = match.MatchFlag4 = 'N';
+  copy_field(match.CurrencyNo, "CNY");
+  copy_field(match.CurrencyNo2, "CNY");
+  return true;
+}
+
+void money_from_ctp(const CThostFtdcTradingAccountField& a, const char* sign, korvane::TMoney& m) {
+  copy_field(m.Sign, sign != nullptr ? sign : "");
+  copy_field(m.UserNo, field_text(a.AccountID));
+  copy_field(m.CurrencyGroupNo, "CTP");
+  copy_field(m.CurrencyNo, field_text(a.CurrencyID));
+  m.ExchangeRate = 1.0;
+  m.MoneyFlags[0] = '1';
+  m.MoneyFlags[1] = '2';
+  const double pre = field_text(a.CurrencyID).find("USD") != std::string_view::npos ? a.PreDeposit : a.PreBalance;
+  m.PreBalance = m.PrevEquity = m.PreAvailable = pre;
+  m.CashIn = a.Deposit;
+  m.CashOut = a.Withdraw;
+  m.FrozenFee = a.FrozenCommission;
+  m.FrozenDeposit = a.FrozenMargin;
+  m.Fee = a.Commission;
+  m.CoverProfit = a.CloseProfit;
+  m.FloatProfit = a.PositionProfit;
+  m.Deposit = m.Deposit2 = a.CurrMargin;
+  m.StaticEquity = a.Balance - a.PositionProfit;
+  m.Equity = a.Balance;
+  m.Available = a.Available;
+  m.CanCashOut = a.WithdrawQuota;
+  m.NetCashInOut = a.Deposit - a.Withdraw;
+  m.ReserveBalance = a.ReserveBalance;
+  const double mortgage[6] = {a.PreFundMortgageIn, a.PreFundMortgageOut,     a.FundMortgageIn,
+                              a.FundMortgageOut,   a.FundMortgageAvailable, a.MortgageableFund};
+  const double special[6] = {a.SpecProductMargin,     a.SpecProductFrozenMargin,   a.SpecProductCommission,
+                             a.SpecProductFrozenCommission, a.SpecProductPositionProfit, a.SpecProductCloseProfit};
+  std::memcpy(m.MortgageValues, mortgage, sizeof mortgage);
+  std::memcpy(m.SpecProductValues, special, sizeof special);
+  // An empty account has no risk to divide: it counts as fully used.
+  m.RiskRate = a.Balance != 0 ? (a.FrozenMargin + a.FrozenCommission + a.CurrMargin) / a.Balance : 1.0;
+}
+
+void SpreadLegBook::Add(std::int32_t orderId, int leg, std::int32_t qty, double price, Leg out[2]) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto& pair = legs_[orderId];
+  Leg& target = leg == 0 ? pair.first : pair.second;
+  double total = static_cast<double>(static_cast<std::uint32_t>(target.qty)) + static_cast<std::uint32_t>(qty);
+  if (total > 0)
+    target.price = (static_cast<std::uint32_t>(target.qty) * target.price + static_cast<std::uint32_t>(qty) * price) /
+                   total;
+  target.qty += qty;
+  out[0] = pair.first;
+  out[1] = pair.second;
+}
+
+void SpreadLegBook::Forget(std::int32_t orderId) {
+  std::lock_guard<std::mutex> guard(lock_);
+  legs_.erase(orderId);
+}
+
+size_t SpreadLegBook::size() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return legs_.size();
+}
+
+bool apply_fill(TOrder& order, const TMatch& fill, SpreadLegBook& legs) {
+  const double fillQty = static_cast<std::uint32_t>(fill.MatchQty);
+  if (order.Insert.Contract.ContractNo2[0] != 0) {
+    const char type = order.Insert.Contract.CommodityType;
+    int leg = fill.Direct == 'B' ? 0 : 1;
+    if (type == 'g' || type == 'd') {
+      const bool first = field_text(fill.Contract.StrikePrice1) == field_text(order.Insert.Contract.StrikePrice1) &&
+                         fill.Contract.CallOrPutFlag1 == order.Insert.Contract.CallOrPutFlag1;
+      leg = first ? 0 : 1;
+    }
+    SpreadLegBook::Leg both[2];
+    legs.Add(order.OrderId, leg, fill.MatchQty, fill.MatchPrice, both);
+    const std::int32_t level = std::min(both[0].qty, both[1].qty);
+    if (level == order.MatchQty || level == 0 || both[0].qty != both[1].qty) return false;
+    order.WorkingQty = working_qty(order);
+    double price = (both[0].qty * both[0].price - both[1].qty * both[1].price) / level;
+    order.MatchPrice = order.Insert.Direct == 'S' ? -price : price;
+    order.MatchQty = level;
+    return true;
+  }
+  if (order.Insert.OrderType == '8' && fill.Direct == 'S') {
+    const double total = fillQty + static_cast<std::uint32_t>(order.MatchQty2);
+    if (total > 0)
+      order.MatchPrice2 = (fillQty * fill.MatchPrice + static_cast<std::uint32_t>(order.MatchQty2) * order.MatchPrice2) /
+                          total;
+    order.MatchQty2 += fill.MatchQty;
+    return true;
+  }
+  if (order.Insert.OrderType == '8' || order.Insert.Direct == fill.Direct) {
+    order.WorkingQty = working_qty(order);
+    const double total = fillQty + static_cast<std::uint32_t>(order.MatchQty);
+    if (total > 0)
+      order.MatchPrice = (fillQty * fill.MatchPrice + static_cast<std::uint32_t>(order.MatchQty) * order.MatchPrice) /
+                         total;
+    order.MatchQty += fill.MatchQty;
+    return true;
+  }
+  // A fill on the other side of a one-sided order (a self-close leg): its
+  // amount leaves the average; an order with nothing filled keeps its price.
+  if (order.MatchQty != 0)
+    order.MatchPrice = (order.MatchPrice * static_cast<std::uint32_t>(order.MatchQty) - fillQty * fill.MatchPrice) /
+                       static_cast<std::uint32_t>(order.MatchQty);
+  return true;
+}
+
+}  // namespace ctp

@@ -1,0 +1,92 @@
+// The order side of the CTP adapter that needs no session: the request
+// records built from the hub's order request, the mapping of order returns
+// into the hub's TOrder, the fill record and the order averages a fill
+// moves, and the checks every broker quantity and price passes where it
+// enters.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "ctp/CtpTraderApi.h"
+#include "korvane/TradeApi.h"
+
+namespace ctp {
+
+class InstrumentExchangeMap;
+
+// What every order request carries beside the order itself.
+struct OrderContext {
+  std::string brokerNo;   // TLogin.BrokerNo
+  std::string loginUser;  // TLogin.UserNo (UserID)
+  std::string ip;         // this host's address toward the broker
+  std::string mac;
+  bool bestPriceBuild = false;  // CtpGateway: BestPrice 1 sends CFFEX market orders as '3'
+};
+
+// "%012d" of the hub order id: the reference of every order-like request.
+std::string order_ref(int orderId);
+// 'O' -> '0'; 'C' -> '2' forced, else '1'; 'T' -> '3'; else 0.
+char offset_to_ctp(char offset, bool forceClose);
+// Back: '0' -> 'O'; '1', '2', '4' -> 'C'; '3' -> 'T'; else 'N'.
+char offset_to_local(char ctpOffset);
+char direction_to_local(char ctpDirection);
+
+CThostFtdcInputOrderField build_input_order(const korvane::TOrderInsert& order, int orderId,
+                                            const OrderContext& context);
+CThostFtdcInputExecOrderField build_exec_order(const korvane::TOrderInsert& order, int orderId,
+                                               const OrderContext& context);
+CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId, const OrderContext& context);
+
+// The working quantity of an order before an event is applied to it.
+std::int32_t working_qty(const korvane::TOrder& order);
+// Table of CTP order statuses to the hub's order states.
+char order_state_of(char orderStatus, int volumeTraded);
+// The hub order type of an order return.
+char order_type_of(char priceType, char contingentCondition, char ctpOrderType);
+// The hub valid type of an order return.
+char valid_type_of(char timeCondition, char volumeCondition);
+
+// Checks of broker records where they enter; empty when the record is
+// sound, else the reason for the log line (the record is then neither
+// reported nor booked).
+std::string order_return_problem(const CThostFtdcOrderField& record);
+std::string fill_problem(const CThostFtdcTradeField& record);
+std::string position_detail_problem(const CThostFtdcInvestorPositionDetailField& record);
+
+// "YYYY-MM-DD", a separator and the trade time: a blank before 21:00, the
+// byte 0x01 from 21:00 (a night fill dated on the next trading day).
+std::string match_datetime(const char* tradingDay, const char* tradeTime);
+// The hub fill of a broker fill without its fee and links (false: the
+// record failed fill_problem and stays untouched).
+bool match_from_trade(const CThostFtdcTradeField& trade, const char* sign, InstrumentExchangeMap* exchanges,
+                      korvane::TMatch& match);
+
+// The hub's funds record of a broker funds answer (update time left to the caller).
+void money_from_ctp(const CThostFtdcTradingAccountField& account, const char* sign, korvane::TMoney& money);
+
+// Leg averages of spread orders by hub order id (an order's address may be
+// used again by a later order, its id never).
+class SpreadLegBook {
+ public:
+  struct Leg {
+    std::int32_t qty = 0;
+    double price = 0;
+  };
+  // Adds the fill to the leg and gives both legs after it.
+  void Add(std::int32_t orderId, int leg, std::int32_t qty, double price, Leg out[2]);
+  void Forget(std::int32_t orderId);
+  size_t size();
+
+ private:
+  std::mutex lock_;
+  std::map<std::int32_t, std::pair<Leg, Leg>> legs_;
+};
+
+// Moves the order's filled quantity and average price by one fill; false
+// when the order is left as it was (a spread whose legs are not level yet).
+// No average is divided by a zero quantity: the old value stays.
+bool apply_fill(korvane::TOrder& order, const korvane::TMatch& fill, SpreadLegBook& legs);
+
+}  // namespace ctp
