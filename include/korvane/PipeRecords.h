@@ -270,7 +270,11 @@ struct TLoginInfo {
   char UserText[41];  // UTF-8
   char TradeApi[21];
   char TradeDate[11];
-  std::uint8_t LoginState;  // 2 logged in, 10 otherwise; 0x3006 carries the event's state
+  // In a login list 2 logged in, 10 otherwise. 0x3006 carries the event's
+  // state instead: 0 connected, 2 the login answer
+  // (refused when the error code at byte 209 is not 0; its text, UTF-8, at
+  // byte 213), the init steps up to 8 ready, 9 logged out, 10 disconnected.
+  std::uint8_t LoginState;
   std::uint8_t Rights[64];
   char UserType;
   char Password[21];

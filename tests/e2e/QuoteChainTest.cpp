@@ -192,6 +192,31 @@ TEST_F(QuoteChain, APriceAlertFiresOnTheSimfrontQuoteThatCrossesIt) {
 // shipped account, to the gateway's ready state, then the four queries.
 using TradeChain = QuoteChain;
 
+// A password the broker refuses: the client hears the login answer as a
+// failure, with the broker's code and text, and the login never becomes
+// ready. Runs before the good login, on the same account.
+TEST_F(TradeChain, ALoginWithAWrongPasswordReachesTheClientAsTheBrokersRefusal) {
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("lk tlogin SIM SimFront 10001 not-the-password", "lk tlogin"), "lk tlogin 0");
+  std::string answer;
+  for (std::size_t i = since; answer.empty(); ++i) {
+    if (i == inst.Seen().size() && inst.Until("lk loginstate 10001 ").empty()) break;
+    if (i >= inst.Seen().size()) break;
+    const std::string& line = inst.Seen()[i];
+    if (line.rfind("lk loginstate 10001 ", 0) != 0) continue;
+    std::istringstream in(line.substr(20));
+    std::string sign;
+    int state = -1;
+    in >> sign >> state;
+    EXPECT_NE(state, 8) << line;  // never ready
+    if (state == 2) answer = line.substr(20 + sign.size());
+  }
+  ASSERT_FALSE(answer.empty()) << Recent() << inst.Logs();
+  // simfront's text for error 3, "CTP:不合法的登录", as the client gets it (UTF-8).
+  EXPECT_EQ(answer, " 2 ready 0 ok 0 error 3 CTP:\xE4\xB8\x8D\xE5\x90\x88\xE6\xB3\x95\xE7\x9A\x84\xE7\x99\xBB\xE5\xBD\x95")
+      << Recent();
+}
+
 TEST_F(TradeChain, ALoginOnTheShippedAccountReachesStateEightAndTheFourQueriesAnswer) {
   const std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("lk tlogin SIM SimFront 10001 sim123456", "lk tlogin"), "lk tlogin 0");

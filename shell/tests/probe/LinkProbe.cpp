@@ -66,7 +66,8 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
   void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
     Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
         std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign)) + " " +
-        std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)));
+        std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
+        std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login));
   }
   void OnOrder(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("orders", count, last); }
   void OnMatch(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("fills", count, last); }
@@ -76,6 +77,17 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
   void OnMoney(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("funds", count, last); }
 
  private:
+  // The 0x3006 record carries the event's error code at byte 209 and its
+  // text (UTF-8) at byte 213.
+  static std::int32_t ErrorCode(const korvane::TLoginInfo& login) {
+    std::int32_t code = 0;
+    std::memcpy(&code, reinterpret_cast<const char*>(&login) + 209, sizeof code);
+    return code;
+  }
+  static std::string ErrorText(const korvane::TLoginInfo& login) {
+    const char* text = reinterpret_cast<const char*>(&login) + 213;
+    return std::string(text, strnlen(text, 201));
+  }
   static void Answer(const char* what, std::uint16_t count, bool last) {
     Say(std::string("lk answer ") + what + " " + std::to_string(count) + " last " + (last ? "1" : "0"));
   }

@@ -178,6 +178,47 @@ TEST_F(HubHost, OpenReachesTheAdapterAndItsLoginReachesTheClient) {
   EXPECT_EQ(error, 0);
 }
 
+// The broker refuses the password: the adapter's login answer carries its
+// code and text, and the client's login-state notice must too, with the
+// login not logged in.
+TEST_F(HubHost, ARefusedLoginReachesTheClientWithTheBrokersCodeAndText) {
+  ASSERT_EQ(Open("u1"), 0);
+  const std::string sign = SessionSign("127.0.0.1", 41205, 1, "CtpTestGateway").substr(0, 20);
+  ASSERT_EQ(Cmd("connect 1"), "ok");
+  const auto connected = NextLoginState();
+  ASSERT_FALSE(connected.empty());
+  EXPECT_EQ(connected[31 + 115], 0);
+  TLogin refused{};
+  std::snprintf(refused.UserNo, sizeof refused.UserNo, "u1");
+  std::snprintf(refused.Sign, sizeof refused.Sign, "%s", sign.c_str());
+  std::snprintf(refused.TradeApi, sizeof refused.TradeApi, "CtpTestGateway");
+  refused.LoginOk = 'N';
+  refused.ErrorCode = 3;
+  std::snprintf(refused.ErrorText, sizeof refused.ErrorText, "CTP:invalid login");
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&refused);
+  std::string hex;
+  for (std::size_t i = 0; i < sizeof refused; ++i) hex += FormatText("%02x", bytes[i]);
+  ASSERT_EQ(Cmd("raw 1 5 " + std::to_string(sizeof refused) + " Y 3 " + hex), "ok");
+  const auto state = NextLoginState();
+  ASSERT_GE(state.size(), 31 + sizeof(TLoginInfo));
+  TLoginInfo info;
+  std::memcpy(&info, state.data() + 31, sizeof info);
+  EXPECT_EQ(std::string(info.UserNo), "u1");
+  EXPECT_EQ(info.LoginState, 2);
+  EXPECT_EQ(info.IsLoginOk, 0);
+  std::int32_t error = 0;
+  std::memcpy(&error, state.data() + 31 + 209, sizeof error);
+  EXPECT_EQ(error, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.data() + 31 + 213)), "CTP:invalid login");
+  // The fake adapter's own answer form (no text) gives the same code.
+  ASSERT_EQ(Cmd("login 1 3"), "ok");
+  const auto again = NextLoginState();
+  ASSERT_GE(again.size(), 31 + sizeof(TLoginInfo));
+  std::memcpy(&error, again.data() + 31 + 209, sizeof error);
+  EXPECT_EQ(error, 3);
+  EXPECT_EQ(again[31 + 115], 2);
+}
+
 TEST_F(HubHost, MalformedEventsLeaveTheHubServing) {
   ASSERT_EQ(Open("u1"), 0);
   for (int code = 0; code < 256; ++code) {
