@@ -52,6 +52,35 @@ void report(const TransferSink& sink, const korvane::TBankTransfer* record, int 
   if (sink.spi != nullptr) sink.spi->OnBankTransfer(sink.adapter, record, error, last ? 'Y' : 'N');
 }
 
+// A transfer or repeal answer: its own status and error fields.
+template <class Answer>
+void from_answer(const TransferSink& sink, const Answer* answer, char initiator, char direction) {
+  if (answer == nullptr) return;
+  korvane::TBankTransfer record{};
+  common_into(record, sink, *answer);
+  record.TransferSource = initiator;
+  record.TransferDirect = direction;
+  record.TransferState = status_state(answer->TransferStatus, answer->ErrorID);
+  error_into(record, answer->ErrorID, answer->ErrorMsg);
+  report(sink, &record, answer->ErrorID, true);
+}
+
+// A transfer or repeal request of ours coming back with the broker's answer
+// beside it; a missing request is still reported, without a record.
+template <class Request>
+void from_request(const TransferSink& sink, const Request* request, const CThostFtdcRspInfoField* info,
+                  char direction, bool last) {
+  int error = info != nullptr ? info->ErrorID : 0;
+  if (request == nullptr) return report(sink, nullptr, error, last);
+  korvane::TBankTransfer record{};
+  common_into(record, sink, *request);
+  record.TransferSource = 'F';
+  record.TransferDirect = direction;
+  record.TransferState = status_state(request->TransferStatus, error);
+  if (info != nullptr) error_into(record, error, info->ErrorMsg);
+  report(sink, &record, error, last);
+}
+
 }  // namespace
 
 void transfer_from_serial(const TransferSink& sink, const CThostFtdcTransferSerialField* serial, bool last) {
@@ -67,52 +96,22 @@ void transfer_from_serial(const TransferSink& sink, const CThostFtdcTransferSeri
 
 void transfer_from_rsp(const TransferSink& sink, const CThostFtdcRspTransferField* answer, char initiator,
                        char direction) {
-  if (answer == nullptr) return;
-  korvane::TBankTransfer record{};
-  common_into(record, sink, *answer);
-  record.TransferSource = initiator;
-  record.TransferDirect = direction;
-  record.TransferState = status_state(answer->TransferStatus, answer->ErrorID);
-  error_into(record, answer->ErrorID, answer->ErrorMsg);
-  report(sink, &record, answer->ErrorID, true);
+  from_answer(sink, answer, initiator, direction);
 }
 
 void transfer_from_repeal(const TransferSink& sink, const CThostFtdcRspRepealField* answer, char initiator,
                           char direction) {
-  if (answer == nullptr) return;
-  korvane::TBankTransfer record{};
-  common_into(record, sink, *answer);
-  record.TransferSource = initiator;
-  record.TransferDirect = direction;
-  record.TransferState = status_state(answer->TransferStatus, answer->ErrorID);
-  error_into(record, answer->ErrorID, answer->ErrorMsg);
-  report(sink, &record, answer->ErrorID, true);
+  from_answer(sink, answer, initiator, direction);
 }
 
 void transfer_from_req_repeal(const TransferSink& sink, const CThostFtdcReqRepealField* request,
                               const CThostFtdcRspInfoField* info, char direction) {
-  int error = info != nullptr ? info->ErrorID : 0;
-  if (request == nullptr) return report(sink, nullptr, error, true);
-  korvane::TBankTransfer record{};
-  common_into(record, sink, *request);
-  record.TransferSource = 'F';
-  record.TransferDirect = direction;
-  record.TransferState = status_state(request->TransferStatus, error);
-  if (info != nullptr) error_into(record, error, info->ErrorMsg);
-  report(sink, &record, error, true);
+  from_request(sink, request, info, direction, true);
 }
 
 void transfer_from_req(const TransferSink& sink, const CThostFtdcReqTransferField* request,
                        const CThostFtdcRspInfoField* info, char direction, bool last) {
-  int error = info != nullptr ? info->ErrorID : 0;
-  if (request == nullptr) return report(sink, nullptr, error, last);
-  korvane::TBankTransfer record{};
-  common_into(record, sink, *request);
-  record.TransferSource = 'F';
-  record.TransferDirect = direction;
-  record.TransferState = status_state(request->TransferStatus, error);
-  if (info != nullptr) error_into(record, error, info->ErrorMsg);
-  report(sink, &record, error, last);
+  from_request(sink, request, info, direction, last);
 }
 
 }  // namespace ctp
