@@ -288,6 +288,29 @@ struct Plugin {
   void* mark = nullptr;
 };
 
+// An adapter from the plug-in reporting to that spi (declared before it, so
+// it outlives the adapter), freed by the plug-in when it goes out of scope.
+class Adapter {
+ public:
+  Adapter(Plugin& plugin, RecordingSpi& spi)
+      : plugin_(plugin), api_(static_cast<IRawTradeApi*>(plugin.create(nullptr))) {
+    if (api_ != nullptr) api_->SetSpi(&spi);
+  }
+  Adapter(const Adapter&) = delete;
+  Adapter& operator=(const Adapter&) = delete;
+  ~Adapter() { Free(); }
+  IRawTradeApi* operator->() const { return api_; }
+  IRawTradeApi* get() const { return api_; }
+  void Free() {
+    if (api_ != nullptr) plugin_.release(api_);
+    api_ = nullptr;
+  }
+
+ private:
+  Plugin& plugin_;
+  IRawTradeApi* api_;
+};
+
 TLogin login_for(const simtest::SimFrontProcess& sim, const char* user, bool authenticate) {
   TLogin login{};
   gateway::copy_field(login.Sign, "sim");
@@ -343,10 +366,9 @@ TEST_P(CtpSession, LogsInPlainAndAuthenticated) {
   ASSERT_NE(plugin.mark, nullptr);
   for (auto [user, authenticate] : {std::pair{"10001", false}, std::pair{"10002", true}}) {
     SCOPED_TRACE(user);
-    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
-    ASSERT_NE(api, nullptr);
     RecordingSpi spi;
-    api->SetSpi(&spi);
+    Adapter api(plugin, spi);
+    ASSERT_NE(api.get(), nullptr);
     TLogin login = login_for(sim_, user, authenticate);
     ASSERT_EQ(api->Open(&login), 0);
     Event event;
@@ -360,7 +382,6 @@ TEST_P(CtpSession, LogsInPlainAndAuthenticated) {
     EXPECT_EQ(api->Close(4), 0);
     EXPECT_EQ(spi.Count("disconnect"), 0);  // reason 4 reports nothing
     EXPECT_EQ(api->GetLogin()->Password[0], 0);  // the kept secret is wiped
-    plugin.release(api);
   }
 }
 
@@ -368,9 +389,8 @@ TEST_P(CtpSession, RefusedAuthenticationDisconnectsWith14) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_EQ(sim_.Control("refuse-auth 10002").substr(0, 2), "OK");
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10002", true);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
@@ -380,15 +400,13 @@ TEST_P(CtpSession, RefusedAuthenticationDisconnectsWith14) {
   ASSERT_TRUE(spi.WaitFor("disconnect", &event));
   EXPECT_EQ(event.code, 14);
   api->Close(4);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, DroppedSessionReports2) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(spi.WaitFor("login", nullptr));
@@ -397,7 +415,6 @@ TEST_P(CtpSession, DroppedSessionReports2) {
   ASSERT_TRUE(spi.WaitFor("disconnect", &event));
   EXPECT_EQ(event.code, 2);
   api->Close(1);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
@@ -409,14 +426,12 @@ TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
   TLogin login = login_for(sim_, "10001", false);
   loader.hub.data.login = login;
   for (int round = 0; round < 50; ++round) {
-    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
-    ASSERT_NE(api, nullptr);
     RecordingSpi spi;
-    api->SetSpi(&spi);
+    Adapter api(plugin, spi);
+    ASSERT_NE(api.get(), nullptr);
     if (round % 2 == 0) api->Open(&login);  // half of them freed while connecting or in the chain
     if (round % 10 == 4) spi.WaitFor("progress", nullptr, 5);
     if (round % 5 == 0) api->Close(4);
-    plugin.release(api);
   }
 }
 
@@ -426,9 +441,8 @@ TEST_P(CtpSession, CloseDuringTheChain) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   TLogin login = login_for(sim_, "10001", false);
   loader.hub.data.login = login;
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(WaitForStatus(spi, 7));
   EXPECT_EQ(api->Close(1), 0);
@@ -437,7 +451,7 @@ TEST_P(CtpSession, CloseDuringTheChain) {
   EXPECT_EQ(event.code, 1);
   EXPECT_EQ(api->GetLogin()->Password[0], 0);
   EXPECT_EQ(api->GetLogin()->LoginOk, 'N');
-  plugin.release(api);
+  api.Free();
   std::vector<int> steps = spi.Steps();
   EXPECT_EQ(std::count(steps.begin(), steps.end(), 26), 0);
 }
@@ -450,10 +464,9 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   TLogin login = login_for(sim_, "10001", false);
   hub.login = login;
   {
-    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
     RecordingSpi spi;
     spi.data = &hub;
-    api->SetSpi(&spi);
+    Adapter api(plugin, spi);
     ASSERT_EQ(api->Open(&login), 0);
     ASSERT_TRUE(WaitForStatus(spi, 26));
     // Not confirmed yet: the confirmation goes (31) before the investor (7).
@@ -502,7 +515,6 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
     EXPECT_GT(length, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(system.Data), 4), "LNX@");
     api->Close(4);
-    plugin.release(api);
   }
   // Confirmed now, and the base data comes from the quote side: no
   // confirmation, no products or instruments. The library refuses the
@@ -511,9 +523,8 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   hub.contractsReady = true;
   hub.login.Status = 0;
   ASSERT_EQ(sim_.Control("delay 300").substr(0, 2), "OK");
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin stale = login;
   stale.Status = 26;  // a record still showing the earlier session's readiness
   ASSERT_EQ(api->Open(&stale), 0);
@@ -526,7 +537,6 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   EXPECT_EQ(RequestCount("10001", "ReqQryProduct"), 1);
   EXPECT_EQ(RequestCount("10001", "ReqSettlementInfoConfirm"), 1);
   api->Close(4);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
@@ -536,9 +546,8 @@ TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
   ASSERT_EQ(sim_.Control("query-error ReqQryInvestor 1").substr(0, 2), "OK");
   TLogin login = login_for(sim_, "10001", false);
   loader.hub.data.login = login;
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("error", &event));
@@ -549,16 +558,14 @@ TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(status, 0);
   api->Close(4);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, PasswordChangeAtLogin) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_EQ(sim_.Control("refuse-login 10001 140").substr(0, 2), "OK");
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
@@ -578,37 +585,34 @@ TEST_P(CtpSession, PasswordChangeAtLogin) {
   EXPECT_EQ(RequestCount("10001", "ReqUserLogin") + RequestCount("10001", "ReqUserLoginSM"), 1);
   EXPECT_EQ(spi.Count("connect"), 1);
   api->Close(4);
-  plugin.release(api);
+  api.Free();
   // The new password logs in.
-  api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi again;
-  api->SetSpi(&again);
+  Adapter next(plugin, again);
   gateway::copy_field(login.Password, "sim654321");
   login.NewPassword[0] = 0;
-  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_EQ(next->Open(&login), 0);
   ASSERT_TRUE(again.WaitFor("login", &event));
   EXPECT_EQ(event.code, 0);
   // The fund-account password ('M') is changed without touching the login record.
   TLogin fund = login;
   fund.PswState = 'M';
   gateway::copy_field(fund.NewPassword, "fund123456");
-  EXPECT_EQ(api->ChangePsw(&fund), 0);
+  EXPECT_EQ(next->ChangePsw(&fund), 0);
   ASSERT_TRUE(again.WaitFor("change", &event));
   EXPECT_EQ(event.code, 0);
   EXPECT_EQ(event.context, 'M');
-  EXPECT_EQ(api->GetLogin()->NewPassword[0], 0);
+  EXPECT_EQ(next->GetLogin()->NewPassword[0], 0);
   EXPECT_EQ(RequestCount("10001", "ReqTradingAccountPasswordUpdate"), 1);
-  api->Close(4);
-  plugin.release(api);
+  next->Close(4);
 }
 
 TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_EQ(sim_.Control("no-connect 5000").substr(0, 2), "OK");
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
@@ -619,7 +623,6 @@ TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
   EXPECT_EQ(event.code, 4096);
   EXPECT_EQ(spi.Count("connect"), 0);
   api->Close(4);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, LinkForms) {
@@ -663,9 +666,8 @@ TEST_P(CtpSession, LinkForms) {
       login.Port3 = 1;  // the certificate server is not reached by the stand-in
     }
     int logins = RequestCount(c.user, c.request), auths = RequestCount(c.user, "ReqAuthenticate");
-    auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
     RecordingSpi spi;
-    api->SetSpi(&spi);
+    Adapter api(plugin, spi);
     ASSERT_EQ(api->Open(&login), 0);
     Event event;
     ASSERT_TRUE(spi.WaitFor("login", &event));
@@ -673,7 +675,6 @@ TEST_P(CtpSession, LinkForms) {
     EXPECT_EQ(RequestCount(c.user, c.request), logins + 1);
     EXPECT_EQ(RequestCount(c.user, "ReqAuthenticate"), auths + c.authentications);
     api->Close(4);
-    plugin.release(api);
   }
 }
 
@@ -682,14 +683,12 @@ TEST_P(CtpSession, CertificateEnrolmentRenewalAndPinReset) {
   if (!sim_.ports().cert.empty()) setenv("SIMFRONT_CA_FILE", sim_.ports().cert.c_str(), 1);
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   korvane::TCertRequest renew{};
   renew.Operation = 'D';
   if (!v6) {
     EXPECT_EQ(api->CertRequest(&renew), -1);  // CtpGateway has no certificates
-    plugin.release(api);
     return;
   }
   TLogin login = login_for(sim_, "10001", false);
@@ -729,7 +728,6 @@ TEST_P(CtpSession, CertificateEnrolmentRenewalAndPinReset) {
     EXPECT_NE(text.find(step), std::string::npos) << step;
   EXPECT_EQ(text.find("123456"), std::string::npos);  // no PIN in the log
   api->Close(4);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
@@ -737,9 +735,8 @@ TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
   std::vector<int> codes;
   for (int round = 0; round < 3; ++round) {
@@ -760,16 +757,14 @@ TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
   ASSERT_TRUE(spi.WaitFor("login", &event));
   EXPECT_EQ(event.code, 4109);
   api->Close(4);
-  plugin.release(api);
 }
 
 TEST_P(CtpSession, BrokerLoginMessageShownOnce) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_EQ(sim_.Control("login-message 10001 Welcome to the simulated broker").substr(0, 2), "OK");
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(api->Open(&login), 0);
@@ -779,7 +774,6 @@ TEST_P(CtpSession, BrokerLoginMessageShownOnce) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text, "CTP Login");
   api->Close(4);
-  plugin.release(api);
 }
 
 korvane::TOrderInsert cu_order(char type, char direct, double price, int qty) {
@@ -810,10 +804,9 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   TLogin login = login_for(sim_, "10001", false);
   hub.login = login;
-  auto* api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi spi;
   spi.data = &hub;
-  api->SetSpi(&spi);
+  Adapter api(plugin, spi);
 
   // Before the login is ready an order is refused at once with -2.
   TOrder early{};
@@ -881,7 +874,7 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_NE(seen.ErrorText[0], 0);
   EXPECT_EQ(spi.Count("reported under the data lock"), 0);
   api->Close(4);
-  plugin.release(api);
+  api.Free();
 
   // A new session gets the day's returns again before its chain ends: they
   // are reported after step 26, in arrival order, and the known fill does
@@ -892,11 +885,10 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
     fillsBefore = hub.matchReports;
   }
   hub.login.Status = 0;
-  api = static_cast<IRawTradeApi*>(plugin.create(nullptr));
   RecordingSpi again;
   again.data = &hub;
-  api->SetSpi(&again);
-  ASSERT_EQ(api->Open(&login), 0);
+  Adapter next(plugin, again);
+  ASSERT_EQ(next->Open(&login), 0);
   EXPECT_TRUE(WaitForStatus(again, 26));
   EXPECT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '9'; }));
   {
@@ -918,8 +910,7 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   EXPECT_GE(ids.size(), 3u);
   if (!ids.empty()) EXPECT_EQ(ids.front(), 41);  // arrival order: the filled order's return came first
   EXPECT_EQ(again.Count("reported under the data lock"), 0);
-  api->Close(4);
-  plugin.release(api);
+  next->Close(4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
