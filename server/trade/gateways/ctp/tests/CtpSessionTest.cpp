@@ -333,6 +333,12 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;
   }
+  // Sends simfront a control command; its answer must start with that.
+  ::testing::AssertionResult Control(const std::string& command, const std::string& expected = "OK") {
+    std::string answer = sim_.Control(command);
+    if (answer.rfind(expected, 0) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "simfront answered \"" << answer << "\" to \"" << command << "\"";
+  }
   // How many requests of that name simfront received from the user.
   int RequestCount(const std::string& user, const std::string& request) {
     std::string answer = sim_.Control("request-count " + user + " " + request);
@@ -388,7 +394,7 @@ TEST_P(CtpSession, LogsInPlainAndAuthenticated) {
 TEST_P(CtpSession, RefusedAuthenticationDisconnectsWith14) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_EQ(sim_.Control("refuse-auth 10002").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("refuse-auth 10002"));
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10002", true);
@@ -410,7 +416,7 @@ TEST_P(CtpSession, DroppedSessionReports2) {
   TLogin login = login_for(sim_, "10001", false);
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(spi.WaitFor("login", nullptr));
-  ASSERT_EQ(sim_.Control("drop 10001").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("drop 10001"));
   Event event;
   ASSERT_TRUE(spi.WaitFor("disconnect", &event));
   EXPECT_EQ(event.code, 2);
@@ -522,14 +528,14 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   // before it goes): it goes again after the pause and the chain goes on.
   hub.contractsReady = true;
   hub.login.Status = 0;
-  ASSERT_EQ(sim_.Control("delay 300").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("delay 300"));
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin stale = login;
   stale.Status = 26;  // a record still showing the earlier session's readiness
   ASSERT_EQ(api->Open(&stale), 0);
   ASSERT_TRUE(WaitForStatus(spi, 11));
-  ASSERT_EQ(sim_.Control("req-fail 10001 1").substr(0, 9), "OK sessio");
+  ASSERT_TRUE(Control("req-fail 10001 1", "OK sessio"));
   ASSERT_TRUE(WaitForStatus(spi, 26));
   EXPECT_EQ(spi.Steps(), (std::vector<int>{11, 7, 21, 23, 26}));
   EXPECT_EQ(RequestCount("10001", "ReqQryInvestor"), 2);  // one each login: the refused one never left
@@ -543,7 +549,7 @@ TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
   TestLoader loader;
   Plugin plugin(GetParam(), &loader);
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_EQ(sim_.Control("query-error ReqQryInvestor 1").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("query-error ReqQryInvestor 1"));
   TLogin login = login_for(sim_, "10001", false);
   loader.hub.data.login = login;
   RecordingSpi spi;
@@ -563,7 +569,7 @@ TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
 TEST_P(CtpSession, PasswordChangeAtLogin) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_EQ(sim_.Control("refuse-login 10001 140").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("refuse-login 10001 140"));
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
@@ -572,7 +578,7 @@ TEST_P(CtpSession, PasswordChangeAtLogin) {
   ASSERT_TRUE(spi.WaitFor("login", &event));
   EXPECT_EQ(event.code, 140);
   EXPECT_EQ(api->GetLogin()->PswChange, 'Y');
-  ASSERT_EQ(sim_.Control("clear").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("clear"));
   // Open with a new password sends only the change, on the open connection.
   gateway::copy_field(login.NewPassword, "sim654321");
   ASSERT_EQ(api->Open(&login), 0);
@@ -610,7 +616,7 @@ TEST_P(CtpSession, PasswordChangeAtLogin) {
 TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_EQ(sim_.Control("no-connect 5000").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("no-connect 5000"));
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
@@ -734,7 +740,7 @@ TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
   const bool v6 = std::string(GetParam()) == "CtpV6Gateway";
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("refuse-login 10001 4109"));
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
@@ -747,12 +753,12 @@ TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
   }
   EXPECT_EQ(codes, v6 ? (std::vector<int>{4109, 4109, 953017}) : (std::vector<int>{4109, 4109, 4109}));
   // A successful login starts the count again.
-  ASSERT_EQ(sim_.Control("clear").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("clear"));
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("login", &event));
   EXPECT_EQ(event.code, 0);
-  ASSERT_EQ(sim_.Control("refuse-login 10001 4109").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("refuse-login 10001 4109"));
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(spi.WaitFor("login", &event));
   EXPECT_EQ(event.code, 4109);
@@ -762,7 +768,7 @@ TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {
 TEST_P(CtpSession, BrokerLoginMessageShownOnce) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_EQ(sim_.Control("login-message 10001 Welcome to the simulated broker").substr(0, 2), "OK");
+  ASSERT_TRUE(Control("login-message 10001 Welcome to the simulated broker"));
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
@@ -908,7 +914,9 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
     }
   }
   EXPECT_GE(ids.size(), 3u);
-  if (!ids.empty()) EXPECT_EQ(ids.front(), 41);  // arrival order: the filled order's return came first
+  if (!ids.empty()) {
+    EXPECT_EQ(ids.front(), 41);  // arrival order: the filled order's return came first
+  }
   EXPECT_EQ(again.Count("reported under the data lock"), 0);
   next->Close(4);
 }
