@@ -13,6 +13,7 @@
 #include <map>
 
 #include "CtpSource.h"
+#include "FedContracts.h"
 #include "QuoteAdapter.h"
 #include "SimFrontProcess.h"
 #include "korvane/TradeApi.h"
@@ -22,6 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using sourcetest::Commodity;
+using sourcetest::Contract;
 
 // Keeps what the source reports.
 struct RecordingOwner : IVornApiEx {
@@ -200,23 +203,6 @@ class CtpAgainstSimfront : public ::testing::TestWithParam<bool> {
   simtest::SimFrontProcess front_;
   fs::path folder_;
 };
-
-korvane::TTradeCommodity Commodity(const char* key) {
-  korvane::TTradeCommodity c{};
-  std::strncpy(c.CommodityKey, key, 20);
-  c.ContractSize = 5;
-  c.PriceTick = 10;
-  c.Denominator = 1;
-  return c;
-}
-
-korvane::TTradeContract Contract(const char* key, const char* commodity, const char* code) {
-  korvane::TTradeContract c{};
-  std::strncpy(c.ContractNo, key, 100);
-  std::strncpy(c.CommodityKey, commodity, 20);
-  std::strncpy(c.BrokerContractNo, code, 100);
-  return c;
-}
 
 TEST_P(CtpAgainstSimfront, QuotesOfFedContractsReachSubscribers) {
   const bool build63 = GetParam();

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "HundsunSource.h"
+#include "FedContracts.h"
 #include "QuoteAdapter.h"
 #include "SimFrontProcess.h"
 #include "korvane/TradeApi.h"
@@ -23,6 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using sourcetest::Commodity;
+using sourcetest::Contract;
 
 struct RecordingOwner : IVornApiEx {
   std::mutex mutex;
@@ -224,23 +227,6 @@ class HundsunAgainstSimfront : public ::testing::TestWithParam<bool> {
   int port_ = 0;
   std::unique_ptr<simtest::SimFrontProcess> front_;
 };
-
-korvane::TTradeCommodity Commodity(const char* key) {
-  korvane::TTradeCommodity c{};
-  std::strncpy(c.CommodityKey, key, 20);
-  c.ContractSize = 5;
-  c.PriceTick = 10;
-  c.Denominator = 1;
-  return c;
-}
-
-korvane::TTradeContract Contract(const char* key, const char* commodity, const char* code) {
-  korvane::TTradeContract c{};
-  std::strncpy(c.ContractNo, key, 100);
-  std::strncpy(c.CommodityKey, commodity, 20);
-  std::strncpy(c.BrokerContractNo, code, 100);
-  return c;
-}
 
 TEST_P(HundsunAgainstSimfront, PushesOfSingleAndCombinationContractsReachSubscribers) {
   Waiter w;
