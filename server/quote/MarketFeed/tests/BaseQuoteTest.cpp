@@ -107,9 +107,7 @@ class BaseQuote : public ::testing::Test {
       fs::copy_file(root_ + "/serverconfig/BaseData/" + f, server_ + "/config/BaseData/" + f);
     fs::create_directories(server_ + "/config/AccessGateway");
     std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
-        << "[Access]\nPackages=000105\n"
-        << "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" << sim_->quotePort() << "\n"
-        << "[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" << sim_->historyPort() << "\n";
+        << "[Access]\nPackages=000105\n" << sim_->AccessEntries();
     ASSERT_NO_FATAL_FAILURE(mftest::LoadAccessGateway(server_, &library_, &access_));
     api_ = std::make_unique<marketfeed::TVornApi>(server_);
     api_->SetCompany(0, "SIM", 1033);

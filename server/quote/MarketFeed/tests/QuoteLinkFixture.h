@@ -131,12 +131,7 @@ class QuoteLink : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
   // simfront's quote (Q1) and history (H1) server as list entries.
-  std::string SimEntries() const {
-    return "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" +
-           std::to_string(sim_->quotePort()) +
-           "\n[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" +
-           std::to_string(sim_->historyPort()) + "\n";
-  }
+  std::string SimEntries() const { return sim_->AccessEntries(); }
   // Replaces the stand-in's settings by [Access] and `entries`, read again
   // at once (an access request rereads them).
   void WriteAccess(const std::string& entries) {

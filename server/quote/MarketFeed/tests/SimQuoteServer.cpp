@@ -58,6 +58,11 @@ void SimQuoteServer::Stop() { EndSimfront(&pid_); }
 
 std::string SimQuoteServer::Control(const std::string& line) { return SimfrontControl(control_, line, 5000); }
 
+std::string SimQuoteServer::AccessEntries() const {
+  return "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" + std::to_string(quote_) +
+         "\n[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" + std::to_string(history_) + "\n";
+}
+
 std::string SimQuoteServer::Output() const {
   std::ifstream in(folder_ + "/simfront.err");
   std::stringstream s;
