@@ -23,8 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using sourcetest::Commodity;
-using sourcetest::Contract;
+using sourcetest::FeedCopperAndSpread;
 
 // Keeps what the source reports.
 struct RecordingOwner : IVornApiEx {
@@ -210,14 +209,7 @@ TEST_P(CtpAgainstSimfront, QuotesOfFedContractsReachSubscribers) {
   {
     TVornApiEx adapter(2, folder_.string());
     adapter.RegisterSpi(&w);
-    for (const char* key : {"SHFE|F|cu", "DCE|F|a"}) {
-      auto c = Commodity(key);
-      ASSERT_EQ(adapter.AddCommodity(&c), 1);
-    }
-    auto cu = Contract("SHFE|F|cu|2309", "SHFE|F|cu", "cu2309");
-    auto sp = Contract("DCE|S|a|2305&2309", "DCE|S|a", "SP a2305&a2309");
-    adapter.SaveContract(&cu, false);
-    adapter.SaveContract(&sp, true);
+    ASSERT_NO_FATAL_FAILURE(FeedCopperAndSpread(adapter));
     korvane::TQuoteAddr addr{};
     if (!build63) std::strcpy(addr.CompanyNo, "0001");
     std::strcpy(addr.Ip, "127.0.0.1");

@@ -24,8 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using sourcetest::Commodity;
-using sourcetest::Contract;
+using sourcetest::FeedCopperAndSpread;
 
 struct RecordingOwner : IVornApiEx {
   std::mutex mutex;
@@ -232,14 +231,7 @@ TEST_P(HundsunAgainstSimfront, PushesOfSingleAndCombinationContractsReachSubscri
   Waiter w;
   TVornApiEx adapter(4, folder_.string());
   adapter.RegisterSpi(&w);
-  for (const char* key : {"SHFE|F|cu", "DCE|F|a"}) {
-    auto c = Commodity(key);
-    ASSERT_EQ(adapter.AddCommodity(&c), 1);
-  }
-  auto cu = Contract("SHFE|F|cu|2309", "SHFE|F|cu", "cu2309");
-  auto sp = Contract("DCE|S|a|2305&2309", "DCE|S|a", "SP a2305&a2309");
-  adapter.SaveContract(&cu, false);
-  adapter.SaveContract(&sp, true);
+  ASSERT_NO_FATAL_FAILURE(FeedCopperAndSpread(adapter));
   const korvane::TQuoteAddr addr = Address();
   // No library yet: a log line, a disconnect, -1; the next Open tries again.
   const int before = w.disconnects;
