@@ -1,14 +1,9 @@
 #include "Installation.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "SimfrontLaunch.h"
 
 namespace e2e {
 namespace {
@@ -51,11 +46,6 @@ void CopyDist(const fs::path& from, const fs::path& to) {
       if (!binary || error) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
     }
   }
-}
-
-int PortOf(const std::string& line, const std::string& name) {
-  const std::size_t at = line.find(" " + name + "=");
-  return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + name.size() + 2);
 }
 
 // The shipped access settings with simfront's ephemeral ports in place of
@@ -106,39 +96,16 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    *why = "pipe failed";
-    return false;
-  }
   const std::string errFile = (root_ / "simfront.err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int rc = ::posix_spawn(&simfrontPid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (rc != 0) {
-    ::close(out[0]);
-    simfrontPid_ = -1;
-    *why = "cannot start " + program;
-    return false;
-  }
   // The ports line comes once simfront listens and has written the quote
   // source's data files into the installation.
   std::string line;
-  char c;
-  pollfd p{out[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) == 1 && ::read(out[0], &c, 1) == 1) line += c;
-  ::close(out[0]);
-  front_ = PortOf(line, "front");
-  control_ = PortOf(line, "control");
-  quote_ = PortOf(line, "quote");
-  history_ = PortOf(line, "history");
+  mftest::SimfrontPorts ports;
+  if (!mftest::LaunchSimfront(std::move(args), errFile, 60000, &simfrontPid_, &line, &ports, why)) return false;
+  front_ = ports.front;
+  control_ = ports.control;
+  quote_ = ports.quote;
+  history_ = ports.history;
   if (front_ == 0 || control_ == 0 || quote_ == 0 || history_ == 0) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
@@ -179,30 +146,11 @@ void Installation::Stop() {
     }
     host_.reset();
   }
-  if (simfrontPid_ > 0) {
-    ::kill(simfrontPid_, SIGTERM);
-    int status = 0;
-    ::waitpid(simfrontPid_, &status, 0);
-    simfrontPid_ = -1;
-  }
+  mftest::EndSimfront(&simfrontPid_);
 }
 
 std::string Installation::Control(const std::string& command) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(control_));
-  ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    const std::string text = command + "\n";
-    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    char c;
-    pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, 10000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') answer += c;
-  }
-  ::close(fd);
-  return answer;
+  return mftest::SimfrontControl(control_, command, 10000);
 }
 
 void Installation::Send(const std::string& command) {

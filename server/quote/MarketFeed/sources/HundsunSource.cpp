@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 
 namespace marketfeed {
 
@@ -58,6 +59,19 @@ void Drop(CWrapperConnectionInterface* c, CWrapperConfigInterface* config) {
   if (config != nullptr) config->Release();
 }
 
+// A link and its settings taken out of their members under mutex_, closed
+// and released by Drop once the lock is let go.
+struct TakenLink {
+  CWrapperConnectionInterface* link = nullptr;
+  CWrapperConfigInterface* config = nullptr;
+};
+
+TakenLink Take(CWrapperConnectionInterface*& link, CWrapperConfigInterface*& config) {
+  return {std::exchange(link, nullptr), std::exchange(config, nullptr)};
+}
+
+void Drop(const TakenLink& taken) { Drop(taken.link, taken.config); }
+
 }  // namespace
 
 TVornApiHS::TVornApiHS(IVornApiEx* owner, std::string serverFolder, int waitMs)
@@ -70,21 +84,16 @@ TVornApiHS::~TVornApiHS() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  CWrapperConnectionInterface *quote, *ar;
-  CWrapperConfigInterface *quoteConfig, *arConfig;
+  TakenLink quote, ar;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    quote = quote_;
-    ar = ar_;
-    quoteConfig = quoteConfig_;
-    arConfig = arConfig_;
-    quote_ = ar_ = nullptr;
-    quoteConfig_ = arConfig_ = nullptr;
+    quote = Take(quote_, quoteConfig_);
+    ar = Take(ar_, arConfig_);
     ::explicit_bzero(address_.Password, sizeof address_.Password);
   }
   connected_ = false;
-  Drop(quote, quoteConfig);
-  Drop(ar, arConfig);
+  Drop(quote);
+  Drop(ar);
 }
 
 bool TVornApiHS::LoadLibrary() {
@@ -157,17 +166,13 @@ CWrapperConnectionInterface* TVornApiHS::Connect(const korvane::TQuoteAddr& addr
 
 int TVornApiHS::DirectPath() {
   korvane::TQuoteAddr address;
-  CWrapperConnectionInterface* old;
-  CWrapperConfigInterface* oldConfig;
+  TakenLink old;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     address = address_;
-    old = quote_;
-    oldConfig = quoteConfig_;
-    quote_ = nullptr;
-    quoteConfig_ = nullptr;
+    old = Take(quote_, quoteConfig_);
   }
-  Drop(old, oldConfig);
+  Drop(old);
   int error = 0;
   CWrapperConnectionInterface* c = Connect(address, true, &error);
   ::explicit_bzero(address.Password, sizeof address.Password);
@@ -204,16 +209,12 @@ int TVornApiHS::Open(const korvane::TQuoteAddr* address) {
     siteEvent_.wait_for(lock, std::chrono::milliseconds(waitMs_), [&] { return siteChosen_ || siteFailed_; });
     chosen = siteChosen_;
   }
-  CWrapperConnectionInterface* ar;
-  CWrapperConfigInterface* arConfig;
+  TakenLink ar;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ar = ar_;
-    arConfig = arConfig_;
-    ar_ = nullptr;
-    arConfig_ = nullptr;
+    ar = Take(ar_, arConfig_);
   }
-  Drop(ar, arConfig);
+  Drop(ar);
   if (!chosen) {
     owner_->OnDisconnect();
     return 0;
@@ -222,17 +223,13 @@ int TVornApiHS::Open(const korvane::TQuoteAddr* address) {
 }
 
 int TVornApiHS::Close(int) {
-  CWrapperConnectionInterface* c;
-  CWrapperConfigInterface* config;
+  TakenLink taken;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    c = quote_;
-    config = quoteConfig_;
-    quote_ = nullptr;
-    quoteConfig_ = nullptr;
+    taken = Take(quote_, quoteConfig_);
   }
   const bool was = connected_.exchange(false);
-  Drop(c, config);
+  Drop(taken);
   if (was) owner_->OnDisconnect();
   return 0;
 }

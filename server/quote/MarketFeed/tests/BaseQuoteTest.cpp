@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessGatewayPlugin.h"
 #include "SimQuoteServer.h"
 #include "VornSource.h"
 #include "korvane/AccessGatewayApi.h"
@@ -105,21 +106,9 @@ class BaseQuote : public ::testing::Test {
     for (const char* f : {"VornApi.ContractName.pub", "TalloAccessApi.TOptionExpireDate.pub"})
       fs::copy_file(root_ + "/serverconfig/BaseData/" + f, server_ + "/config/BaseData/" + f);
     fs::create_directories(server_ + "/config/AccessGateway");
-    fs::create_directories(server_ + "/plugins/AccessGateway");
     std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
-        << "[Access]\nPackages=000105\n"
-        << "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" << sim_->quotePort() << "\n"
-        << "[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" << sim_->historyPort() << "\n";
-    fs::copy_file(KORVANE_DIST "/server/plugins/AccessGateway/AccessGateway.so",
-                  server_ + "/plugins/AccessGateway/AccessGateway.so");
-    library_ = ::dlopen((server_ + "/plugins/AccessGateway/AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << ::dlerror();
-    auto pluginInit = reinterpret_cast<OnPluginInitFn>(::dlsym(library_, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(library_, "CreatePluginApi"));
-    ASSERT_TRUE(pluginInit && create);
-    pluginInit(nullptr);
-    access_ = static_cast<korvane::IAccessGateway*>(create(L"9.x.0.1"));
-    ASSERT_NE(access_, nullptr);
+        << "[Access]\nPackages=000105\n" << sim_->AccessEntries();
+    ASSERT_NO_FATAL_FAILURE(mftest::LoadAccessGateway(server_, &library_, &access_));
     api_ = std::make_unique<marketfeed::TVornApi>(server_);
     api_->SetCompany(0, "SIM", 1033);
     api_->SetAccessApi(access_);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessGatewayPlugin.h"
 #include "SimQuoteServer.h"
 #include "VornSource.h"
 #include "korvane/AccessGatewayApi.h"
@@ -109,22 +110,12 @@ class QuoteLink : public ::testing::Test {
     root_ = ::mkdtemp(tmpl);
     server_ = root_ + "/server";
     fs::create_directories(server_ + "/config/AccessGateway");
-    fs::create_directories(server_ + "/plugins/AccessGateway");
     std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n";
     sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
     std::string error;
     ASSERT_TRUE(sim_->Start(&error)) << error;
     std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub") << "[Access]\nPackages=000105\n" << SimEntries();
-    fs::copy_file(KORVANE_DIST "/server/plugins/AccessGateway/AccessGateway.so",
-                  server_ + "/plugins/AccessGateway/AccessGateway.so");
-    library_ = ::dlopen((server_ + "/plugins/AccessGateway/AccessGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << ::dlerror();
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(library_, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(library_, "CreatePluginApi"));
-    ASSERT_TRUE(init && create);
-    init(nullptr);
-    access_ = static_cast<korvane::IAccessGateway*>(create(L"9.x.0.1"));
-    ASSERT_NE(access_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadAccessGateway(server_, &library_, &access_));
     api_ = std::make_unique<marketfeed::TVornApi>(server_);
     api_->SetCompany(0, "SIM", 2052);
     api_->SetAccessApi(access_);
@@ -140,12 +131,7 @@ class QuoteLink : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
   // simfront's quote (Q1) and history (H1) server as list entries.
-  std::string SimEntries() const {
-    return "[QuoteAddr.1]\nCompanyNo=SIM\nName=Q1\nLink=Q\nAddress=127.0.0.1\nPort=" +
-           std::to_string(sim_->quotePort()) +
-           "\n[QuoteAddr.2]\nCompanyNo=SIM\nName=H1\nLink=H\nAddress=127.0.0.1\nPort=" +
-           std::to_string(sim_->historyPort()) + "\n";
-  }
+  std::string SimEntries() const { return sim_->AccessEntries(); }
   // Replaces the stand-in's settings by [Access] and `entries`, read again
   // at once (an access request rereads them).
   void WriteAccess(const std::string& entries) {

@@ -19,6 +19,9 @@ class SimQuoteServer {
   int quotePort() const { return quote_; }
   int historyPort() const { return history_; }
   int frontPort() const { return front_; }
+  // Its quote (Q1) and history (H1) server as AccessGateway list entries of
+  // company SIM.
+  std::string AccessEntries() const;
   std::string Control(const std::string& line);
   // simfront's standard error so far.
   std::string Output() const;

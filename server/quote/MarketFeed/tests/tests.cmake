@@ -1,3 +1,9 @@
+# Starting simfront and reading its ports, for these tests and the
+# end-to-end tests.
+add_library(marketfeed_simfront_launch STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimfrontLaunch.cpp)
+korvane_common(marketfeed_simfront_launch)
+target_include_directories(marketfeed_simfront_launch PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+
 korvane_test(marketfeed_frame_tests LABELS MarketFeed
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/IdeaTest.cpp
@@ -18,7 +24,7 @@ korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressChoiceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseQuoteTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
-  LIBS marketfeed_source ${CMAKE_DL_LIBS}
+  LIBS marketfeed_source marketfeed_simfront_launch ${CMAKE_DL_LIBS}
   DEPENDS simfront AccessGateway
   TIMEOUT 180)
 
@@ -31,7 +37,7 @@ korvane_test(marketfeed_host_tests LABELS MarketFeed ServiceHost simfront Access
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
     ${CMAKE_SOURCE_DIR}/server/host/quote/tests/QuoteHostFixture.cpp
     ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
-  LIBS servicehost_core
+  LIBS servicehost_core marketfeed_simfront_launch
   DEPENDS ServiceHost ServerModuleLoader MarketFeed AccessGateway SharedServices simfront QuoteFakeQuoteHub
     QuoteFakeSettingsStore QuoteFakePriceWatch ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway
   TIMEOUT 180)

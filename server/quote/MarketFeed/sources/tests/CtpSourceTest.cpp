@@ -13,6 +13,7 @@
 #include <map>
 
 #include "CtpSource.h"
+#include "FedContracts.h"
 #include "QuoteAdapter.h"
 #include "SimFrontProcess.h"
 #include "korvane/TradeApi.h"
@@ -22,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using sourcetest::FeedCopperAndSpread;
 
 // Keeps what the source reports.
 struct RecordingOwner : IVornApiEx {
@@ -201,37 +203,13 @@ class CtpAgainstSimfront : public ::testing::TestWithParam<bool> {
   fs::path folder_;
 };
 
-korvane::TTradeCommodity Commodity(const char* key) {
-  korvane::TTradeCommodity c{};
-  std::strncpy(c.CommodityKey, key, 20);
-  c.ContractSize = 5;
-  c.PriceTick = 10;
-  c.Denominator = 1;
-  return c;
-}
-
-korvane::TTradeContract Contract(const char* key, const char* commodity, const char* code) {
-  korvane::TTradeContract c{};
-  std::strncpy(c.ContractNo, key, 100);
-  std::strncpy(c.CommodityKey, commodity, 20);
-  std::strncpy(c.BrokerContractNo, code, 100);
-  return c;
-}
-
 TEST_P(CtpAgainstSimfront, QuotesOfFedContractsReachSubscribers) {
   const bool build63 = GetParam();
   Waiter w;
   {
     TVornApiEx adapter(2, folder_.string());
     adapter.RegisterSpi(&w);
-    for (const char* key : {"SHFE|F|cu", "DCE|F|a"}) {
-      auto c = Commodity(key);
-      ASSERT_EQ(adapter.AddCommodity(&c), 1);
-    }
-    auto cu = Contract("SHFE|F|cu|2309", "SHFE|F|cu", "cu2309");
-    auto sp = Contract("DCE|S|a|2305&2309", "DCE|S|a", "SP a2305&a2309");
-    adapter.SaveContract(&cu, false);
-    adapter.SaveContract(&sp, true);
+    ASSERT_NO_FATAL_FAILURE(FeedCopperAndSpread(adapter));
     korvane::TQuoteAddr addr{};
     if (!build63) std::strcpy(addr.CompanyNo, "0001");
     std::strcpy(addr.Ip, "127.0.0.1");
