@@ -21,6 +21,21 @@ std::string KeyText(const char* key) { return key == nullptr ? std::string() : s
 
 void LogError(const char* where, const char* what) { std::fprintf(stderr, "QuoteHub %s: %s\n", where, what); }
 
+// One lookup for every kind of page the hub holds: by the key the client named it with, or by its serial.
+template <class Page>
+Page* PageByKey(const std::vector<std::unique_ptr<Page>>& pages, const std::string& key) {
+  for (const auto& page : pages)
+    if (key == page->Key()) return page.get();
+  return nullptr;
+}
+
+template <class Page>
+Page* PageBySerial(const std::vector<std::unique_ptr<Page>>& pages, std::uint64_t serial) {
+  for (const auto& page : pages)
+    if (page->Serial() == serial) return page.get();
+  return nullptr;
+}
+
 }  // namespace
 
 QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread, void* settings)
@@ -60,12 +75,7 @@ QuoteHub::~QuoteHub() {
 
 void QuoteHub::SetSpi(korvane::QuoteHubSPI* spi) { spi_ = spi; }
 
-GridPage* QuoteHub::FindGrid(const std::string& key) {
-  for (auto& page : grids_) {
-    if (key == page->Key()) return page.get();
-  }
-  return nullptr;
-}
+GridPage* QuoteHub::FindGrid(const std::string& key) { return PageByKey(grids_, key); }
 
 OptionPage* QuoteHub::FindOption(const std::string& key) {
   GridPage* page = FindGrid(key);
@@ -415,17 +425,9 @@ void QuoteHub::RefreshLoop() {
 
 // ---- chart pages ----------------------------------------------------------
 
-ChartPage* QuoteHub::FindChart(const std::string& key) {
-  for (auto& page : charts_)
-    if (key == page->Key()) return page.get();
-  return nullptr;
-}
+ChartPage* QuoteHub::FindChart(const std::string& key) { return PageByKey(charts_, key); }
 
-ChartPage* QuoteHub::FindChart(std::uint64_t serial) {
-  for (auto& page : charts_)
-    if (page->Serial() == serial) return page.get();
-  return nullptr;
-}
+ChartPage* QuoteHub::FindChart(std::uint64_t serial) { return PageBySerial(charts_, serial); }
 
 void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                        const std::string& key) {
@@ -821,17 +823,9 @@ QuoteSettings QuoteHub::Settings() {
 
 // ---- panel pages -----------------------------------------------------------
 
-PanelPage* QuoteHub::FindPanel(const std::string& key) {
-  for (auto& page : panels_)
-    if (key == page->Key()) return page.get();
-  return nullptr;
-}
+PanelPage* QuoteHub::FindPanel(const std::string& key) { return PageByKey(panels_, key); }
 
-PanelPage* QuoteHub::FindPanel(std::uint64_t serial) {
-  for (auto& page : panels_)
-    if (page->Serial() == serial) return page.get();
-  return nullptr;
-}
+PanelPage* QuoteHub::FindPanel(std::uint64_t serial) { return PageBySerial(panels_, serial); }
 
 void QuoteHub::RecomputePanel(PanelPage& page, bool newestOnly) {
   const QuoteSettings settings = Settings();
