@@ -211,8 +211,7 @@ void GridPage::Recompute(int colourRef) {
     for (std::uint32_t c = 0; c < columnCount_; ++c) {
       TGridCell& cell = Cell(static_cast<int>(r), static_cast<int>(c));
       const int f = columnFields_[c];
-      const std::uint8_t old = cell.Bytes[kCellMark];
-      std::uint8_t mark = old;
+      std::uint8_t mark = cell.Bytes[kCellMark];
       const bool bidAsk = f == 17 || f == 19 || f == 106 || f == 108;
       const int slot = SavedSlot(f);
       const TGridCell* saved = slot >= 0 ? &previous_[slot][r] : nullptr;
@@ -237,46 +236,41 @@ void GridPage::Recompute(int colourRef) {
             mark = net > 0 ? '0' : '1';
           }
         }
-        if ((f >= 3 && f <= 6) || f == 17 || f == 19) {
-          if (upper != 0 && lower != 0 && IsSet(cell)) {
-            if (CellDouble(cell) >= upper) mark = '3';
-            else if (CellDouble(cell) <= lower) mark = '4';
-          }
-        }
-        if (f == 9) mark = '0';
-        if (f == 10) mark = '1';
-        if (f == 0 || f == 1) mark = '2';
+        mark = LimitMark(cell, f, (f >= 3 && f <= 6) || f == 17 || f == 19, upper, lower, mark);
       }
       if ((f == 18 || f == 20) && comparable) {
         const std::int32_t now = CellLow32(cell), before = CellLow32(*saved);
         if (now > before) mark = '0';
         else if (now < before) mark = '1';
       }
-      if (mark != old) {
-        cell.Bytes[kCellMark] = mark;
-        if (MarkLights(f) && cell.Bytes[kCellHighlight] == 0) cell.Bytes[kCellHighlight] = 2;
-      }
+      StoreMark(cell, f, mark);
     }
   }
 }
 
-void GridPage::OnTimer(bool clear) {
+bool GridPage::StartFade() {
   const std::uint64_t now = clock_();
   const bool fade = now - lastFade_ > 200;
   if (fade) lastFade_ = now;
   hasHighlight_ = false;
-  for (std::uint32_t r = 0; r < rowCount_; ++r) {
-    for (std::uint32_t c = 0; c < columnCount_; ++c) {
-      TGridCell& cell = Cell(static_cast<int>(r), static_cast<int>(c));
-      std::uint8_t& h = cell.Bytes[kCellHighlight];
-      if (h == 1 && Fading(columnFields_[c])) {
-        if (fade) h = 2;
-        hasHighlight_ = true;
-      } else if (h != 0 && clear) {
-        h = 0;
-      }
-    }
+  return fade;
+}
+
+void GridPage::FadeCell(TGridCell& cell, int field, bool fade, bool clear) {
+  std::uint8_t& h = cell.Bytes[kCellHighlight];
+  if (h == 1 && Fading(field)) {
+    if (fade) h = 2;
+    hasHighlight_ = true;
+  } else if (h != 0 && clear) {
+    h = 0;
   }
+}
+
+void GridPage::OnTimer(bool clear) {
+  const bool fade = StartFade();
+  for (std::uint32_t r = 0; r < rowCount_; ++r)
+    for (std::uint32_t c = 0; c < columnCount_; ++c)
+      FadeCell(Cell(static_cast<int>(r), static_cast<int>(c)), columnFields_[c], fade, clear);
 }
 
 void GridPage::CopyBlock(TGridCell* out, std::int32_t rows, std::int32_t columns) const {

@@ -68,6 +68,10 @@ class GridPage {
   void UpdateField(int row, int fieldId, std::uint8_t highlight);
   bool Snapshot(int row, korvane::TQuoteSnapshot* out, const korvane::TContract** contract) const;
   static int SavedSlot(int fieldId);
+  // One fading step: StartFade says whether this step fades (and forgets the
+  // page's highlight), FadeCell steps one cell of the given field.
+  bool StartFade();
+  void FadeCell(korvane::TGridCell& cell, int field, bool fade, bool clear);
 
   korvane::IVornApi* feed_;
   Clock clock_;
