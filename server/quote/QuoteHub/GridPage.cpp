@@ -102,11 +102,6 @@ void GridPage::UpdateStockCell(int row, int column, std::uint8_t highlight) {
     std::memcpy(cell.Bytes + kCellValue, &snapshot.Fields[field], sizeof(korvane::TQuoteField));
 }
 
-void GridPage::UpdateStockField(int row, int fieldId, std::uint8_t highlight) {
-  if (fieldId < 0 || fieldId >= 128 || fieldColumn_[fieldId] == 0) return;
-  UpdateStockCell(row, fieldColumn_[fieldId] - 1, highlight);
-}
-
 bool GridPage::ApplyStockQuote(const void* record, const korvane::TQuoteChange* change) {
   if (record == nullptr || change == nullptr) return false;
   const char* text = static_cast<const char*>(record) + 51;
@@ -116,20 +111,7 @@ bool GridPage::ApplyStockQuote(const void* record, const korvane::TQuoteChange* 
     if (rows_[r].StockFlag != 0 && std::strncmp(rows_[r].ContractNo, text, 101) == 0) row = static_cast<int>(r);
   }
   if (row < 0) return false;
-  for (int i = 0; i < change->Count; ++i) {
-    const int f = change->Items[i].FieldId;
-    if (f >= 128) continue;
-    switch (f) {
-      case 1: case 4: for (int d : {112, 113, 118}) UpdateStockField(row, d, 1); break;
-      case 2: case 12: case 16: for (int d : {114, 115}) UpdateStockField(row, d, 1); break;
-      case 21: UpdateStockField(row, 18, 1); UpdateStockField(row, 17, 1); break;
-      case 22: UpdateStockField(row, 18, 1); break;
-      case 23: UpdateStockField(row, 20, 1); UpdateStockField(row, 19, 1); break;
-      case 24: UpdateStockField(row, 20, 1); break;
-      default: break;
-    }
-    UpdateStockField(row, f, 1);
-  }
+  ApplyChange(row, *change, true);
   return true;
 }
 
@@ -168,12 +150,20 @@ bool GridPage::ApplyQuote(const korvane::TContract* contract, const korvane::TQu
   }
   if (row < 0) return false;
   UpdateField(row, korvane::kFieldUpdateTime, 2);
-  for (int i = 0; i < change->Count; ++i) {
-    const int f = change->Items[i].FieldId;
+  ApplyChange(row, *change, false);
+  return true;
+}
+
+void GridPage::ApplyChange(int row, const korvane::TQuoteChange& change, bool stock) {
+  for (int i = 0; i < change.Count; ++i) {
+    const int f = change.Items[i].FieldId;
     if (f >= 128) continue;
     switch (f) {
       case 1: case 4: for (int d : {112, 113, 118}) UpdateField(row, d, 1); break;
-      case 2: case 12: case 16: for (int d : {114, 115, 110}) UpdateField(row, d, 1); break;
+      case 2: case 12: case 16:
+        for (int d : {114, 115}) UpdateField(row, d, 1);
+        if (!stock) UpdateField(row, 110, 1);
+        break;
       case 21: UpdateField(row, 18, 1); UpdateField(row, 17, 1); break;
       case 22: UpdateField(row, 18, 1); break;
       case 23: UpdateField(row, 20, 1); UpdateField(row, 19, 1); break;
@@ -182,7 +172,6 @@ bool GridPage::ApplyQuote(const korvane::TContract* contract, const korvane::TQu
     }
     UpdateField(row, f, 1);
   }
-  return true;
 }
 
 void GridPage::SavePrevious(bool all) {
