@@ -429,6 +429,15 @@ ChartPage* QuoteHub::FindChart(const std::string& key) { return PageByKey(charts
 
 ChartPage* QuoteHub::FindChart(std::uint64_t serial) { return PageBySerial(charts_, serial); }
 
+template <class Id>
+bool QuoteHub::CopyChartRequest(const Id& id, ChartRequest* out) {
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(id);
+  if (page == nullptr) return false;
+  *out = page->Request();
+  return true;
+}
+
 void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                        const std::string& key) {
   const auto range = pairs.equal_range(contract);
@@ -439,12 +448,7 @@ void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std
 
 void QuoteHub::LoadChart(std::uint64_t serial) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(serial);
-    if (page == nullptr) return;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(serial, &request)) return;
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
   const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
   auto read = [&](std::int32_t offset) {
@@ -474,12 +478,7 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
 
 void QuoteHub::NewestBar(std::uint64_t serial) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(serial);
-    if (page == nullptr) return;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(serial, &request)) return;
   korvane::CltHisQuoteData bar{};
   if (feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 1, std::max(request.offset, 0), &bar, 1,
                          request.flag ? 1 : 0) != 1)
@@ -790,12 +789,7 @@ bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std
 
 std::int32_t QuoteHub::GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(KeyText(key));
-    if (page == nullptr) return -1;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(KeyText(key), &request)) return -1;
   std::vector<korvane::CltHisQuoteData> buffer(korvane::kHisQuoteFromBars);
   return std::clamp(feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, static_cast<std::uint64_t>(start),
                                            static_cast<std::uint64_t>(bound), request.slice, 1, buffer.data(),
@@ -1047,12 +1041,7 @@ bool QuoteHub::ReleasePair(std::multimap<std::string, std::string>& pairs, const
 
 void QuoteHub::LoadTimeLine(std::uint64_t serial) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(serial);
-    if (page == nullptr) return;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(serial, &request)) return;
   std::vector<korvane::TTimeLinePoint> points(kChartReadBars);
   const std::int32_t n = std::clamp(feed_->GetTimeLine(request.contract.c_str(), request.kind, request.slice, 0, 0, 0,
                                                        points.data(), kChartReadBars),
@@ -1168,14 +1157,7 @@ bool QuoteHub::UnsubscribeDealTicks(const char* contract, const char* key) {
   bool last = false;
   if (!ReleasePair(tickPairs_, text, pageKey, &last) || !last) return false;
   ChartRequest request;
-  bool chart = false;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    if (ChartPage* page = FindChart(pageKey)) {
-      request = page->Request();
-      chart = true;
-    }
-  }
+  const bool chart = CopyChartRequest(pageKey, &request);
   if (chart)
     feed_->UnsubscribeHisQuoteEx(text.c_str(), request.kind, static_cast<std::int32_t>(request.start / kDateScale),
                                  static_cast<std::int32_t>(request.start % kDateScale),
@@ -1319,12 +1301,7 @@ bool QuoteHub::PrepareReview(std::int32_t date, std::int32_t) {
   if (review == nullptr) return false;
   const std::string chart = ReplayChartKey();
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(chart);
-    if (page == nullptr) return false;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(chart, &request)) return false;
   bool tick = false;
   {
     std::lock_guard<std::mutex> lock(reviewMutex_);
@@ -1476,11 +1453,8 @@ void QuoteHub::OnReviewEvent(std::int32_t type, const void* data) {
         if (data == nullptr) break;
         korvane::CltHisQuoteData bar;
         std::memcpy(&bar, data, sizeof bar);
-        ChartRequest request;
-        {
-          std::lock_guard<std::mutex> lock(chartMutex_);
-          if (ChartPage* page = FindChart(chart)) request = page->Request();
-        }
+        ChartRequest request;  // empty when the page has gone
+        CopyChartRequest(chart, &request);
         korvane::CltHisQuoteData shown = bar;
         if (tick && !request.contract.empty()) {
           // MarketFeed turns the tick into the page's bar; no lock of ours is held.
