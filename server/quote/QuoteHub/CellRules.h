@@ -52,4 +52,26 @@ inline std::int32_t RowTag(const korvane::TGridCell& c) {
   return v;
 }
 
+// The marks a price cell takes whatever the colour reference: a banded field
+// at or past the day's limits is '3' (upper) or '4' (lower); the limit
+// prices themselves are '0' and '1', the settlements '2'.
+inline std::uint8_t LimitMark(const korvane::TGridCell& cell, int f, bool banded, double upper, double lower,
+                              std::uint8_t mark) {
+  if (banded && upper != 0 && lower != 0 && IsSet(cell)) {
+    if (CellDouble(cell) >= upper) mark = '3';
+    else if (CellDouble(cell) <= lower) mark = '4';
+  }
+  if (f == 9) mark = '0';
+  if (f == 10) mark = '1';
+  if (f == 0 || f == 1) mark = '2';
+  return mark;
+}
+
+// Stores a recomputed mark; a change lights the cell when its field does.
+inline void StoreMark(korvane::TGridCell& cell, int f, std::uint8_t mark) {
+  if (mark == cell.Bytes[kCellMark]) return;
+  cell.Bytes[kCellMark] = mark;
+  if (MarkLights(f) && cell.Bytes[kCellHighlight] == 0) cell.Bytes[kCellHighlight] = 2;
+}
+
 }  // namespace quotehub

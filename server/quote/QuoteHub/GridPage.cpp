@@ -102,11 +102,6 @@ void GridPage::UpdateStockCell(int row, int column, std::uint8_t highlight) {
     std::memcpy(cell.Bytes + kCellValue, &snapshot.Fields[field], sizeof(korvane::TQuoteField));
 }
 
-void GridPage::UpdateStockField(int row, int fieldId, std::uint8_t highlight) {
-  if (fieldId < 0 || fieldId >= 128 || fieldColumn_[fieldId] == 0) return;
-  UpdateStockCell(row, fieldColumn_[fieldId] - 1, highlight);
-}
-
 bool GridPage::ApplyStockQuote(const void* record, const korvane::TQuoteChange* change) {
   if (record == nullptr || change == nullptr) return false;
   const char* text = static_cast<const char*>(record) + 51;
@@ -116,20 +111,7 @@ bool GridPage::ApplyStockQuote(const void* record, const korvane::TQuoteChange* 
     if (rows_[r].StockFlag != 0 && std::strncmp(rows_[r].ContractNo, text, 101) == 0) row = static_cast<int>(r);
   }
   if (row < 0) return false;
-  for (int i = 0; i < change->Count; ++i) {
-    const int f = change->Items[i].FieldId;
-    if (f >= 128) continue;
-    switch (f) {
-      case 1: case 4: for (int d : {112, 113, 118}) UpdateStockField(row, d, 1); break;
-      case 2: case 12: case 16: for (int d : {114, 115}) UpdateStockField(row, d, 1); break;
-      case 21: UpdateStockField(row, 18, 1); UpdateStockField(row, 17, 1); break;
-      case 22: UpdateStockField(row, 18, 1); break;
-      case 23: UpdateStockField(row, 20, 1); UpdateStockField(row, 19, 1); break;
-      case 24: UpdateStockField(row, 20, 1); break;
-      default: break;
-    }
-    UpdateStockField(row, f, 1);
-  }
+  ApplyChange(row, *change, true);
   return true;
 }
 
@@ -168,12 +150,20 @@ bool GridPage::ApplyQuote(const korvane::TContract* contract, const korvane::TQu
   }
   if (row < 0) return false;
   UpdateField(row, korvane::kFieldUpdateTime, 2);
-  for (int i = 0; i < change->Count; ++i) {
-    const int f = change->Items[i].FieldId;
+  ApplyChange(row, *change, false);
+  return true;
+}
+
+void GridPage::ApplyChange(int row, const korvane::TQuoteChange& change, bool stock) {
+  for (int i = 0; i < change.Count; ++i) {
+    const int f = change.Items[i].FieldId;
     if (f >= 128) continue;
     switch (f) {
       case 1: case 4: for (int d : {112, 113, 118}) UpdateField(row, d, 1); break;
-      case 2: case 12: case 16: for (int d : {114, 115, 110}) UpdateField(row, d, 1); break;
+      case 2: case 12: case 16:
+        for (int d : {114, 115}) UpdateField(row, d, 1);
+        if (!stock) UpdateField(row, 110, 1);
+        break;
       case 21: UpdateField(row, 18, 1); UpdateField(row, 17, 1); break;
       case 22: UpdateField(row, 18, 1); break;
       case 23: UpdateField(row, 20, 1); UpdateField(row, 19, 1); break;
@@ -182,7 +172,6 @@ bool GridPage::ApplyQuote(const korvane::TContract* contract, const korvane::TQu
     }
     UpdateField(row, f, 1);
   }
-  return true;
 }
 
 void GridPage::SavePrevious(bool all) {
@@ -211,8 +200,7 @@ void GridPage::Recompute(int colourRef) {
     for (std::uint32_t c = 0; c < columnCount_; ++c) {
       TGridCell& cell = Cell(static_cast<int>(r), static_cast<int>(c));
       const int f = columnFields_[c];
-      const std::uint8_t old = cell.Bytes[kCellMark];
-      std::uint8_t mark = old;
+      std::uint8_t mark = cell.Bytes[kCellMark];
       const bool bidAsk = f == 17 || f == 19 || f == 106 || f == 108;
       const int slot = SavedSlot(f);
       const TGridCell* saved = slot >= 0 ? &previous_[slot][r] : nullptr;
@@ -237,46 +225,41 @@ void GridPage::Recompute(int colourRef) {
             mark = net > 0 ? '0' : '1';
           }
         }
-        if ((f >= 3 && f <= 6) || f == 17 || f == 19) {
-          if (upper != 0 && lower != 0 && IsSet(cell)) {
-            if (CellDouble(cell) >= upper) mark = '3';
-            else if (CellDouble(cell) <= lower) mark = '4';
-          }
-        }
-        if (f == 9) mark = '0';
-        if (f == 10) mark = '1';
-        if (f == 0 || f == 1) mark = '2';
+        mark = LimitMark(cell, f, (f >= 3 && f <= 6) || f == 17 || f == 19, upper, lower, mark);
       }
       if ((f == 18 || f == 20) && comparable) {
         const std::int32_t now = CellLow32(cell), before = CellLow32(*saved);
         if (now > before) mark = '0';
         else if (now < before) mark = '1';
       }
-      if (mark != old) {
-        cell.Bytes[kCellMark] = mark;
-        if (MarkLights(f) && cell.Bytes[kCellHighlight] == 0) cell.Bytes[kCellHighlight] = 2;
-      }
+      StoreMark(cell, f, mark);
     }
   }
 }
 
-void GridPage::OnTimer(bool clear) {
+bool GridPage::StartFade() {
   const std::uint64_t now = clock_();
   const bool fade = now - lastFade_ > 200;
   if (fade) lastFade_ = now;
   hasHighlight_ = false;
-  for (std::uint32_t r = 0; r < rowCount_; ++r) {
-    for (std::uint32_t c = 0; c < columnCount_; ++c) {
-      TGridCell& cell = Cell(static_cast<int>(r), static_cast<int>(c));
-      std::uint8_t& h = cell.Bytes[kCellHighlight];
-      if (h == 1 && Fading(columnFields_[c])) {
-        if (fade) h = 2;
-        hasHighlight_ = true;
-      } else if (h != 0 && clear) {
-        h = 0;
-      }
-    }
+  return fade;
+}
+
+void GridPage::FadeCell(TGridCell& cell, int field, bool fade, bool clear) {
+  std::uint8_t& h = cell.Bytes[kCellHighlight];
+  if (h == 1 && Fading(field)) {
+    if (fade) h = 2;
+    hasHighlight_ = true;
+  } else if (h != 0 && clear) {
+    h = 0;
   }
+}
+
+void GridPage::OnTimer(bool clear) {
+  const bool fade = StartFade();
+  for (std::uint32_t r = 0; r < rowCount_; ++r)
+    for (std::uint32_t c = 0; c < columnCount_; ++c)
+      FadeCell(Cell(static_cast<int>(r), static_cast<int>(c)), columnFields_[c], fade, clear);
 }
 
 void GridPage::CopyBlock(TGridCell* out, std::int32_t rows, std::int32_t columns) const {

@@ -64,10 +64,18 @@ class GridPage {
   korvane::TGridCell& Cell(int row, int column) { return cells_[row * kPageColumns + column]; }
   void UpdateCell(int row, int column, std::uint8_t highlight);
   void UpdateStockCell(int row, int column, std::uint8_t highlight);
-  void UpdateStockField(int row, int fieldId, std::uint8_t highlight);
+  // The cell of the field on the row (a stock row's read through its detail
+  // record), when a column shows the field.
   void UpdateField(int row, int fieldId, std::uint8_t highlight);
+  // Every changed field of the change on the row and the columns derived
+  // from it; field 110 is derived on a futures row only.
+  void ApplyChange(int row, const korvane::TQuoteChange& change, bool stock);
   bool Snapshot(int row, korvane::TQuoteSnapshot* out, const korvane::TContract** contract) const;
   static int SavedSlot(int fieldId);
+  // One fading step: StartFade says whether this step fades (and forgets the
+  // page's highlight), FadeCell steps one cell of the given field.
+  bool StartFade();
+  void FadeCell(korvane::TGridCell& cell, int field, bool fade, bool clear);
 
   korvane::IVornApi* feed_;
   Clock clock_;

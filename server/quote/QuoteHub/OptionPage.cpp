@@ -237,8 +237,7 @@ void OptionPage::Recompute(int colourRef) {
         const int f = columnFields_[c];
         if (CellKind(f) != 1) continue;  // only prices are judged
         TGridCell& cell = SideCell(side, static_cast<int>(r), static_cast<int>(c));
-        const std::uint8_t old = cell.Bytes[kCellMark];
-        std::uint8_t mark = old;
+        std::uint8_t mark = cell.Bytes[kCellMark];
         const bool bidAsk = f == 17 || f == 19;
         auto compare = [](double d) -> std::uint8_t { return d > 0 ? '0' : d < 0 ? '1' : '2'; };
         if (colourRef == 1) {
@@ -252,42 +251,19 @@ void OptionPage::Recompute(int colourRef) {
           else if (net != 0)
             mark = net > 0 ? '0' : '1';
         }
-        if ((f >= 4 && f <= 6) || bidAsk) {
-          if (upper != 0 && lower != 0 && IsSet(cell)) {
-            if (CellDouble(cell) >= upper) mark = '3';
-            else if (CellDouble(cell) <= lower) mark = '4';
-          }
-        }
-        if (f == 9) mark = '0';
-        if (f == 10) mark = '1';
-        if (f == 0 || f == 1) mark = '2';
-        if (mark != old) {
-          cell.Bytes[kCellMark] = mark;
-          if (MarkLights(f) && cell.Bytes[kCellHighlight] == 0) cell.Bytes[kCellHighlight] = 2;
-        }
+        mark = LimitMark(cell, f, (f >= 4 && f <= 6) || bidAsk, upper, lower, mark);
+        StoreMark(cell, f, mark);
       }
     }
   }
 }
 
 void OptionPage::OnTimer(bool clear) {
-  const std::uint64_t now = clock_();
-  const bool fade = now - lastFade_ > 200;
-  if (fade) lastFade_ = now;
-  hasHighlight_ = false;
-  for (std::uint32_t r = 0; r < optionCount_; ++r) {
-    for (std::uint32_t c = 0; c < columnCount_; ++c) {
-      for (int side = 0; side < 2; ++side) {
-        std::uint8_t& h = SideCell(side, static_cast<int>(r), static_cast<int>(c)).Bytes[kCellHighlight];
-        if (h == 1 && Fading(columnFields_[c])) {
-          if (fade) h = 2;
-          hasHighlight_ = true;
-        } else if (h != 0 && clear) {
-          h = 0;
-        }
-      }
-    }
-  }
+  const bool fade = StartFade();
+  for (std::uint32_t r = 0; r < optionCount_; ++r)
+    for (std::uint32_t c = 0; c < columnCount_; ++c)
+      for (int side = 0; side < 2; ++side)
+        FadeCell(SideCell(side, static_cast<int>(r), static_cast<int>(c)), columnFields_[c], fade, clear);
 }
 
 std::int32_t OptionPage::BuildOptionRows(korvane::TOptionRow* out, std::int32_t count) {

@@ -21,6 +21,21 @@ std::string KeyText(const char* key) { return key == nullptr ? std::string() : s
 
 void LogError(const char* where, const char* what) { std::fprintf(stderr, "QuoteHub %s: %s\n", where, what); }
 
+// One lookup for every kind of page the hub holds: by the key the client named it with, or by its serial.
+template <class Page>
+Page* PageByKey(const std::vector<std::unique_ptr<Page>>& pages, const std::string& key) {
+  for (const auto& page : pages)
+    if (key == page->Key()) return page.get();
+  return nullptr;
+}
+
+template <class Page>
+Page* PageBySerial(const std::vector<std::unique_ptr<Page>>& pages, std::uint64_t serial) {
+  for (const auto& page : pages)
+    if (page->Serial() == serial) return page.get();
+  return nullptr;
+}
+
 }  // namespace
 
 QuoteHub::QuoteHub(korvane::IVornApi* feed, Clock clock, bool refreshThread, void* settings)
@@ -60,12 +75,7 @@ QuoteHub::~QuoteHub() {
 
 void QuoteHub::SetSpi(korvane::QuoteHubSPI* spi) { spi_ = spi; }
 
-GridPage* QuoteHub::FindGrid(const std::string& key) {
-  for (auto& page : grids_) {
-    if (key == page->Key()) return page.get();
-  }
-  return nullptr;
-}
+GridPage* QuoteHub::FindGrid(const std::string& key) { return PageByKey(grids_, key); }
 
 OptionPage* QuoteHub::FindOption(const std::string& key) {
   GridPage* page = FindGrid(key);
@@ -415,16 +425,17 @@ void QuoteHub::RefreshLoop() {
 
 // ---- chart pages ----------------------------------------------------------
 
-ChartPage* QuoteHub::FindChart(const std::string& key) {
-  for (auto& page : charts_)
-    if (key == page->Key()) return page.get();
-  return nullptr;
-}
+ChartPage* QuoteHub::FindChart(const std::string& key) { return PageByKey(charts_, key); }
 
-ChartPage* QuoteHub::FindChart(std::uint64_t serial) {
-  for (auto& page : charts_)
-    if (page->Serial() == serial) return page.get();
-  return nullptr;
+ChartPage* QuoteHub::FindChart(std::uint64_t serial) { return PageBySerial(charts_, serial); }
+
+template <class Id>
+bool QuoteHub::CopyChartRequest(const Id& id, ChartRequest* out) {
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(id);
+  if (page == nullptr) return false;
+  *out = page->Request();
+  return true;
 }
 
 void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
@@ -437,12 +448,7 @@ void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std
 
 void QuoteHub::LoadChart(std::uint64_t serial) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(serial);
-    if (page == nullptr) return;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(serial, &request)) return;
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
   const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
   auto read = [&](std::int32_t offset) {
@@ -472,12 +478,7 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
 
 void QuoteHub::NewestBar(std::uint64_t serial) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(serial);
-    if (page == nullptr) return;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(serial, &request)) return;
   korvane::CltHisQuoteData bar{};
   if (feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 1, std::max(request.offset, 0), &bar, 1,
                          request.flag ? 1 : 0) != 1)
@@ -788,12 +789,7 @@ bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std
 
 std::int32_t QuoteHub::GetHisQuoteFrom(const char* key, std::int64_t start, std::int64_t bound) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(KeyText(key));
-    if (page == nullptr) return -1;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(KeyText(key), &request)) return -1;
   std::vector<korvane::CltHisQuoteData> buffer(korvane::kHisQuoteFromBars);
   return std::clamp(feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, static_cast<std::uint64_t>(start),
                                            static_cast<std::uint64_t>(bound), request.slice, 1, buffer.data(),
@@ -821,17 +817,9 @@ QuoteSettings QuoteHub::Settings() {
 
 // ---- panel pages -----------------------------------------------------------
 
-PanelPage* QuoteHub::FindPanel(const std::string& key) {
-  for (auto& page : panels_)
-    if (key == page->Key()) return page.get();
-  return nullptr;
-}
+PanelPage* QuoteHub::FindPanel(const std::string& key) { return PageByKey(panels_, key); }
 
-PanelPage* QuoteHub::FindPanel(std::uint64_t serial) {
-  for (auto& page : panels_)
-    if (page->Serial() == serial) return page.get();
-  return nullptr;
-}
+PanelPage* QuoteHub::FindPanel(std::uint64_t serial) { return PageBySerial(panels_, serial); }
 
 void QuoteHub::RecomputePanel(PanelPage& page, bool newestOnly) {
   const QuoteSettings settings = Settings();
@@ -1053,12 +1041,7 @@ bool QuoteHub::ReleasePair(std::multimap<std::string, std::string>& pairs, const
 
 void QuoteHub::LoadTimeLine(std::uint64_t serial) {
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(serial);
-    if (page == nullptr) return;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(serial, &request)) return;
   std::vector<korvane::TTimeLinePoint> points(kChartReadBars);
   const std::int32_t n = std::clamp(feed_->GetTimeLine(request.contract.c_str(), request.kind, request.slice, 0, 0, 0,
                                                        points.data(), kChartReadBars),
@@ -1174,14 +1157,7 @@ bool QuoteHub::UnsubscribeDealTicks(const char* contract, const char* key) {
   bool last = false;
   if (!ReleasePair(tickPairs_, text, pageKey, &last) || !last) return false;
   ChartRequest request;
-  bool chart = false;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    if (ChartPage* page = FindChart(pageKey)) {
-      request = page->Request();
-      chart = true;
-    }
-  }
+  const bool chart = CopyChartRequest(pageKey, &request);
   if (chart)
     feed_->UnsubscribeHisQuoteEx(text.c_str(), request.kind, static_cast<std::int32_t>(request.start / kDateScale),
                                  static_cast<std::int32_t>(request.start % kDateScale),
@@ -1325,12 +1301,7 @@ bool QuoteHub::PrepareReview(std::int32_t date, std::int32_t) {
   if (review == nullptr) return false;
   const std::string chart = ReplayChartKey();
   ChartRequest request;
-  {
-    std::lock_guard<std::mutex> lock(chartMutex_);
-    ChartPage* page = FindChart(chart);
-    if (page == nullptr) return false;
-    request = page->Request();
-  }
+  if (!CopyChartRequest(chart, &request)) return false;
   bool tick = false;
   {
     std::lock_guard<std::mutex> lock(reviewMutex_);
@@ -1482,11 +1453,8 @@ void QuoteHub::OnReviewEvent(std::int32_t type, const void* data) {
         if (data == nullptr) break;
         korvane::CltHisQuoteData bar;
         std::memcpy(&bar, data, sizeof bar);
-        ChartRequest request;
-        {
-          std::lock_guard<std::mutex> lock(chartMutex_);
-          if (ChartPage* page = FindChart(chart)) request = page->Request();
-        }
+        ChartRequest request;  // empty when the page has gone
+        CopyChartRequest(chart, &request);
         korvane::CltHisQuoteData shown = bar;
         if (tick && !request.contract.empty()) {
           // MarketFeed turns the tick into the page's bar; no lock of ours is held.

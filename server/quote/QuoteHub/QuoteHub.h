@@ -145,6 +145,10 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   // pushes them.
   ChartPage* FindChart(const std::string& key);
   ChartPage* FindChart(std::uint64_t serial);
+  // A copy of the request of the chart page with the serial or key, taken
+  // under chartMutex_; false when there is no such page.
+  template <class Id>
+  bool CopyChartRequest(const Id& id, ChartRequest* out);
   void LoadChart(std::uint64_t serial);
   void NewestBar(std::uint64_t serial);
   // Derived series: subscribed with MarketFeed over their range (held ones

@@ -30,11 +30,6 @@ class ChartPages : public HubFixture {
     std::lock_guard<std::mutex> lock(spi_.mutex);
     return spi_.klines[key].back();
   }
-  // Runs a fake command and waits until the callbacks it makes are done.
-  void Run(const std::string& command) {
-    ASSERT_TRUE(control_->Send(command));
-    ASSERT_TRUE(control_->Sync());
-  }
 };
 
 TEST_F(ChartPages, HeldBarsAreLoadedAndPushedOldestFirstThenTheSnapshot) {
@@ -152,25 +147,15 @@ TEST_F(ChartPages, ATickRangeOfAnUnlistedContractRunsFromItsFirstSessionToItsLas
 // call stalls it, which the fake traces.
 TEST_F(ChartPages, HistoryCallsAreNeverMadeUnderALockTheirCallbacksNeed) {
   Chart("K1");
-  Run("crossfirekind M");
-  Run(std::string("crossfire ") + kCu);
   std::vector<korvane::CltHisQuoteData> out(10);
-  const std::vector<std::function<void()>> steps = {
+  const auto errors = UnderCrossfire("M", kCu, {
       [&] { hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "K1", false, 0, 0, false); },
       [&] { hub_->GetHisQuoteFrom("K1", 0, 0); },
       [&] { hub_->SubscribeHisQuoteFrom("K1", 20240410, 0); },
       [&] { hub_->GetKLineBars("K1", 0, out.data(), 10); },
       [&] { hub_->UnsubscribeKLine(kCu, "K1"); },
-  };
-  for (int i = 0; i < 5 && control_->Calls("error").empty(); ++i) {
-    for (const auto& step : steps) {
-      step();
-      if (!control_->Calls("error").empty()) break;
-    }
-  }
-  Run("crossfire -");
-  Run("crossfirekind -");
-  EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
+  });
+  EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_FALSE(control_->Calls("ClearReplay").empty());
 }
 

@@ -225,6 +225,31 @@ class HubFixture : public ::testing::Test {
     ASSERT_TRUE(control_->Send("quote " + contract + " " + fields));
     ASSERT_TRUE(spi_.Wait([&] { return spi_.notices.size() > before; })) << contract << " " << fields;
   }
+  // Runs a fake command and waits until the callbacks it makes are done.
+  void Run(const std::string& command) {
+    ASSERT_TRUE(control_->Send(command));
+    ASSERT_TRUE(control_->Sync());
+  }
+  // Runs the steps, round after round (five at most, stopping at the first
+  // error), while every subscribe, unsubscribe, sort and history call of the
+  // fake first has its callback thread report the contract (and, for a kind,
+  // its bars of that kind) under the fake's lock; a step that calls in
+  // holding a lock those callbacks need stalls, which the fake traces.
+  // Returns the fake's error trace.
+  std::vector<std::string> UnderCrossfire(const std::string& kind, const std::string& contract,
+                                          const std::vector<std::function<void()>>& steps) {
+    Run("crossfirekind " + kind);
+    Run("crossfire " + contract);
+    for (int i = 0; i < 5 && control_->Calls("error").empty(); ++i) {
+      for (const auto& step : steps) {
+        step();
+        if (!control_->Calls("error").empty()) break;
+      }
+    }
+    Run("crossfire -");
+    Run("crossfirekind -");
+    return control_->Calls("error");
+  }
   // The page's current cells, recomputed, without fading.
   TGridCell Cell(int row, int column) {
     std::vector<TGridCell> cells(64 * 64);

@@ -21,10 +21,6 @@ std::string Text(const void* text42) {
 
 class PanelPages : public HubFixture {
  protected:
-  void Run(const std::string& command) {
-    ASSERT_TRUE(control_->Send(command));
-    ASSERT_TRUE(control_->Sync());
-  }
   // Ticks of 10 April: 5 lots at 100, then 10 all opening at 110,
   // then 20 at 110 on the ask side.
   void Ticks() {
@@ -165,24 +161,14 @@ TEST_F(PanelPages, TickReadsAreNeverMadeUnderALockTheirCallbacksNeed) {
   Ticks();
   hub_->CreatePage('P', "PN");
   hub_->GetDealStat("PN", kCu);
-  Run("crossfirekind T");
-  Run(std::string("crossfire ") + kCu);
-  const std::vector<std::function<void()>> steps = {
+  const auto errors = UnderCrossfire("T", kCu, {
       [&] { hub_->GetPanelTicks("PN"); },
       [&] { hub_->SetDealRowsMode("PN"); },
       [&] { hub_->GetDealStat("PN", kAl); },
       [&] { hub_->GetDealStat("PN", kCu); },
       [&] { hub_->StartPanelTicks("PN"); },
-  };
-  for (int i = 0; i < 5 && control_->Calls("error").empty(); ++i) {
-    for (const auto& step : steps) {
-      step();
-      if (!control_->Calls("error").empty()) break;
-    }
-  }
-  Run("crossfire -");
-  Run("crossfirekind -");
-  EXPECT_TRUE(control_->Calls("error").empty()) << control_->Calls("error").front();
+  });
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace

@@ -46,15 +46,34 @@ class QuoteHubHosted : public QuoteHost {
   static void Append(std::vector<uint8_t>& body, const void* data, size_t n) {
     body.insert(body.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
   }
+  // Creates a page of the kind ('G' grid, 'K' chart) under the name; returns
+  // the name as the 21-byte key the page's other requests start with.
+  std::vector<uint8_t> CreatePage(char kind, const char* name) {
+    std::vector<uint8_t> create = {static_cast<uint8_t>(kind)};
+    const auto key = TextBody(name, 21);
+    create.insert(create.end(), key.begin(), key.end());
+    Send('Q', 0x5000, create, 22);
+    return key;
+  }
+  // A chart page under the name showing the contract's minute bars.
+  void OpenChart(const char* name, const char* contract) {
+    CreatePage('K', name);
+    std::vector<uint8_t> subscribe = TextBody(contract, 101);
+    subscribe.resize(145, 0);
+    subscribe[101] = 'M';
+    const int32_t slice = 1, offset = 0, count = 100;
+    std::memcpy(subscribe.data() + 102, &slice, 4);
+    std::memcpy(subscribe.data() + 106, &offset, 4);
+    std::memcpy(subscribe.data() + 110, &count, 4);
+    std::memcpy(subscribe.data() + 114, name, std::strlen(name));
+    Send('Q', 0x5300, subscribe, 0);
+  }
 
   std::unique_ptr<korvane::testing::FakeMarketFeedControl> control;
 };
 
 TEST_F(QuoteHubHosted, AGridPageIsPushedWholeOnEachQuoteOfItsContract) {
-  std::vector<uint8_t> create = {'G'};
-  const auto key = TextBody("GRID", 21);
-  create.insert(create.end(), key.begin(), key.end());
-  Send('Q', 0x5000, create, 22);
+  const auto key = CreatePage('G', "GRID");
 
   std::vector<uint8_t> fields = key;
   const int32_t two = 2;
@@ -122,20 +141,7 @@ TEST_F(QuoteHubHosted, AChartPageGetsItsBarsAndSnapshotAndThenEachNewBar) {
     ASSERT_TRUE(control->Send(std::string("bar ") + kCu + " M i=" + std::to_string(i) +
                               " t=2024041009" + std::to_string(10 + i) + "00000 c=" + std::to_string(100 + i)));
   ASSERT_TRUE(control->Sync());
-  std::vector<uint8_t> create = {'K'};
-  const auto key = TextBody("CHART", 21);
-  create.insert(create.end(), key.begin(), key.end());
-  Send('Q', 0x5000, create, 22);
-
-  std::vector<uint8_t> subscribe = TextBody(kCu, 101);
-  subscribe.resize(145, 0);
-  subscribe[101] = 'M';
-  const int32_t slice = 1, offset = 0, count = 100;
-  std::memcpy(subscribe.data() + 102, &slice, 4);
-  std::memcpy(subscribe.data() + 106, &offset, 4);
-  std::memcpy(subscribe.data() + 110, &count, 4);
-  std::memcpy(subscribe.data() + 114, "CHART", 5);
-  Send('Q', 0x5300, subscribe, 0);
+  OpenChart("CHART", kCu);
 
   auto next = [&](uint16_t id, const std::string& what) {
     for (int frames = 0; frames < 20; ++frames) {
@@ -186,19 +192,7 @@ TEST_F(QuoteHubHosted, AReviewReplaysTheDaysBarsWithSimulatedOrders) {
   ASSERT_TRUE(control->Send(std::string("bars ") + kCu + " M " + std::to_string(kBars) + " 20240301090000000 60000 100 1"));
   ASSERT_TRUE(control->Sync());
 
-  std::vector<uint8_t> create = {'K'};
-  const auto key = TextBody("CHART", 21);
-  create.insert(create.end(), key.begin(), key.end());
-  Send('Q', 0x5000, create, 22);
-  std::vector<uint8_t> subscribe = TextBody(kCu, 101);
-  subscribe.resize(145, 0);
-  subscribe[101] = 'M';
-  const int32_t slice = 1, offset = 0, count = 100;
-  std::memcpy(subscribe.data() + 102, &slice, 4);
-  std::memcpy(subscribe.data() + 106, &offset, 4);
-  std::memcpy(subscribe.data() + 110, &count, 4);
-  std::memcpy(subscribe.data() + 114, "CHART", 5);
-  Send('Q', 0x5300, subscribe, 0);
+  OpenChart("CHART", kCu);
 
   // The review frames on the notification channel, in arrival order.
   std::vector<Frame> review;

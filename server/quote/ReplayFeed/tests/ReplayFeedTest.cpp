@@ -85,6 +85,35 @@ class Recorder : public korvane::IReviewSpi {
   std::vector<Event> events;
 };
 
+// Holds the replay thread inside the subscriber: the first Hold waits there
+// until Release (later ones pass at once); WaitEntered waits, bounded, for
+// that first Hold to begin.
+class Gate {
+ public:
+  bool Hold() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (entered_) return false;
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+    return true;
+  }
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, 20s, [&] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false, released_ = false;
+};
+
 std::function<bool(const std::vector<Event>&)> Has(std::int32_t type, std::size_t n = 1) {
   return [=](const std::vector<Event>& events) {
     return static_cast<std::size_t>(std::count_if(events.begin(), events.end(),
@@ -387,26 +416,14 @@ TEST_F(Replay, StopHoldsNoLockWhileTheThreadIsInsideASubscriber) {
   // the thread from ending.
   Load(3);
   ASSERT_EQ(replay_->SetSpeed(1), 1);
-  std::mutex gate;
-  std::condition_variable opened;
-  bool entered = false, go = false;
+  Gate gate;
   spi_.hook = [&](std::int32_t type) {
-    if (type != 2) return;
-    std::unique_lock<std::mutex> lock(gate);
-    if (entered) return;
-    entered = true;
-    opened.notify_all();
-    opened.wait(lock, [&] { return go; });
-    lock.unlock();
+    if (type != 2 || !gate.Hold()) return;
     for (int i = 0; i < 100; ++i) (void)replay_->GetBarCount(), (void)replay_->GetOrderCount();
   };
   ASSERT_EQ(replay_->Start(), 1);
-  {
-    std::unique_lock<std::mutex> lock(gate);
-    ASSERT_TRUE(opened.wait_for(lock, 20s, [&] { return entered; }));
-    go = true;
-    opened.notify_all();
-  }
+  ASSERT_TRUE(gate.WaitEntered());
+  gate.Release();
   EXPECT_EQ(replay_->Stop(), 1);
   EXPECT_FALSE(replay_->HasLingeringThread());
   EXPECT_FALSE(Logged(u"复盘线程未在2秒内结束"));
@@ -416,31 +433,17 @@ TEST_F(Replay, AThreadThatOutlivesStopIsKeptAndBlocksANewStartUntilItEnds) {
   Make(50);  // a short stop bound
   Load(3);
   ASSERT_EQ(replay_->SetSpeed(1), 1);
-  std::mutex gate;
-  std::condition_variable opened;
-  bool entered = false, release = false;
+  Gate gate;
   spi_.hook = [&](std::int32_t type) {
-    if (type != 2) return;
-    std::unique_lock<std::mutex> lock(gate);
-    if (entered) return;
-    entered = true;
-    opened.notify_all();
-    opened.wait(lock, [&] { return release; });
+    if (type == 2) gate.Hold();
   };
   ASSERT_EQ(replay_->Start(), 1);
-  {
-    std::unique_lock<std::mutex> lock(gate);
-    ASSERT_TRUE(opened.wait_for(lock, 20s, [&] { return entered; }));
-  }
+  ASSERT_TRUE(gate.WaitEntered());
   EXPECT_EQ(replay_->Stop(), 1);  // the subscriber still holds the thread
   EXPECT_TRUE(Logged(u"复盘线程未在2秒内结束"));
   EXPECT_TRUE(replay_->HasLingeringThread());
   EXPECT_EQ(replay_->Start(), 0);
-  {
-    std::lock_guard<std::mutex> lock(gate);
-    release = true;
-    opened.notify_all();
-  }
+  gate.Release();
   // The kept thread ends by itself (it sees its stop flag); then Start works.
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (replay_->HasLingeringThread() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
