@@ -210,7 +210,9 @@ TEST_F(ChartPages, AScrolledBackPageShowsAtLeastItsLimit) {
     const auto push = LastKLine(key);
     EXPECT_EQ(push.bars.size(), c.bars) << what;
     // The offset passes over the newest bars (numbered 1 to 3).
-    if (!push.bars.empty()) EXPECT_EQ(push.bars.back().Index, static_cast<std::uint32_t>(3 - c.current)) << what;
+    if (!push.bars.empty()) {
+      EXPECT_EQ(push.bars.back().Index, static_cast<std::uint32_t>(3 - c.current)) << what;
+    }
     std::lock_guard<std::mutex> lock(spi_.mutex);
     ASSERT_FALSE(spi_.snapshots[key].empty()) << what;
     EXPECT_EQ(std::int32_t{spi_.snapshots[key].back().Current}, c.current) << what;
