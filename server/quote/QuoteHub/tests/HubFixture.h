@@ -173,14 +173,12 @@ class HubFixture : public ::testing::Test {
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("quotehub_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
-    ::setenv("KORVANE_MARKETFEED_FAKE_DIR", dir_.c_str(), 1);
-    lib_ = ::dlopen(MARKETFEED_FAKE_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_, nullptr) << ::dlerror();
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(lib_, "OnPluginInit"));
-    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(lib_, "CreatePluginApi"));
-    ASSERT_TRUE(init && create);
-    ASSERT_EQ(init(nullptr), 0);
-    feed_ = static_cast<korvane::IVornApi*>(create(L"9.5.1.1"));
+    std::string error;
+    korvane::testing::LoadedMarketFeed loaded;
+    const bool ok = korvane::testing::LoadMarketFeedFake(MARKETFEED_FAKE_SO, dir_.string(), nullptr, &loaded, &error);
+    lib_ = loaded.handle;
+    ASSERT_TRUE(ok) << error;
+    feed_ = loaded.api;
     control_ = std::make_unique<korvane::testing::FakeMarketFeedControl>(dir_.string());
     for (const char* line : {"commodity SHFE|F|CU 0 10", "commodity SHFE|F|AL 0 5", "contract SHFE|F|CU SHFE|F|CU|2405",
                              "contract SHFE|F|AL SHFE|F|AL|2405", "quote SHFE|F|CU|2405 1=100 9=110 10=90 4=100",
