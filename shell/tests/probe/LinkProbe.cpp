@@ -22,6 +22,25 @@
 
 namespace {
 
+// A login's sign may hold any printable byte, blanks included: it travels
+// in the probe's lines as hex, so that a line still splits at blanks.
+std::string Hex(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+  return out;
+}
+
 using korvane::IClientLink;
 
 void (*g_say)(const std::string&) = nullptr;
@@ -65,7 +84,7 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
  public:
   void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
     Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
-        std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign)) + " " +
+        Hex(std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign))) + " " +
         std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
         std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login));
   }
@@ -283,7 +302,8 @@ bool LinkProbeRun(const std::string& line) {
       info.Password[i] = static_cast<char>(static_cast<unsigned char>(password[i]) + 128);
     Say("lk tlogin " + std::to_string(g_link->TradeLogin(&info)));
   } else if (verb == "tquery") {
-    // lk tquery <user> <sign>: orders, fills, positions and funds
+    // lk tquery <user> <sign in hex>: orders, fills, positions and funds
+    b = Unhex(b);
     std::uint32_t id = 0;
     const int orders = g_link->QryOrder(a.c_str(), b.c_str(), "", &id);
     const int fills = g_link->QryMatch(a.c_str(), b.c_str(), "", &id);
