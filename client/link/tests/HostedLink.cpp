@@ -7,7 +7,8 @@ namespace clientlink::test {
 
 namespace fs = std::filesystem;
 
-HostedLink::HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins) {
+HostedLink::HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins,
+                       const std::function<void(const std::string& serverFolder)>& prepare) {
   const std::string server = install_.ServerFolder();
   fs::copy_file(KORVANE_DIST "/server/ServiceHost", server + "/ServiceHost");
   fs::copy_file(KORVANE_DIST "/server/ServerModuleLoader.so", server + "/ServerModuleLoader.so");
@@ -21,6 +22,7 @@ HostedLink::HostedLink(const std::string& fakeFolder, const std::map<std::string
     fs::create_directories(to);
     fs::copy_file(from, to + "/" + name + ".so");
   }
+  if (prepare) prepare(server);
   std::string error;
   host_ = platform::Process::Spawn(server + "/ServiceHost", {}, server, &error);
   if (!host_) throw std::runtime_error("ServiceHost did not start: " + error);

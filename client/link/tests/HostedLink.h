@@ -3,6 +3,7 @@
 // (the fake ServiceHost plug-ins unless a test names its own .so), the
 // process started, and a link object whose category-0 calls are recorded.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,8 +21,11 @@ class HostedLink {
   // TradeLedger, QuoteHub, SharedServices, SettingsStore, PriceWatch,
   // NativeGateway) to the .so to install under it; names not given get the
   // fake from `fakeFolder` (<fakeFolder>/<name>/<name>.so). An empty path
-  // leaves that plug-in out.
-  HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins = {});
+  // leaves that plug-in out. `prepare`, when given, is called with the
+  // server folder once the plug-ins are in place and before ServiceHost
+  // starts (for settings files and further plug-ins).
+  HostedLink(const std::string& fakeFolder, const std::map<std::string, std::string>& plugins = {},
+             const std::function<void(const std::string& serverFolder)>& prepare = {});
   ~HostedLink();
   HostedLink(const HostedLink&) = delete;
   HostedLink& operator=(const HostedLink&) = delete;

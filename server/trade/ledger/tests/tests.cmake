@@ -38,3 +38,23 @@ target_compile_definitions(tradeledger_host_tests PRIVATE
   TRADE_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/tradefakes"
   HUB_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/trade/hub/tests/fakes"
   SERVICEHOST_FAKE_PLUGINS="${CMAKE_BINARY_DIR}/server/host/fakeplugins")
+
+# Orders on simfront through the CTP gateway, the hub and the ledger, with
+# ClientLink in the test on the real pipes to a ServiceHost holding the
+# shipped server plug-ins.
+set(ledger_link ${CMAKE_SOURCE_DIR}/client/link)
+korvane_test(tradeledger_simfront_tests TIMEOUT 300
+  LABELS TradeLedger simfront ServiceHost NativeGateway CtpV6Gateway ClientLink
+  SOURCES
+    tests/LedgerSimfrontTest.cpp
+    ${ledger_link}/tests/HostedLink.cpp
+    ${ledger_link}/tests/LinkTestSupport.cpp
+    $<TARGET_OBJECTS:clientlink_objects>
+  LIBS korvane_platform korvane_thread servicehost_records clientlink_timemath korvane_optionmath
+    marketfeed_simfront_launch pthread
+  DEPENDS simfront ServiceHost ServerModuleLoader ClientLink MarketFeed AccessGateway TradeLedger QuoteHub
+    SharedServices SettingsStore PriceWatch NativeGateway CtpV6Gateway CtpGateway ServerLangPack ReplayFeed LogServer
+    korvane_config)
+target_include_directories(tradeledger_simfront_tests PRIVATE ${ledger_link} ${ledger_link}/tests
+  ${ledger_link}/orders/tests)
+target_compile_options(tradeledger_simfront_tests PRIVATE -Wno-missing-field-initializers)
