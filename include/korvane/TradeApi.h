@@ -677,7 +677,7 @@ struct TOrder {
   char StateFlag1;  // CancelExclusionFlag
   char IsDeleted;   // Hidden
   char StateFlag2;
-  char StateFlag3;
+  char StateFlag3;  // OrderMark (the mark-order request's letter)
   std::uint32_t StateValue2;
   char OrderCurrencyNo[21];
   char OrderCurrencyNo2[21];

@@ -207,7 +207,12 @@ bool Exporter::OrderCell(int code, const TOrder& o, std::wstring* out) {
     case 17:
       *out = StrategyTriggerOrder(o) ? std::wstring() : center_.Text(CodeTextGId(in.TriggerCondition));
       return true;
-    case 12: *out = std::wstring(); return true;  // the hub's order carries no mark
+    case 12: {
+      const char mark = order::Mark(o);
+      const int id = mark == 'A' ? 641 : mark == 'D' ? 639 : mark == 'N' ? 640 : 0;
+      *out = id != 0 ? center_.Text(id) : std::wstring();
+      return true;
+    }
     case 18: {
       if (o.Commodity == nullptr) {
         *out = std::wstring();

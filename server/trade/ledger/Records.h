@@ -38,8 +38,10 @@ inline double StrategyPrice(const korvane::TOrder& o) { return o.Insert.ReqValue
 inline std::int32_t MinVolume(const korvane::TOrder& o) { return o.Insert.ReqQty2; }
 inline std::int32_t OrderParamB(const korvane::TOrder& o) { return o.Insert.ReqQty3; }
 inline std::string UpdateNo(const korvane::TOrder& o) { return Field(o.UpdateNo); }
-// The hub's order carries no order mark and no second price-mode flag: the
-// mark's cell stays empty and prices are never shown in mode S.
+// The mark letter a mark-order request left on the order.
+inline char Mark(const korvane::TOrder& o) { return o.StateFlag3; }
+// The hub's order carries no second price-mode flag: prices are never shown
+// in mode S.
 }  // namespace order
 
 namespace fill {

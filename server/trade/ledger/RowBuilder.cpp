@@ -486,6 +486,7 @@ void RowBuilder::Sort() {
           return update.empty() ? order::InsertTime(o(r)) : update;
         });
         return;
+      case 34: SortBy(rows, descending, [&](const void* r) { return Ch(order::Mark(o(r))); }); return;
       case 39: SortBy(rows, descending, [&](const void* r) { return order::InsertTime(o(r)); }); return;
       default: SortBy(rows, descending, [&](const void* r) { return o(r).OrderId; }); return;
     }

@@ -204,7 +204,7 @@ TEST_F(Ledger, SpreadOrderCellsShowTheirLegsWithTheRecordsDecimals) {
   EXPECT_EQ(CsvCells(lines[1])[13], "") << "no third price: an empty cell";
 }
 
-TEST_F(Ledger, OrderCellsShowTicksStrategyFieldsAndTheCloseFlag) {
+TEST_F(Ledger, OrderCellsShowTicksMarksStrategyFieldsAndTheCloseFlag) {
   Build();
   Open("triggers", 23);
   Open("fills", 2);
@@ -213,11 +213,18 @@ TEST_F(Ledger, OrderCellsShowTicksStrategyFieldsAndTheCloseFlag) {
     char priceMode;
     double price;
     const char* cell;
-  } cases[] = {{1, 'L', -3, "#712 - 3"}, {2, 'L', 2, "#712 + 2"}, {3, 'Q', 0, "#714"}, {4, 'A', 2, ""}};
+    char mark;
+    const char* markCell;
+  } cases[] = {{1, 'L', -3, "#712 - 3", 'A', "#641"},
+               {2, 'L', 2, "#712 + 2", 'D', "#639"},
+               {3, 'Q', 0, "#714", 'N', "#640"},
+               {4, 'A', 2, "", 'X', ""},
+               {5, 'A', 2, "", '\0', ""}};
   for (const auto& c : cases) {
     TOrder o = MakeOrder(c.id, '2', "U000", 'B');
     o.Insert.ReqFlag5 = c.priceMode;
     o.Insert.OrderPrice = c.price;
+    o.StateFlag3 = c.mark;
     o.Insert.ReqFlag4 = 'Y';
     o.Insert.ReqQty2 = 3;
     o.Insert.ReqQty3 = 4;
@@ -232,7 +239,7 @@ TEST_F(Ledger, OrderCellsShowTicksStrategyFieldsAndTheCloseFlag) {
   Query("triggers");
   Query("fills");
   auto lines = ExportLines(*center, folder + "/orders.csv", "triggers");
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   const auto header = CsvCells(lines[0]);
   ASSERT_EQ(header.size(), 32u);
   for (size_t row = 1; row < lines.size(); ++row) {
@@ -241,7 +248,7 @@ TEST_F(Ledger, OrderCellsShowTicksStrategyFieldsAndTheCloseFlag) {
     const auto& c = *std::find_if(std::begin(cases), std::end(cases),
                                   [&](const auto& k) { return std::to_string(k.id) == cells[0]; });
     EXPECT_EQ(cells[7], c.cell) << "order " << c.id;
-    EXPECT_EQ(cells[12], "") << "the hub's order carries no mark";
+    EXPECT_EQ(cells[12], c.markCell) << "order " << c.id;
     EXPECT_EQ(cells[20], "#590");
     EXPECT_EQ(cells[23], "op7");
     EXPECT_EQ(cells[26], "3");

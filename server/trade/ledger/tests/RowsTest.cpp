@@ -142,6 +142,19 @@ TEST_F(Ledger, SortingByUpdateTimePlacesNeverUpdatedOrdersByTheirInsertTime) {
   EXPECT_THAT(OrderIds("all"), ElementsAre(3, 2, 1));
 }
 
+TEST_F(Ledger, SortingByMarkOrdersByTheMarkLetterUnmarkedFirst) {
+  Build();
+  Open("marks", 0, 34);
+  const std::pair<std::int32_t, char> marks[] = {{1, 'N'}, {2, 'A'}, {3, '\0'}, {4, 'D'}};
+  for (const auto& [id, mark] : marks) {
+    TOrder o = MakeOrder(id, '1');
+    o.StateFlag3 = mark;
+    PlaceOrder(o);
+  }
+  Sync();
+  EXPECT_THAT(OrderIds("marks"), ElementsAre(3, 2, 4, 1));
+}
+
 TEST_F(Ledger, NumbersSortAsNumbersAndTextsByteByByte) {
   Build();
   Open("byId", 0, 99);
