@@ -133,7 +133,9 @@ inline double SecondPrice(const korvane::TCombPosition& s) { return s.CombAmount
 
 // A spread position (the hub's TPositionSummary of events 71 and 72, kinds
 // 8 and 9): its buy and sell quantities in two parts each (the hedge 'T'
-// part first), each part with its price and its frozen quantity.
+// part first), each part with its price and its frozen quantity. The hub
+// keeps each part as price, quantity and previous-day quantity; the third
+// field of a part is the one these tables take as frozen.
 namespace spreadpos {
 inline std::int32_t BuyQty1(const korvane::TPositionSummary& s) { return s.TotalQtyBuyT; }
 inline std::int32_t BuyQty2(const korvane::TPositionSummary& s) { return s.TotalQtyBuy; }
