@@ -56,6 +56,13 @@ std::string Price(double value) {
   return text;
 }
 
+// Sums of money with every figure a double holds.
+std::string Money(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 class Events : public korvane::IClientEventSpi {
  public:
   void OnEvent(std::uint8_t code) override { Say("lk event " + std::to_string(code)); }
@@ -88,12 +95,46 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
         std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
         std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login));
   }
-  void OnOrder(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("orders", count, last); }
-  void OnMatch(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("fills", count, last); }
-  void OnPosition(const void*, std::uint16_t count, std::uint32_t, bool last) override {
+  // Each row first (answers and pushes alike), then the answer's count line.
+  void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TOrderData>(records, count, [&](const korvane::TOrderData& o) {
+      Say("lk orderrow " + std::string(sequence != 0 ? "answer" : "push") + " id " + std::to_string(o.OrderId) +
+          " state " + Char(o.OrderState) + " contract " + Text(o.Insert.ContractNo) + " " + Char(o.Insert.Direct) +
+          Char(o.Insert.Offset) + " price " + Price(o.Insert.OrderPrice) + " qty " + std::to_string(o.Insert.OrderQty) +
+          " matched " + std::to_string(o.MatchQty) + " at " + Price(o.MatchPrice) + " working " +
+          std::to_string(o.WorkingQty) + " sys " + Word(o.SystemNo) + " deleted " + std::to_string(int(o.IsDeleted)) +
+          " error " + std::to_string(o.ErrorCode) + " " + Text(o.ErrorText));
+    });
+    Answer("orders", count, last);
+  }
+  void OnOrderInsert(std::uint32_t result, std::uint32_t sequence, std::uint32_t) override {
+    Say("lk inserted " + std::to_string(std::int32_t(result)) + " seq " + std::to_string(sequence));
+  }
+  void OnMatch(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TMatchData>(records, count, [&](const korvane::TMatchData& m) {
+      Say("lk fillrow " + std::string(sequence != 0 ? "answer" : "push") + " no " + Word(m.MatchNo) + " sys " +
+          Word(m.SystemNo) + " ordersys " + Word(m.OrderSystemNo) + " contract " + Text(m.ContractNo) + " " + Char(m.Direct) + Char(m.Offset) + " price " +
+          Price(m.MatchPrice) + " qty " + std::to_string(m.MatchQty) + " fee " + Price(m.MatchFee) + " deleted " +
+          std::to_string(int(m.Deleted)));
+    });
+    Answer("fills", count, last);
+  }
+  void OnPosition(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TPositionData>(records, count, [&](const korvane::TPositionData& p) {
+      Say("lk positionrow " + std::string(sequence != 0 ? "answer" : "push") + " contract " + Text(p.ContractNo) +
+          " " + Char(p.Direct) + " qty " + std::to_string(p.PositionQty) + " open " + Price(p.OpenPrice) +
+          " deposit " + Price(p.Deposit) + " no " + Word(p.PositionNo) + " fill " + Word(p.MatchNo));
+    });
     Answer("positions", count, last);
   }
-  void OnMoney(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("funds", count, last); }
+  void OnMoney(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TMoneyData>(records, count, [&](const korvane::TMoneyData& m) {
+      Say("lk fundsrow " + std::string(sequence != 0 ? "answer" : "push") + " " + Text(m.CurrencyNo) + " fee " +
+          Money(m.Fee) + " deposit " + Money(m.Deposit) + " frozen " + Money(m.FrozenDeposit) + " prebalance " +
+          Money(m.PreBalance) + " available " + Money(m.Available) + " equity " + Money(m.Equity));
+    });
+    Answer("funds", count, last);
+  }
 
  private:
   // The 0x3006 record carries the event's error code at byte 209 and its
@@ -107,6 +148,26 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     const char* text = reinterpret_cast<const char*>(&login) + 213;
     return std::string(text, strnlen(text, 201));
   }
+  // Records are packed: each is copied out before its fields are read.
+  template <class Record, class Each>
+  static void Rows(const void* records, std::uint16_t count, Each each) {
+    for (std::uint16_t i = 0; records != nullptr && i < count; ++i) {
+      Record r;
+      std::memcpy(&r, static_cast<const char*>(records) + std::size_t(i) * sizeof r, sizeof r);
+      each(r);
+    }
+  }
+  template <std::size_t N>
+  static std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+  }
+  // A field that may hold blanks, as hex; "-" when empty.
+  template <std::size_t N>
+  static std::string Word(const char (&field)[N]) {
+    const std::string text = Text(field);
+    return text.empty() ? "-" : Hex(text);
+  }
+  static std::string Char(char c) { return c == 0 ? std::string("0") : std::string(1, c); }
   static void Answer(const char* what, std::uint16_t count, bool last) {
     Say(std::string("lk answer ") + what + " " + std::to_string(count) + " last " + (last ? "1" : "0"));
   }
@@ -311,6 +372,49 @@ bool LinkProbeRun(const std::string& line) {
     const int funds = g_link->QryMoney(a.c_str(), b.c_str(), "");
     Say("lk tquery " + std::to_string(orders) + " " + std::to_string(fills) + " " + std::to_string(positions) + " " +
         std::to_string(funds));
+  } else if (verb == "order" || verb == "modify") {
+    // lk order <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
+    // lk modify <order id> <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
+    std::uint32_t orderId = 0;
+    std::string contract, type, way;
+    double price = 0;
+    int qty = 0;
+    if (verb == "modify") {
+      orderId = std::uint32_t(std::strtoul(a.c_str(), nullptr, 10));
+      a = b;
+      in >> b;
+    }
+    in >> contract >> type >> way >> price >> qty;
+    korvane::TOrderInsertReq order{};
+    std::strncpy(order.UserNo, a.c_str(), sizeof order.UserNo - 1);
+    std::strncpy(order.Sign, Unhex(b).c_str(), sizeof order.Sign - 1);
+    std::strncpy(order.ContractNo, contract.c_str(), sizeof order.ContractNo - 1);
+    order.OrderType = type.empty() ? '2' : type[0];
+    order.ValidType = order.OrderType == '1' ? '3' : '0';
+    order.Direct = way.size() > 0 ? way[0] : 'B';
+    order.Offset = way.size() > 1 ? way[1] : 'O';
+    order.Hedge = 'T';
+    order.OrderPrice = price;
+    order.OrderQty = qty;
+    order.StrategyType = 'N';
+    std::uint32_t requestId = 0;
+    int rc = 0;
+    if (verb == "order") {
+      rc = g_link->InsertOrder(&order, &requestId);
+    } else {
+      korvane::TOrderModifyReq modify{};
+      modify.Insert = order;
+      modify.OrderId = orderId;
+      rc = g_link->ModifyOrder(&modify, &requestId);
+    }
+    Say("lk " + verb + " " + std::to_string(rc) + " seq " + std::to_string(requestId));
+  } else if (verb == "cancel") {
+    std::uint32_t requestId = 0;
+    const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);
+    Say("lk cancel " + std::to_string(rc));
+  } else if (verb == "reopen") {
+    // lk reopen <user> <sign in hex>
+    Say("lk reopen " + std::to_string(g_link->TradeReopen(a.c_str(), Unhex(b).c_str())));
   } else if (verb == "mark") {
     Say("lk mark " + a);
   } else {
