@@ -50,8 +50,8 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 
 // The shipped access settings with simfront's ephemeral ports in place of
 // its shipped ones.
-void PointAccessAtSimfront(const fs::path& file, int front, int quote, int history) {
-  std::istringstream in(ReadFile(file));
+void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history) {
+  std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
     if (line == "Port=41205") line = "Port=" + std::to_string(front);
@@ -70,6 +70,7 @@ Installation::Installation() {
   CopyDist(KORVANE_DIST, root_);
   fs::create_directories(root_ / "plugins/MainShellProbe");
   fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");
+  shippedAccess_ = ReadFile(root_ / "server/config/AccessGateway/AccessGateway.pub");
   ::mkfifo((root_ / "probe.in").c_str(), 0600);
   ::mkfifo((root_ / "probe.out").c_str(), 0600);
   // Both ends are opened read-write here, so neither side blocks in open().
@@ -110,7 +111,8 @@ bool Installation::Start(std::string* why) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
   }
-  PointAccessAtSimfront(root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_, history_);
+  PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
+                        history_);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);
@@ -147,6 +149,11 @@ void Installation::Stop() {
     host_.reset();
   }
   mftest::EndSimfront(&simfrontPid_);
+}
+
+bool Installation::Restart(std::string* why) {
+  Stop();
+  return Start(why);
 }
 
 std::string Installation::Control(const std::string& command) {

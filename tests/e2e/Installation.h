@@ -26,6 +26,9 @@ class Installation {
   bool Start(std::string* why);
   // Ends the client through its main window, then ServiceHost and simfront.
   void Stop();
+  // Stop, then Start again on the same installation: simfront reads back
+  // the day's flow from its data folder; the processes are new.
+  bool Restart(std::string* why);
 
   // simfront's control port: one command, its one-line answer.
   std::string Control(const std::string& command);
@@ -50,6 +53,7 @@ class Installation {
 
  private:
   std::filesystem::path root_;
+  std::string shippedAccess_;  // AccessGateway.pub as shipped
   int simfrontPid_ = -1;
   std::unique_ptr<platform::Process> host_, client_;
   int front_ = 0, control_ = 0, quote_ = 0, history_ = 0;

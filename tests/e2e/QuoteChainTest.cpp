@@ -31,8 +31,7 @@ TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
   EXPECT_EQ(exchanges.find("CZCE"), std::string::npos) << exchanges;
 
   // One futures commodity of each futures exchange, its contracts exactly as
-  // simfront lists them for the pinned day. (The fixed list names no funds,
-  // so the SSE and SZSE options have no underlying there and no series.)
+  // simfront lists them for the pinned day.
   struct Case {
     const char* commodity;
     const char* contracts;
@@ -49,10 +48,13 @@ TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
               std::string("lk contracts ") + c.commodity + " " + c.contracts);
   }
 
-  // The option series of listed futures options: one strike each (a call
-  // and a put), on their underlying.
+  // The option series of listed futures options and of the 510050 fund
+  // option: one strike each (a call and a put), on their underlying.
   EXPECT_EQ(Ask("lk series SHFE|O|CU", "lk series"), "lk series SHFE|O|CU 1 SHFE|O|CU|2309:1:SHFE|F|CU|2309");
   EXPECT_EQ(Ask("lk series ZCE|O|SR", "lk series"), "lk series ZCE|O|SR 1 ZCE|O|SR|401:1:ZCE|F|SR|401");
+  // The 510050 option's series, on the fund.
+  EXPECT_EQ(Ask("lk series SSE|O|510050M", "lk series"), "lk series SSE|O|510050M 1 SSE|O|510050M|2306:1:SSE|T|FUNDS|510050");
+  EXPECT_EQ(Ask("lk contracts SSE|T|FUNDS", "lk contracts"), "lk contracts SSE|T|FUNDS 1 SSE|T|FUNDS|510050");
 
   // Trading-time templates: simfront trades around the clock, so copper's
   // template opens at 00:00:00.000 and closes at 24:00:00.000.
