@@ -33,6 +33,7 @@ class Installation {
   // simfront's control port: one command, its one-line answer.
   std::string Control(const std::string& command);
   int FrontPort() const { return front_; }
+  int QuotePort() const { return quote_; }
 
   // Probe lines.
   void Send(const std::string& command);
