@@ -97,6 +97,7 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0"};
+  args.insert(args.end(), simfrontOptions_.begin(), simfrontOptions_.end());
   const std::string errFile = (root_ / "simfront.err").string();
   // The ports line comes once simfront listens and has written the quote
   // source's data files into the installation.
@@ -165,7 +166,7 @@ void Installation::Send(const std::string& command) {
   if (::write(in_, line.data(), line.size()) != ssize_t(line.size())) std::perror("probe command");
 }
 
-std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::seconds wait) {
+std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::milliseconds wait) {
   std::vector<std::string> lines;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {

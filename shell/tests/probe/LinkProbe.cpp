@@ -3,6 +3,8 @@
 // both never mix.
 #include "LinkProbe.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,18 @@ void Say(const std::string& line) {
   if (g_say != nullptr) g_say(line);
 }
 
+// Measuring (benchmarks): "lk stamp 1" adds the steady clock (ns, one clock
+// for every process of the machine) to quote lines, and reports the time
+// from an InsertOrder call to the first order push after it; "lk quiet 1"
+// only counts quotes ("lk qcount").
+std::atomic<bool> g_stamp{false}, g_quiet{false};
+std::atomic<std::int64_t> g_quoteCount{0}, g_orderStart{0};
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string Price(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -76,13 +90,16 @@ class Events : public korvane::IClientEventSpi {
 class Quotes : public korvane::ISwtQuoteSpi {
  public:
   void OnQuote(const void* record, std::uint32_t) override {
+    const std::int64_t at = g_stamp ? Now() : 0;
+    ++g_quoteCount;
+    if (g_quiet) return;
     const char* bytes = static_cast<const char*>(record);
     korvane::TQuoteField last;
     std::memcpy(&last, bytes + 101 + sizeof(korvane::TQuoteField) * korvane::kFieldLast, sizeof last);
     double price = 0;
     std::memcpy(&price, last.Value, sizeof price);
     Say("lk quote " + std::string(bytes, strnlen(bytes, 101)) + " " + std::to_string(int(last.Set)) + " " +
-        Price(price));
+        Price(price) + (at != 0 ? " t " + std::to_string(at) : std::string()));
   }
 } g_quotes;
 
@@ -97,6 +114,10 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
   }
   // Each row first (answers and pushes alike), then the answer's count line.
   void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    if (sequence == 0 && g_orderStart != 0) {
+      const std::int64_t start = g_orderStart.exchange(0);
+      if (start != 0) Say("lk orderlat " + std::to_string(Now() - start));
+    }
     Rows<korvane::TOrderData>(records, count, [&](const korvane::TOrderData& o) {
       Say("lk orderrow " + std::string(sequence != 0 ? "answer" : "push") + " id " + std::to_string(o.OrderId) +
           " state " + Char(o.OrderState) + " contract " + Text(o.Insert.ContractNo) + " " + Char(o.Insert.Direct) +
@@ -400,6 +421,7 @@ bool LinkProbeRun(const std::string& line) {
     std::uint32_t requestId = 0;
     int rc = 0;
     if (verb == "order") {
+      if (g_stamp) g_orderStart = Now();
       rc = g_link->InsertOrder(&order, &requestId);
     } else {
       korvane::TOrderModifyReq modify{};
@@ -415,6 +437,21 @@ bool LinkProbeRun(const std::string& line) {
   } else if (verb == "reopen") {
     // lk reopen <user> <sign in hex>
     Say("lk reopen " + std::to_string(g_link->TradeReopen(a.c_str(), Unhex(b).c_str())));
+  } else if (verb == "stamp" || verb == "quiet") {
+    (verb == "stamp" ? g_stamp : g_quiet) = a == "1";
+    Say("lk " + verb + " " + a);
+  } else if (verb == "qcount") {
+    Say("lk qcount " + std::to_string(g_quoteCount.load()) + " t " + std::to_string(Now()));
+  } else if (verb == "subrange") {
+    // lk subrange <prefix> <first> <count>: prefix + 4-digit numbers, in one call
+    const int first = std::atoi(b.c_str());
+    int count = 0;
+    in >> count;
+    std::vector<char> codes(std::size_t(count > 0 ? count : 0) * 101, 0);
+    for (int i = 0; i < count; ++i) std::snprintf(&codes[std::size_t(i) * 101], 101, "%s%04d", a.c_str(), first + i);
+    std::uint32_t sequence = 0;
+    const int rc = count > 0 ? g_link->QrySnapshots(codes.data(), count, &g_quotes, &sequence) : -1;
+    Say("lk subrange " + std::to_string(rc));
   } else if (verb == "mark") {
     Say("lk mark " + a);
   } else {
