@@ -195,7 +195,7 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
     const auto lines = inst->Until("lk qcount");
     if (lines.empty()) return std::int64_t(-1);
     *at = std::atoll(Value(lines.back(), "t").c_str());
-    return std::atoll(lines.back().c_str() + 10);
+    return std::int64_t(std::atoll(lines.back().c_str() + 10));
   };
   double perSecond = 0;
   std::string sustained;
