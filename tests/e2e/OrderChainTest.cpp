@@ -222,6 +222,28 @@ TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused)
   EXPECT_EQ(Field(live[0], "qty"), "2");
   EXPECT_EQ(Field(live[0], "matched"), "0");
 
+  // A modify without an offset ('N') changes the live order at the broker
+  // in place: the same order, at the new price, still the only live one.
+  const std::string kept = Field(live[0], "id");
+  since = inst.Seen().size();
+  const std::string inPlace =
+      Ask("lk modify " + kept + " 10001 " + sign + " SHFE|F|CU|2309 2 BN 60200 2", "lk modify ");
+  EXPECT_EQ(inPlace.rfind("lk modify 0 ", 0), 0u) << inPlace;
+  moved = false;
+  for (std::size_t from = since; !moved && inst.WaitFor("lk orderrow push id " + kept + " ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push id " + kept + " ", from))
+      moved = moved || Number(row, "price") == 60200;
+    from = inst.Seen().size();
+  }
+  ASSERT_TRUE(moved) << Recent() << inst.Logs();
+  live.clear();
+  for (const std::string& row : Only(Query(), "lk orderrow answer ")) {
+    if (Live(row)) live.push_back(row);
+  }
+  ASSERT_EQ(live.size(), 1u) << Recent();
+  EXPECT_EQ(Field(live[0], "id"), kept);
+  EXPECT_EQ(Number(live[0], "price"), 60200);
+
   // A contract simfront does not list: refused, with the broker's code and
   // text ("CTP:找不到合约") on the order.
   since = inst.Seen().size();
