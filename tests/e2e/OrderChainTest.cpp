@@ -173,6 +173,31 @@ TEST_F(Orders, AnOrderThatCanFillComesBackWithItsStatesItsFillAndTheFunds) {
   ASSERT_EQ(funds.size(), 1u) << Recent();
   EXPECT_DOUBLE_EQ(Number(funds[0], "fee"), fee);
   EXPECT_DOUBLE_EQ(Number(funds[0], "deposit"), depositBefore + margin);
+
+  // TradeLedger's order and fill tables show them through ClientLink's
+  // table slots (its update thread applies the hub's events on its own:
+  // each query is answered, so the test asks until the rows are there).
+  EXPECT_EQ(Ask("lk topen 0 orders", "lk topen"), "lk topen 0");
+  EXPECT_EQ(Ask("lk topen 2 fills", "lk topen"), "lk topen 0");
+  auto tableRow = [&](const std::string& kind, const std::string& table, const std::string& key,
+                      const std::string& value) {
+    for (int round = 0; round < 100; ++round) {
+      const std::size_t from = inst.Seen().size();
+      if (Ask("lk tquerytable " + kind + " " + table, "lk table " + table + " ").rfind("lk table ", 0) != 0) break;
+      for (const std::string& row : Lines("lk tablerow " + table + " ", from)) {
+        if (Field(row, key) == value) return row;
+      }
+    }
+    return std::string();
+  };
+  const std::string orderRow = tableRow("0", "orders", "id", id);
+  ASSERT_FALSE(orderRow.empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(Field(orderRow, "contract"), "SHFE|F|CU|2309");
+  EXPECT_EQ(Field(orderRow, "sys"), system);
+  const std::string fillRow = tableRow("2", "fills", "no", fillNo);
+  ASSERT_FALSE(fillRow.empty()) << Recent() << inst.Logs();
+  EXPECT_EQ(Field(fillRow, "qty"), "1");
+  EXPECT_EQ(Number(fillRow, "price"), kCopperAsk);
 }
 
 // The broker's text of an order row: what follows its error code.

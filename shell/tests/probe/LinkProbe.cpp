@@ -20,6 +20,7 @@
 #include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
+#include <korvane/TradeTabApi.h>
 #include <korvane/VornApi.h>
 
 namespace {
@@ -194,6 +195,37 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
   }
 } g_trade;
 
+// TradeLedger's tables: the rows a table query answers, one line each
+// (order and fill tables), then the answer's count line.
+class Tables : public korvane::ITradeViewsSpi {
+ public:
+  void OnTableClear(const char* table) override { Say("lk tableclear " + std::string(table)); }
+  void OnTableData(const char* table, std::int32_t, std::uint32_t rowCount, korvane::IDataContainer* rows,
+                   std::int32_t total) override {
+    const std::string name(table);
+    const int n = rows != nullptr ? rows->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+      const void* row = rows->At(std::uint32_t(i));
+      if (row == nullptr) continue;
+      if (name == "orders") {
+        korvane::TOrderData o;
+        std::memcpy(&o, row, sizeof o);
+        Say("lk tablerow orders id " + std::to_string(o.OrderId) + " state " + std::string(1, o.OrderState ? o.OrderState : '0') +
+            " contract " + std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) +
+            " matched " + std::to_string(o.MatchQty) + " sys " +
+            Hex(std::string(o.SystemNo, strnlen(o.SystemNo, sizeof o.SystemNo))));
+      } else if (name == "fills") {
+        korvane::TMatchData m;
+        std::memcpy(&m, row, sizeof m);
+        Say("lk tablerow fills no " + Hex(std::string(m.MatchNo, strnlen(m.MatchNo, sizeof m.MatchNo))) +
+            " contract " + std::string(m.ContractNo, strnlen(m.ContractNo, sizeof m.ContractNo)) + " qty " +
+            std::to_string(m.MatchQty) + " price " + Price(m.MatchPrice));
+      }
+    }
+    Say("lk table " + name + " rows " + std::to_string(rowCount) + " total " + std::to_string(total));
+  }
+} g_tables;
+
 // A UTF-16 text as ASCII ('?' for every other unit).
 std::string Ascii(const char16_t* text, std::size_t units) {
   std::string out;
@@ -337,6 +369,7 @@ void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   g_link->RegisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
   g_link->RegisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
   g_link->RegisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
+  g_link->RegisterSpi(3, static_cast<korvane::ITradeViewsSpi*>(&g_tables));
 }
 
 void LinkProbeDetach() {
@@ -345,6 +378,7 @@ void LinkProbeDetach() {
   g_link->UnregisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
   g_link->UnregisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
   g_link->UnregisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
+  g_link->UnregisterSpi(3, static_cast<korvane::ITradeViewsSpi*>(&g_tables));
   g_link->UnsubscribeAllQuotes(&g_quotes);
   g_link = nullptr;
 }
@@ -434,6 +468,25 @@ bool LinkProbeRun(const std::string& line) {
     std::uint32_t requestId = 0;
     const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);
     Say("lk cancel " + std::to_string(rc));
+  } else if (verb == "topen" || verb == "tquerytable") {
+    // lk topen <kind> <table>: opened with pushes; lk tquerytable <kind> <table>: the first 50 rows
+    const int kind = std::atoi(a.c_str());
+    int rc = 0;
+    if (verb == "topen") {
+      korvane::TTableOpenReq open{};
+      open.Kind = std::uint8_t(kind);
+      std::strncpy(open.TableName, b.c_str(), sizeof open.TableName - 1);
+      open.PushEnabled = 1;
+      rc = g_link->OpenTable(&open);
+    } else {
+      korvane::TTableQryReq query{};
+      query.Kind = std::uint8_t(kind);
+      std::strncpy(query.Table, b.c_str(), sizeof query.Table - 1);
+      query.Param1 = 0;
+      query.Param2 = 50;
+      rc = g_link->QryTable(&query);
+    }
+    Say("lk " + verb + " " + std::to_string(rc));
   } else if (verb == "reopen") {
     // lk reopen <user> <sign in hex>
     Say("lk reopen " + std::to_string(g_link->TradeReopen(a.c_str(), Unhex(b).c_str())));
