@@ -320,9 +320,15 @@ void QuoteFeed::SendQuotes(int session, std::uint16_t command, const std::vector
 }
 
 void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
-  // Per session: the entries of the codes it watches.
-  std::map<int, std::vector<std::uint8_t>> quotes, depth;
-  std::map<int, std::uint16_t> quoteCount, depthCount;
+  // Per session: the entries of the codes it watches, in packets of at most
+  // kQuotesPerPacket entries each (a batch of the load mode holds hundreds).
+  using Packets = std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>;
+  std::map<int, Packets> quotes, depth;
+  auto next = [](Packets& packets) -> std::pair<std::uint16_t, std::vector<std::uint8_t>>& {
+    if (packets.empty() || packets.back().first >= kQuotesPerPacket) packets.emplace_back();
+    ++packets.back().first;
+    return packets.back();
+  };
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = 0; i < count; ++i) {
@@ -331,13 +337,9 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
       const Listed& c = byCode_[id->second];
       for (const auto& [session, codes] : subscribed_) {
         if (!codes.count(id->second)) continue;
-        if (quoteCount[session] < kQuotesPerPacket) {
-          AppendQuote(&quotes[session], id->second, updates[i].state, c.option, c.callPut);
-          ++quoteCount[session];
-        }
+        AppendQuote(&next(quotes[session]).second, id->second, updates[i].state, c.option, c.callPut);
         // Five levels a side, replaced whole (a full depth entry).
-        std::vector<std::uint8_t>& d = depth[session];
-        if (depthCount[session] >= kQuotesPerPacket) continue;
+        std::vector<std::uint8_t>& d = next(depth[session]).second;
         PutCode(&d, id->second, 50);
         d.insert(d.end(), 8, 0);
         const simfront::PriceState& s = updates[i].state;
@@ -354,12 +356,15 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
             PutDouble(&d, side == 0 ? s.bid[l] : s.ask[l]);
           }
         }
-        ++depthCount[session];
       }
     }
   }
-  for (auto& [session, body] : quotes) send_(session, 2563, quoteCount[session], body, '0', true);
-  for (auto& [session, body] : depth) send_(session, 2564, depthCount[session], body, '0', false);
+  for (auto& [session, packets] : quotes) {
+    for (auto& [n, body] : packets) send_(session, 2563, n, body, '0', true);
+  }
+  for (auto& [session, packets] : depth) {
+    for (auto& [n, body] : packets) send_(session, 2564, n, body, '0', false);
+  }
 }
 
 void QuoteFeed::Close(int session) {

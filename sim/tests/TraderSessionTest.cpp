@@ -629,7 +629,7 @@ TEST_F(TraderSessionTest, StockOptionBuildListsSseAndSzseContracts) {
   ASSERT_EQ(c.api->ReqQryProduct(&qp, 8), 0);
   std::vector<Event> products;
   ASSERT_TRUE(c.spi.log.Answer("OnRspQryProduct", 8, &products));
-  EXPECT_EQ(products.size(), 3u);
+  EXPECT_EQ(products.size(), 4u);  // the two fund options' products, 159919's and the funds
 
   // A second session gets the lock and the fill again.
   SoptTraderClient again("thosttraderapi_etf", CTP_SOPT_TRADER_FACTORY_SYMBOL);

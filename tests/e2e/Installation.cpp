@@ -50,8 +50,8 @@ void CopyDist(const fs::path& from, const fs::path& to) {
 
 // The shipped access settings with simfront's ephemeral ports in place of
 // its shipped ones.
-void PointAccessAtSimfront(const fs::path& file, int front, int quote, int history) {
-  std::istringstream in(ReadFile(file));
+void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int front, int quote, int history) {
+  std::istringstream in(shipped);
   std::string out, line;
   while (std::getline(in, line)) {
     if (line == "Port=41205") line = "Port=" + std::to_string(front);
@@ -70,6 +70,7 @@ Installation::Installation() {
   CopyDist(KORVANE_DIST, root_);
   fs::create_directories(root_ / "plugins/MainShellProbe");
   fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");
+  shippedAccess_ = ReadFile(root_ / "server/config/AccessGateway/AccessGateway.pub");
   ::mkfifo((root_ / "probe.in").c_str(), 0600);
   ::mkfifo((root_ / "probe.out").c_str(), 0600);
   // Both ends are opened read-write here, so neither side blocks in open().
@@ -96,6 +97,7 @@ bool Installation::Start(std::string* why) {
                                    "--tick-ms", "86400000",
                                    "--port", "0", "--tls-port", "0", "--ns-port", "0", "--control-port", "0",
                                    "--quote-port", "0", "--history-port", "0"};
+  args.insert(args.end(), simfrontOptions_.begin(), simfrontOptions_.end());
   const std::string errFile = (root_ / "simfront.err").string();
   // The ports line comes once simfront listens and has written the quote
   // source's data files into the installation.
@@ -110,7 +112,8 @@ bool Installation::Start(std::string* why) {
     *why = "no ports line from simfront: " + line + ReadFile(errFile);
     return false;
   }
-  PointAccessAtSimfront(root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_, history_);
+  PointAccessAtSimfront(shippedAccess_, root_ / "server/config/AccessGateway/AccessGateway.pub", front_, quote_,
+                        history_);
 
   std::string error;
   host_ = platform::Process::Spawn((root_ / "server/ServiceHost").string(), {}, (root_ / "server").string(), &error);
@@ -149,6 +152,11 @@ void Installation::Stop() {
   mftest::EndSimfront(&simfrontPid_);
 }
 
+bool Installation::Restart(std::string* why) {
+  Stop();
+  return Start(why);
+}
+
 std::string Installation::Control(const std::string& command) {
   return mftest::SimfrontControl(control_, command, 10000);
 }
@@ -158,7 +166,7 @@ void Installation::Send(const std::string& command) {
   if (::write(in_, line.data(), line.size()) != ssize_t(line.size())) std::perror("probe command");
 }
 
-std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::seconds wait) {
+std::vector<std::string> Installation::Until(const std::string& prefix, std::chrono::milliseconds wait) {
   std::vector<std::string> lines;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {

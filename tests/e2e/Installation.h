@@ -24,18 +24,25 @@ class Installation {
 
   // Starts simfront, ServiceHost and the client; false with the reason.
   bool Start(std::string* why);
+  // More simfront options for the next Start (e.g. the load mode's contracts).
+  void SetSimfrontOptions(std::vector<std::string> options) { simfrontOptions_ = std::move(options); }
   // Ends the client through its main window, then ServiceHost and simfront.
   void Stop();
+  // Stop, then Start again on the same installation: simfront reads back
+  // the day's flow from its data folder; the processes are new.
+  bool Restart(std::string* why);
 
   // simfront's control port: one command, its one-line answer.
   std::string Control(const std::string& command);
   int FrontPort() const { return front_; }
+  int QuotePort() const { return quote_; }
 
   // Probe lines.
   void Send(const std::string& command);
   // Lines up to and including the first that starts with prefix (kept in
   // the record); empty when none came within the wait.
-  std::vector<std::string> Until(const std::string& prefix, std::chrono::seconds wait = std::chrono::seconds(60));
+  std::vector<std::string> Until(const std::string& prefix,
+                                 std::chrono::milliseconds wait = std::chrono::seconds(60));
   std::string Line(const std::string& prefix);
   // Waits for a line equal to `line` (or starting with it: prefix) among
   // those read from index `since` of Seen() on; they may have come before.
@@ -50,6 +57,8 @@ class Installation {
 
  private:
   std::filesystem::path root_;
+  std::string shippedAccess_;  // AccessGateway.pub as shipped
+  std::vector<std::string> simfrontOptions_;
   int simfrontPid_ = -1;
   std::unique_ptr<platform::Process> host_, client_;
   int front_ = 0, control_ = 0, quote_ = 0, history_ = 0;

@@ -10,59 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "Installation.h"
+#include "Chain.h"
 #include "PriceWalk.h"
 
 namespace {
 
 using e2e::Installation;
-
-std::unique_ptr<Installation> g_inst;
-int g_ticks = 0;  // walk steps simfront has made on the test's command
-std::string g_startError;
-
-class QuoteChain : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    g_inst = std::make_unique<Installation>();
-    if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();
-  }
-  static void TearDownTestSuite() { g_inst.reset(); }
-  void SetUp() override {
-    ASSERT_TRUE(g_startError.empty()) << g_startError;
-    // Base data first: OnStateChange(10) (it repeats after a reconnection).
-    ASSERT_TRUE(inst.WaitFor("lk state 10")) << inst.Logs();
-  }
-  // The probe's answer to one command.
-  std::string Ask(const std::string& command, const std::string& answer) {
-    inst.Send(command);
-    return inst.Line(answer);
-  }
-  // The probe's last lines, for failure messages.
-  std::string Recent() {
-    std::string text = "---- probe\n";
-    const auto& seen = inst.Seen();
-    for (std::size_t i = seen.size() > 40 ? seen.size() - 40 : 0; i < seen.size(); ++i) text += seen[i] + "\n";
-    return text;
-  }
-  Installation& inst = *g_inst;
-};
-
-std::string PriceText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
-
-// The shipped simfront seed, which the price walks follow.
-std::uint64_t ShippedSeed(const Installation& inst) {
-  std::ifstream in(inst.root() / "config/simfront/simfront.ini");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Seed=", 0) == 0) return std::stoull(line.substr(5));
-  }
-  return 0;
-}
+using e2e::PriceText;
+using e2e::ShippedSeed;
+using e2e::g_ticks;
+using QuoteChain = e2e::Chain;
 
 TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
   // CZCE is ZCE inside the system.
@@ -74,8 +31,7 @@ TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
   EXPECT_EQ(exchanges.find("CZCE"), std::string::npos) << exchanges;
 
   // One futures commodity of each futures exchange, its contracts exactly as
-  // simfront lists them for the pinned day. (The fixed list names no funds,
-  // so the SSE and SZSE options have no underlying there and no series.)
+  // simfront lists them for the pinned day.
   struct Case {
     const char* commodity;
     const char* contracts;
@@ -92,10 +48,13 @@ TEST_F(QuoteChain, BaseDataOfTheEightExchangesReachesTheClient) {
               std::string("lk contracts ") + c.commodity + " " + c.contracts);
   }
 
-  // The option series of listed futures options: one strike each (a call
-  // and a put), on their underlying.
+  // The option series of listed futures options and of the 510050 fund
+  // option: one strike each (a call and a put), on their underlying.
   EXPECT_EQ(Ask("lk series SHFE|O|CU", "lk series"), "lk series SHFE|O|CU 1 SHFE|O|CU|2309:1:SHFE|F|CU|2309");
   EXPECT_EQ(Ask("lk series ZCE|O|SR", "lk series"), "lk series ZCE|O|SR 1 ZCE|O|SR|401:1:ZCE|F|SR|401");
+  // The 510050 option's series, on the fund.
+  EXPECT_EQ(Ask("lk series SSE|O|510050M", "lk series"), "lk series SSE|O|510050M 1 SSE|O|510050M|2306:1:SSE|T|FUNDS|510050");
+  EXPECT_EQ(Ask("lk contracts SSE|T|FUNDS", "lk contracts"), "lk contracts SSE|T|FUNDS 1 SSE|T|FUNDS|510050");
 
   // Trading-time templates: simfront trades around the clock, so copper's
   // template opens at 00:00:00.000 and closes at 24:00:00.000.
@@ -219,20 +178,7 @@ TEST_F(TradeChain, ALoginWithAWrongPasswordReachesTheClientAsTheBrokersRefusal) 
 
 TEST_F(TradeChain, ALoginOnTheShippedAccountReachesStateEightAndTheFourQueriesAnswer) {
   const std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("lk tlogin SIM SimFront 10001 sim123456", "lk tlogin"), "lk tlogin 0");
-  std::string sign;
-  for (std::size_t i = since;; ++i) {
-    if (i == inst.Seen().size() && inst.Until("lk loginstate 10001 ").empty()) break;
-    if (i >= inst.Seen().size()) break;
-    const std::string& line = inst.Seen()[i];
-    if (line.rfind("lk loginstate 10001 ", 0) != 0) continue;
-    std::istringstream in(line.substr(20));
-    int state = 0;
-    std::string ready;
-    in >> sign >> state;
-    if (state == 8) break;
-    sign.clear();
-  }
+  const std::string sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
   EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
   for (const char* what : {"orders", "fills", "positions", "funds"}) {

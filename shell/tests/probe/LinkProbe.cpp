@@ -3,6 +3,8 @@
 // both never mix.
 #include "LinkProbe.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
+#include <korvane/TradeTabApi.h>
 #include <korvane/VornApi.h>
 
 namespace {
@@ -50,9 +53,28 @@ void Say(const std::string& line) {
   if (g_say != nullptr) g_say(line);
 }
 
+// Measuring (benchmarks): "lk stamp 1" adds the steady clock (ns, one clock
+// for every process of the machine) to quote lines, and reports the time
+// from an InsertOrder call to the first order push after it; "lk quiet 1"
+// only counts quotes ("lk qcount").
+std::atomic<bool> g_stamp{false}, g_quiet{false};
+std::atomic<std::int64_t> g_quoteCount{0}, g_orderStart{0};
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string Price(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// Sums of money with every figure a double holds.
+std::string Money(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
   return text;
 }
 
@@ -69,13 +91,16 @@ class Events : public korvane::IClientEventSpi {
 class Quotes : public korvane::ISwtQuoteSpi {
  public:
   void OnQuote(const void* record, std::uint32_t) override {
+    const std::int64_t at = g_stamp ? Now() : 0;
+    ++g_quoteCount;
+    if (g_quiet) return;
     const char* bytes = static_cast<const char*>(record);
     korvane::TQuoteField last;
     std::memcpy(&last, bytes + 101 + sizeof(korvane::TQuoteField) * korvane::kFieldLast, sizeof last);
     double price = 0;
     std::memcpy(&price, last.Value, sizeof price);
     Say("lk quote " + std::string(bytes, strnlen(bytes, 101)) + " " + std::to_string(int(last.Set)) + " " +
-        Price(price));
+        Price(price) + (at != 0 ? " t " + std::to_string(at) : std::string()));
   }
 } g_quotes;
 
@@ -88,12 +113,50 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
         std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
         std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login));
   }
-  void OnOrder(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("orders", count, last); }
-  void OnMatch(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("fills", count, last); }
-  void OnPosition(const void*, std::uint16_t count, std::uint32_t, bool last) override {
+  // Each row first (answers and pushes alike), then the answer's count line.
+  void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    if (sequence == 0 && g_orderStart != 0) {
+      const std::int64_t start = g_orderStart.exchange(0);
+      if (start != 0) Say("lk orderlat " + std::to_string(Now() - start));
+    }
+    Rows<korvane::TOrderData>(records, count, [&](const korvane::TOrderData& o) {
+      Say("lk orderrow " + std::string(sequence != 0 ? "answer" : "push") + " id " + std::to_string(o.OrderId) +
+          " state " + Char(o.OrderState) + " contract " + Text(o.Insert.ContractNo) + " " + Char(o.Insert.Direct) +
+          Char(o.Insert.Offset) + " price " + Price(o.Insert.OrderPrice) + " qty " + std::to_string(o.Insert.OrderQty) +
+          " matched " + std::to_string(o.MatchQty) + " at " + Price(o.MatchPrice) + " working " +
+          std::to_string(o.WorkingQty) + " sys " + Word(o.SystemNo) + " deleted " + std::to_string(int(o.IsDeleted)) +
+          " error " + std::to_string(o.ErrorCode) + " " + Text(o.ErrorText));
+    });
+    Answer("orders", count, last);
+  }
+  void OnOrderInsert(std::uint32_t result, std::uint32_t sequence, std::uint32_t) override {
+    Say("lk inserted " + std::to_string(std::int32_t(result)) + " seq " + std::to_string(sequence));
+  }
+  void OnMatch(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TMatchData>(records, count, [&](const korvane::TMatchData& m) {
+      Say("lk fillrow " + std::string(sequence != 0 ? "answer" : "push") + " no " + Word(m.MatchNo) + " sys " +
+          Word(m.SystemNo) + " ordersys " + Word(m.OrderSystemNo) + " contract " + Text(m.ContractNo) + " " + Char(m.Direct) + Char(m.Offset) + " price " +
+          Price(m.MatchPrice) + " qty " + std::to_string(m.MatchQty) + " fee " + Price(m.MatchFee) + " deleted " +
+          std::to_string(int(m.Deleted)));
+    });
+    Answer("fills", count, last);
+  }
+  void OnPosition(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TPositionData>(records, count, [&](const korvane::TPositionData& p) {
+      Say("lk positionrow " + std::string(sequence != 0 ? "answer" : "push") + " contract " + Text(p.ContractNo) +
+          " " + Char(p.Direct) + " qty " + std::to_string(p.PositionQty) + " open " + Price(p.OpenPrice) +
+          " deposit " + Price(p.Deposit) + " no " + Word(p.PositionNo) + " fill " + Word(p.MatchNo));
+    });
     Answer("positions", count, last);
   }
-  void OnMoney(const void*, std::uint16_t count, std::uint32_t, bool last) override { Answer("funds", count, last); }
+  void OnMoney(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    Rows<korvane::TMoneyData>(records, count, [&](const korvane::TMoneyData& m) {
+      Say("lk fundsrow " + std::string(sequence != 0 ? "answer" : "push") + " " + Text(m.CurrencyNo) + " fee " +
+          Money(m.Fee) + " deposit " + Money(m.Deposit) + " frozen " + Money(m.FrozenDeposit) + " prebalance " +
+          Money(m.PreBalance) + " available " + Money(m.Available) + " equity " + Money(m.Equity));
+    });
+    Answer("funds", count, last);
+  }
 
  private:
   // The 0x3006 record carries the event's error code at byte 209 and its
@@ -107,10 +170,61 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     const char* text = reinterpret_cast<const char*>(&login) + 213;
     return std::string(text, strnlen(text, 201));
   }
+  // Records are packed: each is copied out before its fields are read.
+  template <class Record, class Each>
+  static void Rows(const void* records, std::uint16_t count, Each each) {
+    for (std::uint16_t i = 0; records != nullptr && i < count; ++i) {
+      Record r;
+      std::memcpy(&r, static_cast<const char*>(records) + std::size_t(i) * sizeof r, sizeof r);
+      each(r);
+    }
+  }
+  template <std::size_t N>
+  static std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+  }
+  // A field that may hold blanks, as hex; "-" when empty.
+  template <std::size_t N>
+  static std::string Word(const char (&field)[N]) {
+    const std::string text = Text(field);
+    return text.empty() ? "-" : Hex(text);
+  }
+  static std::string Char(char c) { return c == 0 ? std::string("0") : std::string(1, c); }
   static void Answer(const char* what, std::uint16_t count, bool last) {
     Say(std::string("lk answer ") + what + " " + std::to_string(count) + " last " + (last ? "1" : "0"));
   }
 } g_trade;
+
+// TradeLedger's tables: the rows a table query answers, one line each
+// (order and fill tables), then the answer's count line.
+class Tables : public korvane::ITradeViewsSpi {
+ public:
+  void OnTableClear(const char* table) override { Say("lk tableclear " + std::string(table)); }
+  void OnTableData(const char* table, std::int32_t, std::uint32_t rowCount, korvane::IDataContainer* rows,
+                   std::int32_t total) override {
+    const std::string name(table);
+    const int n = rows != nullptr ? rows->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+      const void* row = rows->At(std::uint32_t(i));
+      if (row == nullptr) continue;
+      if (name == "orders") {
+        korvane::TOrderData o;
+        std::memcpy(&o, row, sizeof o);
+        Say("lk tablerow orders id " + std::to_string(o.OrderId) + " state " + std::string(1, o.OrderState ? o.OrderState : '0') +
+            " contract " + std::string(o.Insert.ContractNo, strnlen(o.Insert.ContractNo, sizeof o.Insert.ContractNo)) +
+            " matched " + std::to_string(o.MatchQty) + " sys " +
+            Hex(std::string(o.SystemNo, strnlen(o.SystemNo, sizeof o.SystemNo))));
+      } else if (name == "fills") {
+        korvane::TMatchData m;
+        std::memcpy(&m, row, sizeof m);
+        Say("lk tablerow fills no " + Hex(std::string(m.MatchNo, strnlen(m.MatchNo, sizeof m.MatchNo))) +
+            " contract " + std::string(m.ContractNo, strnlen(m.ContractNo, sizeof m.ContractNo)) + " qty " +
+            std::to_string(m.MatchQty) + " price " + Price(m.MatchPrice));
+      }
+    }
+    Say("lk table " + name + " rows " + std::to_string(rowCount) + " total " + std::to_string(total));
+  }
+} g_tables;
 
 // A UTF-16 text as ASCII ('?' for every other unit).
 std::string Ascii(const char16_t* text, std::size_t units) {
@@ -255,6 +369,7 @@ void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   g_link->RegisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
   g_link->RegisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
   g_link->RegisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
+  g_link->RegisterSpi(3, static_cast<korvane::ITradeViewsSpi*>(&g_tables));
 }
 
 void LinkProbeDetach() {
@@ -263,6 +378,7 @@ void LinkProbeDetach() {
   g_link->UnregisterSpi(6, static_cast<korvane::IClientPriceAlertSpi*>(&g_alerts));
   g_link->UnregisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
   g_link->UnregisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
+  g_link->UnregisterSpi(3, static_cast<korvane::ITradeViewsSpi*>(&g_tables));
   g_link->UnsubscribeAllQuotes(&g_quotes);
   g_link = nullptr;
 }
@@ -311,6 +427,84 @@ bool LinkProbeRun(const std::string& line) {
     const int funds = g_link->QryMoney(a.c_str(), b.c_str(), "");
     Say("lk tquery " + std::to_string(orders) + " " + std::to_string(fills) + " " + std::to_string(positions) + " " +
         std::to_string(funds));
+  } else if (verb == "order" || verb == "modify") {
+    // lk order <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
+    // lk modify <order id> <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
+    std::uint32_t orderId = 0;
+    std::string contract, type, way;
+    double price = 0;
+    int qty = 0;
+    if (verb == "modify") {
+      orderId = std::uint32_t(std::strtoul(a.c_str(), nullptr, 10));
+      a = b;
+      in >> b;
+    }
+    in >> contract >> type >> way >> price >> qty;
+    korvane::TOrderInsertReq order{};
+    std::strncpy(order.UserNo, a.c_str(), sizeof order.UserNo - 1);
+    std::strncpy(order.Sign, Unhex(b).c_str(), sizeof order.Sign - 1);
+    std::strncpy(order.ContractNo, contract.c_str(), sizeof order.ContractNo - 1);
+    order.OrderType = type.empty() ? '2' : type[0];
+    order.ValidType = order.OrderType == '1' ? '3' : '0';
+    order.Direct = way.size() > 0 ? way[0] : 'B';
+    order.Offset = way.size() > 1 ? way[1] : 'O';
+    order.Hedge = 'T';
+    order.OrderPrice = price;
+    order.OrderQty = qty;
+    order.StrategyType = 'N';
+    std::uint32_t requestId = 0;
+    int rc = 0;
+    if (verb == "order") {
+      if (g_stamp) g_orderStart = Now();
+      rc = g_link->InsertOrder(&order, &requestId);
+    } else {
+      korvane::TOrderModifyReq modify{};
+      modify.Insert = order;
+      modify.OrderId = orderId;
+      rc = g_link->ModifyOrder(&modify, &requestId);
+    }
+    Say("lk " + verb + " " + std::to_string(rc) + " seq " + std::to_string(requestId));
+  } else if (verb == "cancel") {
+    std::uint32_t requestId = 0;
+    const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);
+    Say("lk cancel " + std::to_string(rc));
+  } else if (verb == "topen" || verb == "tquerytable") {
+    // lk topen <kind> <table>: opened with pushes; lk tquerytable <kind> <table>: the first 50 rows
+    const int kind = std::atoi(a.c_str());
+    int rc = 0;
+    if (verb == "topen") {
+      korvane::TTableOpenReq open{};
+      open.Kind = std::uint8_t(kind);
+      std::strncpy(open.TableName, b.c_str(), sizeof open.TableName - 1);
+      open.PushEnabled = 1;
+      rc = g_link->OpenTable(&open);
+    } else {
+      korvane::TTableQryReq query{};
+      query.Kind = std::uint8_t(kind);
+      std::strncpy(query.Table, b.c_str(), sizeof query.Table - 1);
+      query.Param1 = 0;
+      query.Param2 = 50;
+      rc = g_link->QryTable(&query);
+    }
+    Say("lk " + verb + " " + std::to_string(rc));
+  } else if (verb == "reopen") {
+    // lk reopen <user> <sign in hex>
+    Say("lk reopen " + std::to_string(g_link->TradeReopen(a.c_str(), Unhex(b).c_str())));
+  } else if (verb == "stamp" || verb == "quiet") {
+    (verb == "stamp" ? g_stamp : g_quiet) = a == "1";
+    Say("lk " + verb + " " + a);
+  } else if (verb == "qcount") {
+    Say("lk qcount " + std::to_string(g_quoteCount.load()) + " t " + std::to_string(Now()));
+  } else if (verb == "subrange") {
+    // lk subrange <prefix> <first> <count>: prefix + 4-digit numbers, in one call
+    const int first = std::atoi(b.c_str());
+    int count = 0;
+    in >> count;
+    std::vector<char> codes(std::size_t(count > 0 ? count : 0) * 101, 0);
+    for (int i = 0; i < count; ++i) std::snprintf(&codes[std::size_t(i) * 101], 101, "%s%04d", a.c_str(), first + i);
+    std::uint32_t sequence = 0;
+    const int rc = count > 0 ? g_link->QrySnapshots(codes.data(), count, &g_quotes, &sequence) : -1;
+    Say("lk subrange " + std::to_string(rc));
   } else if (verb == "mark") {
     Say("lk mark " + a);
   } else {

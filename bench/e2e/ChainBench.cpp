@@ -1,0 +1,259 @@
+// The real chain measured, with the raw hops beside it in the same run:
+// - quote path: simfront's market step (control command "tick") -> its
+//   quote server -> MarketFeed source 0 -> ServiceHost 0x1039 -> ClientLink
+//   OnQuote in the client program (the probe stamps the callback with the
+//   steady clock, which every process of the machine shares);
+// - quote rate: simfront's load mode over 1,000 subscribed contracts, the
+//   quotes ClientLink hands to the probe counted over three seconds;
+// - order path: InsertOrder in ClientLink -> ServiceHost -> NativeGateway ->
+//   CtpV6Gateway -> simfront and back to the order's first state push in
+//   ClientLink (measured inside the client program);
+// - raw hops: a 64-byte round trip over TCP on 127.0.0.1 and over a Unix
+//   socket pair, each between two threads.
+// Latencies are reported in microseconds (median and p99 of the samples).
+#include <benchmark/benchmark.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Installation.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void Report(benchmark::State& state, std::vector<double> microseconds) {
+  if (microseconds.empty()) {
+    state.SkipWithError("no samples");
+    return;
+  }
+  std::sort(microseconds.begin(), microseconds.end());
+  state.counters["median_us"] = microseconds[microseconds.size() / 2];
+  state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
+  state.counters["samples"] = double(microseconds.size());
+}
+
+// ---- raw hops ----------------------------------------------------------------
+
+// Echoes 64-byte messages on `fd` until it closes.
+void Echo(int fd) {
+  char buffer[64];
+  for (;;) {
+    std::size_t got = 0;
+    while (got < sizeof buffer) {
+      const ssize_t r = ::read(fd, buffer + got, sizeof buffer - got);
+      if (r <= 0) return;
+      got += std::size_t(r);
+    }
+    if (::write(fd, buffer, sizeof buffer) != ssize_t(sizeof buffer)) return;
+  }
+}
+
+std::vector<double> RoundTrips(int fd, int count) {
+  std::vector<double> samples;
+  char buffer[64] = {};
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t start = Now();
+    if (::write(fd, buffer, sizeof buffer) != ssize_t(sizeof buffer)) break;
+    std::size_t got = 0;
+    while (got < sizeof buffer) {
+      const ssize_t r = ::read(fd, buffer + got, sizeof buffer - got);
+      if (r <= 0) return samples;
+      got += std::size_t(r);
+    }
+    samples.push_back(double(Now() - start) / 1000.0);
+  }
+  return samples;
+}
+
+void BM_RawTcpRoundTrip(benchmark::State& state) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listener, 1);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  const int server = ::accept(listener, nullptr, nullptr);
+  const int one = 1;
+  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::thread echo(Echo, server);
+  std::vector<double> samples;
+  for (auto _ : state) samples = RoundTrips(client, 20000);
+  ::shutdown(client, SHUT_RDWR);
+  echo.join();
+  for (int fd : {client, server, listener}) ::close(fd);
+  Report(state, samples);
+}
+BENCHMARK(BM_RawTcpRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RawUnixSocketRoundTrip(benchmark::State& state) {
+  int pair[2];
+  ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  std::thread echo(Echo, pair[1]);
+  std::vector<double> samples;
+  for (auto _ : state) samples = RoundTrips(pair[0], 20000);
+  ::shutdown(pair[0], SHUT_RDWR);
+  echo.join();
+  ::close(pair[0]);
+  ::close(pair[1]);
+  Report(state, samples);
+}
+BENCHMARK(BM_RawUnixSocketRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- the chain -------------------------------------------------------------------
+
+constexpr int kLoadContracts = 1000;
+
+// One installation for the chain benchmarks, with the load mode's contracts
+// listed (quoted, not moving until "load" is sent).
+e2e::Installation* Chain(benchmark::State& state) {
+  static std::unique_ptr<e2e::Installation> inst;
+  static std::string error;
+  if (inst == nullptr && error.empty()) {
+    inst = std::make_unique<e2e::Installation>();
+    inst->SetSimfrontOptions({"--load-contracts", std::to_string(kLoadContracts), "--load-rate", "0"});
+    if (!inst->Start(&error) || !inst->WaitFor("lk state 10")) {
+      if (error.empty()) error = "no base data";
+      error += "\n" + inst->Logs();
+    }
+  }
+  if (!error.empty()) {
+    state.SkipWithError(error.substr(0, 2000).c_str());
+    return nullptr;
+  }
+  return inst.get();
+}
+
+std::string Value(const std::string& line, const std::string& key) {
+  const std::size_t at = line.find(" " + key + " ");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + key.size() + 2;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+void BM_QuotePathTickToOnQuote(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  // Every futures contract of the fixed list: each tick moves most of them;
+  // the first quote after the tick is the sample.
+  for (const char* code : {"SHFE|F|CU|2309", "SHFE|F|CU|2310", "SHFE|F|AU|2312", "SHFE|F|RB|2310", "INE|F|SC|2309",
+                           "DCE|F|M|2309", "DCE|F|A|2309", "DCE|F|I|2309", "ZCE|F|SR|401", "ZCE|F|CF|401",
+                           "CFFEX|F|IF|2306", "GFEX|F|SI|2309"}) {
+    inst->Send(std::string("lk sub ") + code);
+    inst->Until("lk sub");
+  }
+  inst->Until("lk nothing", std::chrono::seconds(1));  // the first snapshots
+  std::vector<double> samples;
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      const std::int64_t start = Now();
+      if (inst->Control("tick") != "OK") break;
+      const auto lines = inst->Until("lk quote ", std::chrono::seconds(5));
+      if (lines.empty()) break;
+      const std::string stamp = Value(lines.back(), "t");
+      if (!stamp.empty()) samples.push_back(double(std::atoll(stamp.c_str()) - start) / 1000.0);
+      inst->Until("lk nothing", std::chrono::milliseconds(20));  // the tick's other quotes
+    }
+  }
+  inst->Send("lk stamp 0");
+  inst->Until("lk stamp");
+  Report(state, samples);
+}
+BENCHMARK(BM_QuotePathTickToOnQuote)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_QuoteRateLoadMode(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  const int rate = int(state.range(0));
+  inst->Send("lk quiet 1");
+  inst->Until("lk quiet");
+  inst->Send("lk subrange SHFE|F|ZZ| 1 " + std::to_string(kLoadContracts));
+  inst->Until("lk subrange");
+  auto count = [&](std::int64_t* at) {
+    inst->Send("lk qcount");
+    const auto lines = inst->Until("lk qcount");
+    if (lines.empty()) return std::int64_t(-1);
+    *at = std::atoll(Value(lines.back(), "t").c_str());
+    return std::int64_t(std::atoll(lines.back().c_str() + 10));
+  };
+  double perSecond = 0;
+  std::string sustained;
+  for (auto _ : state) {
+    inst->Control("load " + std::to_string(kLoadContracts) + " " + std::to_string(rate));
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
+    std::int64_t t0 = 0, t1 = 0;
+    const std::int64_t c0 = count(&t0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::int64_t c1 = count(&t1);
+    sustained = inst->Control("load");
+    inst->Control("load off");
+    if (c0 >= 0 && c1 >= 0 && t1 > t0) perSecond = double(c1 - c0) * 1e9 / double(t1 - t0);
+  }
+  inst->Send("lk quiet 0");
+  inst->Until("lk quiet");
+  state.counters["quotes_per_s"] = perSecond;
+  state.counters["simfront_changes_per_s"] = std::atof(Value(sustained + " ", "sustained").c_str());
+  state.SetLabel(sustained);
+}
+BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OrderPathInsertToFirstPush(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  std::string sign;
+  {
+    inst->Send("lk tlogin SIM SimFront 10001 sim123456");
+    for (int i = 0; i < 40 && sign.empty(); ++i) {
+      const auto lines = inst->Until("lk loginstate 10001 ", std::chrono::seconds(30));
+      if (lines.empty()) break;
+      const std::string& line = lines.back();
+      const std::size_t at = line.find(' ', 20);
+      if (line.compare(at, 3, " 8 ") == 0) sign = line.substr(20, at - 20);
+    }
+  }
+  if (sign.empty()) {
+    state.SkipWithError("the trade login did not become ready");
+    return;
+  }
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) {
+      // A buy far below the market: it rests, its first push is "queued".
+      inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1");
+      const auto lines = inst->Until("lk orderlat ", std::chrono::seconds(5));
+      if (lines.empty()) break;
+      samples.push_back(double(std::atoll(lines.back().c_str() + 12)) / 1000.0);
+    }
+  }
+  inst->Send("lk stamp 0");
+  inst->Until("lk stamp");
+  Report(state, samples);
+}
+BENCHMARK(BM_OrderPathInsertToFirstPush)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

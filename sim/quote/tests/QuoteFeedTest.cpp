@@ -1,0 +1,79 @@
+// simfront's quote feed at a market step: every subscribed contract's change
+// reaches the session, however many change in one batch.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "QuoteFeed.h"
+
+namespace {
+
+// A market of `n` futures contracts zz0001... on SHFE.
+class Market : public simfront::MarketSource {
+ public:
+  explicit Market(int n) {
+    for (int i = 1; i <= n; ++i) {
+      simfront::ListedContract c;
+      char id[16];
+      std::snprintf(id, sizeof id, "zz%04d", i);
+      c.instrumentId = id;
+      c.exchangeId = "SHFE";
+      c.productId = "zz";
+      c.productClass = '1';
+      c.quoteCode = std::string("SHFE|F|ZZ|") + (id + 2);
+      c.quoteOnly = true;
+      contracts.push_back(c);
+    }
+  }
+  int TradingDay() const override { return 20230601; }
+  std::vector<simfront::ListedContract> Contracts() const override { return contracts; }
+  bool Snapshot(const std::string&, simfront::PriceState* out) const override {
+    *out = simfront::PriceState{};
+    return true;
+  }
+  std::vector<simfront::TradingPeriod> TradingPeriods(const std::string&) const override { return {}; }
+  simfront::SessionMode Sessions() const override { return simfront::SessionMode::Clock; }
+  const simfront::SimClock& Clock() const override { return clock; }
+  int AddListener(simfront::PriceListener*) override { return 1; }
+  void RemoveListener(int) override {}
+
+  std::vector<simfront::ListedContract> contracts;
+  simfront::SimClock clock;
+};
+
+TEST(SimQuoteFeed, EveryChangeOfABatchReachesTheSessionInPacketsOfThirtyTwo) {
+  constexpr int kContracts = 100;
+  Market market(kContracts);
+  struct Packet {
+    std::uint16_t command, count;
+  };
+  std::vector<Packet> sent;
+  simquote::QuoteFeed feed(market, [&](int, std::uint16_t command, std::uint16_t count,
+                                       const std::vector<std::uint8_t>&, char, bool) {
+    sent.push_back({command, count});
+    return true;
+  });
+  // Session 7 watches every contract (2560: 51-byte code fields).
+  std::vector<std::uint8_t> codes(std::size_t(kContracts) * 51, 0);
+  for (int i = 0; i < kContracts; ++i)
+    std::snprintf(reinterpret_cast<char*>(&codes[std::size_t(i) * 51]), 51, "%s",
+                  market.contracts[std::size_t(i)].quoteCode.c_str());
+  ASSERT_TRUE(feed.Handle(7, 2560, codes.data(), codes.size(), kContracts));
+  sent.clear();
+
+  std::vector<simfront::PriceUpdate> batch;
+  for (const auto& c : market.contracts) batch.push_back({c.instrumentId.c_str(), simfront::PriceState{}});
+  feed.OnPrices(batch.data(), batch.size());
+
+  int quotes = 0, depth = 0;
+  for (const Packet& p : sent) {
+    EXPECT_LE(p.count, 32) << p.command;
+    (p.command == 2563 ? quotes : depth) += p.count;
+  }
+  EXPECT_EQ(quotes, kContracts);
+  EXPECT_EQ(depth, kContracts);
+}
+
+}  // namespace

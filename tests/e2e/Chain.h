@@ -1,0 +1,113 @@
+// The fixture every end-to-end test shares: one installation per test
+// suite, started before its first test, and the probe's lines.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Installation.h"
+
+namespace e2e {
+
+inline std::unique_ptr<Installation> g_inst;
+inline int g_ticks = 0;  // walk steps simfront has made on the test's command
+inline std::string g_startError;
+
+class Chain : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_inst = std::make_unique<Installation>();
+    g_ticks = 0;
+    g_startError.clear();
+    if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();
+  }
+  static void TearDownTestSuite() { g_inst.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(g_startError.empty()) << g_startError;
+    // Base data first: OnStateChange(10) (it repeats after a reconnection).
+    ASSERT_TRUE(inst.WaitFor("lk state 10")) << inst.Logs();
+  }
+  // The probe's answer to one command.
+  std::string Ask(const std::string& command, const std::string& answer) {
+    inst.Send(command);
+    return inst.Line(answer);
+  }
+  // The probe's last lines, for failure messages.
+  std::string Recent() {
+    std::string text = "---- probe\n";
+    const auto& seen = inst.Seen();
+    for (std::size_t i = seen.size() > 60 ? seen.size() - 60 : 0; i < seen.size(); ++i) text += seen[i] + "\n";
+    return text;
+  }
+
+  // Logs `user` in through ClientLink and waits for its 0x3006 state 8.
+  // Returns the login's sign (hex, as the probe writes it), empty when the
+  // login never became ready.
+  std::string TradeLogin(const std::string& user, const std::string& password,
+                         const std::string& site = "SimFront") {
+    const std::size_t since = inst.Seen().size();
+    EXPECT_EQ(Ask("lk tlogin SIM " + site + " " + user + " " + password, "lk tlogin"), "lk tlogin 0");
+    const std::string prefix = "lk loginstate " + user + " ";
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size() && inst.Until(prefix).empty()) break;
+      if (i >= inst.Seen().size()) break;
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::istringstream in(line.substr(prefix.size()));
+      std::string sign;
+      int state = 0;
+      in >> sign >> state;
+      if (state == 8) return sign;
+    }
+    return {};
+  }
+
+  // The probe's lines from index `since` on that start with `prefix`.
+  std::vector<std::string> Lines(const std::string& prefix, std::size_t since = 0) const {
+    std::vector<std::string> out;
+    for (std::size_t i = since; i < inst.Seen().size(); ++i) {
+      if (inst.Seen()[i].rfind(prefix, 0) == 0) out.push_back(inst.Seen()[i]);
+    }
+    return out;
+  }
+
+  Installation& inst = *g_inst;
+};
+
+inline std::string PriceText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// The shipped simfront seed, which the price walks follow.
+inline std::uint64_t ShippedSeed(const Installation& inst) {
+  std::ifstream in(inst.root() / "config/simfront/simfront.ini");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Seed=", 0) == 0) return std::stoull(line.substr(5));
+  }
+  return 0;
+}
+
+// The value after `key` in a probe line ("... key value ..."), empty when absent.
+inline std::string Field(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  std::string word;
+  while (in >> word) {
+    if (word == key) {
+      std::string value;
+      in >> value;
+      return value;
+    }
+  }
+  return {};
+}
+
+}  // namespace e2e
