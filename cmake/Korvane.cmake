@@ -155,6 +155,39 @@ function(korvane_program name)
   endif()
 endfunction()
 
+# Compile settings of the test programs. They are most of the debug build's
+# compile time: they gain nothing from optimisation, and the undefined-
+# behaviour checks stay on the code under test (libraries and plug-ins keep
+# both sanitizers) rather than on the test bodies, where they cost a third of
+# each file's compile time. Every test program shares one precompiled header
+# of GoogleTest, GoogleMock and the standard library (korvane_test_pch).
+function(korvane_test_flags target)
+  korvane_common(${target})
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(KORVANE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main)
+endfunction()
+
+# The precompiled header the test programs reuse; built as a test program of
+# its own so that its flags are theirs. It must define no macro the test
+# programs lack (GCC then refuses the header), hence no ENABLE_EXPORTS here.
+function(korvane_test_pch_target)
+  if(NOT KORVANE_TESTS OR TARGET korvane_test_pch)
+    return()
+  endif()
+  add_executable(korvane_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/test_pch_main.cpp)
+  korvane_test_flags(korvane_test_pch)
+  target_precompile_headers(korvane_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <mutex> <set> <sstream>
+    <string> <thread> <unordered_map> <vector>)
+endfunction()
+
 # korvane_test(<name> LABELS l... SOURCES ... [LIBS ...] [DEPENDS targets...])
 # A GoogleTest program whose cases run as separate CTest tests carrying the
 # labels of the deliverables they test. KORVANE_DIST is passed in so tests
@@ -165,12 +198,9 @@ function(korvane_test name)
   endif()
   cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  korvane_common(${name})
-  # Test programs are most of the debug build's compile time and gain nothing
-  # from optimisation; the code under test keeps the build type's flags.
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  korvane_test_flags(${name})
+  korvane_test_pch_target()
+  target_precompile_headers(${name} REUSE_FROM korvane_test_pch)
   target_compile_definitions(${name} PRIVATE
     KORVANE_DIST="${KORVANE_DIST}" KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORVANE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

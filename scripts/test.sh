@@ -9,9 +9,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/scripts/install-deps.sh"
 
+# -Og: a third less compile time than -O1 for the code under test, at close to
+# its speed; line tables only. Test programs themselves build with -O0.
+debug_flags="-Og -g1"
 build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$build" -j "$jobs"
 # intercept_tls_get_addr=0: this GCC's leak checker records dynamic TLS blocks
 # of dlopen'd plug-ins from a wrong base on this glibc and its exit-time scan
@@ -58,7 +61,7 @@ tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
-  -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
   ctest --test-dir "$tsan" -j "$jobs" --output-on-failure --no-tests=error

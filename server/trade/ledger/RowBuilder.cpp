@@ -438,13 +438,11 @@ int CompareText(const std::string& a, const std::string& b) {
   return std::memcmp(a.c_str(), b.c_str(), std::min(a.size(), b.size()) + 1);
 }
 
-template <typename Key>
-void SortBy(std::vector<const void*>& rows, bool descending, Key key) {
-  using K = decltype(key(nullptr));
-  std::vector<std::pair<K, const void*>> keyed;
-  keyed.reserve(rows.size());
-  for (const void* r : rows) keyed.emplace_back(key(r), r);
-  auto less = [](const auto& a, const auto& b) {
+// The sort itself is instantiated once per key type, not once per column:
+// every column's key lambda would otherwise bring two copies of std::sort.
+template <typename K>
+void SortKeyed(std::vector<std::pair<K, const void*>>& keyed, bool descending) {
+  auto less = [](const std::pair<K, const void*>& a, const std::pair<K, const void*>& b) {
     if constexpr (std::is_same_v<K, std::string>) {
       return CompareText(a.first, b.first) < 0;
     } else {
@@ -456,6 +454,15 @@ void SortBy(std::vector<const void*>& rows, bool descending, Key key) {
   } else {
     std::sort(keyed.begin(), keyed.end(), less);
   }
+}
+
+template <typename Key>
+void SortBy(std::vector<const void*>& rows, bool descending, Key key) {
+  using K = std::decay_t<decltype(key(nullptr))>;
+  std::vector<std::pair<K, const void*>> keyed;
+  keyed.reserve(rows.size());
+  for (const void* r : rows) keyed.emplace_back(key(r), r);
+  SortKeyed(keyed, descending);
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
 }
 
