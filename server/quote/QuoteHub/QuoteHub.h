@@ -151,6 +151,15 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool CopyChartRequest(const Id& id, ChartRequest* out);
   void LoadChart(std::uint64_t serial);
   void NewestBar(std::uint64_t serial);
+  // Day mode: the page's minute bars assembled over its trading days, each
+  // minute of the commodity's template present (DaySeries.h). No lock of
+  // ours held.
+  void LoadDayChart(std::uint64_t serial, const ChartRequest& request);
+  std::vector<korvane::TTimeSlot> DayMinutes(const std::string& contract, std::uint32_t day);
+  DaySeries AssembleFor(const std::string& contract, const std::vector<std::uint32_t>& days,
+                        const korvane::CltHisQuoteData* newestFirst, std::int32_t count);
+  // A tick range's bars over its window (newest first); no lock of ours held.
+  std::int32_t ReadRange(const ChartRequest& request, korvane::CltHisQuoteData* out, std::int32_t max);
   // Derived series: subscribed with MarketFeed over their range (held ones
   // loaded at once; false when one is refused with 3), and loaded: read,
   // aligned with the page's bars and pushed. No lock of ours held.
