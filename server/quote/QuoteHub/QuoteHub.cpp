@@ -55,6 +55,7 @@ QuoteHub::~QuoteHub() {
   }
   refreshWake_.notify_all();
   if (refresh_.joinable()) refresh_.join();
+  SetSharedServices(nullptr);
   SetReviewApi(nullptr);
   if (feed_ != nullptr) {
     feed_->UnregisterFuncSpi(this);
@@ -660,7 +661,11 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
   // subscribed before the first assembly so that held ones are used.
   if (serial != 0 && tickRange) feed_->SubscribeHisQuote(text.c_str(), 'D', 1, 1200, &id, this, 0);
   if (serial != 0 && held == 2) LoadChart(serial);
-  if (serial != 0) RefreshSeries(serial);
+  if (serial != 0) {
+    PushMarks(serial);
+    PushPositions(serial);
+    RefreshSeries(serial);
+  }
   return false;
 }
 
@@ -854,10 +859,12 @@ void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
       }
     }
   }
+  const bool positions = kind == 0 && shared_ != nullptr && (Settings(), showPosLine_.load());
   for (std::uint64_t serial : pages) {
     try {
       if (kind == 0) NewestBar(serial);
       else LoadChart(serial);
+      if (positions) PushPositions(serial);
     } catch (const std::exception& e) {
       LogError("OnHisQuote", e.what());
     }
@@ -927,6 +934,7 @@ QuoteSettings QuoteHub::Settings() {
       std::int32_t rate = 0;
       std::memcpy(&rate, block + 24, 4);
       thresholdRate_ = rate;
+      showPosLine_ = block[12] != 0;
     }
   }
   QuoteSettings out;
