@@ -203,6 +203,34 @@ TEST_F(ChartPages, ADayModePageShowsItsLastTradingDaysNumberedFromTheFirst) {
   EXPECT_EQ(std::int32_t{spi_.snapshots["D1"].back().TradingDays[1]}, 20240229);
 }
 
+// A derived series of a day-mode page is subscribed by count like the page
+// and shown over the page's trading days only.
+TEST_F(ChartPages, ADerivedSeriesOfADayModePageCoversThePagesDays) {
+  auto dayBar = [&](const char* contract, std::uint32_t day, int minute, double close) {
+    Run(std::string("bar ") + contract + " B d=" + std::to_string(day) +
+        " t=" + std::to_string(std::uint64_t{day} * 1000000000ull + 90000000ull + minute * 100000ull) +
+        " c=" + std::to_string(close));
+  };
+  dayBar(kCu, 20240228, 1, 1);
+  dayBar(kCu, 20240229, 1, 2);
+  dayBar(kAl, 20240227, 1, 50);  // before the page's two days
+  dayBar(kAl, 20240228, 1, 51);
+  dayBar(kAl, 20240229, 1, 52);
+  hub_->CreatePage('K', "D1");
+  hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "D1", true, 2, 0, false);
+  ASSERT_TRUE(hub_->AddKLineSeries(kAl, 3, 0, 0, 0, 0, "D1"));
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_FALSE(control_->Calls(std::string("SubscribeHisQuote ") + kAl + " B 1 100 0").empty());
+  std::lock_guard<std::mutex> lock(spi_.mutex);
+  const auto& pushes = spi_.klines["D1"];
+  const auto series = std::find_if(pushes.rbegin(), pushes.rend(), [](const auto& p) { return p.series == 3; });
+  ASSERT_NE(series, pushes.rend());
+  ASSERT_EQ(series->bars.size(), 2u);
+  EXPECT_EQ(series->bars[0].Close, 51);
+  EXPECT_EQ(series->bars[1].Close, 52);
+  EXPECT_EQ(series->bars[1].Index, 1u);
+}
+
 // A tick range reads its window: bars after its end or before its start are
 // not shown.
 TEST_F(ChartPages, ATickRangeShowsTheBarsOfItsWindow) {
