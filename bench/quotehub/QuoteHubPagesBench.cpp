@@ -5,6 +5,9 @@
 // Beside it, in the same run, the same 10 x 64 KB frames written straight
 // to a Unix socket. Items per second are quotes per second; the counters
 // give the median latency from the quote to the last of its 10 frames read.
+// End to end: a real ServiceHost loads QuoteHub and the MarketFeed fake, the
+// pages are set up through ClientLink, and each quote the fake pushes is
+// timed from its command to the tenth 0x500C that ClientLink delivers.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -17,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,7 +29,11 @@
 
 #include <korvane/PluginApi.h>
 
+#include <korvane/ClientLinkApi.h>
+
+#include "CellRules.h"
 #include "FakeMarketFeedControl.h"
+#include "HostedLink.h"
 #include "QuoteHub.h"
 
 namespace {
@@ -218,6 +227,123 @@ void BM_TenRawPageFrames(benchmark::State& state) {
   ReportLatency(state, micros);
 }
 BENCHMARK(BM_TenRawPageFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- end to end: MarketFeed's push to ClientLink's 0x500C ---------------------
+
+// Counts the 0x500C pushes (OnGridCells) whose Last cell (row 0, column 4)
+// holds the price waited for, and notes when the tenth came.
+class CellWatch : public korvane::IQuoteDataCenterSpi {
+ public:
+  void OnGridCells(const char*, const void* cells, std::uint32_t n, bool) override {
+    if (n <= 4) return;
+    const double last = quotehub::CellDouble(static_cast<const korvane::TGridCell*>(cells)[4]);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (last != price_ || ++seen_ != kPages) return;
+    at_ = Clock::now();
+    done_.notify_all();
+  }
+  void Expect(double price) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    price_ = price;
+    seen_ = 0;
+  }
+  bool Wait(Clock::time_point* at) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!done_.wait_for(lock, std::chrono::seconds(20), [&] { return seen_ >= kPages; })) return false;
+    *at = at_;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  double price_ = -1;
+  int seen_ = 0;
+  Clock::time_point at_;
+};
+
+void BM_QuoteToClientLinkGridCells(benchmark::State& state) {
+  const std::string folder = (std::filesystem::temp_directory_path() / "quotehub-bench-e2e").string();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  CellWatch watch;  // outlives the link, whose reader thread calls it
+  // The server's MarketFeed fake takes its control folder from the environment.
+  const char* before = std::getenv("KORVANE_MARKETFEED_FAKE_DIR");
+  const std::string kept = before == nullptr ? std::string() : before;
+  ::setenv("KORVANE_MARKETFEED_FAKE_DIR", folder.c_str(), 1);
+  std::unique_ptr<clientlink::test::HostedLink> hosted;
+  try {
+    hosted = std::make_unique<clientlink::test::HostedLink>(
+        SERVICEHOST_FAKE_PLUGINS, std::map<std::string, std::string>{{"MarketFeed", MARKETFEED_FAKE_SO},
+                                                                     {"QuoteHub", QUOTEHUB_SO}});
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  if (before == nullptr) ::unsetenv("KORVANE_MARKETFEED_FAKE_DIR");
+  else ::setenv("KORVANE_MARKETFEED_FAKE_DIR", kept.c_str(), 1);
+  std::string why;
+  if (!hosted->Connect(&why)) {
+    state.SkipWithError(("ServiceHost did not answer: " + why).c_str());
+    return;
+  }
+  korvane::testing::FakeMarketFeedControl control(folder);
+  for (const char* line : {"commodity SHFE|F|CU 0 10", "contract SHFE|F|CU SHFE|F|CU|2405",
+                           "quote SHFE|F|CU|2405 1=100 9=110 10=90 4=100 17=99 19=101 18=5 20=7"})
+    control.Send(line);
+  control.Sync();
+  auto& link = hosted->Link();
+  link.RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(&watch));
+  std::vector<std::uint8_t> fields(64);
+  for (int i = 0; i < 64; ++i) fields[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  std::vector<korvane::TPageRow> rows(64);
+  for (auto& row : rows) {
+    std::memset(&row, 0, sizeof row);
+    std::strcpy(row.ContractNo, kCu);
+  }
+  for (int p = 0; p < kPages; ++p) {
+    char page[22] = {'G'};
+    const std::string key = "PAGE" + std::to_string(p);
+    std::strcpy(page + 1, key.c_str());
+    link.CreatePage(page);
+    link.SetPageFields(key.c_str(), 64, fields.data());
+    link.SetPageContracts(key.c_str(), 64, rows.data());
+  }
+  char codes[101] = {};
+  std::strcpy(codes, kCu);
+  link.HubSubscribeQuote(codes, 1);
+  // The pages are set up once QuoteHub has subscribed the contract (the
+  // page requests came before it) and a quote reaches all ten.
+  if (!control.WaitFor([](const std::string& line) { return line.rfind("SubscribeQuote ", 0) == 0; })) {
+    state.SkipWithError("QuoteHub did not subscribe the contract");
+    return;
+  }
+  double price = 200;
+  watch.Expect(price);
+  control.Send("quote SHFE|F|CU|2405 4=" + std::to_string(price));
+  Clock::time_point at;
+  if (!watch.Wait(&at)) {
+    state.SkipWithError("the pages' cells did not reach ClientLink");
+    return;
+  }
+  std::vector<double> micros;
+  for (auto _ : state) {
+    price = price >= 299 ? 200 : price + 1;
+    watch.Expect(price);
+    const std::string command = "quote SHFE|F|CU|2405 4=" + std::to_string(price) + " 17=" + std::to_string(price);
+    const auto start = Clock::now();
+    control.Send(command);
+    if (!watch.Wait(&at)) {
+      state.SkipWithError("a quote's cells did not reach ClientLink");
+      break;
+    }
+    micros.push_back(std::chrono::duration<double, std::micro>(at - start).count());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPages * static_cast<std::int64_t>(kFrame));
+  ReportLatency(state, micros);
+}
+BENCHMARK(BM_QuoteToClientLinkGridCells)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -185,6 +185,38 @@ struct TConditionRecord {
 };
 static_assert(sizeof(TConditionRecord) == 256);
 
+// The records behind QuoteHub's chart look-ups (slots 74-78); they stay
+// SharedServices' own and valid during the call, QuoteHub copies them.
+// A fill or an order of a contract as a chart marks it (mark lists 1-3).
+struct TChartTradeRecord {
+  std::int32_t Time;  // time of day, HHMMSS
+  double Price;
+  std::int32_t Quantity;
+  char Direct;  // 'B' or 'S'
+  char Offset;  // the second kind character: open, cover ...
+  char Kind;    // the record's kind ('J' ...)
+  char State;   // 'N' not shown in the second list; 'D' or '1' done
+};
+static_assert(sizeof(TChartTradeRecord) == 20);
+
+// A position of a contract as ContractPositions lists it: who holds it (two
+// texts, as SharedServices names the owner), the contract, direction and
+// kind, the open price, quantity and its own floating profit.
+struct TChartPositionRecord {
+  char Owner[2][21];
+  char ContractNo[101];
+  char Direct;  // 'B' or 'S'
+  char Kind;
+  double OpenPrice;
+  std::uint32_t Quantity;
+  double Profit;
+};
+static_assert(sizeof(TChartPositionRecord) == 165);
+static_assert(offsetof(TChartPositionRecord, OpenPrice) == 145);
+// PositionDetails writes at most 128 detail records of 29 bytes.
+inline constexpr std::size_t kPositionDetailSize = 29;
+inline constexpr std::size_t kPositionDetailsMax = 128;
+inline constexpr std::size_t kPositionDetailBlock = kPositionDetailSize * kPositionDetailsMax;  // 3,712
 #pragma pack(pop)
 
 // SharedServices calls these from its own threads; each does nothing unless

@@ -26,7 +26,8 @@ bool ChartPage::Follows(const char* contract, char kind) const {
 void ChartPage::Replace(const CltHisQuoteData* newestFirst, std::int32_t count,
                         const korvane::TChartSnapshot& snapshot) {
   bars_.clear();
-  snapshot_ = snapshot;
+  current_ = -1;
+  SetSnapshot(snapshot);
   Merge(newestFirst, count);
 }
 
@@ -48,12 +49,45 @@ void ChartPage::Merge(const CltHisQuoteData* newestFirst, std::int32_t count) {
       bars_.push_back(bar);
     }
   }
+  FollowRange();
+}
+
+void ChartPage::FollowRange() {
+  if (bars_.empty()) return;
   firstTime_ = bars_.front().DateTimeStamp;
   lastTime_ = bars_.back().DateTimeStamp;
   for (auto& [id, entry] : series_) {
     entry.first = firstTime_;
     entry.last = lastTime_;
   }
+}
+
+void ChartPage::SetSnapshot(const korvane::TChartSnapshot& snapshot) {
+  snapshot_ = snapshot;
+  if (!request_.dayMode) return;
+  for (std::size_t i = 0; i < 5; ++i)
+    snapshot_.TradingDays[i] = i < dayList_.size() ? static_cast<std::int32_t>(dayList_[i]) : 0;
+  snapshot_.Current = std::max(current_, 0);
+}
+
+void ChartPage::SetDaySeries(DaySeries series, std::vector<std::uint32_t> days,
+                             const korvane::TChartSnapshot& snapshot) {
+  bars_ = std::move(series.bars);
+  current_ = series.current;
+  dayList_ = std::move(days);
+  FollowRange();
+  SetSnapshot(snapshot);
+}
+
+bool ChartPage::MergeNewest(const CltHisQuoteData& bar) {
+  if (!request_.dayMode) {
+    Merge(&bar, 1);
+    return true;
+  }
+  if (!MergeDayBar(bars_, current_, bar)) return false;
+  FollowRange();
+  SetSnapshot(snapshot_);
+  return true;
 }
 
 void ChartPage::AddSeries(std::int32_t id, SeriesEntry entry) {
@@ -91,6 +125,7 @@ void ChartPage::PushSeries(std::int32_t id, const std::vector<CltHisQuoteData>& 
 
 void ChartPage::ClearBars() {
   bars_.clear();
+  current_ = -1;
   // the series keep their last range
   firstTime_ = lastTime_ = 0;
 }

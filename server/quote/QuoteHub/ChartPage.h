@@ -14,6 +14,8 @@
 #include <korvane/QuoteHubApi.h>
 #include <korvane/VornApi.h>
 
+#include "DaySeries.h"
+
 namespace quotehub {
 
 inline constexpr int kChartReadBars = 7200;
@@ -34,7 +36,13 @@ struct ChartRequest {
   bool flag = false;
   bool tickRange = false;
   bool startPoint = false;
+  // A tick range reads its window (start..end) rather than a bar count.
+  bool rangeMode = false;
   std::uint64_t start = 0, end = 0;  // date-times of a tick range or start point
+  // Day mode: the page shows `days` trading days minute by minute (the
+  // minute series assembled by days, kind 'B').
+  bool dayMode = false;
+  std::int32_t days = 1;
 };
 
 // A derived series the client added to a chart page: another contract's
@@ -71,7 +79,15 @@ class ChartPage {
   // smaller bar number), replaces it when as old with the same number (a
   // daily bar: whenever the numbers are equal), else is appended.
   void Merge(const korvane::CltHisQuoteData* newestFirst, std::int32_t count);
-  void SetSnapshot(const korvane::TChartSnapshot& snapshot) { snapshot_ = snapshot; }
+  void SetSnapshot(const korvane::TChartSnapshot& snapshot);
+  // Day mode: an assembled series and its trading days (newest first)
+  // replace the page's bars; the snapshot carries the first five days and
+  // the index of the newest real bar.
+  void SetDaySeries(DaySeries series, std::vector<std::uint32_t> days, const korvane::TChartSnapshot& snapshot);
+  const std::vector<std::uint32_t>& DayList() const { return dayList_; }
+  // The newest reported bar: merged as Merge does, or in day mode into its
+  // minute; false when a day-mode page must be assembled afresh.
+  bool MergeNewest(const korvane::CltHisQuoteData& bar);
   void ClearBars();
   std::int32_t CopyBars(korvane::CltHisQuoteData* out, std::int32_t count) const;
   std::size_t BarCount() const { return bars_.size(); }
@@ -109,6 +125,9 @@ class ChartPage {
   korvane::TChartSnapshot snapshot_{};
   std::uint64_t firstTime_ = 0, lastTime_ = 0;
   std::map<std::int32_t, SeriesEntry> series_;
+  std::vector<std::uint32_t> dayList_;  // day mode: newest first
+  std::int32_t current_ = -1;           // day mode: index of the newest real bar
+  void FollowRange();                    // first/last times and the series' ranges
 };
 
 // The chart snapshot of the request's contract: the quote fields of its

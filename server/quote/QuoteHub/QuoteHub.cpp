@@ -55,6 +55,7 @@ QuoteHub::~QuoteHub() {
   }
   refreshWake_.notify_all();
   if (refresh_.joinable()) refresh_.join();
+  SetSharedServices(nullptr);
   SetReviewApi(nullptr);
   if (feed_ != nullptr) {
     feed_->UnregisterFuncSpi(this);
@@ -449,6 +450,10 @@ void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std
 void QuoteHub::LoadChart(std::uint64_t serial) {
   ChartRequest request;
   if (!CopyChartRequest(serial, &request)) return;
+  if (request.dayMode) {
+    LoadDayChart(serial, request);
+    return;
+  }
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
   const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
   auto read = [&](std::int32_t offset) {
@@ -458,12 +463,17 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
                                 0, max);
   };
   const std::int32_t asked = request.offset;
-  std::int32_t n = read(asked);
-  // Scrolled back past the oldest bar: fewer than the limit came, so the
-  // offset moves towards the newest bar to show the limit's worth.
-  if (n > 0 && asked >= 1 && n < request.count && n < request.limit) {
-    request.offset = std::max(asked + n - request.limit, 0);
-    n = read(request.offset);
+  std::int32_t n = 0;
+  if (request.rangeMode) {
+    n = ReadRange(request, bars.data(), kChartReadBars);
+  } else {
+    n = read(asked);
+    // Scrolled back past the oldest bar: fewer than the limit came, so the
+    // offset moves towards the newest bar to show the limit's worth.
+    if (n > 0 && asked >= 1 && n < request.count && n < request.limit) {
+      request.offset = std::max(asked + n - request.limit, 0);
+      n = read(request.offset);
+    }
   }
   const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);  // Current: the offset used
   std::lock_guard<std::mutex> lock(chartMutex_);
@@ -476,6 +486,88 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
   page->Push(false);
 }
 
+std::int32_t QuoteHub::ReadRange(const ChartRequest& request, korvane::CltHisQuoteData* out, std::int32_t max) {
+  // The window travels as its start and end dates and times of day.
+  const auto date = [](std::uint64_t at) { return static_cast<std::int32_t>(at / kDateScale); };
+  const auto time = [](std::uint64_t at) { return static_cast<std::int32_t>(at % kDateScale); };
+  std::int32_t n = feed_->GetHisQuoteEx(request.contract.c_str(), request.kind, date(request.start),
+                                        time(request.start), date(request.end), time(request.end), request.slice,
+                                        request.offset, request.flag ? 1 : 0, out, max);
+  // A source that composes no range answers nothing: the window's bars
+  // from its start point up to its end.
+  if (n <= 0)
+    n = feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, request.start, request.end, request.slice, 0,
+                               out, max, request.flag ? 1 : 0);
+  return std::clamp(n, 0, max);
+}
+
+std::vector<korvane::TTimeSlot> QuoteHub::DayMinutes(const std::string& contract, std::uint32_t day) {
+  std::vector<korvane::TTimeSlot> out;
+  const korvane::TContract* found = nullptr;
+  if (feed_->GetContracts("", contract.c_str(), &found, 1, false) < 1 || found == nullptr ||
+      found->Commodity == nullptr)
+    return out;
+  char commodity[21] = {};
+  std::memcpy(commodity, found->Commodity->Core.CommodityNo, 20);
+  const std::int32_t n = std::clamp(feed_->GetContractTimeBucketCount(commodity, day), 0, 1440);
+  out.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const void* slot = feed_->GetContractTimeBuckets(commodity, i, day);
+    if (slot == nullptr) break;
+    korvane::TTimeSlot copy;
+    std::memcpy(&copy, slot, sizeof copy);
+    if (copy.Kind == '2') continue;  // an opening point, no minute of its own
+    out.push_back(copy);
+  }
+  return out;
+}
+
+DaySeries QuoteHub::AssembleFor(const std::string& contract, const std::vector<std::uint32_t>& days,
+                                const korvane::CltHisQuoteData* newestFirst, std::int32_t count) {
+  constexpr std::int32_t kDailyBars = 100;
+  std::vector<korvane::CltHisQuoteData> daily(kDailyBars);
+  const std::int32_t dailyCount =
+      std::clamp(feed_->GetHisQuote(contract.c_str(), 'D', 1, 0, 0, daily.data(), kDailyBars, 0), 0, kDailyBars);
+  double preSettle = 0;
+  korvane::TQuoteSnapshot snapshot;
+  if (feed_->GetSnapshot(contract.c_str(), &snapshot) >= 1 && snapshot.Fields[korvane::kFieldPreSettle].Set != 0)
+    std::memcpy(&preSettle, snapshot.Fields[korvane::kFieldPreSettle].Value, 8);
+  DayInputs in;
+  in.days = days;
+  in.minutes = [&](std::uint32_t day) { return DayMinutes(contract, day); };
+  in.reference = [&](std::uint32_t day) { return DayReference(daily.data(), dailyCount, day, preSettle); };
+  return AssembleDays(newestFirst, count, in);
+}
+
+void QuoteHub::LoadDayChart(std::uint64_t serial, const ChartRequest& request) {
+  std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
+  const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
+  const std::int32_t n =
+      max < 1 ? 0
+              : std::clamp(feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 0,
+                                              std::max(request.offset, 0), bars.data(), max, request.flag ? 1 : 0),
+                           0, max);
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  // The series ends with the snapshot's trading day while its first minute
+  // has not traded yet.
+  std::uint64_t stamp = 0;
+  if (snapshot.UpdateTime.Set != 0) std::memcpy(&stamp, snapshot.UpdateTime.Value, 8);
+  std::uint32_t snapshotDay = 0;
+  if (stamp != 0) {
+    const std::uint64_t trading = feed_->GetTradingDate(request.contract.c_str(), stamp);
+    snapshotDay = static_cast<std::uint32_t>(trading >= 19000101 && trading <= 99991231 ? trading : stamp / kDateScale);
+  }
+  const std::uint32_t anchor = ChooseAnchor(n > 0 ? &bars[0] : nullptr, stamp, snapshotDay);
+  std::vector<std::uint32_t> days = ListDays(bars.data(), n, anchor, request.days);
+  DaySeries series = AssembleFor(request.contract, days, bars.data(), n);
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr || !page->Request().dayMode) return;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  page->SetDaySeries(std::move(series), std::move(days), snapshot);
+  page->Push(false);
+}
+
 void QuoteHub::NewestBar(std::uint64_t serial) {
   ChartRequest request;
   if (!CopyChartRequest(serial, &request)) return;
@@ -484,13 +576,19 @@ void QuoteHub::NewestBar(std::uint64_t serial) {
                          request.flag ? 1 : 0) != 1)
     return;
   const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
-  std::lock_guard<std::mutex> lock(chartMutex_);
-  ChartPage* page = FindChart(serial);
-  if (page == nullptr) return;
-  std::lock_guard<std::mutex> pageLock(page->Lock());
-  page->SetSnapshot(snapshot);
-  page->Merge(&bar, 1);
-  page->Push(true);
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    ChartPage* page = FindChart(serial);
+    if (page == nullptr) return;
+    std::lock_guard<std::mutex> pageLock(page->Lock());
+    page->SetSnapshot(snapshot);
+    if (page->MergeNewest(bar)) {
+      page->Push(true);
+      return;
+    }
+  }
+  // A day series at its newest minute, or a new day: assembled afresh.
+  LoadChart(serial);
 }
 
 bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int32_t slice, std::int32_t count,
@@ -514,6 +612,8 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
   request.limit = value2;
   request.flag = flag;
   request.tickRange = tickRange;
+  request.dayMode = tickRange;
+  request.days = std::clamp(value1, 1, kMaxChartDays);
   std::uint64_t serial = 0;
   bool replay = false;
   {
@@ -557,9 +657,15 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
   std::int32_t id = 0;
   const std::int32_t held = feed_->SubscribeHisQuote(text.c_str(), request.kind, slice, count + std::max(offset, 0), &id,
                                                      this, flag ? 1 : 0);
-  if (serial != 0 && held == 2) LoadChart(serial);
+  // A day series opens each day at the previous day's daily bar: those are
+  // subscribed before the first assembly so that held ones are used.
   if (serial != 0 && tickRange) feed_->SubscribeHisQuote(text.c_str(), 'D', 1, 1200, &id, this, 0);
-  if (serial != 0) RefreshSeries(serial);
+  if (serial != 0 && held == 2) LoadChart(serial);
+  if (serial != 0) {
+    PushMarks(serial);
+    PushPositions(serial);
+    RefreshSeries(serial);
+  }
   return false;
 }
 
@@ -601,8 +707,13 @@ bool QuoteHub::RefreshSeries(std::uint64_t serial) {
   }
   for (const auto& [id, entry] : series) {
     std::int32_t requestId = 0;
-    const std::int32_t answer = feed_->SubscribeHisQuoteFrom(entry.contract.c_str(), request.kind, entry.first,
-                                                             &requestId, this, request.flag ? 1 : 0);
+    const std::int32_t answer =
+        request.dayMode
+            ? feed_->SubscribeHisQuote(entry.contract.c_str(), request.kind, request.slice,
+                                       request.count + std::max(request.offset, 0), &requestId, this,
+                                       request.flag ? 1 : 0)
+            : feed_->SubscribeHisQuoteFrom(entry.contract.c_str(), request.kind, entry.first, &requestId, this,
+                                           request.flag ? 1 : 0);
     if (answer == 3) return false;
     if (answer == 2) LoadSeries(serial, id);
   }
@@ -612,6 +723,7 @@ bool QuoteHub::RefreshSeries(std::uint64_t serial) {
 void QuoteHub::LoadSeries(std::uint64_t serial, std::int32_t id) {
   SeriesEntry entry;
   ChartRequest request;
+  std::vector<std::uint32_t> days;
   {
     std::lock_guard<std::mutex> lock(chartMutex_);
     ChartPage* page = FindChart(serial);
@@ -621,18 +733,30 @@ void QuoteHub::LoadSeries(std::uint64_t serial, std::int32_t id) {
     const auto it = page->Series().find(id);
     if (it == page->Series().end()) return;
     entry = it->second;
+    days = page->DayList();
   }
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
-  const std::int32_t n = std::clamp(
-      feed_->GetHisQuoteFrom(entry.contract.c_str(), request.kind, entry.first, entry.last, request.slice, 0,
-                             bars.data(), kChartReadBars, request.flag ? 1 : 0),
-      0, kChartReadBars);
+  std::vector<korvane::CltHisQuoteData> shown;
+  if (request.dayMode) {
+    // Assembled over the page's trading days, minute by minute like the page.
+    const std::int32_t max = std::clamp(request.count + std::max(request.offset, 0), 0, kChartReadBars);
+    const std::int32_t n = std::clamp(feed_->GetHisQuote(entry.contract.c_str(), request.kind, request.slice, 0, 0,
+                                                         bars.data(), max, request.flag ? 1 : 0),
+                                      0, max);
+    shown = AssembleFor(entry.contract, days, bars.data(), n).bars;
+  }
+  const std::int32_t n =
+      request.dayMode ? 0
+                      : std::clamp(feed_->GetHisQuoteFrom(entry.contract.c_str(), request.kind, entry.first, entry.last,
+                                                          request.slice, 0, bars.data(), kChartReadBars,
+                                                          request.flag ? 1 : 0),
+                                   0, kChartReadBars);
   std::lock_guard<std::mutex> lock(chartMutex_);
   ChartPage* page = FindChart(serial);
   if (page == nullptr) return;
   std::lock_guard<std::mutex> pageLock(page->Lock());
   if (page->FindSeries(entry.contract) != id) return;  // removed or replaced meanwhile
-  page->PushSeries(id, page->AlignSeries(bars.data(), n));
+  page->PushSeries(id, request.dayMode ? shown : page->AlignSeries(bars.data(), n));
 }
 
 bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
@@ -735,10 +859,12 @@ void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
       }
     }
   }
+  const bool positions = kind == 0 && shared_ != nullptr && (Settings(), showPosLine_.load());
   for (std::uint64_t serial : pages) {
     try {
       if (kind == 0) NewestBar(serial);
       else LoadChart(serial);
+      if (positions) PushPositions(serial);
     } catch (const std::exception& e) {
       LogError("OnHisQuote", e.what());
     }
@@ -775,6 +901,7 @@ bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std
     if (page == nullptr) return false;
     ChartRequest& stored = page->MutableRequest();
     stored.startPoint = true;
+    stored.rangeMode = false;
     stored.start = startDate * kDateScale;
     stored.end = 0;
     request = stored;
@@ -807,6 +934,7 @@ QuoteSettings QuoteHub::Settings() {
       std::int32_t rate = 0;
       std::memcpy(&rate, block + 24, 4);
       thresholdRate_ = rate;
+      showPosLine_ = block[12] != 0;
     }
   }
   QuoteSettings out;
@@ -1132,6 +1260,7 @@ bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate
   request.slice = 1;
   request.offset = count;
   request.tickRange = true;
+  request.rangeMode = true;
   request.start = start;
   request.end = end;
   std::uint64_t serial = 0;

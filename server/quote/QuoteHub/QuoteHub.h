@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <korvane/QuoteHubApi.h>
+#include <korvane/SharedServicesApi.h>
 #include <korvane/VornApi.h>
 
 #include "ChartPage.h"
@@ -30,7 +31,8 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
                        public korvane::IVHisQuoteSpi,
                        public korvane::IVQuoteFuncSpi,
                        public korvane::QuoteHubAPI,
-                       public korvane::IReviewSpi {
+                       public korvane::IReviewSpi,
+                       public korvane::ICommonInteractStrategy {
  public:
   // refreshThread false: no 500 ms thread; the owner calls RefreshPass.
   // settings: the SettingsStore's ISettingsStore, or null (defaults).
@@ -56,6 +58,18 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   // ReplayFeed, when present: QuoteHub registers its IReviewSpi with it.
   void SetReviewApi(korvane::IReviewApi* review);
   void OnReviewEvent(std::int32_t type, const void* data) override;
+  // SharedServices, when present: QuoteHub registers its
+  // ICommonInteractStrategy with it (category 1) and reads the trade marks
+  // and positions its charts show.
+  void SetSharedServices(korvane::ISharedServices* services);
+  // Trade data shown on charts changed (SharedServices' threads): positions
+  // of a contract key at byte 21 (1 and 3), marks of a contract reference
+  // (6), marks and positions of a record with its state at byte 212 (10);
+  // null: every chart page.
+  void OnInteract1(const void* record) override;
+  void OnInteract3(const void* record) override;
+  void OnInteract6(const void* reference) override;
+  void OnInteract10(const void* record) override;
 
   void SetSpi(korvane::QuoteHubSPI* spi) override;
   void CreatePage(char kind, const char* key) override;
@@ -151,6 +165,15 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool CopyChartRequest(const Id& id, ChartRequest* out);
   void LoadChart(std::uint64_t serial);
   void NewestBar(std::uint64_t serial);
+  // Day mode: the page's minute bars assembled over its trading days, each
+  // minute of the commodity's template present (DaySeries.h). No lock of
+  // ours held.
+  void LoadDayChart(std::uint64_t serial, const ChartRequest& request);
+  std::vector<korvane::TTimeSlot> DayMinutes(const std::string& contract, std::uint32_t day);
+  DaySeries AssembleFor(const std::string& contract, const std::vector<std::uint32_t>& days,
+                        const korvane::CltHisQuoteData* newestFirst, std::int32_t count);
+  // A tick range's bars over its window (newest first); no lock of ours held.
+  std::int32_t ReadRange(const ChartRequest& request, korvane::CltHisQuoteData* out, std::int32_t max);
   // Derived series: subscribed with MarketFeed over their range (held ones
   // loaded at once; false when one is refused with 3), and loaded: read,
   // aligned with the page's bars and pushed. No lock of ours held.
@@ -160,6 +183,16 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   static void AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                       const std::string& key);
   void RefreshLoop();
+  // Trade marks and position lines of a chart page, read from SharedServices
+  // with no lock of ours held and pushed through the page's callback.
+  void PushMarks(std::uint64_t serial);
+  void PushPositions(std::uint64_t serial);
+  // Whether MarketFeed has a detail record of kind 'N' for the contract.
+  bool HasDetail(const std::string& contract);
+  // The contract's real contract text when it is a virtual one.
+  std::string RealContract(const std::string& contract);
+  // The chart pages (serial, contract) that show a contract; all with an empty text.
+  std::vector<std::pair<std::uint64_t, std::string>> ChartContracts();
 
   korvane::IVornApi* feed_;
   Clock clock_;
@@ -189,6 +222,9 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   std::vector<std::unique_ptr<PanelPage>> panels_;
   void* settings_ = nullptr;
   std::atomic<double> thresholdRate_{5};
+
+  std::atomic<korvane::ISharedServices*> shared_{nullptr};
+  std::atomic<bool> showPosLine_{false};  // positions pushed after each new bar
 
   // Review replay state.
   std::atomic<korvane::IReviewApi*> review_{nullptr};

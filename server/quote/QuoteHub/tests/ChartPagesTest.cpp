@@ -1,5 +1,6 @@
 // Chart pages of QuoteHub on the shared MarketFeed fake: minute bars of
 // SHFE|F|CU|2405 held by the fake, merged as MarketFeed reports them.
+#include <algorithm>
 #include <thread>
 
 #include "HubFixture.h"
@@ -139,6 +140,111 @@ TEST_F(ChartPages, ATickRangeOfAnUnlistedContractRunsFromItsFirstSessionToItsLas
             std::vector<std::string>{"SubscribeHisQuoteEx SHFE|F|XX|2405 B 20240410090000000 20240410 150000000"});
   EXPECT_TRUE(hub_->UnsubscribeDealTicks("SHFE|F|XX|2405", "R"));
   EXPECT_FALSE(hub_->UnsubscribeDealTicks("SHFE|F|XX|2405", "R"));
+}
+
+// A page in day mode (the subscription's range flag; value1 the number of
+// days) shows the minute series of its last trading days: here two of the
+// three held (the fake has no trading-time template, so each day's bars are
+// shown as they came), numbered from 0, the days and the newest real bar in
+// the snapshot. The daily bars are subscribed before the first assembly.
+TEST_F(ChartPages, ADayModePageShowsItsLastTradingDaysNumberedFromTheFirst) {
+  auto dayBar = [&](std::uint32_t day, int minute, double close) {
+    Run(std::string("bar ") + kCu + " B i=" + std::to_string(100 + minute) + " d=" + std::to_string(day) +
+        " t=" + std::to_string(std::uint64_t{day} * 1000000000ull + 90000000ull + minute * 100000ull) +
+        " c=" + std::to_string(close));
+  };
+  dayBar(20240227, 1, 1);
+  dayBar(20240228, 1, 2);
+  dayBar(20240228, 2, 3);
+  dayBar(20240229, 1, 4);
+  dayBar(20240229, 2, 5);
+  hub_->CreatePage('K', "D1");
+  hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "D1", true, 2, 0, false);
+  ASSERT_TRUE(control_->Sync());
+  const auto calls = control_->Lines();
+  const auto daily = std::find(calls.begin(), calls.end(), std::string("SubscribeHisQuote ") + kCu + " D 1 1200 0");
+  const auto minutes = std::find(calls.begin(), calls.end(), std::string("GetHisQuote ") + kCu + " B 0 100");
+  ASSERT_NE(daily, calls.end());
+  ASSERT_NE(minutes, calls.end());
+  EXPECT_LT(daily - calls.begin(), minutes - calls.begin());
+  ASSERT_EQ(KLines("D1"), 1u);
+  auto push = LastKLine("D1");
+  ASSERT_EQ(push.bars.size(), 4u);
+  EXPECT_EQ(push.bars.front().TradeDate, 20240228u);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(push.bars[i].Index, i);
+    EXPECT_EQ(push.bars[i].Close, 2 + i);
+  }
+  {
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    const korvane::TChartSnapshot& snapshot = spi_.snapshots["D1"].back();
+    EXPECT_EQ(std::int32_t{snapshot.TradingDays[0]}, 20240229);
+    EXPECT_EQ(std::int32_t{snapshot.TradingDays[1]}, 20240228);
+    EXPECT_EQ(std::int32_t{snapshot.TradingDays[2]}, 0);
+    EXPECT_EQ(std::int32_t{snapshot.Current}, 3);
+  }
+  // The newest minute reported again: the page at its newest bar is
+  // assembled afresh with it.
+  dayBar(20240229, 2, 9);
+  Run(std::string("history ") + kCu + " 0");
+  push = LastKLine("D1");
+  ASSERT_EQ(push.bars.size(), 5u);
+  EXPECT_EQ(push.bars.back().Close, 9);
+
+  // A snapshot of the next day before its first trade: the series ends with
+  // that day, and the day before it is the second.
+  ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " 4=101 t=20240301085500000"));
+  ASSERT_TRUE(control_->Sync());
+  hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "D1", true, 2, 0, false);
+  push = LastKLine("D1");
+  EXPECT_EQ(push.bars.front().TradeDate, 20240229u);
+  std::lock_guard<std::mutex> lock(spi_.mutex);
+  EXPECT_EQ(std::int32_t{spi_.snapshots["D1"].back().TradingDays[0]}, 20240301);
+  EXPECT_EQ(std::int32_t{spi_.snapshots["D1"].back().TradingDays[1]}, 20240229);
+}
+
+// A derived series of a day-mode page is subscribed by count like the page
+// and shown over the page's trading days only.
+TEST_F(ChartPages, ADerivedSeriesOfADayModePageCoversThePagesDays) {
+  auto dayBar = [&](const char* contract, std::uint32_t day, int minute, double close) {
+    Run(std::string("bar ") + contract + " B d=" + std::to_string(day) +
+        " t=" + std::to_string(std::uint64_t{day} * 1000000000ull + 90000000ull + minute * 100000ull) +
+        " c=" + std::to_string(close));
+  };
+  dayBar(kCu, 20240228, 1, 1);
+  dayBar(kCu, 20240229, 1, 2);
+  dayBar(kAl, 20240227, 1, 50);  // before the page's two days
+  dayBar(kAl, 20240228, 1, 51);
+  dayBar(kAl, 20240229, 1, 52);
+  hub_->CreatePage('K', "D1");
+  hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "D1", true, 2, 0, false);
+  ASSERT_TRUE(hub_->AddKLineSeries(kAl, 3, 0, 0, 0, 0, "D1"));
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_FALSE(control_->Calls(std::string("SubscribeHisQuote ") + kAl + " B 1 100 0").empty());
+  std::lock_guard<std::mutex> lock(spi_.mutex);
+  const auto& pushes = spi_.klines["D1"];
+  const auto series = std::find_if(pushes.rbegin(), pushes.rend(), [](const auto& p) { return p.series == 3; });
+  ASSERT_NE(series, pushes.rend());
+  ASSERT_EQ(series->bars.size(), 2u);
+  EXPECT_EQ(series->bars[0].Close, 51);
+  EXPECT_EQ(series->bars[1].Close, 52);
+  EXPECT_EQ(series->bars[1].Index, 1u);
+}
+
+// A tick range reads its window: bars after its end or before its start are
+// not shown.
+TEST_F(ChartPages, ATickRangeShowsTheBarsOfItsWindow) {
+  Run("session SHFE|F|XX|2405 540 690");
+  for (const char* stamp : {"20240410085900000", "20240410090100000", "20240410113000000", "20240410113100000"})
+    Run(std::string("bar SHFE|F|XX|2405 B t=") + stamp);
+  hub_->CreatePage('K', "R");
+  EXPECT_TRUE(hub_->SubscribeDealTicks("SHFE|F|XX|2405", 20240410, 0, 50, "R"));
+  Run("history SHFE|F|XX|2405 B");
+  ASSERT_GE(KLines("R"), 1u);
+  const auto push = LastKLine("R");
+  ASSERT_EQ(push.bars.size(), 2u);
+  EXPECT_EQ(push.bars[0].DateTimeStamp, 20240410090100000u);
+  EXPECT_EQ(push.bars[1].DateTimeStamp, 20240410113000000u);
 }
 
 // With crossfire, every MarketFeed history call first has the fake's thread

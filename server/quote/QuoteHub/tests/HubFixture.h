@@ -88,8 +88,31 @@ class Recorder : public korvane::QuoteHubSPI {
     (fullList ? fullTicks : dealTicks)[key].emplace_back(first, first + count);
     changed.notify_all();
   }
-  void OnChartPositions(const char*, const void*, std::int32_t) override {}
-  void OnChartMarks(const char*, const void*, std::int32_t) override {}
+  void OnChartPositions(const char* key, const void* groups, std::int32_t count) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Position> list;
+    const auto* group = static_cast<const korvane::TChartPositionGroup*>(groups);
+    for (std::int32_t i = 0; i < count; ++i) {
+      Position p;
+      p.owner = std::string(reinterpret_cast<const char*>(group[i].Head), strnlen(reinterpret_cast<const char*>(group[i].Head), 21));
+      p.contract = reinterpret_cast<const char*>(group[i].Head + 42);
+      p.direct = static_cast<char>(group[i].Head[143]);
+      p.openPrice = group[i].Value1;
+      p.quantity = group[i].Value2;
+      p.profit = group[i].Value3;
+      const auto* items = static_cast<const std::uint8_t*>(group[i].Items);
+      if (items != nullptr) p.items.assign(items, items + std::max(group[i].ItemCount, 0) * korvane::kChartPositionItemSize);
+      list.push_back(p);
+    }
+    positions[key].push_back(list);
+    changed.notify_all();
+  }
+  void OnChartMarks(const char* key, const void* marks21, std::int32_t count) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto* first = static_cast<const korvane::TChartMark*>(marks21);
+    marks[key].emplace_back(first, first + count);
+    changed.notify_all();
+  }
   void OnTimeLine(const char*, std::int32_t, const korvane::TTimeLinePoint*, std::int32_t) override {}
   void OnDealRows(const char* key, const void* levels, std::int32_t count) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -162,6 +185,15 @@ class Recorder : public korvane::QuoteHubSPI {
   std::map<std::string, std::vector<std::vector<korvane::TReviewOrder>>> reviewOrders;
   std::map<std::string, std::vector<std::int32_t>> reviewStates;
   std::map<std::string, std::vector<double>> reviewProfits;
+  std::map<std::string, std::vector<std::vector<korvane::TChartMark>>> marks;
+  struct Position {
+    std::string owner, contract;
+    char direct = 0;
+    double openPrice = 0, profit = 0;
+    std::int32_t quantity = 0;
+    std::vector<std::uint8_t> items;
+  };
+  std::map<std::string, std::vector<std::vector<Position>>> positions;
   std::vector<std::string> notices;
 };
 

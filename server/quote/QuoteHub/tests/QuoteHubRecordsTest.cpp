@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <korvane/QuoteHubApi.h>
+#include <korvane/SharedServicesApi.h>
 
 namespace korvane {
 namespace {
@@ -203,6 +204,27 @@ TEST(QuoteHubRecords, ReviewRecords) {
   r.Start = 20240301090000000ull;
   Golden(118).Text(0, "SHFE|F|CU|2405").Text(101, "M").At<std::int32_t>(102, 1)
       .At<std::uint64_t>(110, 20240301090000000ull).Expect(r);
+}
+
+// The SharedServices records QuoteHub reads for its charts' marks and
+// position lines; a position's first 145 bytes become the line's head.
+TEST(QuoteHubRecords, ChartTradeAndPositionRecordsOfSharedServices) {
+  TChartTradeRecord t{93000, 101.5, 2, 'B', 'O', 'J', 'D'};
+  Golden(20).At<std::int32_t>(0, 93000).At<double>(4, 101.5).At<std::int32_t>(12, 2).Text(16, "BOJD").Expect(t);
+
+  TChartPositionRecord p{};
+  std::strcpy(p.Owner[0], "u1");
+  std::strcpy(p.Owner[1], "sign");
+  std::strcpy(p.ContractNo, "SHFE|F|CU|2405");
+  p.Direct = 'S';
+  p.Kind = 'T';
+  p.OpenPrice = 95.5;
+  p.Quantity = 3;
+  p.Profit = -7.0;
+  Golden(165).Text(0, "u1").Text(21, "sign").Text(42, "SHFE|F|CU|2405").Text(143, "ST").At<double>(145, 95.5)
+      .At<std::uint32_t>(153, 3).At<double>(157, -7.0).Expect(p);
+  EXPECT_EQ(kPositionDetailBlock, 3712u);
+  EXPECT_EQ(kPositionDetailSize, kChartPositionItemSize);
 }
 
 }  // namespace
