@@ -648,4 +648,44 @@ std::int32_t AggregateBars(const TTimeTemplate* tmpl, const std::deque<CltHisQuo
   return count;
 }
 
+std::int32_t MergeAuctionBars(const TTimeTemplate* tmpl, const std::deque<CltHisQuoteData>& minutes,
+                              const std::deque<CltHisQuoteData>& auctions, std::int32_t skip, std::uint64_t lower,
+                              std::uint64_t upper, CltHisQuoteData* out, std::int32_t max) {
+  if (out == nullptr || max < 1) return 0;
+  auto restamped = [&](const CltHisQuoteData& b) {
+    CltHisQuoteData r = b;
+    if (tmpl != nullptr && b.Index < tmpl->MinuteCount)
+      r.DateTimeStamp = DateOf(b.DateTimeStamp) * kDateScale + tmpl->Minutes[b.Index].Begin;
+    return r;
+  };
+  std::size_t im = minutes.size(), ib = auctions.size();
+  std::int32_t count = 0, skipped = 0;
+  while (count < max && (im > 0 || ib > 0)) {
+    CltHisQuoteData bar;
+    if (im == 0) {
+      bar = restamped(auctions[--ib]);
+    } else if (ib == 0) {
+      bar = minutes[--im];
+    } else {
+      const CltHisQuoteData auction = restamped(auctions[ib - 1]);
+      if (minutes[im - 1].DateTimeStamp < auction.DateTimeStamp) {
+        bar = auction;
+        --ib;
+      } else {
+        bar = minutes[--im];
+        if ((im == 0 || minutes[im - 1].DateTimeStamp < auction.DateTimeStamp) && bar.Qty >= auction.Qty)
+          bar.Qty -= auction.Qty;
+      }
+    }
+    if (lower != 0 && bar.DateTimeStamp < lower) break;
+    if (upper != 0 && bar.DateTimeStamp > upper) continue;
+    if (skipped < skip) {
+      ++skipped;
+      continue;
+    }
+    out[count++] = bar;
+  }
+  return count;
+}
+
 }  // namespace marketfeed

@@ -119,4 +119,15 @@ std::int32_t AggregateBars(const korvane::TTimeTemplate* tmpl, const std::deque<
                            std::uint64_t newest, korvane::CltHisQuoteData* out, std::int32_t max,
                            const std::string& key, bool calendar, const TemplateForDate& templateForDate);
 
+// Kind 'B' read: the minute bars with the opening-auction bars merged in,
+// newest first, without aggregation. An auction bar is stamped at the start
+// of its minute slot; the minute bar that follows it loses the auction's
+// volume. The first `skip` bars are passed over; a bar before a non-zero
+// lower bound ends the walk, one after a non-zero upper bound is passed
+// over. The number of bars written.
+std::int32_t MergeAuctionBars(const korvane::TTimeTemplate* tmpl, const std::deque<korvane::CltHisQuoteData>& minutes,
+                              const std::deque<korvane::CltHisQuoteData>& auctions, std::int32_t skip,
+                              std::uint64_t lower, std::uint64_t upper, korvane::CltHisQuoteData* out,
+                              std::int32_t max);
+
 }  // namespace marketfeed

@@ -253,16 +253,29 @@ void THisStore::Relogon() {
   for (const auto& [key, kind] : again) RequestHisData(key, kind, nullptr);
 }
 
+std::int32_t THisStore::ReadLocked(TKLineEntry& e, char kind, std::int32_t slice, std::int32_t skip,
+                                   std::uint64_t lower, std::uint64_t upper, CltHisQuoteData* out, std::int32_t max,
+                                   bool calendar) {
+  if (kind == 'B') {
+    // Either series empty: the other one through the aggregating copy.
+    if (e.minutes.bars.empty() || e.auctions.bars.empty()) {
+      const THisSeries& other = e.minutes.bars.empty() ? e.auctions : e.minutes;
+      return AggregateBars(e.tmpl, other.bars, other.bars.size(), 'M', slice, skip, lower, upper, out, max, e.key,
+                           calendar, hooks_.templateForDate);
+    }
+    return MergeAuctionBars(e.tmpl, e.minutes.bars, e.auctions.bars, skip, lower, upper, out, max);
+  }
+  THisSeries* s = e.Series(kind);
+  if (s == nullptr) return 0;
+  return AggregateBars(e.tmpl, s->bars, s->bars.size(), kind, slice, skip, lower, upper, out, max, e.key, calendar,
+                       hooks_.templateForDate);
+}
+
 std::int32_t THisStore::GetHisQuote(const std::string& key, char kind, std::int32_t slice, std::int32_t skip,
                                     CltHisQuoteData* out, std::int32_t max, bool calendar) {
   std::lock_guard<std::mutex> lock(dataMutex_);
   TKLineEntry* e = FindLocked(key);
-  if (e == nullptr) return 0;
-  const char series = kind == 'B' ? 'M' : kind;
-  THisSeries* s = e->Series(series);
-  if (s == nullptr) return 0;
-  return AggregateBars(e->tmpl, s->bars, s->bars.size(), series, slice, skip, 0, 0, out, max, key, calendar,
-                       hooks_.templateForDate);
+  return e == nullptr ? 0 : ReadLocked(*e, kind, slice, skip, 0, 0, out, max, calendar);
 }
 
 std::int32_t THisStore::GetHisQuoteFrom(const std::string& key, char kind, std::uint64_t start, std::uint64_t end,
@@ -270,12 +283,7 @@ std::int32_t THisStore::GetHisQuoteFrom(const std::string& key, char kind, std::
   if (max < 1) return 0;
   std::lock_guard<std::mutex> lock(dataMutex_);
   TKLineEntry* e = FindLocked(key);
-  if (e == nullptr) return 0;
-  const char series = kind == 'B' ? 'M' : kind;
-  THisSeries* s = e->Series(series);
-  if (s == nullptr) return 0;
-  return AggregateBars(e->tmpl, s->bars, s->bars.size(), series, slice, 0, start, end, out, max, key, calendar,
-                       hooks_.templateForDate);
+  return e == nullptr ? 0 : ReadLocked(*e, kind, slice, 0, start, end, out, max, calendar);
 }
 
 std::int32_t THisStore::CountHisQuote(const std::string& key, char kind, std::int32_t slice,

@@ -136,6 +136,8 @@ class THisStore {
   // The series-level part of Subscribe under the data lock.
   std::int32_t WantLocked(TKLineEntry& e, char kind, std::int64_t wanted, std::int32_t* requestId,
                           std::vector<Send>* sends);
+  std::int32_t ReadLocked(TKLineEntry& e, char kind, std::int32_t slice, std::int32_t skip, std::uint64_t lower,
+                          std::uint64_t upper, korvane::CltHisQuoteData* out, std::int32_t max, bool calendar);
   bool AddSubscriber(const std::string& key, korvane::IVHisQuoteSpi* spi, bool noWait, bool* busy);
   void Flush(std::vector<Send>& sends, std::vector<Notice>& notices);
 

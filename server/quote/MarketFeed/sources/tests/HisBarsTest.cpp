@@ -282,6 +282,27 @@ TEST(HisAggregate, TickSlices) {
   EXPECT_DOUBLE_EQ(+out[0].Close, 999);
 }
 
+TEST(HisAggregate, AuctionBarsMergedIntoMinutes) {
+  auto t = DayTemplate();
+  std::deque<CltHisQuoteData> minutes{MinuteBar(20240301, 0, *t, 100, 10), MinuteBar(20240301, 1, *t, 101, 5)};
+  CltHisQuoteData auction = MinuteBar(20240301, 0, *t, 99, 4);
+  auction.DateTimeStamp = At(20240301, 85900);  // as the server stamps it: re-stamped at the slot's start
+  std::deque<CltHisQuoteData> auctions{auction};
+  CltHisQuoteData out[5];
+  ASSERT_EQ(MergeAuctionBars(t.get(), minutes, auctions, 0, 0, 0, out, 5), 3);
+  EXPECT_EQ(+out[0].DateTimeStamp, At(20240301, 90200));
+  EXPECT_EQ(+out[0].Qty, 5u);
+  EXPECT_EQ(+out[1].DateTimeStamp, At(20240301, 90100));
+  EXPECT_EQ(+out[1].Qty, 6u);  // the auction's volume is its own bar's
+  EXPECT_EQ(+out[2].DateTimeStamp, At(20240301, 90000));
+  EXPECT_EQ(+out[2].Qty, 4u);
+  ASSERT_EQ(MergeAuctionBars(t.get(), minutes, auctions, 1, 0, 0, out, 5), 2);
+  EXPECT_EQ(+out[0].DateTimeStamp, At(20240301, 90100));
+  // A lower bound ends the walk; an upper bound passes newer bars over.
+  ASSERT_EQ(MergeAuctionBars(t.get(), minutes, auctions, 0, At(20240301, 90030), At(20240301, 90130), out, 5), 1);
+  EXPECT_EQ(+out[0].DateTimeStamp, At(20240301, 90100));
+}
+
 TEST(HisAggregate, NothingForUnknownKindsEmptySeriesOrNoRoom) {
   std::deque<CltHisQuoteData> series(3);
   CltHisQuoteData out[3];
