@@ -429,8 +429,8 @@ namespace {
 
 std::uint32_t CloseTime(const TTimeSlot& close) { return close.End != 0 ? close.End : close.Begin; }
 
-// Whether moving a minute bar dated at `end` to the next day skips weekends:
-// not when end lies in the after-midnight part of a period.
+}  // namespace
+
 bool SkipWeekendAt(const TTimeTemplate& t, std::uint32_t end) {
   for (int pair = 0; pair + 1 < t.SessionPointCount && pair + 1 < 16; pair += 2) {
     const std::uint32_t open = t.Sessions[pair].Begin;
@@ -440,6 +440,8 @@ bool SkipWeekendAt(const TTimeTemplate& t, std::uint32_t end) {
   }
   return true;
 }
+
+namespace {
 
 struct Walk {
   const TTimeTemplate* tmpl;

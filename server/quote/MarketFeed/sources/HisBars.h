@@ -105,6 +105,11 @@ void UpdateMinuteBar(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, cons
 void UpdateDayBar(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const korvane::TQuoteSnapshot& s,
                   const korvane::TTimeSlot& bucket, bool merge);
 
+// Whether moving a stamp at time of day `end` to the next day skips
+// weekends: not when end lies in the after-midnight part of a period that
+// runs past midnight.
+bool SkipWeekendAt(const korvane::TTimeTemplate& t, std::uint32_t end);
+
 // The template in force on a trade date for a contract key: true and *tmpl
 // set when a dated template covers it.
 using TemplateForDate = std::function<bool(const std::string& key, std::uint32_t date,
