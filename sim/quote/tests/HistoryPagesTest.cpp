@@ -3,11 +3,17 @@
 // price walk, paging and page ends, and the sorted rows.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <map>
 #include <tuple>
 
 #include "HistoryPages.h"
+#include "Net.h"
+#include "QuoteServer.h"
 
 namespace simquote {
 namespace {
@@ -210,6 +216,78 @@ TEST(HistoryPages, SortRowsByChangeRate) {
   out.clear();
   ASSERT_TRUE(pages.AnswerSort(2880, 78, body.data(), 40, &out));  // three codes announced, fewer present
   EXPECT_EQ(At<std::uint16_t>(out[0].body, 5), 0);
+}
+
+// Over a real socket: a bar request on the history port comes back as
+// pages under its request id and an end; a sort request on the quote port
+// as rows with the id at byte 22.
+TEST(HistoryPagesServer, AnswersArriveUnderTheRequestId) {
+  FakeMarket market;
+  QuoteServerSettings settings;
+  settings.quotePort = 0;
+  settings.historyPort = 0;
+  settings.market = &market;
+  settings.seed = 7;
+  QuoteServers servers(settings);
+  int quotePort = 0, historyPort = 0;
+  std::string error;
+  ASSERT_TRUE(servers.Start(&quotePort, &historyPort, &error)) << error;
+  auto exchange = [&](int port, std::uint16_t command, const std::vector<std::uint8_t>& body, std::uint16_t until) {
+    const int fd = sim::ConnectTcp("127.0.0.1", port, false, 5000, &error);
+    EXPECT_GE(fd, 0) << error;
+    std::vector<std::uint8_t> frame(4 + 56 + body.size(), 0);
+    frame[0] = 'C';
+    frame[1] = '1';
+    const std::uint16_t length = static_cast<std::uint16_t>(56 + body.size());
+    std::memcpy(frame.data() + 2, &length, 2);
+    frame[4] = 4;
+    std::memcpy(frame.data() + 4 + 16, &command, 2);
+    const std::uint32_t id = 901;
+    std::memcpy(frame.data() + 4 + 18, &id, 4);
+    std::memcpy(frame.data() + 60, body.data(), body.size());
+    EXPECT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    std::vector<std::vector<std::uint8_t>> payloads;
+    std::vector<std::uint8_t> buffer;
+    while (true) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 10000) <= 0) break;
+      std::uint8_t chunk[65536];
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      buffer.insert(buffer.end(), chunk, chunk + n);
+      bool done = false;
+      while (buffer.size() >= 4) {
+        std::uint16_t len;
+        std::memcpy(&len, buffer.data() + 2, 2);
+        if (buffer.size() < 4u + len) break;
+        payloads.emplace_back(buffer.begin() + 4, buffer.begin() + 4 + len);
+        buffer.erase(buffer.begin(), buffer.begin() + 4 + len);
+        done = done || At<std::uint16_t>(payloads.back(), 16) == until;
+      }
+      if (done) break;
+    }
+    ::close(fd);
+    return payloads;
+  };
+  const auto bars = exchange(historyPort, 2836, Request("SHFE|F|CU|2309", 'D', 400), 2833);
+  ASSERT_EQ(bars.size(), 3u);  // 300 + 100 bars, then the end
+  EXPECT_EQ(At<std::uint16_t>(bars[0], 16), 2834);
+  EXPECT_EQ(At<std::uint32_t>(bars[0], 18), 901u);
+  EXPECT_EQ(At<std::uint16_t>(bars[0], 27), 96);
+  EXPECT_EQ(At<std::uint16_t>(bars[0], 29), 300);
+  EXPECT_EQ(At<std::uint16_t>(bars[1], 29), 100);
+  EXPECT_EQ(bars[1].size(), 56u + 52u + 96u * 100u);
+  EXPECT_EQ(At<std::uint16_t>(bars[2], 16), 2833);
+  EXPECT_EQ(At<std::uint32_t>(bars[2], 18), 901u);
+  std::vector<std::uint8_t> sort(3 + 51, 0);
+  sort[1] = 1;
+  std::memcpy(sort.data() + 3, "SHFE|F|CU|2309", 14);
+  const auto rows = exchange(quotePort, 2880, sort, 2881);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(At<std::uint32_t>(rows[0], 22), 901u);
+  EXPECT_EQ(rows[0][26], '0');
+  EXPECT_EQ(At<std::uint16_t>(rows[0], 61), 1);
+  servers.Stop();
 }
 
 }  // namespace
