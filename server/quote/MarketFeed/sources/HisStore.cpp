@@ -1,6 +1,7 @@
 #include "HisStore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace marketfeed {
@@ -312,6 +313,16 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
     std::memcpy(&bars[i], body + kHisRecordsHead + static_cast<std::size_t>(i) * recordSize, sizeof(CltHisQuoteData));
 
   std::lock_guard<std::mutex> lock(dataMutex_);
+  auto range = rangeById_.find(requestId);
+  if (range != rangeById_.end()) {
+    THisSeries& rs = range->second->series;
+    if (rs.requestId != requestId) return;
+    if (answerKey != rs.keyText && hooks_.transform)
+      hooks_.transform(range->second->key, answerKey, bars.data(), bars.size());
+    for (const CltHisQuoteData& r : bars) rs.bars.push_front(r);
+    rs.pageCount += count;
+    return;
+  }
   auto found = byId_.find(requestId);
   if (found == byId_.end()) return;
   TKLineEntry& e = *found->second;
@@ -333,6 +344,9 @@ void THisStore::OnPageEnd(std::int32_t requestId, const std::uint8_t* body, std:
   std::vector<Notice> notices;
   {
     std::lock_guard<std::mutex> lock(dataMutex_);
+    if (OnRangePageEndLocked(requestId, &sends, &notices)) {
+      // a range entry's page
+    } else {
     auto found = byId_.find(requestId);
     if (found == byId_.end()) return;
     TKLineEntry& e = *found->second;
@@ -381,6 +395,7 @@ void THisStore::OnPageEnd(std::int32_t requestId, const std::uint8_t* body, std:
       }
       notices.push_back({e.key, kind, requestId});
     }
+    }
   }
   Flush(sends, notices);
 }
@@ -422,10 +437,14 @@ void THisStore::Flush(std::vector<Send>& sends, std::vector<Notice>& notices) {
     std::vector<IVHisQuoteSpi*> spis;
     {
       std::lock_guard<std::mutex> lock(subMutex_);
-      auto range = subscribers_.equal_range(n.key);
+      auto& table = n.range ? rangeSubscribers_ : subscribers_;
+      auto range = table.equal_range(n.key);
       for (auto it = range.first; it != range.second; ++it) spis.push_back(it->second);
     }
-    for (IVHisQuoteSpi* spi : spis) spi->OnHisQuote(n.key.c_str(), n.kind, n.requestId);
+    for (IVHisQuoteSpi* spi : spis) {
+      if (n.range) spi->OnHisQuoteFrom(n.contract.c_str(), n.kind, n.start, n.end, n.requestId);
+      else spi->OnHisQuote(n.key.c_str(), n.kind, n.requestId);
+    }
   }
 }
 
@@ -446,6 +465,154 @@ std::int32_t THisStore::SeriesRequestId(const std::string& key, char kind) {
   TKLineEntry* e = FindLocked(key);
   THisSeries* s = e == nullptr ? nullptr : e->Series(kind);
   return s == nullptr ? 0 : s->requestId;
+}
+
+// ---- Ranges ----
+
+std::string THisStore::RangeKey(const std::string& key, char kind, std::uint64_t start, std::uint64_t end) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s_%c_%llu_%llu", key.substr(0, 100).c_str(), kind,
+                static_cast<unsigned long long>(start), static_cast<unsigned long long>(end));
+  return text;
+}
+
+std::int32_t THisStore::SubscribeRange(const std::string& key, std::uint64_t start, std::uint64_t end,
+                                       const Contract& contract, IVHisQuoteSpi* spi, std::int32_t* requestId) {
+  if (key.empty()) return 0;
+  std::vector<Send> sends;
+  std::vector<Notice> none;
+  std::int32_t result = 0;
+  std::vector<char> kinds;
+  if (contract.domestic) kinds.push_back('B');
+  kinds.push_back('M');
+  for (char kind : kinds) {
+    const std::string rangeKey = RangeKey(key, kind, start, end);
+    {
+      std::lock_guard<std::mutex> lock(subMutex_);
+      auto range = rangeSubscribers_.equal_range(rangeKey);
+      bool present = false;
+      for (auto it = range.first; it != range.second; ++it) present = present || it->second == spi;
+      if (!present && spi != nullptr) rangeSubscribers_.emplace(rangeKey, spi);
+    }
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    auto& slot = ranges_[rangeKey];
+    if (!slot) {
+      slot = std::make_unique<RangeEntry>();
+      slot->key = key.substr(0, 100);
+      slot->tmpl = contract.tmpl;
+      slot->kind = kind;
+      slot->callerStart = start;
+      // Auction bars a little earlier: their stamp is the slot's start.
+      slot->start = kind == 'B' && start % kDateScale >= 10000000 ? start - 10000000 : start;
+      slot->end = end;
+      slot->series.keyText = slot->key;
+    }
+    THisSeries& s = slot->series;
+    if (s.requestId == -1) {
+      result = 2;
+      continue;
+    }
+    if (s.requestId == 0) {
+      const std::int32_t id = NextId();
+      s.requestId = id;
+      s.pageCount = 0;
+      s.total = 0;
+      rangeById_[id] = slot.get();
+      Send send{id, {}};
+      send.body.code = hooks_.serverCode ? hooks_.serverCode(slot->key) : slot->key;
+      send.body.kind = kind;
+      send.body.start = slot->start;
+      send.body.end = s.bars.empty() ? slot->end : s.bars.front().DateTimeStamp;
+      sends.push_back(send);
+    }
+    if (requestId != nullptr) *requestId = s.requestId;
+    result = 1;
+  }
+  Flush(sends, none);
+  return result;
+}
+
+std::int32_t THisStore::UnsubscribeRange(const std::string& key, std::uint64_t start, std::uint64_t end,
+                                         IVHisQuoteSpi* spi) {
+  for (char kind : {'B', 'M'}) {
+    const std::string rangeKey = RangeKey(key, kind, start, end);
+    {
+      std::lock_guard<std::mutex> lock(subMutex_);
+      auto range = rangeSubscribers_.equal_range(rangeKey);
+      for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == spi) {
+          rangeSubscribers_.erase(it);
+          break;
+        }
+      }
+    }
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    auto found = ranges_.find(rangeKey);
+    if (found == ranges_.end()) continue;
+    if (found->second->series.requestId > 0) rangeById_.erase(found->second->series.requestId);
+    ranges_.erase(found);
+  }
+  return 0;
+}
+
+std::int32_t THisStore::GetHisQuoteRange(const std::string& key, std::uint64_t start, std::uint64_t end,
+                                         std::int32_t slice, CltHisQuoteData* out, std::int32_t max) {
+  if (max < 1) return 0;
+  std::lock_guard<std::mutex> lock(dataMutex_);
+  auto minutes = ranges_.find(RangeKey(key, 'M', start, end));
+  auto auctions = ranges_.find(RangeKey(key, 'B', start, end));
+  const RangeEntry* m = minutes == ranges_.end() ? nullptr : minutes->second.get();
+  const RangeEntry* b = auctions == ranges_.end() ? nullptr : auctions->second.get();
+  if (m != nullptr && b != nullptr && !m->series.bars.empty() && !b->series.bars.empty())
+    return MergeAuctionBars(m->tmpl, m->series.bars, b->series.bars, 0, 0, 0, out, max);
+  const RangeEntry* one = m != nullptr && !m->series.bars.empty() ? m : b;
+  if (one == nullptr) return 0;
+  return AggregateBars(one->tmpl, one->series.bars, one->series.bars.size(), 'M', slice, 0, 0, 0, out, max,
+                       std::string(), true, hooks_.templateForDate);
+}
+
+bool THisStore::OnRangePageEndLocked(std::int32_t requestId, std::vector<Send>* sends, std::vector<Notice>* notices) {
+  auto found = rangeById_.find(requestId);
+  if (found == rangeById_.end()) return false;
+  RangeEntry& r = *found->second;
+  THisSeries& s = r.series;
+  if (s.requestId != requestId) return true;
+  auto request = [&](const std::string& code, std::uint64_t end) {
+    Send send{requestId, {}};
+    send.body.code = code;
+    send.body.kind = r.kind;
+    send.body.start = r.start;
+    send.body.end = end;
+    sends->push_back(send);
+  };
+  if (s.pageCount > 0) {
+    s.total += s.pageCount;
+    s.pageCount = 0;
+    if (s.bars.front().DateTimeStamp > r.start) {
+      request(s.keyText == r.key && hooks_.serverCode ? hooks_.serverCode(r.key) : s.keyText,
+              s.bars.front().DateTimeStamp);
+      return true;
+    }
+    s.requestId = 0;
+    rangeById_.erase(found);
+  } else {
+    std::string alternative;
+    if (s.total == 0 && s.keyText == r.key && hooks_.alternativeCode) alternative = hooks_.alternativeCode(r.key);
+    if (!alternative.empty()) {
+      s.keyText = alternative;
+      request(alternative, r.end);
+      return true;
+    }
+    s.requestId = -1;
+    rangeById_.erase(found);
+  }
+  Notice n{RangeKey(r.key, r.kind, r.callerStart, r.end), r.kind, requestId};
+  n.range = true;
+  n.contract = r.key;
+  n.start = r.callerStart;
+  n.end = r.end;
+  notices->push_back(n);
+  return true;
 }
 
 }  // namespace marketfeed

@@ -103,6 +103,18 @@ class THisStore {
   // Aggregated bars at or after the date-time.
   std::int32_t CountHisQuote(const std::string& key, char kind, std::int32_t slice, std::uint64_t dateTime);
 
+  // Bars of a time range (always minutes; a domestic contract also asks
+  // its opening-auction bars): 0, 1 (id written) or 2 as Subscribe. The
+  // subscribers hear OnHisQuoteFrom with the caller's start.
+  std::int32_t SubscribeRange(const std::string& key, std::uint64_t start, std::uint64_t end, const Contract& contract,
+                              korvane::IVHisQuoteSpi* spi, std::int32_t* requestId);
+  // Drops the registration and the range's entries (both kinds).
+  std::int32_t UnsubscribeRange(const std::string& key, std::uint64_t start, std::uint64_t end,
+                                korvane::IVHisQuoteSpi* spi);
+  std::int32_t GetHisQuoteRange(const std::string& key, std::uint64_t start, std::uint64_t end, std::int32_t slice,
+                                korvane::CltHisQuoteData* out, std::int32_t max);
+  static std::string RangeKey(const std::string& key, char kind, std::uint64_t start, std::uint64_t end);
+
   // Answers on the history link (the body after the packet header).
   void OnBars(std::int32_t requestId, const std::uint8_t* body, std::size_t length, std::uint16_t recordSize,
               std::uint16_t count);
@@ -122,10 +134,22 @@ class THisStore {
     HisRequestBody body;
   };
   struct Notice {
+    Notice(std::string k, char c, std::int32_t id) : key(std::move(k)), kind(c), requestId(id) {}
     std::string key;
     char kind;
     std::int32_t requestId;
+    bool range = false;  // OnHisQuoteFrom to the range subscribers of `key` (a range key)
+    std::string contract;
+    std::uint64_t start = 0, end = 0;
   };
+  struct RangeEntry {
+    std::string key;  // the contract key
+    const korvane::TTimeTemplate* tmpl = nullptr;
+    char kind = 'M';
+    std::uint64_t callerStart = 0, start = 0, end = 0;
+    THisSeries series;
+  };
+  bool OnRangePageEndLocked(std::int32_t requestId, std::vector<Send>* sends, std::vector<Notice>* notices);
 
   std::int32_t NextId() { return ++nextId_; }
   TKLineEntry* FindLocked(const std::string& key);
@@ -151,6 +175,9 @@ class THisStore {
   std::mutex dataMutex_;  // the history-data lock
   std::map<std::string, std::unique_ptr<TKLineEntry>> entries_;
   std::map<std::int32_t, TKLineEntry*> byId_;
+  std::multimap<std::string, korvane::IVHisQuoteSpi*> rangeSubscribers_;  // under the subscription lock
+  std::map<std::string, std::unique_ptr<RangeEntry>> ranges_;
+  std::map<std::int32_t, RangeEntry*> rangeById_;
 };
 
 }  // namespace marketfeed

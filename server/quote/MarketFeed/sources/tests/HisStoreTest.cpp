@@ -35,6 +35,17 @@ struct Notice {
 struct Recorder : korvane::IVHisQuoteSpi {
   std::mutex mutex;
   std::vector<Notice> notices;
+  struct From {
+    std::string key;
+    char kind;
+    std::uint64_t start, end;
+    std::int32_t id;
+  };
+  std::vector<From> froms;
+  void OnHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t end, std::int32_t id) override {
+    std::lock_guard<std::mutex> l(mutex);
+    froms.push_back({key, kind, start, end, id});
+  }
   std::function<void(const char*, char, std::int32_t)> inside;  // runs in the callback
   void OnHisQuote(const char* key, char kind, std::int32_t id) override {
     if (inside) inside(key, kind, id);
@@ -293,6 +304,46 @@ TEST_F(HisStoreTest, RequestHisDataEmptiesAndAsksAgain) {
   EXPECT_EQ(Sends().back().body.end, 0u);
   AnswerMinutes(id, "cu2405", 'M', 1);  // the old request's late answer
   EXPECT_EQ(store_.SeriesSize(kCopper, 'M'), 0u);
+}
+
+TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
+  Recorder r;
+  std::int32_t id = 0;
+  const std::uint64_t start = At(20240301, 90000), end = At(20240301, 150000);
+  ASSERT_EQ(store_.SubscribeRange(kCopper, start, end, domestic_, &r, &id), 1);
+  auto sends = Sends();
+  ASSERT_EQ(sends.size(), 2u);
+  EXPECT_EQ(sends[0].body.kind, 'B');
+  EXPECT_EQ(sends[0].body.start, At(20240301, 80000));  // an hour earlier for the auction bars
+  EXPECT_EQ(sends[1].body.kind, 'M');
+  EXPECT_EQ(sends[1].body.start, start);
+  EXPECT_EQ(sends[1].body.end, end);
+  EXPECT_EQ(sends[1].body.wanted, 0u);
+  EXPECT_EQ(id, sends[1].id);
+  // Minutes back to 09:01, still after the start: on from there; an empty
+  // page then ends the range.
+  nextIndex_ = 2;
+  AnswerMinutes(id, "cu2405", 'M', 2);
+  EndPage(id, "cu2405", 'M');
+  ASSERT_EQ(Sends().size(), 3u);
+  EXPECT_EQ(Sends()[2].id, id);
+  EXPECT_EQ(Sends()[2].body.end, At(20240301, 90100));
+  EXPECT_TRUE(r.froms.empty());
+  EndPage(id, "cu2405", 'M');
+  EndPage(sends[0].id, "cu2405", 'B');  // no auction bars: exhausted, told all the same
+  ASSERT_EQ(r.froms.size(), 2u);
+  for (const auto& f : r.froms) {
+    EXPECT_EQ(f.key, kCopper);
+    EXPECT_EQ(f.start, start);  // the caller's start, also for the auction bars
+    EXPECT_EQ(f.end, end);
+  }
+  EXPECT_TRUE(r.notices.empty());
+  CltHisQuoteData out[5];
+  ASSERT_EQ(store_.GetHisQuoteRange(kCopper, start, end, 1, out, 5), 2);
+  EXPECT_EQ(+out[0].Index, 1u);
+  EXPECT_EQ(store_.SubscribeRange(kCopper, start, end, domestic_, &r, &id), 2);
+  store_.UnsubscribeRange(kCopper, start, end, &r);
+  EXPECT_EQ(store_.GetHisQuoteRange(kCopper, start, end, 1, out, 5), 0);
 }
 
 // A subscriber that, inside its callback, waits for another thread's
