@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -70,6 +71,11 @@ class HisStoreTest : public ::testing::Test {
     h.serverCode = [](const std::string& key) { return key == kCopper ? std::string("cu2405") : key; };
     h.alternativeCode = [this](const std::string&) { return alternative_; };
     h.now = [] { return static_cast<std::time_t>(1709251200); };  // 2024-03-01 08:00 local
+    h.snapshot = [this](const std::string&, korvane::TQuoteSnapshot* out) {
+      if (!snapshot_) return false;
+      *out = *snapshot_;
+      return true;
+    };
     return h;
   }
 
@@ -108,6 +114,7 @@ class HisStoreTest : public ::testing::Test {
   THisStore::Contract domestic_{tmpl_.get(), true, 1};
   THisStore::Contract foreign_{tmpl_.get(), false, 1};
   std::string alternative_;
+  std::optional<korvane::TQuoteSnapshot> snapshot_;
   int nextIndex_ = 225;  // minutes of the day template
   std::mutex sentMutex_;
   std::vector<Sent> sent_;
@@ -304,6 +311,31 @@ TEST_F(HisStoreTest, RequestHisDataEmptiesAndAsksAgain) {
   EXPECT_EQ(Sends().back().body.end, 0u);
   AnswerMinutes(id, "cu2405", 'M', 1);  // the old request's late answer
   EXPECT_EQ(store_.SeriesSize(kCopper, 'M'), 0u);
+}
+
+TEST_F(HisStoreTest, DayRequestEndRefreshesTheNewestDayBarFromTheSnapshot) {
+  snapshot_ = Snap()
+                  .Qty(korvane::kFieldTotalQty, 120)
+                  .Qty(korvane::kFieldPositionQty, 900)
+                  .Price(korvane::kFieldLast, 70100)
+                  .Qty(korvane::kFieldUpdateTime, At(20240304, 101000))
+                  .s;
+  Recorder r;
+  std::int32_t id = 0;
+  ASSERT_EQ(store_.Subscribe(kCopper, 'D', 0, 10, foreign_, &r, &id, false), 1);
+  EndPage(id, "cu2405", 'D');  // nothing from the server
+  CltHisQuoteData out[2];
+  ASSERT_EQ(store_.GetHisQuote(kCopper, 'D', 1, 0, out, 2, false), 1);
+  EXPECT_EQ(+out[0].TradeDate, 20240304u);
+  EXPECT_EQ(+out[0].TotalQty, 120u);
+  EXPECT_DOUBLE_EQ(+out[0].Close, 70100);
+  EXPECT_DOUBLE_EQ(+out[0].Open, 70100);  // a new bar of the merge: open = high = low = close
+  EXPECT_DOUBLE_EQ(+out[0].Low, 70100);
+  // Without a last price the snapshot is not used.
+  snapshot_->Fields[korvane::kFieldLast].Set = 0;
+  ASSERT_EQ(store_.Subscribe("DCE|F|A|2405", 'D', 0, 10, foreign_, &r, &id, false), 1);
+  EndPage(id, "DCE|F|A|2405", 'D');
+  EXPECT_EQ(store_.SeriesSize("DCE|F|A|2405", 'D'), 0u);
 }
 
 TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
