@@ -1,6 +1,6 @@
-// Source 0's history reads: GetHisQuote of 100,000 minute bars by slice 5
-// and of 10,000 day bars by calendar month, beside a plain copy of the same
-// bars in the same run.
+// Source 0's history reads: GetHisQuote of 100,000 minute bars by slice 5,
+// of 10,000 day bars by calendar month, and a two-leg spread read of 50,000
+// bars, each beside a plain copy of the same bars in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -111,6 +111,30 @@ BENCHMARK(BM_DayBarsCalendarMonth)->Unit(benchmark::kMicrosecond);
 
 void BM_DayBarsPlainCopy(benchmark::State& state) { Copy(state, Days(10000)); }
 BENCHMARK(BM_DayBarsPlainCopy)->Unit(benchmark::kMicrosecond);
+
+// A two-leg spread read of 50,000 bars composed from the legs' bars, beside
+// a plain copy of one leg's bars.
+void BM_SpreadTwoLegs(benchmark::State& state) {
+  const auto t = ClockTemplate();
+  const auto minutes = Minutes(*t, 50000);
+  std::vector<CltHisQuoteData> a(minutes.rbegin(), minutes.rend()), b = a;  // newest first
+  for (auto& bar : b) bar.Close -= 3;
+  marketfeed::SpreadLeg legs[2] = {{a.data(), 50000, 1}, {b.data(), 50000, 1}};
+  const marketfeed::SpreadFormula formula = [](const double* v) { return v[0] - v[1]; };
+  std::vector<CltHisQuoteData> out(50000);
+  for (auto _ : state) {
+    const int n = marketfeed::ComposeSpreadBars(t.get(), 'M', legs, 2, formula, 0, out.data(), 50000);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 50000));
+}
+BENCHMARK(BM_SpreadTwoLegs)->Unit(benchmark::kMicrosecond);
+
+void BM_SpreadLegPlainCopy(benchmark::State& state) {
+  const auto t = ClockTemplate();
+  Copy(state, Minutes(*t, 50000));
+}
+BENCHMARK(BM_SpreadLegPlainCopy)->Unit(benchmark::kMicrosecond);
 
 // The whole read through the store (its lock and lookup) of the minute bars.
 void BM_StoreGetHisQuoteSlice5(benchmark::State& state) {

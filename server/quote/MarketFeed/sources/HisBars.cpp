@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -688,6 +689,120 @@ std::int32_t MergeAuctionBars(const TTimeTemplate* tmpl, const std::deque<CltHis
     out[count++] = bar;
   }
   return count;
+}
+
+namespace {
+
+// The time bucket of a minute of the spread's template: its own, or the
+// minute before's; -1 for neither.
+int SpreadBucket(const TTimeTemplate& t, int minute) {
+  if (minute >= 1440) minute = 0;
+  if (minute < 0) return -1;
+  const std::uint16_t own = t.MinuteOfDay[minute];
+  if (own != korvane::kNoMinuteSlot) return own;
+  const std::uint16_t before = t.MinuteOfDay[minute == 0 ? 1439 : minute - 1];
+  return before == korvane::kNoMinuteSlot ? -1 : before;
+}
+
+int MinuteOfDay(std::uint64_t dateTime) {
+  const std::uint32_t tod = TimeOf(dateTime);
+  return static_cast<int>(tod / 10000000 * 60 + tod / 100000 % 100);
+}
+
+bool HasMinute(const TTimeTemplate& t, int minute) { return t.MinuteOfDay[minute] != korvane::kNoMinuteSlot; }
+
+}  // namespace
+
+std::int32_t ComposeSpreadBars(const TTimeTemplate* tmpl, char kind, const SpreadLeg* legs, std::int32_t legCount,
+                               const SpreadFormula& formula, std::int32_t skip, CltHisQuoteData* out,
+                               std::int32_t max, std::uint64_t olderThan) {
+  if (tmpl == nullptr || legs == nullptr || legCount < 2 || legCount > 4 || !formula || out == nullptr || max < 1)
+    return 0;
+  std::int32_t at[4] = {0, 0, 0, 0};
+  std::int32_t produced = 0, matched = 0;
+  auto alive = [&] {
+    for (int j = 0; j < legCount; ++j)
+      if (legs[j].bars == nullptr || at[j] >= std::min(legs[j].count, kSpreadLegMax)) return false;
+    return true;
+  };
+  while (produced < max && alive()) {
+    const CltHisQuoteData* cur[4] = {};
+    for (int j = 0; j < legCount; ++j) cur[j] = &legs[j].bars[at[j]];
+    const std::uint64_t t = cur[0]->DateTimeStamp;
+    bool match = true;
+    const int bucket0 = kind == 'D' ? 0 : SpreadBucket(*tmpl, MinuteOfDay(t));
+    if (kind != 'D' && bucket0 < 0) match = false;
+    for (int j = 1; j < legCount && match; ++j) {
+      if (DateOf(cur[j]->DateTimeStamp) != DateOf(t)) match = false;
+      else if (kind != 'D' && SpreadBucket(*tmpl, MinuteOfDay(cur[j]->DateTimeStamp)) != bucket0) match = false;
+    }
+    if (match) {
+      const std::int32_t k = matched++;
+      if (k >= skip) {
+        CltHisQuoteData bar{};
+        bool haveQty = false;
+        bool settled = true;
+        double closes[4] = {}, opens[4] = {}, settles[4] = {};
+        int newest = 0;
+        for (int j = 0; j < legCount; ++j) {
+          const CltHisQuoteData& r = *cur[j];
+          const std::uint64_t ratio = legs[j].ratio;
+          if (ratio != 0) {
+            const std::uint64_t total = r.TotalQty / ratio, position = r.PositionQty / ratio;
+            if (kind == 'T') {
+              const std::uint32_t lastQty = static_cast<std::uint32_t>(TickView::LastQty(r) / ratio);
+              const std::int32_t change =
+                  static_cast<std::int32_t>(TickView::PositionChg(r) / static_cast<std::int64_t>(ratio));
+              if (!haveQty) {
+                TickView::SetLastQty(bar, lastQty);
+                TickView::SetPositionChg(bar, change);
+              } else {
+                TickView::SetLastQty(bar, std::min(TickView::LastQty(bar), lastQty));
+                const std::int32_t before = TickView::PositionChg(bar);
+                std::int32_t kept = 0;
+                if (before != 0 && change != 0 && (before < 0) == (change < 0))
+                  kept = std::abs(before) <= std::abs(change) ? before : change;
+                TickView::SetPositionChg(bar, kept);
+              }
+            } else {
+              const std::uint64_t qty = r.Qty / ratio;
+              bar.Qty = haveQty ? std::min<std::uint64_t>(bar.Qty, qty) : qty;
+            }
+            bar.TotalQty = haveQty ? std::min<std::uint64_t>(bar.TotalQty, total) : total;
+            bar.PositionQty = haveQty ? std::min<std::uint64_t>(bar.PositionQty, position) : position;
+            haveQty = true;
+          }
+          closes[j] = r.Close;
+          opens[j] = r.Open;
+          settles[j] = r.Average;
+          if (r.Average < 1e-9) settled = false;
+          if (r.DateTimeStamp >= cur[newest]->DateTimeStamp) newest = j;
+        }
+        bar.Index = cur[newest]->Index;
+        bar.DateTimeStamp = cur[newest]->DateTimeStamp;
+        bar.TradeDate = cur[0]->TradeDate;
+        bar.Close = formula(closes);
+        bar.Open = formula(opens);
+        bar.Average = settled ? formula(settles) : 0;
+        bar.High = Larger(bar.Open, bar.Close);
+        bar.Low = Smaller(bar.Open, bar.Close);
+        bool keep = true;
+        if (kind != 'D') {
+          const int m = MinuteOfDay(bar.DateTimeStamp);
+          keep = m <= 1439 && ((m >= 2 && HasMinute(*tmpl, m - 1)) || (m == 0 && HasMinute(*tmpl, 1439)));
+        }
+        if (!keep) {
+          matched = k;
+        } else {
+          if (olderThan != 0 && bar.DateTimeStamp < olderThan) break;
+          out[produced++] = bar;
+        }
+      }
+    }
+    for (int j = 0; j < legCount; ++j)
+      if (j == 0 || cur[j]->DateTimeStamp == t) ++at[j];
+  }
+  return produced;
 }
 
 }  // namespace marketfeed

@@ -135,4 +135,23 @@ std::int32_t MergeAuctionBars(const korvane::TTimeTemplate* tmpl, const std::deq
                               std::uint64_t lower, std::uint64_t upper, korvane::CltHisQuoteData* out,
                               std::int32_t max);
 
+// Spread bars composed at read time from the legs' bars (each leg read
+// newest first, at most kSpreadLegMax records): legs match when their
+// current records share the date and, for kinds other than 'D', the time
+// bucket of the spread's template; quantities are divided by each leg's
+// ratio (0: the leg gives no quantities) and the smallest kept; prices come
+// from the formula over the legs (A to D). The first `skip` matches give
+// nothing. With `olderThan` set the walk ends at the first bar dated before
+// it. The number of bars written.
+inline constexpr int kSpreadLegMax = 50000;
+struct SpreadLeg {
+  const korvane::CltHisQuoteData* bars = nullptr;  // newest first
+  std::int32_t count = 0;
+  std::uint64_t ratio = 1;
+};
+using SpreadFormula = std::function<double(const double* legs)>;
+std::int32_t ComposeSpreadBars(const korvane::TTimeTemplate* tmpl, char kind, const SpreadLeg* legs,
+                               std::int32_t legCount, const SpreadFormula& formula, std::int32_t skip,
+                               korvane::CltHisQuoteData* out, std::int32_t max, std::uint64_t olderThan = 0);
+
 }  // namespace marketfeed

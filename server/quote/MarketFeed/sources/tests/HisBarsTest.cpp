@@ -303,6 +303,69 @@ TEST(HisAggregate, AuctionBarsMergedIntoMinutes) {
   EXPECT_EQ(+out[0].DateTimeStamp, At(20240301, 90100));
 }
 
+// ---- Spread bars ----
+
+std::vector<CltHisQuoteData> LegBars(const korvane::TTimeTemplate& t, std::uint32_t first, std::uint32_t last,
+                                     double close, std::uint64_t qty) {
+  std::vector<CltHisQuoteData> bars;  // newest first
+  for (std::uint32_t i = last + 1; i-- > first;) {
+    CltHisQuoteData b = MinuteBar(20240301, i, t, close, qty);
+    b.TotalQty = qty * (i + 1);
+    bars.push_back(b);
+  }
+  return bars;
+}
+
+const SpreadFormula kAMinusB = [](const double* v) { return v[0] - v[1]; };
+
+TEST(HisSpread, LegsMatchByDateAndBucket) {
+  auto t = DayTemplate();
+  auto a = LegBars(*t, 0, 9, 100, 10);
+  auto b = LegBars(*t, 0, 9, 90, 4);
+  b.erase(b.begin() + 4);  // the second leg lacks minute 5 (09:06)
+  SpreadLeg legs[2] = {{a.data(), 10, 2}, {b.data(), 9, 1}};
+  CltHisQuoteData out[20];
+  ASSERT_EQ(ComposeSpreadBars(t.get(), 'M', legs, 2, kAMinusB, 0, out, 20), 9);
+  for (int i = 0; i < 9; ++i) EXPECT_NE(+out[i].DateTimeStamp, At(20240301, 90600)) << i;
+  EXPECT_DOUBLE_EQ(+out[0].Close, 10);
+  EXPECT_EQ(+out[0].Qty, 4u);  // min(10 / 2, 4 / 1)
+  EXPECT_EQ(+out[0].TotalQty, 40u);
+  // A record of a later leg that leg 0 never reaches holds that leg: after
+  // it nothing matches.
+  b = LegBars(*t, 0, 9, 90, 4);
+  b[4].DateTimeStamp = At(20240301, 90530);
+  legs[1] = {b.data(), 10, 1};
+  ASSERT_EQ(ComposeSpreadBars(t.get(), 'M', legs, 2, kAMinusB, 0, out, 20), 5);
+  EXPECT_EQ(+out[4].DateTimeStamp, At(20240301, 90530));  // the newer leg's stamp
+}
+
+TEST(HisSpread, RatioZeroAndMissingSettlement) {
+  auto t = DayTemplate();
+  auto a = LegBars(*t, 0, 2, 100, 10);
+  auto b = LegBars(*t, 0, 2, 90, 1);
+  for (auto& bar : b) bar.Average = 0;
+  SpreadLeg legs[2] = {{a.data(), 3, 2}, {b.data(), 3, 0}};
+  CltHisQuoteData out[3];
+  ASSERT_EQ(ComposeSpreadBars(t.get(), 'M', legs, 2, kAMinusB, 0, out, 3), 3);
+  EXPECT_EQ(+out[0].Qty, 5u);  // the ratio-0 leg gives prices only
+  EXPECT_DOUBLE_EQ(+out[0].Close, 10);
+  EXPECT_DOUBLE_EQ(+out[0].Average, 0);  // no settlement with one leg's missing
+  EXPECT_DOUBLE_EQ(+out[0].High, 10);
+}
+
+TEST(HisSpread, SkipTenOfAHundredAndTen) {
+  auto t = DayTemplate();
+  auto a = LegBars(*t, 0, 119, 100, 3);
+  auto b = LegBars(*t, 0, 119, 95, 3);
+  // A read with 10 to skip and a maximum of 100 takes 110 records per leg.
+  SpreadLeg legs[2] = {{a.data(), 110, 1}, {b.data(), 110, 1}};
+  CltHisQuoteData out[100];
+  ASSERT_EQ(ComposeSpreadBars(t.get(), 'M', legs, 2, kAMinusB, 10, out, 100), 100);
+  EXPECT_EQ(+out[0].Index, 109u);
+  EXPECT_EQ(+out[99].Index, 10u);
+  EXPECT_EQ(ComposeSpreadBars(t.get(), 'M', legs, 1, kAMinusB, 0, out, 100), 0);  // one leg is no spread
+}
+
 TEST(HisAggregate, NothingForUnknownKindsEmptySeriesOrNoRoom) {
   std::deque<CltHisQuoteData> series(3);
   CltHisQuoteData out[3];
