@@ -337,6 +337,59 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
   }
 }
 
+void THisStore::OnKLinePageEndLocked(std::int32_t requestId, char kind, std::vector<Send>* out,
+                                     std::vector<Notice>* notices) {
+  std::vector<Send>& sends = *out;
+  auto found = byId_.find(requestId);
+  if (found == byId_.end()) return;
+  TKLineEntry& e = *found->second;
+  THisSeries* s = e.Series(kind);
+  if (s == nullptr || s->requestId != requestId) return;
+  const std::int64_t held = static_cast<std::int64_t>(s->bars.size());
+  if (s->pageCount > 0) {
+    s->total += s->pageCount;
+    s->pageCount = 0;
+    if (held < s->wanted) {
+      sends.push_back(RequestLocked(e, kind, *s, requestId, static_cast<std::uint32_t>(s->wanted - held)));
+    } else if (s->oldestWanted != 0 && s->bars.front().DateTimeStamp > s->oldestWanted) {
+      s->wanted += 625;
+      sends.push_back(RequestLocked(e, kind, *s, requestId, static_cast<std::uint32_t>(s->wanted - held)));
+    } else {
+      s->requestId = 0;
+      byId_.erase(requestId);
+    }
+  } else {
+    std::string alternative;
+    if (s->total == 0 && s->keyText == e.key && hooks_.alternativeCode) alternative = hooks_.alternativeCode(e.key);
+    if (!alternative.empty()) {
+      s->keyText = alternative;
+      sends.push_back(RequestLocked(e, kind, *s, requestId, static_cast<std::uint32_t>(std::max<std::int64_t>(
+                                                                   s->wanted - held, 0))));
+    } else {
+      byId_.erase(requestId);
+      s->requestId = -1;
+    }
+  }
+  if (sends.empty()) {
+    if (kind == 'D' && hooks_.snapshot) {
+      korvane::TQuoteSnapshot snap{};
+      std::uint64_t volume = 0, position = 0, stamp = 0;
+      double last = 0;
+      if (hooks_.snapshot(e.key, &snap) && SnapshotQty(snap, korvane::kFieldTotalQty, &volume) &&
+          SnapshotQty(snap, korvane::kFieldPositionQty, &position) &&
+          SnapshotPrice(snap, korvane::kFieldLast, &last) && last > 0 &&
+          SnapshotQty(snap, korvane::kFieldUpdateTime, &stamp) && IsValidDate(static_cast<std::uint32_t>(stamp / kDateScale))) {
+        int placement = 0;
+        const korvane::TTimeSlot* bucket = FindMinuteBucket(stamp, e.tmpl, &placement);
+        if (bucket == nullptr && e.tmpl != nullptr && e.tmpl->MinuteCount > 0)
+          bucket = &e.tmpl->Minutes[e.tmpl->MinuteCount - 1];
+        if (bucket != nullptr) UpdateDayBar(e, volume, stamp, snap, *bucket, true);
+      }
+    }
+    notices->push_back({e.key, kind, requestId});
+  }
+}
+
 void THisStore::OnPageEnd(std::int32_t requestId, const std::uint8_t* body, std::size_t length) {
   if (body == nullptr || length < 56) return;
   const char kind = static_cast<char>(body[55]);
@@ -344,58 +397,7 @@ void THisStore::OnPageEnd(std::int32_t requestId, const std::uint8_t* body, std:
   std::vector<Notice> notices;
   {
     std::lock_guard<std::mutex> lock(dataMutex_);
-    if (OnRangePageEndLocked(requestId, &sends, &notices)) {
-      // a range entry's page
-    } else {
-    auto found = byId_.find(requestId);
-    if (found == byId_.end()) return;
-    TKLineEntry& e = *found->second;
-    THisSeries* s = e.Series(kind);
-    if (s == nullptr || s->requestId != requestId) return;
-    const std::int64_t held = static_cast<std::int64_t>(s->bars.size());
-    if (s->pageCount > 0) {
-      s->total += s->pageCount;
-      s->pageCount = 0;
-      if (held < s->wanted) {
-        sends.push_back(RequestLocked(e, kind, *s, requestId, static_cast<std::uint32_t>(s->wanted - held)));
-      } else if (s->oldestWanted != 0 && s->bars.front().DateTimeStamp > s->oldestWanted) {
-        s->wanted += 625;
-        sends.push_back(RequestLocked(e, kind, *s, requestId, static_cast<std::uint32_t>(s->wanted - held)));
-      } else {
-        s->requestId = 0;
-        byId_.erase(requestId);
-      }
-    } else {
-      std::string alternative;
-      if (s->total == 0 && s->keyText == e.key && hooks_.alternativeCode) alternative = hooks_.alternativeCode(e.key);
-      if (!alternative.empty()) {
-        s->keyText = alternative;
-        sends.push_back(RequestLocked(e, kind, *s, requestId, static_cast<std::uint32_t>(std::max<std::int64_t>(
-                                                                     s->wanted - held, 0))));
-      } else {
-        byId_.erase(requestId);
-        s->requestId = -1;
-      }
-    }
-    if (sends.empty()) {
-      if (kind == 'D' && hooks_.snapshot) {
-        korvane::TQuoteSnapshot snap{};
-        std::uint64_t volume = 0, position = 0, stamp = 0;
-        double last = 0;
-        if (hooks_.snapshot(e.key, &snap) && SnapshotQty(snap, korvane::kFieldTotalQty, &volume) &&
-            SnapshotQty(snap, korvane::kFieldPositionQty, &position) &&
-            SnapshotPrice(snap, korvane::kFieldLast, &last) && last > 0 &&
-            SnapshotQty(snap, korvane::kFieldUpdateTime, &stamp) && IsValidDate(static_cast<std::uint32_t>(stamp / kDateScale))) {
-          int placement = 0;
-          const korvane::TTimeSlot* bucket = FindMinuteBucket(stamp, e.tmpl, &placement);
-          if (bucket == nullptr && e.tmpl != nullptr && e.tmpl->MinuteCount > 0)
-            bucket = &e.tmpl->Minutes[e.tmpl->MinuteCount - 1];
-          if (bucket != nullptr) UpdateDayBar(e, volume, stamp, snap, *bucket, true);
-        }
-      }
-      notices.push_back({e.key, kind, requestId});
-    }
-    }
+    if (!OnRangePageEndLocked(requestId, &sends, &notices)) OnKLinePageEndLocked(requestId, kind, &sends, &notices);
   }
   Flush(sends, notices);
 }

@@ -149,6 +149,7 @@ class THisStore {
     std::uint64_t callerStart = 0, start = 0, end = 0;
     THisSeries series;
   };
+  void OnKLinePageEndLocked(std::int32_t requestId, char kind, std::vector<Send>* sends, std::vector<Notice>* notices);
   bool OnRangePageEndLocked(std::int32_t requestId, std::vector<Send>* sends, std::vector<Notice>* notices);
 
   std::int32_t NextId() { return ++nextId_; }
