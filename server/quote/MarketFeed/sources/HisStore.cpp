@@ -443,10 +443,17 @@ void THisStore::Flush(std::vector<Send>& sends, std::vector<Notice>& notices) {
       auto range = table.equal_range(n.key);
       for (auto it = range.first; it != range.second; ++it) spis.push_back(it->second);
     }
+    std::vector<std::pair<IVHisQuoteSpi*, std::string>> spreads;
+    if (!n.range) {
+      std::lock_guard<std::mutex> lock(subMutex_);
+      auto legs = spreadSubscribers_.equal_range(n.key);
+      for (auto it = legs.first; it != legs.second; ++it) spreads.push_back(it->second);
+    }
     for (IVHisQuoteSpi* spi : spis) {
       if (n.range) spi->OnHisQuoteFrom(n.contract.c_str(), n.kind, n.start, n.end, n.requestId);
       else spi->OnHisQuote(n.key.c_str(), n.kind, n.requestId);
     }
+    for (const auto& [spi, spread] : spreads) spi->OnHisQuote(spread.c_str(), n.kind, n.requestId);
   }
 }
 
@@ -615,6 +622,64 @@ bool THisStore::OnRangePageEndLocked(std::int32_t requestId, std::vector<Send>* 
   n.end = r.end;
   notices->push_back(n);
   return true;
+}
+
+// ---- Spreads ----
+
+std::int32_t THisStore::SubscribeSpread(const Spread& spread, char kind, std::int32_t slice, std::int32_t count,
+                                        IVHisQuoteSpi* spi, std::int32_t* requestId, bool noWait) {
+  if (spread.legCount < 2 || spread.legCount > 4) return 0;
+  const char legKind = kind == 'B' ? 'M' : kind;
+  std::int32_t result = 2;
+  for (int j = 0; j < spread.legCount; ++j) {
+    const std::string& leg = spread.legs[j];
+    if (leg.empty()) continue;
+    if (spi != nullptr) {
+      std::lock_guard<std::mutex> lock(subMutex_);
+      auto range = spreadSubscribers_.equal_range(leg);
+      bool present = false;
+      for (auto it = range.first; it != range.second; ++it)
+        present = present || (it->second.first == spi && it->second.second == spread.key);
+      if (!present) spreadSubscribers_.emplace(leg, std::make_pair(spi, spread.key));
+    }
+    std::int32_t id = 0;
+    const std::int32_t r = Subscribe(leg, legKind, slice, count, spread.legContracts[j], spi, &id, noWait);
+    if (r == 0) return 0;
+    if (r == 1 && requestId != nullptr) *requestId = id;
+    if (!(result == 2 && r == 2)) result = r == 3 ? 3 : 1;
+  }
+  return result;
+}
+
+void THisStore::UnsubscribeSpread(const Spread& spread, IVHisQuoteSpi* spi) {
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    for (int j = 0; j < spread.legCount && j < 4; ++j) {
+      auto range = spreadSubscribers_.equal_range(spread.legs[j]);
+      for (auto it = range.first; it != range.second;)
+        it = it->second.first == spi && it->second.second == spread.key ? spreadSubscribers_.erase(it) : std::next(it);
+    }
+  }
+  for (int j = 0; j < spread.legCount && j < 4; ++j)
+    if (!spread.legs[j].empty()) Unsubscribe(spread.legs[j], spi);
+}
+
+std::int32_t THisStore::GetSpreadHisQuote(const Spread& spread, char kind, std::int32_t slice, std::int32_t skip,
+                                          CltHisQuoteData* out, std::int32_t max, bool calendar) {
+  if (spread.legCount < 2 || spread.legCount > 4 || !spread.formula || spread.tmpl == nullptr || max < 1) return 0;
+  const std::int32_t want = static_cast<std::int32_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(max) + std::max(skip, 0), kSpreadLegMax));
+  std::lock_guard<std::mutex> lock(dataMutex_);
+  SpreadLeg legs[4];
+  for (int j = 0; j < spread.legCount; ++j) {
+    TKLineEntry* e = FindLocked(spread.legs[j]);
+    if (e == nullptr) return 0;
+    if (!legBuffers_[j]) legBuffers_[j] = std::make_unique<CltHisQuoteData[]>(kSpreadLegMax);
+    legs[j].bars = legBuffers_[j].get();
+    legs[j].count = ReadLocked(*e, kind == 'B' ? 'M' : kind, slice, 0, 0, 0, legBuffers_[j].get(), want, calendar);
+    legs[j].ratio = spread.ratios[j];
+  }
+  return ComposeSpreadBars(spread.tmpl, kind, legs, spread.legCount, spread.formula, skip, out, max);
 }
 
 }  // namespace marketfeed

@@ -115,6 +115,26 @@ class THisStore {
                                 korvane::CltHisQuoteData* out, std::int32_t max);
   static std::string RangeKey(const std::string& key, char kind, std::uint64_t start, std::uint64_t end);
 
+  // A spread of up to four legs: each leg is subscribed as a single
+  // contract with the same subscriber ('B' as 'M'); the results combine to 2 when every leg is
+  // complete, else 3 for a busy leg and 1 for any other. When a leg's
+  // request completes the spread's subscribers hear OnHisQuote with the
+  // spread key. Reads compose the spread's bars from the legs' bars.
+  struct Spread {
+    std::string key;
+    std::string legs[4];
+    std::int32_t legCount = 0;
+    std::uint64_t ratios[4] = {1, 1, 1, 1};
+    SpreadFormula formula;
+    const korvane::TTimeTemplate* tmpl = nullptr;  // the spread's template
+    Contract legContracts[4];
+  };
+  std::int32_t SubscribeSpread(const Spread& spread, char kind, std::int32_t slice, std::int32_t count,
+                               korvane::IVHisQuoteSpi* spi, std::int32_t* requestId, bool noWait);
+  void UnsubscribeSpread(const Spread& spread, korvane::IVHisQuoteSpi* spi);
+  std::int32_t GetSpreadHisQuote(const Spread& spread, char kind, std::int32_t slice, std::int32_t skip,
+                                 korvane::CltHisQuoteData* out, std::int32_t max, bool calendar);
+
   // Answers on the history link (the body after the packet header).
   void OnBars(std::int32_t requestId, const std::uint8_t* body, std::size_t length, std::uint16_t recordSize,
               std::uint16_t count);
@@ -177,6 +197,10 @@ class THisStore {
   std::map<std::string, std::unique_ptr<TKLineEntry>> entries_;
   std::map<std::int32_t, TKLineEntry*> byId_;
   std::multimap<std::string, korvane::IVHisQuoteSpi*> rangeSubscribers_;  // under the subscription lock
+  // Leg key -> (subscriber, spread key), under the subscription lock.
+  std::multimap<std::string, std::pair<korvane::IVHisQuoteSpi*, std::string>> spreadSubscribers_;
+  // The legs' bars of a spread read, made once, used under the data lock.
+  std::unique_ptr<korvane::CltHisQuoteData[]> legBuffers_[4];
   std::map<std::string, std::unique_ptr<RangeEntry>> ranges_;
   std::map<std::int32_t, RangeEntry*> rangeById_;
 };

@@ -338,6 +338,43 @@ TEST_F(HisStoreTest, DayRequestEndRefreshesTheNewestDayBarFromTheSnapshot) {
   EXPECT_EQ(store_.SeriesSize("DCE|F|A|2405", 'D'), 0u);
 }
 
+TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {
+  THisStore::Spread spread;
+  spread.key = "SPD|S|CU|2405-2406";
+  spread.legs[0] = kCopper;
+  spread.legs[1] = "SHFE|F|CU|2406";
+  spread.legCount = 2;
+  spread.formula = [](const double* v) { return v[0] - v[1]; };
+  spread.tmpl = tmpl_.get();
+  spread.legContracts[0] = spread.legContracts[1] = foreign_;
+  Recorder r;
+  std::int32_t id = 0;
+  ASSERT_EQ(store_.SubscribeSpread(spread, 'B', 0, 3, &r, &id, false), 1);
+  auto sends = Sends();
+  ASSERT_EQ(sends.size(), 2u);
+  EXPECT_EQ(sends[0].body.kind, 'M');  // 'B' is asked as minutes for legs
+  EXPECT_EQ(id, sends[1].id);
+  for (int j = 0; j < 2; ++j) {
+    nextIndex_ = 225;
+    AnswerMinutes(sends[j].id, "x", 'M', 3);
+    EndPage(sends[j].id, "x", 'M');
+  }
+  // Each leg's end: the leg's own notice and the spread's.
+  std::vector<std::string> told;
+  for (const auto& n : r.notices) told.push_back(n.key);
+  EXPECT_EQ(told, (std::vector<std::string>{kCopper, spread.key, "SHFE|F|CU|2406", spread.key}));
+  CltHisQuoteData out[5];
+  ASSERT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 0, out, 5, false), 3);
+  EXPECT_DOUBLE_EQ(+out[0].Close, 0);  // both legs answered the same bars
+  EXPECT_EQ(+out[0].Index, 224u);
+  ASSERT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 1, out, 5, false), 2);
+  EXPECT_EQ(+out[0].Index, 223u);
+  EXPECT_EQ(store_.SubscribeSpread(spread, 'M', 0, 3, &r, &id, false), 2);
+  store_.UnsubscribeSpread(spread, &r);
+  EXPECT_FALSE(store_.HasEntry(kCopper));
+  EXPECT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 0, out, 5, false), 0);
+}
+
 TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
   Recorder r;
   std::int32_t id = 0;
