@@ -236,6 +236,7 @@ void FrontServer::ServeControl(int fd) {
       if (line.empty()) continue;
       Log("control: " + line);
       std::string answer = settings_.extraControl ? settings_.extraControl(line) : std::string();
+      if (answer.empty()) answer = T2Session::Control(line);
       answer = (answer.empty() ? exchange_.Control(line) : answer) + "\n";
       if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) break;
     }

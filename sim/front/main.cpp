@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
                                   ? settings.quoteAccountFile
                                   : folder + "/server/config/AccessGateway/QuoteAccounts.txt";
   quoteSettings.market = &exchange;
+  quoteSettings.seed = settings.seed;
   simquote::QuoteServers quotes(quoteSettings);
   int quoteBound = 0, historyBound = 0;
   // The trade front runs on without them (their ports may be taken by

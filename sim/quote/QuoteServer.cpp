@@ -12,6 +12,7 @@
 #include "Net.h"
 #include "QuoteAccounts.h"
 #include "QuoteCipher.h"
+#include "HistoryPages.h"
 #include "QuoteFeed.h"
 
 #include <lzo/lzo1x.h>
@@ -63,6 +64,10 @@ bool QuoteServers::Start(int* quotePort, int* historyPort, std::string* error) {
         });
     feed_->Start();
   }
+  if (settings_.market != nullptr && !pages_) {
+    pages_ = std::make_unique<HistoryPages>(*settings_.market, settings_.seed);
+    pages_->Start();
+  }
   listeners_[0] = sim::ListenTcp(settings_.host, settings_.quotePort, quotePort, error);
   if (listeners_[0] < 0) return false;
   listeners_[1] = sim::ListenTcp(settings_.host, settings_.historyPort, historyPort, error);
@@ -79,6 +84,7 @@ bool QuoteServers::Start(int* quotePort, int* historyPort, std::string* error) {
 void QuoteServers::Stop() {
   if (stopping_.exchange(true)) return;
   if (feed_) feed_->Stop();  // no market callback after this
+  if (pages_) pages_->Stop();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [id, s] : sessions_) ::shutdown(s->fd, SHUT_RDWR);
@@ -198,6 +204,29 @@ bool QuoteServers::SendPacket(Session& s, std::uint16_t command, std::int32_t er
   return true;
 }
 
+bool QuoteServers::SendHisPacket(Session& s, const HisPacket& packet) {
+  if (kHead + packet.body.size() > kMaxPayload) return false;
+  std::vector<std::uint8_t> frame(4 + kHead + packet.body.size(), 0);
+  frame[0] = 'C';
+  frame[1] = '1';
+  PutU16(frame.data() + 2, static_cast<std::uint16_t>(kHead + packet.body.size()));
+  std::uint8_t* h = frame.data() + 4;
+  PutU16(h, 4);
+  PutU16(h + 16, packet.command);
+  PutU32(h + (packet.requestIdAt == 22 ? 22 : 18), packet.requestId);
+  h[26] = static_cast<std::uint8_t>(packet.lastFlag);
+  PutU16(h + 27, packet.recordSize);
+  PutU16(h + 29, packet.recordCount);
+  std::memcpy(h + kHead, packet.body.data(), packet.body.size());
+  std::lock_guard<std::mutex> lock(s.sendMutex);
+  for (std::size_t sent = 0; sent < frame.size();) {
+    const ssize_t n = ::send(s.fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool QuoteServers::Handle(Session& s, const std::uint8_t* p, std::size_t n) {
   if (n < kHead || U16(p) != 4) {
     Log("packet of " + std::to_string(n) + " bytes without a header ignored");
@@ -208,6 +237,18 @@ bool QuoteServers::Handle(Session& s, const std::uint8_t* p, std::size_t n) {
   const std::size_t bodyLength = n - kHead;
   if (feed_ && !s.history && feed_->Handle(s.id, command, body, bodyLength, U16(p + 29))) return true;
   if (feed_ && s.history && feed_->HandleHistory(s.id, command)) return true;
+  if (pages_ && (command == 2836 || command == 2848 || command == 2880)) {
+    std::uint32_t requestId = 0;
+    std::memcpy(&requestId, p + 18, 4);
+    std::vector<HisPacket> answers;
+    const bool ours = s.history ? pages_->Answer(command, requestId, body, bodyLength, &answers)
+                                : pages_->AnswerSort(command, requestId, body, bodyLength, &answers);
+    if (ours) {
+      for (const HisPacket& a : answers)
+        if (!SendHisPacket(s, a)) return false;
+      return true;
+    }
+  }
   switch (command) {
     case 0: {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -28,6 +28,8 @@ class MarketSource;
 namespace simquote {
 
 class QuoteFeed;
+class HistoryPages;
+struct HisPacket;
 
 struct QuoteServerSettings {
   std::string host = "127.0.0.1";
@@ -37,8 +39,10 @@ struct QuoteServerSettings {
   int idleDropMs = 0;  // 0: never
   int passwordOffset = 17;
   std::string accountFile;
-  // Contracts and quotes are served from it when set (QuoteFeed.h).
+  // Contracts and quotes are served from it when set (QuoteFeed.h), and
+  // history bars and sorted rows (HistoryPages.h, seeded from `seed`).
   simfront::MarketSource* market = nullptr;
+  std::uint64_t seed = 20230601;
 };
 
 class QuoteServers {
@@ -57,6 +61,8 @@ class QuoteServers {
   bool Handle(Session& s, const std::uint8_t* payload, std::size_t n);
   bool SendPacket(Session& s, std::uint16_t command, std::int32_t error, const std::vector<std::uint8_t>& body,
                   char lastFlag = '0');
+  // A history or sort answer packet with its request id and record fields.
+  bool SendHisPacket(Session& s, const HisPacket& packet);
   void Log(const std::string& text);
   // A packet to one quote session by id (the feed's sender); kind '5' when
   // encrypted is asked for and the session has its key.
@@ -74,6 +80,7 @@ class QuoteServers {
   long heartbeats_[2] = {0, 0};
   int nextId_ = 1;
   std::unique_ptr<QuoteFeed> feed_;
+  std::unique_ptr<HistoryPages> pages_;
 };
 
 }  // namespace simquote

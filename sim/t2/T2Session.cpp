@@ -1,5 +1,6 @@
 #include "T2Session.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cstdio>
 #include <sstream>
@@ -11,6 +12,7 @@ namespace simfront {
 namespace {
 
 constexpr int kSiteQuery = 338415;
+constexpr int kFrontRequest = 620000;
 constexpr int kSubscribe = 620001;
 constexpr int kCancel = 620002;
 constexpr int kPush = 620003;
@@ -29,19 +31,60 @@ void Send(sim::Connection& c, const simt2::BizMessage& m) {
   if (m.ToRecord(r.get())) c.Send(sim::Msg::T2Message, 0, true, nullptr, r.get(), sizeof *r);
 }
 
+// The live sessions, for the control commands; a session leaves under the
+// lock before it goes, so a control command never sends through a dead one.
+std::mutex& Registry() {
+  static std::mutex m;
+  return m;
+}
+std::set<T2Session*>& Sessions() {
+  static std::set<T2Session*> s;
+  return s;
+}
+std::atomic<long> frontAnswers{0};
+
 }  // namespace
 
 T2Session::T2Session(std::shared_ptr<sim::Connection> connection, MarketSource& market, std::string sites)
     : connection_(std::move(connection)), market_(market), sites_(std::move(sites)) {
   listener_ = market_.AddListener(this);
+  std::lock_guard<std::mutex> g(Registry());
+  Sessions().insert(this);
 }
 
-T2Session::~T2Session() { market_.RemoveListener(listener_); }
+T2Session::~T2Session() {
+  {
+    std::lock_guard<std::mutex> g(Registry());
+    Sessions().erase(this);
+  }
+  market_.RemoveListener(listener_);
+}
+
+std::string T2Session::Control(const std::string& line) {
+  if (line == "t2-front-request") {
+    std::lock_guard<std::mutex> g(Registry());
+    for (T2Session* s : Sessions()) s->FrontRequest();
+    return "OK " + std::to_string(Sessions().size());
+  }
+  if (line == "t2-front-answers") return "OK " + std::to_string(frontAnswers.load());
+  return {};
+}
+
+void T2Session::FrontRequest() {
+  simt2::BizMessage m;
+  m.SetFunction(kFrontRequest);
+  m.SetPacketType(kT2Request);
+  Send(*connection_, m);
+}
 
 void T2Session::Handle(const sim::Frame& f) {
   sim::T2Record r;
   if (f.msg != sim::Msg::T2Message || !f.RecordAs(&r)) return;
   simt2::BizMessage in(r);
+  if (in.GetFunction() == kFrontRequest) {
+    if (in.GetPacketType() == kT2Answer) ++frontAnswers;
+    return;
+  }
   if (in.GetFunction() == kSiteQuery) {
     simt2::Dataset d;
     d.names = {"ar_type", "safe_level", "comm_pwd", "cert_file", "cert_pwd", "ssl_version", "ar_name", "ar_server"};

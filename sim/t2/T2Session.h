@@ -2,7 +2,10 @@
 // access-router site query 338415 answered from the [T2] Sites setting,
 // single (620001 "futu_code", issue 33100) and combination ("arbit_code",
 // issue 33102) subscriptions and their cancels (620002), and pushes 620003
-// of the subscribed contracts from the market's price states.
+// of the subscribed contracts from the market's price states. The control
+// commands t2-front-request (a 620000 request to every T2 session; answers
+// "OK <sessions>") and t2-front-answers ("OK <answers received>") check that
+// clients answer the front's requests.
 #pragma once
 #include <memory>
 #include <mutex>
@@ -21,9 +24,12 @@ class T2Session : public PriceListener {
   ~T2Session() override;
   void Handle(const sim::Frame& frame);
   void OnPrices(const PriceUpdate* updates, size_t count) override;
+  // The answer to a control line, or empty when the line is not ours.
+  static std::string Control(const std::string& line);
 
  private:
   void Push(const std::string& instrumentId, const PriceState& state);
+  void FrontRequest();
 
   std::shared_ptr<sim::Connection> connection_;
   MarketSource& market_;

@@ -56,8 +56,8 @@ class Items {
 
 }  // namespace
 
-TVornApiCtp::TVornApiCtp(IVornApiEx* owner, std::string serverFolder, int connectWaitMs)
-    : owner_(owner), folder_(std::move(serverFolder)), connectWaitMs_(connectWaitMs) {}
+TVornApiCtp::TVornApiCtp(IVornApiEx* owner, std::string serverFolder, int connectWaitMs, ApiMaker maker)
+    : owner_(owner), folder_(std::move(serverFolder)), connectWaitMs_(connectWaitMs), maker_(std::move(maker)) {}
 
 TVornApiCtp::~TVornApiCtp() {
   CThostFtdcMdApi* api = nullptr;
@@ -74,15 +74,15 @@ bool TVornApiCtp::CreateApi() {
   build63_ = use63;
   const std::string path =
       folder_ + "/plugins/MarketFeed/" + (use63 ? "thostmduserapi_se_63.so" : "thostmduserapi_se.so");
-  Factory factory = LoadFactory(path);
-  if (factory == nullptr) {
+  Factory factory = maker_ ? nullptr : LoadFactory(path);
+  if (!maker_ && factory == nullptr) {
     owner_->Log("CTP:create CTP API error");
     return false;
   }
   ::mkdir((folder_ + "/log").c_str(), 0755);
   const std::string flow = folder_ + "/log/VornApiCtp/";
   ::mkdir(flow.c_str(), 0755);
-  api_ = factory(flow.c_str(), false, false);
+  api_ = maker_ ? maker_(use63, flow.c_str()) : factory(flow.c_str(), false, false);
   if (api_ == nullptr) {
     owner_->Log("CTP:create CTP API error");
     return false;

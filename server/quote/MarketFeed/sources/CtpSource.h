@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,7 +24,11 @@ class TVornApiCtp : public CThostFtdcMdSpi, public CThostFtdcMdSpi63, public IQu
   static constexpr int kDepthRecordSize = 568;
   static constexpr int kDepthRecord63Size = 408;
 
-  TVornApiCtp(IVornApiEx* owner, std::string serverFolder, int connectWaitMs = 10000);
+  // Makes the API of a build (true: 6.3) with its flow folder, in place of
+  // the library's factory; for tests.
+  using ApiMaker = std::function<CThostFtdcMdApi*(bool build63, const char* flowFolder)>;
+
+  TVornApiCtp(IVornApiEx* owner, std::string serverFolder, int connectWaitMs = 10000, ApiMaker maker = {});
   ~TVornApiCtp() override;
 
   int Open(const korvane::TQuoteAddr* address) override;
@@ -58,6 +63,7 @@ class TVornApiCtp : public CThostFtdcMdSpi, public CThostFtdcMdSpi63, public IQu
   IVornApiEx* owner_;
   std::string folder_;
   int connectWaitMs_;
+  ApiMaker maker_;
   std::mutex apiMutex_;  // the API pointer and the address; never held while calling the owner
   CThostFtdcMdApi* api_ = nullptr;
   korvane::TQuoteAddr address_{};

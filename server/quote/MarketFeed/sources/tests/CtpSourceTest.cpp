@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cfloat>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "CtpSource.h"
 #include "FedContracts.h"
@@ -156,6 +158,127 @@ TEST(CtpSourceRules, MissingLibraryAnswersMinusOneAndLogs) {
   EXPECT_EQ(owner.logs, (std::vector<std::string>{"CTP:create CTP API error"}));
   const char keys[1][101] = {"cu2309"};
   EXPECT_EQ(source.Subscribe(keys, 1), 0);
+}
+
+// ---- Against a scripted API -----------------------------------------------------
+
+// What the scripted API saw; owned by the test, outlives the source.
+struct ApiLog {
+  std::mutex mutex;
+  std::vector<std::string> fronts;
+  std::condition_variable cv;
+  std::vector<std::vector<std::string>> subscribed, unsubscribed;
+  int logins = 0;
+};
+
+// Stands in for the library's API: records fronts and batches and reports
+// the front connected from its own thread, as the library does.
+class ScriptedMdApi final : public CThostFtdcMdApi {
+ public:
+  explicit ScriptedMdApi(ApiLog* log) : log_(log) {}
+  void Release() override {
+    if (thread_.joinable()) thread_.join();
+    delete this;
+  }
+  void Init() override {}
+  int Join() override { return 0; }
+  const char* GetTradingDay() override { return "20230601"; }
+  void RegisterFront(char* front) override {
+    {
+      std::lock_guard<std::mutex> l(log_->mutex);
+      log_->fronts.emplace_back(front);
+    }
+    thread_ = std::thread([this] {
+      if (CThostFtdcMdSpi* spi = spi_.load()) spi->OnFrontConnected();
+    });
+  }
+  void RegisterNameServer(char*) override {}
+  void RegisterFensUserInfo(CThostFtdcFensUserInfoField*) override {}
+  void RegisterSpi(CThostFtdcMdSpi* spi) override { spi_ = spi; }
+  int SubscribeMarketData(char* codes[], int n) override { return Record(codes, n, &log_->subscribed); }
+  int UnSubscribeMarketData(char* codes[], int n) override { return Record(codes, n, &log_->unsubscribed); }
+  int SubscribeForQuoteRsp(char*[], int) override { return 0; }
+  int UnSubscribeForQuoteRsp(char*[], int) override { return 0; }
+  int ReqUserLogin(CThostFtdcReqUserLoginField*, int) override {
+    std::lock_guard<std::mutex> l(log_->mutex);
+    ++log_->logins;
+    log_->cv.notify_all();
+    return 0;
+  }
+  int ReqUserLogout(CThostFtdcUserLogoutField*, int) override { return 0; }
+  int ReqQryMulticastInstrument(CThostFtdcQryMulticastInstrumentField*, int) override { return 0; }
+
+ private:
+  int Record(char* codes[], int n, std::vector<std::vector<std::string>>* into) {
+    std::lock_guard<std::mutex> l(log_->mutex);
+    into->emplace_back(codes, codes + n);
+    return 0;
+  }
+  ApiLog* log_;
+  std::atomic<CThostFtdcMdSpi*> spi_{nullptr};
+  std::thread thread_;
+};
+
+TEST(CtpSourceScripted, FrontTextOfTheAddressFamily) {
+  struct Case {
+    const char* ip;
+    const char* front;
+  } cases[] = {{"127.0.0.1", "tcp://127.0.0.1:41205"}, {"::1", "tcp6://::1:41205"},
+               {"fe80::1:2", "tcp6://fe80::1:2:41205"}};
+  for (const Case& c : cases) {
+    RecordingOwner owner;
+    ApiLog log;
+    {
+      TVornApiCtp source(&owner, ::testing::TempDir(), 5000,
+                         [&](bool, const char*) { return new ScriptedMdApi(&log); });
+      korvane::TQuoteAddr addr{};
+      std::strcpy(addr.CompanyNo, "0001");
+      std::strcpy(addr.Ip, c.ip);
+      addr.Port = 41205;
+      EXPECT_EQ(source.Open(&addr), 0) << c.ip;
+      std::unique_lock<std::mutex> l(log.mutex);  // the login follows the connect on the API's thread
+      EXPECT_TRUE(log.cv.wait_for(l, 10s, [&] { return log.logins > 0; })) << c.ip;
+    }
+    std::lock_guard<std::mutex> l(log.mutex);
+    EXPECT_EQ(log.fronts, std::vector<std::string>{c.front});
+    EXPECT_EQ(log.logins, 1) << c.ip;
+  }
+}
+
+TEST(CtpSourceScripted, SeventyCodesGoOutInBatchesOf32) {
+  RecordingOwner owner;
+  ApiLog log;
+  TVornApiCtp source(&owner, ::testing::TempDir(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
+  korvane::TQuoteAddr addr{};
+  std::strcpy(addr.CompanyNo, "0001");
+  std::strcpy(addr.Ip, "127.0.0.1");
+  addr.Port = 41205;
+  ASSERT_EQ(source.Open(&addr), 0);
+  std::vector<std::array<char, 101>> keys(70);
+  for (int i = 0; i < 70; ++i) std::snprintf(keys[i].data(), 101, "c%02d", i);
+  const auto* table = reinterpret_cast<const char(*)[101]>(keys.data());
+  EXPECT_EQ(source.Subscribe(table, 70), 70);
+  EXPECT_EQ(source.Unsubscribe(table, 70), 70);
+  std::lock_guard<std::mutex> l(log.mutex);
+  for (const auto* batches : {&log.subscribed, &log.unsubscribed}) {
+    ASSERT_EQ(batches->size(), 3u);
+    EXPECT_EQ((*batches)[0].size(), 32u);
+    EXPECT_EQ((*batches)[1].size(), 32u);
+    EXPECT_EQ((*batches)[2].size(), 6u);
+    std::vector<std::string> all;
+    for (const auto& b : *batches) all.insert(all.end(), b.begin(), b.end());
+    for (int i = 0; i < 70; ++i) EXPECT_EQ(all[i], keys[i].data());
+  }
+}
+
+TEST(CtpSourceScripted, NothingGoesOutBeforeTheFrontConnects) {
+  RecordingOwner owner;
+  ApiLog log;
+  TVornApiCtp source(&owner, ::testing::TempDir(), 5000, [&](bool, const char*) { return new ScriptedMdApi(&log); });
+  const char keys[1][101] = {"cu2309"};
+  EXPECT_EQ(source.Subscribe(keys, 1), 0);
+  std::lock_guard<std::mutex> l(log.mutex);
+  EXPECT_TRUE(log.subscribed.empty());
 }
 
 // ---- Against simfront ----------------------------------------------------------

@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "HundsunSource.h"
 #include "FedContracts.h"
@@ -251,6 +254,17 @@ TEST_P(HundsunAgainstSimfront, PushesOfSingleAndCombinationContractsReachSubscri
   korvane::TDepth bid, ask;
   ASSERT_EQ(adapter.GetDepth("DCE|S|a|2305&2309", &bid, &ask), 1);
   EXPECT_GT(bid.Levels[0].Qty, 0u);
+  // A request of the front (620000) goes back as its answer on the quote
+  // connection.
+  const std::string sessions = front_->Control("t2-front-request");
+  ASSERT_EQ(sessions.rfind("OK ", 0), 0u) << sessions;
+  EXPECT_GE(std::atoi(sessions.c_str() + 3), 1);
+  int answers = 0;
+  for (int i = 0; i < 200 && answers < 1; ++i) {  // simfront counts them in its own process
+    answers = std::atoi(front_->Control("t2-front-answers").c_str() + 3);
+    if (answers < 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(answers, 1);
   std::ifstream log(adapter.LogPath());
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("t2sdkWrapper.so"), std::string::npos);
