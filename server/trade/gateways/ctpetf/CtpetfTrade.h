@@ -1,0 +1,200 @@
+// CtpetfTrade, the stock-option adapter of CtpEtfGateway: one object per
+// broker session on the CTP stock-option front (SSE and SZSE options),
+// driven by the hub through IRawTradeApi and answering through IRawTradeSpi.
+// The library's callbacks arrive on its own thread; queued work runs on the
+// one-worker query pool, periodic work on the one-second timer thread.
+#pragma once
+#include <any>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "CtpQueryList.h"
+#include "EtfContract.h"
+#include "GatewayThreads.h"
+#include "RawTradeApi.h"
+#include "ctp/CtpSoptTraderApi.h"
+#include "korvane/TradeApi.h"
+#include "platform/Sync.h"
+
+namespace ctpetf {
+
+using korvane::IRawTradeSpi;
+using korvane::TLogin;
+using SoptApi = ctp_sopt::CThostFtdcTraderApi;
+using SoptSpi = ctp_sopt::CThostFtdcTraderSpi;
+using SoptFactory = SoptApi* (*)(const char* flowPath);
+
+// The stock-option library's factory, fixed while the plug-in loads.
+void set_trader_factory(SoptFactory factory);
+SoptFactory trader_factory();
+bool load_trader_library(const std::string& path, std::string* error);
+
+// The kinds of return held back until the login is ready, in arrival order.
+enum class HeldKind { kOrder = 1, kFill = 2, kExec = 3, kQuote = 4, kForQuote = 5, kLock = 6 };
+
+class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway::IThreadTimer, public ctp::ICtpReq {
+ public:
+  CtpetfTrade();
+  ~CtpetfTrade() override;
+
+  int Open(const TLogin* login) override;
+  int Close(int reason) override;
+  int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
+  int CancelOrder(std::uint32_t orderId) override;
+
+  // The library's answers and pushes.
+  void OnFrontConnected() override;
+  void OnFrontDisconnected(int reason) override;
+  void OnRspAuthenticate(CThostFtdcRspAuthenticateField* answer, CThostFtdcRspInfoField* info, int requestId,
+                         bool last) override;
+  void OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcRspInfoField* info, int requestId,
+                      bool last) override;
+  void OnRspError(CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* confirm, CThostFtdcRspInfoField* info,
+                                     int requestId, bool last) override;
+  void OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField* confirm, CThostFtdcRspInfoField* info,
+                                  int requestId, bool last) override;
+  void OnRspQryInvestor(CThostFtdcInvestorField* investor, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspQryProduct(CThostFtdcProductField* product, CThostFtdcRspInfoField* info, int requestId,
+                       bool last) override;
+  void OnRspQryInstrument(CThostFtdcInstrumentField* instrument, CThostFtdcRspInfoField* info, int requestId,
+                          bool last) override;
+  void OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth, CThostFtdcRspInfoField* info, int requestId,
+                               bool last) override;
+  void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* detail, CThostFtdcRspInfoField* info,
+                                      int requestId, bool last) override;
+  void OnRspQryLockPosition(CThostFtdcLockPositionField* lock, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspQryTradingAccount(CThostFtdcTradingAccountField* account, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
+  void OnRspOrderInsert(CThostFtdcInputOrderField* input, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspOrderAction(CThostFtdcInputOrderActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspLockInsert(CThostFtdcInputLockField* input, CThostFtdcRspInfoField* info, int requestId,
+                       bool last) override;
+  void OnRtnOrder(CThostFtdcOrderField* order) override;
+  void OnRtnTrade(CThostFtdcTradeField* trade) override;
+  void OnRtnLock(CThostFtdcLockField* lock) override;
+
+  // IThreadTimer
+  void OnTimer(gateway::BaseSleepThread* thread) override;
+
+  // ICtpReq
+  int ReportDisconnect() override;
+  int ReqAuthenticate() override;
+  int ReqUserLogin() override;
+  int RecreateApi(int reason) override;
+  int QrySettlementInfoConfirm() override;
+  int SettlementInfoConfirm() override;
+  int QryInvestor() override;
+  int QryProduct() override;
+  int QryProductGroup() override { return -1; }
+  int QryInstrument() override;
+  int QryContractBank() override;
+  int QryAccountregister() override;
+  int QryNotice() override;
+  int QueryCFMMCTradingAccountToken(const char*, const char*) override { return -1; }
+  int QryInstrumentCommissionRate(const char*, const char*, bool) override { return -1; }
+  int QryInstrumentMarginRate(const char*, const char*, char) override { return -1; }
+  int QryTradingAccount(const char* investor) override;
+  int QryInvestorPositionDetail(const char* investor, const char* instrument) override;
+  int QryDepthMarketData(const char* instrument) override;
+  int QrySettlementInfo(const char*, const char*, int) override { return -1; }
+  int QryInvestorPositionCombineDetail(const char*) override { return -1; }
+  int QryTradingNotice() override { return -1; }
+  int QryInvestorPosition(const char*, const char*) override { return -1; }
+  bool WaitRetry(uint32_t delayMs, uint64_t generation) override;
+
+  // The lock positions of the user (all when empty) after the broker's pause.
+  virtual int qry_lock_position(const char* user, const char* instrument);
+
+  // Moves the initial chain to the step; 0 done or ignored, 1 stopped.
+  int trade_init(int step, int error);
+  // Keeps a lock position; reports it as event 88 when new or changed.
+  void store_lock_position(const CThostFtdcLockPositionField& record);
+
+  EtfContracts& contracts() { return contracts_; }
+  std::string error_text(int code) const;
+
+ private:
+  int next_request_id() { return ++requestId_; }
+  bool report_error(const CThostFtdcRspInfoField* info, int kind);
+  std::string answer_text(const CThostFtdcRspInfoField* info, int code) const;
+  void set_login_error(int code, const std::string& text);
+  void queue(int kind, const char* text1 = "");
+  void queue_task(ctp::CtpQryTask task);
+  template <class F>
+  int with_api(F&& send) {
+    std::shared_lock<std::shared_mutex> guard(apiLock_);
+    if (api_ == nullptr) return 1;
+    return send(api_);
+  }
+  bool logged_in() const { return login_.LoginOk == 'Y'; }
+  void pause_step();
+  void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer);
+  void clear_session_tables();
+  SoptApi* make_api();
+  void release_api(SoptApi* api);
+  void wipe_secrets();
+  void report_hub_login_status(int status, int error, bool ready);
+
+  // Orders and returns (CtpetfOrders.cpp).
+  bool hold_return(HeldKind kind, const void* record, size_t size);
+  void replay_returns();
+  void order_return(const CThostFtdcOrderField& record);
+  void fill_return(const CThostFtdcTradeField& record);
+  void lock_return(const CThostFtdcLockField& record);
+  int refuse_order(const korvane::TOrder& request, std::uint32_t orderId, int code, const std::string& text);
+  void submit_system_info(const std::string& user);
+  korvane::TOrder* find_order(const char* orderRef, const std::string& sessionKey, int brokerSeq, char family,
+                              const char* localId);
+
+  std::string errorMapPath_;
+  std::shared_mutex apiLock_;  // shared while a request uses api_, unique to swap it
+  SoptApi* api_ = nullptr;
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> everConnected_{false};
+  std::atomic<int> requestId_{0};
+  std::atomic<int> nameServerRetries_{0};
+  std::atomic<int> noticeCount_{0};
+  std::atomic<int> frontId_{0};
+  std::atomic<int> sessionId_{0};
+  std::atomic<uint64_t> apiGeneration_{0};
+  std::mutex stateLock_;  // the texts and sets below
+  std::set<std::string> ownSessions_;
+  std::set<std::string> shownLoginMessages_;
+  std::set<std::string> submittedUsers_;
+  std::string tradingDay_;
+  char userType_ = 0;
+  std::atomic<int64_t> clockOffsets_[5] = {};  // SHFE, CFFEX, DCE, ZCE, INE
+  // Initial chain and timer.
+  std::atomic<int> tickCounter_{0};
+  std::atomic<int> investorCount_{0};
+  std::atomic<int> depthCount_{0};
+  std::chrono::steady_clock::time_point lastStepSent_{};
+  platform::Event stopping_{true, false};
+  EtfContracts contracts_;
+  std::mutex depthLock_;
+  std::map<std::string, CThostFtdcDepthMarketDataField> depth_;  // by InstrumentID
+  std::mutex exchangeStateLock_;
+  std::vector<korvane::TExchangeState> exchangeStates_;
+  std::mutex lockPositionLock_;
+  std::map<std::string, korvane::TEvent88Record> lockPositions_;
+  std::mutex returnLock_;  // the returns held until the login is ready, and the ready flag
+  bool returnsReady_ = false;
+  std::vector<std::pair<HeldKind, std::vector<char>>> heldReturns_;
+  gateway::BaseSleepThread timer_;
+  gateway::MachinePool<ctp::CtpQryTask> pool_;
+};
+
+}  // namespace ctpetf
