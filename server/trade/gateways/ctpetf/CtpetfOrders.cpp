@@ -304,6 +304,11 @@ void CtpetfTrade::lock_return(const CThostFtdcLockField& r) {
 void CtpetfTrade::OnRtnTrade(CThostFtdcTradeField* trade) {
   if (trade == nullptr) return;
   if (!hold_return(HeldKind::kFill, trade, sizeof *trade)) fill_return(*trade);
+  // Before readiness the fill's commission is asked now (later the client's
+  // rate request does it).
+  if (login_.Status != kReady && ctp::fill_problem(*trade).empty())
+    post_query_task(ctp::make_task(11, std::string(field_text(trade->InvestorID)),
+                                   std::string(field_text(trade->InstrumentID))));
 }
 
 void CtpetfTrade::fill_return(const CThostFtdcTradeField& trade) {
@@ -314,6 +319,7 @@ void CtpetfTrade::fill_return(const CThostFtdcTradeField& trade) {
     return;
   }
   if (login_.Status == kReady) queue_task(ctp::make_task(9, std::string(field_text(trade.InvestorID))));
+  match.MatchFee = get_fee(match);
   // The hub's order moves once per fill: a fill it holds already leaves it.
   korvane::ITradeData* data = trade_data();
   TOrder* order = nullptr;

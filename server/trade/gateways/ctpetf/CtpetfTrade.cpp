@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <regex>
+#include <optional>
 
 #include "CtpOrders.h"
 #include "CtpSecrets.h"
@@ -138,6 +138,15 @@ void CtpetfTrade::queue_task(ctp::CtpQryTask task) {
   if (!pool_.AddTask(task)) log_if(true, "query task %d dropped: no worker", task.kind);
 }
 
+void CtpetfTrade::requeue(int kind, const std::string& text1, const std::string& text2, char flag) {
+  // Sent again after the broker's pause, and only to the API object it was
+  // meant for: a refusal while disconnected must not spin.
+  ctp::CtpQryTask task = ctp::make_task(kind, text1, text2, flag);
+  task.delayMs = gateway::adapter_pause_ms(1000);
+  task.generation = apiGeneration_.load();
+  queue_task(task);
+}
+
 bool CtpetfTrade::WaitRetry(uint32_t delayMs, uint64_t generation) {
   if (stopping_.Wait(delayMs)) return false;
   return generation == apiGeneration_.load();
@@ -157,6 +166,12 @@ void CtpetfTrade::clear_session_tables() {
     std::lock_guard<std::mutex> guard(returnLock_);
     heldReturns_.clear();
   }
+  {
+    std::lock_guard<std::mutex> guard(ratesLock_);
+    pendingTasks_.clear();
+    commissionAsked_.clear();
+  }
+  todayVolumes_.Clear();
 }
 
 SoptApi* CtpetfTrade::make_api() {
@@ -356,6 +371,17 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
     frontId_ = answer->FrontID;
     sessionId_ = answer->SessionID;
     keep_clock_offsets(*answer);
+    bool newDay = false;
+    {
+      std::lock_guard<std::mutex> guard(stateLock_);
+      newDay = tradingDay_ != day;
+    }
+    if (newDay) {
+      std::lock_guard<std::mutex> guard(ratesLock_);
+      rates_.clear();
+      commissionSent_.clear();
+      marginSent_.clear();
+    }
     std::lock_guard<std::mutex> guard(stateLock_);
     tradingDay_ = day;
     ownSessions_.insert(format_text("%s^%d^%u", std::string(field_text(answer->BrokerID)).c_str(), answer->FrontID,
@@ -497,7 +523,7 @@ int CtpetfTrade::QryInvestor() {
   CThostFtdcQryInvestorField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
   int result = with_api([&](SoptApi* api) { return api->ReqQryInvestor(&request, next_request_id()); });
-  if (result != 0) queue(0);
+  if (result != 0) requeue(0);
   return result;
 }
 
@@ -528,7 +554,7 @@ int CtpetfTrade::QryNotice() {
   CThostFtdcQryNoticeField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
   int result = with_api([&](SoptApi* api) { return api->ReqQryNotice(&request, next_request_id()); });
-  if (result != 0) queue(12);
+  if (result != 0) requeue(12);
   return result;
 }
 
@@ -547,7 +573,7 @@ int CtpetfTrade::QryInvestorPositionDetail(const char* investor, const char* ins
   copy_field(request.InvestorID, std::string_view(investor != nullptr ? investor : "").substr(0, 12));
   copy_field(request.InstrumentID, std::string_view(instrument != nullptr ? instrument : "").substr(0, 30));
   int result = with_api([&](SoptApi* api) { return api->ReqQryInvestorPositionDetail(&request, next_request_id()); });
-  if (result != 0) queue(8);
+  if (result != 0) requeue(8);
   return result;
 }
 
@@ -556,7 +582,7 @@ int CtpetfTrade::QryDepthMarketData(const char* instrument) {
   CThostFtdcQryDepthMarketDataField request{};
   copy_field(request.InstrumentID, std::string_view(instrument != nullptr ? instrument : "").substr(0, 30));
   int result = with_api([&](SoptApi* api) { return api->ReqQryDepthMarketData(&request, next_request_id()); });
-  if (result != 0) queue(16);
+  if (result != 0) requeue(16);
   return result;
 }
 
@@ -793,14 +819,29 @@ void CtpetfTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status)
 
 void CtpetfTrade::OnTimer(gateway::BaseSleepThread* thread) {
   if (login_.Status == kReady) {
-    // Funds every tenth tick, or at the hub's refresh period when sooner.
+    // One waiting rate query a tick; the funds when nothing waits and the
+    // hub's refresh period came, and at least every tenth tick.
     int count = ++tickCounter_;
-    korvane::ITradeData* data = trade_data();
-    int period = data != nullptr ? data->GetSwitch(2) : 0;
-    if (count >= 10 || (period > 0 && count >= period)) {
-      tickCounter_ = 0;
-      queue(9);
+    if (count < 10) {
+      std::optional<ctp::CtpQryTask> next;
+      {
+        std::lock_guard<std::mutex> guard(ratesLock_);
+        if (!pendingTasks_.empty()) {
+          next = pendingTasks_.front();
+          pendingTasks_.pop_front();
+        }
+      }
+      if (next) {
+        next->value = -1;
+        queue_task(*next);
+        return;
+      }
+      korvane::ITradeData* data = trade_data();
+      int period = data != nullptr ? data->GetSwitch(2) : 0;
+      if (period <= 0 || count < period) return;
     }
+    tickCounter_ = 0;
+    queue(9);
     return;
   }
   if (connected_.load()) return;

@@ -7,6 +7,7 @@
 #include <any>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "CtpQueryList.h"
 #include "EtfContract.h"
+#include "EtfRates.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpSoptTraderApi.h"
@@ -48,6 +50,8 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   int Close(int reason) override;
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
   int CancelOrder(std::uint32_t orderId) override;
+  int QryCalcParam(const korvane::TCalcParamKey* key) override;
+  int QryOptionMargin(const korvane::TOptionMarginQry* query) override;
 
   // The library's answers and pushes.
   void OnFrontConnected() override;
@@ -85,6 +89,14 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void OnRtnOrder(CThostFtdcOrderField* order) override;
   void OnRtnTrade(CThostFtdcTradeField* trade) override;
   void OnRtnLock(CThostFtdcLockField* lock) override;
+  void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* rate, CThostFtdcRspInfoField* info,
+                                        int requestId, bool last) override;
+  void OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* rate, CThostFtdcRspInfoField* info,
+                                   int requestId, bool last) override;
+  void OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* rate, CThostFtdcRspInfoField* info,
+                                    int requestId, bool last) override;
+  void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* cost, CThostFtdcRspInfoField* info,
+                                    int requestId, bool last) override;
 
   // IThreadTimer
   void OnTimer(gateway::BaseSleepThread* thread) override;
@@ -104,8 +116,11 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   int QryAccountregister() override;
   int QryNotice() override;
   int QueryCFMMCTradingAccountToken(const char*, const char*) override { return -1; }
-  int QryInstrumentCommissionRate(const char*, const char*, bool) override { return -1; }
-  int QryInstrumentMarginRate(const char*, const char*, char) override { return -1; }
+  // The commission rate of an instrument (qry_fee_param): once per trading
+  // day; options by the option query.
+  int QryInstrumentCommissionRate(const char* investor, const char* instrument, bool retry) override;
+  // Margin rates of a security by hedge ('N' both); options are never asked.
+  int QryInstrumentMarginRate(const char* investor, const char* instrument, char hedge) override;
   int QryTradingAccount(const char* investor) override;
   int QryInvestorPositionDetail(const char* investor, const char* instrument) override;
   int QryDepthMarketData(const char* instrument) override;
@@ -124,6 +139,12 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void store_lock_position(const CThostFtdcLockPositionField& record);
 
   EtfContracts& contracts() { return contracts_; }
+  // The fee of a fill from its rate entry and its commodity (0 and a log
+  // line when either is missing).
+  double get_fee(const korvane::TMatch& fill);
+  // Appends a rate or funds task unless an equal one waits; false when dropped.
+  bool post_query_task(const ctp::CtpQryTask& task);
+  size_t pending_query_count();
   std::string error_text(int code) const;
 
  private:
@@ -147,6 +168,12 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void release_api(SoptApi* api);
   void wipe_secrets();
   void report_hub_login_status(int status, int error, bool ready);
+  void requeue(int kind, const std::string& text1 = {}, const std::string& text2 = {}, char flag = 'N');
+  // Whether the instrument is an option of the listed instruments.
+  bool is_option(const std::string& instrument);
+  template <class Answer>
+  void commission_answer(Answer* rate, CThostFtdcRspInfoField* info, int requestId, bool last, const char* trace);
+  void report_if_complete(const std::string& key);
 
   // Orders and returns (CtpetfOrders.cpp).
   bool hold_return(HeldKind kind, const void* record, size_t size);
@@ -193,6 +220,16 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::mutex returnLock_;  // the returns held until the login is ready, and the ready flag
   bool returnsReady_ = false;
   std::vector<std::pair<HeldKind, std::vector<char>>> heldReturns_;
+  // Rates (EtfRates.h): entries by "%s^%s" of user and instrument, the
+  // asked commission queries by request id, the sent sets, and the pending
+  // rate and funds tasks the timer sends one a tick.
+  std::mutex ratesLock_;
+  std::map<std::string, ctp::RateEntry> rates_;
+  std::map<int, CThostFtdcQryInstrumentCommissionRateField> commissionAsked_;
+  std::set<std::string> commissionSent_;
+  std::set<std::string> marginSent_;
+  std::deque<ctp::CtpQryTask> pendingTasks_;
+  TodayVolumeBook todayVolumes_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<ctp::CtpQryTask> pool_;
 };

@@ -18,9 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "CtpHubStubs.h"
+#include "EtfTestHub.h"
 #include "GatewayText.h"
-#include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
@@ -33,195 +32,7 @@ using korvane::TOrder;
 
 namespace {
 
-struct Event {
-  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
-      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
-  std::string kind;
-  int code = 0;
-  int context = 0;
-  std::string text;
-};
-
-// The hub's side the adapter reads and writes: its login record and orders
-// (written under the data lock) and the fills it was told of.
-class TestHubData : public korvane::stubs::ITradeDataStub {
- public:
-  TLogin* GetLogin(const char* userNo, const char*) override {
-    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
-  }
-  std::int32_t GetSwitch(int) override { return 0; }
-  void LockData() override {
-    lock.lock();
-    ++depth;
-  }
-  void UnlockData() override {
-    --depth;
-    lock.unlock();
-  }
-  TOrder* GetOrder(std::uint32_t orderId) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = orders.find(orderId);
-    return it != orders.end() ? &it->second : nullptr;
-  }
-  TOrder* FindOrderByNo(const char* orderNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    for (auto& [id, order] : orders)
-      if (orderNo != nullptr && orderNo[0] != 0 && std::strcmp(order.OrderNo, orderNo) == 0) return &order;
-    return nullptr;
-  }
-  const korvane::TMatch* FindMatch(const char* matchNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = matches.find(matchNo != nullptr ? matchNo : "");
-    return it != matches.end() ? &it->second : nullptr;
-  }
-  void NewOrder(std::uint32_t id, const korvane::TOrderInsert& insert) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    TOrder& order = orders[id];
-    order.Insert = insert;
-    order.OrderId = static_cast<std::int32_t>(id);
-  }
-  // An order reported in a record of the adapter's own is taken in by copy.
-  void TakeOrder(const TOrder& order) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      auto it = orders.find(static_cast<std::uint32_t>(order.OrderId));
-      if (it == orders.end() || &it->second != &order) {
-        std::uint32_t id = order.OrderId != 0 ? static_cast<std::uint32_t>(order.OrderId) : nextForeignId++;
-        orders[id] = order;
-        orders[id].OrderId = static_cast<std::int32_t>(id);
-      }
-    }
-    changed.notify_all();
-  }
-  void TakeMatch(const korvane::TMatch& match) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      matches[match.MatchNo] = match;
-    }
-    changed.notify_all();
-  }
-  template <class Check>
-  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
-    std::unique_lock<std::recursive_mutex> guard(lock);
-    bool ok = changed.wait_for(guard, std::chrono::seconds(20), [&] {
-      auto it = orders.find(id);
-      return it != orders.end() && check(it->second);
-    });
-    if (ok && out != nullptr) *out = orders[id];
-    return ok;
-  }
-
-  TLogin login{};
-  std::map<std::uint32_t, TOrder> orders;
-  std::map<std::string, korvane::TMatch> matches;
-  std::uint32_t nextForeignId = 1000;
-  std::condition_variable_any changed;
-  std::recursive_mutex lock;
-  std::atomic<int> depth{0};
-};
-
-class TestHubApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  TestHubData data;
-};
-
-class TestLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  TestHubApi hub;
-};
-
-// Records what the adapter reports to the hub.
-class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
- public:
-  void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
-  void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
-  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
-    add({"login", error, login->PswChange, std::string(1, login->LoginOk)});
-  }
-  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
-    add({"error", error->ErrorCode, error->Request, error->ErrorText});
-  }
-  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
-    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
-    add({"progress", step, error});
-  }
-  void OnOrder(IRawTradeApi*, const TOrder* order, int error, char) override {
-    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
-    add({"order", order->OrderId, error, std::string(1, order->OrderState)});
-    if (data != nullptr) data->TakeOrder(*order);
-  }
-  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
-    add({"match", match->MatchQty, match->Direct, match->MatchNo});
-    if (data != nullptr) data->TakeMatch(*match);
-  }
-  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
-    add({"money", 0, 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
-  }
-  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
-    add({"exchange", 0, exchange->Sign[0] != 0, exchange->ExchangeNo});
-  }
-  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char) override {
-    add({"state", state->State, 0, std::string(state->ExchangeNo) + "|" + state->StateTime});
-  }
-  void OnLockPosition(IRawTradeApi*, const void* record, int, char) override {
-    // The hub's event-88 record: user at 67, volume at 147.
-    const char* bytes = static_cast<const char*>(record);
-    std::int32_t volume = 0;
-    std::memcpy(&volume, bytes + 147, sizeof volume);
-    add({"lock", volume, 0, std::string(bytes + 67)});
-  }
-
-  std::vector<Event> All(const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Event> out;
-    for (const Event& e : events_)
-      if (e.kind == kind) out.push_back(e);
-    return out;
-  }
-  std::vector<int> Steps() {
-    std::vector<int> steps;
-    for (const Event& e : All("progress")) steps.push_back(e.code);
-    return steps;
-  }
-  int Count(const std::string& kind) { return static_cast<int>(All(kind).size()); }
-  // Waits for the next event of that kind after the ones already taken.
-  bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
-      for (size_t i = taken_; i < events_.size(); ++i)
-        if (events_[i].kind == kind) {
-          if (out) *out = events_[i];
-          taken_ = i + 1;
-          return true;
-        }
-      return false;
-    });
-  }
-  TestHubData* data = nullptr;
-
- private:
-  void add(Event e) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(e));
-    cv_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Event> events_;
-  size_t taken_ = 0;
-};
-
-bool WaitForStatus(RecordingSpi& spi, int status) {
-  Event event;
-  while (spi.WaitFor("progress", &event))
-    if (event.code == status) return true;
-  return false;
-}
+using namespace etftest;
 
 // A temporary installation: server/plugins/CtpEtfGateway/ with the plug-in
 // and its stand-ins, server/config/tradeapi/ with the error maps.
@@ -514,6 +325,45 @@ TEST_F(CtpetfSession, OptionTradesLocksAndStatePushes) {
     EXPECT_EQ(sides['B'], 1);
     EXPECT_EQ(sides['S'], 1);
   }
+
+  // The client's rate request of the option: every fill of it again as a
+  // copy with 1.3 a unit, the hub's fills untouched.
+  for (const Event& e : spi.All("fee")) EXPECT_EQ(e.code, 0) << "no rates known yet: " << e.text;
+  const size_t mark = spi.Mark();
+  korvane::TCalcParamKey key{};
+  copy_field(key.Sign, "etf");
+  std::memcpy(&key.Contract, &hub.orders[41].Insert.Contract, sizeof key.Contract);
+  copy_field(key.UserNo, "20001");
+  ASSERT_EQ(api->QryCalcParam(&key), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "fee", 3));
+  std::vector<Event> fees = spi.Since(mark, "fee");
+  ASSERT_EQ(fees.size(), 3u);  // both fills, the last one again as the end
+  for (const Event& e : fees) EXPECT_EQ(e.code, 1300) << e.text;
+  EXPECT_EQ(fees[0].context, 'N');
+  EXPECT_EQ(fees[2].context, 'Y');
+  EXPECT_EQ(spi.Count("calc param"), 0);  // an option's entry never completes
+  EXPECT_EQ(RequestCount("ReqQryOptionInstrCommRate"), 1);
+  EXPECT_EQ(RequestCount("ReqQryInstrumentMarginRate"), 0);
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    for (auto& [no, fill] : hub.matches) EXPECT_EQ(+fill.MatchFee, 0.0);
+  }
+
+  // An option-margin query: the trade cost at 0.15 against the funds.
+  copy_field(hub.money.UserNo, "20001");
+  copy_field(hub.money.CurrencyNo, "CNY");
+  hub.money.Available = 500000;
+  korvane::TOptionMarginQry margin{};
+  std::memcpy(&margin.Contract, &key, sizeof margin.Contract);
+  copy_field(margin.UserNo, "20001");
+  margin.Hedge = 'T';
+  margin.Value = 0.15;
+  ASSERT_EQ(api->QryOptionMargin(&margin), 0);
+  Event answer;
+  ASSERT_TRUE(spi.WaitFor("option margin", &answer));
+  EXPECT_EQ(answer.code, 3300);    // fixed 1800 + royalty 1500 above the minimum 900
+  EXPECT_EQ(answer.context, 151);  // 500000 / 3300
+  EXPECT_EQ(answer.text, "510050M");
 
   // A lock of the underlying comes back as order 'Q', locked in full.
   korvane::TOrderInsert lock{};
