@@ -88,6 +88,11 @@ int CtpetfTrade::QryInstrumentCommissionRate(const char* investor, const char* i
     if (commissionSent_.count(fee_key(id)) != 0) return 0;
   }
   const bool option = is_option(id);
+  {
+    // Kept before it goes: the answer may come before the send returns.
+    std::lock_guard<std::mutex> guard(ratesLock_);
+    commissionAsked_[requestId] = request;
+  }
   int result = with_api([&](SoptApi* api) {
     if (!option) return api->ReqQryInstrumentCommissionRate(&request, requestId);
     CThostFtdcQryOptionInstrCommRateField asked{};
@@ -95,15 +100,15 @@ int CtpetfTrade::QryInstrumentCommissionRate(const char* investor, const char* i
     std::memcpy(&asked, &request, sizeof asked);
     return api->ReqQryOptionInstrCommRate(&asked, requestId);
   });
-  if (result != 0 && retry) {
-    requeue(11, user, id);
-    return result;
-  }
   {
     // A query is kept for its answer only when it went.
     std::lock_guard<std::mutex> guard(ratesLock_);
-    commissionSent_.insert(fee_key(id));
-    if (result == 0) commissionAsked_[requestId] = request;
+    if (result != 0) commissionAsked_.erase(requestId);
+    if (result == 0 || !retry) commissionSent_.insert(fee_key(id));
+  }
+  if (result != 0 && retry) {
+    requeue(11, user, id);
+    return result;
   }
   if (result == 0) log_debug(("qry_fee_param----" + fee_key(id) + "----").c_str());
   return result;
