@@ -320,6 +320,7 @@ void CtpetfTrade::fill_return(const CThostFtdcTradeField& trade) {
   }
   if (login_.Status == kReady) queue_task(ctp::make_task(9, std::string(field_text(trade.InvestorID))));
   match.MatchFee = get_fee(match);
+  AddFillMap(match);
   // The hub's order moves once per fill: a fill it holds already leaves it.
   korvane::ITradeData* data = trade_data();
   TOrder* order = nullptr;
@@ -329,10 +330,32 @@ void CtpetfTrade::fill_return(const CThostFtdcTradeField& trade) {
     HubWrite write(data);
     apply_fill(*order, match);
     match.Order = order;
+    match.Commodity = data->GetCommodity(&match);
   }
   IRawTradeSpi* hub = spi();
   if (order != nullptr && hub != nullptr) hub->OnOrder(this, order, 0, 'Y');
   if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
+
+  // Then the positions it opens or closes.
+  CThostFtdcDepthMarketDataField depth{};
+  bool haveDepth = false;
+  {
+    std::lock_guard<std::mutex> guard(depthLock_);
+    auto it = depth_.find(std::string(field_text(trade.InstrumentID)));
+    if (it != depth_.end()) {
+      depth = it->second;
+      haveDepth = true;
+    }
+  }
+  const bool stockSale = match.Contract.CommodityType == 'T' && match.Direct == 'S';
+  if (stockSale) match.Offset = 'C';
+  open_position_from_fill(match, haveDepth ? &depth : nullptr);
+  close_positions_by_fill(match, haveDepth ? &depth : nullptr);
+  if (match.Offset == 'C' || match.Offset == 'T') {
+    if (stockSale) match.Offset = 'O';
+    // Again, now with its close profits.
+    if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
+  }
 }
 
 }  // namespace ctpetf

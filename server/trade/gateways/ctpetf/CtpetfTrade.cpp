@@ -172,6 +172,8 @@ void CtpetfTrade::clear_session_tables() {
     commissionAsked_.clear();
   }
   todayVolumes_.Clear();
+  std::lock_guard<std::mutex> guard(bookLock_);
+  book_.Clear();
 }
 
 SoptApi* CtpetfTrade::make_api() {
@@ -281,6 +283,7 @@ void CtpetfTrade::OnFrontConnected() {
   }
   connected_ = true;
   everConnected_ = true;
+  positionCounter_ = 0;
   timer_.Park(true);
   if (IRawTradeSpi* hub = spi()) hub->OnConnect(this, &login_);
   if (login_.AuthCode[0] != 0)
@@ -320,6 +323,11 @@ int CtpetfTrade::ReqUserLogin() {
     submittedUsers_.clear();
   }
   investorCount_ = 0;
+  {
+    std::lock_guard<std::mutex> guard(bookLock_);
+    fillMemory_.MarkFree();
+    positionMemory_.MarkFree();
+  }
   std::string ip;
   gateway::local_ip(ip, 32);
   CThostFtdcReqUserLoginField request{};
@@ -371,6 +379,11 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
     frontId_ = answer->FrontID;
     sessionId_ = answer->SessionID;
     keep_clock_offsets(*answer);
+    {
+      std::lock_guard<std::mutex> guard(bookLock_);
+      fillMemory_.Clear();
+      positionMemory_.Clear();
+    }
     bool newDay = false;
     {
       std::lock_guard<std::mutex> guard(stateLock_);
@@ -716,12 +729,6 @@ void CtpetfTrade::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth,
     depth_[std::string(field_text(depth->InstrumentID))] = *depth;
   }
   if (last && login_.Status != kReady) trade_init(15, info != nullptr ? info->ErrorID : 0);
-}
-
-void CtpetfTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField*,
-                                                 CThostFtdcRspInfoField* info, int, bool last) {
-  report_error(info, 31);
-  if (last) trade_init(9, info != nullptr ? info->ErrorID : 0);
 }
 
 void CtpetfTrade::OnRspQryLockPosition(CThostFtdcLockPositionField* lock, CThostFtdcRspInfoField* info, int,

@@ -18,6 +18,7 @@
 
 #include "CtpQueryList.h"
 #include "EtfContract.h"
+#include "EtfPositions.h"
 #include "EtfRates.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
@@ -142,6 +143,10 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   // The fee of a fill from its rate entry and its commodity (0 and a log
   // line when either is missing).
   double get_fee(const korvane::TMatch& fill);
+  // The margin of a position: none for a bought option; 0 and a log line
+  // without its commodity or rate entry.
+  double get_desposit(const korvane::TPosition& position);
+  size_t book_position_count();
   // Appends a rate or funds task unless an equal one waits; false when dropped.
   bool post_query_task(const ctp::CtpQryTask& task);
   size_t pending_query_count();
@@ -174,6 +179,13 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   template <class Answer>
   void commission_answer(Answer* rate, CThostFtdcRspInfoField* info, int requestId, bool last, const char* trace);
   void report_if_complete(const std::string& key);
+  // Positions (CtpetfPositions.cpp).
+  void report_book(const std::vector<BookReport>& reports);
+  void open_position_from_fill(const korvane::TMatch& m, const CThostFtdcDepthMarketDataField* depth);
+  void close_positions_by_fill(korvane::TMatch& m, const CThostFtdcDepthMarketDataField* depth);
+  void AddFillMap(korvane::TMatch& m);
+  void AddPosMap(korvane::TPosition& p, const CThostFtdcInvestorPositionDetailField& detail);
+  double multiplier_of(const void* recordWithKeyAt21);
 
   // Orders and returns (CtpetfOrders.cpp).
   bool hold_return(HeldKind kind, const void* record, size_t size);
@@ -230,6 +242,13 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::set<std::string> marginSent_;
   std::deque<ctp::CtpQryTask> pendingTasks_;
   TodayVolumeBook todayVolumes_;
+  // The position book and the fill and position-detail memories; the book
+  // is used on the library's thread, the lock covers its emptying elsewhere.
+  std::mutex bookLock_;
+  PositionBook book_;
+  RecordMemory<korvane::TMatch> fillMemory_;
+  RecordMemory<korvane::TPosition> positionMemory_;
+  std::atomic<int> positionCounter_{0};
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<ctp::CtpQryTask> pool_;
 };

@@ -325,6 +325,15 @@ TEST_F(CtpetfSession, OptionTradesLocksAndStatePushes) {
     EXPECT_EQ(sides['B'], 1);
     EXPECT_EQ(sides['S'], 1);
   }
+  // The bought option became a position without margin; the sale closed it.
+  ASSERT_TRUE(spi.WaitSince(0, "close", 1));
+  std::vector<Event> positions = spi.All("position");
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(positions[0].code, 1);
+  EXPECT_EQ(positions[0].context, 'B');
+  EXPECT_EQ(std::stod(positions[0].text), 0.0);
+  EXPECT_EQ(positions[1].code, 0);
+  EXPECT_EQ(spi.All("close")[0].code, 1);
 
   // The client's rate request of the option: every fill of it again as a
   // copy with 1.3 a unit, the hub's fills untouched.

@@ -196,6 +196,13 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char) override {
     add({"state", state->State, 0, std::string(state->ExchangeNo) + "|" + state->StateTime});
   }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* position, int, char) override {
+    const double deposit = position->Deposit;
+    add({"position", position->PositionQty, position->Direct, std::to_string(deposit)});
+  }
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* detail, int, char) override {
+    add({"close", detail->Value169, 0, detail->Text88});
+  }
   void OnOptionMargin(IRawTradeApi*, const korvane::TOptionMargin* margin, int, char) override {
     const double perLot = margin->MarginPerLot;
     add({"option margin", static_cast<int>(perLot), margin->MaxQty, margin->Contract.Key.CommodityNo});
