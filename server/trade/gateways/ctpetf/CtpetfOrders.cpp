@@ -73,6 +73,17 @@ void CtpetfTrade::submit_system_info(const std::string& user) {
   CThostFtdcUserSystemInfoField info{};
   copy_field(info.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
   copy_field(info.UserID, field_text(login_.UserNo).substr(0, 15));
+  korvane::TSystemInfo system{};
+  if (GetSystemInfo(&system) == 0) {
+    // The collected length never exceeds the field it is copied into.
+    const int collected = system.Length;  // packed record
+    int length = std::min<int>(collected, static_cast<int>(sizeof info.ClientSystemInfo));
+    length = std::min<int>(length, static_cast<int>(sizeof system.Data));
+    if (length > 0) {
+      std::memcpy(info.ClientSystemInfo, system.Data, static_cast<size_t>(length));
+      info.ClientSystemInfoLen = length;
+    }
+  }
   copy_field(info.ClientPublicIP, field_text(login_.ClientIp).substr(0, 32));
   info.ClientIPPort = login_.ClientPort;
   copy_field(info.ClientLoginTime, field_text(login_.ClientLoginTime).substr(0, 8));
@@ -104,11 +115,20 @@ int CtpetfTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
       CThostFtdcInputLockField lock = build_lock(request, id, context, contracts_, login_);
       return with_api([&](SoptApi* api) { return api->ReqLockInsert(&lock, id); });
     }
-    case '7':
+    case '7': {
+      CThostFtdcInputForQuoteField ask = build_for_quote(request, id, context, contracts_);
+      int result = with_api([&](SoptApi* api) { return api->ReqForQuoteInsert(&ask, id); });
+      if (result != 0) return result;
+      // An enquiry has no return of its own: it stands as answered at once.
+      CThostFtdcRspInfoField sent{};
+      on_rsp_order(&sent, id, false, '3');
+      return 0;
+    }
     case 'C':
-    case 'E':
-      log_if(true, "order type %c of order %d not sent by this adapter", request.OrderType, id);
-      return -1;
+    case 'E': {
+      CThostFtdcInputCombActionField action = build_comb_action(request, id, context, contracts_);
+      return with_api([&](SoptApi* api) { return api->ReqCombActionInsert(&action, id); });
+    }
     default: {
       CThostFtdcInputOrderField input = build_order(request, id, context, contracts_);
       return with_api([&](SoptApi* api) { return api->ReqOrderInsert(&input, id); });
@@ -121,9 +141,11 @@ int CtpetfTrade::CancelOrder(std::uint32_t orderId) {
   TOrder* found = data != nullptr ? data->GetOrder(orderId) : nullptr;
   if (found == nullptr) return 0;
   const int id = static_cast<int>(orderId);
+  char type = 0;
   CThostFtdcInputOrderActionField action{};
   {
     HubWrite read(data);
+    type = found->Insert.OrderType;
     copy_field(action.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
     copy_field(action.UserID, field_text(login_.UserNo).substr(0, 15));
     copy_field(action.InvestorID, field_text(found->Insert.UserNo).substr(0, 12));
@@ -135,19 +157,54 @@ int CtpetfTrade::CancelOrder(std::uint32_t orderId) {
   action.FrontID = frontId_.load();
   action.SessionID = sessionId_.load();
   action.OrderActionRef = next_request_id();
+  if (type == '5' || type == '6') {
+    CThostFtdcInputExecOrderActionField exec{};
+    copy_field(exec.BrokerID, field_text(action.BrokerID));
+    copy_field(exec.UserID, field_text(action.UserID));
+    copy_field(exec.InvestorID, field_text(action.InvestorID));
+    copy_field(exec.ExchangeID, field_text(action.ExchangeID));
+    copy_field(exec.ExecOrderSysID, field_text(action.OrderSysID));
+    copy_field(exec.ExecOrderRef, field_text(action.OrderRef));
+    copy_field(exec.InstrumentID, field_text(action.InstrumentID));
+    exec.FrontID = action.FrontID;
+    exec.SessionID = action.SessionID;
+    exec.ExecOrderActionRef = action.OrderActionRef;
+    exec.ActionFlag = '0';
+    exec.RequestID = id;
+    return with_api([&](SoptApi* api) { return api->ReqExecOrderAction(&exec, id); });
+  }
+  if (type == '8') {
+    ctp::OrderContext context = context_of(login_);
+    CThostFtdcInputQuoteActionField quote{};
+    copy_field(quote.BrokerID, field_text(action.BrokerID));
+    copy_field(quote.UserID, field_text(action.UserID));
+    copy_field(quote.InvestorID, field_text(action.InvestorID));
+    copy_field(quote.ExchangeID, field_text(action.ExchangeID));
+    copy_field(quote.QuoteSysID, field_text(action.OrderSysID));
+    copy_field(quote.QuoteRef, field_text(action.OrderRef));
+    copy_field(quote.InstrumentID, field_text(action.InstrumentID));
+    copy_field(quote.IPAddress, context.ip);
+    copy_field(quote.MacAddress, context.mac);
+    quote.FrontID = action.FrontID;
+    quote.SessionID = action.SessionID;
+    quote.QuoteActionRef = action.OrderActionRef;
+    quote.ActionFlag = '0';
+    quote.RequestID = id;
+    return with_api([&](SoptApi* api) { return api->ReqQuoteAction(&quote, id); });
+  }
   action.ActionFlag = '0';
   action.RequestID = id;
   return with_api([&](SoptApi* api) { return api->ReqOrderAction(&action, id); });
 }
 
-namespace {
-
-void answer_order(CtpetfTrade* self, korvane::ITradeData* data, IRawTradeSpi* hub, const CThostFtdcRspInfoField* info,
-                  int orderId, bool isAction, char successState, const char* loginUser) {
+void CtpetfTrade::on_rsp_order(const CThostFtdcRspInfoField* info, int orderId, bool isAction, char state) {
+  if (info == nullptr) return;
+  if (isAction && info->ErrorID != 0) report_error(info, 52);
+  korvane::ITradeData* data = trade_data();
   TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(orderId)) : nullptr;
   if (order == nullptr) {
-    self->log_if(true, "order not exist, orderid: %08d at %s(%d): func %s", orderId, "ctpetf_trade", __LINE__,
-                 "CtpetfTrade::on_rsp_order");
+    log_if(true, "order not exist, orderid: %08d at %s(%d): func %s", orderId, "ctpetf_trade", __LINE__,
+           "CtpetfTrade::on_rsp_order");
     return;
   }
   {
@@ -156,32 +213,80 @@ void answer_order(CtpetfTrade* self, korvane::ITradeData* data, IRawTradeSpi* hu
     copy_field(order->ErrorText, field_text(info->ErrorMsg));
     gateway::to_traditional(order->ErrorText);
     if (isAction) {
-      copy_field(order->UpdateNo, loginUser);
+      copy_field(order->UpdateNo, field_text(login_.UserNo));
     } else {
-      order->OrderState = info->ErrorID != 0 ? 'B' : successState;
-      copy_field(order->OperNo, loginUser);
+      order->OrderState = info->ErrorID != 0 ? 'B' : state;
+      copy_field(order->OperNo, field_text(login_.UserNo));
     }
   }
-  if (hub != nullptr) hub->OnOrder(self, order, info->ErrorID, 'Y');
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, info->ErrorID, 'Y');
 }
-
-}  // namespace
 
 void CtpetfTrade::OnRspOrderInsert(CThostFtdcInputOrderField*, CThostFtdcRspInfoField* info, int requestId, bool) {
-  if (info == nullptr) return;
-  answer_order(this, trade_data(), spi(), info, requestId, false, '1', login_.UserNo);
+  on_rsp_order(info, requestId, false, '1');
 }
-
 void CtpetfTrade::OnRspOrderAction(CThostFtdcInputOrderActionField*, CThostFtdcRspInfoField* info, int requestId,
                                    bool) {
-  if (info == nullptr) return;
-  if (info->ErrorID != 0) report_error(info, 52);
-  answer_order(this, trade_data(), spi(), info, requestId, true, '1', login_.UserNo);
+  on_rsp_order(info, requestId, true, '1');
+}
+void CtpetfTrade::OnRspLockInsert(CThostFtdcInputLockField*, CThostFtdcRspInfoField* info, int requestId, bool) {
+  on_rsp_order(info, requestId, false, '1');
+}
+void CtpetfTrade::OnRspExecOrderInsert(CThostFtdcInputExecOrderField*, CThostFtdcRspInfoField* info, int requestId,
+                                       bool) {
+  on_rsp_order(info, requestId, false, '1');
+}
+void CtpetfTrade::OnRspExecOrderAction(CThostFtdcInputExecOrderActionField*, CThostFtdcRspInfoField* info,
+                                       int requestId, bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+void CtpetfTrade::OnRspQuoteInsert(CThostFtdcInputQuoteField*, CThostFtdcRspInfoField* info, int requestId, bool) {
+  on_rsp_order(info, requestId, false, '1');
+}
+void CtpetfTrade::OnRspQuoteAction(CThostFtdcInputQuoteActionField*, CThostFtdcRspInfoField* info, int requestId,
+                                   bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+void CtpetfTrade::OnRspForQuoteInsert(CThostFtdcInputForQuoteField*, CThostFtdcRspInfoField* info, int requestId,
+                                      bool) {
+  on_rsp_order(info, requestId, false, '3');
+}
+void CtpetfTrade::OnRspCombActionInsert(CThostFtdcInputCombActionField*, CThostFtdcRspInfoField* info,
+                                        int requestId, bool) {
+  on_rsp_order(info, requestId, true, '1');
 }
 
-void CtpetfTrade::OnRspLockInsert(CThostFtdcInputLockField*, CThostFtdcRspInfoField* info, int requestId, bool) {
-  if (info == nullptr) return;
-  answer_order(this, trade_data(), spi(), info, requestId, false, '1', login_.UserNo);
+void CtpetfTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) {
+  if (input == nullptr || info == nullptr || login_.Status != kReady) return;
+  const int id = std::atoi(std::string(field_text(input->ForQuoteRef)).c_str());
+  korvane::ITradeData* data = trade_data();
+  TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(id)) : nullptr;
+  if (order == nullptr) return;
+  bool same = false;
+  {
+    HubWrite read(data);
+    same = order->Insert.OrderType == '7' &&
+           contracts_.contract_to_ctp(*reinterpret_cast<const TwoLeg*>(&order->Insert)) ==
+               field_text(input->InstrumentID) &&
+           field_text(order->Insert.UserNo) == field_text(input->InvestorID);
+  }
+  if (same) on_rsp_order(info, id, false, '1');
+}
+
+void CtpetfTrade::OnErrRtnLockInsert(CThostFtdcInputLockField* input, CThostFtdcRspInfoField* info) {
+  if (input == nullptr || info == nullptr || login_.Status != kReady) return;
+  const int id = std::atoi(std::string(field_text(input->LockRef)).c_str());
+  korvane::ITradeData* data = trade_data();
+  TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(id)) : nullptr;
+  if (order == nullptr) return;
+  bool same = false;
+  {
+    HubWrite read(data);
+    same = contracts_.contract_to_ctp(*reinterpret_cast<const TwoLeg*>(&order->Insert)) ==
+               field_text(input->InstrumentID) &&
+           field_text(input->InvestorID) == field_text(order->Insert.UserNo);
+  }
+  if (same) on_rsp_order(info, id, false, '1');
 }
 
 // ---- held returns ----------------------------------------------------------
@@ -217,6 +322,14 @@ void CtpetfTrade::replay_returns() {
           CThostFtdcTradeField record;
           std::memcpy(&record, bytes.data(), sizeof record);
           fill_return(record);
+        } else if (kind == HeldKind::kExec && bytes.size() == sizeof(CThostFtdcExecOrderField)) {
+          CThostFtdcExecOrderField record;
+          std::memcpy(&record, bytes.data(), sizeof record);
+          exec_return(record);
+        } else if (kind == HeldKind::kQuote && bytes.size() == sizeof(CThostFtdcQuoteField)) {
+          CThostFtdcQuoteField record;
+          std::memcpy(&record, bytes.data(), sizeof record);
+          quote_return(record);
         } else if (kind == HeldKind::kLock && bytes.size() == sizeof(CThostFtdcLockField)) {
           CThostFtdcLockField record;
           std::memcpy(&record, bytes.data(), sizeof record);
@@ -276,6 +389,85 @@ void CtpetfTrade::order_return(const CThostFtdcOrderField& r) {
     order_to_local(r, found != nullptr ? *found : local, contracts_, field_text(login_.Sign));
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
+}
+
+void CtpetfTrade::funds_after(const TOrder& order, std::string_view investor) {
+  if (login_.Status != kReady) return;
+  static constexpr std::string_view kDone = "69ABFI";
+  const std::int32_t filled = order.MatchQty;
+  if (filled == 0 || kDone.find(order.OrderState) != std::string_view::npos || order.StateFlag1 == 'Y')
+    queue_task(ctp::make_task(9, std::string(investor)));
+}
+
+void CtpetfTrade::OnRtnExecOrder(CThostFtdcExecOrderField* exec) {
+  if (exec == nullptr) return;
+  if (hold_return(HeldKind::kExec, exec, sizeof *exec)) return;
+  exec_return(*exec);
+}
+
+void CtpetfTrade::exec_return(const CThostFtdcExecOrderField& r) {
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  TOrder* found = find_order(r.ExecOrderRef, key, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
+  korvane::ITradeData* data = trade_data();
+  TOrder local{};
+  TOrder& target = found != nullptr ? *found : local;
+  {
+    HubWrite write(found != nullptr ? data : nullptr);
+    exec_to_local(r, target, contracts_, field_text(login_.Sign));
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
+  funds_after(target, field_text(r.InvestorID));
+}
+
+void CtpetfTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
+  if (quote == nullptr) return;
+  if (hold_return(HeldKind::kQuote, quote, sizeof *quote)) return;
+  quote_return(*quote);
+}
+
+void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  TOrder* found = find_order(r.QuoteRef, key, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
+  korvane::ITradeData* data = trade_data();
+  TOrder local{};
+  TOrder& target = found != nullptr ? *found : local;
+  {
+    HubWrite write(found != nullptr ? data : nullptr);
+    quote_to_local(r, target, contracts_, field_text(login_.Sign));
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
+  funds_after(target, field_text(r.InvestorID));
+}
+
+void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
+  if (action == nullptr) return;
+  const CThostFtdcCombActionField& r = *action;
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  korvane::ITradeData* data = trade_data();
+  TOrder* found = nullptr;
+  bool own = false;
+  {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    own = ownSessions_.count(key) != 0;
+  }
+  if (data != nullptr) {
+    if (own)
+      found = data->GetOrder(static_cast<std::uint32_t>(std::atoi(std::string(field_text(r.CombActionRef)).c_str())));
+    else
+      found = data->FindOrderByNo(format_text("%019s%c", std::string(field_text(r.ActionLocalID)).c_str(), 'c').c_str(),
+                                  std::string(field_text(login_.Sign)).c_str());
+  }
+  TOrder local{};
+  TOrder& target = found != nullptr ? *found : local;
+  {
+    HubWrite write(found != nullptr ? data : nullptr);
+    comb_to_local(r, target, contracts_, field_text(login_.Sign));
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
+  if (login_.Status == kReady) queue_task(ctp::make_task(18, std::string(field_text(login_.UserNo))));
 }
 
 void CtpetfTrade::OnRtnLock(CThostFtdcLockField* lock) {

@@ -170,6 +170,9 @@ void CtpetfTrade::clear_session_tables() {
     std::lock_guard<std::mutex> guard(ratesLock_);
     pendingTasks_.clear();
     commissionAsked_.clear();
+    billTasks_.clear();
+    billsAsked_.clear();
+    billText_.clear();
   }
   todayVolumes_.Clear();
   std::lock_guard<std::mutex> guard(bookLock_);
@@ -237,10 +240,9 @@ int CtpetfTrade::Open(const TLogin* login) {
   std::memcpy(&login_, login, sizeof login_);
   login_.Status = 0;
   if (login_.NewPassword[0] != 0) {
-    // Changing a password is the one thing such an Open does; not built for
-    // this front yet.
+    // Changing the password is the one thing such an Open does.
     login_.PswState = 'T';
-    return -1;
+    return ChangePsw(&login_);
   }
   RecreateApi(0);
   std::string host(field_text(login_.Address)), link(field_text(login_.SiteText2));
@@ -265,6 +267,9 @@ int CtpetfTrade::Open(const TLogin* login) {
     }
     api_->Init();
   }
+  connectAskedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
   timer_.Wake();
   return 0;
 }
@@ -833,6 +838,12 @@ void CtpetfTrade::OnTimer(gateway::BaseSleepThread* thread) {
       std::optional<ctp::CtpQryTask> next;
       {
         std::lock_guard<std::mutex> guard(ratesLock_);
+        if (!billTasks_.empty()) {
+          next = billTasks_.front();
+          billTasks_.pop_front();
+          queue_task(*next);  // with its own request id
+          return;
+        }
         if (!pendingTasks_.empty()) {
           next = pendingTasks_.front();
           pendingTasks_.pop_front();
@@ -852,6 +863,11 @@ void CtpetfTrade::OnTimer(gateway::BaseSleepThread* thread) {
     return;
   }
   if (connected_.load()) return;
+  // The front gets a whole second to connect, however short the ticks are.
+  const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+  if (nowMs - connectAskedMs_.load() < 1000) return;
   if (login_.ServerType == 'n' && nameServerRetries_.load() < 1) {
     ++nameServerRetries_;
     TLogin again;

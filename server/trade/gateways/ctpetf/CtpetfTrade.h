@@ -51,6 +51,14 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   int Close(int reason) override;
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
   int CancelOrder(std::uint32_t orderId) override;
+  int ModifyOrder(const korvane::TOrderModify* modify) override;
+  int ChangePsw(const TLogin* login) override;
+  int BankTransfer(const korvane::TBankTransferReq* transfer) override;
+  int QryBankBalance(const korvane::TBankBalanceReq* account) override;
+  int QryBankTransfer(const korvane::THisQry* query) override;
+  int QryBill(const korvane::TBillQry* query) override;
+  int QryExchangeState() override;
+  int GetSystemInfo(korvane::TSystemInfo* info) override;
   int QryCalcParam(const korvane::TCalcParamKey* key) override;
   int QryOptionMargin(const korvane::TOptionMarginQry* query) override;
 
@@ -90,6 +98,36 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void OnRtnOrder(CThostFtdcOrderField* order) override;
   void OnRtnTrade(CThostFtdcTradeField* trade) override;
   void OnRtnLock(CThostFtdcLockField* lock) override;
+  void OnErrRtnLockInsert(CThostFtdcInputLockField* input, CThostFtdcRspInfoField* info) override;
+  void OnRtnExecOrder(CThostFtdcExecOrderField* exec) override;
+  void OnRtnQuote(CThostFtdcQuoteField* quote) override;
+  void OnRtnCombAction(CThostFtdcCombActionField* action) override;
+  void OnRspExecOrderInsert(CThostFtdcInputExecOrderField* input, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspExecOrderAction(CThostFtdcInputExecOrderActionField* action, CThostFtdcRspInfoField* info,
+                            int requestId, bool last) override;
+  void OnRspQuoteInsert(CThostFtdcInputQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspQuoteAction(CThostFtdcInputQuoteActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
+                           bool last) override;
+  void OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) override;
+  void OnRspCombActionInsert(CThostFtdcInputCombActionField* input, CThostFtdcRspInfoField* info, int requestId,
+                             bool last) override;
+  void OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* answer, CThostFtdcRspInfoField* info,
+                               int requestId, bool last) override;
+  void OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* answer,
+                                         CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* bill, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRspQryNotice(CThostFtdcNoticeField* notice, CThostFtdcRspInfoField* info, int requestId,
+                      bool last) override;
+  void OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* notice) override;
+  void OnRspQryContractBank(CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspQryAccountregister(CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info,
+                               int requestId, bool last) override;
   void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* rate, CThostFtdcRspInfoField* info,
                                         int requestId, bool last) override;
   void OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* rate, CThostFtdcRspInfoField* info,
@@ -125,7 +163,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   int QryTradingAccount(const char* investor) override;
   int QryInvestorPositionDetail(const char* investor, const char* instrument) override;
   int QryDepthMarketData(const char* instrument) override;
-  int QrySettlementInfo(const char*, const char*, int) override { return -1; }
+  int QrySettlementInfo(const char* investor, const char* day, int requestId) override;
   int QryInvestorPositionCombineDetail(const char*) override { return -1; }
   int QryTradingNotice() override { return -1; }
   int QryInvestorPosition(const char*, const char*) override { return -1; }
@@ -179,6 +217,8 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   template <class Answer>
   void commission_answer(Answer* rate, CThostFtdcRspInfoField* info, int requestId, bool last, const char* trace);
   void report_if_complete(const std::string& key);
+  void report_notice(const std::string& text, const char* kind, std::string_view broker, std::string_view sendTime,
+                     const char* title, int error);
   // Positions (CtpetfPositions.cpp).
   void report_book(const std::vector<BookReport>& reports);
   void open_position_from_fill(const korvane::TMatch& m, const CThostFtdcDepthMarketDataField* depth);
@@ -193,6 +233,12 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void order_return(const CThostFtdcOrderField& record);
   void fill_return(const CThostFtdcTradeField& record);
   void lock_return(const CThostFtdcLockField& record);
+  void exec_return(const CThostFtdcExecOrderField& record);
+  void quote_return(const CThostFtdcQuoteField& record);
+  // The insert or action answer of an order request by its order id.
+  void on_rsp_order(const CThostFtdcRspInfoField* info, int orderId, bool isAction, char state);
+  // A funds query after an exercise or quote return when it may have moved money.
+  void funds_after(const korvane::TOrder& order, std::string_view investor);
   int refuse_order(const korvane::TOrder& request, std::uint32_t orderId, int code, const std::string& text);
   void submit_system_info(const std::string& user);
   korvane::TOrder* find_order(const char* orderRef, const std::string& sessionKey, int brokerSeq, char family,
@@ -221,6 +267,8 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::atomic<int> investorCount_{0};
   std::atomic<int> depthCount_{0};
   std::chrono::steady_clock::time_point lastStepSent_{};
+  // When the current front was asked to connect (the watchdog gives it a second).
+  std::atomic<std::int64_t> connectAskedMs_{0};
   platform::Event stopping_{true, false};
   EtfContracts contracts_;
   std::mutex depthLock_;
@@ -241,6 +289,13 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::set<std::string> commissionSent_;
   std::set<std::string> marginSent_;
   std::deque<ctp::CtpQryTask> pendingTasks_;
+  // Settlement-statement queries: waiting (sent before any rate query) and
+  // asked, by request id; the texts of the answers being collected.
+  std::deque<ctp::CtpQryTask> billTasks_;
+  std::map<int, korvane::TBillQry> billsAsked_;
+  std::string billText_;
+  std::string noticeText_;
+  std::map<std::string, std::string> bankNames_;
   TodayVolumeBook todayVolumes_;
   // The position book and the fill and position-detail memories; the book
   // is used on the library's thread, the lock covers its emptying elsewhere.

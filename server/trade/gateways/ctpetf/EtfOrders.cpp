@@ -107,6 +107,44 @@ CThostFtdcInputLockField build_lock(const TOrderInsert& order, int orderId, cons
   return request;
 }
 
+CThostFtdcInputForQuoteField build_for_quote(const TOrderInsert& order, int orderId, const ctp::OrderContext& context,
+                                            const EtfContracts& contracts) {
+  CThostFtdcInputForQuoteField request{};
+  copy_field(request.BrokerID, std::string_view(context.brokerNo).substr(0, 10));
+  copy_field(request.InvestorID, field_text(order.UserNo).substr(0, 12));
+  copy_field(request.UserID, std::string_view(context.loginUser).substr(0, 15));
+  point_at(request, order, contracts);
+  copy_field(request.ForQuoteRef, ctp::order_ref(orderId));
+  copy_field(request.MacAddress, context.mac);
+  copy_field(request.IPAddress, context.ip);
+  return request;
+}
+
+CThostFtdcInputCombActionField build_comb_action(const TOrderInsert& order, int orderId,
+                                                 const ctp::OrderContext& context, const EtfContracts& contracts) {
+  CThostFtdcInputCombActionField request{};
+  copy_field(request.BrokerID, std::string_view(context.brokerNo).substr(0, 10));
+  copy_field(request.InvestorID, field_text(order.UserNo).substr(0, 12));
+  copy_field(request.UserID, std::string_view(context.loginUser).substr(0, 15));
+  point_at(request, order, contracts);
+  copy_field(request.CombActionRef, ctp::order_ref(orderId));
+  request.Direction = order.Direct == 'B' ? '0' : order.Direct == 'S' ? '1' : 0;
+  request.Volume = order.OrderQty;
+  request.CombDirection = order.OrderType == 'C' ? '0' : '1';
+  request.HedgeFlag = order.Hedge == 'B' && order.Hedge2 == 'B' ? '3' : '1';
+  copy_field(request.MacAddress, context.mac);
+  copy_field(request.IPAddress, context.ip);
+  return request;
+}
+
+std::string settlement_day(const korvane::TBillQry& query) {
+  std::tm date{};
+  gateway::parse_time(std::string(field_text(query.BillDate)).c_str(), "%Y-%m-%d", &date);
+  char day[16] = {};
+  std::strftime(day, sizeof day, query.BillType == 'M' ? "%Y%m" : "%Y%m%d", &date);
+  return day;
+}
+
 char order_state_of(char orderStatus, int volumeTraded) {
   switch (orderStatus) {
     case '0': return '6';
@@ -206,6 +244,114 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   copy_field(o.OrderCurrencyNo, "CNY");
   copy_field(o.OrderCurrencyNo2, "CNY");
   copy_field(in.Sign, sign);
+}
+
+namespace {
+
+// What every other order-like return writes the same way.
+template <class Record>
+void common_return(const Record& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
+  TOrderInsert& in = o.Insert;
+  o.WorkingQty = ctp::working_qty(o);
+  auto& pair = *reinterpret_cast<TwoLeg*>(&in);
+  contracts.contract_to_local(sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair);
+  copy_field(in.Contract.ExchangeNo, ctp::exchange_to_local(field_text(r.ExchangeID)));
+  copy_field(in.UserNo, field_text(r.InvestorID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.ErrorText, field_text(r.StatusMsg));
+  gateway::to_traditional(o.ErrorText);
+  o.StateFlag1 = 'N';
+  o.IsDeleted = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+  copy_field(in.Sign, sign);
+}
+
+std::string zero_filled(char head, std::string_view id) {
+  std::string number(20, '0');
+  number[0] = head;
+  id = id.substr(0, 19);
+  number.replace(20 - id.size(), id.size(), id);
+  return number;
+}
+
+}  // namespace
+
+void exec_to_local(const CThostFtdcExecOrderField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
+  common_return(r, o, contracts, sign);
+  TOrderInsert& in = o.Insert;
+  in.OrderWay = 'E';
+  in.OrderType = r.ActionType == '1' ? '5' : '6';
+  if (field_text(in.Contract.ExchangeNo) == "DCE" && r.Volume == 0) in.OrderType = '6';
+  in.ValidType = '0';
+  in.ForceClose = in.Direct = 'N';
+  in.Offset = offset_of(r.OffsetFlag);
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.Offset2 = 'N';
+  in.OrderQty = r.Volume;
+  o.MatchQty = 0;
+  copy_field(o.OrderNo, format_text("%019d%c", r.BrokerExecOrderSeq, 'e'));
+  copy_field(o.LocalNo, field_text(r.ExecOrderLocalID));
+  copy_field(o.SystemNo, field_text(r.ExecOrderSysID));
+  copy_field(o.SystemNo2, field_text(r.ExecOrderSysID));
+  copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  common_update(o, field_text(r.UserID), {field_text(r.CancelTime)});
+  switch (r.OrderSubmitStatus) {
+    case '0': o.OrderState = '1'; break;
+    case '1': o.OrderState = '7'; break;
+    case '2': o.OrderState = '8'; break;
+    case '3': o.OrderState = 'E'; break;
+    case '4': case '5': case '6': o.OrderState = 'B'; break;
+    default: o.OrderState = 'N'; break;
+  }
+}
+
+void quote_to_local(const CThostFtdcQuoteField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
+  common_return(r, o, contracts, sign);
+  TOrderInsert& in = o.Insert;
+  in.OrderWay = 'E';
+  in.OrderType = '8';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'A';
+  in.Offset = offset_of(r.BidOffsetFlag);
+  in.Offset2 = offset_of(r.AskOffsetFlag);
+  in.Hedge = hedge_to_local(r.BidHedgeFlag);
+  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
+  in.OrderPrice = r.BidPrice;
+  in.OrderQty = r.BidVolume;
+  in.OrderPrice2 = r.AskPrice;
+  in.OrderQty2 = r.AskVolume;
+  copy_field(o.OrderNo, format_text("%019d%c", r.BrokerQuoteSeq, 'f'));
+  copy_field(o.LocalNo, field_text(r.QuoteLocalID));
+  copy_field(o.SystemNo, field_text(r.QuoteSysID));
+  copy_field(o.SystemNo2, field_text(r.QuoteSysID));
+  copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  common_update(o, field_text(r.UserID), {field_text(r.CancelTime)});
+  o.OrderState = order_state_of(r.QuoteStatus, 0);
+}
+
+void comb_to_local(const CThostFtdcCombActionField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
+  common_return(r, o, contracts, sign);
+  TOrderInsert& in = o.Insert;
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = 'E';
+  if (r.CombDirection == '0') in.OrderType = 'C';
+  if (r.CombDirection == '1') in.OrderType = 'E';
+  in.ValidType = '0';
+  in.Direct = direction_of(r.Direction);
+  in.Hedge = in.Hedge2 = r.HedgeFlag == '3' ? 'B' : 'T';
+  in.OrderQty = r.Volume;
+  copy_field(o.OrderNo, zero_filled('C', field_text(r.ActionLocalID)));
+  copy_field(o.LocalNo, field_text(r.ActionLocalID));
+  copy_field(o.InsertDateTime, ctp::ctp_date_text(field_text(r.TradingDay)));
+  switch (r.ActionStatus) {
+    case 'a': o.OrderState = '1'; break;
+    case 'b': o.OrderState = '3'; break;
+    case 'c': o.OrderState = 'B'; break;
+    default: break;
+  }
 }
 
 void lock_to_local(const CThostFtdcLockField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {

@@ -7,6 +7,7 @@
 
 #include "CtpOrders.h"
 #include "EtfContract.h"
+#include "korvane/RawTradeApi.h"
 #include "korvane/TradeApi.h"
 
 namespace ctpetf {
@@ -25,12 +26,27 @@ CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int or
 CThostFtdcInputLockField build_lock(const korvane::TOrderInsert& order, int orderId, const ctp::OrderContext& context,
                                     const EtfContracts& contracts, const korvane::TLogin& login);
 
+CThostFtdcInputForQuoteField build_for_quote(const korvane::TOrderInsert& order, int orderId,
+                                            const ctp::OrderContext& context, const EtfContracts& contracts);
+// Combine 'C' ('0') or split 'E' ('1'); hedge '3' when both sides are 'B'.
+CThostFtdcInputCombActionField build_comb_action(const korvane::TOrderInsert& order, int orderId,
+                                                 const ctp::OrderContext& context, const EtfContracts& contracts);
+
+// The day a settlement statement is asked for: "%Y%m" of a monthly ('M')
+// query's date, "%Y%m%d" of any other.
+std::string settlement_day(const korvane::TBillQry& query);
+
 char order_state_of(char orderStatus, int volumeTraded);
 char lock_state_of(char lockStatus);
 
 // Writes an order return into the hub's order (fields not named by the
 // return keep what the order held).
 void order_to_local(const CThostFtdcOrderField& r, korvane::TOrder& o, EtfContracts& contracts, std::string_view sign);
+void exec_to_local(const CThostFtdcExecOrderField& r, korvane::TOrder& o, EtfContracts& contracts,
+                   std::string_view sign);
+void quote_to_local(const CThostFtdcQuoteField& r, korvane::TOrder& o, EtfContracts& contracts, std::string_view sign);
+void comb_to_local(const CThostFtdcCombActionField& r, korvane::TOrder& o, EtfContracts& contracts,
+                   std::string_view sign);
 void lock_to_local(const CThostFtdcLockField& r, korvane::TOrder& o, EtfContracts& contracts, std::string_view sign);
 
 // "YYYY-MM-DD" of the trade date, a separator and the trade time: a blank up

@@ -337,6 +337,8 @@ TEST_F(CtpetfSession, OptionTradesLocksAndStatePushes) {
 
   // The client's rate request of the option: every fill of it again as a
   // copy with 1.3 a unit, the hub's fills untouched.
+  // The sale is reported twice, the second time with its close profits.
+  ASSERT_TRUE(spi.WaitSince(0, "fee", 3));
   for (const Event& e : spi.All("fee")) EXPECT_EQ(e.code, 0) << "no rates known yet: " << e.text;
   const size_t mark = spi.Mark();
   korvane::TCalcParamKey key{};

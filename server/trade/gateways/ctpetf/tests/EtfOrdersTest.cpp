@@ -240,3 +240,71 @@ TEST_F(EtfOrders, FillAveragesNeverDivideByZero) {
   EXPECT_DOUBLE_EQ(+quote.MatchPrice2, 0.3);
   EXPECT_EQ(+quote.MatchQty, 0);
 }
+
+TEST_F(EtfOrders, OtherReturnsAndRequests) {
+  // Exercise: the submit status alone gives the state.
+  CThostFtdcExecOrderField exec{};
+  copy_field(exec.ExchangeID, "SSE");
+  copy_field(exec.InstrumentID, "10005001");
+  exec.ActionType = '1';
+  exec.Volume = 2;
+  exec.HedgeFlag = '4';
+  exec.BrokerExecOrderSeq = 5;
+  const char states[][2] = {{'0', '1'}, {'1', '7'}, {'2', '8'}, {'3', 'E'}, {'4', 'B'}, {'6', 'B'}, {'9', 'N'}};
+  for (auto& s : states) {
+    exec.OrderSubmitStatus = s[0];
+    TOrder o{};
+    ctpetf::exec_to_local(exec, o, contracts, "S1");
+    EXPECT_EQ(o.OrderState, s[1]) << s[0];
+    EXPECT_EQ(o.Insert.OrderType, '5');
+    EXPECT_EQ(o.Insert.Hedge, 'R');
+    EXPECT_STREQ(o.OrderNo, "0000000000000000005e");
+  }
+  // A quote: bid side first, ask second.
+  CThostFtdcQuoteField quote{};
+  copy_field(quote.ExchangeID, "SSE");
+  copy_field(quote.InstrumentID, "10005001");
+  quote.BidPrice = 0.14;
+  quote.AskPrice = 0.16;
+  quote.BidVolume = 3;
+  quote.AskVolume = 4;
+  quote.QuoteStatus = '3';
+  TOrder q{};
+  ctpetf::quote_to_local(quote, q, contracts, "S1");
+  EXPECT_EQ(q.Insert.OrderType, '8');
+  EXPECT_EQ(q.Insert.Direct, 'A');
+  EXPECT_EQ(+q.Insert.OrderQty, 3);
+  EXPECT_EQ(+q.Insert.OrderQty2, 4);
+  EXPECT_EQ(q.OrderState, '4');
+  // A combination action from another connection: numbered with a leading C.
+  CThostFtdcCombActionField comb{};
+  copy_field(comb.ExchangeID, "SSE");
+  copy_field(comb.InstrumentID, "10005001");
+  copy_field(comb.ActionLocalID, "42");
+  comb.CombDirection = '0';
+  comb.HedgeFlag = '3';
+  comb.ActionStatus = 'b';
+  TOrder c{};
+  ctpetf::comb_to_local(comb, c, contracts, "S1");
+  EXPECT_STREQ(c.OrderNo, "C0000000000000000042");
+  EXPECT_EQ(c.Insert.OrderType, 'C');
+  EXPECT_EQ(c.Insert.Hedge2, 'B');
+  EXPECT_EQ(c.OrderState, '3');
+
+  TOrderInsert split = Request("SSE", "10005001", 'E');
+  split.Hedge = split.Hedge2 = 'B';
+  auto action = ctpetf::build_comb_action(split, 21, context, contracts);
+  EXPECT_EQ(action.CombDirection, '1');
+  EXPECT_EQ(action.HedgeFlag, '3');
+  EXPECT_STREQ(action.CombActionRef, "000000000021");
+  auto enquiry = ctpetf::build_for_quote(Request("SSE", "10005001", '7'), 22, context, contracts);
+  EXPECT_STREQ(enquiry.ForQuoteRef, "000000000022");
+  EXPECT_STREQ(enquiry.InstrumentID, "10005001");
+
+  korvane::TBillQry bill{};
+  bill.BillType = 'M';
+  copy_field(bill.BillDate, "2021-03-15");
+  EXPECT_EQ(ctpetf::settlement_day(bill), "202103");
+  bill.BillType = 'D';
+  EXPECT_EQ(ctpetf::settlement_day(bill), "20210315");
+}
