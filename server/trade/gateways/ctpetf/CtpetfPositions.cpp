@@ -122,6 +122,8 @@ void CtpetfTrade::open_position_from_fill(const TMatch& m, const CThostFtdcDepth
   {
     std::lock_guard<std::mutex> guard(bookLock_);
     reports = book_.AddOpened(p, m, secondLeg);
+    if (secondLeg)
+      openPrices_[format_text("C_%s^%c", std::string(field_text(p.MatchNo)).c_str(), p.Hedge)] = p.OpenPrice;
   }
   report_book(reports);
   // Only while the login is not ready yet; later the client's rate request asks.
@@ -170,15 +172,93 @@ void CtpetfTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetai
         AddPosMap(loaded, *detail);
         copy_field(loaded.PositionText3, field_text(detail->InstrumentID));
         std::vector<BookReport> reports;
+        bool duplicate = false;
+        const std::string key = format_text("H_%s^%c", std::string(field_text(loaded.MatchNo)).c_str(), loaded.Hedge);
         {
           std::lock_guard<std::mutex> guard(bookLock_);
           reports = book_.AddLoaded(loaded);
+          if (loaded.PositionFlag1 == 'Y') {
+            duplicate = openPrices_.count(key) != 0;
+            openPrices_[key] = loaded.OpenPrice;
+          }
+        }
+        if (duplicate) {
+          log_text("his position data duplication ");
+          log_text(key.c_str());
         }
         report_book(reports);
       }
     }
   }
   if (last) trade_init(9, info != nullptr ? info->ErrorID : 0);
+}
+
+int CtpetfTrade::QryInvestorPositionCombineDetail(const char* investor) {
+  {
+    std::lock_guard<std::mutex> guard(bookLock_);
+    combinations_.clear();
+  }
+  if (!logged_in()) return 1;
+  CThostFtdcQryInvestorPositionCombineDetailField request{};
+  copy_field(request.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
+  copy_field(request.InvestorID, std::string_view(investor != nullptr ? investor : "").substr(0, 12));
+  int result =
+      with_api([&](SoptApi* api) { return api->ReqQryInvestorPositionCombineDetail(&request, next_request_id()); });
+  if (result != 0) requeue(18);
+  return result;
+}
+
+void CtpetfTrade::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
+                                                        CThostFtdcRspInfoField* info, int, bool last) {
+  report_error(info, 35);
+  std::vector<korvane::TCombPosition> reports;
+  {
+    std::lock_guard<std::mutex> guard(bookLock_);
+    if (leg != nullptr) {
+      const std::string key = "^" + std::string(field_text(login_.UserNo)) + "^" +
+                              std::string(field_text(leg->ComTradeID)) + "^";
+      auto found = combinations_.find(key);
+      if (found == combinations_.end()) {
+        korvane::TCombPosition made{};
+        TwoLeg pair{};
+        contracts_.contract_to_local(field_text(login_.Sign), field_text(leg->ExchangeID),
+                                     field_text(leg->CombInstrumentID), pair);
+        std::memcpy(&made, &pair, sizeof pair);
+        copy_field(made.CombNo, key);
+        copy_field(made.UserNo, field_text(leg->InvestorID));
+        found = combinations_.emplace(key, made).first;
+      }
+      korvane::TCombPosition& c = found->second;
+      const char direct = leg->Direction == '0' ? 'B' : leg->Direction == '1' ? 'S' : 'N';
+      char hedge = hedge_to_local(leg->HedgeFlag);
+      if (leg->LegID == 0) {
+        c.Direct = direct;
+        c.Hedge = hedge;
+        c.CombQty = c.CombQty + leg->TotalAmt;
+      } else {
+        c.Reserved164 = static_cast<std::uint8_t>(hedge);  // the second leg's hedge
+      }
+      c.CombAmount = c.CombAmount + leg->Margin;
+      SingleLeg single{};
+      contracts_.leg_to_local(field_text(login_.Sign), field_text(leg->ExchangeID), field_text(leg->InstrumentID),
+                              single);
+      const std::string fill = gateway::fill_no(field_text(leg->OpenDate), field_text(leg->TradeID),
+                                                field_text(single.ExchangeNo), direct);
+      const bool earlier = field_text(leg->OpenDate) != field_text(leg->TradingDay);
+      const std::string priceKey = format_text(earlier ? "H_%s^%c" : "C_%s^%c", fill.c_str(), hedge);
+      auto price = openPrices_.find(priceKey);
+      if (price != openPrices_.end())
+        c.CombPrice = c.CombPrice + (leg->LegID == 0 ? 1 : -1) * leg->LegMultiple * price->second;
+    }
+    if (last)
+      for (const auto& [key, c] : combinations_) reports.push_back(c);
+  }
+  if (!last) return;
+  trade_init(10, info != nullptr ? info->ErrorID : 0);
+  IRawTradeSpi* hub = spi();
+  if (hub == nullptr) return;
+  for (const auto& c : reports) hub->OnCombPosition(this, &c, 0, 'N');
+  hub->OnCombPosition(this, nullptr, 0, 'Y');
 }
 
 }  // namespace ctpetf

@@ -388,6 +388,7 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
       std::lock_guard<std::mutex> guard(bookLock_);
       fillMemory_.Clear();
       positionMemory_.Clear();
+      openPrices_.clear();
     }
     bool newDay = false;
     {

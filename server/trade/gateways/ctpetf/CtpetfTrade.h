@@ -128,6 +128,8 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
                             bool last) override;
   void OnRspQryAccountregister(CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info,
                                int requestId, bool last) override;
+  void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
+                                             CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* rate, CThostFtdcRspInfoField* info,
                                         int requestId, bool last) override;
   void OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* rate, CThostFtdcRspInfoField* info,
@@ -164,7 +166,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   int QryInvestorPositionDetail(const char* investor, const char* instrument) override;
   int QryDepthMarketData(const char* instrument) override;
   int QrySettlementInfo(const char* investor, const char* day, int requestId) override;
-  int QryInvestorPositionCombineDetail(const char*) override { return -1; }
+  int QryInvestorPositionCombineDetail(const char* investor) override;
   int QryTradingNotice() override { return -1; }
   int QryInvestorPosition(const char*, const char*) override { return -1; }
   bool WaitRetry(uint32_t delayMs, uint64_t generation) override;
@@ -304,6 +306,10 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   RecordMemory<korvane::TMatch> fillMemory_;
   RecordMemory<korvane::TPosition> positionMemory_;
   std::atomic<int> positionCounter_{0};
+  // Open prices of combination legs ("C_" opened by a fill, "H_" loaded) and
+  // the combination positions by "^user^combination^".
+  std::map<std::string, double> openPrices_;
+  std::map<std::string, korvane::TCombPosition> combinations_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<ctp::CtpQryTask> pool_;
 };

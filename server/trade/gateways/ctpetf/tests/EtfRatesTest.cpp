@@ -204,3 +204,31 @@ TEST_F(EtfAdapter, ErrorAnswersCarryTheStepUntilReady) {
   EXPECT_EQ(errors[0].context, 52);
   EXPECT_EQ(errors[1].text, "abc");
 }
+
+TEST_F(EtfAdapter, CombinationLegsMakeOnePosition) {
+  CThostFtdcInvestorPositionCombineDetailField leg{};
+  copy_field(leg.ExchangeID, "SSE");
+  copy_field(leg.InvestorID, "20001");
+  copy_field(leg.ComTradeID, "K1");
+  copy_field(leg.OpenDate, "20230601");
+  copy_field(leg.TradingDay, "20230601");
+  leg.LegID = 0;
+  leg.Direction = '0';
+  leg.HedgeFlag = '1';
+  leg.TotalAmt = 2;
+  leg.Margin = 100;
+  adapter->OnRspQryInvestorPositionCombineDetail(&leg, nullptr, 1, false);
+  leg.LegID = 1;
+  leg.Direction = '1';
+  leg.HedgeFlag = '4';
+  leg.TotalAmt = 2;
+  leg.Margin = 50;
+  adapter->OnRspQryInvestorPositionCombineDetail(&leg, nullptr, 1, true);
+  std::vector<etftest::Event> combs = spi.All("comb");
+  ASSERT_EQ(combs.size(), 1u);
+  EXPECT_EQ(combs[0].code, 2);  // the first leg's quantity only
+  EXPECT_EQ(combs[0].context, 'N');
+  EXPECT_EQ(combs[0].text.substr(0, 3), "BTR");
+  EXPECT_EQ(std::stod(combs[0].text.substr(4)), 150.0);  // both legs' margins
+  EXPECT_EQ(spi.Count("comb end"), 1);
+}

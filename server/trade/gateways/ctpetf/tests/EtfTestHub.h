@@ -203,6 +203,15 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* detail, int, char) override {
     add({"close", detail->Value169, 0, detail->Text88});
   }
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* c, int, char last) override {
+    if (c == nullptr) {
+      add({"comb end", 0, last});
+      return;
+    }
+    const double margin = c->CombAmount;
+    add({"comb", c->CombQty, last,
+         std::string(1, c->Direct) + c->Hedge + static_cast<char>(c->Reserved164) + " " + std::to_string(margin)});
+  }
   void OnOptionMargin(IRawTradeApi*, const korvane::TOptionMargin* margin, int, char) override {
     const double perLot = margin->MarginPerLot;
     add({"option margin", static_cast<int>(perLot), margin->MaxQty, margin->Contract.Key.CommodityNo});
