@@ -287,7 +287,6 @@ void CtpetfTrade::OnFrontConnected() {
     returnsReady_ = false;
   }
   connected_ = true;
-  everConnected_ = true;
   positionCounter_ = 0;
   timer_.Park(true);
   if (IRawTradeSpi* hub = spi()) hub->OnConnect(this, &login_);
@@ -300,8 +299,11 @@ void CtpetfTrade::OnFrontConnected() {
 void CtpetfTrade::OnFrontDisconnected(int) {
   nameServerRetries_ = 0;
   login_.LoginOk = 'N';
+  // A front that never connected gets no disconnection report from the
+  // recreate: the failure report says it.
+  const bool wasConnected = connected_.load();
   queue(14);
-  if (!everConnected_.load()) queue(13);
+  if (!wasConnected) queue(13);
 }
 
 int CtpetfTrade::ReqAuthenticate() {

@@ -250,7 +250,6 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::shared_mutex apiLock_;  // shared while a request uses api_, unique to swap it
   SoptApi* api_ = nullptr;
   std::atomic<bool> connected_{false};
-  std::atomic<bool> everConnected_{false};
   std::atomic<int> requestId_{0};
   std::atomic<int> nameServerRetries_{0};
   std::atomic<int> noticeCount_{0};

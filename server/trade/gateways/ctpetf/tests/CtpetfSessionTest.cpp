@@ -421,3 +421,21 @@ TEST_F(CtpetfSession, OptionTradesLocksAndStatePushes) {
   EXPECT_EQ(spi.Count("lock"), 1);
   api->Close(4);
 }
+
+TEST_F(CtpetfSession, FrontThatNeverConnectsReports4096) {
+  Plugin plugin(nullptr);
+  ASSERT_NE(plugin.handle(), nullptr);
+  RecordingSpi spi;
+  Adapter api(plugin, spi);
+  TLogin login = option_login(sim_);
+  login.Port = 1;  // nothing listens there
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.code, 4096);
+  EXPECT_EQ(event.context, 3);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 4096);
+  EXPECT_EQ(spi.Count("connect"), 0);
+  api->Close(4);
+}
