@@ -232,3 +232,35 @@ TEST_F(EtfAdapter, CombinationLegsMakeOnePosition) {
   EXPECT_EQ(std::stod(combs[0].text.substr(4)), 150.0);  // both legs' margins
   EXPECT_EQ(spi.Count("comb end"), 1);
 }
+
+TEST_F(EtfAdapter, RatesLastTheTradingDay) {
+  ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+  CThostFtdcInstrumentField option{};
+  copy_field(option.ExchangeID, "SSE");
+  copy_field(option.InstrumentID, "10005001");
+  copy_field(option.InstrumentCode, "510050C2306M02700");
+  adapter->OnRspQryInstrument(&option, nullptr, 1, false);
+  auto login = [&](const char* day) {
+    CThostFtdcRspUserLoginField answer{};
+    copy_field(answer.TradingDay, day);
+    copy_field(answer.BrokerID, "2001");
+    copy_field(answer.UserID, "20001");
+    adapter->OnRspUserLogin(&answer, nullptr, 1, true);
+  };
+  login("20230601");
+  CThostFtdcOptionInstrCommRateField rate{};
+  copy_field(rate.InstrumentID, "10005001");
+  copy_field(rate.InvestorID, "20001");
+  rate.OpenRatioByVolume = 1.3;
+  adapter->OnRspQryOptionInstrCommRate(&rate, nullptr, 99, true);
+  TMatch fill = Fill('O', 'B', 'O', 2, 0.15);
+  copy_field(fill.Sign, "etf");
+  copy_field(fill.UserNo, "20001");
+  copy_field(fill.Contract.StrikePrice1, "02700");
+  fill.Contract.CallOrPutFlag1 = 'C';
+  EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 2.6);
+  login("20230601");  // the same day keeps the rates
+  EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 2.6);
+  login("20230602");  // a new day asks again
+  EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 0.0);
+}
