@@ -153,7 +153,7 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   const Frame sites = Read(kRequestChannel);
   ASSERT_EQ(sites.header.ProtocolId, 0x2052);
   ASSERT_EQ(sites.header.RecordSize, sizeof(korvane::TSiteInfo));
-  ASSERT_EQ(sites.header.RecordCount, 1);
+  ASSERT_EQ(sites.header.RecordCount, 2);
   korvane::TSiteInfo site;
   std::memcpy(&site, sites.body(), sizeof(site));
   EXPECT_STREQ(site.CompanyNo, "SIM");
@@ -162,6 +162,16 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_STREQ(site.Address, "127.0.0.1");
   EXPECT_EQ(uint16_t{site.Port}, 41205);
   EXPECT_STREQ(site.BrokerNo, "9999");
+  // The option account's site: the stock-option gateway, no authentication.
+  korvane::TSiteInfo options;
+  std::memcpy(&options, sites.body() + sizeof(site), sizeof(options));
+  EXPECT_STREQ(options.CompanyNo, "SIM");
+  EXPECT_EQ(sites.Text(static_cast<uint32_t>(sizeof(site)) + 62), "SimFrontEtf");
+  EXPECT_STREQ(options.TradeApi, "CtpEtfGateway");
+  EXPECT_EQ(uint16_t{options.Port}, 41205);
+  EXPECT_STREQ(options.BrokerNo, "2001");
+  EXPECT_EQ(options.UserType, 'p');
+  EXPECT_STREQ(options.AuthCode, "");
 
   Send('A', 0x2031, {0}, 1);
   const Frame quotes = Read(kRequestChannel);

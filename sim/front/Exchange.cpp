@@ -904,10 +904,33 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       if (TakeQueryError(s, f, Msg::OnRspQryInvestorPositionCombineDetail)) return;
       AnswerEmpty(s, Msg::OnRspQryInvestorPositionCombineDetail, f.requestId, nullptr);
       return;
-    case Msg::ReqQryLockPosition:
-      if (TakeQueryError(s, f, Msg::OnRspQryLockPosition)) return;
-      AnswerEmpty(s, Msg::OnRspQryLockPosition, f.requestId, nullptr);
+    case Msg::ReqQryLockPosition: {
+      // The day's accepted locks less its unlocks, per underlying.
+      CThostFtdcQryLockPositionField q;
+      if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryLockPosition)) return;
+      std::map<std::pair<std::string, std::string>, int> locked;
+      for (const FlowRecord& r : flow_) {
+        if (r.kind != static_cast<uint16_t>(Msg::OnRtnLock) || r.bytes.size() != sizeof(CThostFtdcLockField)) continue;
+        CThostFtdcLockField l;
+        std::memcpy(&l, r.bytes.data(), sizeof l);
+        if (FieldText(l.InvestorID) != s.userId || l.LockStatus != 'b') continue;
+        if (q.InstrumentID[0] && FieldText(q.InstrumentID) != FieldText(l.InstrumentID)) continue;
+        locked[{FieldText(l.ExchangeID), FieldText(l.InstrumentID)}] += l.LockType == '1' ? l.Volume : -l.Volume;
+      }
+      std::vector<CThostFtdcLockPositionField> out;
+      for (const auto& [key, volume] : locked) {
+        if (volume <= 0) continue;
+        CThostFtdcLockPositionField p{};
+        CopyText(p.BrokerID, FieldText(q.BrokerID));
+        CopyText(p.InvestorID, s.userId);
+        CopyText(p.ExchangeID, key.first);
+        CopyText(p.InstrumentID, key.second);
+        p.Volume = volume;
+        out.push_back(p);
+      }
+      AnswerList(s, Msg::OnRspQryLockPosition, f.requestId, out);
       return;
+    }
     case Msg::ReqQryInstrumentMarginRate: {
       CThostFtdcQryInstrumentMarginRateField q;
       if (!f.RecordAs(&q) || TakeQueryError(s, f, Msg::OnRspQryInstrumentMarginRate)) return;

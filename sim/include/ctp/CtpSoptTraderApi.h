@@ -97,7 +97,8 @@ class CTP_API_EXPORT CThostFtdcTraderApi {
   static CThostFtdcTraderApi* CreateFtdcTraderApi(const char* pszFlowPath = "");
   static const char* GetApiVersion();
 
-  // Ends the object; call RegisterSpi(nullptr) first. Not from a callback.
+  // Ends the object; call RegisterSpi(nullptr) first. From a callback the
+  // object goes once that callback has returned.
   virtual void Release() = 0;
   // Starts connecting; callbacks then come on the library's own thread.
   virtual void Init() = 0;

@@ -11,6 +11,7 @@
 // wait in a graveyard until unload), as the hub's deferred free keeps what
 // subscribers still point at.
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <korvane/PriceWatchApi.h>
 #include <korvane/SettingsStoreApi.h>
 #include <korvane/SharedServicesApi.h>
+#include <korvane/VornApi.h>
 
 #include "FakeTrace.h"
 #include "HubFakeControl.h"
@@ -296,6 +298,32 @@ class Data : public stubs::ITradeDataStub {
       if (SignMatches(sign, s.Sign)) out->Add(&s);
     });
   }
+  // The quote source's stock-option commodities, keyed like their contracts
+  // ("SSE|O|510050M"), with the multiplier the option adapters' fees and
+  // margins read.
+  const TCommodity* GetCommodity(const void* recordWithKeyAt21) override {
+    if (recordWithKeyAt21 == nullptr) return nullptr;
+    const char* key = static_cast<const char*>(recordWithKeyAt21) + 21;  // TLegKey
+    const std::string text = std::string(key, strnlen(key, 11)) + "|" + key[11] + "|" +
+                             std::string(key + 12, strnlen(key + 12, 11));
+    static const std::vector<std::unique_ptr<TCommodity>> options = [] {
+      std::vector<std::unique_ptr<TCommodity>> made;
+      for (const char* name : {"SSE|O|510050M", "SSE|O|510300M", "SZSE|O|159919M"}) {
+        auto c = std::make_unique<TCommodity>();
+        std::memset(c.get(), 0, sizeof(TCommodity));
+        Put(c->Core.CommodityNo, name);
+        c->Core.CommodityType = 'O';
+        c->Core.ContractSize = 10000;
+        c->Core.CoverMode = 'C';
+        made.push_back(std::move(c));
+      }
+      return made;
+    }();
+    for (const auto& c : options)
+      if (text == c->Core.CommodityNo) return c.get();
+    return nullptr;
+  }
+
   void GetCommoditySummaries(IDataContainer* out, const char* sign) override {
     std::lock_guard<std::mutex> lock(mutex_);
     commoditySummaries_.Each([&](TPositionSummary& s) {

@@ -1,0 +1,266 @@
+// Fees and margins of stock options and securities, the option trade cost,
+// and the stock-option adapter's own state kept in process: its pending
+// query list, the depth progress report, lock positions and error answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "CtpetfTrade.h"
+#include "EtfRates.h"
+#include "EtfTestHub.h"
+
+using ctpetf::TodayVolumeBook;
+using gateway::copy_field;
+using korvane::TCalcParam;
+using korvane::TMatch;
+
+namespace {
+
+TMatch Fill(char type, char direct, char offset, int qty, double price) {
+  TMatch m{};
+  copy_field(m.Sign, "S1");
+  copy_field(m.Contract.ExchangeNo, "SSE");
+  m.Contract.CommodityType = type;
+  copy_field(m.Contract.CommodityNo, type == 'O' ? "510050M" : "ASHARES");
+  copy_field(m.Contract.ContractNo1, type == 'O' ? "2306" : "600000");
+  m.Direct = direct;
+  m.Offset = offset;
+  m.Hedge = 'T';
+  m.MatchQty = qty;
+  m.MatchPrice = price;
+  return m;
+}
+
+}  // namespace
+
+TEST(EtfRates, OptionMarginsArePremiumsOfSoldOptions) {
+  TCalcParam rates{};
+  rates.SpecLongMarginRate = 0.2;
+  rates.SpecShortMarginRate = 0.3;
+  rates.SpecShortMarginPerLot = 5;
+  EXPECT_DOUBLE_EQ(ctpetf::deposit_of('O', 'B', 'T', 0.2, 3, rates, 10000), 0.0);
+  EXPECT_DOUBLE_EQ(ctpetf::deposit_of('O', 'S', 'T', 0.2, 3, rates, 10000), 6000.0);
+  // A security takes its ratios: (10 x 100 x 0.3 + 5) x 2.
+  EXPECT_DOUBLE_EQ(ctpetf::deposit_of('T', 'S', 'T', 10, 2, rates, 100), 610.0);
+}
+
+TEST(EtfRates, OptionClosesGoAtCloseRates) {
+  TCalcParam rates{};
+  rates.OpenFeePerLot = 1.3;
+  rates.CloseFeePerLot = 2;
+  rates.CloseTodayFeePerLot = 7;
+  rates.CloseFeeRate = 0.001;
+  TodayVolumeBook book;
+  // Two option units opened today, then five closed: all five at the close rates.
+  EXPECT_DOUBLE_EQ(ctpetf::fee_of(Fill('O', 'B', 'O', 2, 0.1), rates, 10000, 'C', book), 2 * 1.3);
+  EXPECT_DOUBLE_EQ(ctpetf::fee_of(Fill('O', 'S', 'C', 5, 0.1), rates, 10000, 'C', book), 5 * (0.1 * 0.001 * 10000 + 2));
+  // A security's today's units close first at the close-today rates.
+  EXPECT_DOUBLE_EQ(ctpetf::fee_of(Fill('T', 'B', 'O', 2, 10), rates, 1, 'C', book), 2 * 1.3);
+  EXPECT_DOUBLE_EQ(ctpetf::fee_of(Fill('T', 'S', 'C', 5, 10), rates, 1, 'C', book), 2 * 7 + 3 * (10 * 0.001 + 2));
+}
+
+TEST(EtfRates, CommissionAndMarginAnswersIntoTheEntry) {
+  CThostFtdcOptionInstrCommRateField commission{};
+  commission.OpenRatioByVolume = 1.3;
+  commission.CloseRatioByVolume = 1.4;
+  commission.CloseRatioByMoney = 0.0002;
+  commission.StrikeRatioByVolume = 9;
+  ctp::RateEntry entry;
+  ctpetf::commission_to_entry(commission, entry);
+  EXPECT_TRUE(entry.feeSet);
+  EXPECT_EQ(+entry.param.OpenFeePerLot, 1.3);
+  EXPECT_EQ(+entry.param.ClosePrevFeePerLot, 1.4);  // the strike ratios carry the close ones
+  EXPECT_EQ(+entry.param.ClosePrevFeeRate, 0.0002);
+  CThostFtdcInstrumentMarginRateField margin{};
+  margin.HedgeFlag = '5';
+  margin.LongMarginRatioByMoney = 0.1;
+  ctpetf::margin_rate_to_entry(margin, entry);
+  EXPECT_FALSE(entry.specMarginSet || entry.hedgeMarginSet || entry.arbMarginSet);
+  margin.HedgeFlag = '3';
+  ctpetf::margin_rate_to_entry(margin, entry);
+  EXPECT_TRUE(entry.hedgeMarginSet);
+  EXPECT_EQ(+entry.param.HedgeLongMarginRate, 0.1);
+}
+
+TEST(EtfRates, OptionTradeCost) {
+  CThostFtdcOptionInstrTradeCostField cost{};
+  cost.FixedMargin = 1000;
+  cost.Royalty = 200;
+  cost.MiniMargin = 1500;
+  cost.HedgeFlag = '4';
+  korvane::TMoney funds{};
+  funds.Available = 10000;
+  struct Case {
+    const char* name;
+    double available;
+    bool withFunds;
+    int maxQty;
+  } cases[] = {
+      {"funds cover 6", 10000, true, 6},
+      {"no funds record", 10000, false, 0},
+      {"beyond an i32", 1e300, true, std::numeric_limits<std::int32_t>::max()},
+      {"not a number", std::nan(""), true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    funds.Available = c.available;
+    korvane::TOptionMargin out{};
+    ctpetf::option_margin_of(cost, c.withFunds ? &funds : nullptr, out);
+    EXPECT_EQ(+out.MarginPerLot, 1500.0);
+    EXPECT_EQ(+out.FixedMargin, 200.0);  // the royalty
+    EXPECT_EQ(+out.MaxQty, c.maxQty);
+    EXPECT_EQ(out.Hedge, 'R');
+  }
+  cost.MiniMargin = 0;
+  cost.FixedMargin = 0;
+  cost.Royalty = 0;
+  korvane::TOptionMargin none{};
+  ctpetf::option_margin_of(cost, &funds, none);
+  EXPECT_EQ(+none.MaxQty, 0);
+}
+
+namespace {
+
+// The adapter made in process against the test hub, never connected.
+class EtfAdapter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    copy_field(loader.hub.data.login.UserNo, "20001");
+    copy_field(loader.hub.data.login.Sign, "etf");
+    adapter = std::make_unique<ctpetf::CtpetfTrade>();
+    adapter->Init(&loader);
+    adapter->SetSpi(&spi);
+    std::memcpy(adapter->GetLogin(), &loader.hub.data.login, sizeof(korvane::TLogin));
+  }
+  void TearDown() override { adapter.reset(); }
+  etftest::TestLoader loader;
+  etftest::RecordingSpi spi;
+  std::unique_ptr<ctpetf::CtpetfTrade> adapter;
+};
+
+}  // namespace
+
+TEST_F(EtfAdapter, PendingQueriesKeepOneOfEachRateButAnyCombination) {
+  EXPECT_TRUE(adapter->post_query_task(ctp::make_task(11, "20001", "10005001")));
+  EXPECT_FALSE(adapter->post_query_task(ctp::make_task(11, "20001", "10005001")));
+  EXPECT_TRUE(adapter->post_query_task(ctp::make_task(10, "20001", "600000", 'T')));
+  EXPECT_TRUE(adapter->post_query_task(ctp::make_task(10, "20001", "600000", 'B')));
+  EXPECT_TRUE(adapter->post_query_task(ctp::make_task(18, "20001")));
+  EXPECT_TRUE(adapter->post_query_task(ctp::make_task(18, "20001")));
+  EXPECT_EQ(adapter->pending_query_count(), 5u);
+}
+
+TEST_F(EtfAdapter, DepthProgressAtATenthOfTheInstruments) {
+  for (int i = 0; i < 250; ++i) {
+    CThostFtdcInstrumentField instrument{};
+    copy_field(instrument.ExchangeID, "SSE");
+    copy_field(instrument.InstrumentID, std::to_string(10006000 + i));
+    copy_field(instrument.InstrumentCode, "510050C2306M0" + std::to_string(2000 + i));
+    adapter->OnRspQryInstrument(&instrument, nullptr, 1, false);
+  }
+  for (int i = 0; i < 30; ++i) {
+    CThostFtdcDepthMarketDataField depth{};
+    copy_field(depth.InstrumentID, std::to_string(10006000 + i));
+    adapter->OnRspQryDepthMarketData(&depth, nullptr, 2, false);
+    EXPECT_EQ(spi.Count("progress"), i >= 24 ? 1 : 0) << "after depth record " << i + 1;
+  }
+  EXPECT_EQ(spi.Steps(), std::vector<int>{16});
+  EXPECT_EQ(loader.hub.data.login.Status, 16);
+}
+
+TEST_F(EtfAdapter, LockPositionsReportedWhenNewOrChanged) {
+  CThostFtdcLockPositionField lock{};
+  copy_field(lock.ExchangeID, "SSE");
+  copy_field(lock.InstrumentID, "510050");
+  copy_field(lock.InvestorID, "20001");
+  lock.Volume = 10000;
+  lock.FrozenVolume = 2000;
+  adapter->store_lock_position(lock);
+  adapter->store_lock_position(lock);
+  ASSERT_EQ(spi.Count("lock"), 1);
+  EXPECT_EQ(spi.All("lock")[0].code, 10000);
+  lock.FrozenVolume = 0;
+  adapter->store_lock_position(lock);
+  EXPECT_EQ(spi.Count("lock"), 2);
+  // A contract that is neither an option nor a security is kept, not reported.
+  copy_field(lock.InstrumentID, "10009999");
+  adapter->store_lock_position(lock);
+  EXPECT_EQ(spi.Count("lock"), 2);
+}
+
+TEST_F(EtfAdapter, ErrorAnswersCarryTheStepUntilReady) {
+  CThostFtdcRspInfoField info{};
+  info.ErrorID = 9;
+  copy_field(info.ErrorMsg, "abc");
+  adapter->GetLogin()->Status = 11;
+  adapter->OnRspError(&info, 1, true);
+  adapter->GetLogin()->Status = 26;
+  adapter->OnRspError(&info, 2, true);
+  std::vector<etftest::Event> errors = spi.All("error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].text, "abc, Step:11");
+  EXPECT_EQ(errors[0].context, 52);
+  EXPECT_EQ(errors[1].text, "abc");
+}
+
+TEST_F(EtfAdapter, CombinationLegsMakeOnePosition) {
+  CThostFtdcInvestorPositionCombineDetailField leg{};
+  copy_field(leg.ExchangeID, "SSE");
+  copy_field(leg.InvestorID, "20001");
+  copy_field(leg.ComTradeID, "K1");
+  copy_field(leg.OpenDate, "20230601");
+  copy_field(leg.TradingDay, "20230601");
+  leg.LegID = 0;
+  leg.Direction = '0';
+  leg.HedgeFlag = '1';
+  leg.TotalAmt = 2;
+  leg.Margin = 100;
+  adapter->OnRspQryInvestorPositionCombineDetail(&leg, nullptr, 1, false);
+  leg.LegID = 1;
+  leg.Direction = '1';
+  leg.HedgeFlag = '4';
+  leg.TotalAmt = 2;
+  leg.Margin = 50;
+  adapter->OnRspQryInvestorPositionCombineDetail(&leg, nullptr, 1, true);
+  std::vector<etftest::Event> combs = spi.All("comb");
+  ASSERT_EQ(combs.size(), 1u);
+  EXPECT_EQ(combs[0].code, 2);  // the first leg's quantity only
+  EXPECT_EQ(combs[0].context, 'N');
+  EXPECT_EQ(combs[0].text.substr(0, 3), "BTR");
+  EXPECT_EQ(std::stod(combs[0].text.substr(4)), 150.0);  // both legs' margins
+  EXPECT_EQ(spi.Count("comb end"), 1);
+}
+
+TEST_F(EtfAdapter, RatesLastTheTradingDay) {
+  ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+  CThostFtdcInstrumentField option{};
+  copy_field(option.ExchangeID, "SSE");
+  copy_field(option.InstrumentID, "10005001");
+  copy_field(option.InstrumentCode, "510050C2306M02700");
+  adapter->OnRspQryInstrument(&option, nullptr, 1, false);
+  auto login = [&](const char* day) {
+    CThostFtdcRspUserLoginField answer{};
+    copy_field(answer.TradingDay, day);
+    copy_field(answer.BrokerID, "2001");
+    copy_field(answer.UserID, "20001");
+    adapter->OnRspUserLogin(&answer, nullptr, 1, true);
+  };
+  login("20230601");
+  CThostFtdcOptionInstrCommRateField rate{};
+  copy_field(rate.InstrumentID, "10005001");
+  copy_field(rate.InvestorID, "20001");
+  rate.OpenRatioByVolume = 1.3;
+  adapter->OnRspQryOptionInstrCommRate(&rate, nullptr, 99, true);
+  TMatch fill = Fill('O', 'B', 'O', 2, 0.15);
+  copy_field(fill.Sign, "etf");
+  copy_field(fill.UserNo, "20001");
+  copy_field(fill.Contract.StrikePrice1, "02700");
+  fill.Contract.CallOrPutFlag1 = 'C';
+  EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 2.6);
+  login("20230601");  // the same day keeps the rates
+  EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 2.6);
+  login("20230602");  // a new day asks again
+  EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 0.0);
+}

@@ -1,0 +1,297 @@
+// The hub's side for CtpEtfGateway's tests: a NativeGateway stand-in that
+// keeps the login, orders, fills and funds the adapter reads and writes, the
+// quote source's option commodities, and a recorder of every report.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CtpHubStubs.h"
+#include "RawTradeSpiStubs.h"
+#include "korvane/DataContainer.h"
+#include "korvane/PluginApi.h"
+#include "korvane/RawTradeApi.h"
+#include "korvane/VornApi.h"
+
+namespace etftest {
+
+using korvane::IRawTradeApi;
+using korvane::TLogin;
+using korvane::TOrder;
+
+struct Event {
+  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
+      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
+  std::string kind;
+  int code = 0;
+  int context = 0;
+  std::string text;
+};
+
+// The hub's side the adapter reads and writes: its login record and orders
+// (written under the data lock) and the fills it was told of.
+class TestHubData : public korvane::stubs::ITradeDataStub {
+ public:
+  TLogin* GetLogin(const char* userNo, const char*) override {
+    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
+  }
+  std::int32_t GetSwitch(int) override { return 0; }
+  void LockData() override {
+    lock.lock();
+    ++depth;
+  }
+  void UnlockData() override {
+    --depth;
+    lock.unlock();
+  }
+  TOrder* GetOrder(std::uint32_t orderId) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto it = orders.find(orderId);
+    return it != orders.end() ? &it->second : nullptr;
+  }
+  TOrder* FindOrderByNo(const char* orderNo, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto& [id, order] : orders)
+      if (orderNo != nullptr && orderNo[0] != 0 && std::strcmp(order.OrderNo, orderNo) == 0) return &order;
+    return nullptr;
+  }
+  const korvane::TMatch* FindMatch(const char* matchNo, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto it = matches.find(matchNo != nullptr ? matchNo : "");
+    return it != matches.end() ? &it->second : nullptr;
+  }
+  void GetMatches(korvane::IDataContainer* out, int, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto& [no, match] : matches) out->Add(&match);
+  }
+  const korvane::TMoney* FindMoney(const char* userNo, const char* currencyNo, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return userNo != nullptr && currencyNo != nullptr && std::strcmp(userNo, money.UserNo) == 0 &&
+                   std::strcmp(currencyNo, money.CurrencyNo) == 0
+               ? &money
+               : nullptr;
+  }
+  // The quote source's option commodities, keyed like their contracts.
+  const korvane::TCommodity* GetCommodity(const void* recordWithKeyAt21) override {
+    const char* key = static_cast<const char*>(recordWithKeyAt21) + 21;
+    std::string text = std::string(key) + "|" + key[11] + "|" + std::string(key + 12);
+    for (const auto& commodity : commodities)
+      if (text == commodity->Core.CommodityNo) return commodity.get();
+    return nullptr;
+  }
+  void NewOrder(std::uint32_t id, const korvane::TOrderInsert& insert) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    TOrder& order = orders[id];
+    order.Insert = insert;
+    order.OrderId = static_cast<std::int32_t>(id);
+  }
+  // An order reported in a record of the adapter's own is taken in by copy.
+  void TakeOrder(const TOrder& order) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      auto it = orders.find(static_cast<std::uint32_t>(order.OrderId));
+      if (it == orders.end() || &it->second != &order) {
+        std::uint32_t id = order.OrderId != 0 ? static_cast<std::uint32_t>(order.OrderId) : nextForeignId++;
+        orders[id] = order;
+        orders[id].OrderId = static_cast<std::int32_t>(id);
+      }
+    }
+    changed.notify_all();
+  }
+  // The hub keeps the first report of a fill; later ones are copies.
+  void TakeMatch(const korvane::TMatch& match) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      matches.emplace(match.MatchNo, match);
+    }
+    changed.notify_all();
+  }
+  template <class Check>
+  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    bool ok = changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      auto it = orders.find(id);
+      return it != orders.end() && check(it->second);
+    });
+    if (ok && out != nullptr) *out = orders[id];
+    return ok;
+  }
+
+  TestHubData() {
+    for (const char* key : {"SSE|O|510050M", "SSE|O|510300M", "SZSE|O|159919M"}) {
+      auto commodity = std::make_unique<korvane::TCommodity>();
+      std::memset(commodity.get(), 0, sizeof(korvane::TCommodity));
+      std::strncpy(commodity->Core.CommodityNo, key, sizeof commodity->Core.CommodityNo - 1);
+      commodity->Core.CommodityType = 'O';
+      commodity->Core.ContractSize = 10000;
+      commodity->Core.CoverMode = 'C';
+      commodities.push_back(std::move(commodity));
+    }
+  }
+
+  TLogin login{};
+  korvane::TMoney money{};
+  std::vector<std::unique_ptr<korvane::TCommodity>> commodities;
+  std::map<std::uint32_t, TOrder> orders;
+  std::map<std::string, korvane::TMatch> matches;
+  std::uint32_t nextForeignId = 1000;
+  std::condition_variable_any changed;
+  std::recursive_mutex lock;
+  std::atomic<int> depth{0};
+};
+
+class TestHubApi : public korvane::stubs::ITradeApiStub {
+ public:
+  korvane::ITradeData* GetTradeData() override { return &data; }
+  TestHubData data;
+};
+
+class TestLoader : public TModuleLoaderApi {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
+    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
+  }
+  void FreePluginApi(const wchar_t*, void*) override {}
+  TestHubApi hub;
+};
+
+// Records what the adapter reports to the hub.
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
+ public:
+  void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
+  void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
+  void OnLogin(IRawTradeApi*, const TLogin* login, int error) override {
+    add({"login", error, login->PswChange, std::string(1, login->LoginOk)});
+  }
+  void OnError(IRawTradeApi*, const korvane::TErrorInfo* error) override {
+    add({"error", error->ErrorCode, error->Request, error->ErrorText});
+  }
+  void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"progress", step, error});
+  }
+  void OnOrder(IRawTradeApi*, const TOrder* order, int error, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"order", order->OrderId, error, std::string(1, order->OrderState)});
+    if (data != nullptr) data->TakeOrder(*order);
+  }
+  void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char last) override {
+    add({"match", match->MatchQty, match->Direct, match->MatchNo});
+    const double fee = match->MatchFee;
+    add({"fee", static_cast<int>(fee * 1000 + 0.5), last, match->MatchNo});
+    if (data != nullptr) data->TakeMatch(*match);
+  }
+  void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
+    add({"money", 0, 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
+  void OnExchange(IRawTradeApi*, const korvane::TTradeExchange* exchange, int, char) override {
+    add({"exchange", 0, exchange->Sign[0] != 0, exchange->ExchangeNo});
+  }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char) override {
+    add({"state", state->State, 0, std::string(state->ExchangeNo) + "|" + state->StateTime});
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* position, int, char) override {
+    const double deposit = position->Deposit;
+    add({"position", position->PositionQty, position->Direct, std::to_string(deposit)});
+  }
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* detail, int, char) override {
+    add({"close", detail->Value169, 0, detail->Text88});
+  }
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* c, int, char last) override {
+    if (c == nullptr) {
+      add({"comb end", 0, last});
+      return;
+    }
+    const double margin = c->CombAmount;
+    add({"comb", c->CombQty, last,
+         std::string(1, c->Direct) + c->Hedge + static_cast<char>(c->Reserved164) + " " + std::to_string(margin)});
+  }
+  void OnOptionMargin(IRawTradeApi*, const korvane::TOptionMargin* margin, int, char) override {
+    const double perLot = margin->MarginPerLot;
+    add({"option margin", static_cast<int>(perLot), margin->MaxQty, margin->Contract.Key.CommodityNo});
+  }
+  void OnCalcParam(IRawTradeApi*, const korvane::TCalcParam*, int, char) override { add({"calc param"}); }
+  void OnLockPosition(IRawTradeApi*, const void* record, int, char) override {
+    // The hub's event-88 record: user at 67, volume at 147.
+    const char* bytes = static_cast<const char*>(record);
+    std::int32_t volume = 0;
+    std::memcpy(&volume, bytes + 147, sizeof volume);
+    add({"lock", volume, 0, std::string(bytes + 67)});
+  }
+
+  std::vector<Event> All(const std::string& kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Event> out;
+    for (const Event& e : events_)
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  std::vector<int> Steps() {
+    std::vector<int> steps;
+    for (const Event& e : All("progress")) steps.push_back(e.code);
+    return steps;
+  }
+  int Count(const std::string& kind) { return static_cast<int>(All(kind).size()); }
+  // Events so far, and those of a kind after such a mark.
+  size_t Mark() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_.size();
+  }
+  std::vector<Event> Since(size_t mark, const std::string& kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Event> out;
+    for (size_t i = mark; i < events_.size(); ++i)
+      if (events_[i].kind == kind) out.push_back(events_[i]);
+    return out;
+  }
+  // Waits until count events of the kind came after the mark.
+  bool WaitSince(size_t mark, const std::string& kind, size_t count, int seconds = 20) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
+      size_t n = 0;
+      for (size_t i = mark; i < events_.size(); ++i) n += events_[i].kind == kind;
+      return n >= count;
+    });
+  }
+  // Waits for the next event of that kind after the ones already taken.
+  bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
+      for (size_t i = taken_; i < events_.size(); ++i)
+        if (events_[i].kind == kind) {
+          if (out) *out = events_[i];
+          taken_ = i + 1;
+          return true;
+        }
+      return false;
+    });
+  }
+  TestHubData* data = nullptr;
+
+ private:
+  void add(Event e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(e));
+    cv_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<Event> events_;
+  size_t taken_ = 0;
+};
+
+inline bool WaitForStatus(RecordingSpi& spi, int status) {
+  Event event;
+  while (spi.WaitFor("progress", &event))
+    if (event.code == status) return true;
+  return false;
+}
+
+
+}  // namespace etftest
