@@ -836,6 +836,34 @@ TEST_F(EstimateTest, OptionBuyerPaysThePremiumOnlyAndQuantitiesOfClosesAreRefuse
   EXPECT_EQ(qty, 3);
 }
 
+// A call and put pair: the price times the size, and for the writer the
+// larger of the two legs' underlying margins less half their out-of-the-money part.
+TEST_F(EstimateTest, OptionPairsChargeTheLargerLegOfTheWriter) {
+  Prepare();
+  ASSERT_TRUE(feed->Send("quote DCE|F|m|2409 1=3050"));
+  ASSERT_TRUE(feed->Sync());
+  for (char type : {'d', 'g'}) {
+    TLegKey leg = Leg("DCE", type, "m", "2409");
+    Put(leg.StrikePrice1, "3200");
+    leg.CallOrPutFlag1 = 'C';
+    TOrderInsert o = Order(leg, 'B', 'O', 1, 80);
+    Put(o.Contract.ContractNo2, "2409");
+    Put(o.Contract.StrikePrice2, "3000");
+    o.Contract.CallOrPutFlag2 = 'P';
+    EXPECT_DOUBLE_EQ(Margin(o), 800) << type;  // 80 x 10
+    // Each leg 3,050; out of the money 1,500 (call) and 500 (put):
+    // 800 + max(3,050 - 750, 3,050 - 250).
+    o.Direct = 'S';
+    EXPECT_DOUBLE_EQ(Margin(o), 3600) << type;
+    int qty = 0;
+    EXPECT_EQ(MaxOpen(o, &qty), 0);
+    EXPECT_EQ(qty, 2) << type;  // 10,000 / 3,600
+    o.Offset = 'N';
+    double margin = 1;
+    EXPECT_EQ(Data()->CalcOrderMargin(&o, &margin), -1) << type;
+  }
+}
+
 TEST_F(EstimateTest, AFailingOneLotEstimateOpensNothing) {
   Prepare();
   // An option of a commodity the quote source does not know: the one-lot
