@@ -534,9 +534,10 @@ struct TPositionPrice {
   double CalcPrice;  // last price, else the previous settlement price; 0 asks for a registration
   std::uint8_t Reserved105[24];  // option price of other producers
   char UpdateTime[9];            // "%H:%M:%S"
-  std::uint8_t Reserved138[8];
+  double UnderlyingPrice;        // adapters may send the underlying's price; 0 from the hub
 };
 static_assert(sizeof(TPositionPrice) == 146);
+static_assert(offsetof(TPositionPrice, UnderlyingPrice) == 138);
 using TPositionNotice = TPositionPrice;  // the adapters' name (Kind 1, Sign, PositionNo)
 
 // Summary price update, event 71.

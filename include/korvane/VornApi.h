@@ -219,7 +219,13 @@ struct TCommodityCore {
   double ContractSize;
   std::uint8_t Reserved104[8];
   char CoverMode;  // 'C', 'T', 'U' or 'N'
-  std::uint8_t Reserved113;
+  // The commodity file's commodity mode, stored as read. For a spread '2'
+  // names its legs' contracts in reverse: the first leg trades the second
+  // contract of the spread's code.
+  union {
+    std::uint8_t Reserved113;
+    char CommodityMode;
+  };
   char OptionStyle;  // exercise style, 'N' when empty; 'A' American
   // 'N' when empty; 'F' options on a futures commodity; 'S' and 'I' options
   // whose underlying is a contract (a stock-like contract or an index).
@@ -233,6 +239,7 @@ struct TCommodityCore {
   std::uint64_t LegQuantities[4];
 };
 static_assert(sizeof(TCommodityCore) == 312);
+static_assert(offsetof(TCommodityCore, CommodityMode) == 113);
 static_assert(offsetof(TCommodityCore, CurrencyNo) == 234 && offsetof(TCommodityCore, LegOperators) == 244);
 static_assert(offsetof(TCommodityCore, LegRatios) == 248 && offsetof(TCommodityCore, LegQuantities) == 280);
 

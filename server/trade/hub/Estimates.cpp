@@ -3,6 +3,7 @@
 // quantity the funds allow to open.
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "StoreHelpers.h"
 #include "Trade.h"
@@ -267,7 +268,38 @@ struct TradeData::Estimate {
       }
       return 0;
     }
+    if (type == 'd' || type == 'g') return OptionPair(out);
     return -1;
+  }
+
+  // Two-leg option combinations: the first leg the call, the second the put,
+  // each valued at its underlying's reference; size and parameters are those
+  // of the first leg's underlying for both.
+  int OptionPair(double* out) {
+    if (order.Offset == 'N') return -1;
+    Leg call = First(), put = First();
+    call.key.Key.CommodityType = put.key.Key.CommodityType = 'O';
+    std::memcpy(put.key.Key.ContractNo1, order.Contract.ContractNo2, sizeof put.key.Key.ContractNo1);
+    std::memcpy(put.key.Key.StrikePrice1, order.Contract.StrikePrice2, sizeof put.key.Key.StrikePrice1);
+    put.key.Key.CallOrPutFlag1 = order.Contract.CallOrPutFlag2;
+    for (Leg* leg : {&call, &put}) {
+      std::memset(leg->key.Key.ContractNo2, 0, sizeof leg->key.Key.ContractNo2);
+      std::memset(leg->key.Key.StrikePrice2, 0, sizeof leg->key.Key.StrikePrice2);
+      leg->key.Key.CallOrPutFlag2 = 'N';
+    }
+    const double k1 = std::atof(std::string(Text(order.Contract.StrikePrice1)).c_str());
+    const double k2 = std::atof(std::string(Text(order.Contract.StrikePrice2)).c_str());
+    if (int r = Load(call, true); r != 0) return r;
+    if (int r = Load(put, true); r != 0 && r != -2) return r;  // only its reference is used
+    const double s = call.size, qty = order.OrderQty;
+    *out = order.OrderPrice * s * qty;
+    if (order.Direct == 'B') return 0;
+    const double rate = MarginRate(*call.param, order.Hedge, order.Direct);
+    const double perLot = MarginPerLot(*call.param, order.Hedge, order.Direct);
+    const double u1 = (s * call.reference * rate + perLot) * qty, u2 = (s * put.reference * rate + perLot) * qty;
+    const double v1 = std::max(k1 - call.reference, 0.0) * s * qty, v2 = std::max(put.reference - k2, 0.0) * s * qty;
+    *out += std::max(u1 - 0.5 * std::min(u1, v1), u2 - 0.5 * std::min(u2, v2));
+    return 0;
   }
 
   int Fee(double* out) {

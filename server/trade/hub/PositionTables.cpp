@@ -8,6 +8,7 @@
 #include <ctime>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 
 #include "HubSupport.h"
@@ -636,6 +637,110 @@ void TradeData::Closable(TPosition& t) {
   t.PositionNumber2 = std::max(0, closable);
 }
 
+// ---- option measures of details ----------------------------------------------------
+
+namespace {
+
+double SnapshotField(const TQuoteSnapshot& s, int id) {
+  if (s.Fields[id].Set == 0) return 0;
+  double v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+double Strike(const TLegKey& k) { return std::atof(std::string(Text(k.StrikePrice1)).c_str()); }
+
+}  // namespace
+
+bool TradeData::QuoteOf(const TLegKey& contract, TQuoteSnapshot* out) {
+  IVornApi* feed = Services().marketFeed;
+  if (feed == nullptr) return false;
+  char keys[1][101] = {};
+  CopyField(keys[0], sizeof keys[0], LegText(contract));
+  if (feed->GetSnapshot(keys[0], out) == 1) return true;
+  feed->SubscribeQuote(keys, 1, &quoteSpi_);  // the next call finds it
+  return false;
+}
+
+// Delta and the snapshot fields 33, 35, 34 and 36 of the option, each times
+// the quantity, negated for a short; all 0 without a snapshot.
+void TradeData::OptionSensitivities(TPosition& p) {
+  static constexpr int kIds[5] = {kFieldDelta, 33, 35, 34, 36};
+  double values[5] = {};
+  TQuoteSnapshot s{};
+  if (p.Contract.CallOrPutFlag1 != 'N' && p.Contract.CallOrPutFlag1 != '\0' && QuoteOf(p.Contract, &s))
+    for (int i = 0; i < 5; ++i) values[i] = SnapshotField(s, kIds[i]);
+  const double sign = p.Direct == 'S' ? -1.0 : 1.0;
+  for (int i = 0; i < 5; ++i) p.PositionValues[i + 1] = sign * values[i] * p.PositionQty;
+}
+
+// The underlying of an option detail and its Last and PreSettle (0 when not
+// set); false when the underlying has no snapshot yet.
+bool TradeData::UnderlyingQuote(const TPosition& p, TLegKey* underlying, double* last, double* preSettle) {
+  TContractSignKey k{};
+  std::memcpy(k.Sign, p.Sign, sizeof k.Sign);
+  std::memcpy(&k.Key, &p.Contract, sizeof p.Contract);
+  ToUnderlying(&k);
+  std::memcpy(underlying, &k.Key, sizeof *underlying);
+  *last = *preSettle = 0;
+  TQuoteSnapshot s{};
+  if (!QuoteOf(*underlying, &s)) return false;
+  *last = SnapshotField(s, kFieldLast);
+  *preSettle = SnapshotField(s, kFieldPreSettle);
+  return true;
+}
+
+// The option part of a price update: market value, margin of a written
+// option, the value term and intrinsic value at the underlying's price, and
+// the sensitivities. `open` and `calc` are the prices as the formulas round them.
+void TradeData::ApplyOptionPrice(TPosition& d, const TPositionPrice& r, double open, double calc) {
+  const TCommodity* c = d.Commodity;
+  const double m = Multiplier(c), qty = d.PositionQty;
+  const bool isLong = d.Direct != 'S', call = d.Contract.CallOrPutFlag1 == 'C';
+  const double sign = isLong ? 1.0 : -1.0;
+  d.PositionValue1 = sign * m * calc * qty;
+  TLegKey underlying{};
+  double uLast = 0, uPre = 0;
+  UnderlyingQuote(d, &underlying, &uLast, &uPre);
+  double s = std::fabs(uLast) > 1e-6 ? uLast : uPre;
+  if (std::fabs(uLast) <= 1e-6 && std::fabs(uPre) <= 1e-6) s = std::isfinite(r.UnderlyingPrice) ? r.UnderlyingPrice : 0.0;
+  const double k = Strike(d.Contract);
+  if (r.Kind != 'D' && r.Kind != 9) {
+    if (isLong) {
+      d.Deposit = 0;
+    } else if (uPre > 1e-6) {
+      // A written option: premium plus the exchange's part, from the
+      // underlying's parameters.
+      TCalcParamKey key{};
+      std::memcpy(key.Sign, d.Sign, sizeof key.Sign);
+      key.Contract = underlying;
+      std::memcpy(key.UserNo, d.UserNo, sizeof key.UserNo);
+      if (const TCalcParam* param = FindCalcParam(&key, true)) {
+        const bool hedge = d.Hedge == 'B';
+        const double rate = hedge ? param->HedgeShortMarginRate : param->SpecShortMarginRate;
+        const double perLot = hedge ? param->HedgeShortMarginPerLot : param->SpecShortMarginPerLot;
+        const double premium = open * qty * m;
+        const double g = (m * uPre * rate + perLot) * qty;
+        const double out = qty * m * std::max(0.0, call ? k - uPre : uPre - k);
+        double part;
+        if (Text(d.Contract.ExchangeNo) == "CFFEX")
+          part = call ? std::max(g - out, g * 0.5) : std::max(g - out, (m * k * rate + perLot) * qty * 0.5);
+        else
+          part = g - 0.5 * std::min(out, g);
+        d.Deposit = premium + part;
+      }
+    }
+  }
+  if (s != 0) {
+    const double f = c != nullptr ? c->Core.StrikeMultiplier : 1.0;
+    const bool noIntrinsic = (isLong && !call) || (!isLong && call);
+    const double h = noIntrinsic ? 0.0 : (s - f * k) * qty * m;
+    d.PositionValues[0] = -sign * open * qty * m + h;
+    d.PositionValue2 = call ? s - f * k : -(s - f * k);
+  }
+  OptionSensitivities(d);
+}
+
 bool TradeData::MergePosition(Output& out) {
   TRawEvent& e = out.main;
   if (e.Record == nullptr) return false;
@@ -663,6 +768,18 @@ bool TradeData::MergePosition(Output& out) {
     } else {
       count->SellQty += dq;
       count->SellPreQty += dp;
+    }
+  }
+  if (p->Contract.CommodityType == 'O') {
+    // Sensitivities from the option's snapshot; intrinsic value from the
+    // underlying's price (left as reported while the underlying has no quote).
+    OptionSensitivities(*p);
+    TLegKey underlying{};
+    double last = 0, pre = 0;
+    if (UnderlyingQuote(*p, &underlying, &last, &pre)) {
+      const double price = std::fabs(last) > 1e-6 ? last : pre;
+      const double intrinsic = price - Strike(p->Contract);
+      p->PositionValue2 = p->Contract.CallOrPutFlag1 == 'C' ? intrinsic : -intrinsic;
     }
   }
   if (p->OpenPrice == 0 && o != nullptr) p->OpenPrice = o->OpenPrice;
@@ -800,7 +917,7 @@ bool TradeData::ApplyPositionPrice(Output& out) {
           }
         }
         if (detail->Contract.CommodityType == 'O') {
-          detail->PositionValue1 = sign * m * calc * qty;
+          ApplyOptionPrice(*detail, *r, open, calc);
           if (r->Kind == 1 || r->Kind == 'D') {
             const std::string user(Text(detail->UserNo));
             OptionValue& v = optionValues_[user];

@@ -70,6 +70,7 @@ TradeData::~TradeData() { Shutdown(); }
 void TradeData::Shutdown() {
   if (cloudReopen_) cloudReopen_->Shutdown();
   if (calc_) calc_->Shutdown();
+  if (IVornApi* feed = Services().marketFeed) feed->UnsubscribeAll(&quoteSpi_);
   notify_.Shutdown();
   // Intakes that passed the closing check finish before anything goes.
   while (intakes_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -314,7 +315,9 @@ const TCommodity* TradeData::GetCommodity(const void* record) {
   TLegKey key;
   std::memcpy(&key, static_cast<const char*>(record) + 21, sizeof key);
   const std::string exchange(FieldText(key.ExchangeNo, sizeof key.ExchangeNo));
-  const std::string text = FormatText("%s|%c|%.*s", exchange.c_str(), key.CommodityType,
+  // The quote source keys its commodities by the text letter (a calendar
+  // spread 'S', not the record's 'm').
+  const std::string text = FormatText("%s|%c|%.*s", exchange.c_str(), CommodityTypeToText(key.CommodityType),
                                       static_cast<int>(FieldText(key.CommodityNo, 11).size()), key.CommodityNo);
   const TCommodity* found = nullptr;
   if (feed->GetCommodities(exchange.c_str(), text.c_str(), &found, 1, false) < 1) return nullptr;
@@ -456,16 +459,29 @@ void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContract
     const auto* c = static_cast<const TCommodity*>(commodity->Related[i]);
     return FieldText(c->Core.CommodityNo, sizeof c->Core.CommodityNo);
   };
+  // Commodity mode '2': the legs' contracts come in reverse order.
+  const bool reversed = commodity != nullptr && commodity->Core.CommodityMode == '2';
   std::string_view first = legText(0), second = legText(1);
-  if (second.empty() || order.CommodityType == 'm' || order.CommodityType == 'd' || order.CommodityType == 'g')
+  if (second.empty() || order.CommodityType == 'm' ||
+      (!reversed && (order.CommodityType == 'd' || order.CommodityType == 'g')))
     second = first;
   ParseLegCommodity(first, leg1);
   ParseLegCommodity(second, leg2);
-  if (order.CommodityType == 'd' || order.CommodityType == 'g') leg1.CommodityType = leg2.CommodityType = 'O';
-  // The first leg takes the first contract, the second leg the second.
-  std::memcpy(leg2.ContractNo1, order.ContractNo2, sizeof leg2.ContractNo1);
-  std::memcpy(leg2.StrikePrice1, order.StrikePrice2, sizeof leg2.StrikePrice1);
-  leg2.CallOrPutFlag1 = order.CallOrPutFlag2;
+  if (!reversed && (order.CommodityType == 'd' || order.CommodityType == 'g')) leg1.CommodityType = leg2.CommodityType = 'O';
+  if (reversed) {
+    // The first leg takes the second contract, the second leg the first.
+    std::memcpy(leg1.ContractNo1, order.ContractNo2, sizeof leg1.ContractNo1);
+    std::memcpy(leg1.StrikePrice1, order.StrikePrice2, sizeof leg1.StrikePrice1);
+    leg1.CallOrPutFlag1 = order.CallOrPutFlag2;
+    std::memcpy(leg2.ContractNo1, order.ContractNo1, sizeof leg2.ContractNo1);
+    std::memcpy(leg2.StrikePrice1, order.StrikePrice1, sizeof leg2.StrikePrice1);
+    leg2.CallOrPutFlag1 = order.CallOrPutFlag1;
+  } else {
+    // The first leg takes the first contract, the second leg the second.
+    std::memcpy(leg2.ContractNo1, order.ContractNo2, sizeof leg2.ContractNo1);
+    std::memcpy(leg2.StrikePrice1, order.StrikePrice2, sizeof leg2.StrikePrice1);
+    leg2.CallOrPutFlag1 = order.CallOrPutFlag2;
+  }
   for (TContractKey* leg : {&leg1, &leg2}) {
     std::memset(leg->ContractNo2, 0, sizeof leg->ContractNo2);
     std::memset(leg->StrikePrice2, 0, sizeof leg->StrikePrice2);

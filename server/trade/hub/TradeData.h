@@ -218,6 +218,12 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
     std::map<std::string, double> counted;  // per detail PositionNo^Sign
   };
   bool MergePosition(Output& out);
+  // Option measures of a detail: sensitivities from the option's snapshot,
+  // the underlying's price (0 without one), margins and values at a price update.
+  bool QuoteOf(const TLegKey& contract, TQuoteSnapshot* out);
+  void OptionSensitivities(TPosition& p);
+  bool UnderlyingQuote(const TPosition& p, TLegKey* underlying, double* last, double* preSettle);
+  void ApplyOptionPrice(TPosition& detail, const TPositionPrice& r, double open, double calc);
   TPosition* UpdateLevel(const TPosition& p, const TPosition* o, bool total);
   void Closable(TPosition& total);
   const TWorkingQty* WorkingOf(std::string_view user, std::string_view sign, const TLegKey& contract, char hedge) const;
@@ -347,6 +353,10 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::uint32_t ext1Counter_ = 0;
   std::uint32_t ext2Counter_ = 0;
   TOptionMargin optionMargin_{};
+  // The subscriber named when the store subscribes a contract whose snapshot
+  // it needs (its callbacks do nothing; the snapshot is read when needed).
+  struct QuoteDataSpi final : IVQuoteDataSpi {};
+  QuoteDataSpi quoteSpi_;
   // Last: its worker reports into the store, so it goes first.
   std::unique_ptr<PositionCalc> calc_;
   std::unique_ptr<CloudReopen> cloudReopen_;

@@ -353,5 +353,44 @@ TEST_F(HubLists, PositionFundsAndCurrencyListsCarryTheHubsDerivedValues) {
   EXPECT_EQ(seen, (std::set<std::string>{"CNY", "USD"}));
 }
 
+// Funds the adapter reports reach the client as 0x3022 pushes carrying what
+// the hub derived (the risk rate, the net profit), one push per report.
+TEST_F(HubLists, FundsPushesCarryTheHubsDerivedValues) {
+  ASSERT_EQ(Open("u1"), 0);
+  ASSERT_EQ(Cmd("login 1 0"), "ok");
+  ASSERT_EQ(Cmd("progress 1 26"), "ok");
+  const std::string sign = SessionSign("127.0.0.1", 41205, 1, "CtpTestGateway").substr(0, 20);
+  struct Case {
+    double deposit, frozen, equity;
+    double riskRate;
+  } cases[] = {{300, 100, 1000, 0.4}, {500, 0, 1000, 0.5}, {50, 0, 0, 1.7976931348623157e308}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deposit);
+    TMoney money{};
+    std::snprintf(money.Sign, sizeof money.Sign, "%s", sign.c_str());
+    std::snprintf(money.UserNo, sizeof money.UserNo, "u1");
+    std::snprintf(money.CurrencyNo, sizeof money.CurrencyNo, "USD");
+    money.Deposit = c.deposit;
+    money.FrozenDeposit = c.frozen;
+    money.Equity = c.equity;
+    money.CoverProfit = 20;
+    money.Fee = 5;
+    ASSERT_EQ(Raw(35, money), "ok");
+    std::vector<std::uint8_t> frame;
+    for (;;) {
+      frame = notices->ReadFrame();
+      if (frame.empty() || IdOf(frame) == 0x3022) break;
+    }
+    ASSERT_FALSE(frame.empty()) << "no funds push";
+    ASSERT_GE(frame.size(), sizeof(TFrameHeader) + sizeof(TMoneyData));
+    const TMoneyData pushed = As<TMoneyData>(std::vector<std::uint8_t>(frame.begin() + sizeof(TFrameHeader), frame.end()));
+    const double riskRate = pushed.RiskRate, netProfit = pushed.NetProfit, equity = pushed.Equity;  // packed: by value
+    EXPECT_EQ(riskRate, c.riskRate);
+    EXPECT_DOUBLE_EQ(netProfit, 15);
+    EXPECT_DOUBLE_EQ(equity, c.equity);
+    EXPECT_EQ(FieldText(pushed.UserNo, sizeof pushed.UserNo), "u1");
+  }
+}
+
 }  // namespace
 }  // namespace korvane::hub::hosttest

@@ -398,6 +398,105 @@ TEST_F(PositionTest, ThreePositionsOfAContractGetOnePassPerPriceQuoteAndOnlyTheT
   EXPECT_EQ(passes, 1);
 }
 
+// Option details: sensitivities from the option's snapshot and intrinsic
+// values from the underlying's when merged; at a price update the market
+// value, a writer's margin by its exchange's rule, the value term.
+TEST_F(PositionTest, OptionDetailsTakeSensitivitiesIntrinsicValuesAndWriterMargins) {
+  Start();
+  for (const char* c : {"CFFEX|O|IO", "CFFEX|F|IO"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c + " 0"));
+  ASSERT_TRUE(feed->Send("commodity-set DCE|O|m size=10 strike=1 currency=CNY"));
+  ASSERT_TRUE(feed->Send("commodity-set CFFEX|O|IO size=100 strike=1 currency=CNY"));
+  ASSERT_TRUE(feed->Send("commodity-set CFFEX|F|IO size=100 currency=CNY"));
+  for (const char* c : {"DCE|O|m|2409C3200", "DCE|O|m|2409P3000", "DCE|O|m|2501C3000", "CFFEX|O|IO|2409P3800",
+                        "CFFEX|F|IO|2409"}) {
+    const std::string text(c);
+    ASSERT_TRUE(feed->Send("contract " + text.substr(0, text.rfind('|')) + " " + text));
+  }
+  ASSERT_TRUE(feed->Send("quote DCE|O|m|2409C3200 32=0.5 33=0.01 34=0.02 35=0.03 36=0.04"));
+  ASSERT_TRUE(feed->Send("quote DCE|O|m|2409P3000 32=-0.4 33=0.01 34=0.02 35=0.03 36=0.04"));
+  ASSERT_TRUE(feed->Send("quote CFFEX|O|IO|2409P3800 32=-0.3"));
+  ASSERT_TRUE(feed->Send("quote DCE|F|m|2409 4=3100 1=3050"));
+  ASSERT_TRUE(feed->Send("quote CFFEX|F|IO|2409 4=4010 1=4000"));
+  ASSERT_TRUE(feed->Sync());
+  for (const TLegKey& underlying : {Leg("DCE", 'F', "m", "2409"), Leg("CFFEX", 'F', "IO", "2409")}) {
+    TCalcParam param{};
+    Put(param.Sign, sign);
+    param.Contract = underlying;
+    Put(param.UserNo, "u1");
+    param.SpecShortMarginRate = 0.1;
+    Send(59, param);
+  }
+  auto option = [&](const char* exchange, const char* commodity, const char* contract, const char* strike, char flag) {
+    TLegKey k = Leg(exchange, 'O', commodity, contract);
+    Put(k.StrikePrice1, strike);
+    k.CallOrPutFlag1 = flag;
+    return k;
+  };
+  struct Case {
+    const char* no;
+    TLegKey contract;
+    char direct;
+    std::int32_t qty;
+    double open, calc;
+    double delta;           // PositionValues[1] after the merge
+    double intrinsic;       // PositionValue2
+    double marketValue;     // PositionValue1 after the price update
+    double deposit;         // after the price update
+    double valueTerm;       // PositionValues[0]
+  };
+  const Case cases[] = {
+      // A written call out of the money on DCE: premium 1,000 + 6,100 - 0.5 * min(3,000, 6,100).
+      {"C1", option("DCE", "m", "2409", "3200", 'C'), 'S', 2, 50, 60, -1.0, 3100 - 3200, -1200, 5600, 1000},
+      // A bought put: no margin, no intrinsic part in the value term.
+      {"P1", option("DCE", "m", "2409", "3000", 'P'), 'B', 1, 40, 45, -0.4, -(3100 - 3000), 450, 0, -400},
+      // A written put on CFFEX: premium 2,000 + max(40,000 - 20,000, 19,000); value term 2,000 + 210 * 100.
+      {"I1", option("CFFEX", "IO", "2409", "3800", 'P'), 'S', 1, 20, 25, 0.3, -(4010 - 3800), -2500, 22000, 23000},
+  };
+  for (const Case& c : cases) {
+    TPosition d = Detail(c.no, c.direct, c.qty, c.open, c.contract);
+    d.Deposit = 123;  // as the broker reported it
+    Send(31, d);
+  }
+  // An option whose underlying has no quote yet keeps the intrinsic value reported.
+  TPosition noQuote = Detail("N1", 'B', 1, 10, option("DCE", "m", "2501", "3000", 'C'));
+  noQuote.PositionValue2 = 7;
+  Send(31, noQuote);
+  Flush();
+  for (const Case& c : cases) {
+    const TPosition* p = Data()->FindPosition(c.no, sign.c_str());
+    ASSERT_NE(p, nullptr) << c.no;
+    EXPECT_NEAR(p->PositionValues[1], c.delta, 1e-9) << c.no;
+    EXPECT_DOUBLE_EQ(p->PositionValue2, c.intrinsic) << c.no;
+  }
+  const TPosition* c1 = Data()->FindPosition("C1", sign.c_str());
+  const double expected[5] = {-1.0, -0.02, -0.06, -0.04, -0.08};  // Delta, 33, 35, 34, 36; negated for the short
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(c1->PositionValues[i + 1], expected[i], 1e-12) << i;
+  EXPECT_DOUBLE_EQ(Data()->FindPosition("N1", sign.c_str())->PositionValue2, 7);
+  EXPECT_TRUE(feed->WaitFor([](const std::string& l) { return l == "SubscribeQuote DCE|F|m|2501"; }));
+
+  for (const Case& c : cases) {
+    TPositionPrice r{};
+    r.Kind = 1;
+    Put(r.Sign, sign);
+    Put(r.PositionNo, c.no);
+    r.CalcPrice = c.calc;
+    r.PreSettlePrice = c.calc;
+    Send(38, r);
+  }
+  Flush();
+  for (const Case& c : cases) {
+    const TPosition* p = Data()->FindPosition(c.no, sign.c_str());
+    EXPECT_DOUBLE_EQ(p->PositionValue1, c.marketValue) << c.no;
+    EXPECT_DOUBLE_EQ(p->Deposit, c.deposit) << c.no;
+    EXPECT_DOUBLE_EQ(p->PositionValues[0], c.valueTerm) << c.no;
+    EXPECT_DOUBLE_EQ(p->PositionValue2, c.intrinsic) << c.no;
+    EXPECT_NEAR(p->PositionValues[1], c.delta, 1e-9) << c.no;
+  }
+  // The writer's margin reached its total.
+  const TContractSignKey key = Key(cases[0].contract);
+  EXPECT_DOUBLE_EQ(Data()->FindPositionTotal("u1", &key, 'S', 'T')->Deposit, 5600);
+}
+
 // ---- session purge and login merge ----
 
 TEST_F(PositionTest, ASameSessionReconnectRestoresItsOrdersWithoutFillsAndReloadsTheRest) {
@@ -735,6 +834,34 @@ TEST_F(EstimateTest, OptionBuyerPaysThePremiumOnlyAndQuantitiesOfClosesAreRefuse
   // 10,000 available, 3,000 a lot: three lots.
   EXPECT_EQ(MaxOpen(Order(m, 'B', 'O', 1, 3000), &qty), 0);
   EXPECT_EQ(qty, 3);
+}
+
+// A call and put pair: the price times the size, and for the writer the
+// larger of the two legs' underlying margins less half their out-of-the-money part.
+TEST_F(EstimateTest, OptionPairsChargeTheLargerLegOfTheWriter) {
+  Prepare();
+  ASSERT_TRUE(feed->Send("quote DCE|F|m|2409 1=3050"));
+  ASSERT_TRUE(feed->Sync());
+  for (char type : {'d', 'g'}) {
+    TLegKey leg = Leg("DCE", type, "m", "2409");
+    Put(leg.StrikePrice1, "3200");
+    leg.CallOrPutFlag1 = 'C';
+    TOrderInsert o = Order(leg, 'B', 'O', 1, 80);
+    Put(o.Contract.ContractNo2, "2409");
+    Put(o.Contract.StrikePrice2, "3000");
+    o.Contract.CallOrPutFlag2 = 'P';
+    EXPECT_DOUBLE_EQ(Margin(o), 800) << type;  // 80 x 10
+    // Each leg 3,050; out of the money 1,500 (call) and 500 (put):
+    // 800 + max(3,050 - 750, 3,050 - 250).
+    o.Direct = 'S';
+    EXPECT_DOUBLE_EQ(Margin(o), 3600) << type;
+    int qty = 0;
+    EXPECT_EQ(MaxOpen(o, &qty), 0);
+    EXPECT_EQ(qty, 2) << type;  // 10,000 / 3,600
+    o.Offset = 'N';
+    double margin = 1;
+    EXPECT_EQ(Data()->CalcOrderMargin(&o, &margin), -1) << type;
+  }
 }
 
 TEST_F(EstimateTest, AFailingOneLotEstimateOpensNothing) {

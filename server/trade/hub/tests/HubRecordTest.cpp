@@ -333,8 +333,9 @@ TEST_F(TradableTest, TradableCommoditiesAreKeptPerExchangeAndAWholeExchangeLists
 }
 
 TEST_F(TradableTest, SpreadOrdersAreCountedAndCheckedOnEachLegOfTheirDefinition) {
-  for (const char* c : {"DCE|F|m", "DCE|F|y", "DCE|c|SP"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
-  ASSERT_TRUE(feed->Send("legs DCE|c|SP DCE|F|m DCE|F|y"));
+  // MarketFeed keys a cross-commodity spread by its text letter M (the records say c).
+  for (const char* c : {"DCE|F|m", "DCE|F|y", "DCE|M|SP"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
+  ASSERT_TRUE(feed->Send("legs DCE|M|SP DCE|F|m DCE|F|y"));
   ASSERT_TRUE(feed->Sync());
   Start();
   for (const char* leg : {"m", "y"})
@@ -384,6 +385,45 @@ TEST_F(TradableTest, SpreadOrdersAreCountedAndCheckedOnEachLegOfTheirDefinition)
   EXPECT_TRUE(Data().CheckOrderLimit(single("y", "2505"), &count, &limit));
   EXPECT_TRUE(Data().CheckOrderLimit(spread(3, '4').Insert, &count, &limit));
   EXPECT_EQ(count, 3u);  // 1 order + 2 x 1 cancel on 2505
+}
+
+// A spread commodity of mode 2 names its legs' contracts in reverse: its
+// first leg trades the code's second contract.
+TEST_F(TradableTest, ASpreadOfMode2CountsItsLegsOnTheReversedContracts) {
+  for (const char* c : {"DCE|F|m", "DCE|F|y", "DCE|M|RV"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
+  ASSERT_TRUE(feed->Send("legs DCE|M|RV DCE|F|m DCE|F|y"));
+  ASSERT_TRUE(feed->Send("commodity-set DCE|M|RV mode=2"));
+  ASSERT_TRUE(feed->Sync());
+  Start();
+  auto single = [&](const char* commodity, const char* contract) {
+    TOrderInsert o{};
+    Put(o.Sign, sign);
+    Put(o.UserNo, "u1");
+    Put(o.Contract.ExchangeNo, "DCE");
+    o.Contract.CommodityType = 'F';
+    Put(o.Contract.CommodityNo, commodity);
+    Put(o.Contract.ContractNo1, contract);
+    return o;
+  };
+  struct Case {
+    const char* commodity;
+    const char* contract;
+    unsigned count;
+  };
+  const Case cases[] = {{"m", "2505", 1}, {"y", "2501", 1}, {"m", "2501", 0}, {"y", "2505", 0}};
+  for (const Case& c : cases) settings.SetLimit(korvane::ContractKeyText(single(c.commodity, c.contract).Contract), 5, 9);
+  TOrder o = Order(1, "R1", '4');
+  Put(o.Insert.Contract.ExchangeNo, "DCE");
+  o.Insert.Contract.CommodityType = 'c';
+  Put(o.Insert.Contract.CommodityNo, "RV");
+  Put(o.Insert.Contract.ContractNo1, "2501");
+  Put(o.Insert.Contract.ContractNo2, "2505");
+  SendRecord(28, o);
+  for (const Case& c : cases) {
+    unsigned count = 99, limit = 0;
+    Data().CheckOrderLimit(single(c.commodity, c.contract), &count, &limit);
+    EXPECT_EQ(count, c.count) << c.commodity << c.contract;
+  }
 }
 
 }  // namespace

@@ -90,6 +90,28 @@ TEST_F(FeedTest, BrokerListsGoToTheQuoteSourceOnTheLastRecord) {
   EXPECT_EQ(BaseDataCalls().size(), 3u);
 }
 
+// Records carry key letters ('m' calendar spread, 'c' cross-commodity
+// spread); the quote source keys its commodities by the text letters.
+TEST_F(FeedTest, CommoditiesAreFoundUnderTheQuoteSourcesTextLetters) {
+  for (const char* c : {"DCE|S|m", "DCE|M|SP", "DCE|F|m", "DCE|O|m"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
+  ASSERT_TRUE(feed->Sync());
+  MakeHub();
+  struct Case {
+    char letter;
+    const char* commodity;
+    const char* found;
+  } cases[] = {{'m', "m", "DCE|S|m"}, {'c', "SP", "DCE|M|SP"}, {'F', "m", "DCE|F|m"}, {'O', "m", "DCE|O|m"}};
+  for (const Case& c : cases) {
+    TContractSignKey k{};
+    Put(k.Key.ExchangeNo, "DCE");
+    k.Key.CommodityType = c.letter;
+    Put(k.Key.CommodityNo, c.commodity);
+    const TCommodity* found = trade->GetTradeData()->GetCommodity(&k);
+    ASSERT_NE(found, nullptr) << c.letter;
+    EXPECT_EQ(FieldText(found->Core.CommodityNo, sizeof found->Core.CommodityNo), c.found);
+  }
+}
+
 TEST_F(FeedTest, BrokerListsAreNotKeptWhenTheQuoteSourceHasItsOwnBaseData) {
   MakeHub();  // the fake answers IsCompany0101 false
   ASSERT_EQ(OpenSession(), 0);

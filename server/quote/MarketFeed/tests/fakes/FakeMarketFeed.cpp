@@ -18,7 +18,8 @@
 //     commodity-set NO KEY=VALUE ...    fields of a held commodity: size=
 //                                       (ContractSize), cover= (CoverMode
 //                                       letter), currency=, denominator=,
-//                                       strike= (StrikeMultiplier)
+//                                       strike= (StrikeMultiplier), mode=
+//                                       (CommodityMode letter)
 //     contract COMMODITY NO             hold a contract of a held commodity
 //     quote NO FIELD=VALUE ... [t=STAMP]
 //                                       set snapshot fields and push OnQuote to
@@ -625,6 +626,7 @@ class Feed : public stubs::IVornApiStub {
         else if (key == "currency") Put(core.CurrencyNo, value);
         else if (key == "denominator") core.Denominator = static_cast<std::uint16_t>(std::stoi(value));
         else if (key == "strike") core.StrikeMultiplier = std::stof(value);
+        else if (key == "mode") core.CommodityMode = value.empty() ? '\0' : value[0];
         else Trace("error unknown commodity field " + key);
       }
     } else if (verb == "contract") {

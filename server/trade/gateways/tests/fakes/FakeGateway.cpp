@@ -13,6 +13,8 @@
 //   order <n> <orderId> <state> <matchQty> [orderNo]   reports the hub's order changed
 //   raw <n> <code> <size> <isLast> <error> [hex bytes]  an event of the adapter's making
 //   rawnull <n> <code> <size> <isLast> <error>          the same without a record
+//   burst <n> <count> <code> <size> <isLast> <error> [hex bytes]
+//                                   the raw event `count` times in a row
 //   result GetSystemInfoReports 1   GetSystemInfo reports an error record from
 //                                   another thread and waits for the hub to take it
 //   trace                           the traced calls, one per line
@@ -249,9 +251,10 @@ std::string Run(const std::string& line) {
     data->UnlockData();  // released before reporting
     if (stored == nullptr) return "no order";
     spi->OnOrder(a, &copy, 0, 'Y');
-  } else if (cmd == "raw" || cmd == "rawnull") {
-    int code = 0, size = 0, error = 0;
+  } else if (cmd == "raw" || cmd == "rawnull" || cmd == "burst") {
+    int code = 0, size = 0, error = 0, count = 1;
     std::string last, hex;
+    if (cmd == "burst") in >> count;
     in >> code >> size >> last >> error >> hex;
     std::vector<std::uint8_t> bytes = Hex(hex);
     if (bytes.size() < static_cast<std::size_t>(size > 0 ? size : 0)) bytes.resize(static_cast<std::size_t>(size), 0);
@@ -259,10 +262,10 @@ std::string Run(const std::string& line) {
     e.Code = static_cast<std::uint8_t>(code);
     e.IsLast = last.empty() ? 'Y' : last[0];
     e.Error = error;
-    e.Record = cmd == "raw" ? bytes.data() : nullptr;
+    e.Record = cmd != "rawnull" ? bytes.data() : nullptr;
     e.Size = size;
     e.Adapter = a;
-    spi->OnRawEvent(&e);
+    for (int i = 0; i < count; ++i) spi->OnRawEvent(&e);
   } else {
     return "unknown command";
   }

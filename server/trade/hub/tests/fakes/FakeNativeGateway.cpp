@@ -899,9 +899,11 @@ class ControlPipe {
       case hubfake::kClear:
         data.Clear(head.arg1);
         return 0;
-      case hubfake::kEmit:
-        gApi.Emit(std::string(payload.begin(), payload.end()));
+      case hubfake::kEmit: {
+        const std::string name(payload.begin(), payload.end());
+        for (std::int32_t i = 0; i < std::max<std::int32_t>(1, head.arg1); ++i) gApi.Emit(name);
         return 0;
+      }
       case hubfake::kRaise:
         return Raise(head.arg1, head.arg2, payload);
       default:

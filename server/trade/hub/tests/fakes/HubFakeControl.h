@@ -25,7 +25,7 @@ enum Command : std::uint32_t {
   kPlace = 1,   // arg1: RecordKind, arg2: 1 = raise the record's event after; payload: the record
   kRemove = 2,  // arg1: RecordKind; payload: the record (its key fields); answer: 1 when found
   kRaise = 3,   // arg1: ITradeSpi slot, arg2: the int argument; payload: see Raise below
-  kEmit = 4,    // payload: an event name of the fake's fixed set (FakeNativeGateway.cpp)
+  kEmit = 4,    // payload: an event name of the fake's fixed set (FakeNativeGateway.cpp); arg1: times (0: once)
   kClear = 5,   // arg1: RecordKind; drops every record of that kind
 };
 
@@ -100,7 +100,7 @@ class Control {
     return Send(kRaise, slot, 0, &record, sizeof(record));
   }
   int RaiseOrder(std::int32_t orderId) { return Send(kRaise, 6, 0, &orderId, sizeof(orderId)); }
-  int Emit(const std::string& name) { return Send(kEmit, 0, 0, name.data(), name.size()); }
+  int Emit(const std::string& name, std::int32_t times = 1) { return Send(kEmit, times, 0, name.data(), name.size()); }
 
  private:
   std::unique_ptr<platform::PipeConnection> pipe_;
