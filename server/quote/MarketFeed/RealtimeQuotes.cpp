@@ -90,6 +90,10 @@ bool TQuoteBook::NeededLocked(const std::string& code) const {
   if (contracts_.count(code)) return true;
   for (const auto& [option, under] : optionUnderlying_)
     if (under == code) return true;
+  if (code.find_first_of("-/+") == std::string::npos)
+    for (const auto& [spread, sub] : spreadSubs_)
+      for (const std::string& leg : sub.legs)
+        if (leg == code) return true;
   return false;
 }
 
@@ -111,7 +115,20 @@ std::int32_t TQuoteBook::Subscribe(const char (*keys)[101], std::int32_t n, IVQu
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string key = KeyText(keys[i], 101);
     std::string underlying;
-    if (!CodesOf(key, &underlying)) continue;
+    if (!CodesOf(key, &underlying)) {
+      // A self-defined spread is quoted through its legs.
+      std::vector<std::string> legs;
+      if (!spreads_.Legs(key, &legs)) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::vector<std::string> wanted;
+      for (const std::string& leg : legs)
+        if (!NeededLocked(leg)) wanted.push_back(leg);
+      SpreadSubscription& sub = spreadSubs_[key];
+      if (!sub.spis.insert(spi).second) continue;
+      if (sub.legs.empty()) sub.legs = legs;
+      request.insert(wanted.begin(), wanted.end());
+      continue;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const bool keyNeeded = NeededLocked(key);
     const bool underNeeded = underlying.empty() || NeededLocked(underlying);
@@ -134,6 +151,14 @@ std::int32_t TQuoteBook::Unsubscribe(const char (*keys)[101], std::int32_t n, IV
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::int32_t i = 0; i < n; ++i) {
       const std::string key = KeyText(keys[i], 101);
+      auto s = spreadSubs_.find(key);
+      if (s != spreadSubs_.end() && s->second.spis.erase(spi) > 0) {
+        const std::vector<std::string> legs = s->second.legs;
+        if (s->second.spis.empty()) spreadSubs_.erase(s);
+        for (const std::string& leg : legs)
+          if (!NeededLocked(leg)) release.insert(leg);
+        continue;
+      }
       auto it = contracts_.find(key);
       if (it == contracts_.end() || it->second.erase(spi) == 0) continue;
       if (it->second.empty()) contracts_.erase(it);
@@ -185,6 +210,14 @@ std::int32_t TQuoteBook::UnsubscribeAll(IVQuoteDataSpi* spi) {
         ++it;
       }
     }
+    for (auto it = spreadSubs_.begin(); it != spreadSubs_.end();) {
+      if (it->second.spis.erase(spi) > 0 && it->second.spis.empty()) {
+        candidates.insert(candidates.end(), it->second.legs.begin(), it->second.legs.end());
+        it = spreadSubs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
     // A code still needed by another subscription (a contract subscriber,
     // an option's underlying) stays quoted.
     for (const std::string& code : candidates)
@@ -202,6 +235,7 @@ std::int32_t TQuoteBook::Resubscribe() {
     for (const auto& [code, spis] : contracts_) all.insert(code);
     // Without the underlyings an option's derived values froze after a relogon.
     for (const auto& [option, under] : optionUnderlying_) all.insert(under);
+    for (const auto& [spread, sub] : spreadSubs_) all.insert(sub.legs.begin(), sub.legs.end());
   }
   Send(kCmdSubscribe, all);
   return static_cast<std::int32_t>(all.size());
@@ -211,6 +245,7 @@ void TQuoteBook::Clear() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     contracts_.clear();
+    spreadSubs_.clear();
   }
   WaitForPushes();
 }
@@ -221,13 +256,23 @@ void TQuoteBook::WaitForPushes() {
   pushDone_.wait(lock, [&] { return pushing_ == std::thread::id{} || pushing_ == self; });
 }
 
-void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
+const std::set<IVQuoteDataSpi*>* TQuoteBook::SubscribersLocked(const std::string& code, bool spread) const {
+  if (spread) {
+    auto it = spreadSubs_.find(code);
+    return it == spreadSubs_.end() ? nullptr : &it->second.spis;
+  }
+  auto it = contracts_.find(code);
+  return it == contracts_.end() ? nullptr : &it->second;
+}
+
+template <class Call>
+void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) {
   std::vector<IVQuoteDataSpi*> spis;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = contracts_.find(code);
-    if (it == contracts_.end()) return;
-    spis.assign(it->second.begin(), it->second.end());
+    const auto* set = SubscribersLocked(code, spread);
+    if (set == nullptr) return;
+    spis.assign(set->begin(), set->end());
     pushing_ = std::this_thread::get_id();
   }
   // Called without our lock; a subscriber removed in the meantime is
@@ -235,15 +280,15 @@ void TQuoteBook::Push(const std::string& code, const TContract* contract, const 
   for (IVQuoteDataSpi* spi : spis) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      auto it = contracts_.find(code);
-      if (it == contracts_.end() || it->second.count(spi) == 0) continue;
+      const auto* set = SubscribersLocked(code, spread);
+      if (set == nullptr || set->count(spi) == 0) continue;
     }
     try {
-      spi->OnQuote(contract, change);
+      call(spi);
     } catch (const std::exception& e) {
-      if (log) log(std::string("OnQuote failed: ") + e.what());
+      if (log) log(std::string(spread ? "OnSpreadQuote" : "OnQuote") + " failed: " + e.what());
     } catch (...) {
-      if (log) log("OnQuote failed");
+      if (log) log(std::string(spread ? "OnSpreadQuote" : "OnQuote") + " failed");
     }
   }
   {
@@ -251,6 +296,14 @@ void TQuoteBook::Push(const std::string& code, const TContract* contract, const 
     pushing_ = std::thread::id{};
   }
   pushDone_.notify_all();
+}
+
+void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
+  PushTo(code, false, [&](IVQuoteDataSpi* spi) { spi->OnQuote(contract, change); });
+}
+
+void TQuoteBook::PushSpread(const std::string& code, const TContractDetail* detail, const TQuoteChange* change) {
+  PushTo(code, true, [&](IVQuoteDataSpi* spi) { spi->OnSpreadQuote(detail, change); });
 }
 
 void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
@@ -414,6 +467,7 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
     // The previous best prices, for the next push.
     std::memcpy(&e->work.Fields[104], &e->work.Fields[kFieldBidPrice], sizeof(TQuoteField));
     std::memcpy(&e->work.Fields[105], &e->work.Fields[kFieldAskPrice], sizeof(TQuoteField));
+    UpdateSelfSpreads(code, e->contract.Commodity->Core.CommodityType);
   }
 }
 
@@ -486,8 +540,13 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
 
 std::int32_t TQuoteBook::GetSnapshot(const char* key, TQuoteSnapshot* out) const {
   if (key == nullptr || out == nullptr) return 0;
-  const TContractEntry* e = store_.FindEntry(KeyText(key, 101));
-  return e != nullptr && e->CopyQuote(out, nullptr, nullptr) ? 1 : 0;
+  const std::string code = KeyText(key, 101);
+  const TContractEntry* e = store_.FindEntry(code);
+  if (e == nullptr) {
+    const auto spread = spreads_.Find(code);
+    return spread != nullptr && spread->CopyQuote(out) ? 1 : 0;
+  }
+  return e->CopyQuote(out, nullptr, nullptr) ? 1 : 0;
 }
 
 std::int32_t TQuoteBook::GetDepth(const char* key, TDepth* bid, TDepth* ask) const {

@@ -2,7 +2,8 @@
 // (the server hears only about codes whose need changes, 32 codes to a
 // frame), the decoding of quote data (2562, 2563) and depth (2564, 2565)
 // into each contract's snapshot with its derived fields, and the pushes to
-// the subscribers.
+// the subscribers; the user's self-defined spreads, recomputed from their
+// legs' quotes and pushed to the spread's subscribers.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "BaseData.h"
+#include "SelfSpreads.h"
 #include "korvane/VornApi.h"
 
 namespace marketfeed {
@@ -59,6 +61,17 @@ class TQuoteBook {
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) const;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) const;
 
+  // Self-defined spreads. Add: false for an empty formula, a bad leg count,
+  // a code that names a contract, a leg code of fewer than three fields or a
+  // missing leg of a commodity with contracts; true without storing when a
+  // leg's commodity has no contracts yet. A stored spread is computed from
+  // its legs' quotes at once. Subscribing the spread's code subscribes its
+  // legs; its subscribers get OnSpreadQuote with a copy of the detail record
+  // whose Snapshot points at a copy of the quote.
+  bool AddSelfSpread(const korvane::TSelfSpread* def);
+  bool DeleteSelfSpread(const char* code);
+  const TSelfSpreads& Spreads() const { return spreads_; }
+
  private:
   // The codes to quote for a subscribed key: the key itself, and for an
   // option its underlying (empty when none).
@@ -66,6 +79,13 @@ class TQuoteBook {
   bool NeededLocked(const std::string& code) const;
   void Send(std::uint16_t command, const std::set<std::string>& codes);
   void Push(const std::string& code, const korvane::TContract* contract, const korvane::TQuoteChange* change);
+  void PushSpread(const std::string& code, const korvane::TContractDetail* detail, const korvane::TQuoteChange* change);
+  template <class Call>
+  void PushTo(const std::string& code, bool spread, const Call& call);
+  const std::set<korvane::IVQuoteDataSpi*>* SubscribersLocked(const std::string& code, bool spread) const;
+  // Recomputes the spreads that have the contract as a leg.
+  void UpdateSelfSpreads(const std::string& leg, char legCommodityType);
+  void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType);
   void WaitForPushes();
   void Derive(TContractEntry& e, bool lastSeen);
 
@@ -77,6 +97,12 @@ class TQuoteBook {
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> contracts_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> options_;
   std::map<std::string, std::string> optionUnderlying_;
+  struct SpreadSubscription {
+    std::set<korvane::IVQuoteDataSpi*> spis;
+    std::vector<std::string> legs;
+  };
+  std::map<std::string, SpreadSubscription> spreadSubs_;  // by spread code
+  TSelfSpreads spreads_;
 };
 
 }  // namespace marketfeed

@@ -2,6 +2,8 @@
 // session calls (files, contract pages, the steps after the contract list,
 // the late files, the waiting W contracts) and the facade slots that read
 // the store or the quote book.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -260,6 +262,65 @@ std::int32_t TVornApi::FormatContractPrice(double price, const TContract* contra
   if (contract == nullptr || contract->Commodity == nullptr || size <= 0) return 0;
   const TCommodityCore& k = contract->Commodity->Core;
   return FormatPriceText(price, k.Precision, k.Denominator, out, static_cast<std::size_t>(size), flags);
+}
+
+}  // namespace marketfeed
+
+namespace marketfeed {
+
+namespace {
+std::atomic<korvane::ISettingsStore*> gSettingsStore{nullptr};
+}  // namespace
+
+void SetSettingsStore(korvane::ISettingsStore* store) { gSettingsStore.store(store); }
+
+TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& c) {
+  TSelfSpread d{};
+  std::memcpy(d.Name, c.SpreadName, sizeof d.Name);
+  d.Name[sizeof d.Name - 1] = 0;
+  std::memcpy(d.LegDirect, c.LegDirection, sizeof d.LegDirect);
+  const std::uint64_t legs = c.LegCount < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(c.LegCount), 4);
+  for (std::uint64_t j = 0; j < legs; ++j) {
+    std::memcpy(d.LegNo[j], c.LegContract[j], sizeof d.LegNo[j]);
+    d.LegNo[j][100] = 0;
+    d.LegRatio[j] = static_cast<std::uint64_t>(c.LegValue[j]);
+  }
+  d.LegCount = static_cast<std::uint64_t>(c.LegCount);
+  std::memcpy(d.Formula, c.Formula, sizeof d.Formula);
+  d.Formula[sizeof d.Formula - 1] = 0;
+  d.Precision = c.ByteValue;
+  return d;
+}
+
+void TVornApi::AddStoredSpreads() {
+  korvane::ISettingsStore* settings = gSettingsStore.load();
+  if (settings == nullptr) return;
+  const int count = settings->GetSpreadCount();
+  if (count <= 0) return;
+  std::vector<korvane::TSpreadConfig> configs(static_cast<std::size_t>(count));
+  const int n = std::clamp(settings->GetSpreads(configs.data(), count), 0, count);
+  for (int i = 0; i < n; ++i) {
+    const TSelfSpread d = SpreadDefinitionOf(configs[static_cast<std::size_t>(i)]);
+    if (AddSelfSpread(&d)) continue;
+    // Refused: the configuration goes from the store, its file unchanged.
+    char key[101] = {};
+    std::memcpy(key, configs[static_cast<std::size_t>(i)].SpreadKey, 100);
+    quoteLog_.Format("stored spread %s refused", key);
+    settings->DeleteSpread(key, false);
+  }
+}
+
+bool TVornApi::AddSelfSpread(const TSelfSpread* spread) { return quotes_->AddSelfSpread(spread); }
+
+bool TVornApi::DeleteSelfSpread(const char* key) { return quotes_->DeleteSelfSpread(key); }
+
+// Exchange spread definitions are not kept by this source: kind 'E' finds
+// none and the other kinds walk the self-defined spreads.
+std::int32_t TVornApi::GetStockCount(char kind) { return kind == 'E' ? 0 : quotes_->Spreads().Count(); }
+
+std::int32_t TVornApi::GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) {
+  if (kind == 'E') return 0;
+  return quotes_->Spreads().CopyDetails(fromKey, static_cast<TContractDetail*>(out), max, next);
 }
 
 }  // namespace marketfeed

@@ -201,6 +201,7 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   saveStockCode_ = platform::ProfileGetInt(settings, "VornApi", "savestockcode", 0);
   stockCodes_.SetSetting(saveStockCode_);
   passwordOffset_ = platform::ProfileGetInt(settings, "VornApi", "passwordoffset", 17) & 0xFF;
+  quotes_->log = [this](const std::string& line) { quoteLog_.Write(line); };
 }
 
 TVornApi::~TVornApi() {
@@ -858,6 +859,7 @@ void TVornApi::FinishBaseData() {
       !error.empty())
     quoteLog_.Format("stockcode.txt not written: %s", error.c_str());
   initialised_ = true;
+  AddStoredSpreads();
   ReplayWaitingContracts();
   FireInitComplete();
   quoteLog_.Write("OnQryComplete !!!");

@@ -26,6 +26,7 @@
 #include "TimeTemplates.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
+#include "korvane/SettingsStoreApi.h"
 #include "korvane/VornApi.h"
 
 namespace marketfeed {
@@ -35,6 +36,15 @@ namespace marketfeed {
 void SetLanguageId(std::uint16_t id);
 std::uint16_t LanguageId();
 int LanguageIndex();
+
+// The settings store whose spread configurations the completion of the
+// base data adds as self-defined spreads (null: none). Set by the plug-in's
+// init.
+void SetSettingsStore(korvane::ISettingsStore* store);
+
+// The 749-byte spread configurations of the settings store as definitions
+// for AddSelfSpread (legs and quantities below the leg count, at most 4).
+korvane::TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& config);
 
 // Maps the quote server's logon refusals onto the codes subscribers see.
 std::int32_t MapLogonError(std::int32_t serverCode);
@@ -109,6 +119,12 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
   std::int32_t Resubscribe() override;
+  // Self-defined spreads; slots 57/58 count and copy the spread definitions
+  // ('E' exchange spreads, 'S' self-defined, other kinds both).
+  bool AddSelfSpread(const korvane::TSelfSpread* spread) override;
+  bool DeleteSelfSpread(const char* key) override;
+  std::int32_t GetStockCount(char kind) override;
+  std::int32_t GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) override;
   std::int32_t FormatContractPrice(double price, const korvane::TContract* contract, char* out, std::int32_t size,
                                    std::int32_t flags) override;
   std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
@@ -179,6 +195,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   void OnLogonQ(const std::uint8_t* frame, std::size_t length);
   void OnLogonH(const std::uint8_t* frame, std::size_t length);
   void FinishBaseData();
+  void AddStoredSpreads();
   void StartHousekeeping();
 
   // Base-data steps (VornBaseApi.cpp).

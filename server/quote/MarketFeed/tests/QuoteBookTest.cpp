@@ -15,6 +15,8 @@
 #include "QuoteFrames.h"
 #include "PriceText.h"
 #include "RealtimeQuotes.h"
+#include "SpreadFormula.h"
+#include "VornSource.h"
 #include "TimeTemplates.h"
 
 namespace {
@@ -266,10 +268,10 @@ struct Item {
   double price;
   std::uint64_t qty;
 };
-void AppendEntry(std::vector<std::uint8_t>* b, const std::string& code, const std::vector<Item>& items) {
+void AppendEntry(std::vector<std::uint8_t>* b, const std::string& code, const std::vector<Item>& items,
+                 std::uint64_t stamp = 20230601093000000ULL) {
   b->push_back(static_cast<std::uint8_t>(code.size()));
   b->insert(b->end(), code.begin(), code.end());
-  const std::uint64_t stamp = 20230601093000000ULL;
   const auto* s = reinterpret_cast<const std::uint8_t*>(&stamp);
   b->insert(b->end(), s, s + 8);
   b->push_back(static_cast<std::uint8_t>(items.size()));
@@ -576,6 +578,244 @@ TEST(TimeTemplates, SessionsExpandIntoMinutesAndOpeningPoints) {
   // A reply whose records run past its end is refused whole.
   EXPECT_FALSE(t.OnTemplates(records.data(), 16, 1, 17));
   EXPECT_EQ(t.RecordCount(), 12);
+}
+
+}  // namespace
+
+// ---- Self-defined spreads ------------------------------------------------------
+
+namespace {
+
+using marketfeed::SpreadTokens;
+
+struct FormulaCase {
+  const char* formula;
+  bool tokens;     // tokenizing succeeds
+  bool evaluates;  // evaluation succeeds with the legs below
+  double result;
+};
+
+TEST(SpreadFormula, CompilesAndEvaluatesOverTheLegs) {
+  const double legs[4] = {10, 4, 1, 0};
+  const FormulaCase cases[] = {
+      {"A-B", true, true, 6},           {"A-B*2", true, true, 2},      {"(A-B)*2", true, true, 12},
+      {"A-B-C", true, true, 5},         {"(A+B)/2-C", true, true, 6},  {"2.5*A", true, true, 25},
+      {"A*.5", true, true, 5},          {"(A)(B)", true, true, 4},     {"A-B)", true, true, 6},
+      {"A/D", true, false, 0},          {"A-D", true, true, 10},       {"-A", true, false, 0},
+      {"(A-B", true, false, 0},         {"A B", false, false, 0},      {"a-b", false, false, 0},
+      {"A-E", false, false, 0},         {"", false, false, 0},         {"A2", false, false, 0},
+  };
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    SpreadTokens tokens, postfix;
+    EXPECT_EQ(marketfeed::TokenizeSpreadFormula(tokens, c.formula), c.tokens);
+    if (!c.tokens) continue;
+    marketfeed::ToPostfix(tokens, postfix);
+    EXPECT_TRUE(tokens.empty());
+    double result = -1;
+    EXPECT_EQ(marketfeed::EvalSpreadFormula(postfix, &result, legs), c.evaluates);
+    EXPECT_DOUBLE_EQ(result, c.evaluates ? c.result : -1);  // untouched on failure
+  }
+  // The code puts the legs' codes in place of the letters, cut to 100.
+  char codes[4][101] = {"DCE|F|M|2309", "DCE|F|M|2401", "", ""};
+  char out[101];
+  marketfeed::SubstituteSpreadLegs("(A-B)*2", codes, out);
+  EXPECT_STREQ(out, "(DCE|F|M|2309-DCE|F|M|2401)*2");
+  std::string longCode(60, 'X');
+  std::snprintf(codes[0], 101, "%s", longCode.c_str());
+  marketfeed::SubstituteSpreadLegs("A-A", codes, out);
+  EXPECT_EQ(std::strlen(out), 100u);
+}
+
+// Records what the spread subscribers receive.
+class SpreadSpi : public IVQuoteDataSpi {
+ public:
+  void OnSpreadQuote(const void* spread, const TQuoteChange* change) override {
+    const auto* d = static_cast<const TContractDetail*>(spread);
+    codes.emplace_back(static_cast<const char*>(spread) + 51);  // the key text at byte 51
+    ASSERT_NE(d->Snapshot, nullptr);
+    last = *d->Snapshot;
+    changed.clear();
+    for (int i = 0; i < change->Count; ++i) changed.push_back(change->Items[i].FieldId);
+  }
+  std::vector<std::string> codes;
+  std::vector<int> changed;
+  TQuoteSnapshot last{};
+};
+
+double Price(const TQuoteSnapshot& s, int id) {
+  double v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+std::uint64_t Qty(const TQuoteSnapshot& s, int id) {
+  std::uint64_t v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+
+TSelfSpread Definition(const std::string& formula, const std::vector<std::string>& legs,
+                       const std::vector<std::uint64_t>& qty = {}, const std::string& directions = "BSBB") {
+  TSelfSpread d{};
+  std::snprintf(d.Name, sizeof d.Name, "%s", "calendar");
+  for (std::size_t j = 0; j < legs.size() && j < 4; ++j) {
+    std::snprintf(d.LegNo[j], 101, "%s", legs[j].c_str());
+    d.LegRatio[j] = j < qty.size() ? qty[j] : 1;
+    d.LegDirect[j] = directions[j];
+  }
+  d.LegCount = legs.size();
+  d.Precision = 1;
+  std::snprintf(d.Formula, sizeof d.Formula, "%s", formula.c_str());
+  return d;
+}
+
+const char kSpread[] = "DCE|F|M|2309-DCE|F|M|3000";
+
+TEST_F(QuoteBook, SelfSpreadDefinitionsAreCheckedBeforeTheyAreStored) {
+  struct Case {
+    const char* name;
+    TSelfSpread def;
+    bool result;
+  } cases[] = {
+      {"empty formula", Definition("", {"DCE|F|M|2309", "DCE|F|M|3000"}), false},
+      {"no legs", Definition("A-B", {}), false},
+      {"a code that names a contract", Definition("A", {"DCE|F|M|2309"}), false},
+      {"a leg code of two fields", Definition("A-B", {"DCE|F|M|2309", "DCE|F"}), false},
+      {"a missing leg of a listed commodity", Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|9999"}), false},
+      {"a leg whose commodity has no contracts yet", Definition("A-B", {"DCE|F|M|2309", "INE|F|SC|2309"}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(book_.AddSelfSpread(&c.def), c.result);
+    EXPECT_EQ(book_.Spreads().Count(), 0);
+  }
+  TSelfSpread five = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  five.LegCount = 5;
+  EXPECT_FALSE(book_.AddSelfSpread(&five));
+
+  // The same code twice: one entry, the later definition.
+  TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  std::snprintf(def.Name, sizeof def.Name, "%s", "renamed");
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  EXPECT_EQ(book_.Spreads().Count(), 1);
+  TContractDetail out[2];
+  ASSERT_EQ(book_.Spreads().CopyDetails("", out, 2, true), 1);
+  EXPECT_STREQ(out[0].ContractNo, kSpread);
+  EXPECT_STREQ(out[0].Name, "renamed");
+  EXPECT_EQ(out[0].Kind, 'C');
+  EXPECT_DOUBLE_EQ(out[0].Tick, 0.1);
+  EXPECT_STREQ(out[0].Legs[1]->ContractNo, "DCE|F|M|3000");
+  EXPECT_EQ(book_.Spreads().CopyDetails(kSpread, out, 2, true), 0);
+  EXPECT_EQ(book_.Spreads().CopyDetails("NOPE", out, 2, false), 0);
+  EXPECT_TRUE(book_.DeleteSelfSpread(kSpread));
+  EXPECT_FALSE(book_.DeleteSelfSpread(kSpread));
+  EXPECT_EQ(book_.Spreads().Count(), 0);
+}
+
+TEST_F(QuoteBook, ASelfSpreadIsQuotedThroughItsLegsAndPushedToItsSubscribers) {
+  // A buys 1, B sells 2.
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"}, {1, 2});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  SpreadSpi spi;
+  EXPECT_EQ(Subscribe({kSpread}, &spi), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000"}));
+
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309",
+              {{1, 3090, 0}, {4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_TRUE(spi.codes.empty());  // leg B has no quote yet
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000",
+              {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  ASSERT_EQ(spi.codes, std::vector<std::string>{kSpread});
+  const TQuoteSnapshot& s = spi.last;
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), 100);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldBidPrice), 3099 - 3001);  // A's bid against B's ask (B is sold)
+  EXPECT_DOUBLE_EQ(Price(s, kFieldAskPrice), 3101 - 2999);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 4u);  // min(10 / 1, 9 / 2)
+  EXPECT_EQ(Qty(s, kFieldAskQty), 3u);  // min(4 / 1, 6 / 2)
+  EXPECT_EQ(Qty(s, kFieldTotalQty), 2u);
+  EXPECT_EQ(s.Fields[kFieldPreSettle].Set, 0);  // B has none: no value
+  EXPECT_EQ(s.Fields[kFieldNetChange].Set, 0);
+  EXPECT_EQ(spi.changed, (std::vector<int>{4, 11, 17, 18, 19, 20}));
+  TQuoteSnapshot read{};
+  ASSERT_EQ(book_.GetSnapshot(kSpread, &read), 1);
+  EXPECT_DOUBLE_EQ(Price(read, kFieldLast), 100);
+
+  // A leg quoted on another day holds the spread back.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 2990, 0}}, 20230602093000000ULL);
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.codes.size(), 1u);
+  // Back on A's day, only the changed fields are reported.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 2995, 0}}, 20230601093100000ULL);
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  ASSERT_EQ(spi.codes.size(), 2u);
+  EXPECT_EQ(spi.changed, std::vector<int>{4});
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldLast), 105);
+  EXPECT_EQ(Qty(spi.last, kFieldUpdateTime), 20230601093100000ULL);
+
+  // A deleted spread is not recomputed any more.
+  EXPECT_TRUE(book_.DeleteSelfSpread(kSpread));
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 2996, 0}}, 20230601093200000ULL);
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.codes.size(), 2u);
+}
+
+TEST_F(QuoteBook, ASpreadsLegsStayQuotedWhileAnotherSubscriptionNeedsThem) {
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  SpreadSpi spreads;
+  NullSpi futures;
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &futures), 1);
+  EXPECT_EQ(Subscribe({kSpread}, &spreads), 1);  // leg A is quoted already
+  EXPECT_EQ(Subscribe({kSpread}, &spreads), 0);
+  sent_.clear();
+  EXPECT_EQ(book_.Resubscribe(), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000"}));
+  // The contract's subscriber goes: leg A stays for the spread.
+  EXPECT_EQ(book_.UnsubscribeAll(&futures), 0);
+  sent_.clear();
+  EXPECT_EQ(book_.UnsubscribeAll(&spreads), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].command, marketfeed::kCmdUnsubscribe);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000"}));
+  // Unsubscribing one spread by code releases its legs too.
+  EXPECT_EQ(Subscribe({kSpread}, &spreads), 2);
+  EXPECT_EQ(Subscribe({kSpread}, &spreads, false), 2);
+}
+
+TEST(StoredSpreads, ConfigurationsBecomeDefinitionsUpToTheirLegCount) {
+  TSpreadConfig c{};
+  std::snprintf(c.SpreadKey, sizeof c.SpreadKey, "%s", "key");
+  std::snprintf(c.SpreadName, sizeof c.SpreadName, "%s", "M calendar");
+  std::memcpy(c.LegDirection, "BSBB", 4);
+  std::snprintf(c.LegContract[0], 101, "%s", "DCE|F|M|2309");
+  std::snprintf(c.LegContract[1], 101, "%s", "DCE|F|M|2401");
+  std::snprintf(c.LegContract[2], 101, "%s", "DCE|F|M|2405");  // beyond the leg count
+  c.LegValue[0] = 1;
+  c.LegValue[1] = 2;
+  c.LegValue[2] = 3;
+  c.LegCount = 2;
+  std::snprintf(c.Formula, sizeof c.Formula, "%s", "A-B");
+  c.ByteValue = 2;
+  const TSelfSpread d = marketfeed::SpreadDefinitionOf(c);
+  EXPECT_STREQ(d.Name, "M calendar");
+  EXPECT_STREQ(d.LegNo[1], "DCE|F|M|2401");
+  EXPECT_STREQ(d.LegNo[2], "");
+  EXPECT_EQ(std::uint64_t{d.LegRatio[1]}, 2u);
+  EXPECT_EQ(std::uint64_t{d.LegRatio[2]}, 0u);
+  EXPECT_EQ(char{d.LegDirect[1]}, 'S');
+  EXPECT_EQ(std::uint64_t{d.LegCount}, 2u);
+  EXPECT_STREQ(d.Formula, "A-B");
+  EXPECT_EQ(int{d.Precision}, 2);
 }
 
 }  // namespace
