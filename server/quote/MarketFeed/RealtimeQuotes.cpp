@@ -401,20 +401,50 @@ void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
     Unset(s, kFieldVolumeRatio);
   // An option's intrinsic and time value against its underlying's last price.
   if (type == 'O') {
-    bool call = false;
-    double strike = 0;
     const TContract* under = store_.UnderlyingOf(&e.contract);
     TContractEntry* u = under != nullptr ? store_.FindEntry(under->ContractNo) : nullptr;
-    if (u != nullptr && u->quoted.load(std::memory_order_acquire) && IsSet(u->work, kFieldLast) &&
-        OptionStrike(e.contract, &call, &strike)) {
-      const double price = GetDouble(u->work, kFieldLast);
-      const double intrinsic = std::max(0.0, call ? price - strike : strike - price);
-      SetDouble(s, kFieldIntrinsicValue, intrinsic);
-      if (lastSet)
-        SetDouble(s, kFieldTimeValue, last - intrinsic);
-      else
-        Unset(s, kFieldTimeValue);
-    }
+    if (u != nullptr) OptionValues(e, *u);
+  }
+}
+
+bool TQuoteBook::OptionValues(TContractEntry& option, const TContractEntry& underlying) {
+  bool call = false;
+  double strike = 0;
+  if (!underlying.quoted.load(std::memory_order_acquire) || !IsSet(underlying.work, kFieldLast) ||
+      !OptionStrike(option.contract, &call, &strike))
+    return false;
+  TQuoteSnapshot& s = option.work;
+  const double price = GetDouble(underlying.work, kFieldLast);
+  const double intrinsic = std::max(0.0, call ? price - strike : strike - price);
+  SetDouble(s, kFieldIntrinsicValue, intrinsic);
+  if (IsSet(s, kFieldLast))
+    SetDouble(s, kFieldTimeValue, GetDouble(s, kFieldLast) - intrinsic);
+  else
+    Unset(s, kFieldTimeValue);
+  return true;
+}
+
+void TQuoteBook::UpdateOptionsOf(const std::string& code, const TContractEntry& underlying) {
+  std::vector<std::string> options;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [option, under] : optionUnderlying_)
+      if (under == code) options.push_back(option);
+  }
+  for (const std::string& code : options) {
+    TContractEntry* o = store_.FindEntry(code);
+    if (o == nullptr || !o->quoted.load(std::memory_order_acquire) || !OptionValues(*o, underlying)) continue;
+    o->Publish();
+    struct {
+      std::uint64_t stamp;
+      std::uint8_t count;
+      TQuoteChangeItem item;
+    } __attribute__((packed)) change{};
+    change.stamp = GetQty(o->work, kFieldUpdateTime);
+    change.count = 1;
+    change.item.FieldId = kFieldIntrinsicValue;
+    std::memcpy(change.item.Value, o->work.Fields[kFieldIntrinsicValue].Value, 8);
+    Push(code, &o->contract, reinterpret_cast<const TQuoteChange*>(&change));
   }
 }
 
@@ -468,6 +498,8 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
     std::memcpy(&e->work.Fields[104], &e->work.Fields[kFieldBidPrice], sizeof(TQuoteField));
     std::memcpy(&e->work.Fields[105], &e->work.Fields[kFieldAskPrice], sizeof(TQuoteField));
     UpdateSelfSpreads(code, e->contract.Commodity->Core.CommodityType);
+    // The options on this contract follow its last price.
+    if (lastSeen && e->contract.Commodity->Core.CommodityType != 'O') UpdateOptionsOf(code, *e);
   }
 }
 

@@ -88,6 +88,12 @@ class TQuoteBook {
   void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType);
   void WaitForPushes();
   void Derive(TContractEntry& e, bool lastSeen);
+  // An option's intrinsic and time value from its underlying's last price
+  // (receive thread, working copies); false when it has none.
+  bool OptionValues(TContractEntry& option, const TContractEntry& underlying);
+  // Receive thread: re-derives and pushes the subscribed options whose
+  // underlying's last price changed.
+  void UpdateOptionsOf(const std::string& code, const TContractEntry& underlying);
 
   TBaseStore& store_;
   Sender send_;

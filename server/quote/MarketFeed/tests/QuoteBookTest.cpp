@@ -157,7 +157,9 @@ TEST(BaseStore, LateInsertionsAndReadersShareTheTables) {
   writer.join();
   EXPECT_EQ(store.GetContractCount("SHFE|W|CU"), 3000);
   // Entries never move: a pointer handed out early still names its contract.
-  if (first != nullptr) EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  if (first != nullptr) {
+    EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  }
   (void)seen;
 }
 
@@ -351,6 +353,45 @@ TEST_F(QuoteBook, AnOptionsIntrinsicValueFollowsItsUnderlying) {
     EXPECT_DOUBLE_EQ(v, e.time) << e.code;
   }
   EXPECT_EQ(spi.quotes, 2);  // the underlying itself is nobody's subscription here
+}
+
+TEST_F(QuoteBook, AnOptionIsRederivedWhenOnlyItsUnderlyingMoves) {
+  class Recorder : public IVQuoteDataSpi {
+   public:
+    void OnQuote(const TContract* c, const TQuoteChange* change) override {
+      if (change == nullptr) return;
+      for (int i = 0; i < change->Count; ++i)
+        if (change->Items[i].FieldId == kFieldIntrinsicValue) {
+          double v;
+          std::memcpy(&v, change->Items[i].Value, 8);
+          pushed.emplace_back(c->ContractNo, v);
+        }
+    }
+    std::vector<std::pair<std::string, double>> pushed;
+  } spi;
+  Subscribe({"DCE|O|M|2309C3000", "DCE|O|M|2309P3000"}, &spi);
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3050, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|O|M|2309C3000", {{4, 80, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|O|M|2309P3000", {{4, 30, 0}, {11, 0, 5}});
+  book_.OnQuoteData(body.data(), body.size(), 3);
+  spi.pushed.clear();
+  // Only the futures trades: both options follow it.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 2960, 0}, {11, 0, 6}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.pushed, (std::vector<std::pair<std::string, double>>{{"DCE|O|M|2309C3000", 0}, {"DCE|O|M|2309P3000", 40}}));
+  TQuoteSnapshot snap{};
+  ASSERT_EQ(book_.GetSnapshot("DCE|O|M|2309P3000", &snap), 1);
+  double v;
+  std::memcpy(&v, snap.Fields[kFieldIntrinsicValue].Value, 8);
+  EXPECT_DOUBLE_EQ(v, 40);
+  // A change without a last price leaves the options alone.
+  spi.pushed.clear();
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|2309", {{17, 2959, 0}, {18, 0, 1}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_TRUE(spi.pushed.empty());
 }
 
 // Depth items: op-and-side, level, and for insert/replace quantity and price.
