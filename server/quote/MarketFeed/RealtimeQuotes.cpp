@@ -351,8 +351,8 @@ void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
     Unset(s, kFieldImpliedVolatility);
   if (IsSet(s, kFieldDelta) && std::fabs(GetDouble(s, kFieldDelta)) > 1)
     for (int id = 32; id <= 36; ++id) Unset(s, id);
-  // Change against the reference price (the previous settlement price).
-  const int ref = kFieldPreSettle;
+  // Change against the reference price.
+  const int ref = referenceField_.load(std::memory_order_relaxed);
   const bool refSet = IsSet(s, ref);
   const double reference = GetDouble(s, ref);
   const bool lastSet = IsSet(s, kFieldLast);

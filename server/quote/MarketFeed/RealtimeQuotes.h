@@ -5,6 +5,7 @@
 // the subscribers; the user's self-defined spreads, recomputed from their
 // legs' quotes and pushed to the spread's subscribers.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,12 @@ class TQuoteBook {
   bool DeleteSelfSpread(const char* code);
   const TSelfSpreads& Spreads() const { return spreads_; }
 
+  // The reference price of the change fields by the quote settings' type:
+  // 1 the previous close, 2 the opening price, other values the previous
+  // settlement price. Applies to the quotes decoded from then on.
+  void SetReferType(std::uint8_t referType);
+  int ReferenceField() const { return referenceField_.load(std::memory_order_relaxed); }
+
  private:
   // The codes to quote for a subscribed key: the key itself, and for an
   // option its underlying (empty when none).
@@ -109,6 +116,7 @@ class TQuoteBook {
   };
   std::map<std::string, SpreadSubscription> spreadSubs_;  // by spread code
   TSelfSpreads spreads_;
+  std::atomic<int> referenceField_{korvane::kFieldPreSettle};
 };
 
 }  // namespace marketfeed

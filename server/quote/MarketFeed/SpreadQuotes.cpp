@@ -39,6 +39,11 @@ constexpr int kReported[] = {kFieldLast, kFieldLastQty, kFieldTotalQty, kFieldBi
 
 }  // namespace
 
+void TQuoteBook::SetReferType(std::uint8_t referType) {
+  referenceField_.store(referType == 1 ? kFieldPreClose : referType == 2 ? kFieldOpen : kFieldPreSettle,
+                        std::memory_order_relaxed);
+}
+
 bool TQuoteBook::AddSelfSpread(const TSelfSpread* def) {
   if (def == nullptr) return false;
   const std::string formula = KeyText(def->Formula, sizeof def->Formula);
@@ -176,8 +181,9 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
     }
     for (int id : {int(kFieldBidQty), int(kFieldAskQty)})
       if (IsSet(next, id) && QtyOf(next, id) == 0) next.Fields[id].Set = 0;
-    if (IsSet(next, kFieldPreSettle) && IsSet(next, kFieldLast)) {
-      const double change = PriceOf(next, kFieldLast) - PriceOf(next, kFieldPreSettle);
+    const int ref = ReferenceField();
+    if (IsSet(next, ref) && IsSet(next, kFieldLast)) {
+      const double change = PriceOf(next, kFieldLast) - PriceOf(next, ref);
       SetField(next, kFieldNetChange, &change);
     }
   }

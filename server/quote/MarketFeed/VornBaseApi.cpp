@@ -250,7 +250,12 @@ std::int32_t TVornApi::GetSnapshot(const char* key, TQuoteSnapshot* out) { retur
 
 std::int32_t TVornApi::GetDepth(const char* key, TDepth* bid, TDepth* ask) { return quotes_->GetDepth(key, bid, ask); }
 
-std::int32_t TVornApi::Resubscribe() { return quotes_->Resubscribe(); }
+// The settings store calls this after the reference price type changed: the
+// server's full quotes recompute the change fields against the new one.
+std::int32_t TVornApi::Resubscribe() {
+  RefreshReferType();
+  return quotes_->Resubscribe();
+}
 
 std::int32_t TVornApi::FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
                                    std::int32_t size, std::int32_t flags) {
@@ -290,6 +295,13 @@ TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& c) {
   d.Formula[sizeof d.Formula - 1] = 0;
   d.Precision = c.ByteValue;
   return d;
+}
+
+void TVornApi::RefreshReferType() {
+  korvane::ISettingsStore* settings = gSettingsStore.load();
+  std::uint8_t record[82] = {};
+  if (settings == nullptr || !settings->GetBaseQuoteCfg(record)) return;
+  quotes_->SetReferType(record[48]);
 }
 
 void TVornApi::AddStoredSpreads() {

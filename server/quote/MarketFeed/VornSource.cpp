@@ -859,6 +859,7 @@ void TVornApi::FinishBaseData() {
       !error.empty())
     quoteLog_.Format("stockcode.txt not written: %s", error.c_str());
   initialised_ = true;
+  RefreshReferType();
   AddStoredSpreads();
   ReplayWaitingContracts();
   FireInitComplete();

@@ -196,6 +196,8 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   void OnLogonH(const std::uint8_t* frame, std::size_t length);
   void FinishBaseData();
   void AddStoredSpreads();
+  // cQuoteReferType (byte 48 of the quote settings record) into the book.
+  void RefreshReferType();
   void StartHousekeeping();
 
   // Base-data steps (VornBaseApi.cpp).

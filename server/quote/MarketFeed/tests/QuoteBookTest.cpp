@@ -394,6 +394,25 @@ TEST_F(QuoteBook, AnOptionIsRederivedWhenOnlyItsUnderlyingMoves) {
   EXPECT_TRUE(spi.pushed.empty());
 }
 
+TEST_F(QuoteBook, TheChangeFieldsFollowTheReferencePriceType) {
+  const struct {
+    std::uint8_t type;
+    double change;
+  } cases[] = {{0, 3000 - 2900}, {1, 3000 - 2950}, {2, 3000 - 2980}, {9, 3000 - 2900}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    book_.SetReferType(c.type);
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, "DCE|F|M|2309", {{0, 2950, 0}, {1, 2900, 0}, {3, 2980, 0}, {4, 3000, 0}, {11, 0, 5}});
+    book_.OnQuoteData(body.data(), body.size(), 1);
+    TQuoteSnapshot snap{};
+    ASSERT_EQ(book_.GetSnapshot("DCE|F|M|2309", &snap), 1);
+    double v;
+    std::memcpy(&v, snap.Fields[kFieldNetChange].Value, 8);
+    EXPECT_DOUBLE_EQ(v, c.change);
+  }
+}
+
 // Depth items: op-and-side, level, and for insert/replace quantity and price.
 void AppendDepth(std::vector<std::uint8_t>* b, const std::string& code,
                  const std::vector<std::tuple<int, int, std::uint64_t, double>>& items) {
