@@ -189,7 +189,11 @@ TBaseStore::ExchangeEntry* TBaseStore::ExchangeFor(const std::string& code) {
 }
 
 bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageIndex, bool deferredPass) {
-  const std::string code = f[0].substr(0, 20);
+  // The server's commodity may stand under another code here, its prices
+  // scaled by the mapping's ratio.
+  double ratio = 1.0;
+  std::string code = maps_ != nullptr ? maps_->MapCode(f[0].substr(0, 20), &ratio) : f[0].substr(0, 20);
+  if (code.size() > 20) code.resize(20);
   if (code.find('|') == std::string::npos) return true;  // skipped, not deferred
   if (commodities_.count(code)) return true;            // the first line wins
   auto entry = std::make_unique<TCommodityEntry>();
@@ -198,8 +202,14 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   const bool spread = code.compare(0, 4, "SPD|") == 0;
   const char underlyingKind = Field(f, 8).empty() ? 'N' : f[8][0];
   const TCommodityEntry* legs[4] = {};
+  double underRatio = 1.0;
   for (int i = 0; i < 4; ++i) {
     entry->related[i] = Field(f, 14 + i).substr(0, 20);
+    if (maps_ != nullptr && !entry->related[i].empty()) {
+      double r = 1.0;
+      entry->related[i] = maps_->MapCode(entry->related[i], &r).substr(0, 20);
+      if (i == 0) underRatio = r;
+    }
     if (entry->related[i].empty()) continue;
     if (underlyingKind == 'S' || underlyingKind == 'I') break;
     auto it = commodities_.find(entry->related[i]);
@@ -227,12 +237,17 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   const int denominator = std::atoi(Field(f, 6).c_str());
   k.Denominator = static_cast<std::uint16_t>(denominator == 0 ? 1 : denominator);
   const double numerator = std::atof(Field(f, 5).c_str());
-  k.PriceTickNumerator = numerator == 0 ? 1.0 : numerator;
+  k.PriceTickNumerator = numerator * ratio == 0 ? 1.0 : numerator * ratio;
   k.TickSize = k.PriceTickNumerator / k.Denominator;
   k.Precision = TickDecimals(k.TickSize);
-  const float strike = static_cast<float>(std::atof(Field(f, 7).c_str()));
-  k.StrikeMultiplier = strike < 0 ? 1.0f : strike;
+  double strike = std::atof(Field(f, 7).c_str());
+  if (underlyingKind == 'F' && legs[0] != nullptr) strike *= underRatio;
+  if (strike < 0) strike = 1.0;
+  korvane::TStrikeScale scale{};
+  if (maps_ != nullptr && maps_->StrikeScale(code, &scale) && scale.Multiplier != 0) strike /= scale.Multiplier;
+  k.StrikeMultiplier = static_cast<float>(strike);
   k.ContractSize = std::atof(Field(f, 12).c_str());
+  if (ratio != 0) k.ContractSize /= ratio;
   k.CoverMode = Field(f, 10).empty() ? 0 : f[10][0];
   k.Reserved113 = Field(f, 11).empty() ? 0 : static_cast<std::uint8_t>(f[11][0]);
   k.OptionStyle = Field(f, 9).empty() ? 'N' : f[9][0];

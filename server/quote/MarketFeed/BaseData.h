@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeMaps.h"
 #include "korvane/VornApi.h"
 
 namespace marketfeed {
@@ -65,6 +66,9 @@ std::uint8_t TickDecimals(double tick);
 
 class TBaseStore {
  public:
+  // The code maps that rewrite the commodity file's codes (set before
+  // LoadFiles; null: none).
+  void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
   // Files of config/BaseData below `serverFolder`: exchanges, currencies and
   // commodities. languageIndex picks the name column (0, 1 or 2). Missing
   // files are skipped.
@@ -124,6 +128,7 @@ class TBaseStore {
   TContractEntry* InsertLocked(const std::string& code);
   const TCommodityEntry* CommodityLocked(const std::string& code) const;
 
+  const TCodeMaps* maps_ = nullptr;
   mutable std::shared_mutex mutex_;
   std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
   std::map<std::string, std::unique_ptr<korvane::TCurrency>> currencies_;

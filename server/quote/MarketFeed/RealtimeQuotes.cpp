@@ -104,7 +104,9 @@ bool TQuoteBook::IsCodeNeeded(const std::string& code) {
 
 void TQuoteBook::Send(std::uint16_t command, const std::set<std::string>& codes) {
   if (codes.empty()) return;
-  const std::vector<std::string> list(codes.begin(), codes.end());
+  std::set<std::string> server;
+  for (const std::string& code : codes) server.insert(maps_ != nullptr ? maps_->ToServerCode(code) : code);
+  const std::vector<std::string> list(server.begin(), server.end());
   for (const auto& packet : BuildSubscribePackets(command, list))
     if (send_(packet) <= 0) return;  // the link closes; the tables are sent again after the next logon
 }
@@ -469,7 +471,10 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
       if (log) log("quote entry past the packet end ignored");
       return;
     }
-    const std::string code(reinterpret_cast<const char*>(data.data() + at + 1), strnlen(reinterpret_cast<const char*>(data.data() + at + 1), std::min<std::size_t>(l, 100)));
+    std::string code(reinterpret_cast<const char*>(data.data() + at + 1),
+                     strnlen(reinterpret_cast<const char*>(data.data() + at + 1), std::min<std::size_t>(l, 100)));
+    double factor = 1.0;
+    if (maps_ != nullptr) code = maps_->ToLocalCode(code, &factor);
     at = next;
     TContractEntry* e = store_.FindEntry(code);
     if (e == nullptr) continue;
@@ -483,6 +488,12 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
       std::uint8_t* item = change + 9 + 9 * i;
       const int id = item[0];
       if (id >= 53 || id == kFieldIntrinsicValue) continue;
+      if (factor != 1.0 && QuoteFieldKind(id) == kKindPrice) {
+        double v;
+        std::memcpy(&v, item + 1, 8);
+        v *= factor;
+        std::memcpy(item + 1, &v, 8);
+      }
       if (id == kFieldBidPrice) std::memcpy(&e->workBid.Levels[0].Price, item + 1, 8);
       if (id == kFieldBidQty) std::memcpy(&e->workBid.Levels[0].Qty, item + 1, 8);
       if (id == kFieldAskPrice) std::memcpy(&e->workAsk.Levels[0].Price, item + 1, 8);
@@ -521,8 +532,10 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
       if (log) log("depth entry past the packet end ignored");
       return;
     }
-    const std::string code(reinterpret_cast<const char*>(body + at + 1),
-                           strnlen(reinterpret_cast<const char*>(body + at + 1), std::min<std::size_t>(l, 100)));
+    std::string code(reinterpret_cast<const char*>(body + at + 1),
+                     strnlen(reinterpret_cast<const char*>(body + at + 1), std::min<std::size_t>(l, 100)));
+    double factor = 1.0;
+    if (maps_ != nullptr) code = maps_->ToLocalCode(code, &factor);
     const std::uint8_t* item = body + head + 11;
     const std::uint8_t* end = body + next;
     at = next;
@@ -541,6 +554,7 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
       if (op <= 1) {
         std::memcpy(&value.Qty, item + 2, 8);
         std::memcpy(&value.Price, item + 10, 8);
+        value.Price *= factor;
       }
       item += size;
       if (level >= 10) continue;

@@ -42,6 +42,9 @@ class TQuoteBook {
   using Sender = std::function<int(const std::vector<std::uint8_t>& packet)>;
   TQuoteBook(TBaseStore& store, Sender send);
 
+  // The server's codes against ours (null: the same).
+  void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
+
   std::int32_t Subscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t Unsubscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t UnsubscribeAll(korvane::IVQuoteDataSpi* spi);
@@ -104,6 +107,7 @@ class TQuoteBook {
 
   TBaseStore& store_;
   Sender send_;
+  const TCodeMaps* maps_ = nullptr;
   mutable std::mutex mutex_;  // the subscription tables
   std::condition_variable pushDone_;
   std::thread::id pushing_{};  // the receive thread while it calls subscribers

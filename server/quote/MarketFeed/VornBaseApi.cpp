@@ -4,6 +4,7 @@
 // the store or the quote book.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -58,8 +59,15 @@ void TVornApi::OnContractCodes(const std::uint8_t* body, std::size_t length, std
     const std::size_t bar = code.find('|');
     if (bar == std::string::npos || bar + 1 >= code.size() || code[bar + 1] == 'W') continue;
     if (code.compare(0, 11, "TERVANIC|Z|") == 0) continue;
+    AddServerContract(code);
+  }
+}
+
+void TVornApi::AddServerContract(const std::string& serverCode) {
+  for (const std::string& c : codeMaps_.AddServerCode(serverCode)) {
     // A contract of an unknown commodity is dropped.
-    if (store_.InsertContract(code) != nullptr) stockCodes_.Note(code, code.substr(0, bar), code[bar + 1]);
+    const std::size_t bar = c.find('|');
+    if (store_.InsertContract(c) != nullptr) stockCodes_.Note(c, c.substr(0, bar), c[bar + 1]);
   }
 }
 

@@ -202,6 +202,8 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   stockCodes_.SetSetting(saveStockCode_);
   passwordOffset_ = platform::ProfileGetInt(settings, "VornApi", "passwordoffset", 17) & 0xFF;
   quotes_->log = [this](const std::string& line) { quoteLog_.Write(line); };
+  store_.SetCodeMaps(&codeMaps_);
+  quotes_->SetCodeMaps(&codeMaps_);
 }
 
 TVornApi::~TVornApi() {
@@ -985,6 +987,8 @@ void TVornApi::LoadAccessLists() {
   quoteLog_.Format("Access lists: %zu excluded codes, %zu commodity mappings, %zu strike scales, %zu rate legs",
                    lists.excludedCodes.size(), lists.commodityMappings.size(), lists.strikeScales.size(),
                    lists.rateLegs.size());
+  codeMaps_.SetCommodityMappings(lists.commodityMappings);
+  codeMaps_.SetStrikeScales(lists.strikeScales);
   accessLists_ = std::move(lists);
 }
 

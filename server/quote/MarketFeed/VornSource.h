@@ -203,6 +203,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // Base-data steps (VornBaseApi.cpp).
   void LoadBaseDataFiles();
   void OnContractCodes(const std::uint8_t* body, std::size_t length, std::uint16_t count);
+  // A contract code of the server stored under its local code: mapped
+  // commodity, and an option of a commodity with a strike scale under its
+  // formatted strike (a call brings its put).
+  void AddServerContract(const std::string& serverCode);
   void OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
   void AfterContracts();
   void LoadLateFiles();
@@ -278,6 +282,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::mutex threadMutex_;
   std::unique_ptr<TThread> housekeeping_;
 
+  TCodeMaps codeMaps_;
   TBaseStore store_;
   std::atomic<bool> baseFilesLoaded_{false};
   std::mutex waitingMutex_;  // W contracts asked for before the base data was ready

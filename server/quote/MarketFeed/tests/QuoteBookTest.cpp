@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BaseData.h"
+#include "CodeMaps.h"
 #include "QuoteFrames.h"
 #include "PriceText.h"
 #include "RealtimeQuotes.h"
@@ -876,6 +877,112 @@ TEST(StoredSpreads, ConfigurationsBecomeDefinitionsUpToTheirLegCount) {
   EXPECT_EQ(std::uint64_t{d.LegCount}, 2u);
   EXPECT_STREQ(d.Formula, "A-B");
   EXPECT_EQ(int{d.Precision}, 2);
+}
+
+// ---- Server codes and local codes ----------------------------------------------
+
+TEST(CodeMaps, StrikesAreWrittenWithTheirDigits) {
+  const struct {
+    double value;
+    std::uint16_t total, integer;
+    const char* text;
+  } cases[] = {{2.75, 4, 1, "2.750"}, {2.7, 4, 1, "2.700"}, {3000, 4, 4, "3000"}, {5, 3, 2, "05.0"},
+               {12.345, 2, 1, "12.345"}, {0.05, 4, 1, "0.050"}, {60000, 0, 0, "60000"}, {7, 2, 3, "007"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(marketfeed::FormatStrike(c.value, c.total, c.integer), c.text) << c.value;
+}
+
+korvane::TCommodityMapping Mapping(const char* from, const char* to, double ratio) {
+  korvane::TCommodityMapping m{};
+  std::snprintf(m.SourceCommodityNo, sizeof m.SourceCommodityNo, "%s", from);
+  std::snprintf(m.TargetCommodityNo, sizeof m.TargetCommodityNo, "%s", to);
+  m.Ratio = ratio;
+  return m;
+}
+
+// A commodity mapped with ratio 10 (the server quotes in units ten times
+// ours) and an option commodity whose strikes are scaled by 0.001 into
+// "d.ddd" texts.
+class MappedBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    maps_.SetCommodityMappings({Mapping("SSE|F|XM", "SSE|F|M", 10)});
+    korvane::TStrikeScale scale{};
+    std::snprintf(scale.CommodityNo, sizeof scale.CommodityNo, "%s", "SSE|O|X");
+    scale.Multiplier = 0.001;
+    scale.IntegerDigits = 1;
+    scale.TotalDigits = 4;
+    maps_.SetStrikeScales({scale});
+    folder_.Write("TalloAccessApi.Commodity.pub",
+                  Commodity("SSE|F|XM", "0.5", "100") + Commodity("SSE|T|FUNDS", "0.001") +
+                      Commodity("SSE|O|X", "0.0001", "10000", "S", {"SSE|T|FUNDS|510050"}));
+    store_.SetCodeMaps(&maps_);
+    store_.LoadFiles(folder_.root(), 0);
+    for (const char* server : {"SSE|F|XM|2309", "SSE|T|FUNDS|510050", "SSE|O|X|2306C2700"})
+      for (const std::string& local : maps_.AddServerCode(server)) store_.InsertContract(local);
+    store_.BuildOptions();
+    book_.SetCodeMaps(&maps_);
+  }
+  StoreFolder folder_;
+  marketfeed::TCodeMaps maps_;
+  TBaseStore store_;
+  std::vector<std::string> sent_;
+  TQuoteBook book_{store_, [this](const std::vector<std::uint8_t>& p) {
+                     marketfeed::TPacketHeader h;
+                     std::memcpy(&h, p.data(), sizeof h);
+                     for (int i = 0; i < h.RecordCount; ++i)
+                       sent_.emplace_back(reinterpret_cast<const char*>(p.data() + marketfeed::kPacketHeaderSize + 51 * i));
+                     return static_cast<int>(p.size());
+                   }};
+};
+
+TEST_F(MappedBook, AMappedCommodityScalesItsTickSizeAndQuotes) {
+  const TCommodity* c = store_.FindCommodity("SSE|F|M");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(store_.FindCommodity("SSE|F|XM"), nullptr);
+  EXPECT_DOUBLE_EQ(c->Core.PriceTickNumerator, 5.0);
+  EXPECT_DOUBLE_EQ(c->Core.ContractSize, 10.0);
+  ASSERT_NE(store_.FindContract("SSE|F|M|2309"), nullptr);
+
+  NullSpi spi;
+  char keys[1][101] = {"SSE|F|M|2309"};
+  EXPECT_EQ(book_.Subscribe(keys, 1, &spi), 1);
+  EXPECT_EQ(sent_, std::vector<std::string>{"SSE|F|XM|2309"});  // the server's code
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "SSE|F|XM|2309", {{4, 1.5, 0}, {11, 0, 3}, {17, 1.4, 0}, {18, 0, 2}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  TQuoteSnapshot snap{};
+  ASSERT_EQ(book_.GetSnapshot("SSE|F|M|2309", &snap), 1);
+  double v;
+  std::memcpy(&v, snap.Fields[kFieldLast].Value, 8);
+  EXPECT_DOUBLE_EQ(v, 15.0);
+  EXPECT_EQ(Qty(snap, kFieldTotalQty), 3u);  // quantities stay
+  TDepth bid{}, ask{};
+  ASSERT_EQ(book_.GetDepth("SSE|F|M|2309", &bid, &ask), 1);
+  EXPECT_DOUBLE_EQ(bid.Levels[0].Price, 14.0);
+  EXPECT_EQ(spi.quotes, 1);
+}
+
+TEST_F(MappedBook, ACallAndItsPutAreStoredFoundAndQuotedUnderTheFormattedStrike) {
+  // The put comes with the call and stands under the formatted strike too.
+  for (const char* code : {"SSE|O|X|2306C2.700", "SSE|O|X|2306P2.700"})
+    EXPECT_NE(store_.FindContract(code), nullptr) << code;
+  for (const char* code : {"SSE|O|X|2306C2700", "SSE|O|X|2306P2700"})
+    EXPECT_EQ(store_.FindContract(code), nullptr) << code;
+  const TStrike* strikes[2] = {};
+  ASSERT_EQ(store_.GetStrikes("SSE|O|X|2306", 0, strikes, 2), 1);
+  EXPECT_STREQ(strikes[0]->StrikePrice, "2.700");
+  EXPECT_STREQ(strikes[0]->Put->ContractNo, "SSE|O|X|2306P2.700");
+  EXPECT_EQ(maps_.ToServerCode("SSE|O|X|2306P2.700"), "SSE|O|X|2306P2700");
+
+  NullSpi spi;
+  char keys[1][101] = {"SSE|O|X|2306P2.700"};
+  book_.Subscribe(keys, 1, &spi);
+  EXPECT_NE(std::find(sent_.begin(), sent_.end(), "SSE|O|X|2306P2700"), sent_.end());
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "SSE|O|X|2306P2700", {{4, 0.05, 0}, {11, 0, 3}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.quotes, 1);  // the put's quotes find their contract
 }
 
 }  // namespace
