@@ -664,4 +664,35 @@ const TContract* TBaseStore::FindVirtual(const std::string& virtualCode) const {
   return it == virtual_.end() ? nullptr : it->second;
 }
 
+void TBaseStore::AddStrikeText(const std::string& optionCode, const std::string& text) {
+  if (optionCode.empty()) return;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  strikeTexts_.emplace(optionCode.substr(0, 100), text.substr(0, 10));
+}
+
+int TBaseStore::StrikeTextCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(strikeTexts_.size());
+}
+
+int TBaseStore::GetStrikeTexts(const char* fromKey, void* out112, int max, bool next) const {
+  if (out112 == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = strikeTexts_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = strikeTexts_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == strikeTexts_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (auto* out = static_cast<char*>(out112); it != strikeTexts_.end() && n < max; ++it) {
+    char* row = out + 112 * n++;
+    std::memset(row, 0, 112);
+    std::memcpy(row, it->first.data(), it->first.size());
+    std::memcpy(row + 101, it->second.data(), it->second.size());
+    if (!next) break;
+  }
+  return n;
+}
+
 }  // namespace marketfeed

@@ -111,6 +111,11 @@ class TBaseStore {
   bool SeriesTerms(const char* seriesNo, int* days, char* style) const;
   // The underlying contract of an option contract, or null.
   const korvane::TContract* UnderlyingOf(const korvane::TContract* option) const;
+  // Strike texts of options (reply 2978): an existing code keeps its text.
+  void AddStrikeText(const std::string& optionCode, const std::string& text);
+  int StrikeTextCount() const;
+  // Paged as 112-byte rows: option code char[101], strike text char[11].
+  int GetStrikeTexts(const char* fromKey, void* out112, int max, bool next) const;
   // Virtual contracts (a main contract and the month it stands for): the
   // previous target when it changed, else null.
   const korvane::TContract* SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed);
@@ -140,6 +145,7 @@ class TBaseStore {
   std::map<std::string, std::unique_ptr<TSeriesEntry>> series_;
   std::map<const korvane::TContract*, const korvane::TContract*> underlyingOf_;
   std::map<std::string, const korvane::TContract*> virtual_;
+  std::map<std::string, std::string> strikeTexts_;
 };
 
 }  // namespace marketfeed

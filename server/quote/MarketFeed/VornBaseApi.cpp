@@ -63,6 +63,34 @@ void TVornApi::OnContractCodes(const std::uint8_t* body, std::size_t length, std
   }
 }
 
+void TVornApi::OnStrikeRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count,
+                               std::uint16_t recordSize) {
+  if (recordSize < 59 || static_cast<std::size_t>(count) * recordSize > length) {
+    quoteLog_.Format("strike records refused: %u of %u bytes in %zu", count, recordSize, length);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* record = reinterpret_cast<const char*>(body + i * recordSize);
+    const std::string code(record, strnlen(record, 50));
+    double price;
+    std::memcpy(&price, record + 51, 8);
+    const std::string commodityKey = CommodityKeyOf(code);
+    const TCommodity* commodity = commodityKey.empty() ? nullptr : store_.FindCommodity(commodityKey);
+    char text[21] = {};
+    if (commodity != nullptr && commodity->Core.StrikeMultiplier != 0)
+      FormatPriceText(price / commodity->Core.StrikeMultiplier, commodity->Core.Precision, 1, text, sizeof text, 0);
+    else
+      FormatPriceText(price, 3, 1, text, sizeof text, 0);
+    store_.AddStrikeText(code, text);
+  }
+}
+
+std::int32_t TVornApi::GetContractTagCount() { return store_.StrikeTextCount(); }
+
+std::int32_t TVornApi::GetContractTags(const char* fromKey, void* out112, std::int32_t max, bool next) {
+  return store_.GetStrikeTexts(fromKey, out112, max, next);
+}
+
 void TVornApi::AddServerContract(const std::string& serverCode) {
   for (const std::string& c : codeMaps_.AddServerCode(serverCode)) {
     // A contract of an unknown commodity is dropped.

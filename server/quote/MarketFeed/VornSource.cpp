@@ -689,6 +689,9 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
     case kCmdContractData:
       OnContractCodes(p.body, p.bodyLength, p.recordCount);
       break;
+    case kCmdStockData:
+      OnStrikeRecords(p.body, p.bodyLength, p.recordCount, p.recordSize);
+      break;
     case kCmdQuoteFull:
     case kCmdQuoteChange:
       quotes_->OnQuoteData(p.body, p.bodyLength, p.recordCount);

@@ -106,6 +106,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
                           std::int32_t max) override;
   bool IsContractValid(const char* key) override;
+  // Slots 112/113: the strike texts of reply 2978.
+  std::int32_t GetContractTagCount() override;
+  std::int32_t GetContractTags(const char* fromKey, void* out112, std::int32_t max, bool next) override;
   std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
                                std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
   std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
@@ -207,6 +210,8 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // commodity, and an option of a commodity with a strike scale under its
   // formatted strike (a call brings its put).
   void AddServerContract(const std::string& serverCode);
+  // Reply 2978: option code char[51] and strike price f64 at 51 per record.
+  void OnStrikeRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, std::uint16_t recordSize);
   void OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
   void AfterContracts();
   void LoadLateFiles();

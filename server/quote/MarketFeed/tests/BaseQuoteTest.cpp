@@ -289,6 +289,21 @@ TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
     ASSERT_GE(api_->GetStrikes(series[0]->SeriesNo, 0, strikes, 16), 1) << series[0]->SeriesNo;
     EXPECT_NE(strikes[0]->Put, nullptr);
   }
+  // The strike texts of the fund options (reply 2978).
+  const int texts = api_->GetContractTagCount();
+  ASSERT_GT(texts, 0);
+  std::vector<char> rows(112 * static_cast<std::size_t>(texts));
+  ASSERT_EQ(api_->GetContractTags("", rows.data(), texts, true), texts);
+  for (int i = 0; i < texts; ++i) {
+    const std::string code = &rows[112 * static_cast<std::size_t>(i)];
+    const std::string text = &rows[112 * static_cast<std::size_t>(i) + 101];
+    EXPECT_TRUE(code.rfind("SSE|O|", 0) == 0 || code.rfind("SZSE|O|", 0) == 0) << code;
+    // The code's strike in thousandths, the text in the commodity's places.
+    const std::size_t letter = code.find_last_of("CP");
+    ASSERT_NE(letter, std::string::npos) << code;
+    EXPECT_NEAR(std::atof(text.c_str()) * 1000, std::atof(code.c_str() + letter + 1), 1e-6) << code << " " << text;
+    EXPECT_EQ(text.size() - text.find('.'), 5u) << text;
+  }
   // The night's minutes after midnight belong to the next day.
   const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));
   ASSERT_NE(first, nullptr);
