@@ -95,7 +95,11 @@ class TQuoteBook {
   const std::set<korvane::IVQuoteDataSpi*>* SubscribersLocked(const std::string& code, bool spread) const;
   // Recomputes the spreads that have the contract as a leg.
   void UpdateSelfSpreads(const std::string& leg, char legCommodityType);
-  void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType);
+  // A spread aliased to a listed exchange spread takes that book's better
+  // levels (the whole book when the two cross).
+  void MergeExchangeBook(const TSelfSpreadEntry& spread, korvane::TQuoteSnapshot& s) const;
+  // viaAlias: the update came from the spread's exchange alias.
+  void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType, bool viaAlias = false);
   void WaitForPushes();
   void Derive(TContractEntry& e, bool lastSeen);
   // An option's intrinsic and time value from its underlying's last price

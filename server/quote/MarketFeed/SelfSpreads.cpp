@@ -33,6 +33,7 @@ void TSelfSpreads::Store(std::shared_ptr<TSelfSpreadEntry> entry) {
     }
     if (entry->quoted) entry->detail.Snapshot = &entry->snapshot;
     for (auto l = legIndex_.begin(); l != legIndex_.end();) l = l->second == code ? legIndex_.erase(l) : std::next(l);
+    if (!old.exchangeCode.empty()) byExchange_.erase(old.exchangeCode);
     retired_.push_back(it->second);
     it->second = entry;
   } else {
@@ -41,6 +42,7 @@ void TSelfSpreads::Store(std::shared_ptr<TSelfSpreadEntry> entry) {
   std::set<std::string> legs;
   for (std::uint64_t j = 0; j < entry->detail.LegCount && j < 4; ++j) legs.insert(entry->legCodes[j]);
   for (const std::string& leg : legs) legIndex_.emplace(leg, code);
+  if (!entry->exchangeCode.empty()) byExchange_[entry->exchangeCode] = code;
 }
 
 bool TSelfSpreads::Remove(const std::string& code) {
@@ -48,6 +50,7 @@ bool TSelfSpreads::Remove(const std::string& code) {
   auto it = table_.find(code);
   if (it == table_.end()) return false;
   for (auto l = legIndex_.begin(); l != legIndex_.end();) l = l->second == code ? legIndex_.erase(l) : std::next(l);
+  for (auto e = byExchange_.begin(); e != byExchange_.end();) e = e->second == code ? byExchange_.erase(e) : std::next(e);
   retired_.push_back(it->second);
   table_.erase(it);
   return true;
@@ -64,7 +67,16 @@ bool TSelfSpreads::Legs(const std::string& code, std::vector<std::string>* legs)
   if (entry == nullptr || entry->detail.LegCount < 2) return false;
   legs->clear();
   for (std::uint64_t j = 0; j < entry->detail.LegCount && j < 4; ++j) legs->push_back(entry->legCodes[j]);
+  if (entry->detail.LegCount == 2 && !entry->exchangeCode.empty()) legs->push_back(entry->exchangeCode);
   return true;
+}
+
+std::shared_ptr<TSelfSpreadEntry> TSelfSpreads::OfExchange(const std::string& exchangeCode) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto alias = byExchange_.find(exchangeCode);
+  if (alias == byExchange_.end()) return nullptr;
+  auto it = table_.find(alias->second);
+  return it == table_.end() ? nullptr : it->second;
 }
 
 std::vector<std::shared_ptr<TSelfSpreadEntry>> TSelfSpreads::OfLeg(const std::string& leg) const {

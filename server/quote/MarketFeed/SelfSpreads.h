@@ -22,6 +22,9 @@ struct TSelfSpreadEntry {
   // kind and formula; Snapshot stays null until the first computed quote.
   korvane::TContractDetail detail{};
   std::string legCodes[4];
+  // The exchange's listed spread that an "A-B" over two legs stands for
+  // (its quotes are watched with the legs and merged in), or empty.
+  std::string exchangeCode;
   SpreadTokens postfix;
   // The derived quote, written by whichever thread recomputes the spread.
   mutable std::mutex quoteMutex;
@@ -43,11 +46,14 @@ class TSelfSpreads {
   // Removes the code's entry and its leg-index entries; false when unknown.
   bool Remove(const std::string& code);
   std::shared_ptr<TSelfSpreadEntry> Find(const std::string& code) const;
-  // The legs' codes of a spread code (2 to 4); false when unknown.
+  // The legs' codes of a spread code (2 to 4), and for a two-leg spread
+  // with an exchange alias that listed spread third; false when unknown.
   bool Legs(const std::string& code, std::vector<std::string>* legs) const;
   // Every spread that has the contract as a leg, in code order.
   std::vector<std::shared_ptr<TSelfSpreadEntry>> OfLeg(const std::string& leg) const;
   std::vector<std::shared_ptr<TSelfSpreadEntry>> All() const;
+  // The spread an exchange spread code is the alias of, or null.
+  std::shared_ptr<TSelfSpreadEntry> OfExchange(const std::string& exchangeCode) const;
   int Count() const;
   // The paging convention over the spreads by code; copies detail records.
   int CopyDetails(const char* fromKey, korvane::TContractDetail* out, int max, bool next) const;
@@ -56,6 +62,7 @@ class TSelfSpreads {
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<TSelfSpreadEntry>> table_;
   std::multimap<std::string, std::string> legIndex_;  // leg code -> spread code
+  std::map<std::string, std::string> byExchange_;     // exchange spread code -> spread code
   std::vector<std::shared_ptr<TSelfSpreadEntry>> retired_;
 };
 

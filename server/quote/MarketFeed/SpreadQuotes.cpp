@@ -81,6 +81,30 @@ bool TQuoteBook::AddSelfSpread(const TSelfSpread* def) {
     trade = trade || leg->Commodity->Core.CoverMode == 'T';
     cover = cover || leg->Commodity->Core.CoverMode == 'C';
   }
+  // "A-B" over two months of one futures commodity, or over two futures
+  // commodities of one exchange in the same month, stands for the spread
+  // the exchange lists when it lists it.
+  if (legCount == 2 && formula == "A-B") {
+    const TCommodity* a = d.Legs[0]->Commodity;
+    const TCommodity* b = d.Legs[1]->Commodity;
+    const std::string keyA = a->Core.CommodityNo, keyB = b->Core.CommodityNo;
+    const std::string exchange = keyA.substr(0, keyA.find('|'));
+    const std::string numberA = keyA.substr(keyA.rfind('|') + 1), numberB = keyB.substr(keyB.rfind('|') + 1);
+    const std::string monthA = entry->legCodes[0].substr(std::min(keyA.size() + 1, entry->legCodes[0].size()));
+    const std::string monthB = entry->legCodes[1].substr(std::min(keyB.size() + 1, entry->legCodes[1].size()));
+    std::string candidate;
+    if (a == b && a->Core.CommodityType == 'F') {
+      candidate = exchange + "|S|" + numberA + "|" + monthA + "|" + monthB;
+      const TContract* listed = store_.FindContract(candidate);
+      if (listed == nullptr || listed->Commodity->Core.Reserved113 == '2') candidate.clear();
+    } else if (a != b && a->Core.CommodityType == 'F' && exchange == keyB.substr(0, keyB.find('|')) &&
+               monthA == monthB) {
+      candidate = exchange + "|M|" + (numberA + "&" + numberB).substr(0, 10) + "|" + monthA;
+      if (store_.FindContract(candidate) == nullptr) candidate.clear();
+    }
+    entry->exchangeCode = candidate;
+  }
+
   const std::string name = KeyText(def->Name, 50);
   std::memcpy(d.Name, name.c_str(), name.size());
   std::memcpy(d.ContractNo, code, sizeof code);
@@ -123,17 +147,81 @@ bool TQuoteBook::DeleteSelfSpread(const char* code) {
   return true;
 }
 
-void TQuoteBook::UpdateSelfSpreads(const std::string& leg, char legCommodityType) {
-  for (const auto& spread : spreads_.OfLeg(leg)) RecomputeSpread(*spread, legCommodityType);
+void TQuoteBook::MergeExchangeBook(const TSelfSpreadEntry& spread, TQuoteSnapshot& s) const {
+  const TContractEntry* listed = store_.FindEntry(spread.exchangeCode);
+  TQuoteSnapshot e;
+  if (listed == nullptr || !listed->CopyQuote(&e, nullptr, nullptr)) return;
+  const char mode = listed->contract.Commodity->Core.CoverMode;
+  if (mode != 'C' && mode != 'T') return;
+  const double half = spread.detail.Tick * 0.5;
+  // The better of the two books' best prices.
+  bool haveA = false, haveB = false;
+  double a = 0, b = 0;
+  for (const TQuoteSnapshot* q : {&s, &e}) {
+    if (IsSet(*q, kFieldBidPrice)) {
+      a = haveA ? std::max(a, PriceOf(*q, kFieldBidPrice)) : PriceOf(*q, kFieldBidPrice);
+      haveA = true;
+    }
+    if (IsSet(*q, kFieldAskPrice)) {
+      b = haveB ? std::min(b, PriceOf(*q, kFieldAskPrice)) : PriceOf(*q, kFieldAskPrice);
+      haveB = true;
+    }
+  }
+  constexpr int kExchBidPrice = 106, kExchBidQty = 107, kExchAskPrice = 108, kExchAskQty = 109;
+  constexpr int kTotalBidQty = 25, kTotalAskQty = 26;
+  s.Fields[kExchBidPrice] = e.Fields[kFieldBidPrice];
+  s.Fields[kExchBidQty] = e.Fields[kFieldBidQty];
+  s.Fields[kExchAskPrice] = e.Fields[kFieldAskPrice];
+  s.Fields[kExchAskQty] = e.Fields[kFieldAskQty];
+  if (haveA && haveB && (a > b || std::fabs(a - b) < 1e-7)) {
+    // Crossed or locked: the exchange's book stands.
+    for (int id = kFieldBidPrice; id <= kFieldAskQty; ++id) s.Fields[id] = e.Fields[id];
+  } else {
+    const bool bidSides = IsSet(s, kExchBidQty) && QtyOf(s, kExchBidQty) != 0 && IsSet(s, kFieldBidQty) &&
+                          QtyOf(s, kFieldBidQty) != 0;
+    if (bidSides) {
+      const double better = PriceOf(s, kExchBidPrice) - PriceOf(s, kFieldBidPrice);
+      if (better > half) {
+        s.Fields[kFieldBidPrice] = s.Fields[kExchBidPrice];
+        s.Fields[kFieldBidQty] = s.Fields[kExchBidQty];
+      } else if (std::fabs(better) <= half) {
+        const std::uint64_t q = QtyOf(s, kFieldBidQty) + QtyOf(s, kExchBidQty);
+        SetField(s, kFieldBidQty, &q);
+      }
+    }
+    const bool askSides = IsSet(s, kExchAskQty) && QtyOf(s, kExchAskQty) != 0 && IsSet(s, kFieldAskQty) &&
+                          QtyOf(s, kFieldAskQty) != 0;
+    if (askSides) {
+      const double better = PriceOf(s, kFieldAskPrice) - PriceOf(s, kExchAskPrice);
+      if (better > half) {
+        s.Fields[kFieldAskPrice] = s.Fields[kExchAskPrice];
+        s.Fields[kFieldAskQty] = s.Fields[kExchAskQty];
+      } else if (std::fabs(better) <= half) {
+        const std::uint64_t q = QtyOf(s, kFieldAskQty) + QtyOf(s, kExchAskQty);
+        SetField(s, kFieldAskQty, &q);
+      }
+    }
+  }
+  s.Fields[kTotalBidQty] = e.Fields[kTotalBidQty];
+  s.Fields[kTotalAskQty] = e.Fields[kTotalAskQty];
 }
 
-void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType) {
+void TQuoteBook::UpdateSelfSpreads(const std::string& leg, char legCommodityType) {
+  for (const auto& spread : spreads_.OfLeg(leg)) RecomputeSpread(*spread, legCommodityType);
+  if (const auto aliased = spreads_.OfExchange(leg)) RecomputeSpread(*aliased, legCommodityType, true);
+}
+
+void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType, bool viaAlias) {
   const TContractDetail& d = spread.detail;  // fixed once stored
   const int legCount = static_cast<int>(std::min<std::uint64_t>(d.LegCount, 4));
   TQuoteSnapshot legs[4];
   for (int j = 0; j < legCount; ++j) {
     const TContractEntry* e = store_.FindEntry(spread.legCodes[j]);
     if (e == nullptr || !e->CopyQuote(&legs[j], nullptr, nullptr)) return;
+    if (viaAlias) {
+      if (PriceOf(legs[j], kFieldBidPrice) == PriceOf(legs[j], kFieldAskPrice) && d.LegQty[1] != 0) return;
+      continue;
+    }
     // A leg without a book of its own yet (bid equal to ask, implied bid
     // equal to implied ask) or quoted on another day holds the spread back.
     if (IsBookType(legCommodityType) && d.LegQty[j] != 0 &&
@@ -181,6 +269,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
     }
     for (int id : {int(kFieldBidQty), int(kFieldAskQty)})
       if (IsSet(next, id) && QtyOf(next, id) == 0) next.Fields[id].Set = 0;
+    if (!spread.exchangeCode.empty()) MergeExchangeBook(spread, next);
     const int ref = ReferenceField();
     if (IsSet(next, ref) && IsSet(next, kFieldLast)) {
       const double change = PriceOf(next, kFieldLast) - PriceOf(next, ref);

@@ -184,7 +184,8 @@ class QuoteBook : public ::testing::Test {
     folder_.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|M", "1") + Commodity("ZCE|F|SR", "1") +
                                                       Commodity("NYMEX|F|CL", "0.01") +
                                                       Commodity("SHFE|F|CU", "10", "5") +
-                                                      Commodity("DCE|O|M", "0.5", "10", "F", {"DCE|F|M"}));
+                                                      Commodity("DCE|O|M", "0.5", "10", "F", {"DCE|F|M"}) +
+                                                      Commodity("DCE|S|M", "1", "10", "", {"DCE|F|M", "DCE|F|M"}));
     store_.LoadFiles(folder_.root(), 0);
     for (const char* code : {"DCE|F|M|2309", "ZCE|F|SR|401", "NYMEX|F|CL|2309", "SHFE|F|CU|2309",
                              "DCE|O|M|2309C3000", "DCE|O|M|2309P3000"})
@@ -851,6 +852,63 @@ TEST_F(QuoteBook, ASpreadsLegsStayQuotedWhileAnotherSubscriptionNeedsThem) {
   // Unsubscribing one spread by code releases its legs too.
   EXPECT_EQ(Subscribe({kSpread}, &spreads), 2);
   EXPECT_EQ(Subscribe({kSpread}, &spreads, false), 2);
+}
+
+TEST_F(QuoteBook, ACalendarSpreadOfTheListedMonthsIsAliasedToTheExchangesSpread) {
+  const std::string listed = "DCE|S|M|2309|3000";
+  ASSERT_NE(store_.InsertContract(listed), nullptr);
+  const struct {
+    const char* formula;
+    const char* first;
+    const char* second;
+    bool aliased;
+  } cases[] = {{"A-B", "DCE|F|M|2309", "DCE|F|M|3000", true},
+               {"A - B", "DCE|F|M|2309", "DCE|F|M|3000", false},
+               {"A-B", "DCE|F|M|3000", "DCE|F|M|2309", false},  // the exchange lists no such spread
+               {"A+B", "DCE|F|M|2309", "DCE|F|M|3000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + " " + c.first);
+    const TSelfSpread def = Definition(c.formula, {c.first, c.second});
+    ASSERT_TRUE(book_.AddSelfSpread(&def));
+    char code[101];
+    const char legs[4][101] = {};
+    std::snprintf(const_cast<char*>(legs[0]), 101, "%s", c.first);
+    std::snprintf(const_cast<char*>(legs[1]), 101, "%s", c.second);
+    marketfeed::SubstituteSpreadLegs(c.formula, legs, code);
+    std::vector<std::string> quoted;
+    ASSERT_TRUE(book_.Spreads().Legs(code, &quoted));
+    EXPECT_EQ(quoted.size(), c.aliased ? 3u : 2u);
+    if (c.aliased) EXPECT_EQ(quoted[2], listed);
+  }
+
+  // The listed book's better levels, then its crossing book, win.
+  SpreadSpi spi;
+  EXPECT_EQ(Subscribe({kSpread}, &spi), 3);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000", listed}));
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  AppendEntry(&body, listed, {{17, 99, 0}, {18, 0, 5}, {19, 101, 0}, {20, 0, 7}});
+  book_.OnQuoteData(body.data(), body.size(), 3);
+  ASSERT_FALSE(spi.codes.empty());
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldBidPrice), 99);  // legs give 98
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 101);  // legs give 102
+  EXPECT_DOUBLE_EQ(Price(spi.last, 106), 99);
+  body.clear();
+  AppendEntry(&body, listed, {{17, 103, 0}, {18, 0, 2}, {19, 104, 0}, {20, 0, 3}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldBidPrice), 103);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 104);
+  EXPECT_EQ(Qty(spi.last, kFieldAskQty), 3u);
+  // Within half a tick the quantities add up.
+  body.clear();
+  AppendEntry(&body, listed, {{17, 98, 0}, {18, 0, 2}, {19, 110, 0}, {20, 0, 3}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldBidPrice), 98);
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 11u);  // 9 from the legs and 2 listed
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 102);
+  EXPECT_EQ(Qty(spi.last, kFieldAskQty), 4u);
 }
 
 TEST(StoredSpreads, ConfigurationsBecomeDefinitionsUpToTheirLegCount) {
