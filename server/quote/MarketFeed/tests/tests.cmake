@@ -41,9 +41,11 @@ korvane_test(marketfeed_host_tests LABELS MarketFeed ServiceHost simfront Access
   LIBS servicehost_core marketfeed_simfront_launch
   DEPENDS ServiceHost ServerModuleLoader MarketFeed AccessGateway SharedServices simfront QuoteFakeQuoteHub
     QuoteFakeSettingsStore QuoteFakePriceWatch ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway
+    thostmduserapi_se
   TIMEOUT 180)
 target_include_directories(marketfeed_host_tests PRIVATE
-  ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host)
+  ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host
+  ${CMAKE_SOURCE_DIR}/sim/include)
 target_compile_options(marketfeed_host_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(marketfeed_host_tests PRIVATE
   QUOTE_FAKE_PLUGINS="${mf_host_build}/quotefakes"
