@@ -350,6 +350,7 @@ class StoredSpreads : public BaseQuote {
     control_ = std::make_unique<korvane::testing::FakePluginControl>(fakeDir_, "SettingsStore");
     ASSERT_TRUE(control_->Send("spread " + Hex(Config("calendar", "SHFE|F|CU|2309", "SHFE|F|CU|2310"))));
     ASSERT_TRUE(control_->Send("spread " + Hex(Config("gone", "SHFE|F|CU|2309", "SHFE|F|CU|2399"))));
+    ASSERT_TRUE(control_->Send("spread " + Hex(Config("soybean", "DCE|F|A|2305", "DCE|F|A|2309"))));
     ASSERT_TRUE(control_->Sync());
     marketfeed::SetSettingsStore(settings_);
     BaseQuote::SetUp();
@@ -435,14 +436,21 @@ class SpreadRecorder : public korvane::IVQuoteDataSpi {
 };
 
 TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheStore) {
-  EXPECT_EQ(api_->GetStockCount('S'), 1);
+  EXPECT_EQ(api_->GetStockCount('S'), 2);
   EXPECT_EQ(api_->GetStockCount('E'), 0);
-  korvane::TContractDetail detail{};
-  ASSERT_EQ(api_->GetContractDetails("", &detail, 1, false, 'S'), 1);
+  korvane::TContractDetail details[2]{};
+  ASSERT_EQ(api_->GetContractDetails("", details, 2, true, 'S'), 2);
+  EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");
   const std::string code = "SHFE|F|CU|2309-SHFE|F|CU|2310";
-  EXPECT_EQ(std::string(detail.ContractNo), code);
+  EXPECT_EQ(std::string(details[1].ContractNo), code);
   ASSERT_TRUE(control_->WaitFor([](const std::string& l) { return l == "DeleteSpread gone 0"; }));
-  EXPECT_EQ(settings_->GetSpreadCount(), 1);
+  EXPECT_EQ(settings_->GetSpreadCount(), 2);
+  // The soybean calendar spread is the one the exchange lists: it is
+  // quoted with its legs.
+  char soybean[1][101] = {"DCE|F|A|2305-DCE|F|A|2309"};
+  QuoteRecorder listed;
+  EXPECT_EQ(api_->SubscribeQuote(soybean, 1, &listed), 3);
+  EXPECT_EQ(api_->UnsubscribeAll(&listed), 3);
 
   SpreadRecorder spi(api_.get());
   char keys[1][101] = {};
