@@ -255,7 +255,8 @@ void TQuoteBook::Clear() {
 void TQuoteBook::WaitForPushes() {
   std::unique_lock<std::mutex> lock(mutex_);
   const std::thread::id self = std::this_thread::get_id();
-  pushDone_.wait(lock, [&] { return pushing_ == std::thread::id{} || pushing_ == self; });
+  // A removal from inside a callback does not wait for its own pass.
+  pushDone_.wait(lock, [&] { return pushing_.size() == pushing_.count(self); });
 }
 
 const std::set<IVQuoteDataSpi*>* TQuoteBook::SubscribersLocked(const std::string& code, bool spread) const {
@@ -275,7 +276,7 @@ void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) 
     const auto* set = SubscribersLocked(code, spread);
     if (set == nullptr) return;
     spis.assign(set->begin(), set->end());
-    pushing_ = std::this_thread::get_id();
+    pushing_.insert(std::this_thread::get_id());
   }
   // Called without our lock; a subscriber removed in the meantime is
   // skipped, and a removal waits for the pass to end.
@@ -295,7 +296,7 @@ void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) 
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pushing_ = std::thread::id{};
+    pushing_.erase(pushing_.find(std::this_thread::get_id()));
   }
   pushDone_.notify_all();
 }

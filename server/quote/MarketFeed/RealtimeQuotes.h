@@ -114,7 +114,9 @@ class TQuoteBook {
   const TCodeMaps* maps_ = nullptr;
   mutable std::mutex mutex_;  // the subscription tables
   std::condition_variable pushDone_;
-  std::thread::id pushing_{};  // the receive thread while it calls subscribers
+  // The threads calling subscribers now: the receive thread, and the thread
+  // of an AddSelfSpread that pushes the new spread's first quote.
+  std::multiset<std::thread::id> pushing_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> contracts_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> options_;
   std::map<std::string, std::string> optionUnderlying_;

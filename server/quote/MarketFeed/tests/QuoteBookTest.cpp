@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -909,6 +911,60 @@ TEST_F(QuoteBook, ACalendarSpreadOfTheListedMonthsIsAliasedToTheExchangesSpread)
   EXPECT_EQ(Qty(spi.last, kFieldBidQty), 11u);  // 9 from the legs and 2 listed
   EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 102);
   EXPECT_EQ(Qty(spi.last, kFieldAskQty), 4u);
+}
+
+// A spread's first quote is pushed on the thread that adds it while the
+// receive thread pushes too: a removal waits for both passes.
+TEST_F(QuoteBook, ARemovalWaitsForAPushOnTheAddingThread) {
+  class Blocking : public IVQuoteDataSpi {
+   public:
+    void OnSpreadQuote(const void*, const TQuoteChange*) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      inside = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+      inside = false;
+      returnedWhileInside = returnedWhileInside || removed;
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool inside = false, release = false, removed = false, returnedWhileInside = false;
+  } blocking;
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  book_.OnQuoteData(body.data(), body.size(), 2);
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  Subscribe({kSpread}, &blocking);
+  std::thread adder([&] { book_.AddSelfSpread(&def); });  // pushes the replaced spread's quote
+  {
+    std::unique_lock<std::mutex> lock(blocking.mutex);
+    ASSERT_TRUE(blocking.cv.wait_for(lock, std::chrono::seconds(20), [&] { return blocking.inside; }));
+  }
+  // The receive thread pushes another contract meanwhile.
+  NullSpi other;
+  Subscribe({"ZCE|F|SR|401"}, &other);
+  body.clear();
+  AppendEntry(&body, "ZCE|F|SR|401", {{4, 6000, 0}, {11, 0, 5}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(other.quotes, 1);
+  std::thread remover([&] {
+    book_.UnsubscribeAll(&blocking);
+    std::lock_guard<std::mutex> lock(blocking.mutex);
+    blocking.removed = true;
+    blocking.cv.notify_all();
+  });
+  {
+    // Give a wrong early return its chance, then let the callback end.
+    std::unique_lock<std::mutex> lock(blocking.mutex);
+    blocking.cv.wait_for(lock, std::chrono::milliseconds(300), [&] { return blocking.removed; });
+    blocking.release = true;
+    blocking.cv.notify_all();
+  }
+  adder.join();
+  remover.join();
+  EXPECT_FALSE(blocking.returnedWhileInside);
 }
 
 TEST(StoredSpreads, ConfigurationsBecomeDefinitionsUpToTheirLegCount) {
