@@ -284,7 +284,61 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   byFileCode_.emplace(stored->fileCode, stored);
   exchange->commodities.emplace(code, stored);
   exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
+  if (reverseSpreads_ && k.CommodityType == 'S' && !spread && legs[0] != nullptr && legs[1] != nullptr &&
+      legs[2] == nullptr)
+    AddReverseCommodity(*stored, languageIndex);
   return true;
+}
+
+void TBaseStore::AddReverseCommodity(const TCommodityEntry& spread, int languageIndex) {
+  const TCommodityCore& k = spread.commodity.Core;
+  const auto* a = static_cast<const TCommodity*>(spread.commodity.Related[0]);
+  const auto* b = static_cast<const TCommodity*>(spread.commodity.Related[1]);
+  const std::string keyA = a->Core.CommodityNo, keyB = b->Core.CommodityNo;
+  const char op = k.LegOperators[1] != 0 ? k.LegOperators[1] : '-';
+  std::string key = std::string("SPD|") + k.CommodityType + "|" + keyB.substr(keyB.rfind('|') + 1) + op +
+                    keyA.substr(keyA.rfind('|') + 1);
+  if (key.size() > 20) key.resize(20);
+  if (commodities_.count(key)) return;
+  auto entry = std::make_unique<TCommodityEntry>(spread);
+  TCommodity& c = entry->commodity;
+  TCommodityCore& r = c.Core;
+  std::swap(c.Related[0], c.Related[1]);
+  std::swap(entry->related[0], entry->related[1]);
+  std::swap(r.LegRatios[0], r.LegRatios[1]);
+  std::swap(r.LegQuantities[0], r.LegQuantities[1]);
+  std::memset(r.CommodityNo, 0, sizeof r.CommodityNo);
+  CopyText(r.CommodityNo, sizeof r.CommodityNo, key);
+  c.ContractCount = 0;
+  c.SeriesCount = 0;
+  // The names are the system's narrow text, like the suffix literals here.
+  static const char* const kSuffix[3][3] = {{"价和", "價和", "Sum"}, {"价比", "價比", "Rate"}, {"价差", "價差", "Diff"}};
+  const int kind = op == '+' ? 0 : op == '/' ? 1 : 2;
+  std::string name = std::string(b->Core.Name, strnlen(b->Core.Name, sizeof b->Core.Name)) +
+                     std::string(a->Core.Name, strnlen(a->Core.Name, sizeof a->Core.Name)) +
+                     kSuffix[kind][std::clamp(languageIndex, 0, 2)];
+  if (name.size() > 50) name.resize(50);
+  std::memset(r.Name, 0, sizeof r.Name);
+  CopyText(r.Name, sizeof r.Name, name);
+  ExchangeEntry* exchange = ExchangeFor(key);
+  c.Exchange = &exchange->exchange;
+  TCommodityEntry* stored = entry.get();
+  commodities_.emplace(key, std::move(entry));
+  exchange->commodities.emplace(key, stored);
+  exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
+  companionCommodity_[k.CommodityNo] = key;
+}
+
+std::string TBaseStore::CompanionOf(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = companionOf_.find(code);
+  return it == companionOf_.end() ? std::string() : it->second;
+}
+
+std::string TBaseStore::ExchangeSpreadOf(const std::string& companion) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = exchangeOf_.find(companion);
+  return it == exchangeOf_.end() ? std::string() : it->second;
 }
 
 void TBaseStore::LoadLateFiles(const std::string& serverFolder, int languageIndex, std::uint32_t today) {
@@ -337,7 +391,21 @@ TContractEntry* TBaseStore::InsertLocked(const std::string& code) {
   entry->contract.Commodity = &c->second->commodity;
   CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
   ++c->second->commodity.ContractCount;
-  return contracts_.emplace(code, std::move(entry)).first->second.get();
+  TContractEntry* stored = contracts_.emplace(code, std::move(entry)).first->second.get();
+  // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1.
+  auto companion = companionCommodity_.find(commodity);
+  if (companion != companionCommodity_.end()) {
+    const std::string months = code.substr(commodity.size() + 1);
+    const std::size_t bar = months.find('|');
+    if (bar != std::string::npos && bar + 1 < months.size()) {
+      const std::string reversed = companion->second + "|" + months.substr(bar + 1) + "|" + months.substr(0, bar);
+      if (InsertLocked(reversed) != nullptr) {
+        companionOf_[code] = reversed;
+        exchangeOf_[reversed] = code;
+      }
+    }
+  }
+  return stored;
 }
 
 const TCommodityEntry* TBaseStore::CommodityLocked(const std::string& code) const {

@@ -69,6 +69,15 @@ class TBaseStore {
   // The code maps that rewrite the commodity file's codes (set before
   // LoadFiles; null: none).
   void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
+  // The exchange-spread switch of the quote settings: two-leg calendar
+  // spreads ('S') get a reversed companion under the exchange "SPD" (legs
+  // exchanged), and each of their contracts a companion contract. Set
+  // before LoadFiles.
+  void SetReverseSpreads(bool on) { reverseSpreads_ = on; }
+  // The companion of an exchange spread code, or the exchange spread of a
+  // companion code; empty when none.
+  std::string CompanionOf(const std::string& code) const;
+  std::string ExchangeSpreadOf(const std::string& companion) const;
   // Files of config/BaseData below `serverFolder`: exchanges, currencies and
   // commodities. languageIndex picks the name column (0, 1 or 2). Missing
   // files are skipped.
@@ -134,6 +143,11 @@ class TBaseStore {
   const TCommodityEntry* CommodityLocked(const std::string& code) const;
 
   const TCodeMaps* maps_ = nullptr;
+  bool reverseSpreads_ = false;
+  void AddReverseCommodity(const TCommodityEntry& spread, int languageIndex);
+  std::map<std::string, std::string> companionCommodity_;  // spread commodity -> companion commodity
+  std::map<std::string, std::string> companionOf_;         // exchange spread code -> companion code
+  std::map<std::string, std::string> exchangeOf_;          // companion code -> exchange spread code
   mutable std::shared_mutex mutex_;
   std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
   std::map<std::string, std::unique_ptr<korvane::TCurrency>> currencies_;

@@ -90,6 +90,9 @@ bool TQuoteBook::NeededLocked(const std::string& code) const {
   if (contracts_.count(code)) return true;
   for (const auto& [option, under] : optionUnderlying_)
     if (under == code) return true;
+  // A reversed companion and its exchange spread are one server code.
+  for (const std::string& pair : {store_.CompanionOf(code), store_.ExchangeSpreadOf(code)})
+    if (!pair.empty() && contracts_.count(pair)) return true;
   if (code.find_first_of("-/+") == std::string::npos)
     for (const auto& [spread, sub] : spreadSubs_)
       for (const std::string& leg : sub.legs)
@@ -105,7 +108,11 @@ bool TQuoteBook::IsCodeNeeded(const std::string& code) {
 void TQuoteBook::Send(std::uint16_t command, const std::set<std::string>& codes) {
   if (codes.empty()) return;
   std::set<std::string> server;
-  for (const std::string& code : codes) server.insert(maps_ != nullptr ? maps_->ToServerCode(code) : code);
+  for (std::string code : codes) {
+    const std::string listed = store_.ExchangeSpreadOf(code);  // a companion is quoted as its exchange spread
+    if (!listed.empty()) code = listed;
+    server.insert(maps_ != nullptr ? maps_->ToServerCode(code) : code);
+  }
   const std::vector<std::string> list(server.begin(), server.end());
   for (const auto& packet : BuildSubscribePackets(command, list))
     if (send_(packet) <= 0) return;  // the link closes; the tables are sent again after the next logon
@@ -506,6 +513,7 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
     Derive(*e, lastSeen);
     e->Publish();
     Push(code, &e->contract, reinterpret_cast<const TQuoteChange*>(change));
+    UpdateReversedCompanion(code, change);
     // The previous best prices, for the next push.
     std::memcpy(&e->work.Fields[104], &e->work.Fields[kFieldBidPrice], sizeof(TQuoteField));
     std::memcpy(&e->work.Fields[105], &e->work.Fields[kFieldAskPrice], sizeof(TQuoteField));
@@ -513,6 +521,57 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
     // The options on this contract follow its last price.
     if (lastSeen && e->contract.Commodity->Core.CommodityType != 'O') UpdateOptionsOf(code, *e);
   }
+}
+
+void TQuoteBook::UpdateReversedCompanion(const std::string& code, const std::uint8_t* change) {
+  const std::string companion = store_.CompanionOf(code);
+  if (companion.empty()) return;
+  TContractEntry* c = store_.FindEntry(companion);
+  if (c == nullptr) return;
+  c->EnsureQuoted();
+  const std::size_t n = change[8];
+  std::vector<std::uint8_t> copy(change, change + 9 + 9 * n);
+  std::uint64_t stamp;
+  std::memcpy(&stamp, copy.data(), 8);
+  SetQty(c->work, kFieldUpdateTime, stamp);
+  const char op = c->contract.Commodity->Core.LegOperators[1];
+  bool lastSeen = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t* item = copy.data() + 9 + 9 * i;
+    int id = item[0];
+    if (id >= 128) continue;
+    static const int kPairs[][2] = {{5, 6}, {9, 10}, {17, 19}, {18, 20}, {39, 40}, {43, 44}, {47, 48}};
+    for (const auto& p : kPairs) {
+      if (id == p[0]) {
+        id = p[1];
+        break;
+      }
+      if (id == p[1]) {
+        id = p[0];
+        break;
+      }
+    }
+    item[0] = static_cast<std::uint8_t>(id);
+    const bool keep = id == 39 || id == 40 || id == 43 || id == 44 || id == 47 || id == 48;
+    if (QuoteFieldKind(id) == kKindPrice && !keep) {
+      double v;
+      std::memcpy(&v, item + 1, 8);
+      if (op == '-') v = -v;
+      else if (op == '/' && v != 0) v = 1 / v;
+      std::memcpy(item + 1, &v, 8);
+    }
+    if (id >= 53 || id == kFieldIntrinsicValue) continue;
+    if (id == kFieldBidPrice) std::memcpy(&c->workBid.Levels[0].Price, item + 1, 8);
+    if (id == kFieldBidQty) std::memcpy(&c->workBid.Levels[0].Qty, item + 1, 8);
+    if (id == kFieldAskPrice) std::memcpy(&c->workAsk.Levels[0].Price, item + 1, 8);
+    if (id == kFieldAskQty) std::memcpy(&c->workAsk.Levels[0].Qty, item + 1, 8);
+    c->work.Fields[id].Set = 1;
+    std::memcpy(c->work.Fields[id].Value, item + 1, 8);
+    lastSeen = lastSeen || id == kFieldLast;
+  }
+  Derive(*c, lastSeen);
+  c->Publish();
+  Push(companion, &c->contract, reinterpret_cast<const TQuoteChange*>(copy.data()));
 }
 
 void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool full) {

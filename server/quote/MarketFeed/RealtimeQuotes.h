@@ -102,6 +102,10 @@ class TQuoteBook {
   void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType, bool viaAlias = false);
   void WaitForPushes();
   void Derive(TContractEntry& e, bool lastSeen);
+  // Receive thread: an exchange spread's change, legs reversed, to its
+  // companion ("SPD") contract: bid and ask, high and low, the limits
+  // exchanged; prices negated ('-') or inverted ('/').
+  void UpdateReversedCompanion(const std::string& code, const std::uint8_t* change);
   // An option's intrinsic and time value from its underlying's last price
   // (receive thread, working copies); false when it has none.
   bool OptionValues(TContractEntry& option, const TContractEntry& underlying);

@@ -39,6 +39,11 @@ std::uint32_t Today() {
 
 void TVornApi::LoadBaseDataFiles() {
   if (baseFilesLoaded_.exchange(true)) return;
+  // The exchange-spread switch (byte 50 of the quote settings): reversed
+  // companions of the calendar spreads.
+  std::uint8_t record[82] = {};
+  if (korvane::ISettingsStore* settings = SettingsStore(); settings != nullptr && settings->GetBaseQuoteCfg(record))
+    store_.SetReverseSpreads(record[50] != 0);
   store_.LoadFiles(folder_, LanguageIndex());
   quoteLog_.Format("base data: %zu exchanges, %zu currencies, %zu commodities", store_.ExchangeCount(),
                    store_.CurrencyCount(), store_.CommodityCount());
@@ -314,6 +319,7 @@ std::atomic<korvane::ISettingsStore*> gSettingsStore{nullptr};
 }  // namespace
 
 void SetSettingsStore(korvane::ISettingsStore* store) { gSettingsStore.store(store); }
+korvane::ISettingsStore* SettingsStore() { return gSettingsStore.load(); }
 
 TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& c) {
   TSelfSpread d{};

@@ -41,6 +41,7 @@ int LanguageIndex();
 // base data adds as self-defined spreads (null: none). Set by the plug-in's
 // init.
 void SetSettingsStore(korvane::ISettingsStore* store);
+korvane::ISettingsStore* SettingsStore();
 
 // The 749-byte spread configurations of the settings store as definitions
 // for AddSelfSpread (legs and quantities below the leg count, at most 4).
