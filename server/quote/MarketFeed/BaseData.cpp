@@ -763,4 +763,69 @@ int TBaseStore::GetStrikeTexts(const char* fromKey, void* out112, int max, bool 
   return n;
 }
 
+void TBaseStore::BuildExchangeSpreads() {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (const auto& [code, entry] : contracts_) {
+    const TCommodity& c = *entry->contract.Commodity;
+    if (c.Core.CommodityType != 'S' || c.Exchange == nullptr || std::strcmp(c.Exchange->ExchangeNo, "SPD") == 0 ||
+        c.Related[0] == nullptr || c.Related[1] == nullptr || exchangeSpreads_.count(code))
+      continue;
+    const std::string key = c.Core.CommodityNo;
+    const std::string months = code.substr(key.size() + 1);
+    const std::size_t bar = months.find('|');
+    if (bar == std::string::npos) continue;
+    const auto* a = static_cast<const TCommodity*>(c.Related[0]);
+    const auto* b = static_cast<const TCommodity*>(c.Related[1]);
+    auto legA = contracts_.find(std::string(a->Core.CommodityNo) + "|" + months.substr(0, bar));
+    auto legB = contracts_.find(std::string(b->Core.CommodityNo) + "|" + months.substr(bar + 1));
+    if (legA == contracts_.end() || legB == contracts_.end()) continue;
+    TContractDetail d{};
+    CopyText(d.Name, sizeof d.Name, std::string(c.Core.Name, strnlen(c.Core.Name, sizeof c.Core.Name)));
+    CopyText(d.ContractNo, sizeof d.ContractNo, code);
+    d.Legs[0] = &legA->second->contract;
+    d.Legs[1] = &legB->second->contract;
+    d.LegQty[0] = c.Core.LegQuantities[0];
+    d.LegQty[1] = c.Core.LegQuantities[1];
+    d.LegDirect[0] = 'B';
+    d.LegDirect[1] = c.Core.LegOperators[1] == '+' ? 'B' : 'S';
+    d.LegCount = 2;
+    d.Tick = c.Core.TickSize;
+    d.Precision = c.Core.Precision;
+    d.Kind = c.Core.CoverMode;
+    CopyText(d.Formula, sizeof d.Formula, "A-B");
+    exchangeSpreads_.emplace(code, std::make_pair(d, entry.get()));
+  }
+}
+
+int TBaseStore::ExchangeSpreadCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(exchangeSpreads_.size());
+}
+
+bool TBaseStore::HasExchangeSpread(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return exchangeSpreads_.count(code) != 0;
+}
+
+int TBaseStore::CopyExchangeSpreads(const char* fromKey, TContractDetail* out, int max, bool next) const {
+  if (out == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = exchangeSpreads_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = exchangeSpreads_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == exchangeSpreads_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (; it != exchangeSpreads_.end() && n < max; ++it) {
+    out[n] = it->second.first;
+    // The listed contract's snapshot once it has one.
+    out[n].Snapshot = it->second.second->quoted.load(std::memory_order_acquire) ? it->second.second->contract.Snapshot
+                                                                                : nullptr;
+    ++n;
+    if (!next) break;
+  }
+  return n;
+}
+
 }  // namespace marketfeed

@@ -120,6 +120,16 @@ class TBaseStore {
   bool SeriesTerms(const char* seriesNo, int* days, char* style) const;
   // The underlying contract of an option contract, or null.
   const korvane::TContract* UnderlyingOf(const korvane::TContract* option) const;
+  // The definitions of the listed two-leg spreads (commodity type 'S',
+  // codes EXCH|S|COMM|M1|M2 whose legs are stored): legs, quantities and
+  // directions from the commodity, formula "A-B". Built once after the
+  // contract list; a definition's snapshot is its contract's.
+  void BuildExchangeSpreads();
+  int ExchangeSpreadCount() const;
+  // The paging convention over the definitions by code.
+  int CopyExchangeSpreads(const char* fromKey, korvane::TContractDetail* out, int max, bool next) const;
+  bool HasExchangeSpread(const std::string& code) const;
+
   // Strike texts of options (reply 2978): an existing code keeps its text.
   void AddStrikeText(const std::string& optionCode, const std::string& text);
   int StrikeTextCount() const;
@@ -160,6 +170,7 @@ class TBaseStore {
   std::map<const korvane::TContract*, const korvane::TContract*> underlyingOf_;
   std::map<std::string, const korvane::TContract*> virtual_;
   std::map<std::string, std::string> strikeTexts_;
+  std::map<std::string, std::pair<korvane::TContractDetail, const TContractEntry*>> exchangeSpreads_;
 };
 
 }  // namespace marketfeed

@@ -126,7 +126,8 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
 
 void TVornApi::AfterContracts() {
   store_.BuildOptions();
-  quoteLog_.Format("contracts: %zu", store_.ContractCount());
+  store_.BuildExchangeSpreads();
+  quoteLog_.Format("contracts: %zu, listed spreads: %d", store_.ContractCount(), store_.ExchangeSpreadCount());
 }
 
 void TVornApi::LoadLateFiles() { store_.LoadLateFiles(folder_, LanguageIndex(), Today()); }
@@ -368,13 +369,26 @@ bool TVornApi::AddSelfSpread(const TSelfSpread* spread) { return quotes_->AddSel
 
 bool TVornApi::DeleteSelfSpread(const char* key) { return quotes_->DeleteSelfSpread(key); }
 
-// Exchange spread definitions are not kept by this source: kind 'E' finds
-// none and the other kinds walk the self-defined spreads.
-std::int32_t TVornApi::GetStockCount(char kind) { return kind == 'E' ? 0 : quotes_->Spreads().Count(); }
+// Kind 'E' the listed spreads' definitions, 'S' the self-defined spreads,
+// other kinds both, listed ones first.
+std::int32_t TVornApi::GetStockCount(char kind) {
+  if (kind == 'E') return store_.ExchangeSpreadCount();
+  if (kind == 'S') return quotes_->Spreads().Count();
+  return store_.ExchangeSpreadCount() + quotes_->Spreads().Count();
+}
 
 std::int32_t TVornApi::GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) {
-  if (kind == 'E') return 0;
-  return quotes_->Spreads().CopyDetails(fromKey, static_cast<TContractDetail*>(out), max, next);
+  auto* rows = static_cast<TContractDetail*>(out);
+  if (rows == nullptr || max <= 0) return 0;
+  if (kind == 'E') return store_.CopyExchangeSpreads(fromKey, rows, max, next);
+  const TSelfSpreads& own = quotes_->Spreads();
+  if (kind == 'S') return own.CopyDetails(fromKey, rows, max, next);
+  const std::string key = KeyOf(fromKey);
+  if (!key.empty() && !store_.HasExchangeSpread(key)) return own.CopyDetails(key.c_str(), rows, max, next);
+  int n = store_.CopyExchangeSpreads(key.c_str(), rows, max, next);
+  if (!key.empty() && !next) return n;  // that one record
+  if (n < max) n += own.CopyDetails("", rows + n, max - n, next);
+  return n;
 }
 
 }  // namespace marketfeed

@@ -437,7 +437,19 @@ class SpreadRecorder : public korvane::IVQuoteDataSpi {
 
 TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheStore) {
   EXPECT_EQ(api_->GetStockCount('S'), 2);
-  EXPECT_EQ(api_->GetStockCount('E'), 0);
+  // The listed soybean spread (SP a2305&a2309) is the one exchange spread.
+  EXPECT_EQ(api_->GetStockCount('E'), 1);
+  EXPECT_EQ(api_->GetStockCount('N'), 3);
+  korvane::TContractDetail all[4]{};
+  ASSERT_EQ(api_->GetContractDetails("", all, 4, true, 'N'), 3);
+  EXPECT_STREQ(all[0].ContractNo, "DCE|S|A|2305|2309");
+  ASSERT_NE(all[0].Legs[1], nullptr);
+  EXPECT_STREQ(all[0].Legs[1]->ContractNo, "DCE|F|A|2309");
+  EXPECT_STREQ(all[0].Formula, "A-B");
+  EXPECT_EQ(all[0].LegDirect[1], 'S');
+  EXPECT_STREQ(all[1].ContractNo, "DCE|F|A|2305-DCE|F|A|2309");
+  EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, true, 'N'), 2);  // on into the own ones
+  EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, false, 'N'), 1);
   korvane::TContractDetail details[2]{};
   ASSERT_EQ(api_->GetContractDetails("", details, 2, true, 'S'), 2);
   EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");
