@@ -259,6 +259,14 @@ TEST_F(MarketFeedHost, SnapshotReadsDuringAQuoteStormAreNeverTorn) {
     Send('Q', 0x1033, TextBody(code, 101), 101);
     Read(kRequestChannel);
   }
+  // Each has its first quote before the storm (the reads count only quoted
+  // contracts).
+  std::set<std::string> quoted;
+  while (quoted.size() < 3) {
+    const Frame f = Read(kQuoteChannel);
+    ASSERT_FALSE(f.empty()) << FeedLogs();
+    if (f.header.ProtocolId == 0x1039) quoted.insert(f.Text(0));
+  }
   // The best prices of the snapshot and the first depth levels are written
   // together; a read that sees one step's fields and another's depth is torn.
   const std::size_t bidAt = 101 + sizeof(korvane::TQuoteSnapshot), askAt = bidAt + sizeof(korvane::TDepth);
