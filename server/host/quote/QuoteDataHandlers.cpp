@@ -380,7 +380,10 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
       if (feed->GetContractDetails(contractNo, &detail, 1, false, 'N') > 0) {
         CopyText(row.ContractNo, detail.ContractNo, sizeof(row.ContractNo));
         row.SnapshotFlag = detail.Snapshot != nullptr ? 'Y' : 'N';
-        if (detail.Snapshot != nullptr) row.Snapshot = *detail.Snapshot;
+        // A spread's quote is recomputed on MarketFeed's threads: a copy
+        // through slot 38 where the source gives one.
+        if (detail.Snapshot != nullptr && feed->GetSnapshot(row.ContractNo, &row.Snapshot) < 1)
+          row.Snapshot = *detail.Snapshot;
       } else {
         frame.SetErrorCode(951003);
       }

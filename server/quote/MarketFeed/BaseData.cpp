@@ -189,7 +189,11 @@ TBaseStore::ExchangeEntry* TBaseStore::ExchangeFor(const std::string& code) {
 }
 
 bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageIndex, bool deferredPass) {
-  const std::string code = f[0].substr(0, 20);
+  // The server's commodity may stand under another code here, its prices
+  // scaled by the mapping's ratio.
+  double ratio = 1.0;
+  std::string code = maps_ != nullptr ? maps_->MapCode(f[0].substr(0, 20), &ratio) : f[0].substr(0, 20);
+  if (code.size() > 20) code.resize(20);
   if (code.find('|') == std::string::npos) return true;  // skipped, not deferred
   if (commodities_.count(code)) return true;            // the first line wins
   auto entry = std::make_unique<TCommodityEntry>();
@@ -198,8 +202,14 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   const bool spread = code.compare(0, 4, "SPD|") == 0;
   const char underlyingKind = Field(f, 8).empty() ? 'N' : f[8][0];
   const TCommodityEntry* legs[4] = {};
+  double underRatio = 1.0;
   for (int i = 0; i < 4; ++i) {
     entry->related[i] = Field(f, 14 + i).substr(0, 20);
+    if (maps_ != nullptr && !entry->related[i].empty()) {
+      double r = 1.0;
+      entry->related[i] = maps_->MapCode(entry->related[i], &r).substr(0, 20);
+      if (i == 0) underRatio = r;
+    }
     if (entry->related[i].empty()) continue;
     if (underlyingKind == 'S' || underlyingKind == 'I') break;
     auto it = commodities_.find(entry->related[i]);
@@ -227,12 +237,17 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   const int denominator = std::atoi(Field(f, 6).c_str());
   k.Denominator = static_cast<std::uint16_t>(denominator == 0 ? 1 : denominator);
   const double numerator = std::atof(Field(f, 5).c_str());
-  k.PriceTickNumerator = numerator == 0 ? 1.0 : numerator;
+  k.PriceTickNumerator = numerator * ratio == 0 ? 1.0 : numerator * ratio;
   k.TickSize = k.PriceTickNumerator / k.Denominator;
   k.Precision = TickDecimals(k.TickSize);
-  const float strike = static_cast<float>(std::atof(Field(f, 7).c_str()));
-  k.StrikeMultiplier = strike < 0 ? 1.0f : strike;
+  double strike = std::atof(Field(f, 7).c_str());
+  if (underlyingKind == 'F' && legs[0] != nullptr) strike *= underRatio;
+  if (strike < 0) strike = 1.0;
+  korvane::TStrikeScale scale{};
+  if (maps_ != nullptr && maps_->StrikeScale(code, &scale) && scale.Multiplier != 0) strike /= scale.Multiplier;
+  k.StrikeMultiplier = static_cast<float>(strike);
   k.ContractSize = std::atof(Field(f, 12).c_str());
+  if (ratio != 0) k.ContractSize /= ratio;
   k.CoverMode = Field(f, 10).empty() ? 0 : f[10][0];
   k.Reserved113 = Field(f, 11).empty() ? 0 : static_cast<std::uint8_t>(f[11][0]);
   k.OptionStyle = Field(f, 9).empty() ? 'N' : f[9][0];
@@ -269,7 +284,61 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   byFileCode_.emplace(stored->fileCode, stored);
   exchange->commodities.emplace(code, stored);
   exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
+  if (reverseSpreads_ && k.CommodityType == 'S' && !spread && legs[0] != nullptr && legs[1] != nullptr &&
+      legs[2] == nullptr)
+    AddReverseCommodity(*stored, languageIndex);
   return true;
+}
+
+void TBaseStore::AddReverseCommodity(const TCommodityEntry& spread, int languageIndex) {
+  const TCommodityCore& k = spread.commodity.Core;
+  const auto* a = static_cast<const TCommodity*>(spread.commodity.Related[0]);
+  const auto* b = static_cast<const TCommodity*>(spread.commodity.Related[1]);
+  const std::string keyA = a->Core.CommodityNo, keyB = b->Core.CommodityNo;
+  const char op = k.LegOperators[1] != 0 ? k.LegOperators[1] : '-';
+  std::string key = std::string("SPD|") + k.CommodityType + "|" + keyB.substr(keyB.rfind('|') + 1) + op +
+                    keyA.substr(keyA.rfind('|') + 1);
+  if (key.size() > 20) key.resize(20);
+  if (commodities_.count(key)) return;
+  auto entry = std::make_unique<TCommodityEntry>(spread);
+  TCommodity& c = entry->commodity;
+  TCommodityCore& r = c.Core;
+  std::swap(c.Related[0], c.Related[1]);
+  std::swap(entry->related[0], entry->related[1]);
+  std::swap(r.LegRatios[0], r.LegRatios[1]);
+  std::swap(r.LegQuantities[0], r.LegQuantities[1]);
+  std::memset(r.CommodityNo, 0, sizeof r.CommodityNo);
+  CopyText(r.CommodityNo, sizeof r.CommodityNo, key);
+  c.ContractCount = 0;
+  c.SeriesCount = 0;
+  // The names are the system's narrow text, like the suffix literals here.
+  static const char* const kSuffix[3][3] = {{"价和", "價和", "Sum"}, {"价比", "價比", "Rate"}, {"价差", "價差", "Diff"}};
+  const int kind = op == '+' ? 0 : op == '/' ? 1 : 2;
+  std::string name = std::string(b->Core.Name, strnlen(b->Core.Name, sizeof b->Core.Name)) +
+                     std::string(a->Core.Name, strnlen(a->Core.Name, sizeof a->Core.Name)) +
+                     kSuffix[kind][std::clamp(languageIndex, 0, 2)];
+  if (name.size() > 50) name.resize(50);
+  std::memset(r.Name, 0, sizeof r.Name);
+  CopyText(r.Name, sizeof r.Name, name);
+  ExchangeEntry* exchange = ExchangeFor(key);
+  c.Exchange = &exchange->exchange;
+  TCommodityEntry* stored = entry.get();
+  commodities_.emplace(key, std::move(entry));
+  exchange->commodities.emplace(key, stored);
+  exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
+  companionCommodity_[k.CommodityNo] = key;
+}
+
+std::string TBaseStore::CompanionOf(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = companionOf_.find(code);
+  return it == companionOf_.end() ? std::string() : it->second;
+}
+
+std::string TBaseStore::ExchangeSpreadOf(const std::string& companion) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = exchangeOf_.find(companion);
+  return it == exchangeOf_.end() ? std::string() : it->second;
 }
 
 void TBaseStore::LoadLateFiles(const std::string& serverFolder, int languageIndex, std::uint32_t today) {
@@ -322,7 +391,21 @@ TContractEntry* TBaseStore::InsertLocked(const std::string& code) {
   entry->contract.Commodity = &c->second->commodity;
   CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
   ++c->second->commodity.ContractCount;
-  return contracts_.emplace(code, std::move(entry)).first->second.get();
+  TContractEntry* stored = contracts_.emplace(code, std::move(entry)).first->second.get();
+  // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1.
+  auto companion = companionCommodity_.find(commodity);
+  if (companion != companionCommodity_.end()) {
+    const std::string months = code.substr(commodity.size() + 1);
+    const std::size_t bar = months.find('|');
+    if (bar != std::string::npos && bar + 1 < months.size()) {
+      const std::string reversed = companion->second + "|" + months.substr(bar + 1) + "|" + months.substr(0, bar);
+      if (InsertLocked(reversed) != nullptr) {
+        companionOf_[code] = reversed;
+        exchangeOf_[reversed] = code;
+      }
+    }
+  }
+  return stored;
 }
 
 const TCommodityEntry* TBaseStore::CommodityLocked(const std::string& code) const {
@@ -647,6 +730,102 @@ const TContract* TBaseStore::FindVirtual(const std::string& virtualCode) const {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = virtual_.find(virtualCode);
   return it == virtual_.end() ? nullptr : it->second;
+}
+
+void TBaseStore::AddStrikeText(const std::string& optionCode, const std::string& text) {
+  if (optionCode.empty()) return;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  strikeTexts_.emplace(optionCode.substr(0, 100), text.substr(0, 10));
+}
+
+int TBaseStore::StrikeTextCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(strikeTexts_.size());
+}
+
+int TBaseStore::GetStrikeTexts(const char* fromKey, void* out112, int max, bool next) const {
+  if (out112 == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = strikeTexts_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = strikeTexts_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == strikeTexts_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (auto* out = static_cast<char*>(out112); it != strikeTexts_.end() && n < max; ++it) {
+    char* row = out + 112 * n++;
+    std::memset(row, 0, 112);
+    std::memcpy(row, it->first.data(), it->first.size());
+    std::memcpy(row + 101, it->second.data(), it->second.size());
+    if (!next) break;
+  }
+  return n;
+}
+
+void TBaseStore::BuildExchangeSpreads() {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (const auto& [code, entry] : contracts_) {
+    const TCommodity& c = *entry->contract.Commodity;
+    if (c.Core.CommodityType != 'S' || c.Exchange == nullptr || std::strcmp(c.Exchange->ExchangeNo, "SPD") == 0 ||
+        c.Related[0] == nullptr || c.Related[1] == nullptr || exchangeSpreads_.count(code))
+      continue;
+    const std::string key = c.Core.CommodityNo;
+    const std::string months = code.substr(key.size() + 1);
+    const std::size_t bar = months.find('|');
+    if (bar == std::string::npos) continue;
+    const auto* a = static_cast<const TCommodity*>(c.Related[0]);
+    const auto* b = static_cast<const TCommodity*>(c.Related[1]);
+    auto legA = contracts_.find(std::string(a->Core.CommodityNo) + "|" + months.substr(0, bar));
+    auto legB = contracts_.find(std::string(b->Core.CommodityNo) + "|" + months.substr(bar + 1));
+    if (legA == contracts_.end() || legB == contracts_.end()) continue;
+    TContractDetail d{};
+    CopyText(d.Name, sizeof d.Name, std::string(c.Core.Name, strnlen(c.Core.Name, sizeof c.Core.Name)));
+    CopyText(d.ContractNo, sizeof d.ContractNo, code);
+    d.Legs[0] = &legA->second->contract;
+    d.Legs[1] = &legB->second->contract;
+    d.LegQty[0] = c.Core.LegQuantities[0];
+    d.LegQty[1] = c.Core.LegQuantities[1];
+    d.LegDirect[0] = 'B';
+    d.LegDirect[1] = c.Core.LegOperators[1] == '+' ? 'B' : 'S';
+    d.LegCount = 2;
+    d.Tick = c.Core.TickSize;
+    d.Precision = c.Core.Precision;
+    d.Kind = c.Core.CoverMode;
+    CopyText(d.Formula, sizeof d.Formula, "A-B");
+    exchangeSpreads_.emplace(code, std::make_pair(d, entry.get()));
+  }
+}
+
+int TBaseStore::ExchangeSpreadCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(exchangeSpreads_.size());
+}
+
+bool TBaseStore::HasExchangeSpread(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return exchangeSpreads_.count(code) != 0;
+}
+
+int TBaseStore::CopyExchangeSpreads(const char* fromKey, TContractDetail* out, int max, bool next) const {
+  if (out == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = exchangeSpreads_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = exchangeSpreads_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == exchangeSpreads_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (; it != exchangeSpreads_.end() && n < max; ++it) {
+    out[n] = it->second.first;
+    // The listed contract's snapshot once it has one.
+    out[n].Snapshot = it->second.second->quoted.load(std::memory_order_acquire) ? it->second.second->contract.Snapshot
+                                                                                : nullptr;
+    ++n;
+    if (!next) break;
+  }
+  return n;
 }
 
 }  // namespace marketfeed

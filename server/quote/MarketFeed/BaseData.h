@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeMaps.h"
 #include "korvane/VornApi.h"
 
 namespace marketfeed {
@@ -65,6 +66,18 @@ std::uint8_t TickDecimals(double tick);
 
 class TBaseStore {
  public:
+  // The code maps that rewrite the commodity file's codes (set before
+  // LoadFiles; null: none).
+  void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
+  // The exchange-spread switch of the quote settings: two-leg calendar
+  // spreads ('S') get a reversed companion under the exchange "SPD" (legs
+  // exchanged), and each of their contracts a companion contract. Set
+  // before LoadFiles.
+  void SetReverseSpreads(bool on) { reverseSpreads_ = on; }
+  // The companion of an exchange spread code, or the exchange spread of a
+  // companion code; empty when none.
+  std::string CompanionOf(const std::string& code) const;
+  std::string ExchangeSpreadOf(const std::string& companion) const;
   // Files of config/BaseData below `serverFolder`: exchanges, currencies and
   // commodities. languageIndex picks the name column (0, 1 or 2). Missing
   // files are skipped.
@@ -107,6 +120,21 @@ class TBaseStore {
   bool SeriesTerms(const char* seriesNo, int* days, char* style) const;
   // The underlying contract of an option contract, or null.
   const korvane::TContract* UnderlyingOf(const korvane::TContract* option) const;
+  // The definitions of the listed two-leg spreads (commodity type 'S',
+  // codes EXCH|S|COMM|M1|M2 whose legs are stored): legs, quantities and
+  // directions from the commodity, formula "A-B". Built once after the
+  // contract list; a definition's snapshot is its contract's.
+  void BuildExchangeSpreads();
+  int ExchangeSpreadCount() const;
+  // The paging convention over the definitions by code.
+  int CopyExchangeSpreads(const char* fromKey, korvane::TContractDetail* out, int max, bool next) const;
+  bool HasExchangeSpread(const std::string& code) const;
+
+  // Strike texts of options (reply 2978): an existing code keeps its text.
+  void AddStrikeText(const std::string& optionCode, const std::string& text);
+  int StrikeTextCount() const;
+  // Paged as 112-byte rows: option code char[101], strike text char[11].
+  int GetStrikeTexts(const char* fromKey, void* out112, int max, bool next) const;
   // Virtual contracts (a main contract and the month it stands for): the
   // previous target when it changed, else null.
   const korvane::TContract* SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed);
@@ -124,6 +152,12 @@ class TBaseStore {
   TContractEntry* InsertLocked(const std::string& code);
   const TCommodityEntry* CommodityLocked(const std::string& code) const;
 
+  const TCodeMaps* maps_ = nullptr;
+  bool reverseSpreads_ = false;
+  void AddReverseCommodity(const TCommodityEntry& spread, int languageIndex);
+  std::map<std::string, std::string> companionCommodity_;  // spread commodity -> companion commodity
+  std::map<std::string, std::string> companionOf_;         // exchange spread code -> companion code
+  std::map<std::string, std::string> exchangeOf_;          // companion code -> exchange spread code
   mutable std::shared_mutex mutex_;
   std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
   std::map<std::string, std::unique_ptr<korvane::TCurrency>> currencies_;
@@ -135,6 +169,8 @@ class TBaseStore {
   std::map<std::string, std::unique_ptr<TSeriesEntry>> series_;
   std::map<const korvane::TContract*, const korvane::TContract*> underlyingOf_;
   std::map<std::string, const korvane::TContract*> virtual_;
+  std::map<std::string, std::string> strikeTexts_;
+  std::map<std::string, std::pair<korvane::TContractDetail, const TContractEntry*>> exchangeSpreads_;
 };
 
 }  // namespace marketfeed

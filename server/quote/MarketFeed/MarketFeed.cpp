@@ -43,6 +43,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   if (loader == nullptr) return 0;
   gLoader = loader;
   gSettingsStore = loader->CreatePluginApi(L"SettingsStore", L"9.5.0.1");
+  marketfeed::SetSettingsStore(static_cast<korvane::ISettingsStore*>(gSettingsStore));
   loader->CreatePluginApi(L"SharedServices", L"1.0.0.1");
   return 0;
 }

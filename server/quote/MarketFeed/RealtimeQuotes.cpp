@@ -90,6 +90,13 @@ bool TQuoteBook::NeededLocked(const std::string& code) const {
   if (contracts_.count(code)) return true;
   for (const auto& [option, under] : optionUnderlying_)
     if (under == code) return true;
+  // A reversed companion and its exchange spread are one server code.
+  for (const std::string& pair : {store_.CompanionOf(code), store_.ExchangeSpreadOf(code)})
+    if (!pair.empty() && contracts_.count(pair)) return true;
+  if (code.find_first_of("-/+") == std::string::npos)
+    for (const auto& [spread, sub] : spreadSubs_)
+      for (const std::string& leg : sub.legs)
+        if (leg == code) return true;
   return false;
 }
 
@@ -100,7 +107,13 @@ bool TQuoteBook::IsCodeNeeded(const std::string& code) {
 
 void TQuoteBook::Send(std::uint16_t command, const std::set<std::string>& codes) {
   if (codes.empty()) return;
-  const std::vector<std::string> list(codes.begin(), codes.end());
+  std::set<std::string> server;
+  for (std::string code : codes) {
+    const std::string listed = store_.ExchangeSpreadOf(code);  // a companion is quoted as its exchange spread
+    if (!listed.empty()) code = listed;
+    server.insert(maps_ != nullptr ? maps_->ToServerCode(code) : code);
+  }
+  const std::vector<std::string> list(server.begin(), server.end());
   for (const auto& packet : BuildSubscribePackets(command, list))
     if (send_(packet) <= 0) return;  // the link closes; the tables are sent again after the next logon
 }
@@ -111,7 +124,20 @@ std::int32_t TQuoteBook::Subscribe(const char (*keys)[101], std::int32_t n, IVQu
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string key = KeyText(keys[i], 101);
     std::string underlying;
-    if (!CodesOf(key, &underlying)) continue;
+    if (!CodesOf(key, &underlying)) {
+      // A self-defined spread is quoted through its legs.
+      std::vector<std::string> legs;
+      if (!spreads_.Legs(key, &legs)) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::vector<std::string> wanted;
+      for (const std::string& leg : legs)
+        if (!NeededLocked(leg)) wanted.push_back(leg);
+      SpreadSubscription& sub = spreadSubs_[key];
+      if (!sub.spis.insert(spi).second) continue;
+      if (sub.legs.empty()) sub.legs = legs;
+      request.insert(wanted.begin(), wanted.end());
+      continue;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const bool keyNeeded = NeededLocked(key);
     const bool underNeeded = underlying.empty() || NeededLocked(underlying);
@@ -134,6 +160,14 @@ std::int32_t TQuoteBook::Unsubscribe(const char (*keys)[101], std::int32_t n, IV
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::int32_t i = 0; i < n; ++i) {
       const std::string key = KeyText(keys[i], 101);
+      auto s = spreadSubs_.find(key);
+      if (s != spreadSubs_.end() && s->second.spis.erase(spi) > 0) {
+        const std::vector<std::string> legs = s->second.legs;
+        if (s->second.spis.empty()) spreadSubs_.erase(s);
+        for (const std::string& leg : legs)
+          if (!NeededLocked(leg)) release.insert(leg);
+        continue;
+      }
       auto it = contracts_.find(key);
       if (it == contracts_.end() || it->second.erase(spi) == 0) continue;
       if (it->second.empty()) contracts_.erase(it);
@@ -185,6 +219,14 @@ std::int32_t TQuoteBook::UnsubscribeAll(IVQuoteDataSpi* spi) {
         ++it;
       }
     }
+    for (auto it = spreadSubs_.begin(); it != spreadSubs_.end();) {
+      if (it->second.spis.erase(spi) > 0 && it->second.spis.empty()) {
+        candidates.insert(candidates.end(), it->second.legs.begin(), it->second.legs.end());
+        it = spreadSubs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
     // A code still needed by another subscription (a contract subscriber,
     // an option's underlying) stays quoted.
     for (const std::string& code : candidates)
@@ -202,6 +244,7 @@ std::int32_t TQuoteBook::Resubscribe() {
     for (const auto& [code, spis] : contracts_) all.insert(code);
     // Without the underlyings an option's derived values froze after a relogon.
     for (const auto& [option, under] : optionUnderlying_) all.insert(under);
+    for (const auto& [spread, sub] : spreadSubs_) all.insert(sub.legs.begin(), sub.legs.end());
   }
   Send(kCmdSubscribe, all);
   return static_cast<std::int32_t>(all.size());
@@ -211,6 +254,7 @@ void TQuoteBook::Clear() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     contracts_.clear();
+    spreadSubs_.clear();
   }
   WaitForPushes();
 }
@@ -218,39 +262,58 @@ void TQuoteBook::Clear() {
 void TQuoteBook::WaitForPushes() {
   std::unique_lock<std::mutex> lock(mutex_);
   const std::thread::id self = std::this_thread::get_id();
-  pushDone_.wait(lock, [&] { return pushing_ == std::thread::id{} || pushing_ == self; });
+  // A removal from inside a callback does not wait for its own pass.
+  pushDone_.wait(lock, [&] { return pushing_.size() == pushing_.count(self); });
 }
 
-void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
+const std::set<IVQuoteDataSpi*>* TQuoteBook::SubscribersLocked(const std::string& code, bool spread) const {
+  if (spread) {
+    auto it = spreadSubs_.find(code);
+    return it == spreadSubs_.end() ? nullptr : &it->second.spis;
+  }
+  auto it = contracts_.find(code);
+  return it == contracts_.end() ? nullptr : &it->second;
+}
+
+template <class Call>
+void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) {
   std::vector<IVQuoteDataSpi*> spis;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = contracts_.find(code);
-    if (it == contracts_.end()) return;
-    spis.assign(it->second.begin(), it->second.end());
-    pushing_ = std::this_thread::get_id();
+    const auto* set = SubscribersLocked(code, spread);
+    if (set == nullptr) return;
+    spis.assign(set->begin(), set->end());
+    pushing_.insert(std::this_thread::get_id());
   }
   // Called without our lock; a subscriber removed in the meantime is
   // skipped, and a removal waits for the pass to end.
   for (IVQuoteDataSpi* spi : spis) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      auto it = contracts_.find(code);
-      if (it == contracts_.end() || it->second.count(spi) == 0) continue;
+      const auto* set = SubscribersLocked(code, spread);
+      if (set == nullptr || set->count(spi) == 0) continue;
     }
     try {
-      spi->OnQuote(contract, change);
+      call(spi);
     } catch (const std::exception& e) {
-      if (log) log(std::string("OnQuote failed: ") + e.what());
+      if (log) log(std::string(spread ? "OnSpreadQuote" : "OnQuote") + " failed: " + e.what());
     } catch (...) {
-      if (log) log("OnQuote failed");
+      if (log) log(std::string(spread ? "OnSpreadQuote" : "OnQuote") + " failed");
     }
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pushing_ = std::thread::id{};
+    pushing_.erase(pushing_.find(std::this_thread::get_id()));
   }
   pushDone_.notify_all();
+}
+
+void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
+  PushTo(code, false, [&](IVQuoteDataSpi* spi) { spi->OnQuote(contract, change); });
+}
+
+void TQuoteBook::PushSpread(const std::string& code, const TContractDetail* detail, const TQuoteChange* change) {
+  PushTo(code, true, [&](IVQuoteDataSpi* spi) { spi->OnSpreadQuote(detail, change); });
 }
 
 void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
@@ -298,8 +361,8 @@ void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
     Unset(s, kFieldImpliedVolatility);
   if (IsSet(s, kFieldDelta) && std::fabs(GetDouble(s, kFieldDelta)) > 1)
     for (int id = 32; id <= 36; ++id) Unset(s, id);
-  // Change against the reference price (the previous settlement price).
-  const int ref = kFieldPreSettle;
+  // Change against the reference price.
+  const int ref = referenceField_.load(std::memory_order_relaxed);
   const bool refSet = IsSet(s, ref);
   const double reference = GetDouble(s, ref);
   const bool lastSet = IsSet(s, kFieldLast);
@@ -348,20 +411,50 @@ void TQuoteBook::Derive(TContractEntry& e, bool lastSeen) {
     Unset(s, kFieldVolumeRatio);
   // An option's intrinsic and time value against its underlying's last price.
   if (type == 'O') {
-    bool call = false;
-    double strike = 0;
     const TContract* under = store_.UnderlyingOf(&e.contract);
     TContractEntry* u = under != nullptr ? store_.FindEntry(under->ContractNo) : nullptr;
-    if (u != nullptr && u->quoted.load(std::memory_order_acquire) && IsSet(u->work, kFieldLast) &&
-        OptionStrike(e.contract, &call, &strike)) {
-      const double price = GetDouble(u->work, kFieldLast);
-      const double intrinsic = std::max(0.0, call ? price - strike : strike - price);
-      SetDouble(s, kFieldIntrinsicValue, intrinsic);
-      if (lastSet)
-        SetDouble(s, kFieldTimeValue, last - intrinsic);
-      else
-        Unset(s, kFieldTimeValue);
-    }
+    if (u != nullptr) OptionValues(e, *u);
+  }
+}
+
+bool TQuoteBook::OptionValues(TContractEntry& option, const TContractEntry& underlying) {
+  bool call = false;
+  double strike = 0;
+  if (!underlying.quoted.load(std::memory_order_acquire) || !IsSet(underlying.work, kFieldLast) ||
+      !OptionStrike(option.contract, &call, &strike))
+    return false;
+  TQuoteSnapshot& s = option.work;
+  const double price = GetDouble(underlying.work, kFieldLast);
+  const double intrinsic = std::max(0.0, call ? price - strike : strike - price);
+  SetDouble(s, kFieldIntrinsicValue, intrinsic);
+  if (IsSet(s, kFieldLast))
+    SetDouble(s, kFieldTimeValue, GetDouble(s, kFieldLast) - intrinsic);
+  else
+    Unset(s, kFieldTimeValue);
+  return true;
+}
+
+void TQuoteBook::UpdateOptionsOf(const std::string& code, const TContractEntry& underlying) {
+  std::vector<std::string> options;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [option, under] : optionUnderlying_)
+      if (under == code) options.push_back(option);
+  }
+  for (const std::string& code : options) {
+    TContractEntry* o = store_.FindEntry(code);
+    if (o == nullptr || !o->quoted.load(std::memory_order_acquire) || !OptionValues(*o, underlying)) continue;
+    o->Publish();
+    struct {
+      std::uint64_t stamp;
+      std::uint8_t count;
+      TQuoteChangeItem item;
+    } __attribute__((packed)) change{};
+    change.stamp = GetQty(o->work, kFieldUpdateTime);
+    change.count = 1;
+    change.item.FieldId = kFieldIntrinsicValue;
+    std::memcpy(change.item.Value, o->work.Fields[kFieldIntrinsicValue].Value, 8);
+    Push(code, &o->contract, reinterpret_cast<const TQuoteChange*>(&change));
   }
 }
 
@@ -386,7 +479,10 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
       if (log) log("quote entry past the packet end ignored");
       return;
     }
-    const std::string code(reinterpret_cast<const char*>(data.data() + at + 1), strnlen(reinterpret_cast<const char*>(data.data() + at + 1), std::min<std::size_t>(l, 100)));
+    std::string code(reinterpret_cast<const char*>(data.data() + at + 1),
+                     strnlen(reinterpret_cast<const char*>(data.data() + at + 1), std::min<std::size_t>(l, 100)));
+    double factor = 1.0;
+    if (maps_ != nullptr) code = maps_->ToLocalCode(code, &factor);
     at = next;
     TContractEntry* e = store_.FindEntry(code);
     if (e == nullptr) continue;
@@ -400,6 +496,12 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
       std::uint8_t* item = change + 9 + 9 * i;
       const int id = item[0];
       if (id >= 53 || id == kFieldIntrinsicValue) continue;
+      if (factor != 1.0 && QuoteFieldKind(id) == kKindPrice) {
+        double v;
+        std::memcpy(&v, item + 1, 8);
+        v *= factor;
+        std::memcpy(item + 1, &v, 8);
+      }
       if (id == kFieldBidPrice) std::memcpy(&e->workBid.Levels[0].Price, item + 1, 8);
       if (id == kFieldBidQty) std::memcpy(&e->workBid.Levels[0].Qty, item + 1, 8);
       if (id == kFieldAskPrice) std::memcpy(&e->workAsk.Levels[0].Price, item + 1, 8);
@@ -411,10 +513,65 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
     Derive(*e, lastSeen);
     e->Publish();
     Push(code, &e->contract, reinterpret_cast<const TQuoteChange*>(change));
+    UpdateReversedCompanion(code, change);
     // The previous best prices, for the next push.
     std::memcpy(&e->work.Fields[104], &e->work.Fields[kFieldBidPrice], sizeof(TQuoteField));
     std::memcpy(&e->work.Fields[105], &e->work.Fields[kFieldAskPrice], sizeof(TQuoteField));
+    UpdateSelfSpreads(code, e->contract.Commodity->Core.CommodityType);
+    // The options on this contract follow its last price.
+    if (lastSeen && e->contract.Commodity->Core.CommodityType != 'O') UpdateOptionsOf(code, *e);
   }
+}
+
+void TQuoteBook::UpdateReversedCompanion(const std::string& code, const std::uint8_t* change) {
+  const std::string companion = store_.CompanionOf(code);
+  if (companion.empty()) return;
+  TContractEntry* c = store_.FindEntry(companion);
+  if (c == nullptr) return;
+  c->EnsureQuoted();
+  const std::size_t n = change[8];
+  std::vector<std::uint8_t> copy(change, change + 9 + 9 * n);
+  std::uint64_t stamp;
+  std::memcpy(&stamp, copy.data(), 8);
+  SetQty(c->work, kFieldUpdateTime, stamp);
+  const char op = c->contract.Commodity->Core.LegOperators[1];
+  bool lastSeen = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t* item = copy.data() + 9 + 9 * i;
+    int id = item[0];
+    if (id >= 128) continue;
+    static const int kPairs[][2] = {{5, 6}, {9, 10}, {17, 19}, {18, 20}, {39, 40}, {43, 44}, {47, 48}};
+    for (const auto& p : kPairs) {
+      if (id == p[0]) {
+        id = p[1];
+        break;
+      }
+      if (id == p[1]) {
+        id = p[0];
+        break;
+      }
+    }
+    item[0] = static_cast<std::uint8_t>(id);
+    const bool keep = id == 39 || id == 40 || id == 43 || id == 44 || id == 47 || id == 48;
+    if (QuoteFieldKind(id) == kKindPrice && !keep) {
+      double v;
+      std::memcpy(&v, item + 1, 8);
+      if (op == '-') v = -v;
+      else if (op == '/' && v != 0) v = 1 / v;
+      std::memcpy(item + 1, &v, 8);
+    }
+    if (id >= 53 || id == kFieldIntrinsicValue) continue;
+    if (id == kFieldBidPrice) std::memcpy(&c->workBid.Levels[0].Price, item + 1, 8);
+    if (id == kFieldBidQty) std::memcpy(&c->workBid.Levels[0].Qty, item + 1, 8);
+    if (id == kFieldAskPrice) std::memcpy(&c->workAsk.Levels[0].Price, item + 1, 8);
+    if (id == kFieldAskQty) std::memcpy(&c->workAsk.Levels[0].Qty, item + 1, 8);
+    c->work.Fields[id].Set = 1;
+    std::memcpy(c->work.Fields[id].Value, item + 1, 8);
+    lastSeen = lastSeen || id == kFieldLast;
+  }
+  Derive(*c, lastSeen);
+  c->Publish();
+  Push(companion, &c->contract, reinterpret_cast<const TQuoteChange*>(copy.data()));
 }
 
 void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool full) {
@@ -435,8 +592,10 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
       if (log) log("depth entry past the packet end ignored");
       return;
     }
-    const std::string code(reinterpret_cast<const char*>(body + at + 1),
-                           strnlen(reinterpret_cast<const char*>(body + at + 1), std::min<std::size_t>(l, 100)));
+    std::string code(reinterpret_cast<const char*>(body + at + 1),
+                     strnlen(reinterpret_cast<const char*>(body + at + 1), std::min<std::size_t>(l, 100)));
+    double factor = 1.0;
+    if (maps_ != nullptr) code = maps_->ToLocalCode(code, &factor);
     const std::uint8_t* item = body + head + 11;
     const std::uint8_t* end = body + next;
     at = next;
@@ -455,6 +614,7 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
       if (op <= 1) {
         std::memcpy(&value.Qty, item + 2, 8);
         std::memcpy(&value.Price, item + 10, 8);
+        value.Price *= factor;
       }
       item += size;
       if (level >= 10) continue;
@@ -486,8 +646,13 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
 
 std::int32_t TQuoteBook::GetSnapshot(const char* key, TQuoteSnapshot* out) const {
   if (key == nullptr || out == nullptr) return 0;
-  const TContractEntry* e = store_.FindEntry(KeyText(key, 101));
-  return e != nullptr && e->CopyQuote(out, nullptr, nullptr) ? 1 : 0;
+  const std::string code = KeyText(key, 101);
+  const TContractEntry* e = store_.FindEntry(code);
+  if (e == nullptr) {
+    const auto spread = spreads_.Find(code);
+    return spread != nullptr && spread->CopyQuote(out) ? 1 : 0;
+  }
+  return e->CopyQuote(out, nullptr, nullptr) ? 1 : 0;
 }
 
 std::int32_t TQuoteBook::GetDepth(const char* key, TDepth* bid, TDepth* ask) const {

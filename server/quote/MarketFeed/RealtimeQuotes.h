@@ -2,8 +2,10 @@
 // (the server hears only about codes whose need changes, 32 codes to a
 // frame), the decoding of quote data (2562, 2563) and depth (2564, 2565)
 // into each contract's snapshot with its derived fields, and the pushes to
-// the subscribers.
+// the subscribers; the user's self-defined spreads, recomputed from their
+// legs' quotes and pushed to the spread's subscribers.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "BaseData.h"
+#include "SelfSpreads.h"
 #include "korvane/VornApi.h"
 
 namespace marketfeed {
@@ -39,6 +42,9 @@ class TQuoteBook {
   using Sender = std::function<int(const std::vector<std::uint8_t>& packet)>;
   TQuoteBook(TBaseStore& store, Sender send);
 
+  // The server's codes against ours (null: the same).
+  void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
+
   std::int32_t Subscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t Unsubscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t UnsubscribeAll(korvane::IVQuoteDataSpi* spi);
@@ -59,6 +65,23 @@ class TQuoteBook {
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) const;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) const;
 
+  // Self-defined spreads. Add: false for an empty formula, a bad leg count,
+  // a code that names a contract, a leg code of fewer than three fields or a
+  // missing leg of a commodity with contracts; true without storing when a
+  // leg's commodity has no contracts yet. A stored spread is computed from
+  // its legs' quotes at once. Subscribing the spread's code subscribes its
+  // legs; its subscribers get OnSpreadQuote with a copy of the detail record
+  // whose Snapshot points at a copy of the quote.
+  bool AddSelfSpread(const korvane::TSelfSpread* def);
+  bool DeleteSelfSpread(const char* code);
+  const TSelfSpreads& Spreads() const { return spreads_; }
+
+  // The reference price of the change fields by the quote settings' type:
+  // 1 the previous close, 2 the opening price, other values the previous
+  // settlement price. Applies to the quotes decoded from then on.
+  void SetReferType(std::uint8_t referType);
+  int ReferenceField() const { return referenceField_.load(std::memory_order_relaxed); }
+
  private:
   // The codes to quote for a subscribed key: the key itself, and for an
   // option its underlying (empty when none).
@@ -66,17 +89,48 @@ class TQuoteBook {
   bool NeededLocked(const std::string& code) const;
   void Send(std::uint16_t command, const std::set<std::string>& codes);
   void Push(const std::string& code, const korvane::TContract* contract, const korvane::TQuoteChange* change);
+  void PushSpread(const std::string& code, const korvane::TContractDetail* detail, const korvane::TQuoteChange* change);
+  template <class Call>
+  void PushTo(const std::string& code, bool spread, const Call& call);
+  const std::set<korvane::IVQuoteDataSpi*>* SubscribersLocked(const std::string& code, bool spread) const;
+  // Recomputes the spreads that have the contract as a leg.
+  void UpdateSelfSpreads(const std::string& leg, char legCommodityType);
+  // A spread aliased to a listed exchange spread takes that book's better
+  // levels (the whole book when the two cross).
+  void MergeExchangeBook(const TSelfSpreadEntry& spread, korvane::TQuoteSnapshot& s) const;
+  // viaAlias: the update came from the spread's exchange alias.
+  void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType, bool viaAlias = false);
   void WaitForPushes();
   void Derive(TContractEntry& e, bool lastSeen);
+  // Receive thread: an exchange spread's change, legs reversed, to its
+  // companion ("SPD") contract: bid and ask, high and low, the limits
+  // exchanged; prices negated ('-') or inverted ('/').
+  void UpdateReversedCompanion(const std::string& code, const std::uint8_t* change);
+  // An option's intrinsic and time value from its underlying's last price
+  // (receive thread, working copies); false when it has none.
+  bool OptionValues(TContractEntry& option, const TContractEntry& underlying);
+  // Receive thread: re-derives and pushes the subscribed options whose
+  // underlying's last price changed.
+  void UpdateOptionsOf(const std::string& code, const TContractEntry& underlying);
 
   TBaseStore& store_;
   Sender send_;
+  const TCodeMaps* maps_ = nullptr;
   mutable std::mutex mutex_;  // the subscription tables
   std::condition_variable pushDone_;
-  std::thread::id pushing_{};  // the receive thread while it calls subscribers
+  // The threads calling subscribers now: the receive thread, and the thread
+  // of an AddSelfSpread that pushes the new spread's first quote.
+  std::multiset<std::thread::id> pushing_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> contracts_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> options_;
   std::map<std::string, std::string> optionUnderlying_;
+  struct SpreadSubscription {
+    std::set<korvane::IVQuoteDataSpi*> spis;
+    std::vector<std::string> legs;
+  };
+  std::map<std::string, SpreadSubscription> spreadSubs_;  // by spread code
+  TSelfSpreads spreads_;
+  std::atomic<int> referenceField_{korvane::kFieldPreSettle};
 };
 
 }  // namespace marketfeed

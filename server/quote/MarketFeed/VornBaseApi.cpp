@@ -2,6 +2,9 @@
 // session calls (files, contract pages, the steps after the contract list,
 // the late files, the waiting W contracts) and the facade slots that read
 // the store or the quote book.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -36,6 +39,11 @@ std::uint32_t Today() {
 
 void TVornApi::LoadBaseDataFiles() {
   if (baseFilesLoaded_.exchange(true)) return;
+  // The exchange-spread switch (byte 50 of the quote settings): reversed
+  // companions of the calendar spreads.
+  std::uint8_t record[82] = {};
+  if (korvane::ISettingsStore* settings = SettingsStore(); settings != nullptr && settings->GetBaseQuoteCfg(record))
+    store_.SetReverseSpreads(record[50] != 0);
   store_.LoadFiles(folder_, LanguageIndex());
   quoteLog_.Format("base data: %zu exchanges, %zu currencies, %zu commodities", store_.ExchangeCount(),
                    store_.CurrencyCount(), store_.CommodityCount());
@@ -56,8 +64,43 @@ void TVornApi::OnContractCodes(const std::uint8_t* body, std::size_t length, std
     const std::size_t bar = code.find('|');
     if (bar == std::string::npos || bar + 1 >= code.size() || code[bar + 1] == 'W') continue;
     if (code.compare(0, 11, "TERVANIC|Z|") == 0) continue;
+    AddServerContract(code);
+  }
+}
+
+void TVornApi::OnStrikeRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count,
+                               std::uint16_t recordSize) {
+  if (recordSize < 59 || static_cast<std::size_t>(count) * recordSize > length) {
+    quoteLog_.Format("strike records refused: %u of %u bytes in %zu", count, recordSize, length);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* record = reinterpret_cast<const char*>(body + i * recordSize);
+    const std::string code(record, strnlen(record, 50));
+    double price;
+    std::memcpy(&price, record + 51, 8);
+    const std::string commodityKey = CommodityKeyOf(code);
+    const TCommodity* commodity = commodityKey.empty() ? nullptr : store_.FindCommodity(commodityKey);
+    char text[21] = {};
+    if (commodity != nullptr && commodity->Core.StrikeMultiplier != 0)
+      FormatPriceText(price / commodity->Core.StrikeMultiplier, commodity->Core.Precision, 1, text, sizeof text, 0);
+    else
+      FormatPriceText(price, 3, 1, text, sizeof text, 0);
+    store_.AddStrikeText(code, text);
+  }
+}
+
+std::int32_t TVornApi::GetContractTagCount() { return store_.StrikeTextCount(); }
+
+std::int32_t TVornApi::GetContractTags(const char* fromKey, void* out112, std::int32_t max, bool next) {
+  return store_.GetStrikeTexts(fromKey, out112, max, next);
+}
+
+void TVornApi::AddServerContract(const std::string& serverCode) {
+  for (const std::string& c : codeMaps_.AddServerCode(serverCode)) {
     // A contract of an unknown commodity is dropped.
-    if (store_.InsertContract(code) != nullptr) stockCodes_.Note(code, code.substr(0, bar), code[bar + 1]);
+    const std::size_t bar = c.find('|');
+    if (store_.InsertContract(c) != nullptr) stockCodes_.Note(c, c.substr(0, bar), c[bar + 1]);
   }
 }
 
@@ -83,7 +126,8 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
 
 void TVornApi::AfterContracts() {
   store_.BuildOptions();
-  quoteLog_.Format("contracts: %zu", store_.ContractCount());
+  store_.BuildExchangeSpreads();
+  quoteLog_.Format("contracts: %zu, listed spreads: %d", store_.ContractCount(), store_.ExchangeSpreadCount());
 }
 
 void TVornApi::LoadLateFiles() { store_.LoadLateFiles(folder_, LanguageIndex(), Today()); }
@@ -248,7 +292,12 @@ std::int32_t TVornApi::GetSnapshot(const char* key, TQuoteSnapshot* out) { retur
 
 std::int32_t TVornApi::GetDepth(const char* key, TDepth* bid, TDepth* ask) { return quotes_->GetDepth(key, bid, ask); }
 
-std::int32_t TVornApi::Resubscribe() { return quotes_->Resubscribe(); }
+// The settings store calls this after the reference price type changed: the
+// server's full quotes recompute the change fields against the new one.
+std::int32_t TVornApi::Resubscribe() {
+  RefreshReferType();
+  return quotes_->Resubscribe();
+}
 
 std::int32_t TVornApi::FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
                                    std::int32_t size, std::int32_t flags) {
@@ -260,6 +309,86 @@ std::int32_t TVornApi::FormatContractPrice(double price, const TContract* contra
   if (contract == nullptr || contract->Commodity == nullptr || size <= 0) return 0;
   const TCommodityCore& k = contract->Commodity->Core;
   return FormatPriceText(price, k.Precision, k.Denominator, out, static_cast<std::size_t>(size), flags);
+}
+
+}  // namespace marketfeed
+
+namespace marketfeed {
+
+namespace {
+std::atomic<korvane::ISettingsStore*> gSettingsStore{nullptr};
+}  // namespace
+
+void SetSettingsStore(korvane::ISettingsStore* store) { gSettingsStore.store(store); }
+korvane::ISettingsStore* SettingsStore() { return gSettingsStore.load(); }
+
+TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& c) {
+  TSelfSpread d{};
+  std::memcpy(d.Name, c.SpreadName, sizeof d.Name);
+  d.Name[sizeof d.Name - 1] = 0;
+  std::memcpy(d.LegDirect, c.LegDirection, sizeof d.LegDirect);
+  const std::uint64_t legs = c.LegCount < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(c.LegCount), 4);
+  for (std::uint64_t j = 0; j < legs; ++j) {
+    std::memcpy(d.LegNo[j], c.LegContract[j], sizeof d.LegNo[j]);
+    d.LegNo[j][100] = 0;
+    d.LegRatio[j] = static_cast<std::uint64_t>(c.LegValue[j]);
+  }
+  d.LegCount = static_cast<std::uint64_t>(c.LegCount);
+  std::memcpy(d.Formula, c.Formula, sizeof d.Formula);
+  d.Formula[sizeof d.Formula - 1] = 0;
+  d.Precision = c.ByteValue;
+  return d;
+}
+
+void TVornApi::RefreshReferType() {
+  korvane::ISettingsStore* settings = gSettingsStore.load();
+  std::uint8_t record[82] = {};
+  if (settings == nullptr || !settings->GetBaseQuoteCfg(record)) return;
+  quotes_->SetReferType(record[48]);
+}
+
+void TVornApi::AddStoredSpreads() {
+  korvane::ISettingsStore* settings = gSettingsStore.load();
+  if (settings == nullptr) return;
+  const int count = settings->GetSpreadCount();
+  if (count <= 0) return;
+  std::vector<korvane::TSpreadConfig> configs(static_cast<std::size_t>(count));
+  const int n = std::clamp(settings->GetSpreads(configs.data(), count), 0, count);
+  for (int i = 0; i < n; ++i) {
+    const TSelfSpread d = SpreadDefinitionOf(configs[static_cast<std::size_t>(i)]);
+    if (AddSelfSpread(&d)) continue;
+    // Refused: the configuration goes from the store, its file unchanged.
+    char key[101] = {};
+    std::memcpy(key, configs[static_cast<std::size_t>(i)].SpreadKey, 100);
+    quoteLog_.Format("stored spread %s refused", key);
+    settings->DeleteSpread(key, false);
+  }
+}
+
+bool TVornApi::AddSelfSpread(const TSelfSpread* spread) { return quotes_->AddSelfSpread(spread); }
+
+bool TVornApi::DeleteSelfSpread(const char* key) { return quotes_->DeleteSelfSpread(key); }
+
+// Kind 'E' the listed spreads' definitions, 'S' the self-defined spreads,
+// other kinds both, listed ones first.
+std::int32_t TVornApi::GetStockCount(char kind) {
+  if (kind == 'E') return store_.ExchangeSpreadCount();
+  if (kind == 'S') return quotes_->Spreads().Count();
+  return store_.ExchangeSpreadCount() + quotes_->Spreads().Count();
+}
+
+std::int32_t TVornApi::GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) {
+  auto* rows = static_cast<TContractDetail*>(out);
+  if (rows == nullptr || max <= 0) return 0;
+  if (kind == 'E') return store_.CopyExchangeSpreads(fromKey, rows, max, next);
+  const TSelfSpreads& own = quotes_->Spreads();
+  if (kind == 'S') return own.CopyDetails(fromKey, rows, max, next);
+  const std::string key = KeyOf(fromKey);
+  if (!key.empty() && !store_.HasExchangeSpread(key)) return own.CopyDetails(key.c_str(), rows, max, next);
+  int n = store_.CopyExchangeSpreads(key.c_str(), rows, max, next);
+  if (!key.empty() && !next) return n;  // that one record
+  if (n < max) n += own.CopyDetails("", rows + n, max - n, next);
+  return n;
 }
 
 }  // namespace marketfeed

@@ -201,6 +201,9 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   saveStockCode_ = platform::ProfileGetInt(settings, "VornApi", "savestockcode", 0);
   stockCodes_.SetSetting(saveStockCode_);
   passwordOffset_ = platform::ProfileGetInt(settings, "VornApi", "passwordoffset", 17) & 0xFF;
+  quotes_->log = [this](const std::string& line) { quoteLog_.Write(line); };
+  store_.SetCodeMaps(&codeMaps_);
+  quotes_->SetCodeMaps(&codeMaps_);
 }
 
 TVornApi::~TVornApi() {
@@ -686,6 +689,9 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
     case kCmdContractData:
       OnContractCodes(p.body, p.bodyLength, p.recordCount);
       break;
+    case kCmdStockData:
+      OnStrikeRecords(p.body, p.bodyLength, p.recordCount, p.recordSize);
+      break;
     case kCmdQuoteFull:
     case kCmdQuoteChange:
       quotes_->OnQuoteData(p.body, p.bodyLength, p.recordCount);
@@ -858,6 +864,8 @@ void TVornApi::FinishBaseData() {
       !error.empty())
     quoteLog_.Format("stockcode.txt not written: %s", error.c_str());
   initialised_ = true;
+  RefreshReferType();
+  AddStoredSpreads();
   ReplayWaitingContracts();
   FireInitComplete();
   quoteLog_.Write("OnQryComplete !!!");
@@ -982,6 +990,8 @@ void TVornApi::LoadAccessLists() {
   quoteLog_.Format("Access lists: %zu excluded codes, %zu commodity mappings, %zu strike scales, %zu rate legs",
                    lists.excludedCodes.size(), lists.commodityMappings.size(), lists.strikeScales.size(),
                    lists.rateLegs.size());
+  codeMaps_.SetCommodityMappings(lists.commodityMappings);
+  codeMaps_.SetStrikeScales(lists.strikeScales);
   accessLists_ = std::move(lists);
 }
 

@@ -26,6 +26,7 @@
 #include "TimeTemplates.h"
 #include "TcpClient.h"
 #include "korvane/AccessGatewayApi.h"
+#include "korvane/SettingsStoreApi.h"
 #include "korvane/VornApi.h"
 
 namespace marketfeed {
@@ -35,6 +36,16 @@ namespace marketfeed {
 void SetLanguageId(std::uint16_t id);
 std::uint16_t LanguageId();
 int LanguageIndex();
+
+// The settings store whose spread configurations the completion of the
+// base data adds as self-defined spreads (null: none). Set by the plug-in's
+// init.
+void SetSettingsStore(korvane::ISettingsStore* store);
+korvane::ISettingsStore* SettingsStore();
+
+// The 749-byte spread configurations of the settings store as definitions
+// for AddSelfSpread (legs and quantities below the leg count, at most 4).
+korvane::TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& config);
 
 // Maps the quote server's logon refusals onto the codes subscribers see.
 std::int32_t MapLogonError(std::int32_t serverCode);
@@ -96,6 +107,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
                           std::int32_t max) override;
   bool IsContractValid(const char* key) override;
+  // Slots 112/113: the strike texts of reply 2978.
+  std::int32_t GetContractTagCount() override;
+  std::int32_t GetContractTags(const char* fromKey, void* out112, std::int32_t max, bool next) override;
   std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
                                std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
   std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
@@ -109,6 +123,12 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
   std::int32_t Resubscribe() override;
+  // Self-defined spreads; slots 57/58 count and copy the spread definitions
+  // ('E' exchange spreads, 'S' self-defined, other kinds both).
+  bool AddSelfSpread(const korvane::TSelfSpread* spread) override;
+  bool DeleteSelfSpread(const char* key) override;
+  std::int32_t GetStockCount(char kind) override;
+  std::int32_t GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) override;
   std::int32_t FormatContractPrice(double price, const korvane::TContract* contract, char* out, std::int32_t size,
                                    std::int32_t flags) override;
   std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
@@ -179,11 +199,20 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   void OnLogonQ(const std::uint8_t* frame, std::size_t length);
   void OnLogonH(const std::uint8_t* frame, std::size_t length);
   void FinishBaseData();
+  void AddStoredSpreads();
+  // cQuoteReferType (byte 48 of the quote settings record) into the book.
+  void RefreshReferType();
   void StartHousekeeping();
 
   // Base-data steps (VornBaseApi.cpp).
   void LoadBaseDataFiles();
   void OnContractCodes(const std::uint8_t* body, std::size_t length, std::uint16_t count);
+  // A contract code of the server stored under its local code: mapped
+  // commodity, and an option of a commodity with a strike scale under its
+  // formatted strike (a call brings its put).
+  void AddServerContract(const std::string& serverCode);
+  // Reply 2978: option code char[51] and strike price f64 at 51 per record.
+  void OnStrikeRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, std::uint16_t recordSize);
   void OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
   void AfterContracts();
   void LoadLateFiles();
@@ -259,6 +288,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::mutex threadMutex_;
   std::unique_ptr<TThread> housekeeping_;
 
+  TCodeMaps codeMaps_;
   TBaseStore store_;
   std::atomic<bool> baseFilesLoaded_{false};
   std::mutex waitingMutex_;  // W contracts asked for before the base data was ready

@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the frame splitter of the quote links, with and
 // without a receive key, and checks what it reports consumed; every plain
 // packet then goes to the reply decoders (contract codes, quote and depth
-// entries) over a small store.
+// entries, a self-defined spread over two of its contracts recomputed from
+// them) over a small store; the bytes are also compiled as a spread formula.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "BaseData.h"
 #include "QuoteFrames.h"
 #include "RealtimeQuotes.h"
+#include "SpreadFormula.h"
 
 namespace {
 
@@ -39,6 +42,19 @@ marketfeed::TBaseStore& Store() {
 
 void Decode(const std::uint8_t* f, std::size_t n) {
   static marketfeed::TQuoteBook book(Store(), [](const std::vector<std::uint8_t>& p) { return static_cast<int>(p.size()); });
+  static const bool spread = [] {
+    korvane::TSelfSpread d{};
+    std::memcpy(d.LegNo[0], "A|F|B|1", 7);
+    std::memcpy(d.LegNo[1], "A|F|B|2", 7);
+    d.LegRatio[0] = 1;
+    d.LegRatio[1] = 2;
+    d.LegDirect[0] = 'B';
+    d.LegDirect[1] = 'S';
+    d.LegCount = 2;
+    std::memcpy(d.Formula, "(A-B)/2", 7);
+    return book.AddSelfSpread(&d);
+  }();
+  (void)spread;
   if (n < marketfeed::kFrameHeadSize + marketfeed::kPacketHeaderSize) return;
   const std::uint8_t* h = f + marketfeed::kFrameHeadSize;
   std::uint16_t command, count;
@@ -60,6 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marketfeed::IdeaSetKey(&k, reinterpret_cast<const std::uint8_t*>("fuzz-session-key"), 16);
     return k;
   }();
+  {
+    char formula[101] = {};
+    std::memcpy(formula, data, std::min<std::size_t>(size, 100));
+    marketfeed::SpreadTokens tokens, postfix;
+    marketfeed::TokenizeSpreadFormula(tokens, formula);
+    marketfeed::ToPostfix(tokens, postfix);
+    const double legs[4] = {1, 2, 0, -3};
+    double result;
+    marketfeed::EvalSpreadFormula(postfix, &result, legs);
+  }
   std::size_t delivered = 0;
   const marketfeed::FrameHandler handler = [&](const std::uint8_t* f, std::size_t n) {
     if (n < 4 || f[0] != 'C' || f[1] != '1' || n - 4 > marketfeed::kMaxFramePayload) std::abort();

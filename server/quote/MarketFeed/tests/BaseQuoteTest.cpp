@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "AccessGatewayPlugin.h"
+#include "FakeControl.h"
 #include "SimQuoteServer.h"
 #include "VornSource.h"
 #include "korvane/AccessGatewayApi.h"
 #include "korvane/PluginApi.h"
+#include "korvane/SettingsStoreApi.h"
 
 namespace {
 
@@ -286,6 +289,21 @@ TEST_F(ExchangeHours, EachProductKeepsItsOwnHours) {
     ASSERT_GE(api_->GetStrikes(series[0]->SeriesNo, 0, strikes, 16), 1) << series[0]->SeriesNo;
     EXPECT_NE(strikes[0]->Put, nullptr);
   }
+  // The strike texts of the fund options (reply 2978).
+  const int texts = api_->GetContractTagCount();
+  ASSERT_GT(texts, 0);
+  std::vector<char> rows(112 * static_cast<std::size_t>(texts));
+  ASSERT_EQ(api_->GetContractTags("", rows.data(), texts, true), texts);
+  for (int i = 0; i < texts; ++i) {
+    const std::string code = &rows[112 * static_cast<std::size_t>(i)];
+    const std::string text = &rows[112 * static_cast<std::size_t>(i) + 101];
+    EXPECT_TRUE(code.rfind("SSE|O|", 0) == 0 || code.rfind("SZSE|O|", 0) == 0) << code;
+    // The code's strike in thousandths, the text in the commodity's places.
+    const std::size_t letter = code.find_last_of("CP");
+    ASSERT_NE(letter, std::string::npos) << code;
+    EXPECT_NEAR(std::atof(text.c_str()) * 1000, std::atof(code.c_str() + letter + 1), 1e-6) << code << " " << text;
+    EXPECT_EQ(text.size() - text.find('.'), 5u) << text;
+  }
   // The night's minutes after midnight belong to the next day.
   const auto* first = static_cast<const korvane::TTimeSlot*>(api_->GetContractTimeBuckets("SHFE|F|CU", 1, date));
   ASSERT_NE(first, nullptr);
@@ -310,6 +328,152 @@ TEST_F(StockCodeSaving, TheFundsOfTheListingAreWrittenWithoutTheirOptions) {
     EXPECT_NE(text.find(fund), std::string::npos) << fund << " in " << text;
   EXPECT_EQ(text.find("|O|"), std::string::npos) << text;
   EXPECT_EQ(text.find("SHFE"), std::string::npos) << text;
+}
+
+// The user's spreads stored in the settings store (its shared fake, loaded
+// as the plug-in) become self-defined spreads when the base data is
+// complete; one whose leg no longer exists is removed from the store.
+class StoredSpreads : public BaseQuote {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/marketfeed-settings-XXXXXX";
+    fakeDir_ = ::mkdtemp(tmpl);
+    ::setenv("KORVANE_SETTINGSSTORE_FAKE_DIR", fakeDir_.c_str(), 1);
+    fake_ = ::dlopen(SETTINGSSTORE_FAKE_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake_, nullptr) << ::dlerror();
+    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(fake_, "OnPluginInit"));
+    auto create = reinterpret_cast<CreatePluginApiFn>(::dlsym(fake_, "CreatePluginApi"));
+    ASSERT_TRUE(init && create);
+    init(nullptr);
+    settings_ = static_cast<korvane::ISettingsStore*>(create(L"9.5.0.1"));
+    ASSERT_NE(settings_, nullptr);
+    control_ = std::make_unique<korvane::testing::FakePluginControl>(fakeDir_, "SettingsStore");
+    ASSERT_TRUE(control_->Send("spread " + Hex(Config("calendar", "SHFE|F|CU|2309", "SHFE|F|CU|2310"))));
+    ASSERT_TRUE(control_->Send("spread " + Hex(Config("gone", "SHFE|F|CU|2309", "SHFE|F|CU|2399"))));
+    ASSERT_TRUE(control_->Send("spread " + Hex(Config("soybean", "DCE|F|A|2305", "DCE|F|A|2309"))));
+    ASSERT_TRUE(control_->Sync());
+    marketfeed::SetSettingsStore(settings_);
+    BaseQuote::SetUp();
+  }
+  void TearDown() override {
+    BaseQuote::TearDown();
+    marketfeed::SetSettingsStore(nullptr);
+    control_.reset();
+    if (fake_ != nullptr) {
+      if (auto free = reinterpret_cast<OnPluginFreeFn>(::dlsym(fake_, "OnPluginFree"))) free();
+      ::dlclose(fake_);
+    }
+    std::error_code ec;
+    fs::remove_all(fakeDir_, ec);
+  }
+  static korvane::TSpreadConfig Config(const char* key, const char* a, const char* b) {
+    korvane::TSpreadConfig c{};
+    std::snprintf(c.SpreadKey, sizeof c.SpreadKey, "%s", key);
+    std::snprintf(c.SpreadName, sizeof c.SpreadName, "%s", key);
+    std::memcpy(c.LegDirection, "BS", 2);
+    std::snprintf(c.LegContract[0], 101, "%s", a);
+    std::snprintf(c.LegContract[1], 101, "%s", b);
+    c.LegValue[0] = c.LegValue[1] = 1;
+    c.LegCount = 2;
+    std::snprintf(c.Formula, sizeof c.Formula, "%s", "A-B");
+    c.ByteValue = 1;
+    return c;
+  }
+  static std::string Hex(const korvane::TSpreadConfig& c) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(&c);
+    for (std::size_t i = 0; i < sizeof c; ++i) out += kDigits[p[i] >> 4], out += kDigits[p[i] & 15];
+    return out;
+  }
+
+  std::string fakeDir_;
+  void* fake_ = nullptr;
+  korvane::ISettingsStore* settings_ = nullptr;
+  std::unique_ptr<korvane::testing::FakePluginControl> control_;
+};
+
+// Checks each spread push against the legs as they stand during the call
+// (the legs change only on the receive thread that makes the call).
+class SpreadRecorder : public korvane::IVQuoteDataSpi {
+ public:
+  explicit SpreadRecorder(korvane::IVornApi* api) : api_(api) {}
+  void OnSpreadQuote(const void* spread, const korvane::TQuoteChange*) override {
+    const auto* d = static_cast<const korvane::TContractDetail*>(spread);
+    korvane::TQuoteSnapshot a{}, b{};
+    const bool legs = api_->GetSnapshot("SHFE|F|CU|2309", &a) == 1 && api_->GetSnapshot("SHFE|F|CU|2310", &b) == 1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    codes_.emplace_back(d->ContractNo);
+    if (legs && d->Snapshot != nullptr && d->Snapshot->Fields[korvane::kFieldBidPrice].Set == 1) {
+      double spreadBid, aBid, bAsk;
+      std::memcpy(&spreadBid, d->Snapshot->Fields[korvane::kFieldBidPrice].Value, 8);
+      std::memcpy(&aBid, a.Fields[korvane::kFieldBidPrice].Value, 8);
+      std::memcpy(&bAsk, b.Fields[korvane::kFieldAskPrice].Value, 8);
+      checked_ += 1;
+      mismatched_ += std::fabs(spreadBid - (aBid - bAsk)) > 1e-6;
+    }
+    cv_.notify_all();
+  }
+  bool WaitForChecked(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 30s, [&] { return checked_ >= n; });
+  }
+  int Mismatched() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mismatched_;
+  }
+  std::vector<std::string> Codes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return codes_;
+  }
+
+ private:
+  korvane::IVornApi* api_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::string> codes_;
+  int checked_ = 0, mismatched_ = 0;
+};
+
+TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheStore) {
+  EXPECT_EQ(api_->GetStockCount('S'), 2);
+  // The listed soybean spread (SP a2305&a2309) is the one exchange spread.
+  EXPECT_EQ(api_->GetStockCount('E'), 1);
+  EXPECT_EQ(api_->GetStockCount('N'), 3);
+  korvane::TContractDetail all[4]{};
+  ASSERT_EQ(api_->GetContractDetails("", all, 4, true, 'N'), 3);
+  EXPECT_STREQ(all[0].ContractNo, "DCE|S|A|2305|2309");
+  ASSERT_NE(all[0].Legs[1], nullptr);
+  EXPECT_STREQ(all[0].Legs[1]->ContractNo, "DCE|F|A|2309");
+  EXPECT_STREQ(all[0].Formula, "A-B");
+  EXPECT_EQ(all[0].LegDirect[1], 'S');
+  EXPECT_STREQ(all[1].ContractNo, "DCE|F|A|2305-DCE|F|A|2309");
+  EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, true, 'N'), 2);  // on into the own ones
+  EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, false, 'N'), 1);
+  korvane::TContractDetail details[2]{};
+  ASSERT_EQ(api_->GetContractDetails("", details, 2, true, 'S'), 2);
+  EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");
+  const std::string code = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+  EXPECT_EQ(std::string(details[1].ContractNo), code);
+  ASSERT_TRUE(control_->WaitFor([](const std::string& l) { return l == "DeleteSpread gone 0"; }));
+  EXPECT_EQ(settings_->GetSpreadCount(), 2);
+  // The soybean calendar spread is the one the exchange lists: it is
+  // quoted with its legs.
+  char soybean[1][101] = {"DCE|F|A|2305-DCE|F|A|2309"};
+  QuoteRecorder listed;
+  EXPECT_EQ(api_->SubscribeQuote(soybean, 1, &listed), 3);
+  EXPECT_EQ(api_->UnsubscribeAll(&listed), 3);
+
+  SpreadRecorder spi(api_.get());
+  char keys[1][101] = {};
+  std::snprintf(keys[0], 101, "%s", code.c_str());
+  EXPECT_EQ(api_->SubscribeQuote(keys, 1, &spi), 2);  // its two legs
+  ASSERT_TRUE(spi.WaitForChecked(3));
+  EXPECT_EQ(spi.Mismatched(), 0);
+  EXPECT_EQ(spi.Codes().front(), code);
+  korvane::TQuoteSnapshot snap{};
+  EXPECT_EQ(api_->GetSnapshot(code.c_str(), &snap), 1);
+  EXPECT_EQ(api_->UnsubscribeAll(&spi), 2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +14,12 @@
 #include <vector>
 
 #include "BaseData.h"
+#include "CodeMaps.h"
 #include "QuoteFrames.h"
 #include "PriceText.h"
 #include "RealtimeQuotes.h"
+#include "SpreadFormula.h"
+#include "VornSource.h"
 #include "TimeTemplates.h"
 
 namespace {
@@ -155,7 +160,9 @@ TEST(BaseStore, LateInsertionsAndReadersShareTheTables) {
   writer.join();
   EXPECT_EQ(store.GetContractCount("SHFE|W|CU"), 3000);
   // Entries never move: a pointer handed out early still names its contract.
-  if (first != nullptr) EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  if (first != nullptr) {
+    EXPECT_EQ(store.FindContract(first->ContractNo), first);
+  }
   (void)seen;
 }
 
@@ -179,7 +186,8 @@ class QuoteBook : public ::testing::Test {
     folder_.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|M", "1") + Commodity("ZCE|F|SR", "1") +
                                                       Commodity("NYMEX|F|CL", "0.01") +
                                                       Commodity("SHFE|F|CU", "10", "5") +
-                                                      Commodity("DCE|O|M", "0.5", "10", "F", {"DCE|F|M"}));
+                                                      Commodity("DCE|O|M", "0.5", "10", "F", {"DCE|F|M"}) +
+                                                      Commodity("DCE|S|M", "1", "10", "", {"DCE|F|M", "DCE|F|M"}));
     store_.LoadFiles(folder_.root(), 0);
     for (const char* code : {"DCE|F|M|2309", "ZCE|F|SR|401", "NYMEX|F|CL|2309", "SHFE|F|CU|2309",
                              "DCE|O|M|2309C3000", "DCE|O|M|2309P3000"})
@@ -266,10 +274,10 @@ struct Item {
   double price;
   std::uint64_t qty;
 };
-void AppendEntry(std::vector<std::uint8_t>* b, const std::string& code, const std::vector<Item>& items) {
+void AppendEntry(std::vector<std::uint8_t>* b, const std::string& code, const std::vector<Item>& items,
+                 std::uint64_t stamp = 20230601093000000ULL) {
   b->push_back(static_cast<std::uint8_t>(code.size()));
   b->insert(b->end(), code.begin(), code.end());
-  const std::uint64_t stamp = 20230601093000000ULL;
   const auto* s = reinterpret_cast<const std::uint8_t*>(&stamp);
   b->insert(b->end(), s, s + 8);
   b->push_back(static_cast<std::uint8_t>(items.size()));
@@ -349,6 +357,64 @@ TEST_F(QuoteBook, AnOptionsIntrinsicValueFollowsItsUnderlying) {
     EXPECT_DOUBLE_EQ(v, e.time) << e.code;
   }
   EXPECT_EQ(spi.quotes, 2);  // the underlying itself is nobody's subscription here
+}
+
+TEST_F(QuoteBook, AnOptionIsRederivedWhenOnlyItsUnderlyingMoves) {
+  class Recorder : public IVQuoteDataSpi {
+   public:
+    void OnQuote(const TContract* c, const TQuoteChange* change) override {
+      if (change == nullptr) return;
+      for (int i = 0; i < change->Count; ++i)
+        if (change->Items[i].FieldId == kFieldIntrinsicValue) {
+          double v;
+          std::memcpy(&v, change->Items[i].Value, 8);
+          pushed.emplace_back(c->ContractNo, v);
+        }
+    }
+    std::vector<std::pair<std::string, double>> pushed;
+  } spi;
+  Subscribe({"DCE|O|M|2309C3000", "DCE|O|M|2309P3000"}, &spi);
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3050, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|O|M|2309C3000", {{4, 80, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|O|M|2309P3000", {{4, 30, 0}, {11, 0, 5}});
+  book_.OnQuoteData(body.data(), body.size(), 3);
+  spi.pushed.clear();
+  // Only the futures trades: both options follow it.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 2960, 0}, {11, 0, 6}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.pushed, (std::vector<std::pair<std::string, double>>{{"DCE|O|M|2309C3000", 0}, {"DCE|O|M|2309P3000", 40}}));
+  TQuoteSnapshot snap{};
+  ASSERT_EQ(book_.GetSnapshot("DCE|O|M|2309P3000", &snap), 1);
+  double v;
+  std::memcpy(&v, snap.Fields[kFieldIntrinsicValue].Value, 8);
+  EXPECT_DOUBLE_EQ(v, 40);
+  // A change without a last price leaves the options alone.
+  spi.pushed.clear();
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|2309", {{17, 2959, 0}, {18, 0, 1}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_TRUE(spi.pushed.empty());
+}
+
+TEST_F(QuoteBook, TheChangeFieldsFollowTheReferencePriceType) {
+  const struct {
+    std::uint8_t type;
+    double change;
+  } cases[] = {{0, 3000 - 2900}, {1, 3000 - 2950}, {2, 3000 - 2980}, {9, 3000 - 2900}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    book_.SetReferType(c.type);
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, "DCE|F|M|2309", {{0, 2950, 0}, {1, 2900, 0}, {3, 2980, 0}, {4, 3000, 0}, {11, 0, 5}});
+    book_.OnQuoteData(body.data(), body.size(), 1);
+    TQuoteSnapshot snap{};
+    ASSERT_EQ(book_.GetSnapshot("DCE|F|M|2309", &snap), 1);
+    double v;
+    std::memcpy(&v, snap.Fields[kFieldNetChange].Value, 8);
+    EXPECT_DOUBLE_EQ(v, c.change);
+  }
 }
 
 // Depth items: op-and-side, level, and for insert/replace quantity and price.
@@ -576,6 +642,526 @@ TEST(TimeTemplates, SessionsExpandIntoMinutesAndOpeningPoints) {
   // A reply whose records run past its end is refused whole.
   EXPECT_FALSE(t.OnTemplates(records.data(), 16, 1, 17));
   EXPECT_EQ(t.RecordCount(), 12);
+}
+
+}  // namespace
+
+// ---- Self-defined spreads ------------------------------------------------------
+
+namespace {
+
+using marketfeed::SpreadTokens;
+
+struct FormulaCase {
+  const char* formula;
+  bool tokens;     // tokenizing succeeds
+  bool evaluates;  // evaluation succeeds with the legs below
+  double result;
+};
+
+TEST(SpreadFormula, CompilesAndEvaluatesOverTheLegs) {
+  const double legs[4] = {10, 4, 1, 0};
+  const FormulaCase cases[] = {
+      {"A-B", true, true, 6},           {"A-B*2", true, true, 2},      {"(A-B)*2", true, true, 12},
+      {"A-B-C", true, true, 5},         {"(A+B)/2-C", true, true, 6},  {"2.5*A", true, true, 25},
+      {"A*.5", true, true, 5},          {"(A)(B)", true, true, 4},     {"A-B)", true, true, 6},
+      {"A/D", true, false, 0},          {"A-D", true, true, 10},       {"-A", true, false, 0},
+      {"(A-B", true, false, 0},         {"A B", false, false, 0},      {"a-b", false, false, 0},
+      {"A-E", false, false, 0},         {"", false, false, 0},         {"A2", false, false, 0},
+  };
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    SpreadTokens tokens, postfix;
+    EXPECT_EQ(marketfeed::TokenizeSpreadFormula(tokens, c.formula), c.tokens);
+    if (!c.tokens) continue;
+    marketfeed::ToPostfix(tokens, postfix);
+    EXPECT_TRUE(tokens.empty());
+    double result = -1;
+    EXPECT_EQ(marketfeed::EvalSpreadFormula(postfix, &result, legs), c.evaluates);
+    EXPECT_DOUBLE_EQ(result, c.evaluates ? c.result : -1);  // untouched on failure
+  }
+  // The code puts the legs' codes in place of the letters, cut to 100.
+  char codes[4][101] = {"DCE|F|M|2309", "DCE|F|M|2401", "", ""};
+  char out[101];
+  marketfeed::SubstituteSpreadLegs("(A-B)*2", codes, out);
+  EXPECT_STREQ(out, "(DCE|F|M|2309-DCE|F|M|2401)*2");
+  std::string longCode(60, 'X');
+  std::snprintf(codes[0], 101, "%s", longCode.c_str());
+  marketfeed::SubstituteSpreadLegs("A-A", codes, out);
+  EXPECT_EQ(std::strlen(out), 100u);
+}
+
+// Records what the spread subscribers receive.
+class SpreadSpi : public IVQuoteDataSpi {
+ public:
+  void OnSpreadQuote(const void* spread, const TQuoteChange* change) override {
+    const auto* d = static_cast<const TContractDetail*>(spread);
+    codes.emplace_back(static_cast<const char*>(spread) + 51);  // the key text at byte 51
+    ASSERT_NE(d->Snapshot, nullptr);
+    last = *d->Snapshot;
+    changed.clear();
+    for (int i = 0; i < change->Count; ++i) changed.push_back(change->Items[i].FieldId);
+  }
+  std::vector<std::string> codes;
+  std::vector<int> changed;
+  TQuoteSnapshot last{};
+};
+
+double Price(const TQuoteSnapshot& s, int id) {
+  double v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+std::uint64_t Qty(const TQuoteSnapshot& s, int id) {
+  std::uint64_t v;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+
+TSelfSpread Definition(const std::string& formula, const std::vector<std::string>& legs,
+                       const std::vector<std::uint64_t>& qty = {}, const std::string& directions = "BSBB") {
+  TSelfSpread d{};
+  std::snprintf(d.Name, sizeof d.Name, "%s", "calendar");
+  for (std::size_t j = 0; j < legs.size() && j < 4; ++j) {
+    std::snprintf(d.LegNo[j], 101, "%s", legs[j].c_str());
+    d.LegRatio[j] = j < qty.size() ? qty[j] : 1;
+    d.LegDirect[j] = directions[j];
+  }
+  d.LegCount = legs.size();
+  d.Precision = 1;
+  std::snprintf(d.Formula, sizeof d.Formula, "%s", formula.c_str());
+  return d;
+}
+
+const char kSpread[] = "DCE|F|M|2309-DCE|F|M|3000";
+
+TEST_F(QuoteBook, SelfSpreadDefinitionsAreCheckedBeforeTheyAreStored) {
+  struct Case {
+    const char* name;
+    TSelfSpread def;
+    bool result;
+  } cases[] = {
+      {"empty formula", Definition("", {"DCE|F|M|2309", "DCE|F|M|3000"}), false},
+      {"no legs", Definition("A-B", {}), false},
+      {"a code that names a contract", Definition("A", {"DCE|F|M|2309"}), false},
+      {"a leg code of two fields", Definition("A-B", {"DCE|F|M|2309", "DCE|F"}), false},
+      {"a missing leg of a listed commodity", Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|9999"}), false},
+      {"a leg whose commodity has no contracts yet", Definition("A-B", {"DCE|F|M|2309", "INE|F|SC|2309"}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(book_.AddSelfSpread(&c.def), c.result);
+    EXPECT_EQ(book_.Spreads().Count(), 0);
+  }
+  TSelfSpread five = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  five.LegCount = 5;
+  EXPECT_FALSE(book_.AddSelfSpread(&five));
+
+  // The same code twice: one entry, the later definition.
+  TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  std::snprintf(def.Name, sizeof def.Name, "%s", "renamed");
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  EXPECT_EQ(book_.Spreads().Count(), 1);
+  TContractDetail out[2];
+  ASSERT_EQ(book_.Spreads().CopyDetails("", out, 2, true), 1);
+  EXPECT_STREQ(out[0].ContractNo, kSpread);
+  EXPECT_STREQ(out[0].Name, "renamed");
+  EXPECT_EQ(out[0].Kind, 'C');
+  EXPECT_DOUBLE_EQ(out[0].Tick, 0.1);
+  EXPECT_STREQ(out[0].Legs[1]->ContractNo, "DCE|F|M|3000");
+  EXPECT_EQ(book_.Spreads().CopyDetails(kSpread, out, 2, true), 0);
+  EXPECT_EQ(book_.Spreads().CopyDetails("NOPE", out, 2, false), 0);
+  EXPECT_TRUE(book_.DeleteSelfSpread(kSpread));
+  EXPECT_FALSE(book_.DeleteSelfSpread(kSpread));
+  EXPECT_EQ(book_.Spreads().Count(), 0);
+}
+
+TEST_F(QuoteBook, ASelfSpreadIsQuotedThroughItsLegsAndPushedToItsSubscribers) {
+  // A buys 1, B sells 2.
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"}, {1, 2});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  SpreadSpi spi;
+  EXPECT_EQ(Subscribe({kSpread}, &spi), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000"}));
+
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309",
+              {{1, 3090, 0}, {4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_TRUE(spi.codes.empty());  // leg B has no quote yet
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000",
+              {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  ASSERT_EQ(spi.codes, std::vector<std::string>{kSpread});
+  const TQuoteSnapshot& s = spi.last;
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), 100);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldBidPrice), 3099 - 3001);  // A's bid against B's ask (B is sold)
+  EXPECT_DOUBLE_EQ(Price(s, kFieldAskPrice), 3101 - 2999);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 4u);  // min(10 / 1, 9 / 2)
+  EXPECT_EQ(Qty(s, kFieldAskQty), 3u);  // min(4 / 1, 6 / 2)
+  EXPECT_EQ(Qty(s, kFieldTotalQty), 2u);
+  EXPECT_EQ(s.Fields[kFieldPreSettle].Set, 0);  // B has none: no value
+  EXPECT_EQ(s.Fields[kFieldNetChange].Set, 0);
+  EXPECT_EQ(spi.changed, (std::vector<int>{4, 11, 17, 18, 19, 20}));
+  TQuoteSnapshot read{};
+  ASSERT_EQ(book_.GetSnapshot(kSpread, &read), 1);
+  EXPECT_DOUBLE_EQ(Price(read, kFieldLast), 100);
+
+  // A leg quoted on another day holds the spread back.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 2990, 0}}, 20230602093000000ULL);
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.codes.size(), 1u);
+  // Back on A's day, only the changed fields are reported.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 2995, 0}}, 20230601093100000ULL);
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  ASSERT_EQ(spi.codes.size(), 2u);
+  EXPECT_EQ(spi.changed, std::vector<int>{4});
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldLast), 105);
+  EXPECT_EQ(Qty(spi.last, kFieldUpdateTime), 20230601093100000ULL);
+
+  // A deleted spread is not recomputed any more.
+  EXPECT_TRUE(book_.DeleteSelfSpread(kSpread));
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 2996, 0}}, 20230601093200000ULL);
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.codes.size(), 2u);
+}
+
+TEST_F(QuoteBook, ASpreadsLegsStayQuotedWhileAnotherSubscriptionNeedsThem) {
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  SpreadSpi spreads;
+  NullSpi futures;
+  EXPECT_EQ(Subscribe({"DCE|F|M|2309"}, &futures), 1);
+  EXPECT_EQ(Subscribe({kSpread}, &spreads), 1);  // leg A is quoted already
+  EXPECT_EQ(Subscribe({kSpread}, &spreads), 0);
+  sent_.clear();
+  EXPECT_EQ(book_.Resubscribe(), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000"}));
+  // The contract's subscriber goes: leg A stays for the spread.
+  EXPECT_EQ(book_.UnsubscribeAll(&futures), 0);
+  sent_.clear();
+  EXPECT_EQ(book_.UnsubscribeAll(&spreads), 2);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].command, marketfeed::kCmdUnsubscribe);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000"}));
+  // Unsubscribing one spread by code releases its legs too.
+  EXPECT_EQ(Subscribe({kSpread}, &spreads), 2);
+  EXPECT_EQ(Subscribe({kSpread}, &spreads, false), 2);
+}
+
+TEST_F(QuoteBook, ACalendarSpreadOfTheListedMonthsIsAliasedToTheExchangesSpread) {
+  const std::string listed = "DCE|S|M|2309|3000";
+  ASSERT_NE(store_.InsertContract(listed), nullptr);
+  const struct {
+    const char* formula;
+    const char* first;
+    const char* second;
+    bool aliased;
+  } cases[] = {{"A-B", "DCE|F|M|2309", "DCE|F|M|3000", true},
+               {"A - B", "DCE|F|M|2309", "DCE|F|M|3000", false},
+               {"A-B", "DCE|F|M|3000", "DCE|F|M|2309", false},  // the exchange lists no such spread
+               {"A+B", "DCE|F|M|2309", "DCE|F|M|3000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + " " + c.first);
+    const TSelfSpread def = Definition(c.formula, {c.first, c.second});
+    ASSERT_TRUE(book_.AddSelfSpread(&def));
+    char code[101];
+    const char legs[4][101] = {};
+    std::snprintf(const_cast<char*>(legs[0]), 101, "%s", c.first);
+    std::snprintf(const_cast<char*>(legs[1]), 101, "%s", c.second);
+    marketfeed::SubstituteSpreadLegs(c.formula, legs, code);
+    std::vector<std::string> quoted;
+    ASSERT_TRUE(book_.Spreads().Legs(code, &quoted));
+    EXPECT_EQ(quoted.size(), c.aliased ? 3u : 2u);
+    if (c.aliased) EXPECT_EQ(quoted[2], listed);
+  }
+
+  // The listed book's better levels, then its crossing book, win.
+  SpreadSpi spi;
+  EXPECT_EQ(Subscribe({kSpread}, &spi), 3);
+  EXPECT_EQ(sent_[0].codes, (std::vector<std::string>{"DCE|F|M|2309", "DCE|F|M|3000", listed}));
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  AppendEntry(&body, listed, {{17, 99, 0}, {18, 0, 5}, {19, 101, 0}, {20, 0, 7}});
+  book_.OnQuoteData(body.data(), body.size(), 3);
+  ASSERT_FALSE(spi.codes.empty());
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldBidPrice), 99);  // legs give 98
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 101);  // legs give 102
+  EXPECT_DOUBLE_EQ(Price(spi.last, 106), 99);
+  body.clear();
+  AppendEntry(&body, listed, {{17, 103, 0}, {18, 0, 2}, {19, 104, 0}, {20, 0, 3}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldBidPrice), 103);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 104);
+  EXPECT_EQ(Qty(spi.last, kFieldAskQty), 3u);
+  // Within half a tick the quantities add up.
+  body.clear();
+  AppendEntry(&body, listed, {{17, 98, 0}, {18, 0, 2}, {19, 110, 0}, {20, 0, 3}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldBidPrice), 98);
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 11u);  // 9 from the legs and 2 listed
+  EXPECT_DOUBLE_EQ(Price(spi.last, kFieldAskPrice), 102);
+  EXPECT_EQ(Qty(spi.last, kFieldAskQty), 4u);
+}
+
+// A spread's first quote is pushed on the thread that adds it while the
+// receive thread pushes too: a removal waits for both passes.
+TEST_F(QuoteBook, ARemovalWaitsForAPushOnTheAddingThread) {
+  class Blocking : public IVQuoteDataSpi {
+   public:
+    void OnSpreadQuote(const void*, const TQuoteChange*) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      inside = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+      inside = false;
+      returnedWhileInside = returnedWhileInside || removed;
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool inside = false, release = false, removed = false, returnedWhileInside = false;
+  } blocking;
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  book_.OnQuoteData(body.data(), body.size(), 2);
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  Subscribe({kSpread}, &blocking);
+  std::thread adder([&] { book_.AddSelfSpread(&def); });  // pushes the replaced spread's quote
+  {
+    std::unique_lock<std::mutex> lock(blocking.mutex);
+    ASSERT_TRUE(blocking.cv.wait_for(lock, std::chrono::seconds(20), [&] { return blocking.inside; }));
+  }
+  // The receive thread pushes another contract meanwhile.
+  NullSpi other;
+  Subscribe({"ZCE|F|SR|401"}, &other);
+  body.clear();
+  AppendEntry(&body, "ZCE|F|SR|401", {{4, 6000, 0}, {11, 0, 5}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(other.quotes, 1);
+  std::thread remover([&] {
+    book_.UnsubscribeAll(&blocking);
+    std::lock_guard<std::mutex> lock(blocking.mutex);
+    blocking.removed = true;
+    blocking.cv.notify_all();
+  });
+  {
+    // Give a wrong early return its chance, then let the callback end.
+    std::unique_lock<std::mutex> lock(blocking.mutex);
+    blocking.cv.wait_for(lock, std::chrono::milliseconds(300), [&] { return blocking.removed; });
+    blocking.release = true;
+    blocking.cv.notify_all();
+  }
+  adder.join();
+  remover.join();
+  EXPECT_FALSE(blocking.returnedWhileInside);
+}
+
+TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub",
+               Commodity("DCE|F|A", "1") + Commodity("DCE|F|B", "1") +
+                   Commodity("DCE|S|A", "1", "10", "", {"DCE|F|A", "DCE|F|A"}, {"-"}) +
+                   Commodity("DCE|S|R", "0.01", "10", "", {"DCE|F|A", "DCE|F|B"}, {"/"}));
+  {
+    TBaseStore plain;  // the switch off
+    plain.LoadFiles(folder.root(), 2);
+    plain.InsertContract("DCE|S|A|2305|2309");
+    EXPECT_EQ(plain.FindCommodity("SPD|S|A-A"), nullptr);
+    EXPECT_EQ(plain.CompanionOf("DCE|S|A|2305|2309"), "");
+  }
+  TBaseStore store;
+  store.SetReverseSpreads(true);
+  store.LoadFiles(folder.root(), 2);
+  const TCommodity* companion = store.FindCommodity("SPD|S|A-A");
+  ASSERT_NE(companion, nullptr);
+  EXPECT_STREQ(companion->Exchange->ExchangeNo, "SPD");
+  const std::string name = companion->Core.Name;
+  EXPECT_EQ(name.substr(name.size() - 4), "Diff");
+  const TCommodity* rate = store.FindCommodity("SPD|S|B/A");
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(static_cast<const TCommodity*>(rate->Related[0])->Core.CommodityNo, std::string("DCE|F|B"));
+  store.InsertContract("DCE|S|A|2305|2309");
+  store.InsertContract("DCE|S|R|2305|2309");
+  EXPECT_EQ(store.CompanionOf("DCE|S|A|2305|2309"), "SPD|S|A-A|2309|2305");
+  EXPECT_EQ(store.ExchangeSpreadOf("SPD|S|A-A|2309|2305"), "DCE|S|A|2305|2309");
+  ASSERT_NE(store.FindContract("SPD|S|B/A|2309|2305"), nullptr);
+
+  std::vector<std::string> sent;
+  TQuoteBook book(store, [&](const std::vector<std::uint8_t>& p) {
+    marketfeed::TPacketHeader h;
+    std::memcpy(&h, p.data(), sizeof h);
+    for (int i = 0; i < h.RecordCount; ++i)
+      sent.emplace_back(reinterpret_cast<const char*>(p.data() + marketfeed::kPacketHeaderSize + 51 * i));
+    return static_cast<int>(p.size());
+  });
+  NullSpi spi;
+  const char keys[2][101] = {"SPD|S|A-A|2309|2305", "SPD|S|B/A|2309|2305"};
+  EXPECT_EQ(book.Subscribe(keys, 2, &spi), 2);
+  EXPECT_EQ(sent, (std::vector<std::string>{"DCE|S|A|2305|2309", "DCE|S|R|2305|2309"}));  // quoted as listed
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|S|A|2305|2309", {{4, 6, 0}, {11, 0, 10}, {17, 5, 0}, {18, 0, 3}, {19, 7, 0}, {20, 0, 4}});
+  AppendEntry(&body, "DCE|S|R|2305|2309", {{4, 0.5, 0}, {11, 0, 10}});
+  book.OnQuoteData(body.data(), body.size(), 2);
+  EXPECT_EQ(spi.quotes, 2);
+  TQuoteSnapshot s{};
+  ASSERT_EQ(book.GetSnapshot("SPD|S|A-A|2309|2305", &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldBidPrice), -7);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldAskPrice), -5);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 4u);
+  EXPECT_EQ(Qty(s, kFieldAskQty), 3u);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), -6);
+  ASSERT_EQ(book.GetSnapshot("SPD|S|B/A|2309|2305", &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), 2.0);
+  // The listed spread's own subscriber keeps the code when the companion goes.
+  NullSpi listed;
+  const char listedKey[1][101] = {"DCE|S|A|2305|2309"};
+  EXPECT_EQ(book.Subscribe(listedKey, 1, &listed), 0);
+  sent.clear();
+  EXPECT_EQ(book.Unsubscribe(keys, 1, &spi), 0);
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST(StoredSpreads, ConfigurationsBecomeDefinitionsUpToTheirLegCount) {
+  TSpreadConfig c{};
+  std::snprintf(c.SpreadKey, sizeof c.SpreadKey, "%s", "key");
+  std::snprintf(c.SpreadName, sizeof c.SpreadName, "%s", "M calendar");
+  std::memcpy(c.LegDirection, "BSBB", 4);
+  std::snprintf(c.LegContract[0], 101, "%s", "DCE|F|M|2309");
+  std::snprintf(c.LegContract[1], 101, "%s", "DCE|F|M|2401");
+  std::snprintf(c.LegContract[2], 101, "%s", "DCE|F|M|2405");  // beyond the leg count
+  c.LegValue[0] = 1;
+  c.LegValue[1] = 2;
+  c.LegValue[2] = 3;
+  c.LegCount = 2;
+  std::snprintf(c.Formula, sizeof c.Formula, "%s", "A-B");
+  c.ByteValue = 2;
+  const TSelfSpread d = marketfeed::SpreadDefinitionOf(c);
+  EXPECT_STREQ(d.Name, "M calendar");
+  EXPECT_STREQ(d.LegNo[1], "DCE|F|M|2401");
+  EXPECT_STREQ(d.LegNo[2], "");
+  EXPECT_EQ(std::uint64_t{d.LegRatio[1]}, 2u);
+  EXPECT_EQ(std::uint64_t{d.LegRatio[2]}, 0u);
+  EXPECT_EQ(char{d.LegDirect[1]}, 'S');
+  EXPECT_EQ(std::uint64_t{d.LegCount}, 2u);
+  EXPECT_STREQ(d.Formula, "A-B");
+  EXPECT_EQ(int{d.Precision}, 2);
+}
+
+// ---- Server codes and local codes ----------------------------------------------
+
+TEST(CodeMaps, StrikesAreWrittenWithTheirDigits) {
+  const struct {
+    double value;
+    std::uint16_t total, integer;
+    const char* text;
+  } cases[] = {{2.75, 4, 1, "2.750"}, {2.7, 4, 1, "2.700"}, {3000, 4, 4, "3000"}, {5, 3, 2, "05.0"},
+               {12.345, 2, 1, "12.345"}, {0.05, 4, 1, "0.050"}, {60000, 0, 0, "60000"}, {7, 2, 3, "007"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(marketfeed::FormatStrike(c.value, c.total, c.integer), c.text) << c.value;
+}
+
+korvane::TCommodityMapping Mapping(const char* from, const char* to, double ratio) {
+  korvane::TCommodityMapping m{};
+  std::snprintf(m.SourceCommodityNo, sizeof m.SourceCommodityNo, "%s", from);
+  std::snprintf(m.TargetCommodityNo, sizeof m.TargetCommodityNo, "%s", to);
+  m.Ratio = ratio;
+  return m;
+}
+
+// A commodity mapped with ratio 10 (the server quotes in units ten times
+// ours) and an option commodity whose strikes are scaled by 0.001 into
+// "d.ddd" texts.
+class MappedBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    maps_.SetCommodityMappings({Mapping("SSE|F|XM", "SSE|F|M", 10)});
+    korvane::TStrikeScale scale{};
+    std::snprintf(scale.CommodityNo, sizeof scale.CommodityNo, "%s", "SSE|O|X");
+    scale.Multiplier = 0.001;
+    scale.IntegerDigits = 1;
+    scale.TotalDigits = 4;
+    maps_.SetStrikeScales({scale});
+    folder_.Write("TalloAccessApi.Commodity.pub",
+                  Commodity("SSE|F|XM", "0.5", "100") + Commodity("SSE|T|FUNDS", "0.001") +
+                      Commodity("SSE|O|X", "0.0001", "10000", "S", {"SSE|T|FUNDS|510050"}));
+    store_.SetCodeMaps(&maps_);
+    store_.LoadFiles(folder_.root(), 0);
+    for (const char* server : {"SSE|F|XM|2309", "SSE|T|FUNDS|510050", "SSE|O|X|2306C2700"})
+      for (const std::string& local : maps_.AddServerCode(server)) store_.InsertContract(local);
+    store_.BuildOptions();
+    book_.SetCodeMaps(&maps_);
+  }
+  StoreFolder folder_;
+  marketfeed::TCodeMaps maps_;
+  TBaseStore store_;
+  std::vector<std::string> sent_;
+  TQuoteBook book_{store_, [this](const std::vector<std::uint8_t>& p) {
+                     marketfeed::TPacketHeader h;
+                     std::memcpy(&h, p.data(), sizeof h);
+                     for (int i = 0; i < h.RecordCount; ++i)
+                       sent_.emplace_back(reinterpret_cast<const char*>(p.data() + marketfeed::kPacketHeaderSize + 51 * i));
+                     return static_cast<int>(p.size());
+                   }};
+};
+
+TEST_F(MappedBook, AMappedCommodityScalesItsTickSizeAndQuotes) {
+  const TCommodity* c = store_.FindCommodity("SSE|F|M");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(store_.FindCommodity("SSE|F|XM"), nullptr);
+  EXPECT_DOUBLE_EQ(c->Core.PriceTickNumerator, 5.0);
+  EXPECT_DOUBLE_EQ(c->Core.ContractSize, 10.0);
+  ASSERT_NE(store_.FindContract("SSE|F|M|2309"), nullptr);
+
+  NullSpi spi;
+  char keys[1][101] = {"SSE|F|M|2309"};
+  EXPECT_EQ(book_.Subscribe(keys, 1, &spi), 1);
+  EXPECT_EQ(sent_, std::vector<std::string>{"SSE|F|XM|2309"});  // the server's code
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "SSE|F|XM|2309", {{4, 1.5, 0}, {11, 0, 3}, {17, 1.4, 0}, {18, 0, 2}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  TQuoteSnapshot snap{};
+  ASSERT_EQ(book_.GetSnapshot("SSE|F|M|2309", &snap), 1);
+  double v;
+  std::memcpy(&v, snap.Fields[kFieldLast].Value, 8);
+  EXPECT_DOUBLE_EQ(v, 15.0);
+  EXPECT_EQ(Qty(snap, kFieldTotalQty), 3u);  // quantities stay
+  TDepth bid{}, ask{};
+  ASSERT_EQ(book_.GetDepth("SSE|F|M|2309", &bid, &ask), 1);
+  EXPECT_DOUBLE_EQ(bid.Levels[0].Price, 14.0);
+  EXPECT_EQ(spi.quotes, 1);
+}
+
+TEST_F(MappedBook, ACallAndItsPutAreStoredFoundAndQuotedUnderTheFormattedStrike) {
+  // The put comes with the call and stands under the formatted strike too.
+  for (const char* code : {"SSE|O|X|2306C2.700", "SSE|O|X|2306P2.700"})
+    EXPECT_NE(store_.FindContract(code), nullptr) << code;
+  for (const char* code : {"SSE|O|X|2306C2700", "SSE|O|X|2306P2700"})
+    EXPECT_EQ(store_.FindContract(code), nullptr) << code;
+  const TStrike* strikes[2] = {};
+  ASSERT_EQ(store_.GetStrikes("SSE|O|X|2306", 0, strikes, 2), 1);
+  EXPECT_STREQ(strikes[0]->StrikePrice, "2.700");
+  EXPECT_STREQ(strikes[0]->Put->ContractNo, "SSE|O|X|2306P2.700");
+  EXPECT_EQ(maps_.ToServerCode("SSE|O|X|2306P2.700"), "SSE|O|X|2306P2700");
+
+  NullSpi spi;
+  char keys[1][101] = {"SSE|O|X|2306P2.700"};
+  book_.Subscribe(keys, 1, &spi);
+  EXPECT_NE(std::find(sent_.begin(), sent_.end(), "SSE|O|X|2306P2700"), sent_.end());
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "SSE|O|X|2306P2700", {{4, 0.05, 0}, {11, 0, 3}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  EXPECT_EQ(spi.quotes, 1);  // the put's quotes find their contract
 }
 
 }  // namespace

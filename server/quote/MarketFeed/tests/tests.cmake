@@ -24,9 +24,10 @@ korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressChoiceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseQuoteTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
-  LIBS marketfeed_source marketfeed_simfront_launch ${CMAKE_DL_LIBS}
-  DEPENDS simfront AccessGateway
+  LIBS marketfeed_source marketfeed_simfront_launch korvane_fake_control ${CMAKE_DL_LIBS}
+  DEPENDS simfront AccessGateway SettingsStoreFake
   TIMEOUT 180)
+target_compile_definitions(marketfeed_link_tests PRIVATE SETTINGSSTORE_FAKE_SO="$<TARGET_FILE:SettingsStoreFake>")
 
 # The plug-in in a real ServiceHost (the host's quote fakes stand in for the
 # other quote plug-ins) against simfront.
@@ -40,9 +41,11 @@ korvane_test(marketfeed_host_tests LABELS MarketFeed ServiceHost simfront Access
   LIBS servicehost_core marketfeed_simfront_launch
   DEPENDS ServiceHost ServerModuleLoader MarketFeed AccessGateway SharedServices simfront QuoteFakeQuoteHub
     QuoteFakeSettingsStore QuoteFakePriceWatch ServiceHostFakeTradeLedger ServiceHostFakeNativeGateway
+    thostmduserapi_se
   TIMEOUT 180)
 target_include_directories(marketfeed_host_tests PRIVATE
-  ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host)
+  ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host
+  ${CMAKE_SOURCE_DIR}/sim/include)
 target_compile_options(marketfeed_host_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(marketfeed_host_tests PRIVATE
   QUOTE_FAKE_PLUGINS="${mf_host_build}/quotefakes"

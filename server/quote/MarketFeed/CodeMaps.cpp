@@ -1,0 +1,167 @@
+#include "CodeMaps.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace marketfeed {
+
+namespace {
+
+std::string Text(const char* s, std::size_t size) { return std::string(s, strnlen(s, size)); }
+
+// The length of the commodity key (the text up to the third '|'), or npos.
+std::size_t KeyLength(const std::string& code) {
+  std::size_t at = 0;
+  for (int bar = 0; bar < 2; ++bar) {
+    at = code.find('|', at);
+    if (at == std::string::npos) return std::string::npos;
+    ++at;
+  }
+  const std::size_t third = code.find('|', at);
+  return third == std::string::npos ? code.size() : third;
+}
+
+}  // namespace
+
+std::string FormatStrike(double value, std::uint16_t totalDigits, std::uint16_t intDigits) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%f", value);
+  std::string text = buffer;
+  const std::size_t dot = text.find('.');
+  if (dot != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  const int decimals = totalDigits > intDigits ? totalDigits - intDigits : 0;
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) {
+    std::size_t intLength = point;
+    while (intLength < intDigits) text.insert(0, "0"), ++intLength;
+    while (static_cast<int>(text.size() - text.find('.') - 1) < decimals) text += '0';
+  } else {
+    while (text.size() < intDigits) text.insert(0, "0");
+    if (decimals > 0) text += "." + std::string(static_cast<std::size_t>(decimals), '0');
+  }
+  return text;
+}
+
+std::string CommodityKeyOf(const std::string& code) {
+  const std::size_t n = KeyLength(code);
+  return n == std::string::npos ? std::string() : code.substr(0, n);
+}
+
+void TCodeMaps::SetCommodityMappings(const std::vector<korvane::TCommodityMapping>& mappings) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (const auto& m : mappings) {
+    const std::string from = Text(m.SourceCommodityNo, sizeof m.SourceCommodityNo);
+    const std::string to = Text(m.TargetCommodityNo, sizeof m.TargetCommodityNo);
+    if (from.empty() || to.empty()) continue;
+    toLocal_[from] = Mapping{to, m.Ratio};
+    toServer_[to] = from;
+  }
+}
+
+void TCodeMaps::SetStrikeScales(const std::vector<korvane::TStrikeScale>& scales) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (const auto& s : scales) {
+    const std::string key = Text(s.CommodityNo, sizeof s.CommodityNo);
+    if (!key.empty()) scales_[key] = s;
+  }
+}
+
+std::string TCodeMaps::MapCode(const std::string& serverCode, double* ratio) const {
+  if (ratio != nullptr) *ratio = 1.0;
+  const std::size_t n = KeyLength(serverCode);
+  if (n == std::string::npos) return serverCode;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = toLocal_.find(serverCode.substr(0, n));
+  if (it == toLocal_.end()) return serverCode;
+  if (ratio != nullptr) *ratio = it->second.ratio;
+  std::string mapped = it->second.target + serverCode.substr(n);
+  if (mapped.size() > 100) mapped.resize(100);
+  return mapped;
+}
+
+bool TCodeMaps::RatioOfLocal(const std::string& localCode, double* ratio) const {
+  const std::size_t n = KeyLength(localCode);
+  if (n == std::string::npos) return false;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto back = toServer_.find(localCode.substr(0, n));
+  if (back == toServer_.end()) return false;
+  auto it = toLocal_.find(back->second);
+  if (it == toLocal_.end()) return false;
+  if (ratio != nullptr) *ratio = it->second.ratio;
+  return true;
+}
+
+bool TCodeMaps::StrikeScale(const std::string& commodityKey, korvane::TStrikeScale* out) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = scales_.find(commodityKey);
+  if (it == scales_.end()) return false;
+  if (out != nullptr) *out = it->second;
+  return true;
+}
+
+void TCodeMaps::AddOptionCode(const std::string& serverCode, const std::string& localCode) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  optionToLocal_[serverCode] = localCode;
+  optionToServer_[localCode] = serverCode;
+}
+
+std::vector<std::string> TCodeMaps::AddServerCode(const std::string& serverCode) {
+  const std::string code = MapCode(serverCode, nullptr);
+  const std::string key = CommodityKeyOf(code);
+  if (key.empty() || key[key.find('|') + 1] != 'O' || code.size() <= key.size() + 1) return {code};
+  // An option: the contract field splits at its first 'C' (else 'P').
+  const std::string field = code.substr(key.size() + 1);
+  std::size_t letter = field.find('C');
+  if (letter == std::string::npos) letter = field.find('P');
+  if (letter == std::string::npos || letter + 1 >= field.size()) return {code};
+  const std::string month = field.substr(0, letter), strike = field.substr(letter + 1);
+  korvane::TStrikeScale scale{};
+  const bool formatted = StrikeScale(key, &scale);
+  // With a strike scale both sides are stored, found and quoted under the
+  // formatted strike (a put left under the server's strike found no quotes).
+  std::vector<char> sides = {field[letter]};
+  if (field[letter] == 'C') sides.insert(sides.begin(), 'P');
+  std::vector<std::string> out;
+  for (char side : sides) {
+    const std::string server = key + "|" + month + side + strike;
+    if (!formatted) {
+      out.push_back(server);
+      continue;
+    }
+    std::string local = key + "|" + month + side +
+                        FormatStrike(std::atof(strike.c_str()) * scale.Multiplier, scale.TotalDigits, scale.IntegerDigits);
+    if (local.size() > 100) local.resize(100);
+    AddOptionCode(server, local);
+    out.push_back(local);
+  }
+  return out;
+}
+
+std::string TCodeMaps::ToLocalCode(const std::string& code, double* factor) const {
+  std::string local = MapCode(code, factor);
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = optionToLocal_.find(local);
+  if (it != optionToLocal_.end()) local = it->second;
+  return local;
+}
+
+std::string TCodeMaps::ToServerCode(const std::string& localCode) const {
+  std::string server = localCode;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = optionToServer_.find(localCode);
+  if (it != optionToServer_.end()) server = it->second;
+  const std::size_t n = KeyLength(server);
+  if (n != std::string::npos) {
+    auto back = toServer_.find(server.substr(0, n));
+    if (back != toServer_.end()) server = back->second + server.substr(n);
+  }
+  if (server.size() > 50) server.resize(50);
+  return server;
+}
+
+}  // namespace marketfeed

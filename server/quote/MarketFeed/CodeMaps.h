@@ -1,0 +1,66 @@
+// The codes of the quote server against the codes this source gives its
+// users: commodities mapped onto other commodities with a price factor (the
+// access provider's mapping list), and option strikes re-expressed with a
+// multiplier and a fixed number of digits (its strike-scale list). Filled
+// before and while the base data loads; read by every thread.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "korvane/AccessGatewayApi.h"
+
+namespace marketfeed {
+
+// The strike as an option code writes it: "%f" without trailing zeros,
+// the integer part padded with '0' to intDigits, the decimals padded to
+// totalDigits - intDigits (nothing is cut). 2.75, 4, 1 gives "2.750".
+std::string FormatStrike(double value, std::uint16_t totalDigits, std::uint16_t intDigits);
+
+// The commodity key of a code: its first three '|' fields ("" without them).
+std::string CommodityKeyOf(const std::string& code);
+
+class TCodeMaps {
+ public:
+  void SetCommodityMappings(const std::vector<korvane::TCommodityMapping>& mappings);
+  void SetStrikeScales(const std::vector<korvane::TStrikeScale>& scales);
+
+  // A server commodity key or contract code with its commodity part mapped;
+  // *ratio the mapping's price factor (1 when unmapped). Cut to 100.
+  std::string MapCode(const std::string& serverCode, double* ratio) const;
+  // The mapping's ratio of a local contract's commodity; false when unmapped.
+  bool RatioOfLocal(const std::string& localCode, double* ratio) const;
+  // The strike scale of a (local) commodity key; false when none.
+  bool StrikeScale(const std::string& commodityKey, korvane::TStrikeScale* out) const;
+
+  // The local codes to store for a contract code of the server: the code
+  // with its commodity mapped; for an option of a commodity with a strike
+  // scale the code under its formatted strike (entered in the option
+  // tables); a call brings its put, under the same strike text.
+  std::vector<std::string> AddServerCode(const std::string& serverCode);
+
+  // An option whose strike is formatted: its mapped server code and its
+  // local code, both ways.
+  void AddOptionCode(const std::string& serverCode, const std::string& localCode);
+  // The server's code (as received) into the local code and the factor of
+  // its prices.
+  std::string ToLocalCode(const std::string& code, double* factor) const;
+  // A local code into the code the server knows (cut to 50 characters).
+  std::string ToServerCode(const std::string& localCode) const;
+
+ private:
+  struct Mapping {
+    std::string target;
+    double ratio;
+  };
+  mutable std::shared_mutex mutex_;
+  std::map<std::string, Mapping> toLocal_;        // server commodity key
+  std::map<std::string, std::string> toServer_;   // local commodity key
+  std::map<std::string, korvane::TStrikeScale> scales_;
+  std::map<std::string, std::string> optionToLocal_;
+  std::map<std::string, std::string> optionToServer_;
+};
+
+}  // namespace marketfeed
