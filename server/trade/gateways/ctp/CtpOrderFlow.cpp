@@ -456,9 +456,13 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
     if (moved && session_time_less(field_text(order->LastDateTime), field_text(match.MatchDateTime)))
       copy_field(order->LastDateTime, field_text(match.MatchDateTime));
   }
+  // A close consumes the book first, so the fill carries its close profits;
+  // the positions it touched are reported before it.
+  if (match.Offset != 'O') book_fill(match, order);
   IRawTradeSpi* hub = spi();
   if (moved && hub != nullptr) hub->OnOrder(this, order, 0, 'Y');
   if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
+  if (match.Offset == 'O') book_fill(match, order);
   if (ready) queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
 }
 

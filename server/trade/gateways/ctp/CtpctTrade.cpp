@@ -64,6 +64,7 @@ CtpctTrade::CtpctTrade(const CtpBuild& build)
       timer_(this, gateway::adapter_pause_ms(1000)),
       pool_(1) {
   register_order_hooks();
+  register_position_hooks();
   timer_.Start();  // parked until a session arms it; throws int 0 when it cannot start
 }
 

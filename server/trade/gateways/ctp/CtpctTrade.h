@@ -18,6 +18,7 @@
 
 #include "CtpContract.h"
 #include "CtpOrders.h"
+#include "CtpPositions.h"
 #include "CtpQueryList.h"
 #include "CtpRates.h"
 #include "GatewayThreads.h"
@@ -91,6 +92,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
   int ModifyOrder(const korvane::TOrderModify* modify) override;
   int CancelOrder(std::uint32_t orderId) override;
+  // Funds asked by the hub: a funds query through the pool.
+  int QryMoney(const korvane::TUserRequest* request) override;
 
   // CThostFtdcTraderSpi
   void OnFrontConnected() override;
@@ -234,6 +237,17 @@ class CtpctTrade : public gateway::RawTradeApi,
   korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
                               int brokerSeq, char seqLetter, const char* localId);
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
+  // The position side (CtpPositionFlow.cpp).
+  void register_position_hooks();
+  void position_detail(const CThostFtdcInvestorPositionDetailField& detail);
+  void position_total(const CThostFtdcInvestorPositionField& total);
+  // Reports a position and its notice (with the earlier-day report first for a loaded one).
+  void report_position(const korvane::TPosition& position, bool loaded);
+  // Books a fill into the position book: closes write its close profits.
+  void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
+  void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
+  double multiplier_of(const void* recordWithKeyAt21);
+  double settle_price(const std::string& legCode);
 
   const CtpBuild build_;
   std::string errorMapPath_;
@@ -276,6 +290,10 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::mutex submittedLock_;  // users whose terminal information went since the login request
   std::set<std::string> submittedUsers_;
   SpreadLegBook spreadLegs_;
+  PositionBook positions_;
+  std::atomic<int> positionCounter_{0};
+  std::mutex settleLock_;  // last settlement prices by broker code, from the position details
+  std::map<std::string, double> settlePrices_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<CtpQryTask> pool_;
 };

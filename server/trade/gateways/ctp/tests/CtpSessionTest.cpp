@@ -168,7 +168,33 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     if (data != nullptr) data->TakeOrder(*order);
   }
   void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
-    add({"money", 0, 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+    add({"money", static_cast<int>(money->Equity), 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
+  void OnCurrency(IRawTradeApi*, const korvane::TUserCurrency* currency, int, char) override {
+    add({"currency", 0, currency->IsBase, std::string(currency->UserNo) + "/" + currency->CurrencyNo});
+  }
+  // Positions as "<commodity><contract>|<position number>|<opening fill>", code the quantity, context the direction.
+  static std::string position_text(const korvane::TPosition& p) {
+    return std::string(p.Contract.CommodityNo) + p.Contract.ContractNo1 + "|" + p.PositionNo + "|" + p.MatchNo;
+  }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"hisposition", p->PositionQty, p->Direct, position_text(*p)});
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    if (p == nullptr) {
+      add({"position refresh"});
+      return;
+    }
+    add({"position", p->PositionQty, p->Direct, position_text(*p)});
+  }
+  void OnPositionNotice(IRawTradeApi*, const korvane::TPositionNotice* notice, int, char) override {
+    add({"position notice", notice->Kind, 0, notice->PositionNo});
+  }
+  // Close details as "<opening fill>|<closing fill>", code the units.
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* close, int, char) override {
+    add({"close", close->Value169, 0, std::string(close->Text88) + "|" + close->Text109});
   }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
     if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
@@ -919,6 +945,104 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   }
   EXPECT_EQ(again.Count("reported under the data lock"), 0);
   next->Close(4);
+}
+
+TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // The account's positions of earlier days, each as an earlier-day
+  // position, a position and its notice, before the funds step (23).
+  std::vector<Event> history = spi.All("hisposition");
+  ASSERT_EQ(history.size(), 2u);
+  std::map<std::string, Event> byContract;
+  for (const Event& e : history) byContract[e.text.substr(0, e.text.find('|'))] = e;
+  ASSERT_EQ(byContract.count("CU2309"), 1u);
+  ASSERT_EQ(byContract.count("M2309"), 1u);
+  EXPECT_EQ(byContract["CU2309"].code, 2);
+  EXPECT_EQ(byContract["CU2309"].context, 'B');
+  EXPECT_EQ(byContract["M2309"].code, 5);
+  EXPECT_EQ(byContract["M2309"].context, 'S');
+  EXPECT_EQ(spi.Count("position"), 2);
+  EXPECT_EQ(spi.Count("position notice"), 2);
+  bool fundsStep = false, positionAfterFunds = false;
+  for (const Event& e : spi.Everything()) {
+    if (e.kind == "progress" && e.code == 23) fundsStep = true;
+    if (e.kind == "hisposition" && fundsStep) positionAfterFunds = true;
+  }
+  EXPECT_FALSE(positionAfterFunds);
+  // The funds: the account's currency, then the funds of the 2,000,000 account.
+  Event money, currency;
+  ASSERT_TRUE(spi.WaitFor("currency", &currency));
+  EXPECT_EQ(currency.text, "10001/CNY");
+  EXPECT_EQ(currency.context, 'N');
+  ASSERT_TRUE(spi.WaitFor("money", &money));
+  EXPECT_EQ(money.text, "10001/CNY");
+  EXPECT_GT(money.code, 1900000);
+  // The hub asking for funds sends a funds query.
+  int asked = RequestCount("10001", "ReqQryTradingAccount");
+  korvane::TUserRequest request{};
+  gateway::copy_field(request.InvestorNo, "10001");
+  EXPECT_EQ(api->QryMoney(&request), 0);
+  // (the timer's own funds refresh may add more)
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (RequestCount("10001", "ReqQryTradingAccount") <= asked && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GT(RequestCount("10001", "ReqQryTradingAccount"), asked);
+  ASSERT_TRUE(spi.WaitFor("money", &money));
+
+  // A market buy opens today's position; a close-today sell of it closes
+  // that one; a close sell of 1 takes from the earlier day's copper.
+  hub.NewOrder(51, cu_order('1', 'B', 0, 1));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[51], 51), 0);
+  ASSERT_TRUE(hub.WaitOrder(51, [](const TOrder& o) { return o.OrderState == '6'; }));
+  Event opened;
+  ASSERT_TRUE(spi.WaitFor("position", &opened));
+  while (opened.text.rfind("CU2309", 0) != 0 || opened.code != 1) ASSERT_TRUE(spi.WaitFor("position", &opened));
+  EXPECT_EQ(opened.context, 'B');
+  EXPECT_EQ(spi.Count("hisposition"), 2);  // today's position is no earlier-day one
+  std::string openFill = opened.text.substr(opened.text.rfind('|') + 1);
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    EXPECT_EQ(hub.matches.count(openFill), 1u);
+  }
+
+  korvane::TOrderInsert closeToday = cu_order('1', 'S', 0, 1);
+  closeToday.Offset = 'T';
+  hub.NewOrder(52, closeToday);
+  ASSERT_EQ(api->InsertOrder(&hub.orders[52], 52), 0);
+  ASSERT_TRUE(hub.WaitOrder(52, [](const TOrder& o) { return o.OrderState == '6'; }));
+  Event close;
+  ASSERT_TRUE(spi.WaitFor("close", &close));
+  EXPECT_EQ(close.code, 1);
+  EXPECT_EQ(close.text.substr(0, close.text.find('|')), openFill);
+
+  korvane::TOrderInsert closeOld = cu_order('1', 'S', 0, 1);
+  closeOld.Offset = 'C';
+  hub.NewOrder(53, closeOld);
+  ASSERT_EQ(api->InsertOrder(&hub.orders[53], 53), 0);
+  ASSERT_TRUE(hub.WaitOrder(53, [](const TOrder& o) { return o.OrderState == '6'; }));
+  ASSERT_TRUE(spi.WaitFor("close", &close));
+  EXPECT_EQ(close.code, 1);
+  const std::string historyCopper = byContract["CU2309"].text;
+  EXPECT_EQ(close.text.substr(0, close.text.find('|')), historyCopper.substr(historyCopper.rfind('|') + 1));
+  // The earlier day's copper now holds 1 under its own number.
+  std::string copperNo = historyCopper.substr(0, historyCopper.rfind('|'));
+  bool left1 = false;
+  for (const Event& e : spi.All("position"))
+    if (e.text.rfind(copperNo, 0) == 0 && e.code == 1) left1 = true;
+  EXPECT_TRUE(left1);
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
