@@ -443,6 +443,8 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
   TMatch match{};
   std::string sign(field_text(login_.Sign));
   match_from_trade(trade, sign.c_str(), &instrumentExchanges_, match);
+  // The today count moves once per fill number; the fee keeps the count it saw.
+  match.MatchFee = get_fee(match, todayVolumes_.Take(match, close_today_mode(&match)));
   // The hub's order moves once per fill: a fill it holds already leaves it.
   korvane::ITradeData* data = trade_data();
   TOrder* order = nullptr;

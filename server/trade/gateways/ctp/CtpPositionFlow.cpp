@@ -21,6 +21,7 @@ void CtpctTrade::register_position_hooks() {
   // returns that follow it rebuild them, with the same position numbers.
   hooks_.Add(SessionPoint::kLoginAnswer, [this] {
     positions_.Clear();
+    todayVolumes_.Clear();
     positionCounter_ = 0;
   });
   hooks_.Add(SessionPoint::kRelease, [this] {
@@ -70,7 +71,7 @@ void CtpctTrade::position_detail(const CThostFtdcInvestorPositionDetailField& de
     return;
   {
     std::lock_guard<std::mutex> guard(settleLock_);
-    settlePrices_[leg_to_ctp(*reinterpret_cast<const gateway::SingleLeg*>(&p))] = detail.LastSettlementPrice;
+    settlePrices_[gateway::leg_code(*reinterpret_cast<const gateway::SingleLeg*>(&p))] = detail.LastSettlementPrice;
   }
   if (p.PositionQty == 0) return;
   positions_.AddLoaded(p);
@@ -156,7 +157,8 @@ void CtpctTrade::book_fill(TMatch& match, const korvane::TOrder* order) {
   const bool spread = order != nullptr && order->Insert.Contract.ContractNo2[0] != 0;
   if (match.Offset == 'O') {
     TPosition opened{};
-    if (!positions_.OpenFromFill(match, spread, 0.0, &opened)) return;
+    if (!positions_.OpenFromFill(match, spread, [this](const TPosition& p) { return get_desposit(p); }, &opened))
+      return;
     if (spread)
       log_if(true, "PosNo = C_%s^%c ,Price: %f", std::string(field_text(opened.MatchNo)).c_str(), opened.Hedge,
              opened.OpenPrice);
@@ -169,7 +171,7 @@ void CtpctTrade::book_fill(TMatch& match, const korvane::TOrder* order) {
   }
   const auto& leg = *reinterpret_cast<const gateway::SingleLeg*>(&match);
   std::vector<PositionBook::Change> changes =
-      positions_.CloseByFill(match, settle_price(leg_to_ctp(leg)), multiplier_of(&match));
+      positions_.CloseByFill(match, settle_price(gateway::leg_code(leg)), multiplier_of(&match));
   report_book_changes(changes, nullptr);
 }
 

@@ -121,7 +121,8 @@ void PositionBook::AddLoaded(const TPosition& p) {
   lists_[position_list_key(p)][position_entry_key(p)] = p;
 }
 
-bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, double margin, TPosition* out) {
+bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, const std::function<double(const TPosition&)>& margin,
+                                TPosition* out) {
   if (m.Offset != 'O') return false;
   TPosition p{};
   std::memcpy(&p, &m, sizeof(gateway::SingleLeg));
@@ -142,7 +143,7 @@ bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, double margin
   copy_field(p.CurrencyNo, "CNY");
   p.PositionType = 'D';
   p.PreSettlePrice = m.MatchPrice;
-  p.Deposit = p.Deposit2 = margin;
+  p.Deposit = p.Deposit2 = margin ? margin(p) : 0.0;
   copy_field(p.UpdateTime, now_hms());
   {
     std::lock_guard<std::mutex> guard(lock_);

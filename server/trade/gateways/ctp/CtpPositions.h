@@ -53,7 +53,9 @@ class PositionBook {
   // Enters a loaded position (an entry of the same key is replaced).
   void AddLoaded(const korvane::TPosition& position);
   // The new position of an opening fill (nothing for any other offset).
-  bool OpenFromFill(const korvane::TMatch& fill, bool spreadOrder, double margin, korvane::TPosition* out);
+  // margin prices the new position (its margin and exchange margin).
+  bool OpenFromFill(const korvane::TMatch& fill, bool spreadOrder,
+                    const std::function<double(const korvane::TPosition&)>& margin, korvane::TPosition* out);
   // Consumes positions for a closing fill, writes the fill's two close
   // profits and gives the positions touched. A fill without a matching list
   // changes nothing; units beyond the list are ignored.

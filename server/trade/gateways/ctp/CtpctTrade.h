@@ -134,6 +134,14 @@ class CtpctTrade : public gateway::RawTradeApi,
                             bool last) override;
   void OnRspQuoteInsert(CThostFtdcInputQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
                         bool last) override;
+  void OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* rate, CThostFtdcRspInfoField* info,
+                                    int requestId, bool last) override;
+  void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* rate, CThostFtdcRspInfoField* info,
+                                        int requestId, bool last) override;
+  void OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* rate, CThostFtdcRspInfoField* info,
+                                   int requestId, bool last) override;
+  void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* cost, CThostFtdcRspInfoField* info,
+                                    int requestId, bool last) override;
   void OnRtnOrder(CThostFtdcOrderField* order) override;
   void OnRtnTrade(CThostFtdcTradeField* trade) override;
 
@@ -247,6 +255,16 @@ class CtpctTrade : public gateway::RawTradeApi,
   void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
   void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
   double multiplier_of(const void* recordWithKeyAt21);
+  // Rates (CtpRateFlow.cpp): the commission of a fill with the today count
+  // it saw, the margin of a position, 0 without commodity or rates.
+  double get_fee(const korvane::TMatch& match, std::uint32_t todayUnits);
+  double get_desposit(const korvane::TPosition& position);
+  char close_today_mode(const void* recordWithKeyAt21);
+  // Stores one rate answer and reports the entry when it is complete.
+  void take_rate(const std::string& investor, const std::string& instrument, const std::string& key,
+                 const std::function<void(RateEntry&)>& fill);
+  void reprice_fills(const std::string& instrument);
+  void reprice_positions(const std::string& instrument, char hedge);
   double settle_price(const std::string& legCode);
 
   const CtpBuild build_;
@@ -291,6 +309,7 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::set<std::string> submittedUsers_;
   SpreadLegBook spreadLegs_;
   PositionBook positions_;
+  TodayVolumeBook todayVolumes_;
   std::atomic<int> positionCounter_{0};
   std::mutex settleLock_;  // last settlement prices by broker code, from the position details
   std::map<std::string, double> settlePrices_;

@@ -100,7 +100,7 @@ TEST(CtpPositionBook, ShfeKeepsTodayAndEarlierDaysApart) {
   book.AddLoaded(old);
   TMatch open = fill("SHFE", "cu2309", '0', '0', 2, 67500, "21");
   TPosition opened{};
-  ASSERT_TRUE(book.OpenFromFill(open, false, 0.0, &opened));
+  ASSERT_TRUE(book.OpenFromFill(open, false, {}, &opened));
   EXPECT_EQ(opened.PositionQty, 2);
   EXPECT_EQ(opened.PrePositionQty, 0);
   EXPECT_STREQ(opened.MatchNo, open.MatchNo);
@@ -133,7 +133,7 @@ TEST(CtpPositionBook, DceClosesEarlierDaysFirstThenToday) {
   book.AddLoaded(old);
   TMatch open = fill("DCE", "m2309", '0', '0', 4, 3850, "41");
   TPosition opened{};
-  ASSERT_TRUE(book.OpenFromFill(open, false, 800.0, &opened));
+  ASSERT_TRUE(book.OpenFromFill(open, false, [](const TPosition&) { return 800.0; }, &opened));
   EXPECT_EQ(position_list_key(old), fill_list_key(open));
 
   // 5 against 3 and 4: the earlier 3 leave, today's keeps 2 of 4 and half its margin.
@@ -173,7 +173,7 @@ TEST(CtpPositionBook, CloseProfitsByDateAndByTrade) {
       book.AddLoaded(loaded(detail("DCE", "m2309", c.direction, 3, 2980, "51"), 1));
     } else {
       TMatch open = fill("DCE", "m2309", c.direction, '0', 3, 2980, "52");
-      ASSERT_TRUE(book.OpenFromFill(open, false, 0, nullptr));
+      ASSERT_TRUE(book.OpenFromFill(open, false, {}, nullptr));
     }
     TMatch close = fill("DCE", "m2309", c.direction == '0' ? '1' : '0', '1', 3, 3050, "53");
     close.MatchValue3 = 0;
@@ -193,7 +193,7 @@ TEST(CtpPositionBook, OptionCloseCarriesItsPremium) {
   PositionBook book;
   TMatch open = fill("SHFE", "cu2309C60000", '1', '0', 2, 500, "61");
   ASSERT_EQ(open.Contract.CommodityType, 'O');
-  ASSERT_TRUE(book.OpenFromFill(open, false, 0, nullptr));
+  ASSERT_TRUE(book.OpenFromFill(open, false, {}, nullptr));
   TMatch close = fill("SHFE", "cu2309C60000", '0', '3', 2, 450, "62");
   auto changes = book.CloseByFill(close, 0, 5.0);
   ASSERT_EQ(changes.size(), 1u);
