@@ -166,6 +166,7 @@ int CtpctTrade::QryInvestorPositionCombineDetail(const char* investor) {
 }
 
 int CtpctTrade::QueryCFMMCTradingAccountToken(const char* investor, const char* broker) {
+  tokenAsked_ = false;
   CThostFtdcQueryCFMMCTradingAccountTokenField request{};
   copy_field(request.BrokerID, broker != nullptr ? broker : "");
   copy_field(request.InvestorID, investor != nullptr ? investor : "");

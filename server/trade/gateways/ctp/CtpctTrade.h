@@ -21,6 +21,7 @@
 #include "CtpPositions.h"
 #include "CtpQueryList.h"
 #include "CtpRates.h"
+#include "CtpTransfer.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpTraderApi.h"
@@ -143,6 +144,43 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* cost, CThostFtdcRspInfoField* info,
                                     int requestId, bool last) override;
   void OnRtnOrder(CThostFtdcOrderField* order) override;
+  // Notices, bills and account services (CtpAccountFlow.cpp).
+  void OnRspQryNotice(CThostFtdcNoticeField* notice, CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryTradingNotice(CThostFtdcTradingNoticeField* notice, CThostFtdcRspInfoField* info, int requestId,
+                             bool last) override;
+  void OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* notice) override;
+  void OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* page, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingAccountTokenField* request,
+                                          CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* token) override;
+  void OnRspQryContractBank(CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspQryAccountregister(CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info, int requestId,
+                               bool last) override;
+  void OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField* request, CThostFtdcRspInfoField* info,
+                                          int requestId, bool last) override;
+  void OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* notify) override;
+  void OnRspQryTransferSerial(CThostFtdcTransferSerialField* serial, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRtnFromBankToFutureByBank(CThostFtdcRspTransferField* answer) override;
+  void OnRtnFromFutureToBankByBank(CThostFtdcRspTransferField* answer) override;
+  void OnRtnRepealFromBankToFutureByBank(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByBank(CThostFtdcRspRepealField* answer) override;
+  void OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* answer) override;
+  void OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* answer) override;
+  void OnRtnRepealFromBankToFutureByFutureManual(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByFutureManual(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromBankToFutureByFuture(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByFuture(CThostFtdcRspRepealField* answer) override;
+  void OnErrRtnRepealBankToFutureByFutureManual(CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnErrRtnRepealFutureToBankByFutureManual(CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info, int requestId,
+                                     bool last) override;
+  void OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info, int requestId,
+                                     bool last) override;
   void OnRtnTrade(CThostFtdcTradeField* trade) override;
 
   // IThreadTimer
@@ -255,6 +293,10 @@ class CtpctTrade : public gateway::RawTradeApi,
   void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
   void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
   double multiplier_of(const void* recordWithKeyAt21);
+  // One notice page into the accumulator; on the last page the cleaned text is reported.
+  void notice_page(const char* text, const char* broker, const char* title, int error, bool last);
+  void report_notice(const std::string& text, const char* broker, const char* sendTime, const char* title, int error);
+  TransferSink transfer_sink();
   // Rates (CtpRateFlow.cpp): the commission of a fill with the today count
   // it saw, the margin of a position, 0 without commodity or rates.
   double get_fee(const korvane::TMatch& match, std::uint32_t todayUnits);
@@ -309,6 +351,12 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::set<std::string> submittedUsers_;
   SpreadLegBook spreadLegs_;
   PositionBook positions_;
+  std::mutex accumulatorLock_;  // the notice and bill texts between their pages
+  std::string noticeText_;
+  std::string billText_;
+  std::mutex bankLock_;
+  std::map<std::string, std::string> bankNames_;  // BankID -> BankName
+  std::atomic<bool> tokenAsked_{false};
   TodayVolumeBook todayVolumes_;
   std::atomic<int> positionCounter_{0};
   std::mutex settleLock_;  // last settlement prices by broker code, from the position details

@@ -156,7 +156,19 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     add({"error", error->ErrorCode, error->Request});
   }
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
-    add({"notice", 0, 0, notice->Title});
+    const std::int32_t length = notice->TextLength;  // packed record
+    add({"notice", length, notice->Kind[1], notice->Title});
+    const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
+    add({"notice text", 0, 0, std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
+  }
+  void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int) override {
+    add({"bill", bill->TextLength, bill->BillFlag1, std::string(bill->UserNo) + "/" + bill->BillDate + "/" + bill->BillText});
+  }
+  void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int, char) override {
+    add({"token", token->KeyId, 0, std::string(token->AccountNo) + "/" + token->Token});
+  }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* account, int, char) override {
+    add({"bank account", 0, 0, std::string(account->BankNo) + "/" + account->BankName});
   }
   void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
     if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
@@ -1042,6 +1054,90 @@ TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
     if (e.text.rfind(copperNo, 0) == 0 && e.code == 1) left1 = true;
   EXPECT_TRUE(left1);
   EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, NoticesBillsTokenAndBankAccounts) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // After readiness: the broker's two-page notice as one text, the trading
+  // notice, and the linked bank account under its bank's name.
+  // (asked in this order: banks, bank accounts, notices, trading notices)
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("bank account", &event));
+  EXPECT_EQ(event.text, "1/Simulated Bank");
+  std::map<std::string, std::string> notices;
+  while (notices.size() < 2 && spi.WaitFor("notice", &event)) {
+    Event body;
+    ASSERT_TRUE(spi.WaitFor("notice text", &body));
+    EXPECT_EQ(event.context, 'I');
+    EXPECT_EQ(static_cast<size_t>(event.code), body.text.size());
+    notices[event.text] = body.text;
+  }
+  ASSERT_EQ(notices.count("CTP Msg"), 1u);
+  EXPECT_NE(notices["CTP Msg"].find("simulated liquidity. Prices follow"), std::string::npos);  // both pages
+  EXPECT_EQ(notices["CTP Msg"].find("<p>"), std::string::npos);
+  EXPECT_EQ(spi.Count("notice"), 2);
+  ASSERT_EQ(notices.count("CTP Trade Msg"), 1u);
+  // A pushed trading notice.
+  ASSERT_TRUE(Control("notice <b>market closes early</b>"));
+  ASSERT_TRUE(spi.WaitFor("notice", &event));
+  EXPECT_EQ(event.text, "CTP Msg");
+  ASSERT_TRUE(spi.WaitFor("notice text", &event));
+  EXPECT_EQ(event.text, "market closes early");
+
+  // Two equal bills asked at once go once; a monthly bill keeps its kind and date.
+  korvane::TBillQry bill{};
+  gateway::copy_field(bill.UserNo, "10001");
+  bill.BillType = 'M';
+  gateway::copy_field(bill.BillDate, "2024-01");
+  EXPECT_EQ(api->QryBill(&bill), 0);
+  EXPECT_EQ(api->QryBill(&bill), 0);
+  ASSERT_TRUE(spi.WaitFor("bill", &event));
+  EXPECT_EQ(event.context, 'M');
+  EXPECT_EQ(event.text, "10001/2024-01/sim");
+  EXPECT_GT(event.code, 0);
+  EXPECT_EQ(RequestCount("10001", "ReqQrySettlementInfo"), 1);
+
+  // The token this adapter asked for.
+  korvane::TUserRequest token{};
+  gateway::copy_field(token.InvestorNo, "10001");
+  EXPECT_EQ(api->QryCfmmcToken(&token), 0);
+  ASSERT_TRUE(spi.WaitFor("token", &event));
+  EXPECT_EQ(event.text.rfind("10001/SIMTOKEN", 0), 0u);
+  EXPECT_EQ(event.code, 1);
+  EXPECT_EQ(spi.Count("token"), 1);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_TRUE(Control("rsp-error-login 10001 90"));
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
+  RecordingSpi spi;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.code, 90);
+  EXPECT_EQ(event.context, 52);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 2);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 4096);
   api->Close(4);
 }
 
