@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "CtpctTrade.h"
+#include "GatewayKeys.h"
 #include "GatewayText.h"
 #include "korvane/VornApi.h"
 
@@ -28,6 +29,7 @@ void CtpctTrade::register_position_hooks() {
     positions_.Clear();
     std::lock_guard<std::mutex> guard(settleLock_);
     settlePrices_.clear();
+    openPrices_.clear();
   });
 }
 
@@ -41,6 +43,102 @@ double CtpctTrade::settle_price(const std::string& code) {
   std::lock_guard<std::mutex> guard(settleLock_);
   auto found = settlePrices_.find(code);
   return found != settlePrices_.end() ? found->second : 0.0;
+}
+
+void CtpctTrade::keep_open_price(const char* prefix, const TPosition& p) {
+  std::string key = gateway::format_text("%s%s^%c", prefix, std::string(field_text(p.MatchNo)).c_str(), p.Hedge);
+  bool repeated = false;
+  {
+    std::lock_guard<std::mutex> guard(settleLock_);
+    repeated = !openPrices_.insert_or_assign(key, p.OpenPrice).second;
+  }
+  if (repeated) log_if(true, "his position data duplication %s", key.c_str());
+  log_text(gateway::format_text("PosNo = %s ,Price: %f", key.c_str(), p.OpenPrice).c_str());
+}
+
+void CtpctTrade::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
+                                                       CThostFtdcRspInfoField* info, int requestId, bool last) {
+  report_error(info, 37);
+  std::vector<korvane::TCombPosition> report;
+  {
+    std::lock_guard<std::mutex> guard(combLock_);
+    if (requestId < combRequestId_) return;  // an older query's answer
+    if (leg != nullptr) comb_leg(*leg);
+    if (last)
+      for (const auto& [key, comb] : combinations_) report.push_back(comb);
+  }
+  if (!last) return;
+  IRawTradeSpi* hub = spi();
+  if (hub == nullptr) return;
+  for (const korvane::TCombPosition& comb : report) hub->OnCombPosition(this, &comb, 0, 'N');
+  hub->OnCombPosition(this, nullptr, 0, 'Y');
+}
+
+void CtpctTrade::comb_leg(const CThostFtdcInvestorPositionCombineDetailField& r) {
+  auto direct_of = [](char direction) { return direction == '0' ? 'B' : direction == '1' ? 'S' : 'N'; };
+  std::string user(field_text(login_.UserNo));
+  std::string key = gateway::format_text("^%s^%s^", user.c_str(), std::string(field_text(r.ComTradeID)).c_str());
+  auto [it, made] = combinations_.try_emplace(key);
+  korvane::TCombPosition& c = it->second;
+  if (made) std::memset(static_cast<void*>(&c), 0, sizeof c);
+  const bool first = r.LegID == 0;
+  if (first) {
+    if (c.Direct == 0) c.Direct = direct_of(r.Direction);
+    c.Hedge = hedge_to_local(r.HedgeFlag);
+    const std::int32_t qty = c.CombQty;  // packed record
+    c.CombQty = qty + r.TotalAmt;
+  } else {
+    c.Hedge2 = hedge_to_local(r.HedgeFlag);
+  }
+  if (made) {
+    auto& pair = *reinterpret_cast<gateway::TwoLeg*>(&c);
+    static_assert(sizeof(gateway::TwoLeg) == sizeof c.Sign + sizeof c.Contract);
+    contract_to_local(&instrumentExchanges_, field_text(login_.Sign), field_text(r.ExchangeID),
+                      field_text(r.CombInstrumentID), pair);
+    gateway::copy_field(c.CombNo, key);
+    gateway::copy_field(c.UserNo, field_text(r.InvestorID));
+    if (c.Contract.CommodityType == 'P' && c.Contract.CallOrPutFlag2 != 0 && c.Contract.CallOrPutFlag2 != 'N') {
+      // The option leg goes first.
+      korvane::TContractKey& k = c.Contract;
+      char futureNo[sizeof k.ContractNo1];
+      std::memcpy(futureNo, k.ContractNo1, sizeof futureNo);
+      std::memcpy(k.ContractNo1, k.ContractNo2, sizeof k.ContractNo1);
+      std::memcpy(k.StrikePrice1, k.StrikePrice2, sizeof k.StrikePrice1);
+      k.CallOrPutFlag1 = k.CallOrPutFlag2;
+      std::memcpy(k.ContractNo2, futureNo, sizeof k.ContractNo2);
+      std::memset(k.StrikePrice2, 0, sizeof k.StrikePrice2);
+      k.CallOrPutFlag2 = 'N';
+      c.Direct = first ? (c.Direct == 'B' ? 'S' : 'B') : direct_of(r.Direction);
+    }
+  }
+  const double deposit = c.CombAmount;
+  c.CombAmount = deposit + r.Margin;
+  if (field_text(r.ExchangeID) == "DCE" && (r.HedgeFlag == '6' || r.HedgeFlag == '7')) {
+    c.Hedge = r.HedgeFlag == '6' ? 'T' : 'B';
+    c.Hedge2 = r.HedgeFlag == '6' ? 'B' : 'T';
+  }
+  const char legDirect = direct_of(r.Direction);
+  std::string exchange = exchange_to_local(field_text(r.ExchangeID));
+  std::string openKey = (field_text(r.OpenDate) != field_text(r.TradingDay) ? "H_" : "C_") +
+                        gateway::fill_no(field_text(r.OpenDate), field_text(r.TradeID), exchange, legDirect) + "^" +
+                        (first ? c.Hedge : c.Hedge2);
+  double price = 0;
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> guard(settleLock_);
+    auto found = openPrices_.find(openKey);
+    if (found != openPrices_.end()) {
+      price = found->second;
+      known = true;
+    }
+  }
+  if (!known) return;
+  const double before = c.CombPrice;
+  c.CombPrice = before + (legDirect == c.Direct ? 1 : -1) * r.LegMultiple * price;
+  log_text(gateway::format_text("PosNo = %s ,CombPosition: %d,cont = %s,direct = %c,hedge = %c,qty = %d legMul = %d",
+                                key.c_str(), r.LegID, std::string(field_text(r.CombInstrumentID)).c_str(), r.Direction,
+                                r.HedgeFlag, r.TotalAmt, r.LegMultiple)
+               .c_str());
 }
 
 void CtpctTrade::report_position(const TPosition& position, bool loaded) {
@@ -75,8 +173,7 @@ void CtpctTrade::position_detail(const CThostFtdcInvestorPositionDetailField& de
   }
   if (p.PositionQty == 0) return;
   positions_.AddLoaded(p);
-  if (p.IsCombDerived == 'Y' || p.PositionFlag1 == 'Y')
-    log_if(true, "PosNo = H_%s^%c ,Price: %f", std::string(field_text(p.MatchNo)).c_str(), p.Hedge, p.OpenPrice);
+  if (p.IsCombDerived == 'Y') keep_open_price("H_", p);
   report_position(p, true);
 }
 
@@ -159,9 +256,7 @@ void CtpctTrade::book_fill(TMatch& match, const korvane::TOrder* order) {
     TPosition opened{};
     if (!positions_.OpenFromFill(match, spread, [this](const TPosition& p) { return get_desposit(p); }, &opened))
       return;
-    if (spread)
-      log_if(true, "PosNo = C_%s^%c ,Price: %f", std::string(field_text(opened.MatchNo)).c_str(), opened.Hedge,
-             opened.OpenPrice);
+    if (spread) keep_open_price("C_", opened);
     report_book_changes({}, &opened);
     if (opened.Deposit <= 0)
       queries_.post_query_task(make_task(10, std::string(field_text(opened.UserNo)),

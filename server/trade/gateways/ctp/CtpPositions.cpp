@@ -60,7 +60,7 @@ std::string fill_list_key(const TMatch& m) {
 
 std::string position_entry_key(const TPosition& p) {
   std::string key = "0";
-  if (field_text(p.Contract.ExchangeNo) == "ZCE") key += p.Hedge == 'B' ? '2' : p.PositionFlag1 == 'Y' ? '1' : '0';
+  if (field_text(p.Contract.ExchangeNo) == "ZCE") key += p.Hedge == 'B' ? '2' : p.IsCombDerived == 'Y' ? '1' : '0';
   return key + std::string(field_text(p.PositionNo));
 }
 
@@ -85,7 +85,7 @@ bool position_from_detail(const CThostFtdcInvestorPositionDetailField& d, const 
   copy_field(p.MatchNo, gateway::fill_no(field_text(d.OpenDate), field_text(d.TradeID), exchange, p.Direct));
   copy_field(p.PositionNo, gateway::position_no(p.Contract.CommodityType, field_text(d.OpenDate),
                                                 field_text(d.TradeID), exchange, p.Direct, p.Hedge, sequence));
-  p.PositionFlag1 = d.TradeType == '4' ? 'Y' : 'N';
+  p.IsCombDerived = d.TradeType == '4' ? 'Y' : 'N';
   p.OpenPrice = d.OpenPrice;
   // Units still held plus those closed today: the position as the day began.
   std::int64_t qty = static_cast<std::int64_t>(units(d.Volume)) + units(d.CloseVolume);
@@ -134,7 +134,7 @@ bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, const std::fu
   copy_field(p.UserNo, field_text(m.UserNo));
   p.Direct = m.Direct;
   p.Hedge = m.Hedge;
-  p.PositionFlag1 = spreadOrder ? 'Y' : 'N';
+  p.IsCombDerived = spreadOrder ? 'Y' : 'N';
   copy_field(p.MatchNo, field_text(m.MatchNo));
   copy_field(p.OpenDate, date);
   p.OpenPrice = m.MatchPrice;

@@ -127,6 +127,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
                                 int requestId, bool last) override;
   void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
+  void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
+                                             CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspOrderInsert(CThostFtdcInputOrderField* input, CThostFtdcRspInfoField* info, int requestId,
                         bool last) override;
   void OnRspOrderAction(CThostFtdcInputOrderActionField* action, CThostFtdcRspInfoField* info, int requestId,
@@ -293,6 +295,9 @@ class CtpctTrade : public gateway::RawTradeApi,
   void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
   void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
   double multiplier_of(const void* recordWithKeyAt21);
+  // Open prices of combined legs: "H_" earlier days, "C_" today, of the opening fill number and hedge.
+  void keep_open_price(const char* prefix, const korvane::TPosition& position);
+  void comb_leg(const CThostFtdcInvestorPositionCombineDetailField& leg);  // under combLock_
   // One notice page into the accumulator; on the last page the cleaned text is reported.
   void notice_page(const char* text, const char* broker, const char* title, int error, bool last);
   void report_notice(const std::string& text, const char* broker, const char* sendTime, const char* title, int error);
@@ -361,6 +366,10 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::atomic<int> positionCounter_{0};
   std::mutex settleLock_;  // last settlement prices by broker code, from the position details
   std::map<std::string, double> settlePrices_;
+  std::map<std::string, double> openPrices_;
+  std::mutex combLock_;  // the combined positions of the current query
+  int combRequestId_ = 0;
+  std::map<std::string, korvane::TCombPosition> combinations_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<CtpQryTask> pool_;
 };

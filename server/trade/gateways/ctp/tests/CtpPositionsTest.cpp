@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CtpContract.h"
 #include "CtpOrders.h"
 #include "CtpPositions.h"
+#include "CtpctTrade.h"
+#include "RawTradeSpiStubs.h"
 
 namespace ctp {
 namespace {
@@ -234,6 +237,85 @@ TEST(CtpFunds, AccountCurrencyOfTheFundsAnswer) {
   EXPECT_STREQ(currency.CurrencyNo, "CNY");
   EXPECT_EQ(currency.IsBase, 'N');
   EXPECT_DOUBLE_EQ(currency.ExchangeRate, 1.0);
+}
+
+class CombSpi : public korvane::stubs::IRawTradeSpiStub {
+ public:
+  void OnCombPosition(korvane::IRawTradeApi*, const korvane::TCombPosition* comb, int, char last) override {
+    if (comb != nullptr) combs.push_back(*comb);
+    lasts.push_back(last);
+  }
+  std::vector<korvane::TCombPosition> combs;
+  std::vector<char> lasts;
+};
+
+CThostFtdcInvestorPositionCombineDetailField comb_leg(const char* combination, const char* leg, int legId,
+                                                      char direction, char hedge, double margin) {
+  CThostFtdcInvestorPositionCombineDetailField r{};
+  std::strcpy(r.TradingDay, "20230601");
+  std::strcpy(r.OpenDate, "20230530");
+  std::strcpy(r.ExchangeID, "DCE");
+  std::strcpy(r.InvestorID, "10001");
+  std::strcpy(r.ComTradeID, "77");
+  std::strcpy(r.TradeID, legId == 0 ? "101" : "102");
+  std::strcpy(r.InstrumentID, leg);
+  std::strcpy(r.CombInstrumentID, combination);
+  r.HedgeFlag = hedge;
+  r.Direction = direction;
+  r.TotalAmt = 3;
+  r.Margin = margin;
+  r.LegID = legId;
+  r.LegMultiple = 1;
+  return r;
+}
+
+TEST(CtpCombinations, OptionLegFirstAndDceHedgePairs) {
+  struct Case {
+    const char* name;
+    const char* combination;
+    char hedge;
+    char direct, hedge1, hedge2;
+    const char* first;
+    char flag1;
+    const char* second;
+  } cases[] = {
+      // The future is the first CTP leg: the option goes first, the direction turns.
+      {"option second", "SP m2309&m2309-C-3000", '1', 'S', 'T', 'T', "2309", 'C', "2309"},
+      // DCE hedge pair '6': speculation and hedge.
+      {"hedge pair 6", "SP a2305&a2309", '6', 'B', 'T', 'B', "2305", 'N', "2309"},
+      {"hedge pair 7", "SP a2305&a2309", '7', 'B', 'B', 'T', "2305", 'N', "2309"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
+    CombSpi spi;
+    adapter.SetSpi(&spi);
+    gateway::copy_field(adapter.GetLogin()->UserNo, "10001");
+    gateway::copy_field(adapter.GetLogin()->Sign, "sim");
+    std::string combination = c.combination;
+    std::string legs[2] = {combination.substr(3, combination.find('&') - 3), combination.substr(combination.find('&') + 1)};
+    auto first = comb_leg(c.combination, legs[0].c_str(), 0, '0', c.hedge, 100);
+    auto second = comb_leg(c.combination, legs[1].c_str(), 1, '1', c.hedge, 50);
+    adapter.OnRspQryInvestorPositionCombineDetail(&first, nullptr, 1, false);
+    EXPECT_TRUE(spi.lasts.empty());  // reported whole, at the end
+    adapter.OnRspQryInvestorPositionCombineDetail(&second, nullptr, 1, true);
+    ASSERT_EQ(spi.combs.size(), 1u);
+    EXPECT_EQ(spi.lasts, (std::vector<char>{'N', 'Y'}));
+    const korvane::TCombPosition& comb = spi.combs[0];
+    EXPECT_STREQ(comb.CombNo, "^10001^77^");
+    EXPECT_STREQ(comb.UserNo, "10001");
+    EXPECT_EQ(comb.Direct, c.direct);
+    EXPECT_EQ(comb.Hedge, c.hedge1);
+    EXPECT_EQ(comb.Hedge2, c.hedge2);
+    EXPECT_STREQ(comb.Contract.ContractNo1, c.first);
+    EXPECT_EQ(comb.Contract.CallOrPutFlag1, c.flag1);
+    EXPECT_STREQ(comb.Contract.ContractNo2, c.second);
+    EXPECT_EQ(comb.Contract.CallOrPutFlag2, 'N');
+    const std::int32_t qty = comb.CombQty;
+    const double amount = comb.CombAmount;
+    EXPECT_EQ(qty, 3);  // the first leg's units
+    EXPECT_DOUBLE_EQ(amount, 150);  // both legs' margins
+  }
 }
 
 }  // namespace

@@ -167,6 +167,19 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
   void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int, char) override {
     add({"token", token->KeyId, 0, std::string(token->AccountNo) + "/" + token->Token});
   }
+  // Combined positions as "<number>|<exchange> <type> <commodity> <first>/<second>", code the quantity.
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* comb, int, char last) override {
+    if (comb == nullptr) {
+      add({"combinations end", 0, last});
+      return;
+    }
+    const std::int32_t qty = comb->CombQty;  // packed record
+    const double amount = comb->CombAmount;
+    add({"combination", qty, comb->Direct,
+         std::string(comb->CombNo) + "|" + comb->Contract.ExchangeNo + " " + comb->Contract.CommodityType + " " +
+             comb->Contract.CommodityNo + " " + comb->Contract.ContractNo1 + "/" + comb->Contract.ContractNo2 + " " +
+             comb->Hedge + comb->Hedge2 + " " + std::to_string(static_cast<long long>(amount))});
+  }
   void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* account, int, char) override {
     add({"bank account", 0, 0, std::string(account->BankNo) + "/" + account->BankName});
   }
@@ -1108,6 +1121,17 @@ TEST_P(CtpSession, NoticesBillsTokenAndBankAccounts) {
   EXPECT_EQ(event.text, "10001/2024-01/sim");
   EXPECT_GT(event.code, 0);
   EXPECT_EQ(RequestCount("10001", "ReqQrySettlementInfo"), 1);
+
+  // The account's combined positions (CombN= of simfront's settings), asked by the hub.
+  EXPECT_EQ(api->Request45(), 0);
+  ASSERT_TRUE(spi.WaitFor("combinations end", &event));
+  EXPECT_EQ(event.context, 'Y');
+  std::vector<Event> combinations = spi.All("combination");
+  ASSERT_EQ(combinations.size(), 1u);
+  EXPECT_EQ(combinations[0].code, 2);
+  EXPECT_EQ(combinations[0].context, 'B');
+  // Margin of the first leg: 5200 x 10 x 2 x the product's ratio (0.08).
+  EXPECT_EQ(combinations[0].text, "^10001^C1^|DCE m A 2305/2309 TT 8320");
 
   // The token this adapter asked for.
   korvane::TUserRequest token{};
