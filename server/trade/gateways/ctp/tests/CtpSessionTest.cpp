@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using korvane::IRawTradeApi;
 using korvane::TLogin;
 using korvane::TOrder;
+using korvane::TPosition;
 
 namespace {
 
@@ -115,7 +116,16 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     return ok;
   }
 
+  // The hub's position total of the copper longs (the broker's margin goes there).
+  TPosition* FindPositionTotal(const char*, const korvane::TContractSignKey* contract, char direct, char) override {
+    if (contract == nullptr || direct != 'B') return nullptr;
+    if (std::strcmp(contract->Key.CommodityNo, "CU") != 0 || std::strcmp(contract->Key.ContractNo1, "2309") != 0)
+      return nullptr;
+    return &copperTotal;
+  }
+
   TLogin login{};
+  TPosition copperTotal{};
   std::map<std::uint32_t, TOrder> orders;
   std::map<std::string, korvane::TMatch> matches;
   int matchReports = 0;
@@ -1013,6 +1023,14 @@ TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
   ASSERT_TRUE(spi.WaitFor("money", &money));
   EXPECT_EQ(money.text, "10001/CNY");
   EXPECT_GT(money.code, 1900000);
+  // (after the step-23 funds) Once ready, the broker's position totals: the copper long's margin goes
+  // into the hub's total (written under the data lock), then a refresh.
+  ASSERT_TRUE(spi.WaitFor("position refresh", nullptr));
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    const double margin = hub.copperTotal.Deposit;
+    EXPECT_GT(margin, 0);
+  }
   // The hub asking for funds sends a funds query.
   int asked = RequestCount("10001", "ReqQryTradingAccount");
   korvane::TUserRequest request{};
