@@ -190,6 +190,12 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
              comb->Contract.CommodityNo + " " + comb->Contract.ContractNo1 + "/" + comb->Contract.ContractNo2 + " " +
              comb->Hedge + comb->Hedge2 + " " + std::to_string(static_cast<long long>(amount))});
   }
+  // Rate entries as "<commodity><contract><flag>", context whether both margins of a future are there.
+  void OnCalcParam(IRawTradeApi*, const korvane::TCalcParam* p, int, char) override {
+    const double spec = p->SpecLongMarginRate, hedge = p->HedgeLongMarginRate;  // packed record
+    add({"calcparam", p->Complete, spec > 0 && hedge > 0,
+         std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + p->Contract.CallOrPutFlag1});
+  }
   void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* account, int, char) override {
     add({"bank account", 0, 0, std::string(account->BankNo) + "/" + account->BankName});
   }
@@ -1180,6 +1186,55 @@ TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
   EXPECT_EQ(event.code, 2);
   ASSERT_TRUE(spi.WaitFor("disconnect", &event));
   EXPECT_EQ(event.code, 4096);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, CalculationParametersOfAFutureAndAnOption) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  hub.switches[2] = 1000;  // no funds refresh in between
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  auto ask = [&](const char* exchange, char type, const char* commodity, const char* month, const char* strike,
+                 char flag) {
+    korvane::TCalcParamKey key{};
+    gateway::copy_field(key.Sign, "sim");
+    gateway::copy_field(key.Contract.ExchangeNo, exchange);
+    key.Contract.CommodityType = type;
+    gateway::copy_field(key.Contract.CommodityNo, commodity);
+    gateway::copy_field(key.Contract.ContractNo1, month);
+    gateway::copy_field(key.Contract.StrikePrice1, strike);
+    key.Contract.CallOrPutFlag1 = flag;
+    gateway::copy_field(key.UserNo, "10001");
+    return api->QryCalcParam(&key);
+  };
+  // The option's margins are its future's; the option reports on its
+  // commission alone, the future once, after its commission and both margins.
+  EXPECT_EQ(ask("INE", 'O', "SC", "2309", "560", 'C'), 0);
+  EXPECT_EQ(ask("SHFE", 'F', "AU", "2312", "", 'N'), 0);
+  std::map<std::string, std::vector<Event>> reports;
+  Event event;
+  while ((reports["SC2309C"].empty() || reports["AU2312N"].empty()) && spi.WaitFor("calcparam", &event))
+    reports[event.text].push_back(event);
+  ASSERT_EQ(reports["SC2309C"].size(), 1u);
+  ASSERT_EQ(reports["AU2312N"].size(), 1u);
+  EXPECT_EQ(reports["AU2312N"][0].context, 1);
+  EXPECT_EQ(reports["AU2312N"][0].code, 1);  // complete
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryOptionInstrCommRate", 1));
+  // Margins of sc2309 and au2312 (both hedges each) beside the two of the
+  // account's earlier positions (cu2309, m2309); none of the option itself.
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentMarginRate", 6));
+  EXPECT_EQ(RequestCount("10001", "ReqQryOptionInstrTradeCost"), 0);
+  int futureReports = 0;
+  for (const Event& e : spi.All("calcparam")) futureReports += e.text == "AU2312N";
+  EXPECT_EQ(futureReports, 1);
   api->Close(4);
 }
 
