@@ -505,7 +505,7 @@ struct TCombPosition {
   char UserNo[21];
   char Direct;
   char Hedge;
-  std::uint8_t Reserved164;
+  char Hedge2;  // of the second leg
   double CombPrice;
   std::int32_t CombQty;
   double CombAmount;

@@ -900,10 +900,46 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       AnswerList(s, Msg::OnRspQryInvestorPositionDetail, f.requestId, out);
       return;
     }
-    case Msg::ReqQryInvestorPositionCombineDetail:
+    case Msg::ReqQryInvestorPositionCombineDetail: {
       if (TakeQueryError(s, f, Msg::OnRspQryInvestorPositionCombineDetail)) return;
-      AnswerEmpty(s, Msg::OnRspQryInvestorPositionCombineDetail, f.requestId, nullptr);
+      // Two leg records per combination of the settings (CombN=), numbered by their line.
+      std::vector<CThostFtdcInvestorPositionCombineDetailField> out;
+      int number = 0;
+      for (const CombinationPosition& c : acc.settings.combinations) {
+        ++number;
+        size_t blank = c.combinationId.find(' '), amp = c.combinationId.find('&');
+        const std::string legs[2] = {c.combinationId.substr(blank + 1, amp - blank - 1),
+                                     c.combinationId.substr(amp + 1)};
+        const double prices[2] = {c.openPrice1, c.openPrice2};
+        for (int leg = 0; leg < 2; ++leg) {
+          const InstrumentSpec* spec = catalog_->Find(legs[leg]);
+          CThostFtdcInvestorPositionCombineDetailField r{};
+          CopyText(r.TradingDay, tradingDay_);
+          CopyText(r.OpenDate, c.openDate);
+          CopyText(r.ExchangeID, spec != nullptr ? FieldText(spec->record.ExchangeID) : std::string());
+          r.SettlementID = 1;
+          CopyText(r.BrokerID, acc.settings.brokerId);
+          CopyText(r.InvestorID, s.userId);
+          CopyText(r.ComTradeID, "C" + std::to_string(number));
+          CopyText(r.TradeID, "C" + std::to_string(number) + "-" + std::to_string(leg));
+          CopyText(r.InstrumentID, legs[leg]);
+          r.HedgeFlag = '1';
+          r.Direction = leg == 0 ? c.direction : (c.direction == '0' ? '1' : '0');
+          r.TotalAmt = c.volume;
+          const double mult = spec != nullptr ? spec->record.VolumeMultiple : 1;
+          const double ratio = spec != nullptr ? spec->marginRatio : 0.1;
+          // The first leg carries the combination's margin.
+          r.Margin = r.ExchMargin = leg == 0 ? prices[leg] * mult * c.volume * ratio : 0.0;
+          r.MarginRateByMoney = ratio;
+          r.LegID = leg;
+          r.LegMultiple = 1;
+          CopyText(r.CombInstrumentID, c.combinationId);
+          out.push_back(r);
+        }
+      }
+      AnswerList(s, Msg::OnRspQryInvestorPositionCombineDetail, f.requestId, out);
       return;
+    }
     case Msg::ReqQryLockPosition: {
       // The day's accepted locks less its unlocks, per underlying.
       CThostFtdcQryLockPositionField q;

@@ -52,6 +52,23 @@ bool ParseHistory(const std::string& v, HistoryPosition* h) {
          !h->instrumentId.empty();
 }
 
+// "SP a2305&a2309,0,2,5200,5100,20230530": both legs named in the id.
+bool ParseCombination(const std::string& v, CombinationPosition* c) {
+  std::stringstream ss(v);
+  std::string f[6];
+  for (auto& x : f) {
+    if (!std::getline(ss, x, ',')) return false;
+    x = Trim(x);
+  }
+  c->combinationId = f[0];
+  c->direction = f[1] == "1" ? '1' : '0';
+  c->openDate = f[5];
+  size_t blank = f[0].find(' '), amp = f[0].find('&');
+  return blank != std::string::npos && amp != std::string::npos && amp > blank + 1 && amp + 1 < f[0].size() &&
+         ToInt(f[2], &c->volume) && c->volume > 0 && ToDouble(f[3], &c->openPrice1) &&
+         ToDouble(f[4], &c->openPrice2) && f[5].size() == 8;
+}
+
 }  // namespace
 
 bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
@@ -134,6 +151,10 @@ bool LoadSettings(const std::string& path, SimSettings* s, std::string* error) {
         HistoryPosition h;
         ok = ParseHistory(value, &h);
         if (ok) a.history.push_back(h);
+      } else if (key.rfind("comb", 0) == 0) {
+        CombinationPosition c;
+        ok = ParseCombination(value, &c);
+        if (ok) a.combinations.push_back(c);
       }
     }
     if (!ok) return bad("bad value for " + key);

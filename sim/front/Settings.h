@@ -21,6 +21,16 @@ struct HistoryPosition {
   std::string openDate;  // YYYYMMDD
 };
 
+// A combined position of an earlier trading day: both legs, the first in
+// the given direction, the second in the other.
+struct CombinationPosition {
+  std::string combinationId;  // "SP a2305&a2309"
+  char direction = '0';       // of the first leg
+  int volume = 0;
+  double openPrice1 = 0, openPrice2 = 0;
+  std::string openDate;  // YYYYMMDD
+};
+
 struct AccountSettings {
   std::string userId;
   std::string brokerId;
@@ -31,6 +41,7 @@ struct AccountSettings {
   double balance = 1000000.0;
   int loginError = 0;  // e.g. 140: the user must change the password first
   std::vector<HistoryPosition> history;
+  std::vector<CombinationPosition> combinations;
 };
 
 struct SimSettings {

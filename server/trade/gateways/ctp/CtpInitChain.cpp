@@ -240,34 +240,6 @@ void CtpctTrade::OnRspQryInstrument(CThostFtdcInstrumentField* instrument, CThos
   }
 }
 
-void CtpctTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField*, CThostFtdcRspInfoField* info,
-                                                int, bool last) {
-  // The records become positions on the order and fill side.
-  report_error(info, 0);
-  if (last) trade_init(9, info != nullptr ? info->ErrorID : 0);
-}
-
-void CtpctTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* account, CThostFtdcRspInfoField* info, int,
-                                        bool last) {
-  report_error(info, 35);
-  if (account != nullptr && account->AccountID[0] != 0) {
-    korvane::TMoney money{};
-    money_from_ctp(*account, std::string(field_text(login_.Sign)).c_str(), money);
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(money.UpdateTime, sizeof money.UpdateTime, "%H:%M:%S", &local);
-    if (IRawTradeSpi* hub = spi()) hub->OnMoney(this, &money, 0, last ? 'Y' : 'N');
-  }
-  if (last) trade_init(13, info != nullptr ? info->ErrorID : 0);
-}
-
-void CtpctTrade::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField*, CThostFtdcRspInfoField* info, int,
-                                          bool last) {
-  report_error(info, 0);
-  if (last) trade_init(10, info != nullptr ? info->ErrorID : 0);
-}
-
 void CtpctTrade::keep_clock_offsets(const CThostFtdcRspUserLoginField& answer) {
   const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
   std::time_t now = std::time(nullptr);

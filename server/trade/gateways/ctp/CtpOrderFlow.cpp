@@ -443,6 +443,8 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
   TMatch match{};
   std::string sign(field_text(login_.Sign));
   match_from_trade(trade, sign.c_str(), &instrumentExchanges_, match);
+  // The today count moves once per fill number; the fee keeps the count it saw.
+  match.MatchFee = get_fee(match, todayVolumes_.Take(match, close_today_mode(&match)));
   // The hub's order moves once per fill: a fill it holds already leaves it.
   korvane::ITradeData* data = trade_data();
   TOrder* order = nullptr;
@@ -456,9 +458,13 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
     if (moved && session_time_less(field_text(order->LastDateTime), field_text(match.MatchDateTime)))
       copy_field(order->LastDateTime, field_text(match.MatchDateTime));
   }
+  // A close consumes the book first, so the fill carries its close profits;
+  // the positions it touched are reported before it.
+  if (match.Offset != 'O') book_fill(match, order);
   IRawTradeSpi* hub = spi();
   if (moved && hub != nullptr) hub->OnOrder(this, order, 0, 'Y');
   if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
+  if (match.Offset == 'O') book_fill(match, order);
   if (ready) queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
 }
 

@@ -157,15 +157,23 @@ int CtpctTrade::QryInvestorPositionCombineDetail(const char* investor) {
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, investor != nullptr ? investor : "");
   int result = 1;
-  if (login_.LoginOk == 'Y')
-    result = with_api([&](CThostFtdcTraderApi* api) {
-      return api->ReqQryInvestorPositionCombineDetail(&request, next_request_id());
-    });
+  if (login_.LoginOk == 'Y') {
+    const int requestId = next_request_id();
+    {
+      // The answer of this query rebuilds the combined positions.
+      std::lock_guard<std::mutex> guard(combLock_);
+      combinations_.clear();
+      combRequestId_ = requestId;
+    }
+    result = with_api(
+        [&](CThostFtdcTraderApi* api) { return api->ReqQryInvestorPositionCombineDetail(&request, requestId); });
+  }
   if (result != 0) queries_.post_query_task(make_task(18, investor != nullptr ? investor : ""));
   return result;
 }
 
 int CtpctTrade::QueryCFMMCTradingAccountToken(const char* investor, const char* broker) {
+  tokenAsked_ = false;
   CThostFtdcQueryCFMMCTradingAccountTokenField request{};
   copy_field(request.BrokerID, broker != nullptr ? broker : "");
   copy_field(request.InvestorID, investor != nullptr ? investor : "");

@@ -64,6 +64,7 @@ CtpctTrade::CtpctTrade(const CtpBuild& build)
       timer_(this, gateway::adapter_pause_ms(1000)),
       pool_(1) {
   register_order_hooks();
+  register_position_hooks();
   timer_.Start();  // parked until a session arms it; throws int 0 when it cannot start
 }
 
@@ -455,7 +456,23 @@ void CtpctTrade::OnRspUserLogout(CThostFtdcUserLogoutField*, CThostFtdcRspInfoFi
   if (IRawTradeSpi* hub = spi()) hub->OnLogout(this, &login_, info != nullptr ? info->ErrorID : 0);
 }
 
-void CtpctTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) { report_error(info, 0); }
+void CtpctTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) {
+  const int status = login_.Status;
+  if (status == 26 || info == nullptr) {
+    report_error(info, 52);
+    return;
+  }
+  // Before readiness the step it came at goes with the text.
+  CThostFtdcRspInfoField copy = *info;
+  copy_field(copy.ErrorMsg, format_text("%s, Step:%d", std::string(field_text(info->ErrorMsg)).c_str(), status)
+                                .substr(0, 80));
+  report_error(&copy, 52);
+  if (status == 11) {
+    // An error instead of the first answer of the chain: this attempt ends.
+    queue(14);
+    queue(13);
+  }
+}
 
 void CtpctTrade::OnTimer(gateway::BaseSleepThread* thread) {
   if (login_.Status == 26) {

@@ -18,8 +18,10 @@
 
 #include "CtpContract.h"
 #include "CtpOrders.h"
+#include "CtpPositions.h"
 #include "CtpQueryList.h"
 #include "CtpRates.h"
+#include "CtpTransfer.h"
 #include "GatewayThreads.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpTraderApi.h"
@@ -91,6 +93,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   int InsertOrder(korvane::TOrder* order, std::uint32_t orderId) override;
   int ModifyOrder(const korvane::TOrderModify* modify) override;
   int CancelOrder(std::uint32_t orderId) override;
+  // Funds asked by the hub: a funds query through the pool.
+  int QryMoney(const korvane::TUserRequest* request) override;
 
   // CThostFtdcTraderSpi
   void OnFrontConnected() override;
@@ -123,6 +127,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
                                 int requestId, bool last) override;
   void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
+  void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
+                                             CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspOrderInsert(CThostFtdcInputOrderField* input, CThostFtdcRspInfoField* info, int requestId,
                         bool last) override;
   void OnRspOrderAction(CThostFtdcInputOrderActionField* action, CThostFtdcRspInfoField* info, int requestId,
@@ -131,7 +137,52 @@ class CtpctTrade : public gateway::RawTradeApi,
                             bool last) override;
   void OnRspQuoteInsert(CThostFtdcInputQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
                         bool last) override;
+  void OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* rate, CThostFtdcRspInfoField* info,
+                                    int requestId, bool last) override;
+  void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* rate, CThostFtdcRspInfoField* info,
+                                        int requestId, bool last) override;
+  void OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* rate, CThostFtdcRspInfoField* info,
+                                   int requestId, bool last) override;
+  void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* cost, CThostFtdcRspInfoField* info,
+                                    int requestId, bool last) override;
   void OnRtnOrder(CThostFtdcOrderField* order) override;
+  // Notices, bills and account services (CtpAccountFlow.cpp).
+  void OnRspQryNotice(CThostFtdcNoticeField* notice, CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRspQryTradingNotice(CThostFtdcTradingNoticeField* notice, CThostFtdcRspInfoField* info, int requestId,
+                             bool last) override;
+  void OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* notice) override;
+  void OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* page, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingAccountTokenField* request,
+                                          CThostFtdcRspInfoField* info, int requestId, bool last) override;
+  void OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* token) override;
+  void OnRspQryContractBank(CThostFtdcContractBankField* bank, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspQryAccountregister(CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info, int requestId,
+                               bool last) override;
+  void OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField* request, CThostFtdcRspInfoField* info,
+                                          int requestId, bool last) override;
+  void OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* notify) override;
+  void OnRspQryTransferSerial(CThostFtdcTransferSerialField* serial, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRtnFromBankToFutureByBank(CThostFtdcRspTransferField* answer) override;
+  void OnRtnFromFutureToBankByBank(CThostFtdcRspTransferField* answer) override;
+  void OnRtnRepealFromBankToFutureByBank(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByBank(CThostFtdcRspRepealField* answer) override;
+  void OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* answer) override;
+  void OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* answer) override;
+  void OnRtnRepealFromBankToFutureByFutureManual(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByFutureManual(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromBankToFutureByFuture(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByFuture(CThostFtdcRspRepealField* answer) override;
+  void OnErrRtnRepealBankToFutureByFutureManual(CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnErrRtnRepealFutureToBankByFutureManual(CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info, int requestId,
+                                     bool last) override;
+  void OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info, int requestId,
+                                     bool last) override;
   void OnRtnTrade(CThostFtdcTradeField* trade) override;
 
   // IThreadTimer
@@ -234,6 +285,34 @@ class CtpctTrade : public gateway::RawTradeApi,
   korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
                               int brokerSeq, char seqLetter, const char* localId);
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
+  // The position side (CtpPositionFlow.cpp).
+  void register_position_hooks();
+  void position_detail(const CThostFtdcInvestorPositionDetailField& detail);
+  void position_total(const CThostFtdcInvestorPositionField& total);
+  // Reports a position and its notice (with the earlier-day report first for a loaded one).
+  void report_position(const korvane::TPosition& position, bool loaded);
+  // Books a fill into the position book: closes write its close profits.
+  void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
+  void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
+  double multiplier_of(const void* recordWithKeyAt21);
+  // Open prices of combined legs: "H_" earlier days, "C_" today, of the opening fill number and hedge.
+  void keep_open_price(const char* prefix, const korvane::TPosition& position);
+  void comb_leg(const CThostFtdcInvestorPositionCombineDetailField& leg);  // under combLock_
+  // One notice page into the accumulator; on the last page the cleaned text is reported.
+  void notice_page(const char* text, const char* broker, const char* title, int error, bool last);
+  void report_notice(const std::string& text, const char* broker, const char* sendTime, const char* title, int error);
+  TransferSink transfer_sink();
+  // Rates (CtpRateFlow.cpp): the commission of a fill with the today count
+  // it saw, the margin of a position, 0 without commodity or rates.
+  double get_fee(const korvane::TMatch& match, std::uint32_t todayUnits);
+  double get_desposit(const korvane::TPosition& position);
+  char close_today_mode(const void* recordWithKeyAt21);
+  // Stores one rate answer and reports the entry when it is complete.
+  void take_rate(const std::string& investor, const std::string& instrument, const std::string& key,
+                 const std::function<void(RateEntry&)>& fill);
+  void reprice_fills(const std::string& instrument);
+  void reprice_positions(const std::string& instrument, char hedge);
+  double settle_price(const std::string& legCode);
 
   const CtpBuild build_;
   std::string errorMapPath_;
@@ -276,6 +355,21 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::mutex submittedLock_;  // users whose terminal information went since the login request
   std::set<std::string> submittedUsers_;
   SpreadLegBook spreadLegs_;
+  PositionBook positions_;
+  std::mutex accumulatorLock_;  // the notice and bill texts between their pages
+  std::string noticeText_;
+  std::string billText_;
+  std::mutex bankLock_;
+  std::map<std::string, std::string> bankNames_;  // BankID -> BankName
+  std::atomic<bool> tokenAsked_{false};
+  TodayVolumeBook todayVolumes_;
+  std::atomic<int> positionCounter_{0};
+  std::mutex settleLock_;  // last settlement prices by broker code, from the position details
+  std::map<std::string, double> settlePrices_;
+  std::map<std::string, double> openPrices_;
+  std::mutex combLock_;  // the combined positions of the current query
+  int combRequestId_ = 0;
+  std::map<std::string, korvane::TCombPosition> combinations_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<CtpQryTask> pool_;
 };

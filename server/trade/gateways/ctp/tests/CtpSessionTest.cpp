@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using korvane::IRawTradeApi;
 using korvane::TLogin;
 using korvane::TOrder;
+using korvane::TPosition;
 
 namespace {
 
@@ -115,7 +116,16 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     return ok;
   }
 
+  // The hub's position total of the copper longs (the broker's margin goes there).
+  TPosition* FindPositionTotal(const char*, const korvane::TContractSignKey* contract, char direct, char) override {
+    if (contract == nullptr || direct != 'B') return nullptr;
+    if (std::strcmp(contract->Key.CommodityNo, "CU") != 0 || std::strcmp(contract->Key.ContractNo1, "2309") != 0)
+      return nullptr;
+    return &copperTotal;
+  }
+
   TLogin login{};
+  TPosition copperTotal{};
   std::map<std::uint32_t, TOrder> orders;
   std::map<std::string, korvane::TMatch> matches;
   int matchReports = 0;
@@ -156,7 +166,38 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     add({"error", error->ErrorCode, error->Request});
   }
   void OnNotice(IRawTradeApi*, const korvane::TNotice* notice, int, char) override {
-    add({"notice", 0, 0, notice->Title});
+    const std::int32_t length = notice->TextLength;  // packed record
+    add({"notice", length, notice->Kind[1], notice->Title});
+    const char* body = reinterpret_cast<const char*>(notice) + sizeof(korvane::TNotice);
+    add({"notice text", 0, 0, std::string(body, length > 0 ? static_cast<size_t>(length) : 0u)});
+  }
+  void OnBill(IRawTradeApi*, const korvane::TBillHead* bill, int) override {
+    add({"bill", bill->TextLength, bill->BillFlag1, std::string(bill->UserNo) + "/" + bill->BillDate + "/" + bill->BillText});
+  }
+  void OnCfmmcToken(IRawTradeApi*, const korvane::TCfmmcToken* token, int, char) override {
+    add({"token", token->KeyId, 0, std::string(token->AccountNo) + "/" + token->Token});
+  }
+  // Combined positions as "<number>|<exchange> <type> <commodity> <first>/<second>", code the quantity.
+  void OnCombPosition(IRawTradeApi*, const korvane::TCombPosition* comb, int, char last) override {
+    if (comb == nullptr) {
+      add({"combinations end", 0, last});
+      return;
+    }
+    const std::int32_t qty = comb->CombQty;  // packed record
+    const double amount = comb->CombAmount;
+    add({"combination", qty, comb->Direct,
+         std::string(comb->CombNo) + "|" + comb->Contract.ExchangeNo + " " + comb->Contract.CommodityType + " " +
+             comb->Contract.CommodityNo + " " + comb->Contract.ContractNo1 + "/" + comb->Contract.ContractNo2 + " " +
+             comb->Hedge + comb->Hedge2 + " " + std::to_string(static_cast<long long>(amount))});
+  }
+  // Rate entries as "<commodity><contract><flag>", context whether both margins of a future are there.
+  void OnCalcParam(IRawTradeApi*, const korvane::TCalcParam* p, int, char) override {
+    const double spec = p->SpecLongMarginRate, hedge = p->HedgeLongMarginRate;  // packed record
+    add({"calcparam", p->Complete, spec > 0 && hedge > 0,
+         std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + p->Contract.CallOrPutFlag1});
+  }
+  void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* account, int, char) override {
+    add({"bank account", 0, 0, std::string(account->BankNo) + "/" + account->BankName});
   }
   void OnInitProgress(IRawTradeApi*, const TLogin*, int error, int step) override {
     if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
@@ -168,7 +209,33 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     if (data != nullptr) data->TakeOrder(*order);
   }
   void OnMoney(IRawTradeApi*, const korvane::TMoney* money, int, char) override {
-    add({"money", 0, 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+    add({"money", static_cast<int>(money->Equity), 0, std::string(money->UserNo) + "/" + money->CurrencyNo});
+  }
+  void OnCurrency(IRawTradeApi*, const korvane::TUserCurrency* currency, int, char) override {
+    add({"currency", 0, currency->IsBase, std::string(currency->UserNo) + "/" + currency->CurrencyNo});
+  }
+  // Positions as "<commodity><contract>|<position number>|<opening fill>", code the quantity, context the direction.
+  static std::string position_text(const korvane::TPosition& p) {
+    return std::string(p.Contract.CommodityNo) + p.Contract.ContractNo1 + "|" + p.PositionNo + "|" + p.MatchNo;
+  }
+  void OnHisPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    add({"hisposition", p->PositionQty, p->Direct, position_text(*p)});
+  }
+  void OnPosition(IRawTradeApi*, const korvane::TPosition* p, int, char) override {
+    if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
+    if (p == nullptr) {
+      add({"position refresh"});
+      return;
+    }
+    add({"position", p->PositionQty, p->Direct, position_text(*p)});
+  }
+  void OnPositionNotice(IRawTradeApi*, const korvane::TPositionNotice* notice, int, char) override {
+    add({"position notice", notice->Kind, 0, notice->PositionNo});
+  }
+  // Close details as "<opening fill>|<closing fill>", code the units.
+  void OnCloseDetail(IRawTradeApi*, const korvane::TCloseDetail* close, int, char) override {
+    add({"close", close->Value169, 0, std::string(close->Text88) + "|" + close->Text109});
   }
   void OnMatch(IRawTradeApi*, const korvane::TMatch* match, int, char) override {
     if (data != nullptr && data->depth.load() != 0) add({"reported under the data lock"});
@@ -919,6 +986,256 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   }
   EXPECT_EQ(again.Count("reported under the data lock"), 0);
   next->Close(4);
+}
+
+TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // The account's positions of earlier days, each as an earlier-day
+  // position, a position and its notice, before the funds step (23).
+  std::vector<Event> history = spi.All("hisposition");
+  ASSERT_EQ(history.size(), 2u);
+  std::map<std::string, Event> byContract;
+  for (const Event& e : history) byContract[e.text.substr(0, e.text.find('|'))] = e;
+  ASSERT_EQ(byContract.count("CU2309"), 1u);
+  ASSERT_EQ(byContract.count("M2309"), 1u);
+  EXPECT_EQ(byContract["CU2309"].code, 2);
+  EXPECT_EQ(byContract["CU2309"].context, 'B');
+  EXPECT_EQ(byContract["M2309"].code, 5);
+  EXPECT_EQ(byContract["M2309"].context, 'S');
+  EXPECT_EQ(spi.Count("position"), 2);
+  EXPECT_EQ(spi.Count("position notice"), 2);
+  bool fundsStep = false, positionAfterFunds = false;
+  for (const Event& e : spi.Everything()) {
+    if (e.kind == "progress" && e.code == 23) fundsStep = true;
+    if (e.kind == "hisposition" && fundsStep) positionAfterFunds = true;
+  }
+  EXPECT_FALSE(positionAfterFunds);
+  // The funds: the account's currency, then the funds of the 2,000,000 account.
+  Event money, currency;
+  ASSERT_TRUE(spi.WaitFor("currency", &currency));
+  EXPECT_EQ(currency.text, "10001/CNY");
+  EXPECT_EQ(currency.context, 'N');
+  ASSERT_TRUE(spi.WaitFor("money", &money));
+  EXPECT_EQ(money.text, "10001/CNY");
+  EXPECT_GT(money.code, 1900000);
+  // (after the step-23 funds) Once ready, the broker's position totals: the copper long's margin goes
+  // into the hub's total (written under the data lock), then a refresh.
+  ASSERT_TRUE(spi.WaitFor("position refresh", nullptr));
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    const double margin = hub.copperTotal.Deposit;
+    EXPECT_GT(margin, 0);
+  }
+  // The hub asking for funds sends a funds query.
+  int asked = RequestCount("10001", "ReqQryTradingAccount");
+  korvane::TUserRequest request{};
+  gateway::copy_field(request.InvestorNo, "10001");
+  EXPECT_EQ(api->QryMoney(&request), 0);
+  // (the timer's own funds refresh may add more)
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (RequestCount("10001", "ReqQryTradingAccount") <= asked && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GT(RequestCount("10001", "ReqQryTradingAccount"), asked);
+  ASSERT_TRUE(spi.WaitFor("money", &money));
+
+  // A market buy opens today's position; a close-today sell of it closes
+  // that one; a close sell of 1 takes from the earlier day's copper.
+  hub.NewOrder(51, cu_order('1', 'B', 0, 1));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[51], 51), 0);
+  ASSERT_TRUE(hub.WaitOrder(51, [](const TOrder& o) { return o.OrderState == '6'; }));
+  Event opened;
+  ASSERT_TRUE(spi.WaitFor("position", &opened));
+  while (opened.text.rfind("CU2309", 0) != 0 || opened.code != 1) ASSERT_TRUE(spi.WaitFor("position", &opened));
+  EXPECT_EQ(opened.context, 'B');
+  EXPECT_EQ(spi.Count("hisposition"), 2);  // today's position is no earlier-day one
+  std::string openFill = opened.text.substr(opened.text.rfind('|') + 1);
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    EXPECT_EQ(hub.matches.count(openFill), 1u);
+  }
+
+  korvane::TOrderInsert closeToday = cu_order('1', 'S', 0, 1);
+  closeToday.Offset = 'T';
+  hub.NewOrder(52, closeToday);
+  ASSERT_EQ(api->InsertOrder(&hub.orders[52], 52), 0);
+  ASSERT_TRUE(hub.WaitOrder(52, [](const TOrder& o) { return o.OrderState == '6'; }));
+  Event close;
+  ASSERT_TRUE(spi.WaitFor("close", &close));
+  EXPECT_EQ(close.code, 1);
+  EXPECT_EQ(close.text.substr(0, close.text.find('|')), openFill);
+
+  korvane::TOrderInsert closeOld = cu_order('1', 'S', 0, 1);
+  closeOld.Offset = 'C';
+  hub.NewOrder(53, closeOld);
+  ASSERT_EQ(api->InsertOrder(&hub.orders[53], 53), 0);
+  ASSERT_TRUE(hub.WaitOrder(53, [](const TOrder& o) { return o.OrderState == '6'; }));
+  ASSERT_TRUE(spi.WaitFor("close", &close));
+  EXPECT_EQ(close.code, 1);
+  const std::string historyCopper = byContract["CU2309"].text;
+  EXPECT_EQ(close.text.substr(0, close.text.find('|')), historyCopper.substr(historyCopper.rfind('|') + 1));
+  // The earlier day's copper now holds 1 under its own number.
+  std::string copperNo = historyCopper.substr(0, historyCopper.rfind('|'));
+  bool left1 = false;
+  for (const Event& e : spi.All("position"))
+    if (e.text.rfind(copperNo, 0) == 0 && e.code == 1) left1 = true;
+  EXPECT_TRUE(left1);
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, NoticesBillsTokenAndBankAccounts) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // After readiness: the broker's two-page notice as one text, the trading
+  // notice, and the linked bank account under its bank's name.
+  // (asked in this order: banks, bank accounts, notices, trading notices)
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("bank account", &event));
+  EXPECT_EQ(event.text, "1/Simulated Bank");
+  std::map<std::string, std::string> notices;
+  while (notices.size() < 2 && spi.WaitFor("notice", &event)) {
+    Event body;
+    ASSERT_TRUE(spi.WaitFor("notice text", &body));
+    EXPECT_EQ(event.context, 'I');
+    EXPECT_EQ(static_cast<size_t>(event.code), body.text.size());
+    notices[event.text] = body.text;
+  }
+  ASSERT_EQ(notices.count("CTP Msg"), 1u);
+  EXPECT_NE(notices["CTP Msg"].find("simulated liquidity. Prices follow"), std::string::npos);  // both pages
+  EXPECT_EQ(notices["CTP Msg"].find("<p>"), std::string::npos);
+  EXPECT_EQ(spi.Count("notice"), 2);
+  ASSERT_EQ(notices.count("CTP Trade Msg"), 1u);
+  // A pushed trading notice.
+  ASSERT_TRUE(Control("notice <b>market closes early</b>"));
+  ASSERT_TRUE(spi.WaitFor("notice", &event));
+  EXPECT_EQ(event.text, "CTP Msg");
+  ASSERT_TRUE(spi.WaitFor("notice text", &event));
+  EXPECT_EQ(event.text, "market closes early");
+
+  // Two equal bills asked at once go once; a monthly bill keeps its kind and date.
+  korvane::TBillQry bill{};
+  gateway::copy_field(bill.UserNo, "10001");
+  bill.BillType = 'M';
+  gateway::copy_field(bill.BillDate, "2024-01");
+  EXPECT_EQ(api->QryBill(&bill), 0);
+  EXPECT_EQ(api->QryBill(&bill), 0);
+  ASSERT_TRUE(spi.WaitFor("bill", &event));
+  EXPECT_EQ(event.context, 'M');
+  EXPECT_EQ(event.text, "10001/2024-01/sim");
+  EXPECT_GT(event.code, 0);
+  EXPECT_EQ(RequestCount("10001", "ReqQrySettlementInfo"), 1);
+
+  // The account's combined positions (CombN= of simfront's settings), asked by the hub.
+  EXPECT_EQ(api->Request45(), 0);
+  ASSERT_TRUE(spi.WaitFor("combinations end", &event));
+  EXPECT_EQ(event.context, 'Y');
+  std::vector<Event> combinations = spi.All("combination");
+  ASSERT_EQ(combinations.size(), 1u);
+  EXPECT_EQ(combinations[0].code, 2);
+  EXPECT_EQ(combinations[0].context, 'B');
+  // Margin of the first leg: 5200 x 10 x 2 x the product's ratio (0.08).
+  EXPECT_EQ(combinations[0].text, "^10001^C1^|DCE m A 2305/2309 TT 8320");
+
+  // The token this adapter asked for.
+  korvane::TUserRequest token{};
+  gateway::copy_field(token.InvestorNo, "10001");
+  EXPECT_EQ(api->QryCfmmcToken(&token), 0);
+  ASSERT_TRUE(spi.WaitFor("token", &event));
+  EXPECT_EQ(event.text.rfind("10001/SIMTOKEN", 0), 0u);
+  EXPECT_EQ(event.code, 1);
+  EXPECT_EQ(spi.Count("token"), 1);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
+  TestLoader loader;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_TRUE(Control("rsp-error-login 10001 90"));
+  TLogin login = login_for(sim_, "10001", false);
+  loader.hub.data.login = login;
+  RecordingSpi spi;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("error", &event));
+  EXPECT_EQ(event.code, 90);
+  EXPECT_EQ(event.context, 52);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 2);
+  ASSERT_TRUE(spi.WaitFor("disconnect", &event));
+  EXPECT_EQ(event.code, 4096);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, CalculationParametersOfAFutureAndAnOption) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  hub.switches[2] = 1000;  // no funds refresh in between
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  auto ask = [&](const char* exchange, char type, const char* commodity, const char* month, const char* strike,
+                 char flag) {
+    korvane::TCalcParamKey key{};
+    gateway::copy_field(key.Sign, "sim");
+    gateway::copy_field(key.Contract.ExchangeNo, exchange);
+    key.Contract.CommodityType = type;
+    gateway::copy_field(key.Contract.CommodityNo, commodity);
+    gateway::copy_field(key.Contract.ContractNo1, month);
+    gateway::copy_field(key.Contract.StrikePrice1, strike);
+    key.Contract.CallOrPutFlag1 = flag;
+    gateway::copy_field(key.UserNo, "10001");
+    return api->QryCalcParam(&key);
+  };
+  // The option's margins are its future's; the option reports on its
+  // commission alone, the future once, after its commission and both margins.
+  EXPECT_EQ(ask("INE", 'O', "SC", "2309", "560", 'C'), 0);
+  EXPECT_EQ(ask("SHFE", 'F', "AU", "2312", "", 'N'), 0);
+  std::map<std::string, std::vector<Event>> reports;
+  Event event;
+  while ((reports["SC2309C"].empty() || reports["AU2312N"].empty()) && spi.WaitFor("calcparam", &event))
+    reports[event.text].push_back(event);
+  ASSERT_EQ(reports["SC2309C"].size(), 1u);
+  ASSERT_EQ(reports["AU2312N"].size(), 1u);
+  EXPECT_EQ(reports["AU2312N"][0].context, 1);
+  EXPECT_EQ(reports["AU2312N"][0].code, 1);  // complete
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryOptionInstrCommRate", 1));
+  // Margins of sc2309 and au2312 (both hedges each) beside the two of the
+  // account's earlier positions (cu2309, m2309); none of the option itself.
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentMarginRate", 6));
+  EXPECT_EQ(RequestCount("10001", "ReqQryOptionInstrTradeCost"), 0);
+  int futureReports = 0;
+  for (const Event& e : spi.All("calcparam")) futureReports += e.text == "AU2312N";
+  EXPECT_EQ(futureReports, 1);
+  api->Close(4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));

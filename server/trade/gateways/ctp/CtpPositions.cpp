@@ -1,0 +1,253 @@
+#include "CtpPositions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "GatewayKeys.h"
+#include "GatewayText.h"
+
+namespace ctp {
+
+using gateway::copy_field;
+using gateway::field_text;
+using gateway::format_text;
+using korvane::TMatch;
+using korvane::TPosition;
+
+namespace {
+
+const gateway::SingleLeg& leg_of(const TPosition& p) { return *reinterpret_cast<const gateway::SingleLeg*>(&p); }
+const gateway::SingleLeg& leg_of(const TMatch& m) { return *reinterpret_cast<const gateway::SingleLeg*>(&m); }
+static_assert(sizeof(gateway::SingleLeg) == sizeof(TPosition::Sign) + sizeof(TPosition::Contract));
+static_assert(sizeof(gateway::SingleLeg) == sizeof(TMatch::Sign) + sizeof(TMatch::Contract));
+
+bool separate_today(std::string_view exchange) { return exchange == "SHFE" || exchange == "INE"; }
+
+char opposite(char direct) { return direct == 'B' ? 'S' : 'B'; }
+
+std::string now_hms() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16] = {};
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+// Units as the broker counts them: never negative.
+std::uint32_t units(std::int32_t qty) { return qty > 0 ? static_cast<std::uint32_t>(qty) : 0u; }
+
+}  // namespace
+
+std::string position_list_key(const TPosition& p) {
+  std::string_view exchange = field_text(p.Contract.ExchangeNo);
+  std::string key;
+  if (separate_today(exchange)) key += 'C';
+  if (exchange != "ZCE") key += p.Hedge;
+  key += p.Direct;
+  return key + gateway::leg_code(leg_of(p));
+}
+
+std::string fill_list_key(const TMatch& m) {
+  std::string_view exchange = field_text(m.Contract.ExchangeNo);
+  std::string key;
+  if (separate_today(exchange)) key += m.Offset == 'O' ? 'T' : m.Offset;
+  if (exchange != "ZCE") key += m.Hedge;
+  key += m.Offset == 'O' ? m.Direct : opposite(m.Direct);
+  return key + gateway::leg_code(leg_of(m));
+}
+
+std::string position_entry_key(const TPosition& p) {
+  std::string key = "0";
+  if (field_text(p.Contract.ExchangeNo) == "ZCE") key += p.Hedge == 'B' ? '2' : p.IsCombDerived == 'Y' ? '1' : '0';
+  return key + std::string(field_text(p.PositionNo));
+}
+
+std::string fill_entry_key(const TMatch& m, bool spreadOrder) {
+  std::string key = "1";
+  if (field_text(m.Contract.ExchangeNo) == "ZCE") key += m.Hedge == 'B' ? '2' : spreadOrder ? '1' : '0';
+  return key + std::string(field_text(m.MatchNo));
+}
+
+bool position_from_detail(const CThostFtdcInvestorPositionDetailField& d, const char* sign,
+                          InstrumentExchangeMap* exchanges, int sequence,
+                          const std::function<double(const TPosition&)>& multiplier, TPosition& p) {
+  if (field_text(d.OpenDate) == field_text(d.TradingDay)) return false;
+  auto& leg = *reinterpret_cast<gateway::SingleLeg*>(&p);
+  std::string_view signText = sign != nullptr ? std::string_view(sign) : std::string_view();
+  leg_to_local(exchanges, signText, field_text(d.ExchangeID), field_text(d.InstrumentID), leg);
+  copy_field(p.Sign, signText);
+  copy_field(p.UserNo, field_text(d.InvestorID));
+  p.Hedge = hedge_to_local(d.HedgeFlag);
+  p.Direct = d.Direction == '0' ? 'B' : 'S';
+  std::string exchange(field_text(p.Contract.ExchangeNo));
+  copy_field(p.MatchNo, gateway::fill_no(field_text(d.OpenDate), field_text(d.TradeID), exchange, p.Direct));
+  copy_field(p.PositionNo, gateway::position_no(p.Contract.CommodityType, field_text(d.OpenDate),
+                                                field_text(d.TradeID), exchange, p.Direct, p.Hedge, sequence));
+  p.IsCombDerived = d.TradeType == '4' ? 'Y' : 'N';
+  p.OpenPrice = d.OpenPrice;
+  // Units still held plus those closed today: the position as the day began.
+  std::int64_t qty = static_cast<std::int64_t>(units(d.Volume)) + units(d.CloseVolume);
+  p.PositionQty = p.PrePositionQty = static_cast<std::int32_t>(std::min<std::int64_t>(qty, INT32_MAX));
+  p.PreSettlePrice = d.LastSettlementPrice;
+  p.Deposit = p.Deposit2 = d.Margin;
+  copy_field(p.OpenDate, field_text(d.OpenDate));
+  double mult = multiplier ? multiplier(p) : 1.0;
+  double price = d.SettlementPrice != 0 ? d.SettlementPrice : d.LastSettlementPrice;
+  p.ProfitCalcPrice = price;
+  double sign1 = p.Direct == 'B' ? 1.0 : -1.0;
+  double base = p.PrePositionQty != 0 ? d.LastSettlementPrice : d.OpenPrice;
+  p.FloatProfit = (price - base) * units(d.Volume) * mult * sign1;
+  p.FloatProfitTrade = (price - d.OpenPrice) * units(d.Volume) * mult * sign1;
+  copy_field(p.CurrencyNo, "CNY");
+  p.PositionType = 'D';
+  copy_field(p.UpdateTime, now_hms());
+  return true;
+}
+
+korvane::TUserCurrency currency_of(const korvane::TMoney& money) {
+  korvane::TUserCurrency currency{};
+  copy_field(currency.Sign, field_text(money.Sign));
+  copy_field(currency.UserNo, field_text(money.UserNo));
+  copy_field(currency.CurrencyNo, field_text(money.CurrencyNo));
+  currency.IsBase = 'N';
+  currency.ExchangeRate = 1.0;
+  return currency;
+}
+
+void PositionBook::AddLoaded(const TPosition& p) {
+  std::lock_guard<std::mutex> guard(lock_);
+  lists_[position_list_key(p)][position_entry_key(p)] = p;
+}
+
+bool PositionBook::OpenFromFill(const TMatch& m, bool spreadOrder, const std::function<double(const TPosition&)>& margin,
+                                TPosition* out) {
+  if (m.Offset != 'O') return false;
+  TPosition p{};
+  std::memcpy(&p, &m, sizeof(gateway::SingleLeg));
+  if (p.Contract.CommodityType == 'B') p.Contract.CommodityType = 'F';
+  std::string date(field_text(m.MatchDateTime).substr(0, 10));
+  std::string exchange(field_text(m.Contract.ExchangeNo));
+  copy_field(p.PositionNo, gateway::position_no(m.Contract.CommodityType, date, field_text(m.SystemNo), exchange,
+                                                m.Direct, m.Hedge, 0));
+  copy_field(p.UserNo, field_text(m.UserNo));
+  p.Direct = m.Direct;
+  p.Hedge = m.Hedge;
+  p.IsCombDerived = spreadOrder ? 'Y' : 'N';
+  copy_field(p.MatchNo, field_text(m.MatchNo));
+  copy_field(p.OpenDate, date);
+  p.OpenPrice = m.MatchPrice;
+  p.PositionQty = m.MatchQty;
+  copy_field(p.PositionText1, field_text(m.ParticipantNo));
+  copy_field(p.CurrencyNo, "CNY");
+  p.PositionType = 'D';
+  p.PreSettlePrice = m.MatchPrice;
+  p.Deposit = p.Deposit2 = margin ? margin(p) : 0.0;
+  copy_field(p.UpdateTime, now_hms());
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    lists_[fill_list_key(m)][fill_entry_key(m, spreadOrder)] = p;
+  }
+  if (out != nullptr) *out = p;
+  return true;
+}
+
+std::vector<PositionBook::Change> PositionBook::CloseByFill(TMatch& m, double settle, double mult) {
+  std::vector<Change> changes;
+  if (m.Offset == 'O') return changes;
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = lists_.find(fill_list_key(m));
+  if (found == lists_.end()) return changes;
+  auto& list = found->second;
+  korvane::TCloseDetail close{};
+  std::memcpy(&close.Key, &m, sizeof(gateway::SingleLeg));
+  if (close.Key.Key.CommodityType == 'B') close.Key.Key.CommodityType = 'F';
+  copy_field(close.Text109, field_text(m.MatchNo));
+  copy_field(close.UserNo, field_text(m.UserNo));
+  close.Flag151 = static_cast<std::uint8_t>(m.Direct);
+  close.Flag152 = static_cast<std::uint8_t>(m.Hedge);
+  close.Value161 = m.MatchPrice;
+  copy_field(close.Text179, "CNY");
+  close.Values200[2] = settle;
+  const bool option = m.Contract.CommodityType == 'O';
+  std::string exchange(field_text(m.Contract.ExchangeNo));
+  std::string matchNo(field_text(m.MatchNo));
+  std::uint32_t rest = units(m.MatchQty);
+  double byDate = 0, byTrade = 0;
+  while (rest > 0 && !list.empty()) {
+    auto first = list.begin();
+    TPosition& p = first->second;
+    const std::uint32_t held = units(p.PositionQty);
+    if (held == 0) {
+      // A position of no units closes nothing.
+      list.erase(first);
+      continue;
+    }
+    const std::uint32_t n = std::min(held, rest);
+    const double sign = p.Direct == 'B' ? 1.0 : -1.0;
+    std::string openNo(field_text(p.MatchNo));
+    auto middle8 = [](const std::string& no) { return no.size() > 3 ? gateway::right8(no, no.size() - 3) : std::string(); };
+    copy_field(close.Text67, format_text("%c%c%9s%9s", exchange.size() > 0 ? exchange[0] : ' ',
+                                          exchange.size() > 1 ? exchange[1] : ' ', middle8(matchNo).c_str(),
+                                          middle8(openNo).c_str()));
+    copy_field(close.Text88, openNo);
+    close.Value153 = p.OpenPrice;
+    close.Value169 = static_cast<std::int32_t>(n);
+    const double tradeProfit = (close.Value161 - p.OpenPrice) * n * mult * sign;
+    const double dateProfit = p.PrePositionQty > 0 ? (close.Value161 - settle) * n * mult * sign : tradeProfit;
+    close.Values200[0] = option ? n * close.Value161 * mult * sign : 0.0;
+    close.Values200[1] = dateProfit;
+    close.Values200[3] = tradeProfit;
+    const double oldDeposit = p.Deposit;
+    const std::uint32_t left = held - n;
+    p.PositionQty = static_cast<std::int32_t>(left);
+    p.PrePositionQty = static_cast<std::int32_t>(units(p.PrePositionQty) > n ? units(p.PrePositionQty) - n : 0u);
+    if (left == 0) p.OpenPrice = 0;
+    // The margin follows the units still held.
+    p.Deposit = p.Deposit2 = oldDeposit * left / held;
+    copy_field(p.UpdateTime, now_hms());
+    Change change;
+    change.position = p;
+    change.closed = true;
+    change.close = close;
+    changes.push_back(change);
+    byDate += dateProfit;
+    byTrade += tradeProfit;
+    if (left == 0) list.erase(first);
+    rest -= n;
+  }
+  if (list.empty()) lists_.erase(found);
+  m.MatchValue2 = byDate;
+  m.MatchValue3 += byTrade;
+  return changes;
+}
+
+bool PositionBook::FirstBooking(const std::string& matchNo) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return booked_.insert(matchNo).second;
+}
+
+void PositionBook::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  lists_.clear();
+  booked_.clear();
+}
+
+std::int64_t PositionBook::ListQty(const std::string& listKey) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = lists_.find(listKey);
+  std::int64_t total = 0;
+  if (found != lists_.end())
+    for (const auto& [key, p] : found->second) total += units(p.PositionQty);
+  return total;
+}
+
+size_t PositionBook::size() {
+  std::lock_guard<std::mutex> guard(lock_);
+  size_t total = 0;
+  for (const auto& [key, list] : lists_) total += list.size();
+  return total;
+}
+
+}  // namespace ctp

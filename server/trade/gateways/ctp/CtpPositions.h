@@ -1,0 +1,77 @@
+// The CTP adapter's own position book. The broker reports positions once,
+// as details at login, and afterwards only fills: the book loads the details
+// of earlier days, opens a position for every opening fill and consumes
+// positions for every closing fill, first in, first out, each list in the
+// byte order of its entry keys. Every change is handed back for the caller
+// to report to the hub (positions, notices, close details).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CtpContract.h"
+#include "ctp/CtpTraderApi.h"
+#include "korvane/RawTradeApi.h"
+#include "korvane/TradeApi.h"
+
+namespace ctp {
+
+// List keys: on SHFE/INE the loaded positions ('C') and today's ('T') stay
+// apart; ZCE keeps no hedge in the key.
+std::string position_list_key(const korvane::TPosition& position);
+std::string fill_list_key(const korvane::TMatch& fill);
+// Entry keys: loaded positions ("0...") close before today's ("1..."), on
+// ZCE ordinary before spread legs before hedge positions.
+std::string position_entry_key(const korvane::TPosition& position);
+std::string fill_entry_key(const korvane::TMatch& fill, bool spreadOrder);
+
+// The hub position of a position detail of an earlier day; false (p left
+// untouched) for a detail opened on the current trading day, whose position
+// the fills rebuild. multiplier gives the commodity's multiplier of the
+// contract filled in p (1.0 when unknown).
+bool position_from_detail(const CThostFtdcInvestorPositionDetailField& detail, const char* sign,
+                          InstrumentExchangeMap* exchanges, int sequence,
+                          const std::function<double(const korvane::TPosition&)>& multiplier,
+                          korvane::TPosition& p);
+
+// The funds answer's account currency as the hub keeps it.
+korvane::TUserCurrency currency_of(const korvane::TMoney& money);
+
+class PositionBook {
+ public:
+  // One change to report: the position after it, and for a close the close detail.
+  struct Change {
+    korvane::TPosition position{};
+    bool closed = false;
+    korvane::TCloseDetail close{};
+  };
+
+  // Enters a loaded position (an entry of the same key is replaced).
+  void AddLoaded(const korvane::TPosition& position);
+  // The new position of an opening fill (nothing for any other offset).
+  // margin prices the new position (its margin and exchange margin).
+  bool OpenFromFill(const korvane::TMatch& fill, bool spreadOrder,
+                    const std::function<double(const korvane::TPosition&)>& margin, korvane::TPosition* out);
+  // Consumes positions for a closing fill, writes the fill's two close
+  // profits and gives the positions touched. A fill without a matching list
+  // changes nothing; units beyond the list are ignored.
+  std::vector<Change> CloseByFill(korvane::TMatch& fill, double settlePrice, double multiplier);
+  // True the first time a fill number is seen since the book was cleared:
+  // a fill delivered again within one login moves the book once.
+  bool FirstBooking(const std::string& matchNo);
+  void Clear();
+  // Units held in the list of that key (for checks).
+  std::int64_t ListQty(const std::string& listKey);
+  size_t size();
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::map<std::string, korvane::TPosition>> lists_;
+  std::set<std::string> booked_;
+};
+
+}  // namespace ctp
