@@ -466,6 +466,10 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
   std::int32_t n = 0;
   if (request.rangeMode) {
     n = ReadRange(request, bars.data(), kChartReadBars);
+  } else if (request.fixedRange) {
+    n = std::clamp(feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, request.start, request.end,
+                                          request.slice, 0, bars.data(), kChartReadBars, request.flag ? 1 : 0),
+                   0, kChartReadBars);
   } else {
     n = read(asked);
     // Scrolled back past the oldest bar: fewer than the limit came, so the
@@ -474,6 +478,15 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
       request.offset = std::max(asked + n - request.limit, 0);
       n = read(request.offset);
     }
+  }
+  if (n > 0 && request.fixedRange) {
+    // The page starts Limit bars before the range's end (the newest bar
+    // read when the range is open): MarketFeed counts the bars up to it.
+    const std::uint64_t bound = request.end != 0 ? request.end : bars[0].DateTimeStamp;
+    const std::int32_t total =
+        std::clamp(feed_->CountHisQuoteEx(request.contract.c_str(), request.kind, request.slice, bound), 0,
+                   kMaxCountedBars);
+    request.offset = std::clamp(total - std::max(request.limit, 0), 0, total);
   }
   const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);  // Current: the offset used
   std::lock_guard<std::mutex> lock(chartMutex_);
@@ -900,7 +913,7 @@ bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std
     ChartPage* page = FindChart(KeyText(key));
     if (page == nullptr) return false;
     ChartRequest& stored = page->MutableRequest();
-    stored.startPoint = true;
+    stored.fixedRange = true;
     stored.rangeMode = false;
     stored.start = startDate * kDateScale;
     stored.end = 0;
@@ -1261,6 +1274,7 @@ bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate
   request.offset = count;
   request.tickRange = true;
   request.rangeMode = true;
+  request.fixedRange = false;
   request.start = start;
   request.end = end;
   std::uint64_t serial = 0;
