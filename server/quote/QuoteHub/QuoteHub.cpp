@@ -638,9 +638,12 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
     }
   }
   if (replay) {
-    // The replay's page shows the bars replayed so far and its trade points.
+    // The replay's page shows the bars replayed so far and the trade points
+    // read from the bars not yet replayed (in bar and in tick replay).
     ReloadReplayChart();
-    PushReviewTrades(lastReplayedBar_);
+    korvane::IReviewApi* review = review_;
+    const std::int32_t count = review != nullptr ? std::max(review->GetBarCount(), 0) : 0;
+    PushReviewTrades(std::max(count - lastReplayedBar_.load(), 0));
     return false;
   }
   if (serial == 0) {
@@ -685,6 +688,12 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
 bool QuoteHub::AddKLineSeries(const char* contract, std::int32_t id, std::int32_t firstLow, std::int32_t firstHigh,
                               std::int32_t lastLow, std::int32_t lastHigh, const char* key) {
   if (contract == nullptr) return false;
+  // A series' bars go to the client under its id, and the page's own bars
+  // under 0: a series numbered 0 would replace the chart's bars there.
+  if (id == 0) {
+    LogError("AddKLineSeries", "series id 0 is the page's own bars: refused");
+    return false;
+  }
   const std::string text(contract, strnlen(contract, 100));
   const std::string pageKey = KeyText(key);
   {

@@ -426,6 +426,16 @@ TEST_F(ChartPages, ADerivedSeriesIsAlignedWithThePagesBars) {
   // The page's own pushes carry series 0.
   EXPECT_FALSE(series(0).empty());
   EXPECT_TRUE(hub_->AddKLineSeries(kAl, 6, 0, 0, 0, 0, "no such page"));
+
+  // A series numbered 0 would reach the client as the page's own bars
+  // (aluminium's in place of copper's): refused, nothing subscribed or pushed.
+  const auto subscribed = control_->Calls("SubscribeHisQuoteFrom").size();
+  const auto own = series(0).size();
+  EXPECT_FALSE(hub_->AddKLineSeries(kAl, 0, 0, 0, 0, 0, "K1"));
+  EXPECT_EQ(control_->Calls("SubscribeHisQuoteFrom").size(), subscribed);
+  ASSERT_EQ(series(0).size(), own);
+  for (const auto& push : series(0))
+    for (const auto& bar : push.bars) EXPECT_GT(bar.Close, 100) << "an aluminium bar among the page's own";
 }
 
 }  // namespace
