@@ -447,7 +447,9 @@ class IVornApi {
   virtual std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) = 0;                          // 38
   virtual std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) = 0;                        // 39
   virtual bool GetDepthField(const TContract* contract, std::int32_t fieldId, TQuoteField* out) = 0;   // 40
-  virtual bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* out2) = 0;  // 41
+  // positions: u8[4], the levels (from 1; 0 none) showing the implied entry:
+  // the bid's price and quantity level, then the ask's.
+  virtual bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* positions) = 0;  // 41
   // Price texts of at most 20 characters (size bounds them further); flags
   // bit 0 groups thousands, bit 1 writes a fraction's "/denominator". 0 with
   // an empty text for magnitudes of 2^53 and above.

@@ -53,6 +53,11 @@ void ChartPage::Merge(const CltHisQuoteData* newestFirst, std::int32_t count) {
 }
 
 void ChartPage::FollowRange() {
+  if (request_.fixedRange) {
+    firstTime_ = request_.start;
+    lastTime_ = request_.end;
+    return;
+  }
   if (bars_.empty()) return;
   firstTime_ = bars_.front().DateTimeStamp;
   lastTime_ = bars_.back().DateTimeStamp;
@@ -91,7 +96,7 @@ bool ChartPage::MergeNewest(const CltHisQuoteData& bar) {
 }
 
 void ChartPage::AddSeries(std::int32_t id, SeriesEntry entry) {
-  if (!bars_.empty()) {
+  if (!bars_.empty() && !request_.fixedRange) {
     entry.first = firstTime_;
     entry.last = lastTime_;
   }

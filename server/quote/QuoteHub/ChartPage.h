@@ -20,6 +20,7 @@ namespace quotehub {
 
 inline constexpr int kChartReadBars = 7200;
 inline constexpr std::int32_t kDefaultChartBars = 2000;
+inline constexpr std::int32_t kMaxCountedBars = 50000;  // MarketFeed's CountHisQuoteEx counts no further
 
 // What a page asks MarketFeed for.
 struct ChartRequest {
@@ -35,7 +36,10 @@ struct ChartRequest {
   std::int32_t limit = 0;
   bool flag = false;
   bool tickRange = false;
-  bool startPoint = false;
+  // Loaded from a start point: the page's range stays where the client put
+  // it (the bars do not move it), and the page opens Limit bars before the
+  // range's end.
+  bool fixedRange = false;
   // A tick range reads its window (start..end) rather than a bar count.
   bool rangeMode = false;
   std::uint64_t start = 0, end = 0;  // date-times of a tick range or start point

@@ -187,7 +187,9 @@ bool PanelPage::BuildStat(korvane::IVornApi* feed, const QuoteSettings& settings
   korvane::TDepth bid{}, ask{};
   feed->GetDepth(contract.c_str(), &bid, &ask);
   korvane::TDepth impliedBid{}, impliedAsk{};
-  std::uint8_t implied[2] = {};
+  // MarketFeed writes four positions: the bid's price and quantity level,
+  // then the ask's (from 1; 0 none).
+  std::uint8_t implied[4] = {};
   if (feed->GetImpliedDepth(found, &impliedBid, &impliedAsk, implied)) {
     bid = impliedBid;
     ask = impliedAsk;
@@ -204,11 +206,9 @@ bool PanelPage::BuildStat(korvane::IVornApi* feed, const QuoteSettings& settings
       totals[side] += l.Qty;
       PriceText(feed, found, l.Price, row.Price);
       QuantityText(l.Qty, row.Quantity);
-      // implied holds the bid's level number, then the ask's (from 1).
-      if (implied[side == 0 ? 1 : 0] == level + 1) {
-        MarkImplied(row.Price);
-        MarkImplied(row.Quantity);
-      }
+      const std::uint8_t* positions = implied + (side == 0 ? 2 : 0);
+      if (positions[0] == level + 1) MarkImplied(row.Price);
+      if (positions[1] == level + 1) MarkImplied(row.Quantity);
       QuantityText(totals[side], row.Cumulative);
       row.Share = largest == 0 ? 0.0f : static_cast<float>(static_cast<double>(l.Qty) / static_cast<double>(largest));
     }

@@ -466,6 +466,10 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
   std::int32_t n = 0;
   if (request.rangeMode) {
     n = ReadRange(request, bars.data(), kChartReadBars);
+  } else if (request.fixedRange) {
+    n = std::clamp(feed_->GetHisQuoteFrom(request.contract.c_str(), request.kind, request.start, request.end,
+                                          request.slice, 0, bars.data(), kChartReadBars, request.flag ? 1 : 0),
+                   0, kChartReadBars);
   } else {
     n = read(asked);
     // Scrolled back past the oldest bar: fewer than the limit came, so the
@@ -474,6 +478,15 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
       request.offset = std::max(asked + n - request.limit, 0);
       n = read(request.offset);
     }
+  }
+  if (n > 0 && request.fixedRange) {
+    // The page starts Limit bars before the range's end (the newest bar
+    // read when the range is open): MarketFeed counts the bars up to it.
+    const std::uint64_t bound = request.end != 0 ? request.end : bars[0].DateTimeStamp;
+    const std::int32_t total =
+        std::clamp(feed_->CountHisQuoteEx(request.contract.c_str(), request.kind, request.slice, bound), 0,
+                   kMaxCountedBars);
+    request.offset = std::clamp(total - std::max(request.limit, 0), 0, total);
   }
   const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);  // Current: the offset used
   std::lock_guard<std::mutex> lock(chartMutex_);
@@ -625,9 +638,12 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
     }
   }
   if (replay) {
-    // The replay's page shows the bars replayed so far and its trade points.
+    // The replay's page shows the bars replayed so far and the trade points
+    // read from the bars not yet replayed (in bar and in tick replay).
     ReloadReplayChart();
-    PushReviewTrades(lastReplayedBar_);
+    korvane::IReviewApi* review = review_;
+    const std::int32_t count = review != nullptr ? std::max(review->GetBarCount(), 0) : 0;
+    PushReviewTrades(std::max(count - lastReplayedBar_.load(), 0));
     return false;
   }
   if (serial == 0) {
@@ -672,6 +688,12 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
 bool QuoteHub::AddKLineSeries(const char* contract, std::int32_t id, std::int32_t firstLow, std::int32_t firstHigh,
                               std::int32_t lastLow, std::int32_t lastHigh, const char* key) {
   if (contract == nullptr) return false;
+  // A series' bars go to the client under its id, and the page's own bars
+  // under 0: a series numbered 0 would replace the chart's bars there.
+  if (id == 0) {
+    LogError("AddKLineSeries", "series id 0 is the page's own bars: refused");
+    return false;
+  }
   const std::string text(contract, strnlen(contract, 100));
   const std::string pageKey = KeyText(key);
   {
@@ -900,7 +922,7 @@ bool QuoteHub::SubscribeHisQuoteFrom(const char* key, std::int32_t startLow, std
     ChartPage* page = FindChart(KeyText(key));
     if (page == nullptr) return false;
     ChartRequest& stored = page->MutableRequest();
-    stored.startPoint = true;
+    stored.fixedRange = true;
     stored.rangeMode = false;
     stored.start = startDate * kDateScale;
     stored.end = 0;
@@ -1261,6 +1283,7 @@ bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate
   request.offset = count;
   request.tickRange = true;
   request.rangeMode = true;
+  request.fixedRange = false;
   request.start = start;
   request.end = end;
   std::uint64_t serial = 0;

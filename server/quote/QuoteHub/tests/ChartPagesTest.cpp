@@ -325,6 +325,56 @@ TEST_F(ChartPages, AScrolledBackPageShowsAtLeastItsLimit) {
   }
 }
 
+// A page loaded from a start point keeps its range fixed and opens Limit
+// bars before the range's end: MarketFeed counts the bars up to the newest
+// one read and the page's offset (the snapshot's Current) is that count
+// less Limit, never below 0. Three bars are held, 09:01 to 09:03.
+TEST_F(ChartPages, AStartPointPageOpensLimitBarsBeforeTheEndOfItsRange) {
+  Run("hisanswer held");
+  struct Case {
+    std::int32_t limit;
+    std::int32_t start;  // a date
+    std::size_t bars;
+    std::int32_t current;
+  };
+  int page = 0;
+  for (const Case c : {Case{1, 20240410, 3, 2}, Case{3, 20240410, 3, 0}, Case{9, 20240410, 3, 0},
+                       Case{0, 20240410, 3, 3}, Case{-1, 20240410, 3, 3}, Case{1, 20240411, 0, 0}}) {
+    const std::string key = "F" + std::to_string(page++);
+    const std::string what = key + " limit " + std::to_string(c.limit) + " from " + std::to_string(c.start);
+    hub_->CreatePage('K', key.c_str());
+    hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, key.c_str(), false, 0, c.limit, false);
+    const auto counted = control_->Calls("CountHisQuoteEx").size();
+    ASSERT_TRUE(hub_->SubscribeHisQuoteFrom(key.c_str(), c.start, 0)) << what;
+    ASSERT_EQ(KLines(key), 2u) << what;
+    EXPECT_EQ(LastKLine(key).bars.size(), c.bars) << what;
+    const auto calls = control_->Calls("CountHisQuoteEx");
+    if (c.bars == 0) {
+      EXPECT_EQ(calls.size(), counted) << what;  // nothing came: nothing to count
+    } else {
+      ASSERT_EQ(calls.size(), counted + 1) << what;
+      EXPECT_EQ(calls.back(), std::string("CountHisQuoteEx ") + kCu + " M 1 20240410090300000") << what;
+    }
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    ASSERT_FALSE(spi_.snapshots[key].empty()) << what;
+    EXPECT_EQ(std::int32_t{spi_.snapshots[key].back().Current}, c.current) << what;
+  }
+
+  // The range stays the client's: a series added later keeps its own start
+  // rather than taking the page's oldest bar (09:01), also after a new bar.
+  AddBar(4, 20240410090400000ull, 104);
+  Run(std::string("history ") + kCu + " 0");
+  Run(std::string("bar ") + kAl + " M i=1 t=20240410090200000 c=51");
+  const std::uint64_t from = 20240410090200000ull;
+  const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(from));
+  const auto high = static_cast<std::int32_t>(from >> 32);
+  const auto before = control_->Calls("SubscribeHisQuoteFrom").size();
+  ASSERT_TRUE(hub_->AddKLineSeries(kAl, 5, low, high, 0, 0, "F0"));
+  const auto calls = control_->Calls("SubscribeHisQuoteFrom");
+  ASSERT_EQ(calls.size(), before + 1);
+  EXPECT_EQ(calls.back(), std::string("SubscribeHisQuoteFrom ") + kAl + " M 20240410090200000 0");
+}
+
 // A derived series: aluminium's minute bars shown on the copper page, each
 // at the copper bar of its time and numbered like it; those without one are
 // left out. Held bars come at once, later ones when MarketFeed reports them.
@@ -376,6 +426,16 @@ TEST_F(ChartPages, ADerivedSeriesIsAlignedWithThePagesBars) {
   // The page's own pushes carry series 0.
   EXPECT_FALSE(series(0).empty());
   EXPECT_TRUE(hub_->AddKLineSeries(kAl, 6, 0, 0, 0, 0, "no such page"));
+
+  // A series numbered 0 would reach the client as the page's own bars
+  // (aluminium's in place of copper's): refused, nothing subscribed or pushed.
+  const auto subscribed = control_->Calls("SubscribeHisQuoteFrom").size();
+  const auto own = series(0).size();
+  EXPECT_FALSE(hub_->AddKLineSeries(kAl, 0, 0, 0, 0, 0, "K1"));
+  EXPECT_EQ(control_->Calls("SubscribeHisQuoteFrom").size(), subscribed);
+  ASSERT_EQ(series(0).size(), own);
+  for (const auto& push : series(0))
+    for (const auto& bar : push.bars) EXPECT_GT(bar.Close, 100) << "an aluminium bar among the page's own";
 }
 
 }  // namespace

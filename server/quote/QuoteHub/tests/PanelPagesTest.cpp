@@ -104,6 +104,13 @@ TEST_F(PanelPages, TheBookRowsMarkTheLevelsWithImpliedOrders) {
   Run("implied SHFE|F|CU|2405 1 0");
   Run(std::string("quote ") + kCu + " 4=103");
   check({{0, "101", "4", "4"}, {10, "*100", "*5", "5"}, {11, "99", "7", "12"}}, "bid only");
+  // Price and quantity each carry their own position, and the ask's come
+  // after the bid's: an implied bid merged into level 1's quantity (its
+  // price moved nothing), an implied ask in front at level 2.
+  Run("implied SHFE|F|CU|2405 0 1 2 2");
+  Run(std::string("quote ") + kCu + " 4=104");
+  check({{0, "101", "4", "4"}, {1, "*102", "*6", "10"}, {10, "100", "*5", "5"}, {11, "99", "7", "12"}},
+        "four positions");
 }
 
 TEST_F(PanelPages, AQuoteOfThePanelsContractPushesItsStatisticsWhenTheyChanged) {

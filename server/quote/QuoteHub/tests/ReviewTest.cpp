@@ -223,6 +223,28 @@ TEST_F(Review, ReplayEventsReachTheChartAndTheClient) {
   EXPECT_EQ(klines.back().bars.back().Close, 101);
 }
 
+// The client subscribing the replay's chart again gets the bars replayed so
+// far and the trade points read from the bars not yet replayed (5 - 3),
+// which ends them at bar 3: the point on bar 4 stays out.
+TEST_F(Review, ResubscribingTheReplayChartReadsTradePointsFromTheBarsNotYetReplayed) {
+  review_.SetBars(Bars(5));
+  review_.SetTrades({TReviewTrade{0, 4, '0', '0', 100, 1}, TReviewTrade{4, 0, '1', '1', 104, 1}});
+  Replayed(0);
+  Replayed(1);
+  Replayed(2);
+  hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "C", false, 0, 0, false);
+  const auto calls = review_.Calls("GetTrades");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "GetTrades 2");
+  const auto pushed = Of(spi_.reviewTrades);
+  ASSERT_FALSE(pushed.empty());
+  ASSERT_EQ(pushed.back().size(), 1u);
+  EXPECT_EQ(V(pushed.back()[0].Bar), 0);
+  const auto klines = Of(spi_.klines);
+  ASSERT_FALSE(klines.empty());
+  EXPECT_EQ(klines.back().bars.size(), 3u);
+}
+
 TEST_F(Review, StartingAFinishedReplayEmptiesItsPagesFirst) {
   Replayed(0);
   ASSERT_TRUE(hub_->StartReplay());

@@ -92,7 +92,14 @@
 //     implied NO BIDLEVEL ASKLEVEL|-    GetImpliedDepth of NO answers true with
 //                                       the book and these level numbers (0: none)
 //                                       as the levels carrying implied orders
-//                                       ('-': answers false again)
+//                                       ('-': answers false again); its four
+//                                       positions are the bid's price and
+//                                       quantity level, then the ask's, so this
+//                                       form gives each side's level to both
+//     implied NO BP BQ AP AQ            the four positions one by one
+//   CountHisQuoteEx counts the held bars of the key and kind stamped at or
+//   before a non-zero bound (at most 50,000), taking the callback lock like
+//   the other history calls.
 //   Sort: RequestSort answers 1 and has the callback thread call OnSortRsp on
 //   every registered IVQuoteFuncSpi, holding the lock, before it returns (the
 //   answer comes before the caller has its id); rows are the keys ordered by
@@ -467,7 +474,7 @@ class Feed : public stubs::IVornApiStub {
       if (it == depths_.end() || !it->second.implied) return false;
       *bid = it->second.bid;
       *ask = it->second.ask;
-      if (out2 != nullptr) std::memcpy(out2, it->second.levels, 2);
+      if (out2 != nullptr) std::memcpy(out2, it->second.levels, 4);
       return true;
     }
     return false;
@@ -528,6 +535,17 @@ class Feed : public stubs::IVornApiStub {
     std::int32_t n = 0;
     for (std::size_t i = std::size_t(first); i < list.size() && n < max; ++i) out[n++] = list[list.size() - 1 - i];
     return n;
+  }
+  std::int32_t CountHisQuoteEx(const char* key, char kind, std::int32_t a, std::uint64_t bound) override {
+    Trace("CountHisQuoteEx " + Bounded(key, 101) + " " + std::string(1, kind) + " " + std::to_string(a) + " " +
+          std::to_string(bound));
+    std::unique_lock<std::recursive_mutex> lock = Enter("CountHisQuoteEx");
+    if (!lock.owns_lock() || key == nullptr) return 0;
+    const auto it = bars_.find(Bounded(key, 101) + "^" + std::string(1, kind));
+    if (it == bars_.end()) return 0;
+    const auto n = std::count_if(it->second.begin(), it->second.end(),
+                                 [&](const CltHisQuoteData& bar) { return bound == 0 || bar.DateTimeStamp <= bound; });
+    return static_cast<std::int32_t>(std::min<std::ptrdiff_t>(n, 50000));
   }
   std::int32_t SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
                                  std::int32_t* requestId, IVHisQuoteSpi* spi, std::int32_t flag) override {
@@ -710,11 +728,14 @@ class Feed : public stubs::IVornApiStub {
       std::string no, bid;
       int ask = 0;
       in >> no >> bid >> ask;
+      int more[2] = {};
+      const bool four = static_cast<bool>(in >> more[0] >> more[1]);
       std::lock_guard<std::mutex> data(dataMutex_);
       Book& book = depths_[no];
       book.implied = bid != "-";
-      book.levels[0] = static_cast<std::uint8_t>(book.implied ? std::atoi(bid.c_str()) : 0);
-      book.levels[1] = static_cast<std::uint8_t>(book.implied ? ask : 0);
+      const int given[4] = {std::atoi(bid.c_str()), four ? ask : std::atoi(bid.c_str()), four ? more[0] : ask,
+                            four ? more[1] : ask};
+      for (int i = 0; i < 4; ++i) book.levels[i] = static_cast<std::uint8_t>(book.implied ? given[i] : 0);
     } else if (verb == "stockquote") {
       std::string no;
       in >> no;
@@ -994,7 +1015,9 @@ class Feed : public stubs::IVornApiStub {
   struct Book {
     TDepth bid{}, ask{};
     bool implied = false;
-    std::uint8_t levels[2] = {};  // bid, ask level numbers with implied orders
+    // Levels (from 1) with implied orders: bid price, bid quantity, ask
+    // price, ask quantity.
+    std::uint8_t levels[4] = {};
   };
   std::map<std::string, Book> depths_;  // under dataMutex_
   std::set<IVQuoteFuncSpi*> funcs_;
