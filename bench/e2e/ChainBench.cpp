@@ -88,10 +88,14 @@ void Echo(int fd) {
   }
 }
 
-std::vector<double> RoundTrips(int fd, int count) {
+// `count` round trips, back to back, or with `gapMicroseconds` of idle
+// between them (both ends asleep in read when the next one starts, as the
+// chain's threads are when a quote or an order comes).
+std::vector<double> RoundTrips(int fd, int count, int gapMicroseconds = 0) {
   std::vector<double> samples;
   char buffer[64] = {};
   for (int i = 0; i < count; ++i) {
+    if (gapMicroseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(gapMicroseconds));
     const std::int64_t start = Now();
     if (::write(fd, buffer, sizeof buffer) != ssize_t(sizeof buffer)) break;
     std::size_t got = 0;
@@ -104,6 +108,9 @@ std::vector<double> RoundTrips(int fd, int count) {
   }
   return samples;
 }
+
+// Back to back: 20,000; with gaps: about two seconds' worth, 200 at least.
+int Count(int gapMicroseconds) { return gapMicroseconds > 0 ? std::max(200, 2000000 / gapMicroseconds) : 20000; }
 
 void BM_RawTcpRoundTrip(benchmark::State& state) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -121,30 +128,34 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
   ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::thread echo(Echo, server);
+  const int gap = int(state.range(0));
   std::vector<double> samples;
-  for (auto _ : state) samples = RoundTrips(client, 20000);
+  for (auto _ : state) samples = RoundTrips(client, Count(gap), gap);
   ::shutdown(client, SHUT_RDWR);
   echo.join();
   for (int fd : {client, server, listener}) ::close(fd);
-  g_tcpRoundTrip = Median(samples);
+  if (gap == 0) g_tcpRoundTrip = Median(samples);
   Report(state, samples);
 }
-BENCHMARK(BM_RawTcpRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arg: the idle gap before each round trip in microseconds (0: back to back,
+// the figure the ratios use; 20,000 is about the chain benchmarks' pace).
+BENCHMARK(BM_RawTcpRoundTrip)->Arg(0)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RawUnixSocketRoundTrip(benchmark::State& state) {
   int pair[2];
   ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
   std::thread echo(Echo, pair[1]);
+  const int gap = int(state.range(0));
   std::vector<double> samples;
-  for (auto _ : state) samples = RoundTrips(pair[0], 20000);
+  for (auto _ : state) samples = RoundTrips(pair[0], Count(gap), gap);
   ::shutdown(pair[0], SHUT_RDWR);
   echo.join();
   ::close(pair[0]);
   ::close(pair[1]);
-  g_unixRoundTrip = Median(samples);
+  if (gap == 0) g_unixRoundTrip = Median(samples);
   Report(state, samples);
 }
-BENCHMARK(BM_RawUnixSocketRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUnixSocketRoundTrip)->Arg(0)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the chain -------------------------------------------------------------------
 
@@ -287,20 +298,29 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   inst->Until("lk stamp");
   std::vector<double> samples, queued;
   std::string states;
+  int refused = 0;
   for (auto _ : state) {
     for (int i = 0; i < 300; ++i) {
       // A buy far below the market: it rests; its first push is the hub's
-      // state 0, the next the broker's answer.
+      // state 0, the next the broker's answer. It is cancelled before the
+      // next, so the account's margin never runs out.
       inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1");
       const auto lines = inst->Until("lk orderlat ", std::chrono::seconds(5));
       if (lines.empty()) break;
       std::istringstream in(lines.back().substr(12));
       long long toQueued = -1, toBroker = -1;
-      std::string brokerState;
-      if (!(in >> toQueued >> toBroker >> brokerState)) break;
+      std::string brokerState, id;
+      if (!(in >> toQueued >> toBroker >> brokerState >> id)) break;
+      if (brokerState == "B") {
+        ++refused;
+        continue;
+      }
       samples.push_back(double(toBroker) / 1000.0);
       if (toQueued >= 0) queued.push_back(double(toQueued) / 1000.0);
       if (states.find(brokerState) == std::string::npos) states += brokerState;
+      inst->Send("lk cancel " + id);
+      inst->Until("lk orderrow push id " + id + " state 9 ", std::chrono::seconds(5));
+      inst->Until("lk nothing", std::chrono::milliseconds(5));  // the cancel's other pushes
     }
   }
   inst->Send("lk stamp 0");
@@ -308,6 +328,7 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   Report(state, samples);
   Report(state, queued, "state0_");
   Ratio(state, Median(samples), 2);
+  state.counters["refused"] = refused;
   state.SetLabel("first broker states: " + states);
 }
 BENCHMARK(BM_OrderPathInsertToBrokerPush)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -58,7 +58,7 @@ void Say(const std::string& line) {
 // InsertOrder call the time to its order's first push in state 0 (the hub's
 // own, written before the order leaves ServiceHost) and to its first push in
 // any other state (the broker's, which came back from the exchange):
-// "lk orderlat <ns to state 0> <ns to broker state> <broker state>", once
+// "lk orderlat <ns to state 0> <ns to broker state> <broker state> <id>", once
 // the broker's push is in. "lk quiet 1" only counts quotes ("lk qcount").
 // Hub order ids grow, so an order's pushes are those with an id above the
 // highest seen before its InsertOrder call.
@@ -125,7 +125,7 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     if (start == 0) return;
     const std::int64_t queued = g_orderQueued.exchange(0);
     Say("lk orderlat " + std::to_string(queued != 0 ? queued - start : -1) + " " + std::to_string(at - start) + " " +
-        Char(o.OrderState));
+        Char(o.OrderState) + " " + std::to_string(o.OrderId));
   }
 
  public:
