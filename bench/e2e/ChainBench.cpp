@@ -1,16 +1,25 @@
 // The real chain measured, with the raw hops beside it in the same run:
-// - quote path: simfront's market step (control command "tick") -> its
-//   quote server -> MarketFeed source 0 -> ServiceHost 0x1039 -> ClientLink
-//   OnQuote in the client program (the probe stamps the callback with the
-//   steady clock, which every process of the machine shares);
+// - quote path: simfront's quote server sending a quote packet (its control
+//   command "quote-sent" gives the steady clock just before the first quote
+//   packet of the step went to the socket) -> MarketFeed source 0 ->
+//   ServiceHost 0x1039 -> ClientLink OnQuote in the client program (the probe
+//   stamps the callback with the steady clock, CLOCK_MONOTONIC, which every
+//   process of the machine shares). The step is driven by the control
+//   command "tick"; the step's own time in simfront (tick -> send) and the
+//   whole tick -> OnQuote are reported beside it;
 // - quote rate: simfront's load mode over 1,000 subscribed contracts, the
 //   quotes ClientLink hands to the probe counted over three seconds;
 // - order path: InsertOrder in ClientLink -> ServiceHost -> NativeGateway ->
-//   CtpV6Gateway -> simfront and back to the order's first state push in
-//   ClientLink (measured inside the client program);
+//   CtpV6Gateway -> simfront and back to the order's first push with the
+//   broker's state in ClientLink (measured inside the client program); the
+//   hub's own state-0 push, written before the order leaves ServiceHost, is
+//   reported beside it;
 // - raw hops: a 64-byte round trip over TCP on 127.0.0.1 and over a Unix
-//   socket pair, each between two threads.
-// Latencies are reported in microseconds (median and p99 of the samples).
+//   socket pair, each between two threads. One hop is half a round trip.
+// Latencies are reported in microseconds (median and p99 of the samples);
+// "hops_ratio" is the chain's median over the goal's hops of this run (the
+// quote path against one TCP and one Unix-socket hop, the order path
+// against two of each).
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -22,6 +31,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,16 +46,31 @@ std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-void Report(benchmark::State& state, std::vector<double> microseconds) {
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double P99(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+// Median and p99 under `prefix` ("" for the main figure).
+void Report(benchmark::State& state, const std::vector<double>& microseconds, const std::string& prefix = "") {
   if (microseconds.empty()) {
-    state.SkipWithError("no samples");
+    if (prefix.empty()) state.SkipWithError("no samples");
     return;
   }
-  std::sort(microseconds.begin(), microseconds.end());
-  state.counters["median_us"] = microseconds[microseconds.size() / 2];
-  state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
-  state.counters["samples"] = double(microseconds.size());
+  state.counters[prefix + "median_us"] = Median(microseconds);
+  state.counters[prefix + "p99_us"] = P99(microseconds);
+  if (prefix.empty()) state.counters["samples"] = double(microseconds.size());
 }
+
+// The raw round trips' medians of this run (the raw benchmarks run first).
+double g_tcpRoundTrip = 0, g_unixRoundTrip = 0;
 
 // ---- raw hops ----------------------------------------------------------------
 
@@ -63,10 +88,14 @@ void Echo(int fd) {
   }
 }
 
-std::vector<double> RoundTrips(int fd, int count) {
+// `count` round trips, back to back, or with `gapMicroseconds` of idle
+// between them (both ends asleep in read when the next one starts, as the
+// chain's threads are when a quote or an order comes).
+std::vector<double> RoundTrips(int fd, int count, int gapMicroseconds = 0) {
   std::vector<double> samples;
   char buffer[64] = {};
   for (int i = 0; i < count; ++i) {
+    if (gapMicroseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(gapMicroseconds));
     const std::int64_t start = Now();
     if (::write(fd, buffer, sizeof buffer) != ssize_t(sizeof buffer)) break;
     std::size_t got = 0;
@@ -79,6 +108,9 @@ std::vector<double> RoundTrips(int fd, int count) {
   }
   return samples;
 }
+
+// Back to back: 20,000; with gaps: about two seconds' worth, 200 at least.
+int Count(int gapMicroseconds) { return gapMicroseconds > 0 ? std::max(200, 2000000 / gapMicroseconds) : 20000; }
 
 void BM_RawTcpRoundTrip(benchmark::State& state) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -96,28 +128,34 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
   ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::thread echo(Echo, server);
+  const int gap = int(state.range(0));
   std::vector<double> samples;
-  for (auto _ : state) samples = RoundTrips(client, 20000);
+  for (auto _ : state) samples = RoundTrips(client, Count(gap), gap);
   ::shutdown(client, SHUT_RDWR);
   echo.join();
   for (int fd : {client, server, listener}) ::close(fd);
+  if (gap == 0) g_tcpRoundTrip = Median(samples);
   Report(state, samples);
 }
-BENCHMARK(BM_RawTcpRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arg: the idle gap before each round trip in microseconds (0: back to back,
+// the figure the ratios use; 20,000 is about the chain benchmarks' pace).
+BENCHMARK(BM_RawTcpRoundTrip)->Arg(0)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RawUnixSocketRoundTrip(benchmark::State& state) {
   int pair[2];
   ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
   std::thread echo(Echo, pair[1]);
+  const int gap = int(state.range(0));
   std::vector<double> samples;
-  for (auto _ : state) samples = RoundTrips(pair[0], 20000);
+  for (auto _ : state) samples = RoundTrips(pair[0], Count(gap), gap);
   ::shutdown(pair[0], SHUT_RDWR);
   echo.join();
   ::close(pair[0]);
   ::close(pair[1]);
+  if (gap == 0) g_unixRoundTrip = Median(samples);
   Report(state, samples);
 }
-BENCHMARK(BM_RawUnixSocketRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUnixSocketRoundTrip)->Arg(0)->Arg(1000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the chain -------------------------------------------------------------------
 
@@ -150,7 +188,14 @@ std::string Value(const std::string& line, const std::string& key) {
   return line.substr(from, line.find(' ', from) - from);
 }
 
-void BM_QuotePathTickToOnQuote(benchmark::State& state) {
+// `median` over `hops` TCP hops plus as many Unix-socket hops.
+void Ratio(benchmark::State& state, double median, int hops) {
+  const double goal = hops * (g_tcpRoundTrip + g_unixRoundTrip) / 2;
+  if (goal > 0 && median > 0) state.counters["hops_ratio"] = median / goal;
+  state.counters["hops_us"] = goal;
+}
+
+void BM_QuotePathSendToOnQuote(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
   inst->Send("lk stamp 1");
@@ -164,23 +209,36 @@ void BM_QuotePathTickToOnQuote(benchmark::State& state) {
     inst->Until("lk sub");
   }
   inst->Until("lk nothing", std::chrono::seconds(1));  // the first snapshots
-  std::vector<double> samples;
+  std::vector<double> samples, steps, ticks;
   for (auto _ : state) {
     for (int i = 0; i < 300; ++i) {
+      inst->Control("quote-sent");  // forget the sends before this step
       const std::int64_t start = Now();
       if (inst->Control("tick") != "OK") break;
       const auto lines = inst->Until("lk quote ", std::chrono::seconds(5));
       if (lines.empty()) break;
       const std::string stamp = Value(lines.back(), "t");
-      if (!stamp.empty()) samples.push_back(double(std::atoll(stamp.c_str()) - start) / 1000.0);
+      const std::string sent = inst->Control("quote-sent");
+      const std::int64_t sentAt = sent.rfind("OK ", 0) == 0 ? std::atoll(sent.c_str() + 3) : 0;
+      if (!stamp.empty()) {
+        const std::int64_t at = std::atoll(stamp.c_str());
+        ticks.push_back(double(at - start) / 1000.0);
+        if (sentAt > start && sentAt <= at) {
+          samples.push_back(double(at - sentAt) / 1000.0);
+          steps.push_back(double(sentAt - start) / 1000.0);
+        }
+      }
       inst->Until("lk nothing", std::chrono::milliseconds(20));  // the tick's other quotes
     }
   }
   inst->Send("lk stamp 0");
   inst->Until("lk stamp");
   Report(state, samples);
+  Report(state, steps, "simfront_step_");
+  Report(state, ticks, "tick_to_onquote_");
+  Ratio(state, Median(samples), 1);
 }
-BENCHMARK(BM_QuotePathTickToOnQuote)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuotePathSendToOnQuote)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_QuoteRateLoadMode(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
@@ -218,7 +276,7 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_OrderPathInsertToFirstPush(benchmark::State& state) {
+void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
   std::string sign;
@@ -238,21 +296,42 @@ void BM_OrderPathInsertToFirstPush(benchmark::State& state) {
   }
   inst->Send("lk stamp 1");
   inst->Until("lk stamp");
-  std::vector<double> samples;
+  std::vector<double> samples, queued;
+  std::string states;
+  int refused = 0;
   for (auto _ : state) {
     for (int i = 0; i < 300; ++i) {
-      // A buy far below the market: it rests, its first push is "queued".
+      // A buy far below the market: it rests; its first push is the hub's
+      // state 0, the next the broker's answer. It is cancelled before the
+      // next, so the account's margin never runs out.
       inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1");
       const auto lines = inst->Until("lk orderlat ", std::chrono::seconds(5));
       if (lines.empty()) break;
-      samples.push_back(double(std::atoll(lines.back().c_str() + 12)) / 1000.0);
+      std::istringstream in(lines.back().substr(12));
+      long long toQueued = -1, toBroker = -1;
+      std::string brokerState, id;
+      if (!(in >> toQueued >> toBroker >> brokerState >> id)) break;
+      if (brokerState == "B") {
+        ++refused;
+        continue;
+      }
+      samples.push_back(double(toBroker) / 1000.0);
+      if (toQueued >= 0) queued.push_back(double(toQueued) / 1000.0);
+      if (states.find(brokerState) == std::string::npos) states += brokerState;
+      inst->Send("lk cancel " + id);
+      inst->Until("lk orderrow push id " + id + " state 9 ", std::chrono::seconds(5));
+      inst->Until("lk nothing", std::chrono::milliseconds(5));  // the cancel's other pushes
     }
   }
   inst->Send("lk stamp 0");
   inst->Until("lk stamp");
   Report(state, samples);
+  Report(state, queued, "state0_");
+  Ratio(state, Median(samples), 2);
+  state.counters["refused"] = refused;
+  state.SetLabel("first broker states: " + states);
 }
-BENCHMARK(BM_OrderPathInsertToFirstPush)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderPathInsertToBrokerPush)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

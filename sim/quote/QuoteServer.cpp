@@ -384,6 +384,12 @@ bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t co
   PutU16(frame.data() + 2, static_cast<std::uint16_t>(payload.size()));
   std::memcpy(frame.data() + 4, payload.data(), payload.size());
   std::lock_guard<std::mutex> lock(s->sendMutex);
+  if (command == 2563) {
+    std::int64_t none = 0;
+    firstQuoteSent_.compare_exchange_strong(
+        none, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
+  }
   std::size_t sent = 0;
   while (sent < frame.size()) {
     const ssize_t n = ::send(s->fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -433,6 +439,7 @@ std::string QuoteServers::Control(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     return "OK quote=" + std::to_string(heartbeats_[0]) + " history=" + std::to_string(heartbeats_[1]);
   }
+  if (verb == "quote-sent") return "OK " + std::to_string(firstQuoteSent_.exchange(0));
   return std::string();
 }
 

@@ -10,7 +10,9 @@
 //
 // Control commands (one line, one answer): quote-drop <user|*>,
 // quote-refuse-login <user|*> [error], kick <user|*>,
-// garble-key <quote|history>, heartbeats.
+// garble-key <quote|history>, heartbeats, quote-sent (the steady clock in
+// ns, CLOCK_MONOTONIC as every process of the machine reads it, just before
+// the first quote packet sent since the previous quote-sent; 0: none).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -78,6 +80,7 @@ class QuoteServers {
   std::map<std::string, int> refuseLogin_;
   bool garble_[2] = {false, false};
   long heartbeats_[2] = {0, 0};
+  std::atomic<std::int64_t> firstQuoteSent_{0};
   int nextId_ = 1;
   std::unique_ptr<QuoteFeed> feed_;
   std::unique_ptr<HistoryPages> pages_;

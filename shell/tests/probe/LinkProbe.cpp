@@ -54,11 +54,17 @@ void Say(const std::string& line) {
 }
 
 // Measuring (benchmarks): "lk stamp 1" adds the steady clock (ns, one clock
-// for every process of the machine) to quote lines, and reports the time
-// from an InsertOrder call to the first order push after it; "lk quiet 1"
-// only counts quotes ("lk qcount").
+// for every process of the machine) to quote lines, and reports for each
+// InsertOrder call the time to its order's first push in state 0 (the hub's
+// own, written before the order leaves ServiceHost) and to its first push in
+// any other state (the broker's, which came back from the exchange):
+// "lk orderlat <ns to state 0> <ns to broker state> <broker state> <id>", once
+// the broker's push is in. "lk quiet 1" only counts quotes ("lk qcount").
+// Hub order ids grow, so an order's pushes are those with an id above the
+// highest seen before its InsertOrder call.
 std::atomic<bool> g_stamp{false}, g_quiet{false};
-std::atomic<std::int64_t> g_quoteCount{0}, g_orderStart{0};
+std::atomic<std::int64_t> g_quoteCount{0}, g_orderStart{0}, g_orderQueued{0};
+std::atomic<std::int32_t> g_orderFloor{0}, g_orderTop{0};
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -106,6 +112,22 @@ class Quotes : public korvane::ISwtQuoteSpi {
 
 // Trade logins and the answers to the trade queries (each with its last flag).
 class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
+  static void Measure(const korvane::TOrderData& o, std::uint32_t sequence, std::int64_t at) {
+    for (std::int32_t top = g_orderTop; o.OrderId > top && !g_orderTop.compare_exchange_weak(top, o.OrderId);) {
+    }
+    if (at == 0 || sequence != 0 || o.OrderId <= g_orderFloor || g_orderStart == 0) return;
+    if (o.OrderState == '0') {
+      std::int64_t none = 0;
+      g_orderQueued.compare_exchange_strong(none, at);
+      return;
+    }
+    const std::int64_t start = g_orderStart.exchange(0);
+    if (start == 0) return;
+    const std::int64_t queued = g_orderQueued.exchange(0);
+    Say("lk orderlat " + std::to_string(queued != 0 ? queued - start : -1) + " " + std::to_string(at - start) + " " +
+        Char(o.OrderState) + " " + std::to_string(o.OrderId));
+  }
+
  public:
   void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
     Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
@@ -115,11 +137,9 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
   }
   // Each row first (answers and pushes alike), then the answer's count line.
   void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
-    if (sequence == 0 && g_orderStart != 0) {
-      const std::int64_t start = g_orderStart.exchange(0);
-      if (start != 0) Say("lk orderlat " + std::to_string(Now() - start));
-    }
+    const std::int64_t at = g_stamp ? Now() : 0;
     Rows<korvane::TOrderData>(records, count, [&](const korvane::TOrderData& o) {
+      Measure(o, sequence, at);
       Say("lk orderrow " + std::string(sequence != 0 ? "answer" : "push") + " id " + std::to_string(o.OrderId) +
           " state " + Char(o.OrderState) + " contract " + Text(o.Insert.ContractNo) + " " + Char(o.Insert.Direct) +
           Char(o.Insert.Offset) + " price " + Price(o.Insert.OrderPrice) + " qty " + std::to_string(o.Insert.OrderQty) +
@@ -455,7 +475,11 @@ bool LinkProbeRun(const std::string& line) {
     std::uint32_t requestId = 0;
     int rc = 0;
     if (verb == "order") {
-      if (g_stamp) g_orderStart = Now();
+      if (g_stamp) {
+        g_orderFloor = g_orderTop.load();
+        g_orderQueued = 0;
+        g_orderStart = Now();
+      }
       rc = g_link->InsertOrder(&order, &requestId);
     } else {
       korvane::TOrderModifyReq modify{};
