@@ -236,7 +236,7 @@ void CtpetfTrade::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositi
         c.Hedge = hedge;
         c.CombQty = c.CombQty + leg->TotalAmt;
       } else {
-        c.Reserved164 = static_cast<std::uint8_t>(hedge);  // the second leg's hedge
+        c.Hedge2 = hedge;  // the second leg's hedge
       }
       c.CombAmount = c.CombAmount + leg->Margin;
       SingleLeg single{};

@@ -240,7 +240,7 @@ void CtpetfTrade::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateFie
     std::memcpy(&entry.param, &leg, sizeof leg);
     copy_field(entry.param.UserNo, user);
     copy_field(entry.param.CurrencyNo, "CNY");
-    margin_rate_to_entry(*rate, entry);
+    ctp::margin_rate_to_entry(*rate, entry);
     marginSent_.insert(margin_key(instrument, hedge_to_local(rate->HedgeFlag)));
   }
   report_if_complete(key);

@@ -9,34 +9,6 @@ namespace ctpetf {
 
 using gateway::field_text;
 
-void margin_rate_to_entry(const CThostFtdcInstrumentMarginRateField& a, ctp::RateEntry& entry) {
-  korvane::TCalcParam& p = entry.param;
-  switch (a.HedgeFlag) {
-    case '1':
-      p.SpecLongMarginRate = a.LongMarginRatioByMoney;
-      p.SpecLongMarginPerLot = a.LongMarginRatioByVolume;
-      p.SpecShortMarginRate = a.ShortMarginRatioByMoney;
-      p.SpecShortMarginPerLot = a.ShortMarginRatioByVolume;
-      entry.specMarginSet = true;
-      break;
-    case '2':
-      p.ArbLongMarginRate = a.LongMarginRatioByMoney;
-      p.ArbLongMarginPerLot = a.LongMarginRatioByVolume;
-      p.ArbShortMarginRate = a.ShortMarginRatioByMoney;
-      p.ArbShortMarginPerLot = a.ShortMarginRatioByVolume;
-      entry.arbMarginSet = true;
-      break;
-    case '3':
-      p.HedgeLongMarginRate = a.LongMarginRatioByMoney;
-      p.HedgeLongMarginPerLot = a.LongMarginRatioByVolume;
-      p.HedgeShortMarginRate = a.ShortMarginRatioByMoney;
-      p.HedgeShortMarginPerLot = a.ShortMarginRatioByVolume;
-      entry.hedgeMarginSet = true;
-      break;
-    default: break;
-  }
-}
-
 std::uint32_t TodayVolumeBook::today_volume(const korvane::TMatch& fill, char closeTodayMode) {
   if (fill.Contract.CommodityType == 'O') return 0;
   char direction = fill.Offset == 'O' ? fill.Direct : (fill.Direct == 'B' ? 'S' : 'B');

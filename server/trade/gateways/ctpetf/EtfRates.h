@@ -28,9 +28,8 @@ void commission_to_entry(const Answer& a, ctp::RateEntry& entry) {
   p.ClosePrevFeeRate = a.CloseRatioByMoney;
   p.ClosePrevFeePerLot = a.CloseRatioByVolume;
 }
-// The margin block of the answer's hedge ('1' speculation, '2' arbitrage,
-// '3' hedge; others nothing).
-void margin_rate_to_entry(const CThostFtdcInstrumentMarginRateField& a, ctp::RateEntry& entry);
+// The margin block of an answer goes into an entry through the futures code's
+// ctp::margin_rate_to_entry.
 
 // Units opened today per contract, direction and hedge, for the close-today
 // split of a fee. An option never counts: its closes go at the close rates.

@@ -76,10 +76,10 @@ TEST(EtfRates, CommissionAndMarginAnswersIntoTheEntry) {
   CThostFtdcInstrumentMarginRateField margin{};
   margin.HedgeFlag = '5';
   margin.LongMarginRatioByMoney = 0.1;
-  ctpetf::margin_rate_to_entry(margin, entry);
+  ctp::margin_rate_to_entry(margin, entry);
   EXPECT_FALSE(entry.specMarginSet || entry.hedgeMarginSet || entry.arbMarginSet);
   margin.HedgeFlag = '3';
-  ctpetf::margin_rate_to_entry(margin, entry);
+  ctp::margin_rate_to_entry(margin, entry);
   EXPECT_TRUE(entry.hedgeMarginSet);
   EXPECT_EQ(+entry.param.HedgeLongMarginRate, 0.1);
 }

@@ -210,7 +210,7 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     }
     const double margin = c->CombAmount;
     add({"comb", c->CombQty, last,
-         std::string(1, c->Direct) + c->Hedge + static_cast<char>(c->Reserved164) + " " + std::to_string(margin)});
+         std::string(1, c->Direct) + c->Hedge + c->Hedge2 + " " + std::to_string(margin)});
   }
   void OnOptionMargin(IRawTradeApi*, const korvane::TOptionMargin* margin, int, char) override {
     const double perLot = margin->MarginPerLot;
