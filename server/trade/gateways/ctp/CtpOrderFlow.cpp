@@ -348,7 +348,6 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     HubWrite write(found != nullptr ? data : nullptr);
     TOrder& o = found != nullptr ? *found : local;
     korvane::TOrderInsert& in = o.Insert;
-    o.WorkingQty = working_qty(o);
     auto& pair = *reinterpret_cast<gateway::TwoLeg*>(&in);
     contract_to_local(&instrumentExchanges_, field_text(login_.Sign), field_text(r.ExchangeID),
                       field_text(r.InstrumentID), pair);
@@ -418,6 +417,8 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     copy_field(o.OrderCurrencyNo, "CNY");
     copy_field(o.OrderCurrencyNo2, "CNY");
     copy_field(in.Sign, field_text(login_.Sign));
+    // Computed once the return is applied: the quantity still working now.
+    o.WorkingQty = working_qty(o);
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
 }

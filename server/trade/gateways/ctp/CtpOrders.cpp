@@ -363,10 +363,10 @@ bool apply_fill(TOrder& order, const TMatch& fill, SpreadLegBook& legs) {
     legs.Add(order.OrderId, leg, fill.MatchQty, fill.MatchPrice, both);
     const std::int32_t level = std::min(both[0].qty, both[1].qty);
     if (level == order.MatchQty || level == 0 || both[0].qty != both[1].qty) return false;
-    order.WorkingQty = working_qty(order);
     double price = (both[0].qty * both[0].price - both[1].qty * both[1].price) / level;
     order.MatchPrice = order.Insert.Direct == 'S' ? -price : price;
     order.MatchQty = level;
+    order.WorkingQty = working_qty(order);
     return true;
   }
   if (order.Insert.OrderType == '8' && fill.Direct == 'S') {
@@ -375,15 +375,16 @@ bool apply_fill(TOrder& order, const TMatch& fill, SpreadLegBook& legs) {
       order.MatchPrice2 = (fillQty * fill.MatchPrice + static_cast<std::uint32_t>(order.MatchQty2) * order.MatchPrice2) /
                           total;
     order.MatchQty2 += fill.MatchQty;
+    order.WorkingQty = working_qty(order);
     return true;
   }
   if (order.Insert.OrderType == '8' || order.Insert.Direct == fill.Direct) {
-    order.WorkingQty = working_qty(order);
     const double total = fillQty + static_cast<std::uint32_t>(order.MatchQty);
     if (total > 0)
       order.MatchPrice = (fillQty * fill.MatchPrice + static_cast<std::uint32_t>(order.MatchQty) * order.MatchPrice) /
                          total;
     order.MatchQty += fill.MatchQty;
+    order.WorkingQty = working_qty(order);
     return true;
   }
   // A fill on the other side of a one-sided order (a self-close leg): its

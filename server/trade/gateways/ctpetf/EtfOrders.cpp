@@ -171,7 +171,6 @@ char lock_state_of(char lockStatus) {
 
 void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
   TOrderInsert& in = o.Insert;
-  o.WorkingQty = ctp::working_qty(o);
   auto& pair = *reinterpret_cast<TwoLeg*>(&in);
   contracts.contract_to_local(sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair);
   copy_field(in.Contract.ExchangeNo, ctp::exchange_to_local(field_text(r.ExchangeID)));
@@ -244,6 +243,8 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   copy_field(o.OrderCurrencyNo, "CNY");
   copy_field(o.OrderCurrencyNo2, "CNY");
   copy_field(in.Sign, sign);
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = ctp::working_qty(o);
 }
 
 namespace {
@@ -252,7 +253,6 @@ namespace {
 template <class Record>
 void common_return(const Record& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
   TOrderInsert& in = o.Insert;
-  o.WorkingQty = ctp::working_qty(o);
   auto& pair = *reinterpret_cast<TwoLeg*>(&in);
   contracts.contract_to_local(sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair);
   copy_field(in.Contract.ExchangeNo, ctp::exchange_to_local(field_text(r.ExchangeID)));
@@ -306,6 +306,8 @@ void exec_to_local(const CThostFtdcExecOrderField& r, TOrder& o, EtfContracts& c
     case '4': case '5': case '6': o.OrderState = 'B'; break;
     default: o.OrderState = 'N'; break;
   }
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = ctp::working_qty(o);
 }
 
 void quote_to_local(const CThostFtdcQuoteField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
@@ -331,6 +333,8 @@ void quote_to_local(const CThostFtdcQuoteField& r, TOrder& o, EtfContracts& cont
   copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
   common_update(o, field_text(r.UserID), {field_text(r.CancelTime)});
   o.OrderState = order_state_of(r.QuoteStatus, 0);
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = ctp::working_qty(o);
 }
 
 void comb_to_local(const CThostFtdcCombActionField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
@@ -352,11 +356,12 @@ void comb_to_local(const CThostFtdcCombActionField& r, TOrder& o, EtfContracts& 
     case 'c': o.OrderState = 'B'; break;
     default: break;
   }
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = ctp::working_qty(o);
 }
 
 void lock_to_local(const CThostFtdcLockField& r, TOrder& o, EtfContracts& contracts, std::string_view sign) {
   TOrderInsert& in = o.Insert;
-  o.WorkingQty = ctp::working_qty(o);
   auto& pair = *reinterpret_cast<TwoLeg*>(&in);
   contracts.contract_to_local(sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair);
   copy_field(in.Contract.ExchangeNo, ctp::exchange_to_local(field_text(r.ExchangeID)));
@@ -387,6 +392,8 @@ void lock_to_local(const CThostFtdcLockField& r, TOrder& o, EtfContracts& contra
   copy_field(o.OrderCurrencyNo, "CNY");
   copy_field(o.OrderCurrencyNo2, "CNY");
   copy_field(in.Sign, sign);
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = ctp::working_qty(o);
 }
 
 std::string match_datetime(std::string_view tradeDate, std::string_view tradeTime) {
@@ -428,7 +435,6 @@ bool trade_to_local(const CThostFtdcTradeField& r, TMatch& m, EtfContracts& cont
 }
 
 void apply_fill(TOrder& order, const TMatch& fill) {
-  order.WorkingQty = ctp::working_qty(order);
   const double qty = fill.MatchQty;
   if (order.Insert.OrderType == '8') {
     // Packed fields: read and written by value.
@@ -444,6 +450,7 @@ void apply_fill(TOrder& order, const TMatch& fill) {
       order.MatchPrice = average;
       order.MatchQty = held + fill.MatchQty;
     }
+    order.WorkingQty = ctp::working_qty(order);
     return;
   }
   if (fill.Direct == order.Insert.Direct) {
@@ -453,6 +460,7 @@ void apply_fill(TOrder& order, const TMatch& fill) {
   } else if (order.MatchQty != 0) {
     order.MatchPrice = (order.MatchQty * order.MatchPrice - qty * fill.MatchPrice) / order.MatchQty;
   }
+  order.WorkingQty = ctp::working_qty(order);
 }
 
 }  // namespace ctpetf

@@ -334,7 +334,7 @@ TEST(CtpFills, AveragesOfPlainAndQuoteOrders) {
   ASSERT_TRUE(apply_fill(order, fill_of('B', 2, 100), legs));
   EXPECT_EQ(order.MatchQty, 5);
   EXPECT_NEAR(order.MatchPrice, 99.4, 1e-9);
-  EXPECT_EQ(order.WorkingQty, 3);  // from the values before the fill
+  EXPECT_EQ(order.WorkingQty, 1);  // what still works once the fill is applied (6 - 5)
 
   // The other side of an order with nothing filled: the price stays (no division by zero).
   TOrder empty{};

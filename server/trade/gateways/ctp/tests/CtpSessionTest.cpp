@@ -924,7 +924,8 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   // A resting buy far below the market: modified to a new price, then cancelled.
   hub.NewOrder(42, cu_order('2', 'B', 60000, 1));
   ASSERT_EQ(api->InsertOrder(&hub.orders[42], 42), 0);
-  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '4'; }));
+  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '4'; }, &seen));
+  EXPECT_EQ(seen.WorkingQty, 1);  // queued: the whole lot still works
   korvane::TOrderModify modify{};
   modify.Insert = cu_order('2', 'B', 60100, 1);
   modify.OrderId = 42;
@@ -933,6 +934,7 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_EQ(api->CancelOrder(42), 0);
   ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '9'; }, &seen));
   EXPECT_EQ(seen.MatchQty, 0);
+  EXPECT_EQ(seen.WorkingQty, 0);  // cancelled: nothing works any more
   modify.OrderId = 77;  // no such order
   EXPECT_EQ(api->ModifyOrder(&modify), -1);
   EXPECT_EQ(api->CancelOrder(77), 0);

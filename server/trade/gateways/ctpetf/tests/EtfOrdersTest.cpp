@@ -207,14 +207,18 @@ TEST_F(EtfOrders, FillAveragesNeverDivideByZero) {
   TOrder order{};
   order.Insert.Direct = 'B';
   order.Insert.OrderType = '2';
+  order.Insert.OrderQty = 8;
+  order.OrderState = '5';
   TMatch fill{};
   fill.Direct = 'B';
   fill.MatchQty = 2;
   fill.MatchPrice = 100;
   ctpetf::apply_fill(order, fill);
+  EXPECT_EQ(+order.WorkingQty, 6);  // what still works once the fill is applied
   fill.MatchQty = 3;
   fill.MatchPrice = 99;
   ctpetf::apply_fill(order, fill);
+  EXPECT_EQ(+order.WorkingQty, 3);
   EXPECT_EQ(+order.MatchQty, 5);
   EXPECT_DOUBLE_EQ(+order.MatchPrice, 99.4);
   // A fill of the other side takes its part out of the average.
