@@ -28,6 +28,24 @@ namespace {
 // frame buffer.
 constexpr int32_t kBillPiece = 65446;
 constexpr size_t kBillHeadSize = sizeof(TBillNtfHead);
+
+// The hub hands its own records over and its intake keeps updating them in
+// place: they are copied under the hub's data lock, or a copy could mix two
+// updates (a state of one event with the quantities of the next).
+class HubRecordLock {
+ public:
+  explicit HubRecordLock(ITradeData* hub) : hub_(hub) {
+    if (hub_ != nullptr) hub_->LockData();
+  }
+  ~HubRecordLock() {
+    if (hub_ != nullptr) hub_->UnlockData();
+  }
+  HubRecordLock(const HubRecordLock&) = delete;
+  HubRecordLock& operator=(const HubRecordLock&) = delete;
+
+ private:
+  ITradeData* hub_;
+};
 constexpr uint32_t kBankAccountsPerFrame = 0xFFFFFFFF;  // one frame, cut only at the frame limit
 
 template <class T>
@@ -104,12 +122,15 @@ int TServerMember::SendNotice(uint16_t id, uint16_t recordSize, const void* reco
 
 void TServerMember::SendLoginState(int error, const TLogin& login, uint8_t state) {
   TLoginInfo info{};
-  LoginToPipe(login, info, CodePage());
   uint8_t* bytes = reinterpret_cast<uint8_t*>(&info);
+  {
+    HubRecordLock lock(tradeData_);
+    LoginToPipe(login, info, CodePage());
+    TextToUtf8(reinterpret_cast<char*>(bytes + 213), 201, login.ErrorText, sizeof(login.ErrorText), CodePage());
+  }
   bytes[115] = state;
   const int32_t code = error;
   std::memcpy(bytes + 209, &code, 4);
-  TextToUtf8(reinterpret_cast<char*>(bytes + 213), 201, login.ErrorText, sizeof(login.ErrorText), CodePage());
   SendNotice(0x3006, sizeof(info), &info, sizeof(info));
 }
 
@@ -179,21 +200,30 @@ void TServerMember::HandOverToAccess(const TLogin& login) {
 void TServerMember::OnOrder(const TOrder* order) {
   if (order == nullptr || OldClient()) return;
   TOrderData data{};
-  OrderToPipe(*order, data, CodePage());
+  {
+    HubRecordLock lock(tradeData_);
+    OrderToPipe(*order, data, CodePage());
+  }
   SendNotice(0x3042, sizeof(data), &data, sizeof(data));
 }
 
 void TServerMember::OnMatch(const TMatch* match) {
   if (match == nullptr || OldClient()) return;
   TMatchData data{};
-  MatchToPipe(*match, data, tradeData_ != nullptr && tradeData_->IsOrderShowCapped());
+  {
+    HubRecordLock lock(tradeData_);
+    MatchToPipe(*match, data, tradeData_ != nullptr && tradeData_->IsOrderShowCapped());
+  }
   SendNotice(0x3052, sizeof(data), &data, sizeof(data));
 }
 
 void TServerMember::OnPosition(const TPosition* position) {
   if (position == nullptr || OldClient()) return;
   TPositionData data{};
-  PositionToPipe(*position, data);
+  {
+    HubRecordLock lock(tradeData_);
+    PositionToPipe(*position, data);
+  }
   data.PositionType = 'D';
   SendNotice(0x3062, sizeof(data), &data, sizeof(data));
 }
@@ -201,7 +231,10 @@ void TServerMember::OnPosition(const TPosition* position) {
 void TServerMember::OnPositionTotal(const TPosition* position) {
   if (position == nullptr || OldClient()) return;
   TPositionData data{};
-  PositionToPipe(*position, data);
+  {
+    HubRecordLock lock(tradeData_);
+    PositionToPipe(*position, data);
+  }
   data.PositionType = 'T';
   SendNotice(0x3062, sizeof(data), &data, sizeof(data));
 }
@@ -209,7 +242,10 @@ void TServerMember::OnPositionTotal(const TPosition* position) {
 void TServerMember::OnMoney(const TMoney* money) {
   if (money == nullptr || OldClient()) return;
   TMoneyData data{};
-  MoneyToPipe(*money, data);
+  {
+    HubRecordLock lock(tradeData_);
+    MoneyToPipe(*money, data);
+  }
   SendNotice(0x3022, sizeof(data), &data, sizeof(data));
 }
 

@@ -57,6 +57,26 @@ TEST_F(TradeNotices, EveryTradeEventReachesTheTradePipeWithItsIdAndLetter) {
   }
 }
 
+// The hub's intake updates its records in place while notices are sent:
+// each one is copied under the hub's data lock, taken and released once.
+TEST_F(TradeNotices, OrdersFillsPositionsAndFundsAreCopiedUnderTheHubsDataLock) {
+  Start();
+  auto count = [](const std::string& text, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  for (const char* event : {"order", "match", "position", "total", "money"}) {
+    const std::string before = Trace();
+    Emit(event);
+    const auto frame = notices->ReadFrame();
+    ASSERT_GE(frame.size(), 31u) << event;
+    const std::string after = Trace();
+    EXPECT_EQ(count(after, "\nLockData\n") - count(before, "\nLockData\n"), 1u) << event;
+    EXPECT_EQ(count(after, "\nUnlockData\n") - count(before, "\nUnlockData\n"), 1u) << event;
+  }
+}
+
 TEST_F(TradeNotices, LoginStatesFollowTheEventAndInitialisationEndsWithTheStrategyOrders) {
   Env("FAKE_AUTOORDERS", "3");
   Start();
