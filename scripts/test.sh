@@ -51,15 +51,17 @@ for pid in "${gui_pids[@]}"; do wait "$pid" || gui_rc=1; done
 
 # ---- Race detector ---------------------------------------------------------
 # ThreadSanitizer over the threaded deliverables (the runtime, ServiceHost,
-# ClientLink, simfront): a build of its own that defines and builds only the
-# test programs listed here (process-level tests first of all), so it stays
-# quick. A reported race fails the test that met it. scripts/tsan.supp holds
-# the documented suppressions, each limited to named functions.
+# ClientLink, simfront, the trade hub under a real ServiceHost, MarketFeed's
+# links and quotes): a build of its own that defines and builds only the test
+# programs listed here (process-level tests first of all), so it stays quick.
+# A reported race fails the test that met it. scripts/tsan.supp holds the
+# documented suppressions, each limited to named functions.
 tsan="$top/build-tsan"
 tsan_start=$SECONDS
 tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
+tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

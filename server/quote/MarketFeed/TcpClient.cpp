@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace marketfeed {
@@ -29,8 +31,14 @@ void TTcpClient::Close(int reason, bool notify) {
   if (fd < 0) return;
   connected_ = false;
   ++generation_;
+  // shutdown wakes every thread out of poll/recv/send on this socket; the
+  // number is released only once they have let go of it, so a later read or
+  // write can never land on a socket opened meanwhile under the same number.
   ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
+  {
+    std::unique_lock<std::shared_mutex> release(fdGuard_);
+    ::close(fd);
+  }
   if (notify && notify_ != nullptr) notify_->OnDisconnect(this, reason);
 }
 
@@ -107,18 +115,28 @@ int TTcpClient::ConnectOnce(const char* address, unsigned short port) {
 void TTcpClient::Disconnect(int reason) { Close(reason, true); }
 
 int TTcpClient::Send(const void* data, int length) {
-  const int fd = socket_.load();
-  if (fd < 0 || length <= 0) return 0;
+  if (length <= 0) return 0;
   const auto* p = static_cast<const std::uint8_t*>(data);
-  int sent = 0;
-  while (sent < length) {
-    const ssize_t n = ::send(fd, p + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (socket_.load() == fd) Close(2, true);
-      return 0;
+  int fd = -1;
+  bool failed = false;
+  {
+    std::shared_lock<std::shared_mutex> use(fdGuard_);
+    fd = socket_.load();
+    if (fd < 0) return 0;
+    int sent = 0;
+    while (sent < length) {
+      const ssize_t n = ::send(fd, p + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;
+        break;
+      }
+      sent += static_cast<int>(n);
     }
-    sent += static_cast<int>(n);
+  }
+  if (failed) {
+    if (socket_.load() == fd) Close(2, true);
+    return 0;
   }
   return length;
 }
@@ -137,16 +155,28 @@ void TTcpClient::Run() {
       consumed_ = filled_ = 0;
     }
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, 300);
+    int ready = 0;
+    int pollError = 0;
+    ssize_t n = 0;
+    int recvError = 0;
+    {
+      std::shared_lock<std::shared_mutex> use(fdGuard_);
+      if (socket_.load() != fd) continue;  // closed meanwhile: the number may be gone
+      ready = ::poll(&p, 1, 300);
+      pollError = errno;
+      if (ready > 0 && filled_ < kBufferSize) {
+        n = ::recv(fd, buffer_.get() + filled_, kBufferSize - filled_, 0);
+        recvError = errno;
+      }
+    }
     if (ready == 0) continue;
-    bool drop = ready < 0 && errno != EINTR;
+    bool drop = ready < 0 && pollError != EINTR;
     if (ready > 0) {
       if (filled_ >= kBufferSize) {
         drop = true;
       } else {
-        const ssize_t n = ::recv(fd, buffer_.get() + filled_, kBufferSize - filled_, 0);
         if (n <= 0) {
-          drop = !(n < 0 && (errno == EINTR || errno == EAGAIN));
+          drop = !(n < 0 && (recvError == EINTR || recvError == EAGAIN));
         } else {
           filled_ += static_cast<std::uint32_t>(n);
           if (notify_ != nullptr) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 
 #include "korvane/Thread.h"
 
@@ -52,6 +53,10 @@ class TTcpClient : public TThread {
   int ConnectOnce(const char* address, unsigned short port);
 
   std::atomic<int> socket_{-1};
+  // Shared by the receive thread around poll/recv and by senders around
+  // send; Close holds it alone around close(): a socket number is never
+  // closed while a thread is using it.
+  std::shared_mutex fdGuard_;
   TNotify* notify_ = nullptr;
   std::atomic<bool> connected_{false};
   std::unique_ptr<std::uint8_t[]> buffer_;
