@@ -201,6 +201,7 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   saveStockCode_ = platform::ProfileGetInt(settings, "VornApi", "savestockcode", 0);
   stockCodes_.SetSetting(saveStockCode_);
   passwordOffset_ = platform::ProfileGetInt(settings, "VornApi", "passwordoffset", 17) & 0xFF;
+  MakeHistory();
 }
 
 TVornApi::~TVornApi() {
@@ -663,6 +664,7 @@ void TVornApi::OnLogonH(const std::uint8_t* frame, std::size_t length) {
   FireLogin(user.c_str(), historyReady_ ? 0 : 1, 'H');
   if (historyReady_) {
     hisLog_.Write("OnInitComplete (RelogonH) !!!");
+    history_->Relogon();
   } else {
     const std::uint8_t first[11] = {};
     SendRequest(kHistory, kCmdTimeBucketQry, first, sizeof first, false);
@@ -767,6 +769,7 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
       break;
     }
     default:
+      history_->OnQuotePacket(p.command, frame, length);
       break;
   }
 }
@@ -836,6 +839,7 @@ void TVornApi::OnHisPacket(const std::uint8_t* frame, std::size_t length) {
       readyCv_.notify_all();
       break;
     default:
+      history_->OnHistoryPacket(p.command, frame, length);
       break;
   }
 }

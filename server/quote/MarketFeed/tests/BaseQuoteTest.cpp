@@ -1,14 +1,20 @@
 // Base data and real-time quotes of quote source 0 against simfront's quote
 // server over real TCP: the shipped base-data files, simfront's fixed test
 // instruments, its contract, underlying and quote answers.
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -64,6 +70,10 @@ class QuoteRecorder : public korvane::IVQuoteDataSpi {
   double Last(const std::string& code) {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_[code];
+  }
+  int Pushes(const std::string& code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pushes_[code];
   }
 
  private:
@@ -310,6 +320,242 @@ TEST_F(StockCodeSaving, TheFundsOfTheListingAreWrittenWithoutTheirOptions) {
     EXPECT_NE(text.find(fund), std::string::npos) << fund << " in " << text;
   EXPECT_EQ(text.find("|O|"), std::string::npos) << text;
   EXPECT_EQ(text.find("SHFE"), std::string::npos) << text;
+}
+
+
+// History of source 0 against simfront's history and quote servers: prices
+// move only when the test steps the market ("tick"), so simfront's answers
+// to a second, direct request are the ones MarketFeed received.
+class HistoryOnSimfront : public BaseQuote {
+ protected:
+  std::string MarketSettings() override { return "TickMs=86400000\n"; }
+
+  // One plain request (header and body) on a simfront port; the payloads of
+  // its answers up to the one of command `until`.
+  std::vector<std::vector<std::uint8_t>> Exchange(int port, std::uint16_t command, const std::vector<std::uint8_t>& body,
+                                                  std::uint16_t until) {
+    std::vector<std::vector<std::uint8_t>> payloads;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ADD_FAILURE() << "no connection to port " << port;
+      if (fd >= 0) ::close(fd);
+      return payloads;
+    }
+    std::vector<std::uint8_t> frame(4 + 56 + body.size(), 0);
+    frame[0] = 'C';
+    frame[1] = '1';
+    const std::uint16_t length = static_cast<std::uint16_t>(56 + body.size());
+    std::memcpy(frame.data() + 2, &length, 2);
+    frame[4] = 4;
+    std::memcpy(frame.data() + 4 + 16, &command, 2);
+    const std::uint32_t id = 901;
+    std::memcpy(frame.data() + 4 + 18, &id, 4);
+    std::memcpy(frame.data() + 60, body.data(), body.size());
+    EXPECT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    std::vector<std::uint8_t> buffer;
+    for (bool done = false; !done;) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 10000) <= 0) break;
+      std::uint8_t chunk[65536];
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      buffer.insert(buffer.end(), chunk, chunk + n);
+      while (buffer.size() >= 4) {
+        std::uint16_t len;
+        std::memcpy(&len, buffer.data() + 2, 2);
+        if (buffer.size() < 4u + len) break;
+        payloads.emplace_back(buffer.begin() + 4, buffer.begin() + 4 + len);
+        buffer.erase(buffer.begin(), buffer.begin() + 4 + len);
+        std::uint16_t c;
+        std::memcpy(&c, payloads.back().data() + 16, 2);
+        done = done || c == until;
+      }
+    }
+    ::close(fd);
+    return payloads;
+  }
+  // simfront's bars of a contract, newest first, as it answers 2836.
+  std::vector<korvane::CltHisQuoteData> SimfrontBars(const std::string& code, char kind, std::uint32_t wanted) {
+    std::vector<std::uint8_t> request(72, 0);
+    std::memcpy(request.data(), &wanted, 4);
+    std::memcpy(request.data() + 4, code.data(), code.size());
+    request[55] = static_cast<std::uint8_t>(kind);
+    std::vector<korvane::CltHisQuoteData> bars;
+    for (const auto& p : Exchange(sim_->historyPort(), 2836, request, 2833)) {
+      std::uint16_t command, count;
+      std::memcpy(&command, p.data() + 16, 2);
+      std::memcpy(&count, p.data() + 29, 2);
+      if (command != 2834 || p.size() < 56 + 52 + 96u * count) continue;
+      for (std::uint16_t i = 0; i < count; ++i) {
+        korvane::CltHisQuoteData b;
+        std::memcpy(&b, p.data() + 56 + 52 + 96 * i, 96);
+        bars.push_back(b);
+      }
+    }
+    return bars;
+  }
+  double LastPrice(const std::string& code) {
+    korvane::TQuoteSnapshot s{};
+    if (api_->GetSnapshot(code.c_str(), &s) != 1 || !s.Fields[korvane::kFieldLast].Set) return 0;
+    double last;
+    std::memcpy(&last, s.Fields[korvane::kFieldLast].Value, 8);
+    return last;
+  }
+};
+
+// Records the history callbacks and lets the test wait for one.
+class HisRecorder : public korvane::IVHisQuoteSpi {
+ public:
+  void OnHisQuote(const char* key, char kind, std::int32_t requestId) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seen_.push_back({key, kind, requestId});
+    cv_.notify_all();
+  }
+  int Count(const std::string& key, char kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(
+        std::count_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.key == key && s.kind == kind; }));
+  }
+  bool WaitFor(const std::string& key, char kind, std::int32_t id, int count = 1) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 30s, [&] {
+      return std::count_if(seen_.begin(), seen_.end(), [&](const Seen& s) {
+               return s.key == key && s.kind == kind && (id < 0 || s.id == id);
+             }) >= count;
+    });
+  }
+
+ private:
+  struct Seen {
+    std::string key;
+    char kind;
+    std::int32_t id;
+  };
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<Seen> seen_;
+};
+
+class SortRecorder : public korvane::IVQuoteFuncSpi {
+ public:
+  void OnSortRsp(std::int32_t requestId) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_.push_back(requestId);
+    cv_.notify_all();
+  }
+  bool WaitFor(std::int32_t id) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, 30s, [&] { return std::find(done_.begin(), done_.end(), id) != done_.end(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::int32_t> done_;
+};
+
+TEST_F(HistoryOnSimfront, MinuteBarsArriveAsSimfrontSendsThemAndTheLastBarFollowsTheLiveQuotes) {
+  const std::string code = "SHFE|F|CU|2309";
+  QuoteRecorder quotes;
+  const char keys[1][101] = {"SHFE|F|CU|2309"};
+  ASSERT_EQ(api_->SubscribeQuote(keys, 1, &quotes), 1);
+  ASSERT_TRUE(quotes.WaitForPushes(code, 1));
+  HisRecorder his;
+  std::int32_t id = 0;
+  // 500 bars: two pages of simfront's (300 and 200) under one request id.
+  ASSERT_EQ(api_->SubscribeHisQuote(code.c_str(), 'M', 1, 500, &id, &his, 0), 1);
+  EXPECT_GT(id, 1);
+  ASSERT_TRUE(his.WaitFor(code, 'M', id)) << sim_->Output();
+  std::vector<korvane::CltHisQuoteData> held(600);
+  const int n = api_->GetHisQuote(code.c_str(), 'M', 1, 0, 0, held.data(), 600, 0);
+  const std::vector<korvane::CltHisQuoteData> sent = SimfrontBars(code, 'M', 500);
+  ASSERT_EQ(sent.size(), 500u);
+  // A live bar of the subscription's first quote may stand before them.
+  ASSERT_GE(n, 500);
+  ASSERT_LE(n, 501);
+  const int offset = n - 500;
+  for (int i = 0; i < 500; ++i) {
+    SCOPED_TRACE(i);
+    const korvane::CltHisQuoteData& a = held[offset + i];
+    const korvane::CltHisQuoteData& b = sent[i];
+    ASSERT_EQ(a.DateTimeStamp, b.DateTimeStamp);
+    EXPECT_EQ(a.Close, b.Close);
+    EXPECT_EQ(a.Open, b.Open);
+    EXPECT_EQ(a.High, b.High);
+    EXPECT_EQ(a.Low, b.Low);
+    EXPECT_EQ(a.Qty, b.Qty);
+  }
+  // Each step of the market reaches the newest bar with the quote (the
+  // history callbacks hear kind 0 for a live update).
+  for (int step = 1; step <= 3; ++step) {
+    const int before = his.Count(code, 0), pushed = quotes.Pushes(code);
+    ASSERT_EQ(sim_->Control("tick"), "OK");  // every step trades
+    ASSERT_TRUE(quotes.WaitForPushes(code, pushed + 1));
+    ASSERT_TRUE(his.WaitFor(code, 0, 0, before + 1)) << step;
+    korvane::CltHisQuoteData newest{};
+    ASSERT_EQ(api_->GetHisQuote(code.c_str(), 'M', 1, 0, 0, &newest, 1, 0), 1);
+    EXPECT_EQ(newest.Close, LastPrice(code)) << step;
+  }
+  // ... and simfront's own bars of the day agree with it.
+  const std::vector<korvane::CltHisQuoteData> after = SimfrontBars(code, 'M', 1);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].Close, LastPrice(code));
+  EXPECT_EQ(api_->UnsubscribeHisQuote(code.c_str(), &his), 0);
+  api_->UnsubscribeAll(&quotes);
+}
+
+TEST_F(HistoryOnSimfront, UnknownContractsAndFuturesTimeLinesAreRefusedAndDayBarsReachBackYears) {
+  HisRecorder his;
+  std::int32_t id = 0;
+  EXPECT_EQ(api_->SubscribeHisQuote("SHFE|F|CU|1999", 'M', 1, 10, &id, &his, 0), 0);
+  EXPECT_EQ(api_->SubscribeHisQuote("NOPE|F|XX|2309", 'D', 1, 10, &id, &his, 0), 0);
+  EXPECT_EQ(api_->SubscribeTimeLine("SHFE|F|CU|2309", 'M', 1, 10, &id, &his), 0);
+  const std::string code = "DCE|F|M|2309";
+  ASSERT_EQ(api_->SubscribeHisQuote(code.c_str(), 'D', 1, 1000, &id, &his, 0), 1);
+  ASSERT_TRUE(his.WaitFor(code, 'D', id));
+  std::vector<korvane::CltHisQuoteData> days(1000);
+  const int n = api_->GetHisQuote(code.c_str(), 'D', 1, 0, 0, days.data(), 1000, 0);
+  ASSERT_GE(n, 900);  // about four years of weekdays
+  for (int i = 1; i < n; ++i) ASSERT_LT(days[i].DateTimeStamp, days[i - 1].DateTimeStamp) << i;
+  // Held now: a second subscriber is answered at once, and counting agrees
+  // with reading.
+  HisRecorder other;
+  EXPECT_EQ(api_->SubscribeHisQuote(code.c_str(), 'D', 1, 100, &id, &other, 0), 2);
+  EXPECT_EQ(api_->CountHisQuoteEx(code.c_str(), 'D', 1, days[9].DateTimeStamp), 10);
+  api_->UnsubscribeHisQuote(code.c_str(), &other);
+  api_->UnsubscribeHisQuote(code.c_str(), &his);
+}
+
+TEST_F(HistoryOnSimfront, AServerSortOfSimfrontContractsReachesOnSortRsp) {
+  SortRecorder funcs;
+  api_->RegisterFuncSpi(&funcs);
+  const char keys[3][101] = {"SHFE|F|CU|2309", "DCE|F|M|2309", "ZCE|F|SR|401"};
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(sim_->Control("tick"), "OK");  // changes to sort by
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->RequestSort(keys, 3, '1', &id), 3);
+  ASSERT_TRUE(funcs.WaitFor(id)) << sim_->Output();
+  ASSERT_EQ(api_->GetSortCount(id), 3);
+  korvane::TSortRow rows[3] = {};
+  ASSERT_EQ(api_->GetSortRows(id, "", rows, 3), 3);
+  std::set<std::string> codes;
+  double previous = 1e300;
+  for (const korvane::TSortRow& r : rows) {
+    codes.insert(r.ContractNo);
+    double v;
+    std::memcpy(&v, r.Value, 8);
+    EXPECT_LE(v, previous) << r.ContractNo;  // simfront sorts by the change, largest first
+    previous = v;
+  }
+  EXPECT_EQ(codes, (std::set<std::string>{keys[0], keys[1], keys[2]}));
+  // Paging from a row's key gives the rows after it.
+  korvane::TSortRow rest[3] = {};
+  EXPECT_EQ(api_->GetSortRows(id, rows[0].ContractNo, rest, 3), 2);
+  EXPECT_STREQ(rest[0].ContractNo, rows[1].ContractNo);
+  api_->UnregisterFuncSpi(&funcs);
 }
 
 }  // namespace

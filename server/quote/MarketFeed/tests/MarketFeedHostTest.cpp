@@ -48,7 +48,8 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
     QuoteHost::SetUp();
     fs::create_directories(root + "/sim");
     sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000, idleDropMs);
-    sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=10\n");
+    sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=" +
+                          tickMs + "\n");
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
     fs::create_directories(serverFolder + "/config/AccessGateway");
@@ -101,6 +102,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
   std::unique_ptr<mftest::SimQuoteServer> sim;
   int idleDropMs = 0;  // simfront closes links silent that long (0: never)
   std::string extraAccess;  // more sections of the AccessGateway settings
+  std::string tickMs = "10";  // simfront's market step
 };
 
 TEST_F(MarketFeedHost, TheBaseDataStagesReachTheClientAndTheDemoAccountLogsOn) {
@@ -267,6 +269,66 @@ TEST_F(MarketFeedHost, SnapshotReadsDuringAQuoteStormAreNeverTorn) {
     ++compared;
   }
   EXPECT_GT(compared, 200);
+}
+
+
+// The market still: simfront steps only when told ("tick").
+class MarketFeedHostStill : public MarketFeedHost {
+ public:
+  MarketFeedHostStill() { tickMs = "86400000"; }
+};
+
+TEST_F(MarketFeedHostStill, AHistoryRequestIsAnsweredWithSimfrontsBarsEndingAtTheLivePrice) {
+  Access();
+  StatesUntil(10);
+  const std::string code = "SHFE|F|CU|2309";
+  Send('Q', 0x1033, TextBody(code, 101), 101);
+  ASSERT_EQ(Read(kRequestChannel).header.ProtocolId, 0x1034);
+  auto nextQuote = [&] {
+    for (;;) {
+      Frame f = Read(kQuoteChannel);
+      ASSERT_FALSE(f.empty()) << FeedLogs();
+      if (f.header.ProtocolId == 0x1039 && f.Text(0) == code) break;
+    }
+  };
+  nextQuote();  // the contract's first quote
+  // One step of the market: the day's first trade, quoted and in simfront's bars.
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  nextQuote();
+  korvane::THisQuoteReq req{};
+  std::strcpy(req.ContractNo, code.c_str());
+  req.KLineType = 'M';
+  req.KLineSlice = 1;
+  req.Count = 300;
+  Send('H', 0x1201, servicehost::quotetest::Bytes(&req, sizeof(req)), sizeof(req), 1, 55);
+  // Fetched from simfront first: the answer comes through MarketFeed's
+  // callback on the quote channel.
+  Frame bars;
+  for (;;) {
+    bars = Read(kQuoteChannel);
+    ASSERT_FALSE(bars.empty()) << FeedLogs();
+    if (bars.header.ProtocolId == 0x1202) break;
+  }
+  EXPECT_EQ(bars.header.Sequence, 55u);
+  EXPECT_EQ(bars.Text(0), code);
+  ASSERT_EQ(bars.header.RecordCount, 300);
+  for (int i = 1; i < 300; ++i)
+    ASSERT_LT(bars.At<uint64_t>(106 + 96 * i + 8), bars.At<uint64_t>(106 + 96 * (i - 1) + 8)) << i;
+  Send('Q', 0x1037, TextBody(code, 101), 101);
+  const Frame snapshot = Read(kRequestChannel);
+  ASSERT_EQ(snapshot.header.ProtocolId, 0x1038);
+  ASSERT_EQ(snapshot.header.ErrorCode, 0);
+  const double last = snapshot.At<double>(101 + 9 * korvane::kFieldLast + 1);
+  EXPECT_GT(last, 0);
+  EXPECT_EQ(bars.At<double>(106 + 32), last);  // the newest bar's close
+  // Held now: a second request is answered at once on the request channel.
+  req.Count = 10;
+  Send('H', 0x1201, servicehost::quotetest::Bytes(&req, sizeof(req)), sizeof(req), 1, 56);
+  const Frame again = Read(kRequestChannel);
+  EXPECT_EQ(again.header.ProtocolId, 0x1202);
+  EXPECT_EQ(again.header.Sequence, 56u);
+  ASSERT_EQ(again.header.RecordCount, 10);
+  EXPECT_EQ(again.At<double>(106 + 32), last);
 }
 
 }  // namespace
