@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <future>
 #include <map>
+#include <thread>
 #include <mutex>
 #include <set>
 #include <string>
@@ -415,6 +417,30 @@ class HisRecorder : public korvane::IVHisQuoteSpi {
     seen_.push_back({key, kind, requestId});
     cv_.notify_all();
   }
+  // Time lines and ranges are recorded as kinds 'L' and 'R' (the series
+  // kind in `start` of the range record).
+  void OnTimeLine(const char* key, std::int32_t kind, std::int32_t requestId) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seen_.push_back({key, 'L', requestId, static_cast<std::uint64_t>(kind)});
+    cv_.notify_all();
+  }
+  void OnHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t end,
+                      std::int32_t requestId) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seen_.push_back({key, 'R', requestId, start, end, kind});
+    cv_.notify_all();
+  }
+  // The first record of a kind and request id for the key (waiting for it).
+  bool WaitRecord(const std::string& key, char what, std::int32_t id, std::uint64_t* start, std::uint64_t* end,
+                  char* kind) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto match = [&](const Seen& s) { return s.key == key && s.kind == what && s.id == id && (what != 'R' || s.rangeKind == *kind); };
+    if (!cv_.wait_for(lock, 30s, [&] { return std::any_of(seen_.begin(), seen_.end(), match); })) return false;
+    const Seen& s = *std::find_if(seen_.begin(), seen_.end(), match);
+    *start = s.start;
+    *end = s.end;
+    return true;
+  }
   int Count(const std::string& key, char kind) {
     std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(
@@ -434,6 +460,8 @@ class HisRecorder : public korvane::IVHisQuoteSpi {
     std::string key;
     char kind;
     std::int32_t id;
+    std::uint64_t start = 0, end = 0;
+    char rangeKind = 0;
   };
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -556,6 +584,164 @@ TEST_F(HistoryOnSimfront, AServerSortOfSimfrontContractsReachesOnSortRsp) {
   EXPECT_EQ(api_->GetSortRows(id, rows[0].ContractNo, rest, 3), 2);
   EXPECT_STREQ(rest[0].ContractNo, rows[1].ContractNo);
   api_->UnregisterFuncSpi(&funcs);
+}
+
+
+TEST_F(HistoryOnSimfront, ARangeOfMinuteBarsIsToldWithTheCallersStartAndReadAsSimfrontSentIt) {
+  const std::string code = "SHFE|F|CU|2309";
+  const std::vector<korvane::CltHisQuoteData> all = SimfrontBars(code, 'M', 100);
+  ASSERT_EQ(all.size(), 100u);
+  const std::uint64_t start = all[60].DateTimeStamp, end = all[10].DateTimeStamp;
+  const auto date = [](std::uint64_t t) { return static_cast<std::int32_t>(t / 1000000000ull); };
+  const auto time = [](std::uint64_t t) { return static_cast<std::int32_t>(t % 1000000000ull); };
+  HisRecorder his;
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->SubscribeHisQuoteEx(code.c_str(), 'M', start, date(end), time(end), &id, &his), 1);
+  std::uint64_t toldStart = 0, toldEnd = 0;
+  char kind = 'M';
+  ASSERT_TRUE(his.WaitRecord(code, 'R', id, &toldStart, &toldEnd, &kind)) << sim_->Output();
+  EXPECT_EQ(toldStart, start);
+  EXPECT_EQ(toldEnd, end);
+  std::vector<korvane::CltHisQuoteData> bars(200);
+  const int n =
+      api_->GetHisQuoteEx(code.c_str(), 'M', date(start), time(start), date(end), time(end), 1, 0, 0, bars.data(), 200);
+  // simfront sends the bars from the start up to (not including) the end.
+  ASSERT_EQ(n, 50);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(bars[i].DateTimeStamp, all[11 + i].DateTimeStamp) << i;
+    EXPECT_EQ(bars[i].Close, all[11 + i].Close) << i;
+  }
+  EXPECT_EQ(api_->UnsubscribeHisQuoteEx(code.c_str(), 'M', date(start), time(start), date(end), time(end), &his), 0);
+  EXPECT_EQ(api_->GetHisQuoteEx(code.c_str(), 'M', date(start), time(start), date(end), time(end), 1, 0, 0,
+                                bars.data(), 200),
+            0);
+}
+
+TEST_F(HistoryOnSimfront, AnOptionTimeLineThatSimfrontLeavesEmptyIsToldAndReadsNothing) {
+  const std::string code = "SHFE|O|CU|2309C60000";
+  HisRecorder his;
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->SubscribeTimeLine(code.c_str(), 'M', 1, 30, &id, &his), 1);
+  std::uint64_t kind = 0, unused = 0;
+  char none = 0;
+  ASSERT_TRUE(his.WaitRecord(code, 'L', id, &kind, &unused, &none)) << sim_->Output();
+  EXPECT_EQ(kind, static_cast<std::uint64_t>('M'));
+  korvane::TTimeLinePoint points[4] = {};
+  EXPECT_EQ(api_->GetTimeLine(code.c_str(), 'M', 1, 0, 0, 0, points, 4), 0);
+  // Exhausted: a later subscription is complete at once.
+  EXPECT_EQ(api_->SubscribeTimeLine(code.c_str(), 'M', 1, 30, &id, &his), 2);
+  EXPECT_EQ(api_->UnsubscribeTimeLine(code.c_str(), &his), 0);
+}
+
+// A subscriber that, inside a callback, waits for another thread's call
+// into MarketFeed: that call must not wait for a lock MarketFeed holds
+// around the callback.
+class CrossCaller : public korvane::IVHisQuoteSpi, public korvane::IVQuoteFuncSpi {
+ public:
+  ~CrossCaller() { Join(); }
+  void OnHisQuote(const char*, char kind, std::int32_t) override { Cross(kind == 0 ? live : history); }
+  void OnSortRsp(std::int32_t) override { Cross(sort); }
+  // The other thread's call per callback kind; each runs once.
+  std::function<void()> history, live, sort;
+  int Returned() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return returned_;
+  }
+  // Waits until n crossings have ended, one way or the other.
+  bool WaitCrossed(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return returned_ + stuck_ >= n; });
+  }
+  int Stuck() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stuck_;
+  }
+  void Join() {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      threads.swap(threads_);
+    }
+    for (std::thread& t : threads) t.join();
+  }
+
+ private:
+  void Cross(std::function<void()>& call) {
+    std::function<void()> run;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      run.swap(call);
+    }
+    if (!run) return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      threads_.emplace_back([run, done] {
+        run();
+        done->set_value();
+      });
+    }
+    // Bounded: a call stuck behind a lock held around this callback fails
+    // the test instead of hanging it (it ends once the callback returns).
+    const bool ready = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++(ready ? returned_ : stuck_);
+    }
+    cv_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::thread> threads_;
+  int returned_ = 0, stuck_ = 0;  // under mutex_
+};
+
+TEST_F(HistoryOnSimfront, CallbacksMayWaitForOtherThreadsSubscribingReadingAndSorting) {
+  const std::string copper = "SHFE|F|CU|2309", meal = "DCE|F|M|2309", sugar = "ZCE|F|SR|401";
+  CrossCaller caller;
+  HisRecorder other;
+  std::int32_t ids[4] = {};
+  korvane::CltHisQuoteData bars[10];
+  const char sortKeys[1][101] = {"SHFE|F|CU|2309"};
+  caller.history = [&] {  // on the history link's thread, beside the completion of copper
+    api_->SubscribeHisQuote(meal.c_str(), 'M', 1, 10, &ids[0], &other, 0);
+    api_->GetHisQuote(copper.c_str(), 'M', 1, 0, 0, bars, 10, 0);
+  };
+  caller.live = [&] {  // on the quote link's thread, beside a live update of copper
+    api_->SubscribeHisQuote(sugar.c_str(), 'M', 1, 10, &ids[1], &other, 0);
+    api_->GetHisQuote(copper.c_str(), 'M', 1, 0, 0, bars, 10, 0);
+  };
+  caller.sort = [&] { api_->RequestSort(sortKeys, 1, '1', &ids[2]); };
+  api_->RegisterFuncSpi(&caller);
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->SubscribeHisQuote(copper.c_str(), 'M', 1, 20, &id, &caller, 0), 1);
+  HisRecorder watch;
+  ASSERT_EQ(api_->SubscribeHisQuote(copper.c_str(), 'M', 1, 20, &id, &watch, 0), 1);
+  ASSERT_TRUE(watch.WaitFor(copper, 'M', id));
+  const int live = watch.Count(copper, 0);
+  ASSERT_EQ(sim_->Control("tick"), "OK");  // a trade: the live notice
+  ASSERT_TRUE(watch.WaitFor(copper, 0, 0, live + 1));
+  SortRecorder sorted;
+  api_->RegisterFuncSpi(&sorted);
+  std::int32_t sortId = 0;
+  ASSERT_EQ(api_->RequestSort(sortKeys, 1, '1', &sortId), 1);
+  ASSERT_TRUE(sorted.WaitFor(sortId));
+  ASSERT_TRUE(caller.WaitCrossed(3)) << caller.Returned() << " returned";
+  caller.Join();
+  EXPECT_EQ(caller.Stuck(), 0);
+  EXPECT_EQ(caller.Returned(), 3);
+  // What the other threads asked for went through.
+  EXPECT_TRUE(other.WaitFor(meal, 'M', ids[0]));
+  EXPECT_TRUE(other.WaitFor(sugar, 'M', ids[1]));
+  EXPECT_TRUE(sorted.WaitFor(ids[2]));
+  api_->UnregisterFuncSpi(&sorted);
+  api_->UnregisterFuncSpi(&caller);
+  for (const std::string& k : {copper, meal, sugar}) {
+    api_->UnsubscribeHisQuote(k.c_str(), &caller);
+    api_->UnsubscribeHisQuote(k.c_str(), &watch);
+    api_->UnsubscribeHisQuote(k.c_str(), &other);
+  }
 }
 
 }  // namespace
