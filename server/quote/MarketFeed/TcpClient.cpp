@@ -110,15 +110,24 @@ int TTcpClient::Send(const void* data, int length) {
   const int fd = socket_.load();
   if (fd < 0 || length <= 0) return 0;
   const auto* p = static_cast<const std::uint8_t*>(data);
-  int sent = 0;
-  while (sent < length) {
-    const ssize_t n = ::send(fd, p + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (socket_.load() == fd) Close(2, true);
-      return 0;
+  bool failed = false;
+  {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    int sent = 0;
+    while (sent < length) {
+      const ssize_t n = ::send(fd, p + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;
+        break;
+      }
+      sent += static_cast<int>(n);
     }
-    sent += static_cast<int>(n);
+  }
+  // Closed (and the owner told) without the send lock held.
+  if (failed) {
+    if (socket_.load() == fd) Close(2, true);
+    return 0;
   }
   return length;
 }

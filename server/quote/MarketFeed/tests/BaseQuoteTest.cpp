@@ -547,13 +547,23 @@ TEST_F(HistoryOnSimfront, UnknownContractsAndFuturesTimeLinesAreRefusedAndDayBar
   ASSERT_TRUE(his.WaitFor(code, 'D', id));
   std::vector<korvane::CltHisQuoteData> days(1000);
   const int n = api_->GetHisQuote(code.c_str(), 'D', 1, 0, 0, days.data(), 1000, 0);
-  ASSERT_GE(n, 900);  // about four years of weekdays
+  ASSERT_EQ(n, 1000);  // about four years of weekdays
   for (int i = 1; i < n; ++i) ASSERT_LT(days[i].DateTimeStamp, days[i - 1].DateTimeStamp) << i;
   // Held now: a second subscriber is answered at once, and counting agrees
   // with reading.
   HisRecorder other;
   EXPECT_EQ(api_->SubscribeHisQuote(code.c_str(), 'D', 1, 100, &id, &other, 0), 2);
   EXPECT_EQ(api_->CountHisQuoteEx(code.c_str(), 'D', 1, days[9].DateTimeStamp), 10);
+  // Asked again from scratch: a new request, told to both, the same bars.
+  std::int32_t again = 0;
+  ASSERT_EQ(api_->RequestHisData(code.c_str(), 'D', &again), 1);
+  EXPECT_NE(again, id);
+  ASSERT_TRUE(his.WaitFor(code, 'D', again));
+  ASSERT_TRUE(other.WaitFor(code, 'D', again));
+  std::vector<korvane::CltHisQuoteData> reread(1000);
+  ASSERT_EQ(api_->GetHisQuote(code.c_str(), 'D', 1, 0, 0, reread.data(), 1000, 0), n);
+  EXPECT_EQ(reread[n - 1].DateTimeStamp, days[n - 1].DateTimeStamp);
+  EXPECT_EQ(reread[0].Close, days[0].Close);
   api_->UnsubscribeHisQuote(code.c_str(), &other);
   api_->UnsubscribeHisQuote(code.c_str(), &his);
 }
@@ -742,6 +752,22 @@ TEST_F(HistoryOnSimfront, CallbacksMayWaitForOtherThreadsSubscribingReadingAndSo
     api_->UnsubscribeHisQuote(k.c_str(), &watch);
     api_->UnsubscribeHisQuote(k.c_str(), &other);
   }
+}
+
+
+TEST_F(HistoryOnSimfront, AHistoryRelogonAsksTheKeptSeriesAgain) {
+  const std::string code = "SHFE|F|CU|2309";
+  HisRecorder his;
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->SubscribeHisQuote(code.c_str(), 'M', 1, 50, &id, &his, 0), 1);
+  ASSERT_TRUE(his.WaitFor(code, 'M', id));
+  // Only the history link drops (no quote session belongs to "nobody").
+  ASSERT_EQ(sim_->Control("quote-drop nobody").rfind("OK", 0), 0u);
+  // After the link's pause and logon the series comes again under a new id.
+  ASSERT_TRUE(his.WaitFor(code, 'M', -1, 2)) << sim_->Output();
+  korvane::CltHisQuoteData bars[60];
+  EXPECT_EQ(api_->GetHisQuote(code.c_str(), 'M', 1, 0, 0, bars, 60, 0), 50);
+  api_->UnsubscribeHisQuote(code.c_str(), &his);
 }
 
 }  // namespace

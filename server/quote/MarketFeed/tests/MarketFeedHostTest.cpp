@@ -300,6 +300,7 @@ TEST_F(MarketFeedHostStill, AHistoryRequestIsAnsweredWithSimfrontsBarsEndingAtTh
   req.KLineType = 'M';
   req.KLineSlice = 1;
   req.Count = 300;
+  req.Keep = 1;  // and push the newest bar as it changes
   Send('H', 0x1201, servicehost::quotetest::Bytes(&req, sizeof(req)), sizeof(req), 1, 55);
   // Fetched from simfront first: the answer comes through MarketFeed's
   // callback on the quote channel.
@@ -329,6 +330,23 @@ TEST_F(MarketFeedHostStill, AHistoryRequestIsAnsweredWithSimfrontsBarsEndingAtTh
   EXPECT_EQ(again.header.Sequence, 56u);
   ASSERT_EQ(again.header.RecordCount, 10);
   EXPECT_EQ(again.At<double>(106 + 32), last);
+  // The next trade reaches the kept bar through MarketFeed's live update
+  // (the answer's own push of the newest bar read first).
+  while (!Read(kQuoteChannel, 300).empty()) {
+  }
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  Frame push;
+  while (push.empty()) {
+    Frame f = Read(kQuoteChannel);
+    ASSERT_FALSE(f.empty()) << FeedLogs();
+    if (f.header.ProtocolId == 0x1203 && f.Text(0) == code) push = f;
+  }
+  EXPECT_EQ(push.At<char>(101), 'M');
+  EXPECT_EQ(push.At<int32_t>(102), 1);
+  Send('Q', 0x1037, TextBody(code, 101), 101);
+  const Frame traded = Read(kRequestChannel);
+  ASSERT_EQ(traded.header.ProtocolId, 0x1038);
+  EXPECT_EQ(push.At<double>(106 + 32), traded.At<double>(101 + 9 * korvane::kFieldLast + 1));
 }
 
 }  // namespace
