@@ -86,7 +86,10 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   sorts_ = std::make_unique<TSortBook>(std::move(s), 0);
 }
 
-TVornHistory::~TVornHistory() { quotes_.UnsubscribeAll(this); }
+// Nothing is unsubscribed here: the owner has ended the links' threads (no
+// push can reach this object) and its links are gone, so a request to the
+// quote server could not go out; the quote book goes right after this.
+TVornHistory::~TVornHistory() = default;
 
 bool TVornHistory::Check(const std::string& key, THisStore::Contract* out, const korvane::TCommodity** commodity) {
   if (key.empty() || base_.FindContract(key) == nullptr) return false;

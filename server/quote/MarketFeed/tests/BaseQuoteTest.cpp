@@ -767,7 +767,9 @@ TEST_F(HistoryOnSimfront, AHistoryRelogonAsksTheKeptSeriesAgain) {
   ASSERT_TRUE(his.WaitFor(code, 'M', -1, 2)) << sim_->Output();
   korvane::CltHisQuoteData bars[60];
   EXPECT_EQ(api_->GetHisQuote(code.c_str(), 'M', 1, 0, 0, bars, 60, 0), 50);
-  api_->UnsubscribeHisQuote(code.c_str(), &his);
+  // Gone without Stop while it keeps the series (and its quotes): nothing
+  // is sent on the links it has already closed.
+  api_.reset();
 }
 
 }  // namespace
