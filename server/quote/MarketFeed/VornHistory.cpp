@@ -356,7 +356,12 @@ bool TVornApi::SendHisRequest(std::uint16_t command, std::int32_t requestId, con
   std::memcpy(packet.data(), &h, sizeof h);
   std::memcpy(packet.data() + kPacketHeaderSize, body72, kHisRequestSize);
   const bool sent = SendPacket(kHistory, packet) > 0;
-  if (!sent) hisLog_.Format("history request %u (id %d) not sent", command, requestId);
+  std::uint32_t wanted = 0;
+  std::memcpy(&wanted, body72, 4);
+  const char* code = reinterpret_cast<const char*>(body72 + 4);
+  hisLog_.Format("history request %u %.*s %c id %d wanted %u%s", command, static_cast<int>(::strnlen(code, 50)), code,
+                 body72[55] >= 0x20 && body72[55] < 0x7F ? static_cast<char>(body72[55]) : '?', requestId, wanted,
+                 sent ? "" : " not sent");
   return sent;
 }
 
