@@ -650,9 +650,10 @@ class CrossCaller : public korvane::IVHisQuoteSpi, public korvane::IVQuoteFuncSp
  public:
   ~CrossCaller() { Join(); }
   void OnHisQuote(const char*, char kind, std::int32_t) override { Cross(kind == 0 ? live : history); }
+  void OnTimeLine(const char*, std::int32_t, std::int32_t) override { Cross(timeLine); }
   void OnSortRsp(std::int32_t) override { Cross(sort); }
   // The other thread's call per callback kind; each runs once.
-  std::function<void()> history, live, sort;
+  std::function<void()> history, live, timeLine, sort;
   int Returned() {
     std::lock_guard<std::mutex> lock(mutex_);
     return returned_;
@@ -723,6 +724,12 @@ TEST_F(HistoryOnSimfront, CallbacksMayWaitForOtherThreadsSubscribingReadingAndSo
     api_->GetHisQuote(copper.c_str(), 'M', 1, 0, 0, bars, 10, 0);
   };
   caller.sort = [&] { api_->RequestSort(sortKeys, 1, '1', &ids[2]); };
+  const std::string option = "SHFE|O|CU|2309C60000";
+  caller.timeLine = [&] {  // on the history link's thread, beside the end of the option's time line
+    api_->SubscribeHisQuote(option.c_str(), 'D', 1, 10, &ids[3], &other, 0);
+    korvane::TTimeLinePoint point;
+    api_->GetTimeLine(option.c_str(), 'M', 1, 0, 0, 0, &point, 1);
+  };
   api_->RegisterFuncSpi(&caller);
   std::int32_t id = 0;
   ASSERT_EQ(api_->SubscribeHisQuote(copper.c_str(), 'M', 1, 20, &id, &caller, 0), 1);
@@ -737,14 +744,19 @@ TEST_F(HistoryOnSimfront, CallbacksMayWaitForOtherThreadsSubscribingReadingAndSo
   std::int32_t sortId = 0;
   ASSERT_EQ(api_->RequestSort(sortKeys, 1, '1', &sortId), 1);
   ASSERT_TRUE(sorted.WaitFor(sortId));
-  ASSERT_TRUE(caller.WaitCrossed(3)) << caller.Returned() << " returned";
+  std::int32_t lineId = 0;
+  ASSERT_EQ(api_->SubscribeTimeLine(option.c_str(), 'M', 1, 10, &lineId, &caller), 1);
+  ASSERT_TRUE(caller.WaitCrossed(4)) << caller.Returned() << " returned";
   caller.Join();
   EXPECT_EQ(caller.Stuck(), 0);
-  EXPECT_EQ(caller.Returned(), 3);
+  EXPECT_EQ(caller.Returned(), 4);
   // What the other threads asked for went through.
   EXPECT_TRUE(other.WaitFor(meal, 'M', ids[0]));
   EXPECT_TRUE(other.WaitFor(sugar, 'M', ids[1]));
   EXPECT_TRUE(sorted.WaitFor(ids[2]));
+  EXPECT_TRUE(other.WaitFor(option, 'D', ids[3]));
+  api_->UnsubscribeTimeLine(option.c_str(), &caller);
+  api_->UnsubscribeHisQuote(option.c_str(), &other);
   api_->UnregisterFuncSpi(&sorted);
   api_->UnregisterFuncSpi(&caller);
   for (const std::string& k : {copper, meal, sugar}) {
