@@ -120,6 +120,9 @@ int TTcpClient::Send(const void* data, int length) {
   int fd = -1;
   bool failed = false;
   {
+    // One sender at a time (a blocked send lets no other in between), and
+    // the socket's number held against a close while it is in use.
+    std::lock_guard<std::mutex> lock(sendMutex_);
     std::shared_lock<std::shared_mutex> use(fdGuard_);
     fd = socket_.load();
     if (fd < 0) return 0;
@@ -134,6 +137,7 @@ int TTcpClient::Send(const void* data, int length) {
       sent += static_cast<int>(n);
     }
   }
+  // Closed (and the owner told) without the send lock held.
   if (failed) {
     if (socket_.load() == fd) Close(2, true);
     return 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 #include "korvane/Thread.h"
@@ -40,6 +41,8 @@ class TTcpClient : public TThread {
   int Connect(const char* address, unsigned short port);
   void Disconnect(int reason);
   // length when all bytes went out; otherwise 0 (a live link is closed).
+  // Callers on several threads each get their bytes out whole, one after
+  // the other.
   int Send(const void* data, int length);
   bool IsConnected() const { return connected_.load(); }
   bool UsedIpv6() const { return ipv6_; }
@@ -53,6 +56,7 @@ class TTcpClient : public TThread {
   int ConnectOnce(const char* address, unsigned short port);
 
   std::atomic<int> socket_{-1};
+  std::mutex sendMutex_;  // one sender at a time: a blocked send lets no other in between
   // Shared by the receive thread around poll/recv and by senders around
   // send; Close holds it alone around close(): a socket number is never
   // closed while a thread is using it.

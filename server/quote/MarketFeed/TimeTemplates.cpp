@@ -204,6 +204,14 @@ const TTimeTemplate* TTimeTemplates::Choose(const char* commodityNo, std::uint32
   return it == byCommodity_.end() ? nullptr : it->second;
 }
 
+const TTimeTemplate* TTimeTemplates::TemplateOf(const char* commodityNo, std::uint32_t date, bool* dated) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  bool chosen = false;
+  const TTimeTemplate* t = Choose(commodityNo, date, &chosen);
+  if (dated != nullptr) *dated = chosen;
+  return t;
+}
+
 std::int32_t TTimeTemplates::SessionCount(const char* commodityNo, std::uint32_t date) const {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   bool dated;

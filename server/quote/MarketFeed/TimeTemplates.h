@@ -41,6 +41,10 @@ class TTimeTemplates {
   const korvane::TTimeSlot* Session(const char* commodityNo, std::int32_t index, std::uint32_t date) const;
   std::int32_t MinuteCount(const char* commodityNo, std::uint32_t date) const;
   const korvane::TTimeSlot* Minute(const char* commodityNo, std::int32_t index, std::uint32_t date) const;
+  // The commodity's template (date 0: its own, else the one in force on the
+  // date); *dated tells whether a dated relation chose it. Templates never
+  // move once built.
+  const korvane::TTimeTemplate* TemplateOf(const char* commodityNo, std::uint32_t date, bool* dated) const;
 
   // The raw records, as the server sent them.
   std::int32_t RecordCount() const;

@@ -204,6 +204,7 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   quotes_->log = [this](const std::string& line) { quoteLog_.Write(line); };
   store_.SetCodeMaps(&codeMaps_);
   quotes_->SetCodeMaps(&codeMaps_);
+  MakeHistory();
 }
 
 TVornApi::~TVornApi() {
@@ -666,6 +667,7 @@ void TVornApi::OnLogonH(const std::uint8_t* frame, std::size_t length) {
   FireLogin(user.c_str(), historyReady_ ? 0 : 1, 'H');
   if (historyReady_) {
     hisLog_.Write("OnInitComplete (RelogonH) !!!");
+    history_->Relogon();
   } else {
     const std::uint8_t first[11] = {};
     SendRequest(kHistory, kCmdTimeBucketQry, first, sizeof first, false);
@@ -773,6 +775,7 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
       break;
     }
     default:
+      history_->OnQuotePacket(p.command, frame, length);
       break;
   }
 }
@@ -842,6 +845,7 @@ void TVornApi::OnHisPacket(const std::uint8_t* frame, std::size_t length) {
       readyCv_.notify_all();
       break;
     default:
+      history_->OnHistoryPacket(p.command, frame, length);
       break;
   }
 }

@@ -25,6 +25,7 @@
 #include "SubscriberSet.h"
 #include "TimeTemplates.h"
 #include "TcpClient.h"
+#include "VornHistory.h"
 #include "korvane/AccessGatewayApi.h"
 #include "korvane/SettingsStoreApi.h"
 #include "korvane/VornApi.h"
@@ -144,8 +145,38 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetCommodityTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
   std::int32_t GetCommodityTempTemplateCount() override;
   std::int32_t GetCommodityTempTemplates(const char* fromKey, const void** out, std::int32_t max, bool next) override;
-  // Test access: the base-data store.
+  // History, time lines and server sorts (VornHistory.cpp).
+  std::int32_t SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
+                                 std::int32_t* requestId, korvane::IVHisQuoteSpi* spi, std::int32_t flag) override;
+  std::int32_t UnsubscribeHisQuote(const char* key, korvane::IVHisQuoteSpi* spi) override;
+  std::int32_t GetHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t reserved, std::int32_t first,
+                           korvane::CltHisQuoteData* out, std::int32_t max, std::int32_t flag) override;
+  std::int32_t RequestHisData(const char* key, std::int32_t kind, std::int32_t* out) override;
+  std::int32_t SubscribeTimeLine(const char* key, std::int32_t kind, std::int32_t slice, std::uint32_t count,
+                                 std::int32_t* requestId, korvane::IVHisQuoteSpi* spi) override;
+  std::int32_t UnsubscribeTimeLine(const char* key, korvane::IVHisQuoteSpi* spi) override;
+  std::int32_t GetTimeLine(const char* key, char kind, std::int32_t slice, std::int32_t flag, std::int32_t date,
+                           std::int32_t time, korvane::TTimeLinePoint* out, std::int32_t max) override;
+  std::int32_t RequestSort(const char (*keys)[101], std::int32_t n, char field, std::int32_t* requestId) override;
+  std::int32_t GetSortCount(std::int32_t requestId) override;
+  std::int32_t GetSortRows(std::int32_t requestId, const char* fromKey, korvane::TSortRow* out,
+                           std::int32_t max) override;
+  std::int32_t SubscribeHisQuoteEx(const char* key, char kind, std::uint64_t start, std::int32_t endDate,
+                                   std::int32_t endTime, std::int32_t* requestId, korvane::IVHisQuoteSpi* spi) override;
+  std::int32_t UnsubscribeHisQuoteEx(const char* key, char kind, std::int32_t startDate, std::int32_t startTime,
+                                     std::int32_t endDate, std::int32_t endTime, korvane::IVHisQuoteSpi* spi) override;
+  std::int32_t GetHisQuoteEx(const char* key, char kind, std::int32_t startDate, std::int32_t startTime,
+                             std::int32_t endDate, std::int32_t endTime, std::int32_t slice, std::int32_t offset,
+                             std::int32_t flag, korvane::CltHisQuoteData* out, std::int32_t max) override;
+  std::int32_t SubscribeHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::int32_t* requestId,
+                                     korvane::IVHisQuoteSpi* spi, std::int32_t flag) override;
+  std::int32_t GetHisQuoteFrom(const char* key, char kind, std::uint64_t start, std::uint64_t bound,
+                               std::int32_t slice, std::int32_t a, korvane::CltHisQuoteData* out, std::int32_t max,
+                               std::int32_t flag) override;
+  std::int32_t CountHisQuoteEx(const char* key, char kind, std::int32_t slice, std::uint64_t bound) override;
+  // Test access: the base-data store and the history side.
   TBaseStore& Store() { return store_; }
+  TVornHistory& History() { return *history_; }
 
   // 1 when IsReady holds and the history link is connected and ready.
   std::int32_t IsLinksReady();
@@ -203,6 +234,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // cQuoteReferType (byte 48 of the quote settings record) into the book.
   void RefreshReferType();
   void StartHousekeeping();
+  // The history side (VornHistory.cpp): made at construction; its requests
+  // go out with their id in the header.
+  void MakeHistory();
+  bool SendHisRequest(std::uint16_t command, std::int32_t requestId, const std::uint8_t* body72);
 
   // Base-data steps (VornBaseApi.cpp).
   void LoadBaseDataFiles();
@@ -296,6 +331,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   TTimeTemplates templates_;
   std::unique_ptr<TQuoteBook> quotes_ =
       std::make_unique<TQuoteBook>(store_, [this](const std::vector<std::uint8_t>& p) { return SendQuotePacket(p); });
+  std::unique_ptr<TVornHistory> history_;  // after quotes_: it is subscribed there
 };
 
 }  // namespace marketfeed

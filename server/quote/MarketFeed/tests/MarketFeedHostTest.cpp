@@ -400,4 +400,81 @@ TEST_F(ManualMarket, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
   EXPECT_GE(prices.size(), 2u);  // the market moved meanwhile
 }
 
+// The market still: simfront steps only when told ("tick").
+class MarketFeedHostStill : public MarketFeedHost {
+ public:
+  MarketFeedHostStill() { tickMs = 86400000; }
+};
+
+TEST_F(MarketFeedHostStill, AHistoryRequestIsAnsweredWithSimfrontsBarsEndingAtTheLivePrice) {
+  Access();
+  StatesUntil(10);
+  const std::string code = "SHFE|F|CU|2309";
+  Send('Q', 0x1033, TextBody(code, 101), 101);
+  ASSERT_EQ(Read(kRequestChannel).header.ProtocolId, 0x1034);
+  auto nextQuote = [&] {
+    for (;;) {
+      Frame f = Read(kQuoteChannel);
+      ASSERT_FALSE(f.empty()) << FeedLogs();
+      if (f.header.ProtocolId == 0x1039 && f.Text(0) == code) break;
+    }
+  };
+  nextQuote();  // the contract's first quote
+  // One step of the market: the day's first trade, quoted and in simfront's bars.
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  nextQuote();
+  korvane::THisQuoteReq req{};
+  std::strcpy(req.ContractNo, code.c_str());
+  req.KLineType = 'M';
+  req.KLineSlice = 1;
+  req.Count = 300;
+  req.Keep = 1;  // and push the newest bar as it changes
+  Send('H', 0x1201, servicehost::quotetest::Bytes(&req, sizeof(req)), sizeof(req), 1, 55);
+  // Fetched from simfront first: the answer comes through MarketFeed's
+  // callback on the quote channel.
+  Frame bars;
+  for (;;) {
+    bars = Read(kQuoteChannel);
+    ASSERT_FALSE(bars.empty()) << FeedLogs();
+    if (bars.header.ProtocolId == 0x1202) break;
+  }
+  EXPECT_EQ(bars.header.Sequence, 55u);
+  EXPECT_EQ(bars.Text(0), code);
+  ASSERT_EQ(bars.header.RecordCount, 300);
+  for (int i = 1; i < 300; ++i)
+    ASSERT_LT(bars.At<uint64_t>(106 + 96 * i + 8), bars.At<uint64_t>(106 + 96 * (i - 1) + 8)) << i;
+  Send('Q', 0x1037, TextBody(code, 101), 101);
+  const Frame snapshot = Read(kRequestChannel);
+  ASSERT_EQ(snapshot.header.ProtocolId, 0x1038);
+  ASSERT_EQ(snapshot.header.ErrorCode, 0);
+  const double last = snapshot.At<double>(101 + 9 * korvane::kFieldLast + 1);
+  EXPECT_GT(last, 0);
+  EXPECT_EQ(bars.At<double>(106 + 32), last);  // the newest bar's close
+  // Held now: a second request is answered at once on the request channel.
+  req.Count = 10;
+  Send('H', 0x1201, servicehost::quotetest::Bytes(&req, sizeof(req)), sizeof(req), 1, 56);
+  const Frame again = Read(kRequestChannel);
+  EXPECT_EQ(again.header.ProtocolId, 0x1202);
+  EXPECT_EQ(again.header.Sequence, 56u);
+  ASSERT_EQ(again.header.RecordCount, 10);
+  EXPECT_EQ(again.At<double>(106 + 32), last);
+  // The next trade reaches the kept bar through MarketFeed's live update
+  // (the answer's own push of the newest bar read first).
+  while (!Read(kQuoteChannel, 300).empty()) {
+  }
+  ASSERT_EQ(sim->Control("tick"), "OK");
+  Frame push;
+  while (push.empty()) {
+    Frame f = Read(kQuoteChannel);
+    ASSERT_FALSE(f.empty()) << FeedLogs();
+    if (f.header.ProtocolId == 0x1203 && f.Text(0) == code) push = f;
+  }
+  EXPECT_EQ(push.At<char>(101), 'M');
+  EXPECT_EQ(push.At<int32_t>(102), 1);
+  Send('Q', 0x1037, TextBody(code, 101), 101);
+  const Frame traded = Read(kRequestChannel);
+  ASSERT_EQ(traded.header.ProtocolId, 0x1038);
+  EXPECT_EQ(push.At<double>(106 + 32), traded.At<double>(101 + 9 * korvane::kFieldLast + 1));
+}
+
 }  // namespace

@@ -28,6 +28,19 @@ TEST_F(QuoteLink, NamedUserLoadsTheBaseDataThroughEveryStage) {
     EXPECT_EQ(reinterpret_cast<std::uint8_t*>(&addr)[i], 0x7E) << i;
 }
 
+// Before the links are up the history side asks nothing and answers 0.
+TEST_F(QuoteLink, HistoryCallsBeforeTheLinksAreReadyAnswerNothing) {
+  std::int32_t id = -7;
+  EXPECT_EQ(api_->RequestHisData("SHFE|F|CU|2309", 'M', &id), 0);
+  EXPECT_EQ(id, -7);
+  EXPECT_EQ(api_->SubscribeHisQuote("SHFE|F|CU|2309", 'M', 1, 10, &id, nullptr, 0), 0);
+  korvane::CltHisQuoteData bars[2];
+  EXPECT_EQ(api_->GetHisQuote("SHFE|F|CU|2309", 'M', 1, 0, 0, bars, 2, 0), 0);
+  EXPECT_EQ(api_->GetHisQuote(nullptr, 'M', 1, 0, 0, bars, 2, 0), 0);
+  EXPECT_EQ(api_->GetSortCount(1), 0);
+  EXPECT_EQ(api_->CountHisQuoteEx("SHFE|F|CU|2309", 'D', 1, 0), 0);
+}
+
 TEST_F(QuoteLink, AUserArrivingDuringTheLoadLogsOnAfterIt) {
   // The first (anonymous) logon answer: the user arrives while loading.
   events_.onLogin = [this](const std::string& user, int error, char link) {

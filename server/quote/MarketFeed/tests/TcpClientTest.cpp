@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -165,4 +166,49 @@ TEST(TcpClient, ConnectsClosesAndReplaces) {
   ::shutdown(third, SHUT_RDWR);
   EXPECT_TRUE(owner.WaitEvent("C D2 C D2 "));
   (void)peer;
+}
+
+// Four threads send blocks of 64 KiB, each of its own byte, at once while
+// the peer reads slowly enough that sends block midway: every block arrives
+// whole (a blocked send once let another sender's bytes in between).
+TEST(TcpClient, SendsFromSeveralThreadsArriveWholeOneAfterTheOther) {
+  Listener server;
+  Owner owner;
+  auto client = std::make_unique<TTcpClient>();
+  client->SetNotify(&owner);
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  const int peer = server.Accept();
+  ASSERT_GE(peer, 0);
+  const int small = 8192;  // a small window keeps the senders' buffers full
+  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  constexpr int kBlock = 65536, kThreads = 4, kBlocks = 24;
+  std::vector<std::thread> senders;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      const std::vector<char> block(kBlock, static_cast<char>('a' + t));
+      for (int i = 0; i < kBlocks; ++i)
+        if (client->Send(block.data(), kBlock) != kBlock) ++failures;
+    });
+  }
+  std::vector<char> received;
+  received.reserve(static_cast<std::size_t>(kBlock) * kThreads * kBlocks);
+  char chunk[4096];
+  while (received.size() < received.capacity()) {
+    pollfd p{peer, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    const ssize_t n = ::recv(peer, chunk, sizeof chunk, 0);
+    ASSERT_GT(n, 0);
+    received.insert(received.end(), chunk, chunk + n);
+  }
+  for (std::thread& s : senders) s.join();
+  EXPECT_EQ(failures.load(), 0);
+  int torn = 0;
+  for (std::size_t at = 0; at < received.size(); at += kBlock)
+    for (std::size_t i = 1; i < static_cast<std::size_t>(kBlock); ++i)
+      if (received[at + i] != received[at]) {
+        ++torn;
+        break;
+      }
+  EXPECT_EQ(torn, 0);
 }
