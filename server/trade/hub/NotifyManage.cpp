@@ -148,7 +148,11 @@ void NotifyManage::Run() {
     {
       std::unique_lock<std::mutex> lock(queueLock_);
       if (writeQueue_.empty()) {
-        queueWake_.wait_for(lock, std::chrono::milliseconds(1));
+        // Post and Shutdown wake the wait; the bound only re-checks a stop
+        // asked of the thread itself. An idle hub no longer wakes a thousand
+        // times a second.
+        queueWake_.wait_for(lock, std::chrono::milliseconds(200),
+                            [this] { return !writeQueue_.empty() || closing_.load() || IsStopped(); });
         if (writeQueue_.empty()) continue;
       }
       readQueue.swap(writeQueue_);
