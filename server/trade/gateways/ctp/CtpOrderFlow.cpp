@@ -59,6 +59,7 @@ void CtpctTrade::register_order_hooks() {
     {
       std::lock_guard<std::mutex> guard(submittedLock_);
       submittedUsers_.clear();
+      hostAddressRead_ = false;  // read again for the new session
     }
     std::lock_guard<std::mutex> guard(returnLock_);
     returnsReady_ = false;
@@ -71,7 +72,19 @@ OrderContext CtpctTrade::order_context() {
   OrderContext context;
   context.brokerNo = std::string(field_text(login_.BrokerNo));
   context.loginUser = std::string(field_text(login_.UserNo));
-  if (gateway::local_ip(context.ip, 32)) context.mac = gateway::mac_for_ip(context.ip, gateway::exe_dir());
+  {
+    // This host's address and MAC are read once per session, not per order:
+    // the look-up (host name, interface list) took most of an insert's time.
+    std::lock_guard<std::mutex> guard(submittedLock_);
+    if (!hostAddressRead_) {
+      hostIp_.clear();
+      hostMac_.clear();
+      if (gateway::local_ip(hostIp_, 32)) hostMac_ = gateway::mac_for_ip(hostIp_, gateway::exe_dir());
+      hostAddressRead_ = true;
+    }
+    context.ip = hostIp_;
+    context.mac = hostMac_;
+  }
   context.bestPriceBuild = !build_.v6;
   return context;
 }

@@ -354,6 +354,9 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::vector<std::pair<int, std::vector<char>>> heldReturns_;
   std::mutex submittedLock_;  // users whose terminal information went since the login request
   std::set<std::string> submittedUsers_;
+  bool hostAddressRead_ = false;  // hostIp_/hostMac_ hold this session's (under submittedLock_)
+  std::string hostIp_;
+  std::string hostMac_;
   SpreadLegBook spreadLegs_;
   PositionBook positions_;
   std::mutex accumulatorLock_;  // the notice and bill texts between their pages
