@@ -385,16 +385,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     std::string inserted = ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime));
     copy_field(o.InsertDateTime, inserted);
     if (in.StrategyType == 'N' || in.StrategyType == 0) {
-      const char c = r.ContingentCondition;
-      in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
-      in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
-                            : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
-                                                                                           : 'N';
-      in.TriggerMode = (c >= '5' && c <= '8')                          ? 'L'
-                       : (c == '9' || (c >= 'A' && c <= 'C'))          ? 'A'
-                       : ((c >= 'D' && c <= 'F') || c == 'H')          ? 'B'
-                                                                       : 'N';
-      in.TriggerPrice = r.StopPrice;
+      strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
     } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
       copy_field(o.UpdateNo, field_text(r.RelativeOrderSysID));
       copy_field(o.LastDateTime, inserted);

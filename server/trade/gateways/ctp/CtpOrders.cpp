@@ -193,6 +193,18 @@ std::int32_t working_qty(const TOrder& order) {
   return order.Insert.OrderQty + order.Insert.OrderQty2 - order.MatchQty2 - order.MatchQty;
 }
 
+void strategy_from_condition(char c, double stopPrice, TOrderInsert& in) {
+  in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
+  in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
+                        : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
+                                                                                       : 'N';
+  in.TriggerMode = (c >= '5' && c <= '8')                 ? 'L'
+                   : (c == '9' || (c >= 'A' && c <= 'C')) ? 'A'
+                   : ((c >= 'D' && c <= 'F') || c == 'H') ? 'B'
+                                                          : 'N';
+  in.TriggerPrice = stopPrice;
+}
+
 char order_state_of(char orderStatus, int volumeTraded) {
   switch (orderStatus) {
     case '0': return '6';

@@ -47,6 +47,9 @@ char order_state_of(char orderStatus, int volumeTraded);
 char order_type_of(char priceType, char contingentCondition, char ctpOrderType);
 // The hub valid type of an order return.
 char valid_type_of(char timeCondition, char volumeCondition);
+// The strategy an order return's contingent condition names: strategy type,
+// trigger condition and mode, and the stop price as trigger price.
+void strategy_from_condition(char contingentCondition, double stopPrice, korvane::TOrderInsert& in);
 
 // Checks of broker records where they enter; empty when the record is
 // sound, else the reason for the log line (the record is then neither

@@ -145,21 +145,6 @@ std::string settlement_day(const korvane::TBillQry& query) {
   return day;
 }
 
-char order_state_of(char orderStatus, int volumeTraded) {
-  switch (orderStatus) {
-    case '0': return '6';
-    case '1': return '5';
-    case '2': return 'A';
-    case '3': return '4';
-    case '4': return 'B';
-    case '5': return volumeTraded < 1 ? '9' : 'A';
-    case 'a': return '1';
-    case 'b': return '2';
-    case 'c': return 'H';
-    default: return 'N';
-  }
-}
-
 char lock_state_of(char lockStatus) {
   switch (lockStatus) {
     case 'a': return '1';
@@ -218,16 +203,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   copy_field(o.OperNo, field_text(r.UserID));
   copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
   if (in.StrategyType == 'N' || in.StrategyType == 0) {
-    const char c = r.ContingentCondition;
-    in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
-    in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
-                          : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
-                                                                                         : 'N';
-    in.TriggerMode = (c >= '5' && c <= '8')                 ? 'L'
-                     : (c == '9' || (c >= 'A' && c <= 'C')) ? 'A'
-                     : ((c >= 'D' && c <= 'F') || c == 'H') ? 'B'
-                                                            : 'N';
-    in.TriggerPrice = r.StopPrice;
+    ctp::strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
   } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
     copy_field(o.UpdateNo, field_text(r.RelativeOrderSysID));
     copy_field(o.UpdateDateTime, "");
