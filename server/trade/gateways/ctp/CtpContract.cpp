@@ -45,6 +45,34 @@ std::string commodity_prefix(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+char commodity_letter(char productClass, const std::string& productId) {
+  if (productClass == '2' || productClass == '6') return 'O';
+  if (productId.find('&') != std::string::npos) return 'M';
+  if (productClass == '3') return 'S';
+  if (productClass == '1') return 'F';
+  return 'N';
+}
+
+korvane::TTradeCommodity commodity_record(const CThostFtdcProductField& product, std::string_view code) {
+  std::string id(field_text(product.ProductID)), exchange(field_text(product.ExchangeID));
+  std::string local = exchange_to_local(exchange);
+  korvane::TTradeCommodity record{};
+  copy_field(record.CommodityKey, format_text("%s|%c|%s", local.c_str(), commodity_letter(product.ProductClass, id),
+                                              std::string(code).c_str()));
+  copy_field(record.ExchangeNo, local);
+  copy_field(record.CurrencyNo, "CNY");
+  record.ContractSize = product.VolumeMultiple;
+  record.OptionFlag = product.ProductClass == '2' ? 'F' : 'N';
+  record.CommodityFlags[0] = '1';
+  record.CommodityFlags[1] = 'A';
+  record.CoverMode = exchange == "SHFE" || exchange == "INE" ? 'T' : 'C';
+  record.PriceTick = product.PriceTick;
+  record.Denominator = 1;
+  record.PriceFactor = 1.0f;
+  record.PriceFactor2 = 1.0;
+  return record;
+}
+
 char hedge_to_ctp(char hedge) {
   switch (hedge) {
     case 'T': return '1';

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "GatewayText.h"
+#include "ctp/CtpFields.h"
+#include "korvane/TradeApi.h"
 
 namespace ctp {
 
@@ -34,6 +36,12 @@ std::string exchange_to_local(std::string_view ctpExchange);
 std::string exchange_to_ctp(std::string_view exchangeNo);
 // The leading run of ASCII letters.
 std::string commodity_prefix(std::string_view text);
+// The commodity letter of a product: 'O' option, 'M' combination ('&' in the
+// id), 'S' spot, 'F' futures, else 'N'.
+char commodity_letter(char productClass, const std::string& productId);
+// The hub's commodity record of a product answer, keyed by code (the product
+// id as the adapter names the commodity).
+korvane::TTradeCommodity commodity_record(const CThostFtdcProductField& product, std::string_view code);
 // 'T' -> '1', 'S' -> '2', 'B' -> '3', else 0; and back ('N' for anything else).
 char hedge_to_ctp(char hedge);
 char hedge_to_local(char ctpHedge);

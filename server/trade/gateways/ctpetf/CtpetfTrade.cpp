@@ -34,14 +34,6 @@ void copy_text(char (&field)[N], std::string_view text) {
   platform::CopyTextToField(field, N, text, platform::kCodePageGbk);
 }
 
-char commodity_letter(char productClass, const std::string& productId) {
-  if (productClass == '2' || productClass == '6') return 'O';
-  if (productId.find('&') != std::string::npos) return 'M';
-  if (productClass == '3') return 'S';
-  if (productClass == '1') return 'F';
-  return 'N';
-}
-
 std::string error_map_path(uint16_t languageId) {
   const char* suffix = languageId == 1028 ? "cht" : languageId == 2052 ? "chs" : "enu";
   return gateway::exe_path(std::string("config/tradeapi/ctpetfgateway.errormap.") + suffix + ".pub");
@@ -671,21 +663,7 @@ void CtpetfTrade::OnRspQryProduct(CThostFtdcProductField* product, CThostFtdcRsp
   std::string id(field_text(product->ProductID)), exchange(field_text(product->ExchangeID));
   if (exchange == "CFFEX" && id.find('&') != std::string::npos) return;
   contracts_.exchanges().Set(id, exchange);
-  std::string local = ctp::exchange_to_local(exchange);
-  korvane::TTradeCommodity record{};
-  copy_field(record.CommodityKey,
-             format_text("%s|%c|%s", local.c_str(), commodity_letter(product->ProductClass, id), id.c_str()));
-  copy_field(record.ExchangeNo, local);
-  copy_field(record.CurrencyNo, "CNY");
-  record.ContractSize = product->VolumeMultiple;
-  record.OptionFlag = product->ProductClass == '2' ? 'F' : 'N';
-  record.CommodityFlags[0] = '1';
-  record.CommodityFlags[1] = 'A';
-  record.CoverMode = exchange == "SHFE" || exchange == "INE" ? 'T' : 'C';
-  record.PriceTick = product->PriceTick;
-  record.Denominator = 1;
-  record.PriceFactor = 1.0f;
-  record.PriceFactor2 = 1.0;
+  korvane::TTradeCommodity record = ctp::commodity_record(*product, id);
   if (IRawTradeSpi* hub = spi()) hub->OnCommodity(this, &record, error, last ? 'Y' : 'N');
 }
 
