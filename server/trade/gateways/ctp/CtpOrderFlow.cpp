@@ -36,22 +36,6 @@ std::string today_date() {
   return text;
 }
 
-// The hub's data lock for one block of writes.
-class HubWrite {
- public:
-  explicit HubWrite(korvane::ITradeData* data) : data_(data) {
-    if (data_ != nullptr) data_->LockData();
-  }
-  ~HubWrite() {
-    if (data_ != nullptr) data_->UnlockData();
-  }
-  HubWrite(const HubWrite&) = delete;
-  HubWrite& operator=(const HubWrite&) = delete;
-
- private:
-  korvane::ITradeData* data_;
-};
-
 }  // namespace
 
 void CtpctTrade::register_order_hooks() {
@@ -234,18 +218,7 @@ void CtpctTrade::on_rsp_order(CThostFtdcRspInfoField* info, int orderId, bool is
       log_if(true, "order not exist, orderid: %08d", orderId);
     return;
   }
-  {
-    HubWrite write(data);
-    order->ErrorCode = info->ErrorID;
-    copy_field(order->ErrorText, field_text(info->ErrorMsg));
-    gateway::to_traditional(order->ErrorText);
-    if (isAction) {
-      copy_field(order->UpdateNo, field_text(login_.UserNo));
-    } else {
-      order->OrderState = info->ErrorID != 0 ? 'B' : successState;
-      copy_field(order->OperNo, field_text(login_.UserNo));
-    }
-  }
+  write_order_answer(data, *order, *info, isAction, successState, field_text(login_.UserNo));
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, info->ErrorID, 'Y');
 }
 

@@ -186,6 +186,20 @@ CThostFtdcInputQuoteField build_quote(const TOrderInsert& order, int orderId, co
   return request;
 }
 
+void write_order_answer(korvane::ITradeData* data, TOrder& order, const CThostFtdcRspInfoField& info, bool isAction,
+                        char successState, std::string_view userNo) {
+  HubWrite write(data);
+  order.ErrorCode = info.ErrorID;
+  copy_field(order.ErrorText, field_text(info.ErrorMsg));
+  gateway::to_traditional(order.ErrorText);
+  if (isAction) {
+    copy_field(order.UpdateNo, userNo);
+  } else {
+    order.OrderState = info.ErrorID != 0 ? 'B' : successState;
+    copy_field(order.OperNo, userNo);
+  }
+}
+
 std::int32_t working_qty(const TOrder& order) {
   static constexpr std::string_view kWorking = "34578CDEG";
   if (order.StateFlag1 == 'Y' || order.OrderState == 0 || kWorking.find(order.OrderState) == std::string_view::npos)

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ctp/CtpTraderApi.h"
 #include "korvane/TradeApi.h"
@@ -15,6 +16,22 @@
 namespace ctp {
 
 class InstrumentExchangeMap;
+
+// The hub's data lock for one block of writes.
+class HubWrite {
+ public:
+  explicit HubWrite(korvane::ITradeData* data) : data_(data) {
+    if (data_ != nullptr) data_->LockData();
+  }
+  ~HubWrite() {
+    if (data_ != nullptr) data_->UnlockData();
+  }
+  HubWrite(const HubWrite&) = delete;
+  HubWrite& operator=(const HubWrite&) = delete;
+
+ private:
+  korvane::ITradeData* data_;
+};
 
 // What every order request carries beside the order itself.
 struct OrderContext {
@@ -38,6 +55,12 @@ CThostFtdcInputOrderField build_input_order(const korvane::TOrderInsert& order, 
 CThostFtdcInputExecOrderField build_exec_order(const korvane::TOrderInsert& order, int orderId,
                                                const OrderContext& context);
 CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId, const OrderContext& context);
+
+// Writes a request's answer into its order under the hub's data lock: the
+// error code and text; an action's answer names userNo in UpdateNo, any other
+// sets the state ('B' on an error, else successState) and names userNo in OperNo.
+void write_order_answer(korvane::ITradeData* data, korvane::TOrder& order, const CThostFtdcRspInfoField& info,
+                        bool isAction, char successState, std::string_view userNo);
 
 // The working quantity of an order before an event is applied to it.
 std::int32_t working_qty(const korvane::TOrder& order);
