@@ -1,8 +1,6 @@
 // CtpetfTrade's account requests and their answers: password changes, bank
 // transfers and balances, settlement statements, exchange states, terminal
 // information, broker notices and bank accounts; and order modification.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -10,6 +8,7 @@
 
 #include "CtpOrders.h"
 #include "CtpSecrets.h"
+#include "CtpSystemInfo.h"
 #include "CtpetfTrade.h"
 #include "EtfOrders.h"
 #include "ModuleLanguage.h"
@@ -292,33 +291,7 @@ int CtpetfTrade::QryExchangeState() {
 
 int CtpetfTrade::GetSystemInfo(korvane::TSystemInfo* info) {
   if (info == nullptr) return -1;
-  using Collect = int (*)(char*, int*);
-  static std::mutex loadLock;
-  static Collect collect = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(loadLock);
-    if (collect == nullptr) {
-      std::string path = gateway::exe_path("plugins/CtpEtfGateway/WinDataCollect.so");
-      if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-        collect = reinterpret_cast<Collect>(::dlsym(module, "CTP_GetSystemInfo"));  // stays loaded
-    }
-  }
-  if (collect == nullptr) {
-    log_if(true, "no terminal information collector (WinDataCollect.so)");
-    return -1;
-  }
-  // The collector may write more than the record holds: it writes into a
-  // larger buffer and only what fits is handed on.
-  char buffer[4096] = {};
-  int length = 0;
-  collect(buffer, &length);
-  std::memset(info->Data, 0, sizeof info->Data);
-  info->Length = 0;
-  if (length > 0 && length <= static_cast<int>(sizeof info->Data)) {
-    std::memcpy(info->Data, buffer, static_cast<size_t>(length));
-    info->Length = length;
-  }
-  return 0;
+  return ctp::collect_system_info(*this, "CtpEtfGateway", *info, nullptr) ? 0 : -1;
 }
 
 }  // namespace ctpetf
