@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CtpHubStubs.h"
+#include "CtpTestEvents.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
@@ -32,14 +33,8 @@ using korvane::TPosition;
 
 namespace {
 
-struct Event {
-  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
-      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
-  std::string kind;
-  int code = 0;
-  int context = 0;
-  std::string text;
-};
+using ctptest::Event;
+using ctptest::WaitForStatus;
 
 // The hub's side the adapter reads and writes: its login record (written
 // under the data lock), the switches and whether base data came from quotes.
@@ -155,7 +150,7 @@ class TestLoader : public TModuleLoaderApi {
 };
 
 // Records what the adapter reports to the hub.
-class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
   void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
@@ -258,55 +253,7 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     add({"user", error, last, user->BrokerUserNo});
   }
 
-  // Every event of that kind so far.
-  std::vector<Event> All(const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Event> out;
-    for (const Event& e : events_)
-      if (e.kind == kind) out.push_back(e);
-    return out;
-  }
-  std::vector<int> Steps() {
-    std::vector<int> steps;
-    for (const Event& e : All("progress")) steps.push_back(e.code);
-    return steps;
-  }
   TestHubData* data = nullptr;
-
-  // Waits for the next event of that kind after the ones already taken.
-  bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
-      for (size_t i = taken_; i < events_.size(); ++i)
-        if (events_[i].kind == kind) {
-          if (out) *out = events_[i];
-          taken_ = i + 1;
-          return true;
-        }
-      return false;
-    });
-  }
-  std::vector<Event> Everything() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-  }
-  int Count(const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int n = 0;
-    for (const Event& e : events_) n += e.kind == kind;
-    return n;
-  }
-
- private:
-  void add(Event e) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(e));
-    cv_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Event> events_;
-  size_t taken_ = 0;
 };
 
 // A temporary installation: server/plugins/<gateway>/ with the plug-in and
@@ -422,14 +369,6 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
   }
   simtest::SimFrontProcess sim_;
 };
-
-// Waits for the progress report of that status.
-bool WaitForStatus(RecordingSpi& spi, int status) {
-  Event event;
-  while (spi.WaitFor("progress", &event))
-    if (event.code == status) return true;
-  return false;
-}
 
 }  // namespace
 
