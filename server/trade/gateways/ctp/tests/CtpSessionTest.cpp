@@ -19,6 +19,7 @@
 
 #include "CtpHubStubs.h"
 #include "CtpTestEvents.h"
+#include "CtpTestPlugin.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
@@ -256,74 +257,8 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
   TestHubData* data = nullptr;
 };
 
-// A temporary installation: server/plugins/<gateway>/ with the plug-in and
-// its stand-ins, server/config/tradeapi/ with the error maps.
-class Installation {
- public:
-  explicit Installation(const std::string& gateway) : root_(simtest::MakeTempDir()) {
-    std::string dist = KORVANE_DIST;
-    fs::create_directories(root_ + "/server/plugins");
-    fs::copy(dist + "/server/plugins/" + gateway, root_ + "/server/plugins/" + gateway, fs::copy_options::recursive);
-    fs::create_directories(root_ + "/server/config/tradeapi");
-    for (const char* lang : {"chs", "cht", "enu"}) {
-      std::string name = std::string("ctpclassicgateway.errormap.") + lang + ".pub";
-      fs::copy_file(dist + "/server/config/tradeapi/" + name, root_ + "/server/config/tradeapi/" + name);
-    }
-    handle_ = dlopen((root_ + "/server/plugins/" + gateway + "/" + gateway + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
-  ~Installation() {
-    // The plug-in stays loaded (it has no unload export); its folder goes.
-    simtest::RemoveTree(root_);
-  }
-  void* handle() const { return handle_; }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-  void* handle_ = nullptr;
-};
-
-struct Plugin {
-  explicit Plugin(const std::string& gateway, TModuleLoaderApi* loader = nullptr) : install(gateway) {
-    if (install.handle() == nullptr) return;
-    load = reinterpret_cast<OnPluginLoadFn>(dlsym(install.handle(), "OnPluginLoad"));
-    init = reinterpret_cast<OnPluginInitFn>(dlsym(install.handle(), "OnPluginInit"));
-    create = reinterpret_cast<CreatePluginApiFn>(dlsym(install.handle(), "CreatePluginApi"));
-    release = reinterpret_cast<FreePluginApiFn>(dlsym(install.handle(), "FreePluginApi"));
-    mark = dlsym(install.handle(), kRawTradeAdapterMark);
-    load(1033);
-    init(loader);
-  }
-  Installation install;
-  OnPluginLoadFn load = nullptr;
-  OnPluginInitFn init = nullptr;
-  CreatePluginApiFn create = nullptr;
-  FreePluginApiFn release = nullptr;
-  void* mark = nullptr;
-};
-
-// An adapter from the plug-in reporting to that spi (declared before it, so
-// it outlives the adapter), freed by the plug-in when it goes out of scope.
-class Adapter {
- public:
-  Adapter(Plugin& plugin, RecordingSpi& spi)
-      : plugin_(plugin), api_(static_cast<IRawTradeApi*>(plugin.create(nullptr))) {
-    if (api_ != nullptr) api_->SetSpi(&spi);
-  }
-  Adapter(const Adapter&) = delete;
-  Adapter& operator=(const Adapter&) = delete;
-  ~Adapter() { Free(); }
-  IRawTradeApi* operator->() const { return api_; }
-  IRawTradeApi* get() const { return api_; }
-  void Free() {
-    if (api_ != nullptr) plugin_.release(api_);
-    api_ = nullptr;
-  }
-
- private:
-  Plugin& plugin_;
-  IRawTradeApi* api_;
-};
+using ctptest::Adapter;
+using ctptest::Plugin;
 
 TLogin login_for(const simtest::SimFrontProcess& sim, const char* user, bool authenticate) {
   TLogin login{};
