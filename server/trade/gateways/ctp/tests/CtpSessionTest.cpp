@@ -19,6 +19,7 @@
 
 #include "CtpHubStubs.h"
 #include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
 #include "CtpTestPlugin.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
@@ -134,21 +135,7 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
   std::atomic<int> locks{0};
 };
 
-class TestHubApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  TestHubData data;
-};
-
-// The module loader a plug-in gets at init: it finds only NativeGateway.
-class TestLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  TestHubApi hub;
-};
+using TestLoader = ctptest::TestLoader<TestHubData>;
 
 // Records what the adapter reports to the hub.
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {

@@ -15,6 +15,7 @@
 #include "CtpHubStubs.h"
 #include "RawTradeSpiStubs.h"
 #include "tests/CtpTestEvents.h"
+#include "tests/CtpTestLoader.h"
 #include "korvane/DataContainer.h"
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
@@ -141,20 +142,7 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
   std::atomic<int> depth{0};
 };
 
-class TestHubApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  TestHubData data;
-};
-
-class TestLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  TestHubApi hub;
-};
+using TestLoader = ctptest::TestLoader<TestHubData>;
 
 // Records what the adapter reports to the hub.
 class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
