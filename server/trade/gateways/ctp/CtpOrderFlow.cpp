@@ -335,19 +335,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
     in.OrderPrice = r.LimitPrice;
     in.OrderQty = r.VolumeTotalOriginal;
-    if (r.RelativeOrderSysID[0] != 0)
-      copy_field(o.OrderNo, field_text(r.RelativeOrderSysID));
-    else if (r.StopPrice > 1.0 && r.ContingentCondition > '1')
-      copy_field(o.OrderNo, field_text(r.OrderLocalID));
-    else if (r.BrokerOrderSeq != 0)
-      copy_field(o.OrderNo, format_text("%019d%c", r.BrokerOrderSeq, 'o'));
-    else {
-      std::string local20(20, '0');
-      std::string_view id = field_text(r.OrderLocalID);
-      id = id.substr(0, 20);
-      local20.replace(20 - id.size(), id.size(), id);
-      copy_field(o.OrderNo, local20);
-    }
+    copy_field(o.OrderNo, order_no_of(r));
     in.Offset2 = 'N';
     copy_field(o.LocalNo, field_text(r.OrderLocalID));
     copy_field(o.SystemNo, field_text(r.OrderSysID));

@@ -255,6 +255,16 @@ char valid_type_of(char timeCondition, char volumeCondition) {
   }
 }
 
+std::string order_no_of(const CThostFtdcOrderField& r) {
+  if (r.RelativeOrderSysID[0] != 0) return std::string(field_text(r.RelativeOrderSysID));
+  if (r.StopPrice > 1.0 && r.ContingentCondition > '1') return std::string(field_text(r.OrderLocalID));
+  if (r.BrokerOrderSeq != 0) return gateway::format_text("%019d%c", r.BrokerOrderSeq, 'o');
+  std::string local20(20, '0');
+  std::string_view id = field_text(r.OrderLocalID).substr(0, 20);
+  local20.replace(20 - id.size(), id.size(), id);
+  return local20;
+}
+
 std::string order_return_problem(const CThostFtdcOrderField& record) {
   if (record.VolumeTotalOriginal < 0 || record.VolumeTraded < 0)
     return gateway::format_text("order return %.20s with volume %d and traded %d skipped", record.OrderRef,

@@ -70,6 +70,10 @@ char order_state_of(char orderStatus, int volumeTraded);
 char order_type_of(char priceType, char contingentCondition, char ctpOrderType);
 // The hub valid type of an order return.
 char valid_type_of(char timeCondition, char volumeCondition);
+// The hub's order number of an order return: the related order's system id,
+// a conditional order's local id, the broker's sequence ("%019d" and 'o'),
+// else the local id with leading '0's to 20 characters.
+std::string order_no_of(const CThostFtdcOrderField& r);
 // The strategy an order return's contingent condition names: strategy type,
 // trigger condition and mode, and the stop price as trigger price.
 void strategy_from_condition(char contingentCondition, double stopPrice, korvane::TOrderInsert& in);

@@ -167,14 +167,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
     default: in.OrderType = 'N'; break;
   }
   if (r.OrderType == '5') in.OrderType = 'B';
-  switch (r.TimeCondition) {
-    case '1': in.ValidType = r.VolumeCondition == '3' ? '4' : '3'; break;
-    case '2': in.ValidType = '5'; break;
-    case '3': case '6': in.ValidType = '0'; break;
-    case '4': in.ValidType = '2'; break;
-    case '5': in.ValidType = '1'; break;
-    default: in.ValidType = 'N'; break;
-  }
+  in.ValidType = ctp::valid_type_of(r.TimeCondition, r.VolumeCondition);
   copy_field(in.ValidTime, field_text(r.GTDDate));
   in.ForceClose = r.UserForceClose != 0 ? 'Y' : 'N';
   in.Direct = direction_of(r.Direction);
@@ -182,18 +175,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
   in.OrderPrice = r.LimitPrice;
   in.OrderQty = r.VolumeTotalOriginal;
-  if (r.RelativeOrderSysID[0] != 0) {
-    copy_field(o.OrderNo, field_text(r.RelativeOrderSysID));
-  } else if (r.StopPrice > 1.0 && r.ContingentCondition > '1') {
-    copy_field(o.OrderNo, field_text(r.OrderLocalID));
-  } else if (r.BrokerOrderSeq != 0) {
-    copy_field(o.OrderNo, format_text("%019d%c", r.BrokerOrderSeq, 'o'));
-  } else {
-    std::string number(20, '0');
-    std::string_view id = field_text(r.OrderLocalID).substr(0, 20);
-    number.replace(20 - id.size(), id.size(), id);
-    copy_field(o.OrderNo, number);
-  }
+  copy_field(o.OrderNo, ctp::order_no_of(r));
   in.Offset2 = 'N';
   copy_field(o.LocalNo, field_text(r.OrderLocalID));
   copy_field(o.SystemNo, field_text(r.OrderSysID));
