@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace ctp {
@@ -112,6 +113,24 @@ bool session_time_less(std::string_view a, std::string_view b) {
   if (wa != wb) return wa < wb;
   std::string_view ra = pa.size() > 2 ? pa.substr(2) : pa, rb = pb.size() > 2 ? pb.substr(2) : pb;
   return ra < rb;
+}
+
+void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer, std::atomic<std::int64_t> (&offsets)[5]) {
+  const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
+  std::time_t now = std::time(nullptr);
+  for (int i = 0; i < 5; ++i) {
+    int h = 0, m = 0, s = 0;
+    if (times[i][0] == '-' || std::sscanf(times[i], "%2d:%2d:%2d", &h, &m, &s) != 3) {
+      offsets[i] = 0;
+      continue;
+    }
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = h;
+    local.tm_min = m;
+    local.tm_sec = s;
+    offsets[i] = static_cast<std::int64_t>(std::mktime(&local)) - static_cast<std::int64_t>(now);
+  }
 }
 
 void leg_to_local(InstrumentExchangeMap* map, std::string_view sign, std::string_view ctpExchange,

@@ -2,6 +2,8 @@
 // hub's contract key, plus the small code conventions of CTP fields: hedge
 // flags, date and time texts and the order of times within a trading day.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -51,6 +53,10 @@ std::string ctp_datetime_text(std::string_view date, std::string_view time);
 // The order of two "2023-05-04 21:03:07" texts within a trading day: the
 // night hours 22 and 23 come before the day session, 21 after it.
 bool session_time_less(std::string_view a, std::string_view b);
+// The exchanges' clocks from a login answer as offsets from the local clock
+// in seconds (exchange minus local; 0 where a time is '-' or unreadable), in
+// the order SHFE, CFFEX, DCE, ZCE, INE.
+void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer, std::atomic<std::int64_t> (&offsets)[5]);
 
 using LogLine = std::function<void(const std::string&)>;
 

@@ -218,24 +218,6 @@ void CtpctTrade::OnRspQryInstrument(CThostFtdcInstrumentField* instrument, CThos
   }
 }
 
-void CtpctTrade::keep_clock_offsets(const CThostFtdcRspUserLoginField& answer) {
-  const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
-  std::time_t now = std::time(nullptr);
-  for (int i = 0; i < 5; ++i) {
-    int h = 0, m = 0, s = 0;
-    if (times[i][0] == '-' || std::sscanf(times[i], "%2d:%2d:%2d", &h, &m, &s) != 3) {
-      clockOffsets_[i] = 0;
-      continue;
-    }
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    clockOffsets_[i] = static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
-  }
-}
-
 void CtpctTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) {
   if (status == nullptr) return;
   gateway::SingleLeg leg{};

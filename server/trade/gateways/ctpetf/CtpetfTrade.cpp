@@ -342,24 +342,6 @@ int CtpetfTrade::ReqUserLogin() {
   return result;
 }
 
-void CtpetfTrade::keep_clock_offsets(const CThostFtdcRspUserLoginField& answer) {
-  const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
-  std::time_t now = std::time(nullptr);
-  for (int i = 0; i < 5; ++i) {
-    int h = 0, m = 0, s = 0;
-    if (times[i][0] == '-' || std::sscanf(times[i], "%2d:%2d:%2d", &h, &m, &s) != 3) {
-      clockOffsets_[i] = 0;
-      continue;
-    }
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    clockOffsets_[i] = static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
-  }
-}
-
 void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcRspInfoField* info, int, bool) {
   bool failed = report_error(info, 5);
   int code = failed ? info->ErrorID : 0;
@@ -377,7 +359,7 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
     copy_field(login_.TradeDate, day);
     frontId_ = answer->FrontID;
     sessionId_ = answer->SessionID;
-    keep_clock_offsets(*answer);
+    ctp::keep_clock_offsets(*answer, clockOffsets_);
     {
       std::lock_guard<std::mutex> guard(bookLock_);
       fillMemory_.Clear();
