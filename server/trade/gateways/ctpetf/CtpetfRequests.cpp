@@ -9,6 +9,7 @@
 #include "CtpOrders.h"
 #include "CtpSecrets.h"
 #include "CtpSystemInfo.h"
+#include "CtpTransfer.h"
 #include "CtpetfTrade.h"
 #include "EtfOrders.h"
 #include "ModuleLanguage.h"
@@ -102,18 +103,8 @@ int CtpetfTrade::BankTransfer(const korvane::TBankTransferReq* transfer) {
   if (transfer == nullptr) return -1;
   const char direction = transfer->TransferDirect;
   if (direction != 'I' && direction != 'O') return -3;
-  const korvane::TBankBalanceReq& account = transfer->Account;
   CThostFtdcReqTransferField request{};
-  copy_field(request.TradeCode, direction == 'I' ? "202001" : "202002");
-  copy_field(request.BankID, field_text(account.BankNo).substr(0, 3));
-  copy_field(request.BankBranchID, "0000");
-  copy_field(request.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
-  copy_field(request.AccountID, field_text(account.UserNo).substr(0, 12));
-  copy_field(request.Password, field_text(account.FundPassword));
-  copy_field(request.BankPassWord, field_text(account.BankPassword));
-  copy_field(request.CurrencyID, field_text(account.CurrencyNo).substr(0, 3));
-  request.TradeAmount = transfer->TransferAmount;
-  request.SecuPwdFlag = '1';
+  ctp::fill_transfer_request(*transfer, field_text(login_.BrokerNo), request);
   int result = with_api([&](SoptApi* api) {
     return direction == 'I' ? api->ReqFromBankToFutureByFuture(&request, next_request_id())
                             : api->ReqFromFutureToBankByFuture(&request, next_request_id());
