@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace ctp {
@@ -45,6 +46,34 @@ std::string commodity_prefix(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+char commodity_letter(char productClass, const std::string& productId) {
+  if (productClass == '2' || productClass == '6') return 'O';
+  if (productId.find('&') != std::string::npos) return 'M';
+  if (productClass == '3') return 'S';
+  if (productClass == '1') return 'F';
+  return 'N';
+}
+
+korvane::TTradeCommodity commodity_record(const CThostFtdcProductField& product, std::string_view code) {
+  std::string id(field_text(product.ProductID)), exchange(field_text(product.ExchangeID));
+  std::string local = exchange_to_local(exchange);
+  korvane::TTradeCommodity record{};
+  copy_field(record.CommodityKey, format_text("%s|%c|%s", local.c_str(), commodity_letter(product.ProductClass, id),
+                                              std::string(code).c_str()));
+  copy_field(record.ExchangeNo, local);
+  copy_field(record.CurrencyNo, "CNY");
+  record.ContractSize = product.VolumeMultiple;
+  record.OptionFlag = product.ProductClass == '2' ? 'F' : 'N';
+  record.CommodityFlags[0] = '1';
+  record.CommodityFlags[1] = 'A';
+  record.CoverMode = exchange == "SHFE" || exchange == "INE" ? 'T' : 'C';
+  record.PriceTick = product.PriceTick;
+  record.Denominator = 1;
+  record.PriceFactor = 1.0f;
+  record.PriceFactor2 = 1.0;
+  return record;
+}
+
 char hedge_to_ctp(char hedge) {
   switch (hedge) {
     case 'T': return '1';
@@ -84,6 +113,24 @@ bool session_time_less(std::string_view a, std::string_view b) {
   if (wa != wb) return wa < wb;
   std::string_view ra = pa.size() > 2 ? pa.substr(2) : pa, rb = pb.size() > 2 ? pb.substr(2) : pb;
   return ra < rb;
+}
+
+void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer, std::atomic<std::int64_t> (&offsets)[5]) {
+  const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
+  std::time_t now = std::time(nullptr);
+  for (int i = 0; i < 5; ++i) {
+    int h = 0, m = 0, s = 0;
+    if (times[i][0] == '-' || std::sscanf(times[i], "%2d:%2d:%2d", &h, &m, &s) != 3) {
+      offsets[i] = 0;
+      continue;
+    }
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = h;
+    local.tm_min = m;
+    local.tm_sec = s;
+    offsets[i] = static_cast<std::int64_t>(std::mktime(&local)) - static_cast<std::int64_t>(now);
+  }
 }
 
 void leg_to_local(InstrumentExchangeMap* map, std::string_view sign, std::string_view ctpExchange,

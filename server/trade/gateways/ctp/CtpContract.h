@@ -2,6 +2,8 @@
 // hub's contract key, plus the small code conventions of CTP fields: hedge
 // flags, date and time texts and the order of times within a trading day.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -9,6 +11,8 @@
 #include <string_view>
 
 #include "GatewayText.h"
+#include "ctp/CtpFields.h"
+#include "korvane/TradeApi.h"
 
 namespace ctp {
 
@@ -34,6 +38,12 @@ std::string exchange_to_local(std::string_view ctpExchange);
 std::string exchange_to_ctp(std::string_view exchangeNo);
 // The leading run of ASCII letters.
 std::string commodity_prefix(std::string_view text);
+// The commodity letter of a product: 'O' option, 'M' combination ('&' in the
+// id), 'S' spot, 'F' futures, else 'N'.
+char commodity_letter(char productClass, const std::string& productId);
+// The hub's commodity record of a product answer, keyed by code (the product
+// id as the adapter names the commodity).
+korvane::TTradeCommodity commodity_record(const CThostFtdcProductField& product, std::string_view code);
 // 'T' -> '1', 'S' -> '2', 'B' -> '3', else 0; and back ('N' for anything else).
 char hedge_to_ctp(char hedge);
 char hedge_to_local(char ctpHedge);
@@ -43,6 +53,10 @@ std::string ctp_datetime_text(std::string_view date, std::string_view time);
 // The order of two "2023-05-04 21:03:07" texts within a trading day: the
 // night hours 22 and 23 come before the day session, 21 after it.
 bool session_time_less(std::string_view a, std::string_view b);
+// The exchanges' clocks from a login answer as offsets from the local clock
+// in seconds (exchange minus local; 0 where a time is '-' or unreadable), in
+// the order SHFE, CFFEX, DCE, ZCE, INE.
+void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer, std::atomic<std::int64_t> (&offsets)[5]);
 
 using LogLine = std::function<void(const std::string&)>;
 

@@ -28,14 +28,6 @@ void copy_text(char (&field)[N], std::string_view text) {
   platform::CopyTextToField(field, N, text, platform::kCodePageGbk);
 }
 
-char commodity_letter(char productClass, const std::string& productId) {
-  if (productClass == '2' || productClass == '6') return 'O';
-  if (productId.find('&') != std::string::npos) return 'M';
-  if (productClass == '3') return 'S';
-  if (productClass == '1') return 'F';
-  return 'N';
-}
-
 bool has_digit(std::string_view text) {
   for (char c : text)
     if (c >= '0' && c <= '9') return true;
@@ -190,21 +182,7 @@ void CtpctTrade::OnRspQryProduct(CThostFtdcProductField* product, CThostFtdcRspI
     size_t cut = exchange == "CZCE" ? 1 : 2;
     code.resize(code.size() > cut ? code.size() - cut : 0);
   }
-  std::string local = exchange_to_local(exchange);
-  korvane::TTradeCommodity record{};
-  copy_field(record.CommodityKey,
-             format_text("%s|%c|%s", local.c_str(), commodity_letter(product->ProductClass, id), code.c_str()));
-  copy_field(record.ExchangeNo, local);
-  copy_field(record.CurrencyNo, "CNY");
-  record.ContractSize = product->VolumeMultiple;
-  record.OptionFlag = product->ProductClass == '2' ? 'F' : 'N';
-  record.CommodityFlags[0] = '1';
-  record.CommodityFlags[1] = 'A';
-  record.CoverMode = exchange == "SHFE" || exchange == "INE" ? 'T' : 'C';
-  record.PriceTick = product->PriceTick;
-  record.Denominator = 1;
-  record.PriceFactor = 1.0f;
-  record.PriceFactor2 = 1.0;
+  korvane::TTradeCommodity record = commodity_record(*product, code);
   if (IRawTradeSpi* hub = spi()) hub->OnCommodity(this, &record, error, last ? 'Y' : 'N');
 }
 
@@ -237,24 +215,6 @@ void CtpctTrade::OnRspQryInstrument(CThostFtdcInstrumentField* instrument, CThos
   if (last) {
     if (!reported && hub != nullptr) hub->OnContract(this, nullptr, error, 'Y');
     trade_init(8, error);
-  }
-}
-
-void CtpctTrade::keep_clock_offsets(const CThostFtdcRspUserLoginField& answer) {
-  const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
-  std::time_t now = std::time(nullptr);
-  for (int i = 0; i < 5; ++i) {
-    int h = 0, m = 0, s = 0;
-    if (times[i][0] == '-' || std::sscanf(times[i], "%2d:%2d:%2d", &h, &m, &s) != 3) {
-      clockOffsets_[i] = 0;
-      continue;
-    }
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    clockOffsets_[i] = static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
   }
 }
 

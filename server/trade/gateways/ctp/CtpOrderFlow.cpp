@@ -36,22 +36,6 @@ std::string today_date() {
   return text;
 }
 
-// The hub's data lock for one block of writes.
-class HubWrite {
- public:
-  explicit HubWrite(korvane::ITradeData* data) : data_(data) {
-    if (data_ != nullptr) data_->LockData();
-  }
-  ~HubWrite() {
-    if (data_ != nullptr) data_->UnlockData();
-  }
-  HubWrite(const HubWrite&) = delete;
-  HubWrite& operator=(const HubWrite&) = delete;
-
- private:
-  korvane::ITradeData* data_;
-};
-
 }  // namespace
 
 void CtpctTrade::register_order_hooks() {
@@ -247,18 +231,7 @@ void CtpctTrade::on_rsp_order(CThostFtdcRspInfoField* info, int orderId, bool is
       log_if(true, "order not exist, orderid: %08d", orderId);
     return;
   }
-  {
-    HubWrite write(data);
-    order->ErrorCode = info->ErrorID;
-    copy_field(order->ErrorText, field_text(info->ErrorMsg));
-    gateway::to_traditional(order->ErrorText);
-    if (isAction) {
-      copy_field(order->UpdateNo, field_text(login_.UserNo));
-    } else {
-      order->OrderState = info->ErrorID != 0 ? 'B' : successState;
-      copy_field(order->OperNo, field_text(login_.UserNo));
-    }
-  }
+  write_order_answer(data, *order, *info, isAction, successState, field_text(login_.UserNo));
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, info->ErrorID, 'Y');
 }
 
@@ -375,19 +348,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
     in.OrderPrice = r.LimitPrice;
     in.OrderQty = r.VolumeTotalOriginal;
-    if (r.RelativeOrderSysID[0] != 0)
-      copy_field(o.OrderNo, field_text(r.RelativeOrderSysID));
-    else if (r.StopPrice > 1.0 && r.ContingentCondition > '1')
-      copy_field(o.OrderNo, field_text(r.OrderLocalID));
-    else if (r.BrokerOrderSeq != 0)
-      copy_field(o.OrderNo, format_text("%019d%c", r.BrokerOrderSeq, 'o'));
-    else {
-      std::string local20(20, '0');
-      std::string_view id = field_text(r.OrderLocalID);
-      id = id.substr(0, 20);
-      local20.replace(20 - id.size(), id.size(), id);
-      copy_field(o.OrderNo, local20);
-    }
+    copy_field(o.OrderNo, order_no_of(r));
     in.Offset2 = 'N';
     copy_field(o.LocalNo, field_text(r.OrderLocalID));
     copy_field(o.SystemNo, field_text(r.OrderSysID));
@@ -398,16 +359,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     std::string inserted = ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime));
     copy_field(o.InsertDateTime, inserted);
     if (in.StrategyType == 'N' || in.StrategyType == 0) {
-      const char c = r.ContingentCondition;
-      in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
-      in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
-                            : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
-                                                                                           : 'N';
-      in.TriggerMode = (c >= '5' && c <= '8')                          ? 'L'
-                       : (c == '9' || (c >= 'A' && c <= 'C'))          ? 'A'
-                       : ((c >= 'D' && c <= 'F') || c == 'H')          ? 'B'
-                                                                       : 'N';
-      in.TriggerPrice = r.StopPrice;
+      strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
     } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
       copy_field(o.UpdateNo, field_text(r.RelativeOrderSysID));
       copy_field(o.LastDateTime, inserted);

@@ -186,11 +186,37 @@ CThostFtdcInputQuoteField build_quote(const TOrderInsert& order, int orderId, co
   return request;
 }
 
+void write_order_answer(korvane::ITradeData* data, TOrder& order, const CThostFtdcRspInfoField& info, bool isAction,
+                        char successState, std::string_view userNo) {
+  HubWrite write(data);
+  order.ErrorCode = info.ErrorID;
+  copy_field(order.ErrorText, field_text(info.ErrorMsg));
+  gateway::to_traditional(order.ErrorText);
+  if (isAction) {
+    copy_field(order.UpdateNo, userNo);
+  } else {
+    order.OrderState = info.ErrorID != 0 ? 'B' : successState;
+    copy_field(order.OperNo, userNo);
+  }
+}
+
 std::int32_t working_qty(const TOrder& order) {
   static constexpr std::string_view kWorking = "34578CDEG";
   if (order.StateFlag1 == 'Y' || order.OrderState == 0 || kWorking.find(order.OrderState) == std::string_view::npos)
     return 0;
   return order.Insert.OrderQty + order.Insert.OrderQty2 - order.MatchQty2 - order.MatchQty;
+}
+
+void strategy_from_condition(char c, double stopPrice, TOrderInsert& in) {
+  in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
+  in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
+                        : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
+                                                                                       : 'N';
+  in.TriggerMode = (c >= '5' && c <= '8')                 ? 'L'
+                   : (c == '9' || (c >= 'A' && c <= 'C')) ? 'A'
+                   : ((c >= 'D' && c <= 'F') || c == 'H') ? 'B'
+                                                          : 'N';
+  in.TriggerPrice = stopPrice;
 }
 
 char order_state_of(char orderStatus, int volumeTraded) {
@@ -227,6 +253,16 @@ char valid_type_of(char timeCondition, char volumeCondition) {
     case '5': return '1';
     default: return 'N';
   }
+}
+
+std::string order_no_of(const CThostFtdcOrderField& r) {
+  if (r.RelativeOrderSysID[0] != 0) return std::string(field_text(r.RelativeOrderSysID));
+  if (r.StopPrice > 1.0 && r.ContingentCondition > '1') return std::string(field_text(r.OrderLocalID));
+  if (r.BrokerOrderSeq != 0) return gateway::format_text("%019d%c", r.BrokerOrderSeq, 'o');
+  std::string local20(20, '0');
+  std::string_view id = field_text(r.OrderLocalID).substr(0, 20);
+  local20.replace(20 - id.size(), id.size(), id);
+  return local20;
 }
 
 std::string order_return_problem(const CThostFtdcOrderField& record) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ctp/CtpTraderApi.h"
 #include "korvane/TradeApi.h"
@@ -15,6 +16,22 @@
 namespace ctp {
 
 class InstrumentExchangeMap;
+
+// The hub's data lock for one block of writes.
+class HubWrite {
+ public:
+  explicit HubWrite(korvane::ITradeData* data) : data_(data) {
+    if (data_ != nullptr) data_->LockData();
+  }
+  ~HubWrite() {
+    if (data_ != nullptr) data_->UnlockData();
+  }
+  HubWrite(const HubWrite&) = delete;
+  HubWrite& operator=(const HubWrite&) = delete;
+
+ private:
+  korvane::ITradeData* data_;
+};
 
 // What every order request carries beside the order itself.
 struct OrderContext {
@@ -39,6 +56,12 @@ CThostFtdcInputExecOrderField build_exec_order(const korvane::TOrderInsert& orde
                                                const OrderContext& context);
 CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId, const OrderContext& context);
 
+// Writes a request's answer into its order under the hub's data lock: the
+// error code and text; an action's answer names userNo in UpdateNo, any other
+// sets the state ('B' on an error, else successState) and names userNo in OperNo.
+void write_order_answer(korvane::ITradeData* data, korvane::TOrder& order, const CThostFtdcRspInfoField& info,
+                        bool isAction, char successState, std::string_view userNo);
+
 // The working quantity of an order before an event is applied to it.
 std::int32_t working_qty(const korvane::TOrder& order);
 // Table of CTP order statuses to the hub's order states.
@@ -47,6 +70,13 @@ char order_state_of(char orderStatus, int volumeTraded);
 char order_type_of(char priceType, char contingentCondition, char ctpOrderType);
 // The hub valid type of an order return.
 char valid_type_of(char timeCondition, char volumeCondition);
+// The hub's order number of an order return: the related order's system id,
+// a conditional order's local id, the broker's sequence ("%019d" and 'o'),
+// else the local id with leading '0's to 20 characters.
+std::string order_no_of(const CThostFtdcOrderField& r);
+// The strategy an order return's contingent condition names: strategy type,
+// trigger condition and mode, and the stop price as trigger price.
+void strategy_from_condition(char contingentCondition, double stopPrice, korvane::TOrderInsert& in);
 
 // Checks of broker records where they enter; empty when the record is
 // sound, else the reason for the log line (the record is then neither

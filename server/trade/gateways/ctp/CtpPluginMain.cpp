@@ -1,7 +1,5 @@
 // The entry points of one CTP futures plug-in (CtpV6Gateway or CtpGateway,
 // chosen by CTP_PLUGIN_V6 when this source is built into the plug-in).
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 
@@ -24,21 +22,6 @@ constexpr ctp::CtpBuild kBuild{false, "CtpGateway", "thosttraderapi_ct.so"};
 
 TModuleLoaderApi* g_loader = nullptr;
 
-// The program folder of the installation this plug-in was loaded from:
-// <program>/plugins/<plug-in>/<plug-in>.so.
-std::string program_dir_of_plugin() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&program_dir_of_plugin), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  std::string path = info.dli_fname;
-  for (int up = 0; up < 3; ++up) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    path.resize(slash);
-  }
-  return path + "/";
-}
-
 }  // namespace
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
@@ -48,7 +31,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   try {
     g_loader = loader;
-    std::string program = program_dir_of_plugin();
+    std::string program = gateway::program_dir_of_plugin(&g_loader);
     if (!program.empty()) gateway::set_exe_dir(program);
     std::string error;
     std::string library = gateway::exe_path(std::string("plugins/") + kBuild.pluginName + "/" + kBuild.libraryFile);

@@ -114,4 +114,19 @@ void transfer_from_req(const TransferSink& sink, const CThostFtdcReqTransferFiel
   from_request(sink, request, info, direction, last);
 }
 
+void fill_transfer_request(const korvane::TBankTransferReq& transfer, std::string_view brokerNo,
+                           CThostFtdcReqTransferField& request) {
+  const korvane::TBankBalanceReq& account = transfer.Account;
+  copy_field(request.TradeCode, transfer.TransferDirect == 'I' ? "202001" : "202002");
+  copy_field(request.BankID, field_text(account.BankNo).substr(0, 3));
+  copy_field(request.BankBranchID, "0000");
+  copy_field(request.BrokerID, brokerNo);
+  copy_field(request.AccountID, field_text(account.UserNo).substr(0, 12));
+  copy_field(request.Password, field_text(account.FundPassword));
+  copy_field(request.BankPassWord, field_text(account.BankPassword));
+  copy_field(request.CurrencyID, field_text(account.CurrencyNo).substr(0, 3));
+  request.TradeAmount = transfer.TransferAmount;
+  request.SecuPwdFlag = '1';
+}
+
 }  // namespace ctp

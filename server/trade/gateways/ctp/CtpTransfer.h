@@ -2,6 +2,7 @@
 // hub's TBankTransfer and report it through IRawTradeSpi::OnBankTransfer.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "korvane/RawTradeApi.h"
 #include "ctp/CtpTraderApi.h"
@@ -27,5 +28,11 @@ void transfer_from_req_repeal(const TransferSink& sink, const CThostFtdcReqRepea
                               const CThostFtdcRspInfoField* info, char direction);
 void transfer_from_req(const TransferSink& sink, const CThostFtdcReqTransferField* request,
                        const CThostFtdcRspInfoField* info, char direction, bool last);
+
+// Fills a bank-futures transfer request from the hub's: trade code 202001 in
+// ('I') or 202002 out, the account, amount and both passwords (the caller
+// wipes them once the request is sent).
+void fill_transfer_request(const korvane::TBankTransferReq& transfer, std::string_view brokerNo,
+                           CThostFtdcReqTransferField& request);
 
 }  // namespace ctp

@@ -389,7 +389,7 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
     copy_field(login_.TradeDate, day);
     frontId_ = answer->FrontID;
     sessionId_ = answer->SessionID;
-    keep_clock_offsets(*answer);
+    ctp::keep_clock_offsets(*answer, clockOffsets_);
     bool newDay = false;
     {
       std::lock_guard<std::mutex> guard(stateLock_);

@@ -259,7 +259,6 @@ class CtpctTrade : public gateway::RawTradeApi,
     return send(api_);
   }
   void clear_session_tables();
-  void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer);
   void report_exchanges();
   void ready_tick();
   CThostFtdcTraderApi* make_api();

@@ -1,6 +1,4 @@
 // The entry points of CtpEtfGateway, the stock-option gateway plug-in.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 
@@ -16,21 +14,6 @@ namespace {
 
 TModuleLoaderApi* g_loader = nullptr;
 
-// The program folder of the installation this plug-in was loaded from:
-// <program>/plugins/CtpEtfGateway/CtpEtfGateway.so.
-std::string program_dir_of_plugin() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&program_dir_of_plugin), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  std::string path = info.dli_fname;
-  for (int up = 0; up < 3; ++up) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    path.resize(slash);
-  }
-  return path + "/";
-}
-
 }  // namespace
 
 KORVANE_EXPORT int OnPluginLoad(int languageId) {
@@ -40,7 +23,7 @@ KORVANE_EXPORT int OnPluginLoad(int languageId) {
 KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   try {
     g_loader = loader;
-    std::string program = program_dir_of_plugin();
+    std::string program = gateway::program_dir_of_plugin(&g_loader);
     if (!program.empty()) gateway::set_exe_dir(program);
     std::string error;
     if (!ctpetf::load_trader_library(gateway::exe_path("plugins/CtpEtfGateway/thosttraderapi_etf.so"), &error))

@@ -27,22 +27,6 @@ namespace {
 
 constexpr int kReady = 26;
 
-// The hub's data lock for one block of writes.
-class HubWrite {
- public:
-  explicit HubWrite(korvane::ITradeData* data) : data_(data) {
-    if (data_ != nullptr) data_->LockData();
-  }
-  ~HubWrite() {
-    if (data_ != nullptr) data_->UnlockData();
-  }
-  HubWrite(const HubWrite&) = delete;
-  HubWrite& operator=(const HubWrite&) = delete;
-
- private:
-  korvane::ITradeData* data_;
-};
-
 ctp::OrderContext context_of(const korvane::TLogin& login) {
   ctp::OrderContext context;
   context.brokerNo = std::string(field_text(login.BrokerNo).substr(0, 10));
@@ -144,7 +128,7 @@ int CtpetfTrade::CancelOrder(std::uint32_t orderId) {
   char type = 0;
   CThostFtdcInputOrderActionField action{};
   {
-    HubWrite read(data);
+    ctp::HubWrite read(data);
     type = found->Insert.OrderType;
     copy_field(action.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
     copy_field(action.UserID, field_text(login_.UserNo).substr(0, 15));
@@ -207,18 +191,7 @@ void CtpetfTrade::on_rsp_order(const CThostFtdcRspInfoField* info, int orderId, 
            "CtpetfTrade::on_rsp_order");
     return;
   }
-  {
-    HubWrite write(data);
-    order->ErrorCode = info->ErrorID;
-    copy_field(order->ErrorText, field_text(info->ErrorMsg));
-    gateway::to_traditional(order->ErrorText);
-    if (isAction) {
-      copy_field(order->UpdateNo, field_text(login_.UserNo));
-    } else {
-      order->OrderState = info->ErrorID != 0 ? 'B' : state;
-      copy_field(order->OperNo, field_text(login_.UserNo));
-    }
-  }
+  ctp::write_order_answer(data, *order, *info, isAction, state, field_text(login_.UserNo));
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, info->ErrorID, 'Y');
 }
 
@@ -264,7 +237,7 @@ void CtpetfTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CT
   if (order == nullptr) return;
   bool same = false;
   {
-    HubWrite read(data);
+    ctp::HubWrite read(data);
     same = order->Insert.OrderType == '7' &&
            contracts_.contract_to_ctp(*reinterpret_cast<const TwoLeg*>(&order->Insert)) ==
                field_text(input->InstrumentID) &&
@@ -281,7 +254,7 @@ void CtpetfTrade::OnErrRtnLockInsert(CThostFtdcInputLockField* input, CThostFtdc
   if (order == nullptr) return;
   bool same = false;
   {
-    HubWrite read(data);
+    ctp::HubWrite read(data);
     same = contracts_.contract_to_ctp(*reinterpret_cast<const TwoLeg*>(&order->Insert)) ==
                field_text(input->InstrumentID) &&
            field_text(input->InvestorID) == field_text(order->Insert.UserNo);
@@ -385,7 +358,7 @@ void CtpetfTrade::order_return(const CThostFtdcOrderField& r) {
     found = find_order(r.OrderRef, key, r.BrokerOrderSeq, 'o', r.OrderLocalID);
   TOrder local{};
   {
-    HubWrite write(found != nullptr ? data : nullptr);
+    ctp::HubWrite write(found != nullptr ? data : nullptr);
     order_to_local(r, found != nullptr ? *found : local, contracts_, field_text(login_.Sign));
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
@@ -413,7 +386,7 @@ void CtpetfTrade::exec_return(const CThostFtdcExecOrderField& r) {
   TOrder local{};
   TOrder& target = found != nullptr ? *found : local;
   {
-    HubWrite write(found != nullptr ? data : nullptr);
+    ctp::HubWrite write(found != nullptr ? data : nullptr);
     exec_to_local(r, target, contracts_, field_text(login_.Sign));
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
@@ -434,7 +407,7 @@ void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
   TOrder local{};
   TOrder& target = found != nullptr ? *found : local;
   {
-    HubWrite write(found != nullptr ? data : nullptr);
+    ctp::HubWrite write(found != nullptr ? data : nullptr);
     quote_to_local(r, target, contracts_, field_text(login_.Sign));
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
@@ -463,7 +436,7 @@ void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
   TOrder local{};
   TOrder& target = found != nullptr ? *found : local;
   {
-    HubWrite write(found != nullptr ? data : nullptr);
+    ctp::HubWrite write(found != nullptr ? data : nullptr);
     comb_to_local(r, target, contracts_, field_text(login_.Sign));
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
@@ -485,7 +458,7 @@ void CtpetfTrade::lock_return(const CThostFtdcLockField& r) {
   TOrder& target = found != nullptr ? *found : local;
   char type = 0;
   {
-    HubWrite write(found != nullptr ? data : nullptr);
+    ctp::HubWrite write(found != nullptr ? data : nullptr);
     lock_to_local(r, target, contracts_, field_text(login_.Sign));
     type = target.Insert.Contract.CommodityType;
   }
@@ -519,7 +492,7 @@ void CtpetfTrade::fill_return(const CThostFtdcTradeField& trade) {
   if (data != nullptr && data->FindMatch(match.MatchNo, sign.c_str()) == nullptr)
     order = data->FindOrderByNo(match.OrderNo, sign.c_str());
   if (order != nullptr) {
-    HubWrite write(data);
+    ctp::HubWrite write(data);
     apply_fill(*order, match);
     match.Order = order;
     match.Commodity = data->GetCommodity(&match);

@@ -1,8 +1,6 @@
 // CtpetfTrade's account requests and their answers: password changes, bank
 // transfers and balances, settlement statements, exchange states, terminal
 // information, broker notices and bank accounts; and order modification.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -10,6 +8,8 @@
 
 #include "CtpOrders.h"
 #include "CtpSecrets.h"
+#include "CtpSystemInfo.h"
+#include "CtpTransfer.h"
 #include "CtpetfTrade.h"
 #include "EtfOrders.h"
 #include "ModuleLanguage.h"
@@ -103,18 +103,8 @@ int CtpetfTrade::BankTransfer(const korvane::TBankTransferReq* transfer) {
   if (transfer == nullptr) return -1;
   const char direction = transfer->TransferDirect;
   if (direction != 'I' && direction != 'O') return -3;
-  const korvane::TBankBalanceReq& account = transfer->Account;
   CThostFtdcReqTransferField request{};
-  copy_field(request.TradeCode, direction == 'I' ? "202001" : "202002");
-  copy_field(request.BankID, field_text(account.BankNo).substr(0, 3));
-  copy_field(request.BankBranchID, "0000");
-  copy_field(request.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
-  copy_field(request.AccountID, field_text(account.UserNo).substr(0, 12));
-  copy_field(request.Password, field_text(account.FundPassword));
-  copy_field(request.BankPassWord, field_text(account.BankPassword));
-  copy_field(request.CurrencyID, field_text(account.CurrencyNo).substr(0, 3));
-  request.TradeAmount = transfer->TransferAmount;
-  request.SecuPwdFlag = '1';
+  ctp::fill_transfer_request(*transfer, field_text(login_.BrokerNo), request);
   int result = with_api([&](SoptApi* api) {
     return direction == 'I' ? api->ReqFromBankToFutureByFuture(&request, next_request_id())
                             : api->ReqFromFutureToBankByFuture(&request, next_request_id());
@@ -292,33 +282,7 @@ int CtpetfTrade::QryExchangeState() {
 
 int CtpetfTrade::GetSystemInfo(korvane::TSystemInfo* info) {
   if (info == nullptr) return -1;
-  using Collect = int (*)(char*, int*);
-  static std::mutex loadLock;
-  static Collect collect = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(loadLock);
-    if (collect == nullptr) {
-      std::string path = gateway::exe_path("plugins/CtpEtfGateway/WinDataCollect.so");
-      if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-        collect = reinterpret_cast<Collect>(::dlsym(module, "CTP_GetSystemInfo"));  // stays loaded
-    }
-  }
-  if (collect == nullptr) {
-    log_if(true, "no terminal information collector (WinDataCollect.so)");
-    return -1;
-  }
-  // The collector may write more than the record holds: it writes into a
-  // larger buffer and only what fits is handed on.
-  char buffer[4096] = {};
-  int length = 0;
-  collect(buffer, &length);
-  std::memset(info->Data, 0, sizeof info->Data);
-  info->Length = 0;
-  if (length > 0 && length <= static_cast<int>(sizeof info->Data)) {
-    std::memcpy(info->Data, buffer, static_cast<size_t>(length));
-    info->Length = length;
-  }
-  return 0;
+  return ctp::collect_system_info(*this, "CtpEtfGateway", *info, nullptr) ? 0 : -1;
 }
 
 }  // namespace ctpetf

@@ -34,14 +34,6 @@ void copy_text(char (&field)[N], std::string_view text) {
   platform::CopyTextToField(field, N, text, platform::kCodePageGbk);
 }
 
-char commodity_letter(char productClass, const std::string& productId) {
-  if (productClass == '2' || productClass == '6') return 'O';
-  if (productId.find('&') != std::string::npos) return 'M';
-  if (productClass == '3') return 'S';
-  if (productClass == '1') return 'F';
-  return 'N';
-}
-
 std::string error_map_path(uint16_t languageId) {
   const char* suffix = languageId == 1028 ? "cht" : languageId == 2052 ? "chs" : "enu";
   return gateway::exe_path(std::string("config/tradeapi/ctpetfgateway.errormap.") + suffix + ".pub");
@@ -350,24 +342,6 @@ int CtpetfTrade::ReqUserLogin() {
   return result;
 }
 
-void CtpetfTrade::keep_clock_offsets(const CThostFtdcRspUserLoginField& answer) {
-  const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
-  std::time_t now = std::time(nullptr);
-  for (int i = 0; i < 5; ++i) {
-    int h = 0, m = 0, s = 0;
-    if (times[i][0] == '-' || std::sscanf(times[i], "%2d:%2d:%2d", &h, &m, &s) != 3) {
-      clockOffsets_[i] = 0;
-      continue;
-    }
-    std::tm local{};
-    localtime_r(&now, &local);
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    clockOffsets_[i] = static_cast<int64_t>(std::mktime(&local)) - static_cast<int64_t>(now);
-  }
-}
-
 void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcRspInfoField* info, int, bool) {
   bool failed = report_error(info, 5);
   int code = failed ? info->ErrorID : 0;
@@ -385,7 +359,7 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
     copy_field(login_.TradeDate, day);
     frontId_ = answer->FrontID;
     sessionId_ = answer->SessionID;
-    keep_clock_offsets(*answer);
+    ctp::keep_clock_offsets(*answer, clockOffsets_);
     {
       std::lock_guard<std::mutex> guard(bookLock_);
       fillMemory_.Clear();
@@ -671,21 +645,7 @@ void CtpetfTrade::OnRspQryProduct(CThostFtdcProductField* product, CThostFtdcRsp
   std::string id(field_text(product->ProductID)), exchange(field_text(product->ExchangeID));
   if (exchange == "CFFEX" && id.find('&') != std::string::npos) return;
   contracts_.exchanges().Set(id, exchange);
-  std::string local = ctp::exchange_to_local(exchange);
-  korvane::TTradeCommodity record{};
-  copy_field(record.CommodityKey,
-             format_text("%s|%c|%s", local.c_str(), commodity_letter(product->ProductClass, id), id.c_str()));
-  copy_field(record.ExchangeNo, local);
-  copy_field(record.CurrencyNo, "CNY");
-  record.ContractSize = product->VolumeMultiple;
-  record.OptionFlag = product->ProductClass == '2' ? 'F' : 'N';
-  record.CommodityFlags[0] = '1';
-  record.CommodityFlags[1] = 'A';
-  record.CoverMode = exchange == "SHFE" || exchange == "INE" ? 'T' : 'C';
-  record.PriceTick = product->PriceTick;
-  record.Denominator = 1;
-  record.PriceFactor = 1.0f;
-  record.PriceFactor2 = 1.0;
+  korvane::TTradeCommodity record = ctp::commodity_record(*product, id);
   if (IRawTradeSpi* hub = spi()) hub->OnCommodity(this, &record, error, last ? 'Y' : 'N');
 }
 

@@ -207,7 +207,6 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   }
   bool logged_in() const { return login_.LoginOk == 'Y'; }
   void pause_step();
-  void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer);
   void clear_session_tables();
   SoptApi* make_api();
   void release_api(SoptApi* api);

@@ -145,21 +145,6 @@ std::string settlement_day(const korvane::TBillQry& query) {
   return day;
 }
 
-char order_state_of(char orderStatus, int volumeTraded) {
-  switch (orderStatus) {
-    case '0': return '6';
-    case '1': return '5';
-    case '2': return 'A';
-    case '3': return '4';
-    case '4': return 'B';
-    case '5': return volumeTraded < 1 ? '9' : 'A';
-    case 'a': return '1';
-    case 'b': return '2';
-    case 'c': return 'H';
-    default: return 'N';
-  }
-}
-
 char lock_state_of(char lockStatus) {
   switch (lockStatus) {
     case 'a': return '1';
@@ -182,14 +167,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
     default: in.OrderType = 'N'; break;
   }
   if (r.OrderType == '5') in.OrderType = 'B';
-  switch (r.TimeCondition) {
-    case '1': in.ValidType = r.VolumeCondition == '3' ? '4' : '3'; break;
-    case '2': in.ValidType = '5'; break;
-    case '3': case '6': in.ValidType = '0'; break;
-    case '4': in.ValidType = '2'; break;
-    case '5': in.ValidType = '1'; break;
-    default: in.ValidType = 'N'; break;
-  }
+  in.ValidType = ctp::valid_type_of(r.TimeCondition, r.VolumeCondition);
   copy_field(in.ValidTime, field_text(r.GTDDate));
   in.ForceClose = r.UserForceClose != 0 ? 'Y' : 'N';
   in.Direct = direction_of(r.Direction);
@@ -197,18 +175,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
   in.OrderPrice = r.LimitPrice;
   in.OrderQty = r.VolumeTotalOriginal;
-  if (r.RelativeOrderSysID[0] != 0) {
-    copy_field(o.OrderNo, field_text(r.RelativeOrderSysID));
-  } else if (r.StopPrice > 1.0 && r.ContingentCondition > '1') {
-    copy_field(o.OrderNo, field_text(r.OrderLocalID));
-  } else if (r.BrokerOrderSeq != 0) {
-    copy_field(o.OrderNo, format_text("%019d%c", r.BrokerOrderSeq, 'o'));
-  } else {
-    std::string number(20, '0');
-    std::string_view id = field_text(r.OrderLocalID).substr(0, 20);
-    number.replace(20 - id.size(), id.size(), id);
-    copy_field(o.OrderNo, number);
-  }
+  copy_field(o.OrderNo, ctp::order_no_of(r));
   in.Offset2 = 'N';
   copy_field(o.LocalNo, field_text(r.OrderLocalID));
   copy_field(o.SystemNo, field_text(r.OrderSysID));
@@ -218,16 +185,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   copy_field(o.OperNo, field_text(r.UserID));
   copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
   if (in.StrategyType == 'N' || in.StrategyType == 0) {
-    const char c = r.ContingentCondition;
-    in.StrategyType = c == '4' ? 'A' : ((c >= '5' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'H') ? 'C' : 'N';
-    in.TriggerCondition = std::string_view("569ADE").find(c) != std::string_view::npos   ? 'G'
-                          : std::string_view("78BCFH").find(c) != std::string_view::npos ? 'L'
-                                                                                         : 'N';
-    in.TriggerMode = (c >= '5' && c <= '8')                 ? 'L'
-                     : (c == '9' || (c >= 'A' && c <= 'C')) ? 'A'
-                     : ((c >= 'D' && c <= 'F') || c == 'H') ? 'B'
-                                                            : 'N';
-    in.TriggerPrice = r.StopPrice;
+    ctp::strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
   } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
     copy_field(o.UpdateNo, field_text(r.RelativeOrderSysID));
     copy_field(o.UpdateDateTime, "");

@@ -36,7 +36,8 @@ CThostFtdcInputCombActionField build_comb_action(const korvane::TOrderInsert& or
 // query's date, "%Y%m%d" of any other.
 std::string settlement_day(const korvane::TBillQry& query);
 
-char order_state_of(char orderStatus, int volumeTraded);
+// An order's or quote's status as the hub's order state: the futures table.
+using ctp::order_state_of;
 char lock_state_of(char lockStatus);
 
 // Writes an order return into the hub's order (fields not named by the

@@ -64,6 +64,18 @@ std::string module_name_of(const void* address) {
   return name;
 }
 
+std::string program_dir_of_plugin(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  for (int up = 0; up < 3; ++up) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    path.resize(slash);
+  }
+  return path + "/";
+}
+
 RawTradeApi::RawTradeApi(std::string pluginName, std::string version)
     : pluginName_(std::move(pluginName)), version_(std::move(version)) {}
 

@@ -21,6 +21,11 @@ void set_exe_dir(const std::string& folder);
 std::string exe_path(const std::string& relative);
 // The file name (without folder and extension) of the library holding address.
 std::string module_name_of(const void* address);
+// The program folder (trailing '/') of the installation whose plug-in holds
+// address: <program>/plugins/<plug-in>/<plug-in>.so; empty when unknown.
+// The address is one of the plug-in's own (a variable local to its entry
+// object), so that it names that plug-in's file and no other's.
+std::string program_dir_of_plugin(const void* address);
 
 class RawTradeApi : public IRawTradeApi {
  public:

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "CtpHubStubs.h"
+#include "CtpTestEvents.h"
+#include "CtpTestLoader.h"
+#include "CtpTestPlugin.h"
 #include "GatewayText.h"
 #include "RawTradeSpiStubs.h"
 #include "SimFrontProcess.h"
@@ -32,14 +35,8 @@ using korvane::TPosition;
 
 namespace {
 
-struct Event {
-  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
-      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
-  std::string kind;
-  int code = 0;
-  int context = 0;
-  std::string text;
-};
+using ctptest::Event;
+using ctptest::WaitForStatus;
 
 // The hub's side the adapter reads and writes: its login record (written
 // under the data lock), the switches and whether base data came from quotes.
@@ -138,24 +135,10 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
   std::atomic<int> locks{0};
 };
 
-class TestHubApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  TestHubData data;
-};
-
-// The module loader a plug-in gets at init: it finds only NativeGateway.
-class TestLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  TestHubApi hub;
-};
+using TestLoader = ctptest::TestLoader<TestHubData>;
 
 // Records what the adapter reports to the hub.
-class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
   void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
@@ -258,125 +241,11 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     add({"user", error, last, user->BrokerUserNo});
   }
 
-  // Every event of that kind so far.
-  std::vector<Event> All(const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Event> out;
-    for (const Event& e : events_)
-      if (e.kind == kind) out.push_back(e);
-    return out;
-  }
-  std::vector<int> Steps() {
-    std::vector<int> steps;
-    for (const Event& e : All("progress")) steps.push_back(e.code);
-    return steps;
-  }
   TestHubData* data = nullptr;
-
-  // Waits for the next event of that kind after the ones already taken.
-  bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
-      for (size_t i = taken_; i < events_.size(); ++i)
-        if (events_[i].kind == kind) {
-          if (out) *out = events_[i];
-          taken_ = i + 1;
-          return true;
-        }
-      return false;
-    });
-  }
-  std::vector<Event> Everything() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-  }
-  int Count(const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int n = 0;
-    for (const Event& e : events_) n += e.kind == kind;
-    return n;
-  }
-
- private:
-  void add(Event e) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(e));
-    cv_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Event> events_;
-  size_t taken_ = 0;
 };
 
-// A temporary installation: server/plugins/<gateway>/ with the plug-in and
-// its stand-ins, server/config/tradeapi/ with the error maps.
-class Installation {
- public:
-  explicit Installation(const std::string& gateway) : root_(simtest::MakeTempDir()) {
-    std::string dist = KORVANE_DIST;
-    fs::create_directories(root_ + "/server/plugins");
-    fs::copy(dist + "/server/plugins/" + gateway, root_ + "/server/plugins/" + gateway, fs::copy_options::recursive);
-    fs::create_directories(root_ + "/server/config/tradeapi");
-    for (const char* lang : {"chs", "cht", "enu"}) {
-      std::string name = std::string("ctpclassicgateway.errormap.") + lang + ".pub";
-      fs::copy_file(dist + "/server/config/tradeapi/" + name, root_ + "/server/config/tradeapi/" + name);
-    }
-    handle_ = dlopen((root_ + "/server/plugins/" + gateway + "/" + gateway + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
-  ~Installation() {
-    // The plug-in stays loaded (it has no unload export); its folder goes.
-    simtest::RemoveTree(root_);
-  }
-  void* handle() const { return handle_; }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-  void* handle_ = nullptr;
-};
-
-struct Plugin {
-  explicit Plugin(const std::string& gateway, TModuleLoaderApi* loader = nullptr) : install(gateway) {
-    if (install.handle() == nullptr) return;
-    load = reinterpret_cast<OnPluginLoadFn>(dlsym(install.handle(), "OnPluginLoad"));
-    init = reinterpret_cast<OnPluginInitFn>(dlsym(install.handle(), "OnPluginInit"));
-    create = reinterpret_cast<CreatePluginApiFn>(dlsym(install.handle(), "CreatePluginApi"));
-    release = reinterpret_cast<FreePluginApiFn>(dlsym(install.handle(), "FreePluginApi"));
-    mark = dlsym(install.handle(), kRawTradeAdapterMark);
-    load(1033);
-    init(loader);
-  }
-  Installation install;
-  OnPluginLoadFn load = nullptr;
-  OnPluginInitFn init = nullptr;
-  CreatePluginApiFn create = nullptr;
-  FreePluginApiFn release = nullptr;
-  void* mark = nullptr;
-};
-
-// An adapter from the plug-in reporting to that spi (declared before it, so
-// it outlives the adapter), freed by the plug-in when it goes out of scope.
-class Adapter {
- public:
-  Adapter(Plugin& plugin, RecordingSpi& spi)
-      : plugin_(plugin), api_(static_cast<IRawTradeApi*>(plugin.create(nullptr))) {
-    if (api_ != nullptr) api_->SetSpi(&spi);
-  }
-  Adapter(const Adapter&) = delete;
-  Adapter& operator=(const Adapter&) = delete;
-  ~Adapter() { Free(); }
-  IRawTradeApi* operator->() const { return api_; }
-  IRawTradeApi* get() const { return api_; }
-  void Free() {
-    if (api_ != nullptr) plugin_.release(api_);
-    api_ = nullptr;
-  }
-
- private:
-  Plugin& plugin_;
-  IRawTradeApi* api_;
-};
+using ctptest::Adapter;
+using ctptest::Plugin;
 
 TLogin login_for(const simtest::SimFrontProcess& sim, const char* user, bool authenticate) {
   TLogin login{};
@@ -422,14 +291,6 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
   }
   simtest::SimFrontProcess sim_;
 };
-
-// Waits for the progress report of that status.
-bool WaitForStatus(RecordingSpi& spi, int status) {
-  Event event;
-  while (spi.WaitFor("progress", &event))
-    if (event.code == status) return true;
-  return false;
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "SimFrontProcess.h"
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
+#include "tests/CtpTestPlugin.h"
 
 namespace fs = std::filesystem;
 using gateway::copy_field;
@@ -34,58 +35,13 @@ namespace {
 
 using namespace etftest;
 
-// A temporary installation: server/plugins/CtpEtfGateway/ with the plug-in
-// and its stand-ins, server/config/tradeapi/ with the error maps.
-class Plugin {
- public:
-  explicit Plugin(TModuleLoaderApi* loader) : root_(simtest::MakeTempDir()) {
-    std::string dist = KORVANE_DIST;
-    fs::create_directories(root_ + "/server/plugins");
-    fs::copy(dist + "/server/plugins/CtpEtfGateway", root_ + "/server/plugins/CtpEtfGateway",
-             fs::copy_options::recursive);
-    fs::create_directories(root_ + "/server/config/tradeapi");
-    for (const char* lang : {"chs", "cht", "enu"}) {
-      std::string name = std::string("ctpetfgateway.errormap.") + lang + ".pub";
-      fs::copy_file(dist + "/server/config/tradeapi/" + name, root_ + "/server/config/tradeapi/" + name);
-    }
-    handle_ = dlopen((root_ + "/server/plugins/CtpEtfGateway/CtpEtfGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) return;
-    create = reinterpret_cast<CreatePluginApiFn>(dlsym(handle_, "CreatePluginApi"));
-    release = reinterpret_cast<FreePluginApiFn>(dlsym(handle_, "FreePluginApi"));
-    mark = dlsym(handle_, kRawTradeAdapterMark);
-    reinterpret_cast<OnPluginLoadFn>(dlsym(handle_, "OnPluginLoad"))(1033);
-    reinterpret_cast<OnPluginInitFn>(dlsym(handle_, "OnPluginInit"))(loader);
-  }
-  ~Plugin() { simtest::RemoveTree(root_); }  // the plug-in stays loaded; its folder goes
-  void* handle() const { return handle_; }
-  std::string ListFile() const { return root_ + "/server/config/CtpEtfGateway.Etf.pri"; }
-  CreatePluginApiFn create = nullptr;
-  FreePluginApiFn release = nullptr;
-  void* mark = nullptr;
+using ctptest::Adapter;
 
- private:
-  std::string root_;
-  void* handle_ = nullptr;
-};
-
-// An adapter reporting to spi (declared before it, so it outlives the adapter).
-class Adapter {
- public:
-  Adapter(Plugin& plugin, RecordingSpi& spi)
-      : plugin_(plugin), api_(static_cast<IRawTradeApi*>(plugin.create(nullptr))) {
-    if (api_ != nullptr) api_->SetSpi(&spi);
-  }
-  Adapter(const Adapter&) = delete;
-  Adapter& operator=(const Adapter&) = delete;
-  ~Adapter() {
-    if (api_ != nullptr) plugin_.release(api_);
-  }
-  IRawTradeApi* operator->() const { return api_; }
-  IRawTradeApi* get() const { return api_; }
-
- private:
-  Plugin& plugin_;
-  IRawTradeApi* api_;
+// CtpEtfGateway in a temporary installation with its error maps.
+struct Plugin : ctptest::Plugin {
+  explicit Plugin(TModuleLoaderApi* loader) : ctptest::Plugin("CtpEtfGateway", loader, "ctpetfgateway") {}
+  void* handle() const { return install.handle(); }
+  std::string ListFile() const { return install.root() + "/server/config/CtpEtfGateway.Etf.pri"; }
 };
 
 TLogin option_login(const simtest::SimFrontProcess& sim) {

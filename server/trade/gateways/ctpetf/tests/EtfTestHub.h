@@ -14,6 +14,8 @@
 
 #include "CtpHubStubs.h"
 #include "RawTradeSpiStubs.h"
+#include "tests/CtpTestEvents.h"
+#include "tests/CtpTestLoader.h"
 #include "korvane/DataContainer.h"
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
@@ -25,14 +27,8 @@ using korvane::IRawTradeApi;
 using korvane::TLogin;
 using korvane::TOrder;
 
-struct Event {
-  Event(std::string k = {}, int c = 0, int ctx = 0, std::string t = {})
-      : kind(std::move(k)), code(c), context(ctx), text(std::move(t)) {}
-  std::string kind;
-  int code = 0;
-  int context = 0;
-  std::string text;
-};
+using ctptest::Event;
+using ctptest::WaitForStatus;
 
 // The hub's side the adapter reads and writes: its login record and orders
 // (written under the data lock) and the fills it was told of.
@@ -146,23 +142,10 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
   std::atomic<int> depth{0};
 };
 
-class TestHubApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  TestHubData data;
-};
-
-class TestLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  TestHubApi hub;
-};
+using TestLoader = ctptest::TestLoader<TestHubData>;
 
 // Records what the adapter reports to the hub.
-class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
+class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::EventLog {
  public:
   void OnConnect(IRawTradeApi*, const TLogin*) override { add({"connect"}); }
   void OnDisconnect(IRawTradeApi*, const TLogin*, int reason) override { add({"disconnect", reason}); }
@@ -225,73 +208,7 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub {
     add({"lock", volume, 0, std::string(bytes + 67)});
   }
 
-  std::vector<Event> All(const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Event> out;
-    for (const Event& e : events_)
-      if (e.kind == kind) out.push_back(e);
-    return out;
-  }
-  std::vector<int> Steps() {
-    std::vector<int> steps;
-    for (const Event& e : All("progress")) steps.push_back(e.code);
-    return steps;
-  }
-  int Count(const std::string& kind) { return static_cast<int>(All(kind).size()); }
-  // Events so far, and those of a kind after such a mark.
-  size_t Mark() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_.size();
-  }
-  std::vector<Event> Since(size_t mark, const std::string& kind) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Event> out;
-    for (size_t i = mark; i < events_.size(); ++i)
-      if (events_[i].kind == kind) out.push_back(events_[i]);
-    return out;
-  }
-  // Waits until count events of the kind came after the mark.
-  bool WaitSince(size_t mark, const std::string& kind, size_t count, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
-      size_t n = 0;
-      for (size_t i = mark; i < events_.size(); ++i) n += events_[i].kind == kind;
-      return n >= count;
-    });
-  }
-  // Waits for the next event of that kind after the ones already taken.
-  bool WaitFor(const std::string& kind, Event* out, int seconds = 20) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(seconds), [&] {
-      for (size_t i = taken_; i < events_.size(); ++i)
-        if (events_[i].kind == kind) {
-          if (out) *out = events_[i];
-          taken_ = i + 1;
-          return true;
-        }
-      return false;
-    });
-  }
   TestHubData* data = nullptr;
-
- private:
-  void add(Event e) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(e));
-    cv_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Event> events_;
-  size_t taken_ = 0;
 };
-
-inline bool WaitForStatus(RecordingSpi& spi, int status) {
-  Event event;
-  while (spi.WaitFor("progress", &event))
-    if (event.code == status) return true;
-  return false;
-}
-
 
 }  // namespace etftest
