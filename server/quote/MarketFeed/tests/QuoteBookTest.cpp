@@ -494,28 +494,40 @@ TEST(ContractQuote, CopiesAreNeverTornWhileTheReceiveThreadPublishes) {
   entry.EnsureQuoted();
   std::memset(&entry.work, 0, sizeof entry.work);  // every byte alike from the start
   entry.Publish();
-  std::atomic<bool> stop{false};
+  // A bounded writer: a reader retrying under a sequence lock can be starved
+  // by a writer publishing back to back (slow instrumented builds do), so the
+  // writer pauses between bursts and always ends, and the reader always ends
+  // with it.
+  constexpr int kPublishes = 20000;
+  std::atomic<bool> done{false};
   std::thread writer([&] {
-    for (std::uint8_t k = 1; !stop; ++k) {
+    for (int n = 1; n <= kPublishes; ++n) {
+      const auto k = static_cast<std::uint8_t>(n);
       std::memset(&entry.work, k, sizeof entry.work);
       std::memset(&entry.workBid, k, sizeof entry.workBid);
       std::memset(&entry.workAsk, k, sizeof entry.workAsk);
       entry.Publish();
+      if (n % 16 == 0) std::this_thread::yield();
     }
+    done = true;
   });
   TQuoteSnapshot snap;
   TDepth bid, ask;
   int torn = 0;
-  for (int i = 0; i < 20000; ++i) {
+  long copies = 0;
+  bool last = false;
+  while (!last) {
+    last = done.load();
     ASSERT_TRUE(entry.CopyQuote(&snap, &bid, &ask));
+    ++copies;
     const auto* s = reinterpret_cast<const std::uint8_t*>(&snap);
     const auto* a = reinterpret_cast<const std::uint8_t*>(&ask);
     for (std::size_t b = 0; b < sizeof snap; ++b) torn += s[b] != s[0];
     for (std::size_t b = 0; b < sizeof ask; ++b) torn += a[b] != s[0];
   }
-  stop = true;
   writer.join();
-  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(torn, 0) << copies << " copies";
+  EXPECT_EQ(snap.Fields[0].Set, static_cast<std::uint8_t>(kPublishes));  // the final copy is the last publish
 }
 
 }  // namespace
