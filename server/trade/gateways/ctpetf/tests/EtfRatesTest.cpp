@@ -370,3 +370,56 @@ TEST_F(EtfAdapter, CombinationPriceFromTheLegsOpenPrices) {
   EXPECT_NEAR(prices[0], 0.16, 1e-9);
   EXPECT_NEAR(prices[1], 0.20 - 0.08, 1e-9);
 }
+
+// A request for quotes before the login is ready waits for the replay.
+TEST_F(EtfAdapter, QuoteRequestNoticesWaitForReadiness) {
+  ListOption(*adapter, "10005001", "510050C2306M02700");
+  CThostFtdcForQuoteRspField notice{};
+  copy_field(notice.TradingDay, "20230601");
+  copy_field(notice.InstrumentID, "10005001");
+  copy_field(notice.ForQuoteSysID, "7");
+  copy_field(notice.ForQuoteTime, "09:31:00");
+  copy_field(notice.ExchangeID, "SSE");
+  adapter->OnRtnForQuoteRsp(&notice);
+  adapter->OnRtnForQuoteRsp(nullptr);
+  EXPECT_EQ(spi.Count("enquiry"), 0);
+  ASSERT_EQ(adapter->trade_init(13, 0), 0);
+  std::vector<etftest::Event> notices = spi.All("enquiry");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "etf|SSE|O|510050M|2306|C02700|7|AP|20230601 09:31:00");
+  adapter->OnRtnForQuoteRsp(&notice);  // ready: at once
+  EXPECT_EQ(spi.Count("enquiry"), 2);
+}
+
+// Bank answers without their record still reach the hub with the error;
+// the balance answer carries the error in its record too.
+TEST_F(EtfAdapter, BankAnswersWithoutRecordsCarryTheError) {
+  CThostFtdcRspInfoField info{};
+  info.ErrorID = 15;
+  copy_field(info.ErrorMsg, "refused");
+  adapter->OnRspFromBankToFutureByFuture(nullptr, &info, 3, true);
+  adapter->OnRspFromFutureToBankByFuture(nullptr, &info, 4, true);
+  std::vector<etftest::Event> transfers = spi.All("transfer");
+  ASSERT_EQ(transfers.size(), 2u);
+  for (const etftest::Event& e : transfers) {
+    EXPECT_EQ(e.code, 15);
+    EXPECT_EQ(e.text, "none");
+  }
+  EXPECT_EQ(spi.Count("error"), 2);  // each answer's error reported as a transfer error
+  for (const etftest::Event& e : spi.All("error")) EXPECT_EQ(e.context, 15);
+
+  adapter->OnRspQueryBankAccountMoneyByFuture(nullptr, &info, 5, true);
+  CThostFtdcNotifyQueryAccountField push{};
+  copy_field(push.AccountID, "20001");
+  copy_field(push.BankID, "1");
+  push.BankFetchAmount = 2500.5;
+  adapter->OnRtnQueryBankBalanceByFuture(&push);
+  adapter->OnRtnQueryBankBalanceByFuture(nullptr);
+  std::vector<etftest::Event> balances = spi.All("balance");
+  ASSERT_EQ(balances.size(), 2u);
+  EXPECT_EQ(balances[0].code, 15);
+  EXPECT_EQ(balances[0].text, "//0.000000");
+  EXPECT_EQ(balances[1].code, 0);
+  EXPECT_EQ(balances[1].context, 'Y');
+  EXPECT_EQ(balances[1].text, "20001/1/2500.500000");
+}
