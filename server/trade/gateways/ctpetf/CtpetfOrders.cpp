@@ -303,6 +303,10 @@ void CtpetfTrade::replay_returns() {
           CThostFtdcQuoteField record;
           std::memcpy(&record, bytes.data(), sizeof record);
           quote_return(record);
+        } else if (kind == HeldKind::kForQuote && bytes.size() == sizeof(CThostFtdcForQuoteRspField)) {
+          CThostFtdcForQuoteRspField record;
+          std::memcpy(&record, bytes.data(), sizeof record);
+          for_quote_notice(record);
         } else if (kind == HeldKind::kLock && bytes.size() == sizeof(CThostFtdcLockField)) {
           CThostFtdcLockField record;
           std::memcpy(&record, bytes.data(), sizeof record);
@@ -412,6 +416,17 @@ void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
   funds_after(target, field_text(r.InvestorID));
+}
+
+void CtpetfTrade::OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* notice) {
+  if (notice == nullptr) return;
+  if (hold_return(HeldKind::kForQuote, notice, sizeof *notice)) return;
+  for_quote_notice(*notice);
+}
+
+void CtpetfTrade::for_quote_notice(const CThostFtdcForQuoteRspField& r) {
+  const korvane::TEnquiryNotice notice = enquiry_notice(r, contracts_, field_text(login_.Sign));
+  if (IRawTradeSpi* hub = spi()) hub->OnEnquiry(this, &notice, 0, 'Y');
 }
 
 void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CtpQueryList.h"
+#include "CtpTransfer.h"
 #include "EtfContract.h"
 #include "EtfPositions.h"
 #include "EtfRates.h"
@@ -128,6 +129,33 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
                             bool last) override;
   void OnRspQryAccountregister(CThostFtdcAccountregisterField* account, CThostFtdcRspInfoField* info,
                                int requestId, bool last) override;
+  // Bank balances and transfers: the answers to the hub's requests and the
+  // transfer returns pushed by the front.
+  void OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField* request, CThostFtdcRspInfoField* info,
+                                          int requestId, bool last) override;
+  void OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* notify) override;
+  void OnRspQryTransferSerial(CThostFtdcTransferSerialField* serial, CThostFtdcRspInfoField* info, int requestId,
+                              bool last) override;
+  void OnRtnFromBankToFutureByBank(CThostFtdcRspTransferField* answer) override;
+  void OnRtnFromFutureToBankByBank(CThostFtdcRspTransferField* answer) override;
+  void OnRtnRepealFromBankToFutureByBank(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByBank(CThostFtdcRspRepealField* answer) override;
+  void OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* answer) override;
+  void OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* answer) override;
+  void OnRtnRepealFromBankToFutureByFutureManual(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByFutureManual(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromBankToFutureByFuture(CThostFtdcRspRepealField* answer) override;
+  void OnRtnRepealFromFutureToBankByFuture(CThostFtdcRspRepealField* answer) override;
+  void OnErrRtnRepealBankToFutureByFutureManual(CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnErrRtnRepealFutureToBankByFutureManual(CThostFtdcReqRepealField* request,
+                                                CThostFtdcRspInfoField* info) override;
+  void OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info, int requestId,
+                                     bool last) override;
+  void OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField* request, CThostFtdcRspInfoField* info, int requestId,
+                                     bool last) override;
+  // Requests for quotes of other participants (held until the login is ready).
+  void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* notice) override;
   void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
                                              CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* rate, CThostFtdcRspInfoField* info,
@@ -195,6 +223,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
  private:
   int next_request_id() { return ++requestId_; }
   bool report_error(const CThostFtdcRspInfoField* info, int kind);
+  ctp::TransferSink transfer_sink();
   std::string answer_text(const CThostFtdcRspInfoField* info, int code) const;
   void set_login_error(int code, const std::string& text);
   void queue(int kind, const char* text1 = "");
@@ -236,6 +265,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void lock_return(const CThostFtdcLockField& record);
   void exec_return(const CThostFtdcExecOrderField& record);
   void quote_return(const CThostFtdcQuoteField& record);
+  void for_quote_notice(const CThostFtdcForQuoteRspField& record);
   // The insert or action answer of an order request by its order id.
   void on_rsp_order(const CThostFtdcRspInfoField* info, int orderId, bool isAction, char state);
   // A funds query after an exercise or quote return when it may have moved money.

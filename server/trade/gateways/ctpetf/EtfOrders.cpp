@@ -1,6 +1,7 @@
 #include "EtfOrders.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -390,6 +391,21 @@ bool trade_to_local(const CThostFtdcTradeField& r, TMatch& m, EtfContracts& cont
   copy_field(m.CurrencyNo, "CNY");
   copy_field(m.CurrencyNo2, "CNY");
   return true;
+}
+
+korvane::TEnquiryNotice enquiry_notice(const CThostFtdcForQuoteRspField& r, EtfContracts& contracts,
+                                       std::string_view sign) {
+  korvane::TEnquiryNotice notice{};
+  static_assert(sizeof(TwoLeg) == offsetof(korvane::TEnquiryNotice, EnquiryNo));
+  TwoLeg pair{};
+  contracts.contract_to_local(sign, field_text(r.ExchangeID), field_text(r.InstrumentID), pair);
+  std::memcpy(&notice, &pair, sizeof pair);
+  copy_field(notice.EnquiryNo, field_text(r.ForQuoteSysID));
+  notice.Flag1 = 'A';
+  notice.Flag2 = 'P';
+  copy_field(notice.EnquiryTime,
+             std::string(field_text(r.TradingDay)) + " " + std::string(field_text(r.ForQuoteTime)));
+  return notice;
 }
 
 void apply_fill(TOrder& order, const TMatch& fill) {

@@ -57,6 +57,11 @@ std::string match_datetime(std::string_view tradeDate, std::string_view tradeTim
 // the entry checks and stays untouched.
 bool trade_to_local(const CThostFtdcTradeField& r, korvane::TMatch& m, EtfContracts& contracts,
                     std::string_view sign);
+// A request for quotes seen on the market: the contract from the exchange
+// and InstrumentID, the request's number, flags 'A' and 'P', and the time
+// as the trading day (YYYYMMDD), a blank and the request's time.
+korvane::TEnquiryNotice enquiry_notice(const CThostFtdcForQuoteRspField& r, EtfContracts& contracts,
+                                       std::string_view sign);
 // Moves the order's averages by one fill: a quote's ask side by a sell; an
 // order's own side adds, the other side takes its part out of the average.
 // No average is divided by a zero quantity: the old value stays.

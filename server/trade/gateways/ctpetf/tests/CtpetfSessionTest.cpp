@@ -395,3 +395,79 @@ TEST_F(CtpetfSession, FrontThatNeverConnectsReports4096) {
   EXPECT_EQ(spi.Count("connect"), 0);
   api->Close(4);
 }
+
+TEST_F(CtpetfSession, BankTransfersBalancesAndQuoteRequests) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(&loader);
+  ASSERT_NE(plugin.handle(), nullptr);
+  TLogin login = option_login(sim_);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  korvane::TBankTransferReq transfer{};
+  copy_field(transfer.Account.UserNo, "20001");
+  copy_field(transfer.Account.BankNo, "1");
+  copy_field(transfer.Account.BankAccount, "6222000000000000");
+  copy_field(transfer.Account.CurrencyNo, "CNY");
+  copy_field(transfer.Account.FundPassword, "sim123456");
+  copy_field(transfer.Account.BankPassword, "123456");
+  transfer.TransferDirect = 'X';
+  transfer.TransferAmount = 1000;
+  EXPECT_EQ(api->BankTransfer(&transfer), -3);  // neither in nor out
+
+  // Into the account: the front's return, begun by the client ('F').
+  transfer.TransferDirect = 'I';
+  ASSERT_EQ(api->BankTransfer(&transfer), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("transfer", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.text, "FI 20001 1000");
+  // Out beyond the funds: the refusal with the front's error, and its record.
+  transfer.TransferDirect = 'O';
+  transfer.TransferAmount = 1e11;
+  ASSERT_EQ(api->BankTransfer(&transfer), 0);
+  ASSERT_TRUE(spi.WaitFor("transfer", &event));
+  EXPECT_NE(event.code, 0);
+  EXPECT_EQ(event.text, "FO 20001 100000000000");
+  std::vector<Event> errors = spi.All("error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].context, 15);
+
+  // The bank balance: the answer first, then the amount in the push.
+  ASSERT_EQ(api->QryBankBalance(&transfer.Account), 0);
+  ASSERT_TRUE(spi.WaitSince(0, "balance", 2));
+  std::vector<Event> balances = spi.All("balance");
+  EXPECT_EQ(balances[0].code, 0);
+  EXPECT_EQ(balances[0].text, "20001/1/0.000000");
+  EXPECT_EQ(balances[1].context, 'Y');
+  EXPECT_EQ(balances[1].text, "20001/1/1000000.000000");
+
+  // The day's transfers again from the list: the one that went through.
+  const size_t mark = spi.Mark();
+  korvane::THisQry history{};
+  ASSERT_EQ(api->QryBankTransfer(&history), 0);
+  ASSERT_TRUE(spi.WaitSince(mark, "transfer", 1));
+  std::vector<Event> listed = spi.Since(mark, "transfer");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].text, "FI 20001 1000");
+  EXPECT_EQ(listed[0].context, 'Y');
+
+  // A request for quotes: the order answered as sent ('3'), and the market's
+  // notice of it reported with the option and its time.
+  korvane::TOrderInsert ask = option_order('B', 'O', 0);
+  ask.OrderType = '7';
+  hub.NewOrder(61, ask);
+  ASSERT_EQ(api->InsertOrder(&hub.orders[61], 61), 0);
+  ASSERT_TRUE(hub.WaitOrder(61, [](const TOrder& o) { return o.OrderState == '3'; }));
+  ASSERT_TRUE(spi.WaitFor("enquiry", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(event.context, 'Y');
+  EXPECT_EQ(event.text.rfind("etf|SSE|O|510050M|2306|C02700|", 0), 0u) << event.text;
+  EXPECT_NE(event.text.find("|AP|20230601 "), std::string::npos) << event.text;
+  api->Close(4);
+}

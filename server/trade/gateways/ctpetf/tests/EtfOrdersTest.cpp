@@ -312,3 +312,24 @@ TEST_F(EtfOrders, OtherReturnsAndRequests) {
   bill.BillType = 'D';
   EXPECT_EQ(ctpetf::settlement_day(bill), "20210315");
 }
+
+TEST_F(EtfOrders, QuoteRequestNoticeNamesTheOptionAndTheTime) {
+  CThostFtdcForQuoteRspField r{};
+  copy_field(r.TradingDay, "20230601");
+  copy_field(r.InstrumentID, "10005001");
+  copy_field(r.ForQuoteSysID, "000000000042");
+  copy_field(r.ForQuoteTime, "10:15:30");
+  copy_field(r.ExchangeID, "SSE");
+  const korvane::TEnquiryNotice notice = ctpetf::enquiry_notice(r, contracts, "S1");
+  EXPECT_STREQ(notice.Sign, "S1");
+  EXPECT_STREQ(notice.Contract.ExchangeNo, "SSE");
+  EXPECT_EQ(notice.Contract.CommodityType, 'O');
+  EXPECT_STREQ(notice.Contract.CommodityNo, "510050M");
+  EXPECT_STREQ(notice.Contract.ContractNo1, "2306");
+  EXPECT_STREQ(notice.Contract.StrikePrice1, "02700");
+  EXPECT_EQ(notice.Contract.CallOrPutFlag1, 'C');
+  EXPECT_STREQ(notice.EnquiryNo, "000000000042");
+  EXPECT_EQ(notice.Flag1, 'A');
+  EXPECT_EQ(notice.Flag2, 'P');
+  EXPECT_STREQ(notice.EnquiryTime, "20230601 10:15:30");
+}

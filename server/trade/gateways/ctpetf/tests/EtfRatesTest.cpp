@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "CtpetfTrade.h"
 #include "EtfRates.h"
@@ -263,4 +265,161 @@ TEST_F(EtfAdapter, RatesLastTheTradingDay) {
   EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 2.6);
   login("20230602");  // a new day asks again
   EXPECT_DOUBLE_EQ(adapter->get_fee(fill), 0.0);
+}
+
+namespace {
+
+void ListOption(ctpetf::CtpetfTrade& adapter, const char* id, const char* code) {
+  CThostFtdcInstrumentField instrument{};
+  copy_field(instrument.ExchangeID, "SSE");
+  copy_field(instrument.InstrumentID, id);
+  copy_field(instrument.InstrumentCode, code);
+  adapter.OnRspQryInstrument(&instrument, nullptr, 1, false);
+}
+
+CThostFtdcInvestorPositionCombineDetailField CombLeg(const char* combination, int legId, const char* instrument,
+                                                     char direction, const char* tradeId, const char* openDate) {
+  CThostFtdcInvestorPositionCombineDetailField leg{};
+  copy_field(leg.ExchangeID, "SSE");
+  copy_field(leg.InvestorID, "20001");
+  copy_field(leg.ComTradeID, combination);
+  copy_field(leg.InstrumentID, instrument);
+  copy_field(leg.TradeID, tradeId);
+  copy_field(leg.OpenDate, openDate);
+  copy_field(leg.TradingDay, "20230601");
+  leg.LegID = legId;
+  leg.LegMultiple = 1;
+  leg.Direction = direction;
+  leg.HedgeFlag = '1';
+  leg.TotalAmt = 1;
+  return leg;
+}
+
+}  // namespace
+
+// A combination's price is its legs' open prices (first leg less second):
+// legs opened on earlier days from the loaded position details, legs opened
+// today from the fills of two-leg orders.
+TEST_F(EtfAdapter, CombinationPriceFromTheLegsOpenPrices) {
+  ListOption(*adapter, "10005001", "510050C2306M02700");
+  ListOption(*adapter, "10005002", "510050C2306M02800");
+  ASSERT_EQ(adapter->trade_init(13, 0), 0);  // ready: returns are handled at once
+
+  // Earlier days: a bought and a sold leg of one combination.
+  for (auto [instrument, direction, tradeId, price] :
+       {std::tuple{"10005001", '0', "T0", 0.20}, std::tuple{"10005002", '1', "T9", 0.08}}) {
+    CThostFtdcInvestorPositionDetailField detail{};
+    copy_field(detail.ExchangeID, "SSE");
+    copy_field(detail.InstrumentID, instrument);
+    copy_field(detail.InvestorID, "20001");
+    copy_field(detail.TradeID, tradeId);
+    copy_field(detail.OpenDate, "20230531");
+    copy_field(detail.TradingDay, "20230601");
+    detail.Direction = direction;
+    detail.HedgeFlag = '1';
+    detail.TradeType = '4';  // derived from a combination
+    detail.Volume = 1;
+    detail.OpenPrice = price;
+    detail.Margin = 10;
+    adapter->OnRspQryInvestorPositionDetail(&detail, nullptr, 1, false);
+  }
+
+  // Today: the first leg of a two-leg order fills at 0.16.
+  korvane::TOrderInsert insert{};
+  copy_field(insert.Sign, "etf");
+  copy_field(insert.Contract.ExchangeNo, "SSE");
+  insert.Contract.CommodityType = 'O';
+  copy_field(insert.Contract.CommodityNo, "510050M");
+  copy_field(insert.Contract.ContractNo1, "2306");
+  copy_field(insert.Contract.ContractNo2, "2306");
+  copy_field(insert.UserNo, "20001");
+  insert.Direct = 'B';
+  insert.OrderQty = 1;
+  loader.hub.data.NewOrder(50, insert);
+  copy_field(loader.hub.data.orders[50].OrderNo, "0000000000000000007o");
+  CThostFtdcTradeField trade{};
+  copy_field(trade.ExchangeID, "SSE");
+  copy_field(trade.InstrumentID, "10005001");
+  copy_field(trade.InvestorID, "20001");
+  copy_field(trade.TradeID, "T1");
+  copy_field(trade.TradeDate, "20230601");
+  copy_field(trade.TradeTime, "10:00:00");
+  trade.BrokerOrderSeq = 7;
+  trade.Direction = '0';
+  trade.OffsetFlag = '0';
+  trade.HedgeFlag = '1';
+  trade.Price = 0.16;
+  trade.Volume = 1;
+  adapter->OnRtnTrade(&trade);
+  ASSERT_EQ(spi.Count("match"), 1);
+
+  auto earlierFirst = CombLeg("K2", 0, "10005001", '0', "T0", "20230531");
+  auto earlierSecond = CombLeg("K2", 1, "10005002", '1', "T9", "20230531");
+  auto today = CombLeg("K1", 0, "10005001", '0', "T1", "20230601");
+  adapter->OnRspQryInvestorPositionCombineDetail(&earlierFirst, nullptr, 2, false);
+  adapter->OnRspQryInvestorPositionCombineDetail(&earlierSecond, nullptr, 2, false);
+  adapter->OnRspQryInvestorPositionCombineDetail(&today, nullptr, 2, true);
+  std::vector<double> prices;
+  for (const etftest::Event& e : spi.All("comb")) {
+    const size_t blank = e.text.rfind(' ');
+    ASSERT_NE(blank, std::string::npos) << e.text;
+    prices.push_back(std::stod(e.text.substr(blank + 1)));
+  }
+  // Reported in the order of their keys: K1 (today's fill), then K2.
+  ASSERT_EQ(prices.size(), 2u);
+  EXPECT_NEAR(prices[0], 0.16, 1e-9);
+  EXPECT_NEAR(prices[1], 0.20 - 0.08, 1e-9);
+}
+
+// A request for quotes before the login is ready waits for the replay.
+TEST_F(EtfAdapter, QuoteRequestNoticesWaitForReadiness) {
+  ListOption(*adapter, "10005001", "510050C2306M02700");
+  CThostFtdcForQuoteRspField notice{};
+  copy_field(notice.TradingDay, "20230601");
+  copy_field(notice.InstrumentID, "10005001");
+  copy_field(notice.ForQuoteSysID, "7");
+  copy_field(notice.ForQuoteTime, "09:31:00");
+  copy_field(notice.ExchangeID, "SSE");
+  adapter->OnRtnForQuoteRsp(&notice);
+  adapter->OnRtnForQuoteRsp(nullptr);
+  EXPECT_EQ(spi.Count("enquiry"), 0);
+  ASSERT_EQ(adapter->trade_init(13, 0), 0);
+  std::vector<etftest::Event> notices = spi.All("enquiry");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "etf|SSE|O|510050M|2306|C02700|7|AP|20230601 09:31:00");
+  adapter->OnRtnForQuoteRsp(&notice);  // ready: at once
+  EXPECT_EQ(spi.Count("enquiry"), 2);
+}
+
+// Bank answers without their record still reach the hub with the error;
+// the balance answer carries the error in its record too.
+TEST_F(EtfAdapter, BankAnswersWithoutRecordsCarryTheError) {
+  CThostFtdcRspInfoField info{};
+  info.ErrorID = 15;
+  copy_field(info.ErrorMsg, "refused");
+  adapter->OnRspFromBankToFutureByFuture(nullptr, &info, 3, true);
+  adapter->OnRspFromFutureToBankByFuture(nullptr, &info, 4, true);
+  std::vector<etftest::Event> transfers = spi.All("transfer");
+  ASSERT_EQ(transfers.size(), 2u);
+  for (const etftest::Event& e : transfers) {
+    EXPECT_EQ(e.code, 15);
+    EXPECT_EQ(e.text, "none");
+  }
+  EXPECT_EQ(spi.Count("error"), 2);  // each answer's error reported as a transfer error
+  for (const etftest::Event& e : spi.All("error")) EXPECT_EQ(e.context, 15);
+
+  adapter->OnRspQueryBankAccountMoneyByFuture(nullptr, &info, 5, true);
+  CThostFtdcNotifyQueryAccountField push{};
+  copy_field(push.AccountID, "20001");
+  copy_field(push.BankID, "1");
+  push.BankFetchAmount = 2500.5;
+  adapter->OnRtnQueryBankBalanceByFuture(&push);
+  adapter->OnRtnQueryBankBalanceByFuture(nullptr);
+  std::vector<etftest::Event> balances = spi.All("balance");
+  ASSERT_EQ(balances.size(), 2u);
+  EXPECT_EQ(balances[0].code, 15);
+  EXPECT_EQ(balances[0].text, "//0.000000");
+  EXPECT_EQ(balances[1].code, 0);
+  EXPECT_EQ(balances[1].context, 'Y');
+  EXPECT_EQ(balances[1].text, "20001/1/2500.500000");
 }

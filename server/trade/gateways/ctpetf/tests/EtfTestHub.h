@@ -191,9 +191,10 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
       add({"comb end", 0, last});
       return;
     }
-    const double margin = c->CombAmount;
+    const double margin = c->CombAmount, price = c->CombPrice;
     add({"comb", c->CombQty, last,
-         std::string(1, c->Direct) + c->Hedge + c->Hedge2 + " " + std::to_string(margin)});
+         std::string(1, c->Direct) + c->Hedge + c->Hedge2 + " " + std::to_string(margin) + " " +
+             std::to_string(price)});
   }
   void OnOptionMargin(IRawTradeApi*, const korvane::TOptionMargin* margin, int, char) override {
     const double perLot = margin->MarginPerLot;
@@ -206,6 +207,29 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     std::int32_t volume = 0;
     std::memcpy(&volume, bytes + 147, sizeof volume);
     add({"lock", volume, 0, std::string(bytes + 67)});
+  }
+
+  void OnBankBalance(IRawTradeApi*, const korvane::TBankBalance* b, int error, char last) override {
+    const double amount = b->BankBalance;
+    add({"balance", error, last, std::string(b->UserNo) + "/" + b->BankNo + "/" + std::to_string(amount)});
+  }
+  // Source, direction and amount; the error code comes with the record.
+  void OnBankTransfer(IRawTradeApi*, const korvane::TBankTransfer* t, int error, char last) override {
+    if (t == nullptr) {
+      add({"transfer", error, last, "none"});
+      return;
+    }
+    const double amount = t->TransferAmount;
+    add({"transfer", error, last,
+         std::string(1, t->TransferSource) + t->TransferDirect + " " + std::string(t->UserNo) + " " +
+             std::to_string(static_cast<long long>(amount))});
+  }
+  void OnEnquiry(IRawTradeApi*, const void* record, int error, char last) override {
+    const auto* n = static_cast<const korvane::TEnquiryNotice*>(record);
+    add({"enquiry", error, last,
+         std::string(n->Sign) + "|" + n->Contract.ExchangeNo + "|" + n->Contract.CommodityType + "|" +
+             n->Contract.CommodityNo + "|" + n->Contract.ContractNo1 + "|" + n->Contract.CallOrPutFlag1 +
+             n->Contract.StrikePrice1 + "|" + n->EnquiryNo + "|" + n->Flag1 + n->Flag2 + "|" + n->EnquiryTime});
   }
 
   TestHubData* data = nullptr;

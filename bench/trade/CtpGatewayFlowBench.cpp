@@ -1,0 +1,234 @@
+// Order flow through CtpV6Gateway: the hub's InsertOrder to the adapter's
+// OnMatch, with the CTP gateway tests' hub stand-in as the trade data and
+// simfront behind the library stand-in. Single orders give the latency
+// (median, p99), batches of pipelined orders the orders per second. Built
+// into one program with bench/sim/OrderFlowBench.cpp, whose raw stand-in
+// insert-to-fill figures run beside these (its BENCHMARK_MAIN is the main).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EtfTestHub.h"
+#include "GatewayText.h"
+#include "Signalled.h"
+#include "SimFrontProcess.h"
+#include "tests/CtpTestPlugin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using gateway::copy_field;
+
+// The hub side the bench reads: the ready step, the fills by number (a
+// close is reported twice, the second time with its profits) and refusals.
+class FillSpi : public korvane::stubs::IRawTradeSpiStub, public Signalled<20000> {
+ public:
+  void OnInitProgress(korvane::IRawTradeApi*, const korvane::TLogin*, int error, int step) override {
+    Signal([&] {
+      if (step == 26) ready = error == 0 ? 1 : -1;
+    });
+  }
+  void OnOrder(korvane::IRawTradeApi*, const korvane::TOrder* order, int error, char) override {
+    if (order->OrderState == 'B') Signal([&] {
+        ++refused;
+        lastError = error;
+      });
+  }
+  void OnMatch(korvane::IRawTradeApi*, const korvane::TMatch* match, int, char) override {
+    const Clock::time_point now = Clock::now();
+    Signal([&] {
+      if (fills.insert(match->MatchNo).second) {
+        filled += match->MatchQty;
+        lastFill = now;
+      }
+    });
+  }
+  int ready = 0;
+  long filled = 0;
+  long refused = 0;
+  int lastError = 0;
+  std::set<std::string> fills;
+  Clock::time_point lastFill;
+};
+
+// The tests' hub stand-in, looking orders up by number from the newest: a
+// fill's order is among the last sent, and the store only grows.
+class BenchHubData : public etftest::TestHubData {
+ public:
+  korvane::TOrder* FindOrderByNo(const char* orderNo, const char*) override {
+    if (orderNo == nullptr || orderNo[0] == 0) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it)
+      if (std::strcmp(it->second.OrderNo, orderNo) == 0) return &it->second;
+    return nullptr;
+  }
+};
+
+struct GatewayRig {
+  std::string dir;
+  std::unique_ptr<simtest::SimFrontProcess> front;
+  ctptest::TestLoader<BenchHubData> loader;
+  std::unique_ptr<ctptest::Plugin> plugin;
+  FillSpi spi;
+  korvane::IRawTradeApi* api = nullptr;
+  std::uint32_t nextId = 0;
+  bool ok = false;
+
+  GatewayRig() {
+    ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+    dir = simtest::MakeTempDir();
+    const std::string settings = dir + "/bench.ini";
+    std::ofstream out(settings);
+    out << "[Market]\nInstruments=" << KORVANE_DIST << "/config/simfront/instruments.csv\nTickMs=600000\n"
+        << "LevelVolume=100000000\n[Account.10001]\nBrokerID=9999\nPassword=bench\nBalance=1000000000\n";
+    out.close();
+    front = std::make_unique<simtest::SimFrontProcess>(
+        dir + "/data", std::vector<std::string>{"--settings", settings, "--tick-ms", "600000"});
+    std::string error;
+    if (!front->Start(&error)) {
+      std::fprintf(stderr, "simfront: %s\n", error.c_str());
+      return;
+    }
+    front->Control("tick");  // lay out the simulated liquidity
+    // The hub knows rb's commodity, so fills are priced as in a session.
+    auto rb = std::make_unique<korvane::TCommodity>();
+    std::memset(rb.get(), 0, sizeof(korvane::TCommodity));
+    copy_field(rb->Core.CommodityNo, "SHFE|F|RB");
+    rb->Core.CommodityType = 'F';
+    rb->Core.ContractSize = 10;
+    rb->Core.CoverMode = 'T';
+    loader.hub.data.commodities.push_back(std::move(rb));
+
+    plugin = std::make_unique<ctptest::Plugin>("CtpV6Gateway", &loader, "ctpclassicgateway");
+    if (plugin->install.handle() == nullptr || plugin->create == nullptr) {
+      std::fprintf(stderr, "CtpV6Gateway did not load\n");
+      return;
+    }
+    api = static_cast<korvane::IRawTradeApi*>(plugin->create(nullptr));
+    if (api == nullptr) return;
+    api->SetSpi(&spi);
+    korvane::TLogin login{};
+    copy_field(login.Sign, "bench");
+    copy_field(login.Address, "127.0.0.1");
+    login.Port = static_cast<std::uint16_t>(front->ports().front);
+    copy_field(login.BrokerNo, "9999");
+    copy_field(login.UserNo, "10001");
+    copy_field(login.Password, "bench");
+    login.UserType = 'p';
+    loader.hub.data.login = login;
+    if (api->Open(&login) != 0) return;
+    ok = spi.WaitFor([&] { return spi.ready != 0; }, 60000) && spi.ready > 0;
+    if (!ok) std::fprintf(stderr, "CtpV6Gateway did not become ready\n");
+  }
+  ~GatewayRig() {
+    if (api != nullptr) {
+      api->Close(4);
+      plugin->release(api);
+    }
+    front.reset();
+    simtest::RemoveTree(dir);
+  }
+  // An order that fills at once: buy to open, then sell to close today, in turn.
+  int Send() {
+    const std::uint32_t id = ++nextId;
+    const bool buy = id % 2 == 1;
+    korvane::TOrderInsert in{};
+    copy_field(in.Sign, "bench");
+    copy_field(in.Contract.ExchangeNo, "SHFE");
+    in.Contract.CommodityType = 'F';
+    copy_field(in.Contract.CommodityNo, "RB");
+    copy_field(in.Contract.ContractNo1, "2310");
+    in.Contract.CallOrPutFlag1 = 'N';
+    in.Contract.CallOrPutFlag2 = 'N';
+    copy_field(in.UserNo, "10001");
+    in.OrderType = '2';
+    in.ValidType = '0';
+    in.Direct = buy ? 'B' : 'S';
+    in.Offset = buy ? 'O' : 'T';
+    in.Hedge = 'T';
+    in.OrderPrice = buy ? 4000 : 3400;
+    in.OrderQty = 1;
+    in.StrategyType = 'N';
+    BenchHubData& hub = loader.hub.data;
+    korvane::TOrder* order = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(hub.lock);
+      hub.NewOrder(id, in);
+      order = &hub.orders[id];
+    }
+    return api->InsertOrder(order, id);
+  }
+};
+
+GatewayRig& TheGatewayRig() {
+  static GatewayRig rig;
+  return rig;
+}
+
+void BM_GatewayInsertToMatch(benchmark::State& state) {
+  GatewayRig& rig = TheGatewayRig();
+  if (!rig.ok) {
+    state.SkipWithError("gateway rig not ready");
+    return;
+  }
+  std::vector<double> micros;
+  for (auto _ : state) {
+    long before;
+    {
+      std::lock_guard<std::mutex> g(rig.spi.lock);
+      before = rig.spi.filled;
+    }
+    const Clock::time_point start = Clock::now();
+    if (rig.Send() != 0 || !rig.spi.WaitFor([&] { return rig.spi.filled > before; })) {
+      state.SkipWithError(("order not filled, refused " + std::to_string(rig.spi.refused) + " last error " +
+                           std::to_string(rig.spi.lastError))
+                              .c_str());
+      break;
+    }
+    micros.push_back(std::chrono::duration<double, std::micro>(rig.spi.lastFill - start).count());
+  }
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK(BM_GatewayInsertToMatch)->Iterations(2000)->UseRealTime();
+
+void BM_GatewayPipelinedOrders(benchmark::State& state) {
+  GatewayRig& rig = TheGatewayRig();
+  if (!rig.ok) {
+    state.SkipWithError("gateway rig not ready");
+    return;
+  }
+  const int batch = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    long before;
+    {
+      std::lock_guard<std::mutex> g(rig.spi.lock);
+      before = rig.spi.filled;
+    }
+    for (int i = 0; i < batch; ++i) {
+      if (rig.Send() != 0) {
+        state.SkipWithError("insert not sent");
+        return;
+      }
+    }
+    if (!rig.spi.WaitFor([&] { return rig.spi.filled >= before + batch; }, 60000)) {
+      state.SkipWithError("fills missing");
+      return;
+    }
+  }
+  state.counters["orders_per_s"] =
+      benchmark::Counter(static_cast<double>(batch) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GatewayPipelinedOrders)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,153 @@
+// CtpV6Gateway end to end: a real ServiceHost with the real NativeGateway,
+// AccessGateway, LogServer and the futures plug-in, simfront behind the
+// library stand-in, the shipped site, and this test as the client on the
+// real pipes: the login to ready, a fill with its position and funds, a
+// cancel, a refusal, the front's loss and a new login.
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "GatewayHostFixture.h"
+
+namespace {
+
+using gatewayhost::BodyAs;
+using Frame = std::vector<std::uint8_t>;
+
+class CtpV6Host : public gatewayhost::GatewayHost {
+ protected:
+  korvane::TOrderInsertReq CuOrder(const korvane::TLoginInfo& login, char type, char direct, double price,
+                                   int qty) {
+    korvane::TOrderInsertReq order{};
+    std::snprintf(order.UserNo, sizeof order.UserNo, "10001");
+    std::memcpy(order.Sign, login.Sign, sizeof order.Sign);
+    std::snprintf(order.ContractNo, sizeof order.ContractNo, "SHFE|F|CU|2309");
+    order.OrderWay = 'C';
+    order.OrderType = type;
+    order.ValidType = type == '1' ? '3' : '0';
+    order.Direct = direct;
+    order.Offset = 'O';
+    order.Hedge = 'T';
+    order.OrderPrice = price;
+    order.OrderQty = qty;
+    order.StrategyType = 'N';
+    order.ForceClose = 'N';
+    return order;
+  }
+  // The positions of the total notices ('T') from `from` on: the last
+  // quantity per contract and side.
+  std::map<std::pair<std::string, char>, int> Totals(std::size_t from) {
+    std::map<std::pair<std::string, char>, int> totals;
+    for (std::size_t i = from; i < seen.size(); ++i) {
+      if (gatewayhost::IdOf(seen[i]) != 0x3062) continue;
+      const auto p = BodyAs<korvane::TPositionData>(seen[i]);
+      if (p.PositionType == 'T') totals[{p.ContractNo, p.Direct}] = p.PositionQty;
+    }
+    return totals;
+  }
+};
+
+TEST_F(CtpV6Host, FuturesAccountTradesThroughTheShippedSite) {
+  // 10001 through the shipped site: every login state up to ready (step 26).
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  korvane::TLoginInfo login{};
+  std::vector<int> states;
+  ASSERT_TRUE(AwaitReady(0, &login, &states));
+  EXPECT_STREQ(login.TradeApi, "CtpV6Gateway");
+  EXPECT_STREQ(login.UserNo, "10001");
+  EXPECT_GT(states.size(), 2u);
+
+  // A market buy fills: its order, the fill, the position and the funds.
+  std::size_t mark = Mark();
+  const std::int32_t bought = Insert(CuOrder(login, '1', 'B', 0, 1));
+  ASSERT_GT(bought, 0);
+  korvane::TOrderData order{};
+  // Its return ('6') comes before the fill that moves its quantity.
+  ASSERT_GE(AwaitOrder(
+                bought, [](const korvane::TOrderData& d) { return d.OrderState == 'B' || d.MatchQty == 1; }, mark,
+                &order),
+            0)
+      << "the market order did not fill";
+  ASSERT_EQ(order.OrderState, '6') << order.ErrorText;
+  EXPECT_GT(+order.MatchPrice, 0.0);
+  const int fill = Await(
+      0x3052, [](const Frame& f) { return std::string(BodyAs<korvane::TMatchData>(f).ContractNo) == "SHFE|F|CU|2309"; },
+      mark);
+  ASSERT_GE(fill, 0) << "no fill notice";
+  const auto match = BodyAs<korvane::TMatchData>(seen[fill]);
+  EXPECT_EQ(match.Direct, 'B');
+  EXPECT_EQ(match.MatchQty, 1);
+  EXPECT_STREQ(match.UserNo, "10001");
+  const int position = Await(
+      0x3062,
+      [](const Frame& f) {
+        const auto p = BodyAs<korvane::TPositionData>(f);
+        return std::string(p.ContractNo) == "SHFE|F|CU|2309" && p.Direct == 'B';
+      },
+      mark);
+  EXPECT_GE(position, 0) << "no position notice";
+  const int funds = Await(
+      0x3022, [](const Frame& f) { return std::string(BodyAs<korvane::TMoneyData>(f).UserNo) == "10001"; }, mark);
+  ASSERT_GE(funds, 0) << "no funds notice";
+  EXPECT_STREQ(BodyAs<korvane::TMoneyData>(seen[funds]).CurrencyNo, "CNY");
+
+  // A resting buy far below the market, cancelled.
+  mark = Mark();
+  const std::int32_t resting = Insert(CuOrder(login, '2', 'B', 60000, 1));
+  ASSERT_GT(resting, 0);
+  ASSERT_GE(AwaitOrder(resting, "4", mark, &order), 0) << "the resting order was not queued";
+  EXPECT_EQ(order.WorkingQty, 1);
+  std::vector<std::uint8_t> id(4);
+  std::memcpy(id.data(), &resting, sizeof resting);
+  Send(0x3036, 'T', id);
+  ASSERT_GE(AwaitOrder(resting, "9", mark, &order), 0) << "not cancelled";
+  EXPECT_EQ(order.MatchQty, 0);
+  EXPECT_EQ(order.WorkingQty, 0);
+
+  // Too large for the account: refused with the broker's code and text.
+  mark = Mark();
+  const std::int32_t refused = Insert(CuOrder(login, '2', 'B', 68000, 100000));
+  ASSERT_GT(refused, 0);
+  ASSERT_GE(AwaitOrder(refused, "B", mark, &order), 0) << "not refused";
+  EXPECT_EQ(order.ErrorCode, 31);
+  const std::string insufficientFunds = "CTP:\xe8\xb5\x84\xe9\x87\x91\xe4\xb8\x8d\xe8\xb6\xb3";  // UTF-8 on the pipe
+  EXPECT_EQ(order.ErrorText, insufficientFunds);
+
+  // The positions as they stand, then the front goes away: the client is
+  // told of the disconnection with reason 2.
+  const auto before = Totals(0);
+  ASSERT_FALSE(before.empty());
+  const int port = sim->ports().front;
+  const std::string dataDir = sim->dataDir();
+  sim->KeepDataDir();
+  leftovers.push_back(dataDir);
+  mark = Mark();
+  ASSERT_TRUE(sim->Stop());
+  const int lost = Await(
+      0x3006, [](const Frame& f) { return BodyAs<korvane::TLoginInfo>(f).LoginState == gatewayhost::kDisconnectedState; },
+      mark);
+  ASSERT_GE(lost, 0) << "no disconnection notice";
+  EXPECT_EQ(gatewayhost::StateError(seen[lost]), 2);
+
+  // The front back on its port and its day's data; a new login finds the
+  // same positions.
+  sim = std::make_unique<simtest::SimFrontProcess>(dataDir, std::vector<std::string>{"--port", std::to_string(port)});
+  std::string error;
+  ASSERT_TRUE(sim->Start(&error)) << error;
+  mark = Mark();
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  ASSERT_TRUE(AwaitReady(mark, &login));
+  // The day's fills come again after ready and rebuild today's part.
+  const auto cu = before.at({"SHFE|F|CU|2309", 'B'});
+  Await(
+      0x3062,
+      [&](const Frame& f) {
+        const auto p = BodyAs<korvane::TPositionData>(f);
+        return p.PositionType == 'T' && std::string(p.ContractNo) == "SHFE|F|CU|2309" && p.Direct == 'B' &&
+               p.PositionQty == cu;
+      },
+      mark);
+  EXPECT_EQ(Totals(mark), before);
+}
+
+}  // namespace
