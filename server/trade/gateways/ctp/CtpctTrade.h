@@ -146,6 +146,28 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* cost, CThostFtdcRspInfoField* info,
                                     int requestId, bool last) override;
   void OnRtnOrder(CThostFtdcOrderField* order) override;
+  // The other order families (CtpOrderFlow.cpp).
+  void OnRspExecOrderAction(CThostFtdcInputExecOrderActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
+                           bool last) override;
+  void OnRspQuoteAction(CThostFtdcInputQuoteActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField* input, CThostFtdcRspInfoField* info,
+                                  int requestId, bool last) override;
+  void OnRspOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField* action, CThostFtdcRspInfoField* info,
+                                  int requestId, bool last) override;
+  void OnRspCombActionInsert(CThostFtdcInputCombActionField* input, CThostFtdcRspInfoField* info, int requestId,
+                             bool last) override;
+  void OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) override;
+  void OnErrRtnOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField* input, CThostFtdcRspInfoField* info) override;
+  void OnErrRtnOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField* action,
+                                     CThostFtdcRspInfoField* info) override;
+  void OnRtnExecOrder(CThostFtdcExecOrderField* order) override;
+  void OnRtnQuote(CThostFtdcQuoteField* quote) override;
+  void OnRtnCombAction(CThostFtdcCombActionField* action) override;
+  void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* answer) override;
+  void OnRtnOptionSelfClose(CThostFtdcOptionSelfCloseField* order) override;
   // Notices, bills and account services (CtpAccountFlow.cpp).
   void OnRspQryNotice(CThostFtdcNoticeField* notice, CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQryTradingNotice(CThostFtdcTradingNoticeField* notice, CThostFtdcRspInfoField* info, int requestId,
@@ -281,6 +303,16 @@ class CtpctTrade : public gateway::RawTradeApi,
   void replay_returns();
   void order_return(const CThostFtdcOrderField& record);
   void fill_return(const CThostFtdcTradeField& record);
+  void exec_return(const CThostFtdcExecOrderField& record);
+  void quote_return(const CThostFtdcQuoteField& record);
+  void comb_action_return(const CThostFtdcCombActionField& record);
+  void enquiry_notice(const CThostFtdcForQuoteRspField& record);
+  // The hub's number of a self-close return ("%d_%c_%s"); empty without hub.
+  std::string self_close_no(const CThostFtdcOptionSelfCloseField& record);
+  void self_close_return(const CThostFtdcOptionSelfCloseField& record, bool atOnce);
+  void self_close_notice(const char* title, const char* broker, const std::string& detail);
+  // Reports a looked-up or local order and asks for the funds where its state says so.
+  void report_family_order(korvane::TOrder* found, korvane::TOrder& local, const char* investor);
   korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
                               int brokerSeq, char seqLetter, const char* localId);
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
@@ -357,6 +389,14 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::string hostIp_;
   std::string hostMac_;
   SpreadLegBook spreadLegs_;
+  struct SelfCloseLink {
+    std::string ref;
+    int requestId = 0;
+    int frontId = 0;
+    int sessionId = 0;
+  };
+  std::mutex selfCloseLock_;  // self-close orders by hub order number, for their cancels
+  std::map<std::string, SelfCloseLink> selfCloses_;
   PositionBook positions_;
   std::mutex accumulatorLock_;  // the notice and bill texts between their pages
   std::string noticeText_;
