@@ -766,6 +766,7 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
   match_from_trade(trade, sign.c_str(), &instrumentExchanges_, match);
   // The today count moves once per fill number; the fee keeps the count it saw.
   match.MatchFee = get_fee(match, todayVolumes_.Take(match, close_today_mode(&match)));
+  AddFillMap(match);
   // The hub's order moves once per fill: a fill it holds already leaves it.
   korvane::ITradeData* data = trade_data();
   TOrder* order = nullptr;
@@ -786,7 +787,14 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
   if (moved && hub != nullptr) hub->OnOrder(this, order, 0, 'Y');
   if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
   if (match.Offset == 'O') book_fill(match, order);
-  if (ready) queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
+  if (!ready) return;
+  queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
+  bool combined = false;
+  {
+    HubWrite read(order != nullptr ? data : nullptr);
+    combined = fill_touches_combination(match, order, trade.TradeType);
+  }
+  if (combined) queries_.post_query_task(make_task(18, std::string(field_text(trade.InvestorID))));
 }
 
 }  // namespace ctp

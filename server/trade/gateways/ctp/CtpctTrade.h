@@ -324,6 +324,13 @@ class CtpctTrade : public gateway::RawTradeApi,
   void report_position(const korvane::TPosition& position, bool loaded);
   // Books a fill into the position book: closes write its close profits.
   void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
+  // The memories of what arrived since the login answer (AddFillMap and
+  // AddPosMap): a delivery that takes over a free entry gets its identity.
+  void AddFillMap(korvane::TMatch& match);
+  void AddPosMap(korvane::TPosition& position, const CThostFtdcInvestorPositionDetailField& detail);
+  // Whether a fill changes a combined position (its order is a spread, the
+  // broker marks it as from a combination, or it closes a combined leg).
+  bool fill_touches_combination(const korvane::TMatch& match, const korvane::TOrder* order, char tradeType);
   void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
   double multiplier_of(const void* recordWithKeyAt21);
   // Open prices of combined legs: "H_" earlier days, "C_" today, of the opening fill number and hedge.
@@ -405,6 +412,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::map<std::string, std::string> bankNames_;  // BankID -> BankName
   std::atomic<bool> tokenAsked_{false};
   TodayVolumeBook todayVolumes_;
+  DeliveryMemory<korvane::TMatch> fillMemory_;
+  DeliveryMemory<korvane::TPosition> positionMemory_;
   std::atomic<int> positionCounter_{0};
   std::mutex settleLock_;  // last settlement prices by broker code, from the position details
   std::map<std::string, double> settlePrices_;
