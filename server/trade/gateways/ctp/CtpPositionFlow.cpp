@@ -52,6 +52,25 @@ double CtpctTrade::settle_price(const std::string& code) {
   return found != settlePrices_.end() ? found->second : 0.0;
 }
 
+void CtpctTrade::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth, CThostFtdcRspInfoField*, int, bool) {
+  if (build_.v6 || depth == nullptr) return;
+  std::string instrument(field_text(depth->InstrumentID));
+  log_text(("------------------------\n" + instrument + "\n------------------------\n").c_str());
+  // An empty price comes as the largest double: it would price every
+  // margin that reads it.
+  if (!std::isfinite(depth->PreSettlementPrice) || depth->PreSettlementPrice <= 0 ||
+      depth->PreSettlementPrice >= 1e300) {
+    log_if(true, "depth answer of %s without a last settlement price", instrument.c_str());
+    return;
+  }
+  gateway::TwoLeg pair{};
+  if (!contract_to_local(&instrumentExchanges_, field_text(login_.Sign), field_text(depth->ExchangeID), instrument,
+                         pair))
+    return;
+  std::lock_guard<std::mutex> guard(settleLock_);
+  settlePrices_[gateway::pair_code(pair, "")] = depth->PreSettlementPrice;
+}
+
 void CtpctTrade::keep_open_price(const char* prefix, const TPosition& p) {
   std::string key = gateway::format_text("%s%s^%c", prefix, std::string(field_text(p.MatchNo)).c_str(), p.Hedge);
   bool repeated = false;

@@ -127,6 +127,9 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
                                 int requestId, bool last) override;
   void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
+  // CtpGateway only: the last settlement price of the answered instrument.
+  void OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth, CThostFtdcRspInfoField* info, int requestId,
+                               bool last) override;
   void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
                                              CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspOrderInsert(CThostFtdcInputOrderField* input, CThostFtdcRspInfoField* info, int requestId,
@@ -261,6 +264,8 @@ class CtpctTrade : public gateway::RawTradeApi,
                                          const char* ownRef, int brokerSeq, const char* localId,
                                          char suffix = 'p');
   InstrumentExchangeMap& instrument_exchanges() { return instrumentExchanges_; }
+  // The last settlement price kept for a broker code (cu2309), 0 when none.
+  double settle_price(const std::string& legCode);
 
  private:
   int next_request_id() { return ++requestId_; }
@@ -350,7 +355,6 @@ class CtpctTrade : public gateway::RawTradeApi,
                  const std::function<void(RateEntry&)>& fill);
   void reprice_fills(const std::string& instrument);
   void reprice_positions(const std::string& instrument, char hedge);
-  double settle_price(const std::string& legCode);
 
   const CtpBuild build_;
   std::string errorMapPath_;

@@ -3,7 +3,9 @@
 // close profits and margins a close leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,30 @@ TEST(CtpCombinations, ClosingFillHitsACombinedLeg) {
     EXPECT_EQ(fill_hits_combination(m, combs), c.hit);
   }
   EXPECT_FALSE(fill_hits_combination(fill("DCE", "a2305", '1', '1', 1, 5200, "T3"), {}));
+}
+
+TEST(CtpctTrade, DepthAnswerKeepsTheLastSettlementInTheOlderBuildOnly) {
+  for (bool v6 : {false, true}) {
+    SCOPED_TRACE(v6 ? "CtpV6Gateway" : "CtpGateway");
+    gateway::SingleLeg leg{};
+    leg_to_local(nullptr, "sim", "SHFE", "cu2309", leg);
+    const std::string code = gateway::leg_code(leg);  // as the fills and margins look it up
+    CtpctTrade adapter(CtpBuild{v6, v6 ? "CtpV6Gateway" : "CtpGateway", "none.so"});
+    gateway::copy_field(adapter.GetLogin()->Sign, "sim");
+    CThostFtdcDepthMarketDataField depth{};
+    std::strcpy(depth.ExchangeID, "SHFE");
+    std::strcpy(depth.InstrumentID, "cu2309");
+    depth.PreSettlementPrice = 67890;
+    adapter.OnRspQryDepthMarketData(&depth, nullptr, 1, true);
+    EXPECT_DOUBLE_EQ(adapter.settle_price(code), v6 ? 0 : 67890);
+    // An empty price (the largest double) or a broken one leaves the kept one.
+    for (double broken : {std::numeric_limits<double>::max(), std::nan(""), -1.0}) {
+      depth.PreSettlementPrice = broken;
+      adapter.OnRspQryDepthMarketData(&depth, nullptr, 1, true);
+      EXPECT_DOUBLE_EQ(adapter.settle_price(code), v6 ? 0 : 67890);
+    }
+    adapter.OnRspQryDepthMarketData(nullptr, nullptr, 1, true);
+  }
 }
 
 TEST(CtpFunds, AccountCurrencyOfTheFundsAnswer) {
