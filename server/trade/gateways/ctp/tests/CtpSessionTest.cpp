@@ -1050,6 +1050,95 @@ TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   api->Close(4);
 }
 
+TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // Order 41 fills and opens today's copper long.
+  hub.NewOrder(41, cu_order('1', 'B', 0, 1));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[41], 41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '6' && o.MatchQty == 1; }));
+  Event opened;
+  ASSERT_TRUE(spi.WaitFor("position", &opened));
+  EXPECT_EQ(opened.code, 1);
+  EXPECT_EQ(opened.context, 'B');
+  auto fills_known = [&] {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    return std::make_pair(hub.matches.size(), hub.matchReports);
+  };
+  const size_t fills = fills_known().first;
+  ASSERT_EQ(fills, 1u);
+
+  // The session is dropped; Open again: the day's return of order 41, replayed
+  // after the new login is ready, brings its state back, and its known fill
+  // does not move it a second time.
+  ASSERT_TRUE(Control("drop 10001"));
+  Event dropped;
+  ASSERT_TRUE(spi.WaitFor("disconnect", &dropped));
+  EXPECT_EQ(dropped.code, 2);
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    hub.orders[41].OrderState = '4';  // what the hub would not know of yet
+  }
+  hub.login.Status = 0;
+  int reportsBefore = fills_known().second;
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '6'; }, &seen));
+  EXPECT_EQ(seen.MatchQty, 1);
+  {
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    EXPECT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
+    EXPECT_EQ(hub.orders[41].MatchQty, 1);
+    EXPECT_EQ(hub.matches.size(), fills);
+  }
+  api->Close(4);
+
+  // simfront restarts on its day's flow: a new login rebuilds today's long
+  // from the replayed fill (same position number), and the known fill still
+  // leaves order 41 at one lot.
+  ASSERT_TRUE(sim_.Stop());
+  std::string error;
+  ASSERT_TRUE(sim_.Start(&error)) << error;
+  login.Port = static_cast<uint16_t>(sim_.ports().front);
+  hub.login = login;
+  reportsBefore = fills_known().second;
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  // Earlier days' positions come from the details; today's from the fill.
+  std::vector<Event> rebuilt;
+  for (int round = 0; round < 20; ++round) {
+    rebuilt.clear();
+    for (const Event& e : spi.Since(mark, "position"))
+      if (e.text == opened.text) rebuilt.push_back(e);
+    if (!rebuilt.empty()) break;
+    spi.WaitSince(spi.Mark(), "position", 1, 1);
+  }
+  ASSERT_EQ(rebuilt.size(), 1u);
+  EXPECT_EQ(rebuilt.front().code, 1);
+  EXPECT_EQ(rebuilt.front().context, 'B');
+  {
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    EXPECT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
+    EXPECT_EQ(hub.orders[41].MatchQty, 1);
+    EXPECT_EQ(hub.orders[41].OrderState, '6');
+    EXPECT_EQ(hub.matches.size(), fills);
+  }
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
+}
+
 TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
   TestLoader loader;
   TestHubData& hub = loader.hub.data;
