@@ -26,6 +26,7 @@
 #include "SimFrontProcess.h"
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
+#include "korvane/VornApi.h"
 
 namespace fs = std::filesystem;
 using korvane::IRawTradeApi;
@@ -97,7 +98,8 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     {
       std::lock_guard<std::recursive_mutex> guard(lock);
       ++matchReports;
-      matches[match.MatchNo] = match;
+      if (matches.count(match.MatchNo) == 0) matchOrder.push_back(match.MatchNo);
+      matches[match.MatchNo] = match;  // the newest version, as the hub keeps it
     }
     changed.notify_all();
   }
@@ -111,6 +113,38 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     });
     if (ok && out != nullptr) *out = orders[id];
     return ok;
+  }
+
+  // The hub's fills, in arrival order of their numbers (read when rates
+  // arrive), and the quote source's commodities of simfront's products.
+  void GetMatches(korvane::IDataContainer* out, int, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (const std::string& number : matchOrder) out->Add(&matches[number]);
+  }
+  const korvane::TCommodity* GetCommodity(const void* record) override {
+    if (record == nullptr) return nullptr;
+    korvane::TContractKey key;
+    std::memcpy(&key, static_cast<const char*>(record) + 21, sizeof key);
+    auto it = commodities.find(std::string(key.ExchangeNo) + " " + key.CommodityNo);
+    return it != commodities.end() ? &it->second : nullptr;
+  }
+  void AddCommodity(const std::string& exchange, const std::string& commodity, double size, char coverMode) {
+    korvane::TCommodity& c = commodities[exchange + " " + commodity];
+    c.Core.ContractSize = size;
+    c.Core.CoverMode = coverMode;
+  }
+  // Waits until the fill of that number satisfies the check.
+  template <class Check>
+  bool WaitMatch(Check check, korvane::TMatch* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      for (auto& [number, match] : matches)
+        if (check(match)) {
+          if (out != nullptr) *out = match;
+          return true;
+        }
+      return false;
+    });
   }
 
   // Waits until an order of that number satisfies the check; its id in *id.
@@ -151,6 +185,8 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
   TPosition copperTotal{};
   std::map<std::uint32_t, TOrder> orders;
   std::map<std::string, korvane::TMatch> matches;
+  std::vector<std::string> matchOrder;
+  std::map<std::string, korvane::TCommodity> commodities;
   int matchReports = 0;
   std::uint32_t nextForeignId = 1000;
   std::condition_variable_any changed;
@@ -780,6 +816,7 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   TLogin login = login_for(sim_, "10001", false);
   hub.login = login;
+  hub.AddCommodity("SHFE", "CU", 5, 'T');
   RecordingSpi spi;
   spi.data = &hub;
   Adapter api(plugin, spi);
@@ -818,8 +855,12 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
     EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
     EXPECT_STREQ(fill.Contract.ContractNo1, "2309");
   }
-  // The fill asks for the instrument's commission rate; the funds come with their currency.
+  // The fill asks for the instrument's commission rate and is priced again
+  // on its answer: price x 5 (copper's multiplier) x 0.00005 for its one lot.
   EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", 1));
+  korvane::TMatch priced{};
+  EXPECT_TRUE(hub.WaitMatch([](const korvane::TMatch& m) { return m.MatchFee > 0; }, &priced));
+  EXPECT_NEAR(priced.MatchFee, priced.MatchPrice * 5 * 0.00005, 1e-9);
   Event money;
   ASSERT_TRUE(spi.WaitFor("money", &money));
   EXPECT_EQ(money.text, "10001/CNY");
