@@ -267,8 +267,9 @@ int CtpctTrade::CancelOrder(std::uint32_t orderId) {
   if (type == '5' || type == '6')
     return with_api([&](CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&exec, id); });
   if (type == '8') {
-    copy_field(quote.IPAddress, order_context().ip);
-    copy_field(quote.MacAddress, order_context().mac);
+    const OrderContext context = order_context();
+    copy_field(quote.IPAddress, context.ip);
+    copy_field(quote.MacAddress, context.mac);
     return with_api([&](CThostFtdcTraderApi* api) { return api->ReqQuoteAction(&quote, id); });
   }
   if (type == 'F' || type == 'G') {

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "CtpContract.h"
 #include "CtpOrders.h"
+#include "CtpctTrade.h"
 #include "GatewayKeys.h"
+#include "RawTradeSpiStubs.h"
 
 namespace ctp {
 namespace {
@@ -376,6 +379,55 @@ TEST(CtpOrderReturns, CombinationReturnsAndSelfCloses) {
     EXPECT_EQ(std::string(o.OrderNo), "1_" + std::string(1, flag) + "_m2309-C-3000");
     EXPECT_STREQ(o.SystemNo, "S1");
   }
+}
+
+// Orders and enquiries as "<kind>:<order type>", in report order.
+class FamilySpi : public korvane::stubs::IRawTradeSpiStub {
+ public:
+  void OnOrder(korvane::IRawTradeApi*, const TOrder* order, int, char) override {
+    reports.push_back(std::string("order:") + order->Insert.OrderType);
+  }
+  void OnEnquiry(korvane::IRawTradeApi*, const void*, int, char) override { reports.push_back("enquiry"); }
+  std::vector<std::string> reports;
+};
+
+TEST(CtpOrderReturns, FamiliesHeldUntilReadyExceptCombinations) {
+  CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
+  FamilySpi spi;
+  adapter.SetSpi(&spi);
+  gateway::copy_field(adapter.GetLogin()->Sign, "sim");
+  CThostFtdcQuoteField quote{};
+  std::strcpy(quote.ExchangeID, "SHFE");
+  std::strcpy(quote.InstrumentID, "cu2309");
+  CThostFtdcExecOrderField exec{};
+  std::strcpy(exec.ExchangeID, "DCE");
+  std::strcpy(exec.InstrumentID, "m2309-C-3000");
+  exec.ActionType = '1';
+  exec.Volume = 1;
+  CThostFtdcForQuoteRspField enquiry{};
+  std::strcpy(enquiry.ExchangeID, "SHFE");
+  std::strcpy(enquiry.InstrumentID, "cu2309C60000");
+  CThostFtdcCombActionField comb{};
+  std::strcpy(comb.ExchangeID, "DCE");
+  std::strcpy(comb.InstrumentID, "SP a2305&a2309");
+  comb.CombDirection = '1';
+  CThostFtdcExecOrderField broken = exec;
+  broken.Volume = -1;
+
+  adapter.OnRtnQuote(&quote);
+  adapter.OnRtnExecOrder(&broken);
+  adapter.OnRtnCombAction(&comb);  // at once, before the login is ready
+  adapter.OnRtnExecOrder(&exec);
+  adapter.OnRtnForQuoteRsp(&enquiry);
+  adapter.OnRtnQuote(nullptr);
+  EXPECT_EQ(spi.reports, (std::vector<std::string>{"order:E"}));
+  EXPECT_EQ(adapter.query_list().pending_count(), 0u);  // and it asked for nothing
+  // Readiness replays the held ones in arrival order; the broken one is skipped.
+  adapter.hooks().Run(SessionPoint::kReadyReplay);
+  EXPECT_EQ(spi.reports, (std::vector<std::string>{"order:E", "order:8", "order:5", "enquiry"}));
+  // From then on at once.
+  adapter.OnRtnQuote(&quote);
+  EXPECT_EQ(spi.reports.back(), "order:8");
 }
 
 TEST(CtpOrderReturns, StatusTypeAndValidityTables) {

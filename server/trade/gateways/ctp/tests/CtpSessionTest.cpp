@@ -1010,6 +1010,14 @@ TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   EXPECT_EQ(enquiry.code, 'A');
   EXPECT_EQ(enquiry.context, 'P');
 
+  // An enquiry of a contract the exchange does not list is refused with the
+  // broker's code.
+  hub.NewOrder(48, order_of("SHFE", 'O', "CU", "2399", "60000", 'C', "", '7'));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[48], 48), 0);
+  ASSERT_TRUE(hub.WaitOrder(48, [](const TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, 16);
+  EXPECT_NE(seen.ErrorText[0], 0);
+
   // A self-close: the hub holds no order for it until its return, which
   // comes under the hub's self-close number; noticed, and cancelled with the
   // broker's references.
