@@ -388,9 +388,11 @@ TOrder* CtpctTrade::find_order(const char* relatedNo, const std::string& session
   std::string sign(field_text(login_.Sign));
   if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
   if (own_session(sessionKey)) {
+    // References are 13-byte fields: read no further than that.
+    const std::string ref = ownRef != nullptr ? std::string(ownRef, strnlen(ownRef, 13)) : std::string();
     char* end = nullptr;
-    unsigned long id = std::strtoul(ownRef != nullptr ? ownRef : "", &end, 10);
-    if (end != ownRef && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
+    unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+    if (end != ref.c_str() && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
   }
   if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, seqLetter).c_str(), sign.c_str());
   return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
@@ -515,9 +517,10 @@ void CtpctTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CTh
   if (input == nullptr || login_.Status != kReady) return;
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return;
+  const std::string ref(field_text(input->ForQuoteRef));  // bounded by its field
   char* end = nullptr;
-  const unsigned long id = std::strtoul(input->ForQuoteRef, &end, 10);
-  if (end == input->ForQuoteRef || id > 0x7FFFFFFFul) return;
+  const unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+  if (end == ref.c_str() || id > 0x7FFFFFFFul) return;
   bool same = false;
   {
     HubWrite read(data);
@@ -619,9 +622,10 @@ void CtpctTrade::comb_action_return(const CThostFtdcCombActionField& r) {
   TOrder local{};
   TOrder* found = nullptr;
   if (data != nullptr) {
+    const std::string ref(field_text(r.CombActionRef));  // bounded by its field
     char* end = nullptr;
-    const unsigned long id = std::strtoul(r.CombActionRef, &end, 10);
-    if (own_session(key) && end != r.CombActionRef && id <= 0xFFFFFFFFul)
+    const unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+    if (own_session(key) && end != ref.c_str() && id <= 0xFFFFFFFFul)
       found = data->GetOrder(static_cast<std::uint32_t>(id));
     else
       // By the number its return gives it, so that a foreign combination
