@@ -1147,7 +1147,8 @@ TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
   EXPECT_EQ(seen.MatchQty, 1);
   {
     std::unique_lock<std::recursive_mutex> guard(hub.lock);
-    EXPECT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
+    EXPECT_TRUE(
+        hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
     EXPECT_EQ(hub.orders[41].MatchQty, 1);
     EXPECT_EQ(hub.matches.size(), fills);
   }
@@ -1179,7 +1180,8 @@ TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
   EXPECT_EQ(rebuilt.front().context, 'B');
   {
     std::unique_lock<std::recursive_mutex> guard(hub.lock);
-    EXPECT_TRUE(hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
+    EXPECT_TRUE(
+        hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
     EXPECT_EQ(hub.orders[41].MatchQty, 1);
     EXPECT_EQ(hub.orders[41].OrderState, '6');
     EXPECT_EQ(hub.matches.size(), fills);
