@@ -26,14 +26,19 @@ namespace {
 constexpr int kReady = 26;
 constexpr int kHeldOrder = 1;
 constexpr int kHeldTrade = 2;
+constexpr int kHeldExec = 3;
+constexpr int kHeldQuote = 4;
+constexpr int kHeldEnquiry = 5;
+constexpr int kHeldSelfClose = 6;
 
-std::string today_date() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
+std::string today_date() { return today_date_text(); }
+
+// A copy of a held record of the expected size.
+template <class Record>
+bool held_as(const std::vector<char>& bytes, Record& record) {
+  if (bytes.size() != sizeof(Record)) return false;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return true;
 }
 
 }  // namespace
@@ -44,6 +49,10 @@ void CtpctTrade::register_order_hooks() {
       std::lock_guard<std::mutex> guard(submittedLock_);
       submittedUsers_.clear();
       hostAddressRead_ = false;  // read again for the new session
+    }
+    {
+      std::lock_guard<std::mutex> guard(selfCloseLock_);
+      selfCloses_.clear();
     }
     std::lock_guard<std::mutex> guard(returnLock_);
     returnsReady_ = false;
@@ -129,13 +138,25 @@ int CtpctTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
       CThostFtdcInputQuoteField quote = build_quote(request, id, context);
       return with_api([&](CThostFtdcTraderApi* api) { return api->ReqQuoteInsert(&quote, id); });
     }
-    case '7':
+    case '7': {
+      CThostFtdcInputForQuoteField ask = build_for_quote(request, id, context);
+      int result = with_api([&](CThostFtdcTraderApi* api) { return api->ReqForQuoteInsert(&ask, id); });
+      if (result != 0) return result;
+      // An enquiry has no insert state of its own: sent is as far as it goes.
+      CThostFtdcRspInfoField sent{};
+      on_rsp_order(&sent, id, false, '3');
+      return 0;
+    }
     case 'C':
-    case 'E':
+    case 'E': {
+      CThostFtdcInputCombActionField comb = build_comb_action(request, id, context);
+      return with_api([&](CThostFtdcTraderApi* api) { return api->ReqCombActionInsert(&comb, id); });
+    }
     case 'F':
-    case 'G':
-      log_if(true, "order type %c of order %d not sent by this adapter", request.OrderType, id);
-      return -1;
+    case 'G': {
+      CThostFtdcInputOptionSelfCloseField close = build_self_close(request, id, context);
+      return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOptionSelfCloseInsert(&close, id); });
+    }
     default: {
       CThostFtdcInputOrderField input = build_input_order(request, id, context);
       return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOrderInsert(&input, id); });
@@ -190,10 +211,44 @@ int CtpctTrade::CancelOrder(std::uint32_t orderId) {
   char type = 0;
   CThostFtdcInputOrderActionField action{};
   CThostFtdcInputExecOrderActionField exec{};
+  CThostFtdcInputQuoteActionField quote{};
+  CThostFtdcInputOptionSelfCloseActionField close{};
+  std::string orderNo;
   {
     HubWrite read(data);
     type = found->Insert.OrderType;
     action = order_action(*found);
+    orderNo = std::string(field_text(found->OrderNo));
+    if (type == '8') {
+      copy_field(quote.BrokerID, field_text(action.BrokerID));
+      copy_field(quote.UserID, field_text(action.UserID));
+      copy_field(quote.InvestorID, field_text(action.InvestorID));
+      copy_field(quote.ExchangeID, field_text(action.ExchangeID));
+      copy_field(quote.QuoteSysID, field_text(found->SystemNo));
+      copy_field(quote.QuoteRef, order_ref(id));
+      copy_field(quote.InstrumentID, field_text(action.InstrumentID));
+      quote.FrontID = action.FrontID;
+      quote.SessionID = action.SessionID;
+      quote.QuoteActionRef = action.OrderActionRef;
+      quote.ActionFlag = '0';
+      quote.RequestID = id;
+    } else if (type == 'F' || type == 'G') {
+      copy_field(close.BrokerID, field_text(action.BrokerID));
+      copy_field(close.UserID, field_text(action.UserID));
+      copy_field(close.InvestorID, field_text(action.InvestorID));
+      copy_field(close.ExchangeID, field_text(action.ExchangeID));
+      copy_field(close.OptionSelfCloseSysID, field_text(found->SystemNo));
+      copy_field(close.OptionSelfCloseRef, order_ref(id));
+      copy_field(close.InstrumentID, field_text(action.InstrumentID));
+      const std::string_view exchange = field_text(found->Insert.Contract.ExchangeNo);
+      if (type == 'G' && exchange == "DCE") copy_field(close.InstrumentID, "DCE_ALL_INST");
+      if (type == 'G' && exchange == "GFEX") copy_field(close.InstrumentID, "GFEX_ALL_INST");
+      close.FrontID = action.FrontID;
+      close.SessionID = action.SessionID;
+      close.OptionSelfCloseActionRef = action.OrderActionRef;
+      close.ActionFlag = '0';
+      close.RequestID = id;
+    }
     if (type == '5' || type == '6') {
       copy_field(exec.BrokerID, field_text(action.BrokerID));
       copy_field(exec.UserID, field_text(action.UserID));
@@ -211,6 +266,25 @@ int CtpctTrade::CancelOrder(std::uint32_t orderId) {
   }
   if (type == '5' || type == '6')
     return with_api([&](CThostFtdcTraderApi* api) { return api->ReqExecOrderAction(&exec, id); });
+  if (type == '8') {
+    const OrderContext context = order_context();
+    copy_field(quote.IPAddress, context.ip);
+    copy_field(quote.MacAddress, context.mac);
+    return with_api([&](CThostFtdcTraderApi* api) { return api->ReqQuoteAction(&quote, id); });
+  }
+  if (type == 'F' || type == 'G') {
+    {
+      // A self-close seen in a return is cancelled with the broker's own references.
+      std::lock_guard<std::mutex> guard(selfCloseLock_);
+      auto link = selfCloses_.find(orderNo);
+      if (link != selfCloses_.end()) {
+        copy_field(close.OptionSelfCloseRef, link->second.ref);
+        close.FrontID = link->second.frontId;
+        close.SessionID = link->second.sessionId;
+      }
+    }
+    return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOptionSelfCloseAction(&close, id); });
+  }
   action.ActionFlag = '0';
   action.RequestID = id;
   return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOrderAction(&action, id); });
@@ -278,15 +352,24 @@ void CtpctTrade::replay_returns() {
     }
     for (auto& [kind, bytes] : batch) {
       try {
-        if (kind == kHeldOrder && bytes.size() == sizeof(CThostFtdcOrderField)) {
-          CThostFtdcOrderField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          order_return(record);
-        } else if (kind == kHeldTrade && bytes.size() == sizeof(CThostFtdcTradeField)) {
-          CThostFtdcTradeField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          fill_return(record);
-        }
+        CThostFtdcOrderField order;
+        CThostFtdcTradeField trade;
+        CThostFtdcExecOrderField exec;
+        CThostFtdcQuoteField quote;
+        CThostFtdcForQuoteRspField enquiry;
+        CThostFtdcOptionSelfCloseField close;
+        if (kind == kHeldOrder && held_as(bytes, order))
+          order_return(order);
+        else if (kind == kHeldTrade && held_as(bytes, trade))
+          fill_return(trade);
+        else if (kind == kHeldExec && held_as(bytes, exec))
+          exec_return(exec);
+        else if (kind == kHeldQuote && held_as(bytes, quote))
+          quote_return(quote);
+        else if (kind == kHeldEnquiry && held_as(bytes, enquiry))
+          enquiry_notice(enquiry);
+        else if (kind == kHeldSelfClose && held_as(bytes, close))
+          self_close_return(close, false);
       } catch (const std::exception& e) {
         log_if(true, "held return of kind %d failed: %s", kind, e.what());
       } catch (...) {
@@ -305,9 +388,11 @@ TOrder* CtpctTrade::find_order(const char* relatedNo, const std::string& session
   std::string sign(field_text(login_.Sign));
   if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
   if (own_session(sessionKey)) {
+    // References are 13-byte fields: read no further than that.
+    const std::string ref = ownRef != nullptr ? std::string(ownRef, strnlen(ownRef, 13)) : std::string();
     char* end = nullptr;
-    unsigned long id = std::strtoul(ownRef != nullptr ? ownRef : "", &end, 10);
-    if (end != ownRef && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
+    unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+    if (end != ref.c_str() && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
   }
   if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, seqLetter).c_str(), sign.c_str());
   return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
@@ -388,6 +473,281 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
 }
 
+// ---- exercise, quote, combination, enquiry and self-close returns ----------
+
+void CtpctTrade::OnRspExecOrderAction(CThostFtdcInputExecOrderActionField*, CThostFtdcRspInfoField* info,
+                                      int requestId, bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+
+void CtpctTrade::OnRspForQuoteInsert(CThostFtdcInputForQuoteField*, CThostFtdcRspInfoField* info, int requestId,
+                                     bool) {
+  on_rsp_order(info, requestId, false, '3');
+}
+
+void CtpctTrade::OnRspQuoteAction(CThostFtdcInputQuoteActionField*, CThostFtdcRspInfoField* info, int requestId,
+                                  bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+
+void CtpctTrade::OnRspOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField*, CThostFtdcRspInfoField* info,
+                                            int requestId, bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+
+void CtpctTrade::OnRspCombActionInsert(CThostFtdcInputCombActionField*, CThostFtdcRspInfoField* info, int requestId,
+                                       bool) {
+  on_rsp_order(info, requestId, true, '1');
+}
+
+void CtpctTrade::OnRspOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField* input, CThostFtdcRspInfoField* info,
+                                            int requestId, bool) {
+  on_rsp_order(info, requestId, false, '1');
+  if (input == nullptr) {
+    self_close_notice("[OnRspOptionSelfCloseInsert]", "brokerid", "123");
+    return;
+  }
+  std::string broker(field_text(input->BrokerID));
+  self_close_notice("[OnRspOptionSelfCloseInsert]", broker.c_str(),
+                    format_text("Contract:%s --- Vol:%d", std::string(field_text(input->InstrumentID)).c_str(),
+                                input->Volume));
+}
+
+void CtpctTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) {
+  if (input == nullptr || login_.Status != kReady) return;
+  korvane::ITradeData* data = trade_data();
+  if (data == nullptr) return;
+  const std::string ref(field_text(input->ForQuoteRef));  // bounded by its field
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+  if (end == ref.c_str() || id > 0x7FFFFFFFul) return;
+  bool same = false;
+  {
+    HubWrite read(data);
+    const TOrder* order = data->GetOrder(static_cast<std::uint32_t>(id));
+    same = order != nullptr && order->Insert.OrderType == '7' &&
+           contract_to_ctp(*reinterpret_cast<const gateway::TwoLeg*>(&order->Insert)) ==
+               field_text(input->InstrumentID) &&
+           field_text(order->Insert.UserNo) == field_text(input->InvestorID);
+  }
+  if (same) on_rsp_order(info, static_cast<int>(id), false, '1');
+}
+
+void CtpctTrade::OnErrRtnOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField*, CThostFtdcRspInfoField* info) {
+  if (info == nullptr || login_.Status != kReady) return;
+  log_text("OnErrRtnOptionSelfCloseInsert\n");
+  report_error(info, 52);
+}
+
+void CtpctTrade::OnErrRtnOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField*,
+                                               CThostFtdcRspInfoField* info) {
+  if (info == nullptr || login_.Status != kReady) return;
+  report_error(info, 52);
+}
+
+void CtpctTrade::report_family_order(TOrder* found, TOrder& local, const char* investor) {
+  TOrder* order = found != nullptr ? found : &local;
+  bool funds = false;
+  {
+    HubWrite read(found != nullptr ? trade_data() : nullptr);
+    funds = login_.Status == kReady && wants_funds(*order);
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, 0, 'Y');
+  if (funds) queries_.post_query_task(make_task(9, std::string(investor)));
+}
+
+void CtpctTrade::OnRtnExecOrder(CThostFtdcExecOrderField* order) {
+  if (order == nullptr) return;
+  if (hold_return(kHeldExec, order, sizeof *order)) return;
+  exec_return(*order);
+}
+
+void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
+  std::string problem = exec_return_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  TOrder local{};
+  TOrder* found = find_order(nullptr, key, r.ExecOrderRef, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
+  std::string sign(field_text(login_.Sign));
+  {
+    HubWrite write(found != nullptr ? trade_data() : nullptr);
+    order_from_exec(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
+  }
+  report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+}
+
+void CtpctTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
+  if (quote == nullptr) return;
+  if (hold_return(kHeldQuote, quote, sizeof *quote)) return;
+  quote_return(*quote);
+}
+
+void CtpctTrade::quote_return(const CThostFtdcQuoteField& r) {
+  std::string problem = quote_return_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  TOrder local{};
+  TOrder* found = find_order(nullptr, key, r.QuoteRef, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
+  std::string sign(field_text(login_.Sign));
+  {
+    HubWrite write(found != nullptr ? trade_data() : nullptr);
+    order_from_quote(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
+  }
+  report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+}
+
+void CtpctTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
+  // Never held: a combination changes no order the held returns need first.
+  if (action != nullptr) comb_action_return(*action);
+}
+
+void CtpctTrade::comb_action_return(const CThostFtdcCombActionField& r) {
+  std::string problem = comb_action_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
+  korvane::ITradeData* data = trade_data();
+  std::string sign(field_text(login_.Sign));
+  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
+                                static_cast<unsigned>(r.SessionID));
+  TOrder local{};
+  TOrder* found = nullptr;
+  if (data != nullptr) {
+    const std::string ref(field_text(r.CombActionRef));  // bounded by its field
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+    if (own_session(key) && end != ref.c_str() && id <= 0xFFFFFFFFul)
+      found = data->GetOrder(static_cast<std::uint32_t>(id));
+    else
+      // By the number its return gives it, so that a foreign combination
+      // seen again updates the order it made the first time.
+      found = data->FindOrderByNo(comb_action_no(field_text(r.ActionLocalID)).c_str(), sign.c_str());
+  }
+  {
+    HubWrite write(found != nullptr ? data : nullptr);
+    order_from_comb_action(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
+  }
+  if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
+  if (login_.Status != kReady) return;
+  std::string user(field_text(login_.UserNo));
+  queue_task(make_task(18, std::string(field_text(r.UserID))));
+  std::string_view instrument = field_text(r.InstrumentID);
+  if (instrument.find('&') == std::string_view::npos) return;
+  const size_t blank = instrument.find(' ');
+  std::string_view legs = blank == std::string_view::npos ? instrument : instrument.substr(blank + 1);
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    size_t amp = legs.find('&', start);
+    parts.push_back(legs.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start));
+    if (amp == std::string_view::npos) break;
+    start = amp + 1;
+  }
+  if (parts.size() < 2) return;
+  for (std::string_view part : parts) {
+    gateway::SingleLeg leg{};
+    leg_to_local(&instrumentExchanges_, sign, field_text(r.ExchangeID), part, leg);
+    queue_task(make_task(21, user, leg_to_ctp(leg)));
+  }
+}
+
+void CtpctTrade::OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* answer) {
+  if (answer == nullptr) return;
+  if (hold_return(kHeldEnquiry, answer, sizeof *answer)) return;
+  enquiry_notice(*answer);
+}
+
+void CtpctTrade::enquiry_notice(const CThostFtdcForQuoteRspField& r) {
+  korvane::TEnquiryNotice notice{};
+  std::string sign(field_text(login_.Sign));
+  static_assert(sizeof(gateway::TwoLeg) == sizeof notice.Sign + sizeof notice.Contract);
+  contract_to_local(&instrumentExchanges_, sign, field_text(r.ExchangeID), field_text(r.InstrumentID),
+                    *reinterpret_cast<gateway::TwoLeg*>(&notice));
+  copy_field(notice.Contract.ExchangeNo, exchange_to_local(field_text(r.ExchangeID)));
+  copy_field(notice.Sign, sign);
+  copy_field(notice.EnquiryNo, field_text(r.ForQuoteSysID));
+  notice.Flag1 = 'A';
+  notice.Flag2 = 'P';
+  copy_field(notice.EnquiryTime, std::string(field_text(r.TradingDay)) + " " + std::string(field_text(r.ForQuoteTime)));
+  if (IRawTradeSpi* hub = spi()) hub->OnEnquiry(this, &notice, 0, 'Y');
+}
+
+void CtpctTrade::OnRtnOptionSelfClose(CThostFtdcOptionSelfCloseField* order) {
+  if (order == nullptr) return;
+  if (hold_return(kHeldSelfClose, order, sizeof *order)) return;
+  self_close_return(*order, true);
+}
+
+std::string CtpctTrade::self_close_no(const CThostFtdcOptionSelfCloseField& r) {
+  korvane::ITradeData* data = trade_data();
+  if (data == nullptr) return {};
+  char number[21] = {};
+  std::string user(field_text(login_.UserNo));
+  std::string sign(field_text(login_.Sign));
+  std::string instrument(field_text(r.InstrumentID));
+  if (data->MakeLocalRef(user.c_str(), sign.c_str(), r.OptSelfCloseFlag, instrument.c_str(), number) != 0) return {};
+  number[sizeof number - 1] = 0;
+  return number;
+}
+
+void CtpctTrade::self_close_return(const CThostFtdcOptionSelfCloseField& r, bool atOnce) {
+  std::string problem = self_close_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
+  std::string number = self_close_no(r);
+  TOrder local{};
+  TOrder* found = find_self_close_order(r, number.c_str(), r.OptionSelfCloseRef, r.BrokerOptionSelfCloseSeq,
+                                        r.OptionSelfCloseLocalID, 'p');
+  std::string sign(field_text(login_.Sign));
+  std::string orderNo;
+  char type = 0;
+  {
+    HubWrite write(found != nullptr ? trade_data() : nullptr);
+    TOrder& o = found != nullptr ? *found : local;
+    order_from_self_close(r, sign.c_str(), &instrumentExchanges_, number, o);
+    orderNo = std::string(field_text(o.OrderNo));
+    type = o.Insert.OrderType;
+  }
+  if (type == 'F' || type == 'G') {
+    std::lock_guard<std::mutex> guard(selfCloseLock_);
+    selfCloses_[orderNo] = SelfCloseLink{std::string(field_text(r.OptionSelfCloseRef)), r.RequestID, r.FrontID,
+                                         r.SessionID};
+  }
+  report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+  if (!atOnce) return;
+  korvane::ITradeData* data = trade_data();
+  std::string again = self_close_no(r);
+  TOrder* order = data != nullptr && !again.empty() ? data->FindOrderByNo(again.c_str(), sign.c_str()) : nullptr;
+  if (order == nullptr) return;
+  std::string detail;
+  {
+    HubWrite read(data);
+    detail = format_text("Order ID:%d\n User NO.:%s \n Contract NO.:%s,Order Qty:%d\nStaus Msg:%s\n", order->OrderId,
+                         std::string(field_text(order->Insert.UserNo)).c_str(),
+                         std::string(field_text(r.InstrumentID)).c_str(), order->Insert.OrderQty,
+                         std::string(field_text(r.StatusMsg)).c_str());
+  }
+  std::string broker(field_text(r.BrokerID));
+  self_close_notice("OnRtnOptionSelfClose", broker.c_str(), detail);
+}
+
+void CtpctTrade::self_close_notice(const char* title, const char* broker, const std::string& detail) {
+  std::string text = std::string(title) + " " + detail;
+  if (text.size() > 1999) text.resize(1999);
+  std::string brokerNo = std::string(broker != nullptr ? broker : "brokerid").substr(0, 10);
+  report_notice(text, brokerNo.c_str(), nullptr, "Self Close", 0);
+}
+
 // ---- fills -----------------------------------------------------------------
 
 void CtpctTrade::OnRtnTrade(CThostFtdcTradeField* trade) {
@@ -411,6 +771,7 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
   match_from_trade(trade, sign.c_str(), &instrumentExchanges_, match);
   // The today count moves once per fill number; the fee keeps the count it saw.
   match.MatchFee = get_fee(match, todayVolumes_.Take(match, close_today_mode(&match)));
+  AddFillMap(match);
   // The hub's order moves once per fill: a fill it holds already leaves it.
   korvane::ITradeData* data = trade_data();
   TOrder* order = nullptr;
@@ -431,7 +792,14 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
   if (moved && hub != nullptr) hub->OnOrder(this, order, 0, 'Y');
   if (hub != nullptr) hub->OnMatch(this, &match, 0, 'Y');
   if (match.Offset == 'O') book_fill(match, order);
-  if (ready) queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
+  if (!ready) return;
+  queue_task(make_task(21, std::string(field_text(login_.UserNo)), std::string(field_text(trade.InstrumentID))));
+  bool combined = false;
+  {
+    HubWrite read(order != nullptr ? data : nullptr);
+    combined = fill_touches_combination(match, order, trade.TradeType);
+  }
+  if (combined) queries_.post_query_task(make_task(18, std::string(field_text(trade.InvestorID))));
 }
 
 }  // namespace ctp

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "CtpContract.h"
@@ -69,6 +70,33 @@ char time_condition_of(char validType) {
     case '5': return '2';
     default: return 0;
   }
+}
+
+// The leading fields every family's return writes: the contract, the
+// investor and the login's sign.
+void return_head(TOrder& o, const char* sign, InstrumentExchangeMap* exchanges, std::string_view exchange,
+                 std::string_view instrument, std::string_view investor) {
+  auto& pair = *reinterpret_cast<gateway::TwoLeg*>(&o.Insert);
+  contract_to_local(exchanges, sign != nullptr ? sign : "", exchange, instrument, pair);
+  copy_field(o.Insert.Contract.ExchangeNo, exchange_to_local(exchange));
+  copy_field(o.Insert.UserNo, investor);
+  copy_field(o.Insert.Sign, sign != nullptr ? sign : "");
+}
+
+// The trailing fields: a cancel time names its user, the way, the broker's
+// text, the flags and the currencies.
+void return_tail(TOrder& o, std::string_view userId, std::string_view cancelTime, std::string_view statusMsg) {
+  if (!cancelTime.empty()) {
+    copy_field(o.UpdateNo, userId);
+    copy_field(o.LastDateTime, today_date_text() + " " + std::string(cancelTime));
+  }
+  if (o.Insert.OrderWay == 'U' || o.Insert.OrderWay == 0) o.Insert.OrderWay = 'E';
+  copy_field(o.ErrorText, statusMsg);
+  gateway::to_traditional(o.ErrorText);
+  o.StateFlag1 = 'N';
+  o.IsDeleted = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
 }
 
 bool finite_all(std::initializer_list<double> values) {
@@ -186,6 +214,59 @@ CThostFtdcInputQuoteField build_quote(const TOrderInsert& order, int orderId, co
   return request;
 }
 
+CThostFtdcInputForQuoteField build_for_quote(const TOrderInsert& order, int orderId, const OrderContext& context) {
+  CThostFtdcInputForQuoteField request{};
+  fill_common(request, order, context);
+  copy_field(request.ForQuoteRef, order_ref(orderId));
+  return request;
+}
+
+CThostFtdcInputOptionSelfCloseField build_self_close(const TOrderInsert& order, int orderId,
+                                                     const OrderContext& context) {
+  CThostFtdcInputOptionSelfCloseField request{};
+  copy_field(request.BrokerID, context.brokerNo);
+  copy_field(request.InvestorID, field_text(order.UserNo));
+  copy_field(request.UserID, context.loginUser);
+  copy_field(request.InstrumentID, contract_to_ctp(pair_of(order)));
+  copy_field(request.ExchangeID, exchange_to_ctp(field_text(order.Contract.ExchangeNo)));
+  copy_field(request.OptionSelfCloseRef, order_ref(orderId));
+  request.Volume = order.OrderQty;
+  request.HedgeFlag = hedge_to_ctp(order.Hedge);
+  request.OptSelfCloseFlag = order.OrderType == 'F' ? '1' : '3';
+  request.RequestID = orderId;
+  return request;
+}
+
+char comb_hedge_to_ctp(char hedge, char hedge2) {
+  if (hedge == 'T' && hedge2 == 'B') return '6';
+  if (hedge == 'B' && hedge2 == 'B') return '3';
+  if (hedge == 'B' && hedge2 == 'T') return '7';
+  return '1';
+}
+
+CThostFtdcInputCombActionField build_comb_action(const TOrderInsert& order, int orderId,
+                                                 const OrderContext& context) {
+  CThostFtdcInputCombActionField request{};
+  fill_common(request, order, context);
+  copy_field(request.CombActionRef, order_ref(orderId));
+  request.Direction = order.Direct == 'B' ? '0' : order.Direct == 'S' ? '1' : 0;
+  request.Volume = order.OrderQty;
+  request.CombDirection = order.OrderType == 'C' ? '0' : '1';
+  request.HedgeFlag = comb_hedge_to_ctp(order.Hedge, order.Hedge2);
+  const char type = order.Contract.CommodityType;
+  if (dce_like(order) && std::strlen(request.InstrumentID) >= 3) {
+    // The exchange combines under its own names: SP/SPC become SL/SE with an
+    // 'S' third, a sold option-future pair is named PRT.
+    if (type == 'u' || type == 'e') {
+      request.InstrumentID[1] = order.Direct == 'B' ? 'L' : 'E';
+      request.InstrumentID[2] = 'S';
+    } else if (type == 'P' && order.Direct == 'S') {
+      std::memcpy(request.InstrumentID, "PRT", 3);
+    }
+  }
+  return request;
+}
+
 void write_order_answer(korvane::ITradeData* data, TOrder& order, const CThostFtdcRspInfoField& info, bool isAction,
                         char successState, std::string_view userNo) {
   HubWrite write(data);
@@ -255,6 +336,157 @@ char valid_type_of(char timeCondition, char volumeCondition) {
   }
 }
 
+char exec_state_of(char submitStatus, char execResult) {
+  if (execResult == '0') return '3';
+  if (execResult == 'c') return '9';
+  switch (submitStatus) {
+    case '0': return '1';
+    case '1': return '7';
+    case '2': return '8';
+    case '3': return 'E';
+    case '4':
+    case '5':
+    case '6': return 'B';
+    default: return 'N';
+  }
+}
+
+std::string sequence_no(int brokerSeq, char letter) { return gateway::format_text("%019d%c", brokerSeq, letter); }
+
+std::string comb_action_no(std::string_view localId) {
+  std::string number = "C0000000000000000000";
+  std::string_view id = localId.substr(0, 19);
+  number.replace(20 - id.size(), id.size(), id);
+  return number;
+}
+
+std::string today_date_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16] = {};
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,
+                     TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.OrderType = r.ActionType == '1' ? '5' : '6';
+  in.Offset = offset_to_local(r.OffsetFlag);
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = r.Volume;
+  // DCE and GFEX abandon by exercising nothing.
+  if (r.Volume == 0 && (field_text(in.Contract.ExchangeNo) == "DCE" || field_text(in.Contract.ExchangeNo) == "GFEX"))
+    in.OrderType = '6';
+  o.MatchQty = 0;
+  copy_field(o.OrderNo, sequence_no(r.BrokerExecOrderSeq, 'e'));
+  in.Offset2 = 'N';
+  copy_field(o.LocalNo, field_text(r.ExecOrderLocalID));
+  copy_field(o.SystemNo, field_text(r.ExecOrderSysID));
+  copy_field(o.SystemNo2, field_text(r.ExecOrderSysID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+  return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
+  in.AutoClose = r.CloseFlag == '0' ? 'Y' : 'N';
+  o.WorkingQty = working_qty(o);
+}
+
+void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges, TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+  in.OrderType = '8';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'A';
+  // The buy side in the first fields, the sell side in the second.
+  in.Offset = offset_to_local(r.BidOffsetFlag);
+  in.Offset2 = offset_to_local(r.AskOffsetFlag);
+  in.Hedge = hedge_to_local(r.BidHedgeFlag);
+  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
+  in.OrderPrice = r.BidPrice;
+  in.OrderQty = r.BidVolume;
+  in.OrderPrice2 = r.AskPrice;
+  in.OrderQty2 = r.AskVolume;
+  copy_field(o.OrderNo, sequence_no(r.BrokerQuoteSeq, 'f'));
+  copy_field(o.LocalNo, field_text(r.QuoteLocalID));
+  copy_field(o.SystemNo, field_text(r.QuoteSysID));
+  copy_field(o.SystemNo2, field_text(r.QuoteSysID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  o.OrderState = order_state_of(r.QuoteStatus, 0);
+  return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
+  o.WorkingQty = working_qty(o);
+}
+
+void order_from_comb_action(const CThostFtdcCombActionField& r, const char* sign, InstrumentExchangeMap* exchanges,
+                            TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+  if (r.CombDirection == '0') in.OrderType = 'C';
+  if (r.CombDirection == '1') in.OrderType = 'E';
+  in.ValidType = '0';
+  in.Direct = direction_to_local(r.Direction);
+  switch (r.HedgeFlag) {
+    case '3': in.Hedge = 'B', in.Hedge2 = 'B'; break;
+    case '6': in.Hedge = 'T', in.Hedge2 = 'B'; break;
+    case '7': in.Hedge = 'B', in.Hedge2 = 'T'; break;
+    default: in.Hedge = 'T', in.Hedge2 = 'T'; break;
+  }
+  in.OrderQty = r.Volume;
+  copy_field(o.OrderNo, comb_action_no(field_text(r.ActionLocalID)));
+  in.Offset2 = 'N';
+  copy_field(o.LocalNo, field_text(r.ActionLocalID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, ctp_date_text(field_text(r.TradingDay)));
+  if (r.ActionStatus == 'a') o.OrderState = '1';
+  if (r.ActionStatus == 'b') o.OrderState = '3';
+  if (r.ActionStatus == 'c') o.OrderState = 'B';
+  return_tail(o, field_text(r.UserID), {}, field_text(r.StatusMsg));
+  o.WorkingQty = working_qty(o);
+}
+
+void order_from_self_close(const CThostFtdcOptionSelfCloseField& r, const char* sign,
+                           InstrumentExchangeMap* exchanges, std::string_view orderNo, TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+  in.OrderType = r.OptSelfCloseFlag == '1' ? 'F' : 'G';
+  in.ValidType = '0';
+  in.ForceClose = 'N';
+  in.Direct = 'N';
+  in.Hedge = hedge_to_local(r.HedgeFlag);
+  in.OrderQty = r.Volume;
+  o.MatchQty = 0;
+  copy_field(o.OrderNo, orderNo);
+  in.Offset2 = 'N';
+  copy_field(o.LocalNo, field_text(r.OptionSelfCloseLocalID));
+  copy_field(o.SystemNo, field_text(r.OptionSelfCloseSysID));
+  copy_field(o.SystemNo2, field_text(r.OptionSelfCloseSysID));
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
+  return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
+  o.WorkingQty = working_qty(o);
+}
+
+bool wants_funds(const TOrder& order) {
+  return order.MatchQty == 0 || std::string_view("69ABFI").find(order.OrderState) != std::string_view::npos ||
+         order.StateFlag1 == 'Y';
+}
+
 std::string order_no_of(const CThostFtdcOrderField& r) {
   if (r.RelativeOrderSysID[0] != 0) return std::string(field_text(r.RelativeOrderSysID));
   if (r.StopPrice > 1.0 && r.ContingentCondition > '1') return std::string(field_text(r.OrderLocalID));
@@ -269,6 +501,33 @@ std::string order_return_problem(const CThostFtdcOrderField& record) {
   if (record.VolumeTotalOriginal < 0 || record.VolumeTraded < 0)
     return gateway::format_text("order return %.20s with volume %d and traded %d skipped", record.OrderRef,
                                 record.VolumeTotalOriginal, record.VolumeTraded);
+  return {};
+}
+
+std::string exec_return_problem(const CThostFtdcExecOrderField& record) {
+  if (record.Volume < 0)
+    return gateway::format_text("exercise return %.12s with volume %d skipped", record.ExecOrderRef, record.Volume);
+  return {};
+}
+
+std::string quote_return_problem(const CThostFtdcQuoteField& record) {
+  if (record.BidVolume < 0 || record.AskVolume < 0 || !finite_all({record.BidPrice, record.AskPrice}))
+    return gateway::format_text("quote return %.12s with volumes %d/%d skipped", record.QuoteRef, record.BidVolume,
+                                record.AskVolume);
+  return {};
+}
+
+std::string comb_action_problem(const CThostFtdcCombActionField& record) {
+  if (record.Volume < 0)
+    return gateway::format_text("combination return %.12s with volume %d skipped", record.CombActionRef,
+                                record.Volume);
+  return {};
+}
+
+std::string self_close_problem(const CThostFtdcOptionSelfCloseField& record) {
+  if (record.Volume < 0)
+    return gateway::format_text("self-close return %.12s with volume %d skipped", record.OptionSelfCloseRef,
+                                record.Volume);
   return {};
 }
 

@@ -55,6 +55,17 @@ CThostFtdcInputOrderField build_input_order(const korvane::TOrderInsert& order, 
 CThostFtdcInputExecOrderField build_exec_order(const korvane::TOrderInsert& order, int orderId,
                                                const OrderContext& context);
 CThostFtdcInputQuoteField build_quote(const korvane::TOrderInsert& order, int orderId, const OrderContext& context);
+CThostFtdcInputForQuoteField build_for_quote(const korvane::TOrderInsert& order, int orderId,
+                                             const OrderContext& context);
+// Self-close requests carry no host address.
+CThostFtdcInputOptionSelfCloseField build_self_close(const korvane::TOrderInsert& order, int orderId,
+                                                     const OrderContext& context);
+// Combine ('C') or split ('E'); DCE/GFEX combination names take the
+// exchange's combine form.
+CThostFtdcInputCombActionField build_comb_action(const korvane::TOrderInsert& order, int orderId,
+                                                 const OrderContext& context);
+// The broker hedge code of a combination from its two legs' hedges.
+char comb_hedge_to_ctp(char hedge, char hedge2);
 
 // Writes a request's answer into its order under the hub's data lock: the
 // error code and text; an action's answer names userNo in UpdateNo, any other
@@ -74,6 +85,30 @@ char valid_type_of(char timeCondition, char volumeCondition);
 // a conditional order's local id, the broker's sequence ("%019d" and 'o'),
 // else the local id with leading '0's to 20 characters.
 std::string order_no_of(const CThostFtdcOrderField& r);
+// The state of an exercise or self-close order: the result first, then
+// the submit status.
+char exec_state_of(char submitStatus, char execResult);
+// "%019d" of a broker sequence and the family letter ('o', 'e', 'f', 'p').
+std::string sequence_no(int brokerSeq, char letter);
+// A combination action's order number: "C" and the local id, '0'-padded to 20.
+std::string comb_action_no(std::string_view localId);
+// Today's local date, "%Y-%m-%d".
+std::string today_date_text();
+
+// The returns of the other order families into a hub order (the caller
+// looked it up or zeroed it). sign and exchanges name the login's contracts.
+void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,
+                     korvane::TOrder& o);
+void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges,
+                      korvane::TOrder& o);
+void order_from_comb_action(const CThostFtdcCombActionField& r, const char* sign, InstrumentExchangeMap* exchanges,
+                            korvane::TOrder& o);
+// orderNo: the hub's self-close number of the record.
+void order_from_self_close(const CThostFtdcOptionSelfCloseField& r, const char* sign,
+                           InstrumentExchangeMap* exchanges, std::string_view orderNo, korvane::TOrder& o);
+// Whether a return of an exercise, quote or self-close order asks for the funds.
+bool wants_funds(const korvane::TOrder& order);
+
 // The strategy an order return's contingent condition names: strategy type,
 // trigger condition and mode, and the stop price as trigger price.
 void strategy_from_condition(char contingentCondition, double stopPrice, korvane::TOrderInsert& in);
@@ -82,6 +117,10 @@ void strategy_from_condition(char contingentCondition, double stopPrice, korvane
 // sound, else the reason for the log line (the record is then neither
 // reported nor booked).
 std::string order_return_problem(const CThostFtdcOrderField& record);
+std::string exec_return_problem(const CThostFtdcExecOrderField& record);
+std::string quote_return_problem(const CThostFtdcQuoteField& record);
+std::string comb_action_problem(const CThostFtdcCombActionField& record);
+std::string self_close_problem(const CThostFtdcOptionSelfCloseField& record);
 std::string fill_problem(const CThostFtdcTradeField& record);
 std::string position_detail_problem(const CThostFtdcInvestorPositionDetailField& record);
 

@@ -14,13 +14,20 @@ namespace ctp {
 
 using gateway::copy_field;
 using gateway::field_text;
+using gateway::format_text;
 using korvane::TMatch;
 using korvane::TPosition;
 
 void CtpctTrade::register_position_hooks() {
   // A login answer starts the books again: the details and the day's
   // returns that follow it rebuild them, with the same position numbers.
+  hooks_.Add(SessionPoint::kLoginRequest, [this] {
+    fillMemory_.FreeAll();
+    positionMemory_.FreeAll();
+  });
   hooks_.Add(SessionPoint::kLoginAnswer, [this] {
+    fillMemory_.Clear();
+    positionMemory_.Clear();
     positions_.Clear();
     todayVolumes_.Clear();
     positionCounter_ = 0;
@@ -43,6 +50,25 @@ double CtpctTrade::settle_price(const std::string& code) {
   std::lock_guard<std::mutex> guard(settleLock_);
   auto found = settlePrices_.find(code);
   return found != settlePrices_.end() ? found->second : 0.0;
+}
+
+void CtpctTrade::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth, CThostFtdcRspInfoField*, int, bool) {
+  if (build_.v6 || depth == nullptr) return;
+  std::string instrument(field_text(depth->InstrumentID));
+  log_text(("------------------------\n" + instrument + "\n------------------------\n").c_str());
+  // An empty price comes as the largest double: it would price every
+  // margin that reads it.
+  if (!std::isfinite(depth->PreSettlementPrice) || depth->PreSettlementPrice <= 0 ||
+      depth->PreSettlementPrice >= 1e300) {
+    log_if(true, "depth answer of %s without a last settlement price", instrument.c_str());
+    return;
+  }
+  gateway::TwoLeg pair{};
+  if (!contract_to_local(&instrumentExchanges_, field_text(login_.Sign), field_text(depth->ExchangeID), instrument,
+                         pair))
+    return;
+  std::lock_guard<std::mutex> guard(settleLock_);
+  settlePrices_[gateway::pair_code(pair, "")] = depth->PreSettlementPrice;
 }
 
 void CtpctTrade::keep_open_price(const char* prefix, const TPosition& p) {
@@ -172,6 +198,7 @@ void CtpctTrade::position_detail(const CThostFtdcInvestorPositionDetailField& de
     settlePrices_[gateway::leg_code(*reinterpret_cast<const gateway::SingleLeg*>(&p))] = detail.LastSettlementPrice;
   }
   if (p.PositionQty == 0) return;
+  AddPosMap(p, detail);
   positions_.AddLoaded(p);
   if (p.IsCombDerived == 'Y') keep_open_price("H_", p);
   report_position(p, true);
@@ -237,6 +264,48 @@ int CtpctTrade::QryMoney(const korvane::TUserRequest* request) {
   std::string investor = request != nullptr ? std::string(field_text(request->InvestorNo)) : std::string();
   queries_.post_query_task(make_task(9, investor));
   return 0;
+}
+
+void CtpctTrade::AddFillMap(TMatch& match) {
+  const std::string key = fill_memory_key(match);
+  int sequence = 0;
+  const bool again = fillMemory_.Take(
+      key, match, [](TMatch& stored, const TMatch& arriving) { stored.MatchFee = arriving.MatchFee; }, &sequence);
+  if (again) return;
+  match.MatchNumber = sequence;
+  if (build_.v6)
+    log_text(format_text("[Match][%s]Stream ID: %d\n at %s(%d): func %s", key.c_str(), sequence, "ctpct_trade", 2870,
+                         "CtpctTrade::AddFillMap")
+                 .c_str());
+  else
+    log_text(format_text("[Match][%s]Stream ID: %d\n", key.c_str(), sequence).c_str());
+}
+
+void CtpctTrade::AddPosMap(TPosition& position, const CThostFtdcInvestorPositionDetailField& detail) {
+  const std::string key = position_memory_key(detail, position);
+  const bool again = positionMemory_.Take(key, position, [](TPosition& stored, const TPosition& arriving) {
+    stored.Deposit = arriving.Deposit;
+    stored.Deposit2 = arriving.Deposit2;
+  });
+  if (again) return;
+  std::string number(field_text(position.PositionNo));
+  if (build_.v6)
+    log_text(format_text("[HIS POSITION][%s] Position No: %s\n at %s(%d): func %s", key.c_str(), number.c_str(),
+                         "ctpct_trade", 2905, "CtpctTrade::AddPosMap")
+                 .c_str());
+  else
+    log_text(format_text("[HIS POSITION][%s] Position No: %s\n", key.c_str(), number.c_str()).c_str());
+}
+
+bool CtpctTrade::fill_touches_combination(const TMatch& match, const korvane::TOrder* order, char tradeType) {
+  if (order != nullptr && order->Insert.Contract.ContractNo2[0] != 0) return true;
+  if (tradeType == '#' || tradeType == '4') return true;
+  std::vector<korvane::TCombPosition> combinations;
+  {
+    std::lock_guard<std::mutex> guard(combLock_);
+    for (const auto& [key, comb] : combinations_) combinations.push_back(comb);
+  }
+  return fill_hits_combination(match, combinations);
 }
 
 void CtpctTrade::report_book_changes(const std::vector<PositionBook::Change>& changes, const TPosition* opened) {

@@ -250,4 +250,30 @@ size_t PositionBook::size() {
   return total;
 }
 
+std::string fill_memory_key(const korvane::TMatch& fill) {
+  return gateway::format_text("%s^%s^%c^%d", std::string(gateway::field_text(fill.SystemNo)).c_str(),
+                              std::string(gateway::field_text(fill.Contract.ExchangeNo)).c_str(), fill.Direct,
+                              fill.MatchQty);
+}
+
+std::string position_memory_key(const CThostFtdcInvestorPositionDetailField& detail,
+                                const korvane::TPosition& position) {
+  return gateway::format_text("%s^%s^%s^%c^%d", std::string(gateway::field_text(detail.OpenDate)).c_str(),
+                              std::string(gateway::field_text(detail.TradeID)).c_str(),
+                              std::string(gateway::field_text(position.Contract.ExchangeNo)).c_str(), position.Direct,
+                              position.PositionQty);
+}
+
+bool fill_hits_combination(const korvane::TMatch& fill, const std::vector<korvane::TCombPosition>& combinations) {
+  if (fill.Offset != 'C' && fill.Offset != 'T') return false;
+  const std::string key = gateway::contract_caret_key(*reinterpret_cast<const gateway::SingleLeg*>(&fill));
+  for (const korvane::TCombPosition& comb : combinations) {
+    if (gateway::field_text(comb.UserNo) != gateway::field_text(fill.UserNo)) continue;
+    gateway::SingleLeg legs[2]{};
+    gateway::split_legs(*reinterpret_cast<const gateway::TwoLeg*>(&comb), legs);
+    if (gateway::contract_caret_key(legs[0]) == key || gateway::contract_caret_key(legs[1]) == key) return true;
+  }
+  return false;
+}
+
 }  // namespace ctp

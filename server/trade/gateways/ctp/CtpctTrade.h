@@ -127,6 +127,9 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
                                 int requestId, bool last) override;
   void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) override;
+  // CtpGateway only: the last settlement price of the answered instrument.
+  void OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth, CThostFtdcRspInfoField* info, int requestId,
+                               bool last) override;
   void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* leg,
                                              CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspOrderInsert(CThostFtdcInputOrderField* input, CThostFtdcRspInfoField* info, int requestId,
@@ -146,6 +149,28 @@ class CtpctTrade : public gateway::RawTradeApi,
   void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* cost, CThostFtdcRspInfoField* info,
                                     int requestId, bool last) override;
   void OnRtnOrder(CThostFtdcOrderField* order) override;
+  // The other order families (CtpOrderFlow.cpp).
+  void OnRspExecOrderAction(CThostFtdcInputExecOrderActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                            bool last) override;
+  void OnRspForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info, int requestId,
+                           bool last) override;
+  void OnRspQuoteAction(CThostFtdcInputQuoteActionField* action, CThostFtdcRspInfoField* info, int requestId,
+                        bool last) override;
+  void OnRspOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField* input, CThostFtdcRspInfoField* info,
+                                  int requestId, bool last) override;
+  void OnRspOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField* action, CThostFtdcRspInfoField* info,
+                                  int requestId, bool last) override;
+  void OnRspCombActionInsert(CThostFtdcInputCombActionField* input, CThostFtdcRspInfoField* info, int requestId,
+                             bool last) override;
+  void OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) override;
+  void OnErrRtnOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField* input, CThostFtdcRspInfoField* info) override;
+  void OnErrRtnOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField* action,
+                                     CThostFtdcRspInfoField* info) override;
+  void OnRtnExecOrder(CThostFtdcExecOrderField* order) override;
+  void OnRtnQuote(CThostFtdcQuoteField* quote) override;
+  void OnRtnCombAction(CThostFtdcCombActionField* action) override;
+  void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* answer) override;
+  void OnRtnOptionSelfClose(CThostFtdcOptionSelfCloseField* order) override;
   // Notices, bills and account services (CtpAccountFlow.cpp).
   void OnRspQryNotice(CThostFtdcNoticeField* notice, CThostFtdcRspInfoField* info, int requestId, bool last) override;
   void OnRspQryTradingNotice(CThostFtdcTradingNoticeField* notice, CThostFtdcRspInfoField* info, int requestId,
@@ -239,6 +264,8 @@ class CtpctTrade : public gateway::RawTradeApi,
                                          const char* ownRef, int brokerSeq, const char* localId,
                                          char suffix = 'p');
   InstrumentExchangeMap& instrument_exchanges() { return instrumentExchanges_; }
+  // The last settlement price kept for a broker code (cu2309), 0 when none.
+  double settle_price(const std::string& legCode);
 
  private:
   int next_request_id() { return ++requestId_; }
@@ -281,6 +308,16 @@ class CtpctTrade : public gateway::RawTradeApi,
   void replay_returns();
   void order_return(const CThostFtdcOrderField& record);
   void fill_return(const CThostFtdcTradeField& record);
+  void exec_return(const CThostFtdcExecOrderField& record);
+  void quote_return(const CThostFtdcQuoteField& record);
+  void comb_action_return(const CThostFtdcCombActionField& record);
+  void enquiry_notice(const CThostFtdcForQuoteRspField& record);
+  // The hub's number of a self-close return ("%d_%c_%s"); empty without hub.
+  std::string self_close_no(const CThostFtdcOptionSelfCloseField& record);
+  void self_close_return(const CThostFtdcOptionSelfCloseField& record, bool atOnce);
+  void self_close_notice(const char* title, const char* broker, const std::string& detail);
+  // Reports a looked-up or local order and asks for the funds where its state says so.
+  void report_family_order(korvane::TOrder* found, korvane::TOrder& local, const char* investor);
   korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
                               int brokerSeq, char seqLetter, const char* localId);
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
@@ -292,6 +329,13 @@ class CtpctTrade : public gateway::RawTradeApi,
   void report_position(const korvane::TPosition& position, bool loaded);
   // Books a fill into the position book: closes write its close profits.
   void book_fill(korvane::TMatch& match, const korvane::TOrder* order);
+  // The memories of what arrived since the login answer (AddFillMap and
+  // AddPosMap): a delivery that takes over a free entry gets its identity.
+  void AddFillMap(korvane::TMatch& match);
+  void AddPosMap(korvane::TPosition& position, const CThostFtdcInvestorPositionDetailField& detail);
+  // Whether a fill changes a combined position (its order is a spread, the
+  // broker marks it as from a combination, or it closes a combined leg).
+  bool fill_touches_combination(const korvane::TMatch& match, const korvane::TOrder* order, char tradeType);
   void report_book_changes(const std::vector<PositionBook::Change>& changes, const korvane::TPosition* opened);
   double multiplier_of(const void* recordWithKeyAt21);
   // Open prices of combined legs: "H_" earlier days, "C_" today, of the opening fill number and hedge.
@@ -311,7 +355,6 @@ class CtpctTrade : public gateway::RawTradeApi,
                  const std::function<void(RateEntry&)>& fill);
   void reprice_fills(const std::string& instrument);
   void reprice_positions(const std::string& instrument, char hedge);
-  double settle_price(const std::string& legCode);
 
   const CtpBuild build_;
   std::string errorMapPath_;
@@ -357,6 +400,14 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::string hostIp_;
   std::string hostMac_;
   SpreadLegBook spreadLegs_;
+  struct SelfCloseLink {
+    std::string ref;
+    int requestId = 0;
+    int frontId = 0;
+    int sessionId = 0;
+  };
+  std::mutex selfCloseLock_;  // self-close orders by hub order number, for their cancels
+  std::map<std::string, SelfCloseLink> selfCloses_;
   PositionBook positions_;
   std::mutex accumulatorLock_;  // the notice and bill texts between their pages
   std::string noticeText_;
@@ -365,6 +416,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::map<std::string, std::string> bankNames_;  // BankID -> BankName
   std::atomic<bool> tokenAsked_{false};
   TodayVolumeBook todayVolumes_;
+  DeliveryMemory<korvane::TMatch> fillMemory_;
+  DeliveryMemory<korvane::TPosition> positionMemory_;
   std::atomic<int> positionCounter_{0};
   std::mutex settleLock_;  // last settlement prices by broker code, from the position details
   std::map<std::string, double> settlePrices_;

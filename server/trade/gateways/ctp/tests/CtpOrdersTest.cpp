@@ -6,10 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "CtpContract.h"
 #include "CtpOrders.h"
+#include "CtpctTrade.h"
 #include "GatewayKeys.h"
+#include "RawTradeSpiStubs.h"
 
 namespace ctp {
 namespace {
@@ -169,6 +172,264 @@ TEST(CtpOrderRequests, QuoteSidesAndReferences) {
   EXPECT_STREQ(request.ForQuoteSysID, "FQ77");
 }
 
+TEST(CtpOrderRequests, EnquirySelfCloseAndCombinationRequests) {
+  TOrderInsert ask = make_order("SHFE", 'O', "cu", "2309C60000", '7');
+  CThostFtdcInputForQuoteField enquiry = build_for_quote(ask, 41, kContext);
+  EXPECT_STREQ(enquiry.ForQuoteRef, "000000000041");
+  EXPECT_STREQ(enquiry.ExchangeID, "SHFE");
+  EXPECT_STREQ(enquiry.IPAddress, "127.0.0.1");
+
+  // Self-close: the flag by order type, and no host address (the record has none).
+  for (char type : {'F', 'G'}) {
+    TOrderInsert order = make_order("DCE", 'O', "m", "2309", type);
+    order.OrderQty = 4;
+    order.Hedge = 'B';
+    CThostFtdcInputOptionSelfCloseField request = build_self_close(order, 7, kContext);
+    EXPECT_EQ(request.OptSelfCloseFlag, type == 'F' ? '1' : '3');
+    EXPECT_EQ(request.Volume, 4);
+    EXPECT_EQ(request.HedgeFlag, '3');
+    EXPECT_EQ(request.RequestID, 7);
+    EXPECT_STREQ(request.OptionSelfCloseRef, "000000000007");
+    EXPECT_STREQ(request.UserID, "10001");
+  }
+
+  struct Hedge {
+    char first, second, code;
+  } hedges[] = {{'T', 'T', '1'}, {'T', 'B', '6'}, {'B', 'B', '3'}, {'B', 'T', '7'}, {'S', 'T', '1'}};
+  for (const Hedge& h : hedges) EXPECT_EQ(comb_hedge_to_ctp(h.first, h.second), h.code) << h.first << h.second;
+
+  // Combine and split; DCE names a combination the exchange's way.
+  struct Comb {
+    const char* exchange;
+    char commodityType, orderType, direct;
+    const char* prefix;  // the first three characters sent ('?' as built)
+    char combDirection;
+  } combs[] = {
+      {"DCE", 'u', 'C', 'B', "?LS", '0'},  {"DCE", 'u', 'E', 'S', "?ES", '1'},  {"GFEX", 'e', 'C', 'S', "?ES", '0'},
+      {"DCE", 'P', 'C', 'S', "PRT", '0'},  {"DCE", 'P', 'C', 'B', nullptr, '0'}, {"ZCE", 'u', 'C', 'B', nullptr, '0'},
+  };
+  for (const Comb& c : combs) {
+    SCOPED_TRACE(std::string(c.exchange) + " " + c.commodityType + c.direct);
+    TOrderInsert order = make_order(c.exchange, c.commodityType, "a", "2305", c.orderType);
+    std::strcpy(order.Contract.ContractNo2, "2309");
+    order.Direct = c.direct;
+    order.Hedge = 'T';
+    order.Hedge2 = 'B';
+    order.OrderQty = 3;
+    const std::string plain = contract_to_ctp(*reinterpret_cast<const gateway::TwoLeg*>(&order));
+    ASSERT_GE(plain.size(), 3u);
+    CThostFtdcInputCombActionField request = build_comb_action(order, 9, kContext);
+    EXPECT_EQ(request.CombDirection, c.combDirection);
+    EXPECT_EQ(request.Direction, c.direct == 'B' ? '0' : '1');
+    EXPECT_EQ(request.HedgeFlag, '6');
+    EXPECT_EQ(request.Volume, 3);
+    EXPECT_STREQ(request.CombActionRef, "000000000009");
+    const std::string sent = request.InstrumentID;
+    ASSERT_EQ(sent.size(), plain.size());
+    std::string expected = plain.substr(0, 3);
+    for (int i = 0; c.prefix != nullptr && i < 3; ++i)
+      if (c.prefix[i] != '?') expected[i] = c.prefix[i];
+    EXPECT_EQ(sent.substr(0, 3), expected);
+    EXPECT_EQ(sent.substr(3), plain.substr(3));
+  }
+}
+
+TEST(CtpOrderReturns, ExerciseReturnsAndTheirStates) {
+  struct State {
+    char submit, result, state;
+  } states[] = {{'0', '0', '3'}, {'1', 'c', '9'}, {'0', 'n', '1'}, {'1', 'n', '7'}, {'2', 'n', '8'},
+                {'3', 'n', 'E'}, {'4', 'n', 'B'}, {'5', 'n', 'B'}, {'6', 'n', 'B'}, {'9', 'n', 'N'}};
+  for (const State& s : states) EXPECT_EQ(exec_state_of(s.submit, s.result), s.state) << s.submit << s.result;
+
+  struct Case {
+    const char* exchange;
+    char action;
+    int volume;
+    char type;
+  } cases[] = {{"DCE", '1', 0, '6'}, {"GFEX", '1', 0, '6'}, {"DCE", '1', 2, '5'}, {"SHFE", '2', 2, '6'},
+               {"SHFE", '1', 0, '5'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.exchange) + " " + c.action + std::to_string(c.volume));
+    CThostFtdcExecOrderField r{};
+    std::strcpy(r.ExchangeID, c.exchange);
+    std::strcpy(r.InstrumentID, "m2309-C-3000");
+    std::strcpy(r.InvestorID, "10001");
+    std::strcpy(r.UserID, "10001");
+    std::strcpy(r.ExecOrderSysID, "E1");
+    std::strcpy(r.ExecOrderLocalID, "L1");
+    std::strcpy(r.InsertDate, "20230911");
+    std::strcpy(r.InsertTime, "10:01:02");
+    std::strcpy(r.CancelTime, "10:05:00");
+    r.ActionType = c.action;
+    r.Volume = c.volume;
+    r.OffsetFlag = '1';
+    r.HedgeFlag = '1';
+    r.CloseFlag = '0';
+    r.OrderSubmitStatus = '3';
+    r.ExecResult = 'n';
+    r.BrokerExecOrderSeq = 12;
+    TOrder o{};
+    o.MatchQty = 5;
+    order_from_exec(r, "sim", nullptr, o);
+    EXPECT_EQ(o.Insert.OrderType, c.type);
+    EXPECT_EQ(o.Insert.OrderQty, c.volume);
+    EXPECT_EQ(o.MatchQty, 0);
+    EXPECT_STREQ(o.OrderNo, "0000000000000000012e");
+    EXPECT_EQ(o.OrderState, 'E');
+    EXPECT_EQ(o.Insert.Direct, 'N');
+    EXPECT_EQ(o.Insert.Offset, 'C');
+    EXPECT_EQ(o.Insert.Hedge, 'T');
+    EXPECT_EQ(o.Insert.AutoClose, 'Y');
+    EXPECT_EQ(o.Insert.OrderWay, 'E');
+    EXPECT_STREQ(o.Insert.Contract.ExchangeNo, c.exchange);
+    EXPECT_STREQ(o.InsertDateTime, "2023-09-11 10:01:02");
+    EXPECT_STREQ(o.UpdateNo, "10001");
+    EXPECT_EQ(std::string(o.LastDateTime).substr(10), " 10:05:00");
+    EXPECT_EQ(o.WorkingQty, c.volume);  // accepted: all of it still works
+    EXPECT_TRUE(wants_funds(o));
+  }
+}
+
+TEST(CtpOrderReturns, QuoteReturnPutsTheAskSideInTheSecondFields) {
+  CThostFtdcQuoteField r{};
+  std::strcpy(r.ExchangeID, "SHFE");
+  std::strcpy(r.InstrumentID, "cu2309");
+  std::strcpy(r.InvestorID, "10001");
+  std::strcpy(r.QuoteSysID, "Q9");
+  r.BidPrice = 68000;
+  r.BidVolume = 1;
+  r.BidOffsetFlag = '0';
+  r.BidHedgeFlag = '1';
+  r.AskPrice = 68100;
+  r.AskVolume = 2;
+  r.AskOffsetFlag = '3';
+  r.AskHedgeFlag = '3';
+  r.QuoteStatus = '3';
+  r.BrokerQuoteSeq = 41;
+  TOrder o{};
+  order_from_quote(r, "sim", nullptr, o);
+  EXPECT_EQ(o.Insert.OrderType, '8');
+  EXPECT_EQ(o.Insert.Direct, 'A');
+  EXPECT_EQ(o.Insert.OrderPrice, 68000);
+  EXPECT_EQ(o.Insert.OrderQty, 1);
+  EXPECT_EQ(o.Insert.Offset, 'O');
+  EXPECT_EQ(o.Insert.Hedge, 'T');
+  EXPECT_EQ(o.Insert.OrderPrice2, 68100);
+  EXPECT_EQ(o.Insert.OrderQty2, 2);
+  EXPECT_EQ(o.Insert.Offset2, 'T');
+  EXPECT_EQ(o.Insert.Hedge2, 'B');
+  EXPECT_STREQ(o.OrderNo, "0000000000000000041f");
+  EXPECT_STREQ(o.SystemNo2, "Q9");
+  EXPECT_EQ(o.OrderState, '4');
+  EXPECT_EQ(o.WorkingQty, 3);  // both sides work
+  EXPECT_STREQ(o.OrderCurrencyNo2, "CNY");
+}
+
+TEST(CtpOrderReturns, CombinationReturnsAndSelfCloses) {
+  struct Case {
+    char hedgeFlag, combDirection, actionStatus;
+    char hedge, hedge2, type, state;
+  } cases[] = {{'3', '0', 'a', 'B', 'B', 'C', '1'}, {'6', '1', 'b', 'T', 'B', 'E', '3'},
+               {'7', '0', 'c', 'B', 'T', 'C', 'B'}, {'1', '9', 'z', 'T', 'T', 'X', 'Q'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.hedgeFlag) + c.combDirection + c.actionStatus);
+    CThostFtdcCombActionField r{};
+    std::strcpy(r.ExchangeID, "DCE");
+    std::strcpy(r.InstrumentID, "SP a2305&a2309");
+    std::strcpy(r.InvestorID, "10001");
+    std::strcpy(r.ActionLocalID, "123");
+    std::strcpy(r.TradingDay, "20230911");
+    r.Direction = '1';
+    r.Volume = 2;
+    r.HedgeFlag = c.hedgeFlag;
+    r.CombDirection = c.combDirection;
+    r.ActionStatus = c.actionStatus;
+    TOrder o{};
+    o.Insert.OrderType = 'X';  // unchanged by an unknown direction
+    o.OrderState = 'Q';        // and by an unknown status
+    order_from_comb_action(r, "sim", nullptr, o);
+    EXPECT_EQ(o.Insert.Hedge, c.hedge);
+    EXPECT_EQ(o.Insert.Hedge2, c.hedge2);
+    EXPECT_EQ(o.Insert.OrderType, c.type);
+    EXPECT_EQ(o.OrderState, c.state);
+    EXPECT_EQ(o.Insert.Direct, 'S');
+    EXPECT_EQ(o.Insert.OrderQty, 2);
+    EXPECT_STREQ(o.OrderNo, "C0000000000000000123");
+    EXPECT_STREQ(o.InsertDateTime, "2023-09-11");
+    EXPECT_STREQ(o.Insert.Contract.ContractNo2, "2309");
+  }
+  EXPECT_EQ(comb_action_no("12345678901234567890123"), "C123456789012345678" "9");
+
+  for (char flag : {'1', '3'}) {
+    CThostFtdcOptionSelfCloseField r{};
+    std::strcpy(r.ExchangeID, "DCE");
+    std::strcpy(r.InstrumentID, "m2309-C-3000");
+    std::strcpy(r.InvestorID, "10001");
+    std::strcpy(r.OptionSelfCloseSysID, "S1");
+    r.OptSelfCloseFlag = flag;
+    r.Volume = 3;
+    r.HedgeFlag = '1';
+    r.OrderSubmitStatus = '0';
+    r.ExecResult = 'n';
+    TOrder o{};
+    order_from_self_close(r, "sim", nullptr, "1_" + std::string(1, flag) + "_m2309-C-3000", o);
+    EXPECT_EQ(o.Insert.OrderType, flag == '1' ? 'F' : 'G');
+    EXPECT_EQ(o.OrderState, '1');
+    EXPECT_EQ(o.Insert.OrderQty, 3);
+    EXPECT_EQ(std::string(o.OrderNo), "1_" + std::string(1, flag) + "_m2309-C-3000");
+    EXPECT_STREQ(o.SystemNo, "S1");
+  }
+}
+
+// Orders and enquiries as "<kind>:<order type>", in report order.
+class FamilySpi : public korvane::stubs::IRawTradeSpiStub {
+ public:
+  void OnOrder(korvane::IRawTradeApi*, const TOrder* order, int, char) override {
+    reports.push_back(std::string("order:") + order->Insert.OrderType);
+  }
+  void OnEnquiry(korvane::IRawTradeApi*, const void*, int, char) override { reports.push_back("enquiry"); }
+  std::vector<std::string> reports;
+};
+
+TEST(CtpOrderReturns, FamiliesHeldUntilReadyExceptCombinations) {
+  CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
+  FamilySpi spi;
+  adapter.SetSpi(&spi);
+  gateway::copy_field(adapter.GetLogin()->Sign, "sim");
+  CThostFtdcQuoteField quote{};
+  std::strcpy(quote.ExchangeID, "SHFE");
+  std::strcpy(quote.InstrumentID, "cu2309");
+  CThostFtdcExecOrderField exec{};
+  std::strcpy(exec.ExchangeID, "DCE");
+  std::strcpy(exec.InstrumentID, "m2309-C-3000");
+  exec.ActionType = '1';
+  exec.Volume = 1;
+  CThostFtdcForQuoteRspField enquiry{};
+  std::strcpy(enquiry.ExchangeID, "SHFE");
+  std::strcpy(enquiry.InstrumentID, "cu2309C60000");
+  CThostFtdcCombActionField comb{};
+  std::strcpy(comb.ExchangeID, "DCE");
+  std::strcpy(comb.InstrumentID, "SP a2305&a2309");
+  comb.CombDirection = '1';
+  CThostFtdcExecOrderField broken = exec;
+  broken.Volume = -1;
+
+  adapter.OnRtnQuote(&quote);
+  adapter.OnRtnExecOrder(&broken);
+  adapter.OnRtnCombAction(&comb);  // at once, before the login is ready
+  adapter.OnRtnExecOrder(&exec);
+  adapter.OnRtnForQuoteRsp(&enquiry);
+  adapter.OnRtnQuote(nullptr);
+  EXPECT_EQ(spi.reports, (std::vector<std::string>{"order:E"}));
+  EXPECT_EQ(adapter.query_list().pending_count(), 0u);  // and it asked for nothing
+  // Readiness replays the held ones in arrival order; the broken one is skipped.
+  adapter.hooks().Run(SessionPoint::kReadyReplay);
+  EXPECT_EQ(spi.reports, (std::vector<std::string>{"order:E", "order:8", "order:5", "enquiry"}));
+  // From then on at once.
+  adapter.OnRtnQuote(&quote);
+  EXPECT_EQ(spi.reports.back(), "order:8");
+}
+
 TEST(CtpOrderReturns, StatusTypeAndValidityTables) {
   struct State {
     char status;
@@ -237,6 +498,26 @@ TEST(CtpBrokerChecks, NegativeOrNonFiniteFiguresAreRefused) {
   detail.CloseVolume = 0;
   detail.Margin = std::nan("");
   EXPECT_FALSE(position_detail_problem(detail).empty());
+
+  // The other order families: a negative volume or a broken quote price is skipped.
+  CThostFtdcExecOrderField exec{};
+  EXPECT_TRUE(exec_return_problem(exec).empty());
+  exec.Volume = -1;
+  EXPECT_FALSE(exec_return_problem(exec).empty());
+  CThostFtdcQuoteField quote{};
+  EXPECT_TRUE(quote_return_problem(quote).empty());
+  quote.AskVolume = -2;
+  EXPECT_FALSE(quote_return_problem(quote).empty());
+  quote.AskVolume = 0;
+  quote.BidPrice = std::nan("");
+  EXPECT_FALSE(quote_return_problem(quote).empty());
+  CThostFtdcCombActionField comb{};
+  comb.Volume = -1;
+  EXPECT_FALSE(comb_action_problem(comb).empty());
+  CThostFtdcOptionSelfCloseField close{};
+  EXPECT_TRUE(self_close_problem(close).empty());
+  close.Volume = -1;
+  EXPECT_FALSE(self_close_problem(close).empty());
 }
 
 TEST(CtpFills, RecordFromBrokerFill) {

@@ -3,7 +3,9 @@
 // close profits and margins a close leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,107 @@ TEST(CtpPositionBook, FillBookedOncePerLogin) {
   EXPECT_FALSE(book.FirstBooking("A"));
   book.Clear();
   EXPECT_TRUE(book.FirstBooking("A"));
+}
+
+TEST(CtpDeliveryMemory, RepeatAfterALoginRequestTakesTheEarlierIdentity) {
+  DeliveryMemory<TMatch> memory;
+  auto carryFee = [](TMatch& stored, const TMatch& arriving) { stored.MatchFee = arriving.MatchFee; };
+  TMatch first = fill("SHFE", "cu2309", '0', '0', 2, 68000, "T1");
+  std::strcpy(first.MatchDateTime, "2023-06-01 10:00:00");
+  first.MatchFee = 0;
+  int sequence = 0;
+  EXPECT_FALSE(memory.Take(fill_memory_key(first), first, carryFee, &sequence));
+  EXPECT_EQ(sequence, 1);
+  EXPECT_EQ(fill_memory_key(first), "T1^SHFE^B^2");
+
+  // Within one login a repeat is a new entry.
+  TMatch repeat = first;
+  EXPECT_FALSE(memory.Take(fill_memory_key(repeat), repeat, carryFee, &sequence));
+  EXPECT_EQ(sequence, 2);
+  EXPECT_EQ(memory.size(), 2u);
+
+  // After a login request both entries are free: each repeat takes one, with
+  // the stored identity and the new fee; a third is new again.
+  memory.FreeAll();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    TMatch again = fill("SHFE", "cu2309", '0', '0', 2, 68000, "T1");
+    std::strcpy(again.MatchDateTime, "2023-06-01 10:00:09");
+    again.MatchFee = 6.8;
+    EXPECT_EQ(memory.Take(fill_memory_key(again), again, carryFee), i < 2);
+    EXPECT_DOUBLE_EQ(again.MatchFee, 6.8);
+    EXPECT_STREQ(again.MatchDateTime, i < 2 ? "2023-06-01 10:00:00" : "2023-06-01 10:00:09");
+  }
+  // Another quantity is another key.
+  TMatch other = fill("SHFE", "cu2309", '0', '0', 3, 68000, "T1");
+  memory.FreeAll();
+  EXPECT_FALSE(memory.Take(fill_memory_key(other), other, carryFee));
+  // A login answer forgets everything.
+  memory.Clear();
+  EXPECT_EQ(memory.size(), 0u);
+
+  // Positions: the key of the detail with the position's exchange, direction
+  // and units; a repeat keeps its number and takes the new margin.
+  DeliveryMemory<TPosition> positions;
+  auto carryMargin = [](TPosition& stored, const TPosition& arriving) {
+    stored.Deposit = arriving.Deposit;
+    stored.Deposit2 = arriving.Deposit2;
+  };
+  CThostFtdcInvestorPositionDetailField d = detail("DCE", "m2309", '1', 3, 3800, "T9");
+  TPosition p = loaded(d, 1);
+  EXPECT_EQ(position_memory_key(d, p), "20230530^T9^DCE^S^3");
+  EXPECT_FALSE(positions.Take(position_memory_key(d, p), p, carryMargin));
+  positions.FreeAll();
+  TPosition later = loaded(d, 2);
+  later.Deposit = later.Deposit2 = 4321;
+  EXPECT_TRUE(positions.Take(position_memory_key(d, later), later, carryMargin));
+  EXPECT_STREQ(later.PositionNo, p.PositionNo);
+  EXPECT_DOUBLE_EQ(later.Deposit, 4321);
+}
+
+TEST(CtpCombinations, ClosingFillHitsACombinedLeg) {
+  korvane::TCombPosition comb{};
+  ASSERT_TRUE(contract_to_local(nullptr, "sim", "DCE", "SP a2305&a2309", *reinterpret_cast<TwoLeg*>(&comb)));
+  std::strcpy(comb.UserNo, "10001");
+  const std::vector<korvane::TCombPosition> combs{comb};
+  struct Case {
+    const char* instrument;
+    char offset;
+    const char* user;
+    bool hit;
+  } cases[] = {{"a2305", '1', "10001", true},  {"a2309", '3', "10001", true}, {"a2305", '0', "10001", false},
+               {"a2307", '1', "10001", false}, {"a2305", '1', "10002", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.instrument) + c.offset + c.user);
+    TMatch m = fill("DCE", c.instrument, '1', c.offset, 1, 5200, "T3");
+    std::strcpy(m.UserNo, c.user);
+    EXPECT_EQ(fill_hits_combination(m, combs), c.hit);
+  }
+  EXPECT_FALSE(fill_hits_combination(fill("DCE", "a2305", '1', '1', 1, 5200, "T3"), {}));
+}
+
+TEST(CtpctTrade, DepthAnswerKeepsTheLastSettlementInTheOlderBuildOnly) {
+  for (bool v6 : {false, true}) {
+    SCOPED_TRACE(v6 ? "CtpV6Gateway" : "CtpGateway");
+    gateway::SingleLeg leg{};
+    leg_to_local(nullptr, "sim", "SHFE", "cu2309", leg);
+    const std::string code = gateway::leg_code(leg);  // as the fills and margins look it up
+    CtpctTrade adapter(CtpBuild{v6, v6 ? "CtpV6Gateway" : "CtpGateway", "none.so"});
+    gateway::copy_field(adapter.GetLogin()->Sign, "sim");
+    CThostFtdcDepthMarketDataField depth{};
+    std::strcpy(depth.ExchangeID, "SHFE");
+    std::strcpy(depth.InstrumentID, "cu2309");
+    depth.PreSettlementPrice = 67890;
+    adapter.OnRspQryDepthMarketData(&depth, nullptr, 1, true);
+    EXPECT_DOUBLE_EQ(adapter.settle_price(code), v6 ? 0 : 67890);
+    // An empty price (the largest double) or a broken one leaves the kept one.
+    for (double broken : {std::numeric_limits<double>::max(), std::nan(""), -1.0}) {
+      depth.PreSettlementPrice = broken;
+      adapter.OnRspQryDepthMarketData(&depth, nullptr, 1, true);
+      EXPECT_DOUBLE_EQ(adapter.settle_price(code), v6 ? 0 : 67890);
+    }
+    adapter.OnRspQryDepthMarketData(nullptr, nullptr, 1, true);
+  }
 }
 
 TEST(CtpFunds, AccountCurrencyOfTheFundsAnswer) {

@@ -26,6 +26,7 @@
 #include "SimFrontProcess.h"
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
+#include "korvane/VornApi.h"
 
 namespace fs = std::filesystem;
 using korvane::IRawTradeApi;
@@ -97,7 +98,8 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     {
       std::lock_guard<std::recursive_mutex> guard(lock);
       ++matchReports;
-      matches[match.MatchNo] = match;
+      if (matches.count(match.MatchNo) == 0) matchOrder.push_back(match.MatchNo);
+      matches[match.MatchNo] = match;  // the newest version, as the hub keeps it
     }
     changed.notify_all();
   }
@@ -113,6 +115,53 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     return ok;
   }
 
+  // The hub's fills, in arrival order of their numbers (read when rates
+  // arrive), and the quote source's commodities of simfront's products.
+  void GetMatches(korvane::IDataContainer* out, int, const char*) override {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (const std::string& number : matchOrder) out->Add(&matches[number]);
+  }
+  const korvane::TCommodity* GetCommodity(const void* record) override {
+    if (record == nullptr) return nullptr;
+    korvane::TContractKey key;
+    std::memcpy(&key, static_cast<const char*>(record) + 21, sizeof key);
+    auto it = commodities.find(std::string(key.ExchangeNo) + " " + key.CommodityNo);
+    return it != commodities.end() ? &it->second : nullptr;
+  }
+  void AddCommodity(const std::string& exchange, const std::string& commodity, double size, char coverMode) {
+    korvane::TCommodity& c = commodities[exchange + " " + commodity];
+    c.Core.ContractSize = size;
+    c.Core.CoverMode = coverMode;
+  }
+  // Waits until the fill of that number satisfies the check.
+  template <class Check>
+  bool WaitMatch(Check check, korvane::TMatch* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      for (auto& [number, match] : matches)
+        if (check(match)) {
+          if (out != nullptr) *out = match;
+          return true;
+        }
+      return false;
+    });
+  }
+
+  // Waits until an order of that number satisfies the check; its id in *id.
+  template <class Check>
+  bool WaitOrderNo(const std::string& orderNo, Check check, std::uint32_t* id = nullptr, TOrder* out = nullptr) {
+    std::unique_lock<std::recursive_mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] {
+      for (auto& [key, order] : orders)
+        if (orderNo == order.OrderNo && check(order)) {
+          if (id != nullptr) *id = key;
+          if (out != nullptr) *out = order;
+          return true;
+        }
+      return false;
+    });
+  }
+
   // The hub's position total of the copper longs (the broker's margin goes there).
   TPosition* FindPositionTotal(const char*, const korvane::TContractSignKey* contract, char direct, char) override {
     if (contract == nullptr || direct != 'B') return nullptr;
@@ -121,10 +170,23 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     return &copperTotal;
   }
 
+  // One self-close number per user and login, as the hub keeps it.
+  int MakeLocalRef(const char* user, const char* sign, char flag, const char* instrument, char* out21) override {
+    if (user == nullptr || sign == nullptr || instrument == nullptr || out21 == nullptr) return -1;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    auto [it, made] = selfCloseNumbers.try_emplace(std::string(user) + "^" + sign, 0);
+    if (made) it->second = static_cast<int>(selfCloseNumbers.size());
+    std::snprintf(out21, 21, "%d_%c_%s", it->second, flag, instrument);
+    return 0;
+  }
+
   TLogin login{};
+  std::map<std::string, int> selfCloseNumbers;
   TPosition copperTotal{};
   std::map<std::uint32_t, TOrder> orders;
   std::map<std::string, korvane::TMatch> matches;
+  std::vector<std::string> matchOrder;
+  std::map<std::string, korvane::TCommodity> commodities;
   int matchReports = 0;
   std::uint32_t nextForeignId = 1000;
   std::condition_variable_any changed;
@@ -178,6 +240,22 @@ class RecordingSpi : public korvane::stubs::IRawTradeSpiStub, public ctptest::Ev
     const double spec = p->SpecLongMarginRate, hedge = p->HedgeLongMarginRate;  // packed record
     add({"calcparam", p->Complete, spec > 0 && hedge > 0,
          std::string(p->Contract.CommodityNo) + p->Contract.ContractNo1 + p->Contract.CallOrPutFlag1});
+  }
+  // Enquiry notices as "<commodity><contract><flag><strike>|<enquiry number>".
+  void OnEnquiry(IRawTradeApi*, const void* record, int, char) override {
+    const auto* notice = static_cast<const korvane::TEnquiryNotice*>(record);
+    add({"enquiry", notice->Flag1, notice->Flag2,
+         std::string(notice->Contract.CommodityNo) + notice->Contract.ContractNo1 + notice->Contract.CallOrPutFlag1 +
+             notice->Contract.StrikePrice1 + "|" + notice->EnquiryNo});
+  }
+  // Transfers as "<source><direction><state>", code the serial.
+  void OnBankTransfer(IRawTradeApi*, const korvane::TBankTransfer* transfer, int, char) override {
+    const std::int32_t serial = transfer->TransferSerialNo;  // packed record
+    add({"transfer", serial, 0,
+         std::string{transfer->TransferSource, transfer->TransferDirect, transfer->TransferState}});
+  }
+  void OnExchangeState(IRawTradeApi*, const korvane::TExchangeState* state, int, char) override {
+    add({"exchange state", state->State, 0, std::string(state->ExchangeNo) + " " + state->CommodityNo});
   }
   void OnBankAccount(IRawTradeApi*, const korvane::TBankAccount* account, int, char) override {
     add({"bank account", 0, 0, std::string(account->BankNo) + "/" + account->BankName});
@@ -738,6 +816,7 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   TLogin login = login_for(sim_, "10001", false);
   hub.login = login;
+  hub.AddCommodity("SHFE", "CU", 5, 'T');
   RecordingSpi spi;
   spi.data = &hub;
   Adapter api(plugin, spi);
@@ -776,8 +855,12 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
     EXPECT_STREQ(fill.Contract.ExchangeNo, "SHFE");
     EXPECT_STREQ(fill.Contract.ContractNo1, "2309");
   }
-  // The fill asks for the instrument's commission rate; the funds come with their currency.
+  // The fill asks for the instrument's commission rate and is priced again
+  // on its answer: price x 5 (copper's multiplier) x 0.00005 for its one lot.
   EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInstrumentCommissionRate", 1));
+  korvane::TMatch priced{};
+  EXPECT_TRUE(hub.WaitMatch([](const korvane::TMatch& m) { return m.MatchFee > 0; }, &priced));
+  EXPECT_NEAR(priced.MatchFee, priced.MatchPrice * 5 * 0.00005, 1e-9);
   Event money;
   ASSERT_TRUE(spi.WaitFor("money", &money));
   EXPECT_EQ(money.text, "10001/CNY");
@@ -849,6 +932,262 @@ TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
   }
   EXPECT_EQ(again.Count("reported under the data lock"), 0);
   next->Close(4);
+}
+
+// An order request of any contract: exchange, commodity type and number,
+// contract, strike and option flag of the first leg, contract of the second.
+korvane::TOrderInsert order_of(const char* exchange, char commodityType, const char* commodity, const char* contract,
+                               const char* strike, char flag, const char* contract2, char orderType) {
+  korvane::TOrderInsert order = cu_order(orderType, 'B', 0, 1);
+  gateway::copy_field(order.Contract.ExchangeNo, exchange);
+  order.Contract.CommodityType = commodityType;
+  gateway::copy_field(order.Contract.CommodityNo, commodity);
+  gateway::copy_field(order.Contract.ContractNo1, contract);
+  gateway::copy_field(order.Contract.StrikePrice1, strike);
+  order.Contract.CallOrPutFlag1 = flag;
+  gateway::copy_field(order.Contract.ContractNo2, contract2);
+  order.ValidType = '0';
+  return order;
+}
+
+TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  TOrder seen{};
+
+  // Quote 41: the bid side in the first fields, the ask side in the second;
+  // then cancelled.
+  korvane::TOrderInsert quote = cu_order('8', 'B', 67000, 1);
+  quote.OrderPrice2 = 69000;
+  quote.OrderQty2 = 2;
+  quote.Offset2 = 'C';
+  quote.Hedge2 = 'T';
+  hub.NewOrder(41, quote);
+  ASSERT_EQ(api->InsertOrder(&hub.orders[41], 41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '4'; }, &seen));
+  EXPECT_EQ(seen.Insert.OrderType, '8');
+  EXPECT_EQ(seen.Insert.Direct, 'A');
+  EXPECT_EQ(seen.Insert.OrderPrice, 67000);
+  EXPECT_EQ(seen.Insert.OrderQty, 1);
+  EXPECT_EQ(seen.Insert.OrderPrice2, 69000);
+  EXPECT_EQ(seen.Insert.OrderQty2, 2);
+  EXPECT_EQ(seen.Insert.Offset2, 'C');
+  EXPECT_EQ(std::string(seen.OrderNo).back(), 'f');
+  EXPECT_EQ(seen.WorkingQty, 3);
+  ASSERT_EQ(api->CancelOrder(41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '9'; }, &seen));
+  EXPECT_EQ(seen.WorkingQty, 0);
+
+  // A DCE abandonment goes as an exercise of nothing and comes back as type
+  // '6' with quantity 0; it can be cancelled.
+  hub.NewOrder(44, order_of("DCE", 'O', "M", "2309", "3000", 'C', "", '6'));
+  hub.orders[44].Insert.OrderQty = 2;
+  ASSERT_EQ(api->InsertOrder(&hub.orders[44], 44), 0);
+  ASSERT_TRUE(hub.WaitOrder(44, [](const TOrder& o) { return o.OrderState == 'E'; }, &seen));
+  EXPECT_EQ(seen.Insert.OrderType, '6');
+  EXPECT_EQ(seen.Insert.OrderQty, 0);
+  EXPECT_EQ(std::string(seen.OrderNo).back(), 'e');
+  ASSERT_EQ(api->CancelOrder(44), 0);
+  ASSERT_TRUE(hub.WaitOrder(44, [](const TOrder& o) { return o.OrderState == '9'; }));
+
+  // An enquiry is sent and stands at '3' at once; the exchange's enquiry
+  // comes back as a notice.
+  hub.NewOrder(45, order_of("SHFE", 'O', "CU", "2309", "60000", 'C', "", '7'));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[45], 45), 0);
+  ASSERT_TRUE(hub.WaitOrder(45, [](const TOrder& o) { return o.OrderState == '3'; }));
+  Event enquiry;
+  ASSERT_TRUE(spi.WaitFor("enquiry", &enquiry));
+  EXPECT_EQ(enquiry.text.substr(0, enquiry.text.find('|')), "CU2309C60000");
+  EXPECT_EQ(enquiry.code, 'A');
+  EXPECT_EQ(enquiry.context, 'P');
+
+  // An enquiry of a contract the exchange does not list is refused with the
+  // broker's code.
+  hub.NewOrder(48, order_of("SHFE", 'O', "CU", "2399", "60000", 'C', "", '7'));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[48], 48), 0);
+  ASSERT_TRUE(hub.WaitOrder(48, [](const TOrder& o) { return o.OrderState == 'B'; }, &seen));
+  EXPECT_EQ(seen.ErrorCode, 16);
+  EXPECT_NE(seen.ErrorText[0], 0);
+
+  // A self-close: the hub holds no order for it until its return, which
+  // comes under the hub's self-close number; noticed, and cancelled with the
+  // broker's references.
+  TOrder selfClose{};
+  selfClose.Insert = order_of("DCE", 'O', "M", "2309", "3000", 'C', "", 'F');
+  selfClose.OrderId = 46;
+  ASSERT_EQ(api->InsertOrder(&selfClose, 46), 0);
+  std::uint32_t selfCloseId = 0;
+  ASSERT_TRUE(hub.WaitOrderNo("1_1_m2309-C-3000", [](const TOrder& o) { return o.OrderState == 'E'; }, &selfCloseId,
+                              &seen));
+  EXPECT_EQ(seen.Insert.OrderType, 'F');
+  EXPECT_EQ(seen.Insert.OrderQty, 1);
+  Event notice;
+  ASSERT_TRUE(spi.WaitFor("notice", &notice));
+  EXPECT_EQ(notice.text, "Self Close");
+  ASSERT_EQ(api->CancelOrder(selfCloseId), 0);
+  ASSERT_TRUE(hub.WaitOrderNo("1_1_m2309-C-3000", [](const TOrder& o) { return o.OrderState == '9'; }));
+
+  // A combination is accepted ('3') and asks for the combined positions and
+  // each leg's position.
+  hub.switches[0] = 1;  // the hub follows combined positions
+  const int combQueries = RequestCount("10001", "ReqQryInvestorPositionCombineDetail");
+  const int positionQueries = RequestCount("10001", "ReqQryInvestorPosition");
+  hub.NewOrder(47, order_of("DCE", 'm', "A", "2305", "", 'N', "2309", 'C'));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[47], 47), 0);
+  ASSERT_TRUE(hub.WaitOrder(47, [](const TOrder& o) { return o.OrderState == '3'; }, &seen));
+  EXPECT_EQ(seen.Insert.OrderType, 'C');
+  EXPECT_EQ(std::string(seen.OrderNo).front(), 'C');
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPositionCombineDetail", combQueries + 1));
+  EXPECT_TRUE(WaitRequestCount("10001", "ReqQryInvestorPosition", positionQueries + 2));
+
+  // A transfer into the account, then the day's transfers: bank serial
+  // 202001 as started here ('F'), into the account ('I'), done ('S').
+  korvane::TBankTransferReq transfer{};
+  gateway::copy_field(transfer.Account.UserNo, "10001");
+  gateway::copy_field(transfer.Account.BankNo, "1");
+  gateway::copy_field(transfer.Account.CurrencyNo, "CNY");
+  transfer.TransferDirect = 'I';
+  transfer.TransferAmount = 1000;
+  ASSERT_EQ(api->BankTransfer(&transfer), 0);
+  ASSERT_TRUE(spi.WaitFor("transfer", nullptr));
+  const size_t beforeSerials = spi.Mark();
+  korvane::THisQry history{};
+  gateway::copy_field(history.UserNo, "10001");
+  ASSERT_EQ(api->QryBankTransfer(&history), 0);
+  ASSERT_TRUE(spi.WaitSince(beforeSerials, "transfer", 1));
+  EXPECT_EQ(spi.Since(beforeSerials, "transfer").front().text, "FIS");
+
+  // The exchange's state push: continuous trading is '3'.
+  ASSERT_TRUE(Control("status SHFE cu 2"));
+  Event state;
+  ASSERT_TRUE(spi.WaitFor("exchange state", &state));
+  EXPECT_EQ(state.code, '3');
+  EXPECT_EQ(state.text, "SHFE CU");
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+
+  // Another terminal's order (a second plug-in with a hub of its own): it
+  // reaches this hub as a new order numbered by the broker's sequence.
+  TestLoader otherLoader;
+  Plugin other(GetParam(), &otherLoader);
+  ASSERT_NE(other.install.handle(), nullptr);
+  otherLoader.hub.data.login = login;
+  RecordingSpi otherSpi;
+  otherSpi.data = &otherLoader.hub.data;
+  Adapter second(other, otherSpi);
+  ASSERT_EQ(second->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(otherSpi, 26));
+  otherLoader.hub.data.NewOrder(90, cu_order('2', 'B', 60000, 1));
+  ASSERT_EQ(second->InsertOrder(&otherLoader.hub.data.orders[90], 90), 0);
+  ASSERT_TRUE(otherLoader.hub.data.WaitOrder(90, [](const TOrder& o) { return o.OrderState == '4'; }, &seen));
+  const std::string foreignNo = seen.OrderNo;
+  EXPECT_EQ(foreignNo.size(), 20u);
+  EXPECT_EQ(foreignNo.back(), 'o');
+  std::uint32_t foreignId = 0;
+  ASSERT_TRUE(hub.WaitOrderNo(foreignNo, [](const TOrder& o) { return o.OrderState == '4'; }, &foreignId, &seen));
+  EXPECT_GE(foreignId, 1000u);  // not one of this hub's own orders
+  EXPECT_EQ(seen.Insert.OrderPrice, 60000);
+  second->Close(4);
+  api->Close(4);
+}
+
+TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin(GetParam(), &loader);
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  TLogin login = login_for(sim_, "10001", false);
+  hub.login = login;
+  RecordingSpi spi;
+  spi.data = &hub;
+  Adapter api(plugin, spi);
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+
+  // Order 41 fills and opens today's copper long.
+  hub.NewOrder(41, cu_order('1', 'B', 0, 1));
+  ASSERT_EQ(api->InsertOrder(&hub.orders[41], 41), 0);
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '6' && o.MatchQty == 1; }));
+  Event opened;
+  ASSERT_TRUE(spi.WaitFor("position", &opened));
+  EXPECT_EQ(opened.code, 1);
+  EXPECT_EQ(opened.context, 'B');
+  auto fills_known = [&] {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    return std::make_pair(hub.matches.size(), hub.matchReports);
+  };
+  const size_t fills = fills_known().first;
+  ASSERT_EQ(fills, 1u);
+
+  // The session is dropped; Open again: the day's return of order 41, replayed
+  // after the new login is ready, brings its state back, and its known fill
+  // does not move it a second time.
+  ASSERT_TRUE(Control("drop 10001"));
+  Event dropped;
+  ASSERT_TRUE(spi.WaitFor("disconnect", &dropped));
+  EXPECT_EQ(dropped.code, 2);
+  {
+    std::lock_guard<std::recursive_mutex> guard(hub.lock);
+    hub.orders[41].OrderState = '4';  // what the hub would not know of yet
+  }
+  hub.login.Status = 0;
+  int reportsBefore = fills_known().second;
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  TOrder seen{};
+  ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '6'; }, &seen));
+  EXPECT_EQ(seen.MatchQty, 1);
+  {
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    EXPECT_TRUE(
+        hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
+    EXPECT_EQ(hub.orders[41].MatchQty, 1);
+    EXPECT_EQ(hub.matches.size(), fills);
+  }
+  api->Close(4);
+
+  // simfront restarts on its day's flow: a new login rebuilds today's long
+  // from the replayed fill (same position number), and the known fill still
+  // leaves order 41 at one lot.
+  ASSERT_TRUE(sim_.Stop());
+  std::string error;
+  ASSERT_TRUE(sim_.Start(&error)) << error;
+  login.Port = static_cast<uint16_t>(sim_.ports().front);
+  hub.login = login;
+  reportsBefore = fills_known().second;
+  const size_t mark = spi.Mark();
+  ASSERT_EQ(api->Open(&login), 0);
+  ASSERT_TRUE(WaitForStatus(spi, 26));
+  // Earlier days' positions come from the details; today's from the fill.
+  std::vector<Event> rebuilt;
+  for (int round = 0; round < 20; ++round) {
+    rebuilt.clear();
+    for (const Event& e : spi.Since(mark, "position"))
+      if (e.text == opened.text) rebuilt.push_back(e);
+    if (!rebuilt.empty()) break;
+    spi.WaitSince(spi.Mark(), "position", 1, 1);
+  }
+  ASSERT_EQ(rebuilt.size(), 1u);
+  EXPECT_EQ(rebuilt.front().code, 1);
+  EXPECT_EQ(rebuilt.front().context, 'B');
+  {
+    std::unique_lock<std::recursive_mutex> guard(hub.lock);
+    EXPECT_TRUE(
+        hub.changed.wait_for(guard, std::chrono::seconds(20), [&] { return hub.matchReports > reportsBefore; }));
+    EXPECT_EQ(hub.orders[41].MatchQty, 1);
+    EXPECT_EQ(hub.orders[41].OrderState, '6');
+    EXPECT_EQ(hub.matches.size(), fills);
+  }
+  EXPECT_EQ(spi.Count("reported under the data lock"), 0);
+  api->Close(4);
 }
 
 TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {

@@ -137,5 +137,50 @@ TEST(CtpctTrade, SelfCloseOrderLookupOrder) {
                                                       "no:0000000000000000005o"}));
 }
 
+TEST(CtpctTrade, OrderFamilyLookups) {
+  OrderHub hub;
+  CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
+  adapter.Init(&hub);
+  CThostFtdcRspUserLoginField login{};
+  std::strcpy(login.BrokerID, "9999");
+  std::strcpy(login.UserID, "10001");
+  std::strcpy(login.TradingDay, "20230601");
+  login.FrontID = 1;
+  login.SessionID = 7;
+  adapter.OnRspUserLogin(&login, nullptr, 1, true);
+  adapter.hooks().Run(SessionPoint::kReadyReplay);  // returns handled at once from here
+
+  // A combination of this session by its reference; another terminal's by
+  // the number its return is given, so that it is found again.
+  CThostFtdcCombActionField comb{};
+  std::strcpy(comb.BrokerID, "9999");
+  std::strcpy(comb.CombActionRef, "000000000012");
+  std::strcpy(comb.ActionLocalID, "123");
+  comb.FrontID = 1;
+  comb.SessionID = 7;
+  adapter.OnRtnCombAction(&comb);
+  comb.SessionID = 8;
+  adapter.OnRtnCombAction(&comb);
+  // An exercise and a quote of another terminal by their sequences, with
+  // their family letters; an own quote by its reference.
+  CThostFtdcExecOrderField exec{};
+  std::strcpy(exec.BrokerID, "9999");
+  exec.FrontID = 1;
+  exec.SessionID = 8;
+  exec.BrokerExecOrderSeq = 5;
+  adapter.OnRtnExecOrder(&exec);
+  CThostFtdcQuoteField quote{};
+  std::strcpy(quote.BrokerID, "9999");
+  quote.FrontID = 1;
+  quote.SessionID = 8;
+  quote.BrokerQuoteSeq = 6;
+  adapter.OnRtnQuote(&quote);
+  quote.SessionID = 7;
+  std::strcpy(quote.QuoteRef, "000000000041");
+  adapter.OnRtnQuote(&quote);
+  EXPECT_EQ(hub.data.asked, (std::vector<std::string>{"id:12", "no:C0000000000000000123", "no:0000000000000000005e",
+                                                      "no:0000000000000000006f", "id:41"}));
+}
+
 }  // namespace
 }  // namespace ctp
