@@ -180,50 +180,16 @@ void CtpctTrade::OnRspQryAccountregister(CThostFtdcAccountregisterField* account
   if (IRawTradeSpi* hub = spi()) hub->OnBankAccount(this, &record, info != nullptr ? info->ErrorID : 0, last ? 'Y' : 'N');
 }
 
-namespace {
-
-template <class Record>
-korvane::TBankBalance balance_of(const Record& r, const char* sign) {
-  korvane::TBankBalance balance{};
-  copy_field(balance.Sign, sign);
-  copy_field(balance.UserNo, field_text(r.AccountID));
-  copy_field(balance.BankNo, field_text(r.BankID));
-  copy_field(balance.BankAccount, field_text(r.BankAccount));
-  copy_field(balance.CurrencyNo, field_text(r.CurrencyID));
-  return balance;
-}
-
-void error_text_of(korvane::TBankBalance& balance, std::string_view text) {
-  char converted[201] = {};
-  copy_field(converted, text);
-  gateway::to_traditional(converted);
-  copy_field(balance.ErrorText, field_text(converted));
-}
-
-}  // namespace
-
 void CtpctTrade::OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField* request,
                                                     CThostFtdcRspInfoField* info, int, bool last) {
   report_error(info, 14);
-  std::string sign(field_text(login_.Sign));
-  korvane::TBankBalance balance{};
-  if (request != nullptr) {
-    balance = balance_of(*request, sign.c_str());
-  } else {
-    copy_field(balance.Sign, sign);
-  }
-  int error = info != nullptr ? info->ErrorID : 0;
-  balance.ErrorCode = error;
-  if (info != nullptr) error_text_of(balance, field_text(info->ErrorMsg));
-  if (IRawTradeSpi* hub = spi()) hub->OnBankBalance(this, &balance, error, last ? 'Y' : 'N');
+  korvane::TBankBalance balance = bank_balance_answer(request, info, field_text(login_.Sign));
+  if (IRawTradeSpi* hub = spi()) hub->OnBankBalance(this, &balance, balance.ErrorCode, last ? 'Y' : 'N');
 }
 
 void CtpctTrade::OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* notify) {
   if (notify == nullptr) return;
-  korvane::TBankBalance balance = balance_of(*notify, std::string(field_text(login_.Sign)).c_str());
-  balance.BankBalance = notify->BankFetchAmount;
-  balance.ErrorCode = notify->ErrorID;
-  error_text_of(balance, field_text(notify->ErrorMsg));
+  korvane::TBankBalance balance = bank_balance_push(*notify, field_text(login_.Sign));
   if (IRawTradeSpi* hub = spi()) hub->OnBankBalance(this, &balance, 0, 'Y');
 }
 

@@ -129,4 +129,11 @@ void fill_transfer_request(const korvane::TBankTransferReq& transfer, std::strin
   request.SecuPwdFlag = '1';
 }
 
+void bank_balance_error_text(korvane::TBankBalance& balance, std::string_view text) {
+  char converted[sizeof balance.ErrorText] = {};
+  copy_field(converted, text);
+  gateway::to_traditional(converted);
+  copy_field(balance.ErrorText, field_text(converted));
+}
+
 }  // namespace ctp

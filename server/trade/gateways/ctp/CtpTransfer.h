@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "korvane/RawTradeApi.h"
+#include "GatewayText.h"
 #include "ctp/CtpTraderApi.h"
 
 namespace ctp {
@@ -34,5 +35,45 @@ void transfer_from_req(const TransferSink& sink, const CThostFtdcReqTransferFiel
 // wipes them once the request is sent).
 void fill_transfer_request(const korvane::TBankTransferReq& transfer, std::string_view brokerNo,
                            CThostFtdcReqTransferField& request);
+
+// Bank balances (both CTP builds). The answer to the hub's balance request
+// carries the account and the broker's error, the amount follows in the push,
+// which carries what can be taken out.
+template <class Record>
+korvane::TBankBalance bank_balance_of(const Record& r, std::string_view sign) {
+  korvane::TBankBalance balance{};
+  gateway::copy_field(balance.Sign, sign);
+  gateway::copy_field(balance.UserNo, gateway::field_text(r.AccountID));
+  gateway::copy_field(balance.BankNo, gateway::field_text(r.BankID));
+  gateway::copy_field(balance.BankAccount, gateway::field_text(r.BankAccount));
+  gateway::copy_field(balance.CurrencyNo, gateway::field_text(r.CurrencyID));
+  return balance;
+}
+
+// The broker's text into ErrorText, in traditional characters where the
+// language asks for them.
+void bank_balance_error_text(korvane::TBankBalance& balance, std::string_view text);
+
+template <class Request, class Info>
+korvane::TBankBalance bank_balance_answer(const Request* request, const Info* info, std::string_view sign) {
+  korvane::TBankBalance balance{};
+  if (request != nullptr) {
+    balance = bank_balance_of(*request, sign);
+  } else {
+    gateway::copy_field(balance.Sign, sign);
+  }
+  balance.ErrorCode = info != nullptr ? info->ErrorID : 0;
+  if (info != nullptr) bank_balance_error_text(balance, gateway::field_text(info->ErrorMsg));
+  return balance;
+}
+
+template <class Notify>
+korvane::TBankBalance bank_balance_push(const Notify& notify, std::string_view sign) {
+  korvane::TBankBalance balance = bank_balance_of(notify, sign);
+  balance.BankBalance = notify.BankFetchAmount;
+  balance.ErrorCode = notify.ErrorID;
+  bank_balance_error_text(balance, gateway::field_text(notify.ErrorMsg));
+  return balance;
+}
 
 }  // namespace ctp

@@ -169,51 +169,16 @@ void CtpetfTrade::OnRspQryAccountregister(CThostFtdcAccountregisterField* accoun
   if (IRawTradeSpi* hub = spi()) hub->OnBankAccount(this, &record, info != nullptr ? info->ErrorID : 0, last ? 'Y' : 'N');
 }
 
-namespace {
-
-template <class Record>
-korvane::TBankBalance balance_of(const Record& r, std::string_view sign) {
-  korvane::TBankBalance balance{};
-  copy_field(balance.Sign, sign);
-  copy_field(balance.UserNo, field_text(r.AccountID));
-  copy_field(balance.BankNo, field_text(r.BankID));
-  copy_field(balance.BankAccount, field_text(r.BankAccount));
-  copy_field(balance.CurrencyNo, field_text(r.CurrencyID));
-  return balance;
-}
-
-void balance_error_text(korvane::TBankBalance& balance, std::string_view text) {
-  char converted[sizeof balance.ErrorText] = {};
-  copy_field(converted, text);
-  gateway::to_traditional(converted);
-  copy_field(balance.ErrorText, field_text(converted));
-}
-
-}  // namespace
-
-// The answer carries the account and the error; the amount follows in the push.
 void CtpetfTrade::OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField* request,
                                                      CThostFtdcRspInfoField* info, int, bool last) {
   report_error(info, 14);
-  const std::string sign(field_text(login_.Sign));
-  korvane::TBankBalance balance{};
-  if (request != nullptr) {
-    balance = balance_of(*request, sign);
-  } else {
-    copy_field(balance.Sign, sign);
-  }
-  const int error = info != nullptr ? info->ErrorID : 0;
-  balance.ErrorCode = error;
-  if (info != nullptr) balance_error_text(balance, field_text(info->ErrorMsg));
-  if (IRawTradeSpi* hub = spi()) hub->OnBankBalance(this, &balance, error, last ? 'Y' : 'N');
+  korvane::TBankBalance balance = ctp::bank_balance_answer(request, info, field_text(login_.Sign));
+  if (IRawTradeSpi* hub = spi()) hub->OnBankBalance(this, &balance, balance.ErrorCode, last ? 'Y' : 'N');
 }
 
 void CtpetfTrade::OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* notify) {
   if (notify == nullptr) return;
-  korvane::TBankBalance balance = balance_of(*notify, field_text(login_.Sign));
-  balance.BankBalance = notify->BankFetchAmount;  // what can be taken out
-  balance.ErrorCode = notify->ErrorID;
-  balance_error_text(balance, field_text(notify->ErrorMsg));
+  korvane::TBankBalance balance = ctp::bank_balance_push(*notify, field_text(login_.Sign));
   if (IRawTradeSpi* hub = spi()) hub->OnBankBalance(this, &balance, 0, 'Y');
 }
 
