@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "OrderFlowRuns.h"
 #include "Signalled.h"
 #include "SimFrontProcess.h"
 #include "Wire.h"
@@ -139,60 +140,10 @@ Rig& TheRig() {
   return rig;
 }
 
-void BM_InsertToFillReturn(benchmark::State& state) {
-  Rig& rig = TheRig();
-  if (!rig.ok) {
-    state.SkipWithError("simfront rig not ready");
-    return;
-  }
-  std::vector<double> micros;
-  for (auto _ : state) {
-    long before;
-    {
-      std::lock_guard<std::mutex> g(rig.spi.lock);
-      before = rig.spi.filled;
-    }
-    Clock::time_point start = Clock::now();
-    if (rig.Send() != 0 || !rig.spi.WaitFor([&] { return rig.spi.filled > before; })) {
-      state.SkipWithError(("order not filled, refused " + std::to_string(rig.spi.refused) + " last error " + std::to_string(rig.spi.lastError)).c_str());
-      break;
-    }
-    micros.push_back(std::chrono::duration<double, std::micro>(rig.spi.lastFill - start).count());
-  }
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-}
+void BM_InsertToFillReturn(benchmark::State& state) { orderflow::InsertToFill(state, TheRig(), "simfront rig not ready"); }
 BENCHMARK(BM_InsertToFillReturn)->Iterations(2000)->UseRealTime();
 
-void BM_PipelinedOrders(benchmark::State& state) {
-  Rig& rig = TheRig();
-  if (!rig.ok) {
-    state.SkipWithError("simfront rig not ready");
-    return;
-  }
-  const int batch = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    long before;
-    {
-      std::lock_guard<std::mutex> g(rig.spi.lock);
-      before = rig.spi.filled;
-    }
-    for (int i = 0; i < batch; ++i) {
-      if (rig.Send() != 0) {
-        state.SkipWithError("insert not sent");
-        return;
-      }
-    }
-    if (!rig.spi.WaitFor([&] { return rig.spi.filled >= before + batch; }, 60000)) {
-      state.SkipWithError("fills missing");
-      return;
-    }
-  }
-  state.counters["orders_per_s"] = benchmark::Counter(static_cast<double>(batch) * state.iterations(),
-                                                      benchmark::Counter::kIsRate);
-}
+void BM_PipelinedOrders(benchmark::State& state) { orderflow::Pipelined(state, TheRig(), "simfront rig not ready"); }
 BENCHMARK(BM_PipelinedOrders)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "EtfTestHub.h"
 #include "GatewayText.h"
+#include "OrderFlowRuns.h"
 #include "Signalled.h"
 #include "SimFrontProcess.h"
 #include "tests/CtpTestPlugin.h"
@@ -173,62 +174,10 @@ GatewayRig& TheGatewayRig() {
   return rig;
 }
 
-void BM_GatewayInsertToMatch(benchmark::State& state) {
-  GatewayRig& rig = TheGatewayRig();
-  if (!rig.ok) {
-    state.SkipWithError("gateway rig not ready");
-    return;
-  }
-  std::vector<double> micros;
-  for (auto _ : state) {
-    long before;
-    {
-      std::lock_guard<std::mutex> g(rig.spi.lock);
-      before = rig.spi.filled;
-    }
-    const Clock::time_point start = Clock::now();
-    if (rig.Send() != 0 || !rig.spi.WaitFor([&] { return rig.spi.filled > before; })) {
-      state.SkipWithError(("order not filled, refused " + std::to_string(rig.spi.refused) + " last error " +
-                           std::to_string(rig.spi.lastError))
-                              .c_str());
-      break;
-    }
-    micros.push_back(std::chrono::duration<double, std::micro>(rig.spi.lastFill - start).count());
-  }
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-}
+void BM_GatewayInsertToMatch(benchmark::State& state) { orderflow::InsertToFill(state, TheGatewayRig(), "gateway rig not ready"); }
 BENCHMARK(BM_GatewayInsertToMatch)->Iterations(2000)->UseRealTime();
 
-void BM_GatewayPipelinedOrders(benchmark::State& state) {
-  GatewayRig& rig = TheGatewayRig();
-  if (!rig.ok) {
-    state.SkipWithError("gateway rig not ready");
-    return;
-  }
-  const int batch = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    long before;
-    {
-      std::lock_guard<std::mutex> g(rig.spi.lock);
-      before = rig.spi.filled;
-    }
-    for (int i = 0; i < batch; ++i) {
-      if (rig.Send() != 0) {
-        state.SkipWithError("insert not sent");
-        return;
-      }
-    }
-    if (!rig.spi.WaitFor([&] { return rig.spi.filled >= before + batch; }, 60000)) {
-      state.SkipWithError("fills missing");
-      return;
-    }
-  }
-  state.counters["orders_per_s"] =
-      benchmark::Counter(static_cast<double>(batch) * state.iterations(), benchmark::Counter::kIsRate);
-}
+void BM_GatewayPipelinedOrders(benchmark::State& state) { orderflow::Pipelined(state, TheGatewayRig(), "gateway rig not ready"); }
 BENCHMARK(BM_GatewayPipelinedOrders)->Arg(1000)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
