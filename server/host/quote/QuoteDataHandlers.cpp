@@ -64,11 +64,24 @@ PageFn CopiedPages(size_t recordSize, int32_t perPage, Fetch fetch) {
 }
 
 // Copies of a contract's snapshot and depth through MarketFeed (slots 38 and
-// 39), which take them whole while its receive thread writes; false when the
-// contract has no snapshot yet.
+// 39), each taken whole while its receive thread writes; false when the
+// contract has no snapshot yet. The two copies are separate calls: a quote
+// published between them would pair one step's snapshot with the next step's
+// depth, so the depth counts only when the snapshot is the same after it
+// (a few tries, then the last pair).
 bool CopySnapshot(korvane::IVornApi* feed, korvane::TQuoteSnapshotRow& row, const char* contractNo) {
   if (feed->GetSnapshot(contractNo, &row.Snapshot) != 1) return false;
-  if (feed->GetDepth(contractNo, &row.BidDepth, &row.AskDepth) != 1) row.BidDepth = row.AskDepth = korvane::TDepth{};
+  korvane::TQuoteSnapshot after;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (feed->GetDepth(contractNo, &row.BidDepth, &row.AskDepth) != 1) {
+      row.BidDepth = row.AskDepth = korvane::TDepth{};
+      return true;
+    }
+    if (feed->GetSnapshot(contractNo, &after) != 1) return true;
+    const bool same = std::memcmp(&after, &row.Snapshot, sizeof after) == 0;
+    row.Snapshot = after;
+    if (same) break;
+  }
   return true;
 }
 

@@ -120,6 +120,17 @@ TEST_F(QuoteData, SnapshotOfAContractWithoutOneCarries951003) {
   EXPECT_EQ(Read(kRequestChannel).header.ErrorCode, 951003);
 }
 
+// A quote published between the snapshot copy and the depth copy: the answer
+// still pairs one step's snapshot with the same step's depth.
+TEST_F(QuoteData, ASnapshotAnswerNeverPairsOneStepsFieldsWithTheNextStepsDepth) {
+  Send('Q', 0x1037, TextBody(quotefake::ContractNo(quotefake::kMovingContract), 101), 101);
+  Frame f = Read(kRequestChannel);
+  ASSERT_EQ(f.header.ErrorCode, 0);
+  const double fieldBid = f.At<double>(101 + 9 * korvane::kFieldBidPrice + 1);
+  EXPECT_EQ(fieldBid, quotefake::kLastPrice);  // the step after the move
+  EXPECT_EQ(f.At<double>(1253), fieldBid);     // depth level 0 of the same step
+}
+
 TEST_F(QuoteData, ANewSubscriptionIsAnsweredAndItsQuotePushHasRecordSize1608PlusN) {
   std::vector<uint8_t> body = TextBody(quotefake::ContractNo(0), 101);
   const std::vector<uint8_t> second = TextBody(quotefake::ContractNo(4), 101);

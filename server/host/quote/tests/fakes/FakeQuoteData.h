@@ -18,6 +18,7 @@ inline constexpr int kTempTemplates = 2500;           // 40-byte records
 inline constexpr int kIndexedRecords = 3;             // 42-byte records (0x1023)
 inline constexpr int kTextList = 450;                 // quote rights texts
 inline constexpr int kKLineMax = 2000;
+inline constexpr int kMovingContract = 2;       // moves once between snapshot and depth copies
 inline constexpr int kHistoryBars = 1700;             // bars of any fetched history
 inline constexpr int kTimeLinePoints = 1000;
 inline constexpr int kQuoteChangeFields = 5;

@@ -4,6 +4,7 @@
 // what it is asked to the file named by KORVANE_FAKE_TRACE and calls its
 // callbacks synchronously, on the caller's thread, before it returns (the
 // hardest timing for ServiceHost).
+#include <atomic>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -237,10 +238,18 @@ class Feed : public stubs::IVornApiStub {
     return n;
   }
   // The snapshot and depth of a contract that has them (every one but #1).
+  // Contract #2 (kMovingContract) moves one step the first time its depth is
+  // copied, as if the receive thread published a new quote between a
+  // reader's snapshot copy and its depth copy.
   std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) override {
     const TContract* c = Known(key);
     if (c == nullptr || out == nullptr || c->Snapshot == nullptr) return 0;
     *out = *c->Snapshot;
+    if (c == &contracts_[quotefake::kMovingContract]) {
+      const double bid = kLastPrice - 1 + movingStep_.load();
+      out->Fields[korvane::kFieldBidPrice].Set = 1;
+      std::memcpy(out->Fields[korvane::kFieldBidPrice].Value, &bid, 8);
+    }
     return 1;
   }
   std::int32_t GetDepth(const char* key, TDepth* bid, TDepth* ask) override {
@@ -248,6 +257,10 @@ class Feed : public stubs::IVornApiStub {
     if (c == nullptr || bid == nullptr || ask == nullptr || c->Snapshot == nullptr) return 0;
     *bid = *c->Bid;
     *ask = *c->Ask;
+    if (c == &contracts_[quotefake::kMovingContract]) {
+      if (movingDepthCopies_++ == 0) ++movingStep_;
+      bid->Levels[0].Price = kLastPrice - 1 + movingStep_.load();
+    }
     return 1;
   }
   const TContract* Known(const char* key) const {
@@ -424,6 +437,7 @@ class Feed : public stubs::IVornApiStub {
   std::vector<TCommodity> commodities_;
   std::vector<TContract> contracts_;
   TQuoteSnapshot snapshot_;
+  std::atomic<int> movingStep_{0}, movingDepthCopies_{0};
   TDepth bid_{};
   TDepth ask_{};
   std::vector<uint8_t> timeTemplates_, commodityTemplates_, tempTemplates_, indexed_;
