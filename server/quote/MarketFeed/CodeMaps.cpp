@@ -143,6 +143,14 @@ std::vector<std::string> TCodeMaps::AddServerCode(const std::string& serverCode)
 }
 
 std::string TCodeMaps::ToLocalCode(const std::string& code, double* factor) const {
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    auto alias = aliasToLocal_.find(code);
+    if (alias != aliasToLocal_.end()) {
+      if (factor != nullptr) *factor = 1.0;
+      return alias->second;
+    }
+  }
   std::string local = MapCode(code, factor);
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = optionToLocal_.find(local);
@@ -153,6 +161,8 @@ std::string TCodeMaps::ToLocalCode(const std::string& code, double* factor) cons
 std::string TCodeMaps::ToServerCode(const std::string& localCode) const {
   std::string server = localCode;
   std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto alias = aliasToServer_.find(localCode);
+  if (alias != aliasToServer_.end()) return alias->second.substr(0, 50);
   auto it = optionToServer_.find(localCode);
   if (it != optionToServer_.end()) server = it->second;
   const std::size_t n = KeyLength(server);
@@ -162,6 +172,20 @@ std::string TCodeMaps::ToServerCode(const std::string& localCode) const {
   }
   if (server.size() > 50) server.resize(50);
   return server;
+}
+
+bool TCodeMaps::AddAlias(const std::string& serverCode, const std::string& localCode) {
+  if (serverCode.empty() || localCode.empty()) return false;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const bool a = aliasToLocal_.emplace(serverCode.substr(0, 100), localCode.substr(0, 100)).second;
+  const bool b = aliasToServer_.emplace(localCode.substr(0, 100), serverCode.substr(0, 100)).second;
+  return a && b;
+}
+
+std::string TCodeMaps::ServerAliasOf(const std::string& localCode) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = aliasToServer_.find(localCode);
+  return it == aliasToServer_.end() ? std::string() : it->second;
 }
 
 }  // namespace marketfeed

@@ -50,6 +50,14 @@ class TCodeMaps {
   // A local code into the code the server knows (cut to 50 characters).
   std::string ToServerCode(const std::string& localCode) const;
 
+  // A code the server knows under a wholly different local code (its
+  // "SPD" spreads, which this source names by their leg formula): both
+  // directions, looked up before the commodity mapping. An existing entry
+  // is kept; false when either code was already taken.
+  bool AddAlias(const std::string& serverCode, const std::string& localCode);
+  // The server code of an aliased local code, empty when none.
+  std::string ServerAliasOf(const std::string& localCode) const;
+
  private:
   struct Mapping {
     std::string target;
@@ -61,6 +69,8 @@ class TCodeMaps {
   std::map<std::string, korvane::TStrikeScale> scales_;
   std::map<std::string, std::string> optionToLocal_;
   std::map<std::string, std::string> optionToServer_;
+  std::map<std::string, std::string> aliasToLocal_;   // server code -> local code
+  std::map<std::string, std::string> aliasToServer_;  // local code -> server code
 };
 
 }  // namespace marketfeed

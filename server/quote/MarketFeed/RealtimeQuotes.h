@@ -106,6 +106,15 @@ class TQuoteBook {
   // companion ("SPD") contract: bid and ask, high and low, the limits
   // exchanged; prices negated ('-') or inverted ('/').
   void UpdateReversedCompanion(const std::string& code, const std::uint8_t* change);
+  // Receive thread: an "SPD" spread's best quantities from its legs' books
+  // (each leg's quantity divided by its lot count, the smaller side taken),
+  // unless every leg counts one lot: then the server's figures stand.
+  void UpdateSpdQuantities(TContractEntry& spread);
+  // Receive thread: the best level and total book quantities of a listed
+  // spread copied, as its exchange fields, into the "SPD" spread paired
+  // with it (either being the contract just updated); the copied fields
+  // pushed to the "SPD" spread's subscribers.
+  void MirrorExchangeSpread(const std::string& code, std::uint64_t stamp);
   // An option's intrinsic and time value from its underlying's last price
   // (receive thread, working copies); false when it has none.
   bool OptionValues(TContractEntry& option, const TContractEntry& underlying);

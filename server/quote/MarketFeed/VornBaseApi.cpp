@@ -97,6 +97,12 @@ std::int32_t TVornApi::GetContractTags(const char* fromKey, void* out112, std::i
 }
 
 void TVornApi::AddServerContract(const std::string& serverCode) {
+  // An "SPD" spread is stored under its legs' formula once the legs are
+  // known (after the contract list); never under the server's code.
+  if (const std::string mapped = codeMaps_.MapCode(serverCode, nullptr); store_.IsServerSpdCode(mapped)) {
+    if (store_.AddSpdCode(mapped).empty()) quoteLog_.Format("spread %s without its legs ignored", mapped.c_str());
+    return;
+  }
   for (const std::string& c : codeMaps_.AddServerCode(serverCode)) {
     // A contract of an unknown commodity is dropped.
     const std::size_t bar = c.find('|');
@@ -116,6 +122,9 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
       const char* text = reinterpret_cast<const char*>(body + at + 1);
       code.assign(text, strnlen(text, std::min<std::size_t>(body[at], 100)));
       at += 1 + body[at];
+      // The server's codes, like its contract pages', under our mapping.
+      double factor = 1.0;
+      code = codeMaps_.ToLocalCode(code, &factor);
     }
     bool changed = false;
     const TContract* real = store_.SetVirtual(codes[0], codes[1], &changed);
@@ -127,6 +136,8 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
 void TVornApi::AfterContracts() {
   store_.BuildOptions();
   store_.BuildExchangeSpreads();
+  for (const auto& [local, server] : store_.ResolveSpdSpreads())
+    if (!codeMaps_.AddAlias(server, local)) quoteLog_.Format("spread %s: code %s taken", server.c_str(), local.c_str());
   quoteLog_.Format("contracts: %zu, listed spreads: %d", store_.ContractCount(), store_.ExchangeSpreadCount());
 }
 

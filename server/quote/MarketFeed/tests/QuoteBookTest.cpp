@@ -1176,4 +1176,164 @@ TEST_F(MappedBook, ACallAndItsPutAreStoredFoundAndQuotedUnderTheFormattedStrike)
   EXPECT_EQ(spi.quotes, 1);  // the put's quotes find their contract
 }
 
+// ---- "SPD" spreads ------------------------------------------------------------
+
+// A spread commodity line with its legs, operator, coefficients and lots.
+std::string SpreadCommodity(const std::string& code, const std::vector<std::string>& legs, const std::string& op,
+                            const std::vector<std::string>& ratios, const std::vector<std::string>& lots) {
+  std::vector<std::string> f = {code, "SPD", code, code, code, "1", "1", "1", "", "", "C", "", "10", ""};
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(legs.size()) ? legs[i] : "");
+  f.insert(f.end(), {op, "", ""});
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(ratios.size()) ? ratios[i] : "");
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(lots.size()) ? lots[i] : "");
+  f.push_back("CNY");
+  return Quoted(f);
+}
+
+// The server's "SPD" spreads: a calendar spread of A with lots 1:2, paired
+// with the calendar spread DCE lists; a spread of A and B with price
+// coefficients 1 and 0.5 (one lot each); one whose month is not listed.
+class SpdSpreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("TalloAccessApi.Commodity.pub",
+                  Commodity("DCE|F|A", "1") + Commodity("DCE|F|B", "0.5") +
+                      Commodity("DCE|S|A", "1", "10", "", {"DCE|F|A", "DCE|F|A"}, {"-"}) +
+                      SpreadCommodity("SPD|s|A", {"DCE|F|A"}, "-", {}, {"1", "2"}) +
+                      SpreadCommodity("SPD|M|AB", {"DCE|F|A", "DCE|F|B"}, "-", {"1", "0.5"}, {}));
+    store_.LoadFiles(folder_.root(), 2);
+    for (const char* code : {"DCE|F|A|2305", "DCE|F|A|2309", "DCE|F|B|2309", "DCE|S|A|2305|2309"})
+      store_.InsertContract(code);
+    struct Case {
+      const char* server;
+      const char* local;
+    } cases[] = {{"SPD|s|A|2305|2309", kCalendar},
+                 {"SPD|M|AB|2309|2309", kRatio},
+                 {"SPD|s|A|2305|2312", "DCE|F|A|2305-DCE|F|A|2312"}};
+    for (const Case& c : cases) {
+      EXPECT_TRUE(store_.IsServerSpdCode(c.server)) << c.server;
+      EXPECT_EQ(store_.AddSpdCode(c.server), c.local) << c.server;
+    }
+    EXPECT_FALSE(store_.IsServerSpdCode("DCE|S|A|2305|2309"));
+    EXPECT_EQ(store_.AddSpdCode("SPD|s|A|2305"), "");  // no second month
+    store_.BuildExchangeSpreads();
+    for (const auto& [local, server] : store_.ResolveSpdSpreads()) {
+      EXPECT_TRUE(maps_.AddAlias(server, local));
+      resolved_.push_back(local);
+    }
+    book_.SetCodeMaps(&maps_);
+  }
+  static constexpr const char* kCalendar = "DCE|F|A|2305-DCE|F|A|2309";
+  static constexpr const char* kRatio = "DCE|F|A|2309-DCE|F|B|2309[1:0.5]";
+  void Quote(const std::string& code, const std::vector<Item>& items) {
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, code, items);
+    book_.OnQuoteData(body.data(), body.size(), 1);
+  }
+  StoreFolder folder_;
+  marketfeed::TCodeMaps maps_;
+  TBaseStore store_;
+  std::vector<std::string> resolved_, sent_;
+  TQuoteBook book_{store_, [this](const std::vector<std::uint8_t>& p) {
+                     marketfeed::TPacketHeader h;
+                     std::memcpy(&h, p.data(), sizeof h);
+                     for (int i = 0; i < h.RecordCount; ++i)
+                       sent_.emplace_back(reinterpret_cast<const char*>(p.data() + marketfeed::kPacketHeaderSize + 51 * i));
+                     return static_cast<int>(p.size());
+                   }};
+};
+
+TEST_F(SpdSpreads, AreStoredUnderTheirLegsAndPairedWithTheListedSpread) {
+  // The spread over a month that is not listed is dropped.
+  EXPECT_EQ(resolved_, (std::vector<std::string>{kCalendar, kRatio}));
+  EXPECT_EQ(store_.FindContract("DCE|F|A|2305-DCE|F|A|2312"), nullptr);
+  EXPECT_EQ(store_.FindContract("SPD|s|A|2305|2309"), nullptr);  // never under the server's code
+  const TContract* calendar = store_.FindContract(kCalendar);
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_STREQ(calendar->Commodity->Core.CommodityNo, "SPD|s|A");
+  const TContract* own[4] = {};
+  ASSERT_EQ(store_.GetContracts("SPD|s|A", "", own, 4, true), 1);
+  EXPECT_EQ(own[0], calendar);
+  // The futures commodity's walk does not stop at the spread standing among its codes.
+  EXPECT_EQ(store_.GetContracts("DCE|F|A", "", own, 4, true), 2);
+
+  TContractDetail d{};
+  ASSERT_TRUE(store_.SpreadDefinition(kCalendar, &d));
+  EXPECT_STREQ(d.Formula, "A-B");
+  EXPECT_EQ(d.LegCount, 2u);
+  EXPECT_EQ(d.LegQty[1], 2u);
+  EXPECT_EQ(d.LegDirect[1], 'S');
+  EXPECT_STREQ(d.Legs[1]->ContractNo, "DCE|F|A|2309");
+  ASSERT_TRUE(store_.SpreadDefinition(kRatio, &d));
+  EXPECT_STREQ(d.Formula, "A-B*0.50");
+  EXPECT_DOUBLE_EQ(d.Tick, 0.5);
+  EXPECT_EQ(d.Precision, 1);
+  EXPECT_EQ(store_.SpdPairOf(kCalendar), "DCE|S|A|2305|2309");
+  EXPECT_EQ(store_.SpdPairOf("DCE|S|A|2305|2309"), kCalendar);
+  EXPECT_EQ(store_.SpdPairOf(kRatio), "");  // not A-B
+  // Slots 57/58 list them beside the listed spread.
+  EXPECT_EQ(store_.ExchangeSpreadCount(), 3);
+  // Codes both ways.
+  double factor = 0;
+  EXPECT_EQ(maps_.ToLocalCode("SPD|s|A|2305|2309", &factor), kCalendar);
+  EXPECT_DOUBLE_EQ(factor, 1.0);
+  EXPECT_EQ(maps_.ToServerCode(kRatio), "SPD|M|AB|2309|2309");
+}
+
+TEST_F(SpdSpreads, QuantitiesComeFromTheLegsBooksAndTheListedBookIsMirrored) {
+  NullSpi spi;
+  const char keys[2][101] = {"DCE|F|A|2305-DCE|F|A|2309", "DCE|F|A|2309-DCE|F|B|2309[1:0.5]"};
+  EXPECT_EQ(book_.Subscribe(keys, 2, &spi), 2);
+  EXPECT_EQ(sent_, (std::vector<std::string>{"SPD|M|AB|2309|2309", "SPD|s|A|2305|2309"}));
+  Quote("DCE|F|A|2305", {{18, 0, 10}, {20, 0, 4}});
+  Quote("DCE|F|A|2309", {{18, 0, 9}, {20, 0, 6}});
+  Quote("DCE|F|B|2309", {{18, 0, 1}, {20, 0, 1}});
+  // Lots 1:2: bid min(10, 6 / 2) = 3, ask min(4, 9 / 2) = 4, whatever the server says.
+  Quote("SPD|s|A|2305|2309", {{17, 5, 0}, {18, 0, 50}, {19, 7, 0}, {20, 0, 50}});
+  TQuoteSnapshot s{};
+  ASSERT_EQ(book_.GetSnapshot(kCalendar, &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldBidPrice), 5);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 3u);
+  EXPECT_EQ(Qty(s, kFieldAskQty), 4u);
+  TDepth bid{}, ask{};
+  ASSERT_EQ(book_.GetDepth(kCalendar, &bid, &ask), 1);
+  EXPECT_EQ(bid.Levels[0].Qty, 3u);
+  // One lot a leg: the server's quantities stand.
+  Quote("SPD|M|AB|2309|2309", {{17, 1, 0}, {18, 0, 7}});
+  ASSERT_EQ(book_.GetSnapshot(kRatio, &s), 1);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 7u);
+  EXPECT_EQ(spi.quotes, 2);
+
+  // The listed spread's best level reaches the paired spread's exchange fields.
+  Quote("DCE|S|A|2305|2309", {{17, 4, 0}, {18, 0, 2}, {19, 8, 0}, {20, 0, 5}, {25, 0, 30}});
+  EXPECT_EQ(spi.quotes, 3);
+  ASSERT_EQ(book_.GetSnapshot(kCalendar, &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, 106), 4);
+  EXPECT_EQ(Qty(s, 107), 2u);
+  EXPECT_DOUBLE_EQ(Price(s, 108), 8);
+  EXPECT_EQ(Qty(s, 109), 5u);
+  EXPECT_EQ(Qty(s, 25), 30u);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 3u);  // its own book unchanged
+  // Nothing changed: nothing pushed.
+  Quote("DCE|S|A|2305|2309", {{17, 4, 0}});
+  EXPECT_EQ(spi.quotes, 3);
+}
+
+TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|A", "1") + Commodity("DCE|Z|A", "1"));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  for (const char* code : {"DCE|F|A|2305", "DCE|F|A|2309", "DCE|Z|A|MAIN"}) store.InsertContract(code);
+  EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "");
+  bool changed = false;
+  store.SetVirtual("DCE|Z|A|MAIN", "DCE|F|A|2305", &changed);
+  EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "DCE|F|A|2305");
+  EXPECT_EQ(store.AlternativeCode("DCE|F|A|2305"), "");
+  store.SetVirtual("DCE|Z|A|MAIN", "DCE|F|A|2309", &changed);  // a roll (339)
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "DCE|F|A|2309");
+}
+
 }  // namespace
+
