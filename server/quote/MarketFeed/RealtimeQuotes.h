@@ -35,6 +35,8 @@ inline constexpr int kCodesPerFrame = 32;
 std::vector<std::vector<std::uint8_t>> BuildSubscribePackets(std::uint16_t command,
                                                              const std::vector<std::string>& codes);
 
+class TSpreadTimes;
+
 class TQuoteBook {
  public:
   // send: hands one whole packet (header and body) to the quote link;
@@ -44,6 +46,10 @@ class TQuoteBook {
 
   // The server's codes against ours (null: the same).
   void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
+  // The self-defined spreads' trading times (null: none): legs quoted in
+  // different trading periods leave a spread without best quantities and
+  // last quantity.
+  void SetSpreadTimes(const TSpreadTimes* times) { spreadTimes_ = times; }
 
   std::int32_t Subscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t Unsubscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
@@ -125,6 +131,7 @@ class TQuoteBook {
   TBaseStore& store_;
   Sender send_;
   const TCodeMaps* maps_ = nullptr;
+  const TSpreadTimes* spreadTimes_ = nullptr;
   mutable std::mutex mutex_;  // the subscription tables
   std::condition_variable pushDone_;
   // The threads calling subscribers now: the receive thread, and the thread

@@ -294,4 +294,77 @@ std::int32_t TTimeTemplates::TempRecords(const char* fromKey, const void** out, 
   return PageRecords(tempRecords_, fromKey, out, max, next);
 }
 
+// ---- Trading times of self-defined spreads -----------------------------------------
+
+bool TSpreadTimes::Build(const std::string& spread, const std::vector<std::string>& legCommodities,
+                         const TTimeTemplates& templates) {
+  std::vector<const TTimeTemplate*> legs;
+  for (const std::string& c : legCommodities) {
+    const TTimeTemplate* t = templates.TemplateOf(c.c_str(), 0, nullptr);
+    if (t == nullptr || t->MinuteCount == 0) {
+      legs.clear();
+      break;
+    }
+    legs.push_back(t);
+  }
+  Entry next;
+  std::memset(next.period, -1, sizeof next.period);
+  if (!legs.empty()) {
+    int previous = -2;
+    for (std::uint16_t i = 0; i < legs[0]->MinuteCount && i < 1440; ++i) {
+      const std::uint32_t begin = legs[0]->Minutes[i].Begin;
+      const int minute = static_cast<int>(begin / 10000000 % 100 * 60 + begin / 100000 % 100);
+      if (minute < 0 || minute >= 1440 || next.period[minute] >= 0) continue;
+      bool all = true;
+      for (const TTimeTemplate* t : legs) all = all && t->MinuteOfDay[minute] != kNoMinuteSlot;
+      if (!all) continue;
+      if (previous < 0 || (previous + 1) % 1440 != minute) {
+        if (next.count == kMaxSessions) break;
+        next.sessions[next.count][0] = static_cast<std::uint16_t>(minute);
+        ++next.count;
+      }
+      next.sessions[next.count - 1][1] = static_cast<std::uint16_t>(minute + 1);
+      next.period[minute] = static_cast<std::int8_t>(next.count - 1);
+      previous = minute;
+    }
+  }
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  auto& entry = entries_[spread];
+  if (!entry) entry = std::make_unique<Entry>();
+  *entry = next;
+  return next.count > 0;
+}
+
+void TSpreadTimes::Clear(const std::string& spread) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  if (it == entries_.end()) return;
+  it->second->count = 0;
+  std::memset(it->second->period, -1, sizeof it->second->period);
+}
+
+bool TSpreadTimes::Has(const std::string& spread) const { return SessionCount(spread) > 0; }
+
+std::int32_t TSpreadTimes::SessionCount(const std::string& spread) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  return it == entries_.end() ? 0 : it->second->count;
+}
+
+const std::uint16_t* TSpreadTimes::Session(const std::string& spread, std::int32_t index) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  if (it == entries_.end() || index < 0 || index >= it->second->count) return nullptr;
+  return it->second->sessions[index];
+}
+
+int TSpreadTimes::PeriodOf(const std::string& spread, int minuteOfDay) const {
+  if (minuteOfDay == 1440) minuteOfDay = 0;
+  if (minuteOfDay < 0 || minuteOfDay > 1440) return -1;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  if (it == entries_.end() || it->second->count == 0) return -1;
+  return it->second->period[minuteOfDay];
+}
+
 }  // namespace marketfeed

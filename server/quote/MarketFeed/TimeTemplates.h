@@ -72,4 +72,36 @@ class TTimeTemplates {
   bool built_ = false;
 };
 
+// The trading times of the self-defined spreads: the minutes of the day in
+// which every leg's commodity trades (by its own template), as sessions of
+// consecutive minutes in the first leg's order (a night session first).
+// An entry, once made, stays where it is (refreshed in place), so a
+// session handed out stays readable.
+class TSpreadTimes {
+ public:
+  static constexpr int kMaxSessions = 48;
+  // Builds or refreshes the spread's entry from its legs' commodities;
+  // false, and the entry emptied, when a leg's commodity has no template.
+  bool Build(const std::string& spread, const std::vector<std::string>& legCommodities,
+             const TTimeTemplates& templates);
+  void Clear(const std::string& spread);
+  bool Has(const std::string& spread) const;
+  std::int32_t SessionCount(const std::string& spread) const;
+  // Two u16: the first minute of the day and the minute after the last
+  // (1440 for a session ending at midnight); null outside the count.
+  const std::uint16_t* Session(const std::string& spread, std::int32_t index) const;
+  // The session (period) a minute of the day falls in, -1 outside trading
+  // or when the spread has no entry.
+  int PeriodOf(const std::string& spread, int minuteOfDay) const;
+
+ private:
+  struct Entry {
+    std::uint16_t sessions[kMaxSessions][2] = {};
+    std::int32_t count = 0;
+    std::int8_t period[1440] = {};
+  };
+  mutable std::shared_mutex mutex_;
+  std::map<std::string, std::unique_ptr<Entry>> entries_;
+};
+
 }  // namespace marketfeed

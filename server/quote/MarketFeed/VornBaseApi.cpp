@@ -10,6 +10,7 @@
 
 #include "PriceText.h"
 #include "QuoteFrames.h"
+#include "SpreadFormula.h"
 #include "VornSource.h"
 
 namespace marketfeed {
@@ -171,7 +172,32 @@ void TVornApi::OnTemplatePacket(std::uint16_t command, const std::uint8_t* body,
     templates_.OnTempTemplates(body, length, count, recordSize);
 }
 
-void TVornApi::BuildTemplates() { templates_.Build(); }
+void TVornApi::BuildTemplates() {
+  templates_.Build();
+  // Spreads added before the templates came get their trading times now.
+  if (initialised_)
+    for (const auto& spread : quotes_->Spreads().All())
+      BuildSpreadTradingTime(std::string(spread->detail.ContractNo, strnlen(spread->detail.ContractNo, 100)));
+}
+
+bool TVornApi::BuildSpreadTradingTime(const std::string& code) {
+  if (!initialised_ || !historyReady_) return false;
+  const auto spread = quotes_->Spreads().Find(code);
+  if (spread == nullptr) return false;
+  std::vector<std::string> commodities;
+  for (std::uint64_t j = 0; j < std::min<std::uint64_t>(spread->detail.LegCount, 4); ++j) {
+    const TContract* leg = spread->detail.Legs[j];
+    if (leg == nullptr || leg->Commodity == nullptr) return false;
+    commodities.emplace_back(leg->Commodity->Core.CommodityNo, strnlen(leg->Commodity->Core.CommodityNo, 20));
+  }
+  return spreadTimes_.Build(code, commodities, templates_);
+}
+
+std::int32_t TVornApi::GetSessionCount(const char* key) { return spreadTimes_.SessionCount(KeyOf(key)); }
+
+const std::uint16_t* TVornApi::GetSession(const char* key, std::int32_t index) {
+  return spreadTimes_.Session(KeyOf(key), index);
+}
 
 std::int32_t TVornApi::GetTimeBucketCount(const char* commodityNo, std::uint32_t date) {
   return templates_.SessionCount(commodityNo, date);
@@ -376,9 +402,24 @@ void TVornApi::AddStoredSpreads() {
   }
 }
 
-bool TVornApi::AddSelfSpread(const TSelfSpread* spread) { return quotes_->AddSelfSpread(spread); }
+bool TVornApi::AddSelfSpread(const TSelfSpread* spread) {
+  if (!quotes_->AddSelfSpread(spread)) return false;
+  // The spread's code: its formula with the legs' codes put in.
+  char legs[4][101] = {};
+  for (int j = 0; j < 4; ++j) std::memcpy(legs[j], spread->LegNo[j], strnlen(spread->LegNo[j], 100));
+  char formula[101] = {};
+  std::memcpy(formula, spread->Formula, strnlen(spread->Formula, 100));
+  char code[101] = {};
+  SubstituteSpreadLegs(formula, legs, code);
+  BuildSpreadTradingTime(code);
+  return true;
+}
 
-bool TVornApi::DeleteSelfSpread(const char* key) { return quotes_->DeleteSelfSpread(key); }
+bool TVornApi::DeleteSelfSpread(const char* key) {
+  if (!quotes_->DeleteSelfSpread(key)) return false;
+  spreadTimes_.Clear(KeyOf(key));
+  return true;
+}
 
 // Kind 'E' the listed spreads' definitions, 'S' the self-defined spreads,
 // other kinds both, listed ones first.

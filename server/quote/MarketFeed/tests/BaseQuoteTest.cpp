@@ -186,6 +186,9 @@ TEST_F(BaseQuote, MainContractsResolveToTheirFirstListedMonth) {
     const korvane::TContract* real = api_->FindVirtualContract(main.c_str());
     ASSERT_NE(real, nullptr) << main;
     EXPECT_STREQ(real->ContractNo, month.c_str());
+    // A history request of the main contract that finds nothing asks for the month.
+    EXPECT_EQ(api_->Store().AlternativeCode(main), month);
+    EXPECT_EQ(api_->Store().AlternativeCode(month), "");
   }
 }
 
@@ -467,6 +470,14 @@ TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheS
   EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");
   const std::string code = "SHFE|F|CU|2309-SHFE|F|CU|2310";
   EXPECT_EQ(std::string(details[1].ContractNo), code);
+  // Its trading time is its legs' (simfront's clock: the whole day).
+  ASSERT_EQ(api_->GetSessionCount(code.c_str()), 1);
+  const std::uint16_t* session = api_->GetSession(code.c_str(), 0);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session[0], 0);
+  EXPECT_EQ(session[1], 1440);
+  EXPECT_EQ(api_->GetSession(code.c_str(), 1), nullptr);
+  EXPECT_EQ(api_->GetSessionCount("SHFE|F|CU|2309"), 0);  // not a spread
   ASSERT_TRUE(control_->WaitFor([](const std::string& l) { return l == "DeleteSpread gone 0"; }));
   EXPECT_EQ(settings_->GetSpreadCount(), 2);
   // The soybean calendar spread is the one the exchange lists: it is

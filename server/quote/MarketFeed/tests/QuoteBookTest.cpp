@@ -1335,5 +1335,82 @@ TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
   EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "DCE|F|A|2309");
 }
 
+// ---- Trading times of self-defined spreads -----------------------------------------
+
+// DCE|F|M trades 21:00-23:00, 09:00-10:15 and 10:30-11:30; ZCE|F|SR 09:00-11:30
+// and 21:00-22:00: together 21:00-22:00, 09:00-10:15 and 10:30-11:30, in M's order.
+void LoadSpreadTemplates(marketfeed::TTimeTemplates* t) {
+  const auto records = TemplateRecords({{"M", 210000000, '3', '0'}, {"M", 230000000, '5', '0'},
+                                        {"M", 90000000, '3', '1'}, {"M", 101500000, '4', '1'},
+                                        {"M", 103000000, '3', '1'}, {"M", 113000000, '5', '1'},
+                                        {"SR", 90000000, '3', '1'}, {"SR", 113000000, '5', '1'},
+                                        {"SR", 210000000, '3', '0'}, {"SR", 220000000, '5', '0'}});
+  ASSERT_TRUE(t->OnTemplates(records.data(), records.size(), 10, 17));
+  std::vector<std::uint8_t> rel = Relation("DCE|F|M", "M");
+  const auto sr = Relation("ZCE|F|SR", "SR");
+  rel.insert(rel.end(), sr.begin(), sr.end());
+  ASSERT_TRUE(t->OnCommodityTemplates(rel.data(), rel.size(), 2, 32));
+  t->Build();
+}
+
+TEST(SpreadTimes, TheMinutesEveryLegTradesInTheFirstLegsOrder) {
+  marketfeed::TTimeTemplates templates;
+  LoadSpreadTemplates(&templates);
+  marketfeed::TSpreadTimes times;
+  ASSERT_TRUE(times.Build("S", {"DCE|F|M", "ZCE|F|SR"}, templates));
+  ASSERT_EQ(times.SessionCount("S"), 3);
+  const std::uint16_t expected[3][2] = {{21 * 60, 22 * 60}, {9 * 60, 10 * 60 + 15}, {10 * 60 + 30, 11 * 60 + 30}};
+  for (int i = 0; i < 3; ++i) {
+    const std::uint16_t* session = times.Session("S", i);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session[0], expected[i][0]) << i;
+    EXPECT_EQ(session[1], expected[i][1]) << i;
+  }
+  EXPECT_EQ(times.Session("S", 3), nullptr);
+  EXPECT_EQ(times.Session("S", -1), nullptr);
+  struct Case {
+    int minute, period;
+  } cases[] = {{21 * 60, 0}, {22 * 60, -1}, {9 * 60 + 30, 1}, {10 * 60 + 20, -1}, {11 * 60 + 29, 2}, {1440, -1}, {1441, -1}};
+  for (const Case& c : cases) EXPECT_EQ(times.PeriodOf("S", c.minute), c.period) << c.minute;
+  // A refresh keeps the entry in place (handed-out sessions stay readable);
+  // a leg without a template leaves no trading time.
+  const std::uint16_t* kept = times.Session("S", 0);
+  ASSERT_TRUE(times.Build("S", {"ZCE|F|SR", "DCE|F|M"}, templates));
+  EXPECT_EQ(times.Session("S", 0), kept);
+  EXPECT_EQ(kept[0], 9 * 60);  // now in SR's order
+  EXPECT_FALSE(times.Build("S", {"DCE|F|M", "NYMEX|F|CL"}, templates));
+  EXPECT_EQ(times.SessionCount("S"), 0);
+  EXPECT_EQ(times.PeriodOf("S", 9 * 60 + 30), -1);
+}
+
+TEST_F(QuoteBook, LegsInDifferentTradingPeriodsLeaveASpreadWithoutItsBestQuantities) {
+  marketfeed::TTimeTemplates templates;
+  LoadSpreadTemplates(&templates);
+  marketfeed::TSpreadTimes times;
+  const char code[] = "DCE|F|M|2309-ZCE|F|SR|401";
+  ASSERT_TRUE(times.Build(code, {"DCE|F|M", "ZCE|F|SR"}, templates));
+  book_.SetSpreadTimes(&times);
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "ZCE|F|SR|401"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  SpreadSpi spi;
+  Subscribe({code}, &spi);
+  auto quote = [&](const char* leg, std::uint64_t stamp) {
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, leg, {{4, 3000, 0}, {16, 0, 2}, {17, 2999, 0}, {18, 0, 5}, {19, 3001, 0}, {20, 0, 6}}, stamp);
+    book_.OnQuoteData(body.data(), body.size(), 1);
+  };
+  quote("DCE|F|M|2309", 20230601093000000ULL);
+  quote("ZCE|F|SR|401", 20230601101000000ULL);  // the same period
+  ASSERT_FALSE(spi.codes.empty());
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+  EXPECT_EQ(Qty(spi.last, kFieldLastQty), 2u);
+  quote("ZCE|F|SR|401", 20230601103500000ULL);  // the next period: no book across the break
+  EXPECT_EQ(spi.last.Fields[kFieldBidQty].Set, 0);
+  EXPECT_EQ(spi.last.Fields[kFieldAskQty].Set, 0);
+  EXPECT_EQ(spi.last.Fields[kFieldLastQty].Set, 0);
+  quote("DCE|F|M|2309", 20230601103600000ULL);
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+}
+
 }  // namespace
 
