@@ -286,8 +286,9 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   byFileCode_.emplace(stored->fileCode, stored);
   exchange->commodities.emplace(code, stored);
   exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
-  if (reverseSpreads_ && k.CommodityType == 'S' && !spread && legs[0] != nullptr && legs[1] != nullptr &&
-      legs[2] == nullptr)
+  // Calendar spreads ('S') and spreads of two commodities ('M').
+  if (reverseSpreads_ && (k.CommodityType == 'S' || k.CommodityType == 'M') && !spread && legs[0] != nullptr &&
+      legs[1] != nullptr && legs[2] == nullptr)
     AddReverseCommodity(*stored, languageIndex);
   return true;
 }
@@ -394,13 +395,17 @@ TContractEntry* TBaseStore::InsertLocked(const std::string& code) {
   CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
   ++c->second->commodity.ContractCount;
   TContractEntry* stored = contracts_.emplace(code, std::move(entry)).first->second.get();
-  // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1.
+  // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1;
+  // a spread of two commodities in one month EXCH|M|A&B|M: SPD|M|..|M.
   auto companion = companionCommodity_.find(commodity);
   if (companion != companionCommodity_.end()) {
     const std::string months = code.substr(commodity.size() + 1);
     const std::size_t bar = months.find('|');
-    if (bar != std::string::npos && bar + 1 < months.size()) {
-      const std::string reversed = companion->second + "|" + months.substr(bar + 1) + "|" + months.substr(0, bar);
+    if (bar == std::string::npos || bar + 1 < months.size()) {
+      const std::string reversed =
+          bar == std::string::npos
+              ? companion->second + "|" + months
+              : companion->second + "|" + months.substr(bar + 1) + "|" + months.substr(0, bar);
       if (InsertLocked(reversed) != nullptr) {
         companionOf_[code] = reversed;
         exchangeOf_[reversed] = code;
@@ -1027,6 +1032,13 @@ std::vector<std::pair<std::string, std::string>> TBaseStore::ResolveSpdSpreads()
   }
   spdPending_.clear();
   return resolved;
+}
+
+std::vector<std::pair<std::string, std::string>> TBaseStore::CompanionCommodities() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [spread, companion] : companionCommodity_) out.emplace_back(companion, spread);
+  return out;
 }
 
 bool TBaseStore::IsServerSpdCode(const std::string& code) const {

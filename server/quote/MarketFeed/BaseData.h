@@ -70,14 +70,16 @@ class TBaseStore {
   // LoadFiles; null: none).
   void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
   // The exchange-spread switch of the quote settings: two-leg calendar
-  // spreads ('S') get a reversed companion under the exchange "SPD" (legs
-  // exchanged), and each of their contracts a companion contract. Set
-  // before LoadFiles.
+  // spreads ('S') and spreads of two commodities ('M') get a reversed
+  // companion under the exchange "SPD" (legs exchanged), and each of their
+  // contracts a companion contract (months reversed). Set before LoadFiles.
   void SetReverseSpreads(bool on) { reverseSpreads_ = on; }
   // The companion of an exchange spread code, or the exchange spread of a
   // companion code; empty when none.
   std::string CompanionOf(const std::string& code) const;
   std::string ExchangeSpreadOf(const std::string& companion) const;
+  // Every companion commodity with the spread commodity it mirrors.
+  std::vector<std::pair<std::string, std::string>> CompanionCommodities() const;
   // Files of config/BaseData below `serverFolder`: exchanges, currencies and
   // commodities. languageIndex picks the name column (0, 1 or 2). Missing
   // files are skipped.

@@ -1,5 +1,6 @@
 #include "TimeTemplates.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -189,10 +190,17 @@ void TTimeTemplates::Build() {
   for (auto& [number, t] : templates_) ExpandTemplate(t.get());
 }
 
+std::string TTimeTemplates::Resolve(const char* commodityNo) const {
+  if (commodityNo == nullptr) return {};
+  const std::string code(commodityNo, strnlen(commodityNo, 20));
+  auto companion = companions_.find(code);
+  return companion == companions_.end() ? code : companion->second;
+}
+
 const TTimeTemplate* TTimeTemplates::Choose(const char* commodityNo, std::uint32_t date, bool* dated) const {
   *dated = false;
   if (commodityNo == nullptr) return nullptr;
-  const std::string code(commodityNo, strnlen(commodityNo, 20));
+  const std::string code = Resolve(commodityNo);
   auto range = dated_.equal_range(code);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second.first <= date && date <= it->second.last) {
@@ -232,7 +240,7 @@ std::int32_t TTimeTemplates::MinuteCount(const char* commodityNo, std::uint32_t 
   bool dated;
   const TTimeTemplate* t = Choose(commodityNo, date, &dated);
   if (t == nullptr) return 0;
-  const std::string code(commodityNo);
+  const std::string code = Resolve(commodityNo);
   const std::size_t bar = code.find('|');
   if (dated || bar == std::string::npos || !IsDomestic(code.substr(0, bar))) return t->MinuteCount;
   if (t->AuctionCount == 2 && code.compare(0, 3, "ZCE") == 0) return t->MinuteCount + 1;
@@ -244,7 +252,7 @@ const TTimeSlot* TTimeTemplates::Minute(const char* commodityNo, std::int32_t p,
   bool dated;
   const TTimeTemplate* t = Choose(commodityNo, date, &dated);
   if (t == nullptr || p < 0) return nullptr;
-  const std::string code(commodityNo);
+  const std::string code = Resolve(commodityNo);
   const std::size_t bar = code.find('|');
   if (dated || bar == std::string::npos || !IsDomestic(code.substr(0, bar)))
     return p < t->MinuteCount ? &t->Minutes[p] : nullptr;
@@ -292,6 +300,19 @@ std::int32_t TTimeTemplates::TempRecordCount() const {
 std::int32_t TTimeTemplates::TempRecords(const char* fromKey, const void** out, std::int32_t max, bool next) const {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   return PageRecords(tempRecords_, fromKey, out, max, next);
+}
+
+void TTimeTemplates::AddCompanion(const std::string& companion, const std::string& mirrored) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  companions_.emplace(companion.substr(0, 20), mirrored.substr(0, 20));
+  // The mirrored commodity's relation record, under the companion's code.
+  auto record = commodityRecords_.find(mirrored.substr(0, 20));
+  if (record == commodityRecords_.end() || commodityRecords_.count(companion.substr(0, 20))) return;
+  auto copy = std::make_unique<std::uint8_t[]>(32);
+  std::memcpy(copy.get(), record->second.get(), 32);
+  std::memset(copy.get(), 0, 21);
+  std::memcpy(copy.get(), companion.data(), std::min<std::size_t>(companion.size(), 20));
+  commodityRecords_.emplace(companion.substr(0, 20), std::move(copy));
 }
 
 // ---- Trading times of self-defined spreads -----------------------------------------

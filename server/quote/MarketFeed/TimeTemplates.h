@@ -46,6 +46,12 @@ class TTimeTemplates {
   // move once built.
   const korvane::TTimeTemplate* TemplateOf(const char* commodityNo, std::uint32_t date, bool* dated) const;
 
+  // A reversed companion commodity trades when the spread it mirrors does:
+  // the questions about it are answered with that commodity's templates,
+  // and its relation record is listed under the companion's code (once the
+  // relations are in).
+  void AddCompanion(const std::string& companion, const std::string& mirrored);
+
   // The raw records, as the server sent them.
   std::int32_t RecordCount() const;
   std::int32_t Records(std::int32_t first, const void** out, std::int32_t max, bool next) const;
@@ -61,6 +67,8 @@ class TTimeTemplates {
   };
   // The template for the date; *dated tells whether a dated relation chose it.
   const korvane::TTimeTemplate* Choose(const char* commodityNo, std::uint32_t date, bool* dated) const;
+  // The code the questions use: a companion's mirrored commodity (lock held).
+  std::string Resolve(const char* commodityNo) const;
 
   mutable std::shared_mutex mutex_;
   std::map<std::string, std::unique_ptr<korvane::TTimeTemplate>> templates_;
@@ -69,6 +77,7 @@ class TTimeTemplates {
   std::map<std::string, std::unique_ptr<std::uint8_t[]>> commodityRecords_;  // 32 bytes each
   std::multimap<std::string, Dated> dated_;
   std::map<std::string, std::unique_ptr<std::uint8_t[]>> tempRecords_;  // 40 bytes each
+  std::map<std::string, std::string> companions_;  // companion commodity -> mirrored one
   bool built_ = false;
 };
 

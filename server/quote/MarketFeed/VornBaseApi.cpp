@@ -174,6 +174,7 @@ void TVornApi::OnTemplatePacket(std::uint16_t command, const std::uint8_t* body,
 
 void TVornApi::BuildTemplates() {
   templates_.Build();
+  for (const auto& [companion, mirrored] : store_.CompanionCommodities()) templates_.AddCompanion(companion, mirrored);
   // Spreads added before the templates came get their trading times now.
   if (initialised_)
     for (const auto& spread : quotes_->Spreads().All())

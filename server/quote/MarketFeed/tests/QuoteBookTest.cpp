@@ -984,7 +984,8 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   folder.Write("TalloAccessApi.Commodity.pub",
                Commodity("DCE|F|A", "1") + Commodity("DCE|F|B", "1") +
                    Commodity("DCE|S|A", "1", "10", "", {"DCE|F|A", "DCE|F|A"}, {"-"}) +
-                   Commodity("DCE|S|R", "0.01", "10", "", {"DCE|F|A", "DCE|F|B"}, {"/"}));
+                   Commodity("DCE|S|R", "0.01", "10", "", {"DCE|F|A", "DCE|F|B"}, {"/"}) +
+                   Commodity("DCE|M|A&B", "1", "10", "", {"DCE|F|A", "DCE|F|B"}, {"-"}));
   {
     TBaseStore plain;  // the switch off
     plain.LoadFiles(folder.root(), 2);
@@ -1006,6 +1007,12 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   store.InsertContract("DCE|S|A|2305|2309");
   store.InsertContract("DCE|S|R|2305|2309");
   EXPECT_EQ(store.CompanionOf("DCE|S|A|2305|2309"), "SPD|S|A-A|2309|2305");
+  // A spread of two commodities in one month: its month stays.
+  ASSERT_NE(store.FindCommodity("SPD|M|B-A"), nullptr);
+  store.InsertContract("DCE|M|A&B|2309");
+  EXPECT_EQ(store.CompanionOf("DCE|M|A&B|2309"), "SPD|M|B-A|2309");
+  EXPECT_EQ(store.ExchangeSpreadOf("SPD|M|B-A|2309"), "DCE|M|A&B|2309");
+  EXPECT_EQ(store.CompanionCommodities().size(), 3u);
   EXPECT_EQ(store.ExchangeSpreadOf("SPD|S|A-A|2309|2305"), "DCE|S|A|2305|2309");
   ASSERT_NE(store.FindContract("SPD|S|B/A|2309|2305"), nullptr);
 
@@ -1024,7 +1031,8 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   std::vector<std::uint8_t> body;
   AppendEntry(&body, "DCE|S|A|2305|2309", {{4, 6, 0}, {11, 0, 10}, {17, 5, 0}, {18, 0, 3}, {19, 7, 0}, {20, 0, 4}});
   AppendEntry(&body, "DCE|S|R|2305|2309", {{4, 0.5, 0}, {11, 0, 10}});
-  book.OnQuoteData(body.data(), body.size(), 2);
+  AppendEntry(&body, "DCE|M|A&B|2309", {{4, 3, 0}, {11, 0, 10}});
+  book.OnQuoteData(body.data(), body.size(), 3);
   EXPECT_EQ(spi.quotes, 2);
   TQuoteSnapshot s{};
   ASSERT_EQ(book.GetSnapshot("SPD|S|A-A|2309|2305", &s), 1);
@@ -1035,6 +1043,8 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   EXPECT_DOUBLE_EQ(Price(s, kFieldLast), -6);
   ASSERT_EQ(book.GetSnapshot("SPD|S|B/A|2309|2305", &s), 1);
   EXPECT_DOUBLE_EQ(Price(s, kFieldLast), 2.0);
+  ASSERT_EQ(book.GetSnapshot("SPD|M|B-A|2309", &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), -3);
   // The listed spread's own subscriber keeps the code when the companion goes.
   NullSpi listed;
   const char listedKey[1][101] = {"DCE|S|A|2305|2309"};
@@ -1410,6 +1420,27 @@ TEST_F(QuoteBook, LegsInDifferentTradingPeriodsLeaveASpreadWithoutItsBestQuantit
   EXPECT_EQ(spi.last.Fields[kFieldLastQty].Set, 0);
   quote("DCE|F|M|2309", 20230601103600000ULL);
   EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+}
+
+TEST(TimeTemplates, ACompanionTradesByTheTemplateOfTheSpreadItMirrors) {
+  marketfeed::TTimeTemplates t;
+  const auto records = TemplateRecords({{"DAY", 90000000, '3', '0'}, {"DAY", 101500000, '4', '0'},
+                                        {"DAY", 103000000, '3', '0'}, {"DAY", 113000000, '5', '0'}});
+  ASSERT_TRUE(t.OnTemplates(records.data(), records.size(), 4, 17));
+  const auto rel = Relation("DCE|S|A", "DAY");
+  ASSERT_TRUE(t.OnCommodityTemplates(rel.data(), rel.size(), 1, 32));
+  t.Build();
+  EXPECT_EQ(t.MinuteCount("SPD|S|A-A", 20240110), 0);
+  t.AddCompanion("SPD|S|A-A", "DCE|S|A");
+  // DCE is domestic: the 09:00 opening point counts, as for the mirrored spread.
+  EXPECT_EQ(t.MinuteCount("SPD|S|A-A", 20240110), 136);
+  EXPECT_EQ(t.SessionCount("SPD|S|A-A", 20240110), 4);
+  ASSERT_NE(t.Minute("SPD|S|A-A", 1, 20240110), nullptr);
+  EXPECT_EQ(t.Minute("SPD|S|A-A", 1, 20240110)->Begin, 90000000u);
+  const void* out[4] = {};
+  ASSERT_EQ(t.CommodityRecords("", out, 4, true), 2);
+  EXPECT_STREQ(static_cast<const char*>(out[1]), "SPD|S|A-A");
+  EXPECT_STREQ(static_cast<const char*>(out[1]) + 21, "DAY");
 }
 
 }  // namespace
