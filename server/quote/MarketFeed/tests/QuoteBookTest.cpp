@@ -1443,5 +1443,39 @@ TEST(TimeTemplates, ACompanionTradesByTheTemplateOfTheSpreadItMirrors) {
   EXPECT_STREQ(static_cast<const char*>(out[1]) + 21, "DAY");
 }
 
+TEST(CodeMaps, ContractCodesInTheExchangesOwnForm) {
+  struct Case {
+    const char* code;
+    const char* native;
+  } cases[] = {
+      {"DCE|F|M|2309", "m2309"},
+      {"ZCE|F|SR|401", "SR401"},
+      {"SHFE|B|CU|2309", "cu2309TAS"},
+      {"DCE|O|M|2309C3000", "m2309-C-3000"},
+      {"CFFEX|O|IO|2306P3900", "IO2306-P-3900"},
+      {"GFEX|O|SI|2312C15000", "si2312-C-15000"},
+      {"ZCE|O|SR|401C6000", "SR401C6000"},
+      {"SHFE|O|CU|2309C60000", "cu2309C60000"},
+      {"DCE|S|A|2305|2309", "SP a2305&a2309"},
+      {"ZCE|S|SR|401|405", "SPD SR401&SR405"},
+      {"DCE|M|A&M|2309", "SPC a2309&m2309"},
+      {"ZCE|M|SR&CF|401", "IPS SR401&CF401"},
+      // No such form: too few fields, no second month, no option letter, another type.
+      {"DCE|F|M", ""},
+      {"DCE|S|A|2305", ""},
+      {"DCE|O|M|2309", ""},
+      {"DCE|M|AM|2309", ""},
+      {"SSE|T|FUNDS|510050", ""},
+      {"", ""},
+  };
+  marketfeed::TCodeMaps maps;
+  for (const Case& c : cases) {
+    EXPECT_EQ(marketfeed::ExchangeCodeOf(c.code), c.native) << c.code;
+    EXPECT_EQ(maps.ToExchangeCode(c.code), c.native) << c.code;
+    if (c.native[0] != 0) EXPECT_EQ(maps.FromExchangeCode(c.native), c.code) << c.native;
+  }
+  EXPECT_EQ(maps.FromExchangeCode("m2310"), "");
+}
+
 }  // namespace
 
