@@ -757,6 +757,31 @@ const TContract* TBaseStore::FindVirtual(const std::string& virtualCode) const {
   return it == virtual_.end() ? nullptr : it->second;
 }
 
+int TBaseStore::VirtualCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(virtual_.size());
+}
+
+int TBaseStore::GetVirtuals(const char* fromKey, TVirtualContract* out, int max, bool next) const {
+  if (out == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = virtual_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = virtual_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == virtual_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (; it != virtual_.end() && n < max; ++it) {
+    out[n] = TVirtualContract{};
+    CopyText(out[n].VirtualNo, sizeof out[n].VirtualNo, it->first);
+    CopyText(out[n].RealNo, sizeof out[n].RealNo, it->second->ContractNo);
+    ++n;
+    if (!next) break;
+  }
+  return n;
+}
+
 void TBaseStore::AddStrikeText(const std::string& optionCode, const std::string& text) {
   if (optionCode.empty()) return;
   std::unique_lock<std::shared_mutex> lock(mutex_);

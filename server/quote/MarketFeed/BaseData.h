@@ -167,6 +167,9 @@ class TBaseStore {
   // previous target when it changed, else null.
   const korvane::TContract* SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed);
   const korvane::TContract* FindVirtual(const std::string& virtualCode) const;
+  // The virtual contracts with their targets, paged by virtual code.
+  int VirtualCount() const;
+  int GetVirtuals(const char* fromKey, korvane::TVirtualContract* out, int max, bool next) const;
 
  private:
   struct ExchangeEntry {

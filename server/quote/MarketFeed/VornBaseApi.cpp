@@ -314,6 +314,12 @@ bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(Key
 
 const TContract* TVornApi::FindVirtualContract(const char* key) { return store_.FindVirtual(KeyOf(key)); }
 
+std::int32_t TVornApi::GetVirtualContractCount() { return store_.VirtualCount(); }
+
+std::int32_t TVornApi::GetVirtualContracts(const char* fromKey, TVirtualContract* out, std::int32_t max, bool next) {
+  return store_.GetVirtuals(fromKey, out, max, next);
+}
+
 // ---- Quote slots -------------------------------------------------------------------
 
 std::int32_t TVornApi::SubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) {

@@ -117,6 +117,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                      double optionPrice, std::int32_t extraDays, double interestRate, bool call,
                                      double* out) override;
   const korvane::TContract* FindVirtualContract(const char* key) override;
+  // Slots 80/81: the main contracts with the months they stand for.
+  std::int32_t GetVirtualContractCount() override;
+  std::int32_t GetVirtualContracts(const char* fromKey, korvane::TVirtualContract* out, std::int32_t max,
+                                   bool next) override;
   // Real-time quotes.
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
   std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;

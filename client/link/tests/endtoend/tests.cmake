@@ -29,13 +29,16 @@ set(e2e_defs
   E2E_TSAN_SUPPRESSIONS="${e2e_dir}/tsan.supp")
 set(e2e_libs korvane_platform korvane_thread servicehost_records clientlink_timemath korvane_optionmath pthread)
 
-korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed AccessGateway
+# RealFeedEndToEndTest: the real MarketFeed, AccessGateway and SharedServices
+# fed by simfront.
+korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed AccessGateway simfront
   SOURCES ${e2e_dir}/FeedLink.cpp ${e2e_dir}/BaseDataEndToEndTest.cpp ${e2e_dir}/QuotePushEndToEndTest.cpp
+          ${e2e_dir}/RealFeedEndToEndTest.cpp ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests/SimQuoteServer.cpp
           ${clientlink_support} $<TARGET_OBJECTS:clientlink_objects>
-  LIBS ${e2e_libs}
-  DEPENDS ${e2e_test_deps})
+  LIBS ${e2e_libs} marketfeed_simfront_launch
+  DEPENDS ${e2e_test_deps} MarketFeed AccessGateway SharedServices simfront)
 target_include_directories(clientlink_endtoend_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests)
 target_compile_options(clientlink_endtoend_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(clientlink_endtoend_tests PRIVATE ${e2e_defs})
 

@@ -1343,6 +1343,15 @@ TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
   store.SetVirtual("DCE|Z|A|MAIN", "DCE|F|A|2309", &changed);  // a roll (339)
   EXPECT_TRUE(changed);
   EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "DCE|F|A|2309");
+  // Paged by virtual code, as slots 80/81 give them.
+  EXPECT_EQ(store.VirtualCount(), 1);
+  TVirtualContract rows[2]{};
+  ASSERT_EQ(store.GetVirtuals("", rows, 2, true), 1);
+  EXPECT_STREQ(rows[0].VirtualNo, "DCE|Z|A|MAIN");
+  EXPECT_STREQ(rows[0].RealNo, "DCE|F|A|2309");
+  EXPECT_EQ(store.GetVirtuals("DCE|Z|A|MAIN", rows, 2, true), 0);
+  EXPECT_EQ(store.GetVirtuals("DCE|Z|A|MAIN", rows, 2, false), 1);
+  EXPECT_EQ(store.GetVirtuals("NOPE", rows, 2, false), 0);
 }
 
 // ---- Trading times of self-defined spreads -----------------------------------------

@@ -1,0 +1,125 @@
+// ClientLink against a real ServiceHost whose MarketFeed is the real
+// plug-in, fed by simfront's quote and history servers on ephemeral ports
+// (its fixed test instruments, the market stepped by hand): the ready state,
+// the contracts, main contracts and option chains simfront lists, the
+// trading-time templates, and quote pushes as the market steps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <korvane/ClientLinkRefData.h>
+
+#include "DataManager.h"
+#include "FeedLink.h"
+#include "SimQuoteServer.h"
+
+namespace clientlink {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Plugin(const char* name) {
+  return std::string(KORVANE_DIST) + "/server/plugins/" + name + "/" + name + ".so";
+}
+
+class RealFeedEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/clientlink-realfeed-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    folder_ = folder;
+    fs::create_directories(folder_ + "/sim");
+    sim_ = std::make_unique<mftest::SimQuoteServer>(folder_ + "/sim", 1000);
+    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST
+                           "/config/simfront/instruments-fixed.csv\nTickMs=86400000\n");
+    std::string error;
+    ASSERT_TRUE(sim_->Start(&error)) << error;
+    const std::string access = sim_->AccessEntries();
+    hosted_ = std::make_unique<test::HostedLink>(
+        SERVICEHOST_FAKE_PLUGINS,
+        std::map<std::string, std::string>{{"MarketFeed", Plugin("MarketFeed")},
+                                           {"AccessGateway", Plugin("AccessGateway")},
+                                           {"SharedServices", Plugin("SharedServices")}},
+        [access](const std::string& server) {
+          fs::create_directories(server + "/config/AccessGateway");
+          fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", server + "/config/VornApi.Default.pub",
+                        fs::copy_options::overwrite_existing);
+          fs::copy(KORVANE_DIST "/server/config/BaseData", server + "/config/BaseData",
+                   fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+          std::ofstream(server + "/config/AccessGateway/AccessGateway.pub")
+              << "[Access]\nPackages=000105\n" << access;
+        });
+    ASSERT_TRUE(hosted_->Connect(&error)) << error;
+    ASSERT_TRUE(hosted_->Events().WaitFor("state 10")) << hosted_->DataLog();
+  }
+  void TearDown() override {
+    hosted_.reset();
+    if (sim_) sim_->Stop();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  TDataManagerApi& Link() { return hosted_->Link(); }
+  const korvane::TContractEntry* Find(const std::string& code) {
+    const korvane::TContractEntry* found = nullptr;
+    return Link().GetContracts("", code.c_str(), &found, 1, false) == 1 ? found : nullptr;
+  }
+
+  std::deque<test::RecordingQuoteSpi> spis_;  // outlive the link
+  std::string folder_;
+  std::unique_ptr<mftest::SimQuoteServer> sim_;
+  std::unique_ptr<test::HostedLink> hosted_;
+};
+
+TEST_F(RealFeedEndToEnd, SimfrontsContractsMainContractsAndChainsReadBackThroughTheLink) {
+  EXPECT_EQ(hosted_->Events().CountOf("state 10"), 1);
+  // Futures, a listed spread, a fund and options of simfront's fixed list.
+  for (const char* code : {"SHFE|F|CU|2309", "ZCE|F|SR|401", "CFFEX|F|IF|2306", "DCE|S|A|2305|2309",
+                           "SSE|T|FUNDS|510050"}) {
+    const korvane::TContractEntry* c = Find(code);
+    ASSERT_NE(c, nullptr) << code;
+    ASSERT_NE(c->Commodity, nullptr) << code;
+  }
+  EXPECT_EQ(Find("SHFE|F|CU|1999"), nullptr);
+  // Each main contract stands for its commodity's first listed month.
+  const std::vector<std::pair<std::string, std::string>> mains = {
+      {"SHFE|Z|CU|MAIN", "SHFE|F|CU|2309"}, {"ZCE|Z|SR|MAIN", "ZCE|F|SR|401"}, {"CFFEX|Z|IF|MAIN", "CFFEX|F|IF|2306"}};
+  for (const auto& [main, month] : mains) {
+    const korvane::TContractEntry* real = Link().GetVirtualContract(main.c_str());
+    ASSERT_NE(real, nullptr) << main;
+    EXPECT_EQ(std::string(real->ContractNo), month);
+  }
+  // Option chains: the futures options and the fund options.
+  EXPECT_GE(Link().GetOptionExchangeCount(), 2);
+}
+
+TEST_F(RealFeedEndToEnd, ASubscribedContractIsAnsweredAndPushedAsTheMarketSteps) {
+  test::RecordingQuoteSpi& spi = spis_.emplace_back();
+  char code[101] = "SHFE|F|CU|2309";
+  std::uint32_t sequence = 0;
+  ASSERT_EQ(Link().QrySnapshots(code, 1, &spi, &sequence), 1);
+  EXPECT_NE(sequence, 0u);
+  // The first quote: the snapshot answer, or the push of simfront's first
+  // full quote when MarketFeed had none yet.
+  ASSERT_TRUE(spi.WaitCount(1));
+  EXPECT_EQ(spi.Seen()[0].code, code);
+  // Each market step pushes the changed quote (number 0).
+  for (int step = 0; step < 3; ++step) {
+    const std::size_t before = spi.Count();
+    ASSERT_EQ(sim_->Control("tick"), "OK");
+    ASSERT_TRUE(spi.WaitCount(before + 1)) << step;
+  }
+  const std::vector<test::SeenQuote> seen = spi.Seen();
+  EXPECT_EQ(seen.back().sequence, 0u);
+  EXPECT_EQ(seen.back().code, code);
+  EXPECT_GT(seen.back().lastPrice, 0.0);
+  ASSERT_EQ(Link().UnsubscribeQuote(code, 1, &spi), 1);
+}
+
+}  // namespace
+}  // namespace clientlink
