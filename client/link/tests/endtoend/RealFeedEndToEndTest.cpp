@@ -94,8 +94,29 @@ TEST_F(RealFeedEndToEnd, SimfrontsContractsMainContractsAndChainsReadBackThrough
     ASSERT_NE(real, nullptr) << main;
     EXPECT_EQ(std::string(real->ContractNo), month);
   }
-  // Option chains: the futures options and the fund options.
+  // Option chains as simfront lists them: a futures option on its month,
+  // the fund options on their fund.
   EXPECT_GE(Link().GetOptionExchangeCount(), 2);
+  struct Chain {
+    const char* commodity;
+    const char* underlying;
+  } chains[] = {{"SHFE|O|CU", "SHFE|F|CU|2309"}, {"SSE|O|510050M", "SSE|T|FUNDS|510050"}};
+  for (const Chain& c : chains) {
+    const korvane::TSeriesEntry* series[4] = {};
+    ASSERT_GE(Link().GetOptionSeries(c.commodity, nullptr, series, 4, true), 1) << c.commodity;
+    ASSERT_NE(series[0]->Underlying, nullptr) << c.commodity;
+    EXPECT_STREQ(series[0]->Underlying->ContractNo, c.underlying);
+    const korvane::TStrikeEntry* strikes[8] = {};
+    ASSERT_GE(Link().GetOptionStrikes(series[0]->SeriesNo, nullptr, strikes, 8, true), 1) << series[0]->SeriesNo;
+    EXPECT_NE(strikes[0]->Call, nullptr);
+    EXPECT_NE(strikes[0]->Put, nullptr);
+  }
+  // Trading times: simfront's clock gives each commodity the whole day.
+  ASSERT_TRUE(test::PollUntil([&] { return Link().GetTradingMinuteCount("SHFE|F|CU", 20230601) == 1440; }))
+      << hosted_->DataLog();
+  korvane::TTimeSegment segments[16] = {};
+  ASSERT_EQ(Link().GetTradingTimes("ZCE|F|SR", segments), 2);
+  EXPECT_EQ(std::uint32_t{segments[0].Start}, 0u);
 }
 
 TEST_F(RealFeedEndToEnd, ASubscribedContractIsAnsweredAndPushedAsTheMarketSteps) {
