@@ -5,11 +5,7 @@
 // trading-time templates, and quote pushes as the market steps.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,67 +13,29 @@
 
 #include "DataManager.h"
 #include "FeedLink.h"
-#include "SimQuoteServer.h"
+#include "RealFeedLink.h"
 
 namespace clientlink {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Plugin(const char* name) {
-  return std::string(KORVANE_DIST) + "/server/plugins/" + name + "/" + name + ".so";
-}
-
 class RealFeedEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/clientlink-realfeed-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-    fs::create_directories(folder_ + "/sim");
-    sim_ = std::make_unique<mftest::SimQuoteServer>(folder_ + "/sim", 1000);
-    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST
-                           "/config/simfront/instruments-fixed.csv\nTickMs=86400000\n");
-    std::string error;
-    ASSERT_TRUE(sim_->Start(&error)) << error;
-    const std::string access = sim_->AccessEntries();
-    hosted_ = std::make_unique<test::HostedLink>(
-        SERVICEHOST_FAKE_PLUGINS,
-        std::map<std::string, std::string>{{"MarketFeed", Plugin("MarketFeed")},
-                                           {"AccessGateway", Plugin("AccessGateway")},
-                                           {"SharedServices", Plugin("SharedServices")}},
-        [access](const std::string& server) {
-          fs::create_directories(server + "/config/AccessGateway");
-          fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", server + "/config/VornApi.Default.pub",
-                        fs::copy_options::overwrite_existing);
-          fs::copy(KORVANE_DIST "/server/config/BaseData", server + "/config/BaseData",
-                   fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-          std::ofstream(server + "/config/AccessGateway/AccessGateway.pub")
-              << "[Access]\nPackages=000105\n" << access;
-        });
-    ASSERT_TRUE(hosted_->Connect(&error)) << error;
-    ASSERT_TRUE(hosted_->Events().WaitFor("state 10")) << hosted_->DataLog();
+    std::string why;
+    ASSERT_TRUE(feed_.Start(&why)) << why;
   }
-  void TearDown() override {
-    hosted_.reset();
-    if (sim_) sim_->Stop();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  TDataManagerApi& Link() { return hosted_->Link(); }
+  TDataManagerApi& Link() { return feed_.Link(); }
   const korvane::TContractEntry* Find(const std::string& code) {
     const korvane::TContractEntry* found = nullptr;
     return Link().GetContracts("", code.c_str(), &found, 1, false) == 1 ? found : nullptr;
   }
 
   std::deque<test::RecordingQuoteSpi> spis_;  // outlive the link
-  std::string folder_;
-  std::unique_ptr<mftest::SimQuoteServer> sim_;
-  std::unique_ptr<test::HostedLink> hosted_;
+  test::RealFeedLink feed_;
 };
 
 TEST_F(RealFeedEndToEnd, SimfrontsContractsMainContractsAndChainsReadBackThroughTheLink) {
-  EXPECT_EQ(hosted_->Events().CountOf("state 10"), 1);
+  EXPECT_EQ(feed_.Hosted().Events().CountOf("state 10"), 1);
   // Futures, a listed spread, a fund and options of simfront's fixed list.
   for (const char* code : {"SHFE|F|CU|2309", "ZCE|F|SR|401", "CFFEX|F|IF|2306", "DCE|S|A|2305|2309",
                            "SSE|T|FUNDS|510050"}) {
@@ -113,7 +71,7 @@ TEST_F(RealFeedEndToEnd, SimfrontsContractsMainContractsAndChainsReadBackThrough
   }
   // Trading times: simfront's clock gives each commodity the whole day.
   ASSERT_TRUE(test::PollUntil([&] { return Link().GetTradingMinuteCount("SHFE|F|CU", 20230601) == 1440; }))
-      << hosted_->DataLog();
+      << feed_.Hosted().DataLog();
   korvane::TTimeSegment segments[16] = {};
   ASSERT_EQ(Link().GetTradingTimes("ZCE|F|SR", segments), 2);
   EXPECT_EQ(std::uint32_t{segments[0].Start}, 0u);
@@ -132,7 +90,7 @@ TEST_F(RealFeedEndToEnd, ASubscribedContractIsAnsweredAndPushedAsTheMarketSteps)
   // Each market step pushes the changed quote (number 0).
   for (int step = 0; step < 3; ++step) {
     const std::size_t before = spi.Count();
-    ASSERT_EQ(sim_->Control("tick"), "OK");
+    ASSERT_EQ(feed_.Sim().Control("tick"), "OK");
     ASSERT_TRUE(spi.WaitCount(before + 1)) << step;
   }
   const std::vector<test::SeenQuote> seen = spi.Seen();
