@@ -122,7 +122,7 @@ class BaseQuote : public ::testing::Test {
       fs::copy_file(root_ + "/serverconfig/BaseData/" + f, server_ + "/config/BaseData/" + f);
     fs::create_directories(server_ + "/config/AccessGateway");
     std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
-        << "[Access]\nPackages=000105\n" << sim_->AccessEntries();
+        << "[Access]\nPackages=000105\n" << sim_->AccessEntries() << AccessSettings();
     ASSERT_NO_FATAL_FAILURE(mftest::LoadAccessGateway(server_, &library_, &access_));
     api_ = std::make_unique<marketfeed::TVornApi>(server_);
     api_->SetCompany(0, "SIM", 1033);
@@ -142,6 +142,7 @@ class BaseQuote : public ::testing::Test {
   }
   virtual std::string MarketSettings() { return {}; }
   virtual std::string FeedSettings() { return {}; }
+  virtual std::string AccessSettings() { return {}; }
   const korvane::TContract* Find(const std::string& code) {
     const korvane::TContract* c = nullptr;
     return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
@@ -190,6 +191,21 @@ TEST_F(BaseQuote, MainContractsResolveToTheirFirstListedMonth) {
     EXPECT_EQ(api_->Store().AlternativeCode(main), month);
     EXPECT_EQ(api_->Store().AlternativeCode(month), "");
   }
+}
+
+// The access provider maps simfront's copper onto a commodity of its own
+// (prices ten times the server's).
+class MappedCopper : public BaseQuote {
+ protected:
+  std::string AccessSettings() override { return "[Mapping.1]\nSource=SHFE|F|CU\nTarget=SHFE|F|KCU\nRatio=10\n"; }
+};
+
+TEST_F(MappedCopper, TheMainContractResolvesToTheMappedMonth) {
+  EXPECT_EQ(Find("SHFE|F|CU|2309"), nullptr);
+  ASSERT_NE(Find("SHFE|F|KCU|2309"), nullptr);
+  const korvane::TContract* real = api_->FindVirtualContract("SHFE|Z|CU|MAIN");
+  ASSERT_NE(real, nullptr);
+  EXPECT_STREQ(real->ContractNo, "SHFE|F|KCU|2309");
 }
 
 TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
