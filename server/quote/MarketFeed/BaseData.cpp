@@ -1079,7 +1079,8 @@ bool TBaseStore::IsServerSpdCode(const std::string& code) const {
 TContractEntry* TBaseStore::InsertUnder(TCommodityEntry& commodity, const std::string& code) {
   if (code.empty() || code.size() > 100) return nullptr;
   auto found = contracts_.find(code);
-  if (found != contracts_.end()) return found->second->contract.Commodity == &commodity.commodity ? found->second.get() : nullptr;
+  if (found != contracts_.end())
+    return found->second->contract.Commodity == &commodity.commodity ? found->second.get() : nullptr;
   auto entry = std::make_unique<TContractEntry>();
   entry->contract.Commodity = &commodity.commodity;
   CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);

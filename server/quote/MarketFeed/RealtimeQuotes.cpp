@@ -510,8 +510,8 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
       std::memcpy(e->work.Fields[id].Value, item + 1, 8);
       lastSeen = lastSeen || id == kFieldLast;
     }
-    if (std::strcmp(e->contract.Commodity->Exchange != nullptr ? e->contract.Commodity->Exchange->ExchangeNo : "", "SPD") == 0)
-      UpdateSpdQuantities(*e);
+    const TExchange* exchange = e->contract.Commodity->Exchange;
+    if (exchange != nullptr && std::strcmp(exchange->ExchangeNo, "SPD") == 0) UpdateSpdQuantities(*e);
     Derive(*e, lastSeen);
     e->Publish();
     Push(code, &e->contract, reinterpret_cast<const TQuoteChange*>(change));

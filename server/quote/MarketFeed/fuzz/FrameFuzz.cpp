@@ -2,7 +2,8 @@
 // without a receive key, and checks what it reports consumed; every plain
 // packet then goes to the reply decoders (contract codes, quote and depth
 // entries, a self-defined spread over two of its contracts recomputed from
-// them, an "SPD" spread paired with a listed spread) over a small store; the bytes are also compiled as a spread formula.
+// them, an "SPD" spread paired with a listed spread) over a small store;
+// the bytes are also compiled as a spread formula.
 #include <unistd.h>
 
 #include <cstddef>

@@ -1389,7 +1389,8 @@ TEST(SpreadTimes, TheMinutesEveryLegTradesInTheFirstLegsOrder) {
   EXPECT_EQ(times.Session("S", -1), nullptr);
   struct Case {
     int minute, period;
-  } cases[] = {{21 * 60, 0}, {22 * 60, -1}, {9 * 60 + 30, 1}, {10 * 60 + 20, -1}, {11 * 60 + 29, 2}, {1440, -1}, {1441, -1}};
+  } cases[] = {{21 * 60, 0},      {22 * 60, -1}, {9 * 60 + 30, 1}, {10 * 60 + 20, -1},
+               {11 * 60 + 29, 2}, {1440, -1},    {1441, -1}};
   for (const Case& c : cases) EXPECT_EQ(times.PeriodOf("S", c.minute), c.period) << c.minute;
   // A refresh keeps the entry in place (handed-out sessions stay readable);
   // a leg without a template leaves no trading time.
