@@ -100,5 +100,27 @@ TEST_F(RealFeedEndToEnd, ASubscribedContractIsAnsweredAndPushedAsTheMarketSteps)
   ASSERT_EQ(Link().UnsubscribeQuote(code, 1, &spi), 1);
 }
 
+// A named quote user's log-on relogs the quote link: ready again. A link
+// simfront drops comes back after MarketFeed's pause, ready once more,
+// with the tables as they were.
+TEST_F(RealFeedEndToEnd, AQuoteUsersRelogonAndADroppedLinkRaiseReadyAgainWithoutReloading) {
+  test::RecordingEventSpi& events = feed_.Hosted().Events();
+  auto calls = [&] {
+    std::string all;
+    for (const std::string& c : events.Calls()) all += c + "; ";
+    return all;
+  };
+  Link().QuoteAuthLogin("demo", "demo1234");
+  ASSERT_TRUE(events.WaitFor("login 1 0")) << calls();
+  ASSERT_TRUE(events.WaitFor("state 10", 2)) << calls();
+  const int contracts = Link().GetContractCount("");
+  EXPECT_EQ(feed_.Sim().Control("quote-drop demo").rfind("OK dropped", 0), 0u);
+  ASSERT_TRUE(events.WaitFor("state 11")) << calls();
+  ASSERT_TRUE(events.WaitFor("state 10", 3)) << calls();
+  EXPECT_NE(feed_.Hosted().DataLog().find("行情重连成功"), std::string::npos);
+  EXPECT_EQ(Link().GetContractCount(""), contracts);
+  EXPECT_NE(Link().GetVirtualContract("SHFE|Z|CU|MAIN"), nullptr);
+}
+
 }  // namespace
 }  // namespace clientlink
