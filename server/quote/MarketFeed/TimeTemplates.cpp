@@ -190,6 +190,11 @@ void TTimeTemplates::Build() {
   for (auto& [number, t] : templates_) ExpandTemplate(t.get());
 }
 
+bool TTimeTemplates::Built() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return built_;
+}
+
 std::string TTimeTemplates::Resolve(const char* commodityNo) const {
   if (commodityNo == nullptr) return {};
   const std::string code(commodityNo, strnlen(commodityNo, 20));
@@ -319,8 +324,9 @@ void TTimeTemplates::AddCompanion(const std::string& companion, const std::strin
 
 bool TSpreadTimes::Build(const std::string& spread, const std::vector<std::string>& legCommodities,
                          const TTimeTemplates& templates) {
+  // Templates are read without their lock once expanded, and only then.
   std::vector<const TTimeTemplate*> legs;
-  for (const std::string& c : legCommodities) {
+  for (const std::string& c : templates.Built() ? legCommodities : std::vector<std::string>{}) {
     const TTimeTemplate* t = templates.TemplateOf(c.c_str(), 0, nullptr);
     if (t == nullptr || t->MinuteCount == 0) {
       legs.clear();

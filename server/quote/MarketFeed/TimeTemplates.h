@@ -36,6 +36,8 @@ class TTimeTemplates {
   bool OnTempTemplates(const std::uint8_t* body, std::size_t length, std::uint16_t count, std::uint16_t recordSize);
   // Expands every template (once).
   void Build();
+  // Whether the templates are expanded (from then on they never change).
+  bool Built() const;
 
   std::int32_t SessionCount(const char* commodityNo, std::uint32_t date) const;
   const korvane::TTimeSlot* Session(const char* commodityNo, std::int32_t index, std::uint32_t date) const;
@@ -90,7 +92,8 @@ class TSpreadTimes {
  public:
   static constexpr int kMaxSessions = 48;
   // Builds or refreshes the spread's entry from its legs' commodities;
-  // false, and the entry emptied, when a leg's commodity has no template.
+  // false, and the entry emptied, when the templates are not expanded yet
+  // or a leg's commodity has no template.
   bool Build(const std::string& spread, const std::vector<std::string>& legCommodities,
              const TTimeTemplates& templates);
   void Clear(const std::string& spread);

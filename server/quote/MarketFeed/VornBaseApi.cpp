@@ -182,7 +182,8 @@ void TVornApi::BuildTemplates() {
 }
 
 bool TVornApi::BuildSpreadTradingTime(const std::string& code) {
-  if (!initialised_ || !historyReady_) return false;
+  // The templates are read unlocked once expanded.
+  if (!initialised_ || !templates_.Built()) return false;
   const auto spread = quotes_->Spreads().Find(code);
   if (spread == nullptr) return false;
   std::vector<std::string> commodities;

@@ -1373,9 +1373,18 @@ void LoadSpreadTemplates(marketfeed::TTimeTemplates* t) {
 }
 
 TEST(SpreadTimes, TheMinutesEveryLegTradesInTheFirstLegsOrder) {
+  marketfeed::TSpreadTimes times;
+  {
+    marketfeed::TTimeTemplates unexpanded;  // relations in, not yet expanded
+    const auto records = TemplateRecords({{"M", 90000000, '3', '0'}, {"M", 101500000, '5', '0'}});
+    ASSERT_TRUE(unexpanded.OnTemplates(records.data(), records.size(), 2, 17));
+    const auto rel = Relation("DCE|F|M", "M");
+    ASSERT_TRUE(unexpanded.OnCommodityTemplates(rel.data(), rel.size(), 1, 32));
+    EXPECT_FALSE(times.Build("S", {"DCE|F|M"}, unexpanded));
+    EXPECT_EQ(times.SessionCount("S"), 0);
+  }
   marketfeed::TTimeTemplates templates;
   LoadSpreadTemplates(&templates);
-  marketfeed::TSpreadTimes times;
   ASSERT_TRUE(times.Build("S", {"DCE|F|M", "ZCE|F|SR"}, templates));
   ASSERT_EQ(times.SessionCount("S"), 3);
   const std::uint16_t expected[3][2] = {{21 * 60, 22 * 60}, {9 * 60, 10 * 60 + 15}, {10 * 60 + 30, 11 * 60 + 30}};
