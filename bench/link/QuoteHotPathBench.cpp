@@ -3,12 +3,15 @@
 // reply pipe, ClientLink's reader dispatches it to an ISwtQuoteSpi. Each
 // push carries the fake's CLOCK_MONOTONIC stamp, which the subscriber reads
 // back. Reports pushes per second for bursts and the median (and 99th
-// percentile) time of one push from MarketFeed's OnQuote to the subscriber.
+// percentile) time of one push from MarketFeed's OnQuote to the subscriber;
+// beside it the same single push from the real MarketFeed fed by simfront,
+// timed from simfront's sending of the quote frame (2563) to the subscriber.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +23,7 @@
 #include "BaseData.h"
 #include "DataManager.h"
 #include "FeedLink.h"
+#include "RealFeedLink.h"
 
 namespace {
 
@@ -139,6 +143,81 @@ void BM_EndToEndQuoteOnePush(benchmark::State& state) {
   Report(state, hot.spi.TakeLatencies());
 }
 BENCHMARK(BM_EndToEndQuoteOnePush)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The first push's arrival after each market step.
+class ArrivalSpi : public korvane::ISwtQuoteSpi {
+ public:
+  void OnQuote(const void*, std::uint32_t) override {
+    const std::uint64_t now = test::MonotonicNs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (first_ == 0) first_ = now;
+    reached_.notify_all();
+  }
+  void Arm() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    first_ = 0;
+  }
+  // The arrival time of the first push since Arm, 0 when none came.
+  std::uint64_t Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    reached_.wait_for(lock, std::chrono::seconds(10), [&] { return first_ != 0; });
+    return first_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable reached_;
+  std::uint64_t first_ = 0;
+};
+
+struct RealPath {
+  RealPath() {
+    std::string why;
+    ready = feed.Start(&why);
+    if (!ready) {
+      std::fprintf(stderr, "real feed not ready: %s\n", why.c_str());
+      return;
+    }
+    char code[101] = "SHFE|F|CU|2309";
+    std::uint32_t sequence = 0;
+    spi.Arm();
+    ready = feed.Link().QrySnapshots(code, 1, &spi, &sequence) == 1 && spi.Wait() != 0;
+  }
+  ArrivalSpi spi;  // outlives the link
+  test::RealFeedLink feed;
+  bool ready = false;
+};
+
+// simfront steps its market once; the time from its first 2563 frame on
+// the quote link to the subscriber's OnQuote, through MarketFeed's decoding,
+// ServiceHost's 0x1039 and ClientLink's reader.
+void BM_RealFeedQuoteOnePush(benchmark::State& state) {
+  static RealPath real;
+  if (!real.ready) {
+    state.SkipWithError("ServiceHost with the real MarketFeed and simfront did not become ready");
+    return;
+  }
+  std::vector<std::uint64_t> latencies;
+  for (auto _ : state) {
+    real.feed.Sim().Control("quote-sent");  // forget an earlier send
+    real.spi.Arm();
+    if (real.feed.Sim().Control("tick") != "OK") {
+      state.SkipWithError("simfront refused the market step");
+      return;
+    }
+    const std::uint64_t arrived = real.spi.Wait();
+    const std::string sent = real.feed.Sim().Control("quote-sent");
+    const std::uint64_t at = sent.size() > 3 ? std::strtoull(sent.c_str() + 3, nullptr, 10) : 0;
+    if (arrived == 0 || at == 0) {
+      state.SkipWithError("the push did not arrive");
+      return;
+    }
+    if (arrived > at) latencies.push_back(arrived - at);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  Report(state, latencies);
+}
+BENCHMARK(BM_RealFeedQuoteOnePush)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
 
 }  // namespace
 

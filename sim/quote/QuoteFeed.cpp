@@ -64,12 +64,29 @@ void QuoteFeed::Refresh() {
     auto it = first.find(main);
     if (it == first.end() || c.expireDate < it->second.first) first[main] = {c.expireDate, c.quoteCode};
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  byCode_.swap(byCode);
-  codeById_.swap(codeById);
-  mains_.clear();
-  for (const auto& [main, f] : first) mains_[main] = f.second;
-  strikes_.swap(strikes);
+  // A main contract whose first listed month changed is told (339) to the
+  // sessions that read the underlying pages.
+  std::vector<std::uint8_t> changes;
+  std::uint16_t changed = 0;
+  std::set<int> told;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    byCode_.swap(byCode);
+    codeById_.swap(codeById);
+    std::map<std::string, std::string> mains;
+    for (const auto& [main, f] : first) mains[main] = f.second;
+    for (const auto& [main, month] : mains) {
+      auto before = mains_.find(main);
+      if (before == mains_.end() || before->second == month) continue;
+      PutCode(&changes, main, 100);
+      PutCode(&changes, month, 100);
+      ++changed;
+    }
+    mains_.swap(mains);
+    strikes_.swap(strikes);
+    if (changed > 0) told = underlyingSessions_;
+  }
+  for (int session : told) send_(session, 339, changed, changes, '0', false);
 }
 
 void QuoteFeed::OnTradingDay(int) { Refresh(); }
@@ -166,6 +183,7 @@ bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* b
       std::uint16_t k = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
+        underlyingSessions_.insert(session);
         for (const auto& [main, month] : mains_) {
           PutCode(&records, main, 100);
           PutCode(&records, month, 100);
@@ -370,6 +388,7 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
 void QuoteFeed::Close(int session) {
   std::lock_guard<std::mutex> lock(mutex_);
   subscribed_.erase(session);
+  underlyingSessions_.erase(session);
 }
 
 }  // namespace simquote

@@ -2,7 +2,8 @@
 // (306 records, 313 page ends with the next start key) listing every listed
 // contract and a main contract EXCH|Z|COMM|MAIN per futures commodity, the
 // underlying pages (338: each main contract to its commodity's first listed
-// month), 2978 strike records of the SSE/SZSE options, an empty 2994, and
+// month; 339 to the sessions that read them when a new trading day moves a
+// main contract on), 2978 strike records of the SSE/SZSE options, an empty 2994, and
 // quotes: 2560 subscribes (answered by a full 2562 per code), 2561
 // unsubscribes, and at every market step 2563 changes and 2564 five-level
 // depth for the subscribed codes. The history server's templates (2818) and
@@ -66,6 +67,7 @@ class QuoteFeed : public simfront::PriceListener {
   std::map<std::string, std::string> mains_;      // EXCH|Z|COMM|MAIN -> first listed month
   std::vector<std::pair<std::string, double>> strikes_;  // stock options: code, strike
   std::map<int, std::set<std::string>> subscribed_;     // session -> quote codes
+  std::set<int> underlyingSessions_;                    // sessions that read the 338 pages
 };
 
 }  // namespace simquote

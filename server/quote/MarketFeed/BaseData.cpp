@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -284,8 +286,9 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   byFileCode_.emplace(stored->fileCode, stored);
   exchange->commodities.emplace(code, stored);
   exchange->exchange.CommodityCount = static_cast<std::int32_t>(exchange->commodities.size());
-  if (reverseSpreads_ && k.CommodityType == 'S' && !spread && legs[0] != nullptr && legs[1] != nullptr &&
-      legs[2] == nullptr)
+  // Calendar spreads ('S') and spreads of two commodities ('M').
+  if (reverseSpreads_ && (k.CommodityType == 'S' || k.CommodityType == 'M') && !spread && legs[0] != nullptr &&
+      legs[1] != nullptr && legs[2] == nullptr)
     AddReverseCommodity(*stored, languageIndex);
   return true;
 }
@@ -392,13 +395,17 @@ TContractEntry* TBaseStore::InsertLocked(const std::string& code) {
   CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
   ++c->second->commodity.ContractCount;
   TContractEntry* stored = contracts_.emplace(code, std::move(entry)).first->second.get();
-  // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1.
+  // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1;
+  // a spread of two commodities in one month EXCH|M|A&B|M: SPD|M|..|M.
   auto companion = companionCommodity_.find(commodity);
   if (companion != companionCommodity_.end()) {
     const std::string months = code.substr(commodity.size() + 1);
     const std::size_t bar = months.find('|');
-    if (bar != std::string::npos && bar + 1 < months.size()) {
-      const std::string reversed = companion->second + "|" + months.substr(bar + 1) + "|" + months.substr(0, bar);
+    if (bar == std::string::npos || bar + 1 < months.size()) {
+      const std::string reversed =
+          bar == std::string::npos
+              ? companion->second + "|" + months
+              : companion->second + "|" + months.substr(bar + 1) + "|" + months.substr(0, bar);
       if (InsertLocked(reversed) != nullptr) {
         companionOf_[code] = reversed;
         exchangeOf_[reversed] = code;
@@ -610,6 +617,24 @@ int TBaseStore::GetContracts(const char* commodityNo, const char* fromKey, const
   const TCommodityEntry* commodity =
       commodityNo != nullptr && commodityNo[0] != 0 ? CommodityLocked(commodityNo) : nullptr;
   if (commodityNo != nullptr && commodityNo[0] != 0 && commodity == nullptr) return 0;
+  if (commodity != nullptr) {
+    // "SPD" spreads stand under their legs' codes: their own index.
+    auto own = spdContracts_.find(commodity->commodity.Core.CommodityNo);
+    if (own != spdContracts_.end()) {
+      auto at = own->second.begin();
+      if (fromKey != nullptr && fromKey[0] != 0) {
+        at = own->second.find(std::string(fromKey, strnlen(fromKey, 100)));
+        if (at == own->second.end()) return 0;
+        if (next) ++at;
+      }
+      int n = 0;
+      for (; at != own->second.end() && n < max; ++at) {
+        out[n++] = &contracts_.find(*at)->second->contract;
+        if (!next) break;
+      }
+      return n;
+    }
+  }
   auto it = contracts_.begin();
   if (fromKey != nullptr && fromKey[0] != 0) {
     it = contracts_.find(fromKey);
@@ -732,6 +757,31 @@ const TContract* TBaseStore::FindVirtual(const std::string& virtualCode) const {
   return it == virtual_.end() ? nullptr : it->second;
 }
 
+int TBaseStore::VirtualCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(virtual_.size());
+}
+
+int TBaseStore::GetVirtuals(const char* fromKey, TVirtualContract* out, int max, bool next) const {
+  if (out == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = virtual_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = virtual_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == virtual_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (; it != virtual_.end() && n < max; ++it) {
+    out[n] = TVirtualContract{};
+    CopyText(out[n].VirtualNo, sizeof out[n].VirtualNo, it->first);
+    CopyText(out[n].RealNo, sizeof out[n].RealNo, it->second->ContractNo);
+    ++n;
+    if (!next) break;
+  }
+  return n;
+}
+
 void TBaseStore::AddStrikeText(const std::string& optionCode, const std::string& text) {
   if (optionCode.empty()) return;
   std::unique_lock<std::shared_mutex> lock(mutex_);
@@ -826,6 +876,240 @@ int TBaseStore::CopyExchangeSpreads(const char* fromKey, TContractDetail* out, i
     if (!next) break;
   }
   return n;
+}
+
+// ---- "SPD" spreads and alternative codes -----------------------------------------
+
+namespace {
+
+// The decimals a leg coefficient is written with: the first of 4, 3, 2, 1
+// whose digit is not 0, else none.
+int CoefficientDecimals(double r) {
+  for (int d = 4; d >= 1; --d)
+    if (static_cast<long long>(std::floor(r * std::pow(10.0, d))) % 10 != 0) return d;
+  return 0;
+}
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+std::vector<std::string> SplitBars(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t bar = text.find('|', from);
+    out.push_back(text.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  if (out.size() > 1 && out.back().empty()) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const std::string key = CommodityOf(serverCode);
+  const TCommodityEntry* spd = key.empty() ? nullptr : CommodityLocked(key);
+  if (spd == nullptr) return {};
+  const TCommodity& c = spd->commodity;
+  const TCommodityCore& k = c.Core;
+  const std::vector<std::string> fields = SplitBars(serverCode);
+  SpdPending p;
+  TContractDetail& d = p.detail;
+  std::string local;
+  const char op1 = k.LegOperators[1] != 0 ? k.LegOperators[1] : '-';
+  auto legKey = [&](int j) {
+    const auto* leg = static_cast<const TCommodity*>(c.Related[j]);
+    return leg == nullptr ? std::string() : std::string(leg->Core.CommodityNo, strnlen(leg->Core.CommodityNo, 20));
+  };
+  if (k.CommodityType == 's') {
+    // A calendar spread of one commodity: SPD|s|COMM|M1|M2.
+    const std::string leg = legKey(0);
+    if (leg.empty() || fields.size() < 5 || fields[3].empty() || fields[4].empty()) return {};
+    p.legCodes[0] = leg + "|" + fields[3];
+    p.legCodes[1] = leg + "|" + fields[4];
+    local = (p.legCodes[0] + op1 + p.legCodes[1]).substr(0, 100);
+    d.LegQty[0] = k.LegQuantities[0];
+    d.LegQty[1] = k.LegQuantities[1];
+    d.LegDirect[0] = 'B';
+    d.LegDirect[1] = op1 == '+' ? 'B' : 'S';
+    d.LegCount = 2;
+    // The spread's own operator: a '+' or '/' spread is not A-B.
+    CopyText(d.Formula, sizeof d.Formula, std::string("A") + op1 + "B");
+  } else {
+    // Legs of up to four commodities, one contract field each.
+    if (legKey(0).empty() || legKey(1).empty() || fields.size() < 5) return {};
+    std::string ratios, formula;
+    bool plain = true;
+    int legs = 0;
+    for (int j = 0; j < 4 && j + 3 < static_cast<int>(std::min<std::size_t>(fields.size(), 6)); ++j) {
+      const std::string leg = legKey(j);
+      if (leg.empty() || fields[3 + j].empty()) break;
+      const double r = k.LegRatios[j] > 1e-7 ? k.LegRatios[j] : 1.0;
+      const int dec = CoefficientDecimals(r);
+      plain = plain && std::fabs(r - 1.0) < 1e-9;
+      ratios += j == 0 ? Printf("[%.*f", dec, r) : Printf(":%.*f", dec, r);
+      p.legCodes[j] = leg + "|" + fields[3 + j];
+      const char op = j == 0 ? 0 : (k.LegOperators[j] != 0 ? k.LegOperators[j] : '-');
+      local += j == 0 ? p.legCodes[j] : std::string(1, op) + p.legCodes[j];
+      if (j == 0) {
+        formula = "A";
+        d.LegDirect[0] = 'B';
+      } else {
+        formula += std::string(1, op) + static_cast<char>('A' + j);
+        d.LegDirect[j] = op == '+' ? 'B' : 'S';
+      }
+      if (std::fabs(r - 1.0) >= 1e-9) formula += Printf(op == '/' ? "/%.2f" : "*%.2f", r);
+      d.LegQty[j] = k.LegQuantities[j];
+      ++legs;
+    }
+    if (legs < 2) return {};
+    if (!plain) local += ratios + "]";
+    local = local.substr(0, 100);
+    d.LegCount = static_cast<std::uint64_t>(legs);
+    CopyText(d.Formula, sizeof d.Formula, formula);
+  }
+  for (int j = 0; j < 4; ++j)
+    if (d.LegQty[j] == 0 && !p.legCodes[j].empty()) d.LegQty[j] = 1;
+  CopyText(d.ContractNo, sizeof d.ContractNo, local);
+  CopyText(d.Name, sizeof d.Name, std::string(k.Name, strnlen(k.Name, sizeof k.Name)));
+  d.Tick = k.TickSize;
+  d.Precision = k.Precision;
+  d.Kind = k.CoverMode;
+  p.serverCode = serverCode.substr(0, 100);
+  p.commodity = key;
+  spdPending_.emplace(local, std::move(p));
+  return local;
+}
+
+std::vector<std::pair<std::string, std::string>> TBaseStore::ResolveSpdSpreads() {
+  std::vector<std::pair<std::string, std::string>> resolved;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (auto& [local, p] : spdPending_) {
+    TContractDetail d = p.detail;
+    int last = -1;
+    bool missing = false;
+    for (int j = 0; j < 4; ++j) {
+      if (p.legCodes[j].empty()) continue;
+      auto leg = contracts_.find(p.legCodes[j]);
+      if (leg == contracts_.end()) {
+        missing = true;
+        break;
+      }
+      d.Legs[j] = &leg->second->contract;
+      last = j;
+    }
+    if (missing || last < 1) continue;
+    d.LegCount = static_cast<std::uint64_t>(last + 1);
+    auto commodity = commodities_.find(p.commodity);
+    if (commodity == commodities_.end()) continue;
+    // The spread the exchange lists over the same two legs.
+    if (last == 1 && std::strcmp(d.Formula, "A-B") == 0) {
+      const TCommodity* a = d.Legs[0]->Commodity;
+      const TCommodity* b = d.Legs[1]->Commodity;
+      const std::string keyA = a->Core.CommodityNo, keyB = b->Core.CommodityNo;
+      const std::string exchange = keyA.substr(0, keyA.find('|'));
+      const std::string numberA = keyA.substr(keyA.rfind('|') + 1), numberB = keyB.substr(keyB.rfind('|') + 1);
+      const std::string monthA = p.legCodes[0].substr(keyA.size() + 1), monthB = p.legCodes[1].substr(keyB.size() + 1);
+      std::string listed;
+      if (a == b && a->Core.CommodityType == 'F')
+        listed = exchange + "|S|" + numberA + "|" + monthA + "|" + monthB;
+      else if (a != b && a->Core.CommodityType == 'F' && exchange == keyB.substr(0, keyB.find('|')) &&
+               monthA == monthB)
+        listed = exchange + "|M|" + (numberA + "&" + numberB).substr(0, 10) + "|" + monthA;
+      auto found = listed.empty() ? contracts_.end() : contracts_.find(listed);
+      if (found != contracts_.end() &&
+          !(listed[listed.find('|') + 1] == 'S' && found->second->contract.Commodity->Core.Reserved113 == '2')) {
+        spdPair_[local] = listed;
+        spdPair_[listed] = local;
+      }
+    }
+    TContractEntry* entry = InsertUnder(*commodity->second, local);
+    if (entry == nullptr) continue;
+    // The tick and class from the legs (a calendar spread keeps its commodity's).
+    if (commodity->second->commodity.Core.CommodityType != 's') {
+      bool trade = d.Kind == 'T', cover = d.Kind == 'C';
+      for (int j = 0; j <= last; ++j) {
+        const TCommodityCore& leg = d.Legs[j]->Commodity->Core;
+        d.Precision = std::max(d.Precision, leg.Precision);
+        const double scale = std::pow(10.0, d.Precision);
+        const auto legTick = static_cast<long long>(std::floor(leg.TickSize * scale + 1e-9));
+        const auto tick = static_cast<long long>(std::floor(d.Tick * scale + 1e-9));
+        if (legTick <= 0) continue;
+        const long long rest = tick % legTick;
+        d.Tick = static_cast<double>(rest == 0 ? legTick : std::gcd(legTick, rest)) / scale;
+        trade = trade || leg.CoverMode == 'T';
+        cover = cover || leg.CoverMode == 'C';
+      }
+      d.Kind = trade ? 'T' : cover ? 'C' : 'N';
+    }
+    exchangeSpreads_[local] = std::make_pair(d, entry);
+    resolved.emplace_back(local, p.serverCode);
+  }
+  spdPending_.clear();
+  return resolved;
+}
+
+std::vector<std::pair<std::string, std::string>> TBaseStore::CompanionCommodities() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [spread, companion] : companionCommodity_) out.emplace_back(companion, spread);
+  return out;
+}
+
+bool TBaseStore::IsServerSpdCode(const std::string& code) const {
+  if (code.compare(0, 4, "SPD|") != 0) return false;
+  const std::string key = CommodityOf(code);
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  if (key.empty() || CommodityLocked(key) == nullptr) return false;
+  for (const auto& [spread, companion] : companionCommodity_)
+    if (companion == key) return false;
+  return true;
+}
+
+TContractEntry* TBaseStore::InsertUnder(TCommodityEntry& commodity, const std::string& code) {
+  if (code.empty() || code.size() > 100) return nullptr;
+  auto found = contracts_.find(code);
+  if (found != contracts_.end())
+    return found->second->contract.Commodity == &commodity.commodity ? found->second.get() : nullptr;
+  auto entry = std::make_unique<TContractEntry>();
+  entry->contract.Commodity = &commodity.commodity;
+  CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
+  ++commodity.commodity.ContractCount;
+  spdContracts_[commodity.commodity.Core.CommodityNo].insert(code);
+  return contracts_.emplace(code, std::move(entry)).first->second.get();
+}
+
+bool TBaseStore::SpreadDefinition(const std::string& code, TContractDetail* out) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = exchangeSpreads_.find(code);
+  if (it == exchangeSpreads_.end()) return false;
+  if (out != nullptr) *out = it->second.first;
+  return true;
+}
+
+std::string TBaseStore::SpdPairOf(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = spdPair_.find(code);
+  return it == spdPair_.end() ? std::string() : it->second;
+}
+
+std::string TBaseStore::AlternativeCode(const std::string& code) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  // Only a main contract falls back on the month it stands for now: a
+  // month without history of its own must not show the main contract's
+  // joined history.
+  auto it = virtual_.find(code);
+  return it == virtual_.end() ? std::string() : std::string(it->second->ContractNo);
 }
 
 }  // namespace marketfeed

@@ -70,14 +70,16 @@ class TBaseStore {
   // LoadFiles; null: none).
   void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
   // The exchange-spread switch of the quote settings: two-leg calendar
-  // spreads ('S') get a reversed companion under the exchange "SPD" (legs
-  // exchanged), and each of their contracts a companion contract. Set
-  // before LoadFiles.
+  // spreads ('S') and spreads of two commodities ('M') get a reversed
+  // companion under the exchange "SPD" (legs exchanged), and each of their
+  // contracts a companion contract (months reversed). Set before LoadFiles.
   void SetReverseSpreads(bool on) { reverseSpreads_ = on; }
   // The companion of an exchange spread code, or the exchange spread of a
   // companion code; empty when none.
   std::string CompanionOf(const std::string& code) const;
   std::string ExchangeSpreadOf(const std::string& companion) const;
+  // Every companion commodity with the spread commodity it mirrors.
+  std::vector<std::pair<std::string, std::string>> CompanionCommodities() const;
   // Files of config/BaseData below `serverFolder`: exchanges, currencies and
   // commodities. languageIndex picks the name column (0, 1 or 2). Missing
   // files are skipped.
@@ -130,6 +132,32 @@ class TBaseStore {
   int CopyExchangeSpreads(const char* fromKey, korvane::TContractDetail* out, int max, bool next) const;
   bool HasExchangeSpread(const std::string& code) const;
 
+  // "SPD" spreads of the quote server (commodities of the exchange "SPD"):
+  // this source names them by their legs, e.g. DCE|F|A|2305-DCE|F|A|2309
+  // for SPD|s|A|2305|2309, with "[1:2]" after the legs when a price
+  // coefficient is not 1. AddSpdCode (while the contract pages arrive)
+  // makes the definition and answers the local code, empty when the
+  // commodity lacks its legs or the code its fields. ResolveSpdSpreads
+  // (once, after the contract list) finds the legs, drops definitions
+  // with a missing leg, pairs an "A-B" spread with the spread the exchange
+  // lists over the same legs and stores the spread's contract under its
+  // local code; its definition then joins the listed spreads' (slots
+  // 57/58). The local codes resolved, each with its server code.
+  std::string AddSpdCode(const std::string& serverCode);
+  // Whether a code belongs to an "SPD" commodity of the commodity file
+  // (not a reversed companion, whose contracts this store makes itself).
+  bool IsServerSpdCode(const std::string& code) const;
+  std::vector<std::pair<std::string, std::string>> ResolveSpdSpreads();
+  // The definition of a spread contract (listed or "SPD"); false when none.
+  bool SpreadDefinition(const std::string& code, korvane::TContractDetail* out) const;
+  // An "SPD" spread's paired listed spread, or the "SPD" spread a listed
+  // spread is paired with; empty when none.
+  std::string SpdPairOf(const std::string& code) const;
+  // The code to ask the history server for when it has nothing under a
+  // code: a main contract's current month (from the 338/339 records);
+  // empty when none.
+  std::string AlternativeCode(const std::string& code) const;
+
   // Strike texts of options (reply 2978): an existing code keeps its text.
   void AddStrikeText(const std::string& optionCode, const std::string& text);
   int StrikeTextCount() const;
@@ -139,6 +167,9 @@ class TBaseStore {
   // previous target when it changed, else null.
   const korvane::TContract* SetVirtual(const std::string& virtualCode, const std::string& realCode, bool* changed);
   const korvane::TContract* FindVirtual(const std::string& virtualCode) const;
+  // The virtual contracts with their targets, paged by virtual code.
+  int VirtualCount() const;
+  int GetVirtuals(const char* fromKey, korvane::TVirtualContract* out, int max, bool next) const;
 
  private:
   struct ExchangeEntry {
@@ -150,6 +181,7 @@ class TBaseStore {
   bool StoreCommodity(const std::vector<std::string>& f, int languageIndex, bool deferredPass);
   ExchangeEntry* ExchangeFor(const std::string& code);
   TContractEntry* InsertLocked(const std::string& code);
+  TContractEntry* InsertUnder(TCommodityEntry& commodity, const std::string& code);
   const TCommodityEntry* CommodityLocked(const std::string& code) const;
 
   const TCodeMaps* maps_ = nullptr;
@@ -171,6 +203,15 @@ class TBaseStore {
   std::map<std::string, const korvane::TContract*> virtual_;
   std::map<std::string, std::string> strikeTexts_;
   std::map<std::string, std::pair<korvane::TContractDetail, const TContractEntry*>> exchangeSpreads_;
+  struct SpdPending {
+    korvane::TContractDetail detail{};
+    std::string legCodes[4];
+    std::string serverCode;
+    std::string commodity;  // the "SPD" commodity key
+  };
+  std::map<std::string, SpdPending> spdPending_;       // by local code
+  std::map<std::string, std::string> spdPair_;         // both directions
+  std::map<std::string, std::set<std::string>> spdContracts_;  // "SPD" commodity -> local codes
 };
 
 }  // namespace marketfeed

@@ -1,5 +1,7 @@
 #include "CodeMaps.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +145,14 @@ std::vector<std::string> TCodeMaps::AddServerCode(const std::string& serverCode)
 }
 
 std::string TCodeMaps::ToLocalCode(const std::string& code, double* factor) const {
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    auto alias = aliasToLocal_.find(code);
+    if (alias != aliasToLocal_.end()) {
+      if (factor != nullptr) *factor = 1.0;
+      return alias->second;
+    }
+  }
   std::string local = MapCode(code, factor);
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = optionToLocal_.find(local);
@@ -153,6 +163,8 @@ std::string TCodeMaps::ToLocalCode(const std::string& code, double* factor) cons
 std::string TCodeMaps::ToServerCode(const std::string& localCode) const {
   std::string server = localCode;
   std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto alias = aliasToServer_.find(localCode);
+  if (alias != aliasToServer_.end()) return alias->second.substr(0, 50);
   auto it = optionToServer_.find(localCode);
   if (it != optionToServer_.end()) server = it->second;
   const std::size_t n = KeyLength(server);
@@ -162,6 +174,87 @@ std::string TCodeMaps::ToServerCode(const std::string& localCode) const {
   }
   if (server.size() > 50) server.resize(50);
   return server;
+}
+
+bool TCodeMaps::AddAlias(const std::string& serverCode, const std::string& localCode) {
+  if (serverCode.empty() || localCode.empty()) return false;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  const bool a = aliasToLocal_.emplace(serverCode.substr(0, 100), localCode.substr(0, 100)).second;
+  const bool b = aliasToServer_.emplace(localCode.substr(0, 100), serverCode.substr(0, 100)).second;
+  return a && b;
+}
+
+std::string TCodeMaps::ServerAliasOf(const std::string& localCode) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = aliasToServer_.find(localCode);
+  return it == aliasToServer_.end() ? std::string() : it->second;
+}
+
+std::string ExchangeCodeOf(const std::string& code) {
+  std::vector<std::string> f;
+  for (std::size_t from = 0;;) {
+    const std::size_t bar = code.find('|', from);
+    f.push_back(code.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  if (f.size() > 1 && f.back().empty()) f.pop_back();
+  if (f.size() < 4 || f[1].empty() || f[2].empty() || f[3].empty()) return {};
+  const std::string& exchange = f[0];
+  std::string commodity = f[2];
+  if (exchange == "DCE" || exchange == "SHFE" || exchange == "INE" || exchange == "GFEX")
+    for (char& ch : commodity) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string& m1 = f[3];
+  std::string out;
+  switch (f[1][0]) {
+    case 'F':
+      out = commodity + m1;
+      break;
+    case 'B':
+      out = commodity + m1 + "TAS";
+      break;
+    case 'O': {
+      std::size_t letter = m1.find('C');
+      if (letter == std::string::npos) letter = m1.find('P');
+      if (letter == std::string::npos) return {};
+      const std::string month = m1.substr(0, std::min<std::size_t>(letter, 10));
+      const std::string strike = m1.substr(letter + 1, 10);
+      out = exchange == "GFEX" || exchange == "DCE" || exchange == "CFFEX"
+                ? commodity + month + "-" + m1[letter] + "-" + strike
+                : commodity + month + m1[letter] + strike;
+      break;
+    }
+    case 'S':
+      if (f.size() < 5 || f[4].empty()) return {};
+      out = (exchange == "ZCE" ? "SPD " : "SP ") + commodity + m1 + "&" + commodity + f[4];
+      break;
+    case 'M': {
+      const std::size_t amp = commodity.find('&');
+      if (amp == std::string::npos) return {};
+      const std::string a = commodity.substr(0, amp);
+      const std::string b = commodity.substr(amp + 1);
+      out = (exchange == "ZCE" ? "IPS " : "SPC ") + a + m1 + "&" + b + m1;
+      break;
+    }
+    default:
+      return {};
+  }
+  if (out.size() > 100) out.resize(100);
+  return out;
+}
+
+std::string TCodeMaps::ToExchangeCode(const std::string& localCode) {
+  const std::string native = ExchangeCodeOf(localCode);
+  if (native.empty()) return native;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  nativeToLocal_[native] = localCode.substr(0, 100);
+  return native;
+}
+
+std::string TCodeMaps::FromExchangeCode(const std::string& nativeCode) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = nativeToLocal_.find(nativeCode);
+  return it == nativeToLocal_.end() ? std::string() : it->second;
 }
 
 }  // namespace marketfeed

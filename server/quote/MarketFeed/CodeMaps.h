@@ -22,6 +22,13 @@ std::string FormatStrike(double value, std::uint16_t totalDigits, std::uint16_t 
 // The commodity key of a code: its first three '|' fields ("" without them).
 std::string CommodityKeyOf(const std::string& code);
 
+// The exchange's own form of a contract code, as the direct market-data
+// source (company "0101") knows it: DCE|F|M|2309 → m2309, DCE|O|M|2309C3000
+// → m2309-C-3000, ZCE|O|SR|401C6000 → SR401C6000, DCE|S|A|2305|2309 →
+// "SP a2305&a2309", ZCE|M|SR&CF|401 → "IPS SR401&CF401". Empty when the
+// code has no such form (too few fields, another type).
+std::string ExchangeCodeOf(const std::string& code);
+
 class TCodeMaps {
  public:
   void SetCommodityMappings(const std::vector<korvane::TCommodityMapping>& mappings);
@@ -50,6 +57,22 @@ class TCodeMaps {
   // A local code into the code the server knows (cut to 50 characters).
   std::string ToServerCode(const std::string& localCode) const;
 
+  // The exchange's own code of a local code (ExchangeCodeOf), remembered
+  // so that what the direct source sends under it finds the contract;
+  // empty when none.
+  std::string ToExchangeCode(const std::string& localCode);
+  // The local code of an exchange's own code handed out before; empty when
+  // none.
+  std::string FromExchangeCode(const std::string& nativeCode) const;
+
+  // A code the server knows under a wholly different local code (its
+  // "SPD" spreads, which this source names by their leg formula): both
+  // directions, looked up before the commodity mapping. An existing entry
+  // is kept; false when either code was already taken.
+  bool AddAlias(const std::string& serverCode, const std::string& localCode);
+  // The server code of an aliased local code, empty when none.
+  std::string ServerAliasOf(const std::string& localCode) const;
+
  private:
   struct Mapping {
     std::string target;
@@ -61,6 +84,9 @@ class TCodeMaps {
   std::map<std::string, korvane::TStrikeScale> scales_;
   std::map<std::string, std::string> optionToLocal_;
   std::map<std::string, std::string> optionToServer_;
+  std::map<std::string, std::string> nativeToLocal_;  // exchange's own code -> local code
+  std::map<std::string, std::string> aliasToLocal_;   // server code -> local code
+  std::map<std::string, std::string> aliasToServer_;  // local code -> server code
 };
 
 }  // namespace marketfeed

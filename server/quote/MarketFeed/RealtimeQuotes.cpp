@@ -510,10 +510,13 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
       std::memcpy(e->work.Fields[id].Value, item + 1, 8);
       lastSeen = lastSeen || id == kFieldLast;
     }
+    const TExchange* exchange = e->contract.Commodity->Exchange;
+    if (exchange != nullptr && std::strcmp(exchange->ExchangeNo, "SPD") == 0) UpdateSpdQuantities(*e);
     Derive(*e, lastSeen);
     e->Publish();
     Push(code, &e->contract, reinterpret_cast<const TQuoteChange*>(change));
     UpdateReversedCompanion(code, change);
+    MirrorExchangeSpread(code, stamp);
     // The previous best prices, for the next push.
     std::memcpy(&e->work.Fields[104], &e->work.Fields[kFieldBidPrice], sizeof(TQuoteField));
     std::memcpy(&e->work.Fields[105], &e->work.Fields[kFieldAskPrice], sizeof(TQuoteField));
@@ -521,6 +524,73 @@ void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::
     // The options on this contract follow its last price.
     if (lastSeen && e->contract.Commodity->Core.CommodityType != 'O') UpdateOptionsOf(code, *e);
   }
+}
+
+void TQuoteBook::UpdateSpdQuantities(TContractEntry& spread) {
+  TContractDetail d{};
+  if (!store_.SpreadDefinition(spread.contract.ContractNo, &d) || d.LegCount < 2 || d.LegCount > 4) return;
+  bool single = true;
+  for (std::uint64_t j = 0; j < d.LegCount; ++j) single = single && d.LegQty[j] <= 1;
+  if (single) return;
+  std::uint64_t bid[4] = {}, ask[4] = {}, lots[4] = {};
+  for (std::uint64_t j = 0; j < d.LegCount; ++j) {
+    if (d.Legs[j] == nullptr) return;
+    const TContractEntry* leg = store_.FindEntry(d.Legs[j]->ContractNo);
+    if (leg == nullptr || !leg->quoted.load(std::memory_order_acquire)) return;
+    // The receive thread owns the legs' working copies.
+    if (leg->work.Fields[kFieldBidQty].Set == 1) std::memcpy(&bid[j], leg->work.Fields[kFieldBidQty].Value, 8);
+    if (leg->work.Fields[kFieldAskQty].Set == 1) std::memcpy(&ask[j], leg->work.Fields[kFieldAskQty].Value, 8);
+    lots[j] = d.LegQty[j] == 0 ? 1 : d.LegQty[j];
+  }
+  // Legs folded pairwise: buying the spread sells the next leg's ask side.
+  bool bidSet = false, askSet = false;
+  std::uint64_t b = 0, a = 0;
+  for (std::uint64_t j = 0; j + 1 < d.LegCount; ++j) {
+    const std::uint64_t frontBid = j == 0 ? bid[0] / lots[0] : b, frontAsk = j == 0 ? ask[0] / lots[0] : a;
+    const bool frontBidOk = j == 0 ? bid[0] != 0 : bidSet, frontAskOk = j == 0 ? ask[0] != 0 : askSet;
+    bidSet = ask[j + 1] != 0 && frontBidOk;
+    b = bidSet ? std::min(frontBid, ask[j + 1] / lots[j + 1]) : 0;
+    askSet = bid[j + 1] != 0 && frontAskOk;
+    a = askSet ? std::min(frontAsk, bid[j + 1] / lots[j + 1]) : 0;
+  }
+  spread.work.Fields[kFieldBidQty].Set = bidSet ? 1 : 0;
+  std::memcpy(spread.work.Fields[kFieldBidQty].Value, &b, 8);
+  spread.work.Fields[kFieldAskQty].Set = askSet ? 1 : 0;
+  std::memcpy(spread.work.Fields[kFieldAskQty].Value, &a, 8);
+  spread.workBid.Levels[0].Qty = b;
+  spread.workAsk.Levels[0].Qty = a;
+}
+
+void TQuoteBook::MirrorExchangeSpread(const std::string& code, std::uint64_t stamp) {
+  const std::string pair = store_.SpdPairOf(code);
+  if (pair.empty()) return;
+  TContractEntry* self = store_.FindEntry(code);
+  TContractEntry* other = store_.FindEntry(pair);
+  if (self == nullptr || other == nullptr || self->contract.Commodity == nullptr) return;
+  const bool selfIsSpd = self->contract.Commodity->Exchange != nullptr &&
+                         std::strcmp(self->contract.Commodity->Exchange->ExchangeNo, "SPD") == 0;
+  TContractEntry* target = selfIsSpd ? self : other;
+  const TContractEntry* source = selfIsSpd ? other : self;
+  if (!target->quoted.load(std::memory_order_acquire) || !source->quoted.load(std::memory_order_acquire)) return;
+  // Exchange bid, bid quantity, ask, ask quantity; total bid and ask quantities.
+  static const int kCopies[][2] = {{106, kFieldBidPrice}, {107, kFieldBidQty}, {108, kFieldAskPrice},
+                                   {109, kFieldAskQty},   {25, 25},           {26, 26}};
+  std::vector<std::uint8_t> change(9, 0);
+  std::memcpy(change.data(), &stamp, 8);
+  for (const auto& c : kCopies) {
+    TQuoteField& to = target->work.Fields[c[0]];
+    const TQuoteField& from = source->work.Fields[c[1]];
+    if (std::memcmp(to.Value, from.Value, 8) == 0 && to.Set == from.Set) continue;
+    to = from;
+    const std::size_t at = change.size();
+    change.resize(at + 9);
+    change[at] = static_cast<std::uint8_t>(c[0]);
+    std::memcpy(change.data() + at + 1, from.Value, 8);
+    ++change[8];
+  }
+  if (change[8] == 0) return;
+  target->Publish();
+  Push(target->contract.ContractNo, &target->contract, reinterpret_cast<const TQuoteChange*>(change.data()));
 }
 
 void TQuoteBook::UpdateReversedCompanion(const std::string& code, const std::uint8_t* change) {

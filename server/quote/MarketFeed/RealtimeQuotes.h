@@ -35,6 +35,8 @@ inline constexpr int kCodesPerFrame = 32;
 std::vector<std::vector<std::uint8_t>> BuildSubscribePackets(std::uint16_t command,
                                                              const std::vector<std::string>& codes);
 
+class TSpreadTimes;
+
 class TQuoteBook {
  public:
   // send: hands one whole packet (header and body) to the quote link;
@@ -44,6 +46,10 @@ class TQuoteBook {
 
   // The server's codes against ours (null: the same).
   void SetCodeMaps(const TCodeMaps* maps) { maps_ = maps; }
+  // The self-defined spreads' trading times (null: none): legs quoted in
+  // different trading periods leave a spread without best quantities and
+  // last quantity.
+  void SetSpreadTimes(const TSpreadTimes* times) { spreadTimes_ = times; }
 
   std::int32_t Subscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t Unsubscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
@@ -106,6 +112,15 @@ class TQuoteBook {
   // companion ("SPD") contract: bid and ask, high and low, the limits
   // exchanged; prices negated ('-') or inverted ('/').
   void UpdateReversedCompanion(const std::string& code, const std::uint8_t* change);
+  // Receive thread: an "SPD" spread's best quantities from its legs' books
+  // (each leg's quantity divided by its lot count, the smaller side taken),
+  // unless every leg counts one lot: then the server's figures stand.
+  void UpdateSpdQuantities(TContractEntry& spread);
+  // Receive thread: the best level and total book quantities of a listed
+  // spread copied, as its exchange fields, into the "SPD" spread paired
+  // with it (either being the contract just updated); the copied fields
+  // pushed to the "SPD" spread's subscribers.
+  void MirrorExchangeSpread(const std::string& code, std::uint64_t stamp);
   // An option's intrinsic and time value from its underlying's last price
   // (receive thread, working copies); false when it has none.
   bool OptionValues(TContractEntry& option, const TContractEntry& underlying);
@@ -116,6 +131,7 @@ class TQuoteBook {
   TBaseStore& store_;
   Sender send_;
   const TCodeMaps* maps_ = nullptr;
+  const TSpreadTimes* spreadTimes_ = nullptr;
   mutable std::mutex mutex_;  // the subscription tables
   std::condition_variable pushDone_;
   // The threads calling subscribers now: the receive thread, and the thread

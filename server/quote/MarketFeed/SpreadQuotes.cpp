@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RealtimeQuotes.h"
+#include "TimeTemplates.h"
 
 namespace marketfeed {
 
@@ -270,6 +271,22 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
     for (int id : {int(kFieldBidQty), int(kFieldAskQty)})
       if (IsSet(next, id) && QtyOf(next, id) == 0) next.Fields[id].Set = 0;
     if (!spread.exchangeCode.empty()) MergeExchangeBook(spread, next);
+    // Legs quoted in different trading periods give no book to trade.
+    const std::string code(d.ContractNo, strnlen(d.ContractNo, sizeof d.ContractNo));
+    if (spreadTimes_ != nullptr && spreadTimes_->Has(code)) {
+      bool samePeriod = true;
+      int first = -2;
+      for (int j = 0; j < legCount && samePeriod; ++j) {
+        if (d.LegQty[j] == 0) continue;
+        const std::uint64_t time = QtyOf(legs[j], kFieldUpdateTime) % 1000000000ULL;
+        const int minute = static_cast<int>(time / 10000000 % 100 * 60 + time / 100000 % 100);
+        const int period = spreadTimes_->PeriodOf(code, minute);
+        if (period < 0 || (first != -2 && period != first)) samePeriod = false;
+        first = period;
+      }
+      if (!samePeriod)
+        for (int id : {int(kFieldBidQty), int(kFieldAskQty), int(kFieldLastQty)}) next.Fields[id] = TQuoteField{};
+    }
     const int ref = ReferenceField();
     if (IsSet(next, ref) && IsSet(next, kFieldLast)) {
       const double change = PriceOf(next, kFieldLast) - PriceOf(next, ref);

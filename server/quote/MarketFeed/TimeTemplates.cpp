@@ -1,5 +1,6 @@
 #include "TimeTemplates.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -189,10 +190,22 @@ void TTimeTemplates::Build() {
   for (auto& [number, t] : templates_) ExpandTemplate(t.get());
 }
 
+bool TTimeTemplates::Built() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return built_;
+}
+
+std::string TTimeTemplates::Resolve(const char* commodityNo) const {
+  if (commodityNo == nullptr) return {};
+  const std::string code(commodityNo, strnlen(commodityNo, 20));
+  auto companion = companions_.find(code);
+  return companion == companions_.end() ? code : companion->second;
+}
+
 const TTimeTemplate* TTimeTemplates::Choose(const char* commodityNo, std::uint32_t date, bool* dated) const {
   *dated = false;
   if (commodityNo == nullptr) return nullptr;
-  const std::string code(commodityNo, strnlen(commodityNo, 20));
+  const std::string code = Resolve(commodityNo);
   auto range = dated_.equal_range(code);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second.first <= date && date <= it->second.last) {
@@ -232,7 +245,7 @@ std::int32_t TTimeTemplates::MinuteCount(const char* commodityNo, std::uint32_t 
   bool dated;
   const TTimeTemplate* t = Choose(commodityNo, date, &dated);
   if (t == nullptr) return 0;
-  const std::string code(commodityNo);
+  const std::string code = Resolve(commodityNo);
   const std::size_t bar = code.find('|');
   if (dated || bar == std::string::npos || !IsDomestic(code.substr(0, bar))) return t->MinuteCount;
   if (t->AuctionCount == 2 && code.compare(0, 3, "ZCE") == 0) return t->MinuteCount + 1;
@@ -244,7 +257,7 @@ const TTimeSlot* TTimeTemplates::Minute(const char* commodityNo, std::int32_t p,
   bool dated;
   const TTimeTemplate* t = Choose(commodityNo, date, &dated);
   if (t == nullptr || p < 0) return nullptr;
-  const std::string code(commodityNo);
+  const std::string code = Resolve(commodityNo);
   const std::size_t bar = code.find('|');
   if (dated || bar == std::string::npos || !IsDomestic(code.substr(0, bar)))
     return p < t->MinuteCount ? &t->Minutes[p] : nullptr;
@@ -292,6 +305,93 @@ std::int32_t TTimeTemplates::TempRecordCount() const {
 std::int32_t TTimeTemplates::TempRecords(const char* fromKey, const void** out, std::int32_t max, bool next) const {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   return PageRecords(tempRecords_, fromKey, out, max, next);
+}
+
+void TTimeTemplates::AddCompanion(const std::string& companion, const std::string& mirrored) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  companions_.emplace(companion.substr(0, 20), mirrored.substr(0, 20));
+  // The mirrored commodity's relation record, under the companion's code.
+  auto record = commodityRecords_.find(mirrored.substr(0, 20));
+  if (record == commodityRecords_.end() || commodityRecords_.count(companion.substr(0, 20))) return;
+  auto copy = std::make_unique<std::uint8_t[]>(32);
+  std::memcpy(copy.get(), record->second.get(), 32);
+  std::memset(copy.get(), 0, 21);
+  std::memcpy(copy.get(), companion.data(), std::min<std::size_t>(companion.size(), 20));
+  commodityRecords_.emplace(companion.substr(0, 20), std::move(copy));
+}
+
+// ---- Trading times of self-defined spreads -----------------------------------------
+
+bool TSpreadTimes::Build(const std::string& spread, const std::vector<std::string>& legCommodities,
+                         const TTimeTemplates& templates) {
+  // Templates are read without their lock once expanded, and only then.
+  std::vector<const TTimeTemplate*> legs;
+  for (const std::string& c : templates.Built() ? legCommodities : std::vector<std::string>{}) {
+    const TTimeTemplate* t = templates.TemplateOf(c.c_str(), 0, nullptr);
+    if (t == nullptr || t->MinuteCount == 0) {
+      legs.clear();
+      break;
+    }
+    legs.push_back(t);
+  }
+  Entry next;
+  std::memset(next.period, -1, sizeof next.period);
+  if (!legs.empty()) {
+    int previous = -2;
+    for (std::uint16_t i = 0; i < legs[0]->MinuteCount && i < 1440; ++i) {
+      const std::uint32_t begin = legs[0]->Minutes[i].Begin;
+      const int minute = static_cast<int>(begin / 10000000 % 100 * 60 + begin / 100000 % 100);
+      if (minute < 0 || minute >= 1440 || next.period[minute] >= 0) continue;
+      bool all = true;
+      for (const TTimeTemplate* t : legs) all = all && t->MinuteOfDay[minute] != kNoMinuteSlot;
+      if (!all) continue;
+      if (previous < 0 || (previous + 1) % 1440 != minute) {
+        if (next.count == kMaxSessions) break;
+        next.sessions[next.count][0] = static_cast<std::uint16_t>(minute);
+        ++next.count;
+      }
+      next.sessions[next.count - 1][1] = static_cast<std::uint16_t>(minute + 1);
+      next.period[minute] = static_cast<std::int8_t>(next.count - 1);
+      previous = minute;
+    }
+  }
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  auto& entry = entries_[spread];
+  if (!entry) entry = std::make_unique<Entry>();
+  *entry = next;
+  return next.count > 0;
+}
+
+void TSpreadTimes::Clear(const std::string& spread) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  if (it == entries_.end()) return;
+  it->second->count = 0;
+  std::memset(it->second->period, -1, sizeof it->second->period);
+}
+
+bool TSpreadTimes::Has(const std::string& spread) const { return SessionCount(spread) > 0; }
+
+std::int32_t TSpreadTimes::SessionCount(const std::string& spread) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  return it == entries_.end() ? 0 : it->second->count;
+}
+
+const std::uint16_t* TSpreadTimes::Session(const std::string& spread, std::int32_t index) const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  if (it == entries_.end() || index < 0 || index >= it->second->count) return nullptr;
+  return it->second->sessions[index];
+}
+
+int TSpreadTimes::PeriodOf(const std::string& spread, int minuteOfDay) const {
+  if (minuteOfDay == 1440) minuteOfDay = 0;
+  if (minuteOfDay < 0 || minuteOfDay > 1440) return -1;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = entries_.find(spread);
+  if (it == entries_.end() || it->second->count == 0) return -1;
+  return it->second->period[minuteOfDay];
 }
 
 }  // namespace marketfeed

@@ -10,6 +10,7 @@
 
 #include "PriceText.h"
 #include "QuoteFrames.h"
+#include "SpreadFormula.h"
 #include "VornSource.h"
 
 namespace marketfeed {
@@ -97,6 +98,12 @@ std::int32_t TVornApi::GetContractTags(const char* fromKey, void* out112, std::i
 }
 
 void TVornApi::AddServerContract(const std::string& serverCode) {
+  // An "SPD" spread is stored under its legs' formula once the legs are
+  // known (after the contract list); never under the server's code.
+  if (const std::string mapped = codeMaps_.MapCode(serverCode, nullptr); store_.IsServerSpdCode(mapped)) {
+    if (store_.AddSpdCode(mapped).empty()) quoteLog_.Format("spread %s without its legs ignored", mapped.c_str());
+    return;
+  }
   for (const std::string& c : codeMaps_.AddServerCode(serverCode)) {
     // A contract of an unknown commodity is dropped.
     const std::size_t bar = c.find('|');
@@ -116,6 +123,9 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
       const char* text = reinterpret_cast<const char*>(body + at + 1);
       code.assign(text, strnlen(text, std::min<std::size_t>(body[at], 100)));
       at += 1 + body[at];
+      // The server's codes, like its contract pages', under our mapping.
+      double factor = 1.0;
+      code = codeMaps_.ToLocalCode(code, &factor);
     }
     bool changed = false;
     const TContract* real = store_.SetVirtual(codes[0], codes[1], &changed);
@@ -127,6 +137,8 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
 void TVornApi::AfterContracts() {
   store_.BuildOptions();
   store_.BuildExchangeSpreads();
+  for (const auto& [local, server] : store_.ResolveSpdSpreads())
+    if (!codeMaps_.AddAlias(server, local)) quoteLog_.Format("spread %s: code %s taken", server.c_str(), local.c_str());
   quoteLog_.Format("contracts: %zu, listed spreads: %d", store_.ContractCount(), store_.ExchangeSpreadCount());
 }
 
@@ -160,7 +172,34 @@ void TVornApi::OnTemplatePacket(std::uint16_t command, const std::uint8_t* body,
     templates_.OnTempTemplates(body, length, count, recordSize);
 }
 
-void TVornApi::BuildTemplates() { templates_.Build(); }
+void TVornApi::BuildTemplates() {
+  templates_.Build();
+  for (const auto& [companion, mirrored] : store_.CompanionCommodities()) templates_.AddCompanion(companion, mirrored);
+  // Spreads added before the templates came get their trading times now.
+  if (initialised_)
+    for (const auto& spread : quotes_->Spreads().All())
+      BuildSpreadTradingTime(std::string(spread->detail.ContractNo, strnlen(spread->detail.ContractNo, 100)));
+}
+
+bool TVornApi::BuildSpreadTradingTime(const std::string& code) {
+  // The templates are read unlocked once expanded.
+  if (!initialised_ || !templates_.Built()) return false;
+  const auto spread = quotes_->Spreads().Find(code);
+  if (spread == nullptr) return false;
+  std::vector<std::string> commodities;
+  for (std::uint64_t j = 0; j < std::min<std::uint64_t>(spread->detail.LegCount, 4); ++j) {
+    const TContract* leg = spread->detail.Legs[j];
+    if (leg == nullptr || leg->Commodity == nullptr) return false;
+    commodities.emplace_back(leg->Commodity->Core.CommodityNo, strnlen(leg->Commodity->Core.CommodityNo, 20));
+  }
+  return spreadTimes_.Build(code, commodities, templates_);
+}
+
+std::int32_t TVornApi::GetSessionCount(const char* key) { return spreadTimes_.SessionCount(KeyOf(key)); }
+
+const std::uint16_t* TVornApi::GetSession(const char* key, std::int32_t index) {
+  return spreadTimes_.Session(KeyOf(key), index);
+}
 
 std::int32_t TVornApi::GetTimeBucketCount(const char* commodityNo, std::uint32_t date) {
   return templates_.SessionCount(commodityNo, date);
@@ -276,6 +315,12 @@ bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(Key
 
 const TContract* TVornApi::FindVirtualContract(const char* key) { return store_.FindVirtual(KeyOf(key)); }
 
+std::int32_t TVornApi::GetVirtualContractCount() { return store_.VirtualCount(); }
+
+std::int32_t TVornApi::GetVirtualContracts(const char* fromKey, TVirtualContract* out, std::int32_t max, bool next) {
+  return store_.GetVirtuals(fromKey, out, max, next);
+}
+
 // ---- Quote slots -------------------------------------------------------------------
 
 std::int32_t TVornApi::SubscribeQuote(const char (*keys)[101], std::int32_t n, IVQuoteDataSpi* spi) {
@@ -365,9 +410,24 @@ void TVornApi::AddStoredSpreads() {
   }
 }
 
-bool TVornApi::AddSelfSpread(const TSelfSpread* spread) { return quotes_->AddSelfSpread(spread); }
+bool TVornApi::AddSelfSpread(const TSelfSpread* spread) {
+  if (!quotes_->AddSelfSpread(spread)) return false;
+  // The spread's code: its formula with the legs' codes put in.
+  char legs[4][101] = {};
+  for (int j = 0; j < 4; ++j) std::memcpy(legs[j], spread->LegNo[j], strnlen(spread->LegNo[j], 100));
+  char formula[101] = {};
+  std::memcpy(formula, spread->Formula, strnlen(spread->Formula, 100));
+  char code[101] = {};
+  SubstituteSpreadLegs(formula, legs, code);
+  BuildSpreadTradingTime(code);
+  return true;
+}
 
-bool TVornApi::DeleteSelfSpread(const char* key) { return quotes_->DeleteSelfSpread(key); }
+bool TVornApi::DeleteSelfSpread(const char* key) {
+  if (!quotes_->DeleteSelfSpread(key)) return false;
+  spreadTimes_.Clear(KeyOf(key));
+  return true;
+}
 
 // Kind 'E' the listed spreads' definitions, 'S' the self-defined spreads,
 // other kinds both, listed ones first.

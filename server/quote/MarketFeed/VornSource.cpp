@@ -204,6 +204,7 @@ TVornApi::TVornApi(std::string serverFolder) : folder_(std::move(serverFolder)) 
   quotes_->log = [this](const std::string& line) { quoteLog_.Write(line); };
   store_.SetCodeMaps(&codeMaps_);
   quotes_->SetCodeMaps(&codeMaps_);
+  quotes_->SetSpreadTimes(&spreadTimes_);
   MakeHistory();
 }
 

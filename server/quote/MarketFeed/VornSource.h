@@ -117,6 +117,10 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                      double optionPrice, std::int32_t extraDays, double interestRate, bool call,
                                      double* out) override;
   const korvane::TContract* FindVirtualContract(const char* key) override;
+  // Slots 80/81: the main contracts with the months they stand for.
+  std::int32_t GetVirtualContractCount() override;
+  std::int32_t GetVirtualContracts(const char* fromKey, korvane::TVirtualContract* out, std::int32_t max,
+                                   bool next) override;
   // Real-time quotes.
   std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
   std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override;
@@ -174,6 +178,14 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                std::int32_t slice, std::int32_t a, korvane::CltHisQuoteData* out, std::int32_t max,
                                std::int32_t flag) override;
   std::int32_t CountHisQuoteEx(const char* key, char kind, std::int32_t slice, std::uint64_t bound) override;
+  // Slots 62/63: a self-defined spread's trading sessions, each two u16
+  // minutes of the day (first minute, minute after the last).
+  std::int32_t GetSessionCount(const char* key) override;
+  const std::uint16_t* GetSession(const char* key, std::int32_t index) override;
+  // Builds or refreshes a self-defined spread's trading time from its legs'
+  // commodity templates; false and nothing done before the base data and
+  // the templates are ready, or for an unknown spread.
+  bool BuildSpreadTradingTime(const std::string& code);
   // Test access: the base-data store and the history side.
   TBaseStore& Store() { return store_; }
   TVornHistory& History() { return *history_; }
@@ -329,6 +341,7 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::mutex waitingMutex_;  // W contracts asked for before the base data was ready
   std::set<std::string> waitingW_;
   TTimeTemplates templates_;
+  TSpreadTimes spreadTimes_;
   std::unique_ptr<TQuoteBook> quotes_ =
       std::make_unique<TQuoteBook>(store_, [this](const std::vector<std::uint8_t>& p) { return SendQuotePacket(p); });
   std::unique_ptr<TVornHistory> history_;  // after quotes_: it is subscribed there

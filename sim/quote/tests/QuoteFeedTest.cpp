@@ -76,4 +76,43 @@ TEST(SimQuoteFeed, EveryChangeOfABatchReachesTheSessionInPacketsOfThirtyTwo) {
   EXPECT_EQ(depth, kContracts);
 }
 
+TEST(SimQuoteFeed, ANewTradingDayTellsTheMovedMainContractsToTheSessionsThatReadThem) {
+  Market market(3);
+  for (int i = 0; i < 3; ++i) market.contracts[std::size_t(i)].expireDate = 20230615 + i * 100;
+  struct Packet {
+    int session;
+    std::uint16_t command, count;
+    std::vector<std::uint8_t> body;
+  };
+  std::vector<Packet> sent;
+  simquote::QuoteFeed feed(market, [&](int session, std::uint16_t command, std::uint16_t count,
+                                       const std::vector<std::uint8_t>& body, char, bool) {
+    sent.push_back({session, command, count, body});
+    return true;
+  });
+  ASSERT_TRUE(feed.Handle(7, 336, nullptr, 0, 0));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].command, 338);
+  const std::string first = "\x0eSHFE|Z|ZZ|MAIN\x0eSHFE|F|ZZ|0001";
+  EXPECT_EQ(std::string(sent[0].body.begin(), sent[0].body.end()), first);
+  sent.clear();
+  feed.OnTradingDay(20230601);  // nothing moved
+  EXPECT_TRUE(sent.empty());
+  // The first month expires: the main contract moves on to the second.
+  market.contracts.erase(market.contracts.begin());
+  feed.OnTradingDay(20230616);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].session, 7);
+  EXPECT_EQ(sent[0].command, 339);
+  EXPECT_EQ(sent[0].count, 1);
+  EXPECT_EQ(std::string(sent[0].body.begin(), sent[0].body.end()), "\x0eSHFE|Z|ZZ|MAIN\x0eSHFE|F|ZZ|0002");
+  // A closed session hears no more.
+  feed.Close(7);
+  sent.clear();
+  market.contracts.erase(market.contracts.begin());
+  feed.OnTradingDay(20230716);
+  EXPECT_TRUE(sent.empty());
+}
+
 }  // namespace
+

@@ -29,26 +29,32 @@ set(e2e_defs
   E2E_TSAN_SUPPRESSIONS="${e2e_dir}/tsan.supp")
 set(e2e_libs korvane_platform korvane_thread servicehost_records clientlink_timemath korvane_optionmath pthread)
 
-korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed AccessGateway
+# RealFeedEndToEndTest: the real MarketFeed, AccessGateway and SharedServices
+# fed by simfront.
+korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed AccessGateway simfront
   SOURCES ${e2e_dir}/FeedLink.cpp ${e2e_dir}/BaseDataEndToEndTest.cpp ${e2e_dir}/QuotePushEndToEndTest.cpp
+          ${e2e_dir}/RealFeedEndToEndTest.cpp ${e2e_dir}/RealFeedLink.cpp
+          ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests/SimQuoteServer.cpp
           ${clientlink_support} $<TARGET_OBJECTS:clientlink_objects>
-  LIBS ${e2e_libs}
-  DEPENDS ${e2e_test_deps})
+  LIBS ${e2e_libs} marketfeed_simfront_launch
+  DEPENDS ${e2e_test_deps} MarketFeed AccessGateway SharedServices simfront thostmduserapi_se)
 target_include_directories(clientlink_endtoend_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests
+  ${CMAKE_SOURCE_DIR}/sim/include)
 target_compile_options(clientlink_endtoend_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(clientlink_endtoend_tests PRIVATE ${e2e_defs})
 
 # The quote hot path from the fake MarketFeed through ServiceHost and
 # ClientLink to an ISwtQuoteSpi subscriber.
 korvane_bench(clientlink_endtoend_bench
-  SOURCES ${CMAKE_SOURCE_DIR}/bench/link/QuoteHotPathBench.cpp ${e2e_dir}/FeedLink.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/bench/link/QuoteHotPathBench.cpp ${e2e_dir}/FeedLink.cpp ${e2e_dir}/RealFeedLink.cpp
+          ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests/SimQuoteServer.cpp
           ${clientlink_support} $<TARGET_OBJECTS:clientlink_objects>
-  LIBS ${e2e_libs}
-  DEPENDS ${e2e_deps})
+  LIBS ${e2e_libs} marketfeed_simfront_launch
+  DEPENDS ${e2e_deps} MarketFeed AccessGateway SharedServices simfront)
 if(TARGET clientlink_endtoend_bench)
   target_include_directories(clientlink_endtoend_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes)
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests)
   target_compile_options(clientlink_endtoend_bench PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(clientlink_endtoend_bench PRIVATE ${e2e_defs})
 endif()

@@ -2,7 +2,8 @@
 // without a receive key, and checks what it reports consumed; every plain
 // packet then goes to the reply decoders (contract codes, quote and depth
 // entries, a self-defined spread over two of its contracts recomputed from
-// them) over a small store; the bytes are also compiled as a spread formula.
+// them, an "SPD" spread paired with a listed spread) over a small store;
+// the bytes are also compiled as a spread formula.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,11 +16,17 @@
 #include <string>
 
 #include "BaseData.h"
+#include "CodeMaps.h"
 #include "QuoteFrames.h"
 #include "RealtimeQuotes.h"
 #include "SpreadFormula.h"
 
 namespace {
+
+marketfeed::TCodeMaps& Maps() {
+  static marketfeed::TCodeMaps maps;
+  return maps;
+}
 
 marketfeed::TBaseStore& Store() {
   static marketfeed::TBaseStore store;
@@ -29,11 +36,19 @@ marketfeed::TBaseStore& Store() {
     fs::create_directories(folder / "config/BaseData");
     std::ofstream(folder / "config/BaseData/TalloAccessApi.Commodity.pub")
         << "\"A|F|B\",\"A\",\"b\",\"b\",\"b\",\"1\",\"1\",\"1\",\"\",\"\",\"T\",\"\",\"5\",\"\",\"\",\"\",\"\","
-           "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"CNY\"\r\n";
+           "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"CNY\"\r\n"
+           // The listed calendar spread of B, and the server's "SPD" spread of
+           // the same legs with lots 1:2.
+           "\"A|S|B\",\"A\",\"s\",\"s\",\"s\",\"1\",\"1\",\"1\",\"\",\"\",\"T\",\"\",\"5\",\"\",\"A|F|B\","
+           "\"A|F|B\",\"\",\"\",\"-\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"CNY\"\r\n"
+           "\"SPD|s|B\",\"SPD\",\"d\",\"d\",\"d\",\"1\",\"1\",\"1\",\"\",\"\",\"T\",\"\",\"5\",\"\",\"A|F|B\","
+           "\"\",\"\",\"\",\"-\",\"\",\"\",\"\",\"\",\"\",\"\",\"1\",\"2\",\"\",\"\",\"CNY\"\r\n";
     store.LoadFiles(folder.string(), 0);
     std::error_code ec;
     fs::remove_all(folder, ec);
-    for (const char* code : {"A|F|B|1", "A|F|B|2", "A|F|B|3"}) store.InsertContract(code);
+    for (const char* code : {"A|F|B|1", "A|F|B|2", "A|F|B|3", "A|S|B|1|2"}) store.InsertContract(code);
+    store.AddSpdCode("SPD|s|B|1|2");
+    for (const auto& [local, server] : store.ResolveSpdSpreads()) Maps().AddAlias(server, local);
     return true;
   }();
   (void)loaded;
@@ -42,6 +57,11 @@ marketfeed::TBaseStore& Store() {
 
 void Decode(const std::uint8_t* f, std::size_t n) {
   static marketfeed::TQuoteBook book(Store(), [](const std::vector<std::uint8_t>& p) { return static_cast<int>(p.size()); });
+  static const bool mapped = [] {
+    book.SetCodeMaps(&Maps());
+    return true;
+  }();
+  (void)mapped;
   static const bool spread = [] {
     korvane::TSelfSpread d{};
     std::memcpy(d.LegNo[0], "A|F|B|1", 7);

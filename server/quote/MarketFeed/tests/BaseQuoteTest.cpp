@@ -122,7 +122,7 @@ class BaseQuote : public ::testing::Test {
       fs::copy_file(root_ + "/serverconfig/BaseData/" + f, server_ + "/config/BaseData/" + f);
     fs::create_directories(server_ + "/config/AccessGateway");
     std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
-        << "[Access]\nPackages=000105\n" << sim_->AccessEntries();
+        << "[Access]\nPackages=000105\n" << sim_->AccessEntries() << AccessSettings();
     ASSERT_NO_FATAL_FAILURE(mftest::LoadAccessGateway(server_, &library_, &access_));
     api_ = std::make_unique<marketfeed::TVornApi>(server_);
     api_->SetCompany(0, "SIM", 1033);
@@ -142,6 +142,7 @@ class BaseQuote : public ::testing::Test {
   }
   virtual std::string MarketSettings() { return {}; }
   virtual std::string FeedSettings() { return {}; }
+  virtual std::string AccessSettings() { return {}; }
   const korvane::TContract* Find(const std::string& code) {
     const korvane::TContract* c = nullptr;
     return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
@@ -186,7 +187,25 @@ TEST_F(BaseQuote, MainContractsResolveToTheirFirstListedMonth) {
     const korvane::TContract* real = api_->FindVirtualContract(main.c_str());
     ASSERT_NE(real, nullptr) << main;
     EXPECT_STREQ(real->ContractNo, month.c_str());
+    // A history request of the main contract that finds nothing asks for the month.
+    EXPECT_EQ(api_->Store().AlternativeCode(main), month);
+    EXPECT_EQ(api_->Store().AlternativeCode(month), "");
   }
+}
+
+// The access provider maps simfront's copper onto a commodity of its own
+// (prices ten times the server's).
+class MappedCopper : public BaseQuote {
+ protected:
+  std::string AccessSettings() override { return "[Mapping.1]\nSource=SHFE|F|CU\nTarget=SHFE|F|KCU\nRatio=10\n"; }
+};
+
+TEST_F(MappedCopper, TheMainContractResolvesToTheMappedMonth) {
+  EXPECT_EQ(Find("SHFE|F|CU|2309"), nullptr);
+  ASSERT_NE(Find("SHFE|F|KCU|2309"), nullptr);
+  const korvane::TContract* real = api_->FindVirtualContract("SHFE|Z|CU|MAIN");
+  ASSERT_NE(real, nullptr);
+  EXPECT_STREQ(real->ContractNo, "SHFE|F|KCU|2309");
 }
 
 TEST_F(BaseQuote, OptionChainsFormOnTheirUnderlyings) {
@@ -467,6 +486,14 @@ TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheS
   EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");
   const std::string code = "SHFE|F|CU|2309-SHFE|F|CU|2310";
   EXPECT_EQ(std::string(details[1].ContractNo), code);
+  // Its trading time is its legs' (simfront's clock: the whole day).
+  ASSERT_EQ(api_->GetSessionCount(code.c_str()), 1);
+  const std::uint16_t* session = api_->GetSession(code.c_str(), 0);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session[0], 0);
+  EXPECT_EQ(session[1], 1440);
+  EXPECT_EQ(api_->GetSession(code.c_str(), 1), nullptr);
+  EXPECT_EQ(api_->GetSessionCount("SHFE|F|CU|2309"), 0);  // not a spread
   ASSERT_TRUE(control_->WaitFor([](const std::string& l) { return l == "DeleteSpread gone 0"; }));
   EXPECT_EQ(settings_->GetSpreadCount(), 2);
   // The soybean calendar spread is the one the exchange lists: it is

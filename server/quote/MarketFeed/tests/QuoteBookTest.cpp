@@ -984,7 +984,8 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   folder.Write("TalloAccessApi.Commodity.pub",
                Commodity("DCE|F|A", "1") + Commodity("DCE|F|B", "1") +
                    Commodity("DCE|S|A", "1", "10", "", {"DCE|F|A", "DCE|F|A"}, {"-"}) +
-                   Commodity("DCE|S|R", "0.01", "10", "", {"DCE|F|A", "DCE|F|B"}, {"/"}));
+                   Commodity("DCE|S|R", "0.01", "10", "", {"DCE|F|A", "DCE|F|B"}, {"/"}) +
+                   Commodity("DCE|M|A&B", "1", "10", "", {"DCE|F|A", "DCE|F|B"}, {"-"}));
   {
     TBaseStore plain;  // the switch off
     plain.LoadFiles(folder.root(), 2);
@@ -1006,6 +1007,12 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   store.InsertContract("DCE|S|A|2305|2309");
   store.InsertContract("DCE|S|R|2305|2309");
   EXPECT_EQ(store.CompanionOf("DCE|S|A|2305|2309"), "SPD|S|A-A|2309|2305");
+  // A spread of two commodities in one month: its month stays.
+  ASSERT_NE(store.FindCommodity("SPD|M|B-A"), nullptr);
+  store.InsertContract("DCE|M|A&B|2309");
+  EXPECT_EQ(store.CompanionOf("DCE|M|A&B|2309"), "SPD|M|B-A|2309");
+  EXPECT_EQ(store.ExchangeSpreadOf("SPD|M|B-A|2309"), "DCE|M|A&B|2309");
+  EXPECT_EQ(store.CompanionCommodities().size(), 3u);
   EXPECT_EQ(store.ExchangeSpreadOf("SPD|S|A-A|2309|2305"), "DCE|S|A|2305|2309");
   ASSERT_NE(store.FindContract("SPD|S|B/A|2309|2305"), nullptr);
 
@@ -1024,7 +1031,8 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   std::vector<std::uint8_t> body;
   AppendEntry(&body, "DCE|S|A|2305|2309", {{4, 6, 0}, {11, 0, 10}, {17, 5, 0}, {18, 0, 3}, {19, 7, 0}, {20, 0, 4}});
   AppendEntry(&body, "DCE|S|R|2305|2309", {{4, 0.5, 0}, {11, 0, 10}});
-  book.OnQuoteData(body.data(), body.size(), 2);
+  AppendEntry(&body, "DCE|M|A&B|2309", {{4, 3, 0}, {11, 0, 10}});
+  book.OnQuoteData(body.data(), body.size(), 3);
   EXPECT_EQ(spi.quotes, 2);
   TQuoteSnapshot s{};
   ASSERT_EQ(book.GetSnapshot("SPD|S|A-A|2309|2305", &s), 1);
@@ -1035,6 +1043,8 @@ TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   EXPECT_DOUBLE_EQ(Price(s, kFieldLast), -6);
   ASSERT_EQ(book.GetSnapshot("SPD|S|B/A|2309|2305", &s), 1);
   EXPECT_DOUBLE_EQ(Price(s, kFieldLast), 2.0);
+  ASSERT_EQ(book.GetSnapshot("SPD|M|B-A|2309", &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), -3);
   // The listed spread's own subscriber keeps the code when the companion goes.
   NullSpi listed;
   const char listedKey[1][101] = {"DCE|S|A|2305|2309"};
@@ -1176,4 +1186,315 @@ TEST_F(MappedBook, ACallAndItsPutAreStoredFoundAndQuotedUnderTheFormattedStrike)
   EXPECT_EQ(spi.quotes, 1);  // the put's quotes find their contract
 }
 
+// ---- "SPD" spreads ------------------------------------------------------------
+
+// A spread commodity line with its legs, operator, coefficients and lots.
+std::string SpreadCommodity(const std::string& code, const std::vector<std::string>& legs, const std::string& op,
+                            const std::vector<std::string>& ratios, const std::vector<std::string>& lots) {
+  std::vector<std::string> f = {code, "SPD", code, code, code, "1", "1", "1", "", "", "C", "", "10", ""};
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(legs.size()) ? legs[i] : "");
+  f.insert(f.end(), {op, "", ""});
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(ratios.size()) ? ratios[i] : "");
+  for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(lots.size()) ? lots[i] : "");
+  f.push_back("CNY");
+  return Quoted(f);
+}
+
+// The server's "SPD" spreads: a calendar spread of A with lots 1:2, paired
+// with the calendar spread DCE lists; a spread of A and B with price
+// coefficients 1 and 0.5 (one lot each); one whose month is not listed.
+class SpdSpreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("TalloAccessApi.Commodity.pub",
+                  Commodity("DCE|F|A", "1") + Commodity("DCE|F|B", "0.5") +
+                      Commodity("DCE|S|A", "1", "10", "", {"DCE|F|A", "DCE|F|A"}, {"-"}) +
+                      SpreadCommodity("SPD|s|A", {"DCE|F|A"}, "-", {}, {"1", "2"}) +
+                      SpreadCommodity("SPD|M|AB", {"DCE|F|A", "DCE|F|B"}, "-", {"1", "0.5"}, {}));
+    store_.LoadFiles(folder_.root(), 2);
+    for (const char* code : {"DCE|F|A|2305", "DCE|F|A|2309", "DCE|F|B|2309", "DCE|S|A|2305|2309"})
+      store_.InsertContract(code);
+    struct Case {
+      const char* server;
+      const char* local;
+    } cases[] = {{"SPD|s|A|2305|2309", kCalendar},
+                 {"SPD|M|AB|2309|2309", kRatio},
+                 {"SPD|s|A|2305|2312", "DCE|F|A|2305-DCE|F|A|2312"}};
+    for (const Case& c : cases) {
+      EXPECT_TRUE(store_.IsServerSpdCode(c.server)) << c.server;
+      EXPECT_EQ(store_.AddSpdCode(c.server), c.local) << c.server;
+    }
+    EXPECT_FALSE(store_.IsServerSpdCode("DCE|S|A|2305|2309"));
+    EXPECT_EQ(store_.AddSpdCode("SPD|s|A|2305"), "");  // no second month
+    store_.BuildExchangeSpreads();
+    for (const auto& [local, server] : store_.ResolveSpdSpreads()) {
+      EXPECT_TRUE(maps_.AddAlias(server, local));
+      resolved_.push_back(local);
+    }
+    book_.SetCodeMaps(&maps_);
+  }
+  static constexpr const char* kCalendar = "DCE|F|A|2305-DCE|F|A|2309";
+  static constexpr const char* kRatio = "DCE|F|A|2309-DCE|F|B|2309[1:0.5]";
+  void Quote(const std::string& code, const std::vector<Item>& items) {
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, code, items);
+    book_.OnQuoteData(body.data(), body.size(), 1);
+  }
+  StoreFolder folder_;
+  marketfeed::TCodeMaps maps_;
+  TBaseStore store_;
+  std::vector<std::string> resolved_, sent_;
+  TQuoteBook book_{store_, [this](const std::vector<std::uint8_t>& p) {
+                     marketfeed::TPacketHeader h;
+                     std::memcpy(&h, p.data(), sizeof h);
+                     for (int i = 0; i < h.RecordCount; ++i)
+                       sent_.emplace_back(reinterpret_cast<const char*>(p.data() + marketfeed::kPacketHeaderSize + 51 * i));
+                     return static_cast<int>(p.size());
+                   }};
+};
+
+TEST_F(SpdSpreads, AreStoredUnderTheirLegsAndPairedWithTheListedSpread) {
+  // The spread over a month that is not listed is dropped.
+  EXPECT_EQ(resolved_, (std::vector<std::string>{kCalendar, kRatio}));
+  EXPECT_EQ(store_.FindContract("DCE|F|A|2305-DCE|F|A|2312"), nullptr);
+  EXPECT_EQ(store_.FindContract("SPD|s|A|2305|2309"), nullptr);  // never under the server's code
+  const TContract* calendar = store_.FindContract(kCalendar);
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_STREQ(calendar->Commodity->Core.CommodityNo, "SPD|s|A");
+  const TContract* own[4] = {};
+  ASSERT_EQ(store_.GetContracts("SPD|s|A", "", own, 4, true), 1);
+  EXPECT_EQ(own[0], calendar);
+  // The futures commodity's walk does not stop at the spread standing among its codes.
+  EXPECT_EQ(store_.GetContracts("DCE|F|A", "", own, 4, true), 2);
+
+  TContractDetail d{};
+  ASSERT_TRUE(store_.SpreadDefinition(kCalendar, &d));
+  EXPECT_STREQ(d.Formula, "A-B");
+  EXPECT_EQ(d.LegCount, 2u);
+  EXPECT_EQ(d.LegQty[1], 2u);
+  EXPECT_EQ(d.LegDirect[1], 'S');
+  EXPECT_STREQ(d.Legs[1]->ContractNo, "DCE|F|A|2309");
+  ASSERT_TRUE(store_.SpreadDefinition(kRatio, &d));
+  EXPECT_STREQ(d.Formula, "A-B*0.50");
+  EXPECT_DOUBLE_EQ(d.Tick, 0.5);
+  EXPECT_EQ(d.Precision, 1);
+  EXPECT_EQ(store_.SpdPairOf(kCalendar), "DCE|S|A|2305|2309");
+  EXPECT_EQ(store_.SpdPairOf("DCE|S|A|2305|2309"), kCalendar);
+  EXPECT_EQ(store_.SpdPairOf(kRatio), "");  // not A-B
+  // Slots 57/58 list them beside the listed spread.
+  EXPECT_EQ(store_.ExchangeSpreadCount(), 3);
+  // Codes both ways.
+  double factor = 0;
+  EXPECT_EQ(maps_.ToLocalCode("SPD|s|A|2305|2309", &factor), kCalendar);
+  EXPECT_DOUBLE_EQ(factor, 1.0);
+  EXPECT_EQ(maps_.ToServerCode(kRatio), "SPD|M|AB|2309|2309");
+}
+
+TEST_F(SpdSpreads, QuantitiesComeFromTheLegsBooksAndTheListedBookIsMirrored) {
+  NullSpi spi;
+  const char keys[2][101] = {"DCE|F|A|2305-DCE|F|A|2309", "DCE|F|A|2309-DCE|F|B|2309[1:0.5]"};
+  EXPECT_EQ(book_.Subscribe(keys, 2, &spi), 2);
+  EXPECT_EQ(sent_, (std::vector<std::string>{"SPD|M|AB|2309|2309", "SPD|s|A|2305|2309"}));
+  Quote("DCE|F|A|2305", {{18, 0, 10}, {20, 0, 4}});
+  Quote("DCE|F|A|2309", {{18, 0, 9}, {20, 0, 6}});
+  Quote("DCE|F|B|2309", {{18, 0, 1}, {20, 0, 1}});
+  // Lots 1:2: bid min(10, 6 / 2) = 3, ask min(4, 9 / 2) = 4, whatever the server says.
+  Quote("SPD|s|A|2305|2309", {{17, 5, 0}, {18, 0, 50}, {19, 7, 0}, {20, 0, 50}});
+  TQuoteSnapshot s{};
+  ASSERT_EQ(book_.GetSnapshot(kCalendar, &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldBidPrice), 5);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 3u);
+  EXPECT_EQ(Qty(s, kFieldAskQty), 4u);
+  TDepth bid{}, ask{};
+  ASSERT_EQ(book_.GetDepth(kCalendar, &bid, &ask), 1);
+  EXPECT_EQ(bid.Levels[0].Qty, 3u);
+  // One lot a leg: the server's quantities stand.
+  Quote("SPD|M|AB|2309|2309", {{17, 1, 0}, {18, 0, 7}});
+  ASSERT_EQ(book_.GetSnapshot(kRatio, &s), 1);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 7u);
+  EXPECT_EQ(spi.quotes, 2);
+
+  // The listed spread's best level reaches the paired spread's exchange fields.
+  Quote("DCE|S|A|2305|2309", {{17, 4, 0}, {18, 0, 2}, {19, 8, 0}, {20, 0, 5}, {25, 0, 30}});
+  EXPECT_EQ(spi.quotes, 3);
+  ASSERT_EQ(book_.GetSnapshot(kCalendar, &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, 106), 4);
+  EXPECT_EQ(Qty(s, 107), 2u);
+  EXPECT_DOUBLE_EQ(Price(s, 108), 8);
+  EXPECT_EQ(Qty(s, 109), 5u);
+  EXPECT_EQ(Qty(s, 25), 30u);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 3u);  // its own book unchanged
+  // Nothing changed: nothing pushed.
+  Quote("DCE|S|A|2305|2309", {{17, 4, 0}});
+  EXPECT_EQ(spi.quotes, 3);
+}
+
+TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|A", "1") + Commodity("DCE|Z|A", "1"));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  for (const char* code : {"DCE|F|A|2305", "DCE|F|A|2309", "DCE|Z|A|MAIN"}) store.InsertContract(code);
+  EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "");
+  bool changed = false;
+  store.SetVirtual("DCE|Z|A|MAIN", "DCE|F|A|2305", &changed);
+  EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "DCE|F|A|2305");
+  EXPECT_EQ(store.AlternativeCode("DCE|F|A|2305"), "");
+  store.SetVirtual("DCE|Z|A|MAIN", "DCE|F|A|2309", &changed);  // a roll (339)
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(store.AlternativeCode("DCE|Z|A|MAIN"), "DCE|F|A|2309");
+  // Paged by virtual code, as slots 80/81 give them.
+  EXPECT_EQ(store.VirtualCount(), 1);
+  TVirtualContract rows[2]{};
+  ASSERT_EQ(store.GetVirtuals("", rows, 2, true), 1);
+  EXPECT_STREQ(rows[0].VirtualNo, "DCE|Z|A|MAIN");
+  EXPECT_STREQ(rows[0].RealNo, "DCE|F|A|2309");
+  EXPECT_EQ(store.GetVirtuals("DCE|Z|A|MAIN", rows, 2, true), 0);
+  EXPECT_EQ(store.GetVirtuals("DCE|Z|A|MAIN", rows, 2, false), 1);
+  EXPECT_EQ(store.GetVirtuals("NOPE", rows, 2, false), 0);
+}
+
+// ---- Trading times of self-defined spreads -----------------------------------------
+
+// DCE|F|M trades 21:00-23:00, 09:00-10:15 and 10:30-11:30; ZCE|F|SR 09:00-11:30
+// and 21:00-22:00: together 21:00-22:00, 09:00-10:15 and 10:30-11:30, in M's order.
+void LoadSpreadTemplates(marketfeed::TTimeTemplates* t) {
+  const auto records = TemplateRecords({{"M", 210000000, '3', '0'}, {"M", 230000000, '5', '0'},
+                                        {"M", 90000000, '3', '1'}, {"M", 101500000, '4', '1'},
+                                        {"M", 103000000, '3', '1'}, {"M", 113000000, '5', '1'},
+                                        {"SR", 90000000, '3', '1'}, {"SR", 113000000, '5', '1'},
+                                        {"SR", 210000000, '3', '0'}, {"SR", 220000000, '5', '0'}});
+  ASSERT_TRUE(t->OnTemplates(records.data(), records.size(), 10, 17));
+  std::vector<std::uint8_t> rel = Relation("DCE|F|M", "M");
+  const auto sr = Relation("ZCE|F|SR", "SR");
+  rel.insert(rel.end(), sr.begin(), sr.end());
+  ASSERT_TRUE(t->OnCommodityTemplates(rel.data(), rel.size(), 2, 32));
+  t->Build();
+}
+
+TEST(SpreadTimes, TheMinutesEveryLegTradesInTheFirstLegsOrder) {
+  marketfeed::TSpreadTimes times;
+  {
+    marketfeed::TTimeTemplates unexpanded;  // relations in, not yet expanded
+    const auto records = TemplateRecords({{"M", 90000000, '3', '0'}, {"M", 101500000, '5', '0'}});
+    ASSERT_TRUE(unexpanded.OnTemplates(records.data(), records.size(), 2, 17));
+    const auto rel = Relation("DCE|F|M", "M");
+    ASSERT_TRUE(unexpanded.OnCommodityTemplates(rel.data(), rel.size(), 1, 32));
+    EXPECT_FALSE(times.Build("S", {"DCE|F|M"}, unexpanded));
+    EXPECT_EQ(times.SessionCount("S"), 0);
+  }
+  marketfeed::TTimeTemplates templates;
+  LoadSpreadTemplates(&templates);
+  ASSERT_TRUE(times.Build("S", {"DCE|F|M", "ZCE|F|SR"}, templates));
+  ASSERT_EQ(times.SessionCount("S"), 3);
+  const std::uint16_t expected[3][2] = {{21 * 60, 22 * 60}, {9 * 60, 10 * 60 + 15}, {10 * 60 + 30, 11 * 60 + 30}};
+  for (int i = 0; i < 3; ++i) {
+    const std::uint16_t* session = times.Session("S", i);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session[0], expected[i][0]) << i;
+    EXPECT_EQ(session[1], expected[i][1]) << i;
+  }
+  EXPECT_EQ(times.Session("S", 3), nullptr);
+  EXPECT_EQ(times.Session("S", -1), nullptr);
+  struct Case {
+    int minute, period;
+  } cases[] = {{21 * 60, 0},      {22 * 60, -1}, {9 * 60 + 30, 1}, {10 * 60 + 20, -1},
+               {11 * 60 + 29, 2}, {1440, -1},    {1441, -1}};
+  for (const Case& c : cases) EXPECT_EQ(times.PeriodOf("S", c.minute), c.period) << c.minute;
+  // A refresh keeps the entry in place (handed-out sessions stay readable);
+  // a leg without a template leaves no trading time.
+  const std::uint16_t* kept = times.Session("S", 0);
+  ASSERT_TRUE(times.Build("S", {"ZCE|F|SR", "DCE|F|M"}, templates));
+  EXPECT_EQ(times.Session("S", 0), kept);
+  EXPECT_EQ(kept[0], 9 * 60);  // now in SR's order
+  EXPECT_FALSE(times.Build("S", {"DCE|F|M", "NYMEX|F|CL"}, templates));
+  EXPECT_EQ(times.SessionCount("S"), 0);
+  EXPECT_EQ(times.PeriodOf("S", 9 * 60 + 30), -1);
+}
+
+TEST_F(QuoteBook, LegsInDifferentTradingPeriodsLeaveASpreadWithoutItsBestQuantities) {
+  marketfeed::TTimeTemplates templates;
+  LoadSpreadTemplates(&templates);
+  marketfeed::TSpreadTimes times;
+  const char code[] = "DCE|F|M|2309-ZCE|F|SR|401";
+  ASSERT_TRUE(times.Build(code, {"DCE|F|M", "ZCE|F|SR"}, templates));
+  book_.SetSpreadTimes(&times);
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "ZCE|F|SR|401"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  SpreadSpi spi;
+  Subscribe({code}, &spi);
+  auto quote = [&](const char* leg, std::uint64_t stamp) {
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, leg, {{4, 3000, 0}, {16, 0, 2}, {17, 2999, 0}, {18, 0, 5}, {19, 3001, 0}, {20, 0, 6}}, stamp);
+    book_.OnQuoteData(body.data(), body.size(), 1);
+  };
+  quote("DCE|F|M|2309", 20230601093000000ULL);
+  quote("ZCE|F|SR|401", 20230601101000000ULL);  // the same period
+  ASSERT_FALSE(spi.codes.empty());
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+  EXPECT_EQ(Qty(spi.last, kFieldLastQty), 2u);
+  quote("ZCE|F|SR|401", 20230601103500000ULL);  // the next period: no book across the break
+  EXPECT_EQ(spi.last.Fields[kFieldBidQty].Set, 0);
+  EXPECT_EQ(spi.last.Fields[kFieldAskQty].Set, 0);
+  EXPECT_EQ(spi.last.Fields[kFieldLastQty].Set, 0);
+  quote("DCE|F|M|2309", 20230601103600000ULL);
+  EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
+}
+
+TEST(TimeTemplates, ACompanionTradesByTheTemplateOfTheSpreadItMirrors) {
+  marketfeed::TTimeTemplates t;
+  const auto records = TemplateRecords({{"DAY", 90000000, '3', '0'}, {"DAY", 101500000, '4', '0'},
+                                        {"DAY", 103000000, '3', '0'}, {"DAY", 113000000, '5', '0'}});
+  ASSERT_TRUE(t.OnTemplates(records.data(), records.size(), 4, 17));
+  const auto rel = Relation("DCE|S|A", "DAY");
+  ASSERT_TRUE(t.OnCommodityTemplates(rel.data(), rel.size(), 1, 32));
+  t.Build();
+  EXPECT_EQ(t.MinuteCount("SPD|S|A-A", 20240110), 0);
+  t.AddCompanion("SPD|S|A-A", "DCE|S|A");
+  // DCE is domestic: the 09:00 opening point counts, as for the mirrored spread.
+  EXPECT_EQ(t.MinuteCount("SPD|S|A-A", 20240110), 136);
+  EXPECT_EQ(t.SessionCount("SPD|S|A-A", 20240110), 4);
+  ASSERT_NE(t.Minute("SPD|S|A-A", 1, 20240110), nullptr);
+  EXPECT_EQ(t.Minute("SPD|S|A-A", 1, 20240110)->Begin, 90000000u);
+  const void* out[4] = {};
+  ASSERT_EQ(t.CommodityRecords("", out, 4, true), 2);
+  EXPECT_STREQ(static_cast<const char*>(out[1]), "SPD|S|A-A");
+  EXPECT_STREQ(static_cast<const char*>(out[1]) + 21, "DAY");
+}
+
+TEST(CodeMaps, ContractCodesInTheExchangesOwnForm) {
+  struct Case {
+    const char* code;
+    const char* native;
+  } cases[] = {
+      {"DCE|F|M|2309", "m2309"},
+      {"ZCE|F|SR|401", "SR401"},
+      {"SHFE|B|CU|2309", "cu2309TAS"},
+      {"DCE|O|M|2309C3000", "m2309-C-3000"},
+      {"CFFEX|O|IO|2306P3900", "IO2306-P-3900"},
+      {"GFEX|O|SI|2312C15000", "si2312-C-15000"},
+      {"ZCE|O|SR|401C6000", "SR401C6000"},
+      {"SHFE|O|CU|2309C60000", "cu2309C60000"},
+      {"DCE|S|A|2305|2309", "SP a2305&a2309"},
+      {"ZCE|S|SR|401|405", "SPD SR401&SR405"},
+      {"DCE|M|A&M|2309", "SPC a2309&m2309"},
+      {"ZCE|M|SR&CF|401", "IPS SR401&CF401"},
+      // No such form: too few fields, no second month, no option letter, another type.
+      {"DCE|F|M", ""},
+      {"DCE|S|A|2305", ""},
+      {"DCE|O|M|2309", ""},
+      {"DCE|M|AM|2309", ""},
+      {"SSE|T|FUNDS|510050", ""},
+      {"", ""},
+  };
+  marketfeed::TCodeMaps maps;
+  for (const Case& c : cases) {
+    EXPECT_EQ(marketfeed::ExchangeCodeOf(c.code), c.native) << c.code;
+    EXPECT_EQ(maps.ToExchangeCode(c.code), c.native) << c.code;
+    if (c.native[0] != 0) EXPECT_EQ(maps.FromExchangeCode(c.native), c.code) << c.native;
+  }
+  EXPECT_EQ(maps.FromExchangeCode("m2310"), "");
+}
+
 }  // namespace
+
