@@ -168,7 +168,9 @@ TEST_F(QuotePushEndToEnd, ABurstArrivesWholeAndInOrder) {
     ASSERT_EQ(q.lastPrice, 1000.0 + i) << i;
     ASSERT_NE(q.stamp, 0u);
     EXPECT_GE(q.receivedNs, q.stamp);
-    if (i > 0) EXPECT_GT(q.stamp, seen[i].stamp);
+    if (i > 0) {
+      EXPECT_GT(q.stamp, seen[i].stamp);
+    }
   }
 }
 

@@ -892,7 +892,9 @@ TEST_F(QuoteBook, ACalendarSpreadOfTheListedMonthsIsAliasedToTheExchangesSpread)
     std::vector<std::string> quoted;
     ASSERT_TRUE(book_.Spreads().Legs(code, &quoted));
     EXPECT_EQ(quoted.size(), c.aliased ? 3u : 2u);
-    if (c.aliased) EXPECT_EQ(quoted[2], listed);
+    if (c.aliased) {
+      EXPECT_EQ(quoted[2], listed);
+    }
   }
 
   // The listed book's better levels, then its crossing book, win.
@@ -1491,7 +1493,9 @@ TEST(CodeMaps, ContractCodesInTheExchangesOwnForm) {
   for (const Case& c : cases) {
     EXPECT_EQ(marketfeed::ExchangeCodeOf(c.code), c.native) << c.code;
     EXPECT_EQ(maps.ToExchangeCode(c.code), c.native) << c.code;
-    if (c.native[0] != 0) EXPECT_EQ(maps.FromExchangeCode(c.native), c.code) << c.native;
+    if (c.native[0] != 0) {
+      EXPECT_EQ(maps.FromExchangeCode(c.native), c.code) << c.native;
+    }
   }
   EXPECT_EQ(maps.FromExchangeCode("m2310"), "");
 }
