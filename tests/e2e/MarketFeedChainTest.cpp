@@ -6,8 +6,10 @@
 // named quote user.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Chain.h"
+#include "Contracts.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
 
@@ -29,6 +32,10 @@ std::string CommodityOf(const std::string& code) {
   const std::size_t c = b == std::string::npos ? b : code.find('|', b + 1);
   return code.substr(0, c);
 }
+
+// A strike as a whole number of ten-thousandths: a generated strike (a
+// sum of steps) and the client's text of it are then one key.
+long long Strike(double value) { return std::llround(value * 10000); }
 
 std::string Join(const std::set<std::string>& items) {
   std::string all;
@@ -53,22 +60,49 @@ struct Listing {
   struct Series {
     std::string underlying;
     bool stored = false;                                     // the underlying is a listed contract
-    std::map<double, std::pair<std::string, std::string>> strikes;  // strike -> call, put
+    std::map<long long, std::pair<std::string, std::string>> strikes;  // strike (ten-thousandths) -> call, put
   };
   std::map<std::string, std::map<std::string, Series>> options;  // option commodity -> series code -> series
-  std::set<std::string> commodities;                             // every commodity of every contract
+  std::map<std::string, std::vector<simfront::TradingPeriod>> sessions;  // every commodity: its exchange hours
 };
 
-Listing ReadListing(const Installation& inst, std::string* error) {
+// The template's points as the client reads them (HHMMSSmmm, a segment
+// each): the night's periods first, as the trading day starts in the evening.
+std::string Points(const std::vector<simfront::TradingPeriod>& periods) {
+  std::vector<simfront::TradingPeriod> ordered;
+  for (const auto& p : periods)
+    if (p.start >= 18 * 60) ordered.push_back(p);
+  for (const auto& p : periods)
+    if (p.start < 18 * 60) ordered.push_back(p);
+  auto time = [](int minutes) { return std::to_string(minutes / 60 * 10000000 + minutes % 60 * 100000) + "-0"; };
+  std::string text;
+  for (const auto& p : ordered) text += (text.empty() ? "" : ",") + time(p.start) + "," + time(p.end);
+  return std::to_string(ordered.size() * 2) + " " + text;
+}
+
+// The fixed test instruments, or the contracts simfront generates from its
+// product file for the pinned trading day.
+Listing ReadListing(const Installation& inst, bool generated, std::string* error) {
   simfront::InstrumentCatalog catalog;
   Listing l;
-  if (!simfront::LoadInstruments((inst.root() / "config/simfront/instruments-fixed.csv").string(), &catalog, error))
+  if (generated) {
+    simfront::ProductFile products;
+    if (!simfront::LoadProductFile((inst.root() / "config/simfront/instruments.csv").string(), &products, error))
+      return l;
+    catalog = simfront::GenerateContracts(products, std::atoi(e2e::kTradingDay), e2e::ShippedSeed(inst));
+  } else if (!simfront::LoadInstruments((inst.root() / "config/simfront/instruments-fixed.csv").string(), &catalog,
+                                        error)) {
     return l;
+  }
   simfront::AssignQuoteCodes(&catalog);
+  // simfront's default day for a product without hours of its own.
+  const std::vector<simfront::TradingPeriod> day = {{9 * 60, 10 * 60 + 15}, {10 * 60 + 30, 11 * 60 + 30},
+                                                    {13 * 60 + 30, 15 * 60}};
   for (const simfront::InstrumentSpec& s : catalog.instruments) {
     if (s.quoteCode.empty()) continue;
     const std::string commodity = CommodityOf(s.quoteCode);
-    l.commodities.insert(commodity);
+    const auto& periods = catalog.products[s.product].periods;
+    l.sessions.try_emplace(commodity, periods.empty() ? day : periods);
     if (!s.isOption()) {
       l.contracts[commodity].insert(s.quoteCode);
       continue;
@@ -76,7 +110,7 @@ Listing ReadListing(const Installation& inst, std::string* error) {
     Listing::Series& series = l.options[commodity][s.seriesCode];
     series.underlying = s.underlyingCode;
     series.stored = catalog.Find(s.record.UnderlyingInstrID) != nullptr;
-    auto& pair = series.strikes.try_emplace(s.record.StrikePrice, "-", "-").first->second;
+    auto& pair = series.strikes.try_emplace(Strike(s.record.StrikePrice), "-", "-").first->second;
     (s.record.OptionsType == '1' ? pair.first : pair.second) = s.quoteCode;
   }
   // A call listed alone brings its put: the call's code with 'P' for 'C'.
@@ -97,60 +131,73 @@ class MarketFeedChain : public e2e::Chain {
   void SetUp() override {
     e2e::Chain::SetUp();
     std::string error;
-    listing = ReadListing(inst, &error);
+    listing = ReadListing(inst, Generated(), &error);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_GT(listing.contracts.size(), 10u);
   }
+  virtual bool Generated() const { return false; }
+
+  // Each commodity lists exactly simfront's contracts.
+  void CheckContracts(std::size_t atLeast) {
+    std::size_t contracts = 0;
+    for (const auto& [commodity, codes] : listing.contracts) {
+      EXPECT_EQ(Ask("lk contracts " + commodity, "lk contracts"),
+                "lk contracts " + commodity + " " + std::to_string(codes.size()) + " " + Join(codes));
+      contracts += codes.size();
+    }
+    EXPECT_GE(contracts, atLeast);
+  }
+
+  // Every option series forms its chain on its underlying, each strike with
+  // its call and its put as simfront codes them; returns the chains seen.
+  int CheckChains() {
+    int chains = 0;
+    for (const auto& [commodity, series] : listing.options) {
+      std::set<std::string> expected;
+      for (const auto& [code, s] : series) {
+        if (!s.stored) continue;  // no chain without its underlying
+        expected.insert(code + ":" + std::to_string(s.strikes.size()) + ":" + s.underlying);
+      }
+      if (expected.empty()) {
+        // A fund option whose fund simfront does not list forms no chain.
+        EXPECT_EQ(Ask("lk series " + commodity, "lk series"), "lk series " + commodity + " 0 ");
+        continue;
+      }
+      EXPECT_EQ(Ask("lk series " + commodity, "lk series"),
+                "lk series " + commodity + " " + std::to_string(expected.size()) + " " + Join(expected));
+      for (const auto& [code, s] : series) {
+        if (!s.stored) continue;
+        SCOPED_TRACE(code);
+        const std::string answer = Ask("lk strikes " + code, "lk strikes");
+        std::map<long long, std::pair<std::string, std::string>> seen;
+        for (const std::string& item : Items(answer)) {
+          const std::size_t a = item.find(':'), b = item.rfind(':');
+          if (a == b) {
+            ADD_FAILURE() << item;
+            continue;
+          }
+          seen[Strike(std::atof(item.substr(0, a).c_str()))] = {item.substr(a + 1, b - a - 1), item.substr(b + 1)};
+        }
+        EXPECT_EQ(seen, s.strikes) << answer;
+        ++chains;
+      }
+    }
+    return chains;
+  }
+
   Listing listing;
 };
 
-// Each commodity lists exactly simfront's contracts: futures of every
-// exchange, the SSE fund and the DCE calendar spread.
+// Futures of every exchange, the SSE fund and the DCE calendar spread.
 TEST_F(MarketFeedChain, EverySimfrontContractIsFoundUnderItsCommodity) {
-  std::size_t contracts = 0;
-  for (const auto& [commodity, codes] : listing.contracts) {
-    EXPECT_EQ(Ask("lk contracts " + commodity, "lk contracts"),
-              "lk contracts " + commodity + " " + std::to_string(codes.size()) + " " + Join(codes));
-    contracts += codes.size();
-  }
-  EXPECT_GE(contracts, 15u);
+  CheckContracts(15);
   EXPECT_EQ(listing.contracts.count("DCE|S|A"), 1u);
   EXPECT_EQ(listing.contracts.count("SSE|T|FUNDS"), 1u);
 }
 
-// Every option series of simfront forms its chain on its underlying, each
-// strike with its call and its put (as simfront codes them), for the futures
-// options of every exchange and the SSE fund option.
+// The futures options of every exchange and the SSE fund option.
 TEST_F(MarketFeedChain, OptionChainsFormAsSimfrontListsThem) {
-  int chains = 0;
-  for (const auto& [commodity, series] : listing.options) {
-    std::set<std::string> expected;
-    for (const auto& [code, s] : series) {
-      if (!s.stored) continue;  // no chain without its underlying
-      expected.insert(code + ":" + std::to_string(s.strikes.size()) + ":" + s.underlying);
-    }
-    if (expected.empty()) {
-      // A fund option whose fund simfront does not list forms no chain.
-      EXPECT_EQ(Ask("lk series " + commodity, "lk series"), "lk series " + commodity + " 0 ");
-      continue;
-    }
-    EXPECT_EQ(Ask("lk series " + commodity, "lk series"),
-              "lk series " + commodity + " " + std::to_string(expected.size()) + " " + Join(expected));
-    for (const auto& [code, s] : series) {
-      if (!s.stored) continue;
-      SCOPED_TRACE(code);
-      const std::string answer = Ask("lk strikes " + code, "lk strikes");
-      std::map<double, std::pair<std::string, std::string>> seen;
-      for (const std::string& item : Items(answer)) {
-        const std::size_t a = item.find(':'), b = item.rfind(':');
-        ASSERT_NE(a, b) << item;
-        seen[std::atof(item.substr(0, a).c_str())] = {item.substr(a + 1, b - a - 1), item.substr(b + 1)};
-      }
-      EXPECT_EQ(seen, s.strikes) << answer;
-      ++chains;
-    }
-  }
-  EXPECT_GE(chains, 7);  // cu, sc, m, SR, IO, si and the 510050 fund option
+  EXPECT_GE(CheckChains(), 7);  // cu, sc, m, SR, IO, si and the 510050 fund option
   EXPECT_EQ(listing.options.count("SSE|O|510050M"), 1u);
   EXPECT_EQ(listing.options.count("CFFEX|O|IO"), 1u);
 }
@@ -158,7 +205,7 @@ TEST_F(MarketFeedChain, OptionChainsFormAsSimfrontListsThem) {
 // simfront's clock sessions (one 00:00-24:00 session) reach the client as
 // every commodity's template.
 TEST_F(MarketFeedChain, EveryCommodityTradesSimfrontsClockSession) {
-  for (const std::string& commodity : listing.commodities)
+  for (const auto& [commodity, periods] : listing.sessions)
     EXPECT_EQ(Ask("lk times " + commodity, "lk times"), "lk times " + commodity + " 2 0-0,240000000-0");
 }
 
@@ -196,6 +243,43 @@ TEST_F(MarketFeedChain, ANamedQuoteUsersRelogonCompletesAgainAndQuotesResume) {
     moved = true;
   }
   EXPECT_TRUE(moved);
+}
+
+// simfront on its product file with the exchanges' own hours: the listing it
+// generates for the pinned day, night sessions and all.
+class ExchangeHoursChain : public MarketFeedChain {
+ public:
+  static void SetUpTestSuite() {
+    using namespace e2e;
+    g_inst = std::make_unique<Installation>();
+    g_inst->SetSimfrontOptions(
+        {"--instruments", (g_inst->root() / "config/simfront/instruments.csv").string(), "--sessions", "exchange"});
+    g_ticks = 0;
+    g_startError.clear();
+    if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();
+  }
+
+ protected:
+  bool Generated() const override { return true; }
+};
+
+TEST_F(ExchangeHoursChain, EveryGeneratedContractIsFoundUnderItsCommodity) { CheckContracts(100); }
+
+// Futures options of every exchange and the options of the three funds.
+TEST_F(ExchangeHoursChain, OptionChainsFormAsSimfrontListsThem) {
+  EXPECT_GE(CheckChains(), 10);
+  for (const char* fund : {"SSE|O|510050M", "SSE|O|510300M", "SZSE|O|159919M"}) {
+    ASSERT_EQ(listing.options.count(fund), 1u) << fund;
+    for (const auto& [code, s] : listing.options.at(fund)) EXPECT_TRUE(s.stored) << code;
+  }
+}
+
+// Each commodity's template is its product's hours, the night first.
+TEST_F(ExchangeHoursChain, EveryCommodityTradesItsExchangesHours) {
+  ASSERT_EQ(Points(listing.sessions.at("SHFE|F|CU")),
+            "8 210000000-0,10000000-0,90000000-0,101500000-0,103000000-0,113000000-0,133000000-0,150000000-0");
+  for (const auto& [commodity, periods] : listing.sessions)
+    EXPECT_EQ(Ask("lk times " + commodity, "lk times"), "lk times " + commodity + " " + Points(periods));
 }
 
 }  // namespace
