@@ -105,6 +105,12 @@ Listing ReadListing(const Installation& inst, bool generated, std::string* error
     l.sessions.try_emplace(commodity, periods.empty() ? day : periods);
     if (!s.isOption()) {
       l.contracts[commodity].insert(s.quoteCode);
+      // A futures commodity's main contract, EXCH|Z|COMM|MAIN, is listed too.
+      if (s.record.ProductClass == '1') {
+        const std::size_t bar = commodity.find('|');
+        const std::string main = commodity.substr(0, bar) + "|Z|" + commodity.substr(bar + 3);
+        l.contracts[main].insert(main + "|MAIN");
+      }
       continue;
     }
     Listing::Series& series = l.options[commodity][s.seriesCode];
@@ -188,9 +194,11 @@ class MarketFeedChain : public e2e::Chain {
   Listing listing;
 };
 
-// Futures of every exchange, the SSE fund and the DCE calendar spread.
+// Futures of every exchange with their main contracts, the SSE fund and the
+// DCE calendar spread.
 TEST_F(MarketFeedChain, EverySimfrontContractIsFoundUnderItsCommodity) {
   CheckContracts(15);
+  EXPECT_EQ(listing.contracts.count("SHFE|Z|CU"), 1u);
   EXPECT_EQ(listing.contracts.count("DCE|S|A"), 1u);
   EXPECT_EQ(listing.contracts.count("SSE|T|FUNDS"), 1u);
 }
