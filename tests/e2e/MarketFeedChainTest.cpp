@@ -1,9 +1,9 @@
 // The real MarketFeed's base data as the client sees it, checked against
-// simfront's own listing (its fixed test instruments, read with simfront's
-// code): every contract under its commodity, the option chains, the main
-// contracts and the trading-time templates, through ServiceHost's base-data
-// answers and ClientLink's loading. Then the quote link's relogon for a
-// named quote user.
+// simfront's own listing (its fixed test instruments, or the contracts it
+// generates from its product file, read with simfront's code): every
+// contract and main contract under its commodity, the option chains and the
+// trading-time templates, through ServiceHost's base-data answers and
+// ClientLink's loading. Then the quote link's relogon for a named quote user.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,13 +258,10 @@ TEST_F(MarketFeedChain, ANamedQuoteUsersRelogonCompletesAgainAndQuotesResume) {
 class ExchangeHoursChain : public MarketFeedChain {
  public:
   static void SetUpTestSuite() {
-    using namespace e2e;
-    g_inst = std::make_unique<Installation>();
-    g_inst->SetSimfrontOptions(
-        {"--instruments", (g_inst->root() / "config/simfront/instruments.csv").string(), "--sessions", "exchange"});
-    g_ticks = 0;
-    g_startError.clear();
-    if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();
+    StartSuite([](Installation& inst) {
+      inst.SetSimfrontOptions(
+          {"--instruments", (inst.root() / "config/simfront/instruments.csv").string(), "--sessions", "exchange"});
+    });
   }
 
  protected:

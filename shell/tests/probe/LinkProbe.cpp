@@ -435,7 +435,6 @@ bool LinkProbeRun(const std::string& line) {
     Times(a);
   } else if (verb == "strikes") {
     Strikes(a);
-
   } else if (verb == "qlogin") {
     Say("lk qlogin " + std::to_string(g_link->QuoteAuthLogin(a.c_str(), b.c_str())));
   } else if (verb == "sub" || verb == "unsub") {
