@@ -218,8 +218,8 @@ TEST_F(MarketFeedChain, EveryCommodityTradesSimfrontsClockSession) {
 }
 
 // A named quote user's link drops: MarketFeed logs on again, the client sees
-// the base data completed again (state 10) with the same contracts, and the
-// quotes it subscribed follow the market again.
+// the base data completed again (state 10) with the same contracts and
+// chains, and the quotes it subscribed follow the market again.
 TEST_F(MarketFeedChain, ANamedQuoteUsersRelogonCompletesAgainAndQuotesResume) {
   std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("lk qlogin demo demo1234", "lk qlogin"), "lk qlogin 0");
@@ -235,7 +235,9 @@ TEST_F(MarketFeedChain, ANamedQuoteUsersRelogonCompletesAgainAndQuotesResume) {
   std::size_t dropped = since;
   while (inst.Seen()[dropped] != "lk state 11") ++dropped;
   ASSERT_TRUE(inst.WaitFor("lk state 10", dropped)) << Recent() << inst.Logs();
-  EXPECT_EQ(Ask("lk contracts DCE|F|M", "lk contracts"), "lk contracts DCE|F|M 1 DCE|F|M|2309");
+  // The base data as before: nothing lost, nothing twice.
+  CheckContracts(15);
+  EXPECT_GE(CheckChains(), 7);
 
   // The market moves: the walk's next changed price reaches the client.
   simfront::PriceWalk walk(e2e::ShippedSeed(inst), "m2309", 3800);
