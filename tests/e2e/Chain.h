@@ -21,8 +21,11 @@ inline std::string g_startError;
 
 class Chain : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { StartSuite(nullptr); }
+  // The suite's installation, set up by `configure` (when given) before it starts.
+  static void StartSuite(void (*configure)(Installation&)) {
     g_inst = std::make_unique<Installation>();
+    if (configure != nullptr) configure(*g_inst);
     g_ticks = 0;
     g_startError.clear();
     if (!g_inst->Start(&g_startError)) g_startError += "\n" + g_inst->Logs();

@@ -362,6 +362,21 @@ void Series(const std::string& commodity) {
       Join(all));
 }
 
+// A series' strikes, each with its call and put ("-" for none).
+void Strikes(const std::string& series) {
+  const auto all = Labels(
+      PageAll<korvane::TStrikeEntry>(
+          [&](const char* from, const korvane::TStrikeEntry** out, int max) {
+            return g_link->GetOptionStrikes(series.c_str(), from, out, max, true);
+          },
+          [](const korvane::TStrikeEntry* e) { return std::string(e->StrikeText, strnlen(e->StrikeText, 11)); }),
+      [](const korvane::TStrikeEntry* e) {
+        return std::string(e->StrikeText, strnlen(e->StrikeText, 11)) + ":" +
+               (e->Call != nullptr ? e->Call->ContractNo : "-") + ":" + (e->Put != nullptr ? e->Put->ContractNo : "-");
+      });
+  Say("lk strikes " + series + " " + std::to_string(g_link->GetOptionStrikeCount(series.c_str())) + " " + Join(all));
+}
+
 void Times(const std::string& commodity) {
   korvane::TTimeSegment segments[16] = {};
   const int n = g_link->GetTradingTimes(commodity.c_str(), segments);
@@ -418,6 +433,8 @@ bool LinkProbeRun(const std::string& line) {
     Series(a);
   } else if (verb == "times") {
     Times(a);
+  } else if (verb == "strikes") {
+    Strikes(a);
   } else if (verb == "qlogin") {
     Say("lk qlogin " + std::to_string(g_link->QuoteAuthLogin(a.c_str(), b.c_str())));
   } else if (verb == "sub" || verb == "unsub") {
