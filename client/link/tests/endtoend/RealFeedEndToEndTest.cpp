@@ -21,7 +21,7 @@
 #include "DataManager.h"
 #include "FeedLink.h"
 #include "RealFeedLink.h"
-#include "ctp/CtpMdApi.h"
+#include "CtpMdLastPrice.h"
 
 namespace clientlink {
 namespace {
@@ -130,42 +130,6 @@ TEST_F(RealFeedEndToEnd, AQuoteUsersRelogonAndADroppedLinkRaiseReadyAgainWithout
   EXPECT_NE(Link().GetVirtualContract("SHFE|Z|CU|MAIN"), nullptr);
 }
 
-// The CTP market-data stand-in on simfront's front, as the CTP gateways
-// read the market: the last price of copper 2309.
-class CtpLast : public CThostFtdcMdSpi {
- public:
-  void OnFrontConnected() override { Note([this] { connected = true; }); }
-  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
-    Note([&] { loggedIn = info == nullptr || info->ErrorID == 0; });
-  }
-  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override {
-    Note([this] { subscribed = true; });
-  }
-  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override {
-    if (d == nullptr || std::strcmp(d->InstrumentID, "cu2309") != 0) return;
-    Note([&] {
-      last = d->Volume > 0 ? d->LastPrice : 0;
-      ++updates;
-    });
-  }
-  template <class F>
-  void Note(F f) {
-    std::lock_guard<std::mutex> lock(mutex);
-    f();
-    cv.notify_all();
-  }
-  template <class P>
-  bool Wait(P p) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(20), p);
-  }
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool connected = false, loggedIn = false, subscribed = false;
-  double last = 0;
-  int updates = 0;
-};
-
 // After each market step the subscriber's last price settles on what the
 // CTP stand-in reports at that step.
 TEST_F(RealFeedEndToEnd, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
@@ -176,54 +140,28 @@ TEST_F(RealFeedEndToEnd, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
   ASSERT_EQ(Link().QrySnapshots(code, 1, &spi, &sequence), 1);
   ASSERT_TRUE(spi.WaitCount(1));
 
-  void* lib = ::dlopen(KORVANE_DIST "/sim/thostmduserapi_se.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << ::dlerror();
-  using Factory = CThostFtdcMdApi* (*)(const char*, bool, bool);
-  auto factory = reinterpret_cast<Factory>(::dlsym(lib, CTP_MD_FACTORY_SYMBOL));
-  ASSERT_NE(factory, nullptr);
   char flowTemplate[] = "/tmp/clientlink-ctpflow-XXXXXX";
   ASSERT_NE(::mkdtemp(flowTemplate), nullptr);
-  const std::string flow = std::string(flowTemplate) + "/";
-  CtpLast ctp;
-  CThostFtdcMdApi* md = factory(flow.c_str(), false, false);
-  md->RegisterSpi(&ctp);
-  std::string front = "tcp://127.0.0.1:" + std::to_string(feed_.Sim().frontPort());
-  md->RegisterFront(front.data());
-  md->Init();
+  CtpMdLastPrice ctp;
+  const std::string problem = ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", feed_.Sim().frontPort(),
+                                        std::string(flowTemplate) + "/", "cu2309");
   auto release = [&] {
-    md->RegisterSpi(nullptr);
-    md->Release();
+    ctp.Stop();
     std::error_code ec;
     std::filesystem::remove_all(flowTemplate, ec);
   };
-  CThostFtdcReqUserLoginField login{};
-  std::strcpy(login.BrokerID, "9999");
-  std::strcpy(login.UserID, "md");
-  char id[] = "cu2309";
-  char* ids[] = {id};
-  const bool ready = ctp.Wait([&] { return ctp.connected; }) && md->ReqUserLogin(&login, 1) == 0 &&
-                     ctp.Wait([&] { return ctp.loggedIn; }) && md->SubscribeMarketData(ids, 1) == 0 &&
-                     ctp.Wait([&] { return ctp.subscribed; });
-  if (!ready) {
+  if (!problem.empty()) {
     release();
-    FAIL() << "the stand-in did not connect, log on and subscribe";
+    FAIL() << "the stand-in: " << problem;
   }
 
   std::set<double> prices;
   int agreed = 0;
   for (int step = 0; step < 6; ++step) {
-    int before;
-    {
-      std::lock_guard<std::mutex> lock(ctp.mutex);
-      before = ctp.updates;
-    }
+    const int before = ctp.Updates();
     ASSERT_EQ(feed_.Sim().Control("tick"), "OK");
-    ctp.Wait([&] { return ctp.updates > before; });
-    double expected;
-    {
-      std::lock_guard<std::mutex> lock(ctp.mutex);
-      expected = ctp.last;
-    }
+    ctp.WaitUpdateAfter(before);
+    const double expected = ctp.Last();
     const bool same = expected != 0 && spi.WaitFor([&](const test::SeenQuote& q) { return q.lastPrice == expected; });
     EXPECT_TRUE(same) << "step " << step << ": " << expected;
     agreed += same;

@@ -40,7 +40,7 @@ korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed 
   DEPENDS ${e2e_test_deps} MarketFeed AccessGateway SharedServices simfront thostmduserapi_se)
 target_include_directories(clientlink_endtoend_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests
-  ${CMAKE_SOURCE_DIR}/sim/include)
+  ${CMAKE_SOURCE_DIR}/sim/include ${CMAKE_SOURCE_DIR}/sim/tests)
 target_compile_options(clientlink_endtoend_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(clientlink_endtoend_tests PRIVATE ${e2e_defs})
 

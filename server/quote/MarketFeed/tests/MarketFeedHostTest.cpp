@@ -25,7 +25,7 @@
 
 #include "QuoteHostFixture.h"
 #include "SimQuoteServer.h"
-#include "ctp/CtpMdApi.h"
+#include "CtpMdLastPrice.h"
 
 namespace {
 
@@ -284,42 +284,6 @@ TEST_F(MarketFeedHost, SnapshotReadsDuringAQuoteStormAreNeverTorn) {
   EXPECT_GT(compared, 200);
 }
 
-// The CTP market-data stand-in on simfront's front, as the CTP gateways
-// read the market: the last price of one contract.
-class CtpLast : public CThostFtdcMdSpi {
- public:
-  void OnFrontConnected() override { Note([this] { connected = true; }); }
-  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
-    Note([&] { loggedIn = info == nullptr || info->ErrorID == 0; });
-  }
-  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override {
-    Note([this] { subscribed = true; });
-  }
-  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override {
-    if (d == nullptr || std::strcmp(d->InstrumentID, "cu2309") != 0) return;
-    Note([&] {
-      last = d->Volume > 0 ? d->LastPrice : 0;
-      ++updates;
-    });
-  }
-  template <class F>
-  void Note(F f) {
-    std::lock_guard<std::mutex> lock(mutex);
-    f();
-    cv.notify_all();
-  }
-  template <class P>
-  bool Wait(P p) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(20), p);
-  }
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool connected = false, loggedIn = false, subscribed = false;
-  double last = 0;
-  int updates = 0;
-};
-
 class ManualMarket : public MarketFeedHost {
  protected:
   ManualMarket() { tickMs = 86400000; }  // the market steps on "tick" only
@@ -333,59 +297,24 @@ TEST_F(ManualMarket, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
   Send('Q', 0x1033, TextBody(code, 101), 101);
   ASSERT_EQ(Read(kRequestChannel).header.ProtocolId, 0x1034);
 
-  void* lib = ::dlopen(KORVANE_DIST "/sim/thostmduserapi_se.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << ::dlerror();
-  using Factory = CThostFtdcMdApi* (*)(const char*, bool, bool);
-  auto factory = reinterpret_cast<Factory>(::dlsym(lib, CTP_MD_FACTORY_SYMBOL));
-  ASSERT_NE(factory, nullptr);
   const std::string flow = root + "/ctpflow/";
   fs::create_directories(flow);
-  CtpLast ctp;
-  CThostFtdcMdApi* md = factory(flow.c_str(), false, false);
-  md->RegisterSpi(&ctp);
-  std::string front = "tcp://127.0.0.1:" + std::to_string(sim->frontPort());
-  md->RegisterFront(front.data());
-  md->Init();
-  auto release = [&] {
-    md->RegisterSpi(nullptr);
-    md->Release();
-  };
-  if (!ctp.Wait([&] { return ctp.connected; })) {
-    release();
-    FAIL() << "no front connection";
-  }
-  CThostFtdcReqUserLoginField login{};
-  std::strcpy(login.BrokerID, "9999");
-  std::strcpy(login.UserID, "md");
-  md->ReqUserLogin(&login, 1);
-  char id[] = "cu2309";
-  char* ids[] = {id};
-  const bool ready = ctp.Wait([&] { return ctp.loggedIn; }) && md->SubscribeMarketData(ids, 1) == 0 &&
-                     ctp.Wait([&] { return ctp.subscribed; });
-  if (!ready) {
-    release();
-    FAIL() << "the stand-in did not log on and subscribe";
-  }
+  CtpMdLastPrice ctp;
+  const std::string problem = ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", sim->frontPort(), flow, "cu2309");
+  ASSERT_EQ(problem, "") << "the stand-in";
 
   // After each step both sides settle on one last price.
   double pushed = 0;
   std::set<double> prices;
   int agreed = 0;
   for (int step = 0; step < 8; ++step) {
-    int before;
-    {
-      std::lock_guard<std::mutex> lock(ctp.mutex);
-      before = ctp.updates;
-    }
+    const int before = ctp.Updates();
     ASSERT_EQ(sim->Control("tick"), "OK");
-    ctp.Wait([&] { return ctp.updates > before; });
+    ctp.WaitUpdateAfter(before);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     double expected = 0;
     while (std::chrono::steady_clock::now() < limit) {
-      {
-        std::lock_guard<std::mutex> lock(ctp.mutex);
-        expected = ctp.last;
-      }
+      expected = ctp.Last();
       if (expected != 0 && pushed == expected) break;
       const Frame f = Read(kQuoteChannel, 200);
       if (f.empty() || f.header.ProtocolId != 0x1039 || f.Text(0) != code) continue;
@@ -395,7 +324,7 @@ TEST_F(ManualMarket, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
     agreed += pushed == expected && expected != 0;
     prices.insert(expected);
   }
-  release();
+  ctp.Stop();
   EXPECT_EQ(agreed, 8);
   EXPECT_GE(prices.size(), 2u);  // the market moved meanwhile
 }

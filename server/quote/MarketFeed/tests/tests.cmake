@@ -45,7 +45,7 @@ korvane_test(marketfeed_host_tests LABELS MarketFeed ServiceHost simfront Access
   TIMEOUT 180)
 target_include_directories(marketfeed_host_tests PRIVATE
   ${CMAKE_SOURCE_DIR}/server/host/tests ${CMAKE_SOURCE_DIR}/server/host/quote/tests ${CMAKE_SOURCE_DIR}/server/host
-  ${CMAKE_SOURCE_DIR}/sim/include)
+  ${CMAKE_SOURCE_DIR}/sim/include ${CMAKE_SOURCE_DIR}/sim/tests)
 target_compile_options(marketfeed_host_tests PRIVATE -Wno-missing-field-initializers)
 target_compile_definitions(marketfeed_host_tests PRIVATE
   QUOTE_FAKE_PLUGINS="${mf_host_build}/quotefakes"

@@ -1,0 +1,101 @@
+// A CTP market-data client on simfront's front through the stand-in library,
+// as the CTP gateways read the market: the last price of one instrument and
+// how many depth pushes it had. Tests compare what reaches the system's own
+// quote chain with it at each market step.
+#pragma once
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "ctp/CtpMdApi.h"
+
+class CtpMdLastPrice : public CThostFtdcMdSpi {
+ public:
+  CtpMdLastPrice() = default;
+  CtpMdLastPrice(const CtpMdLastPrice&) = delete;
+  CtpMdLastPrice& operator=(const CtpMdLastPrice&) = delete;
+  ~CtpMdLastPrice() override { Stop(); }
+
+  // Loads `library`, connects to 127.0.0.1:`frontPort` (flow files in
+  // `flowDir`, ending in '/'), logs on and subscribes `instrument`. An empty
+  // answer means ready; otherwise it says which step failed.
+  std::string Start(const std::string& library, int frontPort, const std::string& flowDir, const char* instrument) {
+    instrument_ = instrument;
+    void* lib = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return std::string("dlopen: ") + ::dlerror();
+    using Factory = CThostFtdcMdApi* (*)(const char*, bool, bool);
+    auto factory = reinterpret_cast<Factory>(::dlsym(lib, CTP_MD_FACTORY_SYMBOL));
+    if (factory == nullptr) return "no factory in " + library;
+    md_ = factory(flowDir.c_str(), false, false);
+    md_->RegisterSpi(this);
+    std::string front = "tcp://127.0.0.1:" + std::to_string(frontPort);
+    md_->RegisterFront(front.data());
+    md_->Init();
+    if (!Wait([&] { return connected; })) return "no front connection";
+    CThostFtdcReqUserLoginField login{};
+    std::strcpy(login.BrokerID, "9999");
+    std::strcpy(login.UserID, "md");
+    if (md_->ReqUserLogin(&login, 1) != 0 || !Wait([&] { return loggedIn; })) return "no login";
+    char* ids[] = {instrument_.data()};
+    if (md_->SubscribeMarketData(ids, 1) != 0 || !Wait([&] { return subscribed; })) return "no subscription";
+    return "";
+  }
+
+  void Stop() {
+    if (md_ == nullptr) return;
+    md_->RegisterSpi(nullptr);
+    md_->Release();
+    md_ = nullptr;
+  }
+
+  int Updates() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return updates_;
+  }
+  double Last() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_;
+  }
+  // Waits (at most 20 s) for a depth push after the `before`th.
+  bool WaitUpdateAfter(int before) { return Wait([&] { return updates_ > before; }); }
+
+  void OnFrontConnected() override { Note([this] { connected = true; }); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
+    Note([&] { loggedIn = info == nullptr || info->ErrorID == 0; });
+  }
+  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override {
+    Note([this] { subscribed = true; });
+  }
+  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override {
+    if (d == nullptr || instrument_ != d->InstrumentID) return;
+    Note([&] {
+      last_ = d->Volume > 0 ? d->LastPrice : 0;
+      ++updates_;
+    });
+  }
+
+ private:
+  template <class F>
+  void Note(F f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    f();
+    cv_.notify_all();
+  }
+  template <class P>
+  bool Wait(P p) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(20), p);
+  }
+
+  CThostFtdcMdApi* md_ = nullptr;
+  std::string instrument_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool connected = false, loggedIn = false, subscribed = false;
+  double last_ = 0;
+  int updates_ = 0;
+};
