@@ -1475,6 +1475,28 @@ TEST_F(SpdRateLegs, TheRatesBookLimitsNoQuantity) {
   EXPECT_EQ(Qty(s, kFieldAskQty), 4u);
 }
 
+TEST(CodeMaps, RateLegsAreFoundUnderEitherKeyAndNameTheMappedRate) {
+  marketfeed::TCodeMaps maps;
+  maps.SetCommodityMappings({Mapping("SRV|M|XS", "SPD|M|XS", 1), Mapping("FX|Z|USD", "CFETS|Z|USDCNY", 1)});
+  maps.SetRateLegs({RateLeg("SRV|M|XS", "FX|Z|USD", 1), RateLeg("SPD|M|L", "FX|Z|EUR", 0)});
+  struct Case {
+    const char* commodity;
+    bool found;
+    int leg;
+    const char* rate;
+  } cases[] = {{"SRV|M|XS", true, 1, "CFETS|Z|USDCNY"},  // the server's key
+               {"SPD|M|XS", true, 1, "CFETS|Z|USDCNY"},  // the key it is stored under here
+               {"SPD|M|L", true, 0, "FX|Z|EUR"},         // an unmapped rate as listed
+               {"SPD|M|NO", false, -1, ""}};
+  for (const Case& c : cases) {
+    int leg = -1;
+    std::string rate;
+    EXPECT_EQ(maps.RateLeg(c.commodity, &leg, &rate), c.found) << c.commodity;
+    EXPECT_EQ(leg, c.leg) << c.commodity;
+    EXPECT_EQ(rate, c.rate) << c.commodity;
+  }
+}
+
 TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
   StoreFolder folder;
   folder.Write("TalloAccessApi.Commodity.pub", Commodity("DCE|F|A", "1") + Commodity("DCE|Z|A", "1"));
