@@ -948,16 +948,24 @@ std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
   } else {
     // Legs of up to four commodities, one contract field each.
     if (legKey(0).empty() || legKey(1).empty() || fields.size() < 5) return {};
+    // A rate leg: that leg's price times the rate commodity's price.
+    int rateAt = -1;
+    std::string rateKey;
+    if (maps_ != nullptr && !maps_->RateLeg(key, &rateAt, &rateKey)) rateAt = -1;
     std::string ratios, formula;
     bool plain = true;
     int legs = 0;
-    for (int j = 0; j < 4 && j + 3 < static_cast<int>(std::min<std::size_t>(fields.size(), 6)); ++j) {
+    for (int j = 0; j < 4; ++j) {
+      // One contract field a leg commodity: a leg without its month would
+      // leave a formula that prices some other spread.
       const std::string leg = legKey(j);
-      if (leg.empty() || fields[3 + j].empty()) break;
+      if (leg.empty()) break;
+      if (3 + j >= static_cast<int>(fields.size()) || fields[3 + j].empty()) return {};
       const double r = k.LegRatios[j] > 1e-7 ? k.LegRatios[j] : 1.0;
       const int dec = CoefficientDecimals(r);
-      plain = plain && std::fabs(r - 1.0) < 1e-9;
-      ratios += j == 0 ? Printf("[%.*f", dec, r) : Printf(":%.*f", dec, r);
+      const bool rate = j == rateAt;
+      plain = plain && std::fabs(r - 1.0) < 1e-9 && !rate;
+      ratios += Printf(j == 0 ? "[%.*f" : ":%.*f", dec, r) + (rate ? "*R" : "");
       p.legCodes[j] = leg + "|" + fields[3 + j];
       const char op = j == 0 ? 0 : (k.LegOperators[j] != 0 ? k.LegOperators[j] : '-');
       local += j == 0 ? p.legCodes[j] : std::string(1, op) + p.legCodes[j];
@@ -969,17 +977,32 @@ std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
         d.LegDirect[j] = op == '+' ? 'B' : 'S';
       }
       if (std::fabs(r - 1.0) >= 1e-9) formula += Printf(op == '/' ? "/%.2f" : "*%.2f", r);
-      d.LegQty[j] = k.LegQuantities[j];
+      if (rate) formula += j > 0 && op == '/' ? "/R" : "*R";
+      d.LegQty[j] = k.LegQuantities[j] == 0 ? 1 : k.LegQuantities[j];
       ++legs;
     }
+    // A rate leg alone makes no spread.
     if (legs < 2) return {};
     if (!plain) local += ratios + "]";
     local = local.substr(0, 100);
     d.LegCount = static_cast<std::uint64_t>(legs);
+    if (formula.find('R') != std::string::npos) {
+      // The rate takes the first free leg (C or D), bought, with no lots of
+      // its own; with all four legs taken it counts as 1.
+      const int at = legs < 4 ? legs : -1;
+      std::replace(formula.begin(), formula.end(), 'R', at < 0 ? '1' : static_cast<char>('A' + at));
+      if (at >= 0) {
+        p.legCodes[at] = rateKey + "|";
+        d.LegQty[at] = 0;
+        d.LegDirect[at] = 'B';
+        d.LegCount = static_cast<std::uint64_t>(legs + 1);
+        p.rateLeg = at;
+      }
+    }
     CopyText(d.Formula, sizeof d.Formula, formula);
   }
   for (int j = 0; j < 4; ++j)
-    if (d.LegQty[j] == 0 && !p.legCodes[j].empty()) d.LegQty[j] = 1;
+    if (d.LegQty[j] == 0 && !p.legCodes[j].empty() && j != p.rateLeg) d.LegQty[j] = 1;
   CopyText(d.ContractNo, sizeof d.ContractNo, local);
   CopyText(d.Name, sizeof d.Name, std::string(k.Name, strnlen(k.Name, sizeof k.Name)));
   d.Tick = k.TickSize;
@@ -1001,11 +1024,15 @@ std::vector<std::pair<std::string, std::string>> TBaseStore::ResolveSpdSpreads()
     for (int j = 0; j < 4; ++j) {
       if (p.legCodes[j].empty()) continue;
       auto leg = contracts_.find(p.legCodes[j]);
-      if (leg == contracts_.end()) {
+      const TContract* found = leg == contracts_.end() ? nullptr : &leg->second->contract;
+      // The rate leg names its commodity; a rate commodity listing one
+      // contract is quoted by that one.
+      if (found == nullptr && j == p.rateLeg) found = SoleContractLocked(p.legCodes[j].substr(0, p.legCodes[j].size() - 1));
+      if (found == nullptr) {
         missing = true;
         break;
       }
-      d.Legs[j] = &leg->second->contract;
+      d.Legs[j] = found;
       last = j;
     }
     if (missing || last < 1) continue;
@@ -1074,6 +1101,20 @@ bool TBaseStore::IsServerSpdCode(const std::string& code) const {
   for (const auto& [spread, companion] : companionCommodity_)
     if (companion == key) return false;
   return true;
+}
+
+const TContract* TBaseStore::SoleContractLocked(const std::string& commodityKey) const {
+  const std::string prefix = commodityKey + "|";
+  const TContract* found = nullptr;
+  for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+       ++it) {
+    if (it->second->contract.Commodity == nullptr ||
+        std::strncmp(it->second->contract.Commodity->Core.CommodityNo, commodityKey.c_str(), 21) != 0)
+      continue;  // another commodity's code sharing the prefix (a spread named by its legs)
+    if (found != nullptr) return nullptr;
+    found = &it->second->contract;
+  }
+  return found;
 }
 
 TContractEntry* TBaseStore::InsertUnder(TCommodityEntry& commodity, const std::string& code) {

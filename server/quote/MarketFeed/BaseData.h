@@ -183,6 +183,8 @@ class TBaseStore {
   TContractEntry* InsertLocked(const std::string& code);
   TContractEntry* InsertUnder(TCommodityEntry& commodity, const std::string& code);
   const TCommodityEntry* CommodityLocked(const std::string& code) const;
+  // The one contract of a commodity; null when it has none or several.
+  const korvane::TContract* SoleContractLocked(const std::string& commodityKey) const;
 
   const TCodeMaps* maps_ = nullptr;
   bool reverseSpreads_ = false;
@@ -208,6 +210,7 @@ class TBaseStore {
     std::string legCodes[4];
     std::string serverCode;
     std::string commodity;  // the "SPD" commodity key
+    int rateLeg = -1;       // the rate's leg (2 or 3), its code the rate commodity key and '|'
   };
   std::map<std::string, SpdPending> spdPending_;       // by local code
   std::map<std::string, std::string> spdPair_;         // both directions

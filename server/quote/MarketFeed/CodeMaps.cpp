@@ -73,6 +73,35 @@ void TCodeMaps::SetStrikeScales(const std::vector<korvane::TStrikeScale>& scales
   }
 }
 
+void TCodeMaps::SetRateLegs(const std::vector<korvane::TRateLeg>& legs) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  for (const auto& r : legs) {
+    const std::string key = Text(r.CommodityNo, sizeof r.CommodityNo);
+    if (key.empty() || Text(r.RateCommodityNo, sizeof r.RateCommodityNo).empty() || r.LegIndex > 3) continue;
+    rateLegs_[key] = r;
+  }
+}
+
+bool TCodeMaps::RateLeg(const std::string& commodityKey, int* legIndex, std::string* rateKey) const {
+  korvane::TRateLeg leg{};
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    auto it = rateLegs_.find(commodityKey);
+    if (it == rateLegs_.end()) {
+      auto server = toServer_.find(commodityKey);
+      if (server != toServer_.end()) it = rateLegs_.find(server->second);
+    }
+    if (it == rateLegs_.end()) return false;
+    leg = it->second;
+  }
+  if (legIndex != nullptr) *legIndex = leg.LegIndex;
+  if (rateKey != nullptr) {
+    *rateKey = MapCode(Text(leg.RateCommodityNo, sizeof leg.RateCommodityNo), nullptr);
+    if (rateKey->size() > 20) rateKey->resize(20);
+  }
+  return true;
+}
+
 std::string TCodeMaps::MapCode(const std::string& serverCode, double* ratio) const {
   if (ratio != nullptr) *ratio = 1.0;
   const std::size_t n = KeyLength(serverCode);

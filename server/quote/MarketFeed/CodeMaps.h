@@ -33,6 +33,11 @@ class TCodeMaps {
  public:
   void SetCommodityMappings(const std::vector<korvane::TCommodityMapping>& mappings);
   void SetStrikeScales(const std::vector<korvane::TStrikeScale>& scales);
+  // The access provider's rate legs: for a spread commodity, the leg (0 to
+  // 3) whose price an interest or exchange rate multiplies, and the rate's
+  // commodity. Entries without a rate commodity or with a leg past D are
+  // left out.
+  void SetRateLegs(const std::vector<korvane::TRateLeg>& legs);
 
   // A server commodity key or contract code with its commodity part mapped;
   // *ratio the mapping's price factor (1 when unmapped). Cut to 100.
@@ -41,6 +46,10 @@ class TCodeMaps {
   bool RatioOfLocal(const std::string& localCode, double* ratio) const;
   // The strike scale of a (local) commodity key; false when none.
   bool StrikeScale(const std::string& commodityKey, korvane::TStrikeScale* out) const;
+  // The rate leg of a spread commodity (its key as stored here, or the
+  // server's key it was mapped from): the leg index and the rate
+  // commodity's key under the commodity mapping. False when it has none.
+  bool RateLeg(const std::string& commodityKey, int* legIndex, std::string* rateKey) const;
 
   // The local codes to store for a contract code of the server: the code
   // with its commodity mapped; for an option of a commodity with a strike
@@ -82,6 +91,7 @@ class TCodeMaps {
   std::map<std::string, Mapping> toLocal_;        // server commodity key
   std::map<std::string, std::string> toServer_;   // local commodity key
   std::map<std::string, korvane::TStrikeScale> scales_;
+  std::map<std::string, korvane::TRateLeg> rateLegs_;
   std::map<std::string, std::string> optionToLocal_;
   std::map<std::string, std::string> optionToServer_;
   std::map<std::string, std::string> nativeToLocal_;  // exchange's own code -> local code

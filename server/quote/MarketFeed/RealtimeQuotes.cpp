@@ -532,16 +532,22 @@ void TQuoteBook::UpdateSpdQuantities(TContractEntry& spread) {
   bool single = true;
   for (std::uint64_t j = 0; j < d.LegCount; ++j) single = single && d.LegQty[j] <= 1;
   if (single) return;
+  // The traded legs in order; a rate leg (no lots of its own) only prices
+  // the spread, its book limits nothing.
   std::uint64_t bid[4] = {}, ask[4] = {}, lots[4] = {};
+  std::uint64_t legCount = 0;
   for (std::uint64_t j = 0; j < d.LegCount; ++j) {
+    if (d.LegQty[j] == 0) continue;
     if (d.Legs[j] == nullptr) return;
     const TContractEntry* leg = store_.FindEntry(d.Legs[j]->ContractNo);
     if (leg == nullptr || !leg->quoted.load(std::memory_order_acquire)) return;
     // The receive thread owns the legs' working copies.
-    if (leg->work.Fields[kFieldBidQty].Set == 1) std::memcpy(&bid[j], leg->work.Fields[kFieldBidQty].Value, 8);
-    if (leg->work.Fields[kFieldAskQty].Set == 1) std::memcpy(&ask[j], leg->work.Fields[kFieldAskQty].Value, 8);
-    lots[j] = d.LegQty[j] == 0 ? 1 : d.LegQty[j];
+    const std::uint64_t at = legCount++;
+    if (leg->work.Fields[kFieldBidQty].Set == 1) std::memcpy(&bid[at], leg->work.Fields[kFieldBidQty].Value, 8);
+    if (leg->work.Fields[kFieldAskQty].Set == 1) std::memcpy(&ask[at], leg->work.Fields[kFieldAskQty].Value, 8);
+    lots[at] = d.LegQty[j];
   }
+  d.LegCount = legCount;
   // Legs folded pairwise: buying the spread sells the next leg's ask side.
   bool bidSet = false, askSet = false;
   std::uint64_t b = 0, a = 0;

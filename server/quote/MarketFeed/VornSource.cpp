@@ -997,6 +997,7 @@ void TVornApi::LoadAccessLists() {
                    lists.rateLegs.size());
   codeMaps_.SetCommodityMappings(lists.commodityMappings);
   codeMaps_.SetStrikeScales(lists.strikeScales);
+  codeMaps_.SetRateLegs(lists.rateLegs);
   accessLists_ = std::move(lists);
 }
 

@@ -3,8 +3,10 @@
 // decoding of quote and depth entries and the snapshot copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <cstring>
 #include <filesystem>
@@ -1190,12 +1192,13 @@ TEST_F(MappedBook, ACallAndItsPutAreStoredFoundAndQuotedUnderTheFormattedStrike)
 
 // ---- "SPD" spreads ------------------------------------------------------------
 
-// A spread commodity line with its legs, operator, coefficients and lots.
+// A spread commodity line with its legs, operators (one character a leg
+// after A), coefficients and lots.
 std::string SpreadCommodity(const std::string& code, const std::vector<std::string>& legs, const std::string& op,
                             const std::vector<std::string>& ratios, const std::vector<std::string>& lots) {
   std::vector<std::string> f = {code, "SPD", code, code, code, "1", "1", "1", "", "", "C", "", "10", ""};
   for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(legs.size()) ? legs[i] : "");
-  f.insert(f.end(), {op, "", ""});
+  for (std::size_t i = 0; i < 3; ++i) f.push_back(i < op.size() ? op.substr(i, 1) : "");
   for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(ratios.size()) ? ratios[i] : "");
   for (int i = 0; i < 4; ++i) f.push_back(i < static_cast<int>(lots.size()) ? lots[i] : "");
   f.push_back("CNY");
@@ -1329,6 +1332,169 @@ TEST_F(SpdSpreads, QuantitiesComeFromTheLegsBooksAndTheListedBookIsMirrored) {
   // Nothing changed: nothing pushed.
   Quote("DCE|S|A|2305|2309", {{17, 4, 0}});
   EXPECT_EQ(spi.quotes, 3);
+}
+
+// ---- Rate legs of "SPD" spreads -------------------------------------------------
+
+TRateLeg RateLeg(const char* spread, const char* rate, std::uint8_t leg) {
+  TRateLeg r{};
+  std::strncpy(r.CommodityNo, spread, sizeof r.CommodityNo - 1);
+  std::strncpy(r.RateCommodityNo, rate, sizeof r.RateCommodityNo - 1);
+  r.LegIndex = leg;
+  return r;
+}
+
+// The access provider's rate legs: a leg's price times a rate commodity's,
+// the rate taking the first free leg. USDCNY lists one contract, EURCNY two.
+class SpdRateLegs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    maps_.SetRateLegs({RateLeg("SPD|M|RA", "CFETS|Z|USDCNY", 0), RateLeg("SPD|M|RB", "CFETS|Z|USDCNY", 1),
+                       RateLeg("SPD|M|RM", "CFETS|Z|USDCNY", 1), RateLeg("SPD|M|R3", "CFETS|Z|USDCNY", 2),
+                       RateLeg("SPD|M|R4", "CFETS|Z|USDCNY", 3), RateLeg("SPD|M|RX", "CFETS|Z|USDCNY", 2),
+                       RateLeg("SPD|M|RZ", "CFETS|Z|EURCNY", 0), RateLeg("SPD|M|RQ", "CFETS|Z|USDCNY", 0),
+                       RateLeg("SPD|M|BAD", "CFETS|Z|USDCNY", 4), RateLeg("SPD|M|NONE", "", 0)});
+    store_.SetCodeMaps(&maps_);
+    folder_.Write("TalloAccessApi.Commodity.pub",
+                  Commodity("DCE|F|A", "1") + Commodity("DCE|F|B", "1") + Commodity("DCE|F|C", "1") +
+                      Commodity("DCE|F|D", "1") + Commodity("CFETS|Z|USDCNY", "0.0001") +
+                      Commodity("CFETS|Z|EURCNY", "0.0001") +
+                      SpreadCommodity("SPD|M|RA", {"DCE|F|A", "DCE|F|B"}, "-", {}, {}) +
+                      SpreadCommodity("SPD|M|RB", {"DCE|F|A", "DCE|F|B"}, "/", {}, {}) +
+                      SpreadCommodity("SPD|M|RM", {"DCE|F|A", "DCE|F|B"}, "-", {"1", "0.5"}, {}) +
+                      SpreadCommodity("SPD|M|R3", {"DCE|F|A", "DCE|F|B", "DCE|F|C"}, "-+", {}, {}) +
+                      SpreadCommodity("SPD|M|R4", {"DCE|F|A", "DCE|F|B", "DCE|F|C", "DCE|F|D"}, "---", {}, {}) +
+                      SpreadCommodity("SPD|M|RX", {"DCE|F|A", "DCE|F|B"}, "-", {}, {}) +
+                      SpreadCommodity("SPD|M|RZ", {"DCE|F|A", "DCE|F|B"}, "-", {}, {}) +
+                      SpreadCommodity("SPD|M|RQ", {"DCE|F|A", "DCE|F|B"}, "-", {}, {"1", "2"}) +
+                      SpreadCommodity("SPD|M|BAD", {"DCE|F|A", "DCE|F|B"}, "+", {}, {}) +
+                      SpreadCommodity("SPD|M|NONE", {"DCE|F|A", "DCE|F|B"}, "+", {}, {}));
+    store_.LoadFiles(folder_.root(), 2);
+    for (const char* code : {"DCE|F|A|2309", "DCE|F|B|2309", "DCE|F|B|2312", "DCE|F|B|2401", "DCE|F|C|2309",
+                             "DCE|F|D|2309", "CFETS|Z|USDCNY|SPOT", "CFETS|Z|EURCNY|SPOT", "CFETS|Z|EURCNY|1M"})
+      store_.InsertContract(code);
+    book_.SetCodeMaps(&maps_);
+  }
+  void Quote(const std::string& code, const std::vector<Item>& items) {
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, code, items);
+    book_.OnQuoteData(body.data(), body.size(), 1);
+  }
+  StoreFolder folder_;
+  marketfeed::TCodeMaps maps_;
+  TBaseStore store_;
+  TQuoteBook book_{store_, [](const std::vector<std::uint8_t>& p) { return static_cast<int>(p.size()); }};
+};
+
+TEST_F(SpdRateLegs, TheRateTakesTheFirstFreeLegAndPricesTheFormula) {
+  // Leg prices: A 140, B 20 (both months), C 10, D 4; the dollar rate 7.
+  const std::map<std::string, double> prices = {{"DCE|F|A|2309", 140}, {"DCE|F|B|2309", 20},
+                                                 {"DCE|F|B|2312", 20},  {"DCE|F|C|2309", 10},
+                                                 {"DCE|F|D|2309", 4},   {"CFETS|Z|USDCNY|SPOT", 7}};
+  struct Case {
+    const char* server;
+    const char* local;   // empty: not stored
+    const char* formula;
+    std::uint64_t legCount;
+    int rateLeg;         // -1: none
+    double value;
+  } cases[] = {
+      // Rate on leg A.
+      {"SPD|M|RA|2309|2309", "DCE|F|A|2309-DCE|F|B|2309[1*R:1]", "A*C-B", 3, 2, 960},
+      // Rate on leg B with '/': divided by the rate as well.
+      {"SPD|M|RB|2309|2309", "DCE|F|A|2309/DCE|F|B|2309[1:1*R]", "A/B/C", 3, 2, 1},
+      // Rate on leg B with '-', after its coefficient.
+      {"SPD|M|RM|2309|2309", "DCE|F|A|2309-DCE|F|B|2309[1:0.5*R]", "A-B*0.50*C", 3, 2, 70},
+      // Three legs: the rate is leg D.
+      {"SPD|M|R3|2309|2309|2309", "DCE|F|A|2309-DCE|F|B|2309+DCE|F|C|2309[1:1:1*R]", "A-B+C*D", 4, 3, 190},
+      // C and D both taken: the rate counts as 1.
+      {"SPD|M|R4|2309|2309|2309|2309", "DCE|F|A|2309-DCE|F|B|2309-DCE|F|C|2309-DCE|F|D|2309[1:1:1:1*R]",
+       "A-B-C-D*1", 4, -1, 106},
+      // The rate names a leg the spread does not have: no rate.
+      {"SPD|M|RX|2309|2312", "DCE|F|A|2309-DCE|F|B|2312", "A-B", 2, -1, 140 - 20},
+      // Entries with a leg past D or no rate commodity are left out.
+      {"SPD|M|BAD|2309|2309", "DCE|F|A|2309+DCE|F|B|2309", "A+B", 2, -1, 160},
+      {"SPD|M|NONE|2309|2312", "DCE|F|A|2309+DCE|F|B|2312", "A+B", 2, -1, 160},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store_.AddSpdCode(c.server), c.local) << c.server;
+  // Fewer than two legs (the rate does not count) or a leg without its month: not stored.
+  EXPECT_EQ(store_.AddSpdCode("SPD|M|RA|2309"), "");
+  EXPECT_EQ(store_.AddSpdCode("SPD|M|R3|2309|2309"), "");
+  // A rate commodity listing two contracts names no price: the spread is dropped.
+  EXPECT_EQ(store_.AddSpdCode("SPD|M|RZ|2309|2401"), "DCE|F|A|2309-DCE|F|B|2401[1*R:1]");
+
+  std::vector<std::string> resolved;
+  for (const auto& [local, server] : store_.ResolveSpdSpreads()) resolved.push_back(local);
+  EXPECT_EQ(std::count(resolved.begin(), resolved.end(), "DCE|F|A|2309-DCE|F|B|2401[1*R:1]"), 0);
+  EXPECT_EQ(store_.FindContract("DCE|F|A|2309-DCE|F|B|2401[1*R:1]"), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    EXPECT_EQ(std::count(resolved.begin(), resolved.end(), c.local), 1);
+    TContractDetail d{};
+    ASSERT_TRUE(store_.SpreadDefinition(c.local, &d));
+    EXPECT_STREQ(d.Formula, c.formula);
+    EXPECT_EQ(d.LegCount, c.legCount);
+    for (std::uint64_t j = 0; j < d.LegCount; ++j) {
+      ASSERT_NE(d.Legs[j], nullptr) << j;
+      if (static_cast<int>(j) == c.rateLeg) {
+        EXPECT_STREQ(d.Legs[j]->ContractNo, "CFETS|Z|USDCNY|SPOT");
+        EXPECT_EQ(d.LegQty[j], 0u);
+        EXPECT_EQ(d.LegDirect[j], 'B');
+      } else {
+        EXPECT_EQ(d.LegQty[j], 1u) << j;
+      }
+    }
+    // The formula prices the spread from its legs' contracts, the rate's included.
+    double legs[4] = {};
+    for (std::uint64_t j = 0; j < d.LegCount; ++j) legs[j] = prices.at(d.Legs[j]->ContractNo);
+    marketfeed::SpreadTokens tokens, postfix;
+    ASSERT_TRUE(marketfeed::TokenizeSpreadFormula(tokens, d.Formula));
+    marketfeed::ToPostfix(tokens, postfix);
+    double value = 0;
+    ASSERT_TRUE(marketfeed::EvalSpreadFormula(postfix, &value, legs));
+    EXPECT_DOUBLE_EQ(value, c.value);
+  }
+}
+
+TEST_F(SpdRateLegs, TheRatesBookLimitsNoQuantity) {
+  const std::string local = store_.AddSpdCode("SPD|M|RQ|2309|2309");
+  ASSERT_EQ(local, "DCE|F|A|2309-DCE|F|B|2309[1*R:1]");
+  for (const auto& [code, server] : store_.ResolveSpdSpreads()) ASSERT_TRUE(maps_.AddAlias(server, code));
+  TContractDetail d{};
+  ASSERT_TRUE(store_.SpreadDefinition(local, &d));
+  ASSERT_EQ(d.LegCount, 3u);
+  EXPECT_EQ(d.LegQty[1], 2u);
+  Quote("DCE|F|A|2309", {{18, 0, 10}, {20, 0, 4}});
+  Quote("DCE|F|B|2309", {{18, 0, 9}, {20, 0, 6}});
+  Quote("CFETS|Z|USDCNY|SPOT", {{17, 7, 0}, {18, 0, 1}, {19, 7.01, 0}, {20, 0, 1}});
+  // Lots 1:2 over A and B: bid min(10, 6 / 2) = 3, ask min(4, 9 / 2) = 4; the rate's single lots count not.
+  Quote("SPD|M|RQ|2309|2309", {{17, 50, 0}, {18, 0, 50}, {19, 51, 0}, {20, 0, 50}});
+  TQuoteSnapshot s{};
+  ASSERT_EQ(book_.GetSnapshot(local.c_str(), &s), 1);
+  EXPECT_EQ(Qty(s, kFieldBidQty), 3u);
+  EXPECT_EQ(Qty(s, kFieldAskQty), 4u);
+}
+
+TEST(CodeMaps, RateLegsAreFoundUnderEitherKeyAndNameTheMappedRate) {
+  marketfeed::TCodeMaps maps;
+  maps.SetCommodityMappings({Mapping("SRV|M|XS", "SPD|M|XS", 1), Mapping("FX|Z|USD", "CFETS|Z|USDCNY", 1)});
+  maps.SetRateLegs({RateLeg("SRV|M|XS", "FX|Z|USD", 1), RateLeg("SPD|M|L", "FX|Z|EUR", 0)});
+  struct Case {
+    const char* commodity;
+    bool found;
+    int leg;
+    const char* rate;
+  } cases[] = {{"SRV|M|XS", true, 1, "CFETS|Z|USDCNY"},  // the server's key
+               {"SPD|M|XS", true, 1, "CFETS|Z|USDCNY"},  // the key it is stored under here
+               {"SPD|M|L", true, 0, "FX|Z|EUR"},         // an unmapped rate as listed
+               {"SPD|M|NO", false, -1, ""}};
+  for (const Case& c : cases) {
+    int leg = -1;
+    std::string rate;
+    EXPECT_EQ(maps.RateLeg(c.commodity, &leg, &rate), c.found) << c.commodity;
+    EXPECT_EQ(leg, c.leg) << c.commodity;
+    EXPECT_EQ(rate, c.rate) << c.commodity;
+  }
 }
 
 TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
