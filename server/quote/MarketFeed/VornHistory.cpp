@@ -59,6 +59,7 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
     return true;
   };
   h.now = [] { return std::time(nullptr); };
+  const TemplateForDate templateForDate = h.templateForDate;
   store_ = std::make_unique<THisStore>(std::move(h), klineMax);
 
   TTimeLines::Hooks l;
@@ -84,6 +85,27 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
     if (hooks_.sortDone) hooks_.sortDone(id);
   };
   sorts_ = std::make_unique<TSortBook>(std::move(s), 0);
+
+  TLocalSort::Hooks ls;
+  ls.quoted = [this](const std::string& key) { return quotes_.IsCodeNeeded(key); };
+  ls.subscribe = [this](const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) {
+    return quotes_.Subscribe(keys, n, spi);
+  };
+  ls.unsubscribeAll = [this](korvane::IVQuoteDataSpi* spi) { return quotes_.UnsubscribeAll(spi); };
+  ls.snapshot = [this](const std::string& key, korvane::TQuoteSnapshot* out) {
+    return quotes_.GetSnapshot(key.c_str(), out) == 1;
+  };
+  ls.done = [this](std::int32_t id) {
+    if (hooks_.sortDone) hooks_.sortDone(id);
+  };
+  local_ = std::make_unique<TLocalSort>(*sorts_, std::move(ls));
+
+  replay_ = std::make_unique<TReplayStore>(
+      [this](const std::string& key) -> const korvane::TTimeTemplate* {
+        bool dated = false;
+        return templates_.TemplateOf(CommodityOfKey(key).c_str(), 0, &dated);
+      },
+      klineMax, templateForDate);
 }
 
 // Nothing is unsubscribed here: the owner has ended the links' threads (no
@@ -242,6 +264,10 @@ std::int32_t TVornHistory::GetTimeLine(const char* key, char kind, std::int32_t 
 }
 
 std::int32_t TVornHistory::RequestSort(const char (*keys)[101], std::int32_t n, char field, std::int32_t* requestId) {
+  // Change and change rate against the previous close or the opening price
+  // are sorted here: the server sorts them against the settlement price.
+  if ((field == '5' || field == '6') && quotes_.ReferenceField() != korvane::kFieldPreSettle)
+    return local_->Start(keys, n, field, requestId);
   return sorts_->RequestSort(keys, n, field, requestId);
 }
 
@@ -250,6 +276,24 @@ std::int32_t TVornHistory::GetSortCount(std::int32_t requestId) { return sorts_-
 std::int32_t TVornHistory::GetSortRows(std::int32_t requestId, const char* fromKey, korvane::TSortRow* out,
                                        std::int32_t max) {
   return sorts_->GetSortRows(requestId, fromKey, out, max);
+}
+
+std::int32_t TVornHistory::FeedReplayData(const char* key, const void* record, char kind, std::int32_t slice,
+                                          std::int32_t skip, bool returnData) {
+  if (record == nullptr) return -1;
+  CltHisQuoteData r;
+  std::memcpy(&r, record, sizeof r);
+  return replay_->Feed(HistoryKey(key), r, kind, slice, skip, returnData);
+}
+
+std::int32_t TVornHistory::GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                                         CltHisQuoteData* out, std::int32_t max) {
+  return replay_->Get(HistoryKey(key), kind, slice, skip, out, max);
+}
+
+std::int32_t TVornHistory::ClearReplay() {
+  replay_->Clear();
+  return 0;
 }
 
 void TVornHistory::Relogon() { store_->Relogon(); }
@@ -444,5 +488,17 @@ std::int32_t TVornApi::GetHisQuoteFrom(const char* key, char kind, std::uint64_t
 std::int32_t TVornApi::CountHisQuoteEx(const char* key, char kind, std::int32_t slice, std::uint64_t bound) {
   return history_->CountHisQuote(key, kind, slice, bound);
 }
+
+std::int32_t TVornApi::FeedReplayData(const char* key, const void* record, std::int32_t kind, std::int32_t slice,
+                                      std::int32_t skip, std::int32_t returnData) {
+  return history_->FeedReplayData(key, record, static_cast<char>(kind), slice, skip, returnData != 0);
+}
+
+std::int32_t TVornApi::GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                                     korvane::CltHisQuoteData* out, std::int32_t max) {
+  return history_->GetReplayData(key, kind, slice, skip, out, max);
+}
+
+std::int32_t TVornApi::ClearReplay() { return history_->ClearReplay(); }
 
 }  // namespace marketfeed

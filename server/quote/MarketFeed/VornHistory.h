@@ -20,7 +20,9 @@
 
 #include "BaseData.h"
 #include "HisStore.h"
+#include "LocalSort.h"
 #include "RealtimeQuotes.h"
+#include "ReplayStore.h"
 #include "SortBook.h"
 #include "TimeLines.h"
 #include "TimeTemplates.h"
@@ -82,6 +84,12 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   std::int32_t RequestSort(const char (*keys)[101], std::int32_t n, char field, std::int32_t* requestId);
   std::int32_t GetSortCount(std::int32_t requestId);
   std::int32_t GetSortRows(std::int32_t requestId, const char* fromKey, korvane::TSortRow* out, std::int32_t max);
+  // The replay store (a review replay's contract fed record by record).
+  std::int32_t FeedReplayData(const char* key, const void* record, char kind, std::int32_t slice, std::int32_t skip,
+                              bool returnData);
+  std::int32_t GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                             korvane::CltHisQuoteData* out, std::int32_t max);
+  std::int32_t ClearReplay();
 
   // The history relogon: every series with a wanted count is asked again.
   void Relogon();
@@ -93,6 +101,8 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
 
   // Test access.
   THisStore& Store() { return *store_; }
+  TReplayStore& Replay() { return *replay_; }
+  TLocalSort& LocalSort() { return *local_; }
 
  private:
   // IVQuoteDataSpi: the live quotes of the contracts whose history is kept.
@@ -113,6 +123,8 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   std::unique_ptr<THisStore> store_;
   std::unique_ptr<TTimeLines> lines_;
   std::unique_ptr<TSortBook> sorts_;
+  std::unique_ptr<TLocalSort> local_;  // after sorts_: it keeps its rows there
+  std::unique_ptr<TReplayStore> replay_;
   std::mutex followMutex_;  // the two key sets
   std::set<std::string> klineKeys_, lineKeys_;
 };

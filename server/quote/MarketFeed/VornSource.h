@@ -174,6 +174,11 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                std::int32_t slice, std::int32_t a, korvane::CltHisQuoteData* out, std::int32_t max,
                                std::int32_t flag) override;
   std::int32_t CountHisQuoteEx(const char* key, char kind, std::int32_t slice, std::uint64_t bound) override;
+  std::int32_t FeedReplayData(const char* key, const void* record, std::int32_t kind, std::int32_t slice,
+                              std::int32_t skip, std::int32_t returnData) override;
+  std::int32_t GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                             korvane::CltHisQuoteData* out, std::int32_t max) override;
+  std::int32_t ClearReplay() override;
   // Test access: the base-data store and the history side.
   TBaseStore& Store() { return store_; }
   TVornHistory& History() { return *history_; }
