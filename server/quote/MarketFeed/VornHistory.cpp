@@ -501,4 +501,151 @@ std::int32_t TVornApi::GetReplayData(const char* key, char kind, std::int32_t sl
 
 std::int32_t TVornApi::ClearReplay() { return history_->ClearReplay(); }
 
+// ---- Source mode 2: the subordinate source and the kept contracts ---------------
+
+namespace {
+
+std::string FieldText(const char* p, std::size_t max) { return std::string(p, ::strnlen(p, max)); }
+
+// A contract key the kept list and the subordinate list never take: type
+// 'W' keys and the "TERVANIC|Z|" keys.
+bool IsListedKey(const std::string& key) {
+  const std::size_t bar = key.find('|');
+  if (bar == std::string::npos || key.compare(bar, 3, "|W|") == 0) return false;
+  return key.rfind("TERVANIC|Z|", 0) != 0;
+}
+
+}  // namespace
+
+void TVornApi::EnsureSubordinate() {
+  std::call_once(subordinateOnce_, [this] {
+    kept_ = std::make_unique<TKeptContracts>(folder_ + "/config/VornApi.Contract.pri");
+    TSubordinateSource::Hooks h;
+    h.connected = [this] {
+      subordinateConnected_ = true;
+      quoteLog_.Write("OnConnect，start auth");
+      FireConnect('Q');
+      if (initialised_) quotes_->Resubscribe();
+    };
+    h.disconnected = [this] {
+      if (!initialised_ && subordinate_->Is0101()) {
+        // No source to ask: the kept contracts make the list.
+        LoadKeptContracts();
+        FinishSubordinateList();
+        return;
+      }
+      quoteLog_.Write("OnDisconnect");
+      subordinateConnected_ = false;
+      FireDisconnect('Q');
+    };
+    h.loggedIn = [this] {
+      char user[21];
+      {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        std::memcpy(user, links_[kQuote].current.User, sizeof user);
+      }
+      user[20] = 0;
+      FireLogin(user, 0, 'Q');
+      if (initialised_) {
+        quotes_->Resubscribe();
+        FireInitProgress(12);
+        return;
+      }
+      FireInitProgress(3);
+      if (subordinate_->Is0101()) {
+        LoadKeptContracts();
+        FinishSubordinateList();
+      } else {
+        LoadBaseDataFiles();
+        subordinate_->RequestContracts();
+      }
+    };
+    h.quotes = [this](const std::uint8_t* entries, std::size_t length, std::uint16_t count) {
+      quotes_->OnQuoteData(entries, length, count);
+    };
+    h.depth = [this](const std::uint8_t* entries, std::size_t length, std::uint16_t count) {
+      quotes_->OnDepthData(entries, length, count, true);
+    };
+    h.contract = [this](const std::string& key) { store_.InsertContract(key); };
+    h.contractsDone = [this] { FinishSubordinateList(); };
+    h.log = [this](const std::string& line) { quoteLog_.Write(line.c_str()); };
+    subordinate_ = std::make_unique<TSubordinateSource>(
+        std::move(h),
+        [](char type, IVornApiEx* owner, const std::string& folder) -> std::unique_ptr<IQuoteApi> {
+          TSubordinateSource::Maker maker = SubordinateMaker();
+          return maker ? maker(type, owner, folder) : nullptr;
+        },
+        folder_);
+  });
+}
+
+void TVornApi::OpenSubordinateSource() {
+  EnsureSubordinate();
+  korvane::TQuoteAddr a;
+  {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    a = links_[kQuote].current;
+  }
+  const std::string company = FieldText(a.CompanyNo, sizeof a.CompanyNo);
+  if (company.rfind("0101", 0) == 0 && !subordinate_->HasCtpSource() && store_.GetContractCount(nullptr) > 0) {
+    // The switch to "0101" keeps today's futures, spreads, options and
+    // stocks for the next start, which takes its list from the file.
+    std::vector<const korvane::TContract*> all(static_cast<std::size_t>(store_.GetContractCount(nullptr)));
+    all.resize(static_cast<std::size_t>(store_.GetContracts(nullptr, nullptr, all.data(),
+                                                            static_cast<int>(all.size()), false)));
+    for (const korvane::TContract* c : all) {
+      if (c == nullptr || c->Commodity == nullptr) continue;
+      const char type = c->Commodity->Core.CommodityType;
+      if (type == 'F' || type == 'M' || type == 'O' || type == 'S') kept_->Add(FieldText(c->ContractNo, 100));
+    }
+    if (!kept_->Flush()) quoteLog_.Format("%s not written", kept_->Path().c_str());
+  }
+  quoteLog_.Format("subordinate quote source for company %s (%s:%d)", company.c_str(),
+                   FieldText(a.Ip, sizeof a.Ip).c_str(), a.Port);
+  const int opened = subordinate_->Open(company, a);
+  std::memset(a.Password, 0, sizeof a.Password);
+  if (opened < 0) quoteLog_.Write("the subordinate quote source did not open: real-time quotes stop");
+}
+
+void TVornApi::CloseSubordinateSource() {
+  subordinateConnected_ = false;
+  EnsureSubordinate();
+  subordinate_->Close();
+}
+
+bool TVornApi::ForwardToSubordinate(const std::vector<std::uint8_t>& packet) {
+  EnsureSubordinate();
+  return subordinate_->Forward(packet);
+}
+
+void TVornApi::LoadKeptContracts() {
+  EnsureSubordinate();
+  LoadBaseDataFiles();  // the commodities the kept contracts belong to
+  int added = 0;
+  for (const std::string& key : kept_->Load()) {
+    if (!IsListedKey(key) || store_.FindCommodity(CommodityOfKey(key)) == nullptr) continue;
+    if (store_.InsertContract(key) != nullptr) ++added;
+  }
+  quoteLog_.Format("kept contracts: %d from %s", added, kept_->Path().c_str());
+}
+
+void TVornApi::FinishSubordinateList() {
+  if (initialised_ || !subordinate_->FirstListEnd()) return;
+  quoteLog_.Write("OnContract");
+  AfterContracts();
+  FireInitProgress(10);
+  LoadLateFiles();
+  FinishBaseData();
+}
+
+std::int32_t TVornApi::SaveContract(const void* key, bool flush) {
+  EnsureSubordinate();
+  if (key != nullptr) {
+    const std::string k = FieldText(static_cast<const char*>(key), 100);
+    if (!k.empty()) kept_->Add(k);
+  }
+  if (flush && !kept_->Flush()) quoteLog_.Format("%s not written", kept_->Path().c_str());
+  return 0;
+}
+
 }  // namespace marketfeed

@@ -20,10 +20,12 @@
 
 #include "BaseData.h"
 #include "HisStore.h"
+#include "KeptContracts.h"
 #include "LocalSort.h"
 #include "RealtimeQuotes.h"
 #include "ReplayStore.h"
 #include "SortBook.h"
+#include "Subordinate.h"
 #include "TimeLines.h"
 #include "TimeTemplates.h"
 #include "korvane/VornApi.h"
