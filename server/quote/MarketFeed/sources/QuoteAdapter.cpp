@@ -561,35 +561,36 @@ bool TVornApiEx::GetDepthField(const TContract* contract, std::int32_t fieldId, 
 }
 
 bool TVornApiEx::GetImpliedDepth(const TContract* contract, korvane::TDepth* bidOut, korvane::TDepth* askOut,
-                                 std::uint8_t* out2) {
+                                 std::uint8_t* positions) {
   if (bidOut == nullptr || askOut == nullptr) return false;
   korvane::TQuoteSnapshot s;
   double tick = 1;
   if (!CopyQuote(contract, &s, bidOut, askOut, &tick)) return false;
+  if (positions != nullptr) std::memset(positions, 0, 4);
   for (int side = 0; side < 2; ++side) {
     korvane::TDepth& d = side == 0 ? *bidOut : *askOut;
     const korvane::TQuoteField& iqField = s.Fields[side == 0 ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty];
-    if (out2 != nullptr) out2[side] = 1;
     if (!iqField.Set || FieldQty(iqField) == 0) continue;
     const double ip = FieldDouble(s.Fields[side == 0 ? korvane::kFieldImpliedBidPrice : korvane::kFieldImpliedAskPrice]);
     const std::uint64_t iq = FieldQty(iqField);
-    if (out2 != nullptr) out2[side] = 2;
     // Merge the implied entry level by level: the same price adds its
-    // quantity; a better one goes in front of the level.
-    for (int level = 0; level < 10; ++level) {
+    // quantity; a better one goes in front of the level. The level taken
+    // carries implied orders in its price and its quantity.
+    int taken = -1;
+    for (int level = 0; level < 10 && taken < 0; ++level) {
       korvane::TDepthLevel& l = d.Levels[level];
       const bool empty = l.Qty == 0;
       if (!empty && std::fabs(l.Price - ip) < tick / 2) {
         l.Qty += iq;
-        break;
-      }
-      const bool better = empty || (side == 0 ? ip > l.Price : ip < l.Price);
-      if (better) {
+        taken = level;
+      } else if (empty || (side == 0 ? ip > l.Price : ip < l.Price)) {
         for (int k = 9; k > level; --k) d.Levels[k] = d.Levels[k - 1];
         l = {ip, iq};
-        break;
+        taken = level;
       }
     }
+    if (positions != nullptr && taken >= 0)
+      positions[side * 2] = positions[side * 2 + 1] = static_cast<std::uint8_t>(taken + 1);
   }
   return true;
 }

@@ -70,8 +70,10 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
   bool GetDepthField(const korvane::TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) override;
+  // positions (four bytes, may be null): the level (from 1; 0 none) whose
+  // price and whose quantity carry implied orders, bid first, then ask.
   bool GetImpliedDepth(const korvane::TContract* contract, korvane::TDepth* bid, korvane::TDepth* ask,
-                       std::uint8_t* out2) override;
+                       std::uint8_t* positions) override;
   std::int32_t OpenAddr(const korvane::TQuoteAddr* addr) override;
   std::int32_t SetCompany(char sourceType, const char* companyNo, std::uint16_t languageId) override;
   char GetSourceType() override { return type_.load(); }

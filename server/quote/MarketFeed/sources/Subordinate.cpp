@@ -130,7 +130,7 @@ int TSubordinateSource::Open(const std::string& company, const korvane::TQuoteAd
     source = current_;
   }
   if (source == nullptr) {
-    Log(("no subordinate quote source for company " + company).c_str());
+    Log(("No subordinate quote source for company " + company).c_str());
     return -1;
   }
   return source->Open(&address);

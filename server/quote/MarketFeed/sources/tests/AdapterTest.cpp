@@ -460,13 +460,52 @@ TEST_F(AdapterTest, DepthFieldCombinesRealAndImpliedBest) {
   }
   EXPECT_FALSE(adapter_->GetDepthField(c, 21, &out));
   korvane::TDepth bid, ask;
-  std::uint8_t flags[2];
-  ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, flags));
+  std::uint8_t positions[4] = {9, 9, 9, 9};
+  ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, positions));
   EXPECT_DOUBLE_EQ(bid.Levels[0].Price, 70000);  // implied in front of the real 69980
   EXPECT_EQ(bid.Levels[0].Qty, 3u);
   EXPECT_DOUBLE_EQ(bid.Levels[1].Price, 69980);
-  EXPECT_EQ(flags[0], 2);
-  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ((std::vector<int>(positions, positions + 4)), (std::vector<int>{1, 1, 0, 0}));
+}
+
+// The four positions QuoteHub reads: the level whose price and whose
+// quantity carry implied orders, the bid's first, then the ask's (from 1,
+// 0 none).
+TEST_F(AdapterTest, ImpliedDepthGivesTheLevelsOfTheImpliedOrders) {
+  Feed();  // tick 10
+  const korvane::TContract* c = adapter_->FindVirtualContract("SHFE|F|cu|2309");
+  ASSERT_NE(c, nullptr);
+  struct Case {
+    double bidPrice;
+    std::uint64_t bidQty;
+    double askPrice;
+    std::uint64_t askQty;
+    std::vector<int> positions;
+    std::uint64_t bidLevels[2], askLevels[2];  // quantities of levels 1 and 2
+  } cases[] = {
+      {70000, 3, 0, 0, {1, 1, 0, 0}, {3, 5}, {6, 2}},          // a better bid in front
+      {69980, 3, 70020, 1, {2, 2, 2, 2}, {5, 7}, {6, 3}},      // added to the second levels
+      {0, 0, 70000, 2, {0, 0, 1, 1}, {5, 4}, {2, 6}},          // a better ask in front
+      {69900, 1, 70100, 1, {3, 3, 3, 3}, {5, 4}, {6, 2}},      // behind both real levels
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bidPrice);
+    auto m = QuoteMessage("SHFE|F|cu|2309", {{17, U(69990)}, {37, 5}, {18, U(69980)}, {38, 4},
+                                             {57, U(70010)}, {77, 6}, {58, U(70020)}, {78, 2},
+                                             {97, U(k.bidPrice)}, {98, k.bidQty}, {99, U(k.askPrice)}, {100, k.askQty}});
+    adapter_->OnQuote(m.data(), static_cast<int>(m.size()));
+    korvane::TDepth bid, ask;
+    std::uint8_t positions[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, positions));
+    EXPECT_EQ(std::vector<int>(positions, positions + 4), k.positions);
+    EXPECT_EQ(bid.Levels[0].Qty, k.bidLevels[0]);
+    EXPECT_EQ(bid.Levels[1].Qty, k.bidLevels[1]);
+    EXPECT_EQ(ask.Levels[0].Qty, k.askLevels[0]);
+    EXPECT_EQ(ask.Levels[1].Qty, k.askLevels[1]);
+  }
+  korvane::TDepth bid, ask;
+  EXPECT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, nullptr));
+  EXPECT_FALSE(adapter_->GetImpliedDepth(c, nullptr, &ask, nullptr));
 }
 
 // A callback that needs another thread to finish one of our operations must
