@@ -9,6 +9,7 @@
 
 #include "QuoteIntake.h"
 #include "VornSource.h"
+#include "korvane/OptionMath.h"
 #include "platform/Process.h"
 
 namespace marketfeed {
@@ -324,12 +325,152 @@ std::int32_t TVornApiEx::SaveContract(const void* contract, bool last) {
     }
     if (!last) return 1;
     complete_ = true;
+    BuildOptionsLocked();
   }
   // Completion: every subscriber is told after the writer lock is released.
   FireInitComplete();
   Log("OnInitComplete !!!");
   if (!connected_.load()) FireDisconnect('Q');
   return 1;
+}
+
+// ---- Option series -------------------------------------------------------------
+
+void TVornApiEx::BuildOptionsLocked() {
+  for (auto& [key, entry] : commodities_) {
+    korvane::TCommodity& c = entry->commodity;
+    const char letter = c.Core.CommodityType;
+    if (letter != 'O' && letter != 'S' && letter != 'Z') continue;
+    std::string futuresKey = key;
+    futuresKey[futuresKey.find('|') + 1] = 'F';
+    auto futures = commodities_.find(futuresKey);
+    if (futures == commodities_.end() || futures->second.get() == entry.get()) continue;
+    c.Related[0] = &futures->second->commodity;
+    if (letter != 'O') continue;
+    struct Pair {
+      const TContract* call = nullptr;
+      const TContract* put = nullptr;
+    };
+    std::map<std::string, std::map<std::string, Pair>> found;  // series -> strike text -> pair
+    const std::string prefix = key + "|";
+    for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
+      const std::string& k = it->first;
+      std::size_t at = k.find('C', prefix.size());
+      if (at == std::string::npos) at = k.find('P', prefix.size());
+      if (at == std::string::npos || at == prefix.size() || at + 1 >= k.size() || at > 50) continue;
+      Pair& p = found[k.substr(0, at)][k.substr(at + 1, 10)];
+      (k[at] == 'C' ? p.call : p.put) = &it->second->contract;
+    }
+    for (auto& [seriesNo, strikes] : found) {
+      // The futures contract of the series' month.
+      auto u = contracts_.find(futuresKey + "|" + seriesNo.substr(prefix.size()));
+      if (u == contracts_.end() || series_.count(seriesNo) != 0) continue;
+      auto s = std::make_unique<SeriesEntry>();
+      s->series.Commodity = &c;
+      s->series.Underlying = &u->second->contract;
+      CopyText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
+      std::vector<std::pair<double, std::unique_ptr<korvane::TStrike>>> list;
+      for (auto& [text, p] : strikes) {
+        if (p.call == nullptr || p.put == nullptr) continue;  // both or none
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || !std::isfinite(value)) continue;
+        auto strike = std::make_unique<korvane::TStrike>();
+        *strike = korvane::TStrike{};
+        CopyText(strike->StrikePrice, sizeof strike->StrikePrice, text);
+        strike->Call = p.call;
+        strike->Put = p.put;
+        list.emplace_back(value, std::move(strike));
+      }
+      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& [value, strike] : list) s->strikes.push_back(std::move(strike));
+      ++c.SeriesCount;
+      series_[seriesNo] = std::move(s);
+    }
+  }
+}
+
+const TVornApiEx::SeriesEntry* TVornApiEx::FindSeriesLocked(const char* seriesNo) const {
+  if (seriesNo == nullptr) return nullptr;
+  auto it = series_.find(TextOf(seriesNo, 51));
+  return it == series_.end() ? nullptr : it->second.get();
+}
+
+std::int32_t TVornApiEx::GetOptionSeriesCount(const char* commodityNo) {
+  std::shared_lock lock(dataMutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0) return static_cast<std::int32_t>(series_.size());
+  auto it = commodities_.find(TextOf(commodityNo, 21));
+  return it == commodities_.end() ? 0 : it->second->commodity.SeriesCount;
+}
+
+std::int32_t TVornApiEx::GetOptionSeries(const char* commodityNo, const char* fromKey,
+                                         const korvane::TOptionSeries** out, std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0)
+    return Page(series_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->series; });
+  std::map<std::string, const korvane::TOptionSeries*> some;
+  const std::string prefix = TextOf(commodityNo, 21) + "|";
+  for (auto it = series_.lower_bound(prefix); it != series_.end() && it->first.rfind(prefix, 0) == 0; ++it)
+    some[it->first] = &it->second->series;
+  return Page(some, fromKey, max, next, [&](int i, const korvane::TOptionSeries* s) { out[i] = s; });
+}
+
+std::int32_t TVornApiEx::GetOptionUnderlying(const char* seriesNo, const char*, const TContract** out,
+                                             std::int32_t max, bool) {
+  if (out == nullptr || max < 1) return 0;
+  std::shared_lock lock(dataMutex_);
+  const SeriesEntry* s = FindSeriesLocked(seriesNo);
+  if (s == nullptr || s->series.Underlying == nullptr) return 0;
+  out[0] = s->series.Underlying;
+  return 1;
+}
+
+std::int32_t TVornApiEx::GetStrikeCount(const char* seriesNo) {
+  std::shared_lock lock(dataMutex_);
+  const SeriesEntry* s = FindSeriesLocked(seriesNo);
+  return s == nullptr ? 0 : static_cast<std::int32_t>(s->strikes.size());
+}
+
+std::int32_t TVornApiEx::GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
+                                    std::int32_t max) {
+  if (out == nullptr || first < 0 || max < 1) return 0;
+  std::shared_lock lock(dataMutex_);
+  const SeriesEntry* s = FindSeriesLocked(seriesNo);
+  if (s == nullptr) return 0;
+  std::int32_t n = 0;
+  for (std::size_t i = static_cast<std::size_t>(first); i < s->strikes.size() && n < max; ++i)
+    out[n++] = s->strikes[i].get();
+  return n;
+}
+
+std::int32_t TVornApiEx::CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice,
+                                         double volatility, std::int32_t extraDays, double interestRate,
+                                         korvane::OptionPriceResult* out) {
+  korvane::OptionSeriesTerms terms{};
+  {
+    std::shared_lock lock(dataMutex_);
+    const SeriesEntry* s = FindSeriesLocked(seriesNo);
+    if (out == nullptr || strike == nullptr || s == nullptr) return 0;
+    terms.remainingDays = s->series.ExpiryDays;
+    terms.exerciseStyle = s->series.Commodity->Core.OptionStyle;
+  }
+  return korvane::CalcSeriesOptionPrice(terms, strike, underlyingPrice, volatility, extraDays, interestRate, out);
+}
+
+std::int32_t TVornApiEx::CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                               double optionPrice, std::int32_t extraDays, double interestRate,
+                                               bool call, double* out) {
+  korvane::OptionSeriesTerms terms{};
+  {
+    std::shared_lock lock(dataMutex_);
+    const SeriesEntry* s = FindSeriesLocked(seriesNo);
+    if (out == nullptr || strike == nullptr || s == nullptr) return 0;
+    terms.remainingDays = s->series.ExpiryDays;
+    terms.exerciseStyle = s->series.Commodity->Core.OptionStyle;
+  }
+  return korvane::CalcSeriesImpliedVolatility(terms, strike, underlyingPrice, optionPrice, extraDays, interestRate,
+                                              call, out);
 }
 
 // ---- Getters ------------------------------------------------------------------

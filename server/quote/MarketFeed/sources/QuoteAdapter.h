@@ -79,6 +79,23 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   char GetSourceType() override { return type_.load(); }
   std::int32_t AddCommodity(const void* commodity) override;
   std::int32_t SwitchSource(char sourceType, const char* companyNo, std::uint16_t languageId) override;
+  // Option series (built when the base data completes: an option
+  // commodity's contracts grouped by the text before their 'C' or 'P',
+  // each series under the futures contract of its month, a strike listed
+  // when both its call and its put exist), their strikes and pricing.
+  std::int32_t GetOptionSeriesCount(const char* commodityNo) override;
+  std::int32_t GetOptionSeries(const char* commodityNo, const char* fromKey, const korvane::TOptionSeries** out,
+                               std::int32_t max, bool next) override;
+  std::int32_t GetOptionUnderlying(const char* seriesNo, const char* fromKey, const korvane::TContract** out,
+                                   std::int32_t max, bool next) override;
+  std::int32_t GetStrikeCount(const char* seriesNo) override;
+  std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
+                          std::int32_t max) override;
+  std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
+                               std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
+  std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                     double optionPrice, std::int32_t extraDays, double interestRate, bool call,
+                                     double* out) override;
   std::int32_t GetContractNameCount() override;
   std::int32_t GetContractNames(const char* fromKey, void* out202, std::int32_t max, bool next) override;
   std::int32_t Stop() override;
@@ -123,6 +140,10 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   struct ExchangeEntry {
     korvane::TExchange exchange{};
   };
+  struct SeriesEntry {
+    korvane::TOptionSeries series{};
+    std::vector<std::unique_ptr<korvane::TStrike>> strikes;  // by strike value
+  };
   // One change list (room for 128 items) and who to tell.
   struct Delivery {
     ContractEntry* entry = nullptr;
@@ -136,6 +157,10 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::string IncomingKey(const std::string& sourceKey, bool byCode) const;
   ContractEntry* FindEntry(const std::string& key) const;  // takes the shared lock
   CommodityEntry* MakeCommodityLocked(const std::string& key, const std::uint8_t* record, bool* made);
+  // The completion's links: option, spread and index commodities to their
+  // futures commodity, and the option series with their strikes.
+  void BuildOptionsLocked();
+  const SeriesEntry* FindSeriesLocked(const char* seriesNo) const;
   // Intake of one entry under the sequence count; appends the change list.
   int TakeEntry(const std::uint8_t* p, int length, int itemSize, int kind, const korvane::TDepth* bid,
                 const korvane::TDepth* ask, std::vector<Delivery>* out);
@@ -166,6 +191,7 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
   std::map<std::string, std::unique_ptr<CommodityEntry>> commodities_;
   std::map<std::string, std::unique_ptr<ContractEntry>> contracts_;
+  std::map<std::string, std::unique_ptr<SeriesEntry>> series_;
   std::map<std::string, std::string> codeToKey_, keyToCode_;
   std::map<std::string, std::string> aliasSource_;  // type 1: system commodity -> source commodity
   std::map<std::string, std::string> aliasSystem_;  // type 1: source commodity -> system commodity

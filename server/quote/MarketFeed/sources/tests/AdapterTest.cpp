@@ -468,6 +468,81 @@ TEST_F(AdapterTest, DepthFieldCombinesRealAndImpliedBest) {
   EXPECT_EQ((std::vector<int>(positions, positions + 4)), (std::vector<int>{1, 1, 0, 0}));
 }
 
+// Option series come out of the completion: an option commodity's
+// contracts grouped by month under the futures contract of that month, a
+// strike listed (in value order) only with both its call and its put.
+TEST_F(AdapterTest, CompletionBuildsOptionSeriesWithTheirStrikes) {
+  Make(2);
+  auto cu = Commodity("SHFE|F|cu", 10, 1, 5);
+  ASSERT_EQ(adapter_->AddCommodity(&cu), 1);
+  const char* keys[] = {"SHFE|F|cu|2309",       "SHFE|F|cu|2310",       "SHFE|O|cu|2309C70000",
+                        "SHFE|O|cu|2309P70000", "SHFE|O|cu|2309C9000",  "SHFE|O|cu|2309P9000",
+                        "SHFE|O|cu|2309C68000", "SHFE|O|cu|2309P68000", "SHFE|O|cu|2309C72000",
+                        "SHFE|O|cu|2311C68000", "SHFE|O|cu|2311P68000"};
+  for (const char* key : keys) {
+    const std::string k = key;
+    auto c = Contract(key, k.substr(0, k.rfind('|')).c_str());
+    ASSERT_EQ(adapter_->SaveContract(&c, false), 1) << key;
+  }
+  EXPECT_EQ(adapter_->GetOptionSeriesCount(""), 0);  // nothing before the completion
+  ASSERT_EQ(adapter_->SaveContract(nullptr, true), 1);
+
+  // 2311 has no futures month to stand on.
+  EXPECT_EQ(adapter_->GetOptionSeriesCount(""), 1);
+  EXPECT_EQ(adapter_->GetOptionSeriesCount("SHFE|O|cu"), 1);
+  EXPECT_EQ(adapter_->GetOptionSeriesCount("SHFE|F|cu"), 0);
+  const korvane::TOptionSeries* series[2] = {};
+  ASSERT_EQ(adapter_->GetOptionSeries("SHFE|O|cu", "", series, 2, true), 1);
+  EXPECT_STREQ(series[0]->SeriesNo, "SHFE|O|cu|2309");
+  ASSERT_NE(series[0]->Underlying, nullptr);
+  EXPECT_STREQ(series[0]->Underlying->ContractNo, "SHFE|F|cu|2309");
+  EXPECT_EQ(adapter_->GetOptionSeries("DCE|O|m", "", series, 2, true), 0);
+  const korvane::TContract* underlying = nullptr;
+  ASSERT_EQ(adapter_->GetOptionUnderlying("SHFE|O|cu|2309", "", &underlying, 1, true), 1);
+  EXPECT_EQ(underlying, series[0]->Underlying);
+  EXPECT_EQ(adapter_->GetOptionUnderlying("SHFE|O|cu|2311", "", &underlying, 1, true), 0);
+
+  // The option commodity links to its futures commodity.
+  const korvane::TCommodity* option = nullptr;
+  ASSERT_EQ(adapter_->GetCommodities("", "SHFE|O|cu", &option, 1, false), 1);
+  ASSERT_NE(option->Related[0], nullptr);
+  EXPECT_STREQ(static_cast<const korvane::TCommodity*>(option->Related[0])->Core.CommodityNo, "SHFE|F|cu");
+
+  ASSERT_EQ(adapter_->GetStrikeCount("SHFE|O|cu|2309"), 3);  // 72000 has no put
+  const korvane::TStrike* strikes[4] = {};
+  ASSERT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 0, strikes, 4), 3);
+  const char* want[] = {"9000", "68000", "70000"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(strikes[i]->StrikePrice, want[i]);
+    EXPECT_EQ(std::string(strikes[i]->Call->ContractNo), std::string("SHFE|O|cu|2309C") + want[i]);
+    EXPECT_EQ(std::string(strikes[i]->Put->ContractNo), std::string("SHFE|O|cu|2309P") + want[i]);
+  }
+  EXPECT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 2, strikes, 4), 1);
+  EXPECT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 5, strikes, 4), 0);
+  EXPECT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", -1, strikes, 4), 0);
+  EXPECT_EQ(adapter_->GetStrikeCount("SHFE|O|cu|2311"), 0);
+
+  // Pricing through the series' terms.
+  korvane::OptionPriceResult r{};
+  ASSERT_EQ(adapter_->CalcOptionPrice("SHFE|O|cu|2309", "68000", 70000, 0.2, 30, 0.03, &r), 1);
+  EXPECT_GT(r.CallPrice, 2000);  // in the money by 2,000
+  EXPECT_GT(r.PutPrice, 0);
+  EXPECT_GT(r.CallDelta, 0.5);
+  EXPECT_EQ(adapter_->CalcOptionPrice("SHFE|O|cu|2311", "68000", 70000, 0.2, 30, 0.03, &r), 0);
+  EXPECT_EQ(adapter_->CalcOptionPrice("SHFE|O|cu|2309", "0", 70000, 0.2, 30, 0.03, &r), 0);
+  double vol = 0;
+  ASSERT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2309", "68000", 70000, r.CallPrice, 30, 0.03, true, &vol), 0);
+  // The solver carries the rate as the cost of carry (the European price
+  // did not), so the volatility comes back near, not at, 0.2.
+  EXPECT_GT(vol, 0.15);
+  EXPECT_LT(vol, 0.25);
+  double higher = 0;
+  ASSERT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2309", "68000", 70000, r.CallPrice + 200, 30, 0.03, true,
+                                            &higher), 0);
+  EXPECT_GT(higher, vol);
+  EXPECT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2311", "68000", 70000, 100, 30, 0.03, true, &vol), 0);
+}
+
 // The four positions QuoteHub reads: the level whose price and whose
 // quantity carry implied orders, the bid's first, then the ask's (from 1,
 // 0 none).
