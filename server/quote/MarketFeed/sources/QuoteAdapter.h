@@ -26,6 +26,7 @@
 #include "IVornApiStubs.h"
 #include "QuoteLog.h"
 #include "QuoteSource.h"
+#include "SelfSpreads.h"
 #include "SubscriberSet.h"
 #include "korvane/VornApi.h"
 
@@ -96,6 +97,13 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
                                      double optionPrice, std::int32_t extraDays, double interestRate, bool call,
                                      double* out) override;
+  // User-defined spreads: priced from their legs' quotes whenever a leg
+  // changes; subscribing a spread key holds its legs at the source.
+  bool AddSelfSpread(const korvane::TSelfSpread* spread) override;
+  bool DeleteSelfSpread(const char* key) override;
+  std::int32_t GetStockCount(char kind) override;
+  // Kinds 'S' and 'N': the spread entries (TContractDetail records).
+  std::int32_t GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) override;
   std::int32_t GetContractNameCount() override;
   std::int32_t GetContractNames(const char* fromKey, void* out202, std::int32_t max, bool next) override;
   std::int32_t Stop() override;
@@ -166,6 +174,17 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
                 const korvane::TDepth* ask, std::vector<Delivery>* out);
   void Deliver(std::vector<Delivery>& deliveries);
   void SendToSource(const std::vector<std::string>& keys, bool subscribe);
+  // Whether the source must send a key's quotes: it has subscribers of its
+  // own or (a plain key) is a leg of a subscribed spread. Under subMutex_.
+  bool HeldLocked(const std::string& key) const;
+  // The keys a subscription key stands for at the source: a contract
+  // itself, a spread its legs; empty for an unknown key.
+  std::vector<std::string> SourceKeysOf(const std::string& key, bool* spread) const;
+  // Recomputes the spreads that use the contract (or that it quotes as
+  // their listed spread) and tells their subscribers.
+  void RecomputeSpreadsOf(const std::string& key);
+  void RecomputeSpread(TSelfSpreadEntry& spread);
+  void AddStoredSpreads();
   void FireConnect(char link);
   void FireDisconnect(char link);
   void FireInitProgress(std::int32_t stage);
@@ -199,6 +218,8 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   // Subscriptions (their own lock; never held while calling out).
   std::mutex subMutex_;
   std::multimap<std::string, korvane::IVQuoteDataSpi*> subscribers_;
+  std::multimap<std::string, korvane::IVQuoteDataSpi*> spreadSubscribers_;  // spread key -> subscriber
+  TSelfSpreads spreads_;  // its own lock, taken inside subMutex_ and never around it
 
   std::mutex intakeMutex_;  // one intake at a time
   std::string logPath_;

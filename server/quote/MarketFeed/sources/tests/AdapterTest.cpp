@@ -543,6 +543,127 @@ TEST_F(AdapterTest, CompletionBuildsOptionSeriesWithTheirStrikes) {
   EXPECT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2311", "68000", 70000, 100, 30, 0.03, true, &vol), 0);
 }
 
+// User-defined spreads: priced from their legs (a sell leg from the other
+// side), quoted at once to a new subscriber and on every leg change, the
+// legs held at the source while the spread is subscribed, the listed
+// calendar spread's better book merged in.
+struct SpreadQuotes : korvane::IVQuoteDataSpi {
+  std::mutex mutex;
+  std::vector<std::string> keys;
+  std::vector<korvane::TQuoteSnapshot> quotes;
+  std::vector<std::vector<int>> changed;
+  void OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) override {
+    const auto* d = static_cast<const korvane::TContractDetail*>(spread);
+    std::lock_guard<std::mutex> l(mutex);
+    keys.emplace_back(static_cast<const char*>(spread) + 51);
+    quotes.push_back(*d->Snapshot);
+    std::vector<int> ids;
+    for (int i = 0; i < change->Count; ++i) ids.push_back(change->Items[i].FieldId);
+    changed.push_back(ids);
+  }
+};
+
+TEST_F(AdapterTest, SelfSpreadsArePricedFromTheirLegs) {
+  Make(2);
+  auto cu = Commodity("SHFE|F|cu", 10, 1, 5);
+  ASSERT_EQ(adapter_->AddCommodity(&cu), 1);
+  const char* fed[][2] = {
+      {"SHFE|F|cu|2309", "cu2309"}, {"SHFE|F|cu|2310", "cu2310"}, {"SHFE|S|cu|2309&2310", "SP cu2309&cu2310"}};
+  for (const auto& [key, code] : fed) {
+    const std::string k = key;
+    auto c = Contract(key, k.substr(0, k.rfind('|')).c_str(), code);
+    ASSERT_EQ(adapter_->SaveContract(&c, false), 1);
+  }
+  ASSERT_EQ(adapter_->SaveContract(nullptr, true), 1);
+  auto quote = [&](const char* key, double bid, std::uint64_t bidQty, double ask, std::uint64_t askQty, double last) {
+    auto m = QuoteMessage(key, {{1, U(last - 5)}, {4, U(last)}, {11, 10}, {17, U(bid)}, {37, bidQty},
+                                {57, U(ask)}, {77, askQty}});
+    adapter_->OnQuote(m.data(), static_cast<int>(m.size()));
+  };
+  quote("SHFE|F|cu|2309", 70000, 5, 70010, 6, 70005);
+  quote("SHFE|F|cu|2310", 69900, 2, 69920, 3, 69910);
+
+  korvane::TSelfSpread def{};
+  std::strcpy(def.Name, "cu month");
+  std::strcpy(def.LegNo[0], "SHFE|F|cu|2309");
+  std::strcpy(def.LegNo[1], "SHFE|F|cu|2310");
+  def.LegRatio[0] = def.LegRatio[1] = 1;
+  def.LegDirect[0] = 'B';
+  def.LegDirect[1] = 'S';
+  def.LegCount = 2;
+  def.Precision = 0;
+  std::strcpy(def.Formula, "A-B");
+  korvane::TSelfSpread bad = def;
+  std::strcpy(bad.LegNo[1], "SHFE|F|cu|2399");  // not fed
+  EXPECT_FALSE(adapter_->AddSelfSpread(&bad));
+  bad = def;
+  bad.Formula[0] = 0;
+  EXPECT_FALSE(adapter_->AddSelfSpread(&bad));
+  ASSERT_TRUE(adapter_->AddSelfSpread(&def));
+  const std::string key = "SHFE|F|cu|2309-SHFE|F|cu|2310";
+  EXPECT_EQ(adapter_->GetStockCount('S'), 1);
+  korvane::TContractDetail details[2];
+  ASSERT_EQ(adapter_->GetContractDetails("", details, 2, true, 'S'), 1);
+  EXPECT_EQ(std::string(details[0].ContractNo), key);
+  EXPECT_EQ(details[0].Kind, 'N');
+  EXPECT_EQ(adapter_->GetContractDetails("", details, 2, true, 'E'), 0);
+
+  // One leg is held by another subscriber already.
+  Quotes plain;
+  const char leg[1][101] = {"SHFE|F|cu|2309"};
+  adapter_->SubscribeQuote(leg, 1, &plain);
+  SpreadQuotes q;
+  char keys[1][101] = {};
+  std::strcpy(keys[0], key.c_str());
+  source_->subscribed.clear();
+  adapter_->SubscribeQuote(keys, 1, &q);
+  EXPECT_EQ(source_->subscribed, (std::vector<std::string>{"cu2310", "SP cu2309&cu2310"}));
+  ASSERT_EQ(q.quotes.size(), 1u);  // at once
+  EXPECT_EQ(q.keys[0], key);
+  auto price = [](const korvane::TQuoteSnapshot& s, int id) {
+    double v;
+    std::memcpy(&v, s.Fields[id].Value, 8);
+    return s.Fields[id].Set ? v : -1;
+  };
+  auto qty = [](const korvane::TQuoteSnapshot& s, int id) {
+    std::uint64_t v;
+    std::memcpy(&v, s.Fields[id].Value, 8);
+    return s.Fields[id].Set ? static_cast<long long>(v) : -1;
+  };
+  EXPECT_DOUBLE_EQ(price(q.quotes[0], korvane::kFieldBidPrice), 80);   // 70000 - 69920
+  EXPECT_DOUBLE_EQ(price(q.quotes[0], korvane::kFieldAskPrice), 110);  // 70010 - 69900
+  EXPECT_DOUBLE_EQ(price(q.quotes[0], korvane::kFieldLast), 95);
+  EXPECT_EQ(qty(q.quotes[0], korvane::kFieldBidQty), 3);
+  EXPECT_EQ(qty(q.quotes[0], korvane::kFieldAskQty), 2);
+
+  // A leg change reprices; the listed calendar spread's better bid wins.
+  quote("SHFE|F|cu|2310", 69900, 2, 69930, 3, 69910);
+  ASSERT_EQ(q.quotes.size(), 2u);
+  EXPECT_DOUBLE_EQ(price(q.quotes[1], korvane::kFieldBidPrice), 70);
+  EXPECT_NE(std::find(q.changed[1].begin(), q.changed[1].end(), korvane::kFieldBidPrice), q.changed[1].end());
+  quote("SHFE|S|cu|2309&2310", 75, 4, 120, 1, 90);
+  ASSERT_EQ(q.quotes.size(), 3u);
+  EXPECT_DOUBLE_EQ(price(q.quotes[2], korvane::kFieldBidPrice), 75);
+  EXPECT_DOUBLE_EQ(price(q.quotes[2], korvane::kFieldAskPrice), 110);
+  EXPECT_EQ(qty(q.quotes[2], korvane::kFieldImpliedBidQty), 4);
+  EXPECT_EQ(qty(q.quotes[2], korvane::kFieldImpliedAskQty), 1);
+
+  // Leaving the spread releases only the legs no one else holds.
+  source_->unsubscribed.clear();
+  adapter_->UnsubscribeQuote(keys, 1, &q);
+  EXPECT_EQ(source_->unsubscribed, (std::vector<std::string>{"cu2310", "SP cu2309&cu2310"}));
+  adapter_->SubscribeQuote(keys, 1, &q);
+  source_->unsubscribed.clear();
+  EXPECT_TRUE(adapter_->DeleteSelfSpread(key.c_str()));
+  EXPECT_EQ(source_->unsubscribed, (std::vector<std::string>{"cu2310", "SP cu2309&cu2310"}));
+  EXPECT_FALSE(adapter_->DeleteSelfSpread(key.c_str()));
+  EXPECT_EQ(adapter_->GetStockCount('S'), 0);
+  const std::size_t heard = q.quotes.size();
+  quote("SHFE|F|cu|2310", 69900, 2, 69940, 3, 69910);
+  EXPECT_EQ(q.quotes.size(), heard);
+  adapter_->UnsubscribeAll(&plain);
+}
+
 // The four positions QuoteHub reads: the level whose price and whose
 // quantity carry implied orders, the bid's first, then the ask's (from 1,
 // 0 none).
