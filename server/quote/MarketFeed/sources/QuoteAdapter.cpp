@@ -392,6 +392,54 @@ void TVornApiEx::BuildOptionsLocked() {
   }
 }
 
+namespace {
+
+// The option commodities by key, of one exchange or (empty) of all.
+template <typename Commodities>
+std::map<std::string, const korvane::TCommodity*> OptionCommodities(const Commodities& commodities,
+                                                                    const std::string& exchange) {
+  std::map<std::string, const korvane::TCommodity*> out;
+  for (const auto& [key, entry] : commodities) {
+    if (entry->commodity.Core.CommodityType != 'O') continue;
+    if (!exchange.empty() && key.compare(0, key.find('|'), exchange) != 0) continue;
+    out[key] = &entry->commodity;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::int32_t TVornApiEx::GetExchangeGroupCount() {
+  std::shared_lock lock(dataMutex_);
+  std::set<std::string> groups;
+  for (const auto& [key, c] : OptionCommodities(commodities_, "")) groups.insert(key.substr(0, key.find('|')));
+  return static_cast<std::int32_t>(groups.size());
+}
+
+std::int32_t TVornApiEx::GetExchangeGroups(const char* fromKey, const void** out, std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  std::map<std::string, const korvane::TExchange*> groups;
+  for (const auto& [key, c] : OptionCommodities(commodities_, "")) {
+    auto ex = exchanges_.find(key.substr(0, key.find('|')));
+    if (ex != exchanges_.end()) groups[ex->first] = &ex->second->exchange;
+  }
+  return Page(groups, fromKey, max, next, [&](int i, const korvane::TExchange* e) { out[i] = e; });
+}
+
+std::int32_t TVornApiEx::GetGroupCommodityCount(const char* groupNo) {
+  std::shared_lock lock(dataMutex_);
+  return static_cast<std::int32_t>(OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21)).size());
+}
+
+std::int32_t TVornApiEx::GetGroupCommodities(const char* groupNo, const char* fromKey, const void** out,
+                                             std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  const auto some = OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21));
+  return Page(some, fromKey, max, next, [&](int i, const korvane::TCommodity* c) { out[i] = c; });
+}
+
 const TVornApiEx::SeriesEntry* TVornApiEx::FindSeriesLocked(const char* seriesNo) const {
   if (seriesNo == nullptr) return nullptr;
   auto it = series_.find(TextOf(seriesNo, 51));

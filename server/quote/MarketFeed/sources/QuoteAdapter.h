@@ -80,6 +80,13 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   char GetSourceType() override { return type_.load(); }
   std::int32_t AddCommodity(const void* commodity) override;
   std::int32_t SwitchSource(char sourceType, const char* companyNo, std::uint16_t languageId) override;
+  // Exchange groups: the exchanges that list option commodities, and their
+  // option commodities.
+  std::int32_t GetExchangeGroupCount() override;
+  std::int32_t GetExchangeGroups(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetGroupCommodityCount(const char* groupNo) override;
+  std::int32_t GetGroupCommodities(const char* groupNo, const char* fromKey, const void** out, std::int32_t max,
+                                   bool next) override;
   // Option series (built when the base data completes: an option
   // commodity's contracts grouped by the text before their 'C' or 'P',
   // each series under the futures contract of its month, a strike listed

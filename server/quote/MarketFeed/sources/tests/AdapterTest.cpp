@@ -508,6 +508,19 @@ TEST_F(AdapterTest, CompletionBuildsOptionSeriesWithTheirStrikes) {
   ASSERT_NE(option->Related[0], nullptr);
   EXPECT_STREQ(static_cast<const korvane::TCommodity*>(option->Related[0])->Core.CommodityNo, "SHFE|F|cu");
 
+  // SHFE is the one exchange group: it lists the option commodity.
+  EXPECT_EQ(adapter_->GetExchangeGroupCount(), 1);
+  const void* groups[2] = {};
+  ASSERT_EQ(adapter_->GetExchangeGroups("", groups, 2, true), 1);
+  EXPECT_STREQ(static_cast<const korvane::TExchange*>(groups[0])->ExchangeNo, "SHFE");
+  EXPECT_EQ(adapter_->GetGroupCommodityCount("SHFE"), 1);
+  EXPECT_EQ(adapter_->GetGroupCommodityCount(""), 1);
+  EXPECT_EQ(adapter_->GetGroupCommodityCount("DCE"), 0);
+  const void* groupCommodities[2] = {};
+  ASSERT_EQ(adapter_->GetGroupCommodities("SHFE", "", groupCommodities, 2, true), 1);
+  EXPECT_EQ(groupCommodities[0], option);
+  EXPECT_EQ(adapter_->GetGroupCommodities("SHFE", "SHFE|O|cu", groupCommodities, 2, true), 0);
+
   ASSERT_EQ(adapter_->GetStrikeCount("SHFE|O|cu|2309"), 3);  // 72000 has no put
   const korvane::TStrike* strikes[4] = {};
   ASSERT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 0, strikes, 4), 3);
