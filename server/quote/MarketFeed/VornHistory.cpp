@@ -46,8 +46,12 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   h.send = [this](std::uint16_t command, std::int32_t id, const std::uint8_t* body) {
     return hooks_.sendHistory && hooks_.sendHistory(command, id, body);
   };
-  // The quote server and the history server know a contract by its key.
-  h.serverCode = [](const std::string& key) { return key; };
+  // The history server knows a contract by its server code: its key with
+  // a mapped commodity's code in place of ours.
+  h.serverCode = [this](const std::string& key) { return hooks_.serverCode ? hooks_.serverCode(key) : key; };
+  h.transform = [this](const std::string& key, const std::string&, CltHisQuoteData* bars, std::size_t n) {
+    Transform(key, bars, n);
+  };
   h.snapshot = [this](const std::string& key, korvane::TQuoteSnapshot* out) {
     return quotes_.GetSnapshot(key.c_str(), out) == 1;
   };
@@ -66,7 +70,7 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   l.send = [this](std::uint16_t command, std::int32_t id, const std::uint8_t* body) {
     return hooks_.sendHistory && hooks_.sendHistory(command, id, body);
   };
-  l.serverCode = [](const std::string& key) { return key; };
+  l.serverCode = [this](const std::string& key) { return hooks_.serverCode ? hooks_.serverCode(key) : key; };
   l.priceFactor = [](const std::string&) { return 1.0; };
   lines_ = std::make_unique<TTimeLines>(std::move(l), klineMax);
 
@@ -115,8 +119,17 @@ TVornHistory::~TVornHistory() = default;
 
 bool TVornHistory::Check(const std::string& key, THisStore::Contract* out, const korvane::TCommodity** commodity) {
   if (key.empty() || base_.FindContract(key) == nullptr) return false;
-  const std::string commodityNo = CommodityOfKey(key);
+  std::string commodityNo = CommodityOfKey(key);
   const korvane::TCommodity* c = base_.FindCommodity(commodityNo);
+  if (c == nullptr && key.compare(0, 4, "SPD|") == 0) {
+    // A reversed companion without a commodity of its own: the listed
+    // spread's commodity.
+    const std::string listed = base_.ExchangeSpreadOf(key);
+    if (!listed.empty()) {
+      commodityNo = CommodityOfKey(listed);
+      c = base_.FindCommodity(commodityNo);
+    }
+  }
   if (c == nullptr) return false;
   if (commodity != nullptr) *commodity = c;
   bool dated = false;
@@ -133,30 +146,42 @@ void TVornHistory::Follow(const std::string& key, std::set<std::string>* side) {
   // may be calling a subscriber who subscribes here).
   {
     std::lock_guard<std::mutex> lock(followMutex_);
-    side->insert(key);
+    if (side != nullptr) side->insert(key);
+    else ++rangeKeys_[key];  // a range subscription
   }
+  Resubscribe(key, true);
+}
+
+bool TVornHistory::NeededLocked(const std::string& key) const {
+  return klineKeys_.count(key) != 0 || lineKeys_.count(key) != 0 || rangeKeys_.count(key) != 0;
+}
+
+void TVornHistory::Resubscribe(const std::string& key, bool subscribe) {
   char k[1][101] = {};
   std::memcpy(k[0], key.data(), std::min<std::size_t>(key.size(), 100));
-  quotes_.Subscribe(k, 1, this);
+  if (subscribe) quotes_.Subscribe(k, 1, this);
+  else quotes_.Unsubscribe(k, 1, this);
 }
 
 void TVornHistory::Unfollow(const std::string& key, std::set<std::string>* side) {
-  auto needed = [&] { return klineKeys_.count(key) != 0 || lineKeys_.count(key) != 0; };
   {
     std::lock_guard<std::mutex> lock(followMutex_);
-    side->erase(key);
-    if (needed()) return;
+    if (side != nullptr) {
+      side->erase(key);
+    } else {
+      auto it = rangeKeys_.find(key);
+      if (it != rangeKeys_.end() && --it->second <= 0) rangeKeys_.erase(it);
+    }
+    if (NeededLocked(key)) return;
   }
-  char k[1][101] = {};
-  std::memcpy(k[0], key.data(), std::min<std::size_t>(key.size(), 100));
-  quotes_.Unsubscribe(k, 1, this);
+  Resubscribe(key, false);
   // A subscription made meanwhile on another thread keeps its quotes.
   bool again;
   {
     std::lock_guard<std::mutex> lock(followMutex_);
-    again = needed();
+    again = NeededLocked(key);
   }
-  if (again) quotes_.Subscribe(k, 1, this);
+  if (again) Resubscribe(key, true);
 }
 
 std::int32_t TVornHistory::SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
@@ -219,7 +244,9 @@ std::int32_t TVornHistory::SubscribeRange(const char* key, std::uint64_t start, 
   const std::string k = HistoryKey(key);
   THisStore::Contract c;
   if (spi == nullptr || !Check(k, &c)) return 0;
-  return store_->SubscribeRange(k, start, end, c, spi, requestId);
+  const std::int32_t r = store_->SubscribeRange(k, start, end, c, spi, requestId);
+  if (r == 1 || r == 2) Follow(k, nullptr);  // the range's contract is quoted too
+  return r;
 }
 
 std::int32_t TVornHistory::UnsubscribeRange(const char* key, std::uint64_t start, std::uint64_t end,
@@ -227,7 +254,24 @@ std::int32_t TVornHistory::UnsubscribeRange(const char* key, std::uint64_t start
   const std::string k = HistoryKey(key);
   if (k.empty()) return 0;
   store_->UnsubscribeRange(k, start, end, spi);
+  bool held = false;
+  {
+    std::lock_guard<std::mutex> lock(followMutex_);
+    held = rangeKeys_.count(k) != 0;
+  }
+  if (held) Unfollow(k, nullptr);
   return 0;
+}
+
+void TVornHistory::Transform(const std::string& key, CltHisQuoteData* bars, std::size_t n) {
+  // The history price switch: byte 50 of the quote settings.
+  std::uint8_t record[82] = {};
+  korvane::ISettingsStore* settings = SettingsStore();
+  if (settings == nullptr || !settings->GetBaseQuoteCfg(record) || record[50] == 0) return;
+  double factor = 1;
+  if (!hooks_.priceFactor || !hooks_.priceFactor(key, &factor) || !(factor > 0)) factor = 1;
+  const korvane::TCommodity* c = base_.FindCommodity(CommodityOfKey(key));
+  TransformBars(bars, n, factor, c != nullptr ? c->Core.LegOperators[1] : 0);
 }
 
 std::int32_t TVornHistory::GetHisQuoteRange(const char* key, std::uint64_t start, std::uint64_t end,
@@ -390,6 +434,8 @@ void TVornApi::MakeHistory() {
     funcs_.ForEach([&](korvane::IVQuoteFuncSpi* s) { s->OnSortRsp(id); });
   };
   h.log = [this](const std::string& line) { hisLog_.Write(line.c_str()); };
+  h.serverCode = [this](const std::string& key) { return codeMaps_.ToServerCode(key); };
+  h.priceFactor = [this](const std::string& key, double* factor) { return codeMaps_.RatioOfLocal(key, factor); };
   history_ = std::make_unique<TVornHistory>(store_, templates_, *quotes_, std::move(h), klineMax_);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -53,6 +54,10 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
     // A server sort is complete: the function callbacks hear OnSortRsp.
     std::function<void(std::int32_t requestId)> sortDone;
     std::function<void(const std::string&)> log;
+    // The history server's code of a contract key (the key when not given).
+    std::function<std::string(const std::string& key)> serverCode;
+    // The price factor of a contract's mapped commodity; false when none.
+    std::function<bool(const std::string& key, double* factor)> priceFactor;
   };
   TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteBook& quotes, Hooks hooks,
                std::int64_t klineMax);
@@ -117,6 +122,11 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   // or the time-line side (the set given) keeps its history.
   void Follow(const std::string& key, std::set<std::string>* side);
   void Unfollow(const std::string& key, std::set<std::string>* side);
+  bool NeededLocked(const std::string& key) const;
+  void Resubscribe(const std::string& key, bool subscribe);
+  // Bars the server gave under another code: with the history price switch
+  // on, scaled by the contract's factor and turned by its commodity's mark.
+  void Transform(const std::string& key, korvane::CltHisQuoteData* bars, std::size_t n);
 
   TBaseStore& base_;
   TTimeTemplates& templates_;
@@ -129,6 +139,7 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   std::unique_ptr<TReplayStore> replay_;
   std::mutex followMutex_;  // the two key sets
   std::set<std::string> klineKeys_, lineKeys_;
+  std::map<std::string, int> rangeKeys_;  // contract -> range subscriptions held
 };
 
 // The contract key's text: at most 100 characters of a char[101].

@@ -135,6 +135,13 @@ std::int32_t MergeAuctionBars(const korvane::TTimeTemplate* tmpl, const std::deq
                               std::uint64_t lower, std::uint64_t upper, korvane::CltHisQuoteData* out,
                               std::int32_t max);
 
+// The price transformation of bars the history server gave under another
+// commodity's code: close, open, high, low and the average (the settlement
+// of day bars) times the factor; then with mark '-' each negated, with mark
+// '/' each its reciprocal (0 stays 0), and in both cases high and low
+// exchange places. Any other mark leaves the scaled prices.
+void TransformBars(korvane::CltHisQuoteData* bars, std::size_t n, double factor, char mark);
+
 // Spread bars composed at read time from the legs' bars (each leg read
 // newest first, at most kSpreadLegMax records): legs match when their
 // current records share the date and, for kinds other than 'D', the time
