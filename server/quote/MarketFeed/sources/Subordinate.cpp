@@ -214,9 +214,91 @@ void TSubordinateSource::OnLogin() {
   if (hooks_.loggedIn) hooks_.loggedIn();
 }
 
-int TSubordinateSource::OnQuote(const std::uint8_t*, int length) {
-  // The older protocol's field records are not taken in source mode 2 yet.
-  return length;
+int TSubordinateSource::OnQuote(const std::uint8_t* message, int length) {
+  if (message == nullptr || length < kQuoteHeadSize) return 0;
+  const std::size_t size = static_cast<std::size_t>(length);
+  std::uint16_t count = 0;
+  std::memcpy(&count, message + kQuoteCountAt, 2);
+  std::vector<std::uint8_t> entries, books;
+  std::uint16_t taken = 0, booked = 0;
+  std::size_t at = kQuoteHeadSize;
+  for (std::uint16_t r = 0; r < count; ++r) {
+    if (at + 1 > size) break;
+    const std::size_t l = message[at];
+    const std::size_t head = at + 1 + l;
+    if (head + 9 > size) break;
+    const std::size_t n = message[head + 8];
+    const std::size_t next = head + 9 + 9 * n;
+    if (next > size) break;  // an entry past the message end: the rest is dropped
+    const std::string code = Text(message + at + 1, std::min<std::size_t>(l, 100));
+    at = next;
+    if (code.empty()) continue;
+    std::vector<std::uint8_t> items;
+    bool levels = false;
+    korvane::TDepth bid{}, ask{};
+    {
+      std::lock_guard<std::mutex> lock(mapMutex_);
+      auto& book = books_[code];
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* item = message + head + 9 + 9 * i;
+        const int wire = item[0];
+        const int id = MapWireId(wire);
+        if (id >= 0) {
+          items.insert(items.end(), item, item + 9);
+          items[items.size() - 9] = static_cast<std::uint8_t>(id);
+          continue;
+        }
+        // Levels 1 to 9 (level 0 follows the snapshot's best fields).
+        korvane::TDepth* side = nullptr;
+        int level = 0;
+        bool price = false;
+        if (wire >= 18 && wire <= 26) side = &book.first, level = wire - 17, price = true;
+        else if (wire >= 38 && wire <= 46) side = &book.first, level = wire - 37;
+        else if (wire >= 58 && wire <= 66) side = &book.second, level = wire - 57, price = true;
+        else if (wire >= 78 && wire <= 86) side = &book.second, level = wire - 77;
+        if (side == nullptr) continue;
+        if (price) std::memcpy(&side->Levels[level].Price, item + 1, 8);
+        else std::memcpy(&side->Levels[level].Qty, item + 1, 8);
+        levels = true;
+      }
+      bid = book.first;
+      ask = book.second;
+    }
+    entries.push_back(static_cast<std::uint8_t>(code.size()));
+    entries.insert(entries.end(), code.begin(), code.end());
+    entries.insert(entries.end(), message + head, message + head + 8);  // the stamp
+    entries.push_back(static_cast<std::uint8_t>(items.size() / 9));
+    entries.insert(entries.end(), items.begin(), items.end());
+    ++taken;
+    if (!levels) continue;
+    std::vector<std::uint8_t> levelItems;
+    std::uint8_t levelCount = 0;
+    for (int side = 0; side < 2; ++side) {
+      const korvane::TDepth& d = side == 0 ? bid : ask;
+      for (int k = 1; k < 10; ++k) {
+        if (d.Levels[k].Qty == 0) continue;
+        std::uint8_t item[18];
+        item[0] = static_cast<std::uint8_t>(side == 0 ? 0x01 : 0x11);
+        item[1] = static_cast<std::uint8_t>(k);
+        std::memcpy(item + 2, &d.Levels[k].Qty, 8);
+        std::memcpy(item + 10, &d.Levels[k].Price, 8);
+        levelItems.insert(levelItems.end(), item, item + sizeof item);
+        ++levelCount;
+      }
+    }
+    books.push_back(static_cast<std::uint8_t>(code.size()));
+    books.insert(books.end(), code.begin(), code.end());
+    books.insert(books.end(), 8, 0);
+    const std::uint16_t itemBytes = static_cast<std::uint16_t>(levelItems.size());
+    books.push_back(static_cast<std::uint8_t>(itemBytes & 0xFF));
+    books.push_back(static_cast<std::uint8_t>(itemBytes >> 8));
+    books.push_back(levelCount);
+    books.insert(books.end(), levelItems.begin(), levelItems.end());
+    ++booked;
+  }
+  if (taken > 0 && hooks_.quotes) hooks_.quotes(entries.data(), entries.size(), taken);
+  if (booked > 0 && hooks_.depth) hooks_.depth(books.data(), books.size(), booked);
+  return static_cast<int>(at);
 }
 
 void TSubordinateSource::OnSnapshot(const std::uint8_t* message, int length, const korvane::TDepth* bid,

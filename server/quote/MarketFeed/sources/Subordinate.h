@@ -78,7 +78,9 @@ class TSubordinateSource : public IVornApiEx {
   // from the kept contracts).
   bool FirstListEnd() { return !listEnded_.exchange(true); }
 
-  // IVornApiEx
+  // IVornApiEx. OnQuote takes the older protocol's field changes (wire
+  // ids): the snapshot fields go on as quote entries, the levels below the
+  // best as the whole book of the code.
   void OnConnect() override;
   void OnDisconnect() override;
   void OnLogin() override;
@@ -103,6 +105,8 @@ class TSubordinateSource : public IVornApiEx {
   std::string company_;
   std::mutex mapMutex_;  // the map lock
   std::map<std::string, std::string> native_;  // native code -> our code
+  // The books the older protocol's level changes have built, per code.
+  std::map<std::string, std::pair<korvane::TDepth, korvane::TDepth>> books_;
   std::atomic<bool> listEnded_{false};
 };
 

@@ -81,7 +81,7 @@ class SubordinateTest : public ::testing::Test {
     };
     h.depth = [this](const std::uint8_t* e, std::size_t n, std::uint16_t count) {
       depth_.emplace_back(e, e + n);
-      EXPECT_EQ(count, 1);
+      depthCounts_.push_back(count);
     };
     h.contract = [this](const std::string& key) { events_.push_back("contract " + key); };
     h.contractsDone = [this] { events_.push_back("done"); };
@@ -119,7 +119,7 @@ class SubordinateTest : public ::testing::Test {
 
   std::vector<std::string> events_;
   std::vector<std::vector<std::uint8_t>> quotes_, depth_;
-  std::vector<std::uint16_t> quoteCounts_;
+  std::vector<std::uint16_t> quoteCounts_, depthCounts_;
 };
 
 TEST_F(SubordinateTest, EachCompanyGetsItsSourceMadeOnce) {
@@ -221,6 +221,83 @@ TEST_F(SubordinateTest, TheContractListSkipsWKeysAndEndsOnce) {
   EXPECT_EQ(events_, want);
   EXPECT_TRUE(s.FirstListEnd());
   EXPECT_FALSE(s.FirstListEnd());
+}
+
+// A message of the older protocol's source: entries of wire-id changes.
+std::vector<std::uint8_t> Changes(const std::vector<std::pair<std::string, std::vector<std::pair<int, double>>>>& entries) {
+  std::vector<std::uint8_t> m(kQuoteHeadSize, 0);
+  const auto count = static_cast<std::uint16_t>(entries.size());
+  std::memcpy(m.data() + kQuoteCountAt, &count, 2);
+  for (const auto& [key, items] : entries) {
+    m.push_back(static_cast<std::uint8_t>(key.size()));
+    m.insert(m.end(), key.begin(), key.end());
+    const std::uint64_t stamp = 20230601093000000ull;
+    m.insert(m.end(), reinterpret_cast<const std::uint8_t*>(&stamp), reinterpret_cast<const std::uint8_t*>(&stamp) + 8);
+    m.push_back(static_cast<std::uint8_t>(items.size()));
+    for (const auto& [id, v] : items) {
+      m.push_back(static_cast<std::uint8_t>(id));
+      std::uint8_t value[8];
+      if (id == 37 || id == 38 || id == 11) {
+        const auto q = static_cast<std::uint64_t>(v);
+        std::memcpy(value, &q, 8);
+      } else {
+        std::memcpy(value, &v, 8);
+      }
+      m.insert(m.end(), value, value + 8);
+    }
+  }
+  return m;
+}
+
+TEST_F(SubordinateTest, OlderProtocolChangesBecomeQuoteEntriesAndBooks) {
+  TSubordinateSource s(Hooks(), Maker(), "/tmp");
+  ASSERT_EQ(s.Open("0000", Address("127.0.0.1")), 0);
+  // Last, the best bid quantity (wire 37), a level-1 bid (18 price, 38
+  // quantity) and an id nobody maps; a second contract with its last only.
+  const auto m = Changes({{"SHFE|F|CU|2309", {{4, 68010}, {37, 5}, {18, 67990}, {38, 2}, {200, 1}}},
+                          {"SHFE|F|AU|2310", {{4, 450.5}}}});
+  EXPECT_EQ(s.OnQuote(m.data(), static_cast<int>(m.size())), static_cast<int>(m.size()));
+  ASSERT_EQ(quotes_.size(), 1u);
+  EXPECT_EQ(quoteCounts_[0], 2);
+  const std::vector<std::uint8_t>& q = quotes_[0];
+  const std::string cu = "SHFE|F|CU|2309";
+  ASSERT_EQ(q[0], cu.size());
+  const std::size_t change = 1 + cu.size();
+  ASSERT_EQ(q[change + 8], 2);  // two snapshot fields: the level and the unknown id left out
+  EXPECT_EQ(q[change + 9], korvane::kFieldLast);
+  EXPECT_EQ(q[change + 18], korvane::kFieldBidQty);
+  std::uint64_t bidQty = 0;
+  std::memcpy(&bidQty, q.data() + change + 19, 8);
+  EXPECT_EQ(bidQty, 5u);
+  EXPECT_EQ(std::string(q.begin() + static_cast<long>(change + 27 + 1),
+                        q.begin() + static_cast<long>(change + 27 + 1 + 14)), "SHFE|F|AU|2310");
+
+  ASSERT_EQ(depth_.size(), 1u);
+  EXPECT_EQ(depthCounts_[0], 1);
+  const std::size_t head = 1 + cu.size() + 8;
+  ASSERT_EQ(depth_[0].size(), head + 3 + 18);
+  EXPECT_EQ(depth_[0][head + 3], 0x01);
+  EXPECT_EQ(depth_[0][head + 4], 1);
+
+  // A later price change of the level keeps its quantity in the book.
+  const auto again = Changes({{"SHFE|F|CU|2309", {{18, 67980}}}});
+  s.OnQuote(again.data(), static_cast<int>(again.size()));
+  ASSERT_EQ(depth_.size(), 2u);
+  std::uint64_t qty = 0;
+  double price = 0;
+  std::memcpy(&qty, depth_[1].data() + head + 5, 8);
+  std::memcpy(&price, depth_[1].data() + head + 13, 8);
+  EXPECT_EQ(qty, 2u);
+  EXPECT_DOUBLE_EQ(price, 67980);
+
+  // A cut message gives its whole entries only; a short one nothing.
+  quotes_.clear();
+  const int whole = static_cast<int>(kQuoteHeadSize + 1 + cu.size() + 9 + 5 * 9);
+  EXPECT_EQ(s.OnQuote(m.data(), static_cast<int>(m.size()) - 3), whole);
+  ASSERT_EQ(quotes_.size(), 1u);
+  EXPECT_EQ(quoteCounts_.back(), 1);
+  EXPECT_EQ(s.OnQuote(m.data(), 20), 0);
+  EXPECT_EQ(s.OnQuote(nullptr, 0), 0);
 }
 
 }  // namespace
