@@ -106,7 +106,7 @@ std::int32_t THisStore::WantLocked(TKLineEntry& e, char kind, std::int64_t wante
   return 1;
 }
 
-bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool noWait, bool* busy) {
+bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool noWait, bool* busy, bool direct) {
   std::unique_lock<std::mutex> lock(subMutex_, std::defer_lock);
   if (noWait) {
     if (!lock.try_lock()) {
@@ -117,6 +117,7 @@ bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool n
     lock.lock();
   }
   if (spi == nullptr) return true;
+  if (direct) direct_.emplace(key, spi);
   auto range = subscribers_.equal_range(key);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == spi) return true;
@@ -127,12 +128,18 @@ bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool n
 std::int32_t THisStore::Subscribe(const std::string& key, char kind, std::int32_t slice, std::int32_t count,
                                   const Contract& contract, IVHisQuoteSpi* spi, std::int32_t* requestId,
                                   bool noWait) {
+  return SubscribeKey(key, kind, slice, count, contract, spi, requestId, noWait, true);
+}
+
+std::int32_t THisStore::SubscribeKey(const std::string& key, char kind, std::int32_t slice, std::int32_t count,
+                                     const Contract& contract, IVHisQuoteSpi* spi, std::int32_t* requestId,
+                                     bool noWait, bool direct) {
   if (!IsKind(kind) || key.empty() || count < 0 || slice < 0) return 0;
   std::int64_t wanted = count;
   if (slice != 0) wanted = static_cast<std::int64_t>(slice) * count * (kind == 'T' ? 4 : 1);
   if (count > klineMax_) wanted = klineMax_;
   bool busy = false;
-  if (!AddSubscriber(key, spi, noWait, &busy)) return busy ? 3 : 0;
+  if (!AddSubscriber(key, spi, noWait, &busy, direct)) return busy ? 3 : 0;
   std::vector<Send> sends;
   std::vector<Notice> none;
   std::int32_t result;
@@ -188,9 +195,23 @@ std::int32_t THisStore::SubscribeFrom(const std::string& key, char kind, std::ui
 }
 
 bool THisStore::Unsubscribe(const std::string& key, IVHisQuoteSpi* spi) {
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    direct_.erase({key, spi});
+  }
+  return Release(key, spi);
+}
+
+bool THisStore::Release(const std::string& key, IVHisQuoteSpi* spi) {
   bool last = false;
   {
     std::lock_guard<std::mutex> lock(subMutex_);
+    // The pair stays while the subscriber still holds the key itself or
+    // through one of its spreads.
+    if (direct_.count({key, spi}) != 0) return false;
+    auto legs = spreadSubscribers_.equal_range(key);
+    for (auto it = legs.first; it != legs.second; ++it)
+      if (it->second.first == spi) return false;
     auto range = subscribers_.equal_range(key);
     bool found = false;
     for (auto it = range.first; it != range.second; ++it) {
@@ -643,7 +664,7 @@ std::int32_t THisStore::SubscribeSpread(const Spread& spread, char kind, std::in
       if (!present) spreadSubscribers_.emplace(leg, std::make_pair(spi, spread.key));
     }
     std::int32_t id = 0;
-    const std::int32_t r = Subscribe(leg, legKind, slice, count, spread.legContracts[j], spi, &id, noWait);
+    const std::int32_t r = SubscribeKey(leg, legKind, slice, count, spread.legContracts[j], spi, &id, noWait, false);
     if (r == 0) return 0;
     if (r == 1 && requestId != nullptr) *requestId = id;
     if (!(result == 2 && r == 2)) result = r == 3 ? 3 : 1;
@@ -661,7 +682,7 @@ void THisStore::UnsubscribeSpread(const Spread& spread, IVHisQuoteSpi* spi) {
     }
   }
   for (int j = 0; j < spread.legCount && j < 4; ++j)
-    if (!spread.legs[j].empty()) Unsubscribe(spread.legs[j], spi);
+    if (!spread.legs[j].empty()) Release(spread.legs[j], spi);
 }
 
 std::int32_t THisStore::GetSpreadHisQuote(const Spread& spread, char kind, std::int32_t slice, std::int32_t skip,

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,16 @@ class THisStore {
                           std::vector<Send>* sends);
   std::int32_t ReadLocked(TKLineEntry& e, char kind, std::int32_t slice, std::int32_t skip, std::uint64_t lower,
                           std::uint64_t upper, korvane::CltHisQuoteData* out, std::int32_t max, bool calendar);
-  bool AddSubscriber(const std::string& key, korvane::IVHisQuoteSpi* spi, bool noWait, bool* busy);
+  // direct: the subscriber asked for the key itself (not as a spread leg).
+  bool AddSubscriber(const std::string& key, korvane::IVHisQuoteSpi* spi, bool noWait, bool* busy,
+                     bool direct = true);
+  std::int32_t SubscribeKey(const std::string& key, char kind, std::int32_t slice, std::int32_t count,
+                            const Contract& contract, korvane::IVHisQuoteSpi* spi, std::int32_t* requestId,
+                            bool noWait, bool direct);
+  // Drops the subscriber's pair of a key unless it still holds the key
+  // directly or through one of its spreads; true when the entry went with
+  // its last subscriber.
+  bool Release(const std::string& key, korvane::IVHisQuoteSpi* spi);
   void Flush(std::vector<Send>& sends, std::vector<Notice>& notices);
 
   Hooks hooks_;
@@ -192,6 +202,8 @@ class THisStore {
 
   std::mutex subMutex_;  // the subscription lock
   std::multimap<std::string, korvane::IVHisQuoteSpi*> subscribers_;
+  // The keys each subscriber asked for itself (under the subscription lock).
+  std::set<std::pair<std::string, korvane::IVHisQuoteSpi*>> direct_;
 
   std::mutex dataMutex_;  // the history-data lock
   std::map<std::string, std::unique_ptr<TKLineEntry>> entries_;

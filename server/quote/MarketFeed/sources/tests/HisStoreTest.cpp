@@ -375,6 +375,41 @@ TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {
   EXPECT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 0, out, 5, false), 0);
 }
 
+// A subscriber holding a leg both itself and through a spread keeps it
+// until it has given up both.
+TEST_F(HisStoreTest, ALegStaysWhileItsSubscriberStillHoldsItAnotherWay) {
+  THisStore::Spread spread;
+  spread.key = "SPD|S|CU|2405-2406";
+  spread.legs[0] = kCopper;
+  spread.legs[1] = "SHFE|F|CU|2406";
+  spread.legCount = 2;
+  spread.formula = [](const double* v) { return v[0] - v[1]; };
+  spread.tmpl = tmpl_.get();
+  spread.legContracts[0] = spread.legContracts[1] = foreign_;
+  struct Order {
+    bool spreadFirst;
+  } orders[] = {{true}, {false}};
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.spreadFirst);
+    Recorder r;
+    std::int32_t id = 0;
+    ASSERT_EQ(store_.Subscribe(kCopper, 'M', 0, 3, foreign_, &r, &id, false), 1);
+    ASSERT_GE(store_.SubscribeSpread(spread, 'M', 0, 3, &r, &id, false), 1);
+    if (o.spreadFirst) {
+      store_.UnsubscribeSpread(spread, &r);
+      EXPECT_TRUE(store_.HasEntry(kCopper));  // still held directly
+      EXPECT_FALSE(store_.HasEntry("SHFE|F|CU|2406"));
+      EXPECT_TRUE(store_.Unsubscribe(kCopper, &r));
+    } else {
+      EXPECT_FALSE(store_.Unsubscribe(kCopper, &r));
+      EXPECT_TRUE(store_.HasEntry(kCopper));  // still a leg of the spread
+      store_.UnsubscribeSpread(spread, &r);
+    }
+    EXPECT_FALSE(store_.HasEntry(kCopper));
+    EXPECT_FALSE(store_.HasEntry("SHFE|F|CU|2406"));
+  }
+}
+
 TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
   Recorder r;
   std::int32_t id = 0;
