@@ -235,6 +235,21 @@ bool THisStore::Release(const std::string& key, IVHisQuoteSpi* spi) {
 }
 
 std::int32_t THisStore::RequestHisData(const std::string& key, char kind, std::int32_t* requestId) {
+  if (HasEntry(key) || key.find_first_of("-+/*") == std::string::npos) return RequestOne(key, kind, requestId);
+  // A spread formula: each of its (up to four) held legs is asked again.
+  std::int32_t result = 0;
+  std::size_t from = 0;
+  for (int n = 0; n < 4; ++n) {
+    const std::size_t at = key.find_first_of("-+/*", from);
+    const std::string leg = key.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    if (!leg.empty() && RequestOne(leg, kind, requestId) == 1) result = 1;
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return result;
+}
+
+std::int32_t THisStore::RequestOne(const std::string& key, char kind, std::int32_t* requestId) {
   std::vector<Send> sends;
   std::vector<Notice> none;
   std::int32_t result = 0;

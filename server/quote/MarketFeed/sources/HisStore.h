@@ -90,8 +90,9 @@ class THisStore {
   // True when the entry was dropped with its last subscriber (the caller
   // then unsubscribes the contract's quotes).
   bool Unsubscribe(const std::string& key, korvane::IVHisQuoteSpi* spi);
-  // Asks the series again from scratch; 1 and the id when a request went
-  // out, 0 otherwise.
+  // Asks the series again from scratch (for a spread formula, the series of
+  // each held leg); 1 and the (last) id when a request went out, 0
+  // otherwise.
   std::int32_t RequestHisData(const std::string& key, char kind, std::int32_t* requestId);
   // The history relogon: every 'D', 'M' and 'T' series with a wanted count
   // is asked again.
@@ -194,6 +195,7 @@ class THisStore {
   // directly or through one of its spreads; true when the entry went with
   // its last subscriber.
   bool Release(const std::string& key, korvane::IVHisQuoteSpi* spi);
+  std::int32_t RequestOne(const std::string& key, char kind, std::int32_t* requestId);
   void Flush(std::vector<Send>& sends, std::vector<Notice>& notices);
 
   Hooks hooks_;

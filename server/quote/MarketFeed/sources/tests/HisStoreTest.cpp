@@ -370,6 +370,18 @@ TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {
   ASSERT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 1, out, 5, false), 2);
   EXPECT_EQ(+out[0].Index, 223u);
   EXPECT_EQ(store_.SubscribeSpread(spread, 'M', 0, 3, &r, &id, false), 2);
+  // Asked again by its formula: each held leg's series goes out anew.
+  const std::size_t before = Sends().size();
+  std::int32_t again = 0;
+  ASSERT_EQ(store_.RequestHisData(std::string(kCopper) + "-SHFE|F|CU|2406", 'M', &again), 1);
+  sends = Sends();
+  ASSERT_EQ(sends.size(), before + 2);
+  EXPECT_EQ(sends[before].body.code, "cu2405");
+  EXPECT_EQ(sends[before + 1].body.code, "SHFE|F|CU|2406");
+  EXPECT_EQ(again, sends[before + 1].id);
+  EXPECT_EQ(store_.SeriesSize(kCopper, 'M'), 0u);
+  EXPECT_EQ(store_.RequestHisData("SHFE|F|CU|2499-SHFE|F|CU|2498", 'M', &again), 0);  // no leg held
+  EXPECT_EQ(Sends().size(), before + 2);
   store_.UnsubscribeSpread(spread, &r);
   EXPECT_FALSE(store_.HasEntry(kCopper));
   EXPECT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 0, out, 5, false), 0);
