@@ -694,4 +694,26 @@ std::int32_t TVornApi::SaveContract(const void* key, bool flush) {
   return 0;
 }
 
+// ---- Contract-year roll and trading dates ---------------------------------------
+
+std::int32_t TVornApi::RollToNextYear(char* key101) {
+  if (key101 == nullptr) return 0;
+  key101[100] = 0;
+  return marketfeed::RollToNextYear(
+             key101, [this](const std::string& commodity) { return store_.FindCommodity(commodity) != nullptr; },
+             [this](const std::string& key) {
+               return store_.FindContract(key) != nullptr || quotes_->Spreads().Find(key) != nullptr;
+             })
+             ? 1
+             : 0;
+}
+
+std::uint64_t TVornApi::GetTradingDate(const char* key, std::uint64_t dateTime) {
+  const std::uint64_t plain = dateTime / kDateScale;
+  const std::string k = HistoryKey(key);
+  if (k.empty() || store_.FindContract(k) == nullptr) return plain;
+  bool dated = false;
+  return TradingDateAt(templates_.TemplateOf(CommodityOfKey(k).c_str(), 0, &dated), dateTime);
+}
+
 }  // namespace marketfeed

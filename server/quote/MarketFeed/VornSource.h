@@ -179,6 +179,11 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
                              korvane::CltHisQuoteData* out, std::int32_t max) override;
   std::int32_t ClearReplay() override;
+  // Slot 119: a contract, or every leg of a formula, one year forward.
+  std::int32_t RollToNextYear(char* key101) override;
+  // Slot 124: the trade date of a stamp by its minute slot in the
+  // contract's template; the plain date when either is unknown.
+  std::uint64_t GetTradingDate(const char* key, std::uint64_t dateTime) override;
   // Slot 16: keeps a contract key; with flush the kept keys are written.
   std::int32_t SaveContract(const void* key, bool flush) override;
   // Test access: the base-data store and the history side.

@@ -229,6 +229,12 @@ const TTimeSlot* FindMinuteBucket(std::uint64_t dateTime, const TTimeTemplate* t
   return nullptr;
 }
 
+std::uint32_t TradingDateAt(const TTimeTemplate* tmpl, std::uint64_t dateTime) {
+  int placement = 0;
+  const TTimeSlot* slot = FindMinuteBucket(dateTime, tmpl, &placement);
+  return slot == nullptr ? DateOf(dateTime) : TradeDateOf(dateTime, slot->DayFlag);
+}
+
 // ---- Live updates ----
 
 void UpdateTickSeries(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const TQuoteSnapshot& s,

@@ -96,6 +96,11 @@ inline constexpr int kFieldPrevBestAsk = 105;
 const korvane::TTimeSlot* FindMinuteBucket(std::uint64_t dateTime, const korvane::TTimeTemplate* tmpl,
                                            int* placement);
 
+// The trade date of a date-time by the day flag of its minute slot (or the
+// slot a tick just after a close or in an opening auction belongs to); the
+// plain date when the template or the slot is missing.
+std::uint32_t TradingDateAt(const korvane::TTimeTemplate* tmpl, std::uint64_t dateTime);
+
 void UpdateTickSeries(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const korvane::TQuoteSnapshot& s,
                       const korvane::TTimeSlot& bucket, std::int64_t klineMax);
 bool UpdateAuctionBar(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const korvane::TQuoteSnapshot& s,

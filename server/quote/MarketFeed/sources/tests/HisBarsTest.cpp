@@ -413,5 +413,25 @@ TEST(HisTransform, FactorThenMark) {
   TransformBars(nullptr, 3, 2, '-');
 }
 
+// The trade date a quote's stamp belongs to: a night session's minutes
+// and its opening auction count for the next weekday, the day's minutes
+// for their own date, a pause and a missing template give the plain date.
+TEST(HisTradingDate, ByTheMinuteSlotsDayFlag) {
+  const auto night = NightTemplate();
+  struct Case {
+    std::uint64_t at;
+    std::uint32_t date;
+  } cases[] = {
+      {At(20240301, 213000), 20240304},  // Friday night: Monday's session
+      {At(20240301, 205900), 20240304},  // the auction before it
+      {At(20240302, 3000), 20240304},    // Saturday 00:30, after midnight
+      {At(20240304, 100000), 20240304},
+      {At(20240304, 120000), 20240304},  // the midday pause: the plain date
+      {At(20240305, 213000), 20240306},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TradingDateAt(night.get(), c.at), c.date) << c.at;
+  EXPECT_EQ(TradingDateAt(nullptr, At(20240301, 213000)), 20240301u);
+}
+
 }  // namespace
 }  // namespace marketfeed
