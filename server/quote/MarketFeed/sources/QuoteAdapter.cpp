@@ -590,7 +590,7 @@ bool TVornApiEx::GetSpreadCode(const char* key, char* out101) {
 bool TVornApiEx::GetContractCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
   const std::string k = TextOf(key, 101);
-  if (FindEntry(k) == nullptr) return false;
+  if (FindEntry(k) == nullptr) return SpreadText(k, out101, false);
   // exchange|type|commodity|contract
   const std::size_t b1 = k.find('|'), b2 = k.find('|', b1 + 1), b3 = k.find('|', b2 + 1);
   if (b3 == std::string::npos) return false;
@@ -615,7 +615,10 @@ bool TVornApiEx::GetContractName(const char* key, char* out101) {
     return true;
   }
   auto it = contracts_.find(k);
-  if (it == contracts_.end()) return false;
+  if (it == contracts_.end()) {
+    lock.unlock();
+    return SpreadText(k, out101, true);
+  }
   std::string name(it->second->contract.Commodity->Core.Name, ::strnlen(it->second->contract.Commodity->Core.Name, 50));
   const std::size_t b3 = k.find('|', k.find('|', k.find('|') + 1) + 1);
   const std::string contract = b3 == std::string::npos ? std::string() : k.substr(b3 + 1);
@@ -924,6 +927,21 @@ std::int32_t TVornApiEx::UnsubscribeAll(korvane::IVQuoteDataSpi* spi) {
 }
 
 // ---- User-defined spreads -------------------------------------------------------
+
+bool TVornApiEx::SpreadText(const std::string& key, char* out101, bool names) {
+  const auto spread = spreads_.Find(key);
+  if (spread == nullptr) return false;
+  char legs[4][101] = {};
+  for (std::uint64_t j = 0; j < spread->detail.LegCount && j < 4; ++j) {
+    const std::string& leg = spread->legCodes[j];
+    const bool found = names ? GetContractName(leg.c_str(), legs[j]) : GetContractCode(leg.c_str(), legs[j]);
+    if (!found) CopyText(legs[j], 101, leg);
+  }
+  char out[101] = {};
+  if (!SubstituteSpreadLegs(spread->detail.Formula, legs, out)) return false;
+  CopyText(out101, 101, out);
+  return true;
+}
 
 namespace {
 

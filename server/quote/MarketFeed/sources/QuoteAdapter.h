@@ -192,6 +192,9 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   void RecomputeSpreadsOf(const std::string& key);
   void RecomputeSpread(TSelfSpreadEntry& spread);
   void AddStoredSpreads();
+  // A spread's formula with its legs' display codes or names in place of
+  // the letters; false for a key that is no spread.
+  bool SpreadText(const std::string& key, char* out101, bool names);
   void FireConnect(char link);
   void FireDisconnect(char link);
   void FireInitProgress(std::int32_t stage);

@@ -620,6 +620,15 @@ TEST_F(AdapterTest, SelfSpreadsArePricedFromTheirLegs) {
   EXPECT_EQ(std::string(details[0].ContractNo), key);
   EXPECT_EQ(details[0].Kind, 'N');
   EXPECT_EQ(adapter_->GetContractDetails("", details, 2, true, 'E'), 0);
+  // Its display code and name come from its legs'.
+  char text[101] = {};
+  ASSERT_TRUE(adapter_->GetContractCode(key.c_str(), text));
+  EXPECT_STREQ(text, "cu2309-cu2310");
+  char legName[101] = {};
+  ASSERT_TRUE(adapter_->GetContractName("SHFE|F|cu|2309", legName));
+  ASSERT_TRUE(adapter_->GetContractName(key.c_str(), text));
+  EXPECT_EQ(std::string(text).rfind(std::string(legName) + "-", 0), 0u) << text;
+  EXPECT_FALSE(adapter_->GetContractCode("SHFE|F|cu|2309-SHFE|F|cu|2399", text));
 
   // One leg is held by another subscriber already.
   Quotes plain;
