@@ -49,9 +49,8 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   // The history server knows a contract by its server code: its key with
   // a mapped commodity's code in place of ours.
   h.serverCode = [this](const std::string& key) { return hooks_.serverCode ? hooks_.serverCode(key) : key; };
-  h.transform = [this](const std::string& key, const std::string&, CltHisQuoteData* bars, std::size_t n) {
-    Transform(key, bars, n);
-  };
+  h.transform = [this](const std::string& key, const std::string&, CltHisQuoteData* bars, std::size_t n,
+                       bool range) { Transform(key, bars, n, range); };
   h.snapshot = [this](const std::string& key, korvane::TQuoteSnapshot* out) {
     return quotes_.GetSnapshot(key.c_str(), out) == 1;
   };
@@ -263,11 +262,13 @@ std::int32_t TVornHistory::UnsubscribeRange(const char* key, std::uint64_t start
   return 0;
 }
 
-void TVornHistory::Transform(const std::string& key, CltHisQuoteData* bars, std::size_t n) {
-  // The history price switch: byte 50 of the quote settings.
+void TVornHistory::Transform(const std::string& key, CltHisQuoteData* bars, std::size_t n, bool range) {
+  // The history price switch (byte 50 of the quote settings) rules the
+  // K-line series; range bars are always turned.
   std::uint8_t record[82] = {};
   korvane::ISettingsStore* settings = SettingsStore();
-  if (settings == nullptr || !settings->GetBaseQuoteCfg(record) || record[50] == 0) return;
+  const bool on = settings != nullptr && settings->GetBaseQuoteCfg(record) && record[50] != 0;
+  if (!range && !on) return;
   double factor = 1;
   if (!hooks_.priceFactor || !hooks_.priceFactor(key, &factor) || !(factor > 0)) factor = 1;
   const korvane::TCommodity* c = base_.FindCommodity(CommodityOfKey(key));

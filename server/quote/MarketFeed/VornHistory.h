@@ -124,9 +124,10 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   void Unfollow(const std::string& key, std::set<std::string>* side);
   bool NeededLocked(const std::string& key) const;
   void Resubscribe(const std::string& key, bool subscribe);
-  // Bars the server gave under another code: with the history price switch
-  // on, scaled by the contract's factor and turned by its commodity's mark.
-  void Transform(const std::string& key, korvane::CltHisQuoteData* bars, std::size_t n);
+  // Bars the server gave under another code: scaled by the contract's
+  // factor and turned by its commodity's mark (K-line bars only with the
+  // history price switch on).
+  void Transform(const std::string& key, korvane::CltHisQuoteData* bars, std::size_t n, bool range);
 
   TBaseStore& base_;
   TTimeTemplates& templates_;

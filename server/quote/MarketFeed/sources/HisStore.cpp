@@ -354,7 +354,7 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
     THisSeries& rs = range->second->series;
     if (rs.requestId != requestId) return;
     if (answerKey != rs.keyText && hooks_.transform)
-      hooks_.transform(range->second->key, answerKey, bars.data(), bars.size());
+      hooks_.transform(range->second->key, answerKey, bars.data(), bars.size(), true);
     for (const CltHisQuoteData& r : bars) rs.bars.push_front(r);
     rs.pageCount += count;
     return;
@@ -364,7 +364,7 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
   TKLineEntry& e = *found->second;
   THisSeries* s = e.Series(kind);
   if (s == nullptr || s->requestId != requestId) return;
-  if (answerKey != s->keyText && hooks_.transform) hooks_.transform(e.key, answerKey, bars.data(), bars.size());
+  if (answerKey != s->keyText && hooks_.transform) hooks_.transform(e.key, answerKey, bars.data(), bars.size(), false);
   const bool dropPreOpen = kind == 'B' && e.key.compare(0, 3, "ZCE") == 0 && e.preOpenPeriods > 1;
   for (const CltHisQuoteData& r : bars) {
     if (dropPreOpen && r.DateTimeStamp % kDateScale == 85900000) continue;

@@ -60,9 +60,9 @@ class THisStore {
     // day-bar request; false without one.
     std::function<bool(const std::string& key, korvane::TQuoteSnapshot* out)> snapshot;
     // Received bars of an answer whose key differs from the series key (the
-    // price transformation); may be empty.
+    // price transformation; `range`: bars of a time range); may be empty.
     std::function<void(const std::string& key, const std::string& answerKey, korvane::CltHisQuoteData* bars,
-                       std::size_t n)>
+                       std::size_t n, bool range)>
         transform;
     TemplateForDate templateForDate;
     std::function<std::time_t()> now;  // the clock of ZCE's five-year day window

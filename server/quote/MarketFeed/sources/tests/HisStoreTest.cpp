@@ -71,6 +71,11 @@ class HisStoreTest : public ::testing::Test {
     h.serverCode = [](const std::string& key) { return key == kCopper ? std::string("cu2405") : key; };
     h.alternativeCode = [this](const std::string&) { return alternative_; };
     h.now = [] { return static_cast<std::time_t>(1709251200); };  // 2024-03-01 08:00 local
+    h.transform = [this](const std::string& key, const std::string& answerKey, CltHisQuoteData*, std::size_t n,
+                         bool range) {
+      std::lock_guard<std::mutex> l(sentMutex_);
+      transformed_.push_back(key + " " + answerKey + " " + std::to_string(n) + (range ? " range" : ""));
+    };
     h.snapshot = [this](const std::string&, korvane::TQuoteSnapshot* out) {
       if (!snapshot_) return false;
       *out = *snapshot_;
@@ -118,6 +123,7 @@ class HisStoreTest : public ::testing::Test {
   int nextIndex_ = 225;  // minutes of the day template
   std::mutex sentMutex_;
   std::vector<Sent> sent_;
+  std::vector<std::string> transformed_;  // key, answer key, bars, "range"
   THisStore store_;
 };
 
@@ -156,6 +162,7 @@ TEST_F(HisStoreTest, PagesUntilTheWantedCountThenOneNotice) {
   EXPECT_EQ(second, id);
   EXPECT_EQ(Sends().size(), 1u);
   AnswerMinutes(id, "cu2405", 'M', 3);
+  EXPECT_EQ(transformed_, std::vector<std::string>{std::string(kCopper) + " cu2405 3"});  // K-line bars
   EndPage(id, "cu2405", 'M');
   ASSERT_EQ(Sends().size(), 2u);  // two more, from the oldest held
   EXPECT_EQ(Sends()[1].id, id);
@@ -441,6 +448,8 @@ TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
   nextIndex_ = 2;
   AnswerMinutes(id, "cu2405", 'M', 2);
   EndPage(id, "cu2405", 'M');
+  // Bars under the server's code go through the price transformation.
+  EXPECT_EQ(transformed_, std::vector<std::string>{std::string(kCopper) + " cu2405 2 range"});
   ASSERT_EQ(Sends().size(), 3u);
   EXPECT_EQ(Sends()[2].id, id);
   EXPECT_EQ(Sends()[2].body.end, At(20240301, 90100));
