@@ -25,6 +25,7 @@ korvane::IVornApi* MakeSource(char type) {
     return adapter;
   }
   if (type != 0) return nullptr;
+  marketfeed::SetSubordinateMaker(&marketfeed::MakeQuoteSource);  // source mode 2's CTP and older-protocol sources
   static marketfeed::TVornApi source;
   return &source;
 }

@@ -154,6 +154,8 @@ void TVornApi::ReplayWaitingContracts() {
 }
 
 int TVornApi::SendQuotePacket(const std::vector<std::uint8_t>& packet) {
+  // Source mode 2: subscriptions go to the subordinate source.
+  if (sourceMode_ == 2) return ForwardToSubordinate(packet) ? static_cast<int>(packet.size()) : 0;
   const int sent = SendPacket(kQuote, packet);
   if (sent <= 0) links_[kQuote].client->Disconnect(2);
   return sent;

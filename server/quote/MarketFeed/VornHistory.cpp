@@ -46,8 +46,11 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   h.send = [this](std::uint16_t command, std::int32_t id, const std::uint8_t* body) {
     return hooks_.sendHistory && hooks_.sendHistory(command, id, body);
   };
-  // The quote server and the history server know a contract by its key.
-  h.serverCode = [](const std::string& key) { return key; };
+  // The history server knows a contract by its server code: its key with
+  // a mapped commodity's code in place of ours.
+  h.serverCode = [this](const std::string& key) { return hooks_.serverCode ? hooks_.serverCode(key) : key; };
+  h.transform = [this](const std::string& key, const std::string&, CltHisQuoteData* bars, std::size_t n,
+                       bool range) { Transform(key, bars, n, range); };
   h.snapshot = [this](const std::string& key, korvane::TQuoteSnapshot* out) {
     return quotes_.GetSnapshot(key.c_str(), out) == 1;
   };
@@ -59,13 +62,14 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
     return true;
   };
   h.now = [] { return std::time(nullptr); };
+  const TemplateForDate templateForDate = h.templateForDate;
   store_ = std::make_unique<THisStore>(std::move(h), klineMax);
 
   TTimeLines::Hooks l;
   l.send = [this](std::uint16_t command, std::int32_t id, const std::uint8_t* body) {
     return hooks_.sendHistory && hooks_.sendHistory(command, id, body);
   };
-  l.serverCode = [](const std::string& key) { return key; };
+  l.serverCode = [this](const std::string& key) { return hooks_.serverCode ? hooks_.serverCode(key) : key; };
   l.priceFactor = [](const std::string&) { return 1.0; };
   lines_ = std::make_unique<TTimeLines>(std::move(l), klineMax);
 
@@ -84,6 +88,27 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
     if (hooks_.sortDone) hooks_.sortDone(id);
   };
   sorts_ = std::make_unique<TSortBook>(std::move(s), 0);
+
+  TLocalSort::Hooks ls;
+  ls.quoted = [this](const std::string& key) { return quotes_.IsCodeNeeded(key); };
+  ls.subscribe = [this](const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) {
+    return quotes_.Subscribe(keys, n, spi);
+  };
+  ls.unsubscribeAll = [this](korvane::IVQuoteDataSpi* spi) { return quotes_.UnsubscribeAll(spi); };
+  ls.snapshot = [this](const std::string& key, korvane::TQuoteSnapshot* out) {
+    return quotes_.GetSnapshot(key.c_str(), out) == 1;
+  };
+  ls.done = [this](std::int32_t id) {
+    if (hooks_.sortDone) hooks_.sortDone(id);
+  };
+  local_ = std::make_unique<TLocalSort>(*sorts_, std::move(ls));
+
+  replay_ = std::make_unique<TReplayStore>(
+      [this](const std::string& key) -> const korvane::TTimeTemplate* {
+        bool dated = false;
+        return templates_.TemplateOf(CommodityOfKey(key).c_str(), 0, &dated);
+      },
+      klineMax, templateForDate);
 }
 
 // Nothing is unsubscribed here: the owner has ended the links' threads (no
@@ -93,8 +118,17 @@ TVornHistory::~TVornHistory() = default;
 
 bool TVornHistory::Check(const std::string& key, THisStore::Contract* out, const korvane::TCommodity** commodity) {
   if (key.empty() || base_.FindContract(key) == nullptr) return false;
-  const std::string commodityNo = CommodityOfKey(key);
+  std::string commodityNo = CommodityOfKey(key);
   const korvane::TCommodity* c = base_.FindCommodity(commodityNo);
+  if (c == nullptr && key.compare(0, 4, "SPD|") == 0) {
+    // A reversed companion without a commodity of its own: the listed
+    // spread's commodity.
+    const std::string listed = base_.ExchangeSpreadOf(key);
+    if (!listed.empty()) {
+      commodityNo = CommodityOfKey(listed);
+      c = base_.FindCommodity(commodityNo);
+    }
+  }
   if (c == nullptr) return false;
   if (commodity != nullptr) *commodity = c;
   bool dated = false;
@@ -111,30 +145,42 @@ void TVornHistory::Follow(const std::string& key, std::set<std::string>* side) {
   // may be calling a subscriber who subscribes here).
   {
     std::lock_guard<std::mutex> lock(followMutex_);
-    side->insert(key);
+    if (side != nullptr) side->insert(key);
+    else ++rangeKeys_[key];  // a range subscription
   }
+  Resubscribe(key, true);
+}
+
+bool TVornHistory::NeededLocked(const std::string& key) const {
+  return klineKeys_.count(key) != 0 || lineKeys_.count(key) != 0 || rangeKeys_.count(key) != 0;
+}
+
+void TVornHistory::Resubscribe(const std::string& key, bool subscribe) {
   char k[1][101] = {};
   std::memcpy(k[0], key.data(), std::min<std::size_t>(key.size(), 100));
-  quotes_.Subscribe(k, 1, this);
+  if (subscribe) quotes_.Subscribe(k, 1, this);
+  else quotes_.Unsubscribe(k, 1, this);
 }
 
 void TVornHistory::Unfollow(const std::string& key, std::set<std::string>* side) {
-  auto needed = [&] { return klineKeys_.count(key) != 0 || lineKeys_.count(key) != 0; };
   {
     std::lock_guard<std::mutex> lock(followMutex_);
-    side->erase(key);
-    if (needed()) return;
+    if (side != nullptr) {
+      side->erase(key);
+    } else {
+      auto it = rangeKeys_.find(key);
+      if (it != rangeKeys_.end() && --it->second <= 0) rangeKeys_.erase(it);
+    }
+    if (NeededLocked(key)) return;
   }
-  char k[1][101] = {};
-  std::memcpy(k[0], key.data(), std::min<std::size_t>(key.size(), 100));
-  quotes_.Unsubscribe(k, 1, this);
+  Resubscribe(key, false);
   // A subscription made meanwhile on another thread keeps its quotes.
   bool again;
   {
     std::lock_guard<std::mutex> lock(followMutex_);
-    again = needed();
+    again = NeededLocked(key);
   }
-  if (again) quotes_.Subscribe(k, 1, this);
+  if (again) Resubscribe(key, true);
 }
 
 std::int32_t TVornHistory::SubscribeHisQuote(const char* key, char kind, std::int32_t slice, std::int32_t count,
@@ -197,7 +243,9 @@ std::int32_t TVornHistory::SubscribeRange(const char* key, std::uint64_t start, 
   const std::string k = HistoryKey(key);
   THisStore::Contract c;
   if (spi == nullptr || !Check(k, &c)) return 0;
-  return store_->SubscribeRange(k, start, end, c, spi, requestId);
+  const std::int32_t r = store_->SubscribeRange(k, start, end, c, spi, requestId);
+  if (r == 1 || r == 2) Follow(k, nullptr);  // the range's contract is quoted too
+  return r;
 }
 
 std::int32_t TVornHistory::UnsubscribeRange(const char* key, std::uint64_t start, std::uint64_t end,
@@ -205,7 +253,26 @@ std::int32_t TVornHistory::UnsubscribeRange(const char* key, std::uint64_t start
   const std::string k = HistoryKey(key);
   if (k.empty()) return 0;
   store_->UnsubscribeRange(k, start, end, spi);
+  bool held = false;
+  {
+    std::lock_guard<std::mutex> lock(followMutex_);
+    held = rangeKeys_.count(k) != 0;
+  }
+  if (held) Unfollow(k, nullptr);
   return 0;
+}
+
+void TVornHistory::Transform(const std::string& key, CltHisQuoteData* bars, std::size_t n, bool range) {
+  // The history price switch (byte 50 of the quote settings) rules the
+  // K-line series; range bars are always turned.
+  std::uint8_t record[82] = {};
+  korvane::ISettingsStore* settings = SettingsStore();
+  const bool on = settings != nullptr && settings->GetBaseQuoteCfg(record) && record[50] != 0;
+  if (!range && !on) return;
+  double factor = 1;
+  if (!hooks_.priceFactor || !hooks_.priceFactor(key, &factor) || !(factor > 0)) factor = 1;
+  const korvane::TCommodity* c = base_.FindCommodity(CommodityOfKey(key));
+  TransformBars(bars, n, factor, c != nullptr ? c->Core.LegOperators[1] : 0);
 }
 
 std::int32_t TVornHistory::GetHisQuoteRange(const char* key, std::uint64_t start, std::uint64_t end,
@@ -242,6 +309,10 @@ std::int32_t TVornHistory::GetTimeLine(const char* key, char kind, std::int32_t 
 }
 
 std::int32_t TVornHistory::RequestSort(const char (*keys)[101], std::int32_t n, char field, std::int32_t* requestId) {
+  // Change and change rate against the previous close or the opening price
+  // are sorted here: the server sorts them against the settlement price.
+  if ((field == '5' || field == '6') && quotes_.ReferenceField() != korvane::kFieldPreSettle)
+    return local_->Start(keys, n, field, requestId);
   return sorts_->RequestSort(keys, n, field, requestId);
 }
 
@@ -250,6 +321,24 @@ std::int32_t TVornHistory::GetSortCount(std::int32_t requestId) { return sorts_-
 std::int32_t TVornHistory::GetSortRows(std::int32_t requestId, const char* fromKey, korvane::TSortRow* out,
                                        std::int32_t max) {
   return sorts_->GetSortRows(requestId, fromKey, out, max);
+}
+
+std::int32_t TVornHistory::FeedReplayData(const char* key, const void* record, char kind, std::int32_t slice,
+                                          std::int32_t skip, bool returnData) {
+  if (record == nullptr) return -1;
+  CltHisQuoteData r;
+  std::memcpy(&r, record, sizeof r);
+  return replay_->Feed(HistoryKey(key), r, kind, slice, skip, returnData);
+}
+
+std::int32_t TVornHistory::GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                                         CltHisQuoteData* out, std::int32_t max) {
+  return replay_->Get(HistoryKey(key), kind, slice, skip, out, max);
+}
+
+std::int32_t TVornHistory::ClearReplay() {
+  replay_->Clear();
+  return 0;
 }
 
 void TVornHistory::Relogon() { store_->Relogon(); }
@@ -346,6 +435,8 @@ void TVornApi::MakeHistory() {
     funcs_.ForEach([&](korvane::IVQuoteFuncSpi* s) { s->OnSortRsp(id); });
   };
   h.log = [this](const std::string& line) { hisLog_.Write(line.c_str()); };
+  h.serverCode = [this](const std::string& key) { return codeMaps_.ToServerCode(key); };
+  h.priceFactor = [this](const std::string& key, double* factor) { return codeMaps_.RatioOfLocal(key, factor); };
   history_ = std::make_unique<TVornHistory>(store_, templates_, *quotes_, std::move(h), klineMax_);
 }
 
@@ -443,6 +534,187 @@ std::int32_t TVornApi::GetHisQuoteFrom(const char* key, char kind, std::uint64_t
 
 std::int32_t TVornApi::CountHisQuoteEx(const char* key, char kind, std::int32_t slice, std::uint64_t bound) {
   return history_->CountHisQuote(key, kind, slice, bound);
+}
+
+std::int32_t TVornApi::FeedReplayData(const char* key, const void* record, std::int32_t kind, std::int32_t slice,
+                                      std::int32_t skip, std::int32_t returnData) {
+  return history_->FeedReplayData(key, record, static_cast<char>(kind), slice, skip, returnData != 0);
+}
+
+std::int32_t TVornApi::GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                                     korvane::CltHisQuoteData* out, std::int32_t max) {
+  return history_->GetReplayData(key, kind, slice, skip, out, max);
+}
+
+std::int32_t TVornApi::ClearReplay() { return history_->ClearReplay(); }
+
+// ---- Source mode 2: the subordinate source and the kept contracts ---------------
+
+namespace {
+
+std::string FieldText(const char* p, std::size_t max) { return std::string(p, ::strnlen(p, max)); }
+
+// A contract key the kept list and the subordinate list never take: type
+// 'W' keys and the "TERVANIC|Z|" keys.
+bool IsListedKey(const std::string& key) {
+  const std::size_t bar = key.find('|');
+  if (bar == std::string::npos || key.compare(bar, 3, "|W|") == 0) return false;
+  return key.rfind("TERVANIC|Z|", 0) != 0;
+}
+
+}  // namespace
+
+void TVornApi::EnsureSubordinate() {
+  std::call_once(subordinateOnce_, [this] {
+    kept_ = std::make_unique<TKeptContracts>(folder_ + "/config/VornApi.Contract.pri");
+    TSubordinateSource::Hooks h;
+    h.connected = [this] {
+      subordinateConnected_ = true;
+      quoteLog_.Write("OnConnect，start auth");
+      FireConnect('Q');
+      if (initialised_) quotes_->Resubscribe();
+    };
+    h.disconnected = [this] {
+      if (!initialised_ && subordinate_->Is0101()) {
+        // No source to ask: the kept contracts make the list.
+        LoadKeptContracts();
+        FinishSubordinateList();
+        return;
+      }
+      quoteLog_.Write("OnDisconnect");
+      subordinateConnected_ = false;
+      FireDisconnect('Q');
+    };
+    h.loggedIn = [this] {
+      char user[21];
+      {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        std::memcpy(user, links_[kQuote].current.User, sizeof user);
+      }
+      user[20] = 0;
+      FireLogin(user, 0, 'Q');
+      if (initialised_) {
+        quotes_->Resubscribe();
+        FireInitProgress(12);
+        return;
+      }
+      FireInitProgress(3);
+      if (subordinate_->Is0101()) {
+        LoadKeptContracts();
+        FinishSubordinateList();
+      } else {
+        LoadBaseDataFiles();
+        subordinate_->RequestContracts();
+      }
+    };
+    h.quotes = [this](const std::uint8_t* entries, std::size_t length, std::uint16_t count) {
+      quotes_->OnQuoteData(entries, length, count);
+    };
+    h.depth = [this](const std::uint8_t* entries, std::size_t length, std::uint16_t count) {
+      quotes_->OnDepthData(entries, length, count, true);
+    };
+    h.contract = [this](const std::string& key) { store_.InsertContract(key); };
+    h.contractsDone = [this] { FinishSubordinateList(); };
+    h.log = [this](const std::string& line) { quoteLog_.Write(line.c_str()); };
+    subordinate_ = std::make_unique<TSubordinateSource>(
+        std::move(h),
+        [](char type, IVornApiEx* owner, const std::string& folder) -> std::unique_ptr<IQuoteApi> {
+          TSubordinateSource::Maker maker = SubordinateMaker();
+          return maker ? maker(type, owner, folder) : nullptr;
+        },
+        folder_);
+  });
+}
+
+void TVornApi::OpenSubordinateSource() {
+  EnsureSubordinate();
+  korvane::TQuoteAddr a;
+  {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    a = links_[kQuote].current;
+  }
+  const std::string company = FieldText(a.CompanyNo, sizeof a.CompanyNo);
+  if (company.rfind("0101", 0) == 0 && !subordinate_->HasCtpSource() && store_.GetContractCount(nullptr) > 0) {
+    // The switch to "0101" keeps today's futures, spreads, options and
+    // stocks for the next start, which takes its list from the file.
+    std::vector<const korvane::TContract*> all(static_cast<std::size_t>(store_.GetContractCount(nullptr)));
+    all.resize(static_cast<std::size_t>(store_.GetContracts(nullptr, nullptr, all.data(),
+                                                            static_cast<int>(all.size()), false)));
+    for (const korvane::TContract* c : all) {
+      if (c == nullptr || c->Commodity == nullptr) continue;
+      const char type = c->Commodity->Core.CommodityType;
+      if (type == 'F' || type == 'M' || type == 'O' || type == 'S') kept_->Add(FieldText(c->ContractNo, 100));
+    }
+    if (!kept_->Flush()) quoteLog_.Format("%s not written", kept_->Path().c_str());
+  }
+  quoteLog_.Format("subordinate quote source for company %s (%s:%d)", company.c_str(),
+                   FieldText(a.Ip, sizeof a.Ip).c_str(), a.Port);
+  const int opened = subordinate_->Open(company, a);
+  std::memset(a.Password, 0, sizeof a.Password);
+  if (opened < 0) quoteLog_.Write("the subordinate quote source did not open: real-time quotes stop");
+}
+
+void TVornApi::CloseSubordinateSource() {
+  subordinateConnected_ = false;
+  EnsureSubordinate();
+  subordinate_->Close();
+}
+
+bool TVornApi::ForwardToSubordinate(const std::vector<std::uint8_t>& packet) {
+  EnsureSubordinate();
+  return subordinate_->Forward(packet);
+}
+
+void TVornApi::LoadKeptContracts() {
+  EnsureSubordinate();
+  LoadBaseDataFiles();  // the commodities the kept contracts belong to
+  int added = 0;
+  for (const std::string& key : kept_->Load()) {
+    if (!IsListedKey(key) || store_.FindCommodity(CommodityOfKey(key)) == nullptr) continue;
+    if (store_.InsertContract(key) != nullptr) ++added;
+  }
+  quoteLog_.Format("kept contracts: %d from %s", added, kept_->Path().c_str());
+}
+
+void TVornApi::FinishSubordinateList() {
+  if (initialised_ || !subordinate_->FirstListEnd()) return;
+  quoteLog_.Write("OnContract");
+  AfterContracts();
+  FireInitProgress(10);
+  LoadLateFiles();
+  FinishBaseData();
+}
+
+std::int32_t TVornApi::SaveContract(const void* key, bool flush) {
+  EnsureSubordinate();
+  if (key != nullptr) {
+    const std::string k = FieldText(static_cast<const char*>(key), 100);
+    if (!k.empty()) kept_->Add(k);
+  }
+  if (flush && !kept_->Flush()) quoteLog_.Format("%s not written", kept_->Path().c_str());
+  return 0;
+}
+
+// ---- Contract-year roll and trading dates ---------------------------------------
+
+std::int32_t TVornApi::RollToNextYear(char* key101) {
+  if (key101 == nullptr) return 0;
+  key101[100] = 0;
+  return marketfeed::RollToNextYear(
+             key101, [this](const std::string& commodity) { return store_.FindCommodity(commodity) != nullptr; },
+             [this](const std::string& key) {
+               return store_.FindContract(key) != nullptr || quotes_->Spreads().Find(key) != nullptr;
+             })
+             ? 1
+             : 0;
+}
+
+std::uint64_t TVornApi::GetTradingDate(const char* key, std::uint64_t dateTime) {
+  const std::uint64_t plain = dateTime / kDateScale;
+  const std::string k = HistoryKey(key);
+  if (k.empty() || store_.FindContract(k) == nullptr) return plain;
+  bool dated = false;
+  return TradingDateAt(templates_.TemplateOf(CommodityOfKey(k).c_str(), 0, &dated), dateTime);
 }
 
 }  // namespace marketfeed

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,8 +21,12 @@
 
 #include "BaseData.h"
 #include "HisStore.h"
+#include "KeptContracts.h"
+#include "LocalSort.h"
 #include "RealtimeQuotes.h"
+#include "ReplayStore.h"
 #include "SortBook.h"
+#include "Subordinate.h"
 #include "TimeLines.h"
 #include "TimeTemplates.h"
 #include "korvane/VornApi.h"
@@ -49,6 +54,10 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
     // A server sort is complete: the function callbacks hear OnSortRsp.
     std::function<void(std::int32_t requestId)> sortDone;
     std::function<void(const std::string&)> log;
+    // The history server's code of a contract key (the key when not given).
+    std::function<std::string(const std::string& key)> serverCode;
+    // The price factor of a contract's mapped commodity; false when none.
+    std::function<bool(const std::string& key, double* factor)> priceFactor;
   };
   TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteBook& quotes, Hooks hooks,
                std::int64_t klineMax);
@@ -82,6 +91,12 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   std::int32_t RequestSort(const char (*keys)[101], std::int32_t n, char field, std::int32_t* requestId);
   std::int32_t GetSortCount(std::int32_t requestId);
   std::int32_t GetSortRows(std::int32_t requestId, const char* fromKey, korvane::TSortRow* out, std::int32_t max);
+  // The replay store (a review replay's contract fed record by record).
+  std::int32_t FeedReplayData(const char* key, const void* record, char kind, std::int32_t slice, std::int32_t skip,
+                              bool returnData);
+  std::int32_t GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                             korvane::CltHisQuoteData* out, std::int32_t max);
+  std::int32_t ClearReplay();
 
   // The history relogon: every series with a wanted count is asked again.
   void Relogon();
@@ -93,6 +108,8 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
 
   // Test access.
   THisStore& Store() { return *store_; }
+  TReplayStore& Replay() { return *replay_; }
+  TLocalSort& LocalSort() { return *local_; }
 
  private:
   // IVQuoteDataSpi: the live quotes of the contracts whose history is kept.
@@ -105,6 +122,12 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   // or the time-line side (the set given) keeps its history.
   void Follow(const std::string& key, std::set<std::string>* side);
   void Unfollow(const std::string& key, std::set<std::string>* side);
+  bool NeededLocked(const std::string& key) const;
+  void Resubscribe(const std::string& key, bool subscribe);
+  // Bars the server gave under another code: scaled by the contract's
+  // factor and turned by its commodity's mark (K-line bars only with the
+  // history price switch on).
+  void Transform(const std::string& key, korvane::CltHisQuoteData* bars, std::size_t n, bool range);
 
   TBaseStore& base_;
   TTimeTemplates& templates_;
@@ -113,8 +136,11 @@ class TVornHistory : private korvane::IVQuoteDataSpi {
   std::unique_ptr<THisStore> store_;
   std::unique_ptr<TTimeLines> lines_;
   std::unique_ptr<TSortBook> sorts_;
+  std::unique_ptr<TLocalSort> local_;  // after sorts_: it keeps its rows there
+  std::unique_ptr<TReplayStore> replay_;
   std::mutex followMutex_;  // the two key sets
   std::set<std::string> klineKeys_, lineKeys_;
+  std::map<std::string, int> rangeKeys_;  // contract -> range subscriptions held
 };
 
 // The contract key's text: at most 100 characters of a char[101].

@@ -1236,19 +1236,6 @@ std::int32_t TVornApi::SetQuoteAddr(const TQuoteAddr* addr) {
   return 0;
 }
 
-// The subordinate sources (the older framed protocol's for company "0000",
-// the CTP market-data source for "0101") are not part of this plug-in yet:
-// in source mode 2 only the history link serves.
-void TVornApi::OpenSubordinateSource() {
-  TQuoteAddr a;
-  {
-    std::lock_guard<std::mutex> lock(userMutex_);
-    a = links_[kQuote].current;
-  }
-  quoteLog_.Format("No subordinate quote source for company %s (%s:%d): real-time quotes stop",
-                   Text(a.CompanyNo, sizeof a.CompanyNo).c_str(), Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
-}
-
-void TVornApi::CloseSubordinateSource() { subordinateConnected_ = false; }
+// OpenSubordinateSource and CloseSubordinateSource: VornHistory.cpp.
 
 }  // namespace marketfeed

@@ -186,6 +186,18 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // commodity templates; false and nothing done before the base data and
   // the templates are ready, or for an unknown spread.
   bool BuildSpreadTradingTime(const std::string& code);
+  std::int32_t FeedReplayData(const char* key, const void* record, std::int32_t kind, std::int32_t slice,
+                              std::int32_t skip, std::int32_t returnData) override;
+  std::int32_t GetReplayData(const char* key, char kind, std::int32_t slice, std::int32_t skip,
+                             korvane::CltHisQuoteData* out, std::int32_t max) override;
+  std::int32_t ClearReplay() override;
+  // Slot 119: a contract, or every leg of a formula, one year forward.
+  std::int32_t RollToNextYear(char* key101) override;
+  // Slot 124: the trade date of a stamp by its minute slot in the
+  // contract's template; the plain date when either is unknown.
+  std::uint64_t GetTradingDate(const char* key, std::uint64_t dateTime) override;
+  // Slot 16: keeps a contract key; with flush the kept keys are written.
+  std::int32_t SaveContract(const void* key, bool flush) override;
   // Test access: the base-data store and the history side.
   TBaseStore& Store() { return store_; }
   TVornHistory& History() { return *history_; }
@@ -284,6 +296,13 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // with the current quote address, closed on a switch of address.
   void OpenSubordinateSource();
   void CloseSubordinateSource();
+  // The subordinate source and the kept contracts (VornHistory.cpp), made
+  // at their first use.
+  void EnsureSubordinate();
+  bool ForwardToSubordinate(const std::vector<std::uint8_t>& packet);
+  // Company "0101": the kept contracts of the file become the contract list.
+  void LoadKeptContracts();
+  void FinishSubordinateList();
 
   // Events, raised without any lock of ours.
   void FireConnect(char link);
@@ -345,6 +364,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::unique_ptr<TQuoteBook> quotes_ =
       std::make_unique<TQuoteBook>(store_, [this](const std::vector<std::uint8_t>& p) { return SendQuotePacket(p); });
   std::unique_ptr<TVornHistory> history_;  // after quotes_: it is subscribed there
+  std::once_flag subordinateOnce_;
+  std::unique_ptr<TKeptContracts> kept_;
+  std::unique_ptr<TSubordinateSource> subordinate_;  // last: its threads end first
 };
 
 }  // namespace marketfeed

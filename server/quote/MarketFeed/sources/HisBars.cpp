@@ -229,6 +229,12 @@ const TTimeSlot* FindMinuteBucket(std::uint64_t dateTime, const TTimeTemplate* t
   return nullptr;
 }
 
+std::uint32_t TradingDateAt(const TTimeTemplate* tmpl, std::uint64_t dateTime) {
+  int placement = 0;
+  const TTimeSlot* slot = FindMinuteBucket(dateTime, tmpl, &placement);
+  return slot == nullptr ? DateOf(dateTime) : TradeDateOf(dateTime, slot->DayFlag);
+}
+
 // ---- Live updates ----
 
 void UpdateTickSeries(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const TQuoteSnapshot& s,
@@ -421,6 +427,27 @@ void UpdateDayBar(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const T
   } else {
     last->High = Larger(last->High, last->Close);
     if (last->Low != 0) last->Low = Smaller(last->Low, last->Close);
+  }
+}
+
+// ---- Price transformation ----
+
+void TransformBars(CltHisQuoteData* bars, std::size_t n, double factor, char mark) {
+  if (bars == nullptr) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    CltHisQuoteData& b = bars[i];
+    double prices[5] = {b.Close, b.Open, b.High, b.Low, b.Average};
+    for (double& p : prices) {
+      p *= factor;
+      if (mark == '-') p = -p;
+      else if (mark == '/') p = p == 0 ? 0 : 1 / p;
+    }
+    b.Close = prices[0];
+    b.Open = prices[1];
+    b.Average = prices[4];
+    const bool swap = mark == '-' || mark == '/';
+    b.High = swap ? prices[3] : prices[2];
+    b.Low = swap ? prices[2] : prices[3];
   }
 }
 

@@ -96,6 +96,11 @@ inline constexpr int kFieldPrevBestAsk = 105;
 const korvane::TTimeSlot* FindMinuteBucket(std::uint64_t dateTime, const korvane::TTimeTemplate* tmpl,
                                            int* placement);
 
+// The trade date of a date-time by the day flag of its minute slot (or the
+// slot a tick just after a close or in an opening auction belongs to); the
+// plain date when the template or the slot is missing.
+std::uint32_t TradingDateAt(const korvane::TTimeTemplate* tmpl, std::uint64_t dateTime);
+
 void UpdateTickSeries(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const korvane::TQuoteSnapshot& s,
                       const korvane::TTimeSlot& bucket, std::int64_t klineMax);
 bool UpdateAuctionBar(TKLineEntry& e, std::uint64_t volume, std::uint64_t t, const korvane::TQuoteSnapshot& s,
@@ -134,6 +139,13 @@ std::int32_t MergeAuctionBars(const korvane::TTimeTemplate* tmpl, const std::deq
                               const std::deque<korvane::CltHisQuoteData>& auctions, std::int32_t skip,
                               std::uint64_t lower, std::uint64_t upper, korvane::CltHisQuoteData* out,
                               std::int32_t max);
+
+// The price transformation of bars the history server gave under another
+// commodity's code: close, open, high, low and the average (the settlement
+// of day bars) times the factor; then with mark '-' each negated, with mark
+// '/' each its reciprocal (0 stays 0), and in both cases high and low
+// exchange places. Any other mark leaves the scaled prices.
+void TransformBars(korvane::CltHisQuoteData* bars, std::size_t n, double factor, char mark);
 
 // Spread bars composed at read time from the legs' bars (each leg read
 // newest first, at most kSpreadLegMax records): legs match when their

@@ -106,7 +106,7 @@ std::int32_t THisStore::WantLocked(TKLineEntry& e, char kind, std::int64_t wante
   return 1;
 }
 
-bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool noWait, bool* busy) {
+bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool noWait, bool* busy, bool direct) {
   std::unique_lock<std::mutex> lock(subMutex_, std::defer_lock);
   if (noWait) {
     if (!lock.try_lock()) {
@@ -117,6 +117,7 @@ bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool n
     lock.lock();
   }
   if (spi == nullptr) return true;
+  if (direct) direct_.emplace(key, spi);
   auto range = subscribers_.equal_range(key);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == spi) return true;
@@ -127,12 +128,18 @@ bool THisStore::AddSubscriber(const std::string& key, IVHisQuoteSpi* spi, bool n
 std::int32_t THisStore::Subscribe(const std::string& key, char kind, std::int32_t slice, std::int32_t count,
                                   const Contract& contract, IVHisQuoteSpi* spi, std::int32_t* requestId,
                                   bool noWait) {
+  return SubscribeKey(key, kind, slice, count, contract, spi, requestId, noWait, true);
+}
+
+std::int32_t THisStore::SubscribeKey(const std::string& key, char kind, std::int32_t slice, std::int32_t count,
+                                     const Contract& contract, IVHisQuoteSpi* spi, std::int32_t* requestId,
+                                     bool noWait, bool direct) {
   if (!IsKind(kind) || key.empty() || count < 0 || slice < 0) return 0;
   std::int64_t wanted = count;
   if (slice != 0) wanted = static_cast<std::int64_t>(slice) * count * (kind == 'T' ? 4 : 1);
   if (count > klineMax_) wanted = klineMax_;
   bool busy = false;
-  if (!AddSubscriber(key, spi, noWait, &busy)) return busy ? 3 : 0;
+  if (!AddSubscriber(key, spi, noWait, &busy, direct)) return busy ? 3 : 0;
   std::vector<Send> sends;
   std::vector<Notice> none;
   std::int32_t result;
@@ -188,9 +195,23 @@ std::int32_t THisStore::SubscribeFrom(const std::string& key, char kind, std::ui
 }
 
 bool THisStore::Unsubscribe(const std::string& key, IVHisQuoteSpi* spi) {
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    direct_.erase({key, spi});
+  }
+  return Release(key, spi);
+}
+
+bool THisStore::Release(const std::string& key, IVHisQuoteSpi* spi) {
   bool last = false;
   {
     std::lock_guard<std::mutex> lock(subMutex_);
+    // The pair stays while the subscriber still holds the key itself or
+    // through one of its spreads.
+    if (direct_.count({key, spi}) != 0) return false;
+    auto legs = spreadSubscribers_.equal_range(key);
+    for (auto it = legs.first; it != legs.second; ++it)
+      if (it->second.first == spi) return false;
     auto range = subscribers_.equal_range(key);
     bool found = false;
     for (auto it = range.first; it != range.second; ++it) {
@@ -214,6 +235,21 @@ bool THisStore::Unsubscribe(const std::string& key, IVHisQuoteSpi* spi) {
 }
 
 std::int32_t THisStore::RequestHisData(const std::string& key, char kind, std::int32_t* requestId) {
+  if (HasEntry(key) || key.find_first_of("-+/*") == std::string::npos) return RequestOne(key, kind, requestId);
+  // A spread formula: each of its (up to four) held legs is asked again.
+  std::int32_t result = 0;
+  std::size_t from = 0;
+  for (int n = 0; n < 4; ++n) {
+    const std::size_t at = key.find_first_of("-+/*", from);
+    const std::string leg = key.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    if (!leg.empty() && RequestOne(leg, kind, requestId) == 1) result = 1;
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return result;
+}
+
+std::int32_t THisStore::RequestOne(const std::string& key, char kind, std::int32_t* requestId) {
   std::vector<Send> sends;
   std::vector<Notice> none;
   std::int32_t result = 0;
@@ -318,7 +354,7 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
     THisSeries& rs = range->second->series;
     if (rs.requestId != requestId) return;
     if (answerKey != rs.keyText && hooks_.transform)
-      hooks_.transform(range->second->key, answerKey, bars.data(), bars.size());
+      hooks_.transform(range->second->key, answerKey, bars.data(), bars.size(), true);
     for (const CltHisQuoteData& r : bars) rs.bars.push_front(r);
     rs.pageCount += count;
     return;
@@ -328,7 +364,7 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
   TKLineEntry& e = *found->second;
   THisSeries* s = e.Series(kind);
   if (s == nullptr || s->requestId != requestId) return;
-  if (answerKey != s->keyText && hooks_.transform) hooks_.transform(e.key, answerKey, bars.data(), bars.size());
+  if (answerKey != s->keyText && hooks_.transform) hooks_.transform(e.key, answerKey, bars.data(), bars.size(), false);
   const bool dropPreOpen = kind == 'B' && e.key.compare(0, 3, "ZCE") == 0 && e.preOpenPeriods > 1;
   for (const CltHisQuoteData& r : bars) {
     if (dropPreOpen && r.DateTimeStamp % kDateScale == 85900000) continue;
@@ -643,7 +679,7 @@ std::int32_t THisStore::SubscribeSpread(const Spread& spread, char kind, std::in
       if (!present) spreadSubscribers_.emplace(leg, std::make_pair(spi, spread.key));
     }
     std::int32_t id = 0;
-    const std::int32_t r = Subscribe(leg, legKind, slice, count, spread.legContracts[j], spi, &id, noWait);
+    const std::int32_t r = SubscribeKey(leg, legKind, slice, count, spread.legContracts[j], spi, &id, noWait, false);
     if (r == 0) return 0;
     if (r == 1 && requestId != nullptr) *requestId = id;
     if (!(result == 2 && r == 2)) result = r == 3 ? 3 : 1;
@@ -661,7 +697,7 @@ void THisStore::UnsubscribeSpread(const Spread& spread, IVHisQuoteSpi* spi) {
     }
   }
   for (int j = 0; j < spread.legCount && j < 4; ++j)
-    if (!spread.legs[j].empty()) Unsubscribe(spread.legs[j], spi);
+    if (!spread.legs[j].empty()) Release(spread.legs[j], spi);
 }
 
 std::int32_t THisStore::GetSpreadHisQuote(const Spread& spread, char kind, std::int32_t slice, std::int32_t skip,

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,9 @@ class THisStore {
     // day-bar request; false without one.
     std::function<bool(const std::string& key, korvane::TQuoteSnapshot* out)> snapshot;
     // Received bars of an answer whose key differs from the series key (the
-    // price transformation); may be empty.
+    // price transformation; `range`: bars of a time range); may be empty.
     std::function<void(const std::string& key, const std::string& answerKey, korvane::CltHisQuoteData* bars,
-                       std::size_t n)>
+                       std::size_t n, bool range)>
         transform;
     TemplateForDate templateForDate;
     std::function<std::time_t()> now;  // the clock of ZCE's five-year day window
@@ -89,8 +90,9 @@ class THisStore {
   // True when the entry was dropped with its last subscriber (the caller
   // then unsubscribes the contract's quotes).
   bool Unsubscribe(const std::string& key, korvane::IVHisQuoteSpi* spi);
-  // Asks the series again from scratch; 1 and the id when a request went
-  // out, 0 otherwise.
+  // Asks the series again from scratch (for a spread formula, the series of
+  // each held leg); 1 and the (last) id when a request went out, 0
+  // otherwise.
   std::int32_t RequestHisData(const std::string& key, char kind, std::int32_t* requestId);
   // The history relogon: every 'D', 'M' and 'T' series with a wanted count
   // is asked again.
@@ -183,7 +185,17 @@ class THisStore {
                           std::vector<Send>* sends);
   std::int32_t ReadLocked(TKLineEntry& e, char kind, std::int32_t slice, std::int32_t skip, std::uint64_t lower,
                           std::uint64_t upper, korvane::CltHisQuoteData* out, std::int32_t max, bool calendar);
-  bool AddSubscriber(const std::string& key, korvane::IVHisQuoteSpi* spi, bool noWait, bool* busy);
+  // direct: the subscriber asked for the key itself (not as a spread leg).
+  bool AddSubscriber(const std::string& key, korvane::IVHisQuoteSpi* spi, bool noWait, bool* busy,
+                     bool direct = true);
+  std::int32_t SubscribeKey(const std::string& key, char kind, std::int32_t slice, std::int32_t count,
+                            const Contract& contract, korvane::IVHisQuoteSpi* spi, std::int32_t* requestId,
+                            bool noWait, bool direct);
+  // Drops the subscriber's pair of a key unless it still holds the key
+  // directly or through one of its spreads; true when the entry went with
+  // its last subscriber.
+  bool Release(const std::string& key, korvane::IVHisQuoteSpi* spi);
+  std::int32_t RequestOne(const std::string& key, char kind, std::int32_t* requestId);
   void Flush(std::vector<Send>& sends, std::vector<Notice>& notices);
 
   Hooks hooks_;
@@ -192,6 +204,8 @@ class THisStore {
 
   std::mutex subMutex_;  // the subscription lock
   std::multimap<std::string, korvane::IVHisQuoteSpi*> subscribers_;
+  // The keys each subscriber asked for itself (under the subscription lock).
+  std::set<std::pair<std::string, korvane::IVHisQuoteSpi*>> direct_;
 
   std::mutex dataMutex_;  // the history-data lock
   std::map<std::string, std::unique_ptr<TKLineEntry>> entries_;

@@ -9,6 +9,7 @@
 
 #include "QuoteIntake.h"
 #include "VornSource.h"
+#include "korvane/OptionMath.h"
 #include "platform/Process.h"
 
 namespace marketfeed {
@@ -324,12 +325,202 @@ std::int32_t TVornApiEx::SaveContract(const void* contract, bool last) {
     }
     if (!last) return 1;
     complete_ = true;
+    BuildOptionsLocked();
   }
-  // Completion: every subscriber is told after the writer lock is released.
+  // Completion: the stored spreads, then every subscriber is told, after
+  // the writer lock is released.
+  AddStoredSpreads();
   FireInitComplete();
   Log("OnInitComplete !!!");
   if (!connected_.load()) FireDisconnect('Q');
   return 1;
+}
+
+// ---- Option series -------------------------------------------------------------
+
+void TVornApiEx::BuildOptionsLocked() {
+  for (auto& [key, entry] : commodities_) {
+    korvane::TCommodity& c = entry->commodity;
+    const char letter = c.Core.CommodityType;
+    if (letter != 'O' && letter != 'S' && letter != 'Z') continue;
+    std::string futuresKey = key;
+    futuresKey[futuresKey.find('|') + 1] = 'F';
+    auto futures = commodities_.find(futuresKey);
+    if (futures == commodities_.end() || futures->second.get() == entry.get()) continue;
+    c.Related[0] = &futures->second->commodity;
+    if (letter != 'O') continue;
+    struct Pair {
+      const TContract* call = nullptr;
+      const TContract* put = nullptr;
+    };
+    std::map<std::string, std::map<std::string, Pair>> found;  // series -> strike text -> pair
+    const std::string prefix = key + "|";
+    for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.rfind(prefix, 0) == 0; ++it) {
+      const std::string& k = it->first;
+      std::size_t at = k.find('C', prefix.size());
+      if (at == std::string::npos) at = k.find('P', prefix.size());
+      if (at == std::string::npos || at == prefix.size() || at + 1 >= k.size() || at > 50) continue;
+      Pair& p = found[k.substr(0, at)][k.substr(at + 1, 10)];
+      (k[at] == 'C' ? p.call : p.put) = &it->second->contract;
+    }
+    for (auto& [seriesNo, strikes] : found) {
+      // The futures contract of the series' month.
+      auto u = contracts_.find(futuresKey + "|" + seriesNo.substr(prefix.size()));
+      if (u == contracts_.end() || series_.count(seriesNo) != 0) continue;
+      auto s = std::make_unique<SeriesEntry>();
+      s->series.Commodity = &c;
+      s->series.Underlying = &u->second->contract;
+      CopyText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
+      std::vector<std::pair<double, std::unique_ptr<korvane::TStrike>>> list;
+      for (auto& [text, p] : strikes) {
+        if (p.call == nullptr || p.put == nullptr) continue;  // both or none
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || !std::isfinite(value)) continue;
+        auto strike = std::make_unique<korvane::TStrike>();
+        *strike = korvane::TStrike{};
+        CopyText(strike->StrikePrice, sizeof strike->StrikePrice, text);
+        strike->Call = p.call;
+        strike->Put = p.put;
+        list.emplace_back(value, std::move(strike));
+      }
+      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& [value, strike] : list) s->strikes.push_back(std::move(strike));
+      ++c.SeriesCount;
+      series_[seriesNo] = std::move(s);
+    }
+  }
+}
+
+namespace {
+
+// The option commodities by key, of one exchange or (empty) of all.
+template <typename Commodities>
+std::map<std::string, const korvane::TCommodity*> OptionCommodities(const Commodities& commodities,
+                                                                    const std::string& exchange) {
+  std::map<std::string, const korvane::TCommodity*> out;
+  for (const auto& [key, entry] : commodities) {
+    if (entry->commodity.Core.CommodityType != 'O') continue;
+    if (!exchange.empty() && key.compare(0, key.find('|'), exchange) != 0) continue;
+    out[key] = &entry->commodity;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::int32_t TVornApiEx::GetExchangeGroupCount() {
+  std::shared_lock lock(dataMutex_);
+  std::set<std::string> groups;
+  for (const auto& [key, c] : OptionCommodities(commodities_, "")) groups.insert(key.substr(0, key.find('|')));
+  return static_cast<std::int32_t>(groups.size());
+}
+
+std::int32_t TVornApiEx::GetExchangeGroups(const char* fromKey, const void** out, std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  std::map<std::string, const korvane::TExchange*> groups;
+  for (const auto& [key, c] : OptionCommodities(commodities_, "")) {
+    auto ex = exchanges_.find(key.substr(0, key.find('|')));
+    if (ex != exchanges_.end()) groups[ex->first] = &ex->second->exchange;
+  }
+  return Page(groups, fromKey, max, next, [&](int i, const korvane::TExchange* e) { out[i] = e; });
+}
+
+std::int32_t TVornApiEx::GetGroupCommodityCount(const char* groupNo) {
+  std::shared_lock lock(dataMutex_);
+  return static_cast<std::int32_t>(OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21)).size());
+}
+
+std::int32_t TVornApiEx::GetGroupCommodities(const char* groupNo, const char* fromKey, const void** out,
+                                             std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  const auto some = OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21));
+  return Page(some, fromKey, max, next, [&](int i, const korvane::TCommodity* c) { out[i] = c; });
+}
+
+const TVornApiEx::SeriesEntry* TVornApiEx::FindSeriesLocked(const char* seriesNo) const {
+  if (seriesNo == nullptr) return nullptr;
+  auto it = series_.find(TextOf(seriesNo, 51));
+  return it == series_.end() ? nullptr : it->second.get();
+}
+
+std::int32_t TVornApiEx::GetOptionSeriesCount(const char* commodityNo) {
+  std::shared_lock lock(dataMutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0) return static_cast<std::int32_t>(series_.size());
+  auto it = commodities_.find(TextOf(commodityNo, 21));
+  return it == commodities_.end() ? 0 : it->second->commodity.SeriesCount;
+}
+
+std::int32_t TVornApiEx::GetOptionSeries(const char* commodityNo, const char* fromKey,
+                                         const korvane::TOptionSeries** out, std::int32_t max, bool next) {
+  if (out == nullptr) return 0;
+  std::shared_lock lock(dataMutex_);
+  if (commodityNo == nullptr || commodityNo[0] == 0)
+    return Page(series_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->series; });
+  std::map<std::string, const korvane::TOptionSeries*> some;
+  const std::string prefix = TextOf(commodityNo, 21) + "|";
+  for (auto it = series_.lower_bound(prefix); it != series_.end() && it->first.rfind(prefix, 0) == 0; ++it)
+    some[it->first] = &it->second->series;
+  return Page(some, fromKey, max, next, [&](int i, const korvane::TOptionSeries* s) { out[i] = s; });
+}
+
+std::int32_t TVornApiEx::GetOptionUnderlying(const char* seriesNo, const char*, const TContract** out,
+                                             std::int32_t max, bool) {
+  if (out == nullptr || max < 1) return 0;
+  std::shared_lock lock(dataMutex_);
+  const SeriesEntry* s = FindSeriesLocked(seriesNo);
+  if (s == nullptr || s->series.Underlying == nullptr) return 0;
+  out[0] = s->series.Underlying;
+  return 1;
+}
+
+std::int32_t TVornApiEx::GetStrikeCount(const char* seriesNo) {
+  std::shared_lock lock(dataMutex_);
+  const SeriesEntry* s = FindSeriesLocked(seriesNo);
+  return s == nullptr ? 0 : static_cast<std::int32_t>(s->strikes.size());
+}
+
+std::int32_t TVornApiEx::GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
+                                    std::int32_t max) {
+  if (out == nullptr || first < 0 || max < 1) return 0;
+  std::shared_lock lock(dataMutex_);
+  const SeriesEntry* s = FindSeriesLocked(seriesNo);
+  if (s == nullptr) return 0;
+  std::int32_t n = 0;
+  for (std::size_t i = static_cast<std::size_t>(first); i < s->strikes.size() && n < max; ++i)
+    out[n++] = s->strikes[i].get();
+  return n;
+}
+
+std::int32_t TVornApiEx::CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice,
+                                         double volatility, std::int32_t extraDays, double interestRate,
+                                         korvane::OptionPriceResult* out) {
+  korvane::OptionSeriesTerms terms{};
+  {
+    std::shared_lock lock(dataMutex_);
+    const SeriesEntry* s = FindSeriesLocked(seriesNo);
+    if (out == nullptr || strike == nullptr || s == nullptr) return 0;
+    terms.remainingDays = s->series.ExpiryDays;
+    terms.exerciseStyle = s->series.Commodity->Core.OptionStyle;
+  }
+  return korvane::CalcSeriesOptionPrice(terms, strike, underlyingPrice, volatility, extraDays, interestRate, out);
+}
+
+std::int32_t TVornApiEx::CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                               double optionPrice, std::int32_t extraDays, double interestRate,
+                                               bool call, double* out) {
+  korvane::OptionSeriesTerms terms{};
+  {
+    std::shared_lock lock(dataMutex_);
+    const SeriesEntry* s = FindSeriesLocked(seriesNo);
+    if (out == nullptr || strike == nullptr || s == nullptr) return 0;
+    terms.remainingDays = s->series.ExpiryDays;
+    terms.exerciseStyle = s->series.Commodity->Core.OptionStyle;
+  }
+  return korvane::CalcSeriesImpliedVolatility(terms, strike, underlyingPrice, optionPrice, extraDays, interestRate,
+                                              call, out);
 }
 
 // ---- Getters ------------------------------------------------------------------
@@ -399,7 +590,7 @@ bool TVornApiEx::GetSpreadCode(const char* key, char* out101) {
 bool TVornApiEx::GetContractCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
   const std::string k = TextOf(key, 101);
-  if (FindEntry(k) == nullptr) return false;
+  if (FindEntry(k) == nullptr) return SpreadText(k, out101, false);
   // exchange|type|commodity|contract
   const std::size_t b1 = k.find('|'), b2 = k.find('|', b1 + 1), b3 = k.find('|', b2 + 1);
   if (b3 == std::string::npos) return false;
@@ -424,7 +615,10 @@ bool TVornApiEx::GetContractName(const char* key, char* out101) {
     return true;
   }
   auto it = contracts_.find(k);
-  if (it == contracts_.end()) return false;
+  if (it == contracts_.end()) {
+    lock.unlock();
+    return SpreadText(k, out101, true);
+  }
   std::string name(it->second->contract.Commodity->Core.Name, ::strnlen(it->second->contract.Commodity->Core.Name, 50));
   const std::size_t b3 = k.find('|', k.find('|', k.find('|') + 1) + 1);
   const std::string contract = b3 == std::string::npos ? std::string() : k.substr(b3 + 1);
@@ -561,35 +755,36 @@ bool TVornApiEx::GetDepthField(const TContract* contract, std::int32_t fieldId, 
 }
 
 bool TVornApiEx::GetImpliedDepth(const TContract* contract, korvane::TDepth* bidOut, korvane::TDepth* askOut,
-                                 std::uint8_t* out2) {
+                                 std::uint8_t* positions) {
   if (bidOut == nullptr || askOut == nullptr) return false;
   korvane::TQuoteSnapshot s;
   double tick = 1;
   if (!CopyQuote(contract, &s, bidOut, askOut, &tick)) return false;
+  if (positions != nullptr) std::memset(positions, 0, 4);
   for (int side = 0; side < 2; ++side) {
     korvane::TDepth& d = side == 0 ? *bidOut : *askOut;
     const korvane::TQuoteField& iqField = s.Fields[side == 0 ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty];
-    if (out2 != nullptr) out2[side] = 1;
     if (!iqField.Set || FieldQty(iqField) == 0) continue;
     const double ip = FieldDouble(s.Fields[side == 0 ? korvane::kFieldImpliedBidPrice : korvane::kFieldImpliedAskPrice]);
     const std::uint64_t iq = FieldQty(iqField);
-    if (out2 != nullptr) out2[side] = 2;
     // Merge the implied entry level by level: the same price adds its
-    // quantity; a better one goes in front of the level.
-    for (int level = 0; level < 10; ++level) {
+    // quantity; a better one goes in front of the level. The level taken
+    // carries implied orders in its price and its quantity.
+    int taken = -1;
+    for (int level = 0; level < 10 && taken < 0; ++level) {
       korvane::TDepthLevel& l = d.Levels[level];
       const bool empty = l.Qty == 0;
       if (!empty && std::fabs(l.Price - ip) < tick / 2) {
         l.Qty += iq;
-        break;
-      }
-      const bool better = empty || (side == 0 ? ip > l.Price : ip < l.Price);
-      if (better) {
+        taken = level;
+      } else if (empty || (side == 0 ? ip > l.Price : ip < l.Price)) {
         for (int k = 9; k > level; --k) d.Levels[k] = d.Levels[k - 1];
         l = {ip, iq};
-        break;
+        taken = level;
       }
     }
+    if (positions != nullptr && taken >= 0)
+      positions[side * 2] = positions[side * 2 + 1] = static_cast<std::uint8_t>(taken + 1);
   }
   return true;
 }
@@ -634,47 +829,73 @@ void TVornApiEx::SendToSource(const std::vector<std::string>& keys, bool subscri
   else source_->Unsubscribe(out.data(), static_cast<int>(out.size()));
 }
 
+bool TVornApiEx::HeldLocked(const std::string& key) const {
+  if (subscribers_.count(key) != 0) return true;
+  if (key.find_first_of("-/+") != std::string::npos) return false;
+  std::vector<std::string> legs;
+  for (auto it = spreadSubscribers_.begin(); it != spreadSubscribers_.end();
+       it = spreadSubscribers_.upper_bound(it->first)) {
+    if (spreads_.Legs(it->first, &legs) && std::find(legs.begin(), legs.end(), key) != legs.end()) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> TVornApiEx::SourceKeysOf(const std::string& key, bool* spread) const {
+  *spread = false;
+  if (FindEntry(key) != nullptr) return {key};
+  std::vector<std::string> legs;
+  if (!spreads_.Legs(key, &legs)) return {};
+  *spread = true;
+  return legs;
+}
+
 std::int32_t TVornApiEx::SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) {
   if (keys == nullptr || n <= 0 || spi == nullptr) return 0;
-  std::vector<std::string> known;
+  std::vector<std::string> fresh, newSpreads;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::string k = TextOf(keys[i], 101);
-    if (FindEntry(k) != nullptr) known.push_back(k);
-  }
-  std::vector<std::string> fresh;
-  {
+    bool spread = false;
+    const std::vector<std::string> sourceKeys = SourceKeysOf(k, &spread);
+    if (sourceKeys.empty()) continue;  // neither a contract nor a spread
     std::lock_guard<std::mutex> lock(subMutex_);
-    for (const std::string& k : known) {
-      auto [b, e] = subscribers_.equal_range(k);
-      const bool held = b != e;
-      if (std::any_of(b, e, [&](const auto& p) { return p.second == spi; })) continue;
-      subscribers_.emplace(k, spi);
-      if (!held) fresh.push_back(k);
-    }
+    auto& table = spread ? spreadSubscribers_ : subscribers_;
+    auto [b, e] = table.equal_range(k);
+    if (std::any_of(b, e, [&](const auto& p) { return p.second == spi; })) continue;
+    std::vector<bool> before;
+    for (const std::string& c : sourceKeys) before.push_back(HeldLocked(c));
+    table.emplace(k, spi);
+    for (std::size_t j = 0; j < sourceKeys.size(); ++j)
+      if (!before[j] && HeldLocked(sourceKeys[j]) &&
+          std::find(fresh.begin(), fresh.end(), sourceKeys[j]) == fresh.end())
+        fresh.push_back(sourceKeys[j]);
+    if (spread) newSpreads.push_back(k);
   }
   SendToSource(fresh, true);
+  // A spread whose legs are quoted answers its new subscriber at once.
+  for (const std::string& k : newSpreads)
+    if (auto entry = spreads_.Find(k)) RecomputeSpread(*entry);
   return 0;
 }
 
 std::int32_t TVornApiEx::UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) {
   if (keys == nullptr || n <= 0 || spi == nullptr) return 0;
   std::vector<std::string> gone;
-  {
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::string k = TextOf(keys[i], 101);
+    bool spread = false;
+    std::vector<std::string> sourceKeys = SourceKeysOf(k, &spread);
+    if (sourceKeys.empty()) sourceKeys.push_back(k);  // a contract or spread gone since
     std::lock_guard<std::mutex> lock(subMutex_);
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::string k = TextOf(keys[i], 101);
-      auto [b, e] = subscribers_.equal_range(k);
-      bool removed = false;
-      for (auto it = b; it != e;) {
-        if (it->second == spi) {
-          it = subscribers_.erase(it);
-          removed = true;
-        } else {
-          ++it;
-        }
-      }
-      if (removed && subscribers_.count(k) == 0) gone.push_back(k);
+    std::vector<bool> before;
+    for (const std::string& c : sourceKeys) before.push_back(HeldLocked(c));
+    for (auto* table : {&subscribers_, &spreadSubscribers_}) {
+      auto [b, e] = table->equal_range(k);
+      for (auto it = b; it != e;) it = it->second == spi ? table->erase(it) : std::next(it);
     }
+    for (std::size_t j = 0; j < sourceKeys.size(); ++j)
+      if (before[j] && !HeldLocked(sourceKeys[j]) &&
+          std::find(gone.begin(), gone.end(), sourceKeys[j]) == gone.end())
+        gone.push_back(sourceKeys[j]);
   }
   SendToSource(gone, false);
   return 0;
@@ -686,19 +907,293 @@ std::int32_t TVornApiEx::UnsubscribeAll(korvane::IVQuoteDataSpi* spi) {
   {
     std::lock_guard<std::mutex> lock(subMutex_);
     std::set<std::string> touched;
-    for (auto it = subscribers_.begin(); it != subscribers_.end();) {
-      if (it->second == spi) {
-        touched.insert(it->first);
-        it = subscribers_.erase(it);
-      } else {
-        ++it;
+    std::vector<std::string> legs;
+    for (auto* table : {&subscribers_, &spreadSubscribers_}) {
+      for (const auto& [key, s] : *table) {
+        if (s != spi) continue;
+        if (table == &subscribers_) touched.insert(key);
+        else if (spreads_.Legs(key, &legs)) touched.insert(legs.begin(), legs.end());
       }
     }
+    std::map<std::string, bool> before;
+    for (const std::string& k : touched) before[k] = HeldLocked(k);
+    for (auto* table : {&subscribers_, &spreadSubscribers_})
+      for (auto it = table->begin(); it != table->end();) it = it->second == spi ? table->erase(it) : std::next(it);
     for (const std::string& k : touched)
-      if (subscribers_.count(k) == 0) gone.push_back(k);
+      if (before[k] && !HeldLocked(k)) gone.push_back(k);
   }
   SendToSource(gone, false);
   return 0;
+}
+
+// ---- User-defined spreads -------------------------------------------------------
+
+bool TVornApiEx::SpreadText(const std::string& key, char* out101, bool names) {
+  const auto spread = spreads_.Find(key);
+  if (spread == nullptr) return false;
+  char legs[4][101] = {};
+  for (std::uint64_t j = 0; j < spread->detail.LegCount && j < 4; ++j) {
+    const std::string& leg = spread->legCodes[j];
+    const bool found = names ? GetContractName(leg.c_str(), legs[j]) : GetContractCode(leg.c_str(), legs[j]);
+    if (!found) CopyText(legs[j], 101, leg);
+  }
+  char out[101] = {};
+  if (!SubstituteSpreadLegs(spread->detail.Formula, legs, out)) return false;
+  CopyText(out101, 101, out);
+  return true;
+}
+
+namespace {
+
+bool IsBookType(char type) { return type == 'P' || type == 'Y' || type == 'F' || type == 'O'; }
+bool IsSetField(const korvane::TQuoteSnapshot& s, int id) { return s.Fields[id].Set != 0; }
+double PriceField(const korvane::TQuoteSnapshot& s, int id) {
+  double v = 0;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+std::uint64_t QtyField(const korvane::TQuoteSnapshot& s, int id) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, s.Fields[id].Value, 8);
+  return v;
+}
+void PutField(korvane::TQuoteSnapshot& s, int id, const void* value) {
+  s.Fields[id].Set = 1;
+  std::memcpy(s.Fields[id].Value, value, 8);
+}
+
+}  // namespace
+
+bool TVornApiEx::AddSelfSpread(const korvane::TSelfSpread* def) {
+  if (def == nullptr) return false;
+  const std::string formula = TextOf(def->Formula, sizeof def->Formula);
+  if (formula.empty() || def->LegCount < 1 || def->LegCount > 4) return false;
+  const int legCount = static_cast<int>(def->LegCount);
+  char legCodes[4][101] = {};
+  for (int j = 0; j < legCount; ++j) CopyText(legCodes[j], 101, TextOf(def->LegNo[j], sizeof def->LegNo[j]));
+  char code[101] = {};
+  SubstituteSpreadLegs(formula.c_str(), legCodes, code);
+  if (code[0] == 0 || FindEntry(code) != nullptr) return false;
+  auto entry = std::make_shared<TSelfSpreadEntry>();
+  korvane::TContractDetail& d = entry->detail;
+  bool tradeKind = false, coverKind = false;
+  for (int j = 0; j < legCount; ++j) {
+    ContractEntry* leg = FindEntry(legCodes[j]);
+    if (leg == nullptr || leg->contract.Commodity == nullptr) return false;  // every leg must be a fed contract
+    d.Legs[j] = &leg->contract;
+    entry->legCodes[j] = legCodes[j];
+    const char type = leg->contract.Commodity->Core.CommodityType;
+    tradeKind = tradeKind || type == 'T';
+    coverKind = coverKind || type == 'C';
+    d.LegQty[j] = def->LegRatio[j];
+    d.LegDirect[j] = def->LegDirect[j];
+  }
+  CopyText(d.Name, sizeof d.Name, TextOf(def->Name, sizeof def->Name));
+  CopyText(d.ContractNo, sizeof d.ContractNo, code);
+  CopyText(d.Formula, sizeof d.Formula, formula);
+  d.LegCount = def->LegCount;
+  d.Precision = def->Precision;
+  d.Tick = std::pow(10.0, -static_cast<double>(def->Precision));
+  d.Kind = tradeKind ? 'T' : coverKind ? 'C' : 'N';
+  SpreadTokens tokens;
+  if (!TokenizeSpreadFormula(tokens, formula.c_str())) return false;
+  ToPostfix(tokens, entry->postfix);
+  // "A-B" over two months of one futures commodity, or over two futures
+  // commodities of one exchange in one month, is quoted by the exchange's
+  // own spread contract when it is listed.
+  if (legCount == 2 && formula == "A-B") {
+    const std::string keyA = d.Legs[0]->Commodity->Core.CommodityNo, keyB = d.Legs[1]->Commodity->Core.CommodityNo;
+    const std::string exchange = keyA.substr(0, keyA.find('|'));
+    const std::string numberA = keyA.substr(keyA.rfind('|') + 1), numberB = keyB.substr(keyB.rfind('|') + 1);
+    const std::string monthA = entry->legCodes[0].substr(std::min(keyA.size() + 1, entry->legCodes[0].size()));
+    const std::string monthB = entry->legCodes[1].substr(std::min(keyB.size() + 1, entry->legCodes[1].size()));
+    std::string candidate;
+    if (keyA == keyB && d.Legs[0]->Commodity->Core.CommodityType == 'F')
+      candidate = exchange + "|S|" + numberA + "|" + monthA + "&" + monthB;
+    else if (keyA != keyB && d.Legs[0]->Commodity->Core.CommodityType == 'F' &&
+             exchange == keyB.substr(0, keyB.find('|')) && monthA == monthB)
+      candidate = exchange + "|M|" + numberA + "&" + numberB + "|" + monthA;
+    if (!candidate.empty() && FindEntry(candidate) != nullptr) entry->exchangeCode = candidate;
+  }
+  spreads_.Store(entry);
+  Log(("self-defined spread " + std::string(code)).c_str());
+  RecomputeSpread(*spreads_.Find(code));
+  return true;
+}
+
+bool TVornApiEx::DeleteSelfSpread(const char* key) {
+  if (key == nullptr) return false;
+  const std::string k = TextOf(key, 101);
+  std::vector<std::string> legs;
+  if (!spreads_.Legs(k, &legs)) return spreads_.Remove(k);
+  std::vector<std::string> gone;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    std::vector<bool> before;
+    for (const std::string& c : legs) before.push_back(HeldLocked(c));
+    spreadSubscribers_.erase(k);
+    for (std::size_t j = 0; j < legs.size(); ++j)
+      if (before[j] && !HeldLocked(legs[j])) gone.push_back(legs[j]);
+  }
+  SendToSource(gone, false);
+  return spreads_.Remove(k);
+}
+
+std::int32_t TVornApiEx::GetStockCount(char kind) {
+  return kind == 'S' || kind == 'N' ? spreads_.Count() : 0;
+}
+
+std::int32_t TVornApiEx::GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) {
+  if (out == nullptr || max < 1 || (kind != 'S' && kind != 'N')) return 0;
+  return spreads_.CopyDetails(fromKey, static_cast<korvane::TContractDetail*>(out), max, next);
+}
+
+void TVornApiEx::AddStoredSpreads() {
+  korvane::ISettingsStore* settings = SettingsStore();
+  if (settings == nullptr) return;
+  const int count = settings->GetSpreadCount();
+  if (count <= 0) return;
+  std::vector<korvane::TSpreadConfig> configs(static_cast<std::size_t>(count));
+  const int n = std::clamp(settings->GetSpreads(configs.data(), count), 0, count);
+  for (int i = 0; i < n; ++i) {
+    const korvane::TSelfSpread d = SpreadDefinitionOf(configs[static_cast<std::size_t>(i)]);
+    // A refused spread stays in the store: its legs may be fed after the
+    // next trade login.
+    if (!AddSelfSpread(&d)) Log(("stored spread refused: " + TextOf(d.Formula, sizeof d.Formula)).c_str());
+  }
+}
+
+void TVornApiEx::RecomputeSpreadsOf(const std::string& key) {
+  std::vector<std::shared_ptr<TSelfSpreadEntry>> spreads = spreads_.OfLeg(key);
+  if (auto aliased = spreads_.OfExchange(key)) spreads.push_back(aliased);
+  for (const auto& spread : spreads) RecomputeSpread(*spread);
+}
+
+void TVornApiEx::RecomputeSpread(TSelfSpreadEntry& spread) {
+  const korvane::TContractDetail& d = spread.detail;  // fixed once stored
+  const int legCount = static_cast<int>(std::min<std::uint64_t>(d.LegCount, 4));
+  korvane::TQuoteSnapshot legs[4];
+  for (int j = 0; j < legCount; ++j) {
+    korvane::TDepth bid, ask;
+    double tick = 1;
+    if (!CopyQuote(d.Legs[j], &legs[j], &bid, &ask, &tick)) return;  // a leg without a quote yet
+    // The best levels with implied prices counted.
+    korvane::TQuoteField best;
+    for (int id = korvane::kFieldBidPrice; id <= korvane::kFieldAskQty; ++id)
+      if (GetDepthField(d.Legs[j], id, &best)) legs[j].Fields[id] = best;
+    if (d.LegQty[1] != 0 && PriceField(legs[j], korvane::kFieldBidPrice) == PriceField(legs[j], korvane::kFieldAskPrice))
+      return;  // a leg without a book of its own yet
+  }
+  korvane::TQuoteSnapshot next{};
+  for (int f = 0; f <= korvane::kFieldAskQty; ++f) {
+    if (f >= korvane::kFieldHigh && f <= 8) continue;
+    const korvane::TQuoteFieldKind kind = korvane::QuoteFieldKind(f);
+    if (kind == korvane::kKindPrice) {
+      double values[4] = {};
+      bool valued = true;
+      for (int j = 0; j < legCount && valued; ++j) {
+        const char type = d.Legs[j]->Commodity->Core.CommodityType;
+        const bool sell = d.LegDirect[j] == 'S';
+        int source = f;
+        if (f == korvane::kFieldBidPrice || f == korvane::kFieldAskPrice) {
+          if (!IsBookType(type)) source = korvane::kFieldLast;
+          else if (sell) source = f == korvane::kFieldBidPrice ? korvane::kFieldAskPrice : korvane::kFieldBidPrice;
+        } else if (sell && (f == korvane::kFieldLimitUp || f == korvane::kFieldLimitDown)) {
+          source = f == korvane::kFieldLimitUp ? korvane::kFieldLimitDown : korvane::kFieldLimitUp;
+        }
+        const double v = IsSetField(legs[j], source) ? PriceField(legs[j], source) : 0.0;
+        if (std::fabs(v) < 1e-10) valued = false;
+        values[j] = v;
+      }
+      double result = 0;
+      if (valued && EvalSpreadFormula(spread.postfix, &result, values) && std::isfinite(result))
+        PutField(next, f, &result);
+    } else if (kind == korvane::kKindQuantity) {
+      bool any = false;
+      std::uint64_t smallest = 0;
+      for (int j = 0; j < legCount; ++j) {
+        const bool side = f == korvane::kFieldBidQty || f == korvane::kFieldAskQty;
+        int source = f;
+        if (d.LegDirect[j] == 'S' && side)
+          source = f == korvane::kFieldBidQty ? korvane::kFieldAskQty : korvane::kFieldBidQty;
+        std::uint64_t q = 0;
+        if (d.LegQty[j] == 0) {
+          if (!side) continue;
+          q = 10000;
+        } else {
+          q = (IsSetField(legs[j], source) ? QtyField(legs[j], source) : 0) / d.LegQty[j];
+        }
+        smallest = any ? std::min(smallest, q) : q;
+        any = true;
+      }
+      if (any && smallest != 0) PutField(next, f, &smallest);
+    }
+  }
+  if (IsSetField(next, korvane::kFieldLast) && IsSetField(next, korvane::kFieldPreSettle)) {
+    const double change = PriceField(next, korvane::kFieldLast) - PriceField(next, korvane::kFieldPreSettle);
+    PutField(next, korvane::kFieldNetChange, &change);
+  }
+  // A listed spread standing for this one: the better of the two books,
+  // its best quantities kept as the implied ones.
+  if (!spread.exchangeCode.empty()) {
+    korvane::TQuoteSnapshot listed;
+    korvane::TDepth bid, ask;
+    double tick = 1;
+    ContractEntry* e = FindEntry(spread.exchangeCode);
+    if (e != nullptr && CopyQuote(&e->contract, &listed, &bid, &ask, &tick)) {
+      for (int side = 0; side < 2; ++side) {
+        const int price = side == 0 ? korvane::kFieldBidPrice : korvane::kFieldAskPrice;
+        const int qty = side == 0 ? korvane::kFieldBidQty : korvane::kFieldAskQty;
+        const int implied = side == 0 ? korvane::kFieldImpliedBidQty : korvane::kFieldImpliedAskQty;
+        if (!IsSetField(listed, price)) continue;
+        const double p = PriceField(listed, price);
+        const bool better = !IsSetField(next, price) ||
+                            (side == 0 ? p > PriceField(next, price) : p < PriceField(next, price));
+        if (better) next.Fields[price] = listed.Fields[price];
+        if (IsSetField(listed, qty)) next.Fields[implied] = listed.Fields[qty];
+      }
+    }
+  }
+  std::uint64_t stamp = 0;
+  for (int j = 0; j < legCount; ++j) stamp = std::max(stamp, QtyField(legs[j], korvane::kFieldUpdateTime));
+  korvane::TContractDetail detail;
+  korvane::TQuoteSnapshot copy;
+  std::vector<std::uint8_t> change(9);
+  {
+    std::lock_guard<std::mutex> lock(spread.quoteMutex);
+    const korvane::TQuoteSnapshot old = spread.snapshot;
+    stamp = std::max(stamp, QtyField(old, korvane::kFieldUpdateTime));
+    PutField(next, korvane::kFieldUpdateTime, &stamp);
+    for (int id = 0; id <= 26; ++id) {
+      if (next.Fields[id].Set == old.Fields[id].Set &&
+          (next.Fields[id].Set == 0 || std::memcmp(next.Fields[id].Value, old.Fields[id].Value, 8) == 0))
+        continue;
+      change.push_back(static_cast<std::uint8_t>(id));
+      change.insert(change.end(), next.Fields[id].Value, next.Fields[id].Value + 8);
+    }
+    spread.snapshot = next;
+    spread.quoted = true;
+    spread.detail.Snapshot = &spread.snapshot;
+    detail = spread.detail;
+    copy = spread.snapshot;
+  }
+  std::memcpy(change.data(), &stamp, 8);
+  change[8] = static_cast<std::uint8_t>((change.size() - 9) / 9);
+  detail.Snapshot = &copy;
+  const std::string key = detail.ContractNo;
+  std::vector<korvane::IVQuoteDataSpi*> targets;
+  {
+    std::lock_guard<std::mutex> lock(subMutex_);
+    auto [b, e] = spreadSubscribers_.equal_range(key);
+    for (auto it = b; it != e; ++it) targets.push_back(it->second);
+  }
+  for (korvane::IVQuoteDataSpi* s : targets) {
+    try {
+      s->OnSpreadQuote(&detail, reinterpret_cast<const korvane::TQuoteChange*>(change.data()));
+    } catch (...) {
+      Log("OnSpreadQuote: a subscriber threw");
+    }
+  }
 }
 
 // ---- Intake ---------------------------------------------------------------------
@@ -726,6 +1221,7 @@ void TVornApiEx::Deliver(std::vector<Delivery>& deliveries) {
         Log("OnQuote: a subscriber threw");
       }
     }
+    RecomputeSpreadsOf(key);
   }
 }
 

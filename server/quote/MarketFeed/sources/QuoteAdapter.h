@@ -26,6 +26,7 @@
 #include "IVornApiStubs.h"
 #include "QuoteLog.h"
 #include "QuoteSource.h"
+#include "SelfSpreads.h"
 #include "SubscriberSet.h"
 #include "korvane/VornApi.h"
 
@@ -70,13 +71,46 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) override;
   bool GetDepthField(const korvane::TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) override;
+  // positions (four bytes, may be null): the level (from 1; 0 none) whose
+  // price and whose quantity carry implied orders, bid first, then ask.
   bool GetImpliedDepth(const korvane::TContract* contract, korvane::TDepth* bid, korvane::TDepth* ask,
-                       std::uint8_t* out2) override;
+                       std::uint8_t* positions) override;
   std::int32_t OpenAddr(const korvane::TQuoteAddr* addr) override;
   std::int32_t SetCompany(char sourceType, const char* companyNo, std::uint16_t languageId) override;
   char GetSourceType() override { return type_.load(); }
   std::int32_t AddCommodity(const void* commodity) override;
   std::int32_t SwitchSource(char sourceType, const char* companyNo, std::uint16_t languageId) override;
+  // Exchange groups: the exchanges that list option commodities, and their
+  // option commodities.
+  std::int32_t GetExchangeGroupCount() override;
+  std::int32_t GetExchangeGroups(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetGroupCommodityCount(const char* groupNo) override;
+  std::int32_t GetGroupCommodities(const char* groupNo, const char* fromKey, const void** out, std::int32_t max,
+                                   bool next) override;
+  // Option series (built when the base data completes: an option
+  // commodity's contracts grouped by the text before their 'C' or 'P',
+  // each series under the futures contract of its month, a strike listed
+  // when both its call and its put exist), their strikes and pricing.
+  std::int32_t GetOptionSeriesCount(const char* commodityNo) override;
+  std::int32_t GetOptionSeries(const char* commodityNo, const char* fromKey, const korvane::TOptionSeries** out,
+                               std::int32_t max, bool next) override;
+  std::int32_t GetOptionUnderlying(const char* seriesNo, const char* fromKey, const korvane::TContract** out,
+                                   std::int32_t max, bool next) override;
+  std::int32_t GetStrikeCount(const char* seriesNo) override;
+  std::int32_t GetStrikes(const char* seriesNo, std::int32_t first, const korvane::TStrike** out,
+                          std::int32_t max) override;
+  std::int32_t CalcOptionPrice(const char* seriesNo, const char* strike, double underlyingPrice, double volatility,
+                               std::int32_t extraDays, double interestRate, korvane::OptionPriceResult* out) override;
+  std::int32_t CalcImpliedVolatility(const char* seriesNo, const char* strike, double underlyingPrice,
+                                     double optionPrice, std::int32_t extraDays, double interestRate, bool call,
+                                     double* out) override;
+  // User-defined spreads: priced from their legs' quotes whenever a leg
+  // changes; subscribing a spread key holds its legs at the source.
+  bool AddSelfSpread(const korvane::TSelfSpread* spread) override;
+  bool DeleteSelfSpread(const char* key) override;
+  std::int32_t GetStockCount(char kind) override;
+  // Kinds 'S' and 'N': the spread entries (TContractDetail records).
+  std::int32_t GetContractDetails(const char* fromKey, void* out, std::int32_t max, bool next, char kind) override;
   std::int32_t GetContractNameCount() override;
   std::int32_t GetContractNames(const char* fromKey, void* out202, std::int32_t max, bool next) override;
   std::int32_t Stop() override;
@@ -121,6 +155,10 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   struct ExchangeEntry {
     korvane::TExchange exchange{};
   };
+  struct SeriesEntry {
+    korvane::TOptionSeries series{};
+    std::vector<std::unique_ptr<korvane::TStrike>> strikes;  // by strike value
+  };
   // One change list (room for 128 items) and who to tell.
   struct Delivery {
     ContractEntry* entry = nullptr;
@@ -134,11 +172,29 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::string IncomingKey(const std::string& sourceKey, bool byCode) const;
   ContractEntry* FindEntry(const std::string& key) const;  // takes the shared lock
   CommodityEntry* MakeCommodityLocked(const std::string& key, const std::uint8_t* record, bool* made);
+  // The completion's links: option, spread and index commodities to their
+  // futures commodity, and the option series with their strikes.
+  void BuildOptionsLocked();
+  const SeriesEntry* FindSeriesLocked(const char* seriesNo) const;
   // Intake of one entry under the sequence count; appends the change list.
   int TakeEntry(const std::uint8_t* p, int length, int itemSize, int kind, const korvane::TDepth* bid,
                 const korvane::TDepth* ask, std::vector<Delivery>* out);
   void Deliver(std::vector<Delivery>& deliveries);
   void SendToSource(const std::vector<std::string>& keys, bool subscribe);
+  // Whether the source must send a key's quotes: it has subscribers of its
+  // own or (a plain key) is a leg of a subscribed spread. Under subMutex_.
+  bool HeldLocked(const std::string& key) const;
+  // The keys a subscription key stands for at the source: a contract
+  // itself, a spread its legs; empty for an unknown key.
+  std::vector<std::string> SourceKeysOf(const std::string& key, bool* spread) const;
+  // Recomputes the spreads that use the contract (or that it quotes as
+  // their listed spread) and tells their subscribers.
+  void RecomputeSpreadsOf(const std::string& key);
+  void RecomputeSpread(TSelfSpreadEntry& spread);
+  void AddStoredSpreads();
+  // A spread's formula with its legs' display codes or names in place of
+  // the letters; false for a key that is no spread.
+  bool SpreadText(const std::string& key, char* out101, bool names);
   void FireConnect(char link);
   void FireDisconnect(char link);
   void FireInitProgress(std::int32_t stage);
@@ -164,6 +220,7 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::map<std::string, std::unique_ptr<ExchangeEntry>> exchanges_;
   std::map<std::string, std::unique_ptr<CommodityEntry>> commodities_;
   std::map<std::string, std::unique_ptr<ContractEntry>> contracts_;
+  std::map<std::string, std::unique_ptr<SeriesEntry>> series_;
   std::map<std::string, std::string> codeToKey_, keyToCode_;
   std::map<std::string, std::string> aliasSource_;  // type 1: system commodity -> source commodity
   std::map<std::string, std::string> aliasSystem_;  // type 1: source commodity -> system commodity
@@ -171,6 +228,8 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   // Subscriptions (their own lock; never held while calling out).
   std::mutex subMutex_;
   std::multimap<std::string, korvane::IVQuoteDataSpi*> subscribers_;
+  std::multimap<std::string, korvane::IVQuoteDataSpi*> spreadSubscribers_;  // spread key -> subscriber
+  TSelfSpreads spreads_;  // its own lock, taken inside subMutex_ and never around it
 
   std::mutex intakeMutex_;  // one intake at a time
   std::string logPath_;

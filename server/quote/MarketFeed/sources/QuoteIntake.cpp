@@ -62,23 +62,6 @@ void WriteDepth(const IntakeTarget& t, int id, const std::uint8_t value[8]) {
   else if (id >= 77 && id <= 86) qty(t.ask, id - 77);
 }
 
-int MapWireId(int id) {
-  if (id >= 0 && id <= 17) return id;
-  switch (id) {
-    case 37: return 18;
-    case 57: return 19;
-    case 77: return 20;
-    case 97: return 21;
-    case 98: return 22;
-    case 99: return 23;
-    case 100: return 24;
-    case 105: return 25;
-    case 106: return 26;
-    case 107: return 27;
-    default: return -1;
-  }
-}
-
 int MapCompactId(int id) {
   if (id >= 0 && id <= 16) return id;
   switch (id) {

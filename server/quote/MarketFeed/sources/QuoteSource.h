@@ -41,6 +41,28 @@ class IQuoteApi {
   virtual int RequestContracts(const char* startKey) = 0;                // 4
 };
 
+// The snapshot field id of a wire id of slot 3's messages: 0 to 17 as they
+// are, the best levels' quantities and prices, the implied best levels and
+// three more fields mapped; -1 for the rest (the depth levels below the
+// best: bid prices 17-26, bid quantities 37-46, ask prices 57-66, ask
+// quantities 77-86, level 1 first).
+inline int MapWireId(int id) {
+  if (id >= 0 && id <= 17) return id;
+  switch (id) {
+    case 37: return 18;
+    case 57: return 19;
+    case 77: return 20;
+    case 97: return 21;
+    case 98: return 22;
+    case 99: return 23;
+    case 100: return 24;
+    case 105: return 25;
+    case 106: return 26;
+    case 107: return 27;
+    default: return -1;
+  }
+}
+
 // Message heads of IVornApiEx slots 3 and 4.
 inline constexpr int kQuoteHeadSize = 50;
 inline constexpr int kQuoteCountAt = 15;

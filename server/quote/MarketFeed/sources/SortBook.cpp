@@ -109,4 +109,19 @@ char TSortBook::CurrentKind() {
   return kind_;
 }
 
+std::int32_t TSortBook::NewRequest(char kind) {
+  const std::int32_t id = ++counter_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  current_ = id;
+  kind_ = kind;
+  return id;
+}
+
+void TSortBook::AddRows(std::int32_t requestId, const std::vector<korvane::TSortRow>& rows) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& held = rows_[requestId];
+  held.insert(held.end(), rows.begin(), rows.end());
+  if (current_ == requestId) current_ = 0;
+}
+
 }  // namespace marketfeed

@@ -50,6 +50,12 @@ class TSortBook {
   std::int32_t CurrentRequest();
   char CurrentKind();
 
+  // A request answered here rather than by the server (the local sort):
+  // draws the id from the same counter and makes it the current request.
+  std::int32_t NewRequest(char kind);
+  // Appends rows to a request's row list (made when missing).
+  void AddRows(std::int32_t requestId, const std::vector<korvane::TSortRow>& rows);
+
  private:
   Hooks hooks_;
   std::uint16_t language_;

@@ -460,13 +460,270 @@ TEST_F(AdapterTest, DepthFieldCombinesRealAndImpliedBest) {
   }
   EXPECT_FALSE(adapter_->GetDepthField(c, 21, &out));
   korvane::TDepth bid, ask;
-  std::uint8_t flags[2];
-  ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, flags));
+  std::uint8_t positions[4] = {9, 9, 9, 9};
+  ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, positions));
   EXPECT_DOUBLE_EQ(bid.Levels[0].Price, 70000);  // implied in front of the real 69980
   EXPECT_EQ(bid.Levels[0].Qty, 3u);
   EXPECT_DOUBLE_EQ(bid.Levels[1].Price, 69980);
-  EXPECT_EQ(flags[0], 2);
-  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ((std::vector<int>(positions, positions + 4)), (std::vector<int>{1, 1, 0, 0}));
+}
+
+// Option series come out of the completion: an option commodity's
+// contracts grouped by month under the futures contract of that month, a
+// strike listed (in value order) only with both its call and its put.
+TEST_F(AdapterTest, CompletionBuildsOptionSeriesWithTheirStrikes) {
+  Make(2);
+  auto cu = Commodity("SHFE|F|cu", 10, 1, 5);
+  ASSERT_EQ(adapter_->AddCommodity(&cu), 1);
+  const char* keys[] = {"SHFE|F|cu|2309",       "SHFE|F|cu|2310",       "SHFE|O|cu|2309C70000",
+                        "SHFE|O|cu|2309P70000", "SHFE|O|cu|2309C9000",  "SHFE|O|cu|2309P9000",
+                        "SHFE|O|cu|2309C68000", "SHFE|O|cu|2309P68000", "SHFE|O|cu|2309C72000",
+                        "SHFE|O|cu|2311C68000", "SHFE|O|cu|2311P68000"};
+  for (const char* key : keys) {
+    const std::string k = key;
+    auto c = Contract(key, k.substr(0, k.rfind('|')).c_str());
+    ASSERT_EQ(adapter_->SaveContract(&c, false), 1) << key;
+  }
+  EXPECT_EQ(adapter_->GetOptionSeriesCount(""), 0);  // nothing before the completion
+  ASSERT_EQ(adapter_->SaveContract(nullptr, true), 1);
+
+  // 2311 has no futures month to stand on.
+  EXPECT_EQ(adapter_->GetOptionSeriesCount(""), 1);
+  EXPECT_EQ(adapter_->GetOptionSeriesCount("SHFE|O|cu"), 1);
+  EXPECT_EQ(adapter_->GetOptionSeriesCount("SHFE|F|cu"), 0);
+  const korvane::TOptionSeries* series[2] = {};
+  ASSERT_EQ(adapter_->GetOptionSeries("SHFE|O|cu", "", series, 2, true), 1);
+  EXPECT_STREQ(series[0]->SeriesNo, "SHFE|O|cu|2309");
+  ASSERT_NE(series[0]->Underlying, nullptr);
+  EXPECT_STREQ(series[0]->Underlying->ContractNo, "SHFE|F|cu|2309");
+  EXPECT_EQ(adapter_->GetOptionSeries("DCE|O|m", "", series, 2, true), 0);
+  const korvane::TContract* underlying = nullptr;
+  ASSERT_EQ(adapter_->GetOptionUnderlying("SHFE|O|cu|2309", "", &underlying, 1, true), 1);
+  EXPECT_EQ(underlying, series[0]->Underlying);
+  EXPECT_EQ(adapter_->GetOptionUnderlying("SHFE|O|cu|2311", "", &underlying, 1, true), 0);
+
+  // The option commodity links to its futures commodity.
+  const korvane::TCommodity* option = nullptr;
+  ASSERT_EQ(adapter_->GetCommodities("", "SHFE|O|cu", &option, 1, false), 1);
+  ASSERT_NE(option->Related[0], nullptr);
+  EXPECT_STREQ(static_cast<const korvane::TCommodity*>(option->Related[0])->Core.CommodityNo, "SHFE|F|cu");
+
+  // SHFE is the one exchange group: it lists the option commodity.
+  EXPECT_EQ(adapter_->GetExchangeGroupCount(), 1);
+  const void* groups[2] = {};
+  ASSERT_EQ(adapter_->GetExchangeGroups("", groups, 2, true), 1);
+  EXPECT_STREQ(static_cast<const korvane::TExchange*>(groups[0])->ExchangeNo, "SHFE");
+  EXPECT_EQ(adapter_->GetGroupCommodityCount("SHFE"), 1);
+  EXPECT_EQ(adapter_->GetGroupCommodityCount(""), 1);
+  EXPECT_EQ(adapter_->GetGroupCommodityCount("DCE"), 0);
+  const void* groupCommodities[2] = {};
+  ASSERT_EQ(adapter_->GetGroupCommodities("SHFE", "", groupCommodities, 2, true), 1);
+  EXPECT_EQ(groupCommodities[0], option);
+  EXPECT_EQ(adapter_->GetGroupCommodities("SHFE", "SHFE|O|cu", groupCommodities, 2, true), 0);
+
+  ASSERT_EQ(adapter_->GetStrikeCount("SHFE|O|cu|2309"), 3);  // 72000 has no put
+  const korvane::TStrike* strikes[4] = {};
+  ASSERT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 0, strikes, 4), 3);
+  const char* want[] = {"9000", "68000", "70000"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(strikes[i]->StrikePrice, want[i]);
+    EXPECT_EQ(std::string(strikes[i]->Call->ContractNo), std::string("SHFE|O|cu|2309C") + want[i]);
+    EXPECT_EQ(std::string(strikes[i]->Put->ContractNo), std::string("SHFE|O|cu|2309P") + want[i]);
+  }
+  EXPECT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 2, strikes, 4), 1);
+  EXPECT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", 5, strikes, 4), 0);
+  EXPECT_EQ(adapter_->GetStrikes("SHFE|O|cu|2309", -1, strikes, 4), 0);
+  EXPECT_EQ(adapter_->GetStrikeCount("SHFE|O|cu|2311"), 0);
+
+  // Pricing through the series' terms.
+  korvane::OptionPriceResult r{};
+  ASSERT_EQ(adapter_->CalcOptionPrice("SHFE|O|cu|2309", "68000", 70000, 0.2, 30, 0.03, &r), 1);
+  EXPECT_GT(r.CallPrice, 2000);  // in the money by 2,000
+  EXPECT_GT(r.PutPrice, 0);
+  EXPECT_GT(r.CallDelta, 0.5);
+  EXPECT_EQ(adapter_->CalcOptionPrice("SHFE|O|cu|2311", "68000", 70000, 0.2, 30, 0.03, &r), 0);
+  EXPECT_EQ(adapter_->CalcOptionPrice("SHFE|O|cu|2309", "0", 70000, 0.2, 30, 0.03, &r), 0);
+  double vol = 0;
+  ASSERT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2309", "68000", 70000, r.CallPrice, 30, 0.03, true, &vol), 0);
+  // The solver carries the rate as the cost of carry (the European price
+  // did not), so the volatility comes back near, not at, 0.2.
+  EXPECT_GT(vol, 0.15);
+  EXPECT_LT(vol, 0.25);
+  double higher = 0;
+  ASSERT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2309", "68000", 70000, r.CallPrice + 200, 30, 0.03, true,
+                                            &higher), 0);
+  EXPECT_GT(higher, vol);
+  EXPECT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2311", "68000", 70000, 100, 30, 0.03, true, &vol), 0);
+}
+
+// User-defined spreads: priced from their legs (a sell leg from the other
+// side), quoted at once to a new subscriber and on every leg change, the
+// legs held at the source while the spread is subscribed, the listed
+// calendar spread's better book merged in.
+struct SpreadQuotes : korvane::IVQuoteDataSpi {
+  std::mutex mutex;
+  std::vector<std::string> keys;
+  std::vector<korvane::TQuoteSnapshot> quotes;
+  std::vector<std::vector<int>> changed;
+  void OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) override {
+    const auto* d = static_cast<const korvane::TContractDetail*>(spread);
+    std::lock_guard<std::mutex> l(mutex);
+    keys.emplace_back(static_cast<const char*>(spread) + 51);
+    quotes.push_back(*d->Snapshot);
+    std::vector<int> ids;
+    for (int i = 0; i < change->Count; ++i) ids.push_back(change->Items[i].FieldId);
+    changed.push_back(ids);
+  }
+};
+
+TEST_F(AdapterTest, SelfSpreadsArePricedFromTheirLegs) {
+  Make(2);
+  auto cu = Commodity("SHFE|F|cu", 10, 1, 5);
+  ASSERT_EQ(adapter_->AddCommodity(&cu), 1);
+  const char* fed[][2] = {
+      {"SHFE|F|cu|2309", "cu2309"}, {"SHFE|F|cu|2310", "cu2310"}, {"SHFE|S|cu|2309&2310", "SP cu2309&cu2310"}};
+  for (const auto& [key, code] : fed) {
+    const std::string k = key;
+    auto c = Contract(key, k.substr(0, k.rfind('|')).c_str(), code);
+    ASSERT_EQ(adapter_->SaveContract(&c, false), 1);
+  }
+  ASSERT_EQ(adapter_->SaveContract(nullptr, true), 1);
+  auto quote = [&](const char* key, double bid, std::uint64_t bidQty, double ask, std::uint64_t askQty, double last) {
+    auto m = QuoteMessage(key, {{1, U(last - 5)}, {4, U(last)}, {11, 10}, {17, U(bid)}, {37, bidQty},
+                                {57, U(ask)}, {77, askQty}});
+    adapter_->OnQuote(m.data(), static_cast<int>(m.size()));
+  };
+  quote("SHFE|F|cu|2309", 70000, 5, 70010, 6, 70005);
+  quote("SHFE|F|cu|2310", 69900, 2, 69920, 3, 69910);
+
+  korvane::TSelfSpread def{};
+  std::strcpy(def.Name, "cu month");
+  std::strcpy(def.LegNo[0], "SHFE|F|cu|2309");
+  std::strcpy(def.LegNo[1], "SHFE|F|cu|2310");
+  def.LegRatio[0] = def.LegRatio[1] = 1;
+  def.LegDirect[0] = 'B';
+  def.LegDirect[1] = 'S';
+  def.LegCount = 2;
+  def.Precision = 0;
+  std::strcpy(def.Formula, "A-B");
+  korvane::TSelfSpread bad = def;
+  std::strcpy(bad.LegNo[1], "SHFE|F|cu|2399");  // not fed
+  EXPECT_FALSE(adapter_->AddSelfSpread(&bad));
+  bad = def;
+  bad.Formula[0] = 0;
+  EXPECT_FALSE(adapter_->AddSelfSpread(&bad));
+  ASSERT_TRUE(adapter_->AddSelfSpread(&def));
+  const std::string key = "SHFE|F|cu|2309-SHFE|F|cu|2310";
+  EXPECT_EQ(adapter_->GetStockCount('S'), 1);
+  korvane::TContractDetail details[2];
+  ASSERT_EQ(adapter_->GetContractDetails("", details, 2, true, 'S'), 1);
+  EXPECT_EQ(std::string(details[0].ContractNo), key);
+  EXPECT_EQ(details[0].Kind, 'N');
+  EXPECT_EQ(adapter_->GetContractDetails("", details, 2, true, 'E'), 0);
+  // Its display code and name come from its legs'.
+  char text[101] = {};
+  ASSERT_TRUE(adapter_->GetContractCode(key.c_str(), text));
+  EXPECT_STREQ(text, "cu2309-cu2310");
+  char legName[101] = {};
+  ASSERT_TRUE(adapter_->GetContractName("SHFE|F|cu|2309", legName));
+  ASSERT_TRUE(adapter_->GetContractName(key.c_str(), text));
+  EXPECT_EQ(std::string(text).rfind(std::string(legName) + "-", 0), 0u) << text;
+  EXPECT_FALSE(adapter_->GetContractCode("SHFE|F|cu|2309-SHFE|F|cu|2399", text));
+
+  // One leg is held by another subscriber already.
+  Quotes plain;
+  const char leg[1][101] = {"SHFE|F|cu|2309"};
+  adapter_->SubscribeQuote(leg, 1, &plain);
+  SpreadQuotes q;
+  char keys[1][101] = {};
+  std::strcpy(keys[0], key.c_str());
+  source_->subscribed.clear();
+  adapter_->SubscribeQuote(keys, 1, &q);
+  EXPECT_EQ(source_->subscribed, (std::vector<std::string>{"cu2310", "SP cu2309&cu2310"}));
+  ASSERT_EQ(q.quotes.size(), 1u);  // at once
+  EXPECT_EQ(q.keys[0], key);
+  auto price = [](const korvane::TQuoteSnapshot& s, int id) {
+    double v;
+    std::memcpy(&v, s.Fields[id].Value, 8);
+    return s.Fields[id].Set ? v : -1;
+  };
+  auto qty = [](const korvane::TQuoteSnapshot& s, int id) {
+    std::uint64_t v;
+    std::memcpy(&v, s.Fields[id].Value, 8);
+    return s.Fields[id].Set ? static_cast<long long>(v) : -1;
+  };
+  EXPECT_DOUBLE_EQ(price(q.quotes[0], korvane::kFieldBidPrice), 80);   // 70000 - 69920
+  EXPECT_DOUBLE_EQ(price(q.quotes[0], korvane::kFieldAskPrice), 110);  // 70010 - 69900
+  EXPECT_DOUBLE_EQ(price(q.quotes[0], korvane::kFieldLast), 95);
+  EXPECT_EQ(qty(q.quotes[0], korvane::kFieldBidQty), 3);
+  EXPECT_EQ(qty(q.quotes[0], korvane::kFieldAskQty), 2);
+
+  // A leg change reprices; the listed calendar spread's better bid wins.
+  quote("SHFE|F|cu|2310", 69900, 2, 69930, 3, 69910);
+  ASSERT_EQ(q.quotes.size(), 2u);
+  EXPECT_DOUBLE_EQ(price(q.quotes[1], korvane::kFieldBidPrice), 70);
+  EXPECT_NE(std::find(q.changed[1].begin(), q.changed[1].end(), korvane::kFieldBidPrice), q.changed[1].end());
+  quote("SHFE|S|cu|2309&2310", 75, 4, 120, 1, 90);
+  ASSERT_EQ(q.quotes.size(), 3u);
+  EXPECT_DOUBLE_EQ(price(q.quotes[2], korvane::kFieldBidPrice), 75);
+  EXPECT_DOUBLE_EQ(price(q.quotes[2], korvane::kFieldAskPrice), 110);
+  EXPECT_EQ(qty(q.quotes[2], korvane::kFieldImpliedBidQty), 4);
+  EXPECT_EQ(qty(q.quotes[2], korvane::kFieldImpliedAskQty), 1);
+
+  // Leaving the spread releases only the legs no one else holds.
+  source_->unsubscribed.clear();
+  adapter_->UnsubscribeQuote(keys, 1, &q);
+  EXPECT_EQ(source_->unsubscribed, (std::vector<std::string>{"cu2310", "SP cu2309&cu2310"}));
+  adapter_->SubscribeQuote(keys, 1, &q);
+  source_->unsubscribed.clear();
+  EXPECT_TRUE(adapter_->DeleteSelfSpread(key.c_str()));
+  EXPECT_EQ(source_->unsubscribed, (std::vector<std::string>{"cu2310", "SP cu2309&cu2310"}));
+  EXPECT_FALSE(adapter_->DeleteSelfSpread(key.c_str()));
+  EXPECT_EQ(adapter_->GetStockCount('S'), 0);
+  const std::size_t heard = q.quotes.size();
+  quote("SHFE|F|cu|2310", 69900, 2, 69940, 3, 69910);
+  EXPECT_EQ(q.quotes.size(), heard);
+  adapter_->UnsubscribeAll(&plain);
+}
+
+// The four positions QuoteHub reads: the level whose price and whose
+// quantity carry implied orders, the bid's first, then the ask's (from 1,
+// 0 none).
+TEST_F(AdapterTest, ImpliedDepthGivesTheLevelsOfTheImpliedOrders) {
+  Feed();  // tick 10
+  const korvane::TContract* c = adapter_->FindVirtualContract("SHFE|F|cu|2309");
+  ASSERT_NE(c, nullptr);
+  struct Case {
+    double bidPrice;
+    std::uint64_t bidQty;
+    double askPrice;
+    std::uint64_t askQty;
+    std::vector<int> positions;
+    std::uint64_t bidLevels[2], askLevels[2];  // quantities of levels 1 and 2
+  } cases[] = {
+      {70000, 3, 0, 0, {1, 1, 0, 0}, {3, 5}, {6, 2}},          // a better bid in front
+      {69980, 3, 70020, 1, {2, 2, 2, 2}, {5, 7}, {6, 3}},      // added to the second levels
+      {0, 0, 70000, 2, {0, 0, 1, 1}, {5, 4}, {2, 6}},          // a better ask in front
+      {69900, 1, 70100, 1, {3, 3, 3, 3}, {5, 4}, {6, 2}},      // behind both real levels
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bidPrice);
+    auto m = QuoteMessage("SHFE|F|cu|2309", {{17, U(69990)}, {37, 5}, {18, U(69980)}, {38, 4},
+                                             {57, U(70010)}, {77, 6}, {58, U(70020)}, {78, 2},
+                                             {97, U(k.bidPrice)}, {98, k.bidQty}, {99, U(k.askPrice)}, {100, k.askQty}});
+    adapter_->OnQuote(m.data(), static_cast<int>(m.size()));
+    korvane::TDepth bid, ask;
+    std::uint8_t positions[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, positions));
+    EXPECT_EQ(std::vector<int>(positions, positions + 4), k.positions);
+    EXPECT_EQ(bid.Levels[0].Qty, k.bidLevels[0]);
+    EXPECT_EQ(bid.Levels[1].Qty, k.bidLevels[1]);
+    EXPECT_EQ(ask.Levels[0].Qty, k.askLevels[0]);
+    EXPECT_EQ(ask.Levels[1].Qty, k.askLevels[1]);
+  }
+  korvane::TDepth bid, ask;
+  EXPECT_TRUE(adapter_->GetImpliedDepth(c, &bid, &ask, nullptr));
+  EXPECT_FALSE(adapter_->GetImpliedDepth(c, nullptr, &ask, nullptr));
 }
 
 // A callback that needs another thread to finish one of our operations must

@@ -375,5 +375,63 @@ TEST(HisAggregate, NothingForUnknownKindsEmptySeriesOrNoRoom) {
   EXPECT_EQ(AggregateBars(nullptr, series, 3, 'T', 5, 0, 0, 0, out, 3, "k", false, {}), 0);  // no template
 }
 
+// Bars the server gave under a mapped commodity's code: scaled, then
+// negated or inverted with high and low exchanged.
+TEST(HisTransform, FactorThenMark) {
+  struct Case {
+    double factor;
+    char mark;
+    double close, open, high, low, average;
+  } cases[] = {
+      {1, 0, 4, 2, 5, 1, 3},
+      {10, 0, 40, 20, 50, 10, 30},
+      {1, '-', -4, -2, -1, -5, -3},
+      {2, '/', 0.125, 0.25, 0.5, 0.1, 1.0 / 6},
+      {1, '+', 4, 2, 5, 1, 3},  // another mark: scaling only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    CltHisQuoteData bars[2]{};
+    bars[0].Close = 4;
+    bars[0].Open = 2;
+    bars[0].High = 5;
+    bars[0].Low = 1;
+    bars[0].Average = 3;
+    bars[0].Qty = 7;
+    TransformBars(bars, 1, c.factor, c.mark);
+    EXPECT_DOUBLE_EQ(bars[0].Close, c.close);
+    EXPECT_DOUBLE_EQ(bars[0].Open, c.open);
+    EXPECT_DOUBLE_EQ(bars[0].High, c.high);
+    EXPECT_DOUBLE_EQ(bars[0].Low, c.low);
+    EXPECT_DOUBLE_EQ(bars[0].Average, c.average);
+    EXPECT_EQ(bars[0].Qty, 7u);              // quantities stay
+    EXPECT_DOUBLE_EQ(bars[1].Close, 0);      // only n bars
+  }
+  CltHisQuoteData zero{};
+  TransformBars(&zero, 1, 3, '/');
+  EXPECT_DOUBLE_EQ(zero.Close, 0);  // 0 stays 0
+  TransformBars(nullptr, 3, 2, '-');
+}
+
+// The trade date a quote's stamp belongs to: a night session's minutes
+// and its opening auction count for the next weekday, the day's minutes
+// for their own date, a pause and a missing template give the plain date.
+TEST(HisTradingDate, ByTheMinuteSlotsDayFlag) {
+  const auto night = NightTemplate();
+  struct Case {
+    std::uint64_t at;
+    std::uint32_t date;
+  } cases[] = {
+      {At(20240301, 213000), 20240304},  // Friday night: Monday's session
+      {At(20240301, 205900), 20240304},  // the auction before it
+      {At(20240302, 3000), 20240304},    // Saturday 00:30, after midnight
+      {At(20240304, 100000), 20240304},
+      {At(20240304, 120000), 20240304},  // the midday pause: the plain date
+      {At(20240305, 213000), 20240306},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TradingDateAt(night.get(), c.at), c.date) << c.at;
+  EXPECT_EQ(TradingDateAt(nullptr, At(20240301, 213000)), 20240301u);
+}
+
 }  // namespace
 }  // namespace marketfeed

@@ -71,6 +71,11 @@ class HisStoreTest : public ::testing::Test {
     h.serverCode = [](const std::string& key) { return key == kCopper ? std::string("cu2405") : key; };
     h.alternativeCode = [this](const std::string&) { return alternative_; };
     h.now = [] { return static_cast<std::time_t>(1709251200); };  // 2024-03-01 08:00 local
+    h.transform = [this](const std::string& key, const std::string& answerKey, CltHisQuoteData*, std::size_t n,
+                         bool range) {
+      std::lock_guard<std::mutex> l(sentMutex_);
+      transformed_.push_back(key + " " + answerKey + " " + std::to_string(n) + (range ? " range" : ""));
+    };
     h.snapshot = [this](const std::string&, korvane::TQuoteSnapshot* out) {
       if (!snapshot_) return false;
       *out = *snapshot_;
@@ -118,6 +123,7 @@ class HisStoreTest : public ::testing::Test {
   int nextIndex_ = 225;  // minutes of the day template
   std::mutex sentMutex_;
   std::vector<Sent> sent_;
+  std::vector<std::string> transformed_;  // key, answer key, bars, "range"
   THisStore store_;
 };
 
@@ -156,6 +162,7 @@ TEST_F(HisStoreTest, PagesUntilTheWantedCountThenOneNotice) {
   EXPECT_EQ(second, id);
   EXPECT_EQ(Sends().size(), 1u);
   AnswerMinutes(id, "cu2405", 'M', 3);
+  EXPECT_EQ(transformed_, std::vector<std::string>{std::string(kCopper) + " cu2405 3"});  // K-line bars
   EndPage(id, "cu2405", 'M');
   ASSERT_EQ(Sends().size(), 2u);  // two more, from the oldest held
   EXPECT_EQ(Sends()[1].id, id);
@@ -370,9 +377,56 @@ TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {
   ASSERT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 1, out, 5, false), 2);
   EXPECT_EQ(+out[0].Index, 223u);
   EXPECT_EQ(store_.SubscribeSpread(spread, 'M', 0, 3, &r, &id, false), 2);
+  // Asked again by its formula: each held leg's series goes out anew.
+  const std::size_t before = Sends().size();
+  std::int32_t again = 0;
+  ASSERT_EQ(store_.RequestHisData(std::string(kCopper) + "-SHFE|F|CU|2406", 'M', &again), 1);
+  sends = Sends();
+  ASSERT_EQ(sends.size(), before + 2);
+  EXPECT_EQ(sends[before].body.code, "cu2405");
+  EXPECT_EQ(sends[before + 1].body.code, "SHFE|F|CU|2406");
+  EXPECT_EQ(again, sends[before + 1].id);
+  EXPECT_EQ(store_.SeriesSize(kCopper, 'M'), 0u);
+  EXPECT_EQ(store_.RequestHisData("SHFE|F|CU|2499-SHFE|F|CU|2498", 'M', &again), 0);  // no leg held
+  EXPECT_EQ(Sends().size(), before + 2);
   store_.UnsubscribeSpread(spread, &r);
   EXPECT_FALSE(store_.HasEntry(kCopper));
   EXPECT_EQ(store_.GetSpreadHisQuote(spread, 'M', 1, 0, out, 5, false), 0);
+}
+
+// A subscriber holding a leg both itself and through a spread keeps it
+// until it has given up both.
+TEST_F(HisStoreTest, ALegStaysWhileItsSubscriberStillHoldsItAnotherWay) {
+  THisStore::Spread spread;
+  spread.key = "SPD|S|CU|2405-2406";
+  spread.legs[0] = kCopper;
+  spread.legs[1] = "SHFE|F|CU|2406";
+  spread.legCount = 2;
+  spread.formula = [](const double* v) { return v[0] - v[1]; };
+  spread.tmpl = tmpl_.get();
+  spread.legContracts[0] = spread.legContracts[1] = foreign_;
+  struct Order {
+    bool spreadFirst;
+  } orders[] = {{true}, {false}};
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.spreadFirst);
+    Recorder r;
+    std::int32_t id = 0;
+    ASSERT_EQ(store_.Subscribe(kCopper, 'M', 0, 3, foreign_, &r, &id, false), 1);
+    ASSERT_GE(store_.SubscribeSpread(spread, 'M', 0, 3, &r, &id, false), 1);
+    if (o.spreadFirst) {
+      store_.UnsubscribeSpread(spread, &r);
+      EXPECT_TRUE(store_.HasEntry(kCopper));  // still held directly
+      EXPECT_FALSE(store_.HasEntry("SHFE|F|CU|2406"));
+      EXPECT_TRUE(store_.Unsubscribe(kCopper, &r));
+    } else {
+      EXPECT_FALSE(store_.Unsubscribe(kCopper, &r));
+      EXPECT_TRUE(store_.HasEntry(kCopper));  // still a leg of the spread
+      store_.UnsubscribeSpread(spread, &r);
+    }
+    EXPECT_FALSE(store_.HasEntry(kCopper));
+    EXPECT_FALSE(store_.HasEntry("SHFE|F|CU|2406"));
+  }
 }
 
 TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
@@ -394,6 +448,8 @@ TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
   nextIndex_ = 2;
   AnswerMinutes(id, "cu2405", 'M', 2);
   EndPage(id, "cu2405", 'M');
+  // Bars under the server's code go through the price transformation.
+  EXPECT_EQ(transformed_, std::vector<std::string>{std::string(kCopper) + " cu2405 2 range"});
   ASSERT_EQ(Sends().size(), 3u);
   EXPECT_EQ(Sends()[2].id, id);
   EXPECT_EQ(Sends()[2].body.end, At(20240301, 90100));
