@@ -49,6 +49,9 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   // The history server knows a contract by its server code: its key with
   // a mapped commodity's code in place of ours.
   h.serverCode = [this](const std::string& key) { return hooks_.serverCode ? hooks_.serverCode(key) : key; };
+  // An empty answer for a main contract is asked again under the month it
+  // stands for.
+  h.alternativeCode = [this](const std::string& key) { return base_.AlternativeCode(key); };
   h.transform = [this](const std::string& key, const std::string&, CltHisQuoteData* bars, std::size_t n,
                        bool range) { Transform(key, bars, n, range); };
   h.snapshot = [this](const std::string& key, korvane::TQuoteSnapshot* out) {

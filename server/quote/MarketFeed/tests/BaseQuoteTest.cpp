@@ -758,6 +758,26 @@ TEST_F(HistoryOnSimfront, UnknownContractsAndFuturesTimeLinesAreRefusedAndDayBar
   api_->UnsubscribeHisQuote(code.c_str(), &his);
 }
 
+// simfront keeps no history under a main contract's code: the empty answer
+// is asked again under the month the main contract stands for.
+TEST_F(HistoryOnSimfront, AMainContractsHistoryIsTheMonthItStandsFor) {
+  const std::string main = "SHFE|Z|CU|MAIN";
+  HisRecorder his;
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->SubscribeHisQuote(main.c_str(), 'D', 1, 20, &id, &his, 0), 1);
+  ASSERT_TRUE(his.WaitFor(main, 'D', id)) << sim_->Output();
+  std::vector<korvane::CltHisQuoteData> held(20);
+  const int n = api_->GetHisQuote(main.c_str(), 'D', 1, 0, 0, held.data(), 20, 0);
+  const std::vector<korvane::CltHisQuoteData> month = SimfrontBars("SHFE|F|CU|2309", 'D', 20);
+  ASSERT_EQ(n, 20);
+  ASSERT_EQ(month.size(), 20u);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(held[i].DateTimeStamp, month[i].DateTimeStamp) << i;
+    EXPECT_EQ(held[i].Close, month[i].Close) << i;
+  }
+  api_->UnsubscribeHisQuote(main.c_str(), &his);
+}
+
 TEST_F(HistoryOnSimfront, AServerSortOfSimfrontContractsReachesOnSortRsp) {
   SortRecorder funcs;
   api_->RegisterFuncSpi(&funcs);
