@@ -944,8 +944,12 @@ TEST_F(HistoryOnSimfront, CallbacksMayWaitForOtherThreadsSubscribingReadingAndSo
   std::int32_t id = 0;
   ASSERT_EQ(api_->SubscribeHisQuote(copper.c_str(), 'M', 1, 20, &id, &caller, 0), 1);
   HisRecorder watch;
-  ASSERT_EQ(api_->SubscribeHisQuote(copper.c_str(), 'M', 1, 20, &id, &watch, 0), 1);
-  ASSERT_TRUE(watch.WaitFor(copper, 'M', id));
+  // 2 when the first subscription's answer is already held (answered at once).
+  const std::int32_t watched = api_->SubscribeHisQuote(copper.c_str(), 'M', 1, 20, &id, &watch, 0);
+  ASSERT_TRUE(watched == 1 || watched == 2) << watched;
+  if (watched == 1) {
+    ASSERT_TRUE(watch.WaitFor(copper, 'M', id));
+  }
   const int live = watch.Count(copper, 0);
   ASSERT_EQ(sim_->Control("tick"), "OK");  // a trade: the live notice
   ASSERT_TRUE(watch.WaitFor(copper, 0, 0, live + 1));
