@@ -562,8 +562,10 @@ void CtpctTrade::OnRtnExecOrder(CThostFtdcExecOrderField* order) {
   exec_return(*order);
 }
 
-void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
-  std::string problem = exec_return_problem(r);
+template <class Record>
+void CtpctTrade::family_return(const Record& r, const std::string& problem, const char* ownRef, int brokerSeq,
+                               char seqLetter, const char* localId,
+                               void (*convert)(const Record&, const char*, InstrumentExchangeMap*, TOrder&)) {
   if (!problem.empty()) {
     log_if(true, "%s", problem.c_str());
     return;
@@ -571,13 +573,18 @@ void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
   std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
                                 static_cast<unsigned>(r.SessionID));
   TOrder local{};
-  TOrder* found = find_order(nullptr, key, r.ExecOrderRef, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
+  TOrder* found = find_order(nullptr, key, ownRef, brokerSeq, seqLetter, localId);
   std::string sign(field_text(login_.Sign));
   {
     HubWrite write(found != nullptr ? trade_data() : nullptr);
-    order_from_exec(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
+    convert(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
   }
   report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+}
+
+void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
+  family_return(r, exec_return_problem(r), r.ExecOrderRef, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID,
+                order_from_exec);
 }
 
 void CtpctTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
@@ -587,21 +594,7 @@ void CtpctTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
 }
 
 void CtpctTrade::quote_return(const CThostFtdcQuoteField& r) {
-  std::string problem = quote_return_problem(r);
-  if (!problem.empty()) {
-    log_if(true, "%s", problem.c_str());
-    return;
-  }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
-  TOrder local{};
-  TOrder* found = find_order(nullptr, key, r.QuoteRef, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
-  std::string sign(field_text(login_.Sign));
-  {
-    HubWrite write(found != nullptr ? trade_data() : nullptr);
-    order_from_quote(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
-  }
-  report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+  family_return(r, quote_return_problem(r), r.QuoteRef, r.BrokerQuoteSeq, 'f', r.QuoteLocalID, order_from_quote);
 }
 
 void CtpctTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {

@@ -320,6 +320,13 @@ class CtpctTrade : public gateway::RawTradeApi,
   void report_family_order(korvane::TOrder* found, korvane::TOrder& local, const char* investor);
   korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
                               int brokerSeq, char seqLetter, const char* localId);
+  // An exercise or quote return: logged and dropped on a problem, else found
+  // by its own reference, broker sequence (seqLetter) or local number,
+  // converted into the hub's order under its lock and reported.
+  template <class Record>
+  void family_return(const Record& record, const std::string& problem, const char* ownRef, int brokerSeq,
+                     char seqLetter, const char* localId,
+                     void (*convert)(const Record&, const char*, InstrumentExchangeMap*, korvane::TOrder&));
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
   // The position side (CtpPositionFlow.cpp).
   void register_position_hooks();
