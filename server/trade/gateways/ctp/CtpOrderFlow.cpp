@@ -410,8 +410,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     log_if(true, "%s", problem.c_str());
     return;
   }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = session_key(r);
   TOrder local{};
   TOrder* found = find_order(r.RelativeOrderSysID, key, r.OrderRef, r.BrokerOrderSeq, 'o', r.OrderLocalID);
   korvane::ITradeData* data = trade_data();
@@ -570,8 +569,7 @@ void CtpctTrade::family_return(const Record& r, const std::string& problem, cons
     log_if(true, "%s", problem.c_str());
     return;
   }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = session_key(r);
   TOrder local{};
   TOrder* found = find_order(nullptr, key, ownRef, brokerSeq, seqLetter, localId);
   std::string sign(field_text(login_.Sign));
@@ -610,8 +608,7 @@ void CtpctTrade::comb_action_return(const CThostFtdcCombActionField& r) {
   }
   korvane::ITradeData* data = trade_data();
   std::string sign(field_text(login_.Sign));
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = session_key(r);
   TOrder local{};
   TOrder* found = nullptr;
   if (data != nullptr) {

@@ -353,6 +353,10 @@ char exec_state_of(char submitStatus, char execResult) {
 
 std::string sequence_no(int brokerSeq, char letter) { return gateway::format_text("%019d%c", brokerSeq, letter); }
 
+std::string session_key(std::string_view brokerId, int frontId, int sessionId) {
+  return gateway::format_text("%s^%d^%u", std::string(brokerId).c_str(), frontId, static_cast<unsigned>(sessionId));
+}
+
 std::string comb_action_no(std::string_view localId) {
   std::string number = "C0000000000000000000";
   std::string_view id = localId.substr(0, 19);

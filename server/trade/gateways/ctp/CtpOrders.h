@@ -5,6 +5,7 @@
 // enters.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -90,6 +91,12 @@ std::string order_no_of(const CThostFtdcOrderField& r);
 char exec_state_of(char submitStatus, char execResult);
 // "%019d" of a broker sequence and the family letter ('o', 'e', 'f', 'p').
 std::string sequence_no(int brokerSeq, char letter);
+// The session a login answer or a return names: "broker^front^session".
+std::string session_key(std::string_view brokerId, int frontId, int sessionId);
+template <class Record>
+std::string session_key(const Record& r) {
+  return session_key(std::string_view(r.BrokerID, strnlen(r.BrokerID, sizeof r.BrokerID)), r.FrontID, r.SessionID);
+}
 // A combination action's order number: "C" and the local id, '0'-padded to 20.
 std::string comb_action_no(std::string_view localId);
 // Today's local date, "%Y-%m-%d".

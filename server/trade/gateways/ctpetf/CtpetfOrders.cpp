@@ -352,8 +352,7 @@ void CtpetfTrade::order_return(const CThostFtdcOrderField& r) {
     log_if(true, "%s", problem.c_str());
     return;
   }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = nullptr;
   korvane::ITradeData* data = trade_data();
   if (r.RelativeOrderSysID[0] != 0 && data != nullptr)
@@ -383,8 +382,7 @@ void CtpetfTrade::OnRtnExecOrder(CThostFtdcExecOrderField* exec) {
 }
 
 void CtpetfTrade::exec_return(const CThostFtdcExecOrderField& r) {
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.ExecOrderRef, key, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
   korvane::ITradeData* data = trade_data();
   TOrder local{};
@@ -404,8 +402,7 @@ void CtpetfTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
 }
 
 void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.QuoteRef, key, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
   korvane::ITradeData* data = trade_data();
   TOrder local{};
@@ -432,8 +429,7 @@ void CtpetfTrade::for_quote_notice(const CThostFtdcForQuoteRspField& r) {
 void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
   if (action == nullptr) return;
   const CThostFtdcCombActionField& r = *action;
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   korvane::ITradeData* data = trade_data();
   TOrder* found = nullptr;
   bool own = false;
@@ -465,8 +461,7 @@ void CtpetfTrade::OnRtnLock(CThostFtdcLockField* lock) {
 }
 
 void CtpetfTrade::lock_return(const CThostFtdcLockField& r) {
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.LockRef, key, r.BrokerLockSeq, 'l', r.LockSysID);
   korvane::ITradeData* data = trade_data();
   TOrder local{};

@@ -379,8 +379,7 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
     }
     std::lock_guard<std::mutex> guard(stateLock_);
     tradingDay_ = day;
-    ownSessions_.insert(format_text("%s^%d^%u", std::string(field_text(answer->BrokerID)).c_str(), answer->FrontID,
-                                    static_cast<unsigned>(answer->SessionID)));
+    ownSessions_.insert(ctp::session_key(*answer));
   }
   set_login_error(code, code == 0 ? std::string() : answer_text(info, code));
   if (IRawTradeSpi* hub = spi()) hub->OnLogin(this, &login_, code);
