@@ -370,6 +370,31 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
   simtest::SimFrontProcess sim_;
 };
 
+// User 10001's session through the plug-in with the hub stand-in: the hub
+// holds the login, the recording spi writes what it is given into the hub.
+class CtpHubSession : public CtpSession {
+ protected:
+  void SetUp() override {
+    CtpSession::SetUp();
+    login = login_for(sim_, "10001", false);
+    hub.login = login;
+    spi.data = &hub;
+  }
+  // Opens the login and waits for the end of the chain (26).
+  ::testing::AssertionResult OpenReady() {
+    if (plugin.install.handle() == nullptr) return ::testing::AssertionFailure() << "the plug-in did not load";
+    if (int code = api->Open(&login); code != 0) return ::testing::AssertionFailure() << "Open gave " << code;
+    if (!WaitForStatus(spi, 26)) return ::testing::AssertionFailure() << "the chain never reached 26";
+    return ::testing::AssertionSuccess();
+  }
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin{GetParam(), &loader};
+  TLogin login{};
+  RecordingSpi spi;
+  Adapter api{plugin, spi};  // after spi, so that it is freed first
+};
+
 }  // namespace
 
 TEST_P(CtpSession, LogsInPlainAndAuthenticated) {
@@ -809,17 +834,9 @@ korvane::TOrderInsert cu_order(char type, char direct, double price, int qty) {
   return order;
 }
 
-TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
   hub.AddCommodity("SHFE", "CU", 5, 'T');
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
 
   // Before the login is ready an order is refused at once with -2.
   TOrder early{};
@@ -950,18 +967,8 @@ korvane::TOrderInsert order_of(const char* exchange, char commodityType, const c
   return order;
 }
 
-TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
+  ASSERT_TRUE(OpenReady());
   TOrder seen{};
 
   // Quote 41: the bid side in the first fields, the ask side in the second;
@@ -1099,18 +1106,8 @@ TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, DroppedAndRestartedFrontsReplayTheDay) {
+  ASSERT_TRUE(OpenReady());
 
   // Order 41 fills and opens today's copper long.
   hub.NewOrder(41, cu_order('1', 'B', 0, 1));
@@ -1190,18 +1187,8 @@ TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, PositionsAndFundsFromTheBroker) {
+  ASSERT_TRUE(OpenReady());
 
   // The account's positions of earlier days, each as an earlier-day
   // position, a position and its notice, before the funds step (23).
@@ -1296,18 +1283,8 @@ TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, NoticesBillsTokenAndBankAccounts) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, NoticesBillsTokenAndBankAccounts) {
+  ASSERT_TRUE(OpenReady());
 
   // After readiness: the broker's two-page notice as one text, the trading
   // notice, and the linked bank account under its bank's name.
@@ -1391,19 +1368,9 @@ TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, CalculationParametersOfAFutureAndAnOption) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
+TEST_P(CtpHubSession, CalculationParametersOfAFutureAndAnOption) {
   hub.switches[2] = 1000;  // no funds refresh in between
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+  ASSERT_TRUE(OpenReady());
   auto ask = [&](const char* exchange, char type, const char* commodity, const char* month, const char* strike,
                  char flag) {
     korvane::TCalcParamKey key{};
@@ -1441,3 +1408,4 @@ TEST_P(CtpSession, CalculationParametersOfAFutureAndAnOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
+INSTANTIATE_TEST_SUITE_P(Builds, CtpHubSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
