@@ -472,14 +472,8 @@ TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
   }
 }
 
-TEST_P(CtpSession, CloseDuringTheChain) {
-  TestLoader loader;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, CloseDuringTheChain) {
   ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  loader.hub.data.login = login;
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(WaitForStatus(spi, 7));
   EXPECT_EQ(api->Close(1), 0);
@@ -576,22 +570,16 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
-  TestLoader loader;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, FailedQueryEndsTheChainAt0) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_TRUE(Control("query-error ReqQryInvestor 1"));
-  TLogin login = login_for(sim_, "10001", false);
-  loader.hub.data.login = login;
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("error", &event));
   EXPECT_EQ(event.context, 11);
   ASSERT_TRUE(WaitForStatus(spi, 0));
   EXPECT_EQ(spi.All("progress").back().context, 1);
-  int code = loader.hub.data.login.ErrorCode, status = loader.hub.data.login.Status;  // packed record
+  int code = hub.login.ErrorCode, status = hub.login.Status;  // packed record
   EXPECT_EQ(code, 1);
   EXPECT_EQ(status, 0);
   api->Close(4);
@@ -1347,15 +1335,9 @@ TEST_P(CtpHubSession, NoticesBillsTokenAndBankAccounts) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
-  TestLoader loader;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_TRUE(Control("rsp-error-login 10001 90"));
-  TLogin login = login_for(sim_, "10001", false);
-  loader.hub.data.login = login;
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("error", &event));
