@@ -41,6 +41,21 @@ bool held_as(const std::vector<char>& bytes, Record& record) {
   return true;
 }
 
+// What an exercise, quote or self-close cancel takes from the order's own
+// cancel record: the account, the contract, the session and the request id.
+template <class Action>
+void family_action(Action& out, const CThostFtdcInputOrderActionField& action, int requestId) {
+  copy_field(out.BrokerID, field_text(action.BrokerID));
+  copy_field(out.UserID, field_text(action.UserID));
+  copy_field(out.InvestorID, field_text(action.InvestorID));
+  copy_field(out.ExchangeID, field_text(action.ExchangeID));
+  copy_field(out.InstrumentID, field_text(action.InstrumentID));
+  out.FrontID = action.FrontID;
+  out.SessionID = action.SessionID;
+  out.ActionFlag = '0';
+  out.RequestID = requestId;
+}
+
 }  // namespace
 
 void CtpctTrade::register_order_hooks() {
@@ -220,48 +235,24 @@ int CtpctTrade::CancelOrder(std::uint32_t orderId) {
     action = order_action(*found);
     orderNo = std::string(field_text(found->OrderNo));
     if (type == '8') {
-      copy_field(quote.BrokerID, field_text(action.BrokerID));
-      copy_field(quote.UserID, field_text(action.UserID));
-      copy_field(quote.InvestorID, field_text(action.InvestorID));
-      copy_field(quote.ExchangeID, field_text(action.ExchangeID));
+      family_action(quote, action, id);
       copy_field(quote.QuoteSysID, field_text(found->SystemNo));
       copy_field(quote.QuoteRef, order_ref(id));
-      copy_field(quote.InstrumentID, field_text(action.InstrumentID));
-      quote.FrontID = action.FrontID;
-      quote.SessionID = action.SessionID;
       quote.QuoteActionRef = action.OrderActionRef;
-      quote.ActionFlag = '0';
-      quote.RequestID = id;
     } else if (type == 'F' || type == 'G') {
-      copy_field(close.BrokerID, field_text(action.BrokerID));
-      copy_field(close.UserID, field_text(action.UserID));
-      copy_field(close.InvestorID, field_text(action.InvestorID));
-      copy_field(close.ExchangeID, field_text(action.ExchangeID));
+      family_action(close, action, id);
       copy_field(close.OptionSelfCloseSysID, field_text(found->SystemNo));
       copy_field(close.OptionSelfCloseRef, order_ref(id));
-      copy_field(close.InstrumentID, field_text(action.InstrumentID));
       const std::string_view exchange = field_text(found->Insert.Contract.ExchangeNo);
       if (type == 'G' && exchange == "DCE") copy_field(close.InstrumentID, "DCE_ALL_INST");
       if (type == 'G' && exchange == "GFEX") copy_field(close.InstrumentID, "GFEX_ALL_INST");
-      close.FrontID = action.FrontID;
-      close.SessionID = action.SessionID;
       close.OptionSelfCloseActionRef = action.OrderActionRef;
-      close.ActionFlag = '0';
-      close.RequestID = id;
     }
     if (type == '5' || type == '6') {
-      copy_field(exec.BrokerID, field_text(action.BrokerID));
-      copy_field(exec.UserID, field_text(action.UserID));
-      copy_field(exec.InvestorID, field_text(action.InvestorID));
-      copy_field(exec.ExchangeID, field_text(action.ExchangeID));
+      family_action(exec, action, id);
       copy_field(exec.ExecOrderSysID, field_text(found->SystemNo));
       copy_field(exec.ExecOrderRef, order_ref(id));
-      copy_field(exec.InstrumentID, field_text(action.InstrumentID));
-      exec.FrontID = action.FrontID;
-      exec.SessionID = action.SessionID;
       exec.ExecOrderActionRef = action.OrderActionRef;
-      exec.ActionFlag = '0';
-      exec.RequestID = id;
     }
   }
   if (type == '5' || type == '6')
