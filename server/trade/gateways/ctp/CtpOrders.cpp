@@ -99,6 +99,19 @@ void return_tail(TOrder& o, std::string_view userId, std::string_view cancelTime
   copy_field(o.OrderCurrencyNo2, "CNY");
 }
 
+// Where an exercise, quote or self-close return was entered: its local and
+// exchange numbers, the seat, the user and the insert time.
+template <class Record>
+void return_origin(TOrder& o, const Record& r, std::string_view localId, std::string_view systemId) {
+  copy_field(o.LocalNo, localId);
+  copy_field(o.SystemNo, systemId);
+  copy_field(o.SystemNo2, systemId);
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+}
+
 bool finite_all(std::initializer_list<double> values) {
   for (double value : values)
     if (!std::isfinite(value)) return false;
@@ -390,13 +403,7 @@ void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, Instru
   o.MatchQty = 0;
   copy_field(o.OrderNo, sequence_no(r.BrokerExecOrderSeq, 'e'));
   in.Offset2 = 'N';
-  copy_field(o.LocalNo, field_text(r.ExecOrderLocalID));
-  copy_field(o.SystemNo, field_text(r.ExecOrderSysID));
-  copy_field(o.SystemNo2, field_text(r.ExecOrderSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  return_origin(o, r, field_text(r.ExecOrderLocalID), field_text(r.ExecOrderSysID));
   o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
   return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
   in.AutoClose = r.CloseFlag == '0' ? 'Y' : 'N';
@@ -420,13 +427,7 @@ void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, Instrumen
   in.OrderPrice2 = r.AskPrice;
   in.OrderQty2 = r.AskVolume;
   copy_field(o.OrderNo, sequence_no(r.BrokerQuoteSeq, 'f'));
-  copy_field(o.LocalNo, field_text(r.QuoteLocalID));
-  copy_field(o.SystemNo, field_text(r.QuoteSysID));
-  copy_field(o.SystemNo2, field_text(r.QuoteSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  return_origin(o, r, field_text(r.QuoteLocalID), field_text(r.QuoteSysID));
   o.OrderState = order_state_of(r.QuoteStatus, 0);
   return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
   o.WorkingQty = working_qty(o);
@@ -474,13 +475,7 @@ void order_from_self_close(const CThostFtdcOptionSelfCloseField& r, const char* 
   o.MatchQty = 0;
   copy_field(o.OrderNo, orderNo);
   in.Offset2 = 'N';
-  copy_field(o.LocalNo, field_text(r.OptionSelfCloseLocalID));
-  copy_field(o.SystemNo, field_text(r.OptionSelfCloseSysID));
-  copy_field(o.SystemNo2, field_text(r.OptionSelfCloseSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  return_origin(o, r, field_text(r.OptionSelfCloseLocalID), field_text(r.OptionSelfCloseSysID));
   o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
   return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
   o.WorkingQty = working_qty(o);
