@@ -410,9 +410,7 @@ void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, Instru
   o.WorkingQty = working_qty(o);
 }
 
-void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges, TOrder& o) {
-  TOrderInsert& in = o.Insert;
-  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+void quote_to_insert(const CThostFtdcQuoteField& r, char (*hedge)(char), TOrderInsert& in) {
   in.OrderType = '8';
   in.ValidType = '0';
   in.ForceClose = 'N';
@@ -420,12 +418,18 @@ void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, Instrumen
   // The buy side in the first fields, the sell side in the second.
   in.Offset = offset_to_local(r.BidOffsetFlag);
   in.Offset2 = offset_to_local(r.AskOffsetFlag);
-  in.Hedge = hedge_to_local(r.BidHedgeFlag);
-  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
+  in.Hedge = hedge(r.BidHedgeFlag);
+  in.Hedge2 = hedge(r.AskHedgeFlag);
   in.OrderPrice = r.BidPrice;
   in.OrderQty = r.BidVolume;
   in.OrderPrice2 = r.AskPrice;
   in.OrderQty2 = r.AskVolume;
+}
+
+void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges, TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+  quote_to_insert(r, hedge_to_local, in);
   copy_field(o.OrderNo, sequence_no(r.BrokerQuoteSeq, 'f'));
   return_origin(o, r, field_text(r.QuoteLocalID), field_text(r.QuoteSysID));
   o.OrderState = order_state_of(r.QuoteStatus, 0);

@@ -106,6 +106,10 @@ std::string today_date_text();
 // looked it up or zeroed it). sign and exchanges name the login's contracts.
 void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,
                      korvane::TOrder& o);
+// A quote return's insert fields: type, validity and its two sides, the
+// buy side in the first fields, the sell side in the second. hedge maps the
+// broker's hedge flags (the futures and the stock-option brokers differ).
+void quote_to_insert(const CThostFtdcQuoteField& r, char (*hedge)(char), korvane::TOrderInsert& in);
 void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges,
                       korvane::TOrder& o);
 void order_from_comb_action(const CThostFtdcCombActionField& r, const char* sign, InstrumentExchangeMap* exchanges,
