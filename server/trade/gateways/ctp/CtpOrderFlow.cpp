@@ -33,14 +33,6 @@ constexpr int kHeldSelfClose = 6;
 
 std::string today_date() { return today_date_text(); }
 
-// A copy of a held record of the expected size.
-template <class Record>
-bool held_as(const std::vector<char>& bytes, Record& record) {
-  if (bytes.size() != sizeof(Record)) return false;
-  std::memcpy(&record, bytes.data(), sizeof record);
-  return true;
-}
-
 // What an exercise, quote or self-close cancel takes from the order's own
 // cancel record: the account, the contract, the session and the request id.
 template <class Action>
@@ -69,9 +61,7 @@ void CtpctTrade::register_order_hooks() {
       std::lock_guard<std::mutex> guard(selfCloseLock_);
       selfCloses_.clear();
     }
-    std::lock_guard<std::mutex> guard(returnLock_);
-    returnsReady_ = false;
-    heldReturns_.clear();
+    heldReturns_.reset();
   });
   hooks_.Add(SessionPoint::kReadyReplay, [this] { replay_returns(); });
 }
@@ -321,53 +311,37 @@ void CtpctTrade::OnRspQuoteInsert(CThostFtdcInputQuoteField*, CThostFtdcRspInfoF
 // ---- held returns ----------------------------------------------------------
 
 bool CtpctTrade::hold_return(int kind, const void* record, size_t size) {
-  std::lock_guard<std::mutex> guard(returnLock_);
-  if (returnsReady_) return false;
-  const char* bytes = static_cast<const char*>(record);
-  heldReturns_.emplace_back(kind, std::vector<char>(bytes, bytes + size));
-  return true;
+  return heldReturns_.hold(kind, record, size);
 }
 
 void CtpctTrade::replay_returns() {
-  // Taken in batches so that no lock of ours is held while the hub is
-  // called; what arrives meanwhile joins the next batch, in order.
-  for (;;) {
-    std::vector<std::pair<int, std::vector<char>>> batch;
-    {
-      std::lock_guard<std::mutex> guard(returnLock_);
-      if (heldReturns_.empty()) {
-        returnsReady_ = true;
-        return;
-      }
-      batch.swap(heldReturns_);
+  using Held = HeldReturns<int>;
+  heldReturns_.replay([this](int kind, const std::vector<char>& bytes) {
+    try {
+      CThostFtdcOrderField order;
+      CThostFtdcTradeField trade;
+      CThostFtdcExecOrderField exec;
+      CThostFtdcQuoteField quote;
+      CThostFtdcForQuoteRspField enquiry;
+      CThostFtdcOptionSelfCloseField close;
+      if (kind == kHeldOrder && Held::as(bytes, order))
+        order_return(order);
+      else if (kind == kHeldTrade && Held::as(bytes, trade))
+        fill_return(trade);
+      else if (kind == kHeldExec && Held::as(bytes, exec))
+        exec_return(exec);
+      else if (kind == kHeldQuote && Held::as(bytes, quote))
+        quote_return(quote);
+      else if (kind == kHeldEnquiry && Held::as(bytes, enquiry))
+        enquiry_notice(enquiry);
+      else if (kind == kHeldSelfClose && Held::as(bytes, close))
+        self_close_return(close, false);
+    } catch (const std::exception& e) {
+      log_if(true, "held return of kind %d failed: %s", kind, e.what());
+    } catch (...) {
+      log_if(true, "held return of kind %d failed", kind);
     }
-    for (auto& [kind, bytes] : batch) {
-      try {
-        CThostFtdcOrderField order;
-        CThostFtdcTradeField trade;
-        CThostFtdcExecOrderField exec;
-        CThostFtdcQuoteField quote;
-        CThostFtdcForQuoteRspField enquiry;
-        CThostFtdcOptionSelfCloseField close;
-        if (kind == kHeldOrder && held_as(bytes, order))
-          order_return(order);
-        else if (kind == kHeldTrade && held_as(bytes, trade))
-          fill_return(trade);
-        else if (kind == kHeldExec && held_as(bytes, exec))
-          exec_return(exec);
-        else if (kind == kHeldQuote && held_as(bytes, quote))
-          quote_return(quote);
-        else if (kind == kHeldEnquiry && held_as(bytes, enquiry))
-          enquiry_notice(enquiry);
-        else if (kind == kHeldSelfClose && held_as(bytes, close))
-          self_close_return(close, false);
-      } catch (const std::exception& e) {
-        log_if(true, "held return of kind %d failed: %s", kind, e.what());
-      } catch (...) {
-        log_if(true, "held return of kind %d failed", kind);
-      }
-    }
-  }
+  });
 }
 
 // ---- order returns ---------------------------------------------------------

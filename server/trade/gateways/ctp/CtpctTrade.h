@@ -23,6 +23,7 @@
 #include "CtpRates.h"
 #include "CtpTransfer.h"
 #include "GatewayThreads.h"
+#include "HeldReturns.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpTraderApi.h"
 #include "platform/Sync.h"
@@ -398,9 +399,7 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::set<std::string> marginRequested_;
   std::mutex exchangeStateLock_;
   std::vector<korvane::TExchangeState> exchangeStates_;
-  std::mutex returnLock_;  // the returns held until the login is ready
-  bool returnsReady_ = false;
-  std::vector<std::pair<int, std::vector<char>>> heldReturns_;
+  HeldReturns<int> heldReturns_;  // the returns held until the login is ready
   std::mutex submittedLock_;  // users whose terminal information went since the login request
   std::set<std::string> submittedUsers_;
   bool hostAddressRead_ = false;  // hostIp_/hostMac_ hold this session's (under submittedLock_)

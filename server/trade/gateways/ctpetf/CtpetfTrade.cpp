@@ -154,10 +154,7 @@ void CtpetfTrade::clear_session_tables() {
     std::lock_guard<std::mutex> guard(depthLock_);
     depth_.clear();
   }
-  {
-    std::lock_guard<std::mutex> guard(returnLock_);
-    heldReturns_.clear();
-  }
+  heldReturns_.clear();
   {
     std::lock_guard<std::mutex> guard(ratesLock_);
     pendingTasks_.clear();
@@ -274,10 +271,7 @@ int CtpetfTrade::Close(int reason) {
 
 void CtpetfTrade::OnFrontConnected() {
   nameServerRetries_ = 0;
-  {
-    std::lock_guard<std::mutex> guard(returnLock_);
-    returnsReady_ = false;
-  }
+  heldReturns_.not_ready();
   connected_ = true;
   positionCounter_ = 0;
   timer_.Park(true);
