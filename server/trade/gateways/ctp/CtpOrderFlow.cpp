@@ -397,16 +397,8 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
     in.OrderPrice = r.LimitPrice;
     in.OrderQty = r.VolumeTotalOriginal;
-    copy_field(o.OrderNo, order_no_of(r));
-    in.Offset2 = 'N';
-    copy_field(o.LocalNo, field_text(r.OrderLocalID));
-    copy_field(o.SystemNo, field_text(r.OrderSysID));
-    copy_field(o.SystemNo2, field_text(r.OrderSysID));
-    copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-    copy_field(o.TraderNo, field_text(r.TraderID));
-    copy_field(o.OperNo, field_text(r.UserID));
-    std::string inserted = ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime));
-    copy_field(o.InsertDateTime, inserted);
+    order_return_origin(r, o);
+    const std::string inserted(field_text(o.InsertDateTime));
     if (in.StrategyType == 'N' || in.StrategyType == 0) {
       strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
     } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
@@ -422,17 +414,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
       copy_field(o.UpdateNo, field_text(r.UserID));
       if (session_time_less(field_text(o.LastDateTime), stamp)) copy_field(o.LastDateTime, stamp);
     }
-    if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
-    o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-    copy_field(o.ErrorText, field_text(r.StatusMsg));
-    gateway::to_traditional(o.ErrorText);
-    o.StateFlag1 = 'N';
-    o.IsDeleted = 'N';
-    copy_field(o.OrderCurrencyNo, "CNY");
-    copy_field(o.OrderCurrencyNo2, "CNY");
-    copy_field(in.Sign, field_text(login_.Sign));
-    // Computed once the return is applied: the quantity still working now.
-    o.WorkingQty = working_qty(o);
+    order_return_state(r, field_text(login_.Sign), o);
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
 }

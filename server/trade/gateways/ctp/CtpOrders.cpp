@@ -386,6 +386,27 @@ std::string today_date_text() {
   return text;
 }
 
+void order_return_origin(const CThostFtdcOrderField& r, TOrder& o) {
+  copy_field(o.OrderNo, order_no_of(r));
+  o.Insert.Offset2 = 'N';
+  return_origin(o, r, field_text(r.OrderLocalID), field_text(r.OrderSysID));
+}
+
+void order_return_state(const CThostFtdcOrderField& r, std::string_view sign, TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
+  o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
+  copy_field(o.ErrorText, field_text(r.StatusMsg));
+  gateway::to_traditional(o.ErrorText);
+  o.StateFlag1 = 'N';
+  o.IsDeleted = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+  copy_field(in.Sign, sign);
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = working_qty(o);
+}
+
 void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,
                      TOrder& o) {
   TOrderInsert& in = o.Insert;

@@ -102,6 +102,13 @@ std::string comb_action_no(std::string_view localId);
 // Today's local date, "%Y-%m-%d".
 std::string today_date_text();
 
+// An order return's number, local and exchange numbers, seat, user and
+// insert time into the hub's order.
+void order_return_origin(const CThostFtdcOrderField& r, korvane::TOrder& o);
+// An order return's way, state, broker text, flags, currencies and sign, and
+// the quantity still working once it is applied.
+void order_return_state(const CThostFtdcOrderField& r, std::string_view sign, korvane::TOrder& o);
+
 // The returns of the other order families into a hub order (the caller
 // looked it up or zeroed it). sign and exchanges name the login's contracts.
 void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,

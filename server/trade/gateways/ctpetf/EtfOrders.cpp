@@ -156,15 +156,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
   in.OrderPrice = r.LimitPrice;
   in.OrderQty = r.VolumeTotalOriginal;
-  copy_field(o.OrderNo, ctp::order_no_of(r));
-  in.Offset2 = 'N';
-  copy_field(o.LocalNo, field_text(r.OrderLocalID));
-  copy_field(o.SystemNo, field_text(r.OrderSysID));
-  copy_field(o.SystemNo2, field_text(r.OrderSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  ctp::order_return_origin(r, o);
   if (in.StrategyType == 'N' || in.StrategyType == 0) {
     ctp::strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
   } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
@@ -173,17 +165,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   }
   common_update(o, field_text(r.UserID),
                 {field_text(r.CancelTime), field_text(r.ActiveTime), field_text(r.SuspendTime), field_text(r.UpdateTime)});
-  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
-  o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
-  copy_field(in.Sign, sign);
-  // Computed once the return is applied: the quantity still working now.
-  o.WorkingQty = ctp::working_qty(o);
+  ctp::order_return_state(r, sign, o);
 }
 
 namespace {
