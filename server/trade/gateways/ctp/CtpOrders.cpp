@@ -83,6 +83,19 @@ void return_head(TOrder& o, const char* sign, InstrumentExchangeMap* exchanges, 
   copy_field(o.Insert.Sign, sign != nullptr ? sign : "");
 }
 
+}  // namespace
+
+void return_text_and_flags(TOrder& o, std::string_view statusMsg) {
+  copy_field(o.ErrorText, statusMsg);
+  gateway::to_traditional(o.ErrorText);
+  o.StateFlag1 = 'N';
+  o.IsDeleted = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
+namespace {
+
 // The trailing fields: a cancel time names its user, the way, the broker's
 // text, the flags and the currencies.
 void return_tail(TOrder& o, std::string_view userId, std::string_view cancelTime, std::string_view statusMsg) {
@@ -91,12 +104,7 @@ void return_tail(TOrder& o, std::string_view userId, std::string_view cancelTime
     copy_field(o.LastDateTime, today_date_text() + " " + std::string(cancelTime));
   }
   if (o.Insert.OrderWay == 'U' || o.Insert.OrderWay == 0) o.Insert.OrderWay = 'E';
-  copy_field(o.ErrorText, statusMsg);
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  return_text_and_flags(o, statusMsg);
 }
 
 // Where an exercise, quote or self-close return was entered: its local and
@@ -396,12 +404,7 @@ void order_return_state(const CThostFtdcOrderField& r, std::string_view sign, TO
   TOrderInsert& in = o.Insert;
   if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
   o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  return_text_and_flags(o, field_text(r.StatusMsg));
   copy_field(in.Sign, sign);
   // Computed once the return is applied: the quantity still working now.
   o.WorkingQty = working_qty(o);

@@ -102,6 +102,9 @@ std::string comb_action_no(std::string_view localId);
 // Today's local date, "%Y-%m-%d".
 std::string today_date_text();
 
+// Every return's broker text (in the traditional script where the language
+// wants it), the flags of a live order and the currencies.
+void return_text_and_flags(korvane::TOrder& o, std::string_view statusMsg);
 // An order return's number, local and exchange numbers, seat, user and
 // insert time into the hub's order.
 void order_return_origin(const CThostFtdcOrderField& r, korvane::TOrder& o);

@@ -181,12 +181,7 @@ void common_return(const Record& r, TOrder& o, EtfContracts& contracts, std::str
   copy_field(o.OperNo, field_text(r.UserID));
   copy_field(o.ParticipantNo, field_text(r.ParticipantID));
   copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  ctp::return_text_and_flags(o, field_text(r.StatusMsg));
   copy_field(in.Sign, sign);
 }
 
@@ -287,12 +282,7 @@ void lock_to_local(const CThostFtdcLockField& r, TOrder& o, EtfContracts& contra
   copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
   common_update(o, field_text(r.UserID), {field_text(r.CancelTime)});
   o.OrderState = lock_state_of(r.LockStatus);
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  ctp::return_text_and_flags(o, field_text(r.StatusMsg));
   copy_field(in.Sign, sign);
   // Computed once the return is applied: the quantity still working now.
   o.WorkingQty = ctp::working_qty(o);
