@@ -39,61 +39,16 @@ namespace {
 using ctptest::Event;
 using ctptest::WaitForStatus;
 
-// The hub's side the adapter reads and writes: its login record (written
-// under the data lock), the switches and whether base data came from quotes.
-class TestHubData : public korvane::stubs::ITradeDataStub {
+// The hub's side the adapter reads and writes: beside the login, the data
+// lock, the orders and fills (ctptest::HubOrderData), the switches and
+// whether base data came from quotes.
+class TestHubData : public ctptest::HubOrderData {
  public:
-  TLogin* GetLogin(const char* userNo, const char*) override {
-    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
-  }
   std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind] : 0; }
   bool ContractsReady() override { return contractsReady; }
-  void LockData() override {
-    lock.lock();
-    ++depth;
-    ++locks;
-  }
-  void UnlockData() override {
-    --depth;
-    lock.unlock();
-  }
 
-  // The hub's orders by id and fills by number, as the hub keeps them: an
-  // order the adapter reports in a record of its own is taken in by copy.
-  TOrder* GetOrder(std::uint32_t orderId) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = orders.find(orderId);
-    return it != orders.end() ? &it->second : nullptr;
-  }
-  TOrder* FindOrderByNo(const char* orderNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    for (auto& [id, order] : orders)
-      if (orderNo != nullptr && orderNo[0] != 0 && std::strcmp(order.OrderNo, orderNo) == 0) return &order;
-    return nullptr;
-  }
-  const korvane::TMatch* FindMatch(const char* matchNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = matches.find(matchNo != nullptr ? matchNo : "");
-    return it != matches.end() ? &it->second : nullptr;
-  }
-  void NewOrder(std::uint32_t id, const korvane::TOrderInsert& insert) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    TOrder& order = orders[id];
-    order.Insert = insert;
-    order.OrderId = static_cast<std::int32_t>(id);
-  }
-  void TakeOrder(const TOrder& order) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      auto it = orders.find(static_cast<std::uint32_t>(order.OrderId));
-      if (it == orders.end() || &it->second != &order) {
-        std::uint32_t id = order.OrderId != 0 ? static_cast<std::uint32_t>(order.OrderId) : nextForeignId++;
-        orders[id] = order;
-        orders[id].OrderId = static_cast<std::int32_t>(id);
-      }
-    }
-    changed.notify_all();
-  }
+  // Every fill report counted; the newest version of a fill kept, as the hub
+  // keeps it, and the order in which the numbers first came.
   void TakeMatch(const korvane::TMatch& match) {
     {
       std::lock_guard<std::recursive_mutex> guard(lock);
@@ -103,18 +58,6 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     }
     changed.notify_all();
   }
-  // Waits until the order of that id satisfies the check.
-  template <class Check>
-  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
-    std::unique_lock<std::recursive_mutex> guard(lock);
-    bool ok = changed.wait_for(guard, std::chrono::seconds(20), [&] {
-      auto it = orders.find(id);
-      return it != orders.end() && check(it->second);
-    });
-    if (ok && out != nullptr) *out = orders[id];
-    return ok;
-  }
-
   // The hub's fills, in arrival order of their numbers (read when rates
   // arrive), and the quote source's commodities of simfront's products.
   void GetMatches(korvane::IDataContainer* out, int, const char*) override {
@@ -180,21 +123,13 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     return 0;
   }
 
-  TLogin login{};
   std::map<std::string, int> selfCloseNumbers;
   TPosition copperTotal{};
-  std::map<std::uint32_t, TOrder> orders;
-  std::map<std::string, korvane::TMatch> matches;
   std::vector<std::string> matchOrder;
   std::map<std::string, korvane::TCommodity> commodities;
   int matchReports = 0;
-  std::uint32_t nextForeignId = 1000;
-  std::condition_variable_any changed;
   std::int32_t switches[4] = {0, 0, 3, 0};
   bool contractsReady = false;
-  std::recursive_mutex lock;
-  std::atomic<int> depth{0};
-  std::atomic<int> locks{0};
 };
 
 using TestLoader = ctptest::TestLoader<TestHubData>;
