@@ -33,12 +33,19 @@ constexpr int kHeldSelfClose = 6;
 
 std::string today_date() { return today_date_text(); }
 
-// A copy of a held record of the expected size.
-template <class Record>
-bool held_as(const std::vector<char>& bytes, Record& record) {
-  if (bytes.size() != sizeof(Record)) return false;
-  std::memcpy(&record, bytes.data(), sizeof record);
-  return true;
+// What an exercise, quote or self-close cancel takes from the order's own
+// cancel record: the account, the contract, the session and the request id.
+template <class Action>
+void family_action(Action& out, const CThostFtdcInputOrderActionField& action, int requestId) {
+  copy_field(out.BrokerID, field_text(action.BrokerID));
+  copy_field(out.UserID, field_text(action.UserID));
+  copy_field(out.InvestorID, field_text(action.InvestorID));
+  copy_field(out.ExchangeID, field_text(action.ExchangeID));
+  copy_field(out.InstrumentID, field_text(action.InstrumentID));
+  out.FrontID = action.FrontID;
+  out.SessionID = action.SessionID;
+  out.ActionFlag = '0';
+  out.RequestID = requestId;
 }
 
 }  // namespace
@@ -54,9 +61,7 @@ void CtpctTrade::register_order_hooks() {
       std::lock_guard<std::mutex> guard(selfCloseLock_);
       selfCloses_.clear();
     }
-    std::lock_guard<std::mutex> guard(returnLock_);
-    returnsReady_ = false;
-    heldReturns_.clear();
+    heldReturns_.reset();
   });
   hooks_.Add(SessionPoint::kReadyReplay, [this] { replay_returns(); });
 }
@@ -220,48 +225,24 @@ int CtpctTrade::CancelOrder(std::uint32_t orderId) {
     action = order_action(*found);
     orderNo = std::string(field_text(found->OrderNo));
     if (type == '8') {
-      copy_field(quote.BrokerID, field_text(action.BrokerID));
-      copy_field(quote.UserID, field_text(action.UserID));
-      copy_field(quote.InvestorID, field_text(action.InvestorID));
-      copy_field(quote.ExchangeID, field_text(action.ExchangeID));
+      family_action(quote, action, id);
       copy_field(quote.QuoteSysID, field_text(found->SystemNo));
       copy_field(quote.QuoteRef, order_ref(id));
-      copy_field(quote.InstrumentID, field_text(action.InstrumentID));
-      quote.FrontID = action.FrontID;
-      quote.SessionID = action.SessionID;
       quote.QuoteActionRef = action.OrderActionRef;
-      quote.ActionFlag = '0';
-      quote.RequestID = id;
     } else if (type == 'F' || type == 'G') {
-      copy_field(close.BrokerID, field_text(action.BrokerID));
-      copy_field(close.UserID, field_text(action.UserID));
-      copy_field(close.InvestorID, field_text(action.InvestorID));
-      copy_field(close.ExchangeID, field_text(action.ExchangeID));
+      family_action(close, action, id);
       copy_field(close.OptionSelfCloseSysID, field_text(found->SystemNo));
       copy_field(close.OptionSelfCloseRef, order_ref(id));
-      copy_field(close.InstrumentID, field_text(action.InstrumentID));
       const std::string_view exchange = field_text(found->Insert.Contract.ExchangeNo);
       if (type == 'G' && exchange == "DCE") copy_field(close.InstrumentID, "DCE_ALL_INST");
       if (type == 'G' && exchange == "GFEX") copy_field(close.InstrumentID, "GFEX_ALL_INST");
-      close.FrontID = action.FrontID;
-      close.SessionID = action.SessionID;
       close.OptionSelfCloseActionRef = action.OrderActionRef;
-      close.ActionFlag = '0';
-      close.RequestID = id;
     }
     if (type == '5' || type == '6') {
-      copy_field(exec.BrokerID, field_text(action.BrokerID));
-      copy_field(exec.UserID, field_text(action.UserID));
-      copy_field(exec.InvestorID, field_text(action.InvestorID));
-      copy_field(exec.ExchangeID, field_text(action.ExchangeID));
+      family_action(exec, action, id);
       copy_field(exec.ExecOrderSysID, field_text(found->SystemNo));
       copy_field(exec.ExecOrderRef, order_ref(id));
-      copy_field(exec.InstrumentID, field_text(action.InstrumentID));
-      exec.FrontID = action.FrontID;
-      exec.SessionID = action.SessionID;
       exec.ExecOrderActionRef = action.OrderActionRef;
-      exec.ActionFlag = '0';
-      exec.RequestID = id;
     }
   }
   if (type == '5' || type == '6')
@@ -330,53 +311,37 @@ void CtpctTrade::OnRspQuoteInsert(CThostFtdcInputQuoteField*, CThostFtdcRspInfoF
 // ---- held returns ----------------------------------------------------------
 
 bool CtpctTrade::hold_return(int kind, const void* record, size_t size) {
-  std::lock_guard<std::mutex> guard(returnLock_);
-  if (returnsReady_) return false;
-  const char* bytes = static_cast<const char*>(record);
-  heldReturns_.emplace_back(kind, std::vector<char>(bytes, bytes + size));
-  return true;
+  return heldReturns_.hold(kind, record, size);
 }
 
 void CtpctTrade::replay_returns() {
-  // Taken in batches so that no lock of ours is held while the hub is
-  // called; what arrives meanwhile joins the next batch, in order.
-  for (;;) {
-    std::vector<std::pair<int, std::vector<char>>> batch;
-    {
-      std::lock_guard<std::mutex> guard(returnLock_);
-      if (heldReturns_.empty()) {
-        returnsReady_ = true;
-        return;
-      }
-      batch.swap(heldReturns_);
+  using Held = HeldReturns<int>;
+  heldReturns_.replay([this](int kind, const std::vector<char>& bytes) {
+    try {
+      CThostFtdcOrderField order;
+      CThostFtdcTradeField trade;
+      CThostFtdcExecOrderField exec;
+      CThostFtdcQuoteField quote;
+      CThostFtdcForQuoteRspField enquiry;
+      CThostFtdcOptionSelfCloseField close;
+      if (kind == kHeldOrder && Held::as(bytes, order))
+        order_return(order);
+      else if (kind == kHeldTrade && Held::as(bytes, trade))
+        fill_return(trade);
+      else if (kind == kHeldExec && Held::as(bytes, exec))
+        exec_return(exec);
+      else if (kind == kHeldQuote && Held::as(bytes, quote))
+        quote_return(quote);
+      else if (kind == kHeldEnquiry && Held::as(bytes, enquiry))
+        enquiry_notice(enquiry);
+      else if (kind == kHeldSelfClose && Held::as(bytes, close))
+        self_close_return(close, false);
+    } catch (const std::exception& e) {
+      log_if(true, "held return of kind %d failed: %s", kind, e.what());
+    } catch (...) {
+      log_if(true, "held return of kind %d failed", kind);
     }
-    for (auto& [kind, bytes] : batch) {
-      try {
-        CThostFtdcOrderField order;
-        CThostFtdcTradeField trade;
-        CThostFtdcExecOrderField exec;
-        CThostFtdcQuoteField quote;
-        CThostFtdcForQuoteRspField enquiry;
-        CThostFtdcOptionSelfCloseField close;
-        if (kind == kHeldOrder && held_as(bytes, order))
-          order_return(order);
-        else if (kind == kHeldTrade && held_as(bytes, trade))
-          fill_return(trade);
-        else if (kind == kHeldExec && held_as(bytes, exec))
-          exec_return(exec);
-        else if (kind == kHeldQuote && held_as(bytes, quote))
-          quote_return(quote);
-        else if (kind == kHeldEnquiry && held_as(bytes, enquiry))
-          enquiry_notice(enquiry);
-        else if (kind == kHeldSelfClose && held_as(bytes, close))
-          self_close_return(close, false);
-      } catch (const std::exception& e) {
-        log_if(true, "held return of kind %d failed: %s", kind, e.what());
-      } catch (...) {
-        log_if(true, "held return of kind %d failed", kind);
-      }
-    }
-  }
+  });
 }
 
 // ---- order returns ---------------------------------------------------------
@@ -410,8 +375,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     log_if(true, "%s", problem.c_str());
     return;
   }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = session_key(r);
   TOrder local{};
   TOrder* found = find_order(r.RelativeOrderSysID, key, r.OrderRef, r.BrokerOrderSeq, 'o', r.OrderLocalID);
   korvane::ITradeData* data = trade_data();
@@ -433,16 +397,8 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
     in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
     in.OrderPrice = r.LimitPrice;
     in.OrderQty = r.VolumeTotalOriginal;
-    copy_field(o.OrderNo, order_no_of(r));
-    in.Offset2 = 'N';
-    copy_field(o.LocalNo, field_text(r.OrderLocalID));
-    copy_field(o.SystemNo, field_text(r.OrderSysID));
-    copy_field(o.SystemNo2, field_text(r.OrderSysID));
-    copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-    copy_field(o.TraderNo, field_text(r.TraderID));
-    copy_field(o.OperNo, field_text(r.UserID));
-    std::string inserted = ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime));
-    copy_field(o.InsertDateTime, inserted);
+    order_return_origin(r, o);
+    const std::string inserted(field_text(o.InsertDateTime));
     if (in.StrategyType == 'N' || in.StrategyType == 0) {
       strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
     } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
@@ -458,17 +414,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
       copy_field(o.UpdateNo, field_text(r.UserID));
       if (session_time_less(field_text(o.LastDateTime), stamp)) copy_field(o.LastDateTime, stamp);
     }
-    if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
-    o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-    copy_field(o.ErrorText, field_text(r.StatusMsg));
-    gateway::to_traditional(o.ErrorText);
-    o.StateFlag1 = 'N';
-    o.IsDeleted = 'N';
-    copy_field(o.OrderCurrencyNo, "CNY");
-    copy_field(o.OrderCurrencyNo2, "CNY");
-    copy_field(in.Sign, field_text(login_.Sign));
-    // Computed once the return is applied: the quantity still working now.
-    o.WorkingQty = working_qty(o);
+    order_return_state(r, field_text(login_.Sign), o);
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
 }
@@ -562,22 +508,28 @@ void CtpctTrade::OnRtnExecOrder(CThostFtdcExecOrderField* order) {
   exec_return(*order);
 }
 
-void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
-  std::string problem = exec_return_problem(r);
+template <class Record>
+void CtpctTrade::family_return(const Record& r, const std::string& problem, const char* ownRef, int brokerSeq,
+                               char seqLetter, const char* localId,
+                               void (*convert)(const Record&, const char*, InstrumentExchangeMap*, TOrder&)) {
   if (!problem.empty()) {
     log_if(true, "%s", problem.c_str());
     return;
   }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = session_key(r);
   TOrder local{};
-  TOrder* found = find_order(nullptr, key, r.ExecOrderRef, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
+  TOrder* found = find_order(nullptr, key, ownRef, brokerSeq, seqLetter, localId);
   std::string sign(field_text(login_.Sign));
   {
     HubWrite write(found != nullptr ? trade_data() : nullptr);
-    order_from_exec(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
+    convert(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
   }
   report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+}
+
+void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
+  family_return(r, exec_return_problem(r), r.ExecOrderRef, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID,
+                order_from_exec);
 }
 
 void CtpctTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
@@ -587,21 +539,7 @@ void CtpctTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
 }
 
 void CtpctTrade::quote_return(const CThostFtdcQuoteField& r) {
-  std::string problem = quote_return_problem(r);
-  if (!problem.empty()) {
-    log_if(true, "%s", problem.c_str());
-    return;
-  }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
-  TOrder local{};
-  TOrder* found = find_order(nullptr, key, r.QuoteRef, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
-  std::string sign(field_text(login_.Sign));
-  {
-    HubWrite write(found != nullptr ? trade_data() : nullptr);
-    order_from_quote(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
-  }
-  report_family_order(found, local, std::string(field_text(r.InvestorID)).c_str());
+  family_return(r, quote_return_problem(r), r.QuoteRef, r.BrokerQuoteSeq, 'f', r.QuoteLocalID, order_from_quote);
 }
 
 void CtpctTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
@@ -617,8 +555,7 @@ void CtpctTrade::comb_action_return(const CThostFtdcCombActionField& r) {
   }
   korvane::ITradeData* data = trade_data();
   std::string sign(field_text(login_.Sign));
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = session_key(r);
   TOrder local{};
   TOrder* found = nullptr;
   if (data != nullptr) {

@@ -83,6 +83,19 @@ void return_head(TOrder& o, const char* sign, InstrumentExchangeMap* exchanges, 
   copy_field(o.Insert.Sign, sign != nullptr ? sign : "");
 }
 
+}  // namespace
+
+void return_text_and_flags(TOrder& o, std::string_view statusMsg) {
+  copy_field(o.ErrorText, statusMsg);
+  gateway::to_traditional(o.ErrorText);
+  o.StateFlag1 = 'N';
+  o.IsDeleted = 'N';
+  copy_field(o.OrderCurrencyNo, "CNY");
+  copy_field(o.OrderCurrencyNo2, "CNY");
+}
+
+namespace {
+
 // The trailing fields: a cancel time names its user, the way, the broker's
 // text, the flags and the currencies.
 void return_tail(TOrder& o, std::string_view userId, std::string_view cancelTime, std::string_view statusMsg) {
@@ -91,12 +104,20 @@ void return_tail(TOrder& o, std::string_view userId, std::string_view cancelTime
     copy_field(o.LastDateTime, today_date_text() + " " + std::string(cancelTime));
   }
   if (o.Insert.OrderWay == 'U' || o.Insert.OrderWay == 0) o.Insert.OrderWay = 'E';
-  copy_field(o.ErrorText, statusMsg);
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  return_text_and_flags(o, statusMsg);
+}
+
+// Where an exercise, quote or self-close return was entered: its local and
+// exchange numbers, the seat, the user and the insert time.
+template <class Record>
+void return_origin(TOrder& o, const Record& r, std::string_view localId, std::string_view systemId) {
+  copy_field(o.LocalNo, localId);
+  copy_field(o.SystemNo, systemId);
+  copy_field(o.SystemNo2, systemId);
+  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
+  copy_field(o.TraderNo, field_text(r.TraderID));
+  copy_field(o.OperNo, field_text(r.UserID));
+  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
 }
 
 bool finite_all(std::initializer_list<double> values) {
@@ -353,6 +374,10 @@ char exec_state_of(char submitStatus, char execResult) {
 
 std::string sequence_no(int brokerSeq, char letter) { return gateway::format_text("%019d%c", brokerSeq, letter); }
 
+std::string session_key(std::string_view brokerId, int frontId, int sessionId) {
+  return gateway::format_text("%s^%d^%u", std::string(brokerId).c_str(), frontId, static_cast<unsigned>(sessionId));
+}
+
 std::string comb_action_no(std::string_view localId) {
   std::string number = "C0000000000000000000";
   std::string_view id = localId.substr(0, 19);
@@ -367,6 +392,22 @@ std::string today_date_text() {
   char text[16] = {};
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
+}
+
+void order_return_origin(const CThostFtdcOrderField& r, TOrder& o) {
+  copy_field(o.OrderNo, order_no_of(r));
+  o.Insert.Offset2 = 'N';
+  return_origin(o, r, field_text(r.OrderLocalID), field_text(r.OrderSysID));
+}
+
+void order_return_state(const CThostFtdcOrderField& r, std::string_view sign, TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
+  o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
+  return_text_and_flags(o, field_text(r.StatusMsg));
+  copy_field(in.Sign, sign);
+  // Computed once the return is applied: the quantity still working now.
+  o.WorkingQty = working_qty(o);
 }
 
 void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,
@@ -386,22 +427,14 @@ void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, Instru
   o.MatchQty = 0;
   copy_field(o.OrderNo, sequence_no(r.BrokerExecOrderSeq, 'e'));
   in.Offset2 = 'N';
-  copy_field(o.LocalNo, field_text(r.ExecOrderLocalID));
-  copy_field(o.SystemNo, field_text(r.ExecOrderSysID));
-  copy_field(o.SystemNo2, field_text(r.ExecOrderSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  return_origin(o, r, field_text(r.ExecOrderLocalID), field_text(r.ExecOrderSysID));
   o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
   return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
   in.AutoClose = r.CloseFlag == '0' ? 'Y' : 'N';
   o.WorkingQty = working_qty(o);
 }
 
-void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges, TOrder& o) {
-  TOrderInsert& in = o.Insert;
-  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+void quote_to_insert(const CThostFtdcQuoteField& r, char (*hedge)(char), TOrderInsert& in) {
   in.OrderType = '8';
   in.ValidType = '0';
   in.ForceClose = 'N';
@@ -409,20 +442,20 @@ void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, Instrumen
   // The buy side in the first fields, the sell side in the second.
   in.Offset = offset_to_local(r.BidOffsetFlag);
   in.Offset2 = offset_to_local(r.AskOffsetFlag);
-  in.Hedge = hedge_to_local(r.BidHedgeFlag);
-  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
+  in.Hedge = hedge(r.BidHedgeFlag);
+  in.Hedge2 = hedge(r.AskHedgeFlag);
   in.OrderPrice = r.BidPrice;
   in.OrderQty = r.BidVolume;
   in.OrderPrice2 = r.AskPrice;
   in.OrderQty2 = r.AskVolume;
+}
+
+void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges, TOrder& o) {
+  TOrderInsert& in = o.Insert;
+  return_head(o, sign, exchanges, field_text(r.ExchangeID), field_text(r.InstrumentID), field_text(r.InvestorID));
+  quote_to_insert(r, hedge_to_local, in);
   copy_field(o.OrderNo, sequence_no(r.BrokerQuoteSeq, 'f'));
-  copy_field(o.LocalNo, field_text(r.QuoteLocalID));
-  copy_field(o.SystemNo, field_text(r.QuoteSysID));
-  copy_field(o.SystemNo2, field_text(r.QuoteSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  return_origin(o, r, field_text(r.QuoteLocalID), field_text(r.QuoteSysID));
   o.OrderState = order_state_of(r.QuoteStatus, 0);
   return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
   o.WorkingQty = working_qty(o);
@@ -470,13 +503,7 @@ void order_from_self_close(const CThostFtdcOptionSelfCloseField& r, const char* 
   o.MatchQty = 0;
   copy_field(o.OrderNo, orderNo);
   in.Offset2 = 'N';
-  copy_field(o.LocalNo, field_text(r.OptionSelfCloseLocalID));
-  copy_field(o.SystemNo, field_text(r.OptionSelfCloseSysID));
-  copy_field(o.SystemNo2, field_text(r.OptionSelfCloseSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  return_origin(o, r, field_text(r.OptionSelfCloseLocalID), field_text(r.OptionSelfCloseSysID));
   o.OrderState = exec_state_of(r.OrderSubmitStatus, r.ExecResult);
   return_tail(o, field_text(r.UserID), field_text(r.CancelTime), field_text(r.StatusMsg));
   o.WorkingQty = working_qty(o);

@@ -5,6 +5,7 @@
 // enters.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -90,15 +91,35 @@ std::string order_no_of(const CThostFtdcOrderField& r);
 char exec_state_of(char submitStatus, char execResult);
 // "%019d" of a broker sequence and the family letter ('o', 'e', 'f', 'p').
 std::string sequence_no(int brokerSeq, char letter);
+// The session a login answer or a return names: "broker^front^session".
+std::string session_key(std::string_view brokerId, int frontId, int sessionId);
+template <class Record>
+std::string session_key(const Record& r) {
+  return session_key(std::string_view(r.BrokerID, strnlen(r.BrokerID, sizeof r.BrokerID)), r.FrontID, r.SessionID);
+}
 // A combination action's order number: "C" and the local id, '0'-padded to 20.
 std::string comb_action_no(std::string_view localId);
 // Today's local date, "%Y-%m-%d".
 std::string today_date_text();
 
+// Every return's broker text (in the traditional script where the language
+// wants it), the flags of a live order and the currencies.
+void return_text_and_flags(korvane::TOrder& o, std::string_view statusMsg);
+// An order return's number, local and exchange numbers, seat, user and
+// insert time into the hub's order.
+void order_return_origin(const CThostFtdcOrderField& r, korvane::TOrder& o);
+// An order return's way, state, broker text, flags, currencies and sign, and
+// the quantity still working once it is applied.
+void order_return_state(const CThostFtdcOrderField& r, std::string_view sign, korvane::TOrder& o);
+
 // The returns of the other order families into a hub order (the caller
 // looked it up or zeroed it). sign and exchanges name the login's contracts.
 void order_from_exec(const CThostFtdcExecOrderField& r, const char* sign, InstrumentExchangeMap* exchanges,
                      korvane::TOrder& o);
+// A quote return's insert fields: type, validity and its two sides, the
+// buy side in the first fields, the sell side in the second. hedge maps the
+// broker's hedge flags (the futures and the stock-option brokers differ).
+void quote_to_insert(const CThostFtdcQuoteField& r, char (*hedge)(char), korvane::TOrderInsert& in);
 void order_from_quote(const CThostFtdcQuoteField& r, const char* sign, InstrumentExchangeMap* exchanges,
                       korvane::TOrder& o);
 void order_from_comb_action(const CThostFtdcCombActionField& r, const char* sign, InstrumentExchangeMap* exchanges,

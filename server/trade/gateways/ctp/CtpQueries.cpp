@@ -256,8 +256,7 @@ korvane::TOrder* CtpctTrade::find_self_close_order(const CThostFtdcOptionSelfClo
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return nullptr;
   std::string sign(field_text(login_.Sign));
-  std::string session = format_text("%s^%d^%u", std::string(field_text(record.BrokerID)).c_str(), record.FrontID,
-                                    static_cast<unsigned>(record.SessionID));
+  std::string session = session_key(record);
   if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
   if (own_session(session)) {
     // The hub's order id is the broker order reference of the adapter's own orders.

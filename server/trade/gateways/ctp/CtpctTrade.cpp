@@ -395,8 +395,7 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
       std::lock_guard<std::mutex> guard(stateLock_);
       newDay = tradingDay_ != day;
       tradingDay_ = day;
-      ownSessions_.insert(format_text("%s^%d^%u", std::string(field_text(answer->BrokerID)).c_str(),
-                                      answer->FrontID, static_cast<unsigned>(answer->SessionID)));
+      ownSessions_.insert(session_key(*answer));
     }
     if (newDay) refreshCounter_ = 0;
     // Rates are asked once per login answer.

@@ -23,6 +23,7 @@
 #include "CtpRates.h"
 #include "CtpTransfer.h"
 #include "GatewayThreads.h"
+#include "HeldReturns.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpTraderApi.h"
 #include "platform/Sync.h"
@@ -320,6 +321,13 @@ class CtpctTrade : public gateway::RawTradeApi,
   void report_family_order(korvane::TOrder* found, korvane::TOrder& local, const char* investor);
   korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
                               int brokerSeq, char seqLetter, const char* localId);
+  // An exercise or quote return: logged and dropped on a problem, else found
+  // by its own reference, broker sequence (seqLetter) or local number,
+  // converted into the hub's order under its lock and reported.
+  template <class Record>
+  void family_return(const Record& record, const std::string& problem, const char* ownRef, int brokerSeq,
+                     char seqLetter, const char* localId,
+                     void (*convert)(const Record&, const char*, InstrumentExchangeMap*, korvane::TOrder&));
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
   // The position side (CtpPositionFlow.cpp).
   void register_position_hooks();
@@ -391,9 +399,7 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::set<std::string> marginRequested_;
   std::mutex exchangeStateLock_;
   std::vector<korvane::TExchangeState> exchangeStates_;
-  std::mutex returnLock_;  // the returns held until the login is ready
-  bool returnsReady_ = false;
-  std::vector<std::pair<int, std::vector<char>>> heldReturns_;
+  HeldReturns<int> heldReturns_;  // the returns held until the login is ready
   std::mutex submittedLock_;  // users whose terminal information went since the login request
   std::set<std::string> submittedUsers_;
   bool hostAddressRead_ = false;  // hostIp_/hostMac_ hold this session's (under submittedLock_)

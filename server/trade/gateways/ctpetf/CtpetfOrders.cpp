@@ -265,58 +265,35 @@ void CtpetfTrade::OnErrRtnLockInsert(CThostFtdcInputLockField* input, CThostFtdc
 // ---- held returns ----------------------------------------------------------
 
 bool CtpetfTrade::hold_return(HeldKind kind, const void* record, size_t size) {
-  std::lock_guard<std::mutex> guard(returnLock_);
-  if (returnsReady_) return false;
-  const char* bytes = static_cast<const char*>(record);
-  heldReturns_.emplace_back(kind, std::vector<char>(bytes, bytes + size));
-  return true;
+  return heldReturns_.hold(kind, record, size);
 }
 
 void CtpetfTrade::replay_returns() {
-  // Taken in batches so that no lock of ours is held while the hub is called;
-  // what arrives meanwhile joins the next batch, in order.
-  for (;;) {
-    std::vector<std::pair<HeldKind, std::vector<char>>> batch;
-    {
-      std::lock_guard<std::mutex> guard(returnLock_);
-      if (heldReturns_.empty()) {
-        returnsReady_ = true;
-        return;
-      }
-      batch.swap(heldReturns_);
+  using Held = ctp::HeldReturns<HeldKind>;
+  heldReturns_.replay([this](HeldKind kind, const std::vector<char>& bytes) {
+    try {
+      CThostFtdcOrderField order;
+      CThostFtdcTradeField trade;
+      CThostFtdcExecOrderField exec;
+      CThostFtdcQuoteField quote;
+      CThostFtdcForQuoteRspField enquiry;
+      CThostFtdcLockField lock;
+      if (kind == HeldKind::kOrder && Held::as(bytes, order))
+        order_return(order);
+      else if (kind == HeldKind::kFill && Held::as(bytes, trade))
+        fill_return(trade);
+      else if (kind == HeldKind::kExec && Held::as(bytes, exec))
+        exec_return(exec);
+      else if (kind == HeldKind::kQuote && Held::as(bytes, quote))
+        quote_return(quote);
+      else if (kind == HeldKind::kForQuote && Held::as(bytes, enquiry))
+        for_quote_notice(enquiry);
+      else if (kind == HeldKind::kLock && Held::as(bytes, lock))
+        lock_return(lock);
+    } catch (...) {
+      gateway::report_thread_exception("held return");
     }
-    for (auto& [kind, bytes] : batch) {
-      try {
-        if (kind == HeldKind::kOrder && bytes.size() == sizeof(CThostFtdcOrderField)) {
-          CThostFtdcOrderField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          order_return(record);
-        } else if (kind == HeldKind::kFill && bytes.size() == sizeof(CThostFtdcTradeField)) {
-          CThostFtdcTradeField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          fill_return(record);
-        } else if (kind == HeldKind::kExec && bytes.size() == sizeof(CThostFtdcExecOrderField)) {
-          CThostFtdcExecOrderField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          exec_return(record);
-        } else if (kind == HeldKind::kQuote && bytes.size() == sizeof(CThostFtdcQuoteField)) {
-          CThostFtdcQuoteField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          quote_return(record);
-        } else if (kind == HeldKind::kForQuote && bytes.size() == sizeof(CThostFtdcForQuoteRspField)) {
-          CThostFtdcForQuoteRspField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          for_quote_notice(record);
-        } else if (kind == HeldKind::kLock && bytes.size() == sizeof(CThostFtdcLockField)) {
-          CThostFtdcLockField record;
-          std::memcpy(&record, bytes.data(), sizeof record);
-          lock_return(record);
-        }
-      } catch (...) {
-        gateway::report_thread_exception("held return");
-      }
-    }
-  }
+  });
 }
 
 // ---- returns ---------------------------------------------------------------
@@ -352,8 +329,7 @@ void CtpetfTrade::order_return(const CThostFtdcOrderField& r) {
     log_if(true, "%s", problem.c_str());
     return;
   }
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = nullptr;
   korvane::ITradeData* data = trade_data();
   if (r.RelativeOrderSysID[0] != 0 && data != nullptr)
@@ -383,8 +359,7 @@ void CtpetfTrade::OnRtnExecOrder(CThostFtdcExecOrderField* exec) {
 }
 
 void CtpetfTrade::exec_return(const CThostFtdcExecOrderField& r) {
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.ExecOrderRef, key, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
   korvane::ITradeData* data = trade_data();
   TOrder local{};
@@ -404,8 +379,7 @@ void CtpetfTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
 }
 
 void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.QuoteRef, key, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
   korvane::ITradeData* data = trade_data();
   TOrder local{};
@@ -432,8 +406,7 @@ void CtpetfTrade::for_quote_notice(const CThostFtdcForQuoteRspField& r) {
 void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
   if (action == nullptr) return;
   const CThostFtdcCombActionField& r = *action;
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   korvane::ITradeData* data = trade_data();
   TOrder* found = nullptr;
   bool own = false;
@@ -465,8 +438,7 @@ void CtpetfTrade::OnRtnLock(CThostFtdcLockField* lock) {
 }
 
 void CtpetfTrade::lock_return(const CThostFtdcLockField& r) {
-  std::string key = format_text("%s^%d^%u", std::string(field_text(r.BrokerID)).c_str(), r.FrontID,
-                                static_cast<unsigned>(r.SessionID));
+  std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.LockRef, key, r.BrokerLockSeq, 'l', r.LockSysID);
   korvane::ITradeData* data = trade_data();
   TOrder local{};

@@ -154,10 +154,7 @@ void CtpetfTrade::clear_session_tables() {
     std::lock_guard<std::mutex> guard(depthLock_);
     depth_.clear();
   }
-  {
-    std::lock_guard<std::mutex> guard(returnLock_);
-    heldReturns_.clear();
-  }
+  heldReturns_.clear();
   {
     std::lock_guard<std::mutex> guard(ratesLock_);
     pendingTasks_.clear();
@@ -274,10 +271,7 @@ int CtpetfTrade::Close(int reason) {
 
 void CtpetfTrade::OnFrontConnected() {
   nameServerRetries_ = 0;
-  {
-    std::lock_guard<std::mutex> guard(returnLock_);
-    returnsReady_ = false;
-  }
+  heldReturns_.not_ready();
   connected_ = true;
   positionCounter_ = 0;
   timer_.Park(true);
@@ -379,8 +373,7 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
     }
     std::lock_guard<std::mutex> guard(stateLock_);
     tradingDay_ = day;
-    ownSessions_.insert(format_text("%s^%d^%u", std::string(field_text(answer->BrokerID)).c_str(), answer->FrontID,
-                                    static_cast<unsigned>(answer->SessionID)));
+    ownSessions_.insert(ctp::session_key(*answer));
   }
   set_login_error(code, code == 0 ? std::string() : answer_text(info, code));
   if (IRawTradeSpi* hub = spi()) hub->OnLogin(this, &login_, code);

@@ -22,6 +22,7 @@
 #include "EtfPositions.h"
 #include "EtfRates.h"
 #include "GatewayThreads.h"
+#include "HeldReturns.h"
 #include "RawTradeApi.h"
 #include "ctp/CtpSoptTraderApi.h"
 #include "korvane/TradeApi.h"
@@ -307,9 +308,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::vector<korvane::TExchangeState> exchangeStates_;
   std::mutex lockPositionLock_;
   std::map<std::string, korvane::TEvent88Record> lockPositions_;
-  std::mutex returnLock_;  // the returns held until the login is ready, and the ready flag
-  bool returnsReady_ = false;
-  std::vector<std::pair<HeldKind, std::vector<char>>> heldReturns_;
+  ctp::HeldReturns<HeldKind> heldReturns_;  // the returns held until the login is ready
   // Rates (EtfRates.h): entries by "%s^%s" of user and instrument, the
   // asked commission queries by request id, the sent sets, and the pending
   // rate and funds tasks the timer sends one a tick.

@@ -26,32 +26,12 @@ void point_at(Field& request, const TOrderInsert& order, const EtfContracts& con
   copy_field(request.ExchangeID, field_text(order.Contract.ExchangeNo));
 }
 
-char direction_of(char ctpDirection) { return ctpDirection == '0' ? 'B' : ctpDirection == '1' ? 'S' : 'N'; }
-
-char offset_of(char ctpOffset) {
-  switch (ctpOffset) {
-    case '0': return 'O';
-    case '1': case '2': case '4': return 'C';
-    case '3': return 'T';
-    default: return 'N';
-  }
-}
-
-std::string today_date() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
 void common_update(TOrder& o, std::string_view userId, std::initializer_list<std::string_view> times) {
   for (std::string_view t : times) {
     if (t.empty()) continue;
     // The newest return always wins: no later-time test here.
     copy_field(o.UpdateNo, userId);
-    copy_field(o.UpdateDateTime, today_date() + " " + std::string(t));
+    copy_field(o.UpdateDateTime, ctp::today_date_text() + " " + std::string(t));
     return;
   }
 }
@@ -171,20 +151,12 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   in.ValidType = ctp::valid_type_of(r.TimeCondition, r.VolumeCondition);
   copy_field(in.ValidTime, field_text(r.GTDDate));
   in.ForceClose = r.UserForceClose != 0 ? 'Y' : 'N';
-  in.Direct = direction_of(r.Direction);
-  in.Offset = offset_of(r.CombOffsetFlag[0]);
+  in.Direct = ctp::direction_to_local(r.Direction);
+  in.Offset = ctp::offset_to_local(r.CombOffsetFlag[0]);
   in.Hedge = hedge_to_local(r.CombHedgeFlag[0]);
   in.OrderPrice = r.LimitPrice;
   in.OrderQty = r.VolumeTotalOriginal;
-  copy_field(o.OrderNo, ctp::order_no_of(r));
-  in.Offset2 = 'N';
-  copy_field(o.LocalNo, field_text(r.OrderLocalID));
-  copy_field(o.SystemNo, field_text(r.OrderSysID));
-  copy_field(o.SystemNo2, field_text(r.OrderSysID));
-  copy_field(o.ParticipantNo, field_text(r.ParticipantID));
-  copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.OperNo, field_text(r.UserID));
-  copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
+  ctp::order_return_origin(r, o);
   if (in.StrategyType == 'N' || in.StrategyType == 0) {
     ctp::strategy_from_condition(r.ContingentCondition, r.StopPrice, in);
   } else if (r.ContingentCondition == '1' && r.RelativeOrderSysID[0] != 0) {
@@ -193,17 +165,7 @@ void order_to_local(const CThostFtdcOrderField& r, TOrder& o, EtfContracts& cont
   }
   common_update(o, field_text(r.UserID),
                 {field_text(r.CancelTime), field_text(r.ActiveTime), field_text(r.SuspendTime), field_text(r.UpdateTime)});
-  if (in.OrderWay == 'U' || in.OrderWay == 0) in.OrderWay = r.OrderSource == '1' ? 'P' : 'E';
-  o.OrderState = order_state_of(r.OrderStatus, r.VolumeTraded);
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
-  copy_field(in.Sign, sign);
-  // Computed once the return is applied: the quantity still working now.
-  o.WorkingQty = ctp::working_qty(o);
+  ctp::order_return_state(r, sign, o);
 }
 
 namespace {
@@ -219,21 +181,8 @@ void common_return(const Record& r, TOrder& o, EtfContracts& contracts, std::str
   copy_field(o.OperNo, field_text(r.UserID));
   copy_field(o.ParticipantNo, field_text(r.ParticipantID));
   copy_field(o.TraderNo, field_text(r.TraderID));
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  ctp::return_text_and_flags(o, field_text(r.StatusMsg));
   copy_field(in.Sign, sign);
-}
-
-std::string zero_filled(char head, std::string_view id) {
-  std::string number(20, '0');
-  number[0] = head;
-  id = id.substr(0, 19);
-  number.replace(20 - id.size(), id.size(), id);
-  return number;
 }
 
 }  // namespace
@@ -246,12 +195,12 @@ void exec_to_local(const CThostFtdcExecOrderField& r, TOrder& o, EtfContracts& c
   if (field_text(in.Contract.ExchangeNo) == "DCE" && r.Volume == 0) in.OrderType = '6';
   in.ValidType = '0';
   in.ForceClose = in.Direct = 'N';
-  in.Offset = offset_of(r.OffsetFlag);
+  in.Offset = ctp::offset_to_local(r.OffsetFlag);
   in.Hedge = hedge_to_local(r.HedgeFlag);
   in.Offset2 = 'N';
   in.OrderQty = r.Volume;
   o.MatchQty = 0;
-  copy_field(o.OrderNo, format_text("%019d%c", r.BrokerExecOrderSeq, 'e'));
+  copy_field(o.OrderNo, ctp::sequence_no(r.BrokerExecOrderSeq, 'e'));
   copy_field(o.LocalNo, field_text(r.ExecOrderLocalID));
   copy_field(o.SystemNo, field_text(r.ExecOrderSysID));
   copy_field(o.SystemNo2, field_text(r.ExecOrderSysID));
@@ -273,19 +222,8 @@ void quote_to_local(const CThostFtdcQuoteField& r, TOrder& o, EtfContracts& cont
   common_return(r, o, contracts, sign);
   TOrderInsert& in = o.Insert;
   in.OrderWay = 'E';
-  in.OrderType = '8';
-  in.ValidType = '0';
-  in.ForceClose = 'N';
-  in.Direct = 'A';
-  in.Offset = offset_of(r.BidOffsetFlag);
-  in.Offset2 = offset_of(r.AskOffsetFlag);
-  in.Hedge = hedge_to_local(r.BidHedgeFlag);
-  in.Hedge2 = hedge_to_local(r.AskHedgeFlag);
-  in.OrderPrice = r.BidPrice;
-  in.OrderQty = r.BidVolume;
-  in.OrderPrice2 = r.AskPrice;
-  in.OrderQty2 = r.AskVolume;
-  copy_field(o.OrderNo, format_text("%019d%c", r.BrokerQuoteSeq, 'f'));
+  ctp::quote_to_insert(r, hedge_to_local, in);
+  copy_field(o.OrderNo, ctp::sequence_no(r.BrokerQuoteSeq, 'f'));
   copy_field(o.LocalNo, field_text(r.QuoteLocalID));
   copy_field(o.SystemNo, field_text(r.QuoteSysID));
   copy_field(o.SystemNo2, field_text(r.QuoteSysID));
@@ -303,10 +241,10 @@ void comb_to_local(const CThostFtdcCombActionField& r, TOrder& o, EtfContracts& 
   if (r.CombDirection == '0') in.OrderType = 'C';
   if (r.CombDirection == '1') in.OrderType = 'E';
   in.ValidType = '0';
-  in.Direct = direction_of(r.Direction);
+  in.Direct = ctp::direction_to_local(r.Direction);
   in.Hedge = in.Hedge2 = r.HedgeFlag == '3' ? 'B' : 'T';
   in.OrderQty = r.Volume;
-  copy_field(o.OrderNo, zero_filled('C', field_text(r.ActionLocalID)));
+  copy_field(o.OrderNo, ctp::comb_action_no(field_text(r.ActionLocalID)));
   copy_field(o.LocalNo, field_text(r.ActionLocalID));
   copy_field(o.InsertDateTime, ctp::ctp_date_text(field_text(r.TradingDay)));
   switch (r.ActionStatus) {
@@ -344,12 +282,7 @@ void lock_to_local(const CThostFtdcLockField& r, TOrder& o, EtfContracts& contra
   copy_field(o.InsertDateTime, ctp::ctp_datetime_text(field_text(r.InsertDate), field_text(r.InsertTime)));
   common_update(o, field_text(r.UserID), {field_text(r.CancelTime)});
   o.OrderState = lock_state_of(r.LockStatus);
-  copy_field(o.ErrorText, field_text(r.StatusMsg));
-  gateway::to_traditional(o.ErrorText);
-  o.StateFlag1 = 'N';
-  o.IsDeleted = 'N';
-  copy_field(o.OrderCurrencyNo, "CNY");
-  copy_field(o.OrderCurrencyNo2, "CNY");
+  ctp::return_text_and_flags(o, field_text(r.StatusMsg));
   copy_field(in.Sign, sign);
   // Computed once the return is applied: the quantity still working now.
   o.WorkingQty = ctp::working_qty(o);
@@ -373,10 +306,10 @@ bool trade_to_local(const CThostFtdcTradeField& r, TMatch& m, EtfContracts& cont
   static_assert(sizeof(SingleLeg) == sizeof(m.Sign) + sizeof(m.Contract));
   std::memcpy(&m, &leg, sizeof leg);
   copy_field(m.UserNo, field_text(r.InvestorID));
-  m.Direct = direction_of(r.Direction);
-  m.Offset = offset_of(r.OffsetFlag);
+  m.Direct = ctp::direction_to_local(r.Direction);
+  m.Offset = ctp::offset_to_local(r.OffsetFlag);
   m.Hedge = hedge_to_local(r.HedgeFlag);
-  copy_field(m.OrderNo, format_text("%019d%c", r.BrokerOrderSeq, 'o'));
+  copy_field(m.OrderNo, ctp::sequence_no(r.BrokerOrderSeq, 'o'));
   copy_field(m.MatchNo, gateway::fill_no(field_text(r.TradeDate), field_text(r.TradeID),
                                          field_text(m.Contract.ExchangeNo), m.Direct));
   copy_field(m.SystemNo, field_text(r.TradeID));

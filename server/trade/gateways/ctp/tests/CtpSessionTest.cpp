@@ -39,61 +39,16 @@ namespace {
 using ctptest::Event;
 using ctptest::WaitForStatus;
 
-// The hub's side the adapter reads and writes: its login record (written
-// under the data lock), the switches and whether base data came from quotes.
-class TestHubData : public korvane::stubs::ITradeDataStub {
+// The hub's side the adapter reads and writes: beside the login, the data
+// lock, the orders and fills (ctptest::HubOrderData), the switches and
+// whether base data came from quotes.
+class TestHubData : public ctptest::HubOrderData {
  public:
-  TLogin* GetLogin(const char* userNo, const char*) override {
-    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
-  }
   std::int32_t GetSwitch(int kind) override { return kind >= 0 && kind < 4 ? switches[kind] : 0; }
   bool ContractsReady() override { return contractsReady; }
-  void LockData() override {
-    lock.lock();
-    ++depth;
-    ++locks;
-  }
-  void UnlockData() override {
-    --depth;
-    lock.unlock();
-  }
 
-  // The hub's orders by id and fills by number, as the hub keeps them: an
-  // order the adapter reports in a record of its own is taken in by copy.
-  TOrder* GetOrder(std::uint32_t orderId) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = orders.find(orderId);
-    return it != orders.end() ? &it->second : nullptr;
-  }
-  TOrder* FindOrderByNo(const char* orderNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    for (auto& [id, order] : orders)
-      if (orderNo != nullptr && orderNo[0] != 0 && std::strcmp(order.OrderNo, orderNo) == 0) return &order;
-    return nullptr;
-  }
-  const korvane::TMatch* FindMatch(const char* matchNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = matches.find(matchNo != nullptr ? matchNo : "");
-    return it != matches.end() ? &it->second : nullptr;
-  }
-  void NewOrder(std::uint32_t id, const korvane::TOrderInsert& insert) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    TOrder& order = orders[id];
-    order.Insert = insert;
-    order.OrderId = static_cast<std::int32_t>(id);
-  }
-  void TakeOrder(const TOrder& order) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      auto it = orders.find(static_cast<std::uint32_t>(order.OrderId));
-      if (it == orders.end() || &it->second != &order) {
-        std::uint32_t id = order.OrderId != 0 ? static_cast<std::uint32_t>(order.OrderId) : nextForeignId++;
-        orders[id] = order;
-        orders[id].OrderId = static_cast<std::int32_t>(id);
-      }
-    }
-    changed.notify_all();
-  }
+  // Every fill report counted; the newest version of a fill kept, as the hub
+  // keeps it, and the order in which the numbers first came.
   void TakeMatch(const korvane::TMatch& match) {
     {
       std::lock_guard<std::recursive_mutex> guard(lock);
@@ -103,18 +58,6 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     }
     changed.notify_all();
   }
-  // Waits until the order of that id satisfies the check.
-  template <class Check>
-  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
-    std::unique_lock<std::recursive_mutex> guard(lock);
-    bool ok = changed.wait_for(guard, std::chrono::seconds(20), [&] {
-      auto it = orders.find(id);
-      return it != orders.end() && check(it->second);
-    });
-    if (ok && out != nullptr) *out = orders[id];
-    return ok;
-  }
-
   // The hub's fills, in arrival order of their numbers (read when rates
   // arrive), and the quote source's commodities of simfront's products.
   void GetMatches(korvane::IDataContainer* out, int, const char*) override {
@@ -180,21 +123,13 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     return 0;
   }
 
-  TLogin login{};
   std::map<std::string, int> selfCloseNumbers;
   TPosition copperTotal{};
-  std::map<std::uint32_t, TOrder> orders;
-  std::map<std::string, korvane::TMatch> matches;
   std::vector<std::string> matchOrder;
   std::map<std::string, korvane::TCommodity> commodities;
   int matchReports = 0;
-  std::uint32_t nextForeignId = 1000;
-  std::condition_variable_any changed;
   std::int32_t switches[4] = {0, 0, 3, 0};
   bool contractsReady = false;
-  std::recursive_mutex lock;
-  std::atomic<int> depth{0};
-  std::atomic<int> locks{0};
 };
 
 using TestLoader = ctptest::TestLoader<TestHubData>;
@@ -370,6 +305,31 @@ class CtpSession : public ::testing::TestWithParam<const char*> {
   simtest::SimFrontProcess sim_;
 };
 
+// User 10001's session through the plug-in with the hub stand-in: the hub
+// holds the login, the recording spi writes what it is given into the hub.
+class CtpHubSession : public CtpSession {
+ protected:
+  void SetUp() override {
+    CtpSession::SetUp();
+    login = login_for(sim_, "10001", false);
+    hub.login = login;
+    spi.data = &hub;
+  }
+  // Opens the login and waits for the end of the chain (26).
+  ::testing::AssertionResult OpenReady() {
+    if (plugin.install.handle() == nullptr) return ::testing::AssertionFailure() << "the plug-in did not load";
+    if (int code = api->Open(&login); code != 0) return ::testing::AssertionFailure() << "Open gave " << code;
+    if (!WaitForStatus(spi, 26)) return ::testing::AssertionFailure() << "the chain never reached 26";
+    return ::testing::AssertionSuccess();
+  }
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin{GetParam(), &loader};
+  TLogin login{};
+  RecordingSpi spi;
+  Adapter api{plugin, spi};  // after spi, so that it is freed first
+};
+
 }  // namespace
 
 TEST_P(CtpSession, LogsInPlainAndAuthenticated) {
@@ -447,14 +407,8 @@ TEST_P(CtpSession, ManyOpenCloseFreeRounds) {
   }
 }
 
-TEST_P(CtpSession, CloseDuringTheChain) {
-  TestLoader loader;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, CloseDuringTheChain) {
   ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  loader.hub.data.login = login;
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   ASSERT_TRUE(WaitForStatus(spi, 7));
   EXPECT_EQ(api->Close(1), 0);
@@ -551,22 +505,16 @@ TEST_P(CtpSession, InitialChainRunsToReady) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, FailedQueryEndsTheChainAt0) {
-  TestLoader loader;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, FailedQueryEndsTheChainAt0) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_TRUE(Control("query-error ReqQryInvestor 1"));
-  TLogin login = login_for(sim_, "10001", false);
-  loader.hub.data.login = login;
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("error", &event));
   EXPECT_EQ(event.context, 11);
   ASSERT_TRUE(WaitForStatus(spi, 0));
   EXPECT_EQ(spi.All("progress").back().context, 1);
-  int code = loader.hub.data.login.ErrorCode, status = loader.hub.data.login.Status;  // packed record
+  int code = hub.login.ErrorCode, status = hub.login.Status;  // packed record
   EXPECT_EQ(code, 1);
   EXPECT_EQ(status, 0);
   api->Close(4);
@@ -809,17 +757,9 @@ korvane::TOrderInsert cu_order(char type, char direct, double price, int qty) {
   return order;
 }
 
-TEST_P(CtpSession, OrdersFillsCancelsAndRefusals) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
   hub.AddCommodity("SHFE", "CU", 5, 'T');
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
 
   // Before the login is ready an order is refused at once with -2.
   TOrder early{};
@@ -950,18 +890,8 @@ korvane::TOrderInsert order_of(const char* exchange, char commodityType, const c
   return order;
 }
 
-TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
+  ASSERT_TRUE(OpenReady());
   TOrder seen{};
 
   // Quote 41: the bid side in the first fields, the ask side in the second;
@@ -1099,18 +1029,8 @@ TEST_P(CtpSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, DroppedAndRestartedFrontsReplayTheDay) {
+  ASSERT_TRUE(OpenReady());
 
   // Order 41 fills and opens today's copper long.
   hub.NewOrder(41, cu_order('1', 'B', 0, 1));
@@ -1190,18 +1110,8 @@ TEST_P(CtpSession, DroppedAndRestartedFrontsReplayTheDay) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, PositionsAndFundsFromTheBroker) {
+  ASSERT_TRUE(OpenReady());
 
   // The account's positions of earlier days, each as an earlier-day
   // position, a position and its notice, before the funds step (23).
@@ -1296,18 +1206,8 @@ TEST_P(CtpSession, PositionsAndFundsFromTheBroker) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, NoticesBillsTokenAndBankAccounts) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_P(CtpHubSession, NoticesBillsTokenAndBankAccounts) {
+  ASSERT_TRUE(OpenReady());
 
   // After readiness: the broker's two-page notice as one text, the trading
   // notice, and the linked bank account under its bank's name.
@@ -1370,15 +1270,9 @@ TEST_P(CtpSession, NoticesBillsTokenAndBankAccounts) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
-  TestLoader loader;
-  Plugin plugin(GetParam(), &loader);
+TEST_P(CtpHubSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
   ASSERT_NE(plugin.install.handle(), nullptr);
   ASSERT_TRUE(Control("rsp-error-login 10001 90"));
-  TLogin login = login_for(sim_, "10001", false);
-  loader.hub.data.login = login;
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("error", &event));
@@ -1391,19 +1285,9 @@ TEST_P(CtpSession, ErrorInsteadOfTheFirstAnswerEndsTheAttempt) {
   api->Close(4);
 }
 
-TEST_P(CtpSession, CalculationParametersOfAFutureAndAnOption) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(GetParam(), &loader);
-  ASSERT_NE(plugin.install.handle(), nullptr);
-  TLogin login = login_for(sim_, "10001", false);
-  hub.login = login;
+TEST_P(CtpHubSession, CalculationParametersOfAFutureAndAnOption) {
   hub.switches[2] = 1000;  // no funds refresh in between
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+  ASSERT_TRUE(OpenReady());
   auto ask = [&](const char* exchange, char type, const char* commodity, const char* month, const char* strike,
                  char flag) {
     korvane::TCalcParamKey key{};
@@ -1441,3 +1325,4 @@ TEST_P(CtpSession, CalculationParametersOfAFutureAndAnOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CtpSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));
+INSTANTIATE_TEST_SUITE_P(Builds, CtpHubSession, ::testing::Values("CtpGateway", "CtpV6Gateway"));

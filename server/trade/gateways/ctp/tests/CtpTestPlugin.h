@@ -67,11 +67,13 @@ struct Plugin {
 };
 
 // An adapter from the plug-in reporting to that spi (declared before it, so
-// it outlives the adapter), freed by the plug-in when it goes out of scope.
+// it outlives the adapter), freed by the plug-in when it goes out of scope;
+// none where the plug-in did not load.
 class Adapter {
  public:
   Adapter(Plugin& plugin, korvane::IRawTradeSpi& spi)
-      : plugin_(plugin), api_(static_cast<korvane::IRawTradeApi*>(plugin.create(nullptr))) {
+      : plugin_(plugin),
+        api_(plugin.create != nullptr ? static_cast<korvane::IRawTradeApi*>(plugin.create(nullptr)) : nullptr) {
     if (api_ != nullptr) api_->SetSpi(&spi);
   }
   Adapter(const Adapter&) = delete;

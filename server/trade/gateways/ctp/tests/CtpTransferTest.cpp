@@ -110,10 +110,8 @@ class OrderHub : public korvane::stubs::ITradeApiStub, public TModuleLoaderApi {
   OrderData data;
 };
 
-TEST(CtpctTrade, SelfCloseOrderLookupOrder) {
-  OrderHub hub;
-  CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
-  adapter.Init(&hub);
+// The login answer that makes broker 9999, front 1, session 7 the adapter's own.
+void answer_login(CtpctTrade& adapter) {
   CThostFtdcRspUserLoginField login{};
   std::strcpy(login.BrokerID, "9999");
   std::strcpy(login.UserID, "10001");
@@ -121,6 +119,13 @@ TEST(CtpctTrade, SelfCloseOrderLookupOrder) {
   login.FrontID = 1;
   login.SessionID = 7;
   adapter.OnRspUserLogin(&login, nullptr, 1, true);
+}
+
+TEST(CtpctTrade, SelfCloseOrderLookupOrder) {
+  OrderHub hub;
+  CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
+  adapter.Init(&hub);
+  answer_login(adapter);
 
   CThostFtdcOptionSelfCloseField own{};
   std::strcpy(own.BrokerID, "9999");
@@ -141,13 +146,7 @@ TEST(CtpctTrade, OrderFamilyLookups) {
   OrderHub hub;
   CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
   adapter.Init(&hub);
-  CThostFtdcRspUserLoginField login{};
-  std::strcpy(login.BrokerID, "9999");
-  std::strcpy(login.UserID, "10001");
-  std::strcpy(login.TradingDay, "20230601");
-  login.FrontID = 1;
-  login.SessionID = 7;
-  adapter.OnRspUserLogin(&login, nullptr, 1, true);
+  answer_login(adapter);
   adapter.hooks().Run(SessionPoint::kReadyReplay);  // returns handled at once from here
 
   // A combination of this session by its reference; another terminal's by

@@ -103,6 +103,31 @@ class CtpetfSession : public ::testing::Test {
   simtest::SimFrontProcess sim_;
 };
 
+// User 20001's session through the plug-in with the hub stand-in: the hub
+// holds the login, the recording spi writes what it is given into the hub.
+class CtpetfHubSession : public CtpetfSession {
+ protected:
+  void SetUp() override {
+    CtpetfSession::SetUp();
+    login = option_login(sim_);
+    hub.login = login;
+    spi.data = &hub;
+  }
+  // Opens the login and waits for the end of the chain (26).
+  ::testing::AssertionResult OpenReady() {
+    if (plugin.handle() == nullptr) return ::testing::AssertionFailure() << "the plug-in did not load";
+    if (int code = api->Open(&login); code != 0) return ::testing::AssertionFailure() << "Open gave " << code;
+    if (!WaitForStatus(spi, 26)) return ::testing::AssertionFailure() << "the chain never reached 26";
+    return ::testing::AssertionSuccess();
+  }
+  TestLoader loader;
+  TestHubData& hub = loader.hub.data;
+  Plugin plugin{&loader};
+  TLogin login{};
+  RecordingSpi spi;
+  Adapter api{plugin, spi};  // after spi, so that it is freed first
+};
+
 }  // namespace
 
 TEST_F(CtpetfSession, ReadyThroughTheChainWithTheOptionList) {
@@ -212,15 +237,9 @@ TEST_F(CtpetfSession, LinkFormsAndLoginErrors) {
   api->Close(4);
 }
 
-TEST_F(CtpetfSession, ErrorAnswerBeforeReadyNamesTheStep) {
-  TestLoader loader;
-  Plugin plugin(&loader);
+TEST_F(CtpetfHubSession, ErrorAnswerBeforeReadyNamesTheStep) {
   ASSERT_NE(plugin.handle(), nullptr);
-  TLogin login = option_login(sim_);
-  loader.hub.data.login = login;
   ASSERT_TRUE(Control("rsp-error-login 20001"));
-  RecordingSpi spi;
-  Adapter api(plugin, spi);
   ASSERT_EQ(api->Open(&login), 0);
   Event event;
   ASSERT_TRUE(spi.WaitFor("error", &event));
@@ -235,16 +254,8 @@ TEST_F(CtpetfSession, ErrorAnswerBeforeReadyNamesTheStep) {
   api->Close(4);
 }
 
-TEST_F(CtpetfSession, OptionTradesLocksAndStatePushes) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(&loader);
+TEST_F(CtpetfHubSession, OptionTradesLocksAndStatePushes) {
   ASSERT_NE(plugin.handle(), nullptr);
-  TLogin login = option_login(sim_);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
 
   // Before the login is ready an order is refused at once with -2.
   TOrder early{};
@@ -396,18 +407,8 @@ TEST_F(CtpetfSession, FrontThatNeverConnectsReports4096) {
   api->Close(4);
 }
 
-TEST_F(CtpetfSession, BankTransfersBalancesAndQuoteRequests) {
-  TestLoader loader;
-  TestHubData& hub = loader.hub.data;
-  Plugin plugin(&loader);
-  ASSERT_NE(plugin.handle(), nullptr);
-  TLogin login = option_login(sim_);
-  hub.login = login;
-  RecordingSpi spi;
-  spi.data = &hub;
-  Adapter api(plugin, spi);
-  ASSERT_EQ(api->Open(&login), 0);
-  ASSERT_TRUE(WaitForStatus(spi, 26));
+TEST_F(CtpetfHubSession, BankTransfersBalancesAndQuoteRequests) {
+  ASSERT_TRUE(OpenReady());
 
   korvane::TBankTransferReq transfer{};
   copy_field(transfer.Account.UserNo, "20001");

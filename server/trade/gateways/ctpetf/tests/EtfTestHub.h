@@ -30,38 +30,12 @@ using korvane::TOrder;
 using ctptest::Event;
 using ctptest::WaitForStatus;
 
-// The hub's side the adapter reads and writes: its login record and orders
-// (written under the data lock) and the fills it was told of.
-class TestHubData : public korvane::stubs::ITradeDataStub {
+// The hub's side the adapter reads and writes: beside the login, the data
+// lock, the orders and fills (ctptest::HubOrderData), the funds and the
+// quote source's option commodities.
+class TestHubData : public ctptest::HubOrderData {
  public:
-  TLogin* GetLogin(const char* userNo, const char*) override {
-    return userNo != nullptr && std::strcmp(userNo, login.UserNo) == 0 ? &login : nullptr;
-  }
   std::int32_t GetSwitch(int) override { return 0; }
-  void LockData() override {
-    lock.lock();
-    ++depth;
-  }
-  void UnlockData() override {
-    --depth;
-    lock.unlock();
-  }
-  TOrder* GetOrder(std::uint32_t orderId) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = orders.find(orderId);
-    return it != orders.end() ? &it->second : nullptr;
-  }
-  TOrder* FindOrderByNo(const char* orderNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    for (auto& [id, order] : orders)
-      if (orderNo != nullptr && orderNo[0] != 0 && std::strcmp(order.OrderNo, orderNo) == 0) return &order;
-    return nullptr;
-  }
-  const korvane::TMatch* FindMatch(const char* matchNo, const char*) override {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    auto it = matches.find(matchNo != nullptr ? matchNo : "");
-    return it != matches.end() ? &it->second : nullptr;
-  }
   void GetMatches(korvane::IDataContainer* out, int, const char*) override {
     std::lock_guard<std::recursive_mutex> guard(lock);
     for (auto& [no, match] : matches) out->Add(&match);
@@ -81,25 +55,6 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
       if (text == commodity->Core.CommodityNo) return commodity.get();
     return nullptr;
   }
-  void NewOrder(std::uint32_t id, const korvane::TOrderInsert& insert) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    TOrder& order = orders[id];
-    order.Insert = insert;
-    order.OrderId = static_cast<std::int32_t>(id);
-  }
-  // An order reported in a record of the adapter's own is taken in by copy.
-  void TakeOrder(const TOrder& order) {
-    {
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      auto it = orders.find(static_cast<std::uint32_t>(order.OrderId));
-      if (it == orders.end() || &it->second != &order) {
-        std::uint32_t id = order.OrderId != 0 ? static_cast<std::uint32_t>(order.OrderId) : nextForeignId++;
-        orders[id] = order;
-        orders[id].OrderId = static_cast<std::int32_t>(id);
-      }
-    }
-    changed.notify_all();
-  }
   // The hub keeps the first report of a fill; later ones are copies.
   void TakeMatch(const korvane::TMatch& match) {
     {
@@ -108,17 +63,6 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     }
     changed.notify_all();
   }
-  template <class Check>
-  bool WaitOrder(std::uint32_t id, Check check, TOrder* out = nullptr) {
-    std::unique_lock<std::recursive_mutex> guard(lock);
-    bool ok = changed.wait_for(guard, std::chrono::seconds(20), [&] {
-      auto it = orders.find(id);
-      return it != orders.end() && check(it->second);
-    });
-    if (ok && out != nullptr) *out = orders[id];
-    return ok;
-  }
-
   TestHubData() {
     for (const char* key : {"SSE|O|510050M", "SSE|O|510300M", "SZSE|O|159919M"}) {
       auto commodity = std::make_unique<korvane::TCommodity>();
@@ -131,15 +75,8 @@ class TestHubData : public korvane::stubs::ITradeDataStub {
     }
   }
 
-  TLogin login{};
   korvane::TMoney money{};
   std::vector<std::unique_ptr<korvane::TCommodity>> commodities;
-  std::map<std::uint32_t, TOrder> orders;
-  std::map<std::string, korvane::TMatch> matches;
-  std::uint32_t nextForeignId = 1000;
-  std::condition_variable_any changed;
-  std::recursive_mutex lock;
-  std::atomic<int> depth{0};
 };
 
 using TestLoader = ctptest::TestLoader<TestHubData>;

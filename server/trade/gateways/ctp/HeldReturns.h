@@ -1,0 +1,75 @@
+// The broker's returns that arrive before the login is ready: kept in
+// arrival order and handed back once it is, for both CTP gateways.
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace ctp {
+
+template <class Kind>
+class HeldReturns {
+ public:
+  // Keeps a copy of the record (true) while not ready; false once ready:
+  // the caller handles the record at once.
+  bool hold(Kind kind, const void* record, std::size_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ready_) return false;
+    const char* bytes = static_cast<const char*>(record);
+    held_.emplace_back(kind, std::vector<char>(bytes, bytes + size));
+    return true;
+  }
+
+  // Hands every kept return to handle(kind, bytes) in arrival order, in
+  // batches so that no lock of ours is held while it runs (what arrives
+  // meanwhile joins the next batch); ready once none is left.
+  template <class Handle>
+  void replay(Handle handle) {
+    for (;;) {
+      std::vector<std::pair<Kind, std::vector<char>>> batch;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (held_.empty()) {
+          ready_ = true;
+          return;
+        }
+        batch.swap(held_);
+      }
+      for (auto& [kind, bytes] : batch) handle(kind, bytes);
+    }
+  }
+
+  // Not ready again: what arrives from now on is kept.
+  void not_ready() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ready_ = false;
+  }
+  // The kept returns dropped.
+  void clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    held_.clear();
+  }
+  // Both at once: a new session keeps what arrives from now on, and only that.
+  void reset() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ready_ = false;
+    held_.clear();
+  }
+
+  // A copy of a kept record of the expected size.
+  template <class Record>
+  static bool as(const std::vector<char>& bytes, Record& record) {
+    if (bytes.size() != sizeof(Record)) return false;
+    std::memcpy(&record, bytes.data(), sizeof record);
+    return true;
+  }
+
+ private:
+  std::mutex lock_;
+  bool ready_ = false;
+  std::vector<std::pair<Kind, std::vector<char>>> held_;
+};
+
+}  // namespace ctp
