@@ -147,9 +147,13 @@ int CtpctTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
       CThostFtdcInputForQuoteField ask = build_for_quote(request, id, context);
       int result = with_api([&](CThostFtdcTraderApi* api) { return api->ReqForQuoteInsert(&ask, id); });
       if (result != 0) return result;
-      // An enquiry has no insert state of its own: sent is as far as it goes.
-      CThostFtdcRspInfoField sent{};
-      on_rsp_order(&sent, id, false, '3');
+      // An enquiry has no insert state of its own: sent is as far as it goes,
+      // unless the broker's refusal came back before the send returned.
+      korvane::ITradeData* data = trade_data();
+      TOrder* stored = data != nullptr ? data->GetOrder(orderId) : nullptr;
+      if (stored != nullptr && mark_enquiry_sent(data, *stored, field_text(login_.UserNo))) {
+        if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, stored, 0, 'Y');
+      }
       return 0;
     }
     case 'C':

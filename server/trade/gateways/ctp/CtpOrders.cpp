@@ -302,6 +302,16 @@ void write_order_answer(korvane::ITradeData* data, TOrder& order, const CThostFt
   }
 }
 
+bool mark_enquiry_sent(korvane::ITradeData* data, TOrder& order, std::string_view userNo) {
+  HubWrite write(data);
+  if (order.OrderState == 'B') return false;
+  order.ErrorCode = 0;
+  std::memset(order.ErrorText, 0, sizeof order.ErrorText);
+  order.OrderState = '3';
+  copy_field(order.OperNo, userNo);
+  return true;
+}
+
 std::int32_t working_qty(const TOrder& order) {
   static constexpr std::string_view kWorking = "34578CDEG";
   if (order.StateFlag1 == 'Y' || order.OrderState == 0 || kWorking.find(order.OrderState) == std::string_view::npos)

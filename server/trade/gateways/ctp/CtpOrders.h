@@ -74,6 +74,9 @@ char comb_hedge_to_ctp(char hedge, char hedge2);
 void write_order_answer(korvane::ITradeData* data, korvane::TOrder& order, const CThostFtdcRspInfoField& info,
                         bool isAction, char successState, std::string_view userNo);
 
+// An enquiry's state once its request is sent ('3'), unless an answer
+// already refused it ('B' stands); true when it was marked.
+bool mark_enquiry_sent(korvane::ITradeData* data, korvane::TOrder& order, std::string_view userNo);
 // The working quantity of an order before an event is applied to it.
 std::int32_t working_qty(const korvane::TOrder& order);
 // Table of CTP order statuses to the hub's order states.

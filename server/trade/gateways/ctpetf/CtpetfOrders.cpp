@@ -418,7 +418,9 @@ void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
     if (own)
       found = data->GetOrder(static_cast<std::uint32_t>(std::atoi(std::string(field_text(r.CombActionRef)).c_str())));
     else
-      found = data->FindOrderByNo(format_text("%019s%c", std::string(field_text(r.ActionLocalID)).c_str(), 'c').c_str(),
+      // Under the number the return itself is stored with ("C" and the local
+      // id): another terminal's combination found again on its next return.
+      found = data->FindOrderByNo(ctp::comb_action_no(field_text(r.ActionLocalID)).c_str(),
                                   std::string(field_text(login_.Sign)).c_str());
   }
   TOrder local{};

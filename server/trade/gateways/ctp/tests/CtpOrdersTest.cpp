@@ -234,6 +234,23 @@ TEST(CtpOrderRequests, EnquirySelfCloseAndCombinationRequests) {
   }
 }
 
+// The broker's refusal of an enquiry can come back before the send returns:
+// marking the enquiry sent afterwards must not hide the refusal.
+TEST(CtpOrderReturns, AnEnquiryRefusedBeforeItsSendReturnedStaysRefused) {
+  TOrder sent{};
+  EXPECT_TRUE(mark_enquiry_sent(nullptr, sent, "10001"));
+  EXPECT_EQ(sent.OrderState, '3');
+  EXPECT_STREQ(sent.OperNo, "10001");
+  TOrder refused{};
+  refused.OrderState = 'B';
+  refused.ErrorCode = 16;
+  std::strcpy(refused.ErrorText, "refused");
+  EXPECT_FALSE(mark_enquiry_sent(nullptr, refused, "10001"));
+  EXPECT_EQ(refused.OrderState, 'B');
+  EXPECT_EQ(refused.ErrorCode, 16);
+  EXPECT_STREQ(refused.ErrorText, "refused");
+}
+
 TEST(CtpOrderReturns, ExerciseReturnsAndTheirStates) {
   struct State {
     char submit, result, state;

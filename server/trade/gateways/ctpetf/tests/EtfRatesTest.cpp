@@ -154,6 +154,30 @@ TEST_F(EtfAdapter, PendingQueriesKeepOneOfEachRateButAnyCombination) {
   EXPECT_EQ(adapter->pending_query_count(), 5u);
 }
 
+// Another terminal's combination is stored under "C" and its local id; its
+// next return finds that order again rather than reporting a second one.
+TEST_F(EtfAdapter, AnotherTerminalsCombinationIsFoundAgainByItsNumber) {
+  spi.data = &loader.hub.data;  // reported orders are taken into the hub
+  CThostFtdcCombActionField comb{};
+  copy_field(comb.BrokerID, "2001");
+  comb.FrontID = 9;
+  comb.SessionID = 99;
+  copy_field(comb.ActionLocalID, "123");
+  copy_field(comb.InstrumentID, "10005001");
+  copy_field(comb.ExchangeID, "SSE");
+  comb.CombDirection = '0';
+  comb.Volume = 2;
+  comb.ActionStatus = 'a';
+  adapter->OnRtnCombAction(&comb);
+  ASSERT_EQ(loader.hub.data.orders.size(), 1u);
+  const std::uint32_t id = loader.hub.data.orders.begin()->first;
+  EXPECT_STREQ(loader.hub.data.orders[id].OrderNo, "C0000000000000000123");
+  comb.ActionStatus = 'b';
+  adapter->OnRtnCombAction(&comb);
+  ASSERT_EQ(loader.hub.data.orders.size(), 1u);
+  EXPECT_EQ(loader.hub.data.orders[id].OrderState, '3');
+}
+
 TEST_F(EtfAdapter, DepthProgressAtATenthOfTheInstruments) {
   for (int i = 0; i < 250; ++i) {
     CThostFtdcInstrumentField instrument{};
