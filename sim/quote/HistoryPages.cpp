@@ -80,6 +80,15 @@ void HisBar::Write(std::uint8_t* out) const {
   std::memcpy(out + 88, &outer, 8);
 }
 
+void HisPoint::Write(std::uint8_t* out) const {
+  std::memset(out, 0, 72);
+  std::memcpy(out + 0, &index, 4);
+  std::memcpy(out + 4, &tradeDate, 4);
+  std::memcpy(out + 8, &stamp, 8);
+  const double values[7] = {value, volatility, delta, gamma, vega, theta, rho};
+  std::memcpy(out + 16, values, sizeof values);
+}
+
 HistoryPages::HistoryPages(simfront::MarketSource& market, std::uint64_t seed) : market_(market), seed_(seed) {}
 
 HistoryPages::~HistoryPages() { Stop(); }
@@ -295,6 +304,63 @@ std::vector<HisBar> HistoryPages::Bars(const std::string& code, char kind, std::
   return out;
 }
 
+std::vector<HisPoint> HistoryPages::Points(const std::string& code, char kind, std::uint64_t end,
+                                           std::uint32_t wanted) {
+  simfront::ListedContract c;
+  if (!Find(code, &c) || c.callPut == 0) return {};
+  const std::vector<int> order = kind == 'T' || kind == 'D' ? std::vector<int>{} : MinuteOrder(c.instrumentId);
+  std::vector<int> position(1440, -1);
+  for (std::size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int>(i);
+  // The quote feed's fixed model: theoretical price the last price,
+  // volatility 20 %, delta +-0.5, gamma, vega, theta and rho constants.
+  auto valued = [&](HisPoint p, double last) {
+    p.value = last;
+    p.volatility = 20.0;
+    p.delta = c.callPut == 'P' ? -0.5 : 0.5;
+    p.gamma = 0.01;
+    p.vega = 0.1;
+    p.theta = -0.05;
+    p.rho = 0.02;
+    return p;
+  };
+  std::vector<HisPoint> all;  // oldest first
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = ticks_.find(c.instrumentId);
+    if (found != ticks_.end()) {
+      for (const Tick& t : found->second) {
+        if (t.last <= 0) continue;
+        HisPoint p;
+        p.tradeDate = static_cast<std::uint32_t>(t.tradeDate);
+        if (kind == 'T' || kind == 'D') {
+          // One point per trading day: 'T' holds the day's newest trade and
+          // counts the trades folded in, 'D' is dated at the day.
+          if (!all.empty() && all.back().tradeDate == p.tradeDate) p.index = all.back().index;
+          p.index = kind == 'T' ? p.index + 1 : 0;
+          p.stamp = kind == 'T' ? t.stamp : static_cast<std::uint64_t>(t.tradeDate) * kScale;
+          if (!all.empty() && all.back().tradeDate == p.tradeDate) all.pop_back();
+          all.push_back(valued(p, t.last));
+          continue;
+        }
+        const int date = static_cast<int>(t.stamp / kScale);
+        const std::uint32_t tod = static_cast<std::uint32_t>(t.stamp % kScale);
+        const int m = static_cast<int>(tod / 10000000 * 60 + tod / 100000 % 100);
+        if (m >= 1440 || position[m] < 0) continue;  // outside the trading minutes
+        p.index = static_cast<std::uint32_t>(position[m]);
+        p.stamp = static_cast<std::uint64_t>(m == 1439 ? simfront::calendar::AddDays(date, 1) : date) * kScale +
+                  TimeOfMinute(m + 1);
+        if (!all.empty() && all.back().stamp == p.stamp) all.pop_back();  // the minute's newest trade
+        all.push_back(valued(p, t.last));
+      }
+    }
+  }
+  std::vector<HisPoint> out;
+  const std::size_t cap = wanted == 0 ? kMaxAnswer : std::min<std::size_t>(wanted, kMaxAnswer);
+  for (std::size_t i = all.size(); i-- > 0 && out.size() < cap;)
+    if (end == 0 || all[i].stamp < end) out.push_back(all[i]);
+  return out;
+}
+
 bool HistoryPages::Answer(std::uint16_t command, std::uint32_t requestId, const std::uint8_t* body, std::size_t n,
                           std::vector<HisPacket>* out) {
   if (command != 2836 && command != 2848) return false;
@@ -326,6 +392,28 @@ bool HistoryPages::Answer(std::uint16_t command, std::uint32_t requestId, const 
       std::memcpy(p.body.data(), body + 4, 51);
       p.body[51] = static_cast<std::uint8_t>(kind);
       for (std::size_t i = 0; i < count; ++i) bars[at + i].Write(p.body.data() + 52 + 96 * i);
+      out->push_back(std::move(p));
+    }
+  }
+  if (command == 2848 && n >= 72) {
+    std::uint32_t wanted;
+    std::uint64_t endStamp;
+    std::memcpy(&wanted, body, 4);
+    const std::string code(reinterpret_cast<const char*>(body + 4), ::strnlen(reinterpret_cast<const char*>(body + 4), 51));
+    const char kind = static_cast<char>(body[55]);
+    std::memcpy(&endStamp, body + 64, 8);
+    const std::vector<HisPoint> points = Points(code, kind, endStamp, wanted);
+    for (std::size_t at = 0; at < points.size(); at += kBarsPerPage) {
+      const std::size_t count = std::min<std::size_t>(kBarsPerPage, points.size() - at);
+      HisPacket p;
+      p.command = 2850;
+      p.requestId = requestId;
+      p.recordSize = 72;
+      p.recordCount = static_cast<std::uint16_t>(count);
+      p.body.assign(52 + 72 * count, 0);
+      std::memcpy(p.body.data(), body + 4, 51);
+      p.body[51] = static_cast<std::uint8_t>(kind);
+      for (std::size_t i = 0; i < count; ++i) points[at + i].Write(p.body.data() + 52 + 72 * i);
       out->push_back(std::move(p));
     }
   }

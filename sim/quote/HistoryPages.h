@@ -1,14 +1,17 @@
 // simfront's history pages for quote source 0: bar requests (2836) answered
 // with pages of 96-byte bars (2834) and a page end (2833), option time-line
-// requests (2848) answered with a page end (2849) and no points, and the
-// quote link's sort requests (2880) answered with sorted rows (2881).
+// requests (2848) answered with pages of 72-byte points (2850) and a page end
+// (2849), and the quote link's sort requests (2880) answered with sorted rows
+// (2881).
 //
 // Bars before simfront's start are made from the price seed and the
 // contract, walking back from the day's reference price, so every start
 // gives the same history; the day's minute bars and ticks come from the
 // price walk as it happens, so a chart's last bar joins the live quotes.
 // Day bars reach five years back; ticks carry the inner and outer side
-// totals of the day at bytes 80 and 88.
+// totals of the day at bytes 80 and 88. An option's time-line points are
+// the day's trades so far ('M' one per traded minute, 'T' and 'D' one for the
+// trading day) valued with the quote feed's fixed option model.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -45,6 +48,15 @@ struct HisBar {
   void Write(std::uint8_t* out96) const;
 };
 
+// The time-line point of the history link (72 bytes, little-endian).
+struct HisPoint {
+  std::uint32_t index = 0;
+  std::uint32_t tradeDate = 0;
+  std::uint64_t stamp = 0;  // YYYYMMDDhhmmssmmm
+  double value = 0, volatility = 0, delta = 0, gamma = 0, vega = 0, theta = 0, rho = 0;
+  void Write(std::uint8_t* out72) const;
+};
+
 class HistoryPages : public simfront::PriceListener {
  public:
   static constexpr int kBarsPerPage = 300;
@@ -68,6 +80,11 @@ class HistoryPages : public simfront::PriceListener {
   // (0: any) and from start on (0: any), at most wanted (0: kMaxAnswer).
   std::vector<HisBar> Bars(const std::string& code, char kind, std::uint64_t start, std::uint64_t end,
                            std::uint32_t wanted);
+
+  // Newest first: an option's time-line points of a kind ('T', 'D', any
+  // other 'M') dated before end (0: any), at most wanted (0: kMaxAnswer).
+  // None for a contract that is not an option.
+  std::vector<HisPoint> Points(const std::string& code, char kind, std::uint64_t end, std::uint32_t wanted);
 
   void OnPrices(const simfront::PriceUpdate* updates, std::size_t count) override;
   void OnTradingDay(int tradingDay) override;

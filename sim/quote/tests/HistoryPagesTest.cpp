@@ -187,6 +187,86 @@ TEST(HistoryPages, UnknownCodesAndTimeLinesEndWithoutRecords) {
   EXPECT_FALSE(pages.Answer(2816, 6, request.data(), request.size(), &out));
 }
 
+// An option's time line: per traded minute its newest trade, valued with
+// the quote feed's fixed model, paged as 72-byte points under the request
+// id; 'T' and 'D' one point for the day; a page request continues below the
+// oldest point held, and a future has none.
+TEST(HistoryPages, AnOptionsTimeLinePointsAreItsTradesPerMinute) {
+  FakeMarket market;
+  simfront::ListedContract option;
+  option.instrumentId = "cu2309P60000";
+  option.quoteCode = "SHFE|O|CU|2309P60000";
+  option.productClass = '2';
+  option.callPut = 'P';
+  option.strike = 60000;
+  option.priceTick = 2;
+  market.listed.push_back(option);
+  HistoryPages pages(market, 7);
+  const simfront::PriceUpdate walk[] = {Update("cu2309P60000", 90010, 120, 2, 118, 122),
+                                        Update("cu2309P60000", 90040, 124, 5, 122, 126),
+                                        Update("cu2309P60000", 90050, 124, 5, 122, 126),  // no trade
+                                        Update("cu2309P60000", 90205, 118, 9, 116, 120),
+                                        Update("cu2309P60000", 153000, 130, 12, 128, 132),  // between sessions
+                                        Update("cu2309", 90300, 68010, 5, 68000, 68010)};
+  pages.OnPrices(walk, 6);
+  std::vector<HisPacket> out;
+  auto request = Request("SHFE|O|CU|2309P60000", 'M', 0);
+  ASSERT_TRUE(pages.Answer(2848, 12, request.data(), request.size(), &out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].command, 2850);
+  EXPECT_EQ(out[0].requestId, 12u);
+  EXPECT_EQ(out[0].recordSize, 72);
+  ASSERT_EQ(out[0].recordCount, 2);
+  ASSERT_EQ(out[0].body.size(), 52u + 72u * 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(out[0].body.data()), "SHFE|O|CU|2309P60000");
+  EXPECT_EQ(out[0].body[51], 'M');
+  EXPECT_EQ(out[1].command, 2849);
+  EXPECT_EQ(out[1].requestId, 12u);
+  EXPECT_EQ(out[1].body, request);
+  struct Expected {
+    std::uint32_t index;
+    std::uint64_t stamp;
+    double value;
+  };
+  // Newest first; 09:00 is position 240 after the night's 240 minutes.
+  const Expected expected[] = {{242, 20230601090300000ull, 118}, {240, 20230601090100000ull, 124}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t at = 52 + 72 * i;
+    EXPECT_EQ(At<std::uint32_t>(out[0].body, at), expected[i].index);
+    EXPECT_EQ(At<std::uint32_t>(out[0].body, at + 4), 20230601u);
+    EXPECT_EQ(At<std::uint64_t>(out[0].body, at + 8), expected[i].stamp);
+    EXPECT_DOUBLE_EQ(At<double>(out[0].body, at + 16), expected[i].value);
+    EXPECT_DOUBLE_EQ(At<double>(out[0].body, at + 24), 20.0);
+    EXPECT_DOUBLE_EQ(At<double>(out[0].body, at + 32), -0.5);  // a put
+    EXPECT_DOUBLE_EQ(At<double>(out[0].body, at + 64), 0.02);
+  }
+  // Below the oldest point held: nothing more, only the end.
+  out.clear();
+  request = Request("SHFE|O|CU|2309P60000", 'M', 0, expected[1].stamp);
+  ASSERT_TRUE(pages.Answer(2848, 13, request.data(), request.size(), &out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, 2849);
+  const auto older = pages.Points("SHFE|O|CU|2309P60000", 'M', expected[0].stamp, 0);
+  ASSERT_EQ(older.size(), 1u);
+  EXPECT_EQ(older[0].stamp, expected[1].stamp);
+  // 'T': the day's newest trade counting the trades; 'D': dated at the day.
+  const auto ticks = pages.Points("SHFE|O|CU|2309P60000", 'T', 0, 0);
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(ticks[0].index, 4u);
+  EXPECT_EQ(ticks[0].stamp, 20230601153000000ull);
+  EXPECT_DOUBLE_EQ(ticks[0].value, 130);
+  const auto days = pages.Points("SHFE|O|CU|2309P60000", 'D', 0, 0);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0].index, 0u);
+  EXPECT_EQ(days[0].stamp, 20230601000000000ull);
+  EXPECT_DOUBLE_EQ(days[0].value, 130);
+  EXPECT_TRUE(pages.Points("SHFE|O|CU|2309P60000", 'D', days[0].stamp, 0).empty());
+  // A future that trades has no time line.
+  EXPECT_TRUE(pages.Points("SHFE|F|CU|2309", 'M', 0, 0).empty());
+  EXPECT_TRUE(pages.Points("SHFE|O|CU|2309C60000", 'M', 0, 0).empty());  // not listed
+}
+
 TEST(HistoryPages, SortRowsByChangeRate) {
   FakeMarket market;
   market.states["cu2309"].preSettlement = 68000;

@@ -837,20 +837,108 @@ TEST_F(HistoryOnSimfront, ARangeOfMinuteBarsIsToldWithTheCallersStartAndReadAsSi
             0);
 }
 
-TEST_F(HistoryOnSimfront, AnOptionTimeLineThatSimfrontLeavesEmptyIsToldAndReadsNothing) {
+// simfront's option time lines are the day's trades of the option: before
+// the market has stepped the answer is empty (told, nothing to read, and the
+// exhausted series is complete at once); after it, MarketFeed holds the
+// points simfront sends, and each step of the market reaches the newest one.
+TEST_F(HistoryOnSimfront, AnOptionTimeLineHoldsTheDaysPointsSimfrontSendsAndFollowsTheLiveQuotes) {
   const std::string code = "SHFE|O|CU|2309C60000";
   HisRecorder his;
   std::int32_t id = 0;
-  ASSERT_EQ(api_->SubscribeTimeLine(code.c_str(), 'M', 1, 30, &id, &his), 1);
   std::uint64_t kind = 0, unused = 0;
   char none = 0;
+  korvane::TTimeLinePoint points[64] = {};
+  // No trade yet: simfront's 'D' answer is empty.
+  ASSERT_EQ(api_->SubscribeTimeLine(code.c_str(), 'D', 1, 30, &id, &his), 1);
   ASSERT_TRUE(his.WaitRecord(code, 'L', id, &kind, &unused, &none)) << sim_->Output();
-  EXPECT_EQ(kind, static_cast<std::uint64_t>('M'));
-  korvane::TTimeLinePoint points[4] = {};
-  EXPECT_EQ(api_->GetTimeLine(code.c_str(), 'M', 1, 0, 0, 0, points, 4), 0);
-  // Exhausted: a later subscription is complete at once.
-  EXPECT_EQ(api_->SubscribeTimeLine(code.c_str(), 'M', 1, 30, &id, &his), 2);
+  EXPECT_EQ(kind, static_cast<std::uint64_t>('D'));
+  EXPECT_EQ(api_->GetTimeLine(code.c_str(), 'D', 1, 0, 0, 0, points, 4), 0);
+  EXPECT_EQ(api_->SubscribeTimeLine(code.c_str(), 'D', 1, 30, &id, &his), 2);
+
+  QuoteRecorder quotes;
+  const char keys[1][101] = {"SHFE|O|CU|2309C60000"};
+  // The time line has already subscribed the option's quote for MarketFeed.
+  EXPECT_EQ(api_->SubscribeQuote(keys, 1, &quotes), 0);
+  for (int step = 1; step <= 3; ++step) {
+    const int pushed = quotes.Pushes(code);
+    ASSERT_EQ(sim_->Control("tick"), "OK");  // every step trades
+    ASSERT_TRUE(quotes.WaitForPushes(code, pushed + 1)) << step;
+  }
+  // The newest point of a series reaches the last price (the time line is
+  // updated on the quote link's thread beside the quote's own push).
+  auto reachesLast = [&](char series) {
+    for (int i = 0; i < 2000; ++i) {
+      korvane::TTimeLinePoint newest{};
+      if (api_->GetTimeLine(code.c_str(), series, series == 'T' ? 0 : 1, 0, 0, 0, &newest, 1) == 1 &&
+          newest.OptionValue == LastPrice(code))
+        return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  // The exhausted 'D' series took the live trades: one point for the day
+  // at the last price, valued as the quote's analytics.
+  ASSERT_TRUE(his.WaitFor(code, 'L', 0));
+  ASSERT_TRUE(reachesLast('D'));
+  korvane::TQuoteSnapshot snap{};
+  ASSERT_EQ(api_->GetSnapshot(code.c_str(), &snap), 1);
+  double volatility = 0;
+  ASSERT_TRUE(snap.Fields[31].Set);
+  std::memcpy(&volatility, snap.Fields[31].Value, 8);
+  ASSERT_EQ(api_->GetTimeLine(code.c_str(), 'D', 1, 0, 0, 0, points, 4), 1);
+  EXPECT_EQ(points[0].OptionValue, LastPrice(code));
+  EXPECT_EQ(points[0].ImpliedVolatility, volatility);
+
+  // Per minute: MarketFeed holds what simfront sends (newest first; its
+  // second request below the oldest point finds nothing more).
+  for (const char series : {'M', 'T'}) {
+    SCOPED_TRACE(series);
+    std::vector<std::uint8_t> request(72, 0);
+    std::memcpy(request.data() + 4, code.data(), code.size());
+    request[55] = static_cast<std::uint8_t>(series);
+    std::vector<korvane::TTimeLinePoint> sent;
+    for (const auto& p : Exchange(sim_->historyPort(), 2848, request, 2849)) {
+      std::uint16_t command, count;
+      std::memcpy(&command, p.data() + 16, 2);
+      std::memcpy(&count, p.data() + 29, 2);
+      if (command != 2850 || p.size() < 56 + 52 + 72u * count) continue;
+      EXPECT_EQ(p[56 + 51], series);
+      for (std::uint16_t i = 0; i < count; ++i) {
+        korvane::TTimeLinePoint point;
+        std::memcpy(&point, p.data() + 56 + 52 + 72 * i, 72);
+        sent.push_back(point);
+      }
+    }
+    ASSERT_FALSE(sent.empty());
+    if (series == 'T') EXPECT_EQ(sent.size(), 1u);  // one point for the day, counting its trades
+    if (series == 'T') EXPECT_GE(sent[0].Index, 3u);
+    ASSERT_EQ(api_->SubscribeTimeLine(code.c_str(), series, 1, 30, &id, &his), 1);
+    ASSERT_TRUE(his.WaitRecord(code, 'L', id, &kind, &unused, &none)) << sim_->Output();
+    EXPECT_EQ(kind, static_cast<std::uint64_t>(series));
+    const int n = api_->GetTimeLine(code.c_str(), series, series == 'T' ? 0 : 1, 0, 0, 0, points, 64);
+    ASSERT_EQ(n, static_cast<int>(sent.size()));
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(points[i].Index, sent[i].Index);
+      EXPECT_EQ(points[i].TradeDate, sent[i].TradeDate);
+      EXPECT_EQ(points[i].DateTimeStamp, sent[i].DateTimeStamp);
+      EXPECT_EQ(points[i].OptionValue, sent[i].OptionValue);
+      EXPECT_EQ(points[i].Delta, sent[i].Delta);
+    }
+    EXPECT_EQ(points[0].OptionValue, LastPrice(code));
+    EXPECT_EQ(points[0].ImpliedVolatility, volatility);
+  }
+
+  // A further step of the market reaches the newest minute point.
+  const int live = his.Count(code, 'L');
+  const int pushed = quotes.Pushes(code);
+  ASSERT_EQ(sim_->Control("tick"), "OK");
+  ASSERT_TRUE(quotes.WaitForPushes(code, pushed + 1));
+  ASSERT_TRUE(his.WaitFor(code, 'L', -1, live + 1));  // the live notice (id 0)
+  EXPECT_TRUE(reachesLast('M'));
+  EXPECT_TRUE(reachesLast('T'));
   EXPECT_EQ(api_->UnsubscribeTimeLine(code.c_str(), &his), 0);
+  api_->UnsubscribeAll(&quotes);
 }
 
 // A subscriber that, inside a callback, waits for another thread's call
