@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "QuoteFrames.h"
+#include "VornSource.h"
+#include "korvane/SettingsStoreApi.h"
 
 namespace marketfeed {
 
@@ -308,8 +311,44 @@ void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) 
   pushDone_.notify_all();
 }
 
+bool AcceptTickTime(std::uint64_t stamp, korvane::ISettingsStore* settings,
+                    std::chrono::system_clock::time_point now) {
+  std::uint8_t record[82] = {};
+  if (settings == nullptr || !settings->GetBaseQuoteCfg(record) || record[13] == 0) return true;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const std::time_t later = static_cast<std::time_t>(ms / 1000) + 3600;
+  std::tm t{};
+  if (localtime_r(&later, &t) == nullptr) return true;
+  const std::uint64_t limit =
+      ((((static_cast<std::uint64_t>(t.tm_year + 1900) * 100 + static_cast<std::uint64_t>(t.tm_mon + 1)) * 100 +
+         static_cast<std::uint64_t>(t.tm_mday)) * 100 + static_cast<std::uint64_t>(t.tm_hour)) * 100 +
+       static_cast<std::uint64_t>(t.tm_min)) * 100 + static_cast<std::uint64_t>(t.tm_sec);
+  return stamp <= limit * 1000 + static_cast<std::uint64_t>(ms % 1000);
+}
+
+bool AcceptTickTime(std::uint64_t stamp) {
+  return AcceptTickTime(stamp, SettingsStore(), std::chrono::system_clock::now());
+}
+
+void TQuoteBook::SetTimeFilter(IVQuoteDataSpi* spi, std::function<bool(std::uint64_t stamp)> accept) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  filtered_ = spi;
+  accept_ = spi != nullptr && accept ? std::make_shared<const std::function<bool(std::uint64_t)>>(std::move(accept))
+                                     : nullptr;
+}
+
 void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
-  PushTo(code, false, [&](IVQuoteDataSpi* spi) { spi->OnQuote(contract, change); });
+  IVQuoteDataSpi* filtered = nullptr;
+  std::shared_ptr<const std::function<bool(std::uint64_t)>> accept;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    filtered = filtered_;
+    accept = accept_;
+  }
+  PushTo(code, false, [&](IVQuoteDataSpi* spi) {
+    if (spi == filtered && accept && change != nullptr && !(*accept)(change->DateTimeStamp)) return;
+    spi->OnQuote(contract, change);
+  });
 }
 
 void TQuoteBook::PushSpread(const std::string& code, const TContractDetail* detail, const TQuoteChange* change) {

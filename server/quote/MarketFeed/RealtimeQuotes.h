@@ -6,10 +6,12 @@
 // legs' quotes and pushed to the spread's subscribers.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,6 +21,10 @@
 #include "BaseData.h"
 #include "SelfSpreads.h"
 #include "korvane/VornApi.h"
+
+namespace korvane {
+class ISettingsStore;
+}
 
 namespace marketfeed {
 
@@ -37,6 +43,16 @@ std::vector<std::vector<std::uint8_t>> BuildSubscribePackets(std::uint16_t comma
 
 class TSpreadTimes;
 
+// The future-time filter of live changes ahead of the bar builder. With its
+// switch on (byte 13 of the quote settings record) a change stamped
+// (yyyymmddhhmmssmmm, local time) more than an hour after `now` is refused;
+// with the switch off, without a store or without a record every change
+// passes.
+bool AcceptTickTime(std::uint64_t stamp, korvane::ISettingsStore* settings,
+                    std::chrono::system_clock::time_point now);
+// The same with the plug-in's settings store and the clock.
+bool AcceptTickTime(std::uint64_t stamp);
+
 class TQuoteBook {
  public:
   // send: hands one whole packet (header and body) to the quote link;
@@ -50,6 +66,10 @@ class TQuoteBook {
   // different trading periods leave a spread without best quantities and
   // last quantity.
   void SetSpreadTimes(const TSpreadTimes* times) { spreadTimes_ = times; }
+  // The subscriber whose OnQuote gets only the changes `accept` passes (the
+  // bar builder's, with AcceptTickTime); every other subscriber gets every
+  // change, and depth pushes pass. A null subscriber removes the filter.
+  void SetTimeFilter(korvane::IVQuoteDataSpi* spi, std::function<bool(std::uint64_t stamp)> accept);
 
   std::int32_t Subscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
   std::int32_t Unsubscribe(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi);
@@ -133,6 +153,8 @@ class TQuoteBook {
   const TCodeMaps* maps_ = nullptr;
   const TSpreadTimes* spreadTimes_ = nullptr;
   mutable std::mutex mutex_;  // the subscription tables
+  korvane::IVQuoteDataSpi* filtered_ = nullptr;  // under mutex_
+  std::shared_ptr<const std::function<bool(std::uint64_t)>> accept_;
   std::condition_variable pushDone_;
   // The threads calling subscribers now: the receive thread, and the thread
   // of an AddSelfSpread that pushes the new spread's first quote.

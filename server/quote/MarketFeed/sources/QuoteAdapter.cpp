@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -387,7 +388,32 @@ void TVornApiEx::BuildOptionsLocked() {
       std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (auto& [value, strike] : list) s->strikes.push_back(std::move(strike));
       ++c.SeriesCount;
+      AddCombinationsLocked(key, seriesNo.substr(prefix.size()), *s);
       series_[seriesNo] = std::move(s);
+    }
+  }
+}
+
+void TVornApiEx::AddCombinationsLocked(const std::string& optionKey, const std::string& month,
+                                       const SeriesEntry& series) {
+  // The combination commodities (type letters D and G) come from the trade
+  // side; without one, its combinations are not listed. Each strike of the
+  // series gives one combination of its call and its put.
+  for (const char letter : {'D', 'G'}) {
+    std::string comboKey = optionKey;
+    comboKey[comboKey.find('|') + 1] = letter;
+    auto combo = commodities_.find(comboKey);
+    if (combo == commodities_.end()) continue;
+    for (const auto& strike : series.strikes) {
+      char key[101] = {};
+      const int n = std::snprintf(key, sizeof key, "%s|%s%c%s|%s%c%s", comboKey.c_str(), month.c_str(), 'C',
+                                  strike->StrikePrice, month.c_str(), 'P', strike->StrikePrice);
+      if (n <= 0 || n >= static_cast<int>(sizeof key) || contracts_.count(key) != 0) continue;
+      auto entry = std::make_unique<ContractEntry>();
+      entry->contract.Commodity = &combo->second->commodity;
+      CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, key);
+      ++combo->second->contractCount;
+      contracts_[key] = std::move(entry);
     }
   }
 }

@@ -175,6 +175,10 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   // The completion's links: option, spread and index commodities to their
   // futures commodity, and the option series with their strikes.
   void BuildOptionsLocked();
+  // The option combinations of a series under the exchange's combination
+  // commodities (type letters D and G) of the same commodity code, keyed
+  // "commodity|<month>C<strike>|<month>P<strike>".
+  void AddCombinationsLocked(const std::string& optionKey, const std::string& month, const SeriesEntry& series);
   const SeriesEntry* FindSeriesLocked(const char* seriesNo) const;
   // Intake of one entry under the sequence count; appends the change list.
   int TakeEntry(const std::uint8_t* p, int length, int itemSize, int kind, const korvane::TDepth* bid,

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "RealtimeQuotes.h"
 #include "SpreadFormula.h"
 #include "VornSource.h"
+#include "korvane/SettingsStoreApi.h"
 #include "TimeTemplates.h"
 
 namespace {
@@ -398,6 +401,124 @@ TEST_F(QuoteBook, AnOptionIsRederivedWhenOnlyItsUnderlyingMoves) {
   AppendEntry(&body, "DCE|F|M|2309", {{17, 2959, 0}, {18, 0, 1}});
   book_.OnQuoteData(body.data(), body.size(), 1);
   EXPECT_TRUE(spi.pushed.empty());
+}
+
+// A settings store that answers the quote settings record only (byte 13:
+// the future-time filter's switch); `answers` false: no record.
+class QuoteSettings final : public ISettingsStore {
+ public:
+  std::uint8_t filter = 0;
+  bool answers = true;
+  bool GetBaseQuoteCfg(void* out82) override {
+    if (!answers) return false;
+    std::memset(out82, 0, 82);
+    static_cast<std::uint8_t*>(out82)[13] = filter;
+    return true;
+  }
+  bool RegisterSpi(void*, int) override { return false; }
+  bool UnregisterSpi(void*, int) override { return false; }
+  bool GetBaseTradeCfg(void*) override { return false; }
+  bool GetFastKeyCfg(void*) override { return false; }
+  bool GetRiskControlCfg(void*) override { return false; }
+  bool GetMessageTipCfg(void*) override { return false; }
+  bool GetAdvancedCfg(void*) override { return false; }
+  bool SetConfigBlock(const void*, int) override { return false; }
+  void GetConfigRows(IDataContainer*, int) override {}
+  bool SetConfigRows(const void*, int, int, int) override { return false; }
+  bool DeleteConfigRows(const void*, int, int, int) override { return false; }
+  void GetDefaultOrderQty(const char*, void*) override {}
+  void GetOverPrice(const char*, void*) override {}
+  void GetAssistOrder(const char*, void*) override {}
+  void GetStopLoss(const char*, void*) override {}
+  int AddSpreads(const void*, int, bool) override { return 0; }
+  int GetSpreadCount() override { return 0; }
+  int GetSpreads(void*, int) override { return 0; }
+  bool DeleteSpread(const char*, bool) override { return false; }
+  int GetDeclaredVol(const char*, void*) override { return 0; }
+};
+
+// The local time of a clock reading as a quote stamp (yyyymmddhhmmssmmm).
+std::uint64_t LocalStamp(std::time_t t, int ms) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &tm);
+  return std::stoull(text) * 1000 + static_cast<std::uint64_t>(ms);
+}
+
+TEST(TickTimeFilter, RefusesStampsMoreThanAnHourAheadWhenSwitchedOn) {
+  // 23:30:00.250 on the last day of a year: the bound crosses day, month
+  // and year.
+  std::tm base{};
+  base.tm_year = 2023 - 1900;
+  base.tm_mon = 11;
+  base.tm_mday = 31;
+  base.tm_hour = 23;
+  base.tm_min = 30;
+  base.tm_isdst = -1;
+  const std::time_t t = std::mktime(&base);
+  const auto now = std::chrono::system_clock::from_time_t(t) + std::chrono::milliseconds(250);
+  const std::uint64_t bound = LocalStamp(t + 3600, 250);
+  ASSERT_EQ(bound, 20240101003000250ULL);
+  QuoteSettings settings;
+  const struct {
+    const char* name;
+    std::uint8_t filter;
+    bool answers;
+    std::uint64_t stamp;
+    bool accepted;
+  } cases[] = {
+      {"on, now", 1, true, LocalStamp(t, 250), true},
+      {"on, yesterday", 1, true, 20231230093000000ULL, true},
+      {"on, at the bound", 1, true, bound, true},
+      {"on, a millisecond past", 1, true, bound + 1, false},
+      {"on, a day ahead", 1, true, 20240101233000000ULL, false},
+      {"on (any non-zero byte), ahead", 7, true, bound + 1, false},
+      {"off, a day ahead", 0, true, 20240101233000000ULL, true},
+      {"no record, a day ahead", 1, false, 20240101233000000ULL, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.filter = c.filter;
+    settings.answers = c.answers;
+    EXPECT_EQ(marketfeed::AcceptTickTime(c.stamp, &settings, now), c.accepted);
+  }
+  EXPECT_TRUE(marketfeed::AcceptTickTime(20991231235959999ULL, nullptr, now));  // no store
+}
+
+TEST_F(QuoteBook, TheTimeFilterWithholdsFutureChangesFromItsSubscriberOnly) {
+  class Stamps : public IVQuoteDataSpi {
+   public:
+    void OnQuote(const TContract*, const TQuoteChange* change) override {
+      if (change != nullptr) seen.push_back(change->DateTimeStamp);
+    }
+    std::vector<std::uint64_t> seen;
+  } bars, grid;
+  Subscribe({"DCE|F|M|2309"}, &bars);
+  Subscribe({"DCE|F|M|2309"}, &grid);
+  const std::uint64_t limit = 20230601103000000ULL;
+  book_.SetTimeFilter(&bars, [limit](std::uint64_t stamp) { return stamp <= limit; });
+  std::uint64_t volume = 5;
+  auto quote = [&](std::uint64_t stamp) {
+    std::vector<std::uint8_t> body;
+    AppendEntry(&body, "DCE|F|M|2309", {{4, 3000, 0}, {11, 0, ++volume}}, stamp);
+    book_.OnQuoteData(body.data(), body.size(), 1);
+  };
+  quote(20230601093000000ULL);
+  quote(20230601113000000ULL);  // an hour past the limit
+  quote(limit);
+  EXPECT_EQ(bars.seen, (std::vector<std::uint64_t>{20230601093000000ULL, limit}));
+  EXPECT_EQ(grid.seen, (std::vector<std::uint64_t>{20230601093000000ULL, 20230601113000000ULL, limit}));
+  // The refused change still reached the book.
+  TQuoteSnapshot snap{};
+  ASSERT_EQ(book_.GetSnapshot("DCE|F|M|2309", &snap), 1);
+  std::uint64_t total = 0;
+  std::memcpy(&total, snap.Fields[kFieldTotalQty].Value, 8);
+  EXPECT_EQ(total, 8u);
+  // Without the filter every change passes.
+  book_.SetTimeFilter(nullptr, nullptr);
+  quote(20230601113000000ULL);
+  EXPECT_EQ(bars.seen.back(), 20230601113000000ULL);
 }
 
 TEST_F(QuoteBook, TheChangeFieldsFollowTheReferencePriceType) {

@@ -556,6 +556,105 @@ TEST_F(AdapterTest, CompletionBuildsOptionSeriesWithTheirStrikes) {
   EXPECT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2311", "68000", 70000, 100, 30, 0.03, true, &vol), 0);
 }
 
+// The option combinations (type letters D and G) are listed at the
+// completion, one per strike of each option series and only under the
+// combination commodities the trade side fed.
+TEST_F(AdapterTest, CompletionListsOptionCombinationsForEachStrike) {
+  Make(2);
+  for (const char* key : {"SHFE|F|cu", "SHFE|D|cu", "SHFE|G|cu", "DCE|F|m"}) {
+    auto c = Commodity(key, 10, 1, 5);
+    ASSERT_EQ(adapter_->AddCommodity(&c), 1) << key;
+  }
+  const char* keys[] = {"SHFE|F|cu|2309",       "SHFE|O|cu|2309C68000", "SHFE|O|cu|2309P68000",
+                        "SHFE|O|cu|2309C70000", "SHFE|O|cu|2309P70000", "SHFE|O|cu|2309C72000",
+                        "SHFE|O|cu|2311C68000", "SHFE|O|cu|2311P68000", "DCE|F|m|2405",
+                        "DCE|O|m|2405C3000",    "DCE|O|m|2405P3000"};
+  for (const char* key : keys) {
+    const std::string k = key;
+    auto c = Contract(key, k.substr(0, k.rfind('|')).c_str());
+    ASSERT_EQ(adapter_->SaveContract(&c, false), 1) << key;
+  }
+  EXPECT_EQ(adapter_->GetContractCount("SHFE|D|cu"), 0);  // nothing before the completion
+  ASSERT_EQ(adapter_->SaveContract(nullptr, true), 1);
+
+  struct Case {
+    const char* commodity;
+    std::vector<std::string> contracts;
+  } cases[] = {
+      // 72000 has no put and 2311 no futures month: no series strike, no combination.
+      {"SHFE|D|cu", {"SHFE|D|cu|2309C68000|2309P68000", "SHFE|D|cu|2309C70000|2309P70000"}},
+      {"SHFE|G|cu", {"SHFE|G|cu|2309C68000|2309P68000", "SHFE|G|cu|2309C70000|2309P70000"}},
+      {"DCE|D|m", {}},  // no combination commodity fed
+      {"DCE|G|m", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commodity);
+    EXPECT_EQ(adapter_->GetContractCount(c.commodity), static_cast<int>(c.contracts.size()));
+    const korvane::TContract* out[4] = {};
+    const int n = adapter_->GetContracts(c.commodity, "", out, 4, true);
+    std::vector<std::string> got;
+    for (int i = 0; i < n; ++i) {
+      got.emplace_back(out[i]->ContractNo);
+      ASSERT_NE(out[i]->Commodity, nullptr);
+      EXPECT_STREQ(out[i]->Commodity->Core.CommodityNo, c.commodity);
+    }
+    EXPECT_EQ(got, c.contracts);
+  }
+  // A combination is a contract like any other: it takes quotes and subscriptions.
+  Quotes quotes;
+  const char sub[1][101] = {"SHFE|D|cu|2309C68000|2309P68000"};
+  EXPECT_EQ(adapter_->SubscribeQuote(sub, 1, &quotes), 0);
+  ASSERT_EQ(source_->subscribed.size(), 1u);
+  EXPECT_EQ(source_->subscribed[0], sub[0]);
+  auto m = QuoteMessage(sub[0], {{4, U(1500)}, {11, 3}});
+  adapter_->OnQuote(m.data(), static_cast<int>(m.size()));
+  korvane::TQuoteSnapshot snapshot{};
+  EXPECT_EQ(adapter_->GetSnapshot(sub[0], &snapshot), 1);
+}
+
+// The lists of source 0 (spread contracts, virtual contracts) are not this
+// source's: both counts are 0 and the pages write nothing, also with a
+// listed spread and a user-defined spread at hand.
+TEST_F(AdapterTest, SpreadAndVirtualContractListsAreEmpty) {
+  Make(2);
+  auto cu = Commodity("SHFE|F|cu", 10, 1, 5);
+  ASSERT_EQ(adapter_->AddCommodity(&cu), 1);
+  for (const char* key : {"SHFE|F|cu|2309", "SHFE|F|cu|2310", "SHFE|S|cu|2309&2310"}) {
+    const std::string k = key;
+    auto c = Contract(key, k.substr(0, k.rfind('|')).c_str());
+    ASSERT_EQ(adapter_->SaveContract(&c, false), 1);
+  }
+  ASSERT_EQ(adapter_->SaveContract(nullptr, true), 1);
+  korvane::TSelfSpread def{};
+  std::strcpy(def.Name, "cu month");
+  std::strcpy(def.LegNo[0], "SHFE|F|cu|2309");
+  std::strcpy(def.LegNo[1], "SHFE|F|cu|2310");
+  def.LegRatio[0] = def.LegRatio[1] = 1;
+  def.LegCount = 2;
+  std::strcpy(def.Formula, "A-B");
+  ASSERT_TRUE(adapter_->AddSelfSpread(&def));
+
+  EXPECT_EQ(adapter_->GetSpreadContractCount(), 0);
+  EXPECT_EQ(adapter_->GetVirtualContractCount(), 0);
+  for (const char* from : {"", "SHFE|S|cu|2309&2310"}) {
+    for (const bool next : {true, false}) {
+      SCOPED_TRACE(std::string(from) + (next ? " next" : " one"));
+      std::vector<char> spreads(202 * 4, 'x');
+      korvane::TVirtualContract virtuals[4];
+      std::memset(virtuals, 'x', sizeof virtuals);
+      EXPECT_EQ(adapter_->GetSpreadContracts(from, spreads.data(), 4, next), 0);
+      EXPECT_EQ(adapter_->GetVirtualContracts(from, virtuals, 4, next), 0);
+      EXPECT_EQ(spreads[0], 'x');
+      EXPECT_EQ(virtuals[0].VirtualNo[0], 'x');
+    }
+  }
+  // Each contract stands for itself.
+  const korvane::TContract* self = adapter_->FindVirtualContract("SHFE|F|cu|2309");
+  ASSERT_NE(self, nullptr);
+  EXPECT_STREQ(self->ContractNo, "SHFE|F|cu|2309");
+  EXPECT_EQ(adapter_->FindVirtualContract("SHFE|Z|cu|MAIN"), nullptr);
+}
+
 // User-defined spreads: priced from their legs (a sell leg from the other
 // side), quoted at once to a new subscriber and on every leg change, the
 // legs held at the source while the spread is subscribed, the listed
