@@ -112,12 +112,15 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
         return templates_.TemplateOf(CommodityOfKey(key).c_str(), 0, &dated);
       },
       klineMax, templateForDate);
+  // Live changes stamped over an hour ahead never reach the bars (when the
+  // quote settings ask for it).
+  quotes_.SetTimeFilter(this, [](std::uint64_t stamp) { return AcceptTickTime(stamp); });
 }
 
 // Nothing is unsubscribed here: the owner has ended the links' threads (no
 // push can reach this object) and its links are gone, so a request to the
 // quote server could not go out; the quote book goes right after this.
-TVornHistory::~TVornHistory() = default;
+TVornHistory::~TVornHistory() { quotes_.SetTimeFilter(nullptr, nullptr); }
 
 bool TVornHistory::Check(const std::string& key, THisStore::Contract* out, const korvane::TCommodity** commodity) {
   if (key.empty() || base_.FindContract(key) == nullptr) return false;

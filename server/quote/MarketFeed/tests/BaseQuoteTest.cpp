@@ -910,8 +910,10 @@ TEST_F(HistoryOnSimfront, AnOptionTimeLineHoldsTheDaysPointsSimfrontSendsAndFoll
       }
     }
     ASSERT_FALSE(sent.empty());
-    if (series == 'T') EXPECT_EQ(sent.size(), 1u);  // one point for the day, counting its trades
-    if (series == 'T') EXPECT_GE(sent[0].Index, 3u);
+    if (series == 'T') {
+      EXPECT_EQ(sent.size(), 1u);  // one point for the day, counting its trades
+      EXPECT_GE(sent[0].Index, 3u);
+    }
     ASSERT_EQ(api_->SubscribeTimeLine(code.c_str(), series, 1, 30, &id, &his), 1);
     ASSERT_TRUE(his.WaitRecord(code, 'L', id, &kind, &unused, &none)) << sim_->Output();
     EXPECT_EQ(kind, static_cast<std::uint64_t>(series));
