@@ -844,7 +844,45 @@ void TBaseStore::BuildExchangeSpreads() {
     d.Kind = c.Core.CoverMode;
     CopyText(d.Formula, sizeof d.Formula, "A-B");
     exchangeSpreads_.emplace(code, std::make_pair(d, entry.get()));
+    const char op = c.Core.LegOperators[1] != 0 ? c.Core.LegOperators[1] : '-';
+    AddSpreadTextLocked(code, legA->first + op + legB->first);
   }
+}
+
+bool TBaseStore::AddSpreadText(const std::string& code, const std::string& legsText) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  return AddSpreadTextLocked(code, legsText);
+}
+
+bool TBaseStore::AddSpreadTextLocked(const std::string& code, const std::string& legsText) {
+  // Both travel as char[101]: a longer text would be cut into another code's.
+  if (code.empty() || legsText.empty() || code.size() > 100 || legsText.size() > 100) return false;
+  return spreadTexts_.emplace(code, legsText).second;
+}
+
+int TBaseStore::SpreadTextCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(spreadTexts_.size());
+}
+
+int TBaseStore::GetSpreadTexts(const char* fromKey, void* out202, int max, bool next) const {
+  if (out202 == nullptr || max <= 0) return 0;
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  auto it = spreadTexts_.begin();
+  if (fromKey != nullptr && fromKey[0] != 0) {
+    it = spreadTexts_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    if (it == spreadTexts_.end()) return 0;
+    if (next) ++it;
+  }
+  int n = 0;
+  for (auto* out = static_cast<char*>(out202); it != spreadTexts_.end() && n < max; ++it) {
+    char* row = out + 202 * n++;
+    std::memset(row, 0, 202);
+    std::memcpy(row, it->first.data(), it->first.size());
+    std::memcpy(row + 101, it->second.data(), it->second.size());
+    if (!next) break;
+  }
+  return n;
 }
 
 int TBaseStore::ExchangeSpreadCount() const {

@@ -128,6 +128,20 @@ class TBaseStore {
   // contract list; a definition's snapshot is its contract's.
   void BuildExchangeSpreads();
   int ExchangeSpreadCount() const;
+  // The spread map (slots 78/79): a spread's code with the text of its
+  // legs. BuildExchangeSpreads enters every listed spread it defines
+  // (DCE|S|A|2305|2309 -> "DCE|F|A|2305-DCE|F|A|2309", the legs joined by the
+  // commodity's operator), so a user's formula over the same legs finds the
+  // contract the exchange lists for it. AddSpreadText enters one more pair
+  // (the contract-year roll's); an existing code keeps its text, and an
+  // empty or over-long code or text is refused (false).
+  bool AddSpreadText(const std::string& code, const std::string& legsText);
+  int SpreadTextCount() const;
+  // Paged by code as 202-byte rows: code char[101], legs text char[101];
+  // from the first row for an empty key, else from the key's row (the one
+  // after it with next true; one row at most with next false); an unknown
+  // key gives 0.
+  int GetSpreadTexts(const char* fromKey, void* out202, int max, bool next) const;
   // The paging convention over the definitions by code.
   int CopyExchangeSpreads(const char* fromKey, korvane::TContractDetail* out, int max, bool next) const;
   bool HasExchangeSpread(const std::string& code) const;
@@ -181,6 +195,7 @@ class TBaseStore {
   bool StoreCommodity(const std::vector<std::string>& f, int languageIndex, bool deferredPass);
   ExchangeEntry* ExchangeFor(const std::string& code);
   TContractEntry* InsertLocked(const std::string& code);
+  bool AddSpreadTextLocked(const std::string& code, const std::string& legsText);
   TContractEntry* InsertUnder(TCommodityEntry& commodity, const std::string& code);
   const TCommodityEntry* CommodityLocked(const std::string& code) const;
   // The one contract of a commodity; null when it has none or several.
@@ -205,6 +220,7 @@ class TBaseStore {
   std::map<std::string, const korvane::TContract*> virtual_;
   std::map<std::string, std::string> strikeTexts_;
   std::map<std::string, std::pair<korvane::TContractDetail, const TContractEntry*>> exchangeSpreads_;
+  std::map<std::string, std::string> spreadTexts_;  // spread code -> text of its legs
   struct SpdPending {
     korvane::TContractDetail detail{};
     std::string legCodes[4];

@@ -317,6 +317,12 @@ bool TVornApi::IsContractValid(const char* key) { return store_.FindContract(Key
 
 const TContract* TVornApi::FindVirtualContract(const char* key) { return store_.FindVirtual(KeyOf(key)); }
 
+std::int32_t TVornApi::GetSpreadContractCount() { return store_.SpreadTextCount(); }
+
+std::int32_t TVornApi::GetSpreadContracts(const char* fromKey, void* out202, std::int32_t max, bool next) {
+  return store_.GetSpreadTexts(fromKey, out202, max, next);
+}
+
 std::int32_t TVornApi::GetVirtualContractCount() { return store_.VirtualCount(); }
 
 std::int32_t TVornApi::GetVirtualContracts(const char* fromKey, TVirtualContract* out, std::int32_t max, bool next) {

@@ -117,6 +117,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
                                      double optionPrice, std::int32_t extraDays, double interestRate, bool call,
                                      double* out) override;
   const korvane::TContract* FindVirtualContract(const char* key) override;
+  // Slots 78/79: the spread map, each spread code with its legs' text.
+  std::int32_t GetSpreadContractCount() override;
+  std::int32_t GetSpreadContracts(const char* fromKey, void* out202, std::int32_t max, bool next) override;
   // Slots 80/81: the main contracts with the months they stand for.
   std::int32_t GetVirtualContractCount() override;
   std::int32_t GetVirtualContracts(const char* fromKey, korvane::TVirtualContract* out, std::int32_t max,

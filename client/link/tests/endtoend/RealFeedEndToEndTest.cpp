@@ -2,7 +2,8 @@
 // plug-in, fed by simfront's quote and history servers on ephemeral ports
 // (its fixed test instruments, the market stepped by hand): the ready state,
 // the contracts, main contracts and option chains simfront lists, the
-// trading-time templates, and quote pushes as the market steps.
+// trading-time templates, the listed spreads by their legs, and quote
+// pushes as the market steps.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,13 @@ TEST_F(RealFeedEndToEnd, SimfrontsContractsMainContractsAndChainsReadBackThrough
     ASSERT_NE(c->Commodity, nullptr) << code;
   }
   EXPECT_EQ(Find("SHFE|F|CU|1999"), nullptr);
+  // The listed spread is found by its legs' text (MarketFeed's spread map,
+  // 0x1044); the legs the other way round name no listed spread.
+  EXPECT_GE(Link().GetSpreadContractCount(), 1);
+  const korvane::TContractEntry* spread = Link().FindSpreadContract("DCE|F|A|2305-DCE|F|A|2309");
+  ASSERT_NE(spread, nullptr);
+  EXPECT_STREQ(spread->ContractNo, "DCE|S|A|2305|2309");
+  EXPECT_EQ(Link().FindSpreadContract("DCE|F|A|2309-DCE|F|A|2305"), nullptr);
   // Each main contract stands for its commodity's first listed month.
   const std::vector<std::pair<std::string, std::string>> mains = {
       {"SHFE|Z|CU|MAIN", "SHFE|F|CU|2309"}, {"ZCE|Z|SR|MAIN", "ZCE|F|SR|401"}, {"CFFEX|Z|IF|MAIN", "CFFEX|F|IF|2306"}};

@@ -481,6 +481,14 @@ TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheS
   EXPECT_STREQ(all[1].ContractNo, "DCE|F|A|2305-DCE|F|A|2309");
   EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, true, 'N'), 2);  // on into the own ones
   EXPECT_EQ(api_->GetContractDetails("DCE|S|A|2305|2309", all, 4, false, 'N'), 1);
+  // The spread map (slots 78/79) lists the exchange's spread with its legs'
+  // text; the user's spread over the same legs is no entry of its own.
+  ASSERT_EQ(api_->GetSpreadContractCount(), 1);
+  char rows[2][202] = {};
+  ASSERT_EQ(api_->GetSpreadContracts("", rows, 2, true), 1);
+  EXPECT_STREQ(rows[0], "DCE|S|A|2305|2309");
+  EXPECT_STREQ(rows[0] + 101, "DCE|F|A|2305-DCE|F|A|2309");
+  EXPECT_EQ(api_->GetSpreadContracts("DCE|S|A|2305|2309", rows, 2, true), 0);
   korvane::TContractDetail details[2]{};
   ASSERT_EQ(api_->GetContractDetails("", details, 2, true, 'S'), 2);
   EXPECT_EQ(std::string(details[0].ContractNo), "DCE|F|A|2305-DCE|F|A|2309");

@@ -1643,6 +1643,88 @@ TEST(BaseStore, AMainContractFallsBackOnItsMonthButNotTheOtherWayRound) {
   EXPECT_EQ(store.GetVirtuals("NOPE", rows, 2, false), 0);
 }
 
+// ---- The spread map (slots 78/79) ----------------------------------------------------
+
+// Two DCE calendar spreads of listed months, one over a month that is not
+// listed, and a ZCE spread whose commodity joins its legs with '+'.
+TEST(BaseStore, TheSpreadMapPagesTheListedSpreadsWithTheirLegsText) {
+  StoreFolder folder;
+  folder.Write("TalloAccessApi.Commodity.pub",
+               Commodity("DCE|F|A", "1") + Commodity("DCE|S|A", "1", "10", "", {"DCE|F|A", "DCE|F|A"}, {"-"}) +
+                   Commodity("ZCE|F|SR", "1") +
+                   Commodity("ZCE|S|SR", "1", "10", "", {"ZCE|F|SR", "ZCE|F|SR"}, {"+"}));
+  TBaseStore store;
+  store.LoadFiles(folder.root(), 0);
+  for (const char* code : {"DCE|F|A|2305", "DCE|F|A|2309", "DCE|F|A|2401", "DCE|S|A|2305|2309", "DCE|S|A|2309|2401",
+                           "DCE|S|A|2309|2405", "ZCE|F|SR|605", "ZCE|F|SR|609", "ZCE|S|SR|605|609"})
+    ASSERT_NE(store.InsertContract(code), nullptr) << code;
+  // Filled once the contract list is complete; a second list adds nothing twice.
+  EXPECT_EQ(store.SpreadTextCount(), 0);
+  store.BuildExchangeSpreads();
+  store.BuildExchangeSpreads();
+  ASSERT_EQ(store.SpreadTextCount(), 3);
+
+  struct Row {
+    char code[101];
+    char text[101];
+  };
+  static_assert(sizeof(Row) == 202);
+  const std::map<std::string, std::string> texts = {{"DCE|S|A|2305|2309", "DCE|F|A|2305-DCE|F|A|2309"},
+                                                    {"DCE|S|A|2309|2401", "DCE|F|A|2309-DCE|F|A|2401"},
+                                                    {"ZCE|S|SR|605|609", "ZCE|F|SR|605+ZCE|F|SR|609"}};
+  struct Case {
+    const char* from;
+    int max;
+    bool next;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"", 10, true, {"DCE|S|A|2305|2309", "DCE|S|A|2309|2401", "ZCE|S|SR|605|609"}},
+      {nullptr, 2, true, {"DCE|S|A|2305|2309", "DCE|S|A|2309|2401"}},
+      {"DCE|S|A|2305|2309", 10, true, {"DCE|S|A|2309|2401", "ZCE|S|SR|605|609"}},
+      {"DCE|S|A|2305|2309", 1, true, {"DCE|S|A|2309|2401"}},
+      {"DCE|S|A|2309|2401", 10, false, {"DCE|S|A|2309|2401"}},  // the key's own row alone
+      {"", 10, false, {"DCE|S|A|2305|2309"}},
+      {"ZCE|S|SR|605|609", 10, true, {}},   // nothing after the last
+      {"DCE|S|A|2309|2405", 10, true, {}},  // a leg not listed: not in the map
+      {"", 0, true, {}},
+      {"", -1, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from ? c.from : "(null)") + " max " + std::to_string(c.max) + (c.next ? " next" : ""));
+    Row rows[4];
+    std::memset(rows, 0x5A, sizeof rows);
+    const int n = store.GetSpreadTexts(c.from, rows, c.max, c.next);
+    ASSERT_EQ(n, static_cast<int>(c.codes.size()));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_STREQ(rows[i].code, c.codes[i].c_str());
+      EXPECT_STREQ(rows[i].text, texts.at(c.codes[i]).c_str());
+      // Each field is zero-filled past its text.
+      EXPECT_EQ(rows[i].code[100], 0);
+      EXPECT_EQ(rows[i].text[100], 0);
+    }
+    if (n < 4) {
+      EXPECT_EQ(static_cast<unsigned char>(rows[n].code[0]), 0x5A);  // nothing written past n
+    }
+  }
+  EXPECT_EQ(store.GetSpreadTexts("", nullptr, 4, true), 0);
+
+  // Further entries (the year roll's): a new code joins in order; a code
+  // already there keeps its text; a text that would be cut is refused.
+  EXPECT_TRUE(store.AddSpreadText("DCE|S|A|2209|2301", "DCE|F|A|2209-DCE|F|A|2301"));
+  EXPECT_FALSE(store.AddSpreadText("DCE|S|A|2305|2309", "other"));
+  EXPECT_FALSE(store.AddSpreadText("DCE|S|A|2210|2302", std::string(101, 'x')));
+  EXPECT_FALSE(store.AddSpreadText(std::string(101, 'x'), "DCE|F|A|2210-DCE|F|A|2302"));
+  EXPECT_FALSE(store.AddSpreadText("", "DCE|F|A|2210-DCE|F|A|2302"));
+  EXPECT_TRUE(store.AddSpreadText(std::string(100, 'y'), std::string(100, 'z')));
+  ASSERT_EQ(store.SpreadTextCount(), 5);
+  Row rows[2];
+  ASSERT_EQ(store.GetSpreadTexts("", rows, 2, true), 2);
+  EXPECT_STREQ(rows[0].code, "DCE|S|A|2209|2301");
+  EXPECT_STREQ(rows[1].text, "DCE|F|A|2305-DCE|F|A|2309");
+  ASSERT_EQ(store.GetSpreadTexts(std::string(100, 'y').c_str(), rows, 2, false), 1);
+  EXPECT_EQ(std::string(rows[0].text), std::string(100, 'z'));
+}
+
 // ---- Trading times of self-defined spreads -----------------------------------------
 
 // DCE|F|M trades 21:00-23:00, 09:00-10:15 and 10:30-11:30; ZCE|F|SR 09:00-11:30
