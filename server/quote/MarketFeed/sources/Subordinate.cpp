@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "CodeMaps.h"
 #include "QuoteFrames.h"
 
 namespace marketfeed {
@@ -32,11 +33,6 @@ std::vector<std::string> Fields(const std::string& code) {
   }
 }
 
-std::string Cut(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
 std::string Text(const std::uint8_t* p, std::size_t max) {
   const char* c = reinterpret_cast<const char*>(p);
   return std::string(c, ::strnlen(c, max));
@@ -57,51 +53,6 @@ void SetSubordinateMaker(TSubordinateSource::Maker maker) {
 TSubordinateSource::Maker SubordinateMaker() {
   std::lock_guard<std::mutex> lock(gMakerMutex);
   return gMaker;
-}
-
-std::string ToExchangeCode(const std::string& code) {
-  const std::vector<std::string> f = Fields(code);
-  if (f.size() < 3 || f[1].empty()) return {};
-  const std::string& exchange = f[0];
-  std::string c = f[2];
-  if (exchange == "DCE" || exchange == "SHFE" || exchange == "INE" || exchange == "GFEX")
-    std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  const std::string m1 = f.size() > 3 ? f[3] : std::string();
-  const std::string m2 = f.size() > 4 ? f[4] : std::string();
-  std::string out;
-  switch (f[1][0]) {
-    case 'F':
-      out = c + m1;
-      break;
-    case 'B':
-      out = c + m1 + "TAS";
-      break;
-    case 'O': {
-      if (f.size() < 4) return {};
-      std::size_t at = m1.find('C');
-      if (at == std::string::npos) at = m1.find('P');
-      if (at == std::string::npos) return {};
-      const std::string month = Cut(m1.substr(0, at), 10), strike = Cut(m1.substr(at + 1), 10);
-      if (exchange == "GFEX" || exchange == "DCE" || exchange == "CFFEX")
-        out = c + month + "-" + m1[at] + "-" + strike;
-      else
-        out = c + month + m1[at] + strike;
-      break;
-    }
-    case 'S':
-      if (f.size() < 5) return {};
-      out = (exchange == "ZCE" ? "SPD " : "SP ") + c + m1 + "&" + c + m2;
-      break;
-    case 'M': {
-      const std::size_t amp = c.find('&');
-      const std::string a = c.substr(0, amp), b = amp == std::string::npos ? std::string() : c.substr(amp + 1);
-      out = (exchange == "ZCE" ? "IPS " : "SPC ") + a + m1 + "&" + b + m1;
-      break;
-    }
-    default:
-      return {};
-  }
-  return Cut(out, 100);
 }
 
 TSubordinateSource::TSubordinateSource(Hooks hooks, Maker maker, std::string serverFolder)
@@ -159,7 +110,7 @@ int TSubordinateSource::Subscribe(const std::vector<std::string>& codes, bool su
   for (const std::string& code : codes) {
     std::string sent = code;
     if (native) {
-      sent = ToExchangeCode(code);
+      sent = ExchangeCodeOf(code);
       if (sent.empty()) continue;  // no native form: the source cannot quote it
       std::lock_guard<std::mutex> lock(mapMutex_);
       native_[sent] = code;

@@ -23,12 +23,6 @@
 
 namespace marketfeed {
 
-// The exchange-native form of a contract code for the CTP market data
-// ("DCE|F|M|2405" -> "m2405", "ZCE|O|SR|405C6000" -> "SR405C6000",
-// "DCE|O|M|2405C3000" -> "m2405-C-3000"); empty when the code has no such
-// form.
-std::string ToExchangeCode(const std::string& code);
-
 class TSubordinateSource : public IVornApiEx {
  public:
   // Makes a source of a type (1 the older protocol, 2 CTP) reporting to

@@ -1850,12 +1850,20 @@ TEST(CodeMaps, ContractCodesInTheExchangesOwnForm) {
       {"ZCE|S|SR|401|405", "SPD SR401&SR405"},
       {"DCE|M|A&M|2309", "SPC a2309&m2309"},
       {"ZCE|M|SR&CF|401", "IPS SR401&CF401"},
+      {"INE|F|SC|2406", "sc2406"},
+      {"GFEX|F|SI|2406", "si2406"},
+      {"CFFEX|F|IF|2406", "IF2406"},
+      {"ZCE|O|SR|405P6000", "SR405P6000"},
+      {"DCE|O|M|2405P3000", "m2405-P-3000"},
+      {"DCE|M|M&Y|2405", "SPC m2405&y2405"},
       // No such form: too few fields, no second month, no option letter, another type.
       {"DCE|F|M", ""},
       {"DCE|S|A|2305", ""},
       {"DCE|O|M|2309", ""},
       {"DCE|M|AM|2309", ""},
       {"SSE|T|FUNDS|510050", ""},
+      {"DCE|Z|M|2405", ""},
+      {"DCE|F", ""},
       {"", ""},
   };
   marketfeed::TCodeMaps maps;

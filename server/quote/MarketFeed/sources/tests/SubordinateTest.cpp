@@ -14,37 +14,6 @@
 namespace marketfeed {
 namespace {
 
-TEST(ToExchangeCodeTest, FormsOfTheCtpMarketData) {
-  struct Case {
-    const char* code;
-    const char* native;  // "" for none
-  } cases[] = {
-      {"DCE|F|M|2405", "m2405"},
-      {"SHFE|F|CU|2405", "cu2405"},
-      {"INE|F|SC|2406", "sc2406"},
-      {"GFEX|F|SI|2406", "si2406"},
-      {"ZCE|F|SR|405", "SR405"},
-      {"CFFEX|F|IF|2406", "IF2406"},
-      {"SHFE|B|CU|2405", "cu2405TAS"},
-      {"ZCE|O|SR|405C6000", "SR405C6000"},
-      {"ZCE|O|SR|405P6000", "SR405P6000"},
-      {"DCE|O|M|2405C3000", "m2405-C-3000"},
-      {"DCE|O|M|2405P3000", "m2405-P-3000"},
-      {"CFFEX|O|IO|2406C3500", "IO2406-C-3500"},
-      {"SHFE|O|CU|2405C70000", "cu2405C70000"},
-      {"ZCE|S|SR|405|409", "SPD SR405&SR409"},
-      {"DCE|S|M|2405|2409", "SP m2405&m2409"},
-      {"ZCE|M|SR&CF|405", "IPS SR405&CF405"},
-      {"DCE|M|M&Y|2405", "SPC m2405&y2405"},
-      {"ZCE|O|SR|405", ""},      // an option without C or P
-      {"ZCE|S|SR|405", ""},      // a spread without its second month
-      {"DCE|Z|M|2405", ""},      // no native form for the type
-      {"DCE|F", ""},             // fewer than three fields
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ToExchangeCode(c.code), c.native) << c.code;
-}
-
 struct FakeSource : IQuoteApi {
   char type;
   std::vector<std::string>* events;
