@@ -359,6 +359,11 @@ void CtpetfTrade::OnRtnExecOrder(CThostFtdcExecOrderField* exec) {
 }
 
 void CtpetfTrade::exec_return(const CThostFtdcExecOrderField& r) {
+  std::string problem = ctp::exec_return_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
   std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.ExecOrderRef, key, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
   korvane::ITradeData* data = trade_data();
@@ -379,6 +384,11 @@ void CtpetfTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
 }
 
 void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
+  std::string problem = ctp::quote_return_problem(r);
+  if (!problem.empty()) {
+    log_if(true, "%s", problem.c_str());
+    return;
+  }
   std::string key = ctp::session_key(r);
   TOrder* found = find_order(r.QuoteRef, key, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
   korvane::ITradeData* data = trade_data();

@@ -415,6 +415,31 @@ TEST_F(EtfAdapter, QuoteRequestNoticesWaitForReadiness) {
   EXPECT_EQ(spi.Count("enquiry"), 2);
 }
 
+// Broker quantities are checked where they enter, as the futures gateway
+// does: a negative volume (or a price that is no number) is logged and
+// nothing is reported.
+TEST_F(EtfAdapter, ExerciseAndQuoteReturnsWithBadFiguresAreSkipped) {
+  ASSERT_EQ(adapter->trade_init(13, 0), 0);  // ready: returns are handled at once
+  CThostFtdcExecOrderField exec{};
+  copy_field(exec.ExecOrderRef, "1");
+  copy_field(exec.InstrumentID, "10005001");
+  exec.Volume = -1;
+  adapter->OnRtnExecOrder(&exec);
+  CThostFtdcQuoteField quote{};
+  copy_field(quote.QuoteRef, "2");
+  copy_field(quote.InstrumentID, "10005001");
+  quote.BidVolume = 1;
+  quote.AskVolume = -3;
+  adapter->OnRtnQuote(&quote);
+  quote.AskVolume = 1;
+  quote.BidPrice = std::numeric_limits<double>::quiet_NaN();
+  adapter->OnRtnQuote(&quote);
+  EXPECT_EQ(spi.Count("order"), 0);
+  exec.Volume = 1;  // a sound one still goes through
+  adapter->OnRtnExecOrder(&exec);
+  EXPECT_EQ(spi.Count("order"), 1);
+}
+
 // Bank answers without their record still reach the hub with the error;
 // the balance answer carries the error in its record too.
 TEST_F(EtfAdapter, BankAnswersWithoutRecordsCarryTheError) {
