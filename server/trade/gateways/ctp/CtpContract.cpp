@@ -115,6 +115,13 @@ bool session_time_less(std::string_view a, std::string_view b) {
   return ra < rb;
 }
 
+std::int64_t clock_offset_of(std::string_view exchange, const std::atomic<std::int64_t> (&offsets)[5]) {
+  static const char* const kClockExchanges[5] = {"SHFE", "CFFEX", "DCE", "ZCE", "INE"};
+  for (int i = 0; i < 5; ++i)
+    if (exchange == kClockExchanges[i]) return offsets[i].load();
+  return 0;
+}
+
 void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer, std::atomic<std::int64_t> (&offsets)[5]) {
   const char* times[5] = {answer.SHFETime, answer.FFEXTime, answer.DCETime, answer.CZCETime, answer.INETime};
   std::time_t now = std::time(nullptr);

@@ -57,6 +57,9 @@ bool session_time_less(std::string_view a, std::string_view b);
 // in seconds (exchange minus local; 0 where a time is '-' or unreadable), in
 // the order SHFE, CFFEX, DCE, ZCE, INE.
 void keep_clock_offsets(const CThostFtdcRspUserLoginField& answer, std::atomic<std::int64_t> (&offsets)[5]);
+// The kept offset of an exchange's clock (SHFE, CFFEX, DCE, ZCE, INE, in the
+// order above); 0 for any other exchange, whose states carry the local time.
+std::int64_t clock_offset_of(std::string_view exchange, const std::atomic<std::int64_t> (&offsets)[5]);
 
 using LogLine = std::function<void(const std::string&)>;
 

@@ -20,7 +20,6 @@ using gateway::format_text;
 namespace {
 
 constexpr int kReady = 26;
-const char* const kClockExchanges[5] = {"SHFE", "CFFEX", "DCE", "ZCE", "INE"};
 
 // Copies a GBK text into a hub field, cut at a whole character.
 template <size_t N>
@@ -32,12 +31,6 @@ bool has_digit(std::string_view text) {
   for (char c : text)
     if (c >= '0' && c <= '9') return true;
   return false;
-}
-
-int clock_index(std::string_view exchange) {
-  for (int i = 0; i < 5; ++i)
-    if (exchange == kClockExchanges[i]) return i;
-  return -1;
 }
 
 }  // namespace
@@ -222,28 +215,10 @@ void CtpctTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status) 
   if (status == nullptr) return;
   gateway::SingleLeg leg{};
   leg_to_local(nullptr, field_text(login_.Sign), field_text(status->ExchangeID), field_text(status->InstrumentID), leg);
-  korvane::TExchangeState record{};
-  copy_field(record.Sign, field_text(login_.Sign));
-  copy_field(record.ExchangeNo, field_text(leg.ExchangeNo));
-  record.CommodityType = leg.CommodityType;
-  copy_field(record.CommodityNo, field_text(leg.CommodityNo).substr(0, 9));
-  switch (status->InstrumentStatus) {
-    case '0': record.State = 'R'; break;
-    case '1': record.State = '4'; break;
-    case '2': record.State = '3'; break;
-    case '3': record.State = '1'; break;
-    case '4': record.State = '6'; break;
-    case '5': record.State = '2'; break;
-    case '6': record.State = '5'; break;
-    default: record.State = 0; break;
-  }
-  int index = clock_index(field_text(leg.ExchangeNo));
-  std::time_t at = std::time(nullptr) + (index >= 0 ? clockOffsets_[index].load() : 0);
-  std::tm local{};
-  localtime_r(&at, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  copy_field(record.StateTime, text);
+  korvane::TExchangeState record =
+      exchange_state_of(field_text(login_.Sign), field_text(leg.ExchangeNo), leg.CommodityType,
+                        field_text(leg.CommodityNo), status->InstrumentStatus,
+                        clock_offset_of(field_text(leg.ExchangeNo), clockOffsets_));
   {
     std::lock_guard<std::mutex> guard(exchangeStateLock_);
     exchangeStates_.push_back(record);

@@ -302,6 +302,33 @@ void write_order_answer(korvane::ITradeData* data, TOrder& order, const CThostFt
   }
 }
 
+korvane::TExchangeState exchange_state_of(std::string_view sign, std::string_view exchangeNo, char commodityType,
+                                          std::string_view commodityNo, char instrumentStatus,
+                                          std::int64_t clockOffset) {
+  korvane::TExchangeState record{};
+  copy_field(record.Sign, sign);
+  copy_field(record.ExchangeNo, exchangeNo);
+  record.CommodityType = commodityType;
+  copy_field(record.CommodityNo, commodityNo.substr(0, 9));
+  switch (instrumentStatus) {
+    case '0': record.State = 'R'; break;
+    case '1': record.State = '4'; break;
+    case '2': record.State = '3'; break;
+    case '3': record.State = '1'; break;
+    case '4': record.State = '6'; break;
+    case '5': record.State = '2'; break;
+    case '6': record.State = '5'; break;
+    default: record.State = 0; break;
+  }
+  const std::time_t at = std::time(nullptr) + clockOffset;
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  copy_field(record.StateTime, text);
+  return record;
+}
+
 bool mark_enquiry_sent(korvane::ITradeData* data, TOrder& order, std::string_view userNo) {
   HubWrite write(data);
   if (order.OrderState == 'B') return false;

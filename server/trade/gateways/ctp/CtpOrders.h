@@ -77,6 +77,12 @@ void write_order_answer(korvane::ITradeData* data, korvane::TOrder& order, const
 // An enquiry's state once its request is sent ('3'), unless an answer
 // already refused it ('B' stands); true when it was marked.
 bool mark_enquiry_sent(korvane::ITradeData* data, korvane::TOrder& order, std::string_view userNo);
+// The hub's exchange state of an instrument-status push: the exchange and
+// commodity of its leg, the state letter, and the time on the exchange's
+// clock (this host's time moved by `clockOffset` seconds).
+korvane::TExchangeState exchange_state_of(std::string_view sign, std::string_view exchangeNo, char commodityType,
+                                          std::string_view commodityNo, char instrumentStatus,
+                                          std::int64_t clockOffset);
 // The working quantity of an order before an event is applied to it.
 std::int32_t working_qty(const korvane::TOrder& order);
 // Table of CTP order statuses to the hub's order states.

@@ -752,32 +752,11 @@ void CtpetfTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status)
   SingleLeg leg{};
   contracts_.leg_to_local(field_text(login_.Sign), field_text(status->ExchangeID), field_text(status->InstrumentID),
                           leg);
-  korvane::TExchangeState record{};
-  copy_field(record.Sign, field_text(login_.Sign));
-  copy_field(record.ExchangeNo, field_text(leg.ExchangeNo));
-  record.CommodityType = leg.CommodityType;
-  copy_field(record.CommodityNo, field_text(leg.CommodityNo).substr(0, 9));
-  switch (status->InstrumentStatus) {
-    case '0': record.State = 'R'; break;
-    case '1': record.State = '4'; break;
-    case '2': record.State = '3'; break;
-    case '3': record.State = '1'; break;
-    case '4': record.State = '6'; break;
-    case '5': record.State = '2'; break;
-    case '6': record.State = '5'; break;
-    default: record.State = 0; break;
-  }
   // SSE and SZSE keep no clock offset: their states carry the local time.
-  static const char* const kClockExchanges[5] = {"SHFE", "CFFEX", "DCE", "ZCE", "INE"};
-  int64_t offset = 0;
-  for (int i = 0; i < 5; ++i)
-    if (field_text(leg.ExchangeNo) == kClockExchanges[i]) offset = clockOffsets_[i].load();
-  std::time_t at = std::time(nullptr) + offset;
-  std::tm local{};
-  localtime_r(&at, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  copy_field(record.StateTime, text);
+  korvane::TExchangeState record =
+      ctp::exchange_state_of(field_text(login_.Sign), field_text(leg.ExchangeNo), leg.CommodityType,
+                             field_text(leg.CommodityNo), status->InstrumentStatus,
+                             ctp::clock_offset_of(field_text(leg.ExchangeNo), clockOffsets_));
   {
     std::lock_guard<std::mutex> guard(exchangeStateLock_);
     exchangeStates_.push_back(record);

@@ -24,14 +24,6 @@ gateway::SingleLeg leg_of(const void* record) {
 
 bool close_today_exchange(std::string_view exchange) { return exchange == "SHFE" || exchange == "INE"; }
 
-korvane::TPositionNotice notice_of(const TPosition& p) {
-  korvane::TPositionNotice n{};
-  n.Kind = 1;
-  copy_field(n.Sign, field_text(p.Sign));
-  copy_field(n.PositionNo, field_text(p.PositionNo));
-  return n;
-}
-
 // The eight characters ending three before the end of a number.
 std::string eight_before_last_three(std::string_view number) {
   size_t end = number.size() > 3 ? number.size() - 3 : 0;
