@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "GatewayText.h"
+#include "platform/Codepage.h"
 #include "ctp/CtpFields.h"
 #include "korvane/TradeApi.h"
 
@@ -49,6 +50,30 @@ char hedge_to_ctp(char hedge);
 char hedge_to_local(char ctpHedge);
 // 20230504 -> 2023-05-04; with a time: "2023-05-04 21:03:07".
 std::string ctp_date_text(std::string_view yyyymmdd);
+
+// The hub's user record of an investor answer (both CTP builds): the broker's
+// investor number, names, phone, identity card, address and opening date,
+// GBK texts cut at a whole character.
+template <class Investor>
+korvane::TUserInfo user_info_of(const Investor& investor, std::string_view sign, std::string_view userNo) {
+  auto text = [](auto& field, std::string_view value) {
+    platform::CopyTextToField(field, sizeof field, value, platform::kCodePageGbk);
+  };
+  korvane::TUserInfo user{};
+  gateway::copy_field(user.Sign, sign);
+  gateway::copy_field(user.UserNo, userNo);
+  text(user.BrokerUserNo, gateway::field_text(investor.InvestorID));
+  text(user.ShortName, gateway::field_text(investor.InvestorName));
+  user.UserKind = 'P';
+  text(user.FullName, gateway::field_text(investor.InvestorName));
+  text(user.Phone,
+       investor.Mobile[0] != 0 ? gateway::field_text(investor.Mobile) : gateway::field_text(investor.Telephone));
+  text(user.IdCardNo, gateway::field_text(investor.IdentifiedCardNo));
+  text(user.PostAddress, gateway::field_text(investor.Address));
+  text(user.Remark,
+       gateway::format_text("%s->%s", "OpenDate", ctp_date_text(gateway::field_text(investor.OpenDate)).c_str()));
+  return user;
+}
 std::string ctp_datetime_text(std::string_view date, std::string_view time);
 // The order of two "2023-05-04 21:03:07" texts within a trading day: the
 // night hours 22 and 23 come before the day session, 21 after it.

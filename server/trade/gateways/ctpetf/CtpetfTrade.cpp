@@ -614,18 +614,7 @@ void CtpetfTrade::OnRspQryInvestor(CThostFtdcInvestorField* investor, CThostFtdc
     trade_init(1, error);
   }
   if (investor == nullptr) return;
-  korvane::TUserInfo user{};
-  copy_field(user.Sign, field_text(login_.Sign));
-  copy_field(user.UserNo, field_text(login_.UserNo));
-  copy_text(user.BrokerUserNo, field_text(investor->InvestorID));
-  copy_text(user.ShortName, field_text(investor->InvestorName));
-  user.UserKind = 'P';
-  copy_text(user.FullName, field_text(investor->InvestorName));
-  copy_text(user.Phone, investor->Mobile[0] != 0 ? field_text(investor->Mobile) : field_text(investor->Telephone));
-  copy_text(user.IdCardNo, field_text(investor->IdentifiedCardNo));
-  copy_text(user.PostAddress, field_text(investor->Address));
-  copy_text(user.Remark,
-            format_text("%s->%s", "OpenDate", ctp::ctp_date_text(field_text(investor->OpenDate)).c_str()));
+  korvane::TUserInfo user = ctp::user_info_of(*investor, field_text(login_.Sign), field_text(login_.UserNo));
   ++investorCount_;
   if (IRawTradeSpi* hub = spi()) hub->OnUserInfo(this, &user, error, last ? 'Y' : 'N');
 }
