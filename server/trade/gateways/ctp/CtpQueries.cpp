@@ -293,16 +293,7 @@ int CtpctTrade::BankTransfer(const korvane::TBankTransferReq* transfer) {
 int CtpctTrade::QryBankBalance(const korvane::TBankBalanceReq* account) {
   if (account == nullptr) return -1;
   CThostFtdcReqQueryAccountField request{};
-  copy_field(request.TradeCode, "204002");
-  copy_field(request.BankID, field_text(account->BankNo).substr(0, 3));
-  copy_field(request.BankBranchID, "0000");
-  copy_field(request.BrokerID, field_text(login_.BrokerNo));
-  copy_field(request.AccountID, field_text(account->UserNo).substr(0, 12));
-  copy_field(request.BankAccount, field_text(account->BankAccount).substr(0, 40));
-  copy_field(request.BankPassWord, field_text(account->BankPassword));
-  copy_field(request.Password, field_text(account->FundPassword));
-  copy_field(request.CurrencyID, field_text(account->CurrencyNo).substr(0, 3));
-  request.SecuPwdFlag = '1';
+  fill_balance_request(*account, field_text(login_.BrokerNo), request);
   int result = with_api(
       [&](CThostFtdcTraderApi* api) { return api->ReqQueryBankAccountMoneyByFuture(&request, next_request_id()); });
   std::memset(request.Password, 0, sizeof request.Password);

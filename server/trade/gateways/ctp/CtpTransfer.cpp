@@ -129,6 +129,20 @@ void fill_transfer_request(const korvane::TBankTransferReq& transfer, std::strin
   request.SecuPwdFlag = '1';
 }
 
+void fill_balance_request(const korvane::TBankBalanceReq& account, std::string_view brokerNo,
+                          CThostFtdcReqQueryAccountField& request) {
+  copy_field(request.TradeCode, "204002");
+  copy_field(request.BankID, field_text(account.BankNo).substr(0, 3));
+  copy_field(request.BankBranchID, "0000");
+  copy_field(request.BrokerID, brokerNo);
+  copy_field(request.AccountID, field_text(account.UserNo).substr(0, 12));
+  copy_field(request.BankAccount, field_text(account.BankAccount).substr(0, 40));
+  copy_field(request.BankPassWord, field_text(account.BankPassword));
+  copy_field(request.Password, field_text(account.FundPassword));
+  copy_field(request.CurrencyID, field_text(account.CurrencyNo).substr(0, 3));
+  request.SecuPwdFlag = '1';
+}
+
 void bank_balance_error_text(korvane::TBankBalance& balance, std::string_view text) {
   char converted[sizeof balance.ErrorText] = {};
   copy_field(converted, text);

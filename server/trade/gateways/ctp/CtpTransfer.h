@@ -35,6 +35,10 @@ void transfer_from_req(const TransferSink& sink, const CThostFtdcReqTransferFiel
 // wipes them once the request is sent).
 void fill_transfer_request(const korvane::TBankTransferReq& transfer, std::string_view brokerNo,
                            CThostFtdcReqTransferField& request);
+// Fills a bank-balance query (trade code 204002) from the hub's request, both
+// passwords included (the caller wipes them once the request is sent).
+void fill_balance_request(const korvane::TBankBalanceReq& account, std::string_view brokerNo,
+                          CThostFtdcReqQueryAccountField& request);
 
 // Bank balances (both CTP builds). The answer to the hub's balance request
 // carries the account and the broker's error, the amount follows in the push,

@@ -117,16 +117,7 @@ int CtpetfTrade::BankTransfer(const korvane::TBankTransferReq* transfer) {
 int CtpetfTrade::QryBankBalance(const korvane::TBankBalanceReq* account) {
   if (account == nullptr) return -1;
   CThostFtdcReqQueryAccountField request{};
-  copy_field(request.TradeCode, "204002");
-  copy_field(request.BankID, field_text(account->BankNo).substr(0, 3));
-  copy_field(request.BankBranchID, "0000");
-  copy_field(request.BrokerID, field_text(login_.BrokerNo).substr(0, 10));
-  copy_field(request.AccountID, field_text(account->UserNo).substr(0, 12));
-  copy_field(request.BankAccount, field_text(account->BankAccount).substr(0, 40));
-  copy_field(request.BankPassWord, field_text(account->BankPassword));
-  copy_field(request.Password, field_text(account->FundPassword));
-  copy_field(request.CurrencyID, field_text(account->CurrencyNo).substr(0, 3));
-  request.SecuPwdFlag = '1';
+  ctp::fill_balance_request(*account, field_text(login_.BrokerNo), request);
   int result =
       with_api([&](SoptApi* api) { return api->ReqQueryBankAccountMoneyByFuture(&request, next_request_id()); });
   wipe(request.Password);
