@@ -104,6 +104,9 @@ TVornHistory::TVornHistory(TBaseStore& store, TTimeTemplates& templates, TQuoteB
   ls.done = [this](std::int32_t id) {
     if (hooks_.sortDone) hooks_.sortDone(id);
   };
+  ls.log = [this](const std::string& line) {
+    if (hooks_.log) hooks_.log(line);
+  };
   local_ = std::make_unique<TLocalSort>(*sorts_, std::move(ls));
 
   replay_ = std::make_unique<TReplayStore>(

@@ -1,5 +1,6 @@
 #include "LocalSort.h"
 
+#include <exception>
 #include <algorithm>
 #include <cstring>
 
@@ -159,7 +160,14 @@ void TLocalSort::Run() {
     }
     const std::int32_t id = id_;
     lock.unlock();
-    CompleteId(id, true, true);
+    // A subscriber's exception ends this answer, never the thread.
+    try {
+      CompleteId(id, true, true);
+    } catch (const std::exception& e) {
+      if (hooks_.log) hooks_.log(std::string("local sort ") + std::to_string(id) + " failed: " + e.what());
+    } catch (...) {
+      if (hooks_.log) hooks_.log("local sort " + std::to_string(id) + " failed");
+    }
     lock.lock();
   }
 }

@@ -38,6 +38,8 @@ class TLocalSort : private korvane::IVQuoteDataSpi {
     std::function<std::int32_t(korvane::IVQuoteDataSpi* spi)> unsubscribeAll;
     std::function<bool(const std::string& key, korvane::TQuoteSnapshot* out)> snapshot;
     std::function<void(std::int32_t requestId)> done;
+    // A line for the log (a callback that threw on the give-up thread).
+    std::function<void(const std::string& line)> log;
   };
   TLocalSort(TSortBook& book, Hooks hooks, std::chrono::milliseconds giveUp = std::chrono::seconds(3));
   ~TLocalSort();

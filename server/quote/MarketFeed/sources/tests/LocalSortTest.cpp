@@ -1,6 +1,7 @@
 // The local sort by change and change rate: what it subscribes, when it
 // answers (the last awaited first quote, or giving up), the order of its
 // rows, and that its answer is made without its locks.
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +176,38 @@ TEST_F(LocalSortTest, GivesUpWaitingAndAnswersWithWhatItHas) {
   ASSERT_TRUE(WaitDone(1));
   EXPECT_EQ(Done(), std::vector<std::int32_t>{id});
   EXPECT_EQ(Rows(id).size(), 1u);
+}
+
+// A subscriber whose answer callback throws costs that answer only: the
+// give-up thread logs it and answers the next sort.
+TEST_F(LocalSortTest, AThrowingAnswerIsLoggedAndTheNextSortIsStillAnswered) {
+  snapshots_ = {{kA, WithField(korvane::kFieldNetChange, 4)}};
+  std::vector<std::string> logs;
+  TLocalSort::Hooks hooks = Hooks();
+  hooks.log = [&](const std::string& line) {
+    std::lock_guard<std::mutex> l(mutex_);
+    logs.push_back(line);
+    cv_.notify_all();
+  };
+  bool thrown = false;
+  inside_ = [&](std::int32_t) {
+    if (!thrown) {
+      thrown = true;
+      throw std::runtime_error("subscriber failed");
+    }
+  };
+  TLocalSort sort(book_, std::move(hooks), 20ms);
+  const char keys[2][101] = {"SHFE|F|CU|2405", "SHFE|F|ZN|2405"};
+  std::int32_t first = 0, second = 0;
+  ASSERT_EQ(sort.Start(keys, 2, '5', &first), 2);  // neither quote comes: it gives up
+  {
+    std::unique_lock<std::mutex> l(mutex_);
+    ASSERT_TRUE(cv_.wait_for(l, 10s, [&] { return !logs.empty(); }));
+    EXPECT_NE(logs[0].find("subscriber failed"), std::string::npos) << logs[0];
+  }
+  ASSERT_EQ(sort.Start(keys, 2, '5', &second), 2);
+  ASSERT_TRUE(WaitDone(1));
+  EXPECT_EQ(Done(), std::vector<std::int32_t>{second});
 }
 
 TEST_F(LocalSortTest, ANewSortReplacesTheOutstandingOne) {
