@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace korvane::hub {
 
@@ -200,6 +203,16 @@ void LogInfo(const char* format, ...) {
   va_start(args, format);
   WriteLine(kLogInfo, format, args);
   va_end(args);
+}
+
+void LogReservedOnce(const char* face, int slot) {
+  static std::mutex lock;
+  static std::set<std::pair<std::string, int>> logged;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!logged.emplace(face != nullptr ? face : "", slot).second) return;
+  }
+  LogError("reserved %s operation %d called", face != nullptr ? face : "", slot);
 }
 
 std::string ProgramFolder() {

@@ -79,6 +79,9 @@ HubServices& Services();
 // while the trade-settings switch (byte 45) is on.
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A reserved slot of one of the hub's interfaces was called: an error line
+// the first time for each (interface, slot), nothing after.
+void LogReservedOnce(const char* face, int slot);
 // Byte 45 of SettingsStore's trade-settings record (false without the store).
 bool TradeLogSwitch();
 // The trade-settings record, zeroed when the store is absent or fails.

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "TradeApiStubs.h"
 #include "TradeData.h"
 
 namespace korvane::hub {
@@ -53,7 +52,7 @@ class ErrorMap {
   unsigned codePage_ = 936;
 };
 
-class Trade final : public stubs::ITradeApiStub {
+class Trade final : public ITradeApi {
  public:
   explicit Trade(const HubTiming& timing);
   ~Trade() override;
@@ -74,7 +73,7 @@ class Trade final : public stubs::ITradeApiStub {
   // Close of a session the store no longer holds (a refused login): by the
   // adapter registered for user and sign.
   int CloseSession(const std::string& user, const std::string& sign, int reason);
-  int Reserved6() override { return kHubNotOffered; }
+  int Reserved6() override { return NotOffered(6); }
   int InsertOrder(const TOrderInsert* order) override;
   int ModifyOrder(const TOrderModify* order) override;
   int CancelOrder(std::uint32_t orderId) override;
@@ -82,19 +81,19 @@ class Trade final : public stubs::ITradeApiStub {
   int SuspendOrder(std::uint32_t orderId) override;
   int ResumeOrder(std::uint32_t orderId) override;
   int QryMoney(const char* userNo, const char* sign) override;
-  int Reserved19() override { return kHubNotOffered; }
-  int Reserved20() override { return kHubNotOffered; }
+  int Reserved19() override { return NotOffered(19); }
+  int Reserved20() override { return NotOffered(20); }
   int ChangePsw(const char* userNo, const char* oldPassword, const char* newPassword, char type,
                 const char* sign) override;
-  int Reserved22() override { return kHubNotOffered; }
-  int Reserved26() override { return kHubNotOffered; }
-  int Reserved27() override { return kHubNotOffered; }
+  int Reserved22() override { return NotOffered(22); }
+  int Reserved26() override { return NotOffered(26); }
+  int Reserved27() override { return NotOffered(27); }
   int QryBill(const char* userNo, const char* sign, const char* date, char billType, char flag) override;
   int QryUserProxy(const char* userNo, const char* sign) override;
-  int Reserved31() override { return kHubNotOffered; }
-  int Reserved37() override { return kHubNotOffered; }
-  int Reserved38() override { return kHubNotOffered; }
-  int Reserved39() override { return kHubNotOffered; }
+  int Reserved31() override { return NotOffered(31); }
+  int Reserved37() override { return NotOffered(37); }
+  int Reserved38() override { return NotOffered(38); }
+  int Reserved39() override { return NotOffered(39); }
   int RegisterOrderInterceptor(OrderInterceptor* interceptor, int flag) override;
   int UnregisterOrderInterceptor(OrderInterceptor* interceptor) override;
   int OpenWithSite(const TSiteInfo* site, const char* userNo, const char* password, const char* newPassword,
@@ -168,6 +167,12 @@ class Trade final : public stubs::ITradeApiStub {
   int HisQuery(const char* userNo, const char* beginDate, const char* endDate, const char* sign, int type);
   std::uint32_t ModifyWaitMs() const;
   bool WaitOrderFinished(std::uint32_t orderId, std::uint32_t waitMs);
+
+  // A reserved slot: logged once, refused as not offered.
+  static int NotOffered(int slot) {
+    LogReservedOnce("trade api", slot);
+    return kHubNotOffered;
+  }
 
   HubTiming timing_;
   std::unique_ptr<TradeData> data_;

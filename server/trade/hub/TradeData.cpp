@@ -654,13 +654,6 @@ const void* TradeData::FindStoredRecord(std::uint8_t code, const std::string& ke
   return it == table->second.end() ? nullptr : it->second->data();
 }
 
-std::vector<std::string> TradeData::TradableCommodities(const std::string& signAndExchange) {
-  Hold hold(*this);
-  auto it = tradable_.find(signAndExchange);
-  if (it == tradable_.end()) return {};
-  return {it->second.begin(), it->second.end()};
-}
-
 const TOrderLinkInfo* TradeData::FindOrderLink(std::uint32_t id) {
   Hold hold(*this);
   auto it = orderLinks_.find(id);

@@ -20,7 +20,6 @@
 #include "PositionCalc.h"
 #include "RawTradeSpi.h"
 #include "TradeLog.h"
-#include "TradeDataStubs.h"
 
 namespace korvane::hub {
 
@@ -55,7 +54,7 @@ class CloudReopen final : public TThread {
   bool stopping_ = false;
 };
 
-class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
+class TradeData final : public ITradeData, public RawTradeSpi {
  public:
   TradeData(Trade* trade, const StoreTiming& timing);
   ~TradeData() override;
@@ -136,6 +135,54 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   std::uint32_t GetLastOrderId() override;
   void LockData() override;
   void UnlockData() override;
+  // Lists and finds of the other reported records, the forwards and the
+  // reserved slots (StoreQueries.cpp).
+  const TOrder* GetRefOrder(std::uint32_t orderId) override;
+  void GetRecords34(IDataContainer* out, const char* sign) override;
+  const void* FindRecord34(const char* text1, const char* text2) override;
+  void GetTradableCommodities(IDataContainer* out, const void* signAndExchange) override;
+  const char* GetThreeMonthDate(const char* text) override;
+  const void* FindRecord17(const char* text1, const char* text2) override;
+  void GetRecords17(IDataContainer* out, const char* sign) override;
+  const TNotice* GetNotice(std::int32_t seq) override;
+  const char* GetConfirmText() override;
+  void GetBankAccounts(IDataContainer* out, const char* sign) override;
+  void GetBankTransfers(IDataContainer* out, const char* sign) override;
+  const TBankTransfer* FindBankTransfer(std::int32_t serialNo, const char* sign) override;
+  const void* FindRecord60(const void* keyRecord) override;
+  void GetRecords64(IDataContainer* out, const char* text1, const char* text2) override;
+  void GetRecords66(IDataContainer* out, const char* text1, const char* text2) override;
+  void GetRecords67(IDataContainer* out) override;
+  void GetRecords68(IDataContainer* out, const char* text1, const char* text2) override;
+  void GetRecords69(IDataContainer* out) override;
+  void GetRecords70(IDataContainer* out) override;
+  bool IsAccessReady() override;
+  bool CheckAccess(const void* a, const void* b, const void* c, const void* d) override;
+  const void* FindCombTotal(const char* text1, const char* text2) override;
+  int CheckQuote(const void* a, const void* b) override;
+  void GetExt1Records(IDataContainer* out, const char* sign) override;
+  const TExt1Record* FindExt1Record(const char* text1, const char* text2) override;
+  void GetRecords88(IDataContainer* out, const char* sign) override;
+  const TEvent88Record* FindRecord88(const char* text, const void* contractKeyRecord) override;
+  int WriteAccess(const void* a, const void* b, const void* c) override;
+  void GetExt2Records(IDataContainer* out, const char* sign) override;
+  const TExt2Record* FindExt2Record(const char* text1, const char* text2) override;
+  void GetExt2Children(IDataContainer* out, std::uint32_t id) override;
+  void GetRecords96(IDataContainer* out, const char* text1, const char* text2) override;
+  void GetLoginUserInfos(IDataContainer* out, const TLogin* login) override;
+  int GetUserInfoCount() override;
+  void Reserved26() override;
+  int Reserved27() override;
+  void Reserved31() override;
+  int Reserved32() override;
+  void Reserved33() override;
+  void Reserved34() override;
+  void Reserved35() override;
+  void Reserved37() override;
+  void Reserved38() override;
+  int Reserved104() override;
+  int Reserved105() override;
+  int Reserved111() override;
 
   // Order-action limit of a contract: true when the order must be refused.
   bool CheckOrderLimit(const TOrderInsert& order, unsigned* count, unsigned* limit);
@@ -150,8 +197,6 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   // The stored record of an adapter-defined event (17, 24, 60, 64-70, 85,
   // 88, 96, 97) under its key text; null when none.
   const void* FindStoredRecord(std::uint8_t code, const std::string& key);
-  // The commodity texts of the tradable-commodity set Sign^ExchangeNo.
-  std::vector<std::string> TradableCommodities(const std::string& signAndExchange);
   const TOrderLinkInfo* FindOrderLink(std::uint32_t id);
   std::size_t StoredOrderCount();
 
@@ -266,6 +311,11 @@ class TradeData final : public stubs::ITradeDataStub, public RawTradeSpi {
   void StoreTradableCommodity(const TRawEvent& e);
   void OnOrderLinkEvent(Output& out);
   void OnExt2ChildEvent(Output& out);
+  // The adapter-defined records of one code, and lists of them (StoreQueries.cpp).
+  const std::map<std::string, std::unique_ptr<std::vector<char>>>* RecordsOf(std::uint8_t code) const;
+  void ListRecords(IDataContainer* out, std::uint8_t code, const std::function<bool(const void*)>& pass);
+  void ListSigned(IDataContainer* out, std::uint8_t code, const char* sign);
+  void ListTwoTexts(IDataContainer* out, std::uint8_t code, const char* text1, const char* text2);
 
   Trade* trade_;
   TradeLog tradeLog_;  // fed while the diagnostic switch is on

@@ -2,7 +2,10 @@
 // adapter-defined records kept by their key texts, order-link records,
 // the second extension family's children, tradable commodities, the
 // order-map cap, option fill premiums and the order limits of spread orders.
+#include <functional>
+
 #include "HubFixture.h"
+#include "HubTestStubs.h"
 #include "MarketFeedFixture.h"
 #include "platform/TraditionalChinese.h"
 
@@ -310,6 +313,16 @@ class TradableTest : public WithMarketFeed<RecordTest> {
     Put(r.CommodityNo, commodity);
     return r;
   }
+  // The commodity texts the store lists under Sign^ExchangeNo.
+  std::vector<std::string> Commodities(const std::string& s, const char* exchange) {
+    TTradeExchange key = Record(exchange, 'F', "");
+    Put(key.Sign, s);
+    TDataContainer list;
+    trade->GetTradeData()->GetTradableCommodities(&list, &key);
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) out.emplace_back(static_cast<const char*>(list.At(static_cast<std::uint32_t>(i))));
+    return out;
+  }
 };
 
 TEST_F(TradableTest, TradableCommoditiesAreKeptPerExchangeAndAWholeExchangeListsItsNonIndexCommodities) {
@@ -320,14 +333,14 @@ TEST_F(TradableTest, TradableCommoditiesAreKeptPerExchangeAndAWholeExchangeLists
   // to its text form.
   SendRecord(20, Record("SHFE", 'c', "cu"));
   SendRecord(20, Record("SHFE", 'F', ""));  // the set exists: the text is added
-  EXPECT_EQ(Data().TradableCommodities("^SHFE").size(), 0u);
-  EXPECT_EQ(Data().TradableCommodities(sign + "^SHFE"), (std::vector<std::string>{"SHFE|F|", "SHFE|M|cu"}));
+  EXPECT_EQ(Commodities("", "SHFE").size(), 0u);
+  EXPECT_EQ(Commodities(sign, "SHFE"), (std::vector<std::string>{"SHFE|F|", "SHFE|M|cu"}));
   // No set and no commodity: every commodity of the exchange but its indices.
   SendRecord(20, Record("DCE", 'F', ""));
-  EXPECT_EQ(Data().TradableCommodities(sign + "^DCE"), (std::vector<std::string>{"DCE|F|a", "DCE|F|m"}));
+  EXPECT_EQ(Commodities(sign, "DCE"), (std::vector<std::string>{"DCE|F|a", "DCE|F|m"}));
   // An unknown exchange lists nothing and stores nothing.
   SendRecord(20, Record("XXX", 'F', ""));
-  EXPECT_TRUE(Data().TradableCommodities(sign + "^XXX").empty());
+  EXPECT_TRUE(Commodities(sign, "XXX").empty());
   Flush();
   EXPECT_EQ(recorder.Count(20), 0);
 }
@@ -424,6 +437,266 @@ TEST_F(TradableTest, ASpreadOfMode2CountsItsLegsOnTheReversedContracts) {
     Data().CheckOrderLimit(single(c.commodity, c.contract), &count, &limit);
     EXPECT_EQ(count, c.count) << c.commodity << c.contract;
   }
+}
+
+// ---- the store's lists and finds of these records -------------------------
+
+std::vector<const void*> Items(const TDataContainer& list) {
+  std::vector<const void*> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.At(static_cast<std::uint32_t>(i)));
+  return out;
+}
+
+template <class Fill>
+std::vector<const void*> Listed(Fill fill) {
+  TDataContainer list;
+  fill(&list);
+  return Items(list);
+}
+
+TEST_F(RecordTest, ListsAndFindsAnswerWithTheRecordsTheAdapterReported) {
+  Start();
+  ITradeData* data = trade->GetTradeData();
+  const char* s = sign.c_str();
+
+  // Bank accounts and transfers of this session and of another sign.
+  for (const char* accountSign : {s, "OTHER"}) {
+    TBankAccount a{};
+    Put(a.Sign, accountSign);
+    Put(a.UserNo, "u1");
+    Put(a.BankNo, "B1");
+    Put(a.BankAccount, "6222");
+    Put(a.CurrencyNo, "CNY");
+    SendRecord(13, a);
+    TBankTransfer t{};
+    Put(t.Sign, accountSign);
+    Put(t.UserNo, "u1");
+    t.TransferSerialNo = 7;
+    t.TransferAmount = 100;
+    SendRecord(15, t);
+  }
+  // Closes: only those whose value at 169 is set are listed.
+  for (const char* no : {"C1", "C2"}) {
+    TClose c{};
+    Put(c.Key.Sign, s);
+    Put(c.Text67, no);
+    Put(c.UserNo, "u1");
+    c.Value169 = no[1] == '1' ? 1 : 0;
+    SendRecord(34, c);
+  }
+  // A notice with its text.
+  std::vector<char> notice(sizeof(TNotice) + 6, 0);
+  TNotice head{};
+  Put(head.Sign, s);
+  head.Seq = 5;
+  head.TextLength = 5;
+  std::memcpy(notice.data(), &head, sizeof head);
+  std::memcpy(notice.data() + sizeof head, "hello", 5);
+  Send(36, notice);
+  // Adapter-defined records: sign (or first text) at 0, second text at 21.
+  auto record = [](std::size_t size, const std::string& first, const std::string& second) {
+    std::vector<char> r(size, 0);
+    PutAt(r, 0, first);
+    PutAt(r, 21, second);
+    return r;
+  };
+  Send(17, record(53, sign, "U17"));
+  Send(24, record(32, "K24", "20250321"));
+  Send(24, record(32, "K25", "ABCDEFGHIJK"));  // a date filling its field
+  Send(60, record(54, "A60", "B60"));
+  for (int code : {64, 66, 68, 96}) Send(code, record(code == 66 ? 243 : code == 68 ? 83 : 244, "A", "B"));
+  std::vector<char> r67 = record(420, "", ""), r69 = record(146, "F0", "F22"), r70 = record(414, "", "");
+  Send(67, r67);
+  Send(69, r69);
+  Send(70, r70);
+  TEvent88Record r88{};
+  Put(r88.Key.Sign, s);
+  Put(r88.Key.Key.ExchangeNo, "SHFE");
+  r88.Key.Key.CommodityType = 'F';
+  Put(r88.Key.Key.CommodityNo, "cu");
+  Put(r88.Key.Key.ContractNo1, "2501");
+  Put(r88.UserNo, "u1");
+  SendRecord(88, r88);
+  // Accounts: two of the login's user, one of another.
+  for (const char* broker : {"b1", "b2", "b3"}) {
+    TUserInfo u{};
+    Put(u.Sign, s);
+    Put(u.UserNo, broker[1] == '3' ? "u2" : "u1");
+    Put(u.BrokerUserNo, broker);
+    SendRecord(11, u);
+  }
+  // Orders, one referring to another.
+  SendRecord(28, Order(1, "R1", '4'));
+  TOrder second = Order(2, "R2", '4');
+  second.Insert.RefOrderId = 1;
+  SendRecord(28, second);
+  // A combination position and its total.
+  TCombPosition comb{};
+  Put(comb.Sign, s);
+  Put(comb.Contract.ExchangeNo, "DCE");
+  comb.Contract.CommodityType = 'm';
+  Put(comb.Contract.CommodityNo, "SP");
+  Put(comb.Contract.ContractNo1, "2501");
+  comb.Contract.CallOrPutFlag1 = 'N';
+  Put(comb.Contract.ContractNo2, "2505");
+  comb.Contract.CallOrPutFlag2 = 'N';
+  Put(comb.CombNo, "CB1");
+  Put(comb.UserNo, "u1");
+  comb.Direct = 'B';
+  comb.Hedge = 'T';
+  comb.CombQty = 2;
+  SendRecord(37, comb);
+  // Both extension families, the second with a child order.
+  TExt1Record e1{};
+  Put(e1.Insert.Text0, s);
+  Put(e1.KeyText, "E1");
+  SendRecord(86, e1);
+  SendRecord(28, Order(3, "K1", '4'));
+  TExt2Record e2{};
+  Put(e2.Insert.Sign, s);
+  e2.RecordId = 9;
+  Put(e2.KeyText, "P2");
+  SendRecord(92, e2);
+  std::vector<char> child = record(kExt2ChildSize, "P2", sign);
+  PutAt(child, 42, "K1");
+  Send(93, child);
+
+  struct ListCase {
+    const char* what;
+    std::function<void(IDataContainer*)> fill;
+    std::size_t count;
+  } lists[] = {
+      {"bank accounts of the sign", [&](IDataContainer* l) { data->GetBankAccounts(l, s); }, 1},
+      {"every bank account", [&](IDataContainer* l) { data->GetBankAccounts(l, ""); }, 2},
+      {"bank transfers of the sign", [&](IDataContainer* l) { data->GetBankTransfers(l, s); }, 1},
+      {"every bank transfer", [&](IDataContainer* l) { data->GetBankTransfers(l, nullptr); }, 2},
+      {"live closes", [&](IDataContainer* l) { data->GetRecords34(l, s); }, 1},
+      {"closes of a prefix of the sign", [&](IDataContainer* l) { data->GetRecords34(l, sign.substr(0, 3).c_str()); }, 0},
+      {"records 17 of the sign", [&](IDataContainer* l) { data->GetRecords17(l, s); }, 1},
+      {"records 17 of another sign", [&](IDataContainer* l) { data->GetRecords17(l, "OTHER"); }, 0},
+      {"records 64 of both texts", [&](IDataContainer* l) { data->GetRecords64(l, "B", "A"); }, 1},
+      {"records 66 of the second text", [&](IDataContainer* l) { data->GetRecords66(l, "", "A"); }, 1},
+      {"records 68 without a second text", [&](IDataContainer* l) { data->GetRecords68(l, "B", ""); }, 0},
+      {"records 96 of another first text", [&](IDataContainer* l) { data->GetRecords96(l, "C", "A"); }, 0},
+      {"records 67", [&](IDataContainer* l) { data->GetRecords67(l); }, 1},
+      {"records 69", [&](IDataContainer* l) { data->GetRecords69(l); }, 1},
+      {"records 70", [&](IDataContainer* l) { data->GetRecords70(l); }, 1},
+      {"records 88 of the sign", [&](IDataContainer* l) { data->GetRecords88(l, s); }, 1},
+      {"first-family records", [&](IDataContainer* l) { data->GetExt1Records(l, s); }, 1},
+      {"second-family records", [&](IDataContainer* l) { data->GetExt2Records(l, s); }, 1},
+      {"second-family children", [&](IDataContainer* l) { data->GetExt2Children(l, 9); }, 1},
+      {"children of an unknown record", [&](IDataContainer* l) { data->GetExt2Children(l, 10); }, 0},
+      {"accounts of the login",
+       [&](IDataContainer* l) { data->GetLoginUserInfos(l, data->GetLogin("u1", s)); }, 2},
+  };
+  for (const ListCase& c : lists) EXPECT_EQ(Listed(c.fill).size(), c.count) << c.what;
+
+  // Finds, and what they find.
+  const auto* transfer = data->FindBankTransfer(7, s);
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_EQ(FieldText(transfer->Sign, 21), sign);
+  EXPECT_EQ(data->FindBankTransfer(8, s), nullptr);
+  EXPECT_EQ(data->FindBankTransfer(7, "NONE"), nullptr);
+  const auto* close = static_cast<const TClose*>(data->FindRecord34("C2", s));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(FieldText(close->Text67, 21), "C2");
+  const TNotice* n = data->GetNotice(5);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(n) + sizeof(TNotice)), "hello");
+  EXPECT_EQ(data->GetNotice(6), nullptr);
+  EXPECT_NE(data->FindRecord17("U17", s), nullptr);
+  EXPECT_STREQ(data->GetThreeMonthDate("K24"), "20250321");
+  EXPECT_STREQ(data->GetThreeMonthDate("K25"), "ABCDEFGHIJ");
+  EXPECT_STREQ(data->GetThreeMonthDate("unknown"), "3M");
+  const std::vector<char> key60 = record(70, "A60", "B60");
+  EXPECT_EQ(data->FindRecord60(key60.data()), Data().FindStoredRecord(60, "A60^B60"));
+  EXPECT_NE(data->FindRecord60(key60.data()), nullptr);
+  EXPECT_EQ(data->FindRecord60(record(70, "A60", "B61").data()), nullptr);
+  const TEvent88Record* found88 = data->FindRecord88("u1", &r88);
+  ASSERT_NE(found88, nullptr);
+  EXPECT_EQ(FieldText(found88->UserNo, 21), "u1");
+  EXPECT_EQ(data->FindRecord88("u2", &r88), nullptr);
+  EXPECT_EQ(data->GetRefOrder(2), data->GetOrder(1));
+  EXPECT_EQ(data->GetRefOrder(1), nullptr);  // refers to nothing
+  EXPECT_EQ(data->GetRefOrder(99), nullptr);
+  const auto* total = static_cast<const TCombPosition*>(
+      data->FindCombTotal("u1", (sign + "^DCE^SP^m^2501^^N^2505^^N^B^T").c_str()));
+  ASSERT_NE(total, nullptr);
+  const std::int32_t combQty = total->CombQty;  // packed: read by value
+  EXPECT_EQ(combQty, 2);
+  const TExt1Record* foundE1 = data->FindExt1Record("E1", s);
+  ASSERT_NE(foundE1, nullptr);
+  EXPECT_NE(foundE1->Insert.RecordId, 0u);
+  EXPECT_EQ(data->FindExt2Record("P2", s), data->GetExt2Record(9));
+  EXPECT_EQ(Listed([&](IDataContainer* l) { data->GetExt2Children(l, 9); }).at(0), data->FindOrderByNo("K1", s));
+  EXPECT_EQ(data->GetUserInfoCount(), 3);
+  EXPECT_STREQ(data->GetConfirmText(), "Auto Confirm");
+}
+
+TEST_F(RecordTest, ReservedSlotsAnswerNothingAndAreLoggedOnce) {
+  Services().logServer = &log;
+  Services().channel = log.OpenLog(L"NativeGateway", false, false, false);
+  Start();
+  ITradeData* data = trade->GetTradeData();
+  for (int i = 0; i < 2; ++i) {
+    data->Reserved26();
+    EXPECT_EQ(data->Reserved27(), 0);
+    EXPECT_EQ(data->Reserved111(), 0);
+    EXPECT_EQ(trade->Reserved6(), kHubNotOffered);
+  }
+  auto times = [&](const std::string& text) {
+    int n = 0;
+    for (const auto& e : log.Entries()) n += e.bytes.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(times("reserved trade data operation 26 "), 1);
+  EXPECT_EQ(times("reserved trade data operation 111 "), 1);
+  EXPECT_EQ(times("reserved trade api operation 6 "), 1);
+}
+
+// The access service and the quote source as the forwards see them.
+struct AccessFake final : stubs::IAccessGatewayStub {
+  bool IsAccessReady() override { return true; }
+  bool CheckAccess(const void* a, const void* b, const void* c, const void* d) override {
+    seen = {a, b, c, d};
+    return true;
+  }
+  std::int32_t WriteAccess(const void* a, const void*, const void*) override { return a != nullptr ? 35 : -1; }
+  std::vector<const void*> seen;
+};
+struct FeedFake final : stubs::IVornApiStub {
+  std::int32_t GetCommodityMap(const char* key, std::uint64_t* out) override {
+    if (key == nullptr || std::string(key) != "SHFE|F|cu" || out == nullptr) return 0;
+    *out = 77;
+    return 1;
+  }
+};
+
+TEST_F(RecordTest, AccessAndQuoteForwardsReachTheirComponentAndAnswerNothingWithout) {
+  Start();
+  ITradeData* data = trade->GetTradeData();
+  IAccessGateway* access = Services().access;
+  IVornApi* feed = Services().marketFeed;
+  Services().access = nullptr;
+  Services().marketFeed = nullptr;
+  std::uint64_t value = 0;
+  EXPECT_FALSE(data->IsAccessReady());
+  EXPECT_FALSE(data->CheckAccess("a", "b", "c", "d"));
+  EXPECT_EQ(data->WriteAccess("a", "b", "c"), 0);
+  EXPECT_EQ(data->CheckQuote("SHFE|F|cu", &value), 0);
+  AccessFake accessFake;
+  FeedFake feedFake;
+  Services().access = &accessFake;
+  Services().marketFeed = &feedFake;
+  const char a[] = "a", b[] = "b", c[] = "c", d[] = "d";
+  EXPECT_TRUE(data->IsAccessReady());
+  EXPECT_TRUE(data->CheckAccess(a, b, c, d));
+  EXPECT_EQ(accessFake.seen, (std::vector<const void*>{a, b, c, d}));
+  EXPECT_EQ(data->WriteAccess(a, b, c), 35);
+  EXPECT_EQ(data->CheckQuote("SHFE|F|cu", &value), 1);
+  EXPECT_EQ(value, 77u);
+  Services().access = access;
+  Services().marketFeed = feed;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 # NativeGateway's tests (included from ../CMakeLists.txt).
 if(KORVANE_TESTS)
+  korvane_stub_header(HUB_TEST_STUBS HubTestStubs.h korvane/AccessGatewayApi.h:IAccessGateway korvane/VornApi.h:IVornApi)
   korvane_test(nativegateway_tests LABELS NativeGateway AccessGateway MarketFeed platform
     SOURCES tests/HubSupportTest.cpp tests/HubPositionTest.cpp tests/HubFixture.cpp tests/HubRequestTest.cpp tests/HubIntakeTest.cpp tests/HubTradeLogTest.cpp tests/HubStoreTest.cpp tests/HubRecordTest.cpp tests/HubLifeTest.cpp
+      ${HUB_TEST_STUBS}
     LIBS nativegateway_core marketfeed_fake_control korvane_fake_control
     DEPENDS FakeGatewayCtpTestGateway FakeGatewayDolveGateway MarketFeedFake NativeGateway SettingsStoreFake AccessGateway)
   target_include_directories(nativegateway_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_BINARY_DIR}/generated)
