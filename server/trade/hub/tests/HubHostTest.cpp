@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "HubSupport.h"
 #include "TestSupport.h"
 #include "korvane/RawTradeApi.h"
+#include "korvane/ExtendedPipeRecords.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/TradeRequestRecords.h"
 
@@ -45,8 +47,8 @@ class HubHost : public ::testing::Test {
     auto install = [&](const std::string& from, const char* name) {
       servicehost::test::InstallPlugin(server, from, name);
     };
-    for (const char* name : {"TradeLedger", "SettingsStore", "PriceWatch", "SharedServices"})
-      install(TRADE_FAKE_PLUGINS, name);
+    install(ledgerFrom, "TradeLedger");
+    for (const char* name : {"SettingsStore", "PriceWatch", "SharedServices"}) install(TRADE_FAKE_PLUGINS, name);
     for (const char* name : {"MarketFeed", "QuoteHub"}) install(SERVICEHOST_FAKE_PLUGINS, name);
     for (const char* name : {"AccessGateway", "LogServer", "NativeGateway"}) install(KORVANE_DIST "/server/plugins", name);
     for (const char* name : {"CtpTestGateway", "DolveGateway"}) install(FAKE_GATEWAYS, name);
@@ -158,6 +160,8 @@ class HubHost : public ::testing::Test {
   }
 
   std::string pipes, root, server;
+  // Where TradeLedger comes from: its fake unless a fixture names the real one.
+  std::string ledgerFrom = TRADE_FAKE_PLUGINS;
   std::uint32_t pid = 0, sequence = 10;
   int control = -1;
   std::unique_ptr<platform::Process> host;
@@ -266,6 +270,18 @@ class HubLists : public HubHost {
       }
       if (h.MoreFollows == 0) return records;
     }
+  }
+  // Logs u1's session in; its records are then taken in while it loads.
+  std::string LoggedIn() {
+    EXPECT_EQ(Open("u1"), 0);
+    EXPECT_EQ(Cmd("login 1 0"), "ok");
+    return SessionSign("127.0.0.1", 41205, 1, "CtpTestGateway").substr(0, 20);
+  }
+  TTradeQryReq QueryOf(const char* user, const std::string& sign) {
+    TTradeQryReq req{};
+    std::snprintf(req.UserNo, sizeof req.UserNo, "%s", user);
+    std::snprintf(req.Sign, sizeof req.Sign, "%s", sign.c_str());
+    return req;
   }
   template <class T>
   static T As(const std::vector<std::uint8_t>& bytes) {
@@ -390,6 +406,234 @@ TEST_F(HubLists, FundsPushesCarryTheHubsDerivedValues) {
     EXPECT_DOUBLE_EQ(equity, c.equity);
     EXPECT_EQ(FieldText(pushed.UserNo, sizeof pushed.UserNo), "u1");
   }
+}
+
+// The close, bank-account and bank-transfer lists of the client carry what
+// the adapter reported for the user asked about.
+TEST_F(HubLists, CloseBankAccountAndBankTransferListsCarryTheAdaptersRecords) {
+  const std::string sign = LoggedIn();
+  ASSERT_EQ(Cmd("progress 1 26"), "ok");
+  struct Close {
+    const char* no;
+    const char* user;
+    std::int32_t live;
+  } closes[] = {{"C1", "u1", 1}, {"C2", "u2", 1}, {"C3", "u1", 0}};
+  for (const Close& c : closes) {
+    TClose r{};
+    std::snprintf(r.Key.Sign, sizeof r.Key.Sign, "%s", sign.c_str());
+    std::snprintf(r.Text67, sizeof r.Text67, "%s", c.no);
+    std::snprintf(r.UserNo, sizeof r.UserNo, "%s", c.user);
+    r.Value169 = c.live;
+    ASSERT_EQ(Raw(34, r), "ok");
+  }
+  for (const char* account : {"6222-1", "6222-2"}) {
+    TBankAccount a{};
+    std::snprintf(a.Sign, sizeof a.Sign, "%s", sign.c_str());
+    std::snprintf(a.UserNo, sizeof a.UserNo, "u1");
+    std::snprintf(a.BankNo, sizeof a.BankNo, "B1");
+    std::snprintf(a.BankAccount, sizeof a.BankAccount, "%s", account);
+    std::snprintf(a.CurrencyNo, sizeof a.CurrencyNo, "CNY");
+    ASSERT_EQ(Raw(13, a), "ok");
+  }
+  for (std::int32_t serial : {7, 8}) {
+    TBankTransfer t{};
+    std::snprintf(t.Sign, sizeof t.Sign, "%s", sign.c_str());
+    std::snprintf(t.UserNo, sizeof t.UserNo, "u1");
+    t.TransferSerialNo = serial;
+    t.TransferAmount = 100.0 * serial;
+    ASSERT_EQ(Raw(15, t), "ok");
+  }
+
+  const auto closeRows = Query(0x3070, QueryOf("u1", sign));
+  ASSERT_EQ(closeRows.size(), 1u);
+  const TCloseData close = As<TCloseData>(closeRows[0]);
+  EXPECT_EQ(FieldText(close.Text0, 21), "C1");
+  EXPECT_EQ(FieldText(close.UserNo, 21), "u1");
+  EXPECT_EQ(Query(0x3070, QueryOf("", sign)).size(), 2u);
+
+  std::set<std::string> accounts;
+  for (const auto& row : Query(0x30C0, QueryOf("u1", sign)))
+    accounts.insert(std::string(FieldText(As<TBankAccountData>(row).BankAccount, 51)));
+  EXPECT_EQ(accounts, (std::set<std::string>{"6222-1", "6222-2"}));
+  EXPECT_TRUE(Query(0x30C0, QueryOf("u2", sign)).empty());
+
+  std::set<std::int32_t> serials;
+  for (const auto& row : Query(0x30C6, QueryOf("u1", sign))) {
+    const TBankTransferData t = As<TBankTransferData>(row);
+    const std::int32_t serial = t.TransferSerialNo;  // packed: by value
+    const double amount = t.TransferAmount;
+    EXPECT_EQ(amount, 100.0 * serial);
+    serials.insert(serial);
+  }
+  EXPECT_EQ(serials, (std::set<std::int32_t>{7, 8}));
+}
+
+// ---- the real TradeLedger over the real hub ----
+
+class HubLedger : public HubLists {
+ protected:
+  HubLedger() { ledgerFrom = KORVANE_DIST "/server/plugins"; }
+  void OpenTable(const char* name, std::uint8_t kind) {
+    std::vector<std::uint8_t> body(32, 0);
+    body[0] = kind;
+    std::memcpy(body.data() + 1, name, std::strlen(name));
+    Send(MakeFrame({.kind = 'T', .id = 0x4000, .sequence = ++sequence, .pid = pid, .channel = kAnswers,
+                    .recordSize = 32, .recordCount = 1, .body = body}));
+  }
+  // The child table of one parent record (filter item 14: the parent's id).
+  void SetParent(const char* name, double parentId) {
+    std::vector<std::uint8_t> body(25 + 105, 0);
+    std::memcpy(body.data(), name, std::strlen(name));
+    const std::uint32_t count = 1, item = 14;
+    std::memcpy(body.data() + 21, &count, 4);
+    std::memcpy(body.data() + 25, &item, 4);
+    std::memcpy(body.data() + 29, &parentId, 8);
+    Send(MakeFrame({.kind = 'T', .id = 0x4002, .sequence = ++sequence, .pid = pid, .channel = kAnswers,
+                    .recordSize = 130, .recordCount = 1, .body = body}));
+  }
+  // The rows of a table (after its 33-byte page head) once it holds `want`
+  // rows; every query is answered, so nothing waits on time.
+  std::vector<std::vector<std::uint8_t>> Rows(std::uint16_t id, const char* name, std::size_t want) {
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      std::vector<std::uint8_t> query(30, 0);
+      std::memcpy(query.data() + 1, name, std::strlen(name));
+      const std::uint32_t count = 50;
+      std::memcpy(query.data() + 26, &count, 4);
+      Send(MakeFrame({.kind = 'T', .id = id, .sequence = ++sequence, .pid = pid, .channel = kAnswers,
+                      .recordSize = 30, .recordCount = 1, .body = query}));
+      rows.clear();
+      for (;;) {
+        const auto frame = answers->ReadFrame();
+        if (frame.empty()) return rows;
+        if (IdOf(frame) != id + 1) continue;
+        const TFrameHeader h = HeaderOf(frame);
+        std::int32_t n = 0;
+        std::memcpy(&n, frame.data() + sizeof(TFrameHeader) + 29, 4);
+        for (std::int32_t i = 0; i < n; ++i) {
+          const std::size_t at = sizeof(TFrameHeader) + 33 + static_cast<std::size_t>(i) * h.RecordSize;
+          if (at + h.RecordSize > frame.size()) break;
+          rows.emplace_back(frame.begin() + static_cast<long>(at), frame.begin() + static_cast<long>(at + h.RecordSize));
+        }
+        if (h.MoreFollows == 0) break;
+      }
+      if (rows.size() >= want) return rows;
+    }
+    return rows;
+  }
+};
+
+// Records taken in while the login loads reach the ledger only through its
+// reload when the login becomes ready: the closes (kind 10), both extension
+// families (24, 28) with their child orders (27, 29) and the bank transfers
+// (25); the text report names the broker's date of a three-month contract.
+TEST_F(HubLedger, ARefreshedLedgerShowsTheRecordsTheAdapterReportedWhileTheLoginLoaded) {
+  const std::string sign = LoggedIn();
+  TClose close{};
+  std::snprintf(close.Key.Sign, sizeof close.Key.Sign, "%s", sign.c_str());
+  std::snprintf(close.Text67, sizeof close.Text67, "C1");
+  std::snprintf(close.UserNo, sizeof close.UserNo, "u1");
+  close.Value169 = 1;
+  ASSERT_EQ(Raw(34, close), "ok");
+  TBankTransfer transfer{};
+  std::snprintf(transfer.Sign, sizeof transfer.Sign, "%s", sign.c_str());
+  std::snprintf(transfer.UserNo, sizeof transfer.UserNo, "u1");
+  transfer.TransferSerialNo = 7;
+  ASSERT_EQ(Raw(15, transfer), "ok");
+  for (const char* no : {"K1", "K2"}) {
+    TOrder o{};
+    std::snprintf(o.Insert.Sign, sizeof o.Insert.Sign, "%s", sign.c_str());
+    std::snprintf(o.Insert.UserNo, sizeof o.Insert.UserNo, "u1");
+    std::snprintf(o.OrderNo, sizeof o.OrderNo, "%s", no);
+    o.Insert.Direct = 'B';
+    o.OrderState = '4';
+    ASSERT_EQ(Raw(28, o), "ok");
+  }
+  TExt1Record e1{};
+  std::snprintf(e1.Insert.Text0, sizeof e1.Insert.Text0, "%s", sign.c_str());
+  std::snprintf(e1.KeyText, sizeof e1.KeyText, "E1");
+  e1.Insert.RecordId = 4;
+  ASSERT_EQ(Raw(86, e1), "ok");
+  std::array<char, kExt1ChildListSize> children{};
+  std::memcpy(children.data(), "E1", 2);
+  std::memcpy(children.data() + 21, sign.data(), sign.size());
+  const std::uint16_t count = 1;
+  std::memcpy(children.data() + 42, &count, 2);
+  std::memcpy(children.data() + 44, "K1", 2);
+  ASSERT_EQ(Raw(87, children), "ok");
+  TExt2Record e2{};
+  std::snprintf(e2.Insert.Sign, sizeof e2.Insert.Sign, "%s", sign.c_str());
+  e2.RecordId = 9;
+  std::snprintf(e2.KeyText, sizeof e2.KeyText, "P2");
+  ASSERT_EQ(Raw(92, e2), "ok");
+  std::array<char, kExt2ChildSize> child{};
+  std::memcpy(child.data(), "P2", 2);
+  std::memcpy(child.data() + 21, sign.data(), sign.size());
+  std::memcpy(child.data() + 42, "K2", 2);
+  ASSERT_EQ(Raw(93, child), "ok");
+  // A previous position in the three-month contract, and the broker's date
+  // for it (kept under the report record's leading text, which is empty).
+  TPosition previous{};
+  std::snprintf(previous.Sign, sizeof previous.Sign, "%s", sign.c_str());
+  std::snprintf(previous.Contract.ExchangeNo, sizeof previous.Contract.ExchangeNo, "LME");
+  previous.Contract.CommodityType = 'F';
+  std::snprintf(previous.Contract.CommodityNo, sizeof previous.Contract.CommodityNo, "CA");
+  std::snprintf(previous.Contract.ContractNo1, sizeof previous.Contract.ContractNo1, "3M");
+  previous.Contract.CallOrPutFlag1 = 'N';
+  std::snprintf(previous.PositionNo, sizeof previous.PositionNo, "H1");
+  std::snprintf(previous.UserNo, sizeof previous.UserNo, "u1");
+  previous.Direct = 'B';
+  previous.PositionQty = 3;
+  ASSERT_EQ(Raw(48, previous), "ok");
+  std::array<char, kEvent24Size> threeMonth{};
+  std::memcpy(threeMonth.data() + 21, "20270317", 8);
+  ASSERT_EQ(Raw(24, threeMonth), "ok");
+
+  OpenTable("closes", 10);
+  OpenTable("ext1", 24);
+  OpenTable("transfers", 25);
+  OpenTable("ext2", 28);
+  OpenTable("ext1kids", 27);
+  OpenTable("ext2kids", 29);
+  SetParent("ext1kids", 4);
+  SetParent("ext2kids", 9);
+  ASSERT_EQ(Cmd("progress 1 26"), "ok");  // ready: the ledger reloads from the hub
+
+  const auto closes = Rows(0x4110, "closes", 1);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(FieldText(As<TCloseData>(closes[0]).Text0, 21), "C1");
+  const auto transfers = Rows(0x4144, "transfers", 1);
+  ASSERT_EQ(transfers.size(), 1u);
+  const std::int32_t serial = As<TBankTransferData>(transfers[0]).TransferSerialNo;  // packed: by value
+  EXPECT_EQ(serial, 7);
+  const auto ext1 = Rows(0x413A, "ext1", 1);
+  ASSERT_EQ(ext1.size(), 1u);
+  EXPECT_EQ(FieldText(As<TExt1Data>(ext1[0]).KeyText, 21), "E1");
+  const auto ext2 = Rows(0x4147, "ext2", 1);
+  ASSERT_EQ(ext2.size(), 1u);
+  EXPECT_EQ(FieldText(As<TExt2Data>(ext2[0]).KeyText, 21), "P2");
+  struct Kids {
+    const char* table;
+    const char* orderNo;
+  } kids[] = {{"ext1kids", "K1"}, {"ext2kids", "K2"}};
+  for (const Kids& k : kids) {
+    SCOPED_TRACE(k.table);
+    const auto rows = Rows(0x4100, k.table, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(FieldText(As<TOrderData>(rows[0]).OrderNo, sizeof(TOrderData::OrderNo)), k.orderNo);
+  }
+
+  const std::string path = root + "/report.txt";
+  std::vector<std::uint8_t> body(2070, 0);
+  std::memcpy(body.data(), "closes", 6);
+  std::memcpy(body.data() + 21, path.data(), path.size());
+  body[2069] = 1;  // the text report
+  Send(MakeFrame({.kind = 'T', .id = 0x4210, .sequence = ++sequence, .pid = pid, .channel = kAnswers,
+                  .recordSize = 2070, .recordCount = 1, .body = body}));
+  Query(0x3122, TTradeQryReq{});  // answered after the export on the same queue
+  const std::string report = servicehost::test::ReadFile(path);
+  EXPECT_NE(report.find("20270317"), std::string::npos) << report;
+  EXPECT_EQ(report.find(" 3M "), std::string::npos) << report;
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ endif()
 # NativeGateway in a real ServiceHost with the fake adapters; the client is
 # the test over the real pipes.
 if(KORVANE_TESTS AND TARGET ServiceHost)
-  korvane_test(nativegateway_host_tests LABELS NativeGateway ServiceHost AccessGateway LogServer platform
+  korvane_test(nativegateway_host_tests LABELS NativeGateway ServiceHost TradeLedger AccessGateway LogServer platform
     SOURCES tests/HubHostTest.cpp ${CMAKE_SOURCE_DIR}/server/host/tests/TestSupport.cpp
     LIBS servicehost_core nativegateway_core
-    DEPENDS ServiceHost ServerModuleLoader NativeGateway LogServer AccessGateway
+    DEPENDS ServiceHost ServerModuleLoader NativeGateway LogServer AccessGateway TradeLedger
       FakeGatewayCtpTestGateway FakeGatewayDolveGateway
       TradeFakeTradeLedger TradeFakeSettingsStore TradeFakePriceWatch TradeFakeSharedServices
       ServiceHostFakeMarketFeed ServiceHostFakeQuoteHub)
