@@ -99,8 +99,9 @@ const char* TradeData::GetThreeMonthDate(const char* text) {
   Hold hold(*this);
   auto* record = static_cast<char*>(const_cast<void*>(FindStoredRecord(24, std::string(Arg(text).substr(0, 20)))));
   if (record == nullptr) return kNone;
-  // The date field runs to the record's end: its last byte ends the text.
-  record[kEvent24Size - 1] = '\0';
+  // The date field runs to the record's end: a date filling it is ended at
+  // its last byte.
+  if (std::memchr(record + 21, '\0', kEvent24Size - 21) == nullptr) record[kEvent24Size - 1] = '\0';
   return record + 21;
 }
 

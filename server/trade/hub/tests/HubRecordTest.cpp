@@ -44,6 +44,17 @@ class RecordTest : public HubTest {
     o.OrderState = state;
     return o;
   }
+  // An event-88 record of u1 on SHFE cu 2501.
+  TEvent88Record Event88() {
+    TEvent88Record r{};
+    Put(r.Key.Sign, sign);
+    Put(r.Key.Key.ExchangeNo, "SHFE");
+    r.Key.Key.CommodityType = 'F';
+    Put(r.Key.Key.CommodityNo, "cu");
+    Put(r.Key.Key.ContractNo1, "2501");
+    Put(r.UserNo, "u1");
+    return r;
+  }
   TradeData& Data() { return trade->Data(); }
   std::string sign;
 };
@@ -140,13 +151,7 @@ TEST_F(RecordTest, TraditionalInstallationsStoreAccountAndCurrencyTextsInTraditi
 
 TEST_F(RecordTest, Event88IsKeptByUserAndContractAndAlwaysPublished) {
   Start();
-  TEvent88Record r{};
-  Put(r.Key.Sign, sign);
-  Put(r.Key.Key.ExchangeNo, "SHFE");
-  r.Key.Key.CommodityType = 'F';
-  Put(r.Key.Key.CommodityNo, "cu");
-  Put(r.Key.Key.ContractNo1, "2501");
-  Put(r.UserNo, "u1");
+  TEvent88Record r = Event88();
   r.Values[0] = 5;
   SendRecord(88, r, 'N');
   r.Values[0] = 6;
@@ -505,17 +510,10 @@ TEST_F(RecordTest, ListsAndFindsAnswerWithTheRecordsTheAdapterReported) {
   Send(24, record(32, "K25", "ABCDEFGHIJK"));  // a date filling its field
   Send(60, record(54, "A60", "B60"));
   for (int code : {64, 66, 68, 96}) Send(code, record(code == 66 ? 243 : code == 68 ? 83 : 244, "A", "B"));
-  std::vector<char> r67 = record(420, "", ""), r69 = record(146, "F0", "F22"), r70 = record(414, "", "");
-  Send(67, r67);
-  Send(69, r69);
-  Send(70, r70);
-  TEvent88Record r88{};
-  Put(r88.Key.Sign, s);
-  Put(r88.Key.Key.ExchangeNo, "SHFE");
-  r88.Key.Key.CommodityType = 'F';
-  Put(r88.Key.Key.CommodityNo, "cu");
-  Put(r88.Key.Key.ContractNo1, "2501");
-  Put(r88.UserNo, "u1");
+  Send(67, record(420, "", ""));
+  Send(69, record(146, "F0", "F22"));
+  Send(70, record(414, "", ""));
+  const TEvent88Record r88 = Event88();
   SendRecord(88, r88);
   // Accounts: two of the login's user, one of another.
   for (const char* broker : {"b1", "b2", "b3"}) {
