@@ -30,9 +30,15 @@ namespace fs = std::filesystem;
 
 class Installation {
  public:
-  explicit Installation(bool withMainShell = true) {
+  // In a folder of its own, or in `at` (made here, removed with it).
+  explicit Installation(bool withMainShell = true, const fs::path& at = {}) {
     char tmpl[] = "/tmp/korvane-client-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    if (at.empty()) {
+      root_ = ::mkdtemp(tmpl);
+    } else {
+      fs::create_directories(at);
+      root_ = at;
+    }
     const fs::path dist = KORVANE_DIST;
     for (const char* f : {"korvane v9.5", "ModuleLoader.so", "libVornLib.so", "libVornCtrl.so"}) {
       fs::copy_file(dist / f, root_ / f);
@@ -313,8 +319,9 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   EXPECT_EQ(goneToo, 1) << "also on a page never shown";
 }
 
-// A hot key of a plain typing key is taken from any form, unless a text box
-// of that form has the keyboard focus.
+// A hot key of a plain typing key, or of Shift and a typing key, is taken
+// from any form, unless a text box of that form has the keyboard focus: a
+// VCEdit or a plug-in's own box, by the toolkit's one rule for text boxes.
 TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   Installation inst;
   auto host = inst.Start();
@@ -323,18 +330,47 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   inst.Send("form");
   ASSERT_EQ(inst.Line("form"), "form shown");
   const struct {
-    int editFocused;
+    const char* what;
+    int focus;  // 0 none, 1 the VCEdit, 2 the plug-in's TPriceEdit
+    int shift;
+    const char* hotkey;
     int calls;
-  } cases[] = {{0, 1}, {1, 0}, {0, 1}};
+  } cases[] = {
+      {"K, no text box", 0, 0, "hotkey 000 75", 1},
+      {"K into a VCEdit", 1, 0, "hotkey 000 75", 0},
+      {"K into a plug-in's text box", 2, 0, "hotkey 000 75", 0},
+      {"Shift+K, no text box", 0, 1, "hotkey 001 75", 1},
+      {"Shift+K into a VCEdit", 1, 1, "hotkey 001 75", 0},
+      {"Shift+K into a plug-in's text box", 2, 1, "hotkey 001 75", 0},
+      {"K again, no text box", 0, 0, "hotkey 000 75", 1},
+  };
   for (const auto& c : cases) {
-    inst.Send("plain " + std::to_string(c.editFocused));
+    inst.Send("plain " + std::to_string(c.focus) + " " + std::to_string(c.shift));
     inst.Send("mark");
     const auto lines = inst.Until("mark");
-    EXPECT_EQ(CountPrefix(lines, "hotkey 000 75"), c.calls) << "text box focused: " << c.editFocused;
+    EXPECT_EQ(CountPrefix(lines, c.hotkey), c.calls) << c.what;
   }
   inst.Send("quit");
   ASSERT_TRUE(host->Wait(60000));
   EXPECT_EQ(host->ExitCode(), 0);
+}
+
+// Two callbacks of one key: the first unregisters the second and leaves the
+// key unconsumed; the second, no longer registered, is not called.
+TEST(ClientHost, AHotKeyUnregisteredByAnEarlierCallbackOfItsKeyIsNotCalled) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Started(inst));
+  inst.Send("focus");
+  ASSERT_EQ(inst.Line("focused"), "focused");
+  inst.Send("f3");
+  inst.Send("mark");
+  const auto lines = inst.Until("mark");
+  EXPECT_EQ(CountPrefix(lines, "hotkey first"), 1);
+  EXPECT_EQ(CountPrefix(lines, "hotkey second"), 0);
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
 }
 
 // The client starts first: ClientLink finds no server and MainShell asks it
@@ -386,6 +422,47 @@ TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
   inst.Send("quit");
   ASSERT_TRUE(first->Wait(60000));
   EXPECT_EQ(first->ExitCode(), 0);
+}
+
+// Installations whose folders differ only where a '/' or ' ' stood for a '_'
+// have locks of their own: each runs.
+TEST(ClientHost, InstallationsWhosePathsDifferOnlyInSeparatorsRunSideBySide) {
+  char tmpl[] = "/tmp/korvane-lock-XXXXXX";
+  const fs::path top = ::mkdtemp(tmpl);
+  {
+    std::vector<std::unique_ptr<Installation>> insts;
+    std::vector<std::unique_ptr<platform::Process>> hosts;
+    for (const char* folder : {"a/b", "a_b", "a b"}) {
+      insts.push_back(std::make_unique<Installation>(true, top / folder));
+      hosts.push_back(insts.back()->Start());
+      ASSERT_NE(hosts.back(), nullptr);
+    }
+    for (size_t i = 0; i < insts.size(); ++i) {
+      EXPECT_EQ(insts[i]->Line("ready"), "ready") << insts[i]->root() << " did not run";
+    }
+    for (size_t i = 0; i < insts.size(); ++i) {
+      if (!hosts[i]->IsRunning()) continue;
+      insts[i]->Send("quit");
+      EXPECT_TRUE(hosts[i]->Wait(60000));
+    }
+  }
+  fs::remove_all(top);
+}
+
+// Without a display the program does not run unseen: it says so and ends
+// with 3 (an off-screen driver only when asked for by name).
+TEST(ClientHost, WithoutADisplayTheProgramSaysSoAndEndsWith3) {
+  Installation inst;
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
+  const fs::path err = inst.root() / "stderr.txt";
+  auto host = platform::Process::Spawn("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", (inst.root() / "korvane v9.5").string(),
+                                                   err.string()});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 3);
+  EXPECT_NE(ReadAll(err).find("no display"), std::string::npos) << ReadAll(err);
 }
 
 // Menu 9 of the probe: a command with a check mark and no caption (sub-menu

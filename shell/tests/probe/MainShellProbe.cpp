@@ -188,9 +188,25 @@ struct Sink : korvane::IFrameEvent {
   }
 } g_sink;
 
-// A second form with a text box, for keys typed outside the main form.
+// A second form with a text box, for keys typed outside the main form, and
+// a text box of a plug-in's own kind (not a VCEdit).
 VLForm* g_other = nullptr;
 VCEdit* g_otherEdit = nullptr;
+class TPriceEdit : public VLCtrl {};
+TPriceEdit* g_priceEdit = nullptr;
+bool g_shiftHeld = false;  // "plain" with Shift: let go by the next command
+
+// Two callbacks of one key: the first unregisters the second and leaves the
+// key to it (returns false).
+bool SecondOfF3(int, int, int, int) {
+  Say("hotkey second");
+  return true;
+}
+bool FirstOfF3(int, int, int, int vkey) {
+  Say("hotkey first");
+  g_shell->UnregisterHotKey(0, 0, 0, vkey, 1, SecondOfF3);
+  return false;
+}
 
 void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form = nullptr,
             platform::window::Window* window = nullptr) {
@@ -241,6 +257,10 @@ void Run(const std::string& line) {
   int n = 0;
   std::sscanf(line.c_str(), "%31s %d", word, &n);
   const std::string cmd = word;
+  if (g_shiftHeld && cmd != "plain") {
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_SHIFT, g_other);
+    g_shiftHeld = false;
+  }
   if (cmd == "lang") {
     Say("lang " + std::to_string(g_language));
   } else if (cmd == "page") {
@@ -301,33 +321,52 @@ void Run(const std::string& line) {
   } else if (cmd == "shared") {
     SayShared("shared");
   } else if (cmd == "form") {
-    // A plain K hot key, and a second form holding a text box.
+    // A plain K hot key and a Shift+K one, and a second form holding a text
+    // box and a plug-in's own text box.
     g_shell->RegisterHotKey(0, 0, 0, 'K', 1, HotKey);
+    g_shell->RegisterHotKey(0, 0, 1, 'K', 1, HotKey);
     g_other = new VLForm(nullptr);
     g_otherEdit = new VCEdit();
     g_other->AddInline(g_otherEdit);
     g_otherEdit->SetPos(10, 10);
     g_otherEdit->SetSize(200, 24);
+    g_priceEdit = new TPriceEdit();
+    g_other->AddInline(g_priceEdit);
+    g_priceEdit->SetPos(10, 40);
+    g_priceEdit->SetSize(100, 24);
     g_other->SetPos(100, 100);
     g_other->SetSize(300, 100);
     g_other->Show();
     Say("form shown");
   } else if (cmd == "plain") {
-    // K typed into the second form, its text box focused (1) or not (0),
-    // once the form has the keyboard (at most two seconds of ticks).
+    // K typed into the second form: its VCEdit focused (1), the plug-in's
+    // own text box (2) or nothing (0); with Shift held when a second number
+    // is 1. Once the form has the keyboard (at most two seconds of ticks).
     static int waited = 0;
     if (platform::window::GetFocusWindow() != g_other->GetHwnd() && ++waited < 100) {
       g_pending.insert(0, line + "\n");
       return;
     }
     waited = 0;
-    if (n != 0) {
-      g_otherEdit->SetFocus();
-    } else {
-      g_otherEdit->KillFocus();
-    }
-    Inject(platform::window::InputEvent::Kind::KeyDown, 'K', g_other);
-    Inject(platform::window::InputEvent::Kind::KeyUp, 'K', g_other);
+    int shift = 0;
+    std::sscanf(line.c_str(), "%*s %*d %d", &shift);
+    g_otherEdit->KillFocus();
+    g_priceEdit->KillFocus();
+    if (n == 1) g_otherEdit->SetFocus();
+    if (n == 2) g_priceEdit->SetFocus();
+    using Kind = platform::window::InputEvent::Kind;
+    // The key state follows the injected stream at once: Shift is let go
+    // with the next command.
+    if (shift != 0) Inject(Kind::KeyDown, VK_SHIFT, g_other);
+    g_shiftHeld = shift != 0;
+    Inject(Kind::KeyDown, 'K', g_other);
+    Inject(Kind::KeyUp, 'K', g_other);
+  } else if (cmd == "f3") {
+    // F3 on the main form, with two callbacks registered anew.
+    g_shell->RegisterHotKey(0, 0, 0, VK_F3, 1, FirstOfF3);
+    g_shell->RegisterHotKey(0, 0, 0, VK_F3, 1, SecondOfF3);
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_F3);
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_F3);
   } else if (cmd == "focus") {
     // The main form active, as when the user works in it.
     g_shell->GetMainForm()->GetHwnd()->SetFocus();
