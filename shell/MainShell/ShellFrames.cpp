@@ -210,7 +210,15 @@ void Shell::OpenClass(const std::wstring& name) {
   // A class of a fixed page opens on that page (shown for it); one of page 0
   // on the page shown.
   const int page = cls->page > 0 ? cls->page : active_;
-  if (page != active_) ShowPage(page);
+  if (page != active_) {
+    const size_t before = frames_.size();
+    ShowPage(page);
+    // Shown for the first time, the page made its frames: this class's
+    // among them is the one asked for.
+    for (size_t i = before; i < frames_.size(); ++i) {
+      if (frames_[i]->className == name && frames_[i]->group == page) return;
+    }
+  }
   for (auto& f : frames_) {
     if (f->className == name && f->group == page && f->hidden) {
       f->hidden = false;

@@ -275,6 +275,89 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
   }
 }
 
+// Display options, a layout saved while its factory ran and the layout
+// calls' edge cases, across a restart; events 3 (option 3 changed) and 7
+// (the main form minimised) reach the sink.
+TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
+  Installation inst;
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("option 7");
+    auto lines = inst.Until("option5");
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), "option5 7 option3 1");
+    EXPECT_EQ(CountPrefix(lines, "event 3 "), 1) << "option 3 changed";
+    inst.Send("saveoptions");  // as the general settings do after saving
+    EXPECT_EQ(inst.Line("options saved"), "options saved");
+    inst.Send("unknown");
+    EXPECT_EQ(inst.Line("unknown"), "unknown 0 zeroed 1");
+    inst.Send("page 3");
+    lines = inst.Until("page ");
+    EXPECT_TRUE(Has(lines, "factory save 1")) << "a save from inside the factory is the new frame's";
+    inst.Send("open _");
+    EXPECT_EQ(inst.Line("event 7"), "event 7 0");
+    inst.Send("page 1");  // page 3 is made again only when it shows after the restart
+    inst.Until("page ");
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_EQ(host->ExitCode(), 0);
+  }
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("options");
+    EXPECT_EQ(inst.Line("options"), "options 7 1") << "options survive a restart";
+    inst.Send("page 3");
+    auto lines = inst.Until("page ");
+    EXPECT_EQ(CountPrefix(lines, "factory P3 group 3 handle 1 load 1 size 13 "), 1) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "short P3 1 3")) << "a short buffer gets size - 1 bytes and the terminator";
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+}
+
+// The Window menu opens a class of a fixed page on that page. A page whose
+// last frame was closed stays empty after a restart: its defaults do not
+// come back.
+TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
+  Installation inst;
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("focus");
+    inst.Until("focused");
+    inst.Send("open Window");
+    inst.Send("pick 4");  // "Probe 3", a class of page 3, opened from page 1
+    EXPECT_EQ(inst.Line("factory P3"), "factory P3 group 3 handle 0");
+    inst.Send("page 3");
+    EXPECT_EQ(inst.Line("page "), "page 3");
+    inst.Send("click 600 400");
+    inst.Send("open Window");
+    inst.Send("pick 5");  // Close
+    inst.Send("shown3 0");
+    EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
+    inst.Send("page 1");
+    inst.Until("page ");
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+  {
+    auto host = inst.Start();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(Started(inst));
+    inst.Send("page 3");
+    const auto lines = inst.Until("page ");
+    EXPECT_EQ(CountPrefix(lines, "factory P3"), 0)
+        << "the closed page's default frame came back; workspace:\n"
+        << ReadAll(inst.root() / "config/MainShell/Workspace.dat");
+    inst.Send("quit");
+    ASSERT_TRUE(host->Wait(60000));
+  }
+}
+
 TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept) {
   Installation inst;
   const fs::path file = inst.root() / "config/MainShell/Workspace.dat";

@@ -96,6 +96,17 @@ VLCtrlZone* Factory(void*, int group, void* layout, int) {
   if (N == 0) g_page1 = zone;
   if (N == 3) g_page3 = zone;
   Say(line);
+  if (layout != nullptr) {
+    // A buffer shorter than the record: size - 1 bytes and the terminator.
+    char shortBuffer[4] = {'x', 'x', 'x', 'x'};
+    const bool ok = g_shell->LoadFrameLayout(layout, shortBuffer, sizeof shortBuffer);
+    Say(std::string("short ") + names[N] + " " + (ok ? "1" : "0") + " " +
+        std::to_string(strnlen(shortBuffer, sizeof shortBuffer)));
+  } else if (N == 3) {
+    // A frame saves its layout while its factory still runs.
+    const bool ok = g_shell->SaveFrameLayout(zone, "P3 in factory");
+    Say(std::string("factory save ") + (ok ? "1" : "0"));
+  }
   return zone;
 }
 
@@ -276,6 +287,19 @@ void Run(const std::string& line) {
     g_shell->SetOption(5, n);
     g_shell->SetOption(3, 9);
     Say("option5 " + std::to_string(g_shell->GetOption(5)) + " option3 " + std::to_string(g_shell->GetOption(3)));
+  } else if (cmd == "saveoptions") {
+    g_shell->SaveOptions(nullptr);
+    Say("options saved");
+  } else if (cmd == "options") {
+    Say("options " + std::to_string(g_shell->GetOption(5)) + " " + std::to_string(g_shell->GetOption(3)));
+  } else if (cmd == "unknown") {
+    // A handle MainShell never gave: refused, the buffer zero-filled.
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    const bool ok = g_shell->LoadFrameLayout(&g_windows[0][0], buffer, sizeof buffer);
+    bool zeroed = true;
+    for (char c : buffer) zeroed = zeroed && c == 0;
+    Say(std::string("unknown ") + (ok ? "1" : "0") + " zeroed " + (zeroed ? "1" : "0"));
   } else if (cmd == "maximise") {
     if (g_page1 != nullptr && g_page1->host_ != nullptr) g_page1->host_->OnAction(5);
     Say(std::string("maximised ") + (g_page1 != nullptr && g_page1->host_ != nullptr && g_page1->host_->IsMaximized() ? "1" : "0"));
@@ -451,18 +475,20 @@ void Run(const std::string& line) {
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
   } else if (cmd == "mark") {
     Say("mark");
-  } else if (cmd == "shown") {
+  } else if (cmd == "shown" || cmd == "shown3") {
     // "shown n": once the page-1 frame's shown state is n (a chosen menu
-    // command runs a moment after the key), at most two seconds of ticks.
+    // command runs a moment after the key), at most two seconds of ticks;
+    // "shown3 n" the same for the page-3 frame.
+    Zone* zone = cmd == "shown3" ? g_page3 : g_page1;
     static int waited = 0;
-    const bool state = g_page1 != nullptr && g_page1->fill_.IsShow();
+    const bool state = zone != nullptr && zone->fill_.IsShow();
     if (state != (n != 0) && ++waited < 100) {
       g_pending.insert(0, line + "\n");
       return;
     }
     waited = 0;
-    Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
-        (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
+    Say(std::string("shown ") + (zone != nullptr && zone->fill_.IsShow() ? "1" : "0") + " save " +
+        (zone != nullptr && g_shell->SaveFrameLayout(zone, "after close") ? "1" : "0"));
   } else if (LinkProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
