@@ -438,6 +438,25 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   EXPECT_EQ(host->ExitCode(), 0);
 }
 
+// A plug-in deletes a header control, a status-bar control, a bus receiver
+// and a frame-event sink it handed MainShell without taking them back: the
+// next layout, command and event touch none of them.
+TEST(ClientHost, ControlsDeletedWithoutTakingThemBackAreNeverTouched) {
+  Installation inst;
+  auto host = inst.Start();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(Started(inst));
+  inst.Send("gone");
+  const auto lines = inst.Until("gone done");
+  ASSERT_FALSE(lines.empty()) << "the client died";
+  EXPECT_EQ(CountPrefix(lines, "rx gone"), 0);
+  EXPECT_EQ(CountPrefix(lines, "sink gone"), 0);
+  EXPECT_EQ(CountPrefix(lines, "event 3 "), 1) << "the live sink still hears the event";
+  inst.Send("quit");
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 0);
+}
+
 // Two callbacks of one key: the first unregisters the second and leaves the
 // key unconsumed; the second, no longer registered, is not called.
 TEST(ClientHost, AHotKeyUnregisteredByAnEarlierCallbackOfItsKeyIsNotCalled) {

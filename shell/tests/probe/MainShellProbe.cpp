@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,19 @@ struct Sink : korvane::IFrameEvent {
   }
 } g_sink;
 
+// Controls a plug-in hands MainShell and then deletes without taking them
+// back: a bus receiver and a frame-event sink that are controls.
+void* g_goneReceiver = nullptr;
+void GoneReceiver(void*, void* receiver, const char*, const char* command, const char*) {
+  if (receiver == g_goneReceiver) Say(std::string("rx gone ") + command);
+}
+struct SinkCtrl : VLCtrl, korvane::IFrameEvent {
+  int OnFrameEvent(int event, int64_t, int64_t) override {
+    Say("sink gone " + std::to_string(event));
+    return 0;
+  }
+};
+
 // A second form with a text box, for keys typed outside the main form, and
 // a text box of a plug-in's own kind (not a VCEdit).
 VLForm* g_other = nullptr;
@@ -290,6 +304,30 @@ void Run(const std::string& line) {
   } else if (cmd == "saveoptions") {
     g_shell->SaveOptions(nullptr);
     Say("options saved");
+  } else if (cmd == "gone") {
+    auto* header = new Fill();
+    header->SetSize(40, 10);
+    g_shell->AddHeaderCtrl(5, header, 0);
+    auto* status = new Fill();
+    status->SetSize(40, 10);
+    g_shell->AddStatusBarCtrl(5, status, 1);
+    auto* receiver = new Fill();
+    g_goneReceiver = receiver;
+    g_shell->SetLinkReceiver(receiver, 0, GoneReceiver);
+    auto* sink = new SinkCtrl();
+    g_shell->AddFrameEventSink(sink);
+    delete header;
+    delete status;
+    delete receiver;
+    delete sink;
+    // Without AddressSanitizer new controls take those addresses at once.
+    std::vector<std::unique_ptr<Fill>> fresh;
+    for (int i = 0; i < 4; ++i) fresh.push_back(std::make_unique<Fill>());
+    g_shell->SetHeaderCtrlWidth(5, 60);
+    g_shell->SendGroupCommand(0, nullptr, "Probe", "after", "");
+    g_shell->SetOption(3, g_shell->GetOption(3) != 0 ? 0 : 1);
+    g_shell->GetMainForm()->Redraw();
+    Say("gone done");
   } else if (cmd == "options") {
     Say("options " + std::to_string(g_shell->GetOption(5)) + " " + std::to_string(g_shell->GetOption(3)));
   } else if (cmd == "unknown") {
