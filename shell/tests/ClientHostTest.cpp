@@ -149,6 +149,14 @@ bool Eventually(const std::function<std::string()>& read, const std::string& pie
   return ::testing::AssertionSuccess();
 }
 
+// Asks the probe to close the main form; the program then ends with 0.
+::testing::AssertionResult Quit(Installation& inst, platform::Process& host) {
+  inst.Send("quit");
+  if (!host.Wait(60000)) return ::testing::AssertionFailure() << "the client did not end";
+  if (host.ExitCode() != 0) return ::testing::AssertionFailure() << "exit code " << host.ExitCode();
+  return ::testing::AssertionSuccess();
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines) {
     if (l == line) return true;
@@ -269,9 +277,7 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     ASSERT_EQ(inst.Line("ready"), "ready");
     EXPECT_EQ(inst.Line("factory P1"), "factory P1 group 1 handle 1 load 1 size 7999 match 1")
         << "the record survives close and restart byte for byte";
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
-    EXPECT_EQ(host->ExitCode(), 0);
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
@@ -299,9 +305,7 @@ TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
     EXPECT_EQ(inst.Line("event 7"), "event 7 0");
     inst.Send("page 1");  // page 3 is made again only when it shows after the restart
     inst.Until("page ");
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
-    EXPECT_EQ(host->ExitCode(), 0);
+    EXPECT_TRUE(Quit(inst, *host));
   }
   {
     auto host = inst.Start();
@@ -313,20 +317,23 @@ TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
     auto lines = inst.Until("page ");
     EXPECT_EQ(CountPrefix(lines, "factory P3 group 3 handle 1 load 1 size 13 "), 1) << ::testing::PrintToString(lines);
     EXPECT_TRUE(Has(lines, "short P3 1 3")) << "a short buffer gets size - 1 bytes and the terminator";
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
-// The Window menu opens a class of a fixed page on that page. A page whose
-// last frame was closed stays empty after a restart: its defaults do not
-// come back.
+// ShowPage refuses pages below 1. The Window menu opens a class of a fixed
+// page on that page. A page whose last frame was closed stays empty after a
+// restart: its defaults do not come back.
 TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
   Installation inst;
   {
     auto host = inst.Start();
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(Started(inst));
+    for (const char* below1 : {"page 0", "page -2"}) {
+      inst.Send(below1);
+      EXPECT_EQ(inst.Line("page "), "page 1") << below1 << ": pages are numbered from 1";
+    }
     inst.Send("focus");
     inst.Until("focused");
     inst.Send("open Window");
@@ -341,8 +348,7 @@ TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
     EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
     inst.Send("page 1");
     inst.Until("page ");
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
   {
     auto host = inst.Start();
@@ -353,8 +359,7 @@ TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
     EXPECT_EQ(CountPrefix(lines, "factory P3"), 0)
         << "the closed page's default frame came back; workspace:\n"
         << ReadAll(inst.root() / "config/MainShell/Workspace.dat");
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
@@ -377,9 +382,7 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   inst.Send("shared");
   EXPECT_EQ(inst.Line("shared"), "shared calls 3 placed 1 events 1 shown 1")
       << "returned once more for page 3, the one frame moves there and shows";
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 
   const mainshell::Workspace saved = mainshell::LoadWorkspace(file.string());
   int shared = 0, gone = 0, goneToo = 0;
@@ -433,9 +436,7 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
     const auto lines = inst.Until("mark");
     EXPECT_EQ(CountPrefix(lines, c.hotkey), c.calls) << c.what;
   }
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // A plug-in deletes a header control, a status-bar control, a bus receiver
@@ -452,9 +453,7 @@ TEST(ClientHost, ControlsDeletedWithoutTakingThemBackAreNeverTouched) {
   EXPECT_EQ(CountPrefix(lines, "rx gone"), 0);
   EXPECT_EQ(CountPrefix(lines, "sink gone"), 0);
   EXPECT_EQ(CountPrefix(lines, "event 3 "), 1) << "the live sink still hears the event";
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // Two callbacks of one key: the first unregisters the second and leaves the
@@ -471,8 +470,7 @@ TEST(ClientHost, AHotKeyUnregisteredByAnEarlierCallbackOfItsKeyIsNotCalled) {
   const auto lines = inst.Until("mark");
   EXPECT_EQ(CountPrefix(lines, "hotkey first"), 1);
   EXPECT_EQ(CountPrefix(lines, "hotkey second"), 0);
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // The client starts first: ClientLink finds no server and MainShell asks it
@@ -590,9 +588,7 @@ TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
   }
   inst.Send("names");
   EXPECT_EQ(inst.Line("names"), "names 10") << "a name of 63 characters is taken, one of 64 refused";
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // Tool bar 0's built-ins and the probe's button (150, "2H h2", last) are wider
@@ -620,9 +616,7 @@ TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
   const auto lines = inst.Until("rx1 TOOLBAR_SENDER");
   EXPECT_TRUE(Has(lines, "rx1 TOOLBAR_SENDER KLINE [h2]"));
   EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER KLINE [h2]"));
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // Two frames on page 1: the splitter between them moves with the pointer,
@@ -658,8 +652,7 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
     EXPECT_EQ(az2, ah2);
     upper = ah1;
     lower = ah2;
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
   {
     auto host = inst.Start();
@@ -674,8 +667,7 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
         << again;
     EXPECT_EQ(h1, upper) << again;
     EXPECT_EQ(h2, lower) << again;
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
@@ -697,8 +689,7 @@ TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
     EXPECT_EQ(inst.Line("lang"), expected) << value;
     inst.Send("buttons");
     EXPECT_NE(inst.Line("buttons").find(menu), std::string::npos) << "menu 3's caption is LangPack's: " << value;
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
