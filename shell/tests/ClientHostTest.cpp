@@ -477,6 +477,9 @@ TEST(ClientHost, AHotKeyUnregisteredByAnEarlierCallbackOfItsKeyIsNotCalled) {
 // again once a second. A ServiceHost started three tries later still gets
 // the access request (without server plug-ins it answers 950004).
 TEST(ClientHost, AServiceHostStartedLateStillGetsTheAccessRequest) {
+#ifdef CLIENT_HOST_WINDOWS_ONLY
+  GTEST_SKIP() << "the build of the window tests alone has no ClientLink nor ServiceHost";
+#endif
   Installation inst;
   const fs::path dist = KORVANE_DIST;
   char pipes[] = "/tmp/korvane-pipes-XXXXXX";
