@@ -290,8 +290,8 @@ TEST(Workspace, BrokenFilesAreSetAsideAndDefaultsUsed) {
 }
 
 // Two broken files met within one second both stay aside: the second does
-// not replace the first copy. A broken file that cannot be renamed (its
-// folder is read-only) is reported, not silently left.
+// not replace the first copy. A broken file that cannot be renamed is
+// reported, not silently left.
 TEST(Workspace, EveryBrokenFileIsKeptAsideAndAFailedRenameIsReported) {
   TempDir dir;
   const std::string file = (dir.path / "Workspace.dat").string();
@@ -309,16 +309,16 @@ TEST(Workspace, EveryBrokenFileIsKeptAsideAndAFailedRenameIsReported) {
   for (const std::string& a : asides) EXPECT_TRUE(std::filesystem::exists(a)) << a << " was overwritten";
   EXPECT_EQ(std::set<std::string>(asides.begin(), asides.end()).size(), 3u);
 
-  if (::geteuid() != 0) {  // root renames in a read-only folder all the same
-    std::ofstream(file, std::ios::binary) << "broken again\n";
-    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::string aside, error;
-    const Workspace ws = LoadWorkspace(file, &aside, &error);
-    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
-    EXPECT_TRUE(aside.empty());
-    EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
-    EXPECT_EQ(ws.pages, Workspace::Defaults().pages);
-  }
+  // A broken file whose aside name cannot be made (longer than a file name
+  // may be): it stays, and the caller hears why.
+  const std::string longName = (dir.path / std::string(240, 'w')).string();
+  std::ofstream(longName, std::ios::binary) << "broken again\n";
+  std::string aside, error;
+  const Workspace ws = LoadWorkspace(longName, &aside, &error);
+  EXPECT_TRUE(aside.empty());
+  EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::exists(longName));
+  EXPECT_EQ(ws.pages, Workspace::Defaults().pages);
 }
 
 // A page whose frames were made keeps exactly its saved frames, none
