@@ -427,8 +427,13 @@ TEST_F(FormInput, ShowTopFlagsChooseTheKindAndActivation) {
     EXPECT_EQ(top->IsShow(), 1) << int(c.flags);
     EXPECT_TRUE(top->GetHwnd()->IsVisible()) << int(c.flags);
     EXPECT_EQ(top->GetHwnd()->GetKind(), c.kind) << int(c.flags);
-    EXPECT_EQ(top->GetHwnd()->HasFocus(), c.takesFocus) << int(c.flags);
-    EXPECT_EQ(form->GetHwnd()->HasFocus(), !c.takesFocus) << int(c.flags);
+    // SDL's X11 backend gives the keyboard to every top level it maps: there
+    // only a pop-up is sure to leave it where it was.
+    const bool desktopDecides = c.kind == pw::WindowKind::TopLevel && !c.takesFocus && pw::VideoDriver() == "x11";
+    if (!desktopDecides) {
+      EXPECT_EQ(top->GetHwnd()->HasFocus(), c.takesFocus) << int(c.flags);
+      EXPECT_EQ(form->GetHwnd()->HasFocus(), !c.takesFocus) << int(c.flags);
+    }
     delete top;
     vorntest::RunUntilIdle();
   }
