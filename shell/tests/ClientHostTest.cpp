@@ -149,6 +149,13 @@ bool Eventually(const std::function<std::string()>& read, const std::string& pie
   return ::testing::AssertionSuccess();
 }
 
+// Starts the client and waits for the probe and MainShell's first turn.
+::testing::AssertionResult Launch(Installation& inst, std::unique_ptr<platform::Process>& host) {
+  host = inst.Start();
+  if (host == nullptr) return ::testing::AssertionFailure() << "the client did not start";
+  return Started(inst);
+}
+
 // Asks the probe to close the main form; the program then ends with 0.
 ::testing::AssertionResult Quit(Installation& inst, platform::Process& host) {
   inst.Send("quit");
@@ -287,9 +294,8 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
 TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
   Installation inst;
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("option 7");
     auto lines = inst.Until("option5");
     EXPECT_EQ(lines.empty() ? "" : lines.back(), "option5 7 option3 1");
@@ -308,9 +314,8 @@ TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
     EXPECT_TRUE(Quit(inst, *host));
   }
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("options");
     EXPECT_EQ(inst.Line("options"), "options 7 1") << "options survive a restart";
     inst.Send("page 3");
@@ -327,9 +332,8 @@ TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
 TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
   Installation inst;
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     for (const char* below1 : {"page 0", "page -2"}) {
       inst.Send(below1);
       EXPECT_EQ(inst.Line("page "), "page 1") << below1 << ": pages are numbered from 1";
@@ -351,9 +355,8 @@ TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
     EXPECT_TRUE(Quit(inst, *host));
   }
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("page 3");
     const auto lines = inst.Until("page ");
     EXPECT_EQ(CountPrefix(lines, "factory P3"), 0)
@@ -371,9 +374,8 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   seeded.frames = {{L"ProbePage1", 1, 0, ""}, {L"GoneClass", 1, 1, "kept$\xD6\xD0 %;"}, {L"GoneToo", 9, 0, "x"}};
   ASSERT_TRUE(mainshell::SaveWorkspace(file.string(), seeded));
 
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("twice");
   EXPECT_EQ(inst.Line("twice"), "twice calls 2 placed 1 events 1 shown 1")
       << "both late classes of page 1 made a frame; the zone both returned is placed and told of its host once";
@@ -410,9 +412,8 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
 // VCEdit or a plug-in's own box, by the toolkit's one rule for text boxes.
 TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("form");
   ASSERT_EQ(inst.Line("form"), "form shown");
   const struct {
@@ -444,9 +445,8 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
 // next layout, command and event touch none of them.
 TEST(ClientHost, ControlsDeletedWithoutTakingThemBackAreNeverTouched) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("gone");
   const auto lines = inst.Until("gone done");
   ASSERT_FALSE(lines.empty()) << "the client died";
@@ -460,9 +460,8 @@ TEST(ClientHost, ControlsDeletedWithoutTakingThemBackAreNeverTouched) {
 // key unconsumed; the second, no longer registered, is not called.
 TEST(ClientHost, AHotKeyUnregisteredByAnEarlierCallbackOfItsKeyIsNotCalled) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("focus");
   ASSERT_EQ(inst.Line("focused"), "focused");
   inst.Send("f3");
@@ -573,9 +572,8 @@ TEST(ClientHost, WithoutADisplayTheProgramSaysSoAndEndsWith3) {
 // control's sixteen children.
 TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   const struct {
     int pick;
     std::string expected;
@@ -598,9 +596,8 @@ TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
 // than the form: what does not fit opens from the bar's overflow button.
 TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("focus");
   ASSERT_EQ(inst.Line("focused"), "focused");
   for (int width : {1280, 700, 1900}) {
@@ -628,9 +625,8 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
   Installation inst;
   int upper = 0, lower = 0;
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("split");
     inst.Until("split");
     inst.Send("geom");
@@ -658,9 +654,8 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
     EXPECT_TRUE(Quit(inst, *host));
   }
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("split");
     inst.Until("split");
     inst.Send("geom");
