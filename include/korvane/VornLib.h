@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "platform/WinTypes.h"
