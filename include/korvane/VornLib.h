@@ -14,8 +14,8 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 
 #include "platform/WinTypes.h"
 
