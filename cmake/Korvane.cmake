@@ -16,6 +16,10 @@ set(KORVANE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer 
 option(KORVANE_TSAN "Build with ThreadSanitizer (only the test programs in KORVANE_TSAN_TESTS)" OFF)
 set(KORVANE_TSAN_TESTS "" CACHE STRING "Test programs the ThreadSanitizer build defines")
 set(KORVANE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+# A build of a few test programs only (the window tests without
+# AddressSanitizer, where a freed address is reused at once): when set, the
+# test programs not named are left out of the default build and of CTest.
+set(KORVANE_ONLY_TESTS "" CACHE STRING "When set, the only test programs a build defines")
 if(KORVANE_TSAN AND KORVANE_SANITIZE)
   message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE exclude each other: use two build folders")
 endif()
@@ -209,8 +213,9 @@ function(korvane_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  if(KORVANE_TSAN AND NOT name IN_LIST KORVANE_TSAN_TESTS)
-    # Not part of the race-detector run: left out of the build and of CTest.
+  if((KORVANE_TSAN AND NOT name IN_LIST KORVANE_TSAN_TESTS) OR (KORVANE_ONLY_TESTS AND NOT name IN_LIST KORVANE_ONLY_TESTS))
+    # Not part of this run (the race detector's, or a build of named test
+    # programs): left out of the build and of CTest.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()

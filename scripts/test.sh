@@ -49,6 +49,23 @@ gui_rc=0
 for pid in "${gui_pids[@]}"; do wait "$pid" || gui_rc=1; done
 [ "$gui_rc" -eq 0 ] || { echo "GUI tests on X11 failed" >&2; exit 1; }
 
+# ---- Window tests without AddressSanitizer ------------------------------------
+# AddressSanitizer's quarantine keeps a freed address from being reused for a
+# while; here it is reused at once, as on the user's machine, so deferred work
+# or a table that named an object by its address would reach the next object
+# made there. A build of its own that defines and builds only the window,
+# control and main-window test programs (and what they load).
+plain="$top/build-plain"
+plain_start=$SECONDS
+plain_tests="vornlib_tests;vornctrl_tests;client_host_tests"
+cmake -S "$top" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=OFF -DKORVANE_FUZZ=OFF \
+  -DKORVANE_BENCH=OFF "-DKORVANE_ONLY_TESTS=$plain_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
+cmake --build "$plain" -j "$jobs" --target ${plain_tests//;/ }
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$plain" -j "$jobs" --output-on-failure --no-tests=error
+echo "window tests without AddressSanitizer, build and run: $((SECONDS - plain_start)) s"
+# ---- end of the window tests without AddressSanitizer -------------------------
+
 # ---- Race detector ---------------------------------------------------------
 # ThreadSanitizer over the threaded deliverables (the runtime, ServiceHost,
 # ClientLink, simfront, the trade hub under a real ServiceHost, MarketFeed's

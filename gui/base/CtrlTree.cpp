@@ -55,6 +55,11 @@ VLCtrl::VLCtrl()
 }
 
 VLCtrl::~VLCtrl() {
+  // A control may have subscribed to other forms than its own: it leaves
+  // every set before its address can be reused.
+  if (vorn::WasSubscribed(this)) {
+    for (VLForm* form : vorn::LiveForms()) form->UnregEvent(this);
+  }
   vorn::UnregisterCtrl(this);
   // A timer left running would tick for whatever control is made at this
   // address next.
@@ -92,7 +97,13 @@ void VLCtrl::ClearFormEntries(VLForm* form, bool subtree) {
   if (names(form->hover_)) form->hover_ = nullptr;
   if (names(form->lastFocus_)) form->lastFocus_ = nullptr;
   if (names(form->pendingRoot_)) form->pendingRoot_ = nullptr;
-  form->UnregEvent(this);
+  LeaveSubscribers(form, this, subtree);
+}
+
+void VLCtrl::LeaveSubscribers(VLForm* form, VLCtrl* ctrl, bool subtree) {
+  form->UnregEvent(ctrl);
+  if (!subtree) return;
+  for (int i = 0; i < ctrl->childCount_; ++i) LeaveSubscribers(form, ctrl->children_[i], true);
 }
 
 void VLCtrl::Show() {

@@ -176,12 +176,12 @@ void VLForm::ShowTop(char flags, VLForm*) {
   // A pop-up shown without activation must never take the keyboard from the
   // form that opened it (an editable combo keeps typing in its box while its
   // list shows): it becomes a pop-up window, which the desktop does not
-  // activate. Shown activated it is a tool window, or a top level when it
-  // keeps its task-bar button (flag 4).
+  // activate. A form that keeps its task-bar button (flag 4) is a top level
+  // whether or not it activates; shown activated without it, a tool window.
   const bool activates = (flags & 3) != 0;
-  w->SetKind(!activates ? window::WindowKind::Popup
-             : (flags & 4) ? window::WindowKind::TopLevel
-                           : window::WindowKind::Tool);
+  w->SetKind((flags & 4) ? window::WindowKind::TopLevel
+             : activates ? window::WindowKind::Tool
+                         : window::WindowKind::Popup);
   if (flags & 2) {
     w->Show(SW_SHOW);
     w->SetTopmost(true);
@@ -273,8 +273,11 @@ char VLForm::PostUserMsg(unsigned int id, int64_t p1, int64_t p2) {
 }
 
 bool VLForm::RegEvent(VLCtrl* ctrl) {
+  const vorn::Serial serial = vorn::CtrlSerial(ctrl);
+  if (serial == 0) return false;
+  vorn::MarkSubscribed(ctrl);
   std::lock_guard<std::recursive_mutex> guard(userMsgLock_);
-  subscribers_.insert(ctrl);
+  subscribers_[ctrl] = serial;
   return true;
 }
 
@@ -284,19 +287,20 @@ bool VLForm::UnregEvent(VLCtrl* ctrl) {
 }
 
 void VLForm::DoUserMsg(unsigned int id, uint64_t p1, uint64_t p2) {
-  std::vector<VLCtrl*> walk;
+  std::vector<std::pair<VLCtrl*, uint64_t>> walk;
   {
     std::lock_guard<std::recursive_mutex> guard(userMsgLock_);
     walk.assign(subscribers_.begin(), subscribers_.end());
   }
   // A subscriber may unsubscribe or destroy others while the walk runs: each
-  // one is checked again right before its call.
-  for (VLCtrl* ctrl : walk) {
+  // one is checked again right before its call, by its serial.
+  for (const auto& [ctrl, serial] : walk) {
     {
       std::lock_guard<std::recursive_mutex> guard(userMsgLock_);
-      if (!subscribers_.count(ctrl)) continue;
+      auto it = subscribers_.find(ctrl);
+      if (it == subscribers_.end() || it->second != serial) continue;
     }
-    if (!vorn::IsCtrlAlive(ctrl)) continue;
+    if (!vorn::IsCtrlAlive(ctrl, serial)) continue;
     ctrl->OnUserMsg(id, p1, p2);
   }
   OnUserMsg(id, p1, p2);

@@ -59,6 +59,10 @@ struct Internals {
   static void OnWindowPosChanged(VLForm* f, int widthPx, int heightPx);
   static void OnShowWindow(VLForm* f, bool shown, int64_t reason);
   static void TimerTick(VLCtrl* c) { c->OnTimer(); }
+  static bool Subscribed(VLForm* f, VLCtrl* c) {
+    std::lock_guard<std::recursive_mutex> guard(f->userMsgLock_);
+    return f->subscribers_.count(c) != 0;
+  }
   static void Char(VLForm* f, uint64_t ch, uint64_t lParam, char sys);
 };
 

@@ -38,10 +38,11 @@ bool AnyDown(std::initializer_list<unsigned> keys) {
 // Backspace, Tab and Esc never type.
 bool CharAllowed(const Message& m) { return m.wParam != 8 && m.wParam != 9 && m.wParam != 27; }
 
+bool IsTextBox(VLCtrl* ctrl) { return ctrl && vorn::IsCtrlAlive(ctrl) && std::strstr(typeid(*ctrl).name(), "Edit"); }
+
 void KeyDown(VLForm* form, Message& m) {
   char sys = m.message == WM_SYSKEYDOWN ? 1 : 0;
-  VLCtrl* focus = vorn::Internals::Focus(form);
-  if (m.window->HasFocus() && focus && vorn::IsCtrlAlive(focus) && std::strstr(typeid(*focus).name(), "Edit")) {
+  if (VL_TextBoxHasFocus(m.window)) {
     // Plain typing into an edit box never reaches the hook.
     uint64_t key = m.wParam;
     if (key != VK_SPACE && !AnyDown({VK_LMENU, VK_RMENU, VK_LCONTROL, VK_RCONTROL, VK_LSHIFT, VK_RSHIFT})) {
@@ -161,22 +162,25 @@ bool Pump() {
 }
 
 void ProcessEntry(const vorn::VLQueueEntry& e) {
+  // Only the very objects the entry was posted for: a form or control made
+  // since at a freed address has another serial.
   if (e.kind == vorn::kQueueRedraw) {
     if (!e.form) {
       // Posted off the UI thread by the control itself.
-      if (!vorn::IsCtrlAlive(e.control)) return;
+      if (!vorn::IsCtrlAlive(e.control, e.ctrlSerial)) return;
       if (!vorn::IsFormAlive(e.control->GetOwnerForm())) return;
       e.control->DoDrawRect();
       return;
     }
-    if (!vorn::IsFormAlive(e.form)) return;
-    if (e.control && vorn::IsCtrlAlive(e.control))
+    if (!vorn::IsFormAlive(e.form, e.formSerial)) return;
+    if (e.control && vorn::IsCtrlAlive(e.control, e.ctrlSerial))
       e.control->DoDrawRect();
     else
       e.form->Redraw();
     return;
   }
-  if (e.kind >= vorn::kFirstUserMsg && vorn::IsFormAlive(e.form)) e.form->DoUserMsg(unsigned(e.kind), e.p1, e.p2);
+  if (e.kind >= vorn::kFirstUserMsg && vorn::IsFormAlive(e.form, e.formSerial))
+    e.form->DoUserMsg(unsigned(e.kind), e.p1, e.p2);
 }
 
 }  // namespace
@@ -220,6 +224,16 @@ int VL_QuitLoopEx() {
 char VL_IsMainThread() {
   if (!vorn::g_loopRan.load()) return 1;
   return vorn::g_loopThread.load() == std::this_thread::get_id() ? 1 : 0;
+}
+
+uint64_t VL_CtrlSerial(const VLCtrl* ctrl) { return vorn::CtrlSerial(ctrl); }
+
+VLForm* VL_FormOfWindow(const window::Window* w) { return w ? vorn::FormOfWindow(w->Id()) : nullptr; }
+
+char VL_TextBoxHasFocus(const window::Window* w) {
+  VLForm* form = VL_FormOfWindow(w);
+  if (!form || !w->HasFocus()) return 0;
+  return IsTextBox(vorn::Internals::Focus(form)) ? 1 : 0;
 }
 
 void SetKeyDownHook(VLMsgHook hook) { g_keyDownHook = hook; }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ErrorTrace.h"
+#include "LiveRegistry.h"
 
 namespace vorn {
 
@@ -18,12 +19,14 @@ UiQueue::UiQueue() : ring_(new VLQueueEntry[kRingSize]) {
   std::memset(static_cast<void*>(ring_), 0, sizeof(VLQueueEntry) * kRingSize);
 }
 
-UiQueue::PostResult UiQueue::Post(const VLQueueEntry& entry) {
+UiQueue::PostResult UiQueue::Post(VLQueueEntry entry) {
+  entry.formSerial = FormSerial(entry.form);
+  entry.ctrlSerial = CtrlSerial(entry.control);
   bool full = false;
   bool traceOverflow = false;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    std::pair<VLForm*, VLCtrl*> key(entry.form, entry.control);
+    const std::pair<uint64_t, uint64_t> key(entry.formSerial, entry.ctrlSerial);
     if (entry.kind == kQueueRedraw && pending_.count(key)) return PostResult::kMerged;
     size_t next = (write_ + 1) % kRingSize;
     if (next == read_) {
@@ -54,7 +57,7 @@ bool UiQueue::Take(VLQueueEntry* out) {
   if (read_ == write_) return false;
   *out = ring_[read_];
   read_ = (read_ + 1) % kRingSize;
-  if (out->kind == kQueueRedraw) pending_.erase({out->form, out->control});
+  if (out->kind == kQueueRedraw) pending_.erase({out->formSerial, out->ctrlSerial});
   return true;
 }
 

@@ -1,7 +1,10 @@
 // The deferred-work ring of the UI loop: redraw requests and user messages
 // that any thread may post, drained by the loop on the UI thread. A ring of
 // 50,000 entries keeps one slot free, so it holds at most 49,999. Redraws of
-// the same (form, control) pair merge while they wait.
+// the same (form, control) pair merge while they wait. Each entry carries the
+// serials of its form and control, taken when it was posted: the loop
+// delivers it only to those very objects, never to a new one made at a freed
+// address.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -23,6 +26,8 @@ struct VLQueueEntry {
   int32_t kind;
   uint64_t p1;
   uint64_t p2;
+  uint64_t formSerial = 0;  // filled by Post
+  uint64_t ctrlSerial = 0;
 };
 
 class UiQueue {
@@ -33,7 +38,8 @@ class UiQueue {
   // Created once, on first use from any thread; lives for the process.
   static UiQueue& Instance();
 
-  PostResult Post(const VLQueueEntry& entry);
+  // Looks up the serials of the entry's form and control, then queues it.
+  PostResult Post(VLQueueEntry entry);
   // Takes the oldest entry; false when the ring is empty.
   bool Take(VLQueueEntry* out);
   size_t Count();
@@ -46,15 +52,15 @@ class UiQueue {
  private:
   UiQueue();
   struct PairHash {
-    size_t operator()(const std::pair<VLForm*, VLCtrl*>& p) const noexcept {
-      return std::hash<const void*>()(p.first) * 31 ^ std::hash<const void*>()(p.second);
+    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const noexcept {
+      return std::hash<uint64_t>()(p.first) * 31 ^ std::hash<uint64_t>()(p.second);
     }
   };
   std::mutex lock_;  // guards ring_, read_, write_, pending_, overflowing_
   VLQueueEntry* ring_;
   size_t read_ = 0;
   size_t write_ = 0;
-  std::unordered_set<std::pair<VLForm*, VLCtrl*>, PairHash> pending_;
+  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> pending_;  // serials of waiting redraws
   bool overflowing_ = false;
   std::atomic<bool> signalled_{false};
   std::atomic<void (*)()> wake_{nullptr};

@@ -270,6 +270,9 @@ class ICommonUISpi {  // category 7
   virtual void OnCommonNtf6522(const void* body) {}                                               // 2
   virtual void OnCommonNtf6532(const void* body) {}                                               // 3
   virtual void OnCommonNtf6542(const void* body6542, const void* body6545) {}                     // 4
+  // value is the address of a record (the frame or a stack copy) that lives
+  // only during this call, on the reader thread: copy what it holds before
+  // posting it to the UI thread, never post the value itself.
   virtual void OnCommonUI(std::uint64_t value) {}                                                 // 5
   virtual void OnOrderInsertEx(const void* record, std::uint32_t sequence, std::uint32_t value,
                                const char* text) {}                                               // 6

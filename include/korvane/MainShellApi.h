@@ -137,7 +137,13 @@ class IMainShellApi {
   // Called with null after the general settings were saved: options stored.
   virtual void SaveOptions(void* unused) = 0;                                                         // 40
   // The shared board: a copy of at most kBoardRecordLimit bytes under a
-  // positive id never given out again; -1 when refused.
+  // positive id never given out again; -1 when refused. The board copies
+  // bytes and nothing else: a record holds no pointer (its receiver may run
+  // after whatever it pointed at is gone), only values and ids. UI thread
+  // only, like the rest of this interface: a call from another thread is
+  // refused (-1, nothing copied) and logged. An id stays valid until it is
+  // dropped; a full board gives way only with records older than 60 s, else
+  // refuses the new one.
   virtual int64_t PutBoardRecord(const void* bytes, int size) = 0;                                   // 41
   // Copies the record (at most size bytes); its full size, or -1 when gone.
   virtual int GetBoardRecord(int64_t id, void* buffer, int size) = 0;                                // 42

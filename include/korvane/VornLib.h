@@ -13,6 +13,7 @@
 // translated to the control's top-left corner and clipped to its visible part.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -116,6 +117,7 @@ class VLCtrl {
   bool DrawBlocked() const;
   void DrawInto(platform::gfx::RenderTarget* target, VLForm* form, bool full);
   void ClearFormEntries(VLForm* form, bool subtree);
+  static void LeaveSubscribers(VLForm* form, VLCtrl* ctrl, bool subtree);
   static void ClearOwner(VLCtrl* ctrl);
 
   VLForm* ownerForm_;
@@ -284,7 +286,9 @@ class VLForm {
   VLCtrl* pendingRoot_;
   uint8_t modal_;
   std::recursive_mutex userMsgLock_;  // guards subscribers_
-  std::set<VLCtrl*> subscribers_;
+  // Subscribed controls with the serial each had when it subscribed: a
+  // control made later at a freed address is not the subscriber.
+  std::map<VLCtrl*, uint64_t> subscribers_;
 };
 
 // ---- The UI loop --------------------------------------------------------------
@@ -302,7 +306,22 @@ int VL_QuitLoopEx();
 // 1 before the first loop runs, or on the thread that last entered VL_MsgLoop.
 char VL_IsMainThread();
 void SetKeyDownHook(VLMsgHook hook);
+// The window belongs to a form, has the keyboard focus, and the form's focus
+// control is a text box: a control whose run-time type name contains "Edit".
+// The one rule for typing: the loop's key routing and every hot key of a
+// plain key go by it.
+char VL_TextBoxHasFocus(const platform::window::Window* window);
 void SetMouseDownHook(VLMsgHook hook);
+
+// ---- Object identity -------------------------------------------------------------
+
+// A number given to each control when it is made, never given again; 0 for
+// an address where no control lives now. Holders of a control pointer keep
+// it beside the pointer and compare before use: a control made later at a
+// freed address has another one. Any thread.
+uint64_t VL_CtrlSerial(const VLCtrl* ctrl);
+// The form of a toolkit window, or null. UI thread.
+VLForm* VL_FormOfWindow(const platform::window::Window* window);
 
 // ---- Platform functions (UI thread) ---------------------------------------------
 

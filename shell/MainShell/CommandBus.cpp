@@ -4,7 +4,23 @@
 
 namespace mainshell {
 
-const CommandBus::Entry* CommandBus::Find(void* window) const {
+bool CommandBus::Destroyed(const Entry& e) const {
+  return e.watched.serial != 0 && serialOf && serialOf(e.watched.object) != e.watched.serial;
+}
+
+void CommandBus::DropDestroyed() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (Destroyed(*it)) {
+      Log("receiver window destroyed without RemoveLinkReceiver: its entry is dropped");
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const CommandBus::Entry* CommandBus::Find(void* window) {
+  DropDestroyed();
   for (const Entry& e : entries_) {
     if (e.window == window) return &e;
   }
@@ -13,15 +29,18 @@ const CommandBus::Entry* CommandBus::Find(void* window) const {
 
 bool CommandBus::SetReceiver(void* window, int group, korvane::LinkCallback callback) {
   if (closed_ || window == nullptr) return false;
+  DropDestroyed();
+  const Watch watched = watch ? watch(window) : Watch{};
   for (Entry& e : entries_) {
     if (e.window == window) {
       e.group = group;
       e.callback = callback;
       e.serial = nextSerial_++;
+      e.watched = watched;
       return true;
     }
   }
-  entries_.push_back(Entry{window, group, callback, nextSerial_++});
+  entries_.push_back(Entry{window, group, callback, nextSerial_++, watched});
   return true;
 }
 
@@ -34,12 +53,19 @@ void CommandBus::RemoveReceiver(void* window) {
   }
 }
 
-int CommandBus::GroupOf(void* window) const {
+void CommandBus::Rewatch(void* window) {
+  if (!watch) return;
+  for (Entry& e : entries_) {
+    if (e.window == window) e.watched = watch(window);
+  }
+}
+
+int CommandBus::GroupOf(void* window) {
   const Entry* e = window != nullptr ? Find(window) : nullptr;
   return e != nullptr ? e->group : 0;
 }
 
-bool CommandBus::Has(void* window) const { return window != nullptr && Find(window) != nullptr; }
+bool CommandBus::Has(void* window) { return window != nullptr && Find(window) != nullptr; }
 
 bool CommandBus::Send(int group, void* senderWindow, const char* sender, const char* command, const char* text) {
   if (closed_) return false;
@@ -58,6 +84,7 @@ bool CommandBus::Send(int group, void* senderWindow, const char* sender, const c
     Log(std::string("command ") + s + "/" + c + " refused: sends nested deeper than 32");
     return false;
   }
+  DropDestroyed();
   std::vector<std::pair<void*, uint64_t>> snapshot;
   snapshot.reserve(entries_.size());
   for (const Entry& e : entries_) {
@@ -69,8 +96,9 @@ bool CommandBus::Send(int group, void* senderWindow, const char* sender, const c
   for (const auto& [window, serial] : snapshot) {
     if (closed_) break;
     const Entry* e = Find(window);
-    // Gone, or registered anew since the snapshot (it then counts from its
-    // new group and was not in this message's set as it stands now).
+    // Gone (removed, or its window destroyed by an earlier receiver), or
+    // registered anew since the snapshot (it then counts from its new group
+    // and was not in this message's set as it stands now).
     if (e == nullptr || e->serial != serial || e->callback == nullptr) continue;
     korvane::LinkCallback callback = e->callback;
     try {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,7 @@ std::string Workspace::Serialise() const {
   std::string out = std::string(kMagic) + "\n";
   out += "active " + std::to_string(activePage) + "\n";
   for (int p : pages) out += "page " + std::to_string(p) + "\n";
+  for (int p : madePages) out += "made " + std::to_string(p) + "\n";
   for (const FrameEntry& f : frames) {
     out += "frame " + Escape(platform::FromWide(f.className, platform::kCodePageUtf8)) + " " +
            std::to_string(f.group) + " " + std::to_string(f.share) + " " + Escape(f.record) + "\n";
@@ -114,6 +116,10 @@ bool Workspace::Parse(const std::string& text, Workspace& out) {
       int page = 0;
       if (!ParseInt(parts[0], page)) return false;
       ws.pages.push_back(page);
+    } else if (kind == "made" && parts.size() == 1) {
+      int page = 0;
+      if (!ParseInt(parts[0], page)) return false;
+      ws.madePages.push_back(page);
     } else if (kind == "frame" && parts.size() == 4) {
       FrameEntry f;
       std::string name;
@@ -134,7 +140,7 @@ bool Workspace::Parse(const std::string& text, Workspace& out) {
   return true;
 }
 
-Workspace LoadWorkspace(const std::string& path, std::string* brokenAs) {
+Workspace LoadWorkspace(const std::string& path, std::string* brokenAs, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return Workspace::Defaults();
   std::string text;
@@ -149,10 +155,24 @@ Workspace LoadWorkspace(const std::string& path, std::string* brokenAs) {
   std::tm tm{};
   localtime_r(&now, &tm);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  const std::string aside = path + ".broken-" + stamp;
-  if (std::rename(path.c_str(), aside.c_str()) == 0 && brokenAs != nullptr) *brokenAs = aside;
+  // Never over an earlier aside copy of the same second.
+  const std::string base = path + ".broken-" + stamp;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string aside = i == 0 ? base : base + "-" + std::to_string(i);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      if (brokenAs != nullptr) *brokenAs = aside;
+      return Workspace::Defaults();
+    }
+    if (errno != EEXIST) {
+      if (error != nullptr) *error = "cannot rename " + path + " to " + aside + ": " + std::strerror(errno);
+      return Workspace::Defaults();
+    }
+  }
+  if (error != nullptr) *error = "cannot rename " + path + ": every aside name of this second is taken";
   return Workspace::Defaults();
 }
+
+void (*g_workspaceWriteHook)(size_t written, size_t total) = nullptr;
 
 bool SaveWorkspace(const std::string& path, const Workspace& ws, std::string* error) {
   const std::string text = ws.Serialise();
@@ -164,7 +184,9 @@ bool SaveWorkspace(const std::string& path, const Workspace& ws, std::string* er
   }
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    // In pieces, so that a test can stop the process between two of them.
+    const size_t piece = std::min<size_t>(text.size() - done, 64 * 1024);
+    const ssize_t w = ::write(fd, text.data() + done, piece);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       if (error) *error = "cannot write " + temp + ": " + std::strerror(errno);
@@ -173,6 +195,7 @@ bool SaveWorkspace(const std::string& path, const Workspace& ws, std::string* er
       return false;
     }
     done += size_t(w);
+    if (g_workspaceWriteHook != nullptr) g_workspaceWriteHook(done, text.size());
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     if (error) *error = "cannot flush " + temp;

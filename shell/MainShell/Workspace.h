@@ -10,6 +10,8 @@
 //   korvane-workspace 1
 //   active <page>
 //   page <page>
+//   made <page>        a page whose frames were made: its frames are the
+//                      file's, even none (its defaults do not come back)
 //   frame <class name, UTF-8> <group> <share> <record>
 #pragma once
 #include <string>
@@ -27,6 +29,7 @@ struct FrameEntry {
 
 struct Workspace {
   std::vector<int> pages;
+  std::vector<int> madePages;
   int activePage = 1;
   std::vector<FrameEntry> frames;
 
@@ -37,9 +40,14 @@ struct Workspace {
 };
 
 // Reads the file: the defaults when it is missing; a broken file is renamed
-// aside (its new name in *brokenAs) and the defaults are used.
-Workspace LoadWorkspace(const std::string& path, std::string* brokenAs = nullptr);
+// aside (its new name in *brokenAs; a name not taken yet, so two broken
+// files in one second are both kept) and the defaults are used. A broken file
+// that cannot be renamed stays where it is and *error says why.
+Workspace LoadWorkspace(const std::string& path, std::string* brokenAs = nullptr, std::string* error = nullptr);
 // Atomic replacement; false (old file kept) on any failure.
 bool SaveWorkspace(const std::string& path, const Workspace& ws, std::string* error = nullptr);
+// Tests: called after each piece of the temporary file is written, with the
+// bytes written so far and the whole size (null: none).
+extern void (*g_workspaceWriteHook)(size_t written, size_t total);
 
 }  // namespace mainshell

@@ -2,19 +2,25 @@
 // lock (a second start leaves at once with 0), reads the language, has the
 // plug-in loader load every client plug-in, and runs the UI loop that
 // MainShell's main window lives in. Without MainShell it frees the plug-ins
-// and exits with 2. Its arguments are ignored (the updater passes "end").
+// and exits with 2; without a display it says so and exits with 3 (a
+// program nobody can see would still hold the lock). Its arguments are
+// ignored (the updater passes "end"). Every way out goes through _exit, so
+// that no static destructor of a plug-in runs while its threads still work.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
 
+#include "platform/Pipe.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -31,11 +37,28 @@ int LanguageOf(const std::string& root) {
 }
 
 // The lock's name follows the installation folder, so two installations
-// run side by side while one installation runs once.
-std::string LockName(const std::string& root) {
-  std::string name = "korvane-client";
-  for (char c : root) name += (c == '/' || c == ' ') ? '_' : c;
-  return name;
+// run side by side while one installation runs once. The folder's path is
+// hashed as it is: every byte counts ("/a/b", "/a_b" and "/a b" differ).
+std::string LockName(const std::string& root) { return "korvane-client-" + platform::HashName(root); }
+
+[[noreturn]] void Leave(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+// A display the user sees: the driver SDL chose is a real one, or the
+// caller asked for an off-screen one by name (tests do).
+bool HasDisplay(std::string* why) {
+  if (!platform::window::Startup()) {
+    *why = "no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
+  const std::string driver = platform::window::VideoDriver();
+  if (driver != "offscreen" && driver != "dummy") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && driver == asked) return true;
+  *why = "no display: only the off-screen driver \"" + driver + "\" is available";
+  return false;
 }
 
 }  // namespace
@@ -46,9 +69,17 @@ int main(int, char**) {
   std::string error;
   auto lock = platform::InstanceLock::Acquire(LockName(root), &held, &error);
   if (lock == nullptr) {
-    if (held) return 0;  // the client already runs from this folder
+    if (held) {
+      std::fprintf(stderr, "korvane: already running from %s\n", root.c_str());
+      Leave(0);
+    }
     std::fprintf(stderr, "korvane: instance lock failed: %s\n", error.c_str());
-    return 1;
+    Leave(1);
+  }
+  std::string why;
+  if (!HasDisplay(&why)) {
+    std::fprintf(stderr, "korvane: %s\n", why.c_str());
+    Leave(3);
   }
   const int language = LanguageOf(root);
 
@@ -58,18 +89,17 @@ int main(int, char**) {
   TModuleLoaderMgrApi* loader = getLoader != nullptr ? getLoader() : nullptr;
   if (loader == nullptr) {
     std::fprintf(stderr, "korvane: the plug-in loader could not be loaded: %s\n", ::dlerror());
-    return 2;
+    Leave(2);
   }
   loader->LoadPlugins(language);
   if (loader->CreatePluginApi(L"MainShell", L"9.5.1.1") == nullptr) {
     std::fprintf(stderr, "korvane: MainShell is missing\n");
     loader->FreePluginAll();
-    return 2;
+    Leave(2);
   }
   VL_MsgLoop();
   loader->FreePluginAll();
-  std::fflush(nullptr);
   // Plug-in libraries stay loaded and may still run static destructors in
   // an order nobody owns: leave without them.
-  ::_exit(0);
+  Leave(0);
 }

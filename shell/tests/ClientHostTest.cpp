@@ -30,9 +30,15 @@ namespace fs = std::filesystem;
 
 class Installation {
  public:
-  explicit Installation(bool withMainShell = true) {
+  // In a folder of its own, or in `at` (made here, removed with it).
+  explicit Installation(bool withMainShell = true, const fs::path& at = {}) {
     char tmpl[] = "/tmp/korvane-client-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    if (at.empty()) {
+      root_ = ::mkdtemp(tmpl);
+    } else {
+      fs::create_directories(at);
+      root_ = at;
+    }
     const fs::path dist = KORVANE_DIST;
     for (const char* f : {"korvane v9.5", "ModuleLoader.so", "libVornLib.so", "libVornCtrl.so"}) {
       fs::copy_file(dist / f, root_ / f);
@@ -140,6 +146,21 @@ bool Eventually(const std::function<std::string()>& read, const std::string& pie
   if (ready != "ready") return ::testing::AssertionFailure() << "probe: " << ready;
   const std::string turn = inst.Line("event 2 ");
   if (turn == "(nothing)") return ::testing::AssertionFailure() << "no first turn";
+  return ::testing::AssertionSuccess();
+}
+
+// Starts the client and waits for the probe and MainShell's first turn.
+::testing::AssertionResult Launch(Installation& inst, std::unique_ptr<platform::Process>& host) {
+  host = inst.Start();
+  if (host == nullptr) return ::testing::AssertionFailure() << "the client did not start";
+  return Started(inst);
+}
+
+// Asks the probe to close the main form; the program then ends with 0.
+::testing::AssertionResult Quit(Installation& inst, platform::Process& host) {
+  inst.Send("quit");
+  if (!host.Wait(60000)) return ::testing::AssertionFailure() << "the client did not end";
+  if (host.ExitCode() != 0) return ::testing::AssertionFailure() << "exit code " << host.ExitCode();
   return ::testing::AssertionSuccess();
 }
 
@@ -263,9 +284,85 @@ TEST(ClientHost, PagesFramesBusAndTheWorkspaceAcrossARestart) {
     ASSERT_EQ(inst.Line("ready"), "ready");
     EXPECT_EQ(inst.Line("factory P1"), "factory P1 group 1 handle 1 load 1 size 7999 match 1")
         << "the record survives close and restart byte for byte";
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
-    EXPECT_EQ(host->ExitCode(), 0);
+    EXPECT_TRUE(Quit(inst, *host));
+  }
+}
+
+// Display options, a layout saved while its factory ran and the layout
+// calls' edge cases, across a restart; events 3 (option 3 changed) and 7
+// (the main form minimised) reach the sink.
+TEST(ClientHost, OptionsLayoutsAndEventsAcrossARestart) {
+  Installation inst;
+  {
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
+    inst.Send("option 7");
+    auto lines = inst.Until("option5");
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), "option5 7 option3 1");
+    EXPECT_EQ(CountPrefix(lines, "event 3 "), 1) << "option 3 changed";
+    inst.Send("saveoptions");  // as the general settings do after saving
+    EXPECT_EQ(inst.Line("options saved"), "options saved");
+    inst.Send("unknown");
+    EXPECT_EQ(inst.Line("unknown"), "unknown 0 zeroed 1");
+    inst.Send("page 3");
+    lines = inst.Until("page ");
+    EXPECT_TRUE(Has(lines, "factory save 1")) << "a save from inside the factory is the new frame's";
+    inst.Send("open _");
+    EXPECT_EQ(inst.Line("event 7"), "event 7 0");
+    inst.Send("page 1");  // page 3 is made again only when it shows after the restart
+    inst.Until("page ");
+    EXPECT_TRUE(Quit(inst, *host));
+  }
+  {
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
+    inst.Send("options");
+    EXPECT_EQ(inst.Line("options"), "options 7 1") << "options survive a restart";
+    inst.Send("page 3");
+    auto lines = inst.Until("page ");
+    EXPECT_EQ(CountPrefix(lines, "factory P3 group 3 handle 1 load 1 size 13 "), 1) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "short P3 1 3")) << "a short buffer gets size - 1 bytes and the terminator";
+    EXPECT_TRUE(Quit(inst, *host));
+  }
+}
+
+// ShowPage refuses pages below 1. The Window menu opens a class of a fixed
+// page on that page. A page whose last frame was closed stays empty after a
+// restart: its defaults do not come back.
+TEST(ClientHost, WindowMenuOpensFixedPagesThereAndClosedPagesStayEmpty) {
+  Installation inst;
+  {
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
+    for (const char* below1 : {"page 0", "page -2"}) {
+      inst.Send(below1);
+      EXPECT_EQ(inst.Line("page "), "page 1") << below1 << ": pages are numbered from 1";
+    }
+    inst.Send("focus");
+    inst.Until("focused");
+    inst.Send("open Window");
+    inst.Send("pick 4");  // "Probe 3", a class of page 3, opened from page 1
+    EXPECT_EQ(inst.Line("factory P3"), "factory P3 group 3 handle 0");
+    inst.Send("page 3");
+    EXPECT_EQ(inst.Line("page "), "page 3");
+    inst.Send("click 600 400");
+    inst.Send("open Window");
+    inst.Send("pick 5");  // Close
+    inst.Send("shown3 0");
+    EXPECT_EQ(inst.Line("shown"), "shown 0 save 1");
+    inst.Send("page 1");
+    inst.Until("page ");
+    EXPECT_TRUE(Quit(inst, *host));
+  }
+  {
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
+    inst.Send("page 3");
+    const auto lines = inst.Until("page ");
+    EXPECT_EQ(CountPrefix(lines, "factory P3"), 0)
+        << "the closed page's default frame came back; workspace:\n"
+        << ReadAll(inst.root() / "config/MainShell/Workspace.dat");
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
@@ -277,9 +374,8 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   seeded.frames = {{L"ProbePage1", 1, 0, ""}, {L"GoneClass", 1, 1, "kept$\xD6\xD0 %;"}, {L"GoneToo", 9, 0, "x"}};
   ASSERT_TRUE(mainshell::SaveWorkspace(file.string(), seeded));
 
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("twice");
   EXPECT_EQ(inst.Line("twice"), "twice calls 2 placed 1 events 1 shown 1")
       << "both late classes of page 1 made a frame; the zone both returned is placed and told of its host once";
@@ -288,9 +384,7 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   inst.Send("shared");
   EXPECT_EQ(inst.Line("shared"), "shared calls 3 placed 1 events 1 shown 1")
       << "returned once more for page 3, the one frame moves there and shows";
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 
   const mainshell::Workspace saved = mainshell::LoadWorkspace(file.string());
   int shared = 0, gone = 0, goneToo = 0;
@@ -313,34 +407,78 @@ TEST(ClientHost, AZoneReturnedTwiceIsPlacedOnceAndFramesOfUnknownClassesAreKept)
   EXPECT_EQ(goneToo, 1) << "also on a page never shown";
 }
 
-// A hot key of a plain typing key is taken from any form, unless a text box
-// of that form has the keyboard focus.
+// A hot key of a plain typing key, or of Shift and a typing key, is taken
+// from any form, unless a text box of that form has the keyboard focus: a
+// VCEdit or a plug-in's own box, by the toolkit's one rule for text boxes.
 TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("form");
   ASSERT_EQ(inst.Line("form"), "form shown");
   const struct {
-    int editFocused;
+    const char* what;
+    int focus;  // 0 none, 1 the VCEdit, 2 the plug-in's TPriceEdit
+    int shift;
+    const char* hotkey;
     int calls;
-  } cases[] = {{0, 1}, {1, 0}, {0, 1}};
+  } cases[] = {
+      {"K, no text box", 0, 0, "hotkey 000 75", 1},
+      {"K into a VCEdit", 1, 0, "hotkey 000 75", 0},
+      {"K into a plug-in's text box", 2, 0, "hotkey 000 75", 0},
+      {"Shift+K, no text box", 0, 1, "hotkey 001 75", 1},
+      {"Shift+K into a VCEdit", 1, 1, "hotkey 001 75", 0},
+      {"Shift+K into a plug-in's text box", 2, 1, "hotkey 001 75", 0},
+      {"K again, no text box", 0, 0, "hotkey 000 75", 1},
+  };
   for (const auto& c : cases) {
-    inst.Send("plain " + std::to_string(c.editFocused));
+    inst.Send("plain " + std::to_string(c.focus) + " " + std::to_string(c.shift));
     inst.Send("mark");
     const auto lines = inst.Until("mark");
-    EXPECT_EQ(CountPrefix(lines, "hotkey 000 75"), c.calls) << "text box focused: " << c.editFocused;
+    EXPECT_EQ(CountPrefix(lines, c.hotkey), c.calls) << c.what;
   }
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
+}
+
+// A plug-in deletes a header control, a status-bar control, a bus receiver
+// and a frame-event sink it handed MainShell without taking them back: the
+// next layout, command and event touch none of them.
+TEST(ClientHost, ControlsDeletedWithoutTakingThemBackAreNeverTouched) {
+  Installation inst;
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
+  inst.Send("gone");
+  const auto lines = inst.Until("gone done");
+  ASSERT_FALSE(lines.empty()) << "the client died";
+  EXPECT_EQ(CountPrefix(lines, "rx gone"), 0);
+  EXPECT_EQ(CountPrefix(lines, "sink gone"), 0);
+  EXPECT_EQ(CountPrefix(lines, "event 3 "), 1) << "the live sink still hears the event";
+  EXPECT_TRUE(Quit(inst, *host));
+}
+
+// Two callbacks of one key: the first unregisters the second and leaves the
+// key unconsumed; the second, no longer registered, is not called.
+TEST(ClientHost, AHotKeyUnregisteredByAnEarlierCallbackOfItsKeyIsNotCalled) {
+  Installation inst;
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
+  inst.Send("focus");
+  ASSERT_EQ(inst.Line("focused"), "focused");
+  inst.Send("f3");
+  inst.Send("mark");
+  const auto lines = inst.Until("mark");
+  EXPECT_EQ(CountPrefix(lines, "hotkey first"), 1);
+  EXPECT_EQ(CountPrefix(lines, "hotkey second"), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // The client starts first: ClientLink finds no server and MainShell asks it
 // again once a second. A ServiceHost started three tries later still gets
 // the access request (without server plug-ins it answers 950004).
 TEST(ClientHost, AServiceHostStartedLateStillGetsTheAccessRequest) {
+#ifdef CLIENT_HOST_WINDOWS_ONLY
+  GTEST_SKIP() << "the build of the window tests alone has no ClientLink nor ServiceHost";
+#endif
   Installation inst;
   const fs::path dist = KORVANE_DIST;
   char pipes[] = "/tmp/korvane-pipes-XXXXXX";
@@ -388,14 +526,54 @@ TEST(ClientHost, ASecondInstanceOfTheSameInstallationExitsWith0) {
   EXPECT_EQ(first->ExitCode(), 0);
 }
 
+// Installations whose folders differ only where a '/' or ' ' stood for a '_'
+// have locks of their own: each runs.
+TEST(ClientHost, InstallationsWhosePathsDifferOnlyInSeparatorsRunSideBySide) {
+  char tmpl[] = "/tmp/korvane-lock-XXXXXX";
+  const fs::path top = ::mkdtemp(tmpl);
+  {
+    std::vector<std::unique_ptr<Installation>> insts;
+    std::vector<std::unique_ptr<platform::Process>> hosts;
+    for (const char* folder : {"a/b", "a_b", "a b"}) {
+      insts.push_back(std::make_unique<Installation>(true, top / folder));
+      hosts.push_back(insts.back()->Start());
+      ASSERT_NE(hosts.back(), nullptr);
+    }
+    for (size_t i = 0; i < insts.size(); ++i) {
+      EXPECT_EQ(insts[i]->Line("ready"), "ready") << insts[i]->root() << " did not run";
+    }
+    for (size_t i = 0; i < insts.size(); ++i) {
+      if (!hosts[i]->IsRunning()) continue;
+      insts[i]->Send("quit");
+      EXPECT_TRUE(hosts[i]->Wait(60000));
+    }
+  }
+  fs::remove_all(top);
+}
+
+// Without a display the program does not run unseen: it says so and ends
+// with 3 (an off-screen driver only when asked for by name).
+TEST(ClientHost, WithoutADisplayTheProgramSaysSoAndEndsWith3) {
+  Installation inst;
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
+  const fs::path err = inst.root() / "stderr.txt";
+  auto host = platform::Process::Spawn("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", (inst.root() / "korvane v9.5").string(),
+                                                   err.string()});
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->Wait(60000));
+  EXPECT_EQ(host->ExitCode(), 3);
+  EXPECT_NE(ReadAll(err).find("no display"), std::string::npos) << ReadAll(err);
+}
+
 // Menu 9 of the probe: a command with a check mark and no caption (sub-menu
 // 0), then 310-319 (sub-menu 1), then 300-309 (sub-menu 2); more than a
 // control's sixteen children.
 TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   const struct {
     int pick;
     std::string expected;
@@ -411,18 +589,15 @@ TEST(ClientHost, MenusShowEveryCommandInSubMenuOrderWithTheirCheckMarks) {
   }
   inst.Send("names");
   EXPECT_EQ(inst.Line("names"), "names 10") << "a name of 63 characters is taken, one of 64 refused";
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // Tool bar 0's built-ins and the probe's button (150, "2H h2", last) are wider
 // than the form: what does not fit opens from the bar's overflow button.
 TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
   Installation inst;
-  auto host = inst.Start();
-  ASSERT_NE(host, nullptr);
-  ASSERT_TRUE(Started(inst));
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
   inst.Send("focus");
   ASSERT_EQ(inst.Line("focused"), "focused");
   for (int width : {1280, 700, 1900}) {
@@ -441,9 +616,7 @@ TEST(ClientHost, ToolButtonsBeyondTheFormOpenFromTheOverflowButton) {
   const auto lines = inst.Until("rx1 TOOLBAR_SENDER");
   EXPECT_TRUE(Has(lines, "rx1 TOOLBAR_SENDER KLINE [h2]"));
   EXPECT_TRUE(Has(lines, "rx0 TOOLBAR_SENDER KLINE [h2]"));
-  inst.Send("quit");
-  ASSERT_TRUE(host->Wait(60000));
-  EXPECT_EQ(host->ExitCode(), 0);
+  EXPECT_TRUE(Quit(inst, *host));
 }
 
 // Two frames on page 1: the splitter between them moves with the pointer,
@@ -452,9 +625,8 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
   Installation inst;
   int upper = 0, lower = 0;
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("split");
     inst.Until("split");
     inst.Send("geom");
@@ -479,13 +651,11 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
     EXPECT_EQ(az2, ah2);
     upper = ah1;
     lower = ah2;
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
   {
-    auto host = inst.Start();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(Started(inst));
+    std::unique_ptr<platform::Process> host;
+    ASSERT_TRUE(Launch(inst, host));
     inst.Send("split");
     inst.Until("split");
     inst.Send("geom");
@@ -495,8 +665,7 @@ TEST(ClientHost, DraggingASplitterResizesTheFramesAndIsKept) {
         << again;
     EXPECT_EQ(h1, upper) << again;
     EXPECT_EQ(h2, lower) << again;
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 
@@ -518,8 +687,7 @@ TEST(ClientHost, LanguageComesFromTheDefaultProfile) {
     EXPECT_EQ(inst.Line("lang"), expected) << value;
     inst.Send("buttons");
     EXPECT_NE(inst.Line("buttons").find(menu), std::string::npos) << "menu 3's caption is LangPack's: " << value;
-    inst.Send("quit");
-    ASSERT_TRUE(host->Wait(60000));
+    EXPECT_TRUE(Quit(inst, *host));
   }
 }
 

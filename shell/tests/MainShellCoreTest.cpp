@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,33 @@ TEST_F(BusFixture, TextsPassUnchangedAndRemovalOfUnknownWindowsDoesNothing) {
   EXPECT_EQ(bus.GroupOf(&never), 0);
 }
 
+// A window destroyed without RemoveReceiver: its control's serial is gone
+// (or belongs to a control made since at its address), so its entry is
+// dropped and its callback never gets the freed window.
+TEST_F(BusFixture, AWindowWhoseControlIsGoneIsNeverCalledAgain) {
+  std::map<const void*, uint64_t> serials = {{&w2, 7}, {&w3, 8}};
+  bus.watch = [&](void* window) {
+    auto it = serials.find(window);
+    return it == serials.end() ? CommandBus::Watch{} : CommandBus::Watch{window, it->second};
+  };
+  bus.serialOf = [&](const void* object) {
+    auto it = serials.find(object);
+    return it == serials.end() ? uint64_t(0) : it->second;
+  };
+  bus.SetReceiver(&w2, 2, Record);  // registered again: now watched
+  bus.SetReceiver(&w3, 3, Record);
+  serials.erase(&w2);   // destroyed
+  serials[&w3] = 99;    // destroyed, and another control made at its address
+  bus.Send(0, nullptr, "S", "C", "T");
+  EXPECT_EQ(Receivers(), (std::vector<void*>{&w0, &w1, &w1b}));
+  EXPECT_FALSE(bus.Has(&w2));
+  EXPECT_FALSE(bus.Has(&w3));
+  EXPECT_EQ(bus.GroupOf(&w3), 0);
+  EXPECT_FALSE(logged.empty());
+  // A window whose control cannot be told (serial 0) stays as it was.
+  EXPECT_TRUE(bus.Has(&w1));
+}
+
 // A receiver that answers: the answer arrives before the first send returns.
 void Answer(void*, void* receiver, const char*, const char* command, const char*) {
   g_heard.push_back(Heard{receiver, "", command, ""});
@@ -198,6 +228,13 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
 };
 
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string AllBytesRecord(size_t size) {
   std::string r;
   for (size_t i = 0; r.size() < size; ++i) {
@@ -252,35 +289,93 @@ TEST(Workspace, BrokenFilesAreSetAsideAndDefaultsUsed) {
   }
 }
 
-// A writer killed at any moment leaves the old or the new workspace, each
-// parsable: the file is replaced by rename only.
+// Two broken files met within one second both stay aside: the second does
+// not replace the first copy. A broken file that cannot be renamed is
+// reported, not silently left.
+TEST(Workspace, EveryBrokenFileIsKeptAsideAndAFailedRenameIsReported) {
+  TempDir dir;
+  const std::string file = (dir.path / "Workspace.dat").string();
+  std::vector<std::string> asides;
+  for (const char* text : {"first broken\n", "second broken\n", "third broken\n"}) {
+    std::ofstream(file, std::ios::binary) << text;
+    std::string aside, error;
+    LoadWorkspace(file, &aside, &error);
+    ASSERT_FALSE(aside.empty()) << text << error;
+    EXPECT_TRUE(error.empty()) << error;
+    std::ifstream kept(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+    asides.push_back(aside);
+  }
+  for (const std::string& a : asides) EXPECT_TRUE(std::filesystem::exists(a)) << a << " was overwritten";
+  EXPECT_EQ(std::set<std::string>(asides.begin(), asides.end()).size(), 3u);
+
+  // A broken file whose aside name cannot be made (longer than a file name
+  // may be): it stays, and the caller hears why.
+  const std::string longName = (dir.path / std::string(240, 'w')).string();
+  std::ofstream(longName, std::ios::binary) << "broken again\n";
+  std::string aside, error;
+  const Workspace ws = LoadWorkspace(longName, &aside, &error);
+  EXPECT_TRUE(aside.empty());
+  EXPECT_NE(error.find("cannot rename"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::exists(longName));
+  EXPECT_EQ(ws.pages, Workspace::Defaults().pages);
+}
+
+// A page whose frames were made keeps exactly its saved frames, none
+// included: the "made" lines survive the file.
+TEST(Workspace, MadePagesRoundTrip) {
+  Workspace ws = Workspace::Defaults();
+  ws.madePages = {1, 3};
+  Workspace back;
+  ASSERT_TRUE(Workspace::Parse(ws.Serialise(), back));
+  EXPECT_EQ(back.madePages, (std::vector<int>{1, 3}));
+  ASSERT_TRUE(Workspace::Parse("korvane-workspace 1\nactive 1\npage 1\nend\n", back));
+  EXPECT_TRUE(back.madePages.empty()) << "a file of before knows of no made page";
+}
+
+// A writer killed inside its write (between two pieces of the temporary
+// file) leaves the old workspace whole: the file is replaced by rename only.
 TEST(Workspace, KillWhileSavingLeavesAParsableFile) {
   TempDir dir;
   const std::string file = (dir.path / "Workspace.dat").string();
   Workspace ws = Workspace::Defaults();
   for (int i = 0; i < 200; ++i) ws.frames.push_back(FrameEntry{L"F" + std::to_wstring(i), 1, 0, AllBytesRecord(7000)});
   ASSERT_TRUE(SaveWorkspace(file, ws));
-  for (int round = 0; round < 5; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) SaveWorkspace(file, ws);
-    }
-    ::usleep(20000 * (round + 1));  // lets the writer get into a save; any moment will do
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::string aside;
-    const Workspace back = LoadWorkspace(file, &aside);
-    EXPECT_TRUE(aside.empty()) << "round " << round;
-    EXPECT_EQ(back.frames.size(), 200u) << "round " << round;
+  const std::string before = ReadAll(file);
+  Workspace changed = ws;
+  changed.frames.resize(100);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Killed once the first piece is down and the rest is not.
+    g_workspaceWriteHook = [](size_t written, size_t total) {
+      if (written < total) ::kill(::getpid(), SIGKILL);
+    };
+    SaveWorkspace(file, changed);
+    ::_exit(0);  // not reached when the kill landed
   }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the kill did not land inside the write";
+  const std::string temp = file + ".tmp";
+  ASSERT_TRUE(std::filesystem::exists(temp));
+  EXPECT_LT(std::filesystem::file_size(temp), changed.Serialise().size()) << "the temporary file was whole";
+  EXPECT_EQ(ReadAll(file), before);
+  std::string aside;
+  const Workspace back = LoadWorkspace(file, &aside);
+  EXPECT_TRUE(aside.empty());
+  EXPECT_EQ(back.frames.size(), 200u);
+  // The next save replaces the leftover temporary file.
+  ASSERT_TRUE(SaveWorkspace(file, changed));
+  EXPECT_EQ(LoadWorkspace(file).frames.size(), 100u);
 }
 
 // ---- Shared board --------------------------------------------------------------
 
-TEST(Board, CopiesUnderIdsNeverReusedAndDropsTheOldestPastTheLimit) {
+TEST(Board, CopiesUnderIdsNeverReusedAndDropsOnlyRecordsOlderThanAMinutePastTheLimit) {
   Board board;
+  int64_t now = 1000;
+  board.nowMs = [&] { return now; };
   std::vector<std::string> lines;
   board.log = [&](const std::string& l) { lines.push_back(l); };
   std::string bytes("abc\0def", 7);
@@ -302,7 +397,14 @@ TEST(Board, CopiesUnderIdsNeverReusedAndDropsTheOldestPastTheLimit) {
   EXPECT_EQ(board.Put(big.data(), int(big.size())), -1);
   EXPECT_GT(board.Put(big.data(), 64 * 1024), 0);
 
-  for (int i = 0; i < 4096; ++i) board.Put("r", 1);
+  for (int i = 0; board.Count() < 4096; ++i) ASSERT_GT(board.Put("r", 1), 0) << i;
+  // Full of records put within the last minute: none of their ids may go
+  // before a receiver took it, so the new record is refused.
+  now += Board::kKeepMs - 1;
+  EXPECT_EQ(board.Put("n", 1), -1);
+  EXPECT_EQ(board.Get(second, out, 1), 1) << "a record younger than 60 s was dropped";
+  now += 1;
+  EXPECT_GT(board.Put("n", 1), 0);
   EXPECT_EQ(board.Count(), 4096u);
   EXPECT_EQ(board.Get(second, out, 1), -1) << "the oldest went first";
   EXPECT_FALSE(lines.empty());

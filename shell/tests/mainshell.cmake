@@ -12,11 +12,21 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
   # reaches the program's windows.
   LIBS VornLib VornCtrl)
 target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+# The case of a server started late also needs ClientLink and ServiceHost; a
+# build of named test programs only (the window tests without
+# AddressSanitizer) leaves them out and skips that case.
+set(client_host_deps KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl LangPack)
+if(NOT KORVANE_ONLY_TESTS)
+  list(APPEND client_host_deps ClientLink ServiceHost ServerModuleLoader)
+endif()
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
   SOURCES tests/ClientHostTest.cpp
   LIBS mainshell_core korvane_platform
-  DEPENDS KorvaneClient MainShell MainShellProbe ModuleLoader VornLib VornCtrl ClientLink LangPack ServiceHost ServerModuleLoader)
+  DEPENDS ${client_host_deps})
 target_compile_definitions(client_host_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>")
+if(KORVANE_ONLY_TESTS AND TARGET client_host_tests)
+  target_compile_definitions(client_host_tests PRIVATE CLIENT_HOST_WINDOWS_ONLY=1)
+endif()
 
 korvane_stub_header(MAINSHELL_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
 korvane_test(mainshell_api_tests LABELS MainShell

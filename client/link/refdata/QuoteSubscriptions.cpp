@@ -1,6 +1,7 @@
 // Quote and history subscriptions and the routing of their answers.
 #include "QuoteSubscriptions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Paging.h"
@@ -47,17 +48,20 @@ int TQuoteSubscriptions::QrySnapshots(const char* codes, int n, ISwtQuoteSpi* sp
 int TQuoteSubscriptions::UnsubscribeQuote(const char* codes, int n, ISwtQuoteSpi* spi) {
   if (!codes || n < 0) return -1;
   std::vector<std::string> dropped;
-  for (int i = 0; i < n; ++i) {
-    const std::string_view code = ArgText(codes + std::size_t(i) * kCodeSize, kCodeSize - 1);
-    if (!isContract_(code)) continue;
-    std::lock_guard g(lock_);
-    auto it = realtime_.find(code);
-    if (it != realtime_.end()) {
-      it->second.erase(spi);
-      if (!it->second.empty()) continue;  // another subscriber keeps it
-      realtime_.erase(it);
+  {
+    std::unique_lock g(lock_);
+    for (int i = 0; i < n; ++i) {
+      const std::string_view code = ArgText(codes + std::size_t(i) * kCodeSize, kCodeSize - 1);
+      if (!isContract_(code)) continue;
+      auto it = realtime_.find(code);
+      if (it != realtime_.end()) {
+        it->second.erase(spi);
+        if (!it->second.empty()) continue;  // another subscriber keeps it
+        realtime_.erase(it);
+      }
+      dropped.emplace_back(code);
     }
-    dropped.emplace_back(code);
+    WaitForCalls(g, spi);
   }
   if (dropped.empty()) return 0;
   return SendCodes(0x1035, dropped, nextSequence_());
@@ -68,7 +72,7 @@ int TQuoteSubscriptions::UnsubscribeAllQuotes(ISwtQuoteSpi* spi) {
   std::vector<std::string> alone;
   bool othersRemain = false;
   {
-    std::lock_guard g(lock_);
+    std::unique_lock g(lock_);
     for (auto it = realtime_.begin(); it != realtime_.end();) {
       if (it->second.erase(spi) && it->second.empty()) {
         alone.push_back(it->first);
@@ -78,6 +82,7 @@ int TQuoteSubscriptions::UnsubscribeAllQuotes(ISwtQuoteSpi* spi) {
       }
     }
     othersRemain = !realtime_.empty();
+    WaitForCalls(g, spi);
   }
   if (alone.empty()) return 0;
   // The empty code makes the server drop every real-time subscription of
@@ -106,12 +111,14 @@ int TQuoteSubscriptions::QryHisQuote(const void* request119, ISwtQuoteSpi* spi, 
 int TQuoteSubscriptions::UnsubscribeHisQuote(const char* code, ISwtQuoteSpi* spi) {
   const std::string_view c = ArgText(code, kCodeSize - 1);
   if (!c.empty()) {
-    std::lock_guard g(lock_);
+    std::unique_lock g(lock_);
     auto it = history_.find(c);
     if (it != history_.end()) {
       it->second.erase(spi);
-      if (!it->second.empty()) return 0;
-      history_.erase(it);
+      const bool kept = !it->second.empty();
+      if (!kept) history_.erase(it);
+      WaitForCalls(g, spi);
+      if (kept) return 0;
     }
   }
   char body[kCodeSize] = {};
@@ -119,20 +126,82 @@ int TQuoteSubscriptions::UnsubscribeHisQuote(const char* code, ISwtQuoteSpi* spi
   return send_('H', 0x1206, body, kCodeSize, kCodeSize, 1, nextSequence_());
 }
 
+template <typename Call>
+void TQuoteSubscriptions::Deliver(TTable& table, std::string_view code, Call call) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::vector<ISwtQuoteSpi*> snapshot;
+  {
+    std::lock_guard g(lock_);
+    auto it = table.find(code);
+    if (it == table.end()) return;
+    snapshot.assign(it->second.begin(), it->second.end());
+    calls_.push_back(TCall{self, nullptr});
+  }
+  // This thread's entry in calls_ (deliveries nest only on their own thread,
+  // so the innermost entry of this thread is ours); removed however the
+  // calls end.
+  auto mine = [&]() -> TCall& {
+    for (auto c = calls_.rbegin(); c != calls_.rend(); ++c)
+      if (c->thread == self) return *c;
+    return calls_.back();  // not reached: the entry stays until the end below
+  };
+  struct TEnd {
+    TQuoteSubscriptions* subs;
+    std::thread::id self;
+    ~TEnd() {
+      {
+        std::lock_guard g(subs->lock_);
+        for (auto c = subs->calls_.rbegin(); c != subs->calls_.rend(); ++c) {
+          if (c->thread == self) {
+            subs->calls_.erase(std::next(c).base());
+            break;
+          }
+        }
+      }
+      subs->callsChanged_.notify_all();
+    }
+  } end{this, self};
+  for (ISwtQuoteSpi* spi : snapshot) {
+    {
+      std::lock_guard g(lock_);
+      auto it = table.find(code);
+      if (it == table.end() || it->second.count(spi) == 0) continue;  // removed meanwhile
+      mine().spi = spi;
+    }
+    call(spi);
+    {
+      std::lock_guard g(lock_);
+      mine().spi = nullptr;
+    }
+    callsChanged_.notify_all();
+  }
+}
+
+void TQuoteSubscriptions::WaitForCalls(std::unique_lock<std::mutex>& held, ISwtQuoteSpi* spi) {
+  if (!spi) return;
+  const std::thread::id self = std::this_thread::get_id();
+  removers_.push_back(self);
+  callsChanged_.notify_all();  // a thread waiting for this one stops waiting
+  callsChanged_.wait(held, [&] {
+    for (const TCall& c : calls_) {
+      if (c.thread == self || c.spi != spi) continue;
+      if (std::find(removers_.begin(), removers_.end(), c.thread) != removers_.end()) continue;
+      return false;
+    }
+    return true;
+  });
+  removers_.erase(std::find(removers_.begin(), removers_.end(), self));
+}
+
 void TQuoteSubscriptions::RouteQuote(const void* record, std::uint32_t sequence) {
   const std::string_view code = ArgText(static_cast<const char*>(record), kCodeSize - 1);
-  std::lock_guard g(lock_);
-  auto it = realtime_.find(code);
-  if (it == realtime_.end()) return;
-  for (ISwtQuoteSpi* spi : it->second) spi->OnQuote(record, sequence);
+  Deliver(realtime_, code, [&](ISwtQuoteSpi* spi) { spi->OnQuote(record, sequence); });
 }
 
 void TQuoteSubscriptions::RouteHisQuote(const char* code, const void* bars, std::uint16_t n, std::uint32_t sequence,
                                         bool last) {
-  std::lock_guard g(lock_);
-  auto it = history_.find(ArgText(code, kCodeSize - 1));
-  if (it == history_.end()) return;
-  for (ISwtQuoteSpi* spi : it->second) spi->OnHisQuote(code, bars, n, sequence, last);
+  Deliver(history_, ArgText(code, kCodeSize - 1),
+          [&](ISwtQuoteSpi* spi) { spi->OnHisQuote(code, bars, n, sequence, last); });
 }
 
 int TQuoteSubscriptions::RealtimeCount(std::string_view code) {

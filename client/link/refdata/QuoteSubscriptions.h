@@ -1,7 +1,13 @@
 // Real-time and history quote subscribers (ISwtQuoteSpi) per contract code,
 // the subscribe and unsubscribe frames they lead to, and the routing of the
-// server's quote and history answers to them.
+// server's quote and history answers to them. Subscribers are called without
+// any lock of ours, from a snapshot, so a callback may subscribe or
+// unsubscribe; an unsubscription waits until calls to that subscriber running
+// on other threads have ended, so none reaches it after it returned (a thread
+// itself waiting in an unsubscription is not waited for, so two callbacks that
+// unsubscribe each other's subscriber do not wait for each other forever).
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "korvane/ClientLinkApi.h"
@@ -51,14 +58,29 @@ class TQuoteSubscriptions {
   // Sends the codes 300 to a frame under one sequence; the number sent, or
   // the first negative write result.
   int SendCodes(std::uint16_t id, const std::vector<std::string>& codes, std::uint32_t sequence);
+  // Calls call(spi) for each subscriber of the code, from a snapshot taken
+  // under lock_, skipping those removed meanwhile; lock_ is not held during
+  // a call.
+  template <typename Call>
+  void Deliver(TTable& table, std::string_view code, Call call);
+  // With lock_ held (through `held`): waits until no other thread is inside
+  // a call to spi, except threads waiting here themselves.
+  void WaitForCalls(std::unique_lock<std::mutex>& held, korvane::ISwtQuoteSpi* spi);
+
+  struct TCall {
+    std::thread::id thread;
+    korvane::ISwtQuoteSpi* spi;  // the subscriber being called now, or null
+  };
 
   TQuoteSend send_;
   std::function<std::uint32_t()> nextSequence_;
   std::function<bool(std::string_view)> isContract_;
-  // Guards both tables; held while subscribers are called.
-  std::mutex lock_;
+  std::mutex lock_;  // guards realtime_, history_, calls_ and removers_; never held during a call
+  std::condition_variable callsChanged_;
   TTable realtime_;
   TTable history_;
+  std::vector<TCall> calls_;                 // one per delivery running, innermost last
+  std::vector<std::thread::id> removers_;    // threads waiting in WaitForCalls
 };
 
 }  // namespace clientlink

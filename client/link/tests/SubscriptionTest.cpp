@@ -2,8 +2,14 @@
 // between subscribers, and the routing of answers to subscribers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "refdata/QuoteSubscriptions.h"
@@ -157,6 +163,95 @@ TEST_F(SubscriptionTest, HistorySubscriptionSendsTheRequestAndRoutesBars) {
   EXPECT_EQ(subs.UnsubscribeHisQuote("", &b), 0);  // an empty code is always sent
   EXPECT_EQ(sent.size(), 2u);
   EXPECT_EQ(subs.QryHisQuote(nullptr, &a, nullptr), -1);
+}
+
+// A quote grid re-subscribes from inside its callback (a new code list as
+// the view scrolls): the subscriptions are not locked during the call, so
+// this neither deadlocks nor loses the subscriber's next quote.
+TEST_F(SubscriptionTest, ASubscriberMaySubscribeAndUnsubscribeFromItsCallback) {
+  struct Resubscriber : ISwtQuoteSpi {
+    std::function<void()> onQuote;
+    int quotes = 0;
+    int bars = 0;
+    void OnQuote(const void*, std::uint32_t) override {
+      ++quotes;
+      if (onQuote) onQuote();
+    }
+    void OnHisQuote(const char*, const void*, std::uint16_t, std::uint32_t, bool) override {
+      ++bars;
+      UnsubscribeHis();
+    }
+    std::function<void()> UnsubscribeHis;
+  } grid;
+  const auto first = Codes(1);
+  const auto next = Codes(1, "ZCE|F|CF|");
+  grid.onQuote = [&] {
+    subs.UnsubscribeQuote(first.data(), 1, &grid);
+    subs.QrySnapshots(next.data(), 1, &grid, nullptr);
+  };
+  grid.UnsubscribeHis = [&] { subs.UnsubscribeHisQuote("ZCE|F|SR|605", &grid); };
+  subs.QrySnapshots(first.data(), 1, &grid, nullptr);
+  char record[1578] = "ZCE|F|SR|1000";
+  subs.RouteQuote(record, 1);
+  EXPECT_EQ(grid.quotes, 1);
+  EXPECT_EQ(subs.RealtimeCount("ZCE|F|SR|1000"), 0);
+  EXPECT_EQ(subs.RealtimeCount("ZCE|F|CF|1000"), 1);
+  grid.onQuote = nullptr;
+  std::strcpy(record, "ZCE|F|CF|1000");
+  subs.RouteQuote(record, 2);
+  EXPECT_EQ(grid.quotes, 2);
+
+  char request[119] = "ZCE|F|SR|605";
+  subs.QryHisQuote(request, &grid, nullptr);
+  subs.RouteHisQuote("ZCE|F|SR|605", nullptr, 1, 3, true);
+  EXPECT_EQ(grid.bars, 1);
+  EXPECT_EQ(subs.HistoryCount("ZCE|F|SR|605"), 0);
+}
+
+// Once an unsubscription returns, no call reaches the subscriber any more:
+// it waits for a call that another thread started before (the subscriber
+// may be freed right after it returns).
+TEST_F(SubscriptionTest, UnsubscribingWaitsForACallInFlightOnAnotherThread) {
+  struct Held : ISwtQuoteSpi {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    std::atomic<bool> ended{false};
+    void OnQuote(const void*, std::uint32_t) override {
+      std::unique_lock<std::mutex> l(m);
+      entered = true;
+      cv.notify_all();
+      cv.wait(l, [&] { return release; });
+      ended = true;
+    }
+    void OnHisQuote(const char*, const void*, std::uint16_t, std::uint32_t, bool) override {}
+  } held;
+  const auto codes = Codes(1);
+  subs.QrySnapshots(codes.data(), 1, &held, nullptr);
+  std::thread reader([&] {
+    char record[1578] = "ZCE|F|SR|1000";
+    subs.RouteQuote(record, 1);
+  });
+  {
+    std::unique_lock<std::mutex> l(held.m);
+    held.cv.wait(l, [&] { return held.entered; });
+  }
+  std::atomic<bool> endedWhenReturned{false};
+  std::thread remover([&] {
+    subs.UnsubscribeQuote(codes.data(), 1, &held);
+    endedWhenReturned = held.ended.load();
+  });
+  // The subscriber is out of the table before the remover waits; only then
+  // is the call let go, so a remover that does not wait has returned already.
+  while (subs.RealtimeCount("ZCE|F|SR|1000") != 0) std::this_thread::yield();
+  {
+    std::lock_guard<std::mutex> l(held.m);
+    held.release = true;
+  }
+  held.cv.notify_all();
+  remover.join();
+  reader.join();
+  EXPECT_TRUE(endedWhenReturned) << "UnsubscribeQuote returned while OnQuote still ran on the reader thread";
 }
 
 }  // namespace

@@ -230,4 +230,57 @@ TEST(FormTeardown, ControlsLeaveTheSubscriberSetBeforeItGoes) {
   EXPECT_FALSE(vorn::IsCtrlAlive(other));
 }
 
+// A subscribed control leaves the set when its subtree is detached and when
+// it is destroyed, whichever form it subscribed to: left behind, its entry
+// would hand its user messages to the next control made at its address.
+TEST(FormTeardown, DetachedOrDestroyedSubscribersLeaveEverySet) {
+  vorntest::Prepare();
+  auto* f = new VLForm(nullptr);
+  auto* other = new VLForm(nullptr);
+  auto* root = new PaintCtrl();
+  auto* child = new PaintCtrl();
+  auto* grandchild = new PaintCtrl();
+  f->AddInline(root);
+  root->AddChild(child);
+  child->AddChild(grandchild);
+  ASSERT_TRUE(f->RegEvent(child));
+  ASSERT_TRUE(f->RegEvent(grandchild));
+  ASSERT_TRUE(other->RegEvent(grandchild));  // a control may follow another form's messages
+
+  ASSERT_TRUE(root->DelChild(child));
+  EXPECT_FALSE(vorn::Internals::Subscribed(f, child));
+  EXPECT_FALSE(vorn::Internals::Subscribed(f, grandchild)) << "the detached subtree's grandchild stayed subscribed";
+  EXPECT_TRUE(vorn::Internals::Subscribed(other, grandchild)) << "detaching from f leaves other's set alone";
+
+  delete child;  // and with it the grandchild
+  EXPECT_FALSE(vorn::Internals::Subscribed(other, grandchild)) << "a destroyed control stayed in another form's set";
+  delete other;
+  delete f;
+}
+
+// Whatever address a new control takes, it never receives a user message
+// because a destroyed control at that address had subscribed.
+TEST(FormTeardown, UserMessagesReachOnlyTheControlThatSubscribed) {
+  vorntest::Prepare();
+  struct Listener : VLCtrl {
+    int got = 0;
+    void OnUserMsg(unsigned int, uint64_t, uint64_t) override { ++got; }
+  };
+  auto* f = new VLForm(nullptr);
+  auto* first = new Listener();
+  f->AddInline(first);
+  ASSERT_TRUE(f->RegEvent(first));
+  delete first;
+  // Reuse is what a build without AddressSanitizer does at once; here the
+  // next few allocations of the same size stand in for it.
+  std::vector<Listener*> later;
+  for (int i = 0; i < 8; ++i) {
+    later.push_back(new Listener());
+    f->AddInline(later.back());
+  }
+  f->DoUserMsg(5000, 0, 0);
+  for (Listener* l : later) EXPECT_EQ(l->got, 0);
+  delete f;
+}
+
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(MenuViewTest, KeyboardNavigation) {
       {"other keys do nothing", {{'A', -1}, {VK_TAB, -1}}},
   };
   for (const Case& c : cases) {
-    ShowMenu();
+    ASSERT_NO_FATAL_FAILURE(ShowMenu());
     VLForm* form = FormOf(menu);
     for (const Step& s : c.steps) {
       Key(form, s.key);
@@ -212,7 +212,7 @@ TEST_F(MenuViewTest, KeyboardNavigation) {
 }
 
 TEST_F(MenuViewTest, RightLeftEscAndEnterThroughASubMenu) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   VLForm* form = FormOf(menu);
   Key(form, VK_END);  // More
   Key(form, VK_RIGHT);
@@ -253,7 +253,7 @@ TEST_F(MenuViewTest, RightLeftEscAndEnterThroughASubMenu) {
 }
 
 TEST_F(MenuViewTest, EscInTheTopMenuClosesIt) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   Key(FormOf(menu), VK_LEFT);  // nothing in a top menu
   EXPECT_NE(menu->GetView(), nullptr);
   Key(FormOf(menu), VK_ESCAPE);
@@ -261,7 +261,7 @@ TEST_F(MenuViewTest, EscInTheTopMenuClosesIt) {
 }
 
 TEST_F(MenuViewTest, PointerHoverOpensAndClosesSubMenus) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   VLForm* form = FormOf(menu);
   VCMenuView* view = menu->GetView();
   // Hit rows are measured from 0, not from the top margin.
@@ -281,7 +281,7 @@ TEST_F(MenuViewTest, PointerHoverOpensAndClosesSubMenus) {
 }
 
 TEST_F(MenuViewTest, HitTestEdges) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   VCMenuView* view = menu->GetView();
   float w, h;
   view->GetSize(w, h);
@@ -301,7 +301,7 @@ TEST_F(MenuViewTest, HitTestEdges) {
 }
 
 TEST_F(MenuViewTest, ClickingDisabledOrSeparatorChoosesNothing) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   VLForm* form = FormOf(menu);
   for (int y : {RowMiddle(1, 0) - 8, RowMiddle(1, 1)}) {  // separator, Beta
     vorntest::MouseMove(form, 20, y);
@@ -329,7 +329,7 @@ TEST_F(MenuViewTest, ClickChoosesAndTogglesBeforeTheHandler) {
   } checker;
   checker.m = menu;
   menu->SetOnCommand(&checker, static_cast<VCOnMenuCommand>(&Checker::OnCmd));
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   VLForm* form = FormOf(menu);
   vorntest::MouseMove(form, 20, 12);
   vorntest::MouseDown(form, 20, 12);
@@ -342,7 +342,7 @@ TEST_F(MenuViewTest, ClickChoosesAndTogglesBeforeTheHandler) {
 }
 
 TEST_F(MenuViewTest, FocusLeavingClosesEveryLevel) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   Key(FormOf(menu), VK_END);
   Key(FormOf(menu), VK_RIGHT);
   ASSERT_NE(sub->GetView(), nullptr);
@@ -354,18 +354,18 @@ TEST_F(MenuViewTest, FocusLeavingClosesEveryLevel) {
 }
 
 TEST_F(MenuViewTest, CloseRequestToTheMenuWindowDropsTheLevel) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   window::InputEvent e;
   e.kind = window::InputEvent::Kind::Close;
   e.window = FormOf(menu)->GetHwnd();
   window::InjectEvent(e);
   ASSERT_TRUE(vorntest::RunUntil(HasNoView, menu, 3000));
-  ShowMenu();  // a new view and form
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());  // a new view and form
   menu->Hide();
 }
 
 TEST_F(MenuViewTest, DrawsHighlightSeparatorAndBackground) {
-  ShowMenu();
+  ASSERT_NO_FATAL_FAILURE(ShowMenu());
   VLForm* form = FormOf(menu);
   Key(form, VK_DOWN);  // Alpha highlighted
   form->Redraw();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,17 @@ VLCtrlZone* Factory(void*, int group, void* layout, int) {
   if (N == 0) g_page1 = zone;
   if (N == 3) g_page3 = zone;
   Say(line);
+  if (layout != nullptr) {
+    // A buffer shorter than the record: size - 1 bytes and the terminator.
+    char shortBuffer[4] = {'x', 'x', 'x', 'x'};
+    const bool ok = g_shell->LoadFrameLayout(layout, shortBuffer, sizeof shortBuffer);
+    Say(std::string("short ") + names[N] + " " + (ok ? "1" : "0") + " " +
+        std::to_string(strnlen(shortBuffer, sizeof shortBuffer)));
+  } else if (N == 3) {
+    // A frame saves its layout while its factory still runs.
+    const bool ok = g_shell->SaveFrameLayout(zone, "P3 in factory");
+    Say(std::string("factory save ") + (ok ? "1" : "0"));
+  }
   return zone;
 }
 
@@ -188,9 +200,38 @@ struct Sink : korvane::IFrameEvent {
   }
 } g_sink;
 
-// A second form with a text box, for keys typed outside the main form.
+// Controls a plug-in hands MainShell and then deletes without taking them
+// back: a bus receiver and a frame-event sink that are controls.
+void* g_goneReceiver = nullptr;
+void GoneReceiver(void*, void* receiver, const char*, const char* command, const char*) {
+  if (receiver == g_goneReceiver) Say(std::string("rx gone ") + command);
+}
+struct SinkCtrl : VLCtrl, korvane::IFrameEvent {
+  int OnFrameEvent(int event, int64_t, int64_t) override {
+    Say("sink gone " + std::to_string(event));
+    return 0;
+  }
+};
+
+// A second form with a text box, for keys typed outside the main form, and
+// a text box of a plug-in's own kind (not a VCEdit).
 VLForm* g_other = nullptr;
 VCEdit* g_otherEdit = nullptr;
+class TPriceEdit : public VLCtrl {};
+TPriceEdit* g_priceEdit = nullptr;
+bool g_shiftHeld = false;  // "plain" with Shift: let go by the next command
+
+// Two callbacks of one key: the first unregisters the second and leaves the
+// key to it (returns false).
+bool SecondOfF3(int, int, int, int) {
+  Say("hotkey second");
+  return true;
+}
+bool FirstOfF3(int, int, int, int vkey) {
+  Say("hotkey first");
+  g_shell->UnregisterHotKey(0, 0, 0, vkey, 1, SecondOfF3);
+  return false;
+}
 
 void Inject(platform::window::InputEvent::Kind kind, unsigned vkey, VLForm* form = nullptr,
             platform::window::Window* window = nullptr) {
@@ -241,6 +282,10 @@ void Run(const std::string& line) {
   int n = 0;
   std::sscanf(line.c_str(), "%31s %d", word, &n);
   const std::string cmd = word;
+  if (g_shiftHeld && cmd != "plain") {
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_SHIFT, g_other);
+    g_shiftHeld = false;
+  }
   if (cmd == "lang") {
     Say("lang " + std::to_string(g_language));
   } else if (cmd == "page") {
@@ -256,6 +301,43 @@ void Run(const std::string& line) {
     g_shell->SetOption(5, n);
     g_shell->SetOption(3, 9);
     Say("option5 " + std::to_string(g_shell->GetOption(5)) + " option3 " + std::to_string(g_shell->GetOption(3)));
+  } else if (cmd == "saveoptions") {
+    g_shell->SaveOptions(nullptr);
+    Say("options saved");
+  } else if (cmd == "gone") {
+    auto* header = new Fill();
+    header->SetSize(40, 10);
+    g_shell->AddHeaderCtrl(5, header, 0);
+    auto* status = new Fill();
+    status->SetSize(40, 10);
+    g_shell->AddStatusBarCtrl(5, status, 1);
+    auto* receiver = new Fill();
+    g_goneReceiver = receiver;
+    g_shell->SetLinkReceiver(receiver, 0, GoneReceiver);
+    auto* sink = new SinkCtrl();
+    g_shell->AddFrameEventSink(sink);
+    delete header;
+    delete status;
+    delete receiver;
+    delete sink;
+    // Without AddressSanitizer new controls take those addresses at once.
+    std::vector<std::unique_ptr<Fill>> fresh;
+    for (int i = 0; i < 4; ++i) fresh.push_back(std::make_unique<Fill>());
+    g_shell->SetHeaderCtrlWidth(5, 60);
+    g_shell->SendGroupCommand(0, nullptr, "Probe", "after", "");
+    g_shell->SetOption(3, g_shell->GetOption(3) != 0 ? 0 : 1);
+    g_shell->GetMainForm()->Redraw();
+    Say("gone done");
+  } else if (cmd == "options") {
+    Say("options " + std::to_string(g_shell->GetOption(5)) + " " + std::to_string(g_shell->GetOption(3)));
+  } else if (cmd == "unknown") {
+    // A handle MainShell never gave: refused, the buffer zero-filled.
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    const bool ok = g_shell->LoadFrameLayout(&g_windows[0][0], buffer, sizeof buffer);
+    bool zeroed = true;
+    for (char c : buffer) zeroed = zeroed && c == 0;
+    Say(std::string("unknown ") + (ok ? "1" : "0") + " zeroed " + (zeroed ? "1" : "0"));
   } else if (cmd == "maximise") {
     if (g_page1 != nullptr && g_page1->host_ != nullptr) g_page1->host_->OnAction(5);
     Say(std::string("maximised ") + (g_page1 != nullptr && g_page1->host_ != nullptr && g_page1->host_->IsMaximized() ? "1" : "0"));
@@ -301,33 +383,52 @@ void Run(const std::string& line) {
   } else if (cmd == "shared") {
     SayShared("shared");
   } else if (cmd == "form") {
-    // A plain K hot key, and a second form holding a text box.
+    // A plain K hot key and a Shift+K one, and a second form holding a text
+    // box and a plug-in's own text box.
     g_shell->RegisterHotKey(0, 0, 0, 'K', 1, HotKey);
+    g_shell->RegisterHotKey(0, 0, 1, 'K', 1, HotKey);
     g_other = new VLForm(nullptr);
     g_otherEdit = new VCEdit();
     g_other->AddInline(g_otherEdit);
     g_otherEdit->SetPos(10, 10);
     g_otherEdit->SetSize(200, 24);
+    g_priceEdit = new TPriceEdit();
+    g_other->AddInline(g_priceEdit);
+    g_priceEdit->SetPos(10, 40);
+    g_priceEdit->SetSize(100, 24);
     g_other->SetPos(100, 100);
     g_other->SetSize(300, 100);
     g_other->Show();
     Say("form shown");
   } else if (cmd == "plain") {
-    // K typed into the second form, its text box focused (1) or not (0),
-    // once the form has the keyboard (at most two seconds of ticks).
+    // K typed into the second form: its VCEdit focused (1), the plug-in's
+    // own text box (2) or nothing (0); with Shift held when a second number
+    // is 1. Once the form has the keyboard (at most two seconds of ticks).
     static int waited = 0;
     if (platform::window::GetFocusWindow() != g_other->GetHwnd() && ++waited < 100) {
       g_pending.insert(0, line + "\n");
       return;
     }
     waited = 0;
-    if (n != 0) {
-      g_otherEdit->SetFocus();
-    } else {
-      g_otherEdit->KillFocus();
-    }
-    Inject(platform::window::InputEvent::Kind::KeyDown, 'K', g_other);
-    Inject(platform::window::InputEvent::Kind::KeyUp, 'K', g_other);
+    int shift = 0;
+    std::sscanf(line.c_str(), "%*s %*d %d", &shift);
+    g_otherEdit->KillFocus();
+    g_priceEdit->KillFocus();
+    if (n == 1) g_otherEdit->SetFocus();
+    if (n == 2) g_priceEdit->SetFocus();
+    using Kind = platform::window::InputEvent::Kind;
+    // The key state follows the injected stream at once: Shift is let go
+    // with the next command.
+    if (shift != 0) Inject(Kind::KeyDown, VK_SHIFT, g_other);
+    g_shiftHeld = shift != 0;
+    Inject(Kind::KeyDown, 'K', g_other);
+    Inject(Kind::KeyUp, 'K', g_other);
+  } else if (cmd == "f3") {
+    // F3 on the main form, with two callbacks registered anew.
+    g_shell->RegisterHotKey(0, 0, 0, VK_F3, 1, FirstOfF3);
+    g_shell->RegisterHotKey(0, 0, 0, VK_F3, 1, SecondOfF3);
+    Inject(platform::window::InputEvent::Kind::KeyDown, VK_F3);
+    Inject(platform::window::InputEvent::Kind::KeyUp, VK_F3);
   } else if (cmd == "focus") {
     // The main form active, as when the user works in it.
     g_shell->GetMainForm()->GetHwnd()->SetFocus();
@@ -412,18 +513,20 @@ void Run(const std::string& line) {
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_RETURN, nullptr, menu);
   } else if (cmd == "mark") {
     Say("mark");
-  } else if (cmd == "shown") {
+  } else if (cmd == "shown" || cmd == "shown3") {
     // "shown n": once the page-1 frame's shown state is n (a chosen menu
-    // command runs a moment after the key), at most two seconds of ticks.
+    // command runs a moment after the key), at most two seconds of ticks;
+    // "shown3 n" the same for the page-3 frame.
+    Zone* zone = cmd == "shown3" ? g_page3 : g_page1;
     static int waited = 0;
-    const bool state = g_page1 != nullptr && g_page1->fill_.IsShow();
+    const bool state = zone != nullptr && zone->fill_.IsShow();
     if (state != (n != 0) && ++waited < 100) {
       g_pending.insert(0, line + "\n");
       return;
     }
     waited = 0;
-    Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
-        (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
+    Say(std::string("shown ") + (zone != nullptr && zone->fill_.IsShow() ? "1" : "0") + " save " +
+        (zone != nullptr && g_shell->SaveFrameLayout(zone, "after close") ? "1" : "0"));
   } else if (LinkProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
