@@ -276,7 +276,8 @@ class Chain {
   }
   // The table's rows, queried until `done` holds for them. The ledger tells
   // of a change only once after each query, so each further query waits for
-  // that notice: nothing is polled on a clock.
+  // that notice: nothing is polled on a clock. The count is read before the
+  // query: a notice that comes between the query and its answer counts.
   Rows RowsWhen(const char* name, std::uint8_t kind, const std::function<bool(const Rows&)>& done) {
     TableCalls::Seen seen;
     for (int round = 0; round < 200; ++round) {
@@ -291,7 +292,7 @@ class Chain {
         return {};
       seen = tables.Of(name);
       if (done(seen.rows)) break;
-      if (!tables.WaitFor(name, [&](const TableCalls::Seen& s) { return s.changes > seen.changes; }, kWait)) break;
+      if (!tables.WaitFor(name, [&](const TableCalls::Seen& s) { return s.changes > before.changes; }, kWait)) break;
     }
     return seen.rows;
   }

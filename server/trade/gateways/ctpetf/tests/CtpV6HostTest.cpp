@@ -150,4 +150,66 @@ TEST_F(CtpV6Host, FuturesAccountTradesThroughTheShippedSite) {
   EXPECT_EQ(Totals(mark), before);
 }
 
+// The closable quantity of a long through the real hub, whatever the
+// gateway writes as the order's working quantity: a resting close of one lot
+// takes it off, its cancel gives it back, and a close that fills takes it off
+// with the position.
+TEST_F(CtpV6Host, ClosableQuantityFollowsARestingCloseItsCancelAndAFill) {
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(AwaitReady(0, &login));
+  auto total = [&](std::size_t from, const std::function<bool(const korvane::TPositionData&)>& check,
+                   korvane::TPositionData* out = nullptr) {
+    const int at = Await(
+        0x3062,
+        [&](const Frame& f) {
+          const auto p = BodyAs<korvane::TPositionData>(f);
+          return p.PositionType == 'T' && std::string(p.ContractNo) == "SHFE|F|CU|2309" && p.Direct == 'B' && check(p);
+        },
+        from);
+    if (at >= 0 && out != nullptr) *out = BodyAs<korvane::TPositionData>(seen[at]);
+    return at >= 0;
+  };
+  // Two lots bought today: nothing works against them.
+  std::size_t mark = Mark();
+  const std::int32_t bought = Insert(CuOrder(login, '1', 'B', 0, 2));
+  ASSERT_GT(bought, 0);
+  ASSERT_GE(AwaitOrder(bought, [](const korvane::TOrderData& d) { return d.MatchQty == 2; }, mark), 0);
+  korvane::TPositionData held{};
+  ASSERT_TRUE(total(
+      mark, [](const korvane::TPositionData& p) { return p.PositionQty >= 2 && p.PositionNumber2 == p.PositionQty; },
+      &held));
+  const int qty = held.PositionQty;
+
+  auto close = [&](char type, double price) {
+    korvane::TOrderInsertReq order = CuOrder(login, type, 'S', price, 1);
+    order.Offset = 'T';  // today's lots
+    return Insert(order);
+  };
+  mark = Mark();
+  const std::int32_t resting = close('2', 74700);  // within the band, far above the market
+  ASSERT_GT(resting, 0);
+  ASSERT_GE(AwaitOrder(resting, "4", mark), 0) << "the close did not rest";
+  EXPECT_TRUE(total(mark, [&](const korvane::TPositionData& p) {
+    return p.PositionQty == qty && p.PositionNumber2 == qty - 1;
+  })) << "a resting close of one lot leaves " << qty - 1 << " to close";
+
+  mark = Mark();
+  std::vector<std::uint8_t> id(4);
+  std::memcpy(id.data(), &resting, sizeof resting);
+  Send(0x3036, 'T', id);
+  ASSERT_GE(AwaitOrder(resting, "9", mark), 0) << "not cancelled";
+  EXPECT_TRUE(total(mark, [&](const korvane::TPositionData& p) {
+    return p.PositionQty == qty && p.PositionNumber2 == qty;
+  })) << "the cancel gives the lot back";
+
+  mark = Mark();
+  const std::int32_t sold = close('1', 0);
+  ASSERT_GT(sold, 0);
+  ASSERT_GE(AwaitOrder(sold, [](const korvane::TOrderData& d) { return d.MatchQty == 1; }, mark), 0);
+  EXPECT_TRUE(total(mark, [&](const korvane::TPositionData& p) {
+    return p.PositionQty == qty - 1 && p.PositionNumber2 == qty - 1;
+  })) << "the filled close leaves " << qty - 1;
+}
+
 }  // namespace
