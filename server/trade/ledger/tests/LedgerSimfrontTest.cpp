@@ -373,9 +373,11 @@ TEST_F(LedgerOnSimfront, AFilledOrderAndItsFillAndACancelledOrderShowInTheirTabl
   const std::int32_t id = c.Insert(c.CopperOrder('1', 0));
   ASSERT_GT(id, 0) << c.Logs();
 
+  // The broker's return ('6') may come before the fill that moves the filled
+  // quantity: wait for both.
   const auto order = Find(c.RowsWhen("orders", 0, [&](const Rows& rows) {
     const auto o = Find(rows, id);
-    return o && o->OrderState == '6';
+    return o && o->OrderState == '6' && o->MatchQty == 1;
   }), id);
   ASSERT_TRUE(order) << c.Logs();
   EXPECT_EQ(order->OrderState, '6') << c.Logs();

@@ -212,4 +212,46 @@ TEST_F(CtpV6Host, ClosableQuantityFollowsARestingCloseItsCancelAndAFill) {
   })) << "the filled close leaves " << qty - 1;
 }
 
+// A trading-password change of 10001 on simfront, then a new login with it:
+// the session's record (which the client's password dialog checks the
+// current password against) holds the new password. Changed back at the end.
+TEST_F(CtpV6Host, APasswordChangeReachesTheSessionRecordOfTheNextLogin) {
+  auto ready = [&](const std::string& password, korvane::TLoginInfo* login) {
+    const std::size_t mark = Mark();
+    if (SendLogin("SimFront", "10001", password) != 0) return ::testing::AssertionFailure() << "open refused";
+    return AwaitReady(mark, login);
+  };
+  auto change = [&](const korvane::TLoginInfo& login, const std::string& from, const std::string& to) {
+    korvane::TChangePswReq req{};
+    std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
+    std::memcpy(req.Sign, login.Sign, sizeof req.Sign);
+    for (std::size_t i = 0; i < from.size() && i + 1 < sizeof req.OldPassword; ++i)
+      req.OldPassword[i] = static_cast<char>(from[i] + 128);
+    for (std::size_t i = 0; i < to.size() && i + 1 < sizeof req.NewPassword; ++i)
+      req.NewPassword[i] = static_cast<char>(to[i] + 128);
+    req.PasswordType = 'T';
+    const std::size_t mark = Mark();
+    SendRecord(0x3090, req);
+    const int at = Await(0x3091, [](const Frame&) { return true; }, mark);
+    return at < 0 ? -1000 : BodyAs<korvane::TChangePswRsp>(seen[at]).Error;
+  };
+  auto logout = [&](const korvane::TLoginInfo& login) {
+    korvane::TUserSignReq req{};
+    std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
+    std::memcpy(req.Sign, login.Sign, sizeof req.Sign);
+    const std::size_t mark = Mark();
+    SendRecord(0x3002, req);
+    return Await(
+               0x3006, [](const Frame& f) { return BodyAs<korvane::TLoginInfo>(f).LoginState != gatewayhost::kReadyState; },
+               mark) >= 0;
+  };
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(ready("sim123456", &login));
+  ASSERT_EQ(change(login, "sim123456", "sim654321"), 0);
+  ASSERT_TRUE(logout(login));
+  ASSERT_TRUE(ready("sim654321", &login));
+  EXPECT_STREQ(login.Password, "sim654321");
+  EXPECT_EQ(change(login, "sim654321", "sim123456"), 0);  // back as it was
+}
+
 }  // namespace
