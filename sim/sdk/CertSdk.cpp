@@ -1,7 +1,11 @@
 // The SM-certificate SDK stand-in (smi_certsdk, sms_certsdk, smk_certsdk by
 // SIM_CERT_KIT): every call answers 0 and is recorded as one line in the log
 // file given to SMCertSDK_Init. PINs and passwords are never recorded.
+// SIMFRONT_CERT_FAIL names one step (New, CertEnroll, CertDelay, ResetPin)
+// that answers -7 instead, after making its handle, for tests of the
+// caller's failure paths.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -34,6 +38,11 @@ void Record(const std::string& line) {
 
 std::string Text(const char* s) { return s ? s : ""; }
 
+int Answer(const char* step) {
+  const char* failing = std::getenv("SIMFRONT_CERT_FAIL");
+  return failing != nullptr && std::string(failing) == step ? -7 : 0;
+}
+
 }  // namespace
 
 SIM_EXPORT int SMCertSDK_Init(const char* logPath) {
@@ -51,22 +60,22 @@ SIM_EXPORT int SMCertSDK_New(const SMCertSDKParam* param, SMCertSDKHandle* handl
   *handle = h;
   Record("SMCertSDK_New broker=" + h->broker + " user=" + h->user +
          (param ? " server=" + Text(param->ServerAddress) + ":" + std::to_string(param->ServerPort) : ""));
-  return 0;
+  return Answer("New");
 }
 
 SIM_EXPORT int SMCertSDK_CertEnroll(SMCertSDKHandle handle) {
   Record("SMCertSDK_CertEnroll user=" + (handle ? static_cast<Handle*>(handle)->user : std::string()));
-  return 0;
+  return Answer("CertEnroll");
 }
 
 SIM_EXPORT int SMCertSDK_CertDelay(SMCertSDKHandle handle) {
   Record("SMCertSDK_CertDelay user=" + (handle ? static_cast<Handle*>(handle)->user : std::string()));
-  return 0;
+  return Answer("CertDelay");
 }
 
 SIM_EXPORT int SMCertSDK_ResetPin(SMCertSDKHandle handle, const char*) {
   Record("SMCertSDK_ResetPin user=" + (handle ? static_cast<Handle*>(handle)->user : std::string()));
-  return 0;
+  return Answer("ResetPin");
 }
 
 SIM_EXPORT int SMCertSDK_Free(SMCertSDKHandle handle) {

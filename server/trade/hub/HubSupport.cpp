@@ -74,6 +74,12 @@ void WipeField(char* field, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
+void WipeLoginSecrets(TLogin& login) {
+  WipeField(login.Password, sizeof login.Password);
+  WipeField(login.NewPassword, sizeof login.NewPassword);
+  WipeField(login.OpenExtra, sizeof login.OpenExtra);
+}
+
 std::uint32_t Murmur3(const void* data, std::size_t length, std::uint32_t seed) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const std::size_t blocks = length / 4;

@@ -47,6 +47,8 @@ std::string DecodePassword(const char* text);
 // Overwrites a held secret before its memory is released.
 void WipeText(std::string& text);
 void WipeField(char* field, std::size_t size);
+// The passwords and the open's extra text of a session record copy.
+void WipeLoginSecrets(TLogin& login);
 
 // MurmurHash3 (x86, 32 bits).
 std::uint32_t Murmur3(const void* data, std::size_t length, std::uint32_t seed);

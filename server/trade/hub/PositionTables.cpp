@@ -403,14 +403,14 @@ void TradeData::SummaryByMatch(Output& out, const TMatch& f, IRawTradeApi* adapt
     s->Commodity = f.Commodity;
     s->Login = GetLogin(user.c_str(), sign.c_str());
   }
-  const TLogin* family = adapter != nullptr ? adapter->GetLogin() : nullptr;
+  const TLogin* family = SessionOf(adapter);
   MergeIntoCommodity(*s, *c, created ? nullptr : &previous, TotalFed(family), false);
   out.Add(72, s);
   if (created) RegisterSummary(*c);
 }
 
 void TradeData::SummaryByTotal(Output& out, const TPosition& t, IRawTradeApi* adapter) {
-  const TLogin* family = adapter != nullptr ? adapter->GetLogin() : nullptr;
+  const TLogin* family = SessionOf(adapter);
   const bool totalFed = TotalFed(family);
   const std::string user(Text(t.UserNo)), sign(Text(t.Sign));
   bool created = false;
@@ -973,13 +973,75 @@ bool TradeData::ApplyPositionPrice(Output& out) {
 
 // ---- working quantities of orders -----------------------------------------------
 
-void TradeData::UpdateWorkingQty(Output& out, const TOrder& order) {
+namespace {
+
+// Orders whose strategy type keeps them out of the working quantities ('I'
+// counts here, unlike in the order counts).
+bool SkipsWorkingQty(const TOrder& order) {
+  const TOrderInsert& in = order.Insert;
+  if (in.OrderType == '7' || in.OrderType == 'C' || in.OrderType == 'D') return true;
+  if ((in.OrderType == '9' || in.OrderType == 'A') && in.RefOrderId == 0) return true;
+  return in.StrategyType != '\0' && std::strchr("BDEFGHJLRSX", in.StrategyType) != nullptr;
+}
+
+}  // namespace
+
+void TradeData::FollowWorkingQty(Output& out, const TOrder& order) {
+  if (SkipsWorkingQty(order)) return;
+  const TContractKey& k = order.Insert.Contract;
+  if (!IsSpreadType(k.CommodityType)) {
+    UpdateWorkingQty(out, order, 0);
+    return;
+  }
+  const TCommodity* commodity = order.Commodity != nullptr ? order.Commodity : GetCommodity(&order);
+  TOrder first = order;
+  if (!LegCommodityText(commodity, 0).empty()) ParseLegCommodity(LegCommodityText(commodity, 0), first.Insert.Contract);
+  UpdateWorkingQty(out, first, 0);
+
+  TOrder second = order;
+  TContractKey& c2 = second.Insert.Contract;
+  if (!LegCommodityText(commodity, 1).empty()) {
+    ParseLegCommodity(LegCommodityText(commodity, 1), c2);
+  } else {
+    std::memcpy(c2.ExchangeNo, first.Insert.Contract.ExchangeNo, sizeof c2.ExchangeNo);
+    std::memcpy(c2.CommodityNo, first.Insert.Contract.CommodityNo, sizeof c2.CommodityNo);
+    c2.CommodityType = first.Insert.Contract.CommodityType;
+  }
+  if (k.ContractNo2[0] != '\0') {
+    std::memcpy(c2.ContractNo1, k.ContractNo2, sizeof c2.ContractNo1);
+    std::memcpy(c2.StrikePrice1, k.StrikePrice2, sizeof c2.StrikePrice1);
+    c2.CallOrPutFlag1 = k.CallOrPutFlag2;
+  } else {
+    std::memcpy(c2.ContractNo1, first.Insert.Contract.ContractNo1, sizeof c2.ContractNo1);
+    std::memcpy(c2.StrikePrice1, first.Insert.Contract.StrikePrice1, sizeof c2.StrikePrice1);
+    c2.CallOrPutFlag1 = first.Insert.Contract.CallOrPutFlag1;
+  }
+  std::memset(c2.ContractNo2, 0, sizeof c2.ContractNo2);
+  std::memset(c2.StrikePrice2, 0, sizeof c2.StrikePrice2);
+  c2.CallOrPutFlag2 = 'N';
+  TOrderInsert& in2 = second.Insert;
+  in2.Direct = in2.Direct == 'B' ? 'S' : 'B';
+  if (in2.OrderType == 'B') in2.Offset = in2.Offset == 'O' ? 'C' : (in2.Offset == 'C' || in2.Offset == 'T') ? 'O' : in2.Offset;
+  else if (in2.OrderType == '8') in2.Offset = in2.Offset2;
+  UpdateWorkingQty(out, second, 1);
+}
+
+void TradeData::UpdateWorkingQty(Output& out, const TOrder& order, int legIndex) {
   const TOrderInsert& in = order.Insert;
   // Working states (state 2 is listed among them but never counted).
   const bool counted =
       order.OrderState != '\0' && std::strchr("4578CDEG", order.OrderState) != nullptr && order.IsDeleted != 'Y';
   const std::int32_t working = counted ? in.OrderQty + in.OrderQty2 - order.MatchQty - order.MatchQty2 : 0;
-  const std::int32_t delta = working - order.WorkingQty;
+  // The store keeps what it counted itself: an adapter's WorkingQty may
+  // already hold the value after this event.
+  const std::uint64_t legKey = static_cast<std::uint64_t>(static_cast<std::uint32_t>(order.OrderId)) * 2 + legIndex;
+  auto last = countedWorking_.find(legKey);
+  const std::int32_t delta = working - (last != countedWorking_.end() ? last->second : 0);
+  if (working == 0) {
+    if (last != countedWorking_.end()) countedWorking_.erase(last);
+  } else {
+    countedWorking_[legKey] = working;
+  }
   if (delta == 0) return;
   TLegKey contract;
   std::memcpy(&contract, &in.Contract, sizeof contract);

@@ -199,10 +199,11 @@ bool TradeData::ReconcileLogin(TLogin& n) {
     if (k != key && (l->Status != 0 || l->LoginOk == 'Y')) ++otherActive;
   }
   if (conflict && otherActive > 0) {
-    // Refused: closed with reason 10 once the data lock is released.
+    // Refused: closed with reason 10 by the hub's worker, never on this
+    // adapter's callback thread (its Close would run inside its own callback).
     const std::string user(Text(n.UserNo)), sign(Text(n.Sign));
     Trade* trade = trade_;
-    Defer([trade, user, sign] {
+    PostWork([trade, user, sign] {
       if (trade != nullptr) trade->CloseSession(user, sign, 10);
     });
     DiscardMatching(logins_, [&](const TLogin& l) { return Text(l.Sign) == sign && Text(l.UserNo) == user; });
@@ -264,6 +265,11 @@ bool TradeData::ReconcileLogin(TLogin& n) {
     DiscardMatching(parkedExt2_, ext2Match);
     DiscardMatching(ext2_, ext2Match);
     DiscardMatching(workingQty_, [&](const TWorkingQty& w) { return f.Matches(Text(w.Sign), Text(w.UserNo)); });
+    // What was counted for orders that are gone is gone with their records.
+    for (auto it = countedWorking_.begin(); it != countedWorking_.end();) {
+      const auto id = static_cast<std::uint32_t>(it->first / 2);
+      it = orders_.count(id) == 0 && parkedOrders_.count(id) == 0 ? countedWorking_.erase(it) : std::next(it);
+    }
     DiscardAccounts(f);
     DiscardMatching(bankTransfers_, [&](const TBankTransfer& t) { return f.Matches(Text(t.Sign), Text(t.UserNo)); });
     DiscardMatching(calcParams_, [&](const TCalcParam& p) { return f.Matches(Text(p.Sign), Text(p.UserNo)); });

@@ -469,9 +469,7 @@ int Trade::OpenSite(const TSiteInfo& site, const char* userNo, const char* passw
   CopySmLibrary(std::string(Text(login.SiteText2)), api);
   int result = CheckOpenRules(login);
   if (result == 0) result = OpenLogin(login, std::string(Text(login.Sign)));
-  WipeField(login.Password, sizeof login.Password);
-  WipeField(login.NewPassword, sizeof login.NewPassword);
-  WipeField(login.OpenExtra, sizeof login.OpenExtra);
+  WipeLoginSecrets(login);
   return result;
 }
 
@@ -509,7 +507,7 @@ int Trade::Reopen(const char* userNo, const char* sign) {
   }
   int result = CheckOpenRules(copy);
   if (result == 0) result = OpenLogin(copy, std::string(Text(copy.Sign)));
-  WipeField(copy.Password, sizeof copy.Password);
+  WipeLoginSecrets(copy);
   return result;
 }
 
@@ -517,7 +515,7 @@ int Trade::ReopenLogin(const TLogin* login) {
   if (login == nullptr) return -1;
   TLogin copy = *login;
   const int result = OpenLogin(copy, std::string(Text(copy.CloudSign)));
-  WipeField(copy.Password, sizeof copy.Password);
+  WipeLoginSecrets(copy);
   return result;
 }
 

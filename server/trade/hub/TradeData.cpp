@@ -120,15 +120,42 @@ void CloudReopen::Shutdown() {
   {
     std::lock_guard<std::mutex> l(lock_);
     stopping_ = true;
+    work_.clear();
   }
   wake_.notify_all();
   StopAndWait();
 }
 
+void CloudReopen::Post(std::function<void()> work) {
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    if (stopping_) return;
+    work_.push_back(std::move(work));
+  }
+  wake_.notify_all();
+}
+
 void CloudReopen::Run() {
   std::unique_lock<std::mutex> l(lock_);
+  auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
   while (!stopping_) {
-    if (wake_.wait_for(l, std::chrono::milliseconds(periodMs_), [&] { return stopping_; })) break;
+    wake_.wait_until(l, due, [&] { return stopping_ || !work_.empty(); });
+    if (stopping_) break;
+    if (!work_.empty()) {
+      std::function<void()> work = std::move(work_.front());
+      work_.pop_front();
+      l.unlock();
+      try {
+        work();
+      } catch (...) {
+        LogError("queued session request failed");
+      }
+      work = nullptr;  // its captures (login copies) go before the lock is taken again
+      l.lock();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() < due) continue;
+    due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
     l.unlock();
     try {
       pass_();
@@ -139,6 +166,12 @@ void CloudReopen::Run() {
   }
 }
 
+HeldLogin::~HeldLogin() { WipeLoginSecrets(login); }
+
+void TradeData::PostWork(std::function<void()> work) {
+  if (cloudReopen_) cloudReopen_->Post(std::move(work));
+}
+
 void TradeData::ReopenCloudSessions() {
   std::vector<TLogin> due;
   {
@@ -146,8 +179,10 @@ void TradeData::ReopenCloudSessions() {
     for (auto& [k, l] : logins_)
       if (l->UserType == 'c' && l->Cloud == 'N' && l->LoginOk == 'Y') due.push_back(*l);
   }
-  for (TLogin& l : due)
+  for (TLogin& l : due) {
     if (trade_ != nullptr) trade_->ReopenLogin(&l);  // copies, after the lock
+    WipeLoginSecrets(l);
+  }
 }
 
 // ---- data lock ----------------------------------------------------------
@@ -451,14 +486,16 @@ void ParseLegCommodity(std::string_view text, TContractKey& leg) {
   Put(leg.CommodityNo, parts[2]);
 }
 
+std::string_view LegCommodityText(const TCommodity* commodity, int i) {
+  if (commodity == nullptr || commodity->Related[i] == nullptr) return {};
+  const auto* c = static_cast<const TCommodity*>(commodity->Related[i]);
+  return FieldText(c->Core.CommodityNo, sizeof c->Core.CommodityNo);
+}
+
 void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContractKey& leg1, TContractKey& leg2) {
   leg1 = order;
   leg2 = order;
-  const auto legText = [&](int i) -> std::string_view {
-    if (commodity == nullptr || commodity->Related[i] == nullptr) return {};
-    const auto* c = static_cast<const TCommodity*>(commodity->Related[i]);
-    return FieldText(c->Core.CommodityNo, sizeof c->Core.CommodityNo);
-  };
+  const auto legText = [&](int i) { return LegCommodityText(commodity, i); };
   // Commodity mode '2': the legs' contracts come in reverse order.
   const bool reversed = commodity != nullptr && commodity->Core.CommodityMode == '2';
   std::string_view first = legText(0), second = legText(1);
@@ -582,14 +619,16 @@ void TradeData::OnRawEvent(const TRawEvent* in) {
     try {
       Hold hold(*this);
       Handle(out);
+      if (auto a = adapterSessions_.find(in->Adapter); a != adapterSessions_.end())
+        out.loading = a->second.loginOk == 'Y' && a->second.status != kTipReady;
     } catch (...) {
       LogError("event %d could not be taken in", in->Code);
       out.notify = false;
     }
     if (out.notify) {
-      QueueEvent(out.main);
+      QueueEvent(out.main, out.loading);
       for (int i = 0; i < out.extras; ++i)
-        if (out.extra[i].Code != 0) QueueEvent(out.extra[i]);
+        if (out.extra[i].Code != 0) QueueEvent(out.extra[i], out.loading);
     }
   }
   if (in->IsLast == 'Y') FinishRequest(in->Adapter, in->Code, in->Record);
@@ -1206,6 +1245,8 @@ void TradeData::MergeLogin(TLogin& s, const TLogin& n, int code) {
       s.ClientPort = n.ClientPort;
       std::memcpy(s.ClientMac, n.ClientMac, sizeof s.ClientMac);
       std::memcpy(s.ClientLoginTime, n.ClientLoginTime, sizeof s.ClientLoginTime);
+      std::memcpy(s.Password, n.Password, sizeof s.Password);
+      std::memcpy(s.NewPassword, n.NewPassword, sizeof s.NewPassword);
       break;
     case 3:
       s.Status = 0;
@@ -1226,6 +1267,9 @@ void TradeData::MergeLogin(TLogin& s, const TLogin& n, int code) {
       CopyBytes(s, n, offsetof(TLogin, LoginText3), offsetof(TLogin, Status));
       std::memcpy(s.Rights, n.Rights, sizeof s.Rights);
       CopyBytes(s, n, offsetof(TLogin, ExtNo), offsetof(TLogin, OpenExtra));
+      // After a password change the session's record holds the new one.
+      std::memcpy(s.Password, n.Password, sizeof s.Password);
+      std::memcpy(s.NewPassword, n.NewPassword, sizeof s.NewPassword);
       break;
     case 8:
       if (s.Status != kTipReady && n.Status == kTipReady) ++s.LoginState;
@@ -1262,17 +1306,18 @@ bool TradeData::OnSessionEvent(Output& out) {
     MergeLogin(*s, n, e.Code);
     if (e.Code == 3 && s->Cloud == 'Y') {
       if (s->CloudSign[0] != '\0' && std::strcmp(s->CloudSign, s->Sign) != 0) {
-        TLogin copy = *s;
+        auto copy = std::make_shared<HeldLogin>(*s);
         Trade* trade = trade_;
-        Defer([trade, copy] { trade->CloseLogin(&copy); });
+        Defer([trade, copy] { trade->CloseLogin(&copy->login); });
       } else if (std::strcmp(s->CloudSign, s->Sign) == 0) {
         s->Cloud = 'N';
       }
     } else if (e.Code == 8 && s->Status == kTipReady && s->Cloud != 'Y') {
       if (s->UserType == 'c' && s->CloudSign[0] != '\0' && std::strcmp(s->CloudSign, s->Sign) != 0) {
-        TLogin copy = *s;
+        auto held = std::make_shared<HeldLogin>(*s);
         Trade* trade = trade_;
-        Defer([trade, copy]() mutable {
+        Defer([trade, held] {
+          TLogin& copy = held->login;
           IAccessGateway* access = Services().access;
           if (access != nullptr && access->CheckCloudAddress(copy.CloudAddress, copy.CloudPort, 200) == 0)
             access->RefreshCloudAddress(copy.CloudCompanyNo, copy.CloudSiteNo, copy.CloudAddress, &copy.CloudPort);
@@ -1293,6 +1338,7 @@ bool TradeData::OnSessionEvent(Output& out) {
     *slot = source;
   }
   e.Record = slot.get();
+  if (e.Adapter != nullptr) adapterSessions_[e.Adapter] = AdapterSession{key, n.LoginOk, n.Status};
   if (e.Code == 8) e.IsLast = static_cast<char>(slot->Status & 0xFF);
   return true;
 }
@@ -1336,6 +1382,8 @@ void TradeData::RemoveOrder(std::map<std::uint32_t, std::unique_ptr<TOrder>>::it
   for (auto& [linkId, link] : orderLinks_)
     if (link->Order == order) link->Order = nullptr;
   orderSet_.erase(order);
+  countedWorking_.erase(std::uint64_t{id} * 2);
+  countedWorking_.erase(std::uint64_t{id} * 2 + 1);
   Retire(std::shared_ptr<void>(std::move(it->second)));
   orders_.erase(it);
 }
@@ -1448,7 +1496,7 @@ void TradeData::OnOrderEvent(Output& out) {
   }
   if (orderShowCount_ == 0) CountOrder(*stored);
   if (stored->Commodity == nullptr) stored->Commodity = GetCommodity(stored);
-  UpdateWorkingQty(out, *stored);
+  FollowWorkingQty(out, *stored);
   e.Record = stored;
   out.notify = true;
   {
@@ -1470,7 +1518,15 @@ std::vector<TCalcParam> TradeData::CalcParams() {
   return out;
 }
 
-void TradeData::QueueEvent(const TRawEvent& event) {
+const TLogin* TradeData::SessionOf(const IRawTradeApi* adapter) const {
+  if (adapter == nullptr) return nullptr;
+  auto it = adapterSessions_.find(adapter);
+  if (it == adapterSessions_.end()) return nullptr;
+  auto login = logins_.find(it->second.key);
+  return login == logins_.end() ? nullptr : login->second.get();
+}
+
+void TradeData::QueueEvent(const TRawEvent& event, bool loading) {
   if (notify_.Closing()) return;
   if (TradeLogSwitch()) {
     try {
@@ -1486,10 +1542,7 @@ void TradeData::QueueEvent(const TRawEvent& event) {
     default:
       break;
   }
-  if (event.Adapter != nullptr) {
-    const TLogin* login = event.Adapter->GetLogin();
-    if (login != nullptr && login->LoginOk == 'Y' && login->Status != kTipReady) return;  // still loading
-  }
+  if (loading) return;
   notify_.Post(event, event.Code == 94);
 }
 

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NotifyManage.h"
@@ -27,6 +29,11 @@ class Trade;
 
 bool IsFinishedOrder(const TOrder& order);
 bool IsSpreadType(char commodityType);
+// The leg entry i (0 or 1) of a spread commodity's record, the text
+// "exchange|type|commodity"; empty when the record names none.
+std::string_view LegCommodityText(const TCommodity* commodity, int i);
+// Exchange, type and commodity of a leg from such a text.
+void ParseLegCommodity(std::string_view text, TContractKey& leg);
 // The two single-leg keys of a spread order from its commodity record.
 void SplitLegs(const TContractKey& order, const TCommodity* commodity, TContractKey& leg1, TContractKey& leg2);
 
@@ -39,19 +46,36 @@ struct StoreTiming {
 
 // CloudReopen: every period, re-opens each cloud session that is logged in
 // at its broker ('c', LoginOk 'Y') but not at the cloud service (Cloud 'N').
+// Its thread is also the hub's worker for session requests the store decides
+// inside an adapter's callback (closes and reopens): they must not call an
+// adapter while that adapter's API has its callback on the stack.
 class CloudReopen final : public TThread {
  public:
   CloudReopen(std::function<void()> pass, std::uint32_t periodMs) : pass_(std::move(pass)), periodMs_(periodMs) {}
   ~CloudReopen() override { Shutdown(); }
+  // Joins the thread; work still queued is dropped.
   void Shutdown();
+  // Runs the work on the thread, in post order, soon.
+  void Post(std::function<void()> work);
 
  private:
   void Run() override;
   std::function<void()> pass_;
   const std::uint32_t periodMs_;
-  std::mutex lock_;
+  std::mutex lock_;  // guards work_ and stopping_
   std::condition_variable wake_;
+  std::deque<std::function<void()>> work_;
   bool stopping_ = false;
+};
+
+// A copy of a session record that a queued request carries; its secrets are
+// overwritten when the last holder lets it go.
+struct HeldLogin {
+  TLogin login{};
+  explicit HeldLogin(const TLogin& l) : login(l) {}
+  ~HeldLogin();
+  HeldLogin(const HeldLogin&) = delete;
+  HeldLogin& operator=(const HeldLogin&) = delete;
 };
 
 class TradeData final : public ITradeData, public RawTradeSpi {
@@ -189,6 +213,8 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   // Work that calls out of the store (close and reopen requests to Trade):
   // run after the outermost hold of the data lock is released, in order.
   void Defer(std::function<void()> work);
+  // Work for the hub's worker thread (never the calling adapter's thread).
+  void PostWork(std::function<void()> work);
   // Stored order events so far, and a wait (without the data lock) for the
   // next one; false when the deadline passed first.
   std::uint64_t OrderEvents() const { return orderEvents_.load(); }
@@ -209,6 +235,7 @@ class TradeData final : public ITradeData, public RawTradeSpi {
     TRawEvent extra[4]{};
     int extras = 0;
     bool notify = false;
+    bool loading = false;  // see QueueEvent
     std::vector<char> scratch;  // a short pass-through record at its full size
     void Add(std::uint8_t code, const void* record, char isLast = 'Y') {
       if (extras >= 4) return;
@@ -272,7 +299,12 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   TPosition* UpdateLevel(const TPosition& p, const TPosition* o, bool total);
   void Closable(TPosition& total);
   const TWorkingQty* WorkingOf(std::string_view user, std::string_view sign, const TLegKey& contract, char hedge) const;
-  void UpdateWorkingQty(Output& out, const TOrder& order);
+  // Step 6 of the order follow-up: the working quantities of the order's
+  // one or two legs.
+  void FollowWorkingQty(Output& out, const TOrder& order);
+  // One leg (leg 0 or 1) of an order; the change is counted against what the
+  // store counted for that leg before, never against the adapter's WorkingQty.
+  void UpdateWorkingQty(Output& out, const TOrder& leg, int legIndex);
   TPositionSummary* ContractSummary(std::string_view user, std::string_view sign, const TLegKey& contract, bool* created);
   TPositionSummary* CommoditySummary(std::string_view user, std::string_view sign, const TLegKey& contract,
                                      bool* created);
@@ -290,7 +322,13 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   bool ApplyPositionValue(Output& out);
   void ReplayCalcParam(const TCalcParam& param);
   const TPositionPrice* KeepPrice(std::unique_ptr<TPositionPrice> record);
-  void QueueEvent(const TRawEvent& event);
+  // loading: the reporting session is logged in but not ready yet (its
+  // records are still loading and are not handed to subscribers one by one).
+  void QueueEvent(const TRawEvent& event, bool loading = false);
+  // The stored session of an adapter, from its latest session event; null
+  // before it has reported one. The hub never reads an adapter's own record,
+  // which the adapter's threads keep writing.
+  const TLogin* SessionOf(const IRawTradeApi* adapter) const;
   void FinishRequest(IRawTradeApi* adapter, std::uint8_t code, const void* record);
   void PrepareTexts(const TRawEvent& event, void* record);
   template <class T>
@@ -369,6 +407,9 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TPosition>> subPositions_;
   std::map<std::string, std::unique_ptr<TPosition>> positionTotals_;
   std::map<std::string, std::unique_ptr<TWorkingQty>> workingQty_;
+  // The working quantity last counted into workingQty_ per order leg
+  // (OrderId * 2 + leg); an entry leaves when the leg stops working.
+  std::map<std::uint64_t, std::int32_t> countedWorking_;
   std::map<std::string, OptionValue> optionValues_;  // by account
   std::map<std::string, std::unique_ptr<TAccountMargin>> margins_;
   std::map<std::string, std::unique_ptr<TPositionCount>> positionCounts_;
@@ -376,6 +417,14 @@ class TradeData final : public ITradeData, public RawTradeSpi {
   std::map<std::string, std::unique_ptr<TPositionSummary>> commoditySummaries_;
   std::unique_ptr<TPositionPrice> lastPrice_;
   std::unique_ptr<TLogin> refusedLogin_;
+  // Per adapter (adapters live as long as the hub): the key of its session in
+  // logins_ and its own LoginOk and Status as its latest session event gave them.
+  struct AdapterSession {
+    std::string key;
+    char loginOk = 0;
+    std::int32_t status = 0;
+  };
+  std::map<const IRawTradeApi*, AdapterSession> adapterSessions_;
   bool positionNoticeSent_ = false;
   std::chrono::steady_clock::time_point lastPositionNotice_;
   std::uint8_t riskMode_[53] = {};  // Global.RiskMode as the access service returned it

@@ -84,6 +84,26 @@ int CtpctTrade::prepare_certificate() {
   return 0;
 }
 
+namespace {
+
+struct SmOutcome {
+  int step;     // the kit's answer to making the handle and to the step
+  int release;  // its answer to freeing the handle (0 when none was made)
+};
+
+// Makes a kit handle, runs one step on it and frees the handle whatever the
+// step answered: a failed step leaves nothing of the kit behind.
+template <class Step>
+SmOutcome run_sm_step(const SmKit& kit, SMCertSDKParam& param, Step step) {
+  SMCertSDKHandle handle = nullptr;
+  SmOutcome outcome{kit.make(&param, &handle), 0};
+  if (outcome.step == 0) outcome.step = step(handle);
+  if (handle != nullptr) outcome.release = kit.release(handle);
+  return outcome;
+}
+
+}  // namespace
+
 int CtpctTrade::cert_step_failed(int code) {
   set_login_error(code, error_text(code));
   if (IRawTradeSpi* hub = spi()) hub->OnLogin(this, &login_, code);
@@ -101,12 +121,10 @@ int CtpctTrade::enrol_certificate(bool kitLoaded) {
   SMCertSDKParam param{broker.c_str(), broker.c_str(), user.c_str(), pin, password, server.c_str(), login_.Port3,
                        -1, 300000};
   kit.init(gateway::exe_path("log/sdk.log").c_str());
-  SMCertSDKHandle handle = nullptr;
-  int result = kit.make(&param, &handle);
-  if (result == 0) result = kit.enroll(handle);
-  if (result == 0) result = kit.release(handle);
+  const SmOutcome outcome = run_sm_step(kit, param, [&](SMCertSDKHandle h) { return kit.enroll(h); });
   wipe(password);
   wipe(pin);
+  const int result = outcome.step != 0 ? outcome.step : outcome.release;
   if (result != 0) return cert_step_failed(result);
   ReqUserLogin();
   return 0;
@@ -133,18 +151,16 @@ int CtpctTrade::CertRequest(korvane::TCertRequest* request) {
   SMCertSDKParam param{broker.c_str(), broker.c_str(), user.c_str(), request->Operation == 'P' ? newPin.c_str() : pin,
                        password, server.c_str(), login_.Port3, -1, 300000};
   kit.init(gateway::exe_path("log/sdk.log").c_str());
-  SMCertSDKHandle handle = nullptr;
-  int result = kit.make(&param, &handle);
-  if (result == 0) result = request->Operation == 'D' ? kit.renew(handle) : kit.resetPin(handle, newPin.c_str());
+  const SmOutcome outcome = run_sm_step(kit, param, [&](SMCertSDKHandle h) {
+    return request->Operation == 'D' ? kit.renew(h) : kit.resetPin(h, newPin.c_str());
+  });
   wipe(password);
   wipe(pin);
-  if (result != 0) {
-    if (handle != nullptr) kit.release(handle);  // not left behind
+  if (outcome.step != 0) {
     for (char& c : newPin) c = 0;
-    return answer(cert_step_failed(result));
+    return answer(cert_step_failed(outcome.step));
   }
-  result = kit.release(handle);
-  if (result != 0) return answer(result);
+  if (outcome.release != 0) return answer(outcome.release);
   // The new PIN is kept scrambled like the passwords.
   wipe(login_.OpenExtra);
   for (size_t i = 0; i < newPin.size() && i + 1 < sizeof login_.OpenExtra; ++i)

@@ -315,7 +315,12 @@ void CtpctTrade::OnRspQuoteInsert(CThostFtdcInputQuoteField*, CThostFtdcRspInfoF
 // ---- held returns ----------------------------------------------------------
 
 bool CtpctTrade::hold_return(int kind, const void* record, size_t size) {
-  return heldReturns_.hold(kind, record, size);
+  bool firstDrop = false;
+  const bool held = heldReturns_.hold(kind, record, size, &firstDrop);
+  if (firstDrop)
+    log_if(true, "returns held until the login is ready passed %zu bytes: later ones are dropped",
+           heldReturns_.limit_bytes());
+  return held;
 }
 
 void CtpctTrade::replay_returns() {
@@ -350,21 +355,20 @@ void CtpctTrade::replay_returns() {
 
 // ---- order returns ---------------------------------------------------------
 
-TOrder* CtpctTrade::find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
-                               int brokerSeq, char seqLetter, const char* localId) {
+TOrder* CtpctTrade::find_order(std::string_view relatedNo, const std::string& sessionKey, std::string_view ownRef,
+                               int brokerSeq, char seqLetter, std::string_view localId) {
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return nullptr;
   std::string sign(field_text(login_.Sign));
-  if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
+  if (!relatedNo.empty()) return data->FindOrderByNo(std::string(relatedNo).c_str(), sign.c_str());
   if (own_session(sessionKey)) {
-    // References are 13-byte fields: read no further than that.
-    const std::string ref = ownRef != nullptr ? std::string(ownRef, strnlen(ownRef, 13)) : std::string();
+    const std::string ref(ownRef);
     char* end = nullptr;
     unsigned long id = std::strtoul(ref.c_str(), &end, 10);
     if (end != ref.c_str() && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
   }
   if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, seqLetter).c_str(), sign.c_str());
-  return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
+  return data->FindOrderByNo(std::string(localId).c_str(), sign.c_str());
 }
 
 void CtpctTrade::OnRtnOrder(CThostFtdcOrderField* order) {
@@ -381,7 +385,8 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
   }
   std::string key = session_key(r);
   TOrder local{};
-  TOrder* found = find_order(r.RelativeOrderSysID, key, r.OrderRef, r.BrokerOrderSeq, 'o', r.OrderLocalID);
+  TOrder* found = find_order(field_text(r.RelativeOrderSysID), key, field_text(r.OrderRef), r.BrokerOrderSeq, 'o',
+                             field_text(r.OrderLocalID));
   korvane::ITradeData* data = trade_data();
   {
     HubWrite write(found != nullptr ? data : nullptr);
@@ -419,6 +424,7 @@ void CtpctTrade::order_return(const CThostFtdcOrderField& r) {
       if (session_time_less(field_text(o.LastDateTime), stamp)) copy_field(o.LastDateTime, stamp);
     }
     order_return_state(r, field_text(login_.Sign), o);
+    if (found != nullptr) spreadLegs_.ForgetEnded(o);
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
 }
@@ -513,8 +519,8 @@ void CtpctTrade::OnRtnExecOrder(CThostFtdcExecOrderField* order) {
 }
 
 template <class Record>
-void CtpctTrade::family_return(const Record& r, const std::string& problem, const char* ownRef, int brokerSeq,
-                               char seqLetter, const char* localId,
+void CtpctTrade::family_return(const Record& r, const std::string& problem, std::string_view ownRef, int brokerSeq,
+                               char seqLetter, std::string_view localId,
                                void (*convert)(const Record&, const char*, InstrumentExchangeMap*, TOrder&)) {
   if (!problem.empty()) {
     log_if(true, "%s", problem.c_str());
@@ -522,7 +528,7 @@ void CtpctTrade::family_return(const Record& r, const std::string& problem, cons
   }
   std::string key = session_key(r);
   TOrder local{};
-  TOrder* found = find_order(nullptr, key, ownRef, brokerSeq, seqLetter, localId);
+  TOrder* found = find_order({}, key, ownRef, brokerSeq, seqLetter, localId);
   std::string sign(field_text(login_.Sign));
   {
     HubWrite write(found != nullptr ? trade_data() : nullptr);
@@ -532,7 +538,8 @@ void CtpctTrade::family_return(const Record& r, const std::string& problem, cons
 }
 
 void CtpctTrade::exec_return(const CThostFtdcExecOrderField& r) {
-  family_return(r, exec_return_problem(r), r.ExecOrderRef, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID,
+  family_return(r, exec_return_problem(r), field_text(r.ExecOrderRef), r.BrokerExecOrderSeq, 'e',
+                field_text(r.ExecOrderLocalID),
                 order_from_exec);
 }
 
@@ -543,7 +550,8 @@ void CtpctTrade::OnRtnQuote(CThostFtdcQuoteField* quote) {
 }
 
 void CtpctTrade::quote_return(const CThostFtdcQuoteField& r) {
-  family_return(r, quote_return_problem(r), r.QuoteRef, r.BrokerQuoteSeq, 'f', r.QuoteLocalID, order_from_quote);
+  family_return(r, quote_return_problem(r), field_text(r.QuoteRef), r.BrokerQuoteSeq, 'f', field_text(r.QuoteLocalID),
+                order_from_quote);
 }
 
 void CtpctTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
@@ -647,8 +655,8 @@ void CtpctTrade::self_close_return(const CThostFtdcOptionSelfCloseField& r, bool
   }
   std::string number = self_close_no(r);
   TOrder local{};
-  TOrder* found = find_self_close_order(r, number.c_str(), r.OptionSelfCloseRef, r.BrokerOptionSelfCloseSeq,
-                                        r.OptionSelfCloseLocalID, 'p');
+  TOrder* found = find_self_close_order(r, number, field_text(r.OptionSelfCloseRef), r.BrokerOptionSelfCloseSeq,
+                                        field_text(r.OptionSelfCloseLocalID), 'p');
   std::string sign(field_text(login_.Sign));
   std::string orderNo;
   char type = 0;
@@ -723,6 +731,7 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
     HubWrite write(data);
     match.Order = order;
     moved = apply_fill(*order, match, spreadLegs_);
+    spreadLegs_.ForgetEnded(*order);
     if (moved && session_time_less(field_text(order->LastDateTime), field_text(match.MatchDateTime)))
       copy_field(order->LastDateTime, field_text(match.MatchDateTime));
   }

@@ -703,6 +703,22 @@ void SpreadLegBook::Forget(std::int32_t orderId) {
   legs_.erase(orderId);
 }
 
+void SpreadLegBook::ForgetEnded(const TOrder& order) {
+  if (!order_ended(order)) return;
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = legs_.find(order.OrderId);
+  if (it != legs_.end() && it->second.first.qty == it->second.second.qty) legs_.erase(it);
+}
+
+void SpreadLegBook::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  legs_.clear();
+}
+
+bool order_ended(const TOrder& order) {
+  return order.IsDeleted == 'Y' || (order.OrderState != 0 && std::strchr("369ABFI", order.OrderState) != nullptr);
+}
+
 size_t SpreadLegBook::size() {
   std::lock_guard<std::mutex> guard(lock_);
   return legs_.size();

@@ -176,6 +176,12 @@ class SpreadLegBook {
   // Adds the fill to the leg and gives both legs after it.
   void Add(std::int32_t orderId, int leg, std::int32_t qty, double price, Leg out[2]);
   void Forget(std::int32_t orderId);
+  // Forgets the order's legs once the order has ended and its legs stand
+  // level (no leg fill of a pair still to come).
+  void ForgetEnded(const korvane::TOrder& order);
+  // Every order's legs dropped: the broker replays the day's fills after a
+  // new login, and the hub has zeroed the filled quantities.
+  void Clear();
   size_t size();
 
  private:
@@ -187,5 +193,8 @@ class SpreadLegBook {
 // when the order is left as it was (a spread whose legs are not level yet).
 // No average is divided by a zero quantity: the old value stays.
 bool apply_fill(korvane::TOrder& order, const korvane::TMatch& fill, SpreadLegBook& legs);
+
+// True for an order that will change no more: filled, cancelled, refused or deleted.
+bool order_ended(const korvane::TOrder& order);
 
 }  // namespace ctp

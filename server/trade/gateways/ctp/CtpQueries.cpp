@@ -251,21 +251,22 @@ int CtpctTrade::QryInstrumentMarginRate(const char* investor, const char* instru
 }
 
 korvane::TOrder* CtpctTrade::find_self_close_order(const CThostFtdcOptionSelfCloseField& record,
-                                                   const char* relatedNo, const char* ownRef, int brokerSeq,
-                                                   const char* localId, char suffix) {
+                                                   std::string_view relatedNo, std::string_view ownRef, int brokerSeq,
+                                                   std::string_view localId, char suffix) {
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return nullptr;
   std::string sign(field_text(login_.Sign));
   std::string session = session_key(record);
-  if (relatedNo != nullptr && relatedNo[0] != 0) return data->FindOrderByNo(relatedNo, sign.c_str());
+  if (!relatedNo.empty()) return data->FindOrderByNo(std::string(relatedNo).c_str(), sign.c_str());
   if (own_session(session)) {
     // The hub's order id is the broker order reference of the adapter's own orders.
+    const std::string ref(ownRef);
     char* end = nullptr;
-    unsigned long id = std::strtoul(ownRef != nullptr ? ownRef : "", &end, 10);
-    return end != ownRef && id <= 0xFFFFFFFFul ? data->GetOrder(static_cast<uint32_t>(id)) : nullptr;
+    unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+    return end != ref.c_str() && id <= 0xFFFFFFFFul ? data->GetOrder(static_cast<uint32_t>(id)) : nullptr;
   }
   if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, suffix).c_str(), sign.c_str());
-  return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
+  return data->FindOrderByNo(std::string(localId).c_str(), sign.c_str());
 }
 
 size_t CtpctTrade::request_holder_size() {
@@ -285,8 +286,9 @@ int CtpctTrade::BankTransfer(const korvane::TBankTransferReq* transfer) {
     return direction == 'I' ? api->ReqFromBankToFutureByFuture(&request, next_request_id())
                             : api->ReqFromFutureToBankByFuture(&request, next_request_id());
   });
-  std::memset(request.Password, 0, sizeof request.Password);
-  std::memset(request.BankPassWord, 0, sizeof request.BankPassWord);
+  // A plain memset of a dying local is removed by the compiler.
+  wipe(request.Password);
+  wipe(request.BankPassWord);
   return result;
 }
 
@@ -296,8 +298,9 @@ int CtpctTrade::QryBankBalance(const korvane::TBankBalanceReq* account) {
   fill_balance_request(*account, field_text(login_.BrokerNo), request);
   int result = with_api(
       [&](CThostFtdcTraderApi* api) { return api->ReqQueryBankAccountMoneyByFuture(&request, next_request_id()); });
-  std::memset(request.Password, 0, sizeof request.Password);
-  std::memset(request.BankPassWord, 0, sizeof request.BankPassWord);
+  // A plain memset of a dying local is removed by the compiler.
+  wipe(request.Password);
+  wipe(request.BankPassWord);
   return result;
 }
 

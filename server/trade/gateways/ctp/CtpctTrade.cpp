@@ -272,6 +272,7 @@ int CtpctTrade::Open(const TLogin* login) {
     }
     api_->Init();
   }
+  connectAskedMs_ = gateway::steady_now_ms();
   timer_.Wake();
   return 0;
 }
@@ -400,6 +401,9 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
     if (newDay) refreshCounter_ = 0;
     // Rates are asked once per login answer.
     rates_.Clear();
+    // The broker replays the day's orders and fills after every login, and the
+    // hub has set the filled quantities back to 0: the legs count from 0 again.
+    spreadLegs_.Clear();
     {
       std::lock_guard<std::mutex> guard(requestHolderLock_);
       commissionRequested_.clear();
@@ -478,8 +482,10 @@ void CtpctTrade::OnTimer(gateway::BaseSleepThread* thread) {
     ready_tick();
     return;
   }
-  // Connection watchdog: the front did not connect within one period.
+  // Connection watchdog: the front did not connect within the watchdog's
+  // period (the ticks may be shorter).
   if (connected_.load()) return;
+  if (gateway::steady_now_ms() - connectAskedMs_.load() < gateway::adapter_watchdog_ms()) return;
   if (login_.ServerType == 'n' && nameServerRetries_.load() < 1) {
     ++nameServerRetries_;
     TLogin again;

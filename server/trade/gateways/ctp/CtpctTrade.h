@@ -261,8 +261,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   // The hub's order behind a self-close return (suffix 'p'; order returns use
   // 'o'): by the related order number, else by the own reference for an own
   // session, else by the broker sequence, else by the local id.
-  korvane::TOrder* find_self_close_order(const CThostFtdcOptionSelfCloseField& record, const char* relatedNo,
-                                         const char* ownRef, int brokerSeq, const char* localId,
+  korvane::TOrder* find_self_close_order(const CThostFtdcOptionSelfCloseField& record, std::string_view relatedNo,
+                                         std::string_view ownRef, int brokerSeq, std::string_view localId,
                                          char suffix = 'p');
   InstrumentExchangeMap& instrument_exchanges() { return instrumentExchanges_; }
   // The last settlement price kept for a broker code (cu2309), 0 when none.
@@ -319,14 +319,15 @@ class CtpctTrade : public gateway::RawTradeApi,
   void self_close_notice(const char* title, const char* broker, const std::string& detail);
   // Reports a looked-up or local order and asks for the funds where its state says so.
   void report_family_order(korvane::TOrder* found, korvane::TOrder& local, const char* investor);
-  korvane::TOrder* find_order(const char* relatedNo, const std::string& sessionKey, const char* ownRef,
-                              int brokerSeq, char seqLetter, const char* localId);
+  // The texts are the broker's fixed fields, each read within its size.
+  korvane::TOrder* find_order(std::string_view relatedNo, const std::string& sessionKey, std::string_view ownRef,
+                              int brokerSeq, char seqLetter, std::string_view localId);
   // An exercise or quote return: logged and dropped on a problem, else found
   // by its own reference, broker sequence (seqLetter) or local number,
   // converted into the hub's order under its lock and reported.
   template <class Record>
-  void family_return(const Record& record, const std::string& problem, const char* ownRef, int brokerSeq,
-                     char seqLetter, const char* localId,
+  void family_return(const Record& record, const std::string& problem, std::string_view ownRef, int brokerSeq,
+                     char seqLetter, std::string_view localId,
                      void (*convert)(const Record&, const char*, InstrumentExchangeMap*, korvane::TOrder&));
   CThostFtdcInputOrderActionField order_action(const korvane::TOrder& order);
   // The position side (CtpPositionFlow.cpp).
@@ -372,6 +373,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::atomic<int> requestId_{0};
   std::atomic<int> error4109Count_{0};
   std::atomic<int> nameServerRetries_{0};
+  // When the current front was asked to connect (the watchdog gives it its period).
+  std::atomic<std::int64_t> connectAskedMs_{0};
   std::atomic<int> noticeCount_{0};
   std::atomic<int> frontId_{0};
   std::atomic<int> sessionId_{0};

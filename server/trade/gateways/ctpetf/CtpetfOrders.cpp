@@ -265,7 +265,12 @@ void CtpetfTrade::OnErrRtnLockInsert(CThostFtdcInputLockField* input, CThostFtdc
 // ---- held returns ----------------------------------------------------------
 
 bool CtpetfTrade::hold_return(HeldKind kind, const void* record, size_t size) {
-  return heldReturns_.hold(kind, record, size);
+  bool firstDrop = false;
+  const bool held = heldReturns_.hold(kind, record, size, &firstDrop);
+  if (firstDrop)
+    log_if(true, "returns held until the login is ready passed %zu bytes: later ones are dropped",
+           heldReturns_.limit_bytes());
+  return held;
 }
 
 void CtpetfTrade::replay_returns() {
@@ -298,8 +303,8 @@ void CtpetfTrade::replay_returns() {
 
 // ---- returns ---------------------------------------------------------------
 
-TOrder* CtpetfTrade::find_order(const char* orderRef, const std::string& sessionKey, int brokerSeq, char family,
-                                const char* localId) {
+TOrder* CtpetfTrade::find_order(std::string_view orderRef, const std::string& sessionKey, int brokerSeq, char family,
+                                std::string_view localId) {
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return nullptr;
   std::string sign(field_text(login_.Sign));
@@ -309,12 +314,13 @@ TOrder* CtpetfTrade::find_order(const char* orderRef, const std::string& session
     own = ownSessions_.count(sessionKey) != 0;
   }
   if (own) {
+    const std::string ref(orderRef);
     char* end = nullptr;
-    unsigned long id = std::strtoul(orderRef != nullptr ? orderRef : "", &end, 10);
-    if (end != orderRef && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
+    unsigned long id = std::strtoul(ref.c_str(), &end, 10);
+    if (end != ref.c_str() && id <= 0xFFFFFFFFul) return data->GetOrder(static_cast<std::uint32_t>(id));
   }
   if (brokerSeq != 0) return data->FindOrderByNo(format_text("%019d%c", brokerSeq, family).c_str(), sign.c_str());
-  return data->FindOrderByNo(localId != nullptr ? localId : "", sign.c_str());
+  return data->FindOrderByNo(std::string(localId).c_str(), sign.c_str());
 }
 
 void CtpetfTrade::OnRtnOrder(CThostFtdcOrderField* order) {
@@ -333,9 +339,10 @@ void CtpetfTrade::order_return(const CThostFtdcOrderField& r) {
   TOrder* found = nullptr;
   korvane::ITradeData* data = trade_data();
   if (r.RelativeOrderSysID[0] != 0 && data != nullptr)
-    found = data->FindOrderByNo(r.RelativeOrderSysID, std::string(field_text(login_.Sign)).c_str());
+    found = data->FindOrderByNo(std::string(field_text(r.RelativeOrderSysID)).c_str(),
+                                std::string(field_text(login_.Sign)).c_str());
   else
-    found = find_order(r.OrderRef, key, r.BrokerOrderSeq, 'o', r.OrderLocalID);
+    found = find_order(field_text(r.OrderRef), key, r.BrokerOrderSeq, 'o', field_text(r.OrderLocalID));
   TOrder local{};
   {
     ctp::HubWrite write(found != nullptr ? data : nullptr);
@@ -365,7 +372,7 @@ void CtpetfTrade::exec_return(const CThostFtdcExecOrderField& r) {
     return;
   }
   std::string key = ctp::session_key(r);
-  TOrder* found = find_order(r.ExecOrderRef, key, r.BrokerExecOrderSeq, 'e', r.ExecOrderLocalID);
+  TOrder* found = find_order(field_text(r.ExecOrderRef), key, r.BrokerExecOrderSeq, 'e', field_text(r.ExecOrderLocalID));
   korvane::ITradeData* data = trade_data();
   TOrder local{};
   TOrder& target = found != nullptr ? *found : local;
@@ -390,7 +397,7 @@ void CtpetfTrade::quote_return(const CThostFtdcQuoteField& r) {
     return;
   }
   std::string key = ctp::session_key(r);
-  TOrder* found = find_order(r.QuoteRef, key, r.BrokerQuoteSeq, 'f', r.QuoteLocalID);
+  TOrder* found = find_order(field_text(r.QuoteRef), key, r.BrokerQuoteSeq, 'f', field_text(r.QuoteLocalID));
   korvane::ITradeData* data = trade_data();
   TOrder local{};
   TOrder& target = found != nullptr ? *found : local;

@@ -256,9 +256,7 @@ int CtpetfTrade::Open(const TLogin* login) {
     }
     api_->Init();
   }
-  connectAskedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
+  connectAskedMs_ = gateway::steady_now_ms();
   timer_.Wake();
   return 0;
 }
@@ -787,11 +785,8 @@ void CtpetfTrade::OnTimer(gateway::BaseSleepThread* thread) {
     return;
   }
   if (connected_.load()) return;
-  // The front gets a whole second to connect, however short the ticks are.
-  const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-  if (nowMs - connectAskedMs_.load() < 1000) return;
+  // The front gets the watchdog's whole period to connect, however short the ticks are.
+  if (gateway::steady_now_ms() - connectAskedMs_.load() < gateway::adapter_watchdog_ms()) return;
   if (login_.ServerType == 'n' && nameServerRetries_.load() < 1) {
     ++nameServerRetries_;
     TLogin again;

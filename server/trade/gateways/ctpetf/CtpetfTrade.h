@@ -273,8 +273,9 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   void funds_after(const korvane::TOrder& order, std::string_view investor);
   int refuse_order(const korvane::TOrder& request, std::uint32_t orderId, int code, const std::string& text);
   void submit_system_info(const std::string& user);
-  korvane::TOrder* find_order(const char* orderRef, const std::string& sessionKey, int brokerSeq, char family,
-                              const char* localId);
+  // The texts are the broker's fixed fields, each read within its size.
+  korvane::TOrder* find_order(std::string_view orderRef, const std::string& sessionKey, int brokerSeq, char family,
+                              std::string_view localId);
 
   std::string errorMapPath_;
   std::shared_mutex apiLock_;  // shared while a request uses api_, unique to swap it
@@ -298,7 +299,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
   std::atomic<int> investorCount_{0};
   std::atomic<int> depthCount_{0};
   std::chrono::steady_clock::time_point lastStepSent_{};
-  // When the current front was asked to connect (the watchdog gives it a second).
+  // When the current front was asked to connect (the watchdog gives it its period).
   std::atomic<std::int64_t> connectAskedMs_{0};
   platform::Event stopping_{true, false};
   EtfContracts contracts_;

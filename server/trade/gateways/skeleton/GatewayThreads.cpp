@@ -1,5 +1,6 @@
 #include "GatewayThreads.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,20 @@ uint32_t adapter_pause_ms(uint32_t normalMs) {
   long ms = std::strtol(value, &end, 10);
   if (end == value || ms < 0) return normalMs;
   return ms < static_cast<long>(normalMs) ? static_cast<uint32_t>(ms) : normalMs;
+}
+
+uint32_t adapter_watchdog_ms(uint32_t normalMs) {
+  const char* value = std::getenv("KORVANE_GATEWAY_WATCHDOG_MS");
+  if (value == nullptr || *value == 0) return normalMs;
+  char* end = nullptr;
+  long ms = std::strtol(value, &end, 10);
+  if (end == value || ms <= 0 || ms > 600000) return normalMs;
+  return static_cast<uint32_t>(ms);
+}
+
+int64_t steady_now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 void report_thread_exception(const char* where) {

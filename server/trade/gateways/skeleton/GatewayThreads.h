@@ -18,6 +18,13 @@ namespace gateway {
 // The pause the adapters take where a broker wants one second between
 // requests; KORVANE_GATEWAY_PAUSE_MS shortens it (tests).
 uint32_t adapter_pause_ms(uint32_t normalMs = 1000);
+// How long a front gets to connect before the connection watchdog gives up on
+// it: one second, or KORVANE_GATEWAY_WATCHDOG_MS (tests). Kept apart from the
+// pause: tests shorten the pacing, and a busy machine must not make the
+// watchdog fire on a front that is still connecting.
+uint32_t adapter_watchdog_ms(uint32_t normalMs = 1000);
+// Milliseconds of the monotonic clock.
+int64_t steady_now_ms();
 // Reports an exception a thread caught from one item of its work.
 void report_thread_exception(const char* where);
 

@@ -263,6 +263,126 @@ TEST_F(PositionTest, ClosableQuantityTakesWorkingClosesByTheCommoditysCloseMode)
   EXPECT_EQ(Data()->NextOrderId(), 7u);
 }
 
+// The CTP adapters write WorkingQty after applying an event: the store
+// counts the change against what it counted itself, so a resting close takes
+// its lot off the closable quantity, a cancel gives it back, and an exercise
+// in state 3 (never counted) leaves nothing behind.
+TEST_F(PositionTest, WorkingQuantitiesAreTheStoresOwnCountWhateverTheAdapterWrites) {
+  Start();
+  const TLegKey leg = Leg("DCE", 'F', "m", "2409");
+  const TContractSignKey key = Key(leg);
+  Send(31, Detail("L1", 'B', 2, 100, leg));
+  auto order = [&](std::int32_t id, char type, char state, std::int32_t matched) {
+    TOrder o{};
+    Put(o.Insert.Sign, sign);
+    std::memcpy(&o.Insert.Contract, &leg, sizeof leg);
+    Put(o.Insert.UserNo, "u1");
+    o.Insert.OrderType = type;
+    o.Insert.Direct = 'S';
+    o.Insert.Offset = 'C';
+    o.Insert.Hedge = 'T';
+    o.Insert.OrderQty = 1;
+    o.OrderId = id;
+    Put(o.OrderNo, FormatText("W%d", id));
+    o.OrderState = state;
+    o.MatchQty = matched;
+    // As the CTP adapters write it: the quantity still working after the event.
+    o.WorkingQty = std::strchr("34578CDEG", state) != nullptr ? 1 - matched : 0;
+    return o;
+  };
+  auto closable = [&] {
+    Flush();
+    return Data()->FindPositionTotal("u1", &key, 'B', 'T')->PositionNumber2;
+  };
+  ASSERT_EQ(closable(), 2);
+  Send(28, order(1, '2', '4', 0));
+  EXPECT_EQ(closable(), 1);
+  Send(28, order(1, '2', '4', 0));  // the same state again changes nothing
+  EXPECT_EQ(closable(), 1);
+  Send(28, order(1, '2', '9', 0));
+  EXPECT_EQ(closable(), 2);
+  Send(28, order(2, '2', '4', 0));
+  EXPECT_EQ(closable(), 1);
+  Send(28, order(2, '2', '6', 1));
+  EXPECT_EQ(closable(), 2);  // filled: no longer working (the detail moves on its own report)
+  // An exercise in state 3 is not working: the account's sell side stays 0.
+  Send(28, order(3, '5', '3', 0));
+  Flush();
+  const auto* w = static_cast<const TWorkingQty*>(Data()->FindWorkingQty("u1", &key, 'T'));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->SellQty, 0);
+  EXPECT_EQ(w->SellCoverQty, 0);
+  EXPECT_EQ(closable(), 2);
+}
+
+// Which orders count as working, and the second leg of a spread: reversed
+// direction, its own contract (the first leg's when the order names none),
+// and the offset of type B inverted.
+TEST_F(PositionTest, WorkingQuantitiesSkipTheirOrderKindsAndCountBothLegsOfASpread) {
+  Start();
+  for (const char* c : {"DCE|F|y", "DCE|M|SP"}) ASSERT_TRUE(feed->Send(std::string("commodity ") + c));
+  ASSERT_TRUE(feed->Send("legs DCE|M|SP DCE|F|m DCE|F|y"));
+  ASSERT_TRUE(feed->Sync());
+  const TLegKey m = Leg("DCE", 'F', "m", "2501"), y = Leg("DCE", 'F', "y", "2505"), y2501 = Leg("DCE", 'F', "y", "2501");
+  std::int32_t id = 0;
+  auto send = [&](const TLegKey& leg, char type, char strategy, std::int32_t ref, char offset = 'O',
+                  const char* second = nullptr, char commodityType = 'F') {
+    TOrder o{};
+    Put(o.Insert.Sign, sign);
+    std::memcpy(&o.Insert.Contract, &leg, sizeof leg);
+    o.Insert.Contract.CommodityType = commodityType;
+    if (commodityType == 'c') Put(o.Insert.Contract.CommodityNo, "SP");
+    if (second != nullptr) Put(o.Insert.Contract.ContractNo2, second);
+    o.Insert.Contract.CallOrPutFlag2 = 'N';
+    Put(o.Insert.UserNo, "u1");
+    o.Insert.OrderType = type;
+    o.Insert.StrategyType = strategy;
+    o.Insert.RefOrderId = ref;
+    o.Insert.Direct = 'B';
+    o.Insert.Offset = offset;
+    o.Insert.Hedge = 'T';
+    o.Insert.OrderQty = 1;
+    o.OrderId = ++id;
+    Put(o.OrderNo, FormatText("K%d", id));
+    o.OrderState = '4';
+    Send(28, o);
+    Flush();
+  };
+  auto working = [&](const TLegKey& leg) {
+    const TContractSignKey key = Key(leg);
+    return static_cast<const TWorkingQty*>(Data()->FindWorkingQty("u1", &key, 'T'));
+  };
+  struct Case {
+    char type, strategy;
+    std::int32_t ref;
+    bool counted;
+  } cases[] = {
+      {'2', 'N', 0, true},  {'7', 'N', 0, false}, {'C', 'N', 0, false}, {'D', 'N', 0, false},
+      {'9', 'N', 0, false}, {'9', 'N', 5, true},  {'A', 'N', 0, false}, {'2', 'B', 0, false},
+      {'2', 'X', 0, false}, {'2', 'I', 0, true},  {'2', 'A', 0, true},
+  };
+  std::int32_t expected = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.type) + c.strategy);
+    send(m, c.type, c.strategy, c.ref);
+    expected += c.counted ? 1 : 0;
+    const TWorkingQty* w = working(m);
+    EXPECT_EQ(w != nullptr ? w->BuyQty : 0, expected);
+  }
+  // A spread: the first leg buys m 2501, the second sells y 2505.
+  send(m, '2', 'N', 0, 'O', "2505", 'c');
+  ASSERT_NE(working(m), nullptr);
+  EXPECT_EQ(working(m)->BuyQty, expected + 1);
+  ASSERT_NE(working(y), nullptr);
+  EXPECT_EQ(working(y)->SellQty, 1);
+  EXPECT_EQ(working(y)->SellOpenQty, 1);
+  // Type B: opens the first leg, closes the second; no second contract: the first's.
+  send(m, 'B', 'N', 0, 'O', nullptr, 'c');
+  ASSERT_NE(working(y2501), nullptr);
+  EXPECT_EQ(working(y2501)->SellQty, 1);
+  EXPECT_EQ(working(y2501)->SellCoverQty, 1);
+}
+
 TEST_F(PositionTest, DetailFedSummaryNetsYesterdayAgainstTodayWithAWholeMultiplier) {
   Start();
   ASSERT_TRUE(feed->Send("commodity-set DCE|F|m size=10.7"));
@@ -566,6 +686,44 @@ TEST_F(PositionTest, ALoginOfAnotherUserTypeBesideAReadyActiveOneIsClosedWithRea
   Send(5, other);
   Flush();
   EXPECT_EQ(recorder.Count(5), logins + 1);
+}
+
+// The refusal's close reaches the refused session's adapter from the hub's
+// worker, never while that adapter is still inside its own report.
+TEST_F(PositionTest, ARefusedLoginIsClosedOnTheHubsWorkerNotInsideItsAdaptersCallback) {
+  Start();
+  Cmd("progress 1 25");  // not ready for a moment: a second session may open
+  ASSERT_EQ(OpenSession("u2"), 0);  // adapter 2
+  Cmd("progress 1 26");
+  TLogin other = *Data()->GetLogin("u1", sign.c_str());
+  Put(other.UserNo, "u2");
+  other.UserType = 'c';
+  other.LoginState = 0;
+  other.Status = 0;
+  Cmd(FormatText("raw 2 5 %zu Y 0 ", sizeof other) + Hex(&other, sizeof other));
+  ASSERT_TRUE(WaitTrace("#2 Close 10"));
+  EXPECT_EQ(Occurrences(Trace(), "inside its callback"), 0) << Trace();
+  EXPECT_EQ(Data()->GetLogin("u2", sign.c_str()), nullptr);
+}
+
+// A login result after a password change carries the new password into the
+// session's record (as the connection event does); the client checks the
+// current password against it.
+TEST_F(PositionTest, LoginResultsAndConnectionsCarryTheSessionsPasswords) {
+  Start();
+  for (int code : {5, 6, 2}) {
+    SCOPED_TRACE(code);
+    TLogin l = *Data()->GetLogin("u1", sign.c_str());
+    const std::string password = FormatText("pw-%d", code), fresh = FormatText("new-%d", code);
+    Put(l.Password, password);
+    Put(l.NewPassword, fresh);
+    Send(code, l);
+    Flush();
+    const TLogin* stored = Data()->GetLogin("u1", sign.c_str());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(Text(stored->Password)), password);
+    EXPECT_EQ(std::string(Text(stored->NewPassword)), fresh);
+  }
 }
 
 TEST_F(PositionTest, ACloudSessionIsReopenedEachPeriodUntilItsCloudLoginSucceeds) {

@@ -276,7 +276,8 @@ class Chain {
   }
   // The table's rows, queried until `done` holds for them. The ledger tells
   // of a change only once after each query, so each further query waits for
-  // that notice: nothing is polled on a clock.
+  // that notice: nothing is polled on a clock. The count is read before the
+  // query: a notice that comes between the query and its answer counts.
   Rows RowsWhen(const char* name, std::uint8_t kind, const std::function<bool(const Rows&)>& done) {
     TableCalls::Seen seen;
     for (int round = 0; round < 200; ++round) {
@@ -291,7 +292,7 @@ class Chain {
         return {};
       seen = tables.Of(name);
       if (done(seen.rows)) break;
-      if (!tables.WaitFor(name, [&](const TableCalls::Seen& s) { return s.changes > seen.changes; }, kWait)) break;
+      if (!tables.WaitFor(name, [&](const TableCalls::Seen& s) { return s.changes > before.changes; }, kWait)) break;
     }
     return seen.rows;
   }
@@ -372,9 +373,11 @@ TEST_F(LedgerOnSimfront, AFilledOrderAndItsFillAndACancelledOrderShowInTheirTabl
   const std::int32_t id = c.Insert(c.CopperOrder('1', 0));
   ASSERT_GT(id, 0) << c.Logs();
 
+  // The broker's return ('6') may come before the fill that moves the filled
+  // quantity: wait for both.
   const auto order = Find(c.RowsWhen("orders", 0, [&](const Rows& rows) {
     const auto o = Find(rows, id);
-    return o && o->OrderState == '6';
+    return o && o->OrderState == '6' && o->MatchQty == 1;
   }), id);
   ASSERT_TRUE(order) << c.Logs();
   EXPECT_EQ(order->OrderState, '6') << c.Logs();

@@ -11,6 +11,7 @@
 #include "CtpContract.h"
 #include "CtpOrders.h"
 #include "CtpctTrade.h"
+#include "HeldReturns.h"
 #include "GatewayKeys.h"
 #include "RawTradeSpiStubs.h"
 
@@ -667,6 +668,75 @@ TEST(CtpFills, SpreadLegsLevelBeforeTheOrderMoves) {
     EXPECT_EQ(order.MatchQty, 1);
     EXPECT_EQ(order.MatchPrice, direct == 'S' ? -6 : 6);
   }
+}
+
+// After a new login the hub sets the order's filled quantity back to 0 and
+// the broker replays the day's leg fills: counted from a cleared book they
+// give the one lot again, never two.
+TEST(CtpFills, ReplayedLegFillsCountOnceAfterTheBookIsCleared) {
+  SpreadLegBook legs;
+  TOrder order{};
+  order.OrderId = 7;
+  order.Insert.Direct = 'B';
+  order.Insert.OrderQty = 1;
+  order.OrderState = '5';
+  std::strcpy(order.Insert.Contract.ContractNo2, "2309");
+  auto day = [&] {
+    apply_fill(order, fill_of('B', 1, 10), legs);
+    apply_fill(order, fill_of('S', 1, 4), legs);
+  };
+  day();
+  ASSERT_EQ(order.MatchQty, 1);
+  order.MatchQty = 0;  // the hub's reset at the login answer
+  legs.Clear();
+  day();
+  EXPECT_EQ(order.MatchQty, 1);
+  EXPECT_EQ(order.MatchPrice, 6);
+}
+
+TEST(CtpFills, EndedOrdersLeaveTheBookOnceTheirLegsAreLevel) {
+  SpreadLegBook legs;
+  TOrder order{};
+  order.OrderId = 8;
+  order.Insert.Direct = 'B';
+  order.Insert.OrderQty = 2;
+  order.OrderState = '5';
+  std::strcpy(order.Insert.Contract.ContractNo2, "2309");
+  apply_fill(order, fill_of('B', 1, 10), legs);
+  order.OrderState = '9';  // cancelled while its other leg's fill is on its way
+  legs.ForgetEnded(order);
+  EXPECT_EQ(legs.size(), 1u);
+  apply_fill(order, fill_of('S', 1, 4), legs);
+  EXPECT_EQ(order.MatchQty, 1);
+  legs.ForgetEnded(order);
+  EXPECT_EQ(legs.size(), 0u);
+  // A working order keeps its legs.
+  order.OrderId = 9;
+  order.OrderState = '5';
+  apply_fill(order, fill_of('B', 1, 10), legs);
+  apply_fill(order, fill_of('S', 1, 4), legs);
+  legs.ForgetEnded(order);
+  EXPECT_EQ(legs.size(), 1u);
+}
+
+TEST(CtpHeldReturns, KeptUpToTheLimitWithOneDropNotice) {
+  HeldReturns<int> held(100);
+  const char record[40] = {};
+  bool first = false;
+  EXPECT_TRUE(held.hold(1, record, sizeof record, &first));
+  EXPECT_TRUE(held.hold(2, record, sizeof record, &first));
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(held.hold(3, record, sizeof record, &first));  // past 100 bytes: dropped
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(held.hold(4, record, sizeof record, &first));
+  EXPECT_FALSE(first);
+  std::vector<int> replayed;
+  held.replay([&](int kind, const std::vector<char>&) { replayed.push_back(kind); });
+  EXPECT_EQ(replayed, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(held.hold(5, record, sizeof record));  // ready: handled at once
+  held.reset();
+  EXPECT_TRUE(held.hold(6, record, sizeof record, &first));
+  EXPECT_FALSE(first);  // a new session counts again
 }
 
 TEST(CtpFills, StraddleLegsByStrikeAndLegsByOrderId) {

@@ -277,7 +277,12 @@ TLogin login_for(const simtest::SimFrontProcess& sim, const char* user, bool aut
 
 class CtpSession : public ::testing::TestWithParam<const char*> {
  protected:
-  static void SetUpTestSuite() { setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1); }
+  static void SetUpTestSuite() {
+    setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+    // The connection watchdog keeps a period of its own: short pacing must
+    // not make it give up on a front a busy machine is still connecting.
+    setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
+  }
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;
@@ -570,7 +575,7 @@ TEST_P(CtpSession, PasswordChangeAtLogin) {
 TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
   Plugin plugin(GetParam());
   ASSERT_NE(plugin.install.handle(), nullptr);
-  ASSERT_TRUE(Control("no-connect 5000"));
+  ASSERT_TRUE(Control("no-connect 60000"));  // far past the watchdog's period
   RecordingSpi spi;
   Adapter api(plugin, spi);
   TLogin login = login_for(sim_, "10001", false);
@@ -582,6 +587,23 @@ TEST_P(CtpSession, FrontThatNeverConnectsReports4096) {
   ASSERT_TRUE(spi.WaitFor("disconnect", &event));
   EXPECT_EQ(event.code, 4096);
   EXPECT_EQ(spi.Count("connect"), 0);
+  api->Close(4);
+}
+
+// The pacing is 100 ms in these tests; a front that greets later than that,
+// but within the watchdog's own period, is waited for.
+TEST_P(CtpSession, FrontSlowerThanThePacingStillConnects) {
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  ASSERT_TRUE(Control("no-connect 1500"));
+  RecordingSpi spi;
+  Adapter api(plugin, spi);
+  TLogin login = login_for(sim_, "10001", false);
+  ASSERT_EQ(api->Open(&login), 0);
+  Event event;
+  ASSERT_TRUE(spi.WaitFor("login", &event));
+  EXPECT_EQ(event.code, 0);
+  EXPECT_EQ(spi.Count("error"), 0);
   api->Close(4);
 }
 
@@ -688,6 +710,44 @@ TEST_P(CtpSession, CertificateEnrolmentRenewalAndPinReset) {
     EXPECT_NE(text.find(step), std::string::npos) << step;
   EXPECT_EQ(text.find("123456"), std::string::npos);  // no PIN in the log
   api->Close(4);
+}
+
+// A kit step that fails (making the handle or the enrolment) still frees the
+// handle the kit made: every SMCertSDK_New has its SMCertSDK_Free.
+TEST_P(CtpSession, FailedCertificateStepsFreeTheKitsHandle) {
+  if (std::string(GetParam()) != "CtpV6Gateway") GTEST_SKIP() << "CtpGateway has no certificates";
+  Plugin plugin(GetParam());
+  ASSERT_NE(plugin.install.handle(), nullptr);
+  std::filesystem::create_directories(plugin.install.root() + "/server/log");  // where the kit writes its log
+  const std::string sdkLog = plugin.install.root() + "/server/log/sdk.log";
+  auto count = [&](const std::string& part) {
+    std::ifstream in(sdkLog);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const char* step : {"New", "CertEnroll"}) {
+    SCOPED_TRACE(step);
+    setenv("SIMFRONT_CERT_FAIL", step, 1);
+    RecordingSpi spi;
+    Adapter api(plugin, spi);
+    TLogin login = login_for(sim_, "10001", false);
+    gateway::copy_field(login.SiteText2, "smi");
+    gateway::copy_field(login.Address3, "127.0.0.1");
+    login.Port3 = 1;
+    login.Port = static_cast<uint16_t>(sim_.ports().tls);
+    gateway::copy_field(login.OpenExtra, "123456");
+    login.PswChange = 'A';
+    api->Open(&login);
+    Event event;
+    ASSERT_TRUE(spi.WaitFor("login", &event));
+    EXPECT_NE(event.code, 0);
+    EXPECT_GE(count("SMCertSDK_New"), 1);
+    EXPECT_EQ(count("SMCertSDK_Free"), count("SMCertSDK_New"));
+    api->Close(4);
+  }
+  unsetenv("SIMFRONT_CERT_FAIL");
 }
 
 TEST_P(CtpSession, Error4109CountsUpToTheCertificateState) {

@@ -150,4 +150,108 @@ TEST_F(CtpV6Host, FuturesAccountTradesThroughTheShippedSite) {
   EXPECT_EQ(Totals(mark), before);
 }
 
+// The closable quantity of a long through the real hub, whatever the
+// gateway writes as the order's working quantity: a resting close of one lot
+// takes it off, its cancel gives it back, and a close that fills takes it off
+// with the position.
+TEST_F(CtpV6Host, ClosableQuantityFollowsARestingCloseItsCancelAndAFill) {
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(AwaitReady(0, &login));
+  auto total = [&](std::size_t from, const std::function<bool(const korvane::TPositionData&)>& check,
+                   korvane::TPositionData* out = nullptr) {
+    const int at = Await(
+        0x3062,
+        [&](const Frame& f) {
+          const auto p = BodyAs<korvane::TPositionData>(f);
+          return p.PositionType == 'T' && std::string(p.ContractNo) == "SHFE|F|CU|2309" && p.Direct == 'B' && check(p);
+        },
+        from);
+    if (at >= 0 && out != nullptr) *out = BodyAs<korvane::TPositionData>(seen[at]);
+    return at >= 0;
+  };
+  // Two lots bought today: nothing works against them.
+  std::size_t mark = Mark();
+  const std::int32_t bought = Insert(CuOrder(login, '1', 'B', 0, 2));
+  ASSERT_GT(bought, 0);
+  ASSERT_GE(AwaitOrder(bought, [](const korvane::TOrderData& d) { return d.MatchQty == 2; }, mark), 0);
+  korvane::TPositionData held{};
+  ASSERT_TRUE(total(
+      mark, [](const korvane::TPositionData& p) { return p.PositionQty >= 2 && p.PositionNumber2 == p.PositionQty; },
+      &held));
+  const int qty = held.PositionQty;
+
+  auto close = [&](char type, double price) {
+    korvane::TOrderInsertReq order = CuOrder(login, type, 'S', price, 1);
+    order.Offset = 'T';  // today's lots
+    return Insert(order);
+  };
+  mark = Mark();
+  const std::int32_t resting = close('2', 74700);  // within the band, far above the market
+  ASSERT_GT(resting, 0);
+  ASSERT_GE(AwaitOrder(resting, "4", mark), 0) << "the close did not rest";
+  EXPECT_TRUE(total(mark, [&](const korvane::TPositionData& p) {
+    return p.PositionQty == qty && p.PositionNumber2 == qty - 1;
+  })) << "a resting close of one lot leaves " << qty - 1 << " to close";
+
+  mark = Mark();
+  std::vector<std::uint8_t> id(4);
+  std::memcpy(id.data(), &resting, sizeof resting);
+  Send(0x3036, 'T', id);
+  ASSERT_GE(AwaitOrder(resting, "9", mark), 0) << "not cancelled";
+  EXPECT_TRUE(total(mark, [&](const korvane::TPositionData& p) {
+    return p.PositionQty == qty && p.PositionNumber2 == qty;
+  })) << "the cancel gives the lot back";
+
+  mark = Mark();
+  const std::int32_t sold = close('1', 0);
+  ASSERT_GT(sold, 0);
+  ASSERT_GE(AwaitOrder(sold, [](const korvane::TOrderData& d) { return d.MatchQty == 1; }, mark), 0);
+  EXPECT_TRUE(total(mark, [&](const korvane::TPositionData& p) {
+    return p.PositionQty == qty - 1 && p.PositionNumber2 == qty - 1;
+  })) << "the filled close leaves " << qty - 1;
+}
+
+// A trading-password change of 10001 on simfront, then a new login with it:
+// the session's record (which the client's password dialog checks the
+// current password against) holds the new password. Changed back at the end.
+TEST_F(CtpV6Host, APasswordChangeReachesTheSessionRecordOfTheNextLogin) {
+  auto ready = [&](const std::string& password, korvane::TLoginInfo* login) {
+    const std::size_t mark = Mark();
+    if (SendLogin("SimFront", "10001", password) != 0) return ::testing::AssertionFailure() << "open refused";
+    return AwaitReady(mark, login);
+  };
+  auto change = [&](const korvane::TLoginInfo& login, const std::string& from, const std::string& to) {
+    korvane::TChangePswReq req{};
+    std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
+    std::memcpy(req.Sign, login.Sign, sizeof req.Sign);
+    for (std::size_t i = 0; i < from.size() && i + 1 < sizeof req.OldPassword; ++i)
+      req.OldPassword[i] = static_cast<char>(from[i] + 128);
+    for (std::size_t i = 0; i < to.size() && i + 1 < sizeof req.NewPassword; ++i)
+      req.NewPassword[i] = static_cast<char>(to[i] + 128);
+    req.PasswordType = 'T';
+    const std::size_t mark = Mark();
+    SendRecord(0x3090, req);
+    const int at = Await(0x3091, [](const Frame&) { return true; }, mark);
+    return at < 0 ? -1000 : BodyAs<korvane::TChangePswRsp>(seen[at]).Error;
+  };
+  auto logout = [&](const korvane::TLoginInfo& login) {
+    korvane::TUserSignReq req{};
+    std::snprintf(req.UserNo, sizeof req.UserNo, "10001");
+    std::memcpy(req.Sign, login.Sign, sizeof req.Sign);
+    const std::size_t mark = Mark();
+    SendRecord(0x3002, req);
+    return Await(
+               0x3006, [](const Frame& f) { return BodyAs<korvane::TLoginInfo>(f).LoginState != gatewayhost::kReadyState; },
+               mark) >= 0;
+  };
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(ready("sim123456", &login));
+  ASSERT_EQ(change(login, "sim123456", "sim654321"), 0);
+  ASSERT_TRUE(logout(login));
+  ASSERT_TRUE(ready("sim654321", &login));
+  EXPECT_STREQ(login.Password, "sim654321");
+  EXPECT_EQ(change(login, "sim654321", "sim123456"), 0);  // back as it was
+}
+
 }  // namespace

@@ -86,7 +86,12 @@ korvane::TOrderInsert option_order(char direct, char offset, double price) {
 
 class CtpetfSession : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1); }
+  static void SetUpTestSuite() {
+    setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+    // The connection watchdog keeps a period of its own: short pacing must
+    // not make it give up on a front a busy machine is still connecting.
+    setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
+  }
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(sim_.Start(&error)) << error;

@@ -53,6 +53,7 @@ class GatewayHost : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
+    ::setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
     std::string error;
     sim = std::make_unique<simtest::SimFrontProcess>();
     ASSERT_TRUE(sim->Start(&error)) << error;

@@ -64,6 +64,16 @@ int ResultOf(const char* op) {
 
 std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
+// Set while this thread is inside one of the adapter's reports to the hub: a
+// call back into the adapter from there is traced as such.
+thread_local int tReporting = 0;
+struct Reporting {
+  Reporting() { ++tReporting; }
+  ~Reporting() { --tReporting; }
+  Reporting(const Reporting&) = delete;
+  Reporting& operator=(const Reporting&) = delete;
+};
+
 class FakeAdapter final : public stubs::IRawTradeApiStub {
  public:
   explicit FakeAdapter(int number) : number_(number) { std::memset(&login_, 0, sizeof login_); }
@@ -85,7 +95,7 @@ class FakeAdapter final : public stubs::IRawTradeApiStub {
     return ResultOf("Open");
   }
   int Close(int reason) override {
-    Log("Close " + std::to_string(reason));
+    Log("Close " + std::to_string(reason) + (tReporting > 0 ? " inside its callback" : ""));
     return ResultOf("Close");
   }
   int InsertOrder(TOrder* order, std::uint32_t id) override {
@@ -210,6 +220,7 @@ std::string Run(const std::string& line) {
   if (a == nullptr || a->spi() == nullptr) return "no adapter";
   IRawTradeSpi* spi = a->spi();
   TLogin& l = a->login();
+  Reporting reporting;
   if (cmd == "connect") {
     spi->OnConnect(a, &l);
   } else if (cmd == "login") {
