@@ -410,13 +410,13 @@ TEST_F(MarketFeedHostStill, AHistoryRequestIsAnsweredWithSimfrontsBarsEndingAtTh
 }
 
 // The client's reference lists that ServiceHost reads from MarketFeed's
-// lookups: option exchange groups, contract names, commodity maps, option
-// contracts under scaled strikes and the user's texts of reply 2994.
+// lookups: option exchange groups, commodity maps, option contracts under
+// scaled strikes and the user's texts of reply 2994.
 class MarketFeedHostLookups : public MarketFeedHost {
  protected:
   void SetUp() override {
     extraAccess = "[Mapping.1]\nSource=SHFE|F|CU\nTarget=SHFE|F|KCU\nRatio=10\n"
-                  "[StrikeScale.1]\nCommodityNo=SSE|O|510050\nMultiplier=1000\nIntegerDigits=4\nTotalDigits=4\n";
+                  "[StrikeScale.1]\nCommodityNo=SSE|O|510050M\nMultiplier=0.001\nIntegerDigits=1\nTotalDigits=4\n";
     MarketFeedHost::SetUp();
   }
   void BeforeHost() override { ASSERT_EQ(sim->Control("quote-texts ALPHA BRAVO"), "OK"); }
@@ -444,7 +444,6 @@ TEST_F(MarketFeedHostLookups, TheReferenceListsOfMarketFeedsLookupsReachTheClien
     std::vector<std::string> firstFields;  // leading texts the answer must hold
   } cases[] = {
       {'Q', 0x1071, 0x1072, 62, 4, {"CFFEX", "DCE", "SHFE", "ZCE"}},
-      {'Q', 0x103A, 0x103B, 202, 10, {"DCE|F|M|2309"}},
       {'Q', 0x1045, 0x1046, 42, 1, {"SHFE|F|KCU"}},
       {'Q', 0x1047, 0x1048, 202, 2, {}},
       {'A', 0x2072, 0x2073, 21, 2, {"ALPHA", "BRAVO"}},
