@@ -36,6 +36,11 @@ QuoteFeed::QuoteFeed(simfront::MarketSource& market, Sender send) : market_(mark
 
 QuoteFeed::~QuoteFeed() { Stop(); }
 
+void QuoteFeed::SetUserTexts(std::vector<std::string> texts) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  userTexts_ = std::move(texts);
+}
+
 void QuoteFeed::Start() {
   if (listener_ < 0) listener_ = market_.AddListener(this);
 }
@@ -214,10 +219,20 @@ bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* b
       send_(session, 2977, 0, {}, '0', false);
       return true;
     }
-    case 2992:
-      send_(session, 2994, 0, {}, '0', false);
+    case 2992: {
+      std::vector<std::uint8_t> records;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& text : userTexts_) {
+          std::uint8_t record[21] = {};
+          std::memcpy(record, text.data(), std::min<std::size_t>(text.size(), 20));
+          records.insert(records.end(), record, record + sizeof record);
+        }
+      }
+      send_(session, 2994, static_cast<std::uint16_t>(records.size() / 21), records, '0', false);
       send_(session, 2993, 0, {}, '0', false);
       return true;
+    }
     case 2560:
     case 2561: {
       std::vector<std::string> codes;

@@ -3,7 +3,7 @@
 // contract and a main contract EXCH|Z|COMM|MAIN per futures commodity, the
 // underlying pages (338: each main contract to its commodity's first listed
 // month; 339 to the sessions that read them when a new trading day moves a
-// main contract on), 2978 strike records of the SSE/SZSE options, an empty 2994, and
+// main contract on), 2978 strike records of the SSE/SZSE options, the user texts in 2994, and
 // quotes: 2560 subscribes (answered by a full 2562 per code), 2561
 // unsubscribes, and at every market step 2563 changes and 2564 five-level
 // depth for the subscribed codes. The history server's templates (2818) and
@@ -34,6 +34,9 @@ class QuoteFeed : public simfront::PriceListener {
   ~QuoteFeed() override;
   void Start();
   void Stop();
+  // The user's text list answered to 2992 (2994, 21-byte records), empty
+  // until set.
+  void SetUserTexts(std::vector<std::string> texts);
   // A request of a history session: the template lists (2816, 2822, 2896)
   // from the market's trading periods; false when not served here.
   bool HandleHistory(int session, std::uint16_t command);
@@ -66,6 +69,7 @@ class QuoteFeed : public simfront::PriceListener {
   std::map<std::string, std::string> codeById_;   // InstrumentID -> quote code
   std::map<std::string, std::string> mains_;      // EXCH|Z|COMM|MAIN -> first listed month
   std::vector<std::pair<std::string, double>> strikes_;  // stock options: code, strike
+  std::vector<std::string> userTexts_;
   std::map<int, std::set<std::string>> subscribed_;     // session -> quote codes
   std::set<int> underlyingSessions_;                    // sessions that read the 338 pages
 };

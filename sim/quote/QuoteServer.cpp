@@ -359,7 +359,7 @@ bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t co
   PutU16(payload.data() + 16, command);
   payload[26] = static_cast<std::uint8_t>(lastFlag);
   // Fixed-size records (2978) give their size, variable ones 0, a lone body its length.
-  const std::uint16_t fixed = command == 2978 ? 59 : command == 2818 ? 17 : command == 2824 ? 32 : command == 2898 ? 40 : 0;
+  const std::uint16_t fixed = command == 2978 ? 59 : command == 2994 ? 21 : command == 2818 ? 17 : command == 2824 ? 32 : command == 2898 ? 40 : 0;
   PutU16(payload.data() + 27, static_cast<std::uint16_t>(fixed != 0 ? fixed : count > 0 ? 0 : body.size()));
   PutU16(payload.data() + 29, count);
   if (!body.empty()) std::memcpy(payload.data() + kHead, body.data(), body.size());
@@ -433,6 +433,14 @@ std::string QuoteServers::Control(const std::string& line) {
     if (!(in >> arg) || (arg != "quote" && arg != "history")) return "ERR garble-key <quote|history>";
     std::lock_guard<std::mutex> lock(mutex_);
     garble_[arg == "history" ? 1 : 0] = true;
+    return "OK";
+  }
+  if (verb == "quote-texts") {
+    // The user's text list of the next logons (at most 20 characters each).
+    if (!feed_) return "ERR quote-texts needs the market";
+    std::vector<std::string> texts;
+    while (in >> arg) texts.push_back(arg.substr(0, 20));
+    feed_->SetUserTexts(std::move(texts));
     return "OK";
   }
   if (verb == "heartbeats") {

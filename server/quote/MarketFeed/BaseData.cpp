@@ -1,4 +1,6 @@
 #include "BaseData.h"
+#include "FixedText.h"
+#include "Paging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +21,6 @@ namespace marketfeed {
 using namespace korvane;
 
 namespace {
-
-void CopyText(char* out, std::size_t size, const std::string& text) {
-  const std::size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  std::memset(out + n, 0, size - n);
-}
 
 std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
 
@@ -162,8 +158,8 @@ void TBaseStore::ReadExchanges(const std::string& path, int languageIndex) {
     const std::string code = f[0].substr(0, 10);
     if (code.empty() || exchanges_.count(code)) return;
     auto e = std::make_unique<ExchangeEntry>();
-    CopyText(e->exchange.ExchangeNo, sizeof e->exchange.ExchangeNo, code);
-    CopyText(e->exchange.Name, sizeof e->exchange.Name, Field(f, 1 + languageIndex).substr(0, 50));
+    CopyFixedText(e->exchange.ExchangeNo, sizeof e->exchange.ExchangeNo, code);
+    CopyFixedText(e->exchange.Name, sizeof e->exchange.Name, Field(f, 1 + languageIndex).substr(0, 50));
     exchanges_.emplace(code, std::move(e));
   });
 }
@@ -174,7 +170,7 @@ void TBaseStore::ReadCurrencies(const std::string& path) {
     if (code.empty() || currencies_.count(code)) return;
     auto c = std::make_unique<TCurrency>();
     *c = TCurrency{};
-    CopyText(c->CurrencyNo, sizeof c->CurrencyNo, code);
+    CopyFixedText(c->CurrencyNo, sizeof c->CurrencyNo, code);
     c->ExchangeRate = std::atof(f[1].c_str());
     c->InterestRate = std::atof(f[2].c_str());
     currencies_.emplace(code, std::move(c));
@@ -186,7 +182,7 @@ TBaseStore::ExchangeEntry* TBaseStore::ExchangeFor(const std::string& code) {
   auto it = exchanges_.find(ex);
   if (it != exchanges_.end()) return it->second.get();
   auto e = std::make_unique<ExchangeEntry>();
-  CopyText(e->exchange.ExchangeNo, sizeof e->exchange.ExchangeNo, ex);
+  CopyFixedText(e->exchange.ExchangeNo, sizeof e->exchange.ExchangeNo, ex);
   return exchanges_.emplace(ex, std::move(e)).first->second.get();
 }
 
@@ -228,14 +224,14 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
   if (f.size() > 29) {
     auto cur = currencies_.find(f[29].substr(0, 10));
     if (cur != currencies_.end()) c.Currency = cur->second.get();
-    CopyText(k.CurrencyNo, sizeof k.CurrencyNo, f[29].substr(0, 9));
+    CopyFixedText(k.CurrencyNo, sizeof k.CurrencyNo, f[29].substr(0, 9));
   }
   for (int i = 0; i < 4; ++i) c.Related[i] = legs[i] != nullptr ? &legs[i]->commodity : nullptr;
-  CopyText(k.CommodityNo, sizeof k.CommodityNo, code);
+  CopyFixedText(k.CommodityNo, sizeof k.CommodityNo, code);
   k.CommodityType = TypeLetter(code);
   std::string name = Field(f, 2 + languageIndex);
   if (name.empty()) name = code.substr(code.rfind('|') + 1);
-  CopyText(k.Name, sizeof k.Name, name.substr(0, 50));
+  CopyFixedText(k.Name, sizeof k.Name, name.substr(0, 50));
   const int denominator = std::atoi(Field(f, 6).c_str());
   k.Denominator = static_cast<std::uint16_t>(denominator == 0 ? 1 : denominator);
   const double numerator = std::atof(Field(f, 5).c_str());
@@ -279,7 +275,7 @@ bool TBaseStore::StoreCommodity(const std::vector<std::string>& f, int languageI
     k.TickSize = tick;
     k.Precision = precision;
   }
-  CopyText(c.TradeCommodityText, sizeof c.TradeCommodityText, f[0].substr(0, 20));
+  CopyFixedText(c.TradeCommodityText, sizeof c.TradeCommodityText, f[0].substr(0, 20));
   entry->fileCode = f[0].substr(0, 20);
   TCommodityEntry* stored = entry.get();
   commodities_.emplace(code, std::move(entry));
@@ -311,7 +307,7 @@ void TBaseStore::AddReverseCommodity(const TCommodityEntry& spread, int language
   std::swap(r.LegRatios[0], r.LegRatios[1]);
   std::swap(r.LegQuantities[0], r.LegQuantities[1]);
   std::memset(r.CommodityNo, 0, sizeof r.CommodityNo);
-  CopyText(r.CommodityNo, sizeof r.CommodityNo, key);
+  CopyFixedText(r.CommodityNo, sizeof r.CommodityNo, key);
   c.ContractCount = 0;
   c.SeriesCount = 0;
   // The names are the system's narrow text, like the suffix literals here.
@@ -322,7 +318,7 @@ void TBaseStore::AddReverseCommodity(const TCommodityEntry& spread, int language
                      kSuffix[kind][std::clamp(languageIndex, 0, 2)];
   if (name.size() > 50) name.resize(50);
   std::memset(r.Name, 0, sizeof r.Name);
-  CopyText(r.Name, sizeof r.Name, name);
+  CopyFixedText(r.Name, sizeof r.Name, name);
   ExchangeEntry* exchange = ExchangeFor(key);
   c.Exchange = &exchange->exchange;
   TCommodityEntry* stored = entry.get();
@@ -373,6 +369,8 @@ void TBaseStore::LoadLateFiles(const std::string& serverFolder, int languageInde
     auto under = contracts_.find(f[2].substr(0, 50));
     if (under != contracts_.end()) s.Underlying = &under->second->contract;
   });
+  lock.unlock();
+  LoadStockValues(base + "VornApi.StockContract.pub");
 }
 
 // ---- Contracts ---------------------------------------------------------------
@@ -392,7 +390,7 @@ TContractEntry* TBaseStore::InsertLocked(const std::string& code) {
   if (c == commodities_.end()) return nullptr;
   auto entry = std::make_unique<TContractEntry>();
   entry->contract.Commodity = &c->second->commodity;
-  CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
+  CopyFixedText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
   ++c->second->commodity.ContractCount;
   TContractEntry* stored = contracts_.emplace(code, std::move(entry)).first->second.get();
   // A calendar spread EXCH|S|COMM|M1|M2 with a companion: SPD|S|..|M2|M1;
@@ -487,7 +485,7 @@ void TBaseStore::BuildOptions() {
         s = std::make_unique<TSeriesEntry>();
         s->series.Commodity = &c;
         s->series.Underlying = underlying;
-        CopyText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
+        CopyFixedText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
         s->series.ExpiryDate = 20501208;
         ++c.SeriesCount;
       }
@@ -497,7 +495,7 @@ void TBaseStore::BuildOptions() {
         if (s->strikes.count(value)) continue;
         auto strike = std::make_unique<TStrike>();
         *strike = TStrike{};
-        CopyText(strike->StrikePrice, sizeof strike->StrikePrice, text);
+        CopyFixedText(strike->StrikePrice, sizeof strike->StrikePrice, text);
         strike->Call = p.call;
         strike->Put = p.put;
         underlyingOf_[p.call] = underlying;
@@ -556,33 +554,11 @@ bool TBaseStore::ContractName(const std::string& code, std::string* name) const 
   return true;
 }
 
-namespace {
-
-// The paging convention over an ordered map: no key starts at the first
-// entry; a key must exist (next steps past it); next false writes one.
-template <typename Map, typename Put>
-int Page(const Map& map, const char* fromKey, int max, bool next, Put put) {
-  if (max <= 0) return 0;
-  auto it = map.begin();
-  if (fromKey != nullptr && fromKey[0] != 0) {
-    it = map.find(fromKey);
-    if (it == map.end()) return 0;
-    if (next) ++it;
-  }
-  int n = 0;
-  for (; it != map.end() && n < max; ++it) {
-    put(n++, it->second);
-    if (!next) break;
-  }
-  return n;
-}
-
-}  // namespace
 
 int TBaseStore::GetExchanges(const char* fromKey, const TExchange** out, int max, bool next) const {
   if (out == nullptr) return 0;
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  return Page(exchanges_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->exchange; });
+  return PageOf(exchanges_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->exchange; });
 }
 
 int TBaseStore::GetCommodityCount(const char* exchangeNo) const {
@@ -597,10 +573,10 @@ int TBaseStore::GetCommodities(const char* exchangeNo, const char* fromKey, cons
   if (out == nullptr) return 0;
   std::shared_lock<std::shared_mutex> lock(mutex_);
   if (exchangeNo == nullptr || exchangeNo[0] == 0)
-    return Page(commodities_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
+    return PageOf(commodities_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
   auto ex = exchanges_.find(exchangeNo);
   if (ex == exchanges_.end()) return 0;
-  return Page(ex->second->commodities, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
+  return PageOf(ex->second->commodities, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
 }
 
 int TBaseStore::GetContractCount(const char* commodityNo) const {
@@ -659,7 +635,7 @@ int TBaseStore::GetContracts(const char* commodityNo, const char* fromKey, const
 int TBaseStore::GetCurrencies(const char* fromKey, TCurrency* out, int max, bool next) const {
   if (out == nullptr) return 0;
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  return Page(currencies_, fromKey, max, next, [&](int i, const auto& c) { out[i] = *c; });
+  return PageOf(currencies_, fromKey, max, next, [&](int i, const auto& c) { out[i] = *c; });
 }
 
 int TBaseStore::GetOptionSeriesCount(const char* commodityNo) const {
@@ -774,8 +750,8 @@ int TBaseStore::GetVirtuals(const char* fromKey, TVirtualContract* out, int max,
   int n = 0;
   for (; it != virtual_.end() && n < max; ++it) {
     out[n] = TVirtualContract{};
-    CopyText(out[n].VirtualNo, sizeof out[n].VirtualNo, it->first);
-    CopyText(out[n].RealNo, sizeof out[n].RealNo, it->second->ContractNo);
+    CopyFixedText(out[n].VirtualNo, sizeof out[n].VirtualNo, it->first);
+    CopyFixedText(out[n].RealNo, sizeof out[n].RealNo, it->second->ContractNo);
     ++n;
     if (!next) break;
   }
@@ -830,8 +806,8 @@ void TBaseStore::BuildExchangeSpreads() {
     auto legB = contracts_.find(std::string(b->Core.CommodityNo) + "|" + months.substr(bar + 1));
     if (legA == contracts_.end() || legB == contracts_.end()) continue;
     TContractDetail d{};
-    CopyText(d.Name, sizeof d.Name, std::string(c.Core.Name, strnlen(c.Core.Name, sizeof c.Core.Name)));
-    CopyText(d.ContractNo, sizeof d.ContractNo, code);
+    CopyFixedText(d.Name, sizeof d.Name, std::string(c.Core.Name, strnlen(c.Core.Name, sizeof c.Core.Name)));
+    CopyFixedText(d.ContractNo, sizeof d.ContractNo, code);
     d.Legs[0] = &legA->second->contract;
     d.Legs[1] = &legB->second->contract;
     d.LegQty[0] = c.Core.LegQuantities[0];
@@ -842,7 +818,7 @@ void TBaseStore::BuildExchangeSpreads() {
     d.Tick = c.Core.TickSize;
     d.Precision = c.Core.Precision;
     d.Kind = c.Core.CoverMode;
-    CopyText(d.Formula, sizeof d.Formula, "A-B");
+    CopyFixedText(d.Formula, sizeof d.Formula, "A-B");
     exchangeSpreads_.emplace(code, std::make_pair(d, entry.get()));
     const char op = c.Core.LegOperators[1] != 0 ? c.Core.LegOperators[1] : '-';
     AddSpreadTextLocked(code, legA->first + op + legB->first);
@@ -982,7 +958,7 @@ std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
     d.LegDirect[1] = op1 == '+' ? 'B' : 'S';
     d.LegCount = 2;
     // The spread's own operator: a '+' or '/' spread is not A-B.
-    CopyText(d.Formula, sizeof d.Formula, std::string("A") + op1 + "B");
+    CopyFixedText(d.Formula, sizeof d.Formula, std::string("A") + op1 + "B");
   } else {
     // Legs of up to four commodities, one contract field each.
     if (legKey(0).empty() || legKey(1).empty() || fields.size() < 5) return {};
@@ -1037,12 +1013,12 @@ std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
         p.rateLeg = at;
       }
     }
-    CopyText(d.Formula, sizeof d.Formula, formula);
+    CopyFixedText(d.Formula, sizeof d.Formula, formula);
   }
   for (int j = 0; j < 4; ++j)
     if (d.LegQty[j] == 0 && !p.legCodes[j].empty() && j != p.rateLeg) d.LegQty[j] = 1;
-  CopyText(d.ContractNo, sizeof d.ContractNo, local);
-  CopyText(d.Name, sizeof d.Name, std::string(k.Name, strnlen(k.Name, sizeof k.Name)));
+  CopyFixedText(d.ContractNo, sizeof d.ContractNo, local);
+  CopyFixedText(d.Name, sizeof d.Name, std::string(k.Name, strnlen(k.Name, sizeof k.Name)));
   d.Tick = k.TickSize;
   d.Precision = k.Precision;
   d.Kind = k.CoverMode;
@@ -1162,7 +1138,7 @@ TContractEntry* TBaseStore::InsertUnder(TCommodityEntry& commodity, const std::s
     return found->second->contract.Commodity == &commodity.commodity ? found->second.get() : nullptr;
   auto entry = std::make_unique<TContractEntry>();
   entry->contract.Commodity = &commodity.commodity;
-  CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
+  CopyFixedText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, code);
   ++commodity.commodity.ContractCount;
   spdContracts_[commodity.commodity.Core.CommodityNo].insert(code);
   return contracts_.emplace(code, std::move(entry)).first->second.get();

@@ -185,6 +185,41 @@ class TBaseStore {
   int VirtualCount() const;
   int GetVirtuals(const char* fromKey, korvane::TVirtualContract* out, int max, bool next) const;
 
+  // Lookups of the option groups, names and file values (BaseLookups.cpp).
+  // The exchanges that list option commodities, paged by exchange code
+  // (TExchange references), and their option commodities (TCommodity
+  // references): of one exchange, or of all when exchangeNo is empty.
+  int OptionExchangeCount() const;
+  int GetOptionExchanges(const char* fromKey, const void** out, int max, bool next) const;
+  int OptionCommodityCount(const char* exchangeNo) const;
+  int GetOptionCommodities(const char* exchangeNo, const char* fromKey, const void** out, int max, bool next) const;
+  // A series' name: its commodity's name and the series code after the
+  // commodity code and its '|' (at most 50 characters); false for an
+  // unknown series.
+  bool SeriesName(const char* seriesNo, std::string* name) const;
+  // The paging convention over a series' strikes from the strike whose
+  // value is the leading whole number of strikeText (the lowest strike for
+  // an empty text).
+  int FindStrike(const char* seriesNo, const char* strikeText, const korvane::TStrike** out, int max,
+                 bool next) const;
+  // The contract-name table as 202-byte rows {code char[101], name char[101]}.
+  int ContractNameCount() const;
+  int GetContractNames(const char* fromKey, void* out202, int max, bool next) const;
+  // The stock-contract file (code and number per line); a code keeps its
+  // first number. StockValue: false for a code the file does not name.
+  void LoadStockValues(const std::string& path);
+  // The underlying contracts of a series (slot 28): the stock or index
+  // contract of an 'S' or 'I' option commodity, else the series' own
+  // underlying, else the underlying commodity's contracts (from fromKey,
+  // paged) whose month is not before the series' (three month characters
+  // on ZCE, four elsewhere).
+  int GetOptionUnderlyings(const char* seriesNo, const char* fromKey, const korvane::TContract** out, int max,
+                           bool next) const;
+  // Overwrites a listed spread's four leg quantities; false when the code
+  // is no listed spread.
+  bool SetExchangeSpreadQuantities(const std::string& code, const std::uint64_t quantities[4]);
+  bool StockValue(const std::string& code, double* value) const;
+
  private:
   struct ExchangeEntry {
     korvane::TExchange exchange{};
@@ -214,6 +249,7 @@ class TBaseStore {
   std::map<std::string, TCommodityEntry*> byFileCode_;
   std::map<std::string, std::unique_ptr<TContractEntry>> contracts_;
   std::map<std::string, std::string> names_;
+  std::map<std::string, double> stockValues_;
   std::set<std::string> optionCommodities_;
   std::map<std::string, std::unique_ptr<TSeriesEntry>> series_;
   std::map<const korvane::TContract*, const korvane::TContract*> underlyingOf_;

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "FixedText.h"
+#include "Paging.h"
+
 namespace marketfeed {
 
 namespace {
@@ -190,19 +193,66 @@ std::string TCodeMaps::ToLocalCode(const std::string& code, double* factor) cons
 }
 
 std::string TCodeMaps::ToServerCode(const std::string& localCode) const {
-  std::string server = localCode;
-  std::shared_lock<std::shared_mutex> lock(mutex_);
-  auto alias = aliasToServer_.find(localCode);
-  if (alias != aliasToServer_.end()) return alias->second.substr(0, 50);
-  auto it = optionToServer_.find(localCode);
-  if (it != optionToServer_.end()) server = it->second;
-  const std::size_t n = KeyLength(server);
-  if (n != std::string::npos) {
-    auto back = toServer_.find(server.substr(0, n));
-    if (back != toServer_.end()) server = back->second + server.substr(n);
-  }
-  if (server.size() > 50) server.resize(50);
+  std::string server;
+  ServerCodeOf(localCode, 50, &server);
   return server;
+}
+
+bool TCodeMaps::ServerCodeOf(const std::string& localCode, std::size_t maxLength, std::string* out) const {
+  std::string server = localCode;
+  bool replaced = false;
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    auto alias = aliasToServer_.find(localCode);
+    if (alias != aliasToServer_.end()) {
+      server = alias->second;
+      replaced = true;
+    } else {
+      auto it = optionToServer_.find(localCode);
+      if (it != optionToServer_.end()) server = it->second;
+      const std::size_t n = KeyLength(server);
+      if (n != std::string::npos) {
+        auto back = toServer_.find(server.substr(0, n));
+        if (back != toServer_.end()) {
+          server = back->second + server.substr(n);
+          replaced = true;
+        }
+      }
+    }
+  }
+  if (server.size() > maxLength) server.resize(maxLength);
+  *out = server;
+  return replaced;
+}
+
+int TCodeMaps::CommodityMapCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(toServer_.size());
+}
+
+int TCodeMaps::GetCommodityMaps(const char* fromKey, void* out42, int max, bool next) const {
+  if (out42 == nullptr) return 0;
+  auto* rows = static_cast<char*>(out42);
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return PageEntriesOf(toServer_, fromKey, max, next, [&](int i, const auto& entry) {
+    CopyFixedText(rows + i * 42, 21, entry.first);
+    CopyFixedText(rows + i * 42 + 21, 21, entry.second);
+  });
+}
+
+int TCodeMaps::OptionCodeCount() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return static_cast<int>(optionToLocal_.size());
+}
+
+int TCodeMaps::GetOptionCodes(const char* fromKey, void* out202, int max, bool next) const {
+  if (out202 == nullptr) return 0;
+  auto* rows = static_cast<char*>(out202);
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return PageEntriesOf(optionToLocal_, fromKey, max, next, [&](int i, const auto& entry) {
+    CopyFixedText(rows + i * 202, 101, entry.first);
+    CopyFixedText(rows + i * 202 + 101, 101, entry.second);
+  });
 }
 
 bool TCodeMaps::AddAlias(const std::string& serverCode, const std::string& localCode) {

@@ -65,6 +65,18 @@ class TCodeMaps {
   std::string ToLocalCode(const std::string& code, double* factor) const;
   // A local code into the code the server knows (cut to 50 characters).
   std::string ToServerCode(const std::string& localCode) const;
+  // The same cut to maxLength characters; true when an alias matched or
+  // the commodity was mapped.
+  bool ServerCodeOf(const std::string& localCode, std::size_t maxLength, std::string* out) const;
+
+  // The commodity mappings by their target, paged as 42-byte rows
+  // {target char[21], source char[21]}.
+  int CommodityMapCount() const;
+  int GetCommodityMaps(const char* fromKey, void* out42, int max, bool next) const;
+  // The options stored under a formatted strike, paged by the server's
+  // code (commodity mapped) as 202-byte rows {that code, stored code}.
+  int OptionCodeCount() const;
+  int GetOptionCodes(const char* fromKey, void* out202, int max, bool next) const;
 
   // The exchange's own code of a local code (ExchangeCodeOf), remembered
   // so that what the direct source sends under it finds the contract;

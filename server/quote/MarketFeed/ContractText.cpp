@@ -1,5 +1,7 @@
 #include "ContractText.h"
 
+#include <cctype>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -136,6 +138,20 @@ void FormatContractText(const korvane::TContractSignKey& key, char* out, std::si
       std::snprintf(out, outSize, "Unknown Contract:%c", L);
       break;
   }
+}
+
+bool DisplayCode(const std::string& code, std::string* out) {
+  const std::size_t b1 = code.find('|');
+  const std::size_t b2 = b1 == std::string::npos ? b1 : code.find('|', b1 + 1);
+  const std::size_t b3 = b2 == std::string::npos ? b2 : code.find('|', b2 + 1);
+  if (b3 == std::string::npos || b1 + 1 >= code.size()) return false;
+  const char letter = code[b1 + 1];
+  const std::string commodity = code.substr(b2 + 1, b3 - b2 - 1);
+  const std::string contract = code.substr(b3 + 1);
+  if (letter == 'T' || letter == 'V' || letter == 'W') *out = contract;
+  else if (!contract.empty() && !std::isdigit(static_cast<unsigned char>(contract[0]))) *out = commodity + "_" + contract;
+  else *out = commodity + contract;
+  return true;
 }
 
 }  // namespace marketfeed

@@ -48,4 +48,15 @@ int FormatPriceText(double price, int precision, int denominator, char* out, std
   return 1;
 }
 
+int FormatPriceSlot(double price, int precision, int denominator, char* out, int size, int flags) {
+  if (out == nullptr || size <= 0) return 0;
+  return FormatPriceText(price, precision, denominator, out, static_cast<std::size_t>(size), flags);
+}
+
+int FormatContractPriceSlot(double price, const korvane::TContract* contract, char* out, int size, int flags) {
+  if (contract == nullptr || contract->Commodity == nullptr) return 0;
+  const korvane::TCommodityCore& k = contract->Commodity->Core;
+  return FormatPriceSlot(price, k.Precision, k.Denominator, out, size, flags);
+}
+
 }  // namespace marketfeed

@@ -21,12 +21,6 @@ namespace {
 
 std::string KeyOf(const char* key) { return key == nullptr ? std::string() : std::string(key, strnlen(key, 100)); }
 
-void CopyOut(char* out, std::size_t size, const std::string& text) {
-  const std::size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
-
 std::uint32_t Today() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -266,13 +260,6 @@ std::int32_t TVornApi::AddWContract(const char* key) {
   return 0;
 }
 
-bool TVornApi::GetContractName(const char* key, char* out101) {
-  std::string name;
-  if (out101 == nullptr || !store_.ContractName(KeyOf(key), &name)) return false;
-  CopyOut(out101, 101, name);
-  return true;
-}
-
 std::int32_t TVornApi::GetCurrencyCount() { return static_cast<std::int32_t>(store_.CurrencyCount()); }
 
 std::int32_t TVornApi::GetCurrencies(const char* fromKey, TCurrency* out, std::int32_t max, bool next) {
@@ -286,9 +273,9 @@ std::int32_t TVornApi::GetOptionSeries(const char* commodityNo, const char* from
   return store_.GetOptionSeries(commodityNo, fromKey, out, max, next);
 }
 
-std::int32_t TVornApi::GetOptionUnderlying(const char* seriesNo, const char*, const TContract** out, std::int32_t max,
-                                           bool) {
-  return max > 0 ? store_.GetOptionUnderlying(seriesNo, out) : 0;
+std::int32_t TVornApi::GetOptionUnderlying(const char* seriesNo, const char* fromKey, const TContract** out,
+                                           std::int32_t max, bool next) {
+  return store_.GetOptionUnderlyings(seriesNo, fromKey, out, max, next);
 }
 
 std::int32_t TVornApi::GetStrikeCount(const char* seriesNo) { return store_.GetStrikeCount(seriesNo); }
@@ -354,14 +341,12 @@ std::int32_t TVornApi::Resubscribe() {
 
 std::int32_t TVornApi::FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
                                    std::int32_t size, std::int32_t flags) {
-  return size > 0 ? FormatPriceText(price, precision, denominator, out, static_cast<std::size_t>(size), flags) : 0;
+  return FormatPriceSlot(price, precision, denominator, out, size, flags);
 }
 
 std::int32_t TVornApi::FormatContractPrice(double price, const TContract* contract, char* out, std::int32_t size,
                                            std::int32_t flags) {
-  if (contract == nullptr || contract->Commodity == nullptr || size <= 0) return 0;
-  const TCommodityCore& k = contract->Commodity->Core;
-  return FormatPriceText(price, k.Precision, k.Denominator, out, static_cast<std::size_t>(size), flags);
+  return FormatContractPriceSlot(price, contract, out, size, flags);
 }
 
 }  // namespace marketfeed

@@ -613,7 +613,10 @@ void TVornApi::OnLogonQ(const std::uint8_t* frame, std::size_t length) {
   const std::string user = Text(reinterpret_cast<const char*>(p.body + 1), 51);
   quoteLog_.Format("OnLogonQ ErrorCode:%d(OnLogonQuote) UserName:%s", p.error, user.c_str());
   FireLogin(user.c_str(), MapLogonError(p.error), 'Q');
-  CopyText(loggedUser_, sizeof loggedUser_, user.substr(0, 20).c_str());
+  {
+    std::lock_guard<std::mutex> lock(userMutex_);
+    CopyText(loggedUser_, sizeof loggedUser_, user.substr(0, 20).c_str());
+  }
   if (p.error != 0) {
     {
       std::lock_guard<std::mutex> lock(userMutex_);

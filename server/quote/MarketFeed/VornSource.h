@@ -2,7 +2,9 @@
 // server over two TCP links. This part holds the object, its settings and
 // logs, the callback sets, the link sessions (hello, session keys, logon,
 // heartbeats, the initial request sequences), the address choice and the
-// housekeeping thread. Slots it does not serve yet answer 0.
+// housekeeping thread. The lookups of option groups, names, code maps and
+// texts, the merged depth and the trading-minute test are in
+// VornLookups.cpp.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "BaseData.h"
-#include "IVornApiStubs.h"
 #include "Idea.h"
 #include "QuoteLog.h"
 #include "RealtimeQuotes.h"
@@ -60,7 +61,7 @@ int FastestAddress(std::size_t count, long long stopUs,
                    const std::function<long long(std::size_t, long long)>& probe,
                    const std::function<void(std::size_t, long long, long long)>& report);
 
-class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotify, private TRunnable {
+class TVornApi : public korvane::IVornApi, private TTcpClient::TNotify, private TRunnable {
  public:
   // serverFolder: the installation's server folder (config/ and log/ below
   // it); empty: the folder the plug-in lies in, two levels up.
@@ -96,6 +97,9 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::int32_t GetContracts(const char* commodityNo, const char* fromKey, const korvane::TContract** out,
                             std::int32_t max, bool next) override;
   std::int32_t AddWContract(const char* key) override;
+  // Slot 19 (VornLookups.cpp): the name of the name file, else the
+  // commodity's name with the contract part (an index's kind by language);
+  // a spread its legs' names in its formula.
   bool GetContractName(const char* key, char* out101) override;
   std::int32_t GetCurrencyCount() override;
   std::int32_t GetCurrencies(const char* fromKey, korvane::TCurrency* out, std::int32_t max, bool next) override;
@@ -201,6 +205,72 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   std::uint64_t GetTradingDate(const char* key, std::uint64_t dateTime) override;
   // Slot 16: keeps a contract key; with flush the kept keys are written.
   std::int32_t SaveContract(const void* key, bool flush) override;
+  // Lookups (VornLookups.cpp).
+  // Slot 15: the code as the server knows it; true when an alias or a
+  // commodity mapping rewrote it.
+  bool GetSpreadCode(const char* key, char* out101) override;
+  // Slot 18: the display code of a contract, or of a spread its legs'
+  // display codes in its formula.
+  bool GetContractCode(const char* key, char* out101) override;
+  // Slots 22 to 25: the exchanges that list options and their option
+  // commodities.
+  std::int32_t GetExchangeGroupCount() override;
+  std::int32_t GetExchangeGroups(const char* fromKey, const void** out, std::int32_t max, bool next) override;
+  std::int32_t GetGroupCommodityCount(const char* groupNo) override;
+  std::int32_t GetGroupCommodities(const char* groupNo, const char* fromKey, const void** out, std::int32_t max,
+                                   bool next) override;
+  // Slot 29: always 0; a known series' name is written to out.
+  std::int32_t GetOptionSeriesName(const char* seriesNo, char* out101) override;
+  std::int32_t FindStrike(const char* seriesNo, const char* strike, const korvane::TStrike** out, std::int32_t max,
+                          bool next) override;
+  // Slots 40/41: the best level and the book with the implied level in.
+  bool GetDepthField(const korvane::TContract* contract, std::int32_t fieldId, korvane::TQuoteField* out) override;
+  bool GetImpliedDepth(const korvane::TContract* contract, korvane::TDepth* bid, korvane::TDepth* ask,
+                       std::uint8_t* positions) override;
+  // Slot 61: an exchange spread's leg quantities from a spread definition
+  // (its LegRatio words); 1 when the spread exists.
+  std::int32_t SetContractExtra(const char* key, const void* record) override;
+  // Slot 66: the stock-contract file's number of a code (double bits).
+  std::int32_t GetKeyedValue(const char* key, std::uint64_t* out) override;
+  // Slot 70: 1 when the stamp's minute is a trading minute of the spread's
+  // trading time.
+  std::int32_t IsTradingMinute(const char* key, std::uint64_t dateTime) override;
+  std::int32_t GetContractNameCount() override;
+  std::int32_t GetContractNames(const char* fromKey, void* out202, std::int32_t max, bool next) override;
+  std::int32_t GetCommodityMapCount() override;
+  std::int32_t GetCommodityMaps(const char* fromKey, void* out42, std::int32_t max, bool next) override;
+  std::int32_t GetOptionContractCount() override;
+  std::int32_t GetOptionContracts(const char* fromKey, void* out202, std::int32_t max, bool next) override;
+  // Slots 109/110: the texts of reply 2994 in arrival order.
+  std::int32_t GetTextListCount() override;
+  std::int32_t GetTextList(std::uint32_t first, char (*out)[21], std::int32_t max, bool next) override;
+  // Slot 111: the mapping ratio (double bits) of a contract whose commodity
+  // is a mapping's target.
+  std::int32_t GetCommodityMap(const char* key, std::uint64_t* out) override;
+  // Slot 114: 0 and the user the quote server's logon named, when name is
+  // the quote link's user; else -1.
+  std::int32_t GetLinkText(const char* name, char* out21) override;
+  // Slot 115: a server's code as this source names it.
+  bool ResolveContract(const char* key, char* out101) override;
+  // Tables the interface has and this source never fills (59, 60, 64, 65,
+  // 99, 100), the reserved slots and the operations of the other sources
+  // (88, 91, 96): 0.
+  std::int32_t GetPairRecordCount() override { return 0; }
+  std::int32_t GetPairRecords(const char*, const char*, void*, std::int32_t, bool) override { return 0; }
+  std::int32_t GetCodeGroupCount() override { return 0; }
+  std::int32_t GetCodeGroupMembers(const char*, char (*)[21], std::int32_t, bool) override { return 0; }
+  std::int32_t GetIndexedRecordCount() override { return 0; }
+  std::int32_t GetIndexedRecords(std::int32_t, const void**, std::int32_t, bool) override { return 0; }
+  std::int32_t Reserved67(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) override {
+    return 0;
+  }
+  std::int32_t Reserved68(std::intptr_t, std::intptr_t, std::intptr_t) override { return 0; }
+  std::int32_t Reserved69(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) override {
+    return 0;
+  }
+  std::int32_t OpenAddr(const korvane::TQuoteAddr*) override { return 0; }
+  std::int32_t AddCommodity(const void*) override { return 0; }
+  std::int32_t SwitchSource(char, const char*, std::uint16_t) override { return 0; }
   // Test access: the base-data store and the history side.
   TBaseStore& Store() { return store_; }
   TVornHistory& History() { return *history_; }
@@ -265,6 +335,11 @@ class TVornApi : public korvane::stubs::IVornApiStub, private TTcpClient::TNotif
   // go out with their id in the header.
   void MakeHistory();
   bool SendHisRequest(std::uint16_t command, std::int32_t requestId, const std::uint8_t* body72);
+
+  // A spread's definition, listed or self-defined; false for no spread.
+  bool SpreadDetail(const std::string& code, korvane::TContractDetail* detail);
+  // The display name of a contract (no spread); false for an unknown one.
+  bool ContractNameOf(const std::string& code, std::string* name);
 
   // Base-data steps (VornBaseApi.cpp).
   void LoadBaseDataFiles();

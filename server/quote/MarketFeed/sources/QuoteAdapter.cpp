@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "ContractText.h"
+#include "Paging.h"
 #include "QuoteIntake.h"
 #include "VornSource.h"
 #include "korvane/OptionMath.h"
@@ -48,27 +50,6 @@ char TypeLetterOf(const std::string& key) {
   return bar == std::string::npos || bar + 1 >= key.size() ? 0 : key[bar + 1];
 }
 
-// Paging over a sorted map (the convention of every paged getter).
-template <typename Map, typename Fn>
-std::int32_t Page(const Map& map, const char* fromKey, std::int32_t max, bool next, Fn put) {
-  const std::string from = fromKey == nullptr ? std::string() : std::string(fromKey, ::strnlen(fromKey, 101));
-  if (!next) {
-    if (max <= 0) return 0;
-    auto it = from.empty() ? map.begin() : map.find(from);
-    if (it == map.end()) return 0;
-    put(0, it->second);
-    return 1;
-  }
-  auto it = map.begin();
-  if (!from.empty()) {
-    it = map.find(from);
-    if (it == map.end()) return 0;
-    ++it;
-  }
-  std::int32_t n = 0;
-  for (; it != map.end() && n < max; ++it) put(n++, it->second);
-  return n;
-}
 
 constexpr const char* kAliasRows[][2] = {
     {"SGE|Y|AG(T+D)", "SGE|Y|AG(TD)"},   {"SGE|Y|AU(T+D)", "SGE|Y|AU(TD)"},   {"SGE|Y|MAU(T+D)", "SGE|Y|MAU(TD)"},
@@ -450,7 +431,7 @@ std::int32_t TVornApiEx::GetExchangeGroups(const char* fromKey, const void** out
     auto ex = exchanges_.find(key.substr(0, key.find('|')));
     if (ex != exchanges_.end()) groups[ex->first] = &ex->second->exchange;
   }
-  return Page(groups, fromKey, max, next, [&](int i, const korvane::TExchange* e) { out[i] = e; });
+  return PageOf(groups, fromKey, max, next, [&](int i, const korvane::TExchange* e) { out[i] = e; });
 }
 
 std::int32_t TVornApiEx::GetGroupCommodityCount(const char* groupNo) {
@@ -463,7 +444,7 @@ std::int32_t TVornApiEx::GetGroupCommodities(const char* groupNo, const char* fr
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
   const auto some = OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21));
-  return Page(some, fromKey, max, next, [&](int i, const korvane::TCommodity* c) { out[i] = c; });
+  return PageOf(some, fromKey, max, next, [&](int i, const korvane::TCommodity* c) { out[i] = c; });
 }
 
 const TVornApiEx::SeriesEntry* TVornApiEx::FindSeriesLocked(const char* seriesNo) const {
@@ -484,12 +465,12 @@ std::int32_t TVornApiEx::GetOptionSeries(const char* commodityNo, const char* fr
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
   if (commodityNo == nullptr || commodityNo[0] == 0)
-    return Page(series_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->series; });
+    return PageOf(series_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->series; });
   std::map<std::string, const korvane::TOptionSeries*> some;
   const std::string prefix = TextOf(commodityNo, 21) + "|";
   for (auto it = series_.lower_bound(prefix); it != series_.end() && it->first.rfind(prefix, 0) == 0; ++it)
     some[it->first] = &it->second->series;
-  return Page(some, fromKey, max, next, [&](int i, const korvane::TOptionSeries* s) { out[i] = s; });
+  return PageOf(some, fromKey, max, next, [&](int i, const korvane::TOptionSeries* s) { out[i] = s; });
 }
 
 std::int32_t TVornApiEx::GetOptionUnderlying(const char* seriesNo, const char*, const TContract** out,
@@ -559,7 +540,7 @@ std::int32_t TVornApiEx::GetExchangeCount() {
 std::int32_t TVornApiEx::GetExchanges(const char* fromKey, const TExchange** out, std::int32_t max, bool next) {
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
-  return Page(exchanges_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->exchange; });
+  return PageOf(exchanges_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->exchange; });
 }
 
 std::int32_t TVornApiEx::GetCommodityCount(const char* exchangeNo) {
@@ -574,12 +555,12 @@ std::int32_t TVornApiEx::GetCommodities(const char* exchangeNo, const char* from
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
   if (exchangeNo == nullptr || exchangeNo[0] == 0)
-    return Page(commodities_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
+    return PageOf(commodities_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->commodity; });
   std::map<std::string, const TCommodity*> some;
   const std::string prefix = std::string(exchangeNo) + "|";
   for (auto it = commodities_.lower_bound(prefix); it != commodities_.end() && it->first.rfind(prefix, 0) == 0; ++it)
     some[it->first] = &it->second->commodity;
-  return Page(some, fromKey, max, next, [&](int i, const TCommodity* c) { out[i] = c; });
+  return PageOf(some, fromKey, max, next, [&](int i, const TCommodity* c) { out[i] = c; });
 }
 
 std::int32_t TVornApiEx::GetContractCount(const char* commodityNo) {
@@ -594,12 +575,12 @@ std::int32_t TVornApiEx::GetContracts(const char* commodityNo, const char* fromK
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
   if (commodityNo == nullptr || commodityNo[0] == 0)
-    return Page(contracts_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->contract; });
+    return PageOf(contracts_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->contract; });
   std::map<std::string, const TContract*> some;
   const std::string prefix = std::string(commodityNo) + "|";
   for (auto it = contracts_.lower_bound(prefix); it != contracts_.end() && it->first.rfind(prefix, 0) == 0; ++it)
     some[it->first] = &it->second->contract;
-  return Page(some, fromKey, max, next, [&](int i, const TContract* c) { out[i] = c; });
+  return PageOf(some, fromKey, max, next, [&](int i, const TContract* c) { out[i] = c; });
 }
 
 const TContract* TVornApiEx::FindVirtualContract(const char* key) {
@@ -617,16 +598,8 @@ bool TVornApiEx::GetContractCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
   const std::string k = TextOf(key, 101);
   if (FindEntry(k) == nullptr) return SpreadText(k, out101, false);
-  // exchange|type|commodity|contract
-  const std::size_t b1 = k.find('|'), b2 = k.find('|', b1 + 1), b3 = k.find('|', b2 + 1);
-  if (b3 == std::string::npos) return false;
-  const std::string commodity = k.substr(b2 + 1, b3 - b2 - 1);
-  const std::string contract = k.substr(b3 + 1);
-  const char letter = k[b1 + 1];
   std::string code;
-  if (letter == 'T' || letter == 'V' || letter == 'W') code = contract;
-  else if (!contract.empty() && !std::isdigit(static_cast<unsigned char>(contract[0]))) code = commodity + "_" + contract;
-  else code = commodity + contract;
+  if (!DisplayCode(k, &code)) return false;
   CopyText(out101, 101, code);
   return true;
 }
@@ -668,7 +641,7 @@ std::int32_t TVornApiEx::GetCurrencyCount() {
 std::int32_t TVornApiEx::GetCurrencies(const char* fromKey, TCurrency* out, std::int32_t max, bool next) {
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
-  return Page(currencies_, fromKey, max, next, [&](int i, const TCurrency* c) { out[i] = *c; });
+  return PageOf(currencies_, fromKey, max, next, [&](int i, const TCurrency* c) { out[i] = *c; });
 }
 
 std::int32_t TVornApiEx::GetContractNameCount() {
@@ -682,7 +655,7 @@ std::int32_t TVornApiEx::GetContractNames(const char* fromKey, void* out202, std
   std::shared_lock lock(dataMutex_);
   std::map<std::string, std::pair<std::string, std::string>> rows;
   for (const auto& [k, v] : contractNames_) rows[k] = {k, v};
-  return Page(rows, fromKey, max, next, [&](int i, const auto& kv) {
+  return PageOf(rows, fromKey, max, next, [&](int i, const auto& kv) {
     std::memset(out[i], 0, 202);
     CopyText(out[i], 101, kv.first);
     CopyText(out[i] + 101, 101, kv.second);

@@ -3,7 +3,10 @@
 // source (IQuoteApi). The adapter keeps the base data the trade side feeds
 // (AddCommodity, SaveContract) and a few local name and currency files, the
 // snapshot and depth of every contract, the quote subscribers per contract
-// and the link events.
+// and the link events. The slots of the maker's source that it does not
+// serve (history, time lines, sorts, templates, the code maps and tables of
+// source 0) are in AdapterSlots.cpp: each logs its first call and answers
+// 0 or null.
 //
 // Locks: the base-data tables are behind a reader-writer lock (the feed
 // writes, every getter reads); each contract's snapshot and depth are
@@ -23,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "IVornApiStubs.h"
 #include "QuoteLog.h"
 #include "QuoteSource.h"
 #include "SelfSpreads.h"
@@ -32,7 +34,7 @@
 
 namespace marketfeed {
 
-class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
+class TVornApiEx : public korvane::IVornApi, public IVornApiEx {
  public:
   // Makes the source of a type; the default makes the built-in sources.
   using SourceMaker = std::function<std::unique_ptr<IQuoteApi>(char type, IVornApiEx* owner,
@@ -116,6 +118,104 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::int32_t Stop() override;
   std::int32_t GetCompanyNo(char* out21) override;
   bool IsCompany0101() override { return true; }
+
+  // Options and price texts (AdapterSlots.cpp). Slot 29: always 0; a known
+  // series' name is written to out. Slot 32: the series' strikes from the
+  // one whose whole number equals the text's.
+  std::int32_t GetOptionSeriesName(const char* seriesNo, char* out101) override;
+  std::int32_t FindStrike(const char* seriesNo, const char* strike, const korvane::TStrike** out, std::int32_t max,
+                          bool next) override;
+  std::int32_t FormatContractPrice(double price, const korvane::TContract* contract, char* out, std::int32_t size,
+                                   std::int32_t flags) override;
+  std::int32_t FormatPrice(double price, std::int32_t precision, std::int32_t denominator, char* out,
+                           std::int32_t size, std::int32_t flags) override;
+
+  // Slots of the maker's source that this adapter does not serve: the
+  // first call of each is logged; they answer 0 or null.
+  std::int32_t Open(std::int32_t, std::int32_t) override;
+  std::int32_t Login(const char*, const char*) override;
+  std::int32_t GetHisQuoteAddr(korvane::TQuoteAddr*) override;
+  std::int32_t AddWContract(const char*) override;
+  std::int32_t GetTimeBucketCount(const char*, std::uint32_t) override;
+  const void* GetTimeBuckets(const char*, std::int32_t, std::uint32_t) override;
+  std::int32_t GetContractTimeBucketCount(const char*, std::uint32_t) override;
+  const void* GetContractTimeBuckets(const char*, std::int32_t, std::uint32_t) override;
+  std::int32_t SubscribeHisQuote(const char*, char, std::int32_t, std::int32_t, std::int32_t*, korvane::IVHisQuoteSpi*,
+                                 std::int32_t) override;
+  std::int32_t UnsubscribeHisQuote(const char*, korvane::IVHisQuoteSpi*) override;
+  std::int32_t GetHisQuote(const char*, char, std::int32_t, std::int32_t, std::int32_t, korvane::CltHisQuoteData*,
+                           std::int32_t, std::int32_t) override;
+  std::int32_t RequestHisData(const char*, std::int32_t, std::int32_t*) override;
+  std::int32_t SubscribeTimeLine(const char*, std::int32_t, std::int32_t, std::uint32_t, std::int32_t*,
+                                 korvane::IVHisQuoteSpi*) override;
+  std::int32_t UnsubscribeTimeLine(const char*, korvane::IVHisQuoteSpi*) override;
+  std::int32_t GetTimeLine(const char*, char, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                           korvane::TTimeLinePoint*, std::int32_t) override;
+  std::int32_t GetPairRecordCount() override;
+  std::int32_t GetPairRecords(const char*, const char*, void*, std::int32_t, bool) override;
+  std::int32_t SetContractExtra(const char*, const void*) override;
+  std::int32_t GetSessionCount(const char*) override;
+  const std::uint16_t* GetSession(const char*, std::int32_t) override;
+  std::int32_t GetCodeGroupCount() override;
+  std::int32_t GetCodeGroupMembers(const char*, char (*)[21], std::int32_t, bool) override;
+  std::int32_t GetKeyedValue(const char*, std::uint64_t*) override;
+  std::int32_t Reserved67(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) override;
+  std::int32_t Reserved68(std::intptr_t, std::intptr_t, std::intptr_t) override;
+  std::int32_t Reserved69(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) override;
+  std::int32_t IsTradingMinute(const char*, std::uint64_t) override;
+  // No sort answers and no virtual contracts: function subscribers are not
+  // kept.
+  std::int32_t RegisterFuncSpi(korvane::IVQuoteFuncSpi*) override { return 0; }
+  std::int32_t UnregisterFuncSpi(korvane::IVQuoteFuncSpi*) override { return 0; }
+  std::int32_t RequestSort(const char (*)[101], std::int32_t, char, std::int32_t*) override;
+  std::int32_t GetSortCount(std::int32_t) override;
+  std::int32_t GetSortRows(std::int32_t, const char*, korvane::TSortRow*, std::int32_t) override;
+  std::int32_t SetQuoteAddr(const korvane::TQuoteAddr*) override;
+  std::int32_t SetAccessApi(void*) override;
+  std::int32_t GetSpreadContractCount() override;
+  std::int32_t GetSpreadContracts(const char*, void*, std::int32_t, bool) override;
+  std::int32_t GetVirtualContractCount() override;
+  std::int32_t GetVirtualContracts(const char*, korvane::TVirtualContract*, std::int32_t, bool) override;
+  std::int32_t GetTimeTemplateCount() override;
+  std::int32_t GetTimeTemplates(std::int32_t, const void**, std::int32_t, bool) override;
+  std::int32_t GetCommodityTemplateCount() override;
+  std::int32_t GetCommodityTemplates(const char*, const void**, std::int32_t, bool) override;
+  std::int32_t GetCommodityTempTemplateCount() override;
+  std::int32_t GetCommodityTempTemplates(const char*, const void**, std::int32_t, bool) override;
+  std::int32_t GetKLineMaxCount() override;
+  std::int32_t SubscribeHisQuoteEx(const char*, char, std::uint64_t, std::int32_t, std::int32_t, std::int32_t*,
+                                   korvane::IVHisQuoteSpi*) override;
+  std::int32_t UnsubscribeHisQuoteEx(const char*, char, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                     korvane::IVHisQuoteSpi*) override;
+  std::int32_t GetHisQuoteEx(const char*, char, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t, korvane::CltHisQuoteData*, std::int32_t) override;
+  std::int32_t GetIndexedRecordCount() override;
+  std::int32_t GetIndexedRecords(std::int32_t, const void**, std::int32_t, bool) override;
+  std::int32_t SubscribeHisQuoteFrom(const char*, char, std::uint64_t, std::int32_t*, korvane::IVHisQuoteSpi*,
+                                     std::int32_t) override;
+  std::int32_t GetHisQuoteFrom(const char*, char, std::uint64_t, std::uint64_t, std::int32_t, std::int32_t,
+                               korvane::CltHisQuoteData*, std::int32_t, std::int32_t) override;
+  std::int32_t GetCommodityMapCount() override;
+  std::int32_t GetCommodityMaps(const char*, void*, std::int32_t, bool) override;
+  std::int32_t GetOptionContractCount() override;
+  std::int32_t GetOptionContracts(const char*, void*, std::int32_t, bool) override;
+  std::int32_t GetTextListCount() override;
+  std::int32_t GetTextList(std::uint32_t, char (*)[21], std::int32_t, bool) override;
+  std::int32_t GetCommodityMap(const char*, std::uint64_t*) override;
+  std::int32_t GetContractTagCount() override;
+  std::int32_t GetContractTags(const char*, void*, std::int32_t, bool) override;
+  std::int32_t GetLinkText(const char*, char*) override;
+  bool ResolveContract(const char*, char*) override;
+  std::int32_t CountHisQuoteEx(const char*, char, std::int32_t, std::uint64_t) override;
+  std::int32_t Resubscribe() override;
+  std::int32_t RollToNextYear(char*) override;
+  bool IsContractValid(const char*) override;
+  std::int32_t FeedReplayData(const char*, const void*, std::int32_t, std::int32_t, std::int32_t,
+                              std::int32_t) override;
+  std::int32_t GetReplayData(const char*, char, std::int32_t, std::int32_t, korvane::CltHisQuoteData*,
+                             std::int32_t) override;
+  std::int32_t ClearReplay() override;
+  std::uint64_t GetTradingDate(const char*, std::uint64_t) override;
 
   // ---- IVornApiEx (the source's reports) ----
   void OnConnect() override;
@@ -234,6 +334,10 @@ class TVornApiEx : public korvane::stubs::IVornApiStub, public IVornApiEx {
   std::multimap<std::string, korvane::IVQuoteDataSpi*> subscribers_;
   std::multimap<std::string, korvane::IVQuoteDataSpi*> spreadSubscribers_;  // spread key -> subscriber
   TSelfSpreads spreads_;  // its own lock, taken inside subMutex_ and never around it
+
+  // Writes "slot %d (%s) is not served by this source" once per slot.
+  void LogUnserved(int slot, const char* name);
+  std::atomic<bool> unservedLogged_[125] = {};
 
   std::mutex intakeMutex_;  // one intake at a time
   std::string logPath_;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "AccessGatewayPlugin.h"
+#include "BaseQuoteFixture.h"
 #include "FakeControl.h"
 #include "SimQuoteServer.h"
 #include "VornSource.h"
@@ -36,24 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class InitWaiter : public korvane::IVQuoteEventSpi {
- public:
-  void OnInitComplete() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-    cv_.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, 30s, [this] { return done_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
-};
+using mftest::BaseQuote;
+using mftest::InitWaiter;
 
 // Remembers, per contract, the last price pushed and how many pushes came.
 class QuoteRecorder : public korvane::IVQuoteDataSpi {
@@ -99,62 +84,6 @@ std::vector<std::string> KeysOf(const std::string& path) {
   }
   return keys;
 }
-
-class BaseQuote : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/marketfeed-base-XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    server_ = root_ + "/server";
-    fs::create_directories(server_ + "/config/BaseData");
-    std::ofstream(server_ + "/config/VornApi.Default.pub") << "[VornApi]\npasswordoffset=17\n" << FeedSettings();
-    for (const auto& f : fs::directory_iterator(KORVANE_DIST "/server/config/BaseData"))
-      if (f.path().filename().string().rfind("TalloAccessApi.", 0) == 0 &&
-          f.path().filename() != "TalloAccessApi.TOptionExpireDate.pub")
-        fs::copy_file(f.path(), server_ + "/config/BaseData/" + f.path().filename().string());
-    sim_ = std::make_unique<mftest::SimQuoteServer>(root_, 1000);
-    sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=50\n" +
-                           MarketSettings());
-    std::string error;
-    ASSERT_TRUE(sim_->Start(&error)) << error;
-    // simfront's own data files (names, expiry dates) as it wrote them.
-    for (const char* f : {"VornApi.ContractName.pub", "TalloAccessApi.TOptionExpireDate.pub"})
-      fs::copy_file(root_ + "/serverconfig/BaseData/" + f, server_ + "/config/BaseData/" + f);
-    fs::create_directories(server_ + "/config/AccessGateway");
-    std::ofstream(server_ + "/config/AccessGateway/AccessGateway.pub")
-        << "[Access]\nPackages=000105\n" << sim_->AccessEntries() << AccessSettings();
-    ASSERT_NO_FATAL_FAILURE(mftest::LoadAccessGateway(server_, &library_, &access_));
-    api_ = std::make_unique<marketfeed::TVornApi>(server_);
-    api_->SetCompany(0, "SIM", 1033);
-    api_->SetAccessApi(access_);
-    api_->RegisterSpi(&init_);
-    api_->Open(0, 0);
-    ASSERT_TRUE(init_.Wait()) << sim_->Output();
-  }
-  void TearDown() override {
-    if (api_) {
-      api_->Stop();
-      api_.reset();
-    }
-    sim_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  virtual std::string MarketSettings() { return {}; }
-  virtual std::string FeedSettings() { return {}; }
-  virtual std::string AccessSettings() { return {}; }
-  const korvane::TContract* Find(const std::string& code) {
-    const korvane::TContract* c = nullptr;
-    return api_->GetContracts("", code.c_str(), &c, 1, false) == 1 ? c : nullptr;
-  }
-
-  std::string root_, server_;
-  std::unique_ptr<mftest::SimQuoteServer> sim_;
-  InitWaiter init_;
-  void* library_ = nullptr;
-  korvane::IAccessGateway* access_ = nullptr;
-  std::unique_ptr<marketfeed::TVornApi> api_;
-};
 
 TEST_F(BaseQuote, EverySimfrontContractIsFoundByItsCodeWithItsName) {
   const std::vector<std::string> keys = KeysOf(root_ + "/serverconfig/BaseData/VornApi.ContractName.pub");

@@ -57,6 +57,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
                           std::to_string(tickMs) + "\n");
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
+    BeforeHost();
     fs::create_directories(serverFolder + "/config/AccessGateway");
     fs::copy_file(KORVANE_DIST "/server/config/VornApi.Default.pub", serverFolder + "/config/VornApi.Default.pub");
     fs::copy(KORVANE_DIST "/server/config/BaseData", serverFolder + "/config/BaseData",
@@ -103,6 +104,8 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
     return seen;
   }
   std::string FeedLogs() { return ReadFolder(serverFolder + "/log/MarketFeed"); }
+  // Runs once simfront is up, before the host starts.
+  virtual void BeforeHost() {}
 
   std::unique_ptr<mftest::SimQuoteServer> sim;
   int idleDropMs = 0;  // simfront closes links silent that long (0: never)
@@ -406,4 +409,54 @@ TEST_F(MarketFeedHostStill, AHistoryRequestIsAnsweredWithSimfrontsBarsEndingAtTh
   EXPECT_EQ(push.At<double>(106 + 32), traded.At<double>(101 + 9 * korvane::kFieldLast + 1));
 }
 
+// The client's reference lists that ServiceHost reads from MarketFeed's
+// lookups: option exchange groups, commodity maps, option contracts under
+// scaled strikes and the user's texts of reply 2994.
+class MarketFeedHostLookups : public MarketFeedHost {
+ protected:
+  void SetUp() override {
+    extraAccess = "[Mapping.1]\nSource=SHFE|F|CU\nTarget=SHFE|F|KCU\nRatio=10\n"
+                  "[StrikeScale.1]\nCommodityNo=SSE|O|510050M\nMultiplier=0.001\nIntegerDigits=1\nTotalDigits=4\n";
+    MarketFeedHost::SetUp();
+  }
+  void BeforeHost() override { ASSERT_EQ(sim->Control("quote-texts ALPHA BRAVO"), "OK"); }
+  // The records of one answer, across its frames.
+  std::vector<std::string> Records(char kind, uint16_t request, uint16_t answer, std::size_t size) {
+    Send(kind, request, {}, 0, 0);
+    std::vector<std::string> records;
+    for (const Frame& f : ReadAll(kRequestChannel)) {
+      if (f.header.ProtocolId != answer) continue;
+      for (uint32_t i = 0; i < f.header.RecordCount && (i + 1) * size <= f.bodySize(); ++i)
+        records.emplace_back(reinterpret_cast<const char*>(f.body() + i * size), size);
+    }
+    return records;
+  }
+};
+
+TEST_F(MarketFeedHostLookups, TheReferenceListsOfMarketFeedsLookupsReachTheClient) {
+  Access();
+  StatesUntil(10);
+  struct Case {
+    char kind;
+    uint16_t request, answer;
+    std::size_t size;
+    std::size_t atLeast;
+    std::vector<std::string> firstFields;  // leading texts the answer must hold
+  } cases[] = {
+      {'Q', 0x1071, 0x1072, 62, 4, {"CFFEX", "DCE", "SHFE", "ZCE"}},
+      {'Q', 0x1045, 0x1046, 42, 1, {"SHFE|F|KCU"}},
+      {'Q', 0x1047, 0x1048, 202, 2, {}},
+      {'A', 0x2072, 0x2073, 21, 2, {"ALPHA", "BRAVO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::vector<std::string> records = Records(c.kind, c.request, c.answer, c.size);
+    EXPECT_GE(records.size(), c.atLeast);
+    std::set<std::string> leading;
+    for (const std::string& r : records) leading.insert(r.c_str());
+    for (const std::string& want : c.firstFields) EXPECT_EQ(leading.count(want), 1u) << want;
+  }
+}
+
 }  // namespace
+

@@ -23,6 +23,7 @@ korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressChoiceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseQuoteTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/SourceLookupsTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
   LIBS marketfeed_source marketfeed_simfront_launch korvane_fake_control ${CMAKE_DL_LIBS}
   DEPENDS simfront AccessGateway SettingsStoreFake

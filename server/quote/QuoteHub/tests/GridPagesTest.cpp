@@ -25,6 +25,50 @@ TEST_F(GridPages, AQuoteLightsItsCellAndTheCellsDerivedFromIt) {
   EXPECT_EQ(spi_.notices.back(), std::string("55 P ") + kCu);
 }
 
+// The best bid and ask cells show MarketFeed's best level with the implied
+// orders folded in, and the snapshot's own level when it has none.
+TEST_F(GridPages, BestPriceCellsShowTheLevelWithImpliedOrders) {
+  ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " 17=100 18=5i 19=102 20=4i"));
+  ASSERT_TRUE(control_->Send(std::string("best ") + kCu + " 17 101 2"));
+  ASSERT_TRUE(control_->Send(std::string("best ") + kCu + " 18 3 2"));
+  ASSERT_TRUE(control_->Sync());
+  Page({17, 18, 19, 20}, {kCu});
+  struct Case {
+    std::string quote;
+    int column;
+    std::uint8_t flag;  // the cell field's flag byte
+    double price;       // columns 0 and 2
+    std::uint64_t qty;  // columns 1 and 3
+  } cases[] = {
+      {"17=100", 0, 2, 101, 0},  // the implied bid is better
+      {"18=6i", 1, 2, 0, 3},
+      {"19=102", 2, 1, 102, 0},  // no implied ask: the snapshot's own
+      {"20=4i", 3, 1, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quote);
+    Quote(c.quote);
+    const TGridCell cell = spi_.LastCell("P", 0, c.column);
+    EXPECT_EQ(cell.Bytes[kCellValue], c.flag);
+    if (c.column % 2 == 0) {
+      double price = 0;
+      std::memcpy(&price, cell.Bytes + kCellValue + 1, 8);
+      EXPECT_EQ(price, c.price);
+    } else {
+      std::uint64_t qty = 0;
+      std::memcpy(&qty, cell.Bytes + kCellValue + 1, 8);
+      EXPECT_EQ(qty, c.qty);
+    }
+  }
+  // Without the implied level the bid is the snapshot's again.
+  ASSERT_TRUE(control_->Send(std::string("best ") + kCu + " 17 - -"));
+  ASSERT_TRUE(control_->Sync());
+  Quote("17=99");
+  double price = 0;
+  std::memcpy(&price, spi_.LastCell("P", 0, 0).Bytes + kCellValue + 1, 8);
+  EXPECT_EQ(price, 99);
+}
+
 // Marks against the previous value (reference 0), limits 110 / 90.
 TEST_F(GridPages, MarksFollowTheFieldItsLimitsAndThePreviousValue) {
   ASSERT_TRUE(control_->Send(std::string("quote ") + kCu + " 17=100 18=5i"));

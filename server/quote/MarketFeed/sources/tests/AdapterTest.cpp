@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "QuoteAdapter.h"
 #include "korvane/TradeApi.h"
@@ -554,6 +556,93 @@ TEST_F(AdapterTest, CompletionBuildsOptionSeriesWithTheirStrikes) {
                                             &higher), 0);
   EXPECT_GT(higher, vol);
   EXPECT_EQ(adapter_->CalcImpliedVolatility("SHFE|O|cu|2311", "68000", 70000, 100, 30, 0.03, true, &vol), 0);
+
+  // The series' name: its commodity's name and the month.
+  char name[101];
+  std::memset(name, 'x', sizeof name);
+  EXPECT_EQ(adapter_->GetOptionSeriesName("SHFE|O|cu|2309", name), 0);
+  EXPECT_EQ(std::string(name), std::string(option->Core.Name) + "2309");
+  std::memset(name, 'x', sizeof name);
+  EXPECT_EQ(adapter_->GetOptionSeriesName("SHFE|O|cu|2311", name), 0);
+  EXPECT_EQ(name[0], 'x');  // untouched for an unknown series
+  // Strikes found by the whole number of a text, paged from there.
+  struct Find {
+    const char* text;
+    bool next;
+    std::vector<std::string> strikes;
+  } finds[] = {
+      {"68000", false, {"68000"}},
+      {"68000.7", false, {"68000"}},
+      {"68000", true, {"70000"}},
+      {"", true, {"9000", "68000", "70000"}},
+      {"", false, {"9000"}},
+      {"70000", true, {}},
+      {"69000", false, {}},
+  };
+  for (const Find& f : finds) {
+    SCOPED_TRACE(std::string(f.text) + (f.next ? " next" : ""));
+    const korvane::TStrike* found[4] = {};
+    const int n = adapter_->FindStrike("SHFE|O|cu|2309", f.text, found, 4, f.next);
+    ASSERT_EQ(n, static_cast<int>(f.strikes.size()));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(found[i]->StrikePrice, f.strikes[static_cast<std::size_t>(i)]);
+  }
+  const korvane::TStrike* none = nullptr;
+  EXPECT_EQ(adapter_->FindStrike("SHFE|O|cu|2311", "", &none, 1, true), 0);
+}
+
+// Price texts are source 0's: the commodity's decimals or fraction.
+TEST_F(AdapterTest, PricesAreWrittenWithTheCommoditysDecimals) {
+  Feed();  // tick 10, no decimals
+  const korvane::TContract* c = adapter_->FindVirtualContract("SHFE|F|cu|2309");
+  ASSERT_NE(c, nullptr);
+  char text[21] = {};
+  struct Case {
+    double price;
+    int precision, denominator, flags;
+    int result;
+    const char* text;
+  } cases[] = {
+      {1234567.891, 2, 1, 1, 1, "1,234,567.89"},
+      {-0.25, 0, 4, 2, 1, "-1/4"},
+      {12.375, 0, 8, 2, 1, "12+3/8"},
+      {1e16, 2, 1, 0, 0, ""},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(adapter_->FormatPrice(k.price, k.precision, k.denominator, text, sizeof text, k.flags), k.result);
+    EXPECT_STREQ(text, k.text) << k.price;
+  }
+  ASSERT_EQ(adapter_->FormatContractPrice(70010.4, c, text, sizeof text, 0), 1);
+  EXPECT_STREQ(text, "70010");
+  EXPECT_EQ(adapter_->FormatContractPrice(1, nullptr, text, sizeof text, 0), 0);
+  EXPECT_EQ(adapter_->FormatPrice(1, 2, 1, text, 0, 0), 0);
+}
+
+// What the maker's source serves and this one does not answers 0 or null,
+// and says so once per slot in the log.
+TEST_F(AdapterTest, UnservedSlotsAnswerNothingAndAreLoggedOnce) {
+  Feed();
+  std::int32_t id = 7;
+  korvane::CltHisQuoteData bars[2] = {};
+  std::uint64_t value = 0;
+  char text[101] = {};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(adapter_->SubscribeHisQuote("SHFE|F|cu|2309", 'M', 1, 10, &id, nullptr, 0), 0);
+    EXPECT_EQ(adapter_->GetHisQuote("SHFE|F|cu|2309", 'M', 1, 0, 0, bars, 2, 0), 0);
+    EXPECT_EQ(adapter_->GetTimeBuckets("SHFE|F|cu", 0, 20230601), nullptr);
+    EXPECT_EQ(adapter_->GetKeyedValue("SHFE|F|cu|2309", &value), 0);
+    EXPECT_EQ(adapter_->IsTradingMinute("SHFE|F|cu|2309", 20230601100000000ULL), 0);
+    EXPECT_FALSE(adapter_->ResolveContract("SHFE|F|cu|2309", text));
+    EXPECT_EQ(adapter_->GetTradingDate("SHFE|F|cu|2309", 20230601100000000ULL), 0u);
+  }
+  std::ifstream in(adapter_->LogPath());
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* slot : {"slot 48 (SubscribeHisQuote)", "slot 50 (GetHisQuote)", "slot 45 (GetTimeBuckets)",
+                           "slot 66 (GetKeyedValue)", "slot 70 (IsTradingMinute)", "slot 115 (ResolveContract)",
+                           "slot 124 (GetTradingDate)"}) {
+    const std::size_t first = log.find(slot);
+    EXPECT_NE(first, std::string::npos) << slot;
+    EXPECT_EQ(log.find(slot, first + 1), std::string::npos) << slot;  // once
+  }
 }
 
 // The option combinations (type letters D and G) are listed at the

@@ -97,6 +97,11 @@
 //                                       quantity level, then the ask's, so this
 //                                       form gives each side's level to both
 //     implied NO BP BQ AP AQ            the four positions one by one
+//     best NO FIELD VALUE FLAG|-        GetDepthField of NO for FIELD (17-20)
+//                                       answers true with VALUE (a price for
+//                                       17 and 19, a quantity for 18 and 20)
+//                                       and FLAG as its flag byte ('-': false
+//                                       again, as before any "best")
 //   CountHisQuoteEx counts the held bars of the key and kind stamped at or
 //   before a non-zero bound (at most 50,000), taking the callback lock like
 //   the other history calls.
@@ -465,6 +470,18 @@ class Feed : public stubs::IVornApiStub {
     *ask = it != depths_.end() ? it->second.ask : TDepth{};
     return 1;
   }
+  bool GetDepthField(const TContract* contract, std::int32_t field, TQuoteField* out) override {
+    std::lock_guard<std::mutex> lock(dataMutex_);
+    if (contract == nullptr || out == nullptr) return false;
+    for (const auto& [no, c] : contracts_) {
+      if (&c.record != contract) continue;
+      const auto it = best_.find({no, field});
+      if (it == best_.end()) return false;
+      *out = it->second;
+      return true;
+    }
+    return false;
+  }
   bool GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* out2) override {
     std::lock_guard<std::mutex> lock(dataMutex_);
     if (contract == nullptr || bid == nullptr || ask == nullptr) return false;
@@ -736,6 +753,25 @@ class Feed : public stubs::IVornApiStub {
       const int given[4] = {std::atoi(bid.c_str()), four ? ask : std::atoi(bid.c_str()), four ? more[0] : ask,
                             four ? more[1] : ask};
       for (int i = 0; i < 4; ++i) book.levels[i] = static_cast<std::uint8_t>(book.implied ? given[i] : 0);
+    } else if (verb == "best") {
+      std::string no, value, flag;
+      int field = 0;
+      in >> no >> field >> value >> flag;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      if (value == "-" || field < 17 || field > 20) {
+        best_.erase({no, field});
+      } else {
+        TQuoteField f{};
+        f.Set = static_cast<std::uint8_t>(std::atoi(flag.c_str()));
+        if (field == 17 || field == 19) {
+          const double price = std::atof(value.c_str());
+          std::memcpy(f.Value, &price, 8);
+        } else {
+          const std::uint64_t qty = std::strtoull(value.c_str(), nullptr, 10);
+          std::memcpy(f.Value, &qty, 8);
+        }
+        best_[{no, field}] = f;
+      }
     } else if (verb == "stockquote") {
       std::string no;
       in >> no;
@@ -1020,6 +1056,7 @@ class Feed : public stubs::IVornApiStub {
     std::uint8_t levels[4] = {};
   };
   std::map<std::string, Book> depths_;  // under dataMutex_
+  std::map<std::pair<std::string, int>, TQuoteField> best_;  // "best": by contract and field, under dataMutex_
   std::set<IVQuoteFuncSpi*> funcs_;
   std::map<std::int32_t, std::vector<TSortRow>> sorts_;
   std::int32_t lastSortId_ = 0;
