@@ -22,11 +22,14 @@ class LateCalls {
   // The subscriber that is freed: every call after its unsubscription
   // returned counts.
   struct Freed : korvane::IVHisQuoteSpi {
-    explicit Freed(LateCalls* owner) : owner(owner) {}
+    Freed(LateCalls* owner, int round) : owner(owner), round(round) {}
     LateCalls* owner;
-    void OnHisQuote(const char*, char, std::int32_t) override { owner->Called(); }
-    void OnHisQuoteFrom(const char*, char, std::uint64_t, std::uint64_t, std::int32_t) override { owner->Called(); }
-    void OnTimeLine(const char*, std::int32_t, std::int32_t) override { owner->Called(); }
+    int round;
+    void OnHisQuote(const char*, char, std::int32_t) override { owner->Called(round); }
+    void OnHisQuoteFrom(const char*, char, std::uint64_t, std::uint64_t, std::int32_t) override {
+      owner->Called(round);
+    }
+    void OnTimeLine(const char*, std::int32_t, std::int32_t) override { owner->Called(round); }
   };
 
   // Called from the earlier subscriber's callback: holds an armed pass.
@@ -43,11 +46,16 @@ class LateCalls {
   // awaited and `unsubscribe` runs while the pass holds; the subscriber is
   // freed at once. False when no pass came within the bound.
   bool Round(const std::function<void(Freed*)>& subscribe, const std::function<void(Freed*)>& unsubscribe) {
-    auto freed = std::make_unique<Freed>(this);
+    int round;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      round = ++round_;
+      gone_ = false;
+    }
+    auto freed = std::make_unique<Freed>(this, round);
     subscribe(freed.get());
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      gone_ = false;
       inPass_ = false;
       armed_ = true;
       if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return inPass_; })) return false;
@@ -65,14 +73,16 @@ class LateCalls {
   int Late() const { return late_.load(); }
 
  private:
-  void Called() {
+  // A call to the subscriber of a round whose unsubscription returned.
+  void Called(int round) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (gone_) ++late_;
+    if (round < round_ || gone_) ++late_;
   }
 
   std::mutex mutex_;
   std::condition_variable changed_;
   bool armed_ = false, inPass_ = false, gone_ = false;
+  int round_ = 0;  // the current round's subscriber
   std::atomic<int> late_{0};
 };
 
