@@ -8,7 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+
+#include "AtomicFile.h"
 
 namespace pricewatch {
 
@@ -50,7 +51,7 @@ void AlertStore::Load(const std::string& folder) {
   if (error) log_.Error("cannot create the store folder %s: %s", folder_.c_str(), error.message().c_str());
 
   std::vector<char> records;
-  if (ReadRecords(AlertFile(), sizeof(TPriceAlert), &records)) {
+  if (ReadRecords(AlertFile(), sizeof(TPriceAlert), &records, &keepAlerts_)) {
     for (std::size_t at = 0; at < records.size(); at += sizeof(TPriceAlert)) {
       TPriceAlert a;
       std::memcpy(&a, records.data() + at, sizeof a);
@@ -58,7 +59,7 @@ void AlertStore::Load(const std::string& folder) {
       if (a.ContractNo[0] != 0) alerts_[FieldText(a.ContractNo, sizeof a.ContractNo)] = a;
     }
   }
-  if (ReadRecords(MessageFile(), sizeof(TAlertEntry), &records)) {
+  if (ReadRecords(MessageFile(), sizeof(TAlertEntry), &records, &keepMessages_)) {
     for (std::size_t at = 0; at < records.size(); at += sizeof(TAlertEntry)) {
       TAlertEntry e;
       std::memcpy(&e, records.data() + at, sizeof e);
@@ -69,27 +70,48 @@ void AlertStore::Load(const std::string& folder) {
   log_.Info("store %s: %zu alerts, %zu messages", folder_.c_str(), alerts_.size(), messages_.size());
 }
 
-bool AlertStore::ReadRecords(const std::string& path, std::size_t recordSize, std::vector<char>* records) {
+bool AlertStore::ReadRecords(const std::string& path, std::size_t recordSize, std::vector<char>* records,
+                             bool* keep) {
   records->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;  // no file yet
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  *keep = false;
+  auto unreadable = [&](int code) {
+    log_.Error("%s cannot be read (%s): it is kept as it is and not replaced during this run", path.c_str(),
+               std::strerror(code));
+    *keep = true;
+    return false;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? false : unreadable(errno);  // ENOENT: no file yet
+  std::vector<char> bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = errno;
+      ::close(fd);
+      return unreadable(code);
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
   if (bytes.size() < kHeadSize || std::memcmp(bytes.data(), kMagic, 4) != 0) {
-    SetAside(path, "it does not start with the store's head");
+    *keep = !SetAside(path, "it does not start with the store's head");
     return false;
   }
   std::uint32_t size = 0, count = 0;
   std::memcpy(&size, bytes.data() + 4, 4);
   std::memcpy(&count, bytes.data() + 8, 4);
   if (size != recordSize || count > kMaxRecords || bytes.size() != kHeadSize + std::size_t{count} * recordSize) {
-    SetAside(path, "its record size or count does not match its length");
+    *keep = !SetAside(path, "its record size or count does not match its length");
     return false;
   }
   records->assign(bytes.begin() + kHeadSize, bytes.end());
   return true;
 }
 
-void AlertStore::SetAside(const std::string& path, const char* why) {
+bool AlertStore::SetAside(const std::string& path, const char* why) {
   char stamp[32];
   const time_t now = ::time(nullptr);
   struct tm local;
@@ -99,40 +121,75 @@ void AlertStore::SetAside(const std::string& path, const char* why) {
   for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".broken-" + stamp + "-" + std::to_string(n);
   if (::rename(path.c_str(), aside.c_str()) == 0) {
     log_.Error("%s is broken (%s): kept aside as %s; starting without it", path.c_str(), why, aside.c_str());
-  } else {
-    log_.Error("%s is broken (%s) and cannot be set aside (%s); it is left as it is", path.c_str(), why,
-               std::strerror(errno));
+    return true;
   }
+  log_.Error("%s is broken (%s) and cannot be set aside (%s); it is left as it is and not replaced during this run",
+             path.c_str(), why, std::strerror(errno));
+  return false;
 }
 
-bool AlertStore::WriteRecords(const std::string& path, std::size_t recordSize, const std::vector<char>& records) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    log_.Error("cannot write %s (%s): the stored file is kept", temporary.c_str(), std::strerror(errno));
-    return false;
-  }
-  std::vector<char> bytes(kHeadSize);
-  std::memcpy(bytes.data(), kMagic, 4);
-  const std::uint32_t size = static_cast<std::uint32_t>(recordSize);
-  const std::uint32_t count = static_cast<std::uint32_t>(records.size() / recordSize);
-  std::memcpy(bytes.data() + 4, &size, 4);
-  std::memcpy(bytes.data() + 8, &count, 4);
-  bytes.insert(bytes.end(), records.begin(), records.end());
+std::vector<AlertStore::Save> AlertStore::TakeSaves(bool messages) {
+  std::vector<Save> saves;
+  auto take = [&](bool isMessages, std::uint64_t version, std::uint64_t saved, bool keep, std::size_t recordSize,
+                  const std::string& path, auto& table) {
+    if (version == saved) return;
+    std::uint64_t& reported = keptReported_[isMessages ? 1 : 0];
+    if (keep) {
+      if (reported != version)
+        log_.Error("changes to %s are not saved: the file could not be read at start and is kept as it is",
+                   path.c_str());
+      reported = version;
+      return;
+    }
+    Save save;
+    save.messages = isMessages;
+    save.path = path;
+    save.version = version;
+    save.bytes.resize(kHeadSize);
+    std::memcpy(save.bytes.data(), kMagic, 4);
+    const std::uint32_t size = static_cast<std::uint32_t>(recordSize);
+    const std::uint32_t count = static_cast<std::uint32_t>(table.size());
+    std::memcpy(save.bytes.data() + 4, &size, 4);
+    std::memcpy(save.bytes.data() + 8, &count, 4);
+    for (const auto& entry : table)
+      save.bytes.append(reinterpret_cast<const char*>(&entry.second), sizeof entry.second);
+    saves.push_back(std::move(save));
+  };
+  take(false, alertsVersion_, alertsSaved_, keepAlerts_, sizeof(TPriceAlert), AlertFile(), alerts_);
+  if (messages)
+    take(true, messagesVersion_, messagesSaved_, keepMessages_, sizeof(TAlertEntry), MessageFile(), messages_);
+  return saves;
+}
+
+bool AlertStore::Write(const Save& save, std::string* error) {
+  return korvane::files::ReplaceFile(save.path, save.bytes, error, 0600);
+}
+
+void AlertStore::Saved(const Save& save) {
+  std::uint64_t& saved = save.messages ? messagesSaved_ : alertsSaved_;
+  if (save.version > saved) saved = save.version;
+}
+
+bool AlertStore::SaveNow(bool messages) {
   bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) ok = false;
-    else done += static_cast<std::size_t>(w);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int closed = ::close(fd);
-  ok = ok && closed == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    log_.Error("cannot rewrite %s (%s): the stored file is kept", path.c_str(), std::strerror(errno));
-    ::unlink(temporary.c_str());
+  for (const Save& save : TakeSaves(messages)) {
+    std::string error;
+    if (Write(save, &error)) {
+      Saved(save);
+    } else {
+      log_.Error("cannot rewrite %s (%s): the stored file is kept and the save is tried again", save.path.c_str(),
+                 error.c_str());
+      ok = false;
+    }
   }
   return ok;
+}
+
+bool AlertStore::SaveAlerts() { return SaveNow(false) && !alertsChanged(); }
+
+bool AlertStore::SaveMessagesIfChanged() {
+  if (!messagesChanged()) return true;
+  return SaveNow(true) && !messagesChanged();
 }
 
 const TPriceAlert* AlertStore::FindAlert(const std::string& contractNo) const {
@@ -144,9 +201,14 @@ void AlertStore::PutAlert(const TPriceAlert& alert) {
   TPriceAlert copy = alert;
   Terminate(copy);
   alerts_[FieldText(copy.ContractNo, sizeof copy.ContractNo)] = copy;
+  ++alertsVersion_;
 }
 
-bool AlertStore::RemoveAlert(const std::string& contractNo) { return alerts_.erase(contractNo) != 0; }
+bool AlertStore::RemoveAlert(const std::string& contractNo) {
+  if (alerts_.erase(contractNo) == 0) return false;
+  ++alertsVersion_;
+  return true;
+}
 
 int AlertStore::CopyAlerts(std::uint32_t index, TPriceAlert* out, int max, bool skip) const {
   std::size_t start = index;
@@ -163,15 +225,15 @@ void AlertStore::PutMessage(const TAlertEntry& entry) {
   TAlertEntry copy = entry;
   Terminate(copy);
   messages_[FieldText16(copy.Key, 201)] = copy;
-  messagesChanged_ = true;
+  ++messagesVersion_;
 }
 
 void AlertStore::RemoveMessages(const std::u16string& key) {
   if (key.empty()) {
-    messagesChanged_ = messagesChanged_ || !messages_.empty();
+    if (!messages_.empty()) ++messagesVersion_;
     messages_.clear();
   } else if (messages_.erase(key) != 0) {
-    messagesChanged_ = true;
+    ++messagesVersion_;
   }
 }
 
@@ -186,30 +248,6 @@ int AlertStore::CopyMessages(const char16_t* key, TAlertEntry* out, int max, boo
   int n = 0;
   for (; it != messages_.end() && n < max; ++it) out[n++] = it->second;
   return n;
-}
-
-bool AlertStore::SaveAlerts() {
-  std::vector<char> records(alerts_.size() * sizeof(TPriceAlert));
-  std::size_t at = 0;
-  for (const auto& entry : alerts_) {
-    std::memcpy(records.data() + at, &entry.second, sizeof(TPriceAlert));
-    at += sizeof(TPriceAlert);
-  }
-  return WriteRecords(AlertFile(), sizeof(TPriceAlert), records);
-}
-
-bool AlertStore::SaveMessagesIfChanged() {
-  if (!messagesChanged_) return true;
-  std::vector<char> records(messages_.size() * sizeof(TAlertEntry));
-  std::size_t at = 0;
-  for (const auto& entry : messages_) {
-    std::memcpy(records.data() + at, &entry.second, sizeof(TAlertEntry));
-    at += sizeof(TAlertEntry);
-  }
-  // A failed write leaves the change pending, to be tried again.
-  if (!WriteRecords(MessageFile(), sizeof(TAlertEntry), records)) return false;
-  messagesChanged_ = false;
-  return true;
 }
 
 }  // namespace pricewatch

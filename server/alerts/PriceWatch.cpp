@@ -153,8 +153,37 @@ void PriceWatch::Stop() {
     feed_->UnsubscribeAll(this);
     feed_ = nullptr;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  store_.SaveMessagesIfChanged();
+  SaveStore(true);
+}
+
+bool PriceWatch::SaveStore(bool messages) {
+  // One save at a time, so an older content never lands after a newer one;
+  // the files are written outside the store's lock.
+  std::lock_guard<std::mutex> order(saveMutex_);
+  std::vector<AlertStore::Save> saves;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    saves = store_.TakeSaves(messages);
+  }
+  std::string failed;
+  for (const AlertStore::Save& save : saves) {
+    std::string error;
+    if (AlertStore::Write(save, &error)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      store_.Saved(save);
+    } else if (failed.empty()) {
+      failed = error;
+    }
+  }
+  // Reported when a save starts failing or fails differently, and when
+  // saving works again.
+  if (!failed.empty() && failed != saveError_)
+    log_.Error("cannot save the alert store (%s): the stored files are kept and the save is tried again every %d s",
+               failed.c_str(), kRetrySeconds);
+  else if (failed.empty() && !saveError_.empty())
+    log_.Info("the alert store is saved again");
+  saveError_ = failed;
+  return failed.empty();
 }
 
 std::vector<korvane::IPriceAlertSpi*> PriceWatch::Spis() {
@@ -192,8 +221,8 @@ std::uint8_t PriceWatch::AddAlert(const void* alert351) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     store_.PutAlert(alert);
-    store_.SaveAlerts();
   }
+  if (!SaveStore(false)) WakeSaver();
   Subscribe({key});
   return 1;
 }
@@ -205,8 +234,8 @@ std::uint8_t PriceWatch::DeleteAlert(const char* key101) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     removed = store_.RemoveAlert(key);
-    if (removed) store_.SaveAlerts();
   }
+  if (removed && !SaveStore(false)) WakeSaver();
   if (removed) UnsubscribeUnheld({key});
   return removed ? 1 : 0;
 }
@@ -350,7 +379,6 @@ void PriceWatch::OnQuote(const korvane::TContract* contract, const korvane::TQuo
             store_.RemoveAlert(key);
             released = !HeldLocked(key);
           }
-          store_.SaveAlerts();
         }
       }
     }
@@ -363,6 +391,7 @@ void PriceWatch::OnQuote(const korvane::TContract* contract, const korvane::TQuo
   if (reference)
     for (korvane::IPriceAlertSpi* spi : spis) spi->OnNotice5A21(&referencePrice);
   if (sound) PlayAlertSound();
+  if (!changed.empty()) WakeSaver();  // saved on the worker, not on the feed's thread
   if (released) Post([this, key] { UnsubscribeUnheld({key}); });
 }
 
@@ -446,17 +475,27 @@ void PriceWatch::Post(Job job) {
   workWake_.notify_all();
 }
 
+void PriceWatch::WakeSaver() {
+  std::lock_guard<std::mutex> lock(workMutex_);
+  saveAlerts_ = true;
+  workWake_.notify_all();
+}
+
 void PriceWatch::RunWorker() {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point lastSave = Clock::now() - std::chrono::seconds(1);
+  Clock::time_point lastMessages = Clock::now() - std::chrono::seconds(1);
+  Clock::time_point retryAt = Clock::now();
+  bool failing = false;
   for (;;) {
     std::vector<Job> jobs;
-    bool stopping;
+    bool stopping, alerts;
     {
       std::unique_lock<std::mutex> lock(workMutex_);
-      workWake_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop_ || !jobs_.empty(); });
+      workWake_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop_ || !jobs_.empty() || saveAlerts_; });
       jobs.swap(jobs_);
       stopping = stop_;
+      alerts = saveAlerts_;
+      saveAlerts_ = false;
     }
     for (Job& job : jobs) {
       try {
@@ -468,13 +507,20 @@ void PriceWatch::RunWorker() {
       }
     }
     if (stopping) return;
-    if (Clock::now() - lastSave >= std::chrono::seconds(1)) {
+    // Alerts at once, messages at most once a second; after a failed save
+    // both wait for the retry moment.
+    const Clock::time_point now = Clock::now();
+    bool pendingAlerts, pendingMessages;
+    {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (store_.messagesChanged()) {
-        store_.SaveMessagesIfChanged();
-        lastSave = Clock::now();
-      }
+      pendingAlerts = store_.alertsChanged();
+      pendingMessages = store_.messagesChanged();
     }
+    const bool messages = pendingMessages && now - lastMessages >= std::chrono::seconds(1);
+    if ((!alerts && !pendingAlerts && !messages) || (failing && now < retryAt)) continue;
+    if (messages) lastMessages = now;
+    failing = !SaveStore(messages);
+    retryAt = now + std::chrono::seconds(kRetrySeconds);
   }
 }
 

@@ -74,6 +74,12 @@ class PriceWatch final : public korvane::IPriceAlertApi,
   void UnsubscribeUnheld(const std::vector<std::string>& contracts);
   void Post(Job job);
   void RunWorker();
+  // Writes the store's unsaved files (the message file only with
+  // `messages`) outside mutex_; false when one could not be written.
+  bool SaveStore(bool messages);
+  // Has the worker save the alert file (and retry a failed save).
+  void WakeSaver();
+  static constexpr int kRetrySeconds = 2;
 
   AlertLog log_;
   std::string serverFolder_, clientFolder_;
@@ -92,11 +98,16 @@ class PriceWatch final : public korvane::IPriceAlertApi,
 
   std::unique_ptr<MarketRadar> radar_;
 
+  std::mutex saveMutex_;  // one save at a time; taken before mutex_, never under it
+  std::string saveError_;  // the last failed save's reason (under saveMutex_)
+
   // The worker: MarketFeed calls that may not run on MarketFeed's own
-  // thread, and the message file, written at most once a second.
-  std::mutex workMutex_;  // guards jobs_ and stop_
+  // thread, the alert file changed on the feed's thread, the message file
+  // (at most once a second), and the retries of failed saves.
+  std::mutex workMutex_;  // guards jobs_, saveAlerts_ and stop_
   std::condition_variable workWake_;
   std::vector<Job> jobs_;
+  bool saveAlerts_ = false;
   bool stop_ = false;
   std::thread worker_;
 };

@@ -299,8 +299,8 @@ bool SettingsModel::DeleteConfigRows(const void* first, int count, int stride, i
   {
     std::lock_guard<std::mutex> model(modelMutex_);
     for (int i = 0; i < count; ++i) {
+      // Only the first name is tested against "Default": a later one goes too.
       const std::string name = nameAt(i);
-      if (name == kDefaultName) continue;  // the lists always hold their "Default" row
       if (type < kKeyedLists) {
         removed = keyed_[type].erase(name) > 0 || removed;
       } else {

@@ -4,7 +4,7 @@
 #include "SettingsSections.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +62,9 @@ std::string CellText(const ConfigRow& row, std::size_t column) {
 
 // ---- blocks ----------------------------------------------------------------------
 
-enum class Kind { kFlag, kU8, kI8, kU16, kI32, kU32, kRealExact, kRealText2 };
+// kRealInt: an f64 kept as an INT value (its whole part); kRealText2: an
+// f64 kept as a STRING with two decimals.
+enum class Kind { kFlag, kU8, kI8, kU16, kI32, kU32, kRealInt, kRealText2 };
 
 struct FieldDef {
   const char* key;
@@ -145,11 +147,11 @@ static_assert(std::size(kFastKeyFields) == 52);
 const FieldDef kRiskFields[] = {
     R(kFlag, bOrderOverPriceProtect, 0), R(kU32, uiQuickOpenBidAskDiff, 0), R(kU32, uiQuickCoverBidAskDiff, 0),
     R(kU32, uiOpenOrderLastDiff, 0), R(kU32, uiCoverOrderLastDiff, 0), R(kU32, uiOrderOverMatchDiff, 0),
-    R(kRealExact, dMoneyRetraceRatio, 0), R(kRealExact, dMoneyRevenueRatio, 0), R(kRealExact, dMoneyRetraceNum, 0),
+    R(kRealInt, dMoneyRetraceRatio, 0), R(kRealInt, dMoneyRevenueRatio, 0), R(kRealInt, dMoneyRetraceNum, 0),
     GROUP(Zce), GROUP(Dce), GROUP(Shfe), GROUP(Cffex), GROUP(Ine), GROUP(Sge), GROUP(Gfex),
     R(kU32, uiMaxWarnTimes, 0), R(kFlag, bSelfMatchCheckPre, 0), R(kFlag, bIgnoreRelateOrder, 0),
     R(kFlag, bForbidSameOpr, 0), R(kU32, uFastDelayTime, 0), R(kFlag, bStartFundAlert, 0), R(kU32, uiBaseMode, 0),
-    R(kRealText2, dBaseValue, 0), R(kU32, uiDifMode, 0), R(kRealExact, dModeValue, 0), R(kFlag, bAlertWindow, 0),
+    R(kRealText2, dBaseValue, 0), R(kU32, uiDifMode, 0), R(kRealInt, dModeValue, 0), R(kFlag, bAlertWindow, 0),
     R(kFlag, bAlertOrder, 0), R(kFlag, bCancelOnTime, 0), R(kU32, uCancelTime, 0),
 };
 #undef GROUP
@@ -220,10 +222,13 @@ std::int32_t Widen(const std::uint8_t* at, Kind kind) {
   }
 }
 
-std::string ExactText(double v) {
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, v);  // shortest text that reads back the same
-  return std::string(text, r.ptr);
+// The f64 truncated toward zero to 32 bits (a value beyond the range is
+// held at its end, one that is no number is 0).
+std::int32_t WholePart(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -240,9 +245,9 @@ void LoadBlock(const ConfigDocument& doc, int type, bool package185, std::uint8_
     const FieldDef& f = b.fields[i];
     const ConfigValue* v = doc.FindValue(ConfigKey(b.field, b.section, f.key));
     std::uint8_t* at = record.data() + f.offset;
-    if (f.kind == Kind::kRealExact || f.kind == Kind::kRealText2) {
-      // Older documents hold these as INT (whole numbers); a text is read as
-      // a number only when the value is a STRING.
+    if (f.kind == Kind::kRealInt || f.kind == Kind::kRealText2) {
+      // A STRING is read as a number (the ratios were kept as text for a
+      // while; such a document keeps its fraction until the next save).
       double d = 0;
       std::int64_t n = 0;
       if (v != nullptr && v->type == kTypeString) {
@@ -285,8 +290,8 @@ void SaveBlock(ConfigDocument& doc, int type, const std::uint8_t* block) {
     const FieldDef& f = b.fields[i];
     const ConfigKey key(b.field, b.section, f.key);
     const std::uint8_t* at = block + f.offset;
-    if (f.kind == Kind::kRealExact) {
-      doc.SetString(key, ExactText(Get<double>(at)));
+    if (f.kind == Kind::kRealInt) {
+      doc.SetInt(key, WholePart(Get<double>(at)));
     } else if (f.kind == Kind::kRealText2) {
       char text[21];
       std::snprintf(text, sizeof text, "%.2f", Get<double>(at));

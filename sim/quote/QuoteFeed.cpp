@@ -94,7 +94,10 @@ void QuoteFeed::Refresh() {
   for (int session : told) send_(session, 339, changed, changes, '0', false);
 }
 
-void QuoteFeed::OnTradingDay(int) { Refresh(); }
+void QuoteFeed::OnTradingDay(int) {
+  Refresh();
+  if (dayHook_) dayHook_();
+}
 
 bool QuoteFeed::HandleHistory(int session, std::uint16_t command) {
   if (command != 2816 && command != 2822 && command != 2896) return false;
@@ -128,7 +131,10 @@ bool QuoteFeed::HandleHistory(int session, std::uint16_t command) {
         if (p.start >= 18 * 60) ordered.push_back(p);
       for (const auto& p : periods)
         if (p.start < 18 * 60) ordered.push_back(p);
-      char day = '0';
+      // A template that opens in the evening starts on the trading day's
+      // eve ('0'); one that opens in the morning (the clock mode's
+      // 00:00-24:00 too) lies on the trading day itself ('1').
+      char day = !ordered.empty() && ordered.front().start >= 18 * 60 ? '0' : '1';
       for (std::size_t i = 0; i < ordered.size(); ++i) {
         const auto& p = ordered[i];
         auto put = [&](int minutes, char kind, char d) {

@@ -32,6 +32,9 @@ class QuoteFeed : public simfront::PriceListener {
                                     const std::vector<std::uint8_t>& body, char lastFlag, bool encrypted)>;
   QuoteFeed(simfront::MarketSource& market, Sender send);
   ~QuoteFeed() override;
+  // Called after the contract list was renewed for a new trading day (set
+  // before Start).
+  void SetDayHook(std::function<void()> hook) { dayHook_ = std::move(hook); }
   void Start();
   void Stop();
   // The user's text list answered to 2992 (2994, 21-byte records), empty
@@ -72,6 +75,7 @@ class QuoteFeed : public simfront::PriceListener {
   std::vector<std::string> userTexts_;
   std::map<int, std::set<std::string>> subscribed_;     // session -> quote codes
   std::set<int> underlyingSessions_;                    // sessions that read the 338 pages
+  std::function<void()> dayHook_;
 };
 
 }  // namespace simquote

@@ -62,6 +62,10 @@ bool QuoteServers::Start(int* quotePort, int* historyPort, std::string* error) {
                                   const std::vector<std::uint8_t>& body, char lastFlag, bool encrypted) {
           return SendToSession(id, command, count, body, lastFlag, encrypted);
         });
+    // A new trading day closes every quote and history link, as the trade
+    // fronts close theirs: the clients log on again and load the new day's
+    // contracts.
+    feed_->SetDayHook([this] { CloseSessions("a new trading day began"); });
     feed_->Start();
   }
   if (settings_.market != nullptr && !pages_) {
@@ -397,6 +401,16 @@ bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t co
     sent += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+void QuoteServers::CloseSessions(const std::string& why) {
+  std::vector<std::shared_ptr<Session>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, s] : sessions_) all.push_back(s);
+  }
+  for (auto& s : all) ::shutdown(s->fd, SHUT_RDWR);
+  if (!all.empty()) Log(std::to_string(all.size()) + " links closed: " + why);
 }
 
 std::string QuoteServers::Control(const std::string& line) {

@@ -6,7 +6,8 @@
 // user is accepted (the client loads its base data first).
 //
 // A link that sends nothing for idleDropMs (0: never) is closed, as a
-// server closes clients whose heartbeats stopped.
+// server closes clients whose heartbeats stopped; every link is closed when
+// a new trading day begins (after the contract list was renewed).
 //
 // Control commands (one line, one answer): quote-drop <user|*>,
 // quote-refuse-login <user|*> [error], kick <user|*>,
@@ -66,6 +67,8 @@ class QuoteServers {
   // A history or sort answer packet with its request id and record fields.
   bool SendHisPacket(Session& s, const HisPacket& packet);
   void Log(const std::string& text);
+  // Shuts every quote and history link down (their threads end them).
+  void CloseSessions(const std::string& why);
   // A packet to one quote session by id (the feed's sender); kind '5' when
   // encrypted is asked for and the session has its key.
   bool SendToSession(int id, std::uint16_t command, std::uint16_t count, const std::vector<std::uint8_t>& body,

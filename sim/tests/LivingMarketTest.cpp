@@ -3,7 +3,12 @@
 // the data files in place when simfront reports ready and rewritten on a
 // new trading day, the two session modes at 03:00, the load mode, and the
 // in-process interface the quote side uses.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -21,6 +26,30 @@ namespace simtest {
 namespace {
 
 const std::string kProductFile = std::string(KORVANE_DIST) + "/config/simfront/instruments.csv";
+
+// A plain TCP connection to a local port; -1 when refused.
+int ConnectLocal(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// Whether the peer closes the connection within the time (what it sends
+// before is read and passed over).
+bool ClosedByPeer(int fd, int waitMs) {
+  char chunk[4096];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0) return false;
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return true;
+  }
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -271,6 +300,12 @@ TEST(LivingMarketTest, ANewTradingDayRollsTheListing) {
   ASSERT_TRUE(front.Start(&error)) << error;
   std::string names = front.serverConfig() + "/" + simfront::kContractNameFile;
   std::string before = ReadAll(names);  // written before simfront reported ready
+  // Links of the quote source's quote and history servers, opened before
+  // the roll: the new day closes them as it closes the trade sessions.
+  const int quoteLink = ConnectLocal(front.ports().quote);
+  const int historyLink = ConnectLocal(front.ports().history);
+  ASSERT_GE(quoteLink, 0);
+  ASSERT_GE(historyLink, 0);
   auto c = std::make_unique<TraderClient>("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c->Connect(front.FrontAddress()));
   Event login = c->Login("10001");
@@ -282,7 +317,11 @@ TEST(LivingMarketTest, ANewTradingDayRollsTheListing) {
     ASSERT_TRUE(c->spi.log.Next("OnFrontConnected", nullptr, 20000));
     login = c->Login("10001");
     ASSERT_EQ(login.errorId, 0);
+    EXPECT_TRUE(ClosedByPeer(quoteLink, 20000));
+    EXPECT_TRUE(ClosedByPeer(historyLink, 20000));
   }
+  ::close(quoteLink);
+  ::close(historyLink);
   EXPECT_STREQ(login.As<CThostFtdcRspUserLoginField>().TradingDay, "20230616");
   std::set<std::string> ids;
   for (const auto& i : Instruments(*c)) ids.insert(i.InstrumentID);

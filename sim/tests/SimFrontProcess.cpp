@@ -69,7 +69,9 @@ bool SimFrontProcess::Start(std::string* error) {
   std::vector<std::string> args = {program,       "--data",       dataDir_,
                                    "--port",      "0",            "--tls-port",
                                    "0",           "--ns-port",    "0",
-                                   "--control-port", "0",         "--tick-ms",
+                                   "--control-port", "0",         "--quote-port",
+                                   "0",           "--history-port", "0",
+                                   "--tick-ms",
                                    "50",          "--trading-day", "20230601",
                                    "--instruments", std::string(KORVANE_DIST) + "/config/simfront/instruments-fixed.csv",
                                    "--server-config", serverConfig()};
@@ -109,6 +111,8 @@ bool SimFrontProcess::Start(std::string* error) {
     if (k == "tls") ports_.tls = std::atoi(v.c_str());
     if (k == "nameserver") ports_.nameServer = std::atoi(v.c_str());
     if (k == "control") ports_.control = std::atoi(v.c_str());
+    if (k == "quote") ports_.quote = std::atoi(v.c_str());
+    if (k == "history") ports_.history = std::atoi(v.c_str());
     if (k == "cert") ports_.cert = v;
   }
   if (ports_.front == 0 || ports_.control == 0) {

@@ -13,6 +13,8 @@ struct Ports {
   int tls = 0;
   int nameServer = 0;
   int control = 0;
+  int quote = 0;    // the quote source's quote server
+  int history = 0;  // and its history server
   std::string cert;
 };
 

@@ -101,6 +101,13 @@ void TRefDataLink::RegisterHandlers() {
   d.Register(0x1032, table(TContractInfo{}, [this](const TContractInfo& r) { tables_.AddContract(r); }, [this] {
                tables_.LinkPass();
                core_.Log("合约代码查询结束");
+               bool renewed;
+               {
+                 std::lock_guard g(loadLock_);
+                 renewed = contractsRenewing_;
+                 contractsRenewing_ = false;
+               }
+               if (renewed) core_.OnQuoteReconnected();
              }));
   d.Register(0x1034, checked(&TRefDataLink::OnQuoteRecords));
   d.Register(0x1038, checked(&TRefDataLink::OnQuoteRecords));
@@ -236,9 +243,18 @@ void TRefDataLink::OnQuoteStage(const TFrame& f) {
       if (first) {
         RequestBaseData();
       } else {
+        // A relogon's completion, or the quote source's renewed contract
+        // list (a new trading day): the real-time address is refreshed and
+        // the contracts asked again (new ones join the tables); the ready
+        // state is raised again once they are in.
         const std::uint8_t zero = 0;
         SendRecord('Q', 0x1003, 3, &zero, 1);
-        core_.OnQuoteReconnected();
+        {
+          std::lock_guard g(loadLock_);
+          contractsRenewing_ = true;
+        }
+        const std::uint8_t zeros[21] = {};
+        SendRecord('Q', 0x1031, 3, zeros, sizeof zeros);
       }
     } else if (stage == 13) {
       bool first;

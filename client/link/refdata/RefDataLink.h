@@ -147,6 +147,7 @@ class TRefDataLink final : public TLinkPart {
   std::mutex loadLock_;  // guards the latches and the held-back commodities
   bool baseDataRequested_ = false;
   bool templatesRequested_ = false;
+  bool contractsRenewing_ = false;  // asked again after a later stage 10
   std::vector<korvane::TCommodityInfo> heldSpreadCommodities_;
 };
 

@@ -360,11 +360,12 @@ TEST_F(RefOverPipes, StageTenAsksForTheBaseDataOnceAndTheRepliesReachTheGetters)
   }
   server->Send(3, Stage(13));
   for (std::uint16_t id : {0x1221, 0x1223, 0x1225}) ASSERT_FALSE(server->ReadUntil(id).empty()) << std::hex << id;
-  // A second stage 10 only refreshes the real-time address; a second 13 asks nothing.
+  // A second stage 10 (a relogon, or a renewed contract list) refreshes the
+  // real-time address and asks the contracts again; a second 13 asks nothing.
   server->Send(3, Stage(13));
   server->Send(3, Stage(10));
-  const Bytes refresh = server->ReadFrame();
-  EXPECT_EQ(test::IdOf(refresh), 0x1003);
+  EXPECT_EQ(test::IdOf(server->ReadFrame()), 0x1003);
+  EXPECT_EQ(test::IdOf(server->ReadFrame()), 0x1031);
   EXPECT_TRUE(server->NothingWithin(200));
 
   server->Send(3, Reply<TExchangeInfo>(0x1012, {reftest::Exchange("ZCE")}));

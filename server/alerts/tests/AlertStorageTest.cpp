@@ -115,5 +115,27 @@ TEST_F(AlertStorage, ABrokenStoreIsKeptAsideAndTheServerStartsWithout) {
   EXPECT_TRUE(fs::exists(folder + "/Alerts.dat"));
 }
 
+// A save that fails is reported, the stored file stays as it was, and the
+// save is tried again until it succeeds.
+TEST_F(AlertStorage, AFailedSaveIsReportedAndTriedAgainUntilItSucceeds) {
+  StartHost();
+  const std::string folder = serverFolder + "/config/PriceWatch";
+  const auto size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(folder + "/Alerts.dat", ec);
+    return ec ? std::uintmax_t{0} : n;
+  };
+  ASSERT_EQ(AddAlert(NewAlert("DCE|F|M|2409")), 0);
+  const std::uintmax_t one = size();
+  ASSERT_GT(one, 0u);
+  fs::create_directories(folder + "/Alerts.dat.tmp");  // no temporary file can be made
+  ASSERT_EQ(AddAlert(NewAlert("DCE|F|M|2501")), 0);
+  ASSERT_TRUE(WaitLog("cannot save the alert store")) << Log();
+  EXPECT_EQ(size(), one);
+  fs::remove(folder + "/Alerts.dat.tmp");
+  ASSERT_TRUE(WaitLog("the alert store is saved again")) << Log();
+  EXPECT_EQ(size(), one + sizeof(TPriceAlert));
+}
+
 }  // namespace
 }  // namespace pricewatch::test

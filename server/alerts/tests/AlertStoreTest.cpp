@@ -2,12 +2,16 @@
 // back, a broken file is set aside, a folder that cannot be written keeps
 // the stored file.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "AlertStore.h"
 
@@ -139,10 +143,78 @@ TEST_F(AlertStoreTest, AnUnwritableStoreIsLoggedAndKeepsTheStoredFile) {
   store.PutMessage(Entry(u"k"));
   EXPECT_FALSE(store.SaveMessagesIfChanged());
   EXPECT_TRUE(store.messagesChanged());  // tried again later
+  EXPECT_TRUE(store.alertsChanged());
   EXPECT_EQ(ReadAll(folder + "/Alerts.dat"), before);
   EXPECT_NE(Log().find("the stored file is kept"), std::string::npos);
   fs::remove(folder + "/Messages.dat.tmp");
+  fs::remove(folder + "/Alerts.dat.tmp");
   EXPECT_TRUE(store.SaveMessagesIfChanged());
+  EXPECT_TRUE(store.SaveAlerts());
+  EXPECT_FALSE(store.alertsChanged());
+  AlertStore again(log);
+  again.Load(folder);
+  EXPECT_EQ(again.alerts().size(), 2u);  // the change that failed first
+}
+
+// A store file that exists but cannot be read is not taken for a missing
+// one: it is left as it is and no save replaces it.
+TEST_F(AlertStoreTest, AnUnreadableFileIsNeverReplaced) {
+  fs::create_directories(folder);
+  // A loop of links cannot be opened, whoever runs the test.
+  fs::create_symlink("Alerts.dat.loop", folder + "/Alerts.dat");
+  fs::create_symlink("Alerts.dat", folder + "/Alerts.dat.loop");
+  AlertStore store(log);
+  store.Load(folder);
+  EXPECT_NE(Log().find("Alerts.dat cannot be read"), std::string::npos) << Log();
+  store.PutAlert(Alert("ZCE|F|AP|605", 3000));
+  EXPECT_FALSE(store.SaveAlerts());
+  EXPECT_TRUE(store.alertsChanged());
+  EXPECT_TRUE(fs::is_symlink(folder + "/Alerts.dat"));
+  EXPECT_EQ(fs::read_symlink(folder + "/Alerts.dat"), "Alerts.dat.loop");
+  EXPECT_NE(Log().find("Alerts.dat are not saved"), std::string::npos) << Log();
+  // The message file was missing: it is written as usual.
+  store.PutMessage(Entry(u"k"));
+  EXPECT_TRUE(store.SaveMessagesIfChanged());
+}
+
+// A process killed at any moment of its saves leaves a store file that
+// reads back whole (never one set aside as broken).
+TEST_F(AlertStoreTest, TheFileAlwaysReadsBackWholeWhenTheSavingProcessIsKilled) {
+  std::mt19937 random(20240);
+  std::uniform_int_distribution<int> moment(0, 20000);
+  int withAlerts = 0;  // every round: the first save came before the kill
+  for (int round = 0; round < 25; ++round) {
+    int firstSave[2];
+    ASSERT_EQ(::pipe(firstSave), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(firstSave[0]);
+      AlertStore saver(log);
+      saver.Load(folder);
+      for (int n = 1;; ++n) {
+        saver.PutAlert(Alert(("DCE|F|M|" + std::to_string(2400 + n % 50)).c_str(), n));
+        saver.SaveAlerts();
+        if (n == 1) (void)!::write(firstSave[1], "s", 1);  // the first save is done
+      }
+    }
+    ::close(firstSave[1]);
+    // A busy disk makes saves slow: the random moment is counted from the
+    // end of the child's first save.
+    pollfd first{firstSave[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&first, 1, 60000), 1) << "round " << round;
+    ::close(firstSave[0]);
+    ::usleep(static_cast<useconds_t>(moment(random)));  // a random moment of the child's saving
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    AlertStore reader(log);
+    reader.Load(folder);
+    withAlerts += !reader.alerts().empty();
+    for (const auto& e : fs::directory_iterator(folder))
+      ASSERT_EQ(e.path().filename().string().find(".broken-"), std::string::npos) << "round " << round;
+  }
+  EXPECT_EQ(withAlerts, 25);
 }
 
 }  // namespace

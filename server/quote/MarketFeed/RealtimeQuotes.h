@@ -87,6 +87,9 @@ class TQuoteBook {
   void OnQuoteData(const std::uint8_t* body, std::size_t length, std::uint16_t count);
   void OnDepthData(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool full);
   std::function<void(const std::string&)> log;
+  // Test hook: runs when a spread's recompute has read its legs, before it
+  // computes and commits.
+  std::function<void()> afterLegsRead;
 
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) const;
   std::int32_t GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) const;

@@ -26,6 +26,11 @@ struct TSelfSpreadEntry {
   // (its quotes are watched with the legs and merged in), or empty.
   std::string exchangeCode;
   SpreadTokens postfix;
+  // One recompute at a time (the receive thread's and an adding caller's):
+  // the legs are read and the result committed under it, so a result from
+  // older leg quotes never overwrites one from newer. Taken before the leg
+  // reads and quoteMutex, never while calling a subscriber.
+  std::mutex recomputeMutex;
   // The derived quote, written by whichever thread recomputes the spread.
   mutable std::mutex quoteMutex;
   korvane::TQuoteSnapshot snapshot{};

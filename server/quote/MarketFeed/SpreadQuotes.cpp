@@ -213,6 +213,7 @@ void TQuoteBook::UpdateSelfSpreads(const std::string& leg, char legCommodityType
 }
 
 void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType, bool viaAlias) {
+  std::unique_lock<std::mutex> inOrder(spread.recomputeMutex);
   const TContractDetail& d = spread.detail;  // fixed once stored
   const int legCount = static_cast<int>(std::min<std::uint64_t>(d.LegCount, 4));
   TQuoteSnapshot legs[4];
@@ -231,6 +232,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
       return;
     if (QtyOf(legs[j], kFieldUpdateTime) / 1000000000ULL != QtyOf(legs[0], kFieldUpdateTime) / 1000000000ULL) return;
   }
+  if (afterLegsRead) afterLegsRead();
 
   TQuoteSnapshot next{};
   if (d.Formula[0] != 0) {
@@ -315,6 +317,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
     detail = spread.detail;
     copy = spread.snapshot;
   }
+  inOrder.unlock();
   std::memcpy(change.data(), &stamp, 8);
   change[8] = static_cast<std::uint8_t>((change.size() - 9) / 9);
   detail.Snapshot = &copy;

@@ -1,15 +1,14 @@
 // A set of callback pointers whose callbacks run without any lock of ours:
 // each call takes a snapshot under the lock and calls outside it. Removing a
-// subscriber waits until calls running on other threads have ended, so that
-// none reaches it after its removal returned; a removal made from inside a
-// call does not wait for itself.
+// subscriber waits until the calls running on other threads that copied it
+// have ended, so that none reaches it after its removal returned; a removal
+// made from inside a call does not wait for itself.
 #pragma once
-#include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
+
+#include "CallsInFlight.h"
 
 namespace marketfeed {
 
@@ -24,12 +23,11 @@ class SubscriberSet {
   }
   bool Remove(T* s) {
     if (s == nullptr) return false;
-    std::unique_lock<std::mutex> lock(mutex_);
-    set_.erase(s);
-    const std::thread::id self = std::this_thread::get_id();
-    cv_.wait(lock, [&] {
-      return std::all_of(callers_.begin(), callers_.end(), [&](std::thread::id id) { return id == self; });
-    });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      set_.erase(s);
+    }
+    calls_.WaitFor(s);
     return true;
   }
   void Clear() {
@@ -44,11 +42,12 @@ class SubscriberSet {
   // any that was removed in the meantime.
   template <typename Fn>
   void ForEach(Fn fn) {
+    CallsInFlight::Pass pass(calls_);
     std::vector<T*> snapshot;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       snapshot.assign(set_.begin(), set_.end());
-      callers_.push_back(std::this_thread::get_id());
+      for (T* s : snapshot) pass.Hold(s);
     }
     for (T* s : snapshot) {
       {
@@ -57,18 +56,12 @@ class SubscriberSet {
       }
       fn(s);
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      callers_.erase(std::find(callers_.begin(), callers_.end(), std::this_thread::get_id()));
-    }
-    cv_.notify_all();
   }
 
  private:
   mutable std::mutex mutex_;
-  std::condition_variable cv_;
   std::set<T*> set_;
-  std::vector<std::thread::id> callers_;
+  CallsInFlight calls_;
 };
 
 }  // namespace marketfeed

@@ -105,14 +105,15 @@ void TVornApi::AddServerContract(const std::string& serverCode) {
   }
 }
 
-void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify) {
+int TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify) {
+  int unknown = 0;
   std::size_t at = 0;
   for (std::uint16_t i = 0; i < count; ++i) {
     std::string codes[2];
     for (std::string& code : codes) {
       if (at >= length || at + 1 + body[at] > length) {
         quoteLog_.Write("underlying record past the packet end ignored");
-        return;
+        return unknown;
       }
       const char* text = reinterpret_cast<const char*>(body + at + 1);
       code.assign(text, strnlen(text, std::min<std::size_t>(body[at], 100)));
@@ -123,9 +124,25 @@ void TVornApi::OnUnderlyingRecords(const std::uint8_t* body, std::size_t length,
     }
     bool changed = false;
     const TContract* real = store_.SetVirtual(codes[0], codes[1], &changed);
+    if (real == nullptr && !codes[1].empty() && store_.FindContract(codes[1]) == nullptr) {
+      quoteLog_.Format("main contract %s names %s, which is not listed", codes[0].c_str(), codes[1].c_str());
+      ++unknown;
+    }
     if (real == nullptr || !changed || !notify) continue;
     funcs_.ForEach([&](IVQuoteFuncSpi* spi) { spi->OnVirtualContract(codes[0].c_str(), real->ContractNo); });
   }
+  return unknown;
+}
+
+void TVornApi::RenewContracts(const char* why) {
+  if (renewing_) return;
+  renewing_ = true;
+  // Contracts added by a renewal whose completion a dropped link cut off
+  // still count as new.
+  if (!renewed_) countBeforeRenewal_ = store_.ContractCount();
+  quoteLog_.Format("contract list asked again (%s)", why);
+  const std::uint8_t first[51] = {};
+  SendRequest(kQuote, kCmdContractQry, first, sizeof first);
 }
 
 void TVornApi::AfterContracts() {
@@ -395,11 +412,11 @@ void TVornApi::AddStoredSpreads() {
   for (int i = 0; i < n; ++i) {
     const TSelfSpread d = SpreadDefinitionOf(configs[static_cast<std::size_t>(i)]);
     if (AddSelfSpread(&d)) continue;
-    // Refused: the configuration goes from the store, its file unchanged.
+    // Refused: the user's set-up stays in the store, its legs may be listed
+    // on a later day.
     char key[101] = {};
     std::memcpy(key, configs[static_cast<std::size_t>(i)].SpreadKey, 100);
     quoteLog_.Format("stored spread %s refused", key);
-    settings->DeleteSpread(key, false);
   }
 }
 

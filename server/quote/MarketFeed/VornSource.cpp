@@ -639,12 +639,17 @@ void TVornApi::OnLogonQ(const std::uint8_t* frame, std::size_t length) {
   const std::uint8_t strikes[51] = {};
   SendRequest(kQuote, kCmdStockStrikeQry, strikes, sizeof strikes, false);
   if (initialised_) {
-    // Relogon: the subscriptions are renewed by the quote part.
+    // Relogon: the subscriptions are renewed before the subscribers hear of
+    // it, so whatever they subscribe then comes after the renewal.
+    quotes_->Resubscribe();
     FireInitComplete();
     quoteLog_.Write("OnInitComplete (RelogonQ) !!!");
-    quotes_->Resubscribe();
     const std::uint8_t first[51] = {};
     SendRequest(kQuote, kCmdUnderlyingQry, first, sizeof first);
+    // The server closes its links at a new trading day: what it lists may
+    // have changed since the load.
+    renewing_ = false;
+    RenewContracts("relogon");
   } else {
     LoadBaseDataFiles();
     quoteLog_.Write("QryContractData");
@@ -715,6 +720,21 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
         SendRequest(kQuote, kCmdContractQry, p.body, 51);
         break;
       }
+      if (initialised_) {
+        // The end of a renewal: new contracts join, the underlyings are
+        // asked again and a completion follows their end.
+        renewing_ = false;
+        if (const std::size_t count = store_.ContractCount(); count > countBeforeRenewal_) {
+          quoteLog_.Format("contract list renewed: %zu new contracts", count - countBeforeRenewal_);
+          AfterContracts();
+          renewed_ = true;
+        }
+        if (renewed_) {
+          const std::uint8_t first[51] = {};
+          SendRequest(kQuote, kCmdUnderlyingQry, first, sizeof first);
+        }
+        break;
+      }
       quoteLog_.Write("OnContractRsp");
       quoteLog_.Write("QryUnderlayData");
       AfterContracts();
@@ -738,6 +758,10 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
         FireInitProgress(6);
         LoadLateFiles();
         FinishBaseData();
+      } else if (renewed_) {
+        renewed_ = false;
+        FireInitComplete();
+        quoteLog_.Write("OnInitComplete (contracts renewed) !!!");
       }
       break;
     case kCmdUnderlyingData:
@@ -745,7 +769,9 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
       break;
     case kCmdUnderlyingNotice:
       quoteLog_.Write("CMD_QTE_ContUnderlyNotice");
-      OnUnderlyingRecords(p.body, p.bodyLength, p.recordCount, true);
+      // A main contract moved to a month not listed here: a new day's list.
+      if (OnUnderlyingRecords(p.body, p.bodyLength, p.recordCount, true) > 0 && initialised_)
+        RenewContracts("a main contract names a month not listed");
       break;
     case kCmdForcedLogout: {
       std::string user;

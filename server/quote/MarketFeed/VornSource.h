@@ -350,8 +350,14 @@ class TVornApi : public korvane::IVornApi, private TTcpClient::TNotify, private 
   void AddServerContract(const std::string& serverCode);
   // Reply 2978: option code char[51] and strike price f64 at 51 per record.
   void OnStrikeRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, std::uint16_t recordSize);
-  void OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
+  // The number of records naming a contract that is not listed here.
+  int OnUnderlyingRecords(const std::uint8_t* body, std::size_t length, std::uint16_t count, bool notify);
   void AfterContracts();
+  // Asks the contract pages again on a running source (a relogon, a main
+  // contract moved to a month not listed here): a new trading day lists new
+  // months. New contracts are added, the underlyings asked again and the
+  // subscribers told with a completion of their own. Receive thread.
+  void RenewContracts(const char* why);
   void LoadLateFiles();
   void ReplayWaitingContracts();
   void BuildTemplates();
@@ -398,6 +404,12 @@ class TVornApi : public korvane::IVornApi, private TTcpClient::TNotify, private 
   std::atomic<bool> opened_{false};
   std::atomic<bool> logonPending_{false};
   std::atomic<bool> historyReady_{false};
+  // The renewal of the contract list (quote receive thread only): asked,
+  // the contract count before it, and new contracts found (the completion
+  // follows the underlying pages).
+  bool renewing_ = false;
+  std::size_t countBeforeRenewal_ = 0;
+  bool renewed_ = false;
   std::atomic<bool> firstTest_{true};
   std::atomic<int> sourceMode_{0};
   std::atomic<bool> subordinateConnected_{false};  // set by the subordinate source's connect

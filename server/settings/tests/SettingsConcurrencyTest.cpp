@@ -1,6 +1,8 @@
 // The model under concurrent readers and writers, and the document when the
 // saving process dies at any moment.
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <random>
@@ -61,9 +63,12 @@ TEST_F(SettingsFixture, DocumentAlwaysParsesWhenTheSavingProcessIsKilled) {
   std::uniform_int_distribution<int> moment(0, 20000);
   int withValue = 0;
   for (int round = 0; round < 25; ++round) {
+    int firstSave[2];
+    ASSERT_EQ(::pipe(firstSave), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(firstSave[0]);
       SettingsModel saver([](const std::string&) {});
       saver.Setup({root + "/config", baseData(), false, false});
       saver.LoadAll();
@@ -75,8 +80,15 @@ TEST_F(SettingsFixture, DocumentAlwaysParsesWhenTheSavingProcessIsKilled) {
         TSpreadConfig s{};
         std::snprintf(s.SpreadKey, sizeof s.SpreadKey, "K%d", n % 5);
         saver.AddSpreads(&s, 1, true);
+        if (n == 1) (void)!::write(firstSave[1], "s", 1);  // the first saves are done
       }
     }
+    ::close(firstSave[1]);
+    // A busy disk makes saves slow: the random moment is counted from the
+    // end of the child's first saves.
+    pollfd first{firstSave[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&first, 1, 60000), 1) << "round " << round;
+    ::close(firstSave[0]);
     ::usleep(static_cast<useconds_t>(moment(random)));  // a random moment of the child's saving
     ::kill(child, SIGKILL);
     int status = 0;
@@ -89,7 +101,7 @@ TEST_F(SettingsFixture, DocumentAlwaysParsesWhenTheSavingProcessIsKilled) {
       ++withValue;
     }
   }
-  EXPECT_GT(withValue, 0);
+  EXPECT_EQ(withValue, 25);  // the first saves came before each kill
 }
 
 }  // namespace

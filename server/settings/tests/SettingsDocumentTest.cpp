@@ -155,10 +155,12 @@ TEST_F(SettingsFixture, Package185ForcesMarketToLimitAndKeepsOverPriceProtect) {
 TEST_F(SettingsFixture, ValuesSurviveTheirOwnSave) {
   WriteFile(pri(), Document({{"TradeSet", "RiskControlCfg", "bStartFundAlert", "BOOL", "N"},
                              {"TradeSet", "RiskControlCfg", "bAlertOrder", "BOOL", "Y"},
-                             // an older store's whole number
-                             {"TradeSet", "RiskControlCfg", "dMoneyRevenueRatio", "INT", "3"}}));
+                             {"TradeSet", "RiskControlCfg", "dMoneyRevenueRatio", "INT", "3"},
+                             // kept as a text by an earlier build: read as the number
+                             {"TradeSet", "RiskControlCfg", "dModeValue", "STRING", "2.5"}}));
   Start();
   EXPECT_EQ(+Block<TRiskControlCfg>(2).dMoneyRevenueRatio, 3.0);
+  EXPECT_EQ(+Block<TRiskControlCfg>(2).dModeValue, 2.5);
   TRiskControlCfg risk = Block<TRiskControlCfg>(2);
   risk.dMoneyRetraceRatio = 0.75;
   risk.dMoneyRetraceNum = -1.5;
@@ -181,9 +183,10 @@ TEST_F(SettingsFixture, ValuesSurviveTheirOwnSave) {
   const struct {
     const char *section, *id, *type, *value;
   } written[] = {
-      {"RiskControlCfg", "dBaseValue", "STRING", "12.50"},   {"RiskControlCfg", "dMoneyRetraceRatio", "STRING", "0.75"},
+      {"RiskControlCfg", "dBaseValue", "STRING", "12.50"},   {"RiskControlCfg", "dMoneyRetraceRatio", "INT", "0"},
       {"RiskControlCfg", "bStartFundAlert", "BOOL", "Y"},    {"RiskControlCfg", "bAlertOrder", "BOOL", "N"},
-      {"RiskControlCfg", "dMoneyRevenueRatio", "STRING", "1e-07"}, {"BaseTradeCfg", "iCoverCoverTPrefer", "INT", "65535"},
+      {"RiskControlCfg", "dMoneyRetraceNum", "INT", "-1"},   {"RiskControlCfg", "dModeValue", "INT", "0"},
+      {"RiskControlCfg", "dMoneyRevenueRatio", "INT", "0"},  {"BaseTradeCfg", "iCoverCoverTPrefer", "INT", "65535"},
   };
   for (const auto& w : written) {
     TiXmlElement* e = FindConfig(saved, "TradeSet", w.section, w.id);
@@ -195,16 +198,21 @@ TEST_F(SettingsFixture, ValuesSurviveTheirOwnSave) {
 
   Start();  // a restart
   const auto back = Block<TRiskControlCfg>(2);
-  EXPECT_EQ(+back.dMoneyRetraceRatio, 0.75);
-  EXPECT_EQ(+back.dMoneyRetraceNum, -1.5);
-  EXPECT_EQ(+back.dModeValue, 0.1);
-  EXPECT_EQ(+back.dMoneyRevenueRatio, 1e-7);
+  // The four ratios keep their whole part only (INT values).
+  EXPECT_EQ(+back.dMoneyRetraceRatio, 0.0);
+  EXPECT_EQ(+back.dMoneyRetraceNum, -1.0);
+  EXPECT_EQ(+back.dModeValue, 0.0);
+  EXPECT_EQ(+back.dMoneyRevenueRatio, 0.0);
   EXPECT_EQ(+back.dBaseValue, 12.5);
   EXPECT_EQ(+back.bStartFundAlert, 1);
   EXPECT_EQ(+back.bAlertOrder, 0);
   EXPECT_EQ(+back.uiGfexCancelNum, 4000000000u);
   EXPECT_EQ(+Block<TBaseQuoteCfg>(5).RightPixelValue, -3);
   EXPECT_EQ(+Block<TBaseTradeCfg>(0).iCoverCoverTPrefer, 0xFFFF);
+  risk.dMoneyRetraceRatio = 0;
+  risk.dMoneyRetraceNum = -1;
+  risk.dModeValue = 0;
+  risk.dMoneyRevenueRatio = 0;
   EXPECT_EQ(std::memcmp(&back, &risk, sizeof risk), 0);
 }
 

@@ -77,7 +77,7 @@ TEST_F(SettingsFixture, BuiltInRowsAndTheirFallback) {
   EXPECT_EQ(+qty.Value3, 0);
 }
 
-TEST_F(SettingsFixture, DefaultRowIsNeverDeleted) {
+TEST_F(SettingsFixture, TheDefaultRowGoesOnlyWhenItIsNotNamedFirst) {
   Start();
   const auto a = Named<TOverPriceRow>("IF2301", 5, 2);
   ASSERT_TRUE(model->SetConfigRows(&a, 1, sizeof a, 2));
@@ -85,11 +85,17 @@ TEST_F(SettingsFixture, DefaultRowIsNeverDeleted) {
   const TOverPriceRow defaultFirst[2] = {Named<TOverPriceRow>("Default"), Named<TOverPriceRow>("IF2301")};
   EXPECT_FALSE(model->DeleteConfigRows(defaultFirst, 2, sizeof(TOverPriceRow), 2));
   EXPECT_EQ(ListNames(*model, 2), (std::vector<std::string>{"Default", "IF2301"}));
-  // An ordinary name, then "Default": only the ordinary row goes.
+  // An ordinary name, then "Default": only the first name is tested, both go.
   const TOverPriceRow ordinaryFirst[2] = {Named<TOverPriceRow>("IF2301"), Named<TOverPriceRow>("Default")};
   EXPECT_TRUE(model->DeleteConfigRows(ordinaryFirst, 2, sizeof(TOverPriceRow), 2));
-  EXPECT_EQ(ListNames(*model, 2), (std::vector<std::string>{"Default"}));
-  Start();
+  EXPECT_TRUE(ListNames(*model, 2).empty());
+  // Without its "Default" row a getter answers zeros and adds no row.
+  TOverPriceRow over = Named<TOverPriceRow>("x", 7, 7);
+  model->GetNamedRow(2, "IF2301", &over, true);
+  EXPECT_EQ(RowName(over.Key, 101), "");
+  EXPECT_EQ(std::vector<int>({over.Value1, over.Value2}), std::vector<int>({0, 0}));
+  EXPECT_TRUE(ListNames(*model, 2).empty());
+  Start();  // the built-in row comes back with the next start
   EXPECT_EQ(ListNames(*model, 2), (std::vector<std::string>{"Default"}));
 }
 

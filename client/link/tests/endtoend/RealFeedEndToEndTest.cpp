@@ -181,5 +181,38 @@ TEST_F(RealFeedEndToEnd, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
   EXPECT_GE(prices.size(), 2u);  // the market moved meanwhile
 }
 
+// simfront lists its products' months by its clock, started 45 seconds
+// before 16 June 2023 begins: at the roll it closes its quote links,
+// MarketFeed logs on again and renews its contract list, and the client
+// lists the month the new day brings (copper's June 2024) and quotes it.
+TEST(RealFeedNewDay, AfterTheRollTheClientListsTheNewMonthAndQuotesIt) {
+  test::RealFeedLink feed("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\nTickMs=200\n",
+                          {"--trading-day", "", "--start-time", "20230615235915"});
+  std::string why;
+  ASSERT_TRUE(feed.Start(&why)) << why;
+  test::RecordingEventSpi& events = feed.Hosted().Events();
+  const std::string month = "SHFE|F|CU|2406";
+  auto listed = [&] {
+    const korvane::TContractEntry* found = nullptr;
+    return feed.Link().GetContracts("", month.c_str(), &found, 1, false) == 1 && found != nullptr &&
+           month == found->ContractNo;
+  };
+  ASSERT_FALSE(listed()) << "simfront rolled before the client had loaded";
+  // Each raise of the ready state after the first may bring the new month.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!listed() && std::chrono::steady_clock::now() < deadline)
+    events.WaitFor("state 10", events.CountOf("state 10") + 1, 5000);
+  ASSERT_TRUE(listed()) << feed.Hosted().DataLog() << feed.Sim().Output();
+  test::RecordingQuoteSpi spi;
+  char code[101] = {};
+  std::snprintf(code, sizeof code, "%s", month.c_str());
+  std::uint32_t sequence = 0;
+  ASSERT_EQ(feed.Link().QrySnapshots(code, 1, &spi, &sequence), 1);
+  ASSERT_TRUE(spi.WaitCount(1)) << feed.Sim().Output();
+  EXPECT_EQ(spi.Seen()[0].code, month);
+  EXPECT_GT(spi.Seen().back().lastPrice, 0.0);
+  feed.Link().UnsubscribeQuote(code, 1, &spi);
+}
+
 }  // namespace
 }  // namespace clientlink

@@ -18,7 +18,8 @@ std::string Plugin(const char* name) {
 
 }  // namespace
 
-RealFeedLink::RealFeedLink() {
+RealFeedLink::RealFeedLink(std::string marketSettings, std::vector<std::string> simfrontArgs)
+    : marketSettings_(std::move(marketSettings)), simfrontArgs_(std::move(simfrontArgs)) {
   char folder[] = "/tmp/clientlink-realfeed-XXXXXX";
   if (::mkdtemp(folder) != nullptr) folder_ = folder;
 }
@@ -37,8 +38,8 @@ bool RealFeedLink::Start(std::string* why) {
   }
   fs::create_directories(folder_ + "/sim");
   sim_ = std::make_unique<mftest::SimQuoteServer>(folder_ + "/sim", 1000);
-  sim_->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST
-                         "/config/simfront/instruments-fixed.csv\nTickMs=86400000\n");
+  sim_->SetExtraSettings(marketSettings_);
+  sim_->SetExtraArgs(simfrontArgs_);
   if (!sim_->Start(why)) return false;
   const std::string access = sim_->AccessEntries();
   try {

@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HostedLink.h"
 #include "SimQuoteServer.h"
@@ -14,7 +15,11 @@ namespace clientlink::test {
 
 class RealFeedLink {
  public:
-  RealFeedLink();
+  static constexpr const char* kFixedMarket =
+      "[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=86400000\n";
+  // marketSettings: simfront's [Market] section (by default the fixed test
+  // instruments, stepped by hand); simfrontArgs: more of its arguments.
+  explicit RealFeedLink(std::string marketSettings = kFixedMarket, std::vector<std::string> simfrontArgs = {});
   ~RealFeedLink();
   RealFeedLink(const RealFeedLink&) = delete;
   RealFeedLink& operator=(const RealFeedLink&) = delete;
@@ -28,6 +33,8 @@ class RealFeedLink {
 
  private:
   std::string folder_;
+  std::string marketSettings_;
+  std::vector<std::string> simfrontArgs_;
   std::unique_ptr<mftest::SimQuoteServer> sim_;
   std::unique_ptr<HostedLink> hosted_;
 };

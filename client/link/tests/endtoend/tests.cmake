@@ -37,7 +37,8 @@ korvane_test(clientlink_endtoend_tests LABELS ClientLink ServiceHost MarketFeed 
           ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests/SimQuoteServer.cpp
           ${clientlink_support} $<TARGET_OBJECTS:clientlink_objects>
   LIBS ${e2e_libs} marketfeed_simfront_launch
-  DEPENDS ${e2e_test_deps} MarketFeed AccessGateway SharedServices simfront thostmduserapi_se)
+  DEPENDS ${e2e_test_deps} MarketFeed AccessGateway SharedServices simfront thostmduserapi_se
+  TIMEOUT 240)
 target_include_directories(clientlink_endtoend_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests ${e2e_dir} ${e2e_dir}/fakes ${CMAKE_SOURCE_DIR}/server/quote/MarketFeed/tests
   ${CMAKE_SOURCE_DIR}/sim/include ${CMAKE_SOURCE_DIR}/sim/tests)

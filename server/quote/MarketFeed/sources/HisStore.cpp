@@ -199,7 +199,9 @@ bool THisStore::Unsubscribe(const std::string& key, IVHisQuoteSpi* spi) {
     std::lock_guard<std::mutex> lock(subMutex_);
     direct_.erase({key, spi});
   }
-  return Release(key, spi);
+  const bool last = Release(key, spi);
+  calls_.WaitFor(spi);
+  return last;
 }
 
 bool THisStore::Release(const std::string& key, IVHisQuoteSpi* spi) {
@@ -471,19 +473,27 @@ void THisStore::Flush(std::vector<Send>& sends, std::vector<Notice>& notices) {
     send.body.Write(body);
     if (hooks_.send) hooks_.send(kHisRequest, send.requestId, body);
   }
+  if (notices.empty()) return;
+  CallsInFlight::Pass pass(calls_);
   for (const Notice& n : notices) {
     std::vector<IVHisQuoteSpi*> spis;
     {
       std::lock_guard<std::mutex> lock(subMutex_);
       auto& table = n.range ? rangeSubscribers_ : subscribers_;
       auto range = table.equal_range(n.key);
-      for (auto it = range.first; it != range.second; ++it) spis.push_back(it->second);
+      for (auto it = range.first; it != range.second; ++it) {
+        spis.push_back(it->second);
+        pass.Hold(it->second);
+      }
     }
     std::vector<std::pair<IVHisQuoteSpi*, std::string>> spreads;
     if (!n.range) {
       std::lock_guard<std::mutex> lock(subMutex_);
       auto legs = spreadSubscribers_.equal_range(n.key);
-      for (auto it = legs.first; it != legs.second; ++it) spreads.push_back(it->second);
+      for (auto it = legs.first; it != legs.second; ++it) {
+        spreads.push_back(it->second);
+        pass.Hold(it->second.first);
+      }
     }
     for (IVHisQuoteSpi* spi : spis) {
       if (n.range) spi->OnHisQuoteFrom(n.contract.c_str(), n.kind, n.start, n.end, n.requestId);
@@ -597,6 +607,7 @@ std::int32_t THisStore::UnsubscribeRange(const std::string& key, std::uint64_t s
     if (found->second->series.requestId > 0) rangeById_.erase(found->second->series.requestId);
     ranges_.erase(found);
   }
+  calls_.WaitFor(spi);
   return 0;
 }
 
@@ -698,6 +709,7 @@ void THisStore::UnsubscribeSpread(const Spread& spread, IVHisQuoteSpi* spi) {
   }
   for (int j = 0; j < spread.legCount && j < 4; ++j)
     if (!spread.legs[j].empty()) Release(spread.legs[j], spi);
+  calls_.WaitFor(spi);
 }
 
 std::int32_t THisStore::GetSpreadHisQuote(const Spread& spread, char kind, std::int32_t slice, std::int32_t skip,

@@ -8,7 +8,9 @@
 // lock is never taken while the data lock is held. Requests are sent and
 // subscribers called after both have been released (subscriber lists
 // copied under the subscription lock), so a subscriber may subscribe,
-// unsubscribe or read from inside its callback.
+// unsubscribe or read from inside its callback. The unsubscribing calls
+// return after the calls other threads are making to that subscriber have
+// ended, so a subscriber may be freed once it has unsubscribed.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CallsInFlight.h"
 #include "HisBars.h"
 #include "korvane/VornApi.h"
 
@@ -206,6 +209,7 @@ class THisStore {
   std::multimap<std::string, korvane::IVHisQuoteSpi*> subscribers_;
   // The keys each subscriber asked for itself (under the subscription lock).
   std::set<std::pair<std::string, korvane::IVHisQuoteSpi*>> direct_;
+  CallsInFlight calls_;  // the threads calling subscribers
 
   std::mutex dataMutex_;  // the history-data lock
   std::map<std::string, std::unique_ptr<TKLineEntry>> entries_;

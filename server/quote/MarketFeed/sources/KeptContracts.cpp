@@ -1,10 +1,9 @@
 #include "KeptContracts.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#include "AtomicFile.h"
 
 namespace marketfeed {
 
@@ -88,21 +87,9 @@ void TKeptContracts::Add(const std::string& key) {
 bool TKeptContracts::Flush() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (keys_.empty()) return true;
-  const std::string temp = path_ + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& key : keys_) out << key << "\r\n";
-    out.flush();
-    if (!out) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  std::string bytes;
+  for (const std::string& key : keys_) bytes += key + "\r\n";
+  if (!korvane::files::ReplaceFile(path_, bytes, nullptr)) return false;
   keys_.clear();
   return true;
 }

@@ -158,6 +158,12 @@ std::int32_t TTimeLines::Subscribe(const std::string& key, char kind, std::int32
 }
 
 bool TTimeLines::Unsubscribe(const std::string& key, korvane::IVHisQuoteSpi* spi) {
+  const bool last = Release(key, spi);
+  calls_.WaitFor(spi);
+  return last;
+}
+
+bool TTimeLines::Release(const std::string& key, korvane::IVHisQuoteSpi* spi) {
   {
     std::lock_guard<std::mutex> lock(subMutex_);
     auto range = subscribers_.equal_range(key);
@@ -297,12 +303,17 @@ void TTimeLines::OnQuote(const std::string& key, std::uint64_t t, std::uint64_t 
 void TTimeLines::Flush(std::vector<Send>& sends, std::vector<Notice>& notices) {
   for (const Send& s : sends)
     if (hooks_.send) hooks_.send(kTimeLineRequest, s.id, s.body.data());
+  if (notices.empty()) return;
+  CallsInFlight::Pass pass(calls_);
   for (const Notice& n : notices) {
     std::vector<korvane::IVHisQuoteSpi*> spis;
     {
       std::lock_guard<std::mutex> lock(subMutex_);
       auto range = subscribers_.equal_range(n.key);
-      for (auto it = range.first; it != range.second; ++it) spis.push_back(it->second);
+      for (auto it = range.first; it != range.second; ++it) {
+        spis.push_back(it->second);
+        pass.Hold(it->second);
+      }
     }
     for (auto* spi : spis) spi->OnTimeLine(n.key.c_str(), n.kind, n.id);
   }

@@ -7,7 +7,8 @@
 //
 // Locks: the subscription lock over the subscribers, the time-line lock
 // over the entries, never nested; requests are sent and subscribers called
-// after both have been released.
+// after both have been released. Unsubscribing waits for the calls other
+// threads are making to that subscriber, so it may be freed once it returns.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CallsInFlight.h"
 #include "HisBars.h"
 #include "korvane/VornApi.h"
 
@@ -53,7 +55,8 @@ class TTimeLines {
   // 1 request in progress (id written), 2 complete or exhausted.
   std::int32_t Subscribe(const std::string& key, char kind, std::int32_t period, std::int32_t count,
                          const korvane::TTimeTemplate* tmpl, korvane::IVHisQuoteSpi* spi, std::int32_t* requestId);
-  // True when the entry went with its last subscriber.
+  // True when the entry went with its last subscriber. Returns after the
+  // calls other threads are making to the subscriber have ended.
   bool Unsubscribe(const std::string& key, korvane::IVHisQuoteSpi* spi);
   std::int32_t GetTimeLine(const std::string& key, char kind, std::int32_t period, std::uint64_t upper,
                            korvane::TTimeLinePoint* out, std::int32_t max);
@@ -93,12 +96,14 @@ class TTimeLines {
   std::int32_t NextId() { return hooks_.nextId ? hooks_.nextId() : ++counter_; }
   Send RequestLocked(Entry& e, char kind, Series& s, std::int32_t id);
   void Flush(std::vector<Send>& sends, std::vector<Notice>& notices);
+  bool Release(const std::string& key, korvane::IVHisQuoteSpi* spi);
 
   Hooks hooks_;
   std::int64_t klineMax_;
   std::atomic<std::int32_t> counter_{1};
   std::mutex subMutex_;
   std::multimap<std::string, korvane::IVHisQuoteSpi*> subscribers_;
+  CallsInFlight calls_;  // the threads calling subscribers
   std::mutex lineMutex_;
   std::map<std::string, std::unique_ptr<Entry>> entries_;
   std::map<std::int32_t, Entry*> byId_;

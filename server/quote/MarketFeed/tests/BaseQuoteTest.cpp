@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -83,6 +84,65 @@ std::vector<std::string> KeysOf(const std::string& path) {
     keys.push_back(line.substr(1, line.find('"', 1) - 1));
   }
   return keys;
+}
+
+// A relogon renews the subscriptions before its subscribers hear of it:
+// a contract subscribed from their OnInitComplete is asked for after the
+// renewed ones, so the renewed contract's quote comes first.
+TEST_F(BaseQuote, ARelogonRenewsTheSubscriptionsBeforeItsSubscribersHearOfIt) {
+  class Ordered : public korvane::IVQuoteDataSpi, public korvane::IVQuoteEventSpi {
+   public:
+    explicit Ordered(korvane::IVornApi* api) : api_(api) {}
+    void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override {
+      if (change == nullptr) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      codes_.emplace_back(contract->ContractNo);
+      cv_.notify_all();
+    }
+    // Registered after the first completion: this is the relogon's.
+    void OnInitComplete() override {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (mark_ >= 0) return;
+        mark_ = static_cast<int>(codes_.size());
+      }
+      const char later[1][101] = {"DCE|F|M|2309"};
+      api_->SubscribeQuote(later, 1, this);
+    }
+    // The codes pushed since the relogon's completion, once both came.
+    std::vector<std::string> SinceRelogon() {
+      std::unique_lock<std::mutex> lock(mutex_);
+      auto both = [&] {
+        if (mark_ < 0) return false;
+        const auto from = codes_.begin() + mark_;
+        return std::find(from, codes_.end(), "SHFE|F|CU|2309") != codes_.end() &&
+               std::find(from, codes_.end(), "DCE|F|M|2309") != codes_.end();
+      };
+      if (!cv_.wait_for(lock, 60s, both)) return {};
+      return std::vector<std::string>(codes_.begin() + mark_, codes_.end());
+    }
+    bool WaitFor(int n) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      return cv_.wait_for(lock, 30s, [&] { return static_cast<int>(codes_.size()) >= n; });
+    }
+
+   private:
+    korvane::IVornApi* api_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::string> codes_;
+    int mark_ = -1;
+  } ordered(api_.get());
+  const char first[1][101] = {"SHFE|F|CU|2309"};
+  ASSERT_EQ(api_->SubscribeQuote(first, 1, &ordered), 1);
+  ASSERT_TRUE(ordered.WaitFor(1));
+  api_->RegisterSpi(static_cast<korvane::IVQuoteEventSpi*>(&ordered));
+  ASSERT_EQ(sim_->Control("quote-drop *").rfind("OK dropped", 0), 0u);
+  const std::vector<std::string> since = ordered.SinceRelogon();
+  ASSERT_FALSE(since.empty()) << sim_->Output();
+  EXPECT_EQ(since.front(), "SHFE|F|CU|2309");
+  api_->UnregisterSpi(static_cast<korvane::IVQuoteEventSpi*>(&ordered));
+  api_->UnsubscribeAll(&ordered);
 }
 
 TEST_F(BaseQuote, EverySimfrontContractIsFoundByItsCodeWithItsName) {
@@ -395,7 +455,7 @@ class SpreadRecorder : public korvane::IVQuoteDataSpi {
   int checked_ = 0, mismatched_ = 0;
 };
 
-TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheStore) {
+TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneStaysInTheStore) {
   EXPECT_EQ(api_->GetStockCount('S'), 2);
   // The listed soybean spread (SP a2305&a2309) is the one exchange spread.
   EXPECT_EQ(api_->GetStockCount('E'), 1);
@@ -431,8 +491,9 @@ TEST_F(StoredSpreads, AStoredSpreadIsQuotedFromTheMarketAndARefusedOneLeavesTheS
   EXPECT_EQ(session[1], 1440);
   EXPECT_EQ(api_->GetSession(code.c_str(), 1), nullptr);
   EXPECT_EQ(api_->GetSessionCount("SHFE|F|CU|2309"), 0);  // not a spread
-  ASSERT_TRUE(control_->WaitFor([](const std::string& l) { return l == "DeleteSpread gone 0"; }));
-  EXPECT_EQ(settings_->GetSpreadCount(), 2);
+  // The refused spread (a month not listed) stays in the user's set-up.
+  EXPECT_EQ(settings_->GetSpreadCount(), 3);
+  EXPECT_TRUE(control_->Calls("DeleteSpread").empty());
   // The soybean calendar spread is the one the exchange lists: it is
   // quoted with its legs.
   char soybean[1][101] = {"DCE|F|A|2305-DCE|F|A|2309"};
@@ -527,6 +588,13 @@ class HistoryOnSimfront : public BaseQuote {
     }
     return bars;
   }
+  // Subscribes the contract's quotes and waits for the first.
+  void Quoted(const std::string& code, QuoteRecorder* quotes) {
+    char keys[1][101] = {};
+    std::snprintf(keys[0], sizeof keys[0], "%s", code.c_str());
+    ASSERT_EQ(api_->SubscribeQuote(keys, 1, quotes), 1);
+    ASSERT_TRUE(quotes->WaitForPushes(code, 1));
+  }
   double LastPrice(const std::string& code) {
     korvane::TQuoteSnapshot s{};
     if (api_->GetSnapshot(code.c_str(), &s) != 1 || !s.Fields[korvane::kFieldLast].Set) return 0;
@@ -616,9 +684,7 @@ class SortRecorder : public korvane::IVQuoteFuncSpi {
 TEST_F(HistoryOnSimfront, MinuteBarsArriveAsSimfrontSendsThemAndTheLastBarFollowsTheLiveQuotes) {
   const std::string code = "SHFE|F|CU|2309";
   QuoteRecorder quotes;
-  const char keys[1][101] = {"SHFE|F|CU|2309"};
-  ASSERT_EQ(api_->SubscribeQuote(keys, 1, &quotes), 1);
-  ASSERT_TRUE(quotes.WaitForPushes(code, 1));
+  ASSERT_NO_FATAL_FAILURE(Quoted(code, &quotes));
   HisRecorder his;
   std::int32_t id = 0;
   // 500 bars: two pages of simfront's (300 and 200) under one request id.
@@ -660,6 +726,39 @@ TEST_F(HistoryOnSimfront, MinuteBarsArriveAsSimfrontSendsThemAndTheLastBarFollow
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].Close, LastPrice(code));
   EXPECT_EQ(api_->UnsubscribeHisQuote(code.c_str(), &his), 0);
+  api_->UnsubscribeAll(&quotes);
+}
+
+// simfront trades around the clock on today's trading day: a live quote
+// updates today's daily bar, dated today (a weekend's quotes belong to
+// Monday), never a bar of the next weekday.
+TEST_F(HistoryOnSimfront, TodaysDailyBarCarriesTodaysDate) {
+  const std::string code = "SHFE|F|CU|2309";
+  QuoteRecorder quotes;
+  ASSERT_NO_FATAL_FAILURE(Quoted(code, &quotes));
+  HisRecorder his;
+  std::int32_t id = 0;
+  ASSERT_EQ(api_->SubscribeHisQuote(code.c_str(), 'D', 1, 20, &id, &his, 0), 1);
+  ASSERT_TRUE(his.WaitFor(code, 'D', id)) << sim_->Output();
+  const int before = his.Count(code, 0), pushed = quotes.Pushes(code);
+  ASSERT_EQ(sim_->Control("tick"), "OK");
+  ASSERT_TRUE(quotes.WaitForPushes(code, pushed + 1));
+  ASSERT_TRUE(his.WaitFor(code, 0, 0, before + 1));
+  korvane::CltHisQuoteData newest[2]{};
+  ASSERT_EQ(api_->GetHisQuote(code.c_str(), 'D', 1, 0, 0, newest, 2, 0), 2);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  std::tm day = local;
+  day.tm_mday += local.tm_wday == 6 ? 2 : local.tm_wday == 0 ? 1 : 0;  // a weekend belongs to Monday
+  day.tm_hour = 12;
+  std::mktime(&day);
+  const std::uint32_t today =
+      static_cast<std::uint32_t>((day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday);
+  EXPECT_EQ(+newest[0].TradeDate, today);
+  EXPECT_LT(+newest[1].TradeDate, today);
+  EXPECT_EQ(newest[0].Close, LastPrice(code));
+  api_->UnsubscribeHisQuote(code.c_str(), &his);
   api_->UnsubscribeAll(&quotes);
 }
 

@@ -1104,6 +1104,51 @@ TEST_F(QuoteBook, ARemovalWaitsForAPushOnTheAddingThread) {
   EXPECT_FALSE(blocking.returnedWhileInside);
 }
 
+// A spread added (again) is computed on the adding thread while the
+// receive thread moves a leg and computes it too: the quote left standing
+// is the one of the newer leg, whichever thread commits last.
+TEST_F(QuoteBook, ASpreadComputedOnTwoThreadsKeepsTheResultOfTheNewerLegs) {
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3100, 0}, {11, 0, 5}, {17, 3099, 0}, {18, 0, 10}, {19, 3101, 0}, {20, 0, 4}});
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 3000, 0}, {11, 0, 5}, {17, 2999, 0}, {18, 0, 6}, {19, 3001, 0}, {20, 0, 9}});
+  book_.OnQuoteData(body.data(), body.size(), 2);
+  const TSelfSpread def = Definition("A-B", {"DCE|F|M|2309", "DCE|F|M|3000"});
+  ASSERT_TRUE(book_.AddSelfSpread(&def));
+  // The adding thread is held after reading the legs until the receive
+  // thread's recompute of the moved leg has returned (or, when that one
+  // rightly waits for the adding thread, for a bound).
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool legsRead = false, moved = false;
+  const std::thread::id main = std::this_thread::get_id();
+  book_.afterLegsRead = [&] {
+    if (std::this_thread::get_id() == main) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (legsRead) return;
+    legsRead = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return moved; });
+  };
+  std::thread adder([&] { book_.AddSelfSpread(&def); });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return legsRead; }));
+  }
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3150, 0}});
+  book_.OnQuoteData(body.data(), body.size(), 1);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    moved = true;
+  }
+  changed.notify_all();
+  adder.join();
+  book_.afterLegsRead = nullptr;
+  TQuoteSnapshot s{};
+  ASSERT_EQ(book_.GetSnapshot(kSpread, &s), 1);
+  EXPECT_DOUBLE_EQ(Price(s, kFieldLast), 150);
+}
+
 TEST(ReversedCompanions, OnlyWithTheSwitchAndWithTheirQuotesReversed) {
   StoreFolder folder;
   folder.Write("TalloAccessApi.Commodity.pub",

@@ -40,6 +40,7 @@ bool SimQuoteServer::Start(std::string* error) {
                                    "--control-port",  "0",
                                    "--quote-port",    "0",
                                    "--history-port",  "0"};
+  args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   std::string line;
   SimfrontPorts ports;
   if (!LaunchSimfront(std::move(args), folder_ + "/simfront.err", 20000, &pid_, &line, &ports, error)) return false;

@@ -3,6 +3,7 @@
 // file of the test's own, ended by its pid; its control port.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace mftest {
 
@@ -14,6 +15,8 @@ class SimQuoteServer {
   ~SimQuoteServer();
   // More simfront settings (whole sections), written before Start.
   void SetExtraSettings(std::string text) { extra_ = std::move(text); }
+  // More command-line arguments (such as "--start-time"), given last.
+  void SetExtraArgs(std::vector<std::string> args) { extraArgs_ = std::move(args); }
   bool Start(std::string* error);
   void Stop();
   int quotePort() const { return quote_; }
@@ -31,6 +34,7 @@ class SimQuoteServer {
   int heartbeatMs_;
   int idleDropMs_;
   std::string extra_;
+  std::vector<std::string> extraArgs_;
   int pid_ = -1;
   int quote_ = 0, history_ = 0, control_ = 0, front_ = 0;
 };

@@ -169,8 +169,10 @@ TEST(TcpClient, ConnectsClosesAndReplaces) {
 }
 
 // Four threads send blocks of 64 KiB, each of its own byte, at once while
-// the peer reads slowly enough that sends block midway: every block arrives
-// whole (a blocked send once let another sender's bytes in between).
+// the peer's bounded receive buffer keeps filling, so sends block midway:
+// every block arrives whole (a blocked send once let another sender's bytes
+// in between). The buffer stays above the link's segment size, or the
+// kernel's small-window rules slow the transfer to a crawl.
 TEST(TcpClient, SendsFromSeveralThreadsArriveWholeOneAfterTheOther) {
   Listener server;
   Owner owner;
@@ -179,8 +181,8 @@ TEST(TcpClient, SendsFromSeveralThreadsArriveWholeOneAfterTheOther) {
   ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
   const int peer = server.Accept();
   ASSERT_GE(peer, 0);
-  const int small = 8192;  // a small window keeps the senders' buffers full
-  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const int bounded = 256 * 1024;  // the senders outrun the reader and wait for room
+  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &bounded, sizeof bounded);
   constexpr int kBlock = 65536, kThreads = 4, kBlocks = 24;
   std::vector<std::thread> senders;
   std::atomic<int> failures{0};

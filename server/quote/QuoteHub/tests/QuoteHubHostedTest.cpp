@@ -111,7 +111,9 @@ TEST_F(QuoteHubHosted, AGridPageIsPushedWholeOnEachQuoteOfItsContract) {
   };
   Frame first = cells("rows");
   ASSERT_FALSE(first.empty());
-  ASSERT_TRUE(control->Sync());
+  // The rows' push may come before ServiceHost has handled 0x5100: the
+  // quotes are sent once the page's contract is subscribed.
+  ASSERT_TRUE(control->WaitFor([](const std::string& l) { return l.rfind("SubscribeQuote", 0) == 0; }));
   ASSERT_EQ(control->Calls("SubscribeQuote").size(), 1u);
 
   for (double last : {101.0, 102.5}) {

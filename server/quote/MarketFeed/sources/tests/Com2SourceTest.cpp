@@ -257,15 +257,18 @@ TEST_F(Com2Test, BadFramesCloseTheLinkOrDropTheBuffer) {
       EXPECT_TRUE(server_->ClientClosed());
       EXPECT_TRUE(watcher_.WaitFor([&] { return watcher_.disconnects > before; }));
     } else {
-      // The next quote arrives; the one sent behind the bad frame never did.
+      // The link goes on: the next quote arrives. The quote sent behind the
+      // bad frame goes with it when both came in one read; TCP may hand them
+      // over in two, so it may also come through, whole.
       SendQuote('1', {{4, U(452.0)}});
-      ASSERT_TRUE(watcher_.WaitFor([&] { return watcher_.quotes.size() > quotesBefore; }));
-      std::uint64_t last = 0;
-      {
-        std::lock_guard<std::mutex> l(watcher_.mutex);
-        last = watcher_.quotes[quotesBefore].at(4);
-      }
-      EXPECT_EQ(last, U(452.0));
+      ASSERT_TRUE(watcher_.WaitFor([&] {
+        return watcher_.quotes.size() > quotesBefore && watcher_.quotes.back().count(4) != 0 &&
+               watcher_.quotes.back().at(4) == U(452.0);
+      }));
+      std::lock_guard<std::mutex> l(watcher_.mutex);
+      ASSERT_LE(watcher_.quotes.size() - quotesBefore, 2u);
+      for (std::size_t i = quotesBefore; i + 1 < watcher_.quotes.size(); ++i)
+        EXPECT_EQ(watcher_.quotes[i].at(4), U(451.0));
       EXPECT_EQ(watcher_.disconnects, before);
     }
     adapter_->UnsubscribeAll(&watcher_);

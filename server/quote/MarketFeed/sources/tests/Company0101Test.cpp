@@ -114,8 +114,10 @@ TEST_F(Company0101, ContractsFromTheKeptFileAndQuotesFromTheCtpSource) {
     const korvane::TQuoteAddr a = Address();
     ASSERT_EQ(api.SetQuoteAddr(&a), 0);
     ASSERT_TRUE(l.WaitFor([&] { return l.Has("init"); })) << l.Dump();
-    EXPECT_TRUE(l.Has("connect Q")) << l.Dump();
-    EXPECT_TRUE(l.Has("login Q 0")) << l.Dump();
+    // The subordinate source's connect and login come on its own thread,
+    // not necessarily before the completion: each is waited for.
+    EXPECT_TRUE(l.WaitFor([&] { return l.Has("connect Q"); })) << l.Dump();
+    EXPECT_TRUE(l.WaitFor([&] { return l.Has("login Q 0"); })) << l.Dump();
     EXPECT_TRUE(api.IsCompany0101());
     EXPECT_EQ(api.GetContractCount(""), 2);
     const korvane::TContract* found[4] = {};
@@ -134,7 +136,10 @@ TEST_F(Company0101, ContractsFromTheKeptFileAndQuotesFromTheCtpSource) {
     korvane::TDepth bid, ask;
     ASSERT_EQ(api.GetDepth("SHFE|F|CU|2309", &bid, &ask), 1);
     EXPECT_LT(bid.Levels[0].Price, ask.Levels[0].Price);
-    EXPECT_EQ(l.quotes.count("SHFE|F|AU|2310"), 0u);  // not subscribed: nothing came
+    {
+      std::lock_guard<std::mutex> lock(l.mutex);
+      EXPECT_EQ(l.quotes.count("SHFE|F|AU|2310"), 0u);  // not subscribed: nothing came
+    }
 
     // The file is written anew on a flush, with the keys read from it and
     // those kept since.

@@ -13,6 +13,7 @@
 
 #include "HisStore.h"
 #include "HisTemplates.h"
+#include "LateCalls.h"
 
 namespace marketfeed {
 namespace {
@@ -514,6 +515,38 @@ TEST_F(HisStoreTest, CallbacksRunWithoutTheStoresLocks) {
     r.inside = nullptr;
     store_.Unsubscribe(kCopper, &r);
   }
+}
+
+// Live quotes keep calling the subscribers from another thread; each round
+// a subscriber unsubscribes while a pass that copied it runs, and is freed
+// at once: no call may reach it after its unsubscription returned.
+TEST_F(HisStoreTest, ASubscriberFreedRightAfterUnsubscribingIsNotCalledAgain) {
+  Recorder keeper;
+  std::int32_t id = 0;
+  ASSERT_EQ(store_.Subscribe(kCopper, 'M', 0, 5, domestic_, &keeper, &id, false), 1);
+  EndPage(id, "cu2405", 'M');
+  LateCalls calls;
+  keeper.inside = [&](const char*, char, std::int32_t) { calls.HoldPass(); };
+  std::atomic<bool> stop{false};
+  std::thread storm([&] {
+    for (std::uint64_t volume = 8; !stop; ++volume) {
+      store_.OnQuote(kCopper, At(20240304, 85700), volume, Snap().Price(korvane::kFieldLast, 70000).s);
+      std::this_thread::sleep_for(100us);
+    }
+  });
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(calls.Round(
+        [&](LateCalls::Freed* spi) {
+          std::int32_t again = 0;
+          store_.Subscribe(kCopper, 'M', 0, 5, domestic_, spi, &again, false);
+        },
+        [&](LateCalls::Freed* spi) { store_.Unsubscribe(kCopper, spi); }))
+        << round;
+  }
+  stop = true;
+  storm.join();
+  EXPECT_EQ(calls.Late(), 0);
+  keeper.inside = nullptr;
 }
 
 }  // namespace

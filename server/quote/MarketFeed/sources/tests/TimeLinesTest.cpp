@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "HisTemplates.h"
+#include "LateCalls.h"
 #include "TimeLines.h"
 
 namespace marketfeed {
@@ -193,6 +194,39 @@ TEST_F(TimeLinesTest, CallbacksRunWithoutTheStoresLocks) {
   End(id, 'M', false);
   worker.join();
   EXPECT_TRUE(returned);
+}
+
+// Live quotes keep calling the subscribers from another thread; each round
+// a subscriber unsubscribes while a pass that copied it runs, and is freed
+// at once: no call may reach it after its unsubscription returned.
+TEST_F(TimeLinesTest, ASubscriberFreedRightAfterUnsubscribingIsNotCalledAgain) {
+  LineRecorder keeper;
+  std::int32_t id = 0;
+  lines.Subscribe(kOption, 'M', 1, 5, tmpl.get(), &keeper, &id);
+  End(id, 'M', false);
+  LateCalls calls;
+  keeper.inside = [&] { calls.HoldPass(); };
+  std::atomic<bool> stop{false};
+  std::thread storm([&] {
+    for (std::uint64_t volume = 5; !stop; ++volume) {
+      lines.OnQuote(kOption, At(20240304, 90010), volume,
+                    Snap().Price(korvane::kFieldLast, 1).Price(30, 1.0).Price(31, 0.2).s);
+      std::this_thread::sleep_for(100us);
+    }
+  });
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(calls.Round(
+        [&](LateCalls::Freed* spi) {
+          std::int32_t again = 0;
+          lines.Subscribe(kOption, 'M', 1, 5, tmpl.get(), spi, &again);
+        },
+        [&](LateCalls::Freed* spi) { lines.Unsubscribe(kOption, spi); }))
+        << round;
+  }
+  stop = true;
+  storm.join();
+  EXPECT_EQ(calls.Late(), 0);
+  keeper.inside = nullptr;
 }
 
 }  // namespace
