@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <sys/socket.h>
 
+#include <korvane/StageStamps.h>
+
 #include "T2Wire.h"
 
 namespace sim {
@@ -139,6 +141,16 @@ bool Connection::Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcR
   std::vector<uint8_t> frame = EncodeFrame(msg, requestId, isLast, rsp, record, recordSize);
   {
     std::lock_guard<std::mutex> lock(queueLock_);
+    if (wake && ssl_ == nullptr && queue_.empty() && !writing_) {
+      // Nothing is ahead of this frame: no hand-off to Run's thread.
+      const ssize_t n = ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        if (sentStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
+        if (static_cast<size_t>(n) == frame.size()) return !closed_.load();
+        frame.erase(frame.begin(), frame.begin() + n);
+      }
+      // A failed send is left to Run's thread, which reports it.
+    }
     if (queuedBytes_ + frame.size() > kMaxQueuedBytes) {
       closed_.store(true);
     } else {
@@ -181,6 +193,7 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
         queuedBytes_ -= queue_.front().size();
         queue_.pop_front();
       }
+      writing_ = !out.empty();
     }
     // Write as much as the socket takes.
     while (outPos < out.size()) {
@@ -206,10 +219,18 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
           return kReasonWriteFailure;
         }
       }
+      if (sentStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
       outPos += static_cast<size_t>(n);
       wantWrite = false;
     }
     bool pendingOut = outPos < out.size();
+    if (!pendingOut && !out.empty()) {
+      // All taken frames are out: later frames may go directly again.
+      out.clear();
+      outPos = 0;
+      std::lock_guard<std::mutex> lock(queueLock_);
+      writing_ = false;
+    }
     // Read what is there.
     bool progressed = false;
     while (true) {
@@ -237,6 +258,7 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
         }
       }
       progressed = true;
+      if (receivedStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(receivedStage_));
       if (!reader.Feed(buf, static_cast<size_t>(n), handler, error)) return kReasonBadFrame;
       if (closed_.load()) return 0;
     }
