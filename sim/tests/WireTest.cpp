@@ -123,23 +123,27 @@ TEST(Wire, FramesKeepTheirOrderWhetherSentDirectlyOrQueued) {
     }, &error);
   });
 
-  constexpr int kFrames = 4000;
+  constexpr int kFrames = 20000;
   constexpr int kPeerFrames = 50;
-  std::atomic<bool> halfSent{false};
+  constexpr int kWindow = 200;  // frames in flight: the senders stay busy while Run's thread drains
+  std::atomic<int> sent{0}, received{0};
+  std::atomic<bool> readFailed{false};
   std::vector<int32_t> seen;
   std::string readError;
   std::thread peer([&] {
-    // Reads only once half the frames were sent, so the socket fills up and
-    // later frames queue behind the ones Run's thread holds.
-    while (!halfSent.load()) std::this_thread::yield();
+    // Small reads: the socket stays nearly full, so Run's thread often holds
+    // frames it could not write yet while the senders go on.
     FrameReader reader;
-    uint8_t buf[8192];
+    uint8_t buf[700];
     while (static_cast<int>(seen.size()) < kFrames) {
       const ssize_t n = ::recv(pair[1], buf, sizeof buf, 0);
       if (n <= 0) break;
-      if (!reader.Feed(buf, static_cast<size_t>(n), [&](const Frame& f) { seen.push_back(f.requestId); }, &readError))
-        break;
+      const bool ok = reader.Feed(buf, static_cast<size_t>(n), [&](const Frame& f) { seen.push_back(f.requestId); },
+                                  &readError);
+      received.store(static_cast<int>(seen.size()));
+      if (!ok) break;
     }
+    readFailed = static_cast<int>(seen.size()) < kFrames;
     // Some frames the other way, for the handler.
     CThostFtdcQryInvestorField q{};
     for (int i = 0; i < kPeerFrames; ++i) {
@@ -150,13 +154,19 @@ TEST(Wire, FramesKeepTheirOrderWhetherSentDirectlyOrQueued) {
 
   // Two senders interleave: each one's frames keep their order, and the
   // peer sees every frame once.
-  std::vector<uint8_t> big(1500, 0x5A);
+  CThostFtdcDepthMarketDataField depth{};
+  CThostFtdcQryInvestorField query{};
   auto sender = [&](int first, int count) {
     for (int i = first; i < first + count; ++i) {
-      const bool wake = i % 7 != 0;  // every seventh waits for the next flush
-      conn->Send(Msg::ReqQryInvestor, i, true, nullptr, big.data(), static_cast<uint32_t>(i % 3 == 0 ? big.size() : 40),
-                 wake);
-      if (i == first + count / 2) halfSent = true;
+      while (sent.load() - received.load() > kWindow && !readFailed.load() && !conn->IsClosed())
+        std::this_thread::yield();
+      const bool wake = i % 7 != 0;  // every seventh waits for the next flush or send
+      if (i % 3 == 0) {
+        conn->Send(Msg::OnRtnDepthMarketData, i, true, nullptr, &depth, sizeof depth, wake);
+      } else {
+        conn->Send(Msg::ReqQryInvestor, i, true, nullptr, &query, sizeof query, wake);
+      }
+      ++sent;
     }
     conn->Flush();
   };
