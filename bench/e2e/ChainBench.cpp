@@ -197,7 +197,7 @@ std::vector<e2e::StageStep> OrderSteps() {
       {st::kHubToGateway, "hub to gateway"},
       {st::kGatewayApiCall, "gateway API call"},
       {st::kSimLinkSend, "broker library send"},
-      {st::kSimOrderRecv, "simfront recv", true},
+      {st::kSimOrderRecv, "simfront recv"},  // the answer may leave on another thread
       {st::kSimOrderAnswer, "simfront answer"},
       {st::kSimLinkRecv, "broker library recv", true},
       {st::kGatewayAnswer, "gateway OnRtnOrder", true},

@@ -98,6 +98,7 @@ bool StageTable::Add(const std::vector<StampRecord>& stamps, std::int64_t start,
     }
     if (hit == nullptr) {
       ++missing_;
+      ++missingAt_[k];
       return false;
     }
     found[k] = hit;
@@ -131,7 +132,10 @@ double StageTable::Median(std::size_t span) const {
 
 std::string StageTable::Format(const std::string& title) const {
   std::string out = "\n" + title + " (" + std::to_string(tail_.size()) + " samples, " + std::to_string(missing_) +
-                    " without every stage)\n";
+                    " without every stage";
+  for (std::size_t k = 0; k < steps_.size(); ++k)
+    if (missingAt_[k] > 0) out += std::string(", ") + std::to_string(missingAt_[k]) + " without " + steps_[k].name;
+  out += ")\n";
   char line[160];
   std::snprintf(line, sizeof line, "  %-52s %10s %10s\n", "stage", "median_us", "p99_us");
   out += line;

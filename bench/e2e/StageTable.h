@@ -68,6 +68,7 @@ class StageTable {
   std::vector<std::vector<double>> spans_;  // spans_[i]: before step i; the last one is kept in tail_
   std::vector<double> tail_;
   int missing_ = 0;
+  std::vector<int> missingAt_ = std::vector<int>(steps_.size(), 0);  // samples that lacked step i
 };
 
 }  // namespace e2e

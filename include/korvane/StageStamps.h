@@ -63,7 +63,7 @@ struct StampRecord {
 };
 static_assert(sizeof(StampRecord) == 24);
 
-inline constexpr std::uint64_t kStampCapacity = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kStampCapacity = std::uint64_t{1} << 18;
 
 struct StampFileHead {
   std::uint64_t magic;  // kStampMagic once the file is ready
@@ -87,7 +87,9 @@ class StampFile {
     if (fd < 0) return;
     const std::size_t size = sizeof(StampFileHead) + kStampCapacity * sizeof(StampRecord);
     void* map = ::ftruncate(fd, static_cast<off_t>(size)) == 0
-                    ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                    // Faulted in at once: a page fault on the measured path would
+                    // count as the chain's own time.
+                    ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
                     : MAP_FAILED;
     ::close(fd);
     if (map == MAP_FAILED) return;

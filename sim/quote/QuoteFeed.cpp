@@ -47,7 +47,7 @@ void QuoteFeed::Stop() {
 
 void QuoteFeed::Refresh() {
   std::map<std::string, Listed> byCode;
-  std::map<std::string, std::string> codeById;
+  std::map<std::string, std::string, std::less<>> codeById;
   std::map<std::string, std::pair<int, std::string>> first;  // main code -> (expiry, month code)
   std::vector<std::pair<std::string, double>> strikes;
   for (const simfront::ListedContract& c : market_.Contracts()) {
@@ -350,7 +350,7 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = 0; i < count; ++i) {
-      auto id = codeById_.find(updates[i].instrumentId);
+      auto id = codeById_.find(std::string_view(updates[i].instrumentId));
       if (id == codeById_.end()) continue;
       const Listed& c = byCode_[id->second];
       for (const auto& [session, codes] : subscribed_) {

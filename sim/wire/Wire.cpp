@@ -143,9 +143,9 @@ bool Connection::Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcR
     std::lock_guard<std::mutex> lock(queueLock_);
     if (wake && ssl_ == nullptr && queue_.empty() && !writing_) {
       // Nothing is ahead of this frame: no hand-off to Run's thread.
+      if (sentStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
       const ssize_t n = ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) {
-        if (sentStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
         if (static_cast<size_t>(n) == frame.size()) return !closed_.load();
         frame.erase(frame.begin(), frame.begin() + n);
       }
@@ -195,7 +195,8 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
       }
       writing_ = !out.empty();
     }
-    // Write as much as the socket takes.
+    // Write as much as the socket takes (stamped before the peer can read it).
+    if (sentStage_ != 0 && outPos < out.size()) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
     while (outPos < out.size()) {
       ssize_t n;
       if (ssl_) {
@@ -219,7 +220,6 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
           return kReasonWriteFailure;
         }
       }
-      if (sentStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
       outPos += static_cast<size_t>(n);
       wantWrite = false;
     }
