@@ -45,6 +45,9 @@ function(korvane_common target)
   if(KORVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   endif()
+  if(KORVANE_STAGE_STAMPS)
+    target_compile_definitions(${target} PRIVATE KORVANE_STAGE_STAMPS=1)
+  endif()
 endfunction()
 
 # Generates the source that embeds the version record in the ELF section

@@ -28,6 +28,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "Installation.h"
+#include "StageTable.h"
 
 namespace {
 
@@ -161,12 +164,109 @@ BENCHMARK(BM_RawUnixSocketRoundTrip)->Arg(0)->Arg(1000)->Arg(20000)->Iterations(
 
 constexpr int kLoadContracts = 1000;
 
+// The stage stamps of the chain's processes (none unless the build has
+// KORVANE_STAGE_STAMPS).
+e2e::StampFolder& Stamps() {
+  static e2e::StampFolder folder;
+  return folder;
+}
+
+using korvane::stamps::Stage;
+namespace st = korvane::stamps;
+
+// The quote path's stages, walked back from the probe's OnQuote.
+std::vector<e2e::StageStep> QuoteSteps() {
+  return {
+      {st::kSimQuoteSend, "simfront send"},
+      {st::kFeedRecv, "MarketFeed recv", true},
+      {st::kFeedDecoded, "MarketFeed decoded", true},
+      {st::kHostQuotePickup, "ServiceHost OnQuote"},
+      {st::kHostPipeWrite, "ServiceHost pipe write", false, true},
+      {st::kLinkRead, "ClientLink read", true},
+      {st::kLinkQuoteCallback, "ClientLink quote callback"},
+  };
+}
+
+// The order path's stages to the broker's first push.
+std::vector<e2e::StageStep> OrderSteps() {
+  return {
+      {st::kLinkOrderWrite, "ClientLink write", false, false, true, 0x3032},
+      {st::kHostPipeRead, "ServiceHost pipe read"},
+      {st::kHostDispatch, "ServiceHost dispatch", true},
+      {st::kHubIntake, "hub intake", true},
+      {st::kHubToGateway, "hub to gateway"},
+      {st::kGatewayApiCall, "gateway API call"},
+      {st::kSimLinkSend, "broker library send"},
+      {st::kSimOrderRecv, "simfront recv"},  // the answer may leave on another thread
+      {st::kSimOrderAnswer, "simfront answer"},
+      {st::kSimLinkRecv, "broker library recv", true},
+      {st::kGatewayAnswer, "gateway OnRtnOrder", true},
+      {st::kHubRawAnswer, "hub raw answer"},
+      {st::kHubNotify, "hub notification thread", true},
+      {st::kHostTradeFrame, "ServiceHost trade frame"},
+      {st::kHostPipeWrite, "ServiceHost pipe write", false, true},
+      {st::kLinkRead, "ClientLink read", true},
+      {st::kLinkTradeCallback, "ClientLink order callback"},
+  };
+}
+
+// The hub's own state-0 push.
+std::vector<e2e::StageStep> StateZeroSteps() {
+  return {
+      {st::kLinkOrderWrite, "ClientLink write", false, false, true, 0x3032},
+      {st::kHostPipeRead, "ServiceHost pipe read"},
+      {st::kHostDispatch, "ServiceHost dispatch", true},
+      {st::kHubIntake, "hub intake"},
+      {st::kHubNotify, "hub notification thread", true},
+      {st::kHostTradeFrame, "ServiceHost trade frame"},
+      {st::kHostPipeWrite, "ServiceHost pipe write", false, true},
+      {st::kLinkRead, "ClientLink read", true},
+      {st::kLinkTradeCallback, "ClientLink order callback"},
+  };
+}
+
+// A sample's two ends (CLOCK_MONOTONIC ns).
+struct Ends {
+  std::int64_t start, end;
+};
+
+// Prints the stage table of `samples` (nothing when stamps are not built).
+void PrintStages(const std::string& title, std::vector<e2e::StageStep> steps, const std::vector<Ends>& samples) {
+  if (!e2e::StampsBuilt() || samples.empty()) return;
+  std::int64_t from = samples.front().start, to = samples.front().end;
+  for (const Ends& e : samples) from = std::min(from, e.start), to = std::max(to, e.end);
+  const auto stamps = Stamps().Between(from, to);
+  e2e::StageTable table(std::move(steps));
+  for (const Ends& e : samples) table.Add(stamps, e.start, e.end);
+  std::fputs(table.Format(title).c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// CPU time (user + system) of a process in microseconds; -1 when unknown.
+double CpuMicroseconds(int pid) {
+  if (pid <= 0) return -1;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return double(user + system) * 1e6 / double(::sysconf(_SC_CLK_TCK));
+}
+
 // One installation for the chain benchmarks, with the load mode's contracts
 // listed (quoted, not moving until "load" is sent).
 e2e::Installation* Chain(benchmark::State& state) {
   static std::unique_ptr<e2e::Installation> inst;
   static std::string error;
   if (inst == nullptr && error.empty()) {
+    Stamps();  // named in the environment before the processes start
     inst = std::make_unique<e2e::Installation>();
     inst->SetSimfrontOptions({"--load-contracts", std::to_string(kLoadContracts), "--load-rate", "0"});
     if (!inst->Start(&error) || !inst->WaitFor("lk state 10")) {
@@ -210,6 +310,7 @@ void BM_QuotePathSendToOnQuote(benchmark::State& state) {
   }
   inst->Until("lk nothing", std::chrono::seconds(1));  // the first snapshots
   std::vector<double> samples, steps, ticks;
+  std::vector<Ends> ends;
   for (auto _ : state) {
     for (int i = 0; i < 300; ++i) {
       inst->Control("quote-sent");  // forget the sends before this step
@@ -223,6 +324,7 @@ void BM_QuotePathSendToOnQuote(benchmark::State& state) {
       if (!stamp.empty()) {
         const std::int64_t at = std::atoll(stamp.c_str());
         ticks.push_back(double(at - start) / 1000.0);
+        ends.push_back({start, at});
         if (sentAt > start && sentAt <= at) {
           samples.push_back(double(at - sentAt) / 1000.0);
           steps.push_back(double(sentAt - start) / 1000.0);
@@ -237,6 +339,7 @@ void BM_QuotePathSendToOnQuote(benchmark::State& state) {
   Report(state, steps, "simfront_step_");
   Report(state, ticks, "tick_to_onquote_");
   Ratio(state, Median(samples), 1);
+  PrintStages("stages of BM_QuotePathSendToOnQuote (start: the tick command)", QuoteSteps(), ends);
 }
 BENCHMARK(BM_QuotePathSendToOnQuote)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -255,23 +358,56 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
     *at = std::atoll(Value(lines.back(), "t").c_str());
     return std::int64_t(std::atoll(lines.back().c_str() + 10));
   };
-  double perSecond = 0;
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  const int pids[3] = {inst->SimfrontPid(), inst->HostPid(), inst->ClientPid()};
+  const char* names[3] = {"simfront", "servicehost", "client"};
+  double cpu[3] = {0, 0, 0};
+  double perSecond = 0, seconds = 0;
+  std::vector<double> latencies;  // tick -> OnQuote of a fixed contract, under the load
   std::string sustained;
   for (auto _ : state) {
     inst->Control("load " + std::to_string(kLoadContracts) + " " + std::to_string(rate));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
     std::int64_t t0 = 0, t1 = 0;
+    double cpu0[3];
+    for (int p = 0; p < 3; ++p) cpu0[p] = CpuMicroseconds(pids[p]);
     const std::int64_t c0 = count(&t0);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Three seconds of load; meanwhile one tick of the fixed contracts
+    // every 20 ms, each timed from the tick to the first OnQuote it causes.
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until) {
+      const std::int64_t start = Now();
+      if (inst->Control("tick") != "OK") break;
+      const auto lines = inst->Until("lk quote ", std::chrono::seconds(2));
+      if (!lines.empty()) {
+        const std::string stamp = Value(lines.back(), "t");
+        if (!stamp.empty()) latencies.push_back(double(std::atoll(stamp.c_str()) - start) / 1000.0);
+      }
+      inst->Until("lk nothing", std::chrono::milliseconds(20));  // the tick's other quotes
+    }
     const std::int64_t c1 = count(&t1);
+    for (int p = 0; p < 3; ++p) cpu[p] = CpuMicroseconds(pids[p]) - cpu0[p];
     sustained = inst->Control("load");
     inst->Control("load off");
-    if (c0 >= 0 && c1 >= 0 && t1 > t0) perSecond = double(c1 - c0) * 1e9 / double(t1 - t0);
+    if (c0 >= 0 && c1 >= 0 && t1 > t0) {
+      seconds = double(t1 - t0) / 1e9;
+      perSecond = double(c1 - c0) / seconds;
+    }
   }
   inst->Send("lk quiet 0");
   inst->Until("lk quiet");
+  inst->Send("lk stamp 0");
+  inst->Until("lk stamp");
+  const double changes = std::atof(Value(sustained + " ", "sustained").c_str());
   state.counters["quotes_per_s"] = perSecond;
-  state.counters["simfront_changes_per_s"] = std::atof(Value(sustained + " ", "sustained").c_str());
+  state.counters["simfront_changes_per_s"] = changes;
+  Report(state, latencies, "tick_to_onquote_");
+  // CPU per change simfront sustained (each gives ClientLink a quote and a depth).
+  for (int p = 0; p < 3; ++p) {
+    if (changes > 0 && seconds > 0 && cpu[p] >= 0)
+      state.counters[std::string(names[p]) + "_cpu_us_per_change"] = cpu[p] / (changes * seconds);
+  }
   state.SetLabel(sustained);
 }
 BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -297,6 +433,7 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   inst->Send("lk stamp 1");
   inst->Until("lk stamp");
   std::vector<double> samples, queued;
+  std::vector<Ends> toBrokerEnds, toQueuedEnds;
   std::string states;
   int refused = 0;
   for (auto _ : state) {
@@ -308,15 +445,20 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
       const auto lines = inst->Until("lk orderlat ", std::chrono::seconds(5));
       if (lines.empty()) break;
       std::istringstream in(lines.back().substr(12));
-      long long toQueued = -1, toBroker = -1;
+      long long toQueued = -1, toBroker = -1, startedAt = 0;
       std::string brokerState, id;
       if (!(in >> toQueued >> toBroker >> brokerState >> id)) break;
+      in >> startedAt;
       if (brokerState == "B") {
         ++refused;
         continue;
       }
       samples.push_back(double(toBroker) / 1000.0);
       if (toQueued >= 0) queued.push_back(double(toQueued) / 1000.0);
+      if (startedAt > 0) {
+        toBrokerEnds.push_back({startedAt, startedAt + toBroker});
+        if (toQueued >= 0) toQueuedEnds.push_back({startedAt, startedAt + toQueued});
+      }
       if (states.find(brokerState) == std::string::npos) states += brokerState;
       inst->Send("lk cancel " + id);
       inst->Until("lk orderrow push id " + id + " state 9 ", std::chrono::seconds(5));
@@ -330,6 +472,8 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   Ratio(state, Median(samples), 2);
   state.counters["refused"] = refused;
   state.SetLabel("first broker states: " + states);
+  PrintStages("stages of BM_OrderPathInsertToBrokerPush (start: InsertOrder)", OrderSteps(), toBrokerEnds);
+  PrintStages("stages of the hub's state-0 push (start: InsertOrder)", StateZeroSteps(), toQueuedEnds);
 }
 BENCHMARK(BM_OrderPathInsertToBrokerPush)->Iterations(1)->Unit(benchmark::kMillisecond);
 

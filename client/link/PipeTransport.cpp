@@ -4,7 +4,11 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <cstddef>
 #include <vector>
+
+#include <korvane/Frame.h>
+#include <korvane/StageStamps.h>
 
 namespace clientlink {
 
@@ -77,6 +81,7 @@ class CPipeClient::TReader final : public TThread {
         owner_.LogFormat("异步读操作失败 管道:%u ErrorID:%u", pipe_, ReadError(n));
         return;
       }
+      korvane::stamps::Stamp(korvane::stamps::kLinkRead, pipe_);
       filled += static_cast<std::uint32_t>(n);
       const int taken = owner_.receiver_->OnRecvData(buffer.data() + consumed, filled - consumed, pipe_, 0);
       if (taken < 0) {
@@ -203,6 +208,12 @@ int CPipeClient::Write(const void* frame, int length, std::uint32_t pipe) {
   {
     std::lock_guard<std::mutex> lock(writeMutex_);
     errno = 0;
+    if (length >= int(sizeof(korvane::TFrameHeader))) {
+      std::uint16_t protocol = 0;
+      std::memcpy(&protocol, static_cast<const std::uint8_t*>(frame) + offsetof(korvane::TFrameHeader, ProtocolId),
+                  sizeof protocol);
+      korvane::stamps::Stamp(korvane::stamps::kLinkOrderWrite, protocol);
+    }
     if (writer_ && writer_->WriteAll(frame, static_cast<std::size_t>(length), writeTimeoutMs_)) return 0;
     stuck = errno == EAGAIN || errno == EWOULDBLOCK;
     LogFormat("异步写管道写操作失败 ErrorID:%u", static_cast<unsigned>(errno));

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <korvane/Frame.h>
+#include <korvane/StageStamps.h>
 
 namespace servicehost {
 
@@ -48,6 +49,7 @@ void RunDispatcher(int queue, ByteQueue& frames, const HandlerTable& handlers, I
       if (!host.SessionOpen() && !(queue == kAccessQueue && id == kAccessReqId)) continue;
       if (queue == kQuoteQueue && IsQuoteHubId(id) && !host.QuoteHubBound()) continue;
       if (queue == kTradeQueue && id == kUnservedTableId) continue;
+      korvane::stamps::Stamp(korvane::stamps::kHostDispatch, uint64_t{id} | uint64_t(queue) << 16);
       try {
         if (const FrameHandler* handler = handlers.Find(queue, id)) {
           (*handler)(frame);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <korvane/StageStamps.h>
+
 #include "ServerLog.h"
 
 namespace servicehost {
@@ -87,6 +89,7 @@ void ManagerPipeReader::ReadLoop(platform::PipeConnection& connection) {
       return;
     }
     const long n = connection.Read(target, room);
+    korvane::stamps::Stamp(korvane::stamps::kHostPipeRead);
     if (n <= 0) {
       // 0: the client closed its end (a broken pipe on the system's pipes).
       log_.LogFormat("异步读操作失败 ErrorID:%u", n == 0 ? 109u : static_cast<unsigned>(errno));

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <algorithm>
 
+#include <korvane/StageStamps.h>
+
 #include "ServerLog.h"
 
 namespace servicehost {
@@ -114,6 +116,7 @@ int TPipeServerBranch::SendAsync(const uint8_t* bytes, uint32_t count) {
       if (pending_.empty() && !writing_) {
         // Nothing waits: hand the frame to the socket at once, as far as it
         // takes it without blocking; the writer thread sends the rest.
+        korvane::stamps::Stamp(korvane::stamps::kHostPipeWrite, channel_);
         const ssize_t n = ::send(connection_->fd(), bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) done = static_cast<size_t>(n);
         if (done == count) return static_cast<int>(count);
@@ -171,6 +174,7 @@ void TPipeServerBranch::WriterLoop() {
     std::shared_ptr<platform::PipeConnection> connection = connection_;
     writing_ = true;
     lock.unlock();
+    korvane::stamps::Stamp(korvane::stamps::kHostPipeWrite, channel_);
     const bool ok = connection->WriteAll(writing.bytes.get(), writing.size, options_.stallMs);
     const int error = errno;
     lock.lock();

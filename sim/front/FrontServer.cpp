@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include <korvane/StageStamps.h>
+
 #include "Log.h"
 #include "T2Session.h"
 #include "Net.h"
@@ -155,6 +157,7 @@ void FrontServer::Serve(int fd, Role role, std::string peer) {
     sim::SetNonBlocking(fd);
   }
   auto conn = std::make_shared<sim::Connection>(fd, ssl);
+  conn->SetStampStages(korvane::stamps::kSimOrderAnswer, korvane::stamps::kSimOrderRecv);
   {
     std::lock_guard<std::mutex> g(workersLock_);
     connections_.push_back(conn);

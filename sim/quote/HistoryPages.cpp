@@ -461,7 +461,10 @@ void HistoryPages::OnPrices(const simfront::PriceUpdate* updates, std::size_t co
   std::lock_guard<std::mutex> lock(mutex_);
   for (std::size_t i = 0; i < count; ++i) {
     const simfront::PriceState& s = updates[i].state;
-    std::vector<Tick>& ticks = ticks_[updates[i].instrumentId];
+    // Found without a string made per change (the load mode's rate).
+    auto found = ticks_.find(std::string_view(updates[i].instrumentId));
+    if (found == ticks_.end()) found = ticks_.emplace(updates[i].instrumentId, std::vector<Tick>()).first;
+    std::vector<Tick>& ticks = found->second;
     Tick t{};
     t.stamp = StampOf(s.stamp);
     t.tradeDate = tradeDate;

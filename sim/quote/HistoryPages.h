@@ -110,7 +110,7 @@ class HistoryPages : public simfront::PriceListener {
   std::uint64_t seed_;
   int listener_ = -1;
   std::mutex mutex_;
-  std::map<std::string, std::vector<Tick>> ticks_;  // InstrumentID -> the day's ticks
+  std::map<std::string, std::vector<Tick>, std::less<>> ticks_;  // InstrumentID -> the day's ticks
 };
 
 }  // namespace simquote

@@ -13,10 +13,13 @@ namespace simquote {
 namespace {
 
 std::uint16_t MulMod(std::uint32_t a, std::uint32_t b) {
-  // 0 stands for 65536.
-  if (a == 0) a = 65536;
-  if (b == 0) b = 65536;
-  return static_cast<std::uint16_t>((static_cast<std::uint64_t>(a) * b % 65537) & 0xFFFF);
+  // Multiplication modulo 65537, 0 standing for 65536, without a division:
+  // 65536 = -1 (mod 65537), so a product is its low half minus its high half.
+  if (a == 0) return static_cast<std::uint16_t>(1 - b);
+  if (b == 0) return static_cast<std::uint16_t>(1 - a);
+  const std::uint32_t p = a * b;
+  const std::uint32_t lo = p & 0xFFFF, hi = p >> 16;
+  return static_cast<std::uint16_t>(lo - hi + (lo < hi ? 1 : 0));
 }
 
 std::uint16_t MulInverse(std::uint16_t x) {

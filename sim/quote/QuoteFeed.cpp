@@ -52,7 +52,7 @@ void QuoteFeed::Stop() {
 
 void QuoteFeed::Refresh() {
   std::map<std::string, Listed> byCode;
-  std::map<std::string, std::string> codeById;
+  std::map<std::string, std::string, std::less<>> codeById;
   std::map<std::string, std::pair<int, std::string>> first;  // main code -> (expiry, month code)
   std::vector<std::pair<std::string, double>> strikes;
   for (const simfront::ListedContract& c : market_.Contracts()) {
@@ -295,16 +295,20 @@ void QuoteFeed::AppendQuote(std::vector<std::uint8_t>* body, const std::string& 
                             bool option, char callPut) {
   PutCode(body, code, 50);
   PutU64(body, StampOf(s.stamp));
-  std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> items;
-  auto price = [&](std::uint8_t id, double v) {
-    std::vector<std::uint8_t> b;
-    PutDouble(&b, v);
-    items.emplace_back(id, b);
-  };
+  // The item count, then each item: its id and 8 value bytes, written in
+  // place (the load mode appends hundreds of thousands a second).
+  const std::size_t countAt = body->size();
+  body->push_back(0);
+  std::uint8_t items = 0;
   auto qty = [&](std::uint8_t id, std::uint64_t v) {
-    std::vector<std::uint8_t> b;
-    PutU64(&b, v);
-    items.emplace_back(id, b);
+    body->push_back(id);
+    PutU64(body, v);
+    ++items;
+  };
+  auto price = [&](std::uint8_t id, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    qty(id, bits);
   };
   price(1, s.preSettlement);
   price(3, s.open);
@@ -330,11 +334,7 @@ void QuoteFeed::AppendQuote(std::vector<std::uint8_t>* body, const std::string& 
     price(35, -0.05);
     price(36, 0.02);
   }
-  body->push_back(static_cast<std::uint8_t>(items.size()));
-  for (const auto& [id, value] : items) {
-    body->push_back(id);
-    body->insert(body->end(), value.begin(), value.end());
-  }
+  (*body)[countAt] = items;
 }
 
 void QuoteFeed::SendQuotes(int session, std::uint16_t command, const std::vector<std::string>& codes) {
@@ -371,7 +371,7 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = 0; i < count; ++i) {
-      auto id = codeById_.find(updates[i].instrumentId);
+      auto id = codeById_.find(std::string_view(updates[i].instrumentId));
       if (id == codeById_.end()) continue;
       const Listed& c = byCode_[id->second];
       for (const auto& [session, codes] : subscribed_) {

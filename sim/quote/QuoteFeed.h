@@ -69,7 +69,7 @@ class QuoteFeed : public simfront::PriceListener {
   int listener_ = -1;
   std::mutex mutex_;
   std::map<std::string, Listed> byCode_;          // quote code -> contract
-  std::map<std::string, std::string> codeById_;   // InstrumentID -> quote code
+  std::map<std::string, std::string, std::less<>> codeById_;   // InstrumentID -> quote code
   std::map<std::string, std::string> mains_;      // EXCH|Z|COMM|MAIN -> first listed month
   std::vector<std::pair<std::string, double>> strikes_;  // stock options: code, strike
   std::vector<std::string> userTexts_;

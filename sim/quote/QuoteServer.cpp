@@ -1,5 +1,7 @@
 #include "QuoteServer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "HistoryPages.h"
 #include "QuoteFeed.h"
 
+#include <korvane/StageStamps.h>
 #include <lzo/lzo1x.h>
 
 namespace simquote {
@@ -106,6 +109,10 @@ void QuoteServers::Accept(int listenFd, bool history) {
     if (::poll(&p, 1, 200) <= 0) continue;
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // Quotes go out one small packet at a time: none may wait for the
+    // previous one's acknowledgement.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto s = std::make_shared<Session>();
     s->fd = fd;
     s->history = history;
@@ -371,7 +378,7 @@ bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t co
   if (encrypted && !s->toClient.empty()) {
     static const bool ready = lzo_init() == LZO_E_OK;
     std::vector<std::uint8_t> packed(payload.size() + payload.size() / 16 + 64 + 3);
-    std::vector<std::uint8_t> work(LZO1X_1_MEM_COMPRESS);
+    thread_local std::vector<std::uint8_t> work(LZO1X_1_MEM_COMPRESS);  // scratch, needs no clearing
     lzo_uint len = packed.size();
     if (ready && lzo1x_1_compress(payload.data(), payload.size(), packed.data(), &len, work.data()) == LZO_E_OK &&
         len <= kMaxPayload) {
@@ -389,6 +396,7 @@ bool QuoteServers::SendToSession(int id, std::uint16_t command, std::uint16_t co
   std::memcpy(frame.data() + 4, payload.data(), payload.size());
   std::lock_guard<std::mutex> lock(s->sendMutex);
   if (command == 2563) {
+    korvane::stamps::Stamp(korvane::stamps::kSimQuoteSend, static_cast<std::uint64_t>(id));
     std::int64_t none = 0;
     firstQuoteSent_.compare_exchange_strong(
         none, std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

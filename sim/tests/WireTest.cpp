@@ -1,9 +1,12 @@
 // The frame format between the stand-ins and simfront, the checks on what
 // arrives, front addresses, and the day's flow file.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "DayFlow.h"
 #include "Net.h"
@@ -95,6 +98,105 @@ TEST(Wire, PartialFramesWaitForTheirRest) {
     }, &error));
   }
   EXPECT_EQ(calls, 2);
+}
+
+// Frames go to the socket on the sender's thread when nothing waits, and
+// through Run's thread otherwise (a full socket, a batch without wake, or
+// frames Run holds that are not all written). The peer must see them in the
+// order of the Send calls, and received frames still reach the handler on
+// Run's thread only.
+TEST(Wire, FramesKeepTheirOrderWhetherSentDirectlyOrQueued) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  const int small = 4096;  // a small socket buffer: direct sends often stop half way
+  ::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  SetNonBlocking(pair[0]);
+  auto conn = std::make_shared<Connection>(pair[0], nullptr);
+  std::atomic<int> handled{0}, foreignCalls{0};
+  std::thread::id runThread;
+  std::thread run([&] {
+    runThread = std::this_thread::get_id();
+    std::string error;
+    conn->Run([&](const Frame&) {
+      if (std::this_thread::get_id() != runThread) ++foreignCalls;
+      ++handled;
+    }, &error);
+  });
+
+  constexpr int kFrames = 20000;
+  constexpr int kPeerFrames = 50;
+  constexpr int kWindow = 200;  // frames in flight: the senders stay busy while Run's thread drains
+  std::atomic<int> sent{0}, received{0};
+  std::atomic<bool> readFailed{false};
+  std::vector<int32_t> seen;
+  std::string readError;
+  std::thread peer([&] {
+    // Small reads: the socket stays nearly full, so Run's thread often holds
+    // frames it could not write yet while the senders go on.
+    FrameReader reader;
+    uint8_t buf[700];
+    while (static_cast<int>(seen.size()) < kFrames) {
+      const ssize_t n = ::recv(pair[1], buf, sizeof buf, 0);
+      if (n <= 0) break;
+      const bool ok = reader.Feed(buf, static_cast<size_t>(n), [&](const Frame& f) { seen.push_back(f.requestId); },
+                                  &readError);
+      received.store(static_cast<int>(seen.size()));
+      if (!ok) break;
+    }
+    readFailed = static_cast<int>(seen.size()) < kFrames;
+    // Some frames the other way, for the handler.
+    CThostFtdcQryInvestorField q{};
+    for (int i = 0; i < kPeerFrames; ++i) {
+      const std::vector<uint8_t> f = EncodeFrame(Msg::ReqQryInvestor, i, true, nullptr, &q, sizeof q);
+      if (::send(pair[1], f.data(), f.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(f.size())) break;
+    }
+  });
+
+  // Two senders interleave: each one's frames keep their order, and the
+  // peer sees every frame once.
+  CThostFtdcDepthMarketDataField depth{};
+  CThostFtdcQryInvestorField query{};
+  auto sender = [&](int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+      while (sent.load() - received.load() > kWindow && !readFailed.load() && !conn->IsClosed())
+        std::this_thread::yield();
+      const bool wake = i % 7 != 0;  // every seventh waits for the next flush or send
+      if (i % 3 == 0) {
+        conn->Send(Msg::OnRtnDepthMarketData, i, true, nullptr, &depth, sizeof depth, wake);
+      } else {
+        conn->Send(Msg::ReqQryInvestor, i, true, nullptr, &query, sizeof query, wake);
+      }
+      ++sent;
+    }
+    conn->Flush();
+  };
+  std::thread second(sender, kFrames / 2, kFrames / 2);
+  sender(0, kFrames / 2);
+  second.join();
+  peer.join();
+  // The peer's frames reach the handler (bounded, so a fault fails instead of hanging).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (handled.load() < kPeerFrames && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  conn->Close();
+  run.join();
+  ::close(pair[1]);
+
+  EXPECT_EQ(readError, "");
+  ASSERT_EQ(static_cast<int>(seen.size()), kFrames);
+  int32_t lastOf[2] = {-1, kFrames / 2 - 1};
+  std::vector<bool> once(kFrames, false);
+  for (int32_t id : seen) {
+    ASSERT_GE(id, 0);
+    ASSERT_LT(id, kFrames);
+    EXPECT_FALSE(once[id]) << "frame " << id << " twice";
+    once[id] = true;
+    int32_t& last = lastOf[id < kFrames / 2 ? 0 : 1];
+    EXPECT_EQ(id, last + 1) << "frame " << id << " after " << last;
+    last = id;
+  }
+  EXPECT_EQ(handled.load(), kPeerFrames);
+  EXPECT_EQ(foreignCalls.load(), 0);
 }
 
 struct AddressCase {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <korvane/StageStamps.h>
+
 #include "Net.h"
 
 namespace sim {
@@ -203,6 +205,7 @@ int FrontLink::ConnectOnce(std::string* error) {
     }
   }
   auto conn = std::make_shared<Connection>(fd, ssl);
+  conn->SetStampStages(korvane::stamps::kSimLinkSend, korvane::stamps::kSimLinkRecv);
   HelloRecord hello{};
   std::memcpy(hello.magic, kHelloMagic, sizeof hello.magic);
   hello.kind = static_cast<uint8_t>(kind_);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <sys/socket.h>
 
+#include <korvane/StageStamps.h>
+
 #include "T2Wire.h"
 
 namespace sim {
@@ -139,6 +141,16 @@ bool Connection::Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcR
   std::vector<uint8_t> frame = EncodeFrame(msg, requestId, isLast, rsp, record, recordSize);
   {
     std::lock_guard<std::mutex> lock(queueLock_);
+    if (wake && ssl_ == nullptr && queue_.empty() && !writing_) {
+      // Nothing is ahead of this frame: no hand-off to Run's thread.
+      if (sentStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
+      const ssize_t n = ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        if (static_cast<size_t>(n) == frame.size()) return !closed_.load();
+        frame.erase(frame.begin(), frame.begin() + n);
+      }
+      // A failed send is left to Run's thread, which reports it.
+    }
     if (queuedBytes_ + frame.size() > kMaxQueuedBytes) {
       closed_.store(true);
     } else {
@@ -181,8 +193,10 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
         queuedBytes_ -= queue_.front().size();
         queue_.pop_front();
       }
+      writing_ = !out.empty();
     }
-    // Write as much as the socket takes.
+    // Write as much as the socket takes (stamped before the peer can read it).
+    if (sentStage_ != 0 && outPos < out.size()) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(sentStage_));
     while (outPos < out.size()) {
       ssize_t n;
       if (ssl_) {
@@ -210,6 +224,13 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
       wantWrite = false;
     }
     bool pendingOut = outPos < out.size();
+    if (!pendingOut && !out.empty()) {
+      // All taken frames are out: later frames may go directly again.
+      out.clear();
+      outPos = 0;
+      std::lock_guard<std::mutex> lock(queueLock_);
+      writing_ = false;
+    }
     // Read what is there.
     bool progressed = false;
     while (true) {
@@ -237,6 +258,7 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
         }
       }
       progressed = true;
+      if (receivedStage_ != 0) korvane::stamps::Stamp(static_cast<korvane::stamps::Stage>(receivedStage_));
       if (!reader.Feed(buf, static_cast<size_t>(n), handler, error)) return kReasonBadFrame;
       if (closed_.load()) return 0;
     }

@@ -130,10 +130,15 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Queues a frame; false when the connection is closed or its queue is over
-  // its bound (the connection is then closed: a stopped peer never holds
-  // the sender up).
-  // With wake false the writer is not woken: call Flush() after a batch.
+  // Sends a frame, from any thread; false when the connection is closed or
+  // its queue is over its bound (the connection is then closed: a stopped
+  // peer never holds the sender up). On a plain (not TLS) connection with
+  // nothing waiting to be written, the frame goes to the socket at once on
+  // the caller's thread, as far as the socket takes it without blocking;
+  // the rest, and every frame behind earlier ones, waits for Run's thread.
+  // Frames keep the order of their Send calls either way.
+  // With wake false the frame is queued and the writer is not woken: call
+  // Flush() after a batch.
   bool Send(Msg msg, int32_t requestId, bool isLast, const CThostFtdcRspInfoField* rsp, const void* record,
             uint32_t recordSize, bool wake = true);
   void Flush() { Wake(); }
@@ -149,15 +154,27 @@ class Connection {
   // a text for the log.
   int Run(const std::function<void(const Frame&)>& handler, std::string* error);
 
+  // Stage stamps for the bytes this connection writes and reads (benchmark
+  // builds only; 0: none). Set before Run.
+  void SetStampStages(uint32_t sent, uint32_t received) {
+    sentStage_ = sent;
+    receivedStage_ = received;
+  }
+
  private:
   void Wake();
+  uint32_t sentStage_ = 0;
+  uint32_t receivedStage_ = 0;
   int fd_;
   SSL* ssl_;
   int wakeFd_;
   std::atomic<bool> closed_{false};
-  std::mutex queueLock_;  // guards queue_, queuedBytes_
+  std::mutex queueLock_;  // guards queue_, queuedBytes_, writing_
   std::deque<std::vector<uint8_t>> queue_;
   size_t queuedBytes_ = 0;
+  // Run's thread holds frames taken from the queue that are not all
+  // written yet: a direct send would overtake them.
+  bool writing_ = false;
 };
 
 // Copies text into a fixed field, cut to its width and NUL-terminated.

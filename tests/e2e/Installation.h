@@ -35,6 +35,10 @@ class Installation {
   // simfront's control port: one command, its one-line answer.
   std::string Control(const std::string& command);
   int FrontPort() const { return front_; }
+  // The running processes (benchmarks read their CPU time): -1 when not started.
+  int SimfrontPid() const { return simfrontPid_; }
+  int HostPid() const { return host_ ? host_->pid() : -1; }
+  int ClientPid() const { return client_ ? client_->pid() : -1; }
   int QuotePort() const { return quote_; }
 
   // Probe lines.

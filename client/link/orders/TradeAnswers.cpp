@@ -7,6 +7,8 @@
 // subscriber learns a query found nothing), then with a null record pointer.
 #include <cstring>
 
+#include <korvane/StageStamps.h>
+
 #include "LinkCore.h"
 #include "OrderPart.h"
 #include "OrderRecords.h"
@@ -86,6 +88,7 @@ void TOrderPart::OnOrderInsertRsp(const TFrame& frame) {
 void TOrderPart::OnOrders(const TFrame& frame, bool answer) {
   if (!HasRecords(frame, sizeof(korvane::TOrderData))) return;
   const bool last = answer && frame.IsLast();
+  korvane::stamps::Stamp(korvane::stamps::kLinkTradeCallback);
   core_.Notify<ISwtTradeSpi>(kSpiSwtTrade, [&](ISwtTradeSpi* spi) {
     spi->OnOrder(Records(frame), frame.RecordCount(), frame.Sequence(), last);
   });

@@ -15,6 +15,7 @@
 #include "Paging.h"
 #include "korvane/QuotePipeRecords.h"
 #include "korvane/OptionMath.h"
+#include "korvane/StageStamps.h"
 #include "timemath/ContractYearRoll.h"
 #include "timemath/TradingTime.h"
 
@@ -349,6 +350,7 @@ void TRefDataLink::OnQuotePush(const TFrame& f) {
     core_.LogFormat("0x1039: record size %u; frame dropped", unsigned(f.RecordSize()));
     return;
   }
+  korvane::stamps::Stamp(korvane::stamps::kLinkQuoteCallback);
   subscriptions_.RouteQuote(f.Record(0), f.Sequence());
 }
 

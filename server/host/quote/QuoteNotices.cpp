@@ -6,6 +6,7 @@
 
 #include <korvane/AccessGatewayApi.h>
 #include <korvane/QuotePipeRecords.h>
+#include <korvane/StageStamps.h>
 #include <korvane/TradeApi.h>
 
 #include "QuoteCallbacks.h"
@@ -25,6 +26,7 @@ QuoteCallbacks::~QuoteCallbacks() = default;
 // the reply pipe and return; nothing here calls back into MarketFeed.
 void QuoteCallbacks::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
   if (contract == nullptr) return;
+  korvane::stamps::Stamp(korvane::stamps::kHostQuotePickup);
   constexpr uint32_t kHead = korvane::kFrameHeaderSize;
   uint8_t frame[kHead + 1608 + 255] = {};
   korvane::TContractQuoteHead quote{};

@@ -8,6 +8,7 @@
 #include <korvane/ExtendedPipeRecords.h>
 #include <korvane/PipeRecords.h>
 #include <korvane/SharedServicesApi.h>
+#include <korvane/StageStamps.h>
 #include <korvane/TradeRequestRecords.h>
 
 #include "ExtendedConvert.h"
@@ -199,6 +200,7 @@ void TServerMember::HandOverToAccess(const TLogin& login) {
 
 void TServerMember::OnOrder(const TOrder* order) {
   if (order == nullptr || OldClient()) return;
+  korvane::stamps::Stamp(korvane::stamps::kHostTradeFrame);
   TOrderData data{};
   {
     HubRecordLock lock(tradeData_);

@@ -7,6 +7,7 @@
 #include "QuoteFrames.h"
 #include "VornSource.h"
 #include "korvane/SettingsStoreApi.h"
+#include "korvane/StageStamps.h"
 
 namespace marketfeed {
 
@@ -338,6 +339,7 @@ void TQuoteBook::SetTimeFilter(IVQuoteDataSpi* spi, std::function<bool(std::uint
 }
 
 void TQuoteBook::Push(const std::string& code, const TContract* contract, const TQuoteChange* change) {
+  korvane::stamps::Stamp(korvane::stamps::kFeedDecoded);
   IVQuoteDataSpi* filtered = nullptr;
   std::shared_ptr<const std::function<bool(std::uint64_t)>> accept;
   {

@@ -15,6 +15,8 @@
 #include <shared_mutex>
 #include <thread>
 
+#include <korvane/StageStamps.h>
+
 namespace marketfeed {
 
 TTcpClient::TTcpClient() : buffer_(new std::uint8_t[kBufferSize]) {}
@@ -182,6 +184,7 @@ void TTcpClient::Run() {
         if (n <= 0) {
           drop = !(n < 0 && (recvError == EINTR || recvError == EAGAIN));
         } else {
+          korvane::stamps::Stamp(korvane::stamps::kFeedRecv);
           filled_ += static_cast<std::uint32_t>(n);
           if (notify_ != nullptr) {
             const int used = notify_->OnRecv(this, reinterpret_cast<const char*>(buffer_.get() + consumed_),

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "HubSupport.h"
+#include "korvane/StageStamps.h"
 
 namespace korvane::hub {
 
@@ -163,6 +164,7 @@ void NotifyManage::Run() {
       bool drop = false;
       if (event.Code < 8 && event.Code != 4) drop = !batch.emplace(event.Code, event.Record).second;
       if (!drop) {
+        korvane::stamps::Stamp(korvane::stamps::kHubNotify, event.Code);
         try {
           Deliver(event);
         } catch (...) {

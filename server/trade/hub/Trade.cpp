@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "HubSupport.h"
+#include "korvane/StageStamps.h"
 #include "platform/Codepage.h"
 #include "platform/NetInfo.h"
 #include "platform/Profile.h"
@@ -598,6 +599,7 @@ void Trade::ReportOrderFailure(TOrder& order, char state, int code) {
 
 int Trade::InsertOrder(const TOrderInsert* request) {
   if (request == nullptr) return -1;
+  korvane::stamps::Stamp(korvane::stamps::kHubIntake);
   TOrder order{};
   order.Insert = *request;
   data_->LockData();  // a type-8 order's three ids in one hold
@@ -629,6 +631,7 @@ int Trade::InsertOrder(const TOrderInsert* request) {
   }
   if (selfReport) data_->OnOrder(nullptr, &order, 0, 'Y');
   if (order.Insert.OrderWay != 'S') order.Insert.OrderWay = 'E';
+  korvane::stamps::Stamp(korvane::stamps::kHubToGateway);
   const int result = Dispatch(user, sign, &order, tatInsertOrder, static_cast<std::uint32_t>(order.OrderId));
   if (result != 0) ReportOrderFailure(order, 'B', result);
   return order.OrderId;

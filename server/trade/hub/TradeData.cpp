@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "HubSupport.h"
+#include "korvane/StageStamps.h"
 #include "StoreHelpers.h"
 #include "Trade.h"
 #include "platform/Codepage.h"
@@ -606,6 +607,7 @@ T* TradeData::StoreCopy(std::map<std::string, std::unique_ptr<T>>& table, const 
 
 void TradeData::OnRawEvent(const TRawEvent* in) {
   if (in == nullptr || notify_.Closing()) return;
+  korvane::stamps::Stamp(korvane::stamps::kHubRawAnswer, in->Code);
   intakes_.fetch_add(1);
   struct Done {
     std::atomic<int>& n;

@@ -58,8 +58,9 @@ void Say(const std::string& line) {
 // InsertOrder call the time to its order's first push in state 0 (the hub's
 // own, written before the order leaves ServiceHost) and to its first push in
 // any other state (the broker's, which came back from the exchange):
-// "lk orderlat <ns to state 0> <ns to broker state> <broker state> <id>", once
-// the broker's push is in. "lk quiet 1" only counts quotes ("lk qcount").
+// "lk orderlat <ns to state 0> <ns to broker state> <broker state> <id> <start ns>", once
+// the broker's push is in. "lk quiet 1" only counts the quotes of the load
+// mode's contracts (SHFE|F|ZZ|...; "lk qcount"), others still give lines.
 // Hub order ids grow, so an order's pushes are those with an id above the
 // highest seen before its InsertOrder call.
 std::atomic<bool> g_stamp{false}, g_quiet{false};
@@ -99,8 +100,9 @@ class Quotes : public korvane::ISwtQuoteSpi {
   void OnQuote(const void* record, std::uint32_t) override {
     const std::int64_t at = g_stamp ? Now() : 0;
     ++g_quoteCount;
-    if (g_quiet) return;
     const char* bytes = static_cast<const char*>(record);
+    // Quiet: the load mode's contracts are only counted.
+    if (g_quiet && std::strncmp(bytes, "SHFE|F|ZZ|", 10) == 0) return;
     korvane::TQuoteField last;
     std::memcpy(&last, bytes + 101 + sizeof(korvane::TQuoteField) * korvane::kFieldLast, sizeof last);
     double price = 0;
@@ -125,7 +127,7 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     if (start == 0) return;
     const std::int64_t queued = g_orderQueued.exchange(0);
     Say("lk orderlat " + std::to_string(queued != 0 ? queued - start : -1) + " " + std::to_string(at - start) + " " +
-        Char(o.OrderState) + " " + std::to_string(o.OrderId));
+        Char(o.OrderState) + " " + std::to_string(o.OrderId) + " " + std::to_string(start));
   }
 
  public:

@@ -12,6 +12,7 @@
 #include "HostIdentity.h"
 #include "ModuleLanguage.h"
 #include "platform/Codepage.h"
+#include "korvane/StageStamps.h"
 
 namespace ctp {
 
@@ -168,6 +169,7 @@ int CtpctTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
     }
     default: {
       CThostFtdcInputOrderField input = build_input_order(request, id, context);
+      korvane::stamps::Stamp(korvane::stamps::kGatewayApiCall);
       return with_api([&](CThostFtdcTraderApi* api) { return api->ReqOrderInsert(&input, id); });
     }
   }
@@ -372,6 +374,7 @@ TOrder* CtpctTrade::find_order(std::string_view relatedNo, const std::string& se
 }
 
 void CtpctTrade::OnRtnOrder(CThostFtdcOrderField* order) {
+  korvane::stamps::Stamp(korvane::stamps::kGatewayAnswer);
   if (order == nullptr) return;
   if (hold_return(kHeldOrder, order, sizeof *order)) return;
   order_return(*order);
