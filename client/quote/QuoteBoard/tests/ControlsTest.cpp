@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "BoardFixture.h"
+#include "EditControls.h"
 #include "QMenuForm.h"
 #include "QuoteSkin.h"
 #include "SmallControls.h"
@@ -135,6 +136,37 @@ TEST_F(ControlsTest, TipShowsAtMostOneHundredCharacters) {
   vorntest::RunUntilIdle();
   Save(tip, "quoteboard-tip");
   tip->Close();
+  vorntest::RunUntilIdle();
+}
+
+struct ChangeCount {
+  int calls = 0;
+  static void Note(void* context, quoteboard::SpainEdit*) { ++static_cast<ChangeCount*>(context)->calls; }
+};
+
+TEST_F(ControlsTest, SpinEditKeepsItsLimitsAndTellsEachTypedCharacter) {
+  VLForm* form = new VLForm(nullptr);
+  form->SetSize(200, 60);
+  auto* edit = new quoteboard::SpainEdit(nullptr);
+  form->AddInline(edit);
+  edit->SetPos(10, 10);
+  edit->SetSize(120, 26);
+  edit->SetLimitValue(1, 10);
+  quoteboard::ApplySpinEditColours(edit);
+  ChangeCount count;
+  edit->SetChangeCallback(&count, ChangeCount::Note);
+  form->Show();
+  vorntest::RunUntilIdle();
+  edit->SetFocus();
+  vorntest::TypeText(form, L"25");
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(edit->GetValue(), 10);
+  EXPECT_EQ(count.calls, 2);
+  vorntest::KeyDown(form, 0x25);  // left arrow: no change call
+  vorntest::KeyUp(form, 0x25);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(count.calls, 2);
+  form->Close();
   vorntest::RunUntilIdle();
 }
 
