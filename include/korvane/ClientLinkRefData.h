@@ -58,15 +58,33 @@ struct TConfigSwitch {
 static_assert(sizeof(TConfigSwitch) == 53);
 
 // Access-side records kept whole; each begins with its key text.
+// A plate: its key, its name (UTF-8) and the parent plate's key (at the top
+// level a group code: "CHN", "FOR", "OTHERS", "DELAYQUOTE").
 struct TPlateInfo {
-  char Data[93];  // plate number text first
+  union {
+    char Data[93];  // the whole record, key first
+    struct {
+      char Key[21];
+      char Name[51];
+      char ParentKey[21];
+    };
+  };
 };
-static_assert(sizeof(TPlateInfo) == 93);
+static_assert(sizeof(TPlateInfo) == 93 && offsetof(TPlateInfo, ParentKey) == 72);
 
+// One item of a plate: the plate's key, the item's kind ('C' a commodity,
+// whose contracts the plate lists; 'V' a virtual contract such as a main one) and its code.
 struct TPlateContract {
-  char Data[73];  // plate number text first
+  union {
+    char Data[73];  // the whole record, plate key first
+    struct {
+      char PlateKey[21];
+      char Kind;
+      char Code[51];
+    };
+  };
 };
-static_assert(sizeof(TPlateContract) == 73);
+static_assert(sizeof(TPlateContract) == 73 && offsetof(TPlateContract, Code) == 22);
 
 struct TCompanyInfo {
   char Data[63];  // key text first

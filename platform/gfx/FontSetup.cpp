@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
@@ -19,6 +20,9 @@ std::mutex g_setupLock;
 bool g_started = false;
 FcConfig* g_config = nullptr;  // guarded by g_setupLock until g_started; then read-only
 std::string g_loadedConf;
+// Raised by every AddFontFile; each thread's font map is told of a change
+// before its next use.
+std::atomic<unsigned> g_fontGeneration{0};
 
 bool IsFile(const std::string& path) {
   struct stat st {};
@@ -50,6 +54,7 @@ std::string ChooseFontsConf(const std::string& requested) {
 struct ThreadFonts {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
+  unsigned generation = 0;
   ~ThreadFonts() {
     if (context) g_object_unref(context);
     if (map) g_object_unref(map);
@@ -93,10 +98,40 @@ std::string LoadedFontsConf() {
   return g_loadedConf;
 }
 
+bool AddFontFile(const std::string& path) {
+  if (!IsFile(path)) {
+    std::fprintf(stderr, "gfx: font file not found: %s\n", path.c_str());
+    return false;
+  }
+  Startup();
+  std::lock_guard<std::mutex> lock(g_setupLock);
+  if (!g_config) return false;
+  if (!FcConfigAppFontAddFile(g_config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+    std::fprintf(stderr, "gfx: font file could not be added: %s\n", path.c_str());
+    return false;
+  }
+  g_fontGeneration.fetch_add(1);
+  return true;
+}
+
 PangoContext* ThreadTextContext() {
   static thread_local ThreadFonts fonts;
-  if (fonts.context) return fonts.context;
+  if (fonts.context) {
+    const unsigned generation = g_fontGeneration.load();
+    if (fonts.generation != generation) {
+      fonts.generation = generation;
+      if (g_config && PANGO_IS_FC_FONT_MAP(fonts.map)) {
+        // Setting the configuration again drops every cached pattern and
+        // font set, so the added faces are matched.
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts.map), g_config);
+        pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(fonts.map));
+      }
+      pango_context_changed(fonts.context);
+    }
+    return fonts.context;
+  }
   Startup();
+  fonts.generation = g_fontGeneration.load();
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   if (!map) map = pango_cairo_font_map_new();
   if (g_config && PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), g_config);

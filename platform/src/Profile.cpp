@@ -397,9 +397,13 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Replaces the file with the document: a temporary file beside it, written
-// completely, given the old mode and owner, flushed, then renamed over it.
-bool Save(const std::string& file, const Document& doc, bool existed) {
+}  // namespace
+
+// A temporary file beside the target, written completely, given the old mode
+// and owner, flushed, then renamed over it.
+bool ReplaceFileContents(const std::string& file, std::string_view bytes) {
+  struct stat probe {};
+  const bool existed = lstat(file.c_str(), &probe) == 0;
   std::string target = file;
   struct stat old {};
   if (existed) {
@@ -426,7 +430,7 @@ bool Save(const std::string& file, const Document& doc, bool existed) {
     LogErrno(file, "cannot create a temporary file");
     return false;
   }
-  bool ok = WriteAll(fd, doc.Serialize());
+  bool ok = WriteAll(fd, std::string(bytes));
   if (!ok) LogErrno(file, "cannot write the temporary file");
   if (ok && existed) {
     // Owner first: changing it may clear set-id bits that fchmod restores.
@@ -462,6 +466,12 @@ bool Save(const std::string& file, const Document& doc, bool existed) {
     close(dirFd);
   }
   return true;
+}
+
+namespace {
+
+bool Save(const std::string& file, const Document& doc, bool /*existed*/) {
+  return ReplaceFileContents(file, doc.Serialize());
 }
 
 // Folder holding the file (the link target's folder for a link).

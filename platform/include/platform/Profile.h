@@ -15,6 +15,7 @@
 // line break (it would inject lines into the file).
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -40,5 +41,11 @@ bool ProfileDeleteSection(const std::string& file, const std::string& section);
 // Names in file order, each once (the first spelling).
 std::vector<std::string> ProfileSections(const std::string& file);
 std::vector<std::string> ProfileKeys(const std::string& file, const std::string& section);
+
+// Replaces a whole file atomically as the profile writes do (temporary file
+// beside it, fsync, rename; an existing file keeps its mode and owner, a
+// link stays a link). False, target untouched and a line on stderr, when any
+// step fails.
+bool ReplaceFileContents(const std::string& file, std::string_view bytes);
 
 }  // namespace platform

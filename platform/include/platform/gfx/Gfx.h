@@ -27,6 +27,10 @@ namespace platform::gfx {
 // an empty path when nobody did. Returns false (and logs to stderr) when no
 // file could be loaded; text then still draws with fontconfig's defaults.
 bool Startup(const std::string& fontsConf = {});
+// Makes the faces of a font file (an installation's icon font) available to
+// every text object by their family names, on every thread. False (and a
+// line on stderr) when the file is missing or fontconfig refuses it.
+bool AddFontFile(const std::string& path);
 // The fonts.conf that Startup loaded, empty when none.
 std::string LoadedFontsConf();
 // The family name of the face a family name resolves to for the given text

@@ -1,0 +1,26 @@
+#include "NameDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Codepage.h"
+
+namespace korvane::common {
+
+std::wstring DecodeName(const char* gbk, std::size_t maxBytes) {
+  if (!gbk) return {};
+  const char* end = maxBytes == std::string_view::npos ? gbk + std::strlen(gbk)
+                                                       : static_cast<const char*>(std::memchr(gbk, 0, maxBytes));
+  const std::size_t length = end ? static_cast<std::size_t>(end - gbk) : maxBytes;
+  return platform::ToWide(std::string_view(gbk, length), platform::kCodePageGbk);
+}
+
+void DecodeNameTo(const char* gbk, std::size_t maxBytes, wchar_t* out, std::size_t count) {
+  if (!out || count == 0) return;
+  const std::wstring wide = DecodeName(gbk, maxBytes);
+  const std::size_t n = std::min(wide.size(), count - 1);
+  std::copy_n(wide.data(), n, out);
+  out[n] = 0;
+}
+
+}  // namespace korvane::common

@@ -1,0 +1,12 @@
+// Page keys of the server pages QuoteBoard's controls open (quote panels,
+// charts, grids): "%u" of one process-wide counter, never an address (a
+// freed control's address comes back at once, and 64-bit addresses do not
+// fit the 20 characters). Any thread.
+#pragma once
+#include <string>
+
+namespace quoteboard {
+
+std::string NextPageKey();
+
+}  // namespace quoteboard
