@@ -10,7 +10,10 @@ namespace {
 constexpr unsigned kMsgRelay = 0x5F10;    // drain the posted messages
 constexpr unsigned kMsgDestroy = 0x5F11;  // free the frame
 constexpr int kGrip = 5;                  // the border that resizes
+int g_liveFrames = 0;
 }  // namespace
+
+int LiveFrames() { return g_liveFrames; }
 
 // The frame's background and border: resizes the form when the frame is
 // resizable.
@@ -65,6 +68,7 @@ BaseFrame::BaseFrame(VLForm* owner, int kind)
         else if (mark == TitleBar::kMaximise) ToggleMaximised();
         else ShowMin();
       }) {
+  ++g_liveFrames;
   root_->SetBgColor(Colours().window);
   bar_.SetMarks((kind & korvane::kFrameThreeButtons) ? 3 : 1);
   AddInline(root_);
@@ -74,6 +78,7 @@ BaseFrame::BaseFrame(VLForm* owner, int kind)
 }
 
 BaseFrame::~BaseFrame() {
+  --g_liveFrames;
   ClearCtrls(this);
   ClearChilds(root_);
   delete root_;

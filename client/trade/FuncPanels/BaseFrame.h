@@ -15,6 +15,9 @@ namespace funcpanels {
 inline constexpr int kFrameBorder = 5;
 inline constexpr int kFrameTitle = 28;
 
+// Frames alive now (UI thread).
+int LiveFrames();
+
 class BaseFrame : public VLForm, public korvane::IBaseFrm {
  public:
   BaseFrame(VLForm* owner, int kind);

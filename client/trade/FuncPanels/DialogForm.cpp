@@ -12,6 +12,20 @@ namespace {
 
 constexpr unsigned kMsgFree = 0x5F00;  // the form is freed by its own message
 
+// The mark layer draws only while the toolkit's mark flag is on: it is on
+// while any owner is dimmed, and as it was before once none is.
+int g_dims = 0;
+bool g_markWas = false;
+void DimBegin() {
+  if (g_dims++ == 0) {
+    g_markWas = ComGetDrawMark();
+    ComSetDrawMark(true);
+  }
+}
+void DimEnd() {
+  if (g_dims > 0 && --g_dims == 0) ComSetDrawMark(g_markWas);
+}
+
 std::vector<DialogForm*>& Live() {
   static std::vector<DialogForm*> forms;  // UI thread only
   return forms;
@@ -150,7 +164,10 @@ DialogForm::DialogForm(VLForm* owner, int width, int height)
 }
 
 DialogForm::~DialogForm() {
-  if (dimmed_ && owner_ != nullptr) owner_->DelMark(&dim_);
+  if (dimmed_ && owner_ != nullptr) {
+    owner_->DelMark(&dim_);
+    DimEnd();
+  }
   auto& live = Live();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   ClearCtrls(this);
@@ -219,6 +236,7 @@ int64_t DialogForm::RunModal() {
     dim_.SetPos(0, 0);
     dim_.SetSize(float(ow), float(oh));
     dimmed_ = owner_->AddMark(&dim_) != 0;
+    if (dimmed_) DimBegin();
     owner_->Redraw();
   }
   running_ = true;
@@ -229,6 +247,7 @@ int64_t DialogForm::RunModal() {
   if (dimmed_ && owner_ != nullptr) {
     owner_->DelMark(&dim_);
     dimmed_ = false;
+    DimEnd();
     owner_->Redraw();
   }
   return result;
@@ -249,7 +268,9 @@ void DialogForm::HookKeys(VCBaseCtrl* ctrl) {
   ctrl->SetOnKeyDown(static_cast<VCCallback*>(this), static_cast<VCOnKeyDown>(&DialogForm::OnCtrlKey));
 }
 
-void DialogForm::OnCtrlKey(void*, unsigned char& vkey, unsigned int&) {
+void DialogForm::OnCtrlKey(void* sender, unsigned char& vkey, unsigned int&) {
+  // Enter on a focused button is that button's click.
+  if (vkey == VK_RETURN && dynamic_cast<VCButton*>(static_cast<VCBaseCtrl*>(sender)) != nullptr) return;
   if ((vkey == VK_RETURN || vkey == VK_ESCAPE || vkey == VK_TAB) && OnKey(vkey)) vkey = 0;
 }
 

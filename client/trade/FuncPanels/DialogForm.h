@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Panels.h"
@@ -103,6 +104,7 @@ class DialogForm : public VLForm, public VCCallback {
     c->SetSize(w, h);
     parent->AddChild(c);
     kept_.push_back(std::move(owned));
+    if constexpr (std::is_base_of_v<VCBaseCtrl, T>) HookKeys(c);
     return c;
   }
   // Adds a control made elsewhere; the form keeps it alive.

@@ -73,35 +73,6 @@ class DetailRows : public VLCtrl {
   }
 };
 
-class BoxForm : public DialogForm {
- public:
-  BoxForm(VLForm* owner, int buttons) : DialogForm(owner, int(kWidth), 200), buttons_(buttons) {}
-  std::vector<VCButton*> buttonCtrls;
-
-  void OnButton(void* sender, unsigned short, int, int) {
-    for (size_t i = 0; i < buttonCtrls.size(); ++i) {
-      if (buttonCtrls[i] == sender) EndModal(int64_t(i));
-    }
-  }
-  bool OnKey(unsigned vkey) override {
-    if (vkey == VK_RETURN) {
-      EndModal(korvane::kBoxFirst);
-      return true;
-    }
-    if (vkey == VK_ESCAPE) {
-      EndModal(buttons_ >= 2 ? korvane::kBoxSecond : korvane::kBoxFirst);
-      return true;
-    }
-    return false;
-  }
-
- protected:
-  int64_t CloseResult() override { return korvane::kBoxClosed; }
-
- private:
-  int buttons_;
-};
-
 std::vector<std::wstring> ButtonTexts(int style, const void* extra, int count) {
   const int kind = style & 0xFF;
   if (kind == korvane::kBoxCustom && extra != nullptr && count > 0) {
@@ -118,11 +89,31 @@ std::vector<std::wstring> ButtonTexts(int style, const void* extra, int count) {
 
 }  // namespace
 
+MessageForm::MessageForm(VLForm* owner, int buttons) : DialogForm(owner, int(kWidth), 200), buttons_(buttons) {}
+
+void MessageForm::OnButton(void* sender, unsigned short, int, int) {
+  for (size_t i = 0; i < buttonCtrls.size(); ++i) {
+    if (buttonCtrls[i] == sender) EndModal(int64_t(i));
+  }
+}
+
+bool MessageForm::OnKey(unsigned vkey) {
+  if (vkey == VK_RETURN) {
+    EndModal(korvane::kBoxFirst);
+    return true;
+  }
+  if (vkey == VK_ESCAPE) {
+    EndModal(buttons_ >= 2 ? korvane::kBoxSecond : korvane::kBoxFirst);
+    return true;
+  }
+  return false;
+}
+
 int MessageBox::Show(VLForm* owner, const wchar_t* text, const wchar_t* caption, const POINT* pos, int style,
                      const void* extra, int count) {
   if (!OnUiThread("TMessageBox::Show")) return korvane::kBoxClosed;
   const std::vector<std::wstring> buttons = ButtonTexts(style, extra, count);
-  auto* form = new BoxForm(owner, int(buttons.size()));
+  auto* form = new MessageForm(owner, int(buttons.size()));
   form->SetTitle(Cut(caption, kCaptionLimit));
 
   // Order details: cells of 21 characters, label and value in turn.
@@ -141,6 +132,7 @@ int MessageBox::Show(VLForm* owner, const wchar_t* text, const wchar_t* caption,
   const float inner = kWidth - 2 - 2 * kPad;
   auto* message = form->Place<MessageText>(form->Body(), kPad, 18, inner, 20);
   message->text = Cut(text, kTextLimit);
+  form->text = message->text;
   gfx::TextFormat format = MessageFormat();
   gfx::TextLayout layout(message->text, format, inner, 10000);
   gfx::TextMetrics metrics;
@@ -151,7 +143,9 @@ int MessageBox::Show(VLForm* owner, const wchar_t* text, const wchar_t* caption,
   float y = 18 + textH + 12;
   if (!rows.empty()) {
     auto* details = form->Place<DetailRows>(form->Body(), kPad, y, inner, 12 + kRowH * float(rows.size()));
-    details->rows = std::move(rows);
+    form->side = (style & korvane::kBoxBuy) != 0 ? Colours().buy : Colours().sell;
+    details->rows = rows;
+    form->rows = std::move(rows);
     details->side = (style & korvane::kBoxBuy) != 0 ? Colours().buy : Colours().sell;
     y += 12 + kRowH * float(details->rows.size()) + 14;
   }
@@ -159,7 +153,7 @@ int MessageBox::Show(VLForm* owner, const wchar_t* text, const wchar_t* caption,
   float x = kWidth - 2 - kPad - float(buttons.size()) * (kButtonW + 10) + 10;
   for (size_t i = 0; i < buttons.size(); ++i) {
     VCButton* b = form->PlaceButton(form->Body(), x, y, kButtonW, kButtonH, buttons[i], i == 0,
-                                    static_cast<VCOnMouse>(&BoxForm::OnButton));
+                                    static_cast<VCOnMouse>(&MessageForm::OnButton));
     form->HookKeys(b);
     form->buttonCtrls.push_back(b);
     x += kButtonW + 10;

@@ -7,6 +7,7 @@ namespace funcpanels {
 namespace {
 constexpr unsigned kMsgCheckFocus = 0x5F30;
 constexpr unsigned kMsgFree = 0x5F31;
+constexpr unsigned kMsgTreePressed = 0x5F32;
 constexpr int kTreeWidth = 220, kListWidth = 134, kHeight = 327;
 }  // namespace
 
@@ -18,6 +19,7 @@ TradeSelContractDlg::TradeSelContractDlg(VLForm* owner, int kind)
   root_.SetPos(0, 0);
   root_.SetSize(float(width), kHeight);
   AddInline(&root_);
+  SetTabStopKey(0, 0);  // Tab on a node is the chooser's own key (event 9)
   tree_->SetPos(1, 1);
   tree_->SetSize(kTreeWidth, kHeight - 2);
   StyleList(tree_);
@@ -105,9 +107,14 @@ void TradeSelContractDlg::ShowAt(int x, int y) {
   tree_->SetFocus();
 }
 
+// The tree selects the row after this handler: event 0 follows once the
+// press is handled.
 void TradeSelContractDlg::OnTreeDown(void*, unsigned short keys, int, int) {
-  if (!(keys & MK_LBUTTON) || closing_) return;
-  if (nodes_.Selected(tree_) < 0) return;
+  if ((keys & MK_LBUTTON) && !closing_) PostUserMsg(kMsgTreePressed, 0, 0);
+}
+
+void TradeSelContractDlg::TreePressed() {
+  if (closing_ || nodes_.Selected(tree_) < 0) return;
   if (Raise(0)) Hide();
   if (view_ != nullptr) view_->Redraw();
 }
@@ -140,6 +147,7 @@ void TradeSelContractDlg::CheckFocus() {
 
 void TradeSelContractDlg::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
   if (id == kMsgCheckFocus) CheckFocus();
+  else if (id == kMsgTreePressed) TreePressed();
   else if (id == kMsgFree) delete this;
 }
 

@@ -34,6 +34,7 @@ class TradeSelContractDlg : public VLForm, public VCCallback, public korvane::IT
   bool Raise(int event);  // true when the callback asked to hide
   void CloseWith10();
   void OnTreeDown(void* sender, unsigned short keys, int x, int y);
+  void TreePressed();
   void OnTreeDouble(void* sender, unsigned short keys, int x, int y);
   void OnTreeKey(void* sender, unsigned char& vkey, unsigned int& flags);
   void OnFocusLost(void* sender);
