@@ -12,7 +12,7 @@ AppendKLineDlg::AppendKLineDlg(VLForm* owner, std::uint8_t mode, bool presetCont
   DialogForm::SetTitle(Text(1050, L"Choose contract"));
   Box* body = Body();
   tree_ = Place<VCTreeCtrl>(body, 12, 12, 200, 330, char(0));
-  StyleList(tree_);
+  StyleTree(tree_);
   tree_->SetRowHeight(22);
   tree_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&AppendKLineDlg::OnTreeClick));
   HookKeys(tree_);
@@ -25,12 +25,12 @@ AppendKLineDlg::AppendKLineDlg(VLForm* owner, std::uint8_t mode, bool presetCont
   const float y = 354;
   if (mode_) {
     show_ = Place<VCCheckBox>(body, 12, y, 140, 28);
-    StyleLabel(show_);
+    StyleCheck(show_);
     show_->SetText(Text(343, L"Show").c_str());
     show_->SetChecked(presetContract ? 1 : 0);
     show_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&AppendKLineDlg::OnShowBox));
     second_ = Place<VCCheckBox>(body, 160, y, 140, 28);
-    StyleLabel(second_);
+    StyleCheck(second_);
     second_->SetText(Text(218, L"Overlay").c_str());
     second_->SetChecked(secondBoxTicked ? 1 : 0);
     second_->SetEnabled(presetContract ? 1 : 0);
@@ -38,8 +38,7 @@ AppendKLineDlg::AppendKLineDlg(VLForm* owner, std::uint8_t mode, bool presetCont
     const std::wstring texts[2] = {Text(218, L"Overlay"), Text(219, L"New window")};
     for (int i = 0; i < 2; ++i) {
       options_[i] = Place<VCCheckBox>(body, 12 + float(i) * 148, y, 140, 28);
-      StyleLabel(options_[i]);
-      options_[i]->SetBoxStyle(VC_CHECKBOX_STYLE_BOX);
+      StyleCheck(options_[i]);
       options_[i]->SetText(texts[i].c_str());
       options_[i]->SetChecked(i == 0 ? 1 : 0);
       options_[i]->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&AppendKLineDlg::OnOption));

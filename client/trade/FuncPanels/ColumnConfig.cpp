@@ -22,7 +22,7 @@ ColumnConfigDlg::ColumnConfigDlg(VLForm* owner) : DialogForm(owner, kWidth, kHei
   view_->onKey = [this](unsigned vkey) { return OnKey(vkey); };
   const float x = 248, w = kWidth - 2 - 248 - 12;
   shown_ = Place<VCCheckBox>(body, x, 12, w, 28);
-  StyleLabel(shown_);
+  StyleCheck(shown_);
   shown_->SetText(Text(1061, L"Show column").c_str());
   shown_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&ColumnConfigDlg::OnShown));
   PlaceLabel(body, x, 48, w, 24, Text(1062, L"Alignment"), true);
@@ -39,7 +39,7 @@ ColumnConfigDlg::ColumnConfigDlg(VLForm* owner) : DialogForm(owner, kWidth, kHei
   PlaceButton(body, x, 158, w, 28, Text(1067, L"Move down"), false,
               static_cast<VCOnMouse>(&ColumnConfigDlg::OnDown));
   allPlates_ = Place<VCCheckBox>(body, 12, 352, 220, 28);
-  StyleLabel(allPlates_);
+  StyleCheck(allPlates_);
   allPlates_->SetText(Text(1068, L"Apply to all plates").c_str());
   ok_ = PlaceButton(body, kWidth - 2 - 12 - 2 * 84 - 10, 352, 84, 28, Text(1000, L"OK"), true,
                     static_cast<VCOnMouse>(&ColumnConfigDlg::OnOk));

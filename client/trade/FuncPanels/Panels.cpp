@@ -145,6 +145,22 @@ void StyleList(VCPanel* list) {
   StyleField(list);
 }
 
+// A sliding switch in the accent colour: the plain box draws with the
+// control's frame colour, which a label-like control keeps invisible.
+void StyleCheck(VCCheckBox* box) {
+  StyleLabel(box);
+  box->SetBoxStyle(VC_CHECKBOX_STYLE_SWITCH);
+  box->SetForeColor(Colours().accent, VC_STATUS_ALL);
+  box->SetForeColor(Colours().frame, VC_STATUS_DISABLE);
+}
+
+void StyleTree(VCTreeCtrl* tree) {
+  StyleField(tree);
+  tree->SetSelBackColor(Colours().selection);
+  tree->SetSelTextColor(Colours().selectionText);
+  tree->SetRowHeight(22);
+}
+
 void CopyOut(const std::wstring& text, wchar_t* out, int max) {
   if (out == nullptr || max <= 0) return;
   const size_t n = std::min(text.size(), size_t(max - 1));

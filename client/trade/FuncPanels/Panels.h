@@ -60,6 +60,8 @@ void StyleLabel(VCPanel* label, bool dim = false);
 void StyleButton(VCButton* button, bool accent);
 void StyleField(VCPanel* field);
 void StyleList(VCPanel* list);
+void StyleCheck(VCCheckBox* box);
+void StyleTree(VCTreeCtrl* tree);
 
 // Copies at most max - 1 characters of a wide text and a terminator (nothing
 // for a null or zero-sized buffer).

@@ -33,7 +33,7 @@ SelContractDlg::SelContractDlg(VLForm* owner)
   find_->SetOnKeyChar(static_cast<VCCallback*>(this), static_cast<VCOnKeyChar>(&SelContractDlg::OnFindKey));
   HookKeys(find_);
   tree_ = Place<VCTreeCtrl>(body, 12, 78, 200, 318, char(0));
-  StyleList(tree_);
+  StyleTree(tree_);
   tree_->SetRowHeight(22);
   tree_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&SelContractDlg::OnTreeClick));
   HookKeys(tree_);
@@ -57,7 +57,7 @@ SelContractDlg::SelContractDlg(VLForm* owner)
                           d.event);
   }
   showCodes_ = Place<VCCheckBox>(body, 12, 412, 140, 28);
-  StyleLabel(showCodes_);
+  StyleCheck(showCodes_);
   showCodes_->SetText(Text(1039, L"Show codes only").c_str());
   showCodes_->SetChecked(ReadSetting(kShowCodesKey, 0) != 0 ? 1 : 0);
   showCodes_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&SelContractDlg::OnShowCodes));

@@ -22,7 +22,7 @@ TradeSelContractDlg::TradeSelContractDlg(VLForm* owner, int kind)
   SetTabStopKey(0, 0);  // Tab on a node is the chooser's own key (event 9)
   tree_->SetPos(1, 1);
   tree_->SetSize(kTreeWidth, kHeight - 2);
-  StyleList(tree_);
+  StyleTree(tree_);
   tree_->SetRowHeight(22);
   tree_->SetOnMouseDown(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TradeSelContractDlg::OnTreeDown));
   tree_->SetOnDBClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TradeSelContractDlg::OnTreeDouble));
