@@ -38,7 +38,7 @@ gui_x11_shard() {
   xpid=$!
   read -r disp <"$fifo"
   rm -f "$fifo"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell' \
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell|QuoteBoard' \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   kill "$xpid" && wait "$xpid" 2>/dev/null || true
   return $rc
@@ -62,6 +62,8 @@ tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests"
+# QuoteBoard: the relay under posters on four threads while receivers come and go.
+tsan_tests+=";quoteboard_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

@@ -178,6 +178,14 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
   std::map<std::string, korvane::TCommodityMapping> mappings;
   std::map<std::string, korvane::TStrikeScale> strikeScales;
   std::map<std::string, korvane::TRateLeg> rateLegs;
+  std::map<long, korvane::TPlateInfo> plates;
+  std::map<long, korvane::TPlateContract> plateItems;
+  auto number = [](const std::string& section) {
+    const std::string digits = section.substr(section.find('.') + 1);
+    char* end = nullptr;
+    const long n = std::strtol(digits.c_str(), &end, 10);
+    return end && *end == '\0' && !digits.empty() ? n : -1;
+  };
   for (const std::string& section : loaded ? ini.Sections() : std::vector<std::string>()) {
     if (HasPrefix(section, "Excluded.")) {
       const std::string code = Code(get(section, "Code"), korvane::kExcludedCodeSize, section, "Code", log);
@@ -294,6 +302,33 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
         continue;
       }
       data.companies.push_back(c);
+    } else if (HasPrefix(section, "Plate.") || HasPrefix(section, "PlateItem.")) {
+      const bool item = HasPrefix(section, "PlateItem.");
+      const long n = number(section);
+      const std::string key = Code(get(section, item ? "Plate" : "Key"), 21, section, item ? "Plate" : "Key", log);
+      if (n < 0 || key.empty()) {
+        if (n < 0) log.Warn("%s [%s]: not a numbered entry; skipped", kSettingsName, section.c_str());
+        continue;
+      }
+      if (item) {
+        korvane::TPlateContract c{};
+        const std::string kind = get(section, "Kind");
+        const std::string code = Code(get(section, "Code"), sizeof c.Code, section, "Code", log);
+        if (code.empty() || kind.size() != 1) {
+          if (kind.size() != 1) log.Warn("%s [%s]: Kind must be one letter; skipped", kSettingsName, section.c_str());
+          continue;
+        }
+        Put(c.PlateKey, key);
+        c.Kind = kind[0];
+        Put(c.Code, code);
+        plateItems.emplace(n, c);
+      } else {
+        korvane::TPlateInfo p{};
+        Put(p.Key, key);
+        Put(p.Name, get(section, "Name"));  // UTF-8, passed on as it is
+        Put(p.ParentKey, get(section, "Parent"));
+        plates.emplace(n, p);
+      }
     } else if (HasPrefix(section, "Switch.")) {
       TConfigSwitch w{};
       Put(w.Key, get(section, "Key"));
@@ -310,9 +345,12 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
   data.commodityMappings = Values(mappings);
   data.strikeScales = Values(strikeScales);
   data.rateLegs = Values(rateLegs);
+  for (const auto& [n, p] : plates) data.plates.push_back(p);
+  for (const auto& [n, c] : plateItems) data.plateItems.push_back(c);
   log.Info("access data: %zu packages, %zu quote and %zu history addresses, %zu sites, %zu companies, %zu switches",
            data.packages.size(), data.quoteAddrs.size(), data.hisQuoteAddrs.size(), data.sites.size(),
            data.companies.size(), data.switches.size());
+  log.Info("plates: %zu plates, %zu items", data.plates.size(), data.plateItems.size());
   log.Info("quote lists: %zu excluded codes, %zu commodity mappings, %zu strike scales, %zu rate legs",
            data.excludedCodes.size(), data.commodityMappings.size(), data.strikeScales.size(), data.rateLegs.size());
   return data;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <korvane/AccessGatewayApi.h>
+#include <korvane/ClientLinkRefData.h>
 #include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
 
@@ -64,6 +65,10 @@ struct AccessData {
   std::vector<korvane::TCommodityMapping> commodityMappings;
   std::vector<korvane::TStrikeScale> strikeScales;
   std::vector<korvane::TRateLeg> rateLegs;
+  // Plates and their items ([Plate.<n>], [PlateItem.<n>]), in the order of
+  // their numbers.
+  std::vector<korvane::TPlateInfo> plates;
+  std::vector<korvane::TPlateContract> plateItems;
 };
 
 // Reads the settings of configFolder (the server's config/AccessGateway).

@@ -114,6 +114,17 @@ class AccessGateway : public korvane::stubs::IAccessGatewayStub {
     return written;
   }
 
+  std::int32_t GetPlateCount() override { return Count(data_.plates); }
+  std::int32_t GetPlates(void* out93, std::int32_t n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Copy(data_.plates, static_cast<korvane::TPlateInfo*>(out93), n);
+  }
+  std::int32_t GetPlateContractCount() override { return Count(data_.plateItems); }
+  std::int32_t GetPlateContracts(void* out73, std::int32_t n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Copy(data_.plateItems, static_cast<korvane::TPlateContract*>(out73), n);
+  }
+
   std::int32_t GetCompanyCount(const char*) override { return Count(data_.companies); }
   std::int32_t GetCompanies(const char*, void* out63, std::int32_t n, std::int32_t) override {
     std::lock_guard<std::mutex> lock(mutex_);

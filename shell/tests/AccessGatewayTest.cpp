@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include <korvane/AccessGatewayApi.h>
 #include <korvane/QuotePipeRecords.h>
 #include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
@@ -205,6 +206,35 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   ASSERT_EQ(switches.header.RecordCount, 1);
   EXPECT_EQ(switches.Text(0), "Global.RiskMode");
   EXPECT_EQ(switches.At<int32_t>(48), 0);
+}
+
+// The shipped plate tree: plates (0x2041) and their items (0x2045), in the
+// order of their numbers, names in UTF-8.
+TEST_F(AccessGatewayTest, PlatesAndTheirItemsOfTheShippedTree) {
+  StartHost();
+  Send('A', 0x2041, {0}, 1);
+  const Frame plates = Read(kRequestChannel);
+  ASSERT_EQ(plates.header.ProtocolId, 0x2042);
+  ASSERT_EQ(plates.header.RecordSize, korvane::kPlateInfoSize);
+  ASSERT_EQ(plates.header.RecordCount, 11);
+  EXPECT_EQ(plates.Text(0), "MAIN");
+  EXPECT_EQ(plates.Text(21), "\xe4\xb8\xbb\xe5\x8a\x9b\xe5\x90\x88\xe7\xba\xa6");  // UTF-8
+  EXPECT_EQ(plates.Text(72), "CHN");
+  EXPECT_EQ(plates.Text(7 * 93), "SSE");
+  EXPECT_EQ(plates.Text(7 * 93 + 72), "SECURITY");
+  EXPECT_EQ(plates.Text(10 * 93), "SELF");
+
+  Send('A', 0x2045, {0}, 1);
+  const Frame items = Read(kRequestChannel);
+  ASSERT_EQ(items.header.ProtocolId, 0x2046);
+  ASSERT_EQ(items.header.RecordSize, korvane::kPlateContractSize);
+  ASSERT_GT(items.header.RecordCount, 20);
+  EXPECT_EQ(items.Text(0), "MAIN");
+  EXPECT_EQ(items.body()[21], 'V');
+  EXPECT_EQ(items.Text(22), "SHFE|Z|CU|MAIN");
+  EXPECT_EQ(items.Text(12 * 73), "SHFE");
+  EXPECT_EQ(items.body()[12 * 73 + 21], 'C');
+  EXPECT_EQ(items.Text(12 * 73 + 22), "SHFE|F|CU");
 }
 
 // A client of the CTP source type is handed the CTP front alone.

@@ -131,6 +131,11 @@ void PlateManager::LoadPlates() {
   }
   MeasurePlateNames();
   LoadContractNotes();
+  for (const auto& [cls, list] : classes_) {
+    std::string keys;
+    for (const PlateInfo* p : list) keys += (keys.empty() ? "" : ",") + p->KeyText();
+    Log("plate class %d: %s", cls, keys.c_str());
+  }
 }
 
 PlateInfo* PlateManager::AddPlate(const std::string& keyIn, const std::wstring& name, const std::string& parentKeyIn,

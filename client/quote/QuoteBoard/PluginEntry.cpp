@@ -60,7 +60,10 @@ void ResetQuoteSettingsForTest() {
 class ConfigQuote final : public korvane::IConfigSpi {
  public:
   void OnConfigBlock(std::uint8_t type, const void* block) override {
-    if (type == 5 && block) SetQuoteSettings(block);
+    if (type != 5 || !block) return;
+    SetQuoteSettings(block);
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    Log("quote settings block: enter %d, double click %d/%d", bytes[3], bytes[1], bytes[2]);
   }
 };
 

@@ -4,7 +4,8 @@
 // then reads commands, one a line, from the FIFO <root>/probe.in and answers
 // on the FIFO <root>/probe.out. Commands run on the UI thread. With
 // ClientLink installed it also records ClientLink's callbacks and answers
-// "lk ..." commands (LinkProbe.cpp).
+// "lk ..." commands (LinkProbe.cpp), and "qb ..." commands through QuoteBoard
+// (QuoteBoardProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "platform/Codepage.h"
 #include "LinkProbe.h"
+#include "QuoteBoardProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -425,6 +427,7 @@ void Run(const std::string& line) {
     Say(std::string("shown ") + (g_page1 != nullptr && g_page1->fill_.IsShow() ? "1" : "0") + " save " +
         (g_page1 != nullptr && g_shell->SaveFrameLayout(g_page1, "after close") ? "1" : "0"));
   } else if (LinkProbeRun(line)) {
+  } else if (QuoteBoardProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -489,6 +492,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   for (int g = 0; g < 4; ++g) g_shell->SetLinkReceiver(&g_windows[g][0], g, Receiver);
   g_shell->AddFrameEventSink(&g_sink);
   LinkProbeAttach(loader, Say);
+  QuoteBoardProbeAttach(loader, Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);

@@ -49,6 +49,18 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return n;
   }
 
+  int GetContractDisplayName(const char* code, char* out101) override { return Text(code, out101, true); }
+  int GetContractShortCode(const char* code, char* out101) override { return Text(code, out101, false); }
+  int Text(const char* code, char* out, bool name) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = code ? texts.find(code) : texts.end();
+    if (found == texts.end() || !out) return 0;
+    const std::string& t = name ? found->second.first : found->second.second;
+    std::strncpy(out, t.c_str(), 100);
+    out[100] = 0;
+    return 1;
+  }
+
   const korvane::TPlateEntry* Find(const char* key) const {
     if (!key) return nullptr;
     for (const auto& p : plates)
@@ -56,10 +68,16 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return nullptr;
   }
 
-  mutable std::mutex lock;  // guards spis and plates
+  mutable std::mutex lock;  // guards spis, plates and texts
   std::map<int, std::vector<void*>> spis;
   std::vector<std::unique_ptr<korvane::TPlateEntry>> plates;
+  std::map<std::string, std::pair<std::string, std::string>> texts;
 };
+
+void FakeClientLink::SetContractTexts(const std::string& code, const std::string& name, const std::string& shortCode) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->texts[code] = {name, shortCode};
+}
 
 FakeClientLink::FakeClientLink() : api_(std::make_unique<Api_>()) {}
 FakeClientLink::~FakeClientLink() = default;

@@ -28,6 +28,10 @@ class FakeClientLink {
   void AddPlate(const std::string& key, const std::string& utf8Name, const std::string& parentKey);
   void AddPlateItem(const std::string& plateKey, char kind, const std::string& code);
 
+  // A contract's display name and short code, GBK bytes as ClientLink
+  // hands them out (GetContractDisplayName, GetContractShortCode).
+  void SetContractTexts(const std::string& code, const std::string& gbkName, const std::string& shortCode);
+
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;
 

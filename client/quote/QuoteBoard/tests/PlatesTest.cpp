@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "BoardFixture.h"
+#include "ContractText.h"
 #include "MsgRelay.h"
 #include "PlateManager.h"
 #include "QuoteBoardFactory.h"
@@ -217,6 +218,18 @@ TEST_F(PlatesTest, RowsAreAddedOnce) {
   EXPECT_EQ(plate->Rows[1].Index, 1u);
   EXPECT_TRUE(m.PlateHasContract(plate, "SHFE|F|CU|2601"));
   EXPECT_EQ(m.AddPlate("P", L"again", "", false), nullptr);
+}
+
+TEST_F(PlatesTest, ContractTextsAreDecodedFromGbk) {
+  link_.SetContractTexts("SHFE|F|CU|2601", "\xBB\xA6\xCD\xAD" "2601", "cu2601");  // GBK
+  Start();
+  wchar_t name[101], code[101];
+  ASSERT_TRUE(quoteboard::GetContractNameW("SHFE|F|CU|2601", name));
+  EXPECT_EQ(std::wstring(name), std::wstring({wchar_t(0x6CAA), wchar_t(0x94DC)}) + L"2601");
+  ASSERT_TRUE(quoteboard::GetContractCodeW("SHFE|F|CU|2601", code));
+  EXPECT_STREQ(code, L"cu2601");
+  EXPECT_FALSE(quoteboard::GetContractNameW("DCE|F|M|2601", name));
+  EXPECT_STREQ(name, L"");
 }
 
 }  // namespace

@@ -178,3 +178,20 @@ TEST_F(RelayTest, ScreenConversionsRoundTripAndSetCtrlSizeAlwaysLaysOut) {
 
 }  // namespace
 }  // namespace boardtest
+
+#include "PageKey.h"
+
+namespace boardtest {
+namespace {
+
+TEST(PageKeyTest, KeysNeverRepeatAndFitTheirField) {
+  std::set<std::string> keys;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string key = quoteboard::NextPageKey();
+    EXPECT_LE(key.size(), 20u);
+    EXPECT_TRUE(keys.insert(key).second) << key;
+  }
+}
+
+}  // namespace
+}  // namespace boardtest

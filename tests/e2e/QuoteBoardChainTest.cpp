@@ -1,0 +1,65 @@
+// QuoteBoard in the whole chain: the shipped plate tree of the access
+// settings (AccessGateway) -> ServiceHost -> ClientLink -> QuoteBoard, loaded
+// once ClientLink's data is ready; the quote settings block set through
+// ClientLink reaches QuoteBoard.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "Chain.h"
+
+namespace {
+
+using QuoteBoardChain = e2e::Chain;
+
+std::string BoardLog(const e2e::Installation& inst) {
+  std::ifstream in(inst.root() / "log/QuoteBoard.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits for a text in QuoteBoard's log (the log is written as things happen;
+// there is no event to wait on from outside the process).
+bool WaitForLog(const e2e::Installation& inst, const std::string& text) {
+  for (int i = 0; i < 600; ++i) {
+    if (BoardLog(inst).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
+  // By the class rules: self plates; the domestic futures exchanges and
+  // the main-contract plates of group CHN; options; securities; the
+  // built-in news and history plates.
+  const std::map<int, std::string> expected = {
+      {1, "SELF"},
+      {2, "MAININDEX,MAIN,SHFE,INE,DCE,ZCE,CFFEX,GFEX"},
+      {3, "OPTION"},
+      {7, "SSE,SZSE"},
+      {8, "NEWS"},
+      {10, "HISDATA"},
+  };
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::string log = BoardLog(inst);
+  for (const auto& [cls, keys] : expected)
+    EXPECT_NE(log.find("plate class " + std::to_string(cls) + ": " + keys + "\n"), std::string::npos)
+        << "class " << cls << "\n" << log;
+  EXPECT_EQ(Ask("qb plates", "qb plates"), "qb plates 6 1,2,3,7,8,10");
+  // Loaded once, whatever the later ready states.
+  std::size_t loads = 0;
+  for (std::size_t at = log.find("plate class 1:"); at != std::string::npos; at = log.find("plate class 1:", at + 1))
+    ++loads;
+  EXPECT_EQ(loads, 1u);
+}
+
+TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
+  EXPECT_EQ(Ask("qb block5 2", "qb block5"), "qb block5 0");
+  EXPECT_TRUE(WaitForLog(inst, "quote settings block: enter 2")) << BoardLog(inst) << inst.Logs();
+}
+
+}  // namespace
