@@ -31,6 +31,8 @@ class RowView : public VLCtrl {
   void ScrollTo(int row);
   int TopRow() const { return top_; }
   float RowHeight() const { return kRowHeight; }
+  // Paints the view into a target at its origin (benchmarks, snapshots).
+  void Paint(void* target) { OnDraw(target, 1); }
 
   std::function<void()> onClick;          // a press selected or toggled a row
   std::function<void()> onDouble;         // a double click on a row
