@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
 
 namespace funcpanels {
@@ -22,6 +23,13 @@ class BaseFrame::Root : public Box {
   explicit Root(BaseFrame* frame) : frame_(frame) {}
 
  protected:
+  void OnDraw(void* target, char full) override {
+    Box::OnDraw(target, full);
+    float w, h;
+    GetSize(w, h);
+    static_cast<platform::gfx::RenderTarget*>(target)->DrawRectangle(
+        {0.5f, 0.5f, w - 0.5f, h - 0.5f}, platform::gfx::SolidBrush(Colours().frame));
+  }
   void OnMouseDown(unsigned short keys, int x, int y) override {
     if (!(keys & 1) || !(frame_->kind_ & korvane::kFrameResizable)) return;
     float w, h;
