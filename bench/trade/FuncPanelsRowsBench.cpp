@@ -41,6 +41,9 @@ gfx::RenderTarget& Target() {
 
 void BM_SelContractRowsAddAndPaint(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // Closing the process's last form ends the process: one stays.
+  static VLForm* keep = new VLForm(nullptr);
+  (void)keep;
   const auto& texts = Texts();
   for (auto _ : state) {
     auto* dlg = new funcpanels::SelContractDlg(nullptr);

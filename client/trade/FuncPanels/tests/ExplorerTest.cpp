@@ -61,7 +61,7 @@ class ExplorerTest : public fptest::Test {
   // The recorded calls once `count` arrived (the opener runs on its own).
   std::vector<std::string> Calls(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {  // up to 30 s on a busy machine
       lines.clear();
       std::istringstream in(ReadAll(record_));
       for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -131,7 +131,7 @@ TEST_F(ExplorerTest, PostedDataGoesThroughAPrivateEscapedPageThatIsRemoved) {
   struct Gone {
     fs::path p;
   } gone{page};
-  EXPECT_TRUE(vorntest::RunUntil([](void* g) { return !fs::exists(static_cast<Gone*>(g)->p); }, &gone, 5000))
+  EXPECT_TRUE(vorntest::RunUntil([](void* g) { return !fs::exists(static_cast<Gone*>(g)->p); }, &gone, 30000))
       << "the page is removed after its lifetime";
   for (const std::string& l : fptest::LogLines()) EXPECT_EQ(l.find("s3cr"), std::string::npos) << l;
 

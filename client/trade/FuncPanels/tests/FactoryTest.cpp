@@ -66,3 +66,38 @@ TEST_F(FactoryTest, CallsOffTheUiThreadAreRefusedAndLogged) {
 }
 
 }  // namespace
+
+#include "FakeFuncPanels.h"
+
+namespace {
+
+TEST_F(FactoryTest, TheSharedFakeScriptsAnswersAndPathsAndTracesEveryCall) {
+  fakes::FakeFuncPanels fake;
+  korvane::IFuncFactory* f = fake.Api();
+  fake.ScriptBoxAnswer(1);
+  fake.ScriptBoxAnswer(4);
+  fake.ScriptPath(L"/tmp/orders.csv");
+  korvane::TMessageBox* box = f->GetMessageBox();
+  EXPECT_EQ(box->Show(nullptr, L"Cancel all?", L"Orders", nullptr, 1, nullptr, 0), 1);
+  EXPECT_EQ(box->Show(nullptr, L"Again?", L"Orders", nullptr, 1, nullptr, 0), 4);
+  EXPECT_EQ(box->Show(nullptr, L"Done", L"Orders", nullptr, 0, nullptr, 0), 0) << "script used up";
+  wchar_t path[64] = L"junk";
+  f->GetSaveFileSel()->Show(path, 64, nullptr, L"orders", L".csv", '0');
+  EXPECT_EQ(std::wstring(path), L"/tmp/orders.csv");
+  f->GetOpenFile()->Show(path, 64, nullptr, L"", L".txt");
+  EXPECT_EQ(std::wstring(path), L"");
+  korvane::IBaseFrm* frame = f->CreateBaseFrm(nullptr, 0);
+  ASSERT_NE(frame, nullptr);
+  frame->SetSize(200, 150);
+  int w = 0, h = 0;
+  frame->GetSize(&w, &h);
+  EXPECT_EQ(w, 200);
+  frame->Destroy();
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(fake.BoxTexts(), (std::vector<std::wstring>{L"Cancel all?", L"Again?", L"Done"}));
+  EXPECT_EQ(fake.Calls(), (std::vector<std::string>{"GetMessageBox", "TMessageBox::Show", "TMessageBox::Show",
+                                                     "TMessageBox::Show", "GetSaveFileSel", "TSaveFileSel::Show",
+                                                     "GetOpenFile", "TOpenFile::Show", "CreateBaseFrm"}));
+}
+
+}  // namespace
