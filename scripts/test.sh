@@ -38,7 +38,7 @@ gui_x11_shard() {
   xpid=$!
   read -r disp <"$fifo"
   rm -f "$fifo"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell|QuoteBoard' \
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell|QuoteBoard|FuncPanels' \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   kill "$xpid" && wait "$xpid" 2>/dev/null || true
   return $rc

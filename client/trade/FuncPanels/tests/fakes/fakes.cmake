@@ -1,6 +1,7 @@
 # The shared FuncPanels fake (FakeFuncPanels.h), linked as the static library
-# funcpanels_fake: the shared text formats from platform/gfx, every call
-# traced, every other slot answering null.
+# funcpanels_fake: the shared text formats from platform/gfx, real frames and
+# browser controls, scripted box answers and chosen paths, every call traced,
+# every other slot answering null.
 if(NOT KORVANE_TESTS OR TARGET funcpanels_fake)
   return()
 endif()
@@ -12,4 +13,5 @@ korvane_common(funcpanels_fake)
 target_compile_options(funcpanels_fake PRIVATE -Wno-unused-parameter)
 target_include_directories(funcpanels_fake PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_include_directories(funcpanels_fake PUBLIC ${funcpanels_fake_dir} ${CMAKE_SOURCE_DIR}/include)
-target_link_libraries(funcpanels_fake PUBLIC VornLib korvane_platform)
+# Frames and browser controls are FuncPanels' own.
+target_link_libraries(funcpanels_fake PUBLIC funcpanels_core VornLib korvane_platform)

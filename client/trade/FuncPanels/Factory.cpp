@@ -1,0 +1,121 @@
+#include "Factory.h"
+
+#include "AppendKLine.h"
+#include "BaseFrame.h"
+#include "Explorer.h"
+#include "FileChooser.h"
+#include "GridDialogs.h"
+#include "MessageBox.h"
+#include "Panels.h"
+#include "SelContract.h"
+#include "TradeSelContract.h"
+
+namespace funcpanels {
+
+namespace {
+
+// A slot whose dialog comes with the quote and chart dialogs: null, logged
+// once per slot.
+template <int Slot>
+std::nullptr_t NotYet(const char* name) {
+  static bool logged = false;
+  if (!logged) LogInfo("%s (slot %d) is not available in this version: null returned", name, Slot);
+  logged = true;
+  return nullptr;
+}
+
+class FuncFactory final : public korvane::IFuncFactory {
+ public:
+  korvane::TMessageBox* GetMessageBox() override {
+    if (!OnUiThread("GetMessageBox")) return nullptr;
+    return SharedMessageBox();
+  }
+  korvane::IColumnConfig* CreateColumnConfig(VLForm* owner) override {
+    if (!OnUiThread("CreateColumnConfig")) return nullptr;
+    return new ColumnConfigDlg(owner);
+  }
+  korvane::ISelContract* CreateContractSel(VLForm* owner) override {
+    if (!OnUiThread("CreateContractSel")) return nullptr;
+    return new SelContractDlg(owner);
+  }
+  korvane::ITradeSelContract* CreateTradeSelContract(VLForm* owner, int kind) override {
+    if (!OnUiThread("CreateTradeSelContract")) return nullptr;
+    return new TradeSelContractDlg(owner, kind);
+  }
+  korvane::IBaseFrm* CreateBaseFrm(VLForm* owner, int kind) override {
+    if (!OnUiThread("CreateBaseFrm")) return nullptr;
+    return new BaseFrame(owner, kind);
+  }
+  korvane::IModifyParam* CreateModifyParam(VLForm*) override { return NotYet<5>("CreateModifyParam"); }
+  korvane::ICustomPeriod* GetCustomPeriodDlg(VLForm*) override { return NotYet<6>("GetCustomPeriodDlg"); }
+  korvane::IAppendKLine* CreateAppendKLine(std::uint8_t mode, bool presetContract, bool secondBoxTicked,
+                                           VLForm* owner, std::uint8_t altTitle) override {
+    if (!OnUiThread("CreateAppendKLine")) return nullptr;
+    return new AppendKLineDlg(owner, mode, presetContract, secondBoxTicked, altTitle);
+  }
+  korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return NotYet<8>("GetDrawToolsDlg"); }
+  bool HasDrawToolsDlg() override { return false; }
+  korvane::ILineTypeSel* CreateLineTypeSel(VLForm*) override { return NotYet<10>("CreateLineTypeSel"); }
+  korvane::TSaveFileSel* GetSaveFileSel() override {
+    if (!OnUiThread("GetSaveFileSel")) return nullptr;
+    return SharedSaveFileSel();
+  }
+  korvane::IOptionStrategyDlg* GetOptionStrategyDlg(VLForm*) override { return NotYet<12>("GetOptionStrategyDlg"); }
+  korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm*) override {
+    return NotYet<13>("CreateIntervalStatistics");
+  }
+  korvane::ISelectionDate* CreateSelectionDate(VLForm*) override { return NotYet<14>("CreateSelectionDate"); }
+  korvane::IExplorer* CreateExplorer(VLCtrl* owner) override {
+    if (!OnUiThread("CreateExplorer") || owner == nullptr) return nullptr;
+    auto* explorer = new ExplorerCtrl(owner);
+    explorer->Hide();
+    if (!owner->AddChild(explorer)) {  // the owner is full
+      LogError("CreateExplorer: the owner control holds no more children");
+      delete explorer;
+      return nullptr;
+    }
+    return explorer;  // the owner's child: it goes with the owner
+  }
+  korvane::IContractNotes* CreateContractNotes(VLForm*) override { return NotYet<16>("CreateContractNotes"); }
+  korvane::ICustomPlate* CreateCustomPlate(VLForm*) override { return NotYet<17>("CreateCustomPlate"); }
+  korvane::ISelectIcon* CreateSelectIcon(VLForm*) override { return NotYet<18>("CreateSelectIcon"); }
+  korvane::ITextInput* CreateTextInput(VLForm*) override { return NotYet<19>("CreateTextInput"); }
+  korvane::ITickStatistics* CreateTickStatistics(VLForm*) override { return NotYet<20>("CreateTickStatistics"); }
+  korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm*) override {
+    return NotYet<21>("CreateDrawToolsSetting");
+  }
+  korvane::IGriperSetting* CreateGriperSetting(VLForm*) override { return NotYet<22>("CreateGriperSetting"); }
+  korvane::IShapeManager* CreateShapeManager(VLForm*) override { return NotYet<23>("CreateShapeManager"); }
+  korvane::TOpenFile* GetOpenFile() override {
+    if (!OnUiThread("GetOpenFile")) return nullptr;
+    return SharedOpenFile();
+  }
+  platform::gfx::TextFormat* GetTextFormat(float size) override {
+    if (!OnUiThread("GetTextFormat")) return nullptr;
+    return IconFormat(size);
+  }
+  platform::gfx::TextFormat* GetTextFormatEx(int weight, float size) override {
+    if (!OnUiThread("GetTextFormatEx")) return nullptr;
+    return UiFormat(weight, size);
+  }
+  korvane::IQuoteSkin* CreateQuoteSkin(VLForm*) override { return NotYet<27>("CreateQuoteSkin"); }
+  korvane::ILinePreference* CreateLinePreference(VLForm*) override { return NotYet<28>("CreateLinePreference"); }
+  void* Reserved29() override { return NotYet<29>("slot 29"); }
+  korvane::IChooseColor* CreateChooseColor(VLForm* owner) override {
+    if (!OnUiThread("CreateChooseColor")) return nullptr;
+    return new ChooseColorDlg(owner);
+  }
+  korvane::IModifyPrice* CreateModifyPrice(VLForm*) override { return NotYet<31>("CreateModifyPrice"); }
+  korvane::IReviewTrainingDlg* CreateReviewTraining(VLForm*, std::uint8_t) override {
+    return NotYet<32>("CreateReviewTraining");
+  }
+};
+
+}  // namespace
+
+korvane::IFuncFactory* Factory() {
+  static FuncFactory factory;
+  return &factory;
+}
+
+}  // namespace funcpanels
