@@ -95,7 +95,7 @@ bool SimFrontProcess::Start(std::string* error) {
   char c;
   while (true) {
     pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 20000) <= 0 || read(out[0], &c, 1) != 1) break;
+    if (poll(&p, 1, 60000) <= 0 || read(out[0], &c, 1) != 1) break;
     if (c == '\n') break;
     line += c;
   }

@@ -43,7 +43,7 @@ bool SimQuoteServer::Start(std::string* error) {
   args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
   std::string line;
   SimfrontPorts ports;
-  if (!LaunchSimfront(std::move(args), folder_ + "/simfront.err", 20000, &pid_, &line, &ports, error)) return false;
+  if (!LaunchSimfront(std::move(args), folder_ + "/simfront.err", 60000, &pid_, &line, &ports, error)) return false;
   quote_ = ports.quote;
   history_ = ports.history;
   control_ = ports.control;
