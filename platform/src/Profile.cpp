@@ -400,8 +400,15 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 // A temporary file beside the target, written completely, given the old mode
-// and owner, flushed, then renamed over it.
-bool ReplaceFileContents(const std::string& file, std::string_view bytes) {
+// and owner, flushed, then renamed over it; the folder is flushed last so the
+// rename itself survives a power loss.
+bool ReplaceFileContents(const std::string& file, std::string_view bytes, std::string* error, int newMode) {
+  auto failed = [&](const char* what) {
+    const int code = errno;
+    LogErrno(file, what);
+    if (error != nullptr) *error = file + ": " + what + ": " + std::strerror(code);
+    return false;
+  };
   struct stat probe {};
   const bool existed = lstat(file.c_str(), &probe) == 0;
   std::string target = file;
@@ -412,53 +419,37 @@ bool ReplaceFileContents(const std::string& file, std::string_view bytes) {
       target = real;
       std::free(real);
     }
-    if (stat(target.c_str(), &old) != 0) {
-      LogErrno(file, "cannot stat");
-      return false;
-    }
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      LogErrno(file, "not writable");
-      return false;
-    }
+    if (stat(target.c_str(), &old) != 0) return failed("cannot stat");
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed("not writable");
   }
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = dir + "/." + base + ".tmp-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    LogErrno(file, "cannot create a temporary file");
-    return false;
-  }
-  bool ok = WriteAll(fd, std::string(bytes));
-  if (!ok) LogErrno(file, "cannot write the temporary file");
-  if (ok && existed) {
+  if (fd < 0) return failed("cannot create a temporary file");
+  const char* what = nullptr;
+  if (!WriteAll(fd, std::string(bytes))) what = "cannot write the temporary file";
+  if (what == nullptr && existed) {
     // Owner first: changing it may clear set-id bits that fchmod restores.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
       // Not permitted for another owner's file: it becomes ours, keeping
       // its group when we may.
       (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    ok = fchmod(fd, old.st_mode & 07777) == 0;
-    if (!ok) LogErrno(file, "cannot keep the mode");
-  } else if (ok) {
-    ok = fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+    if (fchmod(fd, old.st_mode & 07777) != 0) what = "cannot keep the mode";
+  } else if (what == nullptr) {
+    const mode_t mode = newMode >= 0 ? static_cast<mode_t>(newMode) & 07777 : 0666 & ~CurrentUmask();
+    if (fchmod(fd, mode) != 0) what = "cannot set the mode";
   }
-  if (ok && fsync(fd) != 0) {
-    LogErrno(file, "cannot flush");
-    ok = false;
-  }
-  if (close(fd) != 0 && ok) {
-    LogErrno(file, "cannot close");
-    ok = false;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    LogErrno(file, "cannot replace");
-    ok = false;
-  }
-  if (!ok) {
+  if (what == nullptr && fsync(fd) != 0) what = "cannot flush";
+  if (close(fd) != 0 && what == nullptr) what = "cannot close";
+  if (what == nullptr && rename(temp.c_str(), target.c_str()) != 0) what = "cannot replace";
+  if (what != nullptr) {
+    const int code = errno;
     unlink(temp.c_str());
-    return false;
+    errno = code;
+    return failed(what);
   }
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

@@ -1,8 +1,8 @@
 // Replacing a stored file so that a crash or a kill at any moment leaves
-// either the old file or the new one whole, never a mix: the bytes go to
-// "<path>.tmp", are flushed to the disk, renamed over the file, and the
-// folder is flushed too so the rename itself survives a power loss. The
-// one writer of the server's stores (settings, alerts, kept contracts).
+// either the old file or the new one whole, never a mix: the server stores'
+// (settings, alerts, kept contracts) name for the platform's one atomic
+// writer (temporary file beside it, flushed, renamed over the file, the
+// folder flushed too so the rename itself survives a power loss).
 #pragma once
 #include <sys/types.h>
 

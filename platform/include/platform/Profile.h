@@ -44,8 +44,11 @@ std::vector<std::string> ProfileKeys(const std::string& file, const std::string&
 
 // Replaces a whole file atomically as the profile writes do (temporary file
 // beside it, fsync, rename; an existing file keeps its mode and owner, a
-// link stays a link). False, target untouched and a line on stderr, when any
-// step fails.
-bool ReplaceFileContents(const std::string& file, std::string_view bytes);
+// link stays a link, the folder is flushed after the rename). A new file gets
+// `newMode` (-1: 0666 less the umask). False, target untouched, no temporary
+// left and a line on stderr (the reason also in *error) when any step fails.
+// The one atomic file writer of the client's and the server's stores.
+bool ReplaceFileContents(const std::string& file, std::string_view bytes, std::string* error = nullptr,
+                         int newMode = -1);
 
 }  // namespace platform

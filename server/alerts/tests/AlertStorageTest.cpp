@@ -128,11 +128,16 @@ TEST_F(AlertStorage, AFailedSaveIsReportedAndTriedAgainUntilItSucceeds) {
   ASSERT_EQ(AddAlert(NewAlert("DCE|F|M|2409")), 0);
   const std::uintmax_t one = size();
   ASSERT_GT(one, 0u);
-  fs::create_directories(folder + "/Alerts.dat.tmp");  // no temporary file can be made
+  // No temporary file can be made: a plain file stands where the folder was
+  // (for every user, root included); the folder waits aside.
+  const std::string aside = folder + ".aside";
+  fs::rename(folder, aside);
+  std::ofstream(folder) << "not a folder";
   ASSERT_EQ(AddAlert(NewAlert("DCE|F|M|2501")), 0);
   ASSERT_TRUE(WaitLog("cannot save the alert store")) << Log();
-  EXPECT_EQ(size(), one);
-  fs::remove(folder + "/Alerts.dat.tmp");
+  EXPECT_EQ(fs::file_size(aside + "/Alerts.dat"), one);
+  fs::remove(folder);
+  fs::rename(aside, folder);
   ASSERT_TRUE(WaitLog("the alert store is saved again")) << Log();
   EXPECT_EQ(size(), one + sizeof(TPriceAlert));
 }

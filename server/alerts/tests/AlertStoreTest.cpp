@@ -75,7 +75,8 @@ TEST_F(AlertStoreTest, AlertsAndMessagesReadBackAfterTheyWereSaved) {
   ASSERT_EQ(again.alerts().size(), 2u);
   EXPECT_EQ(+again.FindAlert("ZCE|F|AP|605")->UpperPrice1, 3200);
   EXPECT_EQ(again.messages().size(), 2u);
-  EXPECT_FALSE(fs::exists(folder + "/Alerts.dat.tmp"));
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
 }
 
 TEST_F(AlertStoreTest, PagesContinueAfterTheGivenKeyOrIndex) {
@@ -134,20 +135,21 @@ TEST_F(AlertStoreTest, AnUnwritableStoreIsLoggedAndKeepsTheStoredFile) {
   store.PutAlert(Alert("ZCE|F|AP|605", 3000));
   ASSERT_TRUE(store.SaveAlerts());
   const std::string before = ReadAll(folder + "/Alerts.dat");
-  // The temporary files cannot be created (folders stand in their place;
-  // this holds for every user, root included).
-  fs::create_directories(folder + "/Alerts.dat.tmp");
-  fs::create_directories(folder + "/Messages.dat.tmp");
+  // No temporary file can be created: a plain file stands where the folder
+  // was (this holds for every user, root included); the folder waits aside.
+  const std::string aside = folder + ".aside";
+  fs::rename(folder, aside);
+  std::ofstream(folder) << "not a folder";
   store.PutAlert(Alert("DCE|F|M|2409", 3100));
   EXPECT_FALSE(store.SaveAlerts());
   store.PutMessage(Entry(u"k"));
   EXPECT_FALSE(store.SaveMessagesIfChanged());
   EXPECT_TRUE(store.messagesChanged());  // tried again later
   EXPECT_TRUE(store.alertsChanged());
-  EXPECT_EQ(ReadAll(folder + "/Alerts.dat"), before);
-  EXPECT_NE(Log().find("the stored file is kept"), std::string::npos);
-  fs::remove(folder + "/Messages.dat.tmp");
-  fs::remove(folder + "/Alerts.dat.tmp");
+  EXPECT_EQ(ReadAll(aside + "/Alerts.dat"), before);
+  EXPECT_NE(Log().find("the stored file is kept"), std::string::npos) << Log();
+  fs::remove(folder);
+  fs::rename(aside, folder);
   EXPECT_TRUE(store.SaveMessagesIfChanged());
   EXPECT_TRUE(store.SaveAlerts());
   EXPECT_FALSE(store.alertsChanged());

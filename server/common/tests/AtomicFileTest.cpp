@@ -48,18 +48,16 @@ TEST_F(AtomicFile, ReplacesTheContentAndKeepsTheFilesMode) {
   EXPECT_EQ(ModeOf(file), 0640u);
   ASSERT_TRUE(korvane::files::ReplaceFile(file.string(), "", &error)) << error;
   EXPECT_EQ(ReadAll(file), "");
-  EXPECT_FALSE(fs::exists(root_ / "store.dat.tmp"));
+  for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path(), file) << "left behind";
 }
 
 TEST_F(AtomicFile, AFailureKeepsTheOldFileAndLeavesNoTemporary) {
   std::string error;
-  // The temporary cannot be made: a folder stands in its place.
-  const fs::path kept = root_ / "kept.dat";
-  std::ofstream(kept) << "old";
-  fs::create_directories(root_ / "kept.dat.tmp");
-  EXPECT_FALSE(korvane::files::ReplaceFile(kept.string(), "new", &error));
-  EXPECT_NE(error.find("kept.dat.tmp"), std::string::npos) << error;
-  EXPECT_EQ(ReadAll(kept), "old");
+  // The temporary cannot be made: the folder is missing.
+  const fs::path lost = root_ / "missing" / "kept.dat";
+  EXPECT_FALSE(korvane::files::ReplaceFile(lost.string(), "new", &error));
+  EXPECT_NE(error.find("kept.dat"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(lost));
   // The rename cannot replace: a folder with content stands at the path.
   const fs::path folder = root_ / "folder.dat";
   fs::create_directories(folder);
@@ -68,7 +66,7 @@ TEST_F(AtomicFile, AFailureKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_FALSE(korvane::files::ReplaceFile(folder.string(), "new", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_FALSE(fs::exists(root_ / "folder.dat.tmp"));
+  for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path(), folder) << "left behind";
 }
 
 }  // namespace

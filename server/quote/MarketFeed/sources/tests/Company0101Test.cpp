@@ -146,7 +146,8 @@ TEST_F(Company0101, ContractsFromTheKeptFileAndQuotesFromTheCtpSource) {
     api.SaveContract("SHFE|F|RB|2310", false);
     api.SaveContract("SHFE|F|CU|2309", true);
     EXPECT_EQ(Kept(), "SHFE|F|AU|2310\r\nSHFE|F|CU|2309\r\nSHFE|F|RB|2310\r\nSHFE|W|CU|2309\r\nXXX|F|NONE|2309\r\n");
-    EXPECT_FALSE(fs::exists(folder_ / "config" / "VornApi.Contract.pri.tmp"));
+    for (const auto& e : fs::directory_iterator(folder_ / "config"))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
     api.UnsubscribeAll(&l);
     api.UnregisterSpi(&l);
     api.Stop();

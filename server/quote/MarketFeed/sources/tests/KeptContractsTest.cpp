@@ -67,7 +67,8 @@ TEST(KeptContracts, FlushWritesTheWholeListAndLoadReadsItBack) {
   fresh.Add(std::string(120, 'k'));
   ASSERT_TRUE(fresh.Flush());
   EXPECT_EQ(fresh.Size(), 0u);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
   TKeptContracts reader(path);
   EXPECT_EQ(reader.Load(), (std::vector<std::string>{"DCE|F|a|2309", "SHFE|F|cu|2309", std::string(100, 'k')}));
   // A folder that cannot take the file: false, the set kept.
