@@ -134,13 +134,14 @@ bool FuncPanelsProbeRun(const std::string& line) {
     chooser->ShowAt(200, 150);
     Say("fp trade " + std::to_string(rows));
   } else if (verb == "traderow") {
-    // The rows stand right of the 220-wide tree, 20 high, from y 1.
+    // The rows stand right of the 220-wide tree, 22 high, from y 1; the
+    // click goes to a row's middle.
     VLForm* form = g_trade != nullptr ? FormOf(g_trade) : nullptr;
     if (form == nullptr) {
       Say("fp traderow none");
       return true;
     }
-    const int x = 241, y = 1 + std::atoi(arg.c_str()) * 20 + 10;
+    const int x = 241, y = 1 + std::atoi(arg.c_str()) * 22 + 11;
     for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) Send(form, kind, x, y, 0);
     Say("fp traderow sent");
   } else if (verb == "sel") {
