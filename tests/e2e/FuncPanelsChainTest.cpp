@@ -38,9 +38,9 @@ TEST_F(FuncPanelsChain, ClickOnFirstCopperRowGivesEightThenTenWithClientLinksRec
 
 TEST_F(FuncPanelsChain, SelectionDialogRowsCarryClientLinksRecords) {
   EXPECT_EQ(Ask(std::string("fp sel ") + kCopper, "fp sel "), std::string("fp sel 2 ") + kFirstCopper) << Recent();
-  // Modal: the probe's commands go on inside its loop; Esc closes it.
+  // Modal: the probe's commands go on inside its loop; its close mark ends it.
   const std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("fp selesc", "fp selesc"), "fp selesc sent");
+  EXPECT_EQ(Ask("fp selclose", "fp selclose"), "fp selclose sent");
   EXPECT_TRUE(inst.WaitFor("fp sel closed", since)) << Recent();
 }
 

@@ -4,8 +4,8 @@
 // "fp traderow <n>": a left click on row n, injected as the pointer gives it;
 // the chooser's events come as "fp tradeevent <event> [<record's code>]".
 // "fp sel <commodity>": the contract selection dialog filled the same way
-// ("fp sel <rows> <code of row 0's record>"), then shown modal; "fp selesc"
-// presses Esc on it, and "fp sel closed" follows its close.
+// ("fp sel <rows> <code of row 0's record>"), then shown modal; "fp selclose"
+// clicks its close mark, and "fp sel closed" follows its close.
 #include "FuncPanelsProbe.h"
 
 #include <cstdlib>
@@ -157,13 +157,17 @@ bool FuncPanelsProbeRun(const std::string& line) {
     sel->ShowModal();  // the probe's commands go on inside its loop
     g_sel = nullptr;
     Say("fp sel closed");
-  } else if (verb == "selesc") {
+  } else if (verb == "selclose") {
+    // A click on the close mark, 30 wide at the title bar's right end (4 in
+    // from the edge): the pointer goes to the window under it, whichever
+    // window holds the keyboard.
     VLForm* form = g_sel != nullptr ? FormOf(g_sel) : nullptr;
     if (form != nullptr) {
-      Send(form, Kind::KeyDown, 0, 0, VK_ESCAPE);
-      Send(form, Kind::KeyUp, 0, 0, VK_ESCAPE);
+      unsigned w = 0, h = 0;
+      form->GetSize(w, h);
+      for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) Send(form, kind, int(w) - 20, 15, 0);
     }
-    Say(std::string("fp selesc ") + (form != nullptr ? "sent" : "none"));
+    Say(std::string("fp selclose ") + (form != nullptr ? "sent" : "none"));
   } else {
     Say("fp unknown " + verb);
   }
