@@ -81,6 +81,10 @@ tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoe
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"
+# FuncPanels: frame messages posted from four threads while the UI thread
+# drains them, and the dialogs drawn with Pango (see tsan.supp for its
+# font-matching thread).
+tsan_tests+=";funcpanels_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

@@ -4,8 +4,9 @@
 // then reads commands, one a line, from the FIFO <root>/probe.in and answers
 // on the FIFO <root>/probe.out. Commands run on the UI thread. With
 // ClientLink installed it also records ClientLink's callbacks and answers
-// "lk ..." commands (LinkProbe.cpp), and "qb ..." commands through QuoteBoard
-// (QuoteBoardProbe.cpp).
+// "lk ..." commands (LinkProbe.cpp), "qb ..." commands through QuoteBoard
+// (QuoteBoardProbe.cpp) and "fp ..." commands through FuncPanels
+// (FuncPanelsProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <korvane/vorn/VCEdit.h>
 
 #include "platform/Codepage.h"
+#include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
 #include "QuoteBoardProbe.h"
 #include "platform/Process.h"
@@ -531,6 +533,7 @@ void Run(const std::string& line) {
         (zone != nullptr && g_shell->SaveFrameLayout(zone, "after close") ? "1" : "0"));
   } else if (LinkProbeRun(line)) {
   } else if (QuoteBoardProbeRun(line)) {
+  } else if (FuncPanelsProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -596,6 +599,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->AddFrameEventSink(&g_sink);
   LinkProbeAttach(loader, Say);
   QuoteBoardProbeAttach(loader, Say);
+  FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);
