@@ -78,14 +78,9 @@ void FormPos(VLCtrl* ctrl, float& x, float& y) {
 }
 
 void Click(VLCtrl* ctrl, unsigned short) {
-  float x, y, w, h;
-  FormPos(ctrl, x, y);
+  float w, h;
   ctrl->GetSize(w, h);
-  VLForm* form = ctrl->GetOwnerForm();
-  const int cx = int(x + w / 2), cy = int(y + h / 2);
-  vorntest::MouseMove(form, cx, cy);
-  vorntest::MouseDown(form, cx, cy);
-  vorntest::MouseUp(form, cx, cy);
+  ClickAt(ctrl, w / 2, h / 2);
 }
 
 void ClickAt(VLCtrl* ctrl, float lx, float ly) {
@@ -99,13 +94,11 @@ void ClickAt(VLCtrl* ctrl, float lx, float ly) {
 }
 
 void DoubleClick(VLCtrl* ctrl, float lx, float ly) {
+  ClickAt(ctrl, lx, ly);
   float x, y;
   FormPos(ctrl, x, y);
   VLForm* form = ctrl->GetOwnerForm();
   const int cx = int(x + lx), cy = int(y + ly);
-  vorntest::MouseMove(form, cx, cy);
-  vorntest::MouseDown(form, cx, cy);
-  vorntest::MouseUp(form, cx, cy);
   vorntest::MouseDown(form, cx, cy, 1, 2);
   vorntest::MouseUp(form, cx, cy);
 }
