@@ -95,7 +95,10 @@ void HubTest::Loader::FreePluginApi(const wchar_t* name, void* api) {
 // ---- HubTest ----
 
 void HubTest::SetUp() {
-  root = (fs::temp_directory_path() / ("korvane-hub-" + std::to_string(::getpid()) + "-" +
+  // A folder of its own per run: a repeated test must not get back the
+  // adapters dlopen still holds from the last run under the same path.
+  static int run = 0;
+  root = (fs::temp_directory_path() / ("korvane-hub-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
              .string();
   fs::remove_all(root);

@@ -173,7 +173,13 @@ TEST_F(HubTest, MalformedEventSweepKeepsTheHubServing) {
   Cmd("login 1 0");
   Cmd("raw 1 52 " + std::to_string(sizeof error) + " Y 0 " + Hex(&error, sizeof error));
   EXPECT_TRUE(recorder.WaitCount(52, errors + 2));
-  EXPECT_TRUE(recorder.Count(5) > before || Occurrences(Trace(), "Close 10") == 1);
+  // A refused login is closed by the hub's worker, after the events above.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  auto taken = [&] { return recorder.Count(5) > before || Occurrences(Trace(), "Close 10") > 0; };
+  while (!taken() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(taken()) << Trace();
+  EXPECT_LE(Occurrences(Trace(), "Close 10"), 1);
 }
 
 TEST_F(HubTest, ShutDownClosesAndHandsBackEveryAdapterAndWritesTheParameters) {
