@@ -58,7 +58,7 @@ class Swatch : public VLCtrl {
 std::wstring ColourRow(int row, std::uint32_t rgb) {
   wchar_t text[96];
   const std::wstring name = Text(kNames[row].text, kNames[row].fallback);
-  std::swprintf(text, 96, L"%-24ls  #%06X", name.c_str(), unsigned(rgb & 0xFFFFFF));
+  std::swprintf(text, 96, L"#%06X   %ls", unsigned(rgb & 0xFFFFFF), name.c_str());
   return text;
 }
 

@@ -31,6 +31,8 @@ class TableView : public VLCtrl {
   void ScrollTo(size_t row);
   size_t TopRow() const { return top_; }
   int ViewRows() const;
+  // Paints the table into a target at its origin (benchmarks, snapshots).
+  void Paint(void* target) { OnDraw(target, 1); }
   std::function<Cell(size_t row, int column)> cell;
   std::function<bool(unsigned vkey)> onKey;  // keys the table does not use
 
