@@ -12,7 +12,7 @@ namespace funcpanels {
 
 namespace {
 
-constexpr int kWidth = 420, kHeight = 360;
+constexpr int kWidth = 460, kHeight = 360;
 
 struct Unit {
   int text;
