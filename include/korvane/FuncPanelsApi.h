@@ -373,11 +373,14 @@ class IChooseColor {
   ~IChooseColor() = default;
 };
 
-// Quote skin dialog: edits `count` bytes of colour sets (QuoteColourSet) in
-// place; modal.
+// Quote skin dialog, modal. `sets` is QuoteBoard's block of colour sets
+// (QuoteColourSet each, kSkinSet... below), `count` its size in bytes; the
+// dialog edits the dark set when `dark`, else the light set, and writes it
+// in place on OK only (true); the defaults are offered when the block
+// holds them.
 class IQuoteSkin {
  public:
-  virtual bool Show(void* sets, int count, bool light) = 0;                                      // 0
+  virtual bool Show(void* sets, int count, bool dark) = 0;                                       // 0
 
  protected:
   ~IQuoteSkin() = default;
@@ -385,18 +388,20 @@ class IQuoteSkin {
 
 // ---- Plate dialogs -----------------------------------------------------------
 
-// Plate entry editor. Modes 0..3; counts are unsigned bytes (mode 1 takes at
-// most 20). GetEntries hands back: mode 0 the checked entries, 1 and 3 all,
-// 2 none.
+// Plate entry editor, modal. Modes: 0 check list, 1 self-plate editor (at
+// most 20 entries), 2 pick one, 3 check list. Counts are clamped to 0..255
+// (a larger count is logged). GetEntries hands back (out null: counts):
+// mode 0 the checked entries, 1 and 3 all, 2 none; the callback runs on OK,
+// before ShowModal returns.
 class ICustomPlate;
 typedef void (*CustomPlateCallback)(void* data, ICustomPlate* dialog);
 class ICustomPlate {
  public:
   virtual void SetMode(int mode) = 0;                                                            // 0
   virtual void SetTitle(const wchar_t* title) = 0;                                               // 1 at most 120
-  virtual void SetEntries(const SelfPlateEntry* entries, std::uint8_t count) = 0;                // 2
+  virtual void SetEntries(const SelfPlateEntry* entries, int count) = 0;                         // 2
   virtual void SetCallback(CustomPlateCallback callback, void* data) = 0;                        // 3
-  virtual int GetEntries(SelfPlateEntry* out, std::uint8_t max) = 0;                             // 4
+  virtual int GetEntries(SelfPlateEntry* out, int max) = 0;                                      // 4
   virtual bool GetPicked(SelfPlateEntry* out) = 0;                                               // 5
   virtual void ShowModal() = 0;                                                                  // 6
 
@@ -624,6 +629,12 @@ class IModifyPrice {
 
 // ---- Panels ------------------------------------------------------------------
 
+// Tick statistics (one dialog for the process; a later CreateTickStatistics
+// closes it for its former owner, whose close callback runs, and clears the
+// callbacks). SetTicks copies the rows under the dialog's lock and posts
+// them; every callback runs on the UI thread. A closed dialog ignores calls
+// until it is created again. The range callback gets the interval's times
+// and may write their dates; its value is the number of rows in it.
 typedef void (*TickStatFlagFn)(void* user, int flag);
 typedef void (*TickStatRangeFn)(void* user, SYSTEMTIME* start, SYSTEMTIME* end, std::int64_t value);
 class ITickStatistics {
@@ -642,9 +653,11 @@ class ITickStatistics {
   ~ITickStatistics() = default;
 };
 
-// Review training. Events: 0 start date changed, 1 play, 2 pause, 4 closed,
-// 5..8 the order buttons, 9 trade parameters, 10 statistic, 11 seek released,
-// 12 preview moved.
+// Review training (one dialog for the process; a later CreateReviewTraining
+// closes it for its former owner, who gets event 4). Events: 0 start date
+// changed, 1 play, 2 pause, 4 closed, 5..8 the order buttons, 9 trade
+// parameters, 10 statistic, 11 seek released, 12 preview moved. Order rows
+// are QuoteHubApi.h's TReviewOrder.
 class IReviewTrainingDlg;
 typedef void (*ReviewTrainingCallback)(void* user, IReviewTrainingDlg* dialog, int event);
 class IReviewTrainingDlg {
@@ -676,6 +689,31 @@ class IReviewTrainingDlg {
  protected:
   ~IReviewTrainingDlg() = default;
 };
+
+// ---- quote dialogs ----
+// Constants of the quote dialogs (skin, plates, periods, option strategies).
+
+// The skin block: the dark set, the light set, then their defaults.
+inline constexpr int kSkinSetSize = 243;
+inline constexpr int kSkinDarkSet = 0, kSkinLightSet = 1, kSkinDarkDefaults = 2, kSkinLightDefaults = 3;
+// The size setting's range (QuoteColourSet::SizeSetting).
+inline constexpr int kSkinSizeMin = 20, kSkinSizeMax = 50;
+
+// ICustomPlate: the self-plate editor's limit and every mode's.
+inline constexpr int kSelfPlateMax = 20;
+inline constexpr int kPlateEntriesMax = 255;
+
+// ICustomPeriod: kinds 0 seconds, 1 minutes, 2 days, 3 hours; at most five
+// periods of 1 to 1440 units (hours at most 24).
+inline constexpr int kCustomPeriodMax = 5;
+inline constexpr int kCustomPeriodCountMax = 1440;
+inline constexpr int kCustomPeriodHoursMax = 24;
+
+// The option strategies IOptionStrategyDlg offers, in the option grid's
+// catalogue order; the callback gets one of these ids.
+inline constexpr int kOptionStrategyCount = 17;
+inline constexpr int kOptionStrategyIds[kOptionStrategyCount] = {16, 0, 4, 5, 1, 10, 8, 11, 9,
+                                                                  2, 3, 7, 6, 12, 13, 14, 15};
 
 // ---- Browser -----------------------------------------------------------------
 

@@ -1,12 +1,15 @@
 // FuncPanels' contract choosers in the whole chain: simfront's instruments
 // reach the client through ServiceHost and ClientLink, the probe fills both
 // choosers from ClientLink's records, and a click injected on the trade
-// chooser's window chooses SHFE's first copper contract.
+// chooser's window chooses SHFE's first copper contract. The tick statistics
+// dialog gets a panel page's ticks on ClientLink's reader thread: the rows
+// are simfront's trades of the contract.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Chain.h"
+#include "PriceWalk.h"
 
 namespace {
 
@@ -42,6 +45,26 @@ TEST_F(FuncPanelsChain, SelectionDialogRowsCarryClientLinksRecords) {
   const std::size_t since = inst.Seen().size();
   EXPECT_EQ(Ask("fp selclose", "fp selclose"), "fp selclose sent");
   EXPECT_TRUE(inst.WaitFor("fp sel closed", since)) << Recent();
+}
+
+TEST_F(FuncPanelsChain, TickDialogRowsAreSimfrontsTradesHandedOverOnTheReaderThread) {
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask(std::string("fp ticks ") + kFirstCopper, "fp ticks asked"), "fp ticks asked 0") << Recent();
+  // Each simfront step trades every contract once at its walk's price
+  // (copper: tick 10, base 68000) with the walk's volume.
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  constexpr int kTrades = 5;
+  std::string trades;
+  for (int i = 0; i < kTrades; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    walk.Step();
+    trades += " " + e2e::PriceText(double(walk.price()) * 10) + "/" + std::to_string(walk.StepVolume());
+  }
+  const std::string passed = "fp ticks passed " + std::to_string(kTrades);
+  ASSERT_TRUE(inst.WaitFor(passed, since, true)) << Recent() << inst.Logs();
+  EXPECT_EQ(Lines(passed, since).front(), passed + trades) << Recent();
+  // The dialog took the rows on the UI thread and told the range it found.
+  ASSERT_TRUE(inst.WaitFor("fp tickrange " + std::to_string(kTrades) + " ui", since, true)) << Recent();
 }
 
 }  // namespace

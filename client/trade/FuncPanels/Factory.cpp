@@ -7,7 +7,10 @@
 #include "GridDialogs.h"
 #include "MessageBox.h"
 #include "Panels.h"
+#include "QuoteDialogs.h"
+#include "ReviewTraining.h"
 #include "SelContract.h"
+#include "TickStatistics.h"
 #include "TradeSelContract.h"
 
 namespace funcpanels {
@@ -47,7 +50,10 @@ class FuncFactory final : public korvane::IFuncFactory {
     return new BaseFrame(owner, kind);
   }
   korvane::IModifyParam* CreateModifyParam(VLForm*) override { return NotYet<5>("CreateModifyParam"); }
-  korvane::ICustomPeriod* GetCustomPeriodDlg(VLForm*) override { return NotYet<6>("GetCustomPeriodDlg"); }
+  korvane::ICustomPeriod* GetCustomPeriodDlg(VLForm* owner) override {
+    if (!OnUiThread("GetCustomPeriodDlg")) return nullptr;
+    return new CustomPeriodDlg(owner);
+  }
   korvane::IAppendKLine* CreateAppendKLine(std::uint8_t mode, bool presetContract, bool secondBoxTicked,
                                            VLForm* owner, std::uint8_t altTitle) override {
     if (!OnUiThread("CreateAppendKLine")) return nullptr;
@@ -60,7 +66,10 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("GetSaveFileSel")) return nullptr;
     return SharedSaveFileSel();
   }
-  korvane::IOptionStrategyDlg* GetOptionStrategyDlg(VLForm*) override { return NotYet<12>("GetOptionStrategyDlg"); }
+  korvane::IOptionStrategyDlg* GetOptionStrategyDlg(VLForm* owner) override {
+    if (!OnUiThread("GetOptionStrategyDlg")) return nullptr;
+    return new OptionStrategyDlg(owner);
+  }
   korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm*) override {
     return NotYet<13>("CreateIntervalStatistics");
   }
@@ -76,11 +85,20 @@ class FuncFactory final : public korvane::IFuncFactory {
     }
     return explorer;  // the owner's child: it goes with the owner
   }
-  korvane::IContractNotes* CreateContractNotes(VLForm*) override { return NotYet<16>("CreateContractNotes"); }
-  korvane::ICustomPlate* CreateCustomPlate(VLForm*) override { return NotYet<17>("CreateCustomPlate"); }
+  korvane::IContractNotes* CreateContractNotes(VLForm* owner) override {
+    if (!OnUiThread("CreateContractNotes")) return nullptr;
+    return new ContractNotesDlg(owner);
+  }
+  korvane::ICustomPlate* CreateCustomPlate(VLForm* owner) override {
+    if (!OnUiThread("CreateCustomPlate")) return nullptr;
+    return new CustomPlateDlg(owner);
+  }
   korvane::ISelectIcon* CreateSelectIcon(VLForm*) override { return NotYet<18>("CreateSelectIcon"); }
   korvane::ITextInput* CreateTextInput(VLForm*) override { return NotYet<19>("CreateTextInput"); }
-  korvane::ITickStatistics* CreateTickStatistics(VLForm*) override { return NotYet<20>("CreateTickStatistics"); }
+  korvane::ITickStatistics* CreateTickStatistics(VLForm* owner) override {
+    if (!OnUiThread("CreateTickStatistics")) return nullptr;
+    return TickStatistics::Instance().Open(owner);
+  }
   korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm*) override {
     return NotYet<21>("CreateDrawToolsSetting");
   }
@@ -98,7 +116,10 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("GetTextFormatEx")) return nullptr;
     return UiFormat(weight, size);
   }
-  korvane::IQuoteSkin* CreateQuoteSkin(VLForm*) override { return NotYet<27>("CreateQuoteSkin"); }
+  korvane::IQuoteSkin* CreateQuoteSkin(VLForm* owner) override {
+    if (!OnUiThread("CreateQuoteSkin")) return nullptr;
+    return new QuoteSkinDlg(owner);
+  }
   korvane::ILinePreference* CreateLinePreference(VLForm*) override { return NotYet<28>("CreateLinePreference"); }
   void* Reserved29() override { return NotYet<29>("slot 29"); }
   korvane::IChooseColor* CreateChooseColor(VLForm* owner) override {
@@ -106,8 +127,9 @@ class FuncFactory final : public korvane::IFuncFactory {
     return new ChooseColorDlg(owner);
   }
   korvane::IModifyPrice* CreateModifyPrice(VLForm*) override { return NotYet<31>("CreateModifyPrice"); }
-  korvane::IReviewTrainingDlg* CreateReviewTraining(VLForm*, std::uint8_t) override {
-    return NotYet<32>("CreateReviewTraining");
+  korvane::IReviewTrainingDlg* CreateReviewTraining(VLForm* owner, std::uint8_t mode) override {
+    if (!OnUiThread("CreateReviewTraining")) return nullptr;
+    return ReviewTraining::Instance().Open(owner, mode);
   }
 };
 

@@ -12,6 +12,7 @@ class TModuleLoaderApi;
 class ILangPack;
 namespace korvane {
 class IMainShellApi;
+class IQuickData;
 }
 
 namespace funcpanels {
@@ -23,6 +24,8 @@ struct Context {
   TModuleLoaderApi* loader = nullptr;
   ILangPack* lang = nullptr;
   korvane::IMainShellApi* shell = nullptr;
+  // MacroKeys, fetched through the loader at first use unless set.
+  korvane::IQuickData* macros = nullptr;
   std::string installDir;    // the installation root, no trailing '/'
   std::string settingsPath;  // config/FuncPanels/FuncPanels.pri
 };

@@ -6,8 +6,16 @@
 // "fp sel <commodity>": the contract selection dialog filled the same way
 // ("fp sel <rows> <code of row 0's record>"), then shown modal; "fp selclose"
 // clicks its close mark, and "fp sel closed" follows its close.
+// "fp ticks <contract>": the tick statistics dialog on the main form and a
+// panel page on the contract whose ticks ('0') are handed to SetTicks on
+// ClientLink's reader thread, as the quote panel does: "fp ticks passed <n>
+// <price>/<volume> ..." for each gathered answer; the dialog's range
+// callback says "fp tickrange <rows> <ui|other> <start> <end>". "fp
+// tickquery" asks the page's ticks again ('1').
 #include "FuncPanelsProbe.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -17,6 +25,7 @@
 #include <korvane/ClientLinkRefData.h>
 #include <korvane/FuncPanelsApi.h>
 #include <korvane/PluginApi.h>
+#include <korvane/QuoteHubApi.h>
 #include <korvane/VornLib.h>
 
 #include "platform/window/Window.h"
@@ -31,6 +40,56 @@ korvane::ISelContract* g_sel = nullptr;         // while shown
 
 void Say(const std::string& line) {
   if (g_say) g_say(line);
+}
+
+// The tick dialog, read by the reader thread's callback.
+std::atomic<korvane::ITickStatistics*> g_ticks{nullptr};
+constexpr const char* kTickPage = "FPTICKS";
+
+void PutText(void* field, const std::string& text) {
+  auto* bytes = static_cast<unsigned char*>(field);
+  for (std::size_t i = 0; i < text.size() && i < 20; ++i) {
+    const char16_t c = char16_t(text[i]);
+    std::memcpy(bytes + 2 * i, &c, 2);
+  }
+}
+
+// The panel page's ticks turned into the dialog's rows on ClientLink's
+// reader thread, as the quote panel hands them over.
+class TickFeed : public korvane::IQuoteDataCenterSpi {
+ public:
+  void OnDealTicks(const char* key, const void* ticks, std::uint32_t n, bool gathered, bool flag,
+                   std::int32_t) override {
+    korvane::ITickStatistics* dialog = g_ticks.load();
+    if (dialog == nullptr || !gathered || key == nullptr || std::strcmp(key, kTickPage) != 0) return;
+    std::vector<korvane::TickStatRow> rows(n);
+    std::string line = "fp ticks passed " + std::to_string(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      korvane::TDealTick t;
+      std::memcpy(&t, static_cast<const char*>(ticks) + i * sizeof t, sizeof t);
+      korvane::TickStatRow& r = rows[i];
+      r.Time = t.DateTimeStamp;
+      char price[32];
+      std::snprintf(price, sizeof price, "%g", t.Price);
+      PutText(r.Price, price);
+      PutText(r.Volume, std::to_string(t.Volume));
+      PutText(r.OpenInterestChange, std::to_string(t.InterestChange));
+      r.Kind = t.Class;
+      r.PriceDirection = t.PriceMark;
+      r.VolumeDirection = t.Side;
+      line += std::string(" ") + price + "/" + std::to_string(t.Volume);
+    }
+    dialog->SetTicks(rows.data(), int(n), flag ? 0 : 1);
+    Say(line);
+  }
+};
+TickFeed g_tickFeed;
+bool g_tickFeedOn = false;
+
+std::string Clock(const SYSTEMTIME& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond));
+  return text;
 }
 
 korvane::IClientLink* Link() {
@@ -157,6 +216,35 @@ bool FuncPanelsProbeRun(const std::string& line) {
     sel->ShowModal();  // the probe's commands go on inside its loop
     g_sel = nullptr;
     Say("fp sel closed");
+  } else if (verb == "ticks") {
+    korvane::IClientLink* link = Link();
+    if (!g_tickFeedOn && link != nullptr) {
+      link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(&g_tickFeed));
+      g_tickFeedOn = true;
+    }
+    korvane::ITickStatistics* dialog = factory->CreateTickStatistics(g_main);
+    dialog->SetTitle(Wide(arg).c_str());
+    dialog->SetCloseCallback(nullptr, [](void*, int) {
+      g_ticks = nullptr;
+      Say("fp tickclosed");
+    });
+    dialog->SetRangeCallback(nullptr, [](void*, SYSTEMTIME* start, SYSTEMTIME* end, std::int64_t rows) {
+      Say("fp tickrange " + std::to_string(rows) + (VL_IsMainThread() ? " ui " : " other ") + Clock(*start) + " " +
+          Clock(*end));
+    });
+    dialog->SetFuturesFlag(1);
+    dialog->Show();
+    g_ticks = dialog;
+    char page[22] = {'P'};
+    std::strncpy(page + 1, kTickPage, 20);
+    char deal[122] = {};
+    std::strncpy(deal, arg.c_str(), 100);
+    std::strncpy(deal + 101, kTickPage, 20);
+    const int rc = link == nullptr ? -1 : link->CreatePage(page) | link->GetDealStat(deal) | link->PanelTicks(kTickPage, '0');
+    Say("fp ticks asked " + std::to_string(rc));
+  } else if (verb == "tickquery") {
+    korvane::IClientLink* link = Link();
+    Say("fp tickquery " + std::to_string(link != nullptr ? link->PanelTicks(kTickPage, '1') : -1));
   } else if (verb == "selclose") {
     // A click on the close mark, 30 wide at the title bar's right end (4 in
     // from the edge): the pointer goes to the window under it, whichever
