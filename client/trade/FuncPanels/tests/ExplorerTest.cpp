@@ -58,12 +58,14 @@ class ExplorerTest : public fptest::Test {
     funcpanels::SetPostPageLifetime(60000);
     fptest::Test::TearDown();
   }
-  // The recorded calls once `count` arrived (the opener runs on its own).
+  // The recorded calls once `count` arrived (the opener runs on its own and
+  // writes its line piece by piece: a line counts once it has its end).
   std::vector<std::string> Calls(size_t count) {
     std::vector<std::string> lines;
     for (int i = 0; i < 3000; ++i) {  // up to 30 s on a busy machine
       lines.clear();
-      std::istringstream in(ReadAll(record_));
+      const std::string text = ReadAll(record_);
+      std::istringstream in(text.substr(0, text.rfind('\n') + 1));
       for (std::string l; std::getline(in, l);) lines.push_back(l);
       if (lines.size() >= count) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
