@@ -66,7 +66,14 @@ TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
 
 TEST_F(QuoteBoardChain, ToolBarGlyphShowsTheIconFontsInk) {
   ASSERT_EQ(Ask("qb glyph", "qb glyph"), "qb glyph 1");
-  const std::string line = Ask("qb glyphink", "qb glyphink");
+  // The bar is rebuilt and the main window shown on the UI loop's own time:
+  // ask until the button shows.
+  std::string line;
+  for (int i = 0; i < 400; ++i) {
+    line = Ask("qb glyphink", "qb glyphink");
+    if (line != "qb glyphink none") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   std::istringstream in(line.substr(std::string("qb glyphink ").size()));
   std::string family, ref;
   int width = 0, height = 0, count = 0, refWidth = 0, refHeight = 0, refCount = 0;
