@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "WindowInternal.h"
 #include "platform/Codepage.h"
@@ -238,9 +239,23 @@ unsigned GetDoubleClickTime() { return 500; }
 
 // ---- Monitors --------------------------------------------------------------------
 
+namespace {
+std::mutex g_layoutLock;               // guards g_layout
+std::vector<MonitorInfo> g_layout;     // SetMonitorLayout's list; empty: the desktop's
+}  // namespace
+
+void SetMonitorLayout(std::vector<MonitorInfo> monitors) {
+  std::lock_guard<std::mutex> guard(g_layoutLock);
+  g_layout = std::move(monitors);
+}
+
 std::vector<MonitorInfo> GetMonitors() {
   std::vector<MonitorInfo> out;
   if (!IsStarted()) return out;
+  {
+    std::lock_guard<std::mutex> guard(g_layoutLock);
+    if (!g_layout.empty()) return g_layout;
+  }
   const int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
     SDL_Rect b{}, u{};

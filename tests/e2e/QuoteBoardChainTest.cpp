@@ -1,13 +1,15 @@
 // QuoteBoard in the whole chain: the shipped plate tree of the access
 // settings (AccessGateway) -> ServiceHost -> ClientLink -> QuoteBoard, loaded
 // once ClientLink's data is ready; the quote settings block set through
-// ClientLink reaches QuoteBoard.
+// ClientLink reaches QuoteBoard; a drawing-tool glyph on MainShell's tool bar
+// is drawn from the icon font QuoteBoard loaded.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -60,6 +62,31 @@ TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
 TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {
   EXPECT_EQ(Ask("qb block5 2", "qb block5"), "qb block5 0");
   EXPECT_TRUE(WaitForLog(inst, "quote settings block: enter 2")) << BoardLog(inst) << inst.Logs();
+}
+
+TEST_F(QuoteBoardChain, ToolBarGlyphShowsTheIconFontsInk) {
+  ASSERT_EQ(Ask("qb glyph", "qb glyph"), "qb glyph 1");
+  // The bar is rebuilt and the main window shown on the UI loop's own time:
+  // ask until the button shows.
+  std::string line;
+  for (int i = 0; i < 400; ++i) {
+    line = Ask("qb glyphink", "qb glyphink");
+    if (line != "qb glyphink none") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::istringstream in(line.substr(std::string("qb glyphink ").size()));
+  std::string family, ref;
+  int width = 0, height = 0, count = 0, refWidth = 0, refHeight = 0, refCount = 0;
+  in >> family >> width >> height >> count >> ref >> refWidth >> refHeight >> refCount;
+  ASSERT_EQ(ref, "ref") << line << "\n" << Recent();
+  // The desktop finds the code point in QuoteBoard's font, not in a fallback.
+  EXPECT_EQ(family, "iconfont") << line;
+  // What shows is that glyph's shape: the box and amount of its ink match the
+  // glyph drawn alone (a missing-glyph box or another font's glyph would not).
+  ASSERT_GT(refCount, 10) << line;
+  EXPECT_NEAR(width, refWidth, 2) << line;
+  EXPECT_NEAR(height, refHeight, 2) << line;
+  EXPECT_NEAR(count, refCount, refCount / 4) << line;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "BoardContext.h"
 #include "D2dPainter.h"
+#include "EditControls.h"
 #include "PlateDialogs.h"
 #include "PlateManager.h"
 #include "QuoteSkin.h"
@@ -34,6 +35,16 @@ float Measure(const std::wstring& text) {
 
 PlateControl::PlateControl(IPlateHost* host) : host_(host) {
   for (const auto& [field, text] : kSortTabs) sortTabs_.push_back({field, Text(text), Measure(Text(text))});
+  rename_ = new QuoteEdit();  // the bar's child: deleted with it
+  AddChild(rename_);
+  rename_->Hide();
+  rename_->SetImmEnable(1);
+  rename_->SetOnKillFocus(static_cast<VCCallback*>(this), static_cast<VCOnNotify>(&PlateControl::OnRenameDone));
+}
+
+PlateControl::~PlateControl() {
+  // The edit goes with the bar's base; its focus loss must not call back here.
+  rename_->SetOnKillFocus(nullptr, nullptr);
 }
 
 void PlateControl::SetCurrent(PlateInfo* plate, std::int64_t subIndex) {
@@ -80,6 +91,7 @@ void PlateControl::Layout() {
 }
 
 void PlateControl::SwitchPlate(int plateClass, const char* key, const char* commodity) {
+  if (rename_->IsFocus()) rename_->KillFocus();  // ends a rename in progress
   plateClass_ = plateClass;
   PlateManager& m = PlateManager::Instance();
   std::vector<PlateInfo*> candidates;
@@ -137,7 +149,7 @@ void PlateControl::SwitchPlate(int plateClass, const char* key, const char* comm
 }
 
 void PlateControl::OpenSelfPlateEditor() {
-  RunSelfPlateEditor();
+  SelfPlatePickDlg().Show();
   PlateManager::Instance().ReloadSelfRows();
   RelayBroadcast(kMsgPlatesChanged, nullptr, 0);
 }
@@ -184,6 +196,7 @@ int PlateControl::SubTabAt(int x) const {
 
 void PlateControl::OnDraw(void* target, char) {
   Layout();
+  // The rename edit, a child, draws itself after the bar.
   D2dPainter painter(target);
   const QuoteSkinConfig& skin = QuoteSkinConfig::Instance();
   platform::gfx::TextFormat* format = skin.Format(kTabFormat);
@@ -360,7 +373,7 @@ void PlateControl::OnMouseDown(unsigned short keys, int x, int y) {
 void PlateControl::OnMenuItem(const QMenuItem* item) {
   if (!item || !current_) return;
   if (item->Id == kOuterMenuItem) {
-    RunOuterPlatePopup();
+    HideCommodityDlg().Show();
     SwitchPlate(kClassOuter, nullptr, nullptr);
     host_->Relayout(true);
     return;
@@ -384,6 +397,42 @@ void PlateControl::OnMenuItem(const QMenuItem* item) {
   SetCurrent(static_cast<PlateInfo*>(item->Data), 0);
   Redraw();
   host_->Relayout(true);
+}
+
+void PlateControl::OnMouseDbClk(unsigned short keys, int x, int y) {
+  if (!(keys & MK_LBUTTON) || y > 24 || !current_ || !current_->IsUserRows || current_->SubPlates.empty()) return;
+  PlateInfo* sub = GetCurrentPlate();
+  if (!sub || !sub->IsUserRows) return;
+  const int tab = SubTabAt(x);
+  if (tab < 0 || tab >= static_cast<int>(current_->SubPlates.size())) return;  // the "..." tab or none
+  float left = kSubStart;
+  for (int i = 0; i < tab; ++i) left += current_->SubPlates[static_cast<std::size_t>(i)]->NameWidth + 24;
+  renameIndex_ = tab;
+  rename_->SetPos(left, 0);
+  rename_->SetSize(sub->NameWidth + 24, kRow);
+  rename_->Show();
+  rename_->SetFocus();
+  rename_->SetText(sub->Name);
+  rename_->SelectAll();
+  Redraw();
+}
+
+void PlateControl::OnRenameDone(void*) {
+  if (!current_ || renameIndex_ < 0 || renameIndex_ >= static_cast<int>(current_->SubPlates.size())) return;
+  wchar_t text[21] = {};
+  rename_->GetText(text, 21);
+  PlateInfo* sub = current_->SubPlates[static_cast<std::size_t>(renameIndex_)].get();
+  CopyName(sub->Name, 51, text);
+  sub->NameWidth = Measure(sub->Name);
+  PlateManager& m = PlateManager::Instance();
+  const std::string key = sub->KeyText();
+  for (korvane::SelfPlateEntry& e : m.selfPlates())
+    if (EntryKey(e) == key) e = MakeSelfEntry(key, sub->Name, e.Visible != 0, e.IsSystem != 0);
+  renameIndex_ = -1;
+  rename_->Hide();
+  Redraw();
+  m.SaveSelfPlates();
+  m.SaveSelfPlateNames();
 }
 
 }  // namespace quoteboard

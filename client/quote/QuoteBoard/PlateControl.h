@@ -10,10 +10,12 @@
 
 #include "MsgRelay.h"
 #include "QMenuForm.h"
+#include "korvane/VornCtrl.h"
 
 namespace quoteboard {
 
 struct PlateInfo;
+class QuoteEdit;
 
 // What the bar asks of the quote grid facade that holds it.
 class IPlateHost {
@@ -34,9 +36,10 @@ class IPlateHost {
   ~IPlateHost() = default;
 };
 
-class PlateControl final : public QBaseCtrl, public QMenuSpi {
+class PlateControl final : public QBaseCtrl, public QMenuSpi, public VCCallback {
  public:
   explicit PlateControl(IPlateHost* host);
+  ~PlateControl() override;
 
   void SwitchPlate(int plateClass, const char* key, const char* commodity);
   void SetCurrent(PlateInfo* plate, std::int64_t subIndex);
@@ -45,12 +48,16 @@ class PlateControl final : public QBaseCtrl, public QMenuSpi {
   bool IsMainPlate() const;
   void Layout();
   void OpenSelfPlateEditor();
+  // Ends a rename: the edit box lost the focus.
+  void OnRenameDone(void* edit);
 
   PlateInfo* current() const { return current_; }
   std::int64_t subIndex() const { return subIndex_; }
   int plateClass() const { return plateClass_; }
   const std::vector<PlateInfo*>& firstRow() const { return firstRow_; }
   const std::vector<PlateInfo*>& overflow() const { return overflow_; }
+  QuoteEdit* renameEdit() const { return rename_; }
+  int renameIndex() const { return renameIndex_; }
 
   void OnMenuItem(const QMenuItem* item) override;
   void OnMenuClose() override {}
@@ -60,6 +67,7 @@ class PlateControl final : public QBaseCtrl, public QMenuSpi {
   void OnMouseMove(unsigned short keys, int x, int y) override;
   void OnMouseDown(unsigned short keys, int x, int y) override;
   void OnMouseLeave() override;
+  void OnMouseDbClk(unsigned short keys, int x, int y) override;
 
  private:
   struct SubTab {
@@ -92,6 +100,8 @@ class PlateControl final : public QBaseCtrl, public QMenuSpi {
   bool subArrowHover_ = false;
   int plateClass_ = 1;
   std::vector<SortTab> sortTabs_;
+  QuoteEdit* rename_ = nullptr;  // a child of the bar, hidden between renames
+  int renameIndex_ = -1;
 };
 
 }  // namespace quoteboard

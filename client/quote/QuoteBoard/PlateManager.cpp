@@ -34,8 +34,8 @@ std::string ContractText(const void* contract) {
   return Field(entry->ContractNo, sizeof(entry->ContractNo));
 }
 
-// The part of a code after the exchange and the type letter ("ZCE|F|AP|605"
-// -> "AP|605"; "ZCE|F|AP" -> "AP").
+}  // namespace
+
 std::string CommodityNumber(const std::string& code) {
   std::size_t first = code.find('|');
   if (first == std::string::npos) return code;
@@ -45,8 +45,6 @@ std::string CommodityNumber(const std::string& code) {
   std::size_t third = rest.find('|');
   return third == std::string::npos ? rest : rest.substr(0, third);
 }
-
-}  // namespace
 
 bool IsColumnField(int id) { return (id >= 0 && id <= 50) || (id >= 106 && id <= 115) || (id >= 120 && id <= 126); }
 

@@ -109,6 +109,10 @@ korvane::SelfPlateEntry MakeSelfEntry(const std::string& key, const std::wstring
 std::string EntryKey(const korvane::SelfPlateEntry& e);
 std::wstring EntryName(const korvane::SelfPlateEntry& e);
 
+// The commodity number of a code: the part after the exchange and the type
+// letter, up to the next '|' ("ZCE|F|AP|605" and "ZCE|F|AP" -> "AP").
+std::string CommodityNumber(const std::string& code);
+
 // The quote grids' table of column kinds: a field id is a column when its
 // kind is not 0 (0 to 50, 106 to 115, 120 to 126).
 bool IsColumnField(int fieldId);

@@ -249,6 +249,27 @@ TEST_F(WindowTest, MonitorsWorkAreasAndMetrics) {
   EXPECT_GE(MonitorFromWindow(*far), 0);  // nearest
 }
 
+TEST_F(WindowTest, AMonitorLayoutStandsInForTheDesktopsUntilCleared) {
+  const std::vector<MonitorInfo> desktop = GetMonitors();
+  MonitorInfo left, right;
+  left.monitor = left.work = {0, 0, 1920, 1080};
+  left.primary = true;
+  right.monitor = {1920, 0, 4480, 1440};
+  right.work = {1920, 0, 4480, 1400};
+  SetMonitorLayout({left, right});
+  ASSERT_EQ(GetMonitors().size(), 2u);
+  EXPECT_EQ(MonitorFromPoint({2000, 1430}), 1);
+  EXPECT_EQ(MonitorFromPoint({1919, 1079}), 0);
+  EXPECT_EQ(MonitorFromPoint({1919, 1200}), -1);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 4480);
+  Window* onRight = Make(3000, 100, 200, 100);
+  EXPECT_EQ(MonitorFromWindow(*onRight), 1);
+  SetMonitorLayout({});
+  ASSERT_EQ(GetMonitors().size(), desktop.size());
+  EXPECT_EQ(GetMonitors()[0].monitor.right, desktop[0].monitor.right);
+}
+
 TEST(DpiTest, EnvironmentSettingWins) {
   const char* old = getenv("KORVANE_DPI");
   std::string saved = old ? old : "";

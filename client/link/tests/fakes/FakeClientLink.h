@@ -1,5 +1,6 @@
 // A scriptable ClientLink for client plug-ins' tests: plates with their
-// items, registered callback objects per category, and pushes that arrive
+// items, exchanges, commodities, contracts and spread definitions,
+// registered callback objects per category, and pushes that arrive
 // from a thread of the fake's own (as ClientLink's pipe readers call), each
 // push waited for before the call returns. Every other operation answers as
 // the generated do-nothing stub does.
@@ -31,6 +32,20 @@ class FakeClientLink {
   // A contract's display name and short code, GBK bytes as ClientLink
   // hands them out (GetContractDisplayName, GetContractShortCode).
   void SetContractTexts(const std::string& code, const std::string& gbkName, const std::string& shortCode);
+
+  // Reference data, listed in the order added (records keep their address).
+  // `firstLeg`: a spread commodity's first leg commodity, added before it.
+  void AddExchange(const std::string& code, const std::string& utf8Name);
+  void AddCommodity(const std::string& code, char type, const std::string& utf8Name,
+                    const std::string& firstLeg = "");
+  // Its commodity (the code up to the last '|') must have been added.
+  const korvane::TContractEntry* AddContract(const std::string& code);
+  // The contract the commodity's virtual main contract resolves to.
+  void SetMainContract(const std::string& commodity, const std::string& contract);
+  void SetCommodityFlags(const std::string& commodity, int flags);  // GetCommodityTypeMask
+  void SetSimulated(const std::string& commodity);                  // IsOutsideQuoteRights
+  void AddSpreadDef(const std::string& code);                      // kind 'S'
+  void SetAllExchange(bool all);
 
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;

@@ -290,6 +290,10 @@ struct MonitorInfo {
   std::string name;
 };
 std::vector<MonitorInfo> GetMonitors();  // primary first; empty before Startup
+// Stands in for the desktop's monitors (a layout of several monitors where the
+// desktop has one: tests, virtual displays); GetMonitors and everything built
+// on it answer from this list until an empty list gives the desktop's back.
+void SetMonitorLayout(std::vector<MonitorInfo> monitors);
 // Index into GetMonitors() of the monitor holding the point; -1 for none.
 int MonitorFromPoint(POINT screen);
 // The monitor a window mostly lies on (nearest when none); -1 before Startup.

@@ -1,6 +1,7 @@
 #include "FakeFuncPanels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <utility>
@@ -84,8 +85,76 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<int> answers;
   std::deque<std::wstring> paths;
   std::vector<std::wstring> boxTexts;
-  korvane::ICustomPlate* CreateCustomPlate(VLForm*) override { return Trace("CreateCustomPlate"), nullptr; }
-  korvane::ISelContract* CreateContractSel(VLForm*) override { return Trace("CreateContractSel"), nullptr; }
+  struct CustomPlate final : korvane::ICustomPlate {
+    Api_* api;
+    std::size_t use;  // its record in api->plateUses
+    std::vector<korvane::SelfPlateEntry> handBack;
+    bool hasPick = false;
+    korvane::SelfPlateEntry picked{};
+    korvane::CustomPlateCallback callback = nullptr;
+    void* data = nullptr;
+    FakeFuncPanels::CustomPlateUse& Use() { return api->plateUses[use]; }
+    void SetMode(int mode) override {
+      std::lock_guard<std::mutex> guard(api->lock);
+      Use().mode = mode;
+    }
+    void SetTitle(const wchar_t* title) override {
+      std::lock_guard<std::mutex> guard(api->lock);
+      Use().title = std::wstring(title ? title : L"").substr(0, 120);
+    }
+    void SetEntries(const korvane::SelfPlateEntry* entries, std::uint8_t count) override {
+      std::lock_guard<std::mutex> guard(api->lock);
+      Use().entries.assign(entries, entries + (entries ? count : 0));
+    }
+    void SetCallback(korvane::CustomPlateCallback fn, void* d) override {
+      callback = fn;
+      data = d;
+      std::lock_guard<std::mutex> guard(api->lock);
+      Use().callbackSet = fn != nullptr;
+    }
+    int GetEntries(korvane::SelfPlateEntry* out, std::uint8_t max) override {
+      const std::size_t n = std::min<std::size_t>(handBack.size(), max);
+      if (out) std::copy(handBack.begin(), handBack.begin() + static_cast<std::ptrdiff_t>(n), out);
+      return static_cast<int>(n);
+    }
+    bool GetPicked(korvane::SelfPlateEntry* out) override {
+      if (!hasPick || !out) return false;
+      *out = picked;
+      return true;
+    }
+    void ShowModal() override {
+      {
+        std::lock_guard<std::mutex> guard(api->lock);
+        ++Use().shown;
+      }
+      if (callback) callback(data, this);  // the editor closes before ShowModal returns
+    }
+  };
+  korvane::ICustomPlate* CreateCustomPlate(VLForm*) override {
+    Trace("CreateCustomPlate");
+    std::lock_guard<std::mutex> guard(lock);
+    if (plateOffers.empty()) return nullptr;
+    auto plate = std::make_unique<CustomPlate>(std::move(plateOffers.front()));
+    plateOffers.pop_front();
+    plate->api = this;
+    plate->use = plateUses.size();
+    plateUses.emplace_back();
+    plates.push_back(std::move(plate));
+    return plates.back().get();
+  }
+  std::deque<CustomPlate> plateOffers;
+  std::vector<std::unique_ptr<CustomPlate>> plates;  // FuncPanels keeps its editors
+  std::vector<FakeFuncPanels::CustomPlateUse> plateUses;
+  korvane::ISelContract* CreateContractSel(VLForm*) override {
+    Trace("CreateContractSel");
+    std::lock_guard<std::mutex> guard(lock);
+    if (selOffers.empty()) return nullptr;
+    FakeSelContract* window = selOffers.front();
+    selOffers.pop_front();
+    return window;
+  }
+  std::deque<FakeSelContract*> selOffers;
+  std::vector<std::unique_ptr<FakeSelContract>> selWindows;
   korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
   bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
 
@@ -103,7 +172,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     return slot.get();
   }
 
-  mutable std::mutex lock;  // guards calls and formats
+  mutable std::mutex lock;  // guards calls, formats, the plate offers and their records
   std::vector<std::string> calls;
   std::map<std::pair<std::wstring, float>, std::unique_ptr<gfx::TextFormat>> formats;
 };
@@ -124,6 +193,108 @@ void FakeFuncPanels::ScriptPath(const std::wstring& path) {
 std::vector<std::wstring> FakeFuncPanels::BoxTexts() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->boxTexts;
+}
+FakeSelContract* FakeFuncPanels::OfferSelContract() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->selWindows.push_back(std::make_unique<FakeSelContract>());
+  api_->selOffers.push_back(api_->selWindows.back().get());
+  return api_->selWindows.back().get();
+}
+
+korvane::SelContractItem FakeSelContract::Item(const std::wstring& text, std::uint64_t value, const std::string& code,
+                                               bool isSpread) {
+  korvane::SelContractItem item{};
+  char16_t wide[101] = {};
+  for (std::size_t i = 0; i < text.size() && i < 100; ++i) wide[i] = char16_t(text[i]);
+  std::memcpy(item.Text, wide, sizeof(wide));
+  item.Value = value;
+  std::strncpy(item.Code, code.c_str(), sizeof(item.Code) - 1);
+  item.IsSpread = isSpread ? 1 : 0;
+  return item;
+}
+
+std::wstring FakeSelContract::TextOf(const korvane::SelContractItem& item) {
+  char16_t wide[101];
+  std::memcpy(wide, item.Text, sizeof(wide));
+  std::wstring text;
+  for (std::size_t i = 0; i < 100 && wide[i]; ++i) text += wchar_t(wide[i]);
+  return text;
+}
+
+void FakeSelContract::Fire(int event) {
+  if (callback_) callback_(data_, this, event);
+}
+
+void FakeSelContract::SetTitle(const wchar_t* text) { title = text ? text : L""; }
+
+void FakeSelContract::AddTreeNode(const wchar_t* text, const char* key, int level) {
+  tree.push_back({text ? text : L"", key ? key : "", level});
+}
+
+static bool GiveKey(const std::string& key, char* out, int size) {
+  if (key.empty() || !out || size <= 0) return false;
+  const std::size_t n = std::min(key.size(), std::size_t(size - 1));
+  key.copy(out, n);
+  out[n] = 0;
+  return true;
+}
+
+bool FakeSelContract::GetSelectedNode(char* key, int size, int* level) {
+  if (selectedKey.empty()) return false;
+  if (level) *level = selectedLevel;
+  return GiveKey(selectedKey, key, size);
+}
+
+bool FakeSelContract::GetParentKey(char* key, int size) { return GiveKey(parentKey, key, size); }
+
+void FakeSelContract::AddListItem(const wchar_t* text, std::uint64_t value, const char* code) {
+  list.push_back(Item(text ? text : L"", value, code ? code : "", false));
+}
+
+void FakeSelContract::AddChosenItem(const wchar_t* text, std::uint64_t value, const char* code, bool isSpread) {
+  chosen.push_back(Item(text ? text : L"", value, code ? code : "", isSpread));
+}
+
+void FakeSelContract::RemoveSelectedChosen() {
+  std::vector<korvane::SelContractItem> kept;
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    if (std::find(checkedChosen.begin(), checkedChosen.end(), int(i)) == checkedChosen.end()) kept.push_back(chosen[i]);
+  chosen = std::move(kept);
+  checkedChosen.clear();
+}
+
+std::vector<int> FakeSelContract::All(const std::vector<korvane::SelContractItem>& items) {
+  std::vector<int> all(items.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+  return all;
+}
+
+int FakeSelContract::Copy(const std::vector<korvane::SelContractItem>& items, const std::vector<int>& which,
+                          korvane::SelContractItem* out, int max) {
+  int n = 0;
+  for (int index : which) {
+    if (index < 0 || std::size_t(index) >= items.size()) continue;
+    if (out) {
+      if (n >= max) break;
+      out[n] = items[std::size_t(index)];
+    }
+    ++n;
+  }
+  return n;
+}
+
+void FakeFuncPanels::OfferCustomPlate(std::vector<korvane::SelfPlateEntry> entries,
+                                      const korvane::SelfPlateEntry* picked) {
+  Api_::CustomPlate offer;
+  offer.handBack = std::move(entries);
+  offer.hasPick = picked != nullptr;
+  if (picked) offer.picked = *picked;
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->plateOffers.push_back(std::move(offer));
+}
+std::vector<FakeFuncPanels::CustomPlateUse> FakeFuncPanels::CustomPlateUses() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->plateUses;
 }
 FakeFuncPanels::~FakeFuncPanels() = default;
 korvane::IFuncFactory* FakeFuncPanels::Api() { return api_.get(); }

@@ -4,9 +4,14 @@
 // one object per key, kept for the fake's life; real frames (slot 4) and
 // browser controls (slot 15) from FuncPanels itself; a message box and file
 // choosers that show nothing and give the scripted answers and paths in
-// order (0 and an empty path once the script is used up). Every call is
-// traced by its slot name (the box and choosers as "TMessageBox::Show",
-// "TSaveFileSel::Show", "TOpenFile::Show"); every other slot answers null.
+// order (0 and an empty path once the script is used up); a plate entry
+// editor (slot 17) only when one is offered: it records what it was given
+// and, when shown, calls its callback and hands back the offered entries;
+// a contract-selection window (slot 2) only when one is offered: a
+// FakeSelContract whose lists and tree the test reads and sets.
+// Every call is traced by its slot name (the box and choosers as
+// "TMessageBox::Show", "TSaveFileSel::Show", "TOpenFile::Show"); every other
+// slot answers null.
 #pragma once
 #include <memory>
 #include <mutex>
@@ -16,6 +21,74 @@
 #include "korvane/FuncPanelsApi.h"
 
 namespace fakes {
+
+// A contract-selection window without a window: the tree, the lists, the
+// check marks and the tab are plain data; Fire calls the registered callback
+// as the window's buttons would. UI thread only.
+class FakeSelContract final : public korvane::ISelContract {
+ public:
+  struct Node {
+    std::wstring text;
+    std::string key;
+    int level;
+  };
+  std::wstring title, status;
+  std::vector<Node> tree;
+  int treeEnds = 0;
+  // The selected tree item (none: an empty key and level 0) and its parent.
+  std::string selectedKey, parentKey;
+  int selectedLevel = 0;
+  std::vector<korvane::SelContractItem> list, chosen;
+  std::vector<int> checkedList, checkedChosen;  // indexes into list and chosen
+  int currentList = -1;
+  int tab = 0;
+  bool showCodes = false;
+  int shown = 0;
+
+  static korvane::SelContractItem Item(const std::wstring& text, std::uint64_t value, const std::string& code,
+                                       bool isSpread);
+  static std::wstring TextOf(const korvane::SelContractItem& item);
+  // Calls the callback with the event code, as a button of the window does.
+  void Fire(int event);
+
+  void SetTitle(const wchar_t* text) override;
+  void AddTreeNode(const wchar_t* text, const char* key, int level) override;
+  void EndTree() override { ++treeEnds; }
+  void ClearList() override { list.clear(), checkedList.clear(), currentList = -1; }
+  void ClearChosen() override { chosen.clear(), checkedChosen.clear(); }
+  bool GetSelectedNode(char* key, int size, int* level) override;
+  bool GetParentKey(char* key, int size) override;
+  void AddListItem(const wchar_t* text, std::uint64_t value, const char* code) override;
+  void AddChosenItem(const wchar_t* text, std::uint64_t value, const char* code, bool isSpread) override;
+  int GetSelectedListItems(korvane::SelContractItem* out, int max) override { return Copy(list, checkedList, out, max); }
+  int GetSelectedChosenItems(korvane::SelContractItem* out, int max) override {
+    return Copy(chosen, checkedChosen, out, max);
+  }
+  void RemoveSelectedChosen() override;
+  int GetListItems(korvane::SelContractItem* out, int max) override { return Copy(list, All(list), out, max); }
+  int GetChosenItems(korvane::SelContractItem* out, int max) override { return Copy(chosen, All(chosen), out, max); }
+  void SetStatusText(const wchar_t* text) override { status = text ? text : L""; }
+  void SelectListItem(int index) override { currentList = index; }
+  int GetCurrentListIndex() override { return currentList; }
+  void SetEventCallback(void* data, korvane::SelContractCallback callback) override {
+    data_ = data;
+    callback_ = callback;
+  }
+  void ShowModal() override { ++shown; }
+  void SelectChosenItems(const int* indexes, int count) override { checkedChosen.assign(indexes, indexes + count); }
+  int Reserved20() override { return 0; }
+  bool GetShowCodes() override { return showCodes; }
+  void SetTab(int t) override { tab = t; }
+  int GetTab() override { return tab; }
+
+ private:
+  static std::vector<int> All(const std::vector<korvane::SelContractItem>& items);
+  // With out null: the count; else at most max items copied.
+  static int Copy(const std::vector<korvane::SelContractItem>& items, const std::vector<int>& which,
+                  korvane::SelContractItem* out, int max);
+  void* data_ = nullptr;
+  korvane::SelContractCallback callback_ = nullptr;
+};
 
 class FakeFuncPanels {
  public:
@@ -32,6 +105,24 @@ class FakeFuncPanels {
   void ScriptPath(const std::wstring& path);
   // The texts the message box was asked to show, in order.
   std::vector<std::wstring> BoxTexts() const;
+
+  // The next CreateCustomPlate makes an editor that hands back `entries`
+  // (GetEntries) and `picked` (GetPicked, false when null); without an
+  // offer CreateCustomPlate answers null.
+  void OfferCustomPlate(std::vector<korvane::SelfPlateEntry> entries, const korvane::SelfPlateEntry* picked = nullptr);
+  // What each editor made was given, in making order.
+  struct CustomPlateUse {
+    int mode = -1;
+    std::wstring title;
+    std::vector<korvane::SelfPlateEntry> entries;
+    bool callbackSet = false;
+    int shown = 0;
+  };
+  std::vector<CustomPlateUse> CustomPlateUses() const;
+
+  // The next CreateContractSel makes this window (kept by the fake) and
+  // returns it; without an offer CreateContractSel answers null.
+  FakeSelContract* OfferSelContract();
 
  private:
   class Api_;
