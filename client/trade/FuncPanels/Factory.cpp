@@ -2,6 +2,7 @@
 
 #include "AppendKLine.h"
 #include "BaseFrame.h"
+#include "ChartDialogs.h"
 #include "Explorer.h"
 #include "FileChooser.h"
 #include "GridDialogs.h"
@@ -46,25 +47,38 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("CreateBaseFrm")) return nullptr;
     return new BaseFrame(owner, kind);
   }
-  korvane::IModifyParam* CreateModifyParam(VLForm*) override { return NotYet<5>("CreateModifyParam"); }
+  korvane::IModifyParam* CreateModifyParam(VLForm* owner) override {
+    if (!OnUiThread("CreateModifyParam")) return nullptr;
+    return new ModifyParamDlg(owner);
+  }
   korvane::ICustomPeriod* GetCustomPeriodDlg(VLForm*) override { return NotYet<6>("GetCustomPeriodDlg"); }
   korvane::IAppendKLine* CreateAppendKLine(std::uint8_t mode, bool presetContract, bool secondBoxTicked,
                                            VLForm* owner, std::uint8_t altTitle) override {
     if (!OnUiThread("CreateAppendKLine")) return nullptr;
     return new AppendKLineDlg(owner, mode, presetContract, secondBoxTicked, altTitle);
   }
-  korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return NotYet<8>("GetDrawToolsDlg"); }
-  bool HasDrawToolsDlg() override { return false; }
-  korvane::ILineTypeSel* CreateLineTypeSel(VLForm*) override { return NotYet<10>("CreateLineTypeSel"); }
+  korvane::IDrawTools* GetDrawToolsDlg(VLForm* owner) override {
+    if (!OnUiThread("GetDrawToolsDlg")) return nullptr;
+    return DrawToolsDlg::Get(owner);
+  }
+  bool HasDrawToolsDlg() override { return DrawToolsDlg::Exists(); }
+  korvane::ILineTypeSel* CreateLineTypeSel(VLForm* owner) override {
+    if (!OnUiThread("CreateLineTypeSel")) return nullptr;
+    return new LineTypeDlg(owner);
+  }
   korvane::TSaveFileSel* GetSaveFileSel() override {
     if (!OnUiThread("GetSaveFileSel")) return nullptr;
     return SharedSaveFileSel();
   }
   korvane::IOptionStrategyDlg* GetOptionStrategyDlg(VLForm*) override { return NotYet<12>("GetOptionStrategyDlg"); }
-  korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm*) override {
-    return NotYet<13>("CreateIntervalStatistics");
+  korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm* owner) override {
+    if (!OnUiThread("CreateIntervalStatistics")) return nullptr;
+    return new IntervalStatDlg(owner);
   }
-  korvane::ISelectionDate* CreateSelectionDate(VLForm*) override { return NotYet<14>("CreateSelectionDate"); }
+  korvane::ISelectionDate* CreateSelectionDate(VLForm* owner) override {
+    if (!OnUiThread("CreateSelectionDate")) return nullptr;
+    return new SelectionDateDlg(owner);
+  }
   korvane::IExplorer* CreateExplorer(VLCtrl* owner) override {
     if (!OnUiThread("CreateExplorer") || owner == nullptr) return nullptr;
     auto* explorer = new ExplorerCtrl(owner);
@@ -78,14 +92,27 @@ class FuncFactory final : public korvane::IFuncFactory {
   }
   korvane::IContractNotes* CreateContractNotes(VLForm*) override { return NotYet<16>("CreateContractNotes"); }
   korvane::ICustomPlate* CreateCustomPlate(VLForm*) override { return NotYet<17>("CreateCustomPlate"); }
-  korvane::ISelectIcon* CreateSelectIcon(VLForm*) override { return NotYet<18>("CreateSelectIcon"); }
-  korvane::ITextInput* CreateTextInput(VLForm*) override { return NotYet<19>("CreateTextInput"); }
-  korvane::ITickStatistics* CreateTickStatistics(VLForm*) override { return NotYet<20>("CreateTickStatistics"); }
-  korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm*) override {
-    return NotYet<21>("CreateDrawToolsSetting");
+  korvane::ISelectIcon* CreateSelectIcon(VLForm* owner) override {
+    if (!OnUiThread("CreateSelectIcon")) return nullptr;
+    return new SelectIconDlg(owner);
   }
-  korvane::IGriperSetting* CreateGriperSetting(VLForm*) override { return NotYet<22>("CreateGriperSetting"); }
-  korvane::IShapeManager* CreateShapeManager(VLForm*) override { return NotYet<23>("CreateShapeManager"); }
+  korvane::ITextInput* CreateTextInput(VLForm* owner) override {
+    if (!OnUiThread("CreateTextInput")) return nullptr;
+    return new TextInputDlg(owner);
+  }
+  korvane::ITickStatistics* CreateTickStatistics(VLForm*) override { return NotYet<20>("CreateTickStatistics"); }
+  korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm* owner) override {
+    if (!OnUiThread("CreateDrawToolsSetting")) return nullptr;
+    return new DrawToolsSettingDlg(owner);
+  }
+  korvane::IGriperSetting* CreateGriperSetting(VLForm* owner) override {
+    if (!OnUiThread("CreateGriperSetting")) return nullptr;
+    return new GriperDlg(owner);
+  }
+  korvane::IShapeManager* CreateShapeManager(VLForm* owner) override {
+    if (!OnUiThread("CreateShapeManager")) return nullptr;
+    return ShapeManagerDlg::Get(owner);
+  }
   korvane::TOpenFile* GetOpenFile() override {
     if (!OnUiThread("GetOpenFile")) return nullptr;
     return SharedOpenFile();
@@ -99,13 +126,19 @@ class FuncFactory final : public korvane::IFuncFactory {
     return UiFormat(weight, size);
   }
   korvane::IQuoteSkin* CreateQuoteSkin(VLForm*) override { return NotYet<27>("CreateQuoteSkin"); }
-  korvane::ILinePreference* CreateLinePreference(VLForm*) override { return NotYet<28>("CreateLinePreference"); }
+  korvane::ILinePreference* CreateLinePreference(VLForm* owner) override {
+    if (!OnUiThread("CreateLinePreference")) return nullptr;
+    return new LinePreferenceDlg(owner);
+  }
   void* Reserved29() override { return NotYet<29>("slot 29"); }
   korvane::IChooseColor* CreateChooseColor(VLForm* owner) override {
     if (!OnUiThread("CreateChooseColor")) return nullptr;
     return new ChooseColorDlg(owner);
   }
-  korvane::IModifyPrice* CreateModifyPrice(VLForm*) override { return NotYet<31>("CreateModifyPrice"); }
+  korvane::IModifyPrice* CreateModifyPrice(VLForm* owner) override {
+    if (!OnUiThread("CreateModifyPrice")) return nullptr;
+    return new ModifyPriceDlg(owner);
+  }
   korvane::IReviewTrainingDlg* CreateReviewTraining(VLForm*, std::uint8_t) override {
     return NotYet<32>("CreateReviewTraining");
   }
