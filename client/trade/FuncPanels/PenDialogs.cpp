@@ -471,7 +471,14 @@ void LinePreferenceDlg::Build() {
       }
     }
   }
-  const float by = kPrefHeight - kTitleHeight - 1 - 14 - 28;
+  // The form fits what it shows.
+  float bottom = std::max(y, ey);
+  if (!ratioFields_.empty()) bottom = std::max(bottom, (singleTab_ ? y + 8 : 4) + 30 + 5 * 32);
+  for (Box* page : pages_) page->SetSize(kPrefWidth - 2, bottom);
+  const float by = top + bottom + 14;
+  const unsigned height = unsigned(kTitleHeight + by + 28 + 14 + 1);
+  SetSize(unsigned(kPrefWidth), height);
+  OnSize(unsigned(kPrefWidth), height);
   ok_ = PlaceButton(body, kPrefWidth - 2 - 16 - 2 * 84 - 10, by, 84, 28, Text(1000, L"OK"), true,
                     static_cast<VCOnMouse>(&LinePreferenceDlg::OnOk));
   PlaceButton(body, kPrefWidth - 2 - 16 - 84, by, 84, 28, Text(1001, L"Cancel"), false,
