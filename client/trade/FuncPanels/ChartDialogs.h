@@ -19,7 +19,7 @@ namespace funcpanels {
 // The tools the palette and the tool-bar setting offer, in tool-bar order
 // (every tool but the one never saved).
 const std::vector<int>& OfferedTools();
-// A tool's name (FuncPanels' text 1400 + tool).
+// A tool's name (FuncPanels' text 1500 + tool).
 std::wstring ToolName(int tool);
 
 // Width, colour and line style, laid out in rows (labelled when labelWidth

@@ -31,7 +31,7 @@ std::wstring ToolName(int tool) {
       L"Default pen",     L"Clear drawings", L"",            L"Ray",             L"Polyline",
       L"Sine wave",       L"Angle line",    L"Circle",       L"Ellipse",         L"Wave ruler",
       L"Equal distance",  L"Fibonacci extension", L"Time ruler", L"Price ruler"};
-  return tool >= 0 && tool < 34 ? Text(1400 + tool, kNames[tool]) : std::wstring();
+  return tool >= 0 && tool < 34 ? Text(1500 + tool, kNames[tool]) : std::wstring();
 }
 
 std::wstring FromField(const void* field, size_t units) {
