@@ -183,7 +183,7 @@ class LinePreferenceDlg : public DialogForm, public korvane::ILinePreference {
 
   korvane::ShapeSettings settings_{};
   std::vector<korvane::RatioLine> ratios_;
-  std::wstring text_value_;
+  std::wstring textValue_;
   bool singleTab_ = true;
   PenRows pen_;
   Box* pages_[2] = {nullptr, nullptr};
@@ -414,9 +414,9 @@ class ModifyParamDlg : public DialogForm, public korvane::IModifyParam {
   VCButton* edit_ = nullptr;
   VCButton* ok_ = nullptr;
   void* applyContext_ = nullptr;
-  korvane::ModifyParamApplyFn apply_fn_ = nullptr;
+  korvane::ModifyParamApplyFn applyFn_ = nullptr;
   void* editContext_ = nullptr;
-  korvane::ModifyParamEditFn edit_fn_ = nullptr;
+  korvane::ModifyParamEditFn editFn_ = nullptr;
 };
 
 // ---- Shape manager -----------------------------------------------------------

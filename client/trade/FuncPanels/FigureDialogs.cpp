@@ -672,12 +672,12 @@ bool ModifyParamDlg::ReadFields() {
 }
 
 void ModifyParamDlg::SetApplyCallback(void* context, korvane::ModifyParamApplyFn callback) {
-  apply_fn_ = callback;
+  applyFn_ = callback;
   applyContext_ = callback != nullptr ? context : nullptr;
 }
 
 void ModifyParamDlg::SetEditCallback(void* context, korvane::ModifyParamEditFn callback) {
-  edit_fn_ = callback;
+  editFn_ = callback;
   editContext_ = callback != nullptr ? context : nullptr;
 }
 
@@ -691,16 +691,16 @@ bool ModifyParamDlg::ShowModal() {
 }
 
 void ModifyParamDlg::OnApply(void*, unsigned short, int, int) {
-  if (ReadFields() && apply_fn_ != nullptr) apply_fn_(applyContext_, this);
+  if (ReadFields() && applyFn_ != nullptr) applyFn_(applyContext_, this);
 }
 
 void ModifyParamDlg::OnEdit(void*, unsigned short, int, int) {
-  if (edit_fn_ != nullptr) edit_fn_(editContext_, 1);
+  if (editFn_ != nullptr) editFn_(editContext_, 1);
 }
 
 void ModifyParamDlg::OnOk(void*, unsigned short, int, int) {
   if (!ReadFields()) return;
-  if (apply_fn_ != nullptr) apply_fn_(applyContext_, this);
+  if (applyFn_ != nullptr) applyFn_(applyContext_, this);
   EndModal(1);
 }
 

@@ -402,7 +402,7 @@ void LinePreferenceDlg::Init(const korvane::ShapeSettings* record, const void* r
   settings_.Text[255] = 0;
   ratios_.clear();
   if (ratios != nullptr) ratios_ = *static_cast<const std::vector<korvane::RatioLine>*>(ratios);
-  text_value_ = settings_.Kind == 18 ? FromField(settings_.Text, 256) : std::wstring();
+  textValue_ = settings_.Kind == 18 ? FromField(settings_.Text, 256) : std::wstring();
 }
 
 void LinePreferenceDlg::Build() {
@@ -441,15 +441,14 @@ void LinePreferenceDlg::Build() {
     text_ = Place<VCEdit>(extras, 16, ey + 26, kPrefWidth - 2 - 32, 28);
     StyleField(text_);
     text_->SetMaxLength(255);
-    text_->SetText(text_value_.c_str());
+    text_->SetText(textValue_.c_str());
     ey += 60;
     frame_ = check(Text(1421, L"Frame round the text"), settings_.TextFrame != 0);
   }
   if (settings_.HasRatios != 0 && !ratios_.empty()) {
-    Box* extrasRatios = singleTab_ ? pages_[0] : pages_[1];
-    PlaceLabel(extrasRatios, 230, singleTab_ ? y + 8 : 4, 200, 28, Text(1422, L"Levels"), true);
+    PlaceLabel(extras, 230, singleTab_ ? y + 8 : 4, 200, 28, Text(1422, L"Levels"), true);
     const float ry = (singleTab_ ? y + 8 : 4) + 30;
-    auto* grid = Place<Box>(extrasRatios, 230, ry, 200, 5 * 32);
+    auto* grid = Place<Box>(extras, 230, ry, 200, 5 * 32);
     grid->SetBgColor(Colours().window);
     for (int c = 0; c < 2; ++c) {
       auto* column = Place<Box>(grid, float(c) * 104, 0, 100, 5 * 32);
@@ -543,7 +542,7 @@ bool LinePreferenceDlg::ReadFields() {
   if (text_ != nullptr) {
     wchar_t text[256] = {};
     text_->GetText(text, 256);
-    text_value_ = text;
+    textValue_ = text;
   }
   return true;
 }
@@ -552,7 +551,7 @@ void LinePreferenceDlg::GetRatios(void* out) {
   if (out != nullptr) *static_cast<std::vector<korvane::RatioLine>*>(out) = ratios_;
 }
 
-void LinePreferenceDlg::GetText(wchar_t* out, unsigned int max) { CopyOut(text_value_, out, int(std::min(max, 257u))); }
+void LinePreferenceDlg::GetText(wchar_t* out, unsigned int max) { CopyOut(textValue_, out, int(std::min(max, 257u))); }
 
 void LinePreferenceDlg::OnOk(void*, unsigned short, int, int) {
   if (!ReadFields()) return;
