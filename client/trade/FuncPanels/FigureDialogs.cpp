@@ -600,7 +600,7 @@ void ModifyPriceDlg::OnOk(void*, unsigned short, int, int) {
 // ---- Indicator parameters ----------------------------------------------------------
 
 namespace {
-constexpr int kParamWidth = 360;
+constexpr int kParamWidth = 420;
 }
 
 ModifyParamDlg::ModifyParamDlg(VLForm* owner)
@@ -614,9 +614,9 @@ ModifyParamDlg::ModifyParamDlg(VLForm* owner)
     values_[i]->SetHAlign(VC_H_ALIGN_RIGHT);
   }
   const float y = 14 + kMaxParams * 34 + 14;
-  edit_ = PlaceButton(Body(), 16, y, 84, 28, Text(1469, L"Edit script"), false,
+  edit_ = PlaceButton(Body(), 16, y, 96, 28, Text(1469, L"Edit script"), false,
                       static_cast<VCOnMouse>(&ModifyParamDlg::OnEdit));
-  apply_ = PlaceButton(Body(), 106, y, 70, 28, Text(1428, L"Apply"), false,
+  apply_ = PlaceButton(Body(), 118, y, 84, 28, Text(1428, L"Apply"), false,
                        static_cast<VCOnMouse>(&ModifyParamDlg::OnApply));
   ok_ = PlaceOkCancel(this, kParamWidth - 2, y, static_cast<VCOnMouse>(&ModifyParamDlg::OnOk),
                       static_cast<VCOnMouse>(&ModifyParamDlg::OnCancel));

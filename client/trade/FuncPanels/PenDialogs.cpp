@@ -177,6 +177,7 @@ void DrawToolsDlg::ToggleShow() {
     placed_ = true;
   }
   DialogForm::Show();
+  FocusBody();  // Esc hides it
 }
 
 void DrawToolsDlg::SetSelectedTool(int tool) {
