@@ -449,7 +449,7 @@ void LinePreferenceDlg::Build() {
   if (settings_.HasRatios != 0 && !ratios_.empty()) {
     PlaceLabel(extras, 230, singleTab_ ? y + 8 : 4, 200, 28, Text(1422, L"Levels"), true);
     const float ry = (singleTab_ ? y + 8 : 4) + 30;
-    auto* grid = Place<Box>(extras, 230, ry, 200, 5 * 32);
+    auto* grid = Place<Box>(extras, 230, ry, 208, 5 * 32);
     grid->SetBgColor(Colours().window);
     for (int c = 0; c < 2; ++c) {
       auto* column = Place<Box>(grid, float(c) * 104, 0, 100, 5 * 32);

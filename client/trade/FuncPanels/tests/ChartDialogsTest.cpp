@@ -53,9 +53,41 @@ std::wstring Got(const char16_t (&field)[N]) {
   return funcpanels::FromField(field, N);
 }
 
-// Saves the dialog's picture when the test has failed so far (and always
-// under its name, so the pictures can be looked at).
-void Picture(VLForm* form, const std::string& name) { fptest::Shot(form, name); }
+// Every shown control lies within its parent and overlaps none of its shown
+// siblings.
+void ExpectTidy(VLCtrl* parent, const std::string& where) {
+  VLCtrl* children[16] = {};
+  const int n = parent->GetChildCtrls(children, 16);
+  float pw = 0, ph = 0;
+  parent->GetSize(pw, ph);
+  struct Rect {
+    float l, t, r, b;
+  };
+  std::vector<Rect> rects;
+  for (int i = 0; i < n; ++i) {
+    if (!children[i]->IsShow()) continue;
+    float x = 0, y = 0, w = 0, h = 0;
+    children[i]->GetPos(x, y);
+    children[i]->GetSize(w, h);
+    const Rect r{x, y, x + w, y + h};
+    EXPECT_TRUE(r.l >= -0.5f && r.t >= -0.5f && r.r <= pw + 0.5f && r.b <= ph + 0.5f)
+        << where << ": child " << i << " leaves its parent";
+    for (size_t j = 0; j < rects.size(); ++j) {
+      const Rect& o = rects[j];
+      const bool overlap = r.l < o.r - 0.5f && o.l < r.r - 0.5f && r.t < o.b - 0.5f && o.t < r.b - 0.5f;
+      EXPECT_FALSE(overlap) << where << ": child " << i << " overlaps an earlier sibling";
+    }
+    rects.push_back(r);
+    ExpectTidy(children[i], where + "/" + std::to_string(i));
+  }
+}
+
+// Checks the dialog's layout and saves its picture under its name (kept
+// after a failure, to be looked at).
+void Picture(DialogForm* form, const std::string& name) {
+  ExpectTidy(form->Body(), name);
+  fptest::Shot(form, name);
+}
 
 class ChartDialogsTest : public fptest::Test {};
 
