@@ -286,6 +286,7 @@ void GriperDlg::Apply(int barStep) {
   wchar_t text[101] = {};
   value_->GetText(text, 101);
   ToField(text, record_.Value, 101);
+  record_.BarIndex = int(bar);  // the chart rewrites the record in its callback
   if (callback_ != nullptr) callback_(owner_, this, int(bar));
   Refresh();
 }
