@@ -127,6 +127,93 @@ struct IndicatorParamSet {
 };
 static_assert(sizeof(IndicatorParamSet) == 160);
 
+// ---- chart dialogs ----
+// The records the chart dialogs take and hand back.
+
+// One level of a ratio tool (a shape's ratio list, packed five bytes).
+struct RatioLine {
+  std::uint8_t LineCheck;  // the level is drawn
+  float LineRadio;
+};
+static_assert(sizeof(RatioLine) == 5);
+
+// A shape's settings as the line preference dialog edits them.
+struct ShapeSettings {
+  std::int32_t Width;
+  std::int32_t Colour;       // 0xRRGGBB
+  std::uint8_t HasRatios;    // kinds 0 and 8
+  std::uint8_t ShowPrice;
+  std::int32_t Kind;
+  std::int32_t LineStyle;
+  std::uint8_t Fillable;     // kinds 6, 7, 27 and 28
+  std::uint8_t Filled;
+  char16_t Text[256];        // kind 18 only
+  std::uint8_t TextFrame;    // kind 18 only
+  std::uint8_t Extend;
+};
+static_assert(sizeof(ShapeSettings) == 534);
+static_assert(offsetof(ShapeSettings, Kind) == 10 && offsetof(ShapeSettings, Fillable) == 18 &&
+              offsetof(ShapeSettings, Text) == 20 && offsetof(ShapeSettings, TextFrame) == 532);
+
+// One row of the shape manager: a stored drawing key with its contract, its
+// period and the kinds of its first shapes (-1 in places left empty).
+struct ShapeKeyEntry {
+  char Key[201];
+  char16_t ContractCode[101];
+  char16_t PeriodName[101];
+  std::int32_t Kinds[15];
+};
+static_assert(sizeof(ShapeKeyEntry) == 665);
+static_assert(offsetof(ShapeKeyEntry, ContractCode) == 201 && offsetof(ShapeKeyEntry, PeriodName) == 403 &&
+              offsetof(ShapeKeyEntry, Kinds) == 605);
+
+// The figures of a range of bars, as the interval statistics dialog shows
+// them. Price texts are formatted by the chart at the contract's precision.
+struct IntervalStatRecord {
+  std::uint64_t FirstTime;  // yyyymmddHHMMSSmmm
+  std::uint64_t LastTime;
+  char16_t Open[101];
+  char16_t High[101];
+  char16_t Low[101];
+  char16_t Close[101];
+  std::uint64_t Volume;
+  std::int64_t OpenInterestChange;
+  char16_t Average[101];
+  double ChangeRatio;
+  double AmplitudeRatio;
+  char16_t Change[101];
+  char16_t Amplitude[101];
+  std::int32_t First;       // the range's first and last bar
+  std::int32_t Last;
+  std::int32_t Count;
+  std::int32_t FirstBar;    // the chart's first and last bar
+  std::int32_t LastBar;
+  std::int32_t Rising;
+  std::int32_t Falling;
+  std::int32_t Flat;
+};
+static_assert(sizeof(IntervalStatRecord) == 1494);
+static_assert(offsetof(IntervalStatRecord, Volume) == 824 && offsetof(IntervalStatRecord, Average) == 840 &&
+              offsetof(IntervalStatRecord, ChangeRatio) == 1042 && offsetof(IntervalStatRecord, Change) == 1058 &&
+              offsetof(IntervalStatRecord, First) == 1462 && offsetof(IntervalStatRecord, Flat) == 1490);
+
+// A drawn shape's control point with its bar, as the control-point dialog
+// shows it; the chart rewrites it after every change the user makes.
+struct ControlPointRecord {
+  std::uint64_t Time;       // the bar's time, yyyymmddHHMMSSmmm
+  std::int32_t BarIndex;
+  std::int32_t LastBar;
+  std::uint8_t IsKLine;     // the chart is a K-line chart
+  char16_t Open[101];
+  char16_t High[101];
+  char16_t Low[101];
+  char16_t Close[101];
+  char16_t Value[101];      // the point's value
+};
+static_assert(sizeof(ControlPointRecord) == 1027);
+static_assert(offsetof(ControlPointRecord, IsKLine) == 16 && offsetof(ControlPointRecord, Open) == 17 &&
+              offsetof(ControlPointRecord, Value) == 825);
+
 #pragma pack(pop)
 
 // ---- Drawing tools: tool-bar order and glyphs --------------------------------
@@ -507,8 +594,10 @@ class IIntervalStatistics {
  public:
   virtual void SetTitle(const wchar_t* title) = 0;                                               // 0 at most 120
   virtual void SetCallback(void* owner, IntervalStatCallback callback) = 0;                      // 1
-  virtual void SetRecord(const void* record1494) = 0;                                            // 2
-  virtual bool ShowModal(const void* record1494) = 0;                                            // 3
+  // The record shown: the callback rewrites it, the dialog then repaints.
+  virtual IntervalStatRecord* GetRecord() = 0;                                                   // 2
+  // Modal; shows a copy of the record.
+  virtual bool ShowModal(const IntervalStatRecord* record) = 0;                                  // 3
 
  protected:
   ~IIntervalStatistics() = default;
@@ -563,13 +652,18 @@ class IDrawToolsSetting {
   ~IDrawToolsSetting() = default;
 };
 
-typedef void (*GriperSettingCallback)(void* owner, void* dialog);
+// Control-point dialog: every change of the bar index or of the value text
+// calls back with the chosen bar index; the callback rewrites the record
+// (op 2), which the dialog then shows.
+class IGriperSetting;
+typedef void (*GriperSettingCallback)(void* owner, IGriperSetting* dialog, int barIndex);
 class IGriperSetting {
  public:
   virtual void SetTitle(const wchar_t* title) = 0;                                               // 0
   virtual void SetCallback(void* owner, GriperSettingCallback callback) = 0;                     // 1
-  virtual void SetRecord(const void* record) = 0;                                                // 2
-  virtual void Show() = 0;                                                                       // 3
+  // The record shown; the caller fills it before op 3.
+  virtual ControlPointRecord* GetRecord() = 0;                                                   // 2
+  virtual void Show() = 0;                                                                       // 3 modal
 
  protected:
   ~IGriperSetting() = default;
@@ -582,10 +676,10 @@ class IShapeManager;
 typedef bool (*ShapeManagerCallback)(void* owner, IShapeManager* dialog, char code);
 class IShapeManager {
  public:
-  virtual void SetList(const void* rows665, int count) = 0;                                      // 0
+  virtual void SetList(const ShapeKeyEntry* rows, int count) = 0;                                // 0
   virtual void SetCallback(void* owner, ShapeManagerCallback callback) = 0;                      // 1
-  virtual const void* GetCurrentRow() = 0;                                                       // 2
-  virtual void Show() = 0;                                                                       // 3
+  virtual const ShapeKeyEntry* GetCurrentRow() = 0;                                              // 2 null: none
+  virtual void Show() = 0;                                                                       // 3 modeless
 
  protected:
   ~IShapeManager() = default;
@@ -595,15 +689,14 @@ class ILinePreference;
 typedef void (*LinePreferenceCallback)(void* owner, ILinePreference* dialog);
 class ILinePreference {
  public:
-  // record: the 534-byte shape settings; ratios: 5-byte entries (a
-  // std::vector of them, copied).
-  virtual void Init(const void* record534, const void* ratios) = 0;                              // 0
+  // ratios: a std::vector<RatioLine>* (copied; null for none).
+  virtual void Init(const ShapeSettings* record, const void* ratios) = 0;                        // 0
   virtual bool ShowModal() = 0;                                                                  // 1
   virtual void SetCallback(void* owner, LinePreferenceCallback callback) = 0;                    // 2
   virtual int GetWidth() = 0;                                                                    // 3
   virtual int GetColour() = 0;                                                                   // 4
   virtual bool GetShowPrice() = 0;                                                               // 5
-  virtual void GetRatios(void* out) = 0;                                                         // 6
+  virtual void GetRatios(void* out) = 0;                                                         // 6 std::vector<RatioLine>*
   virtual int GetLineStyle() = 0;                                                                // 7
   virtual bool GetFilled() = 0;                                                                  // 8
   virtual bool GetTextFrame() = 0;                                                               // 9

@@ -2,6 +2,7 @@
 
 #include "AppendKLine.h"
 #include "BaseFrame.h"
+#include "ChartDialogs.h"
 #include "Explorer.h"
 #include "FileChooser.h"
 #include "GridDialogs.h"
@@ -49,7 +50,10 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("CreateBaseFrm")) return nullptr;
     return new BaseFrame(owner, kind);
   }
-  korvane::IModifyParam* CreateModifyParam(VLForm*) override { return NotYet<5>("CreateModifyParam"); }
+  korvane::IModifyParam* CreateModifyParam(VLForm* owner) override {
+    if (!OnUiThread("CreateModifyParam")) return nullptr;
+    return new ModifyParamDlg(owner);
+  }
   korvane::ICustomPeriod* GetCustomPeriodDlg(VLForm* owner) override {
     if (!OnUiThread("GetCustomPeriodDlg")) return nullptr;
     return new CustomPeriodDlg(owner);
@@ -59,9 +63,15 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("CreateAppendKLine")) return nullptr;
     return new AppendKLineDlg(owner, mode, presetContract, secondBoxTicked, altTitle);
   }
-  korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return NotYet<8>("GetDrawToolsDlg"); }
-  bool HasDrawToolsDlg() override { return false; }
-  korvane::ILineTypeSel* CreateLineTypeSel(VLForm*) override { return NotYet<10>("CreateLineTypeSel"); }
+  korvane::IDrawTools* GetDrawToolsDlg(VLForm* owner) override {
+    if (!OnUiThread("GetDrawToolsDlg")) return nullptr;
+    return DrawToolsDlg::Get(owner);
+  }
+  bool HasDrawToolsDlg() override { return DrawToolsDlg::Exists(); }
+  korvane::ILineTypeSel* CreateLineTypeSel(VLForm* owner) override {
+    if (!OnUiThread("CreateLineTypeSel")) return nullptr;
+    return new LineTypeDlg(owner);
+  }
   korvane::TSaveFileSel* GetSaveFileSel() override {
     if (!OnUiThread("GetSaveFileSel")) return nullptr;
     return SharedSaveFileSel();
@@ -70,10 +80,14 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("GetOptionStrategyDlg")) return nullptr;
     return new OptionStrategyDlg(owner);
   }
-  korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm*) override {
-    return NotYet<13>("CreateIntervalStatistics");
+  korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm* owner) override {
+    if (!OnUiThread("CreateIntervalStatistics")) return nullptr;
+    return new IntervalStatDlg(owner);
   }
-  korvane::ISelectionDate* CreateSelectionDate(VLForm*) override { return NotYet<14>("CreateSelectionDate"); }
+  korvane::ISelectionDate* CreateSelectionDate(VLForm* owner) override {
+    if (!OnUiThread("CreateSelectionDate")) return nullptr;
+    return new SelectionDateDlg(owner);
+  }
   korvane::IExplorer* CreateExplorer(VLCtrl* owner) override {
     if (!OnUiThread("CreateExplorer") || owner == nullptr) return nullptr;
     auto* explorer = new ExplorerCtrl(owner);
@@ -93,17 +107,30 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("CreateCustomPlate")) return nullptr;
     return new CustomPlateDlg(owner);
   }
-  korvane::ISelectIcon* CreateSelectIcon(VLForm*) override { return NotYet<18>("CreateSelectIcon"); }
-  korvane::ITextInput* CreateTextInput(VLForm*) override { return NotYet<19>("CreateTextInput"); }
+  korvane::ISelectIcon* CreateSelectIcon(VLForm* owner) override {
+    if (!OnUiThread("CreateSelectIcon")) return nullptr;
+    return new SelectIconDlg(owner);
+  }
+  korvane::ITextInput* CreateTextInput(VLForm* owner) override {
+    if (!OnUiThread("CreateTextInput")) return nullptr;
+    return new TextInputDlg(owner);
+  }
   korvane::ITickStatistics* CreateTickStatistics(VLForm* owner) override {
     if (!OnUiThread("CreateTickStatistics")) return nullptr;
     return TickStatistics::Instance().Open(owner);
   }
-  korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm*) override {
-    return NotYet<21>("CreateDrawToolsSetting");
+  korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm* owner) override {
+    if (!OnUiThread("CreateDrawToolsSetting")) return nullptr;
+    return new DrawToolsSettingDlg(owner);
   }
-  korvane::IGriperSetting* CreateGriperSetting(VLForm*) override { return NotYet<22>("CreateGriperSetting"); }
-  korvane::IShapeManager* CreateShapeManager(VLForm*) override { return NotYet<23>("CreateShapeManager"); }
+  korvane::IGriperSetting* CreateGriperSetting(VLForm* owner) override {
+    if (!OnUiThread("CreateGriperSetting")) return nullptr;
+    return new GriperDlg(owner);
+  }
+  korvane::IShapeManager* CreateShapeManager(VLForm* owner) override {
+    if (!OnUiThread("CreateShapeManager")) return nullptr;
+    return ShapeManagerDlg::Get(owner);
+  }
   korvane::TOpenFile* GetOpenFile() override {
     if (!OnUiThread("GetOpenFile")) return nullptr;
     return SharedOpenFile();
@@ -120,13 +147,19 @@ class FuncFactory final : public korvane::IFuncFactory {
     if (!OnUiThread("CreateQuoteSkin")) return nullptr;
     return new QuoteSkinDlg(owner);
   }
-  korvane::ILinePreference* CreateLinePreference(VLForm*) override { return NotYet<28>("CreateLinePreference"); }
+  korvane::ILinePreference* CreateLinePreference(VLForm* owner) override {
+    if (!OnUiThread("CreateLinePreference")) return nullptr;
+    return new LinePreferenceDlg(owner);
+  }
   void* Reserved29() override { return NotYet<29>("slot 29"); }
   korvane::IChooseColor* CreateChooseColor(VLForm* owner) override {
     if (!OnUiThread("CreateChooseColor")) return nullptr;
     return new ChooseColorDlg(owner);
   }
-  korvane::IModifyPrice* CreateModifyPrice(VLForm*) override { return NotYet<31>("CreateModifyPrice"); }
+  korvane::IModifyPrice* CreateModifyPrice(VLForm* owner) override {
+    if (!OnUiThread("CreateModifyPrice")) return nullptr;
+    return new ModifyPriceDlg(owner);
+  }
   korvane::IReviewTrainingDlg* CreateReviewTraining(VLForm* owner, std::uint8_t mode) override {
     if (!OnUiThread("CreateReviewTraining")) return nullptr;
     return ReviewTraining::Instance().Open(owner, mode);

@@ -107,8 +107,25 @@ void RowView::OnDraw(void* target, char) {
     const float y = float(r - top_) * kRowHeight;
     const bool sel = selected_.count(r) != 0;
     if (sel) rt->FillRectangle({1, y, w - (bar ? kBarWidth : 0) - 1, y + kRowHeight}, selBack);
-    rt->DrawText(rows_[size_t(r)], RowFormat(), {8, y, textRight, y + kRowHeight}, sel ? selText : dim_[size_t(r)] ? dimText : text,
-                 gfx::kDrawTextClip);
+    const gfx::SolidBrush& brush = sel ? selText : dim_[size_t(r)] ? dimText : text;
+    if (columns_.empty()) {
+      rt->DrawText(rows_[size_t(r)], RowFormat(), {8, y, textRight, y + kRowHeight}, brush, gfx::kDrawTextClip);
+      continue;
+    }
+    // Tab-separated cells, each clipped to its column.
+    const std::wstring& row = rows_[size_t(r)];
+    size_t from = 0;
+    float x = 0;
+    for (size_t c = 0; c < columns_.size() && from <= row.size(); ++c) {
+      const size_t tab = row.find(L'\t', from);
+      const size_t end = tab == std::wstring::npos ? row.size() : tab;
+      const float right = std::min(x + columns_[c] - 4, textRight);
+      if (right > x + 8)
+        rt->DrawText(std::wstring_view(row).substr(from, end - from), RowFormat(), {x + 8, y, right, y + kRowHeight},
+                     brush, gfx::kDrawTextClip);
+      x += columns_[c];
+      from = end + 1;
+    }
   }
   if (bar) {
     rt->FillRectangle({w - kBarWidth, 0, w, h}, gfx::SolidBrush(p.window));

@@ -19,6 +19,9 @@ class RowView : public VLCtrl {
   void SetMulti(bool multi) { multi_ = multi; }
   void Add(std::wstring text);
   void SetText(size_t i, std::wstring text);
+  // Column widths: a row's text is then cells separated by tabs, each drawn
+  // in its column (empty: one text across the row).
+  void SetColumns(std::vector<float> widths) { columns_ = std::move(widths); }
   // A dimmed row is drawn in the muted text colour.
   void SetDim(size_t i, bool dim);
   void Clear();
@@ -62,6 +65,7 @@ class RowView : public VLCtrl {
 
   std::vector<std::wstring> rows_;
   std::vector<bool> dim_;
+  std::vector<float> columns_;
   std::set<int> selected_;
   int current_ = -1;
   int anchor_ = -1;

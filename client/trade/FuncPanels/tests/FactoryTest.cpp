@@ -33,9 +33,6 @@ TEST_F(FactoryTest, LaterSlotsAnswerNullAndSharedObjectsAreOne) {
   EXPECT_EQ(f->GetMessageBox(), f->GetMessageBox());
   EXPECT_EQ(f->GetSaveFileSel(), f->GetSaveFileSel());
   EXPECT_EQ(f->GetOpenFile(), f->GetOpenFile());
-  EXPECT_EQ(f->CreateModifyParam(nullptr), nullptr);
-  EXPECT_EQ(f->GetDrawToolsDlg(nullptr), nullptr);
-  EXPECT_FALSE(f->HasDrawToolsDlg());
   EXPECT_EQ(f->Reserved29(), nullptr);
 }
 

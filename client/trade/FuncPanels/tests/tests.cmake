@@ -1,7 +1,12 @@
 # FuncPanels' tests (included from its CMakeLists.txt): the dialogs drawn
 # on real forms, driven by injected input.
+# The chart dialogs' tests reach MainShell's command bus through a stub of
+# its interface.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(FUNCPANELS_TEST_STUBS MainShellFakeStubs.h korvane/MainShellApi.h:IMainShellApi)
 korvane_test(funcpanels_tests LABELS FuncPanels
   SOURCES
+    ${FUNCPANELS_TEST_STUBS}
     tests/Harness.cpp
     tests/MessageBoxTest.cpp
     tests/BaseFrameTest.cpp
@@ -14,8 +19,10 @@ korvane_test(funcpanels_tests LABELS FuncPanels
     tests/QuoteDialogsTest.cpp
     tests/TickStatisticsTest.cpp
     tests/ReviewTrainingTest.cpp
+    tests/ChartDialogsTest.cpp
     ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp
-  LIBS funcpanels_core funcpanels_fake macrokeys_fake VornCtrl VornLib ${CMAKE_DL_LIBS}
+  LIBS funcpanels_core funcpanels_fake macrokeys_fake mainshell_core VornCtrl VornLib ${CMAKE_DL_LIBS}
   DEPENDS FuncPanels korvane_iconfont)
 target_include_directories(funcpanels_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base/tests ${CMAKE_SOURCE_DIR}/gui/base)
