@@ -564,7 +564,7 @@ std::string order_no_of(const CThostFtdcOrderField& r) {
 
 std::string order_return_problem(const CThostFtdcOrderField& record) {
   if (record.VolumeTotalOriginal < 0 || record.VolumeTraded < 0)
-    return gateway::format_text("order return %.20s with volume %d and traded %d skipped", record.OrderRef,
+    return gateway::format_text("order return %.13s with volume %d and traded %d skipped", record.OrderRef,
                                 record.VolumeTotalOriginal, record.VolumeTraded);
   return {};
 }

@@ -458,7 +458,7 @@ void CtpetfTrade::OnRtnLock(CThostFtdcLockField* lock) {
 
 void CtpetfTrade::lock_return(const CThostFtdcLockField& r) {
   std::string key = ctp::session_key(r);
-  TOrder* found = find_order(r.LockRef, key, r.BrokerLockSeq, 'l', r.LockSysID);
+  TOrder* found = find_order(field_text(r.LockRef), key, r.BrokerLockSeq, 'l', field_text(r.LockSysID));
   korvane::ITradeData* data = trade_data();
   TOrder local{};
   TOrder& target = found != nullptr ? *found : local;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -471,4 +472,79 @@ TEST_F(EtfAdapter, BankAnswersWithoutRecordsCarryTheError) {
   EXPECT_EQ(balances[1].code, 0);
   EXPECT_EQ(balances[1].context, 'Y');
   EXPECT_EQ(balances[1].text, "20001/1/2500.500000");
+}
+
+// The broker fills a reference field to its last byte with no terminator
+// after it. A return of this session must be found by the 13 digits of its
+// reference, not by them run on into the user field that follows (which made
+// "0000000000007" read as 720001 and report the order a second time).
+TEST_F(EtfAdapter, FullReferenceFieldsAreReadWithinTheirBytes) {
+  spi.data = &loader.hub.data;
+  CThostFtdcRspUserLoginField answer{};
+  copy_field(answer.TradingDay, "20230601");
+  copy_field(answer.BrokerID, "2001");
+  copy_field(answer.UserID, "20001");
+  answer.FrontID = 3;
+  answer.SessionID = 33;
+  adapter->OnRspUserLogin(&answer, nullptr, 1, true);
+  ASSERT_EQ(adapter->trade_init(13, 0), 0);  // ready: returns are handled at once
+  ListOption(*adapter, "10005001", "510050C2306M02700");
+  korvane::TOrderInsert insert{};
+  copy_field(insert.Sign, "etf");
+  copy_field(insert.UserNo, "20001");
+  insert.OrderQty = 100;
+  loader.hub.data.NewOrder(7, insert);
+  constexpr char kFullRef[13] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '7'};
+
+  const struct {
+    const char* what;
+    std::function<void()> send;
+    char state;
+  } returns[] = {
+      {"order",
+       [&] {
+         CThostFtdcOrderField order{};
+         copy_field(order.BrokerID, "2001");
+         copy_field(order.InvestorID, "20001");
+         copy_field(order.ExchangeID, "SSE");
+         copy_field(order.InstrumentID, "10005001");
+         std::memcpy(order.OrderRef, kFullRef, sizeof order.OrderRef);
+         copy_field(order.UserID, "20001");
+         order.FrontID = 3;
+         order.SessionID = 33;
+         order.VolumeTotalOriginal = 100;
+         order.OrderStatus = '3';
+         order.OrderSubmitStatus = '0';
+         adapter->OnRtnOrder(&order);
+       },
+       0},
+      {"lock",
+       [&] {
+         CThostFtdcLockField lock{};
+         copy_field(lock.BrokerID, "2001");
+         copy_field(lock.InvestorID, "20001");
+         copy_field(lock.ExchangeID, "SSE");
+         copy_field(lock.InstrumentID, "10005001");
+         std::memcpy(lock.LockRef, kFullRef, sizeof lock.LockRef);
+         copy_field(lock.UserID, "20001");
+         lock.FrontID = 3;
+         lock.SessionID = 33;
+         lock.Volume = 100;
+         lock.LockStatus = 'b';
+         adapter->OnRtnLock(&lock);
+       },
+       '6'},
+  };
+  for (const auto& r : returns) {
+    SCOPED_TRACE(r.what);
+    const size_t before = spi.All("order").size();
+    r.send();
+    std::vector<etftest::Event> reported = spi.All("order");
+    ASSERT_EQ(reported.size(), before + 1);
+    EXPECT_EQ(reported.back().code, 7);  // the hub's order 7, not a new one
+    EXPECT_EQ(loader.hub.data.orders.size(), 1u);
+    if (r.state != 0) {
+      EXPECT_EQ(loader.hub.data.orders[7].OrderState, r.state);
+    }
+  }
 }
