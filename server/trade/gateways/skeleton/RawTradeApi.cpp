@@ -104,24 +104,26 @@ char RawTradeApi::login_ok() const { return login_ok_field(login_).load(std::mem
 
 void RawTradeApi::set_login_ok(char ok) { login_ok_field(login_).store(ok, std::memory_order_release); }
 
-void RawTradeApi::store_login(const korvane::TLogin& from) {
-  auto* to = reinterpret_cast<char*>(&login_);
-  const auto* bytes = reinterpret_cast<const char*>(&from);
-  std::memcpy(to, bytes, kStatusAt);
+namespace {
+
+// Copies a login record's bytes outside its session state fields.
+void copy_beside_state(char* to, const char* from) {
   const std::size_t between = kStatusAt + sizeof(std::int32_t);
-  std::memcpy(to + between, bytes + between, kLoginOkAt - between);
-  std::memcpy(to + kLoginOkAt + 1, bytes + kLoginOkAt + 1, sizeof login_ - kLoginOkAt - 1);
+  std::memcpy(to, from, kStatusAt);
+  std::memcpy(to + between, from + between, kLoginOkAt - between);
+  std::memcpy(to + kLoginOkAt + 1, from + kLoginOkAt + 1, sizeof(korvane::TLogin) - kLoginOkAt - 1);
+}
+
+}  // namespace
+
+void RawTradeApi::store_login(const korvane::TLogin& from) {
+  copy_beside_state(reinterpret_cast<char*>(&login_), reinterpret_cast<const char*>(&from));
   set_login_status(from.Status);
   set_login_ok(from.LoginOk);
 }
 
 void RawTradeApi::load_login(korvane::TLogin& to) const {
-  auto* bytes = reinterpret_cast<char*>(&to);
-  const auto* from = reinterpret_cast<const char*>(&login_);
-  std::memcpy(bytes, from, kStatusAt);
-  const std::size_t between = kStatusAt + sizeof(std::int32_t);
-  std::memcpy(bytes + between, from + between, kLoginOkAt - between);
-  std::memcpy(bytes + kLoginOkAt + 1, from + kLoginOkAt + 1, sizeof to - kLoginOkAt - 1);
+  copy_beside_state(reinterpret_cast<char*>(&to), reinterpret_cast<const char*>(&login_));
   to.Status = login_status();
   to.LoginOk = login_ok();
 }

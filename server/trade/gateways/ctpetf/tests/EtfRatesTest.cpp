@@ -138,6 +138,16 @@ class EtfAdapter : public ::testing::Test {
     std::memcpy(adapter->GetLogin(), &loader.hub.data.login, sizeof(korvane::TLogin));
   }
   void TearDown() override { adapter.reset(); }
+  // A login answer of broker 2001's user 20001 on that trading day.
+  void LogIn(const char* day, int frontId = 0, int sessionId = 0) {
+    CThostFtdcRspUserLoginField answer{};
+    copy_field(answer.TradingDay, day);
+    copy_field(answer.BrokerID, "2001");
+    copy_field(answer.UserID, "20001");
+    answer.FrontID = frontId;
+    answer.SessionID = sessionId;
+    adapter->OnRspUserLogin(&answer, nullptr, 1, true);
+  }
   etftest::TestLoader loader;
   etftest::RecordingSpi spi;
   std::unique_ptr<ctpetf::CtpetfTrade> adapter;
@@ -267,13 +277,7 @@ TEST_F(EtfAdapter, RatesLastTheTradingDay) {
   copy_field(option.InstrumentID, "10005001");
   copy_field(option.InstrumentCode, "510050C2306M02700");
   adapter->OnRspQryInstrument(&option, nullptr, 1, false);
-  auto login = [&](const char* day) {
-    CThostFtdcRspUserLoginField answer{};
-    copy_field(answer.TradingDay, day);
-    copy_field(answer.BrokerID, "2001");
-    copy_field(answer.UserID, "20001");
-    adapter->OnRspUserLogin(&answer, nullptr, 1, true);
-  };
+  auto login = [&](const char* day) { LogIn(day); };
   login("20230601");
   CThostFtdcOptionInstrCommRateField rate{};
   copy_field(rate.InstrumentID, "10005001");
@@ -480,13 +484,7 @@ TEST_F(EtfAdapter, BankAnswersWithoutRecordsCarryTheError) {
 // "0000000000007" read as 720001 and report the order a second time).
 TEST_F(EtfAdapter, FullReferenceFieldsAreReadWithinTheirBytes) {
   spi.data = &loader.hub.data;
-  CThostFtdcRspUserLoginField answer{};
-  copy_field(answer.TradingDay, "20230601");
-  copy_field(answer.BrokerID, "2001");
-  copy_field(answer.UserID, "20001");
-  answer.FrontID = 3;
-  answer.SessionID = 33;
-  adapter->OnRspUserLogin(&answer, nullptr, 1, true);
+  LogIn("20230601", 3, 33);
   ASSERT_EQ(adapter->trade_init(13, 0), 0);  // ready: returns are handled at once
   ListOption(*adapter, "10005001", "510050C2306M02700");
   korvane::TOrderInsert insert{};
@@ -495,23 +493,27 @@ TEST_F(EtfAdapter, FullReferenceFieldsAreReadWithinTheirBytes) {
   insert.OrderQty = 100;
   loader.hub.data.NewOrder(7, insert);
   constexpr char kFullRef[13] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '7'};
+  // A return of this session on the listed option, its reference full.
+  auto own = [&](auto& record, char (&ref)[13]) {
+    copy_field(record.BrokerID, "2001");
+    copy_field(record.InvestorID, "20001");
+    copy_field(record.ExchangeID, "SSE");
+    copy_field(record.InstrumentID, "10005001");
+    std::memcpy(ref, kFullRef, sizeof ref);
+    copy_field(record.UserID, "20001");
+    record.FrontID = 3;
+    record.SessionID = 33;
+  };
 
   const struct {
     const char* what;
     std::function<void()> send;
-    char state;
+    char state;  // the hub's order afterwards (0: not checked)
   } returns[] = {
       {"order",
        [&] {
          CThostFtdcOrderField order{};
-         copy_field(order.BrokerID, "2001");
-         copy_field(order.InvestorID, "20001");
-         copy_field(order.ExchangeID, "SSE");
-         copy_field(order.InstrumentID, "10005001");
-         std::memcpy(order.OrderRef, kFullRef, sizeof order.OrderRef);
-         copy_field(order.UserID, "20001");
-         order.FrontID = 3;
-         order.SessionID = 33;
+         own(order, order.OrderRef);
          order.VolumeTotalOriginal = 100;
          order.OrderStatus = '3';
          order.OrderSubmitStatus = '0';
@@ -521,14 +523,7 @@ TEST_F(EtfAdapter, FullReferenceFieldsAreReadWithinTheirBytes) {
       {"lock",
        [&] {
          CThostFtdcLockField lock{};
-         copy_field(lock.BrokerID, "2001");
-         copy_field(lock.InvestorID, "20001");
-         copy_field(lock.ExchangeID, "SSE");
-         copy_field(lock.InstrumentID, "10005001");
-         std::memcpy(lock.LockRef, kFullRef, sizeof lock.LockRef);
-         copy_field(lock.UserID, "20001");
-         lock.FrontID = 3;
-         lock.SessionID = 33;
+         own(lock, lock.LockRef);
          lock.Volume = 100;
          lock.LockStatus = 'b';
          adapter->OnRtnLock(&lock);
