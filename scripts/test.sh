@@ -85,11 +85,14 @@ tsan_tests+=";quoteboard_tests"
 # drains them, and the dialogs drawn with Pango (see tsan.supp for its
 # font-matching thread).
 tsan_tests+=";funcpanels_tests"
+# The CTP gateways: their session cases where the broker's thread, the timer,
+# the query pool and the hub's requests meet (the others carry race_skip).
+tsan_tests+=";ctp_session_tests;ctpetf_gateway_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/scripts/tsan.supp" \
-  ctest --test-dir "$tsan" -j "$jobs" --output-on-failure --no-tests=error
+  ctest --test-dir "$tsan" -j "$jobs" -LE race_skip --output-on-failure --no-tests=error
 echo "race-detector build and run: $((SECONDS - tsan_start)) s"
 # ---- end of the race detector ------------------------------------------------
 

@@ -36,7 +36,7 @@ bool has_digit(std::string_view text) {
 }  // namespace
 
 int CtpctTrade::trade_init(int step, int error) {
-  if (login_.Status == kReady) return 0;
+  if (login_status() == kReady) return 0;
   static const int kPaused[] = {1, 4, 5, 6, 8, 9};
   int status = 0;
   switch (step) {
@@ -89,7 +89,7 @@ int CtpctTrade::trade_init(int step, int error) {
       log_if(true, "login info not exist, %s %s", user.c_str(), sign.c_str());
     return 1;
   }
-  login_.Status = status;
+  set_login_status(status);
   // The hub's record is written under its data lock and reported after.
   data->LockData();
   hubLogin->Status = status;

@@ -130,7 +130,7 @@ int CtpctTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
   if (order == nullptr) return -1;
   const korvane::TOrderInsert& request = order->Insert;
   submit_system_info(std::string(field_text(request.UserNo)));
-  if (login_.LoginOk == 'N' || login_.Status != kReady) return refuse_order(*order, orderId, -2);
+  if (login_ok() == 'N' || login_status() != kReady) return refuse_order(*order, orderId, -2);
   if (request.StrategyType == 'A' || request.StrategyType == 'P') return refuse_order(*order, orderId, -1);
   const int id = static_cast<int>(orderId);
   OrderContext context = order_context();
@@ -152,8 +152,9 @@ int CtpctTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
       // unless the broker's refusal came back before the send returned.
       korvane::ITradeData* data = trade_data();
       TOrder* stored = data != nullptr ? data->GetOrder(orderId) : nullptr;
-      if (stored != nullptr && mark_enquiry_sent(data, *stored, field_text(login_.UserNo))) {
-        if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, stored, 0, 'Y');
+      TOrder report{};
+      if (stored != nullptr && mark_enquiry_sent(data, *stored, field_text(login_.UserNo), &report)) {
+        if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &report, 0, 'Y');
       }
       return 0;
     }
@@ -473,7 +474,7 @@ void CtpctTrade::OnRspOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField*
 }
 
 void CtpctTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) {
-  if (input == nullptr || login_.Status != kReady) return;
+  if (input == nullptr || login_status() != kReady) return;
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return;
   const std::string ref(field_text(input->ForQuoteRef));  // bounded by its field
@@ -493,14 +494,14 @@ void CtpctTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CTh
 }
 
 void CtpctTrade::OnErrRtnOptionSelfCloseInsert(CThostFtdcInputOptionSelfCloseField*, CThostFtdcRspInfoField* info) {
-  if (info == nullptr || login_.Status != kReady) return;
+  if (info == nullptr || login_status() != kReady) return;
   log_text("OnErrRtnOptionSelfCloseInsert\n");
   report_error(info, 52);
 }
 
 void CtpctTrade::OnErrRtnOptionSelfCloseAction(CThostFtdcInputOptionSelfCloseActionField*,
                                                CThostFtdcRspInfoField* info) {
-  if (info == nullptr || login_.Status != kReady) return;
+  if (info == nullptr || login_status() != kReady) return;
   report_error(info, 52);
 }
 
@@ -509,7 +510,7 @@ void CtpctTrade::report_family_order(TOrder* found, TOrder& local, const char* i
   bool funds = false;
   {
     HubWrite read(found != nullptr ? trade_data() : nullptr);
-    funds = login_.Status == kReady && wants_funds(*order);
+    funds = login_status() == kReady && wants_funds(*order);
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, order, 0, 'Y');
   if (funds) queries_.post_query_task(make_task(9, std::string(investor)));
@@ -589,7 +590,7 @@ void CtpctTrade::comb_action_return(const CThostFtdcCombActionField& r) {
     order_from_comb_action(r, sign.c_str(), &instrumentExchanges_, found != nullptr ? *found : local);
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, found != nullptr ? found : &local, 0, 'Y');
-  if (login_.Status != kReady) return;
+  if (login_status() != kReady) return;
   std::string user(field_text(login_.UserNo));
   queue_task(make_task(18, std::string(field_text(r.UserID))));
   std::string_view instrument = field_text(r.InstrumentID);
@@ -716,7 +717,7 @@ void CtpctTrade::fill_return(const CThostFtdcTradeField& trade) {
     log_if(true, "%s", problem.c_str());
     return;
   }
-  const bool ready = login_.Status == kReady;
+  const bool ready = login_status() == kReady;
   if (ready) queries_.post_query_task(make_task(9, std::string(field_text(trade.InvestorID))));
   TMatch match{};
   std::string sign(field_text(login_.Sign));

@@ -329,13 +329,14 @@ korvane::TExchangeState exchange_state_of(std::string_view sign, std::string_vie
   return record;
 }
 
-bool mark_enquiry_sent(korvane::ITradeData* data, TOrder& order, std::string_view userNo) {
+bool mark_enquiry_sent(korvane::ITradeData* data, TOrder& order, std::string_view userNo, TOrder* report) {
   HubWrite write(data);
   if (order.OrderState == 'B') return false;
   order.ErrorCode = 0;
   std::memset(order.ErrorText, 0, sizeof order.ErrorText);
   order.OrderState = '3';
   copy_field(order.OperNo, userNo);
+  if (report != nullptr) *report = order;
   return true;
 }
 
@@ -563,7 +564,7 @@ std::string order_no_of(const CThostFtdcOrderField& r) {
 
 std::string order_return_problem(const CThostFtdcOrderField& record) {
   if (record.VolumeTotalOriginal < 0 || record.VolumeTraded < 0)
-    return gateway::format_text("order return %.20s with volume %d and traded %d skipped", record.OrderRef,
+    return gateway::format_text("order return %.13s with volume %d and traded %d skipped", record.OrderRef,
                                 record.VolumeTotalOriginal, record.VolumeTraded);
   return {};
 }

@@ -75,8 +75,11 @@ void write_order_answer(korvane::ITradeData* data, korvane::TOrder& order, const
                         bool isAction, char successState, std::string_view userNo);
 
 // An enquiry's state once its request is sent ('3'), unless an answer
-// already refused it ('B' stands); true when it was marked.
-bool mark_enquiry_sent(korvane::ITradeData* data, korvane::TOrder& order, std::string_view userNo);
+// already refused it ('B' stands); true when it was marked. The marked record
+// goes into *report, copied under the same lock: the broker's thread may write
+// the hub's record again as soon as the lock is let go.
+bool mark_enquiry_sent(korvane::ITradeData* data, korvane::TOrder& order, std::string_view userNo,
+                       korvane::TOrder* report = nullptr);
 // The hub's exchange state of an instrument-status push: the exchange and
 // commodity of its leg, the state letter, and the time on the exchange's
 // clock (this host's time moved by `clockOffset` seconds).

@@ -260,7 +260,7 @@ void CtpctTrade::OnRspQryTradingAccount(CThostFtdcTradingAccountField* account, 
 }
 
 int CtpctTrade::QryMoney(const korvane::TUserRequest* request) {
-  if (login_.LoginOk != 'Y') return 1;
+  if (login_ok() != 'Y') return 1;
   std::string investor = request != nullptr ? std::string(field_text(request->InvestorNo)) : std::string();
   queries_.post_query_task(make_task(9, investor));
   return 0;

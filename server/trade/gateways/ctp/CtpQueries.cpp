@@ -102,7 +102,7 @@ int CtpctTrade::QryTradingNotice() {
 }
 
 int CtpctTrade::QryTradingAccount(const char* investor) {
-  if (login_.LoginOk != 'Y') return 1;
+  if (login_ok() != 'Y') return 1;
   CThostFtdcQryTradingAccountField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, investor != nullptr ? investor : "");
@@ -110,7 +110,7 @@ int CtpctTrade::QryTradingAccount(const char* investor) {
 }
 
 int CtpctTrade::QryInvestorPositionDetail(const char* investor, const char* instrument) {
-  if (login_.LoginOk != 'Y') return 1;
+  if (login_ok() != 'Y') return 1;
   CThostFtdcQryInvestorPositionDetailField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, investor != nullptr ? investor : "");
@@ -122,7 +122,7 @@ int CtpctTrade::QryInvestorPositionDetail(const char* investor, const char* inst
 }
 
 int CtpctTrade::QryInvestorPosition(const char* investor, const char* instrument) {
-  if (login_.LoginOk != 'Y') return 1;
+  if (login_ok() != 'Y') return 1;
   CThostFtdcQryInvestorPositionField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, investor != nullptr ? investor : "");
@@ -151,12 +151,12 @@ int CtpctTrade::QrySettlementInfo(const char* investor, const char* day, int req
 }
 
 int CtpctTrade::QryInvestorPositionCombineDetail(const char* investor) {
-  if (!setting(0) && login_.Status != 26) return 0;
+  if (!setting(0) && login_status() != 26) return 0;
   CThostFtdcQryInvestorPositionCombineDetailField request{};
   copy_field(request.BrokerID, field_text(login_.BrokerNo));
   copy_field(request.InvestorID, investor != nullptr ? investor : "");
   int result = 1;
-  if (login_.LoginOk == 'Y') {
+  if (login_ok() == 'Y') {
     const int requestId = next_request_id();
     {
       // The answer of this query rebuilds the combined positions.
@@ -371,7 +371,7 @@ int CtpctTrade::ChangePsw(const TLogin* login) {
   if (login == nullptr) return -1;
   char kind = login->PswState;
   if (kind != 'T' && kind != 'M') return 0;
-  if (kind == 'T' && login != &login_) std::memcpy(&login_, login, sizeof login_);
+  if (kind == 'T' && login != &login_) store_login(*login);
   int result = 1;
   if (kind == 'T') {
     CThostFtdcUserPasswordUpdateField request{};
@@ -407,7 +407,7 @@ void CtpctTrade::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField*, CTh
     wipe(login_.NewPassword);  // one kept copy of the secret
   }
   IRawTradeSpi* hub = spi();
-  if (login_.Status == 26) {
+  if (login_status() == 26) {
     if (hub != nullptr) hub->OnChangePsw(this, &login_, error);
     return;
   }

@@ -197,7 +197,7 @@ void CtpctTrade::release_api(CThostFtdcTraderApi* api) {
 }
 
 int CtpctTrade::RecreateApi(int code) {
-  login_.LoginOk = 'N';
+  set_login_ok('N');
   timer_.Park(true);
   ++apiGeneration_;  // re-queued sends of the old object are dropped
   CThostFtdcTraderApi* made = make_api();
@@ -226,10 +226,10 @@ int CtpctTrade::ReportDisconnect() {
 
 int CtpctTrade::Open(const TLogin* login) {
   if (login == nullptr) return -1;
-  std::memcpy(&login_, login, sizeof login_);
+  store_login(*login);
   // A new session starts its chain from the beginning, whatever progress the
   // record still carries from an earlier one.
-  login_.Status = 0;
+  set_login_status(0);
   if (build_.v6 && login_.Address3[0] != 0) {
     bool kitLoaded = prepare_certificate() == 0;
     if (login_.PswChange == 'A') return enrol_certificate(kitLoaded);
@@ -299,7 +299,7 @@ void CtpctTrade::OnFrontConnected() {
 
 void CtpctTrade::OnFrontDisconnected(int) {
   nameServerRetries_ = 0;
-  login_.LoginOk = 'N';
+  set_login_ok('N');
   if (connected_.load()) {
     queue(14);
   } else {
@@ -376,7 +376,7 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
   bool failed = report_error(info, 5);
   int code = failed ? info->ErrorID : 0;
   if (!failed) error4109Count_ = 0;
-  login_.LoginOk = failed ? 'N' : 'Y';
+  set_login_ok(failed ? 'N' : 'Y');
   login_.PswChange = (code == 131 || code == 140 || code == 141) ? 'Y' : 'N';
   if (answer != nullptr) {
     if (login_.NewPassword[0] != 0) {
@@ -420,7 +420,7 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
       code = 953016;
     else if (code == 4110 || (code == 4109 && count >= 3))
       code = 953017;
-    login_.LoginOk = 'N';
+    set_login_ok('N');
     if (IRawTradeSpi* hub = spi()) hub->OnLogin(this, &login_, code);
     return;
   }
@@ -455,12 +455,12 @@ void CtpctTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcR
 }
 
 void CtpctTrade::OnRspUserLogout(CThostFtdcUserLogoutField*, CThostFtdcRspInfoField* info, int, bool) {
-  login_.LoginOk = 'N';
+  set_login_ok('N');
   if (IRawTradeSpi* hub = spi()) hub->OnLogout(this, &login_, info != nullptr ? info->ErrorID : 0);
 }
 
 void CtpctTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) {
-  const int status = login_.Status;
+  const int status = login_status();
   if (status == 26 || info == nullptr) {
     report_error(info, 52);
     return;
@@ -478,7 +478,7 @@ void CtpctTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) {
 }
 
 void CtpctTrade::OnTimer(gateway::BaseSleepThread* thread) {
-  if (login_.Status == 26) {
+  if (login_status() == 26) {
     ready_tick();
     return;
   }
@@ -489,7 +489,7 @@ void CtpctTrade::OnTimer(gateway::BaseSleepThread* thread) {
   if (login_.ServerType == 'n' && nameServerRetries_.load() < 1) {
     ++nameServerRetries_;
     TLogin again;
-    std::memcpy(&again, &login_, sizeof again);
+    load_login(again);
     Open(&again);
     wipe(again);
     return;

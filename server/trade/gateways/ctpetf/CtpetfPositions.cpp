@@ -127,7 +127,7 @@ void CtpetfTrade::open_position_from_fill(const TMatch& m, const CThostFtdcDepth
   }
   report_book(reports);
   // Only while the login is not ready yet; later the client's rate request asks.
-  if (margin <= 0 && login_.Status != 26) {
+  if (margin <= 0 && login_status() != 26) {
     SingleLeg leg{};
     std::memcpy(&leg, &p, sizeof leg);
     post_query_task(ctp::make_task(10, std::string(field_text(p.UserNo)), contracts_.leg_to_ctp(leg), p.Hedge));

@@ -58,7 +58,7 @@ int CtpetfTrade::ChangePsw(const TLogin* login) {
   if (login == nullptr) return -1;
   const char kind = login->PswState;
   if (kind != 'T' && kind != 'M') return 0;
-  if (kind == 'T' && login != &login_) std::memcpy(&login_, login, sizeof login_);
+  if (kind == 'T' && login != &login_) store_login(*login);
   int result = 1;
   if (kind == 'T') {
     CThostFtdcUserPasswordUpdateField request{};

@@ -197,7 +197,7 @@ void CtpetfTrade::release_api(SoptApi* api) {
 }
 
 int CtpetfTrade::RecreateApi(int reason) {
-  login_.LoginOk = 'N';
+  set_login_ok('N');
   timer_.Park(true);
   ++apiGeneration_;
   SoptApi* made = make_api();
@@ -226,8 +226,8 @@ int CtpetfTrade::ReportDisconnect() {
 
 int CtpetfTrade::Open(const TLogin* login) {
   if (login == nullptr) return -1;
-  std::memcpy(&login_, login, sizeof login_);
-  login_.Status = 0;
+  store_login(*login);
+  set_login_status(0);
   if (login_.NewPassword[0] != 0) {
     // Changing the password is the one thing such an Open does.
     login_.PswState = 'T';
@@ -282,7 +282,7 @@ void CtpetfTrade::OnFrontConnected() {
 
 void CtpetfTrade::OnFrontDisconnected(int) {
   nameServerRetries_ = 0;
-  login_.LoginOk = 'N';
+  set_login_ok('N');
   // A front that never connected gets no disconnection report from the
   // recreate: the failure report says it.
   const bool wasConnected = connected_.load();
@@ -337,7 +337,7 @@ int CtpetfTrade::ReqUserLogin() {
 void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdcRspInfoField* info, int, bool) {
   bool failed = report_error(info, 5);
   int code = failed ? info->ErrorID : 0;
-  login_.LoginOk = failed ? 'N' : 'Y';
+  set_login_ok(failed ? 'N' : 'Y');
   login_.PswChange = (code == 131 || code == 140 || code == 141) ? 'Y' : 'N';
   if (answer != nullptr) {
     if (login_.NewPassword[0] != 0) {
@@ -404,13 +404,13 @@ void CtpetfTrade::OnRspUserLogin(CThostFtdcRspUserLoginField* answer, CThostFtdc
 
 void CtpetfTrade::OnRspError(CThostFtdcRspInfoField* info, int, bool) {
   if (info == nullptr) return;
-  if (login_.Status == kReady) {
+  if (login_status() == kReady) {
     report_error(info, 52);
     return;
   }
   // Before readiness the step tells where the chain stood; nothing is retried.
   CThostFtdcRspInfoField copy = *info;
-  std::string text = format_text("%s, Step:%d", std::string(field_text(info->ErrorMsg)).c_str(), login_.Status);
+  std::string text = format_text("%s, Step:%d", std::string(field_text(info->ErrorMsg)).c_str(), login_status());
   copy_field(copy.ErrorMsg, std::string_view(text).substr(0, 80));
   report_error(&copy, 52);
 }
@@ -427,7 +427,7 @@ void CtpetfTrade::report_hub_login_status(int status, int error, bool) {
   std::string user(field_text(login_.UserNo)), sign(field_text(login_.Sign));
   korvane::TLogin* hubLogin = data != nullptr ? data->GetLogin(user.c_str(), sign.c_str()) : nullptr;
   if (hubLogin == nullptr) return;
-  login_.Status = status;
+  set_login_status(status);
   data->LockData();
   hubLogin->Status = status;
   if (error != 0) {
@@ -440,7 +440,7 @@ void CtpetfTrade::report_hub_login_status(int status, int error, bool) {
 }
 
 int CtpetfTrade::trade_init(int step, int error) {
-  if (login_.Status == kReady) return 0;
+  if (login_status() == kReady) return 0;
   int status = 0;
   switch (step) {
     case 0: case 1: case 4: case 5: case 6: case 8: case 9: case 11: case 13: case 15: break;
@@ -672,11 +672,11 @@ void CtpetfTrade::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* depth,
   if (depth != nullptr) {
     int count = ++depthCount_;
     int tenth = static_cast<int>(contracts_.InstrumentCount() / 10);
-    if (count == tenth && login_.Status != kReady) report_hub_login_status(16, 0, false);
+    if (count == tenth && login_status() != kReady) report_hub_login_status(16, 0, false);
     std::lock_guard<std::mutex> guard(depthLock_);
     depth_[std::string(field_text(depth->InstrumentID))] = *depth;
   }
-  if (last && login_.Status != kReady) trade_init(15, info != nullptr ? info->ErrorID : 0);
+  if (last && login_status() != kReady) trade_init(15, info != nullptr ? info->ErrorID : 0);
 }
 
 void CtpetfTrade::OnRspQryLockPosition(CThostFtdcLockPositionField* lock, CThostFtdcRspInfoField* info, int,
@@ -752,7 +752,7 @@ void CtpetfTrade::OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* status)
 }
 
 void CtpetfTrade::OnTimer(gateway::BaseSleepThread* thread) {
-  if (login_.Status == kReady) {
+  if (login_status() == kReady) {
     // One waiting rate query a tick; the funds when nothing waits and the
     // hub's refresh period came, and at least every tenth tick.
     int count = ++tickCounter_;
@@ -790,7 +790,7 @@ void CtpetfTrade::OnTimer(gateway::BaseSleepThread* thread) {
   if (login_.ServerType == 'n' && nameServerRetries_.load() < 1) {
     ++nameServerRetries_;
     TLogin again;
-    std::memcpy(&again, &login_, sizeof again);
+    load_login(again);
     Open(&again);
     wipe(again);
     return;

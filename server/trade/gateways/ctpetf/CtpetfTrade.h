@@ -235,7 +235,7 @@ class CtpetfTrade : public gateway::RawTradeApi, public SoptSpi, public gateway:
     if (api_ == nullptr) return 1;
     return send(api_);
   }
-  bool logged_in() const { return login_.LoginOk == 'Y'; }
+  bool logged_in() const { return login_ok() == 'Y'; }
   void pause_step();
   void clear_session_tables();
   SoptApi* make_api();

@@ -2,6 +2,7 @@
 // for every request an adapter does not override, the hub's callback and
 // trade data, the adapter's log channel, and the program folder helpers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -110,7 +111,20 @@ class RawTradeApi : public IRawTradeApi {
   const std::string& channel_name() const { return channelName_; }
 
  protected:
-  korvane::TLogin login_{};
+  // The login record's session state (Status, LoginOk) is written and read on
+  // the hub's thread, the broker's callback thread, the query pool and the
+  // timer: always through these, which access the two fields atomically.
+  int login_status() const;
+  void set_login_status(int status);
+  char login_ok() const;
+  void set_login_ok(char ok);
+  // Whole-record copies in and out of login_, the session state atomically
+  // (a plain copy of the record would race with those threads' reads).
+  void store_login(const korvane::TLogin& from);
+  void load_login(korvane::TLogin& to) const;
+
+  // Aligned so that its packed Status field sits on a 4-byte boundary.
+  alignas(8) korvane::TLogin login_{};
 
  private:
   void write_log(int level, const char* text, size_t length);

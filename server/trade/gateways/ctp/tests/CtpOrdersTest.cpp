@@ -239,9 +239,12 @@ TEST(CtpOrderRequests, EnquirySelfCloseAndCombinationRequests) {
 // marking the enquiry sent afterwards must not hide the refusal.
 TEST(CtpOrderReturns, AnEnquiryRefusedBeforeItsSendReturnedStaysRefused) {
   TOrder sent{};
-  EXPECT_TRUE(mark_enquiry_sent(nullptr, sent, "10001"));
+  TOrder report{};
+  EXPECT_TRUE(mark_enquiry_sent(nullptr, sent, "10001", &report));
   EXPECT_EQ(sent.OrderState, '3');
   EXPECT_STREQ(sent.OperNo, "10001");
+  EXPECT_EQ(report.OrderState, '3');
+  EXPECT_STREQ(report.OperNo, "10001");
   TOrder refused{};
   refused.OrderState = 'B';
   refused.ErrorCode = 16;

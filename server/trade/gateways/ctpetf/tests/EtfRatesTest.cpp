@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -137,6 +138,16 @@ class EtfAdapter : public ::testing::Test {
     std::memcpy(adapter->GetLogin(), &loader.hub.data.login, sizeof(korvane::TLogin));
   }
   void TearDown() override { adapter.reset(); }
+  // A login answer of broker 2001's user 20001 on that trading day.
+  void LogIn(const char* day, int frontId = 0, int sessionId = 0) {
+    CThostFtdcRspUserLoginField answer{};
+    copy_field(answer.TradingDay, day);
+    copy_field(answer.BrokerID, "2001");
+    copy_field(answer.UserID, "20001");
+    answer.FrontID = frontId;
+    answer.SessionID = sessionId;
+    adapter->OnRspUserLogin(&answer, nullptr, 1, true);
+  }
   etftest::TestLoader loader;
   etftest::RecordingSpi spi;
   std::unique_ptr<ctpetf::CtpetfTrade> adapter;
@@ -266,13 +277,7 @@ TEST_F(EtfAdapter, RatesLastTheTradingDay) {
   copy_field(option.InstrumentID, "10005001");
   copy_field(option.InstrumentCode, "510050C2306M02700");
   adapter->OnRspQryInstrument(&option, nullptr, 1, false);
-  auto login = [&](const char* day) {
-    CThostFtdcRspUserLoginField answer{};
-    copy_field(answer.TradingDay, day);
-    copy_field(answer.BrokerID, "2001");
-    copy_field(answer.UserID, "20001");
-    adapter->OnRspUserLogin(&answer, nullptr, 1, true);
-  };
+  auto login = [&](const char* day) { LogIn(day); };
   login("20230601");
   CThostFtdcOptionInstrCommRateField rate{};
   copy_field(rate.InstrumentID, "10005001");
@@ -471,4 +476,70 @@ TEST_F(EtfAdapter, BankAnswersWithoutRecordsCarryTheError) {
   EXPECT_EQ(balances[1].code, 0);
   EXPECT_EQ(balances[1].context, 'Y');
   EXPECT_EQ(balances[1].text, "20001/1/2500.500000");
+}
+
+// The broker fills a reference field to its last byte with no terminator
+// after it. A return of this session must be found by the 13 digits of its
+// reference, not by them run on into the user field that follows (which made
+// "0000000000007" read as 720001 and report the order a second time).
+TEST_F(EtfAdapter, FullReferenceFieldsAreReadWithinTheirBytes) {
+  spi.data = &loader.hub.data;
+  LogIn("20230601", 3, 33);
+  ASSERT_EQ(adapter->trade_init(13, 0), 0);  // ready: returns are handled at once
+  ListOption(*adapter, "10005001", "510050C2306M02700");
+  korvane::TOrderInsert insert{};
+  copy_field(insert.Sign, "etf");
+  copy_field(insert.UserNo, "20001");
+  insert.OrderQty = 100;
+  loader.hub.data.NewOrder(7, insert);
+  constexpr char kFullRef[13] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '7'};
+  // A return of this session on the listed option, its reference full.
+  auto own = [&](auto& record, char (&ref)[13]) {
+    copy_field(record.BrokerID, "2001");
+    copy_field(record.InvestorID, "20001");
+    copy_field(record.ExchangeID, "SSE");
+    copy_field(record.InstrumentID, "10005001");
+    std::memcpy(ref, kFullRef, sizeof ref);
+    copy_field(record.UserID, "20001");
+    record.FrontID = 3;
+    record.SessionID = 33;
+  };
+
+  const struct {
+    const char* what;
+    std::function<void()> send;
+    char state;  // the hub's order afterwards (0: not checked)
+  } returns[] = {
+      {"order",
+       [&] {
+         CThostFtdcOrderField order{};
+         own(order, order.OrderRef);
+         order.VolumeTotalOriginal = 100;
+         order.OrderStatus = '3';
+         order.OrderSubmitStatus = '0';
+         adapter->OnRtnOrder(&order);
+       },
+       0},
+      {"lock",
+       [&] {
+         CThostFtdcLockField lock{};
+         own(lock, lock.LockRef);
+         lock.Volume = 100;
+         lock.LockStatus = 'b';
+         adapter->OnRtnLock(&lock);
+       },
+       '6'},
+  };
+  for (const auto& r : returns) {
+    SCOPED_TRACE(r.what);
+    const size_t before = spi.All("order").size();
+    r.send();
+    std::vector<etftest::Event> reported = spi.All("order");
+    ASSERT_EQ(reported.size(), before + 1);
+    EXPECT_EQ(reported.back().code, 7);  // the hub's order 7, not a new one
+    EXPECT_EQ(loader.hub.data.orders.size(), 1u);
+    if (r.state != 0) {
+      EXPECT_EQ(loader.hub.data.orders[7].OrderState, r.state);
+    }
+  }
 }

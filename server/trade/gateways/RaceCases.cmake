@@ -1,0 +1,20 @@
+# Run by CTest in the race detector's build right after a session program's
+# label script (see gateway_race_cases), whose korvane_labels it extends: the
+# cases not named in race_cases get the label race_skip as well.
+if(NOT EXISTS "${race_tests_file}")
+  return()
+endif()
+file(STRINGS "${race_tests_file}" race_lines REGEX "^add_test\\(")
+foreach(race_line IN LISTS race_lines)
+  if(race_line MATCHES "^add_test\\( *\\[=*\\[([^]]*)\\]")
+    set(race_name "${CMAKE_MATCH_1}")
+  elseif(race_line MATCHES "^add_test\\( *([^ ]+)")
+    set(race_name "${CMAKE_MATCH_1}")
+  else()
+    continue()
+  endif()
+  list(FIND race_cases "${race_name}" race_at)
+  if(race_at EQUAL -1)
+    set_tests_properties("${race_name}" PROPERTIES LABELS "${korvane_labels};race_skip")
+  endif()
+endforeach()
