@@ -4,6 +4,7 @@
 // push waited for before the call returns. Every other operation answers as
 // the generated do-nothing stub does.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,42 @@ class FakeClientLink {
   // A contract's display name and short code, GBK bytes as ClientLink
   // hands them out (GetContractDisplayName, GetContractShortCode).
   void SetContractTexts(const std::string& code, const std::string& gbkName, const std::string& shortCode);
+
+  // Reference data. A commodity key is EXCH|T|COMM (the type letter at
+  // its second part); related: the commodity key its tabs group with, or
+  // empty. A contract's commodity is the one its key begins with (added
+  // first). Names are GBK bytes. Records keep their address for the fake's
+  // life.
+  const korvane::TCommodityEntry* AddCommodity(const std::string& key, const std::string& gbkName,
+                                               std::uint8_t precision = 0, const std::string& related = "");
+  const korvane::TContractEntry* AddContract(const std::string& code);
+  // A virtual key (EXCH|Z|COMM|MAIN ...) and the contract it stands for.
+  void SetVirtual(const std::string& virtualKey, const std::string& realCode);
+  // An option series of a commodity (the commodity is added when missing).
+  const korvane::TSeriesEntry* AddSeries(const std::string& seriesKey, const std::string& commodityKey);
+  // Commodities the login's real-time quote rights do not cover.
+  void SetOutsideQuoteRights(const std::string& commodityKey);
+  // Spread texts ClientLink knows (GetSpreadDefs kind 'S').
+  void AddSpreadDef(const std::string& code);
+
+  // The page and subscription requests, in order. op is one of
+  // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
+  // "SortPage", "Subscribe", "Unsubscribe", "Unregister2".
+  struct PageCall {
+    std::string op;
+    std::string key;                  // page key (empty for subscriptions)
+    std::vector<std::string> items;   // contract texts, in order
+    std::vector<std::uint32_t> tags;  // SetPageContracts' row tags
+    std::vector<std::uint8_t> fields; // SetPageFields' field ids
+    char sortKey = 0;
+  };
+  std::vector<PageCall> PageCalls() const;
+  void ClearPageCalls();
+
+  // IQuoteDataCenterSpi::OnGridCells / OnGridRows to every category-2
+  // object, from the push thread.
+  void PushGridCells(const std::string& key, const void* cells, std::uint32_t count, bool redraw);
+  void PushGridRows(const std::string& key, const void* rows, std::uint32_t count);
 
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;
