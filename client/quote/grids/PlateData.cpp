@@ -365,9 +365,11 @@ void PlateInfo::LoadRows() {
       if (item->Kind != 'V') continue;
       const std::string code = ItemCode(item);
       const TContractEntry* c = FindContract(link, code);
-      if (!c) c = link->GetVirtualContract(code.c_str());
       if (c && !IsHiddenCommodity(key, c->Commodity)) AppendContract(*this, c);
     }
+    std::string codes;
+    for (const PlateRow& row : Rows) codes += (codes.empty() ? "" : ",") + ContractCode(static_cast<const TContractEntry*>(row.Contract));
+    Log("plate MAININDEX: %zu contracts: %s", Rows.size(), codes.c_str());
   }
   BuildCommodityTabs();
 }

@@ -181,19 +181,18 @@ TEST_F(GridPlatesTest, ServerPlateRowsKeepDceFContractsLast) {
   EXPECT_EQ(commodities.size(), 3u);  // M, HID, Y (the spread gives none)
 }
 
-TEST_F(GridPlatesTest, MainIndexHoldsTheMainPlatesVirtualContracts) {
+TEST_F(GridPlatesTest, MainIndexHoldsTheMainPlatesKnownVirtualItems) {
   link_.AddPlate("MAIN", "MAIN", "CHN");
-  link_.AddContract("SHFE|F|CU|2102");
+  link_.AddContract("SHFE|Z|CU|MAIN");
+  link_.AddContract("ZCE|Z|SR|MAIN");
   link_.AddContract("ZCE|F|SR|105");
-  link_.SetVirtual("SHFE|Z|CU|MAIN", "SHFE|F|CU|2102");
-  link_.SetVirtual("ZCE|Z|SR|MAIN", "ZCE|F|SR|105");
   link_.AddPlateItem("MAIN", 'V', "SHFE|Z|CU|MAIN");
   link_.AddPlateItem("MAIN", 'C', "ZCE|F|SR");
   link_.AddPlateItem("MAIN", 'V', "ZCE|Z|SR|MAIN");
   link_.AddPlateItem("MAIN", 'V', "DCE|Z|M|MAIN");
   PlateInfo plate = MakePlate("MAININDEX");
   plate.LoadRows();
-  EXPECT_EQ(Codes(plate), (std::vector<std::string>{"SHFE|F|CU|2102", "ZCE|F|SR|105"}));
+  EXPECT_EQ(Codes(plate), (std::vector<std::string>{"SHFE|Z|CU|MAIN", "ZCE|Z|SR|MAIN"}));
 }
 
 TEST_F(GridPlatesTest, OptionTargetsFallBackToTheCommoditysFirstSeries) {
