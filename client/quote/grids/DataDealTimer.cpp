@@ -7,17 +7,12 @@
 #include "korvane/ClientLinkApi.h"
 
 namespace quoteboard {
-namespace {
-
-// Codes as 101-byte fields, each terminated.
 std::vector<char> CodeFields(const std::vector<std::string>& codes) {
   std::vector<char> fields(codes.size() * 101, 0);
   for (std::size_t i = 0; i < codes.size(); ++i)
     std::memcpy(&fields[i * 101], codes[i].data(), std::min<std::size_t>(codes[i].size(), 100));
   return fields;
 }
-
-}  // namespace
 
 DataDealTimer::DataDealTimer(const std::string& pageKey) {
   std::strncpy(pageKey_, pageKey.c_str(), 20);

@@ -6,10 +6,15 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "korvane/VornLib.h"
 
 namespace quoteboard {
+
+// Contract codes as the 101-byte fields ClientLink's subscription calls
+// take, each terminated (a longer code is cut to 100 characters).
+std::vector<char> CodeFields(const std::vector<std::string>& codes);
 
 class DataDealTimer : public VLCtrl {
  public:

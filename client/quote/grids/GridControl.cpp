@@ -43,14 +43,6 @@ double SortValue(const korvane::TSortRow& r) {
   return v;
 }
 
-// Codes as 101-byte fields.
-std::vector<char> CodeFields(const std::vector<std::string>& codes) {
-  std::vector<char> fields(codes.size() * 101, 0);
-  for (std::size_t i = 0; i < codes.size(); ++i)
-    std::memcpy(&fields[i * 101], codes[i].data(), std::min<std::size_t>(codes[i].size(), 100));
-  return fields;
-}
-
 // The sort key of a field; 0 for a field the server does not sort by.
 char SortKey(int field) {
   switch (field) {
