@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "GridScrollBar.h"
+#include "GridSkin.h"
+#include "korvane/QuoteBoardApi.h"
 #include "MsgRelay.h"
 #include "PlateInfo.h"
 #include "korvane/ClientLinkApi.h"
@@ -131,6 +133,19 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
   void Detach();
 
   const korvane::TGridCell& Cell(int row, int column) const { return cells_[row * kPageColumns + column]; }
+
+  // What one paint reads, taken once at its start.
+  struct PaintContext {
+    GridColours colours;
+    GridFonts fonts;
+    GridSwitches switches;
+    korvane::QuoteSettingsBlock settings;
+    int rowHeight;
+    std::vector<GridRowEntry> rows;
+  };
+  PaintContext MakePaintContext() const;
+  std::wstring CellTextIn(const PaintContext& paint, int row, int column, std::uint32_t* colour) const;
+  PaintContext paint_{};
 
   GridOwner* owner_;
   IMsgCtrl* receiver_ = nullptr;  // the owner's, taken once: the reader thread posts to it

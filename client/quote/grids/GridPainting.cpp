@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <map>
 
 #include "BoardContext.h"
 #include "ContractText.h"
@@ -66,6 +67,29 @@ std::uint32_t RowBack(const GridColours& colours, std::int64_t rowTag) {
   return (rowTag & 1) ? colours.rowOdd : colours.rowEven;
 }
 
+// An upper bound of a number text's width ("-", digits, ".", ":", "%",
+// "*", ",", blanks): the sum of its characters' widths, each measured once
+// per format and size, plus a pixel. -1 for any other text.
+float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* format, float size) {
+  static const std::wstring kChars = L"0123456789.-:%*, ";
+  static std::map<std::pair<const void*, float>, std::vector<float>> widths;  // UI thread only
+  auto [at, added] = widths.try_emplace({format, size});
+  if (added) {
+    for (wchar_t ch : kChars) {
+      D2D_SIZE_F one{};
+      MeasureText(std::wstring(10, ch), format, one, size);  // widths come rounded up: ten at once
+      at->second.push_back(one.width / 10);
+    }
+  }
+  float sum = 1;
+  for (wchar_t ch : text) {
+    const std::size_t k = kChars.find(ch);
+    if (k == std::wstring::npos) return -1;
+    sum += at->second[k];
+  }
+  return sum;
+}
+
 std::string Number(const korvane::TContractEntry* c) {
   return c ? std::string(c->ContractNo, strnlen(c->ContractNo, sizeof(c->ContractNo))) : std::string();
 }
@@ -89,19 +113,22 @@ std::wstring GridControl::HeaderText(int column) const {
   return title;
 }
 
+GridControl::PaintContext GridControl::MakePaintContext() const {
+  return {CurrentGridColours(), CurrentGridFonts(), CurrentGridSwitches(), QuoteSettings(), GridRowHeight(), PageRows()};
+}
+
 std::wstring GridControl::CellText(int row, int column, std::uint32_t* colourOut) const {
-  if (row < 0 || row >= kPageRows || column < 0 || column >= columnCount_) return {};
-  GridRowEntry entry;
-  {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (row >= static_cast<int>(rows_.size())) return {};
-    entry = rows_[row];
-  }
+  return CellTextIn(MakePaintContext(), row, column, colourOut);
+}
+
+std::wstring GridControl::CellTextIn(const PaintContext& paint, int row, int column, std::uint32_t* colourOut) const {
+  if (row < 0 || row >= static_cast<int>(paint.rows.size()) || column < 0 || column >= columnCount_) return {};
+  const GridRowEntry& entry = paint.rows[row];
   const TGridCell& cell = Cell(row, column);
   const int f = columns_[column].FieldId & 0x7F;
   const int kind = Fields().kind[f];
-  const GridColours colours = CurrentGridColours();
-  const GridSwitches switches = CurrentGridSwitches();
+  const GridColours& colours = paint.colours;
+  const GridSwitches& switches = paint.switches;
   const bool selected = selectedRow_ == entry.rowTag;
   const std::uint8_t changed = cell.Bytes[korvane::kGridCellChanged];
   const std::uint8_t valueKind = cell.Bytes[korvane::kGridCellValueKind];
@@ -190,6 +217,7 @@ void GridControl::OnDraw(void* renderTarget, char full) {
   if (full) InvalidateAll();
   D2dPainter painter(renderTarget);
   if (!painter.target()) return;
+  paint_ = MakePaintContext();
   DrawBackground(painter);
   DrawHeader(painter);
   DrawRows(painter);
@@ -205,11 +233,11 @@ void GridControl::OnDraw(void* renderTarget, char full) {
 
 void GridControl::DrawBackground(D2dPainter& painter) {
   if (!backgroundDirty_) return;
-  const GridColours colours = CurrentGridColours();
-  const korvane::QuoteSettingsBlock settings = QuoteSettings();
-  const int rh = GridRowHeight();
+  const GridColours& colours = paint_.colours;
+  const korvane::QuoteSettingsBlock& settings = paint_.settings;
+  const int rh = paint_.rowHeight;
   const float width = clientRect_.right, height = clientRect_.bottom;
-  const std::vector<GridRowEntry> rows = PageRows();
+  const std::vector<GridRowEntry>& rows = paint_.rows;
   const int bands = static_cast<int>(std::ceil(height / rh));
   float top = 0;
   std::int64_t tag = rows.empty() ? 0 : rows.front().rowTag - 1;
@@ -233,8 +261,8 @@ void GridControl::DrawBackground(D2dPainter& painter) {
 
 void GridControl::DrawHeader(D2dPainter& painter) {
   if (!headerDirty_) return;
-  const GridColours colours = CurrentGridColours();
-  const GridFonts fonts = CurrentGridFonts();
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
   painter.FillRect(headerRect_, colours.headerBack);
   painter.PushClip(headerRect_);
   painter.DrawLine({headerRect_.left, 1.5f}, {headerRect_.right, 1.5f}, colours.gridLine);
@@ -262,14 +290,15 @@ void GridControl::DrawHeader(D2dPainter& painter) {
 }
 
 void GridControl::DrawRows(D2dPainter& painter) {
-  const GridColours colours = CurrentGridColours();
-  const GridFonts fonts = CurrentGridFonts();
-  const korvane::QuoteSettingsBlock settings = QuoteSettings();
-  const int rh = GridRowHeight();
-  const std::vector<GridRowEntry> rows = PageRows();
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
+  const korvane::QuoteSettingsBlock& settings = paint_.settings;
+  const int rh = paint_.rowHeight;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
   const bool markShown = MarkColumnShown();
   bool anyDrawn = false;
-  painter.PushClip(rowsRect_);
+  // No clip of its own: rows start below the header, the control clips its
+  // bottom, and the bars are drawn over the last row afterwards.
   for (int i = firstDrawnRow_; i < static_cast<int>(rows.size()); ++i) {
     const float top = rowsRect_.top + static_cast<float>(i - firstDrawnRow_) * rh;
     const float bottom = top + rh;
@@ -281,22 +310,25 @@ void GridControl::DrawRows(D2dPainter& painter) {
         painter.DrawText(glyph, fonts.icon, mark, 1 | 4, colours.userPlateMark);
       }
     }
+    // A cell's fill keeps off its edges, so the lines of cells not drawn
+    // again stay as they were.
     float x = markShown ? kMarkColumnWidth : 0;
+    bool rowDrawn = allCellsDirty_;  // the selection frame lies on the cells' fills
     for (int k = 0; k < columnCount_; ++k) {
       const D2D_RECT_F cell{x, top, x + columns_[k].Width, bottom};
       if (allCellsDirty_ || Cell(i, k).Bytes[korvane::kGridCellChanged] != 0) {
         DrawCell(painter, cell, i, k);
-        anyDrawn = true;
+        anyDrawn = rowDrawn = true;
       }
-      if (settings.Base.bShowVertLine) painter.DrawLine({cell.right, top}, {cell.right, bottom}, colours.gridLine);
+      if (settings.Base.bShowVertLine && allCellsDirty_)
+        painter.DrawLine({cell.right, top}, {cell.right, bottom}, colours.gridLine);
       x = cell.right;
     }
-    if (settings.Base.bShowHoriLine)
+    if (settings.Base.bShowHoriLine && allCellsDirty_)
       painter.DrawLine({0, bottom - 0.5f}, {clientRect_.right, bottom - 0.5f}, colours.gridLine);
-    if (selectedRow_ == rows[i].rowTag)
+    if (selectedRow_ == rows[i].rowTag && rowDrawn)
       painter.DrawRect({1, top + 1, std::max(1.0f, x) - 1, bottom - 1}, colours.selectionFrame);
   }
-  painter.PopClip();
   if (anyDrawn || allCellsDirty_) {
     hScroll_.Draw(painter);
     vScroll_.Draw(painter);
@@ -307,17 +339,17 @@ void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row,
   const int f = columns_[column].FieldId & 0x7F;
   const int kind = Fields().kind[f];
   if (kind == 0) return;
-  const GridColours colours = CurrentGridColours();
-  const GridFonts fonts = CurrentGridFonts();
-  const GridSwitches switches = CurrentGridSwitches();
-  const korvane::QuoteSettingsBlock settings = QuoteSettings();
-  const int rh = GridRowHeight();
-  const std::vector<GridRowEntry> rows = PageRows();
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
+  const GridSwitches& switches = paint_.switches;
+  const korvane::QuoteSettingsBlock& settings = paint_.settings;
+  const int rh = paint_.rowHeight;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
   if (row >= static_cast<int>(rows.size())) return;
   const TGridCell& cell = Cell(row, column);
   const char direction = static_cast<char>(cell.Bytes[korvane::kGridCellDirection]);
   std::uint32_t colour = colours.cellText;
-  const std::wstring text = CellText(row, column, &colour);
+  const std::wstring text = CellTextIn(paint_, row, column, &colour);
 
   D2D_RECT_F inner = rect;
   if (inner.right - inner.left >= 2 && inner.bottom - inner.top >= 2) InflateRectF(&inner, -1, -1);
@@ -343,9 +375,21 @@ void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row,
   int align = columns_[column].Flag == 1 ? 1 : columns_[column].Flag == 2 ? 2 : 0;
   const bool marked = f == 124 && rows[row].markCode != 0;
   if (marked && align == 2) box.right -= 15;
+  // A number text whose widest possible form fits needs no measuring (nor
+  // a clip); any other text is measured once.
+  // A right-aligned text needs no measuring either: too wide, it stays
+  // right-aligned and is clipped.
   D2D_SIZE_F measured{};
-  MeasureText(text, format, measured, size);
-  if (f != 124 && measured.width >= box.right - box.left) align = 2;  // too wide: its end stays in view
+  const float bound = NumberTextBound(text, format, size);
+  const bool surelyFits = !marked && bound >= 0 && bound < box.right - box.left;
+  if (!surelyFits && (align != 2 || marked)) {
+    MeasureText(text, format, measured, size);
+    if (f != 124 && measured.width >= box.right - box.left) align = 2;  // its end stays in view
+  }
+  if (surelyFits) {
+    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+    return;
+  }
   painter.PushClip(inner);
   painter.DrawText(text, format, box, align | 4, colour, false, false, size);
   if (marked) {
@@ -368,8 +412,8 @@ void GridControl::DrawLoginPrompt(D2dPainter& painter) {
   if (row < 0 || row >= kPageRows) row = 0;
   if (!IsPageRowEmpty(row)) return;
   loginPromptShown_ = true;
-  const GridColours colours = CurrentGridColours();
-  const GridFonts fonts = CurrentGridFonts();
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
   const D2D_RECT_F box = loginBoxRect_;
   painter.FillRect(box, colours.promptBack);
   painter.DrawRect(box, colours.promptFrame);

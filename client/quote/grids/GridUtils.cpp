@@ -1,5 +1,6 @@
 #include "GridUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +25,19 @@ bool English() { return Context().langPack && Context().langPack->GetLangId() ==
 
 std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
-// ClientLink's narrow texts (prices, names, codes) into a wide buffer.
+// ClientLink's narrow texts (prices, names, codes) into a wide buffer; plain
+// ASCII (every price text) is widened directly, the rest goes through the
+// name decoder.
 void Decode(const char* text, std::size_t size, wchar_t* out, std::size_t count) {
+  if (!out || count == 0) return;
+  std::size_t n = 0;
+  while (text && n < size && text[n] && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  if (text && (n == size || !text[n])) {
+    n = std::min(n, count - 1);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(text[i]);
+    out[n] = 0;
+    return;
+  }
   korvane::common::DecodeNameTo(text, size, out, count);
 }
 
