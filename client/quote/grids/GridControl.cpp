@@ -1,6 +1,8 @@
 #include "GridControl.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "BoardContext.h"
@@ -37,10 +39,12 @@ std::string RowText(const PlateRow& row) {
                       : Number(static_cast<const TContractEntry*>(row.Contract));
 }
 
+// A value that is not a number sorts as the lowest, so the order stays a
+// strict weak order whatever the server sends.
 double SortValue(const korvane::TSortRow& r) {
   double v;
   std::memcpy(&v, r.Value, sizeof(v));
-  return v;
+  return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
 }
 
 // The sort key of a field; 0 for a field the server does not sort by.

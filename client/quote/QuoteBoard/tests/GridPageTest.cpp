@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -313,6 +314,12 @@ TEST_F(GridPageTest, ATakenAnswerIsPostedFlaggedAfterTheRowsChanged) {
   grid_->SetSortState(1);
   ASSERT_TRUE(grid_->SortBy(112));
   PushSort(grid_, plate_, [](int i) { return double(100 - i); });  // ascending: the last row first
+  EXPECT_EQ(host.firstRows.back(), "SHFE|F|CU|2099");
+  // Values that are not numbers sort lowest.
+  grid_->SetSortState(2);
+  ASSERT_TRUE(grid_->SortBy(112));
+  PushSort(grid_, plate_, [](int i) { return i % 2 ? double(i) : std::nan(""); });
+  EXPECT_EQ(host.flags.back(), 1);
   EXPECT_EQ(host.firstRows.back(), "SHFE|F|CU|2099");
   // An answer for fewer rows than the plate holds: back to plate order.
   ASSERT_TRUE(grid_->SortBy(112));
