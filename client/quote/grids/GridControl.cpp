@@ -484,3 +484,162 @@ const korvane::TContractEntry* GridControl::GetSelectedContract() const {
 }
 
 }  // namespace quoteboard
+
+namespace quoteboard {
+
+// ---- Selection and neighbours -------------------------------------------------
+
+namespace {
+
+// The selection source: sort rows' texts when sorted, else plate rows.
+struct SourceRow {
+  const korvane::TContractEntry* contract = nullptr;
+  std::string text;
+};
+
+}  // namespace
+
+static std::vector<SourceRow> SourceRows(const PlateInfo* plate, const std::vector<korvane::TSortRow>& sorted,
+                                         bool isSorted) {
+  std::vector<SourceRow> rows;
+  if (isSorted) {
+    korvane::IClientLink* link = Context().clientLink;
+    for (const korvane::TSortRow& r : sorted) {
+      SourceRow s;
+      s.text = Field(r.ContractNo, sizeof(r.ContractNo));
+      s.contract = Resolve(link, s.text.c_str());
+      rows.push_back(s);
+    }
+  } else if (plate) {
+    for (const PlateRow& r : plate->Rows) {
+      SourceRow s;
+      s.text = RowText(r);
+      s.contract = r.IsSpread ? nullptr : static_cast<const korvane::TContractEntry*>(r.Contract);
+      rows.push_back(s);
+    }
+  }
+  return rows;
+}
+
+static void Fill(GridControl::ContractEntry102& e, const SourceRow& row) {
+  std::memset(&e, 0, sizeof(e));
+  if (row.contract) {
+    e.contract = row.contract;
+    e.isText = 0;
+  } else {
+    std::strncpy(e.text, row.text.c_str(), 100);
+    e.isText = 1;
+  }
+}
+
+int GridControl::GetNextContracts(ContractEntry102* out, int count) {
+  if (!out || count <= 0) return 0;
+  std::vector<korvane::TSortRow> sorted;
+  bool isSorted;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    isSorted = sortState_ != 0;
+    if (isSorted) sorted = sortRows_;
+  }
+  const std::vector<SourceRow> rows = SourceRows(plate_, sorted, isSorted);
+  const int n = static_cast<int>(rows.size());
+  const int a = selectedRow_;
+  int given = 0;
+  for (int i = 0; i < count && i < n; ++i) {
+    int at = a + i;
+    if (at >= n) at -= n;
+    if (at < 0) continue;
+    Fill(out[given++], rows[at]);
+  }
+  if (given > 0) {
+    int last = a + given - 1;
+    if (last >= n) last -= n;
+    selectedRow_ = last;
+  }
+  return given;
+}
+
+int GridControl::GetPrevContracts(ContractEntry102* out, int count) {
+  if (!out || count <= 0) return 0;
+  std::vector<korvane::TSortRow> sorted;
+  bool isSorted;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    isSorted = sortState_ != 0;
+    if (isSorted) sorted = sortRows_;
+  }
+  const std::vector<SourceRow> rows = SourceRows(plate_, sorted, isSorted);
+  const int n = static_cast<int>(rows.size());
+  if (n == 0) return 0;
+  int b = selectedRow_ - 2 * count + 2;
+  if (b < 0) b += n;
+  int given = 0;
+  for (int i = 0; i < count && i < n; ++i) {
+    int at = b + i;
+    if (at >= n) at -= n;
+    if (at < 0) at += n;
+    if (at < 0 || at >= n) continue;
+    Fill(out[given++], rows[at]);
+  }
+  selectedRow_ = selectedRow_ - given + 1;
+  if (selectedRow_ < 0) selectedRow_ += n;
+  return given;
+}
+
+bool GridControl::SelectContractText(const char* text) {
+  if (!plate_ || !text) return false;
+  for (const PlateRow& row : plate_->Rows) {
+    if (!row.IsSpread || Field(row.SpreadCode, sizeof(row.SpreadCode)) != text) continue;
+    const int s = static_cast<int>(row.Index);
+    const std::vector<GridRowEntry> rows = PageRows();
+    const int rowCount = static_cast<int>(rows.size());
+    if (!rows.empty() && s > rows.back().rowTag)
+      ScrollToRow(s - rowCount + 1);
+    else
+      ScrollToRow(std::min<int>(s, rows.empty() ? s : static_cast<int>(rows.front().rowTag)));
+    selectedRow_ = s;
+    RefreshRows(false);
+    Redraw();
+    return true;
+  }
+  return false;
+}
+
+bool GridControl::SelectContract(const korvane::TContractEntry* contract, bool keepTop) {
+  if (!plate_ || !contract) return false;
+  std::vector<korvane::TSortRow> sorted;
+  bool isSorted;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    isSorted = sortState_ != 0;
+    if (isSorted) sorted = sortRows_;
+  }
+  int s = -1;
+  const std::vector<SourceRow> source = SourceRows(plate_, sorted, isSorted);
+  for (std::size_t i = 0; i < source.size() && s < 0; ++i)
+    if (source[i].contract == contract) s = isSorted ? static_cast<int>(i) : static_cast<int>(plate_->Rows[i].Index);
+  if (s < 0) return false;
+  const std::vector<GridRowEntry> rows = PageRows();
+  const int rowCount = static_cast<int>(rows.size());
+  int top;
+  if (keepTop && s + rowCount - 1 < static_cast<int>(source.size()))
+    top = s;
+  else if (!rows.empty() && s < rows.back().rowTag)
+    top = std::min<int>(s, static_cast<int>(rows.front().rowTag));
+  else
+    top = s - rowCount + 2;
+  if (isSorted || rowCount > 0) ScrollToRow(top);
+  selectedRow_ = s;
+  RefreshRows(false);
+  Redraw();
+  return true;
+}
+
+void GridControl::GetSelectedRowExtras(std::uint64_t* a, std::uint64_t* b) const {
+  const int row = selectedRow_ - topRow_;
+  if (row < 0 || row >= kPageRows) return;
+  if (a) *a = 0;  // the grids keep no per-row extras
+  if (b) *b = 0;
+}
+
+}  // namespace quoteboard

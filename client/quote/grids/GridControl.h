@@ -85,7 +85,25 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
   void SetSortTimeout(std::chrono::milliseconds timeout) { sortTimeout_ = timeout; }
 
   // ---- Queries ----
+  // A 102-byte entry of GetNextContracts/GetPrevContracts: a contract record
+  // address in the first 8 bytes (isText 0) or a contract text (isText 1).
+  struct ContractEntry102 {
+    union {
+      const korvane::TContractEntry* contract;
+      char text[101];
+    };
+    std::uint8_t isText;
+  };
   virtual const korvane::TContractEntry* GetSelectedContract() const;
+  // The rows after (before) the selection, wrapping at the ends; the
+  // selection moves to the last one given.
+  int GetNextContracts(ContractEntry102* out, int count);
+  int GetPrevContracts(ContractEntry102* out, int count);
+  bool SelectContractText(const char* text);
+  bool SelectContract(const korvane::TContractEntry* contract, bool keepTop);
+  void GetSelectedRowExtras(std::uint64_t* a, std::uint64_t* b) const;
+  // Each column on screen as wide as its title or its widest text, saved.
+  virtual void AutoFitColumns();
   void SetSelectedRow(int row) { selectedRow_ = row; }
   int selectedRow() const { return selectedRow_; }
   int topRow() const { return topRow_; }

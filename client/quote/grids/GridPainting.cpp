@@ -433,3 +433,33 @@ void GridControl::DrawLoginPrompt(D2dPainter& painter) {
 }
 
 }  // namespace quoteboard
+
+namespace quoteboard {
+
+void GridControl::AutoFitColumns() {
+  if (!plate_) return;
+  const PaintContext paint = MakePaintContext();
+  const float size = static_cast<float>(paint.rowHeight * 3 / 5 + 1);
+  for (int k = 0; k < columnCount_; ++k) {
+    const int f = columns_[k].FieldId;
+    D2D_SIZE_F title{};
+    MeasureText(HeaderText(k), paint.fonts.header, title);
+    float widest = title.width;
+    for (int r = 0; r < static_cast<int>(paint.rows.size()); ++r) {
+      const std::wstring text = CellTextIn(paint, r, k, nullptr);
+      D2D_SIZE_F measured{};
+      const bool name = f == 124 || f == 121 || f == 122 || f == 123;
+      MeasureText(text, name ? paint.fonts.name : paint.fonts.number, measured,
+                  f == 124 ? static_cast<float>(paint.rowHeight * 3 / 5) : size);
+      widest = std::max(widest, measured.width + (f == 124 ? 15 : 0));
+    }
+    for (int i = 0; i < plate_->ColumnCount; ++i)
+      if (plate_->Columns[i].FieldId == f)
+        plate_->Columns[i].Width = static_cast<std::uint16_t>(std::ceil(widest) + 16);
+  }
+  RebuildPage();
+  plate_->SaveQuoteFields();
+  Redraw();
+}
+
+}  // namespace quoteboard

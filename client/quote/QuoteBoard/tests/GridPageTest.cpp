@@ -410,6 +410,41 @@ TEST_F(GridPageTest, HeaderArrowsAndTheTitleCut) {
   EXPECT_EQ(grid_->HeaderText(0), L"Last");
 }
 
+TEST_F(GridPageTest, NeighboursWrapAndSelectionScrolls) {
+  grid_ = MakeGrid(236, &plate_);
+  grid_->SetSelectedRow(98);
+  GridControl::ContractEntry102 out[4];
+  ASSERT_EQ(grid_->GetNextContracts(out, 4), 4);
+  std::vector<std::string> next;
+  for (const auto& e : out) next.push_back(e.isText ? e.text : e.contract->ContractNo);
+  EXPECT_EQ(next, (std::vector<std::string>{"SHFE|F|CU|2098", "SHFE|F|CU|2099", "SHFE|F|CU|2000", "SHFE|F|CU|2001"}));
+  EXPECT_EQ(grid_->selectedRow(), 1);
+  // Selecting a contract far below scrolls it onto the page.
+  const auto* target = static_cast<const korvane::TContractEntry*>(plate_.Rows[50].Contract);
+  ASSERT_TRUE(grid_->SelectContract(target, false));
+  EXPECT_EQ(grid_->selectedRow(), 50);
+  const auto rows = grid_->PageRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(rows.front().rowTag, 50);
+  EXPECT_GE(rows.back().rowTag, 50);
+  std::uint64_t a = 7, b = 7;
+  grid_->GetSelectedRowExtras(&a, &b);
+  EXPECT_EQ(a + b, 0u);
+}
+
+TEST_F(GridPageTest, AutoFitSavesTheWidthsItMeasured) {
+  quoteboard::CopyKey(plate_.Key, sizeof(plate_.Key), "SELF3");
+  grid_ = MakeGrid(236, &plate_);
+  PushCells(grid_->pageKey(), {MakeCell(0, 4, 1, 1234567.25)});
+  grid_->CopyIncomingCells();
+  grid_->AutoFitColumns();
+  EXPECT_GT(plate_.Columns[0].Width, 16);
+  EXPECT_NE(plate_.Columns[0].Width, 80);
+  const std::string saved = ReadFile(ConfigFile("QuoteField.SELF3.pri"));
+  EXPECT_EQ(saved.substr(0, saved.find("\r\n")),
+            "\"4\",\"" + std::to_string(plate_.Columns[0].Width) + "\",\"2\",\"1\"");
+}
+
 TEST_F(GridPageTest, PaintedColours) {
   GridHost host;
   host.quotePlate = true;
