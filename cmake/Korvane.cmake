@@ -45,9 +45,37 @@ function(korvane_common target)
   if(KORVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   endif()
+  get_target_property(kind ${target} TYPE)
+  if(kind MATCHES "^(SHARED|MODULE|STATIC|OBJECT)_LIBRARY$")
+    korvane_lib_pch(${target})
+  endif()
   if(KORVANE_STAGE_STAMPS)
     target_compile_definitions(${target} PRIVATE KORVANE_STAGE_STAMPS=1)
   endif()
+endfunction()
+
+# Most of a library file's compile time is spent parsing the standard
+# headers. With GCC every library and plug-in (all built position-
+# independent) shares one precompiled header of the common ones
+# (korvane_lib_pch), built with the same flags. The test programs have
+# their own (korvane_test_pch). A file compiled with flags the header does
+# not match parses the headers as usual.
+function(korvane_lib_pch target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR target STREQUAL "korvane_lib_pch")
+    return()
+  endif()
+  if(NOT TARGET korvane_lib_pch)
+    # A C file too: the plug-ins' version records are C, and a target that
+    # reuses the header needs one for each of its languages.
+    add_library(korvane_lib_pch STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/lib_pch.cpp
+      ${CMAKE_SOURCE_DIR}/cmake/lib_pch.c)
+    korvane_common(korvane_lib_pch)
+    set(headers algorithm array atomic chrono condition_variable cstddef cstdint cstdio cstdlib cstring deque
+      functional map memory mutex set string string_view thread unordered_map utility vector)
+    list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
+    target_precompile_headers(korvane_lib_pch PRIVATE ${headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM korvane_lib_pch)
 endfunction()
 
 # Generates the source that embeds the version record in the ELF section

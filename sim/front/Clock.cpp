@@ -88,7 +88,11 @@ int NthWeekdayOf(int monthIndex, int k, int weekday) {
 
 }  // namespace calendar
 
-bool SimClock::StartAt(const std::string& text) {
+namespace {
+
+// The instant of a local time given as YYYYMMDDhhmmss; false when the text
+// is no such time.
+bool ParseLocal(const std::string& text, std::chrono::system_clock::time_point* at) {
   if (text.size() != 14 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   std::tm tm{};
   tm.tm_year = std::atoi(text.substr(0, 4).c_str()) - 1900;
@@ -102,7 +106,23 @@ bool SimClock::StartAt(const std::string& text) {
     return false;
   std::time_t start = std::mktime(&tm);
   if (start == static_cast<std::time_t>(-1)) return false;
-  offset_ = std::chrono::system_clock::from_time_t(start) - std::chrono::system_clock::now();
+  *at = std::chrono::system_clock::from_time_t(start);
+  return true;
+}
+
+}  // namespace
+
+bool SimClock::StartAt(const std::string& text) {
+  std::chrono::system_clock::time_point at;
+  if (!ParseLocal(text, &at)) return false;
+  offset_.store((at - std::chrono::system_clock::now()).count(), std::memory_order_relaxed);
+  return true;
+}
+
+bool SimClock::JumpTo(const std::string& text) {
+  std::chrono::system_clock::time_point at;
+  if (!ParseLocal(text, &at) || at <= Now()) return false;
+  offset_.store((at - std::chrono::system_clock::now()).count(), std::memory_order_relaxed);
   return true;
 }
 

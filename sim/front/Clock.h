@@ -1,8 +1,9 @@
 // simfront's clock and calendar. Every time simfront stamps or decides by
 // comes from one SimClock: the machine's clock, or for tests a chosen start
-// time that then runs at real speed. Dates are local (China) calendar dates
+// time that then runs at real speed (and that a test may move forward). Dates are local (China) calendar dates
 // held as YYYYMMDD numbers; weekends are the only non-trading days.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -25,12 +26,18 @@ class SimClock {
   // Starts the clock at a local time given as YYYYMMDDhhmmss; false when the
   // text is no such time.
   bool StartAt(const std::string& localTime);
-  std::chrono::system_clock::time_point Now() const { return std::chrono::system_clock::now() + offset_; }
+  // Moves the clock forward to a local time (YYYYMMDDhhmmss); false when the
+  // text is no such time or it is not later than the clock's now. Safe while
+  // other threads read the clock.
+  bool JumpTo(const std::string& localTime);
+  std::chrono::system_clock::time_point Now() const {
+    return std::chrono::system_clock::now() + std::chrono::system_clock::duration(offset_.load(std::memory_order_relaxed));
+  }
   LocalTime Local() const;
   static LocalTime ToLocal(std::chrono::system_clock::time_point t);
 
  private:
-  std::chrono::system_clock::duration offset_{0};
+  std::atomic<std::chrono::system_clock::rep> offset_{0};
 };
 
 // Calendar arithmetic on YYYYMMDD numbers (proleptic Gregorian).

@@ -66,7 +66,7 @@ std::string Exchange::Now() const {
   return buf;
 }
 
-Exchange::Exchange(SimSettings settings, Listing listing, const SimClock& clock, std::string dataDir)
+Exchange::Exchange(SimSettings settings, Listing listing, SimClock& clock, std::string dataDir)
     : settings_(std::move(settings)), listing_(std::move(listing)), clock_(clock), dataDir_(std::move(dataDir)) {
   nextSessionId_ = static_cast<int>((std::time(nullptr) & 0x7FFF) << 12) + 1;  // distinct across restarts
   catalog_ = std::make_shared<InstrumentCatalog>();
@@ -1484,6 +1484,11 @@ std::string Exchange::Control(const std::string& command) {
   if (verb == "tick") {
     Tick();
     return "OK";
+  }
+  if (verb == "clock") {
+    // The market thread sees the new time at its next step.
+    std::string at;
+    return in >> at && clock_.JumpTo(at) ? "OK" : "ERR clock <YYYYMMDDhhmmss later than now>";
   }
   std::unique_lock<std::mutex> g(lock_);
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };

@@ -60,7 +60,7 @@ constexpr int kMaxLoadRate = 200000;
 
 class Exchange : public MarketSource {
  public:
-  Exchange(SimSettings settings, Listing listing, const SimClock& clock, std::string dataDir);
+  Exchange(SimSettings settings, Listing listing, SimClock& clock, std::string dataDir);
   ~Exchange() override;
 
   // Lists the day's contracts, reads the day's flow and starts the market
@@ -189,7 +189,7 @@ class Exchange : public MarketSource {
 
   const SimSettings settings_;
   const Listing listing_;
-  const SimClock& clock_;
+  SimClock& clock_;  // moved forward only by the "clock" command
   const std::string dataDir_;
   std::function<void(int, const InstrumentCatalog&)> dayHook_;
 

@@ -293,9 +293,10 @@ TEST(LivingMarketTest, ExchangeSessionsOpenAtNine) {
 
 // At midnight into the 16th of June cu2306 (expiring on the 15th) leaves
 // the listing: sessions are closed, the libraries log in to the new day and
-// the data files are rewritten.
+// the data files are rewritten. The clock starts ten minutes before and
+// jumps to midnight once the first day's sessions are open.
 TEST(LivingMarketTest, ANewTradingDayRollsTheListing) {
-  SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "", "--start-time", "20230615235955"});
+  SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "", "--start-time", "20230615235000"});
   std::string error;
   ASSERT_TRUE(front.Start(&error)) << error;
   std::string names = front.serverConfig() + "/" + simfront::kContractNameFile;
@@ -310,16 +311,18 @@ TEST(LivingMarketTest, ANewTradingDayRollsTheListing) {
   ASSERT_TRUE(c->Connect(front.FrontAddress()));
   Event login = c->Login("10001");
   ASSERT_EQ(login.errorId, 0);
-  // On a slow machine the day may have rolled before this first login.
-  if (std::string(login.As<CThostFtdcRspUserLoginField>().TradingDay) == "20230615") {
-    EXPECT_NE(before.find("\"SHFE|F|CU|2306\""), std::string::npos);
-    ASSERT_TRUE(c->spi.log.Next("OnFrontDisconnected", nullptr, 20000));
-    ASSERT_TRUE(c->spi.log.Next("OnFrontConnected", nullptr, 20000));
-    login = c->Login("10001");
-    ASSERT_EQ(login.errorId, 0);
-    EXPECT_TRUE(ClosedByPeer(quoteLink, 20000));
-    EXPECT_TRUE(ClosedByPeer(historyLink, 20000));
-  }
+  ASSERT_STREQ(login.As<CThostFtdcRspUserLoginField>().TradingDay, "20230615");
+  EXPECT_NE(before.find("\"SHFE|F|CU|2306\""), std::string::npos);
+  // The clock only moves forward, to a time it can read.
+  for (const char* refused : {"clock 20230615234000", "clock 2023061600", "clock 20230615256000", "clock"})
+    EXPECT_EQ(front.Control(refused).rfind("ERR", 0), 0u) << refused;
+  ASSERT_EQ(front.Control("clock 20230616000000"), "OK");
+  ASSERT_TRUE(c->spi.log.Next("OnFrontDisconnected", nullptr, 20000));
+  ASSERT_TRUE(c->spi.log.Next("OnFrontConnected", nullptr, 20000));
+  login = c->Login("10001");
+  ASSERT_EQ(login.errorId, 0);
+  EXPECT_TRUE(ClosedByPeer(quoteLink, 20000));
+  EXPECT_TRUE(ClosedByPeer(historyLink, 20000));
   ::close(quoteLink);
   ::close(historyLink);
   EXPECT_STREQ(login.As<CThostFtdcRspUserLoginField>().TradingDay, "20230616");

@@ -187,7 +187,7 @@ TEST_F(RealFeedEndToEnd, PushedLastPricesEqualTheCtpStandInsAtEachStep) {
 // lists the month the new day brings (copper's June 2024) and quotes it.
 TEST(RealFeedNewDay, AfterTheRollTheClientListsTheNewMonthAndQuotesIt) {
   test::RealFeedLink feed("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments.csv\nTickMs=200\n",
-                          {"--trading-day", "", "--start-time", "20230615235915"});
+                          {"--trading-day", "", "--start-time", "20230615235000"});
   std::string why;
   ASSERT_TRUE(feed.Start(&why)) << why;
   test::RecordingEventSpi& events = feed.Hosted().Events();
@@ -198,6 +198,8 @@ TEST(RealFeedNewDay, AfterTheRollTheClientListsTheNewMonthAndQuotesIt) {
            month == found->ContractNo;
   };
   ASSERT_FALSE(listed()) << "simfront rolled before the client had loaded";
+  // Loaded: simfront's clock goes to two seconds before midnight.
+  ASSERT_EQ(feed.Sim().Control("clock 20230615235958"), "OK");
   // Each raise of the ready state after the first may bring the new month.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!listed() && std::chrono::steady_clock::now() < deadline)

@@ -1,0 +1,1 @@
+// Carrier of the libraries' shared precompiled header (korvane_lib_pch).
