@@ -19,6 +19,13 @@ struct TGridCell {
 };
 static_assert(sizeof(TGridCell) == 16);
 inline constexpr int kGridCells = 4096;
+// The bytes of a TGridCell, as the server fills them and the grids read them.
+inline constexpr int kGridCellChanged = 0;    // 1 value changed in this push, 2 only its direction, 0 none
+inline constexpr int kGridCellValueKind = 1;  // 1 value, 2 value shown after "*", else no value
+inline constexpr int kGridCellValue = 2;      // 8 bytes: double, i64 or time of day (HHMMSSmmm)
+inline constexpr int kGridCellDirection = 10; // '0' up, '1' down, '2' flat, '3' at the upper, '4' the lower limit
+inline constexpr int kGridCellRowTag = 11;    // u32: low half of the page row's tag
+inline constexpr int kGridCellFieldId = 15;   // quote field id of the column
 
 struct TPageRow {
   char ContractNo[101];

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Chain.h"
 
@@ -57,6 +58,26 @@ TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
   for (std::size_t at = log.find("plate class 1:"); at != std::string::npos; at = log.find("plate class 1:", at + 1))
     ++loads;
   EXPECT_EQ(loads, 1u);
+}
+
+TEST_F(QuoteBoardChain, MainIndexHoldsTheContractsOfTheMainPlatesVirtualItems) {
+  // The access settings' MAIN plate lists these main index contracts (kind
+  // 'V'); ClientLink knows each, and MAININDEX holds them in this order.
+  const std::vector<std::string> expected = {
+      "SHFE|Z|CU|MAIN", "SHFE|Z|AU|MAIN", "SHFE|Z|RB|MAIN", "INE|Z|SC|MAIN",   "DCE|Z|M|MAIN",   "DCE|Z|A|MAIN",
+      "DCE|Z|I|MAIN",   "ZCE|Z|SR|MAIN",  "ZCE|Z|CF|MAIN",  "CFFEX|Z|IF|MAIN", "CFFEX|Z|T|MAIN", "GFEX|Z|SI|MAIN"};
+  ASSERT_TRUE(WaitForLog(inst, "plate MAININDEX: ")) << BoardLog(inst);
+  const std::string log = BoardLog(inst);
+  const std::size_t at = log.find("plate MAININDEX: ");
+  std::string line = log.substr(at, log.find('\n', at) - at);
+  const std::size_t list = line.find("contracts: ");
+  ASSERT_NE(list, std::string::npos) << line;
+  std::vector<std::string> codes;
+  std::string rest = line.substr(list + 11);
+  for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1))
+    codes.push_back(rest.substr(0, comma));
+  if (!rest.empty()) codes.push_back(rest);
+  EXPECT_EQ(codes, expected) << line;
 }
 
 TEST_F(QuoteBoardChain, BlockFiveSetThroughClientLinkReachesQuoteBoard) {

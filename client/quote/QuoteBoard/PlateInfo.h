@@ -62,12 +62,32 @@ struct PlateInfo {
   std::string KeyText() const { return std::string(Key, strnlen(Key, sizeof(Key) - 1)); }
   bool IsMainPlate() const;
 
-  // The file operations of the quote grids (rows, columns, option targets).
+  // The column arithmetic and file operations of the quote grids
+  // (client/quote/grids/PlateData.cpp): rows, columns, option targets.
+  std::uint32_t GetRowCount() const;
+  int VisibleColumnCount() const;
+  int VisibleColumnsWidth() const;
+  int VisibleColumnsWidthFrom(int n) const;
+  int ColumnAtOffset(int w) const;
   void LoadRows();
   void SaveRows();
   void LoadQuoteFields(bool shipped);
+  void SaveQuoteFields();
   void LoadOptionTargets();
+  void SaveOptionTargets();
+  void BuildCommodityTabs();
+  void ClearRows();
 };
+
+// The commodities of a quote-server plate's contract list, in list order,
+// none twice in a row (commodity records of ClientLink).
+void GetExchangeCommodities(const std::string& plateKey, std::vector<const void*>& out);
+
+// The plate files' names under config/QuoteFrames (the key made safe for a
+// file name; the column file drops '*' first).
+std::string ColumnFilePath(const PlateInfo& plate, bool shipped);
+std::string RowFilePath(const PlateInfo& plate);
+std::string OptionTargetFilePath();
 
 // Copies at most max characters and terminates.
 void CopyKey(char* field, std::size_t size, const std::string& key);

@@ -8,8 +8,11 @@
 
 namespace quotehub {
 
-// Bytes of a TGridCell.
-inline constexpr int kCellHighlight = 0, kCellValue = 1, kCellMark = 10, kCellRowTag = 11, kCellField = 15;
+// Bytes of a TGridCell (kCellValue is the value-kind byte; the value follows it).
+inline constexpr int kCellHighlight = korvane::kGridCellChanged, kCellValue = korvane::kGridCellValueKind,
+                     kCellMark = korvane::kGridCellDirection, kCellRowTag = korvane::kGridCellRowTag,
+                     kCellField = korvane::kGridCellFieldId;
+static_assert(kCellValue + 1 == korvane::kGridCellValue);
 
 // 1 price (compared as doubles), 2 quantity (compared as integers), else 0
 // (kinds 3, 4 and 8 are not used by the pages).

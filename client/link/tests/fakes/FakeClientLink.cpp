@@ -3,13 +3,26 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "ClientLinkFakeStubs.h"
+#include "korvane/QuoteHubApi.h"
 
 namespace fakes {
+namespace {
+
+FakeClientLink::PageCall MakeCall(std::string op, std::string key = {}, std::vector<std::string> items = {}) {
+  FakeClientLink::PageCall call;
+  call.op = std::move(op);
+  call.key = std::move(key);
+  call.items = std::move(items);
+  return call;
+}
+
+}  // namespace
 
 class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
  public:
@@ -22,7 +35,11 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return 1;
   }
   int UnregisterSpi(int category, void* spi) override {
+    // As ClientLink: a removal waits for a push of its category under way.
+    std::unique_lock<std::recursive_mutex> pushing(quotePush, std::defer_lock);
+    if (category == korvane::kSpiQuoteDataCenter) pushing.lock();
     std::lock_guard<std::mutex> guard(lock);
+    if (category == korvane::kSpiQuoteDataCenter) calls.push_back(MakeCall("Unregister2"));
     auto& list = spis[category];
     auto found = std::find(list.begin(), list.end(), spi);
     if (found == list.end()) return 0;
@@ -90,10 +107,12 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     for (const auto& e : owned) raw.push_back(e.get());
     return raw;
   }
+  // A commodity's exchange is the first part of its key; no exchange: all.
   std::vector<korvane::TCommodityEntry*> CommoditiesOf(const char* exchange) const {
     std::vector<korvane::TCommodityEntry*> list;
+    const std::string prefix = exchange && *exchange ? std::string(exchange) + "|" : "";
     for (const auto& c : commodities)
-      if (exchange && c->Exchange && ExchangeCode(c->Exchange) == exchange) list.push_back(c.get());
+      if (CommodityCode(c.get()).rfind(prefix, 0) == 0) list.push_back(c.get());
     return list;
   }
   int GetExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next) override {
@@ -112,24 +131,37 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int GetContracts(const char* commodity, const char* from, const korvane::TContractEntry** out, int max,
                    bool next) override {
     std::lock_guard<std::mutex> guard(lock);
+    if (!out || max <= 0) return 0;
+    if (!commodity || !*commodity) {  // one contract by its code
+      const korvane::TContractEntry* c = ContractOf(from);
+      if (!c || next) return 0;
+      out[0] = c;
+      return 1;
+    }
     std::vector<korvane::TContractEntry*> list;
     for (const auto& c : contracts)
-      if (commodity && c->Commodity && CommodityCode(c->Commodity) == commodity) list.push_back(c.get());
+      if (c->Commodity && CommodityCode(c->Commodity) == commodity) list.push_back(c.get());
     return Page(list, from, next, out, max, ContractCode);
+  }
+  const korvane::TContractEntry* ContractOf(const char* code) const {
+    if (!code) return nullptr;
+    for (const auto& c : contracts)
+      if (ContractCode(c.get()) == code) return c.get();
+    return nullptr;
   }
   const korvane::TContractEntry* GetVirtualContract(const char* code) override {
     std::lock_guard<std::mutex> guard(lock);
-    auto found = code ? mains.find(code) : mains.end();
-    return found == mains.end() ? nullptr : found->second;
+    auto found = code ? virtuals.find(code) : virtuals.end();
+    return found == virtuals.end() ? nullptr : ContractOf(found->second.c_str());
   }
   int GetCommodityTypeMask(const char* commodity) override {
     std::lock_guard<std::mutex> guard(lock);
     auto found = commodity ? flags.find(commodity) : flags.end();
     return found == flags.end() ? 0 : found->second;
   }
-  int IsOutsideQuoteRights(const char* commodity) override {
+  int IsOutsideQuoteRights(const char* code) override {
     std::lock_guard<std::mutex> guard(lock);
-    return commodity && simulated.count(commodity) ? 1 : 0;
+    return code && outside.count(code) ? 1 : 0;
   }
   int IsAllExchange() override { return allExchange.load() ? 1 : 0; }
   int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind) override {
@@ -142,6 +174,75 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     for (int i = 0; i < n; ++i) out[i] = *found[i];
     return n;
   }
+  int GetOptionSeries(const char* commodity, const char* from, const korvane::TSeriesEntry** out, int max,
+                      bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!out || max <= 0) return 0;
+    const std::string comm = commodity ? commodity : "", key = from ? from : "";
+    if (!key.empty() && !next) {
+      auto found = series.find(key);
+      if (found == series.end()) return 0;
+      out[0] = found->second.get();
+      return 1;
+    }
+    int n = 0;
+    for (auto it = key.empty() ? series.begin() : series.upper_bound(key); it != series.end() && n < max; ++it)
+      if (comm.empty() || std::string(it->second->Commodity->Core.CommodityNo) == comm) out[n++] = it->second.get();
+    return n;
+  }
+  int GetOptionStrikeCount(const char* key) override {
+    std::lock_guard<std::mutex> guard(lock);
+    return key && series.count(key) ? 1 : 0;
+  }
+  // Prices with the commodity's precision; no fractions.
+  int FormatContractPrice(double price, const korvane::TCommodityEntry* commodity, char* out, bool, bool) override {
+    if (!commodity || !out) return 0;
+    std::snprintf(out, 21, "%.*f", int(commodity->Core.Precision), price);
+    return 1;
+  }
+  int FormatPrice(double price, std::uint8_t precision, std::uint16_t, char* out, bool, bool) override {
+    if (!out) return 0;
+    std::snprintf(out, 21, "%.*f", int(precision), price);
+    return 1;
+  }
+
+  // Pages and subscriptions: recorded.
+  static std::string Key(const void* id22) { return std::string(static_cast<const char*>(id22) + 1, strnlen(static_cast<const char*>(id22) + 1, 20)); }
+  int CreatePage(const void* id22) override { return Record(MakeCall("CreatePage", Key(id22))); }
+  int FreePage(const void* id22) override { return Record(MakeCall("FreePage", Key(id22))); }
+  int SetPageFields(const char* key, std::uint32_t n, const void* fields) override {
+    FakeClientLink::PageCall c = MakeCall("SetPageFields", key ? key : "");
+    const auto* f = static_cast<const std::uint8_t*>(fields);
+    if (f) c.fields.assign(f, f + n);
+    return Record(std::move(c));
+  }
+  int SetPageContracts(const char* key, std::uint32_t n, const void* rows106) override {
+    FakeClientLink::PageCall c = MakeCall("SetPageContracts", key ? key : "");
+    const auto* rows = static_cast<const korvane::TPageRow*>(rows106);
+    for (std::uint32_t i = 0; rows && i < n; ++i) {
+      c.items.emplace_back(rows[i].ContractNo, strnlen(rows[i].ContractNo, 101));
+      c.tags.push_back(static_cast<std::uint32_t>(rows[i].RowTag));
+    }
+    return Record(std::move(c));
+  }
+  int SortPage(const char* key, std::uint8_t value, int n, const char* codes) override {
+    FakeClientLink::PageCall c = MakeCall("SortPage", key ? key : "");
+    c.sortKey = static_cast<char>(value);
+    c.items = Codes(codes, n);
+    return Record(std::move(c));
+  }
+  int HubSubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Subscribe", "", Codes(codes, n))); }
+  int HubUnsubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Unsubscribe", "", Codes(codes, n))); }
+  static std::vector<std::string> Codes(const char* codes, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; codes && i < n; ++i) out.emplace_back(codes + 101 * i, strnlen(codes + 101 * i, 101));
+    return out;
+  }
+  int Record(FakeClientLink::PageCall call) {
+    std::lock_guard<std::mutex> guard(lock);
+    calls.push_back(std::move(call));
+    return 1;
+  }
 
   const korvane::TPlateEntry* Find(const char* key) const {
     if (!key) return nullptr;
@@ -150,15 +251,19 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return nullptr;
   }
 
+  std::recursive_mutex quotePush;  // held while category 2 is called
   mutable std::mutex lock;  // guards everything below but allExchange
+  // Reference data in the order added.
   std::vector<std::unique_ptr<korvane::TExchangeEntry>> exchanges;
   std::vector<std::unique_ptr<korvane::TCommodityEntry>> commodities;
   std::vector<std::unique_ptr<korvane::TContractEntry>> contracts;
   std::vector<std::unique_ptr<korvane::TSpreadDefEntry>> spreads;
-  std::map<std::string, const korvane::TContractEntry*> mains;  // by virtual code
+  std::map<std::string, std::unique_ptr<korvane::TSeriesEntry>> series;
+  std::map<std::string, std::string> virtuals;  // virtual key -> contract code
   std::map<std::string, int> flags;
-  std::set<std::string> simulated;
+  std::set<std::string> outside;
   std::atomic<bool> allExchange{false};
+  std::vector<FakeClientLink::PageCall> calls;
   std::map<int, std::vector<void*>> spis;
   std::vector<std::unique_ptr<korvane::TPlateEntry>> plates;
   std::map<std::string, std::pair<std::string, std::string>> texts;
@@ -195,49 +300,96 @@ void FakeClientLink::AddPlateItem(const std::string& plateKey, char kind, const 
     if (plateKey == p->Info.Key) p->Contracts.push_back(std::move(item));
 }
 
-void FakeClientLink::AddExchange(const std::string& code, const std::string& name) {
+// ---- Reference data ----
+// Callers hold api_->lock.
+
+namespace {
+// The type letter of a commodity key (EXCH|T|COMM).
+char TypeOfKey(const std::string& key) {
+  const std::size_t bar = key.find('|');
+  return bar != std::string::npos && bar + 1 < key.size() ? key[bar + 1] : 0;
+}
+}  // namespace
+
+korvane::TExchangeEntry* FakeClientLink::ExchangeLocked(const std::string& code) {
+  for (const auto& e : api_->exchanges)
+    if (code == e->Info.ExchangeNo) return e.get();
   auto e = std::make_unique<korvane::TExchangeEntry>();
   std::memset(&e->Info, 0, sizeof(e->Info));
   std::strncpy(e->Info.ExchangeNo, code.c_str(), sizeof(e->Info.ExchangeNo) - 1);
-  std::strncpy(e->Info.ExchangeName, name.c_str(), sizeof(e->Info.ExchangeName) - 1);
-  std::lock_guard<std::mutex> guard(api_->lock);
   api_->exchanges.push_back(std::move(e));
+  return api_->exchanges.back().get();
+}
+
+korvane::TCommodityEntry* FakeClientLink::CommodityLocked(const std::string& key) {
+  for (const auto& c : api_->commodities)
+    if (key == c->Core.CommodityNo) return c.get();
+  return nullptr;
+}
+
+korvane::TCommodityEntry* FakeClientLink::PutCommodityLocked(const std::string& key, char type, const std::string& name,
+                                                              std::uint8_t precision, const std::string& related) {
+  korvane::TCommodityEntry* c = CommodityLocked(key);
+  if (!c) {
+    auto made = std::make_unique<korvane::TCommodityEntry>();
+    std::memset(made.get(), 0, sizeof(*made));
+    api_->commodities.push_back(std::move(made));
+    c = api_->commodities.back().get();
+  }
+  c->Exchange = ExchangeLocked(key.substr(0, key.find('|')));
+  std::memset(c->Core.CommodityNo, 0, sizeof(c->Core.CommodityNo));
+  std::strncpy(c->Core.CommodityNo, key.c_str(), sizeof(c->Core.CommodityNo) - 1);
+  c->Core.CommodityType = type;
+  std::memset(c->Core.Name, 0, sizeof(c->Core.Name));
+  std::strncpy(c->Core.Name, name.c_str(), sizeof(c->Core.Name) - 1);
+  c->Core.Precision = precision;
+  if (!related.empty()) c->Related[0] = CommodityLocked(related);
+  return c;
+}
+
+void FakeClientLink::AddExchange(const std::string& code, const std::string& name) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  korvane::TExchangeEntry* e = ExchangeLocked(code);
+  std::memset(e->Info.ExchangeName, 0, sizeof(e->Info.ExchangeName));
+  std::strncpy(e->Info.ExchangeName, name.c_str(), sizeof(e->Info.ExchangeName) - 1);
 }
 
 void FakeClientLink::AddCommodity(const std::string& code, char type, const std::string& name,
                                   const std::string& firstLeg) {
-  auto c = std::make_unique<korvane::TCommodityEntry>();
-  std::memset(c.get(), 0, sizeof(*c));
-  std::strncpy(c->Core.CommodityNo, code.c_str(), sizeof(c->Core.CommodityNo) - 1);
-  c->Core.CommodityType = type;
-  std::strncpy(c->Core.Name, name.c_str(), sizeof(c->Core.Name) - 1);
   std::lock_guard<std::mutex> guard(api_->lock);
-  const std::string exchange = code.substr(0, code.find('|'));
-  for (const auto& e : api_->exchanges)
-    if (exchange == e->Info.ExchangeNo) c->Exchange = e.get();
-  for (const auto& leg : api_->commodities)
-    if (!firstLeg.empty() && firstLeg == leg->Core.CommodityNo) c->Related[0] = leg.get();
-  api_->commodities.push_back(std::move(c));
+  PutCommodityLocked(code, type, name, 0, firstLeg);
+}
+
+const korvane::TCommodityEntry* FakeClientLink::AddCommodity(const std::string& key, const std::string& gbkName,
+                                                            std::uint8_t precision, const std::string& related) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return PutCommodityLocked(key, TypeOfKey(key), gbkName, precision, related);
 }
 
 const korvane::TContractEntry* FakeClientLink::AddContract(const std::string& code) {
+  const std::size_t third = code.find('|', code.find('|', code.find('|') + 1) + 1);
+  const std::string commodity = code.substr(0, third);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  korvane::TCommodityEntry* comm = CommodityLocked(commodity);
+  if (!comm) comm = PutCommodityLocked(commodity, TypeOfKey(commodity), commodity, 0, "");
+  for (const auto& c : api_->contracts)
+    if (code == c->ContractNo) return c.get();
   auto c = std::make_unique<korvane::TContractEntry>();
   std::memset(c.get(), 0, sizeof(*c));
   std::strncpy(c->ContractNo, code.c_str(), sizeof(c->ContractNo) - 1);
-  std::lock_guard<std::mutex> guard(api_->lock);
-  const std::string commodity = code.substr(0, code.rfind('|'));
-  for (const auto& k : api_->commodities)
-    if (commodity == k->Core.CommodityNo) c->Commodity = k.get();
+  c->Commodity = comm;
   api_->contracts.push_back(std::move(c));
   return api_->contracts.back().get();
 }
 
 void FakeClientLink::SetMainContract(const std::string& commodity, const std::string& contract) {
-  std::lock_guard<std::mutex> guard(api_->lock);
   const std::size_t a = commodity.find('|'), b = commodity.find('|', a + 1);
-  const std::string virtualCode = commodity.substr(0, a) + "|Z|" + commodity.substr(b + 1) + "|MAIN";
-  for (const auto& c : api_->contracts)
-    if (contract == c->ContractNo) api_->mains[virtualCode] = c.get();
+  SetVirtual(commodity.substr(0, a) + "|Z|" + commodity.substr(b + 1) + "|MAIN", contract);
+}
+
+void FakeClientLink::SetVirtual(const std::string& virtualKey, const std::string& realCode) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->virtuals[virtualKey] = realCode;
 }
 
 void FakeClientLink::SetCommodityFlags(const std::string& commodity, int flags) {
@@ -245,9 +397,11 @@ void FakeClientLink::SetCommodityFlags(const std::string& commodity, int flags) 
   api_->flags[commodity] = flags;
 }
 
-void FakeClientLink::SetSimulated(const std::string& commodity) {
+void FakeClientLink::SetSimulated(const std::string& commodity) { SetOutsideQuoteRights(commodity); }
+
+void FakeClientLink::SetOutsideQuoteRights(const std::string& commodityKey) {
   std::lock_guard<std::mutex> guard(api_->lock);
-  api_->simulated.insert(commodity);
+  api_->outside.insert(commodityKey);
 }
 
 void FakeClientLink::AddSpreadDef(const std::string& code) {
@@ -259,6 +413,20 @@ void FakeClientLink::AddSpreadDef(const std::string& code) {
 }
 
 void FakeClientLink::SetAllExchange(bool all) { api_->allExchange = all; }
+
+const korvane::TSeriesEntry* FakeClientLink::AddSeries(const std::string& seriesKey, const std::string& commodityKey) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  korvane::TCommodityEntry* comm = CommodityLocked(commodityKey);
+  if (!comm) comm = PutCommodityLocked(commodityKey, TypeOfKey(commodityKey), commodityKey, 0, "");
+  auto& slot = api_->series[seriesKey];
+  if (!slot) slot = std::make_unique<korvane::TSeriesEntry>();
+  slot->Commodity = comm;
+  slot->Underlying = nullptr;
+  std::memset(slot->SeriesNo, 0, sizeof(slot->SeriesNo));
+  std::strncpy(slot->SeriesNo, seriesKey.c_str(), sizeof(slot->SeriesNo) - 1);
+  return slot.get();
+}
+
 
 std::vector<void*> FakeClientLink::Registered(int category) const {
   std::lock_guard<std::mutex> guard(api_->lock);
@@ -275,6 +443,32 @@ void FakeClientLink::PushState(std::uint8_t state) {
   const std::vector<void*> sinks = Registered(korvane::kSpiClientEvent);
   PushFromThread([&] {
     for (void* s : sinks) static_cast<korvane::IClientEventSpi*>(s)->OnStateChange(state);
+  });
+}
+
+std::vector<FakeClientLink::PageCall> FakeClientLink::PageCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->calls;
+}
+
+void FakeClientLink::ClearPageCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->calls.clear();
+}
+
+void FakeClientLink::PushGridCells(const std::string& key, const void* cells, std::uint32_t count, bool redraw) {
+  PushFromThread([&] {
+    std::lock_guard<std::recursive_mutex> pushing(api_->quotePush);
+    for (void* s : Registered(korvane::kSpiQuoteDataCenter))
+      static_cast<korvane::IQuoteDataCenterSpi*>(s)->OnGridCells(key.c_str(), cells, count, redraw);
+  });
+}
+
+void FakeClientLink::PushGridRows(const std::string& key, const void* rows, std::uint32_t count) {
+  PushFromThread([&] {
+    std::lock_guard<std::recursive_mutex> pushing(api_->quotePush);
+    for (void* s : Registered(korvane::kSpiQuoteDataCenter))
+      static_cast<korvane::IQuoteDataCenterSpi*>(s)->OnGridRows(key.c_str(), rows, count);
   });
 }
 

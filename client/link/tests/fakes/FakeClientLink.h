@@ -5,6 +5,7 @@
 // push waited for before the call returns. Every other operation answers as
 // the generated do-nothing stub does.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,19 +34,50 @@ class FakeClientLink {
   // hands them out (GetContractDisplayName, GetContractShortCode).
   void SetContractTexts(const std::string& code, const std::string& gbkName, const std::string& shortCode);
 
-  // Reference data, listed in the order added (records keep their address).
-  // `firstLeg`: a spread commodity's first leg commodity, added before it.
+  // Reference data, listed in the order added (records keep their address
+  // for the fake's life). A commodity key is EXCH|T|COMM (the type letter at
+  // its second part); its exchange is added with it when missing. A
+  // contract's commodity is the one its key begins with (added when
+  // missing). Names are bytes as ClientLink hands them out.
   void AddExchange(const std::string& code, const std::string& utf8Name);
+  // `firstLeg`: a spread commodity's first leg commodity, added before it.
   void AddCommodity(const std::string& code, char type, const std::string& utf8Name,
                     const std::string& firstLeg = "");
-  // Its commodity (the code up to the last '|') must have been added.
+  // related: the commodity key its tabs group with, or empty.
+  const korvane::TCommodityEntry* AddCommodity(const std::string& key, const std::string& gbkName,
+                                               std::uint8_t precision = 0, const std::string& related = "");
   const korvane::TContractEntry* AddContract(const std::string& code);
-  // The contract the commodity's virtual main contract resolves to.
+  // A virtual key (EXCH|Z|COMM|MAIN ...) and the contract it stands for;
+  // SetMainContract names the commodity's MAIN key.
+  void SetVirtual(const std::string& virtualKey, const std::string& realCode);
   void SetMainContract(const std::string& commodity, const std::string& contract);
   void SetCommodityFlags(const std::string& commodity, int flags);  // GetCommodityTypeMask
-  void SetSimulated(const std::string& commodity);                  // IsOutsideQuoteRights
-  void AddSpreadDef(const std::string& code);                      // kind 'S'
+  // Commodities the login's real-time quote rights do not cover
+  // (IsOutsideQuoteRights); SetSimulated is the same.
+  void SetOutsideQuoteRights(const std::string& commodityKey);
+  void SetSimulated(const std::string& commodity);
+  // An option series of a commodity (the commodity is added when missing).
+  const korvane::TSeriesEntry* AddSeries(const std::string& seriesKey, const std::string& commodityKey);
+  void AddSpreadDef(const std::string& code);  // kind 'S'
   void SetAllExchange(bool all);
+  // The page and subscription requests, in order. op is one of
+  // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
+  // "SortPage", "Subscribe", "Unsubscribe", "Unregister2".
+  struct PageCall {
+    std::string op;
+    std::string key;                  // page key (empty for subscriptions)
+    std::vector<std::string> items;   // contract texts, in order
+    std::vector<std::uint32_t> tags;  // SetPageContracts' row tags
+    std::vector<std::uint8_t> fields; // SetPageFields' field ids
+    char sortKey = 0;
+  };
+  std::vector<PageCall> PageCalls() const;
+  void ClearPageCalls();
+
+  // IQuoteDataCenterSpi::OnGridCells / OnGridRows to every category-2
+  // object, from the push thread.
+  void PushGridCells(const std::string& key, const void* cells, std::uint32_t count, bool redraw);
+  void PushGridRows(const std::string& key, const void* rows, std::uint32_t count);
 
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;
@@ -58,6 +90,11 @@ class FakeClientLink {
   void PushConfigBlock(std::uint8_t type, const void* block);
 
  private:
+  // Reference data; the caller holds the fake's lock.
+  korvane::TExchangeEntry* ExchangeLocked(const std::string& code);
+  korvane::TCommodityEntry* CommodityLocked(const std::string& key);
+  korvane::TCommodityEntry* PutCommodityLocked(const std::string& key, char type, const std::string& name,
+                                               std::uint8_t precision, const std::string& related);
   class Api_;
   std::unique_ptr<Api_> api_;
 };

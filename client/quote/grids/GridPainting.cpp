@@ -1,0 +1,465 @@
+// GridControl's paint: header, zebra rows, the mark column, each cell's text
+// and colour by quote field, flashing, limit highlighting, the selection
+// frame and the quote-login prompt. UI thread; only what is dirty is drawn.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <map>
+
+#include "BoardContext.h"
+#include "ContractText.h"
+#include "D2dPainter.h"
+#include "GridControl.h"
+#include "GridSkin.h"
+#include "GridUtils.h"
+#include "NameDecoder.h"
+#include "PlateManager.h"
+#include "QuoteSettings.h"
+#include "korvane/ClientLinkRefData.h"
+#include "platform/gfx/Gfx.h"
+
+namespace quoteboard {
+namespace {
+
+using korvane::TGridCell;
+
+// Display kinds of the quote fields: 1 price, 2 integer, 3 ratio, 4 time,
+// 8 text, 0 nothing drawn.
+struct FieldTables {
+  std::uint8_t kind[128] = {};
+  bool flash[128] = {};
+  FieldTables() {
+    auto set = [this](int from, int to, std::uint8_t k) {
+      for (int f = from; f <= to; ++f) kind[f] = k;
+    };
+    for (int f : {0, 1, 17, 19, 21, 23, 37, 106, 108, 115}) kind[f] = 1;
+    set(3, 10, 1), set(13, 15, 1), set(27, 30, 1), set(39, 50, 1), set(110, 113, 1);
+    for (int f : {2, 11, 12, 16, 18, 20, 22, 107, 109, 114, 120}) kind[f] = 2;
+    set(24, 26, 2);
+    set(31, 36, 3);
+    kind[125] = 4;
+    for (int f : {38, 121, 122, 123, 124, 126}) kind[f] = 8;
+    auto flashOn = [this](int from, int to) {
+      for (int f = from; f <= to; ++f) flash[f] = true;
+    };
+    flashOn(3, 10), flashOn(13, 15), flashOn(17, 36), flashOn(57, 76);
+    flash[97] = flash[99] = true;
+  }
+};
+const FieldTables& Fields() {
+  static const FieldTables tables;
+  return tables;
+}
+
+double CellDouble(const TGridCell& c) {
+  double v;
+  std::memcpy(&v, c.Bytes + korvane::kGridCellValue, sizeof(v));
+  return v;
+}
+std::int64_t CellInt(const TGridCell& c) {
+  std::int64_t v;
+  std::memcpy(&v, c.Bytes + korvane::kGridCellValue, sizeof(v));
+  return v;
+}
+
+std::uint32_t RowBack(const GridColours& colours, std::int64_t rowTag) {
+  return (rowTag & 1) ? colours.rowOdd : colours.rowEven;
+}
+
+// An upper bound of a number text's width ("-", digits, ".", ":", "%",
+// "*", ",", blanks): the sum of its characters' widths, each measured once
+// per format and size, plus a pixel. -1 for any other text.
+float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* format, float size) {
+  static const std::wstring kChars = L"0123456789.-:%*, ";
+  static std::map<std::pair<const void*, float>, std::vector<float>> widths;  // UI thread only
+  auto [at, added] = widths.try_emplace({format, size});
+  if (added) {
+    for (wchar_t ch : kChars) {
+      D2D_SIZE_F one{};
+      MeasureText(std::wstring(10, ch), format, one, size);  // widths come rounded up: ten at once
+      at->second.push_back(one.width / 10);
+    }
+  }
+  float sum = 1;
+  for (wchar_t ch : text) {
+    const std::size_t k = kChars.find(ch);
+    if (k == std::wstring::npos) return -1;
+    sum += at->second[k];
+  }
+  return sum;
+}
+
+std::string Number(const korvane::TContractEntry* c) {
+  return c ? std::string(c->ContractNo, strnlen(c->ContractNo, sizeof(c->ContractNo))) : std::string();
+}
+
+}  // namespace
+
+std::wstring GridControl::HeaderText(int column) const {
+  if (column < 0 || column >= columnCount_) return {};
+  char16_t raw[21];
+  std::memcpy(raw, columns_[column].Name, sizeof(raw));
+  raw[20] = 0;
+  std::wstring title;
+  for (int i = 0; i < 20 && raw[i]; ++i) title += static_cast<wchar_t>(raw[i]);
+  const int f = columns_[column].FieldId;
+  const int state = sortState();
+  if (f == sortField_ && (f == 11 || f == 12 || f == 27 || f == 112 || f == 113 || f == 114)) {
+    if (state == 1) title += L"\u2191 ";
+    if (state == 2) title += L"\u2193 ";
+  }
+  if (title.size() > 20) title.resize(20);  // the title's 21-character buffer
+  return title;
+}
+
+GridControl::PaintContext GridControl::MakePaintContext() const {
+  return {CurrentGridColours(), CurrentGridFonts(), CurrentGridSwitches(), QuoteSettings(), GridRowHeight(), PageRows()};
+}
+
+std::wstring GridControl::CellText(int row, int column, std::uint32_t* colourOut) const {
+  return CellTextIn(MakePaintContext(), row, column, colourOut);
+}
+
+std::wstring GridControl::CellTextIn(const PaintContext& paint, int row, int column, std::uint32_t* colourOut) const {
+  if (row < 0 || row >= static_cast<int>(paint.rows.size()) || column < 0 || column >= columnCount_) return {};
+  const GridRowEntry& entry = paint.rows[row];
+  const TGridCell& cell = Cell(row, column);
+  const int f = columns_[column].FieldId & 0x7F;
+  const int kind = Fields().kind[f];
+  const GridColours& colours = paint.colours;
+  const GridSwitches& switches = paint.switches;
+  const bool selected = selectedRow_ == entry.rowTag;
+  const std::uint8_t changed = cell.Bytes[korvane::kGridCellChanged];
+  const std::uint8_t valueKind = cell.Bytes[korvane::kGridCellValueKind];
+  const char direction = static_cast<char>(cell.Bytes[korvane::kGridCellDirection]);
+  korvane::IClientLink* link = Context().clientLink;
+  std::uint32_t colour = colours.cellText;
+  std::wstring text = L"----";
+  wchar_t buffer[128] = {};
+
+  if (kind == 1 || kind == 3) {
+    if (switches.flashText && changed == 1 && Fields().flash[f])
+      colour = colours.flash;
+    else if (f == 110)
+      colour = selected ? colours.selectedText : colours.cellText;
+    else
+      colour = direction == '2' ? colours.flat : (direction == '0' || direction == '3') ? colours.up : colours.down;
+    if (f == 27) {
+      if (valueKind == 1) {
+        FormatAmountW(buffer, 64, CellDouble(cell));
+        text = buffer;
+      }
+    } else if (f == 31) {
+      if (FormatPriceW(link, CellDouble(cell) * 100, 2, 1, buffer, false)) text = std::wstring(buffer) + L"%";
+    } else if (f == 110 || f == 113 || f == 118) {
+      if (valueKind == 1 && FormatPriceW(link, CellDouble(cell), 2, 1, buffer, false))
+        text = std::wstring(buffer) + L"%";
+    } else if (entry.contract && (valueKind == 1 || valueKind == 2)) {
+      if (FormatPriceByCommodity(link, CellDouble(cell), entry.contract->Commodity, buffer))
+        text = (valueKind == 2 ? L"*" : L"") + std::wstring(buffer);
+    }
+  } else if (kind == 2) {
+    if (switches.flashVolumes && changed == 1 && Fields().flash[f] && (f == 18 || f == 20))
+      colour = colours.flash;
+    else
+      colour = selected ? colours.selectedText : colours.cellText;
+    if (f == 120)
+      text = std::to_wstring(entry.rowTag + 1);
+    else if (valueKind == 1 || valueKind == 2)
+      text = (valueKind == 2 ? L"*" : L"") + std::to_wstring(CellInt(cell));
+  } else if (kind == 4) {
+    const std::uint64_t v = static_cast<std::uint64_t>(CellInt(cell)) % 1000000000ull;
+    std::swprintf(buffer, 64, L"%02d:%02d:%02d %03d", int(v / 10000000), int(v / 100000 % 100), int(v / 1000 % 100),
+                  int(v % 1000));
+    text = buffer;
+    colour = selected ? colours.selectedText : colours.cellText;
+  } else if (kind == 8) {
+    colour = selected ? colours.selectedText : colours.cellText;
+    if (entry.contract) {
+      const std::string number = Number(entry.contract);
+      wchar_t wide[101] = {};
+      if (f == 122) {
+        text = GetContractNameW(number.c_str(), wide) ? wide : korvane::common::DecodeName(number.c_str());
+      } else if (f == 124) {
+        text = GetContractCodeW(number.c_str(), wide) ? wide : korvane::common::DecodeName(number.c_str());
+      } else if (f == 123) {
+        char info[101] = {};
+        text = link && link->GetContractCodeInfo(number.c_str(), info) ? korvane::common::DecodeName(info, 100)
+                                                                     : std::wstring();
+      } else if (f == 121) {
+        auto& notes = PlateManager::Instance().contractNotes();
+        auto found = notes.find(number);
+        text = found == notes.end() ? std::wstring() : found->second;
+      }
+    }
+  } else {
+    return {};
+  }
+  if (colourOut) *colourOut = colour;
+  return text;
+}
+
+bool GridControl::IsPageRowEmpty(int row) const {
+  if (row < 0 || row >= kPageRows) return true;
+  for (int j = 0; j < columnCount_; ++j)
+    if (Cell(row, j).Bytes[korvane::kGridCellValueKind] != 0) return false;
+  return true;
+}
+
+bool GridControl::MarkColumnShown() const {
+  if (owner_ && owner_->IsQuotePlateFrame()) return true;
+  return !selfPlateMode_ && !spreadGrid_;
+}
+
+void GridControl::OnDraw(void* renderTarget, char full) {
+  CopyIncomingCells();
+  if (full) InvalidateAll();
+  D2dPainter painter(renderTarget);
+  if (!painter.target()) return;
+  paint_ = MakePaintContext();
+  DrawBackground(painter);
+  DrawHeader(painter);
+  DrawRows(painter);
+  DrawOverlay(painter);
+  DrawLoginPrompt(painter);
+  headerDirty_ = backgroundDirty_ = allCellsDirty_ = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    paintDone_ = true;
+  }
+  if (loginPromptShown_) InvalidateAll();
+}
+
+void GridControl::DrawBackground(D2dPainter& painter) {
+  if (!backgroundDirty_) return;
+  const GridColours& colours = paint_.colours;
+  const korvane::QuoteSettingsBlock& settings = paint_.settings;
+  const int rh = paint_.rowHeight;
+  const float width = clientRect_.right, height = clientRect_.bottom;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
+  const int bands = static_cast<int>(std::ceil(height / rh));
+  float top = 0;
+  std::int64_t tag = rows.empty() ? 0 : rows.front().rowTag - 1;
+  for (int band = 0; band < bands && top < height; ++band) {
+    const float bottom = band == 0 ? std::min<float>(kHeaderHeight, height) : top + rh;
+    // Band 0 lies under the header; band i > 0 under page row i - 1.
+    const std::size_t row = static_cast<std::size_t>(firstDrawnRow_ + band - 1);
+    if (band > 0) tag = row < rows.size() ? rows[row].rowTag : tag + 1;
+    painter.FillRect({0, top, width, bottom}, RowBack(colours, band == 0 ? tag : tag));
+    if (settings.Base.bShowVertLine) {
+      float x = MarkColumnShown() ? kMarkColumnWidth : 0;
+      for (int k = 0; k < columnCount_; ++k) {
+        x += columns_[k].Width;
+        painter.DrawLine({x, top}, {x, bottom}, colours.gridLine);
+      }
+    }
+    if (settings.Base.bShowHoriLine) painter.DrawLine({0, bottom - 0.5f}, {width, bottom - 0.5f}, colours.gridLine);
+    top = bottom;
+  }
+}
+
+void GridControl::DrawHeader(D2dPainter& painter) {
+  if (!headerDirty_) return;
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
+  painter.FillRect(headerRect_, colours.headerBack);
+  painter.PushClip(headerRect_);
+  painter.DrawLine({headerRect_.left, 1.5f}, {headerRect_.right, 1.5f}, colours.gridLine);
+  float x = MarkColumnShown() ? kMarkColumnWidth : 0;
+  markIconRect_ = {};
+  if (owner_ && owner_->IsQuotePlateFrame()) {
+    markIconRect_ = {0, headerRect_.top, kMarkColumnWidth, headerRect_.bottom};
+    const wchar_t glyph[2] = {wchar_t(0xE6D2), 0};
+    painter.DrawText(glyph, fonts.headerIcon, markIconRect_, 1 | 4, owner_->GetFrameColour());
+  }
+  for (int k = 0; k < columnCount_; ++k) {
+    const D2D_RECT_F r{x, headerRect_.top, x + columns_[k].Width, headerRect_.bottom};
+    const bool moving = movingColumn_ && k == pressedColumn_;
+    if (moving) painter.FillRect(r, colours.movingBack);
+    D2D_RECT_F text = r;
+    InflateRectF(&text, -8, 0);
+    const int align = columns_[k].Flag == 1 ? 1 : columns_[k].Flag == 2 ? 2 : 0;
+    painter.DrawText(HeaderText(k), fonts.header, text, align | 4, moving ? colours.movingText : colours.headerText);
+    painter.DrawLine({r.right, r.top}, {r.right, r.bottom}, colours.gridLine);
+    x = r.right;
+  }
+  painter.PopClip();
+  painter.DrawLine({headerRect_.left, headerRect_.bottom - 1.5f}, {headerRect_.right, headerRect_.bottom - 1.5f},
+                   colours.gridLine);
+}
+
+void GridControl::DrawRows(D2dPainter& painter) {
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
+  const korvane::QuoteSettingsBlock& settings = paint_.settings;
+  const int rh = paint_.rowHeight;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
+  const bool markShown = MarkColumnShown();
+  bool anyDrawn = false;
+  // No clip of its own: rows start below the header, the control clips its
+  // bottom, and the bars are drawn over the last row afterwards.
+  for (int i = firstDrawnRow_; i < static_cast<int>(rows.size()); ++i) {
+    const float top = rowsRect_.top + static_cast<float>(i - firstDrawnRow_) * rh;
+    const float bottom = top + rh;
+    if (markShown) {
+      const D2D_RECT_F mark{0, top, kMarkColumnWidth, bottom};
+      if (allCellsDirty_) painter.FillRect(mark, RowBack(colours, rows[i].rowTag));
+      if (rows[i].inUserPlate && allCellsDirty_) {
+        const wchar_t glyph[2] = {wchar_t(0xE657), 0};
+        painter.DrawText(glyph, fonts.icon, mark, 1 | 4, colours.userPlateMark);
+      }
+    }
+    // A cell's fill keeps off its edges, so the lines of cells not drawn
+    // again stay as they were.
+    float x = markShown ? kMarkColumnWidth : 0;
+    bool rowDrawn = allCellsDirty_;  // the selection frame lies on the cells' fills
+    for (int k = 0; k < columnCount_; ++k) {
+      const D2D_RECT_F cell{x, top, x + columns_[k].Width, bottom};
+      if (allCellsDirty_ || Cell(i, k).Bytes[korvane::kGridCellChanged] != 0) {
+        DrawCell(painter, cell, i, k);
+        anyDrawn = rowDrawn = true;
+      }
+      if (settings.Base.bShowVertLine && allCellsDirty_)
+        painter.DrawLine({cell.right, top}, {cell.right, bottom}, colours.gridLine);
+      x = cell.right;
+    }
+    if (settings.Base.bShowHoriLine && allCellsDirty_)
+      painter.DrawLine({0, bottom - 0.5f}, {clientRect_.right, bottom - 0.5f}, colours.gridLine);
+    if (selectedRow_ == rows[i].rowTag && rowDrawn)
+      painter.DrawRect({1, top + 1, std::max(1.0f, x) - 1, bottom - 1}, colours.selectionFrame);
+  }
+  if (anyDrawn || allCellsDirty_) {
+    hScroll_.Draw(painter);
+    vScroll_.Draw(painter);
+  }
+}
+
+void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row, int column) {
+  const int f = columns_[column].FieldId & 0x7F;
+  const int kind = Fields().kind[f];
+  if (kind == 0) return;
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
+  const GridSwitches& switches = paint_.switches;
+  const korvane::QuoteSettingsBlock& settings = paint_.settings;
+  const int rh = paint_.rowHeight;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
+  if (row >= static_cast<int>(rows.size())) return;
+  const TGridCell& cell = Cell(row, column);
+  const char direction = static_cast<char>(cell.Bytes[korvane::kGridCellDirection]);
+  std::uint32_t colour = colours.cellText;
+  const std::wstring text = CellTextIn(paint_, row, column, &colour);
+
+  D2D_RECT_F inner = rect;
+  if (inner.right - inner.left >= 2 && inner.bottom - inner.top >= 2) InflateRectF(&inner, -1, -1);
+  std::uint32_t fill = RowBack(colours, rows[row].rowTag);
+  if (movingColumn_ && column == pressedColumn_) {
+    fill = colours.movingBack;
+    colour = colours.movingText;
+  } else if (settings.Base.bHignLightUpDownLimit && kind == 1 && (direction == '3' || direction == '4')) {
+    fill = direction == '3' ? colours.up : colours.down;
+    colour = colours.contrastText;
+  } else if (switches.flashBack && cell.Bytes[korvane::kGridCellChanged] == 1 && Fields().flash[f] &&
+             (switches.flashVolumes || kind != 2)) {
+    fill = direction == '0' ? colours.up : colours.down;
+    colour = colours.contrastText;
+  }
+  painter.FillRect(inner, fill);
+
+  platform::gfx::TextFormat* format = switches.useAltFonts ? fonts.numberAlt : fonts.number;
+  if (f == 124 || f == 121) format = switches.useAltFonts && f == 124 ? fonts.nameAlt : fonts.name;
+  const float size = static_cast<float>(f == 124 ? rh * 3 / 5 : rh * 3 / 5 + 1);
+  D2D_RECT_F box = inner;
+  if (box.right - box.left > 16) box.left += 8, box.right -= 8;
+  int align = columns_[column].Flag == 1 ? 1 : columns_[column].Flag == 2 ? 2 : 0;
+  const bool marked = f == 124 && rows[row].markCode != 0;
+  if (marked && align == 2) box.right -= 15;
+  // A number text whose widest possible form fits needs no measuring (nor
+  // a clip); any other text is measured once.
+  // A right-aligned text needs no measuring either: too wide, it stays
+  // right-aligned and is clipped.
+  D2D_SIZE_F measured{};
+  const float bound = NumberTextBound(text, format, size);
+  const bool surelyFits = !marked && bound >= 0 && bound < box.right - box.left;
+  if (!surelyFits && (align != 2 || marked)) {
+    MeasureText(text, format, measured, size);
+    if (f != 124 && measured.width >= box.right - box.left) align = 2;  // its end stays in view
+  }
+  if (surelyFits) {
+    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+    return;
+  }
+  painter.PushClip(inner);
+  painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+  if (marked) {
+    float end = box.left + measured.width;
+    if (align == 2) end = box.right;
+    if (align == 1) end = (box.left + box.right) / 2 + measured.width / 2;
+    const D2D_RECT_F glyphBox{end + 3, inner.top + 5, end + 15, inner.bottom};
+    const wchar_t glyph[2] = {GetContractMarkChar(rows[row].markCode), 0};
+    painter.DrawText(glyph, fonts.icon, glyphBox, 0, colours.mainMark);
+  }
+  painter.PopClip();
+}
+
+void GridControl::DrawLoginPrompt(D2dPainter& painter) {
+  const korvane::TContractEntry* contract = GetSelectedContract();
+  if (!contract) return;
+  loginPromptShown_ = false;
+  if (!IsDelayedCommodity(contract)) return;
+  int row = selectedRow_ - topRow_;
+  if (row < 0 || row >= kPageRows) row = 0;
+  if (!IsPageRowEmpty(row)) return;
+  loginPromptShown_ = true;
+  const GridColours& colours = paint_.colours;
+  const GridFonts& fonts = paint_.fonts;
+  const D2D_RECT_F box = loginBoxRect_;
+  painter.FillRect(box, colours.promptBack);
+  painter.DrawRect(box, colours.promptFrame);
+  const D2D_RECT_F title{box.left, box.top, box.right, box.top + 27};
+  painter.FillRect(title, colours.promptTitleBack);
+  const wchar_t glyph[2] = {wchar_t(0xE608), 0};
+  painter.DrawText(glyph, fonts.promptIcon, {box.left, box.top, box.left + 26, box.top + 26}, 1 | 4,
+                   colours.contrastText);
+  painter.DrawText(Text(137), fonts.promptTitle, {box.left + 35, box.top, box.right - 4, box.top + 27}, 4,
+                   colours.contrastText);
+  const D2D_RECT_F body{box.left + 10, title.bottom + 18, box.right - 10, title.bottom + 18 + 54};
+  painter.DrawText(Text(257), fonts.number, body, 0, colours.promptText, true);
+  D2D_SIZE_F link{};
+  MeasureText(Text(258), fonts.promptLink, link);
+  loginButtonRect_ = {box.right - 10 - link.width, body.bottom, box.right - 10, body.bottom + 27};
+  painter.DrawText(Text(258), fonts.promptLink, loginButtonRect_, 4, loginLinkHover_ ? 0x6300FF : 0x004964);
+}
+
+}  // namespace quoteboard
+
+namespace quoteboard {
+
+void GridControl::AutoFitColumns() {
+  if (!plate_) return;
+  const PaintContext paint = MakePaintContext();
+  const float size = static_cast<float>(paint.rowHeight * 3 / 5 + 1);
+  for (int k = 0; k < columnCount_; ++k) {
+    const int f = columns_[k].FieldId;
+    D2D_SIZE_F title{};
+    MeasureText(HeaderText(k), paint.fonts.header, title);
+    float widest = title.width;
+    for (int r = 0; r < static_cast<int>(paint.rows.size()); ++r) {
+      const std::wstring text = CellTextIn(paint, r, k, nullptr);
+      D2D_SIZE_F measured{};
+      const bool name = f == 124 || f == 121 || f == 122 || f == 123;
+      MeasureText(text, name ? paint.fonts.name : paint.fonts.number, measured,
+                  f == 124 ? static_cast<float>(paint.rowHeight * 3 / 5) : size);
+      widest = std::max(widest, measured.width + (f == 124 ? 15 : 0));
+    }
+    for (int i = 0; i < plate_->ColumnCount; ++i)
+      if (plate_->Columns[i].FieldId == f)
+        plate_->Columns[i].Width = static_cast<std::uint16_t>(std::ceil(widest) + 16);
+  }
+  RebuildPage();
+  plate_->SaveQuoteFields();
+  Redraw();
+}
+
+}  // namespace quoteboard
