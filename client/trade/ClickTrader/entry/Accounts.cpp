@@ -139,6 +139,14 @@ void TAccountContainer::Refresh() {
   }
   accounts_ = std::move(first);
   accounts_.insert(accounts_.end(), second.begin(), second.end());
+
+  std::string offered;
+  for (const TAccountChoice* c : accounts_) {
+    if (!offered.empty()) offered += ',';
+    if (c->kind == 2) offered += Field(c->group->GroupNo) + ':';
+    offered += Field(c->user->User);
+  }
+  LogLine("offered accounts: %s (entries %zu)", offered.c_str(), entries_.size());
 }
 
 }  // namespace clicktrader

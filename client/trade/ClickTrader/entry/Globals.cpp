@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
+#include "PluginLogFile.h"
 #include "korvane/LangPackApi.h"
-#include "korvane/LogApi.h"
 #include "platform/Codepage.h"
 #include "platform/Process.h"
 
@@ -104,18 +104,9 @@ void LogLine(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  ILogClient* log = GetMouseGlobals().logClient;
-  static std::once_flag opened;
-  static TLog* channel = nullptr;
-  if (log != nullptr) {
-    std::call_once(opened, [log] { channel = log->OpenLog(L"ClickTrader", false, false, false); });
-  }
-  if (log != nullptr && channel != nullptr) {
-    std::string text = std::string(line) + "\n";
-    log->WriteLog(channel, kLogTagNone, kLogWarn, text.data(), static_cast<int>(text.size()));
-  } else {
-    std::fprintf(stderr, "ClickTrader: %s\n", line);
-  }
+  static std::mutex lock;  // serialises the lines
+  std::lock_guard<std::mutex> guard(lock);
+  korvane::common::AppendLogLine(ProgramFolder(), "ClickTrader", line);
 }
 
 void LogNotBuilt(const char* operation) {

@@ -73,7 +73,8 @@ int ParseDLModeText(const std::wstring& text);
 // One log line for an operation that is not built here (a later part of
 // the plug-in supplies it), written once per operation name.
 void LogNotBuilt(const char* operation);
-// A line in the plug-in's log (log/ClickTrader.log beside the program).
+// A line in the plug-in's log (log/ClickTrader.log beside the program),
+// written at once.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace clicktrader

@@ -44,6 +44,9 @@ void StartClickTrader(TModuleLoaderApi* loader) {
   g.autoOrder = Fetch<korvane::IAutoOrderAPI>(loader, L"AutoOrder", L"9.5.3.0");
 
   if (g.langPack != nullptr) g.langPack->SetModule(TMouseLang::ModuleName());
+  // The dispatcher form is made here, on the UI thread, before any callback
+  // that posts to it can arrive on a reader thread.
+  GetMouseLogic();
   g.mainShell->AddFrameEventSink(&g.frameEvent);
   if (g.clientLink != nullptr) {
     g.clientLink->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(&g.quoteSpi));
@@ -62,7 +65,6 @@ void StartClickTrader(TModuleLoaderApi* loader) {
     g.errorLog = g.logClient->OpenLog(name, true, false, false);
   }
   platform::gfx::AddFontFile(ProgramFolder() + "/config/iconfont.ttf");
-  GetMouseLogic();
 
   korvane::IMainShellApi* shell = g.mainShell;
   const std::wstring orderWindow = TMouseLang::GetText("SelfDefine", 139);

@@ -82,7 +82,10 @@ TEST_F(ClickTraderTest, AReaderThreadPostsWhileASinkRunsAModalBox) {
     auto* spi = static_cast<korvane::IClientTradeSpi*>(&clicktrader::GetMouseGlobals().tradeSpi);
     auto posted = std::async(std::launch::async, [spi] { spi->OnLoginStateNotice(nullptr); });
     status = posted.wait_for(std::chrono::seconds(20));
-    if (status != std::future_status::ready) std::abort();  // the reader would be stuck for good
+    if (status != std::future_status::ready) {
+      std::fprintf(stderr, "the reader thread is stuck behind the delivery\n");
+      std::abort();  // it would stay stuck: no orderly end is possible
+    }
   };
   GetMouseLogic().RegisterClient(0, &modal);
   GetMouseLogic().Send(0, kProbe, 0, 0);
