@@ -2,7 +2,9 @@
 // container, a provider appends pointers to its own records, and the caller
 // copies what it keeps before it returns. The container never owns records.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace korvane {
@@ -40,6 +42,37 @@ class TDataContainer final : public IDataContainer {
   void Reserve(std::uint32_t n) override;
 
   // Typed read of an entry whose record type the provider documents.
+  template <class T>
+  const T& Get(std::uint32_t index) const {
+    return *static_cast<const T*>(At(index));
+  }
+
+ private:
+  std::vector<const void*> items_;
+};
+
+// The client trade plug-ins' container: each pointer is kept once (Add of a
+// pointer already held changes nothing), and Remove drops its first
+// occurrence. The fifth slot keeps the interface's meaning.
+class TContainer final : public IDataContainer {
+ public:
+  TContainer() = default;
+  TContainer(const TContainer&) = delete;
+  TContainer& operator=(const TContainer&) = delete;
+
+  int Count() const override { return static_cast<int>(items_.size()); }
+  // Index at or beyond Count() throws std::out_of_range, never a pointer.
+  const void* At(std::uint32_t index) const override { return items_.at(index); }
+  void Clear() override { items_.clear(); }
+  void Add(const void* record) override {
+    if (std::find(items_.begin(), items_.end(), record) == items_.end()) items_.push_back(record);
+  }
+  void Reserve(std::uint32_t n) override { items_.reserve(n); }
+  void Remove(const void* record) {
+    auto found = std::find(items_.begin(), items_.end(), record);
+    if (found != items_.end()) items_.erase(found);
+  }
+
   template <class T>
   const T& Get(std::uint32_t index) const {
     return *static_cast<const T*>(At(index));

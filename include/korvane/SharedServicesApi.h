@@ -213,6 +213,95 @@ struct TChartPositionRecord {
 };
 static_assert(sizeof(TChartPositionRecord) == 165);
 static_assert(offsetof(TChartPositionRecord, OpenPrice) == 145);
+// ---- Per-contract pushes of the click-trading panels ---------------------
+
+// 0x6530's key (the request adds i32 flags behind it): which contract of
+// which account a panel follows; the tag comes back in every 0x6532.
+struct TContractDataKey {
+  char Tag[21];
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Hedge;
+};
+static_assert(sizeof(TContractDataKey) == 165);
+
+struct TContractPriceSlot {
+  std::uint8_t Present;
+  double Value;
+};
+static_assert(sizeof(TContractPriceSlot) == 9);
+struct TContractQtySlot {
+  std::uint8_t Present;
+  std::int64_t Value;
+};
+static_assert(sizeof(TContractQtySlot) == 9);
+
+// One depth level of the ladder quote.
+struct TContractDepth {
+  double Price;
+  std::uint64_t Qty;
+};
+static_assert(sizeof(TContractDepth) == 16);
+
+// 0x6532: a contract's quote, depth and the account's position in it, pushed
+// per subscription; also the ladder quote of the trade views.
+struct TContractData {
+  TContractDataKey Key;
+  TContractPriceSlot LimitUp;      // 165
+  TContractPriceSlot LimitDown;    // 174
+  TContractPriceSlot Last;         // 183
+  TContractQtySlot LastQty;        // 192
+  TContractPriceSlot Bid;          // 201
+  TContractQtySlot BidQty;         // 210
+  TContractPriceSlot Ask;          // 219
+  TContractQtySlot AskQty;         // 228
+  std::uint32_t LongQty;           // 237
+  std::uint8_t Reserved241[8];
+  double LongFigure;               // 249
+  std::uint32_t ShortQty;          // 257
+  std::uint8_t Reserved261[8];
+  double ShortFigure;              // 269
+  std::uint32_t MaxBuyQty;         // 277
+  std::uint32_t MaxSellQty;        // 281
+  std::uint8_t Reserved285[16];
+  double Figures[3];               // 301, 309, 317
+  std::uint8_t Reserved325[25];
+  TContractDepth BidDepth[10];        // 350
+  TContractDepth AskDepth[10];        // 510
+  double SecondLongFigure;         // 670
+  double SecondShortFigure;        // 678
+  TContractPriceSlot References[4];  // 686; the first one's value (687) bounds the option-margin query price
+  std::uint8_t Reserved722[17];
+};
+static_assert(sizeof(TContractData) == 739);
+static_assert(offsetof(TContractData, LimitUp) == 165 && offsetof(TContractData, Last) == 183 &&
+              offsetof(TContractData, Bid) == 201 && offsetof(TContractData, Ask) == 219 &&
+              offsetof(TContractData, LongQty) == 237 && offsetof(TContractData, LongFigure) == 249 &&
+              offsetof(TContractData, ShortQty) == 257 && offsetof(TContractData, ShortFigure) == 269 &&
+              offsetof(TContractData, MaxBuyQty) == 277 && offsetof(TContractData, Figures) == 301 &&
+              offsetof(TContractData, BidDepth) == 350 && offsetof(TContractData, AskDepth) == 510 &&
+              offsetof(TContractData, SecondLongFigure) == 670 && offsetof(TContractData, References) == 686);
+
+// 0x6574: an order event of the click-trading panels.
+struct TOrderNotice {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  std::uint8_t Reserved143[21];
+  std::uint32_t Number;       // 164
+  std::uint32_t Qty;          // 168
+  char Kind;                  // 172: '6', '9', 'A', 'B', 'F' ...
+  double Price;               // 173
+  char Offset;                // 181
+  char Direct;                // 182
+  std::uint32_t SecondQty;    // 183
+  double SecondPrice;         // 187
+};
+static_assert(sizeof(TOrderNotice) == 195);
+static_assert(offsetof(TOrderNotice, Number) == 164 && offsetof(TOrderNotice, Price) == 173 &&
+              offsetof(TOrderNotice, SecondPrice) == 187);
+
 // PositionDetails writes at most 128 detail records of 29 bytes.
 inline constexpr std::size_t kPositionDetailSize = 29;
 inline constexpr std::size_t kPositionDetailsMax = 128;

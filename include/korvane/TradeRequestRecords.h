@@ -4,13 +4,42 @@
 // declarations. Packed, little-endian; texts zero-terminated in the client's
 // narrow code page unless a field says UTF-8.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "korvane/PipeRecords.h"
 
 namespace korvane {
 
 #pragma pack(push, 1)
 
 // ---- Order entry ------------------------------------------------------------
+
+// 0x6150: the order request with its extension (the server checks it and
+// may ask the client to confirm before it goes on).
+struct TOrderInsertExReq {
+  TOrderInsertReq Insert;
+  std::uint32_t OrderFlags;   // 1 batch-group account, 0x40 attached order, 0x100 automatic open/close
+  std::uint32_t SendFlags;    // 0x10 check, 0x20 confirmation
+  std::uint8_t Attached[64];  // the grid window's attached order
+  std::uint32_t Value429;
+  std::uint32_t Value433;
+};
+static_assert(sizeof(TOrderInsertExReq) == 437);
+static_assert(offsetof(TOrderInsertExReq, OrderFlags) == 357 && offsetof(TOrderInsertExReq, SendFlags) == 361 &&
+              offsetof(TOrderInsertExReq, Attached) == 365 && offsetof(TOrderInsertExReq, Value429) == 429);
+inline constexpr std::uint32_t kSendFlagCheck = 0x10;
+inline constexpr std::uint32_t kSendFlagConfirm = 0x20;
+
+// 0x6151: the request as the server holds it (send flags included), the
+// result and a UTF-8 text; the frame header carries the request id.
+struct TOrderInsertExRsp {
+  TOrderInsertExReq Request;
+  std::int32_t Result;
+  char Text[201];  // UTF-8
+};
+static_assert(sizeof(TOrderInsertExRsp) == 642);
+static_assert(offsetof(TOrderInsertExRsp, Result) == 437 && offsetof(TOrderInsertExRsp, Text) == 441);
 
 // 0x3043, as the caller passes it.
 struct TExecuteInputReq {

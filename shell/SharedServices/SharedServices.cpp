@@ -72,23 +72,6 @@ struct TStopPosition {
 };
 static_assert(sizeof(TStopPosition) == 170);
 
-// 0x6532: the request key and contract, and the last, bid and ask slots.
-struct TContractSnapshot {
-  char Key[21];
-  char Text21[21];
-  char Text42[21];
-  char ContractNo[101];
-  std::uint8_t Reserved164[19];
-  korvane::TQuoteField Last;
-  std::uint8_t Reserved192[9];
-  korvane::TQuoteField Bid;
-  std::uint8_t Reserved210[9];
-  korvane::TQuoteField Ask;
-  std::uint8_t Reserved228[511];
-};
-static_assert(sizeof(TContractSnapshot) == 739);
-static_assert(offsetof(TContractSnapshot, Last) == 183 && offsetof(TContractSnapshot, Bid) == 201 &&
-              offsetof(TContractSnapshot, Ask) == 219);
 #pragma pack(pop)
 
 template <size_t N>
@@ -242,13 +225,14 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
     Notify([record](ICommonUINotice* n) { n->OnNotice6522(&record); });
     return kServerOk;
   }
-  std::int32_t Op6530(const char* key, const char* b, const char* c, const char* contract, std::uint8_t,
-                      std::int32_t) override {
-    TContractSnapshot record{};
-    PutText(record.Key, key);
-    PutText(record.Text21, b);
-    PutText(record.Text42, c);
-    PutText(record.ContractNo, contract);
+  std::int32_t Op6530(const char* key, const char* user, const char* sign, const char* contract,
+                      std::uint8_t hedge, std::int32_t) override {
+    korvane::TContractData record{};
+    PutText(record.Key.Tag, key);
+    PutText(record.Key.UserNo, user);
+    PutText(record.Key.Sign, sign);
+    PutText(record.Key.ContractNo, contract);
+    record.Key.Hedge = static_cast<char>(hedge);
     Notify([record](ICommonUINotice* n) { n->OnNotice6532(&record); });
     return kServerOk;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BoardContext.h"
+#include "PluginLogFile.h"
 
 namespace quoteboard {
 namespace {
@@ -18,15 +19,7 @@ std::set<std::string> g_seen;
 void Write(const char* format, va_list args) {
   char text[2048];
   std::vsnprintf(text, sizeof(text), format, args);
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
-  const std::string folder = ProgramFolder();
-  std::FILE* file = folder.empty() ? nullptr : std::fopen((folder + "/log/QuoteBoard.log").c_str(), "a");
-  std::fprintf(file ? file : stderr, "[%s] %s\n", stamp, text);
-  if (file) std::fclose(file);
+  korvane::common::AppendLogLine(ProgramFolder(), "QuoteBoard", text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "ClientLinkFakeStubs.h"
 #include "korvane/QuoteHubApi.h"
+#include "korvane/PipeRecords.h"
 
 namespace fakes {
 namespace {
@@ -128,6 +129,54 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::lock_guard<std::mutex> guard(lock);
     return Page(CommoditiesOf(exchange), from, next, out, max, CommodityCode);
   }
+  // ---- Accounts ----
+  int GetUsers(const char* user, const char* sign, const void** out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    const std::string u = user != nullptr ? user : "", s = sign != nullptr ? sign : "";
+    auto it = users.begin();
+    if (!u.empty() && !s.empty()) {
+      it = users.find(UserKey(u, s));
+      if (it == users.end()) return 0;
+      if (next) ++it;
+    }
+    int n = 0;
+    for (; it != users.end() && n < (next ? max : 1); ++it) out[n++] = it->second.back().get();
+    return n;
+  }
+  static std::string UserKey(const std::string& user, const std::string& sign) {
+    return user.substr(0, 20) + '\x01' + sign;
+  }
+  std::uint32_t GetFunctionRights() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return rights;
+  }
+  int GetConfigBlock(std::uint8_t type, void* out) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = blocks.find(type);
+    if (found == blocks.end() || out == nullptr) return found != blocks.end() ? 1 : 0;
+    std::memcpy(out, found->second.data(), found->second.size());
+    return 1;
+  }
+  int GetConfigListCount(std::uint8_t type) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = lists.find(type);
+    return found == lists.end() ? 0 : static_cast<int>(found->second.second.size());
+  }
+  int GetConfigList(std::uint8_t type, void* out, int max) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = lists.find(type);
+    if (found == lists.end() || out == nullptr) return 0;
+    const std::size_t size = found->second.first;
+    int n = 0;
+    for (const std::string& row : found->second.second) {
+      if (n >= max) break;
+      std::memset(static_cast<char*>(out) + n * size, 0, size);
+      std::memcpy(static_cast<char*>(out) + n * size, row.data(), std::min(size, row.size()));
+      ++n;
+    }
+    return n;
+  }
   int GetContracts(const char* commodity, const char* from, const korvane::TContractEntry** out, int max,
                    bool next) override {
     std::lock_guard<std::mutex> guard(lock);
@@ -164,9 +213,10 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return code && outside.count(code) ? 1 : 0;
   }
   int IsAllExchange() override { return allExchange.load() ? 1 : 0; }
-  int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char kind) override {
+  // Every kind of spread definition lists the same ones.
+  int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char) override {
     std::lock_guard<std::mutex> guard(lock);
-    if (kind != 'S' || !out) return 0;
+    if (!out) return 0;
     const korvane::TSpreadDefEntry* found[1024];
     std::vector<korvane::TSpreadDefEntry*> all = Raw(spreads);
     const int n = Page(all, from, next, found, std::min(max, 1024),
@@ -243,6 +293,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     calls.push_back(std::move(call));
     return 1;
   }
+  int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (record437 == nullptr) return -1;
+    const std::uint32_t id = ++lastRequestId;
+    orders.push_back({std::string(static_cast<const char*>(record437), 437), id});
+    if (requestId != nullptr) *requestId = id;
+    return 0;
+  }
 
   const korvane::TPlateEntry* Find(const char* key) const {
     if (!key) return nullptr;
@@ -264,6 +322,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::set<std::string> outside;
   std::atomic<bool> allExchange{false};
   std::vector<FakeClientLink::PageCall> calls;
+  // Every copy published per account; the last one is current.
+  std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
+  std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
+  std::uint32_t rights = 0;
+  std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
+  std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
+  std::uint32_t lastRequestId = 0;
+  std::vector<FakeClientLink::SentOrder> orders;
   std::map<int, std::vector<void*>> spis;
   std::vector<std::unique_ptr<korvane::TPlateEntry>> plates;
   std::map<std::string, std::pair<std::string, std::string>> texts;
@@ -476,6 +542,85 @@ void FakeClientLink::PushConfigBlock(std::uint8_t type, const void* block) {
   const std::vector<void*> sinks = Registered(korvane::kSpiConfig);
   PushFromThread([&] {
     for (void* s : sinks) static_cast<korvane::IConfigSpi*>(s)->OnConfigBlock(type, block);
+  });
+}
+
+void FakeClientLink::SetUser(const std::string& user, const std::string& sign, bool loggedIn) {
+  auto login = std::make_unique<korvane::TLoginInfo>();
+  std::memset(login.get(), 0, sizeof(*login));
+  std::strncpy(login->UserNo, user.c_str(), sizeof(login->UserNo) - 1);
+  std::strncpy(login->Sign, sign.c_str(), sizeof(login->Sign) - 1);
+  reinterpret_cast<std::uint8_t*>(login.get())[202] = loggedIn ? 1 : 0;  // the logged-in flag
+  auto record = std::make_unique<korvane::TUserRecord>();
+  std::memset(record.get(), 0, sizeof(*record));
+  std::strncpy(record->User, user.c_str(), sizeof(record->User) - 1);
+  std::strncpy(record->Sign, sign.c_str(), sizeof(record->Sign) - 1);
+  std::strncpy(record->Name, user.c_str(), sizeof(record->Name) - 1);
+  record->Login = login.get();
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->logins.push_back(std::move(login));
+  api_->users[Api_::UserKey(user, sign)].push_back(std::move(record));
+}
+
+void FakeClientLink::SetFunctionRights(std::uint32_t rights) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->rights = rights;
+}
+
+void FakeClientLink::SetConfigBlock(std::uint8_t type, const void* block, std::size_t size) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  const auto* bytes = static_cast<const std::uint8_t*>(block);
+  api_->blocks[type].assign(bytes, bytes + size);
+}
+
+void FakeClientLink::SetConfigList(std::uint8_t type, std::size_t recordSize, const std::vector<std::string>& records) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->lists[type] = {recordSize, records};
+}
+
+void FakeClientLink::AddContract(const std::string& code, char commodityType) {
+  {
+    const std::string key = code.substr(0, code.rfind('|'));
+    std::lock_guard<std::mutex> guard(api_->lock);
+    if (!CommodityLocked(key)) PutCommodityLocked(key, commodityType, "", 0, "");
+  }
+  AddContract(code);
+}
+
+void FakeClientLink::AddSpreadDef(const std::string& code, const std::string& leg1, const std::string& leg2,
+                                  const std::string& formula) {
+  auto def = std::make_unique<korvane::TSpreadDefEntry>();
+  std::memset(def.get(), 0, sizeof(*def));
+  std::strncpy(def->Code, code.c_str(), sizeof(def->Code) - 1);
+  std::strncpy(def->Formula, formula.c_str(), sizeof(def->Formula) - 1);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  for (const auto& c : api_->contracts) {
+    if (leg1 == c->ContractNo) def->Legs[0] = c.get();
+    if (leg2 == c->ContractNo) def->Legs[1] = c.get();
+  }
+  def->LegCount = 2;
+  auto& spreads = api_->spreads;
+  spreads.erase(std::remove_if(spreads.begin(), spreads.end(), [&](const auto& s) { return code == s->Code; }),
+                spreads.end());
+  spreads.push_back(std::move(def));
+}
+
+std::vector<FakeClientLink::SentOrder> FakeClientLink::SentOrders() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->orders;
+}
+
+void FakeClientLink::PushUserInfoUpdate() {
+  const std::vector<void*> sinks = Registered(korvane::kSpiClientTrade);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IClientTradeSpi*>(s)->OnUserInfoUpdate();
+  });
+}
+
+void FakeClientLink::PushLoginState() {
+  const std::vector<void*> sinks = Registered(korvane::kSpiClientTrade);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IClientTradeSpi*>(s)->OnLoginStateNotice(nullptr);
   });
 }
 

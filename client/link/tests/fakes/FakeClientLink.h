@@ -5,6 +5,7 @@
 // push waited for before the call returns. Every other operation answers as
 // the generated do-nothing stub does.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,7 +59,7 @@ class FakeClientLink {
   void SetSimulated(const std::string& commodity);
   // An option series of a commodity (the commodity is added when missing).
   const korvane::TSeriesEntry* AddSeries(const std::string& seriesKey, const std::string& commodityKey);
-  void AddSpreadDef(const std::string& code);  // kind 'S'
+  void AddSpreadDef(const std::string& code);  // listed for every kind
   void SetAllExchange(bool all);
   // The page and subscription requests, in order. op is one of
   // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
@@ -88,6 +89,34 @@ class FakeClientLink {
   // push thread; the same for IConfigSpi::OnConfigBlock.
   void PushState(std::uint8_t state);
   void PushConfigBlock(std::uint8_t type, const void* block);
+
+  // ---- Accounts, settings and orders of the trading panels ----
+  // Publishes the account's user and login records as new copies (as
+  // ClientLink does when one changes); earlier copies stay readable.
+  // GetUsers walks accounts in user-number-and-sign order.
+  void SetUser(const std::string& user, const std::string& sign, bool loggedIn);
+  void SetFunctionRights(std::uint32_t rights);
+  // GetConfigBlock answers the bytes given (zeros for a type never set).
+  void SetConfigBlock(std::uint8_t type, const void* block, std::size_t size);
+  // A configuration list: records of one size, in the order given.
+  void SetConfigList(std::uint8_t type, std::size_t recordSize, const std::vector<std::string>& records);
+  // A contract "EXCH|T|COMMODITY|MONTH" of a commodity of that type letter;
+  // GetContracts resolves it and GetCommodities its commodity key.
+  void AddContract(const std::string& code, char commodityType);
+  // A spread definition resolved by its code: two known leg contracts and a formula.
+  void AddSpreadDef(const std::string& code, const std::string& leg1, const std::string& leg2,
+                    const std::string& formula);
+  // InsertOrderEx: every 437-byte request kept with the id it was given
+  // (ids count from 1).
+  struct SentOrder {
+    std::string bytes;
+    std::uint32_t requestId;
+  };
+  std::vector<SentOrder> SentOrders() const;
+  // IClientTradeSpi::OnUserInfoUpdate / OnLoginStateNotice(null) to every
+  // category-1 object, from the push thread.
+  void PushUserInfoUpdate();
+  void PushLoginState();
 
  private:
   // Reference data; the caller holds the fake's lock.

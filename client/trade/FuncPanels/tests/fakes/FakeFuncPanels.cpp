@@ -102,9 +102,9 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
       std::lock_guard<std::mutex> guard(api->lock);
       Use().title = std::wstring(title ? title : L"").substr(0, 120);
     }
-    void SetEntries(const korvane::SelfPlateEntry* entries, std::uint8_t count) override {
+    void SetEntries(const korvane::SelfPlateEntry* entries, int count) override {
       std::lock_guard<std::mutex> guard(api->lock);
-      Use().entries.assign(entries, entries + (entries ? count : 0));
+      Use().entries.assign(entries, entries + (entries ? std::clamp(count, 0, 255) : 0));
     }
     void SetCallback(korvane::CustomPlateCallback fn, void* d) override {
       callback = fn;
@@ -112,8 +112,8 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
       std::lock_guard<std::mutex> guard(api->lock);
       Use().callbackSet = fn != nullptr;
     }
-    int GetEntries(korvane::SelfPlateEntry* out, std::uint8_t max) override {
-      const std::size_t n = std::min<std::size_t>(handBack.size(), max);
+    int GetEntries(korvane::SelfPlateEntry* out, int max) override {
+      const std::size_t n = std::min<std::size_t>(handBack.size(), static_cast<std::size_t>(std::max(max, 0)));
       if (out) std::copy(handBack.begin(), handBack.begin() + static_cast<std::ptrdiff_t>(n), out);
       return static_cast<int>(n);
     }

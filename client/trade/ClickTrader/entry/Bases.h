@@ -1,0 +1,120 @@
+// The bases of ClickTrader's client areas, panels and pages: TClient (a
+// frame's content registered with the dispatcher under its client id),
+// TBaseOrder (an order panel's state and its ClientLink UI sink), and the
+// objects the entry creates before their full forms exist: the click-order
+// window's client area and title, and the main window's order-page panel.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "BaseProc.h"
+#include "korvane/ClientLinkApi.h"
+#include "korvane/FuncPanelsApi.h"
+#include "korvane/VornCtrl.h"
+#include "korvane/VornLib.h"
+
+namespace korvane {
+struct TUserRecord;
+}
+
+namespace clicktrader {
+
+struct TAccountChoice;
+
+class TClient : public korvane::IBaseCtrl, public VCBaseCtrl, public korvane::kit::baseproc {
+ public:
+  // Registered with the dispatcher from construction to destruction.
+  explicit TClient(int id);
+  ~TClient() override;
+  TClient(const TClient&) = delete;
+  TClient& operator=(const TClient&) = delete;
+
+  void SetSize(float width, float height) override { VCBaseCtrl::SetSize(width, height); }
+  VLCtrl* GetCtrl() override { return this; }
+  void OnUserMsg(unsigned int msg, std::int64_t a, std::int64_t b) override {}
+  virtual void SetFrame(korvane::IBaseFrm* frame) { frame_ = frame; }
+  korvane::IBaseFrm* GetFrame() override { return frame_; }
+  int ClientId() const { return clientId_; }
+
+ protected:
+  // Toolkit messages posted to the control itself.
+  void OnUserMsg(unsigned int msg, std::uint64_t p1, std::uint64_t p2) override {}
+
+ private:
+  int clientId_;
+  korvane::IBaseFrm* frame_ = nullptr;
+};
+
+// Price format of a commodity (filled by GetPriceFormat).
+struct TPriceFormat {
+  std::uint8_t paired = 0;
+  std::uint8_t fraction = 0;
+  char coverMode = 0;
+  double tick = 0;
+  std::uint32_t denominator = 0;
+  std::uint8_t hongKong = 0;
+  std::uint8_t spot = 0;
+};
+
+class TBaseOrder : public korvane::ICommonUISpi {
+ public:
+  TBaseOrder() = default;
+  virtual ~TBaseOrder() = default;
+  // Called by the order panels after a contract is chosen.
+  virtual void OnQuoteChanged(const korvane::TContractEntry* contract) {}
+  virtual void ShowLimitPrices(const korvane::TContractEntry* contract) {}
+  virtual void OnOrderState() {}
+
+  std::uint32_t directionFlag = 0;
+  char hedge = 'T';
+  char closeDirection = 'B';
+  std::string contract;
+  TPriceFormat priceFormat;
+  const korvane::TUserRecord* user = nullptr;
+  const TAccountChoice* account = nullptr;
+};
+
+// The click-order window's client area (client 0) and title bar (client 1):
+// registered, coloured and sized; their contents come with the window's
+// pages and panels.
+class TMouseClient final : public TClient {
+ public:
+  TMouseClient();
+};
+
+class TMouseTitle final : public TClient {
+ public:
+  explicit TMouseTitle(const std::wstring& caption);
+  const std::wstring& Caption() const { return caption_; }
+
+ private:
+  std::wstring caption_;
+};
+
+// The panel of a main-window order page ("SelfOrder" kind 5, "HorzOrder"
+// kind 6). It joins the dispatcher and the command bus (in its frame's link
+// group) when its page binds it, and leaves both when it is destroyed with
+// its page.
+class TSelfOrder final : public VLCtrlZone, public VCBaseCtrl, public korvane::kit::baseproc {
+ public:
+  TSelfOrder(int kind, int linkGroup);
+  ~TSelfOrder() override;
+
+  void SetZoneSize(float width, float height) override { VCBaseCtrl::SetSize(width, height); }
+  void OnZoneEvent(void* host, std::int64_t value1, std::int64_t value2) override;
+  const wchar_t* GetZoneName() override { return kind_ == 5 ? L"SelfOrder" : L"HorzOrder"; }
+  VLCtrl* GetCtrl() override { return this; }
+
+  int Kind() const { return kind_; }
+  std::uint32_t LinkGroup() const { return linkGroup_; }
+
+ private:
+  int kind_;
+  std::uint32_t linkGroup_;
+  bool registered_ = false;
+};
+
+VLCtrlZone* CreateSelfOrderPanel(void* owner, int group, void* layout, int flag);
+VLCtrlZone* CreateHorzOrderPanel(void* owner, int group, void* layout, int flag);
+
+}  // namespace clicktrader

@@ -1,0 +1,53 @@
+// Small routines the panels and pages share: code-page conversion into
+// buffers, splitting, price formats and price texts, quote fields, contract
+// lookups and combination codes, and the plug-in's message box.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Bases.h"
+
+class VLForm;
+namespace korvane {
+struct TCommodityEntry;
+struct TContractEntry;
+struct TSpreadDefEntry;
+struct TUserRecord;
+}  // namespace korvane
+
+namespace clicktrader {
+
+// false, buffer unchanged, when the result and its terminator do not fit or
+// the result is empty.
+bool ToWideText(const char* text, wchar_t* out, int count, unsigned codePage);
+bool ToGbkText(const wchar_t* text, char* out, int size);
+// Pieces between separators; a trailing separator gives a last empty piece.
+void SplitString(const std::string& text, char separator, std::vector<std::string>& out);
+
+void GetPriceFormat(const korvane::TCommodityEntry* commodity, TPriceFormat& out);
+// At most 49 characters.
+std::string PriceToText(double price, const TPriceFormat& format, bool withDenominator);
+void FormatPlainPrice(double price, wchar_t* out260);
+
+// Quote fields of a TContractData (4 last, 9/10 limits, 16..20 bid/ask),
+// 0 unless the record follows the contract.
+double GetQuotePrice(const korvane::TContractEntry* contract, const void* contractData, int field);
+std::int64_t GetQuoteField(const korvane::TContractEntry* contract, const void* contractData, int field);
+
+const korvane::TCommodityEntry* FindContractByText(const char* text);
+bool IsMainContract(const char* text);
+bool IsListedGatewayLogin(const korvane::TUserRecord* user);
+// The combination code of a two-leg "A-B" definition, looked up: the first
+// 109 bytes of the contract record found.
+bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& code);
+
+std::wstring FormatOrderButtonText(int number, const char* contract, char direction, char offset,
+                                   const std::wstring& price, int quantity, int secondQuantity);
+
+// FuncPanels' message box over the form (the second text is the box's
+// text, the first its title); 1 without FuncPanels.
+int ShowMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, int style,
+                    const void* buttons = nullptr, int count = 0);
+
+}  // namespace clicktrader

@@ -1,0 +1,104 @@
+#include "ClickTraderFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "LinkText.h"
+#include "MouseLogic.h"
+#include "Startup.h"
+#include "Globals.h"
+#include "TestForms.h"
+
+namespace clicktest {
+
+namespace fs = std::filesystem;
+
+void Pump() { vorntest::RunUntilIdle(); }
+
+RecordingSink::~RecordingSink() {
+  clicktrader::MouseLogic& logic = clicktrader::GetMouseLogic();
+  for (int id = 0; id < 8; ++id)
+    while (logic.IsRegistered(id, this)) logic.UnregisterClient(id, this);
+}
+
+void RecordingSink::OnMessage(int msg, std::int64_t w, std::int64_t l) {
+  Got g{msg, w, l, {}, {}, {}};
+  using clicktrader::LinkCommand;
+  if ((msg == clicktrader::kMsgContractSelected || msg == clicktrader::kMsgDepthClick ||
+       msg == clicktrader::kMsgComboContract || msg == clicktrader::kMsgOrderError) &&
+      l != 0 && readsCommands)
+    g.command = *reinterpret_cast<const LinkCommand*>(l);
+  if (msg >= clicktrader::kMsgLotParam && msg <= clicktrader::kMsgOverpriceParam && l != 0) {
+    const auto* p = reinterpret_cast<const clicktrader::TradeParamRecord*>(l);
+    g.commodity = p->commodity;
+    std::memcpy(g.values, &p->value1, sizeof g.values);
+  }
+  got.push_back(g);
+  if (onMessage) onMessage(msg);
+}
+
+std::vector<RecordingSink::Got> RecordingSink::Of(int msg) const {
+  std::vector<Got> out;
+  for (const Got& g : got)
+    if (g.msg == msg) out.push_back(g);
+  return out;
+}
+
+void ClickTraderTest::SetUp() {
+  vorntest::Prepare();
+  folder_ = vorntest::InstallDir() + "/ct-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::remove_all(folder_);
+  fs::create_directories(folder_ + "/config");
+  fs::create_directories(folder_ + "/log");
+  clicktrader::SetProgramFolder(folder_);
+  clicktrader::ResetForTest();
+  mainForm_ = new VLForm(nullptr);
+  mainForm_->SetPos(100, 50);
+  mainForm_->SetSize(1400, 900);
+  shell_.mainForm = mainForm_;
+  lang_.texts[640] = L"Click Order Window";
+}
+
+void ClickTraderTest::Start(bool withShell) {
+  loader_.apis[L"LangPack"] = static_cast<ILangPack*>(&lang_);
+  loader_.apis[L"ClientLink"] = link_.Api();
+  loader_.apis[L"FuncPanels"] = panels_.Api();
+  loader_.apis[L"TradeViews"] = views_.Api();
+  loader_.apis[L"AutoOrder"] = autoOrder_.Api();
+  if (withShell) loader_.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell_);
+  clicktrader::StartClickTrader(&loader_);
+  started_ = true;
+}
+
+void ClickTraderTest::TearDown() {
+  Pump();
+  clicktrader::ResetForTest();
+  Pump();
+  mainForm_->Close();
+  Pump();
+  fs::remove_all(folder_);
+}
+
+std::string ClickTraderTest::ConfigFile(const std::string& name) const { return folder_ + "/config/" + name; }
+
+void ClickTraderTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream(ConfigFile(name), std::ios::binary) << bytes;
+}
+
+std::string ClickTraderTest::ReadFile(const std::string& name) const {
+  std::ifstream in(ConfigFile(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ClickTraderTest::SetBlock0(int offset, std::uint16_t value, int width) {
+  if (width == 1) block0_[offset] = static_cast<std::uint8_t>(value);
+  else std::memcpy(block0_ + offset, &value, 2);
+  link_.SetConfigBlock(0, block0_, sizeof block0_);
+  auto* spi = static_cast<korvane::IConfigSpi*>(&clicktrader::GetMouseGlobals().configSpi);
+  link_.PushFromThread([&] { spi->OnConfigBlock(0, block0_); });
+}
+
+}  // namespace clicktest

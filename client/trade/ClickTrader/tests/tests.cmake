@@ -1,0 +1,14 @@
+# ClickTrader's tests: the core library in one test program with the shared
+# fakes of ClientLink, FuncPanels, TradeViews and AutoOrder, and MainShell's
+# own command bus behind a recording shell.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(CLICKTRADER_TEST_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+file(GLOB clicktrader_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+korvane_test(clicktrader_tests LABELS ClickTrader
+  SOURCES ${clicktrader_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${CLICKTRADER_TEST_STUBS}
+  LIBS clicktrader_core clientlink_fake funcpanels_fake tradeviews_fake autoorder_fake mainshell_core
+       korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
+  DEPENDS korvane_iconfont)
+target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
+  ${CMAKE_SOURCE_DIR}/shell/MainShell)
