@@ -18,6 +18,8 @@
 
 namespace marketfeed {
 
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
 using namespace korvane;
 
 namespace {
@@ -313,8 +315,8 @@ void TBaseStore::AddReverseCommodity(const TCommodityEntry& spread, int language
   // The names are the system's narrow text, like the suffix literals here.
   static const char* const kSuffix[3][3] = {{"价和", "價和", "Sum"}, {"价比", "價比", "Rate"}, {"价差", "價差", "Diff"}};
   const int kind = op == '+' ? 0 : op == '/' ? 1 : 2;
-  std::string name = std::string(b->Core.Name, strnlen(b->Core.Name, sizeof b->Core.Name)) +
-                     std::string(a->Core.Name, strnlen(a->Core.Name, sizeof a->Core.Name)) +
+  std::string name = FixedText(b->Core.Name, sizeof b->Core.Name) +
+                     FixedText(a->Core.Name, sizeof a->Core.Name) +
                      kSuffix[kind][std::clamp(languageIndex, 0, 2)];
   if (name.size() > 50) name.resize(50);
   std::memset(r.Name, 0, sizeof r.Name);
@@ -599,7 +601,7 @@ int TBaseStore::GetContracts(const char* commodityNo, const char* fromKey, const
     if (own != spdContracts_.end()) {
       auto at = own->second.begin();
       if (fromKey != nullptr && fromKey[0] != 0) {
-        at = own->second.find(std::string(fromKey, strnlen(fromKey, 100)));
+        at = own->second.find(FixedText(fromKey, 100));
         if (at == own->second.end()) return 0;
         if (next) ++at;
       }
@@ -701,7 +703,7 @@ int TBaseStore::GetOptionUnderlying(const char* seriesNo, const TContract** out)
 bool TBaseStore::SeriesTerms(const char* seriesNo, int* days, char* style) const {
   if (seriesNo == nullptr) return false;
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  auto it = series_.find(std::string(seriesNo, strnlen(seriesNo, 50)));
+  auto it = series_.find(FixedText(seriesNo, 50));
   if (it == series_.end()) return false;
   *days = it->second->series.ExpiryDays;
   *style = it->second->series.Commodity->Core.OptionStyle;
@@ -743,7 +745,7 @@ int TBaseStore::GetVirtuals(const char* fromKey, TVirtualContract* out, int max,
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = virtual_.begin();
   if (fromKey != nullptr && fromKey[0] != 0) {
-    it = virtual_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    it = virtual_.find(FixedText(fromKey, 100));
     if (it == virtual_.end()) return 0;
     if (next) ++it;
   }
@@ -774,7 +776,7 @@ int TBaseStore::GetStrikeTexts(const char* fromKey, void* out112, int max, bool 
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = strikeTexts_.begin();
   if (fromKey != nullptr && fromKey[0] != 0) {
-    it = strikeTexts_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    it = strikeTexts_.find(FixedText(fromKey, 100));
     if (it == strikeTexts_.end()) return 0;
     if (next) ++it;
   }
@@ -806,7 +808,7 @@ void TBaseStore::BuildExchangeSpreads() {
     auto legB = contracts_.find(std::string(b->Core.CommodityNo) + "|" + months.substr(bar + 1));
     if (legA == contracts_.end() || legB == contracts_.end()) continue;
     TContractDetail d{};
-    CopyFixedText(d.Name, sizeof d.Name, std::string(c.Core.Name, strnlen(c.Core.Name, sizeof c.Core.Name)));
+    CopyFixedText(d.Name, sizeof d.Name, FixedText(c.Core.Name, sizeof c.Core.Name));
     CopyFixedText(d.ContractNo, sizeof d.ContractNo, code);
     d.Legs[0] = &legA->second->contract;
     d.Legs[1] = &legB->second->contract;
@@ -846,7 +848,7 @@ int TBaseStore::GetSpreadTexts(const char* fromKey, void* out202, int max, bool 
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = spreadTexts_.begin();
   if (fromKey != nullptr && fromKey[0] != 0) {
-    it = spreadTexts_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    it = spreadTexts_.find(FixedText(fromKey, 100));
     if (it == spreadTexts_.end()) return 0;
     if (next) ++it;
   }
@@ -876,7 +878,7 @@ int TBaseStore::CopyExchangeSpreads(const char* fromKey, TContractDetail* out, i
   std::shared_lock<std::shared_mutex> lock(mutex_);
   auto it = exchangeSpreads_.begin();
   if (fromKey != nullptr && fromKey[0] != 0) {
-    it = exchangeSpreads_.find(std::string(fromKey, strnlen(fromKey, 100)));
+    it = exchangeSpreads_.find(FixedText(fromKey, 100));
     if (it == exchangeSpreads_.end()) return 0;
     if (next) ++it;
   }
@@ -943,7 +945,7 @@ std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
   const char op1 = k.LegOperators[1] != 0 ? k.LegOperators[1] : '-';
   auto legKey = [&](int j) {
     const auto* leg = static_cast<const TCommodity*>(c.Related[j]);
-    return leg == nullptr ? std::string() : std::string(leg->Core.CommodityNo, strnlen(leg->Core.CommodityNo, 20));
+    return leg == nullptr ? std::string() : FixedText(leg->Core.CommodityNo, 20);
   };
   if (k.CommodityType == 's') {
     // A calendar spread of one commodity: SPD|s|COMM|M1|M2.
@@ -1018,7 +1020,7 @@ std::string TBaseStore::AddSpdCode(const std::string& serverCode) {
   for (int j = 0; j < 4; ++j)
     if (d.LegQty[j] == 0 && !p.legCodes[j].empty() && j != p.rateLeg) d.LegQty[j] = 1;
   CopyFixedText(d.ContractNo, sizeof d.ContractNo, local);
-  CopyFixedText(d.Name, sizeof d.Name, std::string(k.Name, strnlen(k.Name, sizeof k.Name)));
+  CopyFixedText(d.Name, sizeof d.Name, FixedText(k.Name, sizeof k.Name));
   d.Tick = k.TickSize;
   d.Precision = k.Precision;
   d.Kind = k.CoverMode;

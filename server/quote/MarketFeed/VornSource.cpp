@@ -16,26 +16,24 @@
 #include <thread>
 
 #include "DelimitedText.h"
+#include "FixedText.h"
 #include "QuoteFrames.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
 
 namespace marketfeed {
+
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
+
 namespace {
 
 std::atomic<std::uint16_t> gLanguageId{2052};
 
 using korvane::TQuoteAddr;
 
-std::string Text(const char* p, std::size_t n) { return std::string(p, strnlen(p, n)); }
-
-void CopyText(char* out, std::size_t size, const char* in) {
-  std::memset(out, 0, size);
-  if (in != nullptr) std::strncpy(out, in, size - 1);
-}
-
 std::string AddrKey(const TQuoteAddr& a) {
-  return Text(a.CompanyNo, sizeof a.CompanyNo) + "_" + Text(a.ClientUser, sizeof a.ClientUser);
+  return FixedText(a.CompanyNo, sizeof a.CompanyNo) + "_" + FixedText(a.ClientUser, sizeof a.ClientUser);
 }
 
 void Wipe(void* p, std::size_t n) {
@@ -107,7 +105,7 @@ bool ReadPacket(const std::uint8_t* frame, std::size_t length, Packet* p) {
 
 // Probes a TCP connect within timeoutUs; the elapsed microseconds or -1.
 long long ProbeConnect(const TQuoteAddr& a, long long timeoutUs) {
-  const std::string ip = Text(a.Ip, sizeof a.Ip);
+  const std::string ip = FixedText(a.Ip, sizeof a.Ip);
   const bool v6 = ip.find(':') != std::string::npos;
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (fd < 0) return -1;
@@ -286,7 +284,7 @@ std::int32_t TVornApi::SetAccessApi(void* accessApi) {
 }
 
 std::int32_t TVornApi::SetCompany(char, const char* companyNo, std::uint16_t languageId) {
-  CopyText(company_, sizeof company_, companyNo);
+  CopyFixedText(company_, sizeof company_, companyNo);
   SetLanguageId(languageId);
   return 0;
 }
@@ -348,8 +346,8 @@ std::int32_t TVornApi::Reconnect() {
 
 std::int32_t TVornApi::Login(const char* user, const char* password) {
   char u[21], p[21];
-  CopyText(u, sizeof u, user);
-  CopyText(p, sizeof p, password);
+  CopyFixedText(u, sizeof u, user);
+  CopyFixedText(p, sizeof p, password);
   TQuoteAddr& cur = links_[kQuote].current;
   auto store = [&] {
     std::lock_guard<std::mutex> lock(userMutex_);
@@ -381,7 +379,7 @@ std::int32_t TVornApi::Login(const char* user, const char* password) {
     store();
     ConnectLink(kQuote);
     std::lock_guard<std::mutex> lock(userMutex_);
-    quoteLog_.Format("Switch Account Relogin(%s:%d)", Text(cur.Ip, sizeof cur.Ip).c_str(), cur.Port);
+    quoteLog_.Format("Switch Account Relogin(%s:%d)", FixedText(cur.Ip, sizeof cur.Ip).c_str(), cur.Port);
   } else {
     store();
     result = SendLogon(kQuote);
@@ -396,7 +394,7 @@ int TVornApi::ConnectLink(LinkId id) {
     std::lock_guard<std::mutex> lock(userMutex_);
     a = links_[id].current;
   }
-  const int r = links_[id].client->Connect(Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
+  const int r = links_[id].client->Connect(FixedText(a.Ip, sizeof a.Ip).c_str(), a.Port);
   Wipe(a.Password, sizeof a.Password);
   return r;
 }
@@ -415,9 +413,9 @@ int TVornApi::OpenQLink() {
       a = links_[kQuote].current;
     }
     if (withMode)
-      quoteLog_.Format("OpenQLink(%s:%d) spe:%d", Text(a.Ip, sizeof a.Ip).c_str(), a.Port, sourceMode_.load());
+      quoteLog_.Format("OpenQLink(%s:%d) spe:%d", FixedText(a.Ip, sizeof a.Ip).c_str(), a.Port, sourceMode_.load());
     else
-      quoteLog_.Format("OpenQLink(%s:%d)", Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
+      quoteLog_.Format("OpenQLink(%s:%d)", FixedText(a.Ip, sizeof a.Ip).c_str(), a.Port);
     ConnectLink(kQuote);
     return 1;
   };
@@ -440,7 +438,7 @@ int TVornApi::OpenHLink() {
     std::lock_guard<std::mutex> lock(userMutex_);
     a = links_[kHistory].current;
   }
-  hisLog_.Format("OpenHLink(%s:%d)", Text(a.Ip, sizeof a.Ip).c_str(), a.Port);
+  hisLog_.Format("OpenHLink(%s:%d)", FixedText(a.Ip, sizeof a.Ip).c_str(), a.Port);
   ConnectLink(kHistory);
   return 1;
 }
@@ -610,12 +608,12 @@ void TVornApi::OnLogonQ(const std::uint8_t* frame, std::size_t length) {
     quoteLog_.Format("logon reply of %zu bytes ignored", length);
     return;
   }
-  const std::string user = Text(reinterpret_cast<const char*>(p.body + 1), 51);
+  const std::string user = FixedText(reinterpret_cast<const char*>(p.body + 1), 51);
   quoteLog_.Format("OnLogonQ ErrorCode:%d(OnLogonQuote) UserName:%s", p.error, user.c_str());
   FireLogin(user.c_str(), MapLogonError(p.error), 'Q');
   {
     std::lock_guard<std::mutex> lock(userMutex_);
-    CopyText(loggedUser_, sizeof loggedUser_, user.substr(0, 20).c_str());
+    CopyFixedText(loggedUser_, sizeof loggedUser_, user.substr(0, 20).c_str());
   }
   if (p.error != 0) {
     {
@@ -672,7 +670,7 @@ void TVornApi::OnLogonH(const std::uint8_t* frame, std::size_t length) {
     links_[kHistory].client->Disconnect(2);
     return;
   }
-  const std::string user = Text(reinterpret_cast<const char*>(p.body + 1), 51);
+  const std::string user = FixedText(reinterpret_cast<const char*>(p.body + 1), 51);
   FireLogin(user.c_str(), historyReady_ ? 0 : 1, 'H');
   if (historyReady_) {
     hisLog_.Write("OnInitComplete (RelogonH) !!!");
@@ -777,7 +775,7 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
       std::string user;
       {
         std::lock_guard<std::mutex> lock(userMutex_);
-        user = Text(links_[kQuote].current.User, sizeof links_[kQuote].current.User);
+        user = FixedText(links_[kQuote].current.User, sizeof links_[kQuote].current.User);
       }
       FireLogin(user.c_str(), 10006, 'Q');
       {
@@ -801,7 +799,7 @@ void TVornApi::OnQuotePacket(const std::uint8_t* frame, std::size_t length) {
       if (size == 0) break;
       std::lock_guard<std::mutex> lock(textMutex_);
       for (std::size_t at = 0; at + size <= p.bodyLength; at += size)
-        serverTexts_.push_back(Text(reinterpret_cast<const char*>(p.body + at), size));
+        serverTexts_.push_back(FixedText(reinterpret_cast<const char*>(p.body + at), size));
       break;
     }
     default:
@@ -1003,24 +1001,24 @@ void TVornApi::LoadAccessLists() {
   const auto codes = ReadAccessList<CodeText>(
       a->GetExcludedCodeCount(),
       [a](const char* from, CodeText* out, int n, int flag) { return a->GetExcludedCodes(from, out, n, flag); },
-      [](const CodeText& c) { return Text(c.text, sizeof c.text); });
-  for (const CodeText& c : codes) lists.excludedCodes.push_back(Text(c.text, sizeof c.text));
+      [](const CodeText& c) { return FixedText(c.text, sizeof c.text); });
+  for (const CodeText& c : codes) lists.excludedCodes.push_back(FixedText(c.text, sizeof c.text));
   lists.commodityMappings = ReadAccessList<korvane::TCommodityMapping>(
       a->GetCommodityMappingCount(),
       [a](const char* from, korvane::TCommodityMapping* out, int n, int flag) {
         return a->GetCommodityMappings(from, out, n, flag);
       },
-      [](const korvane::TCommodityMapping& m) { return Text(m.SourceCommodityNo, sizeof m.SourceCommodityNo); });
+      [](const korvane::TCommodityMapping& m) { return FixedText(m.SourceCommodityNo, sizeof m.SourceCommodityNo); });
   lists.strikeScales = ReadAccessList<korvane::TStrikeScale>(
       a->GetStrikeScaleCount(),
       [a](const char* from, korvane::TStrikeScale* out, int n, int flag) {
         return a->GetStrikeScales(from, out, n, flag);
       },
-      [](const korvane::TStrikeScale& k) { return Text(k.CommodityNo, sizeof k.CommodityNo); });
+      [](const korvane::TStrikeScale& k) { return FixedText(k.CommodityNo, sizeof k.CommodityNo); });
   lists.rateLegs = ReadAccessList<korvane::TRateLeg>(
       a->GetRateLegCount(),
       [a](const char* from, korvane::TRateLeg* out, int n, int flag) { return a->GetRateLegs(from, out, n, flag); },
-      [](const korvane::TRateLeg& r) { return Text(r.CommodityNo, sizeof r.CommodityNo); });
+      [](const korvane::TRateLeg& r) { return FixedText(r.CommodityNo, sizeof r.CommodityNo); });
   quoteLog_.Format("Access lists: %zu excluded codes, %zu commodity mappings, %zu strike scales, %zu rate legs",
                    lists.excludedCodes.size(), lists.commodityMappings.size(), lists.strikeScales.size(),
                    lists.rateLegs.size());
@@ -1125,10 +1123,10 @@ void TVornApi::SaveSelectedAddresses() {
     q = links_[kQuote].selected;
     h = links_[kHistory].selected;
   }
-  platform::ProfileWriteString(file, "SelectAddr", "CompanyNo", Text(q.CompanyNo, 10).c_str());
-  platform::ProfileWriteString(file, "SelectAddr", "SiteAddrNo", Text(q.ClientUser, 20).c_str());
-  platform::ProfileWriteString(file, "SelectAddrHis", "CompanyNo", Text(h.CompanyNo, 10).c_str());
-  platform::ProfileWriteString(file, "SelectAddrHis", "SiteAddrNo", Text(h.ClientUser, 20).c_str());
+  platform::ProfileWriteString(file, "SelectAddr", "CompanyNo", FixedText(q.CompanyNo, 10).c_str());
+  platform::ProfileWriteString(file, "SelectAddr", "SiteAddrNo", FixedText(q.ClientUser, 20).c_str());
+  platform::ProfileWriteString(file, "SelectAddrHis", "CompanyNo", FixedText(h.CompanyNo, 10).c_str());
+  platform::ProfileWriteString(file, "SelectAddrHis", "SiteAddrNo", FixedText(h.ClientUser, 20).c_str());
 }
 
 void TVornApi::LoadBlackAddresses() {
@@ -1203,7 +1201,7 @@ bool TVornApi::TestAddresses(bool history) {
       [&](std::size_t i, long long timeout) { return ProbeConnect(list[i], timeout); },
       [&](std::size_t i, long long us, long long timeout) {
         const TQuoteAddr& a = list[i];
-        const std::string site = Text(a.ClientUser, sizeof a.ClientUser), ip = Text(a.Ip, sizeof a.Ip);
+        const std::string site = FixedText(a.ClientUser, sizeof a.ClientUser), ip = FixedText(a.Ip, sizeof a.Ip);
         if (us >= 0)
           log.Format(history ? "Test hisquote addr(%s %s:%d %lld)" : "Test quoteaddr(%s %s:%d %lld)", site.c_str(),
                      ip.c_str(), a.Port, us / 1000);
@@ -1244,7 +1242,7 @@ std::int32_t TVornApi::SetQuoteAddr(const TQuoteAddr* addr) {
     links_[kQuote].selected = *addr;
     Wipe(links_[kQuote].selected.Password, sizeof links_[kQuote].selected.Password);
   }
-  const std::string company = Text(addr->CompanyNo, sizeof addr->CompanyNo);
+  const std::string company = FixedText(addr->CompanyNo, sizeof addr->CompanyNo);
   const bool subordinate = company.rfind("0000", 0) == 0 || company.rfind("0101", 0) == 0;
   CloseSubordinateSource();
   sourceMode_ = subordinate ? 2 : 1;

@@ -10,14 +10,16 @@
 #include <korvane/SettingsStoreApi.h>
 
 #include "DateMath.h"
+#include "FixedText.h"
 
 namespace quotehub {
 
+using korvane::text::FixedText;
 using korvane::TGridCell;
 
 namespace {
 
-std::string KeyText(const char* key) { return key == nullptr ? std::string() : std::string(key, strnlen(key, 20)); }
+std::string KeyText(const char* key) { return FixedText(key, 20); }
 
 void LogError(const char* where, const char* what) { std::fprintf(stderr, "QuoteHub %s: %s\n", where, what); }
 
@@ -182,7 +184,7 @@ void QuoteHub::SetOptionPage(const char* key, const void* rows225, std::int32_t 
 
 void QuoteHub::SetOptionPageContracts(const char* key, const char* underlying101, const char* series51) {
   const std::string text = KeyText(key);
-  const std::string underlying = underlying101 == nullptr ? std::string() : std::string(underlying101, strnlen(underlying101, 100));
+  const std::string underlying = FixedText(underlying101, 100);
   double mean = 0, volatility = kDefaultVolatility;
   {
     std::lock_guard<std::mutex> lock(gridMutex_);
@@ -233,7 +235,7 @@ void QuoteHub::SubscribeQuote(const char (*contracts)[101], std::int32_t count) 
   {
     std::lock_guard<std::mutex> lock(subMutex_);
     for (std::int32_t i = 0; i < count; ++i) {
-      const std::string text(contracts[i], strnlen(contracts[i], 100));
+      const std::string text = FixedText(contracts[i], 100);
       if (quoteRefs_[text]++ == 0) {
         std::array<char, 101> entry{};
         std::memcpy(entry.data(), text.data(), text.size());
@@ -252,7 +254,7 @@ void QuoteHub::UnsubscribeQuote(const char (*contracts)[101], std::int32_t count
   {
     std::lock_guard<std::mutex> lock(subMutex_);
     for (std::int32_t i = 0; i < count; ++i) {
-      const std::string text(contracts[i], strnlen(contracts[i], 100));
+      const std::string text = FixedText(contracts[i], 100);
       const auto it = quoteRefs_.find(text);
       if (it == quoteRefs_.end()) continue;
       if (it->second < 2) {
@@ -277,7 +279,7 @@ void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuote
     std::lock_guard<std::mutex> lock(gridMutex_);
     QuotePass(contract, change);
   }
-  PanelPass(std::string(contract->ContractNo, strnlen(contract->ContractNo, 100)));
+  PanelPass(FixedText(contract->ContractNo, 100));
 }
 
 void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) {
@@ -298,7 +300,7 @@ void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange* ch
     }
   }
   const char* text = static_cast<const char*>(spread) + 51;
-  PanelPass(std::string(text, strnlen(text, 100)));
+  PanelPass(FixedText(text, 100));
 }
 
 void QuoteHub::QuotePass(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
@@ -608,7 +610,7 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
                               std::int32_t offset, const char* key, bool tickRange, std::int32_t value1,
                               std::int32_t value2, bool flag) {
   if (contract == nullptr) return false;
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
   {
     std::lock_guard<std::mutex> lock(chartSubMutex_);
@@ -694,7 +696,7 @@ bool QuoteHub::AddKLineSeries(const char* contract, std::int32_t id, std::int32_
     LogError("AddKLineSeries", "series id 0 is the page's own bars: refused");
     return false;
   }
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
   {
     std::lock_guard<std::mutex> lock(chartSubMutex_);
@@ -783,7 +785,7 @@ void QuoteHub::LoadSeries(std::uint64_t serial, std::int32_t id) {
 
 bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
   if (contract == nullptr) return false;
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
   bool last = false;
   {
@@ -833,7 +835,7 @@ std::int32_t QuoteHub::GetKLineBars(const char* key, std::int32_t, korvane::CltH
 
 void QuoteHub::OnHisQuote(const char* key, char kind, std::int32_t) {
   if (key == nullptr) return;
-  const std::string text(key, strnlen(key, 100));
+  const std::string text = FixedText(key, 100);
   if (kind == 0 || kind == 'T') {
     std::vector<std::uint64_t> panels;
     {
@@ -1016,7 +1018,7 @@ void QuoteHub::PanelPass(const std::string& contract) {
 }
 
 bool QuoteHub::GetDealStat(const char* key, const char* contract) {
-  const std::string text = contract == nullptr ? std::string() : std::string(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   std::string old;
   std::uint64_t serial = 0;
   {
@@ -1207,7 +1209,7 @@ void QuoteHub::LoadTimeLine(std::uint64_t serial) {
 bool QuoteHub::SubscribeTimeLine(const char* contract, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
                                  const char* key) {
   if (contract == nullptr) return false;
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
   {
     std::lock_guard<std::mutex> lock(chartSubMutex_);
@@ -1231,7 +1233,7 @@ bool QuoteHub::SubscribeTimeLine(const char* contract, std::int32_t a, std::int3
 
 bool QuoteHub::UnsubscribeTimeLine(const char* contract, const char* key) {
   if (contract == nullptr) return false;
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   bool last = false;
   if (!ReleasePair(timePairs_, text, KeyText(key), &last) || !last) return false;
   feed_->UnsubscribeTimeLine(text.c_str(), this);
@@ -1240,7 +1242,7 @@ bool QuoteHub::UnsubscribeTimeLine(const char* contract, const char* key) {
 
 void QuoteHub::OnTimeLine(const char* key, std::int32_t all, std::int32_t) {
   if (key == nullptr) return;
-  const std::string text(key, strnlen(key, 100));
+  const std::string text = FixedText(key, 100);
   std::vector<std::pair<std::uint64_t, ChartRequest>> pages;
   {
     std::lock_guard<std::mutex> lock(chartMutex_);
@@ -1267,7 +1269,7 @@ void QuoteHub::OnTimeLine(const char* key, std::int32_t all, std::int32_t) {
 bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate, std::int32_t, std::int32_t count,
                                   const char* key) {
   if (contract == nullptr) return false;
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
   {
     std::lock_guard<std::mutex> lock(chartSubMutex_);
@@ -1304,7 +1306,7 @@ bool QuoteHub::SubscribeDealTicks(const char* contract, std::int32_t tradingDate
 
 bool QuoteHub::UnsubscribeDealTicks(const char* contract, const char* key) {
   if (contract == nullptr) return false;
-  const std::string text(contract, strnlen(contract, 100));
+  const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
   bool last = false;
   if (!ReleasePair(tickPairs_, text, pageKey, &last) || !last) return false;

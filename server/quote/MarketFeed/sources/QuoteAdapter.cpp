@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "ContractText.h"
+#include "FixedText.h"
 #include "Paging.h"
 #include "QuoteIntake.h"
 #include "VornSource.h"
@@ -17,23 +18,14 @@
 
 namespace marketfeed {
 
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
 using korvane::TCommodity;
 using korvane::TContract;
 using korvane::TCurrency;
 using korvane::TExchange;
 
 namespace {
-
-void CopyText(char* out, std::size_t size, const std::string& text) {
-  const std::size_t n = std::min(size - 1, text.size());
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
-
-std::string TextOf(const void* p, std::size_t max) {
-  const char* s = static_cast<const char*>(p);
-  return std::string(s, ::strnlen(s, max));
-}
 
 // The leading part of a key up to (not including) the n-th '|'.
 std::string PartBefore(const std::string& key, int n) {
@@ -206,19 +198,19 @@ TVornApiEx::CommodityEntry* TVornApiEx::MakeCommodityLocked(const std::string& k
   if (!ex) {
     ex = std::make_unique<ExchangeEntry>();
     auto name = exchangeNames_.find(exchangeNo);
-    CopyText(ex->exchange.ExchangeNo, sizeof ex->exchange.ExchangeNo, exchangeNo);
-    CopyText(ex->exchange.Name, 25, name == exchangeNames_.end() ? exchangeNo : name->second);
+    CopyFixedText(ex->exchange.ExchangeNo, sizeof ex->exchange.ExchangeNo, exchangeNo);
+    CopyFixedText(ex->exchange.Name, 25, name == exchangeNames_.end() ? exchangeNo : name->second);
   }
   auto entry = std::make_unique<CommodityEntry>();
   korvane::TCommodityCore& core = entry->commodity.Core;
-  CopyText(core.CommodityNo, sizeof core.CommodityNo, key);
+  CopyFixedText(core.CommodityNo, sizeof core.CommodityNo, key);
   core.CommodityType = TypeLetterOf(key);
   auto name = commodityNames_.find(key);
   if (name != commodityNames_.end()) {
-    CopyText(core.Name, 25, name->second);
+    CopyFixedText(core.Name, 25, name->second);
   } else {
     const std::size_t bar = key.find('|', key.find('|') + 1);
-    CopyText(core.Name, 21, bar == std::string::npos ? key : key.substr(bar + 1));
+    CopyFixedText(core.Name, 21, bar == std::string::npos ? key : key.substr(bar + 1));
   }
   auto cur = commodityCurrency_.find(key);
   if (cur == commodityCurrency_.end()) cur = commodityCurrency_.find(exchangeNo);
@@ -239,7 +231,7 @@ TVornApiEx::CommodityEntry* TVornApiEx::MakeCommodityLocked(const std::string& k
   for (double t = core.TickSize; precision < 8 && std::fabs(t - std::round(t)) > 1e-9; t *= 10) ++precision;
   core.Precision = static_cast<std::uint8_t>(precision);
   core.StrikeMultiplier = factor < 0 || !std::isfinite(factor) ? 1.0f : factor;
-  CopyText(entry->commodity.TradeCommodityText, sizeof entry->commodity.TradeCommodityText, key);
+  CopyFixedText(entry->commodity.TradeCommodityText, sizeof entry->commodity.TradeCommodityText, key);
   entry->exchange = &ex->exchange;
   entry->commodity.Exchange = &ex->exchange;
   ++ex->exchange.CommodityCount;
@@ -249,7 +241,7 @@ TVornApiEx::CommodityEntry* TVornApiEx::MakeCommodityLocked(const std::string& k
 
 std::int32_t TVornApiEx::AddCommodity(const void* commodity) {
   if (commodity == nullptr) return 0;
-  const std::string text = TextOf(commodity, 21);
+  const std::string text = FixedText(static_cast<const char*>(commodity), 21);
   std::unique_lock lock(dataMutex_);
   if (complete_) return 0;
   const std::size_t bar = text.find('|');
@@ -268,9 +260,9 @@ std::int32_t TVornApiEx::SaveContract(const void* contract, bool last) {
     if (complete_) return 0;
     if (contract != nullptr) {
       const auto* r = static_cast<const std::uint8_t*>(contract);
-      const std::string key = TextOf(r, 101);
-      const std::string commodityKey = TextOf(r + 101, 21);
-      const std::string code = TextOf(r + 133, 101);
+      const std::string key = FixedText(r, 101);
+      const std::string commodityKey = FixedText(r + 101, 21);
+      const std::string code = FixedText(r + 133, 101);
       CommodityEntry* commodity = nullptr;
       auto it = commodities_.find(commodityKey);
       if (it != commodities_.end()) {
@@ -283,7 +275,7 @@ std::int32_t TVornApiEx::SaveContract(const void* contract, bool last) {
           auto f = commodities_.find(futures);
           if (f != commodities_.end()) {
             auto copy = std::make_unique<CommodityEntry>(*f->second);
-            CopyText(copy->commodity.Core.CommodityNo, sizeof copy->commodity.Core.CommodityNo, commodityKey);
+            CopyFixedText(copy->commodity.Core.CommodityNo, sizeof copy->commodity.Core.CommodityNo, commodityKey);
             copy->commodity.Core.CommodityType = letter;
             copy->contractCount = 0;
             if (auto* ex = exchanges_[commodityKey.substr(0, commodityKey.find('|'))].get())
@@ -295,7 +287,7 @@ std::int32_t TVornApiEx::SaveContract(const void* contract, bool last) {
       if (commodity != nullptr && !key.empty() && contracts_.count(key) == 0) {
         auto entry = std::make_unique<ContractEntry>();
         entry->contract.Commodity = &commodity->commodity;
-        CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, key);
+        CopyFixedText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, key);
         ++commodity->contractCount;
         contracts_[key] = std::move(entry);
         const char type = type_.load();
@@ -352,7 +344,7 @@ void TVornApiEx::BuildOptionsLocked() {
       auto s = std::make_unique<SeriesEntry>();
       s->series.Commodity = &c;
       s->series.Underlying = &u->second->contract;
-      CopyText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
+      CopyFixedText(s->series.SeriesNo, sizeof s->series.SeriesNo, seriesNo);
       std::vector<std::pair<double, std::unique_ptr<korvane::TStrike>>> list;
       for (auto& [text, p] : strikes) {
         if (p.call == nullptr || p.put == nullptr) continue;  // both or none
@@ -361,7 +353,7 @@ void TVornApiEx::BuildOptionsLocked() {
         if (end == text.c_str() || !std::isfinite(value)) continue;
         auto strike = std::make_unique<korvane::TStrike>();
         *strike = korvane::TStrike{};
-        CopyText(strike->StrikePrice, sizeof strike->StrikePrice, text);
+        CopyFixedText(strike->StrikePrice, sizeof strike->StrikePrice, text);
         strike->Call = p.call;
         strike->Put = p.put;
         list.emplace_back(value, std::move(strike));
@@ -392,7 +384,7 @@ void TVornApiEx::AddCombinationsLocked(const std::string& optionKey, const std::
       if (n <= 0 || n >= static_cast<int>(sizeof key) || contracts_.count(key) != 0) continue;
       auto entry = std::make_unique<ContractEntry>();
       entry->contract.Commodity = &combo->second->commodity;
-      CopyText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, key);
+      CopyFixedText(entry->contract.ContractNo, sizeof entry->contract.ContractNo, key);
       ++combo->second->contractCount;
       contracts_[key] = std::move(entry);
     }
@@ -436,27 +428,27 @@ std::int32_t TVornApiEx::GetExchangeGroups(const char* fromKey, const void** out
 
 std::int32_t TVornApiEx::GetGroupCommodityCount(const char* groupNo) {
   std::shared_lock lock(dataMutex_);
-  return static_cast<std::int32_t>(OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21)).size());
+  return static_cast<std::int32_t>(OptionCommodities(commodities_, FixedText(groupNo, 21)).size());
 }
 
 std::int32_t TVornApiEx::GetGroupCommodities(const char* groupNo, const char* fromKey, const void** out,
                                              std::int32_t max, bool next) {
   if (out == nullptr) return 0;
   std::shared_lock lock(dataMutex_);
-  const auto some = OptionCommodities(commodities_, groupNo == nullptr ? "" : TextOf(groupNo, 21));
+  const auto some = OptionCommodities(commodities_, FixedText(groupNo, 21));
   return PageOf(some, fromKey, max, next, [&](int i, const korvane::TCommodity* c) { out[i] = c; });
 }
 
 const TVornApiEx::SeriesEntry* TVornApiEx::FindSeriesLocked(const char* seriesNo) const {
   if (seriesNo == nullptr) return nullptr;
-  auto it = series_.find(TextOf(seriesNo, 51));
+  auto it = series_.find(FixedText(seriesNo, 51));
   return it == series_.end() ? nullptr : it->second.get();
 }
 
 std::int32_t TVornApiEx::GetOptionSeriesCount(const char* commodityNo) {
   std::shared_lock lock(dataMutex_);
   if (commodityNo == nullptr || commodityNo[0] == 0) return static_cast<std::int32_t>(series_.size());
-  auto it = commodities_.find(TextOf(commodityNo, 21));
+  auto it = commodities_.find(FixedText(commodityNo, 21));
   return it == commodities_.end() ? 0 : it->second->commodity.SeriesCount;
 }
 
@@ -467,7 +459,7 @@ std::int32_t TVornApiEx::GetOptionSeries(const char* commodityNo, const char* fr
   if (commodityNo == nullptr || commodityNo[0] == 0)
     return PageOf(series_, fromKey, max, next, [&](int i, const auto& e) { out[i] = &e->series; });
   std::map<std::string, const korvane::TOptionSeries*> some;
-  const std::string prefix = TextOf(commodityNo, 21) + "|";
+  const std::string prefix = FixedText(commodityNo, 21) + "|";
   for (auto it = series_.lower_bound(prefix); it != series_.end() && it->first.rfind(prefix, 0) == 0; ++it)
     some[it->first] = &it->second->series;
   return PageOf(some, fromKey, max, next, [&](int i, const korvane::TOptionSeries* s) { out[i] = s; });
@@ -584,33 +576,33 @@ std::int32_t TVornApiEx::GetContracts(const char* commodityNo, const char* fromK
 }
 
 const TContract* TVornApiEx::FindVirtualContract(const char* key) {
-  ContractEntry* e = key == nullptr ? nullptr : FindEntry(TextOf(key, 101));
+  ContractEntry* e = key == nullptr ? nullptr : FindEntry(FixedText(key, 101));
   return e == nullptr ? nullptr : &e->contract;
 }
 
 bool TVornApiEx::GetSpreadCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
-  CopyText(out101, 101, TextOf(key, 101));
+  CopyFixedText(out101, 101, FixedText(key, 101));
   return true;
 }
 
 bool TVornApiEx::GetContractCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
-  const std::string k = TextOf(key, 101);
+  const std::string k = FixedText(key, 101);
   if (FindEntry(k) == nullptr) return SpreadText(k, out101, false);
   std::string code;
   if (!DisplayCode(k, &code)) return false;
-  CopyText(out101, 101, code);
+  CopyFixedText(out101, 101, code);
   return true;
 }
 
 bool TVornApiEx::GetContractName(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
-  const std::string k = TextOf(key, 101);
+  const std::string k = FixedText(key, 101);
   std::shared_lock lock(dataMutex_);
   auto named = contractNames_.find(k);
   if (named != contractNames_.end()) {
-    CopyText(out101, 101, named->second);
+    CopyFixedText(out101, 101, named->second);
     return true;
   }
   auto it = contracts_.find(k);
@@ -618,7 +610,7 @@ bool TVornApiEx::GetContractName(const char* key, char* out101) {
     lock.unlock();
     return SpreadText(k, out101, true);
   }
-  std::string name(it->second->contract.Commodity->Core.Name, ::strnlen(it->second->contract.Commodity->Core.Name, 50));
+  std::string name = FixedText(it->second->contract.Commodity->Core.Name, 50);
   const std::size_t b3 = k.find('|', k.find('|', k.find('|') + 1) + 1);
   const std::string contract = b3 == std::string::npos ? std::string() : k.substr(b3 + 1);
   if (TypeLetterOf(k) == 'Z') {
@@ -629,7 +621,7 @@ bool TVornApiEx::GetContractName(const char* key, char* out101) {
   } else if (name.size() < 95) {
     name += contract;
   }
-  CopyText(out101, 101, name);
+  CopyFixedText(out101, 101, name);
   return true;
 }
 
@@ -657,8 +649,8 @@ std::int32_t TVornApiEx::GetContractNames(const char* fromKey, void* out202, std
   for (const auto& [k, v] : contractNames_) rows[k] = {k, v};
   return PageOf(rows, fromKey, max, next, [&](int i, const auto& kv) {
     std::memset(out[i], 0, 202);
-    CopyText(out[i], 101, kv.first);
-    CopyText(out[i] + 101, 101, kv.second);
+    CopyFixedText(out[i], 101, kv.first);
+    CopyFixedText(out[i] + 101, 101, kv.second);
   });
 }
 
@@ -671,7 +663,7 @@ TVornApiEx::ContractEntry* TVornApiEx::FindEntry(const std::string& key) const {
 // ---- Snapshots ------------------------------------------------------------------
 
 std::int32_t TVornApiEx::GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) {
-  ContractEntry* e = key == nullptr || out == nullptr ? nullptr : FindEntry(TextOf(key, 101));
+  ContractEntry* e = key == nullptr || out == nullptr ? nullptr : FindEntry(FixedText(key, 101));
   if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return 0;
   ReadConsistent(e->sequence, [&] { std::memcpy(out, &e->snapshot, sizeof *out); });
   return 1;
@@ -679,7 +671,7 @@ std::int32_t TVornApiEx::GetSnapshot(const char* key, korvane::TQuoteSnapshot* o
 
 std::int32_t TVornApiEx::GetDepth(const char* key, korvane::TDepth* bid, korvane::TDepth* ask) {
   if (bid == nullptr || ask == nullptr) return 0;
-  ContractEntry* e = key == nullptr ? nullptr : FindEntry(TextOf(key, 101));
+  ContractEntry* e = key == nullptr ? nullptr : FindEntry(FixedText(key, 101));
   if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return 0;
   ReadConsistent(e->sequence, [&] {
     std::memcpy(bid, &e->bid, sizeof *bid);
@@ -691,7 +683,7 @@ std::int32_t TVornApiEx::GetDepth(const char* key, korvane::TDepth* bid, korvane
 bool TVornApiEx::CopyQuote(const TContract* contract, korvane::TQuoteSnapshot* s, korvane::TDepth* bid,
                            korvane::TDepth* ask, double* tick) {
   if (contract == nullptr) return false;
-  ContractEntry* e = FindEntry(TextOf(contract->ContractNo, 101));
+  ContractEntry* e = FindEntry(FixedText(contract->ContractNo, 101));
   if (e == nullptr || !e->quoted.load(std::memory_order_acquire)) return false;
   ReadConsistent(e->sequence, [&] {
     std::memcpy(s, &e->snapshot, sizeof *s);
@@ -822,7 +814,7 @@ void TVornApiEx::SendToSource(const std::vector<std::string>& keys, bool subscri
   std::vector<char[101]> out(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::memset(out[i], 0, 101);
-    CopyText(out[i], 101, OutgoingKey(keys[i]));
+    CopyFixedText(out[i], 101, OutgoingKey(keys[i]));
   }
   if (subscribe) source_->Subscribe(out.data(), static_cast<int>(out.size()));
   else source_->Unsubscribe(out.data(), static_cast<int>(out.size()));
@@ -852,7 +844,7 @@ std::int32_t TVornApiEx::SubscribeQuote(const char (*keys)[101], std::int32_t n,
   if (keys == nullptr || n <= 0 || spi == nullptr) return 0;
   std::vector<std::string> fresh, newSpreads;
   for (std::int32_t i = 0; i < n; ++i) {
-    const std::string k = TextOf(keys[i], 101);
+    const std::string k = FixedText(keys[i], 101);
     bool spread = false;
     const std::vector<std::string> sourceKeys = SourceKeysOf(k, &spread);
     if (sourceKeys.empty()) continue;  // neither a contract nor a spread
@@ -880,7 +872,7 @@ std::int32_t TVornApiEx::UnsubscribeQuote(const char (*keys)[101], std::int32_t 
   if (keys == nullptr || n <= 0 || spi == nullptr) return 0;
   std::vector<std::string> gone;
   for (std::int32_t i = 0; i < n; ++i) {
-    const std::string k = TextOf(keys[i], 101);
+    const std::string k = FixedText(keys[i], 101);
     bool spread = false;
     std::vector<std::string> sourceKeys = SourceKeysOf(k, &spread);
     if (sourceKeys.empty()) sourceKeys.push_back(k);  // a contract or spread gone since
@@ -934,11 +926,11 @@ bool TVornApiEx::SpreadText(const std::string& key, char* out101, bool names) {
   for (std::uint64_t j = 0; j < spread->detail.LegCount && j < 4; ++j) {
     const std::string& leg = spread->legCodes[j];
     const bool found = names ? GetContractName(leg.c_str(), legs[j]) : GetContractCode(leg.c_str(), legs[j]);
-    if (!found) CopyText(legs[j], 101, leg);
+    if (!found) CopyFixedText(legs[j], 101, leg);
   }
   char out[101] = {};
   if (!SubstituteSpreadLegs(spread->detail.Formula, legs, out)) return false;
-  CopyText(out101, 101, out);
+  CopyFixedText(out101, 101, out);
   return true;
 }
 
@@ -965,11 +957,11 @@ void PutField(korvane::TQuoteSnapshot& s, int id, const void* value) {
 
 bool TVornApiEx::AddSelfSpread(const korvane::TSelfSpread* def) {
   if (def == nullptr) return false;
-  const std::string formula = TextOf(def->Formula, sizeof def->Formula);
+  const std::string formula = FixedText(def->Formula, sizeof def->Formula);
   if (formula.empty() || def->LegCount < 1 || def->LegCount > 4) return false;
   const int legCount = static_cast<int>(def->LegCount);
   char legCodes[4][101] = {};
-  for (int j = 0; j < legCount; ++j) CopyText(legCodes[j], 101, TextOf(def->LegNo[j], sizeof def->LegNo[j]));
+  for (int j = 0; j < legCount; ++j) CopyFixedText(legCodes[j], 101, FixedText(def->LegNo[j], sizeof def->LegNo[j]));
   char code[101] = {};
   SubstituteSpreadLegs(formula.c_str(), legCodes, code);
   if (code[0] == 0 || FindEntry(code) != nullptr) return false;
@@ -987,9 +979,9 @@ bool TVornApiEx::AddSelfSpread(const korvane::TSelfSpread* def) {
     d.LegQty[j] = def->LegRatio[j];
     d.LegDirect[j] = def->LegDirect[j];
   }
-  CopyText(d.Name, sizeof d.Name, TextOf(def->Name, sizeof def->Name));
-  CopyText(d.ContractNo, sizeof d.ContractNo, code);
-  CopyText(d.Formula, sizeof d.Formula, formula);
+  CopyFixedText(d.Name, sizeof d.Name, FixedText(def->Name, sizeof def->Name));
+  CopyFixedText(d.ContractNo, sizeof d.ContractNo, code);
+  CopyFixedText(d.Formula, sizeof d.Formula, formula);
   d.LegCount = def->LegCount;
   d.Precision = def->Precision;
   d.Tick = std::pow(10.0, -static_cast<double>(def->Precision));
@@ -1022,7 +1014,7 @@ bool TVornApiEx::AddSelfSpread(const korvane::TSelfSpread* def) {
 
 bool TVornApiEx::DeleteSelfSpread(const char* key) {
   if (key == nullptr) return false;
-  const std::string k = TextOf(key, 101);
+  const std::string k = FixedText(key, 101);
   std::vector<std::string> legs;
   if (!spreads_.Legs(k, &legs)) return spreads_.Remove(k);
   std::vector<std::string> gone;
@@ -1058,7 +1050,7 @@ void TVornApiEx::AddStoredSpreads() {
     const korvane::TSelfSpread d = SpreadDefinitionOf(configs[static_cast<std::size_t>(i)]);
     // A refused spread stays in the store: its legs may be fed after the
     // next trade login.
-    if (!AddSelfSpread(&d)) Log(("stored spread refused: " + TextOf(d.Formula, sizeof d.Formula)).c_str());
+    if (!AddSelfSpread(&d)) Log(("stored spread refused: " + FixedText(d.Formula, sizeof d.Formula)).c_str());
   }
 }
 
