@@ -9,24 +9,20 @@
 
 #include <korvane/ContractKey.h>
 
-#include "FixedText.h"
 #include "QuoteHub.h"
+#include "QuoteHubPages.h"
 
 namespace quotehub {
 
-using korvane::text::FixedText;
-
 namespace {
-
-void LogError(const char* where, const char* what) { std::fprintf(stderr, "QuoteHub %s: %s\n", where, what); }
 
 // The contract text of the 69-byte contract key at byte 21 of a position
 // record: an option with its type and strike after the contract.
 std::string PositionKeyText(const void* record) {
   korvane::TContractKey key;
   std::memcpy(&key, static_cast<const std::uint8_t*>(record) + 21, sizeof key);
-  std::string text = FixedText(key.ExchangeNo, 11) + '|' + key.CommodityType + '|' + FixedText(key.CommodityNo, 11) + '|' +
-                     FixedText(key.ContractNo1, 11);
+  std::string text = FixedText(key.ExchangeNo, 11) + '|' + key.CommodityType + '|' +
+                     FixedText(key.CommodityNo, 11) + '|' + FixedText(key.ContractNo1, 11);
   if (key.CommodityType == 'O') text += key.CallOrPutFlag1 + FixedText(key.StrikePrice1, 11);
   return text;
 }
