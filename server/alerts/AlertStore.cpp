@@ -10,8 +10,11 @@
 #include <filesystem>
 
 #include "AtomicFile.h"
+#include "FixedText.h"
 
 namespace pricewatch {
+
+using korvane::text::FixedText;
 
 namespace {
 
@@ -36,14 +39,6 @@ void Terminate(TAlertEntry& e) {
 
 }  // namespace
 
-std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-std::u16string FieldText16(const char16_t* field, std::size_t units) {
-  std::size_t n = 0;
-  while (n < units && field[n] != 0) ++n;
-  return std::u16string(field, n);
-}
-
 void AlertStore::Load(const std::string& folder) {
   folder_ = folder;
   std::error_code error;
@@ -56,7 +51,7 @@ void AlertStore::Load(const std::string& folder) {
       TPriceAlert a;
       std::memcpy(&a, records.data() + at, sizeof a);
       Terminate(a);
-      if (a.ContractNo[0] != 0) alerts_[FieldText(a.ContractNo, sizeof a.ContractNo)] = a;
+      if (a.ContractNo[0] != 0) alerts_[FixedText(a.ContractNo, sizeof a.ContractNo)] = a;
     }
   }
   if (ReadRecords(MessageFile(), sizeof(TAlertEntry), &records, &keepMessages_)) {
@@ -64,7 +59,7 @@ void AlertStore::Load(const std::string& folder) {
       TAlertEntry e;
       std::memcpy(&e, records.data() + at, sizeof e);
       Terminate(e);
-      if (e.Key[0] != 0) messages_[FieldText16(e.Key, 201)] = e;
+      if (e.Key[0] != 0) messages_[FixedText(e.Key, 201)] = e;
     }
   }
   log_.Info("store %s: %zu alerts, %zu messages", folder_.c_str(), alerts_.size(), messages_.size());
@@ -200,7 +195,7 @@ const TPriceAlert* AlertStore::FindAlert(const std::string& contractNo) const {
 void AlertStore::PutAlert(const TPriceAlert& alert) {
   TPriceAlert copy = alert;
   Terminate(copy);
-  alerts_[FieldText(copy.ContractNo, sizeof copy.ContractNo)] = copy;
+  alerts_[FixedText(copy.ContractNo, sizeof copy.ContractNo)] = copy;
   ++alertsVersion_;
 }
 
@@ -224,7 +219,7 @@ int AlertStore::CopyAlerts(std::uint32_t index, TPriceAlert* out, int max, bool 
 void AlertStore::PutMessage(const TAlertEntry& entry) {
   TAlertEntry copy = entry;
   Terminate(copy);
-  messages_[FieldText16(copy.Key, 201)] = copy;
+  messages_[FixedText(copy.Key, 201)] = copy;
   ++messagesVersion_;
 }
 
@@ -241,7 +236,7 @@ int AlertStore::CopyMessages(const char16_t* key, TAlertEntry* out, int max, boo
   if (out == nullptr || max <= 0) return 0;
   auto it = messages_.begin();
   if (key != nullptr) {
-    const std::u16string from = FieldText16(key, 200);
+    const std::u16string from = FixedText(key, 200);
     it = messages_.lower_bound(from);
     if (skip && it != messages_.end() && it->first == from) ++it;
   }

@@ -88,8 +88,4 @@ class AlertStore {
   std::uint64_t keptReported_[2] = {0, 0};  // the versions whose loss was logged
 };
 
-// The text of a fixed field up to its first zero, never past the field.
-std::string FieldText(const char* field, std::size_t size);
-std::u16string FieldText16(const char16_t* field, std::size_t units);
-
 }  // namespace pricewatch

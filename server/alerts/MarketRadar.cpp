@@ -1,11 +1,15 @@
 #include "MarketRadar.h"
 
 #include <cstring>
+#include <utility>
 
 #include <platform/Profile.h>
 
+#include "FixedText.h"
+
 namespace pricewatch {
 
+using korvane::text::FixedText;
 using korvane::TRadarCodeBatch;
 using korvane::TRadarCondition;
 
@@ -33,9 +37,9 @@ void MarketRadar::AddCodes(const TRadarCodeBatch& batch) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (running_) return;
   for (const auto& field : batch.Codes) {
-    const std::size_t n = strnlen(field, sizeof field);
-    if (n == 0) break;
-    codes_.emplace_back(field, n);
+    std::string code = FixedText(field, sizeof field);
+    if (code.empty()) break;
+    codes_.push_back(std::move(code));
   }
 }
 

@@ -15,9 +15,12 @@
 #include <platform/Sound.h>
 
 #include "AlertRules.h"
+#include "FixedText.h"
 #include "RadarTexts.h"
 
 namespace pricewatch {
+
+using korvane::text::FixedText;
 
 namespace {
 
@@ -39,12 +42,12 @@ void PutText16(char16_t (&field)[N], const std::u16string& text) {
 // The contract's short name as the client's alert list shows it: the
 // commodity's name followed by the contract number.
 std::string ShortName(const korvane::TContract& contract) {
-  const std::string no = FieldText(contract.ContractNo, sizeof contract.ContractNo);
+  const std::string no = FixedText(contract.ContractNo, sizeof contract.ContractNo);
   std::size_t bar = 0;
   for (int i = 0; i < 3 && bar != std::string::npos; ++i) bar = no.find('|', i == 0 ? 0 : bar + 1);
   if (contract.Commodity == nullptr || bar == std::string::npos) return no;
-  std::string name = FieldText(contract.Commodity->Core.Name, 50);
-  if (name.empty()) name = FieldText(contract.Commodity->Core.CommodityNo, sizeof contract.Commodity->Core.CommodityNo);
+  std::string name = FixedText(contract.Commodity->Core.Name, 50);
+  if (name.empty()) name = FixedText(contract.Commodity->Core.CommodityNo, sizeof contract.Commodity->Core.CommodityNo);
   return name + no.substr(bar + 1);
 }
 
@@ -119,7 +122,7 @@ void PriceWatch::Start(const std::string& serverFolder, korvane::IVornApi* feed,
   radar_ = std::make_unique<MarketRadar>(
       std::move(radarLink), [this](int state, const std::string& why, const korvane::TRadarCondition& condition) {
         if (state != 0 && state != 1) log_.Warn("market radar start for %s: state %d: %s",
-                                                FieldText(condition.User, sizeof condition.User).c_str(), state,
+                                                FixedText(condition.User, sizeof condition.User).c_str(), state,
                                                 why.c_str());
         else log_.Info("market radar state %d: %s", state, why.c_str());
         korvane::TRadarState record{};
@@ -212,7 +215,7 @@ std::uint8_t PriceWatch::AddAlert(const void* alert351) {
   if (alert351 == nullptr) return 0;
   TPriceAlert alert;
   std::memcpy(&alert, alert351, sizeof alert);
-  const std::string key = FieldText(alert.ContractNo, sizeof alert.ContractNo);
+  const std::string key = FixedText(alert.ContractNo, sizeof alert.ContractNo);
   if (key.empty()) {
     log_.Warn("an alert without a contract was refused");
     return 0;
@@ -229,7 +232,7 @@ std::uint8_t PriceWatch::AddAlert(const void* alert351) {
 
 std::uint8_t PriceWatch::DeleteAlert(const char* key101) {
   if (key101 == nullptr) return 0;
-  const std::string key = FieldText(key101, 101);
+  const std::string key = FixedText(key101, 101);
   bool removed;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -257,7 +260,7 @@ std::uint8_t PriceWatch::RemoveRadar(const void* record) {
   if (record != nullptr) {
     char16_t field[201];
     std::memcpy(field, record, sizeof field);
-    key = FieldText16(field, 201);
+    key = FixedText(field, 201);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   store_.RemoveMessages(key);
@@ -278,7 +281,7 @@ std::int32_t PriceWatch::GetRadars(const char16_t* key, void* out846, std::int32
 
 bool PriceWatch::WatchContract(const char* contractNo) {
   if (contractNo == nullptr) return false;
-  const std::string key = FieldText(contractNo, 101);
+  const std::string key = FixedText(contractNo, 101);
   if (key.empty() || feed_ == nullptr) return false;
   korvane::TQuoteSnapshot quote{};
   double price = 0;
@@ -338,7 +341,7 @@ void PriceWatch::OnInitComplete() {
 
 void PriceWatch::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
   if (contract == nullptr) return;
-  const std::string key = FieldText(contract->ContractNo, sizeof contract->ContractNo);
+  const std::string key = FixedText(contract->ContractNo, sizeof contract->ContractNo);
   const korvane::TQuoteSnapshot quote = SnapshotOf(*contract, change);
   std::vector<TAlertEntry> messages;
   std::vector<TPriceAlert> changed;

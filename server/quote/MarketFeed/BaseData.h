@@ -63,6 +63,9 @@ void CombineSpreadTick(const double* ticks, const std::uint8_t* precisions, cons
                        double* tick, std::uint8_t* precision);
 // Decimal places of a tick (0 to 9).
 std::uint8_t TickDecimals(double tick);
+// The commodity part of a contract code: up to the third '|'; empty when
+// the code has fewer parts.
+std::string CommodityPartOf(const std::string& code);
 
 class TBaseStore {
  public:

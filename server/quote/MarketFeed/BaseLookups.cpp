@@ -12,6 +12,8 @@
 
 namespace marketfeed {
 
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
 using korvane::TCommodity;
 using korvane::TExchange;
 using korvane::TStrike;
@@ -47,7 +49,7 @@ namespace {
 template <typename Commodities>
 std::map<std::string, const TCommodity*> OptionCommoditiesOf(const std::set<std::string>& options,
                                                              const Commodities& commodities, const char* exchangeNo) {
-  const std::string exchange = exchangeNo == nullptr ? std::string() : std::string(exchangeNo, ::strnlen(exchangeNo, 11));
+  const std::string exchange = FixedText(exchangeNo, 11);
   std::map<std::string, const TCommodity*> out;
   for (const std::string& code : options) {
     auto c = commodities.find(code);
@@ -77,12 +79,12 @@ int TBaseStore::GetOptionCommodities(const char* exchangeNo, const char* fromKey
 bool TBaseStore::SeriesName(const char* seriesNo, std::string* name) const {
   if (seriesNo == nullptr || name == nullptr) return false;
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  auto it = series_.find(std::string(seriesNo, ::strnlen(seriesNo, 51)));
+  auto it = series_.find(FixedText(seriesNo, 51));
   if (it == series_.end() || it->second->series.Commodity == nullptr) return false;
   const TCommodity& c = *it->second->series.Commodity;
   const std::string code = it->first;
   const std::size_t keyLength = ::strnlen(c.Core.CommodityNo, sizeof c.Core.CommodityNo);
-  std::string text(c.Core.Name, ::strnlen(c.Core.Name, sizeof c.Core.Name));
+  std::string text = FixedText(c.Core.Name, sizeof c.Core.Name);
   if (code.size() > keyLength + 1 && code.compare(0, keyLength, c.Core.CommodityNo, keyLength) == 0)
     text += code.substr(keyLength + 1);
   if (text.size() > 50) text.resize(50);
@@ -94,7 +96,7 @@ int TBaseStore::FindStrike(const char* seriesNo, const char* strikeText, const T
                            bool next) const {
   if (seriesNo == nullptr || out == nullptr || max <= 0) return 0;
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  auto s = series_.find(std::string(seriesNo, ::strnlen(seriesNo, 51)));
+  auto s = series_.find(FixedText(seriesNo, 51));
   if (s == series_.end()) return 0;
   const auto& strikes = s->second->strikes;
   auto it = strikes.begin();
@@ -158,7 +160,7 @@ int TBaseStore::GetOptionUnderlyings(const char* seriesNo, const char* fromKey, 
                                      int max, bool next) const {
   if (seriesNo == nullptr || out == nullptr || max <= 0) return 0;
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  auto s = series_.find(std::string(seriesNo, ::strnlen(seriesNo, 51)));
+  auto s = series_.find(FixedText(seriesNo, 51));
   if (s == series_.end() || s->second->series.Commodity == nullptr) return 0;
   const korvane::TOptionSeries& series = s->second->series;
   const TCommodity& option = *series.Commodity;
@@ -174,10 +176,10 @@ int TBaseStore::GetOptionUnderlyings(const char* seriesNo, const char* fromKey, 
   }
   const auto* under = static_cast<const TCommodity*>(option.Related[0]);
   if (under == nullptr) return 0;
-  const std::string prefix = std::string(under->Core.CommodityNo, ::strnlen(under->Core.CommodityNo, 21)) + "|";
+  const std::string prefix = FixedText(under->Core.CommodityNo, 21) + "|";
   auto it = contracts_.lower_bound(prefix);
   if (fromKey != nullptr && fromKey[0] != 0) {
-    it = contracts_.find(std::string(fromKey, ::strnlen(fromKey, 101)));
+    it = contracts_.find(FixedText(fromKey, 101));
     if (it == contracts_.end()) return 0;
     if (next) ++it;
   }

@@ -12,9 +12,10 @@
 
 namespace marketfeed {
 
-namespace {
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
 
-std::string Text(const char* s, std::size_t size) { return std::string(s, strnlen(s, size)); }
+namespace {
 
 // The length of the commodity key (the text up to the third '|'), or npos.
 std::size_t KeyLength(const std::string& code) {
@@ -60,8 +61,8 @@ std::string CommodityKeyOf(const std::string& code) {
 void TCodeMaps::SetCommodityMappings(const std::vector<korvane::TCommodityMapping>& mappings) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (const auto& m : mappings) {
-    const std::string from = Text(m.SourceCommodityNo, sizeof m.SourceCommodityNo);
-    const std::string to = Text(m.TargetCommodityNo, sizeof m.TargetCommodityNo);
+    const std::string from = FixedText(m.SourceCommodityNo, sizeof m.SourceCommodityNo);
+    const std::string to = FixedText(m.TargetCommodityNo, sizeof m.TargetCommodityNo);
     if (from.empty() || to.empty()) continue;
     toLocal_[from] = Mapping{to, m.Ratio};
     toServer_[to] = from;
@@ -71,7 +72,7 @@ void TCodeMaps::SetCommodityMappings(const std::vector<korvane::TCommodityMappin
 void TCodeMaps::SetStrikeScales(const std::vector<korvane::TStrikeScale>& scales) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (const auto& s : scales) {
-    const std::string key = Text(s.CommodityNo, sizeof s.CommodityNo);
+    const std::string key = FixedText(s.CommodityNo, sizeof s.CommodityNo);
     if (!key.empty()) scales_[key] = s;
   }
 }
@@ -79,8 +80,8 @@ void TCodeMaps::SetStrikeScales(const std::vector<korvane::TStrikeScale>& scales
 void TCodeMaps::SetRateLegs(const std::vector<korvane::TRateLeg>& legs) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (const auto& r : legs) {
-    const std::string key = Text(r.CommodityNo, sizeof r.CommodityNo);
-    if (key.empty() || Text(r.RateCommodityNo, sizeof r.RateCommodityNo).empty() || r.LegIndex > 3) continue;
+    const std::string key = FixedText(r.CommodityNo, sizeof r.CommodityNo);
+    if (key.empty() || FixedText(r.RateCommodityNo, sizeof r.RateCommodityNo).empty() || r.LegIndex > 3) continue;
     rateLegs_[key] = r;
   }
 }
@@ -99,7 +100,7 @@ bool TCodeMaps::RateLeg(const std::string& commodityKey, int* legIndex, std::str
   }
   if (legIndex != nullptr) *legIndex = leg.LegIndex;
   if (rateKey != nullptr) {
-    *rateKey = MapCode(Text(leg.RateCommodityNo, sizeof leg.RateCommodityNo), nullptr);
+    *rateKey = MapCode(FixedText(leg.RateCommodityNo, sizeof leg.RateCommodityNo), nullptr);
     if (rateKey->size() > 20) rateKey->resize(20);
   }
   return true;

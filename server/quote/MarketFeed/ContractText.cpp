@@ -6,7 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "FixedText.h"
+
 namespace marketfeed {
+
+using korvane::text::FixedText;
+
 namespace {
 
 struct LetterPair {
@@ -55,7 +60,7 @@ bool ParseContractText(const char* text, korvane::TContractSignKey* out) {
   k.CallOrPutFlag1 = 'N';
   k.CallOrPutFlag2 = 'N';
   if (text == nullptr) return false;
-  const std::string s(text, strnlen(text, 200));
+  const std::string s = FixedText(text, 200);
   const std::size_t bar = s.find('|');
   if (bar == std::string::npos) return false;
   CopyPart(k.ExchangeNo, s.substr(0, bar));

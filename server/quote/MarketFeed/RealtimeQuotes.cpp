@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "FixedText.h"
 #include "QuoteFrames.h"
 #include "VornSource.h"
 #include "korvane/SettingsStoreApi.h"
@@ -11,11 +12,10 @@
 
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using namespace korvane;
 
 namespace {
-
-std::string KeyText(const char* key, std::size_t size) { return std::string(key, strnlen(key, size)); }
 
 double GetDouble(const TQuoteSnapshot& s, int id) {
   double v;
@@ -126,7 +126,7 @@ std::int32_t TQuoteBook::Subscribe(const char (*keys)[101], std::int32_t n, IVQu
   if (spi == nullptr || keys == nullptr || n <= 0) return 0;
   std::set<std::string> request;
   for (std::int32_t i = 0; i < n; ++i) {
-    const std::string key = KeyText(keys[i], 101);
+    const std::string key = FixedText(keys[i], 101);
     std::string underlying;
     if (!CodesOf(key, &underlying)) {
       // A self-defined spread is quoted through its legs.
@@ -163,7 +163,7 @@ std::int32_t TQuoteBook::Unsubscribe(const char (*keys)[101], std::int32_t n, IV
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::int32_t i = 0; i < n; ++i) {
-      const std::string key = KeyText(keys[i], 101);
+      const std::string key = FixedText(keys[i], 101);
       auto s = spreadSubs_.find(key);
       if (s != spreadSubs_.end() && s->second.spis.erase(spi) > 0) {
         const std::vector<std::string> legs = s->second.legs;
@@ -763,7 +763,7 @@ void TQuoteBook::OnDepthData(const std::uint8_t* body, std::size_t length, std::
 
 std::int32_t TQuoteBook::GetSnapshot(const char* key, TQuoteSnapshot* out) const {
   if (key == nullptr || out == nullptr) return 0;
-  const std::string code = KeyText(key, 101);
+  const std::string code = FixedText(key, 101);
   const TContractEntry* e = store_.FindEntry(code);
   if (e == nullptr) {
     const auto spread = spreads_.Find(code);
@@ -774,7 +774,7 @@ std::int32_t TQuoteBook::GetSnapshot(const char* key, TQuoteSnapshot* out) const
 
 std::int32_t TQuoteBook::GetDepth(const char* key, TDepth* bid, TDepth* ask) const {
   if (key == nullptr || bid == nullptr || ask == nullptr) return 0;
-  const TContractEntry* e = store_.FindEntry(KeyText(key, 101));
+  const TContractEntry* e = store_.FindEntry(FixedText(key, 101));
   return e != nullptr && e->CopyQuote(nullptr, bid, ask) ? 1 : 0;
 }
 

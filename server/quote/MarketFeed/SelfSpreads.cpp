@@ -3,8 +3,11 @@
 #include <cstring>
 #include <set>
 
+#include "FixedText.h"
+
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using namespace korvane;
 
 TContractDetail TSelfSpreadEntry::Detail() const {
@@ -108,7 +111,7 @@ int TSelfSpreads::CopyDetails(const char* fromKey, TContractDetail* out, int max
   if (out == nullptr || max <= 0) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = table_.begin();
-  const std::string key = fromKey != nullptr ? std::string(fromKey, strnlen(fromKey, 100)) : std::string();
+  const std::string key = FixedText(fromKey, 100);
   if (!key.empty()) {
     it = table_.find(key);
     if (it == table_.end()) return 0;

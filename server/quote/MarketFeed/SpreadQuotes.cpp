@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "FixedText.h"
 #include "RealtimeQuotes.h"
 #include "TimeTemplates.h"
 
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using namespace korvane;
 
 namespace {
-
-std::string KeyText(const char* key, std::size_t size) { return std::string(key, strnlen(key, size)); }
 
 double PriceOf(const TQuoteSnapshot& s, int id) {
   double v;
@@ -47,7 +47,7 @@ void TQuoteBook::SetReferType(std::uint8_t referType) {
 
 bool TQuoteBook::AddSelfSpread(const TSelfSpread* def) {
   if (def == nullptr) return false;
-  const std::string formula = KeyText(def->Formula, sizeof def->Formula);
+  const std::string formula = FixedText(def->Formula, sizeof def->Formula);
   if (formula.empty()) return false;
   if (def->LegCount < 1 || def->LegCount > 4) {
     if (log) log("self-defined spread refused: leg count " + std::to_string(def->LegCount));
@@ -56,7 +56,7 @@ bool TQuoteBook::AddSelfSpread(const TSelfSpread* def) {
   const int legCount = static_cast<int>(def->LegCount);
   char legCodes[4][101] = {};
   for (int j = 0; j < 4; ++j) {
-    const std::string leg = KeyText(def->LegNo[j], sizeof def->LegNo[j]);
+    const std::string leg = FixedText(def->LegNo[j], sizeof def->LegNo[j]);
     std::memcpy(legCodes[j], leg.c_str(), leg.size());
   }
   char code[101] = {};
@@ -106,7 +106,7 @@ bool TQuoteBook::AddSelfSpread(const TSelfSpread* def) {
     entry->exchangeCode = candidate;
   }
 
-  const std::string name = KeyText(def->Name, 50);
+  const std::string name = FixedText(def->Name, 50);
   std::memcpy(d.Name, name.c_str(), name.size());
   std::memcpy(d.ContractNo, code, sizeof code);
   for (int j = 0; j < 4; ++j) {
@@ -142,7 +142,7 @@ bool TQuoteBook::AddSelfSpread(const TSelfSpread* def) {
 
 bool TQuoteBook::DeleteSelfSpread(const char* code) {
   if (code == nullptr) return false;
-  const std::string key = KeyText(code, 100);
+  const std::string key = FixedText(code, 100);
   if (!spreads_.Remove(key)) return false;
   if (log) log("删除自设套利" + key);
   return true;
@@ -274,7 +274,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
       if (IsSet(next, id) && QtyOf(next, id) == 0) next.Fields[id].Set = 0;
     if (!spread.exchangeCode.empty()) MergeExchangeBook(spread, next);
     // Legs quoted in different trading periods give no book to trade.
-    const std::string code(d.ContractNo, strnlen(d.ContractNo, sizeof d.ContractNo));
+    const std::string code = FixedText(d.ContractNo, sizeof d.ContractNo);
     if (spreadTimes_ != nullptr && spreadTimes_->Has(code)) {
       bool samePeriod = true;
       int first = -2;

@@ -5,16 +5,14 @@
 #include <mutex>
 #include <set>
 
+#include "FixedText.h"
+
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using namespace korvane;
 
 namespace {
-
-std::string Text(const std::uint8_t* p, std::size_t n) {
-  const char* c = reinterpret_cast<const char*>(p);
-  return std::string(c, strnlen(c, n));
-}
 
 bool IsDomestic(const std::string& exchange) {
   static const std::set<std::string> domestic = {"ZCE", "DCE", "SHFE", "CFFEX", "INE", "GFEX", "SSE", "SZSE"};
@@ -115,7 +113,7 @@ bool TTimeTemplates::OnTemplates(const std::uint8_t* body, std::size_t length, s
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint8_t* r = body + static_cast<std::size_t>(i) * recordSize;
-    const std::string number = Text(r, 11);
+    const std::string number = FixedText(r, 11);
     std::uint32_t time;
     std::memcpy(&time, r + 11, 4);
     const char kind = static_cast<char>(r[15]);
@@ -149,7 +147,7 @@ bool TTimeTemplates::OnCommodityTemplates(const std::uint8_t* body, std::size_t 
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint8_t* r = body + static_cast<std::size_t>(i) * recordSize;
-    const std::string code = Text(r, 21), number = Text(r + 21, 11);
+    const std::string code = FixedText(r, 21), number = FixedText(r + 21, 11);
     auto t = templates_.find(number);
     if (t != templates_.end()) byCommodity_.emplace(code, t->second.get());
     if (commodityRecords_.count(code)) continue;
@@ -169,7 +167,7 @@ bool TTimeTemplates::OnTempTemplates(const std::uint8_t* body, std::size_t lengt
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::uint8_t* r = body + static_cast<std::size_t>(i) * recordSize;
-    const std::string code = Text(r, 21), number = Text(r + 21, 11);
+    const std::string code = FixedText(r, 21), number = FixedText(r + 21, 11);
     std::uint32_t first, last;
     std::memcpy(&first, r + 32, 4);
     std::memcpy(&last, r + 36, 4);
@@ -197,7 +195,7 @@ bool TTimeTemplates::Built() const {
 
 std::string TTimeTemplates::Resolve(const char* commodityNo) const {
   if (commodityNo == nullptr) return {};
-  const std::string code(commodityNo, strnlen(commodityNo, 20));
+  const std::string code = FixedText(commodityNo, 20);
   auto companion = companions_.find(code);
   return companion == companions_.end() ? code : companion->second;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "FixedText.h"
 #include "PriceText.h"
 #include "QuoteFrames.h"
 #include "SpreadFormula.h"
@@ -15,11 +16,12 @@
 
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using namespace korvane;
 
 namespace {
 
-std::string KeyOf(const char* key) { return key == nullptr ? std::string() : std::string(key, strnlen(key, 100)); }
+std::string KeyOf(const char* key) { return FixedText(key, 100); }
 
 std::uint32_t Today() {
   const std::time_t now = std::time(nullptr);
@@ -71,7 +73,7 @@ void TVornApi::OnStrikeRecords(const std::uint8_t* body, std::size_t length, std
   }
   for (std::size_t i = 0; i < count; ++i) {
     const char* record = reinterpret_cast<const char*>(body + i * recordSize);
-    const std::string code(record, strnlen(record, 50));
+    const std::string code = FixedText(record, 50);
     double price;
     std::memcpy(&price, record + 51, 8);
     const std::string commodityKey = CommodityKeyOf(code);
@@ -191,7 +193,7 @@ void TVornApi::BuildTemplates() {
   // Spreads added before the templates came get their trading times now.
   if (initialised_)
     for (const auto& spread : quotes_->Spreads().All())
-      BuildSpreadTradingTime(std::string(spread->detail.ContractNo, strnlen(spread->detail.ContractNo, 100)));
+      BuildSpreadTradingTime(FixedText(spread->detail.ContractNo, 100));
 }
 
 bool TVornApi::BuildSpreadTradingTime(const std::string& code) {

@@ -7,11 +7,13 @@
 #include <mutex>
 #include <set>
 
+#include "FixedText.h"
 #include "QuoteFrames.h"
 #include "VornSource.h"
 
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using korvane::CltHisQuoteData;
 using korvane::IVHisQuoteSpi;
 
@@ -24,10 +26,7 @@ bool IsDomesticExchange(const std::string& exchange) {
 
 }  // namespace
 
-std::string HistoryKey(const char* key) {
-  if (key == nullptr) return {};
-  return std::string(key, ::strnlen(key, 100));
-}
+std::string HistoryKey(const char* key) { return FixedText(key, 100); }
 
 std::string CommodityOfKey(const std::string& key) {
   std::size_t at = 0;
@@ -561,8 +560,6 @@ std::int32_t TVornApi::ClearReplay() { return history_->ClearReplay(); }
 
 namespace {
 
-std::string FieldText(const char* p, std::size_t max) { return std::string(p, ::strnlen(p, max)); }
-
 // A contract key the kept list and the subordinate list never take: type
 // 'W' keys and the "TERVANIC|Z|" keys.
 bool IsListedKey(const std::string& key) {
@@ -642,7 +639,7 @@ void TVornApi::OpenSubordinateSource() {
     std::lock_guard<std::mutex> lock(userMutex_);
     a = links_[kQuote].current;
   }
-  const std::string company = FieldText(a.CompanyNo, sizeof a.CompanyNo);
+  const std::string company = FixedText(a.CompanyNo, sizeof a.CompanyNo);
   if (company.rfind("0101", 0) == 0 && !subordinate_->HasCtpSource() && store_.GetContractCount(nullptr) > 0) {
     // The switch to "0101" keeps today's futures, spreads, options and
     // stocks for the next start, which takes its list from the file.
@@ -652,12 +649,12 @@ void TVornApi::OpenSubordinateSource() {
     for (const korvane::TContract* c : all) {
       if (c == nullptr || c->Commodity == nullptr) continue;
       const char type = c->Commodity->Core.CommodityType;
-      if (type == 'F' || type == 'M' || type == 'O' || type == 'S') kept_->Add(FieldText(c->ContractNo, 100));
+      if (type == 'F' || type == 'M' || type == 'O' || type == 'S') kept_->Add(FixedText(c->ContractNo, 100));
     }
     if (!kept_->Flush()) quoteLog_.Format("%s not written", kept_->Path().c_str());
   }
   quoteLog_.Format("subordinate quote source for company %s (%s:%d)", company.c_str(),
-                   FieldText(a.Ip, sizeof a.Ip).c_str(), a.Port);
+                   FixedText(a.Ip, sizeof a.Ip).c_str(), a.Port);
   const int opened = subordinate_->Open(company, a);
   std::memset(a.Password, 0, sizeof a.Password);
   if (opened < 0) quoteLog_.Write("the subordinate quote source did not open: real-time quotes stop");
@@ -697,7 +694,7 @@ void TVornApi::FinishSubordinateList() {
 std::int32_t TVornApi::SaveContract(const void* key, bool flush) {
   EnsureSubordinate();
   if (key != nullptr) {
-    const std::string k = FieldText(static_cast<const char*>(key), 100);
+    const std::string k = FixedText(static_cast<const char*>(key), 100);
     if (!k.empty()) kept_->Add(k);
   }
   if (flush && !kept_->Flush()) quoteLog_.Format("%s not written", kept_->Path().c_str());

@@ -14,13 +14,11 @@
 
 namespace marketfeed {
 
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
 using namespace korvane;
 
 namespace {
-
-std::string TextOf(const char* text, std::size_t max) {
-  return text == nullptr ? std::string() : std::string(text, ::strnlen(text, max));
-}
 
 constexpr const char* kSpreadExchange = "SPD";
 
@@ -40,7 +38,7 @@ double TickOf(const TContract* contract) {
 bool TVornApi::GetSpreadCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
   std::string server;
-  const bool rewritten = codeMaps_.ServerCodeOf(TextOf(key, 100), 100, &server);
+  const bool rewritten = codeMaps_.ServerCodeOf(FixedText(key, 100), 100, &server);
   CopyFixedText(out101, 101, server);
   return rewritten;
 }
@@ -55,7 +53,7 @@ bool SpreadText(const TContractDetail& detail, LegText legText, char* out101) {
   char legs[4][101] = {};
   std::string text;
   for (std::uint64_t j = 0; j < detail.LegCount; ++j) {
-    if (detail.Legs[j] == nullptr || !legText(TextOf(detail.Legs[j]->ContractNo, 100), &text)) return false;
+    if (detail.Legs[j] == nullptr || !legText(FixedText(detail.Legs[j]->ContractNo, 100), &text)) return false;
     CopyFixedText(legs[j], 101, text);
   }
   char out[101] = {};
@@ -85,7 +83,7 @@ bool TVornApi::SpreadDetail(const std::string& code, TContractDetail* detail) {
 
 bool TVornApi::GetContractCode(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
-  const std::string code = TextOf(key, 100);
+  const std::string code = FixedText(key, 100);
   std::string display;
   if (store_.FindContract(code) != nullptr) {
     if (!DisplayCode(code, &display)) return false;
@@ -108,7 +106,7 @@ bool TVornApi::ContractNameOf(const std::string& code, std::string* name) {
   const std::size_t b3 = b2 == std::string::npos ? b2 : code.find('|', b2 + 1);
   if (contract == nullptr || contract->Commodity == nullptr || b3 == std::string::npos) return false;
   const TCommodityCore& k = contract->Commodity->Core;
-  *name = TextOf(k.Name, 50);
+  *name = FixedText(k.Name, 50);
   const std::string part = code.substr(b3 + 1);
   const char* suffix = k.CommodityType == 'Z' && !part.empty() ? IndexSuffix(part[0], LanguageIndex()) : nullptr;
   if (suffix != nullptr) {
@@ -122,7 +120,7 @@ bool TVornApi::ContractNameOf(const std::string& code, std::string* name) {
 
 bool TVornApi::GetContractName(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
-  const std::string code = TextOf(key, 100);
+  const std::string code = FixedText(key, 100);
   std::string name;
   if (ContractNameOf(code, &name)) {
     CopyFixedText(out101, 101, name);
@@ -137,7 +135,7 @@ bool TVornApi::GetContractName(const char* key, char* out101) {
 bool TVornApi::ResolveContract(const char* key, char* out101) {
   if (key == nullptr || out101 == nullptr) return false;
   double factor = 1.0;
-  CopyFixedText(out101, 101, codeMaps_.ToLocalCode(TextOf(key, 100), &factor).substr(0, 100));
+  CopyFixedText(out101, 101, codeMaps_.ToLocalCode(FixedText(key, 100), &factor).substr(0, 100));
   return true;
 }
 
@@ -171,7 +169,7 @@ std::int32_t TVornApi::FindStrike(const char* seriesNo, const char* strike, cons
 
 bool TVornApi::GetDepthField(const TContract* contract, std::int32_t fieldId, TQuoteField* out) {
   if (contract == nullptr || out == nullptr || IsSpreadExchange(contract)) return false;
-  const TContractEntry* entry = store_.FindEntry(TextOf(contract->ContractNo, 100));
+  const TContractEntry* entry = store_.FindEntry(FixedText(contract->ContractNo, 100));
   TQuoteSnapshot s;
   if (entry == nullptr || !entry->CopyQuote(&s, nullptr, nullptr)) return false;
   return ImpliedDepthField(s, TickOf(contract), fieldId, out);
@@ -179,7 +177,7 @@ bool TVornApi::GetDepthField(const TContract* contract, std::int32_t fieldId, TQ
 
 bool TVornApi::GetImpliedDepth(const TContract* contract, TDepth* bid, TDepth* ask, std::uint8_t* positions) {
   if (contract == nullptr || bid == nullptr || ask == nullptr) return false;
-  const std::string code = TextOf(contract->ContractNo, 100);
+  const std::string code = FixedText(contract->ContractNo, 100);
   const TContractEntry* entry = store_.FindEntry(code);
   TQuoteSnapshot s;
   TDepth baseBid{}, baseAsk{};
@@ -225,14 +223,14 @@ std::int32_t TVornApi::SetContractExtra(const char* key, const void* record) {
   if (key == nullptr || record == nullptr) return 0;
   std::uint64_t quantities[4];
   std::memcpy(quantities, static_cast<const std::uint8_t*>(record) + offsetof(TSelfSpread, LegRatio), sizeof quantities);
-  return store_.SetExchangeSpreadQuantities(TextOf(key, 100), quantities) ? 1 : 0;
+  return store_.SetExchangeSpreadQuantities(FixedText(key, 100), quantities) ? 1 : 0;
 }
 
 std::int32_t TVornApi::IsTradingMinute(const char* key, std::uint64_t dateTime) {
   if (key == nullptr) return 0;
   const std::uint64_t time = dateTime % 1000000000ULL;  // HHMMSSmmm
   const int minute = static_cast<int>(time / 10000000ULL) * 60 + static_cast<int>(time / 100000ULL % 100);
-  return spreadTimes_.PeriodOf(TextOf(key, 100), minute) >= 0 ? 1 : 0;
+  return spreadTimes_.PeriodOf(FixedText(key, 100), minute) >= 0 ? 1 : 0;
 }
 
 // ---- Names, code maps, texts and file values --------------------------------
@@ -257,14 +255,14 @@ std::int32_t TVornApi::GetOptionContracts(const char* fromKey, void* out202, std
 
 std::int32_t TVornApi::GetCommodityMap(const char* key, std::uint64_t* out) {
   double ratio = 1.0;
-  if (key == nullptr || out == nullptr || !codeMaps_.RatioOfLocal(TextOf(key, 100), &ratio)) return 0;
+  if (key == nullptr || out == nullptr || !codeMaps_.RatioOfLocal(FixedText(key, 100), &ratio)) return 0;
   std::memcpy(out, &ratio, sizeof ratio);
   return 1;
 }
 
 std::int32_t TVornApi::GetKeyedValue(const char* key, std::uint64_t* out) {
   double value = 0;
-  if (key == nullptr || out == nullptr || !store_.StockValue(TextOf(key, 100), &value)) return 0;
+  if (key == nullptr || out == nullptr || !store_.StockValue(FixedText(key, 100), &value)) return 0;
   std::memcpy(out, &value, sizeof value);
   return 1;
 }
@@ -294,8 +292,8 @@ std::int32_t TVornApi::GetLinkText(const char* name, char* out21) {
   if (name == nullptr || out21 == nullptr) return -1;
   std::lock_guard<std::mutex> lock(userMutex_);
   const Link& quote = links_[kQuote];
-  if (TextOf(name, 20) != TextOf(quote.current.User, 20)) return -1;
-  CopyFixedText(out21, 21, TextOf(loggedUser_, 20));
+  if (FixedText(name, 20) != FixedText(quote.current.User, 20)) return -1;
+  CopyFixedText(out21, 21, FixedText(loggedUser_, 20));
   return 0;
 }
 

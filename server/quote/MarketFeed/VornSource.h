@@ -52,6 +52,10 @@ korvane::TSelfSpread SpreadDefinitionOf(const korvane::TSpreadConfig& config);
 // Maps the quote server's logon refusals onto the codes subscribers see.
 std::int32_t MapLogonError(std::int32_t serverCode);
 
+// Zeroes memory that held a secret (a password), in a way the compiler
+// keeps.
+void Wipe(void* p, std::size_t n);
+
 // The speed test of an address list, probed in the order given: the first
 // probe waits up to 999,999 µs, each later one at most the best time so far;
 // an answer below stopUs ends the test. probe(i, timeoutUs) gives the

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FixedText.h"
+
 namespace quotehub {
 
+using korvane::text::CopyFixedText;
 using korvane::CltHisQuoteData;
 
 ChartPage::ChartPage(const char* key, korvane::QuoteHubSPI* spi, std::uint64_t serial) : spi_(spi), serial_(serial) {
-  if (key != nullptr) std::memcpy(key_, key, strnlen(key, 20));
+  CopyFixedText(key_, sizeof key_, key);
 }
 
 void ChartPage::SetRequest(const ChartRequest& request) {

@@ -10,23 +10,20 @@
 #include <korvane/ContractKey.h>
 
 #include "QuoteHub.h"
+#include "QuoteHubPages.h"
 
 namespace quotehub {
 
 namespace {
-
-void LogError(const char* where, const char* what) { std::fprintf(stderr, "QuoteHub %s: %s\n", where, what); }
-
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 // The contract text of the 69-byte contract key at byte 21 of a position
 // record: an option with its type and strike after the contract.
 std::string PositionKeyText(const void* record) {
   korvane::TContractKey key;
   std::memcpy(&key, static_cast<const std::uint8_t*>(record) + 21, sizeof key);
-  std::string text = Field(key.ExchangeNo, 11) + '|' + key.CommodityType + '|' + Field(key.CommodityNo, 11) + '|' +
-                     Field(key.ContractNo1, 11);
-  if (key.CommodityType == 'O') text += key.CallOrPutFlag1 + Field(key.StrikePrice1, 11);
+  std::string text = FixedText(key.ExchangeNo, 11) + '|' + key.CommodityType + '|' +
+                     FixedText(key.CommodityNo, 11) + '|' + FixedText(key.ContractNo1, 11);
+  if (key.CommodityType == 'O') text += key.CallOrPutFlag1 + FixedText(key.StrikePrice1, 11);
   return text;
 }
 
@@ -58,7 +55,7 @@ bool QuoteHub::HasDetail(const std::string& contract) {
 
 std::string QuoteHub::RealContract(const std::string& contract) {
   const korvane::TContract* real = contract.empty() ? nullptr : feed_->FindVirtualContract(contract.c_str());
-  return real == nullptr ? contract : Field(real->ContractNo, 100);
+  return real == nullptr ? contract : FixedText(real->ContractNo, 100);
 }
 
 std::vector<std::pair<std::uint64_t, std::string>> QuoteHub::ChartContracts() {
@@ -168,7 +165,7 @@ void QuoteHub::OnInteract6(const void* reference) {
   if (shared == nullptr) return;
   char text[101] = {};
   if (reference != nullptr) shared->ReferenceContractText(text, reference);
-  const std::string wanted = Field(text, 100);
+  const std::string wanted = FixedText(text, 100);
   for (const auto& [serial, contract] : ChartContracts()) {
     try {
       if (reference == nullptr || contract == wanted) PushMarks(serial);

@@ -6,8 +6,11 @@
 #include <mutex>
 #include <vector>
 
+#include "FixedText.h"
+
 namespace quotehub {
 
+using korvane::text::CopyFixedText;
 using korvane::TGridCell;
 using korvane::TQuoteSnapshot;
 
@@ -78,10 +81,8 @@ void OptionPage::SetOptionRows(const korvane::TOptionPageRow* rows, std::int32_t
 
 void OptionPage::SetUnderlying(const char* underlying101, const char* series51, const korvane::TOptionPageInfo& info) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::memset(underlying_, 0, sizeof underlying_);
-  std::memset(series_, 0, sizeof series_);
-  if (underlying101 != nullptr) std::memcpy(underlying_, underlying101, strnlen(underlying101, 100));
-  if (series51 != nullptr) std::memcpy(series_, series51, strnlen(series51, 50));
+  CopyFixedText(underlying_, sizeof underlying_, underlying101);
+  CopyFixedText(series_, sizeof series_, series51);
   info_ = info;
 }
 

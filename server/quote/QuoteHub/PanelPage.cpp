@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "CellRules.h"
+#include "FixedText.h"
 
 namespace quotehub {
 
+using korvane::text::CopyFixedText;
 using korvane::CltHisQuoteData;
 using korvane::TDealTick;
 
@@ -19,7 +21,7 @@ void PanelText(void* out42, const char* text) {
 }
 
 PanelPage::PanelPage(const char* key, korvane::QuoteHubSPI* spi, std::uint64_t serial) : spi_(spi), serial_(serial) {
-  if (key != nullptr) std::memcpy(key_, key, strnlen(key, 20));
+  CopyFixedText(key_, sizeof key_, key);
 }
 
 void PanelPage::MergeTicks(const CltHisQuoteData* newestFirst, std::int32_t count) {

@@ -14,13 +14,8 @@
 
 namespace marketfeed {
 
-namespace {
-
-std::string TextOf(const char* text, std::size_t max) {
-  return text == nullptr ? std::string() : std::string(text, ::strnlen(text, max));
-}
-
-}  // namespace
+using korvane::text::CopyFixedText;
+using korvane::text::FixedText;
 
 std::int32_t TVornApiEx::GetOptionSeriesName(const char* seriesNo, char* out101) {
   if (seriesNo == nullptr || out101 == nullptr) return 0;
@@ -28,9 +23,9 @@ std::int32_t TVornApiEx::GetOptionSeriesName(const char* seriesNo, char* out101)
   const SeriesEntry* s = FindSeriesLocked(seriesNo);
   if (s == nullptr || s->series.Commodity == nullptr) return 0;
   const korvane::TCommodityCore& k = s->series.Commodity->Core;
-  const std::string code = TextOf(s->series.SeriesNo, sizeof s->series.SeriesNo);
+  const std::string code = FixedText(s->series.SeriesNo, sizeof s->series.SeriesNo);
   const std::size_t keyLength = ::strnlen(k.CommodityNo, sizeof k.CommodityNo);
-  std::string name = TextOf(k.Name, sizeof k.Name);
+  std::string name = FixedText(k.Name, sizeof k.Name);
   if (code.size() > keyLength + 1 && code.compare(0, keyLength, k.CommodityNo, keyLength) == 0)
     name += code.substr(keyLength + 1);
   CopyFixedText(out101, 101, name);

@@ -4,17 +4,19 @@
 #include <cstring>
 
 #include "DelimitedText.h"
+#include "FixedText.h"
 #include "QuoteAdapter.h"
 #include "VornSource.h"
 #include "platform/Codepage.h"
 
 namespace marketfeed {
 
+using korvane::text::FixedText;
+
 namespace {
 
 std::string Field(const char* line, const int* offsets, int i, std::size_t max) {
-  const char* s = line + offsets[i];
-  return std::string(s, ::strnlen(s, max));
+  return FixedText(line + offsets[i], max);
 }
 
 // A field as the narrow (GBK) text the base data keeps, cut to whole

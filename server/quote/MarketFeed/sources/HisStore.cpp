@@ -4,17 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FixedText.h"
+
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using korvane::CltHisQuoteData;
 using korvane::IVHisQuoteSpi;
 
 namespace {
-
-std::string Text(const std::uint8_t* p, std::size_t max) {
-  const char* c = reinterpret_cast<const char*>(p);
-  return std::string(c, ::strnlen(c, max));
-}
 
 bool IsKind(char kind) { return kind == 'T' || kind == 'D' || kind == 'M' || kind == 'B'; }
 
@@ -35,7 +33,7 @@ void HisRequestBody::Write(std::uint8_t* out) const {
 bool HisRequestBody::Read(const std::uint8_t* body, std::size_t length, HisRequestBody* out) {
   if (body == nullptr || length < static_cast<std::size_t>(kHisRequestSize)) return false;
   std::memcpy(&out->wanted, body, 4);
-  out->code = Text(body + 4, 51);
+  out->code = FixedText(body + 4, 51);
   out->kind = static_cast<char>(body[55]);
   std::memcpy(&out->start, body + 56, 8);
   std::memcpy(&out->end, body + 64, 8);
@@ -344,7 +342,7 @@ void THisStore::OnBars(std::int32_t requestId, const std::uint8_t* body, std::si
       recordSize < sizeof(CltHisQuoteData) ||
       static_cast<std::size_t>(count) * recordSize > length - kHisRecordsHead)
     return;  // a malformed answer changes nothing
-  const std::string answerKey = Text(body, 51);
+  const std::string answerKey = FixedText(body, 51);
   const char kind = static_cast<char>(body[51]);
   std::vector<CltHisQuoteData> bars(count);
   for (std::uint16_t i = 0; i < count; ++i)

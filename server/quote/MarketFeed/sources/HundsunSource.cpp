@@ -18,7 +18,11 @@
 #include <random>
 #include <utility>
 
+#include "FixedText.h"
+
 namespace marketfeed {
+
+using korvane::text::FixedText;
 
 namespace {
 
@@ -193,7 +197,7 @@ int TVornApiHS::Open(const korvane::TQuoteAddr* address) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     address_ = *address;
-    if (char way = EntrustWayOf(std::string(address_.SiteText, ::strnlen(address_.SiteText, 21)).c_str())) entrustWay_ = way;
+    if (char way = EntrustWayOf(FixedText(address_.SiteText, 21).c_str())) entrustWay_ = way;
     siteChosen_ = siteFailed_ = false;
   }
   if (address->ConnectFlag != 'n') return DirectPath();
@@ -256,13 +260,13 @@ void TVornApiHS::SendOne(const char* code, bool subscribe) {
 
 int TVornApiHS::Subscribe(const char (*keys)[101], int n) {
   if (keys == nullptr || n <= 0 || !connected_.load() || newPacker_ == nullptr) return 0;
-  for (int i = 0; i < n; ++i) SendOne(std::string(keys[i], ::strnlen(keys[i], 100)).c_str(), true);
+  for (int i = 0; i < n; ++i) SendOne(FixedText(keys[i], 100).c_str(), true);
   return n;
 }
 
 int TVornApiHS::Unsubscribe(const char (*keys)[101], int n) {
   if (keys == nullptr || n <= 0 || !connected_.load() || newPacker_ == nullptr) return 0;
-  for (int i = 0; i < n; ++i) SendOne(std::string(keys[i], ::strnlen(keys[i], 100)).c_str(), false);
+  for (int i = 0; i < n; ++i) SendOne(FixedText(keys[i], 100).c_str(), false);
   return n;
 }
 
@@ -354,7 +358,7 @@ void TVornApiHS::OnSites(CWrapperBizMessageInterface* m) {
           for (u->First(); !u->IsEOF(); u->Next()) {
             const char* server = u->GetStr("ar_server");
             if (server == nullptr) continue;
-            const std::string text(server, ::strnlen(server, 255));
+            const std::string text = FixedText(server, 255);
             const std::size_t colon = text.find(':');
             Site s;
             s.host = text.substr(0, std::min<std::size_t>(colon, 31));

@@ -4,8 +4,11 @@
 #include <fstream>
 
 #include "AtomicFile.h"
+#include "FixedText.h"
 
 namespace marketfeed {
+
+using korvane::text::FixedText;
 
 namespace {
 
@@ -55,7 +58,7 @@ bool RollContractYear(std::string& key, int direction) {
 bool RollToNextYear(char* text, const std::function<bool(const std::string&)>& commodityKnown,
                     const std::function<bool(const std::string&)>& contractKnown) {
   if (text == nullptr) return false;
-  const std::string in(text, ::strnlen(text, 100));
+  const std::string in = FixedText(text, 100);
   if (in.find_first_of("-+/*") == std::string::npos) {
     std::string key = in;
     if (!commodityKnown || !commodityKnown(CommodityOf(key)) || !RollContractYear(key, 1)) return false;

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FixedText.h"
+
 namespace marketfeed {
 
+using korvane::text::FixedText;
 using korvane::TSortRow;
 
 namespace {
 
-std::string KeyOf(const char* key) { return std::string(key, ::strnlen(key, 100)); }
+std::string KeyOf(const char* key) { return FixedText(key, 100); }
 
 }  // namespace
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FixedText.h"
 #include "QuoteFrames.h"
 
 namespace marketfeed {
+
+using korvane::text::FixedText;
 
 std::int32_t TSortBook::RequestSort(const char (*keys)[101], std::int32_t n, char kind, std::int32_t* requestId) {
   if (keys == nullptr || n <= 0) return 0;
@@ -28,7 +31,7 @@ std::int32_t TSortBook::RequestSort(const char (*keys)[101], std::int32_t n, cha
     body[0] = static_cast<std::uint8_t>(kind);
     std::memcpy(body + 1, &count, 2);
     for (std::uint16_t i = 0; i < count; ++i) {
-      const std::string key(keys[at + i], ::strnlen(keys[at + i], 100));
+      const std::string key = FixedText(keys[at + i], 100);
       const std::string code = hooks_.toServer ? hooks_.toServer(key) : key;
       std::memcpy(body + 3 + static_cast<std::size_t>(kSortCodeSize) * i, code.data(),
                   std::min<std::size_t>(code.size(), kSortCodeSize - 1));
@@ -87,9 +90,9 @@ std::int32_t TSortBook::GetSortRows(std::int32_t requestId, const char* startKey
   const auto& rows = it->second;
   std::size_t from = 0;
   if (startKey != nullptr && startKey[0] != 0) {
-    const std::string start(startKey, ::strnlen(startKey, 100));
+    const std::string start = FixedText(startKey, 100);
     auto at = std::find_if(rows.begin(), rows.end(), [&](const korvane::TSortRow& r) {
-      return start == std::string(r.ContractNo, ::strnlen(r.ContractNo, 100));
+      return start == FixedText(r.ContractNo, 100);
     });
     if (at == rows.end()) return 0;
     from = static_cast<std::size_t>(at - rows.begin()) + 1;

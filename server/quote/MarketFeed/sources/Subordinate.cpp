@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "CodeMaps.h"
+#include "FixedText.h"
 #include "QuoteFrames.h"
 
 namespace marketfeed {
+
+using korvane::text::FixedText;
 
 namespace {
 
@@ -31,11 +34,6 @@ std::vector<std::string> Fields(const std::string& code) {
     out.push_back(code.substr(at, bar - at));
     at = bar + 1;
   }
-}
-
-std::string Text(const std::uint8_t* p, std::size_t max) {
-  const char* c = reinterpret_cast<const char*>(p);
-  return std::string(c, ::strnlen(c, max));
 }
 
 bool Is0101Company(const std::string& company) { return company.rfind("0101", 0) == 0; }
@@ -135,7 +133,7 @@ bool TSubordinateSource::Forward(const std::vector<std::uint8_t>& packet) {
   const std::size_t count = std::min<std::size_t>(h.RecordCount, (packet.size() - kPacketHeaderSize) / kCodeRecord);
   std::vector<std::string> codes;
   for (std::size_t i = 0; i < count; ++i) {
-    std::string code = Text(packet.data() + kPacketHeaderSize + i * kCodeRecord, kCodeRecord);
+    std::string code = FixedText(packet.data() + kPacketHeaderSize + i * kCodeRecord, kCodeRecord);
     if (!code.empty()) codes.push_back(std::move(code));
   }
   Subscribe(codes, h.Command == kSubscribe);
@@ -181,7 +179,7 @@ int TSubordinateSource::OnQuote(const std::uint8_t* message, int length) {
     const std::size_t n = message[head + 8];
     const std::size_t next = head + 9 + 9 * n;
     if (next > size) break;  // an entry past the message end: the rest is dropped
-    const std::string code = Text(message + at + 1, std::min<std::size_t>(l, 100));
+    const std::string code = FixedText(message + at + 1, std::min<std::size_t>(l, 100));
     at = next;
     if (code.empty()) continue;
     std::vector<std::uint8_t> items;
@@ -270,7 +268,7 @@ void TSubordinateSource::OnSnapshot(const std::uint8_t* message, int length, con
     if (head + 9 > size) break;
     const std::size_t next = head + 9 + 9 * static_cast<std::size_t>(message[head + 8]);
     if (next > size) break;  // an entry past the message end: the rest is dropped
-    const std::string key = Text(message + at + 1, std::min<std::size_t>(l, 100));
+    const std::string key = FixedText(message + at + 1, std::min<std::size_t>(l, 100));
     at = next;
     const std::string code = native ? CodeOfNative(key) : key;
     if (code.empty()) continue;  // a code we never asked for
@@ -322,7 +320,7 @@ void TSubordinateSource::OnContract(const char* key) {
     if (hooks_.contractsDone) hooks_.contractsDone();
     return;
   }
-  const std::string k(key, ::strnlen(key, 100));
+  const std::string k = FixedText(key, 100);
   const std::vector<std::string> f = Fields(k);
   if (f.size() < 2 || f[1] == "W" || k.rfind("TERVANIC|Z|", 0) == 0) return;
   if (hooks_.contract) hooks_.contract(k);

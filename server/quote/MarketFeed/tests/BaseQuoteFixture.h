@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,39 @@ class InitWaiter : public korvane::IVQuoteEventSpi {
   std::mutex mutex_;
   std::condition_variable cv_;
   bool done_ = false;
+};
+
+// Remembers, per contract, the last price pushed and how many pushes came.
+class QuoteRecorder : public korvane::IVQuoteDataSpi {
+ public:
+  void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override {
+    if (change == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const korvane::TQuoteField& f = contract->Snapshot->Fields[korvane::kFieldLast];
+    double last = 0;
+    std::memcpy(&last, f.Value, 8);
+    if (f.Set) last_[contract->ContractNo] = last;
+    ++pushes_[contract->ContractNo];
+    cv_.notify_all();
+  }
+  bool WaitForPushes(const std::string& code, int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return pushes_[code] >= n; });
+  }
+  double Last(const std::string& code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_[code];
+  }
+  int Pushes(const std::string& code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pushes_[code];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::map<std::string, double> last_;
+  std::map<std::string, int> pushes_;
 };
 
 class BaseQuote : public ::testing::Test {

@@ -23,6 +23,8 @@ korvane_test(marketfeed_link_tests LABELS MarketFeed simfront AccessGateway
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteLinkTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/AddressChoiceTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseQuoteTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/StoredSpreadsOnSimfrontTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/HistoryOnSimfrontTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SourceLookupsTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/SimQuoteServer.cpp
   LIBS marketfeed_source marketfeed_simfront_launch korvane_fake_control ${CMAKE_DL_LIBS}
@@ -53,5 +55,14 @@ target_compile_definitions(marketfeed_host_tests PRIVATE
   SERVICEHOST_FAKE_PLUGINS="${mf_host_build}/fakeplugins")
 
 korvane_test(marketfeed_quote_tests LABELS MarketFeed
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteBookTest.cpp
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteBookTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/BaseStoreTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/CodeMapsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/PriceTextTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/ReversedCompanionsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/SpdSpreadsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/SpreadFormulaTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/StoredSpreadsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/TimeTemplatesTest.cpp
   LIBS marketfeed_source)
