@@ -1,9 +1,11 @@
 // The hub's life at its edges: the plug-in freed without ever being asked
 // for its interface, and the log folders trimmed when the hub is built.
 #include <dlfcn.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The plug-in loaded, initialised and freed in a fresh process (the test
+// below starts this program again for it: a fork of this threaded process
+// could hang in the loader or the allocator). Its exit code tells the step.
+TEST(HubChild, DISABLED_LoadInitAndFree) {
+  const char* plugin = std::getenv("KORVANE_HUB_CHILD_PLUGIN");
+  if (plugin == nullptr) GTEST_SKIP() << "run by PluginFreedWithoutBeingAsked...";
+  void* handle = ::dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) ::_exit(10);
+  auto load = reinterpret_cast<int (*)(int)>(::dlsym(handle, "OnPluginLoad"));
+  auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
+  auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
+  if (!load || !init || !freePlugin) ::_exit(11);
+  if (load(1033) != 1033) ::_exit(12);
+  if (init(nullptr) != 0) ::_exit(13);
+  ::_exit(freePlugin() == 0 ? 0 : 14);
+}
+
 TEST_F(HubTest, PluginFreedWithoutBeingAskedWritesAnEmptyParameterFileAndEnds) {
   // A private copy of the plug-in, so that its state is its own.
   const std::string folder = root + "/plugins/NativeGateway";
@@ -21,20 +40,18 @@ TEST_F(HubTest, PluginFreedWithoutBeingAskedWritesAnEmptyParameterFileAndEnds) {
   fs::copy_file(NATIVEGATEWAY_SO, folder + "/NativeGateway.so");
   // In a child process: the freed plug-in's Trade stays allocated until its
   // process ends, which is this child's.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::setenv("KORVANE_PROGRAM_DIR", root.c_str(), 1);
-    void* handle = ::dlopen((folder + "/NativeGateway.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) ::_exit(10);
-    auto load = reinterpret_cast<int (*)(int)>(::dlsym(handle, "OnPluginLoad"));
-    auto init = reinterpret_cast<OnPluginInitFn>(::dlsym(handle, "OnPluginInit"));
-    auto freePlugin = reinterpret_cast<OnPluginFreeFn>(::dlsym(handle, "OnPluginFree"));
-    if (!load || !init || !freePlugin) ::_exit(11);
-    if (load(1033) != 1033) ::_exit(12);
-    if (init(nullptr) != 0) ::_exit(13);
-    ::_exit(freePlugin() == 0 ? 0 : 14);
-  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back("KORVANE_PROGRAM_DIR=" + root);
+  env.push_back("KORVANE_HUB_CHILD_PLUGIN=" + folder + "/NativeGateway.so");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=HubChild.DISABLED_LoadInitAndFree", disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  pid_t child = -1;
+  ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
   int status = -1;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
