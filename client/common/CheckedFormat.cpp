@@ -1,4 +1,5 @@
 #include "CheckedFormat.h"
+#include "NameDecoder.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -109,10 +110,7 @@ std::wstring FormatChecked(const wchar_t* format, std::initializer_list<FormatAr
 
 void FormatCheckedTo(wchar_t* out, std::size_t count, const wchar_t* format, std::initializer_list<FormatArg> args) {
   if (!out || count == 0) return;
-  const std::wstring text = FormatChecked(format, args);
-  const std::size_t n = std::min(text.size(), count - 1);
-  std::copy_n(text.data(), n, out);
-  out[n] = 0;
+  CopyWideTo(FormatChecked(format, args), out, count);
 }
 
 }  // namespace korvane::common

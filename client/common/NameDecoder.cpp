@@ -15,12 +15,16 @@ std::wstring DecodeName(const char* gbk, std::size_t maxBytes) {
   return platform::ToWide(std::string_view(gbk, length), platform::kCodePageGbk);
 }
 
+void CopyWideTo(const std::wstring& text, wchar_t* out, std::size_t count) {
+  if (!out || count == 0) return;
+  const std::size_t n = std::min(text.size(), count - 1);
+  std::copy_n(text.data(), n, out);
+  out[n] = 0;
+}
+
 void DecodeNameTo(const char* gbk, std::size_t maxBytes, wchar_t* out, std::size_t count) {
   if (!out || count == 0) return;
-  const std::wstring wide = DecodeName(gbk, maxBytes);
-  const std::size_t n = std::min(wide.size(), count - 1);
-  std::copy_n(wide.data(), n, out);
-  out[n] = 0;
+  CopyWideTo(DecodeName(gbk, maxBytes), out, count);
 }
 
 }  // namespace korvane::common

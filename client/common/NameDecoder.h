@@ -8,6 +8,10 @@
 
 namespace korvane::common {
 
+// Copies a text into a buffer of `count` wide characters, cut to fit and
+// always ended (nothing written when count is 0).
+void CopyWideTo(const std::wstring& text, wchar_t* out, std::size_t count);
+
 // At most `maxBytes` bytes of the field are read (a fixed record field need
 // not be terminated); null gives the empty text.
 std::wstring DecodeName(const char* gbk, std::size_t maxBytes = std::string_view::npos);
