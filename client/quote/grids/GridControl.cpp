@@ -71,11 +71,13 @@ bool GroupsByCommodity(const std::string& plateKey) {
 GridControl::GridControl(char pageKind, GridOwner* owner)
     : owner_(owner), receiver_(owner ? owner->GridReceiver() : nullptr), pageKind_(pageKind), cells_(korvane::kGridCells), incoming_(korvane::kGridCells) {
   korvane::IClientLink* link = Context().clientLink;
-  if (link) link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
   pageKey_ = NextPageKey();
   refreshTimer_ = new DataDealTimer(pageKey_);
   AddChild(refreshTimer_);
   if (link) {
+    // Into ClientLink's list only once the key the pushes are matched
+    // against is set: a push can come from ClientLink's thread at once.
+    link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
     char id[22] = {};
     id[0] = pageKind_;
     std::strncpy(id + 1, pageKey_.c_str(), 20);
