@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BoardLog.h"
+#include "PanelControl.h"
 #include "PlateManager.h"
 #include "QuoteSkin.h"
 
@@ -36,10 +37,7 @@ korvane::QGridCtrlApi* QuoteBoardFactory::CreateGridCtrl() {
   LogOnce("create-grid", "CreateGridCtrl: the quote grid is not built yet");
   return nullptr;
 }
-korvane::QPanelCtrlApi* QuoteBoardFactory::CreatePanelCtrl() {
-  LogOnce("create-panel", "CreatePanelCtrl: the quote panel is not built yet");
-  return nullptr;
-}
+korvane::QPanelCtrlApi* QuoteBoardFactory::CreatePanelCtrl() { return new PanelControl(); }
 korvane::QChartCtrlApi* QuoteBoardFactory::CreateChartCtrl(std::uint8_t) {
   LogOnce("create-chart", "CreateChartCtrl: the chart is not built yet");
   return nullptr;

@@ -293,6 +293,49 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     calls.push_back(std::move(call));
     return 1;
   }
+  // The quote panel's page and the review replay: recorded as page calls,
+  // each argument one item.
+  int GetDealStat(const void* record122) override {
+    const char* r = static_cast<const char*>(record122);
+    return Record(MakeCall("GetDealStat", Field(r + 101, 20), {Field(r, 100)}));
+  }
+  int SendQuoteHub5506(std::uint8_t view, const char* key, std::uint8_t flag) override {
+    return Record(MakeCall("View", key ? key : "", {std::string(1, char(view)), std::to_string(flag)}));
+  }
+  int PanelTicks(const char* key, std::uint8_t code) override {
+    return Record(MakeCall("PanelTicks", key ? key : "", {std::string(1, char(code))}));
+  }
+  int StartReview(const char* contract, const char* panel, std::uint8_t mode) override {
+    return Record(MakeCall("StartReview", "", {Field(contract, 20), Field(panel, 20), std::to_string(mode)}));
+  }
+  int StopReview() override { return Record(MakeCall("StopReview")); }
+  int PrepareReview(std::uint64_t date) override { return Record(MakeCall("PrepareReview", "", {std::to_string(date)})); }
+  int SendReview5B06(std::int32_t ms, std::int32_t kind, double value) override {
+    return Record(MakeCall("ReviewParams", "", {std::to_string(ms), std::to_string(kind), std::to_string(value)}));
+  }
+  int StartReplay() override { return Record(MakeCall("StartReplay")); }
+  int PauseReview() override { return Record(MakeCall("PauseReview")); }
+  int GetReviewBarCount() override { return Record(MakeCall("GetReviewBarCount")); }
+  int SendReview5B12(std::uint32_t position, std::uint8_t flag) override {
+    return Record(MakeCall("ReviewSeek", "", {std::to_string(position), std::to_string(flag)}));
+  }
+  int GetReviewStat() override { return Record(MakeCall("GetReviewStat")); }
+  int ReviewOrder(double price, std::uint64_t quantity, std::int32_t time, std::uint8_t kind) override {
+    return Record(MakeCall("ReviewOrder", "", {std::to_string(price), std::to_string(quantity), std::to_string(time),
+                                               std::string(1, char(kind))}));
+  }
+  int QryCommodityF10(const char* key, void* out4307) override {
+    const std::string k = key ? Field(key, 20) : "";
+    Record(MakeCall("QryCommodityF10", k));
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = f10.find(k);
+    if (found == f10.end() || !out4307) return 0;
+    std::memcpy(out4307, found->second.data(), found->second.size());
+    return 1;
+  }
+  static std::string Field(const char* text, std::size_t size) {
+    return text ? std::string(text, strnlen(text, size)) : std::string();
+  }
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::lock_guard<std::mutex> guard(lock);
     if (record437 == nullptr) return -1;
@@ -333,7 +376,37 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<int, std::vector<void*>> spis;
   std::vector<std::unique_ptr<korvane::TPlateEntry>> plates;
   std::map<std::string, std::pair<std::string, std::string>> texts;
+  std::map<std::string, std::vector<std::uint8_t>> f10;  // commodity key -> 4307 bytes
 };
+
+void FakeClientLink::SetCommodityF10(const std::string& key, const void* record4307) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  const auto* bytes = static_cast<const std::uint8_t*>(record4307);
+  api_->f10[key].assign(bytes, bytes + 4307);
+}
+
+void FakeClientLink::PushQuote(const std::function<void(korvane::IQuoteDataCenterSpi*)>& fn) {
+  PushFromThread([this, fn] {
+    std::lock_guard<std::recursive_mutex> pushing(api_->quotePush);
+    std::vector<void*> list;
+    {
+      std::lock_guard<std::mutex> guard(api_->lock);
+      list = api_->spis[korvane::kSpiQuoteDataCenter];
+    }
+    for (void* spi : list) fn(static_cast<korvane::IQuoteDataCenterSpi*>(spi));
+  });
+}
+
+void FakeClientLink::PushEvent(const std::function<void(korvane::IClientEventSpi*)>& fn) {
+  PushFromThread([this, fn] {
+    std::vector<void*> list;
+    {
+      std::lock_guard<std::mutex> guard(api_->lock);
+      list = api_->spis[korvane::kSpiClientEvent];
+    }
+    for (void* spi : list) fn(static_cast<korvane::IClientEventSpi*>(spi));
+  });
+}
 
 void FakeClientLink::SetContractTexts(const std::string& code, const std::string& name, const std::string& shortCode) {
   std::lock_guard<std::mutex> guard(api_->lock);

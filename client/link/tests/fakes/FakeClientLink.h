@@ -80,6 +80,19 @@ class FakeClientLink {
   void PushGridCells(const std::string& key, const void* cells, std::uint32_t count, bool redraw);
   void PushGridRows(const std::string& key, const void* rows, std::uint32_t count);
 
+  // The commodity information records QryCommodityF10 copies (4307 bytes
+  // each, by commodity key); without one it answers 0. The page calls
+  // record "QryCommodityF10", "GetDealStat" (key: the page, item: the
+  // contract), "View" (items: view, flag), "PanelTicks" (item: code) and the
+  // replay's "StartReview", "StopReview", "PrepareReview", "ReviewParams",
+  // "StartReplay", "PauseReview", "GetReviewBarCount", "ReviewSeek",
+  // "GetReviewStat", "ReviewOrder" with their arguments as items.
+  void SetCommodityF10(const std::string& key, const void* record4307);
+  // fn on every category-2 (quote) or category-0 (event) object, from the
+  // push thread, waited for.
+  void PushQuote(const std::function<void(korvane::IQuoteDataCenterSpi*)>& fn);
+  void PushEvent(const std::function<void(korvane::IClientEventSpi*)>& fn);
+
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;
 

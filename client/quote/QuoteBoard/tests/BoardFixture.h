@@ -60,6 +60,13 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
   void SendCommand(void* window, const char* sender, const char* command, const char* text) override {
     sent.push_back({window, sender ? sender : "", command ? command : "", text ? text : ""});
   }
+  VLForm* mainForm = nullptr;
+  VLForm* GetMainForm() override { return mainForm; }
+  int GetLinkGroup(void*) override { return 3; }
+  std::vector<Sent> groupSent;  // SendGroupCommand, all to group 3
+  void SendGroupCommand(int, void* window, const char* sender, const char* command, const char* text) override {
+    groupSent.push_back({window, sender ? sender : "", command ? command : "", text ? text : ""});
+  }
 };
 
 // Texts by number; "#<id>" for any number not set.

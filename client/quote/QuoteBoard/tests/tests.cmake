@@ -7,9 +7,10 @@ korvane_test(quoteboard_tests LABELS QuoteBoard
   SOURCES ${quoteboard_test_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/BoardFixture.cpp
           ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUOTEBOARD_TEST_STUBS}
           $<TARGET_OBJECTS:quoteboard_objects> $<TARGET_OBJECTS:QuoteGrids>
+          $<TARGET_OBJECTS:QuotePanels>
   LIBS clientlink_fake funcpanels_fake korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont QuoteBoard)
 target_include_directories(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/../grids
+  ${CMAKE_CURRENT_SOURCE_DIR}/../grids ${CMAKE_CURRENT_SOURCE_DIR}/../panels
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
 set_target_properties(quoteboard_tests PROPERTIES BUILD_RPATH "${KORVANE_DIST}")

@@ -9,6 +9,7 @@
 #include "BaseFrame.h"
 #include "Explorer.h"
 #include "FuncPanelsFakeStubs.h"
+#include "korvane/QuoteHubApi.h"
 #include "platform/gfx/Gfx.h"
 
 namespace fakes {
@@ -155,6 +156,20 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeSelContract*> selOffers;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
+  korvane::ITickStatistics* CreateTickStatistics(VLForm*) override {
+    Trace("CreateTickStatistics");
+    if (!tickDialog) return nullptr;
+    tickDialog->Reopen();
+    return tickDialog.get();
+  }
+  korvane::IReviewTrainingDlg* CreateReviewTraining(VLForm*, std::uint8_t mode) override {
+    Trace("CreateReviewTraining");
+    if (!reviewDialog) return nullptr;
+    reviewDialog->Reopen(mode);
+    return reviewDialog.get();
+  }
+  std::unique_ptr<FakeTickStatistics> tickDialog;
+  std::unique_ptr<FakeReviewDlg> reviewDialog;
   korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
   bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
 
@@ -296,6 +311,70 @@ std::vector<FakeFuncPanels::CustomPlateUse> FakeFuncPanels::CustomPlateUses() co
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->plateUses;
 }
+FakeTickStatistics* FakeFuncPanels::OfferTickStatistics() {
+  if (!api_->tickDialog) api_->tickDialog = std::make_unique<FakeTickStatistics>();
+  return api_->tickDialog.get();
+}
+FakeReviewDlg* FakeFuncPanels::OfferReviewTraining() {
+  if (!api_->reviewDialog) api_->reviewDialog = std::make_unique<FakeReviewDlg>();
+  return api_->reviewDialog.get();
+}
+
+void FakeTickStatistics::Reopen() {
+  if (open && closeFn_) closeFn_(closeUser_, 1);
+  closeFn_ = nullptr, rangeFn_ = nullptr, queryFn_ = nullptr;
+  closeUser_ = rangeUser_ = queryUser_ = nullptr;
+  open = true;
+}
+void FakeTickStatistics::FireClose() {
+  open = false;
+  if (closeFn_) closeFn_(closeUser_, 1);
+}
+void FakeTickStatistics::FireQuery() {
+  if (queryFn_) queryFn_(queryUser_, 1);
+}
+void FakeTickStatistics::FireRange(SYSTEMTIME* start, SYSTEMTIME* end) {
+  if (rangeFn_) rangeFn_(rangeUser_, start, end, 0);
+}
+void FakeTickStatistics::SetTicks(const korvane::TickStatRow* given, int count, int flag) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!open) return;
+  if (given && count > 0) rows.insert(rows.end(), given, given + count);
+  flags.push_back(flag);
+}
+
+void FakeReviewDlg::Reopen(std::uint8_t newMode) {
+  if (open) Close();
+  callback_ = nullptr;
+  user_ = nullptr;
+  open = true;
+  mode = newMode;
+}
+void FakeReviewDlg::Fire(int event) {
+  if (callback_) callback_(user_, this, event);
+}
+void FakeReviewDlg::AddOrder(const void* row54) {
+  Note("AddOrder");
+  const auto* b = static_cast<const std::uint8_t*>(row54);
+  orders.emplace_back(b, b + 54);
+}
+void FakeReviewDlg::GetOrders(void* out) {
+  auto* list = static_cast<std::vector<korvane::TReviewOrder>*>(out);
+  if (!list) return;
+  list->clear();
+  for (const auto& row : orders) {
+    korvane::TReviewOrder order;
+    std::memcpy(&order, row.data(), sizeof(order));
+    list->push_back(order);
+  }
+}
+void FakeReviewDlg::Close() {
+  Note("Close");
+  const bool wasOpen = open;
+  open = false;
+  if (wasOpen) Fire(4);
+}
+
 FakeFuncPanels::~FakeFuncPanels() = default;
 korvane::IFuncFactory* FakeFuncPanels::Api() { return api_.get(); }
 std::vector<std::string> FakeFuncPanels::Calls() const {

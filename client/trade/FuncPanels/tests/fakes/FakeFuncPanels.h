@@ -90,6 +90,93 @@ class FakeSelContract final : public korvane::ISelContract {
   korvane::SelContractCallback callback_ = nullptr;
 };
 
+// FuncPanels' one tick-statistics dialog, without a window: it keeps what
+// it was given; a new opening closes it for its former owner (whose close
+// callback runs) and clears the callbacks, as FuncPanels does. Fire* call
+// the callbacks as the window's buttons would (nothing when none is set).
+class FakeTickStatistics final : public korvane::ITickStatistics {
+ public:
+  std::wstring title;
+  int futuresFlag = -1;
+  std::int64_t totalQty = -1;
+  int shown = 0;
+  bool open = false;
+  std::vector<korvane::TickStatRow> rows;  // every row given, in order
+  std::vector<int> flags;                  // the flag of each SetTicks
+
+  void Reopen();
+  void FireClose();
+  void FireQuery();
+  void FireRange(SYSTEMTIME* start, SYSTEMTIME* end);
+  bool HasCallbacks() const { return closeFn_ || rangeFn_ || queryFn_; }
+
+  void SetTitle(const wchar_t* text) override { title = text ? text : L""; }
+  void SetCloseCallback(void* user, korvane::TickStatFlagFn fn) override { closeUser_ = user, closeFn_ = fn; }
+  void SetRangeCallback(void* user, korvane::TickStatRangeFn fn) override { rangeUser_ = user, rangeFn_ = fn; }
+  void SetQueryCallback(void* user, korvane::TickStatFlagFn fn) override { queryUser_ = user, queryFn_ = fn; }
+  void SetFuturesFlag(std::int32_t flag) override { futuresFlag = flag; }
+  void SetTotalQty(std::int64_t quantity) override { totalQty = quantity; }
+  void SetTicks(const korvane::TickStatRow* given, int count, int flag) override;
+  void Show() override { ++shown; }
+
+ private:
+  mutable std::mutex lock_;  // SetTicks may come from any thread
+  void* closeUser_ = nullptr;
+  korvane::TickStatFlagFn closeFn_ = nullptr;
+  void* rangeUser_ = nullptr;
+  korvane::TickStatRangeFn rangeFn_ = nullptr;
+  void* queryUser_ = nullptr;
+  korvane::TickStatFlagFn queryFn_ = nullptr;
+};
+
+// FuncPanels' one review-training dialog, without a window. A new opening
+// closes it for its former owner (event 4) first. Calls are noted by name
+// ("SetProgress 33", "ClearOrders" ...); Fire(event) calls the callback.
+class FakeReviewDlg final : public korvane::IReviewTrainingDlg {
+ public:
+  std::vector<std::string> log;
+  std::vector<std::vector<std::uint8_t>> orders;  // AddOrder's rows since the last ClearOrders
+  std::wstring contractName;
+  bool playing = true;
+  bool open = false;
+  int quantity = 2, intervalMs = 1000, tradeKind = 1, progress = 0, preview = 0;
+  double tradeValue = 1.5;
+  std::uint32_t startDate = 20240105;
+  std::uint8_t mode = 0;
+
+  void Reopen(std::uint8_t newMode);
+  void Fire(int event);
+  bool HasCallback() const { return callback_ != nullptr; }
+
+  void SetProgress(int percent) override { Note("SetProgress " + std::to_string(percent)); }
+  void SetDate(std::uint32_t date) override { Note("SetDate " + std::to_string(date)); }
+  void SetCallback(void* user, korvane::ReviewTrainingCallback callback) override { user_ = user, callback_ = callback; }
+  int GetQuantity() override { return quantity; }
+  int GetIntervalMs() override { return intervalMs; }
+  double GetTradeValue() override { return tradeValue; }
+  int GetTradeKind() override { return tradeKind; }
+  std::uint32_t GetStartDate() override { return startDate; }
+  void OnReplayFinished() override { Note("OnReplayFinished"); }
+  void ShowNoData() override { Note("ShowNoData"); }
+  void SetProfit(double profit) override { Note("SetProfit " + std::to_string(profit)); }
+  void AddOrder(const void* row54) override;
+  void ClearOrders() override { Note("ClearOrders"), orders.clear(); }
+  void SetContractName(const wchar_t* name) override { contractName = name ? name : L""; }
+  bool IsPlaying() override { return playing; }
+  int Reserved15() override { return 0; }
+  int GetProgress() override { return progress; }
+  int GetPreviewProgress() override { return preview; }
+  void SetSeekTime(std::uint64_t value) override { Note("SetSeekTime " + std::to_string(value)); }
+  void GetOrders(void* out) override;
+  void Show() override { Note("Show"); }
+  void Close() override;
+
+ private:
+  void Note(std::string text) { log.push_back(std::move(text)); }
+  void* user_ = nullptr;
+  korvane::ReviewTrainingCallback callback_ = nullptr;
+};
+
 class FakeFuncPanels {
  public:
   FakeFuncPanels();
@@ -123,6 +210,11 @@ class FakeFuncPanels {
   // The next CreateContractSel makes this window (kept by the fake) and
   // returns it; without an offer CreateContractSel answers null.
   FakeSelContract* OfferSelContract();
+
+  // The one tick-statistics dialog (slot 20) and review dialog (slot 32);
+  // their Create operations answer them only once offered.
+  FakeTickStatistics* OfferTickStatistics();
+  FakeReviewDlg* OfferReviewTraining();
 
  private:
   class Api_;
