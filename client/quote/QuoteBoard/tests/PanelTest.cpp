@@ -214,11 +214,11 @@ TEST_F(PanelTest, TickRowsReachOnlyTheDialogThatIsStillOpen) {
   // Rows on their way while the user closes the dialog are dropped.
   PushTicks(p->pageKey(), {Tick(93001, 1)}, true, true);
   dialog->FireClose();
-  dialog->open = true;  // even a dialog reopened by someone else gets nothing of them
-  Pump();
-  EXPECT_EQ(dialog->rows.size(), 2u);
   EXPECT_EQ(Calls("PanelTicks", p->pageKey()).back().items[0], "2");
   EXPECT_EQ(p->tickStat().openGeneration(), 0u);
+  p->tickStat().Open(nullptr);  // the next opening's interval is another one
+  Pump();
+  EXPECT_EQ(dialog->rows.size(), 2u);
 }
 
 TEST_F(PanelTest, APanelEndedWithItsDialogOpenStopsTheTicksOnceAndHearsNothingMore) {
