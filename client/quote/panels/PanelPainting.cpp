@@ -293,7 +293,10 @@ void PanelControl::PaintQuoteBlock(D2dPainter& p, const PanelData& d) {
       const D2D_RECT_F r{x, top, x + L, top + 18};
       p.DrawText(Text(cell.label), Fmt(style == 2 ? 12 : 4), r, kLeft, Slot(49));
       const std::wstring value = cell.text < korvane::kStatTextCount ? W(s.Texts[cell.text]) : W(s.PreClose);
-      p.DrawText(value, Fmt(style == 2 ? 16 : 9), {x + g, top, x + g + b, top + 18}, kLeft, cell.colour);
+      // A label wider than the value's offset (a longer text or a larger
+      // face) pushes the value right instead of under it.
+      const float valueLeft = std::max(x + g, x + TextWidth(Text(cell.label), style == 2 ? 12 : 4) + 4);
+      p.DrawText(value, Fmt(style == 2 ? 16 : 9), {valueLeft, top, x + g + b, top + 18}, kLeft, cell.colour);
       x += L + 5;
     }
     top += 18;
@@ -432,12 +435,13 @@ void PanelControl::PaintVolumeByPrice(D2dPainter& p, PanelData& d) {
         p.DrawLine({A + 5, yOf(lastPriceValue)}, {Wd, yOf(lastPriceValue)}, Slot(18));
     }
     std::uint64_t maxTotal = 1;
-    for (const auto& r : rows) maxTotal = std::max<std::uint64_t>(maxTotal, r.Volume);
+    for (const auto& r : rows) maxTotal = std::max(maxTotal, std::uint64_t{r.Volume});
     const bool mouseInside = StrictlyInArea(area);
     bool chosen = false;
     for (const auto& r : rows) {
       const float y = yOf(r.Price);
-      const float second = float(double(r.Volume - std::min(r.Volume, r.BidVolume)) / double(maxTotal)) * (A - x0);
+      const std::uint64_t total = r.Volume, firstVolume = r.BidVolume;
+      const float second = float(double(total - std::min(total, firstVolume)) / double(maxTotal)) * (A - x0);
       const float firstSide = float(double(r.BidVolume) / double(maxTotal)) * (A - x0);
       const bool hovered = mouseInside && std::abs(float(mouseY_) - y) <= 1;
       std::uint32_t c20 = Slot(20), c19 = Slot(19);
@@ -470,7 +474,8 @@ void PanelControl::PaintVolumeByPrice(D2dPainter& p, PanelData& d) {
   p.DrawText(Text(359), Fmt(8), {mid, top, right, top + 26}, kLeft, Slot(49));
   std::swprintf(text, 64, L"%llu", static_cast<unsigned long long>(c.Volume));
   p.DrawText(text, Fmt(11), {mid, top, right, top + 26}, kRight, Slot(28));
-  const std::uint64_t secondVolume = c.Volume - std::min(c.Volume, c.BidVolume);
+  const std::uint64_t chosenTotal = c.Volume, chosenFirst = c.BidVolume;
+  const std::uint64_t secondVolume = chosenTotal - std::min(chosenTotal, chosenFirst);
   const struct {
     int label;
     std::uint64_t volume, count;

@@ -4,6 +4,8 @@
 // layout and what its paint puts on a real form.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
@@ -388,6 +390,63 @@ TEST_F(PanelTest, StrengthBarAndSelectedRowColours) {
     outlined |= (vorntest::BackBuffer(form_)->ReadPixel(x, p->rects().m - 10) & 0xFFFFFF) == skin.Colour(26);
   EXPECT_TRUE(outlined);
   vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-panel.png");
+}
+
+TEST_F(PanelTest, EachLowerViewPaintsWithItsTabMarked) {
+  // The shipped texts, Chinese column.
+  std::ifstream in(std::string(KORVANE_DIST) + "/config/LangPack/LangPack.QuoteBoard.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::wstring all;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) all += wchar_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
+  std::wistringstream lines(all);
+  for (std::wstring line; std::getline(lines, line);) {
+    if (line.size() < 3 || line[0] != L'"') continue;
+    const std::size_t idEnd = line.find(L'"', 1), textStart = line.find(L'"', idEnd + 2) + 1;
+    lang_.texts[std::stoi(line.substr(1, idEnd - 1))] = line.substr(textStart, line.find(L'"', textStart) - textStart);
+  }
+  link_.AddCommodity("SHFE|F|CU", "\xCD\xAD", 0);
+  link_.SetContractTexts("SHFE|F|CU|2405", "\xCD\xAD" "2405", "cu2405");
+  SetByte(74, 2);
+  PanelControl* p = OnForm(320, 640);
+  p->SetContract(cu_, false);
+  korvane::TDealStat stat{};
+  const char* prices[] = {"70010", "70020", "70030", "70040", "70050"};
+  for (int i = 0; i < 5; ++i) {
+    PutText(stat.Rows[i].Price, prices[i]);
+    PutText(stat.Rows[i].Quantity, "12");
+    PutText(stat.Rows[10 + i].Price, prices[4 - i]);
+    PutText(stat.Rows[10 + i].Quantity, "7");
+    stat.Rows[i].Share = stat.Rows[10 + i].Share = 0.5f;
+  }
+  PutText(stat.Texts[korvane::kStatLast], "70010");
+  PutText(stat.Texts[korvane::kStatTotalQty], "123456");
+  stat.BidTotal = 35, stat.AskTotal = 60, stat.NetChangeSign = '0';
+  PushDeal(p->pageKey(), stat);
+  std::vector<korvane::TDealTick> ticks;
+  for (int i = 0; i < 12; ++i) ticks.push_back(Tick(93000 + i, 70010 + 10 * (i % 3), i % 4 == 0, std::uint8_t('1' + i % 8)));
+  PushTicks(p->pageKey(), ticks);
+  const auto& skin = quoteboard::QuoteSkinConfig::Instance();
+  const int stripY = 640 - 13;
+  EXPECT_EQ(Pixel(p, 40, stripY - 8), skin.Colour(17));
+  vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-panel-ticks.png");
+
+  std::vector<korvane::TPriceLevel> rows;
+  for (int i = 0; i < 5; ++i) rows.push_back({70000.0 + 10 * i, std::uint64_t(20 + 5 * i), std::uint64_t(10 + i), 3, 4});
+  p->ClickTab(1);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnHubData5507(p->pageKey().c_str(), rows.data(), 5); });
+  Pump();  // the first answer after a contract change is asked again
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnHubData5507(p->pageKey().c_str(), rows.data(), 5); });
+  EXPECT_EQ(p->CopyData().priceRows.front().Price, 70040);
+  EXPECT_EQ(Pixel(p, 120, stripY - 8), skin.Colour(17));
+  vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-panel-prices.png");
+
+  p->ClickTab(2);
+  korvane::TDealSummary summary{};
+  summary.BigBidRatio = 0.3, summary.BigAskRatio = 0.2, summary.SmallBidRatio = 0.25, summary.SmallAskRatio = 0.25;
+  summary.ClassRatios[0] = 0.4, summary.ClassRatios[1] = 0.3;
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnHubData5508(p->pageKey().c_str(), &summary); });
+  EXPECT_EQ(Pixel(p, 200, stripY - 8), skin.Colour(17));
+  vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-panel-stat.png");
 }
 
 }  // namespace
