@@ -121,6 +121,8 @@ class PanelControl final : public korvane::QPanelCtrlApi,
   // row; -1 none. side: 0 ask, 1 bid.
   int DepthRowAt(int x, int y, int* side) const;
   void ClickTab(int tab);
+  // One paint into a target (benchmarks draw off screen without a form).
+  void PaintInto(void* renderTarget) { OnDraw(renderTarget, 1); }
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
