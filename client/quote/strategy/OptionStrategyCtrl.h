@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SmallControls.h"
 #include "korvane/QuoteBoardApi.h"
@@ -80,6 +81,12 @@ class QOptionStrategyCtrl final : public korvane::QOptionStrategyApi, public QBa
   int DayOffset() const { return static_cast<std::int16_t>(-ValuationDays()); }
   // The step of the range buttons: 800 x the option commodity's tick size.
   double RangeStep() const;
+  // Where the probability band is cut at each break-even (in their order)
+  // and the probability below it; empty when the band is not drawn.
+  struct BandCut {
+    double x, y, probability;
+  };
+  std::vector<BandCut> ProbabilityCuts() const;
   std::wstring FormatAmount(std::uint64_t amount, int unit) const;
   std::wstring FormatStrike(int row, bool caption) const;
 
@@ -163,6 +170,8 @@ class QOptionStrategyCtrl final : public korvane::QOptionStrategyApi, public QBa
   PanelRect LowerHalf() const;
   PanelRect InterestFrame() const;
   bool IsProfitArea(int x, int y) const;
+  // The probability band's vertical scale: false when it is not drawn.
+  bool BandScale(double* scale, double* base, double* height) const;
 
   int page_ = 1;
   korvane::QOptionSpi* spi_ = nullptr;

@@ -42,20 +42,50 @@ void QOptionStrategyCtrl::DrawTitleAndProbability(D2dPainter& p) {
   DrawProbabilityCursor(p);
 }
 
-void QOptionStrategyCtrl::DrawProbabilityArea(D2dPainter& p) {
+bool QOptionStrategyCtrl::BandScale(double* scale, double* base, double* height) const {
   const PanelRect r = probabilityChart();
   const double d = (rangeHigh_ - rangeLow_) / 200;
   const korvane::UnderlyingField reference = Field(0);
   if (volatility_ == 0 || std::isnan(volatility_) || LegCount() == 0 || !HasUnderlying() || d == 0 ||
       !reference.Valid)
-    return;
-  const double s = reference.Value;
-  const double h = std::trunc(double(r.bottom - r.top - 15));
+    return false;
+  *height = std::trunc(double(r.bottom - r.top - 15));
   const double peak = NormalPdf(mean_, mean_, volatility_);
-  const double base = LogDensity(rangeLow_, s, mean_, volatility_);
+  *base = LogDensity(rangeLow_, reference.Value, mean_, volatility_);
   // A flat distribution over the range has no vertical scale.
-  if (peak == base || !std::isfinite(peak - base)) return;
-  const double scale = h / (peak - base);
+  if (peak == *base || !std::isfinite(peak - *base)) return false;
+  *scale = *height / (peak - *base);
+  return true;
+}
+
+std::vector<QOptionStrategyCtrl::BandCut> QOptionStrategyCtrl::ProbabilityCuts() const {
+  std::vector<BandCut> cuts;
+  double scale = 0, base = 0, height = 0;
+  if (!BandScale(&scale, &base, &height)) return cuts;
+  const PanelRect r = probabilityChart();
+  const double s = Field(0).Value;
+  for (int k = 0; k < breakEvenCount_; ++k) {
+    const double b = breakEvens_[k];
+    BandCut cut{double(r.left), double(r.bottom), 0};
+    // A break-even at or below 0 has nothing below it: its cut stays at the
+    // band's lower left corner (its logarithm is no number).
+    if (b > 0) {
+      if (!PlaceX(b, rangeLow_, rangeHigh_, r.left, r.right, &cut.x, true)) cut.x = r.left;
+      cut.y = r.bottom - scale * (LogDensity(b, s, mean_, volatility_) - base);
+      cut.probability = NormalCdf((std::log(b / s) - mean_) / volatility_);
+      if (std::isnan(cut.probability)) cut.probability = 0;
+    }
+    cuts.push_back(cut);
+  }
+  return cuts;
+}
+
+void QOptionStrategyCtrl::DrawProbabilityArea(D2dPainter& p) {
+  double scale = 0, base = 0, h = 0;
+  if (!BandScale(&scale, &base, &h)) return;
+  const PanelRect r = probabilityChart();
+  const double d = (rangeHigh_ - rangeLow_) / 200;
+  const double s = Field(0).Value;
   const float bottom = float(r.bottom);
   std::vector<D2D_POINT_2F> rest;
   rest.push_back({float(r.left), bottom});
@@ -94,18 +124,11 @@ void QOptionStrategyCtrl::DrawProbabilityArea(D2dPainter& p) {
   };
 
   double g = h, previous = 0, cx = 0, cy = 0;
-  for (int k = 0; k < breakEvenCount_; ++k) {
-    const double b = breakEvens_[k];
-    double probability = 0;
-    if (b > 0) {
-      if (!PlaceX(b, rangeLow_, rangeHigh_, r.left, r.right, &cx, true)) cx = r.left;
-      cy = r.bottom - scale * (LogDensity(b, s, mean_, volatility_) - base);
-      probability = NormalCdf((std::log(b / s) - mean_) / volatility_);
-    } else {
-      // A break-even at or below 0: nothing lies below it.
-      cx = r.left;
-      cy = r.bottom;
-    }
+  const std::vector<BandCut> cuts = ProbabilityCuts();
+  for (int k = 0; k < int(cuts.size()); ++k) {
+    cx = cuts[k].x;
+    cy = cuts[k].y;
+    const double probability = cuts[k].probability;
     std::vector<D2D_POINT_2F> left, right;
     for (const D2D_POINT_2F& pt : rest) (pt.x < cx ? left : right).push_back(pt);
     const D2D_POINT_2F first = rest.front();
@@ -114,7 +137,6 @@ void QOptionStrategyCtrl::DrawProbabilityArea(D2dPainter& p) {
     left.push_back(first);
     right.insert(right.begin(), {{float(cx), bottom}, {float(cx), float(cy)}});
     rest = std::move(right);
-    if (std::isnan(probability)) probability = 0;
     piece(left, k, probability - previous, cx, cy, false, &g);
     previous = probability;
   }

@@ -243,6 +243,18 @@ TEST_F(StrategyPanelTest, BreakEvensAtOrBelowZeroCutTheBandAtItsLeftEdge) {
   ASSERT_EQ(panel_->state().breakEvenCount, 3);
   EXPECT_EQ(panel_->state().breakEvens[0], -20);
   panel_->SetDistribution(0, 0.3);
+  const auto cuts = panel_->ProbabilityCuts();
+  ASSERT_EQ(cuts.size(), 3u);
+  // Nothing lies below a break-even of -20: its cut is the band's lower left
+  // corner with probability 0 ("0.00%"), never a logarithm of a negative.
+  EXPECT_EQ(cuts[0].x, 0);
+  EXPECT_EQ(cuts[0].y, panel_->probabilityChart().bottom);
+  EXPECT_EQ(cuts[0].probability, 0);
+  for (const auto& cut : cuts) {
+    EXPECT_TRUE(std::isfinite(cut.x) && std::isfinite(cut.y) && std::isfinite(cut.probability));
+    EXPECT_GE(cut.probability, 0);
+  }
+  EXPECT_NEAR(cuts[1].probability, quoteboard::NormalCdf(std::log(120 / 60.0) / 0.3), 1e-12);
   Move(350, 120);
   Pump();
   Save("option-strategy-negative-break-even");
