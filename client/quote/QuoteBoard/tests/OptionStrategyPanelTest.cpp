@@ -30,6 +30,7 @@ std::uint32_t SlotColour(int slot) { return quoteboard::QuoteSkinConfig::Instanc
 
 class StrategyPanelTest : public StrategyTest {
  protected:
+  StrategyPanelTest() { iconFont_ = true; }
   // A long call of strike 100 bought at 5 on an underlying at 100.
   void LongCall() {
     chain_.AddLeg(kLegLongCall, 100, 5, 1, "DCE|O|M|2605C100");

@@ -46,8 +46,10 @@ void ChainDouble::AddStrike(const std::string& strike, std::uint64_t callOI, std
 
 void StrategyTest::SetUp() {
   BoardTest::SetUp();
-  // The range buttons draw with the installation's icon font.
-  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
+  // The range buttons draw with the installation's icon font (loading it
+  // costs start-up time: only the tests that look at the panel take it).
+  if (iconFont_)
+    std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
   Start();
   link_.SetCommodityTerms("DCE|F|M", 0, 1, 1, 10);
   SetOptionTerms(10);

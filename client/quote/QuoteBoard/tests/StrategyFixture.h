@@ -57,6 +57,7 @@ class StrategyTest : public BoardTest {
   void Save(const std::string& name);
   std::uint32_t Pixel(int x, int y);
 
+  bool iconFont_ = false;
   ChainDouble chain_;
   const korvane::TSeriesEntry* series_ = nullptr;
   const korvane::TContractEntry* option_ = nullptr;
