@@ -170,6 +170,9 @@ class QOptionStrategyCtrl final : public korvane::QOptionStrategyApi, public QBa
   PanelRect LowerHalf() const;
   PanelRect InterestFrame() const;
   bool IsProfitArea(int x, int y) const;
+  // For the pieces between the break-evens over a price range: true for a
+  // profit piece.
+  std::vector<bool> PieceSigns(double low, double high) const;
   // The probability band's vertical scale: false when it is not drawn.
   bool BandScale(double* scale, double* base, double* height) const;
 

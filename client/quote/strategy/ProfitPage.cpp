@@ -23,11 +23,26 @@ double LogDensity(double price, double reference, double mean, double volatility
   return NormalPdf(std::log(price / reference), mean, volatility);
 }
 
-// Fill and text slots of piece k: profit when the profit at graph low has
-// the sign the piece's parity gives.
-bool ProfitPiece(bool lowProfit, int k) { return (lowProfit && k % 2 == 0) || (!lowProfit && k % 2 == 1); }
 
 }  // namespace
+
+std::vector<bool> QOptionStrategyCtrl::PieceSigns(double low, double high) const {
+  // Piece k lies between break-even k - 1 (or the range's low end) and
+  // break-even k (or its high end), held to the range; it is a profit piece
+  // when the expiry profit in its middle is at least 0. (Alternating from
+  // the sign at the low end paints a profit as a loss once a break-even
+  // lies below the range or two meet where the profit only touches 0.)
+  std::vector<bool> profits;
+  double from = low;
+  for (int k = 0; k <= breakEvenCount_; ++k) {
+    double to = k < breakEvenCount_ ? breakEvens_[k] : high;
+    to = std::clamp(to, low, high);
+    const double a = std::clamp(from, low, high);
+    profits.push_back(ExpiryProfit(a + (to - a) / 2) >= 0);
+    from = std::max(from, to);
+  }
+  return profits;
+}
 
 void QOptionStrategyCtrl::DrawTitleAndProbability(D2dPainter& p) {
   p.FillRect({0, 25, float(w_), 51}, Slot(3));
@@ -96,12 +111,12 @@ void QOptionStrategyCtrl::DrawProbabilityArea(D2dPainter& p) {
   }
   rest.push_back({float(r.right), bottom});
 
-  const bool lowProfit = ExpiryProfit(graphLow_) >= 0;
+  const std::vector<bool> profits = PieceSigns(rangeLow_, rangeHigh_);
   const double opacity = QuoteSkinConfig::Instance().opacity();
   p.PushClip(Rf(r));
   auto piece = [&](const std::vector<D2D_POINT_2F>& points, int k, double probability, double cx, double cy,
                    bool last, double* g) {
-    const bool profit = ProfitPiece(lowProfit, k);
+    const bool profit = profits[k];
     p.DrawPolyline(points, Slot(profit ? 65 : 66), float(opacity), true, true, 1, 0);
     const std::wstring text = Printf(L"%.2f%%", probability * 100);
     const float tw = Measure(text, 24).width, th = LineHeight(24);
@@ -143,12 +158,12 @@ void QOptionStrategyCtrl::DrawProbabilityArea(D2dPainter& p) {
   if (breakEvenCount_ == 0) {
     double median = 0;
     if (!PlaceX(std::exp(mean_) * s, rangeLow_, rangeHigh_, r.left, r.right, &median, true)) median = r.left;
-    p.DrawPolyline(rest, Slot(ProfitPiece(lowProfit, 0) ? 65 : 66), float(opacity), true, true, 1, 0);
+    p.DrawPolyline(rest, Slot(profits[0] ? 65 : 66), float(opacity), true, true, 1, 0);
     const std::wstring text = Printf(L"%.2f%%", 100.0);
     const float tw = Measure(text, 24).width, th = LineHeight(24);
     const float centreY = float(r.bottom - h / 2);
     p.DrawText(text, Fmt(24), {float(median) - tw / 2, centreY - th / 2, float(median) + tw / 2, centreY + th / 2},
-               1 | 4, Slot(ProfitPiece(lowProfit, 0) ? 67 : 68));
+               1 | 4, Slot(profits[0] ? 67 : 68));
   } else {
     piece(rest, breakEvenCount_, 1 - previous, cx, cy, true, &g);
   }
@@ -251,11 +266,11 @@ void QOptionStrategyCtrl::DrawProfitGraph(D2dPainter& p) {
   rest.push_back({float(plot.left), float(y0)});
   rest.insert(rest.end(), curve.begin(), curve.end());
   rest.push_back({float(plot.right), float(y0)});
-  const bool lowProfit = ExpiryProfit(graphLow_) >= 0;
+  const std::vector<bool> profits = PieceSigns(graphLow_, graphHigh_);
   const float opacity = float(QuoteSkinConfig::Instance().opacity());
   auto fill = [&](const std::vector<D2D_POINT_2F>& points, int k) {
     if (points.size() < 3) return;
-    p.DrawPolyline(points, Slot(ProfitPiece(lowProfit, k) ? 65 : 66), opacity, true, true, 1, 0);
+    p.DrawPolyline(points, Slot(profits[k] ? 65 : 66), opacity, true, true, 1, 0);
   };
   for (int k = 0; k < breakEvenCount_; ++k) {
     const float cut = float(breakEvenX_[k]);

@@ -258,6 +258,14 @@ TEST_F(StrategyPanelTest, BreakEvensAtOrBelowZeroCutTheBandAtItsLeftEdge) {
   EXPECT_NEAR(cuts[1].probability, quoteboard::NormalCdf(std::log(120 / 60.0) / 0.3), 1e-12);
   Move(350, 120);
   Pump();
+  // Graph 0-260: a profit up to 120 (where the profit touches 0 twice), a
+  // loss beyond; each painted by its own sign, not by alternation from the
+  // break-even below the graph.
+  EXPECT_DOUBLE_EQ(panel_->state().graphLow, 0);
+  const double opacity = quoteboard::QuoteSkinConfig::Instance().opacity();
+  const std::uint32_t back = SlotColour(71);
+  EXPECT_TRUE(PixelIs(Pixel(100, 296), Blend(SlotColour(65), back, opacity), 4)) << vorntest::Describe(Pixel(100, 296));
+  EXPECT_TRUE(PixelIs(Pixel(500, 315), Blend(SlotColour(66), back, opacity), 4)) << vorntest::Describe(Pixel(500, 315));
   Save("option-strategy-negative-break-even");
 }
 
