@@ -271,7 +271,7 @@ void QOptionStrategyCtrl::OnMouseDown(unsigned short keys, int x, int y) {
   const PanelRect a = tableArea();
   const int header = page_ == 3 ? 23 : 26;
   PanelRect thumb;
-  if (page_ != 1 && ThumbRect(&thumb) && x >= thumb.left && x < thumb.right && y >= thumb.top && y < thumb.bottom) {
+  if (ThumbRect(&thumb) && x >= thumb.left && x < thumb.right && y >= thumb.top && y < thumb.bottom) {
     dragging_ = true;
     POINT cursor{0, 0};
     ComGetCursorPos(&cursor);
@@ -279,7 +279,7 @@ void QOptionStrategyCtrl::OnMouseDown(unsigned short keys, int x, int y) {
     Redraw();
     return;
   }
-  if (page_ != 1 && PanelRect{a.left, a.top + header, a.right, a.bottom}.Holds(x, y)) {
+  if (PanelRect{a.left, a.top + header, a.right, a.bottom}.Holds(x, y)) {
     tableHit_ = true;
     selectedRow_ = firstRow_ + (y - (a.top + header)) / header;
     Redraw();
