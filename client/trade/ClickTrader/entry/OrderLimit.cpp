@@ -34,7 +34,7 @@ bool PointerDisplayRect(RECT& out) {
   const int dpi = static_cast<int>(std::lround(ComGetDPIMulti(1) * 96));
   bool any = false;
   for (const platform::window::MonitorInfo& m : platform::window::GetMonitors()) {
-    long x = m.monitor.left, y = m.monitor.top, w = m.monitor.right - x, h = m.monitor.bottom - y;
+    int x = m.monitor.left, y = m.monitor.top, w = m.monitor.right - x, h = m.monitor.bottom - y;
     if (dpi > 96) x = x * 96 / dpi, y = y * 96 / dpi, w = w * 96 / dpi, h = h * 96 / dpi;
     const RECT r{x, y, x + w, y + h};
     if (x == 0 && y == 0) out = r, any = true;

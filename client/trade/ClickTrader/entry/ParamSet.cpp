@@ -138,9 +138,11 @@ VCDownBox* TParamSet::CreateCommodityBox(VLCtrl* parent) {
   commodityBox->HideButton();
   if (parent != nullptr) parent->AddChild(commodityBox);
   commodityBox->SetOnDBClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TParamSet::OnBoxDbClick));
-  pickerSink = TPickerSink{this, &OnCommodityChosen};
-  secondSink = TPickerSink{this, nullptr};
-  secondSink.spreads = 0;
+  pickerSink = TPickerSink();
+  pickerSink.owner = this;
+  pickerSink.callback = &OnCommodityChosen;
+  secondSink = TPickerSink();  // the page may set its callback
+  secondSink.owner = this;
   return commodityBox;
 }
 

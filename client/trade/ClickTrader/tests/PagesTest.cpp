@@ -174,7 +174,7 @@ class OrderLimitTest : public ClickTraderTest {
     platform::window::SetMonitorLayout({});
     ClickTraderTest::TearDown();
   }
-  static platform::window::MonitorInfo Display(long left, long top, long right, long bottom) {
+  static platform::window::MonitorInfo Display(int left, int top, int right, int bottom) {
     platform::window::MonitorInfo m{};
     m.monitor = RECT{left, top, right, bottom};
     m.work = RECT{left, top, right, bottom - 40};
