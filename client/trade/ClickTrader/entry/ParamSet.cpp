@@ -35,6 +35,7 @@ void FillPicker(TPickerSink& sink, bool allTypes) {
   bool nextExchange = false;
   while (link->GetExchanges(exchangeFrom.c_str(), &exchange, 1, nextExchange) == 1 && exchange != nullptr) {
     const std::string code = FieldText(exchange->Info.ExchangeNo);
+    if (nextExchange && code == exchangeFrom) break;  // the walk came back: stop
     bool headed = false;
     const korvane::TCommodityEntry* commodity = nullptr;
     std::string commodityFrom;
@@ -42,6 +43,7 @@ void FillPicker(TPickerSink& sink, bool allTypes) {
     while (link->GetCommodities(code.c_str(), commodityFrom.c_str(), &commodity, 1, nextCommodity) == 1 &&
            commodity != nullptr) {
       const std::string key = FieldText(commodity->Core.CommodityNo);
+      if (nextCommodity && key == commodityFrom) break;
       commodityFrom = key;
       nextCommodity = true;
       korvane::common::TCommodityKey parts{};
