@@ -81,9 +81,18 @@ TEST_F(ParamPageTest, ADoubleClickOpensTheNarrowPickerUnderTheBoxWithoutAUser) {
   EXPECT_EQ(page_.pickerSink.spreads, 1);
   EXPECT_EQ(page_.pickerSink.built, 1);
 
+  // With a user, the picker lists that user's trading site.
+  link_.SetUser("10001", "SIMSIGN", true);
+  const void* record = nullptr;
+  ASSERT_EQ(link_.Api()->GetUsers("10001", "SIMSIGN", &record, 1, false), 1);
+  page_.user = static_cast<const korvane::TUserRecord*>(record);
+  page_.OpenCommodityPicker();
+  EXPECT_EQ(page_.pickerSink.text, "SIMSIGN");
+  page_.user = nullptr;
+
   // The second picker: the wide selector, its own sink.
   page_.OpenSecondPicker();
-  fakes::FakeTradeSelContract* second = LastSelector(1);
+  fakes::FakeTradeSelContract* second = LastSelector(2);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->kind, 0);
   EXPECT_EQ(page_.secondSink.selector, second);
