@@ -175,6 +175,8 @@ class FakeReviewDlg final : public korvane::IReviewTrainingDlg {
   void Note(std::string text) { log.push_back(std::move(text)); }
   void* user_ = nullptr;
   korvane::ReviewTrainingCallback callback_ = nullptr;
+};
+
 // The trade contract chooser without a window: the tree and rows it was
 // given, where it was shown, and a selected node a test sets before Fire.
 class FakeTradeSelContract final : public korvane::ITradeSelContract {
