@@ -173,6 +173,8 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   virtual void BuildContextMenu();
   void OnMenuCommand(void* sender, unsigned int id);
   VCMenu* menu() const { return menu_; }
+  // The grid's number among every grid made (dialog answers find it by it).
+  std::uint64_t menuGeneration() const { return menuGeneration_; }
   void AddToUserPlateN(int n);
   void HideSelectedCommodity();
   void ShowCommodityInfo();

@@ -337,6 +337,7 @@ void GridControl::OnMenuCommand(void*, unsigned int id) {
       std::vector<const korvane::TCommodityEntry*> commodities;
       for (const void* c : found) commodities.push_back(static_cast<const korvane::TCommodityEntry*>(c));
       HideCommodityDlg dialog(plate_->KeyText(), commodities);
+      if (!dialog.HasPopup()) return;
       dialog.Show();
       ReloadAfterHiding();
       return;
