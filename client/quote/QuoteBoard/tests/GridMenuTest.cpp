@@ -5,6 +5,9 @@
 // synchronisation and the column dialog's answer for all plates.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
@@ -17,6 +20,7 @@
 #include "QuoteSkin.h"
 #include "TestForms.h"
 #include "korvane/LoginDeskApi.h"
+#include "korvane/vorn/VCMenuView.h"
 #include "platform/WinTypes.h"
 
 namespace boardtest {
@@ -323,6 +327,62 @@ TEST_F(GridMenuTest, TheColumnDialogsAllPlatesAnswerRewritesEveryPlatesColumns) 
   grid_ = nullptr;
   GridControl::OnColumnsChosen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(generation)), late);
   EXPECT_EQ(a->Columns[0].FieldId, 122);
+}
+
+// The shipped texts of the plug-in (the first language's column), by number.
+std::map<int, std::wstring> ShippedTexts() {
+  std::ifstream in(std::string(KORVANE_DIST) + "/config/LangPack/LangPack.QuoteBoard.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  std::map<int, std::wstring> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(L'\n', at);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring line = text.substr(at, end - at);
+    at = end + 1;
+    const std::size_t a = line.find(L'"'), b = line.find(L'"', a + 1), c = line.find(L'"', b + 1),
+                      d = line.find(L'"', c + 1);
+    if (a != 0 || d == std::wstring::npos) continue;
+    out[std::stoi(line.substr(1, b - 1))] = line.substr(c + 1, d - c - 1);
+  }
+  return out;
+}
+
+TEST_F(GridMenuTest, TheMenuShownByARightClickWithTheShippedTexts) {
+  const std::map<int, std::wstring> shipped = ShippedTexts();
+  for (int id : {111, 237, 238, 95, 96, 98, 99, 66, 67, 68, 113, 502, 447, 589, 319, 325, 517, 518, 320, 321, 322, 323,
+                 324, 511, 346, 4, 105, 433, 503, 504}) {
+    ASSERT_TRUE(shipped.count(id)) << "text " << id << " is not shipped";
+    lang_.texts[id] = shipped.at(id);
+  }
+  PlateInfo* self = AddSelfPlate("SELF1", L"\u81ea\u9009\u4e00");
+  quoteboard::PlateManager::Instance().classes()[quoteboard::kClassSelf] = {self};
+  VLForm* form = new VLForm(nullptr);
+  form->SetSize(600.0f, 236.0f);
+  form->AddInline(grid_);
+  form->Show();
+  Pump();
+  grid_->SetSelectedRow(4);
+  vorntest::MouseDown(form, 60, 31, 2);
+  vorntest::MouseUp(form, 60, 31, 2);
+  Pump();
+  VCMenu* menu = grid_->menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->GetView(), nullptr) << "no menu shown";
+  EXPECT_EQ(grid_->selectedRow(), 0);  // the row under the cursor, selected first
+  VLForm* shown = menu->GetView()->GetOwnerForm();
+  ASSERT_NE(shown, nullptr);
+  shown->Show();
+  Pump();
+  vorntest::BackBuffer(shown)->SavePng(vorntest::InstallDir() + "/quoteboard-grid-menu.png");
+  vorntest::BackBuffer(form)->SavePng(vorntest::InstallDir() + "/quoteboard-grid-menu-grid.png");
+  menu->Hide();
+  form->Close();
+  Pump();
+  grid_ = nullptr;  // deleted with its form
 }
 
 }  // namespace
