@@ -222,6 +222,7 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   void DropColumn();
   virtual void DropRow() {}
   void MoveVerticalThumb();
+  void FollowSelection(bool scrolled);
   int VisibleRowCount() const;  // whole rows in the rows area
   int FittingRowCount() const;  // rows that fit, the last one cut
   int PageRowCount() const;

@@ -157,19 +157,16 @@ bool GridControl::SelectPrevRow() {
   const int plateRows = PlateRowCount();
   if (!plate_ || selectedRow_ >= plateRows) return false;
   --selectedRow_;
-  if (selectedRow_ < topRow_) {
+  const bool scrolled = selectedRow_ < topRow_;
+  if (scrolled) {
     if (selectedRow_ < 0) {
       selectedRow_ = plateRows - 1;
       topRow_ = plateRows >= FittingRowCount() ? std::max(0, plateRows + 1 - PageRowCount()) : 0;
     } else {
       topRow_ = std::max(0, topRow_ - 1);
     }
-    MoveVerticalThumb();
-    RefreshRows(false);
-    headerDirty_ = true;
-  } else {
-    InvalidateAll();
   }
+  FollowSelection(scrolled);
   return true;
 }
 
@@ -179,20 +176,30 @@ bool GridControl::SelectNextRow() {
   ++selectedRow_;
   const int rowCount = PageRowCount();
   const bool fills = plateRows >= FittingRowCount();
-  if ((fills && selectedRow_ + 1 >= topRow_ + rowCount) || (!fills && selectedRow_ >= topRow_ + rowCount)) {
+  const bool scrolled =
+      (fills && selectedRow_ + 1 >= topRow_ + rowCount) || (!fills && selectedRow_ >= topRow_ + rowCount);
+  if (scrolled) {
     if (selectedRow_ < plateRows) {
       ++topRow_;
     } else {
       selectedRow_ = 0;
       topRow_ = 0;
     }
-    MoveVerticalThumb();
-    RefreshRows(false);
-    headerDirty_ = true;
-  } else {
-    InvalidateAll();
   }
+  FollowSelection(scrolled);
   return true;
+}
+
+// After a key step: the page follows a scrolled selection; otherwise only
+// the selection's paint changes.
+void GridControl::FollowSelection(bool scrolled) {
+  if (!scrolled) {
+    InvalidateAll();
+    return;
+  }
+  MoveVerticalThumb();
+  RefreshRows(false);
+  headerDirty_ = true;
 }
 
 void GridControl::OnKeyDown(uint64_t vkey, uint64_t, char sys) {
@@ -451,7 +458,12 @@ void GridControl::OnMouseMove(unsigned short keys, int x, int y) {
       Redraw();
     }
   }
-  if (loginPromptShown_) Redraw();
+  if (loginPromptShown_) {
+    // The prompt's link lights up under the pointer.
+    loginLinkHover_ = x >= loginButtonRect_.left && x < loginButtonRect_.right && y >= loginButtonRect_.top &&
+                      y < loginButtonRect_.bottom;
+    Redraw();
+  }
 }
 
 void GridControl::OnMouseUp(unsigned short keys, int x, int y) {

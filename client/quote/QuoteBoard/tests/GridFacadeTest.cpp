@@ -44,23 +44,12 @@ class MarkSink final : public korvane::QGridUserSink {
   void OnMarkIconClick(std::int64_t point, VLCtrlZone*) override { points.push_back(point); }
 };
 
-korvane::PlateColumn FacadeColumn(int field, int width) {
-  korvane::PlateColumn c{};
-  c.FieldId = static_cast<std::uint8_t>(field);
-  c.Width = static_cast<std::uint16_t>(width);
-  c.Flag = 2;
-  c.Visible = 1;
-  return c;
-}
-
 class GridFacadeTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
     Start();
-    auto& skin = quoteboard::QuoteSkinConfig::Instance();
-    skin.dark().SizeSetting = skin.light().SizeSetting = 20;
-    skin.ApplyActive();
+    UseRowHeight20();
     link_.AddCommodity("SHFE|F|CU", "\xCD\xAD", 0);
     quoteboard::PlateManager& manager = quoteboard::PlateManager::Instance();
     shfe_ = Plate("SHFE", 4);
@@ -92,7 +81,7 @@ class GridFacadeTest : public BoardTest {
       row.Index = p->Rows.size();
       p->Rows.push_back(row);
     }
-    for (auto c : {FacadeColumn(4, 80), FacadeColumn(12, 60), FacadeColumn(122, 90)})
+    for (auto c : {GridColumn(4, 80), GridColumn(12, 60), GridColumn(122, 90)})
       p->Columns[p->ColumnCount++] = c;
     return p;
   }

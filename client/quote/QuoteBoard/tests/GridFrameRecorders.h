@@ -1,7 +1,8 @@
 // The frame's side of a quote grid for the grid tests: a QGridSpi that
 // records what the grid asks of its frame (with scripted answers for the
 // side view and the active state), and a grid owner that records the
-// command-bus messages and user-sink calls a grid sends through its facade.
+// command-bus messages and user-sink calls a grid sends through its facade;
+// a plate column and the 20-pixel rows the tests lay grids out with.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,10 +10,29 @@
 
 #include "GridControl.h"
 #include "MsgRelay.h"
+#include "QuoteSkin.h"
 #include "RelayIds.h"
 #include "korvane/QuoteBoardApi.h"
 
 namespace boardtest {
+
+// A shown, right-aligned column without a title.
+inline korvane::PlateColumn GridColumn(int field, int width) {
+  korvane::PlateColumn c{};
+  c.FieldId = static_cast<std::uint8_t>(field);
+  c.Width = static_cast<std::uint16_t>(width);
+  c.Flag = 2;
+  c.Visible = 1;
+  c.Name[0] = u'T';
+  return c;
+}
+
+// The skin's size setting 20: rows 20 pixels high.
+inline void UseRowHeight20() {
+  auto& skin = quoteboard::QuoteSkinConfig::Instance();
+  skin.dark().SizeSetting = skin.light().SizeSetting = 20;
+  skin.ApplyActive();
+}
 
 class SpiRecorder final : public korvane::QGridSpi {
  public:

@@ -21,16 +21,6 @@ namespace {
 using quoteboard::GridControl;
 using quoteboard::PlateInfo;
 
-korvane::PlateColumn InputColumn(int field, int width) {
-  korvane::PlateColumn c{};
-  c.FieldId = static_cast<std::uint8_t>(field);
-  c.Width = static_cast<std::uint16_t>(width);
-  c.Flag = 2;
-  c.Visible = 1;
-  c.Name[0] = u'T';
-  return c;
-}
-
 korvane::TGridCell ValueCell(std::uint32_t rowTag, int field, double price, std::int64_t quantity, bool isQuantity) {
   korvane::TGridCell c{};
   c.Bytes[korvane::kGridCellValueKind] = 1;
@@ -49,16 +39,14 @@ class GridInputTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     Start();
-    auto& skin = quoteboard::QuoteSkinConfig::Instance();
-    skin.dark().SizeSetting = skin.light().SizeSetting = 20;
-    skin.ApplyActive();
+    UseRowHeight20();
     link_.AddCommodity("SHFE|F|CU", "\xCD\xAD", 0);
     for (int i = 0; i < 30; ++i) AddRow("SHFE|F|CU|" + std::to_string(2000 + i));
     quoteboard::CopyKey(plate_.Key, sizeof(plate_.Key), "SHFE");
     // On screen from x = 15: 4 [15,95) 17 [95,155) 18 [155,205) 19 [205,265)
     // 20 [265,315) 12 [315,375) 27 [375,435) 122 [435,735).
-    for (auto c : {InputColumn(4, 80), InputColumn(17, 60), InputColumn(18, 50), InputColumn(19, 60),
-                   InputColumn(20, 50), InputColumn(12, 60), InputColumn(27, 60), InputColumn(122, 300)})
+    for (auto c : {GridColumn(4, 80), GridColumn(17, 60), GridColumn(18, 50), GridColumn(19, 60),
+                   GridColumn(20, 50), GridColumn(12, 60), GridColumn(27, 60), GridColumn(122, 300)})
       plate_.Columns[plate_.ColumnCount++] = c;
   }
   void TearDown() override {

@@ -29,15 +29,6 @@ namespace {
 using quoteboard::GridControl;
 using quoteboard::PlateInfo;
 
-korvane::PlateColumn MenuColumn(int field, int width) {
-  korvane::PlateColumn c{};
-  c.FieldId = static_cast<std::uint8_t>(field);
-  c.Width = static_cast<std::uint16_t>(width);
-  c.Flag = 2;
-  c.Visible = 1;
-  return c;
-}
-
 class QuoteAccount final : public korvane::IAuthent {
  public:
   bool stored = false;
@@ -64,7 +55,7 @@ class GridMenuTest : public BoardTest {
       plate_.Rows.push_back(row);
     }
     quoteboard::CopyKey(plate_.Key, sizeof(plate_.Key), "SHFE");
-    for (auto c : {MenuColumn(4, 80), MenuColumn(12, 60)}) plate_.Columns[plate_.ColumnCount++] = c;
+    for (auto c : {GridColumn(4, 80), GridColumn(12, 60)}) plate_.Columns[plate_.ColumnCount++] = c;
     grid_ = new GridControl('G', &frame_);
     quoteboard::SetCtrlSize(grid_, 600, 236);
     grid_->SetPlate(&plate_, false);
@@ -298,8 +289,8 @@ TEST_F(GridMenuTest, TheColumnDialogsAllPlatesAnswerRewritesEveryPlatesColumns) 
   quoteboard::PlateManager& manager = quoteboard::PlateManager::Instance();
   PlateInfo* a = manager.AddPlate("DCE", L"DCE", "", true);
   PlateInfo* b = manager.AddPlate("CZCE", L"CZCE", "", true);
-  a->Columns[a->ColumnCount++] = MenuColumn(4, 70);
-  const std::vector<korvane::PlateColumn> chosen = {MenuColumn(122, 90), MenuColumn(4, 66), MenuColumn(19, 55)};
+  a->Columns[a->ColumnCount++] = GridColumn(4, 70);
+  const std::vector<korvane::PlateColumn> chosen = {GridColumn(122, 90), GridColumn(4, 66), GridColumn(19, 55)};
   const std::string expected = "\"122\",\"90\",\"2\",\"1\"\r\n\"4\",\"66\",\"2\",\"1\"\r\n\"19\",\"55\",\"2\",\"1\"\r\n";
 
   // This plate only.
@@ -320,7 +311,7 @@ TEST_F(GridMenuTest, TheColumnDialogsAllPlatesAnswerRewritesEveryPlatesColumns) 
     EXPECT_EQ(p->ColumnCount, 3);
   }
   // A grid gone before the dialog answers: the answer is dropped.
-  panels_.OfferColumnConfig({MenuColumn(4, 20)}, false);
+  panels_.OfferColumnConfig({GridColumn(4, 20)}, false);
   korvane::IColumnConfig* late = panels_.Api()->CreateColumnConfig(nullptr);
   const std::uint64_t generation = grid_->menuGeneration();
   delete grid_;
