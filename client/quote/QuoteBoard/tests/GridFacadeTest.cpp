@@ -267,9 +267,10 @@ TEST_F(GridFacadeTest, TheHotSpotPlateTurnsTheFrameViewOffInGroupTwoAndBack) {
 
 TEST_F(GridFacadeTest, SelfSpreadsAloneAndAddedByText) {
   api_->PlateCommand(2, "SHFE", "");
-  quoteboard::GridControl* before = facade_->grid();
+  // Grids told apart by their page keys (a new grid may take a freed address).
+  const std::string before = facade_->grid()->pageKey();
   api_->PlateCommand(9, "", "");  // no "SELFSPREAD" plate: the old grid stays
-  EXPECT_EQ(facade_->grid(), before);
+  EXPECT_EQ(facade_->grid()->pageKey(), before);
 
   PlateInfo* spreads = quoteboard::PlateManager::Instance().AddPlate("SELFSPREAD", L"S", "", false);
   ASSERT_NE(spreads, nullptr);
@@ -287,7 +288,7 @@ TEST_F(GridFacadeTest, SelfSpreadsAloneAndAddedByText) {
 
   spi_.calls.clear();
   api_->PlateCommand(9, "", "");
-  EXPECT_NE(facade_->grid(), before);
+  EXPECT_NE(facade_->grid()->pageKey(), before);
   EXPECT_EQ(facade_->grid()->plate(), spreads);
   EXPECT_FALSE(facade_->plateBar()->IsShow());
   EXPECT_EQ(Height(facade_->grid()), 300);
@@ -310,19 +311,20 @@ TEST_F(GridFacadeTest, AddingAKnownContractToTheUserPlateWritesNothingButSelects
 }
 
 TEST_F(GridFacadeTest, AWatchListNoticeReloadsOnlyAPlainPlate) {
+  // Grids told apart by their page keys (a new grid may take a freed address).
   api_->PlateCommand(3, "OPTION", "");
-  quoteboard::GridControl* grid = facade_->grid();
+  std::string grid = facade_->grid()->pageKey();
   link_.PushNotify(3);
   Pump();
-  EXPECT_EQ(facade_->grid(), grid);  // ignored over the option plate
+  EXPECT_EQ(facade_->grid()->pageKey(), grid);  // ignored over the option plate
   api_->PlateCommand(2, "SHFE", "");
-  grid = facade_->grid();
+  grid = facade_->grid()->pageKey();
   link_.PushNotify(2);  // another kind: ignored
   Pump();
-  EXPECT_EQ(facade_->grid(), grid);
+  EXPECT_EQ(facade_->grid()->pageKey(), grid);
   link_.PushNotify(3);
   Pump();
-  EXPECT_NE(facade_->grid(), grid);
+  EXPECT_NE(facade_->grid()->pageKey(), grid);
   EXPECT_EQ(facade_->grid()->plate(), shfe_);
 }
 
