@@ -7,6 +7,7 @@
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
 #include "korvane/MainShellApi.h"
+#include "korvane/VornLib.h"
 
 namespace boardtest {
 namespace {
