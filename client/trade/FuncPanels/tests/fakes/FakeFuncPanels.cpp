@@ -205,6 +205,15 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     return window;
   }
   std::deque<FakeSelContract*> selOffers;
+  korvane::ITradeSelContract* CreateTradeSelContract(VLForm* owner, int kind) override {
+    Trace("CreateTradeSelContract");
+    std::lock_guard<std::mutex> guard(lock);
+    tradeSelectors.push_back(std::make_unique<FakeTradeSelContract>());
+    tradeSelectors.back()->owner = owner;
+    tradeSelectors.back()->kind = kind;
+    return tradeSelectors.back().get();
+  }
+  std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelectors;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
   korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
   bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
@@ -250,6 +259,32 @@ FakeSelContract* FakeFuncPanels::OfferSelContract() {
   api_->selWindows.push_back(std::make_unique<FakeSelContract>());
   api_->selOffers.push_back(api_->selWindows.back().get());
   return api_->selWindows.back().get();
+}
+
+std::vector<FakeTradeSelContract*> FakeFuncPanels::TradeSelectors() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  std::vector<FakeTradeSelContract*> out;
+  for (const auto& s : api_->tradeSelectors) out.push_back(s.get());
+  return out;
+}
+
+void FakeTradeSelContract::AddNode(const wchar_t* text, const char* data, int level, bool) {
+  tree.push_back({text ? text : L"", data ? data : "", level});
+}
+
+bool FakeTradeSelContract::GetSelectedNode(char* data, int size, int* level) {
+  if (selectedData.empty() || data == nullptr || size <= 0) return false;
+  const std::size_t n = std::min(selectedData.size(), std::size_t(size - 1));
+  std::memcpy(data, selectedData.data(), n);
+  data[n] = '\0';
+  if (level != nullptr) *level = 2;
+  return true;
+}
+
+bool FakeTradeSelContract::Fire(int event) {
+  bool hide = false;
+  if (callback != nullptr) callback(owner_, this, event, &hide);
+  return hide;
 }
 
 korvane::SelContractItem FakeSelContract::Item(const std::wstring& text, std::uint64_t value, const std::string& code,

@@ -92,6 +92,40 @@ class FakeSelContract final : public korvane::ISelContract {
   korvane::SelContractCallback callback_ = nullptr;
 };
 
+// The trade contract chooser without a window: the tree and rows it was
+// given, where it was shown, and a selected node a test sets before Fire.
+class FakeTradeSelContract final : public korvane::ITradeSelContract {
+ public:
+  struct Node {
+    std::wstring text;
+    std::string data;
+    int level;
+  };
+  VLForm* owner = nullptr;
+  int kind = 0;
+  std::vector<Node> tree;
+  int treeEnds = 0;
+  std::vector<std::pair<std::wstring, std::uint64_t>> rows;
+  std::string selectedData;  // GetSelectedNode: false while empty
+  int shownX = 0, shownY = 0, shown = 0;
+  void* owner_ = nullptr;
+  korvane::TradeSelCallback callback = nullptr;
+  // Calls the callback with the event code; true when it asked to hide.
+  bool Fire(int event);
+
+  void AddNode(const wchar_t* text, const char* data, int level, bool) override;
+  void EndTree() override { ++treeEnds; }
+  void ClearList() override { rows.clear(); }
+  bool GetSelectedNode(char* data, int size, int* level) override;
+  bool GetSelectedParent(char*, int) override { return false; }
+  void AddListRow(const wchar_t* text, std::uint64_t data, const char*) override {
+    rows.emplace_back(text ? text : L"", data);
+  }
+  bool GetSelectedRow(korvane::SelContractItem*) override { return false; }
+  void SetCallback(void* o, korvane::TradeSelCallback cb) override { owner_ = o, callback = cb; }
+  void ShowAt(int x, int y) override { shownX = x, shownY = y, ++shown; }
+};
+
 class FakeFuncPanels {
  public:
   FakeFuncPanels();
@@ -134,6 +168,9 @@ class FakeFuncPanels {
   // The next CreateContractSel makes this window (kept by the fake) and
   // returns it; without an offer CreateContractSel answers null.
   FakeSelContract* OfferSelContract();
+  // Every trade contract chooser made (CreateTradeSelContract makes one per
+  // call; the fake keeps them), in making order.
+  std::vector<FakeTradeSelContract*> TradeSelectors() const;
 
  private:
   class Api_;
