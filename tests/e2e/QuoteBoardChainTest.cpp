@@ -211,7 +211,12 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   ASSERT_EQ(Ask("qb gridclick " + std::to_string(kChangeX) + " " + std::to_string(kHeaderY) + " 1", "qb gridclick"),
             "qb gridclick");
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames ContractsSort [field=112]", since)) << Recent();
-  const std::vector<std::string> sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  // The rows follow the server's answer when it arrives.
+  std::vector<std::string> sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  for (int i = 0; i < 50 && sorted.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  }
   EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.end()), expected) << Recent();
 
   // A right click opens the menu: one more window shown.
