@@ -9,17 +9,17 @@
 #include "korvane/SettingsStoreApi.h"
 
 class VLCtrl;
+class VLCtrlZone;
 
 namespace korvane {
 
-struct TSeriesEntry;
+struct TSeriesEntry;  // ClientLinkRefData.h
 struct TContractEntry;
 
 inline constexpr const wchar_t* kQuoteBoardName = L"QuoteBoard";
 inline constexpr const wchar_t* kQuoteBoardVersion = L"9.5.1.0";
 
 // The control facades; each is declared with the controls that implement it.
-class QGridCtrlApi;
 class QPanelCtrlApi;
 class QChartCtrlApi;
 class QOptionStrategyApi;
@@ -34,6 +34,18 @@ struct QuoteSettingsBlock {
 };
 static_assert(sizeof(QuoteSettingsBlock) == 154);
 static_assert(offsetof(QuoteSettingsBlock, PeriodShown) == 82);
+
+// One contract of a grid's neighbour queries (QGridCtrlApi 23 and 24): a
+// ClientLink contract record's address in the first 8 bytes (IsText 0) or a
+// contract or spread text (IsText 1).
+struct QGridContractEntry {
+  union {
+    const TContractEntry* Contract;
+    char Text[101];
+  };
+  std::uint8_t IsText;
+};
+static_assert(sizeof(QGridContractEntry) == 102);
 #pragma pack(pop)
 
 // ---- Option strategy: what the option chain hands the strategy panel ----
@@ -134,6 +146,109 @@ class QOptionStrategyApi {
 
  protected:
   ~QOptionStrategyApi() = default;
+};
+
+// The frame's callback of a quote grid (QuoteFrames' grid wrapper). The grid
+// facade calls it on the UI thread; the names in comments are the wrapper's.
+class QGridSpi {
+ public:
+  virtual void OnSelectionChanged() = 0;                                   // 0 OnGridSelChanged
+  virtual void SelectSideView(int view) = 0;                               // 1 SetPanelMode (0 to 4)
+  virtual std::uint8_t GetSideViewSize() = 0;                              // 2 GetPanelLevels: 0, 1, 5, 10
+  virtual bool IsSideViewShown() = 0;                                      // 3 IsPanelShown
+  virtual bool IsSideViewOther() = 0;                                      // 4 IsPanelFolded
+  virtual void ShowDayChart() = 0;                                         // 5 OpenKLine
+  virtual void ShowMinuteChart() = 0;                                      // 6 OpenTimeLine
+  virtual void ShowSeriesDayChart() = 0;                                   // 7 OpenRelatedKLine
+  virtual void ShowSeriesMinuteChart() = 0;                                // 8 OpenRelatedTimeLine
+  virtual bool IsActive() = 0;                                             // 9 QueryFrameState
+  virtual void Activate(std::uint8_t active) = 0;                          // 10 SetFrameState
+  virtual void OnOptionSeries(const TSeriesEntry* series) = 0;             // 11 SetStrategySeries
+  virtual void OnOptionSelected(const TContractEntry* option, const char* strike11) = 0;  // 12 SetStrategyOptionContract
+  virtual bool IsStrategyEmpty() = 0;                                      // 13
+  virtual bool StrategyHasLeg(std::uint64_t notice) = 0;                   // 14
+  virtual void SetStrategyDistribution(double mean, double volatility) = 0;  // 15
+  virtual void ShowSseIndex() = 0;                                         // 16
+  virtual void ShowSzseIndex() = 0;                                        // 17
+  virtual void ShowUserPlates() = 0;                                       // 18 ShowMainPlate
+  virtual int ShowMultiContractCharts(int count, std::uint8_t flag) = 0;   // 19
+  virtual int ShowMultiPeriodCharts(int count, std::uint8_t flag) = 0;     // 20
+  virtual int SaveLayout() = 0;                                            // 21
+  virtual void OnSkinChanged() = 0;                                        // 22 RefreshPanel
+  virtual int GetStrategyPage() = 0;                                       // 23
+  virtual int GetContractsFromCurrent(QGridContractEntry* out, int count) = 0;    // 24
+  virtual int GetContractsBeforeCurrent(QGridContractEntry* out, int count) = 0;  // 25
+
+ protected:
+  ~QGridSpi() = default;
+};
+
+// The frame's second callback, set with QGridCtrlApi::SetUserData.
+class QGridUserSink {
+ public:
+  // Grid menu commands 37 to 41 give 3, 2, 1, 0 and 4.
+  virtual void OnMenuChoice(int choice) = 0;  // 0
+  virtual void Reserved1() = 0;               // 1
+  virtual void Reserved2() = 0;               // 2
+  // The header's mark icon was pressed: point = y << 32 | x, grid-local.
+  virtual void OnMarkIconClick(std::int64_t point, VLCtrlZone* frame) = 0;  // 3
+
+ protected:
+  ~QGridUserSink() = default;
+};
+
+// The quote grid component a frame places (QuoteBoard's CreateGridCtrl makes
+// a new one per call). It holds the plate bar and one grid of the current
+// plate's class; without a grid, an operation does nothing and answers
+// false, null or 0. UI thread only. The frame deletes it as a control.
+class QGridCtrlApi {
+ public:
+  virtual void SetSpi(QGridSpi* spi) = 0;                                                        // 0
+  virtual void SetClient(VLCtrlZone* frame) = 0;                                                 // 1
+  virtual void SetUserData(QGridUserSink* sink) = 0;                                             // 2
+  virtual VLCtrl* GetCtrl() = 0;                                                                 // 3
+  // Plate group (1 main, 3 option) and key; 9 shows "SELFSPREAD" alone.
+  virtual void PlateCommand(int command, const char* plateKey, const char* commodity) = 0;       // 4
+  virtual bool FindPlate(int* group, const char* plateKey, const char* commodity) = 0;           // 5
+  virtual void SetRect(int x, int y, int width, int height) = 0;                                 // 6
+  virtual const TContractEntry* GetSelectedContract() = 0;                                       // 7
+  virtual const TSeriesEntry* GetOptionSeries() = 0;                                             // 8
+  virtual bool GetSelectedContractText(char* out101) = 0;                                        // 9
+  // "contractId=a:b:c": each spread ClientLink knows goes to "SELFSPREAD".
+  virtual void AddSelfSpreads(const char* text) = 0;                                             // 10
+  virtual void GetPlateKey(char* out21) = 0;                                                     // 11
+  virtual bool SelectPrevRow() = 0;                                                              // 12
+  virtual bool SelectNextRow() = 0;                                                              // 13
+  virtual bool SelectContractText(const char* text) = 0;                                         // 14 SelectContractId
+  virtual bool SelectContract(const TContractEntry* contract, bool keepTop) = 0;                 // 15
+  virtual void InvalidateAll() = 0;                                                              // 16
+  virtual void GetSelectedRowExtras(std::uint64_t* a, std::uint64_t* b) = 0;                     // 17
+  virtual void GetStrategyLegs(StrategyRecord* out, std::uint8_t which) = 0;                     // 18
+  virtual void AddToUserPlate(const TContractEntry* contract) = 0;                               // 19
+  virtual void HandleStrategyCommand(const char* text) = 0;                                      // 20
+  virtual void SyncOptionTarget() = 0;                                                           // 21
+  virtual void GetFieldQuote(std::int64_t* a, std::int64_t* b, std::uint8_t field) = 0;          // 22
+  virtual int GetNextContracts(QGridContractEntry* out, int count) = 0;                          // 23 GetContractsFromCurrent
+  virtual int GetPrevContracts(QGridContractEntry* out, int count) = 0;                          // 24 GetContractsBeforeCurrent
+  virtual bool GetOptionLayout() = 0;                                                            // 25
+  virtual void SetOptionLayout(std::uint8_t layout) = 0;                                         // 26 SetOptionAsc
+  virtual int GetOptionViewMode() = 0;                                                           // 27
+  virtual void SetOptionFilterMode(int mode) = 0;                                                // 28 SetFilterType
+  virtual void SetNameBlockWidth(int width) = 0;                                                 // 29
+  virtual void GetNameBlockWidth(int* width) = 0;                                                // 30
+  virtual void SortBy(int field) = 0;                                                            // 31
+  virtual void RebindPlate() = 0;                                                                // 32
+  virtual void GetCallStrikeQuotes(StrikeInterestRow* out, int count) = 0;                       // 33
+  virtual void GetPutStrikeQuotes(StrikeVolatilityRow* out, int count) = 0;                      // 34
+  virtual void ReloadOptionSeries() = 0;                                                         // 35
+  virtual void SetOptionTarget(const void* target) = 0;                                          // 36
+  virtual int GetMultiContractCount() = 0;                                                       // 37
+  virtual int GetMultiPeriodCount() = 0;                                                         // 38
+  virtual int SetMultiContractCount(int count) = 0;                                              // 39 SetMultiChartCount
+  virtual int SetMultiPeriodCount(int count) = 0;                                                // 40
+
+ protected:
+  ~QGridCtrlApi() = default;
 };
 
 // GetSkinColours/SetSkinColours: the dark colour set followed by the light

@@ -2,23 +2,28 @@
 // settings (AccessGateway) -> ServiceHost -> ClientLink -> QuoteBoard, loaded
 // once ClientLink's data is ready; the quote settings block set through
 // ClientLink reaches QuoteBoard; a drawing-tool glyph on MainShell's tool bar
-// is drawn from the icon font QuoteBoard loaded.
+// is drawn from the icon font QuoteBoard loaded; a quote grid from
+// QuoteBoard's factory shows simfront's contracts and passes the user's
+// picks on through MainShell's command bus.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Chain.h"
+#include "PriceWalk.h"
 
 namespace {
 
 using QuoteBoardChain = e2e::Chain;
+using e2e::g_ticks;
 
 std::string BoardLog(const e2e::Installation& inst) {
   std::ifstream in(inst.root() / "log/QuoteBoard.log", std::ios::binary);
@@ -108,6 +113,121 @@ TEST_F(QuoteBoardChain, ToolBarGlyphShowsTheIconFontsInk) {
   EXPECT_NEAR(width, refWidth, 2) << line;
   EXPECT_NEAR(height, refHeight, 2) << line;
   EXPECT_NEAR(count, refCount, refCount / 4) << line;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> out;
+  std::istringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
+  return out;
+}
+
+// "qb grid <n> <codes>" / "qb gridrows <n> <codes>": the codes.
+std::vector<std::string> GridCodes(const std::string& line) {
+  std::istringstream in(line);
+  std::string qb, verb, codes;
+  int n = 0;
+  in >> qb >> verb >> n >> codes;
+  return Split(codes);
+}
+
+// The value of `key=` in a linkage text, up to its ';'.
+std::string LinkValue(const std::string& line, const std::string& key) {
+  const std::size_t at = line.find(";" + key + "=");
+  if (at == std::string::npos) return "?";
+  const std::size_t from = at + key.size() + 2;
+  return line.substr(from, line.find(';', from) - from);
+}
+
+// The grid sits alone on a form of the probe: field 4's column is the
+// fourth after the 15-pixel mark column (catalogue widths 40, 90, 80), 112's
+// the fifth; the first row starts below the 28-pixel header.
+constexpr int kLastX = 260, kChangeX = 340, kHeaderY = 14, kFirstRowY = 31;
+
+TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePicks) {
+  // The domestic futures class, plate SHFE: simfront's SHFE futures.
+  std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
+  for (int i = 0; i < 50 && rows.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  }
+  EXPECT_EQ(Ask("qb gridplate", "qb gridplate"), "qb gridplate SHFE");
+  ASSERT_FALSE(rows.empty()) << Recent() << BoardLog(inst);
+  ASSERT_EQ(rows[0], "SHFE|F|CU|2309") << Recent();
+  std::set<std::string> expected;
+  for (const char* commodity : {"SHFE|F|CU", "SHFE|F|AU", "SHFE|F|RB"}) {
+    const std::string line = Ask(std::string("lk contracts ") + commodity, "lk contracts");
+    std::istringstream in(line);
+    std::string lk, verb, key, codes;
+    int n = 0;
+    in >> lk >> verb >> key >> n >> codes;
+    for (const std::string& code : Split(codes)) expected.insert(code);
+  }
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), expected) << Recent();
+
+  // After a tick, a click on cu2309's last price carries simfront's price.
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  std::string linkage;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::size_t since = inst.Seen().size();
+    ASSERT_EQ(Ask("qb gridclick " + std::to_string(kLastX) + " " + std::to_string(kFirstRowY) + " 1", "qb gridclick"),
+              "qb gridclick");
+    ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames LButtonDown [", since, true)) << Recent();
+    for (std::size_t i = since; i < inst.Seen().size(); ++i)
+      if (inst.Seen()[i].rfind("rx0 QuoteFrames LButtonDown [", 0) == 0) linkage = inst.Seen()[i];
+    if (LinkValue(linkage, "LastP") == last) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+  }
+  EXPECT_EQ(linkage.rfind("rx0 QuoteFrames LButtonDown [contractid=SHFE|F|CU|2309;field=4;src=grid;LastP=", 0), 0u)
+      << linkage;
+  EXPECT_EQ(LinkValue(linkage, "LastP"), last) << linkage;
+  const std::string bid = LinkValue(linkage, "BidP"), ask = LinkValue(linkage, "AskP");
+  if (!bid.empty() && !ask.empty()) {
+    EXPECT_LT(std::stod(bid), std::stod(ask)) << linkage;
+  }
+
+  // Down: the next contract goes to the bus.
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb gridkey 40 0", "qb gridkey"), "qb gridkey");
+  EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames VK_DOWN [contractid=" + rows[1] + ";field=126;src=grid]", since))
+      << Recent();
+  EXPECT_EQ(Ask("qb gridselected", "qb gridselected"), "qb gridselected " + rows[1]);
+
+  // Alt+1: the selected contract into the user plate's row file.
+  since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb gridkey 49 1", "qb gridkey"), "qb gridkey");
+  EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
+  std::ifstream selfRows(inst.root() / "config/QuoteFrames/QuoteFrames.PlateRow.SELF.pri", std::ios::binary);
+  const std::string selfText((std::istreambuf_iterator<char>(selfRows)), {});
+  EXPECT_NE(selfText.find("\"" + rows[1] + "\"\r\n"), std::string::npos) << selfText;
+
+  // A click on the change column's title: the server sorts the plate; the
+  // rows stay simfront's SHFE contracts.
+  since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb gridclick " + std::to_string(kChangeX) + " " + std::to_string(kHeaderY) + " 1", "qb gridclick"),
+            "qb gridclick");
+  EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames ContractsSort [field=112]", since)) << Recent();
+  // The rows follow the server's answer when it arrives.
+  std::vector<std::string> sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  for (int i = 0; i < 50 && sorted.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  }
+  EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.end()), expected) << Recent();
+
+  // A right click opens the menu: one more window shown.
+  const std::string before = Ask("qb gridwindows", "qb gridwindows");
+  ASSERT_EQ(Ask("qb gridclick " + std::to_string(kLastX) + " " + std::to_string(kFirstRowY) + " 2", "qb gridclick"),
+            "qb gridclick");
+  std::string after;
+  for (int i = 0; i < 100 && (after = Ask("qb gridwindows", "qb gridwindows")) == before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(std::stoi(after.substr(15)), std::stoi(before.substr(15)) + 1) << before << " / " << after;
+  ASSERT_EQ(Ask("qb gridkey 27 0", "qb gridkey"), "qb gridkey");  // Esc closes it
 }
 
 }  // namespace

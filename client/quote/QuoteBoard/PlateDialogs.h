@@ -32,6 +32,7 @@ class HideCommodityDlg {
   HideCommodityDlg(const std::string& key, const std::vector<const korvane::TCommodityEntry*>& commodities);
   // Returns when the pop-up closed; nothing without a pop-up.
   void Show();
+  bool HasPopup() const { return popup_ != nullptr; }
 
  private:
   static void OnOuterClosed(void* data, korvane::ICustomPlate* popup);

@@ -6,6 +6,7 @@
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
 #include "PlateManager.h"
+#include "QuotationControl.h"
 #include "QuoteSkin.h"
 
 namespace quoteboard {
@@ -31,13 +32,8 @@ void QuoteBoardFactory::GetPlateIds(std::int32_t* ids, int capacity) {
 std::uint32_t QuoteBoardFactory::GetUpColour() { return QuoteSkinConfig::Instance().Colour(81); }
 std::uint32_t QuoteBoardFactory::GetDownColour() { return QuoteSkinConfig::Instance().Colour(82); }
 
-// The controls come with the quote grids, the quote panel, the charts and
-// the option-strategy panel; until each is built its create operation logs
-// once and answers null, which every caller checks.
-korvane::QGridCtrlApi* QuoteBoardFactory::CreateGridCtrl() {
-  LogOnce("create-grid", "CreateGridCtrl: the quote grid is not built yet");
-  return nullptr;
-}
+// A new grid facade per call; the frame deletes it as a control.
+korvane::QGridCtrlApi* QuoteBoardFactory::CreateGridCtrl() { return new QuotationControl(); }
 korvane::QPanelCtrlApi* QuoteBoardFactory::CreatePanelCtrl() { return new PanelControl(); }
 korvane::QChartCtrlApi* QuoteBoardFactory::CreateChartCtrl(std::uint8_t) {
   LogOnce("create-chart", "CreateChartCtrl: the chart is not built yet");

@@ -72,6 +72,7 @@ GridControl::GridControl(char pageKind, GridOwner* owner)
     : owner_(owner), receiver_(owner ? owner->GridReceiver() : nullptr), pageKind_(pageKind), cells_(korvane::kGridCells), incoming_(korvane::kGridCells) {
   korvane::IClientLink* link = Context().clientLink;
   pageKey_ = NextPageKey();
+  menuGeneration_ = RegisterMenuGrid(this);
   refreshTimer_ = new DataDealTimer(pageKey_);
   AddChild(refreshTimer_);
   if (link) {
@@ -85,7 +86,14 @@ GridControl::GridControl(char pageKind, GridOwner* owner)
   }
 }
 
-GridControl::~GridControl() { Detach(); }
+GridControl::~GridControl() {
+  Detach();
+  UnregisterMenuGrid(menuGeneration_);
+  if (menu_) {
+    menu_->Hide();
+    delete menu_;
+  }
+}
 
 void GridControl::Detach() {
   if (detached_) return;
@@ -526,11 +534,11 @@ static std::vector<SourceRow> SourceRows(const PlateInfo* plate, const std::vect
 static void Fill(GridControl::ContractEntry102& e, const SourceRow& row) {
   std::memset(&e, 0, sizeof(e));
   if (row.contract) {
-    e.contract = row.contract;
-    e.isText = 0;
+    e.Contract = row.contract;
+    e.IsText = 0;
   } else {
-    std::strncpy(e.text, row.text.c_str(), 100);
-    e.isText = 1;
+    std::strncpy(e.Text, row.text.c_str(), 100);
+    e.IsText = 1;
   }
 }
 

@@ -22,6 +22,11 @@
 #include "korvane/ClientLinkApi.h"
 #include "korvane/QuoteHubApi.h"
 #include "korvane/VornApi.h"
+#include "korvane/vorn/VCMenu.h"
+
+namespace korvane {
+class IColumnConfig;
+}
 
 namespace quoteboard {
 
@@ -30,7 +35,8 @@ class DataDealTimer;
 
 // What a grid needs of the control that holds it (the grid facade, or a
 // test's host). The receiver gets 2038 (one byte: 1 when the sort answer
-// was taken) and 2043 on the UI thread.
+// was taken) and 2043 on the UI thread. The grid reaches its frame only
+// through these; a host that has no frame keeps the empty bodies.
 class GridOwner {
  public:
   virtual IMsgCtrl* GridReceiver() = 0;
@@ -38,10 +44,34 @@ class GridOwner {
   virtual bool IsQuotePlateFrame() = 0;
   // The colour MainShell reports for the frame's window, 0xRRGGBB.
   virtual std::uint32_t GetFrameColour() = 0;
+  // The frame's callback; null without one.
+  virtual korvane::QGridSpi* FrameSpi() { return nullptr; }
+  // A command-bus message with sender "QuoteFrames" (toGroup: to the
+  // frame's link group).
+  virtual void SendLinkMsg(const char*, const char*, bool) {}
+  // "PriceAlert" for the selected contract.
+  virtual void SendPriceAlert() {}
+  // An option link ("OptionLink") to group 7 (toFrame) or 1.
+  virtual void SendOptionLink(const char*, bool) {}
+  // The plate bar's group; 1 without a bar.
+  virtual int GetPlateBarKind() { return 1; }
+  virtual void CallUserSink0(int) {}
+  virtual void CallUserSink3(int, int) {}
+  // The plate bar (and the rest of the owner) is drawn again.
+  virtual void RedrawOwner() {}
 
  protected:
   ~GridOwner() = default;
 };
+
+// The counts last chosen in the multi-chart menus (both start at 6), shared
+// by every grid, facade and chart of the plug-in; and the flag a watch-list
+// synchronisation sets so the facade reloads the user's plates.
+int MultiContractCount();
+int MultiPeriodCount();
+void SetMultiContractCount(int count);
+void SetMultiPeriodCount(int count);
+bool& CustomPlatesChanged();
 
 inline constexpr int kPageRows = 64;
 inline constexpr int kPageColumns = 64;
@@ -56,7 +86,7 @@ struct GridRowEntry {
   bool inUserPlate = false;
 };
 
-class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
+class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, public VCCallback {
  public:
   // Registers with ClientLink (category 2) and creates the server page.
   GridControl(char pageKind, GridOwner* owner);
@@ -85,15 +115,7 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
   void SetSortTimeout(std::chrono::milliseconds timeout) { sortTimeout_ = timeout; }
 
   // ---- Queries ----
-  // A 102-byte entry of GetNextContracts/GetPrevContracts: a contract record
-  // address in the first 8 bytes (isText 0) or a contract text (isText 1).
-  struct ContractEntry102 {
-    union {
-      const korvane::TContractEntry* contract;
-      char text[101];
-    };
-    std::uint8_t isText;
-  };
+  using ContractEntry102 = korvane::QGridContractEntry;
   virtual const korvane::TContractEntry* GetSelectedContract() const;
   // The rows after (before) the selection, wrapping at the ends; the
   // selection moves to the last one given.
@@ -124,6 +146,56 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
   // The display page after the copy a paint starts with.
   void CopyIncomingCells();
 
+  // ---- Keys, mouse and linkage (GridInput.cpp; UI thread) ----
+  void OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) override;
+  void OnMouseWheel(unsigned short keys, short delta) override;
+  void OnMouseDown(unsigned short keys, int x, int y) override;
+  void OnMouseMove(unsigned short keys, int x, int y) override;
+  void OnMouseUp(unsigned short keys, int x, int y) override;
+  void OnMouseDbClk(unsigned short keys, int x, int y) override;
+  // The Up and Down key steps without notices; false without a plate or a
+  // selection to move.
+  bool SelectPrevRow();
+  bool SelectNextRow();
+  bool HitHeader(int x, int y) const;
+  int HitColumnEdge(int x) const;
+  int HitColumn(int x) const;
+  // The contract's number, else the selected row's text; false for none.
+  virtual bool GetSelectedContractText(char* out101) const;
+  // name with "contractid=%s;field=126;src=grid" for the selected contract
+  // (nothing when none).
+  void SendSelectedContractCommand(const char* name);
+  int firstColumn() const { return firstColumn_; }
+  GridScrollBar& horizontalBar() { return hScroll_; }
+  bool sortReady() const;
+
+  // ---- Context menu and commands (GridMenu.cpp; UI thread) ----
+  virtual void BuildContextMenu();
+  void OnMenuCommand(void* sender, unsigned int id);
+  VCMenu* menu() const { return menu_; }
+  // The grid's number among every grid made (dialog answers find it by it).
+  std::uint64_t menuGeneration() const { return menuGeneration_; }
+  void AddToUserPlateN(int n);
+  void HideSelectedCommodity();
+  void ShowCommodityInfo();
+  void SendOptionLink(bool toOptionPage);
+  // Filled by the self-selected, spread and option grids.
+  virtual void DeleteSelectedContract() {}
+  virtual void EditSelectedContract() {}
+  virtual void CopyToSelfPlate() {}
+  virtual void ShowContractNote() {}
+  virtual void OpenOptionDesk() {}
+  virtual void CenterOnUnderlying() {}
+  virtual void SendOptionEnquiry() {}
+  virtual void ToggleOptionLayout() {}
+  virtual void ShowAllStrikes() {}
+  virtual void ShowNearStrikes5() {}
+  virtual void ShowNearStrikes11() {}
+  virtual void ShowTopStrikesA() {}
+  virtual void ShowTopStrikesB() {}
+  // The column dialog's answer (FuncPanels' receiver).
+  static void OnColumnsChosen(void* grid, korvane::IColumnConfig* dialog);
+
   // ---- IQuoteDataCenterSpi (ClientLink's reader thread) ----
   void OnGridRows(const char* key, const void* rows, std::uint32_t n) override;
   void OnGridCells(const char* key, const void* cells, std::uint32_t n, bool redraw) override;
@@ -139,6 +211,27 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
   virtual void DrawOverlay(D2dPainter&) {}
   virtual void DrawLoginPrompt(D2dPainter& painter);
   bool MarkColumnShown() const;
+
+  // Input steps (GridInput.cpp).
+  void OnHeaderClick(int x);
+  void OnRowClick(int x, int y);
+  void SendClickLinkage(const char* name, int x, int y);
+  void SendContractCommand(const char* name, const korvane::TContractEntry* contract);
+  void SendKeyCommand(const char* name, std::uint64_t key);
+  void PressColumnEdge(int x);
+  void DropColumn();
+  virtual void DropRow() {}
+  void MoveVerticalThumb();
+  void FollowSelection(bool scrolled);
+  int VisibleRowCount() const;  // whole rows in the rows area
+  int FittingRowCount() const;  // rows that fit, the last one cut
+  int PageRowCount() const;
+  int PlateRowCount() const { return plate_ ? static_cast<int>(plate_->Rows.size()) : 0; }
+  float ColumnsLeft() const;
+  korvane::QGridSpi* Spi() const { return owner_ ? owner_->FrameSpi() : nullptr; }
+  void NotifySelection();
+  void ReloadAfterHiding();
+  std::string SelectedRowText() const;
 
   // Page building, the caller holding no lock.
   virtual void BuildColumns(int width);
@@ -186,6 +279,14 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
   GridScrollBar hScroll_{false, false};
   GridScrollBar vScroll_{true, false};
   DataDealTimer* refreshTimer_ = nullptr;
+  VCMenu* menu_ = nullptr;
+  // Input state (UI thread).
+  bool leftDown_ = false, rowPressed_ = false;
+  int pressX_ = 0, pressY_ = 0;
+  int dragMode_ = 0;  // 2 resizing a column
+  POINT dragPoint_{};
+  int resizingField_ = -1;
+  bool hThumbDrag_ = false, vThumbDrag_ = false;
 
   // Guards everything below: the reader thread writes incoming cells and
   // sort answers, the UI thread builds rows and paints.
@@ -209,8 +310,11 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi {
 
  private:
   void SendSubscriptions(const std::set<std::string>& added, const std::set<std::string>& removed);
+  static std::uint64_t RegisterMenuGrid(GridControl* grid);
+  static void UnregisterMenuGrid(std::uint64_t generation);
   std::chrono::milliseconds sortTimeout_{10000};
   bool detached_ = false;
+  std::uint64_t menuGeneration_ = 0;
 };
 
 }  // namespace quoteboard

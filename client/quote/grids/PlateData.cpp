@@ -66,14 +66,16 @@ const TContractEntry* FindContract(korvane::IClientLink* link, const std::string
 }
 
 // Every contract of a commodity in ClientLink's order, `batch` at a time,
-// each request continuing after the last code returned.
+// each request continuing after the last code returned. The first asks for
+// a page from the start (no key, next): an empty key without next is an
+// exact lookup of nothing, which ClientLink answers with no contract.
 std::vector<const TContractEntry*> CommodityContracts(korvane::IClientLink* link, const std::string& commodity,
                                                       int batch) {
   std::vector<const TContractEntry*> all;
   std::vector<const TContractEntry*> page(batch);
   std::string from;
   for (;;) {
-    const int n = link->GetContracts(commodity.c_str(), from.c_str(), page.data(), batch, !from.empty());
+    const int n = link->GetContracts(commodity.c_str(), from.empty() ? nullptr : from.c_str(), page.data(), batch, true);
     if (n <= 0) break;
     const int taken = std::min(n, batch);
     for (int i = 0; i < taken; ++i)
@@ -473,7 +475,7 @@ void PlateInfo::LoadOptionTargets() {
       if (bar != std::string::npos && bar > 0) {
         fellBack = true;
         const std::string commodity = line.substr(0, bar);
-        if (link->GetOptionSeries(commodity.c_str(), "", &series, 1, false) <= 0) series = nullptr;
+        if (link->GetOptionSeries(commodity.c_str(), nullptr, &series, 1, true) <= 0) series = nullptr;
       }
     }
     if (series) (i == 0 ? OptionTarget1 : OptionTarget2) = series;
@@ -506,7 +508,7 @@ void GetExchangeCommodities(const std::string& plateKey, std::vector<const void*
     if (item->Kind == 'C') {
       commodity = FindCommodity(link, code);
       const TContractEntry* first = nullptr;
-      if (!commodity || link->GetContracts(code.c_str(), "", &first, 1, false) <= 0) continue;
+      if (!commodity || link->GetContracts(code.c_str(), nullptr, &first, 1, true) <= 0) continue;
     } else {
       const std::size_t bar = ContractBar(code);
       if (bar == std::string::npos || code.find_first_of("-/", bar + 1) != std::string::npos) continue;

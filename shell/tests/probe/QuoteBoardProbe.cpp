@@ -7,17 +7,28 @@
 // and count of its ink as presented, then the same of the glyph drawn
 // alone from "iconfont" at the button's size ("qb glyphink <family> <w> <h>
 // <count> ref <w> <h> <count>", "qb glyphink none" without the button).
+// A quote grid from the factory on a form of its own (900 x 480): "qb grid
+// <group> <plate key>" opens the plate ("qb grid <rows> <code,...>");
+// "qb gridrows" lists its rows from the selected one on, wrapping ("qb
+// gridrows <rows> <code,...>");
+// "qb gridclick <x> <y> <button>" and "qb gridkey <vkey> <alt 0|1>" are real
+// input on the form ("qb gridclick", "qb gridkey"); "qb gridselected" the
+// selected contract ("qb gridselected <code>"); "qb gridplate" its plate's
+// key ("qb gridplate <key>"); "qb gridwindows" the number
+// of shown windows ("qb gridwindows <n>").
 #include "QuoteBoardProbe.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/FuncPanelsApi.h>
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
+#include <korvane/ClientLinkRefData.h>
 #include <korvane/QuoteBoardApi.h>
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
@@ -127,6 +138,68 @@ std::string GlyphInk() {
   return out.str();
 }
 
+// The grid's form and facade, made by the first "qb grid".
+VLForm* g_gridForm = nullptr;
+korvane::QGridCtrlApi* g_grid = nullptr;
+
+// The frame's callback of the probe's grid: nothing to open; always active.
+class ProbeGridSpi final : public korvane::QGridSpi {
+ public:
+  void OnSelectionChanged() override {}
+  void SelectSideView(int) override {}
+  std::uint8_t GetSideViewSize() override { return 1; }
+  bool IsSideViewShown() override { return false; }
+  bool IsSideViewOther() override { return false; }
+  void ShowDayChart() override { Say("qb spi day"); }
+  void ShowMinuteChart() override { Say("qb spi minute"); }
+  void ShowSeriesDayChart() override {}
+  void ShowSeriesMinuteChart() override {}
+  bool IsActive() override { return true; }
+  void Activate(std::uint8_t) override {}
+  void OnOptionSeries(const korvane::TSeriesEntry*) override {}
+  void OnOptionSelected(const korvane::TContractEntry*, const char*) override {}
+  bool IsStrategyEmpty() override { return true; }
+  bool StrategyHasLeg(std::uint64_t) override { return false; }
+  void SetStrategyDistribution(double, double) override {}
+  void ShowSseIndex() override {}
+  void ShowSzseIndex() override {}
+  void ShowUserPlates() override {}
+  int ShowMultiContractCharts(int, std::uint8_t) override { return 0; }
+  int ShowMultiPeriodCharts(int, std::uint8_t) override { return 0; }
+  int SaveLayout() override { return 0; }
+  void OnSkinChanged() override {}
+  int GetStrategyPage() override { return 1; }
+  int GetContractsFromCurrent(korvane::QGridContractEntry*, int) override { return 0; }
+  int GetContractsBeforeCurrent(korvane::QGridContractEntry*, int) override { return 0; }
+};
+ProbeGridSpi g_gridSpi;
+
+std::string EntryCode(const korvane::QGridContractEntry& e) {
+  if (e.IsText) return std::string(e.Text, strnlen(e.Text, sizeof(e.Text)));
+  return e.Contract ? std::string(e.Contract->ContractNo, strnlen(e.Contract->ContractNo, 101)) : "-";
+}
+
+// The rows from the selected one on, wrapping at the end; the selection is
+// put back where it was.
+std::string GridRows() {
+  if (!g_grid) return "0 ";
+  const korvane::TContractEntry* selected = g_grid->GetSelectedContract();
+  std::vector<korvane::QGridContractEntry> rows(512);
+  const int n = g_grid->GetNextContracts(rows.data(), static_cast<int>(rows.size()));
+  std::string list;
+  for (int i = 0; i < n; ++i) list += (i ? "," : "") + EntryCode(rows[static_cast<std::size_t>(i)]);
+  if (selected) g_grid->SelectContract(selected, true);
+  return std::to_string(n) + " " + list;
+}
+
+void Inject(platform::window::InputEvent e, int x, int y) {
+  const double scale = ComGetDPIMulti(1);
+  e.window = g_gridForm->GetHwnd();
+  e.x = static_cast<int>(x * scale);
+  e.y = static_cast<int>(y * scale);
+  platform::window::InjectEvent(e);
+}
+
 }  // namespace
 
 void QuoteBoardProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
@@ -171,6 +244,72 @@ bool QuoteBoardProbeRun(const std::string& line) {
     Say(std::string("qb glyph ") + (added ? "1" : "0"));
   } else if (verb == "glyphink") {
     Say("qb glyphink " + GlyphInk());
+  } else if (verb == "grid") {
+    int group = 0;
+    std::string key;
+    in >> group >> key;
+    if (!g_grid) {
+      auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+          g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+      g_grid = board ? board->CreateGridCtrl() : nullptr;
+      if (!g_grid) {
+        Say("qb grid none");
+        return true;
+      }
+      g_gridForm = new VLForm(nullptr);
+      g_gridForm->SetSize(900u, 480u);
+      g_gridForm->AddInline(g_grid->GetCtrl());
+      g_grid->SetSpi(&g_gridSpi);
+      g_grid->SetRect(0, 0, 900, 480);
+      g_gridForm->Show();
+    }
+    g_grid->PlateCommand(group, key.c_str(), "");
+    g_grid->GetCtrl()->Redraw();
+    Say("qb grid " + GridRows());
+  } else if (verb == "gridrows") {
+    Say("qb gridrows " + GridRows());
+  } else if (verb == "gridclick" && g_gridForm) {
+    int x = 0, y = 0, button = 1;
+    in >> x >> y >> button;
+    platform::window::InputEvent e;
+    e.kind = platform::window::InputEvent::Kind::MouseDown;
+    e.button = button;
+    e.clicks = 1;
+    Inject(e, x, y);
+    e.kind = platform::window::InputEvent::Kind::MouseUp;
+    Inject(e, x, y);
+    Say("qb gridclick");
+  } else if (verb == "gridkey" && g_gridForm) {
+    unsigned vkey = 0;
+    int alt = 0;
+    in >> vkey >> alt;
+    platform::window::InputEvent e;
+    if (alt) {
+      e.kind = platform::window::InputEvent::Kind::KeyDown;
+      e.vkey = 0x12;  // Alt
+      Inject(e, 0, 0);
+    }
+    e.kind = platform::window::InputEvent::Kind::KeyDown;
+    e.vkey = vkey;
+    Inject(e, 0, 0);
+    e.kind = platform::window::InputEvent::Kind::KeyUp;
+    Inject(e, 0, 0);
+    if (alt) {
+      e.vkey = 0x12;
+      Inject(e, 0, 0);
+    }
+    Say("qb gridkey");
+  } else if (verb == "gridselected") {
+    const korvane::TContractEntry* c = g_grid ? g_grid->GetSelectedContract() : nullptr;
+    Say(std::string("qb gridselected ") + (c ? std::string(c->ContractNo, strnlen(c->ContractNo, 101)) : "-"));
+  } else if (verb == "gridplate") {
+    char key[21] = "-";
+    if (g_grid) g_grid->GetPlateKey(key);
+    Say(std::string("qb gridplate ") + key);
+  } else if (verb == "gridwindows") {
+    int shown = 0;
+    for (platform::window::Window* w : platform::window::AllWindows()) shown += w->IsVisible() ? 1 : 0;
+    Say("qb gridwindows " + std::to_string(shown));
   } else {
     Say("qb unknown " + verb);
   }

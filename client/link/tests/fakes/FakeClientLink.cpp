@@ -317,6 +317,12 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     c.items = Codes(codes, n);
     return Record(std::move(c));
   }
+  // The account's user only: the record also holds the password.
+  int SyncWatchList(const char* account, std::uint8_t mode) override {
+    FakeClientLink::PageCall c = MakeCall("SyncWatchList", account ? std::string(account, strnlen(account, 101)) : "");
+    c.sortKey = static_cast<char>(mode);
+    return Record(std::move(c));
+  }
   int HubSubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Subscribe", "", Codes(codes, n))); }
   int HubUnsubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Unsubscribe", "", Codes(codes, n))); }
   static std::vector<std::string> Codes(const char* codes, int n) {
@@ -621,6 +627,13 @@ void FakeClientLink::PushState(std::uint8_t state) {
   const std::vector<void*> sinks = Registered(korvane::kSpiClientEvent);
   PushFromThread([&] {
     for (void* s : sinks) static_cast<korvane::IClientEventSpi*>(s)->OnStateChange(state);
+  });
+}
+
+void FakeClientLink::PushNotify(std::uint8_t kind) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiClientEvent);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IClientEventSpi*>(s)->OnNotify(kind, nullptr);
   });
 }
 

@@ -63,7 +63,8 @@ class FakeClientLink {
   void SetAllExchange(bool all);
   // The page and subscription requests, in order. op is one of
   // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
-  // "SortPage", "Subscribe", "Unsubscribe", "Unregister2".
+  // "SortPage", "Subscribe", "Unsubscribe", "Unregister2", "SyncWatchList"
+  // (key: the account's user, sortKey: the mode).
   struct PageCall {
     std::string op;
     std::string key;                  // page key (empty for subscriptions)
@@ -101,6 +102,8 @@ class FakeClientLink {
   // IClientEventSpi::OnStateChange to every category-0 object, from the
   // push thread; the same for IConfigSpi::OnConfigBlock.
   void PushState(std::uint8_t state);
+  // IClientEventSpi::OnNotify(kind, null) to every category-0 object.
+  void PushNotify(std::uint8_t kind);
   void PushConfigBlock(std::uint8_t type, const void* block);
 
   // ---- Accounts, settings and orders of the trading panels ----

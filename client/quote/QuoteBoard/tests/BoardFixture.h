@@ -20,6 +20,7 @@ namespace boardtest {
 struct Sent {
   void* window;
   std::string sender, command, text;
+  int group = 0;  // SendGroupCommand's link group; 0 for SendCommand
 };
 struct ToolButton {
   int bar, id;
@@ -60,13 +61,20 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
   void SendCommand(void* window, const char* sender, const char* command, const char* text) override {
     sent.push_back({window, sender ? sender : "", command ? command : "", text ? text : ""});
   }
+  int linkGroup = 0;
+  int quoteViewFlags = 0;
+  float themeColour[4] = {0, 0, 0, 1};
   VLForm* mainForm = nullptr;
-  VLForm* GetMainForm() override { return mainForm; }
-  int GetLinkGroup(void*) override { return 3; }
-  std::vector<Sent> groupSent;  // SendGroupCommand, all to group 3
-  void SendGroupCommand(int, void* window, const char* sender, const char* command, const char* text) override {
-    groupSent.push_back({window, sender ? sender : "", command ? command : "", text ? text : ""});
+  int GetLinkGroup(void*) override { return linkGroup; }
+  void SendGroupCommand(int group, void* window, const char* sender, const char* command, const char* text) override {
+    sent.push_back({window, sender ? sender : "", command ? command : "", text ? text : "", group});
   }
+  void GetThemeColour(float* rgba, void*) override {
+    for (int i = 0; i < 4; ++i) rgba[i] = themeColour[i];
+  }
+  int GetQuoteViewFlags() override { return quoteViewFlags; }
+  void SetQuoteViewFlags(int flags) override { quoteViewFlags = flags; }
+  VLForm* GetMainForm() override { return mainForm; }
 };
 
 // Texts by number; "#<id>" for any number not set.

@@ -416,7 +416,7 @@ TEST_F(GridPageTest, NeighboursWrapAndSelectionScrolls) {
   GridControl::ContractEntry102 out[4];
   ASSERT_EQ(grid_->GetNextContracts(out, 4), 4);
   std::vector<std::string> next;
-  for (const auto& e : out) next.push_back(e.isText ? e.text : e.contract->ContractNo);
+  for (const auto& e : out) next.push_back(e.IsText ? e.Text : e.Contract->ContractNo);
   EXPECT_EQ(next, (std::vector<std::string>{"SHFE|F|CU|2098", "SHFE|F|CU|2099", "SHFE|F|CU|2000", "SHFE|F|CU|2001"}));
   EXPECT_EQ(grid_->selectedRow(), 1);
   // Selecting a contract far below scrolls it onto the page.

@@ -1,7 +1,9 @@
 // A plate's column, row and option-underlying files and the rows it builds
 // from them and from the quote server's plate lists, on the ClientLink fake
 // and real files in a private installation folder.
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
@@ -151,6 +153,67 @@ TEST_F(GridPlatesTest, UserRowsFromTheirFileAndBack) {
   PlateInfo missing = MakePlate("SELF2");
   missing.LoadRows();
   EXPECT_TRUE(missing.Rows.empty());
+}
+
+// While the process may write no file past `limit` bytes (the write fails
+// with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(GridPlatesTest, AFailedWriteKeepsTheStoredFilesAndIsLogged) {
+  link_.AddCommodity("SHFE|F|CU", "CU");
+  PlateInfo plate = MakePlate("SELF1");
+  const std::string rows = ConfigFile("PlateRow.SELF1.pri");
+  const std::string columns = ConfigFile("QuoteField.SELF1.pri");
+  const std::string storedRows = "\"SHFE|F|CU|2101\"\r\n";
+  const std::string storedColumns = "\"4\",\"80\",\"2\",\"1\"\r\n";
+  WriteFile(rows, storedRows);
+  WriteFile(columns, storedColumns);
+  // Much more than the limit to write; the log line fits below it.
+  for (int i = 0; i < 300; ++i) {
+    quoteboard::PlateRow row{};
+    row.Contract = link_.AddContract("SHFE|F|CU|" + std::to_string(3000 + i));
+    row.Index = plate.Rows.size();
+    plate.Rows.push_back(row);
+  }
+  for (int i = 0; i < 100; ++i) {
+    korvane::PlateColumn& c = plate.Columns[plate.ColumnCount++];
+    c.FieldId = static_cast<std::uint8_t>(i);
+    c.Width = 1000;
+  }
+  const std::string log = folder_ + "/log/QuoteBoard.log";
+  const std::uintmax_t logSize = fs::exists(log) ? fs::file_size(log) : 0;
+  {
+    FileSizeLimit limit(static_cast<rlim_t>(logSize + 1024));
+    plate.SaveRows();
+    plate.SaveQuoteFields();
+  }
+  EXPECT_EQ(ReadFile(rows), storedRows);
+  EXPECT_EQ(ReadFile(columns), storedColumns);
+  for (const auto& entry : fs::directory_iterator(folder_ + "/config/QuoteFrames"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  const std::string logged = ReadFile(log);
+  EXPECT_NE(logged.find("plate file " + rows + " could not be written"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("plate file " + columns + " could not be written"), std::string::npos) << logged;
+  // Without the limit the same saves go through.
+  plate.SaveRows();
+  EXPECT_EQ(ReadFile(rows).substr(0, 18), "\"SHFE|F|CU|3000\"\r\n");
 }
 
 TEST_F(GridPlatesTest, ServerPlateRowsKeepDceFContractsLast) {

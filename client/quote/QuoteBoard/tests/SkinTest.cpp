@@ -7,6 +7,7 @@
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
 #include "korvane/MainShellApi.h"
+#include "korvane/VornLib.h"
 
 namespace boardtest {
 namespace {
@@ -96,8 +97,13 @@ TEST_F(BoardTest, ControlsNotBuiltYetAnswerNullAndPlateIdsRespectTheCapacity) {
   std::int32_t ids[4] = {-1, -1, -1, -1};
   factory.GetPlateIds(ids, 0);
   EXPECT_EQ(ids[0], -1);
-  EXPECT_EQ(factory.CreateGridCtrl(), nullptr);
+  EXPECT_EQ(factory.CreateChartCtrl(0), nullptr);
   factory.FreeChartCtrl(nullptr);
+  // The grid facade is made without ClientLink too, and deleted as a control.
+  korvane::QGridCtrlApi* grid = factory.CreateGridCtrl();
+  ASSERT_NE(grid, nullptr);
+  grid->PlateCommand(1, "", "");
+  delete grid->GetCtrl();
 }
 
 }  // namespace

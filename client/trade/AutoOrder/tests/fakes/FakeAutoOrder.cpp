@@ -27,8 +27,8 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
   void ShowConditionOrderWin() override { Trace("ShowConditionOrderWin"); }
   int ModifyServerOrder(const void*) override { return Trace("ModifyServerOrder"), 0; }
   void ToggleBankTransferWin() override { Trace("ToggleBankTransferWin"); }
-  int ShowSpreadConfigWin(const char*, int mode) override {
-    return Trace("ShowSpreadConfigWin " + std::to_string(mode)), 0;
+  int ShowSpreadConfigWin(const char* spread, int mode) override {
+    return Trace("ShowSpreadConfigWin " + std::to_string(mode) + (spread ? std::string(" ") + spread : "")), 0;
   }
   int ShowTimedOrderWin(const void*) override { return Trace("ShowTimedOrderWin"), 0; }
   int ShowCloudStopLossWin(const void*, int mode) override {

@@ -1,7 +1,8 @@
 // An AutoOrder for client plug-ins' tests: every operation of IAutoOrderAPI
 // is traced with its main arguments ("SetCurrentUser 10001 S1",
-// "ShowStopLossOpenWin 10001 SHFE|F|cu|2501", "ShowSpreadConfigWin 1"), and
-// answers 0, false or nothing.
+// "ShowStopLossOpenWin 10001 SHFE|F|cu|2501", "ShowSpreadConfigWin 1", with
+// the spread text when one is given: "ShowSpreadConfigWin 0 SPD|s|a|b"),
+// and answers 0, false or nothing.
 #pragma once
 #include <memory>
 #include <string>

@@ -146,6 +146,57 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<CustomPlate> plateOffers;
   std::vector<std::unique_ptr<CustomPlate>> plates;  // FuncPanels keeps its editors
   std::vector<FakeFuncPanels::CustomPlateUse> plateUses;
+  struct ColumnConfig final : korvane::IColumnConfig {
+    Api_* api;
+    std::size_t use;  // its record in api->columnUses
+    std::vector<korvane::PlateColumn> handBack;
+    bool allPlates = false;
+    void* owner = nullptr;
+    korvane::ColumnConfigCallback callback = nullptr;
+    FakeFuncPanels::ColumnConfigUse& Use() { return api->columnUses[use]; }
+    void SetTitle(const wchar_t* title) override {
+      std::lock_guard<std::mutex> guard(api->lock);
+      Use().title = title ? title : L"";
+    }
+    void SetColumns(const korvane::PlateColumn* columns, int count) override {
+      std::lock_guard<std::mutex> guard(api->lock);
+      Use().columns.assign(columns, columns + (columns ? std::clamp(count, 0, 128) : 0));
+    }
+    int GetColumnCount() override { return static_cast<int>(handBack.size()); }
+    void SetReceiver(void* o, korvane::ColumnConfigCallback fn) override {
+      owner = o;
+      callback = fn;
+    }
+    bool GetColumn(int index, korvane::PlateColumn* out) override {
+      if (!out || index < 0 || index >= GetColumnCount()) return false;
+      *out = handBack[static_cast<std::size_t>(index)];
+      return true;
+    }
+    int Reserved5() override { return 0; }
+    bool AppliesToAllPlates() override { return allPlates; }
+    void Show() override {
+      {
+        std::lock_guard<std::mutex> guard(api->lock);
+        ++Use().shown;
+      }
+      if (callback) callback(owner, this);  // OK at once
+    }
+  };
+  korvane::IColumnConfig* CreateColumnConfig(VLForm*) override {
+    Trace("CreateColumnConfig");
+    std::lock_guard<std::mutex> guard(lock);
+    if (columnOffers.empty()) return nullptr;
+    auto dialog = std::make_unique<ColumnConfig>(std::move(columnOffers.front()));
+    columnOffers.pop_front();
+    dialog->api = this;
+    dialog->use = columnUses.size();
+    columnUses.emplace_back();
+    columnDialogs.push_back(std::move(dialog));
+    return columnDialogs.back().get();
+  }
+  std::deque<ColumnConfig> columnOffers;
+  std::vector<std::unique_ptr<ColumnConfig>> columnDialogs;
+  std::vector<FakeFuncPanels::ColumnConfigUse> columnUses;
   korvane::ISelContract* CreateContractSel(VLForm*) override {
     Trace("CreateContractSel");
     std::lock_guard<std::mutex> guard(lock);
@@ -341,6 +392,17 @@ void FakeFuncPanels::OfferCustomPlate(std::vector<korvane::SelfPlateEntry> entri
   if (picked) offer.picked = *picked;
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->plateOffers.push_back(std::move(offer));
+}
+void FakeFuncPanels::OfferColumnConfig(std::vector<korvane::PlateColumn> columns, bool allPlates) {
+  Api_::ColumnConfig offer;
+  offer.handBack = std::move(columns);
+  offer.allPlates = allPlates;
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->columnOffers.push_back(std::move(offer));
+}
+std::vector<FakeFuncPanels::ColumnConfigUse> FakeFuncPanels::ColumnConfigUses() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->columnUses;
 }
 std::vector<FakeFuncPanels::CustomPlateUse> FakeFuncPanels::CustomPlateUses() const {
   std::lock_guard<std::mutex> guard(api_->lock);

@@ -8,7 +8,9 @@
 // editor (slot 17) only when one is offered: it records what it was given
 // and, when shown, calls its callback and hands back the offered entries;
 // a contract-selection window (slot 2) only when one is offered: a
-// FakeSelContract whose lists and tree the test reads and sets.
+// FakeSelContract whose lists and tree the test reads and sets; a column
+// dialog (slot 1) only when one is offered: it records its title and
+// columns and, when shown, answers OK at once with the offered columns.
 // Every call is traced by its slot name (the box and choosers as
 // "TMessageBox::Show", "TSaveFileSel::Show", "TOpenFile::Show"); every other
 // slot answers null.
@@ -241,6 +243,15 @@ class FakeFuncPanels {
   };
   std::vector<CustomPlateUse> CustomPlateUses() const;
 
+  // The next CreateColumnConfig makes a dialog that hands back `columns`,
+  // for all plates when `allPlates`; without an offer it answers null.
+  void OfferColumnConfig(std::vector<korvane::PlateColumn> columns, bool allPlates);
+  struct ColumnConfigUse {
+    std::wstring title;
+    std::vector<korvane::PlateColumn> columns;
+    int shown = 0;
+  };
+  std::vector<ColumnConfigUse> ColumnConfigUses() const;
   // The next CreateContractSel makes this window (kept by the fake) and
   // returns it; without an offer CreateContractSel answers null.
   FakeSelContract* OfferSelContract();

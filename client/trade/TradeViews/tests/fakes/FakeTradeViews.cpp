@@ -44,9 +44,9 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
     std::lock_guard<std::mutex> guard(lock);
     calls.push_back("DestroyView " + std::to_string(viewType));
   }
-  void ShowSpreadHoldModify(const char*, const char*) override {
+  void ShowSpreadHoldModify(const char* contract, const char*) override {
     std::lock_guard<std::mutex> guard(lock);
-    calls.push_back("ShowSpreadHoldModify");
+    calls.push_back(std::string("ShowSpreadHoldModify") + (contract ? std::string(" ") + contract : ""));
   }
   bool FundSummaryText(const void*, wchar_t* out, int outSize) override {
     std::lock_guard<std::mutex> guard(lock);

@@ -1,8 +1,9 @@
 // A TradeViews for client plug-ins' tests: every view it makes is a hidden
 // control that records the messages it is sent; the ladder's callback is
 // kept so that a test can click; FundSummaryText answers the scripted text.
-// Every factory call is traced ("CreateView 18", "DestroyView 18"). The fake
-// must outlive the views it made (their controls are freed by their parents).
+// Every factory call is traced ("CreateView 18", "DestroyView 18",
+// "ShowSpreadHoldModify <contract>"). The fake must outlive the views it
+// made (their controls are freed by their parents).
 #pragma once
 #include <cstdint>
 #include <memory>
