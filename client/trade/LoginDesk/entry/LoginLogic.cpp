@@ -585,7 +585,7 @@ void LoginLogic::OnTradeEvent(int kind, const std::vector<std::uint8_t>& record)
     Wipe(query, sizeof query);
     const std::string& host = GetCredentialSettings().investorHost;
     investorUrl_ = host.empty() ? std::wstring() : L"https://" + WideOf(host) + L"/loginByKey.do";
-    PostUserMsg(kMsgInvestorPage, 0, 0);
+    OpenInvestorPage();  // already on the UI thread: what 1058 does
     return;
   }
   TLoginAccount* account = GetLoginAccountList().FindByUser(FieldText(record.data(), 21, 21));
