@@ -171,6 +171,10 @@ void LoadAccountFile() {
     if (account.savedPassword.empty()) RemoveSecretFile(SecretKind::kKey, gbkUser);
     list.AddUnique(account);
   }
+  std::wstring loaded;
+  for (const auto& a : list.accounts)
+    loaded += L" " + a->user + (a->savedPassword.empty() ? L"" : L"(saved password)");
+  WriteLogLine(L"[Account Load] " + std::to_wstring(list.accounts.size()) + L" accounts:" + loaded + L"\r\n");
   list.EnsureDefault();
   list.pageFlag = platform::ProfileGetInt(file, "PAGE_TYPE", "Page", -1) == 1 ? 1 : 0;
 }

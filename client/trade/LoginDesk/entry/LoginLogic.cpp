@@ -182,6 +182,9 @@ int LoginLogic::SendTradeLogin(TLoginAccount* account, const wchar_t* newPasswor
 }
 
 void LoginLogic::NotifyAccountChanged(TLoginAccount* account) {
+  if (account != nullptr)  // user, state and message: no secret
+    WriteLogLine(L"[Account] " + account->user + L" state " + std::to_wstring(account->state) + L": " +
+                 account->message + L"\r\n");
   if (loginWindow_ != nullptr)
     loginWindow_->OnCtrlNotify(kMsgAccountChanged, nullptr, reinterpret_cast<std::int64_t>(account));
 }
