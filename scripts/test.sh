@@ -87,6 +87,9 @@ tsan_tests+=";quoteboard_tests"
 # drains them, and the dialogs drawn with Pango (see tsan.supp for its
 # font-matching thread).
 tsan_tests+=";funcpanels_tests"
+# LoginDesk: login notices copied on ClientLink's thread and applied on the
+# UI thread.
+tsan_tests+=";logindesk_tests"
 # The CTP gateways: their session cases where the broker's thread, the timer,
 # the query pool and the hub's requests meet (the others carry race_skip).
 tsan_tests+=";ctp_session_tests;ctpetf_gateway_tests"

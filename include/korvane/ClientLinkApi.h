@@ -97,16 +97,18 @@ struct TTableQryReq {
 };
 static_assert(sizeof(TTableQryReq) == 30);
 
-// Filled by LoginDesk for TradeLogin.
+// Filled by LoginDesk for TradeLogin. The three secrets travel with 128
+// added to each GBK byte (modulo 256), which the hub undoes; a secret
+// holding byte 0x80 cannot travel so and is never sent.
 struct TTradeLoginInfo {
   char CompanyNo[11];
   char SiteNo[21];
   char UserNo[21];
   char Password[21];
   char NewPassword[21];
-  char LoginKind;
-  std::uint8_t Flag;
-  char Extra[21];
+  char LoginKind;     // the site's user type
+  std::uint8_t Flag;  // the action: 'N' login, 'A' after the certificate PIN, 'Y' with a new password
+  char Extra[21];     // the second password (certificate PIN)
 };
 static_assert(sizeof(TTradeLoginInfo) == 118);
 

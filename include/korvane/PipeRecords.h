@@ -282,7 +282,8 @@ struct TLoginInfo {
   std::uint8_t IsLoginOk;
   std::uint8_t IsCloud;
   std::int32_t ReadyCount;
-  std::uint8_t Reserved209[205];
+  std::int32_t ErrorCode;  // of the login answer or the disconnection
+  char ErrorText[201];     // UTF-8
   char CompanyNo[11];
   char SiteAddrNo[21];
   std::uint32_t HasCloudText;

@@ -107,11 +107,17 @@ struct TLogin {
 inline constexpr int kLoginWireSize = 1653;
 static_assert(sizeof(TLogin) == 1653 + 33 + 2 + 21 + 9);
 
+// A trade site of the access service. Texts are GBK unless named; the hub
+// reads SiteAuth's text only (at most 20 characters), and the login's site
+// catalogue keeps its own fields in SiteAuth's later bytes: record byte 252
+// 'T' for a site of the third family, 295 the site order (i16), 297 the
+// group code char[11], 308 the group name char[51] (UTF-8), 359 the group
+// order (i16). SiteText2 is the site's certificate kind.
 struct TSiteInfo {
   char CompanyNo[11];
-  std::uint8_t Reserved11[51];
+  std::uint8_t Reserved11[51];  // the company name, UTF-8
   char SiteAddrNo[21];
-  std::uint8_t Reserved83[51];
+  std::uint8_t Reserved83[51];  // the site name, UTF-8
   char ServerType;
   char TradeApi[21];
   char UserType;

@@ -27,6 +27,31 @@ void Put(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// The site text the hub reads ends before the login catalogue's fields.
+constexpr std::size_t kSiteAuthTextMax = 20;
+
+// The login catalogue's fields of a site (TradeApi.h): names in the
+// reserved texts, family, orders and group in SiteAuth's later bytes, the
+// certificate kind in SiteText2.
+template <class Get>
+void PutSiteCatalogFields(korvane::TSiteInfo& s, Get get) {
+  auto text = [](void* at, std::size_t size, const std::string& value) {
+    std::memset(at, 0, size);
+    std::memcpy(at, value.data(), std::min(value.size(), size - 1));
+  };
+  auto* record = reinterpret_cast<std::uint8_t*>(&s);
+  text(s.Reserved11, sizeof s.Reserved11, get("CompanyName"));
+  text(s.Reserved83, sizeof s.Reserved83, get("SiteName"));
+  record[252] = get("Family3") == "T" ? 'T' : 0;
+  const std::int16_t siteOrder = static_cast<std::int16_t>(std::atoi(get("SiteOrder").c_str()));
+  const std::int16_t groupOrder = static_cast<std::int16_t>(std::atoi(get("GroupOrder").c_str()));
+  std::memcpy(record + 295, &siteOrder, 2);
+  text(record + 297, 11, get("GroupNo"));
+  text(record + 308, 51, get("GroupName"));
+  std::memcpy(record + 359, &groupOrder, 2);
+  text(s.SiteText2, sizeof s.SiteText2, get("CertKind"));
+}
+
 bool HasPrefix(const std::string& name, std::string_view prefix) {
   if (name.size() <= prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -276,11 +301,18 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
       Put(s.Address, get(section, "Address"));
       Put(s.BrokerNo, get(section, "BrokerNo"));
       // SiteAuth is the site's authentication text; older settings named it AppId.
-      const std::string siteAuth = get(section, "SiteAuth");
-      Put(s.SiteAuth, siteAuth.empty() ? get(section, "AppId") : siteAuth);
+      std::string siteAuth = get(section, "SiteAuth");
+      if (siteAuth.empty()) siteAuth = get(section, "AppId");
+      if (siteAuth.size() > kSiteAuthTextMax) {
+        log.Warn("%s [%s]: SiteAuth holds at most %zu characters; the entry is skipped", kSettingsName,
+                 section.c_str(), kSiteAuthTextMax);
+        continue;
+      }
+      Put(s.SiteAuth, siteAuth);
+      PutSiteCatalogFields(s, [&](const char* key) { return get(section, key); });
       Put(s.AuthCode, get(section, "AuthCode"));
       s.Port2 = ini.OptionalPort(section, "Port2");
-      Put(s.SiteText2, get(section, "SiteText2"));
+      if (get(section, "CertKind").empty()) Put(s.SiteText2, get(section, "SiteText2"));
       Put(s.CloudCompanyNo, get(section, "CloudCompanyNo"));
       Put(s.CloudSiteNo, get(section, "CloudSiteNo"));
       Put(s.CloudAddress, get(section, "CloudAddress"));
@@ -297,6 +329,8 @@ AccessData LoadAccessData(const std::string& configFolder, PluginLog& log) {
       TCompanyInfo c{};
       Put(c.CompanyNo, get(section, "CompanyNo"));
       Put(c.Name, get(section, "Name"));
+      // Bits 2, 1 and 4 put the company in the login's lists 0, 1 and 2.
+      c.Flag = static_cast<uint8_t>(ini.GetInt(section, "Flag", 0));
       if (c.CompanyNo[0] == '\0') {
         log.Warn("%s [%s]: CompanyNo is needed; the entry is skipped", kSettingsName, section.c_str());
         continue;

@@ -173,6 +173,15 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   EXPECT_STREQ(options.BrokerNo, "2001");
   EXPECT_EQ(options.UserType, 'p');
   EXPECT_STREQ(options.AuthCode, "");
+  // The login's site list: names, one group "01" holding SimFront first.
+  EXPECT_EQ(sites.Text(11), "Simulated exchange");
+  EXPECT_EQ(sites.Text(83), "SimFront");
+  EXPECT_EQ(sites.Text(297), "01");
+  EXPECT_EQ(sites.At<int16_t>(295), 1);
+  EXPECT_EQ(sites.Text(static_cast<uint32_t>(sizeof(site)) + 297), "01");
+  EXPECT_EQ(sites.At<int16_t>(static_cast<uint32_t>(sizeof(site)) + 295), 2);
+  EXPECT_EQ(sites.At<int16_t>(359), 1);
+  EXPECT_EQ(sites.Text(231), "client_korvane_9.5");
 
   Send('A', 0x2031, {0}, 1);
   const Frame quotes = Read(kRequestChannel);
@@ -199,6 +208,7 @@ TEST_F(AccessGatewayTest, ListsCarryTheShippedSimulatorEntries) {
   ASSERT_EQ(companies.header.RecordSize, 63);
   ASSERT_EQ(companies.header.RecordCount, 1);
   EXPECT_EQ(companies.Text(0), "SIM");
+  EXPECT_EQ(companies.At<uint8_t>(62), 1);  // the login's list 1
 
   Send('A', 0x2061, {0}, 1);
   const Frame switches = Read(kRequestChannel);
@@ -270,6 +280,30 @@ TEST_F(AccessGatewayTest, ManySitesArriveInFramesOfOneHundred) {
   EXPECT_EQ(frames[2].header.RecordCount, 50);
   EXPECT_EQ(frames[2].Text(249 % 100 * 747), "C249");
   EXPECT_NE(PlugInLog("AccessGateway").find("[Site.bad]: Port 70000 is not a port"), std::string::npos);
+}
+
+// The login catalogue's fields of a site lie behind SiteAuth's text: a
+// longer text would run into them, so such a site is refused.
+TEST_F(AccessGatewayTest, SiteCatalogFieldsAndALongSiteAuth) {
+  std::string pub = "[Access]\nPackages=000105\n";
+  pub += "[Site.1]\nCompanyNo=C1\nSiteAddrNo=S1\nTradeApi=CindralGateway\nAddress=127.0.0.1\nPort=1000\n"
+         "SiteAuth=01234567890123456789\nFamily3=T\nGroupNo=07\nGroupName=G7\nGroupOrder=-3\nSiteOrder=9\n"
+         "CertKind=gmsmk\n";
+  pub += "[Site.2]\nCompanyNo=C2\nSiteAddrNo=S2\nTradeApi=CtpGateway\nAddress=127.0.0.1\nPort=1001\n"
+         "SiteAuth=012345678901234567890\n";
+  WriteConfig("AccessGateway", "AccessGateway.pub", pub);
+  StartHost();
+  Send('A', 0x2051, {0}, 1);
+  const Frame sites = Read(kRequestChannel);
+  ASSERT_EQ(sites.header.RecordCount, 1);
+  EXPECT_EQ(sites.Text(231), "01234567890123456789");
+  EXPECT_EQ(sites.At<uint8_t>(252), 'T');
+  EXPECT_EQ(sites.At<int16_t>(295), 9);
+  EXPECT_EQ(sites.Text(297), "07");
+  EXPECT_EQ(sites.Text(308), "G7");
+  EXPECT_EQ(sites.At<int16_t>(359), -3);
+  EXPECT_EQ(sites.Text(363), "gmsmk");
+  EXPECT_NE(PlugInLog("AccessGateway").find("[Site.2]: SiteAuth holds at most 20 characters"), std::string::npos);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void TerminateLoginTexts(korvane::TLoginInfo& l) {
   TerminateText(l.TradeApi, sizeof l.TradeApi);
   TerminateText(l.TradeDate, sizeof l.TradeDate);
   TerminateText(l.Password, sizeof l.Password);
-  TerminateText(reinterpret_cast<char*>(l.Reserved209) + 4, 201);  // error text
+  TerminateText(l.ErrorText, sizeof l.ErrorText);
   TerminateText(l.CompanyNo, sizeof l.CompanyNo);
   TerminateText(l.SiteAddrNo, sizeof l.SiteAddrNo);
   TerminateText(l.CloudText, sizeof l.CloudText);

@@ -21,6 +21,12 @@ TEST(TraditionalChinese, SimplifiedGbkBecomesTraditionalBig5) {
   EXPECT_EQ(platform::SimplifiedToTraditionalBig5(""), "");
 }
 
+TEST(TraditionalChinese, TraditionalGbkBecomesSimplifiedGbk) {
+  const std::string traditional = platform::FromWide(L"網絡連接", platform::kCodePageGbk);
+  EXPECT_EQ(platform::TraditionalToSimplified(traditional), "网络连接");
+  EXPECT_EQ(platform::TraditionalToSimplified("abc"), "abc");
+}
+
 TEST(TraditionalChinese, BrokenInputStillConverts) {
   // A lone lead byte reads as '?', never past the text.
   const std::string broken("\x81", 1);

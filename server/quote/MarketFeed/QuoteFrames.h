@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Idea.h"
+#include "platform/Idea.h"
 
 namespace marketfeed {
+
+// The cipher of the quote links is the shared one.
+using platform::IdeaDecrypt;
+using platform::IdeaEncrypt;
+using platform::IdeaSetKey;
+using platform::TIdeaKey;
 
 inline constexpr std::size_t kFrameHeadSize = 4;
 inline constexpr std::size_t kMaxFramePayload = 32768;

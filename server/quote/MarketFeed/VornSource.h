@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BaseData.h"
-#include "Idea.h"
+#include "QuoteFrames.h"
 #include "QuoteLog.h"
 #include "RealtimeQuotes.h"
 #include "Rsa.h"

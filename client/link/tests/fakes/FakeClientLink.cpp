@@ -12,6 +12,7 @@
 #include "korvane/QuoteHubApi.h"
 #include "korvane/OptionMath.h"
 #include "korvane/PipeRecords.h"
+#include "korvane/TradeApi.h"
 
 namespace fakes {
 namespace {
@@ -143,6 +144,80 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     }
     int n = 0;
     for (; it != users.end() && n < (next ? max : 1); ++it) out[n++] = it->second.back().get();
+    return n;
+  }
+  int GetLogins(const char* user, const char* sign, const korvane::TLoginInfo** out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    const std::string u = user != nullptr ? user : "", s = sign != nullptr ? sign : "";
+    auto it = current.begin();
+    if (!u.empty()) {
+      it = current.find(UserKey(u, s));
+      if (it == current.end()) return 0;
+      if (next) ++it;
+    }
+    int n = 0;
+    for (; it != current.end() && n < (next ? max : 1); ++it) out[n++] = it->second;
+    return n;
+  }
+  int TradeLogin(const korvane::TTradeLoginInfo* info) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (info == nullptr) return -1;
+    tradeCalls.push_back({"TradeLogin", std::string(reinterpret_cast<const char*>(info), sizeof *info)});
+    return 0;
+  }
+  int TradeLogout(const char* user, const char* sign) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"TradeLogout", std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "")});
+    return 0;
+  }
+  int QryTrade30D0(const korvane::TUserSign* key) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (key == nullptr) return -1;
+    tradeCalls.push_back({"QryTrade30D0", std::string(reinterpret_cast<const char*>(key), sizeof *key)});
+    return 0;
+  }
+  int QryTrade31A0(const void* record64) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (record64 == nullptr) return -1;
+    tradeCalls.push_back({"QryTrade31A0", std::string(static_cast<const char*>(record64), 64)});
+    return 0;
+  }
+  int GetCompanyCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(companies.size());
+  }
+  int GetCompanies(const char* from, korvane::TCompanyInfo* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    std::size_t start = 0;
+    if (from != nullptr && *from) {
+      auto at = std::find_if(companies.begin(), companies.end(),
+                             [&](const korvane::TCompanyInfo& c) { return std::strncmp(c.Data, from, 11) == 0; });
+      if (at == companies.end()) return 0;
+      start = std::size_t(at - companies.begin()) + (next ? 1 : 0);
+    }
+    int n = 0;
+    for (std::size_t i = start; i < companies.size() && n < max; ++i) out[n++] = companies[i];
+    return n;
+  }
+  int GetTradeAddressCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(addresses.size());
+  }
+  int GetTradeAddresses(const char* key1, const char* key2, korvane::TSiteInfo* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    std::size_t start = 0;
+    if (key1 != nullptr && *key1) {
+      auto at = std::find_if(addresses.begin(), addresses.end(), [&](const korvane::TSiteInfo& a) {
+        return std::strncmp(a.CompanyNo, key1, 11) == 0 && std::strncmp(a.SiteAddrNo, key2 ? key2 : "", 21) == 0;
+      });
+      if (at == addresses.end()) return 0;
+      start = std::size_t(at - addresses.begin()) + (next ? 1 : 0);
+    }
+    int n = 0;
+    for (std::size_t i = start; i < addresses.size() && n < max; ++i) out[n++] = addresses[i];
     return n;
   }
   static std::string UserKey(const std::string& user, const std::string& sign) {
@@ -413,6 +488,10 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   // Every copy published per account; the last one is current.
   std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
+  std::map<std::string, const korvane::TLoginInfo*> current;  // the last copy per user and sign
+  std::vector<korvane::TCompanyInfo> companies;
+  std::vector<korvane::TSiteInfo> addresses;
+  std::vector<FakeClientLink::TradeCall> tradeCalls;
   std::uint32_t rights = 0;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
@@ -683,6 +762,7 @@ void FakeClientLink::SetUser(const std::string& user, const std::string& sign, b
   std::strncpy(record->Name, user.c_str(), sizeof(record->Name) - 1);
   record->Login = login.get();
   std::lock_guard<std::mutex> guard(api_->lock);
+  api_->current[Api_::UserKey(user, sign)] = login.get();
   api_->logins.push_back(std::move(login));
   api_->users[Api_::UserKey(user, sign)].push_back(std::move(record));
 }
@@ -803,6 +883,54 @@ std::vector<FakeClientLink::OptionCall> FakeClientLink::OptionCalls() const {
 void FakeClientLink::ClearOptionCalls() {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->optionCalls.clear();
+}
+
+void FakeClientLink::PublishLogin(const korvane::TLoginInfo& login) {
+  auto copy = std::make_unique<korvane::TLoginInfo>(login);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->current[Api_::UserKey(copy->UserNo, copy->Sign)] = copy.get();
+  api_->logins.push_back(std::move(copy));
+}
+
+void FakeClientLink::PushLoginNotice(const korvane::TLoginInfo& login) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiClientTrade);
+  const korvane::TLoginInfo copy = login;
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IClientTradeSpi*>(s)->OnLoginStateNotice(&copy);
+  });
+}
+
+void FakeClientLink::PushQuoteLogin(std::uint8_t kind, std::int32_t error) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiClientEvent);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IClientEventSpi*>(s)->OnQuoteLogin(kind, error);
+  });
+}
+
+void FakeClientLink::PushTradeEvent(std::uint8_t kind, const std::string& record) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiClientTrade);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IClientTradeSpi*>(s)->OnTradeEvent(kind, record.data());
+  });
+}
+
+void FakeClientLink::AddCompany(const std::string& code, const std::string& utf8Name, std::uint8_t flags) {
+  korvane::TCompanyInfo record{};
+  std::strncpy(record.Data, code.c_str(), 10);
+  std::strncpy(record.Data + 11, utf8Name.c_str(), 50);
+  record.Data[62] = static_cast<char>(flags);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->companies.push_back(record);
+}
+
+void FakeClientLink::AddTradeAddress(const korvane::TSiteInfo& site) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->addresses.push_back(site);
+}
+
+std::vector<FakeClientLink::TradeCall> FakeClientLink::TradeCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->tradeCalls;
 }
 
 }  // namespace fakes

@@ -157,6 +157,29 @@ class FakeClientLink {
   void PushUserInfoUpdate();
   void PushLoginState();
 
+  // ---- Logins of the login plug-in ----
+  // Publishes a login record as a new copy (earlier copies stay readable);
+  // GetLogins walks the current copies in user-and-sign order.
+  void PublishLogin(const korvane::TLoginInfo& login);
+  // IClientTradeSpi::OnLoginStateNotice with a copy of the record, and
+  // IClientEventSpi::OnQuoteLogin, from the push thread.
+  void PushLoginNotice(const korvane::TLoginInfo& login);
+  void PushQuoteLogin(std::uint8_t kind, std::int32_t error);
+  // IClientTradeSpi::OnTradeEvent with a copy of the record.
+  void PushTradeEvent(std::uint8_t kind, const std::string& record);
+  // Companies (63-byte records) and trade addresses (747-byte records) in
+  // the order added; the address walk goes by company code and site key.
+  void AddCompany(const std::string& code, const std::string& utf8Name, std::uint8_t flags);
+  void AddTradeAddress(const korvane::TSiteInfo& site);
+  // The login requests in order: op "TradeLogin" (the 118-byte record),
+  // "TradeLogout" (user|sign), "QryTrade30D0" (42 bytes), "QryTrade31A0"
+  // (64 bytes).
+  struct TradeCall {
+    std::string op;
+    std::string bytes;
+  };
+  std::vector<TradeCall> TradeCalls() const;
+
  private:
   // Reference data; the caller holds the fake's lock.
   korvane::TExchangeEntry* ExchangeLocked(const std::string& code);

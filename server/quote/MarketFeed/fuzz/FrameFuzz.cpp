@@ -91,9 +91,9 @@ void Decode(const std::uint8_t* f, std::size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const marketfeed::TIdeaKey key = [] {
-    marketfeed::TIdeaKey k;
-    marketfeed::IdeaSetKey(&k, reinterpret_cast<const std::uint8_t*>("fuzz-session-key"), 16);
+  static const platform::TIdeaKey key = [] {
+    platform::TIdeaKey k;
+    platform::IdeaSetKey(&k, reinterpret_cast<const std::uint8_t*>("fuzz-session-key"), 16);
     return k;
   }();
   {
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     delivered += n;
     Decode(f, n);
   };
-  for (const marketfeed::TIdeaKey* k : {static_cast<const marketfeed::TIdeaKey*>(nullptr), &key}) {
+  for (const platform::TIdeaKey* k : {static_cast<const platform::TIdeaKey*>(nullptr), &key}) {
     const int used = marketfeed::ParseQuoteFrames(data, size, &handler, k);
     if (used > static_cast<int>(size) || used < -1) std::abort();
   }

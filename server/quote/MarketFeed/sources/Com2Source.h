@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "Idea.h"
+#include "QuoteFrames.h"
 #include "QuoteSource.h"
 #include "TcpClient.h"
 

@@ -6,7 +6,6 @@ target_include_directories(marketfeed_simfront_launch PUBLIC ${CMAKE_CURRENT_SOU
 
 korvane_test(marketfeed_frame_tests LABELS MarketFeed
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/IdeaTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/KeyTextTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteFramesTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteRecordsTest.cpp

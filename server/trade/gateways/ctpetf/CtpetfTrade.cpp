@@ -12,6 +12,7 @@
 #include "GatewayText.h"
 #include "HostIdentity.h"
 #include "ModuleLanguage.h"
+#include "platform/FileName.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
 
@@ -172,7 +173,7 @@ SoptApi* CtpetfTrade::make_api() {
   SoptFactory factory = trader_factory();
   if (factory == nullptr) return nullptr;
   std::string folder = gateway::exe_path("log/ctpetfgateway/" +
-                                         gateway::folder_name(std::string(field_text(login_.UserNo)) + "_" +
+                                         platform::SafeFileName(std::string(field_text(login_.UserNo)) + "_" +
                                                               std::string(field_text(login_.BrokerNo))) +
                                          "/");
   if (!gateway::make_dirs(folder)) {

@@ -93,10 +93,6 @@ int64_t time_of(const char* text, const char* format);
 // Creates every missing folder of the folder part of path (up to its last
 // '/' or '\'). False at the first folder that cannot be made.
 bool make_dirs(const std::string& path);
-// A file or folder name from outside text: characters outside
-// [A-Za-z0-9._-] are percent-encoded, and "." or ".." become "%2E"/"%2E%2E",
-// so the result never holds a path separator nor walks up.
-std::string folder_name(std::string_view text);
 
 // Instrument codes from contract fields, by "%name%" placeholders.
 std::string expand_template(const SingleLeg& leg, std::string_view templ);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "GatewayText.h"
+#include "platform/FileName.h"
 #include "platform/NetInfo.h"
 #include "platform/Profile.h"
 
@@ -81,11 +82,11 @@ int copy_folder_files(const std::string& src, const std::string& dst) {
 }
 
 std::string prepare_cert_folder(const std::string& programDir, std::string_view linkText, std::string_view brokerNo) {
-  std::string target = programDir + folder_name(std::string(linkText) + "data" + std::string(brokerNo)) + "/";
+  std::string target = programDir + platform::SafeFileName(std::string(linkText) + "data" + std::string(brokerNo)) + "/";
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0) return target;
   make_dirs(target);
-  copy_folder_files(programDir + "config/cert/" + folder_name(std::string(linkText) + std::string(brokerNo)), target);
+  copy_folder_files(programDir + "config/cert/" + platform::SafeFileName(std::string(linkText) + std::string(brokerNo)), target);
   return target;
 }
 

@@ -4,9 +4,9 @@
 #include <numeric>
 #include <vector>
 
-#include "Idea.h"
+#include "platform/Idea.h"
 
-using namespace marketfeed;
+using namespace platform;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace marketfeed {
+namespace platform {
 
 struct TIdeaKey {
   std::uint8_t Raw[16];        // the caller's key bytes, zero-padded
@@ -24,4 +24,4 @@ void IdeaCipherBlock(const std::uint8_t in[8], std::uint8_t out[8], const std::u
 void IdeaEncrypt(const std::uint8_t* in, std::uint8_t* out, std::int32_t length, const TIdeaKey* key);
 void IdeaDecrypt(const std::uint8_t* in, std::uint8_t* out, std::int32_t length, const TIdeaKey* key);
 
-}  // namespace marketfeed
+}  // namespace platform

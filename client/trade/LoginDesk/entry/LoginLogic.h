@@ -1,0 +1,181 @@
+// LoginLogic: LoginDesk's login controller and API object. It sends the
+// trade logins and logouts of the account list, turns ClientLink's login
+// notices into account states and messages, logs accounts in and out at
+// their timed-login times, follows the quote link's steps and quote-login
+// results, and opens the investor-service page. ClientLink's callbacks only
+// copy what they bring and post it to LoginLogic's hidden form; all the
+// work runs there, on the UI thread.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "korvane/ClientLinkApi.h"
+#include "korvane/LoginDeskApi.h"
+#include "korvane/PipeRecords.h"
+#include "korvane/VornLib.h"
+
+namespace logindesk {
+
+struct TLoginAccount;
+
+// A LoginDesk form: its controls and the login flow report to it through
+// OnCtrlNotify (event id, sender, value), on the UI thread.
+class TLoginForm : public VLForm {
+ public:
+  using VLForm::VLForm;
+  virtual void OnCtrlNotify(int event, void* sender, std::int64_t value) {}
+};
+
+// The dialogs the flow hands answers to; each sets and clears its slot
+// under LoginLogic's lock.
+class TModifyPassword;
+class TSecondVertify;
+class TRestPsd;
+class TExplore;
+
+// Messages of the hidden form.
+enum : unsigned {
+  kMsgQrCode = 1037,
+  kMsgAccountChanged = 1032,
+  kMsgLoginDone = 1033,
+  kMsgPasswordResult = 1040,
+  kMsgQuoteLogin = 1043,
+  kMsgQuoteLoginError = 1044,
+  kMsgQuoteUnlink = 1046,
+  kMsgSkinChanged = 1047,
+  kMsgRefused = 1048,
+  kMsgLoginResult = 1049,
+  kMsgDisconnected = 1050,
+  kMsgProgress = 1052,
+  kMsgReady = 1054,
+  kMsgResetMark = 1055,
+  kMsgInvestorPage = 1058,
+  kMsgQrConfirmed = 1059,
+  kMsgQrRefused = 1060,
+  kMsgQrReply = 1062,
+  kMsgLoginLocked = 1063,
+  kMsgReaderNotice = 1064,  // a copy from a reader thread waits in the queue
+};
+
+// What a reader-thread callback copied; applied on the UI thread.
+struct ReaderNotice {
+  enum Kind {
+    kLoginState,
+    kError,
+    kChangePassword,
+    kVerifyMethods,
+    kVerificationCode,
+    kQrCode,
+    kResetAnswer,
+    kTradeEvent,
+    kQuoteStep,
+    kQuoteLogin
+  } kind = kLoginState;
+  korvane::TLoginInfo login{};
+  std::vector<std::uint8_t> bytes;
+  int value = 0;
+  int error = 0;
+  ~ReaderNotice();
+};
+
+class LoginLogic final : public korvane::IAuthent, public VLForm {
+ public:
+  LoginLogic();
+  ~LoginLogic() override;
+
+  // IAuthent
+  void GetQuoteAccount(void* out203) override;
+  void CheckAccountStatus() override;
+  void ShowQuoteLogin() override;
+
+  // The login flow.
+  void LoginTrade(TLoginAccount* account, const wchar_t* newPassword, char action);
+  void LogoutTrade(TLoginAccount* account);
+  int SendTradeLogin(TLoginAccount* account, const wchar_t* newPassword, char action);
+  void NotifyAccountChanged(TLoginAccount* account);
+  void NotifyLoginDone(TLoginAccount* account);
+  bool IsSecondVerifyShown();
+  void ForwardPasswordResult(const void* errorRecord, const korvane::TLoginInfo* login);
+  void OnTimer();
+
+  // The login window (set while it is open).
+  void SetLoginWindow(TLoginForm* window) { loginWindow_ = window; }
+  TLoginForm* LoginWindow() const { return loginWindow_; }
+  bool QuoteReady() const { return quoteReady_; }
+
+  // Reader-thread entry: keeps the copy and posts it to the hidden form.
+  void Post(ReaderNotice notice);
+  // Starts the 31 s timer control (at initialisation).
+  void StartTimer();
+  // Local time as hour * 10000 + minute * 100 (tests set their own clock).
+  void SetClockForTest(std::function<int()> clock) { clock_ = std::move(clock); }
+  void ResetForTest();
+
+  void OnUserMsg(unsigned int id, uint64_t wParam, uint64_t lParam) override;
+
+  std::recursive_mutex lock;  // guards the dialog slots and the two copies
+  TModifyPassword* passwordDialog = nullptr;
+  TSecondVertify* secondVerifyDialog = nullptr;
+  TRestPsd* resetDialog = nullptr;
+
+ private:
+  void Apply(ReaderNotice& notice);
+  void ApplyLoginState(const korvane::TLoginInfo& login);
+  void OnTradeLoginResult(TLoginAccount* account, const korvane::TLoginInfo& login);
+  void OnTradeDisconnect(TLoginAccount* account, const korvane::TLoginInfo& login);
+  void OnLoginProgress(TLoginAccount* account);
+  void OnLoginReady(TLoginAccount* account);
+  void OnQuoteStep(int step);
+  void OnQuoteLogin(int kind, int error);
+  void OnTradeEvent(int kind, const std::vector<std::uint8_t>& record);
+  void OpenInvestorPage();
+  void Forward(unsigned message, std::int64_t value);
+  void PostAccount(unsigned message, std::int64_t wParam, TLoginAccount* account);
+  void ShowAccountError(int code, const korvane::TLoginInfo& login);
+  void MarkAccountError(int code, const korvane::TLoginInfo& login);
+  std::wstring SiteName(const TLoginAccount* account) const;
+
+  TLoginForm* loginWindow_ = nullptr;
+  std::wstring investorUrl_;
+  std::string investorQuery_;  // holds a token: never logged, wiped when replaced
+  std::uint8_t resultCopy_[269] = {};
+  korvane::TLoginInfo loginCopy_{};
+  bool quoteReady_ = false;
+  VLCtrl* tick_ = nullptr;
+  std::function<int()> clock_;
+
+  std::mutex queueLock_;  // guards queue_ and nextNotice_
+  std::map<std::uint64_t, ReaderNotice> queue_;
+  std::uint64_t nextNotice_ = 1;
+};
+
+LoginLogic& GetLoginLogic();
+
+// ClientLink's callback objects (categories 1 and 0): copy and post.
+class TLoginTradeSpi final : public korvane::IClientTradeSpi {
+ public:
+  void OnLoginStateNotice(const korvane::TLoginInfo* login) override;
+  void OnError(const void* body) override;
+  void OnChangePassword(const void* body) override;
+  void OnTrade30D0(const void* body, std::uint16_t count, std::uint32_t sequence) override;
+  void OnVerificationCode(const void* body) override;
+  void OnQRCode(const void* body) override;
+  void OnTradeNtf3181(const void* body) override;
+  void OnTradeEvent(std::uint8_t kind, const void* record) override;
+};
+
+class TLoginQuoteSpi final : public korvane::IClientEventSpi {
+ public:
+  void OnStateChange(std::uint8_t state) override;
+  void OnQuoteLogin(std::uint8_t kind, std::int32_t error) override;
+};
+
+TLoginTradeSpi& GetTradeSpi();
+TLoginQuoteSpi& GetQuoteSpi();
+
+}  // namespace logindesk

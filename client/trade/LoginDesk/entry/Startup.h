@@ -1,0 +1,23 @@
+// LoginDesk's start-up and teardown (the exports' work), the opening of the
+// login window and the menu and command-bus receivers.
+#pragma once
+
+class TModuleLoaderApi;
+
+namespace logindesk {
+
+void LoadLoginDesk(int languageId);
+// False when MainShell is missing; else the result of the last receiver
+// registration.
+bool StartLoginDesk(TModuleLoaderApi* loader);
+void StopLoginDesk();
+
+// Opens the login window, kind 1 quote, else trade. The window is not built
+// yet: one log line, nothing opens (false).
+bool ShowLoginWindow(int kind);
+bool OnChangePasswordMenu();
+
+// Tests: forget everything the entry points set up.
+void ResetForTest();
+
+}  // namespace logindesk

@@ -1,0 +1,57 @@
+// The plug-in's entry: what it fetches and registers, its API object, and
+// the commands it answers.
+#include "Globals.h"
+#include "LoginDeskFixture.h"
+#include "LoginLogic.h"
+#include "Startup.h"
+#include "korvane/PluginApi.h"
+
+namespace logintest {
+namespace {
+
+class EntryTest : public LoginDeskTest {};
+
+TEST_F(EntryTest, WithoutMainShellNothingStarts) {
+  EXPECT_FALSE(Start(false));
+  EXPECT_TRUE(link_.Registered(korvane::kSpiClientTrade).empty());
+  EXPECT_TRUE(shell_.menus.empty());
+}
+
+TEST_F(EntryTest, StartRegistersSinksMenusAndTheCommandReceiver) {
+  logindesk::LoadLoginDesk(0);
+  EXPECT_EQ(logindesk::GetLoginGlobals().languageId, 2052u);
+  logindesk::LoadLoginDesk(1028);
+  EXPECT_EQ(logindesk::GetLoginGlobals().languageId, 1028u);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(lang_.module, L"LoginDesk");
+  EXPECT_EQ(link_.Registered(korvane::kSpiClientEvent).size(), 1u);
+  EXPECT_EQ(link_.Registered(korvane::kSpiClientTrade).size(), 1u);
+  ASSERT_EQ(shell_.menus.size(), 2u);
+  EXPECT_EQ(shell_.menus[0].id, 21);
+  EXPECT_EQ(shell_.menus[0].name, L"#96");
+  EXPECT_EQ(shell_.menus[1].id, 22);
+  EXPECT_EQ(shell_.sinks.size(), 1u);
+  EXPECT_EQ(log_.opened.rfind(L"LoginDesk\\ErrorLog", 0), 0u);
+
+  // Both commands reach the one receiver; the window is not built yet.
+  shell_.bus.Send(0, nullptr, "QuoteBoard", "ShowLoginDesk", "");
+  shell_.bus.Send(0, nullptr, "QuoteBoard", "ShowQuoteLogin", "");
+  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] the login window is not built yet: trade"));
+  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] the login window is not built yet: quote"));
+
+  logindesk::StopLoginDesk();
+  EXPECT_TRUE(link_.Registered(korvane::kSpiClientTrade).empty());
+  EXPECT_TRUE(shell_.sinks.empty());
+}
+
+TEST_F(EntryTest, EveryCallerGetsTheSameApiObject) {
+  korvane::IAuthent* a = &logindesk::GetLoginLogic();
+  korvane::IAuthent* b = &logindesk::GetLoginLogic();
+  EXPECT_EQ(a, b);
+  char out[203];
+  a->GetQuoteAccount(out);
+  EXPECT_STREQ(out, "");
+}
+
+}  // namespace
+}  // namespace logintest

@@ -1,0 +1,13 @@
+# LoginDesk's tests: the core library in one test program with the shared
+# fakes of ClientLink and FuncPanels and MainShell's own command bus behind a
+# recording shell.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(LOGINDESK_TEST_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+file(GLOB logindesk_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+korvane_test(logindesk_tests LABELS LoginDesk
+  SOURCES ${logindesk_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${LOGINDESK_TEST_STUBS}
+  LIBS logindesk_core clientlink_fake funcpanels_fake mainshell_core korvane_controlkit VornCtrl VornLib
+       korvane_platform pthread)
+target_include_directories(logindesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
+  ${CMAKE_SOURCE_DIR}/shell/MainShell)

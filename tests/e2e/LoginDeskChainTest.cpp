@@ -1,0 +1,152 @@
+// LoginDesk in the whole chain: its stored quote account is pushed when the
+// pipe registers and simfront's quote server accepts it; its account and
+// key files load at the quote link's ready step; a timed login of the
+// stored account reaches the ready state through ServiceHost and simfront.
+// (The login window, not built yet, is the other way in; the timed login
+// waits for the plug-in's 31 s tick.)
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Chain.h"
+#include "platform/Codepage.h"
+#include "platform/Idea.h"
+#include "platform/NetInfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// This machine's first adapter address as the stored files bind it.
+std::string MacText() {
+  for (const std::string& mac : platform::MacAddresses()) {
+    std::string digits;
+    for (char c : mac)
+      if (c != '-') digits.push_back(c);
+    if (digits.size() == 12) return digits;
+  }
+  return {};
+}
+
+platform::TIdeaKey KeyOf(const char* text) {
+  platform::TIdeaKey key{};
+  platform::IdeaSetKey(&key, reinterpret_cast<const std::uint8_t*>(text), 16);
+  return key;
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The minute `seconds` from now, as the account file writes times.
+int MinuteIn(int seconds) {
+  const std::time_t at = std::time(nullptr) + seconds;
+  std::tm local{};
+  localtime_r(&at, &local);
+  return local.tm_hour * 10000 + local.tm_min * 100;
+}
+
+// The stored files, written as another installation of the program would.
+void StoreCredentials(e2e::Installation& inst) {
+  const std::string mac = MacText();
+  const fs::path config = inst.root() / "config";
+  // Quote account demo/demo1234, remembered.
+  std::uint8_t quote[64] = {};
+  std::memcpy(quote, "demo", 4);
+  std::memcpy(quote + 21, "demo1234", 8);
+  std::memcpy(quote + 42, mac.data(), mac.size());
+  quote[63] = 1;
+  const platform::TIdeaKey quoteKey = KeyOf("qm3wz5hp0e>k;rdx");
+  std::string file(64, '\0');
+  platform::IdeaEncrypt(quote, reinterpret_cast<std::uint8_t*>(file.data()), 64, &quoteKey);
+  WriteBytes(config / "QuoteApi.Authenticate.pri", file);
+  // Trade account 10001/sim123456 on SimFront, its password in its key file.
+  std::uint8_t key[84] = {};
+  const std::string password = "sim123456";
+  for (std::size_t i = 0; i < password.size(); ++i) key[2 * i] = static_cast<std::uint8_t>(password[i]);
+  for (std::size_t i = 0; i < mac.size(); ++i) key[42 + 2 * i] = static_cast<std::uint8_t>(mac[i]);
+  const platform::TIdeaKey accountKey = KeyOf("rpwoqvm.zt.hgnje");
+  std::string keyFile(100, '\0');
+  platform::IdeaEncrypt(key, reinterpret_cast<std::uint8_t*>(keyFile.data()) + 10, 84, &accountKey);
+  WriteBytes(config / "LoginDesk.Key.10001.pri", keyFile);
+  // A timed login in the minute of the plug-in's first or second tick.
+  WriteBytes(config / "LoginDesk.Account.pri",
+             "[MultiAccount]\r\nAccount1=SimFront|01|10001|1|SIM|" + std::to_string(MinuteIn(40)) + "|0|" +
+                 std::to_string(MinuteIn(75)) + "|0|0\r\n");
+}
+
+class LoginDeskChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(StoreCredentials); }
+
+  // LoginDesk's log (UTF-16), as UTF-8.
+  std::string DeskLog() const {
+    std::string all;
+    const fs::path folder = inst.root() / "log/LoginDesk";
+    if (!fs::exists(folder)) return all;
+    for (const auto& f : fs::directory_iterator(folder)) {
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string bytes(std::istreambuf_iterator<char>(in), {});
+      if (bytes.size() >= 2) bytes.erase(0, 2);
+      std::u16string units(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+      all += platform::FromWide(platform::Utf16ToWide(units), platform::kCodePageUtf8);
+    }
+    return all;
+  }
+  std::string Listing() const {
+    std::string out = "---- log folder\n";
+    for (const auto& f : fs::recursive_directory_iterator(inst.root() / "log"))
+      out += f.path().string() + " " + (f.is_regular_file() ? std::to_string(f.file_size()) : "") + "\n";
+    return out;
+  }
+  bool WaitForDeskLog(const std::string& text, int seconds) const {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (DeskLog().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+};
+
+TEST_F(LoginDeskChain, StoredAccountsLoadAndTheTimedLoginReachesTheReadyState) {
+  if (MacText().empty()) GTEST_SKIP() << "no network adapter with an address";
+  // The stored quote account went out when the pipe registered.
+  EXPECT_TRUE(inst.WaitFor("lk quotelogin 1 0")) << Recent() << inst.Logs();
+  // The first or second 31 s tick sends the timed login of the stored
+  // account with the password of its key file; it becomes ready.
+  bool ready = false;
+  const std::string prefix = "lk loginstate 10001 ";
+  for (std::size_t i = 0; !ready;) {
+    if (i == inst.Seen().size() && inst.Until(prefix, std::chrono::seconds(120)).empty()) break;
+    for (; i < inst.Seen().size() && !ready; ++i) {
+      if (inst.Seen()[i].rfind(prefix, 0) != 0) continue;
+      std::istringstream in(inst.Seen()[i].substr(prefix.size()));
+      std::string sign;
+      int state = 0;
+      in >> sign >> state;
+      ready = state == 8;
+    }
+  }
+  ASSERT_TRUE(ready) << Recent() << inst.Logs();
+  EXPECT_NE(inst.Logs().find("login of 10001 accepted"), std::string::npos);
+  // LoginDesk's log is complete once the client has ended.
+  inst.Stop();
+  const std::string log = DeskLog();
+  EXPECT_NE(log.find("[Account Load] 1 accounts: 10001(saved password)"), std::string::npos) << log << Listing();
+  EXPECT_NE(log.find(platform::FromWide(L"定时登录: UserNo 10001", platform::kCodePageUtf8)), std::string::npos) << log;
+  const std::size_t at = log.find("[Account] 10001 state 2: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("SimFront", at), std::string::npos) << log;
+  EXPECT_EQ(log.find("sim123456"), std::string::npos) << "no secret in the log";
+  EXPECT_EQ(log.find("demo1234"), std::string::npos) << "no secret in the log";
+}
+
+}  // namespace
