@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "QuoteLinkFixture.h"
@@ -276,9 +277,10 @@ TEST_F(AddressChoice, AnIpv6AddressIsProbedAndConnectedOverIpv6) {
 }
 
 // Three list addresses: one refuses, one never answers, simfront answers.
-// simfront wins in whatever order they are probed; a probe before it waits
-// for the whole first timeout, none after it is made (loopback answers in
-// under 10 ms).
+// simfront wins in whatever order they are probed. A probe before it waits
+// for the whole first timeout. After it, probing stops when it answered in
+// under 10 ms (loopback does on a quiet machine); otherwise the later probes
+// are given its time as their timeout.
 TEST_F(AddressChoice, TheSpeedTestFindsTheAnsweringServerAmongDeadOnes) {
   TestSocket refusing(TestSocket::kRefusing), silent(TestSocket::kSilent);
   ASSERT_TRUE(refusing.ok() && silent.ok());
@@ -288,17 +290,21 @@ TEST_F(AddressChoice, TheSpeedTestFindsTheAnsweringServerAmongDeadOnes) {
   ASSERT_TRUE(events_.WaitFor(IsInit)) << events_.Dump() << Logs();
   EXPECT_EQ(uint16_t{Current().Port}, sim_->quotePort());
   const std::string logs = Logs();
-  EXPECT_NE(logs.find("Test quoteaddr(Q1 127.0.0.1:" + std::to_string(sim_->quotePort()) + " "), std::string::npos)
-      << logs;
-  const std::size_t won = logs.find("Test quoteaddr(Q1 ");
+  const std::string winnerLine = "Test quoteaddr(Q1 127.0.0.1:" + std::to_string(sim_->quotePort()) + " ";
+  const std::size_t won = logs.find(winnerLine);
+  ASSERT_NE(won, std::string::npos) << logs;
+  const long long winnerMs = std::atoll(logs.c_str() + won + winnerLine.size());
   for (const auto& [name, port] :
        {std::pair<std::string, int>{"Refusing", refusing.port()}, {"Silent", silent.port()}}) {
     const std::size_t at = logs.find("Test quoteaddr(" + name + " ");
-    if (at == std::string::npos) continue;  // probed after the winner: not at all
-    EXPECT_LT(at, won) << logs;
-    EXPECT_NE(logs.find("Test quoteaddr(" + name + " 127.0.0.1:" + std::to_string(port) + " failed>999ms)"),
-              std::string::npos)
-        << logs;
+    if (at == std::string::npos) continue;  // probed after a quick winner: not at all
+    const std::string failed = "Test quoteaddr(" + name + " 127.0.0.1:" + std::to_string(port) + " failed>";
+    if (at < won) {
+      EXPECT_NE(logs.find(failed + "999ms)"), std::string::npos) << logs;
+    } else {
+      EXPECT_GE(winnerMs, 10) << logs;
+      EXPECT_NE(logs.find(failed + std::to_string(winnerMs) + "ms)"), std::string::npos) << logs;
+    }
   }
   EXPECT_EQ(logs.find("OpenQLink(127.0.0.1:" + std::to_string(silent.port())), std::string::npos) << logs;
   EXPECT_EQ(logs.find("OpenQLink(127.0.0.1:" + std::to_string(refusing.port())), std::string::npos) << logs;
