@@ -198,6 +198,7 @@ endfunction()
 # of GoogleTest, GoogleMock and the standard library (korvane_test_pch).
 function(korvane_test_flags target)
   korvane_common(${target})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O0)
   endif()
@@ -241,6 +242,13 @@ function(korvane_test name)
     KORVANE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  if(KORVANE_TEST_UNITY)
+    # A test file's own code is small beside what GoogleTest's macros and
+    # the shared headers make of it: compiled in groups, each group pays for
+    # that once. File-local names must therefore differ between the files of
+    # one program.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_TEST_UNITY_BATCH})
+  endif()
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
@@ -255,6 +263,9 @@ function(korvane_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing the cases starts the program: under a loaded machine's
+    # sanitizers that can take longer than CMake's default of 5 s.
+    DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT})
   # gtest_discover_tests cannot pass a list-valued property, so the labels
   # are set by a script CTest runs after the discovered tests are defined.

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <korvane_test/FileBytes.h>
 
 extern char** environ;
 
@@ -99,11 +100,6 @@ const int kCrashChild = [] {
   _exit(RunCrashChild(kind, dump));
 }();
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class CrashHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -176,7 +172,7 @@ TEST_P(CrashKindTest, WritesDumpAndDiesBySignal) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   EXPECT_EQ(WTERMSIG(status), c.signal);
 
-  const std::string text = ReadFile(dump);
+  const std::string text = korvane_test::ReadFileBytes(dump);
   ASSERT_FALSE(text.empty()) << "no dump written";
   const std::string signalLine = "\nsignal: " + std::to_string(c.signal) + " SIG" + sigabbrev_np(c.signal) + "\n";
   EXPECT_NE(text.find(signalLine), std::string::npos) << text;
@@ -214,7 +210,7 @@ TEST_F(CrashHandlerTest, BacktraceNamesTheFaultingFunction) {
   const std::string dump = dir_ + "/crash.dmp";
   const int status = RunChild("segv", dump);
   ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_NE(ReadFile(dump).find("KorvaneCrashTestFault"), std::string::npos) << ReadFile(dump);
+  EXPECT_NE(korvane_test::ReadFileBytes(dump).find("KorvaneCrashTestFault"), std::string::npos) << korvane_test::ReadFileBytes(dump);
 }
 
 TEST_F(CrashHandlerTest, TimeInDumpNameIsFilledInAtCrash) {
@@ -250,7 +246,7 @@ TEST_F(CrashHandlerTest, UncreatableDumpIsReportedAndProcessStillDies) {
   const int status = RunChild("segv", dir_ + "/missing-folder/crash.dmp");
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_EQ(ReadFile(dir_ + "/stdout.txt"), "Failed to create dump file\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(dir_ + "/stdout.txt"), "Failed to create dump file\n");
 }
 
 TEST(CrashHandlerInstallTest, RejectsEmptyAndOverlongPaths) {

@@ -16,19 +16,13 @@
 
 #include "helpers/PlatformTestSupport.h"
 #include "platform/Sync.h"
+#include <korvane_test/FileBytes.h>
 
 namespace platform {
 namespace {
 
 using test::PeerProgram;
 using test::TempPipeDir;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 bool Contains(const std::vector<int>& pids, int pid) { return std::find(pids.begin(), pids.end(), pid) != pids.end(); }
 
@@ -96,7 +90,7 @@ TEST_F(ProcessTest, ArgumentsArriveUnsplitAndUninterpreted) {
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->Wait(kInfinite));
   EXPECT_EQ(p->ExitCode(), 0);
-  EXPECT_EQ(ReadFile(out), "3|" + blanks + "|" + nasty);
+  EXPECT_EQ(korvane_test::ReadFileBytes(out), "3|" + blanks + "|" + nasty);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/pwned"));
 }
 
@@ -107,7 +101,7 @@ TEST_F(ProcessTest, WorkingFolderAndProgramOnPath) {
   auto p = Process::Spawn("sh", {"-c", "pwd > out"}, folder, &error);  // bare name: found on PATH
   ASSERT_TRUE(p) << error;
   ASSERT_TRUE(p->Wait(kInfinite));
-  EXPECT_EQ(ReadFile(folder + "/out"), folder + "\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(folder + "/out"), folder + "\n");
 }
 
 TEST_F(ProcessTest, SpawnFailuresSayWhy) {
@@ -137,7 +131,7 @@ TEST_F(ProcessTest, OpenWatchesAndEndsAProcessWeDidNotStart) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto parent = Sh("sleep 60 & echo $! > \"$1\"; wait $!", {fifo});
   ASSERT_TRUE(parent);
-  int grandchild = std::stoi(ReadFile(fifo));  // blocks until the shell writes
+  int grandchild = std::stoi(korvane_test::ReadFileBytes(fifo));  // blocks until the shell writes
   auto opened = Process::Open(grandchild);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->pid(), grandchild);

@@ -20,21 +20,12 @@
 #include <vector>
 
 #include "platform/Codepage.h"
+#include <korvane_test/FileBytes.h>
 
 // Narrow literals here are GBK at run time, as the profile API's text is.
 
 namespace platform {
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string Utf16File(const std::wstring& text, bool bom = true) {
   std::string out = bom ? std::string("\xFF\xFE") : std::string();
@@ -120,7 +111,7 @@ struct ReadCase {
 };
 
 TEST_F(ProfileFileTest, ReadStringCases) {
-  WriteBytes(file_, kSample);
+  korvane_test::WriteFileBytes(file_, kSample);
   const ReadCase cases[] = {
       {"Main", "Name", "def", "Alpha"},
       {"main", "NAME", "def", "Alpha"},        // case-insensitive, first key wins
@@ -149,7 +140,7 @@ TEST_F(ProfileFileTest, ReadStringCases) {
 }
 
 TEST_F(ProfileFileTest, ReadIntCases) {
-  WriteBytes(file_, kSample);
+  korvane_test::WriteFileBytes(file_, kSample);
   const struct {
     const char* key;
     int expected;
@@ -162,7 +153,7 @@ TEST_F(ProfileFileTest, ReadIntCases) {
 }
 
 TEST_F(ProfileFileTest, ListsSectionsAndKeysOnceInFileOrder) {
-  WriteBytes(file_, kSample);
+  korvane_test::WriteFileBytes(file_, kSample);
   EXPECT_EQ(ProfileSections(file_), (std::vector<std::string>{"Main", "Other"}));
   const std::vector<std::string> keys = ProfileKeys(file_, "main");
   ASSERT_GE(keys.size(), 3u);
@@ -176,31 +167,31 @@ TEST_F(ProfileFileTest, ListsSectionsAndKeysOnceInFileOrder) {
 }
 
 TEST_F(ProfileFileTest, WritesTouchOnlyTheirLine) {
-  WriteBytes(file_, "; head\r\n[A]\r\nx = 1 \r\ny=2\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n");
+  korvane_test::WriteFileBytes(file_, "; head\r\n[A]\r\nx = 1 \r\ny=2\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n");
   ASSERT_TRUE(ProfileWriteString(file_, "a", "X", "10"));  // replaces in the first [A], keeps spelling and spacing
-  EXPECT_EQ(ReadBytes(file_), "; head\r\n[A]\r\nx = 10\r\ny=2\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "; head\r\n[A]\r\nx = 10\r\ny=2\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n");
   ASSERT_TRUE(ProfileWriteString(file_, "A", "new", "n"));  // after the last non-blank line of [A]
-  EXPECT_EQ(ReadBytes(file_), "; head\r\n[A]\r\nx = 10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "; head\r\n[A]\r\nx = 10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n");
   ASSERT_TRUE(ProfileWriteString(file_, "C", "k", "中文"));  // new section at the end
-  EXPECT_EQ(ReadBytes(file_),
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_),
             "; head\r\n[A]\r\nx = 10\r\ny=2\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n[a]\r\nx=9\r\n\r\n[C]\r\nk=中文\r\n");
   EXPECT_EQ(ProfileGetString(file_, "c", "K", ""), "中文");
 }
 
 TEST_F(ProfileFileTest, WriteToFileWithoutFinalLineBreak) {
-  WriteBytes(file_, "[A]\nx=1");
+  korvane_test::WriteFileBytes(file_, "[A]\nx=1");
   ASSERT_TRUE(ProfileWriteString(file_, "A", "y", "2"));
-  EXPECT_EQ(ReadBytes(file_), "[A]\nx=1\ny=2\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "[A]\nx=1\ny=2\n");
 }
 
 TEST_F(ProfileFileTest, DeleteKeyAndSections) {
-  WriteBytes(file_, "[A]\nx=1\nX=2\ny=3\n[B]\nb=1\n[a]\nz=1\n");
+  korvane_test::WriteFileBytes(file_, "[A]\nx=1\nX=2\ny=3\n[B]\nb=1\n[a]\nz=1\n");
   ASSERT_TRUE(ProfileWriteString(file_, "A", "x", nullptr));  // the first x only
-  EXPECT_EQ(ReadBytes(file_), "[A]\nX=2\ny=3\n[B]\nb=1\n[a]\nz=1\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "[A]\nX=2\ny=3\n[B]\nb=1\n[a]\nz=1\n");
   EXPECT_EQ(ProfileGetString(file_, "A", "x", "d"), "2");
   ASSERT_TRUE(ProfileWriteString(file_, "A", "missing", nullptr));
   ASSERT_TRUE(ProfileDeleteSection(file_, "a"));  // every [A]
-  EXPECT_EQ(ReadBytes(file_), "[B]\nb=1\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "[B]\nb=1\n");
   EXPECT_EQ(ProfileSections(file_), std::vector<std::string>{"B"});
 }
 
@@ -209,7 +200,7 @@ TEST_F(ProfileFileTest, CreatesMissingFileButNotForDeletes) {
   ASSERT_TRUE(ProfileDeleteSection(file_, "S"));
   EXPECT_FALSE(std::filesystem::exists(file_));
   ASSERT_TRUE(ProfileWriteString(file_, "S", "k", "v"));
-  EXPECT_EQ(ReadBytes(file_), "[S]\nk=v\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "[S]\nk=v\n");
   struct stat st;
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   const mode_t mask = umask(022);
@@ -219,15 +210,15 @@ TEST_F(ProfileFileTest, CreatesMissingFileButNotForDeletes) {
 }
 
 TEST_F(ProfileFileTest, RefusesLineBreaksInNamesAndValues) {
-  WriteBytes(file_, "[A]\nx=1\n");
+  korvane_test::WriteFileBytes(file_, "[A]\nx=1\n");
   EXPECT_FALSE(ProfileWriteString(file_, "A", "x", "1\n[Injected]\nk=v"));
   EXPECT_FALSE(ProfileWriteString(file_, "A\r", "x", "1"));
   EXPECT_FALSE(ProfileWriteStringW(file_, L"A", L"x\n", L"1"));
-  EXPECT_EQ(ReadBytes(file_), "[A]\nx=1\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "[A]\nx=1\n");
 }
 
 TEST_F(ProfileFileTest, ReplacesFileAtomicallyKeepingModeAndOwner) {
-  WriteBytes(file_, "[A]\nx=1\n");
+  korvane_test::WriteFileBytes(file_, "[A]\nx=1\n");
   ASSERT_EQ(chmod(file_.c_str(), 0640), 0);
   const bool root = geteuid() == 0;
   if (root) {
@@ -253,11 +244,11 @@ TEST_F(ProfileFileTest, ReplacesFileAtomicallyKeepingModeAndOwner) {
 
 TEST_F(ProfileFileTest, WritesThroughSymbolicLink) {
   const std::string real = dir_ + "/real.pri";
-  WriteBytes(real, "[A]\nx=1\n");
+  korvane_test::WriteFileBytes(real, "[A]\nx=1\n");
   ASSERT_EQ(symlink(real.c_str(), file_.c_str()), 0);
   ASSERT_TRUE(ProfileWriteString(file_, "A", "x", "2"));
   EXPECT_TRUE(std::filesystem::is_symlink(file_));
-  EXPECT_EQ(ReadBytes(real), "[A]\nx=2\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(real), "[A]\nx=2\n");
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFolderOrFileFailsAndKeepsOriginal) {
@@ -265,23 +256,23 @@ TEST_F(ProfileFileTest, ReadOnlyFolderOrFileFailsAndKeepsOriginal) {
   const std::string sub = dir_ + "/ro";
   ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
   const std::string inRo = sub + "/f.pri";
-  WriteBytes(inRo, "[A]\nx=1\n");
+  korvane_test::WriteFileBytes(inRo, "[A]\nx=1\n");
   ASSERT_EQ(chmod(sub.c_str(), 0500), 0);
   EXPECT_FALSE(ProfileWriteString(inRo, "A", "x", "2"));
-  EXPECT_EQ(ReadBytes(inRo), "[A]\nx=1\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(inRo), "[A]\nx=1\n");
   EXPECT_TRUE(Leftovers(sub).empty());
 
-  WriteBytes(file_, "[A]\nx=1\n");
+  korvane_test::WriteFileBytes(file_, "[A]\nx=1\n");
   ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
   EXPECT_FALSE(ProfileWriteString(file_, "A", "x", "2"));
-  EXPECT_EQ(ReadBytes(file_), "[A]\nx=1\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "[A]\nx=1\n");
 }
 
 TEST_F(ProfileFileTest, WriteCutShortBySizeLimitFailsAndKeepsOriginal) {
   // A file-size limit makes the temporary file's write fail part-way, even
   // for root. The limit applies to the whole process, so a child does it.
   const std::string original = "[A]\nx=1\n";
-  WriteBytes(file_, original);
+  korvane_test::WriteFileBytes(file_, original);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -295,7 +286,7 @@ TEST_F(ProfileFileTest, WriteCutShortBySizeLimitFailsAndKeepsOriginal) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
-  EXPECT_EQ(ReadBytes(file_), original);
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), original);
   EXPECT_TRUE(Leftovers(dir_).empty());
 }
 
@@ -309,11 +300,11 @@ TEST_F(ProfileFileTest, BrokenFilesReadAsDefaultsAndAreNeverOverwritten) {
       {"big-endian UTF-16", std::string("\xFE\xFF\0[\0A\0]", 8)},
   };
   for (const auto& c : cases) {
-    WriteBytes(file_, c.bytes);
+    korvane_test::WriteFileBytes(file_, c.bytes);
     EXPECT_EQ(ProfileGetString(file_, "A", "x", "def"), "def") << c.name;
     EXPECT_FALSE(ProfileWriteString(file_, "A", "x", "2")) << c.name;
     EXPECT_FALSE(ProfileDeleteSection(file_, "A")) << c.name;
-    EXPECT_EQ(ReadBytes(file_), c.bytes) << c.name;
+    EXPECT_EQ(korvane_test::ReadFileBytes(file_), c.bytes) << c.name;
   }
   const std::string folder = dir_ + "/folder.pri";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -326,7 +317,7 @@ TEST_F(ProfileFileTest, BrokenFilesReadAsDefaultsAndAreNeverOverwritten) {
 
 TEST_F(ProfileFileTest, Utf16FileRoundTrip) {
   const std::wstring text = L"[错误]\r\n1001=资金不足\r\n\r\n[Other]\r\nk=v\r\n";
-  WriteBytes(file_, Utf16File(text));
+  korvane_test::WriteFileBytes(file_, Utf16File(text));
   EXPECT_EQ(ProfileGetStringW(file_, L"错误", L"1001", L""), L"资金不足");
   EXPECT_EQ(ProfileGetString(file_, "错误", "1001", ""), "资金不足");  // GBK through the narrow form
   EXPECT_EQ(ProfileGetInt(file_, "错误", "1001", 5), 0);
@@ -334,7 +325,7 @@ TEST_F(ProfileFileTest, Utf16FileRoundTrip) {
 
   ASSERT_TRUE(ProfileWriteStringW(file_, L"错误", L"1002", L"超出\U0001F600"));
   ASSERT_TRUE(ProfileWriteString(file_, "Other", "k", "新"));
-  const std::string bytes = ReadBytes(file_);
+  const std::string bytes = korvane_test::ReadFileBytes(file_);
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   EXPECT_EQ(FromUtf16File(bytes, 2), L"[错误]\r\n1001=资金不足\r\n1002=超出\U0001F600\r\n\r\n[Other]\r\nk=新\r\n");
@@ -342,28 +333,28 @@ TEST_F(ProfileFileTest, Utf16FileRoundTrip) {
 }
 
 TEST_F(ProfileFileTest, Utf16FileWithoutByteOrderMarkStaysWithout) {
-  WriteBytes(file_, Utf16File(L"[A]\r\nx=1\r\n", false));
+  korvane_test::WriteFileBytes(file_, Utf16File(L"[A]\r\nx=1\r\n", false));
   EXPECT_EQ(ProfileGetString(file_, "a", "X", ""), "1");
   ASSERT_TRUE(ProfileWriteStringW(file_, L"A", L"y", L"2"));
-  EXPECT_EQ(ReadBytes(file_), Utf16File(L"[A]\r\nx=1\r\ny=2\r\n", false));
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), Utf16File(L"[A]\r\nx=1\r\ny=2\r\n", false));
 }
 
 TEST_F(ProfileFileTest, Utf8AndGbkFilesThroughWideForms) {
-  WriteBytes(file_, "\xEF\xBB\xBF[A]\nname=\xE4\xB8\xAD\n");  // UTF-8 with a byte-order mark
+  korvane_test::WriteFileBytes(file_, "\xEF\xBB\xBF[A]\nname=\xE4\xB8\xAD\n");  // UTF-8 with a byte-order mark
   EXPECT_EQ(ProfileGetStringW(file_, L"A", L"name", L""), L"中");
   ASSERT_TRUE(ProfileWriteStringW(file_, L"A", L"more", L"文"));
-  EXPECT_EQ(ReadBytes(file_), "\xEF\xBB\xBF[A]\nname=\xE4\xB8\xAD\nmore=\xE6\x96\x87\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(file_), "\xEF\xBB\xBF[A]\nname=\xE4\xB8\xAD\nmore=\xE6\x96\x87\n");
 
   const std::string gbk = dir_ + "/gbk.pri";
-  WriteBytes(gbk, "[A]\nname=\xD6\xD0\n");
+  korvane_test::WriteFileBytes(gbk, "[A]\nname=\xD6\xD0\n");
   EXPECT_EQ(ProfileGetStringW(gbk, L"A", L"name", L""), L"中");
   ASSERT_TRUE(ProfileWriteStringW(gbk, L"A", L"more", L"文\U0001F600"));  // GBK cannot hold the emoji
-  EXPECT_EQ(ReadBytes(gbk), "[A]\nname=\xD6\xD0\nmore=\xCE\xC4?\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(gbk), "[A]\nname=\xD6\xD0\nmore=\xCE\xC4?\n");
   EXPECT_EQ(ProfileGetStringW(gbk, L"A", L"missing", L"def "), L"def");
 }
 
 TEST_F(ProfileFileTest, ConcurrentWritersLoseNothingAndReadersNeverSeeTornFile) {
-  WriteBytes(file_, "[Fixed]\nk=1\n");
+  korvane_test::WriteFileBytes(file_, "[Fixed]\nk=1\n");
   std::atomic<bool> stop{false};
   std::atomic<int> torn{0};
   std::thread reader([&] {
@@ -392,7 +383,7 @@ TEST_F(ProfileFileTest, ConcurrentWritersLoseNothingAndReadersNeverSeeTornFile) 
 }
 
 TEST_F(ProfileFileTest, WritersInSeveralProcessesLoseNothing) {
-  WriteBytes(file_, "[Fixed]\nk=1\n");
+  korvane_test::WriteFileBytes(file_, "[Fixed]\nk=1\n");
   std::vector<pid_t> children;
   for (int p = 0; p < 4; ++p) {
     const pid_t pid = fork();

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <korvane_test/FileBytes.h>
 
 // The fixtures are plug-ins built by the project's own plug-in function
 // into the test build folder: with a record, with a record naming another
@@ -24,23 +25,13 @@ namespace {
 
 const std::string kFixtures = std::string(KORVANE_TEST_BINARY_DIR) + "/fixtures/version/";
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 class VersionRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/korvane-version-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    good_ = ReadBytes(kFixtures + "kv_version_fixture.so");
+    good_ = korvane_test::ReadFileBytes(kFixtures + "kv_version_fixture.so");
     ASSERT_GT(good_.size(), sizeof(Elf64_Ehdr)) << "fixture missing in " << kFixtures;
   }
   void TearDown() override {
@@ -50,7 +41,7 @@ class VersionRecordTest : public ::testing::Test {
   // Writes bytes to a file in the test folder and reads its record.
   bool ReadCopy(const std::string& bytes, VersionRecord* out) {
     const std::string path = dir_ + "/copy.so";
-    WriteBytes(path, bytes);
+    korvane_test::WriteFileBytes(path, bytes);
     return ReadVersionRecord(path, out);
   }
   Elf64_Ehdr Header() const {

@@ -33,7 +33,7 @@ class Edit : public VCEdit {
   using VCPanel::GetPagePos;
 };
 
-std::wstring TextOf(const VCEdit* e) {
+std::wstring EditTextOf(const VCEdit* e) {
   wchar_t buf[512];
   e->GetText(buf, 512);
   return buf;
@@ -160,7 +160,7 @@ TEST_F(EditTest, EditingAndMovementTable) {
     edit->SetText(c.text.c_str());
     edit->SetSelect(c.anchor, c.length);
     for (const Op& op : c.ops) Do(op);
-    EXPECT_EQ(TextOf(edit), c.expect) << c.name;
+    EXPECT_EQ(EditTextOf(edit), c.expect) << c.name;
     ExpectSel(c.expectAnchor, c.expectLength, c.name);
     if (!edit->GetInsertMode()) Do(K(VK_INSERT));  // back to insert mode
   }
@@ -169,30 +169,30 @@ TEST_F(EditTest, EditingAndMovementTable) {
 TEST_F(EditTest, TextRules) {
   EXPECT_EQ(edit->GetMaxLength(), 4294967295u);
   edit->SetText(L"ab\r\ncd");
-  EXPECT_EQ(TextOf(edit), L"ab");
+  EXPECT_EQ(EditTextOf(edit), L"ab");
   edit->SetText(nullptr);
   EXPECT_EQ(edit->GetText(nullptr, 0), 0u);
 
   edit->SetText(L"hello");
   edit->SetMaxLength(3);
-  EXPECT_EQ(TextOf(edit), L"hel");
+  EXPECT_EQ(EditTextOf(edit), L"hel");
   Do(T(L"x"));  // full box: typing is ignored without a selection
-  EXPECT_EQ(TextOf(edit), L"hel");
+  EXPECT_EQ(EditTextOf(edit), L"hel");
   edit->SetSelect(0, 1);
   Do(T(L"J"));  // a selection can be replaced
-  EXPECT_EQ(TextOf(edit), L"Jel");
+  EXPECT_EQ(EditTextOf(edit), L"Jel");
   edit->SetMaxLength(0);
   edit->SetText(L"a much longer text");
-  EXPECT_EQ(TextOf(edit), L"a much longer text");
+  EXPECT_EQ(EditTextOf(edit), L"a much longer text");
 
   edit->SetText(L"aB1");
   edit->SetCharCase(VC_CHAR_CASE_UPPER);
-  EXPECT_EQ(TextOf(edit), L"AB1");
+  EXPECT_EQ(EditTextOf(edit), L"AB1");
   edit->SetCharCase(VC_CHAR_CASE_LOWER);
-  EXPECT_EQ(TextOf(edit), L"ab1");
+  EXPECT_EQ(EditTextOf(edit), L"ab1");
   Do(K(VK_END));
   Do(T(L"Q"));
-  EXPECT_EQ(TextOf(edit), L"ab1q");
+  EXPECT_EQ(EditTextOf(edit), L"ab1q");
 
   // The selection resets only when the text changed length.
   edit->SetText(L"abcd");
@@ -207,10 +207,10 @@ TEST_F(EditTest, MultiLine) {
   edit->SetSize(200, 80);
   edit->SetMultilineMode(1);
   edit->SetText(L"ab\r\ncd");
-  EXPECT_EQ(TextOf(edit), L"ab\r\ncd");
+  EXPECT_EQ(EditTextOf(edit), L"ab\r\ncd");
   edit->SetSelect(2, 0);
   Do(K(VK_RETURN));  // Enter types a CR
-  EXPECT_EQ(TextOf(edit), L"ab\r\r\ncd");
+  EXPECT_EQ(EditTextOf(edit), L"ab\r\r\ncd");
   edit->SetText(L"ab cd\nef");
   edit->SetSelect(3, 0);
   Do(K(VK_DOWN));
@@ -226,7 +226,7 @@ TEST_F(EditTest, MultiLine) {
   ExpectSel(5, 0);  // before the line break
   // Leaving multi-line mode keeps the first line.
   edit->SetMultilineMode(0);
-  EXPECT_EQ(TextOf(edit), L"ab cd");
+  EXPECT_EQ(EditTextOf(edit), L"ab cd");
 }
 
 TEST_F(EditTest, PasswordCopiesNothingAndTurnsTheInputMethodOff) {
@@ -234,7 +234,7 @@ TEST_F(EditTest, PasswordCopiesNothingAndTurnsTheInputMethodOff) {
   edit->SetText(L"secret");
   edit->SetPasswordChar(L'*');
   EXPECT_EQ(edit->GetImmEnable(), 0);
-  EXPECT_EQ(TextOf(edit), L"secret");
+  EXPECT_EQ(EditTextOf(edit), L"secret");
   EXPECT_EQ(edit->Shown(), L"******");
   window::SetClipboardText(L"keep");
   Do(K('A', kCtrl));
@@ -244,11 +244,11 @@ TEST_F(EditTest, PasswordCopiesNothingAndTurnsTheInputMethodOff) {
   EXPECT_EQ(clip, L"keep");
   edit->SetSelect(0, 3);
   Do(K('X', kCtrl));
-  EXPECT_EQ(TextOf(edit), L"ret");
+  EXPECT_EQ(EditTextOf(edit), L"ret");
   ASSERT_TRUE(window::GetClipboardText(clip));
   EXPECT_EQ(clip, L"keep");
   Do(T(L"!"));
-  EXPECT_EQ(TextOf(edit), L"!ret");
+  EXPECT_EQ(EditTextOf(edit), L"!ret");
   EXPECT_EQ(edit->Shown(), L"****");
   edit->SetPasswordChar(0);
   EXPECT_EQ(edit->Shown(), L"!ret");
@@ -263,24 +263,24 @@ TEST_F(EditTest, ClipboardThroughTheWindowLayer) {
   EXPECT_EQ(clip, L"world");
   edit->SetSelect(0, 5);
   Do(K('V', kCtrl));
-  EXPECT_EQ(TextOf(edit), L"world world");
+  EXPECT_EQ(EditTextOf(edit), L"world world");
   ExpectSel(5, 0);
   edit->SetSelect(5, 6);
   Do(K('X', kCtrl));
-  EXPECT_EQ(TextOf(edit), L"world");
+  EXPECT_EQ(EditTextOf(edit), L"world");
   ASSERT_TRUE(window::GetClipboardText(clip));
   EXPECT_EQ(clip, L" world");
 
   window::SetClipboardText(L"one\r\ntwo");
   edit->SetSelect(0, 0);
   Do(K('V', kCtrl));  // a single-line box keeps the first line
-  EXPECT_EQ(TextOf(edit), L"one");
+  EXPECT_EQ(EditTextOf(edit), L"one");
   ExpectSel(3, 0);
 
   edit->SetPasteEnable(0);
   window::SetClipboardText(L"zz");
   Do(K('V', kCtrl));
-  EXPECT_EQ(TextOf(edit), L"one");
+  EXPECT_EQ(EditTextOf(edit), L"one");
   ASSERT_TRUE(window::GetClipboardText(clip));
   EXPECT_EQ(clip, L"zz");
 
@@ -291,7 +291,7 @@ TEST_F(EditTest, ClipboardThroughTheWindowLayer) {
   Do(K('X', kCtrl));
   Do(T(L"q"));
   Do(K(VK_BACK));
-  EXPECT_EQ(TextOf(edit), L"one");
+  EXPECT_EQ(EditTextOf(edit), L"one");
   Do(K('C', kCtrl));  // copying still works
   ASSERT_TRUE(window::GetClipboardText(clip));
   EXPECT_EQ(clip, L"one");
@@ -305,7 +305,7 @@ TEST_F(EditTest, KeyCharHandlerCanClearTheCharacter) {
   } filter;
   edit->SetOnKeyChar(&filter, static_cast<VCOnKeyChar>(&Filter::OnChar));
   Do(T(L"axb"));
-  EXPECT_EQ(TextOf(edit), L"ab");
+  EXPECT_EQ(EditTextOf(edit), L"ab");
 }
 
 TEST_F(EditTest, MousePlacesTheCaretAndDragsSelect) {
@@ -417,10 +417,10 @@ TEST_F(EditTest, InputMethodStaysOffUntilEnabled) {
   e.text = L"zh";
   window::InjectEvent(e);
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(edit), L"");
+  EXPECT_EQ(EditTextOf(edit), L"");
   vorntest::TypeText(form, L"中");
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(edit), L"中");
+  EXPECT_EQ(EditTextOf(edit), L"中");
 }
 
 TEST_F(EditTest, CaretShapeAndBlink) {

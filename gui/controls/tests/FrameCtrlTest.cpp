@@ -16,7 +16,7 @@ namespace {
 const D3DCOLORVALUE kBackNormal{0.18f, 0.18f, 0.19f, 1};
 const D3DCOLORVALUE kFrameNormal{0.25f, 0.25f, 0.25f, 1};
 const D3DCOLORVALUE kHoverBack{0.25f, 0.25f, 0.25f, 1};
-const D3DCOLORVALUE kBlue{0, 0.48f, 0.8f, 1};
+const D3DCOLORVALUE kFrameBlue{0, 0.48f, 0.8f, 1};
 
 class Frame : public VCFrameCtrl {
  public:
@@ -25,7 +25,7 @@ class Frame : public VCFrameCtrl {
   using VCFrameCtrl::SetTransparent;
 };
 
-class Events : public VCCallback {
+class FrameEvents : public VCCallback {
  public:
   int clicks = 0, downs = 0, dbl = 0, dragAsks = 0, sizes = 0;
   bool acceptDrag = false;
@@ -67,7 +67,7 @@ TEST_F(FrameCtrlTest, PaintsStateColoursFollowingTheMouse) {
   vorntest::RunUntilIdle();
   EXPECT_EQ(frame->GetStatus(), VC_STATUS_HOVER);
   Expect(20, 20, kHoverBack);
-  Expect(10, 20, kBlue);
+  Expect(10, 20, kFrameBlue);
   vorntest::MouseMove(form, 100, 50);
   vorntest::RunUntilIdle();
   EXPECT_EQ(frame->GetStatus(), VC_STATUS_NORMAL);
@@ -77,7 +77,7 @@ TEST_F(FrameCtrlTest, PaintsStateColoursFollowingTheMouse) {
 TEST_F(FrameCtrlTest, FocusKeepsTheHoverFrame) {
   frame->SetFocus();
   vorntest::RunUntilIdle();
-  Expect(10, 20, kBlue);
+  Expect(10, 20, kFrameBlue);
   Expect(20, 20, kBackNormal);  // the back colour does not follow the focus
 }
 
@@ -124,8 +124,8 @@ TEST_F(FrameCtrlTest, DisabledStaysDisabledUnderTheMouse) {
 }
 
 TEST_F(FrameCtrlTest, ClickNeedsDownAndUpOnTheControl) {
-  Events ev;
-  frame->SetOnClick(&ev, static_cast<VCOnMouse>(&Events::OnClick));
+  FrameEvents ev;
+  frame->SetOnClick(&ev, static_cast<VCOnMouse>(&FrameEvents::OnClick));
   vorntest::MouseMove(form, 20, 20);
   vorntest::MouseDown(form, 20, 20);
   vorntest::MouseUp(form, 20, 20);
@@ -140,8 +140,8 @@ TEST_F(FrameCtrlTest, ClickNeedsDownAndUpOnTheControl) {
 }
 
 TEST_F(FrameCtrlTest, DragBeginIsAskedOnEveryMoveUntilAccepted) {
-  Events ev;
-  frame->SetOnDragBegin(&ev, static_cast<VCOnDragBegin>(&Events::OnDrag));
+  FrameEvents ev;
+  frame->SetOnDragBegin(&ev, static_cast<VCOnDragBegin>(&FrameEvents::OnDrag));
   vorntest::MouseMove(form, 20, 20);
   vorntest::MouseDown(form, 20, 20);
   vorntest::MouseMove(form, 22, 20);
@@ -157,9 +157,9 @@ TEST_F(FrameCtrlTest, DragBeginIsAskedOnEveryMoveUntilAccepted) {
 }
 
 TEST_F(FrameCtrlTest, NoDoubleClickMakesASecondPress) {
-  Events ev;
-  frame->SetOnMouseDown(&ev, static_cast<VCOnMouse>(&Events::OnDown));
-  frame->SetOnDBClick(&ev, static_cast<VCOnMouse>(&Events::OnDbl));
+  FrameEvents ev;
+  frame->SetOnMouseDown(&ev, static_cast<VCOnMouse>(&FrameEvents::OnDown));
+  frame->SetOnDBClick(&ev, static_cast<VCOnMouse>(&FrameEvents::OnDbl));
   frame->SetNoDbclick(1);
   frame->DoMsgMouseDbClk(1, 5, 5);
   EXPECT_EQ(ev.downs, 1);

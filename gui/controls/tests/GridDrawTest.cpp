@@ -18,7 +18,7 @@ using vorntest::Pixel;
 
 namespace {
 
-const D3DCOLORVALUE kBack{0.18f, 0.18f, 0.19f, 1};
+const D3DCOLORVALUE kGridBack{0.18f, 0.18f, 0.19f, 1};
 const D3DCOLORVALUE kHead{0.5f, 0.0f, 0.0f, 1};
 const D3DCOLORVALUE kLine{0.0f, 1.0f, 0.0f, 1};
 const D3DCOLORVALUE kSel{0.0f, 0.0f, 1.0f, 1};
@@ -101,18 +101,18 @@ TEST_F(GridDrawTest, HeaderCellsLinesAndBackground) {
   EXPECT_TRUE(Is(91, 20, kLine));
   // Row 0 spans 36..60: horizontal line on pixel row 59.
   EXPECT_TRUE(Is(40, 59, kLine)) << Describe(Pixel(form, 40, 59));
-  EXPECT_TRUE(Is(40, 50, kBack)) << Describe(Pixel(form, 40, 50));
+  EXPECT_TRUE(Is(40, 50, kGridBack)) << Describe(Pixel(form, 40, 50));
   // Right of the last column the page keeps the control's background.
-  EXPECT_TRUE(Is(250, 50, kBack));
+  EXPECT_TRUE(Is(250, 50, kGridBack));
 
   grid->HideLine(1);
   Paint();
-  EXPECT_TRUE(Is(91, 50, kBack)) << Describe(Pixel(form, 91, 50));
+  EXPECT_TRUE(Is(91, 50, kGridBack)) << Describe(Pixel(form, 91, 50));
   EXPECT_TRUE(Is(91, 20, kHead));
   EXPECT_TRUE(Is(40, 59, kLine));
   grid->HideLine(0);
   Paint();
-  EXPECT_TRUE(Is(40, 59, kBack));
+  EXPECT_TRUE(Is(40, 59, kGridBack));
   EXPECT_TRUE(Is(40, 35, kHead));
   EXPECT_EQ(grid->IsShowLine(0), 0);
 }
@@ -124,7 +124,7 @@ TEST_F(GridDrawTest, SelectedRowsAndTheOwnersTextColour) {
   grid->SelectCell(1, 0);
   Paint();
   EXPECT_TRUE(Is(155, 70, kSel)) << Describe(Pixel(form, 155, 70));  // row 1, right of the text
-  EXPECT_TRUE(Is(155, 45, kBack));
+  EXPECT_TRUE(Is(155, 45, kGridBack));
   // A text colour with alpha wins on selected rows too.
   owner.color = kYellow;
   Paint();
@@ -140,16 +140,16 @@ TEST_F(GridDrawTest, CellAndHeaderAlignment) {
   owner.texts = {L"\x2588\x2588"};
   Paint();
   // Cell text from the left, header title from the right.
-  EXPECT_GT(Ink(15, 40, 60, 56, kBack), 20);
-  EXPECT_EQ(Ink(150, 40, 205, 56, kBack), 0);
+  EXPECT_GT(Ink(15, 40, 60, 56, kGridBack), 20);
+  EXPECT_EQ(Ink(150, 40, 205, 56, kGridBack), 0);
   EXPECT_EQ(Ink(15, 16, 60, 32, kHead), 0);
   EXPECT_GT(Ink(150, 16, 209, 32, kHead), 20);
 
   VC_COLUMN_INFO info = Info(1, 200, 2, 0);
   grid->SetColumnInfo(0, L"\x2588\x2588", info);
   Paint();
-  EXPECT_EQ(Ink(15, 40, 60, 56, kBack), 0);
-  EXPECT_GT(Ink(150, 40, 209, 56, kBack), 20);
+  EXPECT_EQ(Ink(15, 40, 60, 56, kGridBack), 0);
+  EXPECT_GT(Ink(150, 40, 209, 56, kGridBack), 20);
   EXPECT_GT(Ink(15, 16, 60, 32, kHead), 20);
 }
 
@@ -215,7 +215,7 @@ TEST_F(GridDrawTest, EmptyCellsWithoutAnOwner) {
   grid->InsertColumn(0, nullptr, Info(1, 100));
   grid->SetRowCount(2);
   Paint();
-  EXPECT_EQ(Ink(14, 38, 90, 58, kBack), 0);
+  EXPECT_EQ(Ink(14, 38, 90, 58, kGridBack), 0);
 }
 
 // The body kept from paint to paint (only cells whose content changed are

@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr unsigned kShift = 0x10, kCtrl = 0x11;
 
-class Owner : public VCCallback {
+class InputOwner : public VCCallback {
  public:
   struct Note {
     unsigned row, col;
@@ -38,7 +37,7 @@ class Owner : public VCCallback {
   }
 };
 
-VC_COLUMN_INFO Info(int id, unsigned width, int type = 0) {
+VC_COLUMN_INFO InputInfo(int id, unsigned width, int type = 0) {
   VC_COLUMN_INFO i{};
   i.id = id;
   i.width = width;
@@ -58,19 +57,19 @@ class GridInputTest : public ::testing::Test {
     grid->SetPos(10, 10);
     grid->SetSize(300, 200);
     form->AddInline(grid);
-    grid->InsertColumn(0, L"Check", Info(7, 80, 1));
-    grid->InsertColumn(1, L"Menu", Info(8, 100, 2));
-    grid->InsertColumn(2, L"A", Info(9, 60));
-    grid->InsertColumn(3, L"B", Info(10, 60));
+    grid->InsertColumn(0, L"Check", InputInfo(7, 80, 1));
+    grid->InsertColumn(1, L"Menu", InputInfo(8, 100, 2));
+    grid->InsertColumn(2, L"A", InputInfo(9, 60));
+    grid->InsertColumn(3, L"B", InputInfo(10, 60));
     grid->SetRowCount(100);
-    grid->SetOnGetCellData(&owner, static_cast<VCOnGetCellData>(&Owner::GetCell));
-    grid->SetOnCellNotify(&owner, static_cast<VCOnCellNotify>(&Owner::Notify));
+    grid->SetOnGetCellData(&owner, static_cast<VCOnGetCellData>(&InputOwner::GetCell));
+    grid->SetOnCellNotify(&owner, static_cast<VCOnCellNotify>(&InputOwner::Notify));
     form->Show();
     vorntest::RunUntilIdle();
   }
   void TearDown() override {
-    vorntest::KeyUp(form, kShift);
-    vorntest::KeyUp(form, kCtrl);
+    vorntest::KeyUp(form, VK_SHIFT);
+    vorntest::KeyUp(form, VK_CONTROL);
     vorntest::RunUntilIdle();
     delete form;
   }
@@ -113,7 +112,7 @@ class GridInputTest : public ::testing::Test {
   }
   VLForm* form;
   VCGridCtrl* grid;
-  Owner owner;
+  InputOwner owner;
 };
 
 using Cells = std::vector<std::pair<int, int>>;
@@ -128,15 +127,15 @@ TEST_F(GridInputTest, ClickShiftAndCtrlSelect) {
   EXPECT_EQ(row, 4);
   EXPECT_EQ(col, 2);
   EXPECT_TRUE(grid->IsFocus());
-  vorntest::KeyDown(form, kShift);
+  vorntest::KeyDown(form, VK_SHIFT);
   Click(200, Row(6));
-  vorntest::KeyUp(form, kShift);
+  vorntest::KeyUp(form, VK_SHIFT);
   EXPECT_EQ(Selected(), (Cells{{4, 2}, {5, 2}, {6, 2}}));
   grid->GetCurrCell(row, col);
   EXPECT_EQ(row, 4) << "the anchor stays current";
-  vorntest::KeyDown(form, kCtrl);
+  vorntest::KeyDown(form, VK_CONTROL);
   Click(200, Row(5));
-  vorntest::KeyUp(form, kCtrl);
+  vorntest::KeyUp(form, VK_CONTROL);
   EXPECT_EQ(Selected(), (Cells{{4, 2}, {6, 2}}));
   grid->GetCurrCell(row, col);
   EXPECT_EQ(row, 4);
@@ -187,9 +186,9 @@ TEST_F(GridInputTest, WheelMovesTheCurrentRow) {
 TEST_F(GridInputTest, CtrlAWithCtrlOnlySelectsAll) {
   grid->SetFocus();
   vorntest::RunUntilIdle();
-  vorntest::KeyDown(form, kCtrl);
+  vorntest::KeyDown(form, VK_CONTROL);
   Key(0x41);
-  vorntest::KeyUp(form, kCtrl);
+  vorntest::KeyUp(form, VK_CONTROL);
   vorntest::RunUntilIdle();
   EXPECT_EQ(grid->GetSelectCells(nullptr, 0), 100u);
   grid->ClearSelect();
@@ -293,8 +292,8 @@ TEST_F(GridInputTest, HeaderDragMovesColumnsButNotIntoTheFixedArea) {
 }
 
 TEST_F(GridInputTest, ColumnOperations) {
-  EXPECT_EQ(grid->InsertColumn(100, L"X", Info(11, 10)), 4u);
-  EXPECT_EQ(grid->InsertColumn(0, nullptr, Info(12, 10)), 0u);
+  EXPECT_EQ(grid->InsertColumn(100, L"X", InputInfo(11, 10)), 4u);
+  EXPECT_EQ(grid->InsertColumn(0, nullptr, InputInfo(12, 10)), 0u);
   VC_COLUMN_INFO info{};
   info.id = -5;
   EXPECT_EQ(grid->GetColumnInfo(0, info), nullptr) << "no title text";

@@ -34,7 +34,7 @@ std::vector<std::wstring> Rows(const VCListCtrl& list) {
   return out;
 }
 
-std::vector<int> Selected(const VCListCtrl& list) {
+std::vector<int> ListSelected(const VCListCtrl& list) {
   std::vector<int> out(list.GetSelecteds(nullptr, 0));
   list.GetSelecteds(out.data(), unsigned(out.size()));
   return out;
@@ -156,7 +156,7 @@ TEST_F(ListCtrlTest, SelectionRules) {
   };
   for (const Step& s : steps) {
     ClickRow(s.row, s.mods);
-    EXPECT_EQ(Selected(*list), s.selected) << "row " << s.row;
+    EXPECT_EQ(ListSelected(*list), s.selected) << "row " << s.row;
   }
   ClickRow(5);
   ClickRow(8, {VK_SHIFT});
@@ -167,9 +167,9 @@ TEST_F(ListCtrlTest, SelectionRules) {
 
   list->SetMulitSel(0);
   ClickRow(2, {VK_SHIFT});
-  EXPECT_EQ(Selected(*list), std::vector<int>{2});
+  EXPECT_EQ(ListSelected(*list), std::vector<int>{2});
   ClickRow(4, {VK_CONTROL});
-  EXPECT_EQ(Selected(*list), std::vector<int>{4});
+  EXPECT_EQ(ListSelected(*list), std::vector<int>{4});
 }
 
 TEST_F(ListCtrlTest, NumbersSurviveDeletion) {
@@ -187,14 +187,14 @@ TEST_F(ListCtrlTest, CheckBoxColumnTogglesWithoutSelecting) {
   EXPECT_EQ(list->IsAutoCheck(), 1);
   ClickRow(1, {}, 12 + 5);
   EXPECT_EQ(list->IsChecked(1), 1);
-  EXPECT_TRUE(Selected(*list).empty());
+  EXPECT_TRUE(ListSelected(*list).empty());
   ClickRow(3, {}, 12 + 5);
   ClickRow(1, {}, 12 + 5);
   std::vector<int> checked(list->GetCheckeds(nullptr, 0));
   list->GetCheckeds(checked.data(), unsigned(checked.size()));
   EXPECT_EQ(checked, std::vector<int>{3});
   ClickRow(1, {}, 12 + 30);  // beyond the box column: selects
-  EXPECT_EQ(Selected(*list), std::vector<int>{1});
+  EXPECT_EQ(ListSelected(*list), std::vector<int>{1});
   EXPECT_EQ(list->IsChecked(1), 0);
 }
 
@@ -265,7 +265,7 @@ TEST_F(ListCtrlTest, KeyboardMoves) {
   };
   for (const Step& s : steps) {
     Key(s.vkey);
-    EXPECT_EQ(Selected(*list), std::vector<int>{s.selected}) << s.vkey;
+    EXPECT_EQ(ListSelected(*list), std::vector<int>{s.selected}) << s.vkey;
     EXPECT_EQ(list->GetScrollPos(), s.pos) << s.vkey;
   }
   vorntest::KeyDown(form, VK_SHIFT);
@@ -274,7 +274,7 @@ TEST_F(ListCtrlTest, KeyboardMoves) {
   Key(VK_DOWN);
   vorntest::KeyUp(form, VK_SHIFT);
   vorntest::RunUntilIdle();
-  EXPECT_EQ(Selected(*list), (std::vector<int>{0, 1})) << "Shift ranges from the anchor, which stays";
+  EXPECT_EQ(ListSelected(*list), (std::vector<int>{0, 1})) << "Shift ranges from the anchor, which stays";
 }
 
 TEST_F(ListCtrlTest, TopRow) {
@@ -283,11 +283,11 @@ TEST_F(ListCtrlTest, TopRow) {
   list->SetTopRow(3);
   EXPECT_EQ(list->GetScrollPos(), 72);
   EXPECT_EQ(list->GetTopRow(), 3);
-  EXPECT_EQ(Selected(*list), std::vector<int>{3});
+  EXPECT_EQ(ListSelected(*list), std::vector<int>{3});
   list->SetTopRow(19);
   EXPECT_EQ(list->GetScrollPos(), 388) << "limited to the maximum";
   list->SetTopRow(20);
-  EXPECT_EQ(Selected(*list), std::vector<int>{19});
+  EXPECT_EQ(ListSelected(*list), std::vector<int>{19});
   VCListCtrl empty;
   EXPECT_EQ(empty.GetTopRow(), -1);
 }

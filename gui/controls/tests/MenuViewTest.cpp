@@ -17,7 +17,7 @@ namespace window = platform::window;
 
 namespace {
 
-class Commands : public VCCallback {
+class ViewCommands : public VCCallback {
  public:
   std::vector<std::pair<void*, unsigned>> got;
   void OnCommand(void* sender, unsigned id) { got.push_back({sender, id}); }
@@ -51,8 +51,8 @@ class MenuViewTest : public ::testing::Test {
     sub->InsertMenu(-1, L"Sub one", 41, 0, 1, 1);
     sub->InsertMenu(-1, L"Sub two", 42, 0, 1, 1);
     sub->SetChecked(0, 1);
-    menu->SetOnCommand(&topCmds, static_cast<VCOnMenuCommand>(&Commands::OnCommand));
-    sub->SetOnCommand(&subCmds, static_cast<VCOnMenuCommand>(&Commands::OnCommand));
+    menu->SetOnCommand(&topCmds, static_cast<VCOnMenuCommand>(&ViewCommands::OnCommand));
+    sub->SetOnCommand(&subCmds, static_cast<VCOnMenuCommand>(&ViewCommands::OnCommand));
   }
   void TearDown() override {
     delete menu;
@@ -69,7 +69,7 @@ class MenuViewTest : public ::testing::Test {
   }
   VCMenu* menu = nullptr;
   VCMenu* sub = nullptr;
-  Commands topCmds, subCmds;
+  ViewCommands topCmds, subCmds;
 };
 
 // A menu shown right after a form first appears stays open: the desktop's
@@ -317,7 +317,7 @@ TEST_F(MenuViewTest, ClickingDisabledOrSeparatorChoosesNothing) {
 }
 
 TEST_F(MenuViewTest, ClickChoosesAndTogglesBeforeTheHandler) {
-  struct Checker : Commands {
+  struct Checker : ViewCommands {
     VCMenu* m = nullptr;
     bool checkedAtCall = false;
     bool viewAtCall = true;

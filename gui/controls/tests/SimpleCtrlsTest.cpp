@@ -16,9 +16,9 @@ using vorntest::Pixel;
 
 namespace {
 
-const D3DCOLORVALUE kWhite{1, 1, 1, 1};
-const D3DCOLORVALUE kGrey{0.25f, 0.25f, 0.25f, 1};
-const D3DCOLORVALUE kBlue{0, 0.48f, 0.8f, 1};
+const D3DCOLORVALUE kPlainWhite{1, 1, 1, 1};
+const D3DCOLORVALUE kPlainGrey{0.25f, 0.25f, 0.25f, 1};
+const D3DCOLORVALUE kPlainBlue{0, 0.48f, 0.8f, 1};
 
 struct Counter : VCCallback {
   int downs = 0, clicks = 0;
@@ -72,7 +72,7 @@ TEST_F(SimpleCtrlsTest, LabelIgnoresTheMouseAndTheFocus) {
   label->GetTextColor(hover, VC_STATUS_HOVER);
   EXPECT_FLOAT_EQ(hover.r, 0.85f);
   form->Redraw();
-  Expect(10, 20, kWhite);  // transparent and without frame
+  Expect(10, 20, kPlainWhite);  // transparent and without frame
   label->SetNotify(1);
   Click(50, 20);
   EXPECT_EQ(c.clicks, 1);
@@ -89,19 +89,19 @@ TEST_F(SimpleCtrlsTest, GroupBoxMarginAndStyles) {
   EXPECT_EQ(box->GetBoxStyle(), VC_GROUPBOX_ROUND);
   box->SetBoxStyle(VC_GROUPBOX_RECT);
   form->Redraw();
-  ExpectLineAt(60, 30, kGrey);  // the frame starts at half the height
-  Expect(60, 25, kWhite);
-  Expect(20, 29, kWhite);  // the gap at 9..11 in the background colour
-  Expect(20, 30, kWhite);
+  ExpectLineAt(60, 30, kPlainGrey);  // the frame starts at half the height
+  Expect(60, 25, kPlainWhite);
+  Expect(20, 29, kPlainWhite);  // the gap at 9..11 in the background colour
+  Expect(20, 30, kPlainWhite);
   box->SetBoxStyle(VC_GROUPBOX_LINE);
   EXPECT_EQ(box->GetFrameWeight(), 0);
   form->Redraw();
-  ExpectLineAt(60, 40, kGrey);  // one line three quarters down, one pixel thick
-  EXPECT_FALSE(ColorNear(Pixel(form, 60, 39), kGrey) && ColorNear(Pixel(form, 60, 40), kGrey));
-  Expect(60, 38, kWhite);
-  Expect(60, 41, kWhite);
-  Expect(60, 30, kWhite);
-  Expect(10, 45, kWhite);  // no outer frame any more
+  ExpectLineAt(60, 40, kPlainGrey);  // one line three quarters down, one pixel thick
+  EXPECT_FALSE(ColorNear(Pixel(form, 60, 39), kPlainGrey) && ColorNear(Pixel(form, 60, 40), kPlainGrey));
+  Expect(60, 38, kPlainWhite);
+  Expect(60, 41, kPlainWhite);
+  Expect(60, 30, kPlainWhite);
+  Expect(10, 45, kPlainWhite);  // no outer frame any more
 }
 
 TEST_F(SimpleCtrlsTest, ProgressRangeAndPosition) {
@@ -145,10 +145,10 @@ TEST_F(SimpleCtrlsTest, ProgressRangeAndPosition) {
   bar->SetProgress(50);
   form->Redraw();
   // Filled from the frame weight to 100 in blue; the rest transparent.
-  Expect(12, 20, kBlue);
-  Expect(10 + 99, 20, kBlue);
-  Expect(10 + 101, 20, kWhite);
-  Expect(10 + 150, 20, kWhite);
+  Expect(12, 20, kPlainBlue);
+  Expect(10 + 99, 20, kPlainBlue);
+  Expect(10 + 101, 20, kPlainWhite);
+  Expect(10 + 150, 20, kPlainWhite);
 }
 
 TEST_F(SimpleCtrlsTest, VerticalProgressFillsFromTheBottom) {
@@ -156,9 +156,9 @@ TEST_F(SimpleCtrlsTest, VerticalProgressFillsFromTheBottom) {
   bar->SetInfo(1, 0, 100);
   bar->SetProgress(50);
   form->Redraw();
-  Expect(20, 10 + 95, kBlue);
-  Expect(20, 10 + 52, kBlue);
-  Expect(20, 10 + 40, kWhite);
+  Expect(20, 10 + 95, kPlainBlue);
+  Expect(20, 10 + 52, kPlainBlue);
+  Expect(20, 10 + 40, kPlainWhite);
 }
 
 TEST_F(SimpleCtrlsTest, TrackBarClicks) {
@@ -230,7 +230,7 @@ TEST_F(SimpleCtrlsTest, ImageKeepsSettingsAndAButtonStatus) {
   EXPECT_EQ(image->GetStatus(), VC_STATUS_NORMAL);
   // The image draws nothing itself: the form's white shows through.
   form->Redraw();
-  Expect(30, 30, kWhite);
+  Expect(30, 30, kPlainWhite);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::wstring TextOf(const VCEdit* e) {
+std::wstring SpinTextOf(const VCEdit* e) {
   wchar_t buf[128];
   e->GetText(buf, 128);
   return buf;
@@ -57,17 +57,17 @@ class SpinEditTest : public ::testing::Test {
 };
 
 TEST_F(SpinEditTest, ShowsZeroThenOneAfterUp) {
-  EXPECT_EQ(TextOf(spin), L"0");
+  EXPECT_EQ(SpinTextOf(spin), L"0");
   form->Redraw();
   uint64_t zero = Hash(11, 11, 60, 33);
   Key(VK_UP);
-  EXPECT_EQ(TextOf(spin), L"1");
+  EXPECT_EQ(SpinTextOf(spin), L"1");
   EXPECT_EQ(spin->GetValue(), 1);
   form->Redraw();
   EXPECT_NE(Hash(11, 11, 60, 33), zero);
   Key(VK_DOWN);
   Key(VK_DOWN);  // at the minimum: refused, no clamping
-  EXPECT_EQ(TextOf(spin), L"0");
+  EXPECT_EQ(SpinTextOf(spin), L"0");
 }
 
 TEST_F(SpinEditTest, LimitsAndRangeCheck) {
@@ -104,7 +104,7 @@ TEST_F(SpinEditTest, LimitsAndRangeCheck) {
     s->SetLimitValue(c.min, c.max);
     ASSERT_EQ(s->SetText(c.start.c_str()), 1) << c.name;
     c.act(s);
-    EXPECT_EQ(TextOf(s), c.expect) << c.name;
+    EXPECT_EQ(SpinTextOf(s), c.expect) << c.name;
     form->DelInline(s);
     delete s;
   }
@@ -115,19 +115,19 @@ TEST_F(SpinEditTest, TypingFilter) {
   spin->SetSelect(1, 0);
   vorntest::TypeText(form, L"-x");
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(spin), L"12");
+  EXPECT_EQ(SpinTextOf(spin), L"12");
   spin->SetSelect(0, 0);
   vorntest::TypeText(form, L"-");
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(spin), L"-12");
+  EXPECT_EQ(SpinTextOf(spin), L"-12");
 
   // Typed text is not range-tested; the next step is.
   spin->SetText(L"");
   vorntest::TypeText(form, L"999");
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(spin), L"999");
+  EXPECT_EQ(SpinTextOf(spin), L"999");
   Key(VK_UP);
-  EXPECT_EQ(TextOf(spin), L"999");
+  EXPECT_EQ(SpinTextOf(spin), L"999");
 }
 
 TEST_F(SpinEditTest, ArrowsStepAndTakeTheFocus) {
@@ -146,12 +146,12 @@ TEST_F(SpinEditTest, ArrowsStepAndTakeTheFocus) {
   vorntest::MouseDown(form, x, upY);
   vorntest::MouseUp(form, x, upY);
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(spin), L"1");
+  EXPECT_EQ(SpinTextOf(spin), L"1");
   EXPECT_TRUE(spin->IsFocus());
   vorntest::MouseDown(form, x, downY);
   vorntest::MouseUp(form, x, downY);
   vorntest::RunUntilIdle();
-  EXPECT_EQ(TextOf(spin), L"0");
+  EXPECT_EQ(SpinTextOf(spin), L"0");
 }
 
 TEST_F(SpinEditTest, ButtonPlacement) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Owner : public VCCallback {
+class TabOwner : public VCCallback {
  public:
   std::vector<std::string> log;
   VCTabCtrl* tabs = nullptr;
@@ -52,9 +52,9 @@ class TabTest : public ::testing::Test {
     vorntest::Prepare();
     tabs = new Tabs();
     owner.tabs = tabs;
-    tabs->SetOnSwitchTab(&owner, static_cast<VCOnSwitchTab>(&Owner::Switch));
-    tabs->SetOnCloseTab(&owner, static_cast<VCOnCloseTab>(&Owner::Close));
-    tabs->SetOnAddTabClick(&owner, static_cast<VCOnNotify>(&Owner::Add));
+    tabs->SetOnSwitchTab(&owner, static_cast<VCOnSwitchTab>(&TabOwner::Switch));
+    tabs->SetOnCloseTab(&owner, static_cast<VCOnCloseTab>(&TabOwner::Close));
+    tabs->SetOnAddTabClick(&owner, static_cast<VCOnNotify>(&TabOwner::Add));
   }
   void TearDown() override { delete tabs; }
   std::wstring Text(int i) {
@@ -63,7 +63,7 @@ class TabTest : public ::testing::Test {
     return buf;
   }
   Tabs* tabs;
-  Owner owner;
+  TabOwner owner;
   int data = 0;
 };
 
@@ -148,12 +148,12 @@ TEST_F(TabTest, CloseRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tabs t;
-    Owner o;
+    TabOwner o;
     o.tabs = &t;
     t.InsertTab(0, L"A\nB\nC", nullptr);
     t.SetTab(c.current);
-    t.SetOnSwitchTab(&o, static_cast<VCOnSwitchTab>(&Owner::Switch));
-    t.SetOnCloseTab(&o, static_cast<VCOnCloseTab>(&Owner::Close));
+    t.SetOnSwitchTab(&o, static_cast<VCOnSwitchTab>(&TabOwner::Switch));
+    t.SetOnCloseTab(&o, static_cast<VCOnCloseTab>(&TabOwner::Close));
     o.redirect = c.redirect;
     o.veto = c.veto;
     t.hookVeto = c.hookVeto;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr unsigned kShift = 0x10, kCtrl = 0x11;
 
 std::wstring Name(VCTreeNode* n) {
   wchar_t buf[64];
@@ -20,7 +19,7 @@ std::wstring Name(VCTreeNode* n) {
   return buf;
 }
 
-class Counter : public VCCallback {
+class TreeCounter : public VCCallback {
  public:
   int paints = 0;
   void Drawn(void*, void*) { ++paints; }
@@ -42,8 +41,8 @@ class TreeTest : public ::testing::Test {
   }
   void SetUp() override { Make(0); }
   void TearDown() override {
-    vorntest::KeyUp(form, kShift);
-    vorntest::KeyUp(form, kCtrl);
+    vorntest::KeyUp(form, VK_SHIFT);
+    vorntest::KeyUp(form, VK_CONTROL);
     vorntest::RunUntilIdle();
     delete form;
   }
@@ -167,8 +166,8 @@ TEST_F(TreeTest, CheckStateRunsDownUntilANodeAlreadyHasIt) {
   c2->SetChecked(1, 0);
   EXPECT_TRUE(g2->GetChecked());
   g2->SetChecked(0, 0);
-  Counter paints;
-  tree->SetOnDrawAfter(&paints, static_cast<VCOnDraw>(&Counter::Drawn));
+  TreeCounter paints;
+  tree->SetOnDrawAfter(&paints, static_cast<VCOnDraw>(&TreeCounter::Drawn));
   p->SetChecked(1, 1);
   EXPECT_EQ(paints.paints, 1) << "one repaint for the whole subtree";
   EXPECT_TRUE(c1->GetChecked());
@@ -203,22 +202,22 @@ TEST_F(TreeTest, ShiftAndCtrlSelection) {
   tree->SetMulitSel(1);
   Click(100, RowY(3));
   EXPECT_EQ(tree->GetCurRow(), 3);
-  vorntest::KeyDown(form, kShift);
+  vorntest::KeyDown(form, VK_SHIFT);
   Click(100, RowY(7));
-  vorntest::KeyUp(form, kShift);
+  vorntest::KeyUp(form, VK_SHIFT);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{3, 4, 5, 6, 7}));
   EXPECT_EQ(tree->GetCurRow(), 3);
-  vorntest::KeyDown(form, kCtrl);
+  vorntest::KeyDown(form, VK_CONTROL);
   Click(100, RowY(5));
   Click(100, RowY(1));
-  vorntest::KeyUp(form, kCtrl);
+  vorntest::KeyUp(form, VK_CONTROL);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 3, 4, 6, 7}));
   EXPECT_EQ(tree->GetCurRow(), 1);
   // Single-select: Shift-click selects the clicked row only.
   tree->SetMulitSel(0);
-  vorntest::KeyDown(form, kShift);
+  vorntest::KeyDown(form, VK_SHIFT);
   Click(100, RowY(2));
-  vorntest::KeyUp(form, kShift);
+  vorntest::KeyUp(form, VK_SHIFT);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
   EXPECT_EQ(tree->GetCurRow(), 2);
 }

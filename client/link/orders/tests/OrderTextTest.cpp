@@ -101,7 +101,7 @@ korvane::TOrderData Record(const Order& o) {
   return d;
 }
 
-struct Text {
+struct FormattedText {
   int count = 0;
   std::wstring title;
   std::vector<std::wstring> cells;
@@ -137,9 +137,9 @@ class OrderTexts : public ::testing::Test {
     server.reset();
     services.lang.store(nullptr);
   }
-  Text Format(const Order& o, int capacity = 50) {
+  FormattedText Format(const Order& o, int capacity = 50) {
     const korvane::TOrderData record = Record(o);
-    Text t;
+    FormattedText t;
     std::vector<wchar_t> title(200, L'~'), cells(static_cast<std::size_t>(std::max(capacity, 1)) * 21 + 21, L'~');
     t.count = link->FormatOrderText(&record, title.data(), cells.data(), capacity);
     t.title = title[0] == L'~' ? L"(none)" : std::wstring(title.data());
@@ -162,7 +162,7 @@ using Cells = std::vector<std::wstring>;
 TEST_F(OrderTexts, ALimitOrderInTheThreeLanguages) {
   const struct {
     int mode;
-    Text expected;
+    FormattedText expected;
   } cases[] = {
       {0, {14, L"限价单", {L"资金账号", L"U000", L"合约", L"AP605", L"名称", L"苹果605", L"买卖", L"买入",
                           L"数量", L"3", L"价格", L"7890", L"有效期", L"当日有效"}}},
@@ -174,7 +174,7 @@ TEST_F(OrderTexts, ALimitOrderInTheThreeLanguages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     Load(c.mode);
-    const Text t = Format({});
+    const FormattedText t = Format({});
     ASSERT_EQ(t.count, c.expected.count);
     EXPECT_EQ(t.title, c.expected.title);
     for (std::size_t i = 0; i < t.cells.size(); ++i) {
@@ -222,7 +222,7 @@ TEST_F(OrderTexts, KindsChooseTitleAndPairs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Text t = Format(c.order);
+    const FormattedText t = Format(c.order);
     ASSERT_EQ(t.count, c.count);
     EXPECT_EQ(t.title, c.title);
     if (c.count >= 6) {
@@ -240,17 +240,17 @@ TEST_F(OrderTexts, KindsChooseTitleAndPairs) {
 TEST_F(OrderTexts, TheLargestDescriptionFillsTwentyTwoCells) {
   Load(0);
   const Order order{.contract = "HKEX|M|HSI|2601", .kind = '9', .addOne = 'N', .reqQty2 = 4, .reqQty3 = 5};
-  const Text t = Format(order);
+  const FormattedText t = Format(order);
   ASSERT_EQ(t.count, 22);
   EXPECT_EQ(t.cells[5], L"恒指价差2601");
   EXPECT_EQ(Cells(t.cells.begin() + 14, t.cells.end()),
             (Cells{L"CHS#47", L"4", L"CHS#48", L"5", L"CHS#311", L"CHS#18", L"CHS#61", L"CHS#63"}));
   // Without the Hong Kong letter, and on a spread commodity of the other kind.
-  const Text plain = Format({.contract = "ZCE|S|SR|605", .kind = '5'});
+  const FormattedText plain = Format({.contract = "ZCE|S|SR|605", .kind = '5'});
   EXPECT_EQ(plain.cells, (Cells{L"资金账号", L"U000", L"合约", plain.cells[3], L"名称", L"白糖跨期605",
                                 L"数量", L"3", L"CHS#61", L"CHS#62"}));
   // The caller's capacity bounds the cells written.
-  const Text cut = Format(order, 6);
+  const FormattedText cut = Format(order, 6);
   EXPECT_EQ(cut.count, 6);
   EXPECT_TRUE(untouchedAfter);
 }
@@ -297,11 +297,11 @@ TEST_F(OrderTexts, ACloseReadsCloseTodayOrCloseWhereTheCoverListSaysSo) {
 TEST_F(OrderTexts, UnknownContractsAndCommodities) {
   Load(0);
   // An unknown month of a known commodity is still described.
-  const Text month = Format({.contract = "ZCE|F|AP|999"});
+  const FormattedText month = Format({.contract = "ZCE|F|AP|999"});
   EXPECT_EQ(month.count, 14);
   EXPECT_EQ(month.title, L"限价单");
   // Neither contract nor commodity known: -1 and both buffers untouched.
-  const Text none = Format({.contract = "XXX|F|YY|605"});
+  const FormattedText none = Format({.contract = "XXX|F|YY|605"});
   EXPECT_EQ(none.count, -1);
   EXPECT_EQ(none.title, L"(none)");
   EXPECT_TRUE(untouchedAfter);

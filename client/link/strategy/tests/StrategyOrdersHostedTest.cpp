@@ -33,7 +33,7 @@ std::string Hex(const Bytes& bytes) {
   return out;
 }
 
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
+Bytes HostedPattern(std::size_t size, std::uint8_t seed) {
   Bytes b(size);
   for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i * 11 + seed);
   return b;
@@ -56,7 +56,7 @@ korvane::TContractKey Key(const char* exchange, const char* commodity, const cha
 // An order request as the order windows fill it: user, contract text,
 // direction, offset, price and quantity at their pipe offsets.
 Bytes OrderRecord(std::size_t size, const char* user) {
-  Bytes r = Pattern(size, 9);
+  Bytes r = HostedPattern(size, 9);
   std::memset(r.data(), 0, 357);
   PutText(r, 0, user, 21);
   PutText(r, 42, "ZCE|F|AP|605", 101);
@@ -206,7 +206,7 @@ TEST_F(StrategyOrdersHosted, SpreadOrderDetailArrivesWholeOverItsLegFrames) {
 }
 
 TEST_F(StrategyOrdersHosted, AutoOrder6236HeadBuiltByTheLinkIsReadByTheServer) {
-  Bytes record = Pattern(145, 3);
+  Bytes record = HostedPattern(145, 3);
   const korvane::TContractKey head = Key("ZCE", "AP", "605");
   std::memcpy(record.data(), &head, sizeof head);
   int ignored = 0;
@@ -255,7 +255,7 @@ TEST_F(StrategyOrdersHosted, OrderRecordsPassThroughToSharedServices) {
   ASSERT_EQ(link->ModifyConditionOrder(modify.data()), 0);
   EXPECT_EQ(TraceLine("SharedServices ConditionOrderModify"), "SharedServices ConditionOrderModify 99");
 
-  const Bytes autoOrder = Pattern(202, 1);
+  const Bytes autoOrder = HostedPattern(202, 1);
   ASSERT_EQ(link->InsertAutoOrder6210(autoOrder.data()), 0);
   EXPECT_EQ(TraceLine("SharedServices AutoOrder6210"), "SharedServices AutoOrder6210 " + Hex(autoOrder));
 

@@ -17,7 +17,7 @@ using test::Bytes;
 using test::Concat;
 using test::Pattern;
 
-constexpr std::size_t kRowBytes[7] = {22, 113, 109, 113, 121, 759, 113};
+constexpr std::size_t kHostedRowBytes[7] = {22, 113, 109, 113, 121, 759, 113};
 
 class TablesHosted : public ::testing::Test {
  protected:
@@ -42,10 +42,10 @@ class TablesHosted : public ::testing::Test {
     return out;
   }
   std::vector<std::string> ListKeys(int type) {
-    Bytes out(kRowBytes[type] * 100);
+    Bytes out(kHostedRowBytes[type] * 100);
     const int n = link().GetConfigList(std::uint8_t(type), out.data(), 100);
     std::vector<std::string> keys;
-    for (int i = 0; i < n; ++i) keys.emplace_back(reinterpret_cast<const char*>(&out[kRowBytes[type] * i]));
+    for (int i = 0; i < n; ++i) keys.emplace_back(reinterpret_cast<const char*>(&out[kHostedRowBytes[type] * i]));
     return keys;
   }
   // Waits for the n-th announcement of a list (answers to its queries).

@@ -13,15 +13,15 @@ namespace {
 
 using funcpanels::ReviewTraining;
 
-struct Events {
+struct ReviewEvents {
   std::vector<int> got;
   // Values read inside the callback, by event.
   std::map<int, std::vector<double>> read;
 };
 
-void Bind(korvane::IReviewTrainingDlg* d, Events* events) {
+void Bind(korvane::IReviewTrainingDlg* d, ReviewEvents* events) {
   d->SetCallback(events, [](void* user, korvane::IReviewTrainingDlg* dlg, int event) {
-    auto* e = static_cast<Events*>(user);
+    auto* e = static_cast<ReviewEvents*>(user);
     e->got.push_back(event);
     switch (event) {
       case 0: e->read[0] = {double(dlg->GetStartDate())}; break;
@@ -48,7 +48,7 @@ class ReviewTrainingTest : public fptest::Test {
 TEST_F(ReviewTrainingTest, EachControlRaisesItsEventWithTheValuesTheOwnerReads) {
   korvane::IReviewTrainingDlg* d = funcpanels::Factory()->CreateReviewTraining(nullptr, 0);
   ASSERT_NE(d, nullptr);
-  Events events;
+  ReviewEvents events;
   Bind(d, &events);
   d->SetDate(20240301);
   d->SetContractName(L"Copper 2309");
@@ -102,7 +102,7 @@ TEST_F(ReviewTrainingTest, EachControlRaisesItsEventWithTheValuesTheOwnerReads) 
 
 TEST_F(ReviewTrainingTest, OperationsShowTheirValues) {
   korvane::IReviewTrainingDlg* d = funcpanels::Factory()->CreateReviewTraining(nullptr, 1);
-  Events events;
+  ReviewEvents events;
   Bind(d, &events);
   d->Show();
   vorntest::RunUntilIdle();
@@ -143,7 +143,7 @@ TEST_F(ReviewTrainingTest, OperationsShowTheirValues) {
 
 TEST_F(ReviewTrainingTest, ASecondOwnerAndCloseEachReportEventFourOnce) {
   korvane::IReviewTrainingDlg* a = funcpanels::Factory()->CreateReviewTraining(nullptr, 0);
-  Events first, second;
+  ReviewEvents first, second;
   Bind(a, &first);
   a->Show();
   vorntest::RunUntilIdle();
@@ -163,7 +163,7 @@ TEST_F(ReviewTrainingTest, ASecondOwnerAndCloseEachReportEventFourOnce) {
   EXPECT_EQ(second.got, (std::vector<int>{10, 4}));
   // The close mark closes it the same way.
   korvane::IReviewTrainingDlg* c = funcpanels::Factory()->CreateReviewTraining(nullptr, 0);
-  Events third;
+  ReviewEvents third;
   Bind(c, &third);
   c->Show();
   vorntest::RunUntilIdle();

@@ -16,12 +16,12 @@ using testing::Fill;
 using testing::TextAt;
 
 // 10 GBK characters: exactly fills a char[21].
-const char kGbk20[] = "上海期货交易所黄金期";
+const char kTradeGbk20[] = "上海期货交易所黄金期";
 // 25 GBK characters: exactly fills a char[51].
 const char kGbk50[] = "这是一个恰好填满五十一字节字段的备注文本内容测试用";
 
 TEST(TradeConvertTest, GbkLiteralsAreDoubleByte) {
-  ASSERT_EQ(std::strlen(kGbk20), 20u);
+  ASSERT_EQ(std::strlen(kTradeGbk20), 20u);
   ASSERT_EQ(std::strlen(kGbk50), 50u);
 }
 
@@ -31,7 +31,7 @@ std::unique_ptr<TOrder> SampleOrder() {
   TOrderInsert& i = o->Insert;
   Fill(i.Sign, "SIGN01");
   ContractTextToKey("DCE|O|M|2109C3000", i.Contract);
-  Fill(i.UserNo, kGbk20);
+  Fill(i.UserNo, kTradeGbk20);
   i.OrderType = '2';
   i.OrderWay = 'E';
   i.ValidType = '0';
@@ -99,7 +99,7 @@ TEST(TradeConvertTest, OrderToPipeGoldenOffsets) {
   TOrderData row{};
   OrderToPipe(*order, row);
   const void* p = &row;
-  EXPECT_EQ(TextAt(p, 0, 21), kGbk20);
+  EXPECT_EQ(TextAt(p, 0, 21), kTradeGbk20);
   EXPECT_EQ(TextAt(p, 21, 21), "SIGN01");
   EXPECT_EQ(TextAt(p, 42, 101), "DCE|O|M|2109C3000");
   EXPECT_EQ(At<char>(p, 143), 'E');
@@ -171,7 +171,7 @@ TEST(TradeConvertTest, OrderLinkAndLastTime) {
   link.LinkFlag1 = 4;
   link.LinkFlag2 = 5;
   Fill(link.LinkText1, kGbk50);
-  Fill(link.LinkText2, kGbk20);
+  Fill(link.LinkText2, kTradeGbk20);
   Fill(link.LinkText3, "T3");
   order->LinkInfo = &link;
   TOrderData row{};
@@ -180,7 +180,7 @@ TEST(TradeConvertTest, OrderLinkAndLastTime) {
   EXPECT_EQ(At<std::uint8_t>(&row, 863), 4);
   EXPECT_EQ(At<std::uint8_t>(&row, 864), 5);
   EXPECT_EQ(TextAt(&row, 865, 51), kGbk50);
-  EXPECT_EQ(TextAt(&row, 916, 21), kGbk20);
+  EXPECT_EQ(TextAt(&row, 916, 21), kTradeGbk20);
   EXPECT_EQ(TextAt(&row, 937, 21), "T3");
 }
 
@@ -321,7 +321,7 @@ struct MatchFixture : ::testing::Test {
     order.Insert.OrderWay = 'E';
     order.Insert.OrderPrice = 12.5;
     order.Insert.OrderType = '2';
-    Fill(order.LocalNo, kGbk20);
+    Fill(order.LocalNo, kTradeGbk20);
     Fill(order.SystemNo, kGbk50);
     Fill(order.ParticipantNo, "PART");
     Fill(order.TraderNo, "TRADER");
@@ -383,7 +383,7 @@ TEST_F(MatchFixture, GoldenOffsetsWithOrder) {
   EXPECT_EQ(At<double>(p, 357), 4.5);
   EXPECT_EQ(At<double>(p, 365), 12.5);
   EXPECT_EQ(At<char>(p, 373), '2');
-  EXPECT_EQ(TextAt(p, 374, 21), kGbk20);
+  EXPECT_EQ(TextAt(p, 374, 21), kTradeGbk20);
   EXPECT_EQ(TextAt(p, 395, 51), kGbk50);
   EXPECT_EQ(TextAt(p, 446, 11), "PART");
   EXPECT_EQ(TextAt(p, 457, 11), "TRADER");
@@ -413,7 +413,7 @@ TEST(TradeConvertTest, PositionGoldenOffsetsAndWayBack) {
   Fill(pos.Sign, "SIGN");
   ContractTextToLegKey("DCE|O|M|2109P3000", pos.Contract);
   Fill(pos.PositionNo, kGbk50);
-  Fill(pos.UserNo, kGbk20);
+  Fill(pos.UserNo, kTradeGbk20);
   pos.Direct = 'S';
   pos.Hedge = 'T';
   pos.PositionNumber1 = 11;
@@ -446,7 +446,7 @@ TEST(TradeConvertTest, PositionGoldenOffsetsAndWayBack) {
   PositionToPipe(pos, row);
   const void* p = &row;
   EXPECT_EQ(TextAt(p, 0, 51), kGbk50);
-  EXPECT_EQ(TextAt(p, 51, 21), kGbk20);
+  EXPECT_EQ(TextAt(p, 51, 21), kTradeGbk20);
   EXPECT_EQ(TextAt(p, 72, 21), "SIGN");
   EXPECT_EQ(TextAt(p, 93, 101), "DCE|O|M|2109P3000");
   EXPECT_EQ(At<char>(p, 194), 'S');
@@ -482,7 +482,7 @@ TEST(TradeConvertTest, PositionGoldenOffsetsAndWayBack) {
   EXPECT_EQ(0, std::memcmp(&back.Contract, &pos.Contract, sizeof pos.Contract));
   EXPECT_STREQ(back.Sign, "SIGN");
   EXPECT_STREQ(back.PositionNo, kGbk50);
-  EXPECT_STREQ(back.UserNo, kGbk20);
+  EXPECT_STREQ(back.UserNo, kTradeGbk20);
   EXPECT_EQ(back.PositionQty, 6);
   EXPECT_EQ(back.PositionNumber2, 12);
   EXPECT_EQ(back.FloatProfitTrade, -2.5);
@@ -499,7 +499,7 @@ TEST(TradeConvertTest, PositionGoldenOffsetsAndWayBack) {
 TEST(TradeConvertTest, MoneyGoldenOffsets) {
   TMoney m{};
   Fill(m.Sign, "SIGN");
-  Fill(m.UserNo, kGbk20);
+  Fill(m.UserNo, kTradeGbk20);
   Fill(m.CurrencyNo, "CNY");
   Fill(m.UpdateTime, "09:30:00");
   // Give every double of the hub record its own value.
@@ -528,7 +528,7 @@ TEST(TradeConvertTest, MoneyGoldenOffsets) {
   TMoneyData row{};
   MoneyToPipe(m, row);
   const void* p = &row;
-  EXPECT_EQ(TextAt(p, 0, 21), kGbk20);
+  EXPECT_EQ(TextAt(p, 0, 21), kTradeGbk20);
   EXPECT_EQ(TextAt(p, 21, 21), "SIGN");
   EXPECT_EQ(TextAt(p, 42, 21), "CNY");
   EXPECT_TRUE(AllZero(p, 63, 71));
@@ -546,7 +546,7 @@ TEST(TradeConvertTest, LoginGoldenOffsets) {
   TLogin& l = *login;
   std::memset(&l, 0, sizeof l);
   Fill(l.Sign, "SIGN");
-  Fill(l.UserNo, kGbk20);
+  Fill(l.UserNo, kTradeGbk20);
   Fill(l.UserText, "张三");
   Fill(l.TradeApi, "CtpGateway");
   Fill(l.TradeDate, "20261216");
@@ -568,7 +568,7 @@ TEST(TradeConvertTest, LoginGoldenOffsets) {
   TLoginInfo info{};
   LoginToPipe(l, info);
   const void* p = &info;
-  EXPECT_EQ(TextAt(p, 0, 21), kGbk20);
+  EXPECT_EQ(TextAt(p, 0, 21), kTradeGbk20);
   EXPECT_EQ(TextAt(p, 21, 21), "SIGN");
   EXPECT_EQ(TextAt(p, 42, 41), "\xE5\xBC\xA0\xE4\xB8\x89");  // 张三 in UTF-8
   EXPECT_EQ(TextAt(p, 83, 21), "CtpGateway");
@@ -620,7 +620,7 @@ TEST(TradeConvertTest, Utf8IsCutAtAWholeUnit) {
   // 10 GBK characters make 30 bytes of UTF-8; a char[21] keeps 6 whole characters.
   char out[21];
   std::memset(out, 0x7F, sizeof out);
-  TextToUtf8(out, kGbk20);
+  TextToUtf8(out, kTradeGbk20);
   EXPECT_EQ(std::strlen(out), 18u);
   EXPECT_TRUE(AllZero(out, 18, 21));
 }

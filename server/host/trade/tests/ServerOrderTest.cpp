@@ -9,7 +9,7 @@ namespace {
 
 using test::IdOf;
 
-std::vector<uint16_t> Counts(const std::vector<std::vector<uint8_t>>& frames) {
+std::vector<uint16_t> OrderCounts(const std::vector<std::vector<uint8_t>>& frames) {
   std::vector<uint16_t> counts;
   for (const auto& f : frames) counts.push_back(CountOf(f));
   return counts;
@@ -62,7 +62,7 @@ TEST_F(ServerOrders, StrategyOrderPagesGoWithoutMoreFollowsAndAnEmptyListSendsNo
   Request(0x621C, std::vector<uint8_t>{}, 6, kAnswerChannel, 0);
   std::vector<std::vector<uint8_t>> pages;
   for (int i = 0; i < 3; ++i) pages.push_back(answers->ReadFrame());
-  EXPECT_EQ(Counts(pages), (std::vector<uint16_t>{50, 50, 20}));
+  EXPECT_EQ(OrderCounts(pages), (std::vector<uint16_t>{50, 50, 20}));
   for (const auto& p : pages) EXPECT_EQ(MoreOf(p), 0);
   EXPECT_EQ(TextAt(pages[1], 202), "K0050");
 }
@@ -73,7 +73,7 @@ TEST_F(ServerOrders, ASpreadOrderListOfExactlyOnePageEndsWithAHeaderOnlyFrame) {
   Request(0x6255, std::vector<uint8_t>(21, 0), 7);
   auto frames = ReadList(*answers);
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(Counts(frames), (std::vector<uint16_t>{50, 0}));
+  EXPECT_EQ(OrderCounts(frames), (std::vector<uint16_t>{50, 0}));
   EXPECT_EQ(MoreOf(frames[0]), 1);
   EXPECT_EQ(frames[1].size(), 31u);
 }

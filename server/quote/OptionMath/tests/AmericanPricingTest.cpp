@@ -10,23 +10,23 @@ using namespace korvane;
 
 namespace {
 
-struct Market {
+struct AmericanMarket {
   double S, X, r, sigma;
   int days;
 };
 
 // q = r throughout, as the quote ends price American series.
-const Market kMarkets[] = {
+const AmericanMarket kAmericanMarkets[] = {
     {100, 100, 0.03, 0.2, 30}, {90, 100, 0.05, 0.3, 180}, {110, 100, 0.05, 0.3, 180}, {80, 100, 0.08, 0.25, 365},
     {125, 100, 0.08, 0.25, 365}, {3500, 3600, 0.02, 0.18, 60}, {100, 105, 0.1, 0.5, 730}, {100, 100, 0.04, 0.9, 90},
 };
 
-std::string Name(const testing::TestParamInfo<Market>& info) { return "m" + std::to_string(info.index); }
+std::string AmericanCaseName(const testing::TestParamInfo<AmericanMarket>& info) { return "m" + std::to_string(info.index); }
 
-class AmericanMarkets : public testing::TestWithParam<Market> {};
+class AmericanMarkets : public testing::TestWithParam<AmericanMarket> {};
 
 TEST_P(AmericanMarkets, PricesMatchTheSecondImplementation) {
-  const Market m = GetParam();
+  const AmericanMarket m = GetParam();
   const double T = m.days / 365.0;
   for (double phi : {1.0, -1.0}) {
     const char type = phi > 0 ? 'C' : 'P';
@@ -42,7 +42,7 @@ TEST_P(AmericanMarkets, PricesMatchTheSecondImplementation) {
 }
 
 TEST_P(AmericanMarkets, ParityBounds) {
-  const Market m = GetParam();
+  const AmericanMarket m = GetParam();
   const double T = m.days / 365.0;
   const double c = AmericanPrice(m.S, m.X, 'C', m.r, m.r, m.sigma, T);
   const double p = AmericanPrice(m.S, m.X, 'P', m.r, m.r, m.sigma, T);
@@ -52,7 +52,7 @@ TEST_P(AmericanMarkets, ParityBounds) {
 }
 
 TEST_P(AmericanMarkets, DeltaAndGammaAgainstFiniteDifferences) {
-  const Market m = GetParam();
+  const AmericanMarket m = GetParam();
   const double T = m.days / 365.0, h = m.S * 1e-4;
   for (char type : {'C', 'P'}) {
     const double phi = type == 'C' ? 1 : -1;
@@ -67,7 +67,7 @@ TEST_P(AmericanMarkets, DeltaAndGammaAgainstFiniteDifferences) {
 // Vega by volatility points, rho by moving q and r together, theta from the
 // pricing equation per calendar day.
 TEST_P(AmericanMarkets, CalcAmericanConventions) {
-  const Market m = GetParam();
+  const AmericanMarket m = GetParam();
   const double T = m.days / 365.0, r = m.r, sigma = m.sigma;
   OptionPriceResult out{};
   CalcAmerican({m.S, m.X, std::uint16_t(m.days), sigma, r, 0.5 /* ignored: q = r */}, &out);
@@ -90,7 +90,7 @@ TEST_P(AmericanMarkets, CalcAmericanConventions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AmericanMarkets, testing::ValuesIn(kMarkets), Name);
+INSTANTIATE_TEST_SUITE_P(Table, AmericanMarkets, testing::ValuesIn(kAmericanMarkets), AmericanCaseName);
 
 TEST(AmericanPricing, CallAtOrBeyondItsBoundaryIsWorthExercise) {
   const double X = 100, r = 0.08, sigma = 0.2, T = 0.5;

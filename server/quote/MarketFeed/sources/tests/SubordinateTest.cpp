@@ -14,10 +14,10 @@
 namespace marketfeed {
 namespace {
 
-struct FakeSource : IQuoteApi {
+struct SubordinateSource : IQuoteApi {
   char type;
   std::vector<std::string>* events;
-  FakeSource(char t, std::vector<std::string>* e) : type(t), events(e) {}
+  SubordinateSource(char t, std::vector<std::string>* e) : type(t), events(e) {}
   int Open(const korvane::TQuoteAddr* a) override {
     events->push_back(std::string("open ") + type + " " + a->Ip);
     return 0;
@@ -59,7 +59,7 @@ class SubordinateTest : public ::testing::Test {
   TSubordinateSource::Maker Maker() {
     return [this](char type, IVornApiEx*, const std::string&) -> std::unique_ptr<IQuoteApi> {
       events_.push_back(std::string("make ") + static_cast<char>('0' + type));
-      return std::make_unique<FakeSource>(static_cast<char>('0' + type), &events_);
+      return std::make_unique<SubordinateSource>(static_cast<char>('0' + type), &events_);
     };
   }
   static korvane::TQuoteAddr Address(const char* ip) {

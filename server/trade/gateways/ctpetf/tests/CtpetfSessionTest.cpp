@@ -24,6 +24,7 @@
 #include "korvane/PluginApi.h"
 #include "korvane/RawTradeApi.h"
 #include "tests/CtpTestPlugin.h"
+#include <korvane_test/FileBytes.h>
 
 namespace fs = std::filesystem;
 using gateway::copy_field;
@@ -54,13 +55,6 @@ TLogin option_login(const simtest::SimFrontProcess& sim) {
   copy_field(login.Password, "sim123456");
   login.UserType = 'p';
   return login;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 korvane::TOrderInsert option_order(char direct, char offset, double price) {
@@ -160,7 +154,7 @@ TEST_F(CtpetfSession, ReadyThroughTheChainWithTheOptionList) {
     EXPECT_TRUE(fs::exists(fs::path(plugin.ListFile()).parent_path() / "../log/ctpetfgateway/20001_2001"));
     api->Close(4);
   }
-  std::string list = ReadFile(plugin.ListFile());
+  std::string list = korvane_test::ReadFileBytes(plugin.ListFile());
   EXPECT_EQ(list.rfind("2023-06-01\n", 0), 0u) << list;
   EXPECT_NE(list.find("\n510050M2306C02700,10005001\n"), std::string::npos) << list;
   EXPECT_NE(list.find("\n159919M2306C003900,90001001\n"), std::string::npos) << list;
@@ -179,7 +173,7 @@ TEST_F(CtpetfSession, ReadyThroughTheChainWithTheOptionList) {
     ASSERT_TRUE(WaitForStatus(spi, 26));
     api->Close(4);
   }
-  EXPECT_EQ(ReadFile(plugin.ListFile()), list + "kept\n");
+  EXPECT_EQ(korvane_test::ReadFileBytes(plugin.ListFile()), list + "kept\n");
 
   // The next trading day writes it anew.
   ASSERT_TRUE(sim_.Stop());
@@ -196,7 +190,7 @@ TEST_F(CtpetfSession, ReadyThroughTheChainWithTheOptionList) {
     ASSERT_TRUE(WaitForStatus(spi, 26));
     api->Close(4);
   }
-  list = ReadFile(plugin.ListFile());
+  list = korvane_test::ReadFileBytes(plugin.ListFile());
   EXPECT_EQ(list.rfind("2023-06-02\n", 0), 0u) << list;
   EXPECT_EQ(list.find("kept"), std::string::npos);
   EXPECT_NE(list.find("\n510050M2306C02700,10005001\n"), std::string::npos);

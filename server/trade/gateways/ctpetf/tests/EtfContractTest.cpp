@@ -10,6 +10,7 @@
 #include "EtfContract.h"
 #include "HostIdentity.h"
 #include "SimFrontProcess.h"
+#include <korvane_test/FileBytes.h>
 
 namespace fs = std::filesystem;
 using ctpetf::EtfContracts;
@@ -26,13 +27,6 @@ CThostFtdcInstrumentField Instrument(const char* exchange, const char* id, const
   copy_field(r.InstrumentID, id);
   copy_field(r.InstrumentCode, code);
   return r;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -152,16 +146,16 @@ TEST(EtfContract, OptionListWrittenOncePerTradingDay) {
   contracts.AddInstrument(Instrument("SSE", "10005001", "510050C2306M02700"));
   contracts.AddInstrument(Instrument("SSE", "510050", ""));  // no code text: not listed
   ASSERT_TRUE(ctpetf::write_instrument_list(path, "2023-06-01", contracts, "S1"));
-  const std::string first = ReadFile(path);
+  const std::string first = korvane_test::ReadFileBytes(path);
   EXPECT_EQ(first, "2023-06-01\n510050M2306C02700,10005001\n159919M2306C003900,90001001\n");
 
   // The same day keeps the file, even with instruments changed since.
   contracts.AddInstrument(Instrument("SSE", "10005101", "510300C2306M03900"));
   ASSERT_TRUE(ctpetf::write_instrument_list(path, "2023-06-01", contracts, "S1"));
-  EXPECT_EQ(ReadFile(path), first);
+  EXPECT_EQ(korvane_test::ReadFileBytes(path), first);
   // The next day writes it anew, the day line first.
   ASSERT_TRUE(ctpetf::write_instrument_list(path, "2023-06-02", contracts, "S1"));
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(korvane_test::ReadFileBytes(path),
             "2023-06-02\n510050M2306C02700,10005001\n510300M2306C03900,10005101\n159919M2306C003900,90001001\n");
   EXPECT_FALSE(fs::exists(path + ".tmp"));
   simtest::RemoveTree(dir);
