@@ -85,6 +85,26 @@ TEST_F(HubTest, AnAdaptersLoginRecordIsCopiedWhileItsThreadsWriteItsState) {
   EXPECT_LT(status, kTipReady);
 }
 
+// The open rules read the stored sessions while the ready one's adapter
+// events update it in place: under the store's lock (the race detector
+// reports a read without it). A ready session of a single-account type
+// refuses every further open.
+TEST_F(HubTest, OpenRulesReadTheSessionsWhileTheirEventsUpdateThem) {
+  MakeHub();
+  ASSERT_EQ(OpenSession("u1"), 0);
+  Ready();
+  std::atomic<bool> stop{false};
+  std::thread events([&] {
+    while (!stop.load()) {
+      Cmd("login 1 0");
+      Cmd("progress 1 26");
+    }
+  });
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(OpenSession("u2", "DolveGateway"), 953012);
+  stop.store(true);
+  events.join();
+}
+
 TEST_F(HubTest, OrderEventsOfALoadingSessionAreStoredNotPublished) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);
