@@ -96,6 +96,12 @@ tsan_tests+=";ctp_session_tests;ctpetf_gateway_tests"
 # ClickTrader: its dispatcher's posts and the settings blocks where
 # ClientLink's reader threads meet the UI thread (the others carry race_skip).
 tsan_tests+=";clicktrader_tests"
+# The trade tables on simfront: the hub's notify thread, the gateway's broker
+# thread, the ledger's update thread and ServiceHost's dispatchers over the
+# hub's records (one case). The hub's intake of an adapter's login record
+# while the adapter's threads write its state, and its open rules while a
+# session's events update it (its two cases outside race_skip).
+tsan_tests+=";tradeledger_simfront_tests;nativegateway_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

@@ -16,6 +16,7 @@
 #include <korvane/TradeTabApi.h>
 
 #include "ExtendedConvert.h"
+#include "HubRecordLock.h"
 #include "RecordText.h"
 #include "ServerManager.h"
 #include "ServerMember.h"
@@ -210,10 +211,14 @@ void OnQryTableReq(TServerManager& manager, const uint8_t* frame) {
     Put(out.body(), 21, total);
     Put(out.body(), 25, first);
     Put(out.body(), 29, n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const void* row = rows.At(next + i);
-      if (row != nullptr) {
-        ConvertRow(requestId, row, out.body() + kTableHead + size_t{rowSize} * i, manager.clientCodePage(), capped);
+    {
+      // Most rows are the hub's own records, written in place under its lock.
+      HubRecordLock lock(member != nullptr ? member->tradeData() : nullptr);
+      for (uint32_t i = 0; i < n; ++i) {
+        const void* row = rows.At(next + i);
+        if (row != nullptr) {
+          ConvertRow(requestId, row, out.body() + kTableHead + size_t{rowSize} * i, manager.clientCodePage(), capped);
+        }
       }
     }
     next += n;

@@ -12,6 +12,7 @@
 #include <korvane/TradeRequestRecords.h>
 
 #include "ExtendedConvert.h"
+#include "HubRecordLock.h"
 #include "RecordText.h"
 #include "ServerLog.h"
 #include "ServerManager.h"
@@ -30,23 +31,17 @@ namespace {
 constexpr int32_t kBillPiece = 65446;
 constexpr size_t kBillHeadSize = sizeof(TBillNtfHead);
 
-// The hub hands its own records over and its intake keeps updating them in
-// place: they are copied under the hub's data lock, or a copy could mix two
-// updates (a state of one event with the quantities of the next).
-class HubRecordLock {
- public:
-  explicit HubRecordLock(ITradeData* hub) : hub_(hub) {
-    if (hub_ != nullptr) hub_->LockData();
-  }
-  ~HubRecordLock() {
-    if (hub_ != nullptr) hub_->UnlockData();
-  }
-  HubRecordLock(const HubRecordLock&) = delete;
-  HubRecordLock& operator=(const HubRecordLock&) = delete;
-
- private:
-  ITradeData* hub_;
-};
+// A copy of a hub record, or of its first N bytes, taken under its lock.
+template <class T>
+T HubCopy(ITradeData* hub, const T& record) {
+  HubRecordLock lock(hub);
+  return record;
+}
+template <size_t N>
+void HubCopyBytes(ITradeData* hub, uint8_t (&to)[N], const void* record) {
+  HubRecordLock lock(hub);
+  std::memcpy(to, record, N);
+}
 constexpr uint32_t kBankAccountsPerFrame = 0xFFFFFFFF;  // one frame, cut only at the frame limit
 
 template <class T>
@@ -145,12 +140,19 @@ void TServerMember::OnDisconnect(int reason, const TLogin* login) {
 
 void TServerMember::OnLogin(int error, const TLogin* login) {
   if (login == nullptr) return;
+  char pswChange;
+  bool cindral;
+  {
+    HubRecordLock lock(tradeData_);
+    pswChange = login->PswChange;
+    cindral = std::strncmp(login->TradeApi, "CindralGateway", sizeof(login->TradeApi)) == 0;
+  }
   uint8_t state = 2;
-  if (login->PswChange == 'Y') {
+  if (pswChange == 'Y') {
     state = 11;
-  } else if (login->PswChange == 'R') {
+  } else if (pswChange == 'R') {
     state = 18;
-  } else if (error == 10003 && std::strncmp(login->TradeApi, "CindralGateway", sizeof(login->TradeApi)) == 0) {
+  } else if (error == 10003 && cindral) {
     state = 12;
   }
   SendLoginState(error, *login, state);
@@ -167,8 +169,13 @@ void TServerMember::OnInitProgress(int error, int step, const TLogin* login) {
   const uint8_t state = LoginStateOfStep(step, &known);
   if (!known) return;
   char userNo[sizeof(login->UserNo)];
-  CopyText(userNo, login->UserNo);
-  const TLogin* stored = tradeData_->GetLogin(userNo, login->Sign);
+  char sign[sizeof(login->Sign)];
+  {
+    HubRecordLock lock(tradeData_);
+    CopyText(userNo, login->UserNo);
+    CopyText(sign, login->Sign);
+  }
+  const TLogin* stored = tradeData_->GetLogin(userNo, sign);
   if (stored == nullptr) return;
   if (step == kTipReady) PushAutoOrders();
   SendLoginState(error, *stored, state);
@@ -177,22 +184,33 @@ void TServerMember::OnInitProgress(int error, int step, const TLogin* login) {
 void TServerMember::HandOverToAccess(const TLogin& login) {
   if (accessApi_ == nullptr) return;
   if (tradeData_ != nullptr && tradeData_->IsOrderShowCapped()) return;
-  TSiteInfo site{};
+  // What the site needs of the hub's record, read under its lock; AccessGateway
+  // is called without it.
   char company[sizeof(login.CompanyNo)];
   char siteNo[sizeof(login.SiteAddrNo)];
-  CopyText(company, login.CompanyNo);
-  CopyText(siteNo, login.SiteAddrNo);
+  char userText[21];
+  TSiteInfo from{};
+  {
+    HubRecordLock lock(tradeData_);
+    CopyText(company, login.CompanyNo);
+    CopyText(siteNo, login.SiteAddrNo);
+    std::snprintf(userText, sizeof(userText), "%.*s %c", static_cast<int>(strnlen(login.UserNo, 20)), login.UserNo,
+                  login.UserType);
+    CopyText(from.TradeApi, sizeof(from.TradeApi), login.TradeApi, sizeof(login.TradeApi));
+    CopyText(from.Address, sizeof(from.Address), login.Address, sizeof(login.Address));
+    CopyText(from.BrokerNo, sizeof(from.BrokerNo), login.BrokerNo, sizeof(login.BrokerNo));
+    from.Port = login.Port;
+    from.UserType = login.UserType;
+  }
+  TSiteInfo site{};
   if (accessApi_->GetSites(company, siteNo, &site, 1, 0) < 0) return;
   uint8_t* bytes = reinterpret_cast<uint8_t*>(&site);
-  char userText[21];
-  std::snprintf(userText, sizeof(userText), "%.*s %c", static_cast<int>(strnlen(login.UserNo, 20)), login.UserNo,
-                login.UserType);
   CopyText(reinterpret_cast<char*>(bytes + 253), 21, userText, sizeof(userText));
-  CopyText(site.TradeApi, sizeof(site.TradeApi), login.TradeApi, sizeof(login.TradeApi));
-  CopyText(site.Address, sizeof(site.Address), login.Address, sizeof(login.Address));
-  CopyText(site.BrokerNo, sizeof(site.BrokerNo), login.BrokerNo, sizeof(login.BrokerNo));
-  site.Port = login.Port;
-  site.UserType = login.UserType;
+  std::memcpy(site.TradeApi, from.TradeApi, sizeof(site.TradeApi));
+  std::memcpy(site.Address, from.Address, sizeof(site.Address));
+  std::memcpy(site.BrokerNo, from.BrokerNo, sizeof(site.BrokerNo));
+  site.Port = from.Port;
+  site.UserType = from.UserType;
   accessApi_->SetTradeLogin(&site);
 }
 
@@ -256,6 +274,7 @@ void TServerMember::OnMoney(const TMoney* money) {
 void TServerMember::OnChangePsw(int error, const TLogin* login) {
   TChangePswRsp rsp{};
   if (login != nullptr) {
+    HubRecordLock lock(tradeData_);
     CopyText(rsp.UserNo, login->UserNo);
     CopyText(rsp.Sign, login->Sign);
     rsp.PswState = static_cast<uint8_t>(login->PswState);
@@ -266,15 +285,22 @@ void TServerMember::OnChangePsw(int error, const TLogin* login) {
 
 void TServerMember::OnBill(const TBillHead* bill) {
   if (bill == nullptr || manager_ == nullptr) return;
-  const int32_t total = bill->TextLength;
-  if (total < 0) return;
-  const char* text = reinterpret_cast<const char*>(bill) + kBillHeadSize;
+  std::vector<char> copy;
+  {
+    HubRecordLock lock(tradeData_);
+    if (bill->TextLength < 0) return;
+    const auto* from = reinterpret_cast<const char*>(bill);
+    copy.assign(from, from + kBillHeadSize + static_cast<size_t>(bill->TextLength));
+  }
+  const void* held = copy.data();
+  const int32_t total = static_cast<int32_t>(copy.size() - kBillHeadSize);
+  const char* text = copy.data() + kBillHeadSize;
   TBillNtfHead head{};
-  CopyText(head.UserNo, sizeof(head.UserNo), TextAt(bill, 0), 21);
-  CopyText(head.BillText, sizeof(head.BillText), TextAt(bill, 34), 21);
-  head.BillFlag1 = At<uint8_t>(bill, 21);
-  CopyText(head.BillDate, sizeof(head.BillDate), TextAt(bill, 22), 11);
-  head.BillFlag2 = At<uint8_t>(bill, 33);
+  CopyText(head.UserNo, sizeof(head.UserNo), TextAt(held, 0), 21);
+  CopyText(head.BillText, sizeof(head.BillText), TextAt(held, 34), 21);
+  head.BillFlag1 = At<uint8_t>(held, 21);
+  CopyText(head.BillDate, sizeof(head.BillDate), TextAt(held, 22), 11);
+  head.BillFlag2 = At<uint8_t>(held, 33);
   const int32_t pieces = total <= kBillPiece ? 0 : total / kBillPiece;
   std::vector<uint8_t> body(kBillHeadSize + kBillPiece);
   for (int32_t i = 0; i <= pieces; ++i) {
@@ -299,12 +325,15 @@ void TServerMember::OnBill(const TBillHead* bill) {
 void TServerMember::OnError(const TErrorInfo* error) {
   if (error == nullptr) return;
   TTradeErrorNtf ntf{};
-  CopyText(ntf.UserNo, error->UserNo);
-  CopyText(ntf.Sign, error->Sign);
-  CopyText(ntf.Source, error->Source);
-  ntf.RequestKind = RequestKind(error->Request);
-  ntf.ErrorCode = error->ErrorCode;
-  TextToUtf8(ntf.ErrorText, error->ErrorText, CodePage());
+  {
+    HubRecordLock lock(tradeData_);
+    CopyText(ntf.UserNo, error->UserNo);
+    CopyText(ntf.Sign, error->Sign);
+    CopyText(ntf.Source, error->Source);
+    ntf.RequestKind = RequestKind(error->Request);
+    ntf.ErrorCode = error->ErrorCode;
+    TextToUtf8(ntf.ErrorText, error->ErrorText, CodePage());
+  }
   SendNotice(0x3007, sizeof(ntf), &ntf, sizeof(ntf));
 }
 
@@ -323,34 +352,44 @@ void TServerMember::OnQueryEnd(char code) {
 
 void TServerMember::OnBankBalance(const TBankBalance* balance) {
   if (balance == nullptr) return;
-  TBankBalance ntf = *balance;
-  CopyText(ntf.Sign, sizeof(ntf.Sign), balance->UserNo, sizeof(balance->UserNo));    // UserNo first
-  CopyText(ntf.UserNo, sizeof(ntf.UserNo), balance->Sign, sizeof(balance->Sign));   // then Sign
-  TextToUtf8(ntf.ErrorText, balance->ErrorText, CodePage());
+  const TBankBalance held = HubCopy(tradeData_, *balance);
+  TBankBalance ntf = held;
+  CopyText(ntf.Sign, sizeof(ntf.Sign), held.UserNo, sizeof(held.UserNo));    // UserNo first
+  CopyText(ntf.UserNo, sizeof(ntf.UserNo), held.Sign, sizeof(held.Sign));   // then Sign
+  TextToUtf8(ntf.ErrorText, held.ErrorText, CodePage());
   SendNotice(0x30C3, sizeof(ntf), &ntf, sizeof(ntf));
 }
 
 void TServerMember::OnBankTransfer(const TBankTransfer* transfer) {
   if (transfer == nullptr) return;
   TBankTransferData ntf{};
-  BankTransferToPipe(*transfer, ntf, CodePage());
+  {
+    HubRecordLock lock(tradeData_);
+    BankTransferToPipe(*transfer, ntf, CodePage());
+  }
   SendNotice(0x30C8, sizeof(ntf), &ntf, sizeof(ntf));
 }
 
 void TServerMember::OnCfmmcToken(const TCfmmcToken* token) {
   if (token == nullptr || OldClient()) return;
   TCfmmcTokenNtf ntf{};
-  CopyText(ntf.ParticipantNo, token->ParticipantNo);
-  CopyText(ntf.AccountNo, token->AccountNo);
-  ntf.KeyId = token->KeyId;
-  CopyText(ntf.Token, token->Token);
+  {
+    HubRecordLock lock(tradeData_);
+    CopyText(ntf.ParticipantNo, token->ParticipantNo);
+    CopyText(ntf.AccountNo, token->AccountNo);
+    ntf.KeyId = token->KeyId;
+    CopyText(ntf.Token, token->Token);
+  }
   SendNotice(0x30B4, sizeof(ntf), &ntf, sizeof(ntf));
 }
 
 // ---- Exchange states ------------------------------------------------------------------
 
-void TServerMember::OnExchangeState(const TExchangeState* state) {
-  if (state == nullptr || state->Sign[0] == '\0' || state->ExchangeNo[0] == '\0') return;
+void TServerMember::OnExchangeState(const TExchangeState* record) {
+  if (record == nullptr) return;
+  const TExchangeState held = HubCopy(tradeData_, *record);
+  const TExchangeState* state = &held;
+  if (state->Sign[0] == '\0' || state->ExchangeNo[0] == '\0') return;
   char sign[sizeof(state->Sign)];
   char exchange[sizeof(state->ExchangeNo)];
   char commodity[sizeof(state->CommodityNo) + 1] = {};
@@ -455,12 +494,13 @@ void TServerMember::PushAutoOrders() {
 
 void TServerMember::OnBankAccount(const void* record) {
   if (tradeData_ == nullptr || manager_ == nullptr) return;
-  const auto* event = static_cast<const TBankAccount*>(record);
+  const TBankAccount held = HubCopy(tradeData_, *static_cast<const TBankAccount*>(record));
+  const TBankAccount* event = &held;
   std::string key(FieldText(event->UserNo));
   key += FieldText(event->Sign);
   if (!bankAccountKeys_.insert(key).second) return;
   TDataContainer accounts;
-  tradeData_->GetBankAccounts(&accounts, static_cast<const char*>(record));
+  tradeData_->GetBankAccounts(&accounts, reinterpret_cast<const char*>(event));
   ListAnswer list(*manager_, 0x30C9, sizeof(TBankAccountData), kBankAccountsPerFrame);
   const bool allUsers = event->UserNo[0] == '\0';
   for (int i = 0; i < accounts.Count(); ++i) {
@@ -479,26 +519,35 @@ void TServerMember::OnOtherEvent(int code, const void* record) {
       break;
     case 95: {
       uint8_t ntf[164] = {};
-      std::memcpy(ntf, record, sizeof(TOptionMargin));
+      {
+        HubRecordLock lock(tradeData_);
+        std::memcpy(ntf, record, sizeof(TOptionMargin));
+      }
       SendNotice(0x31B1, sizeof(ntf), ntf, sizeof(ntf));
       break;
     }
     case 96: {
       uint8_t ntf[244] = {};
-      CopyText(reinterpret_cast<char*>(ntf), 21, TextAt(record, 21), 21);
-      CopyText(reinterpret_cast<char*>(ntf + 21), 21, TextAt(record, 0), 21);
-      CopyText(reinterpret_cast<char*>(ntf + 42), 201, TextAt(record, 42), 201);
-      ntf[243] = At<uint8_t>(record, 243);
+      {
+        HubRecordLock lock(tradeData_);
+        CopyText(reinterpret_cast<char*>(ntf), 21, TextAt(record, 21), 21);
+        CopyText(reinterpret_cast<char*>(ntf + 21), 21, TextAt(record, 0), 21);
+        CopyText(reinterpret_cast<char*>(ntf + 42), 201, TextAt(record, 42), 201);
+        ntf[243] = At<uint8_t>(record, 243);
+      }
       SendNotice(0x31C1, sizeof(ntf), ntf, sizeof(ntf));
       break;
     }
     case 97: {
       uint8_t ntf[248] = {};
-      CopyText(reinterpret_cast<char*>(ntf), 21, TextAt(record, 21), 21);
-      CopyText(reinterpret_cast<char*>(ntf + 21), 21, TextAt(record, 0), 21);
-      std::memcpy(ntf + 42, static_cast<const uint8_t*>(record) + 42, 4);
-      TextToUtf8(reinterpret_cast<char*>(ntf + 46), 201, TextAt(record, 46), 201, CodePage());
-      ntf[247] = At<uint8_t>(record, 247);
+      {
+        HubRecordLock lock(tradeData_);
+        CopyText(reinterpret_cast<char*>(ntf), 21, TextAt(record, 21), 21);
+        CopyText(reinterpret_cast<char*>(ntf + 21), 21, TextAt(record, 0), 21);
+        std::memcpy(ntf + 42, static_cast<const uint8_t*>(record) + 42, 4);
+        TextToUtf8(reinterpret_cast<char*>(ntf + 46), 201, TextAt(record, 46), 201, CodePage());
+        ntf[247] = At<uint8_t>(record, 247);
+      }
       SendNotice(0x31C3, sizeof(ntf), ntf, sizeof(ntf));
       break;
     }
@@ -508,33 +557,51 @@ void TServerMember::OnOtherEvent(int code, const void* record) {
 }
 
 void TServerMember::OnVerificationCode(const void* answer) {
-  if (answer != nullptr) SendNotice(0x30D3, 55, answer, 55);
+  if (answer == nullptr) return;
+  uint8_t ntf[55];
+  HubCopyBytes(tradeData_, ntf, answer);
+  SendNotice(0x30D3, sizeof(ntf), ntf, sizeof(ntf));
 }
 
 void TServerMember::OnQRCode(const void* answer) {
-  if (answer != nullptr) SendNotice(0x30E1, 243, answer, 243);
+  if (answer == nullptr) return;
+  uint8_t ntf[243];
+  HubCopyBytes(tradeData_, ntf, answer);
+  SendNotice(0x30E1, sizeof(ntf), ntf, sizeof(ntf));
 }
 
 void TServerMember::OnCalcParam(const TCalcParam* param) {
   if (param == nullptr || OldClient()) return;
   TCalcParamData data{};
-  CalcParamToPipe(*param, data);
+  {
+    HubRecordLock lock(tradeData_);
+    CalcParamToPipe(*param, data);
+  }
   SendNotice(0x3142, sizeof(data), &data, sizeof(data));
 }
 
 void TServerMember::OnEvent85(const void* record) {
-  if (record != nullptr) SendNotice(0x3181, 247, record, 247);
+  if (record == nullptr) return;
+  uint8_t ntf[247];
+  HubCopyBytes(tradeData_, ntf, record);
+  SendNotice(0x3181, sizeof(ntf), ntf, sizeof(ntf));
 }
 
 void TServerMember::OnEvent88(const TEvent88Record* record) {
   if (record == nullptr) return;
   TTrade3196Data data{};
-  Trade3196ToPipe(*record, data);
+  {
+    HubRecordLock lock(tradeData_);
+    Trade3196ToPipe(*record, data);
+  }
   SendNotice(0x3198, sizeof(data), &data, sizeof(data));
 }
 
 void TServerMember::OnEvent94(const void* record) {
-  if (record != nullptr) SendNotice(0x304E, 272, record, 272);
+  if (record == nullptr) return;
+  uint8_t ntf[272];
+  HubCopyBytes(tradeData_, ntf, record);
+  SendNotice(0x304E, sizeof(ntf), ntf, sizeof(ntf));
 }
 
 }  // namespace servicehost

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HubSupport.h"
+#include "korvane/LoginRecordState.h"
 #include "RawTradeSpi.h"
 
 namespace korvane::hub {
@@ -23,6 +24,19 @@ inline void CopyIn(T& dst, const TRawEvent& e) {
   if (e.Record == nullptr || e.Record == &dst || e.Size <= 0) return;
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(e.Size), sizeof(T));
   std::memmove(static_cast<void*>(&dst), e.Record, n);
+}
+
+// A login record an adapter hands over is its own live one: the adapter's
+// threads write its session state (Status, LoginOk) meanwhile, so those two
+// are read with the adapters' accessors. A shorter record is no adapter's
+// session record and is copied as it is.
+inline void CopyLoginIn(TLogin& dst, const TRawEvent& e) {
+  if (e.Record == nullptr || e.Record == &dst) return;
+  if (e.Size >= static_cast<int>(sizeof(TLogin))) {
+    CopyLoginRecord(dst, *static_cast<const TLogin*>(e.Record));
+  } else {
+    CopyIn(dst, e);
+  }
 }
 
 template <class T>

@@ -370,19 +370,27 @@ void Trade::CopySmLibrary(const std::string& siteText, const std::string& adapte
 }
 
 int Trade::CheckOpenRules(const TLogin& login) {
+  // The stored sessions are read under the store's lock: their adapters'
+  // events update them in place.
+  bool ready = false;
+  char readyType = '\0';
+  std::string readyUser;
+  data_->LockData();
   TDataContainer logins;
   data_->GetLogins(&logins, "");
-  const TLogin* ready = nullptr;
   for (int i = 0; i < logins.Count(); ++i) {
     const TLogin& l = logins.Get<TLogin>(i);
     if (l.Status == kTipReady) {
-      ready = &l;
+      ready = true;
+      readyType = l.UserType;
+      readyUser = std::string(Text(l.UserNo));
       break;
     }
   }
-  if (ready == nullptr) return 0;
+  data_->UnlockData();
+  if (!ready) return 0;
   const std::string user(Text(login.UserNo)), address(Text(login.Address));
-  if (ready->UserType != 'c') {
+  if (readyType != 'c') {
     LogInfo("User[%s] open faild for %s:%d, the usertype[%c] does not support multiple to login", user.c_str(),
             address.c_str(), login.Port, login.UserType);
     return 953012;
@@ -392,7 +400,7 @@ int Trade::CheckOpenRules(const TLogin& login) {
             address.c_str(), login.Port, 'c');
     return 953013;
   }
-  if (Text(ready->UserNo) == Text(login.UserNo)) {
+  if (readyUser == Text(login.UserNo)) {
     LogInfo("User[%s] open faild for %s:%d, existing account of same name", user.c_str(), address.c_str(), login.Port);
     return 953014;
   }

@@ -960,7 +960,7 @@ void TradeData::Handle(Output& out) {
       break;
     case 41: {
       TLogin n{};
-      CopyIn(n, e);
+      CopyLoginIn(n, e);
       TLogin* s = e.Record != nullptr ? GetLogin(std::string(Text(n.UserNo)).c_str(), std::string(Text(n.Sign)).c_str()) : nullptr;
       if (s != nullptr) {
         s->PswState = n.PswState;
@@ -1050,7 +1050,7 @@ void TradeData::Handle(Output& out) {
     case 80: case 81: {
       if (e.Record == nullptr) break;
       TLogin n{};
-      CopyIn(n, e);
+      CopyLoginIn(n, e);
       TLogin* s = GetLogin(std::string(Text(n.UserNo)).c_str(), std::string(Text(n.Sign)).c_str());
       if (s == nullptr) break;
       s->Cloud = n.Cloud;
@@ -1288,7 +1288,7 @@ bool TradeData::OnSessionEvent(Output& out) {
   TRawEvent& e = out.main;
   if (e.Record == nullptr) return false;
   TLogin n{};
-  CopyIn(n, e);
+  CopyLoginIn(n, e);
   if (e.Code == 5) PrepareTexts(e, &n);
   if (e.Code == 3) SetSessionText(n, e.Error);
   const std::string user(Text(n.UserNo)), sign(Text(n.Sign));

@@ -24,7 +24,12 @@ class TradeDataSpi final : public ITradeSpi {
   }
   void OnOrder(const TOrder* order) override {
     if (order == nullptr) return;
-    const char type = order->Insert.StrategyType;
+    // The hub's own record, which its gateways keep writing under its lock.
+    char type;
+    {
+      HubLock hub(center_.services().tradeData);
+      type = order->Insert.StrategyType;
+    }
     if (StrategyTrigger(type)) {
       PostHub(center_, 1053, order);
     } else if (type == 'D' || type == 'J' || type == 'X') {

@@ -1,6 +1,7 @@
 // TradeLedger's three event sinks: the trade hub's ITradeSpi and
 // SharedServices' two notice interfaces. They only post to the center; its
-// update thread applies.
+// update thread applies (the one field the order sink reads to choose its
+// message is read under the hub's lock, as the center reads hub records).
 #pragma once
 #include <atomic>
 

@@ -15,7 +15,7 @@ target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
 # Under the race detector: the cases where ClientLink's reader threads meet
 # the UI thread (posts during a delivery, pushed blocks read while written,
 # rights and users reaching the account container).
-gateway_race_cases(clicktrader_tests
+korvane_race_cases(clicktrader_tests
   ClickTraderTest.AReaderThreadPostsWhileASinkRunsAModalBox
   ClickTraderTest.BlocksPushedOnAReaderThreadAreReadWhole
   AccountsTest.ChangesReachTheContainerThroughTheDispatcher

@@ -3,13 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "GatewayText.h"
+#include "korvane/LoginRecordState.h"
 #include "platform/Codepage.h"
 
 namespace gateway {
@@ -77,56 +77,17 @@ std::string program_dir_of_plugin(const void* address) {
   return path + "/";
 }
 
-namespace {
+int RawTradeApi::login_status() const { return korvane::LoadLoginStatus(login_); }
 
-constexpr std::size_t kStatusAt = offsetof(korvane::TLogin, Status);
-constexpr std::size_t kLoginOkAt = offsetof(korvane::TLogin, LoginOk);
-static_assert(kStatusAt % std::atomic_ref<std::int32_t>::required_alignment == 0);
-static_assert(kStatusAt + sizeof(std::int32_t) <= kLoginOkAt);
+void RawTradeApi::set_login_status(int status) { korvane::StoreLoginStatus(login_, status); }
 
-std::atomic_ref<std::int32_t> status_field(const korvane::TLogin& login) {
-  auto* bytes = reinterpret_cast<char*>(const_cast<korvane::TLogin*>(&login));
-  return std::atomic_ref<std::int32_t>(*reinterpret_cast<std::int32_t*>(bytes + kStatusAt));
-}
+char RawTradeApi::login_ok() const { return korvane::LoadLoginOk(login_); }
 
-std::atomic_ref<char> login_ok_field(const korvane::TLogin& login) {
-  auto* bytes = reinterpret_cast<char*>(const_cast<korvane::TLogin*>(&login));
-  return std::atomic_ref<char>(bytes[kLoginOkAt]);
-}
+void RawTradeApi::set_login_ok(char ok) { korvane::StoreLoginOk(login_, ok); }
 
-}  // namespace
+void RawTradeApi::store_login(const korvane::TLogin& from) { korvane::CopyLoginRecord(login_, from); }
 
-int RawTradeApi::login_status() const { return status_field(login_).load(std::memory_order_acquire); }
-
-void RawTradeApi::set_login_status(int status) { status_field(login_).store(status, std::memory_order_release); }
-
-char RawTradeApi::login_ok() const { return login_ok_field(login_).load(std::memory_order_acquire); }
-
-void RawTradeApi::set_login_ok(char ok) { login_ok_field(login_).store(ok, std::memory_order_release); }
-
-namespace {
-
-// Copies a login record's bytes outside its session state fields.
-void copy_beside_state(char* to, const char* from) {
-  const std::size_t between = kStatusAt + sizeof(std::int32_t);
-  std::memcpy(to, from, kStatusAt);
-  std::memcpy(to + between, from + between, kLoginOkAt - between);
-  std::memcpy(to + kLoginOkAt + 1, from + kLoginOkAt + 1, sizeof(korvane::TLogin) - kLoginOkAt - 1);
-}
-
-}  // namespace
-
-void RawTradeApi::store_login(const korvane::TLogin& from) {
-  copy_beside_state(reinterpret_cast<char*>(&login_), reinterpret_cast<const char*>(&from));
-  set_login_status(from.Status);
-  set_login_ok(from.LoginOk);
-}
-
-void RawTradeApi::load_login(korvane::TLogin& to) const {
-  copy_beside_state(reinterpret_cast<char*>(&to), reinterpret_cast<const char*>(&login_));
-  to.Status = login_status();
-  to.LoginOk = login_ok();
-}
+void RawTradeApi::load_login(korvane::TLogin& to) const { korvane::CopyLoginRecord(to, login_); }
 
 RawTradeApi::RawTradeApi(std::string pluginName, std::string version)
     : pluginName_(std::move(pluginName)), version_(std::move(version)) {}

@@ -113,7 +113,9 @@ class RawTradeApi : public IRawTradeApi {
  protected:
   // The login record's session state (Status, LoginOk) is written and read on
   // the hub's thread, the broker's callback thread, the query pool and the
-  // timer: always through these, which access the two fields atomically.
+  // timer: always through these, which access the two fields atomically (the
+  // hub copies the record it is handed with the same accessors,
+  // korvane/LoginRecordState.h).
   int login_status() const;
   void set_login_status(int status);
   char login_ok() const;
@@ -123,7 +125,8 @@ class RawTradeApi : public IRawTradeApi {
   void store_login(const korvane::TLogin& from);
   void load_login(korvane::TLogin& to) const;
 
-  // Aligned so that its packed Status field sits on a 4-byte boundary.
+  // Aligned so that its packed Status field sits on a 4-byte boundary: the
+  // hub reads the state of the record it is handed atomically only then.
   alignas(8) korvane::TLogin login_{};
 
  private:

@@ -1,10 +1,12 @@
 // Raw events from the fake adapters into the store and out to subscribers:
 // session states, batching, dropped-connection texts, late release of
 // replaced records and a sweep of malformed events.
+#include <atomic>
 #include <random>
 #include <thread>
 
 #include "HubFixture.h"
+#include "korvane/LoginRecordState.h"
 
 namespace korvane::hub::test {
 namespace {
@@ -47,6 +49,60 @@ TEST_F(HubTest, DisconnectReasonGetsTheSessionTextOfTheLanguage) {
   Cmd("disconnect 1 4");  // reason 4 keeps the adapter's text (empty here)
   ASSERT_TRUE(recorder.WaitCount(3, 2));
   EXPECT_EQ(recorder.Events().back().text, "");
+}
+
+// An adapter hands the hub its own live login record, whose session state
+// its broker's, timer's and pool's threads keep writing (atomically) while
+// the hub takes the event in on another: the hub copies the record with the
+// same accessors (a plain copy is a race the race detector reports), and
+// what it stores is one state the adapter wrote.
+TEST_F(HubTest, AnAdaptersLoginRecordIsCopiedWhileItsThreadsWriteItsState) {
+  MakeHub();
+  auto* hub = dynamic_cast<IRawTradeSpi*>(trade->GetTradeData());
+  ASSERT_NE(hub, nullptr);
+  alignas(8) TLogin live{};
+  Put(live.UserNo, "u7");
+  Put(live.Sign, "race-site");
+  StoreLoginStatus(live, 0);
+  StoreLoginOk(live, 'N');
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (std::int32_t step = 0; !stop.load(); step = (step + 1) % kTipReady) {
+      StoreLoginStatus(live, step);
+      StoreLoginOk(live, step % 2 == 0 ? 'Y' : 'N');
+    }
+  });
+  for (int i = 0; i < 400; ++i) hub->OnInitProgress(nullptr, &live, 0, i % kTipReady);
+  stop.store(true);
+  writer.join();
+  ASSERT_TRUE(recorder.WaitCount(8, 1));
+  const TLogin* stored = trade->GetTradeData()->GetLogin("u7", "race-site");
+  ASSERT_NE(stored, nullptr);
+  trade->GetTradeData()->LockData();
+  const std::int32_t status = stored->Status;
+  trade->GetTradeData()->UnlockData();
+  EXPECT_GE(status, 0);
+  EXPECT_LT(status, kTipReady);
+}
+
+// The open rules read the stored sessions while the ready one's adapter
+// events update it in place: under the store's lock (the race detector
+// reports a read without it). A ready session of a single-account type
+// refuses every further open.
+TEST_F(HubTest, OpenRulesReadTheSessionsWhileTheirEventsUpdateThem) {
+  MakeHub();
+  ASSERT_EQ(OpenSession("u1"), 0);
+  Ready();
+  std::atomic<bool> stop{false};
+  std::thread events([&] {
+    while (!stop.load()) {
+      Cmd("login 1 0");
+      Cmd("progress 1 26");
+    }
+  });
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(OpenSession("u2", "DolveGateway"), 953012);
+  stop.store(true);
+  events.join();
 }
 
 TEST_F(HubTest, OrderEventsOfALoadingSessionAreStoredNotPublished) {

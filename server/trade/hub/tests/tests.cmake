@@ -13,6 +13,11 @@ if(KORVANE_TESTS)
     ACCESSGATEWAY_SO="$<TARGET_FILE:AccessGateway>"
     NATIVEGATEWAY_SO="$<TARGET_FILE:NativeGateway>"
     SETTINGSSTORE_FAKE_SO="$<TARGET_FILE:SettingsStoreFake>")
+  # Under the race detector only the intake of an adapter's login record
+  # while the adapter's threads write its session state, and the open rules
+  # while a session's events update it.
+  korvane_race_cases(nativegateway_tests HubTest.AnAdaptersLoginRecordIsCopiedWhileItsThreadsWriteItsState
+    HubTest.OpenRulesReadTheSessionsWhileTheirEventsUpdateThem)
 endif()
 
 # NativeGateway in a real ServiceHost with the fake adapters; the client is
