@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace quoteboard {
 
@@ -10,6 +11,13 @@ std::string NextPageKey() {
   char key[21];
   std::snprintf(key, sizeof(key), "%ud", counter.fetch_add(1) + 1);
   return key;
+}
+
+std::array<char, 22> PageId(char kind, const std::string& key) {
+  std::array<char, 22> id{};
+  id[0] = kind;
+  std::strncpy(id.data() + 1, key.c_str(), 20);
+  return id;
 }
 
 }  // namespace quoteboard

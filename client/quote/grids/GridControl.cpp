@@ -79,10 +79,7 @@ GridControl::GridControl(char pageKind, GridOwner* owner)
     // Into ClientLink's list only once the key the pushes are matched
     // against is set: a push can come from ClientLink's thread at once.
     link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
-    char id[22] = {};
-    id[0] = pageKind_;
-    std::strncpy(id + 1, pageKey_.c_str(), 20);
-    link->CreatePage(id);
+    link->CreatePage(PageId(pageKind_, pageKey_).data());
   }
 }
 
@@ -111,10 +108,7 @@ void GridControl::Detach() {
     rows_.clear();
   }
   for (const std::string& code : subscribed) link->HubUnsubscribeQuote(CodeFields({code}).data(), 1);
-  char id[22] = {};
-  id[0] = pageKind_;
-  std::strncpy(id + 1, pageKey_.c_str(), 20);
-  link->FreePage(id);
+  link->FreePage(PageId(pageKind_, pageKey_).data());
 }
 
 // ---- Plate and page -----------------------------------------------------------

@@ -51,10 +51,7 @@ PanelControl::PanelControl() : tickStat_(this), contextMenu_(std::make_unique<VC
   pageKey_ = NextPageKey();
   if (korvane::IClientLink* link = Context().clientLink) {
     link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
-    char id[22] = {};
-    id[0] = 'P';
-    std::strncpy(id + 1, pageKey_.c_str(), 20);
-    link->CreatePage(id);
+    link->CreatePage(PageId('P', pageKey_).data());
   }
   RelayAddReceiver(this);
 }
@@ -64,10 +61,7 @@ PanelControl::~PanelControl() {
   if (korvane::IClientLink* link = Context().clientLink) {
     // ClientLink waits for a push under way; none reaches us afterwards.
     link->UnregisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
-    char id[22] = {};
-    id[0] = 'P';
-    std::strncpy(id + 1, pageKey_.c_str(), 20);
-    link->FreePage(id);
+    link->FreePage(PageId('P', pageKey_).data());
   }
   RelayRemoveReceiver(this);
 }
