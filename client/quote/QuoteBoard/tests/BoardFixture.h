@@ -14,6 +14,7 @@
 #include "MainShellStubs.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
+#include <korvane_test/FakeModuleLoader.h>
 
 namespace boardtest {
 
@@ -99,15 +100,7 @@ class TestLangPack final : public ILangPack {
   std::map<int, std::wstring> cache_;
 };
 
-class FakeLoader final : public TModuleLoaderApi {
- public:
-  std::map<std::wstring, void*> apis;
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    auto found = apis.find(name);
-    return found == apis.end() ? nullptr : found->second;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-};
+using FakeLoader = korvane_test::FakeModuleLoader;
 
 class BoardTest : public ::testing::Test {
  protected:

@@ -23,6 +23,7 @@
 #include "MainShellStubs.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
+#include <korvane_test/FakeModuleLoader.h>
 
 namespace clicktest {
 
@@ -96,17 +97,7 @@ class TestLangPack final : public ILangPack {
   int LangTypeToId(int) override { return 2052; }
 };
 
-class FakeLoader final : public TModuleLoaderApi {
- public:
-  std::map<std::wstring, void*> apis;
-  std::vector<std::wstring> asked;
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    asked.push_back(name);
-    auto found = apis.find(name);
-    return found == apis.end() ? nullptr : found->second;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-};
+using FakeLoader = korvane_test::FakeModuleLoader;
 
 // A message sink that records what reaches it; a contract-selection record
 // is copied at the call (the record lives only during it).

@@ -21,6 +21,7 @@
 #include "korvane/LogApi.h"
 #include "korvane/PluginApi.h"
 #include "korvane/TradeApi.h"
+#include <korvane_test/FakeModuleLoader.h>
 
 namespace logintest {
 
@@ -93,15 +94,7 @@ class TestLog final : public ILogClient {
   std::vector<std::wstring> lines_;
 };
 
-class FakeLoader final : public TModuleLoaderApi {
- public:
-  std::map<std::wstring, void*> apis;
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    auto found = apis.find(name);
-    return found == apis.end() ? nullptr : found->second;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-};
+using FakeLoader = korvane_test::FakeModuleLoader;
 
 // The login window's stand-in: records every notification.
 class RecordingWindow final : public logindesk::TLoginForm {
