@@ -37,8 +37,10 @@ class ExplorerTest : public fptest::Test {
     record_ = bin_ / "record";
     fs::remove(record_);
     // Appends one line per call: the argument count, then each argument.
-    std::ofstream(bin_ / "xdg-open") << "#!/bin/sh\n{ printf '%s' \"$#\"; for a in \"$@\"; do printf ' %s' \"$a\"; done; "
-                                        "echo; } >> \""
+    // The line goes out in one write: openers run side by side, and lines
+    // written piece by piece would interleave.
+    std::ofstream(bin_ / "xdg-open") << "#!/bin/sh\nline=\"$#\"; for a in \"$@\"; do line=\"$line $a\"; done; "
+                                        "printf '%s\\n' \"$line\" >> \""
                                      << record_.string() << "\"\n";
     chmod((bin_ / "xdg-open").c_str(), 0700);
     oldPath_ = getenv("PATH");
@@ -58,8 +60,8 @@ class ExplorerTest : public fptest::Test {
     funcpanels::SetPostPageLifetime(60000);
     fptest::Test::TearDown();
   }
-  // The recorded calls once `count` arrived (the opener runs on its own and
-  // writes its line piece by piece: a line counts once it has its end).
+  // The recorded calls once `count` arrived (a line counts once it has its
+  // end).
   std::vector<std::string> Calls(size_t count) {
     std::vector<std::string> lines;
     for (int i = 0; i < 3000; ++i) {  // up to 30 s on a busy machine
