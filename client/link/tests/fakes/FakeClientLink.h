@@ -59,8 +59,14 @@ class FakeClientLink {
   void SetSimulated(const std::string& commodity);
   // An option series of a commodity (the commodity is added when missing).
   const korvane::TSeriesEntry* AddSeries(const std::string& seriesKey, const std::string& commodityKey);
+  // A strike row of a series added before (its contracts added with it).
+  void AddStrike(const std::string& seriesKey, double strike, const std::string& text, const std::string& call,
+                 const std::string& put);
   void AddSpreadDef(const std::string& code);  // listed for every kind
   void SetAllExchange(bool all);
+  // A login site's group (GetTrade3151*/3153*): the exchange joins the group,
+  // with the commodity key when one is given.
+  void AddGroupMember(const std::string& sign, const std::string& exchange, const std::string& commodityKey);
   // The page and subscription requests, in order. op is one of
   // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
   // "SortPage", "Subscribe", "Unsubscribe", "Unregister2".

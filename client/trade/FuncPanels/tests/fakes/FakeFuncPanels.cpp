@@ -28,6 +28,15 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   korvane::TMessageBox* GetMessageBox() override { return Trace("GetMessageBox"), &box; }
   korvane::TSaveFileSel* GetSaveFileSel() override { return Trace("GetSaveFileSel"), &save; }
   korvane::TOpenFile* GetOpenFile() override { return Trace("GetOpenFile"), &open; }
+  korvane::ITradeSelContract* CreateTradeSelContract(VLForm*, int kind) override {
+    Trace("CreateTradeSelContract");
+    std::lock_guard<std::mutex> guard(lock);
+    if (tradeSelOffers.empty()) return nullptr;
+    FakeTradeSelContract* selector = tradeSelOffers.front();
+    tradeSelOffers.pop_front();
+    selector->kind = kind;
+    return selector;
+  }
   korvane::IBaseFrm* CreateBaseFrm(VLForm* owner, int kind) override {
     Trace("CreateBaseFrm");
     return new funcpanels::BaseFrame(owner, kind);
@@ -155,6 +164,8 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeSelContract*> selOffers;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
+  std::deque<FakeTradeSelContract*> tradeSelOffers;
+  std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelWindows;
   korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
   bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
 
@@ -194,6 +205,72 @@ std::vector<std::wstring> FakeFuncPanels::BoxTexts() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->boxTexts;
 }
+FakeTradeSelContract* FakeFuncPanels::OfferTradeSelContract() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->tradeSelWindows.push_back(std::make_unique<FakeTradeSelContract>());
+  api_->tradeSelOffers.push_back(api_->tradeSelWindows.back().get());
+  return api_->tradeSelWindows.back().get();
+}
+
+int FakeTradeSelContract::NodeByText(const std::wstring& text) const {
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    if (tree[i].text == text) return int(i);
+  return -1;
+}
+
+void FakeTradeSelContract::Raise(int event) {
+  bool hide = false;
+  if (callback_) callback_(owner_, this, event, &hide);
+  if (hide) ++hidden;
+}
+
+void FakeTradeSelContract::Press(int node) {
+  selectedNode = node;
+  Raise(0);
+}
+
+void FakeTradeSelContract::Choose(int row) {
+  selectedRow = row;
+  Raise(8);
+}
+
+void FakeTradeSelContract::Tab(int node) {
+  selectedNode = node;
+  Raise(9);
+}
+
+static bool GiveData(const std::string& data, char* out, int size);
+
+bool FakeTradeSelContract::GetSelectedNode(char* data, int size, int* level) {
+  if (selectedNode < 0 || selectedNode >= int(tree.size())) return false;
+  if (level) *level = tree[std::size_t(selectedNode)].level;
+  return GiveData(tree[std::size_t(selectedNode)].data, data, size);
+}
+
+bool FakeTradeSelContract::GetSelectedParent(char* data, int size) {
+  if (selectedNode < 0 || selectedNode >= int(tree.size())) return false;
+  const int level = tree[std::size_t(selectedNode)].level;
+  for (int i = selectedNode - 1; i >= 0; --i)
+    if (tree[std::size_t(i)].level < level) return GiveData(tree[std::size_t(i)].data, data, size);
+  return false;
+}
+
+bool FakeTradeSelContract::GetSelectedRow(korvane::SelContractItem* out) {
+  if (!out || selectedRow < 0 || selectedRow >= int(rows.size())) return false;
+  const Row& row = rows[std::size_t(selectedRow)];
+  *out = FakeSelContract::Item(row.text, row.data, "", false);
+  return true;
+}
+
+// A node's data as the selector copies it: empty data still answers true.
+static bool GiveData(const std::string& data, char* out, int size) {
+  if (!out || size <= 0) return false;
+  const std::size_t n = std::min(data.size(), std::size_t(size - 1));
+  std::memcpy(out, data.data(), n);
+  out[n] = 0;
+  return true;
+}
+
 FakeSelContract* FakeFuncPanels::OfferSelContract() {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->selWindows.push_back(std::make_unique<FakeSelContract>());

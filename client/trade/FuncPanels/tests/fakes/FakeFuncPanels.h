@@ -90,6 +90,59 @@ class FakeSelContract final : public korvane::ISelContract {
   korvane::SelContractCallback callback_ = nullptr;
 };
 
+// The trade contract selector (slot 3) without a window: the tree and the
+// rows are plain data; Press selects a node and raises event 0 as a press
+// on the tree does, Choose selects a row and raises 8, Tab raises 9. A
+// callback's hide word is counted in `hidden`. UI thread only.
+class FakeTradeSelContract final : public korvane::ITradeSelContract {
+ public:
+  struct Node {
+    std::wstring text;
+    std::string data;
+    int level;
+  };
+  struct Row {
+    std::wstring text;
+    std::uint64_t data;
+    std::string mark;
+  };
+  int kind = 0;
+  std::vector<Node> tree;
+  int treeEnds = 0;
+  std::vector<Row> rows;
+  int selectedNode = -1, selectedRow = -1;
+  int shown = 0, hidden = 0;
+  POINT shownAt{};
+
+  // Index of the first node with that text, -1 when none.
+  int NodeByText(const std::wstring& text) const;
+  void Press(int node);
+  void Choose(int row);
+  void Tab(int node);
+
+  void AddNode(const wchar_t* text, const char* data, int level, bool) override {
+    tree.push_back({text ? text : L"", data ? data : "", level});
+  }
+  void EndTree() override { ++treeEnds; }
+  void ClearList() override { rows.clear(), selectedRow = -1; }
+  bool GetSelectedNode(char* data, int size, int* level) override;
+  bool GetSelectedParent(char* data, int size) override;
+  void AddListRow(const wchar_t* text, std::uint64_t data, const char* flag) override {
+    rows.push_back({text ? text : L"", data, flag ? flag : ""});
+  }
+  bool GetSelectedRow(korvane::SelContractItem* out) override;
+  void SetCallback(void* owner, korvane::TradeSelCallback callback) override {
+    owner_ = owner;
+    callback_ = callback;
+  }
+  void ShowAt(int x, int y) override { ++shown, shownAt = {x, y}; }
+
+ private:
+  void Raise(int event);
+  void* owner_ = nullptr;
+  korvane::TradeSelCallback callback_ = nullptr;
+};
+
 class FakeFuncPanels {
  public:
   FakeFuncPanels();
@@ -123,6 +176,9 @@ class FakeFuncPanels {
   // The next CreateContractSel makes this window (kept by the fake) and
   // returns it; without an offer CreateContractSel answers null.
   FakeSelContract* OfferSelContract();
+  // The next CreateTradeSelContract makes this selector (kept by the fake,
+  // its kind recorded) and returns it; without an offer it answers null.
+  FakeTradeSelContract* OfferTradeSelContract();
 
  private:
   class Api_;

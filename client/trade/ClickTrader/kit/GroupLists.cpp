@@ -1,0 +1,92 @@
+#include "GroupLists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Globals.h"
+#include "KitContractKey.h"
+#include "korvane/ClientLinkApi.h"
+#include "korvane/ClientLinkRefData.h"
+
+namespace clicktrader {
+namespace {
+
+constexpr const char* kExchangeOrder[] = {"ZCE",   "DCE",  "SHFE", "INE",  "CFFEX", "SSE",  "SZSE",
+                                          "SGE",   "CBOT", "CME",  "COMEX", "NYMEX", "ICUS", "ICEU",
+                                          "HKEX",  "LME",  "EUREX", "SGX", "TOCOM"};
+
+std::string Bounded(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+
+}  // namespace
+
+char CommodityOrderLetter(char type) {
+  switch (type) {
+    case 'P': return 'A';
+    case 'Y': return 'B';
+    case 'F': return 'C';
+    case 'S': return 'D';
+    case 'M': return 'E';
+    case 'O': return 'F';
+    case 'U': return 'G';
+    case 'E': return 'H';
+    case 'D': return 'I';
+    case 'G': return 'J';
+    default: return 0;
+  }
+}
+
+void FormatCommoditySortKey(const korvane::TCommodityEntry& commodity, char* key) {
+  const auto parts =
+      korvane::common::SplitByBar(Bounded(commodity.Core.CommodityNo, sizeof commodity.Core.CommodityNo));
+  if (parts.size() < 3 || parts[1].size() != 1) return;
+  const char letter = CommodityOrderLetter(parts[1][0]);
+  if (letter == 0) return;
+  std::snprintf(key, 20, "%s$%c", parts[2].c_str(), letter);
+}
+
+void ListGroupExchanges(const char* group, std::vector<std::string>& out) {
+  out.clear();
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  if (link == nullptr) return;
+  const int n = link->GetTrade3151Count(group);
+  if (n <= 0) return;
+  std::vector<char> codes(std::size_t(n) * 11, 0);
+  const int got = std::clamp(link->GetTrade3151Codes(group, "", codes.data(), n, true), 0, n);
+  std::vector<std::size_t> known;
+  std::vector<std::string> others;
+  for (int i = 0; i < got; ++i) {
+    const std::string code = Bounded(&codes[std::size_t(i) * 11], 11);
+    const auto at = std::find_if(std::begin(kExchangeOrder), std::end(kExchangeOrder),
+                                 [&](const char* e) { return code == e; });
+    if (at != std::end(kExchangeOrder)) known.push_back(std::size_t(at - std::begin(kExchangeOrder)));
+    else others.push_back(code);
+  }
+  std::sort(known.begin(), known.end());
+  for (std::size_t position : known) out.emplace_back(kExchangeOrder[position]);
+  out.insert(out.end(), others.begin(), others.end());
+}
+
+void ListGroupCommodities(const char* exchange, const char* group, std::vector<TCommodityItem>& out) {
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  if (link == nullptr) return;
+  const int n = link->GetTrade3153Count(group, exchange);
+  if (n <= 0) return;
+  std::vector<char> codes(std::size_t(n) * 21, 0);
+  const int got = std::clamp(link->GetTrade3153Items(group, exchange, "", codes.data(), n, true), 0, n);
+  for (int i = 0; i < got; ++i) {
+    const std::string code = Bounded(&codes[std::size_t(i) * 21], 21);
+    const korvane::TCommodityEntry* commodity = nullptr;
+    if (link->GetCommodities(exchange, code.c_str(), &commodity, 1, false) != 1 || commodity == nullptr) continue;
+    TCommodityItem item;
+    item.commodity = commodity;
+    // A type outside the order table keeps the empty key (sorts first).
+    FormatCommoditySortKey(*commodity, item.sortKey);
+    out.push_back(item);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TCommodityItem& a, const TCommodityItem& b) {
+    return std::memcmp(a.sortKey, b.sortKey, sizeof a.sortKey) < 0;
+  });
+}
+
+}  // namespace clicktrader
