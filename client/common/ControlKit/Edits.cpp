@@ -208,4 +208,32 @@ void TNumberEdit::MsgSetFocus() {
   SelectAll();
 }
 
+// ---- CFEditCtrl --------------------------------------------------------------
+
+void CFEditCtrl::Changed() {
+  if (Spi == nullptr) return;
+  std::wstring text = TextOf(this);
+  if (text.size() > 100) text.resize(100);
+  Spi->OnTextChange(this, text.c_str());
+}
+
+char CFEditCtrl::SetText(const wchar_t* text) {
+  const char changed = VCEdit::SetText(text);
+  Changed();
+  return changed;
+}
+
+void CFEditCtrl::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
+  if (!AllowDelete && (vkey == VK_BACK || vkey == VK_DELETE)) return;
+  if (!AllowArrows && (vkey == VK_LEFT || vkey == VK_RIGHT)) return;
+  VCEdit::MsgKeyDown(vkey, flags);
+  Changed();
+}
+
+void CFEditCtrl::MsgKeyChar(wchar_t& ch) {
+  if (InputEnabled == 0 || ch == 0) return;
+  VCEdit::MsgKeyChar(ch);
+  Changed();
+}
+
 }  // namespace korvane::kit

@@ -85,4 +85,32 @@ class TNumberEdit : public TEdit {
   bool AllSelected() const;
 };
 
+// A plain edit whose own editing can be switched off key by key, telling
+// every change of its text to a sink.
+class CFEditCtrl;
+class IEditCtrlSpi {
+ public:
+  virtual void OnTextChange(CFEditCtrl* edit, const wchar_t* text) = 0;
+
+ protected:
+  ~IEditCtrlSpi() = default;
+};
+
+class CFEditCtrl : public VCEdit {
+ public:
+  char SetText(const wchar_t* text) override;
+
+  int InputEnabled = 1;      // 0: typed characters are not inserted
+  bool AllowDelete = true;   // Backspace and Delete pass
+  bool AllowArrows = true;   // Left and Right pass
+  IEditCtrlSpi* Spi = nullptr;
+
+ protected:
+  void MsgKeyDown(unsigned char& vkey, unsigned int& flags) override;
+  void MsgKeyChar(wchar_t& ch) override;
+
+ private:
+  void Changed();
+};
+
 }  // namespace korvane::kit
