@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BaseProc.h"
+#include "KitColors.h"
 #include "korvane/vorn/VCDropDown.h"
 
 namespace platform::gfx {
@@ -17,15 +18,6 @@ class TextFormat;
 }
 
 namespace korvane::kit {
-
-// The colours the kit's lists draw with beyond the toolkit's own (light set
-// by default; creators copy the skin's).
-struct ListColors {
-  D3DCOLORVALUE White{1, 1, 1, 1};
-  D3DCOLORVALUE Accent{0.5294f, 0.4039f, 0.6471f, 1};
-  D3DCOLORVALUE Line{0.8627f, 0.8627f, 0.8627f, 1};
-  D3DCOLORVALUE ScrollBar{0.8471f, 0.8471f, 0.8471f, 1};
-};
 
 class TListCtrl;
 using ListSelect = void (*)(void* owner, TListCtrl* list, int row);
@@ -54,7 +46,7 @@ class TListCtrl : public VCPanel {
   bool HoverValid = false;
   ListSelect OnSelect = nullptr;
   void* SelectOwner = nullptr;
-  ListColors Colors;
+  KitColors Colors;
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
