@@ -67,6 +67,7 @@ class TListCtrl : public VCPanel {
 class TDownBox : public VCDownBox {
  public:
   TDownBox();
+  void SetTextInset(float left) { SetTextMargin({left, 0, 0, 0}); }
 
   bool DrawArrow = true;
   bool BoldText = false;

@@ -26,29 +26,6 @@ std::wstring Cut(std::wstring text, std::size_t max) {
   return text;
 }
 
-std::wstring Tag(int n) { return TMouseLang::GetText("SelfDefine", n); }
-
-// The node text of a commodity by its type; empty when it is left out.
-std::wstring CommodityText(char type, const std::wstring& code, const std::wstring& name) {
-  auto tagged = [&](int n) { return code + L"[" + name + L" " + Tag(n) + L"]"; };
-  auto plain = [&](const wchar_t* tail) { return code + L"[" + name + L"]" + tail; };
-  auto has = [&](int n) {
-    const std::wstring tag = Tag(n);
-    return !tag.empty() && name.find(tag) != std::wstring::npos;
-  };
-  switch (type) {
-    case 'S':
-    case 'M': return (has(13) || has(14)) ? plain(L"") : tagged(13);
-    case 'O': return has(15) ? plain(L"") : tagged(15);
-    case 'D': return has(16) ? plain(L" ") : tagged(16);
-    case 'G': return has(17) ? plain(L"  ") : tagged(17);
-    // Combinations E and U carry no tag of their own: the plain form.
-    case 'E':
-    case 'U': return plain(L"");
-    default: return plain(L"");
-  }
-}
-
 // Series of an option commodity (or of the option commodity a combination
 // stands on), display text -> data text, sorted by display.
 // The display is the commodity's code and the series' month part.
@@ -119,7 +96,7 @@ void TContractSelFill::Build(const char* sign) {
       const bool combo = type == 'D' || type == 'E' || type == 'G' || type == 'U';
       if (combo && skipCombos) continue;
       const std::wstring name = korvane::common::Utf8ToWideString(Field(core.Name, sizeof core.Name));
-      const std::wstring text = Cut(CommodityText(type, platform::ToWide(parts[2]), name), 200);
+      const std::wstring text = Cut(CommodityNodeText(type, platform::ToWide(parts[2]), name), 200);
 
       std::map<std::wstring, std::string> series;
       if (type == 'O') series = SeriesOf(link, key, parts[2], 0);

@@ -18,6 +18,8 @@ constexpr const char* kExchangeOrder[] = {"ZCE",   "DCE",  "SHFE", "INE",  "CFFE
 
 std::string Bounded(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
+std::wstring KindTag(int n) { return TMouseLang::GetText("SelfDefine", n); }
+
 }  // namespace
 
 char CommodityOrderLetter(char type) {
@@ -43,6 +45,26 @@ void FormatCommoditySortKey(const korvane::TCommodityEntry& commodity, char* key
   const char letter = CommodityOrderLetter(parts[1][0]);
   if (letter == 0) return;
   std::snprintf(key, 20, "%s$%c", parts[2].c_str(), letter);
+}
+
+std::wstring CommodityNodeText(char type, const std::wstring& code, const std::wstring& name) {
+  auto tagged = [&](int n) { return code + L"[" + name + L" " + KindTag(n) + L"]"; };
+  auto plain = [&](const wchar_t* tail) { return code + L"[" + name + L"]" + tail; };
+  auto has = [&](int n) {
+    const std::wstring tag = KindTag(n);
+    return !tag.empty() && name.find(tag) != std::wstring::npos;
+  };
+  switch (type) {
+    case 'S':
+    case 'M': return (has(13) || has(14)) ? plain(L"") : tagged(13);
+    case 'O': return has(15) ? plain(L"") : tagged(15);
+    case 'D': return has(16) ? plain(L" ") : tagged(16);
+    case 'G': return has(17) ? plain(L"  ") : tagged(17);
+    // Combinations E and U carry no tag of their own: the plain form.
+    case 'E':
+    case 'U': return plain(L"");
+    default: return plain(L"");
+  }
 }
 
 void ListGroupExchanges(const char* group, std::vector<std::string>& out) {

@@ -30,4 +30,9 @@ char CommodityOrderLetter(char type);
 // outside the order table leaves key as it is.
 void FormatCommoditySortKey(const korvane::TCommodityEntry& commodity, char* key);
 
+// A commodity's node text in the choosers: "code[name]", the name tagged
+// with the kind ("SelfDefine" 13 spread, 15 option, 16 and 17 combinations)
+// unless it already says so.
+std::wstring CommodityNodeText(char type, const std::wstring& code, const std::wstring& name);
+
 }  // namespace clicktrader
