@@ -1,0 +1,88 @@
+// The pop-up base and the tab strip on real forms: the close glyph's
+// rectangle (its border inside), closing by it, and which clicks on the
+// strip select and call back.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Popup.h"
+#include "TestForms.h"
+
+namespace {
+
+using korvane::kit::TabButton;
+using korvane::kit::TModal;
+
+class PopupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorntest::Prepare();
+    form = new VLForm(nullptr);
+    form->SetSize(400, 300);
+    form->Show();
+    vorntest::RunUntilIdle();
+  }
+  void TearDown() override {
+    delete form;
+    vorntest::RunUntilIdle();
+  }
+  void Click(VLForm* f, int x, int y) {
+    vorntest::MouseMove(f, x, y);
+    vorntest::MouseDown(f, x, y);
+    vorntest::MouseUp(f, x, y);
+    vorntest::RunUntilIdle();
+  }
+  VLForm* form = nullptr;
+};
+
+TEST_F(PopupTest, TheCloseGlyphsBorderCountsAndClosesThePopup) {
+  TModal modal;
+  ASSERT_TRUE(modal.Create(form, L"Quantity", 300, 200));
+  const D2D_RECT_F r = modal.CloseRect();
+  EXPECT_EQ(r.left, 277);
+  EXPECT_EQ(r.top, 7);
+  EXPECT_EQ(r.right, 292);
+  EXPECT_EQ(r.bottom, 22);
+  modal.Show(true);
+  vorntest::RunUntilIdle();
+  VLForm* popup = modal.Popup();
+  vorntest::MouseMove(popup, 277, 7);
+  vorntest::RunUntilIdle();
+  EXPECT_TRUE(modal.CloseHover()) << "the border is inside";
+  vorntest::MouseMove(popup, 150, 100);
+  vorntest::RunUntilIdle();
+  EXPECT_FALSE(modal.CloseHover());
+  Click(popup, 292, 22);
+  EXPECT_EQ(modal.Popup(), nullptr);
+  vorntest::RunUntilIdle();
+}
+
+TEST_F(PopupTest, TabClicksSelectOnceAndAnEmptyStripDoesNothing) {
+  auto* strip = new TabButton();
+  strip->SetPos(0, 0);
+  strip->SetSize(300, 24);
+  form->AddInline(strip);
+  std::vector<int> selected;
+  strip->Owner = &selected;
+  strip->OnSelect = [](void* owner, int index) { static_cast<std::vector<int>*>(owner)->push_back(index); };
+  Click(form, 10, 10);
+  EXPECT_TRUE(selected.empty()) << "no tab";
+
+  int views[3];
+  strip->AddTab(0, L"Positions", &views[0]);
+  strip->AddTab(1, L"Orders", &views[1]);
+  strip->AddTab(2, L"Fills", &views[2]);
+  strip->AddTab(1, L"Again", &views[2]);
+  EXPECT_EQ(strip->GetTabData(1), &views[1]) << "an id present keeps its text and data";
+  EXPECT_EQ(strip->GetTabData(3), nullptr);
+  Click(form, 10, 10);
+  EXPECT_TRUE(selected.empty()) << "the current tab calls nothing";
+  Click(form, 250, 10);
+  EXPECT_EQ(selected, std::vector<int>{2});
+  strip->SetShown(1, false);
+  Click(form, 10, 10);
+  Click(form, 250, 10);  // the second shown tab is the third item
+  EXPECT_EQ(selected, (std::vector<int>{2, 0, 2}));
+}
+
+}  // namespace
