@@ -8,9 +8,8 @@
 
 #include "Lists.h"
 #include "Painter.h"
-#include "TestForms.h"
+#include "KitFormTest.h"
 #include "platform/gfx/Gfx.h"
-#include "platform/window/Window.h"
 
 namespace {
 
@@ -29,30 +28,7 @@ class Recorder : public korvane::kit::baseproc {
   }
 };
 
-class ListsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(400, 300);
-    form->Show();
-    vorntest::RunUntilIdle();
-  }
-  void TearDown() override {
-    delete form;
-    vorntest::RunUntilIdle();
-  }
-  void WheelOn(VLForm* f, int x, int y, int notches) {
-    vorntest::MouseMove(f, x, y);
-    platform::window::InputEvent e;
-    e.kind = platform::window::InputEvent::Kind::MouseWheel;
-    e.window = f->GetHwnd();
-    e.x = x, e.y = y, e.wheelY = notches;
-    platform::window::InjectEvent(e);
-    vorntest::RunUntilIdle();
-  }
-  VLForm* form = nullptr;
-};
+class ListsTest : public KitFormTest {};
 
 TEST_F(ListsTest, RepeatedTextsShareOneRowAndTheFirstItemKeepsTheText) {
   auto* box = new TComBox();

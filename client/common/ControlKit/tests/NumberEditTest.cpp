@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Edits.h"
-#include "TestForms.h"
+#include "KitFormTest.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -51,12 +51,10 @@ TEST(NumberRuleTest, CandidatesByPatternAndRange) {
   for (const Case& c : cases) EXPECT_EQ(NumberTextAccepted(c.rule, c.text), c.accepted) << c.what;
 }
 
-class NumberEditTest : public ::testing::Test {
+class NumberEditTest : public KitFormTest {
  protected:
   void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(320, 140);
+    KitFormTest::SetUp();
     edit = new TNumberEdit();
     edit->SetPos(10, 10);
     edit->SetSize(120, 24);
@@ -66,12 +64,7 @@ class NumberEditTest : public ::testing::Test {
     edit->PasteOwner = &refused;
     edit->OnPasteRefused = [](void* owner, TNumberEdit*) { ++*static_cast<int*>(owner); };
     form->AddInline(edit);
-    form->Show();
     edit->SetFocus();
-    vorntest::RunUntilIdle();
-  }
-  void TearDown() override {
-    delete form;
     vorntest::RunUntilIdle();
   }
   void Key(unsigned vkey, bool ctrl = false) {
@@ -91,15 +84,7 @@ class NumberEditTest : public ::testing::Test {
     edit->SetSelect(unsigned(std::wstring(text).size()), 0);
     notes.clear();
   }
-  void Wheel(int notches) {
-    vorntest::MouseMove(form, 40, 20);  // the wheel goes to the control under the pointer
-    platform::window::InputEvent e;
-    e.kind = platform::window::InputEvent::Kind::MouseWheel;
-    e.window = form->GetHwnd();
-    e.x = 40, e.y = 20, e.wheelY = notches;
-    platform::window::InjectEvent(e);
-    vorntest::RunUntilIdle();
-  }
+  void Wheel(int notches) { WheelOn(form, 40, 20, notches); }
   bool AllSelected() {
     unsigned a = 0;
     int l = 0;
@@ -107,7 +92,6 @@ class NumberEditTest : public ::testing::Test {
     const int n = int(TextOf(edit).size());
     return n > 0 && ((a == 0 && l == n) || (int(a) == n && l == -n));
   }
-  VLForm* form = nullptr;
   TNumberEdit* edit = nullptr;
   std::vector<int> notes;
   int refused = 0;

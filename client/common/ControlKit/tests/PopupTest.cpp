@@ -1,39 +1,17 @@
 // The pop-up base and the tab strip on real forms: the close glyph's
 // rectangle (its border inside), closing by it, and which clicks on the
 // strip select and call back.
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "Popup.h"
-#include "TestForms.h"
+#include "KitFormTest.h"
 
 namespace {
 
 using korvane::kit::TabButton;
 using korvane::kit::TModal;
 
-class PopupTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(400, 300);
-    form->Show();
-    vorntest::RunUntilIdle();
-  }
-  void TearDown() override {
-    delete form;
-    vorntest::RunUntilIdle();
-  }
-  void Click(VLForm* f, int x, int y) {
-    vorntest::MouseMove(f, x, y);
-    vorntest::MouseDown(f, x, y);
-    vorntest::MouseUp(f, x, y);
-    vorntest::RunUntilIdle();
-  }
-  VLForm* form = nullptr;
-};
+class PopupTest : public KitFormTest {};
 
 TEST_F(PopupTest, TheCloseGlyphsBorderCountsAndClosesThePopup) {
   TModal modal;
@@ -52,7 +30,7 @@ TEST_F(PopupTest, TheCloseGlyphsBorderCountsAndClosesThePopup) {
   vorntest::MouseMove(popup, 150, 100);
   vorntest::RunUntilIdle();
   EXPECT_FALSE(modal.CloseHover());
-  Click(popup, 292, 22);
+  ClickOn(popup, 292, 22);
   EXPECT_EQ(modal.Popup(), nullptr);
   vorntest::RunUntilIdle();
 }
@@ -65,7 +43,7 @@ TEST_F(PopupTest, TabClicksSelectOnceAndAnEmptyStripDoesNothing) {
   std::vector<int> selected;
   strip->Owner = &selected;
   strip->OnSelect = [](void* owner, int index) { static_cast<std::vector<int>*>(owner)->push_back(index); };
-  Click(form, 10, 10);
+  Click(10, 10);
   EXPECT_TRUE(selected.empty()) << "no tab";
 
   int views[3];
@@ -75,13 +53,13 @@ TEST_F(PopupTest, TabClicksSelectOnceAndAnEmptyStripDoesNothing) {
   strip->AddTab(1, L"Again", &views[2]);
   EXPECT_EQ(strip->GetTabData(1), &views[1]) << "an id present keeps its text and data";
   EXPECT_EQ(strip->GetTabData(3), nullptr);
-  Click(form, 10, 10);
+  Click(10, 10);
   EXPECT_TRUE(selected.empty()) << "the current tab calls nothing";
-  Click(form, 250, 10);
+  Click(250, 10);
   EXPECT_EQ(selected, std::vector<int>{2});
   strip->SetShown(1, false);
-  Click(form, 10, 10);
-  Click(form, 250, 10);  // the second shown tab is the third item
+  Click(10, 10);
+  Click(250, 10);  // the second shown tab is the third item
   EXPECT_EQ(selected, (std::vector<int>{2, 0, 2}));
 }
 

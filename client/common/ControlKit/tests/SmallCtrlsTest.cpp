@@ -9,7 +9,7 @@
 #include "MsgBox.h"
 #include "Painter.h"
 #include "SmallCtrls.h"
-#include "TestForms.h"
+#include "KitFormTest.h"
 
 namespace {
 
@@ -21,28 +21,7 @@ class Recorder : public baseproc {
   void OnMessage(int msg, std::int64_t, std::int64_t) override { got.push_back(msg); }
 };
 
-class SmallCtrlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetPos(50, 50);
-    form->SetSize(400, 300);
-    form->Show();
-    vorntest::RunUntilIdle();
-  }
-  void TearDown() override {
-    delete form;
-    vorntest::RunUntilIdle();
-  }
-  void Click(int x, int y, int clicks = 1) {
-    vorntest::MouseMove(form, x, y);
-    vorntest::MouseDown(form, x, y, 1, clicks);
-    vorntest::MouseUp(form, x, y);
-    vorntest::RunUntilIdle();
-  }
-  VLForm* form = nullptr;
-};
+class SmallCtrlsTest : public KitFormTest {};
 
 TEST_F(SmallCtrlsTest, ADoubleClickOnACheckBoxIsASecondClick) {
   auto* check = new TCheck();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DateTime.h"
-#include "TestForms.h"
+#include "KitFormTest.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -21,23 +21,16 @@ std::wstring TextOf(const VCEdit* e) {
   return buf;
 }
 
-class TimeEditTest : public ::testing::Test {
+class TimeEditTest : public KitFormTest {
  protected:
   void SetUp() override {
-    vorntest::Prepare();
-    form = new VLForm(nullptr);
-    form->SetSize(400, 100);
+    KitFormTest::SetUp();
     time = new CFTimeEditCtrl();
     time->ShowDate = true;
     time->ShowTime = true;
     time->SetPos(10, 10);
     form->AddInline(time);
     time->SetSize(7 * 40 + 7 * 3, 24);  // u = 40, g = 3
-    form->Show();
-    vorntest::RunUntilIdle();
-  }
-  void TearDown() override {
-    delete form;
     vorntest::RunUntilIdle();
   }
   // The form point in the middle of a field.
@@ -59,14 +52,7 @@ class TimeEditTest : public ::testing::Test {
   void Wheel(TimeField f, int notches) {
     int x, y;
     Centre(f, x, y);
-    vorntest::MouseMove(form, x, y);
-    platform::window::InputEvent e;
-    e.kind = platform::window::InputEvent::Kind::MouseWheel;
-    e.window = form->GetHwnd();
-    POINT p{x, y};
-    e.x = p.x, e.y = p.y, e.wheelY = notches;
-    platform::window::InjectEvent(e);
-    vorntest::RunUntilIdle();
+    WheelOn(form, x, y, notches);
   }
   void Set(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     std::tm t{};
@@ -75,7 +61,6 @@ class TimeEditTest : public ::testing::Test {
   }
   std::wstring Text(TimeField f) { return TextOf(time->Field(f)); }
 
-  VLForm* form = nullptr;
   CFTimeEditCtrl* time = nullptr;
   std::vector<std::wstring> shown;
 };

@@ -246,13 +246,30 @@ void ApplyPlainButtonColors(VCButton* button) {
   button->SetTextColor(PageTheme(PlainButtonNormalBack), VC_STATUS_DISABLE);
 }
 
-void ApplyNumberEditPageColors(TNumberEdit* edit) {
-  if (edit == nullptr) return;
-  edit->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
-  edit->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
-  edit->SetFrameColor(PageTheme(PageEditFrameHover), VC_STATUS_HOVER);
-  edit->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
-  edit->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
+void ApplySpinColors(TSpinEdit* spin) {
+  if (spin == nullptr) return;
+  spin->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  spin->Edit->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  spin->Buttons->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  spin->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
+  spin->SetFrameColor(PageTheme(PageEditFrameHover), VC_STATUS_HOVER);
+  spin->Edit->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  spin->Edit->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
+}
+
+void ApplyFractColors(TFractEdit* fract) {
+  if (fract == nullptr) return;
+  for (TNumberEdit* part : {fract->IntPart, fract->NumPart}) {
+    part->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+    part->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);
+    part->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+    part->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
+  }
+  fract->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  fract->FrameColor = PageTheme(PageEditFrame);
+  fract->FrameHoverColor = PageTheme(PageEditFrameHover);
+  fract->LabelColor = PageTheme(PageText);
+  fract->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
 }
 
 }  // namespace clicktrader

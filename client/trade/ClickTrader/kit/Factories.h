@@ -7,6 +7,7 @@
 #include "KitColors.h"
 #include "Lists.h"
 #include "SmallCtrls.h"
+#include "SpinEdits.h"
 #include "korvane/vorn/VCButton.h"
 #include "korvane/vorn/VCGridCtrl.h"
 #include "korvane/vorn/VCSimpleCtrls.h"
@@ -36,6 +37,7 @@ VCLabel* NewSettingLabel(VLCtrl* parent, const wchar_t* text);
 
 // Page colours again after a skin change.
 void ApplyPlainButtonColors(VCButton* button);
-void ApplyNumberEditPageColors(korvane::kit::TNumberEdit* edit);
+void ApplySpinColors(korvane::kit::TSpinEdit* spin);
+void ApplyFractColors(korvane::kit::TFractEdit* fract);
 
 }  // namespace clicktrader

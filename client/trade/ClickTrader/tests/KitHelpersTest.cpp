@@ -8,6 +8,7 @@
 #include "Factories.h"
 #include "Globals.h"
 #include "OrderText.h"
+#include "Theme.h"
 #include "korvane/SharedServicesApi.h"
 
 namespace clicktest {
@@ -163,6 +164,18 @@ TEST_F(KitHelpersTest, FactoriesStyleAndAddTheirControls) {
   EXPECT_EQ(NewRadio(panel, L"One")->BoxSize, 13);
   VLCtrl* children[16] = {};
   EXPECT_EQ(panel->GetChildCtrls(children, 16), 5);
+
+  // Skin 2: page edits on near-black with light text.
+  auto* spin = new korvane::kit::TSpinEdit(13);
+  panel->AddChild(spin);
+  shell_.skinId = 2;
+  ReloadTheme();
+  ApplySpinColors(spin);
+  D3DCOLORVALUE back{}, text{};
+  spin->Edit->GetBackColor(back, VC_STATUS_NORMAL);
+  spin->Edit->GetTextColor(text, VC_STATUS_NORMAL);
+  EXPECT_NEAR(back.r, 0x08 / 255.0, 0.002);
+  EXPECT_NEAR(text.r, 0xC1 / 255.0, 0.002);
 }
 
 }  // namespace
