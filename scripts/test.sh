@@ -90,6 +90,9 @@ tsan_tests+=";funcpanels_tests"
 # The CTP gateways: their session cases where the broker's thread, the timer,
 # the query pool and the hub's requests meet (the others carry race_skip).
 tsan_tests+=";ctp_session_tests;ctpetf_gateway_tests"
+# ClickTrader: its dispatcher's posts and the settings blocks where
+# ClientLink's reader threads meet the UI thread (the others carry race_skip).
+tsan_tests+=";clicktrader_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

@@ -1,9 +1,10 @@
-// ClickTrader's accounts in the whole chain: simfront's account 10001 logs
-// in through ServiceHost and ClientLink, and ClickTrader's account container
-// offers it once.
+// ClickTrader's accounts in the whole chain: simfront's accounts log in
+// through ServiceHost and ClientLink, batch groups are saved through
+// SettingsStore, and ClickTrader's account container offers what it should.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,6 +40,63 @@ TEST_F(ClickTraderChain, ALoggedInAccountIsOfferedOnce) {
   const std::size_t at = WaitForLog(inst, "offered accounts: 10001 (entries 1)");
   ASSERT_NE(at, std::string::npos) << TraderLog(inst) << inst.Logs();
   EXPECT_EQ(TraderLog(inst).find("(entries 2)"), std::string::npos) << TraderLog(inst);
+}
+
+// Two accounts traded at once need a site whose logins the hub lets stand
+// side by side (user type 'c'); the shipped "SimFront" site is a personal one
+// ('p'), where a second login is refused with 953012. And simfront's 10002
+// authenticates with its authentication code only: it also names a terminal
+// AppID ("client_korvane_9.5", the site's AppId text), while ClientLink
+// sends the client's own AppID, so the shipped pair refuses 10002 (error 2).
+class ClickTraderAccounts : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
+      std::ifstream in(simfront);
+      std::string kept, line;
+      while (std::getline(in, line))
+        if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
+      in.close();
+      std::ofstream(simfront, std::ios::trunc) << kept;
+      inst.AddAccessSections(
+          "[Site.90]\nCompanyNo=SIM\nSiteAddrNo=SimFrontFirm\nTradeApi=CtpV6Gateway\nServerType=0\nUserType=c\n"
+          "Address=127.0.0.1\nPort=41205\nBrokerNo=9999\nAppId=client_korvane_9.5\n"
+          "AuthCode=0000000000000000\n");
+    });
+  }
+  // Waits for the offered accounts line, after the last one waited for.
+  bool Offered(const std::string& line) {
+    const std::size_t at = WaitForLog(inst, "offered accounts: " + line + "\n", from_);
+    if (at == std::string::npos) return false;
+    from_ = at + 1;
+    return true;
+  }
+  std::size_t from_ = 0;
+};
+
+TEST_F(ClickTraderAccounts, LoginsGroupsAndLogoutsChangeWhatIsOffered) {
+  const std::string sign = TradeLogin("10001", "sim123456", "SimFrontFirm");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  ASSERT_TRUE(Offered("10001 (entries 1)")) << TraderLog(inst);
+  // A second account of the same site, offered after the first; the first
+  // one's records republished on the way stay one entry.
+  ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign) << Recent() << inst.Logs();
+  ASSERT_TRUE(Offered("10001,10002 (entries 2)")) << TraderLog(inst);
+
+  // Batch groups (the installation grants every right, 0x10 among them),
+  // offered after the users through their logged-in default account, in the
+  // order they were first offered.
+  EXPECT_EQ(Ask("lk batchgroup G2 10002 " + sign + " 10001 10002", "lk batchgroup"), "lk batchgroup 0 0");
+  ASSERT_TRUE(Offered("10001,10002,G2:10002 (entries 3)")) << TraderLog(inst);
+  EXPECT_EQ(Ask("lk batchgroup G1 10001 " + sign + " 10001", "lk batchgroup"), "lk batchgroup 0 0");
+  ASSERT_TRUE(Offered("10001,10002,G2:10002,G1:10001 (entries 4)")) << TraderLog(inst);
+
+  // A logged-out account and the group it is the default of are kept, not offered.
+  EXPECT_EQ(Ask("lk tlogout 10002 " + sign, "lk tlogout"), "lk tlogout 0");
+  ASSERT_TRUE(Offered("10001,G1:10001 (entries 4)")) << TraderLog(inst) << Recent();
+  EXPECT_EQ(Ask("lk tlogout 10001 " + sign, "lk tlogout"), "lk tlogout 0");
+  ASSERT_TRUE(Offered(" (entries 4)")) << TraderLog(inst) << Recent();
 }
 
 }  // namespace

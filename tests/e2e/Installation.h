@@ -26,6 +26,9 @@ class Installation {
   bool Start(std::string* why);
   // More simfront options for the next Start (e.g. the load mode's contracts).
   void SetSimfrontOptions(std::vector<std::string> options) { simfrontOptions_ = std::move(options); }
+  // Sections added to the access settings for the next Start (e.g. another
+  // trade site); a "Port=41205" line in them points at simfront as well.
+  void AddAccessSections(const std::string& sections) { shippedAccess_ += "\n" + sections; }
   // Ends the client through its main window, then ServiceHost and simfront.
   void Stop();
   // Stop, then Start again on the same installation: simfront reads back

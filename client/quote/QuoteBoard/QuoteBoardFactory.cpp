@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BoardLog.h"
+#include "OptionStrategyCtrl.h"
 #include "PlateManager.h"
 #include "QuoteSkin.h"
 
@@ -45,8 +46,7 @@ korvane::QChartCtrlApi* QuoteBoardFactory::CreateChartCtrl(std::uint8_t) {
   return nullptr;
 }
 korvane::QOptionStrategyApi* QuoteBoardFactory::CreateOptionStrategyCtrl() {
-  LogOnce("create-option-strategy", "CreateOptionStrategyCtrl: the option-strategy panel is not built yet");
-  return nullptr;
+  return CreateOptionStrategyPanel();
 }
 void QuoteBoardFactory::FreeChartCtrl(korvane::QChartCtrlApi* chart) {
   if (chart) LogOnce("free-chart", "FreeChartCtrl: no chart facade can exist yet");

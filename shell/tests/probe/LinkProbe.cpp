@@ -20,6 +20,7 @@
 #include <korvane/PipeRecords.h>
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
+#include <korvane/SettingsStoreApi.h>
 #include <korvane/TradeTabApi.h>
 #include <korvane/VornApi.h>
 
@@ -530,6 +531,30 @@ bool LinkProbeRun(const std::string& line) {
       rc = g_link->QryTable(&query);
     }
     Say("lk " + verb + " " + std::to_string(rc));
+  } else if (verb == "tlogout") {
+    // lk tlogout <user> <sign in hex>
+    Say("lk tlogout " + std::to_string(g_link->TradeLogout(a.c_str(), Unhex(b).c_str())));
+  } else if (verb == "batchgroup") {
+    // lk batchgroup <group> <default account> <sign in hex> <member account>...: saves
+    // the group (configuration list 5) with those members, then asks for the list again
+    korvane::TBatchGroupRow group{};
+    std::strncpy(group.GroupNo, a.c_str(), sizeof group.GroupNo - 1);
+    std::strncpy(group.GroupName, a.c_str(), sizeof group.GroupName - 1);
+    std::string account, sign;
+    in >> sign;
+    account = b;
+    sign = Unhex(sign);
+    std::strncpy(group.CurrentText1, account.c_str(), sizeof group.CurrentText1 - 1);
+    std::strncpy(group.CurrentText3, sign.c_str(), sizeof group.CurrentText3 - 1);
+    std::string member;
+    while (group.MemberCount < korvane::kBatchGroupMembers && in >> member) {
+      korvane::TBatchGroupMember& m = group.Members[group.MemberCount++];
+      std::strncpy(m.Text1, member.c_str(), sizeof m.Text1 - 1);
+      std::strncpy(m.Text3, sign.c_str(), sizeof m.Text3 - 1);
+      m.IntValue = 1;
+    }
+    const int saved = g_link->SaveConfigList(5, &group, 1);
+    Say("lk batchgroup " + std::to_string(saved) + " " + std::to_string(g_link->QryConfigList(5)));
   } else if (verb == "reopen") {
     // lk reopen <user> <sign in hex>
     Say("lk reopen " + std::to_string(g_link->TradeReopen(a.c_str(), Unhex(b).c_str())));

@@ -10,6 +10,7 @@
 
 #include "ClientLinkFakeStubs.h"
 #include "korvane/QuoteHubApi.h"
+#include "korvane/OptionMath.h"
 #include "korvane/PipeRecords.h"
 
 namespace fakes {
@@ -323,6 +324,41 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
       if (comm.empty() || std::string(it->second->Commodity->Core.CommodityNo) == comm) out[n++] = it->second.get();
     return n;
   }
+  int GetOptionContractsByIndex(const char* key, int index, const korvane::TStrikeEntry** out, int max,
+                                bool ascending) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = key ? series.find(key) : series.end();
+    if (found == series.end() || !out || index < 0) return 0;
+    const auto& list = found->second->Ascending;
+    int n = 0;
+    for (std::size_t i = std::size_t(index); i < list.size() && n < max; ++i)
+      out[n++] = ascending ? list[i] : list[list.size() - 1 - i];
+    return n;
+  }
+  int CalcOptionPrice(const char* key, const char* strike, double underlying, double volatility, int days,
+                      double rate, korvane::OptionPriceResult* out) override {
+    FakeClientLink::OptionCall call{key ? key : "", strike ? strike : "", underlying, volatility, 0, days, rate,
+                                    false, false};
+    std::function<int(const FakeClientLink::OptionCall&, korvane::OptionPriceResult*)> script;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      optionCalls.push_back(call);
+      script = priceScript;
+    }
+    return script && out ? script(call, out) : 0;
+  }
+  int CalcOptionImplied(const char* key, const char* strike, double underlying, double price, std::uint16_t days,
+                        double rate, bool isCall, double* out) override {
+    FakeClientLink::OptionCall call{key ? key : "", strike ? strike : "", underlying, 0, price, days, rate,
+                                    isCall, true};
+    std::function<int(const FakeClientLink::OptionCall&, double*)> script;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      optionCalls.push_back(call);
+      script = impliedScript;
+    }
+    return script && out ? script(call, out) : -1;
+  }
   // Prices with the commodity's precision; no fractions.
   int FormatContractPrice(double price, const korvane::TCommodityEntry* commodity, char* out, bool, bool) override {
     if (!commodity || !out) return 0;
@@ -396,6 +432,9 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<std::unique_ptr<korvane::TContractEntry>> contracts;
   std::vector<std::unique_ptr<korvane::TSpreadDefEntry>> spreads;
   std::map<std::string, std::unique_ptr<korvane::TSeriesEntry>> series;
+  std::vector<FakeClientLink::OptionCall> optionCalls;
+  std::function<int(const FakeClientLink::OptionCall&, korvane::OptionPriceResult*)> priceScript;
+  std::function<int(const FakeClientLink::OptionCall&, double*)> impliedScript;
   std::map<std::string, std::string> virtuals;  // virtual key -> contract code
   std::map<std::string, int> flags;
   std::set<std::string> outside;
@@ -711,21 +750,65 @@ void FakeClientLink::AddGroupMember(const std::string& sign, const std::string& 
   if (!commodityKey.empty()) members.insert(commodityKey);
 }
 
-void FakeClientLink::AddStrike(const std::string& seriesKey, double strike, const std::string& text,
+// ---- Option series and the option model ----
+
+void FakeClientLink::SetSeriesTerms(const std::string& seriesKey, const std::string& underlyingCode, int days) {
+  const korvane::TContractEntry* underlying = underlyingCode.empty() ? nullptr : AddContract(underlyingCode);
+  std::lock_guard<std::mutex> guard(api_->lock);
+  auto found = api_->series.find(seriesKey);
+  if (found == api_->series.end()) return;
+  found->second->Underlying = underlying;
+  found->second->Days = static_cast<std::int16_t>(days);
+}
+
+void FakeClientLink::AddStrike(const std::string& seriesKey, double value, const std::string& text,
                                const std::string& call, const std::string& put) {
   const korvane::TContractEntry* callEntry = call.empty() ? nullptr : AddContract(call);
   const korvane::TContractEntry* putEntry = put.empty() ? nullptr : AddContract(put);
   std::lock_guard<std::mutex> guard(api_->lock);
   auto found = api_->series.find(seriesKey);
   if (found == api_->series.end()) return;
-  korvane::TStrikeEntry& entry = found->second->Strikes[strike];
-  entry.StrikeValue = strike;
-  std::memset(entry.StrikeText, 0, sizeof(entry.StrikeText));
-  std::strncpy(entry.StrikeText, text.c_str(), sizeof(entry.StrikeText) - 1);
-  entry.Call = callEntry;
-  entry.Put = putEntry;
-  found->second->Ascending.clear();
-  for (const auto& [value, row] : found->second->Strikes) found->second->Ascending.push_back(&row);
+  korvane::TSeriesEntry& s = *found->second;
+  korvane::TStrikeEntry& entry = s.Strikes[value];
+  entry.StrikeValue = value;
+  std::memset(entry.StrikeText, 0, sizeof entry.StrikeText);
+  std::strncpy(entry.StrikeText, text.c_str(), sizeof entry.StrikeText - 1);
+  if (callEntry != nullptr) entry.Call = callEntry;
+  if (putEntry != nullptr) entry.Put = putEntry;
+  s.Ascending.clear();
+  for (const auto& [v, row] : s.Strikes) s.Ascending.push_back(&row);
+}
+
+void FakeClientLink::SetCommodityTerms(const std::string& key, std::uint8_t precision, double tickSize,
+                                       float strikeScale, double multiplier, std::uint16_t denominator) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  korvane::TCommodityEntry* c = CommodityLocked(key);
+  if (!c) c = PutCommodityLocked(key, TypeOfKey(key), key, precision, "");
+  c->Core.Precision = precision;
+  c->Core.TickSize = tickSize;
+  c->Core.StrikeMultiplier = strikeScale;
+  c->Core.ContractSize = multiplier;
+  c->Core.Denominator = denominator;
+}
+
+void FakeClientLink::SetOptionPrice(std::function<int(const OptionCall&, korvane::OptionPriceResult*)> script) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->priceScript = std::move(script);
+}
+
+void FakeClientLink::SetOptionImplied(std::function<int(const OptionCall&, double*)> script) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->impliedScript = std::move(script);
+}
+
+std::vector<FakeClientLink::OptionCall> FakeClientLink::OptionCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->optionCalls;
+}
+
+void FakeClientLink::ClearOptionCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->optionCalls.clear();
 }
 
 }  // namespace fakes

@@ -59,9 +59,12 @@ class FakeClientLink {
   void SetSimulated(const std::string& commodity);
   // An option series of a commodity (the commodity is added when missing).
   const korvane::TSeriesEntry* AddSeries(const std::string& seriesKey, const std::string& commodityKey);
-  // A strike row of a series added before (its contracts added with it).
-  void AddStrike(const std::string& seriesKey, double strike, const std::string& text, const std::string& call,
-                 const std::string& put);
+  // A strike row of a series added before, by value, with its text and the
+  // codes of its call and put (each added when given; an empty code leaves
+  // that side as it was). GetOptionStrikes and GetOptionContractsByIndex
+  // list the rows by value.
+  void AddStrike(const std::string& seriesKey, double value, const std::string& text, const std::string& call = "",
+                 const std::string& put = "");
   void AddSpreadDef(const std::string& code);  // listed for every kind
   void SetAllExchange(bool all);
   // A login site's group (GetTrade3151*/3153*): the exchange joins the group,
@@ -119,6 +122,27 @@ class FakeClientLink {
     std::uint32_t requestId;
   };
   std::vector<SentOrder> SentOrders() const;
+  // ---- Option series and the option model ----
+  // A series' underlying contract (added when missing) and days to expiry.
+  void SetSeriesTerms(const std::string& seriesKey, const std::string& underlyingCode, int days);
+  // A commodity's numbers (added when missing).
+  void SetCommodityTerms(const std::string& key, std::uint8_t precision, double tickSize, float strikeScale,
+                         double multiplier, std::uint16_t denominator = 1);
+  // CalcOptionPrice and CalcOptionImplied answer through these scripts
+  // (called without the fake's lock); without one they answer 0 and -1
+  // and leave the result untouched. Every call is kept.
+  struct OptionCall {
+    std::string series, strike;
+    double underlying = 0, volatility = 0, optionPrice = 0;
+    int days = 0;
+    double rate = 0;
+    bool isCall = false, implied = false;
+  };
+  void SetOptionPrice(std::function<int(const OptionCall&, korvane::OptionPriceResult*)> script);
+  void SetOptionImplied(std::function<int(const OptionCall&, double*)> script);
+  std::vector<OptionCall> OptionCalls() const;
+  void ClearOptionCalls();
+
   // IClientTradeSpi::OnUserInfoUpdate / OnLoginStateNotice(null) to every
   // category-1 object, from the push thread.
   void PushUserInfoUpdate();

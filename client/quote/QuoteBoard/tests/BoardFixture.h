@@ -67,8 +67,9 @@ class TestLangPack final : public ILangPack {
  public:
   std::map<int, std::wstring> texts;
   std::wstring section;
+  int langId = 2052;
   bool SetModule(const wchar_t* s) override { return section = s ? s : L"", true; }
-  int GetLangId() override { return 2052; }
+  int GetLangId() override { return langId; }
   int GetLangType() override { return 0; }
   const wchar_t* GetLangName() override { return L"CHS"; }
   const wchar_t* GetString(int id, int) override {

@@ -12,4 +12,6 @@ korvane_test(quoteboard_tests LABELS QuoteBoard
 target_include_directories(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_SOURCE_DIR}/../grids
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests)
+target_include_directories(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../strategy)
+target_sources(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/StrategyFixture.cpp)
 set_target_properties(quoteboard_tests PROPERTIES BUILD_RPATH "${KORVANE_DIST}")

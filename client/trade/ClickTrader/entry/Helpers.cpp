@@ -217,6 +217,81 @@ bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& cod
   return true;
 }
 
+// ---- List entries ------------------------------------------------------------------
+
+void FormatIdKey(TCommodityListEntry& entry) {
+  if (entry.commodity == nullptr) return;
+  korvane::common::TCommodityKey key{};
+  korvane::common::CommodityTextToKey(Field(entry.commodity->Core.CommodityNo), key);
+  static constexpr char kTypes[] = "DEFGMOPSUY";
+  static constexpr char kLetters[] = "IHCJEFADGB";
+  const char* at = key.CommodityType != '\0' ? std::strchr(kTypes, key.CommodityType) : nullptr;
+  if (at == nullptr) return;
+  std::snprintf(entry.sortKey, sizeof entry.sortKey, "%s$%c", std::string(key.CommodityNo, strnlen(key.CommodityNo, 11)).c_str(),
+                kLetters[at - kTypes]);
+}
+
+namespace {
+// The commodity code text (EXCH|T|COMM) of leg i of an 'M' commodity, empty
+// when ClientLink does not know that leg.
+std::string LegCommodityText(const korvane::TContractEntry& contract, int i) {
+  const auto* leg = contract.Commodity != nullptr ? static_cast<const korvane::TCommodityEntry*>(contract.Commodity->Related[i])
+                                                  : nullptr;
+  return leg != nullptr ? Field(leg->Core.CommodityNo) : std::string();
+}
+}  // namespace
+
+void FormatContractItem(TContractListItem& item) {
+  item.codeText[0] = item.displayText[0] = item.sortKey[0] = '\0';
+  if (item.contract == nullptr) return;
+  korvane::TContractKey key{};
+  korvane::common::ContractTextToKey(Field(item.contract->ContractNo), key);
+  const std::string e = Field(key.ExchangeNo), c = Field(key.CommodityNo);
+  const std::string n1 = Field(key.ContractNo1), n2 = Field(key.ContractNo2);
+  char* const code = item.codeText;
+  char* const display = item.displayText;
+  char* const sort = item.sortKey;
+  const size_t textSize = sizeof item.codeText, sortSize = sizeof item.sortKey;
+  switch (key.CommodityType) {
+    case 'F':
+      std::snprintf(sort, sortSize, "%d$%s$%s", 67, c.c_str(), n1.c_str());
+      std::snprintf(code, textSize, "%s %s", c.c_str(), n1.c_str());
+      std::snprintf(display, textSize, "%s %s %s", e.c_str(), c.c_str(), n1.c_str());
+      break;
+    case 'M': {
+      const std::string l1 = LegCommodityText(*item.contract, 0), l2 = LegCommodityText(*item.contract, 1);
+      const bool legsKnown = !l1.empty() && !l2.empty();
+      if (n1 != n2) {
+        if (legsKnown) std::snprintf(sort, sortSize, "%d$%s$%s$%s$%s", 69, l1.c_str(), l2.c_str(), n1.c_str(), n2.c_str());
+        std::snprintf(code, textSize, "%s %s|%s", c.c_str(), n1.c_str(), n2.c_str());
+        std::snprintf(display, textSize, "%s %s %s|%s", e.c_str(), c.c_str(), n1.c_str(), n2.c_str());
+      } else {
+        if (legsKnown) std::snprintf(sort, sortSize, "%d$%s$%s$%s", 69, l1.c_str(), l2.c_str(), n1.c_str());
+        std::snprintf(code, textSize, "%s %s", c.c_str(), n1.c_str());
+        std::snprintf(display, textSize, "%s %s %s", e.c_str(), c.c_str(), n1.c_str());
+      }
+      break;
+    }
+    case 'P':
+    case 'Y':
+      std::snprintf(sort, sortSize, "%d$%s", 65, c.c_str());
+      std::snprintf(code, textSize, "%s %s", c.c_str(), n1.c_str());
+      std::snprintf(display, textSize, "%s %s %s", e.c_str(), c.c_str(), n1.c_str());
+      break;
+    case 'S':
+      std::snprintf(sort, sortSize, "%d$%s$%s$%s", 68, c.c_str(), n1.c_str(), n2.c_str());
+      std::snprintf(code, textSize, "%s %s/%s", c.c_str(), n1.c_str(), n2.c_str());
+      std::snprintf(display, textSize, "%s %s %s/%s", e.c_str(), c.c_str(), n1.c_str(), n2.c_str());
+      break;
+    default:
+      break;
+  }
+}
+
+bool ContractItemBefore(const TContractListItem& a, const TContractListItem& b) {
+  return std::strncmp(a.sortKey, b.sortKey, sizeof a.sortKey) < 0;
+}
+
 std::wstring FormatOrderButtonText(int number, const char* contract, char direction, char offset,
                                    const std::wstring& price, int quantity, int secondQuantity) {
   const bool opening = offset == 'N' || offset == 'O';

@@ -42,6 +42,29 @@ bool IsListedGatewayLogin(const korvane::TUserRecord* user);
 // 109 bytes of the contract record found.
 bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& code);
 
+// A commodity of a group's list: ClientLink's record and its sort key
+// "code$letter" (empty for a type outside the order table).
+struct TCommodityListEntry {
+  const korvane::TCommodityEntry* commodity = nullptr;
+  char sortKey[20] = {};
+};
+// A contract of a contract list: ClientLink's record, its code text
+// (commodity and contract), its display text (with the exchange) and its
+// sort key, all GBK.
+struct TContractListItem {
+  const korvane::TContractEntry* contract = nullptr;
+  char codeText[256] = {};
+  char displayText[256] = {};
+  char sortKey[80] = {};
+};
+// Writes the entry's sort key from its commodity's type letter; other
+// letters leave it unchanged.
+void FormatIdKey(TCommodityListEntry& entry);
+// Fills the item's three texts from its contract code; other types clear them.
+void FormatContractItem(TContractListItem& item);
+// Byte order of the sort keys.
+bool ContractItemBefore(const TContractListItem& a, const TContractListItem& b);
+
 std::wstring FormatOrderButtonText(int number, const char* contract, char direction, char offset,
                                    const std::wstring& price, int quantity, int secondQuantity);
 

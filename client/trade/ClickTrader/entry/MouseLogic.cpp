@@ -85,9 +85,9 @@ bool MouseLogic::IsRegistered(int id, const Sink* sink) const {
   return std::any_of(found->second.begin(), found->second.end(), [sink](const Registration& r) { return r.sink == sink; });
 }
 
-MouseLogic::Sink* MouseLogic::OrderWindowSink() const {
+MouseLogic::Sink* MouseLogic::FirstSink(int id) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  auto found = regs_.find(kClientOrderWindow);
+  auto found = regs_.find(id);
   return found == regs_.end() || found->second.empty() ? nullptr : found->second.front().sink;
 }
 

@@ -116,7 +116,9 @@ class MouseLogic : public VLForm {
   bool HasClient(int id) const;
   bool IsRegistered(int id, const Sink* sink) const;
   // Client 0's sink (its command-bus window), null when none.
-  Sink* OrderWindowSink() const;
+  Sink* OrderWindowSink() const { return FirstSink(kClientOrderWindow); }
+  // The first sink registered under an id, null when none.
+  Sink* FirstSink(int id) const;
 
   // Deliveries. Each is made from a snapshot of the registrations taken under
   // the lock, and each sink is looked up again just before its call, without

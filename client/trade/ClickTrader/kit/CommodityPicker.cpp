@@ -64,13 +64,13 @@ void OnCommodityPicked(void* owner, korvane::ITradeSelContract* selector, int ev
   if (event != 0 || sink == nullptr || selector == nullptr) return;
   char data[261] = {};
   if (!selector->GetSelectedNode(data, 260, nullptr) || data[0] == 0) return;
-  std::wstring name;
+  std::string name;
   korvane::common::TCommodityKey key{};
   korvane::common::CommodityTextToKey(data, key);
   if (korvane::IClientLink* link = GetMouseGlobals().clientLink) {
     const korvane::TCommodityEntry* commodity = nullptr;
     if (link->GetCommodities(key.ExchangeNo, data, &commodity, 1, false) == 1 && commodity != nullptr)
-      name = korvane::common::Utf8ToWideString(Field(commodity->Core.Name, sizeof commodity->Core.Name));
+      name = Field(commodity->Core.Name, sizeof commodity->Core.Name);
   }
   if (sink->owner != nullptr && sink->onPicked != nullptr) sink->onPicked(sink->owner, sink, data, name.c_str());
   if (close != nullptr) *close = true;

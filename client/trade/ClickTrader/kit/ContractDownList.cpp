@@ -8,6 +8,7 @@
 
 #include "Globals.h"
 #include "GroupLists.h"
+#include "Helpers.h"
 #include "KitContractKey.h"
 #include "Painter.h"
 #include "korvane/ClientLinkApi.h"
@@ -33,64 +34,7 @@ bool BeginsWith(const std::string& text, const std::string& typed) {
 
 bool Searchable(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
-std::string Format(const char* format, auto... args) {
-  char out[256];
-  std::snprintf(out, sizeof out, format, args...);
-  return out;
-}
-
-// The code text of a leg's commodity ("EXCH|T|COMM").
-std::string LegCommodity(const korvane::TCommodityEntry* commodity, int leg) {
-  if (commodity == nullptr) return {};
-  const auto* related = static_cast<const korvane::TCommodityEntry*>(commodity->Related[leg]);
-  return related != nullptr ? Field(related->Core.CommodityNo, sizeof related->Core.CommodityNo) : std::string();
-}
-
 }  // namespace
-
-bool BuildContractItem(const korvane::TContractEntry* contract, TContractItem& out) {
-  out = TContractItem{};
-  out.contract = contract;
-  if (contract == nullptr) return false;
-  korvane::TContractKey key{};
-  korvane::common::ContractTextToKey(Field(contract->ContractNo, sizeof contract->ContractNo), key);
-  const std::string e = Field(key.ExchangeNo, 11), c = Field(key.CommodityNo, 11), n1 = Field(key.ContractNo1, 11),
-                    n2 = Field(key.ContractNo2, 11);
-  switch (key.CommodityType) {
-    case 'F':
-      out.sortKey = Format("%d$%s$%s", 67, c.c_str(), n1.c_str());
-      out.codeText = Format("%s %s", c.c_str(), n1.c_str());
-      out.displayText = Format("%s %s %s", e.c_str(), c.c_str(), n1.c_str());
-      return true;
-    case 'M': {
-      const std::string l1 = LegCommodity(contract->Commodity, 0), l2 = LegCommodity(contract->Commodity, 1);
-      const bool bothLegs = !l1.empty() && !l2.empty();
-      if (n1 != n2) {
-        if (bothLegs) out.sortKey = Format("%d$%s$%s$%s$%s", 69, l1.c_str(), l2.c_str(), n1.c_str(), n2.c_str());
-        out.codeText = Format("%s %s|%s", c.c_str(), n1.c_str(), n2.c_str());
-        out.displayText = Format("%s %s %s|%s", e.c_str(), c.c_str(), n1.c_str(), n2.c_str());
-      } else {
-        if (bothLegs) out.sortKey = Format("%d$%s$%s$%s", 69, l1.c_str(), l2.c_str(), n1.c_str());
-        out.codeText = Format("%s %s", c.c_str(), n1.c_str());
-        out.displayText = Format("%s %s %s", e.c_str(), c.c_str(), n1.c_str());
-      }
-      return true;
-    }
-    case 'P':
-    case 'Y':
-      out.sortKey = Format("%d$%s", 65, c.c_str());
-      out.codeText = Format("%s %s", c.c_str(), n1.c_str());
-      out.displayText = Format("%s %s %s", e.c_str(), c.c_str(), n1.c_str());
-      return true;
-    case 'S':
-      out.sortKey = Format("%d$%s$%s$%s", 68, c.c_str(), n1.c_str(), n2.c_str());
-      out.codeText = Format("%s %s/%s", c.c_str(), n1.c_str(), n2.c_str());
-      out.displayText = Format("%s %s %s/%s", e.c_str(), c.c_str(), n1.c_str(), n2.c_str());
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The list's content: draws and takes the mouse for the list.
 class ContractDownList::Panel : public VCPanel {
@@ -189,11 +133,13 @@ void ContractDownList::CollectByCode(char c, const std::string& text) {
     }
   }
   for (const korvane::TContractEntry* contract : collected) {
-    auto item = std::make_unique<TContractItem>();
-    if (BuildContractItem(contract, *item) && BeginsWith(item->codeText, text)) codeCandidates_.push_back(std::move(item));
+    auto item = std::make_unique<TContractListItem>();
+    item->contract = contract;
+    FormatContractItem(*item);
+    if (item->codeText[0] != '\0' && BeginsWith(item->codeText, text)) codeCandidates_.push_back(std::move(item));
   }
   std::stable_sort(codeCandidates_.begin(), codeCandidates_.end(),
-                   [](const auto& a, const auto& b) { return a->sortKey < b->sortKey; });
+                   [](const auto& a, const auto& b) { return ContractItemBefore(*a, *b); });
 }
 
 void ContractDownList::MatchNames() {
@@ -208,11 +154,13 @@ void ContractDownList::MatchNames() {
   auto found = siteIndex_.find(c);
   if (found == siteIndex_.end()) return;
   for (const korvane::TContractEntry* contract : found->second) {
-    auto item = std::make_unique<TContractItem>();
-    if (BuildContractItem(contract, *item)) nameCandidates_.push_back(std::move(item));
+    auto item = std::make_unique<TContractListItem>();
+    item->contract = contract;
+    FormatContractItem(*item);
+    if (item->codeText[0] != '\0') nameCandidates_.push_back(std::move(item));
   }
   std::stable_sort(nameCandidates_.begin(), nameCandidates_.end(),
-                   [](const auto& a, const auto& b) { return a->sortKey < b->sortKey; });
+                   [](const auto& a, const auto& b) { return ContractItemBefore(*a, *b); });
   for (const auto& item : nameCandidates_)
     if (BeginsWith(item->displayText, text_)) nameResults_.push_back(item.get());
   shown_ = &nameResults_;
@@ -235,7 +183,7 @@ void ContractDownList::SelectText(const char* typed) {
     for (const auto& item : codeCandidates_) codeResults_.push_back(item.get());
     shown_ = &codeResults_;
   } else if (!codeCandidates_.empty()) {
-    std::erase_if(codeResults_, [&](const TContractItem* item) { return !BeginsWith(item->codeText, t); });
+    std::erase_if(codeResults_, [&](const TContractListItem* item) { return !BeginsWith(item->codeText, t); });
     shown_ = &codeResults_;
   }
   MatchNames();
@@ -294,7 +242,7 @@ int ContractDownList::GetCount() const { return shown_ != nullptr ? static_cast<
 std::vector<std::string> ContractDownList::ShownCodes() const {
   std::vector<std::string> out;
   if (shown_ != nullptr)
-    for (const TContractItem* item : *shown_) out.push_back(Field(item->contract->ContractNo, 101));
+    for (const TContractListItem* item : *shown_) out.push_back(Field(item->contract->ContractNo, 101));
   return out;
 }
 

@@ -18,15 +18,7 @@ struct TContractEntry;
 
 namespace clicktrader {
 
-struct TContractItem {
-  const korvane::TContractEntry* contract = nullptr;
-  std::string codeText;     // "C N1", GBK
-  std::string displayText;  // "E C N1"
-  std::string sortKey;
-};
-// The item texts of a contract by its commodity type; false (texts empty)
-// for types the list does not offer.
-bool BuildContractItem(const korvane::TContractEntry* contract, TContractItem& out);
+struct TContractListItem;  // Helpers.h
 
 class ContractDownList;
 using ContractPick = void (*)(void* owner, ContractDownList* list, const char* contract);
@@ -68,7 +60,7 @@ class ContractDownList : public VLForm {
   void MatchNames();
   void FreeAll();
   void UpdateScroll();
-  const std::vector<TContractItem*>* Shown() const { return shown_; }
+  const std::vector<TContractListItem*>* Shown() const { return shown_; }
   int RowAt(int x, int y) const;
   void Paint(void* renderTarget);
   void MouseDown(int x, int y);
@@ -93,9 +85,9 @@ class ContractDownList : public VLForm {
   std::string text_;
   std::size_t previousLength_ = 0;
   std::map<char, std::vector<const korvane::TContractEntry*>> codeIndex_, siteIndex_;
-  std::vector<std::unique_ptr<TContractItem>> codeCandidates_, nameCandidates_;
-  std::vector<TContractItem*> codeResults_, nameResults_;
-  const std::vector<TContractItem*>* shown_ = nullptr;
+  std::vector<std::unique_ptr<TContractListItem>> codeCandidates_, nameCandidates_;
+  std::vector<TContractListItem*> codeResults_, nameResults_;
+  const std::vector<TContractListItem*>* shown_ = nullptr;
 };
 
 }  // namespace clicktrader

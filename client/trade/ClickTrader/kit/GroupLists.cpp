@@ -22,31 +22,6 @@ std::wstring KindTag(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 }  // namespace
 
-char CommodityOrderLetter(char type) {
-  switch (type) {
-    case 'P': return 'A';
-    case 'Y': return 'B';
-    case 'F': return 'C';
-    case 'S': return 'D';
-    case 'M': return 'E';
-    case 'O': return 'F';
-    case 'U': return 'G';
-    case 'E': return 'H';
-    case 'D': return 'I';
-    case 'G': return 'J';
-    default: return 0;
-  }
-}
-
-void FormatCommoditySortKey(const korvane::TCommodityEntry& commodity, char* key) {
-  const auto parts =
-      korvane::common::SplitByBar(Bounded(commodity.Core.CommodityNo, sizeof commodity.Core.CommodityNo));
-  if (parts.size() < 3 || parts[1].size() != 1) return;
-  const char letter = CommodityOrderLetter(parts[1][0]);
-  if (letter == 0) return;
-  std::snprintf(key, 20, "%s$%c", parts[2].c_str(), letter);
-}
-
 std::wstring CommodityNodeText(char type, const std::wstring& code, const std::wstring& name) {
   auto tagged = [&](int n) { return code + L"[" + name + L" " + KindTag(n) + L"]"; };
   auto plain = [&](const wchar_t* tail) { return code + L"[" + name + L"]" + tail; };
@@ -103,7 +78,7 @@ void ListGroupCommodities(const char* exchange, const char* group, std::vector<T
     TCommodityItem item;
     item.commodity = commodity;
     // A type outside the order table keeps the empty key (sorts first).
-    FormatCommoditySortKey(*commodity, item.sortKey);
+    FormatIdKey(item);
     out.push_back(item);
   }
   std::stable_sort(out.begin(), out.end(), [](const TCommodityItem& a, const TCommodityItem& b) {

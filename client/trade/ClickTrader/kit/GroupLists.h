@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
-struct TCommodityEntry;
-}
+#include "Helpers.h"
 
 namespace clicktrader {
 
-struct TCommodityItem {
-  const korvane::TCommodityEntry* commodity = nullptr;
-  char sortKey[20] = {};  // "%s$%c": commodity code, type order letter
-};
+// A group commodity with its sort key (FormatIdKey).
+using TCommodityItem = TCommodityListEntry;
 
 // The group's exchange codes: those of the display table in its order, then
 // the others as ClientLink gave them. Cleared first; empty without ClientLink.
@@ -22,13 +18,6 @@ void ListGroupExchanges(const char* group, std::vector<std::string>& out);
 // The group's commodities of one exchange that ClientLink knows, appended
 // and sorted by sort key (bytes as unsigned).
 void ListGroupCommodities(const char* exchange, const char* group, std::vector<TCommodityItem>& out);
-
-// The type order letter of a commodity type (P A, Y B, F C, S D, M E, O F,
-// U G, E H, D I, G J), 0 for other types.
-char CommodityOrderLetter(char type);
-// Writes "%s$%c" of a commodity's code and order letter into key[20]; a type
-// outside the order table leaves key as it is.
-void FormatCommoditySortKey(const korvane::TCommodityEntry& commodity, char* key);
 
 // A commodity's node text in the choosers: "code[name]", the name tagged
 // with the kind ("SelfDefine" 13 spread, 15 option, 16 and 17 combinations)

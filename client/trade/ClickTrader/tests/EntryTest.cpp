@@ -1,5 +1,9 @@
 // Start-up and shut-down, the language table and the three profile files.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "ClickTraderFixture.h"
 #include "Globals.h"
@@ -236,6 +240,34 @@ TEST_F(ClickTraderTest, AnUnsavedPositionIsCentredAtEveryShowing) {
     window->SetPos(5, 5);
     logic.ShowClickOrderWindow();
   }
+}
+
+// ClientLink pushes configuration blocks on its reader thread while the UI
+// thread reads them (the race detector's build runs this case).
+TEST_F(ClickTraderTest, BlocksPushedOnAReaderThreadAreReadWhole) {
+  Start();
+  clicktrader::GetMouseLogic().ShowClickOrderWindow();
+  auto* spi = static_cast<korvane::IConfigSpi*>(&GetMouseGlobals().configSpi);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    std::uint8_t block[clicktrader::kBlock0Size];
+    for (int i = 0; i < 2000; ++i) {
+      std::memset(block, i % 2 == 0 ? 0x11 : 0x22, sizeof block);
+      spi->OnConfigBlock(0, block);  // also posts 1335 to the dispatcher
+    }
+    done = true;
+  });
+  int reads = 0;
+  while (!done || reads == 0) {
+    const clicktrader::Block0 copy = clicktrader::GetMouseConfig().GetBlock0();
+    ASSERT_TRUE(std::all_of(copy.begin(), copy.end(), [&](std::uint8_t b) { return b == copy[0]; }))
+        << "a torn copy at read " << reads;
+    ++reads;
+    if (reads % 64 == 0) Pump();  // the posted 1335s reach the window meanwhile
+  }
+  reader.join();
+  Pump();
+  EXPECT_EQ(clicktrader::GetMouseConfig().GetBlock0()[0], 0x22);
 }
 
 TEST_F(ClickTraderTest, TheSpaceKeyHidesAndShowsAWindowThatExists) {

@@ -1,12 +1,16 @@
 // Price texts, contract keys, splitting, patterns, the record container and
 // the records that cross plug-ins and pipes.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "ClickTraderFixture.h"
 #include "Helpers.h"
 #include "KitContractKey.h"
 #include "MatchPattern.h"
 #include "korvane/ClickTraderApi.h"
+#include "korvane/ClientLinkRefData.h"
 #include "korvane/DataContainer.h"
 #include "korvane/SharedServicesApi.h"
 #include "korvane/TradeRequestRecords.h"
@@ -147,6 +151,104 @@ TEST(Container, KeepsEachPointerOnceInOrder) {
   EXPECT_THROW(list.At(2), std::out_of_range);
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- List entries ------------------------------------------------------------------
+
+// Hand-made ClientLink records: commodities by key, contracts by code.
+class ListRecords {
+ public:
+  korvane::TCommodityEntry* Commodity(const char* key) {
+    auto& c = commodities_[key];
+    if (!c) {
+      c = std::make_unique<korvane::TCommodityEntry>();
+      std::memset(c.get(), 0, sizeof *c);
+      std::strncpy(c->Core.CommodityNo, key, sizeof c->Core.CommodityNo - 1);
+    }
+    return c.get();
+  }
+  korvane::TContractEntry* Contract(const char* code, const char* commodity) {
+    contracts_.push_back(std::make_unique<korvane::TContractEntry>());
+    korvane::TContractEntry* c = contracts_.back().get();
+    std::memset(c, 0, sizeof *c);
+    c->Commodity = Commodity(commodity);
+    std::strncpy(c->ContractNo, code, sizeof c->ContractNo - 1);
+    return c;
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<korvane::TCommodityEntry>> commodities_;
+  std::vector<std::unique_ptr<korvane::TContractEntry>> contracts_;
+};
+
+TEST(ListEntries, CommoditySortKeysByTypeLetter) {
+  ListRecords records;
+  struct Case {
+    const char* commodity;
+    const char* key;  // "" where the key stays as it was ("kept")
+  };
+  const Case cases[] = {
+      {"DCE|F|m", "m$C"},    {"DCE|O|m", "m$F"},      {"ZCE|P|SR", "SR$A"},      {"SHFE|Y|au", "au$B"},
+      {"DCE|S|m", "m$D"},    {"ZCE|M|SR&CF", "SR&CF$E"}, {"DCE|U|m", "m$G"},     {"DCE|E|m", "m$H"},
+      {"DCE|D|m", "m$I"},    {"DCE|G|m", "m$J"},      {"SSE|T|600000", "kept"}, {"CFFEX|Z|IF", "kept"},
+      {"CFFEX|J|IF", "kept"},
+  };
+  for (const Case& c : cases) {
+    clicktrader::TCommodityListEntry entry;
+    entry.commodity = records.Commodity(c.commodity);
+    std::strcpy(entry.sortKey, "kept");
+    clicktrader::FormatIdKey(entry);
+    EXPECT_STREQ(entry.sortKey, c.key) << c.commodity;
+  }
+  // Futures before options of the same number.
+  clicktrader::TCommodityListEntry futures{records.Commodity("DCE|F|m")}, options{records.Commodity("DCE|O|m")};
+  clicktrader::FormatIdKey(futures);
+  clicktrader::FormatIdKey(options);
+  EXPECT_LT(std::strcmp(futures.sortKey, options.sortKey), 0);
+}
+
+TEST(ListEntries, ContractTextsAndSortKeysByType) {
+  ListRecords records;
+  korvane::TCommodityEntry* pair = records.Commodity("ZCE|M|SR&CF");
+  pair->Related[0] = records.Commodity("ZCE|F|SR");
+  pair->Related[1] = records.Commodity("ZCE|F|CF");
+  struct Case {
+    const korvane::TContractEntry* contract;
+    const char* sortKey;
+    const char* codeText;
+    const char* displayText;
+  };
+  const Case cases[] = {
+      {records.Contract("SHFE|F|cu|2309", "SHFE|F|cu"), "67$cu$2309", "cu 2309", "SHFE cu 2309"},
+      {records.Contract("ZCE|M|SR&CF|401|405", "ZCE|M|SR&CF"), "69$ZCE|F|SR$ZCE|F|CF$401$405", "SR&CF 401|405",
+       "ZCE SR&CF 401|405"},
+      {records.Contract("ZCE|M|SR&CF|401", "ZCE|M|SR&CF"), "69$ZCE|F|SR$ZCE|F|CF$401", "SR&CF 401", "ZCE SR&CF 401"},
+      // Unknown legs: the texts without a sort key.
+      {records.Contract("DCE|M|a&m|2309", "DCE|M|a&m"), "", "a&m 2309", "DCE a&m 2309"},
+      // A spot contract's key keeps no month: the texts end at the commodity.
+      {records.Contract("SGE|P|Au(T+D)|0", "SGE|P|Au(T+D)"), "65$Au(T+D)", "Au(T+D) ", "SGE Au(T+D) "},
+      {records.Contract("DCE|S|m|2309|2401", "DCE|S|m"), "68$m$2309$2401", "m 2309/2401", "DCE m 2309/2401"},
+      {records.Contract("DCE|O|m|2309C3000", "DCE|O|m"), "", "", ""},
+  };
+  std::vector<clicktrader::TContractListItem> items;
+  for (const Case& c : cases) {
+    clicktrader::TContractListItem item;
+    item.contract = c.contract;
+    std::strcpy(item.codeText, "old");  // other types clear every text
+    std::strcpy(item.sortKey, "old");
+    clicktrader::FormatContractItem(item);
+    EXPECT_STREQ(item.sortKey, c.sortKey) << c.contract->ContractNo;
+    EXPECT_STREQ(item.codeText, c.codeText) << c.contract->ContractNo;
+    EXPECT_STREQ(item.displayText, c.displayText) << c.contract->ContractNo;
+    items.push_back(item);
+  }
+  // Spot contracts first, then futures, spreads of one commodity, then pairs.
+  std::stable_sort(items.begin(), items.end(), clicktrader::ContractItemBefore);
+  std::vector<std::string> order;
+  for (const auto& item : items)
+    if (item.sortKey[0] != '\0') order.push_back(item.contract->ContractNo);
+  EXPECT_EQ(order, (std::vector<std::string>{"SGE|P|Au(T+D)|0", "SHFE|F|cu|2309", "DCE|S|m|2309|2401",
+                                             "ZCE|M|SR&CF|401", "ZCE|M|SR&CF|401|405"}));
 }
 
 // ---- Records (golden bytes) ------------------------------------------------------

@@ -121,10 +121,10 @@ TEST_F(KitHelpersTest, CommodityPickerListsGroupsCommoditiesAndHandsThePickBack)
   sink.selector = GetMouseGlobals().funcPanels->CreateTradeSelContract(mainForm_, 1);
   struct Picked {
     std::string code;
-    std::wstring name;
+    std::string name;
   } picked;
   sink.owner = &picked;
-  sink.onPicked = [](void* owner, TPickerSink*, const char* code, const wchar_t* name) {
+  sink.onPicked = [](void* owner, TPickerSink*, const char* code, const char* name) {
     static_cast<Picked*>(owner)->code = code;
     static_cast<Picked*>(owner)->name = name;
   };
@@ -138,7 +138,7 @@ TEST_F(KitHelpersTest, CommodityPickerListsGroupsCommoditiesAndHandsThePickBack)
   selector->SetCallback(&sink, &OnCommodityPicked);
   selector->Press(1);
   EXPECT_EQ(picked.code, "SHFE|F|CU");
-  EXPECT_EQ(picked.name, L"Copper");
+  EXPECT_EQ(picked.name, "Copper");
   EXPECT_EQ(selector->hidden, 1);
   selector->Tab(1);
   EXPECT_EQ(selector->hidden, 1) << "only event 0 picks";

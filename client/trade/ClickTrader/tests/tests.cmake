@@ -12,3 +12,11 @@ korvane_test(clicktrader_tests LABELS ClickTrader
 target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)
+# Under the race detector: the cases where ClientLink's reader threads meet
+# the UI thread (posts during a delivery, pushed blocks read while written,
+# rights and users reaching the account container).
+gateway_race_cases(clicktrader_tests
+  ClickTraderTest.AReaderThreadPostsWhileASinkRunsAModalBox
+  ClickTraderTest.BlocksPushedOnAReaderThreadAreReadWhole
+  AccountsTest.ChangesReachTheContainerThroughTheDispatcher
+  BusTest.QuoteClicksFillPriceAndQuantityByTheirRules)

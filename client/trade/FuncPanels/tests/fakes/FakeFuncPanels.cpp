@@ -28,13 +28,20 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   korvane::TMessageBox* GetMessageBox() override { return Trace("GetMessageBox"), &box; }
   korvane::TSaveFileSel* GetSaveFileSel() override { return Trace("GetSaveFileSel"), &save; }
   korvane::TOpenFile* GetOpenFile() override { return Trace("GetOpenFile"), &open; }
-  korvane::ITradeSelContract* CreateTradeSelContract(VLForm*, int kind) override {
+  korvane::ITradeSelContract* CreateTradeSelContract(VLForm* owner, int kind) override {
     Trace("CreateTradeSelContract");
     std::lock_guard<std::mutex> guard(lock);
-    if (tradeSelOffers.empty()) return nullptr;
-    FakeTradeSelContract* selector = tradeSelOffers.front();
-    tradeSelOffers.pop_front();
+    FakeTradeSelContract* selector = nullptr;
+    if (!tradeSelOffers.empty()) {
+      selector = tradeSelOffers.front();
+      tradeSelOffers.pop_front();
+    } else {
+      tradeSelWindows.push_back(std::make_unique<FakeTradeSelContract>());
+      selector = tradeSelWindows.back().get();
+    }
+    selector->owner = owner;
     selector->kind = kind;
+    tradeSelectors.push_back(selector);
     return selector;
   }
   korvane::IBaseFrm* CreateBaseFrm(VLForm* owner, int kind) override {
@@ -165,7 +172,8 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<FakeSelContract*> selOffers;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
   std::deque<FakeTradeSelContract*> tradeSelOffers;
-  std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelWindows;
+  std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelWindows;  // every selector made
+  std::vector<FakeTradeSelContract*> tradeSelectors;                  // handed out, in order
   korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
   bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
 
@@ -218,31 +226,36 @@ int FakeTradeSelContract::NodeByText(const std::wstring& text) const {
   return -1;
 }
 
-void FakeTradeSelContract::Raise(int event) {
+bool FakeTradeSelContract::Fire(int event) {
   bool hide = false;
-  if (callback_) callback_(owner_, this, event, &hide);
+  if (callback_ != nullptr) callback_(owner_, this, event, &hide);
   if (hide) ++hidden;
+  return hide;
 }
 
 void FakeTradeSelContract::Press(int node) {
   selectedNode = node;
-  Raise(0);
+  Fire(0);
 }
 
 void FakeTradeSelContract::Choose(int row) {
   selectedRow = row;
-  Raise(8);
+  Fire(8);
 }
 
 void FakeTradeSelContract::Tab(int node) {
   selectedNode = node;
-  Raise(9);
+  Fire(9);
 }
 
 static bool GiveData(const std::string& data, char* out, int size);
 
 bool FakeTradeSelContract::GetSelectedNode(char* data, int size, int* level) {
-  if (selectedNode < 0 || selectedNode >= int(tree.size())) return false;
+  if (selectedNode < 0 || selectedNode >= int(tree.size())) {
+    if (selectedData.empty()) return false;
+    if (level) *level = 2;
+    return GiveData(selectedData, data, size);
+  }
   if (level) *level = tree[std::size_t(selectedNode)].level;
   return GiveData(tree[std::size_t(selectedNode)].data, data, size);
 }
@@ -276,6 +289,11 @@ FakeSelContract* FakeFuncPanels::OfferSelContract() {
   api_->selWindows.push_back(std::make_unique<FakeSelContract>());
   api_->selOffers.push_back(api_->selWindows.back().get());
   return api_->selWindows.back().get();
+}
+
+std::vector<FakeTradeSelContract*> FakeFuncPanels::TradeSelectors() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->tradeSelectors;
 }
 
 korvane::SelContractItem FakeSelContract::Item(const std::wstring& text, std::uint64_t value, const std::string& code,

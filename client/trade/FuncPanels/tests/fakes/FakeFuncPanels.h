@@ -91,8 +91,11 @@ class FakeSelContract final : public korvane::ISelContract {
 };
 
 // The trade contract selector (slot 3) without a window: the tree and the
-// rows are plain data; Press selects a node and raises event 0 as a press
-// on the tree does, Choose selects a row and raises 8, Tab raises 9. A
+// rows are plain data, with the form it was made for and where it was
+// shown. Press selects a node and raises event 0 as a press on the tree
+// does, Choose selects a row and raises 8, Tab raises 9; Fire raises any
+// event. A test may set `selectedData` instead of selecting a node: it
+// answers GetSelectedNode (level 2) while no node is selected. A
 // callback's hide word is counted in `hidden`. UI thread only.
 class FakeTradeSelContract final : public korvane::ITradeSelContract {
  public:
@@ -106,19 +109,23 @@ class FakeTradeSelContract final : public korvane::ITradeSelContract {
     std::uint64_t data;
     std::string mark;
   };
+  VLForm* owner = nullptr;
   int kind = 0;
   std::vector<Node> tree;
   int treeEnds = 0;
   std::vector<Row> rows;
   int selectedNode = -1, selectedRow = -1;
+  std::string selectedData;
   int shown = 0, hidden = 0;
-  POINT shownAt{};
+  int shownX = 0, shownY = 0;
 
   // Index of the first node with that text, -1 when none.
   int NodeByText(const std::wstring& text) const;
   void Press(int node);
   void Choose(int row);
   void Tab(int node);
+  // Calls the callback with the event code; true when it asked to hide.
+  bool Fire(int event);
 
   void AddNode(const wchar_t* text, const char* data, int level, bool) override {
     tree.push_back({text ? text : L"", data ? data : "", level});
@@ -135,10 +142,9 @@ class FakeTradeSelContract final : public korvane::ITradeSelContract {
     owner_ = owner;
     callback_ = callback;
   }
-  void ShowAt(int x, int y) override { ++shown, shownAt = {x, y}; }
+  void ShowAt(int x, int y) override { shownX = x, shownY = y, ++shown; }
 
  private:
-  void Raise(int event);
   void* owner_ = nullptr;
   korvane::TradeSelCallback callback_ = nullptr;
 };
@@ -176,9 +182,12 @@ class FakeFuncPanels {
   // The next CreateContractSel makes this window (kept by the fake) and
   // returns it; without an offer CreateContractSel answers null.
   FakeSelContract* OfferSelContract();
-  // The next CreateTradeSelContract makes this selector (kept by the fake,
-  // its kind recorded) and returns it; without an offer it answers null.
+  // The next CreateTradeSelContract hands out this selector (its form and
+  // kind recorded); without an offer it makes a new one. The fake keeps
+  // them all.
   FakeTradeSelContract* OfferTradeSelContract();
+  // Every trade contract selector handed out, in order.
+  std::vector<FakeTradeSelContract*> TradeSelectors() const;
 
  private:
   class Api_;
