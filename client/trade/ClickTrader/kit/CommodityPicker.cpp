@@ -7,22 +7,13 @@
 #include "Globals.h"
 #include "GroupLists.h"
 #include "KitContractKey.h"
+#include "KitText.h"
 #include "Utf8Codec.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/Codepage.h"
 
 namespace clicktrader {
-namespace {
-
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
-std::wstring Cut(std::wstring text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
-
-}  // namespace
 
 void FillCommodityPicker(TPickerSink& sink, const char* group, bool allTypes) {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;

@@ -10,6 +10,7 @@
 #include "GroupLists.h"
 #include "Helpers.h"
 #include "KitContractKey.h"
+#include "KitText.h"
 #include "Painter.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -17,8 +18,6 @@
 
 namespace clicktrader {
 namespace {
-
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 std::string Normalised(const std::string& text) {
   std::string out;

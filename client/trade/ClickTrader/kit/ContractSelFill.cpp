@@ -9,6 +9,7 @@
 #include "GroupLists.h"
 #include "Helpers.h"
 #include "KitContractKey.h"
+#include "KitText.h"
 #include "Utf8Codec.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -18,13 +19,6 @@ namespace clicktrader {
 namespace {
 
 using korvane::common::SplitByBar;
-
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
-std::wstring Cut(std::wstring text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
-  return text;
-}
 
 // Series of an option commodity (or of the option commodity a combination
 // stands on), display text -> data text, sorted by display.

@@ -9,6 +9,7 @@
 #include "Bases.h"
 #include "Edits.h"
 #include "Globals.h"
+#include "KitText.h"
 #include "Helpers.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -17,8 +18,6 @@
 
 namespace clicktrader {
 namespace {
-
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 std::wstring Price(double price) {
   wchar_t text[260] = {};
