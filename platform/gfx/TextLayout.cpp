@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "GfxInternal.h"
+#include "platform/gfx/TextInk.h"
 
 namespace platform::gfx {
 namespace {
@@ -369,6 +370,20 @@ int TextLayout::GetLineMetrics(std::vector<LineMetrics>& out) const {
     m.trailingWhitespaceLength = end - p;
     out.push_back(m);
   }
+  return 0;
+}
+
+int GetInkBounds(const TextLayout& layout, D2D_RECT_F& out) {
+  TextLayout::Impl& impl = const_cast<TextLayout::Impl&>(layout.impl());
+  PangoRectangle ink;
+  pango_layout_get_extents(impl.Get(), &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) {
+    out = {0, 0, 0, 0};
+    return 0;
+  }
+  const double left = PangoToDip(ink.x) + impl.dx, top = PangoToDip(ink.y) + impl.dy;
+  out = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + PangoToDip(ink.width)),
+         static_cast<float>(top + PangoToDip(ink.height))};
   return 0;
 }
 

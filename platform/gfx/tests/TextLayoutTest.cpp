@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/gfx/Gfx.h"
+#include "platform/gfx/TextInk.h"
 
 namespace platform::gfx {
 namespace {
@@ -60,6 +61,38 @@ TEST(TextLayoutTest, WrappingIncreasesHeight) {
   EXPECT_GT(a.width, 120);
   EXPECT_LE(b.width, 120.5f);
   EXPECT_LT(wrapped.DetermineMinWidth(), a.width);
+}
+
+TEST(TextLayoutTest, InkBoundsHoldTheDrawnPixelsAndIgnoreBlankSpace) {
+  TextLayout dot(L".", Format(L"Microsoft Yahei", 30), 100, 60);
+  dot.SetTextAlignment(TextAlignment::Center);
+  D2D_RECT_F ink{};
+  ASSERT_EQ(GetInkBounds(dot, ink), 0);
+  TextMetrics m;
+  dot.GetMetrics(m);
+  // A full stop inks a small square near the baseline, far below the top of
+  // its line and narrower than its advance.
+  EXPECT_GT(ink.right, ink.left);
+  EXPECT_LT(ink.right - ink.left, m.widthIncludingTrailingWhitespace);
+  EXPECT_GT(ink.top, m.top + m.height / 2);
+
+  auto t = RenderTarget::CreateImageTarget(100, 60);
+  t->BeginDraw();
+  t->DrawTextLayout({0, 0}, dot, SolidBrush({0, 0, 0, 1}));
+  ASSERT_EQ(t->EndDraw(), 0);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) {
+      if (PixelA(t->ReadPixel(x, y)) < 128) continue;
+      const bool in = x + 1 >= ink.left && x <= ink.right && y + 1 >= ink.top && y <= ink.bottom;
+      (in ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+
+  TextLayout blank(L"   ", Format(), 100, 60);
+  ASSERT_EQ(GetInkBounds(blank, ink), 0);
+  EXPECT_EQ(ink.right - ink.left, 0);
 }
 
 TEST(TextLayoutTest, HitTestRoundTripsWcharPositions) {

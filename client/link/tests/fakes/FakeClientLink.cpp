@@ -289,6 +289,89 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return code && outside.count(code) ? 1 : 0;
   }
   int IsAllExchange() override { return allExchange.load() ? 1 : 0; }
+  int GetContractCount(const char* commodity) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!commodity || !*commodity) return static_cast<int>(contracts.size());
+    return static_cast<int>(std::count_if(contracts.begin(), contracts.end(), [&](const auto& c) {
+      return c->Commodity && CommodityCode(c->Commodity) == commodity;
+    }));
+  }
+  int GetOptionSeriesCount(const char* commodity) override {
+    std::lock_guard<std::mutex> guard(lock);
+    const std::string comm = commodity ? commodity : "";
+    return static_cast<int>(std::count_if(series.begin(), series.end(), [&](const auto& s) {
+      return comm.empty() || std::string(s.second->Commodity->Core.CommodityNo) == comm;
+    }));
+  }
+  // The strike rows added (AddStrike); a series added without any still
+  // answers 1, as the quote grids only ask whether a key is a series.
+  int GetOptionStrikeCount(const char* seriesKey) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = seriesKey ? series.find(seriesKey) : series.end();
+    if (found == series.end()) return 0;
+    return std::max(1, static_cast<int>(found->second->Ascending.size()));
+  }
+  // From the first strike only (the pickers list whole series).
+  int GetOptionStrikes(const char* seriesKey, const char*, const korvane::TStrikeEntry** out, int max,
+                       bool) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = seriesKey ? series.find(seriesKey) : series.end();
+    if (found == series.end() || !out) return 0;
+    int n = 0;
+    for (const korvane::TStrikeEntry* strike : found->second->Ascending) {
+      if (n >= max) break;
+      out[n++] = strike;
+    }
+    return n;
+  }
+  // A login site's group lists: exchanges, then an exchange's commodities,
+  // both in ascending order as ClientLink keeps them.
+  int GetTrade3151Count(const char* sign) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = sign ? groups.find(sign) : groups.end();
+    return found == groups.end() ? 0 : static_cast<int>(found->second.size());
+  }
+  int GetTrade3151Codes(const char* sign, const char* from, char* out11, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = sign ? groups.find(sign) : groups.end();
+    if (found == groups.end() || !out11) return 0;
+    std::vector<std::string> codes;
+    for (const auto& entry : found->second) codes.push_back(entry.first);
+    return PutCodes(codes, from, out11, 11, max, next);
+  }
+  int GetTrade3153Count(const char* sign, const char* code) override {
+    std::lock_guard<std::mutex> guard(lock);
+    const std::set<std::string>* members = GroupMembers(sign, code);
+    return members ? static_cast<int>(members->size()) : 0;
+  }
+  int GetTrade3153Items(const char* sign, const char* code, const char* from, char* out21, int max,
+                        bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    const std::set<std::string>* members = GroupMembers(sign, code);
+    if (!members || !out21) return 0;
+    return PutCodes(std::vector<std::string>(members->begin(), members->end()), from, out21, 21, max, next);
+  }
+  const std::set<std::string>* GroupMembers(const char* sign, const char* exchange) const {
+    auto found = sign ? groups.find(sign) : groups.end();
+    if (found == groups.end() || !exchange) return nullptr;
+    auto members = found->second.find(exchange);
+    return members == found->second.end() ? nullptr : &members->second;
+  }
+  static int PutCodes(const std::vector<std::string>& codes, const char* from, char* out, std::size_t width, int max,
+                      bool next) {
+    std::size_t start = 0;
+    if (from && *from) {
+      start = std::size_t(std::upper_bound(codes.begin(), codes.end(), std::string(from)) - codes.begin());
+      if (!next) start = std::size_t(std::lower_bound(codes.begin(), codes.end(), std::string(from)) - codes.begin());
+    }
+    const int limit = next ? max : std::min(max, 1);
+    int n = 0;
+    for (std::size_t i = start; i < codes.size() && n < limit; ++i, ++n) {
+      std::memset(out + std::size_t(n) * width, 0, width);
+      std::strncpy(out + std::size_t(n) * width, codes[i].c_str(), width - 1);
+    }
+    return n;
+  }
   // Every kind of spread definition lists the same ones.
   int GetSpreadDefs(const char* from, korvane::TSpreadDefEntry* out, int max, bool next, char) override {
     std::lock_guard<std::mutex> guard(lock);
@@ -350,10 +433,6 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
       script = impliedScript;
     }
     return script && out ? script(call, out) : -1;
-  }
-  int GetOptionStrikeCount(const char* key) override {
-    std::lock_guard<std::mutex> guard(lock);
-    return key && series.count(key) ? 1 : 0;
   }
   // Prices with the commodity's precision; no fractions.
   int FormatContractPrice(double price, const korvane::TCommodityEntry* commodity, char* out, bool, bool) override {
@@ -483,6 +562,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<std::string, std::string> virtuals;  // virtual key -> contract code
   std::map<std::string, int> flags;
   std::set<std::string> outside;
+  std::map<std::string, std::map<std::string, std::set<std::string>>> groups;  // sign -> exchange -> commodities
   std::atomic<bool> allExchange{false};
   std::vector<FakeClientLink::PageCall> calls;
   // Every copy published per account; the last one is current.
@@ -829,6 +909,13 @@ void FakeClientLink::PushLoginState() {
   });
 }
 
+void FakeClientLink::AddGroupMember(const std::string& sign, const std::string& exchange,
+                                    const std::string& commodityKey) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  auto& members = api_->groups[sign][exchange];
+  if (!commodityKey.empty()) members.insert(commodityKey);
+}
+
 // ---- Option series and the option model ----
 
 void FakeClientLink::SetSeriesTerms(const std::string& seriesKey, const std::string& underlyingCode, int days) {
@@ -840,17 +927,22 @@ void FakeClientLink::SetSeriesTerms(const std::string& seriesKey, const std::str
   found->second->Days = static_cast<std::int16_t>(days);
 }
 
-void FakeClientLink::AddStrike(const std::string& seriesKey, const std::string& strikeText, double value) {
+void FakeClientLink::AddStrike(const std::string& seriesKey, double value, const std::string& text,
+                               const std::string& call, const std::string& put) {
+  const korvane::TContractEntry* callEntry = call.empty() ? nullptr : AddContract(call);
+  const korvane::TContractEntry* putEntry = put.empty() ? nullptr : AddContract(put);
   std::lock_guard<std::mutex> guard(api_->lock);
   auto found = api_->series.find(seriesKey);
   if (found == api_->series.end()) return;
   korvane::TSeriesEntry& s = *found->second;
-  korvane::TStrikeEntry& strike = s.Strikes[value];
-  strike.StrikeValue = value;
-  std::memset(strike.StrikeText, 0, sizeof strike.StrikeText);
-  std::strncpy(strike.StrikeText, strikeText.c_str(), sizeof strike.StrikeText - 1);
+  korvane::TStrikeEntry& entry = s.Strikes[value];
+  entry.StrikeValue = value;
+  std::memset(entry.StrikeText, 0, sizeof entry.StrikeText);
+  std::strncpy(entry.StrikeText, text.c_str(), sizeof entry.StrikeText - 1);
+  if (callEntry != nullptr) entry.Call = callEntry;
+  if (putEntry != nullptr) entry.Put = putEntry;
   s.Ascending.clear();
-  for (const auto& [v, entry] : s.Strikes) s.Ascending.push_back(&entry);
+  for (const auto& [v, row] : s.Strikes) s.Ascending.push_back(&row);
 }
 
 void FakeClientLink::SetCommodityTerms(const std::string& key, std::uint8_t precision, double tickSize,

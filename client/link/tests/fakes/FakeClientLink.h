@@ -59,8 +59,17 @@ class FakeClientLink {
   void SetSimulated(const std::string& commodity);
   // An option series of a commodity (the commodity is added when missing).
   const korvane::TSeriesEntry* AddSeries(const std::string& seriesKey, const std::string& commodityKey);
+  // A strike row of a series added before, by value, with its text and the
+  // codes of its call and put (each added when given; an empty code leaves
+  // that side as it was). GetOptionStrikes and GetOptionContractsByIndex
+  // list the rows by value.
+  void AddStrike(const std::string& seriesKey, double value, const std::string& text, const std::string& call = "",
+                 const std::string& put = "");
   void AddSpreadDef(const std::string& code);  // listed for every kind
   void SetAllExchange(bool all);
+  // A login site's group (GetTrade3151*/3153*): the exchange joins the group,
+  // with the commodity key when one is given.
+  void AddGroupMember(const std::string& sign, const std::string& exchange, const std::string& commodityKey);
   // The page and subscription requests, in order. op is one of
   // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
   // "SortPage", "Subscribe", "Unsubscribe", "Unregister2", "SyncWatchList"
@@ -132,8 +141,6 @@ class FakeClientLink {
   // ---- Option series and the option model ----
   // A series' underlying contract (added when missing) and days to expiry.
   void SetSeriesTerms(const std::string& seriesKey, const std::string& underlyingCode, int days);
-  // A strike of a series: GetOptionContractsByIndex lists them by value.
-  void AddStrike(const std::string& seriesKey, const std::string& strikeText, double value);
   // A commodity's numbers (added when missing).
   void SetCommodityTerms(const std::string& key, std::uint8_t precision, double tickSize, float strikeScale,
                          double multiplier, std::uint16_t denominator = 1);

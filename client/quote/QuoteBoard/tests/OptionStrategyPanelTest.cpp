@@ -276,7 +276,7 @@ class InterestPageTest : public StrategyTest {
   void Strikes(const std::vector<std::pair<std::string, std::pair<std::uint64_t, std::uint64_t>>>& rows) {
     for (const auto& [strike, oi] : rows) {
       chain_.AddStrike(strike, oi.first, oi.second, 0.2 + oi.first * 0.001, 0.25 + oi.second * 0.001);
-      link_.AddStrike(kSeries, strike, std::atof(strike.c_str()));
+      link_.AddStrike(kSeries, std::atof(strike.c_str()), strike);
     }
   }
 };
@@ -342,7 +342,7 @@ TEST_F(InterestPageTest, MaximumPainEdgeCases) {
     int n = 0;
     for (const auto& [strike, oi] : c.rows) {
       chain_.AddStrike(strike, oi.first, oi.second);
-      if (n++ < c.listed) link_.AddStrike(series_->SeriesNo, strike, std::atof(strike.c_str()));
+      if (n++ < c.listed) link_.AddStrike(series_->SeriesNo, std::atof(strike.c_str()), strike);
     }
     if (!panel_) MakePanel(700, 600);
     panel_->SetSpi(&chain_);

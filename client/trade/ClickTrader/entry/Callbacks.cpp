@@ -7,6 +7,7 @@
 #include "LinkText.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
+#include "Theme.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/TradeRequestRecords.h"
 #include "platform/Codepage.h"
@@ -43,8 +44,7 @@ void TMouseCommonSpi::OnFunctionRights(std::uint32_t) { GetMouseLogic().PostUser
 
 int TFrameEvent::OnFrameEvent(int event, std::int64_t, std::int64_t) {
   if (event != korvane::kFrameEventSkin && event != korvane::kFrameEventOption) return 0;
-  // The theme colour table itself comes with the control kit's factories.
-  LogNotBuilt("theme colours");
+  ReloadTheme();
   MouseLogic& logic = GetMouseLogic();
   logic.PostToWindow(kMsgThemeChanged, 0, 0);
   for (int id : {kClientGridTitle, kClientHorzOrder, kClientSelfOrder}) logic.Notify(id, kMsgThemeChanged, 0, 0);

@@ -1,55 +1,18 @@
 #include "OrderLimit.h"
 
-#include <cmath>
-
 #include "Globals.h"
 #include "MouseLogic.h"
+#include "ScreenRects.h"
+#include "Theme.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/TradeViewsApi.h"
 #include "platform/gfx/Gfx.h"
-#include "platform/window/Window.h"
 
 namespace clicktrader {
 
-namespace {
-
-// The page back colour: the first page colour of the global block. Until the
-// control kit's theme loading fills that block it reads as fully transparent;
-// then the kit's rule stands in (white, #080808 for skin 2).
-D3DCOLORVALUE PageBackColour() {
-  MouseGlobals& g = GetMouseGlobals();
-  if (g.themeColors[0].a != 0) return g.themeColors[0];
-  const bool dark = g.mainShell != nullptr && g.mainShell->GetSkinId() == 2;
-  const float v = dark ? 0x08 / 255.0f : 1.0f;
-  return {v, v, v, 1.0f};
-}
-
-// The whole rectangle (taskbar included) of the display under the pointer,
-// in the toolkit's 96-dpi units; the primary display when the pointer is on
-// none. false without a display.
-bool PointerDisplayRect(RECT& out) {
-  POINT pointer{};
-  ComGetCursorPos(&pointer);
-  const int dpi = static_cast<int>(std::lround(ComGetDPIMulti(1) * 96));
-  bool any = false;
-  for (const platform::window::MonitorInfo& m : platform::window::GetMonitors()) {
-    int x = m.monitor.left, y = m.monitor.top, w = m.monitor.right - x, h = m.monitor.bottom - y;
-    if (dpi > 96) x = x * 96 / dpi, y = y * 96 / dpi, w = w * 96 / dpi, h = h * 96 / dpi;
-    const RECT r{x, y, x + w, y + h};
-    if (x == 0 && y == 0) out = r, any = true;
-    if (x <= pointer.x && pointer.x < x + w && y <= pointer.y && pointer.y < y + h) {
-      out = r;
-      return true;
-    }
-  }
-  return any;
-}
-
-}  // namespace
-
 TOrderLimit::TOrderLimit() : TClient(kClientSettingsPage) {
-  SetBackColor(PageBackColour());
+  SetBackColor(PageTheme(PageBack));
   korvane::ITradeViews* views = GetMouseGlobals().tradeViews;
   view_ = views != nullptr ? views->CreateView(korvane::kViewOrderLimit, 1, nullptr, 0) : nullptr;
   if (view_ == nullptr) return;
@@ -84,7 +47,7 @@ void TOrderLimit::MsgDraw(void* renderTarget) {
   float w = 0, h = 0;
   GetSize(w, h);
   static_cast<platform::gfx::RenderTarget*>(renderTarget)
-      ->FillRectangle({0, 0, w, h}, platform::gfx::SolidBrush(PageBackColour()));
+      ->FillRectangle({0, 0, w, h}, platform::gfx::SolidBrush(PageTheme(PageBack)));
 }
 
 korvane::IBaseFrm* MakeOrderLimitWindow() {
@@ -99,11 +62,12 @@ korvane::IBaseFrm* MakeOrderLimitWindow() {
   frame->SetTitle(TMouseLang::GetText("SelfDefine", 324).c_str());
   constexpr int kWidth = 320, kHeight = 400;
   frame->SetSize(kWidth, kHeight);
-  const D3DCOLORVALUE back = PageBackColour();
+  const D3DCOLORVALUE back = PageTheme(PageBack);
   const float rgba[4] = {back.r, back.g, back.b, back.a};
   frame->SetBackColor(rgba);
   RECT display{};
-  if (PointerDisplayRect(display))
+  korvane::kit::GetCursorWorkRect(&display, false);  // taskbar included
+  if (display.right > display.left)
     frame->SetPos(display.left + (display.right - display.left - kWidth) / 2,
                   display.top + (display.bottom - display.top - kHeight) / 2);
   return frame;

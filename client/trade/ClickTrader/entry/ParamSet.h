@@ -2,31 +2,18 @@
 // price seek, stop loss). It holds the page's commodity field: a read-only
 // box showing the chosen commodity, and the two pickers (FuncPanels' trade
 // contract selector) that choose it, listing the commodities of the page
-// user's trading site.
+// user's trading site (the control kit's commodity picker and contract
+// selector contents).
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "Bases.h"
+#include "CommodityPicker.h"
+#include "ContractSelFill.h"
 
 class VCDownBox;
-namespace korvane {
-class ITradeSelContract;
-}
-
 namespace clicktrader {
-
-// A picker's selection sink: the page the choice goes to, and the selector
-// it fills. `spreads` lists spread commodities too (the page's pickerFlag).
-struct TPickerSink {
-  using Chosen = void (*)(void* owner, TPickerSink* sink, const char* key, const char* name);
-  void* owner = nullptr;
-  Chosen callback = nullptr;
-  std::string text;
-  korvane::ITradeSelContract* selector = nullptr;
-  std::uint8_t built = 0;
-  std::uint8_t spreads = 0;
-};
 
 class TParamSet : public TBaseOrder, public VCCallback {
  public:
@@ -37,7 +24,8 @@ class TParamSet : public TBaseOrder, public VCCallback {
 
   // The selector of kind 1 under the commodity box, every commodity type.
   virtual void OpenCommodityPicker();
-  // The same with kind 0 and the second sink (combinations left out).
+  // The selector of kind 0 filled by the second sink (the trading site's
+  // contracts, combinations left out); a page sets its callbacks.
   virtual void OpenSecondPicker();
 
   // The commodity field under `parent`: clears the user and the code, makes
@@ -50,16 +38,19 @@ class TParamSet : public TBaseOrder, public VCCallback {
 
   VCDownBox* commodityBox = nullptr;
   TPickerSink pickerSink;
-  TPickerSink secondSink;
+  TContractSelFill secondSink{1};
   std::int32_t pickerFlag = 1;
   std::string commodity;
   wchar_t commodityText[260] = {};
 
  protected:
+  // The selector of that kind under the commodity box (null without FuncPanels).
+  korvane::ITradeSelContract* OpenSelector(int kind);
   void OpenPicker(int kind, TPickerSink& sink, bool allTypes);
 
  private:
   void OnBoxDbClick(void* sender, unsigned short keys, int x, int y);
+  int selectorX_ = 0, selectorY_ = 0;  // the box's lower left corner on the screen
 };
 
 }  // namespace clicktrader

@@ -7,6 +7,8 @@
 #include "Globals.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
+#include "Painter.h"
+#include "Theme.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
@@ -15,7 +17,6 @@
 #include "korvane/MainShellApi.h"
 #include "korvane/PluginApi.h"
 #include "korvane/TradeViewsApi.h"
-#include "platform/gfx/Gfx.h"
 
 namespace clicktrader {
 
@@ -64,7 +65,9 @@ void StartClickTrader(TModuleLoaderApi* loader) {
                   unsigned(local.tm_mday));
     g.errorLog = g.logClient->OpenLog(name, true, false, false);
   }
-  platform::gfx::AddFontFile(ProgramFolder() + "/config/iconfont.ttf");
+  if (!korvane::kit::InstallIconFont(korvane::kit::GetMouseIconFont(), ProgramFolder()))
+    LogLine("icon font %s/config/iconfont.ttf not loaded: icon glyphs are not drawn", ProgramFolder().c_str());
+  ReloadTheme();
 
   korvane::IMainShellApi* shell = g.mainShell;
   const std::wstring orderWindow = TMouseLang::GetText("SelfDefine", 139);

@@ -73,6 +73,8 @@ class TestShell final : public korvane::stubs::IMainShellApiStub {
     bus.Send(0, window, sender, command, text);
   }
   VLForm* GetMainForm() override { return mainForm; }
+  int skinId = 0;
+  int GetSkinId() override { return skinId; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
 };

@@ -96,6 +96,9 @@ TEST_F(ParamPageTest, ADoubleClickOpensTheNarrowPickerUnderTheBoxWithoutAUser) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->kind, 0);
   EXPECT_EQ(page_.secondSink.selector, second);
+  EXPECT_EQ(page_.secondSink.skipCombos, 1);
+  EXPECT_EQ(second->treeEnds, 1);  // filled as the contract selector's contents
+  EXPECT_EQ(second->shown, 1);
 }
 
 TEST_F(ParamPageTest, ThePickerListsExchangesThatHaveCommoditiesByTypeRules) {
@@ -107,13 +110,20 @@ TEST_F(ParamPageTest, ThePickerListsExchangesThatHaveCommoditiesByTypeRules) {
   link_.AddExchange("XYZ", "only combinations");
   link_.AddCommodity("XYZ|D|q", 'D', "q");
   link_.AddCommodity("XYZ|U|q", 'U', "q");
+  // The page user's trading site offers all of them.
+  link_.SetUser("10001", "SIMSIGN", true);
+  for (const char* c : {"DCE|F|m", "DCE|O|m", "DCE|S|m", "DCE|E|m"}) link_.AddGroupMember("SIMSIGN", "DCE", c);
+  for (const char* c : {"XYZ|D|q", "XYZ|U|q"}) link_.AddGroupMember("SIMSIGN", "XYZ", c);
+  const void* record = nullptr;
+  ASSERT_EQ(link_.Api()->GetUsers("10001", "SIMSIGN", &record, 1, false), 1);
+  page_.user = static_cast<const korvane::TUserRecord*>(record);
   using Node = fakes::FakeTradeSelContract::Node;
   struct Case {
     std::int32_t pickerFlag;
-    std::vector<std::string> data;  // level-2 data, in order
+    std::vector<std::string> data;  // level-2 data, in the type order
   };
   const Case cases[] = {
-      {1, {"DCE|F|m", "DCE|O|m", "DCE|S|m"}},
+      {1, {"DCE|F|m", "DCE|S|m", "DCE|O|m"}},
       {0, {"DCE|F|m", "DCE|O|m"}},  // spreads only when the page asks for them
   };
   for (const Case& c : cases) {
@@ -135,6 +145,7 @@ TEST_F(ParamPageTest, ThePickerListsExchangesThatHaveCommoditiesByTypeRules) {
     for (const Node& n : picker->tree) EXPECT_EQ(n.text.find(L"XYZ"), std::wstring::npos);
     EXPECT_EQ(picker->treeEnds, 1);
   }
+  page_.user = nullptr;
 }
 
 TEST_F(ParamPageTest, AChosenCommodityShowsItsNameAndCodeInTheBox) {

@@ -29,6 +29,22 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   korvane::TMessageBox* GetMessageBox() override { return Trace("GetMessageBox"), &box; }
   korvane::TSaveFileSel* GetSaveFileSel() override { return Trace("GetSaveFileSel"), &save; }
   korvane::TOpenFile* GetOpenFile() override { return Trace("GetOpenFile"), &open; }
+  korvane::ITradeSelContract* CreateTradeSelContract(VLForm* owner, int kind) override {
+    Trace("CreateTradeSelContract");
+    std::lock_guard<std::mutex> guard(lock);
+    FakeTradeSelContract* selector = nullptr;
+    if (!tradeSelOffers.empty()) {
+      selector = tradeSelOffers.front();
+      tradeSelOffers.pop_front();
+    } else {
+      tradeSelWindows.push_back(std::make_unique<FakeTradeSelContract>());
+      selector = tradeSelWindows.back().get();
+    }
+    selector->owner = owner;
+    selector->kind = kind;
+    tradeSelectors.push_back(selector);
+    return selector;
+  }
   korvane::IBaseFrm* CreateBaseFrm(VLForm* owner, int kind) override {
     Trace("CreateBaseFrm");
     return new funcpanels::BaseFrame(owner, kind);
@@ -206,15 +222,6 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     return window;
   }
   std::deque<FakeSelContract*> selOffers;
-  korvane::ITradeSelContract* CreateTradeSelContract(VLForm* owner, int kind) override {
-    Trace("CreateTradeSelContract");
-    std::lock_guard<std::mutex> guard(lock);
-    tradeSelectors.push_back(std::make_unique<FakeTradeSelContract>());
-    tradeSelectors.back()->owner = owner;
-    tradeSelectors.back()->kind = kind;
-    return tradeSelectors.back().get();
-  }
-  std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelectors;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
   korvane::ITickStatistics* CreateTickStatistics(VLForm*) override {
     Trace("CreateTickStatistics");
@@ -230,6 +237,9 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::unique_ptr<FakeTickStatistics> tickDialog;
   std::unique_ptr<FakeReviewDlg> reviewDialog;
+  std::deque<FakeTradeSelContract*> tradeSelOffers;
+  std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelWindows;  // every selector made
+  std::vector<FakeTradeSelContract*> tradeSelectors;                  // handed out, in order
   korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
   bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
 
@@ -269,6 +279,77 @@ std::vector<std::wstring> FakeFuncPanels::BoxTexts() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->boxTexts;
 }
+FakeTradeSelContract* FakeFuncPanels::OfferTradeSelContract() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->tradeSelWindows.push_back(std::make_unique<FakeTradeSelContract>());
+  api_->tradeSelOffers.push_back(api_->tradeSelWindows.back().get());
+  return api_->tradeSelWindows.back().get();
+}
+
+int FakeTradeSelContract::NodeByText(const std::wstring& text) const {
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    if (tree[i].text == text) return int(i);
+  return -1;
+}
+
+bool FakeTradeSelContract::Fire(int event) {
+  bool hide = false;
+  if (callback_ != nullptr) callback_(owner_, this, event, &hide);
+  if (hide) ++hidden;
+  return hide;
+}
+
+void FakeTradeSelContract::Press(int node) {
+  selectedNode = node;
+  Fire(0);
+}
+
+void FakeTradeSelContract::Choose(int row) {
+  selectedRow = row;
+  Fire(8);
+}
+
+void FakeTradeSelContract::Tab(int node) {
+  selectedNode = node;
+  Fire(9);
+}
+
+static bool GiveData(const std::string& data, char* out, int size);
+
+bool FakeTradeSelContract::GetSelectedNode(char* data, int size, int* level) {
+  if (selectedNode < 0 || selectedNode >= int(tree.size())) {
+    if (selectedData.empty()) return false;
+    if (level) *level = 2;
+    return GiveData(selectedData, data, size);
+  }
+  if (level) *level = tree[std::size_t(selectedNode)].level;
+  return GiveData(tree[std::size_t(selectedNode)].data, data, size);
+}
+
+bool FakeTradeSelContract::GetSelectedParent(char* data, int size) {
+  if (selectedNode < 0 || selectedNode >= int(tree.size())) return false;
+  const int level = tree[std::size_t(selectedNode)].level;
+  for (int i = selectedNode - 1; i >= 0; --i)
+    if (tree[std::size_t(i)].level < level) return GiveData(tree[std::size_t(i)].data, data, size);
+  return false;
+}
+
+bool FakeTradeSelContract::GetSelectedRow(korvane::SelContractItem* out) {
+  if (!out || selectedRow < 0 || selectedRow >= int(rows.size())) return false;
+  const Row& row = rows[std::size_t(selectedRow)];
+  *out = FakeSelContract::Item(row.text, row.data, "", false);
+  return true;
+}
+
+// A node's data as the selector copies it: empty data still answers true.
+static bool GiveData(const std::string& data, char* out, int size) {
+  if (!out || size <= 0) return false;
+  const std::size_t n = std::min(data.size(), std::size_t(size - 1));
+  std::memcpy(out, data.data(), n);
+  out[n] = 0;
+  return true;
+}
+
 FakeSelContract* FakeFuncPanels::OfferSelContract() {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->selWindows.push_back(std::make_unique<FakeSelContract>());
@@ -278,28 +359,7 @@ FakeSelContract* FakeFuncPanels::OfferSelContract() {
 
 std::vector<FakeTradeSelContract*> FakeFuncPanels::TradeSelectors() const {
   std::lock_guard<std::mutex> guard(api_->lock);
-  std::vector<FakeTradeSelContract*> out;
-  for (const auto& s : api_->tradeSelectors) out.push_back(s.get());
-  return out;
-}
-
-void FakeTradeSelContract::AddNode(const wchar_t* text, const char* data, int level, bool) {
-  tree.push_back({text ? text : L"", data ? data : "", level});
-}
-
-bool FakeTradeSelContract::GetSelectedNode(char* data, int size, int* level) {
-  if (selectedData.empty() || data == nullptr || size <= 0) return false;
-  const std::size_t n = std::min(selectedData.size(), std::size_t(size - 1));
-  std::memcpy(data, selectedData.data(), n);
-  data[n] = '\0';
-  if (level != nullptr) *level = 2;
-  return true;
-}
-
-bool FakeTradeSelContract::Fire(int event) {
-  bool hide = false;
-  if (callback != nullptr) callback(owner_, this, event, &hide);
-  return hide;
+  return api_->tradeSelectors;
 }
 
 korvane::SelContractItem FakeSelContract::Item(const std::wstring& text, std::uint64_t value, const std::string& code,

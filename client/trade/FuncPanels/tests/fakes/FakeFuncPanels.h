@@ -179,8 +179,13 @@ class FakeReviewDlg final : public korvane::IReviewTrainingDlg {
   korvane::ReviewTrainingCallback callback_ = nullptr;
 };
 
-// The trade contract chooser without a window: the tree and rows it was
-// given, where it was shown, and a selected node a test sets before Fire.
+// The trade contract selector (slot 3) without a window: the tree and the
+// rows are plain data, with the form it was made for and where it was
+// shown. Press selects a node and raises event 0 as a press on the tree
+// does, Choose selects a row and raises 8, Tab raises 9; Fire raises any
+// event. A test may set `selectedData` instead of selecting a node: it
+// answers GetSelectedNode (level 2) while no node is selected. A
+// callback's hide word is counted in `hidden`. UI thread only.
 class FakeTradeSelContract final : public korvane::ITradeSelContract {
  public:
   struct Node {
@@ -188,29 +193,49 @@ class FakeTradeSelContract final : public korvane::ITradeSelContract {
     std::string data;
     int level;
   };
+  struct Row {
+    std::wstring text;
+    std::uint64_t data;
+    std::string mark;
+  };
   VLForm* owner = nullptr;
   int kind = 0;
   std::vector<Node> tree;
   int treeEnds = 0;
-  std::vector<std::pair<std::wstring, std::uint64_t>> rows;
-  std::string selectedData;  // GetSelectedNode: false while empty
-  int shownX = 0, shownY = 0, shown = 0;
-  void* owner_ = nullptr;
-  korvane::TradeSelCallback callback = nullptr;
+  std::vector<Row> rows;
+  int selectedNode = -1, selectedRow = -1;
+  std::string selectedData;
+  int shown = 0, hidden = 0;
+  int shownX = 0, shownY = 0;
+
+  // Index of the first node with that text, -1 when none.
+  int NodeByText(const std::wstring& text) const;
+  void Press(int node);
+  void Choose(int row);
+  void Tab(int node);
   // Calls the callback with the event code; true when it asked to hide.
   bool Fire(int event);
 
-  void AddNode(const wchar_t* text, const char* data, int level, bool) override;
-  void EndTree() override { ++treeEnds; }
-  void ClearList() override { rows.clear(); }
-  bool GetSelectedNode(char* data, int size, int* level) override;
-  bool GetSelectedParent(char*, int) override { return false; }
-  void AddListRow(const wchar_t* text, std::uint64_t data, const char*) override {
-    rows.emplace_back(text ? text : L"", data);
+  void AddNode(const wchar_t* text, const char* data, int level, bool) override {
+    tree.push_back({text ? text : L"", data ? data : "", level});
   }
-  bool GetSelectedRow(korvane::SelContractItem*) override { return false; }
-  void SetCallback(void* o, korvane::TradeSelCallback cb) override { owner_ = o, callback = cb; }
+  void EndTree() override { ++treeEnds; }
+  void ClearList() override { rows.clear(), selectedRow = -1; }
+  bool GetSelectedNode(char* data, int size, int* level) override;
+  bool GetSelectedParent(char* data, int size) override;
+  void AddListRow(const wchar_t* text, std::uint64_t data, const char* flag) override {
+    rows.push_back({text ? text : L"", data, flag ? flag : ""});
+  }
+  bool GetSelectedRow(korvane::SelContractItem* out) override;
+  void SetCallback(void* owner, korvane::TradeSelCallback callback) override {
+    owner_ = owner;
+    callback_ = callback;
+  }
   void ShowAt(int x, int y) override { shownX = x, shownY = y, ++shown; }
+
+ private:
+  void* owner_ = nullptr;
+  korvane::TradeSelCallback callback_ = nullptr;
 };
 
 class FakeFuncPanels {
@@ -255,8 +280,11 @@ class FakeFuncPanels {
   // The next CreateContractSel makes this window (kept by the fake) and
   // returns it; without an offer CreateContractSel answers null.
   FakeSelContract* OfferSelContract();
-  // Every trade contract chooser made (CreateTradeSelContract makes one per
-  // call; the fake keeps them), in making order.
+  // The next CreateTradeSelContract hands out this selector (its form and
+  // kind recorded); without an offer it makes a new one. The fake keeps
+  // them all.
+  FakeTradeSelContract* OfferTradeSelContract();
+  // Every trade contract selector handed out, in order.
   std::vector<FakeTradeSelContract*> TradeSelectors() const;
 
   // The one tick-statistics dialog (slot 20) and review dialog (slot 32);

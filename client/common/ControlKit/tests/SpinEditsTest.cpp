@@ -1,0 +1,66 @@
+// The number edits built of parts: a fraction edit's text from its parts,
+// and a spin edit stepped by its arrows or handing the step to its owner.
+#include <string>
+
+#include "SpinEdits.h"
+#include "KitFormTest.h"
+
+namespace {
+
+using korvane::kit::TFractEdit;
+using korvane::kit::TSpinEdit;
+
+class SpinEditsTest : public KitFormTest {};
+
+TEST_F(SpinEditsTest, AFractionEditsTextFromItsParts) {
+  auto* fract = new TFractEdit();
+  fract->SetPos(10, 10);
+  form->AddInline(fract);
+  fract->SetSize(120, 24);
+  fract->SetDenominator(32);
+  EXPECT_EQ(fract->NumPart->MaxValue, 32);
+  struct Case {
+    const wchar_t* integer;
+    const wchar_t* numerator;
+    const wchar_t* text;
+  } cases[] = {{L"12", L"3", L"12+3"}, {L"12", L"", L"12+0"}, {L"", L"5", L""}};
+  for (const Case& c : cases) {
+    fract->IntPart->SetText(c.integer);
+    fract->NumPart->SetText(c.numerator);
+    wchar_t text[64] = {L'x'};
+    fract->GetText(text, 64);
+    EXPECT_STREQ(text, c.text) << c.integer << "+" << c.numerator;
+  }
+}
+
+TEST_F(SpinEditsTest, ArrowsStepTheEditOrReachTheOwner) {
+  auto* spin = new TSpinEdit(13);
+  spin->SetPos(10, 10);
+  form->AddInline(spin);
+  spin->SetSize(100, 24);
+  spin->SetText(L"5");
+  // The up arrow's half, then the down arrow's.
+  Click(10 + 100 - 9, 10 + 5);
+  EXPECT_EQ(spin->GetInt(), 6);
+  Click(10 + 100 - 9, 10 + 19);
+  Click(10 + 100 - 9, 10 + 19);
+  EXPECT_EQ(spin->GetInt(), 4);
+
+  int steps = 0, lastDelta = 0;
+  struct Seen {
+    int* steps;
+    int* delta;
+  } seen{&steps, &lastDelta};
+  spin->Owner = &seen;
+  spin->OnStep = [](void* owner, TSpinEdit*, int, int delta) {
+    auto* s = static_cast<Seen*>(owner);
+    ++*s->steps;
+    *s->delta = delta;
+  };
+  Click(10 + 100 - 9, 10 + 5);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(lastDelta, 120);
+  EXPECT_EQ(spin->GetInt(), 4) << "the owner steps it";
+}
+
+}  // namespace
