@@ -8,16 +8,11 @@
 
 #include "CalEdit.h"
 #include "TestForms.h"
+#include "KitFormTest.h"
 
 namespace {
 
 using korvane::kit::TCalEdit;
-
-std::wstring TextOf(const VCEdit* e) {
-  wchar_t buf[64] = {};
-  e->GetText(buf, 64);
-  return buf;
-}
 
 class CalEditTest : public ::testing::Test {
  protected:
@@ -72,7 +67,7 @@ class CalEditTest : public ::testing::Test {
 TEST_F(CalEditTest, TodayFirstThenTheNextMonthButNeverYesterday) {
   wchar_t expected[16];
   std::swprintf(expected, 16, L"%04d-%02d-%02d", today / 10000, today / 100 % 100, today % 100);
-  EXPECT_EQ(TextOf(edit), expected);
+  EXPECT_EQ(EditText(edit), expected);
   ASSERT_GT(edit->IconRect.right - edit->IconRect.left, 12) << "the symbol is drawn";
   int picks = 0;
   edit->Owner = &picks;
@@ -97,7 +92,7 @@ TEST_F(CalEditTest, TodayFirstThenTheNextMonthButNeverYesterday) {
   EXPECT_EQ(picks, 1);
   EXPECT_FALSE(edit->Calendar->Shown);
   std::swprintf(expected, 16, L"%04d-%02d-%02d", later / 10000, later / 100 % 100, later % 100);
-  EXPECT_EQ(TextOf(edit), expected);
+  EXPECT_EQ(EditText(edit), expected);
 }
 
 TEST_F(CalEditTest, LosingTheFocusHidesItAndCallsBack) {

@@ -3,8 +3,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TestForms.h"
+#include "korvane/vorn/VCEdit.h"
 #include "platform/window/Window.h"
+
+// An edit's text as it shows it.
+inline std::wstring EditText(const VCEdit* e) {
+  wchar_t buf[512] = {};
+  e->GetText(buf, 512);
+  return buf;
+}
 
 class KitFormTest : public ::testing::Test {
  protected:

@@ -18,12 +18,6 @@ using korvane::kit::NumberTextAccepted;
 using korvane::kit::TEdit;
 using korvane::kit::TNumberEdit;
 
-std::wstring TextOf(const VCEdit* e) {
-  wchar_t buf[512] = {};
-  e->GetText(buf, 512);
-  return buf;
-}
-
 TEST(NumberRuleTest, CandidatesByPatternAndRange) {
   struct Case {
     const char* what;
@@ -89,7 +83,7 @@ class NumberEditTest : public KitFormTest {
     unsigned a = 0;
     int l = 0;
     edit->GetSelect(a, l);
-    const int n = int(TextOf(edit).size());
+    const int n = int(EditText(edit).size());
     return n > 0 && ((a == 0 && l == n) || (int(a) == n && l == -n));
   }
   TNumberEdit* edit = nullptr;
@@ -100,9 +94,9 @@ class NumberEditTest : public KitFormTest {
 TEST_F(NumberEditTest, TypingKeepsOnlyAcceptedCharactersAndNotifiesThem) {
   Start(L"999");
   Type(L"9");
-  EXPECT_EQ(TextOf(edit), L"9999");
+  EXPECT_EQ(EditText(edit), L"9999");
   Type(L"9");
-  EXPECT_EQ(TextOf(edit), L"9999") << "99990 is over the maximum";
+  EXPECT_EQ(EditText(edit), L"9999") << "99990 is over the maximum";
   Type(L"x");
   EXPECT_EQ(notes, std::vector<int>{'9'});
 
@@ -112,17 +106,17 @@ TEST_F(NumberEditTest, TypingKeepsOnlyAcceptedCharactersAndNotifiesThem) {
   Type(L".");
   Type(L"2");
   Type(L".");
-  EXPECT_EQ(TextOf(edit), L"1.2") << "a second point is refused";
+  EXPECT_EQ(EditText(edit), L"1.2") << "a second point is refused";
 
   edit->AllowDecimal = false;
   edit->AllowMinus = true;
   Start(L"");
   Type(L"-");
-  EXPECT_EQ(TextOf(edit), L"") << "refused by the range (minimum 0)";
+  EXPECT_EQ(EditText(edit), L"") << "refused by the range (minimum 0)";
   edit->RangeCheck = 0;
   Type(L"-");
   Type(L"5");
-  EXPECT_EQ(TextOf(edit), L"-5");
+  EXPECT_EQ(EditText(edit), L"-5");
 }
 
 TEST_F(NumberEditTest, APasteIsCheckedWhole) {
@@ -141,7 +135,7 @@ TEST_F(NumberEditTest, APasteIsCheckedWhole) {
     Start(L"5");
     ASSERT_TRUE(platform::window::SetClipboardText(c.clip));
     Key('V', true);
-    EXPECT_EQ(TextOf(edit), c.after);
+    EXPECT_EQ(EditText(edit), c.after);
     EXPECT_EQ(refused, c.refusedCalls);
   }
 }
@@ -150,7 +144,7 @@ TEST_F(NumberEditTest, DeletingTheLastDigitShowsTheMinimumSelected) {
   edit->SetMinValue(3);
   Start(L"7");
   Key(VK_BACK);
-  EXPECT_EQ(TextOf(edit), L"3");
+  EXPECT_EQ(EditText(edit), L"3");
   EXPECT_TRUE(AllSelected());
   EXPECT_EQ(notes, std::vector<int>{8}) << "Backspace notified once";
 }
@@ -166,13 +160,13 @@ TEST_F(NumberEditTest, WheelStepsStopAtTheMinimumByRangeCheck) {
     edit->RangeCheck = c.rangeCheck;
     Start(L"1");
     Wheel(-1);
-    EXPECT_EQ(TextOf(edit), c.afterDown);
+    EXPECT_EQ(EditText(edit), c.afterDown);
     EXPECT_EQ(notes, std::vector<int>{32});
   }
   edit->MaxValue = 10;
   Start(L"10");
   Wheel(1);
-  EXPECT_EQ(TextOf(edit), L"10") << "up stops at the maximum";
+  EXPECT_EQ(EditText(edit), L"10") << "up stops at the maximum";
 
   struct Seen {
     int calls = 0;
@@ -187,7 +181,7 @@ TEST_F(NumberEditTest, WheelStepsStopAtTheMinimumByRangeCheck) {
   Wheel(1);
   EXPECT_EQ(seen.calls, 1);
   EXPECT_GT(seen.delta, 0);
-  EXPECT_EQ(TextOf(edit), L"10");
+  EXPECT_EQ(EditText(edit), L"10");
 }
 
 TEST_F(NumberEditTest, APressSelectsEverythingEachTime) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace korvane::kit;
 
-class Recorder : public baseproc {
+class SmallRecorder : public baseproc {
  public:
   std::vector<int> got;
   void OnMessage(int msg, std::int64_t, std::int64_t) override { got.push_back(msg); }
@@ -29,7 +29,7 @@ TEST_F(SmallCtrlsTest, ADoubleClickOnACheckBoxIsASecondClick) {
   check->SetSize(120, 20);
   check->SetText(L"Confirm");
   form->AddInline(check);
-  Recorder owner;
+  SmallRecorder owner;
   check->Owner = &owner;
   Click(20, 20);
   Click(20, 20, 2);
@@ -42,7 +42,7 @@ TEST_F(SmallCtrlsTest, ACheckedRadioStaysSilent) {
   radio->SetPos(10, 40);
   radio->SetSize(120, 20);
   form->AddInline(radio);
-  Recorder owner;
+  SmallRecorder owner;
   radio->Owner = &owner;
   int clicks = 0;
   radio->ClickOwner = &clicks;

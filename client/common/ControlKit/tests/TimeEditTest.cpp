@@ -15,12 +15,6 @@ namespace {
 using korvane::kit::CFTimeEditCtrl;
 using korvane::kit::TimeField;
 
-std::wstring TextOf(const VCEdit* e) {
-  wchar_t buf[64] = {};
-  e->GetText(buf, 64);
-  return buf;
-}
-
 class TimeEditTest : public KitFormTest {
  protected:
   void SetUp() override {
@@ -46,7 +40,7 @@ class TimeEditTest : public KitFormTest {
     for (wchar_t c : digits) {
       vorntest::TypeText(form, std::wstring(1, c));
       vorntest::RunUntilIdle();
-      shown.push_back(TextOf(time->Field(f)));
+      shown.push_back(EditText(time->Field(f)));
     }
   }
   void Wheel(TimeField f, int notches) {
@@ -59,7 +53,7 @@ class TimeEditTest : public KitFormTest {
     t.tm_year = y - 1900, t.tm_mon = mo - 1, t.tm_mday = d, t.tm_hour = h, t.tm_min = mi, t.tm_sec = s;
     time->SetDateTime(t);
   }
-  std::wstring Text(TimeField f) { return TextOf(time->Field(f)); }
+  std::wstring Text(TimeField f) { return EditText(time->Field(f)); }
 
   CFTimeEditCtrl* time = nullptr;
   std::vector<std::wstring> shown;
