@@ -145,7 +145,10 @@ std::string LinkValue(const std::string& line, const std::string& key) {
 constexpr int kLastX = 260, kChangeX = 340, kHeaderY = 14, kFirstRowY = 31;
 
 TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePicks) {
-  // The domestic futures class, plate SHFE: simfront's SHFE futures.
+  // The domestic futures class, plate SHFE: simfront's SHFE futures. The
+  // plate tree is loaded once ClientLink's data is ready: open the plate
+  // after that, or there is no plate SHFE to open yet.
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
   for (int i = 0; i < 50 && rows.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

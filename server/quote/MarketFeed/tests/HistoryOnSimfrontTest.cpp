@@ -428,13 +428,33 @@ TEST_F(HistoryOnSimfront, AnOptionTimeLineHoldsTheDaysPointsSimfrontSendsAndFoll
     ASSERT_EQ(sim_->Control("tick"), "OK");  // every step trades
     ASSERT_TRUE(quotes.WaitForPushes(code, pushed + 1)) << step;
   }
-  // The newest point of a series reaches the last price (the time line is
-  // updated on the quote link's thread beside the quote's own push).
+  // simfront's own newest trade of the option: the newest point of its 'T'
+  // series.
+  auto simfrontLast = [&] {
+    std::vector<std::uint8_t> request(72, 0);
+    std::memcpy(request.data() + 4, code.data(), code.size());
+    request[55] = 'T';
+    for (const auto& p : Exchange(sim_->historyPort(), 2848, request, 2849)) {
+      std::uint16_t command, count;
+      std::memcpy(&command, p.data() + 16, 2);
+      std::memcpy(&count, p.data() + 29, 2);
+      if (command != 2850 || count == 0 || p.size() < 56 + 52 + 72u) continue;
+      korvane::TTimeLinePoint point;
+      std::memcpy(&point, p.data() + 56 + 52, 72);
+      return point.OptionValue;
+    }
+    return 0.0;
+  };
+  // The newest point of a series and the quote reach simfront's last trade
+  // (the time line is updated on the quote link's thread beside the quote's
+  // own push, and one step of the market can reach the option in more than
+  // one push: wait for the last one, not the first).
   auto reachesLast = [&](char series) {
+    const double target = simfrontLast();
     for (int i = 0; i < 2000; ++i) {
       korvane::TTimeLinePoint newest{};
       if (api_->GetTimeLine(code.c_str(), series, series == 'T' ? 0 : 1, 0, 0, 0, &newest, 1) == 1 &&
-          newest.OptionValue == LastPrice(code))
+          newest.OptionValue == target && LastPrice(code) == target)
         return true;
       std::this_thread::sleep_for(5ms);
     }
