@@ -33,16 +33,6 @@ bool ModifierBlocksText() {
   return IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU) || IsKeyDown(VK_LWIN) || IsKeyDown(VK_RWIN);
 }
 
-Message Make(Window* w, unsigned msg, uint64_t wp, int64_t lp) {
-  Message m;
-  m.window = w;
-  m.message = msg;
-  m.wParam = wp;
-  m.lParam = lp;
-  m.time = static_cast<uint32_t>(NowMs());
-  return m;
-}
-
 bool Accepts(Window* w) { return w && w->impl().enabled; }
 
 // lParam of a key message: repeat 1, scan code, extended, Alt, previous, up.

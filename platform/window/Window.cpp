@@ -13,16 +13,6 @@
 namespace platform::window {
 namespace {
 
-Message Make(Window* w, unsigned msg, uint64_t wp, int64_t lp) {
-  Message m;
-  m.window = w;
-  m.message = msg;
-  m.wParam = wp;
-  m.lParam = lp;
-  m.time = static_cast<uint32_t>(NowMs());
-  return m;
-}
-
 // The desktop window for a kind: pop-ups and tips are override-redirect
 // windows that the desktop never activates, tool windows stay out of the
 // task bar.

@@ -78,6 +78,17 @@ Context& Ctx();
 // Milliseconds since the desktop started (64 bits: timers survive 49 days).
 uint64_t NowMs();
 
+// A message to `w`, stamped now.
+inline Message Make(Window* w, unsigned msg, uint64_t wp, int64_t lp) {
+  Message m;
+  m.window = w;
+  m.message = msg;
+  m.wParam = wp;
+  m.lParam = lp;
+  m.time = static_cast<uint32_t>(NowMs());
+  return m;
+}
+
 // Queues a message (any thread; takes the lock). Messages for windows that
 // are not alive are dropped.
 void Enqueue(Message m);

@@ -12,6 +12,9 @@ korvane_plugin(MainShellProbe DEST ${CMAKE_CURRENT_BINARY_DIR}/probe
   # reaches the program's windows.
   LIBS VornLib VornCtrl)
 target_include_directories(MainShellProbe PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+# Each probe file speaks for one plug-in with its own file-local Say/g_say:
+# compiled one by one.
+set_target_properties(MainShellProbe PROPERTIES UNITY_BUILD OFF)
 # The case of a server started late also needs ClientLink and ServiceHost; a
 # build of named test programs only (the window tests without
 # AddressSanitizer) leaves them out and skips that case.

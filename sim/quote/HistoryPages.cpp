@@ -28,7 +28,7 @@ std::uint32_t TimeOfMinute(int minute) {  // 1440 -> 0
   return static_cast<std::uint32_t>(minute / 60 * 10000000 + minute % 60 * 100000);
 }
 
-std::uint64_t StampOf(const simfront::LocalTime& t) {
+std::uint64_t HistoryStampOf(const simfront::LocalTime& t) {
   return static_cast<std::uint64_t>(t.date) * kScale + static_cast<std::uint64_t>(t.hhmmss) * 1000 +
          static_cast<std::uint64_t>(t.millis);
 }
@@ -466,7 +466,7 @@ void HistoryPages::OnPrices(const simfront::PriceUpdate* updates, std::size_t co
     if (found == ticks_.end()) found = ticks_.emplace(updates[i].instrumentId, std::vector<Tick>()).first;
     std::vector<Tick>& ticks = found->second;
     Tick t{};
-    t.stamp = StampOf(s.stamp);
+    t.stamp = HistoryStampOf(s.stamp);
     t.tradeDate = tradeDate;
     t.last = s.last;
     t.bid = s.levels > 0 ? s.bid[0] : 0;

@@ -14,7 +14,7 @@ namespace clientlink {
 
 namespace {
 
-constexpr std::uint32_t kKeySize = 21;
+constexpr std::uint32_t kRequestKeySize = 21;
 constexpr std::uint32_t kCodeSize = 101;
 constexpr std::uint32_t kMaxBody = korvane::kFrameMaxLength - korvane::kFrameHeaderSize;
 
@@ -78,12 +78,12 @@ int THubPart::SendCodes(std::uint16_t id, const char* codes, int n, const char* 
 // key char[21], u32 n, n items; record size as the server expects, count 1.
 int THubPart::SendPageList(std::uint16_t id, const char* key, std::uint32_t n, const void* items,
                            std::uint32_t itemSize, std::uint16_t recordSize, const char* what) {
-  if (!key || (n > 0 && !items) || std::uint64_t(n) * itemSize > kMaxBody - kKeySize - 4) {
+  if (!key || (n > 0 && !items) || std::uint64_t(n) * itemSize > kMaxBody - kRequestKeySize - 4) {
     core_.LogFormat("%s 参数无效,不发送 数量:%u", what, n);
     return -1;
   }
   std::vector<std::uint8_t> body;
-  PutField(body, key, kKeySize);
+  PutField(body, key, kRequestKeySize);
   PutValue(body, n);
   PutBytes(body, items, std::size_t(n) * itemSize);
   return Send(id, body.data(), static_cast<std::uint32_t>(body.size()), recordSize, 1);
@@ -93,7 +93,7 @@ namespace {
 // The key field of a caller's record at `at` (at most 20 characters, as the
 // request carries it).
 std::string_view RecordKey(const void* record, std::size_t at) {
-  return ArgText(static_cast<const char*>(record) + at, kKeySize - 1);
+  return ArgText(static_cast<const char*>(record) + at, kRequestKeySize - 1);
 }
 }  // namespace
 
@@ -123,7 +123,7 @@ int THubPart::SendPageId(std::uint16_t id, const void* pageId22, const char* wha
   }
   std::vector<std::uint8_t> body;
   PutBytes(body, pageId22, 1);
-  PutField(body, static_cast<const char*>(pageId22) + 1, kKeySize);
+  PutField(body, static_cast<const char*>(pageId22) + 1, kRequestKeySize);
   return Send(id, body.data(), 22, 22);
 }
 
@@ -156,7 +156,7 @@ int THubPart::SetOptionPageContracts(const char* key, const char* text1, const c
     return -1;
   }
   std::vector<std::uint8_t> body;
-  PutField(body, key, kKeySize);
+  PutField(body, key, kRequestKeySize);
   PutField(body, text1, kCodeSize);
   PutField(body, text2, 51);
   return Send(0x5012, body.data(), 173, 173);
@@ -170,7 +170,7 @@ int THubPart::SortPage(const char* key, std::uint8_t value, int n, const char* c
     core_.LogFormat("SortPage 参数无效,不发送 合约数:%d", n);
     return -1;
   }
-  DropStale(gridRows_, ArgText(key, kKeySize - 1), "SortPage");
+  DropStale(gridRows_, ArgText(key, kRequestKeySize - 1), "SortPage");
   const std::uint32_t sequence = core_.NextSequence();
   const int frames = n / kSortCodesPerFrame + 1;
   std::vector<std::uint8_t> body;
@@ -178,7 +178,7 @@ int THubPart::SortPage(const char* key, std::uint8_t value, int n, const char* c
     const int first = f * kSortCodesPerFrame;
     const int count = std::min(kSortCodesPerFrame, n - first);
     body.clear();
-    PutField(body, key, kKeySize);
+    PutField(body, key, kRequestKeySize);
     PutValue(body, value);
     PutValue(body, static_cast<std::uint32_t>(count));
     for (int i = 0; i < count; ++i) PutField(body, codes + std::size_t(first + i) * kCodeSize, kCodeSize);
@@ -230,7 +230,7 @@ int THubPart::SendQuoteHub5600(const char* code, std::int32_t value, std::uint64
                                const char* key) {
   std::vector<std::uint8_t> body;
   PutField(body, code, kCodeSize);
-  PutField(body, key, kKeySize);
+  PutField(body, key, kRequestKeySize);
   PutValue(body, value);
   PutValue(body, a);
   PutValue(body, b);
@@ -239,7 +239,7 @@ int THubPart::SendQuoteHub5600(const char* code, std::int32_t value, std::uint64
 
 int THubPart::PanelTicks(const char* key, std::uint8_t code) {
   std::vector<std::uint8_t> body;
-  PutField(body, key, kKeySize);
+  PutField(body, key, kRequestKeySize);
   PutValue(body, code);
   return Send(0x5504, body.data(), 22, 22);
 }
@@ -254,21 +254,21 @@ int THubPart::SendQuoteHub530C(const char* code, std::uint8_t value) {
 int THubPart::SendQuoteHub5506(std::uint8_t value, const char* key, std::uint8_t code) {
   std::vector<std::uint8_t> body;
   PutValue(body, value);
-  PutField(body, key, kKeySize);
+  PutField(body, key, kRequestKeySize);
   PutValue(body, code);
   return Send(0x5506, body.data(), 23, 23);
 }
 
 int THubPart::HubSubscribeHisQuoteFrom(const char* text, std::uint64_t from) {
   std::vector<std::uint8_t> body;
-  PutField(body, text, kKeySize);
+  PutField(body, text, kRequestKeySize);
   PutValue(body, from);
   return Send(0x530E, body.data(), 29, 29);
 }
 
 int THubPart::HubGetHisQuoteFrom(const char* text, std::uint64_t a, std::uint64_t b, std::uint32_t* sequence) {
   std::vector<std::uint8_t> body;
-  PutField(body, text, kKeySize);
+  PutField(body, text, kRequestKeySize);
   PutValue(body, a);
   PutValue(body, b);
   return Send(0x5405, body.data(), 37, 37, 1, sequence);
@@ -276,8 +276,8 @@ int THubPart::HubGetHisQuoteFrom(const char* text, std::uint64_t a, std::uint64_
 
 int THubPart::StartReview(const char* a, const char* b, std::uint8_t value) {
   std::vector<std::uint8_t> body;
-  PutField(body, a, kKeySize);
-  PutField(body, b, kKeySize);
+  PutField(body, a, kRequestKeySize);
+  PutField(body, b, kRequestKeySize);
   PutValue(body, value);
   return Send(0x5B00, body.data(), 43, 43);
 }

@@ -22,7 +22,7 @@ std::unique_ptr<PlateManager>& Holder() {
   return manager;
 }
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string FieldText(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 bool Contains(const std::vector<std::wstring>& list, const std::wstring& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
@@ -31,7 +31,7 @@ bool Contains(const std::vector<std::wstring>& list, const std::wstring& text) {
 std::string ContractText(const void* contract) {
   if (!contract) return {};
   const auto* entry = static_cast<const korvane::TContractEntry*>(contract);
-  return Field(entry->ContractNo, sizeof(entry->ContractNo));
+  return FieldText(entry->ContractNo, sizeof(entry->ContractNo));
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ korvane::SelfPlateEntry MakeSelfEntry(const std::string& key, const std::wstring
   return e;
 }
 
-std::string EntryKey(const korvane::SelfPlateEntry& e) { return Field(e.PlateNo, sizeof(e.PlateNo)); }
+std::string EntryKey(const korvane::SelfPlateEntry& e) { return FieldText(e.PlateNo, sizeof(e.PlateNo)); }
 
 std::wstring EntryName(const korvane::SelfPlateEntry& e) {
   char16_t name[51];  // the record's field is not aligned for char16_t
@@ -92,8 +92,8 @@ void PlateManager::LoadPlates() {
     for (int i = 0; i < count; ++i) {
       if (!records[i]) continue;
       const korvane::TPlateInfo& info = records[i]->Info;
-      const std::string key = Field(info.Key, sizeof(info.Key));
-      const std::string parent = Field(info.ParentKey, sizeof(info.ParentKey));
+      const std::string key = FieldText(info.Key, sizeof(info.Key));
+      const std::string parent = FieldText(info.ParentKey, sizeof(info.ParentKey));
       if (key == "MAIN") {
         if (PlateInfo* hot = AddPlate("HOTSPOT", Text(505), "", false)) hot->LoadQuoteFields(true);
         if (PlateInfo* index = AddPlate("MAININDEX", Text(515), parent, false)) index->LoadQuoteFields(true);
@@ -254,7 +254,7 @@ void PlateManager::AddPlateContract(PlateInfo* plate, const void* contract) {
 void PlateManager::AddSpreadToPlate(PlateInfo* plate, const std::string& code) {
   if (!plate) return;
   for (const PlateRow& r : plate->Rows)
-    if (r.IsSpread && Field(r.SpreadCode, sizeof(r.SpreadCode)) == code) return;
+    if (r.IsSpread && FieldText(r.SpreadCode, sizeof(r.SpreadCode)) == code) return;
   PlateRow row{};
   CopyKey(row.SpreadCode, sizeof(row.SpreadCode), code);
   row.IsSpread = 1;

@@ -7,8 +7,8 @@
 
 namespace quoteboard {
 namespace {
-constexpr std::uint32_t kMarkColour = 0xBE140A;
-constexpr int kHoverFrameSlot = 8, kDisabledSlot = 125, kTextSlot = 27, kArrowSlot = 128;
+constexpr std::uint32_t kControlMarkColour = 0xBE140A;
+constexpr int kHoverFrameSlot = 8, kDisabledSlot = 125, kControlTextSlot = 27, kArrowSlot = 128;
 constexpr int kTipBackSlot = 8, kTipTextSlot = 14;
 }  // namespace
 
@@ -57,11 +57,11 @@ void ComboBoxCtrl::OnDraw(void* target, char) {
   if (selected_ >= 0 && selected_ < ItemCount()) {
     const ComboItem& item = items_[selected_];
     const D2D_RECT_F textRect{5, 0, button_.left, h};
-    painter.DrawText(item.text, skin.Format(0), textRect, 4, skin.Colour(kTextSlot));
+    painter.DrawText(item.text, skin.Format(0), textRect, 4, skin.Colour(kControlTextSlot));
     if (item.marked) {
       D2D_SIZE_F size{};
       MeasureText(item.text, skin.Format(0), size);
-      painter.DrawText(L"\xE743", skin.Format(27), {5 + size.width, 0, button_.left, h}, 4, kMarkColour);
+      painter.DrawText(L"\xE743", skin.Format(27), {5 + size.width, 0, button_.left, h}, 4, kControlMarkColour);
     }
   }
   painter.FillRect(button_, frame_);

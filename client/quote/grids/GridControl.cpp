@@ -22,9 +22,7 @@ namespace {
 using korvane::TContractEntry;
 using korvane::TGridCell;
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
-std::string Number(const TContractEntry* c) { return c ? Field(c->ContractNo, sizeof(c->ContractNo)) : ""; }
 
 const TContractEntry* Resolve(korvane::IClientLink* link, const char* code) {
   const TContractEntry* c = nullptr;
@@ -35,8 +33,8 @@ const TContractEntry* Resolve(korvane::IClientLink* link, const char* code) {
 // The text of a plate row as the server knows it: a contract's number or a
 // spread's own text.
 std::string RowText(const PlateRow& row) {
-  return row.IsSpread ? Field(row.SpreadCode, sizeof(row.SpreadCode))
-                      : Number(static_cast<const TContractEntry*>(row.Contract));
+  return row.IsSpread ? FixedText(row.SpreadCode, sizeof(row.SpreadCode))
+                      : ContractNumber(static_cast<const TContractEntry*>(row.Contract));
 }
 
 // A value that is not a number sorts as the lowest, so the order stays a
@@ -104,7 +102,7 @@ void GridControl::Detach() {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     for (const GridRowEntry& r : rows_)
-      if (r.contract) subscribed.push_back(Number(r.contract));
+      if (r.contract) subscribed.push_back(ContractNumber(r.contract));
     rows_.clear();
   }
   for (const std::string& code : subscribed) link->HubUnsubscribeQuote(CodeFields({code}).data(), 1);
@@ -135,7 +133,7 @@ void GridControl::SetPlate(PlateInfo* plate, bool keepPosition) {
       for (int i = 0; i < plate->CommodityTabCount; ++i) {
         const PlateRow* first = plate->CommodityTabs[i].FirstRow;
         const auto* c = first && !first->IsSpread ? static_cast<const TContractEntry*>(first->Contract) : nullptr;
-        tabCommodities_.push_back(c && c->Commodity ? Field(c->Commodity->Core.CommodityNo, 21) : "");
+        tabCommodities_.push_back(c && c->Commodity ? FixedText(c->Commodity->Core.CommodityNo, 21) : "");
       }
     }
   }
@@ -240,7 +238,7 @@ void GridControl::BuildRows(int height, std::set<std::string>& added, std::set<s
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     for (const GridRowEntry& r : rows_)
-      if (r.contract) removed.insert(Number(r.contract));
+      if (r.contract) removed.insert(ContractNumber(r.contract));
     isSorted = sortState_ != 0;
     if (isSorted) sorted = sortRows_;
   }
@@ -257,13 +255,13 @@ void GridControl::BuildRows(int height, std::set<std::string>& added, std::set<s
     GridRowEntry entry;
     entry.rowTag = topRow_ + static_cast<std::int64_t>(rows.size());
     if (isSorted) {
-      entry.contract = Resolve(link, Field(sorted[index].ContractNo, sizeof(sorted[index].ContractNo)).c_str());
+      entry.contract = Resolve(link, FixedText(sorted[index].ContractNo, sizeof(sorted[index].ContractNo)).c_str());
     } else {
       const PlateRow& row = plate_->Rows[index];
       entry.contract = row.IsSpread ? nullptr : static_cast<const TContractEntry*>(row.Contract);
     }
     if (entry.contract) {
-      const std::string number = Number(entry.contract);
+      const std::string number = ContractNumber(entry.contract);
       char mainKey[101] = {};
       entry.markCode = CheckMainContract(link, number.c_str(), mainKey);
       entry.inUserPlate = IsUserPlateContract(number);
@@ -276,7 +274,7 @@ void GridControl::BuildRows(int height, std::set<std::string>& added, std::set<s
   std::vector<korvane::TPageRow> page(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::memset(&page[i], 0, sizeof(page[i]));
-    std::string text = rows[i].contract ? Number(rows[i].contract) : std::string();
+    std::string text = rows[i].contract ? ContractNumber(rows[i].contract) : std::string();
     if (!rows[i].contract && !isSorted) text = RowText(plate_->Rows[static_cast<std::size_t>(rows[i].rowTag)]);
     std::strncpy(page[i].ContractNo, text.c_str(), 100);
     page[i].RowTag = static_cast<std::int32_t>(static_cast<std::uint32_t>(rows[i].rowTag));
@@ -400,8 +398,8 @@ void GridControl::OnGridRows(const char* key, const void* rowsIn, std::uint32_t 
       korvane::IClientLink* link = Context().clientLink;
       std::vector<std::string> commodity(sorted.size());
       for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const TContractEntry* c = Resolve(link, Field(sorted[i].ContractNo, sizeof(sorted[i].ContractNo)).c_str());
-        if (c && c->Commodity) commodity[i] = Field(c->Commodity->Core.CommodityNo, 21);
+        const TContractEntry* c = Resolve(link, FixedText(sorted[i].ContractNo, sizeof(sorted[i].ContractNo)).c_str());
+        if (c && c->Commodity) commodity[i] = FixedText(c->Commodity->Core.CommodityNo, 21);
       }
       std::vector<korvane::TSortRow> grouped;
       for (const std::string& tab : tabs) {
@@ -478,7 +476,7 @@ const korvane::TContractEntry* GridControl::GetSelectedContract() const {
     sorted = sortState_ != 0;
     if (sorted) {
       if (static_cast<std::size_t>(selectedRow_) >= sortRows_.size()) return nullptr;
-      text = Field(sortRows_[selectedRow_].ContractNo, sizeof(sortRows_[selectedRow_].ContractNo));
+      text = FixedText(sortRows_[selectedRow_].ContractNo, sizeof(sortRows_[selectedRow_].ContractNo));
     }
   }
   if (sorted) return Resolve(Context().clientLink, text.c_str());
@@ -510,7 +508,7 @@ static std::vector<SourceRow> SourceRows(const PlateInfo* plate, const std::vect
     korvane::IClientLink* link = Context().clientLink;
     for (const korvane::TSortRow& r : sorted) {
       SourceRow s;
-      s.text = Field(r.ContractNo, sizeof(r.ContractNo));
+      s.text = FixedText(r.ContractNo, sizeof(r.ContractNo));
       s.contract = Resolve(link, s.text.c_str());
       rows.push_back(s);
     }
@@ -593,7 +591,7 @@ int GridControl::GetPrevContracts(ContractEntry102* out, int count) {
 bool GridControl::SelectContractText(const char* text) {
   if (!plate_ || !text) return false;
   for (const PlateRow& row : plate_->Rows) {
-    if (!row.IsSpread || Field(row.SpreadCode, sizeof(row.SpreadCode)) != text) continue;
+    if (!row.IsSpread || FixedText(row.SpreadCode, sizeof(row.SpreadCode)) != text) continue;
     const int s = static_cast<int>(row.Index);
     const std::vector<GridRowEntry> rows = PageRows();
     const int rowCount = static_cast<int>(rows.size());

@@ -90,10 +90,6 @@ float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* forma
   return sum;
 }
 
-std::string Number(const korvane::TContractEntry* c) {
-  return c ? std::string(c->ContractNo, strnlen(c->ContractNo, sizeof(c->ContractNo))) : std::string();
-}
-
 }  // namespace
 
 std::wstring GridControl::HeaderText(int column) const {
@@ -177,7 +173,7 @@ std::wstring GridControl::CellTextIn(const PaintContext& paint, int row, int col
   } else if (kind == 8) {
     colour = selected ? colours.selectedText : colours.cellText;
     if (entry.contract) {
-      const std::string number = Number(entry.contract);
+      const std::string number = ContractNumber(entry.contract);
       wchar_t wide[101] = {};
       if (f == 122) {
         text = GetContractNameW(number.c_str(), wide) ? wide : korvane::common::DecodeName(number.c_str());

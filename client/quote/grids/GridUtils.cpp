@@ -23,7 +23,6 @@ namespace {
 
 bool English() { return Context().langPack && Context().langPack->GetLangId() == 1033; }
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 // ClientLink's narrow texts (prices, names, codes) into a wide buffer; plain
 // ASCII (every price text) is widened directly, the rest goes through the
@@ -221,7 +220,7 @@ bool ToOptionKey(const char* key, char* out51) {
   if (k.find("MAIN") != std::string::npos) {
     if (korvane::IClientLink* link = Context().clientLink) {
       if (const korvane::TContractEntry* real = link->GetVirtualContract(k.c_str())) {
-        const std::string r = Field(real->ContractNo, sizeof(real->ContractNo));
+        const std::string r = FixedText(real->ContractNo, sizeof(real->ContractNo));
         if (r.size() < 51) k = r;
       }
     }
@@ -236,7 +235,7 @@ bool ToOptionKey(const char* key, char* out51) {
 bool HasOptions(const korvane::TContractEntry* contract) {
   if (!contract || IsSpreadCommodity(contract)) return false;
   char key[51];
-  if (!ToOptionKey(Field(contract->ContractNo, sizeof(contract->ContractNo)).c_str(), key)) return false;
+  if (!ToOptionKey(FixedText(contract->ContractNo, sizeof(contract->ContractNo)).c_str(), key)) return false;
   korvane::IClientLink* link = Context().clientLink;
   return link && link->GetOptionStrikeCount(key) > 0;
 }
@@ -246,7 +245,7 @@ int CheckMainContract(korvane::IClientLink* link, const char* key, char* out101)
   const korvane::TContractEntry* contract = nullptr;
   if (link->GetContracts("", key, &contract, 1, false) <= 0 || !contract || !contract->Commodity) return 0;
   if (contract->Commodity->Core.CommodityType == 'F') {
-    std::string k = Field(key, 100);
+    std::string k = FixedText(key, 100);
     const std::size_t first = k.find('|');
     const std::size_t second = first == std::string::npos ? first : k.find('|', first + 1);
     const std::size_t third = second == std::string::npos ? second : k.find('|', second + 1);
@@ -256,7 +255,7 @@ int CheckMainContract(korvane::IClientLink* link, const char* key, char* out101)
     SafeStrCopy(out101, 101, k.c_str());
     const korvane::TContractEntry* real = link->GetVirtualContract(out101);
     if (!real) return 0;
-    SafeStrCopy(out101, 101, Field(real->ContractNo, 100).c_str());
+    SafeStrCopy(out101, 101, FixedText(real->ContractNo, 100).c_str());
     return std::strncmp(out101, key, 101) == 0 ? 1 : 0;
   }
   return IsSpreadCommodity(contract) && link->IsSpreadListed(contract->ContractNo) != 0 ? 2 : 0;
@@ -492,5 +491,11 @@ std::uint32_t GetInvertedSkinColour() {
 }
 
 bool ComGetAsyncKeyStateB(short virtualKey) { return ComGetAsyncKeyState(static_cast<unsigned short>(virtualKey)); }
+
+std::string FixedText(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+
+std::string ContractNumber(const korvane::TContractEntry* c) {
+  return c ? FixedText(c->ContractNo, sizeof(c->ContractNo)) : std::string();
+}
 
 }  // namespace quoteboard

@@ -92,6 +92,10 @@ double FabsF(float v);
 double FabsD(double v);
 
 // ---- Other ---------------------------------------------------------------
+// A fixed-size text field up to its first NUL.
+std::string FixedText(const char* text, std::size_t size);
+// A contract's number ("" for none).
+std::string ContractNumber(const korvane::TContractEntry* c);
 std::uint32_t GetInvertedSkinColour();
 bool ComGetAsyncKeyStateB(short virtualKey);
 

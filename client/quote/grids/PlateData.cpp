@@ -32,12 +32,11 @@ using korvane::TContractEntry;
 constexpr int kPlateListMax = 1024;
 constexpr std::size_t kMaxCodeLength = 100;
 
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
-std::string ContractCode(const TContractEntry* c) { return c ? Field(c->ContractNo, sizeof(c->ContractNo)) : ""; }
+std::string ContractCode(const TContractEntry* c) { return c ? FixedText(c->ContractNo, sizeof(c->ContractNo)) : ""; }
 
 std::string CommodityKey(const TCommodityEntry* c) {
-  return c ? Field(c->Core.CommodityNo, sizeof(c->Core.CommodityNo)) : "";
+  return c ? FixedText(c->Core.CommodityNo, sizeof(c->Core.CommodityNo)) : "";
 }
 
 std::string ExchangeOf(const std::string& code) { return code.substr(0, code.find('|')); }
@@ -98,7 +97,7 @@ std::vector<const korvane::TPlateContract*> PlateItems(korvane::IClientLink* lin
   return items;
 }
 
-std::string ItemCode(const korvane::TPlateContract* item) { return Field(item->Code, sizeof(item->Code)); }
+std::string ItemCode(const korvane::TPlateContract* item) { return FixedText(item->Code, sizeof(item->Code)); }
 
 void AppendContract(PlateInfo& plate, const void* contract) {
   PlateRow row{};
@@ -306,7 +305,7 @@ void PlateInfo::SaveRows() {
   if ((!IsUserRows && !IsSelfSpread) || IsMainPlate()) return;
   std::string text;
   for (const PlateRow& row : Rows) {
-    const std::string code = row.IsSpread ? Field(row.SpreadCode, sizeof(row.SpreadCode))
+    const std::string code = row.IsSpread ? FixedText(row.SpreadCode, sizeof(row.SpreadCode))
                                           : ContractCode(static_cast<const TContractEntry*>(row.Contract));
     text += "\"" + code + "\"\r\n";
   }
@@ -489,7 +488,7 @@ void PlateInfo::SaveOptionTargets() {
   for (const void* target : {OptionTarget1, OptionTarget2}) {
     if (!target) continue;
     const auto* series = static_cast<const korvane::TSeriesEntry*>(target);
-    text += Field(series->SeriesNo, sizeof(series->SeriesNo)) + "\n";
+    text += FixedText(series->SeriesNo, sizeof(series->SeriesNo)) + "\n";
   }
   WriteWhole(OptionTargetFilePath(), text);
 }

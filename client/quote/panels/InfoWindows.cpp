@@ -29,10 +29,10 @@ constexpr F10Row kF10Rows[16] = {{0, 101, 25},    {101, 51, 25},   {152, 51, 25}
 CommodityInfoFrm* g_info = nullptr;
 ReviewReport* g_report = nullptr;
 
-std::uint32_t Slot(int slot) { return QuoteSkinConfig::Instance().Colour(slot); }
+std::uint32_t SkinSlot(int slot) { return QuoteSkinConfig::Instance().Colour(slot); }
 
 void SetFrameBackground(korvane::IBaseFrm* frame) {
-  const std::uint32_t c = Slot(62);
+  const std::uint32_t c = SkinSlot(62);
   const float rgba[4] = {float((c >> 16) & 0xFF) / 255.f, float((c >> 8) & 0xFF) / 255.f, float(c & 0xFF) / 255.f, 1};
   frame->SetBackColor(rgba);
 }
@@ -110,18 +110,18 @@ void CommodityInfoCtrl::OnDraw(void* renderTarget, char) {
   const auto record = this->record();  // painted from a copy
   float w = 0, h = 0;
   VLCtrl::GetSize(w, h);
-  p.FillRect({0, 0, w, h}, Slot(39));
+  p.FillRect({0, 0, w, h}, SkinSlot(39));
   platform::gfx::TextFormat* format = QuoteSkinConfig::Instance().Format(0);
   float top = 0;
   for (int row = 0; row < 16; ++row) {
     const float bottom = top + float(kF10Rows[row].height);
-    p.FillRect({0, top, 200, bottom}, Slot(38));
-    p.DrawLine({0, top}, {w, top}, Slot(40));
-    p.DrawLine({0.5f, top}, {0.5f, bottom}, Slot(40));
-    p.DrawLine({200, top}, {200, bottom}, Slot(40));
-    p.DrawLine({w - 0.5f, top}, {w - 0.5f, bottom}, Slot(40));
-    p.DrawText(Text(329 + row), format, {20, top, 200, bottom}, 4, Slot(41));
-    p.DrawText(RowText(record.data(), row), format, {220, top, w, bottom}, 4, Slot(41), true);
+    p.FillRect({0, top, 200, bottom}, SkinSlot(38));
+    p.DrawLine({0, top}, {w, top}, SkinSlot(40));
+    p.DrawLine({0.5f, top}, {0.5f, bottom}, SkinSlot(40));
+    p.DrawLine({200, top}, {200, bottom}, SkinSlot(40));
+    p.DrawLine({w - 0.5f, top}, {w - 0.5f, bottom}, SkinSlot(40));
+    p.DrawText(Text(329 + row), format, {20, top, 200, bottom}, 4, SkinSlot(41));
+    p.DrawText(RowText(record.data(), row), format, {220, top, w, bottom}, 4, SkinSlot(41), true);
     top = bottom;
   }
 }
@@ -214,24 +214,24 @@ void ReviewReportCtrl::OnDraw(void* renderTarget, char) {
   D2dPainter p(renderTarget);
   float w = 0, h = 0;
   VLCtrl::GetSize(w, h);
-  p.FillRect({0, 0, w, h}, Slot(39));
+  p.FillRect({0, 0, w, h}, SkinSlot(39));
   const float mid = float(int(w / 2));
   platform::gfx::TextFormat* labels = QuoteSkinConfig::Instance().Format(8);
   platform::gfx::TextFormat* values = QuoteSkinConfig::Instance().Format(12);
   for (int row = 0; row < 20; ++row) {
     const float top = float(row * 20), bottom = top + 20;
-    p.FillRect({0, top, 180, bottom}, Slot(38));
-    p.FillRect({mid, top, mid + 180, bottom}, Slot(38));
-    p.DrawLine({0, top}, {w, top}, Slot(40));
-    for (float x : {0.5f, 180.f, mid, mid + 180, w - 0.5f}) p.DrawLine({x, top}, {x, bottom}, Slot(40));
-    if (row == 19) p.DrawLine({0, bottom - 0.5f}, {w, bottom - 0.5f}, Slot(40));
+    p.FillRect({0, top, 180, bottom}, SkinSlot(38));
+    p.FillRect({mid, top, mid + 180, bottom}, SkinSlot(38));
+    p.DrawLine({0, top}, {w, top}, SkinSlot(40));
+    for (float x : {0.5f, 180.f, mid, mid + 180, w - 0.5f}) p.DrawLine({x, top}, {x, bottom}, SkinSlot(40));
+    if (row == 19) p.DrawLine({0, bottom - 0.5f}, {w, bottom - 0.5f}, SkinSlot(40));
     if (row != 6 && row != 14) {
-      p.DrawText(Text(524 + row), labels, {20, top, 180, bottom}, 4, Slot(41));
-      p.DrawText(ReviewStatText(report_, row, false), values, {200, top, mid, bottom}, 4, Slot(41), true);
+      p.DrawText(Text(524 + row), labels, {20, top, 180, bottom}, 4, SkinSlot(41));
+      p.DrawText(ReviewStatText(report_, row, false), values, {200, top, mid, bottom}, 4, SkinSlot(41), true);
     }
     if (row == 8 || row == 12 || row == 13 || (row >= 15 && row <= 19)) {
-      p.DrawText(Text(536 + row), labels, {mid + 20, top, mid + 180, bottom}, 4, Slot(41));
-      p.DrawText(ReviewStatText(report_, row, true), values, {mid + 200, top, w, bottom}, 4, Slot(41), true);
+      p.DrawText(Text(536 + row), labels, {mid + 20, top, mid + 180, bottom}, 4, SkinSlot(41));
+      p.DrawText(ReviewStatText(report_, row, true), values, {mid + 200, top, w, bottom}, 4, SkinSlot(41), true);
     }
   }
 }

@@ -16,7 +16,7 @@ namespace servicehost {
 
 namespace {
 
-constexpr uint32_t kHisHead = korvane::kFrameHeaderSize + sizeof(korvane::THisPrefix);  // 137
+constexpr uint32_t kHistoryHead = korvane::kFrameHeaderSize + sizeof(korvane::THisPrefix);  // 137
 constexpr uint32_t kPerFrame = 800;
 
 void WritePrefix(OutFrame& frame, const std::string& contract, char kind, int32_t period) {
@@ -217,7 +217,7 @@ void HistoryBook::AnswerHisQuote(const Task& task) {
       }
     }
     n = std::clamp(n, 0, max);
-    SendRecordPages(manager, frame, kHisHead, bars, static_cast<uint32_t>(n), 96, kPerFrame);
+    SendRecordPages(manager, frame, kHistoryHead, bars, static_cast<uint32_t>(n), 96, kPerFrame);
   }
   // Then the latest bar of every type and period the client follows.
   size_t remaining = 0;

@@ -210,8 +210,8 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
                 for (int32_t i = 0; i < n; ++i) {
                   korvane::TContractInfo info{};
                   if (const korvane::TContract* c = entries[i]) {
-                    if (c->Commodity != nullptr) CopyText(info.CommodityNo, c->Commodity->Core.CommodityNo, sizeof(info.CommodityNo));
-                    CopyText(info.ContractNo, c->ContractNo, sizeof(info.ContractNo));
+                    if (c->Commodity != nullptr) CopyPluginText(info.CommodityNo, c->Commodity->Core.CommodityNo, sizeof(info.CommodityNo));
+                    CopyPluginText(info.ContractNo, c->ContractNo, sizeof(info.ContractNo));
                   }
                   std::memcpy(out + size_t(i) * sizeof(info), &info, sizeof(info));
                 }
@@ -329,9 +329,9 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
                 for (int32_t i = 0; i < n; ++i) {
                   korvane::TOptionSeriesRow row{};
                   if (const korvane::TOptionSeries* s = entries[i]) {
-                    if (s->Commodity != nullptr) CopyText(row.CommodityNo, s->Commodity->Core.CommodityNo, sizeof(row.CommodityNo));
-                    if (s->Underlying != nullptr) CopyText(row.UnderlyingNo, s->Underlying->ContractNo, sizeof(row.UnderlyingNo));
-                    CopyText(row.SeriesNo, s->SeriesNo, sizeof(row.SeriesNo));
+                    if (s->Commodity != nullptr) CopyPluginText(row.CommodityNo, s->Commodity->Core.CommodityNo, sizeof(row.CommodityNo));
+                    if (s->Underlying != nullptr) CopyPluginText(row.UnderlyingNo, s->Underlying->ContractNo, sizeof(row.UnderlyingNo));
+                    CopyPluginText(row.SeriesNo, s->SeriesNo, sizeof(row.SeriesNo));
                     row.ExpiryDate = s->ExpiryDate;
                     row.ExpiryDays = s->ExpiryDays;
                   }
@@ -357,18 +357,18 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
                 for (int32_t i = 0; i < n; ++i) {
                   const korvane::TContractDetail& d = details[i];
                   korvane::TStockDetailRow row{};
-                  CopyText(row.Name, d.Name, sizeof(row.Name));
-                  CopyText(row.ContractNo, d.ContractNo, sizeof(row.ContractNo));
+                  CopyPluginText(row.Name, d.Name, sizeof(row.Name));
+                  CopyPluginText(row.ContractNo, d.ContractNo, sizeof(row.ContractNo));
                   const uint64_t legs = std::min<uint64_t>(d.LegCount, 4);
                   for (uint64_t l = 0; l < legs; ++l) {
-                    if (d.Legs[l] != nullptr) CopyText(reinterpret_cast<char*>(row.Reserved152) + l * 101, d.Legs[l]->ContractNo, 101);
+                    if (d.Legs[l] != nullptr) CopyPluginText(reinterpret_cast<char*>(row.Reserved152) + l * 101, d.Legs[l]->ContractNo, 101);
                   }
                   std::memcpy(row.LegQty, d.LegQty, sizeof(row.LegQty));
                   std::memcpy(row.LegDirect, d.LegDirect, sizeof(row.LegDirect));
                   row.Tick = d.Tick;
                   row.Precision = d.Precision;
                   row.DetailKind = d.Kind;
-                  CopyText(row.Formula, d.Formula, sizeof(row.Formula));
+                  CopyPluginText(row.Formula, d.Formula, sizeof(row.Formula));
                   std::memcpy(out + size_t(i) * sizeof(row), &row, sizeof(row));
                 }
                 if (n > 0) *key = std::string(details[n - 1].ContractNo, strnlen(details[n - 1].ContractNo, 100));
@@ -386,12 +386,12 @@ void RegisterQuoteDataHandlers(TServerManager& manager, QuoteCallbacks& quote) {
     korvane::TQuoteSnapshotRow row{};
     const korvane::TContract* contract = nullptr;
     if (feed->GetContracts("", contractNo, &contract, 1, false) > 0 && contract != nullptr) {
-      CopyText(row.ContractNo, contract->ContractNo, sizeof(row.ContractNo));
+      CopyPluginText(row.ContractNo, contract->ContractNo, sizeof(row.ContractNo));
       if (!CopySnapshot(feed, row, row.ContractNo)) frame.SetErrorCode(951003);
     } else {
       korvane::TContractDetail detail{};
       if (feed->GetContractDetails(contractNo, &detail, 1, false, 'N') > 0) {
-        CopyText(row.ContractNo, detail.ContractNo, sizeof(row.ContractNo));
+        CopyPluginText(row.ContractNo, detail.ContractNo, sizeof(row.ContractNo));
         row.SnapshotFlag = detail.Snapshot != nullptr ? 'Y' : 'N';
         // A spread's quote is recomputed on MarketFeed's threads: a copy
         // through slot 38 where the source gives one.

@@ -69,7 +69,7 @@ void SendRecordPages(TServerManager& manager, OutFrame& frame, uint32_t headLeng
 
 // Copies a plug-in's zero-terminated text into a zeroed field of size bytes,
 // leaving the last byte zero; a null text leaves the field as it is.
-inline void CopyText(char* out, const char* text, size_t size) {
+inline void CopyPluginText(char* out, const char* text, size_t size) {
   if (text != nullptr) std::strncpy(out, text, size - 1);
 }
 

@@ -30,7 +30,7 @@ void QuoteCallbacks::OnQuote(const korvane::TContract* contract, const korvane::
   constexpr uint32_t kHead = korvane::kFrameHeaderSize;
   uint8_t frame[kHead + 1608 + 255] = {};
   korvane::TContractQuoteHead quote{};
-  CopyText(quote.ContractNo, contract->ContractNo, sizeof(quote.ContractNo));
+  CopyPluginText(quote.ContractNo, contract->ContractNo, sizeof(quote.ContractNo));
   if (contract->Snapshot != nullptr) quote.Snapshot = *contract->Snapshot;
   if (contract->Bid != nullptr) quote.BidDepth = *contract->Bid;
   if (contract->Ask != nullptr) quote.AskDepth = *contract->Ask;
@@ -50,8 +50,8 @@ void QuoteCallbacks::OnQuote(const korvane::TContract* contract, const korvane::
 void QuoteCallbacks::OnVirtualContract(const char* virtualNo, const char* realNo) {
   if (virtualNo == nullptr || realNo == nullptr) return;
   uint8_t frame[korvane::kFrameHeaderSize + 202] = {};
-  CopyText(reinterpret_cast<char*>(frame + korvane::kFrameHeaderSize), virtualNo, 101);
-  CopyText(reinterpret_cast<char*>(frame + korvane::kFrameHeaderSize + 101), realNo, 101);
+  CopyPluginText(reinterpret_cast<char*>(frame + korvane::kFrameHeaderSize), virtualNo, 101);
+  CopyPluginText(reinterpret_cast<char*>(frame + korvane::kFrameHeaderSize + 101), realNo, 101);
   manager_.BuildFrameHeader(frame, nullptr, korvane::kKindQuote, 0x1049, 1, 202, sizeof(frame));
   manager_.Send(frame, sizeof(frame), manager_.channels().Get(korvane::kKindQuote));
 }

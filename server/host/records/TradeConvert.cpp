@@ -9,7 +9,7 @@ namespace korvane {
 namespace {
 
 template <std::size_t N>
-void PutText(char (&dst)[N], const std::string& text) {
+void PutTradeText(char (&dst)[N], const std::string& text) {
   CopyText(dst, N, text.data(), text.size());
 }
 
@@ -120,7 +120,7 @@ void OrderToPipe(const TOrder& order, TOrderData& out, unsigned codePage) {
   TOrderInsertReq& r = out.Insert;
   CopyText(r.UserNo, o.UserNo);
   CopyText(r.Sign, o.Sign);
-  PutText(r.ContractNo, ContractKeyText(o.Contract));
+  PutTradeText(r.ContractNo, ContractKeyText(o.Contract));
   RequestToPipe(o, r);
 
   out.OrderState = order.OrderState;
@@ -224,7 +224,7 @@ void MatchToPipe(const TMatch& m, TMatchData& out, bool orderShowCapped) {
   CopyText(out.MatchNo, m.MatchNo);
   CopyText(out.UserNo, m.UserNo);
   CopyText(out.Sign, m.Sign);
-  PutText(out.ContractNo, LegKeyText(m.Contract));
+  PutTradeText(out.ContractNo, LegKeyText(m.Contract));
   out.Direct = m.Direct;
   out.Offset = m.Offset;
   out.Hedge = m.Hedge;
@@ -262,7 +262,7 @@ void PositionToPipe(const TPosition& p, TPositionData& out) {
   CopyText(out.PositionNo, p.PositionNo);
   CopyText(out.UserNo, p.UserNo);
   CopyText(out.Sign, p.Sign);
-  PutText(out.ContractNo, LegKeyText(p.Contract));
+  PutTradeText(out.ContractNo, LegKeyText(p.Contract));
   out.Direct = p.Direct;
   out.Hedge = p.Hedge;
   out.PositionNumber1 = p.PositionNumber1;

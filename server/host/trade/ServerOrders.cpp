@@ -41,13 +41,6 @@ ISharedServices* Shared(TServerManager& manager) {
   return member != nullptr ? member->sharedApi() : nullptr;
 }
 
-template <class T>
-T At(const uint8_t* bytes, size_t offset) {
-  T value;
-  std::memcpy(&value, bytes + offset, sizeof(T));
-  return value;
-}
-
 // The usual answer: the result at 0 of a 205-byte record.
 void AnswerServerRsp(TServerManager& manager, const uint8_t* request, uint16_t answerId, int32_t result) {
   OutFrame out(sizeof(TServerRsp));

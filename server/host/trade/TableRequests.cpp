@@ -39,13 +39,6 @@ constexpr size_t kTableHead = 33;
 constexpr size_t kRowsHead = 29;
 
 template <class T>
-T At(const void* record, size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
-  return value;
-}
-
-template <class T>
 void Put(uint8_t* out, size_t offset, T value) {
   std::memcpy(out + offset, &value, sizeof(T));
 }

@@ -70,4 +70,12 @@ class ListAnswer {
 // many would not fit a frame.
 uint32_t FitPerFrame(uint16_t recordSize, uint32_t asked);
 
+// A value of a record at a byte offset (records are packed: no alignment).
+template <typename T>
+T At(const void* record, size_t offset) {
+  T value;
+  std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
+  return value;
+}
+
 }  // namespace servicehost

@@ -44,13 +44,6 @@ void HubCopyBytes(ITradeData* hub, uint8_t (&to)[N], const void* record) {
 }
 constexpr uint32_t kBankAccountsPerFrame = 0xFFFFFFFF;  // one frame, cut only at the frame limit
 
-template <class T>
-T At(const void* record, size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
-  return value;
-}
-
 const char* TextAt(const void* record, size_t offset) { return static_cast<const char*>(record) + offset; }
 
 uint8_t RequestKind(int32_t hubRequest) {

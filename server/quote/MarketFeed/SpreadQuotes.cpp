@@ -29,7 +29,7 @@ void SetField(TQuoteSnapshot& s, int id, const void* value) {
   s.Fields[id].Set = 1;
   std::memcpy(s.Fields[id].Value, value, 8);
 }
-bool IsSet(const TQuoteSnapshot& s, int id) { return s.Fields[id].Set == 1; }
+bool FieldIsSet(const TQuoteSnapshot& s, int id) { return s.Fields[id].Set == 1; }
 
 bool IsBookType(char type) { return type == 'P' || type == 'Y' || type == 'F' || type == 'O'; }
 
@@ -159,11 +159,11 @@ void TQuoteBook::MergeExchangeBook(const TSelfSpreadEntry& spread, TQuoteSnapsho
   bool haveA = false, haveB = false;
   double a = 0, b = 0;
   for (const TQuoteSnapshot* q : {&s, &e}) {
-    if (IsSet(*q, kFieldBidPrice)) {
+    if (FieldIsSet(*q, kFieldBidPrice)) {
       a = haveA ? std::max(a, PriceOf(*q, kFieldBidPrice)) : PriceOf(*q, kFieldBidPrice);
       haveA = true;
     }
-    if (IsSet(*q, kFieldAskPrice)) {
+    if (FieldIsSet(*q, kFieldAskPrice)) {
       b = haveB ? std::min(b, PriceOf(*q, kFieldAskPrice)) : PriceOf(*q, kFieldAskPrice);
       haveB = true;
     }
@@ -178,7 +178,7 @@ void TQuoteBook::MergeExchangeBook(const TSelfSpreadEntry& spread, TQuoteSnapsho
     // Crossed or locked: the exchange's book stands.
     for (int id = kFieldBidPrice; id <= kFieldAskQty; ++id) s.Fields[id] = e.Fields[id];
   } else {
-    const bool bidSides = IsSet(s, kExchBidQty) && QtyOf(s, kExchBidQty) != 0 && IsSet(s, kFieldBidQty) &&
+    const bool bidSides = FieldIsSet(s, kExchBidQty) && QtyOf(s, kExchBidQty) != 0 && FieldIsSet(s, kFieldBidQty) &&
                           QtyOf(s, kFieldBidQty) != 0;
     if (bidSides) {
       const double better = PriceOf(s, kExchBidPrice) - PriceOf(s, kFieldBidPrice);
@@ -190,7 +190,7 @@ void TQuoteBook::MergeExchangeBook(const TSelfSpreadEntry& spread, TQuoteSnapsho
         SetField(s, kFieldBidQty, &q);
       }
     }
-    const bool askSides = IsSet(s, kExchAskQty) && QtyOf(s, kExchAskQty) != 0 && IsSet(s, kFieldAskQty) &&
+    const bool askSides = FieldIsSet(s, kExchAskQty) && QtyOf(s, kExchAskQty) != 0 && FieldIsSet(s, kFieldAskQty) &&
                           QtyOf(s, kFieldAskQty) != 0;
     if (askSides) {
       const double better = PriceOf(s, kFieldAskPrice) - PriceOf(s, kExchAskPrice);
@@ -248,7 +248,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
           int source = f;
           if (f == kFieldBidPrice) source = IsBookType(type) ? (sell ? kFieldAskPrice : kFieldBidPrice) : kFieldLast;
           if (f == kFieldAskPrice) source = IsBookType(type) ? (sell ? kFieldBidPrice : kFieldAskPrice) : kFieldLast;
-          const double v = IsSet(legs[j], source) ? PriceOf(legs[j], source) : 0.0;
+          const double v = FieldIsSet(legs[j], source) ? PriceOf(legs[j], source) : 0.0;
           if (std::fabs(v) < 1e-10) valued = false;
           values[j] = v;
         }
@@ -262,7 +262,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
           int source = f;
           if (d.LegDirect[j] == 'S' && f == kFieldBidQty) source = kFieldAskQty;
           if (d.LegDirect[j] == 'S' && f == kFieldAskQty) source = kFieldBidQty;
-          const std::uint64_t q = (IsSet(legs[j], source) ? QtyOf(legs[j], source) : 0) / d.LegQty[j];
+          const std::uint64_t q = (FieldIsSet(legs[j], source) ? QtyOf(legs[j], source) : 0) / d.LegQty[j];
           if (q == 0) zero = true;
           smallest = any ? std::min(smallest, q) : q;
           any = true;
@@ -271,7 +271,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
       }
     }
     for (int id : {int(kFieldBidQty), int(kFieldAskQty)})
-      if (IsSet(next, id) && QtyOf(next, id) == 0) next.Fields[id].Set = 0;
+      if (FieldIsSet(next, id) && QtyOf(next, id) == 0) next.Fields[id].Set = 0;
     if (!spread.exchangeCode.empty()) MergeExchangeBook(spread, next);
     // Legs quoted in different trading periods give no book to trade.
     const std::string code = FixedText(d.ContractNo, sizeof d.ContractNo);
@@ -290,7 +290,7 @@ void TQuoteBook::RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType
         for (int id : {int(kFieldBidQty), int(kFieldAskQty), int(kFieldLastQty)}) next.Fields[id] = TQuoteField{};
     }
     const int ref = ReferenceField();
-    if (IsSet(next, ref) && IsSet(next, kFieldLast)) {
+    if (FieldIsSet(next, ref) && FieldIsSet(next, kFieldLast)) {
       const double change = PriceOf(next, kFieldLast) - PriceOf(next, ref);
       SetField(next, kFieldNetChange, &change);
     }

@@ -13,7 +13,7 @@ namespace korvane::hub {
 
 namespace {
 
-std::string_view Letter(const char& c) { return c == '\0' ? std::string_view() : std::string_view(&c, 1); }
+std::string_view FlagLetter(const char& c) { return c == '\0' ? std::string_view() : std::string_view(&c, 1); }
 
 // A whole number of lots, clamped to the int range (never an overflowing cast).
 int Lots(double value) {
@@ -33,8 +33,8 @@ double SnapshotValue(const TQuoteSnapshot& s, int id) {
 // The exact key, then commodity and option type, then the underlying form.
 std::vector<std::string> CalcParamKeys(std::string_view user, std::string_view sign, const TLegKey& k) {
   const std::string exact = Key(user, RecordKeyText(sign, k));
-  const std::string head = Key(Key(user, sign), Key(Text(k.ExchangeNo), Text(k.CommodityNo), Letter(k.CommodityType)));
-  return {exact, Key(head, Letter(k.CallOrPutFlag1)), Key(Key(head, Text(k.ContractNo1)), "", "N")};
+  const std::string head = Key(Key(user, sign), Key(Text(k.ExchangeNo), Text(k.CommodityNo), FlagLetter(k.CommodityType)));
+  return {exact, Key(head, FlagLetter(k.CallOrPutFlag1)), Key(Key(head, Text(k.ContractNo1)), "", "N")};
 }
 
 std::string CalcParamKey(const TCalcParam& p) { return CalcParamKeys(Text(p.UserNo), Text(p.Sign), p.Contract)[0]; }

@@ -5,7 +5,7 @@
 namespace korvane::hub {
 
 namespace {
-std::string S(const char* text, std::size_t limit = 20) { return std::string(Arg(text).substr(0, limit)); }
+std::string Arg20(const char* text, std::size_t limit = 20) { return std::string(Arg(text).substr(0, limit)); }
 
 bool BadManualOrder(const TOrder* order) {
   if (order == nullptr) return true;
@@ -20,7 +20,7 @@ bool BadManualOrder(const TOrder* order) {
 std::string Trade::CloudSign(const char* userNo, const char* sign) {
   std::string cloud;
   data_->LockData();
-  if (const TUserInfo* info = data_->FindUserInfo(S(userNo).c_str(), S(sign).c_str()); info != nullptr && info->Login)
+  if (const TUserInfo* info = data_->FindUserInfo(Arg20(userNo).c_str(), Arg20(sign).c_str()); info != nullptr && info->Login)
     cloud = std::string(Text(info->Login->CloudSign));
   data_->UnlockData();
   return cloud;
@@ -69,7 +69,7 @@ int Trade::HisQuery(const char* userNo, const char* beginDate, const char* endDa
   Put(query.UserNo, Arg(userNo), 20);
   Put(query.BeginDate, Arg(beginDate), 10);
   Put(query.EndDate, Arg(endDate), 10);
-  return Dispatch(user, S(sign), &query, type, 0);
+  return Dispatch(user, Arg20(sign), &query, type, 0);
 }
 
 int Trade::QryHisOrder(const char* u, const char* b, const char* e, const char* s) { return HisQuery(u, b, e, s, tatQryHisOrder); }
@@ -111,7 +111,7 @@ int Trade::QryCfmmcToken(const char* userNo, const char* sign) {
   const std::string user = SessionUser(userNo, sign);
   Put(request.Sign, Arg(sign), 20);
   Put(request.InvestorNo, user);
-  return Dispatch(user, S(sign), &request, 40, 0);
+  return Dispatch(user, Arg20(sign), &request, 40, 0);
 }
 
 int Trade::QryOrderLinkInfo(const void* pointer, char kind) {
@@ -126,7 +126,7 @@ int Trade::QryVerificationCode(const char* userNo, const char* sign, char kind, 
   TVerifyCodeQry query{};
   query.Kind = kind;
   Put(query.Text, Arg(text), 200);
-  return Dispatch(SessionUser(userNo, sign), S(sign), &query, tatQryVerificationCode, 0);
+  return Dispatch(SessionUser(userNo, sign), Arg20(sign), &query, tatQryVerificationCode, 0);
 }
 
 int Trade::CheckVerificationCode(const char* userNo, const char* sign, const char* code, char flag1, char flag2) {
@@ -134,21 +134,21 @@ int Trade::CheckVerificationCode(const char* userNo, const char* sign, const cha
   Put(check.Code, Arg(code), 10);
   check.Flag1 = flag1;
   check.Flag2 = flag2;
-  return Dispatch(SessionUser(userNo, sign), S(sign), &check, tatCheckVerificationCode, 0);
+  return Dispatch(SessionUser(userNo, sign), Arg20(sign), &check, tatCheckVerificationCode, 0);
 }
 
 int Trade::QryQRCode(const char* userNo, const char* sign) {
-  return Dispatch(SessionUser(userNo, sign), S(sign), nullptr, tatQryQRCode, 0);
+  return Dispatch(SessionUser(userNo, sign), Arg20(sign), nullptr, tatQryQRCode, 0);
 }
 
 int Trade::QryFundInTransit(const char* userText, const char* sign) {
-  std::string text = S(userText, 1023);
-  return Dispatch(SessionUser(userText, sign), S(sign), text.data(), tatQryFundInTransit, 0);
+  std::string text = Arg20(userText, 1023);
+  return Dispatch(SessionUser(userText, sign), Arg20(sign), text.data(), tatQryFundInTransit, 0);
 }
 
 int Trade::QryAccountCashSwap(const char* userText, const char* sign) {
-  std::string text = S(userText, 1023);
-  return Dispatch(SessionUser(userText, sign), S(sign), text.data(), tatQryAccountCashSwap, 0);
+  std::string text = Arg20(userText, 1023);
+  return Dispatch(SessionUser(userText, sign), Arg20(sign), text.data(), tatQryAccountCashSwap, 0);
 }
 
 int Trade::AccountCashSwapTransfer(const void* request) {
@@ -240,11 +240,11 @@ int Trade::Request44(const char* userNo, const char* sign, const char* text, std
   TRequest44 request{};
   Put(request.Text, Arg(text), 20);
   request.Value = value;
-  return Dispatch(S(userNo), CloudSign(userNo, sign), &request, 44, 0);
+  return Dispatch(Arg20(userNo), CloudSign(userNo, sign), &request, 44, 0);
 }
 
 int Trade::Request45(const char* userNo, const char* sign) {
-  if (!Arg(userNo).empty()) return Dispatch(S(userNo), S(sign), nullptr, 45, 0);
+  if (!Arg(userNo).empty()) return Dispatch(Arg20(userNo), Arg20(sign), nullptr, 45, 0);
   const auto ready = ReadyLogins();
   for (auto& [user, s] : ready) Dispatch(user, s, nullptr, 45, 0);
   return 0;
@@ -259,11 +259,11 @@ int Trade::QryOptionMargin(const char* userNo, const char* sign, const TLegSignK
   Put(query.UserNo, user);
   query.Hedge = hedge;
   query.Value = value;
-  return Dispatch(user, S(sign), &query, 46, 0);
+  return Dispatch(user, Arg20(sign), &query, 46, 0);
 }
 
-int Trade::Request47(const char* userNo, const char* sign) { return Dispatch(S(userNo), S(sign), nullptr, 47, 0); }
-int Trade::Request49(const char* userNo, const char* sign) { return Dispatch(S(userNo), S(sign), nullptr, 49, 0); }
+int Trade::Request47(const char* userNo, const char* sign) { return Dispatch(Arg20(userNo), Arg20(sign), nullptr, 47, 0); }
+int Trade::Request49(const char* userNo, const char* sign) { return Dispatch(Arg20(userNo), Arg20(sign), nullptr, 49, 0); }
 
 int Trade::Request48(const void* request) {
   if (request == nullptr) return -1;
@@ -272,7 +272,7 @@ int Trade::Request48(const void* request) {
 }
 
 int Trade::Request38(const char* userNo, const char* sign, const void* request) {
-  return Dispatch(S(userNo), CloudSign(userNo, sign), const_cast<void*>(request), 38, 0);
+  return Dispatch(Arg20(userNo), CloudSign(userNo, sign), const_cast<void*>(request), 38, 0);
 }
 
 int Trade::QryCalcParam(const TCalcParamKey* request) {

@@ -11,7 +11,7 @@ void PostShared(TableCenter& center, std::uint32_t number, const void* record) {
   center.Post(number, record, Origin::kShared);
 }
 
-bool StrategyTrigger(char type) { return type != '\0' && std::strchr("BEFGHLRS", type) != nullptr; }
+bool IsStrategyTrigger(char type) { return type != '\0' && std::strchr("BEFGHLRS", type) != nullptr; }
 
 class TradeDataSpi final : public ITradeSpi {
  public:
@@ -30,7 +30,7 @@ class TradeDataSpi final : public ITradeSpi {
       HubLock hub(center_.services().tradeData);
       type = order->Insert.StrategyType;
     }
-    if (StrategyTrigger(type)) {
+    if (IsStrategyTrigger(type)) {
       PostHub(center_, 1053, order);
     } else if (type == 'D' || type == 'J' || type == 'X') {
       PostHub(center_, 1052, order);

@@ -16,7 +16,7 @@ namespace clicktrader {
 
 namespace {
 template <size_t N>
-std::string Field(const char (&field)[N]) {
+std::string FixedField(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 }  // namespace
@@ -77,7 +77,7 @@ void GetPriceFormat(const korvane::TCommodityEntry* commodity, TPriceFormat& out
   else if (type == 'O' || type == 'P' || type == 'F') out.paired = 0;
   else if (c.Denominator == 0) out.paired = 0;
   if (out.coverMode == 'N' || out.coverMode == 'U') out.paired = 1;
-  const std::string exchange = commodity->Exchange != nullptr ? Field(commodity->Exchange->Info.ExchangeNo) : "";
+  const std::string exchange = commodity->Exchange != nullptr ? FixedField(commodity->Exchange->Info.ExchangeNo) : "";
   out.hongKong = exchange == "HKEX" || exchange == "HKFE" || exchange == "HKF" || exchange == "HKIF";
   out.spot = type == 'P';
 }
@@ -123,7 +123,7 @@ void FormatPlainPrice(double price, wchar_t* out260) {
 
 namespace {
 bool Follows(const korvane::TContractEntry* contract, const korvane::TContractData* data) {
-  return contract != nullptr && data != nullptr && Field(data->Key.ContractNo) == Field(contract->ContractNo);
+  return contract != nullptr && data != nullptr && FixedField(data->Key.ContractNo) == FixedField(contract->ContractNo);
 }
 }  // namespace
 
@@ -182,7 +182,7 @@ bool IsMainContract(const char* text) {
   copy.resize(next + 1);
   copy += "MAIN";
   const korvane::TContractEntry* real = link->GetVirtualContract(copy.c_str());
-  return real != nullptr && Field(real->ContractNo) == std::string(text, strnlen(text, 100));
+  return real != nullptr && FixedField(real->ContractNo) == std::string(text, strnlen(text, 100));
 }
 
 bool IsListedGatewayLogin(const korvane::TUserRecord* user) {
@@ -196,14 +196,14 @@ bool IsListedGatewayLogin(const korvane::TUserRecord* user) {
 
 bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& code) {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
-  if (link == nullptr || Field(def.Formula) != "A-B") return false;
+  if (link == nullptr || FixedField(def.Formula) != "A-B") return false;
   const korvane::TContractEntry* leg1 = def.Legs[0];
   const korvane::TContractEntry* leg2 = def.Legs[1];
   if (leg1 == nullptr || leg2 == nullptr || leg1->Commodity == nullptr || leg2->Commodity == nullptr) return false;
   if (leg1->Commodity->Core.CommodityType != 'F' || leg2->Commodity->Core.CommodityType != 'F') return false;
   korvane::TContractKey k1{}, k2{};
-  korvane::common::ContractTextToKey(Field(leg1->ContractNo), k1);
-  korvane::common::ContractTextToKey(Field(leg2->ContractNo), k2);
+  korvane::common::ContractTextToKey(FixedField(leg1->ContractNo), k1);
+  korvane::common::ContractTextToKey(FixedField(leg2->ContractNo), k2);
   const std::string exchange(k1.ExchangeNo, strnlen(k1.ExchangeNo, 11));
   const std::string c1(k1.CommodityNo, strnlen(k1.CommodityNo, 11)), c2(k2.CommodityNo, strnlen(k2.CommodityNo, 11));
   const std::string m1(k1.ContractNo1, strnlen(k1.ContractNo1, 11)), m2(k2.ContractNo1, strnlen(k2.ContractNo1, 11));
@@ -213,7 +213,7 @@ bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& cod
   else text = exchange + "|M|" + c1 + "&" + c2 + "|" + m1 + "|" + m2;
   const korvane::TContractEntry* found = nullptr;
   if (link->GetContracts("", text.c_str(), &found, 1, false) != 1 || found == nullptr) return false;
-  code = Field(found->ContractNo);
+  code = FixedField(found->ContractNo);
   return true;
 }
 
@@ -222,7 +222,7 @@ bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& cod
 void FormatIdKey(TCommodityListEntry& entry) {
   if (entry.commodity == nullptr) return;
   korvane::common::TCommodityKey key{};
-  korvane::common::CommodityTextToKey(Field(entry.commodity->Core.CommodityNo), key);
+  korvane::common::CommodityTextToKey(FixedField(entry.commodity->Core.CommodityNo), key);
   static constexpr char kTypes[] = "DEFGMOPSUY";
   static constexpr char kLetters[] = "IHCJEFADGB";
   const char* at = key.CommodityType != '\0' ? std::strchr(kTypes, key.CommodityType) : nullptr;
@@ -237,7 +237,7 @@ namespace {
 std::string LegCommodityText(const korvane::TContractEntry& contract, int i) {
   const auto* leg = contract.Commodity != nullptr ? static_cast<const korvane::TCommodityEntry*>(contract.Commodity->Related[i])
                                                   : nullptr;
-  return leg != nullptr ? Field(leg->Core.CommodityNo) : std::string();
+  return leg != nullptr ? FixedField(leg->Core.CommodityNo) : std::string();
 }
 }  // namespace
 
@@ -245,9 +245,9 @@ void FormatContractItem(TContractListItem& item) {
   item.codeText[0] = item.displayText[0] = item.sortKey[0] = '\0';
   if (item.contract == nullptr) return;
   korvane::TContractKey key{};
-  korvane::common::ContractTextToKey(Field(item.contract->ContractNo), key);
-  const std::string e = Field(key.ExchangeNo), c = Field(key.CommodityNo);
-  const std::string n1 = Field(key.ContractNo1), n2 = Field(key.ContractNo2);
+  korvane::common::ContractTextToKey(FixedField(item.contract->ContractNo), key);
+  const std::string e = FixedField(key.ExchangeNo), c = FixedField(key.CommodityNo);
+  const std::string n1 = FixedField(key.ContractNo1), n2 = FixedField(key.ContractNo2);
   char* const code = item.codeText;
   char* const display = item.displayText;
   char* const sort = item.sortKey;

@@ -24,7 +24,7 @@ class TLoginTick final : public VLCtrl {
   void OnTimer() override { GetLoginLogic().OnTimer(); }
 };
 
-std::string GbkOf(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageGbk); }
+std::string GbkText(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageGbk); }
 std::wstring WideOf(const std::string& gbk) { return platform::ToWide(gbk, platform::kCodePageGbk); }
 
 std::wstring Utf8Text(const char* text, std::size_t size, std::size_t maxChars) {
@@ -143,7 +143,7 @@ void LoginLogic::LoginTrade(TLoginAccount* account, const wchar_t* newPassword, 
 
 void LoginLogic::LogoutTrade(TLoginAccount* account) {
   if (account == nullptr) return;
-  const std::string user = GbkOf(account->user);
+  const std::string user = GbkText(account->user);
   if (korvane::IClientLink* link = GetLoginGlobals().clientLink) link->TradeLogout(user.c_str(), account->sign);
   WriteLogLineA("LogoutTrade:User=" + user + "\n");
 }
@@ -159,7 +159,7 @@ int LoginLogic::SendTradeLogin(TLoginAccount* account, const wchar_t* newPasswor
   korvane::TTradeLoginInfo info{};
   CopyField(info.CompanyNo, sizeof info.CompanyNo, account->site->group->companyCode);
   CopyField(info.SiteNo, sizeof info.SiteNo, account->site->siteKey);
-  CopyField(info.UserNo, sizeof info.UserNo, GbkOf(account->user));
+  CopyField(info.UserNo, sizeof info.UserNo, GbkText(account->user));
   bool fits = TravelForm(password, info.Password, sizeof info.Password);
   if (newPassword != nullptr) fits = TravelForm(MaskWide(newPassword), info.NewPassword, sizeof info.NewPassword) && fits;
   fits = TravelForm(second, info.Extra, sizeof info.Extra) && fits;
@@ -170,7 +170,7 @@ int LoginLogic::SendTradeLogin(TLoginAccount* account, const wchar_t* newPasswor
     account->message = Text(172);
     account->state = 1;
     account->errorCode = -1;
-    WriteLogLineA("[SendTradeLogin] User=" + GbkOf(account->user) + ": a secret cannot be sent, refused\r\n");
+    WriteLogLineA("[SendTradeLogin] User=" + GbkText(account->user) + ": a secret cannot be sent, refused\r\n");
     NotifyAccountChanged(account);
     NotifyLoginDone(account);
     return -1;
@@ -238,7 +238,7 @@ void LoginLogic::OnTimer() {
     if (a->selected == 0) continue;
     if (a->startTimes[0] == 0 && a->startTimes[1] == 0 && a->endTimes[0] == 0 && a->endTimes[1] == 0) continue;
     if (now == 0) continue;
-    const std::string user = GbkOf(a->user);
+    const std::string user = GbkText(a->user);
     if ((now == a->startTimes[0] || now == a->startTimes[1]) && a->state != 2) {
       a->timedLogin = 1;
       LoginTrade(a, nullptr, 'N');
@@ -470,7 +470,7 @@ void LoginLogic::OnTradeLoginResult(TLoginAccount* account, const korvane::TLogi
         NotifyLoginDone(account);
       } else {
         std::uint8_t request[64] = {};
-        const std::string user = GbkOf(account->user);
+        const std::string user = GbkText(account->user);
         std::memcpy(request, account->sign, strnlen(account->sign, 20));
         CopyField(reinterpret_cast<char*>(request) + 21, 21, user);
         std::wstring pin = UnmaskWide(account->fromList != 0 ? account->savedSecond : account->typedSecond);

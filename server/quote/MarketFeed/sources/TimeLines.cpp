@@ -11,8 +11,8 @@ using korvane::TTimeTemplate;
 
 namespace {
 
-std::uint32_t DateOf(std::uint64_t t) { return static_cast<std::uint32_t>(t / kDateScale); }
-std::uint32_t TimeOf(std::uint64_t t) { return static_cast<std::uint32_t>(t % kDateScale); }
+std::uint32_t LineDateOf(std::uint64_t t) { return static_cast<std::uint32_t>(t / kDateScale); }
+std::uint32_t LineTimeOf(std::uint64_t t) { return static_cast<std::uint32_t>(t % kDateScale); }
 
 // Snapshot fields 30 to 36 into a point: value, volatility, delta, gamma,
 // vega, theta, rho; only the set ones.
@@ -39,8 +39,8 @@ Group MinuteGroup(const TTimeTemplate* t, const TTimeLinePoint& p, std::int32_t 
   const std::uint32_t last = std::min<std::uint32_t>(n * (p.Index / n + 1), t->MinuteCount) - 1;
   const std::uint32_t end = t->Minutes[last].End;
   g.index = last;
-  g.stamp = DateOf(p.DateTimeStamp) * kDateScale + end;
-  if (end < TimeOf(p.DateTimeStamp)) g.stamp = AddDays(g.stamp, 1, SkipWeekendAt(*t, end));
+  g.stamp = LineDateOf(p.DateTimeStamp) * kDateScale + end;
+  if (end < LineTimeOf(p.DateTimeStamp)) g.stamp = AddDays(g.stamp, 1, SkipWeekendAt(*t, end));
   return g;
 }
 
@@ -64,14 +64,14 @@ Group DayGroup(const TTimeLinePoint& p, std::int32_t c) {
 
 // Groups of c seconds within each hour, stamped at their last second.
 Group TickGroup(const TTimeLinePoint& p, std::int32_t c) {
-  const std::uint32_t tod = TimeOf(p.DateTimeStamp);
+  const std::uint32_t tod = LineTimeOf(p.DateTimeStamp);
   const std::uint32_t hour = tod / 10000000;
   const std::uint32_t s = tod / 100000 % 100 * 60 + tod / 1000 % 100;
   const std::uint32_t group = s / static_cast<std::uint32_t>(c);
   std::uint32_t lastSecond = std::min<std::uint32_t>((group + 1) * static_cast<std::uint32_t>(c) - 1, 3599);
   const std::uint64_t stamp =
-      DateOf(p.DateTimeStamp) * kDateScale + (hour * 10000 + lastSecond / 60 * 100 + lastSecond % 60) * 1000ull;
-  return {DateOf(p.DateTimeStamp) * 1000000ull + hour * 10000ull + group, group, stamp};
+      LineDateOf(p.DateTimeStamp) * kDateScale + (hour * 10000 + lastSecond / 60 * 100 + lastSecond % 60) * 1000ull;
+  return {LineDateOf(p.DateTimeStamp) * 1000000ull + hour * 10000ull + group, group, stamp};
 }
 
 }  // namespace
@@ -273,8 +273,8 @@ void TTimeLines::OnQuote(const std::string& key, std::uint64_t t, std::uint64_t 
       CopyAnalytics(snap, p);
     }
     if (live(e.m)) {
-      const std::uint64_t stamp = slot->End == 0 || slot->End >= 240000000 ? AddDays(DateOf(t) * kDateScale, 1, false)
-                                                                           : DateOf(t) * kDateScale + slot->End;
+      const std::uint64_t stamp = slot->End == 0 || slot->End >= 240000000 ? AddDays(LineDateOf(t) * kDateScale, 1, false)
+                                                                           : LineDateOf(t) * kDateScale + slot->End;
       if (e.m.points.empty() || e.m.points.back().DateTimeStamp <= stamp) {
         if (e.m.points.empty() || e.m.points.back().Index != slot->Index || e.m.points.back().TradeDate != td) {
           TTimeLinePoint p{};

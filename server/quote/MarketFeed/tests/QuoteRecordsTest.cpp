@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "QuoteTime.h"
+#include "HisBars.h"
 #include "korvane/VornApi.h"
 
 using namespace korvane;
@@ -118,7 +118,7 @@ TEST(QuoteRecords, FieldKindsFollowTheTable) {
   EXPECT_EQ(prices, 34 + 7);  // 0-50 less the 17 of other kinds, and 106, 108, 110-113, 115
 }
 
-TEST(QuoteTime, TradeDatesAcrossWeekends) {
+TEST(QuoteDates, TradeDatesAcrossWeekends) {
   // 2026-01-02 is a Friday.
   struct Case {
     std::uint64_t stamp;
@@ -134,16 +134,16 @@ TEST(QuoteTime, TradeDatesAcrossWeekends) {
       {20251231220000000ULL, '0', 20260101},  // year roll
   };
   for (const Case& c : cases) EXPECT_EQ(TradeDateOf(c.stamp, c.flag), c.date) << c.stamp << " " << c.flag;
-  EXPECT_EQ(AddTradeDays(20260102220000123ULL, 1, true), 20260105220000123ULL);
-  EXPECT_EQ(AddTradeDays(20260102220000123ULL, 1, false), 20260103220000123ULL);
+  EXPECT_EQ(AddDays(20260102220000123ULL, 1, true), 20260105220000123ULL);
+  EXPECT_EQ(AddDays(20260102220000123ULL, 1, false), 20260103220000123ULL);
 }
 
-TEST(QuoteTime, SecondsWeekdaysAndWeeks) {
-  EXPECT_EQ(PreviousSecond(20260105000000500ULL), 20260104235959000ULL);
-  EXPECT_EQ(PreviousSecond(20260105093010999ULL), 20260105093009000ULL);
-  EXPECT_EQ(WeekdayNumber(20260101), 0);
-  EXPECT_EQ(WeekdayNumber(20260105), 2);  // Thursday 1st and Friday 2nd before it
-  EXPECT_EQ(WeekdayNumber(20261332), -1);
+TEST(QuoteDates, SecondsWeekdaysAndWeeks) {
+  EXPECT_EQ(MinusOneSecond(20260105000000500ULL), 20260104235959000ULL);
+  EXPECT_EQ(MinusOneSecond(20260105093010999ULL), 20260105093009000ULL);
+  EXPECT_EQ(WeekdayIndex(20260101), 0);
+  EXPECT_EQ(WeekdayIndex(20260105), 2);  // Thursday 1st and Friday 2nd before it
+  EXPECT_EQ(WeekdayIndex(20261332), -1);
   EXPECT_EQ(WeekNumber(20000103), 0);
   EXPECT_EQ(WeekNumber(20000110), 1);
   EXPECT_EQ(WeekNumber(20000109), 0);

@@ -10,7 +10,7 @@ korvane_test(marketfeed_frame_tests LABELS MarketFeed
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteFramesTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/QuoteRecordsTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/ContractTextTest.cpp
-  LIBS marketfeed_core)
+  LIBS marketfeed_core marketfeed_history)
 
 korvane_test(marketfeed_tcp_tests LABELS MarketFeed
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/TcpClientTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/FacadeTest.cpp

@@ -25,7 +25,7 @@ using korvane::TOrder;
 
 namespace {
 
-constexpr int kReady = 26;
+constexpr int kOrdersReady = 26;
 
 ctp::OrderContext context_of(const korvane::TLogin& login) {
   ctp::OrderContext context;
@@ -79,7 +79,7 @@ int CtpetfTrade::InsertOrder(TOrder* order, std::uint32_t orderId) {
   if (order == nullptr) return -1;
   const korvane::TOrderInsert& request = order->Insert;
   submit_system_info(std::string(field_text(request.UserNo)));
-  if (login_ok() == 'N' || login_status() != kReady) return refuse_order(*order, orderId, -2, error_text(-2));
+  if (login_ok() == 'N' || login_status() != kOrdersReady) return refuse_order(*order, orderId, -2, error_text(-2));
   if (request.StrategyType == 'A' || request.StrategyType == 'P')
     return refuse_order(*order, orderId, -1, error_text(-1));
   const int id = static_cast<int>(orderId);
@@ -230,7 +230,7 @@ void CtpetfTrade::OnRspCombActionInsert(CThostFtdcInputCombActionField*, CThostF
 }
 
 void CtpetfTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CThostFtdcRspInfoField* info) {
-  if (input == nullptr || info == nullptr || login_status() != kReady) return;
+  if (input == nullptr || info == nullptr || login_status() != kOrdersReady) return;
   const int id = std::atoi(std::string(field_text(input->ForQuoteRef)).c_str());
   korvane::ITradeData* data = trade_data();
   TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(id)) : nullptr;
@@ -247,7 +247,7 @@ void CtpetfTrade::OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* input, CT
 }
 
 void CtpetfTrade::OnErrRtnLockInsert(CThostFtdcInputLockField* input, CThostFtdcRspInfoField* info) {
-  if (input == nullptr || info == nullptr || login_status() != kReady) return;
+  if (input == nullptr || info == nullptr || login_status() != kOrdersReady) return;
   const int id = std::atoi(std::string(field_text(input->LockRef)).c_str());
   korvane::ITradeData* data = trade_data();
   TOrder* order = data != nullptr ? data->GetOrder(static_cast<std::uint32_t>(id)) : nullptr;
@@ -352,7 +352,7 @@ void CtpetfTrade::order_return(const CThostFtdcOrderField& r) {
 }
 
 void CtpetfTrade::funds_after(const TOrder& order, std::string_view investor) {
-  if (login_status() != kReady) return;
+  if (login_status() != kOrdersReady) return;
   static constexpr std::string_view kDone = "69ABFI";
   const std::int32_t filled = order.MatchQty;
   if (filled == 0 || kDone.find(order.OrderState) != std::string_view::npos || order.StateFlag1 == 'Y')
@@ -447,7 +447,7 @@ void CtpetfTrade::OnRtnCombAction(CThostFtdcCombActionField* action) {
     comb_to_local(r, target, contracts_, field_text(login_.Sign));
   }
   if (IRawTradeSpi* hub = spi()) hub->OnOrder(this, &target, 0, 'Y');
-  if (login_status() == kReady) queue_task(ctp::make_task(18, std::string(field_text(login_.UserNo))));
+  if (login_status() == kOrdersReady) queue_task(ctp::make_task(18, std::string(field_text(login_.UserNo))));
 }
 
 void CtpetfTrade::OnRtnLock(CThostFtdcLockField* lock) {
@@ -477,7 +477,7 @@ void CtpetfTrade::OnRtnTrade(CThostFtdcTradeField* trade) {
   if (!hold_return(HeldKind::kFill, trade, sizeof *trade)) fill_return(*trade);
   // Before readiness the fill's commission is asked now (later the client's
   // rate request does it).
-  if (login_status() != kReady && ctp::fill_problem(*trade).empty())
+  if (login_status() != kOrdersReady && ctp::fill_problem(*trade).empty())
     post_query_task(ctp::make_task(11, std::string(field_text(trade->InvestorID)),
                                    std::string(field_text(trade->InstrumentID))));
 }
@@ -489,7 +489,7 @@ void CtpetfTrade::fill_return(const CThostFtdcTradeField& trade) {
     log_if(true, "%s", ctp::fill_problem(trade).c_str());
     return;
   }
-  if (login_status() == kReady) queue_task(ctp::make_task(9, std::string(field_text(trade.InvestorID))));
+  if (login_status() == kOrdersReady) queue_task(ctp::make_task(9, std::string(field_text(trade.InvestorID))));
   match.MatchFee = get_fee(match);
   AddFillMap(match);
   // The hub's order moves once per fill: a fill it holds already leaves it.
