@@ -200,15 +200,25 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
   std::sort(rowCodes.begin(), rowCodes.end());
   EXPECT_EQ(rowCodes, copper) << tree;
   const std::vector<std::string> nodes = SplitBy(tree.substr(std::string("lk kit ").size(), rowsAt - 7), ';');
-  std::vector<std::string> seriesTexts, seriesData;
+  // Each option commodity's series follow it, sorted by their text.
+  std::vector<std::string> seriesTexts, seriesData, underOne;
   for (const std::string& node : nodes) {
     const std::vector<std::string> parts = SplitBy(node, '|');
-    if (parts.size() < 2 || parts[0] != "3") continue;
+    if (parts.size() < 2) continue;
+    if (parts[0] != "3") {
+      EXPECT_TRUE(std::is_sorted(underOne.begin(), underOne.end())) << tree;
+      underOne.clear();
+      continue;
+    }
+    underOne.push_back(parts[1]);
     seriesTexts.push_back(parts[1]);
     seriesData.push_back(node.substr(node.find('|', 2) + 1));
   }
+  EXPECT_TRUE(std::is_sorted(underOne.begin(), underOne.end())) << tree;
   ASSERT_FALSE(seriesTexts.empty()) << tree;
-  EXPECT_TRUE(std::is_sorted(seriesTexts.begin(), seriesTexts.end())) << tree << "\n" << Recent();
+  // Names are ClientLink's GBK texts, shown as such: copper is "铜".
+  EXPECT_NE(std::find(nodes.begin(), nodes.end(), "2|CU[\xe9\x93\x9c]|SHFE|F|CU"), nodes.end()) << tree;
+  EXPECT_EQ(tree.find("\xef\xbf\xbd"), std::string::npos) << "no undecodable text: " << tree;
   EXPECT_NE(std::find(seriesData.begin(), seriesData.end(), "SHFE|O|CU|2309"), seriesData.end()) << tree;
   const std::string strikes = Ask("lk kit " + sign + " selector 0 SHFE|O|CU|2309", "lk kit");
   EXPECT_NE(strikes.find(" rows C60000|SHFE|O|CU|2309C60000;P60000|SHFE|O|CU|2309P60000"), std::string::npos) << strikes;

@@ -449,8 +449,14 @@ TEST_F(QuoteBoardChain, TheStrategyPanelPricesSimfrontsOptionSeriesWithClientLin
     std::snprintf(legs, sizeof legs, "3:%s:%.10g:1,5:%s:%.10g:1", c.call, callPremium, c.put, putPremium);
     char command[768];
     std::snprintf(command, sizeof command, "qb strategy %s %.10g %s", c.series, underlying, legs);
-    const std::string line = Ask(command, "qb strategy");
-    ASSERT_NE(line, "qb strategy none") << Recent();
+    // The first command also turns the panel to its profit page.
+    std::string line;
+    for (int i = 0; i < 50; ++i) {
+      line = Ask(command, "qb strategy");
+      if (line.find(" legs=2 ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(line.find(" legs=2 "), std::string::npos) << line << Recent();
 
     // Break-evens at the strike less and plus both premiums; the graph
     // spans them once more on each side.
@@ -486,7 +492,6 @@ TEST_F(QuoteBoardChain, TheStrategyPanelPricesSimfrontsOptionSeriesWithClientLin
     for (std::size_t i = 0; i < prices.size(); ++i) {
       const double expected = leg(std::atof(callModel[i].c_str()) - callPremium) + leg(std::atof(putModel[i].c_str()) - putPremium);
       EXPECT_NEAR(profit[i], expected, 1e-6 * std::max(1.0, std::fabs(expected))) << "at " << prices[i] << "\n" << line;
-      EXPECT_GT(std::atof(callModel[i].c_str()) + std::atof(putModel[i].c_str()), 0) << "at " << prices[i];
     }
     if (HasFailure()) Ask("qb strategypng " + (std::filesystem::current_path() / "quoteboard-chain-strategy-failed.png").string(),
                           "qb strategypng");

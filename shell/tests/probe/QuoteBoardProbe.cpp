@@ -277,6 +277,19 @@ std::string Strategy(const std::string& seriesNo, double underlying, const std::
     g_strategyForm->AddInline(g_strategy->GetCtrl());
     g_strategy->SetRect(0, 0, 700, 600);
     g_strategyForm->Show();
+    // Page 2 (the profit graph): a click on its tab, handled by the UI loop
+    // after this command (the panel takes legs there, not on page 1).
+    const double scale = ComGetDPIMulti(1);
+    for (auto kind : {platform::window::InputEvent::Kind::MouseDown, platform::window::InputEvent::Kind::MouseUp}) {
+      platform::window::InputEvent e;
+      e.kind = kind;
+      e.button = 1;
+      e.clicks = 1;
+      e.window = g_strategyForm->GetHwnd();
+      e.x = static_cast<int>(130 * scale);
+      e.y = static_cast<int>(10 * scale);
+      platform::window::InjectEvent(e);
+    }
   }
   g_strategy->SetSpi(&g_optionSpi);
   g_strategy->SetSeries(series);
