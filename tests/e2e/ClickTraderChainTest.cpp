@@ -145,8 +145,19 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
 
   // The group's exchanges: those of the display table in its order, then
   // the others; every exchange simfront lists futures on is there.
-  const std::string exchanges = Ask("lk kit " + sign + " exchanges", "lk kit");
-  const std::vector<std::string> shown = SplitBy(exchanges.substr(std::string("lk kit ").size()), ',');
+  // The group's lists follow the login's ready state: ask until they hold
+  // every exchange (or the wait ends and the checks below tell).
+  std::string exchanges;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 100; ++i) {
+    exchanges = Ask("lk kit " + sign + " exchanges", "lk kit");
+    shown = SplitBy(exchanges.substr(std::string("lk kit ").size()), ',');
+    bool all = true;
+    for (const auto& [exchange, codes] : futures)
+      all = all && std::find(shown.begin(), shown.end(), exchange) != shown.end();
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   const std::vector<std::string> table = {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"};
   std::vector<std::size_t> places;
   for (const std::string& e : shown) {
