@@ -310,6 +310,7 @@ TEST_F(GridMenuTest, F10AndCommand64OpenTheSelectedContractsCommodityInformation
     EXPECT_EQ(asked(), expected) << "row " << c.row;
     quoteboard::CommodityInfoFrm* info = quoteboard::CommodityInfoFrm::Instance();
     ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->ctrl(), nullptr) << "row " << c.row;
     EXPECT_EQ(info->frame()->IsShow(), c.shown) << "row " << c.row;
     EXPECT_EQ(info->ctrl()->key(), c.key);
   }
