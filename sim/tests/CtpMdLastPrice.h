@@ -1,7 +1,7 @@
 // A CTP market-data client on simfront's front through the stand-in library,
-// as the CTP gateways read the market: the last price of one instrument and
-// how many depth pushes it had. Tests compare what reaches the system's own
-// quote chain with it at each market step.
+// as the CTP gateways read the market: the last price and first book level
+// of one instrument and how many depth pushes it had. Tests compare what
+// reaches the system's own quote chain with it at each market step.
 #pragma once
 #include <dlfcn.h>
 
@@ -60,6 +60,23 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
     std::lock_guard<std::mutex> lock(mutex_);
     return last_;
   }
+  // The first book level of the last push (0 on an empty side).
+  double Bid() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bid_;
+  }
+  double Ask() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ask_;
+  }
+  int BidVolume() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bidVolume_;
+  }
+  int AskVolume() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return askVolume_;
+  }
   // Waits (at most 20 s) for a depth push after the `before`th.
   bool WaitUpdateAfter(int before) { return Wait([&] { return updates_ > before; }); }
 
@@ -74,6 +91,10 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
     if (d == nullptr || instrument_ != d->InstrumentID) return;
     Note([&] {
       last_ = d->Volume > 0 ? d->LastPrice : 0;
+      bid_ = d->BidVolume1 > 0 ? d->BidPrice1 : 0;
+      ask_ = d->AskVolume1 > 0 ? d->AskPrice1 : 0;
+      bidVolume_ = d->BidVolume1;
+      askVolume_ = d->AskVolume1;
       ++updates_;
     });
   }
@@ -97,5 +118,7 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
   std::condition_variable cv_;
   bool connected = false, loggedIn = false, subscribed = false;
   double last_ = 0;
+  double bid_ = 0, ask_ = 0;
+  int bidVolume_ = 0, askVolume_ = 0;
   int updates_ = 0;
 };

@@ -1,16 +1,23 @@
 // ClickTrader's accounts in the whole chain: simfront's accounts log in
 // through ServiceHost and ClientLink, batch groups are saved through
-// SettingsStore, and ClickTrader's account container offers what it should.
+// SettingsStore, and ClickTrader's account container offers what it should;
+// the control kit's contract lists of a login hold simfront's contracts.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Chain.h"
+#include "Instruments.h"
 
 namespace {
 
@@ -97,6 +104,136 @@ TEST_F(ClickTraderAccounts, LoginsGroupsAndLogoutsChangeWhatIsOffered) {
   ASSERT_TRUE(Offered("10001,G1:10001 (entries 4)")) << TraderLog(inst) << Recent();
   EXPECT_EQ(Ask("lk tlogout 10001 " + sign, "lk tlogout"), "lk tlogout 0");
   ASSERT_TRUE(Offered(" (entries 4)")) << TraderLog(inst) << Recent();
+}
+
+// simfront's futures of the installation's fixed list, by exchange (the
+// client's names: CZCE is ZCE), each "EXCH|F|COMM|MONTH".
+std::map<std::string, std::vector<std::string>> ListedFutures(const e2e::Installation& inst) {
+  simfront::InstrumentCatalog catalog;
+  std::string error;
+  std::map<std::string, std::vector<std::string>> out;
+  if (!simfront::LoadInstruments((inst.root() / "config/simfront/instruments-fixed.csv").string(), &catalog, &error))
+    return out;
+  simfront::AssignQuoteCodes(&catalog);
+  for (const simfront::InstrumentSpec& s : catalog.instruments) {
+    if (catalog.products[s.product].record.ProductClass != '1') continue;
+    out[s.quoteCode.substr(0, s.quoteCode.find('|'))].push_back(s.quoteCode);
+  }
+  return out;
+}
+
+std::vector<std::string> SplitBy(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
+  return out;
+}
+
+TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGroup) {
+  // The login's sign: from its ready state when another case logged it in.
+  std::string sign;
+  for (const std::string& line : Lines("lk loginstate 10001 ")) {
+    std::istringstream in(line.substr(std::string("lk loginstate 10001 ").size()));
+    std::string hex;
+    int state = 0;
+    if (in >> hex >> state && state == 8) sign = hex;
+  }
+  if (sign.empty()) sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  const auto futures = ListedFutures(inst);
+  ASSERT_FALSE(futures.empty());
+
+  // The group's exchanges: those of the display table in its order, then
+  // the others; every exchange simfront lists futures on is there.
+  // The group's lists follow the login's ready state: ask until they hold
+  // every exchange (or the wait ends and the checks below tell).
+  std::string exchanges;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 100; ++i) {
+    exchanges = Ask("lk kit " + sign + " exchanges", "lk kit");
+    shown = SplitBy(exchanges.substr(std::string("lk kit ").size()), ',');
+    bool all = true;
+    for (const auto& [exchange, codes] : futures)
+      all = all && std::find(shown.begin(), shown.end(), exchange) != shown.end();
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::vector<std::string> table = {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"};
+  std::vector<std::size_t> places;
+  for (const std::string& e : shown) {
+    const auto at = std::find(table.begin(), table.end(), e);
+    places.push_back(at == table.end() ? table.size() : std::size_t(at - table.begin()));
+  }
+  EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << exchanges;
+  for (const auto& [exchange, codes] : futures)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), exchange), shown.end()) << exchange << ": " << exchanges;
+
+  // The contract box's pop-up: "CU" offers simfront's copper futures (no
+  // options), a digit narrows them, deleting it searches afresh; a text
+  // no code begins with finds the exchange-qualified codes, and four rows
+  // give a thumb of three quarters of the 78-pixel track.
+  std::vector<std::string> copper;
+  for (const std::string& code : futures.at("SHFE"))
+    if (code.rfind("SHFE|F|CU|", 0) == 0) copper.push_back(code);
+  std::sort(copper.begin(), copper.end());
+  ASSERT_GE(copper.size(), 2u);
+  const std::string last = copper.back().substr(std::string("SHFE|F|CU|").size());
+  auto join = [](const std::vector<std::string>& codes) {
+    std::string text;
+    for (const std::string& c : codes) text += (text.empty() ? "" : ",") + c;
+    return text;
+  };
+  auto thumb = [](std::size_t rows) {
+    return rows > 3 ? int(3 / (double(rows) + 0.0001) * 78 + 0.5) : 0;
+  };
+  std::vector<std::string> shfe = futures.at("SHFE");
+  const std::string typed = Ask("lk kit " + sign + " downlist CU CU" + last + " CU SHFE", "lk kit");
+  const std::vector<std::string> steps = SplitBy(typed.substr(std::string("lk kit ").size()), ' ');
+  ASSERT_EQ(steps.size(), 4u) << typed;
+  const std::string all = std::to_string(copper.size()) + ":" + join(copper) + ":" + std::to_string(thumb(copper.size())) + "/78";
+  EXPECT_EQ(steps[0], all);
+  EXPECT_EQ(steps[1], "1:SHFE|F|CU|" + last + ":0/78");
+  EXPECT_EQ(steps[2], all);
+  const std::vector<std::string> qualified = SplitBy(steps[3], ':');
+  ASSERT_EQ(qualified.size(), 3u) << steps[3];
+  const std::vector<std::string> qualifiedCodes = SplitBy(qualified[1], ',');
+  EXPECT_EQ(std::set<std::string>(qualifiedCodes.begin(), qualifiedCodes.end()), std::set<std::string>(shfe.begin(), shfe.end()));
+  EXPECT_EQ(qualified[2], std::to_string(thumb(shfe.size())) + "/78") << "rows " << shfe.size();
+
+  // The trade selector: a press on copper's node lists its futures; the
+  // option commodity's series come sorted by their text, and a press on one
+  // lists its calls and puts.
+  const std::string tree = Ask("lk kit " + sign + " selector 0 SHFE|F|CU", "lk kit");
+  const std::size_t rowsAt = tree.find(" rows ");
+  ASSERT_NE(rowsAt, std::string::npos) << tree;
+  std::vector<std::string> rowCodes;
+  for (const std::string& row : SplitBy(tree.substr(rowsAt + 6), ';')) rowCodes.push_back(row.substr(row.find('|') + 1));
+  std::sort(rowCodes.begin(), rowCodes.end());
+  EXPECT_EQ(rowCodes, copper) << tree;
+  const std::vector<std::string> nodes = SplitBy(tree.substr(std::string("lk kit ").size(), rowsAt - 7), ';');
+  // Each option commodity's series follow it, sorted by their text.
+  std::vector<std::string> seriesTexts, seriesData, underOne;
+  for (const std::string& node : nodes) {
+    const std::vector<std::string> parts = SplitBy(node, '|');
+    if (parts.size() < 2) continue;
+    if (parts[0] != "3") {
+      EXPECT_TRUE(std::is_sorted(underOne.begin(), underOne.end())) << tree;
+      underOne.clear();
+      continue;
+    }
+    underOne.push_back(parts[1]);
+    seriesTexts.push_back(parts[1]);
+    seriesData.push_back(node.substr(node.find('|', 2) + 1));
+  }
+  EXPECT_TRUE(std::is_sorted(underOne.begin(), underOne.end())) << tree;
+  ASSERT_FALSE(seriesTexts.empty()) << tree;
+  // Names are ClientLink's GBK texts, shown as such: copper is "铜".
+  EXPECT_NE(std::find(nodes.begin(), nodes.end(), "2|CU[\xe9\x93\x9c]|SHFE|F|CU"), nodes.end()) << tree;
+  EXPECT_EQ(tree.find("\xef\xbf\xbd"), std::string::npos) << "no undecodable text: " << tree;
+  EXPECT_NE(std::find(seriesData.begin(), seriesData.end(), "SHFE|O|CU|2309"), seriesData.end()) << tree;
+  const std::string strikes = Ask("lk kit " + sign + " selector 0 SHFE|O|CU|2309", "lk kit");
+  EXPECT_NE(strikes.find(" rows C60000|SHFE|O|CU|2309C60000;P60000|SHFE|O|CU|2309P60000"), std::string::npos) << strikes;
+  for (const std::string& node : nodes) EXPECT_EQ(node.find("SHFE|D|"), std::string::npos) << node;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <iostream>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,7 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "Chain.h"
+#include "CtpMdLastPrice.h"
+#include "Instruments.h"
 #include "PriceWalk.h"
 
 namespace {
@@ -144,11 +154,68 @@ std::string LinkValue(const std::string& line, const std::string& key) {
 // the fifth; the first row starts below the 28-pixel header.
 constexpr int kLastX = 260, kChangeX = 340, kHeaderY = 14, kFirstRowY = 31;
 
+// simfront's own listing of the installation's fixed instruments, by the
+// quote key the client knows a contract by.
+std::map<std::string, simfront::InstrumentSpec> ListedByKey(const e2e::Installation& inst) {
+  simfront::InstrumentCatalog catalog;
+  std::string error;
+  std::map<std::string, simfront::InstrumentSpec> out;
+  if (!simfront::LoadInstruments((inst.root() / "config/simfront/instruments-fixed.csv").string(), &catalog, &error))
+    return out;
+  simfront::AssignQuoteCodes(&catalog);
+  for (const simfront::InstrumentSpec& s : catalog.instruments) out[s.quoteCode] = s;
+  return out;
+}
+
+// A futures contract's change against its previous settlement after
+// `steps` market steps, as simfront's quote port sorts by it: the walk's
+// price against the listed base price.
+double ChangeAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {
+  const double tick = s.record.PriceTick;
+  simfront::PriceWalk walk(seed, s.record.InstrumentID, std::llround(s.basePrice / tick));
+  std::int64_t mid = walk.price();
+  for (int i = 0; i < steps; ++i) mid = walk.Step();
+  const double last = double(mid) * tick;
+  return steps > 0 && s.basePrice > 0 && last > 0 ? (last - s.basePrice) / s.basePrice * 100 : 0;
+}
+
+// "qb gridorder <codes>[ answer <code=value,...>]": the rows and the answer.
+void ParseOrder(const std::string& line, std::vector<std::string>* rows,
+                std::vector<std::pair<std::string, double>>* answer) {
+  std::istringstream in(line);
+  std::string qb, verb, codes, word, pairs;
+  in >> qb >> verb >> codes >> word >> pairs;
+  *rows = Split(codes);
+  answer->clear();
+  if (word != "answer") return;
+  for (const std::string& pair : Split(pairs)) {
+    const std::size_t eq = pair.find('=');
+    if (eq != std::string::npos) answer->emplace_back(pair.substr(0, eq), std::atof(pair.c_str() + eq + 1));
+  }
+}
+
+// A failing grid case leaves a picture of the grid's form beside the test.
+class GridPictureOnFailure {
+ public:
+  GridPictureOnFailure(std::function<std::string(const std::string&)> ask, std::string name)
+      : ask_(std::move(ask)), name_(std::move(name)) {}
+  ~GridPictureOnFailure() {
+    if (!::testing::Test::HasFailure()) return;
+    const std::string path = (std::filesystem::current_path() / (name_ + "-failed.png")).string();
+    std::cerr << ask_("qb gridpng " + path) << " " << path << "\n";
+  }
+
+ private:
+  std::function<std::string(const std::string&)> ask_;
+  std::string name_;
+};
+
 TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePicks) {
   // The domestic futures class, plate SHFE: simfront's SHFE futures. The
   // plate tree is loaded once ClientLink's data is ready: open the plate
   // after that, or there is no plate SHFE to open yet.
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const GridPictureOnFailure picture([this](const std::string& c) { return Ask(c, "qb gridpng"); }, "quoteboard-chain-grid");
   std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
   for (int i = 0; i < 50 && rows.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -168,12 +235,41 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   }
   EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), expected) << Recent();
 
-  // After a tick, a click on cu2309's last price carries simfront's price.
+  // Each row's name column shows the name simfront lists for its contract.
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  ASSERT_FALSE(listed.empty());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const auto found = listed.find(rows[row]);
+    ASSERT_NE(found, listed.end()) << rows[row];
+    EXPECT_EQ(Ask("qb gridcell " + std::to_string(row) + " 122", "qb gridcell"), "qb gridcell " + found->second.names[0])
+        << rows[row];
+  }
+
+  // The CTP market-data stand-in on simfront's front sees the same book.
+  char flowFolder[] = "/tmp/e2e-ctpflow-XXXXXX";
+  ASSERT_NE(::mkdtemp(flowFolder), nullptr);
+  CtpMdLastPrice ctp;
+  const std::string problem =
+      ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
+  struct RemoveFolder {
+    const char* path;
+    ~RemoveFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeFlow{flowFolder};
+  ASSERT_EQ(problem, "") << "the stand-in";
+
+  // After a tick, a click on cu2309's last price carries simfront's price
+  // and the stand-in's first book level.
   simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
   for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const int pushes = ctp.Updates();
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++g_ticks;
+  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes));
   const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  EXPECT_EQ(e2e::PriceText(ctp.Last()), last);
   std::string linkage;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::size_t since = inst.Seen().size();
@@ -188,10 +284,11 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   EXPECT_EQ(linkage.rfind("rx0 QuoteFrames LButtonDown [contractid=SHFE|F|CU|2309;field=4;src=grid;LastP=", 0), 0u)
       << linkage;
   EXPECT_EQ(LinkValue(linkage, "LastP"), last) << linkage;
-  const std::string bid = LinkValue(linkage, "BidP"), ask = LinkValue(linkage, "AskP");
-  if (!bid.empty() && !ask.empty()) {
-    EXPECT_LT(std::stod(bid), std::stod(ask)) << linkage;
-  }
+  EXPECT_EQ(LinkValue(linkage, "BidP"), e2e::PriceText(ctp.Bid())) << linkage;
+  EXPECT_EQ(LinkValue(linkage, "BidV"), std::to_string(ctp.BidVolume())) << linkage;
+  EXPECT_EQ(LinkValue(linkage, "AskP"), e2e::PriceText(ctp.Ask())) << linkage;
+  EXPECT_EQ(LinkValue(linkage, "AskV"), std::to_string(ctp.AskVolume())) << linkage;
+  ctp.Stop();
 
   // Down: the next contract goes to the bus.
   std::size_t since = inst.Seen().size();
@@ -208,19 +305,36 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   const std::string selfText((std::istreambuf_iterator<char>(selfRows)), {});
   EXPECT_NE(selfText.find("\"" + rows[1] + "\"\r\n"), std::string::npos) << selfText;
 
-  // A click on the change column's title: the server sorts the plate; the
-  // rows stay simfront's SHFE contracts.
+  // A click on the change column's title: simfront's quote port sorts the
+  // plate by change against the previous settlement, largest first, ties
+  // in the plate's order; the rows follow that answer when it arrives.
   since = inst.Seen().size();
   ASSERT_EQ(Ask("qb gridclick " + std::to_string(kChangeX) + " " + std::to_string(kHeaderY) + " 1", "qb gridclick"),
             "qb gridclick");
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames ContractsSort [field=112]", since)) << Recent();
-  // The rows follow the server's answer when it arrives.
-  std::vector<std::string> sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
-  for (int i = 0; i < 50 && sorted.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    sorted = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  std::vector<std::pair<double, std::string>> changes;
+  for (const std::string& code : rows) {
+    const auto found = listed.find(code);
+    ASSERT_NE(found, listed.end()) << code;
+    changes.emplace_back(ChangeAfter(found->second, e2e::ShippedSeed(inst), g_ticks), code);
   }
-  EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.end()), expected) << Recent();
+  std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> sortedExpected;
+  for (const auto& c : changes) sortedExpected.push_back(c.second);
+  std::vector<std::string> shown;
+  std::vector<std::pair<std::string, double>> answer;
+  for (int i = 0; i < 100; ++i) {
+    ParseOrder(Ask("qb gridorder", "qb gridorder"), &shown, &answer);
+    if (!answer.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the answer is on its way
+  }
+  ASSERT_EQ(answer.size(), changes.size()) << Recent();
+  for (std::size_t i = 0; i < answer.size(); ++i) {
+    EXPECT_EQ(answer[i].first, changes[i].second) << i;
+    EXPECT_NEAR(answer[i].second, changes[i].first, 1e-7) << answer[i].first;
+  }
+  EXPECT_EQ(shown, sortedExpected);
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), expected) << Recent();
 
   // A right click opens the menu: one more window shown.
   const std::string before = Ask("qb gridwindows", "qb gridwindows");
@@ -231,6 +345,157 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(std::stoi(after.substr(15)), std::stoi(before.substr(15)) + 1) << before << " / " << after;
   ASSERT_EQ(Ask("qb gridkey 27 0", "qb gridkey"), "qb gridkey");  // Esc closes it
+}
+
+// "qb panelstate last=... ask1=<p>/<q> ...": the value of `key`.
+std::string PanelValue(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  return "?";
+}
+
+TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-panel.png").string();
+  ASSERT_EQ(Ask("qb panel SHFE|F|CU|2309 5", "qb panel"), "qb panel 1") << Recent();
+
+  char flowFolder[] = "/tmp/e2e-ctpflow-XXXXXX";
+  ASSERT_NE(::mkdtemp(flowFolder), nullptr);
+  CtpMdLastPrice ctp;
+  const std::string problem =
+      ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/", "cu2309");
+  struct RemoveFolder {
+    const char* path;
+    ~RemoveFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeFlow{flowFolder};
+  ASSERT_EQ(problem, "") << "the stand-in";
+
+  // A market step: the panel's last price is simfront's, its first book
+  // level the stand-in's, and the step's trade heads its tick list.
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const int pushes = ctp.Updates();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes));
+  const std::string last = e2e::PriceText(double(walk.Step()) * 10);
+  std::string state;
+  for (int i = 0; i < 100; ++i) {
+    state = Ask("qb panelstate", "qb panelstate");
+    if (PanelValue(state, "last") == last && PanelValue(state, "tick0").rfind(last + "/", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+  }
+  const std::string saved = Ask("qb panelpng " + png, "qb panelpng");
+  ctp.Stop();
+  EXPECT_EQ(PanelValue(state, "last"), last) << state;
+  EXPECT_EQ(PanelValue(state, "ask1"), e2e::PriceText(ctp.Ask()) + "/" + std::to_string(ctp.AskVolume())) << state;
+  EXPECT_EQ(PanelValue(state, "bid1"), e2e::PriceText(ctp.Bid()) + "/" + std::to_string(ctp.BidVolume())) << state;
+  EXPECT_GE(std::atoi(PanelValue(state, "ticks").c_str()), 1) << state;
+  EXPECT_EQ(PanelValue(state, "tick0").rfind(last + "/", 0), 0u) << state;
+  EXPECT_EQ(saved, "qb panelpng 1") << png;
+}
+
+// A contract's last price after `steps` market steps: its walk from the
+// listed base price.
+double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {
+  const double tick = s.record.PriceTick;
+  simfront::PriceWalk walk(seed, s.record.InstrumentID, std::llround(s.basePrice / tick));
+  std::int64_t mid = walk.price();
+  for (int i = 0; i < steps; ++i) mid = walk.Step();
+  return double(mid) * tick;
+}
+
+// "key=a,b,..." of a probe line, as numbers.
+std::vector<double> Numbers(const std::string& line, const std::string& key) {
+  std::vector<double> out;
+  const std::size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return out;
+  const std::size_t from = at + key.size() + 2;
+  for (const std::string& item : Split(line.substr(from, line.find(' ', from) - from)))
+    if (!item.empty()) out.push_back(std::atof(item.c_str()));
+  return out;
+}
+
+TEST_F(QuoteBoardChain, TheStrategyPanelPricesSimfrontsOptionSeriesWithClientLinksModel) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  const std::uint64_t seed = e2e::ShippedSeed(inst);
+  struct Case {
+    const char* series;
+    const char* underlying;  // its quote key
+    const char* call;
+    const char* put;
+  };
+  // A straddle on a futures-option series and on a 510050 series.
+  const Case cases[] = {
+      {"SHFE|O|CU|2309", "SHFE|F|CU|2309", "SHFE|O|CU|2309C60000", "SHFE|O|CU|2309P60000"},
+      {"SSE|O|510050M|2306", "SSE|T|FUNDS|510050", "SSE|O|510050M|2306C02700", "SSE|O|510050M|2306P02700"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    const auto call = listed.find(c.call), put = listed.find(c.put);
+    ASSERT_NE(call, listed.end());
+    ASSERT_NE(put, listed.end());
+    const auto under = listed.find(c.underlying);
+    const double underlying = under != listed.end() ? LastAfter(under->second, seed, g_ticks)
+                                                    : call->second.record.StrikePrice;
+    const double strike = call->second.record.StrikePrice;
+    const double callPremium = call->second.basePrice, putPremium = put->second.basePrice;
+    char legs[512];
+    std::snprintf(legs, sizeof legs, "3:%s:%.10g:1,5:%s:%.10g:1", c.call, callPremium, c.put, putPremium);
+    char command[768];
+    std::snprintf(command, sizeof command, "qb strategy %s %.10g %s", c.series, underlying, legs);
+    // The first command also turns the panel to its profit page.
+    std::string line;
+    for (int i = 0; i < 50; ++i) {
+      line = Ask(command, "qb strategy");
+      if (line.find(" legs=2 ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(line.find(" legs=2 "), std::string::npos) << line << Recent();
+
+    // Break-evens at the strike less and plus both premiums; the graph
+    // spans them once more on each side.
+    const std::vector<double> breakEvens = Numbers(line, "breakevens");
+    ASSERT_EQ(breakEvens.size(), 2u) << line;
+    const double both = callPremium + putPremium;
+    EXPECT_NEAR(breakEvens[0], strike - both, 1e-6) << line;
+    EXPECT_NEAR(breakEvens[1], strike + both, 1e-6) << line;
+    const std::vector<double> graph = Numbers(line, "graph");
+    ASSERT_EQ(graph.size(), 2u) << line;
+    EXPECT_NEAR(graph[0], strike - 3 * both, 1e-6) << line;
+    EXPECT_NEAR(graph[1], strike + 3 * both, 1e-6) << line;
+
+    // Before expiry, at each strike of the series and at the underlying's
+    // price: the sum of ClientLink's call and put prices less the premiums.
+    const std::vector<double> prices = Numbers(line, "prices");
+    const std::vector<double> profit = Numbers(line, "profit");
+    const std::size_t modelAt = line.find(" model=");
+    ASSERT_NE(modelAt, std::string::npos) << line;
+    const std::vector<std::string> perLeg = [&] {
+      std::vector<std::string> out;
+      std::istringstream in(line.substr(modelAt + 7));
+      for (std::string leg; std::getline(in, leg, ';');) out.push_back(leg);
+      return out;
+    }();
+    ASSERT_EQ(perLeg.size(), 2u) << line;
+    const std::vector<std::string> callModel = Split(perLeg[0]), putModel = Split(perLeg[1]);
+    ASSERT_GE(prices.size(), 2u) << line;
+    ASSERT_EQ(profit.size(), prices.size()) << line;
+    ASSERT_EQ(callModel.size(), prices.size()) << line;
+    ASSERT_EQ(putModel.size(), prices.size()) << line;
+    auto leg = [](double value) { return value > -0.01 && value < 0.01 ? 0.0 : value; };
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+      const double expected = leg(std::atof(callModel[i].c_str()) - callPremium) + leg(std::atof(putModel[i].c_str()) - putPremium);
+      EXPECT_NEAR(profit[i], expected, 1e-6 * std::max(1.0, std::fabs(expected))) << "at " << prices[i] << "\n" << line;
+    }
+    if (HasFailure()) Ask("qb strategypng " + (std::filesystem::current_path() / "quoteboard-chain-strategy-failed.png").string(),
+                          "qb strategypng");
+  }
 }
 
 }  // namespace

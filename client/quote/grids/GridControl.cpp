@@ -371,6 +371,11 @@ int GridControl::sortState() const {
   return sortState_;
 }
 
+std::vector<korvane::TSortRow> GridControl::SortAnswer() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return sortState_ != 0 ? sortRows_ : std::vector<korvane::TSortRow>();
+}
+
 // ---- Reader thread ------------------------------------------------------------
 
 void GridControl::OnGridRows(const char* key, const void* rowsIn, std::uint32_t n) {

@@ -112,6 +112,8 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   bool SortBy(int field);
   void SetSortState(int state);
   int sortState() const;
+  // The sort answer the rows follow; empty while they keep the plate's order.
+  std::vector<korvane::TSortRow> SortAnswer() const;
   void SetSortTimeout(std::chrono::milliseconds timeout) { sortTimeout_ = timeout; }
 
   // ---- Queries ----

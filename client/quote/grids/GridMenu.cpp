@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "BoardContext.h"
 #include "BoardLog.h"
 #include "CommodityPicker.h"
 #include "GridControl.h"
 #include "GridUtils.h"
+#include "InfoWindows.h"
 #include "PlateDialogs.h"
 #include "PlateManager.h"
 #include "QuoteSettings.h"
@@ -438,8 +441,19 @@ void GridControl::ReloadAfterHiding() {
 }
 
 void GridControl::ShowCommodityInfo() {
-  if (!GetSelectedContract()) return;
-  LogOnce("grid-commodity-info", "commodity information: the window is not built yet");
+  const korvane::TContractEntry* contract = GetSelectedContract();
+  if (!contract || !contract->Commodity) return;
+  const korvane::TCommodityCore& commodity = contract->Commodity->Core;
+  std::string key(commodity.CommodityNo, strnlen(commodity.CommodityNo, 20));
+  char type = commodity.CommodityType;
+  // A SUMO contract's information is its option commodity's.
+  if (std::string_view(contract->ContractNo, strnlen(contract->ContractNo, sizeof(contract->ContractNo)))
+          .find("SUMO") != std::string_view::npos) {
+    const std::size_t bar = key.find('|');
+    if (bar != std::string::npos && bar + 1 < key.size()) key[bar + 1] = 'O';
+    type = 'O';
+  }
+  OpenCommodityInfo(key.c_str(), type);
 }
 
 void GridControl::SendOptionLink(bool toOptionPage) {

@@ -160,11 +160,14 @@ void PanelControl::PaintDepth(D2dPainter& p, const PanelData& d) {
     const std::uint32_t askColour = DirectionColour(byLast ? s.NetChangeSign : s.AskMark);
     const std::uint32_t bidColour = DirectionColour(byLast ? s.NetChangeSign : s.BidMark);
     if (settings[8]) {
-      const float most = std::max(s.Rows[0].Share, s.Rows[10].Share);
+      // The packed record's floats are read by value (no reference to a
+      // misaligned field).
+      const float askShare = s.Rows[0].Share, bidShare = s.Rows[10].Share;
+      const float most = std::max(askShare, bidShare);
       if (most > 0) {
         const float span = Wd - priceRight - 39;
-        p.FillRect({Wd - s.Rows[0].Share / most * span, ask.top, Wd, ask.bottom}, bidColour, 0.5f);
-        p.FillRect({Wd - s.Rows[10].Share / most * span, bid.top, Wd, bid.bottom}, bidColour, 0.5f);
+        p.FillRect({Wd - askShare / most * span, ask.top, Wd, ask.bottom}, bidColour, 0.5f);
+        p.FillRect({Wd - bidShare / most * span, bid.top, Wd, bid.bottom}, bidColour, 0.5f);
       }
     }
     p.DrawText(askPrice, Fmt(9), {40, ask.top, priceRight, ask.bottom}, kRight, askColour, false, false, float(fonts_[0]));

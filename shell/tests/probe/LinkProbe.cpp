@@ -24,6 +24,8 @@
 #include <korvane/TradeTabApi.h>
 #include <korvane/VornApi.h>
 
+#include "PluginEntryPoint.h"
+
 namespace {
 
 // A login's sign may hold any printable byte, blanks included: it travels
@@ -49,6 +51,7 @@ using korvane::IClientLink;
 
 void (*g_say)(const std::string&) = nullptr;
 IClientLink* g_link = nullptr;
+TModuleLoaderApi* g_loader = nullptr;
 
 void Say(const std::string& line) {
   if (g_say != nullptr) g_say(line);
@@ -401,6 +404,7 @@ void Subscribe(const std::string& code, bool on) {
 
 void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
   g_say = say;
+  g_loader = loader;
   g_link = static_cast<IClientLink*>(loader->CreatePluginApi(korvane::kClientLinkName, korvane::kClientLinkVersion));
   if (g_link == nullptr) return;
   g_link->RegisterSpi(0, static_cast<korvane::IClientEventSpi*>(&g_events));
@@ -573,6 +577,18 @@ bool LinkProbeRun(const std::string& line) {
     std::uint32_t sequence = 0;
     const int rc = count > 0 ? g_link->QrySnapshots(codes.data(), count, &g_quotes, &sequence) : -1;
     Say("lk subrange " + std::to_string(rc));
+  } else if (verb == "kit") {
+    // lk kit <sign in hex> <command>...: ClickTrader's contract lists of that
+    // login, built by the plug-in from ClientLink ("lk kit <answer>")
+    static void* clickTrader = g_loader ? g_loader->CreatePluginApi(L"ClickTrader", L"9.5.0.1") : nullptr;
+    using Fn = int (*)(const char*, const char*, char*, int);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(clickTrader, "ClickTraderKitLists"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = b + rest;
+    std::vector<char> text(1 << 16);
+    Say(std::string("lk kit ") +
+        (fn && fn(Unhex(a).c_str(), command.c_str(), text.data(), int(text.size())) >= 0 ? text.data() : "none"));
   } else if (verb == "mark") {
     Say("lk mark " + a);
   } else {

@@ -16,9 +16,31 @@
 // selected contract ("qb gridselected <code>"); "qb gridplate" its plate's
 // key ("qb gridplate <key>"); "qb gridwindows" the number
 // of shown windows ("qb gridwindows <n>").
+// What the grid shows, through QuoteBoard's inspection entry points:
+// "qb gridorder" its rows in order and the sort answer they follow ("qb
+// gridorder <code,...>[ answer <code=value,...>]"); "qb gridcell <row>
+// <field>" the text drawn in a page row under a field's column ("qb
+// gridcell <text>", "qb gridcell none" without that column); "qb gridpng
+// <path>" saves the grid's form as presented ("qb gridpng 1" or "0").
+// A quote panel from the factory on a form of its own (400 x 640): "qb
+// panel <contract> <levels>" shows that contract ("qb panel 1", "qb panel
+// 0" for a contract ClientLink does not list); "qb panelstate" what it
+// holds ("qb panelstate last=<text> ask1=<price>/<qty> bid1=... ticks=<n>
+// tick0=<price>/<volume>"); "qb panelpng <path>" as "qb gridpng".
+// The option-strategy panel from the factory (700 x 600), fed by the
+// probe's option chain: "qb strategy <series> <underlying last>
+// <kind>:<contract>:<premium>:<quantity>,..." hands it those legs on that
+// series, each at the strike ClientLink lists for the contract, and answers
+// with what the panel holds at each of the series' strikes (ascending) and
+// at the underlying's price, then ClientLink's own price of each leg there
+// with the panel's volatility and day offset: "qb strategy prices=<x>,...
+// <panel's state> model=<leg 0 at each price>,...;<leg 1 ...>" ("qb
+// strategy none" when the series or a contract is not listed); "qb
+// strategypng <path>" as "qb gridpng".
 #include "QuoteBoardProbe.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -29,10 +51,12 @@
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/ClientLinkRefData.h>
+#include <korvane/OptionMath.h>
 #include <korvane/QuoteBoardApi.h>
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCButton.h>
 
+#include "PluginEntryPoint.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
 
@@ -174,6 +198,149 @@ class ProbeGridSpi final : public korvane::QGridSpi {
 };
 ProbeGridSpi g_gridSpi;
 
+// The option chain the strategy panel reads: the legs and the underlying's
+// last price the command gave.
+class ProbeOptionSpi final : public korvane::QOptionSpi {
+ public:
+  korvane::StrategyRecord strategy{};
+  double underlying = 0;
+  void GetStrategy(korvane::StrategyRecord* out, int) override { *out = strategy; }
+  korvane::UnderlyingField GetUnderlyingField(std::uint8_t id) override {
+    korvane::UnderlyingField f{};
+    if (id == 4 || id == 0) {
+      f.Valid = 1;
+      f.Value = underlying;
+    }
+    return f;
+  }
+  void GetStrikeInterest(void*, int) override {}
+  void GetStrikeVolatility(void*, int) override {}
+  void PrepareStrikeTables() override {}
+};
+ProbeOptionSpi g_optionSpi;
+VLForm* g_strategyForm = nullptr;
+korvane::QOptionStrategyApi* g_strategy = nullptr;
+
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
+  return out;
+}
+
+std::string Strategy(const std::string& seriesNo, double underlying, const std::string& legs) {
+  auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+  if (!link) return "none";
+  // The series: among its commodity's, by its key.
+  const std::string commodity = seriesNo.substr(0, seriesNo.rfind('|'));
+  std::vector<const korvane::TSeriesEntry*> all(256, nullptr);
+  const int n = link->GetOptionSeries(commodity.c_str(), "", all.data(), static_cast<int>(all.size()), true);
+  const korvane::TSeriesEntry* series = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (all[static_cast<std::size_t>(i)] && seriesNo == all[static_cast<std::size_t>(i)]->SeriesNo)
+      series = all[static_cast<std::size_t>(i)];
+  if (!series) return "none";
+  std::vector<const korvane::TStrikeEntry*> strikes(512, nullptr);
+  const int count = std::max(0, link->GetOptionContractsByIndex(series->SeriesNo, 0, strikes.data(), 512, true));
+  strikes.resize(static_cast<std::size_t>(count));
+  korvane::StrategyRecord record{};
+  std::vector<std::string> strikeTexts;
+  const korvane::TContractEntry* first = nullptr;
+  for (const std::string& leg : SplitText(legs, ',')) {
+    const std::vector<std::string> f = SplitText(leg, ':');
+    if (f.size() != 4 || record.Count >= korvane::kStrategyLegMax) return "none";
+    const korvane::TStrikeEntry* strike = nullptr;
+    const korvane::TContractEntry* contract = nullptr;
+    for (const korvane::TStrikeEntry* e : strikes) {
+      for (const korvane::TContractEntry* c : {e->Call, e->Put})
+        if (c && f[1] == c->ContractNo) strike = e, contract = c;
+    }
+    if (!contract) return "none";
+    korvane::StrategyLeg& l = record.Legs[record.Count++];
+    l.Kind = std::atoi(f[0].c_str());
+    l.Strike = strike->StrikeValue;
+    l.Price = std::atof(f[2].c_str());
+    l.Quantity = std::atoi(f[3].c_str());
+    std::snprintf(l.Code, sizeof l.Code, "%s", f[1].c_str());
+    strikeTexts.emplace_back(strike->StrikeText, strnlen(strike->StrikeText, sizeof strike->StrikeText));
+    if (!first) first = contract;
+  }
+  g_optionSpi.strategy = record;
+  g_optionSpi.underlying = underlying;
+  if (!g_strategy) {
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    g_strategy = board ? board->CreateOptionStrategyCtrl() : nullptr;
+    if (!g_strategy) return "none";
+    g_strategyForm = new VLForm(nullptr);
+    g_strategyForm->SetSize(700u, 600u);
+    g_strategyForm->AddInline(g_strategy->GetCtrl());
+    g_strategy->SetRect(0, 0, 700, 600);
+    g_strategyForm->Show();
+    // Page 2 (the profit graph): a click on its tab, handled by the UI loop
+    // after this command (the panel takes legs there, not on page 1).
+    const double scale = ComGetDPIMulti(1);
+    for (auto kind : {platform::window::InputEvent::Kind::MouseDown, platform::window::InputEvent::Kind::MouseUp}) {
+      platform::window::InputEvent e;
+      e.kind = kind;
+      e.button = 1;
+      e.clicks = 1;
+      e.window = g_strategyForm->GetHwnd();
+      e.x = static_cast<int>(130 * scale);
+      e.y = static_cast<int>(10 * scale);
+      platform::window::InjectEvent(e);
+    }
+  }
+  g_strategy->SetSpi(&g_optionSpi);
+  g_strategy->SetSeries(series);
+  g_strategy->SetOptionContract(first, strikeTexts.front().c_str());
+  g_strategy->Refresh();
+  g_strategy->GetCtrl()->Redraw();
+
+  // The series' strikes, then the underlying's last price.
+  std::vector<double> prices;
+  for (const korvane::TStrikeEntry* e : strikes) prices.push_back(e->StrikeValue);
+  prices.push_back(underlying);
+  std::string text = "prices=";
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    char value[64];
+    std::snprintf(value, sizeof value, "%.10g", prices[i]);
+    text += (i ? "," : "") + std::string(value);
+  }
+  using Fn = int (*)(korvane::QOptionStrategyApi*, const double*, int, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_strategy, "QuoteBoardStrategyState"));
+  std::vector<char> state(1 << 16);
+  if (!fn || fn(g_strategy, prices.data(), static_cast<int>(prices.size()), state.data(), int(state.size())) < 0)
+    return "none";
+  text += " " + std::string(state.data());
+  // ClientLink's price of each leg with the panel's inputs.
+  const std::string held(state.data());
+  const std::size_t volAt = held.find(" volatility="), offsetAt = held.find(" offset=");
+  if (volAt == std::string::npos || offsetAt == std::string::npos) return text;
+  const std::vector<std::string> vols = SplitText(held.substr(volAt + 12, offsetAt - volAt - 12), ',');
+  const int offset = std::atoi(held.c_str() + offsetAt + 8);
+  text += " model=";
+  for (int i = 0; i < record.Count; ++i) {
+    const korvane::StrategyLeg& l = record.Legs[i];
+    const double vol = static_cast<std::size_t>(i) < vols.size() ? std::atof(vols[static_cast<std::size_t>(i)].c_str()) : 0;
+    const bool call = l.Kind == korvane::kLegLongCall || l.Kind == korvane::kLegShortCall;
+    text += i ? ";" : "";
+    for (std::size_t p = 0; p < prices.size(); ++p) {
+      korvane::OptionPriceResult r{};
+      link->CalcOptionPrice(series->SeriesNo, strikeTexts[static_cast<std::size_t>(i)].c_str(), prices[p], vol, offset,
+                            0.03, &r);
+      char value[64];
+      std::snprintf(value, sizeof value, "%.10g", call ? r.CallPrice : r.PutPrice);
+      text += (p ? "," : "") + std::string(value);
+    }
+  }
+  return text;
+}
+
+// The panel's form and panel, made by the first "qb panel".
+VLForm* g_panelForm = nullptr;
+korvane::QPanelCtrlApi* g_panel = nullptr;
+
 std::string EntryCode(const korvane::QGridContractEntry& e) {
   if (e.IsText) return std::string(e.Text, strnlen(e.Text, sizeof(e.Text)));
   return e.Contract ? std::string(e.Contract->ContractNo, strnlen(e.Contract->ContractNo, 101)) : "-";
@@ -190,6 +357,43 @@ std::string GridRows() {
   for (int i = 0; i < n; ++i) list += (i ? "," : "") + EntryCode(rows[static_cast<std::size_t>(i)]);
   if (selected) g_grid->SelectContract(selected, true);
   return std::to_string(n) + " " + list;
+}
+
+// One line of an inspection entry point: (control, out, size).
+template <class Control>
+std::string Inspect(Control* control, const char* name) {
+  using Fn = int (*)(Control*, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(control, name));
+  if (fn == nullptr) return "none";
+  std::vector<char> text(1 << 16);
+  return fn(control, text.data(), static_cast<int>(text.size())) < 0 ? "none" : std::string(text.data());
+}
+
+// A shown form as presented, into a PNG file.
+bool SaveFormPng(VLForm* form, const std::string& path) {
+  namespace gfx = platform::gfx;
+  platform::window::Window* window = form ? form->GetHwnd() : nullptr;
+  if (window == nullptr) return false;
+  const double scale = ComGetDPIMulti(1);
+  unsigned w = 0, h = 0;
+  form->GetSize(w, h);
+  const int pw = static_cast<int>(w * scale), ph = static_cast<int>(h * scale);
+  if (pw <= 0 || ph <= 0) return false;
+  auto picture = gfx::RenderTarget::CreateImageTarget(pw, ph, 96, 96);
+  picture->BeginDraw();
+  picture->Clear({0, 0, 0, 1});
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw;) {
+      const std::uint32_t p = window->ReadPresentedPixel(x, y);
+      int end = x + 1;
+      while (end < pw && window->ReadPresentedPixel(end, y) == p) ++end;
+      const D3DCOLORVALUE colour{gfx::PixelR(p) / 255.f, gfx::PixelG(p) / 255.f, gfx::PixelB(p) / 255.f, 1.f};
+      picture->FillRectangle({float(x), float(y), float(end), float(y + 1)}, gfx::SolidBrush(colour));
+      x = end;
+    }
+  }
+  picture->EndDraw();
+  return picture->SavePng(path);
 }
 
 void Inject(platform::window::InputEvent e, int x, int y) {
@@ -306,6 +510,65 @@ bool QuoteBoardProbeRun(const std::string& line) {
     char key[21] = "-";
     if (g_grid) g_grid->GetPlateKey(key);
     Say(std::string("qb gridplate ") + key);
+  } else if (verb == "gridorder") {
+    Say("qb gridorder " + Inspect(g_grid, "QuoteBoardGridRows"));
+  } else if (verb == "gridcell") {
+    int row = 0, field = 0;
+    in >> row >> field;
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int, char*, int);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_grid, "QuoteBoardGridCell"));
+    char text[512] = {};
+    Say(std::string("qb gridcell ") + (fn && fn(g_grid, row, field, text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "gridpng") {
+    std::string path;
+    in >> path;
+    if (g_gridForm) g_gridForm->GetInline()->Redraw();
+    Say(std::string("qb gridpng ") + (SaveFormPng(g_gridForm, path) ? "1" : "0"));
+  } else if (verb == "panel") {
+    std::string code;
+    int levels = 5;
+    in >> code >> levels;
+    if (!g_panel) {
+      auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+          g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+      g_panel = board ? board->CreatePanelCtrl() : nullptr;
+      if (!g_panel) {
+        Say("qb panel none");
+        return true;
+      }
+      g_panelForm = new VLForm(nullptr);
+      g_panelForm->SetSize(400u, 640u);
+      g_panelForm->AddInline(g_panel->GetCtrl());
+      g_panel->SetRect(0, 0, 400, 640);
+      g_panelForm->Show();
+    }
+    auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+    const korvane::TContractEntry* found = nullptr;
+    const bool listed = link && link->GetContracts("", code.c_str(), &found, 1, false) == 1 && found != nullptr &&
+                        code == found->ContractNo;
+    if (listed) {
+      g_panel->SetLevels(static_cast<std::uint8_t>(levels));
+      g_panel->SetContract(found, false);
+      g_panel->GetCtrl()->Redraw();
+    }
+    Say(std::string("qb panel ") + (listed ? "1" : "0"));
+  } else if (verb == "panelstate") {
+    Say("qb panelstate " + Inspect(g_panel, "QuoteBoardPanelState"));
+  } else if (verb == "panelpng") {
+    std::string path;
+    in >> path;
+    if (g_panelForm) g_panelForm->GetInline()->Redraw();
+    Say(std::string("qb panelpng ") + (SaveFormPng(g_panelForm, path) ? "1" : "0"));
+  } else if (verb == "strategy") {
+    std::string series, legs;
+    double underlying = 0;
+    in >> series >> underlying >> legs;
+    Say("qb strategy " + Strategy(series, underlying, legs));
+  } else if (verb == "strategypng") {
+    std::string path;
+    in >> path;
+    if (g_strategyForm) g_strategyForm->GetInline()->Redraw();
+    Say(std::string("qb strategypng ") + (SaveFormPng(g_strategyForm, path) ? "1" : "0"));
   } else if (verb == "gridwindows") {
     int shown = 0;
     for (platform::window::Window* w : platform::window::AllWindows()) shown += w->IsVisible() ? 1 : 0;

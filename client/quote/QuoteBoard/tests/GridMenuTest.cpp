@@ -1,8 +1,9 @@
 // The base grid's context menu and its commands: the items, ids, hot keys
 // and sub-menus as built, the check marks the frame's view gives, sub-menu
 // choices reaching the one command handler, the user-plate and option
-// items, the other plug-ins' windows (present and missing), the watch-list
-// synchronisation and the column dialog's answer for all plates.
+// items, the other plug-ins' windows (present and missing), the commodity
+// information window (F10), the watch-list synchronisation and the column
+// dialog's answer for all plates.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "FakeTradeViews.h"
 #include "GridControl.h"
 #include "GridFrameRecorders.h"
+#include "InfoWindows.h"
 #include "PlateManager.h"
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
@@ -62,6 +64,7 @@ class GridMenuTest : public BoardTest {
   }
   void TearDown() override {
     delete grid_;
+    quoteboard::FreeInfoWindows();  // the F10 window, when a case opened it
     Pump();
     BoardTest::TearDown();
   }
@@ -261,6 +264,56 @@ TEST_F(GridMenuTest, CommandsOfMissingPlugInsDoNothingAndPresentOnesOpenTheirWin
   EXPECT_EQ(shell_.quoteViewFlags, 2 | 4);
   grid_->OnMenuCommand(nullptr, 32);
   EXPECT_EQ(frame_.Named("PriceAlert").size(), 1u);
+}
+
+TEST_F(GridMenuTest, F10AndCommand64OpenTheSelectedContractsCommodityInformation) {
+  shell_.mainForm = vorntest::KeepAliveForm();
+  for (const char* code : {"SHFE|Z|CU|INDEX", "SHFE|F|CU|SUMO2309"}) {
+    quoteboard::PlateRow row{};
+    row.Contract = link_.AddContract(code);
+    row.Index = plate_.Rows.size();
+    plate_.Rows.push_back(row);
+  }
+  grid_->SetPlate(&plate_, false);
+  auto asked = [&] {
+    std::vector<std::string> keys;
+    for (const auto& c : link_.PageCalls())
+      if (c.op == "QryCommodityF10") keys.push_back(c.key);
+    return keys;
+  };
+  // Nothing selected: no window, no request.
+  grid_->SetSelectedRow(-1);
+  grid_->OnKeyDown(VK_F10, 0, 0);
+  EXPECT_TRUE(asked().empty());
+
+  // The commodity's key asks; an index asks for its futures commodity; a
+  // SUMO contract for the option commodity. F10 and command 64 alike, each
+  // opening toggling the one window.
+  struct Case {
+    int row;
+    bool byKey;
+    const char* key;
+    bool shown;
+  };
+  const Case cases[] = {{1, true, "SHFE|F|CU", true},
+                        {1, false, "SHFE|F|CU", false},
+                        {5, false, "SHFE|F|CU", true},
+                        {6, true, "SHFE|O|CU", false}};
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    grid_->SetSelectedRow(c.row);
+    if (c.byKey)
+      grid_->OnKeyDown(VK_F10, 0, 0);
+    else
+      grid_->OnMenuCommand(nullptr, 64);
+    expected.push_back(c.key);
+    EXPECT_EQ(asked(), expected) << "row " << c.row;
+    quoteboard::CommodityInfoFrm* info = quoteboard::CommodityInfoFrm::Instance();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->ctrl(), nullptr) << "row " << c.row;
+    EXPECT_EQ(info->frame()->IsShow(), c.shown) << "row " << c.row;
+    EXPECT_EQ(info->ctrl()->key(), c.key);
+  }
 }
 
 TEST_F(GridMenuTest, TheWatchListIsSyncedOnlyWithAStoredQuoteAccount) {

@@ -8,7 +8,7 @@
 #include "GroupLists.h"
 #include "KitContractKey.h"
 #include "KitText.h"
-#include "Utf8Codec.h"
+#include "NameDecoder.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/Codepage.h"
@@ -25,7 +25,7 @@ void FillCommodityPicker(TPickerSink& sink, const char* group, bool allTypes) {
     if (link->GetExchanges(exchange.c_str(), &record, 1, false) != 1 || record == nullptr) continue;
     const std::wstring exchangeText =
         Cut(platform::ToWide(Field(record->Info.ExchangeNo, sizeof record->Info.ExchangeNo)), 51) + L"[" +
-        korvane::common::Utf8ToWideString(Field(record->Info.ExchangeName, sizeof record->Info.ExchangeName)) + L"]";
+        korvane::common::DecodeName(record->Info.ExchangeName, sizeof record->Info.ExchangeName) + L"]";
     bool exchangeAdded = false;
     std::vector<TCommodityItem> commodities;
     ListGroupCommodities(exchange.c_str(), group != nullptr ? group : "", commodities);
@@ -38,7 +38,7 @@ void FillCommodityPicker(TPickerSink& sink, const char* group, bool allTypes) {
       if (type == 'D' || type == 'E' || type == 'G' || type == 'U') continue;
       if ((type == 'S' || type == 'M') && !sink.spreads) continue;
       if (!allTypes && core.CoverMode != 'C' && core.CoverMode != 'T') continue;
-      const std::wstring name = korvane::common::Utf8ToWideString(Field(core.Name, sizeof core.Name));
+      const std::wstring name = korvane::common::DecodeName(core.Name, sizeof core.Name);
       const std::wstring text = Cut(CommodityNodeText(type, Cut(platform::ToWide(parts[2]), 101), name), 200);
       // An exchange shows only with a commodity under it.
       if (!exchangeAdded) sink.selector->AddNode(exchangeText.c_str(), "", 1, false);

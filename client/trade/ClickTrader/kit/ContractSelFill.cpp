@@ -10,7 +10,7 @@
 #include "Helpers.h"
 #include "KitContractKey.h"
 #include "KitText.h"
-#include "Utf8Codec.h"
+#include "NameDecoder.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/Codepage.h"
@@ -76,7 +76,7 @@ void TContractSelFill::Build(const char* sign) {
     if (link->GetExchanges(exchange.c_str(), &record, 1, false) != 1 || record == nullptr) continue;
     const std::wstring text =
         Cut(platform::ToWide(Field(record->Info.ExchangeNo, 51)), 51) + L"[" +
-        korvane::common::Utf8ToWideString(Field(record->Info.ExchangeName, sizeof record->Info.ExchangeName)) + L"]";
+        korvane::common::DecodeName(record->Info.ExchangeName, sizeof record->Info.ExchangeName) + L"]";
     selector->AddNode(text.c_str(), "", 1, false);
 
     std::vector<TCommodityItem> commodities;
@@ -89,7 +89,7 @@ void TContractSelFill::Build(const char* sign) {
       const char type = parts[1][0];
       const bool combo = type == 'D' || type == 'E' || type == 'G' || type == 'U';
       if (combo && skipCombos) continue;
-      const std::wstring name = korvane::common::Utf8ToWideString(Field(core.Name, sizeof core.Name));
+      const std::wstring name = korvane::common::DecodeName(core.Name, sizeof core.Name);
       const std::wstring text = Cut(CommodityNodeText(type, platform::ToWide(parts[2]), name), 200);
 
       std::map<std::wstring, std::string> series;

@@ -9,6 +9,7 @@
 #include "ParamSet.h"
 #include "TestForms.h"
 #include "korvane/vorn/VCDropDown.h"
+#include "platform/Codepage.h"
 #include "platform/window/Window.h"
 
 namespace clicktest {
@@ -102,11 +103,12 @@ TEST_F(ParamPageTest, ADoubleClickOpensTheNarrowPickerUnderTheBoxWithoutAUser) {
 }
 
 TEST_F(ParamPageTest, ThePickerListsExchangesThatHaveCommoditiesByTypeRules) {
-  link_.AddExchange("DCE", U8(u8"大商所"));
-  link_.AddCommodity("DCE|F|m", 'F', U8(u8"豆粕"));
-  link_.AddCommodity("DCE|O|m", 'O', U8(u8"豆粕期权"));
-  link_.AddCommodity("DCE|S|m", 'S', U8(u8"豆粕跨期"));
-  link_.AddCommodity("DCE|E|m", 'E', U8(u8"豆粕期权组合"));
+  // Names as ClientLink hands them out: GBK.
+  link_.AddExchange("DCE", platform::Utf8ToGbk(U8(u8"大商所")));
+  link_.AddCommodity("DCE|F|m", 'F', platform::Utf8ToGbk(U8(u8"豆粕")));
+  link_.AddCommodity("DCE|O|m", 'O', platform::Utf8ToGbk(U8(u8"豆粕期权")));
+  link_.AddCommodity("DCE|S|m", 'S', platform::Utf8ToGbk(U8(u8"豆粕跨期")));
+  link_.AddCommodity("DCE|E|m", 'E', platform::Utf8ToGbk(U8(u8"豆粕期权组合")));
   link_.AddExchange("XYZ", "only combinations");
   link_.AddCommodity("XYZ|D|q", 'D', "q");
   link_.AddCommodity("XYZ|U|q", 'U', "q");

@@ -1,0 +1,137 @@
+// What the quote controls show, read by name from outside the plug-in: an
+// end-to-end test's probe, loaded into the same client, finds these entry
+// points in QuoteBoard.so and reports the texts to its test. Each takes a
+// control QuoteBoard's factory made and writes one line of UTF-8 text, cut
+// to size - 1 and terminated; it answers the length written, or -1 for a
+// null control or buffer. UI thread only, as the controls are.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GridControl.h"
+#include "OptionStrategyCtrl.h"
+#include "PanelControl.h"
+#include "QuotationControl.h"
+#include "Utf8Codec.h"
+#include "korvane/ClientLinkRefData.h"
+#include "korvane/PluginApi.h"
+#include "korvane/QuoteBoardApi.h"
+
+namespace {
+
+int InspectAnswer(const std::string& text, char* out, int size) {
+  if (out == nullptr || size <= 0) return -1;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<int>(n);
+}
+
+std::string InspectNumber(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+std::string InspectPanelText(const char16_t* text) {
+  std::wstring wide;
+  for (int i = 0; i < 21 && text[i] != 0; ++i) wide += static_cast<wchar_t>(text[i]);
+  return korvane::common::WideToUtf8String(wide);
+}
+
+quoteboard::GridControl* InspectGrid(korvane::QGridCtrlApi* api) {
+  return api ? static_cast<quoteboard::QuotationControl*>(api)->grid() : nullptr;
+}
+
+}  // namespace
+
+// "<code>,<code>,..." in the order the grid lists its rows; when the rows
+// follow a sort answer, then " answer <code>=<value>,..." as it was taken.
+KORVANE_EXPORT int QuoteBoardGridRows(korvane::QGridCtrlApi* api, char* out, int size) {
+  quoteboard::GridControl* grid = InspectGrid(api);
+  if (grid == nullptr) return -1;
+  const int kept = grid->selectedRow();
+  grid->SetSelectedRow(0);
+  std::vector<korvane::QGridContractEntry> rows(4096);
+  const int n = grid->GetNextContracts(rows.data(), static_cast<int>(rows.size()));
+  grid->SetSelectedRow(kept);
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const korvane::QGridContractEntry& e = rows[static_cast<std::size_t>(i)];
+    if (i > 0) text += ',';
+    if (e.IsText)
+      text.append(e.Text, strnlen(e.Text, sizeof e.Text));
+    else if (e.Contract)
+      text.append(e.Contract->ContractNo, strnlen(e.Contract->ContractNo, sizeof e.Contract->ContractNo));
+  }
+  const std::vector<korvane::TSortRow> answer = grid->SortAnswer();
+  if (!answer.empty()) {
+    text += " answer ";
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+      double value = 0;
+      std::memcpy(&value, answer[i].Value, sizeof value);
+      if (i > 0) text += ',';
+      text.append(answer[i].ContractNo, strnlen(answer[i].ContractNo, sizeof answer[i].ContractNo));
+      text += '=' + InspectNumber(value);
+    }
+  }
+  return InspectAnswer(text, out, size);
+}
+
+// The text the grid draws in page row `row` (0 the top row shown) under
+// field `field`'s column; -1 when no column shows that field.
+KORVANE_EXPORT int QuoteBoardGridCell(korvane::QGridCtrlApi* api, int row, int field, char* out, int size) {
+  quoteboard::GridControl* grid = InspectGrid(api);
+  if (grid == nullptr) return -1;
+  grid->CopyIncomingCells();
+  const std::vector<korvane::PlateColumn> columns = grid->PageColumns();
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if ((columns[c].FieldId & 0x7F) != field) continue;
+    return InspectAnswer(korvane::common::WideToUtf8String(grid->CellText(row, static_cast<int>(c))), out, size);
+  }
+  return -1;
+}
+
+// "last=<text> ask1=<price>/<qty> bid1=<price>/<qty> ticks=<n>
+// tick0=<price>/<volume>": the panel's last price, its first book level and
+// its newest live tick as held for painting.
+KORVANE_EXPORT int QuoteBoardPanelState(korvane::QPanelCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  const quoteboard::PanelData d = static_cast<quoteboard::PanelControl*>(api)->CopyData();
+  const korvane::TDealStat& s = d.snapshot;
+  std::string text = "last=" + InspectPanelText(s.Texts[korvane::kStatLast]);
+  text += " ask1=" + InspectPanelText(s.Rows[0].Price) + "/" + InspectPanelText(s.Rows[0].Quantity);
+  text += " bid1=" + InspectPanelText(s.Rows[10].Price) + "/" + InspectPanelText(s.Rows[10].Quantity);
+  text += " ticks=" + std::to_string(d.tickCount);
+  if (d.tickCount > 0) text += " tick0=" + InspectNumber(d.ticks[0].Price) + "/" + std::to_string(d.ticks[0].Volume);
+  return InspectAnswer(text, out, size);
+}
+
+// "legs=<n> breakevens=<x>,... graph=<low>,<high> profit=<p>,...
+// expiry=<p>,... volatility=<v>,... offset=<days>": the strategy's
+// break-evens and graph range; its theoretical profit before expiry and its
+// profit at expiry at each of the `count` underlying prices given (per
+// unit, without the multiplier); each leg's volatility and the day offset
+// the theoretical values are taken with.
+KORVANE_EXPORT int QuoteBoardStrategyState(korvane::QOptionStrategyApi* api, const double* prices, int count,
+                                           char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* ctrl = static_cast<quoteboard::QOptionStrategyCtrl*>(api);
+  const quoteboard::QOptionStrategyCtrl::View view = ctrl->state();
+  const korvane::StrategyRecord& strategy = ctrl->strategy();
+  std::string text = "legs=" + std::to_string(strategy.Count) + " breakevens=";
+  for (int i = 0; view.breakEvens != nullptr && i < view.breakEvenCount; ++i)
+    text += (i ? "," : "") + InspectNumber(view.breakEvens[i]);
+  text += " graph=" + InspectNumber(view.graphLow) + "," + InspectNumber(view.graphHigh) + " profit=";
+  for (int i = 0; prices != nullptr && i < count; ++i)
+    text += (i ? "," : "") + InspectNumber(ctrl->TheoreticalProfit(prices[i], false));
+  text += " expiry=";
+  for (int i = 0; prices != nullptr && i < count; ++i) text += (i ? "," : "") + InspectNumber(ctrl->ExpiryProfit(prices[i]));
+  text += " volatility=";
+  for (int i = 0; i < strategy.Count && i < korvane::kStrategyLegMax; ++i)
+    text += (i ? "," : "") + InspectNumber(strategy.Legs[i].Volatility);
+  text += " offset=" + std::to_string(ctrl->DayOffset());
+  return InspectAnswer(text, out, size);
+}
