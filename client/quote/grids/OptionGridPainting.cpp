@@ -191,10 +191,13 @@ void OptionGridControl::OnDraw(void* renderTarget, char) {
   float w = 0, h = 0;
   GetSize(w, h);
   if (backgroundDirty_) painter.FillRect({0, 0, w, h}, paint_.colours.rowEven);
-  if (!combosShown_) {
-    combosShown_ = true;
-    for (ComboBoxCtrl* c : {exchangeCombo_, commodityCombo_, seriesCombo_}) c->Show();
+  // The lists take the theme's colours at every paint (the theme may change).
+  for (ComboBoxCtrl* c : {exchangeCombo_, commodityCombo_, seriesCombo_}) {
+    c->SetBackColour(paint_.colours.headerBack);
+    c->SetFrameColour(paint_.colours.movingBack);
+    if (!combosShown_) c->Show();
   }
+  combosShown_ = true;
   DrawUnderlyingBar(painter);
   DrawHeader(painter);
   DrawRows(painter);
