@@ -18,6 +18,7 @@
 #include "BoardContext.h"
 #include "BoardFixture.h"
 #include "FakeAutoOrder.h"
+#include "GridFrameRecorders.h"
 #include "GridSkin.h"
 #include "OptionGridControl.h"
 #include "OptionLegSelector.h"
@@ -394,6 +395,30 @@ TEST_F(OptionGridTest, StrikeQuoteBlocksCarryTheSeriesRowsAndRefuseShortBuffers)
   std::vector<unsigned char> shortBuffer(5503, 0xAB);
   grid_->GetCallStrikeQuotes(shortBuffer.data(), static_cast<int>(shortBuffer.size()));
   EXPECT_TRUE(std::all_of(shortBuffer.begin(), shortBuffer.end(), [](unsigned char b) { return b == 0; }));
+}
+
+TEST_F(OptionGridTest, NoticesAndSeriesRowsReachTheFrameOnTheUiThreadOnly) {
+  FrameRecorder frame;
+  frame.spi.hasLeg = true;
+  frame.spi.strategyPage = 2;
+  MakeGrid(600, 400, true, &frame);
+  const std::string key = grid_->pageKey();
+  const std::string contract = CallOf(kSr2501, "3000");
+  std::vector<korvane::TOptionRow> rows(6);
+  // Two notices of one contract before the UI thread runs: asked once.
+  for (int i = 0; i < 2; ++i)
+    link_.PushQuote([&](korvane::IQuoteDataCenterSpi* spi) {
+      spi->OnPageNotice('7', key.c_str(), contract.c_str());
+      spi->OnPageNotice('5', key.c_str(), "other kind");
+      spi->OnOptionRows(key.c_str(), rows.data(), 6);
+    });
+  EXPECT_TRUE(frame.spi.optionThreads.empty());
+  frame.sent.clear();
+  Pump();
+  EXPECT_EQ(frame.spi.legNotices, (std::vector<std::string>{contract}));
+  ASSERT_EQ(frame.spi.optionThreads.size(), 2u);  // the notice and the rows, once each
+  for (const auto& id : frame.spi.optionThreads) EXPECT_EQ(id, std::this_thread::get_id());
+  EXPECT_EQ(frame.Named("FreshStrategyGraph").size(), 2u);
 }
 
 // ---- Drawing ----------------------------------------------------------------------
