@@ -29,11 +29,27 @@ struct TStopLossOpenRecord {
 };
 static_assert(sizeof(TStopLossOpenRecord) == 184);
 static_assert(offsetof(TStopLossOpenRecord, ContractNo) == 83);
+
+// One position of the option order panel (GetOptionLegs): its contract and
+// four quantities, A and C on the long side, B and D on the short side.
+struct TOptionLegPosition {
+  std::uint8_t Head[42];  // the panel's own
+  char ContractNo[101];
+  std::uint8_t Reserved143;
+  std::int32_t QtyA;
+  std::int32_t QtyB;
+  std::int32_t QtyC;
+  std::int32_t QtyD;
+};
+static_assert(sizeof(TOptionLegPosition) == 160);
+static_assert(offsetof(TOptionLegPosition, ContractNo) == 42 && offsetof(TOptionLegPosition, QtyA) == 144 &&
+              offsetof(TOptionLegPosition, QtyD) == 156);
 #pragma pack(pop)
 
 struct TPriceAlert;  // PriceWatchApi.h
 
-// Called with a record whenever the option order panel's legs change.
+// Called with a record whenever the option order panel's legs change, on
+// whatever thread changed them (a ClientLink reader thread among them).
 class IOptionLegListener {
  public:
   virtual void OnOptionLegs(const void* record) = 0;
@@ -67,8 +83,10 @@ class IAutoOrderAPI {
   virtual int GetPriceAlert(const char* contractId, TPriceAlert* out) = 0;                        // 16
   // Null removes the listener. 0.
   virtual int SetOptionListener(IOptionLegListener* listener) = 0;                                // 17
+  // The option order panel's positions: their count, and up to capacity
+  // of them copied out (the number copied).
   virtual int GetOptionLegCount() = 0;                                                            // 18
-  virtual int GetOptionLegs(char* buffer, int length) = 0;                                        // 19
+  virtual int GetOptionLegs(TOptionLegPosition* out, int capacity) = 0;                           // 19
 
  protected:
   ~IAutoOrderAPI() = default;

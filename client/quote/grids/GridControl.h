@@ -73,6 +73,11 @@ void SetMultiContractCount(int count);
 void SetMultiPeriodCount(int count);
 bool& CustomPlatesChanged();
 
+// The display kind of a quote field in every grid (1 price, 2 integer,
+// 3 ratio, 4 time, 8 text, 0 nothing drawn) and whether its cell flashes.
+int QuoteFieldKind(int field);
+bool QuoteFieldFlashes(int field);
+
 inline constexpr int kPageRows = 64;
 inline constexpr int kPageColumns = 64;
 inline constexpr int kHeaderHeight = 28;

@@ -92,6 +92,9 @@ float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* forma
 
 }  // namespace
 
+int QuoteFieldKind(int field) { return field >= 0 && field < 128 ? Fields().kind[field] : 0; }
+bool QuoteFieldFlashes(int field) { return field >= 0 && field < 128 && Fields().flash[field]; }
+
 std::wstring GridControl::HeaderText(int column) const {
   if (column < 0 || column >= columnCount_) return {};
   char16_t raw[21];

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "BoardContext.h"
 #include "BoardLog.h"
+#include "OptionGridControl.h"
 #include "PlateManager.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkRefData.h"
@@ -48,7 +50,7 @@ QuotationControl::~QuotationControl() {
 
 // ---- Grid and plate bar ----------------------------------------------------------
 
-void QuotationControl::CreateGrid(PlateInfo*) {
+void QuotationControl::CreateGrid(PlateInfo* plate) {
   if (grid_) {
     DelChild(grid_);
     delete grid_;
@@ -57,7 +59,12 @@ void QuotationControl::CreateGrid(PlateInfo*) {
   // The self-selected, spread, hot-spot and option grids derive from the
   // base grid and come with their own classes; until then every plate is
   // shown by the base grid.
-  grid_ = new GridControl('G', this);
+  if (plate && plate->IsOption) {
+    const wchar_t* zone = frame_ ? frame_->GetZoneName() : nullptr;
+    grid_ = new OptionGridControl(zone && std::wcscmp(zone, L"OptionQuote") == 0, this);
+  } else {
+    grid_ = new GridControl('G', this);
+  }
   AddChild(grid_);
 }
 
@@ -204,6 +211,7 @@ bool QuotationControl::SelectPrevRow() { return grid_ && grid_->SelectPrevRow();
 bool QuotationControl::SelectNextRow() { return grid_ && grid_->SelectNextRow(); }
 bool QuotationControl::SelectContractText(const char* text) { return grid_ && grid_->SelectContractText(text); }
 bool QuotationControl::SelectContract(const korvane::TContractEntry* contract, bool keepTop) {
+  if (OptionGridControl* option = optionGrid()) return option->SelectOptionContract(contract, keepTop);
   return grid_ && grid_->SelectContract(contract, keepTop);
 }
 void QuotationControl::InvalidateAll() {
@@ -212,10 +220,65 @@ void QuotationControl::InvalidateAll() {
 void QuotationControl::GetSelectedRowExtras(std::uint64_t* a, std::uint64_t* b) {
   if (grid_) grid_->GetSelectedRowExtras(a, b);
 }
-void QuotationControl::GetFieldQuote(std::int64_t* a, std::int64_t* b, std::uint8_t) {
-  // Only the option grid keeps field quotes of its selection.
-  if (a) *a = 0;
-  if (b) *b = 0;
+void QuotationControl::GetFieldQuote(std::int64_t* a, std::int64_t* b, std::uint8_t field) {
+  // Only the option grid keeps field quotes: the 9-byte field in a, then b.
+  unsigned char bytes[16] = {};
+  if (OptionGridControl* option = optionGrid()) {
+    const korvane::TQuoteField f = option->GetFieldQuote(field);
+    std::memcpy(bytes, &f, sizeof(f));
+  }
+  if (a) std::memcpy(a, bytes, 8);
+  if (b) std::memcpy(b, bytes + 8, 8);
+}
+
+// ---- The option grid's operations (no answer for any other grid) ------------------
+
+OptionGridControl* QuotationControl::optionGrid() const { return dynamic_cast<OptionGridControl*>(grid_); }
+
+const korvane::TSeriesEntry* QuotationControl::GetOptionSeries() {
+  OptionGridControl* option = optionGrid();
+  return option ? option->series() : nullptr;
+}
+void QuotationControl::GetStrategyLegs(korvane::StrategyRecord* out, std::uint8_t which) {
+  if (OptionGridControl* option = optionGrid()) option->GetStrategyLegs(out, which != 0);
+}
+void QuotationControl::HandleStrategyCommand(const char* text) {
+  if (OptionGridControl* option = optionGrid()) option->HandleStrategyCommand(text);
+}
+void QuotationControl::SyncOptionTarget() {
+  if (OptionGridControl* option = optionGrid()) option->SyncOptionTarget();
+}
+bool QuotationControl::GetOptionLayout() {
+  OptionGridControl* option = optionGrid();
+  return option && option->GetOptionLayout();
+}
+void QuotationControl::SetOptionLayout(std::uint8_t layout) {
+  if (OptionGridControl* option = optionGrid()) option->SetOptionLayout(layout != 0);
+}
+int QuotationControl::GetOptionViewMode() {
+  OptionGridControl* option = optionGrid();
+  return option ? option->GetOptionViewMode() : 0;
+}
+void QuotationControl::SetOptionFilterMode(int mode) {
+  if (OptionGridControl* option = optionGrid()) option->SetOptionFilterMode(mode);
+}
+void QuotationControl::GetCallStrikeQuotes(korvane::StrikeInterestRow* out, int size) {
+  if (OptionGridControl* option = optionGrid())
+    option->GetCallStrikeQuotes(out, size);
+  else if (out && size > 0)
+    std::memset(out, 0, static_cast<std::size_t>(size));
+}
+void QuotationControl::GetPutStrikeQuotes(korvane::StrikeVolatilityRow* out, int size) {
+  if (OptionGridControl* option = optionGrid())
+    option->GetPutStrikeQuotes(out, size);
+  else if (out && size > 0)
+    std::memset(out, 0, static_cast<std::size_t>(size));
+}
+void QuotationControl::ReloadOptionSeries() {
+  if (OptionGridControl* option = optionGrid()) option->ReloadOptionSeries();
+}
+void QuotationControl::SetOptionTarget(const void* target) {
+  if (OptionGridControl* option = optionGrid()) option->SetOptionTarget(static_cast<const char*>(target));
 }
 int QuotationControl::GetNextContracts(korvane::QGridContractEntry* out, int count) {
   return grid_ ? grid_->GetNextContracts(out, count) : 0;

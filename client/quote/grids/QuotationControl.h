@@ -16,6 +16,8 @@
 
 namespace quoteboard {
 
+class OptionGridControl;
+
 class QuotationControl final : public korvane::QGridCtrlApi,
                                public QBaseCtrl,
                                public IMsgCtrl,
@@ -35,7 +37,7 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   bool FindPlate(int* group, const char* plateKey, const char* commodity) override;
   void SetRect(int x, int y, int width, int height) override;
   const korvane::TContractEntry* GetSelectedContract() override;
-  const korvane::TSeriesEntry* GetOptionSeries() override { return nullptr; }
+  const korvane::TSeriesEntry* GetOptionSeries() override;
   bool GetSelectedContractText(char* out101) override;
   void AddSelfSpreads(const char* text) override;
   void GetPlateKey(char* out21) override;
@@ -45,25 +47,27 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   bool SelectContract(const korvane::TContractEntry* contract, bool keepTop) override;
   void InvalidateAll() override;
   void GetSelectedRowExtras(std::uint64_t* a, std::uint64_t* b) override;
-  void GetStrategyLegs(korvane::StrategyRecord*, std::uint8_t) override {}
+  void GetStrategyLegs(korvane::StrategyRecord* out, std::uint8_t which) override;
   void AddToUserPlate(const korvane::TContractEntry* contract) override;
-  void HandleStrategyCommand(const char*) override {}
-  void SyncOptionTarget() override {}
+  void HandleStrategyCommand(const char* text) override;
+  void SyncOptionTarget() override;
   void GetFieldQuote(std::int64_t* a, std::int64_t* b, std::uint8_t field) override;
   int GetNextContracts(korvane::QGridContractEntry* out, int count) override;
   int GetPrevContracts(korvane::QGridContractEntry* out, int count) override;
-  bool GetOptionLayout() override { return false; }
-  void SetOptionLayout(std::uint8_t) override {}
-  int GetOptionViewMode() override { return 0; }
-  void SetOptionFilterMode(int) override {}
+  bool GetOptionLayout() override;
+  void SetOptionLayout(std::uint8_t layout) override;
+  int GetOptionViewMode() override;
+  void SetOptionFilterMode(int mode) override;
   void SetNameBlockWidth(int) override {}
   void GetNameBlockWidth(int*) override {}
   void SortBy(int field) override;
   void RebindPlate() override;
-  void GetCallStrikeQuotes(korvane::StrikeInterestRow*, int) override {}
-  void GetPutStrikeQuotes(korvane::StrikeVolatilityRow*, int) override {}
-  void ReloadOptionSeries() override {}
-  void SetOptionTarget(const void*) override {}
+  // size: the caller's buffer in bytes (the whole block of 128 rows).
+  void GetCallStrikeQuotes(korvane::StrikeInterestRow* out, int size) override;
+  void GetPutStrikeQuotes(korvane::StrikeVolatilityRow* out, int size) override;
+  void ReloadOptionSeries() override;
+  // target: a series key text.
+  void SetOptionTarget(const void* target) override;
   int GetMultiContractCount() override;
   int GetMultiPeriodCount() override;
   int SetMultiContractCount(int count) override;
@@ -97,6 +101,8 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void SetGridSortState(int state);
   void AddSelfSpread(const char* text);
   GridControl* grid() const { return grid_; }
+  // The grid as the option grid; null for any other plate's grid.
+  OptionGridControl* optionGrid() const;
   PlateControl* plateBar() const { return plateBar_; }
   bool frameViewForced() const { return frameViewForced_; }
 

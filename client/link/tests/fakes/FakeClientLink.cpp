@@ -477,6 +477,53 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     c.sortKey = static_cast<char>(mode);
     return Record(std::move(c));
   }
+  // The option page: recorded.
+  int SetOptionPage(const char* key, std::uint32_t n, const void* rows225) override {
+    FakeClientLink::PageCall c = MakeCall("SetOptionPage", key ? key : "");
+    const auto* rows = static_cast<const korvane::TOptionPageRow*>(rows225);
+    for (std::uint32_t i = 0; rows && i < n; ++i) {
+      c.items.emplace_back(rows[i].StrikeText, strnlen(rows[i].StrikeText, 11));
+      c.items.emplace_back(rows[i].CallContract, strnlen(rows[i].CallContract, 101));
+      c.items.emplace_back(rows[i].PutContract, strnlen(rows[i].PutContract, 101));
+      c.tags.push_back(static_cast<std::uint32_t>(rows[i].RowTag));
+    }
+    return Record(std::move(c));
+  }
+  int SetOptionPageContracts(const char* key, const char* underlying, const char* series) override {
+    return Record(MakeCall("SetOptionPageContracts", key ? key : "",
+                           {underlying ? std::string(underlying, strnlen(underlying, 101)) : "",
+                            series ? std::string(series, strnlen(series, 51)) : ""}));
+  }
+  int SubscribeKLine(const void* record145) override { return RecordKLine("SubscribeKLine", record145, 145, 114); }
+  int UnsubscribeKLine(const void* record122) override { return RecordKLine("UnsubscribeKLine", record122, 122, 101); }
+  int RecordKLine(const char* op, const void* record, std::size_t size, std::size_t keyAt) {
+    if (!record) return 0;
+    const char* r = static_cast<const char*>(record);
+    FakeClientLink::PageCall c = MakeCall(op, Field(r + keyAt, 20), {Field(r, 100)});
+    c.bytes.assign(r, size);
+    return Record(std::move(c));
+  }
+  // Exchanges and commodities that have an option series.
+  std::vector<korvane::TCommodityEntry*> OptionCommoditiesOf(const char* exchange) const {
+    std::vector<korvane::TCommodityEntry*> list;
+    for (korvane::TCommodityEntry* c : CommoditiesOf(exchange))
+      if (std::any_of(series.begin(), series.end(), [c](const auto& s) { return s.second->Commodity == c; }))
+        list.push_back(c);
+    return list;
+  }
+  int GetOptionExchanges(const char* from, const korvane::TExchangeEntry** out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<korvane::TExchangeEntry*> withOptions;
+    for (korvane::TExchangeEntry* e : Raw(exchanges))
+      if (!OptionCommoditiesOf(e->Info.ExchangeNo).empty()) withOptions.push_back(e);
+    return Page(withOptions, from, next, out, max, ExchangeCode);
+  }
+  int GetOptionCommodities(const char* exchange, const char* from, const korvane::TCommodityEntry** out, int max,
+                           bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!exchange || !*exchange) return 0;
+    return Page(OptionCommoditiesOf(exchange), from, next, out, max, CommodityCode);
+  }
   int HubSubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Subscribe", "", Codes(codes, n))); }
   int HubUnsubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Unsubscribe", "", Codes(codes, n))); }
   static std::vector<std::string> Codes(const char* codes, int n) {

@@ -73,7 +73,11 @@ class FakeClientLink {
   // The page and subscription requests, in order. op is one of
   // "CreatePage", "FreePage", "SetPageFields", "SetPageContracts",
   // "SortPage", "Subscribe", "Unsubscribe", "Unregister2", "SyncWatchList"
-  // (key: the account's user, sortKey: the mode).
+  // (key: the account's user, sortKey: the mode), the option page's
+  // "SetOptionPage" (items: strike text, call and put of each row; tags:
+  // the rows' tags), "SetOptionPageContracts" (items: underlying, series)
+  // and "SubscribeKLine" / "UnsubscribeKLine" (bytes: the 145- or 122-byte
+  // record; key: its page key; items: its contract).
   struct PageCall {
     std::string op;
     std::string key;                  // page key (empty for subscriptions)
@@ -81,6 +85,7 @@ class FakeClientLink {
     std::vector<std::uint32_t> tags;  // SetPageContracts' row tags
     std::vector<std::uint8_t> fields; // SetPageFields' field ids
     char sortKey = 0;
+    std::string bytes;                // a record as sent
   };
   std::vector<PageCall> PageCalls() const;
   void ClearPageCalls();

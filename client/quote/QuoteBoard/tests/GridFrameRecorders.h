@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GridControl.h"
@@ -40,6 +41,10 @@ class SpiRecorder final : public korvane::QGridSpi {
   std::uint8_t sideViewSize = 1;
   bool sideViewOther = false;
   bool active = true;
+  bool hasLeg = false;
+  int strategyPage = 1;
+  std::vector<std::string> legNotices;
+  std::vector<std::thread::id> optionThreads;
 
   int Count(const std::string& call) const {
     int n = 0;
@@ -60,7 +65,13 @@ class SpiRecorder final : public korvane::QGridSpi {
   void OnOptionSeries(const korvane::TSeriesEntry*) override {}
   void OnOptionSelected(const korvane::TContractEntry*, const char*) override {}
   bool IsStrategyEmpty() override { return true; }
-  bool StrategyHasLeg(std::uint64_t) override { return false; }
+  // The option grid's notices: the contract text each was asked with and
+  // the thread that asked (the strategy page's answers are scripted too).
+  bool StrategyHasLeg(std::uint64_t notice) override {
+    legNotices.push_back(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(notice)));
+    optionThreads.push_back(std::this_thread::get_id());
+    return hasLeg;
+  }
   void SetStrategyDistribution(double, double) override {}
   void ShowSseIndex() override { calls.push_back("ShowSseIndex"); }
   void ShowSzseIndex() override { calls.push_back("ShowSzseIndex"); }
@@ -75,7 +86,10 @@ class SpiRecorder final : public korvane::QGridSpi {
   }
   int SaveLayout() override { return calls.push_back("SaveLayout"), 0; }
   void OnSkinChanged() override { calls.push_back("OnSkinChanged"); }
-  int GetStrategyPage() override { return 1; }
+  int GetStrategyPage() override {
+    optionThreads.push_back(std::this_thread::get_id());
+    return strategyPage;
+  }
   int GetContractsFromCurrent(korvane::QGridContractEntry*, int) override { return 0; }
   int GetContractsBeforeCurrent(korvane::QGridContractEntry*, int) override { return 0; }
 };

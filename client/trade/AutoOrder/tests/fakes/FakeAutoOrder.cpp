@@ -44,16 +44,32 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
   int GetPriceAlert(const char* contract, korvane::TPriceAlert*) override {
     return Trace("GetPriceAlert " + Text(contract)), 0;
   }
-  int SetOptionListener(korvane::IOptionLegListener*) override { return Trace("SetOptionListener"), 0; }
-  int GetOptionLegCount() override { return Trace("GetOptionLegCount"), 0; }
-  int GetOptionLegs(char*, int) override { return Trace("GetOptionLegs"), 0; }
+  int SetOptionListener(korvane::IOptionLegListener* listener) override {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      optionListener = listener;
+    }
+    return Trace(listener ? "SetOptionListener" : "SetOptionListener (null)"), 0;
+  }
+  int GetOptionLegCount() override {
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<int>(optionLegs.size());
+  }
+  int GetOptionLegs(korvane::TOptionLegPosition* out, int capacity) override {
+    std::lock_guard<std::mutex> guard(lock);
+    int n = 0;
+    for (; out && n < capacity && n < static_cast<int>(optionLegs.size()); ++n) out[n] = optionLegs[n];
+    return n;
+  }
 
   void Trace(const std::string& line) {
     std::lock_guard<std::mutex> guard(lock);
     calls.push_back(line);
   }
-  mutable std::mutex lock;  // guards calls
+  mutable std::mutex lock;  // guards everything below
   std::vector<std::string> calls;
+  std::vector<korvane::TOptionLegPosition> optionLegs;
+  korvane::IOptionLegListener* optionListener = nullptr;
 };
 
 FakeAutoOrder::FakeAutoOrder() : api_(std::make_unique<Api_>()) {}
@@ -62,6 +78,32 @@ korvane::IAutoOrderAPI* FakeAutoOrder::Api() { return api_.get(); }
 std::vector<std::string> FakeAutoOrder::Calls() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->calls;
+}
+
+void FakeAutoOrder::SetOptionLegs(const std::vector<korvane::TOptionLegPosition>& legs) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->optionLegs = legs;
+}
+
+korvane::TOptionLegPosition FakeAutoOrder::Leg(const std::string& contract, int a, int b, int c, int d) {
+  korvane::TOptionLegPosition leg{};
+  std::strncpy(leg.ContractNo, contract.c_str(), sizeof(leg.ContractNo) - 1);
+  leg.QtyA = a;
+  leg.QtyB = b;
+  leg.QtyC = c;
+  leg.QtyD = d;
+  return leg;
+}
+
+korvane::IOptionLegListener* FakeAutoOrder::OptionListener() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->optionListener;
+}
+
+void FakeAutoOrder::FireOptionListener() {
+  korvane::IOptionLegListener* listener = OptionListener();
+  korvane::TOptionLegPosition record{};
+  if (listener) listener->OnOptionLegs(&record);
 }
 
 }  // namespace fakes
