@@ -44,6 +44,10 @@ TEST_F(FrameDrawTest, TabsAndSplitBarInBothThemes) {
     quoteframes::ResetForTest(folder_);
     shell_.skin = r.skin;
     lang_.langId = r.lang;
+    bool chinese = r.lang == 2052;
+    lang_.SetText(1, chinese ? L"期货" : L"Futures");
+    lang_.SetText(11, chinese ? L"期权" : L"Options");
+    lang_.SetText(14, chinese ? L"资讯" : L"News");
     Start();
     auto* form = new VLForm(nullptr);
     form->SetSize(1000, 600);

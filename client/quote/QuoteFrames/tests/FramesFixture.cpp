@@ -93,6 +93,11 @@ const wchar_t* TestLangPack::GetString(int id, int) {
   return found->second.c_str();
 }
 
+void TestLangPack::SetText(int id, const std::wstring& text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  texts_[id] = text;
+}
+
 void Probe::Receive(void*, void* receiverWindow, const char* sender, const char* command, const char* text) {
   static_cast<Probe*>(receiverWindow)->heard.push_back({sender, command, text});
 }

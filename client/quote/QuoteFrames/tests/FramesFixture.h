@@ -97,6 +97,8 @@ class TestLangPack final : public ILangPack {
   const wchar_t* GetString(int id, int) override;
   int LangIdToType(int) override { return 0; }
   int LangTypeToId(int) override { return 2052; }
+  // Texts answered in place of "#<n>".
+  void SetText(int id, const std::wstring& text);
   std::wstring module;
 
  private:
