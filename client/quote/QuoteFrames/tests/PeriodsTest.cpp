@@ -179,6 +179,28 @@ TEST_F(PeriodsTest, SelfWithoutAPeriodDialogLogsOnce) {
   EXPECT_EQ(quoteframes::Context().periodDialog, nullptr);
 }
 
+TEST_F(PeriodsTest, SelfOpensTheDialogWithTheListAndTakesItsChanges) {
+  WriteBinary(Binary(), {{1, 5}, {3, 2}}, 2);
+  fakes::FakeCustomPeriod* dialog = panels_.OfferCustomPeriod();
+  Start();
+  shell_.bus.Send(0, nullptr, "TOOLBAR_SENDER", "SELF", "103");
+  EXPECT_EQ(dialog->shown, 1);
+  EXPECT_EQ(dialog->id, 103);
+  EXPECT_EQ(dialog->title, L"#9(3)");
+  ASSERT_EQ(dialog->periods.size(), 2u);
+  EXPECT_EQ(dialog->periods[1].Kind, 3);
+  EXPECT_EQ(quoteframes::Context().periodDialog, dialog);
+  dialog->Apply({{0, 30}});
+  ASSERT_EQ(shell_.buttons.size(), 1u);
+  EXPECT_EQ(shell_.buttons[0].parameter, "t30");
+  EXPECT_NE(ReadText(Json()).find(R"("vCustomPeriods":[{"kind":0,"multi":30}])"), std::string::npos);
+  dialog->Select({2, 7});
+  ASSERT_FALSE(shell_.sent.empty());
+  EXPECT_EQ(shell_.sent.back().text, "c7");
+  shell_.bus.Send(0, nullptr, "TOOLBAR_SENDER", "SELF", "1");
+  EXPECT_EQ(dialog->title, L"#9");
+}
+
 TEST_F(PeriodsTest, AChosenPeriodGoesToTheActiveGroup) {
   Start();
   shell_.activeGroup = 3;

@@ -511,6 +511,11 @@ TEST_F(QuoteFrameTest, NewsAddressesOtherThanHttpAreRefused) {
   }
   std::ofstream(Path("config/QuoteFrames/QuoteFrames.pub"), std::ios::trunc) << "[News]\nBaseAddress=http://n.example\n";
   EXPECT_EQ(quoteframes::QNewsCtrl::NewsAddress(), L"http://n.example/PC/CHS/index.html?language=CHS&packageNo=");
+  // The package code is one value of the address: encoded, never more keys.
+  Start();
+  link_.SetPackageNo("2A&b=c #");
+  EXPECT_EQ(quoteframes::QNewsCtrl::NewsAddress(),
+            L"http://n.example/PC/CHS/index.html?language=CHS&packageNo=2A%26b%3Dc%20%23");
 }
 
 TEST_F(QuoteFrameTest, CommandValuesAreCutAndMissingNamesEndTheCommand) {
