@@ -1,6 +1,5 @@
 // The quote frame's layout record and the commands the bus routes to it.
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,6 @@ constexpr int kConfigTextSize = 5120;
 
 // The leading decimal number of a text, clamped to int (0 when none).
 int LeadingNumber(const char* text) {
-  errno = 0;
   long long value = std::strtoll(text, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
@@ -36,6 +34,19 @@ int TimesSixty(int n) {
 char TypeLetter(const char* contractNo) {
   const char* bar = std::strchr(contractNo, '|');
   return bar ? bar[1] : 0;
+}
+
+// The commodity key of a contract text: up to its third '|'.
+std::string CommodityKey(const char* contractNo) {
+  std::string key = contractNo;
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    at = key.find('|', at);
+    if (at == std::string::npos) return key;
+    ++at;
+  }
+  key.resize(at - 1);
+  return key;
 }
 
 bool IsSpreadContract(const korvane::TContractEntry* c) {
@@ -282,6 +293,7 @@ void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool anno
       g->PlateCommand(3, nullptr, nullptr);
       tabs_->SelectTab(3);
     }
+    LogOnce("option-series", "option contract: the grid offers no option-series operation; the chain keeps its series");
     g->SelectContract(contract, false);
   } else if (!g->SelectContract(contract, false)) {
     save = true;
@@ -289,11 +301,7 @@ void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool anno
     korvane::IClientLink* link = Context().clientLink;
     if (link) link->GetContractCodeInfo(contract->ContractNo, info);
     info[100] = 0;
-    // The commodity key: the contract text up to its third '|'.
-    std::string commodity = contract->ContractNo;
-    std::size_t cut = 0;
-    for (int bars = 0; cut != std::string::npos && bars < 3; ++bars) cut = commodity.find('|', cut ? cut + 1 : 0);
-    if (cut != std::string::npos) commodity.resize(cut);
+    std::string commodity = CommodityKey(contract->ContractNo);
     int group = 0;
     bool hit = false;
     const char* bar = std::strchr(info, '|');

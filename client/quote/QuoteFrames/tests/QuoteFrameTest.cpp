@@ -448,6 +448,37 @@ TEST_F(QuoteFrameTest, PositionLinksFromAWindowWithoutGroupReachOnlyTheActiveGro
   EXPECT_EQ(Grid()->current, 2);
 }
 
+TEST_F(QuoteFrameTest, AContractOutsideTheGridsPlateFindsItsPlate) {
+  StartWithRows();
+  const korvane::TContractEntry* copper = link_.AddContract("SHFE|F|CU|2401");
+  const korvane::TContractEntry* spread = link_.AddContract("DCE|S|SP M|2401");
+  OpenQuoteFrame();
+  // A plate of the exchange holds the commodity: that class is opened.
+  Grid()->plates = {{"SHFE", 2}};
+  board_.ClearCalls();
+  frame_->ShowContract(copper, true);
+  EXPECT_TRUE(board_.Called("grid.FindPlate SHFE SHFE|F|CU"));
+  EXPECT_TRUE(board_.Called("grid.PlateCommand 2 SHFE SHFE|F|CU"));
+  EXPECT_EQ(frame_->tabs().SelectedGroup(), 2);
+  EXPECT_TRUE(board_.Called("grid.SelectContract SHFE|F|CU|2401 1"));
+  EXPECT_FALSE(board_.Called("panel.SetContract")) << "the grid could not select it";
+  // No plate holds it: it joins plate class 1 and is selected there.
+  Grid()->plates.clear();
+  board_.ClearCalls();
+  frame_->ShowContract(copper, true);
+  EXPECT_TRUE(board_.Called("grid.AddToUserPlate SHFE|F|CU|2401"));
+  EXPECT_TRUE(board_.Called("grid.PlateCommand 1 - -"));
+  EXPECT_EQ(frame_->tabs().SelectedGroup(), 1);
+  EXPECT_EQ(Grid()->current, 3);
+  EXPECT_TRUE(board_.Called("panel.SetContract SHFE|F|CU|2401"));
+  // A spread the grid cannot select goes into plate class 1 at once.
+  board_.ClearCalls();
+  frame_->ShowContract(spread, false);
+  EXPECT_FALSE(board_.Called("grid.FindPlate"));
+  EXPECT_TRUE(board_.Called("grid.AddToUserPlate DCE|S|SP M|2401"));
+  EXPECT_EQ(Grid()->current, 4);
+}
+
 TEST_F(QuoteFrameTest, GlobalCommandsReachTheQuoteFrame) {
   StartWithRows();
   OpenQuoteFrame();
