@@ -13,6 +13,9 @@ inline constexpr int kSkinListEntries = 15;
 inline constexpr int kSkinUserListEntries = 6;  // entries the file keeps
 inline constexpr int kSkinFileVersion = 4;
 
+// The built-in dark (true) or light set, used where the file gives nothing.
+QuoteColourSet DefaultSkinSet(bool dark);
+
 // Entries 6 to 14 of the colour list are fixed: set after every read.
 void FixSkinListTail(QuoteColourSet& dark, QuoteColourSet& light);
 

@@ -339,4 +339,110 @@ class QPanelSpi {
   ~QPanelSpi() = default;
 };
 
+// ---- The chart facade (CreateChartCtrl) --------------------------------------
+
+// The chart's callback, implemented by the frame that holds the chart; the
+// chart calls it on the UI thread. Slots 3 and 15 are never called.
+class QChartSpi {
+ public:
+  virtual void OnChartEnter() = 0;                                                  // 0
+  virtual void PrevContract() = 0;                                                  // 1
+  virtual void NextContract() = 0;                                                  // 2
+  virtual bool IsSidePanelShown() = 0;                                              // 3
+  virtual int GetSidePanelDepth() = 0;                                              // 4
+  virtual bool IsSidePanelAlt() = 0;                                                // 5
+  virtual void SetSidePanel(int choice) = 0;                                        // 6 0..4
+  virtual int ChartChanged(bool flag) = 0;                                          // 7
+  virtual bool IsActiveChart() = 0;                                                 // 8
+  virtual void SetActiveChart(bool active) = 0;                                     // 9
+  virtual int GetPlateOption() = 0;                                                 // 10
+  virtual void SetPlateOption(int option) = 0;                                      // 11
+  virtual void OnKeyF3() = 0;                                                       // 12
+  virtual void OnKeyF4() = 0;                                                       // 13
+  virtual void OnKeyF6() = 0;                                                       // 14
+  virtual void Reserved15() = 0;                                                    // 15
+  virtual bool IsMultiChart() = 0;                                                  // 16
+  virtual void ToggleMaximize() = 0;                                                // 17
+  virtual void ApplyPeriod(char chartKind, char periodKind, int periodValue) = 0;   // 18
+  virtual void ApplyIndicatorToAll(const wchar_t* name) = 0;                        // 19
+  virtual void SetMultiChart(bool on) = 0;                                          // 20
+  virtual void BroadcastCursor(std::uint64_t time, int date, double price, int flag) = 0;  // 21
+  virtual void SetCursorSyncAll(bool on) = 0;                                       // 22
+  virtual void ZoomAll(bool zoomIn) = 0;                                            // 23
+  virtual void OnSkinChanged() = 0;                                                 // 24
+  virtual void OnMenu211() = 0;                                                     // 25
+  virtual void OnCtrlM() = 0;                                                       // 26
+  virtual void OnCtrlX() = 0;                                                       // 27
+  virtual bool IsMaximized() = 0;                                                   // 28
+  virtual int RefreshKline() = 0;                                                   // 29
+  virtual void OnContractChanged(const char* contractText) = 0;                     // 30
+  virtual void SetIconChoice(int icon) = 0;                                         // 31
+  virtual int GetIconChoice() = 0;                                                  // 32
+  virtual void SetChartCount(int count, bool restore) = 0;                          // 33
+  virtual void GetReviewContract(char* out21) = 0;                                  // 34
+
+ protected:
+  ~QChartSpi() = default;
+};
+
+// One chart with its data holder. The caller places GetCtrl() in its control
+// tree, which ends the control; the facade itself goes back through
+// IQuoteBoardFactoryApi::FreeChartCtrl. UI thread only.
+class QChartCtrlApi {
+ public:
+  virtual void SetSpi(QChartSpi* spi) = 0;                                                        // 0
+  virtual VLCtrl* GetCtrl() = 0;                                                                  // 1
+  virtual void SetClient(VLCtrlZone* host) = 0;                                                   // 2
+  virtual void SetUserData(void* host) = 0;                                                       // 3 a FrameHost
+  virtual void SetRect(int x, int y, int w, int h) = 0;                                           // 4
+  virtual void SetContract(const TContractEntry* contract, char periodKind, int periodValue, char chartKind,
+                           bool restoreSaved, bool applyPeriod, bool announce, int natural) = 0;  // 5
+  virtual void SetContractId(const char* contractText, char periodKind, int periodValue, char chartKind,
+                             bool restoreSaved, bool applyPeriod, bool announce, int natural) = 0;  // 6
+  virtual void SetPeriod(char periodKind, int periodValue, char chartKind, int natural) = 0;     // 7
+  virtual bool SetTradeLineMode(const char* mode, const char* params) = 0;                        // 8
+  virtual const TContractEntry* GetContract() = 0;                                                // 9
+  virtual bool GetContractId(char* out101) = 0;                                                   // 10
+  virtual char GetPeriodKind() = 0;                                                               // 11
+  virtual int GetPeriodValue() = 0;                                                               // 12
+  virtual char GetChartKind() = 0;                                                                // 13
+  virtual void SetLayout(const void* text, unsigned length) = 0;                                  // 14
+  virtual void GetLayout(char* out, int size) = 0;                                                // 15
+  virtual void AddDefaultIndicators() = 0;                                                        // 16
+  virtual bool GetLinkage() = 0;                                                                  // 17
+  virtual bool IsContractById() = 0;                                                              // 18
+  virtual void ApplyIndicator(const wchar_t* name) = 0;                                           // 19
+  virtual void LoadDrawObjects(std::uint64_t id) = 0;                                             // 20
+  virtual void SaveDrawObjects(const void* frame) = 0;                                            // 21
+  virtual int SelectDrawTool(bool openSettings, int toolType) = 0;                                // 22
+  virtual void ClearDrawings() = 0;                                                               // 23
+  virtual void ToggleMaximize(int code) = 0;                                                      // 24
+  virtual bool IsMaximized() = 0;                                                                 // 25
+  virtual void SetStrategy(int strategyId) = 0;                                                   // 26
+  virtual int GetStrategyId() = 0;                                                                // 27
+  virtual void ScrollOlder() = 0;                                                                 // 28
+  virtual void ScrollNewer() = 0;                                                                 // 29
+  virtual void ResetChart() = 0;                                                                  // 30
+  virtual void SyncCursor(std::uint64_t time, int date, double price, int flag) = 0;              // 31
+  virtual void SetCursorSync(int on) = 0;                                                         // 32
+  virtual void Zoom(bool zoomIn) = 0;                                                             // 33
+  virtual void RemoveSelectedIndicators() = 0;                                                    // 34
+  virtual bool GetCursorSync() = 0;                                                               // 35
+  virtual void ZoomIn() = 0;                                                                      // 36
+  virtual void ZoomOut() = 0;                                                                     // 37
+  virtual void Refresh(bool recalc) = 0;                                                          // 38
+  virtual bool GetNatural() = 0;                                                                  // 39
+  virtual void SetZoomLevel(int level) = 0;                                                       // 40
+  virtual int GetZoomLevel() = 0;                                                                 // 41
+  virtual char GetSavedPeriodKind() = 0;                                                          // 42
+  virtual int GetSavedPeriodValue() = 0;                                                          // 43
+  virtual int GetChartCount() = 0;                                                                // 44
+  virtual int SetChartCount(int count) = 0;                                                       // 45
+  virtual void StopReview() = 0;                                                                  // 46
+  virtual void RecalcIndicators(bool full) = 0;                                                   // 47
+
+ protected:
+  ~QChartCtrlApi() = default;
+};
+
 }  // namespace korvane

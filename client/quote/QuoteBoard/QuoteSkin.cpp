@@ -14,41 +14,6 @@ namespace {
 using korvane::QuoteColourSet;
 namespace gfx = platform::gfx;
 
-QuoteColourSet MakeDefaults(bool dark) {
-  static constexpr std::uint32_t kDarkMain[27] = {
-      0x000000, 0x000000, 0x000000, 0xDCDC0A, 0x00DCDC, 0xDCDC0A, 0xDCDC0A, 0xFF3C3C, 0x00DC00,
-      0xDCDC0A, 0xE7E7E7, 0x25100D, 0x131F12, 0x090909, 0xDBDBDB, 0xDCDCDC, 0xC2C2C2, 0x000000,
-      0x333333, 0xFC222F, 0x00FCFF, 0xFFFFFF, 0xB5B5B5, 0x000000, 0xFC222F, 0xFFFFFF, 0x508BF7};
-  static constexpr std::uint32_t kLightMain[27] = {
-      0xF4F4F4, 0xF4F4F4, 0xFFFFFF, 0x525252, 0x333333, 0x333333, 0x333333, 0xD0021B, 0x0BA34D,
-      0x40146B, 0x333333, 0xFFF0F0, 0xE1FDE5, 0xFFFFFF, 0x333333, 0x787878, 0x333333, 0xFFFFFF,
-      0xDCDCDC, 0xD0021B, 0x0BA34D, 0x333333, 0x333333, 0xFFFFFF, 0xD0021B, 0x333333, 0x508BF7};
-  static constexpr std::uint32_t kDarkList[15] = {0xFFFFFF, 0xDCDC0A, 0x75FD4A, 0xEB33F7, 0xEF8732,
-                                                  0x525252, 0xFF3C3C, 0xFF00FF, 0x00F000, 0x787878,
-                                                  0xFF8000, 0x808000, 0x800080, 0x008080, 0xBE140A};
-  static constexpr std::uint32_t kLightList[15] = {0x000000, 0x2F5EE0, 0x377E22, 0xEB33F7, 0xDCDC4A,
-                                                   0xF08553, 0xF00000, 0xFF00FF, 0x00F000, 0x787878,
-                                                   0xFF8000, 0x808000, 0x800080, 0x008080, 0xBE140A};
-  static constexpr std::uint32_t kDarkSecond[14] = {0xF0F0F0, 0xF0F0F0, 0xF0F0F0, 0xF0F0F0, 0xF0F0F0,
-                                                    0xFF0000, 0xF0F0F0, 0xF0F0F0, 0xF0F0F0, 0xE4DBA1,
-                                                    0xE4DBA1, 0xFF3C3C, 0x00DC00, 0xD3D0C9};
-  static constexpr std::uint32_t kLightSecond[14] = {0x333333, 0x333333, 0x333333, 0x333333, 0x333333,
-                                                     0xFF0000, 0x333333, 0x333333, 0x333333, 0x333333,
-                                                     0x333333, 0xD0021B, 0x0BA34D, 0xFF0000};
-  QuoteColourSet set{};
-  std::memcpy(set.Colours, dark ? kDarkMain : kLightMain, sizeof(set.Colours));
-  std::memcpy(set.ColourList, dark ? kDarkList : kLightList, sizeof(set.ColourList));
-  std::memcpy(set.Colours2, dark ? kDarkSecond : kLightSecond, sizeof(set.Colours2));
-  set.SizeSetting = 27;
-  set.Switches[0] = 1;
-  set.Flags[0] = 1;
-  set.Flags[2] = 1;
-  set.DrawToolWidth = 2;
-  set.DrawToolLineType = 0;
-  set.DrawToolSwitch = 0;
-  return set;
-}
-
 // Palette slots fed from the active set: slot -> byte offset in the set.
 struct SetSlot {
   int slot;
@@ -135,12 +100,12 @@ QuoteSkinConfig& QuoteSkinConfig::Instance() {
 }
 
 const QuoteColourSet& QuoteSkinConfig::DarkDefaults() {
-  static const QuoteColourSet set = MakeDefaults(true);
+  static const QuoteColourSet set = korvane::common::DefaultSkinSet(true);
   return set;
 }
 
 const QuoteColourSet& QuoteSkinConfig::LightDefaults() {
-  static const QuoteColourSet set = MakeDefaults(false);
+  static const QuoteColourSet set = korvane::common::DefaultSkinSet(false);
   return set;
 }
 

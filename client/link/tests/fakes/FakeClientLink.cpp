@@ -595,6 +595,15 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return nullptr;
   }
 
+  // GetPackageInfo: the package record with its code first; 0 while unset.
+  int GetPackageInfo(void* out584) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!out584 || packageNo.empty()) return 0;
+    std::memset(out584, 0, 584);
+    std::memcpy(out584, packageNo.data(), std::min<std::size_t>(packageNo.size(), 10));
+    return 1;
+  }
+
   std::recursive_mutex quotePush;  // held while category 2 is called
   mutable std::mutex lock;  // guards everything below but allExchange
   // Reference data in the order added.
@@ -620,6 +629,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<korvane::TSiteInfo> addresses;
   std::vector<FakeClientLink::TradeCall> tradeCalls;
   std::uint32_t rights = 0;
+  std::string packageNo;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
   std::uint32_t lastRequestId = 0;
@@ -892,6 +902,11 @@ void FakeClientLink::SetUser(const std::string& user, const std::string& sign, b
   api_->current[Api_::UserKey(user, sign)] = login.get();
   api_->logins.push_back(std::move(login));
   api_->users[Api_::UserKey(user, sign)].push_back(std::move(record));
+}
+
+void FakeClientLink::SetPackageNo(const std::string& gbk) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->packageNo = gbk;
 }
 
 void FakeClientLink::SetFunctionRights(std::uint32_t rights) {

@@ -126,6 +126,8 @@ class FakeClientLink {
   // GetUsers walks accounts in user-number-and-sign order.
   void SetUser(const std::string& user, const std::string& sign, bool loggedIn);
   void SetFunctionRights(std::uint32_t rights);
+  // The package code GetPackageInfo hands out (GBK, at most 10 bytes).
+  void SetPackageNo(const std::string& gbk);
   // GetConfigBlock answers the bytes given (zeros for a type never set).
   void SetConfigBlock(std::uint8_t type, const void* block, std::size_t size);
   // A configuration list: records of one size, in the order given.

@@ -235,6 +235,11 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     reviewDialog->Reopen(mode);
     return reviewDialog.get();
   }
+  korvane::ICustomPeriod* GetCustomPeriodDlg(VLForm*) override {
+    Trace("GetCustomPeriodDlg");
+    return periodDialog.get();
+  }
+  std::unique_ptr<FakeCustomPeriod> periodDialog;
   std::unique_ptr<FakeTickStatistics> tickDialog;
   std::unique_ptr<FakeReviewDlg> reviewDialog;
   std::deque<FakeTradeSelContract*> tradeSelOffers;
@@ -471,6 +476,10 @@ std::vector<FakeFuncPanels::CustomPlateUse> FakeFuncPanels::CustomPlateUses() co
 FakeTickStatistics* FakeFuncPanels::OfferTickStatistics() {
   if (!api_->tickDialog) api_->tickDialog = std::make_unique<FakeTickStatistics>();
   return api_->tickDialog.get();
+}
+FakeCustomPeriod* FakeFuncPanels::OfferCustomPeriod() {
+  if (!api_->periodDialog) api_->periodDialog = std::make_unique<FakeCustomPeriod>();
+  return api_->periodDialog.get();
 }
 FakeReviewDlg* FakeFuncPanels::OfferReviewTraining() {
   if (!api_->reviewDialog) api_->reviewDialog = std::make_unique<FakeReviewDlg>();

@@ -131,6 +131,34 @@ class FakeTickStatistics final : public korvane::ITickStatistics {
   korvane::TickStatFlagFn queryFn_ = nullptr;
 };
 
+// FuncPanels' custom-period dialog, without a window: it keeps what it is
+// given, and Select/Apply call the callbacks as the user's clicks would.
+class FakeCustomPeriod final : public korvane::ICustomPeriod {
+ public:
+  std::wstring title;
+  int id = 0;
+  std::vector<korvane::CustomPeriodEntry> periods;
+  korvane::CustomPeriodSelectFn onSelect = nullptr;
+  korvane::CustomPeriodApplyFn onApply = nullptr;
+  int shown = 0;
+
+  void Select(const korvane::CustomPeriodEntry& period) {
+    if (onSelect) onSelect(&period);
+  }
+  void Apply(const std::vector<korvane::CustomPeriodEntry>& list) {
+    if (onApply) onApply(list.data(), static_cast<int>(list.size()));
+  }
+  void SetTitle(const wchar_t* text) override { title = text ? std::wstring(text).substr(0, 120) : L""; }
+  void SetId(int value) override { id = value; }
+  int GetId() override { return id; }
+  void AddPeriods(const korvane::CustomPeriodEntry* list, int count) override {
+    for (int i = 0; list && i < count; ++i) periods.push_back(list[i]);
+  }
+  void SetOnSelect(korvane::CustomPeriodSelectFn callback) override { onSelect = callback; }
+  void SetOnApply(korvane::CustomPeriodApplyFn callback) override { onApply = callback; }
+  void ShowModal() override { ++shown; }
+};
+
 // FuncPanels' one review-training dialog, without a window. A new opening
 // closes it for its former owner (event 4) first. Calls are noted by name
 // ("SetProgress 33", "ClearOrders" ...); Fire(event) calls the callback.
@@ -290,6 +318,8 @@ class FakeFuncPanels {
   // The one tick-statistics dialog (slot 20) and review dialog (slot 32);
   // their Create operations answer them only once offered.
   FakeTickStatistics* OfferTickStatistics();
+  // The one custom-period dialog (slot 6), answered only once offered.
+  FakeCustomPeriod* OfferCustomPeriod();
   FakeReviewDlg* OfferReviewTraining();
 
  private:

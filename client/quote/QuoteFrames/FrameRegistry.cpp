@@ -1,0 +1,60 @@
+// QuoteFrames' start-up sequence and the quote frame's factory.
+#include "CustomPeriods.h"
+#include "FrameCommands.h"
+#include "FramesContext.h"
+#include "QuoteFrame.h"
+#include "korvane/LangPackApi.h"
+#include "korvane/PluginApi.h"
+#include "platform/gfx/Gfx.h"
+
+namespace quoteframes {
+
+VLCtrlZone* CreateQuoteFrame(void*, int group, void* layout, int) {
+  PluginContext& ctx = Context();
+  if (!ctx.quoteBoard) return nullptr;
+  ctx.quoteBoard->ReloadPlates();
+  if (!ctx.quoteFrame) ctx.quoteFrame = new QuoteFrame();
+  QuoteFrame* frame = ctx.quoteFrame;
+  VLCtrlZone* zone = frame;
+  frame->SetGroup(group);
+  if (ctx.mainShell) {
+    ctx.mainShell->SetLinkReceiver(zone, group, &OnQuoteFrameCommand);
+    ctx.mainShell->RegisterHotKey(1, 0, 0, 'V', 0, &OnHotKey);
+    ctx.mainShell->RegisterHotKey(0, 0, 1, 0x70, 0, &OnHotKey);
+  }
+  if (layout && frame->LoadLayout(layout)) {
+    frame->Redraw();
+    frame->SaveLayout(0);
+  } else if (!frame->readyToSave()) {
+    frame->ApplyDefaults();
+  }
+  return zone;
+}
+
+int InitPlugin(TModuleLoaderApi* loader) {
+  PluginContext& ctx = Context();
+  if (!loader) return 0;
+  ctx.langPack = static_cast<ILangPack*>(loader->CreatePluginApi(kLangPackName, kLangPackVersion));
+  if (!ctx.langPack) return 0;
+  ctx.langPack->SetModule(kSection);
+  ctx.mainShell = static_cast<korvane::IMainShellApi*>(loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+  ctx.quoteBoard = static_cast<korvane::IQuoteBoardFactoryApi*>(
+      loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+  ctx.funcPanels = static_cast<korvane::IFuncFactory*>(loader->CreatePluginApi(L"FuncPanels", L"9.5.1.1"));
+  ctx.clientLink = static_cast<korvane::IClientLink*>(loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+  if (ctx.mainShell) {
+    ctx.mainShell->RegisterFrameClass(1, 3, kQuoteFrameName, Text(0), &CreateQuoteFrame);
+    if (ctx.clientLink) ctx.clientLink->RegisterSpi(korvane::kSpiConfig, ConfigQuoteSpi());
+    ctx.mainShell->AddFrameEventSink(FrameEventSink());
+    ctx.mainShell->SetLinkReceiver(&ctx, 0, &OnGlobalCommand);
+  }
+  LoadSkin();
+  ChooseColours();
+  ctx.textFormat = std::make_unique<platform::gfx::TextFormat>(
+      L"SimSun", static_cast<DWRITE_FONT_WEIGHT>(400), platform::gfx::FontStyle::Normal,
+      platform::gfx::FontStretch::Normal, 13.0f, L"en-us");
+  LoadCustomPeriods();
+  return 0;
+}
+
+}  // namespace quoteframes

@@ -1,0 +1,476 @@
+// The quote frame: construction, layout, the panel beside grid or chart,
+// and the views grid, news and chart.
+#include "QuoteFrame.h"
+
+#include <cstring>
+
+#include "CustomPeriods.h"
+#include "FramesContext.h"
+#include "korvane/ClientLinkRefData.h"
+
+namespace quoteframes {
+
+namespace {
+
+constexpr float kTabWidth = 27;
+constexpr float kTabHeight = 90;
+
+// Plate classes that get a tab, with their caption's text number.
+struct TabCaption {
+  int group;
+  int text;
+};
+constexpr TabCaption kTabCaptions[] = {{1, 1}, {2, 2}, {3, 11}, {4, 3}, {5, 4}, {7, 6}, {8, 14}};
+
+}  // namespace
+
+void ShowCtrl(VLCtrl* ctrl, bool show) {
+  if (!ctrl) return;
+  show ? ctrl->Show() : ctrl->Hide();
+}
+
+const korvane::TContractEntry* LookUpContract(const char* key) {
+  korvane::IClientLink* link = Context().clientLink;
+  if (!link || !key || !*key) return nullptr;
+  char text[101] = {};
+  std::strncpy(text, key, 100);
+  const korvane::TContractEntry* found = nullptr;
+  if (link->GetContracts(nullptr, text, &found, 1, false) == 0) return nullptr;
+  return found;
+}
+
+QuoteFrame::QuoteFrame() {
+  VLCtrlZone* zone = this;
+  grid_.Create(zone);
+  panel_.Create(zone);
+  chart_ = std::make_unique<QKLineCtrl>(zone, false);
+  bar_ = new SplitBar();
+  tabs_ = new QTabCtrl(kTabWidth, kTabHeight);
+  tabs_->SetListener(this);
+  news_ = new QNewsCtrl();
+  if (VLCtrl* c = grid_.Ctrl()) AddChild(c);
+  if (VLCtrl* c = panel_.Ctrl()) AddChild(c);
+  if (VLCtrl* c = chart_->GetCtrl()) AddChild(c);
+  chart_->SetParentCtrl(this);
+  AddChild(bar_);
+  AddChild(tabs_);
+  AddChild(news_);
+  news_->Hide();
+  ShowCtrl(chart_->GetCtrl(), false);
+  panelWidth_ = Context().defaultPanelWidth;
+  if (grid_.grid()) grid_.grid()->PlateCommand(1, nullptr, nullptr);
+  BuildTabs();
+}
+
+QuoteFrame::~QuoteFrame() {
+  PluginContext& ctx = Context();
+  if (ctx.mainShell) ctx.mainShell->RemoveLinkReceiver(static_cast<VLCtrlZone*>(this));
+  if (ctx.quoteFrame == this) ctx.quoteFrame = nullptr;
+  chart_.reset();
+}
+
+void QuoteFrame::BuildTabs() {
+  korvane::IQuoteBoardFactoryApi* board = Context().quoteBoard;
+  if (!board) return;
+  int keep = tabs_->currentGroup();
+  int count = board->GetPlateCount();
+  std::vector<std::int32_t> ids(count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (count > 0) board->GetPlateIds(ids.data(), count);
+  tabs_->ClearTabs();
+  for (std::int32_t id : ids) {
+    for (const TabCaption& t : kTabCaptions) {
+      if (t.group == id) tabs_->AddTab(id, Text(t.text));
+    }
+  }
+  if (keep != 0) tabs_->SelectTab(keep);
+  tabs_->Redraw();
+}
+
+// ---- Layout ----
+
+void QuoteFrame::SetZoneSize(float width, float height) {
+  SetPos(0, 0);
+  SetSize(width, height);
+  LayOut();
+}
+
+void QuoteFrame::LayOut() {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  int W = static_cast<int>(w), H = static_cast<int>(h);
+  korvane::QPanelCtrlApi* p = panel_.panel();
+  int P = p ? p->GetWidth() : 300;
+  panelWidth_ = P;
+  int B = P != 0 ? 1 : 0;
+  if (IsPanelShown()) {
+    panel_.SetRect(W - P, P, H);
+    bar_->SetPos(static_cast<float>(W - P - B), 0);
+    bar_->SetSize(static_cast<float>(B), h);
+  }
+  if (!grid_.IsGridShown() && !NewsSelected()) {
+    tabs_->Hide();
+    if (korvane::QChartCtrlApi* c = chart_->chart()) c->SetRect(0, 0, W - P - B, H);
+    return;
+  }
+  tabs_->Show();
+  if (grid_.grid()) grid_.grid()->SetRect(static_cast<int>(kTabWidth), 0, W - P - B - static_cast<int>(kTabWidth), H);
+  news_->SetPos(kTabWidth, 0);
+  news_->SetSize(static_cast<float>(W - P - B) - kTabWidth, h);
+  if (korvane::IExplorer* browser = news_->browser()) {
+    float fx = 0, fy = 0;
+    news_->GetFormPos(fx, fy);
+    browser->SetRect(fx, fy, static_cast<float>(W - P - B) - kTabWidth, h);
+  }
+  tabs_->SetPos(0, 0);
+  tabs_->SetSize(kTabWidth, h);
+}
+
+void QuoteFrame::LayOutWithPanel(int width) {
+  panelWidth_ = width;
+  float w = 0, h = 0;
+  GetSize(w, h);
+  int W = static_cast<int>(w), H = static_cast<int>(h);
+  int X = W - width;
+  int B = width != 0 ? 1 : 0;
+  panel_.SetRect(X, width, H);
+  bar_->SetPos(static_cast<float>(X - B), 0);
+  bar_->SetSize(static_cast<float>(B), h);
+  bar_->Redraw();
+  if (VLCtrl* c = panel_.Ctrl()) c->Redraw();
+  if (grid_.IsGridShown()) {
+    if (grid_.grid()) grid_.grid()->SetRect(static_cast<int>(kTabWidth), 0, X - B - static_cast<int>(kTabWidth), H);
+  } else if (korvane::QChartCtrlApi* c = chart_->chart()) {
+    c->SetRect(0, 0, X - B, H);
+  }
+  SaveLayout(0);
+}
+
+// ---- Panel ----
+
+bool QuoteFrame::IsPanelShown() {
+  VLCtrl* c = panel_.Ctrl();
+  return c && c->IsShow();
+}
+
+bool QuoteFrame::IsPanelFolded() { return IsPanelShown() && panel_.panel()->IsFolded(); }
+
+int QuoteFrame::GetPanelLevels() {
+  if (!IsPanelShown() || panel_.panel()->IsFolded()) return 0;
+  return panel_.panel()->GetLevels();
+}
+
+void QuoteFrame::SetPanelMode(int mode) {
+  korvane::QPanelCtrlApi* p = panel_.panel();
+  if (!p) return;
+  ShowCtrl(panel_.Ctrl(), mode != kPanelNone);
+  ShowCtrl(bar_, mode != kPanelNone);
+  switch (mode) {
+    case kPanelOne:
+    case kPanelFive:
+    case kPanelTen:
+      p->SetLevels(mode == kPanelOne ? 1 : mode == kPanelFive ? 5 : 10);
+      p->SetFolded(false);
+      LayOutWithPanel(Context().defaultPanelWidth);
+      break;
+    case kPanelFolded:
+      p->SetFolded(true);
+      p->SetLevels(1);
+      LayOutWithPanel(p->GetFoldedWidth());
+      break;
+    case kPanelNone:
+      p->SetLevels(0);
+      p->SetFolded(false);
+      LayOutWithPanel(0);
+      break;
+    default:
+      SaveLayout(0);
+      break;
+  }
+}
+
+void QuoteFrame::OnPanelLayoutChanged(bool, int) {
+  if (korvane::QPanelCtrlApi* p = panel_.panel()) LayOutWithPanel(p->GetWidth());
+}
+
+void QuoteFrame::OnSplitMove(int delta) {
+  korvane::QPanelCtrlApi* p = panel_.panel();
+  if (!p || !IsPanelShown()) return;
+  int w = p->GetWidth() + delta;
+  if (p->IsFolded()) {
+    if (w >= p->GetMinWidth()) {
+      p->SetFolded(false);
+      LayOutWithPanel(Context().defaultPanelWidth);
+      bar_->EndDrag();
+    } else if (w > 19) {
+      LayOutWithPanel(w);
+    }
+    return;
+  }
+  if (w < p->GetMinWidth()) {
+    p->SetFolded(true);
+    LayOutWithPanel(p->GetFoldedWidth());
+    bar_->EndDrag();
+  } else if (w <= p->GetMaxWidth()) {
+    LayOutWithPanel(w);
+  }
+}
+
+void QuoteFrame::RefreshPanel() {
+  if (korvane::QPanelCtrlApi* p = panel_.panel()) p->Invalidate();
+  if (VLCtrl* c = panel_.Ctrl()) c->Redraw();
+}
+
+void QuoteFrame::ShowContractInPanel(const char* key) {
+  if (const korvane::TContractEntry* c = LookUpContract(key)) {
+    panel_.SetContract(c);
+  } else {
+    panel_.SetContractId(key);
+  }
+}
+
+void QuoteFrame::GetPanelPageKey(char* out21) {
+  if (korvane::QPanelCtrlApi* p = panel_.panel()) p->GetPageKey(out21);
+}
+
+void QuoteFrame::OnPanelTabChanged() {
+  if (korvane::QChartCtrlApi* c = chart_->chart()) c->StopReview();
+}
+
+// ---- Views ----
+
+void QuoteFrame::HideNews() {
+  news_->ShowBrowser(false);
+  news_->Hide();
+}
+
+void QuoteFrame::ShowChartView() {
+  ShowCtrl(grid_.Ctrl(), false);
+  HideNews();
+  ShowCtrl(chart_->GetCtrl(), true);
+  chart_->FocusChart();
+}
+
+void QuoteFrame::OpenChartFromGrid(char kind, int count, char type, bool reset) {
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (!g) return;
+  char key[101] = {};
+  if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
+    chart_->SetContract(c, kind, count, type, reset, true, true, true);
+  } else if (g->GetSelectedContractText(key) && key[0]) {
+    chart_->SetContractId(key, kind, count, type, reset, true, true, true);
+  } else {
+    return;
+  }
+  ShowChartView();
+  LayOut();
+  Redraw();
+  SaveLayout(0);
+}
+
+void QuoteFrame::OpenKLine() { OpenChartFromGrid('D', 1, 'K', true); }
+void QuoteFrame::OpenTimeLine() { OpenChartFromGrid('M', 1, 'D', false); }
+
+void QuoteFrame::OpenRelatedKLine() {
+  ShowChartView();
+  korvane::QGridCtrlApi* g = grid_.grid();
+  const korvane::TSeriesEntry* series = g ? g->GetOptionSeries() : nullptr;
+  if (series && series->Underlying) {
+    chart_->SetContract(series->Underlying, 'D', 1, 'K', false, true, true, true);
+    panel_.SetContract(series->Underlying);
+  } else if (g) {
+    char key[101] = {};
+    if (g->GetSelectedContractText(key)) panel_.SetContractId(key);
+  }
+  LayOut();
+  Redraw();
+  SaveLayout(0);
+}
+
+void QuoteFrame::OpenRelatedTimeLine() {
+  ShowChartView();
+  korvane::QGridCtrlApi* g = grid_.grid();
+  const korvane::TSeriesEntry* series = g ? g->GetOptionSeries() : nullptr;
+  if (series && series->Underlying) {
+    chart_->SetContract(series->Underlying, 'M', 1, 'D', false, true, true, true);
+    panel_.SetContract(series->Underlying);
+  }
+  LayOut();
+  Redraw();
+  SaveLayout(0);
+}
+
+void QuoteFrame::FollowRow(bool chartShown) {
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (!g) return;
+  bool accepted = false;
+  if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
+    if (chartShown) chart_->SetContract(c, 'D', 1, 'K', false, false, true, true);
+    accepted = panel_.SetContract(c);
+  } else {
+    char key[101] = {};
+    if (!g->GetSelectedContractText(key) || !key[0]) return;
+    if (chartShown) chart_->SetContractId(key, 'D', 1, 'K', false, false, true, true);
+    accepted = panel_.SetContractId(key);
+  }
+  if (accepted) {
+    if (VLCtrl* c = panel_.Ctrl()) c->Redraw();
+  }
+}
+
+void QuoteFrame::OnGridSelChanged() {
+  FollowRow(ChartShown());
+  SaveLayout(0);
+}
+
+void QuoteFrame::ChartPrevContract() {
+  if (!grid_.grid() || !grid_.grid()->SelectPrevRow()) return;
+  FollowRow(true);
+  SaveLayout(0);
+  chart_->RedrawChart();
+}
+
+void QuoteFrame::ChartNextContract() {
+  if (!grid_.grid() || !grid_.grid()->SelectNextRow()) return;
+  FollowRow(true);
+  SaveLayout(0);
+  chart_->RedrawChart();
+}
+
+void QuoteFrame::ShowGrid() {
+  ComSetCursor(0);
+  if (returnToGrid_) {
+    ShowCtrl(chart_->GetCtrl(), false);
+    if (const korvane::TContractEntry* c = chart_->GetContract()) {
+      chart_->SetContract(c, 'M', 1, 'D', false, true, true, true);
+    }
+    ShowCtrl(grid_.Ctrl(), true);
+    if (VLCtrl* c = grid_.Ctrl()) c->SetFocus();
+    LayOut();
+    HideNews();
+    Redraw();
+    OnGridSelChanged();
+  } else {
+    ShowCtrl(chart_->GetCtrl(), true);
+    ShowCtrl(grid_.Ctrl(), false);
+    chart_->FocusChart();
+    LayOut();
+    HideNews();
+    Redraw();
+  }
+  returnToGrid_ = true;
+}
+
+void QuoteFrame::ShowIndexChart(const char* key) {
+  ShowChartView();
+  if (const korvane::TContractEntry* c = LookUpContract(key)) {
+    chart_->SetContract(c, 'M', 1, 'D', false, true, true, true);
+    if (IsPanelShown() && panel_.SetContract(c)) {
+      if (VLCtrl* p = panel_.Ctrl()) p->Redraw();
+    }
+  }
+  LayOut();
+  Redraw();
+  SaveLayout(0);
+}
+
+void QuoteFrame::ShowSseIndex() { ShowIndexChart("SSE|T|INDEX|000001"); }
+void QuoteFrame::ShowSzseIndex() { ShowIndexChart("SZSE|T|INDEX|399001"); }
+
+void QuoteFrame::ShowMainPlate() {
+  if (grid_.grid()) grid_.grid()->PlateCommand(1, nullptr, nullptr);
+  tabs_->SelectTab(1);
+  if (ChartShown()) ShowGrid();
+}
+
+void QuoteFrame::ShowMultiContractCharts(int count, bool) {
+  LogOnce("multi-contract", "quote frame: the multi-contract view (%d charts) is not available in this build", count);
+}
+
+void QuoteFrame::ShowMultiPeriodCharts(int count, bool) {
+  LogOnce("multi-period", "quote frame: the multi-period view (%d charts) is not available in this build", count);
+}
+
+bool QuoteFrame::QueryFrameState(VLCtrl*) { return false; }
+void QuoteFrame::SetFrameState(VLCtrl*, bool) {}
+
+void QuoteFrame::SetChartPeriod(char chartType, char kind, int count, bool natural) {
+  if (grid_.IsGridShown()) {
+    korvane::QGridCtrlApi* g = grid_.grid();
+    char key[101] = {};
+    if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
+      chart_->SetContract(c, kind, count, chartType, false, true, true, natural);
+    } else if (g->GetSelectedContractText(key) && key[0]) {
+      chart_->SetContractId(key, kind, count, chartType, false, true, true, natural);
+    } else {
+      return;
+    }
+    ShowChartView();
+    LayOut();
+    Redraw();
+  } else {
+    chart_->FocusChart();
+    chart_->SetPeriod(kind, count, chartType, natural);
+  }
+  SaveLayout(0);
+}
+
+void QuoteFrame::SetIndicatorAll(const wchar_t* name) {
+  if (ChartShown()) chart_->ApplyIndicator(name);
+}
+
+void QuoteFrame::SyncCrosshairMode(bool) {}
+
+void QuoteFrame::ZoomAll(bool zoomIn) { chart_->Zoom(zoomIn); }
+
+void QuoteFrame::RefreshTimeLineAxis() {
+  if (ChartShown()) chart_->RedrawChart();
+  SaveLayout(0);
+}
+
+// ---- Tabs and news ----
+
+void QuoteFrame::OnTabPicked(int group) {
+  if (group == kNewsGroup) {
+    news_->LoadNews();
+    tabs_->Show();
+    ShowCtrl(grid_.Ctrl(), false);
+    news_->Show();
+    news_->ShowBrowser(true);
+    LayOut();
+  } else {
+    HideNews();
+    ShowCtrl(grid_.Ctrl(), true);
+    if (grid_.grid()) grid_.grid()->PlateCommand(group, nullptr, nullptr);
+    LayOut();
+  }
+  SaveLayout(0);
+}
+
+void QuoteFrame::RefreshNews() {
+  // A theme change keeps the page as it is: the page is loaded (and the
+  // desktop's browser opened) only when the user picks the news tab.
+  if (NewsSelected()) LayOut();
+}
+
+void QuoteFrame::OnPageShown(bool quotePage) {
+  if (quotePage && NewsSelected()) {
+    tabs_->Show();
+    news_->Show();
+    news_->ShowBrowser(true);
+    tabs_->Redraw();
+  } else if (!quotePage) {
+    HideNews();
+  }
+}
+
+void QuoteFrame::FocusFrame() {
+  if (grid_.IsGridShown()) {
+    grid_.Ctrl()->SetFocus();
+  } else {
+    chart_->FocusChart();
+  }
+}
+
+void QuoteFrame::ChartCommandAll(const char* command, const char* text) { chart_->ChartCommand(command, text); }
+
+}  // namespace quoteframes

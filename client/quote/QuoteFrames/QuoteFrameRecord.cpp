@@ -1,0 +1,372 @@
+// The quote frame's layout record and the commands the bus routes to it.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CustomPeriods.h"
+#include "FramesContext.h"
+#include "QuoteFrame.h"
+#include "korvane/ClientLinkRefData.h"
+
+namespace quoteframes {
+
+namespace {
+
+constexpr int kConfigTextSize = 5120;
+
+// The leading decimal number of a text, clamped to int (0 when none).
+int LeadingNumber(const char* text) {
+  long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int TimesSixty(int n) {
+  long long v = static_cast<long long>(n) * 60;
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+// The letter after the first '|' of a contract text (the commodity type).
+char TypeLetter(const char* contractNo) {
+  const char* bar = std::strchr(contractNo, '|');
+  return bar ? bar[1] : 0;
+}
+
+// The commodity key of a contract text: up to its third '|'.
+std::string CommodityKey(const char* contractNo) {
+  std::string key = contractNo;
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    at = key.find('|', at);
+    if (at == std::string::npos) return key;
+    ++at;
+  }
+  key.resize(at - 1);
+  return key;
+}
+
+bool IsSpreadContract(const korvane::TContractEntry* c) {
+  const char* bar = std::strchr(c->ContractNo, '|');
+  return bar && (bar[1] == 'S' || bar[1] == 'M') && bar[2] != 0;
+}
+
+}  // namespace
+
+// ---- Layout record ----
+
+LayoutRecord QuoteFrame::CurrentRecord() {
+  LayoutRecord r;
+  bool chartShown = ChartShown();
+  r.frame = chartShown ? 1 : -1;
+  r.kcType = chartShown ? chart_->GetChartType() : 'K';
+  r.ksType = chartShown ? static_cast<std::uint32_t>(chart_->GetPeriodCount()) : 1u;
+  r.ktType = chartShown ? chart_->GetPeriodKind() : 'M';
+  r.bNatural = chartShown && chart_->IsNatural();
+  korvane::QPanelCtrlApi* p = panel_.panel();
+  r.panel = IsPanelShown() ? (p->IsFolded() ? 1000000 : 0) + p->GetLevels() * 10000 + panelWidth_ : 0;
+  r.panelShowQuote = p ? p->GetShowDetail() : true;
+  char key[101] = {};
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (grid_.IsGridShown()) {
+    if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
+      std::strncpy(key, c->ContractNo, 100);
+    } else {
+      g->GetSelectedContractText(key);
+    }
+  } else {
+    chart_->ContractKey(key);
+  }
+  key[100] = 0;
+  if (key[0]) r.contractid = key;
+  PeriodSettings& periods = Periods();
+  periods.nMultChart = g ? g->GetMultiContractCount() : 6;
+  periods.nMultPeriod = g ? g->GetMultiPeriodCount() : 6;
+  if (g) {
+    r.optionAsc = g->GetOptionLayout();
+    r.filterType = g->GetOptionViewMode();
+    char plate[21] = {};
+    g->GetPlateKey(plate);
+    plate[20] = 0;
+    if (plate[0]) {
+      // Until a tab is chosen the marked tab names the class shown.
+      int group = tabs_->currentGroup() ? tabs_->currentGroup() : tabs_->SelectedGroup();
+      r.gridtype = group;
+      r.plateno = plate;
+    }
+  }
+  if (korvane::QChartCtrlApi* c = chart_->chart()) {
+    std::string config(kConfigTextSize, '\0');
+    c->GetLayout(config.data(), kConfigTextSize);
+    config.resize(strnlen(config.data(), kConfigTextSize - 1));
+    if (!config.empty()) r.maincfg = config;
+  }
+  r.zoneId = 1;
+  return r;
+}
+
+void QuoteFrame::SaveLayout(std::uint8_t) {
+  if (!ready_) return;
+  LayoutRecord record = CurrentRecord();
+  if (ChartShown()) chart_->SaveShapes(this);
+  ApplyCustomPeriods(nullptr, 0);
+  StoreLayoutRecord(this, record);
+}
+
+void QuoteFrame::ApplyDefaults() {
+  if (korvane::QChartCtrlApi* c = chart_->chart()) c->AddDefaultIndicators();
+  ready_ = true;
+}
+
+bool QuoteFrame::LoadLayout(void* handle) {
+  LayoutRecord r;
+  if (!LoadLayoutRecord(handle, r)) return false;
+  int frame = r.frame.value_or(-1);
+  char kcType = static_cast<char>(r.kcType.value_or('K'));
+  int ksType = static_cast<int>(std::min<std::uint32_t>(r.ksType.value_or(1), INT_MAX));
+  char ktType = static_cast<char>(r.ktType.value_or('M'));
+  bool natural = r.bNatural.value_or(false);
+  int panelValue = r.panel.value_or(0);
+  bool folded = panelValue / 1000000 != 0;
+  int levels = (panelValue / 10000) % 100;
+  int width = panelValue % 10000;
+  korvane::QGridCtrlApi* g = grid_.grid();
+  // 2. The plate, only when both keys are there.
+  if (r.gridtype && r.plateno && g) {
+    tabs_->SelectTab(*r.gridtype);
+    g->PlateCommand(*r.gridtype, r.plateno->c_str(), nullptr);
+    grid_.RedrawGrid();
+  }
+  // 3. The main chart's configuration.
+  if (korvane::QChartCtrlApi* c = chart_->chart()) {
+    if (r.maincfg) {
+      c->SetLayout(r.maincfg->c_str(), static_cast<unsigned>(r.maincfg->size()));
+    } else {
+      c->AddDefaultIndicators();
+    }
+  }
+  // 4. The contract, in the chart when the chart filled the frame.
+  const korvane::TContractEntry* contract = r.contractid ? LookUpContract(r.contractid->c_str()) : nullptr;
+  if (r.contractid && frame >= 0) {
+    ShowCtrl(grid_.Ctrl(), false);
+    HideNews();
+    ShowCtrl(chart_->GetCtrl(), true);
+    if (contract) {
+      chart_->SetContract(contract, ktType, ksType, kcType, false, true, true, natural);
+    } else {
+      chart_->SetContractId(r.contractid->c_str(), ktType, ksType, kcType, false, true, true, natural);
+    }
+  }
+  // 5. The grid's own settings and the remembered chart counts.
+  if (r.optionAsc) grid_.SetOptionAsc(*r.optionAsc);
+  if (r.filterType) grid_.SetFilterType(*r.filterType);
+  grid_.PushMultiChartCount();
+  grid_.PushMultiPeriodCount();
+  // 6. The panel.
+  if (width > 0 && r.contractid) {
+    panelWidth_ = width;
+    if (folded) panel_.SetFolded(true);
+    if (levels > 0) panel_.SetLevels(levels);
+    panel_.ShowPanel(true);
+    bar_->Show();
+    if (!grid_.IsGridShown()) contract ? panel_.SetContract(contract) : panel_.SetContractId(r.contractid->c_str());
+  } else {
+    panel_.SetLevels(0);
+    panel_.ShowPanel(false);
+    bar_->Hide();
+    panelWidth_ = 0;
+  }
+  // 7. The grid's row follows the chart's contract.
+  if (!grid_.IsGridShown() && r.contractid) {
+    if (!(contract && grid_.SelectContract(contract, false))) grid_.SelectContractId(r.contractid->c_str());
+  }
+  // 8.
+  if (r.panelShowQuote) panel_.SetShowDetail(*r.panelShowQuote);
+  if (r.zoneId) chart_->SetZone(*r.zoneId);
+  // 9.
+  float w = 0, h = 0;
+  GetSize(w, h);
+  panel_.SetRect(static_cast<int>(w) - panelWidth_, panelWidth_, static_cast<int>(h));
+  LayOut();
+  ready_ = true;
+  return true;
+}
+
+// ---- Commands ----
+
+void QuoteFrame::SendRowCommand(const char* command) {
+  korvane::IMainShellApi* shell = Context().mainShell;
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (!shell || !g) return;
+  char key[101] = {};
+  if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
+    std::strncpy(key, c->ContractNo, 100);
+  } else if (!g->GetSelectedContractText(key)) {
+    return;
+  }
+  char text[256];
+  std::snprintf(text, sizeof(text), "contractid=%s;field=126;src=grid", key);
+  shell->SendCommand(static_cast<VLCtrlZone*>(this), kSenderName, command, text);
+}
+
+void QuoteFrame::OnPeriodCommand(const char* command, const char* text) {
+  if (NewsSelected()) return;
+  std::string s = text ? text : "";
+  if (std::strcmp(command, "TLINE") == 0) {
+    SetChartPeriod('D', 'M', 1, false);
+    return;
+  }
+  if (s == "left" || s == "right") {
+    if (ChartShown()) s == "left" ? chart_->MoveLeft() : chart_->MoveRight();
+    return;
+  }
+  if (s == "up" || s == "down") {
+    s == "up" ? ChartPrevContract() : ChartNextContract();
+    if (grid_.IsGridShown()) {
+      grid_.RedrawGrid();
+      SendRowCommand(s == "up" ? "VK_UP" : "VK_DOWN");
+    }
+    return;
+  }
+  if (s == "zoomin" || s == "zoomout") {
+    if (ChartShown()) {
+      chart_->FocusChart();
+      s == "zoomin" ? chart_->ZoomIn() : chart_->ZoomOut();
+    }
+    return;
+  }
+  if (s == "t0") return SetChartPeriod('T', 'T', 0, false);
+  if (s == "d1" || s == "d7" || s == "d30" || s == "d365") return SetChartPeriod('K', 'D', LeadingNumber(s.c_str() + 1), true);
+  if (s == "h1") return SetChartPeriod('K', 'M', 60, false);
+  if (s.size() < 2) return SetChartPeriod('K', 'M', 1, false);
+  int n = LeadingNumber(s.c_str() + 1);
+  switch (s[0]) {
+    case 'c':
+    case 'd':
+      return SetChartPeriod('K', 'D', n, false);
+    case 'h':
+      return SetChartPeriod('K', 'M', TimesSixty(n), false);
+    case 't':
+      return SetChartPeriod('K', 'T', n, false);
+    default:
+      return SetChartPeriod('K', 'M', n, false);
+  }
+}
+
+void QuoteFrame::OnDrawToolsCommand(bool dialog, int tool) {
+  if (dialog) {
+    chart_->ChartMenuCommand(true, 0);
+  } else if (ChartShown()) {
+    chart_->ChartMenuCommand(false, tool);
+  }
+}
+
+void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool announce) {
+  if (!contract || NewsSelected()) return;
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (!grid_.IsGridShown() || !g) {
+    chart_->SetContract(contract, 'D', 1, 'K', true, false, announce, true);
+    chart_->FocusChart();
+    chart_->RedrawChart();
+    if (IsPanelShown() && panel_.SetContract(contract)) {
+      if (VLCtrl* p = panel_.Ctrl()) p->Redraw();
+    }
+    SaveLayout(0);
+    return;
+  }
+  grid_.Ctrl()->SetFocus();
+  bool save = false;
+  if (IsSpreadContract(contract)) {
+    if (!g->SelectContract(contract, false)) {
+      g->AddToUserPlate(contract);
+      g->PlateCommand(1, nullptr, nullptr);
+      tabs_->SelectTab(1);
+      g->SelectContract(contract, false);
+      return;
+    }
+  } else if (TypeLetter(contract->ContractNo) == 'O') {
+    if (g->GetSelectedContract() == contract) return;
+    if (tabs_->SelectedGroup() != 3) {
+      g->PlateCommand(3, nullptr, nullptr);
+      tabs_->SelectTab(3);
+    }
+    LogOnce("option-series", "option contract: the grid offers no option-series operation; the chain keeps its series");
+    g->SelectContract(contract, false);
+  } else if (!g->SelectContract(contract, false)) {
+    save = true;
+    char info[101] = {};
+    korvane::IClientLink* link = Context().clientLink;
+    if (link) link->GetContractCodeInfo(contract->ContractNo, info);
+    info[100] = 0;
+    std::string commodity = CommodityKey(contract->ContractNo);
+    int group = 0;
+    bool hit = false;
+    const char* bar = std::strchr(info, '|');
+    if (bar && bar != info) {
+      char type = TypeLetter(contract->ContractNo);
+      std::string name = (type == 'm' || type == 's' || type == 'y') ? "TervanicSpread" : std::string(info, static_cast<std::size_t>(bar - info));
+      if (name.size() > 20) name.resize(20);
+      hit = g->FindPlate(&group, name.c_str(), commodity.c_str());
+    }
+    std::string exchange(contract->ContractNo, strcspn(contract->ContractNo, "|"));
+    if (!hit) hit = g->FindPlate(&group, exchange.c_str(), commodity.c_str());
+    if (hit) {
+      g->PlateCommand(group, exchange.c_str(), commodity.c_str());
+      tabs_->SelectTab(group);
+    } else {
+      g->AddToUserPlate(contract);
+      g->PlateCommand(1, nullptr, nullptr);
+      tabs_->SelectTab(1);
+    }
+    if (!g->SelectContract(contract, true)) {
+      SaveLayout(0);
+      return;
+    }
+  }
+  if (IsPanelShown() && panel_.SetContract(contract)) {
+    if (VLCtrl* p = panel_.Ctrl()) p->Redraw();
+  }
+  if (save) SaveLayout(0);
+}
+
+void QuoteFrame::OnRadarRequest(const char* command, const char* key) {
+  if (grid_.IsGridShown()) {
+    ShowCtrl(grid_.Ctrl(), false);
+    HideNews();
+    ShowCtrl(chart_->GetCtrl(), true);
+    tabs_->Hide();
+    chart_->FocusChart();
+  }
+  const korvane::TContractEntry* c = LookUpContract(key);
+  if (!c) return;
+  if (command && std::strcmp(command, "TLINE") == 0) {
+    chart_->SetContract(c, 'M', 1, 'D', false, true, true, true);
+  } else {
+    chart_->SetContract(c, 'D', 1, 'K', false, true, true, true);
+  }
+  if (panel_.SetContract(c)) {
+    if (VLCtrl* p = panel_.Ctrl()) p->Redraw();
+  }
+  LayOut();
+  Redraw();
+}
+
+void QuoteFrame::OnSwitchPlate() {
+  if (grid_.IsGridShown() && grid_.grid()) grid_.grid()->RebindPlate();
+  // Plates arrive after the frame built its tabs: build them again.
+  BuildTabs();
+}
+
+void QuoteFrame::OnFastSwitch(bool up) {
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (!g || !(up ? g->SelectPrevRow() : g->SelectNextRow())) return;
+  OnGridSelChanged();
+  grid_.RedrawGrid();
+  if (!g->GetSelectedContract()) return;
+  SendRowCommand(up ? "VK_UP" : "VK_DOWN");
+}
+
+}  // namespace quoteframes

@@ -1,0 +1,16 @@
+# QuoteFrames' tests: the object library in one test program with the shared
+# fakes of QuoteBoard, ClientLink and FuncPanels, and MainShell's own command
+# bus behind a recording shell.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+include(${CMAKE_SOURCE_DIR}/client/quote/QuoteBoard/tests/fakes/fakes.cmake)
+korvane_stub_header(QUOTEFRAMES_TEST_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+file(GLOB quoteframes_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
+korvane_test(quoteframes_tests LABELS QuoteFrames
+  SOURCES ${quoteframes_test_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/FramesFixture.cpp
+          ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUOTEFRAMES_TEST_STUBS}
+          $<TARGET_OBJECTS:quoteframes_objects>
+  LIBS quoteboard_fake clientlink_fake funcpanels_fake mainshell_core korvane_clientcommon VornCtrl VornLib
+       korvane_platform pthread)
+target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
+  ${CMAKE_SOURCE_DIR}/shell/MainShell)
