@@ -135,6 +135,9 @@ TBatchOrderCfg::TBatchOrderCfg() {
   Reload();
   RefreshGrids();
   hint_ = BatchText(9);
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 TBatchGroupRow* TBatchOrderCfg::Current() {

@@ -33,6 +33,9 @@ TConditionSheet::TConditionSheet() {
   longTime->AddItem(TMouseLang::GetText("SelfDefine", 128).c_str(), 0, L"");
   longTime->Hide();
   ApplySkin();
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 void TConditionSheet::Load() {

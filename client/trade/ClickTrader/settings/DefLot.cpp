@@ -26,6 +26,9 @@ TDefLot::TDefLot() {
   for (VCButton* b : {saveButton, deleteButton})
     b->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TDefLot::OnButton));
   ApplySkin();
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 void TDefLot::OnButton(void* sender, unsigned short, int, int) {

@@ -117,6 +117,9 @@ TOptionSet::TOptionSet() {
   addEdit(lowerPanel, 408, 55, 1, 1000, 37);
   for (auto& c : combos) c.box->SetCurSel(0);
   ApplySkin();
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 VCButton* TOptionSet::NewSubPageButton(VLCtrl* parent, int text) {

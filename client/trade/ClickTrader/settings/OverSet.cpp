@@ -49,6 +49,9 @@ TOverSet::TOverSet() {
     b->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TOverSet::OnButton));
   baseType->SetCurSel(FieldAt<std::int8_t>(HeldBlock(4), kOverPriceBaseOffset));
   ApplySkin();
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 void TOverSet::OnButton(void* sender, unsigned short, int, int) {

@@ -72,6 +72,9 @@ TPriceSeekSet::TPriceSeekSet() {
   // The list names this id in its picks ("ctrl="), never an address.
   pageId_ = GetMouseLogic().RegisterPriceSeekPage(this);
   list.Send(korvane::kViewMsgPriceSeekPageId, 0, pageId_);
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 TPriceSeekSet::~TPriceSeekSet() { GetMouseLogic().RemovePriceSeekPage(this); }

@@ -88,6 +88,9 @@ TRiskSet::TRiskSet() {
     b->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TRiskSet::OnButton));
   }
   ApplySkin();
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 void TRiskSet::Load() {

@@ -87,6 +87,9 @@ TStopLoss::TStopLoss() {
   rowPanel->SetOnDrawAfter(static_cast<VCCallback*>(this), static_cast<VCOnDraw>(&TStopLoss::OnPanelDrawn));
   rowPanel->SetOnMouseUp(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TStopLoss::OnPanelMouseUp));
   ApplySkin();
+  // Placed now as well: a caller holding the page as a plain control sizes
+  // it without the size event.
+  MsgSize(0, 0);
 }
 
 void TStopLoss::OpenCommodityPicker() { OpenPicker(1, pickerSink, false); }  // cover modes 'C' and 'T' only
