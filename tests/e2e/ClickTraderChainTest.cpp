@@ -49,6 +49,32 @@ TEST_F(ClickTraderChain, ALoggedInAccountIsOfferedOnce) {
   EXPECT_EQ(TraderLog(inst).find("(entries 2)"), std::string::npos) << TraderLog(inst);
 }
 
+// A settings page of ClickTrader, borrowed as AutoOrder borrows it, saves
+// through ClientLink into ServiceHost's SettingsStore; what it saved is
+// what the server answers, and again after every process has been started
+// anew.
+TEST_F(ClickTraderChain, ASeekIntervalSavedByAPageComesBackAfterARestart) {
+  // The page starts from the block ClientLink reported: ask for it.
+  EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
+  ASSERT_TRUE(inst.WaitFor("ct block4 way ", 0, true)) << Recent();
+  EXPECT_NE(Lines("ct block4 ").front(), "ct block4 way 0 space 7");  // not yet what the page saves
+  EXPECT_EQ(Ask("ct seekpage", "ct seekpage"), "ct seekpage 1") << Recent();
+  EXPECT_EQ(Ask("ct seektype 7", "ct seektype"), "ct seektype sent");
+  EXPECT_EQ(Ask("ct seektext", "ct seektext"), "ct seektext [7]");
+  const std::size_t saved = inst.Seen().size();
+  EXPECT_EQ(Ask("ct seekhide", "ct seekhide"), "ct seekhide");
+  // The server keeps what it was sent and answers the next question with it.
+  EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
+  ASSERT_TRUE(inst.WaitFor("ct block4 way 0 space 7", saved)) << Recent() << TraderLog(inst) << inst.Logs();
+
+  const std::size_t restarted = inst.Seen().size();
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
+  EXPECT_TRUE(inst.WaitFor("ct block4 way 0 space 7", restarted)) << Recent() << inst.Logs();
+}
+
 // Two accounts traded at once need a site whose logins the hub lets stand
 // side by side (user type 'c'); the shipped "SimFront" site is a personal one
 // ('p'), where a second login is refused with 953012. And simfront's 10002

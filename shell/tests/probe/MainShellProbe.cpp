@@ -6,7 +6,8 @@
 // ClientLink installed it also records ClientLink's callbacks and answers
 // "lk ..." commands (LinkProbe.cpp), "qb ..." commands through QuoteBoard
 // (QuoteBoardProbe.cpp) and "fp ..." commands through FuncPanels
-// (FuncPanelsProbe.cpp).
+// (FuncPanelsProbe.cpp) and "ct ..." commands through ClickTrader
+// (ClickTraderProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <korvane/vorn/VCEdit.h>
 
 #include "platform/Codepage.h"
+#include "ClickTraderProbe.h"
 #include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
 #include "QuoteBoardProbe.h"
@@ -534,6 +536,7 @@ void Run(const std::string& line) {
   } else if (LinkProbeRun(line)) {
   } else if (QuoteBoardProbeRun(line)) {
   } else if (FuncPanelsProbeRun(line)) {
+  } else if (ClickTraderProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -600,6 +603,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   LinkProbeAttach(loader, Say);
   QuoteBoardProbeAttach(loader, Say);
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
+  ClickTraderProbeAttach(loader, Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);
@@ -608,6 +612,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
 }
 
 KORVANE_EXPORT int OnPluginFree() {
+  ClickTraderProbeDetach();
   LinkProbeDetach();
   return 0;
 }

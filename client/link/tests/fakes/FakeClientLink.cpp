@@ -234,6 +234,25 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::memcpy(out, found->second.data(), found->second.size());
     return 1;
   }
+  // Sizes ClientLink sends: blocks whole (0, 1, 2, 4), rows whole, keys of
+  // list deletions (list 5: the group number).
+  int SetConfigBlock(std::uint8_t type, const void* block) override {
+    static const std::map<int, std::size_t> kSizes = {{0, 92}, {1, 89}, {2, 200}, {3, 11}, {4, 91}, {5, 154}};
+    return RecordConfig("block", type, block, kSizes.count(type) != 0 ? kSizes.at(type) : 0);
+  }
+  int SaveConfigList(std::uint8_t type, const void* rows, int n) override {
+    static const std::map<int, std::size_t> kSizes = {{0, 22}, {1, 113}, {2, 109}, {3, 113}, {4, 121}, {5, 759}, {6, 113}};
+    return RecordConfig("save", type, rows, kSizes.count(type) != 0 ? kSizes.at(type) * std::size_t(std::max(n, 0)) : 0);
+  }
+  int DeleteConfigRows(std::uint8_t type, const void* keys, int n) override {
+    const std::size_t key = type == 5 ? 11 : type == 0 ? 21 : 101;
+    return RecordConfig("delete", type, keys, key * std::size_t(std::max(n, 0)));
+  }
+  int RecordConfig(const char* op, std::uint8_t type, const void* data, std::size_t size) {
+    std::lock_guard<std::mutex> guard(lock);
+    configCalls.push_back({op, type, data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string()});
+    return configResult;
+  }
   int GetConfigListCount(std::uint8_t type) override {
     std::lock_guard<std::mutex> guard(lock);
     auto found = lists.find(type);
@@ -632,6 +651,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::string packageNo;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
+  std::vector<FakeClientLink::ConfigCall> configCalls;
+  int configResult = 0;
   std::uint32_t lastRequestId = 0;
   std::vector<FakeClientLink::SentOrder> orders;
   std::map<int, std::vector<void*>> spis;
@@ -1080,6 +1101,21 @@ void FakeClientLink::AddCompany(const std::string& code, const std::string& utf8
 void FakeClientLink::AddTradeAddress(const korvane::TSiteInfo& site) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->addresses.push_back(site);
+}
+
+std::vector<FakeClientLink::ConfigCall> FakeClientLink::ConfigCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->configCalls;
+}
+
+void FakeClientLink::ClearConfigCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->configCalls.clear();
+}
+
+void FakeClientLink::SetConfigResult(int result) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->configResult = result;
 }
 
 std::vector<FakeClientLink::TradeCall> FakeClientLink::TradeCalls() const {

@@ -130,6 +130,17 @@ class FakeClientLink {
   void SetPackageNo(const std::string& gbk);
   // GetConfigBlock answers the bytes given (zeros for a type never set).
   void SetConfigBlock(std::uint8_t type, const void* block, std::size_t size);
+  // SetConfigBlock, SaveConfigList and DeleteConfigRows as ClientLink would
+  // send them (op "block", "save", "delete"; blocks and rows whole, deletions
+  // as their keys), in order; each answers the scripted result (0 at first).
+  struct ConfigCall {
+    std::string op;
+    int type;
+    std::string bytes;
+  };
+  std::vector<ConfigCall> ConfigCalls() const;
+  void ClearConfigCalls();
+  void SetConfigResult(int result);
   // A configuration list: records of one size, in the order given.
   void SetConfigList(std::uint8_t type, std::size_t recordSize, const std::vector<std::string>& records);
   // A contract "EXCH|T|COMMODITY|MONTH" of a commodity of that type letter;

@@ -4,6 +4,7 @@
 
 #include "Globals.h"
 #include "MouseLogic.h"
+#include "PriceSeekSet.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/TradeRequestRecords.h"
@@ -12,9 +13,11 @@ namespace clicktrader {
 
 VLCtrl* TClickTraderParam::CreatePriceSeekPage(int flag) {
   if (flag != 0) return nullptr;
-  // The page itself comes with the settings pages.
-  LogNotBuilt("CreatePriceSeekPage");
-  return nullptr;
+  // The caller owns the page; it stays registered (key 0) while it lives.
+  auto* page = new TPriceSeekSet();
+  page->list.Send(korvane::kViewMsgApplySkin, 0, 0);
+  page->user = GetMouseLogic().currentUser;
+  return page;
 }
 
 bool TClickTraderParam::AddSettingsPage(char* name, VLCtrl* page) {

@@ -76,6 +76,8 @@ class TestShell final : public korvane::stubs::IMainShellApiStub {
   int skinId = 0;
   int GetSkinId() override { return skinId; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
+  bool tradeLogin = true;
+  bool CheckTradeLogin() override { return tradeLogin; }
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
 };
 

@@ -1,6 +1,7 @@
 #include "FakeTradeViews.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <set>
@@ -17,7 +18,12 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
     View(Api_* owner, int type) : owner_(owner), type_(type) { Hide(); }
     void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override {
       std::lock_guard<std::mutex> guard(owner_->lock);
-      owner_->messages.push_back({type_, msg, data, object});
+      std::string key;
+      if (msg == korvane::kViewMsgSelectKey && data != 0) {
+        const char* row = reinterpret_cast<const char*>(data);
+        key.assign(row, strnlen(row, 101));
+      }
+      owner_->messages.push_back({type_, msg, data, object, key});
     }
     void GetMessageData(unsigned int, void** out) override {
       if (out != nullptr) *out = nullptr;

@@ -20,6 +20,7 @@ class FakeTradeViews {
     int viewType;
     unsigned int msg;
     std::int64_t data, object;
+    std::string key;  // 1242 with a row: the row's leading text, copied at the call
   };
 
   FakeTradeViews();

@@ -1,0 +1,126 @@
+// "ct seekpage": a price-seek page borrowed with CreatePriceSeekPage(0), put
+// on a form of the probe's own at (2, 30) with 746 x 318 (as AutoOrder
+// places it) and shown: "ct seekpage 1" (0 without ClickTrader).
+// "ct seektype <text>": a click on the page's interval box (235, 20, 80 x 25)
+// and the text, injected as the platform layer gives them: "ct seektype sent".
+// "ct seekhide": the page hidden, which saves what changed: "ct seekhide".
+// "ct askblock4": ClientLink asks the server for block 4: "ct askblock4 <result>".
+// Block 4 as ClientLink reports it (its reader thread):
+// "ct block4 way <offset 0, u16> space <offset 2, u32>".
+#include "ClickTraderProbe.h"
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+#include <korvane/ClickTraderApi.h>
+#include <korvane/ClientLinkApi.h>
+#include <korvane/PluginApi.h>
+#include <korvane/VornCtrl.h>
+#include <korvane/VornLib.h>
+#include <korvane/vorn/VCTextPanel.h>
+
+#include "platform/Codepage.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+void (*g_ctSay)(const std::string&) = nullptr;
+TModuleLoaderApi* g_ctLoader = nullptr;
+korvane::IClientLink* g_ctLink = nullptr;
+VLForm* g_seekForm = nullptr;
+VLCtrl* g_seekPage = nullptr;
+
+void CtSay(const std::string& line) {
+  if (g_ctSay) g_ctSay(line);
+}
+
+class BlockReports : public korvane::IConfigSpi {
+ public:
+  void OnConfigBlock(std::uint8_t type, const void* block) override {
+    if (type != 4 || block == nullptr) return;
+    std::uint16_t way = 0;
+    std::uint32_t space = 0;
+    std::memcpy(&way, block, sizeof way);
+    std::memcpy(&space, static_cast<const char*>(block) + 2, sizeof space);
+    CtSay("ct block4 way " + std::to_string(way) + " space " + std::to_string(space));
+  }
+} g_blockReports;
+
+void Inject(VLForm* form, platform::window::InputEvent::Kind kind, int x, int y, const std::string& text = {}) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  platform::window::InputEvent e;
+  e.kind = kind;
+  e.window = form->GetHwnd();
+  e.x = int(x * scale);
+  e.y = int(y * scale);
+  e.button = 1;
+  e.text = platform::ToWide(text, platform::kCodePageUtf8);
+  platform::window::InjectEvent(e);
+}
+
+}  // namespace
+
+void ClickTraderProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
+  g_ctLoader = loader;
+  g_ctSay = say;
+  g_ctLink = static_cast<korvane::IClientLink*>(
+      loader->CreatePluginApi(korvane::kClientLinkName, korvane::kClientLinkVersion));
+  if (g_ctLink != nullptr) g_ctLink->RegisterSpi(korvane::kSpiConfig, static_cast<korvane::IConfigSpi*>(&g_blockReports));
+}
+
+void ClickTraderProbeDetach() {
+  if (g_ctLink != nullptr)
+    g_ctLink->UnregisterSpi(korvane::kSpiConfig, static_cast<korvane::IConfigSpi*>(&g_blockReports));
+  g_ctLink = nullptr;
+}
+
+bool ClickTraderProbeRun(const std::string& line) {
+  if (line.rfind("ct ", 0) != 0) return false;
+  std::istringstream in(line.substr(3));
+  std::string verb, arg;
+  in >> verb >> arg;
+  using Kind = platform::window::InputEvent::Kind;
+  if (verb == "seekpage") {
+    auto* api = g_ctLoader != nullptr ? static_cast<korvane::IClickTraderParam*>(g_ctLoader->CreatePluginApi(
+                                            korvane::kClickTraderName, korvane::kClickTraderVersion))
+                                      : nullptr;
+    g_seekPage = api != nullptr ? api->CreatePriceSeekPage(0) : nullptr;
+    if (g_seekPage == nullptr) {
+      CtSay("ct seekpage 0");
+      return true;
+    }
+    g_seekForm = new VLForm(nullptr);
+    g_seekForm->SetPos(40, 40);
+    g_seekForm->SetSize(760, 360);
+    g_seekForm->AddInline(g_seekPage);
+    g_seekPage->SetPos(2, 30);
+    g_seekPage->SetSize(746, 318);
+    g_seekForm->Show();
+    if (auto* page = dynamic_cast<VCBaseCtrl*>(g_seekPage)) page->Show();  // loads the held block
+    CtSay("ct seekpage 1");
+  } else if (verb == "seektype") {
+    if (g_seekForm == nullptr) {
+      CtSay("ct seektype none");
+      return true;
+    }
+    const int x = 2 + 235 + 20, y = 30 + 20 + 12;
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) Inject(g_seekForm, kind, x, y);
+    Inject(g_seekForm, Kind::Text, x, y, arg);
+    CtSay("ct seektype sent");
+  } else if (verb == "seektext") {
+    VLCtrl* box = g_seekPage != nullptr ? g_seekPage->GetCtrlByFormPos(2 + 235 + 20, 30 + 20 + 12) : nullptr;
+    auto* edit = dynamic_cast<VCPanel*>(box);
+    wchar_t text[64] = {};
+    if (edit != nullptr) edit->GetText(text, 64);
+    CtSay("ct seektext [" + platform::FromWide(text, platform::kCodePageUtf8) + "]");
+  } else if (verb == "askblock4") {
+    CtSay("ct askblock4 " + std::to_string(g_ctLink != nullptr ? g_ctLink->QryConfigBlock(4) : -1));
+  } else if (verb == "seekhide") {
+    if (auto* page = dynamic_cast<VCBaseCtrl*>(g_seekPage)) page->Hide();
+    CtSay("ct seekhide");
+  } else {
+    CtSay("ct unknown " + verb);
+  }
+  return true;
+}
