@@ -189,6 +189,11 @@ void ThreeBtnOrder::ApplyTheme() {
   contractBox_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
   contractBox_->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
   contractBox_->SetFrameColor(PageTheme(PageEditFrameHover), VC_STATUS_HOVER);
+  notices_->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  notices_->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
+  notices_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  notices_->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
+  notices_->SetFrameColor(PageTheme(PageEditFrameHover), VC_STATUS_HOVER);
   optionsBox_->SetTextColor(Theme(LinkColor), VC_STATUS_ALL);
   optionsBox_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
   optionsBox_->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);

@@ -292,6 +292,18 @@ TEST_F(ClickOrderTest, NothingIsSentWithoutAPriceAQuantityAUserOrAWrite) {
   EXPECT_TRUE(link_.SentOrders().empty());
 }
 
+TEST_F(ClickOrderTest, AGoodTillDateGoesOutAsItsDigits) {
+  Ready();
+  panel_->buyPriceText = L"3501.0";
+  panel_->choice.validType = '2';
+  panel_->choice.text = L"2026-12-31";  // as the date box shows it
+  panel_->OnOrderButton(OrderButton::Buy, host_);
+  ASSERT_EQ(link_.SentOrders().size(), 1u);
+  const TOrderInsertExReq r = Sent(link_.SentOrders()[0]);
+  EXPECT_EQ(r.Insert.ValidType, '2');
+  EXPECT_STREQ(r.Insert.ValidTime, "20261231");
+}
+
 // ---- Prices, captions and figures ---------------------------------------------------
 
 TEST_F(ClickOrderTest, ButtonPricesFollowThePriceTypeAndTheQuote) {
