@@ -432,7 +432,9 @@ class ISharedServices {
   virtual std::int32_t Op6132(std::uint32_t value) = 0;                                               // 57
   virtual std::int32_t Op6560(const char* a, const char* b, const void* rest) = 0;                    // 58
   virtual std::int32_t Op6140(const void* body) = 0;                                                  // 59
-  virtual bool OrderInsertEx(const TOrderInsert* order, TServerResult* out, const void* extra, std::int32_t a,
+  // order and extra (the request's 80 bytes after its first 357) may be
+  // changed: ServiceHost echoes both in its answer.
+  virtual bool OrderInsertEx(TOrderInsert* order, TServerResult* out, void* extra, std::int32_t a,
                              std::int32_t b) = 0;                                                      // 60
   virtual std::int32_t Op6800(std::int32_t a, const void* bytes16, std::int32_t b) = 0;               // 61
   virtual void GetAutoOrders(std::vector<TAutoOrder>* out) = 0;                                       // 62

@@ -1,8 +1,10 @@
 // Stand-in for SharedServices, the server-side orders: it keeps the condition,
 // stop and spread orders of the session (ServerOrderBook), answers the order
-// checks with the order's own values, and answers the forwarded price and
-// position requests by pushing their records through the callbacks that
-// ServiceHost registered (categories 1 and 3), on its own thread.
+// checks with the order's own values, checks and places the click panels'
+// extended orders (OrderEntry), follows their contracts' data
+// (ContractDataFeed), and answers the forwarded price and position requests
+// by pushing their records through the callbacks that ServiceHost registered
+// (categories 1 and 3), on its own thread.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -13,13 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include <korvane/ContractKey.h>
 #include <korvane/PluginApi.h>
 #include <korvane/TradeApi.h>
 #include <korvane/VornApi.h>
 #include <platform/Codepage.h>
 #include <platform/Profile.h>
 
+#include "ContractDataFeed.h"
 #include "NoticePump.h"
+#include "OrderEntry.h"
 #include "PluginLog.h"
 #include "ServerOrderBook.h"
 #include "SharedServicesStubs.h"
@@ -100,7 +105,9 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
   void Start() {
     const std::string file = standin::ServerFolder() + "/config/SharedServices/SharedServices.pub";
     rights_ = static_cast<std::uint32_t>(platform::ProfileGetInt(file, "SharedServices", "FunctionRights", -1));
-    log_.Info("function rights 0x%08X", rights_);
+    const int warnQty = platform::ProfileGetInt(file, "SharedServices", "WarnQty", 0);
+    entry_.SetWarnQty(warnQty > 0 ? warnQty : 0);
+    log_.Info("function rights 0x%08X, warning quantity %d", rights_, warnQty);
   }
 
   bool RegisterInteract(void* callback, int category) override {
@@ -156,12 +163,33 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
                           std::int32_t, std::int32_t, std::uint8_t, std::uint8_t) override {
     return CheckOrder(order, outText201, outValues);
   }
-  bool OrderInsertEx(const TOrderInsert* order, korvane::TServerResult* out, const void*, std::int32_t,
+  // Checked (0x10), echoed for confirmation (0x20) or placed (neither).
+  bool OrderInsertEx(TOrderInsert* order, korvane::TServerResult* out, void* extra, std::int32_t priceRule,
                      std::int32_t) override {
-    if (order == nullptr) return false;
-    const std::u16string problem = standin::OrderProblem(*order);
-    PutResult(out, problem.empty() ? kServerOk : kServerRefused, problem);
+    if (order == nullptr || extra == nullptr) {
+      PutResult(out, kServerRefused, u"委托为空");
+      return true;
+    }
+    const standin::OrderEntry::Outcome outcome = entry_.Handle(*order, static_cast<std::uint8_t*>(extra), priceRule);
+    PutResult(out, outcome.code, outcome.text);
+    if (outcome.placedId != 0) {
+      log_.Info("order %d of %s placed", outcome.placedId, Text(order->UserNo, 21).c_str());
+      NoticePlaced(*order, outcome.placedId);
+    } else if (outcome.code != kServerOk) {
+      log_.Warn("extended order of %s refused (%d)", Text(order->UserNo, 21).c_str(), outcome.code);
+    }
     return true;
+  }
+  // Subscribers of the placed-order notices (0x6574).
+  std::int32_t Op6570() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++noticeSubscribers_;
+    return kServerOk;
+  }
+  std::int32_t Op6572() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (noticeSubscribers_ > 0) --noticeSubscribers_;
+    return kServerOk;
   }
 
   std::uint32_t FunctionRights() override { return rights_; }
@@ -225,15 +253,21 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
     Notify([record](ICommonUINotice* n) { n->OnNotice6522(&record); });
     return kServerOk;
   }
+  // One subscription per tag, pushed at once and after each quote change.
   std::int32_t Op6530(const char* key, const char* user, const char* sign, const char* contract,
                       std::uint8_t hedge, std::int32_t) override {
-    korvane::TContractData record{};
-    PutText(record.Key.Tag, key);
-    PutText(record.Key.UserNo, user);
-    PutText(record.Key.Sign, sign);
-    PutText(record.Key.ContractNo, contract);
-    record.Key.Hedge = static_cast<char>(hedge);
-    Notify([record](ICommonUINotice* n) { n->OnNotice6532(&record); });
+    korvane::TContractDataKey record{};
+    PutText(record.Tag, key);
+    PutText(record.UserNo, user);
+    PutText(record.Sign, sign);
+    PutText(record.ContractNo, contract);
+    record.Hedge = static_cast<char>(hedge);
+    contracts_.Subscribe(record);
+    return kServerOk;
+  }
+  std::int32_t Op6533(const void* body) override {
+    if (body == nullptr) return kServerRefused;
+    contracts_.Unsubscribe(Text(static_cast<const char*>(body), 20));
     return kServerOk;
   }
 
@@ -288,6 +322,52 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
     return hub_;
   }
 
+  korvane::IVornApi* Feed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (feed_ == nullptr && loader_ != nullptr) {
+      feed_ = static_cast<korvane::IVornApi*>(loader_->CreatePluginApi(L"MarketFeed", L"9.5.1.1"));
+    }
+    return feed_;
+  }
+
+  bool QuoteOf(const std::string& contract, standin::QuotePrices& out) {
+    korvane::IVornApi* feed = Feed();
+    korvane::TQuoteSnapshot s{};
+    if (feed == nullptr || feed->GetSnapshot(contract.c_str(), &s) <= 0) return false;
+    auto take = [&s](int id, double& value, bool& has) {
+      has = s.Fields[id].Set != 0;
+      if (has) std::memcpy(&value, s.Fields[id].Value, 8);
+    };
+    take(4, out.last, out.hasLast);
+    take(17, out.bid, out.hasBid);
+    take(19, out.ask, out.hasAsk);
+    return true;
+  }
+
+  std::int32_t Place(const TOrderInsert& order) {
+    korvane::ITradeApi* hub = Hub();
+    return hub != nullptr ? hub->InsertOrder(&order) : 0;
+  }
+
+  // One 0x6574 notice per placed order while any client asked for them.
+  void NoticePlaced(const TOrderInsert& order, std::int32_t id) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (noticeSubscribers_ == 0) return;
+    }
+    korvane::TOrderNotice notice{};
+    PutText(notice.UserNo, Text(order.UserNo, 21).c_str());
+    PutText(notice.Sign, Text(order.Sign, 21).c_str());
+    PutText(notice.ContractNo, korvane::ContractKeyText(order.Contract).c_str());
+    notice.Number = static_cast<std::uint32_t>(id);
+    notice.Qty = static_cast<std::uint32_t>(order.OrderQty);
+    notice.Kind = order.OrderType;
+    notice.Price = order.OrderPrice;
+    notice.Offset = order.Offset;
+    notice.Direct = order.Direct;
+    Notify([notice](ICommonUINotice* n) { n->OnNotice6574(&notice); });
+  }
+
   std::int32_t CheckOrder(const TOrderInsert* order, char* outText201, void* outValues) {
     if (order == nullptr) return kServerRefused;
     const std::u16string problem = standin::OrderProblem(*order);
@@ -338,10 +418,18 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
   standin::PluginLog log_{"SharedServices"};
   standin::ServerOrderBook book_;
   std::uint32_t rights_ = 0xFFFFFFFFu;
-  std::mutex mutex_;  // guards listeners_, loader_ and hub_
+  std::mutex mutex_;  // guards listeners_, loader_, hub_, feed_ and noticeSubscribers_
   std::set<std::pair<void*, int>> listeners_;
   TModuleLoaderApi* loader_ = nullptr;
   korvane::ITradeApi* hub_ = nullptr;
+  korvane::IVornApi* feed_ = nullptr;
+  int noticeSubscribers_ = 0;
+  standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
+                             [this](const TOrderInsert& o) { return Place(o); }};
+  standin::ContractDataFeed contracts_{[this] { return Feed(); },
+                                       [this](const korvane::TContractData& d) {
+                                         Notify([d](ICommonUINotice* n) { n->OnNotice6532(&d); });
+                                       }};
   standin::NoticePump pump_;  // last: its thread stops before the rest goes
 };
 

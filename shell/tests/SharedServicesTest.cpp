@@ -185,6 +185,7 @@ TEST_F(SharedServicesTest, OrderChecksEchoTheOrderOrRefuseIt) {
   EXPECT_EQ(stopAnswer.At<int32_t>(441), 0);
   EXPECT_EQ(stopAnswer.At<int32_t>(179), 2);
 
+  // A request without extension flags is placed at once through the hub.
   const auto exOrder = Order(3, 5600.0);
   std::vector<uint8_t> ex = Bytes(&exOrder, 357);
   ex.resize(437, 0);
@@ -192,6 +193,136 @@ TEST_F(SharedServicesTest, OrderChecksEchoTheOrderOrRefuseIt) {
   const Frame exAnswer = ReadId(kRequestChannel, 0x6151);
   EXPECT_EQ(exAnswer.header.RecordSize, 642);
   EXPECT_EQ(exAnswer.At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7001 10001 1 B O 5600.0000 3"));
+}
+
+// The extended order request as the click panels send it: checked with 0x10
+// (never placed), echoed with 0x20, placed with neither; closes asking for
+// it priced from the quote.
+class ExtendedOrderTest : public SharedServicesTest {
+ protected:
+  struct Request {
+    char type = '2';
+    double price = 5601.0;
+    int32_t qty = 3;
+    uint32_t sendFlags = 0x10;
+    uint32_t orderFlags = 0;
+    char offset = 'O';
+    char direct = 'B';
+    char strategy = 'N';
+    uint32_t rule = 4;
+  };
+  Frame Insert(const Request& r) {
+    korvane::TOrderInsertReq o = Order(r.qty, r.price, r.direct);
+    o.OrderType = r.type;
+    o.Offset = r.offset;
+    o.StrategyType = r.strategy;
+    o.OrderWay = 'k';
+    std::vector<uint8_t> body = Bytes(&o, 357);
+    body.resize(437, 0);
+    std::memcpy(body.data() + 357, &r.orderFlags, 4);
+    std::memcpy(body.data() + 361, &r.sendFlags, 4);
+    std::memcpy(body.data() + 429, &r.rule, 4);
+    Send('T', 0x6150, body, 437, 1, ++sequence);
+    return ReadId(kRequestChannel, 0x6151);
+  }
+  size_t Placed() {
+    const std::string trace = Trace();
+    size_t n = 0;
+    for (size_t at = trace.find("NativeGateway InsertOrder"); at != std::string::npos;
+         at = trace.find("NativeGateway InsertOrder", at + 1))
+      ++n;
+    return n;
+  }
+  void TearDown() override {
+    ::unsetenv("SHELL_FAKE_QUOTE");
+    SharedServicesTest::TearDown();
+  }
+};
+
+TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
+  WriteConfig("SharedServices", "SharedServices.pub", "[SharedServices]\nFunctionRights=0xFFFFFFFF\nWarnQty=5\n");
+  // last 5600, bid 5599, ask 5602
+  ::setenv("SHELL_FAKE_QUOTE", "ZCE|F|SR|2309;5600;5599;5602", 1);
+  StartHost();
+  struct Case {
+    const char* name;
+    Request request;
+    int32_t code;
+    uint32_t echoedFlags;
+    const char* textPart;  // UTF-8, in the answer's text
+    char echoedType;
+    double echoedPrice;
+    uint32_t echoedRule;
+    const char* placed;    // the hub's trace line, or null
+  };
+  const Case cases[] = {
+      {"check passes", {}, 0, 0x00, "", '2', 5601.0, 4, nullptr},
+      {"check with confirmation keeps 0x20", {.sendFlags = 0x30}, 0, 0x20, "", '2', 5601.0, 4, nullptr},
+      {"confirmation alone is echoed", {.sendFlags = 0x20}, 0, 0x20, "", '2', 5601.0, 4, nullptr},
+      {"above WarnQty asks", {.qty = 6}, 2, 0x10, "6", '2', 5601.0, 4, nullptr},
+      {"the final send places it", {.qty = 6, .sendFlags = 0}, 0, 0, "", '2', 5601.0, 4,
+       "NativeGateway InsertOrder 7001 10001 2 B O 5601.0000 6"},
+      {"limit at 0", {.price = 0}, 1, 0x10, "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0, 4, nullptr},
+      {"limit stop", {.type = '4'}, 1, 0x10, " 4", '4', 5601.0, 4, nullptr},
+      {"strategy D", {.strategy = 'D'}, 1, 0x10, " D", '2', 5601.0, 4, nullptr},
+      {"attached order", {.orderFlags = 0x40}, 1, 0x10, "\xe9\x99\x84\xe5\x8a\xa0", '2', 5601.0, 4, nullptr},
+      {"batch account", {.orderFlags = 1}, 1, 0x10, "\xe6\x89\xb9\xe9\x87\x8f", '2', 5601.0, 4, nullptr},
+      {"close at the counter-party", {.price = 1, .sendFlags = 0x18, .offset = 'C', .direct = 'S', .rule = 1}, 0,
+       0x08, "", '2', 5599.0, 4, nullptr},
+      {"close placed at the resolved price", {.price = 1, .sendFlags = 0x08, .offset = 'C', .rule = 1}, 0, 0x08, "",
+       '2', 5602.0, 4, "NativeGateway InsertOrder 7002 10001 2 B C 5602.0000 3"},
+  };
+  size_t placed = 0;
+  for (const Case& c : cases) {
+    const Frame answer = Insert(c.request);
+    ASSERT_EQ(answer.header.RecordSize, 642) << c.name;
+    EXPECT_EQ(answer.At<int32_t>(437), c.code) << c.name;
+    EXPECT_EQ(answer.At<uint32_t>(361), c.echoedFlags) << c.name;
+    EXPECT_NE(answer.Text(441).find(c.textPart), std::string::npos) << c.name << ": " << answer.Text(441);
+    if (c.code != 0) EXPECT_FALSE(answer.Text(441).empty()) << c.name;
+    EXPECT_EQ(static_cast<char>(answer.body()[144]), c.echoedType) << c.name;
+    EXPECT_EQ(answer.At<double>(170), c.echoedPrice) << c.name;
+    EXPECT_EQ(answer.At<uint32_t>(429), c.echoedRule) << c.name;
+    if (c.placed != nullptr) {
+      ++placed;
+      EXPECT_TRUE(WaitTrace(c.placed)) << c.name;
+    }
+    EXPECT_EQ(Placed(), placed) << c.name;
+  }
+}
+
+TEST_F(ExtendedOrderTest, AClosePricedFromTheQuoteIsRefusedWithoutOne) {
+  StartHost();
+  const Frame answer = Insert({.sendFlags = 0x18, .offset = 'C', .rule = 1});
+  EXPECT_EQ(answer.At<int32_t>(437), 1);
+  EXPECT_FALSE(answer.Text(441).empty());
+  EXPECT_EQ(Placed(), 0u);
+}
+
+TEST_F(ExtendedOrderTest, PlacedOrdersAreNoticedWhileAClientAsks) {
+  StartHost();
+  Insert({.sendFlags = 0});  // nobody asked yet: no notice
+  Send('T', 0x6570, {}, 0);
+  const Frame answer = Insert({.qty = 4, .sendFlags = 0});
+  EXPECT_EQ(answer.At<int32_t>(437), 0);
+  const Frame notice = ReadId(kTradeChannel, 0x6574);
+  ASSERT_EQ(notice.header.RecordSize, 195);
+  EXPECT_EQ(notice.Text(0), "10001");
+  EXPECT_EQ(notice.Text(21), "SIM");
+  EXPECT_EQ(notice.Text(42), "ZCE|F|SR|2309");
+  EXPECT_EQ(notice.At<uint32_t>(164), 7002u);
+  EXPECT_EQ(notice.At<uint32_t>(168), 4u);
+  EXPECT_EQ(static_cast<char>(notice.body()[172]), '2');
+  EXPECT_EQ(notice.At<double>(173), 5601.0);
+  EXPECT_EQ(static_cast<char>(notice.body()[181]), 'O');
+  EXPECT_EQ(static_cast<char>(notice.body()[182]), 'B');
+  // Asked for no more: the next notice is the order placed after asking again.
+  Send('T', 0x6572, {}, 0);
+  Insert({.sendFlags = 0});
+  Send('T', 0x6570, {}, 0);
+  Insert({.qty = 5, .sendFlags = 0});
+  EXPECT_EQ(ReadId(kTradeChannel, 0x6574).At<uint32_t>(164), 7004u);
 }
 
 TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
@@ -287,6 +418,40 @@ TEST_F(SharedServicesTest, ShippedSettingsGrantEveryFunction) {
   StartHost();
   Send('T', 0x6200, {0}, 1);
   EXPECT_EQ(ReadId(kRequestChannel, 0x6201).At<uint32_t>(0), 0xFFFFFFFFu);
+}
+
+
+TEST_F(ExtendedOrderTest, EachPanelTagGetsTheDataOfItsOwnContract) {
+  ::setenv("SHELL_FAKE_QUOTE", "ZCE|F|SR|2309;5600;5599;5602", 1);
+  StartHost();
+  auto subscribe = [this](const char* tag, const char* contract) {
+    std::vector<uint8_t> body(169, 0);
+    std::memcpy(body.data(), tag, std::strlen(tag));
+    std::memcpy(body.data() + 21, "10001", 5);
+    std::memcpy(body.data() + 42, "SIM", 3);
+    std::memcpy(body.data() + 63, contract, std::strlen(contract));
+    body[164] = 'T';
+    Send('T', 0x6530, body, 169);
+  };
+  subscribe("ct1", "ZCE|F|SR|2309");
+  subscribe("ct2", "ZCE|F|SR|2401");
+  const Frame first = ReadId(kTradeChannel, 0x6532);
+  const Frame second = ReadId(kTradeChannel, 0x6532);
+  ASSERT_EQ(first.header.RecordSize, 739);
+  EXPECT_EQ(first.Text(0), "ct1");
+  EXPECT_EQ(first.Text(63), "ZCE|F|SR|2309");
+  EXPECT_EQ(first.body()[183], 1);  // last price present
+  EXPECT_EQ(first.At<double>(184), 5600.0);
+  EXPECT_EQ(first.At<double>(202), 5599.0);
+  EXPECT_EQ(first.At<double>(220), 5602.0);
+  EXPECT_EQ(second.Text(0), "ct2");
+  EXPECT_EQ(second.Text(63), "ZCE|F|SR|2401");
+  EXPECT_EQ(second.body()[183], 0);  // no quote for that contract
+  // The tag follows its new contract.
+  subscribe("ct2", "ZCE|F|SR|2309");
+  const Frame moved = ReadId(kTradeChannel, 0x6532);
+  EXPECT_EQ(moved.Text(0), "ct2");
+  EXPECT_EQ(moved.At<double>(184), 5600.0);
 }
 
 }  // namespace

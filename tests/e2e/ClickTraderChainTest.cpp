@@ -262,4 +262,38 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
   for (const std::string& node : nodes) EXPECT_EQ(node.find("SHFE|D|"), std::string::npos) << node;
 }
 
+// The click panels' extended order in the whole chain (ClientLink,
+// ServiceHost, SharedServices, the trade hub, the CTP gateway, simfront): the
+// check send places nothing and clears its flag; the final send places
+// exactly one order, which fills at simfront.
+using ClickTraderOrders = e2e::Chain;
+using e2e::Field;
+
+TEST_F(ClickTraderOrders, ACheckedClickOrderIsPlacedOnceAndFills) {
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  const std::size_t since = inst.Seen().size();
+  const std::string order = "lk orderex 10001 " + sign + " SHFE|F|CU|2309 1 BO 0 1 ";
+  EXPECT_EQ(Ask(order + "16", "lk orderex ").rfind("lk orderex 0 seq ", 0), 0u) << Recent();
+  const std::string checked = inst.Line("lk orderexrsp ");
+  EXPECT_EQ(checked.rfind("lk orderexrsp 0 ", 0), 0u) << checked;
+  EXPECT_EQ(Field(checked, "flags"), "0") << checked;
+  EXPECT_EQ(Field(checked, "rule"), "3") << checked;
+
+  EXPECT_EQ(Ask(order + "0", "lk orderex ").rfind("lk orderex 0 seq ", 0), 0u) << Recent();
+  const std::string placed = inst.Line("lk orderexrsp ");
+  EXPECT_EQ(placed.rfind("lk orderexrsp 0 ", 0), 0u) << placed;
+  ASSERT_TRUE(inst.WaitFor("lk orderrow push ", since, true)) << Recent() << inst.Logs();
+  // Filled: its push with state 6.
+  std::string id;
+  for (std::size_t from = since; id.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
+    for (const std::string& row : Lines("lk orderrow push ", from))
+      if (Field(row, "state") == "6") id = Field(row, "id");
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(id.empty()) << Recent();
+  // One order only: every order push since the first send is of that order.
+  for (const std::string& row : Lines("lk orderrow push ", since)) EXPECT_EQ(Field(row, "id"), id) << row;
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 // A MarketFeed for the stand-ins' tests: a quote source without a quote
 // server of its own, which checks a quote login with the access plug-in
 // that ServiceHost hands it (SetAccessApi) and answers OnLogin with 0 when
-// the account is accepted and kLoginRefused when not. Everything else is
-// the stub's nothing.
+// the account is accepted and kLoginRefused when not, and which serves one
+// scripted quote (SHELL_FAKE_QUOTE "contract;last;bid;ask") as its
+// snapshot. Everything else is the stub's nothing.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <korvane/AccessGatewayApi.h>
@@ -45,6 +49,24 @@ class LoginFeed : public korvane::stubs::IVornApiStub {
     const bool accepted = access != nullptr && access->CheckAccess(user, password, nullptr, nullptr);
     for (korvane::IVQuoteEventSpi* spi : events) spi->OnLogin(user, accepted ? 0 : kLoginRefused, 'Q');
     return 0;
+  }
+  std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override {
+    const char* script = std::getenv("SHELL_FAKE_QUOTE");
+    if (script == nullptr || key == nullptr || out == nullptr) return 0;
+    const std::string text(script);
+    const size_t semi = text.find(';');
+    if (semi == std::string::npos || text.compare(0, semi, key) != 0) return 0;
+    *out = korvane::TQuoteSnapshot{};
+    const char* p = text.c_str() + semi + 1;
+    for (int id : {4, 17, 19}) {  // last, bid, ask
+      char* end = nullptr;
+      const double value = std::strtod(p, &end);
+      if (end == p) break;
+      out->Fields[id].Set = 1;
+      std::memcpy(out->Fields[id].Value, &value, 8);
+      p = *end == ';' ? end + 1 : end;
+    }
+    return 1;
   }
 
  private:

@@ -21,6 +21,7 @@
 #include <korvane/PluginApi.h>
 #include <korvane/PriceWatchApi.h>
 #include <korvane/SettingsStoreApi.h>
+#include <korvane/TradeRequestRecords.h>
 #include <korvane/TradeTabApi.h>
 #include <korvane/VornApi.h>
 
@@ -223,6 +224,21 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
 
 // TradeLedger's tables: the rows a table query answers, one line each
 // (order and fill tables), then the answer's count line.
+// The answers to the extended order request (0x6151): "lk orderex <code>
+// seq <id> flags <send flags> type <order type> price <price> rule <429>".
+class CommonUI : public korvane::ICommonUISpi {
+ public:
+  void OnOrderInsertEx(const void* record, std::uint32_t sequence, std::uint32_t value, const char*) override {
+    korvane::TOrderInsertExReq r;
+    std::memcpy(&r, record, sizeof r);
+    char price[32];
+    std::snprintf(price, sizeof price, "%.4f", r.Insert.OrderPrice);
+    Say("lk orderexrsp " + std::to_string(std::int32_t(value)) + " seq " + std::to_string(sequence) + " flags " +
+        std::to_string(r.SendFlags) + " type " + std::string(1, r.Insert.OrderType) + " price " + price + " rule " +
+        std::to_string(r.Value429));
+  }
+} g_commonUi;
+
 class Tables : public korvane::ITradeViewsSpi {
  public:
   void OnTableClear(const char* table) override { Say("lk tableclear " + std::string(table)); }
@@ -412,6 +428,7 @@ void LinkProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) 
   g_link->RegisterSpi(1, static_cast<korvane::IClientTradeSpi*>(&g_trade));
   g_link->RegisterSpi(8, static_cast<korvane::ISwtTradeSpi*>(&g_trade));
   g_link->RegisterSpi(3, static_cast<korvane::ITradeViewsSpi*>(&g_tables));
+  g_link->RegisterSpi(7, static_cast<korvane::ICommonUISpi*>(&g_commonUi));
 }
 
 void LinkProbeDetach() {
@@ -512,6 +529,34 @@ bool LinkProbeRun(const std::string& line) {
       rc = g_link->ModifyOrder(&modify, &requestId);
     }
     Say("lk " + verb + " " + std::to_string(rc) + " seq " + std::to_string(requestId));
+  } else if (verb == "orderex") {
+    // lk orderex <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty> <send flags>: as the
+    // click panels send it (way 'k', price rule 3 for a market order, else 4)
+    std::string contract, type, way;
+    double price = 0;
+    int qty = 0;
+    std::uint32_t flags = 0;
+    in >> contract >> type >> way >> price >> qty >> flags;
+    korvane::TOrderInsertExReq ex{};
+    korvane::TOrderInsertReq& order = ex.Insert;
+    std::strncpy(order.UserNo, a.c_str(), sizeof order.UserNo - 1);
+    std::strncpy(order.Sign, Unhex(b).c_str(), sizeof order.Sign - 1);
+    std::strncpy(order.ContractNo, contract.c_str(), sizeof order.ContractNo - 1);
+    order.OrderWay = 'k';
+    order.OrderType = type.empty() ? '2' : type[0];
+    order.ValidType = '0';
+    order.Direct = way.size() > 0 ? way[0] : 'B';
+    order.Offset = way.size() > 1 ? way[1] : 'O';
+    order.Hedge = 'T';
+    order.OrderPrice = price;
+    order.OrderQty = qty;
+    order.StrategyType = 'N';
+    order.AddOneIsValid = 'D';
+    ex.SendFlags = flags;
+    ex.Value429 = order.OrderType == '1' ? 3 : 4;
+    std::uint32_t requestId = 0;
+    const int rc = g_link->InsertOrderEx(&ex, &requestId);
+    Say("lk orderex " + std::to_string(rc) + " seq " + std::to_string(requestId));
   } else if (verb == "cancel") {
     std::uint32_t requestId = 0;
     const int rc = g_link->CancelOrder(std::uint32_t(std::strtoul(a.c_str(), nullptr, 10)), &requestId);

@@ -143,6 +143,8 @@ TEST_F(StrategyOrdersHosted, OrderWithCheckAnswersComeBackToTheCallbacks) {
   const std::int32_t a = 4, b = 5;
   std::memcpy(ex.data() + 429, &a, 4);
   std::memcpy(ex.data() + 433, &b, 4);
+  const std::uint32_t sendFlags = 0x30;
+  std::memcpy(ex.data() + 361, &sendFlags, 4);
   const std::uint32_t exId = SendRaw(0x6150, ex, 437);
   EXPECT_EQ(TraceLine("SharedServices OrderInsertEx"), "SharedServices OrderInsertEx U2 4 5");
   ASSERT_TRUE(spy.WaitCalls(1));
@@ -160,6 +162,14 @@ TEST_F(StrategyOrdersHosted, OrderWithCheckAnswersComeBackToTheCallbacks) {
   EXPECT_EQ(orders[0].value, 7u);
   EXPECT_EQ(orders[0].text, "held");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(orders[0].record.data())), "U2");
+  // The request as the service left it: flags and price echoed.
+  ASSERT_GE(orders[0].record.size(), 437u);
+  std::uint32_t echoedFlags = 0;
+  double echoedPrice = 0;
+  std::memcpy(&echoedFlags, orders[0].record.data() + 361, 4);
+  std::memcpy(&echoedPrice, orders[0].record.data() + 170, 8);
+  EXPECT_EQ(echoedFlags, 0x20u);
+  EXPECT_EQ(echoedPrice, 42.5);
   EXPECT_TRUE(orders[1].check);
   EXPECT_EQ(orders[1].sequence, checkId);
   EXPECT_EQ(orders[1].value, 1u);

@@ -599,12 +599,46 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return text ? std::string(text, strnlen(text, size)) : std::string();
   }
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
-    std::lock_guard<std::mutex> guard(lock);
-    if (record437 == nullptr) return -1;
-    const std::uint32_t id = ++lastRequestId;
-    orders.push_back({std::string(static_cast<const char*>(record437), 437), id});
+    std::function<void(std::uint32_t, const std::string&)> hook;
+    std::uint32_t id = 0;
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (record437 == nullptr) return -1;
+      if (failedWrites > 0) {
+        --failedWrites;
+        return -1;
+      }
+      id = ++lastRequestId;
+      bytes.assign(static_cast<const char*>(record437), 437);
+      orders.push_back({bytes, id});
+      hook = orderHook;
+    }
+    if (hook) hook(id, bytes);
     if (requestId != nullptr) *requestId = id;
     return 0;
+  }
+  int Req6530(const char* tag, const char* user, const char* sign, const char* contract, std::uint8_t hedge,
+              std::int32_t flags) override {
+    RecordPanel("Req6530 " + Field(tag, 21) + "|" + Field(user, 21) + "|" + Field(sign, 21) + "|" +
+                Field(contract, 101) + "|" + std::string(1, static_cast<char>(hedge)) + "|" + std::to_string(flags));
+    return 0;
+  }
+  int Req6533(const char* tag) override {
+    RecordPanel("Req6533 " + Field(tag, 21));
+    return 0;
+  }
+  int Req6570() override {
+    RecordPanel("Req6570");
+    return 0;
+  }
+  int Req6572() override {
+    RecordPanel("Req6572");
+    return 0;
+  }
+  void RecordPanel(std::string line) {
+    std::lock_guard<std::mutex> guard(lock);
+    panelCalls.push_back(std::move(line));
   }
 
   const korvane::TPlateEntry* Find(const char* key) const {
@@ -625,6 +659,9 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
 
   std::recursive_mutex quotePush;  // held while category 2 is called
   mutable std::mutex lock;  // guards everything below but allExchange
+  int failedWrites = 0;
+  std::function<void(std::uint32_t, const std::string&)> orderHook;
+  std::vector<std::string> panelCalls;
   // Reference data in the order added.
   std::vector<std::unique_ptr<korvane::TExchangeEntry>> exchanges;
   std::vector<std::unique_ptr<korvane::TCommodityEntry>> commodities;
@@ -976,6 +1013,28 @@ void FakeClientLink::AddSpreadDef(const std::string& code, const std::string& le
 std::vector<FakeClientLink::SentOrder> FakeClientLink::SentOrders() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->orders;
+}
+
+void FakeClientLink::FailOrderWrites(int count) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->failedWrites = count;
+}
+
+void FakeClientLink::OnOrderSent(std::function<void(std::uint32_t, const std::string&)> hook) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->orderHook = std::move(hook);
+}
+
+std::vector<std::string> FakeClientLink::PanelCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->panelCalls;
+}
+
+void FakeClientLink::PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiCommonUI);
+  PushFromThread([&] {
+    for (void* s : sinks) fn(static_cast<korvane::ICommonUISpi*>(s));
+  });
 }
 
 void FakeClientLink::PushUserInfoUpdate() {

@@ -156,6 +156,16 @@ class FakeClientLink {
     std::uint32_t requestId;
   };
   std::vector<SentOrder> SentOrders() const;
+  // The next `count` InsertOrderEx writes fail (-1, no id, nothing kept).
+  void FailOrderWrites(int count);
+  // Called inside InsertOrderEx, before it returns the id (an answer may
+  // beat the id to its sender); without the fake's lock.
+  void OnOrderSent(std::function<void(std::uint32_t id, const std::string& bytes)> hook);
+  // The click panels' requests in order: "Req6530 tag|user|sign|contract|
+  // hedge|flags", "Req6533 tag", "Req6570", "Req6572".
+  std::vector<std::string> PanelCalls() const;
+  // fn on every category-7 object, from the push thread, waited for.
+  void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);
   // ---- Option series and the option model ----
   // A series' underlying contract (added when missing) and days to expiry.
   void SetSeriesTerms(const std::string& seriesKey, const std::string& underlyingCode, int days);

@@ -14,9 +14,12 @@ target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/shell/MainShell)
 # Under the race detector: the cases where ClientLink's reader threads meet
 # the UI thread (posts during a delivery, pushed blocks read while written,
-# rights and users reaching the account container).
+# rights and users reaching the account container, answers and contract
+# data reaching a click panel).
 korvane_race_cases(clicktrader_tests
   ClickTraderTest.AReaderThreadPostsWhileASinkRunsAModalBox
   ClickTraderTest.BlocksPushedOnAReaderThreadAreReadWhole
   AccountsTest.ChangesReachTheContainerThroughTheDispatcher
-  BusTest.QuoteClicksFillPriceAndQuantityByTheirRules)
+  BusTest.QuoteClicksFillPriceAndQuantityByTheirRules
+  ClickOrderAnswerTest.AnAnswerBeforeTheIdIsRememberedIsHandledOnce
+  ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken)

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -120,9 +121,18 @@ class Api : public stubs::ITradeApiStub {
     Trace("NativeGateway GetTradeData");
     return &data_;
   }
+  // Each order gets the next id from 7001, traced with its fields.
+  int InsertOrder(const TOrderInsert* order) override {
+    if (order == nullptr) return -1;
+    const int id = nextOrderId_.fetch_add(1);
+    Trace("NativeGateway InsertOrder %d %.20s %c %c %c %.4f %d", id, order->UserNo, order->OrderType, order->Direct,
+          order->Offset, order->OrderPrice, order->OrderQty);
+    return id;
+  }
 
  private:
   Data data_;
+  std::atomic<int> nextOrderId_{7001};
 };
 #else
 #error "FAKE_PLUGIN_<Name> selects the plug-in"

@@ -98,9 +98,16 @@ class Api : public stubs::ISharedServicesStub {
     }
     return 3;
   }
-  bool OrderInsertEx(const TOrderInsert* order, TServerResult* out, const void* extra, std::int32_t a,
+  bool OrderInsertEx(TOrderInsert* order, TServerResult* out, void* extra, std::int32_t a,
                      std::int32_t b) override {
     Trace("SharedServices OrderInsertEx %s %d %d", Field(order->UserNo, 21).c_str(), a, b);
+    // What a checking service changes comes back in the answer: the check
+    // flag cleared and the order's price.
+    std::uint32_t sendFlags = 0;
+    std::memcpy(&sendFlags, static_cast<std::uint8_t*>(extra) + 4, 4);
+    sendFlags &= ~0x10u;
+    std::memcpy(static_cast<std::uint8_t*>(extra) + 4, &sendFlags, 4);
+    order->OrderPrice = 42.5;
     out->Code = 7;
     const char16_t text[] = u"held";
     std::memcpy(out->Text, text, sizeof text);

@@ -1,0 +1,144 @@
+// ThreeBtnOrder: the click-trading panel: a contract box, a small quote box
+// (ask, bid, last with their quantities), a price box and a quantity box,
+// and three order buttons (buy, sell, close) showing the prices they trade
+// at. One click on a button sends one order (TClickOrderCore); the host
+// forwards the messages the panel posts under its panel id to
+// OnHostMessage on the UI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "BaseProc.h"
+#include "ClickOrderCore.h"
+#include "LinkText.h"
+#include "korvane/VornCtrl.h"
+
+namespace korvane::kit {
+class TOrderButton;
+class TSpinEdit;
+class TFractEdit;
+class TLabel;
+class TDownBox;
+class TEdit;
+}  // namespace korvane::kit
+class VCPanel;
+class VCEdit;
+
+namespace clicktrader {
+
+class TLotSelectView;
+class TPriceTypeView;
+class TOptionTypeView;
+
+class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCore, public korvane::kit::baseproc {
+ public:
+  explicit ThreeBtnOrder(int panelId);
+  ~ThreeBtnOrder() override;
+
+  // The host's side of the panel's posted messages (1338, 1345, 1358, 1359).
+  void OnHostMessage(int msg, std::int64_t w, std::int64_t l);
+  VLCtrl* GetCtrl() override { return this; }
+
+  void SetUser(const TAccountChoice* choice);
+  // Link commands the host forwards (1327 while shown, 1325).
+  void ApplyCommand(const LinkCommand& command);
+  void ApplyOrderCommand(const LinkCommand& command);
+  void SetContract(const char* contract, bool keepDirection);
+  void OnContractData();
+  void RefreshButtonPrices();
+  void RefreshTitle();
+  void RefreshNotices();
+  void SetPriceType(int code);
+  bool SetPriceFromQuote(int field);
+  void SetPriceValue(double price);
+  void ApplyTheme();
+  void Layout();
+  bool UsesDFlag() const;
+
+  // The parts tests and the host reach.
+  korvane::kit::TOrderButton* Button(OrderButton which) const;
+  korvane::kit::TSpinEdit* QuantityBox() const { return quantity_; }
+  korvane::kit::TSpinEdit* PriceSpin() const { return priceSpin_; }
+  TLotSelectView* LotChooser() const { return lotView_; }
+  TPriceTypeView* PriceTypeChooser() const { return priceView_; }
+  TOptionTypeView* OptionChooser() const { return optionView_; }
+  const std::wstring& Title() const { return title_; }
+  // The quote box's cells: column 0-2, top or bottom.
+  D2D_RECT_F QuoteCell(int column, bool top) const;
+  bool Locked() const { return locked_; }
+  bool Expanded() const { return expand_; }
+
+ protected:
+  void OnBindOwnerForm() override;
+  void MsgDraw(void* renderTarget) override;
+  void MsgMouseUp(unsigned short keys, int x, int y) override;
+  void MsgMouseMove(unsigned short keys, int x, int y) override;
+  void MsgMouseLeave() override;
+  void MsgSize(float w, float h) override;
+  void AfterSubmit() override;
+
+ private:
+  // The contract a command names (a spread's combination, a virtual
+  // contract's real one); empty when the command is to be ignored.
+  std::string CommandContract(const LinkCommand& command) const;
+  void CreateControls();
+  void CreateChoosers();
+  void SyncInputs();
+  void ApplyOutputs();
+  void RefreshButtonCaptionsShown();
+  void ShowLimitPrices();
+  void WritePrice(double price);
+  bool TwoButtons() const;
+  void LayoutControls(float x, float y, float width, float height);
+  void LayoutButtonAreas(float y);
+  void PopupBelow(VLForm* popup, VLCtrl* anchor, bool right);
+
+  // Control events.
+  void OnOrderClick(void* sender, unsigned short keys, int x, int y);
+  void OnPriceAreaDown(void* sender, unsigned short keys, int x, int y);
+  void OnQuantityClick(void* sender, unsigned short keys, int x, int y);
+  void OnOptionsClick(void* sender, unsigned short keys, int x, int y);
+  void OnContractKeyDown(void* sender, unsigned char& vkey, unsigned int& flags);
+  void OnQuantityKillFocus(void* sender);
+  void OnPriceFocus(void* sender);
+  static void OnLotPicked(void* owner, std::int32_t quantity);
+  static void OnPriceTypePicked(void* owner, int code);
+  static void OnOptionsChanged(void* owner);
+  static void OnPriceStep(void* owner, korvane::kit::TSpinEdit* spin, int zero, int delta);
+  static void OnLotStep(void* owner, korvane::kit::TSpinEdit* spin, int zero, int delta);
+
+  korvane::kit::TLabel* contractCaption_ = nullptr;
+  korvane::kit::TEdit* contractBox_ = nullptr;
+  korvane::kit::TLabel* limitUp_ = nullptr;
+  korvane::kit::TLabel* limitDown_ = nullptr;
+  VCPanel* pricePanel_ = nullptr;
+  korvane::kit::TDownBox* priceCaption_ = nullptr;
+  korvane::kit::TSpinEdit* priceSpin_ = nullptr;
+  korvane::kit::TFractEdit* fract_ = nullptr;
+  korvane::kit::TLabel* quantityCaption_ = nullptr;
+  korvane::kit::TSpinEdit* quantity_ = nullptr;
+  VCPanel* buttonPanel_ = nullptr;
+  korvane::kit::TOrderButton* buy_ = nullptr;
+  korvane::kit::TOrderButton* sell_ = nullptr;
+  korvane::kit::TOrderButton* close_ = nullptr;
+  korvane::kit::TEdit* optionsBox_ = nullptr;
+  VCEdit* notices_ = nullptr;
+
+  TLotSelectView* lotView_ = nullptr;
+  TPriceTypeView* priceView_ = nullptr;
+  TOptionTypeView* optionView_ = nullptr;
+
+  bool locked_ = false;
+  bool expand_ = false;
+  bool arrowHover_ = false;
+  bool compact_ = false;
+  int priceGridTop_ = 213;
+  int buttonRowTop_ = 151;
+  int gridLeft_ = 10;
+  int bandHeight_ = 30;
+  D2D_RECT_F lockArea_{}, searchArea_{}, upMarkArea_{}, downMarkArea_{}, titleArea_{}, optionsArea_{}, arrowArea_{};
+  D2D_RECT_F cells_[3][2] = {};
+  std::wstring title_;
+};
+
+}  // namespace clicktrader

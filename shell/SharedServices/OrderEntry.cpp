@@ -1,0 +1,116 @@
+#include "OrderEntry.h"
+
+#include <cstring>
+
+#include <korvane/ContractKey.h>
+
+#include "ServerOrderBook.h"
+
+namespace standin {
+
+namespace {
+
+constexpr std::size_t kOrderFlagsAt = 0;   // 357
+constexpr std::size_t kSendFlagsAt = 4;    // 361
+constexpr std::size_t kPriceRuleAt = 72;   // 429
+constexpr std::uint32_t kCheck = 0x10;
+constexpr std::uint32_t kConfirm = 0x20;
+constexpr std::uint32_t kPriceFromQuote = 0x08;
+constexpr std::uint32_t kBatchAccount = 0x01;
+constexpr std::uint32_t kAttachedOrder = 0x40;
+
+std::uint32_t Word(const std::uint8_t* extra, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, extra + at, 4);
+  return v;
+}
+
+void PutWord(std::uint8_t* extra, std::size_t at, std::uint32_t v) { std::memcpy(extra + at, &v, 4); }
+
+// Spreads and option combinations trade at prices of zero or below.
+bool IsSpread(const korvane::TContractKey& key) {
+  const char text = korvane::CommodityTypeToText(key.CommodityType);
+  return text != '\0' && std::strchr("BDEGLMQSUmsy", text) != nullptr;
+}
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace
+
+std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags) {
+  std::u16string problem = OrderProblem(order);
+  if (!problem.empty()) return problem;
+  if (order.OrderType != '1' && order.OrderType != '2')
+    return u"不支持的委托类型 " + Ascii(std::string(1, order.OrderType));
+  if (order.StrategyType == 'D') return u"不支持的策略类型 D";
+  if ((orderFlags & kAttachedOrder) != 0) return u"不支持附加委托";
+  if ((orderFlags & kBatchAccount) != 0) return u"不支持批量委托";
+  if (order.OrderType == '2' && order.OrderPrice <= 0 && !IsSpread(order.Contract)) return u"委托价格无效";
+  return {};
+}
+
+std::u16string OrderEntry::ResolvePrice(korvane::TOrderInsert& order, std::int32_t rule) {
+  if (rule == 4) return {};
+  if (rule == 3) {
+    order.OrderType = '1';
+    order.OrderPrice = 0;
+    return {};
+  }
+  QuotePrices q;
+  if (!quote_ || !quote_(korvane::ContractKeyText(order.Contract), q)) return u"无行情，不能定价";
+  const bool buy = order.Direct == 'B';
+  double price = 0;
+  bool has = false;
+  switch (rule) {
+    case 0: price = q.last, has = q.hasLast; break;
+    case 1: price = buy ? q.ask : q.bid, has = buy ? q.hasAsk : q.hasBid; break;
+    case 2: price = buy ? q.bid : q.ask, has = buy ? q.hasBid : q.hasAsk; break;
+    default: return u"价格方式无效";
+  }
+  if (!has) return u"无行情，不能定价";
+  order.OrderType = '2';
+  order.OrderPrice = price;
+  return {};
+}
+
+OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_t* extra, std::int32_t priceRule) {
+  Outcome out;
+  const std::uint32_t orderFlags = Word(extra, kOrderFlagsAt);
+  std::uint32_t sendFlags = Word(extra, kSendFlagsAt);
+  const bool closeFromQuote = (sendFlags & kPriceFromQuote) != 0 && (order.Offset == 'C' || order.Offset == 'T');
+  if (closeFromQuote || order.OrderWay == 'S') {
+    out.text = ResolvePrice(order, priceRule);
+    if (!out.text.empty()) {
+      out.code = kRefused;
+      return out;
+    }
+    // The echoed request carries the price itself: its re-send places
+    // exactly that order.
+    PutWord(extra, kPriceRuleAt, 4);
+  }
+  out.text = InsertExProblem(order, orderFlags);
+  if (!out.text.empty()) {
+    out.code = kRefused;
+    return out;
+  }
+  if ((sendFlags & kCheck) != 0) {
+    if (warnQty_ > 0 && order.OrderQty > warnQty_) {
+      out.code = kAsk;
+      out.text = u"委托数量 " + Ascii(std::to_string(order.OrderQty)) + u" 超过提示数量 " +
+                 Ascii(std::to_string(warnQty_)) + u"，";
+      return out;
+    }
+    sendFlags &= ~kCheck;
+    PutWord(extra, kSendFlagsAt, sendFlags);
+    return out;
+  }
+  if ((sendFlags & kConfirm) != 0) return out;
+  out.placedId = place_ ? place_(order) : 0;
+  if (out.placedId == 0) {
+    out.code = kRefused;
+    out.text = u"交易服务不可用";
+  }
+  return out;
+}
+
+}  // namespace standin

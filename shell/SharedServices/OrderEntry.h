@@ -1,0 +1,59 @@
+// The extended order request (0x6150) as the stand-in answers it: a request
+// with the check flag (0x10) is checked and never placed; one with the
+// confirmation flag alone (0x20) is echoed for the client to confirm; one
+// with neither is checked again and placed through the trade hub. Closes
+// that ask for it (and QuantLink's orders) are priced from the live quote.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <korvane/SharedServicesApi.h>
+#include <korvane/TradeApi.h>
+
+namespace standin {
+
+struct QuotePrices {
+  double last = 0, bid = 0, ask = 0;
+  bool hasLast = false, hasBid = false, hasAsk = false;
+};
+
+class OrderEntry {
+ public:
+  // The contract's current prices, false without a quote.
+  using QuoteSource = std::function<bool(const std::string& contract, QuotePrices& out)>;
+  // Places the order with the hub: its new order id, or 0 without a hub.
+  using Placer = std::function<std::int32_t(const korvane::TOrderInsert& order)>;
+
+  OrderEntry(QuoteSource quote, Placer place) : quote_(std::move(quote)), place_(std::move(place)) {}
+
+  // Quantities above it are asked about with code 2; 0 asks nothing.
+  void SetWarnQty(std::int32_t qty) { warnQty_ = qty; }
+
+  struct Outcome {
+    std::int32_t code = 0;
+    std::u16string text;
+    std::int32_t placedId = 0;  // the hub's id when the order was placed
+  };
+  // extra: the request's 80 bytes from offset 357 (order flags, send flags,
+  // attached order, price rule at +72); the order and extra are changed
+  // where the answer echoes a change.
+  Outcome Handle(korvane::TOrderInsert& order, std::uint8_t* extra, std::int32_t priceRule);
+
+  static constexpr std::int32_t kRefused = 1;
+  static constexpr std::int32_t kAsk = 2;
+
+ private:
+  // Writes the price the rule gives; a problem text when it cannot.
+  std::u16string ResolvePrice(korvane::TOrderInsert& order, std::int32_t rule);
+
+  QuoteSource quote_;
+  Placer place_;
+  std::int32_t warnQty_ = 0;
+};
+
+// Why the stand-in cannot place the order (what it does not serve, a price
+// of nothing), or empty. orderFlags: the request's word at 357.
+std::u16string InsertExProblem(const korvane::TOrderInsert& order, std::uint32_t orderFlags);
+
+}  // namespace standin
