@@ -46,7 +46,8 @@ void TEdit::MsgDraw(void* renderTarget) {
     GetBackColor(back, GetStatus());
     GetTipTextColor(tip);
     painter.FillRect({1, 1, w - 1, h - 1}, back);
-    painter.DrawText(Prompt.c_str(), {4, 0, w, h}, tip, GetTxtFormat(), 0, 2);
+    painter.DrawText(Prompt.c_str(), {4, 0, w, h}, tip, PromptFormat != nullptr ? PromptFormat : GetTxtFormat(), 0,
+                     PromptVAlign);
   }
   if (Decoration == 1) {
     painter.DrawLine(0, h - 1, w, h - 1, LineColor, 2);
@@ -121,7 +122,9 @@ bool NumberTextAccepted(const NumberRule& rule, const std::wstring& candidate) {
 
 TNumberEdit::TNumberEdit() { Decoration = 0; }
 
-NumberRule TNumberEdit::Rule() const { return {MaxValue, MinValue, RangeCheck, AllowMinus, AllowDecimal}; }
+NumberRule TNumberEdit::Rule() const {
+  return {MaxValue, MinValue, TypedRangeCheck ? RangeCheck : 0, AllowMinus, AllowDecimal};
+}
 
 int TNumberEdit::Value() const { return ReadInt(TextOf(this)); }
 
@@ -177,7 +180,7 @@ void TNumberEdit::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
   VCEdit::MsgKeyDown(vkey, flags);
   if (key != VK_BACK && key != VK_DELETE) return;
   Notify(key);
-  if (GetText(nullptr, 0) == 0 && (Decoration == 0 || Decoration == 1)) {
+  if (KeepNonEmpty && GetText(nullptr, 0) == 0 && (Decoration == 0 || Decoration == 1)) {
     SetText(std::to_wstring(MinValue).c_str());
     SelectAll();
   }

@@ -7,6 +7,10 @@
 
 #include "korvane/vorn/VCEdit.h"
 
+namespace platform::gfx {
+class TextFormat;
+}
+
 namespace korvane::kit {
 
 class TEdit;
@@ -23,6 +27,10 @@ class TEdit : public VCEdit {
   D2D_RECT_F MarkRect{};
   D3DCOLORVALUE LineColor{0.8627f, 0.8627f, 0.8627f, 1};  // underline
   D3DCOLORVALUE MarkColor{0.2f, 0.2f, 0.2f, 1};          // the marker triangle
+  // The prompt's own format (the edit's when null) and vertical alignment
+  // (DirectWrite numbering: 0 near, 1 far, 2 centre).
+  platform::gfx::TextFormat* PromptFormat = nullptr;
+  int PromptVAlign = 2;
 
  protected:
   void MsgDraw(void* renderTarget) override;
@@ -70,6 +78,11 @@ class TNumberEdit : public TEdit {
   // A paste the rule refuses leaves the text as it was and calls this once.
   void* PasteOwner = nullptr;
   PasteRefused OnPasteRefused = nullptr;
+  // Typed characters and pastes are held to the range (with RangeCheck 1);
+  // false: to the pattern only.
+  bool TypedRangeCheck = true;
+  // Deleting the last character writes MinValue back.
+  bool KeepNonEmpty = true;
 
  protected:
   void MsgKeyDown(unsigned char& vkey, unsigned int& flags) override;

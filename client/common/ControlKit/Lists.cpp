@@ -85,7 +85,7 @@ void TListCtrl::OnDraw(void* renderTarget, char) {
   GetTextColor(down, VC_STATUS_DOWN);
   for (int i = TopRow, drawn = 0; i < RowCount && drawn < VisibleRows; ++i, ++drawn) {
     const float y = fw + static_cast<float>(RowHeight) * static_cast<float>(i - TopRow);
-    const bool hover = HoverValid && i == HoverRow;
+    const bool hover = HighlightSelected ? i == CurRow : HoverValid && i == HoverRow;
     if (hover) painter.FillRect({fw + 1, y, w - fw, y + RowHeight}, Colors.Accent);
     painter.DrawText(Strings[static_cast<std::size_t>(i)].c_str(), {fw + 3, y, w - fw, y + RowHeight},
                      hover ? down : normal, GetTxtFormat(), 0, 2);
@@ -137,6 +137,7 @@ void TListCtrl::MsgMouseMove(unsigned short, int x, int y) {
     ScrollTo(y - dragDY_);
     return;
   }
+  if (HighlightSelected) return;
   const int row = RowAt(x, y);
   if (row >= 0) {
     HoverRow = row;

@@ -47,6 +47,9 @@ class TListCtrl : public VCPanel {
   ListSelect OnSelect = nullptr;
   void* SelectOwner = nullptr;
   KitColors Colors;
+  // Marks the last chosen row (in Colors.Accent) instead of the row under
+  // the mouse; the mouse then only drags the thumb.
+  bool HighlightSelected = false;
 
  protected:
   void OnDraw(void* renderTarget, char full) override;

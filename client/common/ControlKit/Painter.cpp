@@ -202,7 +202,13 @@ void TPainter::DrawIcon(int glyph, const D2D_RECT_F& r, const D3DCOLORVALUE& col
                         const MouseIconFont* icons) {
   if (target_ == nullptr || format == nullptr || icons == nullptr || !icons->IconFile) return;
   if (glyph < 0 || glyph >= kIconGlyphCount) return;
-  const wchar_t code[2] = {static_cast<wchar_t>(icons->Glyphs[glyph]), 0};
+  DrawGlyph(icons->Glyphs[glyph], r, colour, format);
+}
+
+void TPainter::DrawGlyph(std::uint16_t glyph, const D2D_RECT_F& r, const D3DCOLORVALUE& colour,
+                         gfx::TextFormat* format) {
+  if (target_ == nullptr || format == nullptr || glyph == 0) return;
+  const wchar_t code[2] = {static_cast<wchar_t>(glyph), 0};
   gfx::TextFormat icon(L"iconfont", DWRITE_FONT_WEIGHT_NORMAL, gfx::FontStyle::Normal, gfx::FontStretch::Normal,
                        format->GetFontSize(), L"en-us");
   gfx::TextLayout layout(code, icon, 1000, 1000);

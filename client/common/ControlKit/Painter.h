@@ -91,6 +91,10 @@ class TPainter {
   // rectangle at the format's font size; nothing without the icon font.
   void DrawIcon(int glyph, const D2D_RECT_F& r, const D3DCOLORVALUE& colour, platform::gfx::TextFormat* format,
                 const MouseIconFont* icons);
+  // One icon-font glyph by code point, drawn the same way; the caller has
+  // checked that the icon font is loaded.
+  void DrawGlyph(std::uint16_t code, const D2D_RECT_F& r, const D3DCOLORVALUE& colour,
+                 platform::gfx::TextFormat* format);
 
   platform::gfx::RenderTarget* Target() const { return target_; }
   platform::gfx::PathGeometry* Path() const { return path_.get(); }

@@ -45,7 +45,7 @@ TModal::~TModal() {
 
 bool TModal::Create(VLForm* owner, const wchar_t* title, int width, int height) {
   owner_ = owner;
-  popup_ = new VLForm(owner);
+  popup_ = NewPopup(owner);
   RECT area{};
   GetCursorWorkRect(&area, false);
   popup_->SetPos(area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2);
@@ -53,7 +53,7 @@ bool TModal::Create(VLForm* owner, const wchar_t* title, int width, int height) 
   content_->SetPos(0, 0);
   content_->SetBackColor(Colors.White);
   popup_->AddInline(content_);
-  closeRect_ = {static_cast<float>(width) - 23, 7, static_cast<float>(width) - 8, 22};
+  closeRect_ = CloseRectFor(static_cast<float>(width));
   auto* self = static_cast<VCCallback*>(this);
   content_->SetOnSize(self, static_cast<VCOnSize>(&TModal::OnContentSize));
   content_->SetOnMouseMove(self, static_cast<VCOnMouse>(&TModal::OnMouseMove));
@@ -73,7 +73,7 @@ void TModal::SetSize(int width, int height) {
   popup_->SetSize(static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0)));
   content_->SetSize(static_cast<float>(width), static_cast<float>(height));
   OnSize(content_, static_cast<float>(width), static_cast<float>(height));
-  closeRect_ = {static_cast<float>(width) - 23, 7, static_cast<float>(width) - 8, 22};
+  closeRect_ = CloseRectFor(static_cast<float>(width));
 }
 
 void TModal::OnContentSize(void* sender, float width, float height) { OnSize(sender, width, height); }
@@ -96,6 +96,10 @@ void TModal::Close() {
   popup_->Close();
   popup_ = nullptr;
   content_ = nullptr;
+}
+
+D2D_RECT_F TModal::CloseRectFor(float width) const {
+  return {width - CloseInsets.left, CloseInsets.top, width - CloseInsets.right, CloseInsets.bottom};
 }
 
 bool TModal::InClose(int x, int y) const {

@@ -41,6 +41,8 @@ class TModal : public VCCallback {
   std::wstring Title;
   std::uint16_t IconGlyph = 0xE604;
   int TitleHeight = 30;
+  // The close glyph's rectangle: (width - left, top, width - right, bottom).
+  D2D_RECT_F CloseInsets{23, 7, 8, 22};
 
  protected:
   virtual void OnPaint(void* sender, void* renderTarget);
@@ -50,12 +52,15 @@ class TModal : public VCCallback {
   virtual void OnMouseUp(void* sender, unsigned short keys, int x, int y);
   virtual void DrawContent(TPainter& painter, float width, float height) {}
   virtual void CreateContent(VCBaseCtrl* content) {}
+  // The pop-up form Create makes (a plain form; a dialog may bring its own).
+  virtual VLForm* NewPopup(VLForm* owner) { return new VLForm(owner); }
 
  private:
   void OnDragBegin(void* sender, int dx, int dy, int x, int y, char& dragging);
   void OnDragOver(void* sender, int x, int y);
   void OnContentSize(void* sender, float width, float height);
   bool InClose(int x, int y) const;
+  D2D_RECT_F CloseRectFor(float width) const;
 
   VLForm* popup_ = nullptr;
   VCBaseCtrl* content_ = nullptr;
@@ -91,6 +96,7 @@ class TabButton : public VCPanel, public VCCallback {
   int GetShownCount() const;
   void SetShown(int id, bool shown);
   int Selected() const { return selected_; }
+  const std::map<int, Item>& Tabs() const { return items_; }
 
   void* Owner = nullptr;
   TabSelect OnSelect = nullptr;

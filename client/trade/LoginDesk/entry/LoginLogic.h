@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LoginForm.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/LoginDeskApi.h"
 #include "korvane/PipeRecords.h"
@@ -22,14 +23,6 @@
 namespace logindesk {
 
 struct TLoginAccount;
-
-// A LoginDesk form: its controls and the login flow report to it through
-// OnCtrlNotify (event id, sender, value), on the UI thread.
-class TLoginForm : public VLForm {
- public:
-  using VLForm::VLForm;
-  virtual void OnCtrlNotify(int event, void* sender, std::int64_t value) {}
-};
 
 // The dialogs the flow hands answers to; each sets and clears its slot
 // under LoginLogic's lock.

@@ -13,5 +13,7 @@ struct LoginPalette {
 LoginPalette& GetLoginPalette();
 // Refills the table for a skin id (1 and 2 are dark).
 void FillLoginPalette(int skinId);
+// Entry n of the current set.
+inline const D3DCOLORVALUE& PaletteColor(int n) { return GetLoginPalette().colors[n]; }
 
 }  // namespace logindesk

@@ -8,6 +8,7 @@
 #include "Credentials.h"
 #include "Globals.h"
 #include "LoginLogic.h"
+#include "LoginPainter.h"
 #include "Palette.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
@@ -15,6 +16,7 @@
 #include "korvane/LogApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/PluginApi.h"
+#include "platform/Codepage.h"
 #include "platform/Profile.h"
 
 namespace logindesk {
@@ -93,6 +95,12 @@ bool StartLoginDesk(TModuleLoaderApi* loader) {
                   unsigned(local.tm_mday));
     g.channel = g.log->OpenLog(name, true, false, true);
   }
+
+  // The login windows' text formats and the installation's icon font;
+  // without the font they draw without glyphs.
+  if (!InstallLoginIconFont(HostFolder()))
+    WriteLogLine(L"[OnPluginInit] icon font " + platform::ToWide(HostPath("/config/iconfont.ttf"), platform::kCodePageUtf8) +
+                 L" not loaded\r\n");
 
   const std::wstring loginText = Text(96), passwordText = Text(50);
   g.mainShell->AddMenuCommand(1, 21, 0, loginText.c_str(), loginText.c_str(), MenuShowLogin, 0);

@@ -1,6 +1,10 @@
 // The plug-in's entry: what it fetches and registers, its API object, and
 // the commands it answers.
+#include <filesystem>
+#include <string>
+
 #include "Globals.h"
+#include "LoginPainter.h"
 #include "LoginDeskFixture.h"
 #include "LoginLogic.h"
 #include "Startup.h"
@@ -42,6 +46,30 @@ TEST_F(EntryTest, StartRegistersSinksMenusAndTheCommandReceiver) {
   logindesk::StopLoginDesk();
   EXPECT_TRUE(link_.Registered(korvane::kSpiClientTrade).empty());
   EXPECT_TRUE(shell_.sinks.empty());
+}
+
+TEST_F(EntryTest, TheIconFontComesFromTheInstallationOnly) {
+  // A font in the working folder is not the installation's.
+  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/iconfont.ttf");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  ASSERT_TRUE(Start());
+  std::filesystem::current_path(before);
+  const logindesk::LoginIconFont* fonts = logindesk::GetLoginIconFont();
+  EXPECT_FALSE(fonts->IconFile);
+  EXPECT_TRUE(log_.Has(L"[OnPluginInit] icon font ")) << "the missing font is logged";
+  ASSERT_NE(fonts->Text8, nullptr) << "the text formats are made anyway";
+  EXPECT_EQ(fonts->Text8->GetFontSize(), 8);
+  EXPECT_EQ(fonts->Text23->GetFontSize(), 23);
+  EXPECT_EQ(fonts->Glyphs[0], 0xE65D);
+  EXPECT_EQ(fonts->Glyphs[2], 0xE604);
+  logindesk::StopLoginDesk();
+
+  std::filesystem::create_directories(folder_ + "/config");
+  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(fonts->IconFile);
+  logindesk::StopLoginDesk();
 }
 
 TEST_F(EntryTest, EveryCallerGetsTheSameApiObject) {

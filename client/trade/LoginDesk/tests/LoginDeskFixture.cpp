@@ -38,12 +38,6 @@ bool TestLog::Has(const std::wstring& part) const {
   return false;
 }
 
-int RecordingWindow::Count(int event) const {
-  int n = 0;
-  for (const Got& g : got) n += g.event == event ? 1 : 0;
-  return n;
-}
-
 void LoginDeskTest::SetUp() {
   vorntest::Prepare();
   folder_ = vorntest::InstallDir() + "/ld-" + std::to_string(getpid()) + "-" +

@@ -17,6 +17,7 @@
 #include "FakeFuncPanels.h"
 #include "LoginLogic.h"
 #include "MainShellStubs.h"
+#include "RecordingWindow.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/LogApi.h"
 #include "korvane/PluginApi.h"
@@ -95,19 +96,6 @@ class TestLog final : public ILogClient {
 };
 
 using FakeLoader = korvane_test::FakeModuleLoader;
-
-// The login window's stand-in: records every notification.
-class RecordingWindow final : public logindesk::TLoginForm {
- public:
-  RecordingWindow() : TLoginForm(nullptr) {}
-  struct Got {
-    int event;
-    std::int64_t value;
-  };
-  std::vector<Got> got;
-  void OnCtrlNotify(int event, void*, std::int64_t value) override { got.push_back({event, value}); }
-  int Count(int event) const;
-};
 
 class LoginDeskTest : public ::testing::Test {
  protected:

@@ -7,7 +7,8 @@ file(GLOB logindesk_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/t
 korvane_test(logindesk_tests LABELS LoginDesk
   SOURCES ${logindesk_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${LOGINDESK_TEST_STUBS}
   LIBS logindesk_core clientlink_fake funcpanels_fake mainshell_core korvane_controlkit VornCtrl VornLib
-       korvane_platform pthread)
+       korvane_platform pthread
+  DEPENDS korvane_iconfont)
 target_include_directories(logindesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
-  ${CMAKE_SOURCE_DIR}/shell/MainShell)
+  ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/client/common/ControlKit/tests)
