@@ -96,6 +96,8 @@ std::string Number(const korvane::TContractEntry* c) {
 
 }  // namespace
 
+int QuoteFieldKind(int field) { return Fields().kind[field & 0x7F]; }
+
 std::wstring GridControl::HeaderText(int column) const {
   if (column < 0 || column >= columnCount_) return {};
   char16_t raw[21];

@@ -7,6 +7,8 @@
 
 #include "BoardContext.h"
 #include "BoardLog.h"
+#include "HotSpotGridControl.h"
+#include "SpreadGridControl.h"
 #include "PlateManager.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkRefData.h"
@@ -48,16 +50,22 @@ QuotationControl::~QuotationControl() {
 
 // ---- Grid and plate bar ----------------------------------------------------------
 
-void QuotationControl::CreateGrid(PlateInfo*) {
+void QuotationControl::CreateGrid(PlateInfo* plate) {
   if (grid_) {
     DelChild(grid_);
     delete grid_;
     grid_ = nullptr;
   }
-  // The self-selected, spread, hot-spot and option grids derive from the
-  // base grid and come with their own classes; until then every plate is
-  // shown by the base grid.
-  grid_ = new GridControl('G', this);
+  // The grid class follows the plate: the spread plate's cards, a user's
+  // own rows, the hot-spot ranking, else the base grid.
+  if (plate && plate->IsSelfSpread)
+    grid_ = new SpreadGridControl(this);
+  else if (plate && plate->IsHotSpot)
+    grid_ = new HotSpotGridControl(this);
+  else if (plate && plate->IsUserRows && !plate->IsOption)
+    grid_ = new SelfGridControl(this);
+  else
+    grid_ = new GridControl('G', this);
   AddChild(grid_);
 }
 
@@ -228,6 +236,12 @@ void QuotationControl::SortBy(int field) {
 }
 void QuotationControl::RebindPlate() {
   if (grid_) grid_->RebindPlate();
+}
+void QuotationControl::SetNameBlockWidth(int width) {
+  if (grid_) grid_->SetNameBlockWidth(width);
+}
+void QuotationControl::GetNameBlockWidth(int* out) {
+  if (grid_) grid_->GetNameBlockWidth(out);
 }
 void QuotationControl::SetGridSortState(int state) {
   if (grid_) grid_->SetSortState(state);
@@ -411,6 +425,9 @@ void QuotationControl::OnMessage(unsigned int id, const void* block) {
       grid_->RebuildPage();
       // The rows-changed notice only for a sort answer the grid took.
       if (block && *static_cast<const std::uint8_t*>(block) == 1 && spi_) spi_->OnSelectionChanged();
+      return;
+    case kMsgHotSpotRefresh:
+      if (grid_) grid_->RequestHotSpotSort();
       return;
     case kMsgPlatesChanged: {
       PlateInfo* plate = grid_ ? grid_->plate() : nullptr;

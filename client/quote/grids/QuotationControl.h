@@ -56,8 +56,8 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void SetOptionLayout(std::uint8_t) override {}
   int GetOptionViewMode() override { return 0; }
   void SetOptionFilterMode(int) override {}
-  void SetNameBlockWidth(int) override {}
-  void GetNameBlockWidth(int*) override {}
+  void SetNameBlockWidth(int width) override;
+  void GetNameBlockWidth(int* out) override;
   void SortBy(int field) override;
   void RebindPlate() override;
   void GetCallStrikeQuotes(korvane::StrikeInterestRow*, int) override {}
@@ -78,6 +78,7 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void SendPriceAlert() override;
   void SendOptionLink(const char* text, bool toFrame) override;
   int GetPlateBarKind() override;
+  bool HasUserSink() override { return userSink_ != nullptr; }
   void CallUserSink0(int value) override;
   void CallUserSink3(int x, int y) override;
   void RedrawOwner() override;
@@ -95,7 +96,7 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void ShowPlate(bool apply);
   void Layout();
   void SetGridSortState(int state);
-  void AddSelfSpread(const char* text);
+  void AddSelfSpread(const char* text) override;
   GridControl* grid() const { return grid_; }
   PlateControl* plateBar() const { return plateBar_; }
   bool frameViewForced() const { return frameViewForced_; }
