@@ -49,7 +49,7 @@ PanelSkin CurrentPanelSkin() {
   const QuoteSkinConfig& s = QuoteSkinConfig::Instance();
   // Palette slots and text formats of the cards' and panels' roles.
   return {s.Colour(3),  s.Colour(55), s.Colour(56), s.Colour(6),     s.Colour(7),  s.Colour(70),
-          s.Colour(7),  s.Colour(57), s.Format(20), s.Format(21),    IconFormat(16), s.Format(13),
+          s.Colour(7),  s.Colour(5),  s.Format(20), s.Format(21),    IconFormat(16), s.Format(13),
           s.Format(25)};
 }
 
