@@ -71,6 +71,8 @@ class HotSpotGridTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
+    // The installation's icon font, for the strip's and the panels' glyphs.
+    std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
     Start();
     frame_.emplace();
     UseRowHeight20();
@@ -269,7 +271,6 @@ TEST_F(HotSpotGridTest, TheRowsCommodityComesFromFields38And29) {
 }
 
 TEST_F(HotSpotGridTest, HoveringTheSortIconDimsItAndLeavingRestoresIt) {
-  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
   AddCodes("S", 1, 6, "0000");
   AddCodes("S", 1, 6, "0001");
   for (char c = 'A'; c < 'A' + 12; ++c) Add(std::string("TVFI|F|FUNDS|S") + c + "1000");

@@ -31,6 +31,8 @@ class SpreadGridTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
+    // The installation's icon font, for the strip's and the panels' glyphs.
+    std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
     Start();
     frame_.emplace();
     UseRowHeight20();
@@ -290,7 +292,6 @@ TEST_F(SpreadGridTest, AnAddedSpreadShowsInEveryOpenSpreadGrid) {
 }
 
 TEST_F(SpreadGridTest, CardsArePaintedWithTheirNameDetailBidAndAskBlocks) {
-  std::filesystem::copy_file(std::string(KORVANE_DIST) + "/config/iconfont.ttf", folder_ + "/config/iconfont.ttf");
   AddSpreads(3);
   link_.SetSpreadName(SpreadTextOf(0), "CU spread", 1);
   MakeGrid(1000, 300);
