@@ -18,6 +18,8 @@ class GridScrollBar {
   void SetThumbPos(float pos) { thumbPos_ = pos; }
   float thumbPos() const { return thumbPos_; }
   float thumbLen() const { return thumbLen_; }
+  float total() const { return total_; }
+  float visible() const { return visible_; }
   bool IsNeeded() const;
   bool IsAtEnd() const;
   // The drawn and hit thumb: at least 16 long, inside the track.

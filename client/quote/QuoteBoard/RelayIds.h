@@ -12,6 +12,7 @@ enum RelayId : unsigned int {
   kMsgOptionGridTarget = 2029,
   kMsgOptionGridRefresh = 2030,      // OptionGridControl, 0 bytes
   kMsgQuantEvent = 2031,             // passed through by QuantClientCtrl
+  kMsgSpreadAdded = 2031,            // SpreadGridControl, 101 bytes (its own receiver)
   kMsgEditorResponse = 2032,         // KLineControl's editor watcher, 0 bytes
   kMsgChartContract = 2033,          // KLineContract, 1 byte
   kMsgEditorAll = 2034,              // KLineControl's editor watcher, to all

@@ -98,33 +98,43 @@ void GridControl::Detach() {
   // First out of ClientLink's list, with no lock of ours held: ClientLink
   // waits for a push under way, and none comes after.
   link->UnregisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
-  std::vector<std::string> subscribed;
+  // The page's texts of the most-derived grid's own table: a self or
+  // spread grid subscribes spread texts the base's rows do not hold.
+  const std::vector<std::string> subscribed = SubscribedTexts();
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (const GridRowEntry& r : rows_)
-      if (r.contract) subscribed.push_back(ContractNumber(r.contract));
     rows_.clear();
   }
   for (const std::string& code : subscribed) link->HubUnsubscribeQuote(CodeFields({code}).data(), 1);
   link->FreePage(PageId(pageKind_, pageKey_).data());
 }
 
+std::vector<std::string> GridControl::SubscribedTexts() const {
+  std::vector<std::string> texts;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (const GridRowEntry& r : rows_)
+    if (r.contract) texts.push_back(Number(r.contract));
+  return texts;
+}
+
 // ---- Plate and page -----------------------------------------------------------
+
+void GridControl::ResetPosition() {
+  backgroundDirty_ = true;
+  firstColumn_ = 0;
+  topRow_ = 0;
+  selectedRow_ = 0;
+  movingColumn_ = false;
+  draggingRow_ = false;
+  pressedColumn_ = -1;
+  dropRow_ = -1;
+  ScrollToRow(0);
+  vScroll_.SetRange(-1, 0);
+}
 
 void GridControl::SetPlate(PlateInfo* plate, bool keepPosition) {
   plate_ = plate;
-  if (!keepPosition) {
-    backgroundDirty_ = true;
-    firstColumn_ = 0;
-    topRow_ = 0;
-    selectedRow_ = 0;
-    movingColumn_ = false;
-    draggingRow_ = false;
-    pressedColumn_ = -1;
-    dropRow_ = -1;
-    ScrollToRow(0);
-    vScroll_.SetRange(-1, 0);
-  }
+  if (!keepPosition) ResetPosition();
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     plateKey_ = plate ? plate->KeyText() : "";
@@ -223,10 +233,12 @@ void GridControl::BuildColumns(int width) {
       w += c.Width;
     }
   }
-  std::uint8_t ids[kPageColumns];
-  for (int i = 0; i < columnCount_; ++i) ids[i] = columns_[i].FieldId;
+  std::vector<std::uint8_t> ids;
+  for (int i = 0; i < columnCount_; ++i) ids.push_back(columns_[i].FieldId);
+  for (std::uint8_t f : extraFields_)
+    if (ids.size() < kPageColumns) ids.push_back(f);
   if (korvane::IClientLink* link = Context().clientLink)
-    link->SetPageFields(pageKey_.c_str(), static_cast<std::uint32_t>(columnCount_), ids);
+    link->SetPageFields(pageKey_.c_str(), static_cast<std::uint32_t>(ids.size()), ids.data());
   hScroll_.SetRange(plate_ ? static_cast<float>(plate_->VisibleColumnsWidth()) : 0, static_cast<float>(width));
 }
 
@@ -359,6 +371,11 @@ bool GridControl::SortBy(int field) {
     link->SortPage(pageKey_.c_str(), static_cast<std::uint8_t>(key), static_cast<int>(codes.size()),
                    CodeFields(codes).data());
   return true;
+}
+
+bool GridControl::SortAnswerPending() const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return !sortReady_ && std::chrono::steady_clock::now() - sortAskedAt_ < sortTimeout_;
 }
 
 void GridControl::SetSortState(int state) {

@@ -55,10 +55,15 @@ class GridOwner {
   virtual void SendOptionLink(const char*, bool) {}
   // The plate bar's group; 1 without a bar.
   virtual int GetPlateBarKind() { return 1; }
+  // The frame gave the facade its user-data callback.
+  virtual bool HasUserSink() { return false; }
   virtual void CallUserSink0(int) {}
   virtual void CallUserSink3(int, int) {}
   // The plate bar (and the rest of the owner) is drawn again.
   virtual void RedrawOwner() {}
+  // A spread ClientLink reported added: onto the "SELFSPREAD" plate when
+  // ClientLink knows it.
+  virtual void AddSelfSpread(const char*) {}
 
  protected:
   ~GridOwner() = default;
@@ -120,6 +125,8 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   // The sort answer the rows follow; empty while they keep the plate's order.
   std::vector<korvane::TSortRow> SortAnswer() const;
   void SetSortTimeout(std::chrono::milliseconds timeout) { sortTimeout_ = timeout; }
+  // A sort request is out and its time-out has not passed.
+  bool SortAnswerPending() const;
 
   // ---- Queries ----
   using ContractEntry102 = korvane::QGridContractEntry;
@@ -128,8 +135,8 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   // selection moves to the last one given.
   int GetNextContracts(ContractEntry102* out, int count);
   int GetPrevContracts(ContractEntry102* out, int count);
-  bool SelectContractText(const char* text);
-  bool SelectContract(const korvane::TContractEntry* contract, bool keepTop);
+  virtual bool SelectContractText(const char* text);
+  virtual bool SelectContract(const korvane::TContractEntry* contract, bool keepTop);
   void GetSelectedRowExtras(std::uint64_t* a, std::uint64_t* b) const;
   // Each column on screen as wide as its title or its widest text, saved.
   virtual void AutoFitColumns();
@@ -151,7 +158,14 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   GridScrollBar& verticalBar() { return vScroll_; }
   DataDealTimer* refreshTimer() const { return refreshTimer_; }
   // The display page after the copy a paint starts with.
-  void CopyIncomingCells();
+  virtual void CopyIncomingCells();
+  // The hot-spot grid's new ranking (message 2043); others have none.
+  virtual void RequestHotSpotSort() {}
+  // The spread grid's card name block; others keep none (false).
+  virtual void SetNameBlockWidth(int) {}
+  virtual bool GetNameBlockWidth(int*) const { return false; }
+  // The live grid of a generation (menuGeneration), null once it is gone.
+  static GridControl* FindByGeneration(std::uint64_t generation);
 
   // ---- Keys, mouse and linkage (GridInput.cpp; UI thread) ----
   void OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) override;
@@ -220,9 +234,14 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   bool MarkColumnShown() const;
 
   // Input steps (GridInput.cpp).
-  void OnHeaderClick(int x);
+  virtual void OnHeaderClick(int x);
   void OnRowClick(int x, int y);
-  void SendClickLinkage(const char* name, int x, int y);
+  virtual void SendClickLinkage(const char* name, int x, int y);
+  // The linkage's LastP, BidP, BidV, AskP and AskV texts of page row r:
+  // prices by the spread's precision and denominator when `spread` is
+  // given, else by the contract's; empty where the page has no value.
+  void LinkageValues(int r, const korvane::TContractEntry* contract, const korvane::TSpreadDefEntry* spread,
+                     std::string out[5]) const;
   void SendContractCommand(const char* name, const korvane::TContractEntry* contract);
   void SendKeyCommand(const char* name, std::uint64_t key);
   void PressColumnEdge(int x);
@@ -240,6 +259,8 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   void ReloadAfterHiding();
   std::string SelectedRowText() const;
 
+  // SetPlate's return to the top left without moves or drags under way.
+  void ResetPosition();
   // Page building, the caller holding no lock.
   virtual void BuildColumns(int width);
   virtual void BuildRows(int height, std::set<std::string>& added, std::set<std::string>& removed);
@@ -262,7 +283,19 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
     std::vector<GridRowEntry> rows;
   };
   PaintContext MakePaintContext() const;
-  std::wstring CellTextIn(const PaintContext& paint, int row, int column, std::uint32_t* colour) const;
+  virtual std::wstring CellTextIn(const PaintContext& paint, int row, int column, std::uint32_t* colour) const;
+  // The texts the page subscribes (Detach unsubscribes them): the
+  // contracts of `rows_`, or a derived grid's own table.
+  virtual std::vector<std::string> SubscribedTexts() const;
+
+  // Menu building shared by the grid classes (GridMenu.cpp): an item of
+  // language text `text`, a separator, a sub-menu under the last item whose
+  // choices come to this grid, the side-view check items of command 22.
+  static void AddMenuItem(VCMenu* menu, int text, unsigned id, unsigned short hotKey = 0, char autoCheck = 0,
+                          unsigned char group = 0);
+  static void AddMenuSeparator(VCMenu* menu);
+  VCMenu* AddSubMenu(VCMenu* menu);
+  void AddSideViewItems(VCMenu* views);
   PaintContext paint_{};
 
   GridOwner* owner_;
@@ -282,6 +315,8 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   bool spreadGrid_ = false;
   korvane::PlateColumn columns_[kPageColumns] = {};
   int columnCount_ = 0;
+  // Fields the page carries after the columns shown (the hot-spot grid's).
+  std::vector<std::uint8_t> extraFields_;
   int fieldColumn_[128] = {};
   GridScrollBar hScroll_{false, false};
   GridScrollBar vScroll_{true, false};

@@ -26,9 +26,14 @@ bool AltHeld(char sys) { return sys || ComGetAsyncKeyState(VK_MENU); }
 bool CtrlHeld() { return ComGetAsyncKeyState(VK_CONTROL); }
 
 // A price of the click linkage as a plain decimal.
-std::string LinkagePrice(double value, const korvane::TContractEntry* contract) {
+std::string LinkagePrice(double value, const korvane::TContractEntry* contract, const korvane::TSpreadDefEntry* spread) {
   korvane::IClientLink* link = Context().clientLink;
   char out[64] = {};
+  if (link && spread) {
+    link->FormatPrice(value, spread->Precision, spread->PriceDenominator, out, false, false);
+    out[20] = 0;
+    return out;
+  }
   if (!link || !contract || !contract->Commodity) {
     std::snprintf(out, sizeof(out), "%g", value);
     return out;
@@ -573,30 +578,34 @@ void GridControl::SendClickLinkage(const char* name, int x, int y) {
   if (r < 0 || r >= static_cast<int>(rows.size()) || c < 0 || !rows[r].contract) return;
   const korvane::TContractEntry* contract = rows[r].contract;
   std::string values[5];
-  const int fields[5] = {4, 17, 18, 19, 20};
-  {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (int i = 0; i < 5; ++i) {
-      const int at = fieldColumn_[fields[i]] - 1;
-      if (at < 0) continue;
-      const korvane::TGridCell& cell = Cell(r, at);
-      if (cell.Bytes[korvane::kGridCellValueKind] == 0 || cell.Bytes[korvane::kGridCellFieldId] != fields[i]) continue;
-      if (fields[i] == 18 || fields[i] == 20) {
-        std::int64_t v;
-        std::memcpy(&v, cell.Bytes + korvane::kGridCellValue, sizeof(v));
-        values[i] = std::to_string(v);
-      } else {
-        double v;
-        std::memcpy(&v, cell.Bytes + korvane::kGridCellValue, sizeof(v));
-        values[i] = LinkagePrice(v, contract);
-      }
-    }
-  }
+  LinkageValues(r, contract, nullptr, values);
   char text[556];
   std::snprintf(text, sizeof(text), "contractid=%s;field=%d;src=grid;LastP=%s;BidP=%s;BidV=%s;AskP=%s;AskV=%s;",
                 InputField(contract->ContractNo, sizeof(contract->ContractNo)).c_str(), columns_[c].FieldId,
                 values[0].c_str(), values[1].c_str(), values[2].c_str(), values[3].c_str(), values[4].c_str());
   owner_->SendLinkMsg(name, text, false);
+}
+
+void GridControl::LinkageValues(int r, const korvane::TContractEntry* contract, const korvane::TSpreadDefEntry* spread,
+                                std::string out[5]) const {
+  const int fields[5] = {4, 17, 18, 19, 20};
+  if (r < 0 || r >= kPageRows) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (int i = 0; i < 5; ++i) {
+    const int at = fieldColumn_[fields[i]] - 1;
+    if (at < 0) continue;
+    const korvane::TGridCell& cell = Cell(r, at);
+    if (cell.Bytes[korvane::kGridCellValueKind] == 0 || cell.Bytes[korvane::kGridCellFieldId] != fields[i]) continue;
+    if (fields[i] == 18 || fields[i] == 20) {
+      std::int64_t v;
+      std::memcpy(&v, cell.Bytes + korvane::kGridCellValue, sizeof(v));
+      out[i] = std::to_string(v);
+    } else {
+      double v;
+      std::memcpy(&v, cell.Bytes + korvane::kGridCellValue, sizeof(v));
+      out[i] = LinkagePrice(v, contract, spread);
+    }
+  }
 }
 
 void GridControl::DropColumn() {

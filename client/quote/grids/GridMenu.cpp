@@ -74,6 +74,33 @@ std::uint64_t GridControl::RegisterMenuGrid(GridControl* grid) {
 
 void GridControl::UnregisterMenuGrid(std::uint64_t generation) { MenuGrids().erase(generation); }
 
+GridControl* GridControl::FindByGeneration(std::uint64_t generation) {
+  auto found = MenuGrids().find(generation);
+  return found == MenuGrids().end() ? nullptr : found->second;
+}
+
+void GridControl::AddMenuItem(VCMenu* menu, int text, unsigned id, unsigned short hotKey, char autoCheck,
+                              unsigned char group) {
+  AddItem(menu, text, id, hotKey, autoCheck, group);
+}
+
+void GridControl::AddMenuSeparator(VCMenu* menu) { AddSeparator(menu); }
+
+VCMenu* GridControl::AddSubMenu(VCMenu* menu) { return SubMenu(menu, this); }
+
+void GridControl::AddSideViewItems(VCMenu* views) {
+  const int texts[5] = {99, 66, 67, 68, 113};
+  for (int i = 0; i < 5; ++i) AddItem(views, texts[i], static_cast<unsigned>(23 + i), 0, 1, 1);
+  korvane::QGridSpi* spi = Spi();
+  const int size = spi ? spi->GetSideViewSize() : 1;
+  const bool other = spi ? spi->IsSideViewOther() : false;
+  views->SetChecked(0, size == 0 && !other);
+  views->SetChecked(1, size == 1);
+  views->SetChecked(2, size == 5);
+  views->SetChecked(3, size == 10);
+  views->SetChecked(4, other);
+}
+
 void GridControl::BuildContextMenu() {
   if (!menu_) menu_ = new VCMenu(nullptr, VC_MENUTEMP_0);
   menu_->Clear();
@@ -109,18 +136,7 @@ void GridControl::BuildContextMenu() {
     AddItem(charts, 96, 35);
   }
   AddItem(menu_, 98, 22);
-  if (VCMenu* views = SubMenu(menu_, this)) {
-    const int texts[5] = {99, 66, 67, 68, 113};
-    for (int i = 0; i < 5; ++i) AddItem(views, texts[i], static_cast<unsigned>(23 + i), 0, 1, 1);
-    korvane::QGridSpi* spi = Spi();
-    const int size = spi ? spi->GetSideViewSize() : 1;
-    const bool other = spi ? spi->IsSideViewOther() : false;
-    views->SetChecked(0, size == 0 && !other);
-    views->SetChecked(1, size == 1);
-    views->SetChecked(2, size == 5);
-    views->SetChecked(3, size == 10);
-    views->SetChecked(4, other);
-  }
+  if (VCMenu* views = SubMenu(menu_, this)) AddSideViewItems(views);
   AddSeparator(menu_);
   AddItem(menu_, 502, 89);
   if (VCMenu* options = SubMenu(menu_, this)) {

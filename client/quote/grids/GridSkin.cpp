@@ -45,6 +45,14 @@ GridColours CurrentGridColours() {
           c(kPromptText),  c(kMainMark),    c(kUserPlateMark)};
 }
 
+PanelSkin CurrentPanelSkin() {
+  const QuoteSkinConfig& s = QuoteSkinConfig::Instance();
+  // Palette slots and text formats of the cards' and panels' roles.
+  return {s.Colour(3),  s.Colour(55), s.Colour(56), s.Colour(6),     s.Colour(7),  s.Colour(70),
+          s.Colour(7),  s.Colour(5),  s.Format(20), s.Format(21),    IconFormat(16), s.Format(13),
+          s.Format(25)};
+}
+
 GridFonts CurrentGridFonts() {
   const QuoteSkinConfig& s = QuoteSkinConfig::Instance();
   return {s.Format(kHeaderFont), s.Format(kNumberFont), s.Format(kNumberFontAlt), s.Format(kNameFont),

@@ -28,7 +28,14 @@ struct GridSwitches {
   bool useAltFonts, flashText, flashBack, flashVolumes;
 };
 
+// The spread grid's cards and the hot-spot grid's panels.
+struct PanelSkin {
+  std::uint32_t panelBack, bidBack, askBack, buttonHoverBack, buttonGlyph, toolIcon, panelText, panelBoxBack;
+  platform::gfx::TextFormat *cardPrimary, *cardSecondary, *toolIconFont, *panelTitle, *panel;
+};
+
 GridColours CurrentGridColours();
+PanelSkin CurrentPanelSkin();
 GridFonts CurrentGridFonts();
 GridSwitches CurrentGridSwitches();
 // The skin's size setting, at least 1.

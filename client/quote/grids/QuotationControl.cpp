@@ -8,7 +8,9 @@
 
 #include "BoardContext.h"
 #include "BoardLog.h"
+#include "HotSpotGridControl.h"
 #include "OptionGridControl.h"
+#include "SpreadGridControl.h"
 #include "PlateManager.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkRefData.h"
@@ -56,12 +58,18 @@ void QuotationControl::CreateGrid(PlateInfo* plate) {
     delete grid_;
     grid_ = nullptr;
   }
-  // The self-selected, spread, hot-spot and option grids derive from the
-  // base grid and come with their own classes; until then every plate is
-  // shown by the base grid.
+  // The grid class follows the plate: the option chain (its strategy
+  // variant in the option-quote zone), the spread plate's cards, the
+  // hot-spot ranking, a user's own rows, else the base grid.
   if (plate && plate->IsOption) {
     const wchar_t* zone = frame_ ? frame_->GetZoneName() : nullptr;
     grid_ = new OptionGridControl(zone && std::wcscmp(zone, L"OptionQuote") == 0, this);
+  } else if (plate && plate->IsSelfSpread) {
+    grid_ = new SpreadGridControl(this);
+  } else if (plate && plate->IsHotSpot) {
+    grid_ = new HotSpotGridControl(this);
+  } else if (plate && plate->IsUserRows) {
+    grid_ = new SelfGridControl(this);
   } else {
     grid_ = new GridControl('G', this);
   }
@@ -292,6 +300,12 @@ void QuotationControl::SortBy(int field) {
 void QuotationControl::RebindPlate() {
   if (grid_) grid_->RebindPlate();
 }
+void QuotationControl::SetNameBlockWidth(int width) {
+  if (grid_) grid_->SetNameBlockWidth(width);
+}
+void QuotationControl::GetNameBlockWidth(int* out) {
+  if (grid_) grid_->GetNameBlockWidth(out);
+}
 void QuotationControl::SetGridSortState(int state) {
   if (grid_) grid_->SetSortState(state);
 }
@@ -474,6 +488,9 @@ void QuotationControl::OnMessage(unsigned int id, const void* block) {
       grid_->RebuildPage();
       // The rows-changed notice only for a sort answer the grid took.
       if (block && *static_cast<const std::uint8_t*>(block) == 1 && spi_) spi_->OnSelectionChanged();
+      return;
+    case kMsgHotSpotRefresh:
+      if (grid_) grid_->RequestHotSpotSort();
       return;
     case kMsgPlatesChanged: {
       PlateInfo* plate = grid_ ? grid_->plate() : nullptr;

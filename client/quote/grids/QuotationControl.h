@@ -58,8 +58,8 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void SetOptionLayout(std::uint8_t layout) override;
   int GetOptionViewMode() override;
   void SetOptionFilterMode(int mode) override;
-  void SetNameBlockWidth(int) override {}
-  void GetNameBlockWidth(int*) override {}
+  void SetNameBlockWidth(int width) override;
+  void GetNameBlockWidth(int* out) override;
   void SortBy(int field) override;
   void RebindPlate() override;
   // size: the caller's buffer in bytes (the whole block of 128 rows).
@@ -82,6 +82,7 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void SendPriceAlert() override;
   void SendOptionLink(const char* text, bool toFrame) override;
   int GetPlateBarKind() override;
+  bool HasUserSink() override { return userSink_ != nullptr; }
   void CallUserSink0(int value) override;
   void CallUserSink3(int x, int y) override;
   void RedrawOwner() override;
@@ -99,7 +100,7 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   void ShowPlate(bool apply);
   void Layout();
   void SetGridSortState(int state);
-  void AddSelfSpread(const char* text);
+  void AddSelfSpread(const char* text) override;
   GridControl* grid() const { return grid_; }
   // The grid as the option grid; null for any other plate's grid.
   OptionGridControl* optionGrid() const;

@@ -544,6 +544,10 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return Page(OptionCommoditiesOf(exchange), from, next, out, max, CommodityCode);
   }
   int HubSubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Subscribe", "", Codes(codes, n))); }
+  // The spread grid's delete of a definition: recorded, nothing answered.
+  int SpreadConfigDel(const char* key, std::int32_t) override {
+    return Record(MakeCall("SpreadConfigDel", "", {key ? std::string(key, strnlen(key, 101)) : std::string()}));
+  }
   int HubUnsubscribeQuote(const char* codes, int n) override { return Record(MakeCall("Unsubscribe", "", Codes(codes, n))); }
   static std::vector<std::string> Codes(const char* codes, int n) {
     std::vector<std::string> out;
@@ -935,6 +939,30 @@ void FakeClientLink::PushGridRows(const std::string& key, const void* rows, std:
     for (void* s : Registered(korvane::kSpiQuoteDataCenter))
       static_cast<korvane::IQuoteDataCenterSpi*>(s)->OnGridRows(key.c_str(), rows, count);
   });
+}
+
+void FakeClientLink::PushSpreadConfig(const void* data, std::uint8_t kind, std::uint32_t error) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiConfig);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IConfigSpi*>(s)->OnSpreadConfigResult(data, kind, error);
+  });
+}
+
+void FakeClientLink::RemoveSpreadDef(const std::string& code) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  auto& spreads = api_->spreads;
+  spreads.erase(std::remove_if(spreads.begin(), spreads.end(), [&](const auto& s) { return code == s->Code; }),
+                spreads.end());
+}
+
+void FakeClientLink::SetSpreadName(const std::string& code, const std::string& gbkName, std::uint8_t precision) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  for (auto& s : api_->spreads) {
+    if (code != s->Code) continue;
+    std::memset(s->Name, 0, sizeof(s->Name));
+    std::strncpy(s->Name, gbkName.c_str(), sizeof(s->Name) - 1);
+    s->Precision = precision;
+  }
 }
 
 void FakeClientLink::PushConfigBlock(std::uint8_t type, const void* block) {

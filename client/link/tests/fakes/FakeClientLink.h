@@ -66,6 +66,9 @@ class FakeClientLink {
   void AddStrike(const std::string& seriesKey, double value, const std::string& text, const std::string& call = "",
                  const std::string& put = "");
   void AddSpreadDef(const std::string& code);  // listed for every kind
+  // A definition gone (deleted elsewhere); its name block and precision.
+  void RemoveSpreadDef(const std::string& code);
+  void SetSpreadName(const std::string& code, const std::string& gbkName, std::uint8_t precision);
   void SetAllExchange(bool all);
   // A login site's group (GetTrade3151*/3153*): the exchange joins the group,
   // with the commodity key when one is given.
@@ -75,9 +78,10 @@ class FakeClientLink {
   // "SortPage", "Subscribe", "Unsubscribe", "Unregister2", "SyncWatchList"
   // (key: the account's user, sortKey: the mode), the option page's
   // "SetOptionPage" (items: strike text, call and put of each row; tags:
-  // the rows' tags), "SetOptionPageContracts" (items: underlying, series)
-  // and "SubscribeKLine" / "UnsubscribeKLine" (bytes: the 145- or 122-byte
-  // record; key: its page key; items: its contract).
+  // the rows' tags), "SetOptionPageContracts" (items: underlying, series),
+  // "SubscribeKLine" / "UnsubscribeKLine" (bytes: the 145- or 122-byte
+  // record; key: its page key; items: its contract) and "SpreadConfigDel"
+  // (item: the spread).
   struct PageCall {
     std::string op;
     std::string key;                  // page key (empty for subscriptions)
@@ -119,6 +123,9 @@ class FakeClientLink {
   // IClientEventSpi::OnNotify(kind, null) to every category-0 object.
   void PushNotify(std::uint8_t kind);
   void PushConfigBlock(std::uint8_t type, const void* block);
+  // IConfigSpi::OnSpreadConfigResult to every category-4 object, from the
+  // push thread ('a' with a TSpreadConfig, 'd' with the 101-byte key).
+  void PushSpreadConfig(const void* data, std::uint8_t kind, std::uint32_t error);
 
   // ---- Accounts, settings and orders of the trading panels ----
   // Publishes the account's user and login records as new copies (as

@@ -113,9 +113,18 @@ class FrameRecorder final : public quoteboard::GridOwner, public quoteboard::IMs
   void SendOptionLink(const char* text, bool toFrame) override { optionLinks.push_back({text, "", toFrame}); }
   int GetPlateBarKind() override { return barKind; }
   void CallUserSink0(int value) override { sink0.push_back(value); }
-  void OnMessage(unsigned int id, const void*) override {
-    if (id == quoteboard::kMsgGridRefresh && grid) grid->RebuildPage();
+  void OnMessage(unsigned int id, const void* block) override {
+    if (id == quoteboard::kMsgGridRefresh) {
+      refreshFlags.push_back(block ? *static_cast<const std::uint8_t*>(block) : 0);
+      if (grid) grid->RebuildPage();
+    }
+    if (id == quoteboard::kMsgHotSpotRefresh) {
+      ++reSortRequests;
+      if (grid) grid->RequestHotSpotSort();
+    }
   }
+  bool HasUserSink() override { return userSink; }
+  void AddSelfSpread(const char* text) override { spreadsAdded.push_back(text); }
   std::vector<LinkMsg> Named(const std::string& name) const {
     std::vector<LinkMsg> out;
     for (const LinkMsg& m : sent)
@@ -126,8 +135,12 @@ class FrameRecorder final : public quoteboard::GridOwner, public quoteboard::IMs
   SpiRecorder spi;
   quoteboard::GridControl* grid = nullptr;
   int barKind = 1;
+  bool userSink = false;
   std::vector<LinkMsg> sent, optionLinks;
   std::vector<int> sink0;
+  std::vector<int> refreshFlags;  // 2038's byte, in order
+  int reSortRequests = 0;         // 2043s taken
+  std::vector<std::string> spreadsAdded;
 };
 
 }  // namespace boardtest

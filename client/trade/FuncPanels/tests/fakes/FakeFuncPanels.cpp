@@ -1,7 +1,9 @@
 #include "FakeFuncPanels.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <utility>
@@ -223,6 +225,31 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeSelContract*> selOffers;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
+  korvane::IAppendKLine* CreateAppendKLine(std::uint8_t mode, bool preset, bool secondBox, VLForm*,
+                                           std::uint8_t altTitle) override {
+    Trace("CreateAppendKLine");
+    std::lock_guard<std::mutex> guard(lock);
+    if (appendOffers.empty()) return nullptr;
+    FakeAppendKLine* dialog = appendOffers.front();
+    appendOffers.pop_front();
+    dialog->mode = mode;
+    dialog->presetContract = preset;
+    dialog->secondBoxTicked = secondBox;
+    dialog->altTitle = altTitle;
+    return dialog;
+  }
+  std::deque<FakeAppendKLine*> appendOffers;
+  std::vector<std::unique_ptr<FakeAppendKLine>> appendDialogs;
+  korvane::IContractNotes* CreateContractNotes(VLForm*) override {
+    Trace("CreateContractNotes");
+    std::lock_guard<std::mutex> guard(lock);
+    if (noteOffers.empty()) return nullptr;
+    FakeContractNotes* dialog = noteOffers.front();
+    noteOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeContractNotes*> noteOffers;
+  std::vector<std::unique_ptr<FakeContractNotes>> noteDialogs;
   korvane::ITickStatistics* CreateTickStatistics(VLForm*) override {
     Trace("CreateTickStatistics");
     if (!tickDialog) return nullptr;
@@ -353,6 +380,87 @@ static bool GiveData(const std::string& data, char* out, int size) {
   std::memcpy(out, data.data(), n);
   out[n] = 0;
   return true;
+}
+
+FakeAppendKLine* FakeFuncPanels::OfferAppendKLine() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->appendDialogs.push_back(std::make_unique<FakeAppendKLine>());
+  api_->appendOffers.push_back(api_->appendDialogs.back().get());
+  return api_->appendDialogs.back().get();
+}
+
+FakeContractNotes* FakeFuncPanels::OfferContractNotes() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->noteDialogs.push_back(std::make_unique<FakeContractNotes>());
+  api_->noteOffers.push_back(api_->noteDialogs.back().get());
+  return api_->noteDialogs.back().get();
+}
+
+bool FakeAppendKLine::Fire(std::uint8_t event) {
+  bool allowClose = true;
+  if (callback_) callback_(owner_, this, event, &allowClose);
+  return allowClose;
+}
+
+void FakeAppendKLine::SelectTree(const std::string& key) {
+  selectedKey = key;
+  selectedLevel = 0;
+  parentKey.clear();
+  std::string parents[16];
+  for (const Node& n : tree) {
+    if (n.level >= 1 && n.level < 16) parents[n.level] = n.key;
+    if (n.key != key) continue;
+    selectedLevel = n.level;
+    parentKey = n.level > 1 ? parents[n.level - 1] : std::string();
+    break;
+  }
+  Fire(0);
+}
+
+std::wstring FakeAppendKLine::ListLabel(std::size_t i) const {
+  std::wstring text;
+  if (i >= list.size()) return text;
+  for (int k = 0; k < 101 && list[i].Text[k]; ++k) text += static_cast<wchar_t>(list[i].Text[k]);
+  return text;
+}
+
+bool FakeAppendKLine::GetTreeSelection(char* key, int size, int* level) {
+  if (selectedKey.empty() || !key || size <= 0) return false;
+  std::snprintf(key, static_cast<std::size_t>(size), "%s", selectedKey.c_str());
+  if (level) *level = selectedLevel;
+  return true;
+}
+
+bool FakeAppendKLine::GetTreeSelectionParent(char* key, int size) {
+  if (selectedKey.empty() || parentKey.empty() || !key || size <= 0) return false;
+  std::snprintf(key, static_cast<std::size_t>(size), "%s", parentKey.c_str());
+  return true;
+}
+
+void FakeAppendKLine::AddListItem(const wchar_t* label, std::uint64_t value, const char* key) {
+  korvane::SelContractItem item{};
+  for (int i = 0; label && label[i] && i < 100; ++i) item.Text[i] = static_cast<char16_t>(label[i]);
+  item.Value = value;
+  std::snprintf(item.Code, sizeof(item.Code), "%s", key ? key : "");
+  list.push_back(item);
+}
+
+bool FakeAppendKLine::GetListSelection(korvane::SelContractItem* out) {
+  if (!out || selectedRow < 0 || static_cast<std::size_t>(selectedRow) >= list.size()) return false;
+  *out = list[static_cast<std::size_t>(selectedRow)];
+  return true;
+}
+
+void FakeAppendKLine::DoModal() {
+  ++modalRuns;
+  if (whileModal) whileModal(*this);
+}
+
+void FakeContractNotes::GetNote(wchar_t* out41) {
+  if (!out41) return;
+  std::size_t n = std::min<std::size_t>(note.size(), 40);
+  std::wmemcpy(out41, note.data(), n);
+  out41[n] = 0;
 }
 
 FakeSelContract* FakeFuncPanels::OfferSelContract() {

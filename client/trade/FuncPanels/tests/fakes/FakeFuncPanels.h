@@ -15,6 +15,7 @@
 // "TMessageBox::Show", "TSaveFileSel::Show", "TOpenFile::Show"); every other
 // slot answers null.
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -266,6 +267,84 @@ class FakeTradeSelContract final : public korvane::ITradeSelContract {
   korvane::TradeSelCallback callback_ = nullptr;
 };
 
+// The contract-choice dialog without a window: the tree and list as given,
+// a selection the test sets, the check boxes as plain flags. DoModal runs
+// `whileModal` (the user's part) once; Fire calls the event callback as the
+// dialog's buttons would and answers whether the dialog would close.
+class FakeAppendKLine final : public korvane::IAppendKLine {
+ public:
+  struct Node {
+    std::wstring label;
+    std::string key;
+    int level;
+  };
+  // What CreateAppendKLine was given.
+  std::uint8_t mode = 0, altTitle = 0;
+  bool presetContract = false, secondBoxTicked = false;
+  std::wstring title;
+  std::vector<Node> tree;
+  int rebuilds = 0;
+  std::string selectedKey, parentKey;  // no selection: an empty key
+  int selectedLevel = 0;
+  std::vector<korvane::SelContractItem> list;
+  int selectedRow = -1;  // index into list; -1 none
+  bool showChecked = false, optionFlag = false;
+  int modalRuns = 0;
+  std::function<void(FakeAppendKLine&)> whileModal;
+
+  bool Fire(std::uint8_t event);
+  // Selects the tree item of `key` (its level and parent as the tree was
+  // built) and tells the picker (event 0).
+  void SelectTree(const std::string& key);
+  std::wstring ListLabel(std::size_t i) const;
+
+  void SetTitle(const wchar_t* text) override { title = text ? text : L""; }
+  void AddTreeItem(const wchar_t* label, const char* key, int level) override {
+    tree.push_back({label ? label : L"", key ? key : "", level});
+  }
+  void RebuildTree() override { ++rebuilds; }
+  void ClearList() override { list.clear(), selectedRow = -1; }
+  bool GetTreeSelection(char* key, int size, int* level) override;
+  bool GetTreeSelectionParent(char* key, int size) override;
+  void AddListItem(const wchar_t* label, std::uint64_t value, const char* key) override;
+  bool GetListSelection(korvane::SelContractItem* out) override;
+  void SetEventCallback(void* owner, korvane::AppendKLineCallback callback) override {
+    owner_ = owner;
+    callback_ = callback;
+  }
+  bool GetOptionFlag() override { return optionFlag; }
+  bool IsShowChecked() override { return showChecked; }
+  void DoModal() override;
+
+ private:
+  void* owner_ = nullptr;
+  korvane::AppendKLineCallback callback_ = nullptr;
+};
+
+// The contract-note dialog without a window: it keeps its title and text;
+// Finish(note) is the user's OK (the callback then reads the note).
+class FakeContractNotes final : public korvane::IContractNotes {
+ public:
+  std::wstring title, text, note;
+  int shown = 0;
+  void Finish(const std::wstring& typed) {
+    note = typed;
+    if (callback_) callback_(owner_, this);
+  }
+  void SetText(const wchar_t* t) override { text = t ? t : L""; }
+  void SetTitle(const wchar_t* t) override { title = t ? t : L""; }
+  void GetNote(wchar_t* out41) override;
+  void SetCallback(void* owner, korvane::ContractNotesCallback callback) override {
+    owner_ = owner;
+    callback_ = callback;
+  }
+  void Show() override { ++shown; }
+
+ private:
+  void* owner_ = nullptr;
+  korvane::ContractNotesCallback callback_ = nullptr;
+};
+
 class FakeFuncPanels {
  public:
   FakeFuncPanels();
@@ -320,6 +399,11 @@ class FakeFuncPanels {
   FakeTickStatistics* OfferTickStatistics();
   // The one custom-period dialog (slot 6), answered only once offered.
   FakeCustomPeriod* OfferCustomPeriod();
+  // The next CreateAppendKLine (slot 7) and CreateContractNotes (slot 16)
+  // hand out these dialogs (kept by the fake); without an offer they answer
+  // null.
+  FakeAppendKLine* OfferAppendKLine();
+  FakeContractNotes* OfferContractNotes();
   FakeReviewDlg* OfferReviewTraining();
 
  private:
