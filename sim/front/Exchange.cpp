@@ -907,9 +907,8 @@ void Exchange::OnQuery(Session& s, const Frame& f) {
       int number = 0;
       for (const CombinationPosition& c : acc.settings.combinations) {
         ++number;
-        size_t blank = c.combinationId.find(' '), amp = c.combinationId.find('&');
-        const std::string legs[2] = {c.combinationId.substr(blank + 1, amp - blank - 1),
-                                     c.combinationId.substr(amp + 1)};
+        std::string legs[2];
+        if (!SpreadLegIds(c.combinationId, legs)) continue;
         const double prices[2] = {c.openPrice1, c.openPrice2};
         for (int leg = 0; leg < 2; ++leg) {
           const InstrumentSpec* spec = catalog_->Find(legs[leg]);

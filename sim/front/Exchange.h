@@ -172,6 +172,15 @@ class Exchange : public MarketSource {
   void PublishOther(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
   void Fills(Market& m, const std::vector<BookFill>& fills);
   void FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volume);
+  // A fill return of the order on one instrument (the order's own, or a leg
+  // of its spread): kept in the day's flow, booked, sent to the user.
+  void BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
+                 double price, int volume);
+  // A spread contract trades by its legs: their markets, when both are listed.
+  bool SpreadLegMarkets(const Market& m, Market* (&legs)[2]);
+  // What the user's working close orders still close of the instrument in
+  // that trade direction, spread orders by their legs.
+  int WorkingCloses(const std::string& userId, const std::string& instrument, char direction) const;
   void Frozen(const std::string& userId, double* margin, double* commission) const;
   void ApplyFlow(const FlowRecord& r);
   void CarryEarlierDays();

@@ -1,8 +1,10 @@
 // Orders at the simulated exchange: checks, acceptance, matching, fills,
 // cancels and modifies, the other order families, and rebuilding all of it
 // from the day's flow file.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Exchange.h"
 #include "Log.h"
@@ -35,7 +37,50 @@ std::string RefKey(int front, int session, const std::string& ref) {
 
 bool Active(char status) { return status == 'a' || status == '3' || status == '1'; }
 
+// The flag of a spread's leg (0 or 1) in CombOffsetFlag or CombHedgeFlag:
+// the second leg takes the first's unless it has a valid one of its own.
+char LegFlag(const char (&flags)[5], int leg, const char* valid) {
+  return leg == 1 && flags[1] != 0 && std::strchr(valid, flags[1]) != nullptr ? flags[1] : flags[0];
+}
+constexpr const char* kOffsetFlags = "01234";
+constexpr const char* kHedgeFlags = "12345";
+
+char OtherDirection(char direction) { return direction == '0' ? '1' : '0'; }
+
 }  // namespace
+
+bool Exchange::SpreadLegMarkets(const Market& m, Market* (&legs)[2]) {
+  std::string ids[2];
+  if (m.spec->record.ProductClass != '3' || !SpreadLegIds(FieldText(m.spec->record.InstrumentID), ids)) return false;
+  for (int i = 0; i < 2; ++i) {
+    auto it = markets_.find(ids[i]);
+    if (it == markets_.end() || it->second.spec->quoteOnly) return false;
+    legs[i] = &it->second;
+  }
+  return true;
+}
+
+int Exchange::WorkingCloses(const std::string& userId, const std::string& instrument, char direction) const {
+  int volume = 0;
+  for (int seq : activeOrders_) {
+    const OrderState& o = orders_.at(seq);
+    if (o.userId != userId) continue;
+    std::string id = FieldText(o.rec.InstrumentID);
+    if (id == instrument) {
+      if (o.rec.CombOffsetFlag[0] != '0' && o.rec.Direction == direction) volume += o.rec.VolumeTotal;
+      continue;
+    }
+    const InstrumentSpec* spec = catalog_->Find(id);
+    std::string legs[2];
+    if (spec == nullptr || spec->record.ProductClass != '3' || !SpreadLegIds(id, legs)) continue;
+    for (int leg = 0; leg < 2; ++leg) {
+      char legDirection = leg == 0 ? o.rec.Direction : OtherDirection(o.rec.Direction);
+      if (legs[leg] == instrument && legDirection == direction && LegFlag(o.rec.CombOffsetFlag, leg, kOffsetFlags) != '0')
+        volume += o.rec.VolumeTotal;
+    }
+  }
+  return volume;
+}
 
 void Exchange::Frozen(const std::string& userId, double* margin, double* commission) const {
   *margin = 0;
@@ -169,21 +214,29 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   std::string refKey = RefKey(settings_.frontId, s.sessionId, FieldText(in.OrderRef));
   if (orderByRef_.count(refKey)) return RefuseInsert(s, in, f.requestId, 22);
   double price = market ? m.last : in.LimitPrice;
+  Market* legs[2] = {};
+  const bool spread = SpreadLegMarkets(m, legs);
   if (offset == '0') {
     double fm, fc;
     Frozen(s.userId, &fm, &fc);
     double available = Available(Funds(acc, *catalog_, Prices(), fm, fc, tradingDay_));
     if (Margin(*m.spec, price, in.VolumeTotalOriginal) + Fee(*m.spec, price, in.VolumeTotalOriginal) > available)
       return RefuseInsert(s, in, f.requestId, 31);
+  } else if (spread) {
+    // A spread closes by its legs: the first in the order's direction, the
+    // second in the other; each must hold the volume.
+    for (int leg = 0; leg < 2; ++leg) {
+      const std::string id = FieldText(legs[leg]->spec->record.InstrumentID);
+      const char direction = leg == 0 ? in.Direction : OtherDirection(in.Direction);
+      int closable = ClosableVolume(acc, id, FieldText(legs[leg]->spec->record.ExchangeID), OtherDirection(direction),
+                                    LegFlag(in.CombOffsetFlag, leg, kOffsetFlags), tradingDay_) -
+                     WorkingCloses(s.userId, id, direction);
+      if (in.VolumeTotalOriginal > closable) return RefuseInsert(s, in, f.requestId, 30);
+    }
   } else {
     char positionDirection = in.Direction == '0' ? '1' : '0';
-    int closable = ClosableVolume(acc, instrument, FieldText(ins.ExchangeID), positionDirection, offset, tradingDay_);
-    for (int seq : activeOrders_) {
-      const OrderState& o = orders_.at(seq);
-      if (o.userId == s.userId && FieldText(o.rec.InstrumentID) == instrument &&
-          o.rec.CombOffsetFlag[0] != '0' && o.rec.Direction == in.Direction)
-        closable -= o.rec.VolumeTotal;
-    }
+    int closable = ClosableVolume(acc, instrument, FieldText(ins.ExchangeID), positionDirection, offset, tradingDay_) -
+                   WorkingCloses(s.userId, instrument, in.Direction);
     if (in.VolumeTotalOriginal > closable) return RefuseInsert(s, in, f.requestId, 30);
   }
 
@@ -280,22 +333,46 @@ void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volum
   CopyText(r.UpdateTime, Now());
   Publish(o);
 
+  Market* legs[2] = {};
+  if (!SpreadLegMarkets(m, legs)) {
+    BookTrade(o, FieldText(r.InstrumentID), r.Direction, r.CombOffsetFlag[0], r.CombHedgeFlag[0], price, volume);
+    return;
+  }
+  // A spread fills by its legs, as the exchange reports it: the first leg in
+  // the order's direction, the second in the other, the second at its
+  // market's last price and the first at that plus the spread's price.
+  m.last = price;
+  m.volume += volume;
+  m.turnover += price * volume * m.spec->record.VolumeMultiple;
+  m.high = std::max(m.high, price);
+  m.low = std::min(m.low, price);
+  const double second = legs[1]->last;
+  const double legPrices[2] = {second + price, second};
+  for (int leg = 0; leg < 2; ++leg)
+    BookTrade(o, FieldText(legs[leg]->spec->record.InstrumentID), leg == 0 ? r.Direction : OtherDirection(r.Direction),
+              LegFlag(r.CombOffsetFlag, leg, kOffsetFlags), LegFlag(r.CombHedgeFlag, leg, kHedgeFlags), legPrices[leg],
+              volume);
+}
+
+void Exchange::BookTrade(const OrderState& o, const std::string& instrument, char direction, char offset, char hedge,
+                         double price, int volume) {
+  const CThostFtdcOrderField& r = o.rec;
   CThostFtdcTradeField t{};
   std::memcpy(t.BrokerID, r.BrokerID, sizeof t.BrokerID);
   std::memcpy(t.InvestorID, r.InvestorID, sizeof t.InvestorID);
-  std::memcpy(t.InstrumentID, r.InstrumentID, sizeof t.InstrumentID);
+  CopyText(t.InstrumentID, instrument);
   std::memcpy(t.OrderRef, r.OrderRef, sizeof t.OrderRef);
   std::memcpy(t.UserID, r.UserID, sizeof t.UserID);
   std::memcpy(t.ExchangeID, r.ExchangeID, sizeof t.ExchangeID);
   int tradeNo = nextTradeId_++;
   CopyText(t.TradeID, Number12(tradeNo));
-  t.Direction = r.Direction;
+  t.Direction = direction;
   std::memcpy(t.OrderSysID, r.OrderSysID, sizeof t.OrderSysID);
   std::memcpy(t.ParticipantID, r.ParticipantID, sizeof t.ParticipantID);
   std::memcpy(t.ClientID, r.ClientID, sizeof t.ClientID);
   t.TradingRole = '1';
-  t.OffsetFlag = r.CombOffsetFlag[0];
-  t.HedgeFlag = r.CombHedgeFlag[0];
+  t.OffsetFlag = offset;
+  t.HedgeFlag = hedge;
   t.Price = price;
   t.Volume = volume;
   CopyText(t.TradeDate, tradingDay_);

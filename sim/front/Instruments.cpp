@@ -184,11 +184,10 @@ std::string QuoteCodeOf(const CThostFtdcInstrumentField& r, char productClass) {
   std::string board = Board(ex, id);
   if (!board.empty() && (ex == "SSE" || ex == "SZSE")) return ex + "|T|" + board + "|" + id;
   if (productClass == '3') {  // "SP a2305&a2309", "SPC a2309&m2309"
-    size_t blank = id.find(' ');
-    std::string name = blank == std::string::npos ? id : id.substr(blank + 1);
-    size_t amp = name.find('&');
-    if (amp == std::string::npos) return "";
-    std::string a = name.substr(0, amp), b = name.substr(amp + 1);
+    std::string legs[2];
+    if (!SpreadLegIds(id, legs)) return "";
+    const std::string& a = legs[0];
+    const std::string& b = legs[1];
     std::string ca = Upper(Letters(a)), cb = Upper(Letters(b));
     std::string ma = a.substr(Letters(a).size()), mb = b.substr(Letters(b).size());
     if (ca == cb) return ex + "|S|" + ca + "|" + ma + "|" + mb;
@@ -203,6 +202,17 @@ std::string QuoteCodeOf(const CThostFtdcInstrumentField& r, char productClass) {
     return ex + "|O|" + Upper(letters) + "|" + month + cp + strike;
   }
   return ex + "|F|" + Upper(letters) + "|" + rest;
+}
+
+bool SpreadLegIds(const std::string& instrumentId, std::string (&legs)[2]) {
+  size_t blank = instrumentId.find(' ');
+  std::string name = blank == std::string::npos ? instrumentId : instrumentId.substr(blank + 1);
+  size_t amp = name.find('&');
+  if (amp == std::string::npos || amp == 0 || amp + 1 == name.size() || name.find('&', amp + 1) != std::string::npos)
+    return false;
+  legs[0] = name.substr(0, amp);
+  legs[1] = name.substr(amp + 1);
+  return true;
 }
 
 void AssignQuoteCodes(InstrumentCatalog* c) {

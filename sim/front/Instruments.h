@@ -60,4 +60,9 @@ void AssignQuoteCodes(InstrumentCatalog* catalog);
 // contract key: exchange (CZCE written ZCE), type letter, commodity, contract.
 std::string QuoteCodeOf(const CThostFtdcInstrumentField& r, char productClass);
 
+// The two legs of a spread's InstrumentID ("SP a2305&a2309": a2305 and
+// a2309; "SPC a2309&m2309": a2309 and m2309): the name after the blank split
+// at its one '&'. False when the id does not name two legs.
+bool SpreadLegIds(const std::string& instrumentId, std::string (&legs)[2]);
+
 }  // namespace simfront

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "TraderClient.h"
@@ -437,6 +438,118 @@ TEST_F(TraderSessionTest, RestartReplaysTheDaysFlowToEveryNewSession) {
   EXPECT_EQ(c.spi.log.Count("OnRtnOrder"), 0);
   nextDay.KeepDataDir();
   nextDay.Stop();
+  RemoveTree(data);
+}
+
+// A spread order fills by its legs: two fill returns under the order's
+// sequence, the first leg bought, the second sold, their prices apart by
+// the spread's price; the legs are the positions. A restart replays the
+// leg fills and rebuilds the legs, and a spread close takes both legs.
+TEST_F(TraderSessionTest, SpreadOrderFillsByItsLegsAndIsReplayedAfterARestart) {
+  const std::string spread = "SP a2305&a2309";
+  struct Leg {
+    char direction = 0;
+    int volume = 0;
+    double amount = 0;
+    std::vector<std::string> tradeIds;
+  };
+  // The fill returns of one order until both legs hold the volume.
+  auto legFills = [](TraderClient& c, const CThostFtdcOrderField& order, int volume) {
+    std::map<std::string, Leg> legs;
+    Event e;
+    while (legs["a2305"].volume < volume || legs["a2309"].volume < volume) {
+      if (!c.spi.log.Next("OnRtnTrade", &e)) break;
+      auto t = e.As<CThostFtdcTradeField>();
+      EXPECT_EQ(t.BrokerOrderSeq, order.BrokerOrderSeq);
+      EXPECT_STREQ(t.OrderSysID, order.OrderSysID);
+      EXPECT_STREQ(t.ExchangeID, "DCE");
+      Leg& leg = legs[t.InstrumentID];
+      leg.direction = t.Direction;
+      leg.volume += t.Volume;
+      leg.amount += t.Price * t.Volume;
+      leg.tradeIds.push_back(t.TradeID);
+    }
+    return legs;
+  };
+  auto position = [](TraderClient& c, const std::string& instrument, int id) {
+    CThostFtdcQryInvestorPositionField q{};
+    sim::CopyText(q.InstrumentID, instrument);
+    EXPECT_EQ(c.api->ReqQryInvestorPosition(&q, id), 0);
+    std::vector<Event> answer;
+    EXPECT_TRUE(c.spi.log.Answer("OnRspQryInvestorPosition", id, &answer));
+    std::map<char, int> held;  // PosiDirection -> today's position
+    for (auto& a : answer)
+      if (a.hasRecord) held[a.As<CThostFtdcInvestorPositionField>().PosiDirection] += a.As<CThostFtdcInvestorPositionField>().TodayPosition;
+    return held;
+  };
+
+  std::map<std::string, Leg> bought;
+  CThostFtdcDepthMarketDataField depth{};
+  {
+    auto c = Ready();
+    depth = DepthOf(*c, spread);
+    ASSERT_GT(depth.UpperLimitPrice, depth.LowerLimitPrice);
+    auto o = MakeOrder("10001", spread, '0', '0', depth.UpperLimitPrice, 2, 1);
+    ASSERT_EQ(c->api->ReqOrderInsert(&o, 1), 0);
+    Event e;
+    ASSERT_TRUE(c->spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '0'; }));
+    auto order = e.As<CThostFtdcOrderField>();
+    EXPECT_STREQ(order.InstrumentID, spread.c_str());
+    EXPECT_EQ(order.VolumeTraded, 2);
+    bought = legFills(*c, order, 2);
+    ASSERT_EQ(bought.size(), 2u);
+    EXPECT_EQ(bought["a2305"].direction, '0');
+    EXPECT_EQ(bought["a2309"].direction, '1');
+    EXPECT_EQ(bought["a2305"].volume, 2);
+    EXPECT_EQ(bought["a2309"].volume, 2);
+    const double price = (bought["a2305"].amount - bought["a2309"].amount) / 2;
+    EXPECT_LE(price, depth.UpperLimitPrice);
+    EXPECT_GE(price, depth.LowerLimitPrice);
+    EXPECT_EQ(c->spi.log.Count("OnRtnTrade"), static_cast<int>(bought["a2305"].tradeIds.size() + bought["a2309"].tradeIds.size()));
+    EXPECT_EQ(position(*c, "a2305", 2), (std::map<char, int>{{'2', 2}}));
+    EXPECT_EQ(position(*c, "a2309", 3), (std::map<char, int>{{'3', 2}}));
+    EXPECT_TRUE(position(*c, spread, 4).empty());
+  }
+
+  front.KeepDataDir();
+  const std::string data = front.dataDir();
+  ASSERT_TRUE(front.Stop());
+  SimFrontProcess again(data);
+  std::string error;
+  ASSERT_TRUE(again.Start(&error)) << error;
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(again.FrontAddress()));
+  ASSERT_EQ(c.Login("10001").errorId, 0);
+  // The day's leg fills come again with their numbers; the legs are held again.
+  Event e;
+  ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) { return x.As<CThostFtdcOrderField>().OrderStatus == '0'; }));
+  std::map<std::string, Leg> replayed = legFills(c, e.As<CThostFtdcOrderField>(), 2);
+  for (const char* leg : {"a2305", "a2309"}) {
+    EXPECT_EQ(replayed[leg].tradeIds, bought[leg].tradeIds) << leg;
+    EXPECT_DOUBLE_EQ(replayed[leg].amount, bought[leg].amount) << leg;
+  }
+  EXPECT_EQ(position(c, "a2305", 5), (std::map<char, int>{{'2', 2}}));
+  EXPECT_EQ(position(c, "a2309", 6), (std::map<char, int>{{'3', 2}}));
+
+  // A spread close needs both legs: 3 is more than they hold; 2 sells the
+  // first leg and buys the second back.
+  auto over = MakeOrder("10001", spread, '1', '1', depth.LowerLimitPrice, 3, 7);
+  ASSERT_EQ(c.api->ReqOrderInsert(&over, 7), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRspOrderInsert", &e, 15000, [](const Event& x) { return x.requestId == 7; }));
+  EXPECT_EQ(e.errorId, 30);
+  auto close = MakeOrder("10001", spread, '1', '1', depth.LowerLimitPrice, 2, 8);
+  ASSERT_EQ(c.api->ReqOrderInsert(&close, 8), 0);
+  ASSERT_TRUE(c.spi.log.Next("OnRtnOrder", &e, 15000, [](const Event& x) {
+    auto r = x.As<CThostFtdcOrderField>();
+    return std::string(r.OrderRef) == "000000000008" && r.OrderStatus == '0';
+  }));
+  std::map<std::string, Leg> closed = legFills(c, e.As<CThostFtdcOrderField>(), 2);
+  EXPECT_EQ(closed["a2305"].direction, '1');
+  EXPECT_EQ(closed["a2309"].direction, '0');
+  EXPECT_EQ(position(c, "a2305", 9), (std::map<char, int>{{'2', 0}}));
+  EXPECT_EQ(position(c, "a2309", 10), (std::map<char, int>{{'3', 0}}));
+  again.KeepDataDir();
+  again.Stop();
   RemoveTree(data);
 }
 

@@ -254,4 +254,130 @@ TEST_F(CtpV6Host, APasswordChangeReachesTheSessionRecordOfTheNextLogin) {
   EXPECT_EQ(change(login, "sim654321", "sim123456"), 0);  // back as it was
 }
 
+// simfront's market stands still (no steps): its liquidity stays where the
+// first layout put it, the soybean spread's book around its base price 100
+// (bids 95 to 99, asks 101 to 105), so that two orders of ours can meet at
+// 100 and a part of one stays working.
+class CtpV6StillHost : public CtpV6Host {
+ protected:
+  CtpV6StillHost() { simArgs = {"--tick-ms", "3600000"}; }
+
+  korvane::TOrderInsertReq SpreadOrder(const korvane::TLoginInfo& login, char direct, double price, int qty) {
+    korvane::TOrderInsertReq order = CuOrder(login, '2', direct, price, qty);
+    std::snprintf(order.ContractNo, sizeof order.ContractNo, "DCE|S|A|2305|2309");
+    return order;
+  }
+  // The index of the first ready state from `from` on (-1 after the wait).
+  int ReadyAt(std::size_t from) {
+    return Await(
+        0x3006, [](const Frame& f) { return BodyAs<korvane::TLoginInfo>(f).LoginState == gatewayhost::kReadyState; },
+        from);
+  }
+  // Reads on until fill notices of `count` different numbers have come from
+  // `from` on.
+  bool AwaitFills(std::size_t from, std::size_t count) {
+    std::set<std::string> numbers;
+    return Await(
+               0x3052,
+               [&](const Frame& f) {
+                 numbers.insert(BodyAs<korvane::TMatchData>(f).MatchNo);
+                 return numbers.size() >= count;
+               },
+               from) >= 0;
+  }
+  // The newest notice of each order from `from` on, by order number.
+  std::map<std::string, korvane::TOrderData> Latest(std::size_t from) {
+    std::map<std::string, korvane::TOrderData> latest;
+    for (std::size_t i = from; i < seen.size(); ++i)
+      if (gatewayhost::IdOf(seen[i]) == 0x3042) {
+        const auto order = BodyAs<korvane::TOrderData>(seen[i]);
+        latest[order.OrderNo] = order;
+      }
+    return latest;
+  }
+};
+
+// A plain order and two spread orders that meet (the buy of two lots half
+// filled and still working), then the front drops the session and later
+// restarts on its day's flow: after each new login the broker replays the
+// day's orders and fills, the real hub has dropped its fills and set the
+// filled quantities back to 0, and every order counts its fills once: one
+// lot each, the spread buy not two.
+TEST_F(CtpV6StillHost, DroppedAndRestartedFrontsReplayTheDay) {
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  korvane::TLoginInfo login{};
+  ASSERT_TRUE(AwaitReady(0, &login));
+
+  std::size_t mark = Mark();
+  const std::int32_t plain = Insert(CuOrder(login, '1', 'B', 0, 1));
+  ASSERT_GT(plain, 0);
+  ASSERT_GE(AwaitOrder(plain, [](const korvane::TOrderData& d) { return d.MatchQty == 1; }, mark), 0);
+  const std::int32_t sold = Insert(SpreadOrder(login, 'S', 100, 1));
+  ASSERT_GT(sold, 0);
+  ASSERT_GE(AwaitOrder(sold, "4", mark), 0) << "the spread sell did not rest";
+  const std::int32_t bought = Insert(SpreadOrder(login, 'B', 100, 2));
+  ASSERT_GT(bought, 0);
+  korvane::TOrderData order{};
+  for (std::int32_t id : {sold, bought}) {
+    SCOPED_TRACE(id);
+    ASSERT_GE(AwaitOrder(id, [](const korvane::TOrderData& d) { return d.MatchQty == 1; }, mark, &order), 0);
+    EXPECT_DOUBLE_EQ(+order.MatchPrice, 100.0);  // the legs' prices apart by the spread's
+  }
+  // One fill of the plain order, two legs of each spread order.
+  ASSERT_TRUE(AwaitFills(mark, 5));
+  std::map<std::int32_t, std::string> numbers;
+  for (const auto& [number, data] : Latest(mark)) numbers[data.OrderId] = number;
+  ASSERT_EQ(numbers.size(), 3u);
+  const std::map<std::string, int> once = {{numbers[plain], 1}, {numbers[sold], 1}, {numbers[bought], 1}};
+  auto filled = [&](std::size_t from) {
+    std::map<std::string, int> quantities;
+    for (const auto& [number, data] : Latest(from))
+      if (once.count(number) != 0) quantities[number] = data.MatchQty;
+    return quantities;
+  };
+
+  // The front drops the session; the client logs in again.
+  mark = Mark();
+  ASSERT_EQ(sim->Control("drop 10001").rfind("OK", 0), 0u);
+  const int lost = Await(
+      0x3006, [](const Frame& f) { return BodyAs<korvane::TLoginInfo>(f).LoginState == gatewayhost::kDisconnectedState; },
+      mark);
+  ASSERT_GE(lost, 0) << "no disconnection notice";
+  mark = Mark();
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  ASSERT_TRUE(AwaitReady(mark, &login));
+  int ready = ReadyAt(mark);
+  ASSERT_GE(ready, 0);
+  ASSERT_TRUE(AwaitFills(static_cast<std::size_t>(ready), 5)) << "the day's fills were not replayed";
+  EXPECT_EQ(filled(static_cast<std::size_t>(ready)), once);
+  const auto afterDrop = Latest(static_cast<std::size_t>(ready));
+  ASSERT_EQ(afterDrop.count(numbers[bought]), 1u);
+  const char state = afterDrop.at(numbers[bought]).OrderState;
+  EXPECT_EQ(std::string("69ABFI").find(state), std::string::npos) << "the spread buy's second lot still works: " << state;
+
+  // simfront restarts on its day's flow; a new login.
+  const int port = sim->ports().front;
+  const std::string dataDir = sim->dataDir();
+  sim->KeepDataDir();
+  leftovers.push_back(dataDir);
+  mark = Mark();
+  ASSERT_TRUE(sim->Stop());
+  ASSERT_GE(Await(
+                0x3006,
+                [](const Frame& f) { return BodyAs<korvane::TLoginInfo>(f).LoginState == gatewayhost::kDisconnectedState; },
+                mark),
+            0);
+  sim = std::make_unique<simtest::SimFrontProcess>(
+      dataDir, std::vector<std::string>{"--port", std::to_string(port), "--tick-ms", "3600000"});
+  std::string error;
+  ASSERT_TRUE(sim->Start(&error)) << error;
+  mark = Mark();
+  ASSERT_EQ(SendLogin("SimFront", "10001", "sim123456"), 0);
+  ASSERT_TRUE(AwaitReady(mark, &login));
+  ready = ReadyAt(mark);
+  ASSERT_GE(ready, 0);
+  ASSERT_TRUE(AwaitFills(static_cast<std::size_t>(ready), 5)) << "the day's fills were not replayed";
+  EXPECT_EQ(filled(static_cast<std::size_t>(ready)), once);
+}
+
 }  // namespace

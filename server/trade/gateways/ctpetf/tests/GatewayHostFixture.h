@@ -55,7 +55,7 @@ class GatewayHost : public ::testing::Test {
     ::setenv("KORVANE_GATEWAY_PAUSE_MS", "100", 1);
     ::setenv("KORVANE_GATEWAY_WATCHDOG_MS", "5000", 1);
     std::string error;
-    sim = std::make_unique<simtest::SimFrontProcess>();
+    sim = std::make_unique<simtest::SimFrontProcess>("", simArgs);
     ASSERT_TRUE(sim->Start(&error)) << error;
     pipes = servicehost::test::UsePrivatePipeFolder();
     root = servicehost::test::MakeTempFolder("gatewayhost");
@@ -222,6 +222,7 @@ class GatewayHost : public ::testing::Test {
   }
 
   std::unique_ptr<simtest::SimFrontProcess> sim;
+  std::vector<std::string> simArgs;  // simfront's further options, set before SetUp
   std::string pipes, root, server;
   std::uint32_t pid = 0, sequence = 10;
   std::unique_ptr<platform::Process> host;
