@@ -113,7 +113,7 @@ std::vector<std::string> GridControl::SubscribedTexts() const {
   std::vector<std::string> texts;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   for (const GridRowEntry& r : rows_)
-    if (r.contract) texts.push_back(Number(r.contract));
+    if (r.contract) texts.push_back(ContractNumber(r.contract));
   return texts;
 }
 

@@ -32,7 +32,7 @@ using korvane::kit::TPainter;
 
 constexpr int kFillFixedPrice = 62;  // block 0: bSendOdrerByFixedPrice
 
-std::wstring SelfDefine(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring PanelText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 bool Inside(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -74,7 +74,7 @@ ThreeBtnOrder::~ThreeBtnOrder() {
 
 void ThreeBtnOrder::CreateControls() {
   auto* self = static_cast<VCCallback*>(this);
-  contractCaption_ = NewLabel(this, SelfDefine(1).c_str(), GetMouseGlobals().languageId == 1033 ? 12 : 13, 400);
+  contractCaption_ = NewLabel(this, PanelText(1).c_str(), GetMouseGlobals().languageId == 1033 ? 12 : 13, 400);
   contractBox_ = NewPriceEdit(this, 14);
   contractBox_->SetCharCase(VC_CHAR_CASE_UPPER);
   contractBox_->SetMaxLength(30);
@@ -86,7 +86,7 @@ void ThreeBtnOrder::CreateControls() {
 
   pricePanel_ = new VCPanel();
   AddChild(pricePanel_);
-  priceCaption_ = NewDownBox(pricePanel_, SelfDefine(3).c_str(), 13);
+  priceCaption_ = NewDownBox(pricePanel_, PanelText(3).c_str(), 13);
   priceCaption_->SetOnMouseDown(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnPriceAreaDown));
   priceSpin_ = new korvane::kit::TSpinEdit(14);
   pricePanel_->AddChild(priceSpin_);
@@ -99,7 +99,7 @@ void ThreeBtnOrder::CreateControls() {
   pricePanel_->AddChild(fract_);
   fract_->SetFontSize(14);
   fract_->Hide();
-  quantityCaption_ = NewLabel(pricePanel_, SelfDefine(2).c_str(), 13, 400);
+  quantityCaption_ = NewLabel(pricePanel_, PanelText(2).c_str(), 13, 400);
   quantity_ = new korvane::kit::TSpinEdit(14);
   pricePanel_->AddChild(quantity_);
   quantity_->Edit->MaxValue = 99999999;
@@ -122,7 +122,7 @@ void ThreeBtnOrder::CreateControls() {
 
   optionsBox_ = NewPriceEdit(this, 14);
   optionsBox_->SetReadOnly(1);
-  optionsBox_->SetText(SelfDefine(176).c_str());
+  optionsBox_->SetText(PanelText(176).c_str());
   optionsBox_->SetSize(70, 25);
   optionsBox_->SetOnClick(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnOptionsClick));
 
@@ -677,17 +677,17 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   const D3DCOLORVALUE& fall = Theme(swapped ? RedColor : SellButtonColor);
 
   // Header: limit marks, lock and search glyphs, the options summary.
-  painter.DrawText(SelfDefine(18).c_str(), upMarkArea_, rise, font->Text13, 2, 2);
-  painter.DrawText(SelfDefine(19).c_str(), downMarkArea_, fall, font->Text13, 2, 2);
+  painter.DrawText(PanelText(18).c_str(), upMarkArea_, rise, font->Text13, 2, 2);
+  painter.DrawText(PanelText(19).c_str(), downMarkArea_, fall, font->Text13, 2, 2);
   D3DCOLORVALUE lockColour = Theme(AccentColor);
   if (locked_) lockColour.a = 0.5f;
   painter.DrawIcon(locked_ ? 13 : 32, lockArea_, lockColour, font->Text17, font);
   painter.DrawIcon(9, searchArea_, Theme(AccentColor), font->Text17, font);
   std::wstring summary;
-  if (choice.aShown && choice.aChecked) summary += SelfDefine(84) + L"\xFF0C";
-  if (choice.bShown && choice.bChecked) summary += SelfDefine(85) + L"\xFF0C";
-  if (choice.dShown && choice.dChecked) summary += SelfDefine(375) + L"\xFF0C";
-  if (choice.cShown) summary += (choice.cChecked ? SelfDefine(86) : TMouseLang::GetText("HedgeType", 0)) + L"\xFF0C";
+  if (choice.aShown && choice.aChecked) summary += PanelText(84) + L"\xFF0C";
+  if (choice.bShown && choice.bChecked) summary += PanelText(85) + L"\xFF0C";
+  if (choice.dShown && choice.dChecked) summary += PanelText(375) + L"\xFF0C";
+  if (choice.cShown) summary += (choice.cChecked ? PanelText(86) : TMouseLang::GetText("HedgeType", 0)) + L"\xFF0C";
   summary += choice.text;
   const float summaryWidth = korvane::kit::MeasureText(summary.c_str(), font->Text13).width;
   painter.DrawText(summary.c_str(), Moved(optionsArea_, -2), Theme(DisabledTextColor), font->Text13B, 0, 2);
@@ -700,7 +700,7 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
     const float left = static_cast<float>(gridLeft_ + 105 * column);
     for (int row = 0; row < 2; ++row) {
       const D3DCOLORVALUE& colour = column == 2 ? PageTheme(PageText) : row == 0 ? fall : rise;
-      painter.DrawText(SelfDefine(captions[column][row]).c_str(), {left, e + 17 * row, left + 30, e + 17 * row + 15},
+      painter.DrawText(PanelText(captions[column][row]).c_str(), {left, e + 17 * row, left + 30, e + 17 * row + 15},
                        colour, font->Text13, 0, 2);
     }
   }
