@@ -28,11 +28,12 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
 
-# GUI: the window layer's, the toolkit's and the main window's tests once more
-# on a real X server with SDL's x11 driver (screenshot tests run there too);
-# the plug-ins' window tests draw through the same toolkit and run offscreen
-# above. Each shard has its own Xvfb, so that no test's windows take the
-# desktop focus from another's.
+# GUI: the window layer's, the toolkit's, the main window's and the login
+# windows' tests once more on a real X server with SDL's x11 driver
+# (screenshot tests run there too); the other plug-ins' window tests draw
+# through the same toolkit and run offscreen above, and so do the whole-chain
+# tests, whose windows are the main window's. Each shard has its own Xvfb,
+# so that no test's windows take the desktop focus from another's.
 gui_x11_shard() {
   local shard=$1 fifo xpid disp rc=0
   fifo=$(mktemp -u) && mkfifo "$fifo"
@@ -40,7 +41,7 @@ gui_x11_shard() {
   xpid=$!
   read -r disp <"$fifo"
   rm -f "$fifo"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell' \
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 ctest --test-dir "$build" -L 'VornLib|VornCtrl|platform_window|MainShell|LoginDesk' -LE e2e \
     -I "$shard,,$jobs" --output-on-failure --no-tests=ignore || rc=$?
   kill "$xpid" && wait "$xpid" 2>/dev/null || true
   return $rc

@@ -610,7 +610,9 @@ int GridControl::GetPrevContracts(ContractEntry102* out, int count) {
   return given;
 }
 
-bool GridControl::SelectContractText(const char* text) {
+bool GridControl::SelectContractText(const char* text) { return SelectSpreadRow(text, 1); }
+
+bool GridControl::SelectSpreadRow(const char* text, int fromBottom) {
   if (!plate_ || !text) return false;
   for (const PlateRow& row : plate_->Rows) {
     if (!row.IsSpread || FixedText(row.SpreadCode, sizeof(row.SpreadCode)) != text) continue;
@@ -618,7 +620,7 @@ bool GridControl::SelectContractText(const char* text) {
     const std::vector<GridRowEntry> rows = PageRows();
     const int rowCount = static_cast<int>(rows.size());
     if (!rows.empty() && s > rows.back().rowTag)
-      ScrollToRow(s - rowCount + 1);
+      ScrollToRow(s - rowCount + fromBottom);
     else
       ScrollToRow(std::min<int>(s, rows.empty() ? s : static_cast<int>(rows.front().rowTag)));
     selectedRow_ = s;

@@ -222,6 +222,9 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   void OnGridCells(const char* key, const void* cells, std::uint32_t n, bool redraw) override;
 
  protected:
+  // Selects the spread row of this text; one below the page is scrolled to
+  // the fromBottom-th row from the page's end.
+  bool SelectSpreadRow(const char* text, int fromBottom);
   void OnDraw(void* renderTarget, char full) override;
 
   // Paint steps (GridPainting.cpp).

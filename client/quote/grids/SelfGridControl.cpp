@@ -26,10 +26,6 @@ namespace {
 
 using korvane::TContractEntry;
 
-std::string SelfField(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
-
-std::string SelfNumber(const TContractEntry* c) { return c ? SelfField(c->ContractNo, sizeof(c->ContractNo)) : ""; }
-
 const TContractEntry* SelfResolve(korvane::IClientLink* link, const std::string& code) {
   const TContractEntry* c = nullptr;
   if (!link || code.empty()) return nullptr;
@@ -65,7 +61,7 @@ SelfGridControl::SelfGridControl(GridOwner* owner) : GridControl('G', owner) { s
 SelfGridControl::~SelfGridControl() { Detach(); }
 
 std::string SelfGridControl::RowTextOf(const SelfGridRow& row) {
-  return row.isSpread ? row.spreadText : SelfNumber(row.entry.contract);
+  return row.isSpread ? row.spreadText : ContractNumber(row.entry.contract);
 }
 
 std::vector<SelfGridRow> SelfGridControl::SelfRows() const {
@@ -130,9 +126,9 @@ std::size_t SelfGridControl::BuildSelfRows(int usable, int rowHeight, bool cards
          index < sorted.size() && rows.size() < kPageRows && y <= usable; ++index) {
       SelfGridRow row;
       row.entry.rowTag = topRow_ + static_cast<std::int64_t>(rows.size());
-      row.entry.contract = SelfResolve(link, SelfField(sorted[index].ContractNo, sizeof(sorted[index].ContractNo)));
+      row.entry.contract = SelfResolve(link, FixedText(sorted[index].ContractNo, sizeof(sorted[index].ContractNo)));
       if (row.entry.contract) {
-        const std::string number = SelfNumber(row.entry.contract);
+        const std::string number = ContractNumber(row.entry.contract);
         char mainKey[101] = {};
         row.entry.markCode = CheckMainContract(link, number.c_str(), mainKey);
         take(number);
@@ -155,7 +151,7 @@ std::size_t SelfGridControl::BuildSelfRows(int usable, int rowHeight, bool cards
       row.entry.rowTag = topRow_ + static_cast<std::int64_t>(rows.size());
       if (source.IsSpread) {
         row.isSpread = true;
-        row.spreadText = SelfField(source.SpreadCode, sizeof(source.SpreadCode));
+        row.spreadText = FixedText(source.SpreadCode, sizeof(source.SpreadCode));
         row.known = SelfSpreadKnown(link, row.spreadText, &row.spreadInfo);
         if (!row.known && spreadsLoaded) {
           Log("self plate %s: spread \"%.100s\" is no longer defined; its row is removed", plate_->KeyText().c_str(),
@@ -170,7 +166,7 @@ std::size_t SelfGridControl::BuildSelfRows(int usable, int rowHeight, bool cards
       } else {
         row.entry.contract = static_cast<const TContractEntry*>(source.Contract);
         if (row.entry.contract) {
-          const std::string number = SelfNumber(row.entry.contract);
+          const std::string number = ContractNumber(row.entry.contract);
           char mainKey[101] = {};
           if (!cards) row.entry.markCode = CheckMainContract(link, number.c_str(), mainKey);
           take(number);
@@ -213,27 +209,13 @@ bool SelfGridControl::GetSelectedContractText(char* out101) const {
   if (selectedRow_ < 0 || static_cast<std::size_t>(selectedRow_) >= plate_->Rows.size()) return false;
   const PlateRow& row = plate_->Rows[selectedRow_];
   if (!row.IsSpread) return false;
-  std::snprintf(out101, 101, "%s", SelfField(row.SpreadCode, sizeof(row.SpreadCode)).c_str());
+  std::snprintf(out101, 101, "%s", FixedText(row.SpreadCode, sizeof(row.SpreadCode)).c_str());
   return true;
 }
 
 bool SelfGridControl::SelectContractText(const char* text) {
-  if (!plate_ || !text) return false;
-  for (const PlateRow& row : plate_->Rows) {
-    if (!row.IsSpread || SelfField(row.SpreadCode, sizeof(row.SpreadCode)) != text) continue;
-    const int s = static_cast<int>(row.Index);
-    const std::vector<GridRowEntry> rows = PageRows();
-    const int rowCount = static_cast<int>(rows.size());
-    if (!rows.empty() && s > rows.back().rowTag)
-      ScrollToRow(s - rowCount + 2);
-    else
-      ScrollToRow(std::min<int>(s, rows.empty() ? s : static_cast<int>(rows.front().rowTag)));
-    selectedRow_ = s;
-    RefreshRows(false);
-    Redraw();
-    return true;
-  }
-  return false;
+  // A spread below the page lands on the second-to-last row.
+  return SelectSpreadRow(text, 2);
 }
 
 // ---- Plate edits ------------------------------------------------------------------
@@ -246,7 +228,7 @@ bool SelfGridControl::DeleteSelectedRow() {
     {
       std::lock_guard<std::recursive_mutex> guard(lock_);
       if (selectedRow_ < 0 || static_cast<std::size_t>(selectedRow_) >= sortRows_.size()) return false;
-      text = SelfField(sortRows_[selectedRow_].ContractNo, sizeof(sortRows_[selectedRow_].ContractNo));
+      text = FixedText(sortRows_[selectedRow_].ContractNo, sizeof(sortRows_[selectedRow_].ContractNo));
       sortRows_.erase(sortRows_.begin() + selectedRow_);
       last = static_cast<int>(sortRows_.size()) - 1;
       selectedRow_ = std::min(selectedRow_, last);
@@ -254,7 +236,7 @@ bool SelfGridControl::DeleteSelectedRow() {
     auto& rows = plate_->Rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [&text](const PlateRow& r) {
-                                return !r.IsSpread && SelfNumber(static_cast<const TContractEntry*>(r.Contract)) == text;
+                                return !r.IsSpread && ContractNumber(static_cast<const TContractEntry*>(r.Contract)) == text;
                               }),
                rows.end());
     RenumberPlate();
@@ -277,7 +259,7 @@ bool SelfGridControl::RemoveSpreadRows(const char* text) {
   auto& rows = plate_->Rows;
   rows.erase(std::remove_if(rows.begin(), rows.end(),
                             [text](const PlateRow& r) {
-                              return r.IsSpread && SelfField(r.SpreadCode, sizeof(r.SpreadCode)) == text;
+                              return r.IsSpread && FixedText(r.SpreadCode, sizeof(r.SpreadCode)) == text;
                             }),
              rows.end());
   RenumberPlate();
@@ -305,10 +287,10 @@ void SelfGridControl::EditSelectedContract() {
   korvane::IClientLink* link = Context().clientLink;
   const TContractEntry* selected = GetSelectedContract();
   if (!selected || !IsEditablePlate() || !link) return;
-  const std::string number = SelfNumber(selected);
+  const std::string number = ContractNumber(selected);
   char mainKey[101] = {};
   if (CheckMainContract(link, number.c_str(), mainKey) != 0) return;
-  const TContractEntry* main = SelfResolve(link, SelfField(mainKey, sizeof(mainKey)));
+  const TContractEntry* main = SelfResolve(link, FixedText(mainKey, sizeof(mainKey)));
   if (!main) return;
   auto& rows = plate_->Rows;
   for (const PlateRow& r : rows) {
@@ -318,7 +300,7 @@ void SelfGridControl::EditSelectedContract() {
     if (!box) return;
     // A language text is never a printf format as it stands: only its first
     // string conversion takes the code.
-    const std::wstring text = korvane::common::FormatChecked(Text(440), {CodeTextW(SelfNumber(main)).c_str()});
+    const std::wstring text = korvane::common::FormatChecked(Text(440), {CodeTextW(ContractNumber(main)).c_str()});
     box->Show(GetOwnerForm(), text.c_str(), Text(137), nullptr, 0, nullptr, 0);
     return;
   }
@@ -340,7 +322,7 @@ void SelfGridControl::ShowContractNote() {
   std::wstring display;
   char spread[101] = {};
   if (const TContractEntry* c = GetSelectedContract())
-    display = CodeTextW(SelfNumber(c));
+    display = CodeTextW(ContractNumber(c));
   else if (GetSelectedContractText(spread))
     display = CodeTextW(spread) + Text(122);
   else
@@ -364,7 +346,7 @@ void SelfGridControl::OnNoteDone(void* generation, korvane::IContractNotes* dial
   std::string key;
   char spread[101] = {};
   if (const TContractEntry* c = grid->GetSelectedContract())
-    key = SelfNumber(c);
+    key = ContractNumber(c);
   else if (grid->GetSelectedContractText(spread))
     key = spread;
   if (key.empty()) return;
