@@ -68,17 +68,18 @@ bool GroupsByCommodity(const std::string& plateKey) {
 
 GridControl::GridControl(char pageKind, GridOwner* owner)
     : owner_(owner), receiver_(owner ? owner->GridReceiver() : nullptr), pageKind_(pageKind), cells_(korvane::kGridCells), incoming_(korvane::kGridCells) {
-  korvane::IClientLink* link = Context().clientLink;
   pageKey_ = NextPageKey();
   menuGeneration_ = RegisterMenuGrid(this);
   refreshTimer_ = new DataDealTimer(pageKey_);
   AddChild(refreshTimer_);
-  if (link) {
-    // Into ClientLink's list only once the key the pushes are matched
-    // against is set: a push can come from ClientLink's thread at once.
-    link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
-    link->CreatePage(PageId(pageKind_, pageKey_).data());
-  }
+  if (korvane::IClientLink* link = Context().clientLink) link->CreatePage(PageId(pageKind_, pageKey_).data());
+}
+
+void GridControl::Attach() {
+  korvane::IClientLink* link = Context().clientLink;
+  if (attached_ || detached_ || !link) return;
+  attached_ = true;
+  link->RegisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
 }
 
 GridControl::~GridControl() {
@@ -97,7 +98,7 @@ void GridControl::Detach() {
   if (!link) return;
   // First out of ClientLink's list, with no lock of ours held: ClientLink
   // waits for a push under way, and none comes after.
-  link->UnregisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
+  if (attached_) link->UnregisterSpi(korvane::kSpiQuoteDataCenter, static_cast<korvane::IQuoteDataCenterSpi*>(this));
   // The page's texts of the most-derived grid's own table: a self or
   // spread grid subscribes spread texts the base's rows do not hold.
   const std::vector<std::string> subscribed = SubscribedTexts();

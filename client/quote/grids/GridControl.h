@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GridScrollBar.h"
@@ -99,7 +100,19 @@ struct GridRowEntry {
 class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, public VCCallback {
  public:
   // Registers with ClientLink (category 2) and creates the server page.
+  // Grids are made through Make: a grid joins ClientLink's push list only
+  // once it is whole (a push can come from ClientLink's thread at once, and
+  // while a derived class's constructor runs the object is still being
+  // written, its virtual table among it).
   GridControl(char pageKind, GridOwner* owner);
+  template <class G, class... Args>
+  static G* Make(Args&&... args) {
+    G* grid = new G(std::forward<Args>(args)...);
+    grid->Attach();
+    return grid;
+  }
+  // Into ClientLink's push list; once.
+  void Attach();
   ~GridControl() override;
 
   // ---- Plate and page (UI thread) ----
@@ -358,6 +371,7 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   static std::uint64_t RegisterMenuGrid(GridControl* grid);
   static void UnregisterMenuGrid(std::uint64_t generation);
   std::chrono::milliseconds sortTimeout_{10000};
+  bool attached_ = false;
   bool detached_ = false;
   std::uint64_t menuGeneration_ = 0;
 };

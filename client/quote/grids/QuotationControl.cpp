@@ -63,15 +63,15 @@ void QuotationControl::CreateGrid(PlateInfo* plate) {
   // hot-spot ranking, a user's own rows, else the base grid.
   if (plate && plate->IsOption) {
     const wchar_t* zone = frame_ ? frame_->GetZoneName() : nullptr;
-    grid_ = new OptionGridControl(zone && std::wcscmp(zone, L"OptionQuote") == 0, this);
+    grid_ = GridControl::Make<OptionGridControl>(zone && std::wcscmp(zone, L"OptionQuote") == 0, this);
   } else if (plate && plate->IsSelfSpread) {
-    grid_ = new SpreadGridControl(this);
+    grid_ = GridControl::Make<SpreadGridControl>(this);
   } else if (plate && plate->IsHotSpot) {
-    grid_ = new HotSpotGridControl(this);
+    grid_ = GridControl::Make<HotSpotGridControl>(this);
   } else if (plate && plate->IsUserRows) {
-    grid_ = new SelfGridControl(this);
+    grid_ = GridControl::Make<SelfGridControl>(this);
   } else {
-    grid_ = new GridControl('G', this);
+    grid_ = GridControl::Make<GridControl>('G', this);
   }
   AddChild(grid_);
 }

@@ -69,7 +69,7 @@ class GridInputTest : public BoardTest {
   }
   // 236 high: the rows area is 208 (10 whole rows, 11 on the page).
   void MakeGrid(float width = 600, float height = 236) {
-    grid_ = new GridControl('G', &frame_);
+    grid_ = GridControl::Make<GridControl>('G', &frame_);
     frame_.grid = grid_;
     quoteboard::SetCtrlSize(grid_, width, height);
     grid_->SetPlate(&plate_, false);
@@ -409,7 +409,7 @@ TEST_F(GridInputTest, APressInAnInactiveFrameActivatesItAndTellsTheGroup) {
 
 TEST_F(GridInputTest, TheLoginPromptsLinkAsksForTheQuoteLogin) {
   link_.SetOutsideQuoteRights("SHFE|F|CU");
-  grid_ = new GridControl('G', &frame_);
+  grid_ = GridControl::Make<GridControl>('G', &frame_);
   ShowOnForm();
   quoteboard::SetCtrlSize(grid_, 600, 236);
   grid_->SetPlate(&plate_, false);

@@ -58,7 +58,7 @@ class GridMenuTest : public BoardTest {
     }
     quoteboard::CopyKey(plate_.Key, sizeof(plate_.Key), "SHFE");
     for (auto c : {GridColumn(4, 80), GridColumn(12, 60)}) plate_.Columns[plate_.ColumnCount++] = c;
-    grid_ = new GridControl('G', &frame_);
+    grid_ = GridControl::Make<GridControl>('G', &frame_);
     quoteboard::SetCtrlSize(grid_, 600, 236);
     grid_->SetPlate(&plate_, false);
   }

@@ -114,7 +114,7 @@ class GridPageTest : public BoardTest {
     plate.Rows.push_back(row);
   }
   GridControl* MakeGrid(float height, PlateInfo* plate, quoteboard::GridOwner* owner = nullptr) {
-    auto* grid = new GridControl('G', owner);
+    auto* grid = GridControl::Make<GridControl>('G', owner);
     quoteboard::SetCtrlSize(grid, 600, height);
     if (plate) grid->SetPlate(plate, false);
     return grid;
@@ -246,7 +246,7 @@ TEST_F(GridPageTest, WideColumnsSendTheFixedOneAndTheOneCrossingTheEdge) {
   wide.Rows = plate_.Rows;
   for (auto c : {Column(122, 100), Column(4, 200), Column(12, 200), Column(20, 200)}) wide.Columns[wide.ColumnCount++] = c;
   link_.ClearPageCalls();
-  grid_ = new GridControl('G', nullptr);
+  grid_ = GridControl::Make<GridControl>('G', nullptr);
   quoteboard::SetCtrlSize(grid_, 250, 236);
   grid_->SetPlate(&wide, false);
   ASSERT_EQ(Calls("SetPageFields").size(), 1u);
@@ -455,7 +455,7 @@ TEST_F(GridPageTest, PaintedColours) {
   auto& skin = quoteboard::QuoteSkinConfig::Instance();
   skin.light().Switches[1] = skin.dark().Switches[1] = 1;  // fill changed cells
   skin.ApplyActive();
-  grid_ = new GridControl('G', &host);
+  grid_ = GridControl::Make<GridControl>('G', &host);
   host.grid = grid_;
   ShowOnForm(grid_, 600, 236);
   quoteboard::SetCtrlSize(grid_, 600, 236);
@@ -482,7 +482,7 @@ TEST_F(GridPageTest, PaintedColours) {
 
 TEST_F(GridPageTest, TheLoginPromptOnlyForARowWithoutQuoteRightsAndValues) {
   GridHost host;
-  grid_ = new GridControl('G', &host);
+  grid_ = GridControl::Make<GridControl>('G', &host);
   ShowOnForm(grid_, 600, 300);
   quoteboard::SetCtrlSize(grid_, 600, 300);
   grid_->SetPlate(&plate_, false);

@@ -105,7 +105,7 @@ class HotSpotGridTest : public BoardTest {
     plate_->Rows.push_back(row);
   }
   HotSpotGridControl* MakeGrid() {
-    grid_ = new HotSpotGridControl(&*frame_);
+    grid_ = GridControl::Make<HotSpotGridControl>(&*frame_);
     frame_->grid = grid_;
     quoteboard::SetCtrlSize(grid_, 1200, 800);
     grid_->SetPlate(plate_, false);

@@ -141,7 +141,7 @@ class OptionGridTest : public BoardTest {
   }
   OptionGridControl* MakeGrid(float width, float height, bool strategyMode = false,
                               quoteboard::GridOwner* owner = nullptr) {
-    grid_ = new OptionGridControl(strategyMode, owner);
+    grid_ = GridControl::Make<OptionGridControl>(strategyMode, owner);
     quoteboard::SetCtrlSize(grid_, width, height);
     grid_->SetPlate(&plate_, false);
     return grid_;

@@ -68,7 +68,7 @@ class SelfGridTest : public BoardTest {
     plate_->Rows.push_back(row);
   }
   SelfGridControl* MakeGrid(float height = 236) {
-    grid_ = new SelfGridControl(&*frame_);
+    grid_ = quoteboard::GridControl::Make<SelfGridControl>(&*frame_);
     frame_->grid = grid_;
     quoteboard::SetCtrlSize(grid_, 600, height);
     grid_->SetPlate(plate_, false);

@@ -62,7 +62,7 @@ class SpreadGridTest : public BoardTest {
     }
   }
   SpreadGridControl* MakeGrid(float width = 1000, float height = 446) {
-    grid_ = new SpreadGridControl(&*frame_);
+    grid_ = quoteboard::GridControl::Make<SpreadGridControl>(&*frame_);
     frame_->grid = grid_;
     quoteboard::SetCtrlSize(grid_, width, height);
     grid_->SetPlate(spreads_, false);
