@@ -287,6 +287,9 @@ function(korvane_fuzz name)
   endif()
   add_executable(${name} ${F_SOURCES})
   korvane_common(${name})
+  # A fuzzer compiles a product library's files beside its own glue, which
+  # keeps file-local names of its own: file by file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   if(F_LIBS)
