@@ -1,4 +1,4 @@
-// An entry point a plug-in exports for inspection, found through the
+// An entry point a plug-in exports for read-out, found through the
 // library whose code runs `object` (an object the plug-in made): the
 // library its virtual table lies in. Null when there is none.
 #pragma once

@@ -16,7 +16,7 @@
 // selected contract ("qb gridselected <code>"); "qb gridplate" its plate's
 // key ("qb gridplate <key>"); "qb gridwindows" the number
 // of shown windows ("qb gridwindows <n>").
-// What the grid shows, through QuoteBoard's inspection entry points:
+// What the grid shows, through QuoteBoard's readout entry points:
 // "qb gridorder" its rows in order and the sort answer they follow ("qb
 // gridorder <code,...>[ answer <code=value,...>]"); "qb gridcell <row>
 // <field>" the text drawn in a page row under a field's column ("qb
@@ -359,9 +359,9 @@ std::string GridRows() {
   return std::to_string(n) + " " + list;
 }
 
-// One line of an inspection entry point: (control, out, size).
+// One line of an readout entry point: (control, out, size).
 template <class Control>
-std::string Inspect(Control* control, const char* name) {
+std::string Readout(Control* control, const char* name) {
   using Fn = int (*)(Control*, char*, int);
   auto fn = reinterpret_cast<Fn>(PluginEntryPoint(control, name));
   if (fn == nullptr) return "none";
@@ -511,7 +511,7 @@ bool QuoteBoardProbeRun(const std::string& line) {
     if (g_grid) g_grid->GetPlateKey(key);
     Say(std::string("qb gridplate ") + key);
   } else if (verb == "gridorder") {
-    Say("qb gridorder " + Inspect(g_grid, "QuoteBoardGridRows"));
+    Say("qb gridorder " + Readout(g_grid, "QuoteBoardGridRows"));
   } else if (verb == "gridcell") {
     int row = 0, field = 0;
     in >> row >> field;
@@ -553,7 +553,7 @@ bool QuoteBoardProbeRun(const std::string& line) {
     }
     Say(std::string("qb panel ") + (listed ? "1" : "0"));
   } else if (verb == "panelstate") {
-    Say("qb panelstate " + Inspect(g_panel, "QuoteBoardPanelState"));
+    Say("qb panelstate " + Readout(g_panel, "QuoteBoardPanelState"));
   } else if (verb == "panelpng") {
     std::string path;
     in >> path;

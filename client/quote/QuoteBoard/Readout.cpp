@@ -21,7 +21,7 @@
 
 namespace {
 
-int InspectAnswer(const std::string& text, char* out, int size) {
+int ReadoutAnswer(const std::string& text, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(out, text.data(), n);
@@ -29,19 +29,19 @@ int InspectAnswer(const std::string& text, char* out, int size) {
   return static_cast<int>(n);
 }
 
-std::string InspectNumber(double value) {
+std::string ReadoutNumber(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
 }
 
-std::string InspectPanelText(const char16_t* text) {
+std::string ReadoutPanelText(const char16_t* text) {
   std::wstring wide;
   for (int i = 0; i < 21 && text[i] != 0; ++i) wide += static_cast<wchar_t>(text[i]);
   return korvane::common::WideToUtf8String(wide);
 }
 
-quoteboard::GridControl* InspectGrid(korvane::QGridCtrlApi* api) {
+quoteboard::GridControl* ReadoutGrid(korvane::QGridCtrlApi* api) {
   return api ? static_cast<quoteboard::QuotationControl*>(api)->grid() : nullptr;
 }
 
@@ -50,7 +50,7 @@ quoteboard::GridControl* InspectGrid(korvane::QGridCtrlApi* api) {
 // "<code>,<code>,..." in the order the grid lists its rows; when the rows
 // follow a sort answer, then " answer <code>=<value>,..." as it was taken.
 KORVANE_EXPORT int QuoteBoardGridRows(korvane::QGridCtrlApi* api, char* out, int size) {
-  quoteboard::GridControl* grid = InspectGrid(api);
+  quoteboard::GridControl* grid = ReadoutGrid(api);
   if (grid == nullptr) return -1;
   const int kept = grid->selectedRow();
   grid->SetSelectedRow(0);
@@ -74,22 +74,22 @@ KORVANE_EXPORT int QuoteBoardGridRows(korvane::QGridCtrlApi* api, char* out, int
       std::memcpy(&value, answer[i].Value, sizeof value);
       if (i > 0) text += ',';
       text.append(answer[i].ContractNo, strnlen(answer[i].ContractNo, sizeof answer[i].ContractNo));
-      text += '=' + InspectNumber(value);
+      text += '=' + ReadoutNumber(value);
     }
   }
-  return InspectAnswer(text, out, size);
+  return ReadoutAnswer(text, out, size);
 }
 
 // The text the grid draws in page row `row` (0 the top row shown) under
 // field `field`'s column; -1 when no column shows that field.
 KORVANE_EXPORT int QuoteBoardGridCell(korvane::QGridCtrlApi* api, int row, int field, char* out, int size) {
-  quoteboard::GridControl* grid = InspectGrid(api);
+  quoteboard::GridControl* grid = ReadoutGrid(api);
   if (grid == nullptr) return -1;
   grid->CopyIncomingCells();
   const std::vector<korvane::PlateColumn> columns = grid->PageColumns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if ((columns[c].FieldId & 0x7F) != field) continue;
-    return InspectAnswer(korvane::common::WideToUtf8String(grid->CellText(row, static_cast<int>(c))), out, size);
+    return ReadoutAnswer(korvane::common::WideToUtf8String(grid->CellText(row, static_cast<int>(c))), out, size);
   }
   return -1;
 }
@@ -101,12 +101,12 @@ KORVANE_EXPORT int QuoteBoardPanelState(korvane::QPanelCtrlApi* api, char* out, 
   if (api == nullptr) return -1;
   const quoteboard::PanelData d = static_cast<quoteboard::PanelControl*>(api)->CopyData();
   const korvane::TDealStat& s = d.snapshot;
-  std::string text = "last=" + InspectPanelText(s.Texts[korvane::kStatLast]);
-  text += " ask1=" + InspectPanelText(s.Rows[0].Price) + "/" + InspectPanelText(s.Rows[0].Quantity);
-  text += " bid1=" + InspectPanelText(s.Rows[10].Price) + "/" + InspectPanelText(s.Rows[10].Quantity);
+  std::string text = "last=" + ReadoutPanelText(s.Texts[korvane::kStatLast]);
+  text += " ask1=" + ReadoutPanelText(s.Rows[0].Price) + "/" + ReadoutPanelText(s.Rows[0].Quantity);
+  text += " bid1=" + ReadoutPanelText(s.Rows[10].Price) + "/" + ReadoutPanelText(s.Rows[10].Quantity);
   text += " ticks=" + std::to_string(d.tickCount);
-  if (d.tickCount > 0) text += " tick0=" + InspectNumber(d.ticks[0].Price) + "/" + std::to_string(d.ticks[0].Volume);
-  return InspectAnswer(text, out, size);
+  if (d.tickCount > 0) text += " tick0=" + ReadoutNumber(d.ticks[0].Price) + "/" + std::to_string(d.ticks[0].Volume);
+  return ReadoutAnswer(text, out, size);
 }
 
 // "legs=<n> breakevens=<x>,... graph=<low>,<high> profit=<p>,...
@@ -123,15 +123,15 @@ KORVANE_EXPORT int QuoteBoardStrategyState(korvane::QOptionStrategyApi* api, con
   const korvane::StrategyRecord& strategy = ctrl->strategy();
   std::string text = "legs=" + std::to_string(strategy.Count) + " breakevens=";
   for (int i = 0; view.breakEvens != nullptr && i < view.breakEvenCount; ++i)
-    text += (i ? "," : "") + InspectNumber(view.breakEvens[i]);
-  text += " graph=" + InspectNumber(view.graphLow) + "," + InspectNumber(view.graphHigh) + " profit=";
+    text += (i ? "," : "") + ReadoutNumber(view.breakEvens[i]);
+  text += " graph=" + ReadoutNumber(view.graphLow) + "," + ReadoutNumber(view.graphHigh) + " profit=";
   for (int i = 0; prices != nullptr && i < count; ++i)
-    text += (i ? "," : "") + InspectNumber(ctrl->TheoreticalProfit(prices[i], false));
+    text += (i ? "," : "") + ReadoutNumber(ctrl->TheoreticalProfit(prices[i], false));
   text += " expiry=";
-  for (int i = 0; prices != nullptr && i < count; ++i) text += (i ? "," : "") + InspectNumber(ctrl->ExpiryProfit(prices[i]));
+  for (int i = 0; prices != nullptr && i < count; ++i) text += (i ? "," : "") + ReadoutNumber(ctrl->ExpiryProfit(prices[i]));
   text += " volatility=";
   for (int i = 0; i < strategy.Count && i < korvane::kStrategyLegMax; ++i)
-    text += (i ? "," : "") + InspectNumber(strategy.Legs[i].Volatility);
+    text += (i ? "," : "") + ReadoutNumber(strategy.Legs[i].Volatility);
   text += " offset=" + std::to_string(ctrl->DayOffset());
-  return InspectAnswer(text, out, size);
+  return ReadoutAnswer(text, out, size);
 }
