@@ -72,7 +72,8 @@ QuoteFrame::~QuoteFrame() {
 void QuoteFrame::BuildTabs() {
   korvane::IQuoteBoardFactoryApi* board = Context().quoteBoard;
   if (!board) return;
-  int keep = tabs_->currentGroup();
+  // The chosen class, or the record's while its tab did not exist yet.
+  int keep = tabs_->currentGroup() ? tabs_->currentGroup() : recordTab_;
   int count = board->GetPlateCount();
   std::vector<std::int32_t> ids(count > 0 ? static_cast<std::size_t>(count) : 0);
   if (count > 0) board->GetPlateIds(ids.data(), count);
@@ -83,6 +84,8 @@ void QuoteFrame::BuildTabs() {
     }
   }
   if (keep != 0) tabs_->SelectTab(keep);
+  // Once the plates gave tabs, the record's class was either taken or is gone.
+  if (!tabs_->tabs().empty()) recordTab_ = 0;
   tabs_->Redraw();
 }
 

@@ -127,6 +127,9 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   int chartIcon_ = 0;
   bool ready_ = false;
   int group_ = 0;
+  // The record's class when it was loaded before QuoteBoard's plates gave
+  // the tabs (0: none waiting): chosen once the tabs are built.
+  int recordTab_ = 0;
 };
 
 // The factory MainShell calls for the class "QuoteFrames": the one frame,

@@ -93,7 +93,7 @@ LayoutRecord QuoteFrame::CurrentRecord() {
     plate[20] = 0;
     if (plate[0]) {
       // Until a tab is chosen the marked tab names the class shown.
-      int group = tabs_->currentGroup() ? tabs_->currentGroup() : tabs_->SelectedGroup();
+      int group = tabs_->currentGroup() ? tabs_->currentGroup() : recordTab_ ? recordTab_ : tabs_->SelectedGroup();
       r.gridtype = group;
       r.plateno = plate;
     }
@@ -137,6 +137,7 @@ bool QuoteFrame::LoadLayout(void* handle) {
   // 2. The plate, only when both keys are there.
   if (r.gridtype && r.plateno && g) {
     tabs_->SelectTab(*r.gridtype);
+    recordTab_ = tabs_->currentGroup() == *r.gridtype ? 0 : *r.gridtype;
     g->PlateCommand(*r.gridtype, r.plateno->c_str(), nullptr);
     grid_.RedrawGrid();
   }

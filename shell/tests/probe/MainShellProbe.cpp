@@ -6,8 +6,9 @@
 // ClientLink installed it also records ClientLink's callbacks and answers
 // "lk ..." commands (LinkProbe.cpp), "qb ..." commands through QuoteBoard
 // (QuoteBoardProbe.cpp) and "fp ..." commands through FuncPanels
-// (FuncPanelsProbe.cpp) and "ct ..." commands through ClickTrader
-// (ClickTraderProbe.cpp).
+// (FuncPanelsProbe.cpp), "ct ..." commands through ClickTrader
+// (ClickTraderProbe.cpp) and "qf ..." commands about QuoteFrames' quote frame
+// (QuoteFramesProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
 #include "QuoteBoardProbe.h"
+#include "QuoteFramesProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -535,6 +537,7 @@ void Run(const std::string& line) {
         (zone != nullptr && g_shell->SaveFrameLayout(zone, "after close") ? "1" : "0"));
   } else if (LinkProbeRun(line)) {
   } else if (QuoteBoardProbeRun(line)) {
+  } else if (QuoteFramesProbeRun(line)) {
   } else if (FuncPanelsProbeRun(line)) {
   } else if (ClickTraderProbeRun(line)) {
   } else if (cmd == "quit") {
@@ -602,6 +605,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->AddFrameEventSink(&g_sink);
   LinkProbeAttach(loader, Say);
   QuoteBoardProbeAttach(loader, Say);
+  QuoteFramesProbeAttach(loader, Say);
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   ClickTraderProbeAttach(loader, Say);
   g_poller = new Poller();

@@ -394,6 +394,36 @@ TEST_F(QuoteFrameTest, TabsBuiltBeforeThePlatesFillOnSwitchPlateKeepingTheChoice
   EXPECT_EQ(frame_->tabs().currentGroup(), 3);
 }
 
+// After a restart MainShell gives the record back before QuoteBoard has its
+// plates: the record's class is chosen once the tabs come, and saved as it
+// was meanwhile; a class the plates no longer have is let go.
+TEST_F(QuoteFrameTest, TheRecordsClassWaitsForTheTabsThatComeWithThePlates) {
+  board_.plateIds.clear();
+  StartWithRows();
+  const std::string record = "{$gridtype$:2,$plateno$:$SHFE$}";
+  OpenQuoteFrame(1, &record);
+  EXPECT_TRUE(frame_->tabs().tabs().empty());
+  EXPECT_TRUE(board_.Called("grid.PlateCommand 2 SHFE -"));
+  frame_->SaveLayout(0);
+  EXPECT_NE(Stored().find("$gridtype$:2"), std::string::npos) << Stored();
+
+  board_.plateIds = {1, 2, 3};
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_EQ(frame_->tabs().SelectedGroup(), 2);
+  EXPECT_EQ(frame_->tabs().currentGroup(), 2);
+  frame_->SaveLayout(0);
+  EXPECT_NE(Stored().find("$gridtype$:2"), std::string::npos) << Stored();
+
+  // Class 7 is not among the plates when they come.
+  board_.plateIds.clear();
+  Reopen("{$gridtype$:7,$plateno$:$SSE$}");
+  board_.plateIds = {1, 2, 3};
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_NE(frame_->tabs().SelectedGroup(), 7);
+  frame_->SaveLayout(0);
+  EXPECT_EQ(Stored().find("$gridtype$:7"), std::string::npos) << Stored();
+}
+
 TEST_F(QuoteFrameTest, TabClicksChooseOnlyAnotherTab) {
   StartWithRows();
   OpenQuoteFrame();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "FramesContext.h"
 #include "FramesFixture.h"
@@ -168,6 +169,42 @@ TEST_F(WrappersTest, IndexChartsOfUnknownContractsLeaveTheChartAsItWas) {
   Grid()->spi->ShowUserPlates();  // F6: plate class 1 and back to the grid
   EXPECT_TRUE(board_.Called("grid.PlateCommand 1 - -"));
   EXPECT_TRUE(Grid()->IsShow());
+}
+
+// The shared QuoteBoard fake itself: a chart's control belongs to the tree it
+// is placed in, and that tree may end before the chart goes back through
+// FreeChartCtrl (a frame's controls end before its wrappers), or a chart may
+// never go back at all. Neither may touch a control already ended nor leak.
+TEST_F(WrappersTest, TheFakeBoardsChartsOutliveOrPrecedeTheirControlsTrees) {
+  struct Case {
+    const char* name;
+    bool placed, treeEndsFirst, givenBack;
+  };
+  const Case cases[] = {
+      {"tree ends, then the chart goes back", true, true, true},
+      {"chart goes back, then the tree ends", true, false, true},
+      {"never placed, goes back", false, false, true},
+      {"tree ends, chart never goes back", true, true, false},
+      {"never placed, never goes back", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto board = std::make_unique<fakes::FakeQuoteBoard>();
+    korvane::QChartCtrlApi* chart = board->CreateChartCtrl(0);
+    ASSERT_NE(chart, nullptr);
+    auto tree = std::make_unique<VLCtrl>();
+    if (c.placed) ASSERT_TRUE(tree->AddChild(chart->GetCtrl()));
+    if (c.treeEndsFirst) {
+      tree.reset();
+      EXPECT_EQ(chart->GetCtrl(), nullptr);
+    }
+    if (c.givenBack) {
+      board->FreeChartCtrl(chart);
+      EXPECT_TRUE(board->charts.empty());
+    }
+    board.reset();  // ends what was never given back
+    tree.reset();
+  }
 }
 
 }  // namespace

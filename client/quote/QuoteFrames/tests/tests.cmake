@@ -10,7 +10,12 @@ korvane_test(quoteframes_tests LABELS QuoteFrames
           ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUOTEFRAMES_TEST_STUBS}
           $<TARGET_OBJECTS:quoteframes_objects>
   LIBS quoteboard_fake clientlink_fake funcpanels_fake mainshell_core korvane_clientcommon VornCtrl VornLib
-       korvane_platform pthread)
+       korvane_platform pthread
+  # The installed case runs the client program with the plug-in and the
+  # QuoteBoard fake as QuoteBoard.so.
+  DEPENDS QuoteFrames QuoteBoardFakePlugin KorvaneClient ModuleLoader MainShell MainShellProbe LangPack VornLib VornCtrl)
 target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
-  ${CMAKE_SOURCE_DIR}/shell/MainShell)
+  ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/shell/tests)
+target_compile_definitions(quoteframes_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>"
+  QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFrames>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")

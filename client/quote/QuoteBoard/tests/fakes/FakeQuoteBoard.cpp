@@ -31,9 +31,21 @@ void CopyKey(const std::string& key, char* out, std::size_t size) {
 }
 
 // A chart's drawing area.
+// A chart's control: the tree it is placed in may end it before the chart
+// goes back through FreeChartCtrl, so it clears its chart's pointer to it.
 class ChartArea final : public VLCtrl {
+ public:
+  explicit ChartArea(VLCtrl** holder) : holder_(holder) {}
+  ~ChartArea() override {
+    if (holder_) *holder_ = nullptr;
+  }
+  void Release() { holder_ = nullptr; }
+
  protected:
   void OnDraw(void* renderTarget, char) override { Fill(renderTarget, this, 0.08f, 0.1f, 0.16f); }
+
+ private:
+  VLCtrl** holder_;
 };
 
 }  // namespace
@@ -241,11 +253,15 @@ void FakePanel::GetPageKey(char* out21) { CopyKey(pageKey, out21, 21); }
 
 // ---- Chart ----
 
-FakeChart::FakeChart(FakeQuoteBoard* board) : ctrl(new ChartArea()), board_(board) {}
+FakeChart::FakeChart(FakeQuoteBoard* board) : ctrl(nullptr), board_(board) { ctrl = new ChartArea(&ctrl); }
 
 FakeChart::~FakeChart() {
-  // A control never placed in a tree is this chart's to end.
-  if (ctrl && !ctrl->GetParentCtrl()) delete ctrl;
+  if (ctrl == nullptr) return;  // its tree ended it
+  auto* area = static_cast<ChartArea*>(ctrl);
+  // A control still in a tree is the tree's and must no longer reach back
+  // to this chart; one never placed is this chart's to end.
+  area->Release();
+  if (!area->GetParentCtrl()) delete area;
 }
 
 void FakeChart::SetUserData(void*) { board_->Record("chart.SetUserData"); }
@@ -337,6 +353,11 @@ void FakeChart::RecalcIndicators(bool full) { board_->Record("chart.RecalcIndica
 FakeQuoteBoard::FakeQuoteBoard() = default;
 
 FakeQuoteBoard::~FakeQuoteBoard() {
+  // Charts never given back: the fake ends what it made (their controls
+  // stay with the trees that hold them) and says so, as a caller that
+  // forgets FreeChartCtrl leaks the real facade.
+  if (!charts.empty())
+    std::fprintf(stderr, "FakeQuoteBoard: %zu chart(s) never given back through FreeChartCtrl\n", charts.size());
   for (FakeChart* chart : charts) delete chart;
 }
 

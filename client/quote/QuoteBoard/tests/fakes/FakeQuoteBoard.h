@@ -151,7 +151,7 @@ class FakeChart final : public korvane::QChartCtrlApi {
   ~FakeChart();
   korvane::QChartSpi* spi = nullptr;
   VLCtrlZone* client = nullptr;
-  VLCtrl* ctrl;  // owned by the tree it is placed in
+  VLCtrl* ctrl;  // owned by the tree it is placed in; null once that tree ended it
   char periodKind = 'M', chartKind = 'K';
   int periodValue = 1;
   bool natural = false;

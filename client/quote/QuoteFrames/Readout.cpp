@@ -1,0 +1,57 @@
+// What the quote frame shows, read by name from outside the plug-in: an
+// end-to-end test's probe, loaded into the same client, finds these entry
+// points in QuoteFrames.so and reports what they give to its test. They only
+// read; UI thread only, as the frame is.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "FramesContext.h"
+#include "QuoteFrame.h"
+#include "korvane/PluginApi.h"
+#include "korvane/QuoteBoardApi.h"
+
+namespace {
+
+const char* ReadoutView(quoteframes::QuoteFrame& frame) {
+  if (frame.NewsSelected()) return "news";
+  if (frame.chart().IsChartShown()) return "chart";
+  return frame.grid().IsGridShown() ? "grid" : "none";
+}
+
+}  // namespace
+
+// The quote frame's grid, panel and chart facades (null where the frame has
+// none); answers 0 when there is no quote frame, else 1.
+KORVANE_EXPORT int QuoteFramesQuoteParts(korvane::QGridCtrlApi** grid, korvane::QPanelCtrlApi** panel,
+                                         korvane::QChartCtrlApi** chart) {
+  quoteframes::QuoteFrame* frame = quoteframes::Context().quoteFrame;
+  if (grid) *grid = frame ? frame->grid().grid() : nullptr;
+  if (panel) *panel = frame ? frame->panel().panel() : nullptr;
+  if (chart) *chart = frame ? frame->chart().chart() : nullptr;
+  return frame ? 1 : 0;
+}
+
+// "view=<grid|chart|news|none> tabs=<class>,... tab=<marked class>
+// panel=<shown 0|1> width=<panel width> group=<link group>": the frame's
+// view, its tab strip in order, the panel beside it. Written as one line of
+// UTF-8 cut to size - 1 and terminated; the length written, -1 without a
+// quote frame or buffer.
+KORVANE_EXPORT int QuoteFramesQuoteState(char* out, int size) {
+  quoteframes::QuoteFrame* frame = quoteframes::Context().quoteFrame;
+  if (frame == nullptr || out == nullptr || size <= 0) return -1;
+  std::string text = std::string("view=") + ReadoutView(*frame) + " tabs=";
+  bool first = true;
+  for (const quoteframes::TabRecord& tab : frame->tabs().tabs()) {
+    text += (first ? "" : ",") + std::to_string(tab.group);
+    first = false;
+  }
+  text += " tab=" + std::to_string(frame->tabs().SelectedGroup());
+  text += std::string(" panel=") + (frame->IsPanelShown() ? "1" : "0");
+  text += " width=" + std::to_string(frame->panelWidth());
+  text += " group=" + std::to_string(frame->group());
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<int>(n);
+}

@@ -1,0 +1,28 @@
+// The probe's QuoteFrames side: "qf ..." commands about the quote frame
+// MainShell placed, answered through QuoteFrames' read-out entry points,
+// QuoteBoard's facades of the frame's parts and real input on the main
+// window. Every answer is one line through `say`.
+#pragma once
+#include <string>
+
+class TModuleLoaderApi;
+
+void QuoteFramesProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&));
+// Runs one "qf ..." command line; false when the line is not one.
+bool QuoteFramesProbeRun(const std::string& line);
+// "qf state": the frame as QuoteFrames reads it out ("qf state view=<grid|
+// chart|news|none> tabs=<class>,... tab=<marked class> panel=<0|1>
+// width=<n> group=<n>", "qf state none" without a quote frame);
+// "qf rows": the frame's grid rows in order, through QuoteBoard's read-out
+// ("qf rows <code>,...", "qf rows none");
+// "qf row": the grid's selected contract and plate and the panel's
+// contract, folding and levels ("qf row <code|-> plate=<key> panel=<code>
+// folded=<0|1> levels=<n>");
+// "qf chart": the frame's chart, its contract (or key text) and period
+// ("qf chart <code|-> <kind letter><count>", "qf chart none" without one);
+// "qf send <group> <sender> <command> <text>": a command on MainShell's
+// bus from no window ("qf send");
+// "qf pos <group> <contract>": a trade view's "PosContract" for that
+// contract sent to the group, as TradeViews sends it ("qf pos");
+// "qf key <vkey>": the key pressed and released on the main window ("qf
+// key"); "qf png <path>": the main window as presented ("qf png 1" or "0").

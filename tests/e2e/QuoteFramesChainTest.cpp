@@ -1,0 +1,160 @@
+// The quote frame in the whole chain: MainShell places QuoteFrames' frame on
+// page 1, built from the real QuoteBoard's grid and panel; its tabs come
+// with QuoteBoard's plates once ClientLink's data is ready; a trade view's
+// contract, the keyboard and a restart move it as a user sees them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+using QuoteFramesChain = e2e::Chain;
+
+// The value of `key=` in a "qf state" line.
+std::string StateValue(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  return "?";
+}
+
+std::vector<std::string> Codes(const std::string& list) {
+  std::vector<std::string> out;
+  std::istringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
+  return out;
+}
+
+// "qf row <selected> plate=<key> panel=<code> ...": the selected contract.
+std::string Selected(const std::string& line) {
+  std::istringstream in(line);
+  std::string qf, verb, code;
+  in >> qf >> verb >> code;
+  return code;
+}
+
+class FramePictureOnFailure {
+ public:
+  FramePictureOnFailure(e2e::Installation& inst, std::string name) : inst_(inst), name_(std::move(name)) {}
+  ~FramePictureOnFailure() {
+    if (!::testing::Test::HasFailure()) return;
+    const std::string path = (std::filesystem::current_path() / (name_ + "-failed.png")).string();
+    inst_.Send("qf png " + path);
+    std::cerr << inst_.Line("qf png") << " " << path << "\n";
+  }
+
+ private:
+  e2e::Installation& inst_;
+  std::string name_;
+};
+
+class QuoteFramesChainTest : public QuoteFramesChain {
+ protected:
+  // Asks `command` until `done` holds for the answer (the UI loop gets to
+  // it on its own time), at most about ten seconds; the last answer.
+  template <class Done>
+  std::string AskUntil(const std::string& command, const std::string& answer, Done done) {
+    std::string line;
+    for (int i = 0; i < 200; ++i) {
+      line = Ask(command, answer);
+      if (done(line)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return line;
+  }
+
+  // The frame once QuoteBoard's plates reached its tab strip.
+  std::string StateWithTabs() {
+    return AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tabs") != ""; });
+  }
+
+  // simfront's SHFE futures as ClientLink lists them.
+  std::set<std::string> ShfeFutures() {
+    std::set<std::string> codes;
+    for (const char* commodity : {"SHFE|F|CU", "SHFE|F|AU", "SHFE|F|RB"}) {
+      std::istringstream in(Ask(std::string("lk contracts ") + commodity, "lk contracts"));
+      std::string lk, verb, key, list;
+      int n = 0;
+      in >> lk >> verb >> key >> n >> list;
+      for (const std::string& code : Codes(list)) codes.insert(code);
+    }
+    return codes;
+  }
+};
+
+TEST_F(QuoteFramesChainTest, PageOneShowsTheGridAndPanelAndTabsComeWithThePlates) {
+  const FramePictureOnFailure picture(inst, "quoteframes-chain-first");
+  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  // The frame was made before the plates arrived; QuoteBoard's
+  // "Switch_Plate" after its load fills the tab strip.
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  const std::string state = StateWithTabs();
+  EXPECT_EQ(StateValue(state, "view"), "grid") << state;
+  // Plate classes 1, 2, 3, 7, 8 and 10: every one with a tab caption.
+  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
+  // No stored record: the user's plates, with the panel beside the grid.
+  EXPECT_EQ(StateValue(state, "tab"), "1") << state;
+  EXPECT_EQ(StateValue(state, "panel"), "1") << state;
+  EXPECT_EQ(StateValue(state, "group"), "1") << state;
+}
+
+TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARestart) {
+  const FramePictureOnFailure picture(inst, "quoteframes-chain-follow");
+  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  StateWithTabs();
+
+  // A trade view names cu2309: the frame turns to its exchange's plate on
+  // the futures tab, selects it and shows it in the panel.
+  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
+  std::string row = AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
+  EXPECT_EQ(row, "qf row SHFE|F|CU|2309 plate=SHFE panel=SHFE|F|CU|2309 folded=0 levels=5") << Recent();
+  EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "tab"), "2");
+  const std::string rowsLine = Ask("qf rows", "qf rows");
+  const std::vector<std::string> rows = Codes(rowsLine.substr(std::string("qf rows ").size()));
+  const std::set<std::string> expected = ShfeFutures();
+  ASSERT_FALSE(expected.empty()) << Recent();
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), expected) << rowsLine;
+
+  // Down on the keyboard: the grid moves to the next row, the group hears
+  // it and the panel follows.
+  std::size_t at = 0;
+  while (at < rows.size() && rows[at] != "SHFE|F|CU|2309") ++at;
+  ASSERT_LT(at + 1, rows.size()) << rowsLine;
+  const std::string next = rows[at + 1];
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("qf key 40", "qf key"), "qf key");
+  EXPECT_TRUE(inst.WaitFor("rx1 QuoteFrames VK_DOWN [contractid=" + next + ";field=126;src=grid]", since))
+      << Recent();
+  row = AskUntil("qf row", "qf row", [&](const std::string& l) { return Selected(l) == next; });
+  EXPECT_EQ(row, "qf row " + next + " plate=SHFE panel=" + next + " folded=0 levels=5");
+
+  // Every process ends and starts again: MainShell's workspace gives the
+  // frame its record back before the plates exist; the plates' arrival
+  // rebuilds the tabs and keeps the futures tab, and the grid and panel
+  // return to that row.
+  const std::size_t beforeRestart = inst.Seen().size();
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", beforeRestart)) << Recent();
+  const std::string state =
+      AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tab") == "2"; });
+  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
+  EXPECT_EQ(StateValue(state, "tab"), "2") << state;
+  EXPECT_EQ(StateValue(state, "view"), "grid") << state;
+  row = AskUntil("qf row", "qf row", [&](const std::string& l) { return Selected(l) == next; });
+  EXPECT_EQ(row, "qf row " + next + " plate=SHFE panel=" + next + " folded=0 levels=5") << Recent();
+}
+
+}  // namespace
