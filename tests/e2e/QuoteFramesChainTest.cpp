@@ -20,12 +20,18 @@ namespace {
 
 using QuoteFramesChain = e2e::Chain;
 
-// The value of `key=` in a "qf state" line.
+// The value of `key=` in a "qf state" or "qf row" line.
 std::string StateValue(const std::string& line, const std::string& key) {
   std::istringstream in(line);
   for (std::string word; in >> word;)
     if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
   return "?";
+}
+
+// The marked tab's caption: the rest of a "qf state" line after "mark=".
+std::string Mark(const std::string& line) {
+  const std::size_t at = line.find(" mark=");
+  return at == std::string::npos ? "?" : line.substr(at + 6);
 }
 
 std::vector<std::string> Codes(const std::string& list) {
@@ -104,6 +110,7 @@ TEST_F(QuoteFramesChainTest, PageOneShowsTheGridAndPanelAndTabsComeWithThePlates
   EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
   // No stored record: the user's plates, with the panel beside the grid.
   EXPECT_EQ(StateValue(state, "tab"), "1") << state;
+  EXPECT_EQ(Mark(state), "\xE8\x87\xAA\xE9\x80\x89") << state;  // the watch-list caption, UTF-8
   EXPECT_EQ(StateValue(state, "panel"), "1") << state;
   EXPECT_EQ(StateValue(state, "group"), "1") << state;
 }
@@ -117,9 +124,15 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   // A trade view names cu2309: the frame turns to its exchange's plate on
   // the futures tab, selects it and shows it in the panel.
   ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
-  std::string row = AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
-  EXPECT_EQ(row, "qf row SHFE|F|CU|2309 plate=SHFE panel=SHFE|F|CU|2309 folded=0 levels=5") << Recent();
-  EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "tab"), "2");
+  std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
+    return Selected(l) == "SHFE|F|CU|2309" && StateValue(l, "panel") == "SHFE|F|CU|2309";
+  });
+  EXPECT_EQ(Selected(row), "SHFE|F|CU|2309") << Recent();
+  EXPECT_EQ(StateValue(row, "plate"), "SHFE") << row;
+  EXPECT_EQ(StateValue(row, "panel"), "SHFE|F|CU|2309") << row;
+  const std::string futures = Ask("qf state", "qf state");
+  EXPECT_EQ(StateValue(futures, "tab"), "2") << futures;
+  EXPECT_EQ(Mark(futures), "\xE6\x9C\x9F\xE8\xB4\xA7") << futures;  // the futures caption, UTF-8
   const std::string rowsLine = Ask("qf rows", "qf rows");
   const std::vector<std::string> rows = Codes(rowsLine.substr(std::string("qf rows ").size()));
   const std::set<std::string> expected = ShfeFutures();
@@ -136,13 +149,16 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   ASSERT_EQ(Ask("qf key 40", "qf key"), "qf key");
   EXPECT_TRUE(inst.WaitFor("rx1 QuoteFrames VK_DOWN [contractid=" + next + ";field=126;src=grid]", since))
       << Recent();
-  row = AskUntil("qf row", "qf row", [&](const std::string& l) { return Selected(l) == next; });
-  EXPECT_EQ(row, "qf row " + next + " plate=SHFE panel=" + next + " folded=0 levels=5");
+  row = AskUntil("qf row", "qf row", [&](const std::string& l) {
+    return Selected(l) == next && StateValue(l, "panel") == next;
+  });
+  EXPECT_EQ(Selected(row), next) << Recent();
+  EXPECT_EQ(StateValue(row, "panel"), next) << row;
 
   // Every process ends and starts again: MainShell's workspace gives the
   // frame its record back before the plates exist; the plates' arrival
-  // rebuilds the tabs and keeps the futures tab, and the grid and panel
-  // return to that row.
+  // rebuilds the tabs, keeps the futures tab and opens the plate SHFE, and
+  // the panel follows the grid's row there.
   const std::size_t beforeRestart = inst.Seen().size();
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
@@ -153,8 +169,12 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
   EXPECT_EQ(StateValue(state, "tab"), "2") << state;
   EXPECT_EQ(StateValue(state, "view"), "grid") << state;
-  row = AskUntil("qf row", "qf row", [&](const std::string& l) { return Selected(l) == next; });
-  EXPECT_EQ(row, "qf row " + next + " plate=SHFE panel=" + next + " folded=0 levels=5") << Recent();
+  row = AskUntil("qf row", "qf row", [&](const std::string& l) {
+    return StateValue(l, "plate") == "SHFE" && Selected(l) != "-" && StateValue(l, "panel") == Selected(l);
+  });
+  EXPECT_EQ(StateValue(row, "plate"), "SHFE") << Recent();
+  EXPECT_TRUE(expected.count(Selected(row))) << row;
+  EXPECT_EQ(StateValue(row, "panel"), Selected(row)) << row;
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ void QuoteFrame::BuildTabs() {
   }
   if (keep != 0) tabs_->SelectTab(keep);
   // Once the plates gave tabs, the record's class was either taken or is gone.
-  if (!tabs_->tabs().empty()) recordTab_ = 0;
+  if (!tabs_->tabs().empty()) {
+    recordTab_ = 0;
+    recordPlate_.clear();
+  }
   tabs_->Redraw();
 }
 

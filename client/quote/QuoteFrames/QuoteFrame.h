@@ -127,9 +127,11 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   int chartIcon_ = 0;
   bool ready_ = false;
   int group_ = 0;
-  // The record's class when it was loaded before QuoteBoard's plates gave
-  // the tabs (0: none waiting): chosen once the tabs are built.
+  // The record's class and plate when it was loaded before QuoteBoard had
+  // its plates (class 0: none waiting): chosen and opened once the plates
+  // give the tabs.
   int recordTab_ = 0;
+  std::string recordPlate_;
 };
 
 // The factory MainShell calls for the class "QuoteFrames": the one frame,

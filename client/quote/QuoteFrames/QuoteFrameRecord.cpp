@@ -138,6 +138,7 @@ bool QuoteFrame::LoadLayout(void* handle) {
   if (r.gridtype && r.plateno && g) {
     tabs_->SelectTab(*r.gridtype);
     recordTab_ = tabs_->currentGroup() == *r.gridtype ? 0 : *r.gridtype;
+    recordPlate_ = recordTab_ ? *r.plateno : std::string();
     g->PlateCommand(*r.gridtype, r.plateno->c_str(), nullptr);
     grid_.RedrawGrid();
   }
@@ -356,9 +357,18 @@ void QuoteFrame::OnRadarRequest(const char* command, const char* key) {
 }
 
 void QuoteFrame::OnSwitchPlate() {
+  const int waiting = recordTab_;
+  const std::string plate = recordPlate_;
   if (grid_.IsGridShown() && grid_.grid()) grid_.grid()->RebindPlate();
   // Plates arrive after the frame built its tabs: build them again.
   BuildTabs();
+  // A record loaded before the plates existed named a plate the grid could
+  // not open then: open it now that its class has a tab.
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (waiting != 0 && tabs_->currentGroup() == waiting && g) {
+    g->PlateCommand(waiting, plate.c_str(), nullptr);
+    grid_.RedrawGrid();
+  }
 }
 
 void QuoteFrame::OnFastSwitch(bool up) {

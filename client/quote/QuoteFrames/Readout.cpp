@@ -8,6 +8,7 @@
 
 #include "FramesContext.h"
 #include "QuoteFrame.h"
+#include "Utf8Codec.h"
 #include "korvane/PluginApi.h"
 #include "korvane/QuoteBoardApi.h"
 
@@ -33,8 +34,9 @@ KORVANE_EXPORT int QuoteFramesQuoteParts(korvane::QGridCtrlApi** grid, korvane::
 }
 
 // "view=<grid|chart|news|none> tabs=<class>,... tab=<marked class>
-// panel=<shown 0|1> width=<panel width> group=<link group>": the frame's
-// view, its tab strip in order, the panel beside it. Written as one line of
+// panel=<shown 0|1> width=<panel width> group=<link group> mark=<caption>":
+// the frame's view, its tab strip in order, the panel beside it, and last
+// the caption of the marked tab (it may hold spaces). Written as one line of
 // UTF-8 cut to size - 1 and terminated; the length written, -1 without a
 // quote frame or buffer.
 KORVANE_EXPORT int QuoteFramesQuoteState(char* out, int size) {
@@ -50,6 +52,9 @@ KORVANE_EXPORT int QuoteFramesQuoteState(char* out, int size) {
   text += std::string(" panel=") + (frame->IsPanelShown() ? "1" : "0");
   text += " width=" + std::to_string(frame->panelWidth());
   text += " group=" + std::to_string(frame->group());
+  text += " mark=";
+  for (const quoteframes::TabRecord& tab : frame->tabs().tabs())
+    if (tab.selected) text += korvane::common::WideToUtf8String(tab.caption);
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(out, text.data(), n);
   out[n] = '\0';

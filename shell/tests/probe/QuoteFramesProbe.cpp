@@ -125,10 +125,16 @@ bool QuoteFramesProbeRun(const std::string& line) {
     char plate[21] = "-";
     if (grid) grid->GetPlateKey(plate);
     plate[20] = 0;
+    // The panel's contract: its record, else the key text it was given.
     char shown[101] = "-";
-    if (panel) panel->GetContractId(shown);
+    const korvane::TContractEntry* record = panel ? panel->GetContract() : nullptr;
+    if (record) {
+      std::strncpy(shown, record->ContractNo, 100);
+    } else if (panel) {
+      panel->GetContractId(shown);
+    }
     shown[100] = 0;
-    Say("qf row " + SelectedRow(grid) + " plate=" + plate + " panel=" + (shown[0] ? shown : "-") +
+    Say("qf row " + SelectedRow(grid) + " plate=" + (plate[0] ? plate : "-") + " panel=" + (shown[0] ? shown : "-") +
         " folded=" + (panel && panel->IsFolded() ? "1" : "0") +
         " levels=" + std::to_string(panel ? panel->GetLevels() : 0));
   } else if (verb == "pos") {

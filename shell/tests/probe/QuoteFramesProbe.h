@@ -12,7 +12,8 @@ void QuoteFramesProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::str
 bool QuoteFramesProbeRun(const std::string& line);
 // "qf state": the frame as QuoteFrames reads it out ("qf state view=<grid|
 // chart|news|none> tabs=<class>,... tab=<marked class> panel=<0|1>
-// width=<n> group=<n>", "qf state none" without a quote frame);
+// width=<n> group=<n> mark=<marked tab's caption>", "qf state none" without
+// a quote frame);
 // "qf rows": the frame's grid rows in order, through QuoteBoard's read-out
 // ("qf rows <code>,...", "qf rows none");
 // "qf row": the grid's selected contract and plate and the panel's

@@ -48,6 +48,7 @@ std::string AskFor(clienttest::Installation& inst, const std::string& command, c
 TEST(QuoteFramesInstalled, TheRecordGoesThroughMainShellsWorkspaceAcrossRestarts) {
   clienttest::Installation inst;
   inst.AddLangPack();
+  inst.WriteLanguage("1033");
   inst.AddPlugin(QUOTEFRAMES_PLUGIN, "QuoteFrames");
   inst.AddPlugin(FAKE_QUOTEBOARD_PLUGIN, "QuoteBoard");
   fs::create_directories(inst.root() / "config/QuoteBoard");
@@ -67,8 +68,8 @@ TEST(QuoteFramesInstalled, TheRecordGoesThroughMainShellsWorkspaceAcrossRestarts
 
   std::unique_ptr<platform::Process> client;
   ASSERT_TRUE(clienttest::Launch(inst, client));
-  EXPECT_EQ(AskFor(inst, "qf state", "qf state view=grid tabs=1,2,3 tab=2 panel=1 width=300 group=1"),
-            "qf state view=grid tabs=1,2,3 tab=2 panel=1 width=300 group=1");
+  EXPECT_EQ(AskFor(inst, "qf state", "qf state view=grid tabs=1,2,3 tab=2 panel=1 width=300 group=1 mark=Futures"),
+            "qf state view=grid tabs=1,2,3 tab=2 panel=1 width=300 group=1 mark=Futures");
   EXPECT_EQ(AskFor(inst, "qf row", "qf row AAA plate=SHFE panel=- folded=1 levels=5"),
             "qf row AAA plate=SHFE panel=- folded=1 levels=5");
   // The record is saved again once loaded (the grid's row is the frame's
@@ -102,8 +103,8 @@ TEST(QuoteFramesInstalled, TheRecordGoesThroughMainShellsWorkspaceAcrossRestarts
   // was, the configuration whole.
   ASSERT_TRUE(clienttest::Launch(inst, client));
   EXPECT_EQ(AskFor(inst, "qf chart", "qf chart AAA M5"), "qf chart AAA M5");
-  EXPECT_EQ(AskFor(inst, "qf state", "qf state view=chart tabs=1,2,3 tab=2 panel=1 width=300 group=1"),
-            "qf state view=chart tabs=1,2,3 tab=2 panel=1 width=300 group=1");
+  EXPECT_EQ(AskFor(inst, "qf state", "qf state view=chart tabs=1,2,3 tab=2 panel=1 width=300 group=1 mark=Futures"),
+            "qf state view=chart tabs=1,2,3 tab=2 panel=1 width=300 group=1 mark=Futures");
   ASSERT_TRUE(clienttest::Quit(inst, *client));
   EXPECT_NE(Calls(inst.root()).find("chart.SetLayout main$cfg\n"), std::string::npos) << Calls(inst.root());
 }

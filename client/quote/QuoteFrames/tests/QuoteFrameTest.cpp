@@ -395,8 +395,9 @@ TEST_F(QuoteFrameTest, TabsBuiltBeforeThePlatesFillOnSwitchPlateKeepingTheChoice
 }
 
 // After a restart MainShell gives the record back before QuoteBoard has its
-// plates: the record's class is chosen once the tabs come, and saved as it
-// was meanwhile; a class the plates no longer have is let go.
+// plates: the record's class is chosen and its plate opened once the tabs
+// come, and saved as it was meanwhile; a class the plates no longer have is
+// let go.
 TEST_F(QuoteFrameTest, TheRecordsClassWaitsForTheTabsThatComeWithThePlates) {
   board_.plateIds.clear();
   StartWithRows();
@@ -408,9 +409,15 @@ TEST_F(QuoteFrameTest, TheRecordsClassWaitsForTheTabsThatComeWithThePlates) {
   EXPECT_NE(Stored().find("$gridtype$:2"), std::string::npos) << Stored();
 
   board_.plateIds = {1, 2, 3};
+  board_.ClearCalls();
   shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
   EXPECT_EQ(frame_->tabs().SelectedGroup(), 2);
   EXPECT_EQ(frame_->tabs().currentGroup(), 2);
+  // The grid could not open the plate before it existed: it is asked again.
+  EXPECT_EQ(board_.CallsOf("grid.PlateCommand 2 SHFE -").size(), 1u);
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_FALSE(board_.Called("grid.PlateCommand")) << "only once";
   frame_->SaveLayout(0);
   EXPECT_NE(Stored().find("$gridtype$:2"), std::string::npos) << Stored();
 
