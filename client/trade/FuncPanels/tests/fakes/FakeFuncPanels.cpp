@@ -64,10 +64,11 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
 
   struct Box : korvane::TMessageBox {
     Api_* api;
-    int Show(VLForm*, const wchar_t* text, const wchar_t*, const POINT*, int, const void*, int) override {
+    int Show(VLForm*, const wchar_t* text, const wchar_t*, const POINT*, int style, const void*, int) override {
       api->Trace("TMessageBox::Show");
       std::lock_guard<std::mutex> guard(api->lock);
       api->boxTexts.emplace_back(text != nullptr ? text : L"");
+      api->boxStyles.push_back(style);
       if (api->answers.empty()) return 0;
       const int answer = api->answers.front();
       api->answers.pop_front();
@@ -104,6 +105,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<int> answers;
   std::deque<std::wstring> paths;
   std::vector<std::wstring> boxTexts;
+  std::vector<int> boxStyles;
   struct CustomPlate final : korvane::ICustomPlate {
     Api_* api;
     std::size_t use;  // its record in api->plateUses
@@ -307,6 +309,11 @@ void FakeFuncPanels::ScriptPath(const std::wstring& path) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->paths.push_back(path);
 }
+std::vector<int> FakeFuncPanels::BoxStyles() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->boxStyles;
+}
+
 std::vector<std::wstring> FakeFuncPanels::BoxTexts() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->boxTexts;

@@ -360,6 +360,8 @@ class FakeFuncPanels {
   void ScriptPath(const std::wstring& path);
   // The texts the message box was asked to show, in order.
   std::vector<std::wstring> BoxTexts() const;
+  // Their styles (kBoxOk, kBoxOkCancel, 0x10001 ...), in order.
+  std::vector<int> BoxStyles() const;
 
   // The next CreateCustomPlate makes an editor that hands back `entries`
   // (GetEntries) and `picked` (GetPicked, false when null); without an

@@ -1,0 +1,254 @@
+// The data view between ClientLink's reader thread and the views: pages
+// gathered from answer frames, stale pages, table names, configuration
+// lists and the skin change.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "DataView.h"
+#include "Globals.h"
+#include "Startup.h"
+#include "TradeViewsFixture.h"
+#include "korvane/DataContainer.h"
+
+namespace tvtest {
+namespace {
+
+using tradeviews::GetDataView;
+
+std::string RowText(const tradeviews::TViewPage& page, std::size_t i) {
+  return std::string(reinterpret_cast<const char*>(page.records.at(i).data()));
+}
+
+class DataViewTest : public TradeViewsTest {};
+
+TEST_F(DataViewTest, TwoViewsOfOneKindGetOnlyTheirOwnTables) {
+  Start();
+  TestView a(9), b(9);
+  ASSERT_EQ(a.RowKind(), 0);
+  GetDataView().AddView(&a);
+  GetDataView().AddView(&b);
+  const auto calls = link_.TableCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].op, "OpenTable");
+  EXPECT_STREQ(calls[0].bytes.data() + 1, a.TableName());
+  EXPECT_STREQ(calls[1].bytes.data() + 1, b.TableName());
+  EXPECT_STRNE(a.TableName(), b.TableName());
+
+  GetDataView().RequestTable(a.TableName(), false);
+  GetDataView().RequestTable(b.TableName(), false);
+  Deliver(a.TableName(), 0, Rows(0, 3, 959), 3);
+  Pump();
+  EXPECT_EQ(a.refreshed, 1);
+  EXPECT_EQ(a.Page().count, 3u);
+  EXPECT_EQ(b.refreshed, 0);
+  EXPECT_EQ(b.Page().count, 0u);
+  GetDataView().RemoveView(&a);
+  GetDataView().RemoveView(&b);
+}
+
+TEST_F(DataViewTest, FramesOfOneAnswerMakeOnePagePostedOnce) {
+  Start();
+  TestView view(9);
+  view.rows = 120;
+  view.top = 100;
+  GetDataView().AddView(&view);
+  GetDataView().RequestTable(view.TableName(), false);
+  const auto q = Queries();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].Param1, 100);
+  EXPECT_EQ(q[0].Param2, 120);
+
+  Deliver(view.TableName(), 100, Rows(100, 50, 959), 500);
+  Deliver(view.TableName(), 100, Rows(150, 50, 959), 500);
+  Deliver(view.TableName(), 100, Rows(200, 20, 959), 500);
+  Pump();
+  EXPECT_EQ(view.refreshed, 1);
+  EXPECT_EQ(GetDataView().HandledCount(tradeviews::kMsgPageArrived), 1);
+  const tradeviews::TViewPage& page = view.Page();
+  EXPECT_EQ(page.first, 100);
+  EXPECT_EQ(page.count, 120u);
+  EXPECT_EQ(page.total, 500);
+  EXPECT_EQ(RowText(page, 0), "row 100");
+  EXPECT_EQ(RowText(page, 50), "row 150");
+  EXPECT_EQ(RowText(page, 119), "row 219");
+  GetDataView().RemoveView(&view);
+}
+
+TEST_F(DataViewTest, AnswersEndAtTheTableEndOrAShortFrame) {
+  Start();
+  struct Case {
+    int asked, first, total;
+    std::vector<int> frames;
+    std::uint32_t rows;
+  };
+  const Case cases[] = {
+      {120, 0, 0, {0}, 0},           // an empty table posts at once
+      {120, 0, 70, {50, 20}, 70},    // the table ends before the page
+      {120, 0, 500, {50, 10}, 60},   // a short frame ends the answer
+      {40, 0, 500, {50}, 40},        // never more than asked
+  };
+  for (const Case& c : cases) {
+    TestView view(9);
+    view.rows = c.asked;
+    view.top = c.first;
+    GetDataView().AddView(&view);
+    GetDataView().RequestTable(view.TableName(), false);
+    int from = c.first;
+    for (int n : c.frames) {
+      Deliver(view.TableName(), c.first, Rows(from, n, 959), c.total);
+      from += n;
+    }
+    Pump();
+    EXPECT_EQ(view.refreshed, 1) << c.total << " " << c.frames.size();
+    EXPECT_EQ(view.Page().count, c.rows) << c.total << " " << c.frames.size();
+    GetDataView().RemoveView(&view);
+  }
+}
+
+TEST_F(DataViewTest, APageWhoseViewScrolledMeanwhileIsDropped) {
+  Start();
+  TestView view(9);
+  GetDataView().AddView(&view);
+  GetDataView().RequestTable(view.TableName(), false);
+  Deliver(view.TableName(), 0, Rows(0, 20, 959), 300);
+  view.top = 40;  // scrolled before the UI thread took the page
+  Pump();
+  EXPECT_EQ(view.refreshed, 0);
+  EXPECT_EQ(view.Page().count, 0u);
+  // Frames answering an older request are dropped as well.
+  GetDataView().RequestTable(view.TableName(), false);
+  Deliver(view.TableName(), 0, Rows(0, 20, 959), 300);
+  Pump();
+  EXPECT_EQ(view.refreshed, 0);
+  Deliver(view.TableName(), 40, Rows(40, 20, 959), 300);
+  Pump();
+  EXPECT_EQ(view.refreshed, 1);
+  EXPECT_EQ(RowText(view.Page(), 0), "row 40");
+  GetDataView().RemoveView(&view);
+}
+
+TEST_F(DataViewTest, ALaterPageReusesTheRecordsOfTheFirst) {
+  Start();
+  TestView view(9);
+  view.rows = 30;
+  GetDataView().AddView(&view);
+  std::set<const std::uint8_t*> seen;
+  for (int round = 0; round < 4; ++round) {
+    GetDataView().RequestTable(view.TableName(), false);
+    Deliver(view.TableName(), 0, Rows(round * 100, 30, 959), 30);
+    Pump();
+    for (const auto& record : view.Page().records) seen.insert(record.data());
+  }
+  EXPECT_EQ(view.refreshed, 4);
+  EXPECT_EQ(RowText(view.Page(), 0), "row 300");
+  EXPECT_LE(seen.size(), 60u);  // two buffers of 30 records take turns
+  GetDataView().RemoveView(&view);
+}
+
+TEST_F(DataViewTest, ClearingAnUnknownTableSendsNothing) {
+  Start();
+  TestView view(9);
+  GetDataView().AddView(&view);
+  link_.ClearTableCalls();
+  link_.PushTradeViews([](korvane::ITradeViewsSpi* spi) { spi->OnTableClear("tv0_0"); });
+  Pump();
+  EXPECT_TRUE(Queries().empty());
+  const std::string name = view.TableName();
+  link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableClear(name.c_str()); });
+  Pump();
+  ASSERT_EQ(Queries().size(), 1u);
+  EXPECT_STREQ(Queries()[0].Table, view.TableName());
+  GetDataView().RemoveView(&view);
+  link_.ClearTableCalls();
+  // Rows for a removed view's table go nowhere.
+  Deliver(name, 0, Rows(0, 5, 959), 5);
+  Pump();
+  EXPECT_EQ(view.refreshed, 0);
+}
+
+TEST_F(DataViewTest, AViewMadeAfterARemovedOneGetsANewName) {
+  Start();
+  std::set<std::string> names;
+  const std::string prefix = "tv" + [] {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", unsigned(getpid()));
+    return std::string(hex);
+  }() + "_";
+  for (int i = 0; i < 5; ++i) {
+    auto* view = new TestView(9);
+    GetDataView().AddView(view);
+    const std::string name = view->TableName();
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+    EXPECT_LE(name.size(), 20u);
+    EXPECT_TRUE(names.insert(name).second) << name;
+    GetDataView().RemoveView(view);
+    delete view;  // the next view may take this address, never this name
+  }
+}
+
+TEST_F(DataViewTest, AnEmptyListTwoEmptiesTheListAndTellsItsListeners) {
+  Start();
+  TestView listener(24);  // a parameter page: no table
+  GetDataView().AttachView(19, &listener);
+  std::string record(109, '\0');
+  std::memcpy(record.data(), "Default", 7);
+  link_.SetConfigList(2, 109, {record});
+  auto* config = static_cast<korvane::IConfigSpi*>(&tradeviews::GetDisplaySinks().config);
+  link_.PushFromThread([&] { config->OnConfigList(2); });
+  Pump();
+  EXPECT_EQ(tradeviews::GetParamContainers().lists[2].Count(), 1u);
+  link_.SetConfigList(2, 109, {});
+  link_.PushFromThread([&] {
+    config->OnConfigList(2);
+    config->OnConfigList(5);  // ignored
+  });
+  Pump();
+  EXPECT_EQ(tradeviews::GetParamContainers().lists[2].Count(), 0u);
+  EXPECT_EQ(std::count(listener.messages.begin(), listener.messages.end(), tradeviews::kMsgConfigList), 2);
+  GetDataView().DetachView(19, &listener);
+}
+
+TEST_F(DataViewTest, ASkinSwitchGivesKeepLightViewsTheLightStyle) {
+  Start();
+  TestView plain(9), light(9, 1);
+  GetDataView().AddView(&plain);
+  GetDataView().AddView(&light);
+  tradeviews::DisplayGlobals& g = tradeviews::GetDisplayGlobals();
+  EXPECT_EQ(plain.Style(), &g.listStyle[0]);
+  shell_.skinId = 1;
+  ASSERT_EQ(shell_.sinks.size(), 1u);
+  shell_.sinks[0]->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
+  EXPECT_EQ(light.Style(), &g.listStyle[0]);
+  EXPECT_EQ(plain.Style(), &g.listStyle[1]);
+  EXPECT_EQ(plain.applied, 1);
+  shell_.skinId = 2;
+  shell_.sinks[0]->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
+  EXPECT_EQ(light.Style(), &g.listStyle[1]);
+  GetDataView().RemoveView(&plain);
+  GetDataView().RemoveView(&light);
+}
+
+TEST_F(DataViewTest, StartUpRegistersTheSinksAndTheEightWindowClasses) {
+  Start();
+  EXPECT_EQ(lang_.module, L"TradeViews");
+  EXPECT_EQ(link_.Registered(korvane::kSpiTradeViews).size(), 1u);
+  EXPECT_EQ(link_.Registered(korvane::kSpiConfig).size(), 1u);
+  EXPECT_EQ(link_.Registered(korvane::kSpiClientTrade).size(), 1u);
+  EXPECT_EQ(link_.Registered(korvane::kSpiCommonUI).size(), 1u);
+  ASSERT_EQ(shell_.classes.size(), 8u);
+  EXPECT_EQ(shell_.classes[0].name, L"SpeadHold");
+  EXPECT_EQ(shell_.classes[3].id, 994);
+  EXPECT_EQ(shell_.classes[3].caption, L"#883");  // SelfDefine 382
+  // No view class is built here yet: the main window gets no frame.
+  EXPECT_EQ(shell_.classes[3].factory(nullptr, 1, nullptr, 0), nullptr);
+  tradeviews::StopTradeViews();
+  EXPECT_TRUE(link_.Registered(korvane::kSpiTradeViews).empty());
+  EXPECT_TRUE(shell_.sinks.empty());
+}
+
+}  // namespace
+}  // namespace tvtest
