@@ -206,10 +206,35 @@ TEST_F(DataViewTest, AnEmptyListTwoEmptiesTheListAndTellsItsListeners) {
     config->OnConfigList(2);
     config->OnConfigList(5);  // ignored
   });
+  // Views read the lists on the UI thread: the new one is swapped in there.
+  EXPECT_EQ(tradeviews::GetParamContainers().lists[2].Count(), 1u);
   Pump();
   EXPECT_EQ(tradeviews::GetParamContainers().lists[2].Count(), 0u);
   EXPECT_EQ(std::count(listener.messages.begin(), listener.messages.end(), tradeviews::kMsgConfigList), 2);
   GetDataView().DetachView(19, &listener);
+}
+
+TEST_F(DataViewTest, ThePositionSummaryIsTheSeventyThreeBytesSent) {
+  Start();
+  struct SummaryView final : tradeviews::TDataInfo {
+    SummaryView() : TDataInfo(0) { SetViewType(6); }
+    std::string got;
+    void TakeSummary(const void* record) override { got.assign(static_cast<const char*>(record), 73); }
+  } view;
+  GetDataView().AddView(&view);
+  auto* body = new char[73];  // exactly what ClientLink hands over
+  std::memset(body, 0, 73);
+  std::strcpy(body, view.TableName());
+  body[72] = 'Z';
+  link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableNtf4140(body); });
+  EXPECT_EQ(view.got.size(), 73u);
+  EXPECT_EQ(view.got[72], 'Z');
+  body[0] = 'x';  // another table: nobody hears it
+  view.got.clear();
+  link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableNtf4140(body); });
+  EXPECT_TRUE(view.got.empty());
+  delete[] body;
+  GetDataView().RemoveView(&view);
 }
 
 TEST_F(DataViewTest, ASkinSwitchGivesKeepLightViewsTheLightStyle) {

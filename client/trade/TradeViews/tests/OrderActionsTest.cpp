@@ -174,6 +174,31 @@ TEST_F(OrderActionsTest, RefusedQuestionsAndConfirmationsPlaceNothing) {
   EXPECT_EQ(panels_.BoxTexts().size(), 6u);
 }
 
+TEST_F(OrderActionsTest, RowsArriveWhileAnOrderQuestionIsOpen) {
+  Start();
+  TestView view(9);
+  GetDataView().AddView(&view);
+  GetDataView().RequestTable(view.TableName(), false);
+  // While the trader looks at the question, ClientLink's reader delivers a
+  // page (Deliver waits until the reader thread is done with it).
+  bool delivered = false;
+  panels_.WhileBoxShown([&] {
+    Deliver(view.TableName(), 0, Rows(0, 20, 959), 20);
+    delivered = true;
+  });
+  GetDataView().InsertOrder(Request('2', 'B'), 0, 0, nullptr, false);
+  const auto sent = link_.SentOrders();
+  panels_.ScriptBoxAnswer(1);
+  Answer(sent.back().requestId, Sent(sent.back()), 2, "sure?");
+  Pump();
+  panels_.WhileBoxShown(nullptr);
+  EXPECT_TRUE(delivered);
+  Pump();
+  EXPECT_EQ(view.refreshed, 1);
+  EXPECT_EQ(view.Page().count, 20u);
+  GetDataView().RemoveView(&view);
+}
+
 TEST_F(OrderActionsTest, AnAnswerBeforeInsertOrderExReturnsIsHandled) {
   Start();
   // The server answers while the request is still being written.

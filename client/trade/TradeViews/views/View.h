@@ -36,13 +36,13 @@ struct TViewPage {
   std::vector<std::vector<std::uint8_t>> records;
 };
 
-// One column of a table view.
+// One column of a table view (in memory only).
 struct TColumnEntry {
   wchar_t title[30] = {};
-  std::int32_t dialogValue = 0;  // handed to the column dialog
-  std::int32_t id = 0;
+  std::int32_t alignment = 0;  // 0 left, 1 centre, 2 right
+  std::int32_t id = 0;         // the column's text number in the view's section
   std::int32_t width = 0;
-  std::uint8_t visible = 1, ignored = 0, available = 1, removable = 0;
+  std::uint8_t visible = 1, ignored = 0, available = 1, configurable = 1;
 };
 
 class TView : public VLCtrlZone, public korvane::ITradeView, public VCBaseCtrl {
