@@ -128,6 +128,41 @@ void GetPriceFormat(const korvane::TCommodityEntry* c, PriceFormat* f) {
   }
 }
 
+void GetSpreadPriceFormat(PriceFormat* f, const void* request357) {
+  if (f == nullptr) return;
+  *f = PriceFormat{};
+  f->priceKind = 'C';
+  f->precisionOrDenominator = 1;
+  f->showSign = 0;
+  korvane::IClientLink* link = TradeLink();
+  if (request357 == nullptr || link == nullptr) return;
+  char contract[102] = {};
+  std::memcpy(contract, static_cast<const char*>(request357) + 42, 101);
+  const korvane::TContractEntry* found = nullptr;
+  if (link->GetContracts("", contract, &found, 1, false) > 0 && found != nullptr) {
+    GetPriceFormat(found->Commodity, f);
+    return;
+  }
+  std::uint8_t record[349] = {};
+  if (link->GetSpreadDefs(contract, reinterpret_cast<korvane::TSpreadDefEntry*>(record), 1, false, 'N') <= 0) return;
+  double decimalStep, fractionStep;
+  std::uint16_t denominator;
+  std::memcpy(&decimalStep, record + 228, 8);
+  std::memcpy(&fractionStep, record + 339, 8);
+  std::memcpy(&denominator, record + 347, 2);
+  f->priceKind = char(record[237]);
+  f->isSigned = 1;
+  if (denominator <= 1) {
+    f->fraction = 0;
+    f->step = decimalStep;
+    f->precisionOrDenominator = record[236];
+  } else {
+    f->fraction = 1;
+    f->step = fractionStep;
+    f->precisionOrDenominator = denominator;
+  }
+}
+
 const korvane::TCommodityEntry* GetCommodityInfo(const char* text) {
   korvane::IClientLink* link = TradeLink();
   if (text == nullptr || link == nullptr) return nullptr;

@@ -33,6 +33,9 @@ int FormatPriceTextEx(const char* contract, double price, wchar_t* out, std::uin
 // Two decimals and thousands separators; "%e" beyond +-1e20. Returns 0.
 int FormatAmount(double amount, wchar_t out[260]);
 void GetPriceFormat(const korvane::TCommodityEntry* commodity, PriceFormat* f);
+// The format of a 357-byte order request's contract (a spread's definition
+// when the contract is none of ClientLink's).
+void GetSpreadPriceFormat(PriceFormat* f, const void* request357);
 
 const korvane::TCommodityEntry* GetCommodityInfo(const char* text);
 double GetCommodityRatio(const char* contract);

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
-#include <set>
 
 #include "PluginLogFile.h"
 #include "korvane/MainShellApi.h"
@@ -33,20 +32,14 @@ ParamContainers& GetParamContainers() {
 // ---- Logging and folders ------------------------------------------------------
 
 namespace {
-std::mutex g_tvFolderLock;  // guards g_tvFolder
-std::string g_tvFolder;
+korvane::common::PluginLog& TradeViewsLog() {
+  static korvane::common::PluginLog* log = new korvane::common::PluginLog("TradeViews");  // lives to process exit
+  return *log;
+}
 }  // namespace
 
-std::string ProgramFolder() {
-  std::lock_guard<std::mutex> guard(g_tvFolderLock);
-  if (g_tvFolder.empty()) g_tvFolder = platform::ExecutableFolder();
-  return g_tvFolder;
-}
-
-void SetProgramFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(g_tvFolderLock);
-  g_tvFolder = folder;
-}
+std::string ProgramFolder() { return TradeViewsLog().Folder(); }
+void SetProgramFolder(const std::string& folder) { TradeViewsLog().SetFolder(folder); }
 
 void LogLine(const char* format, ...) {
   char line[1024];
@@ -54,20 +47,10 @@ void LogLine(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  static std::mutex lock;  // serialises the lines
-  std::lock_guard<std::mutex> guard(lock);
-  korvane::common::AppendLogLine(ProgramFolder(), "TradeViews", line);
+  TradeViewsLog().Line(line);
 }
 
-void LogOnce(const std::string& what) {
-  static std::mutex lock;  // guards logged
-  static std::set<std::string> logged;
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!logged.insert(what).second) return;
-  }
-  LogLine("%s is not built yet", what.c_str());
-}
+void LogOnce(const std::string& what) { TradeViewsLog().Once(what, " is not built yet"); }
 
 // ---- Colours ------------------------------------------------------------------
 

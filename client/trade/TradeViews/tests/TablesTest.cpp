@@ -270,3 +270,37 @@ TEST_F(TablesTest, TheFiltersOfTheCommandBusReachTheViews) {
 
 }  // namespace
 }  // namespace tvtest
+
+namespace tvtest {
+namespace {
+
+TEST_F(TablesTest, CommoditiesAreFoundByContractOrByTheirThreePartKey) {
+  Start();
+  link_.SetCommodityTerms("SHFE|F|CU", 0, 10, 1, 5);
+  link_.AddContract("SHFE|F|CU|2309", 'F');
+  link_.SetCommodityTerms("DCE|S|M", 1, 0.5, 1, 10);
+  const korvane::TCommodityEntry* byContract = tradeviews::GetCommodityInfo("SHFE|F|CU|2309");
+  const korvane::TCommodityEntry* byKey = tradeviews::GetCommodityInfo("SHFE|F|CU");
+  ASSERT_NE(byContract, nullptr);
+  EXPECT_EQ(byContract, byKey);
+  EXPECT_EQ(tradeviews::GetCommodityInfo("SHFE|F"), nullptr);
+  EXPECT_DOUBLE_EQ(tradeviews::GetCommodityRatio("SHFE|F|CU|2309"), 10);
+  EXPECT_DOUBLE_EQ(tradeviews::GetCommodityRatio("NOPE|F|X|1"), 1);
+
+  tradeviews::PriceFormat f;
+  tradeviews::GetPriceFormat(nullptr, &f);
+  EXPECT_EQ(f.showSign, 0);
+  EXPECT_DOUBLE_EQ(f.step, 1.0);
+  const korvane::TCommodityEntry* spread = tradeviews::GetCommodityInfo("DCE|S|M");
+  ASSERT_NE(spread, nullptr);
+  f = tradeviews::PriceFormat{};
+  tradeviews::GetPriceFormat(spread, &f);
+  EXPECT_EQ(f.isSigned, 1);
+  EXPECT_EQ(f.fraction, 0);
+  EXPECT_EQ(f.showSign, 1);
+  EXPECT_EQ(f.precisionOrDenominator, 1);
+  EXPECT_DOUBLE_EQ(f.step, 0.5);
+}
+
+}  // namespace
+}  // namespace tvtest
