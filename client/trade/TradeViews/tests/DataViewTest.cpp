@@ -13,6 +13,7 @@
 #include "Startup.h"
 #include "TradeViewsFixture.h"
 #include "korvane/DataContainer.h"
+#include "korvane/PipeRecords.h"
 
 namespace tvtest {
 namespace {
@@ -273,6 +274,45 @@ TEST_F(DataViewTest, StartUpRegistersTheSinksAndTheEightWindowClasses) {
   tradeviews::StopTradeViews();
   EXPECT_TRUE(link_.Registered(korvane::kSpiTradeViews).empty());
   EXPECT_TRUE(shell_.sinks.empty());
+}
+
+}  // namespace
+}  // namespace tvtest
+
+namespace tvtest {
+namespace {
+
+TEST_F(DataViewTest, LoginNoticesReachTheViewsAndListeners) {
+  Start();
+  TestView view(9), listener(24);
+  view.top = 30;
+  GetDataView().AddView(&view);
+  GetDataView().AttachView(24, &listener);
+  link_.ClearTableCalls();
+  // A user-information update: every view asks its page again from the top.
+  link_.PushUserInfoUpdate();
+  Pump();
+  EXPECT_EQ(view.resets, 1);
+  EXPECT_EQ(view.top, 0);
+  ASSERT_EQ(Queries().size(), 1u);
+  EXPECT_EQ(Queries()[0].Param1, 0);
+  // A login state: the listeners of kind 24 hear it with the login record.
+  link_.PushLoginState();  // a null record is ignored
+  Pump();
+  EXPECT_EQ(std::count(listener.messages.begin(), listener.messages.end(), tradeviews::kMsgLoginState), 0);
+  korvane::TLoginInfo login{};
+  std::memcpy(reinterpret_cast<char*>(&login), "U1001", 5);
+  link_.PublishLogin(login);
+  link_.PushLoginNotice(login);
+  Pump();
+  EXPECT_EQ(std::count(listener.messages.begin(), listener.messages.end(), tradeviews::kMsgLoginState), 1);
+  // Trade event 3 without a report view only posts its message.
+  std::string event(100, '\0');
+  link_.PushTradeEvent(3, event);
+  Pump();
+  EXPECT_EQ(GetDataView().HandledCount(tradeviews::kMsgReportEvent), 1);
+  GetDataView().DetachView(24, &listener);
+  GetDataView().RemoveView(&view);
 }
 
 }  // namespace
