@@ -317,3 +317,62 @@ TEST_F(DataViewTest, LoginNoticesReachTheViewsAndListeners) {
 
 }  // namespace
 }  // namespace tvtest
+
+namespace tvtest {
+namespace {
+
+TEST_F(DataViewTest, FiltersKeysAndQuoteListsGoThroughTheDataView) {
+  Start();
+  TestView view(9);
+  view.top = 60;
+  GetDataView().AddView(&view);
+  link_.ClearTableCalls();
+  // Filters, then the page from the top.
+  std::string filters(2 * 105, '\0');
+  std::memcpy(filters.data() + 4, "^U1001^", 7);
+  GetDataView().QueryTable(view.TableName(), filters.data(), 2);
+  GetDataView().QueryTable("tv0_0", filters.data(), 2);  // nobody's table: nothing
+  auto calls = link_.TableCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].op, "SetTableConfig");
+  EXPECT_STREQ(calls[0].bytes.data(), view.TableName());
+  EXPECT_EQ(calls[0].bytes.substr(21), filters);
+  EXPECT_EQ(calls[1].op, "QryTable");
+  EXPECT_EQ(view.top, 0);
+  // Hiding and showing the view: its key with the push switch, and a page when shown.
+  link_.ClearTableCalls();
+  view.SetShown(false);
+  view.SetShown(true);
+  calls = link_.TableCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].op, "ModifyTable");
+  EXPECT_EQ(calls[0].bytes[27], 0);  // the push switch of the 32-byte key
+  EXPECT_EQ(calls[1].op, "ModifyTable");
+  EXPECT_EQ(calls[1].bytes[27], 1);
+  EXPECT_EQ(calls[2].op, "QryTable");
+  GetDataView().RemoveView(&view);
+
+  // A quote view asks for its contracts to be subscribed again.
+  struct QuoteView final : tradeviews::TDataInfo {
+    QuoteView() : TDataInfo(0) { SetViewType(9); }
+    std::vector<std::string> QuoteKeys() override { return {"SHFE|F|CU|2309", "DCE|F|M|2309"}; }
+    void Resubscribe(const std::vector<std::string>& keys, int flag) override {
+      got = keys;
+      flags.push_back(flag);
+    }
+    std::vector<std::string> got;
+    std::vector<int> flags;
+  } quotes;
+  GetDataView().AddView(&quotes);
+  GetDataView().PostUserMsg(tradeviews::kMsgQuoteResubscribe, 0, std::int64_t(quotes.Serial()));
+  Pump();
+  EXPECT_EQ(quotes.got, (std::vector<std::string>{"SHFE|F|CU|2309", "DCE|F|M|2309"}));
+  EXPECT_EQ(quotes.flags, (std::vector<int>{0}));
+  GetDataView().RemoveView(&quotes);
+  GetDataView().PostUserMsg(tradeviews::kMsgQuoteResubscribe, 0, std::int64_t(quotes.Serial()));
+  Pump();
+  EXPECT_EQ(quotes.flags.size(), 1u);  // gone from the registry: nothing
+}
+
+}  // namespace
+}  // namespace tvtest
