@@ -3,6 +3,7 @@
 // their own windows, talk to it with view messages and hand it back when
 // they close. UI thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class VLCtrl;
@@ -57,6 +58,30 @@ enum : unsigned int {
   kViewMsgRemoveMenuItem = 1235,
   kViewMsgRunRowCommand = 1247,
 };
+
+#pragma pack(push, 1)
+// An account filter as "SelfOrder" "FilterUser" hands it to the views and
+// view message 1225 carries it: the command's text is the MainShell board id
+// of a copy ("0": no filter), which each receiver copies out. kind 0 one
+// account (user, sign), 1 a group, 2 the listed accounts.
+struct TAccountFilterEntry {
+  char User[21];
+  char Sign[21];
+};
+static_assert(sizeof(TAccountFilterEntry) == 42);
+
+struct TAccountFilterRecord {
+  std::int32_t Kind;
+  char User[21];
+  char Sign[21];
+  char Group[51];
+  std::uint32_t Count;  // at most kAccountFilterMax
+  TAccountFilterEntry Entries[256];
+};
+static_assert(sizeof(TAccountFilterRecord) == 101 + 256 * 42);
+inline constexpr std::uint32_t kAccountFilterMax = 256;
+inline constexpr std::size_t kAccountFilterHead = 101;  // the bytes before Entries
+#pragma pack(pop)
 
 extern "C" {
 // The ladder's click callback: (owner, click), on the UI thread.

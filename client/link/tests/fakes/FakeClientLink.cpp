@@ -602,6 +602,28 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   static std::string Field(const char* text, std::size_t size) {
     return text ? std::string(text, strnlen(text, size)) : std::string();
   }
+  // The trade-table requests of the trade views, recorded whole.
+  int RecordTable(const char* op, const void* data, std::size_t size) {
+    std::lock_guard<std::mutex> guard(lock);
+    tableCalls.push_back({op, data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string()});
+    return data != nullptr ? 0 : -1;
+  }
+  int OpenTable(const void* record32) override { return RecordTable("OpenTable", record32, 32); }
+  int QryTable(const korvane::TTableQryReq* query) override { return RecordTable("QryTable", query, 30); }
+  int ModifyTable(const void* record32) override { return RecordTable("ModifyTable", record32, 32); }
+  int SetTableConfig(const char* table, std::uint32_t n, const void* rows105) override {
+    std::string bytes(table != nullptr ? table : "", table != nullptr ? strnlen(table, 21) : 0);
+    bytes.resize(21, '\0');
+    if (rows105 != nullptr) bytes.append(static_cast<const char*>(rows105), std::size_t(n) * 105);
+    RecordTable("SetTableConfig", bytes.data(), bytes.size());
+    return 0;
+  }
+  int DeleteConditionOrders(const void* record) override {
+    if (record == nullptr) return -1;
+    std::int32_t count = 0;
+    std::memcpy(&count, static_cast<const char*>(record) + 21, 4);
+    return RecordTable("DeleteConditionOrders", record, 25 + std::size_t(std::clamp(count, 0, 1000)) * 4);
+  }
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;
     std::uint32_t id = 0;
@@ -693,6 +715,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
   std::vector<FakeClientLink::ConfigCall> configCalls;
+  std::vector<FakeClientLink::TableCall> tableCalls;
   int configResult = 0;
   std::uint32_t lastRequestId = 0;
   std::vector<FakeClientLink::SentOrder> orders;
@@ -1188,6 +1211,23 @@ void FakeClientLink::AddCompany(const std::string& code, const std::string& utf8
 void FakeClientLink::AddTradeAddress(const korvane::TSiteInfo& site) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->addresses.push_back(site);
+}
+
+std::vector<FakeClientLink::TableCall> FakeClientLink::TableCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->tableCalls;
+}
+
+void FakeClientLink::ClearTableCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->tableCalls.clear();
+}
+
+void FakeClientLink::PushTradeViews(const std::function<void(korvane::ITradeViewsSpi*)>& fn) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiTradeViews);
+  PushFromThread([&] {
+    for (void* s : sinks) fn(static_cast<korvane::ITradeViewsSpi*>(s));
+  });
 }
 
 std::vector<FakeClientLink::ConfigCall> FakeClientLink::ConfigCalls() const {

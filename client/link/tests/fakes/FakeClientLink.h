@@ -173,6 +173,18 @@ class FakeClientLink {
   std::vector<std::string> PanelCalls() const;
   // fn on every category-7 object, from the push thread, waited for.
   void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);
+  // ---- Trade tables of the trade views ----
+  // OpenTable, QryTable and ModifyTable (their 32- and 30-byte records),
+  // SetTableConfig (the table name's 21 bytes, then the 105-byte filters)
+  // and DeleteConditionOrders (user, count, ids), in order.
+  struct TableCall {
+    std::string op;
+    std::string bytes;
+  };
+  std::vector<TableCall> TableCalls() const;
+  void ClearTableCalls();
+  // fn on every category-3 object, from the push thread, waited for.
+  void PushTradeViews(const std::function<void(korvane::ITradeViewsSpi*)>& fn);
   // ---- Option series and the option model ----
   // A series' underlying contract (added when missing) and days to expiry.
   void SetSeriesTerms(const std::string& seriesKey, const std::string& underlyingCode, int days);

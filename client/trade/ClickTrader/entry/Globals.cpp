@@ -19,20 +19,14 @@ MouseGlobals& GetMouseGlobals() {
 }
 
 namespace {
-std::mutex g_folderLock;  // guards g_folder
-std::string g_folder;
+korvane::common::PluginLog& ClickTraderLog() {
+  static korvane::common::PluginLog* log = new korvane::common::PluginLog("ClickTrader");  // lives to process exit
+  return *log;
+}
 }  // namespace
 
-std::string ProgramFolder() {
-  std::lock_guard<std::mutex> guard(g_folderLock);
-  if (g_folder.empty()) g_folder = platform::ExecutableFolder();
-  return g_folder;
-}
-
-void SetProgramFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(g_folderLock);
-  g_folder = folder;
-}
+std::string ProgramFolder() { return ClickTraderLog().Folder(); }
+void SetProgramFolder(const std::string& folder) { ClickTraderLog().SetFolder(folder); }
 
 // ---- Texts -------------------------------------------------------------------
 
@@ -104,19 +98,9 @@ void LogLine(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  static std::mutex lock;  // serialises the lines
-  std::lock_guard<std::mutex> guard(lock);
-  korvane::common::AppendLogLine(ProgramFolder(), "ClickTrader", line);
+  ClickTraderLog().Line(line);
 }
 
-void LogNotBuilt(const char* operation) {
-  static std::mutex lock;  // guards logged
-  static std::set<std::string> logged;
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!logged.insert(operation).second) return;
-  }
-  LogLine("%s is not available in this build of ClickTrader", operation);
-}
+void LogNotBuilt(const char* operation) { ClickTraderLog().Once(operation, " is not available in this build of ClickTrader"); }
 
 }  // namespace clicktrader

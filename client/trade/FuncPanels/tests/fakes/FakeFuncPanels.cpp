@@ -1,5 +1,7 @@
 #include "FakeFuncPanels.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -64,10 +66,17 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
 
   struct Box : korvane::TMessageBox {
     Api_* api;
-    int Show(VLForm*, const wchar_t* text, const wchar_t*, const POINT*, int, const void*, int) override {
+    int Show(VLForm*, const wchar_t* text, const wchar_t*, const POINT*, int style, const void*, int) override {
       api->Trace("TMessageBox::Show");
+      std::function<void()> whileShown;
+      {
+        std::lock_guard<std::mutex> guard(api->lock);
+        whileShown = api->whileBoxShown;
+      }
+      if (whileShown) whileShown();  // as if the user took a while to answer
       std::lock_guard<std::mutex> guard(api->lock);
       api->boxTexts.emplace_back(text != nullptr ? text : L"");
+      api->boxStyles.push_back(style);
       if (api->answers.empty()) return 0;
       const int answer = api->answers.front();
       api->answers.pop_front();
@@ -104,6 +113,8 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<int> answers;
   std::deque<std::wstring> paths;
   std::vector<std::wstring> boxTexts;
+  std::vector<int> boxStyles;
+  std::function<void()> whileBoxShown;
   struct CustomPlate final : korvane::ICustomPlate {
     Api_* api;
     std::size_t use;  // its record in api->plateUses
@@ -307,6 +318,16 @@ void FakeFuncPanels::ScriptPath(const std::wstring& path) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->paths.push_back(path);
 }
+void FakeFuncPanels::WhileBoxShown(std::function<void()> fn) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->whileBoxShown = std::move(fn);
+}
+
+std::vector<int> FakeFuncPanels::BoxStyles() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->boxStyles;
+}
+
 std::vector<std::wstring> FakeFuncPanels::BoxTexts() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->boxTexts;

@@ -360,6 +360,11 @@ class FakeFuncPanels {
   void ScriptPath(const std::wstring& path);
   // The texts the message box was asked to show, in order.
   std::vector<std::wstring> BoxTexts() const;
+  // Their styles (kBoxOk, kBoxOkCancel, 0x10001 ...), in order.
+  std::vector<int> BoxStyles() const;
+  // Runs fn inside every TMessageBox::Show before it answers (the user
+  // looking at the box), without the fake's lock.
+  void WhileBoxShown(std::function<void()> fn);
 
   // The next CreateCustomPlate makes an editor that hands back `entries`
   // (GetEntries) and `picked` (GetPicked, false when null); without an

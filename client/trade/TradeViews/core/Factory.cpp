@@ -1,0 +1,109 @@
+#include "Factory.h"
+
+#include <map>
+#include <mutex>
+
+#include "DataView.h"
+#include "DisplayLang.h"
+#include "Format.h"
+
+namespace tradeviews {
+
+namespace {
+
+std::mutex g_makerLock;  // guards the two makers below
+ListStylePageMaker g_styleMaker = nullptr;
+std::map<int, ViewMaker> g_viewMakers;
+
+// Types whose view registers with the data view (the two tabs register
+// their inner lists themselves).
+bool RegistersItself(int type) { return type == 0 || type == 3; }
+
+void RunListStyleWindow() {
+  ListStylePageMaker maker;
+  {
+    std::lock_guard<std::mutex> guard(g_makerLock);
+    maker = g_styleMaker;
+  }
+  DisplayGlobals& g = GetDisplayGlobals();
+  if (maker == nullptr) {
+    LogOnce("the list-style settings page");
+    return;
+  }
+  if (g.funcPanels == nullptr || g.mainShell == nullptr) return;
+  korvane::IBaseFrm* frame = g.funcPanels->CreateBaseFrm(g.mainShell->GetMainForm(), 1);
+  if (frame == nullptr) return;
+  IListStylePage* page = maker();
+  if (page == nullptr || !frame->SetClient(page)) {
+    frame->Destroy();
+    return;
+  }
+  TDataView& dataView = GetDataView();
+  dataView.popup = frame;
+  frame->SetSize(468, 313);
+  frame->SetTitle(GetDisplayLang().SelfDefineText(372).c_str());
+  RECT area{};
+  GetCursorMonitorRect(&area);
+  frame->SetPos(area.left + (area.right - area.left - 468) / 2, area.top + (area.bottom - area.top - 313) / 2);
+  frame->Show();
+  // Saved only when the user confirmed: a cancelled window changes nothing.
+  if (page->Confirmed()) {
+    ListStyle styles[2];
+    page->GetStyles(styles);
+    SaveListStyleConfig(styles);
+  }
+  if (dataView.popup == frame) dataView.popup = nullptr;
+  frame->Destroy();
+}
+
+}  // namespace
+
+void SetListStylePageMaker(ListStylePageMaker maker) {
+  std::lock_guard<std::mutex> guard(g_makerLock);
+  g_styleMaker = maker;
+}
+
+void SetViewMaker(int viewType, ViewMaker maker) {
+  std::lock_guard<std::mutex> guard(g_makerLock);
+  g_viewMakers[viewType] = maker;
+}
+
+korvane::ITradeView* TDisplayFactory::CreateView(int viewType, std::uint8_t keepLight,
+                                                 korvane::GridClickCallback callback, std::uint8_t standAlone) {
+  if (viewType > 22 || viewType < 0 || viewType == 4 || viewType == 5) return nullptr;
+  if (viewType == korvane::kViewListStyleDialog) {
+    RunListStyleWindow();
+    return nullptr;
+  }
+  ViewMaker maker = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_makerLock);
+    auto found = g_viewMakers.find(viewType);
+    if (found != g_viewMakers.end()) maker = found->second;
+  }
+  if (maker == nullptr) {
+    LogOnce("trade view type " + std::to_string(viewType));
+    return nullptr;
+  }
+  TDataInfo* view = maker(viewType, keepLight, callback, standAlone);
+  if (view == nullptr) return nullptr;
+  if (!RegistersItself(viewType)) GetDataView().AddView(view);
+  return view;
+}
+
+void TDisplayFactory::DestroyView(int viewType, korvane::ITradeView* view) {
+  if (view == nullptr || viewType < 0 || viewType > 22 || viewType == 4 || viewType == 5) return;
+  if (auto* info = dynamic_cast<TDataInfo*>(view)) GetDataView().RemoveView(info);
+}
+
+void TDisplayFactory::ShowSpreadHoldModify(const char*, const char*) {
+  LogOnce("the spread-position modify dialog");
+}
+
+bool TDisplayFactory::FundSummaryText(const void*, wchar_t* out, int outSize) {
+  LogOnce("the fund summary");
+  if (out != nullptr && outSize > 0) out[0] = L'\0';
+  return true;
+}
+
+}  // namespace tradeviews

@@ -1,0 +1,115 @@
+#include "TradeViewsFixture.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "DataView.h"
+#include "Globals.h"
+#include "Startup.h"
+#include "TestForms.h"
+#include "korvane/DataContainer.h"
+
+namespace tvtest {
+
+namespace fs = std::filesystem;
+
+void Pump() { vorntest::RunUntilIdle(); }
+
+namespace {
+
+// The rows of one answer frame as ClientLink hands them over.
+class FrameRows final : public korvane::IDataContainer {
+ public:
+  int Count() const override { return int(items_.size()); }
+  const void* At(std::uint32_t index) const override { return items_.at(index); }
+  void Clear() override { items_.clear(); }
+  void Add(const void* record) override { items_.push_back(record); }
+  void Reserve(std::uint32_t n) override { items_.reserve(n); }
+
+ private:
+  std::vector<const void*> items_;
+};
+
+}  // namespace
+
+TestView::TestView(int viewType, std::uint8_t keepLight) : TDataInfo(keepLight) { SetViewType(viewType); }
+
+void TradeViewsTest::SetUp() {
+  vorntest::Prepare();
+  folder_ = vorntest::InstallDir() + "/tv-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::remove_all(folder_);
+  fs::create_directories(folder_ + "/config");
+  fs::create_directories(folder_ + "/log");
+  tradeviews::SetProgramFolder(folder_);
+  tradeviews::ResetForTest();
+  mainForm_ = new VLForm(nullptr);
+  mainForm_->SetPos(100, 50);
+  mainForm_->SetSize(1200, 800);
+  shell_.mainForm = mainForm_;
+}
+
+void TradeViewsTest::Start() {
+  loader_.apis[L"LangPack"] = static_cast<ILangPack*>(&lang_);
+  loader_.apis[L"ClientLink"] = link_.Api();
+  loader_.apis[L"FuncPanels"] = panels_.Api();
+  loader_.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell_);
+  tradeviews::StartTradeViews(&loader_);
+}
+
+void TradeViewsTest::TearDown() {
+  Pump();
+  tradeviews::ResetForTest();
+  Pump();
+  mainForm_->Close();
+  Pump();
+  fs::remove_all(folder_);
+}
+
+std::string TradeViewsTest::ConfigFile(const std::string& name) const { return folder_ + "/config/" + name; }
+
+void TradeViewsTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream(ConfigFile(name), std::ios::binary) << bytes;
+}
+
+std::string TradeViewsTest::ReadFile(const std::string& name) const {
+  std::ifstream in(ConfigFile(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> TradeViewsTest::Rows(int from, int count, std::size_t size) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < count; ++i) {
+    std::string row(size, '\0');
+    const std::string text = "row " + std::to_string(from + i);
+    std::memcpy(row.data(), text.data(), text.size());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void TradeViewsTest::Deliver(const std::string& table, std::int32_t first, const std::vector<std::string>& rows,
+                             std::int32_t total) {
+  link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) {
+    FrameRows container;
+    for (const std::string& row : rows) container.Add(row.data());
+    spi->OnTableData(table.c_str(), first, std::uint32_t(rows.size()), &container, total);
+  });
+}
+
+std::vector<korvane::TTableQryReq> TradeViewsTest::Queries() const {
+  std::vector<korvane::TTableQryReq> out;
+  for (const auto& call : link_.TableCalls()) {
+    if (call.op != "QryTable") continue;
+    korvane::TTableQryReq q;
+    std::memcpy(&q, call.bytes.data(), sizeof q);
+    out.push_back(q);
+  }
+  return out;
+}
+
+}  // namespace tvtest

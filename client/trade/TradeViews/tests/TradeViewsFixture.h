@@ -1,0 +1,123 @@
+// The fixture of TradeViews' tests: a private installation folder, the
+// shared ClientLink and FuncPanels fakes, a LangPack answering "#<n>", and
+// a shell whose command bus is MainShell's own, handed to the plug-in's
+// real start-up through a loader double. TestView is a table view whose
+// grid rows and top row the test sets, recording what the data view
+// delivers to it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CommandBus.h"
+#include "FakeClientLink.h"
+#include "FakeFuncPanels.h"
+#include "TradeViewsShellStubs.h"
+#include "View.h"
+#include "korvane/LangPackApi.h"
+#include <korvane_test/FakeModuleLoader.h>
+
+namespace tvtest {
+
+class TestShell final : public korvane::stubs::IMainShellApiStub {
+ public:
+  struct FrameClass {
+    int page, id;
+    std::wstring name, caption;
+    korvane::FrameFactory factory;
+  };
+  mainshell::CommandBus bus;
+  std::vector<FrameClass> classes;
+  std::vector<korvane::IFrameEvent*> sinks;
+  VLForm* mainForm = nullptr;
+  int skinId = 0;
+  int option3 = 0;
+
+  bool RegisterFrameClass(int page, int id, const wchar_t* name, const wchar_t* caption,
+                          korvane::FrameFactory factory) override {
+    return classes.push_back({page, id, name, caption, factory}), true;
+  }
+  bool SetLinkReceiver(void* window, int group, korvane::LinkCallback cb) override {
+    return bus.SetReceiver(window, group, cb);
+  }
+  void RemoveLinkReceiver(void* window) override { bus.RemoveReceiver(window); }
+  void SendCommand(void* window, const char* sender, const char* command, const char* text) override {
+    bus.SendFrom(window, sender, command, text);
+  }
+  VLForm* GetMainForm() override { return mainForm; }
+  int GetSkinId() override { return skinId; }
+  int GetOption(int key) override { return key == 3 ? option3 : 0; }
+  bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
+  void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
+};
+
+class TestLangPack final : public ILangPack {
+ public:
+  std::map<int, std::wstring> texts;
+  std::wstring module;
+  bool SetModule(const wchar_t* s) override { return module = s ? s : L"", true; }
+  int GetLangId() override { return 2052; }
+  int GetLangType() override { return 0; }
+  const wchar_t* GetLangName() override { return L"CHS"; }
+  const wchar_t* GetString(int id, int) override {
+    auto found = texts.find(id);
+    if (found == texts.end()) found = texts.emplace(id, L"#" + std::to_wstring(id)).first;
+    return found->second.c_str();
+  }
+  int LangIdToType(int) override { return 0; }
+  int LangTypeToId(int) override { return 2052; }
+};
+
+class TestView final : public tradeviews::TDataInfo {
+ public:
+  TestView(int viewType, std::uint8_t keepLight = 0);
+  int rows = 20;
+  int top = 0;
+  int refreshed = 0;
+  int resets = 0;
+  int applied = 0;
+  std::vector<std::uint32_t> pushedValues;
+  std::vector<unsigned> messages;
+  int GetVisibleRowCount() override { return rows; }
+  int GetTopRow() override { return top; }
+  void ResetScroll() override { top = 0; }
+  void Refresh(const void*) override { ++refreshed; }
+  void OnTableReset() override { ++resets; }
+  void ApplySkin() override { ++applied; }
+  void TakePushedValues(std::uint32_t value, korvane::IDataContainer*) override { pushedValues.push_back(value); }
+  void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override {
+    messages.push_back(msg);
+    TDataInfo::OnMessage(msg, data, object);
+  }
+};
+
+class TradeViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Start();
+  std::string ConfigFile(const std::string& name) const;
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  // Rows of a row size whose first bytes hold "row <n>" for n from `from`.
+  static std::vector<std::string> Rows(int from, int count, std::size_t size);
+  // One answer frame through the registered category-3 sink, on the push thread.
+  void Deliver(const std::string& table, std::int32_t first, const std::vector<std::string>& rows, std::int32_t total);
+  // The QryTable requests sent so far.
+  std::vector<korvane::TTableQryReq> Queries() const;
+
+  std::string folder_;
+  fakes::FakeClientLink link_;
+  fakes::FakeFuncPanels panels_;
+  TestShell shell_;
+  TestLangPack lang_;
+  korvane_test::FakeModuleLoader loader_;
+  VLForm* mainForm_ = nullptr;
+};
+
+void Pump();
+
+}  // namespace tvtest

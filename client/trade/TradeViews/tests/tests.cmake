@@ -1,0 +1,14 @@
+# TradeViews' tests: the core library in one test program with the shared
+# fakes of ClientLink and FuncPanels and MainShell's own command bus behind
+# a recording shell.
+include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
+korvane_stub_header(TRADEVIEWS_TEST_STUBS TradeViewsShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+file(GLOB tradeviews_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+korvane_test(tradeviews_tests LABELS TradeViews
+  SOURCES ${tradeviews_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${TRADEVIEWS_TEST_STUBS}
+  LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core
+       korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
+  DEPENDS korvane_iconfont)
+target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
+  ${CMAKE_SOURCE_DIR}/shell/MainShell)
