@@ -753,7 +753,8 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   // Figures under the buttons.
   float bw = 0, bh = 0;
   buy_->GetSize(bw, bh);
-  const float strip = static_cast<float>(buttonRowTop_ + (stockRow ? bandHeight_ : 0)) + 10;
+  // Right under the buttons, above the view buttons.
+  const float strip = static_cast<float>(buttonRowTop_ + (stockRow ? bandHeight_ : 0));
   auto figure = [&](std::uint32_t value, float left) {
     if (value == 0) return;
     const std::wstring text = L"<=" + std::to_wstring(value);

@@ -13,6 +13,7 @@
 #include "MouseLogic.h"
 #include "SmallCtrls.h"
 #include "SpinEdits.h"
+#include "TestForms.h"
 #include "ThreeBtnOrder.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/SharedServicesApi.h"
@@ -275,6 +276,22 @@ TEST_F(ClickPanelInputTest, TabMovesAmongTheShownNavigationBoxesAndTheArrowsStep
 
 TEST_F(ClickPanelInputTest, CompactModeHidesTheViewAndToolButtons) {
   EXPECT_TRUE(panel_->ViewButton(0)->GetParentCtrl()->IsShow());
+  // What the panel looks like (saved beside the test program).
+  panel_->SetUser(&account_);
+  panel_->SetContract("DCE|F|M|2309", false);
+  korvane::TContractData d{};
+  std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+  d.Bid = {1, 3499};
+  d.Ask = {1, 3500};
+  d.Last = {1, 3500};
+  d.BidQty = {1, 12};
+  d.AskQty = {1, 7};
+  d.LastQty = {1, 2};
+  d.LongQty = 3;
+  Push(d);
+  mainForm_->Show();
+  Pump();
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel.png");
   // Every view button lies inside its panel, the last one too.
   float pw = 0, ph = 0;
   static_cast<VCBaseCtrl*>(panel_->ViewButton(0)->GetParentCtrl())->GetSize(pw, ph);
