@@ -306,12 +306,7 @@ void ThreeBtnOrder::AfterSubmit() {
 void ThreeBtnOrder::SetUser(const TAccountChoice* choice) {
   SetAccount(choice);
   // The call auction is a BrimdelGateway site's own.
-  bool brimdel = false;
-  if (user != nullptr && user->Login != nullptr) {
-    const char* api = reinterpret_cast<const char*>(user->Login) + 83;
-    brimdel = std::string(api, strnlen(api, 21)) == "BrimdelGateway";
-  }
-  brimdel ? auction_->Show() : auction_->Hide();
+  LoginTradeApi(user) == "BrimdelGateway" ? auction_->Show() : auction_->Hide();
   if (contractList_ != nullptr) contractList_->SetFilter(Sign().c_str());
   korvane::IAutoOrderAPI* autoOrder = GetMouseGlobals().autoOrder;
   if (user != nullptr && autoOrder != nullptr) autoOrder->SetCurrentUser(UserNo().c_str(), Sign().c_str());
