@@ -25,9 +25,14 @@ void PutQty(korvane::TContractQtySlot& slot, const korvane::TQuoteSnapshot& s, i
 
 korvane::TContractData ContractDataFeed::Build(const korvane::TContractDataKey& key,
                                                const korvane::TQuoteSnapshot* s, const korvane::TDepth* bid,
-                                               const korvane::TDepth* ask) {
+                                               const korvane::TDepth* ask, const PositionFigures& positions) {
   korvane::TContractData d{};
   d.Key = key;
+  // Totals and average prices; the largest quantities and the other figures stay 0.
+  d.LongQty = positions.longQty;
+  d.LongFigure = positions.longAvg;
+  d.ShortQty = positions.shortQty;
+  d.ShortFigure = positions.shortAvg;
   if (s != nullptr) {
     PutPrice(d.LimitUp, *s, 9);
     PutPrice(d.LimitDown, *s, 10);
@@ -55,7 +60,13 @@ korvane::TContractData ContractDataFeed::Current(const korvane::TContractDataKey
   korvane::TDepth bid{}, ask{};
   const bool hasQuote = feed != nullptr && !contract.empty() && feed->GetSnapshot(contract.c_str(), &snapshot) > 0;
   const bool hasDepth = hasQuote && feed->GetDepth(contract.c_str(), &bid, &ask) > 0;
-  return Build(key, hasQuote ? &snapshot : nullptr, hasDepth ? &bid : nullptr, hasDepth ? &ask : nullptr);
+  return Build(key, hasQuote ? &snapshot : nullptr, hasDepth ? &bid : nullptr, hasDepth ? &ask : nullptr,
+               PositionsOf(key));
+}
+
+PositionFigures ContractDataFeed::PositionsOf(const korvane::TContractDataKey& key) const {
+  if (!positions_ || key.UserNo[0] == '\0' || key.ContractNo[0] == '\0') return {};
+  return positions_(key);
 }
 
 void ContractDataFeed::Watch(const std::string& contract, bool on) {
@@ -125,7 +136,18 @@ void ContractDataFeed::OnQuote(const korvane::TContract* contract, const korvane
       if (Field(key.ContractNo, sizeof key.ContractNo) == code) keys.push_back(key);
   }
   for (const korvane::TContractDataKey& key : keys)
-    push_(Build(key, contract->Snapshot, contract->Bid, contract->Ask));
+    push_(Build(key, contract->Snapshot, contract->Bid, contract->Ask, PositionsOf(key)));
+}
+
+void ContractDataFeed::OnPositionChange(const std::string& user, const std::string& contract) {
+  std::vector<korvane::TContractDataKey> keys;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [tag, key] : subs_)
+      if (Field(key.UserNo, sizeof key.UserNo) == user && Field(key.ContractNo, sizeof key.ContractNo) == contract)
+        keys.push_back(key);
+  }
+  for (const korvane::TContractDataKey& key : keys) push_(Current(key));
 }
 
 }  // namespace standin

@@ -1,8 +1,9 @@
 // The click panels' contract data (0x6530/0x6533): one subscription per tag
-// (a ServiceHost serves one client session), each answered at once and again
-// after every quote change of its contract with a TContractData built from
-// MarketFeed's snapshot and depth. The records go out through `push`, which
-// the stand-in runs on its pump.
+// (a ServiceHost serves one client session), each answered at once, again
+// after every quote change of its contract and after every position change
+// of its user in that contract, with a TContractData built from MarketFeed's
+// snapshot and depth and, with a user, the hub's long and short totals. The
+// records go out through `push`, which the stand-in runs on its pump.
 #pragma once
 #include <functional>
 #include <map>
@@ -14,12 +15,21 @@
 
 namespace standin {
 
+// A user's position totals in one contract (zero without a position).
+struct PositionFigures {
+  std::uint32_t longQty = 0, shortQty = 0;
+  double longAvg = 0, shortAvg = 0;
+};
+
 class ContractDataFeed : public korvane::IVQuoteDataSpi {
  public:
   using Push = std::function<void(const korvane::TContractData&)>;
   using FeedSource = std::function<korvane::IVornApi*()>;
+  // The key's user's totals in its contract; not called for a key without a user.
+  using PositionSource = std::function<PositionFigures(const korvane::TContractDataKey&)>;
 
-  ContractDataFeed(FeedSource feed, Push push) : feed_(std::move(feed)), push_(std::move(push)) {}
+  ContractDataFeed(FeedSource feed, PositionSource positions, Push push)
+      : feed_(std::move(feed)), positions_(std::move(positions)), push_(std::move(push)) {}
   // MarketFeed is not called at the end: the stand-in lives to process exit.
 
   // Replaces the tag's subscription and pushes its record.
@@ -28,16 +38,21 @@ class ContractDataFeed : public korvane::IVQuoteDataSpi {
   std::size_t Count() const;
 
   void OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) override;
+  // A position of `user` in `contract` changed: its subscriptions are pushed again.
+  void OnPositionChange(const std::string& user, const std::string& contract);
 
-  // The record of a key from a snapshot and depth (either may be null).
+  // The record of a key from a snapshot and depth (either may be null) and the user's positions.
   static korvane::TContractData Build(const korvane::TContractDataKey& key, const korvane::TQuoteSnapshot* snapshot,
-                                      const korvane::TDepth* bid, const korvane::TDepth* ask);
+                                      const korvane::TDepth* bid, const korvane::TDepth* ask,
+                                      const PositionFigures& positions = {});
 
  private:
   korvane::TContractData Current(const korvane::TContractDataKey& key);
   void Watch(const std::string& contract, bool on);
+  PositionFigures PositionsOf(const korvane::TContractDataKey& key) const;
 
   FeedSource feed_;
+  PositionSource positions_;
   Push push_;
   mutable std::mutex mutex_;  // guards subs_ and watched_
   std::map<std::string, korvane::TContractDataKey> subs_;  // by tag

@@ -2,7 +2,7 @@
 // stop and spread orders of the session (ServerOrderBook), answers the order
 // checks with the order's own values, checks and places the click panels'
 // extended orders (OrderEntry), follows their contracts' data
-// (ContractDataFeed), and answers the forwarded price and position requests
+// (ContractDataFeed, quotes from MarketFeed, positions from the hub), and answers the forwarded price and position requests
 // by pushing their records through the callbacks that ServiceHost registered
 // (categories 1 and 3), on its own thread.
 #include <algorithm>
@@ -96,7 +96,7 @@ void PutResult(korvane::TServerResult* out, std::int32_t code, const std::u16str
   std::memcpy(out->Text, text.data(), std::min<size_t>(text.size(), 100) * sizeof(char16_t));
 }
 
-class SharedServices : public korvane::stubs::ISharedServicesStub {
+class SharedServices : public korvane::stubs::ISharedServicesStub, private korvane::ITradeSpi {
  public:
   void SetLoader(TModuleLoaderApi* loader) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -262,6 +262,7 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
     PutText(record.Sign, sign);
     PutText(record.ContractNo, contract);
     record.Hedge = static_cast<char>(hedge);
+    if (record.UserNo[0] != '\0') WatchPositions();
     contracts_.Subscribe(record);
     return kServerOk;
   }
@@ -320,6 +321,50 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
       hub_ = static_cast<korvane::ITradeApi*>(loader_->CreatePluginApi(L"NativeGateway", L"9.x.0.1"));
     }
     return hub_;
+  }
+
+  // The hub's position events reach the contract-data subscriptions; joined
+  // once, at the first subscription with a user. Like TradeLedger's, the
+  // registration is not undone: the hub stops its events when it shuts down.
+  void WatchPositions() {
+    korvane::ITradeApi* hub = Hub();
+    korvane::ITradeData* data = hub != nullptr ? hub->GetTradeData() : nullptr;
+    if (data == nullptr) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (watchingPositions_) return;
+      watchingPositions_ = true;
+    }
+    data->RegisterSpi(this);
+  }
+  // On the hub's notification thread: the record is copied, the pushes run on the pump.
+  void OnPositionTotal(const korvane::TPosition* position) override {
+    if (position == nullptr) return;
+    const std::string user = Text(position->UserNo, sizeof position->UserNo);
+    const std::string contract = korvane::LegKeyText(position->Contract);
+    pump_.Post([this, user, contract] { contracts_.OnPositionChange(user, contract); });
+  }
+
+  // The long and short totals of the key's user, read under the hub's data lock.
+  standin::PositionFigures PositionsOf(const korvane::TContractDataKey& key) {
+    korvane::ITradeApi* hub = Hub();
+    korvane::ITradeData* data = hub != nullptr ? hub->GetTradeData() : nullptr;
+    standin::PositionFigures out;
+    if (data == nullptr) return out;
+    korvane::TContractSignKey contract{};
+    korvane::ContractTextToKey(Text(key.Sign, sizeof key.Sign), Text(key.ContractNo, sizeof key.ContractNo), contract);
+    const std::string user = Text(key.UserNo, sizeof key.UserNo);
+    const char hedge = key.Hedge != '\0' ? key.Hedge : 'T';
+    data->LockData();
+    for (const char direct : {'B', 'S'}) {
+      if (const korvane::TPosition* total = data->FindPositionTotal(user.c_str(), &contract, direct, hedge)) {
+        const std::uint32_t qty = total->PositionQty > 0 ? static_cast<std::uint32_t>(total->PositionQty) : 0;
+        (direct == 'B' ? out.longQty : out.shortQty) = qty;
+        (direct == 'B' ? out.longAvg : out.shortAvg) = qty > 0 ? total->OpenPrice : 0;
+      }
+    }
+    data->UnlockData();
+    return out;
   }
 
   korvane::IVornApi* Feed() {
@@ -418,15 +463,17 @@ class SharedServices : public korvane::stubs::ISharedServicesStub {
   standin::PluginLog log_{"SharedServices"};
   standin::ServerOrderBook book_;
   std::uint32_t rights_ = 0xFFFFFFFFu;
-  std::mutex mutex_;  // guards listeners_, loader_, hub_, feed_ and noticeSubscribers_
+  std::mutex mutex_;  // guards listeners_, loader_, hub_, feed_, noticeSubscribers_ and watchingPositions_
   std::set<std::pair<void*, int>> listeners_;
   TModuleLoaderApi* loader_ = nullptr;
   korvane::ITradeApi* hub_ = nullptr;
   korvane::IVornApi* feed_ = nullptr;
   int noticeSubscribers_ = 0;
+  bool watchingPositions_ = false;
   standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
                              [this](const TOrderInsert& o) { return Place(o); }};
   standin::ContractDataFeed contracts_{[this] { return Feed(); },
+                                       [this](const korvane::TContractDataKey& k) { return PositionsOf(k); },
                                        [this](const korvane::TContractData& d) {
                                          Notify([d](ICommonUINotice* n) { n->OnNotice6532(&d); });
                                        }};

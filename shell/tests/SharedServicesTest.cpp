@@ -1,7 +1,9 @@
 // SharedServices loaded by a real ServiceHost: condition orders stored,
 // changed, deleted and listed; order checks; spread orders; the forwarded
 // requests pushed back on the trade channel.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -236,8 +238,21 @@ class ExtendedOrderTest : public SharedServicesTest {
   }
   void TearDown() override {
     ::unsetenv("SHELL_FAKE_QUOTE");
+    ::unsetenv("SHELL_FAKE_QUOTE_FILE");
+    ::unsetenv("KORVANE_FAKE_FILLS");
     SharedServicesTest::TearDown();
   }
+  // 0x6530 for a panel's tag.
+  void Subscribe(const char* tag, const char* contract, const char* user = "10001") {
+    std::vector<uint8_t> body(169, 0);
+    std::memcpy(body.data(), tag, std::strlen(tag));
+    std::memcpy(body.data() + 21, user, std::strlen(user));
+    std::memcpy(body.data() + 42, "SIM", 3);
+    std::memcpy(body.data() + 63, contract, std::strlen(contract));
+    body[164] = 'T';
+    Send('T', 0x6530, body, 169);
+  }
+  Frame NextData() { return ReadId(kTradeChannel, 0x6532); }
 };
 
 TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
@@ -424,15 +439,7 @@ TEST_F(SharedServicesTest, ShippedSettingsGrantEveryFunction) {
 TEST_F(ExtendedOrderTest, EachPanelTagGetsTheDataOfItsOwnContract) {
   ::setenv("SHELL_FAKE_QUOTE", "ZCE|F|SR|2309;5600;5599;5602", 1);
   StartHost();
-  auto subscribe = [this](const char* tag, const char* contract) {
-    std::vector<uint8_t> body(169, 0);
-    std::memcpy(body.data(), tag, std::strlen(tag));
-    std::memcpy(body.data() + 21, "10001", 5);
-    std::memcpy(body.data() + 42, "SIM", 3);
-    std::memcpy(body.data() + 63, contract, std::strlen(contract));
-    body[164] = 'T';
-    Send('T', 0x6530, body, 169);
-  };
+  auto subscribe = [this](const char* tag, const char* contract) { Subscribe(tag, contract); };
   subscribe("ct1", "ZCE|F|SR|2309");
   subscribe("ct2", "ZCE|F|SR|2401");
   const Frame first = ReadId(kTradeChannel, 0x6532);
@@ -452,6 +459,106 @@ TEST_F(ExtendedOrderTest, EachPanelTagGetsTheDataOfItsOwnContract) {
   const Frame moved = ReadId(kTradeChannel, 0x6532);
   EXPECT_EQ(moved.Text(0), "ct2");
   EXPECT_EQ(moved.At<double>(184), 5600.0);
+}
+
+// MarketFeed's quote changes reach the tags of the changed contract, and
+// no tag after it was dropped.
+TEST_F(ExtendedOrderTest, QuoteChangesArePushedToTheTagsOfTheirContract) {
+  const std::string script = root + "/quote-script.txt";
+  ::setenv("SHELL_FAKE_QUOTE", "ZCE|F|SR|2309;5600;5599;5602", 1);
+  ::setenv("SHELL_FAKE_QUOTE_FILE", script.c_str(), 1);
+  StartHost();
+  Subscribe("ct1", "ZCE|F|SR|2309");
+  Subscribe("ct2", "ZCE|F|SR|2401");
+  EXPECT_EQ(NextData().Text(0), "ct1");
+  EXPECT_EQ(NextData().Text(0), "ct2");
+  // A whole new script at once, as a quote arrives; each one its own file.
+  int changes = 0;
+  auto change = [&](const std::string& quote) {
+    const std::string part = root + "/part.tmp";
+    std::ofstream(part, std::ios::trunc) << quote << "\n";
+    ASSERT_EQ(std::rename(part.c_str(), (script + "." + std::to_string(++changes)).c_str()), 0);
+  };
+  struct Step {
+    const char* quote;
+    const char* tag;  // the tag pushed
+    double last, bid, ask;
+  };
+  const Step steps[] = {
+      {"ZCE|F|SR|2309;5610;5609;5611", "ct1", 5610, 5609, 5611},
+      {"ZCE|F|SR|2401;5700;5698;5703", "ct2", 5700, 5698, 5703},
+      {"ZCE|F|SR|2309;5612;5611;5613", "ct1", 5612, 5611, 5613},
+  };
+  for (const Step& s : steps) {
+    change(s.quote);
+    const Frame pushed = NextData();
+    ASSERT_EQ(pushed.header.RecordSize, 739) << s.quote;
+    EXPECT_EQ(pushed.Text(0), s.tag) << s.quote;
+    EXPECT_EQ(pushed.body()[183], 1) << s.quote;
+    EXPECT_EQ(pushed.At<double>(184), s.last) << s.quote;
+    EXPECT_EQ(pushed.At<double>(202), s.bid) << s.quote;
+    EXPECT_EQ(pushed.At<double>(220), s.ask) << s.quote;
+  }
+  // ct1 dropped: its contract's change pushes nothing, the next push is ct2's.
+  std::vector<uint8_t> tag(21, 0);
+  std::memcpy(tag.data(), "ct1", 3);
+  Send('T', 0x6533, tag, 21);
+  Subscribe("ct3", "ZCE|F|SR|2401");  // after the drop was taken: its own record comes first
+  EXPECT_EQ(NextData().Text(0), "ct3");
+  change("ZCE|F|SR|2309;5620;5619;5621");
+  change("ZCE|F|SR|2401;5710;5709;5711");
+  for (const char* expected : {"ct2", "ct3"}) {
+    const Frame pushed = NextData();
+    EXPECT_TRUE(pushed.Text(0) == "ct2" || pushed.Text(0) == "ct3") << pushed.Text(0) << " for " << expected;
+    EXPECT_EQ(pushed.At<double>(184), 5710.0) << pushed.Text(0);
+  }
+}
+
+// The user's long and short totals and average prices travel in the record,
+// pushed again whenever the hub reports a changed total of that user and
+// contract; another user's tag hears nothing of it.
+TEST_F(ExtendedOrderTest, PositionChangesOfTheUserArePushedWithTotalsAndAveragePrices) {
+  ::setenv("KORVANE_FAKE_FILLS", "1", 1);  // the hub fake fills each placed order at once
+  StartHost();
+  Subscribe("ct1", "ZCE|F|SR|2309");
+  Subscribe("ct2", "ZCE|F|SR|2309", "10002");
+  for (const char* tag : {"ct1", "ct2"}) {
+    const Frame first = NextData();
+    EXPECT_EQ(first.Text(0), tag);
+    EXPECT_EQ(first.At<uint32_t>(237), 0u);
+    EXPECT_EQ(first.At<uint32_t>(257), 0u);
+  }
+  struct Case {
+    const char* name;
+    Request order;
+    uint32_t longQty;
+    double longAvg;
+    uint32_t shortQty;
+    double shortAvg;
+  };
+  const Case cases[] = {
+      {"buy 2 to open", {.price = 5601.0, .qty = 2, .sendFlags = 0}, 2, 5601.0, 0, 0},
+      {"buy 1 more", {.price = 5604.0, .qty = 1, .sendFlags = 0}, 3, 5602.0, 0, 0},
+      {"sell 1 to open", {.price = 5600.0, .qty = 1, .sendFlags = 0, .direct = 'S'}, 3, 5602.0, 1, 5600.0},
+      {"sell 3 to close", {.price = 5590.0, .qty = 3, .sendFlags = 0, .offset = 'C', .direct = 'S'}, 0, 0, 1, 5600.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Insert(c.order).At<int32_t>(437), 0) << c.name;
+    const Frame pushed = NextData();
+    ASSERT_EQ(pushed.header.RecordSize, 739) << c.name;
+    EXPECT_EQ(pushed.Text(0), "ct1") << c.name;
+    EXPECT_EQ(pushed.At<uint32_t>(237), c.longQty) << c.name;
+    EXPECT_DOUBLE_EQ(pushed.At<double>(249), c.longAvg) << c.name;
+    EXPECT_EQ(pushed.At<uint32_t>(257), c.shortQty) << c.name;
+    EXPECT_DOUBLE_EQ(pushed.At<double>(269), c.shortAvg) << c.name;
+    EXPECT_EQ(pushed.At<uint32_t>(277), 0u) << c.name;  // largest quantities: not served
+  }
+  // A new subscription starts from the totals held.
+  Subscribe("ct1", "ZCE|F|SR|2309");
+  const Frame again = NextData();
+  EXPECT_EQ(again.Text(0), "ct1");
+  EXPECT_EQ(again.At<uint32_t>(257), 1u);
+  EXPECT_DOUBLE_EQ(again.At<double>(269), 5600.0);
 }
 
 }  // namespace

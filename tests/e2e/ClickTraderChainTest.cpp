@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <algorithm>
 #include <iterator>
@@ -283,17 +284,35 @@ TEST_F(ClickTraderOrders, ACheckedClickOrderIsPlacedOnceAndFills) {
   EXPECT_EQ(Ask(order + "0", "lk orderex ").rfind("lk orderex 0 seq ", 0), 0u) << Recent();
   const std::string placed = inst.Line("lk orderexrsp ");
   EXPECT_EQ(placed.rfind("lk orderexrsp 0 ", 0), 0u) << placed;
-  ASSERT_TRUE(inst.WaitFor("lk orderrow push ", since, true)) << Recent() << inst.Logs();
-  // Filled: its push with state 6.
+  // The first line from `since` on that satisfies `want`, reading more
+  // lines until one does (empty when none came within the wait). A row may
+  // come pushed, or in the answer to ClientLink's own query when that
+  // crosses the order's events.
+  auto await = [this, since](const std::function<bool(const std::string&)>& want) {
+    for (std::size_t from = since;;) {
+      for (const std::size_t end = inst.Seen().size(); from < end; ++from)
+        if (want(inst.Seen()[from])) return inst.Seen()[from];
+      if (inst.Until("lk ").empty()) return std::string();
+    }
+  };
   std::string id;
-  for (std::size_t from = since; id.empty() && inst.WaitFor("lk orderrow push ", from, true);) {
-    for (const std::string& row : Lines("lk orderrow push ", from))
-      if (Field(row, "state") == "6") id = Field(row, "id");
-    from = inst.Seen().size();
-  }
-  ASSERT_FALSE(id.empty()) << Recent();
-  // One order only: every order push since the first send is of that order.
-  for (const std::string& row : Lines("lk orderrow push ", since)) EXPECT_EQ(Field(row, "id"), id) << row;
+  const std::string ended = await([&](const std::string& row) {
+    if (row.rfind("lk orderrow ", 0) != 0 || Field(row, "contract") != "SHFE|F|CU|2309") return false;
+    if (id.empty()) id = Field(row, "id");
+    EXPECT_EQ(Field(row, "id"), id) << "one order only: " << row;
+    return std::string("69ABFI").find(Field(row, "state")) != std::string::npos;  // filled, cancelled, refused
+  });
+  ASSERT_FALSE(ended.empty()) << "the order never ended\n" << Recent() << inst.Logs();
+  ASSERT_EQ(Field(ended, "state"), "6") << ended << "\n" << Recent() << inst.Logs();
+  // simfront's fill of that order reaches ClientLink with its fill number
+  // (the order's own filled row may come before it, still without the fill).
+  const std::string fill = await([&](const std::string& row) {
+    return row.rfind("lk fillrow ", 0) == 0 && Field(row, "ordersys") == Field(ended, "sys");
+  });
+  ASSERT_FALSE(fill.empty()) << ended << "\n" << Recent();
+  EXPECT_NE(Field(fill, "no"), "-") << fill;
+  EXPECT_EQ(Field(fill, "qty"), "1") << fill;
+  EXPECT_EQ(Field(fill, "contract"), "SHFE|F|CU|2309") << fill;
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ using EditNotify = void (*)(void* owner, TEdit* edit, int code);
 class TEdit : public VCEdit {
  public:
   TEdit();
+  // Where the text sits inside the edit (pages inset some edits' text).
+  using VCEdit::SetTextMargin;
+  using VCEdit::GetTextMargin;
 
   std::wstring Prompt;
   int Decoration = 1;  // 0 none, 1 underline, 2 link, 3 marker

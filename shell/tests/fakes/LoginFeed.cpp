@@ -3,12 +3,24 @@
 // that ServiceHost hands it (SetAccessApi) and answers OnLogin with 0 when
 // the account is accepted and kLoginRefused when not, and which serves one
 // scripted quote (SHELL_FAKE_QUOTE "contract;last;bid;ask") as its
-// snapshot. Everything else is the stub's nothing.
+// snapshot. When SHELL_FAKE_QUOTE_FILE names a path, each file a test writes
+// (or renames) into its folder under a name that begins with the path's
+// name holds a script of the same form: in the order they come, the quote
+// changes to each and the contract's subscribers hear OnQuote, from the
+// fake's own thread, as they hear MarketFeed's reader. Everything else is the stub's nothing.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <korvane/AccessGatewayApi.h>
@@ -20,8 +32,51 @@ namespace {
 
 constexpr std::int32_t kLoginRefused = 10010;
 
+// "contract;last;bid;ask" as a snapshot; false when it names another contract.
+bool ScriptedSnapshot(const std::string& text, const char* key, korvane::TQuoteSnapshot* out) {
+  const size_t semi = text.find(';');
+  if (semi == std::string::npos || text.compare(0, semi, key) != 0) return false;
+  *out = korvane::TQuoteSnapshot{};
+  const char* p = text.c_str() + semi + 1;
+  for (int id : {4, 17, 19}) {  // last, bid, ask
+    char* end = nullptr;
+    const double value = std::strtod(p, &end);
+    if (end == p) break;
+    out->Fields[id].Set = 1;
+    std::memcpy(out->Fields[id].Value, &value, 8);
+    p = *end == ';' ? end + 1 : end;
+  }
+  return true;
+}
+
 class LoginFeed : public korvane::stubs::IVornApiStub {
  public:
+  ~LoginFeed() {
+    if (watcher_.joinable()) {
+      const std::uint64_t one = 1;
+      ssize_t written = ::write(stop_, &one, sizeof one);
+      (void)written;
+      watcher_.join();
+    }
+    if (stop_ >= 0) ::close(stop_);
+  }
+  std::int32_t SubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override {
+    if (keys == nullptr || spi == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::int32_t i = 0; i < n; ++i) quoteSpis_[std::string(keys[i], strnlen(keys[i], 101))].push_back(spi);
+    StartWatcher();
+    return n;
+  }
+  std::int32_t UnsubscribeQuote(const char (*keys)[101], std::int32_t n, korvane::IVQuoteDataSpi* spi) override {
+    if (keys == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::int32_t i = 0; i < n; ++i) {
+      auto& spis = quoteSpis_[std::string(keys[i], strnlen(keys[i], 101))];
+      const auto one = std::find(spis.begin(), spis.end(), spi);
+      if (one != spis.end()) spis.erase(one);
+    }
+    return n;
+  }
   std::int32_t RegisterSpi(korvane::IVQuoteEventSpi* spi) override {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(spi);
@@ -51,28 +106,81 @@ class LoginFeed : public korvane::stubs::IVornApiStub {
     return 0;
   }
   std::int32_t GetSnapshot(const char* key, korvane::TQuoteSnapshot* out) override {
-    const char* script = std::getenv("SHELL_FAKE_QUOTE");
-    if (script == nullptr || key == nullptr || out == nullptr) return 0;
-    const std::string text(script);
-    const size_t semi = text.find(';');
-    if (semi == std::string::npos || text.compare(0, semi, key) != 0) return 0;
-    *out = korvane::TQuoteSnapshot{};
-    const char* p = text.c_str() + semi + 1;
-    for (int id : {4, 17, 19}) {  // last, bid, ask
-      char* end = nullptr;
-      const double value = std::strtod(p, &end);
-      if (end == p) break;
-      out->Fields[id].Set = 1;
-      std::memcpy(out->Fields[id].Value, &value, 8);
-      p = *end == ';' ? end + 1 : end;
-    }
-    return 1;
+    if (key == nullptr || out == nullptr) return 0;
+    return ScriptedSnapshot(Script(), key, out) ? 1 : 0;
   }
 
  private:
-  std::mutex mutex_;  // guards events_ and access_
+  // The file's script once one was written, else the environment's.
+  std::string Script() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!changed_.empty()) return changed_;
+    }
+    const char* script = std::getenv("SHELL_FAKE_QUOTE");
+    return script != nullptr ? script : "";
+  }
+
+  // Under mutex_. Watches the file's folder from the first subscription on.
+  void StartWatcher() {
+    const char* file = std::getenv("SHELL_FAKE_QUOTE_FILE");
+    if (watcher_.joinable() || file == nullptr || *file == '\0') return;
+    const std::string path(file);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return;
+    if (::inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0 ||
+        (stop_ = ::eventfd(0, EFD_CLOEXEC)) < 0) {
+      ::close(watch);
+      return;
+    }
+    watcher_ = std::thread([this, watch, folder, name] { Watch(watch, folder, name); });
+  }
+
+  void Watch(int watch, const std::string& folder, const std::string& name) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd fds[2] = {{watch, POLLIN, 0}, {stop_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) break;
+      const ssize_t got = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; got > 0 && at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string(event->name).rfind(name, 0) == 0) Changed(folder + "/" + event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::close(watch);
+  }
+
+  // The new script becomes the quote; its contract's subscribers hear of it.
+  void Changed(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    const std::string contract = text.substr(0, text.find(';'));
+    std::vector<korvane::IVQuoteDataSpi*> spis;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      changed_ = text;
+      spis = quoteSpis_[contract];
+    }
+    korvane::TQuoteSnapshot snapshot{};
+    if (!ScriptedSnapshot(text, contract.c_str(), &snapshot)) return;
+    korvane::TContract record{};
+    std::memcpy(record.ContractNo, contract.data(), std::min<size_t>(contract.size(), 100));
+    record.Snapshot = &snapshot;
+    for (korvane::IVQuoteDataSpi* spi : spis) spi->OnQuote(&record, nullptr);
+  }
+
+  std::mutex mutex_;  // guards events_, access_, quoteSpis_, changed_ and the watcher's start
   std::vector<korvane::IVQuoteEventSpi*> events_;
   korvane::IAccessGateway* access_ = nullptr;
+  std::map<std::string, std::vector<korvane::IVQuoteDataSpi*>> quoteSpis_;
+  std::string changed_;
+  std::thread watcher_;
+  int stop_ = -1;  // eventfd: written to end the watcher
 };
 
 LoginFeed gFeed;

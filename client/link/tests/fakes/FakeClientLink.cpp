@@ -658,6 +658,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     RecordPanel("Req6570");
     return 0;
   }
+  int QryOptionMargin(const char* user, const char* sign, const char* contract, std::uint8_t kind,
+                      double value) override {
+    char price[32];
+    std::snprintf(price, sizeof price, "%g", value);
+    RecordPanel("QryOptionMargin " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101) + "|" +
+                std::string(1, static_cast<char>(kind)) + "|" + price);
+    return 0;
+  }
   int Req6572() override {
     RecordPanel("Req6572");
     return 0;

@@ -169,7 +169,8 @@ class FakeClientLink {
   // beat the id to its sender); without the fake's lock.
   void OnOrderSent(std::function<void(std::uint32_t id, const std::string& bytes)> hook);
   // The click panels' requests in order: "Req6530 tag|user|sign|contract|
-  // hedge|flags", "Req6533 tag", "Req6570", "Req6572".
+  // hedge|flags", "Req6533 tag", "Req6570", "Req6572", "QryOptionMargin
+  // user|sign|contract|hedge|price".
   std::vector<std::string> PanelCalls() const;
   // fn on every category-7 object, from the push thread, waited for.
   void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);

@@ -185,10 +185,15 @@ bool IsMainContract(const char* text) {
   return real != nullptr && FixedField(real->ContractNo) == std::string(text, strnlen(text, 100));
 }
 
+std::string LoginTradeApi(const korvane::TUserRecord* user) {
+  if (user == nullptr || user->Login == nullptr) return {};
+  const char* name = reinterpret_cast<const char*>(user->Login) + 83;
+  return std::string(name, strnlen(name, 21));
+}
+
 bool IsListedGatewayLogin(const korvane::TUserRecord* user) {
   if (user == nullptr || user->Login == nullptr) return false;
-  const char* name = reinterpret_cast<const char*>(user->Login) + 83;
-  const std::string gateway(name, strnlen(name, 21));
+  const std::string gateway = LoginTradeApi(user);
   for (const char* listed : {"BrimdelGateway", "CtpGateway", "CtpV6Gateway", "HundsunGateway", "KingstarGateway"})
     if (gateway == listed) return true;
   return false;

@@ -38,6 +38,8 @@ std::int64_t GetQuoteField(const korvane::TContractEntry* contract, const void* 
 const korvane::TCommodityEntry* FindContractByText(const char* text);
 bool IsMainContract(const char* text);
 bool IsListedGatewayLogin(const korvane::TUserRecord* user);
+// The trade API the user's login goes through ("CtpV6Gateway" ...); empty without a login.
+std::string LoginTradeApi(const korvane::TUserRecord* user);
 // The combination code of a two-leg "A-B" definition, looked up: the first
 // 109 bytes of the contract record found.
 bool MakeComboContractText(const korvane::TSpreadDefEntry& def, std::string& code);

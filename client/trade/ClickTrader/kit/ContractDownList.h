@@ -35,6 +35,8 @@ class ContractDownList : public VLForm {
   void GetCurText(char* out) const;
   void Close();
   int GetCount() const;
+  // The wheel over the box the list belongs to: one row per notch.
+  void Wheel(short delta);
 
   void* Owner = nullptr;
   ContractPick OnPick = nullptr;
@@ -66,7 +68,6 @@ class ContractDownList : public VLForm {
   void MouseDown(int x, int y);
   void MouseMove(int x, int y);
   void MouseUp(int x, int y);
-  void Wheel(short delta);
   void DragThumb(float y);
 
   VCPanel* content_ = nullptr;

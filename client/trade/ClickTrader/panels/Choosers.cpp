@@ -236,6 +236,9 @@ TOptionTypePanel::TOptionTypePanel(VLForm* calendarOwner) {
   date_->SetFrameColor(Theme(FrameColor), VC_STATUS_NORMAL);
   date_->SetFrameColor(Theme(FrameColor), VC_STATUS_DISABLE);
   date_->SetSize(110, 20);
+  // Shown in grey while the box is empty and unfocused: the date's form.
+  date_->SetTipText(L"19000101");
+  date_->SetTipTextColor(Theme(GreyColor));
   date_->Owner = this;
   date_->OnPick = &TOptionTypePanel::DatePicked;
   date_->Hide();

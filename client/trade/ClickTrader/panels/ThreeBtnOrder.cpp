@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Choosers.h"
+#include "ContractDownList.h"
 #include "Factories.h"
 #include "Globals.h"
 #include "Helpers.h"
@@ -61,6 +62,7 @@ ThreeBtnOrder::ThreeBtnOrder(int panelId) : TClickOrderCore(panelId) {
 }
 
 ThreeBtnOrder::~ThreeBtnOrder() {
+  delete contractList_;
   for (korvane::kit::TModal* view : {static_cast<korvane::kit::TModal*>(lotView_),
                                      static_cast<korvane::kit::TModal*>(priceView_),
                                      static_cast<korvane::kit::TModal*>(optionView_)}) {
@@ -79,6 +81,11 @@ void ThreeBtnOrder::CreateControls() {
   contractBox_->SetCharCase(VC_CHAR_CASE_UPPER);
   contractBox_->SetMaxLength(30);
   contractBox_->SetOnKeyDown(self, static_cast<VCOnKeyDown>(&ThreeBtnOrder::OnContractKeyDown));
+  contractBox_->SetOnDBClick(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnContractDbClick));
+  contractBox_->SetOnKillFocus(self, static_cast<VCOnNotify>(&ThreeBtnOrder::OnContractKillFocus));
+  contractBox_->SetOnMouseWheel(self, static_cast<VCOnMouseWheel>(&ThreeBtnOrder::OnContractWheel));
+  contractBox_->Owner = this;
+  contractBox_->OnNotify = &ThreeBtnOrder::OnContractTyped;
   limitUp_ = NewLabel(this, L"--", 13, 400);
   limitDown_ = NewLabel(this, L"--", 13, 400);
   limitUp_->SetOnMouseDown(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnPriceAreaDown));
@@ -125,6 +132,23 @@ void ThreeBtnOrder::CreateControls() {
   optionsBox_->SetText(PanelText(176).c_str());
   optionsBox_->SetSize(70, 25);
   optionsBox_->SetOnClick(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnOptionsClick));
+  auction_ = NewCheck(this, PanelText(236).c_str());
+  auction_->SetSize(70, 25);
+  auction_->Hide();
+
+  viewPanel_ = new VCPanel();
+  AddChild(viewPanel_);
+  const int viewTexts[5] = {4, 434, 5, 6, 7};
+  for (int i = 0; i < 5; ++i) {
+    viewButtons_[i] = NewButton(viewPanel_, PanelText(viewTexts[i]).c_str());
+    viewButtons_[i]->SetOnClick(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnViewButton));
+  }
+  toolPanel_ = new VCPanel();
+  AddChild(toolPanel_);
+  for (int i = 0; i < 3; ++i) {
+    toolButtons_[i] = NewButton(toolPanel_, PanelText(8 + i).c_str());
+    toolButtons_[i]->SetOnClick(self, static_cast<VCOnMouse>(&ThreeBtnOrder::OnToolButton));
+  }
 
   notices_ = new VCEdit();
   AddChild(notices_);
@@ -137,6 +161,14 @@ void ThreeBtnOrder::CreateControls() {
 
 void ThreeBtnOrder::CreateChoosers() {
   VLForm* form = GetOwnerForm();
+  contractList_ = new ContractDownList(form);
+  contractList_->SetSize(180, 80);
+  contractList_->Colors = SkinKitColors();
+  contractList_->Owner = this;
+  contractList_->OnPick = &ThreeBtnOrder::OnContractPicked;
+  contractList_->Content()->SetOnKillFocus(static_cast<VCCallback*>(this),
+                                           static_cast<VCOnNotify>(&ThreeBtnOrder::OnContractKillFocus));
+  contractList_->SetFilter(Sign().c_str());
   lotView_ = new TLotSelectView();
   lotView_->Create(form, L"", 160, 30);
   lotView_->Owner = this;
@@ -175,7 +207,7 @@ bool ThreeBtnOrder::UsesDFlag() const {
 
 void ThreeBtnOrder::ApplyTheme() {
   SetBackColor(PageTheme(PageBack));
-  for (VCPanel* p : {pricePanel_, buttonPanel_}) {
+  for (VCPanel* p : {pricePanel_, buttonPanel_, viewPanel_, toolPanel_}) {
     p->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
     p->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);
   }
@@ -197,6 +229,11 @@ void ThreeBtnOrder::ApplyTheme() {
   optionsBox_->SetTextColor(Theme(LinkColor), VC_STATUS_ALL);
   optionsBox_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
   optionsBox_->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);
+  for (VCButton* b : viewButtons_) ApplyPlainButtonColors(b);
+  for (VCButton* b : toolButtons_) ApplyPlainButtonColors(b);
+  auction_->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  auction_->BoxBack = PageTheme(PageBack);
+  auction_->SetFrameColor(PageTheme(PageEditFrameHover), VC_STATUS_ALL);
   ApplySpinColors(priceSpin_);
   ApplySpinColors(quantity_);
   ApplyFractColors(fract_);
@@ -219,6 +256,8 @@ void ThreeBtnOrder::SyncInputs() {
     pricePrompt = priceSpin_->Edit->Prompt;
   }
   quantityText = EditText(quantity_->Edit);
+  auctionShown = auction_->IsShow() != 0;
+  auctionChecked = auctionShown && auction_->GetChecked() != 0;
   if (optionView_ != nullptr && optionView_->Panel() != nullptr) choice = optionView_->Panel()->GetChoice();
 }
 
@@ -266,6 +305,9 @@ void ThreeBtnOrder::AfterSubmit() {
 
 void ThreeBtnOrder::SetUser(const TAccountChoice* choice) {
   SetAccount(choice);
+  // The call auction is a BrimdelGateway site's own.
+  LoginTradeApi(user) == "BrimdelGateway" ? auction_->Show() : auction_->Hide();
+  if (contractList_ != nullptr) contractList_->SetFilter(Sign().c_str());
   korvane::IAutoOrderAPI* autoOrder = GetMouseGlobals().autoOrder;
   if (user != nullptr && autoOrder != nullptr) autoOrder->SetCurrentUser(UserNo().c_str(), Sign().c_str());
   if (optionView_ != nullptr) optionView_->SetDescriptor(priceFormat, UsesDFlag());
@@ -332,6 +374,7 @@ void ThreeBtnOrder::ApplyCommand(const LinkCommand& command) {
   const int field = command.fieldNo.empty() ? 0 : std::atoi(command.fieldNo.c_str());
   if (field == 4 || field == 17 || field == 19) {
     SetPriceValue(std::strtod(command.price.c_str(), nullptr));
+    QueryOptionMargin();
     newContract = false;
   }
   const long quantity = std::strtol(command.quantity.c_str(), nullptr, 10);
@@ -351,6 +394,7 @@ void ThreeBtnOrder::ApplyOrderCommand(const LinkCommand& command) {
   if (optionView_ != nullptr) optionView_->SetDescriptor(priceFormat, UsesDFlag());
   Layout();
   SetPriceValue(std::strtod(command.price.c_str(), nullptr));
+  QueryOptionMargin();
   newContract = false;
   const long quantity = std::strtol(command.quantity.c_str(), nullptr, 10);
   if (quantity != 0) quantity_->SetText(std::to_wstring(quantity).c_str());
@@ -364,6 +408,7 @@ void ThreeBtnOrder::OnContractData() {
     if (orderKind != 0 || fixed) SetPriceFromQuote(4);
     else if (priceView_ != nullptr) SetPriceType(priceView_->Current);
     newContract = false;
+    QueryOptionMargin();
   }
   RefreshContract();
   ShowLimitPrices();
@@ -498,15 +543,6 @@ void ThreeBtnOrder::OnPriceFocus(void*) {
   else SetPriceFromQuote(19);
 }
 
-void ThreeBtnOrder::OnContractKeyDown(void*, unsigned char& vkey, unsigned int&) {
-  constexpr unsigned char kEnter = 0x0D;
-  if (vkey != kEnter) return;
-  const std::string typed = platform::FromWide(EditText(contractBox_));
-  // A typed code resolves to its contract as the contract list would pick it.
-  const korvane::TContractEntry* found = FindContract(typed.c_str());
-  if (found != nullptr) SetContract(found->ContractNo, false);
-}
-
 void ThreeBtnOrder::OnLotPicked(void* owner, std::int32_t quantity) {
   auto* panel = static_cast<ThreeBtnOrder*>(owner);
   panel->quantity_->SetText(std::to_wstring(quantity).c_str());
@@ -538,37 +574,6 @@ void ThreeBtnOrder::OnLotStep(void* owner, korvane::kit::TSpinEdit* spin, int, i
   else value = std::max(value - 1, 0);
   spin->SetText(std::to_wstring(value).c_str());
   panel->RefreshButtonCaptionsShown();
-}
-
-void ThreeBtnOrder::MsgMouseUp(unsigned short, int x, int y) {
-  if (Inside(lockArea_, x, y)) {
-    locked_ = !locked_;
-    contractBox_->SetEnabled(locked_ ? 0 : 1);
-    RedrawLater();
-    return;
-  }
-  if (Inside(arrowArea_, x, y) && !compact_) {
-    expand_ = !expand_;
-    PostToHost(kMsgPanelExpand, expand_ ? 1 : 0);
-    return;
-  }
-  for (int column = 0; column < 3; ++column) {
-    for (bool top : {true, false}) {
-      if (!Inside(cells_[column][top ? 0 : 1], x, y)) continue;
-      if (column == 0) {
-        SetPriceFromQuote(top ? 19 : 17);
-      } else if (column == 2 && top) {
-        SetPriceFromQuote(4);
-      } else {
-        const korvane::TContractData& d = ContractData();
-        const bool known = contractRecord != nullptr && DataFollowsContract();
-        const std::int64_t qty = !known ? 0 : column == 1 ? (top ? d.AskQty.Value : d.BidQty.Value) : d.LastQty.Value;
-        quantity_->SetText(std::to_wstring(qty).c_str());
-        RefreshButtonCaptionsShown();
-      }
-      return;
-    }
-  }
 }
 
 void ThreeBtnOrder::MsgMouseMove(unsigned short, int x, int y) {
@@ -630,6 +635,20 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
   optionsArea_ = {x + 9, y + 66, x + 314, y + 96};
   buttonPanel_->SetPos(x + 9, y + 91);
   buttonPanel_->SetSize(310, 50);
+  // The view panel is as wide as its five buttons, so the last one is seen whole.
+  viewPanel_->SetPos(x + 9, y + 162);
+  viewPanel_->SetSize(332, 20);
+  for (int i = 0; i < 5; ++i) {
+    viewButtons_[i]->SetPos(static_cast<float>(67 * i), 0);
+    viewButtons_[i]->SetSize(64, 20);
+  }
+  toolPanel_->SetPos(x, height - 29);
+  toolPanel_->SetSize(315, 40);
+  for (int i = 0; i < 3; ++i) {
+    toolButtons_[i]->SetPos(static_cast<float>(115 + 67 * i), 0);
+    toolButtons_[i]->SetSize(64, 20);
+  }
+  for (VCPanel* p : {viewPanel_, toolPanel_}) compact_ ? p->Hide() : p->Show();
   if (TwoButtons()) {
     close_->Hide();
     buy_->SetPos(1, 0);
@@ -656,6 +675,7 @@ void ThreeBtnOrder::LayoutButtonAreas(float y) {
                 static_cast<float>(priceGridTop_)};
   searchArea_ = {167, y + 2, 185, y + 20};
   lockArea_ = {185, y + 2, 203, y + 20};
+  marginArea_ = {203, y + 2, 221, y + 20};
   upMarkArea_ = {298, y - 3, 316, y + 12};
   downMarkArea_ = {298, y + 12, 316, y + 27};
 }
@@ -683,6 +703,7 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   if (locked_) lockColour.a = 0.5f;
   painter.DrawIcon(locked_ ? 13 : 32, lockArea_, lockColour, font->Text17, font);
   painter.DrawIcon(9, searchArea_, Theme(AccentColor), font->Text17, font);
+  if (IsExchangeStockOption()) painter.DrawIcon(40, marginArea_, Theme(AccentColor), font->Text17, font);
   std::wstring summary;
   if (choice.aShown && choice.aChecked) summary += PanelText(84) + L"\xFF0C";
   if (choice.bShown && choice.bChecked) summary += PanelText(85) + L"\xFF0C";
@@ -692,6 +713,7 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   const float summaryWidth = korvane::kit::MeasureText(summary.c_str(), font->Text13).width;
   painter.DrawText(summary.c_str(), Moved(optionsArea_, -2), Theme(DisabledTextColor), font->Text13B, 0, 2);
   optionsBox_->SetPos(optionsArea_.left + summaryWidth + 5, optionsArea_.top);
+  auction_->SetPos(optionsArea_.left + summaryWidth + 5 + 70 + 5, optionsArea_.top);
 
   // Quote box: captions, then ask/bid, quantities, last.
   const float e = static_cast<float>(priceGridTop_ + 3);
@@ -726,7 +748,8 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   // Figures under the buttons.
   float bw = 0, bh = 0;
   buy_->GetSize(bw, bh);
-  const float strip = static_cast<float>(buttonRowTop_ + (stockRow ? bandHeight_ : 0)) + 10;
+  // Right under the buttons, above the view buttons.
+  const float strip = static_cast<float>(buttonRowTop_ + (stockRow ? bandHeight_ : 0));
   auto figure = [&](std::uint32_t value, float left) {
     if (value == 0) return;
     const std::wstring text = L"<=" + std::to_wstring(value);

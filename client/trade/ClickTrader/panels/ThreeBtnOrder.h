@@ -7,9 +7,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "BaseProc.h"
 #include "ClickOrderCore.h"
+#include "ContractSelFill.h"
 #include "LinkText.h"
 #include "korvane/VornCtrl.h"
 
@@ -20,15 +22,18 @@ class TFractEdit;
 class TLabel;
 class TDownBox;
 class TEdit;
+class TCheck;
 }  // namespace korvane::kit
 class VCPanel;
 class VCEdit;
+class VCButton;
 
 namespace clicktrader {
 
 class TLotSelectView;
 class TPriceTypeView;
 class TOptionTypeView;
+class ContractDownList;
 
 class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCore, public korvane::kit::baseproc {
  public:
@@ -67,6 +72,23 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   D2D_RECT_F QuoteCell(int column, bool top) const;
   bool Locked() const { return locked_; }
   bool Expanded() const { return expand_; }
+  korvane::kit::TEdit* ContractBox() const { return contractBox_; }
+  ContractDownList* ContractList() const { return contractList_; }
+  // The view buttons (4, 434, 5, 6, 7) and the tool buttons (8, 9, 10), in that order.
+  VCButton* ViewButton(int i) const { return viewButtons_[i]; }
+  VCButton* ToolButton(int i) const { return toolButtons_[i]; }
+  korvane::kit::TCheck* AuctionBox() const { return auction_; }
+  D2D_RECT_F TitleArea() const { return titleArea_; }
+  D2D_RECT_F SearchArea() const { return searchArea_; }
+  D2D_RECT_F MarginArea() const { return marginArea_; }
+
+  // Key navigation: Tab and the arrows move between the listed boxes.
+  void AddNavControl(VCBaseCtrl* control);
+  void FocusNext(VLCtrl* control);
+  // An option of SSE or SZSE in a plain panel: its margin can be asked for.
+  bool IsExchangeStockOption() const;
+  void QueryOptionMargin();
+  void OpenContractSelector();
 
  protected:
   void OnBindOwnerForm() override;
@@ -100,6 +122,16 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   void OnOptionsClick(void* sender, unsigned short keys, int x, int y);
   void OnContractKeyDown(void* sender, unsigned char& vkey, unsigned int& flags);
   void OnQuantityKillFocus(void* sender);
+  void OnContractDbClick(void* sender, unsigned short keys, int x, int y);
+  void OnContractKillFocus(void* sender);
+  void OnContractWheel(void* sender, unsigned short keys, short delta);
+  void OnViewButton(void* sender, unsigned short keys, int x, int y);
+  void OnToolButton(void* sender, unsigned short keys, int x, int y);
+  void OnNavKey(void* sender, unsigned char& vkey, unsigned int& flags);
+  void TakeListContract();
+  static void OnContractTyped(void* owner, korvane::kit::TEdit* edit, int code);
+  static void OnContractPicked(void* owner, ContractDownList* list, const char* contract);
+  static void OnContractSelected(void* owner, TContractSelFill* fill, const char* contract);
   void OnPriceFocus(void* sender);
   static void OnLotPicked(void* owner, std::int32_t quantity);
   static void OnPriceTypePicked(void* owner, int code);
@@ -122,7 +154,15 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   korvane::kit::TOrderButton* sell_ = nullptr;
   korvane::kit::TOrderButton* close_ = nullptr;
   korvane::kit::TEdit* optionsBox_ = nullptr;
+  korvane::kit::TCheck* auction_ = nullptr;
   VCEdit* notices_ = nullptr;
+  VCPanel* viewPanel_ = nullptr;
+  VCPanel* toolPanel_ = nullptr;
+  VCButton* viewButtons_[5] = {};
+  VCButton* toolButtons_[3] = {};
+  ContractDownList* contractList_ = nullptr;
+  TContractSelFill selectorFill_{0};
+  std::vector<VCBaseCtrl*> navList_;
 
   TLotSelectView* lotView_ = nullptr;
   TPriceTypeView* priceView_ = nullptr;
@@ -136,7 +176,8 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   int buttonRowTop_ = 151;
   int gridLeft_ = 10;
   int bandHeight_ = 30;
-  D2D_RECT_F lockArea_{}, searchArea_{}, upMarkArea_{}, downMarkArea_{}, titleArea_{}, optionsArea_{}, arrowArea_{};
+  D2D_RECT_F lockArea_{}, searchArea_{}, marginArea_{}, upMarkArea_{}, downMarkArea_{}, titleArea_{}, optionsArea_{},
+      arrowArea_{};
   D2D_RECT_F cells_[3][2] = {};
   std::wstring title_;
 };

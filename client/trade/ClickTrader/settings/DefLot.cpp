@@ -21,6 +21,7 @@ TDefLot::TDefLot() {
   quantityLabel->SetHAlign(VC_H_ALIGN_RIGHT);
   quantityLabel->SetVAlign(VC_V_ALIGN_CENTER);
   quantity = NewSettingNumberEdit(this);
+  quantity->SetTextMargin({5, 0, 0, 0});
   saveButton = NewButton(this, TMouseLang::GetText("SelfDefine", 24).c_str());
   deleteButton = NewButton(this, TMouseLang::GetText("SelfDefine", 25).c_str());
   for (VCButton* b : {saveButton, deleteButton})

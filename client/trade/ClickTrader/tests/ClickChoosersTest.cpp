@@ -110,6 +110,9 @@ TEST_F(ClickChooserFormTest, TheValidityGroupKeepsOneOrNoBoxChecked) {
   EXPECT_EQ(panel->GetChoice().validType, '2');
   EXPECT_FALSE(panel->Validity(0)->GetChecked());
   EXPECT_TRUE(panel->DateBox()->IsShow());
+  wchar_t tip[16] = {};
+  panel->DateBox()->GetTipText(tip, 16);
+  EXPECT_STREQ(tip, L"19000101");  // the empty box shows the date's form
   panel->Validity(4)->DoMsgClick(0, 2, 2);  // the current box again: none checked
   EXPECT_EQ(panel->GetChoice().validType, 'N');
   EXPECT_FALSE(panel->DateBox()->IsShow());

@@ -117,6 +117,9 @@ TEST_F(ParamRowsTest, RowsWithoutACommodityOrQuantityAreNotSent) {
 
 TEST_F(ParamRowsTest, ADefaultQuantityGoesToTheListOnSaveAndLeavesItOnDelete) {
   auto* page = Host(new TDefLot());
+  VC_MARGIN margin{};
+  page->quantity->GetTextMargin(margin);
+  EXPECT_EQ(margin.left, 5);  // the quantity's text is inset from the edit's frame
   page->ShowCommodity("SHFE|F|CU", "");
   TypeInto(page->quantity, L"12");
   ClickOn(page->saveButton);

@@ -2,7 +2,9 @@
 // FAKE_PLUGIN_<Name>: it hands out a do-nothing API object whose binding
 // operations append a line to the file named by KORVANE_FAKE_TRACE, so a test
 // sees which plug-ins ServiceHost fetched, with which versions and in which
-// order, and what it registered.
+// order, and what it registered. With KORVANE_FAKE_FILLS set, the trade hub
+// fills each order at once at its price into its position totals and tells
+// its subscribers (OnPositionTotal), so position changes can be followed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include <korvane/PluginApi.h>
@@ -112,8 +117,66 @@ class Api : public stubs::IAccessGatewayStub {};
 #elif defined(FAKE_PLUGIN_NativeGateway)
 class Data : public stubs::ITradeDataStub {
  public:
-  void RegisterSpi(ITradeSpi* spi) override { Trace("NativeGateway RegisterSpi %s", spi != nullptr ? "set" : "null"); }
-  void UnregisterSpi(ITradeSpi* spi) override { Trace("NativeGateway UnregisterSpi"); }
+  void RegisterSpi(ITradeSpi* spi) override {
+    Trace("NativeGateway RegisterSpi %s", spi != nullptr ? "set" : "null");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (spi != nullptr) spis_.insert(spi);
+  }
+  void UnregisterSpi(ITradeSpi* spi) override {
+    Trace("NativeGateway UnregisterSpi");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    spis_.erase(spi);
+  }
+  void LockData() override { mutex_.lock(); }
+  void UnlockData() override { mutex_.unlock(); }
+  TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct, char hedge) override {
+    if (userNo == nullptr || contract == nullptr) return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const auto found = totals_.find(Key(userNo, &contract->Key, direct, hedge));
+    return found == totals_.end() ? nullptr : &found->second;
+  }
+  // An opening order adds to its side's total at its price, a closing one
+  // takes from the other side; the subscribers hear of the changed total.
+  void Fill(const TOrderInsert& order) {
+    if (order.OrderQty <= 0 || (order.Direct != 'B' && order.Direct != 'S')) return;
+    const bool open = order.Offset == 'O';
+    const char side = open ? order.Direct : (order.Direct == 'B' ? 'S' : 'B');
+    const char hedge = order.Hedge != '\0' ? order.Hedge : 'T';
+    TPosition changed;
+    std::set<ITradeSpi*> spis;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      TPosition& total = totals_[Key(order.UserNo, &order.Contract, side, hedge)];
+      if (total.UserNo[0] == '\0') {
+        std::memcpy(total.Sign, order.Sign, sizeof total.Sign);
+        std::memcpy(&total.Contract, &order.Contract, sizeof total.Contract);
+        std::memcpy(total.UserNo, order.UserNo, sizeof total.UserNo);
+        total.Direct = side;
+        total.Hedge = hedge;
+        total.PositionType = 'T';
+      }
+      if (open) {
+        const double amount = total.OpenPrice * total.PositionQty + order.OrderPrice * order.OrderQty;
+        total.PositionQty += order.OrderQty;
+        total.OpenPrice = amount / total.PositionQty;
+      } else {
+        total.PositionQty = order.OrderQty >= total.PositionQty ? 0 : total.PositionQty - order.OrderQty;
+        if (total.PositionQty == 0) total.OpenPrice = 0;
+      }
+      changed = total;
+      spis = spis_;
+    }
+    for (ITradeSpi* spi : spis) spi->OnPositionTotal(&changed);
+  }
+
+ private:
+  static std::string Key(const char* userNo, const void* contract, char direct, char hedge) {
+    return std::string(userNo, strnlen(userNo, 21)) + '\0' +
+           std::string(static_cast<const char*>(contract), sizeof(TLegKey)) + direct + hedge;
+  }
+  std::recursive_mutex mutex_;  // guards spis_ and totals_; LockData holds it for the caller
+  std::set<ITradeSpi*> spis_;
+  std::map<std::string, TPosition> totals_{};
 };
 class Api : public stubs::ITradeApiStub {
  public:
@@ -127,6 +190,8 @@ class Api : public stubs::ITradeApiStub {
     const int id = nextOrderId_.fetch_add(1);
     Trace("NativeGateway InsertOrder %d %.20s %c %c %c %.4f %d", id, order->UserNo, order->OrderType, order->Direct,
           order->Offset, order->OrderPrice, order->OrderQty);
+    const char* fills = std::getenv("KORVANE_FAKE_FILLS");
+    if (fills != nullptr && *fills != '\0') data_.Fill(*order);
     return id;
   }
 

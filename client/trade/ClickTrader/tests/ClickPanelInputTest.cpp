@@ -1,0 +1,314 @@
+// The click panel outside its order buttons: the view and tool buttons, the
+// auction box, the contract box with its drop-down list and FuncPanels'
+// selector, the title and margin areas, and the key navigation.
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClickTraderFixture.h"
+#include "ContractDownList.h"
+#include "Edits.h"
+#include "LinkText.h"
+#include "MouseLogic.h"
+#include "SmallCtrls.h"
+#include "SpinEdits.h"
+#include "TestForms.h"
+#include "ThreeBtnOrder.h"
+#include "korvane/ClientLinkRefData.h"
+#include "korvane/SharedServicesApi.h"
+#include "korvane/TradeRequestRecords.h"
+#include "korvane/vorn/VCButton.h"
+
+namespace clicktest {
+namespace {
+
+using clicktrader::ThreeBtnOrder;
+
+// The click-order window's side: what the panels send to client 0. It
+// stands on a form of its own, as the window does (the login command goes
+// out through it).
+class OrderWindowForm final : public VLForm {
+ public:
+  OrderWindowForm() : VLForm(nullptr) {}
+};
+
+class OrderWindowSink final : public korvane::kit::baseproc {
+ public:
+  VLCtrl* ctrl = nullptr;
+  std::vector<std::array<std::int64_t, 3>> got;
+  VLCtrl* GetCtrl() override { return ctrl; }
+  void OnMessage(int msg, std::int64_t w, std::int64_t l) override { got.push_back({msg, w, l}); }
+};
+
+class ClickPanelInputTest : public ClickTraderTest {
+ protected:
+  void SetUp() override {
+    ClickTraderTest::SetUp();
+    Start();
+    window_ = new OrderWindowForm();
+    windowCtrl_ = new VLCtrl();
+    window_->AddInline(windowCtrl_);
+    sink_.ctrl = windowCtrl_;
+    clicktrader::GetMouseLogic().RegisterClient(clicktrader::kClientOrderWindow, &sink_);
+    link_.AddExchange("DCE", "Dalian");
+    link_.AddCommodity("DCE|F|M", 'F', "Soybean meal");
+    link_.AddGroupMember("SIM", "DCE", "DCE|F|M");
+    link_.SetCommodityTerms("DCE|F|M", 0, 1.0, 1.0f, 10.0, 1);
+    const korvane::TCommodityEntry* commodity = nullptr;
+    link_.Api()->GetCommodities("", "DCE|F|M", &commodity, 1, false);
+    ASSERT_NE(commodity, nullptr);
+    const_cast<korvane::TCommodityEntry*>(commodity)->Core.CoverMode = 'C';
+    for (const char* code : {"DCE|F|M|2309", "DCE|F|M|2401"}) {
+      link_.AddContract(code);
+      const std::string shortCode = std::string("m") + (code + std::strlen(code) - 4);
+      link_.SetContractTexts(code, shortCode, shortCode);
+    }
+    link_.SetUser("10001", "SIM", true);
+    const void* record = nullptr;
+    link_.Api()->GetUsers("10001", "SIM", &record, 1, false);
+    user_ = static_cast<const korvane::TUserRecord*>(record);
+    account_ = {1, user_, nullptr};
+    panel_ = new ThreeBtnOrder(clicktrader::kClientSelfOrder);
+    mainForm_->AddInline(panel_);
+    panel_->SetSize(330, 480);
+  }
+  void TearDown() override {
+    clicktrader::GetMouseLogic().UnregisterClient(clicktrader::kClientOrderWindow, &sink_);
+    window_->Close();
+    ClickTraderTest::TearDown();
+  }
+  std::vector<std::int64_t> MainPanelValues() {
+    std::vector<std::int64_t> values;
+    for (const auto& g : sink_.got)
+      if (g[0] == clicktrader::kMsgSettingsValue) values.push_back(g[2]);
+    return values;
+  }
+  void Click(VLCtrl* ctrl) { static_cast<VCBaseCtrl*>(ctrl)->DoMsgClick(0, 3, 3); }
+  void ClickArea(const D2D_RECT_F& r) {
+    panel_->DoMsgMouseUp(0, static_cast<int>(r.left + 4), static_cast<int>(r.top + 4));
+  }
+  // The panel's contract data, taken as the host does on the data message.
+  void Push(korvane::TContractData d) {
+    std::strncpy(d.Key.Tag, panel_->Tag().c_str(), 20);
+    std::strcpy(d.Key.UserNo, "10001");
+    std::strcpy(d.Key.Sign, "SIM");
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
+    panel_->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
+  }
+  std::vector<std::string> MarginQueries() const {
+    std::vector<std::string> out;
+    for (const std::string& call : link_.PanelCalls())
+      if (call.rfind("QryOptionMargin ", 0) == 0) out.push_back(call);
+    return out;
+  }
+
+  OrderWindowForm* window_ = nullptr;
+  VLCtrl* windowCtrl_ = nullptr;
+  OrderWindowSink sink_;
+  const korvane::TUserRecord* user_ = nullptr;
+  clicktrader::TAccountChoice account_{};
+  ThreeBtnOrder* panel_ = nullptr;
+};
+
+TEST_F(ClickPanelInputTest, ViewButtonsSwitchTheMainPanelOnlyWithAUser) {
+  // Without a user: the login command only.
+  for (int i = 0; i < 5; ++i) Click(panel_->ViewButton(i));
+  EXPECT_TRUE(MainPanelValues().empty());
+  panel_->SetUser(&account_);
+  for (int i = 0; i < 5; ++i) Click(panel_->ViewButton(i));
+  EXPECT_EQ(MainPanelValues(), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ClickPanelInputTest, ToolButtonsOpenAutoOrdersWindowsForTheUserAndContract) {
+  for (int i = 0; i < 3; ++i) Click(panel_->ToolButton(i));
+  EXPECT_TRUE(autoOrder_.Calls().empty());
+  panel_->SetUser(&account_);
+  panel_->SetContract("DCE|F|M|2309", false);
+  const size_t before = autoOrder_.Calls().size();
+  for (int i = 0; i < 3; ++i) Click(panel_->ToolButton(i));
+  const std::vector<std::string> all = autoOrder_.Calls();
+  const std::vector<std::string> calls(all.begin() + static_cast<long>(before), all.end());
+  const std::vector<std::string> expected = {
+      "SetCurrentUser 10001 SIM", "SetCurrentContract DCE|F|M|2309", "ToggleLineOrderWin",
+      "SetCurrentUser 10001 SIM", "SetCurrentContract DCE|F|M|2309", "ShowStopLossOpenWin 10001 DCE|F|M|2309",
+      "SetCurrentUser 10001 SIM", "SetCurrentContract DCE|F|M|2309", "ShowConditionOrderWin"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(ClickPanelInputTest, TheAuctionBoxBelongsToBrimdelLoginsAndMarksTheOrder) {
+  panel_->SetUser(&account_);
+  EXPECT_FALSE(panel_->AuctionBox()->IsShow());
+  char* api = reinterpret_cast<char*>(const_cast<korvane::TLoginInfo*>(user_->Login)) + 83;
+  std::strcpy(api, "BrimdelGateway");
+  panel_->SetUser(&account_);
+  ASSERT_TRUE(panel_->AuctionBox()->IsShow());
+  panel_->SetContract("DCE|F|M|2309", false);
+  panel_->QuantityBox()->SetText(L"1");
+  panel_->PriceSpin()->SetText(L"3500");
+  panel_->RefreshButtonPrices();
+  panel_->Button(clicktrader::OrderButton::Buy)->DoMsgClick(0, 5, 5);
+  panel_->AuctionBox()->DoMsgClick(0, 3, 3);
+  ASSERT_TRUE(panel_->AuctionBox()->GetChecked());
+  panel_->Button(clicktrader::OrderButton::Buy)->DoMsgClick(0, 5, 5);
+  const auto sent = link_.SentOrders();
+  ASSERT_EQ(sent.size(), 2u);
+  korvane::TOrderInsertExReq plain, auction;
+  std::memcpy(&plain, sent[0].bytes.data(), sizeof plain);
+  std::memcpy(&auction, sent[1].bytes.data(), sizeof auction);
+  EXPECT_NE(plain.Insert.StrategyType, 'A');
+  EXPECT_EQ(auction.Insert.StrategyType, 'A');
+  // Another site's login hides it again.
+  std::strcpy(api, "CtpV6Gateway");
+  panel_->SetUser(&account_);
+  EXPECT_FALSE(panel_->AuctionBox()->IsShow());
+}
+
+TEST_F(ClickPanelInputTest, TheSearchGlyphOpensTheSelectorWhoseChoiceBecomesTheContract) {
+  panel_->SetUser(&account_);
+  panels_.OfferTradeSelContract();
+  ClickArea(panel_->SearchArea());
+  ASSERT_EQ(panels_.TradeSelectors().size(), 1u);
+  fakes::FakeTradeSelContract* selector = panels_.TradeSelectors()[0];
+  EXPECT_EQ(selector->owner, mainForm_);
+  EXPECT_EQ(selector->shown, 1);
+  EXPECT_GT(selector->treeEnds, 0);
+  // A double click on the contract box opens it as well.
+  panel_->ContractBox()->DoMsgMouseDbClk(0, 3, 3);
+  EXPECT_EQ(panels_.TradeSelectors().size(), 2u);
+}
+
+TEST_F(ClickPanelInputTest, TypingListsTheContractsAndTheArrowsAndEnterPickOne) {
+  panel_->SetUser(&account_);
+  panel_->ContractBox()->SetFocus();
+  wchar_t typed = L'M';
+  panel_->ContractBox()->DoMsgKeyChar(typed);
+  clicktrader::ContractDownList* list = panel_->ContractList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->IsShow());
+  EXPECT_EQ(list->GetCount(), 2);
+  unsigned char down = 0x28, enter = 0x0D;
+  unsigned int flags = 0;
+  panel_->ContractBox()->DoMsgKeyDown(down, flags);
+  EXPECT_EQ(list->Selected(), 1);
+  panel_->ContractBox()->DoMsgKeyDown(enter, flags);
+  EXPECT_FALSE(list->IsShow());
+  EXPECT_EQ(panel_->contract, "DCE|F|M|2401");
+}
+
+TEST_F(ClickPanelInputTest, TheTitleAreaTogglesTheFiguresShownOnlyWhileTheyAreShown) {
+  int& showType = clicktrader::GetMouseGlobals().contShowType;
+  struct Case {
+    int before, after;
+  };
+  for (const Case c : {Case{0x0006, 0x0006}, Case{0x1003, 0x1006}, Case{0x1006, 0x1003}, Case{0x1001, 0x1006}}) {
+    showType = c.before;
+    ClickArea(panel_->TitleArea());
+    EXPECT_EQ(showType, c.after) << std::hex << c.before;
+  }
+}
+
+TEST_F(ClickPanelInputTest, AnExchangeStockOptionAsksItsMarginAtTheHigherPrice) {
+  link_.AddContract("SSE|O|510050|2309C3000", 'O');
+  panel_->SetUser(&account_);
+  korvane::TContractData d{};
+  d.Last = {1, 0.25};
+  d.References[0] = {1, 0.3};
+  // A future asks nothing, even on a click in the margin area.
+  panel_->SetContract("DCE|F|M|2309", false);
+  std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+  Push(d);
+  ClickArea(panel_->MarginArea());
+  EXPECT_TRUE(MarginQueries().empty());
+  // The option's first data asks once, a click in the margin area again.
+  panel_->SetContract("SSE|O|510050|2309C3000", false);
+  EXPECT_TRUE(panel_->IsExchangeStockOption());
+  std::strcpy(d.Key.ContractNo, "SSE|O|510050|2309C3000");
+  Push(d);
+  ASSERT_EQ(MarginQueries().size(), 1u);
+  EXPECT_EQ(MarginQueries()[0], "QryOptionMargin 10001|SIM|SSE|O|510050|2309C3000|N|0.3");  // no hedge on a stock option
+  ClickArea(panel_->MarginArea());
+  EXPECT_EQ(MarginQueries().size(), 2u);
+  // Without a user nothing is asked.
+  panel_->SetUser(nullptr);
+  ClickArea(panel_->MarginArea());
+  EXPECT_EQ(MarginQueries().size(), 2u);
+}
+
+TEST_F(ClickPanelInputTest, TabMovesAmongTheShownNavigationBoxesAndTheArrowsStepNumbers) {
+  panel_->SetUser(&account_);
+  panel_->SetContract("DCE|F|M|2309", false);
+  korvane::kit::TEdit* contractBox = panel_->ContractBox();
+  korvane::kit::TNumberEdit* price = panel_->PriceSpin()->Edit;
+  korvane::kit::TNumberEdit* quantity = panel_->QuantityBox()->Edit;
+  for (VCBaseCtrl* c : {static_cast<VCBaseCtrl*>(contractBox), static_cast<VCBaseCtrl*>(price),
+                        static_cast<VCBaseCtrl*>(quantity)})
+    panel_->AddNavControl(c);
+  unsigned char tab = 0x09;
+  unsigned int flags = 0;
+  contractBox->SetFocus();
+  contractBox->DoMsgKeyDown(tab, flags);
+  EXPECT_TRUE(price->IsFocus());
+  tab = 0x09;
+  price->DoMsgKeyDown(tab, flags);
+  EXPECT_TRUE(quantity->IsFocus());
+  tab = 0x09;
+  quantity->DoMsgKeyDown(tab, flags);  // the last: back to the first
+  EXPECT_TRUE(contractBox->IsFocus());
+  // A hidden box is passed over.
+  panel_->PriceSpin()->Hide();
+  tab = 0x09;
+  contractBox->DoMsgKeyDown(tab, flags);
+  EXPECT_TRUE(quantity->IsFocus());
+  // Up and down step the quantity as the wheel does.
+  quantity->SetText(L"3");
+  unsigned char up = 0x26;
+  quantity->DoMsgKeyDown(up, flags);
+  wchar_t text[16] = {};
+  quantity->GetText(text, 16);
+  EXPECT_STREQ(text, L"4");
+  unsigned char down = 0x28;
+  quantity->DoMsgKeyDown(down, flags);
+  quantity->DoMsgKeyDown(down = 0x28, flags);
+  quantity->GetText(text, 16);
+  EXPECT_STREQ(text, L"2");
+}
+
+TEST_F(ClickPanelInputTest, CompactModeHidesTheViewAndToolButtons) {
+  EXPECT_TRUE(panel_->ViewButton(0)->GetParentCtrl()->IsShow());
+  // What the panel looks like (saved beside the test program).
+  panel_->SetUser(&account_);
+  panel_->SetContract("DCE|F|M|2309", false);
+  korvane::TContractData d{};
+  std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+  d.Bid = {1, 3499};
+  d.Ask = {1, 3500};
+  d.Last = {1, 3500};
+  d.BidQty = {1, 12};
+  d.AskQty = {1, 7};
+  d.LastQty = {1, 2};
+  d.LongQty = 3;
+  Push(d);
+  mainForm_->Show();
+  Pump();
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel.png");
+  // Every view button lies inside its panel, the last one too.
+  float pw = 0, ph = 0;
+  static_cast<VCBaseCtrl*>(panel_->ViewButton(0)->GetParentCtrl())->GetSize(pw, ph);
+  for (int i = 0; i < 5; ++i) {
+    float x = 0, y = 0, w = 0, h = 0;
+    panel_->ViewButton(i)->GetPos(x, y);
+    panel_->ViewButton(i)->GetSize(w, h);
+    EXPECT_LE(x + w, pw) << i;
+  }
+  clicktrader::GetMouseConfig().layout.compact = true;
+  auto* compact = new ThreeBtnOrder(clicktrader::kClientSelfOrder);
+  mainForm_->AddInline(compact);
+  compact->SetSize(330, 480);
+  EXPECT_FALSE(compact->ViewButton(0)->GetParentCtrl()->IsShow());
+  EXPECT_FALSE(compact->ToolButton(0)->GetParentCtrl()->IsShow());
+  clicktrader::GetMouseConfig().layout.compact = false;
+}
+
+}  // namespace
+}  // namespace clicktest
