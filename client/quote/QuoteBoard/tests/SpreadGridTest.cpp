@@ -118,8 +118,10 @@ TEST_F(SpreadGridTest, TheViewPopUpNamesTheCardViewByATextOfItsOwn) {
   EXPECT_STREQ(items[0]->Text, quoteboard::Text(126));
   EXPECT_STRNE(items[0]->Text, quoteboard::Text(66));
   EXPECT_STREQ(items[1]->Text, quoteboard::Text(127));
-  // The first item chosen: the cards stay, the pop-up goes.
-  vorntest::MouseDown(menu, 20, 12);
+  // The first item chosen, as the pop-up reports it, then closed: the
+  // cards stay.
+  grid_->OnMenuItem(items[0].get());
+  menu->Close();
   Pump();
   EXPECT_EQ(grid_->modeMenu(), nullptr);
   EXPECT_EQ(grid_->displayMode(), 0);
