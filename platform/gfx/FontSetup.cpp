@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "GfxInternal.h"
@@ -23,6 +25,12 @@ std::string g_loadedConf;
 // Raised by every AddFontFile; each thread's font map is told of a change
 // before its next use.
 std::atomic<unsigned> g_fontGeneration{0};
+// The application's font files, the latest registration first (guarded by
+// g_setupLock). Fontconfig takes the first of two faces that match alike,
+// so the file a caller adds last must come first: an earlier file of the
+// same family (another installation's copy, since removed) would shadow
+// it, and a face whose file has gone draws as missing-glyph boxes.
+std::vector<std::string> g_appFonts;
 
 bool IsFile(const std::string& path) {
   struct stat st {};
@@ -106,12 +114,22 @@ bool AddFontFile(const std::string& path) {
   Startup();
   std::lock_guard<std::mutex> lock(g_setupLock);
   if (!g_config) return false;
-  if (!FcConfigAppFontAddFile(g_config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-    std::fprintf(stderr, "gfx: font file could not be added: %s\n", path.c_str());
-    return false;
+  std::vector<std::string> files{path};
+  for (const std::string& f : g_appFonts)
+    if (f != path && IsFile(f)) files.push_back(f);
+  FcConfigAppFontClear(g_config);
+  g_appFonts.clear();
+  bool added = false;
+  for (const std::string& f : files) {
+    if (!FcConfigAppFontAddFile(g_config, reinterpret_cast<const FcChar8*>(f.c_str()))) {
+      std::fprintf(stderr, "gfx: font file could not be added: %s\n", f.c_str());
+      continue;
+    }
+    g_appFonts.push_back(f);
+    added = added || f == path;
   }
   g_fontGeneration.fetch_add(1);
-  return true;
+  return added;
 }
 
 PangoContext* ThreadTextContext() {

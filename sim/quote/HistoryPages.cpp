@@ -427,16 +427,25 @@ bool HistoryPages::AnswerSort(std::uint16_t command, std::uint32_t requestId, co
   std::uint16_t count = 0;
   if (body != nullptr && n >= 3) std::memcpy(&count, body + 1, 2);
   if (body == nullptr || n < 3 || 3 + 51ull * count > n) count = 0;  // a short request: an empty answer
+  const bool byAmount = count > 0 && (body[0] == '1' || body[0] == 27);
+  std::map<std::string, FundFlowValue> flows;
   std::vector<std::pair<double, std::string>> rows;
   for (std::uint16_t i = 0; i < count; ++i) {
     const char* code = reinterpret_cast<const char*>(body + 3 + 51 * i);
     const std::string key(code, ::strnlen(code, 51));
+    if (flows_ != nullptr && flows.empty() && key.rfind(kFundFlowCommodity, 0) == 0) flows = flows_->Evaluate(market_);
+    if (auto flow = flows.find(key); flow != flows.end()) {
+      rows.emplace_back(byAmount ? flow->second.amount : 0, key);
+      continue;
+    }
     simfront::ListedContract c;
     simfront::PriceState s;
-    double change = 0;
-    if (Find(key, &c) && market_.Snapshot(c.instrumentId, &s) && s.preSettlement > 0 && s.last > 0)
-      change = (s.last - s.preSettlement) / s.preSettlement * 100;
-    rows.emplace_back(change, key);
+    double value = 0;
+    if (Find(key, &c) && market_.Snapshot(c.instrumentId, &s)) {
+      if (byAmount) value = s.turnover;
+      else if (s.preSettlement > 0 && s.last > 0) value = (s.last - s.preSettlement) / s.preSettlement * 100;
+    }
+    rows.emplace_back(value, key);
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   HisPacket p;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../front/MarketSource.h"
+#include "FundFlows.h"
 
 namespace simquote {
 
@@ -72,7 +73,13 @@ class HistoryPages : public simfront::PriceListener {
   // A history session's request; false when not served here.
   bool Answer(std::uint16_t command, std::uint32_t requestId, const std::uint8_t* body, std::size_t n,
               std::vector<HisPacket>* out);
-  // A quote session's sort request (2880); false for other commands.
+  // The fund-flow index the sorts by amount read (QuoteFeed's); none: such
+  // codes sort with a value of 0.
+  void SetFundFlows(const FundFlows* flows) { flows_ = flows; }
+  // A quote session's sort request (2880); false for other commands. Kind
+  // '1' (and field number 27) sorts by the amount of field 27: a contract's
+  // turnover, a fund-flow code's flow; any other kind by the change against
+  // the reference price, in percent.
   bool AnswerSort(std::uint16_t command, std::uint32_t requestId, const std::uint8_t* body, std::size_t n,
                   std::vector<HisPacket>* out);
 
@@ -90,6 +97,7 @@ class HistoryPages : public simfront::PriceListener {
   void OnTradingDay(int tradingDay) override;
 
  private:
+  const FundFlows* flows_ = nullptr;
   struct Tick {
     std::uint64_t stamp;
     int tradeDate;

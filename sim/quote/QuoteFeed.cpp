@@ -55,7 +55,9 @@ void QuoteFeed::Refresh() {
   std::map<std::string, std::string, std::less<>> codeById;
   std::map<std::string, std::pair<int, std::string>> first;  // main code -> (expiry, month code)
   std::vector<std::pair<std::string, double>> strikes;
-  for (const simfront::ListedContract& c : market_.Contracts()) {
+  const std::vector<simfront::ListedContract> contracts = market_.Contracts();
+  flows_.Rebuild(contracts);
+  for (const simfront::ListedContract& c : contracts) {
     if (c.quoteCode.empty()) continue;
     byCode[c.quoteCode] = Listed{c.instrumentId, c.callPut != 0, c.callPut};
     codeById[c.instrumentId] = c.quoteCode;
@@ -253,7 +255,7 @@ bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* b
         for (const std::string& code : codes) {
           if (command == 2561) {
             mine.erase(code);
-          } else if (byCode_.count(code) && mine.insert(code).second) {
+          } else if ((byCode_.count(code) || flows_.Has(code)) && mine.insert(code).second) {
             fresh.push_back(code);
           }
         }
@@ -275,6 +277,7 @@ bool QuoteFeed::SendContracts(int session, const std::uint8_t* body, std::size_t
     std::set<std::string> all;
     for (const auto& [code, c] : byCode_) all.insert(code);
     for (const auto& [main, month] : mains_) all.insert(main);
+    for (const std::string& code : flows_.Codes()) all.insert(code);
     for (auto it = from.empty() ? all.begin() : all.upper_bound(from); it != all.end(); ++it) {
       if (page.size() == kPageCodes) {
         more = true;
@@ -337,11 +340,44 @@ void QuoteFeed::AppendQuote(std::vector<std::uint8_t>* body, const std::string& 
   (*body)[countAt] = items;
 }
 
+void QuoteFeed::AppendFundFlow(std::vector<std::uint8_t>* body, const std::string& code, const FundFlowValue& v,
+                               const simfront::LocalTime& stamp) {
+  PutCode(body, code, 50);
+  PutU64(body, StampOf(stamp));
+  std::uint8_t items = 1;
+  const std::size_t countAt = body->size();
+  body->push_back(0);
+  body->push_back(27);
+  PutDouble(body, v.amount);
+  for (const auto& [id, text] : {std::pair<std::uint8_t, const std::string*>{29, &v.commodity}, {38, &v.exchange}}) {
+    if (text->empty()) continue;
+    std::uint8_t value[8] = {};
+    std::memcpy(value, text->data(), std::min<std::size_t>(text->size(), 7));
+    body->push_back(id);
+    body->insert(body->end(), value, value + 8);
+    ++items;
+  }
+  (*body)[countAt] = items;
+}
+
 void QuoteFeed::SendQuotes(int session, std::uint16_t command, const std::vector<std::string>& codes) {
+  std::map<std::string, FundFlowValue> flows;
+  simfront::LocalTime flowStamp;
+  for (const std::string& code : codes) {
+    if (code.rfind(kFundFlowCommodity, 0) == 0) {
+      flows = flows_.Evaluate(market_, &flowStamp);
+      break;
+    }
+  }
   for (std::size_t first = 0; first < codes.size(); first += kQuotesPerPacket) {
     std::vector<std::uint8_t> body;
     std::uint16_t k = 0;
     for (std::size_t i = first; i < std::min(codes.size(), first + kQuotesPerPacket); ++i) {
+      if (auto flow = flows.find(codes[i]); flow != flows.end()) {
+        AppendFundFlow(&body, codes[i], flow->second, flowStamp);
+        ++k;
+        continue;
+      }
       Listed c;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -368,8 +404,25 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
     ++packets.back().first;
     return packets.back();
   };
+  // The fund-flow codes follow their commodities' prices, valued once a
+  // batch and only while a session watches one.
+  std::map<std::string, FundFlowValue> flows;
+  simfront::LocalTime flowStamp;
+  bool flowWatched = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [session, codes] : subscribed_) {
+      auto it = codes.lower_bound(kFundFlowCommodity);
+      flowWatched = flowWatched || (it != codes.end() && it->rfind(kFundFlowCommodity, 0) == 0);
+    }
+  }
+  if (flowWatched && flows_.MovesAny(updates, count)) flows = flows_.Evaluate(market_, &flowStamp);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [code, value] : flows) {
+      for (const auto& [session, codes] : subscribed_)
+        if (codes.count(code)) AppendFundFlow(&next(quotes[session]).second, code, value, flowStamp);
+    }
     for (size_t i = 0; i < count; ++i) {
       auto id = codeById_.find(std::string_view(updates[i].instrumentId));
       if (id == codeById_.end()) continue;

@@ -9,7 +9,8 @@
 // depth for the subscribed codes. The history server's templates (2818) and
 // commodity relations (2824) follow the market's trading periods: one
 // 00:00-24:00 session in clock mode, each product's hours in exchange mode.
-// Values come from the market's own state,
+// The fund-flow index TVFI|F|FUNDS (FundFlows.h) is listed and quoted
+// beside the contracts. Values come from the market's own state,
 // so a contract shows what the CTP market-data front reports at that step.
 #pragma once
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "../front/MarketSource.h"
+#include "FundFlows.h"
 
 namespace simquote {
 
@@ -53,6 +55,12 @@ class QuoteFeed : public simfront::PriceListener {
   // The 2562/2563 entry of one contract's state (kept public for tests).
   static void AppendQuote(std::vector<std::uint8_t>* body, const std::string& code,
                           const simfront::PriceState& s, bool option, char callPut);
+  // The entry of a fund-flow code: field 27, and 29 and 38 when set (at
+  // most 7 bytes each, NUL-padded in the 8 value bytes).
+  static void AppendFundFlow(std::vector<std::uint8_t>* body, const std::string& code, const FundFlowValue& v,
+                             const simfront::LocalTime& stamp);
+  // The fund-flow index listed beside the contracts (the sort answers read it).
+  const FundFlows& Flows() const { return flows_; }
 
  private:
   struct Listed {
@@ -76,6 +84,7 @@ class QuoteFeed : public simfront::PriceListener {
   std::map<int, std::set<std::string>> subscribed_;     // session -> quote codes
   std::set<int> underlyingSessions_;                    // sessions that read the 338 pages
   std::function<void()> dayHook_;
+  FundFlows flows_;
 };
 
 }  // namespace simquote

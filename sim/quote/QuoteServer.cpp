@@ -73,6 +73,7 @@ bool QuoteServers::Start(int* quotePort, int* historyPort, std::string* error) {
   }
   if (settings_.market != nullptr && !pages_) {
     pages_ = std::make_unique<HistoryPages>(*settings_.market, settings_.seed);
+    if (feed_) pages_->SetFundFlows(&feed_->Flows());
     pages_->Start();
   }
   listeners_[0] = sim::ListenTcp(settings_.host, settings_.quotePort, quotePort, error);

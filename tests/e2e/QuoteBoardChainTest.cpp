@@ -197,17 +197,19 @@ void ParseOrder(const std::string& line, std::vector<std::string>* rows,
 // A failing grid case leaves a picture of the grid's form beside the test.
 class GridPictureOnFailure {
  public:
-  GridPictureOnFailure(std::function<std::string(const std::string&)> ask, std::string name)
-      : ask_(std::move(ask)), name_(std::move(name)) {}
+  GridPictureOnFailure(std::function<std::string(const std::string&)> ask, std::string name,
+                       std::string verb = "qb gridpng")
+      : ask_(std::move(ask)), name_(std::move(name)), verb_(std::move(verb)) {}
   ~GridPictureOnFailure() {
     if (!::testing::Test::HasFailure()) return;
     const std::string path = (std::filesystem::current_path() / (name_ + "-failed.png")).string();
-    std::cerr << ask_("qb gridpng " + path) << " " << path << "\n";
+    std::cerr << ask_(verb_ + " " + path) << " " << path << "\n";
   }
 
  private:
   std::function<std::string(const std::string&)> ask_;
   std::string name_;
+  std::string verb_;
 };
 
 TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePicks) {
@@ -496,6 +498,145 @@ TEST_F(QuoteBoardChain, TheStrategyPanelPricesSimfrontsOptionSeriesWithClientLin
     if (HasFailure()) Ask("qb strategypng " + (std::filesystem::current_path() / "quoteboard-chain-strategy-failed.png").string(),
                           "qb strategypng");
   }
+}
+
+// One "<a>:<b>[:<c>]" item of a hot-spot read-out list, split at ':'.
+std::vector<std::string> HotItem(const std::string& item) {
+  std::vector<std::string> out;
+  std::istringstream in(item);
+  for (std::string part; std::getline(in, part, ':');) out.push_back(part);
+  return out;
+}
+
+// The items of `key=` in a "qb hotspotpanels" line.
+std::vector<std::vector<std::string>> HotList(const std::string& line, const std::string& key) {
+  std::vector<std::vector<std::string>> out;
+  const std::size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return out;
+  const std::size_t from = at + key.size() + 2;
+  for (const std::string& item : Split(line.substr(from, line.find(' ', from) - from)))
+    if (!item.empty()) out.push_back(HotItem(item));
+  return out;
+}
+
+TEST_F(QuoteBoardChain, TheHotSpotPlateRanksSimfrontsFundFlowsAndNamesEachBarAfterItsCommodity) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const GridPictureOnFailure picture([this](const std::string& c) { return Ask(c, "qb hotspotpng"); },
+                                     "quoteboard-chain-hotspot", "qb hotspotpng");
+  // simfront's futures commodities, in key order (C01 ...), and its
+  // futures exchanges in the markets' fixed order (M1 ...).
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  std::set<std::string> commoditySet;
+  for (const auto& [key, spec] : listed)
+    if (spec.record.ProductClass == '1' && key.find("|F|") != std::string::npos)
+      commoditySet.insert(key.substr(0, key.rfind('|')));
+  const std::vector<std::string> commodities(commoditySet.begin(), commoditySet.end());
+  ASSERT_GE(commodities.size(), 12u);
+  std::vector<std::string> markets;
+  for (const char* exchange : {"SHFE", "INE", "DCE", "ZCE", "CFFEX", "GFEX"})
+    for (const std::string& c : commodities)
+      if (c.rfind(std::string(exchange) + "|", 0) == 0 && std::find(markets.begin(), markets.end(), exchange) == markets.end())
+        markets.push_back(exchange);
+  ASSERT_EQ(markets.size(), 6u);
+
+  // Two market steps: every contract has traded and moved.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++g_ticks;
+  }
+  ASSERT_EQ(Ask("qb hotspot", "qb hotspot"), "qb hotspot 1") << Recent();
+  // The ranking arrives, then the page's quotes: ask until every panel
+  // row and every ranked row holds its amount.
+  std::string panels;
+  auto whole = [&] {
+    for (const char* key : {"markets", "pairs", "bars", "ranked"})
+      for (const auto& item : HotList(panels, key))
+        if (item.size() < 2 || item[1] == "-") return false;
+    return HotList(panels, "markets").size() == 6 && HotList(panels, "bars").size() == 12 &&
+           !HotList(panels, "ranked").empty();
+  };
+  for (int i = 0; i < 200 && !whole(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the answer and the quotes are on their way
+    panels = Ask("qb hotspotpanels", "qb hotspotpanels");
+  }
+  ASSERT_TRUE(whole()) << panels << "\n" << Recent() << BoardLog(inst);
+  std::vector<std::string> shown;
+  std::vector<std::pair<std::string, double>> answer;
+  ParseOrder(Ask("qb hotspotorder", "qb hotspotorder"), &shown, &answer);
+
+  // The grid keeps simfront's answer of the ranked group: one code per
+  // commodity, largest flow first.
+  ASSERT_EQ(answer.size(), commodities.size()) << Recent();
+  for (std::size_t i = 1; i < answer.size(); ++i) EXPECT_GE(answer[i - 1].second, answer[i].second) << i;
+  std::map<std::string, double> value(answer.begin(), answer.end());
+  auto code = [](const std::string& key) { return key.substr(key.rfind('|') + 1); };
+  std::vector<std::string> rankedOrder;
+  for (const auto& [key, amount] : answer) {
+    ASSERT_EQ(code(key).size(), 3u) << key;
+    rankedOrder.push_back(key);
+  }
+
+  // Market boxes: each market code once, in the answer's (descending) order.
+  const auto boxes = HotList(panels, "markets");
+  std::set<std::string> boxCodes;
+  for (std::size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(boxes[i].size(), 2u) << panels;
+    const std::string c = code(boxes[i][0]);
+    EXPECT_TRUE(c.size() == 6 && c[0] == 'M' && c[1] >= '1' && c[1] <= '6' && c.substr(2) == "0000") << c;
+    boxCodes.insert(c);
+    if (i > 0) EXPECT_GE(std::atof(boxes[i - 1][1].c_str()), std::atof(boxes[i][1].c_str())) << panels;
+  }
+  EXPECT_EQ(boxCodes.size(), 6u) << panels;
+  std::vector<std::string> marketOrder;
+  for (const auto& box : boxes) marketOrder.push_back(box[0]);
+  // Each pair names the commodity that leads its market, as fields 38/29
+  // give it: one of that exchange's commodities, with its own flow.
+  std::map<std::string, double> flowOf;  // commodity key -> amount of its ranked code
+  for (const auto& [key, amount] : answer) {
+    const std::string c = code(key);
+    if (c.size() == 3) flowOf[commodities.at(std::size_t(std::stoi(c.substr(1)) - 1))] = amount;
+  }
+  const auto pairs = HotList(panels, "pairs");
+  for (std::size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(pairs[i].size(), 2u) << panels;
+    const std::string exchange = markets.at(std::size_t(code(marketOrder[i])[1] - '1'));
+    EXPECT_EQ(pairs[i][0].rfind(exchange + "|F|", 0), 0u) << pairs[i][0] << " for " << marketOrder[i];
+    ASSERT_TRUE(flowOf.count(pairs[i][0])) << pairs[i][0];
+    EXPECT_NEAR(std::atof(pairs[i][1].c_str()), flowOf[pairs[i][0]], 1e-6) << pairs[i][0];
+    for (const auto& [commodity, flow] : flowOf)
+      if (commodity.rfind(exchange + "|", 0) == 0) EXPECT_GE(std::fabs(flowOf[pairs[i][0]]), std::fabs(flow)) << commodity;
+  }
+  // Sector bars: the first six and the last six sectors of the answer,
+  // named by the short names simfront gives in field 29.
+  std::set<std::string> sectorNames;  // UTF-8, as the probe writes them (narrow literals are GBK here)
+  for (const char8_t* name : {u8"有色", u8"贵金属", u8"黑色", u8"能化", u8"油料", u8"软商品", u8"新能源", u8"股指",
+                              u8"国债", u8"农产品", u8"工业品", u8"金属", u8"商品", u8"金融"})
+    sectorNames.insert(reinterpret_cast<const char*>(name));
+  const auto bars = HotList(panels, "bars");
+  std::set<std::string> barNames;
+  for (std::size_t k = 0; k < 12; ++k) {
+    ASSERT_EQ(bars[k].size(), 2u) << panels;
+    EXPECT_TRUE(sectorNames.count(bars[k][0])) << bars[k][0];
+    barNames.insert(bars[k][0]);
+    if (k > 0) EXPECT_GE(std::atof(bars[k - 1][1].c_str()), std::atof(bars[k][1].c_str())) << panels;
+  }
+  EXPECT_EQ(barNames.size(), 12u) << panels;
+  // Ranked rows (those the page has room for): largest flow first (equal
+  // flows in either order), each shown by the commodity it stands for (its
+  // key: ClientLink has no code text for a commodity).
+  const auto ranked = HotList(panels, "ranked");
+  ASSERT_LE(ranked.size(), rankedOrder.size()) << panels;
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    ASSERT_EQ(ranked[i].size(), 3u) << panels;
+    EXPECT_NEAR(std::atof(ranked[i][1].c_str()), value[rankedOrder[i]], 1e-6) << i;
+    EXPECT_NEAR(std::atof(ranked[i][1].c_str()), value[ranked[i][0]], 1e-6) << ranked[i][0];
+    const std::string commodity = commodities.at(std::size_t(std::stoi(code(ranked[i][0]).substr(1)) - 1));
+    EXPECT_EQ(ranked[i][2], commodity) << ranked[i][0];
+  }
+  // Some money moved.
+  EXPECT_TRUE(std::any_of(answer.begin(), answer.end(), [](const auto& a) { return a.second != 0; })) << Recent();
+  const std::string png = (std::filesystem::current_path() / "quoteboard-chain-hotspot.png").string();
+  EXPECT_EQ(Ask("qb hotspotpng " + png, "qb hotspotpng"), "qb hotspotpng 1");
 }
 
 }  // namespace

@@ -83,10 +83,11 @@ TEST_F(ReadmeLogs, TheLogsTheReadmeNamesShowThePluginsTheAccessTheQuoteLoginAndT
             "")
       << inst.Logs();
 
-  // The quote source: logged on, base data of the eight exchanges, the
-  // contracts, the end of the queries; the history link's templates.
+  // The quote source: logged on, base data of the eight exchanges and the
+  // fund-flow index TVFI, the contracts, the end of the queries; the
+  // history link's templates.
   EXPECT_EQ(Missing([&] { return ReadFile(FileEnding(root / "server/log/MarketFeed", ".Quote.log")); },
-                    {"OnLogonQ ErrorCode:0", "base data: 8 exchanges, ", "contracts: ", "OnQryComplete"}),
+                    {"OnLogonQ ErrorCode:0", "base data: 9 exchanges, ", "contracts: ", "OnQryComplete"}),
             "")
       << inst.Logs();
   EXPECT_EQ(Missing([&] { return ReadFile(FileEnding(root / "server/log/MarketFeed", ".HisQuote.log")); },

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "GridControl.h"
+#include "HotSpotGridControl.h"
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
+#include "PlateManager.h"
 #include "QuotationControl.h"
 #include "Utf8Codec.h"
 #include "korvane/ClientLinkRefData.h"
@@ -75,6 +77,54 @@ KORVANE_EXPORT int QuoteBoardGridRows(korvane::QGridCtrlApi* api, char* out, int
       if (i > 0) text += ',';
       text.append(answer[i].ContractNo, strnlen(answer[i].ContractNo, sizeof answer[i].ContractNo));
       text += '=' + ReadoutNumber(value);
+    }
+  }
+  return ReadoutAnswer(text, out, size);
+}
+
+// Opens a top-level plate by key over the whole control, as plate command
+// 9 opens "SELFSPREAD" (the hot-spot plate is listed by no plate group):
+// 1, or 0 when QuoteBoard has no such plate.
+KORVANE_EXPORT int QuoteBoardGridOpenPlate(korvane::QGridCtrlApi* api, const char* key) {
+  if (api == nullptr || key == nullptr) return -1;
+  quoteboard::PlateInfo* plate = quoteboard::PlateManager::Instance().FindPlate(key);
+  if (plate == nullptr) return 0;
+  static_cast<quoteboard::QuotationControl*>(api)->ShowPlateAlone(plate);
+  return 1;
+}
+
+// The hot-spot grid's panels and ranked rows as they are painted:
+// "rows=<page rows> markets=<contract>:<amount>,... (page rows 0-5)
+// pairs=<commodity key>:<amount>,... (6-11) bars=<name>:<amount>,... (12-23)
+// ranked=<contract>:<amount>:<code shown>,... (24 on)"; an amount without a
+// value is "-". -1 when the grid is not the hot-spot grid.
+KORVANE_EXPORT int QuoteBoardHotSpotPanels(korvane::QGridCtrlApi* api, char* out, int size) {
+  auto* grid = dynamic_cast<quoteboard::HotSpotGridControl*>(ReadoutGrid(api));
+  if (grid == nullptr) return -1;
+  grid->CopyIncomingCells();
+  const std::vector<quoteboard::GridRowEntry> rows = grid->PageRows();
+  auto amount = [&](int row) {
+    bool held = false;
+    const double v = grid->RowAmount(row, &held);
+    return held ? ReadoutNumber(v) : std::string("-");
+  };
+  auto contract = [&](int row) {
+    const korvane::TContractEntry* c = row < static_cast<int>(rows.size()) ? rows[row].contract : nullptr;
+    return c ? std::string(c->ContractNo, strnlen(c->ContractNo, sizeof c->ContractNo)) : std::string("-");
+  };
+  const int count = static_cast<int>(rows.size());
+  std::string text = "rows=" + std::to_string(count);
+  const char* const names[] = {" markets=", " pairs=", " bars=", " ranked="};
+  const int starts[] = {0, 6, 12, 24}, ends[] = {6, 12, 24, count};
+  for (int part = 0; part < 4; ++part) {
+    text += names[part];
+    for (int row = starts[part]; row < std::min(ends[part], count); ++row) {
+      if (row > starts[part]) text += ',';
+      if (part == 0) text += contract(row) + ":" + amount(row);
+      if (part == 1) text += grid->RowCommodityKey(row) + ":" + amount(row);
+      if (part == 2) text += korvane::common::WideToUtf8String(grid->RowCommodityName(row)) + ":" + amount(row);
+      if (part == 3)
+        text += contract(row) + ":" + amount(row) + ":" + korvane::common::WideToUtf8String(grid->RowCode(row));
     }
   }
   return ReadoutAnswer(text, out, size);

@@ -52,6 +52,11 @@ class HotSpotGridControl final : public GridControl {
   // field-29 texts, else ClientLink's code information of its contract;
   // empty for neither.
   std::string RowCommodityKey(int pageRow) const;
+  // A page row's field-27 amount (held: the cell has a value), the name of
+  // the commodity it stands for (bars) and its code (pairs, field 124).
+  double RowAmount(int pageRow, bool* held) const;
+  std::wstring RowCommodityName(int pageRow) const;
+  std::wstring RowCode(int pageRow) const;
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
@@ -64,9 +69,6 @@ class HotSpotGridControl final : public GridControl {
  private:
   bool UpdateHover(int x, int y);
   void DrawPanels(D2dPainter& painter);
-  double RowAmount(int pageRow, bool* held) const;
-  std::wstring RowCode(int pageRow) const;
-  std::wstring RowCommodityName(int pageRow) const;
 
   // Guarded by lock_ (the reader thread rebuilds them).
   std::vector<korvane::TSortRow> marketRows_;

@@ -168,22 +168,25 @@ void QuotationControl::ApplyPlate() {
 void QuotationControl::PlateCommand(int command, const char* plateKey, const char* commodity) {
   if (command == 9) {
     selfSpreadOnly_ = true;
-    PlateInfo* spreads = PlateManager::Instance().FindSelfSpreadPlate();
-    if (!spreads) return;
-    CreateGrid(spreads);
-    float w = 0, h = 0;
-    GetSize(w, h);
-    grid_->SetPos(0, 0);
-    SetCtrlSize(grid_, w, h);
-    grid_->SetPlate(spreads, false);
-    plateBar_->Hide();
-    grid_->Redraw();
-    if (spi_) spi_->OnSelectionChanged();
+    if (PlateInfo* spreads = PlateManager::Instance().FindSelfSpreadPlate()) ShowPlateAlone(spreads);
     return;
   }
   selfSpreadOnly_ = false;
   plateBar_->SwitchPlate(command, plateKey ? plateKey : "", commodity && commodity[0] ? commodity : nullptr);
   ShowPlate(true);
+}
+
+void QuotationControl::ShowPlateAlone(PlateInfo* plate) {
+  if (!plate) return;
+  CreateGrid(plate);
+  float w = 0, h = 0;
+  GetSize(w, h);
+  grid_->SetPos(0, 0);
+  SetCtrlSize(grid_, w, h);
+  grid_->SetPlate(plate, false);
+  plateBar_->Hide();
+  grid_->Redraw();
+  if (spi_) spi_->OnSelectionChanged();
 }
 
 bool QuotationControl::FindPlate(int* group, const char* plateKey, const char* commodity) {

@@ -98,6 +98,9 @@ class QuotationControl final : public korvane::QGridCtrlApi,
   }
 
   void ShowPlate(bool apply);
+  // The plate's grid over the whole control, without the tab bar (plate
+  // command 9 for "SELFSPREAD"; a plate no group lists, such as "HOTSPOT").
+  void ShowPlateAlone(PlateInfo* plate);
   void Layout();
   void SetGridSortState(int state);
   void AddSelfSpread(const char* text) override;

@@ -241,7 +241,7 @@ void SpreadGridControl::DrawToolStrip(D2dPainter& painter) {
   const D2D_RECT_F arrow{modeButtonRect_.left + 5, modeButtonRect_.top + 6, modeButtonRect_.right - 5,
                          modeButtonRect_.bottom - 6};
   painter.FillTriangle(arrow, 3, skin.buttonGlyph);
-  painter.DrawText(Text(Cards() ? 66 : 127), fonts.header, modeTextRect_, 2 | 4, colours.headerText);
+  painter.DrawText(Text(Cards() ? 126 : 127), fonts.header, modeTextRect_, 2 | 4, colours.headerText);
   const wchar_t glyph[2] = {wchar_t(0xE639), 0};
   painter.DrawText(glyph, skin.toolIconFont, newSpreadButtonRect_, 2 | 4, skin.toolIcon);
   D2D_RECT_F label = newSpreadButtonRect_;
@@ -398,7 +398,7 @@ void SpreadGridControl::ShowModeMenu() {
   auto* menu = new QMenuForm(GetOwnerForm(), this);
   menu->SetColumnWidth(92);
   menu->SetCheckStyle(1);
-  menu->AddItem(0, Text(66), nullptr, Cards(), false);
+  menu->AddItem(0, Text(126), nullptr, Cards(), false);
   menu->AddItem(1, Text(127), nullptr, !Cards(), false);
   int x = static_cast<int>(modeButtonRect_.right), y = static_cast<int>(modeButtonRect_.bottom);
   CtrlToScreen(this, x, y);

@@ -49,6 +49,8 @@ class SpreadGridControl final : public SelfGridControl,
   int detailBlockWidth() const { return detailBlockWidth_; }
   int nameBlockWidth() const { return nameBlockWidth_; }
   const D2D_RECT_F& modeButtonRect() const { return modeButtonRect_; }
+  // The view pop-up while it is open (it deletes itself once closed).
+  const QMenuForm* modeMenu() const { return modeMenu_; }
   const D2D_RECT_F& newSpreadButtonRect() const { return newSpreadButtonRect_; }
   const D2D_RECT_F& cardRowsRect() const { return cardRowsRect_; }
   // The x where a card's block begins (0 name, 1 detail, 2 bid, 3 ask).

@@ -27,6 +27,14 @@
 // 0" for a contract ClientLink does not list); "qb panelstate" what it
 // holds ("qb panelstate last=<text> ask1=<price>/<qty> bid1=... ticks=<n>
 // tick0=<price>/<volume>"); "qb panelpng <path>" as "qb gridpng".
+// The hot-spot plate in a grid facade of its own on a form of 1340 x 760:
+// "qb hotspot" opens it ("qb hotspot 1", "0" without the plate, "none"
+// without a facade); "qb hotspotpanels" what its panels and ranked rows
+// show ("qb hotspotpanels rows=<n> markets=<contract>:<amount>,...
+// pairs=<commodity key>:<amount>,... bars=<name>:<amount>,...
+// ranked=<contract>:<amount>:<code>,...", an amount without value "-");
+// "qb hotspotorder" as "qb gridorder"; "qb hotspotpng <path>" as "qb
+// gridpng".
 // The option-strategy panel from the factory (700 x 600), fed by the
 // probe's option chain: "qb strategy <series> <underlying last>
 // <kind>:<contract>:<premium>:<quantity>,..." hands it those legs on that
@@ -166,6 +174,10 @@ std::string GlyphInk() {
 // The grid's form and facade, made by the first "qb grid".
 VLForm* g_gridForm = nullptr;
 korvane::QGridCtrlApi* g_grid = nullptr;
+
+// The hot-spot plate's form and facade, made by the first "qb hotspot".
+VLForm* g_hotForm = nullptr;
+korvane::QGridCtrlApi* g_hot = nullptr;
 
 // The frame's callback of the probe's grid: nothing to open; always active.
 class ProbeGridSpi final : public korvane::QGridSpi {
@@ -444,6 +456,34 @@ bool QuoteBoardProbeRun(const std::string& line) {
     g_grid->PlateCommand(group, key.c_str(), "");
     g_grid->GetCtrl()->Redraw();
     Say("qb grid " + GridRows());
+  } else if (verb == "hotspot") {
+    if (!g_hot) {
+      auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+          g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+      g_hot = board ? board->CreateGridCtrl() : nullptr;
+      if (!g_hot) {
+        Say("qb hotspot none");
+        return true;
+      }
+      g_hotForm = new VLForm(nullptr);
+      g_hotForm->SetSize(1340u, 760u);
+      g_hotForm->AddInline(g_hot->GetCtrl());
+      g_hot->SetSpi(&g_gridSpi);
+      g_hot->SetRect(0, 0, 1340, 760);
+      g_hotForm->Show();
+    }
+    using Fn = int (*)(korvane::QGridCtrlApi*, const char*);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_hot, "QuoteBoardGridOpenPlate"));
+    Say("qb hotspot " + std::to_string(fn ? fn(g_hot, "HOTSPOT") : -1));
+  } else if (verb == "hotspotpanels") {
+    Say("qb hotspotpanels " + Readout(g_hot, "QuoteBoardHotSpotPanels"));
+  } else if (verb == "hotspotorder") {
+    Say("qb hotspotorder " + Readout(g_hot, "QuoteBoardGridRows"));
+  } else if (verb == "hotspotpng") {
+    std::string path;
+    in >> path;
+    if (g_hotForm) g_hotForm->GetInline()->Redraw();
+    Say(std::string("qb hotspotpng ") + (SaveFormPng(g_hotForm, path) ? "1" : "0"));
   } else if (verb == "gridrows") {
     Say("qb gridrows " + GridRows());
   } else if (verb == "gridclick" && g_gridForm) {

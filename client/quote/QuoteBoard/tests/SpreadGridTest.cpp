@@ -103,6 +103,30 @@ TEST_F(SpreadGridTest, AFreshGridShowsCardsAndTheListItemSwitchesToTheTableAtThe
   EXPECT_EQ(grid_->displayMode(), 0);
 }
 
+TEST_F(SpreadGridTest, TheViewPopUpNamesTheCardViewByATextOfItsOwn) {
+  AddSpreads(1);
+  MakeGrid();
+  const D2D_RECT_F& button = grid_->modeButtonRect();
+  grid_->OnMouseDown(MK_LBUTTON, static_cast<int>((button.left + button.right) / 2),
+                     static_cast<int>((button.top + button.bottom) / 2));
+  Pump();
+  ASSERT_NE(grid_->modeMenu(), nullptr);
+  auto* menu = const_cast<quoteboard::QMenuForm*>(grid_->modeMenu());
+  const auto& items = menu->ctrl()->items();
+  ASSERT_EQ(items.size(), 2u);
+  // Text 66 is the book's "1 level" elsewhere in the plug-in.
+  EXPECT_STREQ(items[0]->Text, quoteboard::Text(126));
+  EXPECT_STRNE(items[0]->Text, quoteboard::Text(66));
+  EXPECT_STREQ(items[1]->Text, quoteboard::Text(127));
+  // The first item chosen, as the pop-up reports it, then closed: the
+  // cards stay.
+  grid_->OnMenuItem(items[0].get());
+  menu->Close();
+  Pump();
+  EXPECT_EQ(grid_->modeMenu(), nullptr);
+  EXPECT_EQ(grid_->displayMode(), 0);
+}
+
 TEST_F(SpreadGridTest, APressInTheFirstFivePixelsOfASlotSelectsNothing) {
   AddSpreads(3);
   MakeGrid();
