@@ -36,14 +36,15 @@ KLineControl::KLineControl(QChartControl* facade, bool quant)
 }
 
 KLineControl::~KLineControl() {
-  SetTimer(0);
-  RelayRemoveReceiver(this);
-  // The facade (and through it the holder) forgets this control before
-  // anything of it is freed; a late data callback then reaches nothing.
+  // The facade (and through it the holder, under its lock) forgets this
+  // control first; a data callback under way finishes before, a later one
+  // reaches nothing.
   if (QChartControl* facade = pChart_) {
     pChart_ = nullptr;
     facade->OnChartGone();
   }
+  SetTimer(0);
+  RelayRemoveReceiver(this);
   review_.reset();
   ClearPriceSeries();
 }
