@@ -468,6 +468,32 @@ TEST_F(ChartTest, TradeLinesAreCopiedAndTakenWhenTheChartIsFed) {
   EXPECT_TRUE(chart->chart()->tradeLines().conditions[1].movable);
 }
 
+TEST_F(ChartTest, TimeSharingTakesTheSnapshotsDaysWithTheirTradingMinutes) {
+  korvane::TTimeSegment open{}, close{};
+  open.Start = 90000000;
+  open.Kind = '0';
+  close.Position = 225;
+  close.Start = 150000000;
+  close.Kind = '1';
+  link_.SetSessions("SHFE|F|CU", {open, close}, 225);
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  ASSERT_FALSE(chart->SwitchToTimeSharing());
+  EXPECT_EQ(chart->GetChartKind(), 'D');
+  korvane::TChartSnapshot snapshot{};
+  snapshot.TradingDays[0] = 20230601;
+  snapshot.TradingDays[1] = 20230531;
+  const std::string key = Key(chart);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnKLineSnapshot(key.c_str(), &snapshot); });
+  EXPECT_EQ(chart->chart()->axis().tradeDates[0], 0u);  // taken on the UI thread, when the chart is fed
+  chart->FeedChart();
+  EXPECT_EQ(chart->chart()->axis().tradeDates[0], 20230601u);
+  EXPECT_EQ(chart->chart()->axis().dayBarCounts[0], 225);  // the commodity's minutes, not 1440
+  EXPECT_EQ(chart->chart()->axis().dayBarCounts[2], 0);
+  EXPECT_TRUE(chart->BackToKLine() == false && chart->GetChartKind() == 'K');
+  EXPECT_EQ(chart->GetPeriodKind(), 'D');  // the saved period came back
+}
+
 // ---- Review training ---------------------------------------------------------------
 
 TEST_F(ChartTest, ReviewHidesTheNewestBarsAndResetsOnATabChange) {
