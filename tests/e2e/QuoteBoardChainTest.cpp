@@ -401,6 +401,61 @@ TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
   EXPECT_EQ(saved, "qb panelpng 1") << png;
 }
 
+// "qb chartstate ... newest=<date>/<close> ...": the newest bar's close.
+double ChartClose(const std::string& line) {
+  const std::string newest = PanelValue(line, "newest");
+  const std::size_t slash = newest.find('/');
+  return slash == std::string::npos ? -1 : std::atof(newest.c_str() + slash + 1);
+}
+
+// Two daily charts of simfront's copper: each asks its own page, gets the
+// history bars, says its contract once on the command bus, and its newest
+// bar closes at simfront's last price after a market step; freeing one
+// leaves the other following the market.
+TEST_F(QuoteBoardChain, ChartsFromTheFactoryGetTheirBarsAndFollowSimfrontsTicks) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::size_t since = inst.Seen().size();
+  const std::string first = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  ASSERT_EQ(first.rfind("qb chart 0 ", 0), 0u) << Recent();
+  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
+  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
+  std::string state;
+  for (int i = 0; i < 100; ++i) {
+    state = Ask("qb chartstate 0", "qb chartstate");
+    if (std::atoi(PanelValue(state, "bars").c_str()) > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the history answer is on its way
+  }
+  ASSERT_GT(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
+  EXPECT_EQ(PanelValue(state, "kind"), "K") << state;
+  EXPECT_EQ(PanelValue(state, "period"), "D1") << state;
+  const std::string second = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  ASSERT_EQ(second.rfind("qb chart 1 ", 0), 0u) << Recent();
+  EXPECT_NE(second.substr(11), first.substr(11));  // each chart its own page key
+
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const auto stepAndWait = [&](const std::vector<int>& charts) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++g_ticks;
+    const double last = double(walk.Step()) * 10;
+    for (int chart : charts) {
+      std::string line;
+      for (int i = 0; i < 100; ++i) {
+        line = Ask("qb chartstate " + std::to_string(chart), "qb chartstate");
+        if (ChartClose(line) == last) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+      }
+      EXPECT_EQ(ChartClose(line), last) << chart << ": " << line;
+    }
+  };
+  stepAndWait({0, 1});
+  ASSERT_EQ(Ask("qb chartfree 0", "qb chartfree"), "qb chartfree");
+  stepAndWait({1});
+  EXPECT_EQ(Ask("qb chartstate 0", "qb chartstate"), "qb chartstate none");
+  // The contract was said once: the second chart had nothing new to say.
+  EXPECT_EQ(Lines(announced, since).size(), 2u) << Recent();
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {

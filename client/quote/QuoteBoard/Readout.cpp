@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ChartFacade.h"
 #include "GridControl.h"
 #include "HotSpotGridControl.h"
+#include "KLineControl.h"
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
 #include "PlateManager.h"
@@ -183,5 +185,30 @@ KORVANE_EXPORT int QuoteBoardStrategyState(korvane::QOptionStrategyApi* api, con
   for (int i = 0; i < strategy.Count && i < korvane::kStrategyLegMax; ++i)
     text += (i ? "," : "") + ReadoutNumber(strategy.Legs[i].Volatility);
   text += " offset=" + std::to_string(ctrl->DayOffset());
+  return ReadoutAnswer(text, out, size);
+}
+
+// "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
+// period=<kind><length> key=<page key> day=<date> minutes=<n>": what the
+// chart holds since its last paint (its bars, the time axis' first day and
+// that day's trading minutes).
+KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* facade = static_cast<quoteboard::QChartControl*>(api);
+  quoteboard::KLineControl* chart = facade->chart();
+  if (chart == nullptr) return -1;
+  const quoteboard::CCandleSeries* series = chart->mainSeries();
+  const int n = series ? series->bars().GetCount() : 0;
+  const auto bar = [&](int i) {
+    if (i < 0) return std::string("-");
+    const korvane::CltHisQuoteData& b = series->bars().GetAt(static_cast<unsigned>(i));
+    return std::to_string(b.TradeDate) + "/" + ReadoutNumber(b.Close);
+  };
+  char key[21] = {};
+  facade->GetPageKey(key);
+  std::string text = "bars=" + std::to_string(n) + " newest=" + bar(n - 1) + " prev=" + bar(n - 2);
+  text += std::string(" kind=") + facade->GetChartKind() + " period=" + facade->GetPeriodKind() +
+          std::to_string(facade->GetPeriodValue()) + " key=" + key;
+  text += " day=" + std::to_string(chart->axis().tradeDates[0]) + " minutes=" + std::to_string(chart->axis().dayBarCounts[0]);
   return ReadoutAnswer(text, out, size);
 }

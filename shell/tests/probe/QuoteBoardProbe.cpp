@@ -45,6 +45,14 @@
 // <panel's state> model=<leg 0 at each price>,...;<leg 1 ...>" ("qb
 // strategy none" when the series or a contract is not listed); "qb
 // strategypng <path>" as "qb gridpng".
+// Charts from the factory, each on a form of its own (660 x 400): "qb chart
+// <contract> <period kind> <length> <chart kind> <zoom level>" shows that
+// contract and announces it ("qb chart <n> <page key>", n counting the
+// probe's charts from 0; "qb chart none" for a contract ClientLink does not
+// list); "qb chartstate <n>" what chart n holds after a paint ("qb
+// chartstate bars=<n> newest=<date>/<close> prev=... kind=... period=...
+// key=... day=<date> minutes=<n>", "qb chartstate none" once freed); "qb
+// chartfree <n>" gives its facade back to the factory ("qb chartfree").
 #include "QuoteBoardProbe.h"
 
 #include <algorithm>
@@ -350,6 +358,51 @@ std::string Strategy(const std::string& seriesNo, double underlying, const std::
   return text;
 }
 
+// The chart's callback in the probe: the chart is always the active one.
+class ProbeChartSpi final : public korvane::QChartSpi {
+ public:
+  void OnChartEnter() override {}
+  void PrevContract() override {}
+  void NextContract() override {}
+  bool IsSidePanelShown() override { return false; }
+  int GetSidePanelDepth() override { return 1; }
+  bool IsSidePanelAlt() override { return false; }
+  void SetSidePanel(int) override {}
+  int ChartChanged(bool) override { return 0; }
+  bool IsActiveChart() override { return true; }
+  void SetActiveChart(bool) override {}
+  int GetPlateOption() override { return 0; }
+  void SetPlateOption(int) override {}
+  void OnKeyF3() override {}
+  void OnKeyF4() override {}
+  void OnKeyF6() override {}
+  void Reserved15() override {}
+  bool IsMultiChart() override { return false; }
+  void ToggleMaximize() override {}
+  void ApplyPeriod(char, char, int) override {}
+  void ApplyIndicatorToAll(const wchar_t*) override {}
+  void SetMultiChart(bool) override {}
+  void BroadcastCursor(std::uint64_t, int, double, int) override {}
+  void SetCursorSyncAll(bool) override {}
+  void ZoomAll(bool) override {}
+  void OnSkinChanged() override {}
+  void OnMenu211() override {}
+  void OnCtrlM() override {}
+  void OnCtrlX() override {}
+  bool IsMaximized() override { return false; }
+  int RefreshKline() override { return 0; }
+  void OnContractChanged(const char*) override {}
+  void SetIconChoice(int) override {}
+  int GetIconChoice() override { return 0; }
+  void SetChartCount(int, bool) override {}
+  void GetReviewContract(char*) override {}
+};
+ProbeChartSpi g_chartSpi;
+
+// The probe's charts by number; a freed one stays null (its control stays
+// on its form).
+std::vector<korvane::QChartCtrlApi*> g_charts;
+
 // The panel's form and panel, made by the first "qb panel".
 VLForm* g_panelForm = nullptr;
 korvane::QPanelCtrlApi* g_panel = nullptr;
@@ -583,6 +636,56 @@ bool QuoteBoardProbeRun(const std::string& line) {
     in >> path;
     if (g_strategyForm) g_strategyForm->GetInline()->Redraw();
     Say(std::string("qb strategypng ") + (SaveFormPng(g_strategyForm, path) ? "1" : "0"));
+  } else if (verb == "chart") {
+    std::string code;
+    char periodKind = 'D', chartKind = 'K';
+    int length = 1, zoom = 5;
+    in >> code >> periodKind >> length >> chartKind >> zoom;
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+    const korvane::TContractEntry* found = nullptr;
+    const bool listed = link && link->GetContracts("", code.c_str(), &found, 1, false) == 1 && found != nullptr &&
+                        code == found->ContractNo;
+    korvane::QChartCtrlApi* chart = board && listed ? board->CreateChartCtrl(0) : nullptr;
+    if (!chart) {
+      Say("qb chart none");
+      return true;
+    }
+    auto* form = new VLForm(nullptr);
+    form->SetSize(660u, 400u);
+    form->AddInline(chart->GetCtrl());
+    chart->SetSpi(&g_chartSpi);
+    chart->SetRect(0, 0, 660, 400);
+    form->Show();
+    chart->SetZoomLevel(zoom);
+    chart->SetContract(found, periodKind, length, chartKind, false, true, true, periodKind == 'D' ? 1 : 0);
+    g_charts.push_back(chart);
+    using KeyFn = int (*)(korvane::QChartCtrlApi*, char*, int);
+    auto keyFn = reinterpret_cast<KeyFn>(PluginEntryPoint(chart, "QuoteBoardChartState"));
+    char state[512] = {};
+    std::string key = "-";
+    if (keyFn && keyFn(chart, state, sizeof state) >= 0) {
+      const char* at = std::strstr(state, " key=");
+      if (at) key = std::string(at + 5, std::strcspn(at + 5, " "));
+    }
+    Say("qb chart " + std::to_string(g_charts.size() - 1) + " " + key);
+  } else if (verb == "chartstate") {
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();
+    Say("qb chartstate " + (chart ? Readout(chart, "QuoteBoardChartState") : std::string("none")));
+  } else if (verb == "chartfree") {
+    std::size_t n = 0;
+    in >> n;
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    if (board && n < g_charts.size() && g_charts[n]) {
+      board->FreeChartCtrl(g_charts[n]);
+      g_charts[n] = nullptr;
+    }
+    Say("qb chartfree");
   } else if (verb == "gridwindows") {
     int shown = 0;
     for (platform::window::Window* w : platform::window::AllWindows()) shown += w->IsVisible() ? 1 : 0;
