@@ -12,6 +12,7 @@ namespace logindesk {
 
 struct TLoginCompany;
 struct TLoginSite;
+struct TLoginSiteGroup;
 
 struct QrRecord {
   std::string text;
@@ -73,6 +74,11 @@ std::vector<TLoginAccount*>& GetPendingLogins();
 // The preferred catalogue kind of the default account (the package code's
 // default family; -1 for none).
 void SetPreferredKind(int kind);
+// The first site group of the preferred kind, else of kind 0, 1, 2; null
+// without groups.
+const TLoginSiteGroup* DefaultLoginGroup();
+// The company catalogue's entry of a site's group; null without one.
+const TLoginCompany* CompanyOfSite(const TLoginSite* site);
 
 // config/LoginDesk.Account.pri.
 void LoadAccountFile();
