@@ -88,6 +88,7 @@ Shell::Shell() {
   bus_.serialOf = [](const void* object) { return VL_CtrlSerial(static_cast<const VLCtrl*>(object)); };
   board_.log = [this](const std::string& line) { log_.Warn("%s", line.c_str()); };
   skin_ = std::clamp(platform::ProfileGetInt(optionsPath_, "MainShell", "skin", 0), 0, 2);
+  startLoginWanted_ = platform::ProfileGetInt(optionsPath_, "MainShell", "StartLogin", 1) != 0;
   for (const std::string& key : platform::ProfileKeys(optionsPath_, "Options")) {
     if (key.size() > 7 || key.find_first_not_of("0123456789") != std::string::npos) continue;
     options_[std::stoi(key)] = platform::ProfileGetInt(optionsPath_, "Options", key, 0);
@@ -161,6 +162,10 @@ void Shell::FirstTurn() {
 void Shell::StartLogin() {
   if (startLoginDone_ || closed_) return;
   startLoginDone_ = true;
+  if (!startLoginWanted_) {
+    log_.Info("the login window at start is switched off ([MainShell] StartLogin=0)");
+    return;
+  }
   if (CheckTradeLogin()) {
     log_.Info("a trade login is ready: no login window at start");
     return;

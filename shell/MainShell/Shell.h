@@ -323,6 +323,7 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   korvane::IClientLink* link_ = nullptr;
   std::unique_ptr<StartLoginSink> startSink_;
   bool startLoginDone_ = false;
+  bool startLoginWanted_ = true;  // Options.ini [MainShell] StartLogin
   int startTries_ = 0;
   bool firstTurnDone_ = false;
   bool closed_ = false;

@@ -6,8 +6,9 @@
 // ClientLink installed it also records ClientLink's callbacks and answers
 // "lk ..." commands (LinkProbe.cpp), "qb ..." commands through QuoteBoard
 // (QuoteBoardProbe.cpp) and "fp ..." commands through FuncPanels
-// (FuncPanelsProbe.cpp) and "ct ..." commands through ClickTrader
-// (ClickTraderProbe.cpp).
+// (FuncPanelsProbe.cpp), "ct ..." commands through ClickTrader
+// (ClickTraderProbe.cpp) and "ld ..." commands through LoginDesk
+// (LoginDeskProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "ClickTraderProbe.h"
 #include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
+#include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
@@ -537,6 +539,7 @@ void Run(const std::string& line) {
   } else if (QuoteBoardProbeRun(line)) {
   } else if (FuncPanelsProbeRun(line)) {
   } else if (ClickTraderProbeRun(line)) {
+  } else if (LoginDeskProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -604,6 +607,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   QuoteBoardProbeAttach(loader, Say);
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   ClickTraderProbeAttach(loader, Say);
+  LoginDeskProbeAttach(loader, Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);

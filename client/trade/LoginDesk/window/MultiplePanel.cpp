@@ -14,7 +14,7 @@ namespace logindesk {
 
 namespace {
 
-constexpr float kCardWidth = 269, kCardHeight = 27, kCardGap = 9;
+constexpr int kCardWidth = 269, kCardHeight = 27, kCardGap = 9;
 
 bool InCardRect(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -55,9 +55,9 @@ void MultiplePanel::Layout() {
   for (std::size_t i = 0; i <= n; ++i) {
     Card& c = cards_[i];
     c.account = i < n ? list.accounts[i].get() : nullptr;
-    const float x = n > 4 ? (i % 2 == 0 ? 34.f : 348.f) : (650 - kCardWidth) / 2;
+    const float x = n > 4 ? (i % 2 == 0 ? 34.f : 348.f) : static_cast<float>((650 - kCardWidth) / 2);
     const std::size_t row = n > 4 ? i / 2 : i;
-    const float top = static_cast<float>(row) * (kCardHeight + kCardGap) + 33;
+    const float top = static_cast<float>(row * (kCardHeight + kCardGap) + 33);
     c.card = {x, top, x + kCardWidth, top + kCardHeight};
     c.remove = {c.card.right + 3, top + 5, c.card.right + 23, top + 25};
     c.icon = {c.card.right - 24, top + 5, c.card.right - 6, top + 18};
