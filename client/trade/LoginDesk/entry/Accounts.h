@@ -42,6 +42,7 @@ struct TLoginAccount {
   std::uint8_t samePassword = 0;
   std::uint8_t timedLogin = 0;  // silent: the login window is not told
   std::uint64_t serial = 0;     // names the account in posted messages
+  char endedSign[21] = {};      // the session whose login end the window was told
   // Secrets are wiped when the record goes.
   ~TLoginAccount();
 };

@@ -190,6 +190,7 @@ void LoginLogic::NotifyAccountChanged(TLoginAccount* account) {
 }
 
 void LoginLogic::NotifyLoginDone(TLoginAccount* account) {
+  if (account != nullptr) std::memcpy(account->endedSign, account->sign, sizeof account->endedSign);
   if (loginWindow_ != nullptr && account != nullptr && account->timedLogin == 0)
     loginWindow_->OnCtrlNotify(kMsgLoginDone, nullptr, reinterpret_cast<std::int64_t>(account));
 }
@@ -509,7 +510,10 @@ void LoginLogic::OnTradeDisconnect(TLoginAccount* account, const korvane::TLogin
   NotifyAccountChanged(account);
   ShowAccountError(login.ErrorCode, login);
   GetLoginContainer().Reload(GetLoginGlobals().clientLink);
-  if (login.ErrorCode != 1) NotifyLoginDone(account);
+  // The drop of a session whose login end was told already (a refused one,
+  // its disconnect arriving late) does not end the login sent after it.
+  const bool toldAlready = std::strncmp(login.Sign, account->endedSign, sizeof account->endedSign) == 0;
+  if (login.ErrorCode != 1 && !toldAlready) NotifyLoginDone(account);
 }
 
 void LoginLogic::OnLoginProgress(TLoginAccount* account) {

@@ -255,3 +255,34 @@ TEST_F(LoginWindowCases, ADragOfEightPixelsLeavesTheWindowAndNineMovesIt) {
 
 }  // namespace
 }  // namespace logintest
+
+namespace logintest {
+namespace {
+
+TEST_F(LoginWindowCases, ARefusedLoginKeepsTheWindowAndTheNextOneClosesItDespiteALateDrop) {
+  Account(L"10001");
+  TLoginDesk* window = OpenPlain();
+  logindesk::SinglePanel* single = window->Single();
+  single->PasswordEdit->SetText(L"sim123456");
+  single->PasswordEdit->SetFocus();
+  Key(window, 13);
+  ASSERT_EQ(LoginUsers().size(), 1u);
+  Notice(Login("10001", 2, 3, "S1", "CTP:refused"));
+  EXPECT_EQ(GetLoginLogic().LoginWindow(), window);
+  EXPECT_EQ(single->Account()->state, 1);
+  EXPECT_EQ(single->Account()->message, L"CTP:refused");
+  single->PasswordEdit->SetFocus();
+  Key(window, 13);
+  ASSERT_EQ(LoginUsers().size(), 2u);
+  // The refused session's drop arrives after the new login went out: it
+  // does not end the new run.
+  Notice(Login("10001", 10, 0, "S1"));
+  for (int step : {2, 4, 5, 6, 7}) Notice(Login("10001", static_cast<std::uint8_t>(step), 0, "S2"));
+  EXPECT_EQ(GetLoginLogic().LoginWindow(), window);
+  Notice(Login("10001", 8, 0, "S2"));
+  EXPECT_EQ(GetLoginLogic().LoginWindow(), nullptr);
+  plain_ = nullptr;
+}
+
+}  // namespace
+}  // namespace logintest

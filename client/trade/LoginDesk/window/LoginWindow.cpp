@@ -254,6 +254,10 @@ void TLoginDesk::OnCtrlNotify(int event, void* sender, std::int64_t value) {
 void TLoginDesk::NextLogin(TLoginAccount* finished) {
   std::vector<TLoginAccount*>& pending = GetPendingLogins();
   auto found = std::find(pending.begin(), pending.end(), finished);
+  if (finished != nullptr)
+    WriteLogLine(L"[TLoginDesk] login of " + finished->user + L" ended in state " + std::to_wstring(finished->state) +
+                 (found != pending.end() ? L", in the run of " : L", outside the run of ") +
+                 std::to_wstring(pending.size()) + L"\r\n");
   if (found != pending.end() && found + 1 != pending.end()) {
     GetLoginLogic().LoginTrade(*(found + 1), nullptr, 'N');
     return;
