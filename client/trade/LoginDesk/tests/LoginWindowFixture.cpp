@@ -52,6 +52,8 @@ bool LoginWindowTest::RunInWindow(const std::function<void(logindesk::TLoginDesk
 }
 
 logindesk::TLoginDesk* LoginWindowTest::OpenPlain() {
+  // Start() loads the icon font of the test's own folder, which has none.
+  if (!logindesk::GetLoginIconFont()->IconFile) logindesk::InstallLoginIconFont(KORVANE_DIST);
   logindesk::GetLoginAccountList().EnsureDefault();
   plain_ = new logindesk::TLoginDesk(1);
   logindesk::GetLoginLogic().SetLoginWindow(plain_);
