@@ -152,8 +152,11 @@ void Shell::FirstTurn() {
     log_.Error("ClientLink is missing: no connection to the server");
     return;
   }
-  startSink_ = std::make_unique<StartLoginSink>(form_);
-  link_->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(startSink_.get()));
+  if (!startLoginWanted_) log_.Info("the login window at start is switched off ([MainShell] StartLogin=0)");
+  if (startLoginWanted_) {
+    startSink_ = std::make_unique<StartLoginSink>(form_);
+    link_->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(startSink_.get()));
+  }
   const int rc = link_->Start(false);
   log_.Info("ClientLink started: %d", rc);
   startTries_ = rc == -3 ? 1 : 0;
@@ -162,10 +165,6 @@ void Shell::FirstTurn() {
 void Shell::StartLogin() {
   if (startLoginDone_ || closed_) return;
   startLoginDone_ = true;
-  if (!startLoginWanted_) {
-    log_.Info("the login window at start is switched off ([MainShell] StartLogin=0)");
-    return;
-  }
   if (CheckTradeLogin()) {
     log_.Info("a trade login is ready: no login window at start");
     return;
