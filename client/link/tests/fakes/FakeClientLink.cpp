@@ -183,6 +183,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     tradeCalls.push_back({"QryTrade31A0", std::string(static_cast<const char*>(record64), 64)});
     return 0;
   }
+  // An exact lookup of one key (the only use so far).
+  int GetConfigSwitches(const char* from, korvane::TConfigSwitch* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0 || from == nullptr || next) return 0;
+    for (const korvane::TConfigSwitch& s : switches)
+      if (std::strncmp(s.Key, from, sizeof s.Key) == 0) return out[0] = s, 1;
+    return 0;
+  }
   int GetCompanyCount() override {
     std::lock_guard<std::mutex> guard(lock);
     return static_cast<int>(companies.size());
@@ -753,6 +761,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
   std::map<std::string, const korvane::TLoginInfo*> current;  // the last copy per user and sign
   std::vector<korvane::TCompanyInfo> companies;
+  std::vector<korvane::TConfigSwitch> switches;
   std::vector<korvane::TSiteInfo> addresses;
   std::vector<FakeClientLink::TradeCall> tradeCalls;
   std::uint32_t rights = 0;
@@ -1264,6 +1273,15 @@ void FakeClientLink::AddCompany(const std::string& code, const std::string& utf8
   record.Data[62] = static_cast<char>(flags);
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->companies.push_back(record);
+}
+
+void FakeClientLink::SetConfigSwitch(const std::string& key, std::int32_t value, std::uint8_t flag) {
+  korvane::TConfigSwitch record{};
+  std::strncpy(record.Key, key.c_str(), sizeof record.Key - 1);
+  record.Value = value;
+  record.Flag = flag;
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->switches.push_back(record);
 }
 
 void FakeClientLink::AddTradeAddress(const korvane::TSiteInfo& site) {

@@ -237,6 +237,9 @@ class FakeClientLink {
   // the order added; the address walk goes by company code and site key.
   void AddCompany(const std::string& code, const std::string& utf8Name, std::uint8_t flags);
   void AddTradeAddress(const korvane::TSiteInfo& site);
+  // A configuration switch (53-byte record) that GetConfigSwitches finds by
+  // its key.
+  void SetConfigSwitch(const std::string& key, std::int32_t value, std::uint8_t flag);
   // The login requests in order: op "TradeLogin" (the 118-byte record),
   // "TradeLogout" (user|sign), "QryTrade30D0" (42 bytes), "QryTrade31A0"
   // (64 bytes).
