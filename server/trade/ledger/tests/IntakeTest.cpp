@@ -10,6 +10,7 @@ namespace {
 using namespace korvane;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 TEST_F(Ledger, AnOrderThatFinishesLeavesTheWorkingTableAndStaysInTheOrderTable) {
   Build();
@@ -29,6 +30,31 @@ TEST_F(Ledger, AnOrderThatFinishesLeavesTheWorkingTableAndStaysInTheOrderTable) 
   ASSERT_EQ(hub.Raise(5, kTipReady), 0);
   EXPECT_THAT(OrderIds("all"), ElementsAre(7));
   EXPECT_THAT(OrderIds("working"), IsEmpty());
+}
+
+// Events posted back to back are taken by the waiting update thread as they
+// come and applied in their order: each order's last state is the one that
+// stays, whatever the thread's timing.
+TEST_F(Ledger, EventsPostedBackToBackApplyInTheirOrder) {
+  Build();
+  Open("all", 0);
+  Open("working", 1);
+  std::vector<std::int32_t> ids, open;
+  for (std::int32_t id = 1; id <= 120; ++id) {
+    TOrder order = MakeOrder(id, '1');
+    PlaceOrder(order);
+    ids.push_back(id);
+    if (id % 3 == 0) {
+      order.OrderState = '6';
+      PlaceOrder(order);
+    } else {
+      open.push_back(id);
+    }
+  }
+  Sync();
+  EXPECT_THAT(OrderIds("all"), UnorderedElementsAreArray(ids));
+  EXPECT_THAT(OrderIds("working"), UnorderedElementsAreArray(open));
+  center->Stop();  // the idle thread wakes for the stop and ends
 }
 
 TEST_F(Ledger, StrategyOrdersGoToTheirOwnTablesOnly) {
