@@ -32,24 +32,29 @@ TEST_F(Ledger, AnOrderThatFinishesLeavesTheWorkingTableAndStaysInTheOrderTable) 
   EXPECT_THAT(OrderIds("working"), IsEmpty());
 }
 
-// Events posted back to back are taken by the waiting update thread as they
-// come and applied in their order: each order's last state is the one that
-// stays, whatever the thread's timing.
-TEST_F(Ledger, EventsPostedBackToBackApplyInTheirOrder) {
+// Events posted back to back each wake the waiting update thread (nothing
+// polls the queue) and are all applied. Each wave names distinct orders: the
+// hub fake rewrites a placed order's record in place.
+TEST_F(Ledger, EventsPostedBackToBackAreAllApplied) {
   Build();
   Open("all", 0);
   Open("working", 1);
   std::vector<std::int32_t> ids, open;
+  std::vector<TOrder> orders;
   for (std::int32_t id = 1; id <= 120; ++id) {
-    TOrder order = MakeOrder(id, '1');
-    PlaceOrder(order);
+    orders.push_back(MakeOrder(id, '1'));
+    PlaceOrder(orders.back());
     ids.push_back(id);
-    if (id % 3 == 0) {
-      order.OrderState = '6';
-      PlaceOrder(order);
-    } else {
-      open.push_back(id);
+  }
+  Sync();
+  EXPECT_THAT(OrderIds("working"), UnorderedElementsAreArray(ids));
+  for (TOrder& order : orders) {
+    if (order.OrderId % 3 != 0) {
+      open.push_back(order.OrderId);
+      continue;
     }
+    order.OrderState = '6';
+    PlaceOrder(order);
   }
   Sync();
   EXPECT_THAT(OrderIds("all"), UnorderedElementsAreArray(ids));
