@@ -324,6 +324,11 @@ void D2dPainter::DrawText(std::wstring_view text, gfx::TextFormat* format, const
     layout.SetUnderline(true, all);
   else
     layout.SetFontSize(fontSize, all);
+  if (flags & 16) {
+    gfx::TextMetrics m{};
+    layout.GetMetrics(m);
+    if (m.widthIncludingTrailingWhitespace > r.right - r.left) layout.SetTextAlignment(gfx::TextAlignment::Trailing);
+  }
   target_->DrawTextLayout({r.left, r.top}, layout, brush);
 }
 

@@ -612,6 +612,20 @@ TEST_F(OptionGridTest, MovingAColumnKeepsTheSelectedOption) {
   }
 }
 
+TEST_F(OptionGridTest, ListsShowTheRecordsGbkNames) {
+  // ClientLink's exchange and product names are GBK bytes: "郑商所", "白糖".
+  link_.AddExchange("ZCE", "\xD6\xA3\xC9\xCC\xCB\xF9");
+  link_.AddCommodity("ZCE|O|SR", "\xB0\xD7\xCC\xC7");
+  link_.SetCommodityTerms("ZCE|O|SR", 1, 0.5, 1, 10);
+  MakeGrid(800, 400);
+  grid_->FillCombos();
+  quoteboard::ComboItem item;
+  ASSERT_TRUE(grid_->combo(0)->GetItem(0, &item));
+  EXPECT_EQ(item.text, L"\u90D1\u5546\u6240 ZCE");
+  ASSERT_TRUE(grid_->combo(1)->GetItem(0, &item));
+  EXPECT_EQ(item.text, L"\u767D\u7CD6");
+}
+
 TEST_F(OptionGridTest, ClickOnTheStrikeEdgeBelongsToTheStrikeColumn) {
   OptionHost host;
   MakeGrid(300, 400, false, &host);
