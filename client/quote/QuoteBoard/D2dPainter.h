@@ -52,9 +52,9 @@ class D2dPainter {
   void PopClip();
   void DrawBitmap(const platform::gfx::Bitmap& bitmap, const D2D_RECT_F& dest, const D2D_RECT_F& source);
   // flags: 1 centre, else 2 trailing; 4 vertical centre, else 8 far; 16 a
-  // text wider than r keeps its end in view (trailing, with a font size:
-  // measured in the one layout it is drawn with). The alignment stays on
-  // the (shared) format.
+  // text wider than r keeps its end in view and is cut at r's left edge
+  // (with a font size: measured in the one layout it is drawn with). The
+  // alignment stays on the (shared) format.
   void DrawText(std::wstring_view text, platform::gfx::TextFormat* format, const D2D_RECT_F& r, int flags,
                 std::uint32_t colour, bool wrap = false, bool underline = false, float fontSize = 0,
                 float opacity = 1);

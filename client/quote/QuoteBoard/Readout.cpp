@@ -184,7 +184,6 @@ KORVANE_EXPORT int QuoteBoardOptionChain(korvane::QGridCtrlApi* api, char* out, 
   text += " strikes=" + strikes + " calls=" + calls + " puts=" + puts + " fields=";
   const std::vector<korvane::PlateColumn> columns = grid->PageColumns();
   for (std::size_t c = 0; c < columns.size(); ++c) text += (c ? "," : "") + std::to_string(columns[c].FieldId & 0x7F);
-  if (grid->plate()) text += " plate=" + grid->plate()->KeyText() + ":" + std::to_string(grid->plate()->ColumnCount) + ":" + std::to_string(grid->plate()->VisibleColumnCount());
   return ReadoutAnswer(text, out, size);
 }
 
