@@ -692,6 +692,8 @@ TEST_F(QuoteBoardChain, TheHotSpotPlateRanksSimfrontsFundFlowsAndNamesEachBarAft
   EXPECT_TRUE(std::any_of(answer.begin(), answer.end(), [](const auto& a) { return a.second != 0; })) << Recent();
   const std::string png = (std::filesystem::current_path() / "quoteboard-chain-hotspot.png").string();
   EXPECT_EQ(Ask("qb hotspotpng " + png, "qb hotspotpng"), "qb hotspotpng 1");
+}
+
 // "qb optionchain key=value ...": the value of `key` ("?" when absent).
 std::string ChainValue(const std::string& line, const std::string& key) { return PanelValue(line, key); }
 

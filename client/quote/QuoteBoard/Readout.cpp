@@ -228,6 +228,9 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   text += std::string(" kind=") + facade->GetChartKind() + " period=" + facade->GetPeriodKind() +
           std::to_string(facade->GetPeriodValue()) + " key=" + key;
   text += " day=" + std::to_string(chart->axis().tradeDates[0]) + " minutes=" + std::to_string(chart->axis().dayBarCounts[0]);
+  return ReadoutAnswer(text, out, size);
+}
+
 // The option chain as the option grid shows it: "series=<key>
 // underlying=<contract> last=<the strip's last price> selected=<contract>
 // side=<call|put> top=<first row> rows=<strikes in the view>

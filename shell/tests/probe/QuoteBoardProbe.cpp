@@ -460,34 +460,6 @@ std::string Readout(Control* control, const char* name) {
   return fn(control, text.data(), static_cast<int>(text.size())) < 0 ? "none" : std::string(text.data());
 }
 
-void Inject(platform::window::InputEvent e, int x, int y) {
-// A shown form as presented, into a PNG file.
-bool SaveFormPng(VLForm* form, const std::string& path) {
-  namespace gfx = platform::gfx;
-  platform::window::Window* window = form ? form->GetHwnd() : nullptr;
-  if (window == nullptr) return false;
-  const double scale = ComGetDPIMulti(1);
-  unsigned w = 0, h = 0;
-  form->GetSize(w, h);
-  const int pw = static_cast<int>(w * scale), ph = static_cast<int>(h * scale);
-  if (pw <= 0 || ph <= 0) return false;
-  auto picture = gfx::RenderTarget::CreateImageTarget(pw, ph, 96, 96);
-  picture->BeginDraw();
-  picture->Clear({0, 0, 0, 1});
-  for (int y = 0; y < ph; ++y) {
-    for (int x = 0; x < pw;) {
-      const std::uint32_t p = window->ReadPresentedPixel(x, y);
-      int end = x + 1;
-      while (end < pw && window->ReadPresentedPixel(end, y) == p) ++end;
-      const D3DCOLORVALUE colour{gfx::PixelR(p) / 255.f, gfx::PixelG(p) / 255.f, gfx::PixelB(p) / 255.f, 1.f};
-      picture->FillRectangle({float(x), float(y), float(end), float(y + 1)}, gfx::SolidBrush(colour));
-      x = end;
-    }
-  }
-  picture->EndDraw();
-  return picture->SavePng(path);
-}
-
 void InjectOn(platform::window::Window* window, platform::window::InputEvent e, int x, int y) {
   const double scale = ComGetDPIMulti(1);
   e.window = window;
