@@ -244,13 +244,15 @@ std::vector<std::string> SplitBy(const std::string& text, char separator) {
 }
 
 TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGroup) {
-  // The login's sign: from its ready state when another case logged it in.
+  // The login's sign: from its ready state when another case of this run
+  // logged it in and it is still ready. A sign of the run before a restart,
+  // or of a login dropped since, names no login of the client now.
   std::string sign;
-  for (const std::string& line : Lines("lk loginstate 10001 ")) {
+  for (const std::string& line : Lines("lk loginstate 10001 ", inst.RunStart())) {
     std::istringstream in(line.substr(std::string("lk loginstate 10001 ").size()));
     std::string hex;
     int state = 0;
-    if (in >> hex >> state && state == 8) sign = hex;
+    if (in >> hex >> state) sign = state == 8 ? hex : std::string();
   }
   if (sign.empty()) sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent();

@@ -90,6 +90,20 @@ Installation::~Installation() {
 }
 
 bool Installation::Start(std::string* why) {
+  // What the processes before this start wrote and nobody read yet is
+  // theirs: into the record ahead of this run's first line.
+  for (pollfd p{out_, POLLIN, 0}; out_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;) {
+    char buf[4096];
+    const ssize_t r = ::read(out_, buf, sizeof buf);
+    if (r <= 0) break;
+    pending_.append(buf, std::size_t(r));
+  }
+  for (std::size_t nl; !pending_.empty();) {
+    nl = pending_.find('\n');
+    seen_.push_back(pending_.substr(0, nl));
+    pending_.erase(0, nl == std::string::npos ? std::string::npos : nl + 1);
+  }
+  runStart_ = seen_.size();
   const std::string program = (root_ / "simfront").string();
   const std::string settings = (root_ / "config/simfront/simfront.ini").string();
   std::vector<std::string> args = {program,

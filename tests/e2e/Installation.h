@@ -55,8 +55,11 @@ class Installation {
   // those read from index `since` of Seen() on; they may have come before.
   bool WaitFor(const std::string& line, std::size_t since = 0, bool prefix = false,
                std::chrono::seconds wait = std::chrono::seconds(60));
-  // Every line read so far.
+  // Every line read so far, over every start.
   const std::vector<std::string>& Seen() const { return seen_; }
+  // The index in Seen() of the first line of the latest start: what the
+  // processes said before it is about processes gone since.
+  std::size_t RunStart() const { return runStart_; }
 
   const std::filesystem::path& root() const { return root_; }
   // What the processes wrote: simfront's standard error and the server logs.
@@ -72,6 +75,7 @@ class Installation {
   int in_ = -1, out_ = -1;
   std::string pending_;
   std::vector<std::string> seen_;
+  std::size_t runStart_ = 0;
 };
 
 }  // namespace e2e

@@ -19,6 +19,7 @@
 #include "korvane/PluginApi.h"
 #include "platform/Codepage.h"
 #include "platform/Profile.h"
+#include "platform/window/Window.h"
 
 namespace logindesk {
 
@@ -50,6 +51,13 @@ void OnLoginCommand(void*, void*, const char*, const char* command, const char*)
   if (command == nullptr) return;
   if (std::strcmp(command, "ShowLoginDesk") == 0) ShowLoginWindow(0);
   if (std::strcmp(command, "ShowQuoteLogin") == 0) ShowLoginWindow(1);
+}
+
+void FocusMainForm() {
+  korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
+  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+  if (main == nullptr || !main->IsShow()) return;
+  if (platform::window::Window* window = main->GetHwnd()) window->SetFocus();
 }
 
 }  // namespace
@@ -147,10 +155,16 @@ bool ShowLoginWindow(int kind) {
   }
   window->SetPos(w > 650 ? x + static_cast<int>((w - 650) * 0.5) : x, h > 400 ? y + static_cast<int>((h - 400) * 0.5) : y);
   window->SetSize(650, 400);
+  // The main form holds the keyboard focus while the window runs over it,
+  // so that it is the one the desktop activates again when the window goes.
+  FocusMainForm();
   window->PostUserMsg(kMsgOpened, 0, 0);
   WriteLogLine(L"[ShowLoginWindow] trade login shown\r\n");
   std::int64_t result = 0;
   window->ShowModal(result);
+  // A hidden window drops the focus to nobody; the main form is enabled
+  // again by now and takes it back, whichever way the window closed.
+  FocusMainForm();
   return true;
 }
 

@@ -3,6 +3,7 @@
 // data even before LoginDesk's sink heard the step), the panel switch, a
 // run of several accounts, adding accounts, the keys and dragging.
 #include <cstring>
+#include <functional>
 
 #include "Buttons.h"
 #include "Globals.h"
@@ -12,6 +13,7 @@
 #include "PsdEdit.h"
 #include "Startup.h"
 #include "platform/Codepage.h"
+#include "platform/window/Window.h"
 
 namespace logintest {
 namespace {
@@ -99,6 +101,53 @@ TEST_F(WindowOpening, WithoutMultiAccountLoginTheSinglePanelComesFirstEvenAfterT
   }));
   EXPECT_TRUE(single);
   EXPECT_FALSE(linkShown);
+}
+
+TEST_F(WindowOpening, ClosingTheWindowGivesTheKeyboardFocusBackToTheMainForm) {
+  ASSERT_TRUE(Start());
+  Catalogue();
+  struct Case {
+    const char* how;
+    std::function<void(TLoginDesk*)> close;
+  } cases[] = {
+      {"escape", [this](TLoginDesk* w) { Key(w, 27); }},
+      {"close box",
+       [](TLoginDesk* w) {
+         const D2D_RECT_F box = w->Template()->CloseBox;
+         Click(w->Template(), (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+       }},
+      {"login window's own close",
+       [](TLoginDesk* w) {
+         w->CloseLogin();
+         Pump();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    bool loginHadFocus = false, mainHadFocus = true, closed = false;
+    logindesk::TLoginDesk::SetOpenedHookForTest([&](TLoginDesk* window) {
+      Pump();
+      loginHadFocus = window->GetHwnd()->HasFocus();
+      mainHadFocus = mainForm_->GetHwnd()->HasFocus();
+      c.close(window);
+      closed = GetLoginLogic().LoginWindow() == nullptr;
+      if (!closed) {
+        SaveIfFailed(window, "window");
+        window->CloseLogin();
+        return;
+      }
+      // The pump above took the message that ends the window's modal run.
+      platform::window::PostQuitMessage(0);
+    });
+    ASSERT_TRUE(logindesk::ShowLoginWindow(0));
+    logindesk::TLoginDesk::SetOpenedHookForTest(nullptr);
+    Pump();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(loginHadFocus) << "the window takes the keys while it runs";
+    EXPECT_FALSE(mainHadFocus);
+    EXPECT_TRUE(mainForm_->IsEnableForm());
+    EXPECT_TRUE(mainForm_->GetHwnd()->HasFocus()) << "closed, the keys go to the main form again";
+  }
 }
 
 class LoginWindowCases : public LoginWindowTest {

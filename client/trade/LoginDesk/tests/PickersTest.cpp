@@ -1,7 +1,8 @@
 // The account form's pickers: the server list's latency probes against
 // real sockets on 127.0.0.1 (a listener, a closed port, a listener whose
 // backlog is full), its groups, rows and address tip; the company picker's
-// tabs, rows and clicks.
+// tabs, rows and clicks; the pickers and the time view hiding when another
+// window is activated.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,14 +11,18 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 #include "Catalogue.h"
+#include "DateTime.h"
 #include "Globals.h"
 #include "GridList.h"
 #include "LoginDeskFixture.h"
 #include "LoginWindow.h"
+#include "Panels.h"
 #include "Pickers.h"
 #include "TestForms.h"
+#include "platform/window/Window.h"
 
 namespace logintest {
 namespace {
@@ -114,10 +119,11 @@ class PickerForms : public LoginDeskTest {
     LoginDeskTest::TearDown();
   }
   // A site of company C at 127.0.0.1:port in a group.
-  korvane::TSiteInfo SiteAt(const std::string& group, const std::string& key, int port) {
+  korvane::TSiteInfo SiteAt(const std::string& group, const std::string& key, int port,
+                            const char* host = "127.0.0.1") {
     korvane::TSiteInfo s = Site("C", group, key, "SimGateway");
     auto* bytes = reinterpret_cast<char*>(&s);
-    std::strncpy(bytes + 157, "127.0.0.1", 50);
+    std::strncpy(bytes + 157, host, 50);
     bytes[208] = static_cast<char>(port & 0xFF);
     bytes[209] = static_cast<char>(port >> 8);
     return s;
@@ -192,6 +198,102 @@ TEST_F(PickerForms, ClosingTheServerListDuringAProbeReturnsWithinHalfASecond) {
   delete form;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 600);
   Pump();  // a result posted before the end finds no form
+}
+
+TEST_F(PickerForms, TheServerListTipsTheMaskedAddressOfTheRowUnderThePointerOnly) {
+  link_.AddCompany("C", "Coast", 1);
+  // Nothing listens there: each row soon reads "500", the tip does not care.
+  ReadyWith({SiteAt("01", "Dotted", 41205, "10.12.3.5"), SiteAt("01", "Six", 41206, "fe80::1:2:3"),
+             SiteAt("01", "Local", 41207)});
+  logindesk::TServerForm* form = NewServerForm();
+  form->SetPos(60, 60);
+  form->ShowFor(logindesk::GetCompanyCatalog().Find(1, "C"), nullptr);
+  form->Show();
+  Pump();
+  logindesk::TList* servers = form->Servers();
+  float sx = 0, sy = 0;
+  servers->GetFormPos(sx, sy);
+  auto moveTo = [&](int x, int row) {
+    vorntest::MouseMove(form, static_cast<int>(sx) + x, static_cast<int>(sy) + row * servers->RowHeight + 12);
+    Pump();
+  };
+  auto tipShown = [&] { return form->Tip() != nullptr && form->Tip()->Form->IsShow() != 0; };
+  struct Step {
+    int x, row;
+    const wchar_t* tip;  // null: no tip shows
+  } steps[] = {
+      {40, 0, L"10.**.*.5  41205"},  // over the name of a dotted host
+      {40, 1, nullptr},              // an IPv6 host has none, not the row above's
+      {40, 2, L"127.*.*.1  41207"},
+      {150, 2, nullptr},  // over the latency column
+      {40, 0, L"10.**.*.5  41205"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.row * 1000 + step.x);
+    moveTo(step.x, step.row);
+    ASSERT_EQ(tipShown(), step.tip != nullptr);
+    if (step.tip == nullptr) continue;
+    EXPECT_EQ(form->Tip()->TipText, step.tip);
+    // Beside the name column, at the row's height on the screen.
+    int tx = 0, ty = 0, fx = 0, fy = 0;
+    form->Tip()->Form->GetPos(tx, ty);
+    form->GetPos(fx, fy);
+    EXPECT_EQ(tx, fx + static_cast<int>(sx) + 130);
+    EXPECT_EQ(ty, fy + static_cast<int>(sy) + step.row * servers->RowHeight);
+  }
+  // The pointer leaves the list: the tip goes with it.
+  vorntest::MouseMove(form, 5, 5);
+  Pump();
+  EXPECT_FALSE(tipShown());
+  delete form;
+}
+
+// A picker hides when another window becomes active, not while the focus
+// moves inside it.
+TEST_F(PickerForms, PickersAndTheTimeViewHideWhenAnotherWindowIsActivated) {
+  link_.AddCompany("C", "Coast", 1);
+  ReadyWith({SiteAt("01", "Local", 41207)});
+  auto* times = new logindesk::TSetTimeView(owner_);
+  times->SetSize(360, 110);
+  auto* servers = NewServerForm();
+  auto* companies = new logindesk::TCorpForm(owner_);
+  companies->SetSize(392, 286);
+  companies->OwnerPanel = panel_;
+  struct Case {
+    const char* name;
+    VLForm* form;
+    std::function<void()> focusInside;  // null: the form's own focus only
+  } cases[] = {
+      {"time view", times,
+       [&] {
+         times->StartEdit(0)->SetFocus();
+         Pump();
+         times->EndEdit(0)->SetFocus();
+         Pump();
+         times->StartEdit(1)->SetFocus();
+       }},
+      {"server list", servers, [&] { servers->Servers()->SetFocus(); }},
+      {"company picker", companies, [&] { companies->Grid()->SetFocus(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.form->SetPos(120, 120);
+    c.form->Show();
+    Pump();
+    if (c.form == servers) servers->ShowFor(logindesk::GetCompanyCatalog().Find(1, "C"), nullptr);
+    c.focusInside();
+    Pump();
+    Pump();
+    EXPECT_TRUE(c.form->IsShow()) << "the focus moved inside the form";
+    EXPECT_TRUE(c.form->IsActiveWindow());
+    owner_->GetHwnd()->SetFocus();
+    Pump();  // the focus notices, which post the form's check
+    Pump();  // the check
+    EXPECT_FALSE(c.form->IsShow()) << "another window is active";
+  }
+  delete times;
+  delete servers;
+  delete companies;
 }
 
 class CompanyPicker : public PickerForms {

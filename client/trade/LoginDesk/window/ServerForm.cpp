@@ -288,7 +288,11 @@ void TServerForm::OnServerMove(void*, unsigned short, int x, int y) {
     return;
   }
   const std::wstring tip = MaskedHostTip(rows_[row]->address, rows_[row]->port);
-  if (tip.empty()) return;
+  if (tip.empty()) {
+    // A host without a tip: the row above's must not stay beside this one.
+    if (tip_ != nullptr) tipForm_->Hide();
+    return;
+  }
   if (tip_ == nullptr) {
     tip_ = new TTipForm(this);
     tipForm_ = tip_->Form;
