@@ -679,7 +679,11 @@ TEST_F(QuoteBoardChain, TheContractPickerListsSimfrontsExchangesCommoditiesAndSe
   ASSERT_FALSE(items.empty()) << line << Recent();
   // The dialog's tree shows every item the picker gave it.
   EXPECT_EQ(nodes, int(items.size())) << line;
-  for (const PickerItem& item : items) EXPECT_NE(item.label, "?") << item.key;
+  // Each label reads as the name ClientLink gives: no undecodable bytes.
+  for (const PickerItem& item : items) {
+    EXPECT_NE(item.label, "?") << item.key;
+    EXPECT_EQ(item.label.find("\xEF\xBF\xBD"), std::string::npos) << item.key << " " << item.label;
+  }
 
   // simfront's exchanges and commodities, by the keys the client knows.
   const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);

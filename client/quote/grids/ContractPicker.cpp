@@ -9,7 +9,6 @@
 #include "ContractText.h"
 #include "GridUtils.h"
 #include "NameDecoder.h"
-#include "Utf8Codec.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
@@ -85,12 +84,13 @@ void ContractPicker::AddTreeItem(const wchar_t* label, const char* key, int leve
   treeItems_.push_back({key, level});
 }
 
-void ContractPicker::AddExchangeRoot(const std::string& code, const std::string& utf8Name, int level) {
+void ContractPicker::AddExchangeRoot(const std::string& code, const std::string& name, int level) {
   std::wstring label;
   if (code == "SPD") {
     label = Text(121);
   } else {
-    label = PickerCut(korvane::common::Utf8ToWideString(utf8Name), 127);
+    // ClientLink's names are GBK, as every name it hands out.
+    label = PickerCut(korvane::common::DecodeName(name.c_str()), 127);
     ILangPack* lang = Context().langPack;
     if (!lang || lang->GetLangId() != 1033) label += L" " + korvane::common::DecodeName(code.c_str());
   }
@@ -163,7 +163,7 @@ void ContractPicker::AddCommodities(const std::string& exchange, int level) {
       case 'Z': suffix = 20; break;
       default: break;
     }
-    std::wstring label = PickerCut(korvane::common::Utf8ToWideString(PickerField(c->Core.Name, sizeof(c->Core.Name))), 60);
+    std::wstring label = PickerCut(korvane::common::DecodeName(c->Core.Name, sizeof(c->Core.Name)), 60);
     if (suffix) label += Text(suffix);
     label = PickerCut(label, 60);
     AddTreeItem(label.c_str(), key.c_str(), level);

@@ -61,7 +61,7 @@ class ContractPicker {
  private:
   void FillTree();
   void AddTreeItem(const wchar_t* label, const char* key, int level);
-  void AddExchangeRoot(const std::string& code, const std::string& utf8Name, int level);
+  void AddExchangeRoot(const std::string& code, const std::string& name, int level);
   void AddCommodities(const std::string& exchange, int level);
   void AddOptionSeries(const std::string& commodity, int level);
   void OnTreeSelect();
