@@ -339,6 +339,39 @@ class QPanelSpi {
   ~QPanelSpi() = default;
 };
 
+// ---- Chart series records ---------------------------------------------------
+
+#pragma pack(push, 1)
+// One point of an indicator's output line (IndicatorHub's results, a quant
+// strategy's plotted series). Bytes 12-31 are read by the line's draw type;
+// a NaN Value means the line has no value at that bar.
+struct SeriesItem {
+  std::int32_t Reserved0;  // the producer's, unread
+  double Value;
+  union {
+    std::uint8_t Extra[20];  // by draw type: colour, bars back, text, value2 ...
+    char Text[20];           // draw type 9: UTF-8, NUL-padded
+  };
+};
+static_assert(sizeof(SeriesItem) == 32);
+static_assert(offsetof(SeriesItem, Value) == 4);
+static_assert(offsetof(SeriesItem, Extra) == 12);
+
+// One order signal of a quant strategy.
+struct QuaSignalItem {
+  std::int32_t BarIndex;
+  char ContractNo[101];  // UTF-8
+  char Direction;        // 'B' buy, 'S' sell
+  char Offset;           // 'O' open, 'C' close, 'T' close today, 'N' none
+  double Price;
+  std::uint64_t Qty;
+};
+static_assert(sizeof(QuaSignalItem) == 123);
+static_assert(offsetof(QuaSignalItem, Direction) == 105);
+static_assert(offsetof(QuaSignalItem, Price) == 107);
+static_assert(offsetof(QuaSignalItem, Qty) == 115);
+#pragma pack(pop)
+
 // ---- The chart facade (CreateChartCtrl) --------------------------------------
 
 // The chart's callback, implemented by the frame that holds the chart; the

@@ -101,7 +101,10 @@ void WriteDirect(TLog* log, const char* header, int headerLength, const char* da
 class LogService::BufDealThread final : public TThread {
  public:
   BufDealThread(LogService* owner, MemQueue::TickFn tick) : owner_(owner), first_(tick), second_(tick) {}
-  ~BufDealThread() override { StopAndJoin(kWriterJoinMs); }
+  ~BufDealThread() override {
+    RequestStop();  // wakes the thread if it sleeps on cv_
+    StopAndJoin(kWriterJoinMs);
+  }
 
   void Run() override {
     for (;;) {
@@ -109,7 +112,11 @@ class LogService::BufDealThread final : public TThread {
         std::unique_lock<std::mutex> lock(mutex_);
         if (writeSide_->Empty()) {
           if (IsStopped()) return;
-          cv_.wait_for(lock, std::chrono::milliseconds(1));
+          // Asleep until a push finds the queue empty or a stop is asked: no
+          // wake-ups of our own while nothing is logged.
+          asleep_ = true;
+          cv_.wait(lock, [this] { return !writeSide_->Empty() || IsStopped(); });
+          asleep_ = false;
           continue;
         }
         std::swap(writeSide_, drainSide_);
@@ -141,6 +148,7 @@ class LogService::BufDealThread final : public TThread {
     if (length > 0) std::memcpy(out + kRefBytes + headerLength, data, static_cast<size_t>(length));
     std::memset(out + kRefBytes + headerLength + length, 0, static_cast<size_t>(terminator));
     writeSide_->CommitPush();
+    if (asleep_) cv_.notify_one();  // one wake per batch, none while it drains
   }
 
   // After the thread is gone (or could not start): write what is left and
@@ -172,6 +180,7 @@ class LogService::BufDealThread final : public TThread {
   MemQueue* writeSide_ = &second_;
   MemQueue* drainSide_ = &first_;
   bool direct_ = false;
+  bool asleep_ = false;  // the thread waits on cv_ (under the writer lock)
 };
 
 LogService::LogService(std::string baseFolder, LogFlavor flavor, MemQueue::TickFn tick)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -111,6 +112,25 @@ TEST(LogService, FlushesOnlyAfterMoreThan32768Bytes) {
   EXPECT_EQ(log->flushes(), 1);
   service.WriteLog(log, 0, 1, data.data(), 996);  // counting started again from 0
   EXPECT_EQ(log->flushes(), 1);
+}
+
+// The writer sleeps while nothing is queued: a burst after a quiet spell
+// must wake it (33 records of 1,024 bytes pass the flush threshold once the
+// writer has taken them).
+TEST(LogService, TheWriterWakesForRecordsAfterAQuietSpell) {
+  TempFolder base;
+  LogService service(base.path(), LogFlavor::Client());
+  TLog* log = service.OpenLog(L"quiet", false, false, false);
+  const std::string data(996, 'q');
+  const auto flushedTimes = [&](int n) {
+    for (int i = 0; i < 3000 && log->flushes() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return log->flushes();
+  };
+  for (int round = 1; round <= 3; ++round) {
+    for (int i = 0; i < 33; ++i) service.WriteLog(log, 0, 1, data.data(), 996);
+    ASSERT_EQ(flushedTimes(round), round) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the writer goes back to sleep
+  }
 }
 
 TEST(LogService, NewRunTruncatesTheEarlierFile) {

@@ -32,6 +32,12 @@ void ShellForm::OnSize(unsigned int, unsigned int) { shell_->Layout(); }
 void ShellForm::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
   if (id == kMsgFirstTurn) shell_->FirstTurn();
   if (id == kMsgRebuild) shell_->Rebuild();
+  if (id == kMsgStartLogin) shell_->StartLogin();
+}
+
+void StartLoginSink::OnStateChange(std::uint8_t state) {
+  if (state != korvane::kStateReady || posted_.exchange(true)) return;
+  form_->PostUserMsg(kMsgStartLogin, 0, 0);
 }
 
 char KeyHook(platform::window::Message& msg) {
@@ -82,6 +88,7 @@ Shell::Shell() {
   bus_.serialOf = [](const void* object) { return VL_CtrlSerial(static_cast<const VLCtrl*>(object)); };
   board_.log = [this](const std::string& line) { log_.Warn("%s", line.c_str()); };
   skin_ = std::clamp(platform::ProfileGetInt(optionsPath_, "MainShell", "skin", 0), 0, 2);
+  startLoginWanted_ = platform::ProfileGetInt(optionsPath_, "MainShell", "StartLogin", 1) != 0;
   for (const std::string& key : platform::ProfileKeys(optionsPath_, "Options")) {
     if (key.size() > 7 || key.find_first_not_of("0123456789") != std::string::npos) continue;
     options_[std::stoi(key)] = platform::ProfileGetInt(optionsPath_, "Options", key, 0);
@@ -145,9 +152,25 @@ void Shell::FirstTurn() {
     log_.Error("ClientLink is missing: no connection to the server");
     return;
   }
+  if (!startLoginWanted_) log_.Info("the login window at start is switched off ([MainShell] StartLogin=0)");
+  if (startLoginWanted_) {
+    startSink_ = std::make_unique<StartLoginSink>(form_);
+    link_->RegisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(startSink_.get()));
+  }
   const int rc = link_->Start(false);
   log_.Info("ClientLink started: %d", rc);
   startTries_ = rc == -3 ? 1 : 0;
+}
+
+void Shell::StartLogin() {
+  if (startLoginDone_ || closed_) return;
+  startLoginDone_ = true;
+  if (CheckTradeLogin()) {
+    log_.Info("a trade login is ready: no login window at start");
+    return;
+  }
+  log_.Info("first ready step without a trade login: asking for the login window");
+  bus_.Send(0, nullptr, "MainShell", "ShowLoginDesk", "");
 }
 
 void Shell::Tick() {
@@ -174,6 +197,8 @@ char Shell::CloseRequested() {
   bus_.Send(0, nullptr, "MainShell", "QuitNotice", "");
   SaveNow();
   closed_ = true;
+  if (link_ != nullptr && startSink_ != nullptr)
+    link_->UnregisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(startSink_.get()));
   bus_.Close();
   hotKeys_.clear();
   sinks_.clear();

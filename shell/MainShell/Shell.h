@@ -6,6 +6,7 @@
 // and status controls, hot keys, frame events, options and skin).
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,7 @@ using korvane::IFrameEvent;
 
 constexpr unsigned kMsgFirstTurn = 1024 + 1;
 constexpr unsigned kMsgRebuild = 1024 + 2;
+constexpr unsigned kMsgStartLogin = 1024 + 3;  // the first ready step of a run reached
 constexpr float kCaptionHeight = 30;
 constexpr float kMenuHeight = 24;
 constexpr float kToolbarHeight = 28;
@@ -157,6 +159,18 @@ class PageBox : public Box {
   Shell* shell_;
 };
 
+// The start command's login: ClientLink's quote-link steps (category 0,
+// its reader thread) post the first ready step of a run to the main form.
+class StartLoginSink final : public korvane::IClientEventSpi {
+ public:
+  explicit StartLoginSink(VLForm* form) : form_(form) {}
+  void OnStateChange(std::uint8_t state) override;
+
+ private:
+  VLForm* form_;
+  std::atomic<bool> posted_{false};
+};
+
 class ShellForm : public VLForm {
  public:
   explicit ShellForm(Shell* shell) : VLForm(nullptr), shell_(shell) {}
@@ -178,6 +192,9 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   void SetLoader(TModuleLoaderApi* loader) { loader_ = loader; }
   void FirstTurn();
   void Tick();
+  // At the first ready step of a run, when no trade login is ready: the
+  // login window, asked once of every receiver ("ShowLoginDesk").
+  void StartLogin();
   void Layout();
   void Rebuild();
   char CloseRequested();
@@ -304,6 +321,9 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   standin::PluginLog log_{"MainShell"};
   TModuleLoaderApi* loader_ = nullptr;
   korvane::IClientLink* link_ = nullptr;
+  std::unique_ptr<StartLoginSink> startSink_;
+  bool startLoginDone_ = false;
+  bool startLoginWanted_ = true;  // Options.ini [MainShell] StartLogin
   int startTries_ = 0;
   bool firstTurnDone_ = false;
   bool closed_ = false;

@@ -253,6 +253,15 @@ class ExtendedOrderTest : public SharedServicesTest {
     Send('T', 0x6530, body, 169);
   }
   Frame NextData() { return ReadId(kTradeChannel, 0x6532); }
+  // 0x6570 or 0x6572, taken before the next order: ServiceHost serves them
+  // on its settings queue and the orders on its trade queue, so the test
+  // waits for the settings queue's answer to a request sent after it (a
+  // condition-order delete of no id).
+  void AskForNotices(uint16_t id) {
+    Send('T', id, {}, 0);
+    Send('T', 0x6104, std::vector<uint8_t>(25, 0), 25);
+    EXPECT_FALSE(ReadId(kRequestChannel, 0x6105).empty()) << "the settings queue did not answer";
+  }
 };
 
 TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
@@ -318,7 +327,7 @@ TEST_F(ExtendedOrderTest, AClosePricedFromTheQuoteIsRefusedWithoutOne) {
 TEST_F(ExtendedOrderTest, PlacedOrdersAreNoticedWhileAClientAsks) {
   StartHost();
   Insert({.sendFlags = 0});  // nobody asked yet: no notice
-  Send('T', 0x6570, {}, 0);
+  AskForNotices(0x6570);
   const Frame answer = Insert({.qty = 4, .sendFlags = 0});
   EXPECT_EQ(answer.At<int32_t>(437), 0);
   const Frame notice = ReadId(kTradeChannel, 0x6574);
@@ -333,9 +342,9 @@ TEST_F(ExtendedOrderTest, PlacedOrdersAreNoticedWhileAClientAsks) {
   EXPECT_EQ(static_cast<char>(notice.body()[181]), 'O');
   EXPECT_EQ(static_cast<char>(notice.body()[182]), 'B');
   // Asked for no more: the next notice is the order placed after asking again.
-  Send('T', 0x6572, {}, 0);
+  AskForNotices(0x6572);
   Insert({.sendFlags = 0});
-  Send('T', 0x6570, {}, 0);
+  AskForNotices(0x6570);
   Insert({.qty = 5, .sendFlags = 0});
   EXPECT_EQ(ReadId(kTradeChannel, 0x6574).At<uint32_t>(164), 7004u);
 }

@@ -76,6 +76,59 @@ TEST_F(ClickTraderChain, ASeekIntervalSavedByAPageComesBackAfterARestart) {
   EXPECT_TRUE(inst.WaitFor("ct block4 way 0 space 7", restarted)) << Recent() << inst.Logs();
 }
 
+// The rows of configuration list `type` as ClientLink reports them, sorted
+// ("<key>:<first>:<second>" each): asked for until the report equals
+// `want` (a save's own report may still be on its way) or ten answers came.
+std::vector<std::string> ReportedRows(e2e::Installation& inst, int type, const std::vector<std::string>& want) {
+  const std::string prefix = "ct list " + std::to_string(type);
+  std::vector<std::string> rows = {"no report"};
+  for (int answers = 0; answers < 10; ++answers) {
+    const std::size_t since = inst.Seen().size();
+    inst.Send("ct asklist " + std::to_string(type));
+    if (inst.Line("ct asklist ") != "ct asklist 0") return {"asklist refused"};
+    std::size_t at = since;
+    for (bool found = false; !found;) {
+      for (; at < inst.Seen().size() && !found; ++at)
+        found = inst.Seen()[at] == prefix || inst.Seen()[at].rfind(prefix + " ", 0) == 0;
+      if (!found && inst.Until("ct list ").empty()) return rows;
+    }
+    rows.clear();
+    std::istringstream in(inst.Seen()[at - 1].substr(prefix.size()));
+    for (std::string row; in >> row;) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    if (want.empty() || rows == want) break;
+  }
+  return rows;
+}
+
+// The over-price and default-quantity pages save and delete their rows
+// through ClientLink into SettingsStore: a commodity saved twice is one row
+// holding the later values, the "Default" over-price row outlives a delete,
+// and a deleted quantity row is gone from what the server answers.
+TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
+  // The installation's over-price list: its "Default" row (other cases add none).
+  const std::vector<std::string> before = ReportedRows(inst, 2, {});
+  ASSERT_EQ(before.size(), 1u) << Recent();
+  ASSERT_EQ(before[0].rfind("Default:", 0), 0u) << before[0];
+
+  for (const char* command : {"over save cu 2 1", "over save cu 3 0", "over delete Default"})
+    EXPECT_EQ(Ask(std::string("ct page ") + command, "ct page"), "ct page done") << command;
+  const std::vector<std::string> over = {before[0], "cu:3:0"};
+  EXPECT_EQ(ReportedRows(inst, 2, over), over) << Recent();
+
+  // The default quantities hold the installation's "Default" row too ("D" sorts first).
+  const std::vector<std::string> lotsBefore = ReportedRows(inst, 1, {});
+  ASSERT_EQ(lotsBefore.size(), 1u) << Recent();
+  ASSERT_EQ(lotsBefore[0].rfind("Default:", 0), 0u) << lotsBefore[0];
+  for (const char* command : {"lot save SHFE|F|CU 12", "lot save SHFE|F|CU 5", "lot save SHFE|F|AL 3"})
+    EXPECT_EQ(Ask(std::string("ct page ") + command, "ct page"), "ct page done") << command;
+  const std::vector<std::string> lots = {lotsBefore[0], "SHFE|F|AL:3:0", "SHFE|F|CU:5:0"};
+  EXPECT_EQ(ReportedRows(inst, 1, lots), lots) << Recent();
+  EXPECT_EQ(Ask("ct page lot delete SHFE|F|CU", "ct page"), "ct page done");
+  const std::vector<std::string> left = {lotsBefore[0], "SHFE|F|AL:3:0"};
+  EXPECT_EQ(ReportedRows(inst, 1, left), left) << Recent();
+}
+
 // Two accounts traded at once need a site whose logins the hub lets stand
 // side by side (user type 'c'); the shipped "SimFront" site is a personal one
 // ('p'), where a second login is refused with 953012. And simfront's 10002
@@ -131,6 +184,40 @@ TEST_F(ClickTraderAccounts, LoginsGroupsAndLogoutsChangeWhatIsOffered) {
   ASSERT_TRUE(Offered("10001,G1:10001 (entries 4)")) << TraderLog(inst) << Recent();
   EXPECT_EQ(Ask("lk tlogout 10001 " + sign, "lk tlogout"), "lk tlogout 0");
   ASSERT_TRUE(Offered(" (entries 4)")) << TraderLog(inst) << Recent();
+}
+
+// The batch groups page with simfront's 10001 and 10002 logged in: a group
+// named on the page takes both accounts, the first becomes its default, and
+// what the page saved is what the server keeps; removing the default makes
+// the next member the default; naming the group again keeps its members.
+using ClickTraderBatchGroups = ClickTraderAccounts;
+
+TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeepsThem) {
+  const std::string sign = TradeLogin("10001", "sim123456", "SimFrontFirm");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign) << Recent() << inst.Logs();
+  ASSERT_TRUE(Offered("10001,10002 (entries 2)")) << TraderLog(inst);
+
+  struct Step {
+    const char* command;
+    const char* state;  // the page's answer
+    const char* kept;   // list 5 as the server keeps it after the step, or null
+  };
+  const Step steps[] = {
+      {"open", "current - available 10001,10002", nullptr},
+      {"add 7 Desk", "current 7 default  members  available 10001,10002", "7::"},
+      {"addall", "current 7 default 10001 members 10001,10002 available ", "7:10001:10001,10002"},
+      {"remove 0", "current 7 default 10002 members 10002 available 10001", "7:10002:10002"},
+      {"add 7 Renamed", "current 7 default 10002 members 10002 available 10001", "7:10002:10002"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Ask(std::string("ct page batch ") + step.command, "ct page"), std::string("ct page ") + step.state)
+        << step.command;
+    if (step.kept == nullptr) continue;
+    const std::vector<std::string> kept = {step.kept};
+    EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << step.command << "\n" << Recent();
+  }
+  EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
 }
 
 // simfront's futures of the installation's fixed list, by exchange (the

@@ -71,6 +71,10 @@ Installation::Installation() {
   fs::create_directories(root_ / "plugins/MainShellProbe");
   fs::copy_file(PROBE_PLUGIN, root_ / "plugins/MainShellProbe/MainShellProbe.so");
   shippedAccess_ = ReadFile(root_ / "server/config/AccessGateway/AccessGateway.pub");
+  // The login window at start would hold every other window behind its
+  // modal loop: the suites that drive it switch it back on.
+  fs::create_directories(root_ / "config/MainShell");
+  std::ofstream(root_ / "config/MainShell/Options.ini", std::ios::app) << "[MainShell]\nStartLogin=0\n";
   ::mkfifo((root_ / "probe.in").c_str(), 0600);
   ::mkfifo((root_ / "probe.out").c_str(), 0600);
   // Both ends are opened read-write here, so neither side blocks in open().

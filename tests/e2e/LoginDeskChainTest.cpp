@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -147,6 +148,101 @@ TEST_F(LoginDeskChain, StoredAccountsLoadAndTheTimedLoginReachesTheReadyState) {
   EXPECT_NE(log.find("SimFront", at), std::string::npos) << log;
   EXPECT_EQ(log.find("sim123456"), std::string::npos) << "no secret in the log";
   EXPECT_EQ(log.find("demo1234"), std::string::npos) << "no secret in the log";
+}
+
+}  // namespace
+
+namespace {
+
+// The login window in the whole chain, on an installation without stored
+// accounts whose start shows the login window: a login from the window
+// refused by simfront, then one that reaches the ready state, and the
+// account it leaves for the next start.
+void ShowLoginAtStart(e2e::Installation& inst) {
+  std::ofstream(inst.root() / "config/MainShell/Options.ini", std::ios::trunc) << "[MainShell]\nStartLogin=1\n";
+}
+
+class LoginWindowChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(ShowLoginAtStart); }
+
+  // The probe's read-out of the login window once `part` shows in it.
+  std::string WaitForWindow(const std::string& part, int seconds = 60) {
+    std::string last;
+    for (int i = 0; i < seconds * 10; ++i) {
+      last = Ask("ld window", "ld window");
+      if (last.find(part) != std::string::npos) return last;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "no \"" << part << "\" in " << last;
+    return last;
+  }
+  // User and password typed into the single panel, then Enter. The user
+  // edit lies at (159, 195) of the window, 338 x 34, the password edit 41
+  // below it.
+  void TypeLogin(const std::string& user, const std::string& password) {
+    EXPECT_EQ(Ask("ld click 259 212", "ld click"), "ld click sent");
+    EXPECT_EQ(Ask("ld text " + user, "ld text"), "ld text sent");
+    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+    EXPECT_EQ(Ask("ld text " + password, "ld text"), "ld text sent");
+    EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  }
+  // The state of the login of `user` that follows index `since` and is not
+  // a step in between (8 ready, or a refusal): -1 when none came.
+  int LoginEnd(const std::string& user, std::size_t since) {
+    const std::string prefix = "lk loginstate " + user + " ";
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size() && inst.Until(prefix).empty()) return -1;
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::istringstream in(line.substr(prefix.size()));
+      std::string sign;
+      int state = 0;
+      in >> sign >> state;
+      if (state == 8 || std::atoi(e2e::Field(line, "error").c_str()) != 0) return state;
+    }
+  }
+};
+
+TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady) {
+  // The first ready step without a trade login shows the single panel with
+  // the first site of the catalogue.
+  std::string window = WaitForWindow("open panel 0");
+  EXPECT_NE(window.find("SimFront"), std::string::npos) << window;
+  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 0");
+
+  // Refused by simfront: the account fails with simfront's text, the window stays.
+  ASSERT_EQ(inst.Control("refuse-login 10001 3"), "OK");
+  std::size_t since = inst.Seen().size();
+  TypeLogin("10001", "sim123456");
+  EXPECT_NE(LoginEnd("10001", since), 8) << Recent();
+  window = WaitForWindow(" state 1 ");
+  EXPECT_NE(window.find(platform::FromWide(L"不合法的登录", platform::kCodePageUtf8)), std::string::npos) << window;
+  EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
+
+  // Accepted: ClientLink's login is ready, the window closes.
+  ASSERT_EQ(inst.Control("clear"), "OK");
+  since = inst.Seen().size();
+  EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+  EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
+  const fs::path file = inst.root() / "config/LoginDesk.Account.pri";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(file, std::ios::binary);
+  const std::string saved(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(saved.find("Account1=SimFront|01|10001|1|SIM|0|0|0|0|0"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Page=0"), std::string::npos) << saved;
+
+  // The whole installation again: the window shows the account.
+  std::string why;
+  since = inst.Seen().size();
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
+  window = WaitForWindow("open panel 0");
+  EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
 }
 
 }  // namespace

@@ -402,6 +402,61 @@ TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
   EXPECT_EQ(saved, "qb panelpng 1") << png;
 }
 
+// "qb chartstate ... newest=<date>/<close> ...": the newest bar's close.
+double ChartClose(const std::string& line) {
+  const std::string newest = PanelValue(line, "newest");
+  const std::size_t slash = newest.find('/');
+  return slash == std::string::npos ? -1 : std::atof(newest.c_str() + slash + 1);
+}
+
+// Two daily charts of simfront's copper: each asks its own page, gets the
+// history bars, says its contract once on the command bus, and its newest
+// bar closes at simfront's last price after a market step; freeing one
+// leaves the other following the market.
+TEST_F(QuoteBoardChain, ChartsFromTheFactoryGetTheirBarsAndFollowSimfrontsTicks) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::size_t since = inst.Seen().size();
+  const std::string first = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  ASSERT_EQ(first.rfind("qb chart 0 ", 0), 0u) << Recent();
+  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
+  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
+  std::string state;
+  for (int i = 0; i < 100; ++i) {
+    state = Ask("qb chartstate 0", "qb chartstate");
+    if (std::atoi(PanelValue(state, "bars").c_str()) > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the history answer is on its way
+  }
+  ASSERT_GT(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
+  EXPECT_EQ(PanelValue(state, "kind"), "K") << state;
+  EXPECT_EQ(PanelValue(state, "period"), "D1") << state;
+  const std::string second = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  ASSERT_EQ(second.rfind("qb chart 1 ", 0), 0u) << Recent();
+  EXPECT_NE(second.substr(11), first.substr(11));  // each chart its own page key
+
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  const auto stepAndWait = [&](const std::vector<int>& charts) {
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ++g_ticks;
+    const double last = double(walk.Step()) * 10;
+    for (int chart : charts) {
+      std::string line;
+      for (int i = 0; i < 100; ++i) {
+        line = Ask("qb chartstate " + std::to_string(chart), "qb chartstate");
+        if (ChartClose(line) == last) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+      }
+      EXPECT_EQ(ChartClose(line), last) << chart << ": " << line;
+    }
+  };
+  stepAndWait({0, 1});
+  ASSERT_EQ(Ask("qb chartfree 0", "qb chartfree"), "qb chartfree");
+  stepAndWait({1});
+  EXPECT_EQ(Ask("qb chartstate 0", "qb chartstate"), "qb chartstate none");
+  // The contract was said once: the second chart had nothing new to say.
+  EXPECT_EQ(Lines(announced, since).size(), 2u) << Recent();
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {
@@ -638,6 +693,190 @@ TEST_F(QuoteBoardChain, TheHotSpotPlateRanksSimfrontsFundFlowsAndNamesEachBarAft
   EXPECT_TRUE(std::any_of(answer.begin(), answer.end(), [](const auto& a) { return a.second != 0; })) << Recent();
   const std::string png = (std::filesystem::current_path() / "quoteboard-chain-hotspot.png").string();
   EXPECT_EQ(Ask("qb hotspotpng " + png, "qb hotspotpng"), "qb hotspotpng 1");
+}
+
+// "qb optionchain key=value ...": the value of `key` ("?" when absent).
+std::string ChainValue(const std::string& line, const std::string& key) { return PanelValue(line, key); }
+
+// The option series simfront lists first for an exchange (by the quote
+// key's exchange): its options by strike, calls and puts, and the series'
+// underlying.
+struct ListedSeries {
+  std::string key, underlying;
+  std::map<double, std::pair<std::string, std::string>> byStrike;  // strike -> call, put
+  std::map<std::string, std::string> instrumentOf;                 // quote key -> simfront's instrument id
+};
+ListedSeries FirstListedSeries(const e2e::Installation& inst, const std::string& exchange,
+                               const std::string& product = "") {
+  simfront::InstrumentCatalog catalog;
+  std::string error;
+  ListedSeries out;
+  if (!simfront::LoadInstruments((inst.root() / "config/simfront/instruments-fixed.csv").string(), &catalog, &error))
+    return out;
+  simfront::AssignQuoteCodes(&catalog);
+  for (const simfront::InstrumentSpec& s : catalog.instruments) {
+    if (!s.isOption() || s.quoteCode.rfind(exchange + "|", 0) != 0) continue;
+    if (!product.empty() && s.seriesCode.find("|" + product) == std::string::npos) continue;
+    if (out.key.empty()) {
+      out.key = s.seriesCode;
+      out.underlying = s.underlyingCode;
+    }
+    if (s.seriesCode != out.key) continue;
+    auto& pair = out.byStrike[s.record.StrikePrice];
+    (s.record.OptionsType == '1' ? pair.first : pair.second) = s.quoteCode;
+    out.instrumentOf[s.quoteCode] = s.record.InstrumentID;
+  }
+  return out;
+}
+
+// The option grid's chain, asked until `ready` holds for it (the series
+// and the pushes come on ClientLink's time).
+std::string WaitChain(const std::function<bool(const std::string&)>& ready,
+                      const std::function<std::string(const std::string&, const std::string&)>& ask) {
+  std::string line;
+  for (int i = 0; i < 150; ++i) {
+    line = ask("qb optionchain", "qb optionchain");
+    if (ready(line)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return line;
+}
+
+TEST_F(QuoteBoardChain, TheOptionPlateShowsSimfrontsSeriesWithBothHalvesAndLinksTheClickedOption) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const auto ask = [this](const std::string& c, const std::string& a) { return Ask(c, a); };
+  struct Picture {
+    std::function<std::string(const std::string&, const std::string&)> ask;
+    ~Picture() {
+      if (!::testing::Test::HasFailure()) return;
+      const std::string path = (std::filesystem::current_path() / "quoteboard-chain-option-failed.png").string();
+      std::cerr << ask("qb optionpng " + path, "qb optionpng") << " " << path << "\n";
+    }
+  } picture{ask};
+
+  // The option plate opens on the first series of ZCE's first option
+  // product as simfront lists them, its strikes ascending, each row the
+  // strike's call on the left and put on the right.
+  const ListedSeries zce = FirstListedSeries(inst, "ZCE");
+  ASSERT_FALSE(zce.key.empty());
+  ASSERT_EQ(Ask("qb option 0", "qb option").rfind("qb option series=", 0), 0u) << Recent();
+  std::string chain = WaitChain([&](const std::string& l) { return ChainValue(l, "series") == zce.key &&
+                                                                          !ChainValue(l, "strikes").empty(); }, ask);
+  ASSERT_EQ(ChainValue(chain, "series"), zce.key) << chain << "\n" << Recent();
+  EXPECT_EQ(ChainValue(chain, "underlying"), zce.underlying) << chain;
+  std::vector<std::string> strikes, calls, puts;
+  for (const auto& [strike, pair] : zce.byStrike) {
+    strikes.push_back(e2e::PriceText(strike));
+    calls.push_back(pair.first);
+    puts.push_back(pair.second);
+  }
+  EXPECT_EQ(Split(ChainValue(chain, "calls")), calls) << chain;
+  EXPECT_EQ(Split(ChainValue(chain, "puts")), puts) << chain;
+  std::vector<double> shownStrikes;
+  for (const std::string& text : Split(ChainValue(chain, "strikes"))) shownStrikes.push_back(std::atof(text.c_str()));
+  ASSERT_EQ(shownStrikes.size(), strikes.size()) << chain;
+  for (std::size_t i = 0; i < strikes.size(); ++i) EXPECT_EQ(e2e::PriceText(shownStrikes[i]), strikes[i]) << chain;
+  EXPECT_TRUE(std::is_sorted(shownStrikes.begin(), shownStrikes.end())) << chain;
+
+  // A market step: the call's last-price cell shows what the CTP
+  // market-data stand-in sees for it, the strip the underlying's walk.
+  const std::string call = calls.front(), put = puts.front();
+  char flowFolder[] = "/tmp/e2e-ctpflow-XXXXXX";
+  ASSERT_NE(::mkdtemp(flowFolder), nullptr);
+  struct RemoveFolder {
+    const char* path;
+    ~RemoveFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeFlow{flowFolder};
+  CtpMdLastPrice ctp;
+  ASSERT_EQ(ctp.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), std::string(flowFolder) + "/",
+                      zce.instrumentOf.at(call).c_str()),
+            "")
+      << "the stand-in";
+  const int pushes = ctp.Updates();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes));
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  const auto underlying = listed.find(zce.underlying);
+  ASSERT_NE(underlying, listed.end()) << zce.underlying;
+  const double underlyingLast = LastAfter(underlying->second, e2e::ShippedSeed(inst), g_ticks);
+  std::string cell;
+  for (int i = 0; i < 150; ++i) {
+    cell = Ask("qb optioncell 0 0 4", "qb optioncell").substr(14);
+    chain = Ask("qb optionchain", "qb optionchain");
+    if (std::fabs(std::atof(cell.c_str()) - ctp.Last()) < 1e-9 &&
+        std::fabs(std::atof(ChainValue(chain, "last").c_str()) - underlyingLast) < 1e-9)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
+  }
+  ctp.Stop();
+  EXPECT_NEAR(std::atof(cell.c_str()), ctp.Last(), 1e-9) << cell << "\n" << chain;
+  EXPECT_NEAR(std::atof(ChainValue(chain, "last").c_str()), underlyingLast, 1e-9) << chain;
+
+  // A click on the call's cell selects and links it; one on the put's the put.
+  for (const auto& [side, option] : {std::pair<int, std::string>{0, call}, {1, put}}) {
+    const std::size_t since = inst.Seen().size();
+    ASSERT_EQ(Ask("qb optionclick " + std::to_string(side) + " 0 4 1", "qb optionclick"), "qb optionclick 1");
+    EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames LButtonDown [contractid=" + option + ";field=4;src=grid;LastP=", since,
+                             true))
+        << Recent();
+    EXPECT_TRUE(inst.WaitFor("qb spi option " + option + " " + strikes.front(), since)) << Recent();
+    chain = Ask("qb optionchain", "qb optionchain");
+    EXPECT_EQ(ChainValue(chain, "selected"), option) << chain;
+    EXPECT_EQ(ChainValue(chain, "side"), side ? "put" : "call") << chain;
+  }
+
+  // The exchange list: choosing SSE shows 510050's first series.
+  const ListedSeries sse = FirstListedSeries(inst, "SSE", "510050");
+  ASSERT_FALSE(sse.key.empty());
+  const std::string lists = Ask("qb optionlists", "qb optionlists");
+  const std::vector<std::string> exchanges = [&] {
+    const std::string first = lists.substr(std::string("qb optionlists ").size(), lists.find(' ', 15) - 15);
+    std::vector<std::string> out;
+    std::istringstream in(first.substr(first.find(':') + 1));
+    for (std::string item; std::getline(in, item, '|');) out.push_back(item);
+    return out;
+  }();
+  const auto sseItem = std::find(exchanges.begin(), exchanges.end(), "SSE");
+  ASSERT_NE(sseItem, exchanges.end()) << lists;
+  ASSERT_EQ(Ask("qb optionclick 3 0 0 1", "qb optionclick"), "qb optionclick 1");
+  const std::string pick = "qb optionclick 4 0 " + std::to_string(sseItem - exchanges.begin()) + " 1";
+  std::string picked;
+  for (int i = 0; i < 100 && (picked = Ask(pick, "qb optionclick")) != "qb optionclick 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the list opens on the UI loop's time
+  ASSERT_EQ(picked, "qb optionclick 1") << lists;
+  chain = WaitChain([&](const std::string& l) { return ChainValue(l, "series") == sse.key; }, ask);
+  EXPECT_EQ(ChainValue(chain, "series"), sse.key) << chain << "\n" << Recent();
+  EXPECT_EQ(ChainValue(chain, "underlying"), sse.underlying) << chain;
+  std::vector<std::string> sseCalls;
+  for (const auto& [strike, pair] : sse.byStrike) sseCalls.push_back(pair.first);
+  EXPECT_EQ(Split(ChainValue(chain, "calls")), sseCalls) << chain;
+}
+
+TEST_F(QuoteBoardChain, TheOptionStrategyVariantTakesALegFromItsBoxAndHandsTheOrderOn) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const auto ask = [this](const std::string& c, const std::string& a) { return Ask(c, a); };
+  const ListedSeries zce = FirstListedSeries(inst, "ZCE");
+  ASSERT_FALSE(zce.byStrike.empty());
+  const std::string call = zce.byStrike.begin()->second.first;
+  ASSERT_EQ(Ask("qb option 1", "qb option").rfind("qb option series=", 0), 0u) << Recent();
+  const std::string chain = WaitChain([&](const std::string& l) { return ChainValue(l, "series") == zce.key; }, ask);
+  ASSERT_EQ(ChainValue(chain, "series"), zce.key) << chain;
+  // The free strategy: a tick in the buy-call box of the first strike.
+  std::string clicked;
+  const std::size_t since = inst.Seen().size();
+  for (int i = 0; i < 100 && (clicked = Ask("qb optionclick 2 0 3 1", "qb optionclick")) != "qb optionclick 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the boxes are placed by the first paint
+  ASSERT_EQ(clicked, "qb optionclick 1") << Recent();
+  EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames OptionOrder [TYPE&16;" + call + "&B;]", since)) << Recent();
+  // One buy-call leg on that call (its quantity is AutoOrder's to fill).
+  const std::string legs = Ask("qb optionlegs", "qb optionlegs");
+  EXPECT_EQ(legs.rfind("qb optionlegs 1 3:" + call + ":", 0), 0u) << legs << Recent();
+  if (HasFailure())
+    Ask("qb optionpng " + (std::filesystem::current_path() / "quoteboard-chain-legs-failed.png").string(), "qb optionpng");
 }
 
 // One "<level>:<key>:<label>" item of a "qb pickertree" line (the label may

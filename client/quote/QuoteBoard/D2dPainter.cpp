@@ -324,7 +324,21 @@ void D2dPainter::DrawText(std::wstring_view text, gfx::TextFormat* format, const
     layout.SetUnderline(true, all);
   else
     layout.SetFontSize(fontSize, all);
+  bool overflows = false;
+  if (flags & 16) {
+    gfx::TextMetrics m{};
+    layout.GetMetrics(m);
+    overflows = m.widthIncludingTrailingWhitespace > r.right - r.left;
+  }
+  if (!overflows) {
+    target_->DrawTextLayout({r.left, r.top}, layout, brush);
+    return;
+  }
+  // The cut start stays inside r, off the neighbouring cell.
+  layout.SetTextAlignment(gfx::TextAlignment::Trailing);
+  PushClip(r);
   target_->DrawTextLayout({r.left, r.top}, layout, brush);
+  PopClip();
 }
 
 void MeasureText(std::wstring_view text, gfx::TextFormat* format, D2D_SIZE_F& out, float fontSize) {

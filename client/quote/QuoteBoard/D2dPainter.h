@@ -51,7 +51,9 @@ class D2dPainter {
   void PushClip(const D2D_RECT_F& r);
   void PopClip();
   void DrawBitmap(const platform::gfx::Bitmap& bitmap, const D2D_RECT_F& dest, const D2D_RECT_F& source);
-  // flags: 1 centre, else 2 trailing; 4 vertical centre, else 8 far. The
+  // flags: 1 centre, else 2 trailing; 4 vertical centre, else 8 far; 16 a
+  // text wider than r keeps its end in view and is cut at r's left edge
+  // (with a font size: measured in the one layout it is drawn with). The
   // alignment stays on the (shared) format.
   void DrawText(std::wstring_view text, platform::gfx::TextFormat* format, const D2D_RECT_F& r, int flags,
                 std::uint32_t colour, bool wrap = false, bool underline = false, float fontSize = 0,

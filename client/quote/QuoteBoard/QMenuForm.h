@@ -62,6 +62,8 @@ class QMenuCtrl final : public QBaseCtrl {
   const std::vector<std::unique_ptr<QMenuItem>>& items() const { return items_; }
   // The item under a point, or null.
   QMenuItem* ItemAt(int x, int y) const;
+  // Where item `index` lies in the menu (control coordinates).
+  D2D_RECT_F ItemRect(int index) const;
 
  protected:
   void OnDraw(void* target, char full) override;
@@ -72,7 +74,6 @@ class QMenuCtrl final : public QBaseCtrl {
 
  private:
   friend class QMenuForm;
-  D2D_RECT_F ItemRect(int index) const;
 
   QMenuForm* form_;
   std::vector<std::unique_ptr<QMenuItem>> items_;

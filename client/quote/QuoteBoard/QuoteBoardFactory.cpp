@@ -1,8 +1,10 @@
 #include "QuoteBoardFactory.h"
 
 #include <cstring>
+#include <set>
 
 #include "BoardLog.h"
+#include "ChartFacade.h"
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
 #include "PlateManager.h"
@@ -10,6 +12,15 @@
 #include "QuoteSkin.h"
 
 namespace quoteboard {
+namespace {
+
+// The chart facades given out and not yet freed (UI thread).
+std::set<korvane::QChartCtrlApi*>& LiveCharts() {
+  static std::set<korvane::QChartCtrlApi*> charts;
+  return charts;
+}
+
+}  // namespace
 
 void QuoteBoardFactory::ReloadPlates() {
   // Before ClientLink has its data ready there are no plates to load; the
@@ -35,15 +46,24 @@ std::uint32_t QuoteBoardFactory::GetDownColour() { return QuoteSkinConfig::Insta
 // A new grid facade per call; the frame deletes it as a control.
 korvane::QGridCtrlApi* QuoteBoardFactory::CreateGridCtrl() { return new QuotationControl(); }
 korvane::QPanelCtrlApi* QuoteBoardFactory::CreatePanelCtrl() { return new PanelControl(); }
-korvane::QChartCtrlApi* QuoteBoardFactory::CreateChartCtrl(std::uint8_t) {
-  LogOnce("create-chart", "CreateChartCtrl: the chart is not built yet");
-  return nullptr;
+// A chart facade per call: kind 0 an ordinary chart, 1 a quant strategy's.
+// The caller's window tree ends its control; the facade comes back here.
+korvane::QChartCtrlApi* QuoteBoardFactory::CreateChartCtrl(std::uint8_t quant) {
+  auto* chart = new QChartControl(quant != 0);
+  LiveCharts().insert(chart);
+  return chart;
 }
 korvane::QOptionStrategyApi* QuoteBoardFactory::CreateOptionStrategyCtrl() {
   return CreateOptionStrategyPanel();
 }
 void QuoteBoardFactory::FreeChartCtrl(korvane::QChartCtrlApi* chart) {
-  if (chart) LogOnce("free-chart", "FreeChartCtrl: no chart facade can exist yet");
+  if (!chart) return;
+  // Only a facade this factory gave out and that is not freed yet.
+  if (LiveCharts().erase(chart) == 0) {
+    Log("FreeChartCtrl: not a live chart of this factory; ignored");
+    return;
+  }
+  delete static_cast<QChartControl*>(chart);
 }
 
 void* QuoteBoardFactory::GetSkinColours(void* out) {

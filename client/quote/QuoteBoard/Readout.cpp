@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ChartFacade.h"
 #include "GridControl.h"
 #include "HotSpotGridControl.h"
+#include "KLineControl.h"
+#include "OptionGridControl.h"
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
 #include "PlateManager.h"
+#include "QMenuForm.h"
 #include "QuotationControl.h"
 #include "Utf8Codec.h"
 #include "korvane/ClientLinkRefData.h"
@@ -45,6 +49,22 @@ std::string ReadoutPanelText(const char16_t* text) {
 
 quoteboard::GridControl* ReadoutGrid(korvane::QGridCtrlApi* api) {
   return api ? static_cast<quoteboard::QuotationControl*>(api)->grid() : nullptr;
+}
+
+quoteboard::OptionGridControl* ReadoutOptionGrid(korvane::QGridCtrlApi* api) {
+  return dynamic_cast<quoteboard::OptionGridControl*>(ReadoutGrid(api));
+}
+
+std::string ReadoutCode(const korvane::TContractEntry* c) {
+  return c ? std::string(c->ContractNo, strnlen(c->ContractNo, sizeof c->ContractNo)) : std::string("-");
+}
+
+// The on-screen column showing quote field `field`; -1 for none.
+int ReadoutColumnOf(const quoteboard::GridControl& grid, int field) {
+  const std::vector<korvane::PlateColumn> columns = grid.PageColumns();
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    if ((columns[c].FieldId & 0x7F) == field) return static_cast<int>(c);
+  return -1;
 }
 
 }  // namespace
@@ -183,5 +203,168 @@ KORVANE_EXPORT int QuoteBoardStrategyState(korvane::QOptionStrategyApi* api, con
   for (int i = 0; i < strategy.Count && i < korvane::kStrategyLegMax; ++i)
     text += (i ? "," : "") + ReadoutNumber(strategy.Legs[i].Volatility);
   text += " offset=" + std::to_string(ctrl->DayOffset());
+  return ReadoutAnswer(text, out, size);
+}
+
+// "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
+// period=<kind><length> key=<page key> day=<date> minutes=<n>": what the
+// chart holds since its last paint (its bars, the time axis' first day and
+// that day's trading minutes).
+KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* facade = static_cast<quoteboard::QChartControl*>(api);
+  quoteboard::KLineControl* chart = facade->chart();
+  if (chart == nullptr) return -1;
+  const quoteboard::CCandleSeries* series = chart->mainSeries();
+  const int n = series ? series->bars().GetCount() : 0;
+  const auto bar = [&](int i) {
+    if (i < 0) return std::string("-");
+    const korvane::CltHisQuoteData& b = series->bars().GetAt(static_cast<unsigned>(i));
+    return std::to_string(b.TradeDate) + "/" + ReadoutNumber(b.Close);
+  };
+  char key[21] = {};
+  facade->GetPageKey(key);
+  std::string text = "bars=" + std::to_string(n) + " newest=" + bar(n - 1) + " prev=" + bar(n - 2);
+  text += std::string(" kind=") + facade->GetChartKind() + " period=" + facade->GetPeriodKind() +
+          std::to_string(facade->GetPeriodValue()) + " key=" + key;
+  text += " day=" + std::to_string(chart->axis().tradeDates[0]) + " minutes=" + std::to_string(chart->axis().dayBarCounts[0]);
+  return ReadoutAnswer(text, out, size);
+}
+
+// The option chain as the option grid shows it: "series=<key>
+// underlying=<contract> last=<the strip's last price> selected=<contract>
+// side=<call|put> top=<first row> rows=<strikes in the view>
+// strikes=<strike column texts> calls=<contract,...> puts=<contract,...>",
+// the lists one item per page row from the top; "-" for what is not there.
+// -1 when the facade shows no option grid.
+KORVANE_EXPORT int QuoteBoardOptionChain(korvane::QGridCtrlApi* api, char* out, int size) {
+  quoteboard::OptionGridControl* grid = ReadoutOptionGrid(api);
+  if (grid == nullptr) return -1;
+  const korvane::TSeriesEntry* series = grid->series();
+  std::string text = "series=" + (series ? std::string(series->SeriesNo, strnlen(series->SeriesNo, sizeof series->SeriesNo))
+                                         : std::string("-"));
+  text += " underlying=" + ReadoutCode(grid->GetOptionSeriesUnderlying());
+  const std::wstring last = grid->UnderlyingStripText(0);
+  text += " last=" + (last.empty() ? std::string("-") : korvane::common::WideToUtf8String(last));
+  text += " selected=" + ReadoutCode(grid->GetSelectedContract());
+  text += std::string(" side=") + (grid->putSideSelected() ? "put" : "call");
+  text += " top=" + std::to_string(grid->topRow()) +
+          " rows=" + std::to_string(grid->plate() ? grid->plate()->OptionRowCount : 0u);
+  const std::vector<quoteboard::StrikeRow> rows = grid->StrikeRows();
+  std::string strikes, calls, puts;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const char* comma = i ? "," : "";
+    strikes += comma + korvane::common::WideToUtf8String(grid->StrikeColumnText(static_cast<int>(i)));
+    calls += comma + ReadoutCode(rows[i].call);
+    puts += comma + ReadoutCode(rows[i].put);
+  }
+  text += " strikes=" + strikes + " calls=" + calls + " puts=" + puts + " fields=";
+  const std::vector<korvane::PlateColumn> columns = grid->PageColumns();
+  for (std::size_t c = 0; c < columns.size(); ++c) text += (c ? "," : "") + std::to_string(columns[c].FieldId & 0x7F);
+  return ReadoutAnswer(text, out, size);
+}
+
+// The text the option grid draws in page row `row` of a side (0 call, 1
+// put) under field `field`'s column; -1 when no column shows that field.
+KORVANE_EXPORT int QuoteBoardOptionCell(korvane::QGridCtrlApi* api, int side, int row, int field, char* out, int size) {
+  quoteboard::OptionGridControl* grid = ReadoutOptionGrid(api);
+  if (grid == nullptr) return -1;
+  grid->CopyOptionCells();
+  const int column = ReadoutColumnOf(*grid, field);
+  if (column < 0) return -1;
+  return ReadoutAnswer(korvane::common::WideToUtf8String(grid->OptionCellText(side, row, column)), out, size);
+}
+
+// Where to click, as "<x> <y>": `what` 0 and 1 the call's and the put's
+// cell of page row `a` under field `b`'s column, 2 the leg box of kind `b`
+// (3 buy call to 6 sell put) in page row `a`, 3 the drop-down button of
+// list `a` (0 exchange, 1 product, 2 series), all in the grid's form's
+// coordinates; 4 item `b` of list `a`'s open drop-down, as "<x> <y> <left>
+// <top>": the point in the drop-down's form and that form's place on the
+// screen. -1 when there is no such place.
+KORVANE_EXPORT int QuoteBoardOptionSpot(korvane::QGridCtrlApi* api, int what, int a, int b, char* out, int size) {
+  quoteboard::OptionGridControl* grid = ReadoutOptionGrid(api);
+  if (grid == nullptr) return -1;
+  float fx = 0, fy = 0;
+  grid->GetFormPos(fx, fy);
+  D2D_RECT_F r{};
+  if (what == 0 || what == 1) {
+    const int column = ReadoutColumnOf(*grid, b);
+    if (column < 0) return -1;
+    r = grid->OptionCellRect(what, a, column);
+  } else if (what == 2) {
+    if (b < quoteboard::kBuyCall || b > quoteboard::kSellPut) return -1;
+    r = grid->legSelector().GetCell(grid->topRow() + a, b).rect;
+  } else if (what == 3 || what == 4) {
+    quoteboard::ComboBoxCtrl* combo = a >= 0 && a <= 2 ? grid->combo(a) : nullptr;
+    if (combo == nullptr) return -1;
+    if (what == 3) {
+      float cx = 0, cy = 0;
+      combo->GetFormPos(cx, cy);
+      r = combo->buttonRect();
+      r = {r.left + cx - fx, r.top + cy - fy, r.right + cx - fx, r.bottom + cy - fy};
+    } else {
+      quoteboard::QMenuForm* popup = combo->popup();
+      if (popup == nullptr || b < 0 || b >= static_cast<int>(popup->ctrl()->items().size())) return -1;
+      r = popup->ctrl()->ItemRect(b);
+      int left = 0, top = 0;
+      popup->GetPos(left, top);
+      const std::string text = std::to_string(static_cast<int>((r.left + r.right) / 2)) + " " +
+                               std::to_string(static_cast<int>((r.top + r.bottom) / 2)) + " " + std::to_string(left) +
+                               " " + std::to_string(top);
+      return ReadoutAnswer(text, out, size);
+    }
+  } else {
+    return -1;
+  }
+  if (r.right <= r.left || r.bottom <= r.top) return -1;
+  const std::string text = std::to_string(static_cast<int>(fx + (r.left + r.right) / 2)) + " " +
+                           std::to_string(static_cast<int>(fy + (r.top + r.bottom) / 2));
+  return ReadoutAnswer(text, out, size);
+}
+
+// The option grid's drop-down lists: "<selected>:<item>|<item>|..." for
+// the exchange list (exchange codes), the product and the series lists
+// (their texts, spaces as '_'), joined by " ".
+KORVANE_EXPORT int QuoteBoardOptionLists(korvane::QGridCtrlApi* api, char* out, int size) {
+  quoteboard::OptionGridControl* grid = ReadoutOptionGrid(api);
+  if (grid == nullptr) return -1;
+  std::string text;
+  for (int id = 0; id < 3; ++id) {
+    quoteboard::ComboBoxCtrl* combo = grid->combo(id);
+    text += id ? " " : "";
+    if (combo == nullptr) {
+      text += "-";
+      continue;
+    }
+    text += std::to_string(combo->selected()) + ":";
+    for (int i = 0; i < combo->ItemCount(); ++i) {
+      quoteboard::ComboItem item;
+      combo->GetItem(i, &item);
+      std::string name = korvane::common::WideToUtf8String(item.text);
+      if (id == 0 && item.data != nullptr) {
+        const auto* exchange = static_cast<const korvane::TExchangeEntry*>(item.data);
+        name.assign(exchange->Info.ExchangeNo, strnlen(exchange->Info.ExchangeNo, sizeof exchange->Info.ExchangeNo));
+      }
+      std::replace(name.begin(), name.end(), ' ', '_');
+      text += (i ? "|" : "") + name;
+    }
+  }
+  return ReadoutAnswer(text, out, size);
+}
+
+// The legs the option grid holds, "<count> <kind>:<contract>:<quantity>,...",
+// the unconfirmed ones among them.
+KORVANE_EXPORT int QuoteBoardOptionLegs(korvane::QGridCtrlApi* api, char* out, int size) {
+  quoteboard::OptionGridControl* grid = ReadoutOptionGrid(api);
+  if (grid == nullptr) return -1;
+  korvane::StrategyRecord record{};
+  grid->GetStrategyLegs(&record, true);
+  std::string text = std::to_string(record.Count) + " ";
+  for (int i = 0; i < record.Count && i < korvane::kStrategyLegMax; ++i) {
+    const korvane::StrategyLeg& leg = record.Legs[i];
+    text += (i ? "," : "") + std::to_string(leg.Kind) + ":" + std::string(leg.Code, strnlen(leg.Code, sizeof leg.Code)) +
+            ":" + std::to_string(leg.Quantity);
+  }
   return ReadoutAnswer(text, out, size);
 }

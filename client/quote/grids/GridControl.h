@@ -189,8 +189,10 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   void OnMouseDbClk(unsigned short keys, int x, int y) override;
   // The Up and Down key steps without notices; false without a plate or a
   // selection to move.
-  bool SelectPrevRow();
-  bool SelectNextRow();
+  // One row up or down (the frame's chart keys as well as the arrows);
+  // false when the grid has nothing to step through.
+  virtual bool SelectPrevRow();
+  virtual bool SelectNextRow();
   bool HitHeader(int x, int y) const;
   int HitColumnEdge(int x) const;
   int HitColumn(int x) const;

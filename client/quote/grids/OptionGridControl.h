@@ -140,6 +140,12 @@ class OptionGridControl : public GridControl,
   std::uint32_t PutRowColour(int row) const { return putRowColour_[row & 63]; }
   // The text and colour of a display cell of either side (0 call, 1 put).
   std::wstring OptionCellText(int side, int row, int column, std::uint32_t* colour = nullptr) const;
+  // Where the cell of a side (0 call, 1 put) in page row `row` under
+  // on-screen column `column` lies; empty outside the laid columns.
+  D2D_RECT_F OptionCellRect(int side, int row, int column) const;
+  // The text of the underlying strip's value `slot` (0 last, 1 change, 2
+  // change in per cent, 3-5 volumes, 6-9 prices), empty when not held.
+  std::wstring UnderlyingStripText(int slot, std::uint32_t* colour = nullptr) const;
   // The row whose strike carries the at-the-money mark; -1 for none.
   int AtmMarkRow() const;
   // The colour of the leg marker drawn on each side of page row `row`
@@ -162,6 +168,10 @@ class OptionGridControl : public GridControl,
 
   // ---- Input (UI thread) ----
   void OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) override;
+  // The option page's own stepping: one strike up or down on the selected
+  // side, the page following; false at the first or last strike.
+  bool SelectPrevRow() override { return StepStrike(-1); }
+  bool SelectNextRow() override { return StepStrike(1); }
   void OnMouseDown(unsigned short keys, int x, int y) override;
   void OnMouseMove(unsigned short keys, int x, int y) override;
   void OnMouseUp(unsigned short keys, int x, int y) override;
@@ -245,6 +255,7 @@ class OptionGridControl : public GridControl,
   float ColumnRight(int side, int column) const;  // outer edges of the laid columns
 
   // Input.
+  bool StepStrike(int delta);
   bool DragBars(int x, int y);
   void MirrorCallBar();
   void ColumnsMoved();

@@ -72,25 +72,11 @@ void OptionGridControl::OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) {
   const int shown = static_cast<int>(StrikeRows().size());
   switch (vkey) {
     case VK_UP:
-    case VK_DOWN: {
-      const int next = selectedRow_ + (vkey == VK_UP ? -1 : 1);
-      if (next < 0 || next >= count) return;
-      selectedRow_ = next;
-      if (next < topRow_) ScrollToStrike(next);
-      if (next >= topRow_ + shown) ScrollToStrike(next - shown + 1);
-      RefreshOptionRows(false, false);
-      if (korvane::QGridSpi* spi = FrameSpi()) {
-        if (const korvane::TContractEntry* c = GetSelectedContract()) {
-          char strike[11] = {};
-          GetSelectedStrikeText(strike);
-          spi->OnOptionSelected(c, strike);
-        }
-        spi->OnSelectionChanged();
-      }
-      InvalidateAll();
+    case VK_DOWN:
+      if (!StepStrike(vkey == VK_UP ? -1 : 1)) return;
       Redraw();
+      SendContractCommand(vkey == VK_UP ? "VK_UP" : "VK_DOWN", GetSelectedContract());
       return;
-    }
     case VK_PRIOR:
     case VK_NEXT: {
       const int step = std::max(1, shown);
@@ -119,6 +105,28 @@ void OptionGridControl::OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) {
   }
   ColumnsMoved();
   Redraw();
+}
+
+bool OptionGridControl::StepStrike(int delta) {
+  if (!series_) return false;
+  const int count = plate_ ? static_cast<int>(plate_->OptionRowCount) : 0;
+  const int shown = static_cast<int>(StrikeRows().size());
+  const int next = selectedRow_ + delta;
+  if (next < 0 || next >= count) return false;
+  selectedRow_ = next;
+  if (next < topRow_) ScrollToStrike(next);
+  if (next >= topRow_ + shown) ScrollToStrike(next - shown + 1);
+  RefreshOptionRows(false, false);
+  if (korvane::QGridSpi* spi = FrameSpi()) {
+    if (const korvane::TContractEntry* c = GetSelectedContract()) {
+      char strike[11] = {};
+      GetSelectedStrikeText(strike);
+      spi->OnOptionSelected(c, strike);
+    }
+    spi->OnSelectionChanged();
+  }
+  InvalidateAll();
+  return true;
 }
 
 void OptionGridControl::MirrorCallBar() {

@@ -13,6 +13,7 @@
 #include "DataDealTimer.h"
 #include "GridSkin.h"
 #include "GridUtils.h"
+#include "NameDecoder.h"
 #include "OptionGridControl.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkRefData.h"
@@ -53,11 +54,6 @@ const korvane::TSeriesEntry* FirstSeries(korvane::IClientLink* link, const std::
   return link && link->GetOptionSeries(commodity.c_str(), nullptr, &s, 1, true) > 0 ? s : nullptr;
 }
 
-std::wstring Widen(const std::string& utf8) {
-  wchar_t out[128] = {};
-  Utf8ToWideBuf(utf8.c_str(), out, 127);
-  return out;
-}
 
 // 145 bytes: contract, kind 'D', u64 1, u32 100, page key, i32 -1 at 140.
 std::vector<char> DayKLineRecord(const std::string& contract, const std::string& pageKey) {
@@ -655,8 +651,9 @@ void OptionGridControl::FillCombos() {
   for (const korvane::TExchangeEntry* e : exchanges) {
     const std::string code = ExchangeCodeOf(e);
     if (!hasOptions(code)) continue;
-    std::wstring text = Widen(std::string(e->Info.ExchangeName, strnlen(e->Info.ExchangeName, 51)));
-    if (!english) text += L" " + Widen(code);
+    // Record names are GBK.
+    std::wstring text = korvane::common::DecodeName(e->Info.ExchangeName, sizeof e->Info.ExchangeName);
+    if (!english) text += L" " + korvane::common::DecodeName(code.c_str());
     const int index = exchangeCombo_->ItemCount();
     exchangeCombo_->AddItem(index, text, const_cast<korvane::TExchangeEntry*>(e), false);
     if (code == seriesExchangeCode) exchangeCombo_->SetSelected(index);
@@ -672,7 +669,7 @@ void OptionGridControl::FillCombos() {
       const std::string key = CommodityKeyOf(products[i]);
       if (!FirstSeries(link, key)) continue;
       if (stock && (key.empty() || key.back() != 'M')) continue;
-      std::wstring name = Widen(std::string(products[i]->Core.Name, strnlen(products[i]->Core.Name, 51)));
+      std::wstring name = korvane::common::DecodeName(products[i]->Core.Name, sizeof products[i]->Core.Name);
       if (stock && !name.empty()) name.pop_back();
       const int index = commodityCombo_->ItemCount();
       commodityCombo_->AddItem(index, name, const_cast<korvane::TCommodityEntry*>(products[i]), false);

@@ -217,6 +217,14 @@ float OptionGridControl::ColumnRight(int side, int column) const {
   return x;
 }
 
+D2D_RECT_F OptionGridControl::OptionCellRect(int side, int row, int column) const {
+  if (side < 0 || side > 1 || row < 0 || column < 0 || column >= columnCount_) return {};
+  const float outer = ColumnRight(side, column);
+  const float inner = side == 0 ? outer + columns_[column].Width : outer - columns_[column].Width;
+  const float top = (side == 0 ? layout_.callRows : layout_.putRows).top + static_cast<float>(row * GridRowHeight());
+  return {std::min(inner, outer), top, std::max(inner, outer), top + static_cast<float>(GridRowHeight())};
+}
+
 void OptionGridControl::DrawHeader(D2dPainter& painter) {
   if (!headerDirty_) return;
   const GridColours& colours = paint_.colours;
@@ -366,13 +374,9 @@ void OptionGridControl::DrawOptionCell(D2dPainter& painter, const D2D_RECT_F& re
       name ? (paint_.switches.useAltFonts ? paint_.fonts.nameAlt : paint_.fonts.name)
            : (paint_.switches.useAltFonts ? paint_.fonts.numberAlt : paint_.fonts.number);
   const float size = static_cast<float>(paint_.rowHeight * 3 / 5 + (f == 124 ? 0 : 1));
-  D2D_RECT_F inner = Inner(rect);
-  int flags = AlignFlags(columns_[column].Flag, side == 0) | 4;
-  D2D_SIZE_F measured{};
-  MeasureText(text, format, measured, size);
   // A text wider than its room keeps its end in view.
-  if (measured.width > inner.right - inner.left) flags = 2 | 4;
-  painter.DrawText(text, format, inner, flags, colour, false, false, size);
+  painter.DrawText(text, format, Inner(rect), AlignFlags(columns_[column].Flag, side == 0) | 4 | 16, colour, false,
+                   false, size);
 }
 
 // ---- Strike column ------------------------------------------------------------------
@@ -476,7 +480,6 @@ void OptionGridControl::DrawStrikeColumn(D2dPainter& painter) {
 void OptionGridControl::DrawUnderlyingBar(D2dPainter& painter) {
   if (!infoDirty_ || !series_ || layout_.topPanel.bottom <= layout_.topPanel.top) return;
   const GridColours& colours = paint_.colours;
-  const OptionColours option = CurrentOptionColours();
   painter.FillRect(layout_.topPanel, colours.rowEven);
   const korvane::TContractEntry* u = series_->Underlying;
   if (!u) return;
@@ -502,43 +505,55 @@ void OptionGridControl::DrawUnderlyingBar(D2dPainter& painter) {
   for (int k = 0; k < 10; ++k)
     painter.DrawText(Text(labels[k]), paint_.fonts.header, {x0 + k * zone, box.top, x0 + (k + 1) * zone, middle},
                      1 | 4, colours.headerText);
+  for (int slot = 0; slot < 10; ++slot) {
+    std::uint32_t colour = 0;
+    const std::wstring text = UnderlyingStripText(slot, &colour);
+    if (text.empty()) continue;
+    painter.DrawText(text, paint_.fonts.number, {x0 + slot * zone, middle, x0 + (slot + 1) * zone, box.bottom}, 1 | 4,
+                     colour);
+  }
+}
+
+std::wstring OptionGridControl::UnderlyingStripText(int slot, std::uint32_t* colourOut) const {
+  const korvane::TContractEntry* u = series_ ? series_->Underlying : nullptr;
+  if (!u || slot < 0 || slot >= 10) return {};
+  const GridColours colours = CurrentGridColours();
+  const OptionColours option = CurrentOptionColours();
   korvane::IClientLink* link = Context().clientLink;
   const korvane::TOptionPageInfo info = Underlying();
   const korvane::TQuoteField& change = info.Fields[1];
   const double changeValue = FieldValue(change);
   const std::uint32_t moveColour = change.Set && changeValue != 0 ? (changeValue > 0 ? option.stripUp : option.stripDown)
                                                                  : colours.flat;
+  const korvane::TQuoteField& f = info.Fields[slot];
+  if (!f.Set) return {};
   auto price = [&](double v) {
     wchar_t out[64] = {};
     if (!FormatPriceByCommodity(link, v, u->Commodity, out)) FormatDecimalW(v, 2, out);
     return std::wstring(out);
   };
-  for (int slot = 0; slot < 10; ++slot) {
-    const korvane::TQuoteField& f = info.Fields[slot];
-    if (!f.Set) continue;
-    std::wstring text;
-    std::uint32_t colour = colours.flat;
-    const double v = FieldValue(f);
-    if (slot <= 1) {
-      text = price(v);
-      colour = moveColour;
-    } else if (slot == 2) {
-      wchar_t out[64] = {};
-      FormatDecimalW(v, 2, out);
-      text = std::wstring(out) + L"%";
-      colour = moveColour;
-    } else if (slot <= 5) {
-      std::uint32_t low;
-      std::memcpy(&low, f.Value, sizeof(low));
-      text = std::to_wstring(static_cast<std::int32_t>(low));
-      colour = colours.cellText;
-    } else {
-      text = price(v);
-      colour = slot == 7 ? option.stripUp : slot == 8 ? option.stripDown : colours.flat;
-    }
-    painter.DrawText(text, paint_.fonts.number, {x0 + slot * zone, middle, x0 + (slot + 1) * zone, box.bottom}, 1 | 4,
-                     colour);
+  std::wstring text;
+  std::uint32_t colour = colours.flat;
+  const double v = FieldValue(f);
+  if (slot <= 1) {
+    text = price(v);
+    colour = moveColour;
+  } else if (slot == 2) {
+    wchar_t out[64] = {};
+    FormatDecimalW(v, 2, out);
+    text = std::wstring(out) + L"%";
+    colour = moveColour;
+  } else if (slot <= 5) {
+    std::uint32_t low;
+    std::memcpy(&low, f.Value, sizeof(low));
+    text = std::to_wstring(static_cast<std::int32_t>(low));
+    colour = colours.cellText;
+  } else {
+    text = price(v);
+    colour = slot == 7 ? option.stripUp : slot == 8 ? option.stripDown : colours.flat;
   }
+  if (colourOut) *colourOut = colour;
+  return text;
 }
 
 // ---- Strategy bar ----------------------------------------------------------------------

@@ -65,6 +65,7 @@ class ReviewTrainingCtrl final : public korvane::IQuoteDataCenterSpi, public IMs
   void OnMessage(unsigned int id, const void* block) override;
 
   bool active() const { return active_; }
+  std::uint8_t mode() const { return mode_; }
   bool finished() const { return finished_; }
   std::uint32_t barCount() const { return barCount_; }
   std::uint32_t currentBar() const { return currentBar_; }

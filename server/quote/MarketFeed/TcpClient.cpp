@@ -31,6 +31,7 @@ TTcpClient::~TTcpClient() {
 void TTcpClient::Close(int reason, bool notify) {
   const int fd = socket_.exchange(-1);
   if (fd < 0) return;
+  writeFailed_ = -1;
   connected_ = false;
   ++generation_;
   // shutdown wakes every thread out of poll/recv/send on this socket; the
@@ -139,9 +140,11 @@ int TTcpClient::Send(const void* data, int length) {
       sent += static_cast<int>(n);
     }
   }
-  // Closed (and the owner told) without the send lock held.
+  // The bytes the peer sent before it went (a forced logout's notice) may
+  // still wait in the socket: closing here would throw them away. The
+  // receive thread delivers them and then closes the link.
   if (failed) {
-    if (socket_.load() == fd) Close(2, true);
+    if (socket_.load() == fd) writeFailed_ = fd;
     return 0;
   }
   return length;
@@ -149,6 +152,7 @@ int TTcpClient::Send(const void* data, int length) {
 
 void TTcpClient::Run() {
   std::uint32_t seen = generation_.load();
+  std::uint64_t drained = 0;  // bytes read since a send failed
   while (!IsStopped()) {
     const int fd = socket_.load();
     if (fd < 0) {
@@ -160,6 +164,10 @@ void TTcpClient::Run() {
       seen = generation_.load();
       consumed_ = filled_ = 0;
     }
+    // After a failed send only what is already here is read (a peer that
+    // keeps writing gets one buffer's worth), then the link goes.
+    const bool draining = writeFailed_.load() == fd;
+    if (!draining) drained = 0;
     pollfd p{fd, POLLIN, 0};
     int ready = 0;
     int pollError = 0;
@@ -168,15 +176,15 @@ void TTcpClient::Run() {
     {
       std::shared_lock<std::shared_mutex> use(fdGuard_);
       if (socket_.load() != fd) continue;  // closed meanwhile: the number may be gone
-      ready = ::poll(&p, 1, 300);
+      ready = ::poll(&p, 1, draining ? 0 : 300);
       pollError = errno;
       if (ready > 0 && filled_ < kBufferSize) {
         n = ::recv(fd, buffer_.get() + filled_, kBufferSize - filled_, 0);
         recvError = errno;
       }
     }
-    if (ready == 0) continue;
-    bool drop = ready < 0 && pollError != EINTR;
+    if (ready == 0 && !draining) continue;
+    bool drop = (ready < 0 && pollError != EINTR) || ready == 0;
     if (ready > 0) {
       if (filled_ >= kBufferSize) {
         drop = true;
@@ -186,6 +194,7 @@ void TTcpClient::Run() {
         } else {
           korvane::stamps::Stamp(korvane::stamps::kFeedRecv);
           filled_ += static_cast<std::uint32_t>(n);
+          if (draining && (drained += static_cast<std::uint64_t>(n)) >= kBufferSize) drop = true;
           if (notify_ != nullptr) {
             const int used = notify_->OnRecv(this, reinterpret_cast<const char*>(buffer_.get() + consumed_),
                                              static_cast<int>(filled_ - consumed_));

@@ -40,9 +40,11 @@ class TTcpClient : public TThread {
   // its first 49 characters count).
   int Connect(const char* address, unsigned short port);
   void Disconnect(int reason);
-  // length when all bytes went out; otherwise 0 (a live link is closed).
-  // Callers on several threads each get their bytes out whole, one after
-  // the other.
+  // length when all bytes went out; otherwise 0, and the link is closed by
+  // the receive thread once it has delivered every byte already received
+  // (a peer that writes a last notice and then closes is heard out even
+  // when a write of ours fails first). Callers on several threads each get
+  // their bytes out whole, one after the other.
   int Send(const void* data, int length);
   bool IsConnected() const { return connected_.load(); }
   bool UsedIpv6() const { return ipv6_; }
@@ -63,6 +65,9 @@ class TTcpClient : public TThread {
   std::shared_mutex fdGuard_;
   TNotify* notify_ = nullptr;
   std::atomic<bool> connected_{false};
+  // The socket a send failed on: the receive thread reads what is left in
+  // it without waiting, then closes it.
+  std::atomic<int> writeFailed_{-1};
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint32_t consumed_ = 0;
   std::uint32_t filled_ = 0;

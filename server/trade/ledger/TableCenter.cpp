@@ -48,7 +48,10 @@ void UpdateThread::Run() {
       std::unique_lock<std::mutex> lock(mutex_);
       if (queue_.empty()) {
         idle_.notify_all();
-        wake_.wait_for(lock, std::chrono::milliseconds(1));
+        // Post and RequestStop wake the wait: an idle ledger does not wake
+        // a thousand times a second, and a message is taken the moment it
+        // is posted.
+        wake_.wait(lock, [&] { return !queue_.empty() || IsStopped(); });
         continue;
       }
       message = queue_.front();
@@ -76,7 +79,15 @@ void UpdateThread::Post(const Message& message) {
   wake_.notify_one();
 }
 
-void UpdateThread::Wake() { wake_.notify_all(); }
+void UpdateThread::RequestStop() {
+  {
+    // Under the queue's lock, so the thread cannot miss the stop between
+    // its check and its wait.
+    std::lock_guard<std::mutex> lock(mutex_);
+    Stop();
+  }
+  wake_.notify_all();
+}
 
 void UpdateThread::DropQueued(Origin origin) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -127,6 +138,7 @@ void TableCenter::Start(bool tick) {
 }
 
 void TableCenter::Stop() {
+  update_->RequestStop();
   update_->StopAndJoin(kStopWaitMs);
   tick_->StopAndJoin(kStopWaitMs);
 }

@@ -124,10 +124,14 @@ class TableCenter;
 class UpdateThread final : public TThread {
  public:
   explicit UpdateThread(TableCenter& center) : center_(center) {}
-  ~UpdateThread() override { StopAndWait(); }
+  ~UpdateThread() override {
+    RequestStop();
+    StopAndWait();
+  }
   void Run() override;
   void Post(const Message& message);
-  void Wake();
+  // Sets the stop flag and wakes the thread; does not wait.
+  void RequestStop();
   // Drops queued messages of one origin.
   void DropQueued(Origin origin);
   size_t Pending();

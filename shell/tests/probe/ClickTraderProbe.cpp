@@ -7,11 +7,19 @@
 // "ct askblock4": ClientLink asks the server for block 4: "ct askblock4 <result>".
 // Block 4 as ClientLink reports it (its reader thread):
 // "ct block4 way <offset 0, u16> space <offset 2, u32>".
+// "ct page <command>": ClickTrader's parameter page driven by its entry
+// point `ClickTraderPageDrive` ("ct page done", "ct page none" without it).
+// "ct asklist <type>": ClientLink asks the server for configuration list
+// 1, 2 or 5: "ct asklist <result>". The list as ClientLink reports it (its
+// reader thread): "ct list <type> <key>:<first>:<second> ..." in its order;
+// list 5 as "<group>:<default account>:<member account>,..." per group.
 #include "ClickTraderProbe.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include <korvane/ClickTraderApi.h>
 #include <korvane/ClientLinkApi.h>
@@ -20,6 +28,7 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCTextPanel.h>
 
+#include "PluginEntryPoint.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
 
@@ -44,6 +53,40 @@ class BlockReports : public korvane::IConfigSpi {
     std::memcpy(&way, block, sizeof way);
     std::memcpy(&space, static_cast<const char*>(block) + 2, sizeof space);
     CtSay("ct block4 way " + std::to_string(way) + " space " + std::to_string(space));
+  }
+  void OnConfigList(std::uint8_t type) override {
+    if (type == 5) return ReportGroups();
+    if ((type != 1 && type != 2) || g_ctLink == nullptr) return;
+    // Both rows begin with the key (101 bytes) and two 32-bit numbers.
+    const std::size_t rowSize = korvane::kConfigRowSize[type];
+    const int count = g_ctLink->GetConfigListCount(type);
+    std::vector<char> rows(rowSize * std::size_t(count > 0 ? count : 0) + 1);
+    const int n = count > 0 ? g_ctLink->GetConfigList(type, rows.data(), count) : 0;
+    std::string line = "ct list " + std::to_string(type);
+    for (int i = 0; i < n && i < count; ++i) {
+      const char* row = rows.data() + std::size_t(i) * rowSize;
+      std::int32_t first = 0, second = 0;
+      std::memcpy(&first, row + 101, sizeof first);
+      std::memcpy(&second, row + 105, sizeof second);
+      line += " " + std::string(row, strnlen(row, 101)) + ":" + std::to_string(first) + ":" + std::to_string(second);
+    }
+    CtSay(line);
+  }
+  void ReportGroups() {
+    if (g_ctLink == nullptr) return;
+    const int count = g_ctLink->GetConfigListCount(5);
+    std::vector<korvane::TBatchGroupRow> rows(std::size_t(count > 0 ? count : 0) + 1);
+    const int n = count > 0 ? g_ctLink->GetConfigList(5, rows.data(), count) : 0;
+    auto text = [](const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); };
+    std::string line = "ct list 5";
+    for (int i = 0; i < n && i < count; ++i) {
+      const korvane::TBatchGroupRow& g = rows[std::size_t(i)];
+      line += " " + text(g.GroupNo, sizeof g.GroupNo) + ":" + text(g.CurrentText1, sizeof g.CurrentText1) + ":";
+      const int members = g.MemberCount;  // a packed field: read by value
+      for (int m = 0; m < members && m < korvane::kBatchGroupMembers; ++m)
+        line += (m ? "," : "") + text(g.Members[m].Text1, sizeof g.Members[m].Text1);
+    }
+    CtSay(line);
   }
 } g_blockReports;
 
@@ -116,6 +159,20 @@ bool ClickTraderProbeRun(const std::string& line) {
     CtSay("ct seektext [" + platform::FromWide(text, platform::kCodePageUtf8) + "]");
   } else if (verb == "askblock4") {
     CtSay("ct askblock4 " + std::to_string(g_ctLink != nullptr ? g_ctLink->QryConfigBlock(4) : -1));
+  } else if (verb == "page") {
+    static void* clickTrader = g_ctLoader != nullptr ? g_ctLoader->CreatePluginApi(korvane::kClickTraderName,
+                                                                                   korvane::kClickTraderVersion)
+                                                     : nullptr;
+    using Fn = int (*)(const char*, char*, int);
+    auto drive = reinterpret_cast<Fn>(PluginEntryPoint(clickTrader, "ClickTraderPageDrive"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = arg + rest;
+    char text[1024] = {};
+    CtSay(std::string("ct page ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "asklist") {
+    const int type = std::atoi(arg.c_str());
+    CtSay("ct asklist " + std::to_string(g_ctLink != nullptr ? g_ctLink->QryConfigList(std::uint8_t(type)) : -1));
   } else if (verb == "seekhide") {
     if (auto* page = dynamic_cast<VCBaseCtrl*>(g_seekPage)) page->Hide();
     CtSay("ct seekhide");

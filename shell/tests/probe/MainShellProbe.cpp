@@ -7,7 +7,8 @@
 // "lk ..." commands (LinkProbe.cpp), "qb ..." commands through QuoteBoard
 // (QuoteBoardProbe.cpp) and "fp ..." commands through FuncPanels
 // (FuncPanelsProbe.cpp), "ct ..." commands through ClickTrader
-// (ClickTraderProbe.cpp) and "qf ..." commands about QuoteFrames' quote frame
+// (ClickTraderProbe.cpp), "ld ..." commands through LoginDesk
+// (LoginDeskProbe.cpp) and "qf ..." commands about QuoteFrames' quote frame
 // (QuoteFramesProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "ClickTraderProbe.h"
 #include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
+#include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
 #include "QuoteFramesProbe.h"
 #include "platform/Process.h"
@@ -540,6 +542,7 @@ void Run(const std::string& line) {
   } else if (QuoteFramesProbeRun(line)) {
   } else if (FuncPanelsProbeRun(line)) {
   } else if (ClickTraderProbeRun(line)) {
+  } else if (LoginDeskProbeRun(line)) {
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -608,6 +611,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   QuoteFramesProbeAttach(loader, Say);
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   ClickTraderProbeAttach(loader, Say);
+  LoginDeskProbeAttach(loader, Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);

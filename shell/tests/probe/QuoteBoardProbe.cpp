@@ -56,6 +56,33 @@
 // <panel's state> model=<leg 0 at each price>,...;<leg 1 ...>" ("qb
 // strategy none" when the series or a contract is not listed); "qb
 // strategypng <path>" as "qb gridpng".
+// Charts from the factory, each on a form of its own (660 x 400): "qb chart
+// <contract> <period kind> <length> <chart kind> <zoom level>" shows that
+// contract and announces it ("qb chart <n> <page key>", n counting the
+// probe's charts from 0; "qb chart none" for a contract ClientLink does not
+// list); "qb chartstate <n>" what chart n holds after a paint ("qb
+// chartstate bars=<n> newest=<date>/<close> prev=... kind=... period=...
+// key=... day=<date> minutes=<n>", "qb chartstate none" once freed); "qb
+// chartfree <n>" gives its facade back to the factory ("qb chartfree").
+// The option chain grid from the factory on a form of its own (1200 x
+// 520): "qb option <strategy 0|1>" opens the option plate in it (1: in an
+// "OptionQuote" zone with MainShell's quote view flag 2, the strategy
+// variant with its leg boxes) and answers as "qb
+// optionchain", which reads what the grid shows ("qb optionchain
+// series=<key> underlying=<contract> last=<text> selected=<contract>
+// side=<call|put> top=<n> rows=<n> strikes=<text,...> calls=<contract,...>
+// puts=<contract,...> fields=<field,...>"); "qb optioncell <side 0|1> <row> <field>" the text
+// of a cell ("qb optioncell <text>", "qb optioncell none");
+// "qb optionclick <what> <a> <b> <button>" a real click where QuoteBoard's
+// option spot read-out places it (0/1 the call/put cell of row a under
+// field b, 2 leg box kind b of row a, 3 the drop-down button of list a, 4
+// item b of list a's open drop-down; "qb optionclick 1", or 0 when there
+// is no such place); "qb optionkey <vkey>" a key ("qb optionkey");
+// "qb optionlists" the three lists ("qb optionlists <selected>:<item>|...
+// x3"); "qb optionlegs" the legs held ("qb optionlegs <n>
+// <kind>:<contract>:<quantity>,..."); "qb optionpng <path>" as "qb
+// gridpng". The frame callback says "qb spi option <contract> <strike>"
+// for a selected option and "qb spi series <key>" for a new series.
 #include "QuoteBoardProbe.h"
 
 #include <algorithm>
@@ -204,8 +231,14 @@ class ProbeGridSpi final : public korvane::QGridSpi {
   void ShowSeriesMinuteChart() override {}
   bool IsActive() override { return true; }
   void Activate(std::uint8_t) override {}
-  void OnOptionSeries(const korvane::TSeriesEntry*) override {}
-  void OnOptionSelected(const korvane::TContractEntry*, const char*) override {}
+  void OnOptionSeries(const korvane::TSeriesEntry* series) override {
+    if (series) Say("qb spi series " + std::string(series->SeriesNo, strnlen(series->SeriesNo, sizeof series->SeriesNo)));
+  }
+  void OnOptionSelected(const korvane::TContractEntry* option, const char* strike) override {
+    if (option)
+      Say("qb spi option " + std::string(option->ContractNo, strnlen(option->ContractNo, sizeof option->ContractNo)) +
+          " " + std::string(strike ? strike : "", strike ? strnlen(strike, 11) : 0));
+  }
   bool IsStrategyEmpty() override { return true; }
   bool StrategyHasLeg(std::uint64_t) override { return false; }
   void SetStrategyDistribution(double, double) override {}
@@ -361,6 +394,51 @@ std::string Strategy(const std::string& seriesNo, double underlying, const std::
   return text;
 }
 
+// The chart's callback in the probe: the chart is always the active one.
+class ProbeChartSpi final : public korvane::QChartSpi {
+ public:
+  void OnChartEnter() override {}
+  void PrevContract() override {}
+  void NextContract() override {}
+  bool IsSidePanelShown() override { return false; }
+  int GetSidePanelDepth() override { return 1; }
+  bool IsSidePanelAlt() override { return false; }
+  void SetSidePanel(int) override {}
+  int ChartChanged(bool) override { return 0; }
+  bool IsActiveChart() override { return true; }
+  void SetActiveChart(bool) override {}
+  int GetPlateOption() override { return 0; }
+  void SetPlateOption(int) override {}
+  void OnKeyF3() override {}
+  void OnKeyF4() override {}
+  void OnKeyF6() override {}
+  void Reserved15() override {}
+  bool IsMultiChart() override { return false; }
+  void ToggleMaximize() override {}
+  void ApplyPeriod(char, char, int) override {}
+  void ApplyIndicatorToAll(const wchar_t*) override {}
+  void SetMultiChart(bool) override {}
+  void BroadcastCursor(std::uint64_t, int, double, int) override {}
+  void SetCursorSyncAll(bool) override {}
+  void ZoomAll(bool) override {}
+  void OnSkinChanged() override {}
+  void OnMenu211() override {}
+  void OnCtrlM() override {}
+  void OnCtrlX() override {}
+  bool IsMaximized() override { return false; }
+  int RefreshKline() override { return 0; }
+  void OnContractChanged(const char*) override {}
+  void SetIconChoice(int) override {}
+  int GetIconChoice() override { return 0; }
+  void SetChartCount(int, bool) override {}
+  void GetReviewContract(char*) override {}
+};
+ProbeChartSpi g_chartSpi;
+
+// The probe's charts by number; a freed one stays null (its control stays
+// on its form).
+std::vector<korvane::QChartCtrlApi*> g_charts;
+
 // The panel's form and panel, made by the first "qb panel".
 VLForm* g_panelForm = nullptr;
 korvane::QPanelCtrlApi* g_panel = nullptr;
@@ -393,12 +471,84 @@ std::string Readout(Control* control, const char* name) {
   return fn(control, text.data(), static_cast<int>(text.size())) < 0 ? "none" : std::string(text.data());
 }
 
-void Inject(platform::window::InputEvent e, int x, int y) {
+void InjectOn(platform::window::Window* window, platform::window::InputEvent e, int x, int y) {
   const double scale = ComGetDPIMulti(1);
-  e.window = g_gridForm->GetHwnd();
+  e.window = window;
   e.x = static_cast<int>(x * scale);
   e.y = static_cast<int>(y * scale);
   platform::window::InjectEvent(e);
+}
+
+void Inject(platform::window::InputEvent e, int x, int y) { InjectOn(g_gridForm->GetHwnd(), e, x, y); }
+
+void ClickOn(platform::window::Window* window, int x, int y, int button) {
+  platform::window::InputEvent e;
+  e.kind = platform::window::InputEvent::Kind::MouseDown;
+  e.button = button;
+  e.clicks = 1;
+  InjectOn(window, e, x, y);
+  e.kind = platform::window::InputEvent::Kind::MouseUp;
+  InjectOn(window, e, x, y);
+}
+
+// The option grid's form and facade, made by the first "qb option".
+VLForm* g_optionForm = nullptr;
+korvane::QGridCtrlApi* g_option = nullptr;
+
+// The host zone that asks for the strategy variant.
+class ProbeOptionZone final : public VLCtrlZone {
+ public:
+  void SetZoneSize(float, float) override {}
+  void OnZoneEvent(void*, int64_t, int64_t) override {}
+  const wchar_t* GetZoneName() override { return L"OptionQuote"; }
+  VLCtrl* GetCtrl() override { return nullptr; }
+};
+ProbeOptionZone g_optionZone;
+
+std::string OpenOption(bool strategy) {
+  if (!g_option) {
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    g_option = board ? board->CreateGridCtrl() : nullptr;
+    if (!g_option) return "none";
+    g_optionForm = new VLForm(nullptr);
+    g_optionForm->SetSize(1200u, 520u);
+    g_optionForm->AddInline(g_option->GetCtrl());
+    g_option->SetSpi(&g_gridSpi);
+    g_option->SetRect(0, 0, 1200, 520);
+    g_optionForm->Show();
+  }
+  g_option->SetClient(strategy ? &g_optionZone : nullptr);
+  // The strategy variant shows its leg boxes with the shell's view flag 2.
+  auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+  if (strategy && shell) shell->SetQuoteViewFlags(shell->GetQuoteViewFlags() | 2);
+  g_option->PlateCommand(3, "OPTION", "");
+  g_option->GetCtrl()->Redraw();
+  return Readout(g_option, "QuoteBoardOptionChain");
+}
+
+// A click where the option spot read-out places it; false without a place.
+bool OptionClick(int what, int a, int b, int button) {
+  using Fn = int (*)(korvane::QGridCtrlApi*, int, int, int, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_option, "QuoteBoardOptionSpot"));
+  char text[128] = {};
+  if (!fn || !g_optionForm || fn(g_option, what, a, b, text, sizeof text) < 0) return false;
+  std::istringstream in(text);
+  int x = 0, y = 0, left = 0, top = 0;
+  in >> x >> y;
+  platform::window::Window* target = g_optionForm->GetHwnd();
+  if (what == 4) {
+    // The drop-down is a form of its own: the shown one at its place.
+    in >> left >> top;
+    target = nullptr;
+    for (platform::window::Window* w : platform::window::AllWindows()) {
+      const POINT at = w->GetPos();
+      if (w != g_optionForm->GetHwnd() && w->IsVisible() && at.x == left && at.y == top) target = w;
+    }
+    if (!target) return false;
+  }
+  ClickOn(target, x, y, button);
+  return true;
 }
 
 }  // namespace
@@ -594,6 +744,92 @@ bool QuoteBoardProbeRun(const std::string& line) {
     in >> path;
     if (g_strategyForm) g_strategyForm->GetInline()->Redraw();
     Say(std::string("qb strategypng ") + (SaveFormPng(g_strategyForm, path) ? "1" : "0"));
+  } else if (verb == "chart") {
+    std::string code;
+    char periodKind = 'D', chartKind = 'K';
+    int length = 1, zoom = 5;
+    in >> code >> periodKind >> length >> chartKind >> zoom;
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+    const korvane::TContractEntry* found = nullptr;
+    const bool listed = link && link->GetContracts("", code.c_str(), &found, 1, false) == 1 && found != nullptr &&
+                        code == found->ContractNo;
+    korvane::QChartCtrlApi* chart = board && listed ? board->CreateChartCtrl(0) : nullptr;
+    if (!chart) {
+      Say("qb chart none");
+      return true;
+    }
+    auto* form = new VLForm(nullptr);
+    form->SetSize(660u, 400u);
+    form->AddInline(chart->GetCtrl());
+    chart->SetSpi(&g_chartSpi);
+    chart->SetRect(0, 0, 660, 400);
+    form->Show();
+    chart->SetZoomLevel(zoom);
+    chart->SetContract(found, periodKind, length, chartKind, false, true, true, periodKind == 'D' ? 1 : 0);
+    g_charts.push_back(chart);
+    using KeyFn = int (*)(korvane::QChartCtrlApi*, char*, int);
+    auto keyFn = reinterpret_cast<KeyFn>(PluginEntryPoint(chart, "QuoteBoardChartState"));
+    char state[512] = {};
+    std::string key = "-";
+    if (keyFn && keyFn(chart, state, sizeof state) >= 0) {
+      const char* at = std::strstr(state, " key=");
+      if (at) key = std::string(at + 5, std::strcspn(at + 5, " "));
+    }
+    Say("qb chart " + std::to_string(g_charts.size() - 1) + " " + key);
+  } else if (verb == "chartstate") {
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();
+    Say("qb chartstate " + (chart ? Readout(chart, "QuoteBoardChartState") : std::string("none")));
+  } else if (verb == "chartfree") {
+    std::size_t n = 0;
+    in >> n;
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    if (board && n < g_charts.size() && g_charts[n]) {
+      board->FreeChartCtrl(g_charts[n]);
+      g_charts[n] = nullptr;
+    }
+    Say("qb chartfree");
+  } else if (verb == "option") {
+    int strategy = 0;
+    in >> strategy;
+    Say("qb option " + OpenOption(strategy != 0));
+  } else if (verb == "optionchain") {
+    Say("qb optionchain " + Readout(g_option, "QuoteBoardOptionChain"));
+  } else if (verb == "optioncell") {
+    int side = 0, row = 0, field = 0;
+    in >> side >> row >> field;
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int, int, char*, int);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_option, "QuoteBoardOptionCell"));
+    char text[512] = {};
+    Say(std::string("qb optioncell ") + (fn && fn(g_option, side, row, field, text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "optionclick") {
+    int what = 0, a = 0, b = 0, button = 1;
+    in >> what >> a >> b >> button;
+    Say(std::string("qb optionclick ") + (OptionClick(what, a, b, button) ? "1" : "0"));
+  } else if (verb == "optionkey" && g_optionForm) {
+    unsigned vkey = 0;
+    in >> vkey;
+    platform::window::InputEvent e;
+    e.kind = platform::window::InputEvent::Kind::KeyDown;
+    e.vkey = vkey;
+    InjectOn(g_optionForm->GetHwnd(), e, 0, 0);
+    e.kind = platform::window::InputEvent::Kind::KeyUp;
+    InjectOn(g_optionForm->GetHwnd(), e, 0, 0);
+    Say("qb optionkey");
+  } else if (verb == "optionlists") {
+    Say("qb optionlists " + Readout(g_option, "QuoteBoardOptionLists"));
+  } else if (verb == "optionlegs") {
+    Say("qb optionlegs " + Readout(g_option, "QuoteBoardOptionLegs"));
+  } else if (verb == "optionpng") {
+    std::string path;
+    in >> path;
+    if (g_optionForm) g_optionForm->GetInline()->Redraw();
+    Say(std::string("qb optionpng ") + (SaveFormPng(g_optionForm, path) ? "1" : "0"));
   } else if (verb == "gridselect") {
     std::string code;
     in >> code;

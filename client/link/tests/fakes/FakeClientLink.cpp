@@ -183,6 +183,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     tradeCalls.push_back({"QryTrade31A0", std::string(static_cast<const char*>(record64), 64)});
     return 0;
   }
+  // An exact lookup of one key (the only use so far).
+  int GetConfigSwitches(const char* from, korvane::TConfigSwitch* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0 || from == nullptr || next) return 0;
+    for (const korvane::TConfigSwitch& s : switches)
+      if (std::strncmp(s.Key, from, sizeof s.Key) == 0) return out[0] = s, 1;
+    return 0;
+  }
   int GetCompanyCount() override {
     std::lock_guard<std::mutex> guard(lock);
     return static_cast<int>(companies.size());
@@ -515,6 +523,40 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   }
   int SubscribeKLine(const void* record145) override { return RecordKLine("SubscribeKLine", record145, 145, 114); }
   int UnsubscribeKLine(const void* record122) override { return RecordKLine("UnsubscribeKLine", record122, 122, 101); }
+  int SubscribeTimeLine(const void* record135) override { return RecordKLine("SubscribeTimeLine", record135, 135, 114); }
+  int UnsubscribeTimeLine(const void* record122) override { return RecordKLine("UnsubscribeTimeLine", record122, 122, 101); }
+  int SubscribeDealTicks(const void* record134) override { return RecordKLine("SubscribeDealTicks", record134, 134, 113); }
+  int UnsubscribeDealTicks(const void* record122) override { return RecordKLine("UnsubscribeDealTicks", record122, 122, 101); }
+  int HubSubscribeHisQuoteFrom(const char* key, std::uint64_t from) override {
+    return Record(MakeCall("HubSubscribeHisQuoteFrom", key ? Field(key, 20) : "", {std::to_string(from)}));
+  }
+  // Trading sessions and minutes by commodity key, the same for every date.
+  int GetTimeSegmentCount(const char* commodity, std::uint32_t) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = sessions.find(commodity ? commodity : "");
+    return it == sessions.end() ? 0 : static_cast<int>(it->second.size());
+  }
+  const korvane::TTimeSegment* GetTimeSegment(const char* commodity, std::int16_t index, std::uint32_t, int* flag) override {
+    if (flag) *flag = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = sessions.find(commodity ? commodity : "");
+    if (it == sessions.end() || index < 0 || std::size_t(index) >= it->second.size()) return nullptr;
+    return &it->second[std::size_t(index)];
+  }
+  int GetTradingMinuteCount(const char* commodity, std::uint32_t) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = tradingMinutes.find(commodity ? commodity : "");
+    return it == tradingMinutes.end() ? 0 : it->second;
+  }
+  int CountBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint64_t to,
+                bool calendar) override {
+    std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> script;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      script = countBarsScript;
+    }
+    return script ? script(code ? code : "", kind, period, from, to, calendar) : 0;
+  }
   int RecordKLine(const char* op, const void* record, std::size_t size, std::size_t keyAt) {
     if (!record) return 0;
     const char* r = static_cast<const char*>(record);
@@ -711,11 +753,15 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<std::string, std::map<std::string, std::set<std::string>>> groups;  // sign -> exchange -> commodities
   std::atomic<bool> allExchange{false};
   std::vector<FakeClientLink::PageCall> calls;
+  std::map<std::string, std::vector<korvane::TTimeSegment>> sessions;
+  std::map<std::string, int> tradingMinutes;
+  std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> countBarsScript;
   // Every copy published per account; the last one is current.
   std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
   std::map<std::string, const korvane::TLoginInfo*> current;  // the last copy per user and sign
   std::vector<korvane::TCompanyInfo> companies;
+  std::vector<korvane::TConfigSwitch> switches;
   std::vector<korvane::TSiteInfo> addresses;
   std::vector<FakeClientLink::TradeCall> tradeCalls;
   std::uint32_t rights = 0;
@@ -949,6 +995,19 @@ void FakeClientLink::PushNotify(std::uint8_t kind) {
 std::vector<FakeClientLink::PageCall> FakeClientLink::PageCalls() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->calls;
+}
+
+void FakeClientLink::SetSessions(const std::string& commodity, const std::vector<korvane::TTimeSegment>& points,
+                                 int tradingMinutes) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->sessions[commodity] = points;
+  api_->tradingMinutes[commodity] = tradingMinutes;
+}
+
+void FakeClientLink::SetCountBars(
+    std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> script) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->countBarsScript = std::move(script);
 }
 
 void FakeClientLink::ClearPageCalls() {
@@ -1214,6 +1273,15 @@ void FakeClientLink::AddCompany(const std::string& code, const std::string& utf8
   record.Data[62] = static_cast<char>(flags);
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->companies.push_back(record);
+}
+
+void FakeClientLink::SetConfigSwitch(const std::string& key, std::int32_t value, std::uint8_t flag) {
+  korvane::TConfigSwitch record{};
+  std::strncpy(record.Key, key.c_str(), sizeof record.Key - 1);
+  record.Value = value;
+  record.Flag = flag;
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->switches.push_back(record);
 }
 
 void FakeClientLink::AddTradeAddress(const korvane::TSiteInfo& site) {

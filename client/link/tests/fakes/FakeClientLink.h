@@ -80,8 +80,11 @@ class FakeClientLink {
   // "SetOptionPage" (items: strike text, call and put of each row; tags:
   // the rows' tags), "SetOptionPageContracts" (items: underlying, series),
   // "SubscribeKLine" / "UnsubscribeKLine" (bytes: the 145- or 122-byte
-  // record; key: its page key; items: its contract) and "SpreadConfigDel"
-  // (item: the spread).
+  // record; key: its page key; items: its contract), likewise
+  // "SubscribeTimeLine" (135), "UnsubscribeTimeLine" (122),
+  // "SubscribeDealTicks" (134), "UnsubscribeDealTicks" (122),
+  // "HubSubscribeHisQuoteFrom" (key: the page; item: the time) and
+  // "SpreadConfigDel" (item: the spread).
   struct PageCall {
     std::string op;
     std::string key;                  // page key (empty for subscriptions)
@@ -92,6 +95,14 @@ class FakeClientLink {
     std::string bytes;                // a record as sent
   };
   std::vector<PageCall> PageCalls() const;
+  // A commodity's trading-session points (GetTimeSegmentCount and
+  // GetTimeSegment, the extra minutes 0) and its trading minutes a day
+  // (GetTradingMinuteCount), the same for every date.
+  void SetSessions(const std::string& commodity, const std::vector<korvane::TTimeSegment>& points,
+                   int tradingMinutes);
+  // CountBars answers through the script (0 without one).
+  void SetCountBars(
+      std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> script);
   void ClearPageCalls();
 
   // IQuoteDataCenterSpi::OnGridCells / OnGridRows to every category-2
@@ -226,6 +237,9 @@ class FakeClientLink {
   // the order added; the address walk goes by company code and site key.
   void AddCompany(const std::string& code, const std::string& utf8Name, std::uint8_t flags);
   void AddTradeAddress(const korvane::TSiteInfo& site);
+  // A configuration switch (53-byte record) that GetConfigSwitches finds by
+  // its key.
+  void SetConfigSwitch(const std::string& key, std::int32_t value, std::uint8_t flag);
   // The login requests in order: op "TradeLogin" (the 118-byte record),
   // "TradeLogout" (user|sign), "QryTrade30D0" (42 bytes), "QryTrade31A0"
   // (64 bytes).

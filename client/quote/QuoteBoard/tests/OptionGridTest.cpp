@@ -531,6 +531,101 @@ TEST_F(OptionGridTest, ColumnKeysStopAtTheEndsAndTheCallBarMirrors) {
   EXPECT_FLOAT_EQ(grid_->callBar().thumbPos(), l.callRows.right - (grid_->horizontalBar().thumbPos() - l.putRows.left));
 }
 
+TEST_F(OptionGridTest, RowStepsWalkTheStrikesOnTheSelectedSideWithThePageFollowing) {
+  // Three strikes on screen out of six; the arrows and the frame's steps
+  // (the facade's SelectPrevRow/SelectNextRow) move by strike, keep the
+  // side and stop at the ends.
+  OptionHost host;
+  MakeGrid(600, 68 + 28 + 3 * 20, false, &host);
+  ASSERT_EQ(ShownStrikes().size(), 3u);
+  struct Step {
+    bool key;  // the arrow key, else the frame's step
+    bool down;
+    bool moved;
+    const char* selected;
+    int top;
+  };
+  // From the put of 3050, the last page (3050 to 3150) on screen.
+  const std::vector<Step> steps = {
+      {true, true, true, "3100", 3},   {false, true, true, "3150", 3},  {true, true, false, "3150", 3},
+      {false, true, false, "3150", 3}, {true, false, true, "3100", 3},  {false, false, true, "3050", 3},
+      {false, false, true, "3000", 2}, {true, false, true, "2950", 1},  {true, false, true, "2900", 0},
+      {false, false, false, "2900", 0}};
+  ASSERT_TRUE(grid_->SelectOptionContract(link_.AddContract(PutOf(kSr2501, "3050")), false));
+  ASSERT_EQ(grid_->topRow(), 3);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(i);
+    const std::size_t sent = host.sent.size();
+    if (s.key) {
+      grid_->OnKeyDown(s.down ? VK_DOWN : VK_UP, 0, 0);
+      EXPECT_EQ(host.sent.size() > sent, s.moved);
+      if (s.moved)
+        EXPECT_EQ(host.sent.back(), std::make_pair(std::string(s.down ? "VK_DOWN" : "VK_UP"),
+                                                   "contractid=" + PutOf(kSr2501, s.selected) + ";field=126;src=grid"));
+    } else {
+      EXPECT_EQ(s.down ? grid_->SelectNextRow() : grid_->SelectPrevRow(), s.moved);
+    }
+    ASSERT_NE(grid_->GetSelectedContract(), nullptr);
+    EXPECT_EQ(grid_->GetSelectedContract()->ContractNo, PutOf(kSr2501, s.selected));
+    EXPECT_EQ(grid_->topRow(), s.top);
+    EXPECT_NE(RowOf(s.selected), static_cast<int>(ShownStrikes().size()));  // on screen
+  }
+  // Page keys move by the rows of the option page.
+  grid_->OnKeyDown(VK_NEXT, 0, 0);
+  EXPECT_EQ(ShownStrikes(), (std::vector<std::string>{"3050", "3100", "3150"}));
+  grid_->OnKeyDown(VK_PRIOR, 0, 0);
+  EXPECT_EQ(ShownStrikes(), (std::vector<std::string>{"2900", "2950", "3000"}));
+}
+
+TEST_F(OptionGridTest, MovingAColumnKeepsTheSelectedOption) {
+  // A selection far down a long series, on either side; a column of that
+  // side taken by its header from the first place to the third.
+  std::vector<int> many;
+  for (int i = 0; i < 60; ++i) many.push_back(1000 + 10 * i);
+  AddSeries("ZCE|O|SR|2409", "ZCE|F|SR|2409", many);
+  MakeGrid(800, 68 + 28 + 10 * 20);
+  ShowOnForm(800, 68 + 28 + 10 * 20);
+  grid_->SetOptionTarget("ZCE|O|SR|2409");
+  Pump();
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    const std::string contract = (side ? PutOf : CallOf)("ZCE|O|SR|2409", "1400");
+    ASSERT_TRUE(grid_->SelectOptionContract(link_.AddContract(contract), false));
+    const int row = grid_->selectedRow(), top = grid_->topRow();
+    const std::uint8_t moved = grid_->PageColumns()[0].FieldId;
+    const D2D_RECT_F from = grid_->OptionCellRect(side, 0, 0), to = grid_->OptionCellRect(side, 0, 2);
+    const int y = static_cast<int>(grid_->layout().putRows.top) - 10;
+    const int x0 = static_cast<int>((from.left + from.right) / 2), x1 = static_cast<int>((to.left + to.right) / 2);
+    grid_->OnMouseDown(MK_LBUTTON, x0, y);
+    grid_->OnMouseMove(MK_LBUTTON, x0 + (side ? 20 : -20), y);
+    grid_->OnMouseMove(MK_LBUTTON, x1, y);
+    grid_->OnMouseUp(MK_LBUTTON, x1, y);
+    Pump();
+    EXPECT_EQ(grid_->PageColumns()[2].FieldId, moved);
+    EXPECT_EQ(grid_->selectedRow(), row);
+    EXPECT_EQ(grid_->topRow(), top);
+    EXPECT_EQ(grid_->putSideSelected(), side == 1);
+    ASSERT_NE(grid_->GetSelectedContract(), nullptr);
+    EXPECT_EQ(grid_->GetSelectedContract()->ContractNo, contract);
+    EXPECT_NE(RowOf("1400"), static_cast<int>(ShownStrikes().size()));  // on screen
+  }
+}
+
+TEST_F(OptionGridTest, ListsShowTheRecordsGbkNames) {
+  // ClientLink's exchange and product names are GBK bytes: "郑商所", "白糖".
+  link_.AddExchange("ZCE", "\xD6\xA3\xC9\xCC\xCB\xF9");
+  link_.AddCommodity("ZCE|O|SR", "\xB0\xD7\xCC\xC7");
+  link_.SetCommodityTerms("ZCE|O|SR", 1, 0.5, 1, 10);
+  MakeGrid(800, 400);
+  grid_->FillCombos();
+  quoteboard::ComboItem item;
+  ASSERT_TRUE(grid_->combo(0)->GetItem(0, &item));
+  EXPECT_EQ(item.text, L"\u90D1\u5546\u6240 ZCE");
+  ASSERT_TRUE(grid_->combo(1)->GetItem(0, &item));
+  EXPECT_EQ(item.text, L"\u767D\u7CD6");
+}
+
 TEST_F(OptionGridTest, ClickOnTheStrikeEdgeBelongsToTheStrikeColumn) {
   OptionHost host;
   MakeGrid(300, 400, false, &host);

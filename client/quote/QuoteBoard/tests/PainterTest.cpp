@@ -78,6 +78,32 @@ TEST_F(PainterTest, TextFlagsPlaceTheInk) {
   EXPECT_GT(corner.left, 60);
 }
 
+TEST_F(PainterTest, AnOverflowingTextKeepsItsEndInViewOnlyWithFlag16) {
+  // A text wider than its room, left-aligned in the room [40, 80): with 16
+  // its ink ends at the room's right edge and its start is cut at the left
+  // one, nothing drawn outside; without it the ink starts at the left edge;
+  // a text that fits keeps its alignment.
+  gfx::TextFormat format(L"DejaVu Sans", DWRITE_FONT_WEIGHT_BOLD, gfx::FontStyle::Normal, gfx::FontStretch::Normal, 14);
+  struct Case {
+    const wchar_t* text;
+    int flags;
+    float left, right;  // where the ink must lie (within 3 pixels)
+  };
+  const Case cases[] = {{L"WWWWWW", 4 | 16, 40, 80}, {L"WWWWWW", 4, 40, -1}, {L"W", 4 | 16, 40, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    target_->BeginDraw();
+    target_->Clear({1, 1, 1, 1});
+    D2dPainter painter(target_.get());
+    painter.DrawText(c.text, &format, {40, 0, 80, 80}, c.flags, 0x000000, false, false, 14);
+    const D2D_RECT_F ink = Ink();
+    EXPECT_NEAR(ink.left, c.left, 3);
+    if (c.right >= 0) EXPECT_NEAR(ink.right, c.right, 3);
+    if (c.flags & 16) EXPECT_GE(ink.left, 40);  // nothing left of the room
+    EXPECT_LT(ink.left, ink.right);
+  }
+}
+
 TEST_F(PainterTest, SymbolsTrianglesAndRectHelpers) {
   D2dPainter painter(target_.get());
   painter.DrawSymbol({10, 10, 30, 30}, 0x000000, 16);  // nothing

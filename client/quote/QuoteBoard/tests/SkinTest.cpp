@@ -90,14 +90,19 @@ TEST_F(BoardTest, TheQuoteSettingsBlockTakesOnlyKindFive) {
   EXPECT_EQ(std::memcmp(&now, block, 154), 0);
 }
 
-TEST_F(BoardTest, ControlsNotBuiltYetAnswerNullAndPlateIdsRespectTheCapacity) {
+TEST_F(BoardTest, ControlsAreMadeWithoutClientLinkAndPlateIdsRespectTheCapacity) {
   Start(false, true, true);
   EXPECT_TRUE(link_.Registered(4).empty());
   quoteboard::QuoteBoardFactory factory;
   std::int32_t ids[4] = {-1, -1, -1, -1};
   factory.GetPlateIds(ids, 0);
   EXPECT_EQ(ids[0], -1);
-  EXPECT_EQ(factory.CreateChartCtrl(0), nullptr);
+  // The chart too: its control is ended by its window tree, its facade freed.
+  korvane::QChartCtrlApi* chart = factory.CreateChartCtrl(0);
+  ASSERT_NE(chart, nullptr);
+  chart->SetContractId("SHFE|F|CU|2309", 'D', 1, 'K', false, true, false, 1);
+  delete chart->GetCtrl();
+  factory.FreeChartCtrl(chart);
   factory.FreeChartCtrl(nullptr);
   // The grid facade is made without ClientLink too, and deleted as a control.
   korvane::QGridCtrlApi* grid = factory.CreateGridCtrl();

@@ -18,6 +18,7 @@ class TButton : public VCFrameCtrl {
  public:
   enum Kind { kPlain = 0, kLink = 1, kTriangle = 2 };
   TButton(const wchar_t* text, int kind);
+  using VCFrameCtrl::SetTextColor;
 
   void SetCaption(const wchar_t* text);  // at most 259 characters
   const std::wstring& Caption() const { return text_; }

@@ -21,20 +21,6 @@ int& PreferredKind() {
 
 std::string GbkOf(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageGbk); }
 
-const TLoginSiteGroup* DefaultGroup() {
-  const LoginSiteCatalog& sites = GetSiteCatalog();
-  const int kind = PreferredKind();
-  if (kind >= 0 && kind <= 2 && !sites.Family(kind).empty()) return sites.Family(kind).front();
-  for (int k = 0; k <= 2; ++k)
-    if (!sites.Family(k).empty()) return sites.Family(k).front();
-  return nullptr;
-}
-
-const TLoginCompany* CompanyOfSite(const TLoginSite* site) {
-  if (site == nullptr || site->group == nullptr) return nullptr;
-  return GetCompanyCatalog().Find(site->group->family, site->group->companyCode);
-}
-
 std::string AccountLine(const TLoginAccount& a) {
   const TLoginSiteGroup* group = a.site->group;
   std::string user = GbkOf(a.user);
@@ -58,12 +44,28 @@ TLoginAccount::~TLoginAccount() {
 
 void SetPreferredKind(int kind) { PreferredKind() = kind; }
 
+const TLoginSiteGroup* DefaultLoginGroup() {
+  const LoginSiteCatalog& sites = GetSiteCatalog();
+  const int kind = PreferredKind();
+  if (kind >= 0 && kind <= 2 && !sites.Family(kind).empty()) return sites.Family(kind).front();
+  for (int k = 0; k <= 2; ++k)
+    if (!sites.Family(k).empty()) return sites.Family(k).front();
+  return nullptr;
+}
+
+const TLoginCompany* CompanyOfSite(const TLoginSite* site) {
+  if (site == nullptr || site->group == nullptr) return nullptr;
+  return GetCompanyCatalog().Find(site->group->family, site->group->companyCode);
+}
+
+
+
 int LoginAccountList::EnsureDefault() {
   std::lock_guard<std::recursive_mutex> guard(lock);
   if (!accounts.empty()) return static_cast<int>(accounts.size());
   TLoginAccount record;
   record.selected = 1;
-  const TLoginSiteGroup* group = DefaultGroup();
+  const TLoginSiteGroup* group = DefaultLoginGroup();
   if (group != nullptr && !group->sites.empty()) record.site = group->sites.front();
   AddUnique(record);
   return static_cast<int>(accounts.size());

@@ -12,6 +12,7 @@ namespace logindesk {
 
 struct TLoginCompany;
 struct TLoginSite;
+struct TLoginSiteGroup;
 
 struct QrRecord {
   std::string text;
@@ -41,6 +42,7 @@ struct TLoginAccount {
   std::uint8_t samePassword = 0;
   std::uint8_t timedLogin = 0;  // silent: the login window is not told
   std::uint64_t serial = 0;     // names the account in posted messages
+  char endedSign[21] = {};      // the session whose login end the window was told
   // Secrets are wiped when the record goes.
   ~TLoginAccount();
 };
@@ -73,6 +75,11 @@ std::vector<TLoginAccount*>& GetPendingLogins();
 // The preferred catalogue kind of the default account (the package code's
 // default family; -1 for none).
 void SetPreferredKind(int kind);
+// The first site group of the preferred kind, else of kind 0, 1, 2; null
+// without groups.
+const TLoginSiteGroup* DefaultLoginGroup();
+// The company catalogue's entry of a site's group; null without one.
+const TLoginCompany* CompanyOfSite(const TLoginSite* site);
 
 // config/LoginDesk.Account.pri.
 void LoadAccountFile();

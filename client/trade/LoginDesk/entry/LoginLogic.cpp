@@ -190,6 +190,7 @@ void LoginLogic::NotifyAccountChanged(TLoginAccount* account) {
 }
 
 void LoginLogic::NotifyLoginDone(TLoginAccount* account) {
+  if (account != nullptr) std::memcpy(account->endedSign, account->sign, sizeof account->endedSign);
   if (loginWindow_ != nullptr && account != nullptr && account->timedLogin == 0)
     loginWindow_->OnCtrlNotify(kMsgLoginDone, nullptr, reinterpret_cast<std::int64_t>(account));
 }
@@ -509,7 +510,10 @@ void LoginLogic::OnTradeDisconnect(TLoginAccount* account, const korvane::TLogin
   NotifyAccountChanged(account);
   ShowAccountError(login.ErrorCode, login);
   GetLoginContainer().Reload(GetLoginGlobals().clientLink);
-  if (login.ErrorCode != 1) NotifyLoginDone(account);
+  // The drop of a session whose login end was told already (a refused one,
+  // its disconnect arriving late) does not end the login sent after it.
+  const bool toldAlready = std::strncmp(login.Sign, account->endedSign, sizeof account->endedSign) == 0;
+  if (login.ErrorCode != 1 && !toldAlready) NotifyLoginDone(account);
 }
 
 void LoginLogic::OnLoginProgress(TLoginAccount* account) {
@@ -537,7 +541,6 @@ void LoginLogic::OnLoginReady(TLoginAccount* account) {
 // ---- Quote link --------------------------------------------------------------------
 
 void LoginLogic::OnQuoteStep(int step) {
-  LoginGlobals& g = GetLoginGlobals();
   if (step == korvane::kStateQuoteLost) {
     WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_DISCONNECT__In]\r\n");
     // The unlink notice (posted 1046 (0, 1) to its form) is not built yet.
@@ -545,16 +548,37 @@ void LoginLogic::OnQuoteStep(int step) {
     return;
   }
   if (step != korvane::kStateReady) return;
-  if (g.clientLink != nullptr && !GetSiteCatalog().HasGroups()) {
-    const std::string package = g.packageCode;
-    GetCompanyCatalog().Rebuild(g.clientLink, package);
-    GetSiteCatalog().Load(g.clientLink);
-    GetSiteCatalog().Sort(package);
-    SetPreferredKind(DefaultFamily(package));
+  if (earlyLoads_ > 0) {
+    --earlyLoads_;  // the login window ran this step's load already
+    quoteReady_ = true;
+    WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_READY] loaded already\r\n");
+    return;
   }
+  BuildCatalogues();
   LoadAccountFile();
   quoteReady_ = true;
   WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_READY]\r\n");
+}
+
+void LoginLogic::BuildCatalogues() {
+  LoginGlobals& g = GetLoginGlobals();
+  if (g.clientLink == nullptr || GetSiteCatalog().HasGroups()) return;
+  const std::string package = g.packageCode;
+  GetCompanyCatalog().Rebuild(g.clientLink, package);
+  GetSiteCatalog().Load(g.clientLink);
+  GetSiteCatalog().Sort(package);
+  SetPreferredKind(DefaultFamily(package));
+}
+
+bool LoginLogic::RunReadyLoadEarly() {
+  if (quoteReady_ || GetLoginGlobals().clientLink == nullptr) return false;
+  BuildCatalogues();
+  if (!GetSiteCatalog().HasGroups()) return false;  // ClientLink has no reference data yet
+  LoadAccountFile();
+  ++earlyLoads_;
+  quoteReady_ = true;
+  WriteLogLine(L"[ShowLoginWindow] the ready step's load runs ahead of its notice\r\n");
+  return true;
 }
 
 void LoginLogic::OnQuoteLogin(int kind, int error) {

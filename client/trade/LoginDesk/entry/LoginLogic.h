@@ -100,6 +100,11 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   void SetLoginWindow(TLoginForm* window) { loginWindow_ = window; }
   TLoginForm* LoginWindow() const { return loginWindow_; }
   bool QuoteReady() const { return quoteReady_; }
+  // The ready step's load (catalogues, account file) run now, ahead of the
+  // step's own notice, which then loads nothing: for a login window asked
+  // for before LoginDesk's sink heard the step. False when the step was
+  // handled already or ClientLink offers no sites yet.
+  bool RunReadyLoadEarly();
 
   // Reader-thread entry: keeps the copy and posts it to the hidden form.
   void Post(ReaderNotice notice);
@@ -124,6 +129,7 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   void OnLoginProgress(TLoginAccount* account);
   void OnLoginReady(TLoginAccount* account);
   void OnQuoteStep(int step);
+  void BuildCatalogues();
   void OnQuoteLogin(int kind, int error);
   void OnTradeEvent(int kind, const std::vector<std::uint8_t>& record);
   void OpenInvestorPage();
@@ -139,6 +145,7 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   std::uint8_t resultCopy_[269] = {};
   korvane::TLoginInfo loginCopy_{};
   bool quoteReady_ = false;
+  int earlyLoads_ = 0;  // ready steps whose load ran before their notice
   VLCtrl* tick_ = nullptr;
   std::function<int()> clock_;
 

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "LoginLogic.h"
 #include "LoginPainter.h"
+#include "LoginWindow.h"
 #include "Palette.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
@@ -123,9 +124,34 @@ void StopLoginDesk() {
 bool ShowLoginWindow(int kind) {
   LoginLogic& logic = GetLoginLogic();
   if (logic.LoginWindow() != nullptr) return false;
-  WriteLogLine(std::wstring(L"[ShowLoginWindow] the login window is not built yet: ") +
-               (kind == 1 ? L"quote" : L"trade") + L" login not shown\r\n");
-  return false;
+  if (kind == 1) {
+    // The quote login panel joins the window later; the window opens on
+    // its trade panels only.
+    WriteLogLine(L"[ShowLoginWindow] the quote login panel is not built: quote login not shown\r\n");
+    return false;
+  }
+  // The ready step's catalogues and account file, when the command came
+  // before LoginDesk's own sink heard the step: never an empty site box.
+  logic.RunReadyLoadEarly();
+  GetLoginAccountList().EnsureDefault();
+  auto* window = new TLoginDesk(1);
+  logic.SetLoginWindow(window);
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0;
+  korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
+  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+  if (main != nullptr) {
+    if (main->IsMin()) main->ShowRestore();
+    main->GetPos(x, y);
+    main->GetSize(w, h);
+  }
+  window->SetPos(w > 650 ? x + static_cast<int>((w - 650) * 0.5) : x, h > 400 ? y + static_cast<int>((h - 400) * 0.5) : y);
+  window->SetSize(650, 400);
+  window->PostUserMsg(kMsgOpened, 0, 0);
+  WriteLogLine(L"[ShowLoginWindow] trade login shown\r\n");
+  std::int64_t result = 0;
+  window->ShowModal(result);
+  return true;
 }
 
 bool OnChangePasswordMenu() {

@@ -12,8 +12,9 @@ void LoadLoginDesk(int languageId);
 bool StartLoginDesk(TModuleLoaderApi* loader);
 void StopLoginDesk();
 
-// Opens the login window, kind 1 quote, else trade. The window is not built
-// yet: one log line, nothing opens (false).
+// Opens the login window modally over the main window, kind 1 quote, else
+// trade; true once it closed, false when one is open already. The quote
+// kind's panel is not built yet: one log line, nothing opens (false).
 bool ShowLoginWindow(int kind);
 bool OnChangePasswordMenu();
 

@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "LoginPainter.h"
 #include "LoginDeskFixture.h"
+#include "LoginWindow.h"
 #include "LoginLogic.h"
 #include "Startup.h"
 #include "korvane/PluginApi.h"
@@ -37,11 +38,18 @@ TEST_F(EntryTest, StartRegistersSinksMenusAndTheCommandReceiver) {
   EXPECT_EQ(shell_.sinks.size(), 1u);
   EXPECT_EQ(log_.opened.rfind(L"LoginDesk\\ErrorLog", 0), 0u);
 
-  // Both commands reach the one receiver; the window is not built yet.
+  // Both commands reach the one receiver: the trade login opens (and is
+  // closed here); the quote login panel is not built yet.
+  bool opened = false;
+  logindesk::TLoginDesk::SetOpenedHookForTest([&](logindesk::TLoginDesk* window) {
+    opened = true;
+    window->CloseLogin();
+  });
   shell_.bus.Send(0, nullptr, "QuoteBoard", "ShowLoginDesk", "");
   shell_.bus.Send(0, nullptr, "QuoteBoard", "ShowQuoteLogin", "");
-  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] the login window is not built yet: trade"));
-  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] the login window is not built yet: quote"));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] trade login shown"));
+  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] the quote login panel is not built"));
 
   logindesk::StopLoginDesk();
   EXPECT_TRUE(link_.Registered(korvane::kSpiClientTrade).empty());

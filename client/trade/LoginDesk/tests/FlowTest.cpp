@@ -98,6 +98,7 @@ TEST_F(FlowTest, StatesOfTheNoticesBecomeAccountStatesAndMessages) {
     window.got.clear();
     account_->state = 0;
     account_->message.clear();
+    std::memset(account_->endedSign, 0, sizeof account_->endedSign);  // each case a session of its own
     Notice(Login("10001", c.state, c.error, "S1", platform::GbkToUtf8(c.text)));
     EXPECT_EQ(account_->state, c.wantState);
     EXPECT_EQ(account_->message, c.wantMessage);

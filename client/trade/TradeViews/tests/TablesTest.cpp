@@ -1,5 +1,7 @@
 // The trade views' tables: language texts and code tables, the colour
 // table, amounts, the list-style file and the factory's answers.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -167,14 +169,28 @@ TEST_F(TablesTest, SavedStylesComeBackAndTheFileIsReplacedWhole) {
 TEST_F(TablesTest, ASaveThatCannotWriteKeepsTheOldFile) {
   Start();
   WriteFile("TradeViews.CommonListCfg.pri", "[CommonListCfg]\nemClrSet=1\n");
-  // The folder refuses new files: the replacement cannot be made.
-  std::filesystem::permissions(folder_ + "/config", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // Files may not grow past 64 bytes: the new text (far longer) cannot be
+  // written out. The size limit binds every user, root too, where a folder
+  // without write permission would not.
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit tiny = before;
+  tiny.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
   tradeviews::ListStyle pair[2];
+  tradeviews::InitListStyleDefaults(&pair[0], true);
+  tradeviews::InitListStyleDefaults(&pair[1], false);
   const bool saved = tradeviews::SaveListStyleConfig(pair);
-  std::filesystem::permissions(folder_ + "/config", std::filesystem::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anyway";
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadFile("TradeViews.CommonListCfg.pri"), "[CommonListCfg]\nemClrSet=1\n");
+  // Nothing half-written is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(folder_ + "/config"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // The settings page of the list styles, standing in for its own module:

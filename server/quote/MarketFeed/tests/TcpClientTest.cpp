@@ -214,3 +214,75 @@ TEST(TcpClient, SendsFromSeveralThreadsArriveWholeOneAfterTheOther) {
       }
   EXPECT_EQ(torn, 0);
 }
+
+namespace {
+
+// Holds the receive thread inside its first delivery until released, so
+// that the peer's later bytes wait in the socket meanwhile.
+class HeldOwner : public Owner {
+ public:
+  int OnRecv(TTcpClient* client, const char* data, int length) override {
+    {
+      std::unique_lock<std::mutex> lock(gateMutex_);
+      if (!entered_) {
+        entered_ = true;
+        gate_.notify_all();
+        gate_.wait(lock, [&] { return released_; });
+      }
+    }
+    return Owner::OnRecv(client, data, length);
+  }
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> lock(gateMutex_);
+    return gate_.wait_for(lock, 5s, [&] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    released_ = true;
+    gate_.notify_all();
+  }
+
+ private:
+  std::mutex gateMutex_;
+  std::condition_variable gate_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+}  // namespace
+
+// A peer that writes a last notice and closes (a forced logout) while one of
+// our writes is due: the write fails on the reset link, and the notice that
+// already arrived is still delivered before the link is reported lost (the
+// failed write once closed the socket and threw the notice away).
+TEST(TcpClient, AFailedSendStillDeliversWhatArrivedBeforeTheLoss) {
+  Listener server;
+  HeldOwner owner;
+  auto client = std::make_unique<TTcpClient>();
+  client->SetNotify(&owner);
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  const int peer = server.Accept();
+  ASSERT_GE(peer, 0);
+  SendAll(peer, std::string("\x02" "a", 2));
+  ASSERT_TRUE(owner.WaitEntered());
+  SendAll(peer, std::string("\x03" "by", 3));
+  // As simfront's kick: the peer shuts its socket both ways and answers our
+  // next bytes with a reset; a write after that fails.
+  ::shutdown(peer, SHUT_RDWR);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  int failedAt = 0;
+  while (failedAt == 0 && std::chrono::steady_clock::now() < deadline) {
+    for (int i = 1; i <= 50 && failedAt == 0; ++i)
+      if (client->Send("h", 1) == 0) failedAt = i;
+    if (failedAt == 0) std::this_thread::yield();
+  }
+  ASSERT_NE(failedAt, 0) << "no write failed after the peer's close";
+  EXPECT_EQ(client->Send("h", 1), 0);
+  owner.Release();
+  ASSERT_TRUE(owner.WaitEvent("D2")) << owner.events();
+  // Delivered on the receive thread before it reported the loss.
+  ASSERT_EQ(owner.frames().size(), 2u) << owner.events();
+  EXPECT_EQ(owner.frames()[1], std::string("\x03" "by", 3));
+  EXPECT_EQ(owner.events(), "C D2 ");
+  EXPECT_FALSE(client->IsConnected());
+}

@@ -10,6 +10,7 @@ namespace {
 using namespace korvane;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 TEST_F(Ledger, AnOrderThatFinishesLeavesTheWorkingTableAndStaysInTheOrderTable) {
   Build();
@@ -29,6 +30,36 @@ TEST_F(Ledger, AnOrderThatFinishesLeavesTheWorkingTableAndStaysInTheOrderTable) 
   ASSERT_EQ(hub.Raise(5, kTipReady), 0);
   EXPECT_THAT(OrderIds("all"), ElementsAre(7));
   EXPECT_THAT(OrderIds("working"), IsEmpty());
+}
+
+// Events posted back to back each wake the waiting update thread (nothing
+// polls the queue) and are all applied. Each wave names distinct orders: the
+// hub fake rewrites a placed order's record in place.
+TEST_F(Ledger, EventsPostedBackToBackAreAllApplied) {
+  Build();
+  Open("all", 0);
+  Open("working", 1);
+  std::vector<std::int32_t> ids, open;
+  std::vector<TOrder> orders;
+  for (std::int32_t id = 1; id <= 120; ++id) {
+    orders.push_back(MakeOrder(id, '1'));
+    PlaceOrder(orders.back());
+    ids.push_back(id);
+  }
+  Sync();
+  EXPECT_THAT(OrderIds("working"), UnorderedElementsAreArray(ids));
+  for (TOrder& order : orders) {
+    if (order.OrderId % 3 != 0) {
+      open.push_back(order.OrderId);
+      continue;
+    }
+    order.OrderState = '6';
+    PlaceOrder(order);
+  }
+  Sync();
+  EXPECT_THAT(OrderIds("all"), UnorderedElementsAreArray(ids));
+  EXPECT_THAT(OrderIds("working"), UnorderedElementsAreArray(open));
+  center->Stop();  // the idle thread wakes for the stop and ends
 }
 
 TEST_F(Ledger, StrategyOrdersGoToTheirOwnTablesOnly) {

@@ -1,0 +1,410 @@
+#include "KLineControl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "BoardContext.h"
+#include "ChartFacade.h"
+#include "RelayIds.h"
+#include "korvane/ClientLinkApi.h"
+#include "korvane/ClientLinkRefData.h"
+
+namespace quoteboard {
+namespace {
+
+constexpr std::uint64_t kDateUnit = 1000000000ULL;
+
+std::int64_t SecondsOfDay(std::uint64_t stamp) {
+  const std::uint64_t clock = stamp % kDateUnit;
+  return static_cast<std::int64_t>(clock / 10000000ULL) * 3600 + static_cast<std::int64_t>(clock / 100000ULL % 100) * 60 +
+         static_cast<std::int64_t>(clock / 1000ULL % 100);
+}
+
+std::int32_t LocalDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+}  // namespace
+
+KLineControl::KLineControl(QChartControl* facade, bool quant)
+    : pChart_(facade), axis_(this), bQuant_(quant), review_(std::make_unique<ReviewTrainingCtrl>(this)) {
+  RelayAddReceiver(this);
+}
+
+KLineControl::~KLineControl() {
+  // The facade (and through it the holder, under its lock) forgets this
+  // control first; a data callback under way finishes before, a later one
+  // reaches nothing.
+  if (QChartControl* facade = pChart_) {
+    pChart_ = nullptr;
+    facade->OnChartGone();
+  }
+  SetTimer(0);
+  RelayRemoveReceiver(this);
+  review_.reset();
+  ClearPriceSeries();
+}
+
+void KLineControl::UnlinkFacade() { pChart_ = nullptr; }
+
+KLineContract* KLineControl::Holder() const { return pChart_ ? pChart_->holder() : nullptr; }
+
+// ---- Contract and price series ---------------------------------------------------
+
+void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, char kind) {
+  if (!contract) return;
+  if (ReviewRunning()) review_->CloseFrame();
+  if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  ClearPriceSeries();
+  nNextSeriesId_ = 0;
+  AddPriceSeries(contract, kind);
+  if (axis_.kind == 'D') {
+    axis_.firstBar = 0;
+    axis_.cursorBar = 0;
+  } else {
+    axis_.cursorBar = axis_.lastBar;
+  }
+  Layout();
+  SyncHolderState();
+}
+
+void KLineControl::SetContractText(const char* id, char kind) {
+  if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  ClearPriceSeries();
+  auto series = std::make_unique<CCandleSeries>(kind == 'D' || kind == 'T' ? kind : 'K');
+  nNextSeriesId_ = 0;
+  axis_.SetSpreadContract(id);
+  series->axis = &axis_;
+  series->id = 0;
+  axis_.SetBarStore(&series->bars());
+  if (kind != axis_.kind) {
+    axis_.rightMargin = 0;
+    axis_.kind = kind;
+  }
+  mainSeries_ = series.get();
+  mapSeries_[0] = std::move(series);
+  nNextSeriesId_ = 1;
+  Layout();
+  SyncHolderState();
+}
+
+int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char kind) {
+  if (!contract) return -1;
+  for (const auto& [id, series] : mapSeries_)
+    if (series && id == 0 && axis_.contract == contract && !axis_.isSpread) return -1;
+  auto series = std::make_unique<CCandleSeries>(kind);
+  const std::int32_t id = nNextSeriesId_;
+  series->axis = &axis_;
+  series->id = id;
+  CCandleSeries* raw = series.get();
+  mapSeries_[id] = std::move(series);
+  if (id == 0) {
+    axis_.SetContract(contract);
+    axis_.SetBarStore(&raw->bars());
+    if (kind != axis_.kind) {
+      axis_.rightMargin = 0;
+      axis_.kind = kind;
+      Layout();
+    }
+    mainSeries_ = raw;
+  }
+  ++nNextSeriesId_;
+  return id;
+}
+
+void KLineControl::ClearPriceSeries() {
+  mapSeries_.erase(0);
+  mainSeries_ = nullptr;
+  axis_.SetBarStore(nullptr);
+  if (pChart_) pChart_->RemoveOverlays();
+}
+
+void KLineControl::ReleaseSeries() {
+  for (auto it = mapSeries_.begin(); it != mapSeries_.end();) it = it->first != 0 ? mapSeries_.erase(it) : ++it;
+}
+
+void KLineControl::ResetContract() {
+  ClearPriceSeries();
+  ReleaseSeries();
+  nNextSeriesId_ = 0;
+  axis_.contract = nullptr;
+  axis_.isSpread = true;
+  axis_.spreadId[0] = 0;
+  axis_.SetBarStore(nullptr);
+  allBars_.clear();
+}
+
+void KLineControl::FeedOverlayBars(const korvane::CltHisQuoteData* bars, int count, std::int32_t id) {
+  auto it = mapSeries_.find(id);
+  if (id != 0 && it != mapSeries_.end()) it->second->SetBars(bars, count);
+}
+
+void KLineControl::SetOverlayContract(std::uint8_t type, const korvane::TContractEntry* contract) {
+  if (!contract) return;
+  const std::string key = axis_.Code();
+  if (key.empty()) return;
+  mapOverlay_[key] = OverlayEntry{type, contract};
+}
+
+void KLineControl::RemoveOverlayContract() { mapOverlay_.erase(axis_.Code()); }
+
+void KLineControl::RestoreOverlay() {
+  if (axis_.kind != 'D') return;
+  auto it = mapOverlay_.find(axis_.Code());
+  if (it == mapOverlay_.end()) return;
+  nOverlayType_ = it->second.type;
+  if (pChart_) pChart_->SetOverlayContract(it->second.contract, 0);
+}
+
+// ---- Time-sharing and history -------------------------------------------------------
+
+void KLineControl::SetHisTLine(bool flag) {
+  bHisTLine_ = flag;
+  if (flag) axis_.days = 1;
+  SyncHolderState();
+}
+
+std::int32_t KLineControl::TradingDate() const {
+  return tradingDateOverride_ != 0 ? tradingDateOverride_ : LocalDate();
+}
+
+void KLineControl::SetHistoryDate(std::int32_t date) {
+  bHisTLine_ = date < TradingDate();
+  axis_.tradeDates[0] = static_cast<std::uint32_t>(date);
+  axis_.days = 1;
+  SyncHolderState();
+}
+
+void KLineControl::ApplyDayBlock(const korvane::TChartSnapshot& snapshot) {
+  if (axis_.kind != 'D') return;
+  // A past day's chart keeps its own date; the snapshot speaks of today.
+  if (!bHisTLine_)
+    for (std::size_t i = 0; i < 5; ++i) axis_.tradeDates[i] = static_cast<std::uint32_t>(snapshot.TradingDays[i]);
+  korvane::IClientLink* link = Context().clientLink;
+  const korvane::TContractEntry* contract = axis_.contract;
+  if (!link || !contract || !contract->Commodity) return;
+  const char* commodity = contract->Commodity->Core.CommodityNo;
+  for (std::size_t i = 0; i < 5; ++i)
+    axis_.dayBarCounts[i] = axis_.tradeDates[i] ? link->GetTradingMinuteCount(commodity, axis_.tradeDates[i]) : 0;
+}
+
+// ---- Cross-hair and scrolling --------------------------------------------------------
+
+void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, int shown) {
+  (void)value;
+  if (!pChart_ || pChart_->IsActiveChart()) return;
+  const std::uint64_t t = AxisPeriodKind() == 'D' ? std::uint64_t(date) * kDateUnit : time;
+  bool exact = false;
+  int index = axis_.TimeToIndex(t, &exact, false);
+  if (!exact || index < 0) {
+    crossShown_ = true;
+    nCrossX_ = nCrossY_ = 0;
+    RedrawLater();
+    return;
+  }
+  if (axis_.kind == 'D') index += axis_.firstBar;
+  const double half = axis_.BarWidth() / 2;
+  nCrossX_ = half < 1 ? -1 : static_cast<int>(axis_.BarsToPixels(index) + axis_.band[0] + half);
+  // The y of the value comes with the panes' value axes; until then the
+  // cross-hair sits on the plot's top edge.
+  nCrossY_ = static_cast<int>(axis_.band[1]);
+  crossShown_ = shown != 0;
+  RedrawLater();
+}
+
+void KLineControl::SetCursorSync(bool on) {
+  bCursorSync_ = on;
+  RedrawLater();
+}
+
+void KLineControl::PageToNewer() {
+  if (!pChart_ || axis_.kind == 'D' || !mainSeries_ || (!axis_.contract && !axis_.spreadId[0])) return;
+  if (axis_.firstBar == axis_.lastBar) return;
+  const int step = std::max(1, (axis_.lastBar - axis_.firstBar) / 3);
+  pChart_->SetScrollOffset(std::max(0, pChart_->GetScrollOffset() - step));
+  pChart_->ReloadData();
+  SetFocus();
+}
+
+void KLineControl::ScrollOlderByThird() {
+  if (!pChart_ || axis_.kind == 'D' || !mainSeries_ || (!axis_.contract && !axis_.spreadId[0])) return;
+  if (axis_.firstBar == axis_.lastBar || axis_.firstBar == 0) return;
+  const int step = std::max(1, (axis_.lastBar - axis_.firstBar) / 3);
+  pChart_->SetScrollOffset(pChart_->GetScrollOffset() + step);
+  pChart_->ReloadData();
+  SetFocus();
+}
+
+// ---- Data ---------------------------------------------------------------------------------
+
+void KLineControl::TakeFeed(HolderFeed&& feed) {
+  allBars_ = std::move(feed.bars);
+  if (mainSeries_) {
+    const int shown = std::max(0, static_cast<int>(allBars_.size()) - reviewHidden_);
+    mainSeries_->SetBars(allBars_.data(), shown);
+  }
+  for (auto& [id, bars] : feed.overlays) FeedOverlayBars(bars.data(), static_cast<int>(bars.size()), id);
+  snapshot_ = feed.snapshot;
+  ApplyDayBlock(snapshot_);
+  if (feed.linesChanged) lines_ = std::move(feed.lines);
+  if (bCountdownPending_.load()) RunCountdown();
+}
+
+void KLineControl::SetReviewTrades(const korvane::TReviewTrade* trades, int count) {
+  (void)trades;
+  (void)count;
+  // The trade points are drawn by the main pane's trade-point series, which
+  // comes with the indicator panes; review training still replays without.
+}
+
+void KLineControl::SetCountdownPending(bool pending) {
+  bCountdownPending_.store(pending ? 1 : 0);
+  RedrawLater();
+}
+
+void KLineControl::RunCountdown() {
+  if (!bCountdownPending_.load()) return;
+  std::uint64_t barEnd = 0, updateTime = 0;
+  std::memcpy(&barEnd, reinterpret_cast<const std::uint8_t*>(&snapshot_) + 90, 8);
+  const auto* update = reinterpret_cast<const std::uint8_t*>(&snapshot_) + 27;
+  if (update[0] == 0) return;
+  std::memcpy(&updateTime, update + 1, 8);
+  if (barEnd % kDateUnit == 0 || barEnd / kDateUnit != updateTime / kDateUnit) return;
+  if (SecondsOfDay(barEnd) < SecondsOfDay(updateTime)) return;
+  const std::int64_t e = SecondsOfDay(barEnd) - SecondsOfDay(updateTime);
+  const std::int64_t base = nCountdownBase_.load();
+  if (base == 0 || base > e) nCountdownBase_.store(e);
+  nCountdownTicks_.store(0);
+  bCountdown_.store(1);
+  bCountdownPending_.store(0);
+  if (IsTimerKilled()) SetTimer(1000);
+}
+
+void KLineControl::StopCountdown() {
+  bCountdown_.store(0);
+  nCountdownBase_.store(0);
+  nCountdownTicks_.store(0);
+  SetTimer(0);
+}
+
+void KLineControl::OnTimer() {
+  if (!bCountdown_.load()) return;
+  nCountdownTicks_.fetch_add(1);
+  RedrawLater();
+}
+
+// ---- Review training --------------------------------------------------------------------
+
+void KLineControl::GetContractId(char* out21) {
+  if (!out21) return;
+  std::memset(out21, 0, 21);
+  if (KLineContract* holder = Holder()) {
+    const std::string code = holder->ContractCode();
+    std::memcpy(out21, code.data(), std::min<std::size_t>(code.size(), 20));
+  }
+}
+
+bool KLineControl::GetCursorBar(void* out96) {
+  if (!out96 || !mainSeries_ || mainSeries_->bars().GetCount() == 0) return false;
+  const int last = mainSeries_->bars().GetCount() - 1;
+  const int index = std::clamp(axis_.cursorBar, 0, last);
+  std::memcpy(out96, &mainSeries_->bars().GetAt(static_cast<unsigned>(index)), 96);
+  return true;
+}
+
+// The review dialog starts at the trading date of the first loaded bar.
+std::uint32_t KLineControl::GetStartTime() { return allBars_.empty() ? 0 : allBars_.front().TradeDate; }
+
+void KLineControl::SetStartBar(int hiddenBars) {
+  const int total = static_cast<int>(allBars_.size());
+  reviewHidden_ = std::clamp(hiddenBars, 0, total);
+  if (mainSeries_) mainSeries_->SetBars(allBars_.data(), total - reviewHidden_);
+  const int shown = total - reviewHidden_;
+  if (axis_.cursorBar >= shown) axis_.cursorBar = shown > 0 ? shown - 1 : 0;
+  RedrawLater();
+}
+
+void KLineControl::ReloadData() {
+  if (pChart_) pChart_->ReloadData();
+}
+
+void KLineControl::ClearSignals() {
+  if (pChart_) pChart_->ClearSignals();
+}
+
+void KLineControl::GetPanelPageKey(char* out21) {
+  if (!out21) return;
+  std::memset(out21, 0, 21);
+  if (pChart_) pChart_->GetReviewContract(out21);
+}
+
+const korvane::TContractEntry* KLineControl::GetContract() {
+  KLineContract* holder = Holder();
+  return holder ? holder->contract() : nullptr;
+}
+
+// ---- BarAxisOwner -----------------------------------------------------------------------
+
+char KLineControl::AxisPeriodKind() { return pChart_ ? pChart_->GetPeriodKind() : 'M'; }
+int KLineControl::AxisPeriodValue() { return pChart_ ? pChart_->GetPeriodValue() : 1; }
+bool KLineControl::AxisNatural() { return pChart_ && pChart_->GetNatural(); }
+
+// ---- UI thread --------------------------------------------------------------------------
+
+void KLineControl::SyncHolderState() {
+  KLineContract* holder = Holder();
+  if (!holder) return;
+  HolderChartState state;
+  state.chartKind = axis_.kind;
+  state.quant = bQuant_;
+  state.pastDay = bHisTLine_ && axis_.kind == 'D';
+  state.reviewRunning = ReviewRunning();
+  state.reviewMode = review_ ? review_->mode() : 0;
+  state.zoomLevel = axis_.zoomLevel;
+  state.fittingBars = axis_.VisibleCapacity();
+  state.days = axis_.days;
+  holder->SetChartState(state);
+}
+
+void KLineControl::OnMessage(unsigned int id, const void* block) {
+  if (!pChart_) return;
+  if (id == kMsgChartContract) {
+    const bool update = block && *static_cast<const std::uint8_t*>(block) != 0;
+    if (IsVisible()) pChart_->RecalcIndicators(update);
+    RedrawLater();
+  } else if (id == kMsgChartHistory) {
+    pChart_->ShowSignals();
+    RedrawLater();
+  }
+}
+
+void KLineControl::OnResized() {
+  Layout();
+  SyncHolderState();
+}
+
+void KLineControl::Layout() {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  // The plot spans the control less the value axis on the right and the
+  // time axis below; the panes divide it further.
+  constexpr float kValueAxisWidth = 60, kTimeAxisHeight = 20;
+  axis_.band[0] = 0;
+  axis_.band[2] = std::max(0.0f, w - kValueAxisWidth);
+  axis_.band[1] = std::max(0.0f, h - kTimeAxisHeight);
+  axis_.band[3] = h;
+}
+
+void KLineControl::OnDraw(void* renderTarget, char full) {
+  (void)renderTarget;
+  if (full) Layout();
+  if (pChart_) pChart_->FeedChart();
+  axis_.Relayout(true);
+  bPainted_.store(1);
+}
+
+}  // namespace quoteboard

@@ -1,0 +1,164 @@
+// The chart facade: what a client (QuoteFrames, QuantDesk, the option
+// strategy panel) holds of one chart. It owns the data holder and drives the
+// chart control (which the client's window tree owns and ends), turns each
+// request into steps on both, forwards the chart's own requests to the
+// client's QChartSpi and sends the chart's command-bus messages. UI thread.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KLineContract.h"
+#include "korvane/QuoteBoardApi.h"
+
+class VLCtrlZone;
+
+namespace quoteboard {
+
+class KLineControl;
+
+// The sender name of every command-bus message of the charts.
+inline constexpr const char* kChartSender = "QuoteFrames";
+
+// The period an id of the period menu stands for (unknown ids: 1 minute).
+struct PeriodChoice {
+  char periodKind;
+  int periodValue;
+  bool natural;
+  char chartKind;
+};
+PeriodChoice PeriodOfId(int id);
+
+// The client's auxiliary object (slot 3): 0 takes a code, 1 answers.
+class IChartUserData {
+ public:
+  virtual void OnCode(int code) = 0;
+  virtual bool Answer() = 0;
+
+ protected:
+  ~IChartUserData() = default;
+};
+
+class QChartControl final : public korvane::QChartCtrlApi {
+ public:
+  // quant: a quant strategy's chart (kind 1 of the factory).
+  explicit QChartControl(bool quant);
+  ~QChartControl();
+  QChartControl(const QChartControl&) = delete;
+  QChartControl& operator=(const QChartControl&) = delete;
+
+  // ---- QChartCtrlApi ----
+  void SetSpi(korvane::QChartSpi* spi) override { spi_ = spi; }
+  VLCtrl* GetCtrl() override;
+  void SetClient(VLCtrlZone* host) override { host_ = host; }
+  void SetUserData(void* data) override { userData_ = static_cast<IChartUserData*>(data); }
+  void SetRect(int x, int y, int w, int h) override;
+  void SetContract(const korvane::TContractEntry* contract, char periodKind, int periodValue, char chartKind,
+                   bool restoreSaved, bool applyPeriod, bool announce, int natural) override;
+  void SetContractId(const char* contractText, char periodKind, int periodValue, char chartKind, bool restoreSaved,
+                     bool applyPeriod, bool announce, int natural) override;
+  void SetPeriod(char periodKind, int periodValue, char chartKind, int natural) override;
+  bool SetTradeLineMode(const char* mode, const char* params) override;
+  const korvane::TContractEntry* GetContract() override;
+  bool GetContractId(char* out101) override;
+  char GetPeriodKind() override;
+  int GetPeriodValue() override;
+  char GetChartKind() override;
+  void SetLayout(const void* text, unsigned length) override;
+  void GetLayout(char* out, int size) override;
+  void AddDefaultIndicators() override;
+  bool GetLinkage() override;
+  bool IsContractById() override;
+  void ApplyIndicator(const wchar_t* name) override;
+  void LoadDrawObjects(std::uint64_t id) override;
+  void SaveDrawObjects(const void* frame) override;
+  int SelectDrawTool(bool openSettings, int toolType) override;
+  void ClearDrawings() override;
+  void ToggleMaximize(int code) override;
+  bool IsMaximized() override;
+  void SetStrategy(int strategyId) override;
+  int GetStrategyId() override;
+  void ScrollOlder() override;
+  void ScrollNewer() override;
+  void ResetChart() override;
+  void SyncCursor(std::uint64_t time, int date, double price, int flag) override;
+  void SetCursorSync(int on) override;
+  void Zoom(bool zoomIn) override;
+  void RemoveSelectedIndicators() override;
+  bool GetCursorSync() override;
+  void ZoomIn() override;
+  void ZoomOut() override;
+  void Refresh(bool recalc) override;
+  bool GetNatural() override;
+  void SetZoomLevel(int level) override;
+  int GetZoomLevel() override;
+  char GetSavedPeriodKind() override;
+  int GetSavedPeriodValue() override;
+  int GetChartCount() override;
+  int SetChartCount(int count) override;
+  void StopReview() override;
+  void RecalcIndicators(bool full) override;
+
+  // ---- The facade's own operations ----
+  KLineContract* holder() const { return holder_.get(); }
+  KLineControl* chart() const { return chart_; }
+  // The chart control is being destroyed by its window tree.
+  void OnChartGone();
+  void FeedChart();
+  void ClearSignals();
+  void ShowSignals();
+  void RemoveOverlays();
+  void SetOverlayContract(const korvane::TContractEntry* contract, int pane);
+  int GetScrollOffset();
+  void SetScrollOffset(int offset);
+  bool ReloadData();
+  void LoadHistoryFrom(std::uint32_t time);
+  int GetPeriodId();
+  bool ApplyPeriodId(int id, bool viaFrame);
+  void SetPeriodById(int id);
+  bool SwitchToTimeSharing();
+  bool BackToKLine();
+  void ShowHistoryDay(const korvane::TContractEntry* contract, std::int32_t date);
+  void ShowHistoryDayById(const char* text, std::int32_t date);
+  void StepHistoryDay(bool back);
+  void PickHistoryDate();
+  void UnsubscribeTicks();
+  bool SendCommand(const char* command, const char* text, bool toLinkGroup);
+  bool RememberContract(const char* text);
+  void ForgetAnnouncedContract() { lastAnnounced_.clear(); }
+  bool IsSameContract(const char* text, bool resolveVirtual);
+  bool GetLastVisibleBar(void* out96);
+  std::uint32_t GetThemeColour();
+  void GetPageKey(char* out21);
+  std::uint64_t GetStartTime();
+  bool IsQuoteFramesHost();
+  bool IsQuotePlateHost();
+  void SetFocus();
+  const std::string& lastAnnounced() const { return lastAnnounced_; }
+
+  // ---- Callback forwarders (the default when no callback is set) ----
+  bool IsActiveChart() { return spi_ && spi_->IsActiveChart(); }
+  bool IsMultiChart() { return spi_ && spi_->IsMultiChart(); }
+  int ChartChanged(bool flag) { return spi_ ? spi_->ChartChanged(flag) : 0; }
+  void OnContractChanged(const char* text) {
+    if (spi_) spi_->OnContractChanged(text);
+  }
+  void GetReviewContract(char* out21) {
+    if (spi_) spi_->GetReviewContract(out21);
+  }
+
+ private:
+  void Announce(const std::string& text);
+  void SwitchChart(char chartKind);  // by text or record, as the holder was set
+  char CurrentChartKind() const;
+
+  korvane::QChartSpi* spi_ = nullptr;
+  KLineControl* chart_ = nullptr;  // the window tree's; null once it ended
+  std::unique_ptr<KLineContract> holder_;
+  VLCtrlZone* host_ = nullptr;
+  IChartUserData* userData_ = nullptr;
+  std::string lastAnnounced_;
+  bool quant_;
+};
+
+}  // namespace quoteboard

@@ -1,0 +1,341 @@
+#include "LoginWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Accounts.h"
+#include "Buttons.h"
+#include "Globals.h"
+#include "LoginCtrls.h"
+#include "LoginLogic.h"
+#include "LoginPainter.h"
+#include "Palette.h"
+#include "Panels.h"
+#include "PsdEdit.h"
+#include "Routines.h"
+#include "korvane/MainShellApi.h"
+#include "platform/gfx/Gfx.h"
+
+namespace logindesk {
+
+namespace {
+
+std::function<void(TLoginDesk*)>& OpenedHook() {
+  static std::function<void(TLoginDesk*)> hook;
+  return hook;
+}
+
+VLForm* DeskOwnerForm() {
+  korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
+  return shell != nullptr ? shell->GetMainForm() : nullptr;
+}
+
+int SkinId() {
+  korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
+  return shell != nullptr ? shell->GetSkinId() : 0;
+}
+
+}  // namespace
+
+// ---- TemplatePanel --------------------------------------------------------------
+
+TemplatePanel::TemplatePanel(TLoginDesk* owner, bool trade) : Trade(trade), owner_(owner) {
+  SetFrameColor(PaletteColor(1), VC_STATUS_ALL);
+  SetBackColor(PaletteColor(3), VC_STATUS_ALL);
+  SetFrameWeight(0);
+  SetPos(0, 0);
+}
+
+void TemplatePanel::MsgDraw(void* renderTarget) {
+  VCPanel::MsgDraw(renderTarget);
+  TPainter painter(renderTarget);
+  const int skin = SkinId();
+  static std::unique_ptr<platform::gfx::Bitmap> light, dark, badge;
+  std::unique_ptr<platform::gfx::Bitmap>& picture = skin == 1 || skin == 2 ? dark : light;
+  if (!picture) picture = TPainter::LoadPngResource(skin == 1 || skin == 2 ? 108 : 102);
+  if (!badge) badge = TPainter::LoadPngResource(109);
+  painter.DrawBitmap(picture.get(), 0, 0, 1, 1, 1);
+  LoginIconFont* fonts = GetLoginIconFont();
+  const std::wstring title = Text(Trade ? 21 : 62);
+  painter.DrawText(title.c_str(), {212, 41, 400, 71}, PaletteColor(3), fonts->Text21, 0, 0);
+  if (badge) {
+    const D2D_SIZE_F size = korvane::kit::MeasureText(title.c_str(), fonts->Text21);
+    const float x = 212 + 17 + size.width, y = 41 + 2 + (30 - size.height) / 2;
+    painter.DrawBitmap(badge.get(), x, y, 1, 1, 1);
+  }
+  if (fonts->IconFile)
+    painter.DrawLoginIcon(kGlyphClose, CloseBox, PaletteColor(Hover ? 4 : 3), fonts->Text17);
+}
+
+void TemplatePanel::MsgMouseMove(unsigned short, int x, int y) {
+  const bool in = x >= CloseBox.left && x < CloseBox.right && y >= CloseBox.top && y < CloseBox.bottom;
+  if (in == Hover) return;
+  Hover = in;
+  Redraw();
+}
+
+void TemplatePanel::MsgMouseLeave() {
+  if (!Hover) return;
+  Hover = false;
+  Redraw();
+}
+
+void TemplatePanel::MsgMouseUp(unsigned short, int x, int y) {
+  if (x >= CloseBox.left && x < CloseBox.right && y >= CloseBox.top && y < CloseBox.bottom) owner_->CloseLogin();
+}
+
+// ---- TLoginDesk -------------------------------------------------------------------
+
+void TLoginDesk::SetOpenedHookForTest(std::function<void(TLoginDesk*)> hook) { OpenedHook() = std::move(hook); }
+
+TLoginDesk::TLoginDesk(int kind) : TLoginForm(DeskOwnerForm()) {
+  template_ = new TemplatePanel(this, kind != 0);
+  AddInline(template_);
+  auto place = [this](VCPanel* panel) {
+    panel->Hide();
+    panel->SetPos(2, 100);
+    panel->SetFrameColor(PaletteColor(1), VC_STATUS_ALL);
+    panel->SetBackColor(PaletteColor(3), VC_STATUS_ALL);
+    panel->SetFrameWeight(0);
+    template_->AddChild(panel);
+  };
+  single_ = new SinglePanel();
+  multi_ = new MultiplePanel();
+  editor_ = new ConfigPanel();
+  place(single_);
+  place(multi_);
+  place(editor_);
+  BindEvents();
+
+  // The quote login, QR, password-change and second-verification parts
+  // join the window later; until then it is the trade login only.
+  const bool multi = GetLoginAccountList().pageFlag != 0 && IsMultiAccountAllowed();
+  current_ = multi ? static_cast<VCPanel*>(multi_) : single_;
+  current_->Show();
+  SetSize(650, 400);
+  Redraw();
+}
+
+void TLoginDesk::BindEvents() {
+  auto* self = static_cast<VCCallback*>(this);
+  const auto key = static_cast<VCOnKeyDown>(&TLoginDesk::OnKey);
+  for (VCBaseCtrl* c : std::initializer_list<VCBaseCtrl*>{
+           single_, single_->SiteBox, single_->UserEdit, single_->PasswordEdit, single_->SecondEdit,
+           single_->LoginButton, multi_, multi_->LoginButton, editor_, editor_->SiteBox, editor_->UserEdit,
+           editor_->PasswordEdit, editor_->SecondEdit, editor_->CancelButton, editor_->ConfirmButton, template_})
+    c->SetOnKeyDown(self, key);
+  template_->SetOnDragBegin(self, static_cast<VCOnDragBegin>(&TLoginDesk::OnDragBegin));
+  template_->SetOnDragOver(self, static_cast<VCOnPoint>(&TLoginDesk::OnDragOver));
+}
+
+TLoginDesk::~TLoginDesk() {
+  if (GetLoginLogic().LoginWindow() == this) GetLoginLogic().SetLoginWindow(nullptr);
+  if (!SaveAccountFile()) WriteLogLine(L"[TLoginDesk] the account file could not be saved\r\n");
+  GetPendingLogins().clear();
+}
+
+void TLoginDesk::OnSize(unsigned int width, unsigned int height) {
+  template_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  const float w = static_cast<float>(width) - 4, h = static_cast<float>(height) - 102;
+  for (VCPanel* p : std::initializer_list<VCPanel*>{single_, multi_, editor_}) p->SetSize(w, h);
+}
+
+void TLoginDesk::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
+  if (id != kMsgOpened) return;
+  if (current_ == single_) single_->OnShown();
+  if (current_ == multi_) multi_->OnShown();
+  if (OpenedHook()) {
+    std::function<void(TLoginDesk*)> hook = std::move(OpenedHook());  // once
+    OpenedHook() = nullptr;
+    hook(this);
+  }
+}
+
+void TLoginDesk::SwitchTo(VCPanel* panel) {
+  if (current_ != nullptr && current_ != panel) current_->Hide();
+  current_ = panel;
+  current_->Show();
+  Redraw();
+}
+
+void TLoginDesk::ShowPanel(int kind, void* account) {
+  VCPanel* next = current_;
+  switch (kind) {
+    case kPanelSingle:
+      single_->ShowFirstAccount();
+      single_->RefreshState();
+      next = single_;
+      break;
+    case kPanelMulti:
+      next = multi_;
+      break;
+    case kPanelEditor:
+      editor_->Edit(static_cast<TLoginAccount*>(account));
+      next = editor_;
+      break;
+    case kPanelGiven:
+      if (account == single_ || account == multi_ || account == editor_) next = static_cast<VCPanel*>(account);
+      break;
+    default:  // 3 and 4 wait for the QR panel
+      WriteLogLine(L"[TLoginDesk] panel " + std::to_wstring(kind) + L" is not built: the panel stays\r\n");
+      break;
+  }
+  SwitchTo(next);
+}
+
+void TLoginDesk::CloseLogin() {
+  LoginLogic& logic = GetLoginLogic();
+  if (logic.LoginWindow() == this) logic.SetLoginWindow(nullptr);
+  if (current_ == multi_) GetLoginAccountList().pageFlag = 1;
+  if (current_ == single_) GetLoginAccountList().pageFlag = 0;
+  Close();
+}
+
+void TLoginDesk::OnCtrlNotify(int event, void* sender, std::int64_t value) {
+  auto* account = reinterpret_cast<TLoginAccount*>(value);
+  LoginLogic& logic = GetLoginLogic();
+  switch (event) {
+    case kEvSiteChosen:
+      if (sender == single_ || sender == editor_)
+        static_cast<AccountForm*>(sender)->SetSite(reinterpret_cast<const TLoginSite*>(value));
+      return;
+    case kEvCompanyChosen:
+      if (sender == single_ || sender == editor_)
+        static_cast<AccountForm*>(sender)->SetCompany(reinterpret_cast<const TLoginCompany*>(value));
+      return;
+    case kEvStartRun: {
+      std::vector<TLoginAccount*>& pending = GetPendingLogins();
+      if (pending.empty()) return;
+      if (current_ == multi_) {
+        multi_->LoginButton->SetEnabled(0);
+        multi_->SingleLink->SetEnabled(0);
+      }
+      logic.LoginTrade(pending.front(), nullptr, 'N');
+      return;
+    }
+    case kMsgAccountChanged:
+      if (current_ == single_) {
+        single_->RefreshState();
+        single_->Redraw();
+      } else if (current_ == multi_) {
+        multi_->SetMessageAccount(account);
+        multi_->Redraw();
+      }
+      return;
+    case kMsgLoginDone:
+      NextLogin(account);
+      return;
+    case kEvLogout:
+      if (account != nullptr) logic.LogoutTrade(account);
+      return;
+    case kEvShowPanel:
+      ShowPanel(static_cast<int>(value), sender);
+      return;
+    case kEvAddAccount:
+      AddAccount(account);
+      return;
+    case kMsgQrCode:
+      single_->Redraw();
+      multi_->Redraw();
+      return;
+    case kMsgResetMark:
+      // Without the password-reset dialog the notice is an account change.
+      if (account != nullptr) OnCtrlNotify(kMsgAccountChanged, nullptr, value);
+      return;
+    case kMsgLoginLocked:
+      // The QR confirmation panel is not built: the login stays refused.
+      WriteLogLine(L"[TLoginDesk] a login asks for the QR confirmation, which is not built\r\n");
+      return;
+    default:
+      return;
+  }
+}
+
+void TLoginDesk::NextLogin(TLoginAccount* finished) {
+  std::vector<TLoginAccount*>& pending = GetPendingLogins();
+  auto found = std::find(pending.begin(), pending.end(), finished);
+  if (finished != nullptr)
+    WriteLogLine(L"[TLoginDesk] login of " + finished->user + L" ended in state " + std::to_wstring(finished->state) +
+                 (found != pending.end() ? L", in the run of " : L", outside the run of ") +
+                 std::to_wstring(pending.size()) + L"\r\n");
+  if (found != pending.end() && found + 1 != pending.end()) {
+    GetLoginLogic().LoginTrade(*(found + 1), nullptr, 'N');
+    return;
+  }
+  const bool success =
+      !pending.empty() && std::all_of(pending.begin(), pending.end(), [](const TLoginAccount* a) { return a->state == 2; });
+  single_->ShowFirstAccount();
+  single_->RefreshState();
+  if (success) {
+    pending.clear();
+    CloseLogin();
+    return;
+  }
+  if (current_ == multi_) {
+    multi_->LoginButton->SetEnabled(1);
+    multi_->SingleLink->SetEnabled(1);
+  }
+  pending.clear();
+  Redraw();
+}
+
+void TLoginDesk::AddAccount(const TLoginAccount* record) {
+  if (record == nullptr) return;
+  LoginAccountList& list = GetLoginAccountList();
+  TLoginAccount* same = nullptr;
+  for (auto& a : list.accounts)
+    if (a->user == record->user) {
+      same = a.get();
+      break;
+    }
+  if (same != nullptr && same->state == 2) {
+    ShowMessageBox(this, Text(48), Text(109), 0);
+  } else {
+    if (same != nullptr) {
+      same->user = record->user;
+      same->savedPassword = record->savedPassword;
+      same->site = record->site;
+      same->selected = record->selected;
+    } else {
+      list.AddUnique(*record);
+    }
+    multi_->Layout();
+    multi_->Redraw();
+  }
+  SwitchTo(multi_);
+}
+
+void TLoginDesk::OnKey(void*, unsigned char& vkey, unsigned int&) {
+  if (vkey == 27) {
+    if (current_ == editor_)
+      ShowPanel(kPanelMulti, nullptr);
+    else
+      CloseLogin();
+    return;
+  }
+  if (vkey != 13) return;
+  if (current_ == single_) {
+    single_->ApplyZeroFill();
+    single_->Login();
+  } else if (current_ == multi_) {
+    multi_->PressLogin();
+  } else if (current_ == editor_) {
+    editor_->ApplyZeroFill();
+    editor_->Confirm();
+  }
+}
+
+void TLoginDesk::OnDragBegin(void*, int dx, int dy, int x, int y, char& dragging) {
+  if (std::abs(dx) <= 8 && std::abs(dy) <= 8) return;
+  dragging = 1;
+  dragX_ = x - dx;
+  dragY_ = y - dy;
+}
+
+void TLoginDesk::OnDragOver(void*, int x, int y) {
+  int left = 0, top = 0;
+  GetPos(left, top);
+  SetPos(left + x - dragX_, top + y - dragY_);
+}
+
+}  // namespace logindesk
