@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "Chain.h"
@@ -876,6 +877,153 @@ TEST_F(QuoteBoardChain, TheOptionStrategyVariantTakesALegFromItsBoxAndHandsTheOr
   EXPECT_EQ(legs.rfind("qb optionlegs 1 3:" + call + ":", 0), 0u) << legs << Recent();
   if (HasFailure())
     Ask("qb optionpng " + (std::filesystem::current_path() / "quoteboard-chain-legs-failed.png").string(), "qb optionpng");
+}
+
+// One "<level>:<key>:<label>" item of a "qb pickertree" line (the label may
+// hold ':').
+struct PickerItem {
+  int level = 0;
+  std::string key;
+  std::string label;
+};
+
+std::vector<PickerItem> PickerItems(const std::string& line, int* nodes) {
+  std::vector<PickerItem> out;
+  const std::string head = "qb pickertree nodes=";
+  *nodes = -1;
+  if (line.rfind(head, 0) != 0) return out;
+  *nodes = std::atoi(line.c_str() + head.size());
+  const std::size_t space = line.find(' ', head.size());
+  if (space == std::string::npos) return out;
+  for (const std::string& item : Split(line.substr(space + 1))) {
+    const std::size_t first = item.find(':'), second = item.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    out.push_back({std::atoi(item.substr(0, first).c_str()), item.substr(first + 1, second - first - 1),
+                   item.substr(second + 1)});
+  }
+  return out;
+}
+
+TEST_F(QuoteBoardChain, TheContractPickerListsSimfrontsExchangesCommoditiesAndSeries) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  // The dialog runs modally over the main form; the probe's commands go on
+  // inside its loop until it closes.
+  ASSERT_EQ(Ask("qb picker", "qb picker"), "qb picker 1") << Recent();
+  int nodes = 0;
+  const std::string line = Ask("qb pickertree", "qb pickertree");
+  const std::vector<PickerItem> items = PickerItems(line, &nodes);
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("qb pickerclose", "qb pickerclose"), "qb pickerclose 1");
+  EXPECT_TRUE(inst.WaitFor("qb picker closed", since)) << Recent();
+  ASSERT_FALSE(items.empty()) << line << Recent();
+  // The dialog's tree shows every item the picker gave it.
+  EXPECT_EQ(nodes, int(items.size())) << line;
+  // Each label reads as the name ClientLink gives: no undecodable bytes.
+  for (const PickerItem& item : items) {
+    EXPECT_NE(item.label, "?") << item.key;
+    EXPECT_EQ(item.label.find("\xEF\xBF\xBD"), std::string::npos) << item.key << " " << item.label;
+  }
+
+  // simfront's exchanges and commodities, by the keys the client knows.
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  ASSERT_FALSE(listed.empty());
+  std::map<std::string, std::set<std::string>> commoditiesOf;  // exchange -> commodity keys
+  std::set<std::string> srSeries;
+  for (const auto& [key, spec] : listed) {
+    const std::string exchange = key.substr(0, key.find('|'));
+    const char type = key.size() > exchange.size() + 1 ? key[exchange.size() + 1] : 0;
+    if (type != 'F' && type != 'O' && type != 'T') continue;  // futures, options, securities
+    // An option's commodity key is its series' without the month.
+    const std::string& series = spec.seriesCode;
+    const std::string commodity = type == 'O' ? series.substr(0, series.rfind('|')) : key.substr(0, key.rfind('|'));
+    if (commodity == "ZCE|O|SR") srSeries.insert(series);
+    commoditiesOf[exchange].insert(commodity);
+  }
+  ASSERT_FALSE(srSeries.empty());
+
+  // The roots: simfront's futures and securities exchanges in the picker's
+  // fixed order, the fund-flow index exchange last.
+  std::vector<std::string> roots;
+  for (const PickerItem& item : items)
+    if (item.level == 1) roots.push_back(item.key);
+  std::vector<std::string> expectedRoots;
+  for (const char* exchange : {"ZCE", "SHFE", "DCE", "CFFEX", "INE", "GFEX", "SSE", "SZSE"})
+    if (commoditiesOf.count(exchange)) expectedRoots.push_back(exchange);
+  ASSERT_EQ(expectedRoots.size(), 8u);
+  expectedRoots.push_back("TVFI");
+  EXPECT_EQ(roots, expectedRoots) << line;
+
+  // Under each root, each of simfront's commodities of that exchange once
+  // (a futures commodity and its index twin are one item); an option
+  // commodity's series follow it one level deeper.
+  std::map<std::string, std::vector<std::string>> shownUnder;
+  std::string root, optionCommodity;
+  std::vector<std::pair<std::string, std::string>> srShown;  // key, label
+  for (const PickerItem& item : items) {
+    if (item.level == 1) root = item.key;
+    if (item.level == 2) {
+      shownUnder[root].push_back(item.key);
+      optionCommodity = item.key.find("|O|") != std::string::npos ? item.key : "";
+    }
+    if (item.level == 3 && optionCommodity == "ZCE|O|SR") srShown.emplace_back(item.key, item.label);
+  }
+  for (const auto& [exchange, commodities] : commoditiesOf) {
+    const std::vector<std::string>& shown = shownUnder[exchange];
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << exchange << "\n" << line;
+    for (const std::string& commodity : commodities)
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), commodity), 1) << commodity << "\n" << line;
+  }
+  // SR's option series, by month.
+  std::vector<std::string> srKeys;
+  for (const auto& [key, label] : srShown) srKeys.push_back(key);
+  EXPECT_EQ(srKeys, std::vector<std::string>(srSeries.begin(), srSeries.end())) << line;
+  for (std::size_t i = 1; i < srShown.size(); ++i) EXPECT_LT(srShown[i - 1].second, srShown[i].second) << line;
+}
+
+TEST_F(QuoteBoardChain, ASelfRowReplacedByTheMainContractBecomesSimfrontsMainTarget) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const GridPictureOnFailure picture([this](const std::string& c) { return Ask(c, "qb gridpng"); },
+                                     "quoteboard-chain-selfmain");
+  // simfront's main copper contract: its listed month expiring first.
+  const std::map<std::string, simfront::InstrumentSpec> listed = ListedByKey(inst);
+  std::vector<std::pair<std::string, std::string>> months;  // expiry, key
+  for (const auto& [key, spec] : listed)
+    if (key.rfind("SHFE|F|CU|", 0) == 0)
+      months.emplace_back(std::string(spec.record.ExpireDate, strnlen(spec.record.ExpireDate, sizeof spec.record.ExpireDate)), key);
+  std::sort(months.begin(), months.end());
+  ASSERT_GE(months.size(), 2u);
+  const std::string main = months[0].second, second = months[1].second;
+
+  // The second month into the self plate from the SHFE plate (Alt+1).
+  std::vector<std::string> rows = GridCodes(Ask("qb grid 2 SHFE", "qb grid "));
+  for (int i = 0; i < 50 && rows.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = GridCodes(Ask("qb gridrows", "qb gridrows"));
+  }
+  ASSERT_EQ(Ask("qb gridselect " + second, "qb gridselect"), "qb gridselect 1") << Recent();
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb gridkey 49 1", "qb gridkey"), "qb gridkey");
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
+
+  // On the self plate: the row, then the pop-up's main-contract command (80).
+  Ask("qb grid 1 SELF", "qb grid ");
+  EXPECT_EQ(Ask("qb gridplate", "qb gridplate"), "qb gridplate SELF");
+  ASSERT_EQ(Ask("qb gridselect " + second, "qb gridselect"), "qb gridselect 1") << Recent();
+  ASSERT_EQ(Ask("qb gridmenu 80", "qb gridmenu"), "qb gridmenu 1");
+  std::vector<std::string> shown;
+  std::vector<std::pair<std::string, double>> answer;
+  ParseOrder(Ask("qb gridorder", "qb gridorder"), &shown, &answer);
+  EXPECT_EQ(shown, std::vector<std::string>{main}) << Recent();
+  EXPECT_EQ(Ask("qb gridselected", "qb gridselected"), "qb gridselected " + main);
+  // The row file holds the main target in the row's place.
+  std::ifstream selfRows(inst.root() / "config/QuoteFrames/QuoteFrames.PlateRow.SELF.pri", std::ios::binary);
+  const std::string selfText((std::istreambuf_iterator<char>(selfRows)), {});
+  EXPECT_EQ(selfText, "\"" + main + "\"\r\n") << selfText;
+
+  // On the main contract itself the command changes nothing.
+  ASSERT_EQ(Ask("qb gridmenu 80", "qb gridmenu"), "qb gridmenu 1");
+  ParseOrder(Ask("qb gridorder", "qb gridorder"), &shown, &answer);
+  EXPECT_EQ(shown, std::vector<std::string>{main}) << Recent();
 }
 
 }  // namespace

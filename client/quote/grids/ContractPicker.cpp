@@ -9,7 +9,6 @@
 #include "ContractText.h"
 #include "GridUtils.h"
 #include "NameDecoder.h"
-#include "Utf8Codec.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
@@ -80,16 +79,22 @@ void ContractPicker::DoModal() {
 
 // ---- The tree ------------------------------------------------------------------
 
-void ContractPicker::AddExchangeRoot(const std::string& code, const std::string& utf8Name, int level) {
+void ContractPicker::AddTreeItem(const wchar_t* label, const char* key, int level) {
+  dialog_->AddTreeItem(label, key, level);
+  treeItems_.push_back({key, level});
+}
+
+void ContractPicker::AddExchangeRoot(const std::string& code, const std::string& name, int level) {
   std::wstring label;
   if (code == "SPD") {
     label = Text(121);
   } else {
-    label = PickerCut(korvane::common::Utf8ToWideString(utf8Name), 127);
+    // ClientLink's names are GBK, as every name it hands out.
+    label = PickerCut(korvane::common::DecodeName(name.c_str()), 127);
     ILangPack* lang = Context().langPack;
     if (!lang || lang->GetLangId() != 1033) label += L" " + korvane::common::DecodeName(code.c_str());
   }
-  dialog_->AddTreeItem(label.c_str(), code.c_str(), level);
+  AddTreeItem(label.c_str(), code.c_str(), level);
 }
 
 void ContractPicker::FillTree() {
@@ -120,7 +125,7 @@ void ContractPicker::FillTree() {
     AddCommodities(code, 2);
   }
   if (!delayed.empty()) {
-    dialog_->AddTreeItem(Text(124), delayedRootKey_, 1);
+    AddTreeItem(Text(124), delayedRootKey_, 1);
     for (const auto& [code, name] : delayed) {
       AddExchangeRoot(code, name, 2);
       AddCommodities(code, 3);
@@ -158,10 +163,10 @@ void ContractPicker::AddCommodities(const std::string& exchange, int level) {
       case 'Z': suffix = 20; break;
       default: break;
     }
-    std::wstring label = PickerCut(korvane::common::Utf8ToWideString(PickerField(c->Core.Name, sizeof(c->Core.Name))), 60);
+    std::wstring label = PickerCut(korvane::common::DecodeName(c->Core.Name, sizeof(c->Core.Name)), 60);
     if (suffix) label += Text(suffix);
     label = PickerCut(label, 60);
-    dialog_->AddTreeItem(label.c_str(), key.c_str(), level);
+    AddTreeItem(label.c_str(), key.c_str(), level);
     if (PickerTypeLetter(key) == 'O') AddOptionSeries(key, level + 1);
   }
 }
@@ -176,7 +181,7 @@ void ContractPicker::AddOptionSeries(const std::string& commodity, int level) {
     const std::string key = PickerField(series[i]->SeriesNo, sizeof(series[i]->SeriesNo));
     wchar_t label[51] = {};
     if (!FormatContractMonthW(key.c_str(), label, 50)) continue;
-    dialog_->AddTreeItem(label, key.c_str(), level);
+    AddTreeItem(label, key.c_str(), level);
   }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class VLForm;
 
@@ -47,12 +48,20 @@ class ContractPicker {
   // Whether the show box was ticked at the last confirmation.
   std::uint8_t GetResultFlag() const { return showChecked_; }
   bool HasDialog() const { return dialog_ != nullptr; }
+  // The tree as given to the dialog, in order: each item's key and level.
+  struct TreeItem {
+    std::string key;
+    int level;
+  };
+  const std::vector<TreeItem>& TreeItems() const { return treeItems_; }
+  korvane::IAppendKLine* Dialog() const { return dialog_; }
 
   static void OnDialogEvent(void* owner, korvane::IAppendKLine* dialog, std::uint8_t event, bool* allowClose);
 
  private:
   void FillTree();
-  void AddExchangeRoot(const std::string& code, const std::string& utf8Name, int level);
+  void AddTreeItem(const wchar_t* label, const char* key, int level);
+  void AddExchangeRoot(const std::string& code, const std::string& name, int level);
   void AddCommodities(const std::string& exchange, int level);
   void AddOptionSeries(const std::string& commodity, int level);
   void OnTreeSelect();
@@ -69,6 +78,7 @@ class ContractPicker {
   std::uint8_t requireShow_;
   VLForm* owner_;
   std::uint8_t altTitle_;
+  std::vector<TreeItem> treeItems_;
 };
 
 }  // namespace quoteboard

@@ -35,6 +35,17 @@
 // ranked=<contract>:<amount>:<code>,...", an amount without value "-");
 // "qb hotspotorder" as "qb gridorder"; "qb hotspotpng <path>" as "qb
 // gridpng".
+// "qb gridselect <code>" selects a contract's row as SelectContract
+// does ("qb gridselect 1", "0" when the grid has no such row); "qb gridmenu
+// <id>" runs the grid's pop-up command as its menu item does ("qb gridmenu
+// 1", "-1" without a grid).
+// The contract picker over the main form, with FuncPanels' dialog: "qb
+// picker" fills it and runs it modally ("qb picker 1" once it is up, "0"
+// without a dialog or while one runs, "none" without the entry point; "qb
+// picker closed" when it has closed); "qb pickertree" its tree ("qb
+// pickertree nodes=<nodes the dialog's tree shows> <level>:<key>:<label
+// shown>,...", "none" without a running picker); "qb pickerclose" presses
+// Escape on it ("qb pickerclose 1", "0" without one).
 // The option-strategy panel from the factory (700 x 600), fed by the
 // probe's option chain: "qb strategy <series> <underlying last>
 // <kind>:<contract>:<premium>:<quantity>,..." hands it those legs on that
@@ -819,6 +830,52 @@ bool QuoteBoardProbeRun(const std::string& line) {
     in >> path;
     if (g_optionForm) g_optionForm->GetInline()->Redraw();
     Say(std::string("qb optionpng ") + (SaveFormPng(g_optionForm, path) ? "1" : "0"));
+  } else if (verb == "gridselect") {
+    std::string code;
+    in >> code;
+    auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+    const korvane::TContractEntry* found = nullptr;
+    const bool listed = link && link->GetContracts("", code.c_str(), &found, 1, false) == 1 && found != nullptr &&
+                        code == found->ContractNo;
+    Say(std::string("qb gridselect ") + (g_grid && listed && g_grid->SelectContract(found, true) ? "1" : "0"));
+  } else if (verb == "gridmenu") {
+    unsigned id = 0;
+    in >> id;
+    using Fn = int (*)(korvane::QGridCtrlApi*, unsigned);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(g_grid, "QuoteBoardGridMenuCommand"));
+    Say("qb gridmenu " + std::to_string(fn ? fn(g_grid, id) : -1));
+  } else if (verb == "picker") {
+    // The modal run goes on inside this command; the probe's next commands
+    // run inside its loop.
+    using Fn = int (*)(VLForm*, void (*)(int));
+    auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteBoard.so", "QuoteBoardPickerRun"));
+    auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+    if (!fn) {
+      Say("qb picker none");
+      return true;
+    }
+    if (fn(shell ? shell->GetMainForm() : nullptr, [](int shown) { Say("qb picker " + std::to_string(shown)); }))
+      Say("qb picker closed");
+  } else if (verb == "pickertree") {
+    using Fn = int (*)(char*, int);
+    auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteBoard.so", "QuoteBoardPickerTree"));
+    std::vector<char> text(1 << 18);
+    Say(std::string("qb pickertree ") +
+        (fn && fn(text.data(), static_cast<int>(text.size())) >= 0 ? text.data() : "none"));
+  } else if (verb == "pickerclose") {
+    using Fn = VLForm* (*)();
+    auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteBoard.so", "QuoteBoardPickerForm"));
+    VLForm* form = fn ? fn() : nullptr;
+    if (form) {
+      platform::window::InputEvent e;
+      e.window = form->GetHwnd();
+      e.vkey = 0x1B;  // Escape: closes without a choice
+      for (auto kind : {platform::window::InputEvent::Kind::KeyDown, platform::window::InputEvent::Kind::KeyUp}) {
+        e.kind = kind;
+        platform::window::InjectEvent(e);
+      }
+    }
+    Say(std::string("qb pickerclose ") + (form ? "1" : "0"));
   } else if (verb == "gridwindows") {
     int shown = 0;
     for (platform::window::Window* w : platform::window::AllWindows()) shown += w->IsVisible() ? 1 : 0;

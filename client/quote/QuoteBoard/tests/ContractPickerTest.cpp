@@ -66,6 +66,20 @@ TEST_F(ContractPickerTest, AFuturesCommodityAndItsIndexTwinAreOneItemListingTheI
   for (const auto& item : dialog_->list) EXPECT_STREQ(item.Code, "0");
 }
 
+TEST_F(ContractPickerTest, ExchangeAndCommodityNamesAreReadAsTheGbkClientLinkHandsOut) {
+  // "上海" and "铜" in GBK: read as UTF-8 they would come out as
+  // replacement characters.
+  link_.AddExchange("SHFE", "\xC9\xCF\xBA\xA3");
+  link_.AddCommodity("SHFE|F|CU", 'F', "\xCD\xAD");
+  PickerResult result{};
+  ContractPicker picker(&result, nullptr, 0, 0);
+  picker.Show();
+  ASSERT_NE(Node("SHFE"), nullptr);
+  EXPECT_EQ(Node("SHFE")->label, L"\u4E0A\u6D77 SHFE");
+  ASSERT_NE(Node("SHFE|F|CU"), nullptr);
+  EXPECT_EQ(Node("SHFE|F|CU")->label, L"\u94DC#18");
+}
+
 TEST_F(ContractPickerTest, TheRootsFollowTheFixedOrderWithDelayedAndIndexExchangesLast) {
   // ClientLink lists them in this order; the tree shows SPD, ZCE, then the
   // others, the delayed exchanges under their root, TVCI and TVFI last.
