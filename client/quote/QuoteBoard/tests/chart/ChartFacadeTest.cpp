@@ -15,6 +15,7 @@
 #include "ChartFacade.h"
 #include "KLineContract.h"
 #include "KLineControl.h"
+#include "PlateManager.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "korvane/ClientLinkRefData.h"
@@ -282,6 +283,34 @@ TEST_F(ChartTest, OptionsAlsoAskTheirMinutePointsAndPastDaysTheirTicks) {
   EXPECT_TRUE(link_.PageCalls().empty());
 }
 
+TEST_F(ChartTest, PickedHistoryDateShowsThatDaysTicksAndCancelChangesNothing) {
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'M', 1, 'T', false, true, false, 0);
+  chart->chart()->SetTradingDateOverride(20230601);
+  link_.ClearPageCalls();
+
+  // No dialog from FuncPanels, then a cancelled one: nothing is asked.
+  chart->PickHistoryDate();
+  fakes::FakeSelectionDate* cancelled = panels_.OfferSelectionDate();
+  cancelled->picked = false;
+  chart->PickHistoryDate();
+  EXPECT_EQ(cancelled->shown, 1);
+  EXPECT_FALSE(cancelled->title.empty());
+  EXPECT_TRUE(Calls("SubscribeDealTicks").empty());
+  EXPECT_EQ(chart->holder()->historyDate(), 0);
+
+  fakes::FakeSelectionDate* dialog = panels_.OfferSelectionDate();
+  dialog->year = 2023, dialog->month = 5, dialog->day = 29;
+  chart->PickHistoryDate();
+  EXPECT_EQ(dialog->shown, 1);
+  EXPECT_EQ(chart->holder()->historyDate(), 20230529);
+  const auto ticks = Calls("SubscribeDealTicks");
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(Text(ticks[0].bytes, 0, 101), "SHFE|F|CU|2309");
+  EXPECT_EQ(I32(ticks[0].bytes, 101), 20230529);
+  EXPECT_EQ(Text(ticks[0].bytes, 113, 21), Key(chart));
+}
+
 TEST_F(ChartTest, PeriodIdsAndThePeriodMessage) {
   QChartControl* chart = Make();
   chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
@@ -400,6 +429,29 @@ TEST_F(ChartTest, HolderKeepsOnlyItsOwnPagesData) {
   PushBars(key, DailyBars(4));
   PushBars(key, {});
   EXPECT_TRUE(chart->holder()->Bars().empty());
+}
+
+TEST_F(ChartTest, AUserSpreadShowsOnTheContractItsDefinitionNames) {
+  const char* spreadCode = "SPD|s|CU2309-AL2309";
+  link_.AddSpreadDef(spreadCode, "SHFE|F|CU|2309", "SHFE|F|AL|2309", "A-B");
+  quoteboard::PlateManager& plates = quoteboard::PlateManager::Instance();
+  korvane::TSpreadDefEntry def{};
+  EXPECT_FALSE(plates.GetSpreadInfo("", &def));
+  EXPECT_FALSE(plates.GetSpreadInfo("SPD|s|CU2309-ZN2309", &def));
+  ASSERT_TRUE(plates.GetSpreadInfo(spreadCode, &def));
+  EXPECT_STREQ(def.Code, spreadCode);
+
+  QChartControl* chart = Make();
+  chart->SetContract(al_, 'D', 1, 'K', false, true, false, 1);
+  PushBars(Key(chart), DailyBars(3));
+  ASSERT_EQ(chart->holder()->Bars().size(), 3u);
+  chart->SetContractId(spreadCode, 'D', 1, 'K', false, true, false, 1);
+  EXPECT_EQ(chart->GetContract(), cu_);
+  EXPECT_TRUE(chart->holder()->Bars().empty());
+  const quoteboard::BarAxis& axis = chart->chart()->axis();
+  EXPECT_TRUE(axis.isSpread);
+  EXPECT_EQ(axis.contract, cu_);
+  EXPECT_STREQ(axis.spreadId, spreadCode);
 }
 
 TEST_F(ChartTest, SnapshotScrollsBackOnlyAKLineAfterAHistoryRequest) {
