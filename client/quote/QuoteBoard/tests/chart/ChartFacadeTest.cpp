@@ -67,7 +67,8 @@ class RecordingChartSpi final : public korvane::QChartSpi {
   void OnCtrlX() override {}
   bool IsMaximized() override { return false; }
   int RefreshKline() override { return 0; }
-  void OnContractChanged(const char*) override {}
+  std::vector<std::string> contractsChanged;
+  void OnContractChanged(const char* text) override { contractsChanged.emplace_back(text); }
   void SetIconChoice(int) override {}
   int GetIconChoice() override { return 0; }
   void SetChartCount(int, bool) override {}
@@ -309,6 +310,47 @@ TEST_F(ChartTest, PickedHistoryDateShowsThatDaysTicksAndCancelChangesNothing) {
   EXPECT_EQ(Text(ticks[0].bytes, 0, 101), "SHFE|F|CU|2309");
   EXPECT_EQ(I32(ticks[0].bytes, 101), 20230529);
   EXPECT_EQ(Text(ticks[0].bytes, 113, 21), Key(chart));
+}
+
+TEST_F(ChartTest, PickedContractIsShownSubscribedAndAnnouncedOnce) {
+  link_.AddExchange("SHFE", "Shanghai");
+  link_.AddCommodity("SHFE|F|AL", 'F', "Aluminium");
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'M', 1, 'K', false, true, false, 0);
+  link_.ClearPageCalls();
+  shell_.sent.clear();
+
+  // No dialog from FuncPanels, then a cancelled choice: nothing changes.
+  EXPECT_FALSE(chart->PickContract());
+  fakes::FakeAppendKLine* cancelled = panels_.OfferAppendKLine();
+  cancelled->whileModal = [](fakes::FakeAppendKLine& d) { d.SelectTree("SHFE|F|AL"); };
+  EXPECT_FALSE(chart->PickContract());
+  EXPECT_EQ(cancelled->modalRuns, 1);
+  EXPECT_EQ(chart->GetContract(), cu_);
+  EXPECT_TRUE(link_.PageCalls().empty());
+  EXPECT_TRUE(shell_.sent.empty());
+  EXPECT_TRUE(spi_.contractsChanged.empty());
+
+  for (int round = 0; round < 2; ++round) {
+    fakes::FakeAppendKLine* dialog = panels_.OfferAppendKLine();
+    dialog->whileModal = [](fakes::FakeAppendKLine& d) {
+      d.SelectTree("SHFE|F|AL");
+      d.selectedRow = 0;
+      d.Fire(1);
+    };
+    EXPECT_TRUE(chart->PickContract()) << round;
+    EXPECT_EQ(chart->GetContract(), al_) << round;
+    const auto bars = Calls("SubscribeKLine");
+    ASSERT_EQ(bars.size(), 1u) << round;
+    EXPECT_EQ(Text(bars[0].bytes, 0, 101), "SHFE|F|AL|2309");
+    EXPECT_EQ(chart->GetChartKind(), 'K');
+    link_.ClearPageCalls();
+  }
+  EXPECT_EQ(spi_.contractsChanged, (std::vector<std::string>{"SHFE|F|AL|2309", "SHFE|F|AL|2309"}));
+  // The same contract picked again is not announced again.
+  ASSERT_EQ(shell_.sent.size(), 1u);
+  EXPECT_EQ(shell_.sent[0].command, "SetContract");
+  EXPECT_EQ(shell_.sent[0].text, "contractid=SHFE|F|AL|2309;field=126;src=kline");
 }
 
 TEST_F(ChartTest, PeriodIdsAndThePeriodMessage) {
