@@ -457,6 +457,42 @@ TEST_F(QuoteBoardChain, ChartsFromTheFactoryGetTheirBarsAndFollowSimfrontsTicks)
   EXPECT_EQ(Lines(announced, since).size(), 2u) << Recent();
 }
 
+// simfront's fixed list with the exchanges' hours, its clock set at
+// 2023-06-01 10:00: a daily chart of copper at zoom 5 asks 500 bars and gets
+// them, the newest of the day shown, the one before closing at the listed
+// reference price.
+class QuoteBoardExchangeHoursChain : public e2e::Chain {
+ public:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
+    });
+  }
+
+ protected:
+  // The state of chart `index` once `ready` holds for it (the answers are
+  // on their way from simfront).
+  std::string ChartStateWhen(int index, const std::function<bool(const std::string&)>& ready) {
+    std::string state;
+    for (int i = 0; i < 100; ++i) {
+      state = Ask("qb chartstate " + std::to_string(index), "qb chartstate");
+      if (ready(state)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return state;
+  }
+};
+
+TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  ASSERT_EQ(Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart").rfind("qb chart 0 ", 0), 0u) << Recent();
+  const std::string daily =
+      ChartStateWhen(0, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+  EXPECT_EQ(PanelValue(daily, "bars"), "500") << daily;
+  EXPECT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
+  EXPECT_EQ(PanelValue(daily, "prev"), "20230531/68000") << daily;
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {

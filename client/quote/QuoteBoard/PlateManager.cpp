@@ -211,6 +211,17 @@ PlateInfo* PlateManager::FindPlate(const std::string& key) const {
 
 PlateInfo* PlateManager::FindSelfSpreadPlate() const { return FindPlate("SELFSPREAD"); }
 
+bool PlateManager::GetSpreadInfo(const char* text, korvane::TSpreadDefEntry* out) const {
+  korvane::IClientLink* link = Context().clientLink;
+  if (!link || !out || !text || !*text) return false;
+  const std::string key(text, strnlen(text, 100));
+  korvane::TSpreadDefEntry found{};
+  if (link->GetSpreadDefs(key.c_str(), &found, 1, false, 'S') != 1) return false;
+  if (FieldText(found.Code, sizeof(found.Code)) != key) return false;
+  *out = found;
+  return true;
+}
+
 bool PlateManager::FindPlateClass(int* outClass, const std::string& key, const char* commodity) const {
   for (const auto& [cls, list] : classes_) {
     for (const PlateInfo* plate : list) {

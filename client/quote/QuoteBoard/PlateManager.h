@@ -15,6 +15,10 @@
 #include "PlateInfo.h"
 #include "korvane/FuncPanelsApi.h"
 
+namespace korvane {
+struct TSpreadDefEntry;
+}
+
 namespace quoteboard {
 
 enum PlateClass : int {
@@ -46,6 +50,10 @@ class PlateManager {
   void AssignPlateClass(PlateInfo* plate, const std::string& groupCode);
   PlateInfo* FindPlate(const std::string& key) const;
   PlateInfo* FindSelfSpreadPlate() const;
+  // The definition ClientLink keeps of a user-made spread (kind 'S') under
+  // exactly this text: false for an empty text or one ClientLink does not
+  // know (out then untouched).
+  bool GetSpreadInfo(const char* text, korvane::TSpreadDefEntry* out) const;
   bool FindPlateClass(int* outClass, const std::string& key, const char* commodity) const;
   void AddPlateContract(PlateInfo* plate, const void* contract);
   void AddSpreadToPlate(PlateInfo* plate, const std::string& spreadCode);

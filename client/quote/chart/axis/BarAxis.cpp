@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BoardContext.h"
+#include "PlateManager.h"
 #include "QuoteSettings.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -82,22 +83,24 @@ void BarAxis::SetContract(const korvane::TContractEntry* entry) {
   spreadTick = tick;
 }
 
+const korvane::TContractEntry* SpreadContractOf(const korvane::TSpreadDefEntry& spread) {
+  return spread.LegCount > 0 ? spread.Legs[0] : nullptr;
+}
+
 void BarAxis::SetSpreadContract(const char* id) {
   isSpread = true;
   std::memset(spreadId, 0, sizeof(spreadId));
   if (id) std::strncpy(spreadId, id, sizeof(spreadId) - 1);
-  korvane::IClientLink* link = Context().clientLink;
-  const korvane::TContractEntry* found = nullptr;
-  if (!link || !id || !*id || link->GetContracts("", spreadId, &found, 1, false) <= 0 || !found) return;
-  if (std::strncmp(found->ContractNo, spreadId, sizeof(spreadId)) != 0) return;
-  contract = found;
-  if (!found->Commodity) return;
-  const korvane::TCommodityCore& core = found->Commodity->Core;
+  korvane::TSpreadDefEntry spread{};
+  if (!PlateManager::Instance().GetSpreadInfo(spreadId, &spread)) return;
+  contract = SpreadContractOf(spread);
+  spreadPrecision = spread.Precision;
+  spreadTick = spread.PriceTick;
+  if (!contract || !contract->Commodity) return;
+  const korvane::TCommodityCore& core = contract->Commodity->Core;
   denominator = core.Denominator;
   tick = core.TickSize;
   precision = core.Precision;
-  spreadPrecision = core.Precision;
-  spreadTick = core.TickSize;
 }
 
 const char* BarAxis::Code() const {

@@ -12,6 +12,7 @@
 
 namespace korvane {
 struct TContractEntry;
+struct TSpreadDefEntry;
 }
 
 namespace quoteboard {
@@ -116,5 +117,9 @@ class BarAxis {
   int PlotWidth() const { return static_cast<int>(band[2] - band[0]); }
   BarAxisOwner* owner_;
 };
+
+// The contract entry a spread's definition names (its first leg): whose
+// sessions and commodity the chart of the spread takes.
+const korvane::TContractEntry* SpreadContractOf(const korvane::TSpreadDefEntry& spread);
 
 }  // namespace quoteboard

@@ -9,6 +9,7 @@
 
 #include "BoardContext.h"
 #include "BoardLog.h"
+#include "ContractPicker.h"
 #include "GridUtils.h"
 #include "KLineControl.h"
 #include "korvane/ClientLinkRefData.h"
@@ -155,8 +156,35 @@ void QChartControl::SetContractId(const char* contractText, char periodKind, int
   if (!text.empty() && announce) Announce(text);
 }
 
+bool QChartControl::PickContract() {
+  if (!chart_ || !holder_) return false;
+  PickerResult result{};
+  ContractPicker picker(&result, chart_->GetOwnerForm(), 0, 1);
+  picker.Show();
+  picker.DoModal();
+  if (!result.contract) return false;
+  chart_->StoreShapes();
+  holder_->SetContract(result.contract);
+  const char chartKind = holder_->periodKind() == 'T' && holder_->periodValue() == 0 ? 'T' : chart_->chartKind();
+  chart_->SetContractRecord(result.contract, chartKind);
+  chart_->LoadShapes();
+  chart_->StopCountdown();
+  if (!quant_) {
+    chart_->SyncHolderState();
+    holder_->Subscribe(true, chartKind == 'D');
+  }
+  const std::string code = CodeOf(result.contract);
+  OnContractChanged(code.c_str());
+  SendSetContract(code);
+  return true;
+}
+
 void QChartControl::Announce(const std::string& text) {
   if (IsMultiChart() && !IsActiveChart()) return;
+  SendSetContract(text);
+}
+
+void QChartControl::SendSetContract(const std::string& text) {
   if (text == lastAnnounced_) return;
   lastAnnounced_ = text;
   char message[160];

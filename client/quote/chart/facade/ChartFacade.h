@@ -122,6 +122,10 @@ class QChartControl final : public korvane::QChartCtrlApi {
   void ShowHistoryDayById(const char* text, std::int32_t date);
   void StepHistoryDay(bool back);
   void PickHistoryDate();
+  // The contract picker over the chart's window; a picked contract is shown
+  // with the chart's current kind (time-sharing for a 'T' 0 period) and
+  // announced. A cancelled choice changes nothing; false then.
+  bool PickContract();
   void UnsubscribeTicks();
   bool SendCommand(const char* command, const char* text, bool toLinkGroup);
   bool RememberContract(const char* text);
@@ -149,6 +153,8 @@ class QChartControl final : public korvane::QChartCtrlApi {
 
  private:
   void Announce(const std::string& text);
+  // "SetContract" on the bus unless the text was the last one announced.
+  void SendSetContract(const std::string& text);
   void SwitchChart(char chartKind);  // by text or record, as the holder was set
   char CurrentChartKind() const;
 

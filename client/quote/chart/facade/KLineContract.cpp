@@ -8,6 +8,7 @@
 #include "BoardLog.h"
 #include "KLineControl.h"
 #include "PageKey.h"
+#include "PlateManager.h"
 #include "QuoteSettings.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkRefData.h"
@@ -193,23 +194,17 @@ bool KLineContract::SetContractId(const char* text) {
   else
     Unsubscribe();
   const std::string code = text ? std::string(text, strnlen(text, 100)) : std::string();
-  // A spread ClientLink lists takes its record; any other text keeps the
-  // record shown before until data for the new text arrive.
-  const korvane::TContractEntry* found = nullptr;
-  korvane::IClientLink* link = Context().clientLink;
-  if (link && !code.empty() && link->GetContracts("", code.c_str(), &found, 1, false) > 0 && found &&
-      std::strncmp(found->ContractNo, code.c_str(), 101) == 0 && found->Commodity &&
-      (found->Commodity->Core.CommodityType == 'm' || found->Commodity->Core.CommodityType == 's' ||
-       found->Commodity->Core.CommodityType == 'y')) {
-  } else {
-    found = nullptr;
-  }
+  // A spread the plate manager knows takes the contract its definition
+  // names; any other text keeps the record shown before until data for the
+  // new text arrive.
+  korvane::TSpreadDefEntry spread{};
+  const bool isSpread = PlateManager::Instance().GetSpreadInfo(code.c_str(), &spread);
   std::lock_guard<std::recursive_mutex> guard(lock_);
   byId_ = true;
   std::memset(contractId_, 0, sizeof(contractId_));
   std::memcpy(contractId_, code.data(), code.size());
-  if (found) {
-    contract_ = found;
+  if (isSpread) {
+    contract_ = SpreadContractOf(spread);
     bars_.clear();
     overlays_.clear();
     snapshot_ = {};

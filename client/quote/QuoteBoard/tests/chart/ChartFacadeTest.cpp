@@ -15,6 +15,7 @@
 #include "ChartFacade.h"
 #include "KLineContract.h"
 #include "KLineControl.h"
+#include "PlateManager.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "korvane/ClientLinkRefData.h"
@@ -66,7 +67,8 @@ class RecordingChartSpi final : public korvane::QChartSpi {
   void OnCtrlX() override {}
   bool IsMaximized() override { return false; }
   int RefreshKline() override { return 0; }
-  void OnContractChanged(const char*) override {}
+  std::vector<std::string> contractsChanged;
+  void OnContractChanged(const char* text) override { contractsChanged.emplace_back(text); }
   void SetIconChoice(int) override {}
   int GetIconChoice() override { return 0; }
   void SetChartCount(int, bool) override {}
@@ -282,6 +284,75 @@ TEST_F(ChartTest, OptionsAlsoAskTheirMinutePointsAndPastDaysTheirTicks) {
   EXPECT_TRUE(link_.PageCalls().empty());
 }
 
+TEST_F(ChartTest, PickedHistoryDateShowsThatDaysTicksAndCancelChangesNothing) {
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'M', 1, 'T', false, true, false, 0);
+  chart->chart()->SetTradingDateOverride(20230601);
+  link_.ClearPageCalls();
+
+  // No dialog from FuncPanels, then a cancelled one: nothing is asked.
+  chart->PickHistoryDate();
+  fakes::FakeSelectionDate* cancelled = panels_.OfferSelectionDate();
+  cancelled->picked = false;
+  chart->PickHistoryDate();
+  EXPECT_EQ(cancelled->shown, 1);
+  EXPECT_FALSE(cancelled->title.empty());
+  EXPECT_TRUE(Calls("SubscribeDealTicks").empty());
+  EXPECT_EQ(chart->holder()->historyDate(), 0);
+
+  fakes::FakeSelectionDate* dialog = panels_.OfferSelectionDate();
+  dialog->year = 2023, dialog->month = 5, dialog->day = 29;
+  chart->PickHistoryDate();
+  EXPECT_EQ(dialog->shown, 1);
+  EXPECT_EQ(chart->holder()->historyDate(), 20230529);
+  const auto ticks = Calls("SubscribeDealTicks");
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(Text(ticks[0].bytes, 0, 101), "SHFE|F|CU|2309");
+  EXPECT_EQ(I32(ticks[0].bytes, 101), 20230529);
+  EXPECT_EQ(Text(ticks[0].bytes, 113, 21), Key(chart));
+}
+
+TEST_F(ChartTest, PickedContractIsShownSubscribedAndAnnouncedOnce) {
+  link_.AddExchange("SHFE", "Shanghai");
+  link_.AddCommodity("SHFE|F|AL", 'F', "Aluminium");
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'M', 1, 'K', false, true, false, 0);
+  link_.ClearPageCalls();
+  shell_.sent.clear();
+
+  // No dialog from FuncPanels, then a cancelled choice: nothing changes.
+  EXPECT_FALSE(chart->PickContract());
+  fakes::FakeAppendKLine* cancelled = panels_.OfferAppendKLine();
+  cancelled->whileModal = [](fakes::FakeAppendKLine& d) { d.SelectTree("SHFE|F|AL"); };
+  EXPECT_FALSE(chart->PickContract());
+  EXPECT_EQ(cancelled->modalRuns, 1);
+  EXPECT_EQ(chart->GetContract(), cu_);
+  EXPECT_TRUE(link_.PageCalls().empty());
+  EXPECT_TRUE(shell_.sent.empty());
+  EXPECT_TRUE(spi_.contractsChanged.empty());
+
+  for (int round = 0; round < 2; ++round) {
+    fakes::FakeAppendKLine* dialog = panels_.OfferAppendKLine();
+    dialog->whileModal = [](fakes::FakeAppendKLine& d) {
+      d.SelectTree("SHFE|F|AL");
+      d.selectedRow = 0;
+      d.Fire(1);
+    };
+    EXPECT_TRUE(chart->PickContract()) << round;
+    EXPECT_EQ(chart->GetContract(), al_) << round;
+    const auto bars = Calls("SubscribeKLine");
+    ASSERT_EQ(bars.size(), 1u) << round;
+    EXPECT_EQ(Text(bars[0].bytes, 0, 101), "SHFE|F|AL|2309");
+    EXPECT_EQ(chart->GetChartKind(), 'K');
+    link_.ClearPageCalls();
+  }
+  EXPECT_EQ(spi_.contractsChanged, (std::vector<std::string>{"SHFE|F|AL|2309", "SHFE|F|AL|2309"}));
+  // The same contract picked again is not announced again.
+  ASSERT_EQ(shell_.sent.size(), 1u);
+  EXPECT_EQ(shell_.sent[0].command, "SetContract");
+  EXPECT_EQ(shell_.sent[0].text, "contractid=SHFE|F|AL|2309;field=126;src=kline");
+}
+
 TEST_F(ChartTest, PeriodIdsAndThePeriodMessage) {
   QChartControl* chart = Make();
   chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
@@ -400,6 +471,29 @@ TEST_F(ChartTest, HolderKeepsOnlyItsOwnPagesData) {
   PushBars(key, DailyBars(4));
   PushBars(key, {});
   EXPECT_TRUE(chart->holder()->Bars().empty());
+}
+
+TEST_F(ChartTest, AUserSpreadShowsOnTheContractItsDefinitionNames) {
+  const char* spreadCode = "SPD|s|CU2309-AL2309";
+  link_.AddSpreadDef(spreadCode, "SHFE|F|CU|2309", "SHFE|F|AL|2309", "A-B");
+  quoteboard::PlateManager& plates = quoteboard::PlateManager::Instance();
+  korvane::TSpreadDefEntry def{};
+  EXPECT_FALSE(plates.GetSpreadInfo("", &def));
+  EXPECT_FALSE(plates.GetSpreadInfo("SPD|s|CU2309-ZN2309", &def));
+  ASSERT_TRUE(plates.GetSpreadInfo(spreadCode, &def));
+  EXPECT_STREQ(def.Code, spreadCode);
+
+  QChartControl* chart = Make();
+  chart->SetContract(al_, 'D', 1, 'K', false, true, false, 1);
+  PushBars(Key(chart), DailyBars(3));
+  ASSERT_EQ(chart->holder()->Bars().size(), 3u);
+  chart->SetContractId(spreadCode, 'D', 1, 'K', false, true, false, 1);
+  EXPECT_EQ(chart->GetContract(), cu_);
+  EXPECT_TRUE(chart->holder()->Bars().empty());
+  const quoteboard::BarAxis& axis = chart->chart()->axis();
+  EXPECT_TRUE(axis.isSpread);
+  EXPECT_EQ(axis.contract, cu_);
+  EXPECT_STREQ(axis.spreadId, spreadCode);
 }
 
 TEST_F(ChartTest, SnapshotScrollsBackOnlyAKLineAfterAHistoryRequest) {

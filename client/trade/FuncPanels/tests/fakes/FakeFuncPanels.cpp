@@ -250,6 +250,16 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     return dialog;
   }
   std::deque<FakeAppendKLine*> appendOffers;
+  korvane::ISelectionDate* CreateSelectionDate(VLForm*) override {
+    Trace("CreateSelectionDate");
+    std::lock_guard<std::mutex> guard(lock);
+    if (dateOffers.empty()) return nullptr;
+    FakeSelectionDate* dialog = dateOffers.front();
+    dateOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeSelectionDate*> dateOffers;
+  std::vector<std::unique_ptr<FakeSelectionDate>> dateDialogs;
   std::vector<std::unique_ptr<FakeAppendKLine>> appendDialogs;
   korvane::IContractNotes* CreateContractNotes(VLForm*) override {
     Trace("CreateContractNotes");
@@ -408,6 +418,25 @@ FakeAppendKLine* FakeFuncPanels::OfferAppendKLine() {
   api_->appendDialogs.push_back(std::make_unique<FakeAppendKLine>());
   api_->appendOffers.push_back(api_->appendDialogs.back().get());
   return api_->appendDialogs.back().get();
+}
+
+FakeSelectionDate* FakeFuncPanels::OfferSelectionDate() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->dateDialogs.push_back(std::make_unique<FakeSelectionDate>());
+  api_->dateOffers.push_back(api_->dateDialogs.back().get());
+  return api_->dateDialogs.back().get();
+}
+
+bool FakeSelectionDate::ShowModal(SYSTEMTIME* out) {
+  ++shown;
+  if (!picked) return false;
+  if (out) {
+    *out = SYSTEMTIME{};
+    out->wYear = year;
+    out->wMonth = month;
+    out->wDay = day;
+  }
+  return true;
 }
 
 FakeContractNotes* FakeFuncPanels::OfferContractNotes() {

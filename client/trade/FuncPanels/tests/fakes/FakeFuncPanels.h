@@ -345,6 +345,20 @@ class FakeContractNotes final : public korvane::IContractNotes {
   korvane::ContractNotesCallback callback_ = nullptr;
 };
 
+// FuncPanels' date dialog, without a window: it keeps its title, counts its
+// showings and answers the scripted date (the user's OK), or cancels when
+// `picked` is false.
+class FakeSelectionDate final : public korvane::ISelectionDate {
+ public:
+  std::wstring title;
+  bool picked = true;
+  std::uint16_t year = 2023, month = 5, day = 31;
+  int shown = 0;
+
+  void SetTitle(const wchar_t* text) override { title = text ? text : L""; }
+  bool ShowModal(SYSTEMTIME* out) override;
+};
+
 class FakeFuncPanels {
  public:
   FakeFuncPanels();
@@ -410,6 +424,9 @@ class FakeFuncPanels {
   FakeAppendKLine* OfferAppendKLine();
   FakeContractNotes* OfferContractNotes();
   FakeReviewDlg* OfferReviewTraining();
+  // The next CreateSelectionDate (slot 14) hands out this dialog (kept by
+  // the fake); without an offer it answers null.
+  FakeSelectionDate* OfferSelectionDate();
 
  private:
   class Api_;
