@@ -31,6 +31,7 @@
 #include "PluginEntryPoint.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
+#include "ProbeInput.h"
 
 namespace {
 
@@ -90,18 +91,6 @@ class BlockReports : public korvane::IConfigSpi {
   }
 } g_blockReports;
 
-void Inject(VLForm* form, platform::window::InputEvent::Kind kind, int x, int y, const std::string& text = {}) {
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  platform::window::InputEvent e;
-  e.kind = kind;
-  e.window = form->GetHwnd();
-  e.x = int(x * scale);
-  e.y = int(y * scale);
-  e.button = 1;
-  e.text = platform::ToWide(text, platform::kCodePageUtf8);
-  platform::window::InjectEvent(e);
-}
-
 }  // namespace
 
 void ClickTraderProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
@@ -148,8 +137,8 @@ bool ClickTraderProbeRun(const std::string& line) {
       return true;
     }
     const int x = 2 + 235 + 20, y = 30 + 20 + 12;
-    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) Inject(g_seekForm, kind, x, y);
-    Inject(g_seekForm, Kind::Text, x, y, arg);
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(g_seekForm, kind, x, y);
+    InjectInput(g_seekForm, Kind::Text, x, y, 0, arg);
     CtSay("ct seektype sent");
   } else if (verb == "seektext") {
     VLCtrl* box = g_seekPage != nullptr ? g_seekPage->GetCtrlByFormPos(2 + 235 + 20, 30 + 20 + 12) : nullptr;

@@ -29,6 +29,7 @@
 #include <korvane/VornLib.h>
 
 #include "platform/window/Window.h"
+#include "ProbeInput.h"
 
 namespace {
 
@@ -149,21 +150,9 @@ void TradeEvent(void*, korvane::ITradeSelContract* chooser, int event, bool*) {
   Say(line);
 }
 
-// A key or a click on a chooser's own window, as the platform layer delivers it.
+// The chooser's own window.
 VLForm* FormOf(korvane::ITradeSelContract* d) { return dynamic_cast<VLForm*>(d); }
 VLForm* FormOf(korvane::ISelContract* d) { return dynamic_cast<VLForm*>(d); }
-
-void Send(VLForm* form, platform::window::InputEvent::Kind kind, int x, int y, unsigned vkey) {
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  platform::window::InputEvent e;
-  e.kind = kind;
-  e.window = form->GetHwnd();
-  e.x = int(x * scale);
-  e.y = int(y * scale);
-  e.button = vkey == 0 ? 1 : 0;
-  e.vkey = vkey;
-  platform::window::InjectEvent(e);
-}
 
 }  // namespace
 
@@ -201,7 +190,7 @@ bool FuncPanelsProbeRun(const std::string& line) {
       return true;
     }
     const int x = 241, y = 1 + std::atoi(arg.c_str()) * 22 + 11;
-    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) Send(form, kind, x, y, 0);
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y);
     Say("fp traderow sent");
   } else if (verb == "sel") {
     korvane::ISelContract* sel = factory->CreateContractSel(g_main);
@@ -253,7 +242,7 @@ bool FuncPanelsProbeRun(const std::string& line) {
     if (form != nullptr) {
       unsigned w = 0, h = 0;
       form->GetSize(w, h);
-      for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) Send(form, kind, int(w) - 20, 15, 0);
+      for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, int(w) - 20, 15);
     }
     Say(std::string("fp selclose ") + (form != nullptr ? "sent" : "none"));
   } else {

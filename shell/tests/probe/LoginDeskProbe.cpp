@@ -12,6 +12,7 @@
 #include "PluginEntryPoint.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
+#include "ProbeInput.h"
 
 namespace {
 
@@ -33,20 +34,6 @@ VLForm* LoginForm() {
   using Fn = VLForm* (*)(korvane::IAuthent*);
   auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, "LoginDeskWindowForm"));
   return fn != nullptr ? fn(authent) : nullptr;
-}
-
-void LdInject(VLForm* form, platform::window::InputEvent::Kind kind, int x, int y, unsigned vkey,
-              const std::string& text = {}) {
-  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
-  platform::window::InputEvent e;
-  e.kind = kind;
-  e.window = form->GetHwnd();
-  e.x = int(x * scale);
-  e.y = int(y * scale);
-  e.button = vkey == 0 ? 1 : 0;
-  e.vkey = vkey;
-  e.text = platform::ToWide(text, platform::kCodePageUtf8);
-  platform::window::InjectEvent(e);
 }
 
 }  // namespace
@@ -86,16 +73,16 @@ bool LoginDeskProbeRun(const std::string& line) {
   if (verb == "click") {
     int x = 0, y = 0;
     in >> x >> y;
-    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) LdInject(form, kind, x, y, 0);
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y, 0);
   } else if (verb == "text") {
     std::string text;
     std::getline(in >> std::ws, text);
-    LdInject(form, Kind::Text, 0, 0, 0, text);
+    InjectInput(form, Kind::Text, 0, 0, 0, text);
   } else if (verb == "key") {
     unsigned vkey = 0;
     in >> vkey;
-    LdInject(form, Kind::KeyDown, 0, 0, vkey);
-    LdInject(form, Kind::KeyUp, 0, 0, vkey);
+    InjectInput(form, Kind::KeyDown, 0, 0, vkey);
+    InjectInput(form, Kind::KeyUp, 0, 0, vkey);
   } else {
     LdSay("ld unknown " + verb);
     return true;

@@ -1,0 +1,25 @@
+// Input for a probe's forms as the platform layer delivers it: a click, a
+// key or typed text at form coordinates (scaled to the window's pixels).
+// UI thread only.
+#pragma once
+#include <string>
+
+#include <korvane/VornLib.h>
+
+#include "platform/Codepage.h"
+#include "platform/window/Window.h"
+
+// A key when `vkey` is set, else the left button; `text` for Kind::Text.
+inline void InjectInput(VLForm* form, platform::window::InputEvent::Kind kind, int x, int y, unsigned vkey = 0,
+                        const std::string& text = {}) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  platform::window::InputEvent e;
+  e.kind = kind;
+  e.window = form->GetHwnd();
+  e.x = int(x * scale);
+  e.y = int(y * scale);
+  e.button = vkey == 0 ? 1 : 0;
+  e.vkey = vkey;
+  if (!text.empty()) e.text = platform::ToWide(text, platform::kCodePageUtf8);
+  platform::window::InjectEvent(e);
+}
