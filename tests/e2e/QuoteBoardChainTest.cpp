@@ -521,6 +521,30 @@ TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
   EXPECT_EQ(Lines(announced, since).size(), 1u) << Recent();
 }
 
+// The tick chart ('T' 0 'T') of copper holds the day's trades: none before
+// simfront's first market step (no day block: that is the time-sharing
+// chart's), then the step's trade at simfront's price.
+TEST_F(QuoteBoardExchangeHoursChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::string made = Ask("qb chart SHFE|F|CU|2309 T 0 T 5", "qb chart");
+  std::istringstream in(made);
+  std::string qb, verb;
+  int index = -1;
+  in >> qb >> verb >> index;
+  ASSERT_GE(index, 0) << made << "\n" << Recent();
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  const double last = double(walk.Step()) * 10;
+  const std::string state = ChartStateWhen(index, [&](const std::string& s) { return ChartClose(s) == last; });
+  EXPECT_EQ(PanelValue(state, "kind"), "T") << state;
+  EXPECT_EQ(PanelValue(state, "period"), "T0") << state;
+  EXPECT_GE(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
+  EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
+  EXPECT_EQ(ChartClose(state), last) << state;
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {
