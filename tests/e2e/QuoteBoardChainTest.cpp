@@ -470,6 +470,14 @@ class QuoteBoardExchangeHoursChain : public e2e::Chain {
   }
 
  protected:
+  // A chart from "qb chart <arguments>": its number, -1 when none was made.
+  int MakeChart(const std::string& arguments) {
+    std::istringstream in(Ask("qb chart " + arguments, "qb chart"));
+    std::string qb, verb;
+    int index = -1;
+    in >> qb >> verb >> index;
+    return in ? index : -1;
+  }
   // The state of chart `index` once `ready` holds for it (the answers are
   // on their way from simfront).
   std::string ChartStateWhen(int index, const std::function<bool(const std::string&)>& ready) {
@@ -501,12 +509,8 @@ TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose
 TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const std::size_t since = inst.Seen().size();
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 M 1 D 5", "qb chart");
-  std::istringstream in(made);
-  std::string qb, verb;
-  int index = -1;
-  in >> qb >> verb >> index;
-  ASSERT_GE(index, 0) << made << "\n" << Recent();
+  const int index = MakeChart("SHFE|F|CU|2309 M 1 D 5");
+  ASSERT_GE(index, 0) << Recent();
   const std::string state = ChartStateWhen(index, [](const std::string& s) {
     return PanelValue(s, "day") != "0" && std::atoi(PanelValue(s, "bars").c_str()) > 0;
   });
@@ -526,12 +530,8 @@ TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
 // chart's), then the step's trade at simfront's price.
 TEST_F(QuoteBoardExchangeHoursChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  const std::string made = Ask("qb chart SHFE|F|CU|2309 T 0 T 5", "qb chart");
-  std::istringstream in(made);
-  std::string qb, verb;
-  int index = -1;
-  in >> qb >> verb >> index;
-  ASSERT_GE(index, 0) << made << "\n" << Recent();
+  const int index = MakeChart("SHFE|F|CU|2309 T 0 T 5");
+  ASSERT_GE(index, 0) << Recent();
   simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
   for (int i = 0; i < g_ticks; ++i) walk.Step();
   ASSERT_EQ(inst.Control("tick"), "OK");
@@ -1114,6 +1114,27 @@ TEST_F(QuoteBoardChain, ASelfRowReplacedByTheMainContractBecomesSimfrontsMainTar
   EXPECT_EQ(shown, std::vector<std::string>{main}) << Recent();
 }
 
+// A folder of its own under /tmp for the CTP stand-ins' flow files, removed
+// with everything in it at the end of the scope; an empty path when it
+// could not be made.
+class TempFolder {
+ public:
+  TempFolder() {
+    char name[] = "/tmp/e2e-ctpflow-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // "<text>:<name>:<bid>/<qty>:<ask>/<qty>" of the card whose spread text is
 // `text` in a "qb spreadcards" line; empty when no card shows it.
 std::string SpreadCard(const std::string& line, const std::string& text) {
@@ -1146,23 +1167,12 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
   ASSERT_EQ(Ask("qb spreadgrid 1", "qb spreadgrid"), "qb spreadgrid 1 1") << Recent();
 
   // The legs' books as the CTP market-data front gives them.
-  char flowFolder[] = "/tmp/e2e-ctpflow-XXXXXX";
-  ASSERT_NE(::mkdtemp(flowFolder), nullptr);
-  struct RemoveFolder {
-    const char* path;
-    ~RemoveFolder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } removeFlow{flowFolder};
+  const TempFolder flow;
+  ASSERT_FALSE(flow.path().empty());
   CtpMdLastPrice first, second;
-  ASSERT_EQ(first.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(),
-                        std::string(flowFolder) + "/a", "cu2309"),
-            "")
+  ASSERT_EQ(first.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/a-", "cu2309"), "")
       << "the stand-in";
-  ASSERT_EQ(second.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(),
-                         std::string(flowFolder) + "/b", "cu2310"),
-            "")
+  ASSERT_EQ(second.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/b-", "cu2310"), "")
       << "the stand-in";
 
   const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";
