@@ -470,6 +470,14 @@ class QuoteBoardExchangeHoursChain : public e2e::Chain {
   }
 
  protected:
+  // A chart from "qb chart <arguments>": its number, -1 when none was made.
+  int MakeChart(const std::string& arguments) {
+    std::istringstream in(Ask("qb chart " + arguments, "qb chart"));
+    std::string qb, verb;
+    int index = -1;
+    in >> qb >> verb >> index;
+    return in ? index : -1;
+  }
   // The state of chart `index` once `ready` holds for it (the answers are
   // on their way from simfront).
   std::string ChartStateWhen(int index, const std::function<bool(const std::string&)>& ready) {
@@ -491,6 +499,50 @@ TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose
   EXPECT_EQ(PanelValue(daily, "bars"), "500") << daily;
   EXPECT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
   EXPECT_EQ(PanelValue(daily, "prev"), "20230531/68000") << daily;
+}
+
+// The time-sharing chart of copper at 2023-06-01 10:00 shows that trading
+// day with copper's sessions from the time template (09:00-10:15,
+// 10:30-11:30, 13:30-15:00: 225 minutes, one bar each; ClientLink's day
+// length counts the 09:00 opening point too: 226), and announces its
+// contract once.
+TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::size_t since = inst.Seen().size();
+  const int index = MakeChart("SHFE|F|CU|2309 M 1 D 5");
+  ASSERT_GE(index, 0) << Recent();
+  const std::string state = ChartStateWhen(index, [](const std::string& s) {
+    return PanelValue(s, "day") != "0" && std::atoi(PanelValue(s, "bars").c_str()) > 0;
+  });
+  EXPECT_EQ(PanelValue(state, "kind"), "D") << state;
+  EXPECT_EQ(PanelValue(state, "period"), "M1") << state;
+  EXPECT_EQ(PanelValue(state, "day"), "20230601") << state;
+  EXPECT_EQ(PanelValue(state, "minutes"), "226") << state;
+  EXPECT_EQ(PanelValue(state, "bars"), "225") << state;
+  EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
+  const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
+  EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
+  EXPECT_EQ(Lines(announced, since).size(), 1u) << Recent();
+}
+
+// The tick chart ('T' 0 'T') of copper holds the day's trades: none before
+// simfront's first market step (no day block: that is the time-sharing
+// chart's), then the step's trade at simfront's price.
+TEST_F(QuoteBoardExchangeHoursChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const int index = MakeChart("SHFE|F|CU|2309 T 0 T 5");
+  ASSERT_GE(index, 0) << Recent();
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  const double last = double(walk.Step()) * 10;
+  const std::string state = ChartStateWhen(index, [&](const std::string& s) { return ChartClose(s) == last; });
+  EXPECT_EQ(PanelValue(state, "kind"), "T") << state;
+  EXPECT_EQ(PanelValue(state, "period"), "T0") << state;
+  EXPECT_GE(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
+  EXPECT_EQ(PanelValue(state, "newest").rfind("20230601/", 0), 0u) << state;
+  EXPECT_EQ(ChartClose(state), last) << state;
 }
 
 // A contract's last price after `steps` market steps: its walk from the
@@ -1060,6 +1112,112 @@ TEST_F(QuoteBoardChain, ASelfRowReplacedByTheMainContractBecomesSimfrontsMainTar
   ASSERT_EQ(Ask("qb gridmenu 80", "qb gridmenu"), "qb gridmenu 1");
   ParseOrder(Ask("qb gridorder", "qb gridorder"), &shown, &answer);
   EXPECT_EQ(shown, std::vector<std::string>{main}) << Recent();
+}
+
+// A folder of its own under /tmp for the CTP stand-ins' flow files, removed
+// with everything in it at the end of the scope; an empty path when it
+// could not be made.
+class TempFolder {
+ public:
+  TempFolder() {
+    char name[] = "/tmp/e2e-ctpflow-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// "<text>:<name>:<bid>/<qty>:<ask>/<qty>" of the card whose spread text is
+// `text` in a "qb spreadcards" line; empty when no card shows it.
+std::string SpreadCard(const std::string& line, const std::string& text) {
+  std::istringstream in(line);
+  std::string qb, verb, rows, cards;
+  in >> qb >> verb >> rows >> cards;
+  for (const std::string& card : Split(cards))
+    if (card.rfind(text + ":", 0) == 0) return card;
+  return {};
+}
+
+// The bid price text of a card ("<text>:<name>:<bid>/<qty>:...").
+std::string CardBid(const std::string& card) {
+  const std::size_t name = card.find(':');
+  const std::size_t bid = name == std::string::npos ? name : card.find(':', name + 1);
+  return bid == std::string::npos ? std::string("?") : card.substr(bid + 1, card.find('/', bid) - bid - 1);
+}
+
+// A user spread of two copper months added as AutoOrder's spread window adds
+// it (ClientLink slot 111): both open spread grids show its card and the
+// spread row file lists it; after a market step its bid is the first leg's
+// bid less the second leg's ask as the CTP market-data front gives them;
+// deleted, it leaves ClientLink's copy of the server's list, both grids and
+// the row file.
+TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWhenDeleted) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const GridPictureOnFailure picture([this](const std::string& c) { return Ask(c, "qb spreadpng"); },
+                                     "quoteboard-chain-spread", "qb spreadpng 0");
+  ASSERT_EQ(Ask("qb spreadgrid 0", "qb spreadgrid"), "qb spreadgrid 0 1") << Recent();
+  ASSERT_EQ(Ask("qb spreadgrid 1", "qb spreadgrid"), "qb spreadgrid 1 1") << Recent();
+
+  // The legs' books as the CTP market-data front gives them.
+  const TempFolder flow;
+  ASSERT_FALSE(flow.path().empty());
+  CtpMdLastPrice first, second;
+  ASSERT_EQ(first.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/a-", "cu2309"), "")
+      << "the stand-in";
+  ASSERT_EQ(second.Start(KORVANE_DIST "/sim/thostmduserapi_se.so", inst.FrontPort(), flow.path() + "/b-", "cu2310"), "")
+      << "the stand-in";
+
+  const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+  ASSERT_EQ(Ask("qb spreadadd SHFE|F|CU|2309 SHFE|F|CU|2310 CuCal 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+      << Recent();
+  const auto cardIn = [&](int grid, const std::function<bool(const std::string&)>& ready) {
+    std::string card;
+    for (int i = 0; i < 100; ++i) {
+      card = SpreadCard(Ask("qb spreadcards " + std::to_string(grid), "qb spreadcards"), key);
+      if (ready(card)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the server's answer is on its way
+    }
+    return card;
+  };
+  for (int grid : {0, 1})
+    EXPECT_EQ(cardIn(grid, [](const std::string& c) { return !c.empty(); }).rfind(key + ":CuCal:", 0), 0u)
+        << grid << "\n" << Recent();
+  const std::filesystem::path rowFile = inst.root() / "config/QuoteFrames/QuoteFrames.PlateRow.SELFSPREAD.pri";
+  const auto fileText = [&] {
+    std::ifstream in(rowFile, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_EQ(fileText(), "\"" + key + "\"\r\n");
+  EXPECT_EQ(Ask("qb spreadconfigs", "qb spreadconfigs"), "qb spreadconfigs 1 " + key);
+
+  // A market step: the bid follows the legs' books.
+  const int pushesA = first.Updates(), pushesB = second.Updates();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  ASSERT_TRUE(first.WaitUpdateAfter(pushesA));
+  ASSERT_TRUE(second.WaitUpdateAfter(pushesB));
+  const std::string bid = e2e::PriceText(first.Bid() - second.Ask());
+  for (int grid : {0, 1}) {
+    const std::string card = cardIn(grid, [&](const std::string& c) { return CardBid(c) == bid; });
+    EXPECT_EQ(CardBid(card), bid) << grid << ": " << card << " legs " << first.Bid() << " " << second.Ask();
+  }
+  first.Stop();
+  second.Stop();
+
+  // Deleted on the server: gone from ClientLink's list, both grids and the file.
+  ASSERT_EQ(Ask("qb spreaddel " + key, "qb spreaddel"), "qb spreaddel 0");
+  for (int grid : {0, 1})
+    EXPECT_EQ(cardIn(grid, [](const std::string& c) { return c.empty(); }), "") << grid << "\n" << Recent();
+  EXPECT_EQ(Ask("qb spreadconfigs", "qb spreadconfigs"), "qb spreadconfigs 0");
+  EXPECT_EQ(fileText(), "");
 }
 
 }  // namespace

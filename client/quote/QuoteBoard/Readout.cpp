@@ -14,12 +14,14 @@
 #include "GridControl.h"
 #include "HotSpotGridControl.h"
 #include "KLineControl.h"
+#include "NameDecoder.h"
 #include "OptionGridControl.h"
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
 #include "PlateManager.h"
 #include "QMenuForm.h"
 #include "QuotationControl.h"
+#include "SpreadGridControl.h"
 #include "Utf8Codec.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/PluginApi.h"
@@ -146,6 +148,27 @@ KORVANE_EXPORT int QuoteBoardHotSpotPanels(korvane::QGridCtrlApi* api, char* out
       if (part == 3)
         text += contract(row) + ":" + amount(row) + ":" + korvane::common::WideToUtf8String(grid->RowCode(row));
     }
+  }
+  return ReadoutAnswer(text, out, size);
+}
+
+// The spread grid's cards from the top as they are painted: "rows=<page
+// rows> <spread text>:<name>:<bid>/<bid quantity>:<ask>/<ask quantity>,...".
+// -1 when the grid is not the spread grid.
+KORVANE_EXPORT int QuoteBoardSpreadCards(korvane::QGridCtrlApi* api, char* out, int size) {
+  auto* grid = dynamic_cast<quoteboard::SpreadGridControl*>(ReadoutGrid(api));
+  if (grid == nullptr) return -1;
+  static_cast<quoteboard::GridControl*>(grid)->CopyIncomingCells();  // the spread grid's own copy, virtually
+  const std::vector<quoteboard::SelfGridRow> rows = grid->SelfRows();
+  std::string text = "rows=" + std::to_string(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const quoteboard::SelfGridRow& row = rows[i];
+    const quoteboard::SpreadGridControl::CardQuotes quotes = grid->CardQuotesOf(static_cast<int>(i), row);
+    const auto utf8 = [](const std::wstring& w) { return korvane::common::WideToUtf8String(w); };
+    text += (i ? "," : " ") + row.spreadText + ":" +
+            utf8(korvane::common::DecodeName(row.spreadInfo.Name, sizeof row.spreadInfo.Name)) + ":" +
+            utf8(quotes.bid) + "/" + utf8(quotes.bidQuantity) + ":" + utf8(quotes.ask) + "/" +
+            utf8(quotes.askQuantity);
   }
   return ReadoutAnswer(text, out, size);
 }

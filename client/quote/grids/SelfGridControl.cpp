@@ -255,7 +255,9 @@ bool SelfGridControl::DeleteSelectedRow() {
 }
 
 bool SelfGridControl::RemoveSpreadRows(const char* text) {
-  if (!text || !IsEditablePlate() || plate_->Rows.empty()) return false;
+  // The plate is shared: another open grid may have taken the rows out
+  // already, emptying it; this grid's page still shows them until rebuilt.
+  if (!text || !IsEditablePlate()) return false;
   auto& rows = plate_->Rows;
   rows.erase(std::remove_if(rows.begin(), rows.end(),
                             [text](const PlateRow& r) {

@@ -44,8 +44,8 @@ class SelfGridControl : public GridControl {
   void EditSelectedContract() override;
   void ShowContractNote() override;
   void CopyToSelfPlate() override;
-  // Every spread row of `text` out of the plate (saved even when none was
-  // there); false without an editable plate or rows.
+  // Every spread row of `text` out of the plate (saved and the page rebuilt
+  // even when none was there); false without an editable plate.
   bool RemoveSpreadRows(const char* text);
 
   std::vector<SelfGridRow> SelfRows() const;

@@ -315,6 +315,11 @@ std::wstring SpreadGridControl::CardQuantity(const SelfGridRow& row, const korva
   return L"----";
 }
 
+SpreadGridControl::CardQuotes SpreadGridControl::CardQuotesOf(int pageRow, const SelfGridRow& row) const {
+  return {CardPrice(row, Cell(pageRow, 6)), CardQuantity(row, Cell(pageRow, 7)), CardPrice(row, Cell(pageRow, 8)),
+          CardQuantity(row, Cell(pageRow, 9))};
+}
+
 void SpreadGridControl::DrawRows(D2dPainter& painter) {
   if (!Cards()) {
     SelfGridControl::DrawRows(painter);
@@ -372,19 +377,22 @@ void SpreadGridControl::DrawCard(D2dPainter& painter, int i, const SelfGridRow& 
     painter.DrawText(CardPrice(row, Cell(i, 5)), skin.cardSecondary, {left, middle, right, bottom}, 2, colourOf(5));
     painter.PopClip();
   }
-  if (allCellsDirty_ || changed(6) || changed(7)) {
-    const D2D_RECT_F& b = blocks[2];
-    painter.FillRect(b, skin.bidBack);
-    painter.DrawText(CardPrice(row, Cell(i, 6)), skin.cardPrimary, {b.left, top, b.right - 20, middle}, 2 | 8, colourOf(6));
-    painter.DrawText(CardQuantity(row, Cell(i, 7)), skin.cardSecondary, {b.left, middle, b.right - 20, bottom}, 2,
-                     colours.cellText);
-  }
-  if (allCellsDirty_ || changed(8) || changed(9)) {
-    const D2D_RECT_F& b = blocks[3];
-    painter.FillRect(b, skin.askBack);
-    painter.DrawText(CardPrice(row, Cell(i, 8)), skin.cardPrimary, {b.left + 20, top, b.right, middle}, 8, colourOf(8));
-    painter.DrawText(CardQuantity(row, Cell(i, 9)), skin.cardSecondary, {b.left + 20, middle, b.right, bottom}, 0,
-                     colours.cellText);
+  if (allCellsDirty_ || changed(6) || changed(7) || changed(8) || changed(9)) {
+    const CardQuotes quotes = CardQuotesOf(i, row);
+    if (allCellsDirty_ || changed(6) || changed(7)) {
+      const D2D_RECT_F& b = blocks[2];
+      painter.FillRect(b, skin.bidBack);
+      painter.DrawText(quotes.bid, skin.cardPrimary, {b.left, top, b.right - 20, middle}, 2 | 8, colourOf(6));
+      painter.DrawText(quotes.bidQuantity, skin.cardSecondary, {b.left, middle, b.right - 20, bottom}, 2,
+                       colours.cellText);
+    }
+    if (allCellsDirty_ || changed(8) || changed(9)) {
+      const D2D_RECT_F& b = blocks[3];
+      painter.FillRect(b, skin.askBack);
+      painter.DrawText(quotes.ask, skin.cardPrimary, {b.left + 20, top, b.right, middle}, 8, colourOf(8));
+      painter.DrawText(quotes.askQuantity, skin.cardSecondary, {b.left + 20, middle, b.right, bottom}, 0,
+                       colours.cellText);
+    }
   }
   if (topRow_ + i == selectedRow_ && selectedBlock_ >= 0 && selectedBlock_ < 4) {
     const D2D_RECT_F& b = blocks[selectedBlock_];

@@ -55,6 +55,11 @@ class SpreadGridControl final : public SelfGridControl,
   const D2D_RECT_F& cardRowsRect() const { return cardRowsRect_; }
   // The x where a card's block begins (0 name, 1 detail, 2 bid, 3 ask).
   float BlockLeft(int block) const;
+  // What the bid and ask blocks of the card in page row `pageRow` show.
+  struct CardQuotes {
+    std::wstring bid, bidQuantity, ask, askQuantity;
+  };
+  CardQuotes CardQuotesOf(int pageRow, const SelfGridRow& row) const;
 
  protected:
   void OnDraw(void* renderTarget, char full) override;

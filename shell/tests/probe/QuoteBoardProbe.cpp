@@ -83,6 +83,16 @@
 // <kind>:<contract>:<quantity>,..."); "qb optionpng <path>" as "qb
 // gridpng". The frame callback says "qb spi option <contract> <strike>"
 // for a selected option and "qb spi series <key>" for a new series.
+// The user's spreads in two grids from the factory, each on a form of its
+// own (1000 x 300): "qb spreadgrid <n>" opens "SELFSPREAD" in grid n (0 or
+// 1; "qb spreadgrid <n> 1", 0 without the plate); "qb spreadcards <n>" what
+// its cards show ("qb spreadcards rows=<n> <text>:<name>:<bid>/<qty>:<ask>
+// /<qty>,...", see QuoteBoardSpreadCards); "qb spreadadd <leg A> <leg B>
+// <name> <precision>" adds the spread A-B (buy A, sell B) through ClientLink
+// ("qb spreadadd <result> <key>"); "qb spreaddel <key>" deletes it there
+// ("qb spreaddel <result>"); "qb spreadconfigs" the keys ClientLink holds
+// ("qb spreadconfigs <n> <key>,..."); "qb spreadpng <n> <path>" as "qb
+// gridpng".
 #include "QuoteBoardProbe.h"
 
 #include <algorithm>
@@ -551,6 +561,73 @@ bool OptionClick(int what, int a, int b, int button) {
   return true;
 }
 
+// The spread grids by number (0 and 1), each on a form of its own, made by
+// "qb spreadgrid <n>".
+struct SpreadGridSlot {
+  VLForm* form = nullptr;
+  korvane::QGridCtrlApi* grid = nullptr;
+};
+SpreadGridSlot g_spreadGrids[2];
+
+// Grid n shows the user's spreads ("SELFSPREAD") over its whole form:
+// 1, 0 without the plate, "none" without a facade.
+std::string OpenSpreadGrid(int n) {
+  if (n < 0 || n > 1) return "none";
+  SpreadGridSlot& slot = g_spreadGrids[n];
+  if (!slot.grid) {
+    auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+        g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+    slot.grid = board ? board->CreateGridCtrl() : nullptr;
+    if (!slot.grid) return "none";
+    slot.form = new VLForm(nullptr);
+    slot.form->SetSize(1000u, 300u);
+    slot.form->AddInline(slot.grid->GetCtrl());
+    slot.grid->SetSpi(&g_gridSpi);
+    slot.grid->SetRect(0, 0, 1000, 300);
+    slot.form->Show();
+  }
+  using Fn = int (*)(korvane::QGridCtrlApi*, const char*);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(slot.grid, "QuoteBoardGridOpenPlate"));
+  const int opened = fn ? fn(slot.grid, "SELFSPREAD") : -1;
+  slot.grid->GetCtrl()->Redraw();
+  return std::to_string(opened);
+}
+
+// A user spread of two legs, first bought, second sold, one lot each, priced
+// at the precision given, added through ClientLink as AutoOrder's spread
+// window adds it: its key is the legs joined by its formula "A-B". "<result
+// of SpreadConfigAdd> <key>".
+std::string AddSpread(const std::string& first, const std::string& second, const std::string& name, int precision) {
+  auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+  if (!link) return "none";
+  korvane::TSpreadConfig config{};
+  const std::string key = first + "-" + second;
+  std::snprintf(config.SpreadKey, sizeof config.SpreadKey, "%s", key.c_str());
+  std::snprintf(config.SpreadName, sizeof config.SpreadName, "%s", name.c_str());
+  config.LegDirection[0] = 'B';
+  config.LegDirection[1] = 'S';
+  std::snprintf(config.LegContract[0], sizeof config.LegContract[0], "%s", first.c_str());
+  std::snprintf(config.LegContract[1], sizeof config.LegContract[1], "%s", second.c_str());
+  config.LegValue[0] = config.LegValue[1] = 1;
+  config.LegCount = 2;
+  std::snprintf(config.Formula, sizeof config.Formula, "A-B");
+  config.ByteValue = static_cast<std::uint8_t>(precision);
+  return std::to_string(link->SpreadConfigAdd(&config, 1, 0)) + " " + key;
+}
+
+// The keys of the spread configurations ClientLink holds from the server.
+std::string SpreadConfigKeys() {
+  auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+  if (!link) return "none";
+  std::vector<korvane::TSpreadConfig> configs(64);
+  const int n = link->GetSpreadConfigs("", configs.data(), static_cast<int>(configs.size()), true);
+  std::string keys = std::to_string(std::max(n, 0));
+  for (int i = 0; i < n; ++i)
+    keys += (i ? "," : " ") + std::string(configs[static_cast<std::size_t>(i)].SpreadKey,
+                                          strnlen(configs[static_cast<std::size_t>(i)].SpreadKey, 101));
+  return keys;
+}
+
 }  // namespace
 
 void QuoteBoardProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
@@ -876,6 +953,37 @@ bool QuoteBoardProbeRun(const std::string& line) {
       }
     }
     Say(std::string("qb pickerclose ") + (form ? "1" : "0"));
+  } else if (verb == "spreadgrid") {
+    int n = 0;
+    in >> n;
+    Say("qb spreadgrid " + std::to_string(n) + " " + OpenSpreadGrid(n));
+  } else if (verb == "spreadcards") {
+    int n = 0;
+    in >> n;
+    korvane::QGridCtrlApi* grid = n >= 0 && n <= 1 ? g_spreadGrids[n].grid : nullptr;
+    if (grid) grid->GetCtrl()->Redraw();
+    Say("qb spreadcards " + (grid ? Readout(grid, "QuoteBoardSpreadCards") : std::string("none")));
+  } else if (verb == "spreadadd") {
+    std::string first, second, name;
+    int precision = 0;
+    in >> first >> second >> name >> precision;
+    Say("qb spreadadd " + AddSpread(first, second, name, precision));
+  } else if (verb == "spreaddel") {
+    std::string key;
+    in >> key;
+    auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+    char text[101] = {};
+    std::snprintf(text, sizeof text, "%s", key.c_str());
+    Say("qb spreaddel " + (link ? std::to_string(link->SpreadConfigDel(text, 0)) : std::string("none")));
+  } else if (verb == "spreadpng") {
+    int n = 0;
+    std::string path;
+    in >> n >> path;
+    VLForm* form = n >= 0 && n <= 1 ? g_spreadGrids[n].form : nullptr;
+    if (form) form->GetInline()->Redraw();
+    Say(std::string("qb spreadpng ") + (SaveFormPng(form, path) ? "1" : "0"));
+  } else if (verb == "spreadconfigs") {
+    Say("qb spreadconfigs " + SpreadConfigKeys());
   } else if (verb == "gridwindows") {
     int shown = 0;
     for (platform::window::Window* w : platform::window::AllWindows()) shown += w->IsVisible() ? 1 : 0;

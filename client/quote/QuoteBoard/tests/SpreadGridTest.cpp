@@ -315,6 +315,40 @@ TEST_F(SpreadGridTest, AnAddedSpreadShowsInEveryOpenSpreadGrid) {
   Pump();
 }
 
+// The grids share one plate: the first grid to hear the notice takes the
+// rows out of it, the others must still drop them from their pages, also
+// when the plate is left empty.
+TEST_F(SpreadGridTest, ADeleteNoticeLeavesEveryOpenSpreadGrid) {
+  for (const int spreads : {1, 3}) {
+    spreads_->Rows.clear();
+    AddSpreads(spreads);
+    quoteboard::QuoteBoardFactory factory;
+    korvane::QGridCtrlApi* first = factory.CreateGridCtrl();
+    korvane::QGridCtrlApi* second = factory.CreateGridCtrl();
+    std::vector<SpreadGridControl*> grids;
+    for (auto* facade : {first, second}) {
+      facade->SetRect(0, 0, 1000, 446);
+      facade->PlateCommand(9, "", "");
+      grids.push_back(dynamic_cast<SpreadGridControl*>(static_cast<quoteboard::QuotationControl*>(facade)->grid()));
+      ASSERT_NE(grids.back(), nullptr);
+      ASSERT_EQ(grids.back()->SelfRows().size(), static_cast<std::size_t>(spreads));
+    }
+    char key[101] = {};
+    std::snprintf(key, sizeof(key), "%s", SpreadTextOf(0).c_str());
+    link_.PushSpreadConfig(key, 'd', 0);
+    Pump();
+    EXPECT_EQ(spreads_->Rows.size(), static_cast<std::size_t>(spreads - 1)) << spreads;
+    for (SpreadGridControl* grid : grids) {
+      const auto rows = grid->SelfRows();
+      EXPECT_EQ(rows.size(), static_cast<std::size_t>(spreads - 1)) << spreads;
+      for (const auto& row : rows) EXPECT_NE(row.spreadText, SpreadTextOf(0)) << spreads;
+    }
+    delete first->GetCtrl();
+    delete second->GetCtrl();
+    Pump();
+  }
+}
+
 TEST_F(SpreadGridTest, CardsArePaintedWithTheirNameDetailBidAndAskBlocks) {
   AddSpreads(3);
   link_.SetSpreadName(SpreadTextOf(0), "CU spread", 1);
