@@ -67,7 +67,11 @@ void GridFixture::Fill(tradeviews::TGridCtrl* grid, int rows) {
     header.row = 0;
     header.column = c;
     header.kind = tradeviews::kCellHeader;
-    header.flags = tradeviews::kCellDrawText;
+    header.flags = tradeviews::kCellDrawText | tradeviews::kCellFillBack | tradeviews::kCellOwnColour |
+                   tradeviews::kCellIndent;
+    header.indent = 4;
+    header.backColour = grid->Style.back;
+    header.textColour = {0.2f, 0.2f, 0.2f, 1};
     header.sortMark = 1;
     std::swprintf(header.text, 260, L"H%d", c);
     grid->SetCell(header);
@@ -77,7 +81,11 @@ void GridFixture::Fill(tradeviews::TGridCtrl* grid, int rows) {
       tradeviews::TGridCellData cell;
       cell.row = r;
       cell.column = c;
-      cell.flags = tradeviews::kCellDrawText;
+      cell.flags = 465;  // text, background, own colour, indent, separator
+      cell.alignment = tradeviews::kAlignRight;
+      cell.indent = 10;
+      cell.backColour = grid->Style.back;
+      cell.textColour = {0.2f, 0.2f, 0.2f, 1};
       std::swprintf(cell.text, 260, L"r%dc%d", r, c);
       grid->SetCell(cell);
     }

@@ -56,8 +56,9 @@ class GridFixture : public ::testing::Test {
   // of 80, selection on, this fixture's callback), places it on the form
   // at (10, 10) in w x h and fills it for `rows` rows including the header.
   void Place(tradeviews::TGridCtrl* grid, int rows, int cols, float w, float h);
-  // The owner's fill: header records (sort mark 1) and "r<row>c<col>" texts
-  // for the visible range.
+  // The owner's fill as the list views make it: header records (sort mark
+  // 1) and right-aligned "r<row>c<col>" texts (flags 465) for the visible
+  // range.
   void Fill(tradeviews::TGridCtrl* grid, int rows);
   // The grid painted alone on an image of its size, cleared to `under`.
   std::unique_ptr<platform::gfx::RenderTarget> Paint(tradeviews::TGridCtrl* grid,

@@ -20,6 +20,8 @@ constexpr int kRowPitch = 26;  // RowHeight 25 + the grid line
 
 // Grid-local centre of an on-screen row slot and column (border inset 1.5).
 int CellX(int col) { return 2 + col * 80 + 40; }
+// A point of a cell left of its right-aligned text.
+int BlankX(int col) { return 2 + col * 80 + 10; }
 int SlotY(int slot) { return 2 + slot * kRowPitch + 12; }
 
 class GridTest : public GridFixture {
@@ -318,15 +320,15 @@ TEST_F(GridTest, SelectedCellIsShadedInCellModeOnly) {
   grid_->SelectRow(2);
   auto full = Paint(grid_);
   const D3DCOLORVALUE shaded = Blend(grid_->Style.back, grid_->Style.selection, 0.4f);
-  EXPECT_TRUE(PixelIs(full->ReadPixel(CellX(0) + 30, SlotY(2) - 8), shaded))
-      << vorntest::Describe(full->ReadPixel(CellX(0) + 30, SlotY(2) - 8));
-  EXPECT_TRUE(PixelIs(full->ReadPixel(CellX(3) + 30, SlotY(2) - 8), shaded));
+  EXPECT_TRUE(PixelIs(full->ReadPixel(BlankX(0), SlotY(2) - 8), shaded))
+      << vorntest::Describe(full->ReadPixel(BlankX(0), SlotY(2) - 8));
+  EXPECT_TRUE(PixelIs(full->ReadPixel(BlankX(3), SlotY(2) - 8), shaded));
   KeepOnFailure(*full, "full-row");
   grid_->FullRowSelect = false;
   grid_->CurrentCell = {2, 3};
   auto cellMode = Paint(grid_);
-  EXPECT_TRUE(PixelIs(cellMode->ReadPixel(CellX(0) + 30, SlotY(2) - 8), grid_->Style.back));
-  EXPECT_TRUE(PixelIs(cellMode->ReadPixel(CellX(3) + 30, SlotY(2) - 8), shaded));
+  EXPECT_TRUE(PixelIs(cellMode->ReadPixel(BlankX(0), SlotY(2) - 8), grid_->Style.back));
+  EXPECT_TRUE(PixelIs(cellMode->ReadPixel(BlankX(3), SlotY(2) - 8), shaded));
   KeepOnFailure(*cellMode, "cell-mode");
 }
 
@@ -488,12 +490,12 @@ TEST_F(GridTest, ThumbDragOverATrackOfNoLengthKeepsTheScrollRow) {
 // header with sort and filter marks, rows, a selected row, both bars.
 TEST_F(GridTest, GridOnItsFormShowsHeaderRowsSelectionAndBars) {
   Make(30, 500, 200, 8);
-  TestFilterStore store;
-  store.checked = true;
-  grid_->SetHeaderFilter(1, 3, &store);
+  TestFilterStore chosen, open;
+  chosen.checked = true;
+  grid_->SetHeaderFilter(1, 3, &chosen);  // solid line, upward mark
   grid_->SetSortMark(1, 2);
+  grid_->SetHeaderFilter(3, 3, &open);  // dashed line
   grid_->SelectRow(3);
-  Fill(grid_, 30);
   form_->Redraw();
   vorntest::RunUntilIdle();
   const D3DCOLORVALUE shaded = Blend(grid_->Style.back, grid_->Style.selection, 0.4f);
@@ -505,8 +507,8 @@ TEST_F(GridTest, GridOnItsFormShowsHeaderRowsSelectionAndBars) {
     D3DCOLORVALUE want;
   };
   const Probe probes[] = {
-      {"selected row", gx + CellX(0) + 30, gy + SlotY(3) - 8, shaded},
-      {"row above it", gx + CellX(0) + 30, gy + SlotY(2) - 8, grid_->Style.back},
+      {"selected row", gx + BlankX(0), gy + SlotY(3) - 8, shaded},
+      {"row above it", gx + BlankX(0), gy + SlotY(2) - 8, grid_->Style.back},
       {"vertical thumb", gx + int(grid_->VertTrack.left) + 4, gy + int(grid_->VertThumbPos) + 5,
        {thumb.r, thumb.g, thumb.b, 1}},
       {"horizontal thumb", gx + int(grid_->HorzThumbPos) + 5, gy + int(grid_->HorzTrack.top) + 4,
