@@ -70,6 +70,7 @@ struct OrderPage {
     grid->SetSize(float(width), float(height));
     FillPage(*grid, 400);
     target = gfx::RenderTarget::CreateImageTarget(width, height);
+    Paint();  // fonts and glyph caches warm before timing
   }
   void Paint() {
     target->BeginDraw();
@@ -135,6 +136,7 @@ void BM_OrderPageFloor(benchmark::State& state) {
   auto target = gfx::RenderTarget::CreateImageTarget(kPageCols * kColWidth + 30, (kPageRows + 1) * kPitch + 3);
   gfx::TextFormat format(*GetIconFont().formats[1]);
   const std::vector<std::wstring> texts = FloorTexts(kPageRows, kPageCols);
+  PaintFloor(*target, format, kPageRows, kPageCols, kColWidth, texts);
   for (auto _ : state) PaintFloor(*target, format, kPageRows, kPageCols, kColWidth, texts);
 }
 BENCHMARK(BM_OrderPageFloor)->Unit(benchmark::kMillisecond);
