@@ -2,6 +2,7 @@
 // scrolled cell, the shaped grid of rows of different heights) and the
 // popup base with its placement, close button and dragging.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -233,6 +234,25 @@ TEST_F(ShapedGridTest, IconUnderThePointerTakesTheHoverColour) {
   icon.user = &clicks;
   icon.click = [](void* user, TGridCellData*, POINT) { ++static_cast<Clicks*>(user)->n; };
   ASSERT_TRUE(grid_->SetCell(icon));
+  TShapedLine lines[2];
+  std::wcscpy(lines[0].first, L"cu2309 buy 1 @ 68010");
+  std::wcscpy(lines[0].second, L"09:31:05");
+  lines[0].band = {0.96f, 0.96f, 0.97f, 1};
+  std::wcscpy(lines[1].first, L"filled 1");
+  lines[1].band = {1, 1, 1, 1};
+  TGridShapedData shaped;
+  shaped.kind = kCellShaped;
+  shaped.row = 1;
+  shaped.column = 0;
+  shaped.indent = 6;
+  shaped.flags = kCellOwnColour;
+  shaped.textColour = {0.2f, 0.2f, 0.2f, 1};
+  grid_->SetColumnWidth(0, 230);
+  shaped.lines = lines;
+  shaped.lineCount = 2;
+  ASSERT_TRUE(grid_->SetCell(shaped));
+  lines[0].first[0] = 0;  // the grid keeps its own copy of the lines
+  EXPECT_STREQ(static_cast<TGridShapedData*>(grid_->FindCell({1, 0}))->lines[0].first, L"cu2309 buy 1 @ 68010");
   auto red = [&](const platform::gfx::RenderTarget& image) {
     const D2D_RECT_F r = grid_->CellRects.at({1, 1});
     int n = 0;
@@ -248,6 +268,7 @@ TEST_F(ShapedGridTest, IconUnderThePointerTakesTheHoverColour) {
   ASSERT_TRUE(grid_->HoverCell == (TCellKey{1, 1}));
   auto hovered = Paint(grid_);
   EXPECT_GT(red(*hovered), 5);
+  if (const char* shots = std::getenv("KORVANE_GRID_SHOTS")) hovered->SavePng(std::string(shots) + "/shaped-icon.png");
   KeepOnFailure(*hovered, "icon-hover");
   Press(cx, cy);
   Release(cx, cy);
