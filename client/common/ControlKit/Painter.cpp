@@ -150,7 +150,30 @@ int TPainter::DrawTextEx(const wchar_t* text, const D2D_RECT_F& r, const D3DCOLO
 void TPainter::DrawLine(float x1, float y1, float x2, float y2, const D3DCOLORVALUE& colour, float width) {
   if (target_ == nullptr) return;
   AliasedScope scope(target_, gfx::AntialiasMode::Aliased);
-  target_->DrawLine({x1, y1}, {x2, y2}, gfx::SolidBrush(colour), width);
+  // A level or upright line is the box its flat-capped stroke covers: filled,
+  // it takes the same pixels at a fraction of a stroke's cost (grids draw
+  // one per cell).
+  const float half = width / 2;
+  if (x1 == x2)
+    target_->FillRectangle({x1 - half, std::min(y1, y2), x1 + half, std::max(y1, y2)}, gfx::SolidBrush(colour));
+  else if (y1 == y2)
+    target_->FillRectangle({std::min(x1, x2), y1 - half, std::max(x1, x2), y1 + half}, gfx::SolidBrush(colour));
+  else
+    target_->DrawLine({x1, y1}, {x2, y2}, gfx::SolidBrush(colour), width);
+}
+
+void TPainter::DrawDashedLine(float x1, float y1, float x2, float y2, const D3DCOLORVALUE& colour, float width) {
+  if (target_ == nullptr) return;
+  gfx::StrokeStyleProperties props;
+  props.dashCap = gfx::CapStyle::Round;
+  props.miterLimit = 10;
+  props.dashStyle = gfx::DashStyle::Custom;
+  props.dashOffset = 0;
+  // Round caps add half a width to each end of every dash: dashes and gaps
+  // of 2 show as 3 on, 1 off (3, 1 with round caps would close every gap).
+  const gfx::StrokeStyle dashes(props, {2, 2, 2, 2, 2, 2});
+  AliasedScope scope(target_, gfx::AntialiasMode::Aliased);
+  target_->DrawLine({x1, y1}, {x2, y2}, gfx::SolidBrush(colour), width, &dashes);
 }
 
 void TPainter::DrawRect(const D2D_RECT_F& r, const D3DCOLORVALUE& colour, bool check) {

@@ -16,13 +16,13 @@
 #include "korvane/VornCtrl.h"
 #include "korvane/VornLib.h"
 
-class TGridCtrl;  // the view grid, built by the grid's own module
-
 namespace korvane {
 class IDataContainer;
 }
 
 namespace tradeviews {
+
+class TGridCtrl;  // the view grid (grid/GridCtrl.h)
 
 struct ListStyle;
 
