@@ -226,6 +226,12 @@ const ClickRun& Clicks(e2e::Installation* inst) {
   inst->Line("ct button ");
   const std::string click = "ct panelclick " + std::to_string(x) + " " + std::to_string(y);
   for (int i = 0; i < kClicks && run.unfilled < 10; ++i) {
+    // simfront lays out its simulated book again at each market step: the
+    // market buys take some fifty lots of it between two steps.
+    if (i % 20 == 0) {
+      inst->Control("tick");
+      inst->Until("lk nothing", std::chrono::milliseconds(100));  // the step's quotes and contract data
+    }
     inst->Send("ct buttonclick");
     const std::int64_t pressed = StampOf(inst->Line("ct buttonclick "));
     const std::int64_t handled = StampOf(inst->Line("ct buttonclicked "));
