@@ -103,6 +103,9 @@ tsan_tests+=";clicktrader_tests"
 # while the adapter's threads write its state, and its open rules while a
 # session's events update it (its two cases outside race_skip).
 tsan_tests+=";tradeledger_simfront_tests;nativegateway_tests"
+# TradeLedger reading the hub fake's records while the fake rewrites them in
+# place (one case; the others carry race_skip).
+tsan_tests+=";tradeledger_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

@@ -19,7 +19,8 @@
 // Latencies are reported in microseconds (median and p99 of the samples);
 // "hops_ratio" is the chain's median over the goal's hops of this run (the
 // quote path against one TCP and one Unix-socket hop, the order path
-// against two of each).
+// against two of each). The click and login-window paths are in
+// UiPathBench.cpp; ChainSupport.h holds what the files share.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -28,52 +29,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Installation.h"
-#include "StageTable.h"
+#include "ChainSupport.h"
 
 namespace {
 
+using namespace chainbench;
 using Clock = std::chrono::steady_clock;
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double P99(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
-// Median and p99 under `prefix` ("" for the main figure).
-void Report(benchmark::State& state, const std::vector<double>& microseconds, const std::string& prefix = "") {
-  if (microseconds.empty()) {
-    if (prefix.empty()) state.SkipWithError("no samples");
-    return;
-  }
-  state.counters[prefix + "median_us"] = Median(microseconds);
-  state.counters[prefix + "p99_us"] = P99(microseconds);
-  if (prefix.empty()) state.counters["samples"] = double(microseconds.size());
-}
-
-// The raw round trips' medians of this run (the raw benchmarks run first).
-double g_tcpRoundTrip = 0, g_unixRoundTrip = 0;
 
 // ---- raw hops ----------------------------------------------------------------
 
@@ -162,18 +131,6 @@ BENCHMARK(BM_RawUnixSocketRoundTrip)->Arg(0)->Arg(1000)->Arg(20000)->Iterations(
 
 // ---- the chain -------------------------------------------------------------------
 
-constexpr int kLoadContracts = 1000;
-
-// The stage stamps of the chain's processes (none unless the build has
-// KORVANE_STAGE_STAMPS).
-e2e::StampFolder& Stamps() {
-  static e2e::StampFolder folder;
-  return folder;
-}
-
-using korvane::stamps::Stage;
-namespace st = korvane::stamps;
-
 // The quote path's stages, walked back from the probe's OnQuote.
 std::vector<e2e::StageStep> QuoteSteps() {
   return {
@@ -225,23 +182,6 @@ std::vector<e2e::StageStep> StateZeroSteps() {
   };
 }
 
-// A sample's two ends (CLOCK_MONOTONIC ns).
-struct Ends {
-  std::int64_t start, end;
-};
-
-// Prints the stage table of `samples` (nothing when stamps are not built).
-void PrintStages(const std::string& title, std::vector<e2e::StageStep> steps, const std::vector<Ends>& samples) {
-  if (!e2e::StampsBuilt() || samples.empty()) return;
-  std::int64_t from = samples.front().start, to = samples.front().end;
-  for (const Ends& e : samples) from = std::min(from, e.start), to = std::max(to, e.end);
-  const auto stamps = Stamps().Between(from, to);
-  e2e::StageTable table(std::move(steps));
-  for (const Ends& e : samples) table.Add(stamps, e.start, e.end);
-  std::fputs(table.Format(title).c_str(), stdout);
-  std::fflush(stdout);
-}
-
 // CPU time (user + system) of a process in microseconds; -1 when unknown.
 double CpuMicroseconds(int pid) {
   if (pid <= 0) return -1;
@@ -258,34 +198,6 @@ double CpuMicroseconds(int pid) {
     if (i == 15) system = std::stoull(field);
   }
   return double(user + system) * 1e6 / double(::sysconf(_SC_CLK_TCK));
-}
-
-// One installation for the chain benchmarks, with the load mode's contracts
-// listed (quoted, not moving until "load" is sent).
-e2e::Installation* Chain(benchmark::State& state) {
-  static std::unique_ptr<e2e::Installation> inst;
-  static std::string error;
-  if (inst == nullptr && error.empty()) {
-    Stamps();  // named in the environment before the processes start
-    inst = std::make_unique<e2e::Installation>();
-    inst->SetSimfrontOptions({"--load-contracts", std::to_string(kLoadContracts), "--load-rate", "0"});
-    if (!inst->Start(&error) || !inst->WaitFor("lk state 10")) {
-      if (error.empty()) error = "no base data";
-      error += "\n" + inst->Logs();
-    }
-  }
-  if (!error.empty()) {
-    state.SkipWithError(error.substr(0, 2000).c_str());
-    return nullptr;
-  }
-  return inst.get();
-}
-
-std::string Value(const std::string& line, const std::string& key) {
-  const std::size_t at = line.find(" " + key + " ");
-  if (at == std::string::npos) return {};
-  const std::size_t from = at + key.size() + 2;
-  return line.substr(from, line.find(' ', from) - from);
 }
 
 // `median` over `hops` TCP hops plus as many Unix-socket hops.
@@ -415,17 +327,7 @@ BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(be
 void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
-  std::string sign;
-  {
-    inst->Send("lk tlogin SIM SimFront 10001 sim123456");
-    for (int i = 0; i < 40 && sign.empty(); ++i) {
-      const auto lines = inst->Until("lk loginstate 10001 ", std::chrono::seconds(30));
-      if (lines.empty()) break;
-      const std::string& line = lines.back();
-      const std::size_t at = line.find(' ', 20);
-      if (line.compare(at, 3, " 8 ") == 0) sign = line.substr(20, at - 20);
-    }
-  }
+  const std::string sign = TradeSign(inst);
   if (sign.empty()) {
     state.SkipWithError("the trade login did not become ready");
     return;
@@ -470,6 +372,7 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   Report(state, samples);
   Report(state, queued, "state0_");
   Ratio(state, Median(samples), 2);
+  g_orderPathMedian = Median(samples);
   state.counters["refused"] = refused;
   state.SetLabel("first broker states: " + states);
   PrintStages("stages of BM_OrderPathInsertToBrokerPush (start: InsertOrder)", OrderSteps(), toBrokerEnds);

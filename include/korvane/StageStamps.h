@@ -52,7 +52,9 @@ enum Stage : std::uint32_t {
   kHubNotify = 20,        // trade hub: an event taken by the notification thread
   kHostTradeFrame = 21,   // ServiceHost: an order record framed for the trade pipe
   kLinkTradeCallback = 22,// ClientLink: an order record about to go to its subscribers
-  kStageCount = 23,
+  kClickOrderSent = 23,   // ClickTrader: a panel's extended order request back from InsertOrderEx (key: its id)
+  kLinkFillCallback = 24, // ClientLink: a fill record about to go to its subscribers
+  kStageCount = 25,
 };
 
 struct StampRecord {

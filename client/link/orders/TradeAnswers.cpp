@@ -97,6 +97,7 @@ void TOrderPart::OnOrders(const TFrame& frame, bool answer) {
 void TOrderPart::OnMatches(const TFrame& frame, bool answer) {
   if (!HasRecords(frame, sizeof(korvane::TMatchData))) return;
   const bool last = answer && frame.IsLast();
+  korvane::stamps::Stamp(korvane::stamps::kLinkFillCallback);
   core_.Notify<ISwtTradeSpi>(kSpiSwtTrade, [&](ISwtTradeSpi* spi) {
     spi->OnMatch(Records(frame), frame.RecordCount(), frame.Sequence(), last);
   });

@@ -13,8 +13,18 @@
 // 1, 2 or 5: "ct asklist <result>". The list as ClientLink reports it (its
 // reader thread): "ct list <type> <key>:<first>:<second> ..." in its order;
 // list 5 as "<group>:<default account>:<member account>,..." per group.
+// "ct panel <command>": the three-button click panel driven by ClickTrader's
+// entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct panel none"
+// without it). "ct panelclick <x> <y>": a click at the panel form's point
+// (the buy button's middle "ct panel open" answered), injected as the
+// platform layer gives it: "ct panelclick t <steady clock ns before the
+// injection>". "ct button open": a plain VCButton of the panel's buy button
+// size on a form of the probe's own: "ct button <x> <y>" (its middle);
+// "ct buttonclick": a click on it, injected the same way: "ct buttonclick t
+// <ns>", then, from its click handler, "ct buttonclicked t <ns>".
 #include "ClickTraderProbe.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +36,7 @@
 #include <korvane/PluginApi.h>
 #include <korvane/VornCtrl.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCButton.h>
 #include <korvane/vorn/VCTextPanel.h>
 
 #include "PluginEntryPoint.h"
@@ -43,6 +54,36 @@ VLCtrl* g_seekPage = nullptr;
 
 void CtSay(const std::string& line) {
   if (g_ctSay) g_ctSay(line);
+}
+
+// An entry point of ClickTrader's library; null without it.
+void* CtEntry(const char* name) {
+  static void* clickTrader = g_ctLoader != nullptr ? g_ctLoader->CreatePluginApi(korvane::kClickTraderName,
+                                                                                 korvane::kClickTraderVersion)
+                                                   : nullptr;
+  return PluginEntryPoint(clickTrader, name);
+}
+
+std::int64_t CtNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The plain button beside the click panel: its click handler says when it ran.
+class PlainButtonProbe final : public VCCallback {
+ public:
+  void OnClick(void*, unsigned short, int, int) { CtSay("ct buttonclicked t " + std::to_string(CtNow())); }
+  VLForm* form = nullptr;
+  VCButton* button = nullptr;
+} g_plainButton;
+
+// Injects a click (move, press, release) at a form point; the steady clock
+// just before it.
+std::int64_t ClickAt(VLForm* form, int x, int y) {
+  using Kind = platform::window::InputEvent::Kind;
+  const std::int64_t at = CtNow();
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y);
+  return at;
 }
 
 class BlockReports : public korvane::IConfigSpi {
@@ -149,11 +190,8 @@ bool ClickTraderProbeRun(const std::string& line) {
   } else if (verb == "askblock4") {
     CtSay("ct askblock4 " + std::to_string(g_ctLink != nullptr ? g_ctLink->QryConfigBlock(4) : -1));
   } else if (verb == "page") {
-    static void* clickTrader = g_ctLoader != nullptr ? g_ctLoader->CreatePluginApi(korvane::kClickTraderName,
-                                                                                   korvane::kClickTraderVersion)
-                                                     : nullptr;
     using Fn = int (*)(const char*, char*, int);
-    auto drive = reinterpret_cast<Fn>(PluginEntryPoint(clickTrader, "ClickTraderPageDrive"));
+    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderPageDrive"));
     std::string rest;
     std::getline(in, rest);
     const std::string command = arg + rest;
@@ -162,6 +200,44 @@ bool ClickTraderProbeRun(const std::string& line) {
   } else if (verb == "asklist") {
     const int type = std::atoi(arg.c_str());
     CtSay("ct asklist " + std::to_string(g_ctLink != nullptr ? g_ctLink->QryConfigList(std::uint8_t(type)) : -1));
+  } else if (verb == "panel") {
+    using Fn = int (*)(const char*, char*, int);
+    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelDrive"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = arg + rest;
+    char text[512] = {};
+    CtSay(std::string("ct panel ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "panelclick") {
+    using Fn = VLForm* (*)();
+    auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));
+    VLForm* form = formOf != nullptr ? formOf() : nullptr;
+    int y = 0;
+    in >> y;
+    if (form == nullptr) {
+      CtSay("ct panelclick none");
+      return true;
+    }
+    CtSay("ct panelclick t " + std::to_string(ClickAt(form, std::atoi(arg.c_str()), y)));
+  } else if (verb == "button" && arg == "open") {
+    if (g_plainButton.form == nullptr) {
+      g_plainButton.form = new VLForm(nullptr);
+      g_plainButton.form->SetPos(420, 60);
+      g_plainButton.form->SetSize(340, 500);
+      g_plainButton.button = new VCButton();
+      g_plainButton.form->AddInline(g_plainButton.button);
+      g_plainButton.button->SetPos(10, 160);
+      g_plainButton.button->SetSize(100, 60);
+      g_plainButton.button->SetOnClick(&g_plainButton, static_cast<VCOnMouse>(&PlainButtonProbe::OnClick));
+      g_plainButton.form->Show();
+    }
+    CtSay("ct button 60 190");
+  } else if (verb == "buttonclick") {
+    if (g_plainButton.form == nullptr) {
+      CtSay("ct buttonclick none");
+      return true;
+    }
+    CtSay("ct buttonclick t " + std::to_string(ClickAt(g_plainButton.form, 60, 190)));
   } else if (verb == "seekhide") {
     if (auto* page = dynamic_cast<VCBaseCtrl*>(g_seekPage)) page->Hide();
     CtSay("ct seekhide");

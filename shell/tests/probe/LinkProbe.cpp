@@ -64,8 +64,10 @@ void Say(const std::string& line) {
 // own, written before the order leaves ServiceHost) and to its first push in
 // any other state (the broker's, which came back from the exchange):
 // "lk orderlat <ns to state 0> <ns to broker state> <broker state> <id> <start ns>", once
-// the broker's push is in. "lk quiet 1" only counts the quotes of the load
-// mode's contracts (SHFE|F|ZZ|...; "lk qcount"), others still give lines.
+// the broker's push is in; fill and login-state lines end with " t <ns>"
+// too, and "lk tlogin" answers " t <ns before the call>". "lk quiet 1"
+// only counts the quotes of the load mode's contracts (SHFE|F|ZZ|...;
+// "lk qcount"), others still give lines.
 // Hub order ids grow, so an order's pushes are those with an id above the
 // highest seen before its InsertOrder call.
 std::atomic<bool> g_stamp{false}, g_quiet{false};
@@ -140,7 +142,8 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     Say("lk loginstate " + std::string(login->UserNo, strnlen(login->UserNo, sizeof login->UserNo)) + " " +
         Hex(std::string(login->Sign, strnlen(login->Sign, sizeof login->Sign))) + " " +
         std::to_string(int(login->LoginState)) + " ready " + std::to_string(int(login->IsReady)) + " ok " +
-        std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login));
+        std::to_string(int(login->IsLoginOk)) + " error " + std::to_string(ErrorCode(*login)) + " " + ErrorText(*login) +
+        (g_stamp ? " t " + std::to_string(Now()) : std::string()));
   }
   // Each row first (answers and pushes alike), then the answer's count line.
   void OnOrder(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
@@ -160,11 +163,12 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     Say("lk inserted " + std::to_string(std::int32_t(result)) + " seq " + std::to_string(sequence));
   }
   void OnMatch(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
+    const std::int64_t at = g_stamp ? Now() : 0;
     Rows<korvane::TMatchData>(records, count, [&](const korvane::TMatchData& m) {
       Say("lk fillrow " + std::string(sequence != 0 ? "answer" : "push") + " no " + Word(m.MatchNo) + " sys " +
           Word(m.SystemNo) + " ordersys " + Word(m.OrderSystemNo) + " contract " + Text(m.ContractNo) + " " + Char(m.Direct) + Char(m.Offset) + " price " +
           Price(m.MatchPrice) + " qty " + std::to_string(m.MatchQty) + " fee " + Price(m.MatchFee) + " deleted " +
-          std::to_string(int(m.Deleted)));
+          std::to_string(int(m.Deleted)) + (at != 0 ? " t " + std::to_string(at) : std::string()));
     });
     Answer("fills", count, last);
   }
@@ -477,7 +481,9 @@ bool LinkProbeRun(const std::string& line) {
     // login window hands them over.
     for (std::size_t i = 0; i < password.size() && i + 1 < sizeof info.Password; ++i)
       info.Password[i] = static_cast<char>(static_cast<unsigned char>(password[i]) + 128);
-    Say("lk tlogin " + std::to_string(g_link->TradeLogin(&info)));
+    const std::int64_t at = g_stamp ? Now() : 0;
+    const int result = g_link->TradeLogin(&info);
+    Say("lk tlogin " + std::to_string(result) + (at != 0 ? " t " + std::to_string(at) : std::string()));
   } else if (verb == "tquery") {
     // lk tquery <user> <sign in hex>: orders, fills, positions and funds
     b = Unhex(b);

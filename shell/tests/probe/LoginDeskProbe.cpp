@@ -1,5 +1,7 @@
 #include "LoginDeskProbe.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <korvane/MainShellApi.h>
 #include <korvane/PluginApi.h>
 #include <korvane/VornLib.h>
+#include <korvane/vorn/VCTextPanel.h>
 
 #include "PluginEntryPoint.h"
 #include "platform/Codepage.h"
@@ -28,6 +31,56 @@ korvane::IAuthent* Authent() {
                                      g_ldLoader->CreatePluginApi(korvane::kLoginDeskName, korvane::kLoginDeskVersion))
                                : nullptr;
 }
+
+std::int64_t LdNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Says when it is first drawn: put last on a form, its first OnDraw comes
+// at the end of the form's first full paint.
+class PaintMarker final : public VLCtrl {
+ protected:
+  void OnDraw(void*, char) override {
+    if (said_) return;
+    said_ = true;
+    LdSay("ld painted t " + std::to_string(LdNow()));
+  }
+
+ private:
+  bool said_ = false;
+};
+
+void AddPaintMarker(VLForm* form) {
+  auto* marker = new PaintMarker();
+  form->AddInline(marker);  // the form owns it from here
+  marker->SetPos(0, 0);
+  marker->SetSize(1, 1);
+}
+
+VLForm* LoginForm();
+
+// Takes a message posted before the login window opens: the window runs
+// modally, and its loop hands queued messages out before its first paint.
+class LoginMailbox final : public VLForm {
+ public:
+  static constexpr unsigned kMarkWindow = 0x7301;
+  LoginMailbox() : VLForm(nullptr) {}
+
+ protected:
+  void OnUserMsg(unsigned int id, std::uint64_t, std::uint64_t) override {
+    if (id != kMarkWindow) return;
+    VLForm* form = LoginForm();
+    if (form == nullptr) {
+      LdSay("ld painted none");
+      return;
+    }
+    AddPaintMarker(form);
+  }
+};
+
+LoginMailbox* g_ldMailbox = nullptr;
+VLForm* g_bareForm = nullptr;
 
 VLForm* LoginForm() {
   korvane::IAuthent* authent = Authent();
@@ -58,11 +111,47 @@ bool LoginDeskProbeRun(const std::string& line) {
                                                                                                   : "unknown"));
     return true;
   }
+  auto* shell = g_ldLoader != nullptr ? static_cast<korvane::IMainShellApi*>(
+                                            g_ldLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
+                                      : nullptr;
   if (verb == "tradeready") {
-    auto* shell = g_ldLoader != nullptr ? static_cast<korvane::IMainShellApi*>(
-                                              g_ldLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
-                                        : nullptr;
     LdSay(std::string("ld tradeready ") + (shell != nullptr && shell->CheckTradeLogin() ? "1" : "0"));
+    return true;
+  }
+  if (verb == "show") {
+    if (shell == nullptr) {
+      LdSay("ld show none");
+      return true;
+    }
+    if (g_ldMailbox == nullptr) g_ldMailbox = new LoginMailbox();
+    g_ldMailbox->PostUserMsg(LoginMailbox::kMarkWindow, 0, 0);
+    LdSay("ld show t " + std::to_string(LdNow()));
+    shell->BroadcastCommand(nullptr, "MainShell", "ShowLoginDesk", "");
+    LdSay("ld closed t " + std::to_string(LdNow()));
+    return true;
+  }
+  if (verb == "bareform") {
+    // Shown, so painted, before the answer: the answer follows "ld painted".
+    const std::int64_t at = LdNow();
+    if (g_bareForm == nullptr) {
+      g_bareForm = new VLForm(nullptr);
+      g_bareForm->SetPos(140, 100);
+      g_bareForm->SetSize(650, 400);
+      auto* text = new VCPanel();
+      g_bareForm->AddInline(text);
+      text->SetPos(159, 195);
+      text->SetSize(338, 34);
+      text->SetText(L"SimFront");
+      AddPaintMarker(g_bareForm);
+    }
+    g_bareForm->Show();
+    LdSay("ld bareform t " + std::to_string(at));
+    return true;
+  }
+  if (verb == "bareclose") {
+    if (g_bareForm != nullptr) g_bareForm->Close();
+    g_bareForm = nullptr;
+    LdSay("ld bareclose");
     return true;
   }
   VLForm* form = LoginForm();
@@ -78,6 +167,12 @@ bool LoginDeskProbeRun(const std::string& line) {
     std::string text;
     std::getline(in >> std::ws, text);
     InjectInput(form, Kind::Text, 0, 0, 0, text);
+  } else if (verb == "enter") {
+    const std::int64_t at = LdNow();
+    InjectInput(form, Kind::KeyDown, 0, 0, 13);
+    InjectInput(form, Kind::KeyUp, 0, 0, 13);
+    LdSay("ld enter t " + std::to_string(at));
+    return true;
   } else if (verb == "key") {
     unsigned vkey = 0;
     in >> vkey;

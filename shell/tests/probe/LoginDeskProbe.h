@@ -16,3 +16,14 @@ bool LoginDeskProbeRun(const std::string& line);
 // "ld text <utf8>": the text typed into the window's focused control.
 // "ld key <vkey>": a key pressed and released on the window.
 // "ld tradeready": MainShell's CheckTradeLogin: "ld tradeready 1" or 0.
+// Measuring (steady clock ns, one clock for every process of the machine):
+// "ld show": "ld show t <ns>" just before ("MainShell", "ShowLoginDesk", "")
+//   goes to every receiver; the window runs modally inside that call, so
+//   once it is closed, "ld closed t <ns>". Its first paint: "ld painted t
+//   <ns>", said by a one-pixel control put last on the window before the
+//   window's first paint, while it draws ("ld painted none" without a window).
+// "ld bareform": a 650 x 400 form with one text shown (and so painted) with
+//   the same marker: "ld painted t <ns>", then "ld bareform t <ns>" (the time
+//   before it was made); "ld bareclose" closes it.
+// "ld enter": the Enter key on the login window: "ld enter t <ns>" just
+//   before it is injected.

@@ -9,6 +9,7 @@
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
+#include "korvane/StageStamps.h"
 #include <platform/Codepage.h>
 
 namespace clicktrader {
@@ -40,6 +41,7 @@ bool SendOrderEx(const korvane::TOrderInsertExReq& request, std::uint32_t* id, V
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   std::uint32_t sent = 0;
   const int written = link != nullptr ? link->InsertOrderEx(&request, &sent) : -1;
+  korvane::stamps::Stamp(korvane::stamps::kClickOrderSent, sent);
   if (written != 0) {
     LogLine("order request not written (%d)", written);
     ShowMouseMsgBox(owner, SelfDefine(20).c_str(), SelfDefine(452).c_str(), 0);

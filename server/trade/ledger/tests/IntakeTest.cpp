@@ -32,6 +32,27 @@ TEST_F(Ledger, AnOrderThatFinishesLeavesTheWorkingTableAndStaysInTheOrderTable) 
   EXPECT_THAT(OrderIds("working"), IsEmpty());
 }
 
+// The hub rewrites a stored order in place while the update thread may be
+// reading it: both under the hub's data lock. One order posted over and
+// over, back to back, is one row in the end, in its last state (under the
+// race detector the reads meet the rewrites).
+TEST_F(Ledger, AnOrderRewrittenBackToBackEndsInItsLastState) {
+  Build();
+  Open("all", 0);
+  Open("working", 1);
+  TOrder order = MakeOrder(7, '1');
+  for (int i = 0; i < 200; ++i) {
+    order.OrderState = i % 2 == 0 ? '1' : '5';
+    order.MatchQty = i;
+    PlaceOrder(order);
+  }
+  order.OrderState = '6';
+  PlaceOrder(order);
+  Sync();
+  EXPECT_THAT(OrderIds("all"), ElementsAre(7));
+  EXPECT_THAT(OrderIds("working"), IsEmpty());
+}
+
 // Events posted back to back each wake the waiting update thread (nothing
 // polls the queue) and are all applied. Each wave names distinct orders: the
 // hub fake rewrites a placed order's record in place.

@@ -20,6 +20,9 @@ target_compile_definitions(tradeledger_tests PRIVATE
   HUB_FAKE_SO="${ledger_hub_fake}" LANG_FAKE_SO="${ledger_lang_fake}"
   MARKETFEED_FAKE_SO="$<TARGET_FILE:MarketFeedFake>"
   SHARED_FAKE_SO="${CMAKE_BINARY_DIR}/server/host/tradefakes/SharedServices/SharedServices.so")
+# Under the race detector: the update thread reading an order the hub
+# rewrites in place.
+korvane_race_cases(tradeledger_tests Ledger.AnOrderRewrittenBackToBackEndsInItsLastState)
 
 # The real plug-in in a real ServiceHost (the host's trade fixture).
 korvane_test(tradeledger_host_tests

@@ -384,7 +384,9 @@ class Data : public stubs::ITradeDataStub {
   // ---- Control pipe: placing and dropping records ----
   // The record placed; null when the payload does not fit the kind. Links
   // (commodity, order of a fill, login of a user) are set from the store,
-  // never taken from the payload.
+  // never taken from the payload. A placed record of a key already stored
+  // is rewritten in place: like the hub, the store changes its records only
+  // under its data lock, which subscribers hold while they read them.
   const void* Place(int kind, const std::vector<uint8_t>& bytes);
   bool Remove(int kind, const std::vector<uint8_t>& bytes);
   void Clear(int kind);
@@ -434,6 +436,7 @@ class Data : public stubs::ITradeDataStub {
 };
 
 const void* Data::Place(int kind, const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::recursive_mutex> data(dataLock_);  // before the tables' lock, as readers take them
   std::lock_guard<std::mutex> lock(mutex_);
   switch (kind) {
     case hubfake::kOrder: {
@@ -507,6 +510,7 @@ const void* Data::Place(int kind, const std::vector<uint8_t>& bytes) {
 }
 
 bool Data::Remove(int kind, const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::recursive_mutex> data(dataLock_);  // before the tables' lock, as readers take them
   std::lock_guard<std::mutex> lock(mutex_);
   switch (kind) {
     case hubfake::kOrder: {
@@ -549,6 +553,7 @@ bool Data::Remove(int kind, const std::vector<uint8_t>& bytes) {
 }
 
 void Data::Clear(int kind) {
+  std::lock_guard<std::recursive_mutex> data(dataLock_);  // before the tables' lock, as readers take them
   std::lock_guard<std::mutex> lock(mutex_);
   switch (kind) {
     case hubfake::kOrder: orders_.Clear(); break;

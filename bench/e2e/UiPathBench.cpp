@@ -1,0 +1,380 @@
+// The chain's paths that start at the client's windows, measured inside the
+// client program with the raw hops of the same run beside them (see
+// ChainBench.cpp for the rest and the raw hops):
+// - click paths: a click injected on ClickTrader's three-button panel (its
+//   buy button, market price) to InsertOrderEx's return in the panel, beside
+//   the same injected click on a plain VCButton to its click handler; and
+//   the same click to simfront's fill reaching ClientLink, through the
+//   check request's round trip and the re-sent final request;
+// - login window: from ("MainShell", "ShowLoginDesk", "") to the login
+//   window's first full paint, beside a bare 650 x 400 form with one text
+//   shown and painted; from Enter on the filled single panel to the window
+//   closed on the ready login, beside IClientLink::TradeLogin of the same
+//   record to the ready state's notice; logged out between rounds.
+// Latencies in microseconds (median and p99 of the samples).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "ChainSupport.h"
+
+namespace {
+
+using namespace chainbench;
+
+// ---- login window ------------------------------------------------------------------
+
+constexpr int kLoginRounds = 10;
+
+// The sign (hex) of the next ready state of 10001's login after Seen()[since]
+// and its time; empty when none came (or the login failed).
+std::pair<std::string, std::int64_t> ReadyLogin(e2e::Installation* inst, std::size_t since) {
+  const std::string prefix = "lk loginstate 10001 ";
+  for (std::size_t i = since;; ++i) {
+    if (i == inst->Seen().size() && inst->Until(prefix, std::chrono::seconds(30)).empty()) return {};
+    const std::string& line = inst->Seen()[i];
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::istringstream in(line.substr(prefix.size()));
+    std::string sign;
+    int state = 0;
+    in >> sign >> state;
+    if (state == 8) return {sign, StampOf(line)};
+    if (std::atoi(Value(line, "error").c_str()) != 0) return {};
+  }
+}
+
+// Logs 10001 out and waits for the login's state to leave ready.
+void LogOut(e2e::Installation* inst, const std::string& sign) {
+  inst->Send("lk tlogout 10001 " + sign);
+  inst->Line("lk tlogout ");
+  inst->Until("lk loginstate 10001 ", std::chrono::seconds(5));
+  inst->Until("lk nothing", std::chrono::milliseconds(300));  // the logout's other notices
+}
+
+// Empties the login window's edit at a point and types `text` into it.
+void Retype(e2e::Installation* inst, const char* at, const std::string& text) {
+  inst->Send(std::string("ld click ") + at);
+  inst->Line("ld click ");
+  for (int i = 0; i < 16; ++i) {
+    inst->Send("ld key 8");
+    inst->Line("ld key ");
+  }
+  inst->Send("ld text " + text);
+  inst->Line("ld text ");
+}
+
+void BM_LoginWindowOpenToReady(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  // The order benchmarks before this one leave 10001 logged in.
+  if (const std::string held = HeldTradeSign(); !held.empty()) {
+    LogOut(inst, held);
+    ForgetTradeSign();
+  }
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  std::vector<double> open, bare, login, link;
+  int siteEmpty = 0, failed = 0;
+  std::string problem;
+  for (auto _ : state) {
+    for (int round = 0; round < kLoginRounds && failed < 3; ++round) {
+      // A bare form of the window's size with one text, shown and painted.
+      inst->Send("ld bareform");
+      const auto made = inst->Until("ld bareform ");
+      std::int64_t painted = 0;
+      for (const std::string& line : made)
+        if (line.rfind("ld painted t ", 0) == 0) painted = StampOf(line);
+      const std::int64_t bareStart = made.empty() ? 0 : StampOf(made.back());
+      if (painted > bareStart && bareStart > 0) bare.push_back(double(painted - bareStart) / 1000.0);
+      inst->Send("ld bareclose");
+      inst->Line("ld bareclose");
+
+      // The login window: the command to its first paint.
+      inst->Send("ld show");
+      const std::int64_t shown = StampOf(inst->Line("ld show "));
+      const std::string first = inst->Line("ld painted ");
+      const std::int64_t firstPaint = StampOf(first);
+      if (shown == 0 || firstPaint == 0) {
+        problem = "the login window did not open: " + first;
+        ++failed;
+        continue;
+      }
+      open.push_back(double(firstPaint - shown) / 1000.0);
+      inst->Send("ld window");
+      if (inst->Line("ld window ").find("SimFront") == std::string::npos) ++siteEmpty;
+
+      // Enter on the single panel filled with 10001 to the window closed
+      // on the ready login.
+      Retype(inst, "259 212", "10001");
+      Retype(inst, "259 253", "sim123456");
+      const std::size_t since = inst->Seen().size();
+      inst->Send("ld enter");
+      const std::int64_t entered = StampOf(inst->Line("ld enter "));
+      const std::int64_t closed = StampOf(inst->Line("ld closed "));
+      const auto ready = ReadyLogin(inst, since);
+      if (ready.first.empty() || closed <= entered) {
+        problem = "the window's login did not become ready";
+        ++failed;
+        if (!ready.first.empty()) LogOut(inst, ready.first);
+        continue;
+      }
+      login.push_back(double(closed - entered) / 1000.0);
+      LogOut(inst, ready.first);
+
+      // The same record through IClientLink::TradeLogin to the ready notice.
+      const std::size_t before = inst->Seen().size();
+      inst->Send("lk tlogin SIM SimFront 10001 sim123456");
+      const std::int64_t called = StampOf(inst->Line("lk tlogin "));
+      const auto direct = ReadyLogin(inst, before);
+      if (direct.first.empty()) {
+        ++failed;
+        continue;
+      }
+      if (direct.second > called && called > 0) link.push_back(double(direct.second - called) / 1000.0);
+      LogOut(inst, direct.first);
+    }
+  }
+  inst->Send("lk stamp 0");
+  inst->Until("lk stamp");
+  if (open.empty() && !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  Report(state, open, "open_");
+  Report(state, bare, "bare_form_");
+  if (Median(bare) > 0) state.counters["open_ratio"] = Median(open) / Median(bare);
+  Report(state, login, "login_");
+  Report(state, link, "trade_login_");
+  if (Median(link) > 0) state.counters["login_ratio"] = Median(login) / Median(link);
+  state.counters["site_empty"] = siteEmpty;
+  state.counters["failed_rounds"] = failed;
+}
+BENCHMARK(BM_LoginWindowOpenToReady)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- click paths ---------------------------------------------------------------
+
+// A market buy of one lot of soybean meal per click: the account's margin
+// holds a few thousand of them, and a market order fills whatever the
+// simulated book shows.
+constexpr const char* kClickContract = "DCE|F|M|2309";
+constexpr int kClickPriceType = 4;  // "OrderButton" 4: the market
+constexpr int kClicks = 200;
+constexpr std::uint64_t kOrderInsertEx = 0x6150;
+
+// One click on the panel's buy button (CLOCK_MONOTONIC ns; 0: not seen).
+struct ClickSample {
+  std::int64_t start = 0;        // just before the injection
+  std::int64_t checkSent = 0;    // the check request back from InsertOrderEx in the panel
+  std::int64_t checkWrite = 0;   // ClientLink's write of the check request
+  std::int64_t finalWrite = 0;   // ClientLink's write of the re-sent final request
+  std::int64_t fill = 0;         // simfront's fill in ClientLink's callback
+};
+
+struct ClickRun {
+  bool done = false;
+  std::string error;
+  std::vector<double> plain;  // the plain button: injection -> its click handler (us)
+  std::vector<ClickSample> clicks;
+  int unfilled = 0;
+};
+
+// Clicks the plain button and the panel's buy button in turn, each click
+// once the previous order's fill is in (so clicks never overlap), and reads
+// each click's sends from the stage stamps. Done once per installation.
+const ClickRun& Clicks(e2e::Installation* inst) {
+  static ClickRun run;
+  if (run.done) return run;
+  run.done = true;
+  if (!e2e::StampsBuilt()) {
+    run.error = "InsertOrderEx's return in the panel is a stage stamp: build with KORVANE_STAGE_STAMPS=ON";
+    return run;
+  }
+  if (TradeSign(inst).empty()) {
+    run.error = "the trade login did not become ready";
+    return run;
+  }
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  inst->Send("ct panel open 10001 " + std::string(kClickContract) + " " + std::to_string(kClickPriceType));
+  const std::string opened = inst->Line("ct panel ");
+  int x = 0, y = 0;
+  if (std::sscanf(opened.c_str(), "ct panel %d %d", &x, &y) != 2) {
+    run.error = "the panel did not open: " + opened;
+    return run;
+  }
+  // The buttons show their prices once the panel's contract data came.
+  std::string state;
+  for (int i = 0; i < 100; ++i) {
+    inst->Send("ct panel state");
+    state = inst->Line("ct panel ");
+    if (state.rfind("ct panel buy ", 0) == 0 && state.rfind("ct panel buy - ", 0) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (state.rfind("ct panel buy - ", 0) == 0 || state.rfind("ct panel buy ", 0) != 0) {
+    run.error = "the panel's buy button shows no price: " + state;
+    return run;
+  }
+  inst->Send("ct button open");
+  inst->Line("ct button ");
+  const std::string click = "ct panelclick " + std::to_string(x) + " " + std::to_string(y);
+  for (int i = 0; i < kClicks && run.unfilled < 10; ++i) {
+    // simfront lays out its simulated book again at each market step: the
+    // market buys take some fifty lots of it between two steps.
+    if (i % 20 == 0) {
+      inst->Control("tick");
+      inst->Until("lk nothing", std::chrono::milliseconds(100));  // the step's quotes and contract data
+    }
+    inst->Send("ct buttonclick");
+    const std::int64_t pressed = StampOf(inst->Line("ct buttonclick "));
+    const std::int64_t handled = StampOf(inst->Line("ct buttonclicked "));
+    if (pressed > 0 && handled >= pressed) run.plain.push_back(double(handled - pressed) / 1000.0);
+
+    inst->Send(click);
+    ClickSample sample;
+    sample.start = StampOf(inst->Line("ct panelclick "));
+    for (;;) {
+      const auto lines = inst->Until("lk fillrow push ", std::chrono::seconds(10));
+      if (lines.empty()) break;
+      if (Value(lines.back(), "contract") != kClickContract) continue;
+      sample.fill = StampOf(lines.back());
+      break;
+    }
+    if (sample.start == 0 || sample.fill == 0) {
+      ++run.unfilled;
+      inst->Until("lk nothing", std::chrono::seconds(2));  // a late fill is not the next click's
+      continue;
+    }
+    run.clicks.push_back(sample);
+    inst->Until("lk nothing", std::chrono::milliseconds(20));  // the order's other pushes
+  }
+  inst->Send("ct panel close");
+  inst->Line("ct panel ");
+  inst->Send("lk stamp 0");
+  inst->Until("lk stamp");
+  if (run.clicks.empty()) {
+    run.error = "no click filled: " + state;
+    return run;
+  }
+  const auto stamps = Stamps().Between(run.clicks.front().start, run.clicks.back().fill);
+  for (ClickSample& c : run.clicks) {
+    auto from = std::lower_bound(stamps.begin(), stamps.end(), c.start,
+                                 [](const korvane::stamps::StampRecord& r, std::int64_t t) { return r.ns < t; });
+    for (auto it = from; it != stamps.end() && it->ns <= c.fill; ++it) {
+      if (it->stage == st::kClickOrderSent && c.checkSent == 0) c.checkSent = it->ns;
+      if (it->stage == st::kLinkOrderWrite && it->key == kOrderInsertEx) {
+        if (c.checkWrite == 0) c.checkWrite = it->ns;
+        else if (c.finalWrite == 0) c.finalWrite = it->ns;
+      }
+    }
+  }
+  return run;
+}
+
+// The panel's click to the check request's return from InsertOrderEx.
+std::vector<e2e::StageStep> ClickSendSteps() {
+  return {
+      {st::kLinkOrderWrite, "ClientLink write (check)", true, false, true, kOrderInsertEx},
+      {st::kClickOrderSent, "panel: InsertOrderEx returned"},
+  };
+}
+
+// The panel's click to the fill in ClientLink: the check round trip, the
+// re-sent final request, the order's way to simfront and the fill's back.
+std::vector<e2e::StageStep> ClickFillSteps() {
+  return {
+      {st::kLinkOrderWrite, "ClientLink write (check)", true, false, true, kOrderInsertEx},
+      {st::kClickOrderSent, "panel: InsertOrderEx returned (check)"},
+      {st::kHostPipeRead, "ServiceHost pipe read (check)"},
+      {st::kHostDispatch, "ServiceHost dispatch (check)"},
+      {st::kHostPipeWrite, "ServiceHost pipe write (check answer)", false, true},
+      {st::kLinkRead, "ClientLink read (check answer)"},
+      {st::kLinkOrderWrite, "ClientLink write (final)", true, false, true, kOrderInsertEx},
+      {st::kClickOrderSent, "panel: InsertOrderEx returned (final)"},
+      {st::kHostPipeRead, "ServiceHost pipe read (final)"},
+      {st::kHostDispatch, "ServiceHost dispatch (final)"},
+      {st::kHubIntake, "hub intake", true},
+      {st::kHubToGateway, "hub to gateway"},
+      {st::kGatewayApiCall, "gateway API call"},
+      {st::kSimLinkSend, "broker library send"},
+      {st::kSimOrderRecv, "simfront recv"},
+      {st::kSimOrderAnswer, "simfront answer"},
+      {st::kSimLinkRecv, "broker library recv"},
+      {st::kHubRawAnswer, "hub raw answer"},
+      {st::kHubNotify, "hub notification thread"},
+      {st::kHostPipeWrite, "ServiceHost pipe write", false, true},
+      {st::kLinkRead, "ClientLink read", true},
+      {st::kLinkFillCallback, "ClientLink fill callback"},
+  };
+}
+
+void BM_ClickToInsertOrderEx(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  const ClickRun* run = nullptr;
+  for (auto _ : state) run = &Clicks(inst);
+  if (!run->error.empty()) {
+    state.SkipWithError(run->error.c_str());
+    return;
+  }
+  std::vector<double> samples;
+  std::vector<Ends> ends;
+  for (const ClickSample& c : run->clicks) {
+    if (c.checkSent < c.start || c.checkSent == 0) continue;
+    samples.push_back(double(c.checkSent - c.start) / 1000.0);
+    ends.push_back({c.start, c.checkSent});
+  }
+  Report(state, samples);
+  Report(state, run->plain, "plain_button_");
+  if (Median(run->plain) > 0) state.counters["plain_button_ratio"] = Median(samples) / Median(run->plain);
+  state.SetLabel(std::string(kClickContract) + " market buy, one lot a click");
+  PrintStages("stages of BM_ClickToInsertOrderEx (start: the click injected)", ClickSendSteps(), ends);
+}
+BENCHMARK(BM_ClickToInsertOrderEx)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ClickToFill(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  const ClickRun* run = nullptr;
+  for (auto _ : state) run = &Clicks(inst);
+  if (!run->error.empty()) {
+    state.SkipWithError(run->error.c_str());
+    return;
+  }
+  std::vector<double> samples, checks, shares;
+  std::vector<Ends> ends;
+  for (const ClickSample& c : run->clicks) {
+    samples.push_back(double(c.fill - c.start) / 1000.0);
+    ends.push_back({c.start, c.fill});
+    if (c.checkWrite != 0 && c.finalWrite > c.checkWrite) {
+      checks.push_back(double(c.finalWrite - c.checkWrite) / 1000.0);
+      shares.push_back(double(c.finalWrite - c.checkWrite) / double(c.fill - c.start));
+    }
+  }
+  Report(state, samples);
+  // The check request's round trip: its write to the final request's write
+  // (server check, answer, the panel's reply on the UI thread, re-send).
+  Report(state, checks, "check_round_trip_");
+  if (!shares.empty()) state.counters["check_share"] = Median(shares);
+  if (g_orderPathMedian > 0) state.counters["order_path_ratio"] = Median(samples) / g_orderPathMedian;
+  // Against the raw hops: the check's Unix-socket round trip, then the
+  // order's way (two TCP and two Unix-socket hops), as round trips.
+  const double hops = g_tcpRoundTrip + 2 * g_unixRoundTrip;
+  if (hops > 0) {
+    state.counters["hops_us"] = hops;
+    state.counters["hops_ratio"] = Median(samples) / hops;
+  }
+  state.counters["unfilled"] = run->unfilled;
+  state.SetLabel(std::string(kClickContract) + " market buy, one lot a click");
+  PrintStages("stages of BM_ClickToFill (start: the click injected)", ClickFillSteps(), ends);
+}
+BENCHMARK(BM_ClickToFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
