@@ -106,9 +106,9 @@ class TFilterList {
   virtual void OnMouseUp(int x, int y);
 
  private:
-  class Panel;
+  class PanelCtrl;
   class Hooks;
-  friend class Panel;
+  friend class PanelCtrl;
   friend class Hooks;
 
   void BuildPopup(VLForm* ownerForm);
