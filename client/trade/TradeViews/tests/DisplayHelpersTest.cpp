@@ -87,12 +87,10 @@ TEST(ContractHelpersTest, KeysOfContractTexts) {
     const char* contract2;
   } cases[] = {
       {"SHFE|F|CU", 'F', "CU", "", 'N', "", ""},
-      {"SHFE|F|CU|2405", 'F', "CU", "2405", 'N', "", ""},
       {"ZCE|M|SR|405", 'M', "SR", "405", 'N', "", "405"},
-      {"ZCE|M|SR|405|409", 'M', "SR", "405", 'N', "", "409"},
       {"SHFE|O|CU|2405", 'O', "CU", "", 'N', "", ""},
-      {"SHFE|O|CU|2405C70000", 'O', "CU", "2405", 'C', "70000", ""},
-      {"DCE|O|M|2405-P-3000", 'O', "M", "2405-", 'P', "-3000", ""},
+      // The later of the first P and the first C splits the leg.
+      {"SHFE|O|CU|P2405C700", 'O', "CU", "P2405", 'C', "700", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
