@@ -43,7 +43,7 @@ void TEdit::MsgDraw(void* renderTarget) {
   const std::wstring text = TextOf(this);
   if (text.empty() && !Prompt.empty() && !IsFocus()) {
     D3DCOLORVALUE back{}, tip{};
-    GetBackColor(back, GetStatus());
+    GetBackColor(back, PromptBackNormal ? VC_STATUS_NORMAL : GetStatus());
     GetTipTextColor(tip);
     painter.FillRect({1, 1, w - 1, h - 1}, back);
     painter.DrawText(Prompt.c_str(), {4, 0, w, h}, tip, PromptFormat != nullptr ? PromptFormat : GetTxtFormat(), 0,
@@ -79,17 +79,23 @@ void TEdit::MsgDraw(void* renderTarget) {
   }
 }
 
+char TEdit::SetText(const wchar_t* text) {
+  const char changed = VCEdit::SetText(text);
+  if (NotifySetTextWhileFocused && IsFocus()) Notify(0);
+  return changed;
+}
+
 void TEdit::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
   const unsigned char key = vkey;
   VCEdit::MsgKeyDown(vkey, flags);
-  if (key == VK_BACK || key == VK_DELETE) Notify(key);
+  if (key == VK_BACK || key == VK_DELETE || (key == VK_RETURN && NotifyReturnKey)) Notify(key);
 }
 
 void TEdit::MsgKeyChar(wchar_t& ch) {
   const wchar_t c = ch;
   VCEdit::MsgKeyChar(ch);
-  // Backspace arrives as a key and as a character: notified once, as a key.
-  if (c >= 32) Notify(c);
+  // Backspace and Return arrive as keys and as characters: told once, as keys.
+  if (c >= 32 || (NotifyControlChars && c != 0 && c != 8 && c != 13)) Notify(c);
 }
 
 void TEdit::MsgMouseMove(unsigned short keys, int x, int y) {
@@ -164,6 +170,7 @@ void TNumberEdit::MsgKeyChar(wchar_t& ch) {
   }
   VCEdit::MsgKeyChar(ch);
   Notify(c);
+  if (NotifyAcceptedTwice) Notify(c);
 }
 
 void TNumberEdit::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
@@ -178,6 +185,7 @@ void TNumberEdit::MsgKeyDown(unsigned char& vkey, unsigned int& flags) {
   }
   const unsigned char key = vkey;
   VCEdit::MsgKeyDown(vkey, flags);
+  if (key == VK_RETURN && NotifyReturnKey) Notify(key);
   if (key != VK_BACK && key != VK_DELETE) return;
   Notify(key);
   if (KeepNonEmpty && GetText(nullptr, 0) == 0 && (Decoration == 0 || Decoration == 1)) {
@@ -202,13 +210,17 @@ void TNumberEdit::MsgMouseWheel(unsigned short keys, short delta) {
   Notify(32);
 }
 
-void TNumberEdit::MsgMouseDown(unsigned short, int, int) {
+void TNumberEdit::MsgMouseDown(unsigned short keys, int x, int y) {
+  if (!SelectAllOnFocus) {
+    TEdit::MsgMouseDown(keys, x, y);
+    return;
+  }
   if (!AllSelected()) SelectAll();
 }
 
 void TNumberEdit::MsgSetFocus() {
   VCEdit::MsgSetFocus();
-  SelectAll();
+  if (SelectAllOnFocus) SelectAll();
 }
 
 // ---- CFEditCtrl --------------------------------------------------------------

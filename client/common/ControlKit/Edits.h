@@ -35,6 +35,19 @@ class TEdit : public VCEdit {
   platform::gfx::TextFormat* PromptFormat = nullptr;
   int PromptVAlign = 2;
 
+  // TradeViews' edits differ from ClickTrader's in these (defaults: ClickTrader).
+  // Return is told on key-down too (TradeViews' search boxes act on it).
+  bool NotifyReturnKey = false;
+  // Control characters other than Backspace and Return are told as typed.
+  bool NotifyControlChars = false;
+  // SetText tells code 0 while the edit has the focus (a wheel step in a
+  // focused box is a change the owner must see).
+  bool NotifySetTextWhileFocused = false;
+  // The prompt's background is the normal state's, not the current one.
+  bool PromptBackNormal = false;
+
+  char SetText(const wchar_t* text) override;
+
  protected:
   void MsgDraw(void* renderTarget) override;
   void MsgKeyDown(unsigned char& vkey, unsigned int& flags) override;
@@ -86,6 +99,11 @@ class TNumberEdit : public TEdit {
   bool TypedRangeCheck = true;
   // Deleting the last character writes MinValue back.
   bool KeepNonEmpty = true;
+  // A press or the focus selects the whole text (TradeViews' boxes keep the caret).
+  bool SelectAllOnFocus = true;
+  // An accepted character is told by the edit layer and once more by the
+  // number layer (TradeViews' owners count on the second call).
+  bool NotifyAcceptedTwice = false;
 
  protected:
   void MsgKeyDown(unsigned char& vkey, unsigned int& flags) override;

@@ -35,6 +35,17 @@ void TListCtrl::AddString(const std::wstring& text) {
   RecomputeThumb();
 }
 
+void TListCtrl::AddText(const std::wstring& text) {
+  if (std::find(Strings.begin(), Strings.end(), text) == Strings.end()) AddString(text);
+}
+
+void TListCtrl::GetCurText(wchar_t* buffer) const {
+  if (buffer == nullptr) return;
+  std::fill(buffer, buffer + 260, L'\0');
+  if (CurRow >= 0 && CurRow < static_cast<int>(Strings.size()))
+    CopyCut(buffer, Strings[static_cast<std::size_t>(CurRow)].c_str(), 260);
+}
+
 void TListCtrl::ClearStrings() {
   Strings.clear();
   RowCount = 0;
@@ -70,7 +81,7 @@ void TListCtrl::PlaceThumb() {
 void TListCtrl::MsgSize(float w, float h) {
   VCPanel::MsgSize(w, h);
   ThumbRect.right = w - GetFrameWeight() - 1;
-  ThumbRect.left = ThumbRect.right - 8;
+  ThumbRect.left = ThumbRect.right - ThumbWidth;
   RecomputeThumb();
 }
 
@@ -214,7 +225,7 @@ void TComBox::AddItem(const wchar_t* text, std::uint64_t data, const wchar_t* te
   CopyCut(item.text2, text2, 260);
   item.data = data;
   const std::wstring key(item.text);
-  if (std::find(List->Strings.begin(), List->Strings.end(), key) == List->Strings.end()) List->AddString(key);
+  List->AddText(key);
   byText_.emplace(key, item);  // the first item of a text stays
   items_.push_back(item);
 }
@@ -245,11 +256,13 @@ void TComBox::SelectText(const wchar_t* text) {
   RedrawLater();
 }
 
-void TComBox::FindByText(wchar_t* out) const {
-  if (out == nullptr) return;
-  out[0] = 0;
+void TComBox::FindByText(wchar_t* out) const { GetCurValue(out, 101); }
+
+void TComBox::GetCurValue(wchar_t* buffer, std::size_t length) const {
+  if (buffer == nullptr || length == 0) return;
+  std::fill(buffer, buffer + length, L'\0');
   auto found = byText_.find(Text);
-  if (found != byText_.end()) CopyCut(out, found->second.text2, 101);
+  if (found != byText_.end()) CopyCut(buffer, found->second.text2, length);
 }
 
 int TComBox::GetListWidth() const {
@@ -272,12 +285,13 @@ void TComBox::MsgSize(float w, float h) {
   List->OnSelect = &TComBox::OnListSelect;
   List->SelectOwner = this;
   List->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
-  ResizeList();
+  if (ListAtBoxWidth) List->SetSize(w, 80);
+  else ResizeList();
 }
 
 void TComBox::OnListSelect(void* owner, TListCtrl*, int row) {
   auto* box = static_cast<TComBox*>(owner);
-  if (box->Owner != nullptr) box->Owner->OnMessage(1360, reinterpret_cast<std::int64_t>(box), 0);
+  if (box->Owner != nullptr && box->AnnounceBeforeChoice) box->Owner->OnMessage(1360, reinterpret_cast<std::int64_t>(box), 0);
   box->SetCurSel(row);
   box->HideDown(1);
   if (box->Owner != nullptr) box->Owner->OnMessage(1039, reinterpret_cast<std::int64_t>(box), 0);

@@ -28,6 +28,11 @@ class TListCtrl : public VCPanel {
 
   void SetStrings(std::vector<std::wstring> strings);
   void AddString(const std::wstring& text);
+  // AddString unless a row holds exactly that text.
+  void AddText(const std::wstring& text);
+  // The selected row's text (at most 259 characters) into 260 characters,
+  // all cleared first; empty without a selection.
+  void GetCurText(wchar_t* buffer) const;
   void ClearStrings();
   // Thumb length and place from the row count and the size; the top row
   // goes back to 0.
@@ -50,6 +55,8 @@ class TListCtrl : public VCPanel {
   // Marks the last chosen row (in Colors.Accent) instead of the row under
   // the mouse; the mouse then only drags the thumb.
   bool HighlightSelected = false;
+  // The thumb's width left of the frame (TradeViews' lists: 12).
+  float ThumbWidth = 8;
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
@@ -112,6 +119,14 @@ class TComBox : public TDownBox {
   int CurSel = -1;
   // Item widths are measured with it (the icon-font block's Text13 when null).
   platform::gfx::TextFormat* MeasureFormat = nullptr;
+  // 1360 goes to the owner before a choice (TradeViews' combos send 1039 only).
+  bool AnnounceBeforeChoice = true;
+  // The drop list is as wide as the box and 80 high (TradeViews), not sized
+  // to its widest item.
+  bool ListAtBoxWidth = false;
+  // The current text's item's second text, cut to fit `length` characters
+  // (all cleared first); empty when the text has no item.
+  void GetCurValue(wchar_t* buffer, std::size_t length) const;
 
  protected:
   void MsgSize(float w, float h) override;

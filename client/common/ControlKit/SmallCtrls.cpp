@@ -25,7 +25,7 @@ void TCheck::DoMsgMouseDbClk(unsigned short keys, int x, int y) {
 }
 
 void TCheck::MsgClick(unsigned short keys, int x, int y) {
-  if (Owner != nullptr) Owner->OnMessage(1361, reinterpret_cast<std::int64_t>(this), 0);
+  if (Owner != nullptr && AnnounceBeforeToggle) Owner->OnMessage(1361, reinterpret_cast<std::int64_t>(this), 0);
   VCCheckBox::MsgClick(keys, x, y);
   if (Owner != nullptr) Owner->OnMessage(1329, reinterpret_cast<std::int64_t>(this), 0);
 }
@@ -36,9 +36,18 @@ void TCheck::MsgDraw(void* renderTarget) {
   TPainter painter(renderTarget);
   painter.FillRect({0.5f, 0.5f, w - 0.5f, h - 0.5f}, BoxBack);
   const float d = static_cast<float>(BoxSize), e = (h - 1 - d) / 2;
-  DrawBox(painter, {e, e, e + d, e + d}, GetChecked() != 0);
   wchar_t text[256] = {};
   VCPanel::GetText(text, 256);
+  if (StatusColours) {
+    const VC_CTRL_STATUS status = GetEnabled() ? VC_STATUS_NORMAL : VC_STATUS_DISABLE;
+    D3DCOLORVALUE frame{}, colour{};
+    GetFrameColor(frame, status);
+    GetTextColor(colour, status);
+    painter.DrawRect({e, e, e + d, e + d}, frame, GetChecked() != 0);
+    painter.DrawText(text, {e + d + 3, -1.5f, w - 0.5f, h - 2.5f}, colour, GetTxtFormat(), 0, 2);
+    return;
+  }
+  DrawBox(painter, {e, e, e + d, e + d}, GetChecked() != 0);
   painter.DrawText(text, {e + d + static_cast<float>(BoxSize * 7 / 16), 0.5f, w - 0.5f, h - 1.5f}, GetTextColor(),
                    GetTxtFormat(), 0, 2);
 }

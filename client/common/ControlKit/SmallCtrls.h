@@ -26,6 +26,11 @@ class TCheck : public VCCheckBox, public baseproc {
   D3DCOLORVALUE BoxBack{1, 1, 1, 1};
   baseproc* Owner = nullptr;
   KitColors Colors;
+  // 1361 goes to the owner before the toggle (TradeViews' boxes send 1329 only).
+  bool AnnounceBeforeToggle = true;
+  // Box and text in the frame and text colours of the state (disabled or
+  // normal), the text 3 after the box (TradeViews' look).
+  bool StatusColours = false;
 
  protected:
   void DoMsgMouseDbClk(unsigned short keys, int x, int y) override;

@@ -46,7 +46,7 @@ void TSpinButton::MsgDraw(void* renderTarget) {
   GetSize(w, h);
   TPainter painter(renderTarget);
   D3DCOLORVALUE back{}, arrow{};
-  GetBackColor(back, GetEnabled() ? VC_STATUS_NORMAL : VC_STATUS_DISABLE);
+  GetBackColor(back, GetEnabled() || !DisabledBack ? VC_STATUS_NORMAL : VC_STATUS_DISABLE);
   GetForeColor(arrow, VC_STATUS_NORMAL);
   painter.FillRect({0, 0, w, h}, back);
   for (bool up : {true, false}) {
@@ -97,7 +97,8 @@ int TSpinEdit::GetInt() const {
 
 void TSpinEdit::ButtonStep(void* owner, TSpinButton*, int delta) {
   auto* self = static_cast<TSpinEdit*>(owner);
-  if (self->Owner != nullptr && self->OnStep != nullptr) self->OnStep(self->Owner, self, 0, delta);
+  if (self->Owner != nullptr && self->OnStep != nullptr && !self->ArrowsStepEdit)
+    self->OnStep(self->Owner, self, 0, delta);
   else self->Edit->DoMsgMouseWheel(0, static_cast<short>(delta));
 }
 
@@ -145,6 +146,12 @@ TFractEdit::TFractEdit() {
   IntPart->SetHAlign(VC_H_ALIGN_CENTER);
   NumPart->SetHAlign(VC_H_ALIGN_RIGHT);
   IntPart->SetOnKillFocus(static_cast<VCCallback*>(this), static_cast<VCOnNotify>(&TFractEdit::IntKillFocus));
+  NumPart->SetOnKillFocus(static_cast<VCCallback*>(this), static_cast<VCOnNotify>(&TFractEdit::PartKillFocus));
+  SetOnKillFocus(static_cast<VCCallback*>(this), static_cast<VCOnNotify>(&TFractEdit::PartKillFocus));
+  for (TNumberEdit* part : {IntPart, NumPart}) {
+    part->SetOnMouseEnter(static_cast<VCCallback*>(this), static_cast<VCOnNotify>(&TFractEdit::PartEnter));
+    part->SetOnMouseLeave(static_cast<VCCallback*>(this), static_cast<VCOnNotify>(&TFractEdit::PartLeave));
+  }
   SetBackColor({1, 1, 1, 1}, VC_STATUS_ALL);
   SetTextColor({0.2f, 0.2f, 0.2f, 1}, VC_STATUS_ALL);
 }
@@ -228,14 +235,48 @@ void TFractEdit::PartFocus(void*) {
   RedrawLater();
 }
 
-void TFractEdit::IntKillFocus(void*) {
+void TFractEdit::IntKillFocus(void* sender) {
   RedrawLater();
-  if (IntPart->GetText(nullptr, 0) != 0) return;
-  NumPart->Hide();
-  float w = 0, h = 0, pw = 0, ph = 0;
-  GetSize(w, h);
-  IntPart->GetSize(pw, ph);
-  IntPart->SetSize(w - 2, ph);
+  if (IntPart->GetText(nullptr, 0) == 0) {
+    NumPart->Hide();
+    float w = 0, h = 0, pw = 0, ph = 0;
+    GetSize(w, h);
+    IntPart->GetSize(pw, ph);
+    IntPart->SetSize(w - 2, ph);
+  }
+  PartKillFocus(sender);
+}
+
+// The toolkit moves the focus before it tells the loser, so a move between
+// the parts finds the other part focused here and tells nobody.
+void TFractEdit::PartKillFocus(void*) {
+  RedrawLater();
+  if (Owner != nullptr && OnChanged != nullptr && !AnyFocus()) OnChanged(Owner, this);
+}
+
+void TFractEdit::PanelHover(bool in) {
+  hover_[0] = in;
+  RedrawLater();
+}
+
+void TFractEdit::MsgMouseEnter() {
+  VCPanel::MsgMouseEnter();
+  PanelHover(true);
+}
+
+void TFractEdit::MsgMouseLeave() {
+  VCPanel::MsgMouseLeave();
+  PanelHover(false);
+}
+
+void TFractEdit::PartEnter(void* sender) {
+  hover_[sender == IntPart ? 1 : 2] = true;
+  RedrawLater();
+}
+
+void TFractEdit::PartLeave(void* sender) {
+  hover_[sender == IntPart ? 1 : 2] = false;
+  RedrawLater();
 }
 
 void TFractEdit::MsgDraw(void* renderTarget) {
@@ -245,7 +286,8 @@ void TFractEdit::MsgDraw(void* renderTarget) {
   D3DCOLORVALUE back{};
   GetBackColor(back, VC_STATUS_NORMAL);
   painter.FillRect({0, 0, w, h}, back);
-  painter.DrawRect({1, 1, w, h}, AnyFocus() ? FrameHoverColor : FrameColor, false);
+  const bool lit = AnyFocus() || (HoverFrame && (hover_[0] || hover_[1] || hover_[2]));
+  painter.DrawRect({1, 1, w, h}, lit ? FrameHoverColor : FrameColor, false);
   VC_MARGIN m{};
   GetTextMargin(m);
   const int hAlign = GetHAlign() == VC_H_ALIGN_CENTER ? 2 : GetHAlign() == VC_H_ALIGN_RIGHT ? 1 : 0;

@@ -16,6 +16,8 @@ class TSpinButton : public VCFrameCtrl {
   void* Owner = nullptr;
   SpinStep OnStep = nullptr;
   D2D_RECT_F UpRect{}, DownRect{};
+  // A disabled button fills with its disabled back colour (TradeViews': always the normal one).
+  bool DisabledBack = true;
 
  protected:
   void MsgDraw(void* renderTarget) override;
@@ -37,6 +39,10 @@ class TSpinEdit : public VCPanel, public VCCallback {
   bool ShowButtons = true;
   void* Owner = nullptr;
   SpinEditStep OnStep = nullptr;
+  // The arrows step the number edit even with an owner, which then hears of
+  // the change as (owner, edit, 0, 0) (TradeViews); else the owner takes
+  // the arrow steps.
+  bool ArrowsStepEdit = false;
   TNumberEdit* Edit = nullptr;
   TSpinButton* Buttons = nullptr;
 
@@ -49,6 +55,9 @@ class TSpinEdit : public VCPanel, public VCCallback {
   static void EditNotify(void* owner, TEdit* edit, int code);
   void EditFocus(void* sender);
 };
+
+class TFractEdit;
+using FractNotify = void (*)(void* owner, TFractEdit* edit);
 
 class TFractEdit : public VCPanel, public VCCallback {
  public:
@@ -70,16 +79,29 @@ class TFractEdit : public VCPanel, public VCCallback {
   D3DCOLORVALUE FrameColor{0.8627f, 0.8627f, 0.8627f, 1};       // PageEditFrame
   D3DCOLORVALUE FrameHoverColor{0.5294f, 0.4039f, 0.6471f, 1};  // PageEditFrameHover
   D3DCOLORVALUE LabelColor{0.2f, 0.2f, 0.2f, 1};                // PageText
+  // Told once the focus has left the panel and both parts (TradeViews' price
+  // boxes read the price then); null: nobody.
+  void* Owner = nullptr;
+  FractNotify OnChanged = nullptr;
+  // The frame also lights while the mouse is over the panel or a part.
+  bool HoverFrame = false;
 
  protected:
   void MsgDraw(void* renderTarget) override;
   void MsgSize(float w, float h) override;
+  void MsgMouseEnter() override;
+  void MsgMouseLeave() override;
 
  private:
   void ShowNumerator();
   void PartFocus(void* sender);
   void IntKillFocus(void* sender);
+  void PartKillFocus(void* sender);
+  void PartEnter(void* sender);
+  void PartLeave(void* sender);
+  void PanelHover(bool in);
   bool AnyFocus() const;
+  bool hover_[3] = {};  // panel, integer part, numerator
 };
 
 // Up (38) and Down (40) as one wheel step of the sender (a key-down handler

@@ -123,6 +123,18 @@ void MouseDown(VLForm* form, int x, int y, int button, int clicks) {
   Inject(e);
 }
 
+void MouseWheel(VLForm* form, int x, int y, int notches) {
+  MouseMove(form, x, y);
+  window::InputEvent e;
+  e.kind = window::InputEvent::Kind::MouseWheel;
+  e.window = form->GetHwnd();
+  POINT p = ToPixels(x, y);
+  e.x = p.x;
+  e.y = p.y;
+  e.wheelY = notches;
+  Inject(e);
+}
+
 void MouseUp(VLForm* form, int x, int y, int button) {
   window::InputEvent e;
   e.kind = window::InputEvent::Kind::MouseUp;

@@ -30,6 +30,9 @@ bool RunUntil(bool (*done)(void*), void* arg, int timeoutMs = 10000);
 void MouseMove(VLForm* form, int x, int y);
 void MouseDown(VLForm* form, int x, int y, int button = 1, int clicks = 1);
 void MouseUp(VLForm* form, int x, int y, int button = 1);
+// The pointer moved to the point, then the wheel turned by notches there
+// (positive away from the user).
+void MouseWheel(VLForm* form, int x, int y, int notches);
 void MouseLeaveWindow(VLForm* form);
 void KeyDown(VLForm* form, unsigned vkey);
 void KeyUp(VLForm* form, unsigned vkey);

@@ -39,12 +39,7 @@ class KitFormTest : public ::testing::Test {
   void Click(int x, int y, int clicks = 1) { ClickOn(form, x, y, clicks); }
   // The wheel goes to the control under the pointer.
   static void WheelOn(VLForm* f, int x, int y, int notches) {
-    vorntest::MouseMove(f, x, y);
-    platform::window::InputEvent e;
-    e.kind = platform::window::InputEvent::Kind::MouseWheel;
-    e.window = f->GetHwnd();
-    e.x = x, e.y = y, e.wheelY = notches;
-    platform::window::InjectEvent(e);
+    vorntest::MouseWheel(f, x, y, notches);
     vorntest::RunUntilIdle();
   }
   VLForm* form = nullptr;

@@ -1,0 +1,108 @@
+#include "TabButton.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+
+#include "Globals.h"
+#include "IconFont.h"
+#include "KitBuild.h"
+#include "Painter.h"
+#include "platform/gfx/Gfx.h"
+
+namespace tradeviews {
+
+namespace gfx = platform::gfx;
+
+TabButton::TabButton(int vertical) : vertical_(vertical) {
+  SetBackColor(ThemeColour(12, false), VC_STATUS_ALL);
+  SetBackColor(ThemeColour(3, false), VC_STATUS_DOWN);
+  SetFrameColor(ThemeColour(21, false), VC_STATUS_ALL);
+  SetTextColor(ThemeColour(6, false), VC_STATUS_ALL);
+  RegisterHandlers();
+}
+
+TabButton::~TabButton() = default;
+
+void TabButton::RegisterHandlers() {
+  SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TabButton::OnClickTab));
+}
+
+void TabButton::AddTab(int id, const wchar_t* text, void* data) {
+  if (tabs_.count(id) != 0) return;
+  Tab tab{};
+  if (text != nullptr) std::wcsncpy(tab.text, text, 50);
+  tab.text[50] = L'\0';
+  tab.data = data;
+  tabs_.emplace(id, tab);
+}
+
+void* TabButton::GetTabData(int position) const {
+  if (position < 0 || position >= TabCount()) return nullptr;
+  return std::next(tabs_.begin(), position)->second.data;
+}
+
+float TabButton::Length() const {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  return vertical_ != 0 ? h : w;
+}
+
+D2D_RECT_F TabButton::TabRect(int i) const {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  const float e = static_cast<float>(Length() / (TabCount() + 0.0001));
+  if (vertical_ != 0) return {1, i * e, w + 1, (i + 1) * e};
+  return {i * e, 0, (i + 1) * e, h};
+}
+
+void TabButton::OnClickTab(void*, unsigned short, int x, int y) {
+  const int n = TabCount();
+  const double p = vertical_ != 0 ? y : x;
+  const auto position = static_cast<unsigned>(static_cast<int>(n * p / (Length() + 0.0001)));
+  if (static_cast<int>(position) == Selected || position >= static_cast<unsigned>(n)) return;
+  Selected = static_cast<int>(position);
+  if (Owner != nullptr && OnChange != nullptr) OnChange(Owner, Selected);
+  RedrawLater();
+}
+
+void TabButton::MsgDraw(void* renderTarget) {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  korvane::kit::TPainter painter(renderTarget);
+  D3DCOLORVALUE back{}, selected{}, frame{}, text{};
+  GetBackColor(back, VC_STATUS_NORMAL);
+  GetBackColor(selected, VC_STATUS_DOWN);
+  GetFrameColor(frame, VC_STATUS_NORMAL);
+  GetTextColor(text, VC_STATUS_DOWN);
+  painter.FillRect({1, 0, w + 1, h}, back);
+  gfx::TextFormat* format = GetIconFont().formats[1] != nullptr ? GetIconFont().formats[1] : GetTxtFormat();
+  const float e = static_cast<float>(Length() / (TabCount() + 0.0001));
+  int i = 0;
+  for (const auto& [id, tab] : tabs_) {
+    const D2D_RECT_F r = TabRect(i);
+    if (i == Selected) painter.FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, selected);
+    painter.DrawRect(r, frame, false);
+    gfx::RenderTarget* target = painter.Target();
+    if (vertical_ == 0 || target == nullptr) {
+      painter.DrawText(tab.text, r, text, format, 2, 2);
+    } else if (GetDisplayGlobals().languageId == 1033) {
+      // English texts run along the tab, turned a quarter left.
+      D2D_MATRIX_3X2_F saved{};
+      target->GetTransform(saved);
+      const D2D_POINT_2F centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      target->SetTransform(gfx::Multiply(gfx::RotationMatrix(-90, centre), saved));
+      painter.DrawText(tab.text, {r.left - e / 2, r.top, r.left + e, r.bottom}, text, format, 2, 2);
+      target->SetTransform(saved);
+    } else if (format != nullptr) {
+      gfx::TextLayout layout(tab.text, *format, r.right - r.left, r.bottom - r.top);
+      layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
+      layout.SetTextAlignment(gfx::TextAlignment::Center);
+      layout.SetParagraphAlignment(gfx::ParagraphAlignment::Center);
+      target->DrawTextLayout({r.left, r.top}, layout, gfx::SolidBrush(text));
+    }
+    ++i;
+  }
+}
+
+}  // namespace tradeviews
