@@ -9,17 +9,13 @@
 #include "GridFilter.h"
 #include "Globals.h"
 #include "IconFont.h"
+#include "KitBuild.h"
 #include "Modal.h"
 #include "Painter.h"
 #include "platform/gfx/Gfx.h"
 
 namespace tradeviews {
 namespace {
-
-D3DCOLORVALUE ThemeColour(int id, bool light) {
-  const Rgba c = GetThemeColor(id, light);
-  return {c.r, c.g, c.b, c.a};
-}
 
 const GridFilterProvider* g_filterProvider = nullptr;  // UI thread
 

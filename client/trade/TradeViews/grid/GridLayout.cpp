@@ -6,6 +6,7 @@
 #include "GridCells.h"
 #include "GridCtrl.h"
 #include "Globals.h"
+#include "KitBuild.h"
 #include "Modal.h"
 #include "Painter.h"
 #include "platform/gfx/Gfx.h"
@@ -18,11 +19,6 @@ using korvane::kit::TPainter;
 constexpr unsigned char kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 
 bool InRect(const D2D_RECT_F& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-
-D3DCOLORVALUE LayoutThemeColour(int id, bool light) {
-  const Rgba c = GetThemeColor(id, light);
-  return {c.r, c.g, c.b, c.a};
-}
 
 }  // namespace
 
@@ -212,7 +208,7 @@ void TGridCtrl::DrawTextCell(TPainter& painter, const D2D_RECT_F& rect, TCellKey
 
 void TGridCtrl::DrawScrollBars(TPainter& painter) {
   const float w = Width(), h = Height();
-  const D3DCOLORVALUE thumb = LayoutThemeColour(8, LightColours);
+  const D3DCOLORVALUE thumb = ThemeColour(8, LightColours);
   if (HasVertScrollBar()) {
     painter.FillRect({VertTrack.left - 2, VertTrack.top, w + 0.5f, VertTrack.bottom}, Style.back);
     painter.FillRect({VertTrack.left, VertThumbPos, VertTrack.right, VertThumbPos + VertThumbLength}, thumb);
