@@ -3,12 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Installation.h"
@@ -69,6 +72,19 @@ class Chain : public ::testing::Test {
       if (state == 8) return sign;
     }
     return {};
+  }
+
+  // The client's windows besides the main form that take the keyboard when
+  // shown (a plug-in's message box is one), once they are `want` (10 s at
+  // most); without `want`, as they are now.
+  int Windows(int want = -1) {
+    int shown = -1;
+    for (int i = 0; i < 100; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = std::atoi(Ask("box", "box ").substr(4).c_str());
+      if (want < 0 || shown == want) break;
+    }
+    return shown;
   }
 
   // The probe's lines from index `since` on that start with `prefix`.

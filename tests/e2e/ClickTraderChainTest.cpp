@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -39,6 +40,13 @@ std::size_t WaitForLog(const e2e::Installation& inst, const std::string& text, s
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::string::npos;
+}
+
+std::vector<std::string> SplitBy(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
+  return out;
 }
 
 TEST_F(ClickTraderChain, ALoggedInAccountIsOfferedOnce) {
@@ -137,20 +145,20 @@ TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
 // sends the client's own AppID, so the shipped pair refuses 10002 (error 2).
 class ClickTraderAccounts : public e2e::Chain {
  protected:
-  static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) {
-      const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
-      std::ifstream in(simfront);
-      std::string kept, line;
-      while (std::getline(in, line))
-        if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
-      in.close();
-      std::ofstream(simfront, std::ios::trunc) << kept;
-      inst.AddAccessSections(
-          "[Site.90]\nCompanyNo=SIM\nSiteAddrNo=SimFrontFirm\nTradeApi=CtpV6Gateway\nServerType=0\nUserType=c\n"
-          "Address=127.0.0.1\nPort=41205\nBrokerNo=9999\nAppId=client_korvane_9.5\n"
-          "AuthCode=0000000000000000\n");
-    });
+  static void SetUpTestSuite() { StartSuite(&FirmSite); }
+  // The firm site beside the shipped one, simfront's accounts without their AppIDs.
+  static void FirmSite(e2e::Installation& inst) {
+    const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
+    std::ifstream in(simfront);
+    std::string kept, line;
+    while (std::getline(in, line))
+      if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
+    in.close();
+    std::ofstream(simfront, std::ios::trunc) << kept;
+    inst.AddAccessSections(
+        "[Site.90]\nCompanyNo=SIM\nSiteAddrNo=SimFrontFirm\nTradeApi=CtpV6Gateway\nServerType=0\nUserType=c\n"
+        "Address=127.0.0.1\nPort=41205\nBrokerNo=9999\nAppId=client_korvane_9.5\n"
+        "AuthCode=0000000000000000\n");
   }
   // Waits for the offered accounts line, after the last one waited for.
   bool Offered(const std::string& line) {
@@ -220,6 +228,97 @@ TEST_F(ClickTraderBatchGroups, TheBatchPageGroupsLoggedInAccountsAsTheServerKeep
   EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
 }
 
+// A batch group holds at most ten members: with twelve accounts of the
+// firm site logged in, "Add all" moves the first ten into the group, the
+// other two stay offered, and the server keeps the ten.
+class ClickTraderTwelveAccounts : public ClickTraderAccounts {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      FirmSite(inst);
+      std::ofstream simfront(inst.root() / "config/simfront/simfront.ini", std::ios::app);
+      for (int n = 10003; n <= 10012; ++n)
+        simfront << "\n[Account." << n << "]\nBrokerID=9999\nPassword=sim123456\nName=Sim Trader " << n
+                 << "\nBalance=100000\n";
+    });
+  }
+};
+
+TEST_F(ClickTraderTwelveAccounts, AddAllMovesTenOfTwelveAccounts) {
+  const std::string sign = TradeLogin("10001", "sim123456", "SimFrontFirm");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  for (int n = 10002; n <= 10012; ++n)
+    ASSERT_EQ(TradeLogin(std::to_string(n), "sim123456", "SimFrontFirm"), sign) << n << "\n" << Recent();
+  // The page offers the accounts ClientLink has the users of: opened until
+  // it offers all twelve (each login's users come after its ready state).
+  std::vector<std::string> offered;
+  for (int i = 0; i < 100 && offered.size() != 12; ++i) {
+    if (i > 0) {
+      EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string state = Ask("ct page batch open", "ct page");
+    const std::size_t at = state.find("available ");
+    offered = at == std::string::npos ? std::vector<std::string>{} : SplitBy(state.substr(at + 10), ',');
+  }
+  ASSERT_EQ(offered.size(), 12u) << Recent();
+  EXPECT_EQ(Ask("ct page batch add 9 Cap", "ct page").rfind("ct page current 9 default  members  available ", 0), 0u)
+      << Recent();
+  const std::string state = Ask("ct page batch addall", "ct page");
+  std::string ten;
+  for (std::size_t i = 0; i < 10; ++i) ten += (i ? "," : "") + offered[i];
+  EXPECT_EQ(state, "ct page current 9 default " + offered[0] + " members " + ten + " available " + offered[10] + "," +
+                       offered[11]);
+  const std::vector<std::string> kept = {"9:" + offered[0] + ":" + ten};
+  EXPECT_EQ(ReportedRows(inst, 5, kept), kept) << Recent();
+  EXPECT_EQ(Ask("ct page batch close", "ct page"), "ct page closed");
+}
+
+// ServiceHost gone under a running client: the price-seek page's save
+// shows the "not saved" message and keeps what was typed; shutting the
+// client down with the change still pending opens no box (the client ends
+// by itself) and tries nothing more; after every process is started anew,
+// the same save goes through.
+using ClickTraderServerGone = e2e::Chain;
+
+TEST_F(ClickTraderServerGone, ASaveWithoutTheServerShowsTheMessageAndKeepsTheValue) {
+  EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
+  ASSERT_TRUE(inst.WaitFor("ct block4 way ", 0, true)) << Recent();
+  ASSERT_NE(Lines("ct block4 ").back(), "ct block4 way 0 space 9");
+  EXPECT_EQ(Ask("ct seekpage", "ct seekpage"), "ct seekpage 1") << Recent();
+  EXPECT_EQ(Ask("ct seektype 9", "ct seektype"), "ct seektype sent");
+  EXPECT_EQ(Ask("ct seektext", "ct seektext"), "ct seektext [9]");
+  const int windows = Windows();
+
+  const std::size_t gone = inst.Seen().size();
+  inst.StopHost();
+  ASSERT_TRUE(inst.WaitFor("lk event 18", gone)) << Recent();
+  // Hiding saves: the message box opens, and the hide returns once it closes.
+  inst.Send("ct seekhide");
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << "no message\n" << Recent() << TraderLog(inst);
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  EXPECT_TRUE(inst.WaitFor("ct seekhide", gone)) << Recent();
+  // Shown again, the page still holds what was typed, not the held block.
+  EXPECT_EQ(Ask("ct seekshow", "ct seekshow"), "ct seekshow");
+  EXPECT_EQ(Ask("ct seektext", "ct seektext"), "ct seektext [9]");
+  const std::string notSaved = "settings not saved: block 4 gave ";
+  const std::size_t first = WaitForLog(inst, notSaved);
+  ASSERT_NE(first, std::string::npos) << TraderLog(inst);
+
+  const std::size_t restarted = inst.Seen().size();
+  inst.Stop();
+  EXPECT_TRUE(inst.ClientEndedItself()) << "a box held the client at shut-down\n" << TraderLog(inst);
+  EXPECT_EQ(TraderLog(inst).find(notSaved, first + 1), std::string::npos) << TraderLog(inst);
+  std::string why;
+  ASSERT_TRUE(inst.Start(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  EXPECT_EQ(Ask("ct seekpage", "ct seekpage"), "ct seekpage 1") << Recent();
+  EXPECT_EQ(Ask("ct seektype 9", "ct seektype"), "ct seektype sent");
+  EXPECT_EQ(Ask("ct seekhide", "ct seekhide"), "ct seekhide");
+  EXPECT_EQ(Ask("ct askblock4", "ct askblock4"), "ct askblock4 0");
+  EXPECT_TRUE(inst.WaitFor("ct block4 way 0 space 9", restarted)) << Recent() << TraderLog(inst) << inst.Logs();
+}
+
 // simfront's futures of the installation's fixed list, by exchange (the
 // client's names: CZCE is ZCE), each "EXCH|F|COMM|MONTH".
 std::map<std::string, std::vector<std::string>> ListedFutures(const e2e::Installation& inst) {
@@ -233,13 +332,6 @@ std::map<std::string, std::vector<std::string>> ListedFutures(const e2e::Install
     if (catalog.products[s.product].record.ProductClass != '1') continue;
     out[s.quoteCode.substr(0, s.quoteCode.find('|'))].push_back(s.quoteCode);
   }
-  return out;
-}
-
-std::vector<std::string> SplitBy(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
   return out;
 }
 

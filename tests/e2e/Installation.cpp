@@ -157,7 +157,8 @@ void Installation::Stop() {
     // Closing the main window ends the client; ClientLink's logout then ends
     // ServiceHost.
     Send("quit");
-    if (!client_->Wait(60000)) client_->Terminate();
+    clientEndedItself_ = client_->Wait(60000);
+    if (!clientEndedItself_) client_->Terminate();
     client_.reset();
   }
   if (host_ != nullptr) {
@@ -168,6 +169,13 @@ void Installation::Stop() {
     host_.reset();
   }
   mftest::EndSimfront(&simfrontPid_);
+}
+
+void Installation::StopHost() {
+  if (host_ == nullptr) return;
+  ::kill(host_->pid(), SIGTERM);
+  if (!host_->Wait(30000)) host_->Terminate();
+  host_.reset();
 }
 
 bool Installation::Restart(std::string* why) {

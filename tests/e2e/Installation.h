@@ -31,6 +31,12 @@ class Installation {
   void AddAccessSections(const std::string& sections) { shippedAccess_ += "\n" + sections; }
   // Ends the client through its main window, then ServiceHost and simfront.
   void Stop();
+  // Whether the client the last Stop ended closed by itself (not killed
+  // after the wait).
+  bool ClientEndedItself() const { return clientEndedItself_; }
+  // Ends ServiceHost alone (the client and simfront stay), as when the
+  // server process dies under a running client.
+  void StopHost();
   // Stop, then Start again on the same installation: simfront reads back
   // the day's flow from its data folder; the processes are new.
   bool Restart(std::string* why);
@@ -76,6 +82,7 @@ class Installation {
   std::string pending_;
   std::vector<std::string> seen_;
   std::size_t runStart_ = 0;
+  bool clientEndedItself_ = false;
 };
 
 }  // namespace e2e

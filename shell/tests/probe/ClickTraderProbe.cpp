@@ -3,7 +3,8 @@
 // places it) and shown: "ct seekpage 1" (0 without ClickTrader).
 // "ct seektype <text>": a click on the page's interval box (235, 20, 80 x 25)
 // and the text, injected as the platform layer gives them: "ct seektype sent".
-// "ct seekhide": the page hidden, which saves what changed: "ct seekhide".
+// "ct seekhide": the page hidden, which saves what changed: "ct seekhide";
+// "ct seekshow": shown again: "ct seekshow".
 // "ct askblock4": ClientLink asks the server for block 4: "ct askblock4 <result>".
 // Block 4 as ClientLink reports it (its reader thread):
 // "ct block4 way <offset 0, u16> space <offset 2, u32>".
@@ -241,6 +242,9 @@ bool ClickTraderProbeRun(const std::string& line) {
   } else if (verb == "seekhide") {
     if (auto* page = dynamic_cast<VCBaseCtrl*>(g_seekPage)) page->Hide();
     CtSay("ct seekhide");
+  } else if (verb == "seekshow") {
+    if (auto* page = dynamic_cast<VCBaseCtrl*>(g_seekPage)) page->Show();
+    CtSay("ct seekshow");
   } else {
     CtSay("ct unknown " + verb);
   }

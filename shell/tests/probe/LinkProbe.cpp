@@ -446,6 +446,26 @@ void LinkProbeDetach() {
   g_link = nullptr;
 }
 
+korvane::TOrderInsertReq ProbeOrder(const std::string& user, const std::string& signHex, std::istream& in) {
+  std::string contract, type, way;
+  double price = 0;
+  int qty = 0;
+  in >> contract >> type >> way >> price >> qty;
+  korvane::TOrderInsertReq order{};
+  std::strncpy(order.UserNo, user.c_str(), sizeof order.UserNo - 1);
+  std::strncpy(order.Sign, Unhex(signHex).c_str(), sizeof order.Sign - 1);
+  std::strncpy(order.ContractNo, contract.c_str(), sizeof order.ContractNo - 1);
+  order.OrderType = type.empty() ? '2' : type[0];
+  order.ValidType = order.OrderType == '1' ? '3' : '0';
+  order.Direct = way.size() > 0 ? way[0] : 'B';
+  order.Offset = way.size() > 1 ? way[1] : 'O';
+  order.Hedge = 'T';
+  order.OrderPrice = price;
+  order.OrderQty = qty;
+  order.StrategyType = 'N';
+  return order;
+}
+
 bool LinkProbeRun(const std::string& line) {
   std::istringstream in(line);
   std::string word, verb, a, b;
@@ -498,27 +518,12 @@ bool LinkProbeRun(const std::string& line) {
     // lk order <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
     // lk modify <order id> <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
     std::uint32_t orderId = 0;
-    std::string contract, type, way;
-    double price = 0;
-    int qty = 0;
     if (verb == "modify") {
       orderId = std::uint32_t(std::strtoul(a.c_str(), nullptr, 10));
       a = b;
       in >> b;
     }
-    in >> contract >> type >> way >> price >> qty;
-    korvane::TOrderInsertReq order{};
-    std::strncpy(order.UserNo, a.c_str(), sizeof order.UserNo - 1);
-    std::strncpy(order.Sign, Unhex(b).c_str(), sizeof order.Sign - 1);
-    std::strncpy(order.ContractNo, contract.c_str(), sizeof order.ContractNo - 1);
-    order.OrderType = type.empty() ? '2' : type[0];
-    order.ValidType = order.OrderType == '1' ? '3' : '0';
-    order.Direct = way.size() > 0 ? way[0] : 'B';
-    order.Offset = way.size() > 1 ? way[1] : 'O';
-    order.Hedge = 'T';
-    order.OrderPrice = price;
-    order.OrderQty = qty;
-    order.StrategyType = 'N';
+    const korvane::TOrderInsertReq order = ProbeOrder(a, b, in);
     std::uint32_t requestId = 0;
     int rc = 0;
     if (verb == "order") {
@@ -538,25 +543,13 @@ bool LinkProbeRun(const std::string& line) {
   } else if (verb == "orderex") {
     // lk orderex <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty> <send flags>: as the
     // click panels send it (way 'k', price rule 3 for a market order, else 4)
-    std::string contract, type, way;
-    double price = 0;
-    int qty = 0;
-    std::uint32_t flags = 0;
-    in >> contract >> type >> way >> price >> qty >> flags;
     korvane::TOrderInsertExReq ex{};
+    ex.Insert = ProbeOrder(a, b, in);
+    std::uint32_t flags = 0;
+    in >> flags;
     korvane::TOrderInsertReq& order = ex.Insert;
-    std::strncpy(order.UserNo, a.c_str(), sizeof order.UserNo - 1);
-    std::strncpy(order.Sign, Unhex(b).c_str(), sizeof order.Sign - 1);
-    std::strncpy(order.ContractNo, contract.c_str(), sizeof order.ContractNo - 1);
     order.OrderWay = 'k';
-    order.OrderType = type.empty() ? '2' : type[0];
     order.ValidType = '0';
-    order.Direct = way.size() > 0 ? way[0] : 'B';
-    order.Offset = way.size() > 1 ? way[1] : 'O';
-    order.Hedge = 'T';
-    order.OrderPrice = price;
-    order.OrderQty = qty;
-    order.StrategyType = 'N';
     order.AddOneIsValid = 'D';
     ex.SendFlags = flags;
     ex.Value429 = order.OrderType == '1' ? 3 : 4;

@@ -8,8 +8,9 @@
 // (QuoteBoardProbe.cpp) and "fp ..." commands through FuncPanels
 // (FuncPanelsProbe.cpp), "ct ..." commands through ClickTrader
 // (ClickTraderProbe.cpp), "ld ..." commands through LoginDesk
-// (LoginDeskProbe.cpp) and "qf ..." commands about QuoteFrames' quote frame
-// (QuoteFramesProbe.cpp).
+// (LoginDeskProbe.cpp), "qf ..." commands about QuoteFrames' quote frame
+// (QuoteFramesProbe.cpp) and "tv ..." commands through the chain tests'
+// TradeViews (TradeViewsProbe.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "LoginDeskProbe.h"
 #include "QuoteBoardProbe.h"
 #include "QuoteFramesProbe.h"
+#include "TradeViewsProbe.h"
 #include "platform/Process.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
@@ -543,6 +545,30 @@ void Run(const std::string& line) {
   } else if (FuncPanelsProbeRun(line)) {
   } else if (ClickTraderProbeRun(line)) {
   } else if (LoginDeskProbeRun(line)) {
+  } else if (TradeViewsProbeRun(line)) {
+  } else if (cmd == "box") {
+    // A plug-in's message box: "box" counts the windows shown besides the
+    // main form that take the keyboard when shown ("box <n>"); "box esc" and "box enter" press the
+    // key in the window that has the keyboard when that is not the main form
+    // ("box sent", else "box none").
+    const std::string key = line.size() > 4 ? line.substr(4) : "";
+    platform::window::Window* main = g_shell->GetMainForm()->GetHwnd();
+    if (key.empty()) {
+      int shown = 0;
+      for (platform::window::Window* w : platform::window::AllWindows())
+        shown += w != main && w->IsVisible() && platform::window::ActivatesWhenShown(w->GetKind()) ? 1 : 0;
+      Say("box " + std::to_string(shown));
+      return;
+    }
+    platform::window::Window* focus = platform::window::GetFocusWindow();
+    if (focus == nullptr || focus == main || !focus->IsVisible() || (key != "esc" && key != "enter")) {
+      Say("box none");
+      return;
+    }
+    const unsigned vkey = key == "esc" ? VK_ESCAPE : VK_RETURN;
+    Inject(platform::window::InputEvent::Kind::KeyDown, vkey, nullptr, focus);
+    Inject(platform::window::InputEvent::Kind::KeyUp, vkey, nullptr, focus);
+    Say("box sent");
   } else if (cmd == "quit") {
     Say("quitting");
     g_shell->GetMainForm()->Close();
@@ -612,6 +638,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   FuncPanelsProbeAttach(loader, g_shell->GetMainForm(), Say);
   ClickTraderProbeAttach(loader, Say);
   LoginDeskProbeAttach(loader, Say);
+  TradeViewsProbeAttach(Say);
   g_poller = new Poller();
   g_shell->GetMainForm()->AddMark(g_poller);
   g_poller->SetTimer(20);

@@ -7,6 +7,7 @@
 #include "CommodityPicker.h"
 #include "Factories.h"
 #include "Globals.h"
+#include "LangTable.h"
 #include "OrderText.h"
 #include "Theme.h"
 #include "korvane/SharedServicesApi.h"
@@ -35,6 +36,21 @@ class KitHelpersTest : public ClickTraderTest {
     Start();
   }
 };
+
+// Every caption the order title may show (the position words, and with no
+// position the two figures' and the tick value's) is in the shipped
+// language file in all three languages, as LangPack reads it.
+TEST(ClickTraderLanguageFile, HoldsEveryCaptionOfTheOrderTitle) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  for (int n : {68, 69, 71, 72, 401}) {
+    const int number = TMouseLang::TextNumber("SelfDefine", n);
+    for (int type = 0; type < 3; ++type)
+      EXPECT_STRNE(table.Text(base, number, type), L"") << "SelfDefine " << n << " (" << number << ") type " << type;
+  }
+}
 
 TEST_F(KitHelpersTest, StepPriceFromAnEmptyBoxStaysAtZeroUnlessPaired) {
   auto* edit = new korvane::kit::TEdit();

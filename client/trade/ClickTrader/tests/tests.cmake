@@ -7,11 +7,15 @@ file(GLOB clicktrader_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}
 korvane_test(clicktrader_tests LABELS ClickTrader
   SOURCES ${clicktrader_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${CLICKTRADER_TEST_STUBS}
   LIBS clicktrader_core clientlink_fake funcpanels_fake tradeviews_fake autoorder_fake mainshell_core
+       korvane_langpack_core
        korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont)
 target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)
+# The shipped language file, read as LangPack reads it.
+target_compile_definitions(clicktrader_tests PRIVATE
+  CLICKTRADER_LANGUAGE_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}/config")
 # Under the race detector: the cases where ClientLink's reader threads meet
 # the UI thread (posts during a delivery, pushed blocks read while written,
 # rights and users reaching the account container, answers and contract

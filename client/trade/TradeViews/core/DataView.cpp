@@ -396,7 +396,12 @@ void TDataView::OnRowsPushed(std::uint64_t serial) {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
   }
-  if (view != nullptr && (view->RowKind() == 13 || view->RowKind() == 20)) view->Refresh(nullptr);
+  if (view == nullptr) return;
+  if (view->RowKind() == 13 || view->RowKind() == 20) view->Refresh(nullptr);
+  // A change notice is TradeLedger's only word that a table's rows changed
+  // (it sends the next one after the next query): the page shown is asked
+  // for again, or the view would keep its first page for good.
+  if (IsRegistered(view)) RequestTable(view->TableName(), false);
 }
 
 void TDataView::OnConfigListPosted(int kind, std::uint8_t type) {

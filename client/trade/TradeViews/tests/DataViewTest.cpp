@@ -171,6 +171,32 @@ TEST_F(DataViewTest, ClearingAnUnknownTableSendsNothing) {
   EXPECT_EQ(view.refreshed, 0);
 }
 
+// TradeLedger tells of changed rows only by a change notice after each
+// query: every notice for a view's table asks for the page it shows again;
+// one for an unknown table asks nothing.
+TEST_F(DataViewTest, AChangeNoticeAsksForTheViewsPageAgain) {
+  Start();
+  TestView orders(9);
+  orders.top = 40;
+  GetDataView().AddView(&orders);
+  link_.ClearTableCalls();
+  auto notice = [&](const std::string& table) {
+    link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, nullptr); });
+    Pump();
+  };
+  notice("tv0_0");
+  EXPECT_TRUE(Queries().empty());
+  notice(orders.TableName());
+  ASSERT_EQ(Queries().size(), 1u);
+  EXPECT_STREQ(Queries()[0].Table, orders.TableName());
+  EXPECT_EQ(Queries()[0].Param1, 40);
+  EXPECT_EQ(Queries()[0].Param2, 20);
+  EXPECT_EQ(orders.refreshed, 0);  // the rows come with the answer
+  notice(orders.TableName());
+  EXPECT_EQ(Queries().size(), 2u);
+  GetDataView().RemoveView(&orders);
+}
+
 TEST_F(DataViewTest, AViewMadeAfterARemovedOneGetsANewName) {
   Start();
   std::set<std::string> names;

@@ -12,3 +12,11 @@ korvane_test(tradeviews_tests LABELS TradeViews
 target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)
+
+# The whole-chain tests' TradeViews: the plug-in's own exports and core with
+# three plain table views and the probe's entry point (tests/chain), built
+# under the shipped name into a folder of its own, never into dist/.
+korvane_plugin(TradeViewsChain OUTPUT_NAME TradeViews DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/TradeViews
+  SOURCES core/PluginEntry.cpp tests/chain/ChainViews.cpp
+  LIBS tradeviews_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
+add_dependencies(TradeViewsChain korvane_iconfont)

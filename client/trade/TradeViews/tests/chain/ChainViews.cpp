@@ -1,0 +1,169 @@
+// The TradeViews plug-in of the whole-chain tests: the shipped plug-in's
+// code (its exports and tradeviews_core) with three plain table views for
+// view types 9 (all orders, row kind 0), 10 (working orders, kind 1) and 11
+// (funds, kind 17), and an entry point the probe drives them through. It is
+// built beside the tests and never staged into dist/: a chain test puts it
+// in place of TradeViews.so in its own installation.
+//
+// TradeViewsChainDrive(command, out, size), UI thread, answers one line
+// (cut to size - 1 and terminated; -1 for an unknown command or no buffer):
+//   "make <type>": a view made through the plug-in's ITradeViews (fetched
+//     from the module loader), shown on a form of its own:
+//     "<slot> <table name>" ("none" when no view came).
+//   "rows <slot>": the page the data view moved in last:
+//     "pages <pages handed over> count <rows> total <table rows>" and per
+//     row "<order id>:<state>:<price>:<quantity>:<contract>" (order kinds)
+//     or "<currency>:<fee>:<deposit>" (funds).
+//   "remove <slot>": the view taken off the data view and destroyed: "removed".
+// TradeViewsChainInsert(request): a 357-byte order request sent through the
+// data view's checked sending at the order's own price, as the views send
+// their orders (UI thread).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DataView.h"
+#include "Factory.h"
+#include "Globals.h"
+#include "View.h"
+#include "korvane/PipeRecords.h"
+#include "korvane/PluginApi.h"
+#include "korvane/TradeViewsApi.h"
+
+namespace {
+
+class TChainView final : public tradeviews::TDataInfo {
+ public:
+  explicit TChainView(int viewType) : TDataInfo(0) { SetViewType(viewType); }
+  // Room for 60 rows: an answer of more than one frame.
+  int GetVisibleRowCount() override { return 60; }
+  int GetTopRow() override { return 0; }
+  void Refresh(const void*) override { ++pages; }
+  int pages = 0;
+};
+
+tradeviews::TDataInfo* MakeChainView(int viewType, std::uint8_t, korvane::GridClickCallback, std::uint8_t) {
+  return new TChainView(viewType);
+}
+
+struct Shown {
+  int type = 0;
+  korvane::ITradeView* handle = nullptr;
+  TChainView* view = nullptr;
+  VLForm* form = nullptr;
+};
+std::vector<Shown> g_shown;  // by slot; a removed view leaves its slot empty
+
+korvane::ITradeViews* Views() {
+  static korvane::ITradeViews* views = [] {
+    for (int type : {9, 10, 11}) tradeviews::SetViewMaker(type, &MakeChainView);
+    TModuleLoaderApi* loader = tradeviews::GetDisplayGlobals().manager;
+    return loader != nullptr ? static_cast<korvane::ITradeViews*>(loader->CreatePluginApi(L"TradeViews", L"9.5.0.1"))
+                             : nullptr;
+  }();
+  return views;
+}
+
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  std::string s = text;
+  s.erase(s.find_last_not_of('0') + 1);
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+Shown* At(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  if (slot < 0 || std::size_t(slot) >= g_shown.size() || g_shown[std::size_t(slot)].view == nullptr) return nullptr;
+  return &g_shown[std::size_t(slot)];
+}
+
+std::string MakeView(int type) {
+  korvane::ITradeViews* views = Views();
+  korvane::ITradeView* handle = views != nullptr ? views->CreateView(type, 0, nullptr, 0) : nullptr;
+  auto* view = dynamic_cast<TChainView*>(handle);
+  if (view == nullptr) return "none";
+  const int slot = int(g_shown.size());
+  auto* form = new VLForm(nullptr);
+  form->SetPos(60 + 30 * slot, 60 + 30 * slot);
+  form->SetSize(640, 300);
+  form->AddInline(view);
+  view->SetPos(0, 0);
+  view->SetSize(620, 280);
+  form->Show();
+  view->Show();
+  view->SetShown(true);  // pushes on, and the first page asked for
+  g_shown.push_back({type, handle, view, form});
+  return std::to_string(slot) + " " + view->TableName();
+}
+
+std::string Rows(const Shown& shown) {
+  const tradeviews::TViewPage& page = shown.view->Page();
+  std::string out = "pages " + std::to_string(shown.view->pages) + " count " + std::to_string(page.count) +
+                    " total " + std::to_string(page.total);
+  for (std::uint32_t i = 0; i < page.count && i < page.records.size(); ++i) {
+    const std::vector<std::uint8_t>& record = page.records[i];
+    if (shown.view->RowKind() == 17 && record.size() >= sizeof(korvane::TMoneyData)) {
+      korvane::TMoneyData m;
+      std::memcpy(&m, record.data(), sizeof m);
+      out += " " + Text(m.CurrencyNo) + ":" + Number(m.Fee) + ":" + Number(m.Deposit);
+    } else if (record.size() >= sizeof(korvane::TOrderData)) {
+      korvane::TOrderData o;
+      std::memcpy(&o, record.data(), sizeof o);
+      out += " " + std::to_string(o.OrderId) + ":" + std::string(1, o.OrderState ? o.OrderState : '0') + ":" +
+             Number(o.Insert.OrderPrice) + ":" + std::to_string(o.Insert.OrderQty) + ":" + Text(o.Insert.ContractNo);
+    }
+  }
+  return out;
+}
+
+std::string Remove(Shown& shown) {
+  if (korvane::ITradeViews* views = Views()) views->DestroyView(shown.type, shown.handle);
+  shown.form->DelInline(shown.view);
+  delete shown.view;
+  shown.form->Close();
+  shown = Shown{};
+  return "removed";
+}
+
+}  // namespace
+
+KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
+  if (out == nullptr || size <= 0) return -1;
+  std::istringstream in(command != nullptr ? command : "");
+  std::string verb;
+  in >> verb;
+  std::string answer;
+  if (verb == "make") {
+    int type = -1;
+    in >> type;
+    answer = MakeView(type);
+  } else if (verb == "rows" || verb == "remove") {
+    Shown* shown = At(in);
+    if (shown == nullptr) return -1;
+    answer = verb == "rows" ? Rows(*shown) : Remove(*shown);
+  } else {
+    return -1;
+  }
+  const std::size_t n = std::min(answer.size(), std::size_t(size - 1));
+  std::memcpy(out, answer.data(), n);
+  out[n] = '\0';
+  return int(n);
+}
+
+KORVANE_EXPORT void TradeViewsChainInsert(const void* request) {
+  if (request == nullptr) return;
+  korvane::TOrderInsertReq order;
+  std::memcpy(&order, request, sizeof order);
+  tradeviews::GetDataView().InsertOrder(order, 4, 0, nullptr, false);
+}

@@ -1,0 +1,262 @@
+// TradeViews' data view in the whole chain: the chain tests' build of the
+// plug-in (its shipped code with three plain table views: all orders, working
+// orders, funds) stands in the installation in place of the shipped one, and
+// its views are TradeLedger's tables on the real ServiceHost, filled from
+// simfront through the CTP gateway. SharedServices asks before orders of
+// more than five lots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Field;
+
+// copper in the fixed list: 5 tonnes a lot, margin 10 % of the price, fee
+// 0.005 % of the value.
+constexpr double kCopperLot = 5, kCopperMargin = 0.10, kCopperFeeRate = 0.00005;
+
+// A view's page as the probe reads it.
+struct Page {
+  int pages = 0, count = 0;
+  std::vector<std::string> rows;  // "<id>:<state>:<price>:<qty>:<contract>" or "<currency>:<fee>:<deposit>"
+  bool Has(const std::string& prefix) const {
+    for (const std::string& row : rows)
+      if (row.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  std::string Row(const std::string& prefix) const {
+    for (const std::string& row : rows)
+      if (row.rfind(prefix, 0) == 0) return row;
+    return {};
+  }
+};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
+  return out;
+}
+
+class TradeViewsChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      // The installation's plug-in files are links into the build tree:
+      // replaced, never written through.
+      const fs::path plugin = inst.root() / "plugins/TradeViews/TradeViews.so";
+      fs::remove(plugin);
+      fs::copy_file(TRADEVIEWS_CHAIN_PLUGIN, plugin);
+      const fs::path pub = inst.root() / "server/config/SharedServices/SharedServices.pub";
+      std::ifstream in(pub);
+      std::string text, line;
+      while (std::getline(in, line)) {
+        if (line.rfind("WarnQty=", 0) == 0) continue;
+        text += line + "\n";
+        if (line == "[SharedServices]") text += "WarnQty=5\n";
+      }
+      in.close();
+      std::ofstream(pub, std::ios::trunc) << text;
+    });
+  }
+  static void TearDownTestSuite() {
+    sign_.clear();
+    e2e::Chain::TearDownTestSuite();
+  }
+  void SetUp() override {
+    e2e::Chain::SetUp();
+    if (HasFatalFailure() || !sign_.empty()) return;
+    sign_ = TradeLogin("10001", "sim123456");
+    ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
+  }
+
+  // A view of `type` made and shown: its slot and table name.
+  std::pair<std::string, std::string> Make(int type) {
+    const std::string made = Ask("tv make " + std::to_string(type), "tv ");
+    std::istringstream in(made.substr(3));
+    std::string slot, name;
+    in >> slot >> name;
+    EXPECT_FALSE(name.empty()) << made;
+    return {slot, name};
+  }
+  Page Read(const std::string& slot) {
+    const std::string line = Ask("tv rows " + slot, "tv ");
+    Page page;
+    std::istringstream in(line.substr(3));
+    std::string word;
+    in >> word >> page.pages >> word >> page.count >> word >> word;
+    for (std::string row; in >> row;) page.rows.push_back(row);
+    return page;
+  }
+  // Reads the view's page until `want` holds (30 s at most); the last page read.
+  Page WaitPage(const std::string& slot, const std::function<bool(const Page&)>& want) {
+    Page page;
+    for (int i = 0; i < 300; ++i) {
+      page = Read(slot);
+      if (want(page)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return page;
+  }
+  // One order through ClientLink's InsertOrder: the hub's order id from the
+  // insert answer.
+  std::string Insert(const std::string& order) {
+    const std::size_t since = inst.Seen().size();
+    const std::string sent = Ask("lk order 10001 " + sign_ + " " + order, "lk order ");
+    EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+    const std::string seq = Field(sent, "seq");
+    for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
+      for (const std::string& line : Lines("lk inserted ", from))
+        if (Field(line, "seq") == seq) return Field(line, "inserted");
+      from = inst.Seen().size();
+    }
+    ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
+    return {};
+  }
+  static inline std::string sign_;
+};
+
+// A limit buy below the market rests: the working-orders view shows it
+// with its price, quantity and state; cancelled, it leaves that view and the
+// all-orders view shows it cancelled. A market buy moves the funds view's
+// fee and deposit by simfront's rates on the fill's value as ClientLink
+// reports it.
+TEST_F(TradeViewsChain, OrdersShowInTheirKindsAndAFillMovesTheFunds) {
+  const std::string all = Make(9).first;
+  const std::string working = Make(10).first;
+  const std::string funds = Make(11).first;
+  const Page fundsBefore = WaitPage(funds, [](const Page& p) { return p.Has("CNY:"); });
+  ASSERT_TRUE(fundsBefore.Has("CNY:")) << Recent() << inst.Logs();
+  const std::vector<std::string> before = Split(fundsBefore.Row("CNY:"), ':');
+  ASSERT_EQ(before.size(), 3u);
+
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  ASSERT_FALSE(id.empty());
+  const Page resting = WaitPage(working, [&](const Page& p) { return p.Has(id + ":4:"); });
+  EXPECT_EQ(resting.Row(id + ":"), id + ":4:60000:1:SHFE|F|CU|2309") << Recent();
+
+  EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
+  const Page left = WaitPage(working, [&](const Page& p) { return p.pages > resting.pages && !p.Has(id + ":"); });
+  EXPECT_FALSE(left.Has(id + ":")) << Recent();
+  const Page cancelled = WaitPage(all, [&](const Page& p) { return p.Has(id + ":9:"); });
+  EXPECT_EQ(cancelled.Row(id + ":"), id + ":9:60000:1:SHFE|F|CU|2309") << Recent();
+
+  // The market moves first: the fill's price is the one ClientLink reports.
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t since = inst.Seen().size();
+  const std::string bought = Insert("SHFE|F|CU|2309 1 BO 0 1");
+  ASSERT_FALSE(bought.empty());
+  std::string fill;
+  for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
+    for (const std::string& row : Lines("lk fillrow push ", from))
+      if (Field(row, "contract") == "SHFE|F|CU|2309" && Field(row, "qty") == "1") fill = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
+  const double price = std::atof(Field(fill, "price").c_str());
+  const double fee = std::atof(before[1].c_str()) + price * kCopperLot * kCopperFeeRate;
+  const double deposit = std::atof(before[2].c_str()) + price * kCopperLot * kCopperMargin;
+  auto charged = [&](const Page& p) {
+    const std::vector<std::string> cny = Split(p.Row("CNY:"), ':');
+    return cny.size() == 3 && std::fabs(std::atof(cny[1].c_str()) - fee) < 1e-4 &&
+           std::fabs(std::atof(cny[2].c_str()) - deposit) < 1e-4;
+  };
+  const Page after = WaitPage(funds, charged);
+  EXPECT_TRUE(charged(after)) << "fee " << fee << " deposit " << deposit << " at " << price << ": "
+                              << after.Row("CNY:") << "\n" << Recent();
+}
+
+// Names are "tv" + the client's process id + "_" + one counter for every
+// view: a view made after a removed one never takes its name, and its
+// table is served.
+TEST_F(TradeViewsChain, AViewMadeAfterARemovedOneHasANewNameAndItsOwnRows) {
+  const auto [first, firstName] = Make(9);
+  ASSERT_EQ(Ask("tv remove " + first, "tv "), "tv removed");
+  const auto [second, secondName] = Make(9);
+  EXPECT_NE(secondName, firstName);
+  const std::string prefix = firstName.substr(0, firstName.find('_') + 1);
+  EXPECT_EQ(prefix.rfind("tv", 0), 0u) << firstName;
+  EXPECT_EQ(secondName.rfind(prefix, 0), 0u) << secondName;
+  EXPECT_GT(std::stoul(secondName.substr(prefix.size()), nullptr, 16),
+            std::stoul(firstName.substr(prefix.size()), nullptr, 16));
+  EXPECT_LE(secondName.size(), 20u);
+  // The removed view's slot answers nothing; the new view gets its page.
+  EXPECT_EQ(Ask("tv rows " + first, "tv "), "tv none");
+  EXPECT_GE(WaitPage(second, [](const Page& p) { return p.pages > 0; }).pages, 1) << Recent();
+}
+
+// SharedServices asks about a six-lot order (WarnQty 5): while the data
+// view's question is open on the UI thread, twenty more orders go out and
+// their rows reach the view; ServiceHost keeps the session. Escape places
+// nothing; Enter places the checked order once.
+TEST_F(TradeViewsChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
+  const std::string all = Make(9).first;
+  const int windows = Windows();
+  const std::size_t since = inst.Seen().size();
+  const std::string order = "SHFE|F|CU|2309 2 BO 60000 ";
+  EXPECT_EQ(Ask("tv insert 10001 " + sign_ + " " + order + "6", "tv "), "tv sent");
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent() << inst.Logs();
+
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) ids.push_back(Insert(order + "1"));
+  const Page page = WaitPage(all, [&](const Page& p) {
+    for (const std::string& id : ids)
+      if (!p.Has(id + ":")) return false;
+    return true;
+  });
+  for (const std::string& id : ids) EXPECT_TRUE(page.Has(id + ":")) << id << "\n" << Recent();
+  EXPECT_EQ(Windows(windows + 1), windows + 1) << "the question is still open";
+
+  EXPECT_EQ(Ask("box esc", "box "), "box sent");
+  EXPECT_EQ(Windows(windows), windows);
+  // Enter on the same question places the checked order, once.
+  EXPECT_EQ(Ask("tv insert 10001 " + sign_ + " " + order + "6", "tv "), "tv sent");
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent();
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  const Page placed = WaitPage(all, [](const Page& p) {
+    for (const std::string& row : p.rows)
+      if (row.find(":60000:6:") != std::string::npos) return true;
+    return false;
+  });
+  int sixes = 0;
+  for (const std::string& row : placed.rows) sixes += row.find(":60000:6:") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(sixes, 1) << Recent();
+  for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
+}
+
+// A second client (every process started anew) names its views after its
+// own process, so none takes a name of the first client's views, and its
+// view, without a login, shows none of the first client's orders.
+TEST_F(TradeViewsChain, ASecondClientHasOtherNamesAndNoneOfTheFirstsRows) {
+  const auto [first, firstName] = Make(9);
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(WaitPage(first, [&](const Page& p) { return p.Has(id + ":"); }).Has(id + ":")) << Recent();
+
+  const std::size_t restarted = inst.Seen().size();
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  sign_.clear();  // the login was the first client's
+  ASSERT_TRUE(inst.WaitFor("lk state 10", restarted)) << inst.Logs();
+  const auto [second, secondName] = Make(9);
+  EXPECT_NE(secondName.substr(0, secondName.find('_')), firstName.substr(0, firstName.find('_')));
+  const Page page = WaitPage(second, [](const Page& p) { return p.pages > 0; });
+  EXPECT_GE(page.pages, 1) << Recent();
+  EXPECT_EQ(page.count, 0) << Recent();
+}
+
+}  // namespace
