@@ -177,4 +177,27 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   EXPECT_EQ(StateValue(row, "panel"), Selected(row)) << row;
 }
 
+TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAfterARestart) {
+  const FramePictureOnFailure picture(inst, "quoteframes-chain-chart");
+  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  StateWithTabs();
+  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
+  AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
+
+  // What a custom 5-minute period button sends to the active group.
+  ASSERT_EQ(Ask("qf send 1 TOOLBAR_SENDER KLINE m5", "qf send"), "qf send");
+  std::string chart = AskUntil("qf chart", "qf chart", [](const std::string& l) { return l == "qf chart SHFE|F|CU|2309 M5"; });
+  EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();
+  EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "view"), "chart");
+
+  const std::size_t beforeRestart = inst.Seen().size();
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
+  chart = AskUntil("qf chart", "qf chart", [](const std::string& l) { return l == "qf chart SHFE|F|CU|2309 M5"; });
+  EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();
+  EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "view"), "chart");
+}
+
 }  // namespace

@@ -91,6 +91,9 @@ QKLineCtrl::QKLineCtrl(VLCtrlZone* owner, bool withPanel) : owner_(owner), withP
 
 QKLineCtrl::~QKLineCtrl() {
   if (bar_) bar_->SetListener(nullptr);
+  // A panel taken out of its place (a chart between leaf and maximize root)
+  // belongs to no control tree that would end it.
+  if (panel_ && panel_->Ctrl() && !panel_->Ctrl()->GetParentCtrl()) delete panel_->Ctrl();
   if (chart_ && Context().quoteBoard) Context().quoteBoard->FreeChartCtrl(chart_);
 }
 

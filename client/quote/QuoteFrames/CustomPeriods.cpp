@@ -55,21 +55,6 @@ std::wstring Cut19(std::wstring text) {
   return text;
 }
 
-// False for a missing file and for anything that is not a regular file (a
-// folder in its place reads as an error, not as text).
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  try {
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception& e) {
-    Log("%s not read: %s", path.c_str(), e.what());
-    return false;
-  }
-  return true;
-}
 
 template <typename T>
 void ReadList(const json& object, const char* countKey, const char* arrayKey, const char* field,

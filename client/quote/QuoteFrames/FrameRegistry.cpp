@@ -2,7 +2,11 @@
 #include "CustomPeriods.h"
 #include "FrameCommands.h"
 #include "FramesContext.h"
+#include "OptionFrames.h"
+#include "PanelFrame.h"
 #include "QuoteFrame.h"
+#include "SelfQuoteFrame.h"
+#include "SpreadQuoteFrame.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
 #include "platform/gfx/Gfx.h"
@@ -44,6 +48,11 @@ int InitPlugin(TModuleLoaderApi* loader) {
   ctx.clientLink = static_cast<korvane::IClientLink*>(loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
   if (ctx.mainShell) {
     ctx.mainShell->RegisterFrameClass(1, 3, kQuoteFrameName, Text(0), &CreateQuoteFrame);
+    ctx.mainShell->RegisterFrameClass(0, 52, L"QuotePlate", Text(7), &CreateSelfQuoteFrame);
+    ctx.mainShell->RegisterFrameClass(0, 53, L"PanelFrame", Text(19), &CreatePanelFrame);
+    ctx.mainShell->RegisterFrameClass(3, 12, L"SpreadQuote", Text(8), &CreateSpreadQuoteFrame);
+    ctx.mainShell->RegisterFrameClass(7, 22, L"OptionQuote", Text(11), &CreateOptionFrame);
+    ctx.mainShell->RegisterFrameClass(7, 23, L"OptionStrategy", Text(12), &CreateOptionStrategyFrame);
     if (ctx.clientLink) ctx.clientLink->RegisterSpi(korvane::kSpiConfig, ConfigQuoteSpi());
     ctx.mainShell->AddFrameEventSink(FrameEventSink());
     ctx.mainShell->SetLinkReceiver(&ctx, 0, &OnGlobalCommand);

@@ -168,6 +168,12 @@ void ResetForTest(const std::string& programFolder) {
   g_context.funcPanels = nullptr;
   g_context.clientLink = nullptr;
   g_context.quoteFrame = nullptr;
+  g_context.spreadFrame = nullptr;
+  g_context.optionFrame = nullptr;
+  g_context.strategyFrame = nullptr;
+  g_context.selfFrames.clear();
+  g_context.panelFrames.clear();
+  g_context.linkTypes.clear();
   g_context.optionChain = nullptr;
   g_context.strategyPanel = nullptr;
   g_context.periodDialog = nullptr;

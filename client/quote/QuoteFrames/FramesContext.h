@@ -5,7 +5,9 @@
 // the settings block, which ClientLink's reader threads write under a lock.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -23,6 +25,11 @@ class TextFormat;
 namespace quoteframes {
 
 class QuoteFrame;
+class SelfQuoteFrame;
+class PanelFrame;
+class SpreadQuoteFrame;
+class OptionFrame;
+class OptionStrategyFrame;
 
 inline constexpr const wchar_t* kSection = L"QuoteFrames";
 inline constexpr const wchar_t* kQuoteFrameName = L"QuoteFrames";
@@ -62,6 +69,16 @@ struct PluginContext {
   korvane::IClientLink* clientLink = nullptr;
 
   QuoteFrame* quoteFrame = nullptr;
+  SpreadQuoteFrame* spreadFrame = nullptr;
+  OptionFrame* optionFrame = nullptr;
+  OptionStrategyFrame* strategyFrame = nullptr;
+  // Every live frame of the classes "QuotePlate" and "PanelFrame", in
+  // creation order; a frame leaves its list as it ends.
+  std::vector<SelfQuoteFrame*> selfFrames;
+  std::vector<PanelFrame*> panelFrames;
+  // Link type per link group of the self-selected frames; filled from the
+  // link-type file at every self frame's construction, only ever grows.
+  std::map<std::int32_t, std::int32_t> linkTypes;
   // The option frame's chain and the option-strategy frame's panel, while
   // those frames live.
   OptionChainService* optionChain = nullptr;

@@ -1,7 +1,11 @@
 #include "JsonText.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "FramesContext.h"
 #include "Utf8Codec.h"
 #include "platform/Codepage.h"
 
@@ -27,6 +31,20 @@ std::string GbkToUtf8(const std::string& gbk) {
 
 std::string Utf8ToGbk(const std::string& utf8) {
   return platform::FromWide(korvane::common::Utf8ToWideString(std::string_view(utf8)));
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  try {
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    Log("%s not read: %s", path.c_str(), e.what());
+    return false;
+  }
+  return true;
 }
 
 std::string DumpCompact(const nlohmann::json& value) {

@@ -15,6 +15,10 @@ struct JsonTypeError : std::runtime_error {
 
 std::string GbkToUtf8(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
+// A settings file's whole content. False for a missing file and for
+// anything that is not a regular file (a folder in its place reads as an
+// error, not as text).
+bool ReadWholeFile(const std::string& path, std::string& out);
 // Compact, keys in ascending byte order; never throws on text.
 std::string DumpCompact(const nlohmann::json& value);
 

@@ -54,6 +54,7 @@ std::string FormatLayoutRecord(const LayoutRecord& r) {
   if (r.maincfg) object["maincfg"] = GbkToUtf8(*r.maincfg);
   if (r.zoneId) object["ZoneId"] = *r.zoneId;
   if (r.bLinkage) object["bLinkage"] = *r.bLinkage;
+  if (r.nameColWidth) object["NameColWidth"] = *r.nameColWidth;
   std::string text = DumpCompact(object);
   // A '$' can only stand inside a string value here: escape it so that the
   // quote-to-dollar step below stays reversible.
@@ -93,6 +94,7 @@ bool ParseLayoutRecord(const char* stored, LayoutRecord& record, std::string* er
     ReadStringKey(object, "maincfg", 5119, read.maincfg);
     ReadNumberKey(object, "ZoneId", read.zoneId);
     ReadBoolKey(object, "bLinkage", read.bLinkage);
+    ReadNumberKey(object, "NameColWidth", read.nameColWidth);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;

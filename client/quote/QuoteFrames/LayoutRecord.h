@@ -28,6 +28,7 @@ struct LayoutRecord {
   std::optional<std::string> maincfg;  // at most 5119 bytes
   std::optional<std::uint64_t> zoneId;
   std::optional<bool> bLinkage;
+  std::optional<std::int32_t> nameColWidth;  // "NameColWidth", the spread frame's
 };
 
 // The stored text of a record.

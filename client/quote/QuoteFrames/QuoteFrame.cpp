@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CustomPeriods.h"
+#include "FrameBase.h"
 #include "FramesContext.h"
 #include "korvane/ClientLinkRefData.h"
 
@@ -39,6 +40,15 @@ const korvane::TContractEntry* LookUpContract(const char* key) {
   return found;
 }
 
+bool IsSpreadDefinition(const char* key) {
+  korvane::IClientLink* link = Context().clientLink;
+  if (!link || !key || !key[0]) return false;
+  char text[101] = {};
+  std::strncpy(text, key, 100);
+  korvane::TSpreadDefEntry found{};
+  return link->GetSpreadDefs(text, &found, 1, false, 'S') > 0;
+}
+
 QuoteFrame::QuoteFrame() {
   VLCtrlZone* zone = this;
   grid_.Create(zone);
@@ -57,6 +67,7 @@ QuoteFrame::QuoteFrame() {
   AddChild(news_);
   news_->Hide();
   ShowCtrl(chart_->GetCtrl(), false);
+  view_.Bind(this, this, this, &grid_, chart_.get());
   panelWidth_ = Context().defaultPanelWidth;
   if (grid_.grid()) grid_.grid()->PlateCommand(1, nullptr, nullptr);
   BuildTabs();
@@ -66,6 +77,11 @@ QuoteFrame::~QuoteFrame() {
   PluginContext& ctx = Context();
   if (ctx.mainShell) ctx.mainShell->RemoveLinkReceiver(static_cast<VLCtrlZone*>(this));
   if (ctx.quoteFrame == this) ctx.quoteFrame = nullptr;
+  // The tree frees its roots: they leave this control first, so that the
+  // control tree's end does not free them a second time.
+  DelChild(view_.tree().layoutRoot());
+  DelChild(view_.tree().maximizeRoot());
+  view_.tree().Destroy();
   chart_.reset();
 }
 
@@ -103,6 +119,7 @@ void QuoteFrame::SetZoneSize(float width, float height) {
 void QuoteFrame::LayOut() {
   float w = 0, h = 0;
   GetSize(w, h);
+  if (IsMultiChart()) return view_.Layout(w, h);
   int W = static_cast<int>(w), H = static_cast<int>(h);
   korvane::QPanelCtrlApi* p = panel_.panel();
   int P = p ? p->GetWidth() : 300;
@@ -133,92 +150,48 @@ void QuoteFrame::LayOut() {
 
 void QuoteFrame::LayOutWithPanel(int width) {
   panelWidth_ = width;
-  float w = 0, h = 0;
-  GetSize(w, h);
-  int W = static_cast<int>(w), H = static_cast<int>(h);
-  int X = W - width;
-  int B = width != 0 ? 1 : 0;
-  panel_.SetRect(X, width, H);
-  bar_->SetPos(static_cast<float>(X - B), 0);
-  bar_->SetSize(static_cast<float>(B), h);
-  bar_->Redraw();
-  if (VLCtrl* c = panel_.Ctrl()) c->Redraw();
-  if (grid_.IsGridShown()) {
-    if (grid_.grid()) grid_.grid()->SetRect(static_cast<int>(kTabWidth), 0, X - B - static_cast<int>(kTabWidth), H);
-  } else if (korvane::QChartCtrlApi* c = chart_->chart()) {
-    c->SetRect(0, 0, X - B, H);
-  }
+  PlaceBesidePanel(*this, panel_, *bar_, grid_, *chart_, width, static_cast<int>(kTabWidth));
   SaveLayout(0);
 }
 
 // ---- Panel ----
 
-bool QuoteFrame::IsPanelShown() {
-  VLCtrl* c = panel_.Ctrl();
-  return c && c->IsShow();
+bool QuoteFrame::IsPanelShown() { return PanelShown(panel_); }
+
+bool QuoteFrame::IsPanelFolded() {
+  if (IsMultiChart()) return view_.tree().FirstPanelFolded();
+  return PanelFolded(panel_);
 }
 
-bool QuoteFrame::IsPanelFolded() { return IsPanelShown() && panel_.panel()->IsFolded(); }
-
 int QuoteFrame::GetPanelLevels() {
-  if (!IsPanelShown() || panel_.panel()->IsFolded()) return 0;
-  return panel_.panel()->GetLevels();
+  if (IsMultiChart()) return view_.tree().FirstPanelFolded() ? 0 : view_.tree().FirstPanelLevels();
+  return PanelLevels(panel_);
 }
 
 void QuoteFrame::SetPanelMode(int mode) {
+  if (IsMultiChart()) {
+    view_.SetPanelMode(mode);
+    return LayOut();
+  }
   korvane::QPanelCtrlApi* p = panel_.panel();
   if (!p) return;
   ShowCtrl(panel_.Ctrl(), mode != kPanelNone);
   ShowCtrl(bar_, mode != kPanelNone);
-  switch (mode) {
-    case kPanelOne:
-    case kPanelFive:
-    case kPanelTen:
-      p->SetLevels(mode == kPanelOne ? 1 : mode == kPanelFive ? 5 : 10);
-      p->SetFolded(false);
-      LayOutWithPanel(Context().defaultPanelWidth);
-      break;
-    case kPanelFolded:
-      p->SetFolded(true);
-      p->SetLevels(1);
-      LayOutWithPanel(p->GetFoldedWidth());
-      break;
-    case kPanelNone:
-      p->SetLevels(0);
-      p->SetFolded(false);
-      LayOutWithPanel(0);
-      break;
-    default:
-      SaveLayout(0);
-      break;
+  // Mode 4 folds the panel with one level.
+  if (!ApplyPanelMode(*p, mode, true, Context().defaultPanelWidth, [this](int width) { LayOutWithPanel(width); })) {
+    SaveLayout(0);
   }
 }
 
-void QuoteFrame::OnPanelLayoutChanged(bool, int) {
+void QuoteFrame::OnPanelLayoutChanged(bool folded, int levels) {
+  if (IsMultiChart()) return SetPanelMode(view_.PanelModeOf(folded, levels));
   if (korvane::QPanelCtrlApi* p = panel_.panel()) LayOutWithPanel(p->GetWidth());
 }
 
 void QuoteFrame::OnSplitMove(int delta) {
   korvane::QPanelCtrlApi* p = panel_.panel();
   if (!p || !IsPanelShown()) return;
-  int w = p->GetWidth() + delta;
-  if (p->IsFolded()) {
-    if (w >= p->GetMinWidth()) {
-      p->SetFolded(false);
-      LayOutWithPanel(Context().defaultPanelWidth);
-      bar_->EndDrag();
-    } else if (w > 19) {
-      LayOutWithPanel(w);
-    }
-    return;
-  }
-  if (w < p->GetMinWidth()) {
-    p->SetFolded(true);
-    LayOutWithPanel(p->GetFoldedWidth());
-    bar_->EndDrag();
-  } else if (w <= p->GetMaxWidth()) {
-    LayOutWithPanel(w);
-  }
+  DragPanelSplit(*p, *bar_, delta, Context().defaultPanelWidth, [this](int width) { LayOutWithPanel(width); });
 }
 
 void QuoteFrame::RefreshPanel() {
@@ -330,6 +303,7 @@ void QuoteFrame::OnGridSelChanged() {
 
 void QuoteFrame::ChartPrevContract() {
   if (!grid_.grid() || !grid_.grid()->SelectPrevRow()) return;
+  if (IsMultiChart()) return FollowRowInView(false);
   FollowRow(true);
   SaveLayout(0);
   chart_->RedrawChart();
@@ -337,12 +311,14 @@ void QuoteFrame::ChartPrevContract() {
 
 void QuoteFrame::ChartNextContract() {
   if (!grid_.grid() || !grid_.grid()->SelectNextRow()) return;
+  if (IsMultiChart()) return FollowRowInView(true);
   FollowRow(true);
   SaveLayout(0);
   chart_->RedrawChart();
 }
 
 void QuoteFrame::ShowGrid() {
+  if (IsMultiChart()) CloseMultiView();
   ComSetCursor(0);
   if (returnToGrid_) {
     ShowCtrl(chart_->GetCtrl(), false);
@@ -379,54 +355,19 @@ void QuoteFrame::ShowIndexChart(const char* key) {
   SaveLayout(0);
 }
 
-void QuoteFrame::ShowSseIndex() { ShowIndexChart("SSE|T|INDEX|000001"); }
-void QuoteFrame::ShowSzseIndex() { ShowIndexChart("SZSE|T|INDEX|399001"); }
+void QuoteFrame::ShowSseIndex() {
+  if (!IsMultiChart()) ShowIndexChart("SSE|T|INDEX|000001");
+}
+void QuoteFrame::ShowSzseIndex() {
+  if (!IsMultiChart()) ShowIndexChart("SZSE|T|INDEX|399001");
+}
 
 void QuoteFrame::ShowMainPlate() {
+  if (IsMultiChart()) return;
   if (grid_.grid()) grid_.grid()->PlateCommand(1, nullptr, nullptr);
   tabs_->SelectTab(1);
   if (ChartShown()) ShowGrid();
 }
-
-void QuoteFrame::ShowMultiContractCharts(int count, bool) {
-  LogOnce("multi-contract", "quote frame: the multi-contract view (%d charts) is not available in this build", count);
-}
-
-void QuoteFrame::ShowMultiPeriodCharts(int count, bool) {
-  LogOnce("multi-period", "quote frame: the multi-period view (%d charts) is not available in this build", count);
-}
-
-bool QuoteFrame::QueryFrameState(VLCtrl*) { return false; }
-void QuoteFrame::SetFrameState(VLCtrl*, bool) {}
-
-void QuoteFrame::SetChartPeriod(char chartType, char kind, int count, bool natural) {
-  if (grid_.IsGridShown()) {
-    korvane::QGridCtrlApi* g = grid_.grid();
-    char key[101] = {};
-    if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
-      chart_->SetContract(c, kind, count, chartType, false, true, true, natural);
-    } else if (g->GetSelectedContractText(key) && key[0]) {
-      chart_->SetContractId(key, kind, count, chartType, false, true, true, natural);
-    } else {
-      return;
-    }
-    ShowChartView();
-    LayOut();
-    Redraw();
-  } else {
-    chart_->FocusChart();
-    chart_->SetPeriod(kind, count, chartType, natural);
-  }
-  SaveLayout(0);
-}
-
-void QuoteFrame::SetIndicatorAll(const wchar_t* name) {
-  if (ChartShown()) chart_->ApplyIndicator(name);
-}
-
-void QuoteFrame::SyncCrosshairMode(bool) {}
-
-void QuoteFrame::ZoomAll(bool zoomIn) { chart_->Zoom(zoomIn); }
 
 void QuoteFrame::RefreshTimeLineAxis() {
   if (ChartShown()) chart_->RedrawChart();
@@ -477,6 +418,16 @@ void QuoteFrame::FocusFrame() {
   }
 }
 
-void QuoteFrame::ChartCommandAll(const char* command, const char* text) { chart_->ChartCommand(command, text); }
+void QuoteFrame::ChartCommandAll(const char* command, const char* text) {
+  if (IsMultiChart()) {
+    view_.tree().ChartCommandAll(command, text);
+  } else {
+    chart_->ChartCommand(command, text);
+  }
+}
+
+void QuoteFrame::DeleteAllDrawings() {
+  if (korvane::QChartCtrlApi* c = chart_->chart()) c->ClearDrawings();
+}
 
 }  // namespace quoteframes

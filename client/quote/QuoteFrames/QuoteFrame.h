@@ -1,15 +1,19 @@
 // The main quote window (zone "QuoteFrames", one for the program): a
 // vertical strip of plate-class tabs with the quote grid beside it, or the
-// news page in the grid's place, or one chart over the whole left part; the
-// quote panel may stand at the right edge behind a 1-pixel split bar. It
+// news page in the grid's place, or one chart over the whole left part, or
+// several charts in a multi-chart view (several contracts, or one contract
+// in several periods); outside a multi-chart view the quote panel may stand
+// at the right edge behind a 1-pixel split bar. It
 // keeps its layout record with MainShell and serves the commands the
 // command bus routes to it. UI thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LayoutRecord.h"
+#include "MultiChartView.h"
 #include "QuoteFrameSpi.h"
 #include "SplitBar.h"
 #include "TabStrip.h"
@@ -54,12 +58,16 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   void OnFastSwitch(bool up);
   // The chart's "A" command (price-alert lines); every chart.
   void ChartCommandAll(const char* command, const char* text);
+  // "DeleteAll" of the drawing-tools bar.
+  void DeleteAllDrawings();
 
   // ---- parts (read by commands and tests) ----
   QGridCtrl& grid() { return grid_; }
   QPanelCtrl& panel() { return panel_; }
   QKLineCtrl& chart() { return *chart_; }
   QTabCtrl& tabs() { return *tabs_; }
+  ChartTree& tree() { return view_.tree(); }
+  MultiChartView& view() { return view_; }
   QNewsCtrl& news() { return *news_; }
   SplitBar& splitBar() { return *bar_; }
   int panelWidth() const { return panelWidth_; }
@@ -88,12 +96,19 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   void ShowMainPlate() override;
   void ShowMultiContractCharts(int count, bool timeSharing) override;
   void ShowMultiPeriodCharts(int count, bool restore) override;
-  bool IsMultiChart() override { return false; }
+  bool IsMultiChart() override { return view_.open(); }
+  void ToggleChartMaximized(VLCtrl* chart) override;
   void SetChartPeriod(char chartType, char kind, int count, bool natural) override;
   void SetIndicatorAll(const wchar_t* name) override;
+  void SyncCrosshair(std::uint64_t time, int date, double price, int flag) override;
   void SyncCrosshairMode(bool on) override;
   void ZoomAll(bool zoomIn) override;
   void RefreshPanel() override;
+  void RefreshIndicatorsAll() override;
+  void PageMultiCharts() override;
+  void CyclePeriods() override;
+  bool IsChartMaximized() override;
+  void RefreshCharts() override;
   void RefreshTimeLineAxis() override;
   void ShowContractInPanel(const char* key) override;
   void SetChartIcon(int icon) override { chartIcon_ = icon; }
@@ -114,6 +129,13 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   bool ChartShown() const { return chart_->IsChartShown(); }
   void SendRowCommand(const char* command);
   void OpenChartFromGrid(char kind, int count, char type, bool reset);
+  // Hides the grid, news, chart, panel, tabs and bar for a multi-chart
+  // view; answers whether the panel showed.
+  bool HideForMultiView();
+  // Closes a multi-chart view (step 1 of ShowGrid).
+  void CloseMultiView();
+  // The grid moved its row: the view's charts follow (next: forward).
+  void FollowRowInView(bool next);
 
   QGridCtrl grid_;
   QPanelCtrl panel_;
@@ -125,6 +147,7 @@ class QuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrameSPI,
   bool returnToGrid_ = true;
   int multiContractCount_ = 6;
   int chartIcon_ = 0;
+  MultiChartView view_;
   bool ready_ = false;
   int group_ = 0;
   // The record's class and plate when it was loaded before QuoteBoard had
@@ -143,5 +166,7 @@ void ShowCtrl(VLCtrl* ctrl, bool show);
 
 // Looks a contract key up in ClientLink; null when it is not known.
 const korvane::TContractEntry* LookUpContract(const char* key);
+// Whether ClientLink knows a key text as a user spread definition.
+bool IsSpreadDefinition(const char* key);
 
 }  // namespace quoteframes

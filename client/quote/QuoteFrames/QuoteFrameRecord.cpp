@@ -7,28 +7,16 @@
 #include <string>
 
 #include "CustomPeriods.h"
+#include "FrameBase.h"
+#include "FrameCommands.h"
 #include "FramesContext.h"
+#include "OptionFrames.h"
 #include "QuoteFrame.h"
 #include "korvane/ClientLinkRefData.h"
 
 namespace quoteframes {
 
 namespace {
-
-constexpr int kConfigTextSize = 5120;
-
-// The leading decimal number of a text, clamped to int (0 when none).
-int LeadingNumber(const char* text) {
-  long long value = std::strtoll(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int TimesSixty(int n) {
-  long long v = static_cast<long long>(n) * 60;
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
 
 // The letter after the first '|' of a contract text (the commodity type).
 char TypeLetter(const char* contractNo) {
@@ -60,28 +48,13 @@ bool IsSpreadContract(const korvane::TContractEntry* c) {
 
 LayoutRecord QuoteFrame::CurrentRecord() {
   LayoutRecord r;
-  bool chartShown = ChartShown();
-  r.frame = chartShown ? 1 : -1;
-  r.kcType = chartShown ? chart_->GetChartType() : 'K';
-  r.ksType = chartShown ? static_cast<std::uint32_t>(chart_->GetPeriodCount()) : 1u;
-  r.ktType = chartShown ? chart_->GetPeriodKind() : 'M';
-  r.bNatural = chartShown && chart_->IsNatural();
+  WriteChartKeys(*chart_, r);
   korvane::QPanelCtrlApi* p = panel_.panel();
-  r.panel = IsPanelShown() ? (p->IsFolded() ? 1000000 : 0) + p->GetLevels() * 10000 + panelWidth_ : 0;
+  // A multi-chart view opened beside the panel keeps the panel's value.
+  r.panel = p && (IsPanelShown() || (IsMultiChart() && view_.panelBefore())) ? (p->IsFolded() ? 1000000 : 0) + p->GetLevels() * 10000 + panelWidth_ : 0;
   r.panelShowQuote = p ? p->GetShowDetail() : true;
-  char key[101] = {};
+  WriteContractKey(grid_, *chart_, r);
   korvane::QGridCtrlApi* g = grid_.grid();
-  if (grid_.IsGridShown()) {
-    if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
-      std::strncpy(key, c->ContractNo, 100);
-    } else {
-      g->GetSelectedContractText(key);
-    }
-  } else {
-    chart_->ContractKey(key);
-  }
-  key[100] = 0;
-  if (key[0]) r.contractid = key;
   PeriodSettings& periods = Periods();
   periods.nMultChart = g ? g->GetMultiContractCount() : 6;
   periods.nMultPeriod = g ? g->GetMultiPeriodCount() : 6;
@@ -98,12 +71,7 @@ LayoutRecord QuoteFrame::CurrentRecord() {
       r.plateno = plate;
     }
   }
-  if (korvane::QChartCtrlApi* c = chart_->chart()) {
-    std::string config(kConfigTextSize, '\0');
-    c->GetLayout(config.data(), kConfigTextSize);
-    config.resize(strnlen(config.data(), kConfigTextSize - 1));
-    if (!config.empty()) r.maincfg = config;
-  }
+  WriteMainConfig(*chart_, r);
   r.zoneId = 1;
   return r;
 }
@@ -111,7 +79,11 @@ LayoutRecord QuoteFrame::CurrentRecord() {
 void QuoteFrame::SaveLayout(std::uint8_t) {
   if (!ready_) return;
   LayoutRecord record = CurrentRecord();
-  if (ChartShown()) chart_->SaveShapes(this);
+  if (IsMultiChart()) {
+    view_.tree().SaveShapesAll(this);
+  } else if (ChartShown()) {
+    chart_->SaveShapes(this);
+  }
   ApplyCustomPeriods(nullptr, 0);
   StoreLayoutRecord(this, record);
 }
@@ -200,18 +172,8 @@ bool QuoteFrame::LoadLayout(void* handle) {
 // ---- Commands ----
 
 void QuoteFrame::SendRowCommand(const char* command) {
-  korvane::IMainShellApi* shell = Context().mainShell;
-  korvane::QGridCtrlApi* g = grid_.grid();
-  if (!shell || !g) return;
   char key[101] = {};
-  if (const korvane::TContractEntry* c = g->GetSelectedContract()) {
-    std::strncpy(key, c->ContractNo, 100);
-  } else if (!g->GetSelectedContractText(key)) {
-    return;
-  }
-  char text[256];
-  std::snprintf(text, sizeof(text), "contractid=%s;field=126;src=grid", key);
-  shell->SendCommand(static_cast<VLCtrlZone*>(this), kSenderName, command, text);
+  if (RowKey(grid_.grid(), key)) quoteframes::SendRowCommand(this, command, key);
 }
 
 void QuoteFrame::OnPeriodCommand(const char* command, const char* text) {
@@ -222,7 +184,11 @@ void QuoteFrame::OnPeriodCommand(const char* command, const char* text) {
     return;
   }
   if (s == "left" || s == "right") {
-    if (ChartShown()) s == "left" ? chart_->MoveLeft() : chart_->MoveRight();
+    if (IsMultiChart()) {
+      view_.tree().MoveSelected(s == "left");
+    } else if (ChartShown()) {
+      s == "left" ? chart_->MoveLeft() : chart_->MoveRight();
+    }
     return;
   }
   if (s == "up" || s == "down") {
@@ -234,32 +200,22 @@ void QuoteFrame::OnPeriodCommand(const char* command, const char* text) {
     return;
   }
   if (s == "zoomin" || s == "zoomout") {
-    if (ChartShown()) {
+    if (IsMultiChart()) {
+      ZoomAll(s == "zoomin");
+    } else if (ChartShown()) {
       chart_->FocusChart();
       s == "zoomin" ? chart_->ZoomIn() : chart_->ZoomOut();
     }
     return;
   }
-  if (s == "t0") return SetChartPeriod('T', 'T', 0, false);
-  if (s == "d1" || s == "d7" || s == "d30" || s == "d365") return SetChartPeriod('K', 'D', LeadingNumber(s.c_str() + 1), true);
-  if (s == "h1") return SetChartPeriod('K', 'M', 60, false);
-  if (s.size() < 2) return SetChartPeriod('K', 'M', 1, false);
-  int n = LeadingNumber(s.c_str() + 1);
-  switch (s[0]) {
-    case 'c':
-    case 'd':
-      return SetChartPeriod('K', 'D', n, false);
-    case 'h':
-      return SetChartPeriod('K', 'M', TimesSixty(n), false);
-    case 't':
-      return SetChartPeriod('K', 'T', n, false);
-    default:
-      return SetChartPeriod('K', 'M', n, false);
-  }
+  PeriodChoice p;
+  if (PeriodFromText(s.c_str(), p)) SetChartPeriod(p.chartType, p.kind, p.count, p.natural);
 }
 
 void QuoteFrame::OnDrawToolsCommand(bool dialog, int tool) {
-  if (dialog) {
+  if (IsMultiChart()) {
+    view_.tree().FirstChartMenuCommand(dialog, dialog ? 0 : tool);
+  } else if (dialog) {
     chart_->ChartMenuCommand(true, 0);
   } else if (ChartShown()) {
     chart_->ChartMenuCommand(false, tool);
@@ -267,7 +223,14 @@ void QuoteFrame::OnDrawToolsCommand(bool dialog, int tool) {
 }
 
 void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool announce) {
-  if (!contract || NewsSelected()) return;
+  if (!contract) return;
+  if (IsMultiChart()) {
+    // Every chart of a multi-period view, the selected one of a
+    // multi-contract view; each keeps its period.
+    view_.tree().SetContractSelected(contract, true, announce, view_.contracts());
+    return;
+  }
+  if (NewsSelected()) return;
   korvane::QGridCtrlApi* g = grid_.grid();
   if (!grid_.IsGridShown() || !g) {
     chart_->SetContract(contract, 'D', 1, 'K', true, false, announce, true);
@@ -295,7 +258,8 @@ void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool anno
       g->PlateCommand(3, nullptr, nullptr);
       tabs_->SelectTab(3);
     }
-    LogOnce("option-series", "option contract: the grid offers no option-series operation; the chain keeps its series");
+    char series[51] = {};
+    if (OptionSeriesText(contract, series)) g->SetOptionTarget(series);
     g->SelectContract(contract, false);
   } else if (!g->SelectContract(contract, false)) {
     save = true;

@@ -3,6 +3,7 @@
 #include "FramesContext.h"
 #include "QuoteFrameSpi.h"
 #include "TextDraw.h"
+#include "korvane/QuoteBoardApi.h"
 #include "platform/gfx/Gfx.h"
 
 namespace quoteframes {
@@ -59,6 +60,28 @@ void SplitBar::OnMouseUp(unsigned short, int, int) { EndDrag(); }
 void SplitBar::OnMouseLeave() {
   if (ComGetCursor() == 1) ComSetCursor(0);
   EndDrag();
+}
+
+void DragPanelSplit(korvane::QPanelCtrlApi& p, SplitBar& bar, int delta, int defaultWidth,
+                    const std::function<void(int)>& layOutWithWidth) {
+  int w = p.GetWidth() + delta;
+  if (p.IsFolded()) {
+    if (w >= p.GetMinWidth()) {
+      p.SetFolded(false);
+      layOutWithWidth(defaultWidth);
+      bar.EndDrag();
+    } else if (w > 19) {
+      layOutWithWidth(w);
+    }
+    return;
+  }
+  if (w < p.GetMinWidth()) {
+    p.SetFolded(true);
+    layOutWithWidth(p.GetFoldedWidth());
+    bar.EndDrag();
+  } else if (w <= p.GetMaxWidth()) {
+    layOutWithWidth(w);
+  }
 }
 
 }  // namespace quoteframes

@@ -5,8 +5,13 @@
 // left. UI thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "korvane/VornLib.h"
+
+namespace korvane {
+class QPanelCtrlApi;
+}
 
 namespace quoteframes {
 
@@ -44,5 +49,13 @@ class SplitBar final : public VLCtrl {
   bool dragging_ = false;
   SplitBarSpi* listener_ = nullptr;
 };
+
+// The frames' rules for a drag of `delta` pixels on the bar beside their
+// quote panel: an unfolded panel dragged below its minimum folds, a folded
+// one dragged to the minimum or more unfolds at the default width, 20 to
+// the minimum less one follows a folded panel; the frame lays out with the
+// width it is handed.
+void DragPanelSplit(korvane::QPanelCtrlApi& panel, SplitBar& bar, int delta, int defaultWidth,
+                    const std::function<void(int)>& layOutWithWidth);
 
 }  // namespace quoteframes

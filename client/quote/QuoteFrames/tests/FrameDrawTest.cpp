@@ -1,5 +1,5 @@
 // The quote frame drawn on a form: the tab strip in the theme's colours,
-// the split bar between grid and panel. A picture of each case goes to
+// the split bar between grid and panel, the bars of a multi-chart view. A picture of each case goes to
 // shots/ for a look (and stays there when a check fails).
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include "FramesContext.h"
 #include "FramesFixture.h"
 #include "QuoteFrame.h"
+#include "SpreadQuoteFrame.h"
 #include "TestForms.h"
+#include "TextDraw.h"
 
 namespace qftest {
 namespace {
@@ -65,6 +67,56 @@ TEST_F(FrameDrawTest, TabsAndSplitBarInBothThemes) {
     frame_ = nullptr;
     delete form;
   }
+}
+
+TEST_F(FrameDrawTest, AMultiChartViewDrawsItsBarsBetweenTheCharts) {
+  AddRows({"DCE|F|M|2401", "DCE|F|M|2405", "DCE|F|M|2409", "DCE|F|M|2501", "DCE|F|M|2505", "DCE|F|M|2509",
+           "DCE|F|Y|2401", "DCE|F|Y|2405", "DCE|F|Y|2409", "DCE|F|Y|2501", "DCE|F|Y|2505", "DCE|F|Y|2509"});
+  shell_.skin = 1;
+  Start();
+  auto* form = new VLForm(nullptr);
+  form->SetSize(1000, 600);
+  OpenQuoteFrame();
+  form->AddInline(frame_);
+  form->Show();
+  frame_->ShowMultiContractCharts(12, false);
+  ASSERT_EQ(frame_->tree().Charts().size(), 12u);
+  vorntest::RunUntilIdle();
+  std::string shot = Shot(form, "quoteframe_twelve_charts_dark");
+  const std::uint32_t fill = quoteframes::Context().colours.chartSplitFill;
+  D3DCOLORVALUE bar = quoteframes::ColourValue(fill, 1.0f);
+  // The column bar between the halves (x 499, 500) and a row bar (y 197).
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, 499, 100), bar))
+      << vorntest::Describe(vorntest::Pixel(form, 499, 100)) << " " << shot;
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, 100, 198), bar))
+      << vorntest::Describe(vorntest::Pixel(form, 100, 198)) << " " << shot;
+  form->DelInline(frame_);
+  delete static_cast<VLCtrlZone*>(frame_);
+  frame_ = nullptr;
+  delete form;
+}
+
+TEST_F(FrameDrawTest, TheSpreadFramesChartHasThePanelBehindTheBar) {
+  AddRows({"DCE|S|SP M|2401"});
+  Start();
+  auto* form = new VLForm(nullptr);
+  form->SetSize(1000, 600);
+  VLCtrlZone* zone = quoteframes::CreateSpreadQuoteFrame(nullptr, 1, nullptr, 0);
+  auto* frame = dynamic_cast<quoteframes::SpreadQuoteFrame*>(zone);
+  ASSERT_NE(frame, nullptr);
+  form->AddInline(frame);
+  frame->SetZoneSize(1000, 600);
+  form->Show();
+  frame->OpenKLine();
+  vorntest::RunUntilIdle();
+  std::string shot = Shot(form, "spreadframe_chart_light");
+  D3DCOLORVALUE split = quoteframes::ColourValue(quoteframes::Context().colours.splitLine, 1.0f);
+  int barX = 1000 - quoteframes::Context().defaultPanelWidth - 1;
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, barX, 300), split))
+      << vorntest::Describe(vorntest::Pixel(form, barX, 300)) << " " << shot;
+  form->DelInline(frame);
+  delete zone;
+  delete form;
 }
 
 }  // namespace

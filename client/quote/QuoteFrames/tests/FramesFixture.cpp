@@ -10,7 +10,11 @@
 #include <sstream>
 
 #include "FramesContext.h"
+#include "OptionFrames.h"
+#include "PanelFrame.h"
 #include "QuoteFrame.h"
+#include "SelfQuoteFrame.h"
+#include "SpreadQuoteFrame.h"
 #include "TestForms.h"
 
 namespace qftest {
@@ -128,6 +132,16 @@ void FramesTest::SetUp() {
 
 void FramesTest::TearDown() {
   if (quoteframes::Context().quoteFrame) delete static_cast<VLCtrlZone*>(quoteframes::Context().quoteFrame);
+  if (quoteframes::Context().spreadFrame) delete static_cast<VLCtrlZone*>(quoteframes::Context().spreadFrame);
+  if (quoteframes::Context().optionFrame) delete static_cast<VLCtrlZone*>(quoteframes::Context().optionFrame);
+  if (quoteframes::Context().strategyFrame) delete static_cast<VLCtrlZone*>(quoteframes::Context().strategyFrame);
+  // MainShell ends every frame it got; each leaves its list as it ends.
+  while (!quoteframes::Context().selfFrames.empty()) {
+    delete static_cast<VLCtrlZone*>(quoteframes::Context().selfFrames.back());
+  }
+  while (!quoteframes::Context().panelFrames.empty()) {
+    delete static_cast<VLCtrlZone*>(quoteframes::Context().panelFrames.back());
+  }
   quoteframes::ResetForTest(folder_);
   setenv("PATH", oldPath_.c_str(), 1);
   std::error_code ec;

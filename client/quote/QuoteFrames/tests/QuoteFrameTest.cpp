@@ -44,11 +44,22 @@ class QuoteFrameTest : public FramesTest {
 
 TEST_F(QuoteFrameTest, StartUpRegistersTheClassTheReceiverTheSinkAndTheSettings) {
   Start();
-  ASSERT_EQ(shell_.classes.size(), 1u);
-  EXPECT_EQ(shell_.classes[0].page, 1);
-  EXPECT_EQ(shell_.classes[0].id, 3);
-  EXPECT_EQ(shell_.classes[0].name, L"QuoteFrames");
-  EXPECT_EQ(shell_.classes[0].caption, L"#0");
+  // The frame classes in registration order.
+  struct Row {
+    int page, id;
+    const wchar_t* name;
+    const wchar_t* caption;
+  };
+  const Row rows[] = {{1, 3, L"QuoteFrames", L"#0"}, {0, 52, L"QuotePlate", L"#7"}, {0, 53, L"PanelFrame", L"#19"},
+                      {3, 12, L"SpreadQuote", L"#8"},  {7, 22, L"OptionQuote", L"#11"},
+                      {7, 23, L"OptionStrategy", L"#12"}};
+  ASSERT_EQ(shell_.classes.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(shell_.classes[i].page, rows[i].page) << i;
+    EXPECT_EQ(shell_.classes[i].id, rows[i].id) << i;
+    EXPECT_EQ(shell_.classes[i].name, rows[i].name) << i;
+    EXPECT_EQ(shell_.classes[i].caption, rows[i].caption) << i;
+  }
   EXPECT_EQ(lang_.module, L"QuoteFrames");
   EXPECT_TRUE(shell_.bus.Has(&Context()));
   EXPECT_EQ(shell_.bus.GroupOf(&Context()), 0);

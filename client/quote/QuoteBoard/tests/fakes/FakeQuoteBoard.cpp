@@ -155,8 +155,17 @@ void FakeGrid::AddToUserPlate(const korvane::TContractEntry* contract) {
 void FakeGrid::HandleStrategyCommand(const char* text) { board_->Record("grid.HandleStrategyCommand " + Text(text)); }
 void FakeGrid::SyncOptionTarget() { board_->Record("grid.SyncOptionTarget"); }
 void FakeGrid::GetFieldQuote(std::int64_t* a, std::int64_t* b, std::uint8_t) {
-  if (a) *a = 0;
-  if (b) *b = 0;
+  // The 9-byte field in a, then b, as QuoteBoard's grid hands it out.
+  unsigned char bytes[16] = {};
+  korvane::UnderlyingField field{};
+  if (underlying != 0) field = korvane::UnderlyingField{1, underlying};
+  std::memcpy(bytes, &field, sizeof(field));
+  if (a) std::memcpy(a, bytes, 8);
+  if (b) std::memcpy(b, bytes + 8, 8);
+}
+void FakeGrid::ReloadOptionSeries() { board_->Record("grid.ReloadOptionSeries"); }
+void FakeGrid::SetOptionTarget(const void* seriesKey) {
+  board_->Record("grid.SetOptionTarget " + Text(static_cast<const char*>(seriesKey)));
 }
 
 int FakeGrid::GetNextContracts(korvane::QGridContractEntry* out, int count) {
@@ -192,6 +201,10 @@ void FakeGrid::SetOptionLayout(std::uint8_t layout) {
 void FakeGrid::SetOptionFilterMode(int mode) {
   filterType = mode;
   board_->Record("grid.SetOptionFilterMode " + std::to_string(mode));
+}
+void FakeGrid::SetNameBlockWidth(int width) {
+  nameWidth = width;
+  board_->Record("grid.SetNameBlockWidth " + std::to_string(width));
 }
 void FakeGrid::SortBy(int field) { board_->Record("grid.SortBy " + std::to_string(field)); }
 void FakeGrid::RebindPlate() { board_->Record("grid.RebindPlate"); }
@@ -381,6 +394,40 @@ korvane::QGridCtrlApi* FakeQuoteBoard::CreateGridCtrl() {
   grid->current = rows.empty() ? -1 : 0;
   grids.push_back(grid);
   return grid;
+}
+
+korvane::QOptionStrategyApi* FakeQuoteBoard::CreateOptionStrategyCtrl() {
+  Record("factory.CreateOptionStrategyCtrl");
+  if (!makeStrategies) return nullptr;
+  auto* strategy = new FakeStrategy(this);
+  strategies.push_back(strategy);
+  return strategy;
+}
+
+FakeStrategy::~FakeStrategy() { std::erase(board_->strategies, this); }
+
+bool FakeStrategy::SetRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  VLCtrl::SetPos(static_cast<float>(x), static_cast<float>(y));
+  VLCtrl::SetSize(static_cast<float>(w), static_cast<float>(h));
+  return true;
+}
+void FakeStrategy::Refresh() { board_->Record("strategy.Refresh"); }
+void FakeStrategy::SetSeries(const korvane::TSeriesEntry* series) {
+  board_->Record(std::string("strategy.SetSeries ") + (series ? series->SeriesNo : "-"));
+}
+void FakeStrategy::SetOptionContract(const korvane::TContractEntry* contract, const char* strikeText) {
+  board_->Record("strategy.SetOptionContract " + KeyOf(contract) + " " + Text(strikeText));
+}
+bool FakeStrategy::IsEmpty() {
+  board_->Record("strategy.IsEmpty");
+  return true;
+}
+bool FakeStrategy::HasLeg(const char* code) {
+  board_->Record("strategy.HasLeg " + Text(code));
+  return false;
+}
+void FakeStrategy::SetDistribution(double mean, double volatility) {
+  board_->Record("strategy.SetDistribution " + std::to_string(mean) + " " + std::to_string(volatility));
 }
 
 korvane::QPanelCtrlApi* FakeQuoteBoard::CreatePanelCtrl() {

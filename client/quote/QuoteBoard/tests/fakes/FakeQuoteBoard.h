@@ -38,6 +38,8 @@ class FakeGrid final : public VLCtrl, public korvane::QGridCtrlApi {
   int plateClass = 0;
   std::string plateKey;  // GetPlateKey writes nothing while empty
   int multiContract = 6, multiPeriod = 6;
+  int nameWidth = 0;  // the name column's width
+  double underlying = 0;  // GetFieldQuote's value (valid when not 0)
   bool optionAsc = false;
   int filterType = 0;
   int x = 0, y = 0, width = 0, height = 0;  // the last SetRect
@@ -74,14 +76,16 @@ class FakeGrid final : public VLCtrl, public korvane::QGridCtrlApi {
   void SetOptionLayout(std::uint8_t layout) override;
   int GetOptionViewMode() override { return filterType; }
   void SetOptionFilterMode(int mode) override;
-  void SetNameBlockWidth(int) override {}
-  void GetNameBlockWidth(int*) override {}
+  void SetNameBlockWidth(int width) override;
+  void GetNameBlockWidth(int* width) override {
+    if (width) *width = nameWidth;
+  }
   void SortBy(int field) override;
   void RebindPlate() override;
   void GetCallStrikeQuotes(korvane::StrikeInterestRow*, int) override {}
   void GetPutStrikeQuotes(korvane::StrikeVolatilityRow*, int) override {}
-  void ReloadOptionSeries() override {}
-  void SetOptionTarget(const void*) override {}
+  void ReloadOptionSeries() override;
+  void SetOptionTarget(const void* seriesKey) override;
   int GetMultiContractCount() override { return multiContract; }
   int GetMultiPeriodCount() override { return multiPeriod; }
   int SetMultiContractCount(int count) override;
@@ -218,6 +222,29 @@ class FakeChart final : public korvane::QChartCtrlApi {
   FakeQuoteBoard* board_;
 };
 
+// The option-strategy panel: a plain control recording each call.
+class FakeStrategy final : public VLCtrl, public korvane::QOptionStrategyApi {
+ public:
+  explicit FakeStrategy(FakeQuoteBoard* board) : board_(board) {}
+  ~FakeStrategy() override;
+  korvane::QOptionSpi* spi = nullptr;
+  int page = 2;  // what GetPage answers
+
+  void SetSpi(korvane::QOptionSpi* s) override { spi = s; }
+  VLCtrl* GetCtrl() override { return this; }
+  bool SetRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override;
+  void Refresh() override;
+  void SetSeries(const korvane::TSeriesEntry* series) override;
+  void SetOptionContract(const korvane::TContractEntry* contract, const char* strikeText) override;
+  bool IsEmpty() override;
+  bool HasLeg(const char* code) override;
+  void SetDistribution(double mean, double volatility) override;
+  std::int32_t GetPage() override { return page; }
+
+ private:
+  FakeQuoteBoard* board_;
+};
+
 class FakeQuoteBoard final : public korvane::IQuoteBoardFactoryApi {
  public:
   FakeQuoteBoard();
@@ -225,7 +252,7 @@ class FakeQuoteBoard final : public korvane::IQuoteBoardFactoryApi {
   // Scripted answers.
   std::vector<std::int32_t> plateIds = {1, 2, 3, 4, 5, 7, 8};
   std::vector<FakeRow> rows;  // each new grid starts with these rows, row 0 current
-  bool makeGrids = true, makePanels = true, makeCharts = true;
+  bool makeGrids = true, makePanels = true, makeCharts = true, makeStrategies = true;
 
   // Every call, in order ("grid.PlateCommand 1 - -").
   std::vector<std::string> calls;
@@ -240,6 +267,7 @@ class FakeQuoteBoard final : public korvane::IQuoteBoardFactoryApi {
   std::vector<FakeGrid*> grids;
   std::vector<FakePanel*> panels;
   std::vector<FakeChart*> charts;
+  std::vector<FakeStrategy*> strategies;
 
   void ReloadPlates() override { Record("factory.ReloadPlates"); }
   int GetPlateCount() override { return static_cast<int>(plateIds.size()); }
@@ -249,7 +277,7 @@ class FakeQuoteBoard final : public korvane::IQuoteBoardFactoryApi {
   korvane::QGridCtrlApi* CreateGridCtrl() override;
   korvane::QPanelCtrlApi* CreatePanelCtrl() override;
   korvane::QChartCtrlApi* CreateChartCtrl(std::uint8_t kind) override;
-  korvane::QOptionStrategyApi* CreateOptionStrategyCtrl() override { return nullptr; }
+  korvane::QOptionStrategyApi* CreateOptionStrategyCtrl() override;
   void ReservedOp() override {}
   void FreeChartCtrl(korvane::QChartCtrlApi* chart) override;
   void* GetSkinColours(void* out) override { return out; }

@@ -1,0 +1,72 @@
+// What the frames with a grid, a chart and a quote panel share: the panel
+// beside the grid or chart, the panel modes, the row announcement and the
+// common keys of the layout record. UI thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "LayoutRecord.h"
+#include "SplitBar.h"
+#include "Wrappers.h"
+#include "korvane/VornLib.h"
+
+namespace quoteframes {
+
+bool PanelShown(const QPanelCtrl& panel);
+bool PanelFolded(const QPanelCtrl& panel);
+int PanelLevels(const QPanelCtrl& panel);
+
+// The panel at the frame's right edge with `width`, the bar beside it, and
+// the grid (when shown, from x = left) or else the chart in the rest.
+void PlaceBesidePanel(VLCtrl& frame, QPanelCtrl& panel, SplitBar& bar, QGridCtrl& grid, QKLineCtrl& chart, int width,
+                      int left = 0);
+
+// The frame laid out at its size: the panel (when shown) at the right edge
+// with its own width, the bar beside it, the grid or else the chart in the
+// rest; answers the panel's width.
+struct LayoutRules {
+  bool depthZeroWhenHidden;   // a hidden panel's depth becomes 0
+  bool gridFullWithoutPanel;  // the grid spans the frame while no panel shows
+  int widthWithoutPanel;      // the panel width taken when there is no panel
+};
+int LayOutBesidePanel(VLCtrl& frame, QPanelCtrl& panel, SplitBar& bar, QGridCtrl& grid, QKLineCtrl& chart,
+                      const LayoutRules& rules);
+
+// Panel modes 1-3 (1, 5, 10 levels), 4 folded (one level when
+// `foldedOneLevel`, else the depth stays), 0 none; `layOut` gets the width.
+// False for any other mode.
+bool ApplyPanelMode(korvane::QPanelCtrlApi& panel, int mode, bool foldedOneLevel, int defaultWidth,
+                    const std::function<void(int)>& layOut);
+
+// The panel takes the grid's current row (record, else key text) and is
+// redrawn when it accepted it.
+bool PanelTakesRow(korvane::QGridCtrlApi* grid, QPanelCtrl& panel);
+
+// The key text of the grid's current row: its record's, else its text.
+bool RowKey(korvane::QGridCtrlApi* grid, char* out101);
+// "contractid=<key>;field=126;src=grid" from the frame with the command.
+void SendRowCommand(VLCtrlZone* frame, const char* command, const char* key);
+
+// ---- The layout record's common keys ----
+// "frame", "kcType", "ksType", "ktType", "bNatural" from the chart.
+void WriteChartKeys(QKLineCtrl& chart, LayoutRecord& record);
+// "contractid": the grid's row while the grid shows, else the chart's.
+void WriteContractKey(QGridCtrl& grid, QKLineCtrl& chart, LayoutRecord& record);
+// "maincfg".
+void WriteMainConfig(QKLineCtrl& chart, LayoutRecord& record);
+// "maincfg" to the chart, or its default indicators without one.
+void ReadMainConfig(QKLineCtrl& chart, const LayoutRecord& record);
+
+struct StoredView {
+  int frame = -1;
+  char kcType = 'K';
+  int ksType = 1;
+  char ktType = 'M';
+  bool natural = false;
+  bool folded = false;
+  int levels = 0;
+  int width = 0;
+};
+StoredView ReadStoredView(const LayoutRecord& record);
+
+}  // namespace quoteframes
