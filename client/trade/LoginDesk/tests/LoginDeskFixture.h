@@ -72,6 +72,11 @@ class TestLangPack final : public ILangPack {
   }
   int LangIdToType(int) override { return 0; }
   int LangTypeToId(int) override { return 2052; }
+  // A text of the test's own in place of "#<n>".
+  void Set(int id, const std::wstring& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    texts_[id] = text;
+  }
 
  private:
   std::mutex lock_;
