@@ -122,6 +122,8 @@ class LoginDeskTest : public ::testing::Test {
   // Pushes the notice from the fake's thread and lets the UI handle it.
   void Notice(const korvane::TLoginInfo& login);
   logindesk::TLoginAccount* AddAccount(const std::wstring& user, const std::string& siteKey);
+  // The bytes of the fake's requests of one kind ("TradeLogin" ...), in order.
+  std::vector<std::string> Calls(const std::string& op) const;
 
   std::string folder_;
   fakes::FakeClientLink link_;

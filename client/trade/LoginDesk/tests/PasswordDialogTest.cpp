@@ -55,12 +55,6 @@ class PasswordDialogTest : public LoginWindowTest {
     dialog_->Edits[1]->SetText(fresh);
     dialog_->Edits[2]->SetText(repeat);
   }
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& c : link_.TradeCalls())
-      if (c.op == op) out.push_back(c.bytes);
-    return out;
-  }
   TModifyPassword* dialog_ = nullptr;
 };
 
@@ -89,7 +83,9 @@ TEST_F(PasswordDialogTest, TheChecksComeInOrderAndOnlyAPassingChangeIsSent) {
     Type(c.old, c.fresh, c.repeat);
     dialog->OnConfirm();
     EXPECT_EQ(dialog->Message(), c.message);
-    if (c.focus >= 0) EXPECT_TRUE(dialog->Edits[c.focus]->IsFocus());
+    if (c.focus >= 0) {
+      EXPECT_TRUE(dialog->Edits[c.focus]->IsFocus());
+    }
   }
   EXPECT_TRUE(Calls("ChangePassword").empty());
   Type(L"sim123456", L"new1", L"new1");

@@ -74,12 +74,6 @@ class QuoteLoginTest : public LoginWindowTest {
     Pump();
     return shown && opened;
   }
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& c : link_.TradeCalls())
-      if (c.op == op) out.push_back(c.bytes);
-    return out;
-  }
 };
 
 TEST_F(QuoteLoginTest, TheQuoteKindOpensOnTheStoredAccountAndLogsInWithItsPassword) {
@@ -189,12 +183,6 @@ class QrPanelTest : public LoginWindowTest {
     logindesk::GetLoginAccountList().Clear();
     account_ = Account(L"10001");
     std::strcpy(account_->sign, "S1");
-  }
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& c : link_.TradeCalls())
-      if (c.op == op) out.push_back(c.bytes);
-    return out;
   }
   logindesk::TLoginAccount* account_ = nullptr;
 };

@@ -37,12 +37,6 @@ class ResetDialogTest : public LoginWindowTest {
     delete dialog_;
     LoginWindowTest::TearDown();
   }
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& c : link_.TradeCalls())
-      if (c.op == op) out.push_back(c.bytes);
-    return out;
-  }
   void Answer(std::int32_t error, const std::string& text = "") {
     std::string record(247, '\0');
     std::memcpy(record.data() + 42, &error, 4);

@@ -57,12 +57,6 @@ class VerifyDialogsTest : public LoginWindowTest {
     Pump();
     return verify_;
   }
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& c : link_.TradeCalls())
-      if (c.op == op) out.push_back(c.bytes);
-    return out;
-  }
   logindesk::TLoginAccount* account_ = nullptr;
   TSecondVertify* verify_ = nullptr;
   TCertificateApply* certificate_ = nullptr;

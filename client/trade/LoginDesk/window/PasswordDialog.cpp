@@ -96,6 +96,7 @@ void TModifyPassword::OnCreate(VCBaseCtrl* content) {
   TypeBox->Target = this;
   for (TButton* b : {ConfirmButton, SecondButton, IntroConfirm, IntroSecond})
     b->SetOnClick(self, static_cast<VCOnMouse>(&TModifyPassword::OnButton));
+  Layout();
 }
 
 bool TModifyPassword::IntroShown() const { return intro_ != nullptr && intro_->IsShow() != 0; }

@@ -42,6 +42,7 @@ const struct {
 TFilterEdit* NewFilterEdit(VLCtrl* parent, int mode, int tip) {
   auto* edit = new TFilterEdit();
   edit->FilterMode = mode;
+  edit->SetSize(215, 25);  // the alignment is laid out for the size
   edit->SetMultilineMode(0);
   edit->SetVAlign(VC_V_ALIGN_CENTER);
   edit->SetMaxLength(50);
@@ -90,6 +91,7 @@ void TRestPsd::OnCreate(VCBaseCtrl* content) {
   for (VCPanel*& page : pages_) {
     page = new VCPanel();
     page->SetBackColor(PaletteColor(3), VC_STATUS_ALL);
+    page->SetFrameWeight(0);
     content->AddChild(page);
     page->SetOnDrawAfter(self, static_cast<VCOnDraw>(&TRestPsd::OnPageDrawn));
   }
