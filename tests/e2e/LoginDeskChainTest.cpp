@@ -250,8 +250,8 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
 // window closes and the button shows the user with a gold badge.
 TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
   if (Ask("ld window", "ld window") != "ld window none") {
-    EXPECT_EQ(Ask("ld key 27", "ld key"), "ld key sent");
-    WaitForWindow("none");
+    EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
+    WaitForWindow("none", 10);
   }
   EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
   WaitForWindow("open panel 3");
