@@ -245,4 +245,31 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
 }
 
+// The quote kind of the login window, opened from the quote button of the
+// main window's header: simfront's quote server takes demo / demo1234, the
+// window closes and the button shows the user with a gold badge.
+TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
+  if (Ask("ld window", "ld window") != "ld window none") {
+    EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
+    WaitForWindow("none", 10);
+  }
+  EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
+  WaitForWindow("open panel 3");
+  // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
+  // the password edit 43 below it.
+  EXPECT_EQ(Ask("ld click 259 148", "ld click"), "ld click sent");
+  EXPECT_EQ(Ask("ld text demo", "ld text"), "ld text sent");
+  EXPECT_EQ(Ask("ld click 259 191", "ld click"), "ld click sent");
+  EXPECT_EQ(Ask("ld text demo1234", "ld text"), "ld text sent");
+  EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  WaitForWindow("none");
+  std::string badge;
+  for (int i = 0; i < 100 && badge != "ld badge F4C72E"; ++i) {
+    badge = Ask("ld badge", "ld badge");
+    if (badge != "ld badge F4C72E") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(badge, "ld badge F4C72E") << "palette entry 27: the quote login is authenticated";
+  EXPECT_EQ(inst.Logs().find("demo1234"), std::string::npos) << "no secret in the logs";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -152,6 +153,33 @@ bool LoginDeskProbeRun(const std::string& line) {
     if (g_bareForm != nullptr) g_bareForm->Close();
     g_bareForm = nullptr;
     LdSay("ld bareclose");
+    return true;
+  }
+  if (verb == "quote" || verb == "badge") {
+    // The quote header button: a click on it, or the colour of its badge.
+    korvane::IAuthent* authent = Authent();
+    using Fn = int (*)(korvane::IAuthent*, int*);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, "LoginDeskQuoteTitlePoints"));
+    auto* shell = g_ldLoader != nullptr ? static_cast<korvane::IMainShellApi*>(
+                                              g_ldLoader->CreatePluginApi(L"MainShell", L"9.5.1.1"))
+                                        : nullptr;
+    VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+    int points[4] = {};
+    if (fn == nullptr || main == nullptr || fn(authent, points) == 0) {
+      LdSay("ld " + verb + " none");
+      return true;
+    }
+    if (verb == "quote") {
+      for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(main, kind, points[0], points[1], 0);
+      LdSay("ld quote sent");
+      return true;
+    }
+    main->Redraw();
+    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+    const std::uint32_t argb = main->GetHwnd()->ReadPresentedPixel(int(points[2] * scale), int(points[3] * scale));
+    char text[32];
+    std::snprintf(text, sizeof text, "ld badge %06X", unsigned(argb & 0xFFFFFF));
+    LdSay(text);
     return true;
   }
   VLForm* form = LoginForm();

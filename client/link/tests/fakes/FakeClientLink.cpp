@@ -183,6 +183,67 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     tradeCalls.push_back({"QryTrade31A0", std::string(static_cast<const char*>(record64), 64)});
     return 0;
   }
+  // The quote authentication and the QR requests, recorded as sent:
+  // "QuoteAuthLogin" (user|password), "QuoteAuthLogout" (user), "QryQRCode"
+  // (42 bytes), "SendTrade31C0" (user|sign), "SendTrade31C2"
+  // (user|sign|action|code).
+  int QuoteAuthLogin(const char* user, const char* password) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"QuoteAuthLogin", std::string(user != nullptr ? user : "") + "|" +
+                                                (password != nullptr ? password : "")});
+    return 0;
+  }
+  int QuoteAuthLogout(const char* user) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"QuoteAuthLogout", user != nullptr ? user : ""});
+    return 0;
+  }
+  int QryQRCode(const korvane::TUserSign* key) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (key == nullptr) return -1;
+    tradeCalls.push_back({"QryQRCode", std::string(reinterpret_cast<const char*>(key), sizeof *key)});
+    return 0;
+  }
+  int SendTrade31C0(const char* user, const char* sign) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"SendTrade31C0", std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "")});
+    return 0;
+  }
+  int SendTrade31C2(const char* user, const char* sign, std::uint8_t kind, const char* code) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"SendTrade31C2", std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "") +
+                                               "|" + std::string(1, static_cast<char>(kind)) + "|" +
+                                               (code != nullptr ? code : "")});
+    return 0;
+  }
+  // The password-change request: "ChangePassword" (85 bytes).
+  int ChangePassword(const void* record85) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (record85 == nullptr) return -1;
+    tradeCalls.push_back({"ChangePassword", std::string(static_cast<const char*>(record85), 85)});
+    return 0;
+  }
+  // The second verification: "QryVerificationCode" (244 bytes),
+  // "CheckVerificationCode" (55 bytes).
+  int QryVerificationCode(const void* record244) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (record244 == nullptr) return -1;
+    tradeCalls.push_back({"QryVerificationCode", std::string(static_cast<const char*>(record244), 244)});
+    return 0;
+  }
+  int CheckVerificationCode(const void* record55) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (record55 == nullptr) return -1;
+    tradeCalls.push_back({"CheckVerificationCode", std::string(static_cast<const char*>(record55), 55)});
+    return 0;
+  }
+  // The password reset's request: "SendTrade3180" (496 bytes).
+  int SendTrade3180(const void* record496) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (record496 == nullptr) return -1;
+    tradeCalls.push_back({"SendTrade3180", std::string(static_cast<const char*>(record496), 496)});
+    return 0;
+  }
   // An exact lookup of one key (the only use so far).
   int GetConfigSwitches(const char* from, korvane::TConfigSwitch* out, int max, bool next) override {
     std::lock_guard<std::mutex> guard(lock);

@@ -62,6 +62,7 @@ const CredentialSettings& GetCredentialSettings() {
     slot.values.accountKey = platform::ProfileGetString(file, "Credentials", "AccountKey", "rpwoqvm.zt.hgnje");
     slot.values.quotePassword = platform::ProfileGetString(file, "Credentials", "QuotePassword", "580417");
     slot.values.investorHost = platform::ProfileGetString(file, "Investor", "Host", "");
+    slot.values.webStore = platform::ProfileGetString(file, "Links", "WebStore", "");
     slot.loaded = true;
   }
   return slot.values;
@@ -141,6 +142,15 @@ std::string MaskNarrow(std::string_view plain) {
     out.push_back(static_cast<char>(static_cast<unsigned char>(c) + 128));
   }
   return out;
+}
+
+std::wstring UnmaskNarrowToWide(const char* masked, std::size_t size) {
+  std::string plain;
+  for (std::size_t i = 0; i < size && masked[i] != 0; ++i)
+    plain.push_back(static_cast<char>(static_cast<unsigned char>(masked[i]) - 128));
+  std::wstring wide = platform::ToWide(plain, platform::kCodePageGbk);
+  Wipe(plain);
+  return wide;
 }
 
 }  // namespace logindesk

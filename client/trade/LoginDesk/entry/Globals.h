@@ -18,6 +18,10 @@ class IFuncFactory;
 
 namespace logindesk {
 
+class TUserTitle;
+class TQuoteTitle;
+class TQuoteUnlink;
+
 // Written by the exports on the UI thread, read everywhere without a lock.
 struct LoginGlobals {
   TModuleLoaderApi* loader = nullptr;
@@ -29,6 +33,14 @@ struct LoginGlobals {
   korvane::IFuncFactory* funcPanels = nullptr;
   char packageCode[11] = {};
   TLog* channel = nullptr;
+  // Made at initialisation. MainShell's header owns the two controls once
+  // they are placed (its form frees them when it closes): use them through
+  // TradeTitle() and QuoteTitle(), which check the control still lives.
+  TUserTitle* tradeTitle = nullptr;   // header control 0
+  std::uint64_t tradeTitleSerial = 0;
+  TQuoteTitle* quoteTitle = nullptr;  // header control 1
+  std::uint64_t quoteTitleSerial = 0;
+  TQuoteUnlink* unlink = nullptr;     // the quote link's disconnect notice
 };
 LoginGlobals& GetLoginGlobals();
 
@@ -46,6 +58,7 @@ struct CredentialSettings {
   std::string accountKey;     // [Credentials] AccountKey
   std::string quotePassword;  // [Credentials] QuotePassword, the quote login's default
   std::string investorHost;   // [Investor] Host, empty: the investor page never opens
+  std::string webStore;       // [Links] WebStore, the quote panel's link; empty: nothing opens
 };
 const CredentialSettings& GetCredentialSettings();
 void ReloadSettingsForTest();
@@ -73,5 +86,8 @@ void Wipe(std::wstring& text);
 std::wstring MaskWide(std::wstring_view plain);
 std::wstring UnmaskWide(std::wstring_view masked);
 std::string MaskNarrow(std::string_view plain);
+// A masked GBK field (up to its zero, at most size bytes) in the clear, as
+// wide text; the caller wipes it.
+std::wstring UnmaskNarrowToWide(const char* masked, std::size_t size);
 
 }  // namespace logindesk

@@ -9,6 +9,11 @@
 #include "Globals.h"
 #include "Routines.h"
 #include "Startup.h"
+#include "PasswordDialog.h"
+#include "QuoteTitle.h"
+#include "ResetDialog.h"
+#include "UserTitle.h"
+#include "VerifyDialogs.h"
 #include "korvane/MainShellApi.h"
 #include "platform/Codepage.h"
 
@@ -118,8 +123,10 @@ void LoginLogic::GetQuoteAccount(void* out203) {
 }
 
 void LoginLogic::CheckAccountStatus() {
-  // The trade title re-checks its accounts; it is not built yet.
-  WriteLogLine(L"[CheckAccountStatus] the trade title is not built: nothing to refresh\r\n");
+  TUserTitle* title = TradeTitle();
+  if (title == nullptr) return;
+  title->CheckAccountStatus();
+  title->RestartTrade();
 }
 
 void LoginLogic::ShowQuoteLogin() { ShowLoginWindow(1); }
@@ -197,8 +204,8 @@ void LoginLogic::NotifyLoginDone(TLoginAccount* account) {
 
 bool LoginLogic::IsSecondVerifyShown() {
   std::lock_guard<std::recursive_mutex> guard(lock);
-  // The second-verification dialog sets its slot while it is shown.
-  return secondVerifyDialog != nullptr;
+  return secondVerifyDialog != nullptr && secondVerifyDialog->Popup() != nullptr &&
+         secondVerifyDialog->Popup()->IsShow();
 }
 
 void LoginLogic::ForwardPasswordResult(const void* errorRecord, const korvane::TLoginInfo* login) {
@@ -208,17 +215,30 @@ void LoginLogic::ForwardPasswordResult(const void* errorRecord, const korvane::T
   else
     std::memset(&loginCopy_, 0, sizeof loginCopy_);
   Wipe(loginCopy_.Password, sizeof loginCopy_.Password);  // the dialog reads the user and sign only
-  if (passwordDialog == nullptr) return;
-  if (errorRecord != nullptr) std::memcpy(resultCopy_, errorRecord, sizeof resultCopy_);
-  WriteLogLine(L"[ForwardPasswordResult] the password dialog is not built\r\n");
+  if (passwordDialog == nullptr || passwordDialog->Popup() == nullptr) return;
+  resultHasRecord_ = errorRecord != nullptr;
+  if (errorRecord != nullptr)
+    std::memcpy(resultCopy_, errorRecord, sizeof resultCopy_);
+  else
+    std::memset(resultCopy_, 0, sizeof resultCopy_);
+  // The dialog answers from its own message: it may show a message box,
+  // which must not run under this lock.
+  passwordDialog->Popup()->PostUserMsg(kMsgPasswordResult, 0, 0);
 }
 
-void LoginLogic::ShowAccountError(int, const korvane::TLoginInfo&) {
-  // The trade title shows the account's error once it is built.
+bool LoginLogic::TakePasswordResult(std::uint8_t (&record)[269], korvane::TLoginInfo* login) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  std::memcpy(record, resultCopy_, sizeof record);
+  if (login != nullptr) *login = loginCopy_;
+  return resultHasRecord_;
 }
 
-void LoginLogic::MarkAccountError(int, const korvane::TLoginInfo&) {
-  // The trade title keeps its set of failed accounts once it is built.
+void LoginLogic::ShowAccountError(int code, const korvane::TLoginInfo& login) {
+  if (TUserTitle* title = TradeTitle()) title->AccountChange(code, login);
+}
+
+void LoginLogic::MarkAccountError(int, const korvane::TLoginInfo& login) {
+  if (TUserTitle* title = TradeTitle()) title->MarkFailed(login);
 }
 
 std::wstring LoginLogic::SiteName(const TLoginAccount* account) const {
@@ -321,26 +341,58 @@ void LoginLogic::Apply(ReaderNotice& n) {
     case ReaderNotice::kError: {
       TLoginAccount* account = GetLoginAccountList().FindByUser(FieldText(n.bytes.data(), 0, 21));
       if (account == nullptr || n.bytes[63] != 4) return;
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      if (resetDialog == nullptr) ForwardPasswordResult(n.bytes.data(), &n.login);
+      TRestPsd* reset = nullptr;
+      {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        reset = resetDialog;
+        if (reset == nullptr) ForwardPasswordResult(n.bytes.data(), &n.login);
+      }
+      if (reset != nullptr) reset->OnPasswordNotice(n.bytes.data(), n.login);
       return;
     }
     case ReaderNotice::kChangePassword: {
       std::int32_t error = 0;
       std::memcpy(&error, n.bytes.data() + 43, sizeof error);
       if (error != 0) return;
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      if (resetDialog == nullptr) ForwardPasswordResult(nullptr, &n.login);
+      TRestPsd* reset = nullptr;
+      {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        reset = resetDialog;
+        if (reset == nullptr) ForwardPasswordResult(nullptr, &n.login);
+      }
+      if (reset != nullptr) reset->OnPasswordNotice(nullptr, n.login);
       return;
     }
-    case ReaderNotice::kVerifyMethods:
-    case ReaderNotice::kVerificationCode:
+    case ReaderNotice::kVerifyMethods: {
+      TSecondVertify* dialog = nullptr;
+      {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        dialog = secondVerifyDialog;
+      }
+      if (dialog == nullptr) return;
+      dialog->Setup(n.bytes.data(), n.value);
+      dialog->Show(true);
+      return;
+    }
+    case ReaderNotice::kVerificationCode: {
+      TSecondVertify* dialog = nullptr;
+      TRestPsd* reset = nullptr;
+      {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        reset = resetDialog;
+        if (reset == nullptr) dialog = secondVerifyDialog;
+      }
+      if (reset != nullptr) reset->OnCodeSent(n.bytes.data(), n.bytes.size());
+      if (dialog != nullptr) dialog->OnCodeSent(n.bytes.data(), n.bytes.size());
+      return;
+    }
     case ReaderNotice::kResetAnswer: {
-      // Answers for the second-verification and reset dialogs: dropped while
-      // none of them is open.
-      std::lock_guard<std::recursive_mutex> guard(lock);
-      if (secondVerifyDialog == nullptr && resetDialog == nullptr) return;
-      WriteLogLine(L"[LoginLogic] an answer for a dialog that is not built is dropped\r\n");
+      TRestPsd* reset = nullptr;
+      {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        reset = resetDialog;
+      }
+      if (reset != nullptr) reset->OnResetAnswer(n.bytes.data(), n.bytes.size());
       return;
     }
     case ReaderNotice::kQrCode: {
@@ -382,7 +434,7 @@ void LoginLogic::ApplyLoginState(const korvane::TLoginInfo& login) {
     case 8:
       account->state = 2;
       CopyField(account->sign, sizeof account->sign, FieldText(login.Sign, 0, sizeof login.Sign));
-      OnLoginReady(account);
+      OnLoginReady(account, login);
       return;
     case 10:
       account->state = error == 1 ? 3 : 1;
@@ -434,8 +486,12 @@ void LoginLogic::ApplyLoginState(const korvane::TLoginInfo& login) {
 void LoginLogic::OnTradeLoginResult(TLoginAccount* account, const korvane::TLoginInfo& login) {
   CopyField(account->sign, sizeof account->sign, FieldText(login.Sign, 0, sizeof login.Sign));
   if (account->loginState == 11) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (passwordDialog != nullptr) WriteLogLine(L"[LoginLogic] the password dialog is not built\r\n");
+    TModifyPassword* dialog = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      dialog = passwordDialog;
+    }
+    if (dialog != nullptr && dialog->Mode() == 1) dialog->Open(1);  // the login window's
     return;
   }
   if (account->loginState == 12) {
@@ -464,7 +520,7 @@ void LoginLogic::OnTradeLoginResult(TLoginAccount* account, const korvane::TLogi
       if (ShowMessageBox(owner, Text(48), Text(150), 0) != 0)
         LogoutTrade(account);
       else
-        WriteLogLine(L"[LoginLogic] the certificate dialog is not built\r\n");
+        ShowCertificateApply(account, 0);
       return;
     case 953016:
       if (ShowMessageBox(owner, Text(48), Text(151), 1) != 0) {
@@ -488,12 +544,20 @@ void LoginLogic::OnTradeLoginResult(TLoginAccount* account, const korvane::TLogi
       if (ShowMessageBox(owner, Text(48), Text(152), 1) != 0)
         NotifyLoginDone(account);
       else
-        WriteLogLine(L"[LoginLogic] the certificate dialog is not built\r\n");
+        ShowCertificateApply(account, 1);
       return;
     default:
       break;
   }
-  if (code != 0 && IsSecondVerifyShown()) return;  // the dialog takes the answer
+  if (IsSecondVerifyShown()) {  // the dialog takes the answer
+    TSecondVertify* dialog = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> guard(lock);
+      dialog = secondVerifyDialog;
+    }
+    if (dialog != nullptr) dialog->OnLoginAnswer(code);
+    return;
+  }
   if (code != 0) {
     account->message = Utf8Text(login.ErrorText, sizeof login.ErrorText, 1023);
     NotifyAccountChanged(account);
@@ -530,12 +594,12 @@ void LoginLogic::OnLoginProgress(TLoginAccount* account) {
   NotifyAccountChanged(account);
 }
 
-void LoginLogic::OnLoginReady(TLoginAccount* account) {
+void LoginLogic::OnLoginReady(TLoginAccount* account, const korvane::TLoginInfo& login) {
   OnLoginProgress(account);
   GetLoginContainer().Reload(GetLoginGlobals().clientLink);
   NotifyLoginDone(account);
-  korvane::TLoginInfo none{};
-  ShowAccountError(0, none);
+  // The ready login itself: its success clears a block the title keeps.
+  ShowAccountError(0, login);
 }
 
 // ---- Quote link --------------------------------------------------------------------
@@ -543,7 +607,8 @@ void LoginLogic::OnLoginReady(TLoginAccount* account) {
 void LoginLogic::OnQuoteStep(int step) {
   if (step == korvane::kStateQuoteLost) {
     WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_DISCONNECT__In]\r\n");
-    // The unlink notice (posted 1046 (0, 1) to its form) is not built yet.
+    VLForm* main = MainForm();
+    if (quoteReady_ && (main == nullptr || !main->IsMin())) PostUnlink(1);
     WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_DISCONNECT__Out]\r\n");
     return;
   }
@@ -552,12 +617,24 @@ void LoginLogic::OnQuoteStep(int step) {
     --earlyLoads_;  // the login window ran this step's load already
     quoteReady_ = true;
     WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_READY] loaded already\r\n");
+    PostUnlink(0);
     return;
   }
   BuildCatalogues();
   LoadAccountFile();
   quoteReady_ = true;
   WriteLogLine(L"[TLoginQuoteSpi::CLT_STEP_READY]\r\n");
+  PostUnlink(0);
+}
+
+void LoginLogic::PostUnlink(int flag) {
+  TQuoteUnlink* unlink = GetLoginGlobals().unlink;
+  if (unlink != nullptr && unlink->Popup() != nullptr) unlink->Popup()->PostUserMsg(kMsgQuoteUnlink, 0, flag);
+}
+
+void LoginLogic::OnSkinChanged() {
+  TQuoteUnlink* unlink = GetLoginGlobals().unlink;
+  if (unlink != nullptr && unlink->Popup() != nullptr) unlink->Popup()->PostUserMsg(kMsgSkinChanged, 0, 0);
 }
 
 void LoginLogic::BuildCatalogues() {
@@ -587,6 +664,10 @@ void LoginLogic::OnQuoteLogin(int kind, int error) {
   QuoteAuthState& state = GetQuoteAuthState();
   state.authenticated = kind == 1 && error == 0 ? 1 : 0;
   state.lastError = error;
+  if (TQuoteTitle* title = QuoteTitle()) {
+    title->SetSize(static_cast<float>(title->UpdateWidth()), 38);
+    title->Redraw();
+  }
   if (mainShown) {
     if (error == 10006) ShowLoginWindow(1);
     Forward(kMsgQuoteLoginError, error);

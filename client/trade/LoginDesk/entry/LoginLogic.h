@@ -94,6 +94,9 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   void NotifyLoginDone(TLoginAccount* account);
   bool IsSecondVerifyShown();
   void ForwardPasswordResult(const void* errorRecord, const korvane::TLoginInfo* login);
+  // The password dialog's side of it (on its posted 1040): the copies of
+  // the last answer; true when it came with an error record.
+  bool TakePasswordResult(std::uint8_t (&record)[269], korvane::TLoginInfo* login);
   void OnTimer();
 
   // The login window (set while it is open).
@@ -115,6 +118,8 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   void ResetForTest();
 
   void OnUserMsg(unsigned int id, uint64_t wParam, uint64_t lParam) override;
+  // The skin changed: the disconnect notice redraws (posted 1047).
+  void OnSkinChanged();
 
   std::recursive_mutex lock;  // guards the dialog slots and the two copies
   TModifyPassword* passwordDialog = nullptr;
@@ -127,9 +132,11 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   void OnTradeLoginResult(TLoginAccount* account, const korvane::TLoginInfo& login);
   void OnTradeDisconnect(TLoginAccount* account, const korvane::TLoginInfo& login);
   void OnLoginProgress(TLoginAccount* account);
-  void OnLoginReady(TLoginAccount* account);
+  void OnLoginReady(TLoginAccount* account, const korvane::TLoginInfo& login);
   void OnQuoteStep(int step);
   void BuildCatalogues();
+  // 1046 to the disconnect notice's form: 1 show, 0 hide.
+  void PostUnlink(int flag);
   void OnQuoteLogin(int kind, int error);
   void OnTradeEvent(int kind, const std::vector<std::uint8_t>& record);
   void OpenInvestorPage();
@@ -143,6 +150,7 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   std::wstring investorUrl_;
   std::string investorQuery_;  // holds a token: never logged, wiped when replaced
   std::uint8_t resultCopy_[269] = {};
+  bool resultHasRecord_ = false;
   korvane::TLoginInfo loginCopy_{};
   bool quoteReady_ = false;
   int earlyLoads_ = 0;  // ready steps whose load ran before their notice

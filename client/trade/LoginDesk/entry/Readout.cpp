@@ -11,6 +11,9 @@
 #include "LoginLogic.h"
 #include "LoginWindow.h"
 #include "Panels.h"
+#include "QuotePanels.h"
+#include "QuoteTitle.h"
+#include "Startup.h"
 #include "WindowText.h"
 #include "korvane/PluginApi.h"
 #include "platform/Codepage.h"
@@ -22,7 +25,7 @@ std::string ReadoutUtf8(const std::wstring& text) { return platform::FromWide(te
 }  // namespace
 
 // "none" without a login window, else "open panel <0 single|1 multi|2
-// editor> site <site box text> user <user edit text> state <the first
+// editor|3 quote login|4 QR> site <site box text> user <user edit text> state <the first
 // account's state> message <its message>", the texts UTF-8 with spaces as '_'. Answers the
 // length written, -1 for a null buffer.
 KORVANE_EXPORT int LoginDeskWindowState(korvane::IAuthent*, char* out, int size) {
@@ -30,7 +33,12 @@ KORVANE_EXPORT int LoginDeskWindowState(korvane::IAuthent*, char* out, int size)
   std::string text = "none";
   auto* window = dynamic_cast<logindesk::TLoginDesk*>(logindesk::GetLoginLogic().LoginWindow());
   if (window != nullptr) {
-    const int panel = window->Current() == window->Single() ? 0 : window->Current() == window->Multi() ? 1 : 2;
+    const VCPanel* current = window->Current();
+    const int panel = current == window->Single() ? 0
+                      : current == window->Multi() ? 1
+                      : current == window->Editor() ? 2
+                      : current == static_cast<const VCPanel*>(window->Quote()) ? 3
+                                                                            : 4;
     logindesk::SinglePanel* single = window->Single();
     const logindesk::TLoginAccount* account = single->Account();
     auto word = [](std::string s) {
@@ -50,3 +58,19 @@ KORVANE_EXPORT int LoginDeskWindowState(korvane::IAuthent*, char* out, int size)
 
 // The login window's form now (input goes there), null without one.
 KORVANE_EXPORT VLForm* LoginDeskWindowForm(korvane::IAuthent*) { return logindesk::GetLoginLogic().LoginWindow(); }
+
+// The quote header button's centre and a point of its badge, in the
+// coordinates of the form it lies on (MainShell's main form), into out[4];
+// 0 when it is on no form.
+KORVANE_EXPORT int LoginDeskQuoteTitlePoints(korvane::IAuthent*, int* out) {
+  logindesk::TQuoteTitle* title = logindesk::QuoteTitle();
+  float x = 0, y = 0, w = 0, h = 0;
+  if (out == nullptr || title == nullptr || !title->GetFormPos(x, y)) return 0;
+  title->GetSize(w, h);
+  const D2D_POINT_2F badge = title->BadgePoint();
+  out[0] = static_cast<int>(x + w / 2);
+  out[1] = static_cast<int>(y + h / 2);
+  out[2] = static_cast<int>(x + badge.x);
+  out[3] = static_cast<int>(y + badge.y);
+  return 1;
+}

@@ -11,6 +11,10 @@
 #include "LoginPainter.h"
 #include "LoginWindow.h"
 #include "Palette.h"
+#include "PasswordDialog.h"
+#include "QuoteTitle.h"
+#include "UserTitle.h"
+#include "VerifyDialogs.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/LangPackApi.h"
@@ -31,8 +35,7 @@ class TFrameEvent final : public korvane::IFrameEvent {
     if (event != 1) return 0;
     korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
     FillLoginPalette(shell != nullptr ? shell->GetSkinId() : 0);
-    // 1047 goes to the unlink notice and the investor page's form, both
-    // redrawn by their own forms once they exist.
+    GetLoginLogic().OnSkinChanged();
     return 0;
   }
 };
@@ -45,12 +48,27 @@ TFrameEvent& FrameSink() {
 bool MenuShowLogin(int id, void*, int64_t, int64_t) { return ShowLoginWindow(id == 1 ? 1 : 0); }
 bool MenuChangePassword(int, void*, int64_t, int64_t) { return OnChangePasswordMenu(); }
 
-// Until the header controls exist, LoginLogic's form takes both commands
-// (the bus keeps one callback per window).
-void OnLoginCommand(void*, void*, const char*, const char* command, const char*) {
-  if (command == nullptr) return;
-  if (std::strcmp(command, "ShowLoginDesk") == 0) ShowLoginWindow(0);
-  if (std::strcmp(command, "ShowQuoteLogin") == 0) ShowLoginWindow(1);
+// The header controls take the two commands, one each (the bus keeps one
+// callback per window).
+void OnShowLoginCommand(void*, void*, const char*, const char* command, const char*) {
+  if (command != nullptr && std::strcmp(command, "ShowLoginDesk") == 0) ShowLoginWindow(0);
+}
+
+void OnShowQuoteLoginCommand(void*, void*, const char*, const char* command, const char*) {
+  if (command != nullptr && std::strcmp(command, "ShowQuoteLogin") == 0) ShowLoginWindow(1);
+}
+
+// A control leaves its header bar when deleted (one the header's form freed
+// already is left alone); the notice takes its form.
+void DeleteHeaderControls() {
+  CloseCertificateDialogs();
+  LoginGlobals& g = GetLoginGlobals();
+  delete TradeTitle();
+  g.tradeTitle = nullptr;
+  delete QuoteTitle();
+  g.quoteTitle = nullptr;
+  delete g.unlink;
+  g.unlink = nullptr;
 }
 
 void FocusMainForm() {
@@ -111,38 +129,63 @@ bool StartLoginDesk(TModuleLoaderApi* loader) {
     WriteLogLine(L"[OnPluginInit] icon font " + platform::ToWide(HostPath("/config/iconfont.ttf"), platform::kCodePageUtf8) +
                  L" not loaded\r\n");
 
+  // The header controls and the disconnect notice (made after the text
+  // formats, which they measure with).
+  if (TradeTitle() == nullptr) {
+    g.tradeTitle = new TUserTitle();
+    g.tradeTitleSerial = VL_CtrlSerial(g.tradeTitle);
+  }
+  if (QuoteTitle() == nullptr) {
+    g.quoteTitle = new TQuoteTitle();
+    g.quoteTitleSerial = VL_CtrlSerial(g.quoteTitle);
+  }
+  if (g.unlink == nullptr) {
+    g.unlink = new TQuoteUnlink();
+    const std::wstring title = Text(99);
+    g.unlink->Create(g.mainShell->GetMainForm(), title.c_str(), 258, 146);
+  }
+
   const std::wstring loginText = Text(96), passwordText = Text(50);
   g.mainShell->AddMenuCommand(1, 21, 0, loginText.c_str(), loginText.c_str(), MenuShowLogin, 0);
   g.mainShell->AddMenuCommand(1, 22, 0, passwordText.c_str(), passwordText.c_str(), MenuChangePassword, 0);
-  return g.mainShell->SetLinkReceiver(static_cast<VLForm*>(&logic), 0, OnLoginCommand);
+  g.mainShell->AddHeaderCtrl(0, g.tradeTitle, 0);
+  g.mainShell->SetLinkReceiver(g.tradeTitle, 0, OnShowLoginCommand);
+  g.mainShell->AddHeaderCtrl(1, g.quoteTitle, 0);
+  return g.mainShell->SetLinkReceiver(g.quoteTitle, 0, OnShowQuoteLoginCommand);
 }
 
 void StopLoginDesk() {
   LoginGlobals& g = GetLoginGlobals();
   if (g.mainShell != nullptr) {
     g.mainShell->RemoveFrameEventSink(&FrameSink());
-    g.mainShell->RemoveLinkReceiver(static_cast<VLForm*>(&GetLoginLogic()));
+    if (g.tradeTitle != nullptr) g.mainShell->RemoveLinkReceiver(g.tradeTitle);
+    if (g.quoteTitle != nullptr) g.mainShell->RemoveLinkReceiver(g.quoteTitle);
   }
   if (g.clientLink != nullptr) {
     g.clientLink->UnregisterSpi(korvane::kSpiClientEvent, static_cast<korvane::IClientEventSpi*>(&GetQuoteSpi()));
     g.clientLink->UnregisterSpi(korvane::kSpiClientTrade, static_cast<korvane::IClientTradeSpi*>(&GetTradeSpi()));
   }
+  DeleteHeaderControls();
+}
+
+TUserTitle* TradeTitle() {
+  LoginGlobals& g = GetLoginGlobals();
+  return g.tradeTitle != nullptr && VL_CtrlSerial(g.tradeTitle) == g.tradeTitleSerial ? g.tradeTitle : nullptr;
+}
+
+TQuoteTitle* QuoteTitle() {
+  LoginGlobals& g = GetLoginGlobals();
+  return g.quoteTitle != nullptr && VL_CtrlSerial(g.quoteTitle) == g.quoteTitleSerial ? g.quoteTitle : nullptr;
 }
 
 bool ShowLoginWindow(int kind) {
   LoginLogic& logic = GetLoginLogic();
   if (logic.LoginWindow() != nullptr) return false;
-  if (kind == 1) {
-    // The quote login panel joins the window later; the window opens on
-    // its trade panels only.
-    WriteLogLine(L"[ShowLoginWindow] the quote login panel is not built: quote login not shown\r\n");
-    return false;
-  }
   // The ready step's catalogues and account file, when the command came
   // before LoginDesk's own sink heard the step: never an empty site box.
   logic.RunReadyLoadEarly();
   GetLoginAccountList().EnsureDefault();
-  auto* window = new TLoginDesk(1);
+  auto* window = new TLoginDesk(kind == 1 ? 0 : 1);
   logic.SetLoginWindow(window);
   int x = 0, y = 0;
   unsigned w = 0, h = 0;
@@ -159,7 +202,7 @@ bool ShowLoginWindow(int kind) {
   // so that it is the one the desktop activates again when the window goes.
   FocusMainForm();
   window->PostUserMsg(kMsgOpened, 0, 0);
-  WriteLogLine(L"[ShowLoginWindow] trade login shown\r\n");
+  WriteLogLine(kind == 1 ? L"[ShowLoginWindow] quote login shown\r\n" : L"[ShowLoginWindow] trade login shown\r\n");
   std::int64_t result = 0;
   window->ShowModal(result);
   // A hidden window drops the focus to nobody; the main form is enabled
@@ -168,10 +211,7 @@ bool ShowLoginWindow(int kind) {
   return true;
 }
 
-bool OnChangePasswordMenu() {
-  WriteLogLine(L"[OnChangePasswordMenu] the password-change dialog is not built yet\r\n");
-  return false;
-}
+bool OnChangePasswordMenu() { return RunChangePasswordDialog(); }
 
 void ResetForTest() {
   GetLoginLogic().ResetForTest();
@@ -180,6 +220,7 @@ void ResetForTest() {
   GetCompanyCatalog().Clear();
   GetLoginContainer().Clear();
   SetPreferredKind(-1);
+  DeleteHeaderControls();
   GetLoginGlobals() = LoginGlobals{};
   ReloadSettingsForTest();
   QuoteCredentialStore& store = GetQuoteCredentialStore();

@@ -13,9 +13,15 @@ bool StartLoginDesk(TModuleLoaderApi* loader);
 void StopLoginDesk();
 
 // Opens the login window modally over the main window, kind 1 quote, else
-// trade; true once it closed, false when one is open already. The quote
-// kind's panel is not built yet: one log line, nothing opens (false).
+// trade; true once it closed, false when one is open already.
 bool ShowLoginWindow(int kind);
+
+// The header controls while they live; null before initialisation, after
+// teardown and once MainShell's header freed them.
+class TUserTitle;
+class TQuoteTitle;
+TUserTitle* TradeTitle();
+TQuoteTitle* QuoteTitle();
 bool OnChangePasswordMenu();
 
 // Tests: forget everything the entry points set up.

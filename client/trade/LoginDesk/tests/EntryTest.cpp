@@ -2,6 +2,7 @@
 // the commands it answers.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Globals.h"
 #include "LoginPainter.h"
@@ -38,22 +39,29 @@ TEST_F(EntryTest, StartRegistersSinksMenusAndTheCommandReceiver) {
   EXPECT_EQ(shell_.sinks.size(), 1u);
   EXPECT_EQ(log_.opened.rfind(L"LoginDesk\\ErrorLog", 0), 0u);
 
-  // Both commands reach the one receiver: the trade login opens (and is
-  // closed here); the quote login panel is not built yet.
-  bool opened = false;
-  logindesk::TLoginDesk::SetOpenedHookForTest([&](logindesk::TLoginDesk* window) {
-    opened = true;
-    window->CloseLogin();
-  });
+  // Each command has its header control as receiver: the trade login and
+  // the quote login open (and are closed here).
+  std::vector<bool> trade;
+  auto closeOnOpen = [&] {
+    logindesk::TLoginDesk::SetOpenedHookForTest([&](logindesk::TLoginDesk* window) {
+      trade.push_back(window->TradeKind());
+      window->CloseLogin();
+    });
+  };
+  closeOnOpen();
   shell_.bus.Send(0, nullptr, "QuoteBoard", "ShowLoginDesk", "");
+  closeOnOpen();
   shell_.bus.Send(0, nullptr, "QuoteBoard", "ShowQuoteLogin", "");
-  EXPECT_TRUE(opened);
+  EXPECT_EQ(trade, (std::vector<bool>{true, false}));
   EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] trade login shown"));
-  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] the quote login panel is not built"));
+  EXPECT_TRUE(log_.Has(L"[ShowLoginWindow] quote login shown"));
+  EXPECT_NE(logindesk::TradeTitle(), nullptr);
+  EXPECT_NE(logindesk::QuoteTitle(), nullptr);
 
   logindesk::StopLoginDesk();
   EXPECT_TRUE(link_.Registered(korvane::kSpiClientTrade).empty());
   EXPECT_TRUE(shell_.sinks.empty());
+  EXPECT_EQ(logindesk::TradeTitle(), nullptr);
 }
 
 TEST_F(EntryTest, TheIconFontComesFromTheInstallationOnly) {

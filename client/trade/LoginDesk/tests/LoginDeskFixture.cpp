@@ -133,4 +133,11 @@ logindesk::TLoginAccount* LoginDeskTest::AddAccount(const std::wstring& user, co
   return logindesk::GetLoginAccountList().FindByUser(platform::FromWide(user, platform::kCodePageGbk));
 }
 
+std::vector<std::string> LoginDeskTest::Calls(const std::string& op) const {
+  std::vector<std::string> out;
+  for (const auto& c : link_.TradeCalls())
+    if (c.op == op) out.push_back(c.bytes);
+  return out;
+}
+
 }  // namespace logintest

@@ -72,6 +72,11 @@ class TestLangPack final : public ILangPack {
   }
   int LangIdToType(int) override { return 0; }
   int LangTypeToId(int) override { return 2052; }
+  // A text of the test's own in place of "#<n>".
+  void Set(int id, const std::wstring& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    texts_[id] = text;
+  }
 
  private:
   std::mutex lock_;
@@ -117,6 +122,8 @@ class LoginDeskTest : public ::testing::Test {
   // Pushes the notice from the fake's thread and lets the UI handle it.
   void Notice(const korvane::TLoginInfo& login);
   logindesk::TLoginAccount* AddAccount(const std::wstring& user, const std::string& siteKey);
+  // The bytes of the fake's requests of one kind ("TradeLogin" ...), in order.
+  std::vector<std::string> Calls(const std::string& op) const;
 
   std::string folder_;
   fakes::FakeClientLink link_;

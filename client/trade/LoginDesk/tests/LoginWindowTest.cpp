@@ -11,6 +11,7 @@
 #include "LoginLogic.h"
 #include "LoginWindowFixture.h"
 #include "PsdEdit.h"
+#include "QuotePanels.h"
 #include "Startup.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
@@ -197,14 +198,15 @@ TEST_F(LoginWindowCases, ARunOfThreeLogsThemInOneAfterAnotherAndClosesOnlyWhenAl
   }
 }
 
-TEST_F(LoginWindowCases, PanelKindsSwitchAndTheQrKindsKeepThePanel) {
+TEST_F(LoginWindowCases, PanelKindsSwitchAndAnUnknownKindKeepsThePanel) {
   Account(L"1001");
   TLoginDesk* window = OpenPlain();
   struct Case {
     int kind;
     VCPanel* expected;
-  } cases[] = {{1, window->Multi()}, {0, window->Single()}, {2, window->Editor()}, {3, window->Editor()},
-               {4, window->Editor()}, {1, window->Multi()}};
+  } cases[] = {{1, window->Multi()},   {0, window->Single()},          {2, window->Editor()},
+               {3, window->Qr()},      {4, window->Qr()},              {7, window->Qr()},
+               {1, window->Multi()}};
   for (const Case& c : cases) {
     window->OnCtrlNotify(logindesk::kEvShowPanel, nullptr, c.kind);
     EXPECT_EQ(window->Current(), c.expected) << c.kind;

@@ -2,18 +2,28 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "Accounts.h"
 #include "Buttons.h"
+#include "Credentials.h"
 #include "Globals.h"
 #include "LoginCtrls.h"
 #include "LoginLogic.h"
 #include "LoginPainter.h"
 #include "Palette.h"
 #include "Panels.h"
+#include "PasswordDialog.h"
 #include "PsdEdit.h"
+#include "QuotePanels.h"
+#include "ResetDialog.h"
 #include "Routines.h"
+#include "Startup.h"
+#include "UserTitle.h"
+#include "VerifyDialogs.h"
+#include "korvane/ClientLinkApi.h"
 #include "korvane/MainShellApi.h"
+#include "platform/Codepage.h"
 #include "platform/gfx/Gfx.h"
 
 namespace logindesk {
@@ -101,16 +111,27 @@ TLoginDesk::TLoginDesk(int kind) : TLoginForm(DeskOwnerForm()) {
   };
   single_ = new SinglePanel();
   multi_ = new MultiplePanel();
+  quote_ = new TAuthentPanel();
   editor_ = new ConfigPanel();
+  qr_ = new QRCodePanel();
   place(single_);
   place(multi_);
+  place(quote_);
   place(editor_);
+  place(qr_);
   BindEvents();
+  password_ = new TModifyPassword(1);
+  const std::wstring passwordTitle = Text(51);
+  password_->Build(passwordTitle.c_str(), this);
+  verify_ = new TSecondVertify();
+  verify_->Build(this);
 
-  // The quote login, QR, password-change and second-verification parts
-  // join the window later; until then it is the trade login only.
   const bool multi = GetLoginAccountList().pageFlag != 0 && IsMultiAccountAllowed();
-  current_ = multi ? static_cast<VCPanel*>(multi_) : single_;
+  quote_->Used = kind == 0;
+  if (kind == 0)
+    current_ = quote_;
+  else
+    current_ = multi ? static_cast<VCPanel*>(multi_) : single_;
   current_->Show();
   SetSize(650, 400);
   Redraw();
@@ -122,7 +143,8 @@ void TLoginDesk::BindEvents() {
   for (VCBaseCtrl* c : std::initializer_list<VCBaseCtrl*>{
            single_, single_->SiteBox, single_->UserEdit, single_->PasswordEdit, single_->SecondEdit,
            single_->LoginButton, multi_, multi_->LoginButton, editor_, editor_->SiteBox, editor_->UserEdit,
-           editor_->PasswordEdit, editor_->SecondEdit, editor_->CancelButton, editor_->ConfirmButton, template_})
+           editor_->PasswordEdit, editor_->SecondEdit, editor_->CancelButton, editor_->ConfirmButton, template_,
+           quote_, quote_->UserEdit, quote_->PasswordEdit, quote_->LoginButton})
     c->SetOnKeyDown(self, key);
   template_->SetOnDragBegin(self, static_cast<VCOnDragBegin>(&TLoginDesk::OnDragBegin));
   template_->SetOnDragOver(self, static_cast<VCOnPoint>(&TLoginDesk::OnDragOver));
@@ -130,6 +152,8 @@ void TLoginDesk::BindEvents() {
 
 TLoginDesk::~TLoginDesk() {
   if (GetLoginLogic().LoginWindow() == this) GetLoginLogic().SetLoginWindow(nullptr);
+  delete password_;  // each unregisters itself and takes its form
+  delete verify_;
   if (!SaveAccountFile()) WriteLogLine(L"[TLoginDesk] the account file could not be saved\r\n");
   GetPendingLogins().clear();
 }
@@ -137,13 +161,14 @@ TLoginDesk::~TLoginDesk() {
 void TLoginDesk::OnSize(unsigned int width, unsigned int height) {
   template_->SetSize(static_cast<float>(width), static_cast<float>(height));
   const float w = static_cast<float>(width) - 4, h = static_cast<float>(height) - 102;
-  for (VCPanel* p : std::initializer_list<VCPanel*>{single_, multi_, editor_}) p->SetSize(w, h);
+  for (VCPanel* p : std::initializer_list<VCPanel*>{single_, multi_, quote_, editor_, qr_}) p->SetSize(w, h);
 }
 
 void TLoginDesk::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
   if (id != kMsgOpened) return;
   if (current_ == single_) single_->OnShown();
   if (current_ == multi_) multi_->OnShown();
+  if (current_ == quote_) quote_->OnShown();
   if (OpenedHook()) {
     std::function<void(TLoginDesk*)> hook = std::move(OpenedHook());  // once
     OpenedHook() = nullptr;
@@ -173,14 +198,43 @@ void TLoginDesk::ShowPanel(int kind, void* account) {
       editor_->Edit(static_cast<TLoginAccount*>(account));
       next = editor_;
       break;
-    case kPanelGiven:
-      if (account == single_ || account == multi_ || account == editor_) next = static_cast<VCPanel*>(account);
+    case kPanelQrMulti:
+      BindQr(static_cast<TLoginAccount*>(account), multi_);
+      next = qr_;
       break;
-    default:  // 3 and 4 wait for the QR panel
-      WriteLogLine(L"[TLoginDesk] panel " + std::to_wstring(kind) + L" is not built: the panel stays\r\n");
+    case kPanelQrSingle:
+      BindQr(static_cast<TLoginAccount*>(account), single_);
+      next = qr_;
+      break;
+    case kPanelGiven:
+      if (account == single_ || account == multi_ || account == editor_ || account == quote_ || account == qr_)
+        next = static_cast<VCPanel*>(account);
+      break;
+    default:
       break;
   }
   SwitchTo(next);
+}
+
+void TLoginDesk::BindQr(TLoginAccount* account, VCPanel* returnPanel) {
+  if (account != nullptr) {
+    // The account's QR data: the QR code and the server's second request.
+    std::string user = platform::FromWide(account->user, platform::kCodePageGbk);
+    if (user.size() > 20) user.clear();
+    korvane::TUserSign key{};
+    std::memcpy(key.User, user.data(), user.size());
+    std::memcpy(key.Sign, account->sign, std::min(sizeof key.Sign, sizeof account->sign));
+    if (korvane::IClientLink* link = GetLoginGlobals().clientLink) {
+      link->QryQRCode(&key);
+      link->SendTrade31C0(user.c_str(), account->sign);
+    }
+  }
+  qr_->Bind(account, returnPanel);
+}
+
+void TLoginDesk::OpenReset(TLoginAccount* account) {
+  TRestPsd dialog(*account);
+  if (dialog.Build(this)) dialog.ShowModal();
 }
 
 void TLoginDesk::CloseLogin() {
@@ -204,6 +258,7 @@ void TLoginDesk::OnCtrlNotify(int event, void* sender, std::int64_t value) {
         static_cast<AccountForm*>(sender)->SetCompany(reinterpret_cast<const TLoginCompany*>(value));
       return;
     case kEvStartRun: {
+      if (TUserTitle* title = TradeTitle()) title->ResetLogins();
       std::vector<TLoginAccount*>& pending = GetPendingLogins();
       if (pending.empty()) return;
       if (current_ == multi_) {
@@ -237,18 +292,70 @@ void TLoginDesk::OnCtrlNotify(int event, void* sender, std::int64_t value) {
     case kMsgQrCode:
       single_->Redraw();
       multi_->Redraw();
+      if (qr_->Account() != nullptr) qr_->Refresh();
       return;
-    case kMsgResetMark:
-      // Without the password-reset dialog the notice is an account change.
-      if (account != nullptr) OnCtrlNotify(kMsgAccountChanged, nullptr, value);
+    case kMsgQuoteLogin:
+      quote_->OnStateNotice();
       return;
+    case kMsgQuoteLoginError:
+      OnQuoteResult(static_cast<int>(value));
+      return;
+    case kMsgQrConfirmed:
+      if (sender != nullptr || account == nullptr) return;
+      if (account->state == 2)
+        qr_->OnMessage(kEvQrRefresh, 0, 0);
+      else
+        ShowPanel(kPanelGiven, qr_->ReturnPanel());
+      return;
+    case kMsgQrRefused:
+    case kMsgQrReply:
+      qr_->OnMessage(event, 0, 0);
+      return;
+    case kMsgResetMark: {
+      if (account == nullptr) return;
+      if (account->errorCode == 10025) {
+        OpenReset(account);
+        return;
+      }
+      TRestPsd* reset = nullptr;
+      {
+        std::lock_guard<std::recursive_mutex> guard(logic.lock);
+        reset = logic.resetDialog;
+      }
+      if (reset == nullptr)
+        OnCtrlNotify(kMsgAccountChanged, nullptr, value);
+      else
+        reset->OnLoginAnswer(account->errorCode);  // while it checks a code
+      return;
+    }
     case kMsgLoginLocked:
-      // The QR confirmation panel is not built: the login stays refused.
-      WriteLogLine(L"[TLoginDesk] a login asks for the QR confirmation, which is not built\r\n");
+      if (account != nullptr) ShowPanel(current_ == single_ ? kPanelQrSingle : kPanelQrMulti, account);
       return;
     default:
       return;
   }
+}
+
+void TLoginDesk::OnQuoteResult(int code) {
+  if (code == 0) {
+    CloseLogin();
+    return;
+  }
+  std::wstring message;
+  switch (code) {
+    case 1:
+    case 2:
+    case 3: message = L"error code : " + std::to_wstring(code); break;
+    case 10001: message = Text(81); break;
+    case 10002: message = Text(86); break;
+    case 10003: message = Text(83); break;
+    case 10004: message = Text(84); break;
+    case 10005: message = Text(82); break;
+    case 10006: message = Text(138); break;
+    default: break;
+  }
+  GetQuoteAuthState().statusText = std::move(message);
+  quote_->ShowStatus();
 }
 
 void TLoginDesk::NextLogin(TLoginAccount* finished) {
@@ -322,6 +429,8 @@ void TLoginDesk::OnKey(void*, unsigned char& vkey, unsigned int&) {
   } else if (current_ == editor_) {
     editor_->ApplyZeroFill();
     editor_->Confirm();
+  } else if (current_ == quote_) {
+    quote_->Login();
   }
 }
 

@@ -18,6 +18,10 @@ class TLoginDesk;
 class SinglePanel;
 class MultiplePanel;
 class ConfigPanel;
+class TAuthentPanel;
+class QRCodePanel;
+class TModifyPassword;
+class TSecondVertify;
 struct TLoginAccount;
 
 // Panel kinds of ShowPanel.
@@ -32,6 +36,7 @@ enum : int {
   kEvShowPanel = 1035,
   kEvAddAccount = 1036,
   kEvCompanyChosen = 1057,
+  kEvQrRefresh = 1061,
   kMsgOpened = 1068,
 };
 
@@ -67,6 +72,11 @@ class TLoginDesk final : public TLoginForm, public VCCallback {
   SinglePanel* Single() const { return single_; }
   MultiplePanel* Multi() const { return multi_; }
   ConfigPanel* Editor() const { return editor_; }
+  TAuthentPanel* Quote() const { return quote_; }
+  QRCodePanel* Qr() const { return qr_; }
+  bool TradeKind() const { return template_->Trade; }
+  TModifyPassword* PasswordDialog() const { return password_; }
+  TSecondVertify* VerifyDialog() const { return verify_; }
   VCPanel* Current() const { return current_; }
 
   // Tests: called once, when the next window handled its opening message.
@@ -78,6 +88,10 @@ class TLoginDesk final : public TLoginForm, public VCCallback {
 
  private:
   void NextLogin(TLoginAccount* finished);
+  void OnQuoteResult(int code);
+  // The password reset of an account refused with 10025, modal.
+  void OpenReset(TLoginAccount* account);
+  void BindQr(TLoginAccount* account, VCPanel* returnPanel);
   void AddAccount(const TLoginAccount* record);
   void SwitchTo(VCPanel* panel);
   void OnKey(void* sender, unsigned char& vkey, unsigned int& flags);
@@ -89,6 +103,10 @@ class TLoginDesk final : public TLoginForm, public VCCallback {
   SinglePanel* single_ = nullptr;
   MultiplePanel* multi_ = nullptr;
   ConfigPanel* editor_ = nullptr;
+  TAuthentPanel* quote_ = nullptr;
+  QRCodePanel* qr_ = nullptr;
+  TModifyPassword* password_ = nullptr;  // mode 1, hidden until a login must change its password
+  TSecondVertify* verify_ = nullptr;     // hidden until a login needs a second verification
   VCPanel* current_ = nullptr;
 };
 
