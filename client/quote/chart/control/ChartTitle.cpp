@@ -1,6 +1,7 @@
 // The chart's title row: link button, contract code and name with the
 // main-contract mark, the period with its drop mark, the training tag, the
 // history date, and at the right the strategy's title or the last price.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,9 +82,11 @@ void KLineControl::DrawTitle(D2dPainter& painter) {
   }
   float right = rcPeriodBox_.right;
   if (axis_.kind == 'D') {
-    const D2D_RECT_F dateBox{right + 5, rcTitle_.top, right + 65, rcTitle_.bottom};
-    if (axis_.tradeDates[0] != 0)
-      ChartText(painter, std::to_wstring(axis_.tradeDates[0]), ChartFont::kNote, dateBox, 4, ChartRole::kCandleFlat);
+    const std::wstring date = axis_.tradeDates[0] != 0 ? std::to_wstring(axis_.tradeDates[0]) : std::wstring();
+    // 60 wide, wider when the font needs it (a date is never cut).
+    const float width = std::max(60.0f, ChartMeasure(date, ChartFont::kNote).width + 2);
+    const D2D_RECT_F dateBox{right + 5, rcTitle_.top, right + 5 + width, rcTitle_.bottom};
+    ChartText(painter, date, ChartFont::kNote, dateBox, 4, ChartRole::kCandleFlat);
     right = dateBox.right;
   }
   const D2D_RECT_F box{right + 10, rcTitle_.top, rcTitle_.right, rcTitle_.bottom};

@@ -660,6 +660,7 @@ TEST_F(PictureTest, TimeSharingValueLabelHasTwoRowsAndEarlierDaysAreShaded) {
   Push(chart, minutes);
   chart->SetCursorSync(1);
   Paint(chart);
+  EXPECT_EQ(c->axis().lastBar, 299);  // every minute held is shown
   // Two of three days shaded.
   const D2D_RECT_F shade = c->historyShade();
   EXPECT_EQ(shade.right - shade.left, c->axis().BarsToPixels(200));
