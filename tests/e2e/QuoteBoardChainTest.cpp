@@ -499,15 +499,19 @@ TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose
 // low holds a candle colour, not the background.
 TEST_F(QuoteBoardExchangeHoursChain, TheDailyChartsTitleAndNewestCandle) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
-  ASSERT_EQ(Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart").rfind("qb chart 0 ", 0), 0u) << Recent();
+  // The suite's client keeps its charts: this one's number is in the answer.
+  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  ASSERT_EQ(made.rfind("qb chart ", 0), 0u) << Recent();
+  ASSERT_NE(made, "qb chart none") << Recent();
+  const int n = std::atoi(made.c_str() + 9);
   const std::string daily =
-      ChartStateWhen(0, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+      ChartStateWhen(n, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
   ASSERT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
   const std::string last = PanelValue(daily, "newest").substr(9);
-  ASSERT_EQ(Ask("qb chartside 0", "qb chartside"), "qb chartside 1");
+  ASSERT_EQ(Ask("qb chartside " + std::to_string(n), "qb chartside"), "qb chartside 1");
   std::string picture;
   for (int i = 0; i < 100; ++i) {
-    picture = Ask("qb chartpicture 0", "qb chartpicture");
+    picture = Ask("qb chartpicture " + std::to_string(n), "qb chartpicture");
     if (PanelValue(picture, "title").find("|" + last + "~") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the snapshot is on its way
   }

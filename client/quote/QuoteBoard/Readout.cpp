@@ -279,7 +279,8 @@ KORVANE_EXPORT int QuoteBoardChartPicture(korvane::QChartCtrlApi* api, char* out
                   static_cast<int>(axis.BarWidth()) / 2;
     const int top = static_cast<int>(chart->Area(0)->ValueToY(bar.High, false));
     const int bottom = static_cast<int>(chart->Area(0)->ValueToY(bar.Low, false));
-    for (int y = std::min(top, bottom); y <= std::max(top, bottom) && pixel == back; ++y)
+    // One row more on each side: a one-pixel line may fall on either row of its edge.
+    for (int y = std::min(top, bottom) - 1; y <= std::max(top, bottom) + 1 && pixel == back; ++y)
       for (int dx = -1; dx <= 1 && pixel == back; ++dx)
         if (x + dx >= 0 && x + dx < static_cast<int>(w) && y >= 0 && y < static_cast<int>(h))
           pixel = target->ReadPixel(x + dx, y) & 0xFFFFFF;
