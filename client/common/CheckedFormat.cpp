@@ -108,6 +108,27 @@ std::wstring FormatChecked(const wchar_t* format, std::initializer_list<FormatAr
   return out;
 }
 
+bool FormatMatchesExactly(const wchar_t* format, std::initializer_list<FormatArg> args) {
+  if (!format) return false;
+  const std::wstring_view text(format);
+  auto next = args.begin();
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != L'%') {
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == L'%') {
+      i += 2;
+      continue;
+    }
+    const Spec spec = ParseSpec(text, i);
+    if (!spec.valid || next == args.end() || !Matches(spec.conversion, next->kind())) return false;
+    ++next;
+    i = spec.end;
+  }
+  return next == args.end();
+}
+
 void FormatCheckedTo(wchar_t* out, std::size_t count, const wchar_t* format, std::initializer_list<FormatArg> args) {
   if (!out || count == 0) return;
   CopyWideTo(FormatChecked(format, args), out, count);

@@ -34,6 +34,10 @@ class FormatArg {
 // conversion shows as text). A null format gives the empty text.
 std::wstring FormatChecked(const wchar_t* format, std::initializer_list<FormatArg> args);
 
+// True when the format's conversions (not counting "%%") are exactly as
+// many as the arguments and each matches its argument's kind, in order.
+bool FormatMatchesExactly(const wchar_t* format, std::initializer_list<FormatArg> args);
+
 // The same, cut to `count` - 1 characters into a terminated buffer.
 void FormatCheckedTo(wchar_t* out, std::size_t count, const wchar_t* format, std::initializer_list<FormatArg> args);
 

@@ -545,6 +545,41 @@ TEST_F(QuoteBoardExchangeHoursChain, TheTickChartHoldsSimfrontsTradesOfTheDay) {
   EXPECT_EQ(ChartClose(state), last) << state;
 }
 
+// The same chart painted with a host that shows no side panel: its title
+// carries the code ClientLink gives for the key and the last price (copper's
+// tick is 10: no decimals), and the newest bar's column between its high and
+// low holds a candle colour, not the background.
+TEST_F(QuoteBoardExchangeHoursChain, TheDailyChartsTitleAndNewestCandle) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  // The suite's client keeps its charts: this one's number is in the answer.
+  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  ASSERT_EQ(made.rfind("qb chart ", 0), 0u) << Recent();
+  ASSERT_NE(made, "qb chart none") << Recent();
+  const int n = std::atoi(made.c_str() + 9);
+  const std::string daily =
+      ChartStateWhen(n, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+  ASSERT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
+  const std::string last = PanelValue(daily, "newest").substr(9);
+  ASSERT_EQ(Ask("qb chartside " + std::to_string(n), "qb chartside"), "qb chartside 1");
+  std::string picture;
+  for (int i = 0; i < 100; ++i) {
+    picture = Ask("qb chartpicture " + std::to_string(n), "qb chartpicture");
+    if (PanelValue(picture, "title").find("|" + last + "~") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the snapshot is on its way
+  }
+  const std::string title = PanelValue(picture, "title");
+  const std::string code = PanelValue(picture, "code");
+  ASSERT_FALSE(code.empty()) << picture;
+  EXPECT_EQ(title.rfind(code + "|", 0), 0u) << picture;
+  EXPECT_NE(title.find("|" + last + "~"), std::string::npos) << picture;
+  EXPECT_EQ(last.find('.'), std::string::npos) << last;
+  const std::string pixel = PanelValue(picture, "pixel");
+  EXPECT_NE(pixel, PanelValue(picture, "back")) << picture;
+  EXPECT_TRUE(pixel == PanelValue(picture, "up") || pixel == PanelValue(picture, "down") ||
+              pixel == PanelValue(picture, "flat"))
+      << picture;
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {

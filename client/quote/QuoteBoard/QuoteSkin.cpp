@@ -52,6 +52,7 @@ constexpr ConstSlot kConstSlots[] = {
     {122, 0xBEC0CB, 0xE3E6E9}, {123, 0x404353, 0x8C5EB8}, {124, 0x404040, 0xC8C8C8}, {125, 0x191919, 0xF1F1F1},
     {126, 0x787878, 0x787878}, {127, 0x080808, 0xFFFFFF}, {128, 0x080808, 0x080808}, {129, 0x525252, 0x525252},
     {130, 0x67697B, 0xFDB927}, {131, 0xFFFFFF, 0x333333}, {132, 0x525252, 0xE2A218}, {133, 0xDCDCDC, 0xDCDCDC},
+    {134, 0x1D2B45, 0xD9E6F7},  // the charts' highlighted statistics range
 };
 
 std::uint32_t SetField(const QuoteColourSet& set, int offset) {

@@ -1,4 +1,4 @@
-// QuoteBoard's one skin: the active palette (134 colours 0xRRGGBB), the 30
+// QuoteBoard's one skin: the active palette (135 colours 0xRRGGBB), the 30
 // text formats, the opacity, size setting, switches and drawing-tool values,
 // rebuilt from the dark or light colour set whenever the theme changes. The
 // sets are kept in the skin file (client/common SkinFile). UI thread only.
@@ -18,7 +18,9 @@ class Bitmap;
 
 namespace quoteboard {
 
-inline constexpr int kPaletteSlots = 134;
+// Slots 0..133 are the skin's own; 134 on are constants the charts add (a
+// role the skin's table lacks), never fields of the stored sets.
+inline constexpr int kPaletteSlots = 135;
 inline constexpr int kTextFormats = 30;
 
 class QuoteSkinConfig {

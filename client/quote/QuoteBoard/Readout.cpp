@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ChartFacade.h"
+#include "ChartSkin.h"
+#include "ContractText.h"
 #include "GridControl.h"
 #include "HotSpotGridControl.h"
 #include "KLineControl.h"
@@ -26,6 +28,7 @@
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/PluginApi.h"
 #include "korvane/QuoteBoardApi.h"
+#include "platform/gfx/Gfx.h"
 
 namespace {
 
@@ -251,6 +254,65 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   text += std::string(" kind=") + facade->GetChartKind() + " period=" + facade->GetPeriodKind() +
           std::to_string(facade->GetPeriodValue()) + " key=" + key;
   text += " day=" + std::to_string(chart->axis().tradeDates[0]) + " minutes=" + std::to_string(chart->axis().dayBarCounts[0]);
+  return ReadoutAnswer(text, out, size);
+}
+
+// "title=<texts of the title row, '|' between them, '~' for blanks>
+// code=<ClientLink's short code of the chart's contract> pixel=<colour in
+// the newest bar's column between its high and low that is not the
+// background, else the background> back=<> up=<> down=<> flat=<>" (colours
+// 0xRRGGBB in hex): the chart painted afresh to an image of its size.
+KORVANE_EXPORT int QuoteBoardChartPicture(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* facade = static_cast<quoteboard::QChartControl*>(api);
+  quoteboard::KLineControl* chart = facade->chart();
+  if (chart == nullptr) return -1;
+  float w = 0, h = 0;
+  chart->GetSize(w, h);
+  auto target = platform::gfx::RenderTarget::CreateImageTarget(std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h)));
+  std::vector<quoteboard::ChartTextRecord> texts;
+  quoteboard::SetChartTextHook([&texts](const quoteboard::ChartTextRecord& r) { texts.push_back(r); });
+  target->BeginDraw();
+  chart->PaintTo(target.get(), true);
+  target->EndDraw();
+  quoteboard::SetChartTextHook(nullptr);
+  std::string title;
+  for (const auto& r : texts) {
+    if (r.rect.bottom > chart->titleRect().bottom) continue;
+    std::string t = korvane::common::WideToUtf8String(r.text);
+    std::replace(t.begin(), t.end(), ' ', '~');
+    title += (title.empty() ? "" : "|") + t;
+  }
+  wchar_t code[101] = {};
+  quoteboard::GetContractCodeW(chart->axis().Code(), code);
+  const auto hex = [](std::uint32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", c & 0xFFFFFF);
+    return std::string(text);
+  };
+  const std::uint32_t back = quoteboard::ChartColour(facade->IsActiveChart() ? quoteboard::ChartRole::kChartBackActive
+                                                                            : quoteboard::ChartRole::kChartBack);
+  std::uint32_t pixel = back;
+  const quoteboard::CCandleSeries* series = chart->mainSeries();
+  if (series && series->bars().GetCount() > 0 && chart->Area(0)) {
+    const quoteboard::BarAxis& axis = chart->axis();
+    const int newest = series->bars().GetCount() - 1;
+    const korvane::CltHisQuoteData& bar = series->bars().GetAt(static_cast<unsigned>(newest));
+    const int x = static_cast<int>(axis.band[0]) + axis.BarsToPixels(newest - axis.firstBar) +
+                  static_cast<int>(axis.BarWidth()) / 2;
+    const int top = static_cast<int>(chart->Area(0)->ValueToY(bar.High, false));
+    const int bottom = static_cast<int>(chart->Area(0)->ValueToY(bar.Low, false));
+    // One row more on each side: a one-pixel line may fall on either row of its edge.
+    for (int y = std::min(top, bottom) - 1; y <= std::max(top, bottom) + 1 && pixel == back; ++y)
+      for (int dx = -1; dx <= 1 && pixel == back; ++dx)
+        if (x + dx >= 0 && x + dx < static_cast<int>(w) && y >= 0 && y < static_cast<int>(h))
+          pixel = target->ReadPixel(x + dx, y) & 0xFFFFFF;
+  }
+  std::string text = "title=" + (title.empty() ? std::string("-") : title) + " code=" +
+                     korvane::common::WideToUtf8String(code) + " pixel=" + hex(pixel) + " back=" + hex(back) +
+                     " up=" + hex(quoteboard::ChartColour(quoteboard::ChartRole::kCandleUp)) +
+                     " down=" + hex(quoteboard::ChartColour(quoteboard::ChartRole::kCandleDown)) +
+                     " flat=" + hex(quoteboard::ChartColour(quoteboard::ChartRole::kCandleFlat));
   return ReadoutAnswer(text, out, size);
 }
 

@@ -64,6 +64,10 @@
 // chartstate bars=<n> newest=<date>/<close> prev=... kind=... period=...
 // key=... day=<date> minutes=<n>", "qb chartstate none" once freed); "qb
 // chartfree <n>" gives its facade back to the factory ("qb chartfree").
+// "qb chartside <n>" gives chart n a host without a side panel; "qb
+// chartpicture <n>" paints it afresh and reads its picture ("qb
+// chartpicture title=... code=... pixel=... back=... up=... down=...
+// flat=...").
 // The option chain grid from the factory on a form of its own (1200 x
 // 520): "qb option <strategy 0|1>" opens the option plate in it (1: in an
 // "OptionQuote" zone with MainShell's quote view flag 2, the strategy
@@ -411,11 +415,12 @@ class ProbeChartSpi final : public korvane::QChartSpi {
   void PrevContract() override {}
   void NextContract() override {}
   bool IsSidePanelShown() override { return false; }
-  int GetSidePanelDepth() override { return 1; }
+  int GetSidePanelDepth() override { return sideDepth; }
   bool IsSidePanelAlt() override { return false; }
   void SetSidePanel(int) override {}
   int ChartChanged(bool) override { return 0; }
   bool IsActiveChart() override { return true; }
+  int sideDepth = 1;
   void SetActiveChart(bool) override {}
   int GetPlateOption() override { return 0; }
   void SetPlateOption(int) override {}
@@ -444,6 +449,13 @@ class ProbeChartSpi final : public korvane::QChartSpi {
   void GetReviewContract(char*) override {}
 };
 ProbeChartSpi g_chartSpi;
+// The same for a chart whose host shows no side panel (its title then
+// carries the last price): "qb chartside <n>".
+ProbeChartSpi g_chartSpiNoPanel = [] {
+  ProbeChartSpi spi;
+  spi.sideDepth = 0;
+  return spi;
+}();
 
 // The probe's charts by number; a freed one stays null (its control stays
 // on its form).
@@ -861,6 +873,17 @@ bool QuoteBoardProbeRun(const std::string& line) {
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();
     Say("qb chartstate " + (chart ? Readout(chart, "QuoteBoardChartState") : std::string("none")));
+  } else if (verb == "chartside") {
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart) chart->SetSpi(&g_chartSpiNoPanel);
+    Say(std::string("qb chartside ") + (chart ? "1" : "0"));
+  } else if (verb == "chartpicture") {
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    Say("qb chartpicture " + (chart ? Readout(chart, "QuoteBoardChartPicture") : std::string("none")));
   } else if (verb == "chartfree") {
     std::size_t n = 0;
     in >> n;

@@ -618,6 +618,16 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     }
     return script ? script(code ? code : "", kind, period, from, to, calendar) : 0;
   }
+  std::uint64_t OffsetBars(const char* code, char kind, std::uint32_t period, std::uint64_t from, std::uint32_t* n,
+                           bool calendar) override {
+    std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)> script;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      script = offsetBarsScript;
+    }
+    if (!script) return from;
+    return script(code ? code : "", kind, period, from, n, calendar);
+  }
   int RecordKLine(const char* op, const void* record, std::size_t size, std::size_t keyAt) {
     if (!record) return 0;
     const char* r = static_cast<const char*>(record);
@@ -817,6 +827,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<std::string, std::vector<korvane::TTimeSegment>> sessions;
   std::map<std::string, int> tradingMinutes;
   std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> countBarsScript;
+  std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)>
+      offsetBarsScript;
   // Every copy published per account; the last one is current.
   std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
@@ -1069,6 +1081,12 @@ void FakeClientLink::SetCountBars(
     std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> script) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->countBarsScript = std::move(script);
+}
+
+void FakeClientLink::SetOffsetBars(
+    std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)> script) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->offsetBarsScript = std::move(script);
 }
 
 void FakeClientLink::ClearPageCalls() {

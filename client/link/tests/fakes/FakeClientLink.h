@@ -103,6 +103,10 @@ class FakeClientLink {
   // CountBars answers through the script (0 without one).
   void SetCountBars(
       std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> script);
+  // OffsetBars answers through the script (the time unchanged without one;
+  // the script writes how many periods it stepped).
+  void SetOffsetBars(
+      std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)> script);
   void ClearPageCalls();
 
   // IQuoteDataCenterSpi::OnGridCells / OnGridRows to every category-2

@@ -20,3 +20,6 @@ target_include_directories(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/
 target_include_directories(quoteboard_tests PRIVATE $<TARGET_PROPERTY:QuoteCharts,INTERFACE_INCLUDE_DIRECTORIES>)
 target_sources(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/StrategyFixture.cpp)
 set_target_properties(quoteboard_tests PROPERTIES BUILD_RPATH "${KORVANE_DIST}")
+# A do-nothing chart host the chart tests grow what they watch from.
+korvane_stub_header(QUOTEBOARD_CHART_STUBS ChartSpiStubs.h korvane/QuoteBoardApi.h:QChartSpi)
+target_sources(quoteboard_tests PRIVATE ${QUOTEBOARD_CHART_STUBS})

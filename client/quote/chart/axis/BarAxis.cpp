@@ -32,7 +32,9 @@ std::string CommodityOf(const korvane::TContractEntry* contract) {
   return std::string(key, strnlen(key, sizeof(contract->Commodity->Core.CommodityNo)));
 }
 
-// The session template's points for one date (ClientLink operations 40, 41).
+// The session template's points for one date (ClientLink operations 40, 41):
+// a point's time of day is its Start, its kind ('0' or '1') its Day and its
+// minute offset from the day's first minute its Mark.
 struct SessionPoint {
   korvane::TTimeSegment segment;
   int extra;
@@ -266,6 +268,9 @@ void BarAxis::BarLayout(bool followNewest) {
 void BarAxis::SessionLayout(bool followNewest) {
   const int n = BarCount();
   if (n == 0) return;
+  // A time-sharing chart shows every minute it holds, laid out by session.
+  firstBar = 0;
+  lastBar = n - 1;
   timeLabels.fill(AxisLabel{});
   if (!contract) return;
   const int plot = PlotWidth();
@@ -290,9 +295,9 @@ void BarAxis::SessionLayout(bool followNewest) {
     bool insideOpen = false;
     const std::uint32_t firstTod = static_cast<std::uint32_t>(BarAt(firstBar).DateTimeStamp % kDay);
     const auto openPair = [&](int i) {
-      return i + 1 < count && points[static_cast<std::size_t>(i)].segment.Kind == '0' &&
-             (points[static_cast<std::size_t>(i + 1)].segment.Kind == '0' ||
-              points[static_cast<std::size_t>(i + 1)].segment.Kind == '1');
+      return i + 1 < count && points[static_cast<std::size_t>(i)].segment.Day == '0' &&
+             (points[static_cast<std::size_t>(i + 1)].segment.Day == '0' ||
+              points[static_cast<std::size_t>(i + 1)].segment.Day == '1');
     };
     if (days == 0)
       for (int i = 0; i + 1 < count; ++i)
@@ -306,10 +311,10 @@ void BarAxis::SessionLayout(bool followNewest) {
       const SessionPoint* b = i + 1 < count ? &points[static_cast<std::size_t>(i + 1)] : nullptr;
       bool merge = true;
       if (days == 0) {
-        const bool skipPair = insideOpen ? (b && i % 2 == 0 && a.segment.Kind == '1' && b->segment.Kind == '1')
+        const bool skipPair = insideOpen ? (b && i % 2 == 0 && a.segment.Day == '1' && b->segment.Day == '1')
                                          : openPair(i);
         if (skipPair) {
-          skipped += b->segment.Position + b->extra;
+          skipped += b->segment.Mark + b->extra;
           ++i;
           continue;
         }
@@ -321,9 +326,9 @@ void BarAxis::SessionLayout(bool followNewest) {
       AxisLabel& label = timeLabels[next++];
       label.shown = 1;
       label.dashedLine = (i == 0 || i == count - 1) ? 0 : 1;
-      label.pos = static_cast<std::int32_t>((a.segment.Position - skipped + a.extra) * plot / n);
+      label.pos = static_cast<std::int32_t>((a.segment.Mark - skipped + a.extra) * plot / n);
       label.time = a.segment.Start;
-      if (merge && b && b->segment.Position == a.segment.Position) {
+      if (merge && b && b->segment.Mark == a.segment.Mark) {
         label.time2 = b->segment.Start;
         ++i;
       }

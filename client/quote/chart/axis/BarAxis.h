@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "PriceSeries.h"
+#include "SeriesData.h"
+#include "korvane/VornApi.h"
 
 namespace korvane {
 struct TContractEntry;
@@ -38,6 +40,7 @@ struct AxisLabel {
   std::int32_t colour = 0;
   wchar_t text[51] = {};
   double step = 0;
+  std::uint8_t role = 0;  // the ChartRole the colour came from (value labels)
 };
 
 struct BarWidthRow {
@@ -53,9 +56,16 @@ const BarWidthRow& BarWidthAt(int level);  // clamped to the table
 // Blank pixels right of the newest bar for the RightPixelValue setting.
 int RightGapPixels(int setting);
 
+// The text of a time label: periodKind is the chart's period kind, days the
+// number of days a time-sharing chart shows.
+std::wstring TimeLabelText(const AxisLabel& label, char periodKind, int days);
+// A price as ClientLink formats it (fractions for a denominator of 2 or more).
+std::wstring FormatPriceText(double price, std::uint8_t decimals, std::uint16_t denominator);
+
 class BarAxis {
  public:
   explicit BarAxis(BarAxisOwner* owner) : owner_(owner) {}
+  BarAxisOwner* owner() const { return owner_; }
 
   void SetContract(const korvane::TContractEntry* contract);
   // A contract known by text (a self-defined spread, or a code ClientLink
@@ -82,6 +92,11 @@ class BarAxis {
   bool IsTradingTime(std::uint32_t timeOfDay) const;
   bool IsSpread() const;
   void Relayout(bool followNewest);
+  // A price in the chart's decimals and denominator (a spread: its own
+  // decimals, denominator 1).
+  std::wstring PriceText(double price) const;
+  // Writes the shown time labels in the band (nothing without a contract).
+  void DrawTimeLabels(D2dPainter& painter) const;
   // "%s_%d_%c" of the contract (or spread) text, period length and kind;
   // false, nothing written, without a contract.
   bool MakeKey(char* out, std::size_t size, int periodValue, char periodKind) const;

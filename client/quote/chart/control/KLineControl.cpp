@@ -32,6 +32,7 @@ std::int32_t LocalDate() {
 
 KLineControl::KLineControl(QChartControl* facade, bool quant)
     : pChart_(facade), axis_(this), bQuant_(quant), review_(std::make_unique<ReviewTrainingCtrl>(this)) {
+  vArea_.push_back(std::make_unique<ChartArea>(&axis_, this));
   RelayAddReceiver(this);
 }
 
@@ -47,6 +48,7 @@ KLineControl::~KLineControl() {
   RelayRemoveReceiver(this);
   review_.reset();
   ClearPriceSeries();
+  vArea_.clear();
 }
 
 void KLineControl::UnlinkFacade() { pChart_ = nullptr; }
@@ -75,19 +77,25 @@ void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, ch
 void KLineControl::SetContractText(const char* id, char kind) {
   if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
   ClearPriceSeries();
-  auto series = std::make_unique<CCandleSeries>(kind == 'D' || kind == 'T' ? kind : 'K');
+  auto series = MakePriceSeries(kind == 'D' || kind == 'T' ? kind : 'K');
   nNextSeriesId_ = 0;
   axis_.SetSpreadContract(id);
   series->axis = &axis_;
   series->id = 0;
+  series->host = this;
+  series->style = KStyle_;
+  series->code = id ? id : "";
   axis_.SetBarStore(&series->bars());
   if (kind != axis_.kind) {
     axis_.rightMargin = 0;
     axis_.kind = kind;
   }
   mainSeries_ = series.get();
+  if (ChartArea* pane = Area(0)) pane->AddSeries(mainSeries_);
   mapSeries_[0] = std::move(series);
   nNextSeriesId_ = 1;
+  nAxisDragDelta_ = 0;
+  ApplyReverse();
   Layout();
   SyncHolderState();
 }
@@ -95,13 +103,19 @@ void KLineControl::SetContractText(const char* id, char kind) {
 int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char kind) {
   if (!contract) return -1;
   for (const auto& [id, series] : mapSeries_)
-    if (series && id == 0 && axis_.contract == contract && !axis_.isSpread) return -1;
-  auto series = std::make_unique<CCandleSeries>(kind);
+    if (series && series->code == contract->ContractNo) return -1;
+  auto series = MakePriceSeries(kind);
   const std::int32_t id = nNextSeriesId_;
   series->axis = &axis_;
   series->id = id;
+  series->host = this;
+  series->style = KStyle_;
+  series->code = contract->ContractNo;
+  series->isOverlay = id > 0;
+  if (auto* line = dynamic_cast<CTLineSeries*>(series.get()); line && Area(0)) line->strip = Area(0)->rcStrip;
   CCandleSeries* raw = series.get();
   mapSeries_[id] = std::move(series);
+  if (ChartArea* pane = Area(0)) pane->AddSeries(raw);
   if (id == 0) {
     axis_.SetContract(contract);
     axis_.SetBarStore(&raw->bars());
@@ -113,10 +127,13 @@ int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char k
     mainSeries_ = raw;
   }
   ++nNextSeriesId_;
+  nAxisDragDelta_ = 0;
+  ApplyReverse();
   return id;
 }
 
 void KLineControl::ClearPriceSeries() {
+  for (auto& pane : vArea_) pane->ReleaseSeries();
   mapSeries_.erase(0);
   mainSeries_ = nullptr;
   axis_.SetBarStore(nullptr);
@@ -124,6 +141,9 @@ void KLineControl::ClearPriceSeries() {
 }
 
 void KLineControl::ReleaseSeries() {
+  for (auto& pane : vArea_)
+    for (auto it = pane->seriesMap.begin(); it != pane->seriesMap.end();)
+      it = it->first != 0 ? pane->seriesMap.erase(it) : ++it;
   for (auto it = mapSeries_.begin(); it != mapSeries_.end();) it = it->first != 0 ? mapSeries_.erase(it) : ++it;
 }
 
@@ -385,26 +405,6 @@ void KLineControl::OnMessage(unsigned int id, const void* block) {
 void KLineControl::OnResized() {
   Layout();
   SyncHolderState();
-}
-
-void KLineControl::Layout() {
-  float w = 0, h = 0;
-  GetSize(w, h);
-  // The plot spans the control less the value axis on the right and the
-  // time axis below; the panes divide it further.
-  constexpr float kValueAxisWidth = 60, kTimeAxisHeight = 20;
-  axis_.band[0] = 0;
-  axis_.band[2] = std::max(0.0f, w - kValueAxisWidth);
-  axis_.band[1] = std::max(0.0f, h - kTimeAxisHeight);
-  axis_.band[3] = h;
-}
-
-void KLineControl::OnDraw(void* renderTarget, char full) {
-  (void)renderTarget;
-  if (full) Layout();
-  if (pChart_) pChart_->FeedChart();
-  axis_.Relayout(true);
-  bPainted_.store(1);
 }
 
 }  // namespace quoteboard

@@ -10,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BarAxis.h"
+#include "ChartArea.h"
 #include "KLineContract.h"
 #include "MsgRelay.h"
 #include "PriceSeries.h"
@@ -19,11 +21,29 @@
 #include "TradeLines.h"
 #include "korvane/QuoteHubApi.h"
 
+namespace platform::gfx {
+class RenderTarget;
+}
+
 namespace quoteboard {
 
 class QChartControl;
 
-class KLineControl : public QBaseCtrl, public IMsgCtrl, public IReviewChart, public BarAxisOwner {
+// One record of a mark's tip, written by the panes while they paint: rows
+// separated by '#', the first a title when there are two or more.
+struct HoverItem {
+  std::wstring text;
+};
+
+// Pane height shares after panes are added or removed: pane 0 gets
+// 1 - 0.25 x 1.2^(n-1), the others share the rest; a single pane 1.0.
+std::vector<double> PaneShares(int panes);
+
+class KLineControl : public QBaseCtrl,
+                     public IMsgCtrl,
+                     public IReviewChart,
+                     public BarAxisOwner,
+                     public PriceSeriesHost {
  public:
   KLineControl(QChartControl* facade, bool quant);
   ~KLineControl() override;
@@ -120,9 +140,86 @@ class KLineControl : public QBaseCtrl, public IMsgCtrl, public IReviewChart, pub
   int crossY() const { return nCrossY_; }
   void SetTradingDateOverride(std::int32_t date) { tradingDateOverride_ = date; }
   std::int32_t strategyId() const { return nStrategyId_; }
+  // The quant chart's title: its strategy's name (UTF-8) and id.
+  void SetStrategyTitle(std::int32_t id, const char* utf8Name);
   bool linkage() const { return bLinkage_; }
   // Lays the plot out for the control's size (the painting's first step).
   void Layout();
+
+  // ---- Panes ----
+  static constexpr int kMaxPanes = 7;
+  // Appends an indicator pane (at most seven panes: beyond, text 136 is
+  // shown and nothing changes).
+  void AddArea(bool announce, bool resetShares);
+  // Removes the selected indicator pane, else the last one.
+  void RemoveArea();
+  void ResetShares();
+  int AreaCount() const { return static_cast<int>(vArea_.size()); }
+  ChartArea* Area(int i) const { return i >= 0 && i < AreaCount() ? vArea_[static_cast<std::size_t>(i)].get() : nullptr; }
+  int selectedArea() const { return nSelectedArea_; }
+  void SetSelectedArea(int i) { nSelectedArea_ = i; }
+  void ToggleReverse();
+  bool reverse() const { return bReverse_; }
+  void ApplyReverse();
+
+  // ---- Picture state the panes and tests read or set ----
+  const D2D_RECT_F& titleRect() const { return rcTitle_; }
+  const D2D_RECT_F& linkButtonRect() const { return rcLinkButton_; }
+  const D2D_RECT_F& titleTextRect() const { return rcTitleText_; }
+  const D2D_RECT_F& periodBoxRect() const { return rcPeriodBox_; }
+  const D2D_RECT_F& timeAxisRect() const { return rcXAxis_; }
+  const D2D_RECT_F& leftAxisRect() const { return rcLeftAxis_; }
+  const D2D_RECT_F& rightAxisRect() const { return rcRightAxis_; }
+  const D2D_RECT_F& plotRect() const { return rcPlot_; }
+  const D2D_RECT_F& historyShade() const { return rcHistoryShade_; }
+  bool showYAxis() const { return bShowYAxis_; }
+  bool showXAxis() const { return bShowXAxis_; }
+  void SetShowAxes(bool values, bool times) {
+    bShowYAxis_ = values;
+    bShowXAxis_ = times;
+  }
+  void SetCross(bool shown, int x, int y) {
+    crossShown_ = shown;
+    nCrossX_ = x;
+    nCrossY_ = y;
+  }
+  void SetPlotButtonDown(bool down) { bPlotButtonDown_ = down; }
+  void SetMeasureAnchor(float x, float y) {
+    fMeasureX_ = x;
+    fMeasureY_ = y;
+  }
+  void SetMousePos(float x, float y) {
+    fMouseX_ = x;
+    fMouseY_ = y;
+  }
+  void SetCrossValues(const std::wstring& value, const std::wstring& value2) {
+    szCrossValue_ = value.substr(0, 50);
+    szCrossValue2_ = value2.substr(0, 50);
+  }
+  const std::wstring& crossTime() const { return szCrossTime_; }
+  const std::wstring& crossValue() const { return szCrossValue_; }
+  const std::wstring& crossValue2() const { return szCrossValue2_; }
+  void AddHoverItem(const HoverItem& item) { vHoverItems_.push_back(item); }
+  void SetHoverItem(int index) { nHoverItem_ = index; }
+  // The tip box of the hovered mark (a painting step, open for tests).
+  void PaintHoverBox(D2dPainter& painter) { DrawHoverBox(painter); }
+  // The box the hover tip was last drawn in (empty when none).
+  const D2D_RECT_F& hoverBox() const { return rcHoverBox_; }
+  int style() const { return KStyle_; }
+  void SetStyle(int style);
+  // Price-gap marks of every candle chart of the plug-in on or off (the
+  // chart menu's command 256).
+  void ToggleDisplayGaps();
+  int overlayType() const { return nOverlayType_; }
+  void SetOverlayType(std::uint8_t type) { nOverlayType_ = type; }
+  void SetAxisDragDelta(int pixels) { nAxisDragDelta_ = pixels; }
+  // Paints into an image target (tests, the benchmark): the same steps as OnDraw.
+  void PaintTo(platform::gfx::RenderTarget* target, bool full);
+
+  // ---- PriceSeriesHost ----
+  const korvane::TChartSnapshot& SeriesSnapshot() const override { return snapshot_; }
+  bool SeriesPastDay() const override { return bHisTLine_ && axis_.tradeDates[0] != 0; }
+  bool SeriesHasMain() const override { return mainSeries_ != nullptr; }
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
@@ -130,6 +227,48 @@ class KLineControl : public QBaseCtrl, public IMsgCtrl, public IReviewChart, pub
 
  private:
   KLineContract* Holder() const;
+  // ---- Painting steps (ChartPainting.cpp, ChartTitle.cpp) ----
+  void Paint(D2dPainter& painter, bool full);
+  void UpdateCrossTime();
+  void DrawTitle(D2dPainter& painter);
+  void DrawLinkIcon(D2dPainter& painter);
+  void DrawFrames(D2dPainter& painter);
+  void DrawAreas(D2dPainter& painter);
+  void DrawCrossHair(D2dPainter& painter);
+  void DrawMeasureBox(D2dPainter& painter);
+  void DrawRangeLines(D2dPainter& painter);
+  void DrawHoverBox(D2dPainter& painter);
+  void LayoutPanes();
+
+  D2D_RECT_F rcTitle_{}, rcLinkButton_{}, rcTitleText_{}, rcPeriodBox_{}, rcXAxis_{}, rcLeftAxis_{},
+      rcLeftAxisInner_{}, rcRightAxis_{}, rcRightAxisInner_{}, rcPlot_{}, rcPlotCopy_{}, rcHistoryShade_{};
+  std::vector<std::unique_ptr<ChartArea>> vArea_;
+  int nSelectedArea_ = 0;
+  int nSplitterDrag_ = -1;
+  bool bPlotButtonDown_ = false;
+  bool bZoomBox_ = false;
+  bool bRangeStat_ = false;
+  bool bRangeShown_ = false;
+  bool bRangeMenuPending_ = false;
+  int nRangeBeginX_ = 0;
+  int nRangeEndX_ = 0;
+  bool bReverse_ = false;
+  bool bShowYAxis_ = true;
+  bool bShowXAxis_ = true;
+  bool bLogAxis_ = false;
+  bool bCrossFollowsMouse_ = true;
+  bool bPlaceCursorAtBar_ = false;
+  bool bPlaceCursorAtPrice_ = false;
+  std::uint64_t nCursorTime_ = 0;
+  int KStyle_ = 0;
+  int nTradeLineMode_ = 0;
+  int nAxisDragDelta_ = 0;
+  std::wstring szCrossTime_, szCrossValue_, szCrossValue2_;
+  std::vector<HoverItem> vHoverItems_;
+  int nHoverItem_ = -1;
+  float fMouseX_ = -1, fMouseY_ = -1;
+  float fMeasureX_ = -1, fMeasureY_ = -1;
+  D2D_RECT_F rcHoverBox_{};
 
   QChartControl* pChart_;
   BarAxis axis_;
@@ -144,6 +283,7 @@ class KLineControl : public QBaseCtrl, public IMsgCtrl, public IReviewChart, pub
   bool bShowConditionLines_ = true;
   bool bShowMainIndicators_ = true;
   std::int32_t nStrategyId_ = 0;
+  char szStrategyName_[51] = {};
   std::int32_t tradingDateOverride_ = 0;
   bool crossShown_ = false;
   int nCrossX_ = 0;

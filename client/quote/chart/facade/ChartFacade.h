@@ -143,6 +143,9 @@ class QChartControl final : public korvane::QChartCtrlApi {
   // ---- Callback forwarders (the default when no callback is set) ----
   bool IsActiveChart() { return spi_ && spi_->IsActiveChart(); }
   bool IsMultiChart() { return spi_ && spi_->IsMultiChart(); }
+  // Without a host the side panel counts as shown (depth 1).
+  int SidePanelDepth() { return spi_ ? spi_->GetSidePanelDepth() : 1; }
+  bool SidePanelAlt() { return spi_ && spi_->IsSidePanelAlt(); }
   int ChartChanged(bool flag) { return spi_ ? spi_->ChartChanged(flag) : 0; }
   void OnContractChanged(const char* text) {
     if (spi_) spi_->OnContractChanged(text);

@@ -48,6 +48,8 @@ class CSeriesData {
   }
 
   const std::vector<T>& items() const { return items_; }
+  // The items for a series that writes into its own records (UI thread).
+  std::vector<T>& MutableItems() { return items_; }
 
  private:
   std::mutex lock_;  // held while the items change

@@ -219,9 +219,9 @@ TEST_F(BarAxisTest, TimeToIndexInsideAndPastTheBars) {
 
 korvane::TTimeSegment Point(std::int16_t minute, std::uint32_t time, char kind) {
   korvane::TTimeSegment s{};
-  s.Position = minute;
+  s.Mark = minute;
   s.Start = time;
-  s.Kind = kind;
+  s.Day = kind;
   return s;
 }
 

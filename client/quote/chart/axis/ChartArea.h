@@ -1,0 +1,116 @@
+// One pane of a chart: pane 0 shows the price series and the indicators
+// drawn over prices, panes 1..6 indicator sub-charts. A pane refers to the
+// price series its control placed in it, keeps two value axes whose ranges
+// it recomputes on every paint from what it shows, hands copies of them to
+// its series, and draws its series, value labels and texts. UI thread; the
+// indicator map is also filled from indicator results under `lock`.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ValueAxis.h"
+#include "platform/WinTypes.h"
+
+namespace quoteboard {
+
+class BarAxis;
+class CCandleSeries;
+class D2dPainter;
+class KLineControl;
+
+// What a pane needs of one indicator it shows (an indicator group or a
+// quant plot): its axis kind (0 volume-like, 2 centred on zero, 3 and 5
+// fixed levels, 4 whole numbers), decimals, value ranges (unscaled) and
+// painting.
+class IPaneIndicator {
+ public:
+  virtual ~IPaneIndicator() = default;
+  virtual int AxisKind() const = 0;
+  virtual int Decimals() const = 0;
+  virtual bool ValueRange(std::int64_t multiplier, double& low, double& high) = 0;
+  virtual bool UsesSecondScale() const { return false; }
+  virtual bool SecondRange(std::int64_t multiplier, double& low, double& high) {
+    (void)multiplier;
+    (void)low;
+    (void)high;
+    return false;
+  }
+  virtual void SetAxes(const ValueAxis& main, const ValueAxis& second) = 0;
+  virtual void Draw(D2dPainter& painter, bool isTimeSharing, bool shown) = 0;
+  // Writes the indicator's title in the strip from x; returns where it ended.
+  virtual float DrawTitle(D2dPainter& painter, const D2D_RECT_F& strip, float x) = 0;
+};
+
+// The countdown row's text for s seconds left in the bar.
+std::wstring CountdownText(std::int64_t s);
+
+class ChartArea {
+ public:
+  ChartArea(BarAxis* axis, KLineControl* owner) : axis_(axis), owner_(owner) {}
+  ~ChartArea();
+  ChartArea(const ChartArea&) = delete;
+  ChartArea& operator=(const ChartArea&) = delete;
+
+  void AddStatusText(int id) { statusTexts.push_back(id); }
+  void RemoveStatusText(int id);
+  void AddSeries(CCandleSeries* series);
+  void ReleaseSeries();
+  void AddIndicator(int key, std::unique_ptr<IPaneIndicator> indicator);
+  void RemoveIndicator(int key);
+  bool HasIndicators();
+
+  char ChartKind() const;
+  char PeriodKind() const;
+  double ValueToY(double value, bool linearOnly) const;
+  double YToValue(int y, bool linearOnly) const;
+
+  void UpdateScales(bool isMain, bool isTimeSharing, int dragShift, int overlayType);
+  void DrawValueLabels(D2dPainter& painter, bool isMain);
+  void DrawSeries(D2dPainter& painter, bool isMain, bool isTimeSharing, bool showMainIndicators);
+  void DrawIndicatorTitles(D2dPainter& painter);
+  void DrawStatusText(D2dPainter& painter, bool isMain);
+  void DrawPriceMarker(D2dPainter& painter, bool isTimeSharing);
+  void DrawInfoPanel(D2dPainter& painter, bool isTimeSharing);
+  void DrawSpanText(D2dPainter& painter, bool isTimeSharing);
+  void DrawOverlayInfo(D2dPainter& painter, bool isTimeSharing);
+
+  // A price in the chart's decimals and denominator (spread: its decimals,
+  // denominator 1).
+  std::wstring FormatPrice(double price) const;
+  // The time-sharing reference price r, scaled and truncated.
+  std::int64_t ReferencePrice() const;
+  // The range the pane's indicators report, for the labels (tests).
+  BarAxis* axis() const { return axis_; }
+
+  double heightShare = 1.0;
+  D2D_RECT_F rcLeftAxis{}, rcRightAxis{}, rcPane{}, rcStrip{}, rcButton{}, rcDraw{};
+  ValueAxis mainAxis;
+  ValueAxis secondAxis;
+  int maxPriceLabels = 4;
+  CCandleSeries* mainSeries = nullptr;
+  std::map<int, CCandleSeries*> seriesMap;  // the control's series
+  bool showPriceMarker = true;
+  bool visible = true;
+  std::vector<int> statusTexts;
+
+ private:
+  void ComputeRange(bool isMain, bool isTimeSharing, int dragShift, int overlayType);
+  void PropagateAxes(bool isMain, bool isTimeSharing, int dragShift, int overlayType);
+  void BuildTimeSharingLabels();
+  void BuildPriceLabels();
+  void BuildIndicatorLabels(int kind, int decimals, bool isTimeSharing);
+  void UpdateCrossValues(bool isMain, bool isTimeSharing);
+  ValueAxis& PriceLabelAxis();
+  bool IndicatorsSkipped(bool isMain, bool isTimeSharing);
+
+  BarAxis* axis_;
+  KLineControl* owner_;
+  std::mutex lock_;  // guards indicators_
+  std::map<int, std::unique_ptr<IPaneIndicator>> indicators_;
+};
+
+}  // namespace quoteboard

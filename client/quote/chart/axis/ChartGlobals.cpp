@@ -1,0 +1,10 @@
+#include "ChartGlobals.h"
+
+namespace quoteboard {
+
+ChartGlobals& Charts() {
+  static ChartGlobals globals;
+  return globals;
+}
+
+}  // namespace quoteboard

@@ -1,0 +1,16 @@
+// Chart state kept once for the whole plug-in (UI thread): the time-sharing
+// value-axis type every time-sharing chart follows (1 symmetric about the
+// reference, 2 limit prices, 3 the middle of the prices) and whether candle
+// series mark price gaps.
+#pragma once
+
+namespace quoteboard {
+
+struct ChartGlobals {
+  int tLineType = 1;
+  bool displayGaps = false;
+};
+
+ChartGlobals& Charts();
+
+}  // namespace quoteboard

@@ -1,0 +1,161 @@
+// The chart's rectangles (title, axes, plot, panes) and its panes: adding,
+// removing and sharing the plot height between them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "BoardContext.h"
+#include "ChartFacade.h"
+#include "ChartGlobals.h"
+#include "KLineControl.h"
+#include "QuoteSettings.h"
+#include "korvane/ClientLinkRefData.h"
+#include "korvane/FuncPanelsApi.h"
+
+namespace quoteboard {
+
+std::vector<double> PaneShares(int panes) {
+  if (panes <= 0) return {};
+  if (panes == 1) return {1.0};
+  std::vector<double> shares(static_cast<std::size_t>(panes));
+  shares[0] = 1 - 0.25 * std::pow(1.2, panes - 1);
+  for (int i = 1; i < panes; ++i) shares[static_cast<std::size_t>(i)] = (1 - shares[0]) / (panes - 1);
+  return shares;
+}
+
+void KLineControl::ResetShares() {
+  const std::vector<double> shares = PaneShares(AreaCount());
+  for (std::size_t i = 0; i < shares.size(); ++i) vArea_[i]->heightShare = shares[i];
+}
+
+void KLineControl::Layout() {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  rcTitle_ = D2D_RECT_F{0, 0, w, 19};
+  if (h < 19) rcTitle_.bottom = 0;
+  const float titleBottom = rcTitle_.bottom;
+  const float y = bShowXAxis_ && h - 16 >= titleBottom ? h - 16 : h;
+  rcXAxis_ = D2D_RECT_F{0, y, w, h};
+  // Fractional prices need the widest labels, six decimals wider ones.
+  const float A = axis_.denominator > 1 ? 100.0f : axis_.precision > 5 ? 70.0f : 60.0f;
+  const bool both = axis_.kind == 'D';
+  const bool right = both || QuoteSettings().Base.cKlineYAxis != 0;
+  const bool left = both || !right;
+  const float L = bShowYAxis_ && left && w >= A ? A : 0;
+  const float R = bShowYAxis_ && right && w - A >= L ? w - A : w;
+  rcLeftAxis_ = D2D_RECT_F{0, titleBottom, L, y};
+  rcRightAxis_ = D2D_RECT_F{R, titleBottom, w, y};
+  rcPlot_ = D2D_RECT_F{L, titleBottom, R, y};
+  const float titleRow = std::max(titleBottom - 1, 0.0f);
+  rcLinkButton_ = D2D_RECT_F{0, 0, 0, titleRow};
+  if (pChart_ && pChart_->IsQuotePlateHost()) rcLinkButton_.right = std::min(w, 25.0f);
+  rcTitleText_ = D2D_RECT_F{rcLinkButton_.right, 0, std::min(w, rcLinkButton_.right + 450), titleRow};
+  rcPeriodBox_ = D2D_RECT_F{rcTitleText_.right, 0, rcTitleText_.right + 80, titleRow};
+  axis_.band[0] = rcPlot_.left;
+  axis_.band[1] = y;
+  axis_.band[2] = rcPlot_.right;
+  axis_.band[3] = h;
+  rcLeftAxisInner_ = rcLeftAxis_;
+  if (rcLeftAxis_.right - rcLeftAxis_.left > 1) rcLeftAxisInner_.right -= 1;
+  rcRightAxisInner_ = rcRightAxis_;
+  if (rcRightAxis_.right - rcRightAxis_.left > 1) rcRightAxisInner_.left += 1;
+  rcPlotCopy_ = rcPlot_;
+  LayoutPanes();
+}
+
+void KLineControl::LayoutPanes() {
+  const int H = static_cast<int>(rcPlot_.bottom - rcPlot_.top);
+  if (vArea_.empty() || H == 0) return;
+  const bool timeSharing = axis_.kind == 'D';
+  float S = 0;
+  for (std::size_t i = 0; i < vArea_.size(); ++i) {
+    ChartArea& pane = *vArea_[i];
+    if (!pane.visible) continue;
+    const float height = static_cast<float>(std::max(18, static_cast<int>(H * pane.heightShare)));
+    const float top = rcPlot_.top + S;
+    pane.rcPane = D2D_RECT_F{rcPlot_.left, top, rcPlot_.right, top + height};
+    pane.rcLeftAxis = rcLeftAxisInner_;
+    pane.rcRightAxis = rcRightAxisInner_;
+    pane.rcDraw = pane.rcPane;
+    if (!(i == 0 && timeSharing) && height >= 18) pane.rcDraw.top += 18;
+    pane.rcButton = D2D_RECT_F{rcPlot_.left, top, rcPlot_.left + 18, top + 18};
+    pane.rcStrip = D2D_RECT_F{rcPlot_.left + 18, top, rcPlot_.right, top + 18};
+    if (i == 0 && !timeSharing) {
+      if (pane.rcDraw.bottom - pane.rcDraw.top >= 18) pane.rcDraw.top += 18;
+      if (pane.rcDraw.bottom - 18 > pane.rcDraw.top) pane.rcDraw.bottom -= 18;
+    }
+    pane.rcLeftAxis.top = pane.rcRightAxis.top = pane.rcDraw.top;
+    pane.rcLeftAxis.bottom = pane.rcRightAxis.bottom = pane.rcDraw.bottom;
+    S += height + 1;
+  }
+  // A time-sharing series heads its pane in the strip.
+  if (mainSeries_)
+    if (auto* line = dynamic_cast<CTLineSeries*>(mainSeries_)) line->strip = vArea_[0]->rcStrip;
+}
+
+void KLineControl::AddArea(bool announce, bool resetShares) {
+  if (AreaCount() >= kMaxPanes) {
+    korvane::IFuncFactory* panels = Context().funcPanels;
+    korvane::TMessageBox* box = panels ? panels->GetMessageBox() : nullptr;
+    if (box) box->Show(GetOwnerForm(), Text(136), Text(137), nullptr, korvane::kBoxOk, nullptr, 0);
+    return;
+  }
+  vArea_.push_back(std::make_unique<ChartArea>(&axis_, this));
+  if (resetShares) ResetShares();
+  // Announced panes get the next default indicator once indicators are
+  // computed for the chart (the facade has none to offer yet).
+  (void)announce;
+  Layout();
+  RedrawLater();
+  SetFocus();
+}
+
+void KLineControl::RemoveArea() {
+  if (AreaCount() < 2) return;
+  int index = AreaCount() - 1;
+  if (nSelectedArea_ > 0 && nSelectedArea_ < AreaCount()) {
+    index = nSelectedArea_;
+    nSelectedArea_ = 0;
+  }
+  vArea_.erase(vArea_.begin() + index);
+  ResetShares();
+  Layout();
+  RedrawLater();
+  SetFocus();
+}
+
+void KLineControl::ApplyReverse() {
+  for (auto& pane : vArea_)
+    if (pane->mainSeries || !pane->seriesMap.empty()) pane->mainAxis.inverted = bReverse_ && axis_.kind != 'D';
+}
+
+void KLineControl::ToggleReverse() {
+  bReverse_ = !bReverse_;
+  ApplyReverse();
+  if (ChartArea* pane = Area(0)) {
+    if (bReverse_)
+      pane->AddStatusText(353);
+    else
+      pane->RemoveStatusText(353);
+  }
+  RedrawLater();
+}
+
+void KLineControl::SetStrategyTitle(std::int32_t id, const char* utf8Name) {
+  nStrategyId_ = id;
+  std::memset(szStrategyName_, 0, sizeof(szStrategyName_));
+  if (utf8Name) std::strncpy(szStrategyName_, utf8Name, sizeof(szStrategyName_) - 1);
+}
+
+void KLineControl::ToggleDisplayGaps() {
+  Charts().displayGaps = !Charts().displayGaps;
+  RedrawLater();
+}
+
+void KLineControl::SetStyle(int style) {
+  KStyle_ = style;
+  for (auto& [id, series] : mapSeries_) series->style = style;
+  RedrawLater();
+}
+
+}  // namespace quoteboard
