@@ -203,7 +203,7 @@ TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAf
 
 // A user's stored workspace: the quote frame and a panel frame on page 1,
 // the spread frame on page 3, the option and the option-strategy frame on
-// page 7. MainShell makes each with its class's factory when its page first
+// page 7 with a self-selected frame. MainShell makes each with its class's factory when its page first
 // shows. Only the panel frame has a record (as QuoteFrames stores them,
 // '$' for '"'): its panel's link switch on (a new frame's starts off).
 void StoredFrames(e2e::Installation& inst) {
@@ -211,7 +211,7 @@ void StoredFrames(e2e::Installation& inst) {
   std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
       << "korvane-workspace 1\nactive 1\npage 1\npage 3\npage 7\nmade 1\nmade 3\nmade 7\n"
          "frame QuoteFrames 1 0 %\nframe PanelFrame 1 0 {$bLinkage$:true}\nframe SpreadQuote 3 0 %\n"
-         "frame OptionQuote 7 0 %\nframe OptionStrategy 7 0 %\nend\n";
+         "frame OptionQuote 7 0 %\nframe OptionStrategy 7 0 %\nframe QuotePlate 7 0 %\nend\n";
 }
 
 class QuoteFramesStoredChainTest : public QuoteFramesChainTest {
@@ -284,10 +284,13 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
   ASSERT_FALSE(series.empty() || series == "?") << chain << "\n" << Recent();
   EXPECT_FALSE(Codes(StateValue(chain, "calls")).empty()) << chain;
   EXPECT_EQ(Codes(StateValue(chain, "calls")).size(), Codes(StateValue(chain, "puts")).size()) << chain;
+  const std::string selfPlate = FrameUntil("QuotePlate 0 plate", [](const std::string& a) { return a != "-"; });
+  ASSERT_FALSE(selfPlate == "-" || selfPlate == "none") << Recent();
 
   // Every process ends and starts again. Page 7 was shown last: its frames
   // are made at once, before QuoteBoard's plates exist, and the option
-  // frame's chain opens when they arrive. Each frame comes back on its page
+  // frame's chain and the self-selected frame's plate open when they
+  // arrive. Each frame comes back on its page
   // with its record.
   const std::size_t beforeRestart = inst.Seen().size();
   std::string why;
@@ -298,6 +301,8 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
       FrameUntil("OptionQuote 0 chain", [&](const std::string& a) { return StateValue(a, "series") == series; });
   EXPECT_EQ(StateValue(again, "series"), series) << again << "\n" << Recent();
   EXPECT_EQ(Ask("qf of OptionStrategy 0 live", "qf of"), "qf of 1");
+  EXPECT_EQ(FrameUntil("QuotePlate 0 plate", [&](const std::string& a) { return a == selfPlate; }), selfPlate)
+      << Recent();
   ASSERT_EQ(Ask("page 1", "page"), "page 1");
   EXPECT_EQ(FrameUntil("PanelFrame 0 panel", [&](const std::string& a) { return a == next; }), next) << Recent();
   ASSERT_EQ(Ask("page 3", "page"), "page 3");

@@ -108,6 +108,11 @@ std::string OtherFrame(std::istringstream& in) {
   if (what == "chain") return parts.grid ? GridReadout(parts.grid, "QuoteBoardOptionChain") : "none";
   if (what == "cards") return parts.grid ? GridReadout(parts.grid, "QuoteBoardSpreadCards") : "none";
   if (what == "row") return SelectedRow(parts.grid);
+  if (what == "plate") {
+    char plate[21] = {};
+    if (parts.grid) parts.grid->GetPlateKey(plate);
+    return plate[0] ? std::string(plate) : std::string("-");
+  }
   return "unknown";
 }
 
