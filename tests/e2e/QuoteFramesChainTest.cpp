@@ -80,6 +80,16 @@ class QuoteFramesChainTest : public QuoteFramesChain {
     return line;
   }
 
+  // Every process ends and starts again; back once ClientLink's base data
+  // and QuoteBoard's plates are.
+  void RestartAll() {
+    const std::size_t before = inst.Seen().size();
+    std::string why;
+    ASSERT_TRUE(inst.Restart(&why)) << why;
+    ASSERT_TRUE(inst.WaitFor("lk state 10", before)) << inst.Logs();
+    ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", before)) << Recent();
+  }
+
   // The frame once QuoteBoard's plates reached its tab strip.
   std::string StateWithTabs() {
     return AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tabs") != ""; });
@@ -160,11 +170,7 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   // frame its record back before the plates exist; the plates' arrival
   // rebuilds the tabs, keeps the futures tab and opens the plate SHFE, and
   // the panel follows the grid's row there.
-  const std::size_t beforeRestart = inst.Seen().size();
-  std::string why;
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", beforeRestart)) << Recent();
+  ASSERT_NO_FATAL_FAILURE(RestartAll());
   const std::string state =
       AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tab") == "2"; });
   EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
@@ -290,13 +296,8 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
   // Every process ends and starts again. Page 7 was shown last: its frames
   // are made at once, before QuoteBoard's plates exist, and the option
   // frame's chain and the self-selected frame's plate open when they
-  // arrive. Each frame comes back on its page
-  // with its record.
-  const std::size_t beforeRestart = inst.Seen().size();
-  std::string why;
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", beforeRestart)) << Recent();
+  // arrive. Each frame comes back on its page with its record.
+  ASSERT_NO_FATAL_FAILURE(RestartAll());
   const std::string again =
       FrameUntil("OptionQuote 0 chain", [&](const std::string& a) { return StateValue(a, "series") == series; });
   EXPECT_EQ(StateValue(again, "series"), series) << again << "\n" << Recent();
