@@ -4,6 +4,7 @@
 // contract, the keyboard and a restart move it as a user sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,16 @@ class QuoteFramesChainTest : public QuoteFramesChain {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return line;
+  }
+
+  // Every process ends and starts again; back once ClientLink's base data
+  // and QuoteBoard's plates are.
+  void RestartAll() {
+    const std::size_t before = inst.Seen().size();
+    std::string why;
+    ASSERT_TRUE(inst.Restart(&why)) << why;
+    ASSERT_TRUE(inst.WaitFor("lk state 10", before)) << inst.Logs();
+    ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", before)) << Recent();
   }
 
   // The frame once QuoteBoard's plates reached its tab strip.
@@ -159,11 +170,7 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   // frame its record back before the plates exist; the plates' arrival
   // rebuilds the tabs, keeps the futures tab and opens the plate SHFE, and
   // the panel follows the grid's row there.
-  const std::size_t beforeRestart = inst.Seen().size();
-  std::string why;
-  ASSERT_TRUE(inst.Restart(&why)) << why;
-  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
-  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", beforeRestart)) << Recent();
+  ASSERT_NO_FATAL_FAILURE(RestartAll());
   const std::string state =
       AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tab") == "2"; });
   EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
@@ -198,6 +205,109 @@ TEST_F(QuoteFramesChainTest, AFiveMinutePeriodOpensTheRowsChartAndBothComeBackAf
   chart = AskUntil("qf chart", "qf chart", [](const std::string& l) { return l == "qf chart SHFE|F|CU|2309 M5"; });
   EXPECT_EQ(chart, "qf chart SHFE|F|CU|2309 M5") << Recent();
   EXPECT_EQ(StateValue(Ask("qf state", "qf state"), "view"), "chart");
+}
+
+// A user's stored workspace: the quote frame and a panel frame on page 1,
+// the spread frame on page 3, the option and the option-strategy frame on
+// page 7 with a self-selected frame. MainShell makes each with its class's factory when its page first
+// shows. Only the panel frame has a record (as QuoteFrames stores them,
+// '$' for '"'): its panel's link switch on (a new frame's starts off).
+void StoredFrames(e2e::Installation& inst) {
+  std::filesystem::create_directories(inst.root() / "config/MainShell");
+  std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
+      << "korvane-workspace 1\nactive 1\npage 1\npage 3\npage 7\nmade 1\nmade 3\nmade 7\n"
+         "frame QuoteFrames 1 0 %\nframe PanelFrame 1 0 {$bLinkage$:true}\nframe SpreadQuote 3 0 %\n"
+         "frame OptionQuote 7 0 %\nframe OptionStrategy 7 0 %\nframe QuotePlate 7 0 %\nend\n";
+}
+
+class QuoteFramesStoredChainTest : public QuoteFramesChainTest {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&StoredFrames); }
+
+  // "qf of <frame> <what>" once `done` holds for the answer after "qf of ".
+  template <class Done>
+  std::string FrameUntil(const std::string& frameAndWhat, Done done) {
+    const std::string line = AskUntil("qf of " + frameAndWhat, "qf of", [&](const std::string& l) {
+      return l.size() >= 6 && done(l.substr(6));
+    });
+    return line.size() >= 6 ? line.substr(6) : line;
+  }
+};
+
+TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesAndComeBackAfterARestart) {
+  const FramePictureOnFailure picture(inst, "quoteframes-chain-frames");
+  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  StateWithTabs();
+  ASSERT_EQ(Ask("qf of PanelFrame 0 live", "qf of"), "qf of 1") << Recent();
+
+  // The quote frame's grid moves a row: its group hears it and the panel
+  // frame of group 1 shows that contract.
+  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
+  AskUntil("qf row", "qf row", [](const std::string& l) { return Selected(l) == "SHFE|F|CU|2309"; });
+  const std::vector<std::string> rows = Codes(Ask("qf rows", "qf rows").substr(std::string("qf rows ").size()));
+  const auto at = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
+  ASSERT_TRUE(at != rows.end() && at + 1 != rows.end()) << Recent();
+  const std::string next = *(at + 1);
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("qf key 40", "qf key"), "qf key");
+  ASSERT_TRUE(inst.WaitFor("rx1 QuoteFrames VK_DOWN [contractid=" + next + ";field=126;src=grid]", since))
+      << Recent();
+  EXPECT_EQ(FrameUntil("PanelFrame 0 panel", [&](const std::string& a) { return a == next; }), next) << Recent();
+
+  // A spread stored on the server while no spread grid was open is not on
+  // the user's spread plate; "AddToSelf" puts it there, in the spread
+  // frame's grid and in the plate's row file.
+  const std::string key = "SHFE|F|CU|2309-SHFE|F|CU|2310";
+  ASSERT_EQ(Ask("qb spreadadd SHFE|F|CU|2309 SHFE|F|CU|2310 CuCal 0", "qb spreadadd"), "qb spreadadd 0 " + key)
+      << Recent();
+  ASSERT_EQ(AskUntil("qb spreadconfigs", "qb spreadconfigs",
+                     [&](const std::string& l) { return l == "qb spreadconfigs 1 " + key; }),
+            "qb spreadconfigs 1 " + key);
+  ASSERT_EQ(Ask("page 3", "page"), "page 3");
+  const auto hasSpread = [&](const std::string& cards) { return cards.find(" " + key + ":CuCal:") != std::string::npos ||
+                                                                cards.find("," + key + ":CuCal:") != std::string::npos; };
+  std::string cards = FrameUntil("SpreadQuote 0 cards", [](const std::string& a) { return a.rfind("rows=", 0) == 0; });
+  ASSERT_EQ(cards.rfind("rows=", 0), 0u) << cards << "\n" << Recent();
+  EXPECT_FALSE(hasSpread(cards)) << cards;
+  ASSERT_EQ(Ask("qf send 3 LocalArbitrage AddToSelf contractId=" + key, "qf send"), "qf send");
+  cards = FrameUntil("SpreadQuote 0 cards", hasSpread);
+  EXPECT_TRUE(hasSpread(cards)) << cards << "\n" << Recent();
+  {
+    std::ifstream in(inst.root() / "config/QuoteFrames/QuoteFrames.PlateRow.SELFSPREAD.pri", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "\"" + key + "\"\r\n");
+  }
+
+  // Page 7: the option frame's chain lists a series simfront lists, with
+  // its calls and puts.
+  ASSERT_EQ(Ask("page 7", "page"), "page 7");
+  ASSERT_EQ(Ask("qf of OptionStrategy 0 live", "qf of"), "qf of 1") << Recent();
+  const std::string chain = FrameUntil("OptionQuote 0 chain", [](const std::string& a) {
+    return StateValue(a, "series") != "?" && !StateValue(a, "series").empty() && !StateValue(a, "calls").empty() &&
+           StateValue(a, "calls") != "?";
+  });
+  const std::string series = StateValue(chain, "series");
+  ASSERT_FALSE(series.empty() || series == "?") << chain << "\n" << Recent();
+  EXPECT_FALSE(Codes(StateValue(chain, "calls")).empty()) << chain;
+  EXPECT_EQ(Codes(StateValue(chain, "calls")).size(), Codes(StateValue(chain, "puts")).size()) << chain;
+  const std::string selfPlate = FrameUntil("QuotePlate 0 plate", [](const std::string& a) { return a != "-"; });
+  ASSERT_FALSE(selfPlate == "-" || selfPlate == "none") << Recent();
+
+  // Every process ends and starts again. Page 7 was shown last: its frames
+  // are made at once, before QuoteBoard's plates exist, and the option
+  // frame's chain and the self-selected frame's plate open when they
+  // arrive. Each frame comes back on its page with its record.
+  ASSERT_NO_FATAL_FAILURE(RestartAll());
+  const std::string again =
+      FrameUntil("OptionQuote 0 chain", [&](const std::string& a) { return StateValue(a, "series") == series; });
+  EXPECT_EQ(StateValue(again, "series"), series) << again << "\n" << Recent();
+  EXPECT_EQ(Ask("qf of OptionStrategy 0 live", "qf of"), "qf of 1");
+  EXPECT_EQ(FrameUntil("QuotePlate 0 plate", [&](const std::string& a) { return a == selfPlate; }), selfPlate)
+      << Recent();
+  ASSERT_EQ(Ask("page 1", "page"), "page 1");
+  EXPECT_EQ(FrameUntil("PanelFrame 0 panel", [&](const std::string& a) { return a == next; }), next) << Recent();
+  ASSERT_EQ(Ask("page 3", "page"), "page 3");
+  EXPECT_TRUE(hasSpread(FrameUntil("SpreadQuote 0 cards", hasSpread))) << Recent();
 }
 
 }  // namespace

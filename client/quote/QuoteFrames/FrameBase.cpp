@@ -121,6 +121,16 @@ bool PanelTakesRow(korvane::QGridCtrlApi* g, QPanelCtrl& panel) {
   return accepted;
 }
 
+void OpenPlateIfNone(QGridCtrl& grid, int plateCommand) {
+  korvane::QGridCtrlApi* g = grid.grid();
+  if (!g) return;
+  char key[21] = {};
+  g->GetPlateKey(key);
+  if (key[0]) return;
+  g->PlateCommand(plateCommand, nullptr, nullptr);
+  grid.RedrawGrid();
+}
+
 bool RowKey(korvane::QGridCtrlApi* g, char* out101) {
   out101[0] = 0;
   if (!g) return false;

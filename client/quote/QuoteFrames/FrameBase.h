@@ -42,6 +42,12 @@ bool ApplyPanelMode(korvane::QPanelCtrlApi& panel, int mode, bool foldedOneLevel
 // redrawn when it accepted it.
 bool PanelTakesRow(korvane::QGridCtrlApi* grid, QPanelCtrl& panel);
 
+// A frame made before QuoteBoard's plates existed (at start-up, on the
+// page shown first) asked its grid for a plate that was not there: once the
+// plates arrive ("Switch_Plate") the grid opens that plate class. A grid
+// that shows a plate keeps it (and the series or rows the user chose).
+void OpenPlateIfNone(QGridCtrl& grid, int plateCommand);
+
 // The key text of the grid's current row: its record's, else its text.
 bool RowKey(korvane::QGridCtrlApi* grid, char* out101);
 // "contractid=<key>;field=126;src=grid" from the frame with the command.

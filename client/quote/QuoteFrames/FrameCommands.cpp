@@ -250,6 +250,8 @@ void OnGlobalCommand(void* senderWindow, void*, const char* sender, const char* 
   if (Is(command, "Switch_Plate")) {
     if (ctx.quoteFrame) ctx.quoteFrame->OnSwitchPlate();
     for (SelfQuoteFrame* f : SelfFramesBut(nullptr)) f->OnSwitchPlate();
+    if (ctx.optionFrame) OpenPlateIfNone(ctx.optionFrame->grid(), 3);
+    if (ctx.spreadFrame) OpenPlateIfNone(ctx.spreadFrame->grid(), 9);
     RedrawPanelFrames();
     LoadSkin();
     ChooseColours();

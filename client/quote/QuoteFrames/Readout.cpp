@@ -7,7 +7,11 @@
 #include <string>
 
 #include "FramesContext.h"
+#include "OptionFrames.h"
+#include "PanelFrame.h"
 #include "QuoteFrame.h"
+#include "SelfQuoteFrame.h"
+#include "SpreadQuoteFrame.h"
 #include "Utf8Codec.h"
 #include "korvane/PluginApi.h"
 #include "korvane/QuoteBoardApi.h"
@@ -31,6 +35,45 @@ KORVANE_EXPORT int QuoteFramesQuoteParts(korvane::QGridCtrlApi** grid, korvane::
   if (panel) *panel = frame ? frame->panel().panel() : nullptr;
   if (chart) *chart = frame ? frame->chart().chart() : nullptr;
   return frame ? 1 : 0;
+}
+
+// The grid, panel and chart facades of a frame of the other classes:
+// "QuotePlate" and "PanelFrame" by `index` in creation order among the live
+// ones, "SpreadQuote", "OptionQuote" and "OptionStrategy" (index 0) the one
+// frame. Null where the frame has none (a panel frame has only its panel,
+// the strategy frame none of the three); answers 1 when the frame lives,
+// else 0.
+KORVANE_EXPORT int QuoteFramesFrameParts(const char* className, int index, korvane::QGridCtrlApi** grid,
+                                         korvane::QPanelCtrlApi** panel, korvane::QChartCtrlApi** chart) {
+  quoteframes::PluginContext& ctx = quoteframes::Context();
+  if (grid) *grid = nullptr;
+  if (panel) *panel = nullptr;
+  if (chart) *chart = nullptr;
+  if (className == nullptr || index < 0) return 0;
+  const std::string name = className;
+  const auto take = [&](auto& frame) {
+    if (grid) *grid = frame.grid().grid();
+    if (panel) *panel = frame.panel().panel();
+    if (chart) *chart = frame.chart().chart();
+    return 1;
+  };
+  const auto nth = [index](const auto& frames) {
+    return static_cast<std::size_t>(index) < frames.size() ? frames[static_cast<std::size_t>(index)] : nullptr;
+  };
+  if (name == "QuotePlate") {
+    quoteframes::SelfQuoteFrame* frame = nth(ctx.selfFrames);
+    return frame ? take(*frame) : 0;
+  }
+  if (name == "PanelFrame") {
+    quoteframes::PanelFrame* frame = nth(ctx.panelFrames);
+    if (frame && panel) *panel = frame->panel().panel();
+    return frame ? 1 : 0;
+  }
+  if (index != 0) return 0;
+  if (name == "SpreadQuote") return ctx.spreadFrame ? take(*ctx.spreadFrame) : 0;
+  if (name == "OptionQuote") return ctx.optionFrame ? take(*ctx.optionFrame) : 0;
+  if (name == "OptionStrategy") return ctx.strategyFrame ? 1 : 0;
+  return 0;
 }
 
 // "view=<grid|chart|news|none> tabs=<class>,... tab=<marked class>

@@ -283,6 +283,7 @@ void SelfQuoteFrame::OnLinkedChartText(const char* text) {
 
 void SelfQuoteFrame::OnSwitchPlate() {
   if (grid_.IsGridShown() && grid_.grid()) grid_.grid()->RebindPlate();
+  OpenPlateIfNone(grid_, 1);
   RedrawPanelIfShown();
 }
 

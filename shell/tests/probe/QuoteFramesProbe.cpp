@@ -42,6 +42,14 @@ Parts FrameParts() {
   return parts;
 }
 
+// The parts of a frame of another class (QuoteFramesFrameParts); false
+// when that frame does not live.
+bool OtherFrameParts(const std::string& className, int index, Parts& parts) {
+  using Fn = int (*)(const char*, int, korvane::QGridCtrlApi**, korvane::QPanelCtrlApi**, korvane::QChartCtrlApi**);
+  auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteFrames.so", "QuoteFramesFrameParts"));
+  return fn != nullptr && fn(className.c_str(), index, &parts.grid, &parts.panel, &parts.chart) == 1;
+}
+
 std::string FrameState() {
   using Fn = int (*)(char*, int);
   auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteFrames.so", "QuoteFramesQuoteState"));
@@ -49,13 +57,19 @@ std::string FrameState() {
   return fn != nullptr && fn(text, sizeof text) >= 0 ? std::string(text) : "none";
 }
 
-// The grid's rows in order, without the sort answer QuoteBoard adds.
-std::string FrameRows(korvane::QGridCtrlApi* grid) {
+// A QuoteBoard read-out of a grid the frame made ("none" without one).
+std::string GridReadout(korvane::QGridCtrlApi* grid, const char* name) {
   using Fn = int (*)(korvane::QGridCtrlApi*, char*, int);
-  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridRows"));
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(grid, name));
   std::string text(65536, '\0');
   if (fn == nullptr || fn(grid, text.data(), static_cast<int>(text.size())) < 0) return "none";
   text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// The grid's rows in order, without the sort answer QuoteBoard adds.
+std::string FrameRows(korvane::QGridCtrlApi* grid) {
+  const std::string text = GridReadout(grid, "QuoteBoardGridRows");
   return text.substr(0, text.find(' '));
 }
 
@@ -66,6 +80,40 @@ std::string SelectedRow(korvane::QGridCtrlApi* grid) {
   char key[101] = {};
   if (grid && grid->GetSelectedContractText(key) && key[0]) return std::string(key, strnlen(key, sizeof key));
   return "-";
+}
+
+// The panel's contract: its record, else the key text it was given.
+std::string PanelShows(korvane::QPanelCtrlApi* panel) {
+  char shown[101] = "-";
+  const korvane::TContractEntry* record = panel ? panel->GetContract() : nullptr;
+  if (record) {
+    std::strncpy(shown, record->ContractNo, 100);
+  } else if (panel) {
+    panel->GetContractId(shown);
+  }
+  shown[100] = 0;
+  return shown[0] ? shown : "-";
+}
+
+// "qf of <class> <index> <what>": what a frame of another class shows.
+std::string OtherFrame(std::istringstream& in) {
+  std::string className, what;
+  int index = 0;
+  in >> className >> index >> what;
+  Parts parts;
+  if (!OtherFrameParts(className, index, parts)) return "none";
+  if (what == "live") return "1";
+  if (what == "panel") return parts.panel ? PanelShows(parts.panel) : "none";
+  if (what == "rows") return parts.grid ? FrameRows(parts.grid) : "none";
+  if (what == "chain") return parts.grid ? GridReadout(parts.grid, "QuoteBoardOptionChain") : "none";
+  if (what == "cards") return parts.grid ? GridReadout(parts.grid, "QuoteBoardSpreadCards") : "none";
+  if (what == "row") return SelectedRow(parts.grid);
+  if (what == "plate") {
+    char plate[21] = {};
+    if (parts.grid) parts.grid->GetPlateKey(plate);
+    return plate[0] ? std::string(plate) : std::string("-");
+  }
+  return "unknown";
 }
 
 void PressOnMainWindow(unsigned vkey) {
@@ -114,6 +162,8 @@ bool QuoteFramesProbeRun(const std::string& line) {
     Say(std::string("qf chart ") + (chart ? std::string(key) + " " + chart->GetPeriodKind() +
                                                 std::to_string(chart->GetPeriodValue())
                                           : std::string("none")));
+  } else if (verb == "of") {
+    Say("qf of " + OtherFrame(in));
   } else if (verb == "send") {
     int group = 0;
     std::string sender, command, text;
@@ -125,16 +175,7 @@ bool QuoteFramesProbeRun(const std::string& line) {
     char plate[21] = "-";
     if (grid) grid->GetPlateKey(plate);
     plate[20] = 0;
-    // The panel's contract: its record, else the key text it was given.
-    char shown[101] = "-";
-    const korvane::TContractEntry* record = panel ? panel->GetContract() : nullptr;
-    if (record) {
-      std::strncpy(shown, record->ContractNo, 100);
-    } else if (panel) {
-      panel->GetContractId(shown);
-    }
-    shown[100] = 0;
-    Say("qf row " + SelectedRow(grid) + " plate=" + (plate[0] ? plate : "-") + " panel=" + (shown[0] ? shown : "-") +
+    Say("qf row " + SelectedRow(grid) + " plate=" + (plate[0] ? plate : "-") + " panel=" + PanelShows(panel) +
         " folded=" + (panel && panel->IsFolded() ? "1" : "0") +
         " levels=" + std::to_string(panel ? panel->GetLevels() : 0));
   } else if (verb == "pos") {

@@ -21,6 +21,13 @@ bool QuoteFramesProbeRun(const std::string& line);
 // folded=<0|1> levels=<n>");
 // "qf chart": the frame's chart, its contract (or key text) and period
 // ("qf chart <code|-> <kind letter><count>", "qf chart none" without one);
+// "qf of <class> <index> <what>": a frame of another class ("QuotePlate" and
+// "PanelFrame" by index among the live ones, "SpreadQuote", "OptionQuote"
+// and "OptionStrategy" index 0): "live" 1, "panel" its panel's contract,
+// "rows" its grid's rows, "row" its grid's selected row, "plate" its grid's
+// plate key ("-" without a plate), "chain" the option
+// chain's read-out, "cards" the spread cards' read-out ("qf of <answer>",
+// "qf of none" without that frame or part);
 // "qf send <group> <sender> <command> <text>": a command on MainShell's
 // bus from no window ("qf send");
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
