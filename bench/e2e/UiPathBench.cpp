@@ -288,16 +288,18 @@ std::vector<e2e::StageStep> ClickSendSteps() {
 
 // The panel's click to the fill in ClientLink: the check round trip, the
 // re-sent final request, the order's way to simfront and the fill's back.
+// InsertOrderEx's return in the panel is no step of it: ServiceHost reads
+// (and may answer) a request before its writer's call has returned, so
+// that stamp has no fixed place among the server's (BM_ClickToInsertOrderEx
+// measures it).
 std::vector<e2e::StageStep> ClickFillSteps() {
   return {
-      {st::kLinkOrderWrite, "ClientLink write (check)", true, false, true, kOrderInsertEx},
-      {st::kClickOrderSent, "panel: InsertOrderEx returned (check)"},
+      {st::kLinkOrderWrite, "ClientLink write (check)", false, false, true, kOrderInsertEx},
       {st::kHostPipeRead, "ServiceHost pipe read (check)"},
       {st::kHostDispatch, "ServiceHost dispatch (check)"},
       {st::kHostPipeWrite, "ServiceHost pipe write (check answer)", false, true},
       {st::kLinkRead, "ClientLink read (check answer)"},
-      {st::kLinkOrderWrite, "ClientLink write (final)", true, false, true, kOrderInsertEx},
-      {st::kClickOrderSent, "panel: InsertOrderEx returned (final)"},
+      {st::kLinkOrderWrite, "ClientLink write (final)", false, false, true, kOrderInsertEx},
       {st::kHostPipeRead, "ServiceHost pipe read (final)"},
       {st::kHostDispatch, "ServiceHost dispatch (final)"},
       {st::kHubIntake, "hub intake", true},

@@ -447,7 +447,8 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
 // The click panels' extended order in the whole chain (ClientLink,
 // ServiceHost, SharedServices, the trade hub, the CTP gateway, simfront): the
 // check send places nothing and clears its flag; the final send places
-// exactly one order, which fills at simfront.
+// exactly one order, which fills at simfront. Each answer is matched to its
+// request by id, also when it came before the request's own line.
 using ClickTraderOrders = e2e::Chain;
 using e2e::Field;
 
@@ -455,16 +456,6 @@ TEST_F(ClickTraderOrders, ACheckedClickOrderIsPlacedOnceAndFills) {
   const std::string sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent();
   const std::size_t since = inst.Seen().size();
-  const std::string order = "lk orderex 10001 " + sign + " SHFE|F|CU|2309 1 BO 0 1 ";
-  EXPECT_EQ(Ask(order + "16", "lk orderex ").rfind("lk orderex 0 seq ", 0), 0u) << Recent();
-  const std::string checked = inst.Line("lk orderexrsp ");
-  EXPECT_EQ(checked.rfind("lk orderexrsp 0 ", 0), 0u) << checked;
-  EXPECT_EQ(Field(checked, "flags"), "0") << checked;
-  EXPECT_EQ(Field(checked, "rule"), "3") << checked;
-
-  EXPECT_EQ(Ask(order + "0", "lk orderex ").rfind("lk orderex 0 seq ", 0), 0u) << Recent();
-  const std::string placed = inst.Line("lk orderexrsp ");
-  EXPECT_EQ(placed.rfind("lk orderexrsp 0 ", 0), 0u) << placed;
   // The first line from `since` on that satisfies `want`, reading more
   // lines until one does (empty when none came within the wait). A row may
   // come pushed, or in the answer to ClientLink's own query when that
@@ -476,6 +467,26 @@ TEST_F(ClickTraderOrders, ACheckedClickOrderIsPlacedOnceAndFills) {
       if (inst.Until("lk ").empty()) return std::string();
     }
   };
+  // The answer to the request the probe's line `sent` reports, wherever it
+  // came: the server reads a request before InsertOrderEx has returned its
+  // id, so the answer's line may come before the request's own.
+  auto answerTo = [&](const std::string& sent) {
+    const std::string seq = Field(sent, "seq");
+    return await([&](const std::string& row) { return row.rfind("lk orderexrsp ", 0) == 0 && Field(row, "seq") == seq; });
+  };
+  const std::string order = "lk orderex 10001 " + sign + " SHFE|F|CU|2309 1 BO 0 1 ";
+  // The check, its line held until the answer came: the early answer's order.
+  const std::string sentCheck = Ask(order + "16 hold", "lk orderex ");
+  EXPECT_EQ(sentCheck.rfind("lk orderex 0 seq ", 0), 0u) << Recent();
+  const std::string checked = answerTo(sentCheck);
+  EXPECT_EQ(checked.rfind("lk orderexrsp 0 ", 0), 0u) << checked << "\n" << Recent();
+  EXPECT_EQ(Field(checked, "flags"), "0") << checked;
+  EXPECT_EQ(Field(checked, "rule"), "3") << checked;
+
+  const std::string sentFinal = Ask(order + "0", "lk orderex ");
+  EXPECT_EQ(sentFinal.rfind("lk orderex 0 seq ", 0), 0u) << Recent();
+  const std::string placed = answerTo(sentFinal);
+  EXPECT_EQ(placed.rfind("lk orderexrsp 0 ", 0), 0u) << placed << "\n" << Recent();
   std::string id;
   const std::string ended = await([&](const std::string& row) {
     if (row.rfind("lk orderrow ", 0) != 0 || Field(row, "contract") != "SHFE|F|CU|2309") return false;

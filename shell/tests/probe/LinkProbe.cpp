@@ -3,8 +3,10 @@
 // both never mix.
 #include "LinkProbe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -228,8 +230,10 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
 
 // TradeLedger's tables: the rows a table query answers, one line each
 // (order and fill tables), then the answer's count line.
-// The answers to the extended order request (0x6151): "lk orderex <code>
+// The answers to the extended order request (0x6151): "lk orderexrsp <code>
 // seq <id> flags <send flags> type <order type> price <price> rule <429>".
+// The ids of the latest answers are kept, so that a command can wait for
+// the answer to its own request.
 class CommonUI : public korvane::ICommonUISpi {
  public:
   void OnOrderInsertEx(const void* record, std::uint32_t sequence, std::uint32_t value, const char*) override {
@@ -240,7 +244,23 @@ class CommonUI : public korvane::ICommonUISpi {
     Say("lk orderexrsp " + std::to_string(std::int32_t(value)) + " seq " + std::to_string(sequence) + " flags " +
         std::to_string(r.SendFlags) + " type " + std::string(1, r.Insert.OrderType) + " price " + price + " rule " +
         std::to_string(r.Value429));
+    std::lock_guard<std::mutex> lock(mutex_);
+    answered_.push_back(sequence);
+    if (answered_.size() > 64) answered_.erase(answered_.begin());
+    answeredCv_.notify_all();
   }
+  // True once the answer to `sequence` has been said (10 s at most).
+  bool WaitAnswered(std::uint32_t sequence) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return answeredCv_.wait_for(lock, std::chrono::seconds(10), [&] {
+      return std::find(answered_.begin(), answered_.end(), sequence) != answered_.end();
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable answeredCv_;
+  std::vector<std::uint32_t> answered_;
 } g_commonUi;
 
 class Tables : public korvane::ITradeViewsSpi {
@@ -541,8 +561,9 @@ bool LinkProbeRun(const std::string& line) {
     }
     Say("lk " + verb + " " + std::to_string(rc) + " seq " + std::to_string(requestId));
   } else if (verb == "orderex") {
-    // lk orderex <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty> <send flags>: as the
-    // click panels send it (way 'k', price rule 3 for a market order, else 4)
+    // lk orderex <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty> <send flags> [hold]: as
+    // the click panels send it (way 'k', price rule 3 for a market order, else 4). With "hold" this line is
+    // said only after the request's answer, as when the server answers before InsertOrderEx returns.
     korvane::TOrderInsertExReq ex{};
     ex.Insert = ProbeOrder(a, b, in);
     std::uint32_t flags = 0;
@@ -554,7 +575,10 @@ bool LinkProbeRun(const std::string& line) {
     ex.SendFlags = flags;
     ex.Value429 = order.OrderType == '1' ? 3 : 4;
     std::uint32_t requestId = 0;
+    std::string hold;
+    in >> hold;
     const int rc = g_link->InsertOrderEx(&ex, &requestId);
+    if (rc == 0 && hold == "hold") g_commonUi.WaitAnswered(requestId);  // unanswered: the test says so
     Say("lk orderex " + std::to_string(rc) + " seq " + std::to_string(requestId));
   } else if (verb == "cancel") {
     std::uint32_t requestId = 0;

@@ -1,5 +1,6 @@
 #include "OrderReplyBox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,8 +75,16 @@ bool TOrderReplyBox::StoreReply(std::uint32_t id, const korvane::TOrderInsertExR
   DropExpiredLocked(now);
   if (pending_.count(id) == 0) {
     // Every panel hears every answer: keep it a while in case its sender
-    // has not remembered the id yet, but never without bound.
-    if (early_.size() < kEarlyMax) early_[id] = Early{reply, now};
+    // has not remembered the id yet, but never without bound. When full,
+    // the oldest goes: an answer only just arrived is the one whose sender
+    // may be about to remember it (other panels' answers pile up for 30 s).
+    if (early_.size() >= kEarlyMax && early_.count(id) == 0) {
+      const auto oldest = std::min_element(early_.begin(), early_.end(), [](const auto& a, const auto& b) {
+        return a.second.at < b.second.at;
+      });
+      early_.erase(oldest);
+    }
+    early_[id] = Early{reply, now};
     return false;
   }
   replies_[id] = reply;
@@ -96,8 +105,10 @@ void TOrderReplyBox::SendFinal(korvane::TOrderInsertExReq& request, VLForm* owne
   ApplySpotOffset(request.Insert);
   std::uint32_t id = 0;
   // Remembered as final: a refusal of the placement is shown, and its
-  // answer is never sent again.
-  if (SendOrderEx(request, &id, owner)) Remember(id, 0);
+  // answer is never sent again. The answer may have come before the id was
+  // known (the server reads the request before InsertOrderEx returns):
+  // handled here at once, as the message StoreReply would have posted.
+  if (SendOrderEx(request, &id, owner) && Remember(id, 0)) HandleReply(id, owner);
 }
 
 void TOrderReplyBox::HandleReply(std::uint32_t id, VLForm* owner) {

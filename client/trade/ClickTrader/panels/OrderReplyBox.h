@@ -20,7 +20,8 @@ class TOrderReplyBox {
  public:
   using Clock = std::chrono::steady_clock;
   // An answer whose id is not (yet) remembered is kept this long: it may
-  // arrive before InsertOrderEx has returned the id to the sender.
+  // arrive before InsertOrderEx has returned the id to the sender. At most
+  // kEarlyMax are kept, the oldest dropped first.
   static constexpr std::chrono::seconds kEarlyKeep{30};
   static constexpr std::size_t kEarlyMax = 256;
 

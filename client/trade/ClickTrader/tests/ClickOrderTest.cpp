@@ -547,6 +547,52 @@ TEST_F(ClickOrderAnswerTest, AnAnswerBeforeTheIdIsRememberedIsHandledOnce) {
   link_.OnOrderSent(nullptr);
 }
 
+// The re-sent final request answered before InsertOrderEx returned its id
+// (the server reads a request before its writer's call returns): the
+// placement's refusal is still shown, once, and nothing stays pending.
+TEST_F(ClickOrderAnswerTest, AFinalAnswerBeforeItsIdIsRememberedIsShown) {
+  int answered = 0;
+  link_.OnOrderSent([this, &answered](std::uint32_t id, const std::string& bytes) {
+    if (id != 2) return;
+    TOrderInsertExReq r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnOrderInsertEx(&r, id, 1, "refused by the exchange"); });
+    ++answered;
+  });
+  auto [request, id] = Click();
+  request.SendFlags = 0;  // the check passed
+  Answer(id, request, 0);
+  link_.OnOrderSent(nullptr);
+  ASSERT_EQ(link_.SentOrders().size(), 2u);
+  ASSERT_EQ(answered, 1);
+  ASSERT_FALSE(panels_.BoxTexts().empty());
+  EXPECT_EQ(panels_.BoxTexts().back(), L"refused by the exchange");
+  EXPECT_EQ(panels_.BoxTexts().size(), 1u);
+  EXPECT_EQ(panel_->ReplyBox().PendingCount(), 0u);
+  EXPECT_EQ(link_.SentOrders().size(), 2u);
+}
+
+// Every panel hears the answers to every sender's requests: with the early
+// store full of others' answers, the panel's own early answer still counts.
+TEST_F(ClickOrderAnswerTest, AnEarlyAnswerCountsWhileOthersAnswersFillTheStore) {
+  TOrderInsertExReq foreign{};
+  std::strcpy(foreign.Insert.UserNo, "10001");
+  for (std::uint32_t i = 0; i < clicktrader::TOrderReplyBox::kEarlyMax + 10; ++i) Answer(5000 + i, foreign, 0);
+  link_.OnOrderSent([this](std::uint32_t id, const std::string& bytes) {
+    if (id != 1) return;
+    TOrderInsertExReq r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    r.SendFlags = 0;
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnOrderInsertEx(&r, id, 0, ""); });
+  });
+  Click();
+  Pump();
+  link_.OnOrderSent(nullptr);
+  const auto sent = link_.SentOrders();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(Sent(sent[1]).SendFlags, 0u);
+}
+
 TEST_F(ClickOrderAnswerTest, ARequestRememberedAsFinalIsNotSentAgain) {
   TOrderInsertExReq request{};
   std::strcpy(request.Insert.UserNo, "10001");
@@ -566,6 +612,21 @@ TEST(OrderReplyBox, EarlyAnswersAreKeptThirtySeconds) {
   EXPECT_TRUE(box.Remember(5, 0x10, t0 + std::chrono::seconds(29)));
   EXPECT_FALSE(box.Remember(6, 0x10, t0 + std::chrono::seconds(31)));
   EXPECT_TRUE(box.StoreReply(6, reply, t0 + std::chrono::seconds(32)));
+}
+
+// A full store of early answers makes room by dropping its oldest: the
+// newest answer is the one whose sender is about to remember it.
+TEST(OrderReplyBox, AFullEarlyStoreDropsItsOldestAnswer) {
+  clicktrader::TOrderReplyBox box;
+  const auto t0 = clicktrader::TOrderReplyBox::Clock::now();
+  korvane::TOrderInsertExRsp reply{};
+  const std::uint32_t max = std::uint32_t(clicktrader::TOrderReplyBox::kEarlyMax);
+  for (std::uint32_t i = 0; i < max; ++i) box.StoreReply(100 + i, reply, t0 + std::chrono::milliseconds(i));
+  EXPECT_FALSE(box.StoreReply(7, reply, t0 + std::chrono::seconds(1)));
+  EXPECT_TRUE(box.Remember(7, 0x10, t0 + std::chrono::seconds(2)));
+  EXPECT_FALSE(box.Remember(100, 0x10, t0 + std::chrono::seconds(2)));  // the oldest, dropped
+  EXPECT_TRUE(box.Remember(101, 0x10, t0 + std::chrono::seconds(2)));
+  EXPECT_TRUE(box.Remember(100 + max - 1, 0x10, t0 + std::chrono::seconds(2)));
 }
 
 }  // namespace

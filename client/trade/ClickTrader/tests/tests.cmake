@@ -26,4 +26,5 @@ korvane_race_cases(clicktrader_tests
   AccountsTest.ChangesReachTheContainerThroughTheDispatcher
   BusTest.QuoteClicksFillPriceAndQuantityByTheirRules
   ClickOrderAnswerTest.AnAnswerBeforeTheIdIsRememberedIsHandledOnce
+  ClickOrderAnswerTest.AFinalAnswerBeforeItsIdIsRememberedIsShown
   ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken)
