@@ -165,13 +165,15 @@ void TPainter::DrawLine(float x1, float y1, float x2, float y2, const D3DCOLORVA
 void TPainter::DrawDashedLine(float x1, float y1, float x2, float y2, const D3DCOLORVALUE& colour, float width) {
   if (target_ == nullptr) return;
   gfx::StrokeStyleProperties props;
-  props.dashCap = gfx::CapStyle::Round;
+  // Dashes of 3 and gaps of 1 with flat ends: on an aliased line round ends
+  // fill the whole pixel at each side of a gap, so a line through pixel
+  // centres (a grid row at y + 0.5) would show solid, the look of an
+  // active filter.
+  props.dashCap = gfx::CapStyle::Flat;
   props.miterLimit = 10;
   props.dashStyle = gfx::DashStyle::Custom;
   props.dashOffset = 0;
-  // Round caps add half a width to each end of every dash: dashes and gaps
-  // of 2 show as 3 on, 1 off (3, 1 with round caps would close every gap).
-  const gfx::StrokeStyle dashes(props, {2, 2, 2, 2, 2, 2});
+  const gfx::StrokeStyle dashes(props, {3, 1, 3, 1, 3, 1});
   AliasedScope scope(target_, gfx::AntialiasMode::Aliased);
   target_->DrawLine({x1, y1}, {x2, y2}, gfx::SolidBrush(colour), width, &dashes);
 }

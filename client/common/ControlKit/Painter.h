@@ -79,7 +79,7 @@ class TPainter {
                  platform::gfx::TextFormat* format, int hAlign, int vAlign);
   // Aliased.
   void DrawLine(float x1, float y1, float x2, float y2, const D3DCOLORVALUE& colour, float width);
-  // Aliased, dashed 3 on, 1 off (in line widths) with round dash caps.
+  // Aliased, dashed 3 on, 1 off (in line widths) with flat dash ends.
   void DrawDashedLine(float x1, float y1, float x2, float y2, const D3DCOLORVALUE& colour, float width);
   // A 1-unit aliased outline; with `check` a check mark inside.
   void DrawRect(const D2D_RECT_F& r, const D3DCOLORVALUE& colour, bool check);

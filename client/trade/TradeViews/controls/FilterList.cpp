@@ -7,6 +7,7 @@
 
 #include "Edits.h"
 #include "Globals.h"
+#include "GridFilter.h"
 #include "IconFont.h"
 #include "KitBuild.h"
 #include "Painter.h"
@@ -473,6 +474,64 @@ std::vector<std::string> TFilterList::SplitCheckedText(const std::string& text, 
   if (piece == 0) return pieces;
   for (std::size_t at = 0; at < text.size(); at += piece) pieces.push_back(text.substr(at, piece));
   return pieces;
+}
+
+// ---- The grids' header filter -------------------------------------------------
+
+namespace {
+
+// A grid's popup: the grid owns it and hears each change through `changed`.
+class GridFilterPopup final : public IGridFilterList {
+ public:
+  GridFilterPopup(VLForm* owner, void* user, GridFilterChanged changed)
+      : list_(TFilterList::Create(owner)), user_(user), changed_(changed) {
+    list_->Owner = this;
+    list_->OnChanged = [](void* popup, TFilterList*) {
+      auto* self = static_cast<GridFilterPopup*>(popup);
+      if (self->changed_ != nullptr) self->changed_(self->user_);
+    };
+  }
+  ~GridFilterPopup() override { delete list_; }
+  GridFilterPopup(const GridFilterPopup&) = delete;
+  GridFilterPopup& operator=(const GridFilterPopup&) = delete;
+
+  void SetSource(void* items, int listMode) override {
+    if (listMode == 1) list_->SetTextSource(static_cast<wchar_t*>(items));
+    else list_->SetSource(static_cast<std::vector<TFilterRow>*>(items), listMode);
+  }
+  void Popup(int screenX, int screenY) override {
+    list_->Popup(screenX, screenY);
+    list_->ShowTop();
+  }
+  void Release(const void* items) override { list_->Release(items); }
+  TFilterList* List() const { return list_; }
+
+ private:
+  TFilterList* list_;
+  void* user_;
+  GridFilterChanged changed_;
+};
+
+IGridFilterList* MakeGridFilterPopup(VLForm* owner, void* user, GridFilterChanged changed) {
+  return new GridFilterPopup(owner, user, changed);
+}
+
+bool AnyFilterChosen(const void* items, int filterMode) {
+  if (filterMode == 1) return static_cast<const wchar_t*>(items)[0] != L'\0';
+  for (const TFilterRow& row : *static_cast<const std::vector<TFilterRow>*>(items))
+    if (row.checked != 0) return true;
+  return false;
+}
+
+const GridFilterProvider kFilterListProvider{&MakeGridFilterPopup, &AnyFilterChosen};
+
+}  // namespace
+
+const GridFilterProvider* FilterListGridProvider() { return &kFilterListProvider; }
+
+TFilterList* FilterListOf(IGridFilterList* popup) {
+  auto* ours = dynamic_cast<GridFilterPopup*>(popup);
+  return ours != nullptr ? ours->List() : nullptr;
 }
 
 }  // namespace tradeviews

@@ -24,6 +24,9 @@ class TEdit;
 
 namespace tradeviews {
 
+class IGridFilterList;
+struct GridFilterProvider;
+
 #pragma pack(push, 1)
 // One row of a filter list (102 bytes, owned by the view).
 struct TFilterRow {
@@ -151,5 +154,13 @@ class TFilterList {
   bool dragging_ = false;
   int fullScans_ = 0;
 };
+
+// The grids' header filter popup (grid/GridFilter.h) over a TFilterList:
+// it opens the header's rows (or its mode-1 text buffer), shows itself on top
+// with the focus, and a filter is active while a row is checked (mode 1: the
+// text is not empty). Installed at start-up.
+const GridFilterProvider* FilterListGridProvider();
+// The TFilterList behind a popup that provider made; null for any other.
+TFilterList* FilterListOf(IGridFilterList* popup);
 
 }  // namespace tradeviews

@@ -6,7 +6,9 @@
 
 #include "DataView.h"
 #include "DisplayLang.h"
+#include "FilterList.h"
 #include "Globals.h"
+#include "GridFilter.h"
 #include "IconFont.h"
 #include "View.h"
 #include "korvane/AutoOrderApi.h"
@@ -86,6 +88,8 @@ void SetLanguage(int languageId) { GetDisplayGlobals().languageId = languageId =
 void StartTradeViews(TModuleLoaderApi* manager) {
   DisplayGlobals& g = GetDisplayGlobals();
   g.manager = manager;
+  // The grids' header filter button opens the filter pop-up.
+  SetGridFilterProvider(FilterListGridProvider());
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window
@@ -114,6 +118,7 @@ void StartTradeViews(TModuleLoaderApi* manager) {
 void StopTradeViews() {
   DisplayGlobals& g = GetDisplayGlobals();
   DisplaySinks& sinks = GetDisplaySinks();
+  if (GetGridFilterProvider() == FilterListGridProvider()) SetGridFilterProvider(nullptr);
   if (g.mainShell != nullptr) g.mainShell->RemoveFrameEventSink(&sinks.frameEvent);
   if (g.clientLink != nullptr) {
     g.clientLink->UnregisterSpi(korvane::kSpiTradeViews, static_cast<korvane::ITradeViewsSpi*>(&sinks.tradeData));

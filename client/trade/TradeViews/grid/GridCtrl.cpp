@@ -66,7 +66,12 @@ TGridCtrl::TGridCtrl(bool lightColours) : LightColours(lightColours) {
   Cursor->Show(false);
 }
 
-TGridCtrl::~TGridCtrl() { delete Cursor; }
+TGridCtrl::~TGridCtrl() {
+  // The popup calls back into this grid: it goes with it.
+  delete FilterList;
+  FilterList = nullptr;
+  delete Cursor;
+}
 
 // ---- Geometry ------------------------------------------------------------------------------
 
@@ -359,6 +364,12 @@ void TGridCtrl::SetHeaderFilter(int column, int mode, void* items) {
   TGridCellData* cell = FindCell({0, column});
   if (cell == nullptr || cell->kind != kCellHeader) return;
   auto* header = static_cast<TGridHeaderData*>(cell);
+  // The owner calls this after building the items: a popup that shows the
+  // old or the rebuilt ones would write past them.
+  if (FilterList != nullptr) {
+    FilterList->Release(header->ext);
+    FilterList->Release(items);
+  }
   header->ext = items;
   header->filterMode = mode;
 }
@@ -377,10 +388,7 @@ void TGridCtrl::OnBindOwnerForm() {
   if (filterAsked_) return;
   filterAsked_ = true;
   const GridFilterProvider* provider = GetGridFilterProvider();
-  if (provider == nullptr || provider->create == nullptr) {
-    LogOnce("the header filter popup (TFilterList)");
-    return;
-  }
+  if (provider == nullptr || provider->create == nullptr) return;
   FilterList = provider->create(GetOwnerForm(), this, &TGridCtrl::OnFilterListChanged);
 }
 

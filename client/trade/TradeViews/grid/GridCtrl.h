@@ -116,6 +116,8 @@ class TGridCtrl : public VCBaseCtrl {
   TGridCursor* Cursor = nullptr;
   std::map<TCellKey, TGridStoredCell> Cells;
   std::int32_t SortColumn = -1, PrevSortColumn = -1;
+  // The header filter popup, made when the grid is first bound to a form
+  // and deleted with the grid.
   IGridFilterList* FilterList = nullptr;
   bool Updating = false;
 
@@ -169,6 +171,8 @@ class TGridCtrl : public VCBaseCtrl {
   TGridCellData* FindCell(TCellKey key) const;
   void ResetCellFonts();
   void SetSortMark(int column, int mark);
+  // Call it after building the items: a popup showing the column's old
+  // items or these is closed first.
   void SetHeaderFilter(int column, int mode, void* items);
   static void OnFilterListChanged(void* grid);
 

@@ -1,7 +1,8 @@
 // The header filter popup as the grid sees it: the grid opens it from a
 // header's filter button and hears back when its rows change. The popup is
 // TradeViews' filter list; the grid reaches it only through this seam, set
-// once at start-up (a test sets its own).
+// once at start-up (a test sets its own). The popup writes the rows it shows
+// in place, so whoever changes or frees them releases them first.
 #pragma once
 
 class VLForm;
@@ -17,19 +18,22 @@ class IGridFilterList {
   // Lays the popup out at a screen point, shows it on top and activated and
   // focuses its search box when shown, else its panel.
   virtual void Popup(int screenX, int screenY) = 0;
+  // Hides the popup and forgets its store when it shows these items.
+  virtual void Release(const void* items) = 0;
 };
 
 using GridFilterChanged = void (*)(void* user);
 
 struct GridFilterProvider {
-  // Creates the popup on the owner form; the form owns it afterwards.
+  // Creates the popup on the owner form; the grid owns it afterwards and
+  // deletes it when it goes (the popup calls `changed` with `user`).
   IGridFilterList* (*create)(VLForm* owner, void* user, GridFilterChanged changed) = nullptr;
   // The header's filter holds a choice: for filter mode 1 the text is not
   // empty, for the others a row of the store is checked.
   bool (*active)(const void* items, int filterMode) = nullptr;
 };
 
-// Null restores "no filter popup" (logged once when a grid asks for one).
+// Null restores "no filter popup": grids bound afterwards open none.
 void SetGridFilterProvider(const GridFilterProvider* provider);
 const GridFilterProvider* GetGridFilterProvider();
 

@@ -11,6 +11,23 @@ namespace tvtest {
 
 TestFilterList* GridFixture::currentFilter_ = nullptr;
 
+namespace {
+
+// What a grid gets from the test provider: it owns and deletes it, while the
+// fixture's recorder outlives it.
+class FixtureFilterHandle final : public tradeviews::IGridFilterList {
+ public:
+  explicit FixtureFilterHandle(TestFilterList* recorder) : recorder_(recorder) {}
+  void SetSource(void* items, int listMode) override { recorder_->SetSource(items, listMode); }
+  void Popup(int x, int y) override { recorder_->Popup(x, y); }
+  void Release(const void* items) override { recorder_->Release(items); }
+
+ private:
+  TestFilterList* recorder_;
+};
+
+}  // namespace
+
 bool PixelIs(std::uint32_t argb, const D3DCOLORVALUE& c, int tol) { return vorntest::ColorNear(argb, c, tol); }
 
 D3DCOLORVALUE Blend(const D3DCOLORVALUE& under, const D3DCOLORVALUE& over, float a) {
@@ -23,7 +40,7 @@ void GridFixture::SetUp() {
   tradeviews::LoadIconFont(tradeviews::GetIconFont(), KORVANE_DIST);
   currentFilter_ = &filter_;
   provider_.create = [](VLForm*, void*, tradeviews::GridFilterChanged) -> tradeviews::IGridFilterList* {
-    return currentFilter_;
+    return new FixtureFilterHandle(currentFilter_);
   };
   provider_.active = [](const void* items, int) { return static_cast<const TestFilterStore*>(items)->checked; };
   tradeviews::SetGridFilterProvider(&provider_);

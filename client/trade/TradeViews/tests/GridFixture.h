@@ -34,7 +34,9 @@ class TestFilterList final : public tradeviews::IGridFilterList {
     popupX = x;
     popupY = y;
   }
+  void Release(const void* items) override { released.push_back(items); }
   void* source = nullptr;
+  std::vector<const void*> released;
   int mode = -1;
   int popups = 0;
   int popupX = 0, popupY = 0;

@@ -11,8 +11,11 @@
 #include "DataView.h"
 #include "DisplayLang.h"
 #include "Factory.h"
+#include "FilterList.h"
 #include "Format.h"
 #include "Globals.h"
+#include "GridCtrl.h"
+#include "GridFilter.h"
 #include "Startup.h"
 #include "TradeViewsFixture.h"
 #include "korvane/VornCtrl.h"
@@ -268,6 +271,24 @@ TEST_F(TablesTest, UnknownAndUnbuiltViewTypesGiveNull) {
   EXPECT_FALSE(tradeviews::GetDataView().IsRegistered(view));
   tradeviews::SetViewMaker(2, nullptr);
   delete view;
+}
+
+TEST_F(TablesTest, StartUpGivesGridsTheFilterPopupAndShutDownTakesItBack) {
+  Start();
+  auto* grid = new tradeviews::TGridCtrl(false);
+  mainForm_->AddInline(grid);
+  tradeviews::TFilterList* popup = tradeviews::FilterListOf(grid->FilterList);
+  ASSERT_NE(popup, nullptr) << "a grid bound to a form has the filter pop-up";
+  EXPECT_FALSE(popup->IsShown());
+  mainForm_->DelInline(grid);
+  delete grid;
+  tradeviews::ResetForTest();
+  EXPECT_EQ(tradeviews::GetGridFilterProvider(), nullptr);
+  grid = new tradeviews::TGridCtrl(false);
+  mainForm_->AddInline(grid);
+  EXPECT_EQ(grid->FilterList, nullptr) << "after shut-down no grid opens one";
+  mainForm_->DelInline(grid);
+  delete grid;
 }
 
 TEST_F(TablesTest, TheFiltersOfTheCommandBusReachTheViews) {

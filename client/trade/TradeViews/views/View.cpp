@@ -9,6 +9,8 @@
 #include "DataView.h"
 #include "DisplayLang.h"
 #include "Globals.h"
+#include "GridCtrl.h"
+#include "GridFilter.h"
 
 namespace tradeviews {
 
@@ -177,6 +179,10 @@ const std::uint8_t* TDataInfo::GetRowData(int gridRow) const {
   const int i = gridRow - 1;
   if (i < 0 || std::uint32_t(i) >= page_.count || std::size_t(i) >= page_.records.size()) return nullptr;
   return page_.records[std::size_t(i)].data();
+}
+
+void TDataInfo::ReleaseFilterRows(const void* rows) {
+  if (grid_ != nullptr && grid_->FilterList != nullptr) grid_->FilterList->Release(rows);
 }
 
 void TDataInfo::MsgShow(char shown) {

@@ -177,6 +177,11 @@ class TDataInfo : public TView {
 
  protected:
   void MsgShow(char shown) override;
+  // Closes the grid's header filter pop-up when it shows these rows (or
+  // this mode-1 text buffer): a view calls it before it changes or frees
+  // filter rows it handed to SetHeaderFilter, since the pop-up writes them
+  // in place while shown.
+  void ReleaseFilterRows(const void* rows);
 
   std::vector<TColumnEntry> columns_;
   int columnCount_ = 0;
