@@ -605,8 +605,14 @@ void Exchange::OnPasswordUpdate(Session& s, const Frame& f) {
   if (error == 0) {
     a.password = FieldText(r.NewPassword);
     s.mustChangePassword = false;
+    // The change was what the refusal asked: the next login with the new
+    // password goes through, whether the account's settings or a fault
+    // set on this user asked for it.
+    auto mustChange = [](int code) { return code == 131 || code == 140 || code == 141; };
     int& loginError = a.settings.loginError;
-    if (loginError == 131 || loginError == 140 || loginError == 141) loginError = 0;  // the change was what it asked
+    if (mustChange(loginError)) loginError = 0;
+    auto refusal = faults_.refuseLogin.find(s.userId);
+    if (refusal != faults_.refuseLogin.end() && mustChange(refusal->second)) faults_.refuseLogin.erase(refusal);
   }
   CThostFtdcRspInfoField e = Error(error);
   std::memset(r.OldPassword, 0, sizeof r.OldPassword);  // passwords are not echoed

@@ -582,6 +582,41 @@ TEST_F(TraderSessionTest, FaultsRefuseLoginAndAuthentication) {
   EXPECT_EQ(e.errorId, 63);
 }
 
+// A login refused because the password must change leaves the session open
+// for the change alone; a wrong old password is refused, the right one
+// changes it, and the next login with the new password goes through (the
+// refusal was asking for the change), the old one no longer does.
+TEST_F(TraderSessionTest, PasswordChangeAfterAMustChangeRefusal) {
+  ASSERT_EQ(front.Control("refuse-login 10001 140"), "OK");
+  TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(c.Connect(front.FrontAddress()));
+  ASSERT_EQ(c.Login("10001").errorId, 140);
+  struct Change {
+    const char* oldPassword;
+    int error;
+  };
+  for (const Change& k : {Change{"wrong", 14}, Change{"sim123456", 0}}) {
+    CThostFtdcUserPasswordUpdateField r{};
+    sim::CopyText(r.BrokerID, "9999");
+    sim::CopyText(r.UserID, "10001");
+    sim::CopyText(r.OldPassword, k.oldPassword);
+    sim::CopyText(r.NewPassword, "changed77");
+    const int id = ++c.requestId;
+    ASSERT_EQ(c.api->ReqUserPasswordUpdate(&r, id), 0);
+    std::vector<Event> answer;
+    ASSERT_TRUE(c.spi.log.Answer("OnRspUserPasswordUpdate", id, &answer)) << k.oldPassword;
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0].errorId, k.error) << k.oldPassword;
+    const auto echoed = answer[0].As<CThostFtdcUserPasswordUpdateField>();
+    EXPECT_EQ(echoed.OldPassword[0], 0) << "passwords are not echoed";
+    EXPECT_EQ(echoed.NewPassword[0], 0) << "passwords are not echoed";
+  }
+  TraderClient again("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
+  ASSERT_TRUE(again.Connect(front.FrontAddress()));
+  EXPECT_EQ(again.Login("10001", "sim123456").errorId, 3);
+  EXPECT_EQ(again.Login("10001", "changed77").errorId, 0);
+}
+
 TEST_F(TraderSessionTest, FaultsQueryErrorRspErrorAndFailingRequests) {
   TraderClient c("thosttraderapi_ctv6", CTP_TRADER_FACTORY_SYMBOL);
   ASSERT_TRUE(c.Connect(front.FrontAddress()));

@@ -162,7 +162,7 @@ void ShowLoginAtStart(e2e::Installation& inst) {
   std::ofstream(inst.root() / "config/MainShell/Options.ini", std::ios::trunc) << "[MainShell]\nStartLogin=1\n";
 }
 
-class LoginWindowChain : public e2e::Chain {
+class LoginWindowChain : public LoginDeskChain {
  protected:
   static void SetUpTestSuite() { StartSuite(ShowLoginAtStart); }
 
@@ -186,6 +186,30 @@ class LoginWindowChain : public e2e::Chain {
     EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
     EXPECT_EQ(Ask("ld text " + password, "ld text"), "ld text sent");
     EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  }
+  // Whether the login of `user` reported after index `since` left the ready
+  // state and then came back to it within `wait`.
+  bool ReadyAfterLoss(const std::string& user, std::size_t since, std::chrono::seconds wait) {
+    const std::string prefix = "lk loginstate " + user + " ";
+    const auto until = std::chrono::steady_clock::now() + wait;
+    bool lost = false;
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || inst.Until(prefix, left).empty()) return false;
+      }
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::istringstream in(line.substr(prefix.size()));
+      std::string sign;
+      int state = 0;
+      in >> sign >> state;
+      const bool connected = state == 8 && e2e::Field(line, "ok") != "0";
+      if (!connected)
+        lost = true;
+      else if (lost)
+        return true;
+    }
   }
   // The state of the login of `user` that follows index `since` and is not
   // a step in between (8 ready, or a refusal): -1 when none came.
@@ -270,6 +294,38 @@ TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
   }
   EXPECT_EQ(badge, "ld badge F4C72E") << "palette entry 27: the quote login is authenticated";
   EXPECT_EQ(inst.Logs().find("demo1234"), std::string::npos) << "no secret in the logs";
+}
+
+// A login of the window whose trade link simfront drops is logged in again,
+// without the window, by the trade button's timer: the drop makes it a
+// candidate, and the first tick (15 to 30 s after the drop) sends the login.
+TEST_F(LoginWindowChain, ADroppedLoginIsLoggedInAgainByTheTradeButtonsTimer) {
+  // The start's login window, or one opened again after the suite's other
+  // cases, its edits emptied first.
+  if (Ask("ld window", "ld window") == "ld window none") {
+    inst.Send("ld show");
+    ASSERT_FALSE(inst.Line("ld show ").empty());
+  }
+  WaitForWindow("open panel 0");
+  for (const char* at : {"259 212", "259 253"}) {
+    EXPECT_EQ(Ask(std::string("ld click ") + at, "ld click"), "ld click sent");
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(Ask("ld key 8", "ld key"), "ld key sent");
+  }
+  std::size_t since = inst.Seen().size();
+  TypeLogin("10001", "sim123456");
+  ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+
+  since = inst.Seen().size();
+  const auto dropped = std::chrono::steady_clock::now();
+  ASSERT_EQ(inst.Control("drop 10001"), "OK dropped 1");
+  // The drop reaches the client as a lost login, then the timer's login
+  // makes it ready again.
+  ASSERT_TRUE(ReadyAfterLoss("10001", since, std::chrono::seconds(75))) << Recent() << DeskLog();
+  const auto waited = std::chrono::steady_clock::now() - dropped;
+  EXPECT_GE(waited, std::chrono::milliseconds(14500)) << "the login waits for the timer's first tick";
+  EXPECT_EQ(Ask("ld window", "ld window"), "ld window none") << "a silent login opens no window";
+  EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
 }
 
 }  // namespace

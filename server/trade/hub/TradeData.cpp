@@ -1305,6 +1305,16 @@ bool TradeData::OnSessionEvent(Output& out) {
   TLogin* s = GetLogin(user.c_str(), sign.c_str());
   if (s != nullptr && e.Code == 3) PurgeSession(*s);
   if (s != nullptr) {
+    // A gateway writes its init step into this record before it reports the
+    // step, so the record cannot tell a new ready step from one counted
+    // already (the merge below counts only a change it sees): the status
+    // this adapter reported last for the login can.
+    if (e.Code == 8 && n.Status == kTipReady && s->Status == kTipReady) {
+      const auto last = e.Adapter != nullptr ? adapterSessions_.find(e.Adapter) : adapterSessions_.end();
+      const bool counted = last != adapterSessions_.end() && last->second.key == Key(user, sign) &&
+                           last->second.status == kTipReady;
+      if (!counted) ++s->LoginState;
+    }
     MergeLogin(*s, n, e.Code);
     if (e.Code == 3 && s->Cloud == 'Y') {
       if (s->CloudSign[0] != '\0' && std::strcmp(s->CloudSign, s->Sign) != 0) {

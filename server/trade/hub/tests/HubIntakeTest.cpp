@@ -2,6 +2,7 @@
 // session states, batching, dropped-connection texts, late release of
 // replaced records and a sweep of malformed events.
 #include <atomic>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -83,6 +84,38 @@ TEST_F(HubTest, AnAdaptersLoginRecordIsCopiedWhileItsThreadsWriteItsState) {
   trade->GetTradeData()->UnlockData();
   EXPECT_GE(status, 0);
   EXPECT_LT(status, kTipReady);
+}
+
+// The hub counts each time a login reaches its ready step (ClientLink's
+// ready count, which tells a dropped login from one never ready), also when
+// the gateway wrote the step into the hub's record before reporting it.
+TEST_F(HubTest, EveryReadyStepOfALoginIsCountedOnceHoweverTheGatewayReportsIt) {
+  MakeHub();
+  ASSERT_EQ(OpenSession("u1"), 0);
+  const std::string sign = SignOf();
+  auto count = [&] {
+    ITradeData* data = trade->GetTradeData();
+    const TLogin* stored = data->GetLogin("u1", sign.c_str());
+    if (stored == nullptr) return -1;
+    data->LockData();
+    const int n = stored->LoginState;
+    data->UnlockData();
+    return n;
+  };
+  struct Step {
+    const char* command;
+    int event;  // the one the hub publishes for it
+    int count;
+  };
+  std::map<int, int> published;
+  for (const Step& k : {Step{"login 1 0", 5, 0}, Step{"progress-hub 1 26", 8, 1}, Step{"progress-hub 1 26", 8, 1},
+                        Step{"disconnect 1 2", 3, 1}, Step{"login 1 0", 5, 1}, Step{"progress-hub 1 5", 8, 1},
+                        Step{"progress-hub 1 26", 8, 2}, Step{"disconnect 1 2", 3, 2}, Step{"login 1 0", 5, 2},
+                        Step{"progress 1 26", 8, 3}}) {
+    ASSERT_EQ(Cmd(k.command), "ok") << k.command;
+    ASSERT_TRUE(recorder.WaitCount(k.event, ++published[k.event])) << k.command;
+    EXPECT_EQ(count(), k.count) << k.command;
+  }
 }
 
 // The open rules read the stored sessions while the ready one's adapter

@@ -243,6 +243,19 @@ std::string Run(const std::string& line) {
     in >> step >> error;
     l.Status = step;
     spi->OnInitProgress(a, &l, error, step);
+  } else if (cmd == "progress-hub") {
+    // As the CTP gateways report a step: written into the hub's own record
+    // under its data lock first, then reported with that record.
+    int step = 0;
+    in >> step;
+    ITradeData* data = HubData();
+    TLogin* hub = data != nullptr ? data->GetLogin(l.UserNo, l.Sign) : nullptr;
+    if (hub == nullptr) return "no hub login";
+    l.Status = step;
+    data->LockData();
+    hub->Status = step;
+    data->UnlockData();
+    spi->OnInitProgress(a, hub, 0, step);
   } else if (cmd == "order") {
     std::uint32_t id = 0;
     std::string state, orderNo;
