@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "CustomPeriods.h"
 #include "FramesContext.h"
+#include "MultiChartView.h"
 #include "QuoteFrame.h"
 #include "QuoteFrameSpi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -240,6 +242,16 @@ StoredView ReadStoredView(const LayoutRecord& r) {
   v.levels = panel % 1000000 / 10000;
   v.width = panel % 10000;
   return v;
+}
+
+void StoreWithShapes(VLCtrlZone* frame, MultiChartView& view, QKLineCtrl& chart, const LayoutRecord& record) {
+  if (view.open()) {
+    view.tree().SaveShapesAll(frame);
+  } else if (chart.IsChartShown()) {
+    chart.SaveShapes(frame);
+  }
+  ApplyCustomPeriods(nullptr, 0);
+  StoreLayoutRecord(frame, record);
 }
 
 int PanelValue(korvane::QPanelCtrlApi& p, int width) {

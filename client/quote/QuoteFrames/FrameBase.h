@@ -17,6 +17,7 @@ struct TContractEntry;
 
 namespace quoteframes {
 
+class MultiChartView;
 class QuoteFrameSPI;
 
 bool PanelShown(const QPanelCtrl& panel);
@@ -102,6 +103,9 @@ struct StoredView {
   int width = 0;
 };
 StoredView ReadStoredView(const LayoutRecord& record);
+// The record stored with the drawings of the multi-chart view's charts
+// while it is open, else of the chart while it shows.
+void StoreWithShapes(VLCtrlZone* frame, MultiChartView& view, QKLineCtrl& chart, const LayoutRecord& record);
 // "panel" of a shown panel: 1000000 when folded + levels * 10000 + width.
 int PanelValue(korvane::QPanelCtrlApi& panel, int width);
 // The stored chart in place of the grid when the record had one: by

@@ -430,7 +430,10 @@ void OnSelfFrameCommand(void* senderWindow, void* receiverWindow, const char* se
 
 namespace {
 
-void HandleSpreadToolbar(SpreadQuoteFrame& frame, const char* command, const char* text) {
+// The tool bar's grid, drawing-tool and chart buttons in the spread and the
+// option frame: false for any other command.
+template <typename Frame>
+bool HandleChartToolbar(Frame& frame, const char* command, const char* text) {
   if (Is(command, "GRID")) {
     frame.ShowGrid();
   } else if (Is(command, "DRAWTOOLS")) {
@@ -439,7 +442,15 @@ void HandleSpreadToolbar(SpreadQuoteFrame& frame, const char* command, const cha
     frame.OnDrawToolsCommand(false, std::atoi(text ? text : ""));
   } else if (Is(command, "KLINE") || Is(command, "TLINE")) {
     frame.OnChartCommand(command, text);
-  } else if (Is(command, "AddToSelf")) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void HandleSpreadToolbar(SpreadQuoteFrame& frame, const char* command, const char* text) {
+  if (HandleChartToolbar(frame, command, text)) return;
+  if (Is(command, "AddToSelf")) {
     if (korvane::QGridCtrlApi* g = frame.grid().grid()) g->AddSelfSpreads(text ? text : "");
   }
 }
@@ -483,29 +494,13 @@ void OnSpreadFrameCommand(void*, void* receiverWindow, const char* sender, const
 
 // ---- The option frames ----
 
-namespace {
-
-void HandleOptionToolbar(OptionFrame& frame, const char* command, const char* text) {
-  if (Is(command, "GRID")) {
-    frame.ShowGrid();
-  } else if (Is(command, "DRAWTOOLS")) {
-    frame.OnDrawToolsCommand(true, 0);
-  } else if (Is(command, "DrawTools")) {
-    frame.OnDrawToolsCommand(false, std::atoi(text ? text : ""));
-  } else if (Is(command, "KLINE") || Is(command, "TLINE")) {
-    frame.OnChartCommand(command, text);
-  }
-}
-
-}  // namespace
-
 void OnOptionFrameCommand(void* senderWindow, void* receiverWindow, const char* sender, const char* command,
                           const char* text) {
   OptionFrame* frame = FrameAs<OptionFrame>(receiverWindow, L"OptionQuote");
   if (!frame) return;
   korvane::QGridCtrlApi* g = frame->grid().grid();
   if (Is(sender, "TOOLBAR_SENDER")) {
-    HandleOptionToolbar(*frame, command, text);
+    HandleChartToolbar(*frame, command, text);
   } else if (Is(sender, "LineOrder")) {
     frame->chart().ChartCommand(command, text);
   } else if (Is(sender, "OptionSendOrder")) {

@@ -44,14 +44,7 @@ LayoutRecord SelfQuoteFrame::CurrentRecord() {
 
 void SelfQuoteFrame::SaveLayout(std::uint8_t propagate) {
   if (!ready_) return;
-  LayoutRecord record = CurrentRecord();
-  if (IsMultiChart()) {
-    view_.tree().SaveShapesAll(this);
-  } else if (ChartShown()) {
-    chart_->SaveShapes(this);
-  }
-  ApplyCustomPeriods(nullptr, 0);
-  StoreLayoutRecord(this, record);
+  StoreWithShapes(this, view_, *chart_, CurrentRecord());
   if (propagate == 0) return;
   // Copied: a frame's save never changes the list, but stay safe.
   std::vector<SelfQuoteFrame*> frames = Context().selfFrames;
