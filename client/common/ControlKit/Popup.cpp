@@ -32,7 +32,9 @@ void DrawCode(TPainter& painter, std::uint16_t code, const D2D_RECT_F& r, const 
 
 TModal::TModal() { TitleColor = Colors.Accent; }
 
-TModal::~TModal() {
+TModal::~TModal() { Unhook(); }
+
+void TModal::Unhook() {
   if (content_ == nullptr) return;
   content_->SetOnSize(nullptr, nullptr);
   content_->SetOnMouseMove(nullptr, nullptr);
@@ -47,7 +49,7 @@ bool TModal::Create(VLForm* owner, const wchar_t* title, int width, int height) 
   owner_ = owner;
   popup_ = NewPopup(owner);
   RECT area{};
-  GetCursorWorkRect(&area, false);
+  GetCursorWorkRect(&area, ExcludeTaskbar);
   popup_->SetPos(area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2);
   content_ = new VCBaseCtrl();
   content_->SetPos(0, 0);
@@ -88,11 +90,12 @@ bool TModal::ShowModal() {
 void TModal::Show(bool show) {
   if (popup_ == nullptr) return;
   if (!show) popup_->Hide();
-  else if (!popup_->IsShow()) popup_->Show();
+  else if (!popup_->IsShow()) ShowOnTop ? popup_->ShowTop(1, nullptr) : popup_->Show();
 }
 
 void TModal::Close() {
   if (popup_ == nullptr) return;
+  Unhook();  // nothing of the closing content calls this object again
   popup_->Close();
   popup_ = nullptr;
   content_ = nullptr;

@@ -43,6 +43,12 @@ class TModal : public VCCallback {
   int TitleHeight = 30;
   // The close glyph's rectangle: (width - left, top, width - right, bottom).
   D2D_RECT_F CloseInsets{23, 7, 8, 22};
+  // Create centres the pop-up on the cursor's monitor, its task bars left
+  // out when set (TradeViews places all its pop-ups so).
+  bool ExcludeTaskbar = false;
+  // Show raises the pop-up above its owner's forms (TradeViews' pop-ups
+  // float over the trading forms).
+  bool ShowOnTop = false;
 
  protected:
   virtual void OnPaint(void* sender, void* renderTarget);
@@ -60,6 +66,7 @@ class TModal : public VCCallback {
   void OnDragOver(void* sender, int x, int y);
   void OnContentSize(void* sender, float width, float height);
   bool InClose(int x, int y) const;
+  void Unhook();
   D2D_RECT_F CloseRectFor(float width) const;
 
   VLForm* popup_ = nullptr;

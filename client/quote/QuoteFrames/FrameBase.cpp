@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "CustomPeriods.h"
 #include "FramesContext.h"
+#include "MultiChartView.h"
+#include "QuoteFrame.h"
 #include "QuoteFrameSpi.h"
 #include "korvane/ClientLinkRefData.h"
 
@@ -190,6 +193,53 @@ void ReadMainConfig(QKLineCtrl& chart, const LayoutRecord& r) {
   }
 }
 
+void FocusGridOrChart(QGridCtrl& grid, QKLineCtrl& chart) {
+  if (grid.IsGridShown()) {
+    if (VLCtrl* g = grid.Ctrl()) g->SetFocus();
+  } else {
+    chart.FocusChart();
+  }
+}
+
+void ChartBackToTimeLine(QKLineCtrl& chart) {
+  korvane::QChartCtrlApi* c = chart.chart();
+  if (c && c->IsMaximized()) c->ToggleMaximize(5);
+  if (const korvane::TContractEntry* contract = chart.GetContract()) {
+    chart.SetContract(contract, 'M', 1, 'D', false, true, true, true);
+  }
+}
+
+void AnnounceGridStep(VLCtrlZone* frame, QGridCtrl& grid, bool up) {
+  if (!grid.IsGridShown()) return;
+  grid.RedrawGrid();
+  char key[101] = {};
+  if (RowKey(grid.grid(), key)) SendRowCommand(frame, up ? "VK_UP" : "VK_DOWN", key);
+}
+
+bool ChartStepCommand(VLCtrlZone* frame, QuoteFrameSPI& spi, QGridCtrl& grid, QKLineCtrl& chart, const std::string& s) {
+  if (s == "left" || s == "right") {
+    if (chart.IsChartShown()) s == "left" ? chart.MoveLeft() : chart.MoveRight();
+  } else if (s == "zoomin" || s == "zoomout") {
+    if (chart.IsChartShown()) {
+      chart.FocusChart();
+      s == "zoomin" ? chart.ZoomIn() : chart.ZoomOut();
+    }
+  } else if (s == "up" || s == "down") {
+    s == "up" ? spi.ChartPrevContract() : spi.ChartNextContract();
+    AnnounceGridStep(frame, grid, s == "up");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ReloadPlatesForFrame() {
+  PluginContext& ctx = Context();
+  if (!ctx.quoteBoard) return false;
+  ctx.quoteBoard->ReloadPlates();
+  return true;
+}
+
 StoredView ReadStoredView(const LayoutRecord& r) {
   StoredView v;
   v.frame = r.frame.value_or(-1);
@@ -202,6 +252,60 @@ StoredView ReadStoredView(const LayoutRecord& r) {
   v.levels = panel % 1000000 / 10000;
   v.width = panel % 10000;
   return v;
+}
+
+void StoreWithShapes(VLCtrlZone* frame, MultiChartView& view, QKLineCtrl& chart, const LayoutRecord& record) {
+  if (view.open()) {
+    view.tree().SaveShapesAll(frame);
+  } else if (chart.IsChartShown()) {
+    chart.SaveShapes(frame);
+  }
+  ApplyCustomPeriods(nullptr, 0);
+  StoreLayoutRecord(frame, record);
+}
+
+int PanelValue(korvane::QPanelCtrlApi& p, int width) {
+  return (p.IsFolded() ? 1000000 : 0) + p.GetLevels() * 10000 + width;
+}
+
+void ShowStoredChart(QGridCtrl& grid, QKLineCtrl& chart, const StoredView& v, const LayoutRecord& r,
+                     const korvane::TContractEntry* contract, bool announceRecord, bool byKeyText) {
+  if (!r.contractid || v.frame < 0) return;
+  ShowCtrl(grid.Ctrl(), false);
+  ShowCtrl(chart.GetCtrl(), true);
+  if (contract) {
+    chart.SetContract(contract, v.ktType, v.ksType, v.kcType, false, true, announceRecord, v.natural);
+  } else if (byKeyText) {
+    chart.SetContractId(r.contractid->c_str(), v.ktType, v.ksType, v.kcType, false, true, true, v.natural);
+  }
+}
+
+int RestoreStoredPanel(QPanelCtrl& panel, SplitBar& bar, QGridCtrl& grid, const StoredView& v, const LayoutRecord& r,
+                       const korvane::TContractEntry* contract, int width) {
+  if (v.width > 0 && r.contractid) {
+    if (v.folded) panel.SetFolded(true);
+    if (v.levels > 0) panel.SetLevels(v.levels);
+    panel.ShowPanel(true);
+    bar.Show();
+    if (!grid.IsGridShown()) contract ? panel.SetContract(contract) : panel.SetContractId(r.contractid->c_str());
+    return v.width;
+  }
+  panel.SetLevels(0);
+  panel.ShowPanel(false);
+  bar.Hide();
+  return width;
+}
+
+void SelectStoredRow(QGridCtrl& grid, const LayoutRecord& r, const korvane::TContractEntry* contract) {
+  if (!r.contractid || grid.IsGridShown()) return;
+  if (!(contract && grid.SelectContract(contract, false))) grid.SelectContractId(r.contractid->c_str());
+}
+
+void PanelAtRightEdge(VLCtrl& frame, QPanelCtrl& panel, int width) {
+  float w = 0, h = 0;
+  frame.GetSize(w, h);
+  int W = static_cast<int>(w);
+  panel.SetRect(W > width ? W - width : W, width, static_cast<int>(h));
 }
 
 }  // namespace quoteframes

@@ -60,7 +60,11 @@ void KlineKeyPeriod(int key, bool quoteFrame, char& kind, int& count) {
   }
 }
 
-void HandleToolbarCommand(QuoteFrame& frame, const char* command, const char* text) {
+// The tool bar's grid, drawing-tool and chart buttons of a frame, "KLINE"
+// and "TLINE" going to its `chartCommand`: false for any other command.
+template <typename Frame>
+bool HandleChartToolbar(Frame& frame, void (Frame::*chartCommand)(const char*, const char*), const char* command,
+                        const char* text) {
   if (Is(command, "GRID")) {
     frame.ShowGrid();
   } else if (Is(command, "DRAWTOOLS")) {
@@ -68,8 +72,15 @@ void HandleToolbarCommand(QuoteFrame& frame, const char* command, const char* te
   } else if (Is(command, "DrawTools")) {
     frame.OnDrawToolsCommand(false, std::atoi(text ? text : ""));
   } else if (Is(command, "KLINE") || Is(command, "TLINE")) {
-    frame.OnPeriodCommand(command, text);
+    (frame.*chartCommand)(command, text);
+  } else {
+    return false;
   }
+  return true;
+}
+
+void HandleToolbarCommand(QuoteFrame& frame, const char* command, const char* text) {
+  HandleChartToolbar(frame, &QuoteFrame::OnPeriodCommand, command, text);
 }
 
 // The macro's "Type=Auto;": the plate of a description.
@@ -335,14 +346,7 @@ void HandleSelfToolbar(SelfQuoteFrame& frame, const char* command, const char* t
     if ((tool != 17 && tool != 21) || frame.active()) frame.OnDrawToolsCommand(false, tool);
     return;
   }
-  if (!frame.active()) return;
-  if (Is(command, "GRID")) {
-    frame.ShowGrid();
-  } else if (Is(command, "DRAWTOOLS")) {
-    frame.OnDrawToolsCommand(true, 0);
-  } else if (Is(command, "KLINE") || Is(command, "TLINE")) {
-    frame.OnChartCommand(command, text);
-  }
+  if (frame.active()) HandleChartToolbar(frame, &SelfQuoteFrame::OnChartCommand, command, text);
 }
 
 // A QuotePlate sender whose chart has its link switch on. The sender is
@@ -433,15 +437,8 @@ void OnSelfFrameCommand(void* senderWindow, void* receiverWindow, const char* se
 namespace {
 
 void HandleSpreadToolbar(SpreadQuoteFrame& frame, const char* command, const char* text) {
-  if (Is(command, "GRID")) {
-    frame.ShowGrid();
-  } else if (Is(command, "DRAWTOOLS")) {
-    frame.OnDrawToolsCommand(true, 0);
-  } else if (Is(command, "DrawTools")) {
-    frame.OnDrawToolsCommand(false, std::atoi(text ? text : ""));
-  } else if (Is(command, "KLINE") || Is(command, "TLINE")) {
-    frame.OnChartCommand(command, text);
-  } else if (Is(command, "AddToSelf")) {
+  if (HandleChartToolbar(frame, &SpreadQuoteFrame::OnChartCommand, command, text)) return;
+  if (Is(command, "AddToSelf")) {
     if (korvane::QGridCtrlApi* g = frame.grid().grid()) g->AddSelfSpreads(text ? text : "");
   }
 }
@@ -485,29 +482,13 @@ void OnSpreadFrameCommand(void*, void* receiverWindow, const char* sender, const
 
 // ---- The option frames ----
 
-namespace {
-
-void HandleOptionToolbar(OptionFrame& frame, const char* command, const char* text) {
-  if (Is(command, "GRID")) {
-    frame.ShowGrid();
-  } else if (Is(command, "DRAWTOOLS")) {
-    frame.OnDrawToolsCommand(true, 0);
-  } else if (Is(command, "DrawTools")) {
-    frame.OnDrawToolsCommand(false, std::atoi(text ? text : ""));
-  } else if (Is(command, "KLINE") || Is(command, "TLINE")) {
-    frame.OnChartCommand(command, text);
-  }
-}
-
-}  // namespace
-
 void OnOptionFrameCommand(void* senderWindow, void* receiverWindow, const char* sender, const char* command,
                           const char* text) {
   OptionFrame* frame = FrameAs<OptionFrame>(receiverWindow, L"OptionQuote");
   if (!frame) return;
   korvane::QGridCtrlApi* g = frame->grid().grid();
   if (Is(sender, "TOOLBAR_SENDER")) {
-    HandleOptionToolbar(*frame, command, text);
+    HandleChartToolbar(*frame, &OptionFrame::OnChartCommand, command, text);
   } else if (Is(sender, "LineOrder")) {
     frame->chart().ChartCommand(command, text);
   } else if (Is(sender, "OptionSendOrder")) {

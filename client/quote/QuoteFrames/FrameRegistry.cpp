@@ -1,5 +1,6 @@
 // QuoteFrames' start-up sequence and the quote frame's factory.
 #include "CustomPeriods.h"
+#include "FrameBase.h"
 #include "FrameCommands.h"
 #include "FramesContext.h"
 #include "OptionFrames.h"
@@ -14,9 +15,8 @@
 namespace quoteframes {
 
 VLCtrlZone* CreateQuoteFrame(void*, int group, void* layout, int) {
+  if (!ReloadPlatesForFrame()) return nullptr;
   PluginContext& ctx = Context();
-  if (!ctx.quoteBoard) return nullptr;
-  ctx.quoteBoard->ReloadPlates();
   if (!ctx.quoteFrame) ctx.quoteFrame = new QuoteFrame();
   QuoteFrame* frame = ctx.quoteFrame;
   VLCtrlZone* zone = frame;
@@ -26,12 +26,7 @@ VLCtrlZone* CreateQuoteFrame(void*, int group, void* layout, int) {
     ctx.mainShell->RegisterHotKey(1, 0, 0, 'V', 0, &OnHotKey);
     ctx.mainShell->RegisterHotKey(0, 0, 1, 0x70, 0, &OnHotKey);
   }
-  if (layout && frame->LoadLayout(layout)) {
-    frame->Redraw();
-    frame->SaveLayout(0);
-  } else if (!frame->readyToSave()) {
-    frame->ApplyDefaults();
-  }
+  if (!ApplyStoredLayout(*frame, layout) && !frame->readyToSave()) frame->ApplyDefaults();
   return zone;
 }
 

@@ -60,19 +60,13 @@ OptionFrame::~OptionFrame() {
 }
 
 VLCtrlZone* CreateOptionFrame(void*, int group, void* layout, int) {
+  if (!ReloadPlatesForFrame()) return nullptr;
   PluginContext& ctx = Context();
-  if (!ctx.quoteBoard) return nullptr;
-  ctx.quoteBoard->ReloadPlates();
   if (!ctx.optionFrame) ctx.optionFrame = new OptionFrame();
   OptionFrame* frame = ctx.optionFrame;
   VLCtrlZone* zone = frame;
   if (ctx.mainShell) ctx.mainShell->SetLinkReceiver(zone, group, &OnOptionFrameCommand);
-  if (layout && frame->LoadLayout(layout)) {
-    frame->Redraw();
-    frame->SaveLayout(0);
-  } else {
-    frame->MarkReady();
-  }
+  if (!ApplyStoredLayout(*frame, layout)) frame->MarkReady();
   return zone;
 }
 
@@ -182,11 +176,7 @@ void OptionFrame::OpenRelatedTimeLine() { OpenChart('M', 1, 'D', false, true, fa
 void OptionFrame::ShowGrid() {
   if (ComGetCursor() != 0) ComSetCursor(0);
   ShowCtrl(chart_->GetCtrl(), false);
-  korvane::QChartCtrlApi* c = chart_->chart();
-  if (c && c->IsMaximized()) c->ToggleMaximize(5);
-  if (const korvane::TContractEntry* contract = chart_->GetContract()) {
-    chart_->SetContract(contract, 'M', 1, 'D', false, true, true, true);
-  }
+  ChartBackToTimeLine(*chart_);
   ShowCtrl(grid_.Ctrl(), true);
   if (VLCtrl* g = grid_.Ctrl()) g->SetFocus();
   LayOut();
@@ -236,13 +226,7 @@ void OptionFrame::RefreshTimeLineAxis() {
   SaveLayout(0);
 }
 
-void OptionFrame::FocusFrame() {
-  if (grid_.IsGridShown()) {
-    if (VLCtrl* g = grid_.Ctrl()) g->SetFocus();
-  } else {
-    chart_->FocusChart();
-  }
-}
+void OptionFrame::FocusFrame() { FocusGridOrChart(grid_, *chart_); }
 
 void OptionFrame::OnDrawToolsCommand(bool dialog, int tool) {
   if (dialog || ChartShown()) chart_->ChartMenuCommand(dialog, dialog ? 0 : tool);
@@ -253,21 +237,7 @@ void OptionFrame::OnChartCommand(const char* command, const char* argument) {
   PeriodChoice p;
   if (command && std::strcmp(command, "TLINE") == 0) {
     p.chartType = 'D';
-  } else if (s == "left" || s == "right") {
-    if (ChartShown()) s == "left" ? chart_->MoveLeft() : chart_->MoveRight();
-    return;
-  } else if (s == "zoomin" || s == "zoomout") {
-    if (ChartShown()) {
-      chart_->FocusChart();
-      s == "zoomin" ? chart_->ZoomIn() : chart_->ZoomOut();
-    }
-    return;
-  } else if (s == "up" || s == "down") {
-    s == "up" ? ChartPrevContract() : ChartNextContract();
-    if (!grid_.IsGridShown()) return;
-    grid_.RedrawGrid();
-    char key[101] = {};
-    if (RowKey(grid_.grid(), key)) SendRowCommand(this, s == "up" ? "VK_UP" : "VK_DOWN", key);
+  } else if (ChartStepCommand(this, *this, grid_, *chart_, s)) {
     return;
   } else {
     PeriodFromText(s.c_str(), p);
@@ -349,7 +319,7 @@ void OptionFrame::SaveLayout(std::uint8_t) {
   LayoutRecord r;
   WriteChartKeys(*chart_, r);
   korvane::QPanelCtrlApi* p = panel_.panel();
-  r.panel = IsPanelShown() ? (p->IsFolded() ? 1000000 : 0) + p->GetLevels() * 10000 + panelWidth_ : 0;
+  r.panel = IsPanelShown() ? PanelValue(*p, panelWidth_) : 0;
   r.panelShowQuote = p ? p->GetShowDetail() : true;
   WriteContractKey(grid_, *chart_, r);
   korvane::QGridCtrlApi* g = grid_.grid();
@@ -369,34 +339,13 @@ bool OptionFrame::LoadLayout(void* handle) {
   const StoredView v = ReadStoredView(r);
   ReadMainConfig(*chart_, r);
   const korvane::TContractEntry* contract = r.contractid ? LookUpContract(r.contractid->c_str()) : nullptr;
-  if (r.contractid && v.frame >= 0) {
-    ShowCtrl(grid_.Ctrl(), false);
-    ShowCtrl(chart_->GetCtrl(), true);
-    if (contract) {
-      chart_->SetContract(contract, v.ktType, v.ksType, v.kcType, false, true, true, v.natural);
-    } else {
-      chart_->SetContractId(r.contractid->c_str(), v.ktType, v.ksType, v.kcType, false, true, true, v.natural);
-    }
-  }
+  ShowStoredChart(grid_, *chart_, v, r, contract, true, true);
   if (r.optionAsc) grid_.SetOptionAsc(*r.optionAsc);
   if (r.filterType) grid_.SetFilterType(*r.filterType);
-  if (v.width > 0 && r.contractid) {
-    panelWidth_ = v.width;
-    if (v.folded) panel_.SetFolded(true);
-    if (v.levels > 0) panel_.SetLevels(v.levels);
-    panel_.ShowPanel(true);
-    bar_->Show();
-    if (!grid_.IsGridShown()) contract ? panel_.SetContract(contract) : panel_.SetContractId(r.contractid->c_str());
-  } else {
-    panel_.SetLevels(0);
-    panel_.ShowPanel(false);
-  }
+  panelWidth_ = RestoreStoredPanel(panel_, *bar_, grid_, v, r, contract, panelWidth_);
   if (r.panelShowQuote) panel_.SetShowDetail(*r.panelShowQuote);
   if (r.zoneId) chart_->SetZone(*r.zoneId);
-  float w = 0, h = 0;
-  GetSize(w, h);
-  int W = static_cast<int>(w);
-  panel_.SetRect(W > panelWidth_ ? W - panelWidth_ : W, panelWidth_, static_cast<int>(h));
+  PanelAtRightEdge(*this, panel_, panelWidth_);
   ready_ = true;
   return true;
 }

@@ -410,13 +410,7 @@ void QuoteFrame::OnPageShown(bool quotePage) {
   }
 }
 
-void QuoteFrame::FocusFrame() {
-  if (grid_.IsGridShown()) {
-    grid_.Ctrl()->SetFocus();
-  } else {
-    chart_->FocusChart();
-  }
-}
+void QuoteFrame::FocusFrame() { FocusGridOrChart(grid_, *chart_); }
 
 void QuoteFrame::ChartCommandAll(const char* command, const char* text) {
   if (IsMultiChart()) {

@@ -78,14 +78,7 @@ LayoutRecord QuoteFrame::CurrentRecord() {
 
 void QuoteFrame::SaveLayout(std::uint8_t) {
   if (!ready_) return;
-  LayoutRecord record = CurrentRecord();
-  if (IsMultiChart()) {
-    view_.tree().SaveShapesAll(this);
-  } else if (ChartShown()) {
-    chart_->SaveShapes(this);
-  }
-  ApplyCustomPeriods(nullptr, 0);
-  StoreLayoutRecord(this, record);
+  StoreWithShapes(this, view_, *chart_, CurrentRecord());
 }
 
 void QuoteFrame::ApplyDefaults() {

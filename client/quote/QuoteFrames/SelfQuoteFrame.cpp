@@ -49,9 +49,8 @@ SelfQuoteFrame::~SelfQuoteFrame() {
 }
 
 VLCtrlZone* CreateSelfQuoteFrame(void*, int group, void* layout, int) {
+  if (!ReloadPlatesForFrame()) return nullptr;
   PluginContext& ctx = Context();
-  if (!ctx.quoteBoard) return nullptr;
-  ctx.quoteBoard->ReloadPlates();
   auto* frame = new SelfQuoteFrame();
   VLCtrlZone* zone = frame;
   frame->SetGroup(group);
@@ -59,12 +58,7 @@ VLCtrlZone* CreateSelfQuoteFrame(void*, int group, void* layout, int) {
     ctx.mainShell->SetLinkReceiver(zone, group, &OnSelfFrameCommand);
     ctx.mainShell->SendGroupCommand(group, zone, kSenderName, "SetActiveWindow", "true");
   }
-  if (layout && frame->LoadLayout(layout)) {
-    frame->Redraw();
-    frame->SaveLayout(0);
-  } else {
-    frame->ApplyDefaults();
-  }
+  if (!ApplyStoredLayout(*frame, layout)) frame->ApplyDefaults();
   ctx.selfFrames.push_back(frame);
   return zone;
 }
@@ -256,10 +250,7 @@ void SelfQuoteFrame::ShowGrid() {
   korvane::QChartCtrlApi* c = chart_->chart();
   if (gridOnReturn_) {
     ShowCtrl(chart_->GetCtrl(), false);
-    if (c && c->IsMaximized()) c->ToggleMaximize(5);
-    if (const korvane::TContractEntry* contract = chart_->GetContract()) {
-      chart_->SetContract(contract, 'M', 1, 'D', false, true, true, true);
-    }
+    ChartBackToTimeLine(*chart_);
     ShowCtrl(grid_.Ctrl(), true);
     if (VLCtrl* g = grid_.Ctrl()) g->SetFocus();
     LayOut();

@@ -25,7 +25,7 @@ LayoutRecord SelfQuoteFrame::CurrentRecord() {
   WriteChartKeys(*chart_, r);
   korvane::QPanelCtrlApi* p = panel_.panel();
   bool panelValue = p && (IsPanelShown() || (IsMultiChart() && view_.panelBefore()));
-  r.panel = panelValue ? (p->IsFolded() ? 1000000 : 0) + p->GetLevels() * 10000 + panelWidth_ : 0;
+  r.panel = panelValue ? PanelValue(*p, panelWidth_) : 0;
   WriteContractKey(grid_, *chart_, r);
   korvane::QGridCtrlApi* g = grid_.grid();
   PeriodSettings& periods = Periods();
@@ -44,14 +44,7 @@ LayoutRecord SelfQuoteFrame::CurrentRecord() {
 
 void SelfQuoteFrame::SaveLayout(std::uint8_t propagate) {
   if (!ready_) return;
-  LayoutRecord record = CurrentRecord();
-  if (IsMultiChart()) {
-    view_.tree().SaveShapesAll(this);
-  } else if (ChartShown()) {
-    chart_->SaveShapes(this);
-  }
-  ApplyCustomPeriods(nullptr, 0);
-  StoreLayoutRecord(this, record);
+  StoreWithShapes(this, view_, *chart_, CurrentRecord());
   if (propagate == 0) return;
   // Copied: a frame's save never changes the list, but stay safe.
   std::vector<SelfQuoteFrame*> frames = Context().selfFrames;
@@ -71,42 +64,18 @@ bool SelfQuoteFrame::LoadLayout(void* handle) {
   const StoredView v = ReadStoredView(r);
   korvane::QGridCtrlApi* g = grid_.grid();
   const korvane::TContractEntry* contract = r.contractid ? LookUpContract(r.contractid->c_str()) : nullptr;
-  if (r.contractid && v.frame >= 0) {
-    ShowCtrl(grid_.Ctrl(), false);
-    ShowCtrl(chart_->GetCtrl(), true);
-    if (contract) {
-      chart_->SetContract(contract, v.ktType, v.ksType, v.kcType, false, true, false, v.natural);
-    } else {
-      chart_->SetContractId(r.contractid->c_str(), v.ktType, v.ksType, v.kcType, false, true, true, v.natural);
-    }
-  }
+  ShowStoredChart(grid_, *chart_, v, r, contract, false, true);
   if (r.plateno && g) {
     g->PlateCommand(1, r.plateno->c_str(), nullptr);
     grid_.RedrawGrid();
   }
   grid_.PushMultiChartCount();
   grid_.PushMultiPeriodCount();
-  if (v.width > 0 && r.contractid) {
-    panelWidth_ = v.width;
-    if (v.folded) panel_.SetFolded(true);
-    if (v.levels > 0) panel_.SetLevels(v.levels);
-    panel_.ShowPanel(true);
-    bar_->Show();
-    if (!grid_.IsGridShown()) contract ? panel_.SetContract(contract) : panel_.SetContractId(r.contractid->c_str());
-  } else {
-    panel_.SetLevels(0);
-    panel_.ShowPanel(false);
-    bar_->Hide();
-  }
-  if (r.contractid && !grid_.IsGridShown()) {
-    if (!(contract && grid_.SelectContract(contract, false))) grid_.SelectContractId(r.contractid->c_str());
-  }
+  panelWidth_ = RestoreStoredPanel(panel_, *bar_, grid_, v, r, contract, panelWidth_);
+  SelectStoredRow(grid_, r, contract);
   ReadMainConfig(*chart_, r);
   if (r.zoneId) chart_->SetZone(*r.zoneId);
-  float w = 0, h = 0;
-  GetSize(w, h);
-  int W = static_cast<int>(w);
-  panel_.SetRect(W > panelWidth_ ? W - panelWidth_ : W, panelWidth_, static_cast<int>(h));
+  PanelAtRightEdge(*this, panel_, panelWidth_);
   ready_ = true;
   return true;
 }
@@ -202,13 +171,7 @@ void SelfQuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool 
   SaveLayout(0);
 }
 
-void SelfQuoteFrame::FocusFrame() {
-  if (grid_.IsGridShown()) {
-    if (VLCtrl* g = grid_.Ctrl()) g->SetFocus();
-  } else {
-    chart_->FocusChart();
-  }
-}
+void SelfQuoteFrame::FocusFrame() { FocusGridOrChart(grid_, *chart_); }
 
 void SelfQuoteFrame::OnSwitchTab() {
   if (IsMultiChart()) ShowGrid();

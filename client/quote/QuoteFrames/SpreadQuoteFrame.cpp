@@ -41,19 +41,13 @@ SpreadQuoteFrame::~SpreadQuoteFrame() {
 }
 
 VLCtrlZone* CreateSpreadQuoteFrame(void*, int group, void* layout, int) {
+  if (!ReloadPlatesForFrame()) return nullptr;
   PluginContext& ctx = Context();
-  if (!ctx.quoteBoard) return nullptr;
-  ctx.quoteBoard->ReloadPlates();
   if (!ctx.spreadFrame) ctx.spreadFrame = new SpreadQuoteFrame();
   SpreadQuoteFrame* frame = ctx.spreadFrame;
   VLCtrlZone* zone = frame;
   if (ctx.mainShell) ctx.mainShell->SetLinkReceiver(zone, group, &OnSpreadFrameCommand);
-  if (layout && frame->LoadLayout(layout)) {
-    frame->Redraw();
-    frame->SaveLayout(0);
-  } else if (!frame->readyToSave()) {
-    frame->ApplyDefaults();
-  }
+  if (!ApplyStoredLayout(*frame, layout) && !frame->readyToSave()) frame->ApplyDefaults();
   return zone;
 }
 
@@ -197,11 +191,7 @@ void SpreadQuoteFrame::OpenTimeLine() {
 void SpreadQuoteFrame::ShowGrid() {
   if (ComGetCursor() != 0) ComSetCursor(0);
   ShowCtrl(chart_->GetCtrl(), false);
-  korvane::QChartCtrlApi* c = chart_->chart();
-  if (c && c->IsMaximized()) c->ToggleMaximize(5);
-  if (const korvane::TContractEntry* contract = chart_->GetContract()) {
-    chart_->SetContract(contract, 'M', 1, 'D', false, true, true, true);
-  }
+  ChartBackToTimeLine(*chart_);
   ShowCtrl(grid_.Ctrl(), true);
   if (VLCtrl* g = grid_.Ctrl()) g->SetFocus();
   panel_.ShowPanel(false);
@@ -240,28 +230,12 @@ void SpreadQuoteFrame::SetChartPeriod(char chartType, char kind, int count, bool
 
 // ---- Commands ----
 
-
 void SpreadQuoteFrame::OnChartCommand(const char* command, const char* argument) {
   std::string s = argument ? argument : "";
   PeriodChoice p;
   if (command && std::strcmp(command, "TLINE") == 0) {
     p.chartType = 'D';
-  } else if (s == "left" || s == "right") {
-    if (ChartShown()) s == "left" ? chart_->MoveLeft() : chart_->MoveRight();
-    return;
-  } else if (s == "zoomin" || s == "zoomout") {
-    if (ChartShown()) {
-      chart_->FocusChart();
-      s == "zoomin" ? chart_->ZoomIn() : chart_->ZoomOut();
-    }
-    return;
-  } else if (s == "up" || s == "down") {
-    s == "up" ? ChartPrevContract() : ChartNextContract();
-    if (grid_.IsGridShown()) {
-      grid_.RedrawGrid();
-      char key[101] = {};
-      if (RowKey(grid_.grid(), key)) SendRowCommand(this, s == "up" ? "VK_UP" : "VK_DOWN", key);
-    }
+  } else if (ChartStepCommand(this, *this, grid_, *chart_, s)) {
     return;
   } else {
     PeriodFromText(s.c_str(), p);
@@ -281,13 +255,7 @@ void SpreadQuoteFrame::OnDrawToolsCommand(bool dialog, int tool) {
   if (dialog || ChartShown()) chart_->ChartMenuCommand(dialog, dialog ? 0 : tool);
 }
 
-void SpreadQuoteFrame::FocusFrame() {
-  if (grid_.IsGridShown()) {
-    if (VLCtrl* g = grid_.Ctrl()) g->SetFocus();
-  } else {
-    chart_->FocusChart();
-  }
-}
+void SpreadQuoteFrame::FocusFrame() { FocusGridOrChart(grid_, *chart_); }
 
 // ---- Layout record ----
 
@@ -305,7 +273,7 @@ void SpreadQuoteFrame::SaveLayout(std::uint8_t) {
   if (g) g->GetNameBlockWidth(&nameWidth);
   r.nameColWidth = nameWidth;
   korvane::QPanelCtrlApi* p = panel_.panel();
-  r.panel = IsPanelShown() ? (p->IsFolded() ? 1000000 : 0) + p->GetLevels() * 10000 + panelWidth_ : 0;
+  r.panel = IsPanelShown() ? PanelValue(*p, panelWidth_) : 0;
   WriteContractKey(grid_, *chart_, r);
   WriteMainConfig(*chart_, r);
   r.zoneId = 1;
@@ -319,36 +287,13 @@ bool SpreadQuoteFrame::LoadLayout(void* handle) {
   const StoredView v = ReadStoredView(r);
   if (r.nameColWidth && grid_.grid()) grid_.grid()->SetNameBlockWidth(*r.nameColWidth);
   const korvane::TContractEntry* contract = r.contractid ? LookUpContract(r.contractid->c_str()) : nullptr;
-  if (r.contractid && v.frame >= 0) {
-    ShowCtrl(grid_.Ctrl(), false);
-    ShowCtrl(chart_->GetCtrl(), true);
-    if (contract) {
-      chart_->SetContract(contract, v.ktType, v.ksType, v.kcType, false, true, true, v.natural);
-    } else if (IsSpreadDefinition(r.contractid->c_str())) {
-      chart_->SetContractId(r.contractid->c_str(), v.ktType, v.ksType, v.kcType, false, true, true, v.natural);
-    }
-  }
-  if (v.width > 0 && r.contractid) {
-    panelWidth_ = v.width;
-    if (v.folded) panel_.SetFolded(true);
-    if (v.levels > 0) panel_.SetLevels(v.levels);
-    bar_->Show();
-    panel_.ShowPanel(true);
-    if (!grid_.IsGridShown()) contract ? panel_.SetContract(contract) : panel_.SetContractId(r.contractid->c_str());
-  } else {
-    bar_->Hide();
-    panel_.SetLevels(0);
-    panel_.ShowPanel(false);
-  }
-  if (r.contractid && !grid_.IsGridShown()) {
-    if (!(contract && grid_.SelectContract(contract, false))) grid_.SelectContractId(r.contractid->c_str());
-  }
+  // Only a spread definition's text draws a chart without a known contract.
+  ShowStoredChart(grid_, *chart_, v, r, contract, true, r.contractid && IsSpreadDefinition(r.contractid->c_str()));
+  panelWidth_ = RestoreStoredPanel(panel_, *bar_, grid_, v, r, contract, panelWidth_);
+  SelectStoredRow(grid_, r, contract);
   ReadMainConfig(*chart_, r);
   if (r.zoneId) chart_->SetZone(*r.zoneId);
-  float w = 0, h = 0;
-  GetSize(w, h);
-  int W = static_cast<int>(w);
-  panel_.SetRect(W > panelWidth_ ? W - panelWidth_ : W, panelWidth_, static_cast<int>(h));
+  PanelAtRightEdge(*this, panel_, panelWidth_);
   ready_ = true;
   return true;
 }

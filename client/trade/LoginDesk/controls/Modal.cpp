@@ -68,7 +68,11 @@ void TModal::Show(bool show) {
   }
   if (popup->IsShow()) return;
   popup->ShowTop(1, owner_);
-  popup->Redraw();
+  RedrawDialog();
+}
+
+void TModal::RedrawDialog() {
+  if (Popup() != nullptr) Popup()->Redraw();
   if (Content() != nullptr) Content()->Redraw();
 }
 

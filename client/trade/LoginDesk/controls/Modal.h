@@ -38,6 +38,8 @@ class TModal : public korvane::kit::TModal, public korvane::kit::baseproc {
   bool Create(VLForm* owner, const wchar_t* title, int width, int height);
   // False hides; true shows the form on top, owned by the owner form.
   void Show(bool show) override;
+  // The form and the content drawn again.
+  void RedrawDialog();
 
   // Notifications of the dialog's controls (1329 from a check box ...).
   virtual void OnCtrlNotify(int event, void* sender, std::int64_t value) {}

@@ -19,20 +19,8 @@ using logindesk::GetLoginAccountList;
 using logindesk::GetLoginLogic;
 using logindesk::TLoginDesk;
 
-std::wstring TextOf(VCEdit* edit) {
-  wchar_t buffer[64] = {};
-  edit->GetText(buffer, 64);
-  return buffer;
-}
-
-class LoginPanels : public LoginWindowTest {
+class LoginPanels : public LoginCasesTest {
  protected:
-  void SetUp() override {
-    LoginWindowTest::SetUp();
-    ASSERT_TRUE(Start());
-    Catalogue();
-    GetLoginAccountList().Clear();
-  }
   // Types into the user edit and moves the focus on, as leaving it does.
   void TypeUser(TLoginDesk* window, const std::wstring& user) {
     logindesk::SinglePanel* single = window->Single();
@@ -55,12 +43,12 @@ TEST_F(LoginPanels, AnXOneSiteOfCompany1157FillsUserIdsWithZerosToTwelve) {
   } cases[] = {{L"12345", L"000000012345"}, {L"1234567890123", L"1234567890123"}, {L"123456789012", L"123456789012"}};
   for (const Case& c : cases) {
     TypeUser(window, c.typed);
-    EXPECT_EQ(TextOf(window->Single()->UserEdit), c.shown) << c.typed;
+    EXPECT_EQ(EditTextOf(window->Single()->UserEdit), c.shown) << c.typed;
   }
   // Another site leaves the id as typed.
   window->Single()->SetSite(SiteOf("SIM01SimFront"));
   TypeUser(window, L"12345");
-  EXPECT_EQ(TextOf(window->Single()->UserEdit), L"12345");
+  EXPECT_EQ(EditTextOf(window->Single()->UserEdit), L"12345");
 }
 
 TEST_F(LoginPanels, TypingAListedUserBringsItToTheFrontAndAnUnknownOneRenamesTheFirst) {

@@ -1,5 +1,7 @@
 #include "LoginWindowFixture.h"
 
+#include <cstring>
+
 #include "Globals.h"
 #include "LoginLogic.h"
 #include "LoginPainter.h"
@@ -95,6 +97,25 @@ void LoginWindowTest::Key(VLForm* form, unsigned vkey) const {
 
 logindesk::TLoginAccount* LoginWindowTest::Account(const std::wstring& user, const std::string& siteKey) {
   return AddAccount(user, siteKey);
+}
+
+std::wstring LoginWindowTest::EditTextOf(VCEdit* edit) {
+  wchar_t buffer[64] = {};
+  edit->GetText(buffer, 64);
+  return buffer;
+}
+
+void LoginCasesTest::SetUp() {
+  LoginWindowTest::SetUp();
+  ASSERT_TRUE(Start());
+  Catalogue();
+  logindesk::GetLoginAccountList().Clear();
+}
+
+logindesk::TLoginAccount* LoginCasesTest::SignedAccount() {
+  logindesk::TLoginAccount* account = Account(L"10001");
+  std::strcpy(account->sign, "S1");
+  return account;
 }
 
 std::vector<std::string> LoginWindowTest::LoginUsers() const {

@@ -37,8 +37,19 @@ class LoginWindowTest : public LoginDeskTest {
   void Key(VLForm* form, unsigned vkey) const;
   logindesk::TLoginAccount* Account(const std::wstring& user, const std::string& siteKey = "SIM01SimFront");
   std::vector<std::string> LoginUsers() const;  // users of the TradeLogin requests, in order
+  // An edit's text (63 characters at most).
+  static std::wstring EditTextOf(VCEdit* edit);
 
   logindesk::TLoginDesk* plain_ = nullptr;
+};
+
+// The cases of the login window's panels and dialogs: the plug-in started,
+// the catalogue in place and no stored accounts.
+class LoginCasesTest : public LoginWindowTest {
+ protected:
+  void SetUp() override;
+  // Account 10001 of SIM01SimFront, signed "S1".
+  logindesk::TLoginAccount* SignedAccount();
 };
 
 }  // namespace logintest

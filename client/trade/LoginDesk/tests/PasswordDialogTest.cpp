@@ -20,13 +20,10 @@ namespace {
 
 using logindesk::TModifyPassword;
 
-class PasswordDialogTest : public LoginWindowTest {
+class PasswordDialogTest : public LoginCasesTest {
  protected:
   void SetUp() override {
-    LoginWindowTest::SetUp();
-    ASSERT_TRUE(Start());
-    Catalogue();
-    logindesk::GetLoginAccountList().Clear();
+    ASSERT_NO_FATAL_FAILURE(LoginCasesTest::SetUp());
     Account(L"10001");
   }
   void TearDown() override {

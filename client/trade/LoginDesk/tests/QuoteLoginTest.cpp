@@ -30,12 +30,6 @@ using logindesk::GetQuoteAuthState;
 using logindesk::GetQuoteCredentialStore;
 using logindesk::TLoginDesk;
 
-std::wstring EditTextOf(VCEdit* edit) {
-  wchar_t buffer[64] = {};
-  edit->GetText(buffer, 64);
-  return buffer;
-}
-
 class QuoteLoginTest : public LoginWindowTest {
  protected:
   void SetUp() override {
@@ -174,15 +168,11 @@ TEST(QrPicture, ATwentyFiveModuleSymbolIsTwoHundredPixelsBlackOnWhite) {
   EXPECT_EQ(logindesk::MakeQrPicture("", 8), nullptr);
 }
 
-class QrPanelTest : public LoginWindowTest {
+class QrPanelTest : public LoginCasesTest {
  protected:
   void SetUp() override {
-    LoginWindowTest::SetUp();
-    ASSERT_TRUE(Start());
-    Catalogue();
-    logindesk::GetLoginAccountList().Clear();
-    account_ = Account(L"10001");
-    std::strcpy(account_->sign, "S1");
+    ASSERT_NO_FATAL_FAILURE(LoginCasesTest::SetUp());
+    account_ = SignedAccount();
   }
   logindesk::TLoginAccount* account_ = nullptr;
 };

@@ -19,16 +19,11 @@ namespace {
 
 using logindesk::TRestPsd;
 
-class ResetDialogTest : public LoginWindowTest {
+class ResetDialogTest : public LoginCasesTest {
  protected:
   void SetUp() override {
-    LoginWindowTest::SetUp();
-    ASSERT_TRUE(Start());
-    Catalogue();
-    logindesk::GetLoginAccountList().Clear();
-    logindesk::TLoginAccount* account = Account(L"10001");
-    std::strcpy(account->sign, "S1");
-    dialog_ = new TRestPsd(*account);
+    ASSERT_NO_FATAL_FAILURE(LoginCasesTest::SetUp());
+    dialog_ = new TRestPsd(*SignedAccount());
     ASSERT_TRUE(dialog_->Build(mainForm_));
     dialog_->Show(true);
     Pump();

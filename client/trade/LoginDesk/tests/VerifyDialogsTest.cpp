@@ -32,15 +32,11 @@ std::string Method(const std::string& user, const std::string& sign, char letter
   return r;
 }
 
-class VerifyDialogsTest : public LoginWindowTest {
+class VerifyDialogsTest : public LoginCasesTest {
  protected:
   void SetUp() override {
-    LoginWindowTest::SetUp();
-    ASSERT_TRUE(Start());
-    Catalogue();
-    logindesk::GetLoginAccountList().Clear();
-    account_ = Account(L"10001");
-    std::strcpy(account_->sign, "S1");
+    ASSERT_NO_FATAL_FAILURE(LoginCasesTest::SetUp());
+    account_ = SignedAccount();
   }
   void TearDown() override {
     delete verify_;

@@ -7,7 +7,6 @@
 #include "LoginLogic.h"
 #include "LoginPainter.h"
 #include "Palette.h"
-#include "Startup.h"
 #include "korvane/MainShellApi.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/Codepage.h"
@@ -25,7 +24,7 @@ VLForm* UnlinkMainForm() {
 
 // ---- TQuoteTitle ---------------------------------------------------------------
 
-TQuoteTitle::TQuoteTitle() {
+TQuoteTitle::TQuoteTitle() : THeaderTitle(1) {
   SetUseFocus(0);
   VCBaseCtrl::SetSize(static_cast<float>(UpdateWidth()), 38);
 }
@@ -61,7 +60,7 @@ void TQuoteTitle::MsgDraw(void* renderTarget) {
   const std::wstring text = TitleText();
   const float textWidth = korvane::kit::MeasureText(text.c_str(), fonts->Text14).width;
   const float x = ((w - 35) - textWidth) / 2;
-  painter.DrawText(text.c_str(), {x, 0, x + textWidth, h}, PaletteColor(hover_ ? 26 : 25), fonts->Text14, 2, 2);
+  painter.DrawText(text.c_str(), {x, 0, x + textWidth, h}, PaletteColor(Hovered() ? 26 : 25), fonts->Text14, 2, 2);
   const float m = x + textWidth + 3;
   if (text != Text(139)) {
     // The badge: gold while the quote account is authenticated.
@@ -75,23 +74,6 @@ void TQuoteTitle::MsgDraw(void* renderTarget) {
   }
 }
 
-void TQuoteTitle::MsgMouseEnter() {
-  if (hover_) return;
-  hover_ = true;
-  Redraw();
-}
-
-void TQuoteTitle::MsgMouseLeave() {
-  if (!hover_) return;
-  hover_ = false;
-  Redraw();
-}
-
-void TQuoteTitle::MsgMouseUp(unsigned short, int x, int y) {
-  float w = 0, h = 0;
-  GetSize(w, h);
-  if (x >= 0.5f && y >= 0.5f && x <= w - 0.5f && y <= h - 0.5f) ShowLoginWindow(1);
-}
 
 // ---- TQuoteUnlink --------------------------------------------------------------
 

@@ -6,30 +6,24 @@
 #pragma once
 #include <string>
 
+#include "HeaderTitle.h"
 #include "Modal.h"
 #include "korvane/VornCtrl.h"
 
 namespace logindesk {
 
-class TQuoteTitle final : public VCBaseCtrl {
+class TQuoteTitle final : public THeaderTitle {
  public:
   TQuoteTitle();
   // The quote user, or text 139 without one.
   std::wstring TitleText() const;
   // The title's width + 55, also handed to MainShell as header 1's width.
   int UpdateWidth();
-  bool Hovered() const { return hover_; }
   // A point inside the badge (clear of its glyph), control coordinates.
   D2D_POINT_2F BadgePoint() const;
 
  protected:
   void MsgDraw(void* renderTarget) override;
-  void MsgMouseEnter() override;
-  void MsgMouseLeave() override;
-  void MsgMouseUp(unsigned short keys, int x, int y) override;
-
- private:
-  bool hover_ = false;
 };
 
 // 258 x 146, centred over the main form; it has no close button and goes

@@ -164,11 +164,6 @@ std::wstring TRestPsd::PhoneText() const {
   return area[0] != 0 ? L"(" + std::wstring(area) + L") " + phone : phone;
 }
 
-void TRestPsd::Redraw() {
-  if (Popup() != nullptr) Popup()->Redraw();
-  if (Content() != nullptr) Content()->Redraw();
-}
-
 void TRestPsd::OnButton(void* sender, unsigned short, int, int) {
   if (sender == MainButton) OnMain();
   if (sender == CodeButton) AskCode();
@@ -211,7 +206,7 @@ void TRestPsd::SendIdentity() {
   if (phone.empty()) failed = 129;
   if (failed != 0) {
     message_ = Text(failed);
-    Redraw();
+    RedrawDialog();
     return;
   }
   std::uint8_t request[496] = {};
@@ -225,7 +220,7 @@ void TRestPsd::SendIdentity() {
   PutWide(request, 295, 201, PhoneText());
   if (korvane::IClientLink* link = GetLoginGlobals().clientLink) link->SendTrade3180(request);
   message_.clear();
-  Redraw();
+  RedrawDialog();
 }
 
 void TRestPsd::SendNewPassword() {
@@ -250,7 +245,7 @@ void TRestPsd::SendNewPassword() {
     Wipe(gbk);
     message_ = Text(failed);
     (focus == 1 ? FreshEdit : RepeatEdit)->SetFocus();
-    Redraw();
+    RedrawDialog();
     return;
   }
   std::uint8_t request[85] = {};
@@ -266,7 +261,7 @@ void TRestPsd::SendNewPassword() {
     message_ = Text(47);
     FreshEdit->SetFocus();
   }
-  Redraw();
+  RedrawDialog();
 }
 
 void TRestPsd::NextPage() {
@@ -274,7 +269,7 @@ void TRestPsd::NextPage() {
   if (page_ == 1) {
     ContactEdit->SetText(MaskUserId(PhoneText()).c_str());
     Title = Text(133);
-    countdown_ = 0;
+    countdown_.Reset();
     waiting_ = false;
     MainButton->SetEnabled(0);
     CodeButton->SetEnabled(1);
@@ -288,7 +283,7 @@ void TRestPsd::NextPage() {
   }
   pages_[page_ - 1]->Show();
   message_.clear();
-  Redraw();
+  RedrawDialog();
 }
 
 void TRestPsd::AskCode() {
@@ -302,33 +297,14 @@ void TRestPsd::AskCode() {
   if (korvane::IClientLink* link = GetLoginGlobals().clientLink) link->QryVerificationCode(request);
 }
 
-void TRestPsd::RefreshCodeText() {
-  const std::wstring ask = Text(54);
-  const std::wstring text =
-      countdown_ <= 0 ? ask : korvane::common::FormatChecked(L"%s(%ds)", {ask.c_str(), countdown_});
-  CodeButton->SetCaption(text.c_str());
-}
+void TRestPsd::RefreshCodeText() { countdown_.ShowCaption(CodeButton); }
 
 void TRestPsd::OnCodeSent(const std::uint8_t* record, std::size_t size) {
-  countdown_ = 60;
-  if (Content() != nullptr) Content()->SetTimer(1000);
-  MainButton->SetEnabled(1);
-  CodeButton->SetEnabled(0);
-  RefreshCodeText();
-  const std::string where = record != nullptr && size > 42 ? FieldText(record, 42, size - 42) : std::string();
-  CodeEdit->SetTipText((Text(58) + platform::ToWide(where, platform::kCodePageGbk)).c_str());
-  Redraw();
+  countdown_.Start(Content(), CodeButton, MainButton, CodeEdit, record, size);
+  RedrawDialog();
 }
 
-void TRestPsd::OnTimer() {
-  if (countdown_ > 0) --countdown_;
-  if (countdown_ <= 0) {
-    if (Content() != nullptr) Content()->SetTimer(0);
-    CodeButton->SetEnabled(1);
-  }
-  RefreshCodeText();
-  CodeButton->Redraw();
-}
+void TRestPsd::OnTimer() { countdown_.Tick(Content(), CodeButton); }
 
 void TRestPsd::OnResetAnswer(const std::uint8_t* record, std::size_t size) {
   if (record == nullptr || size < 46) return;
@@ -345,7 +321,7 @@ void TRestPsd::OnResetAnswer(const std::uint8_t* record, std::size_t size) {
     const std::string user = RpGbk(copy_.user);
     if (korvane::IClientLink* link = GetLoginGlobals().clientLink) link->TradeLogout(user.c_str(), copy_.sign);
   }
-  Redraw();
+  RedrawDialog();
 }
 
 void TRestPsd::OnLoginAnswer(int code) {
@@ -355,14 +331,14 @@ void TRestPsd::OnLoginAnswer(int code) {
     return;
   }
   message_ = Text(code == 14002 ? 9 : 8);
-  Redraw();
+  RedrawDialog();
 }
 
 void TRestPsd::OnPasswordNotice(const std::uint8_t* errorRecord, const korvane::TLoginInfo& login) {
   if (errorRecord != nullptr) {
     const std::wstring user = platform::ToWide(FieldText(login.UserNo, 0, sizeof login.UserNo), platform::kCodePageGbk);
     message_ = user + platform::ToWide(FieldText(errorRecord, 68, 201), platform::kCodePageUtf8);
-    Redraw();
+    RedrawDialog();
     return;
   }
   if (Popup() != nullptr) Popup()->PostUserMsg(kMsgResetDone, 0, 0);

@@ -9,6 +9,7 @@
 
 #include "Accounts.h"
 #include "Modal.h"
+#include "VerifyDialogs.h"
 #include "korvane/PipeRecords.h"
 
 class VCPanel;
@@ -71,13 +72,12 @@ class TRestPsd final : public TModal {
   void SendNewPassword();
   void OnButton(void* sender, unsigned short keys, int x, int y);
   void OnPageDrawn(void* sender, void* renderTarget);
-  void Redraw();
 
   TLoginAccount copy_;
   VCPanel* pages_[3] = {};
   VCLabel* caption_ = nullptr;
   int page_ = 1;
-  int countdown_ = 0;
+  TCodeCountdown countdown_;
   bool waiting_ = false;
   bool loggedOut_ = false;
   std::wstring message_;

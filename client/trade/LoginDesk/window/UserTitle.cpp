@@ -12,7 +12,6 @@
 #include "LoginLogic.h"
 #include "LoginPainter.h"
 #include "Palette.h"
-#include "Startup.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/PipeRecords.h"
@@ -161,7 +160,7 @@ bool TUserReconnect::WalkCandidates() {
 
 void TUserTitle::SetPeriodForTest(unsigned ms) { g_titlePeriodForTest = ms; }
 
-TUserTitle::TUserTitle() : random_(std::random_device{}()) {
+TUserTitle::TUserTitle() : THeaderTitle(0), random_(std::random_device{}()) {
   SetUseFocus(0);
   VCBaseCtrl::SetSize(static_cast<float>(UpdateWidth()), 38);
 }
@@ -230,28 +229,11 @@ void TUserTitle::MsgDraw(void* renderTarget) {
   painter.FillRect({0, 0, w, h}, PaletteColor(24));
   LoginIconFont* fonts = GetLoginIconFont();
   const std::wstring text = TitleText();
-  painter.DrawText(text.c_str(), {18, 0, w, h}, PaletteColor(hover_ ? 26 : 25), fonts->Text14, 2, 2);
+  painter.DrawText(text.c_str(), {18, 0, w, h}, PaletteColor(Hovered() ? 26 : 25), fonts->Text14, 2, 2);
   const float textWidth = korvane::kit::MeasureText(text.c_str(), fonts->Text14).width;
   const float x = (w - textWidth - 30) * 0.5f;
   painter.DrawLoginIcon(fonts->Glyphs[0], {x, 4, x + 18, h}, PaletteColor(25), fonts->Text23);
 }
 
-void TUserTitle::MsgMouseEnter() {
-  if (hover_) return;
-  hover_ = true;
-  Redraw();
-}
-
-void TUserTitle::MsgMouseLeave() {
-  if (!hover_) return;
-  hover_ = false;
-  Redraw();
-}
-
-void TUserTitle::MsgMouseUp(unsigned short, int x, int y) {
-  float w = 0, h = 0;
-  GetSize(w, h);
-  if (x >= 0.5f && y >= 0.5f && x <= w - 0.5f && y <= h - 0.5f) ShowLoginWindow(0);
-}
 
 }  // namespace logindesk

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "HeaderTitle.h"
 #include "korvane/VornCtrl.h"
 
 namespace korvane {
@@ -59,7 +60,7 @@ class TUserReconnect {
   std::set<LoginKey> loggedOut_, failed_, blocked_;
 };
 
-class TUserTitle final : public VCBaseCtrl, public TUserReconnect {
+class TUserTitle final : public THeaderTitle, public TUserReconnect {
  public:
   TUserTitle();
 
@@ -73,20 +74,15 @@ class TUserTitle final : public VCBaseCtrl, public TUserReconnect {
   // is open.
   void RestartTrade();
   unsigned Period() const { return period_; }
-  bool Hovered() const { return hover_; }
 
   // Tests: a fixed timer period instead of the random one (0: random).
   static void SetPeriodForTest(unsigned ms);
 
  protected:
   void MsgDraw(void* renderTarget) override;
-  void MsgMouseEnter() override;
-  void MsgMouseLeave() override;
-  void MsgMouseUp(unsigned short keys, int x, int y) override;
   void MsgTimer() override;
 
  private:
-  bool hover_ = false;
   unsigned period_ = 0;
   std::mt19937 random_;
 };

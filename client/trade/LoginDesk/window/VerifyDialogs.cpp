@@ -42,14 +42,37 @@ std::wstring MethodText(char letter) {
   }
 }
 
-// "%s(%ds)" with text 54 and the seconds left, or text 54 alone.
-std::wstring CodeButtonText(int countdown) {
-  const std::wstring ask = Text(54);
-  if (countdown <= 0) return ask;
-  return korvane::common::FormatChecked(L"%s(%ds)", {ask.c_str(), countdown});
+}  // namespace
+
+// ---- TCodeCountdown -------------------------------------------------------------
+
+void TCodeCountdown::Start(VCBaseCtrl* content, TButton* code, TButton* go, TEdit* codeEdit,
+                           const std::uint8_t* record, std::size_t size) {
+  seconds_ = kCodeCountdown;
+  if (content != nullptr) content->SetTimer(1000);
+  go->SetEnabled(1);
+  code->SetEnabled(0);
+  ShowCaption(code);
+  const std::string where = record != nullptr && size > 42 ? FieldText(record, 42, size - 42) : std::string();
+  codeEdit->SetTipText((Text(58) + VdWide(where)).c_str());
 }
 
-}  // namespace
+void TCodeCountdown::Tick(VCBaseCtrl* content, TButton* code) {
+  if (seconds_ > 0) --seconds_;
+  if (seconds_ <= 0) {
+    if (content != nullptr) content->SetTimer(0);
+    code->SetEnabled(1);
+  }
+  ShowCaption(code);
+  code->Redraw();
+}
+
+void TCodeCountdown::ShowCaption(TButton* code) const {
+  const std::wstring ask = Text(54);
+  const std::wstring text =
+      seconds_ <= 0 ? ask : korvane::common::FormatChecked(L"%s(%ds)", {ask.c_str(), seconds_});
+  code->SetCaption(text.c_str());
+}
 
 // ---- TSecondVertify -------------------------------------------------------------
 
@@ -94,7 +117,7 @@ bool TSecondVertify::Totp() const { return MethodBox->Text == L"TOTP"; }
 
 void TSecondVertify::Setup(const std::uint8_t* records, int count) {
   methods_.clear();
-  countdown_ = 0;
+  countdown_.Reset();
   waiting_ = false;
   message_.clear();
   if (records == nullptr || count <= 0) return;
@@ -172,13 +195,13 @@ void TSecondVertify::Layout() {
   ConfirmButton->SetSize(130, 25);
 }
 
-void TSecondVertify::RefreshCodeText() { CodeButton->SetCaption(CodeButtonText(countdown_).c_str()); }
+void TSecondVertify::RefreshCodeText() { countdown_.ShowCaption(CodeButton); }
 
 void TSecondVertify::OnCtrlNotify(int event, void* sender, std::int64_t) {
   if (event != 1039) return;
   if (sender == MethodBox) {
     const bool totp = Totp();
-    if (!totp) CodeButton->SetEnabled(countdown_ <= 0 ? 1 : 0);
+    if (!totp) CodeButton->SetEnabled(countdown_.Seconds() <= 0 ? 1 : 0);
     FillAddresses();
   }
   if (Content() != nullptr) Content()->Redraw();
@@ -222,25 +245,11 @@ void TSecondVertify::Confirm() {
 }
 
 void TSecondVertify::OnCodeSent(const std::uint8_t* record, std::size_t size) {
-  countdown_ = kCodeCountdown;
-  if (Content() != nullptr) Content()->SetTimer(1000);
-  ConfirmButton->SetEnabled(1);
-  CodeButton->SetEnabled(0);
-  RefreshCodeText();
-  const std::string where = record != nullptr && size > 42 ? FieldText(record, 42, size - 42) : std::string();
-  CodeEdit->SetTipText((Text(58) + VdWide(where)).c_str());
+  countdown_.Start(Content(), CodeButton, ConfirmButton, CodeEdit, record, size);
   if (Content() != nullptr) Content()->Redraw();
 }
 
-void TSecondVertify::OnTimer() {
-  if (countdown_ > 0) --countdown_;
-  if (countdown_ <= 0) {
-    if (Content() != nullptr) Content()->SetTimer(0);
-    CodeButton->SetEnabled(1);
-  }
-  RefreshCodeText();
-  CodeButton->Redraw();
-}
+void TSecondVertify::OnTimer() { countdown_.Tick(Content(), CodeButton); }
 
 void TSecondVertify::OnLoginAnswer(int code) {
   if (!waiting_) return;
@@ -344,8 +353,7 @@ void TCertificateApply::OnCtrlNotify(int event, void*, std::int64_t) {
   const char open = SameCheck->GetChecked() != 0 ? 0 : 1;
   PinEdit->SetEnabled(open);
   RepeatEdit->SetEnabled(open);
-  if (Popup() != nullptr) Popup()->Redraw();
-  if (Content() != nullptr) Content()->Redraw();
+  RedrawDialog();
 }
 
 void TCertificateApply::OnButton(void* sender, unsigned short, int, int) {

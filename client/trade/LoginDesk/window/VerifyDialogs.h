@@ -24,6 +24,28 @@ class TEdit;
 // Seconds between two code requests.
 inline constexpr int kCodeCountdown = 60;
 
+// The code button's countdown in the dialogs that send a verification code
+// (the second verification, the password reset): the button stays disabled
+// while it runs, its caption showing the seconds left.
+class TCodeCountdown {
+ public:
+  int Seconds() const { return seconds_; }
+  void Reset() { seconds_ = 0; }
+  // A code was sent: the countdown starts on the content's one-second
+  // timer, `go` (the dialog's confirming button) is enabled, the code
+  // button disabled, and the code box's tip tells where the code went (the
+  // answer's text at 42).
+  void Start(VCBaseCtrl* content, TButton* code, TButton* go, TEdit* codeEdit, const std::uint8_t* record,
+             std::size_t size);
+  // One timer tick: at 0 the timer stops and the button asks again.
+  void Tick(VCBaseCtrl* content, TButton* code);
+  // Text 54, with "(<seconds>s)" while counting.
+  void ShowCaption(TButton* code) const;
+
+ private:
+  int seconds_ = 0;
+};
+
 class TSecondVertify final : public TModal {
  public:
   TSecondVertify();
@@ -46,7 +68,7 @@ class TSecondVertify final : public TModal {
   const std::map<char, std::vector<std::string>>& Methods() const { return methods_; }
   const std::wstring& Message() const { return message_; }
   const std::wstring& Header() const { return header_; }
-  int Countdown() const { return countdown_; }
+  int Countdown() const { return countdown_.Seconds(); }
 
   TComBox* MethodBox = nullptr;
   TComBox* AddressBox = nullptr;
@@ -72,7 +94,7 @@ class TSecondVertify final : public TModal {
   std::string user_, sign_;  // the login, by user and sign
   std::map<char, std::vector<std::string>> methods_;
   std::wstring header_, message_;
-  int countdown_ = 0;
+  TCodeCountdown countdown_;
   bool waiting_ = false;
 };
 

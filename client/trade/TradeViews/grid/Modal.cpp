@@ -9,18 +9,16 @@
 
 namespace tradeviews {
 
-TModal::TModal() : TitleGlyph(GetIconFont().glyphs[1]) {}
+TModal::TModal() {
+  IconGlyph = GetIconFont().glyphs[1];
+  CloseInsets = {27, 7, 12, 22};
+  ExcludeTaskbar = true;
+  ShowOnTop = true;
+}
 
 TModal::~TModal() {
-  if (content_ != nullptr) {
-    content_->SetOnMouseMove(nullptr, nullptr);
-    content_->SetOnDrawAfter(nullptr, nullptr);
-    content_->SetOnMouseLeave(nullptr, nullptr);
-    content_->SetOnMouseUp(nullptr, nullptr);
-    content_->SetOnDragBegin(nullptr, nullptr);
-    content_->SetOnDragOver(nullptr, nullptr);
-  }
-  if (form_ != nullptr) form_->Close();  // the form deletes itself and its content
+  // The kit's Close: the form deletes itself and its content.
+  if (Popup() != nullptr) korvane::kit::TModal::Close();
 }
 
 D3DCOLORVALUE TModal::Colour(int id) const {
@@ -28,36 +26,11 @@ D3DCOLORVALUE TModal::Colour(int id) const {
   return {c.r, c.g, c.b, c.a};
 }
 
-bool TModal::Create(VLForm* owner, const wchar_t* title, int width, int height) {
-  owner_ = owner;
-  form_ = new VLForm(owner);
-  RECT area{};
-  GetCursorMonitorRect(&area);
-  form_->SetPos(area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2);
-  form_->SetSize(unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
-  content_ = new VCBaseCtrl();
-  content_->SetPos(0, 0);
-  content_->SetSize(float(width), float(height));
-  content_->SetBackColor(Colour(3));
-  form_->AddInline(content_);
-  closeRect_ = {width - 27, 7, width - 12, 22};
-  auto* self = static_cast<VCCallback*>(this);
-  content_->SetOnMouseMove(self, static_cast<VCOnMouse>(&TModal::OnContentMouseMove));
-  content_->SetOnDrawAfter(self, static_cast<VCOnDraw>(&TModal::OnContentDrawAfter));
-  content_->SetOnMouseLeave(self, static_cast<VCOnNotify>(&TModal::OnContentMouseLeave));
-  content_->SetOnMouseUp(self, static_cast<VCOnMouse>(&TModal::OnContentMouseUp));
-  content_->SetOnDragBegin(self, static_cast<VCOnDragBegin>(&TModal::OnContentDragBegin));
-  content_->SetOnDragOver(self, static_cast<VCOnPoint>(&TModal::OnContentDragOver));
-  OnCreateContent(content_);
-  OnLayout(content_, width, height);
-  Title = title != nullptr ? title : L"";
-  return true;
-}
+void TModal::CreateContent(VCBaseCtrl* content) { content->SetBackColor(Colour(3)); }
 
-void TModal::Show(bool show) {
-  if (form_ == nullptr) return;
-  if (!show) form_->Hide();
-  else if (!form_->IsShow()) form_->ShowTop(1, nullptr);
+RECT TModal::CloseRect() const {
+  const D2D_RECT_F& r = korvane::kit::TModal::CloseRect();
+  return {std::int32_t(r.left), std::int32_t(r.top), std::int32_t(r.right), std::int32_t(r.bottom)};
 }
 
 POINT PlaceOverForm(int x, int y, int w, int h, int pw, int ph, const RECT& m) {
@@ -68,36 +41,33 @@ POINT PlaceOverForm(int x, int y, int w, int h, int pw, int ph, const RECT& m) {
 }
 
 bool TModal::ShowModal(VLForm* form) {
-  if (form_ == nullptr) return false;
+  VLForm* popup = Popup();
+  if (popup == nullptr) return false;
   if (form != nullptr) {
     int x = 0, y = 0;
     unsigned w = 0, h = 0, pw = 0, ph = 0;
     form->GetPos(x, y);
     form->GetSize(w, h);
-    form_->GetSize(pw, ph);
+    popup->GetSize(pw, ph);
     RECT monitor{};
     GetCursorMonitorRect(&monitor);
     const POINT at = PlaceOverForm(x, y, int(w), int(h), int(pw), int(ph), monitor);
-    form_->SetPos(at.x, at.y);
+    popup->SetPos(at.x, at.y);
   }
-  std::int64_t result = 0;
-  form_->ShowModal(result);
-  return result != 0;
+  return korvane::kit::TModal::ShowModal();
 }
 
 void TModal::Close() {
-  if (form_ == nullptr) return;
-  if (!form_->IsModal()) return form_->Hide();
-  content_->SetOnDrawAfter(nullptr, nullptr);
-  form_->Close();  // deletes the form and the content with it
-  form_ = nullptr;
-  content_ = nullptr;
+  VLForm* popup = Popup();
+  if (popup != nullptr && !popup->IsModal()) return popup->Hide();
+  korvane::kit::TModal::Close();
 }
 
-void TModal::OnPaint(void* renderTarget) {
-  if (form_ == nullptr || !form_->IsShow() || renderTarget == nullptr) return;
+void TModal::OnPaint(void*, void* renderTarget) {
+  VLForm* popup = Popup();
+  if (popup == nullptr || !popup->IsShow() || renderTarget == nullptr) return;
   float w = 0, h = 0;
-  content_->GetSize(w, h);
+  Content()->GetSize(w, h);
   korvane::kit::TPainter painter(renderTarget);
   const TIconFont& icons = GetIconFont();
   const D3DCOLORVALUE bar = Colour(9), text = Colour(3);
@@ -106,49 +76,12 @@ void TModal::OnPaint(void* renderTarget) {
   painter.FillRect({0, 0, w, title}, bar);
   painter.DrawText(Title.c_str(), {37, 0, w, title}, text, icons.formats[3], 0, 2);
   if (icons.fontFile) {
-    painter.DrawGlyph(TitleGlyph, {15, 5, 30, 22}, text, icons.formats[4]);
-    D2D_RECT_F close{float(closeRect_.left), float(closeRect_.top), float(closeRect_.right), float(closeRect_.bottom)};
-    if (closeHovered_) close = {close.left - 1, close.top - 1, close.right + 1, close.bottom + 1};
-    painter.DrawGlyph(icons.glyphs[6], close, closeHovered_ ? Colour(7) : text, icons.formats[3]);
+    painter.DrawGlyph(IconGlyph, {15, 5, 30, 22}, text, icons.formats[4]);
+    D2D_RECT_F close = korvane::kit::TModal::CloseRect();
+    if (CloseHover()) close = {close.left - 1, close.top - 1, close.right + 1, close.bottom + 1};
+    painter.DrawGlyph(icons.glyphs[6], close, CloseHover() ? Colour(7) : text, icons.formats[3]);
   }
-  OnPaintContent(painter, w, h);
-}
-
-bool TModal::InClose(int x, int y) const {
-  return x >= closeRect_.left && x <= closeRect_.right && y >= closeRect_.top && y <= closeRect_.bottom;
-}
-
-void TModal::OnContentMouseMove(void*, unsigned short, int x, int y) {
-  const bool hovered = InClose(x, y);
-  if (hovered == closeHovered_) return;
-  closeHovered_ = hovered;
-  if (content_ != nullptr) content_->RedrawLater();
-}
-
-void TModal::OnContentMouseLeave(void*) {
-  if (!closeHovered_) return;
-  closeHovered_ = false;
-  if (content_ != nullptr) content_->RedrawLater();
-}
-
-void TModal::OnContentMouseUp(void*, unsigned short, int x, int y) {
-  if (InClose(x, y)) Close();
-}
-
-void TModal::OnContentDrawAfter(void*, void* renderTarget) { OnPaint(renderTarget); }
-
-void TModal::OnContentDragBegin(void*, int dx, int dy, int x, int y, char& dragging) {
-  if (form_ == nullptr || form_->IsMax()) return;
-  dragging = 1;
-  dragX_ = x - dx;
-  dragY_ = y - dy;
-}
-
-void TModal::OnContentDragOver(void*, int x, int y) {
-  if (form_ == nullptr) return;
-  int left = 0, top = 0;
-  form_->GetPos(left, top);
-  form_->SetPos(left + x - dragX_, top + y - dragY_);
+  DrawContent(painter, w, h);
 }
 
 // ---- TGridCursor ----------------------------------------------------------------------
@@ -168,7 +101,7 @@ void TGridCursor::MoveTo(int x, int y, int width, int height) {
   if (!form->IsShow()) form->ShowTop(0, nullptr);
 }
 
-void TGridCursor::OnPaint(void* renderTarget) {
+void TGridCursor::OnPaint(void*, void* renderTarget) {
   if (Form() == nullptr || !Form()->IsShow() || renderTarget == nullptr) return;
   float w = 0, h = 0;
   Content()->GetSize(w, h);
