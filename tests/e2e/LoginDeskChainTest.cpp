@@ -2,8 +2,8 @@
 // pipe registers and simfront's quote server accepts it; its account and
 // key files load at the quote link's ready step; a timed login of the
 // stored account reaches the ready state through ServiceHost and simfront.
-// (The login window, not built yet, is the other way in; the timed login
-// waits for the plug-in's 31 s tick.)
+// (The timed login waits for the plug-in's 31 s tick; the login window's
+// cases follow below.)
 #include <gtest/gtest.h>
 
 #include <chrono>
