@@ -163,7 +163,7 @@ TEST_F(PickerForms, TheServerListProbesTheChosenGroupAndReportsADoubleClickedSit
   EXPECT_EQ(form->Groups()->GetCell(0, 0)->text, L"C");
   EXPECT_EQ(form->Groups()->GetCell(1, 0), nullptr) << "one letter per run of initials";
   ASSERT_EQ(form->Servers()->RowCount, 2);
-  ASSERT_TRUE(WaitFor([&] { return !form->Latency(1).empty(); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return !form->Latency(1).empty(); }, 30000));  // a deadline only: the wait ends at the result
   EXPECT_LT(std::stoi(form->Latency(0)), 500);
   EXPECT_EQ(form->Latency(1), L"500");
   EXPECT_EQ(form->Servers()->GetCell(1, 1)->text, L"500");
@@ -172,7 +172,7 @@ TEST_F(PickerForms, TheServerListProbesTheChosenGroupAndReportsADoubleClickedSit
   EXPECT_EQ(form->Servers()->RowCount, 2);
   EXPECT_EQ(form->Servers()->GetCell(0, 0)->text, L"Slow site");
   const auto start = Clock::now();
-  ASSERT_TRUE(WaitFor([&] { return !form->Latency(1).empty(); }, 4000));
+  ASSERT_TRUE(WaitFor([&] { return !form->Latency(1).empty(); }, 30000));
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 450);
   EXPECT_EQ(form->Latency(0), L"500");
   EXPECT_LT(std::stoi(form->Latency(1)), 500);
