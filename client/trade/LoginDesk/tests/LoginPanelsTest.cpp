@@ -32,6 +32,19 @@ class LoginPanels : public LoginCasesTest {
     Pump();
   }
   const logindesk::TLoginSite* SiteOf(const std::string& key) { return logindesk::GetSiteCatalog().FindSite(key); }
+  // Account 1001 on a certificate site whose certificate kind (byte 363) is
+  // `kind`, the catalogue reloaded at a fresh ready step.
+  logindesk::TLoginAccount* CertificateAccount(const char* kind) {
+    korvane::TSiteInfo cert = Site("SIM", "01", "CertSite", "SimGateway");
+    std::strncpy(reinterpret_cast<char*>(&cert) + 363, kind, 20);
+    link_.AddTradeAddress(cert);
+    logindesk::GetSiteCatalog().Clear();
+    GetLoginLogic().ResetForTest();
+    link_.PushState(korvane::kStateReady);
+    Pump();
+    GetLoginAccountList().Clear();
+    return Account(L"1001", "SIM01CertSite");
+  }
 };
 
 TEST_F(LoginPanels, AnXOneSiteOfCompany1157FillsUserIdsWithZerosToTwelve) {
@@ -112,15 +125,7 @@ TEST_F(LoginPanels, ALoginWithoutAPasswordSendsNothingAndSaysSo) {
 }
 
 TEST_F(LoginPanels, TheTickedSamePasswordBoxCopiesThePassword) {
-  korvane::TSiteInfo cert = Site("SIM", "01", "CertSite", "SimGateway");
-  std::strncpy(reinterpret_cast<char*>(&cert) + 363, "smi", 20);
-  link_.AddTradeAddress(cert);
-  logindesk::GetSiteCatalog().Clear();
-  GetLoginLogic().ResetForTest();
-  link_.PushState(korvane::kStateReady);
-  Pump();
-  GetLoginAccountList().Clear();
-  logindesk::TLoginAccount* a = Account(L"1001", "SIM01CertSite");
+  logindesk::TLoginAccount* a = CertificateAccount("smi");
   TLoginDesk* window = OpenPlain();
   logindesk::SinglePanel* single = window->Single();
   ASSERT_TRUE(single->SecondShown());
@@ -272,15 +277,7 @@ TEST_F(LoginPanels, TheEditorChecksItsFieldsInOrderAndStoresTheAccount) {
 }
 
 TEST_F(LoginPanels, TheEditorAsksACertificatePasswordUnlessTheSameBoxIsTicked) {
-  korvane::TSiteInfo cert = Site("SIM", "01", "CertSite", "SimGateway");
-  std::strncpy(reinterpret_cast<char*>(&cert) + 363, "sms", 20);
-  link_.AddTradeAddress(cert);
-  logindesk::GetSiteCatalog().Clear();
-  GetLoginLogic().ResetForTest();
-  link_.PushState(korvane::kStateReady);
-  Pump();
-  GetLoginAccountList().Clear();
-  logindesk::TLoginAccount* a = Account(L"1001", "SIM01CertSite");
+  logindesk::TLoginAccount* a = CertificateAccount("sms");
   TLoginDesk* window = OpenPlain();
   window->ShowPanel(logindesk::kPanelEditor, a);
   logindesk::ConfigPanel* editor = window->Editor();
