@@ -13,7 +13,15 @@
 
 namespace {
 
-using FuncPanelsChain = e2e::Chain;
+// simfront's trading day is pinned, so its clock starts on that day too: a
+// trade the history answer carries then has the trade date MarketFeed
+// gives the live ticks after it.
+class FuncPanelsChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) { inst.SetSimfrontOptions({"--start-time", "20230601100000"}); });
+  }
+};
 
 // simfront's copper contracts, as ClientLink names them (its order).
 constexpr const char* kCopper = "SHFE|F|CU";
@@ -48,18 +56,25 @@ TEST_F(FuncPanelsChain, SelectionDialogRowsCarryClientLinksRecords) {
 }
 
 TEST_F(FuncPanelsChain, TickDialogRowsAreSimfrontsTradesHandedOverOnTheReaderThread) {
-  const std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask(std::string("fp ticks ") + kFirstCopper, "fp ticks asked"), "fp ticks asked 0") << Recent();
   // Each simfront step trades every contract once at its walk's price
   // (copper: tick 10, base 68000) with the walk's volume.
   simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
-  constexpr int kTrades = 5;
   std::string trades;
-  for (int i = 0; i < kTrades; ++i) {
+  auto step = [&] {
     ASSERT_EQ(inst.Control("tick"), "OK");
     walk.Step();
     trades += " " + e2e::PriceText(double(walk.price()) * 10) + "/" + std::to_string(walk.StepVolume());
-  }
+  };
+  // One trade before the page asks: the history answer carries it, and
+  // the series takes live ticks only once that answer is in (a tick that
+  // comes while the request is out is the answer's to give, and live
+  // quotes and history come over different connections).
+  step();
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask(std::string("fp ticks ") + kFirstCopper, "fp ticks asked"), "fp ticks asked 0") << Recent();
+  ASSERT_TRUE(inst.WaitFor("fp ticks passed 1" + trades, since, true)) << Recent() << inst.Logs();
+  constexpr int kTrades = 6;
+  for (int i = 1; i < kTrades; ++i) step();
   const std::string passed = "fp ticks passed " + std::to_string(kTrades);
   ASSERT_TRUE(inst.WaitFor(passed, since, true)) << Recent() << inst.Logs();
   EXPECT_EQ(Lines(passed, since).front(), passed + trades) << Recent();
