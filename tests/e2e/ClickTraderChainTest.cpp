@@ -247,8 +247,14 @@ class ClickTraderTwelveAccounts : public ClickTraderAccounts {
 TEST_F(ClickTraderTwelveAccounts, AddAllMovesTenOfTwelveAccounts) {
   const std::string sign = TradeLogin("10001", "sim123456", "SimFrontFirm");
   ASSERT_FALSE(sign.empty()) << Recent();
+  // The other eleven log in side by side, as "log in all" does.
+  const std::size_t since = inst.Seen().size();
   for (int n = 10002; n <= 10012; ++n)
-    ASSERT_EQ(TradeLogin(std::to_string(n), "sim123456", "SimFrontFirm"), sign) << n << "\n" << Recent();
+    ASSERT_EQ(Ask("lk tlogin SIM SimFrontFirm " + std::to_string(n) + " sim123456", "lk tlogin"), "lk tlogin 0") << n;
+  for (int n = 10002; n <= 10012; ++n) {
+    const std::string ready = "lk loginstate " + std::to_string(n) + " " + sign + " 8";
+    EXPECT_TRUE(inst.WaitFor(ready, since, true)) << ready << "\n" << Recent();
+  }
   // The page offers the accounts ClientLink has the users of: opened until
   // it offers all twelve (each login's users come after its ready state).
   std::vector<std::string> offered;
