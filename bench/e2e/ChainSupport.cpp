@@ -53,13 +53,15 @@ void PrintStages(const std::string& title, std::vector<e2e::StageStep> steps, co
 }
 
 // Started on first use, with the load mode's contracts listed (quoted, not
-// moving until "load" is sent).
+// moving until "load" is sent), and the chain tests' build of ClickTrader,
+// whose click panel the probe drives.
 e2e::Installation* Chain(benchmark::State& state) {
   static std::unique_ptr<e2e::Installation> inst;
   static std::string error;
   if (inst == nullptr && error.empty()) {
     Stamps();  // named in the environment before the processes start
     inst = std::make_unique<e2e::Installation>();
+    inst->UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
     inst->SetSimfrontOptions({"--load-contracts", std::to_string(kLoadContracts), "--load-rate", "0"});
     if (!inst->Start(&error) || !inst->WaitFor("lk state 10")) {
       if (error.empty()) error = "no base data";

@@ -23,7 +23,15 @@
 
 namespace {
 
-using ClickTraderChain = e2e::Chain;
+// The chain tests' build of ClickTrader (the shipped code with the entry
+// points the probe drives its pages and reads its contract lists through)
+// in place of the shipped one.
+void UseChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
+
+class ClickTraderChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseChainBuild); }
+};
 
 std::string TraderLog(const e2e::Installation& inst) {
   std::ifstream in(inst.root() / "log/ClickTrader.log", std::ios::binary);
@@ -146,8 +154,10 @@ TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
 class ClickTraderAccounts : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&FirmSite); }
-  // The firm site beside the shipped one, simfront's accounts without their AppIDs.
+  // The chain build, and the firm site beside the shipped one, simfront's
+  // accounts without their AppIDs.
   static void FirmSite(e2e::Installation& inst) {
+    UseChainBuild(inst);
     const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
     std::ifstream in(simfront);
     std::string kept, line;
@@ -454,11 +464,18 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
 // ServiceHost, SharedServices, the trade hub, the CTP gateway, simfront): the
 // check send places nothing and clears its flag; the final send places
 // exactly one order, which fills at simfront. Each answer is matched to its
-// request by id, also when it came before the request's own line.
+// request by id, also when it came before the request's own line. The suite
+// runs the shipped plug-in.
 using ClickTraderOrders = e2e::Chain;
 using e2e::Field;
 
 TEST_F(ClickTraderOrders, ACheckedClickOrderIsPlacedOnceAndFills) {
+  // The shipped plug-in, which this suite runs, carries none of the chain
+  // build's entry points.
+  EXPECT_EQ(Ask("ct page lot delete SHFE|F|CU", "ct page"), "ct page none");
+  EXPECT_EQ(Ask("ct panel close", "ct panel"), "ct panel none");
+  EXPECT_EQ(Ask("lk kit 00 exchanges", "lk kit"), "lk kit none");
+
   const std::string sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent();
   const std::size_t since = inst.Seen().size();

@@ -89,6 +89,14 @@ Installation::~Installation() {
   if (std::getenv("KORVANE_E2E_KEEP") == nullptr) fs::remove_all(root_);
 }
 
+void Installation::UsePluginBuild(const std::string& name, const fs::path& build) {
+  // The installation's plug-in files are links into the build tree:
+  // replaced, never written through.
+  const fs::path plugin = root_ / "plugins" / name / (name + ".so");
+  fs::remove(plugin);
+  fs::copy_file(build, plugin);
+}
+
 bool Installation::Start(std::string* why) {
   // What the processes before this start wrote and nobody read yet is
   // theirs: into the record ahead of this run's first line.

@@ -29,6 +29,9 @@ class Installation {
   // Sections added to the access settings for the next Start (e.g. another
   // trade site); a "Port=41205" line in them points at simfront as well.
   void AddAccessSections(const std::string& sections) { shippedAccess_ += "\n" + sections; }
+  // Puts a test build of the client plug-in `name` (a file of the build
+  // tree) in place of the shipped plugins/<name>/<name>.so, for the next Start.
+  void UsePluginBuild(const std::string& name, const std::filesystem::path& build);
   // Ends the client through its main window, then ServiceHost and simfront.
   void Stop();
   // Whether the client the last Stop ended closed by itself (not killed

@@ -56,11 +56,7 @@ class TradeViewsChain : public e2e::Chain {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
-      // The installation's plug-in files are links into the build tree:
-      // replaced, never written through.
-      const fs::path plugin = inst.root() / "plugins/TradeViews/TradeViews.so";
-      fs::remove(plugin);
-      fs::copy_file(TRADEVIEWS_CHAIN_PLUGIN, plugin);
+      inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
       const fs::path pub = inst.root() / "server/config/SharedServices/SharedServices.pub";
       std::ifstream in(pub);
       std::string text, line;

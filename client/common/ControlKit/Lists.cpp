@@ -183,11 +183,14 @@ void TDownBox::MsgDraw(void* renderTarget) {
   GetSize(w, h);
   const float fw = GetFrameWeight();
   TPainter painter(renderTarget);
-  const D3DCOLORVALUE colour = GetTextColor();
+  const VC_CTRL_STATUS status = NormalStateColours ? VC_STATUS_NORMAL : GetStatus();
+  D3DCOLORVALUE colour{};
+  GetTextColor(colour, status);
   const float f = h - 2 - 2 * static_cast<int>(fw);
   const float g = w - 2 - ArrowInset - f / 4;
-  if (WrapText) {
+  if (OneLineText || WrapText) {
     painter.bold = BoldText;
+    painter.wrapped = !OneLineText;
     painter.DrawTextEx(Text.c_str(), {2, 1, w - 1, h - 1}, colour, GetTxtFormat(), TextAlign, 2);
   } else {
     painter.untrimmed = false;
@@ -196,7 +199,7 @@ void TDownBox::MsgDraw(void* renderTarget) {
   if (!DrawArrow) return;
   const float t = (f - f / 7) / 2 + static_cast<int>(fw) + 1;
   D3DCOLORVALUE arrow{};
-  GetBtnForeColor(arrow, GetStatus());
+  GetBtnForeColor(arrow, status);
   if (painter.MakeTriangle({g, t, w - 2 - ArrowInset, t + f / 7}, 2)) {
     painter.FillPath(arrow);
     painter.StrokePath(arrow, 1);

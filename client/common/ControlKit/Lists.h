@@ -82,6 +82,12 @@ class TDownBox : public VCDownBox {
   bool DrawArrow = true;
   bool BoldText = false;
   bool WrapText = true;
+  // The text on one line over the whole width, under the arrow if it is that
+  // long (TradeViews' boxes); WrapText is then not read.
+  bool OneLineText = false;
+  // Text and arrow in the normal state's colours whatever the state
+  // (TradeViews' boxes), not in the current state's.
+  bool NormalStateColours = false;
   std::wstring Text;
   int ArrowInset = 0;
   int TextAlign = 2;  // 0 leading, 1 trailing, 2 centre

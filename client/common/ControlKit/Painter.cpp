@@ -139,11 +139,20 @@ int TPainter::DrawTextEx(const wchar_t* text, const D2D_RECT_F& r, const D3DCOLO
   gfx::TextLayout layout(t, *format, r.right - r.left, r.bottom - r.top);
   layout.SetTextAlignment(HAlign(hAlign));
   layout.SetParagraphAlignment(VAlign(vAlign));
-  layout.SetWordWrapping(gfx::WordWrapping::Wrap);
+  layout.SetWordWrapping(wrapped ? gfx::WordWrapping::Wrap : gfx::WordWrapping::NoWrap);
   if (bold) layout.SetFontWeight(DWRITE_FONT_WEIGHT_BOLD, {0, static_cast<std::uint32_t>(t.size())});
   gfx::TextMetrics m;
   layout.GetMetrics(m);
+  if (wrapped) {
+    target_->DrawTextLayout({r.left, r.top}, layout, gfx::SolidBrush(colour));
+    return static_cast<int>(m.width);
+  }
+  // One line wider than the rectangle starts at its left edge, as the
+  // toolkit's panels lay such a text out, and is cut at the rectangle.
+  if (m.width > r.right - r.left) layout.SetMaxWidth(m.width);
+  target_->PushAxisAlignedClip(r);
   target_->DrawTextLayout({r.left, r.top}, layout, gfx::SolidBrush(colour));
+  target_->PopAxisAlignedClip();
   return static_cast<int>(m.width);
 }
 

@@ -74,7 +74,8 @@ class TPainter {
   int DrawText(const wchar_t* text, const D2D_RECT_F& r, const D3DCOLORVALUE& colour,
                platform::gfx::TextFormat* format, int hAlign, int vAlign);
   // Wrapped in the rectangle, whole text bold with `bold`; the laid-out width
-  // (truncated), 0 without a format.
+  // (truncated), 0 without a format. With `wrapped` false on one line, cut
+  // at the rectangle; a line wider than it starts at its left edge.
   int DrawTextEx(const wchar_t* text, const D2D_RECT_F& r, const D3DCOLORVALUE& colour,
                  platform::gfx::TextFormat* format, int hAlign, int vAlign);
   // Aliased.
@@ -104,6 +105,7 @@ class TPainter {
   float ratio = 0.618f;
   bool bold = false;
   bool untrimmed = true;
+  bool wrapped = true;
 
  private:
   platform::gfx::RenderTarget* target_;

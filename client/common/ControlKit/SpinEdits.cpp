@@ -112,7 +112,7 @@ void TSpinEdit::EditFocus(void*) { Redraw(); }
 void TSpinEdit::MsgSize(float w, float h) {
   VCPanel::MsgSize(w, h);
   Buttons->SetPos(ShowButtons ? w - 17 : w - 2, 1);
-  Buttons->SetSize(16, h - 2);
+  Buttons->SetSize(ButtonWidth, h - 2);
   if (ShowButtons) Buttons->Show();
   else Buttons->Hide();
   Edit->SetPos(1, 1);

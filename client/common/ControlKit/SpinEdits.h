@@ -43,6 +43,8 @@ class TSpinEdit : public VCPanel, public VCCallback {
   // the change as (owner, edit, 0, 0) (TradeViews); else the owner takes
   // the arrow steps.
   bool ArrowsStepEdit = false;
+  // The arrow button's width in its 17-wide column (TradeViews': 15).
+  float ButtonWidth = 16;
   TNumberEdit* Edit = nullptr;
   TSpinButton* Buttons = nullptr;
 

@@ -8,15 +8,16 @@
 // "ct askblock4": ClientLink asks the server for block 4: "ct askblock4 <result>".
 // Block 4 as ClientLink reports it (its reader thread):
 // "ct block4 way <offset 0, u16> space <offset 2, u32>".
-// "ct page <command>": ClickTrader's parameter page driven by its entry
-// point `ClickTraderPageDrive` ("ct page done", "ct page none" without it).
+// "ct page <command>": ClickTrader's parameter page driven by the entry
+// point `ClickTraderPageDrive` of the chain tests' build of ClickTrader
+// ("ct page done", "ct page none" without it, as with the shipped build).
 // "ct asklist <type>": ClientLink asks the server for configuration list
 // 1, 2 or 5: "ct asklist <result>". The list as ClientLink reports it (its
 // reader thread): "ct list <type> <key>:<first>:<second> ..." in its order;
 // list 5 as "<group>:<default account>:<member account>,..." per group.
-// "ct panel <command>": the three-button click panel driven by ClickTrader's
-// entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct panel none"
-// without it). "ct panelclick <x> <y>": a click at the panel form's point
+// "ct panel <command>": the three-button click panel driven by the chain
+// build's entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct
+// panel none" without it). "ct panelclick <x> <y>": a click at the panel form's point
 // (the buy button's middle "ct panel open" answered), injected as the
 // platform layer gives it: "ct panelclick t <steady clock ns before the
 // injection>". "ct button open": a plain VCButton of the panel's buy button

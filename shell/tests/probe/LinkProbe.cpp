@@ -647,7 +647,8 @@ bool LinkProbeRun(const std::string& line) {
     Say("lk subrange " + std::to_string(rc));
   } else if (verb == "kit") {
     // lk kit <sign in hex> <command>...: ClickTrader's contract lists of that
-    // login, built by the plug-in from ClientLink ("lk kit <answer>")
+    // login, built by the plug-in from ClientLink ("lk kit <answer>"; "lk kit
+    // none" unless the chain tests' build of ClickTrader is installed)
     static void* clickTrader = g_loader ? g_loader->CreatePluginApi(L"ClickTrader", L"9.5.0.1") : nullptr;
     using Fn = int (*)(const char*, const char*, char*, int);
     auto fn = reinterpret_cast<Fn>(PluginEntryPoint(clickTrader, "ClickTraderKitLists"));

@@ -28,3 +28,12 @@ korvane_race_cases(clicktrader_tests
   ClickOrderAnswerTest.AnAnswerBeforeTheIdIsRememberedIsHandledOnce
   ClickOrderAnswerTest.AFinalAnswerBeforeItsIdIsRememberedIsShown
   ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken)
+
+# The whole-chain tests' ClickTrader: the plug-in's own exports and core with
+# the entry points the probe drives and reads it through (tests/chain: the
+# parameter pages, the three-button panel, the kit's contract lists), built
+# under the shipped name into a folder of its own, never into dist/.
+korvane_plugin(ClickTraderChain OUTPUT_NAME ClickTrader DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/ClickTrader
+  SOURCES entry/PluginEntry.cpp tests/chain/PageDrive.cpp tests/chain/PanelDrive.cpp tests/chain/Readout.cpp
+  LIBS clicktrader_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
+add_dependencies(ClickTraderChain korvane_iconfont)

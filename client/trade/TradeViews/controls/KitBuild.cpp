@@ -14,6 +14,11 @@ namespace {
 
 D3DCOLORVALUE ToToolkit(const Rgba& c) { return {c.r, c.g, c.b, c.a}; }
 
+void SetTvDownBoxRules(TDownBox* box) {
+  box->OneLineText = true;
+  box->NormalStateColours = true;
+}
+
 void SetTvEditRules(TEdit* edit) {
   edit->NotifyReturnKey = true;
   edit->NotifyControlChars = true;
@@ -77,6 +82,7 @@ TSpinEdit* NewTvSpinEdit() {
   MakeTvNumberEdit(spin->Edit);
   spin->Edit->SetPasteEnable(1);  // a paste is checked whole by the number edit
   spin->ArrowsStepEdit = true;
+  spin->ButtonWidth = 15;
   spin->Buttons->DisabledBack = false;
   spin->Buttons->SetBackColor(ThemeColour(3, false), VC_STATUS_ALL);
   spin->Buttons->SetForeColor(ThemeColour(6, false), VC_STATUS_ALL);
@@ -97,8 +103,15 @@ TListCtrl* NewTvListCtrl(bool keepLight) {
   return list;
 }
 
+TDownBox* NewTvDownBox() {
+  auto* box = new TDownBox();
+  SetTvDownBoxRules(box);
+  return box;
+}
+
 TComBox* NewTvComBox() {
   auto* box = new TComBox();
+  SetTvDownBoxRules(box);
   box->AnnounceBeforeChoice = false;
   box->ListAtBoxWidth = true;
   box->List->VisibleRows = 3;

@@ -12,6 +12,7 @@ class TNumberEdit;
 class TFractEdit;
 class TSpinEdit;
 class TListCtrl;
+class TDownBox;
 class TComBox;
 class TCheck;
 }  // namespace korvane::kit
@@ -34,12 +35,17 @@ void MakeTvNumberEdit(korvane::kit::TNumberEdit* edit);
 // Integer part, numerator and "/d" in TradeViews' colours; the owner hears
 // once the focus left all three parts.
 korvane::kit::TFractEdit* NewTvFractEdit(bool keepLight);
-// SimSun 14, arrows stepping the number edit as the wheel does.
+// SimSun 14, arrows stepping the number edit as the wheel does; the arrow
+// button 15 wide.
 korvane::kit::TSpinEdit* NewTvSpinEdit();
 // Three visible rows, a 12-wide thumb, the list colours 3, 21 and 8.
 korvane::kit::TListCtrl* NewTvListCtrl(bool keepLight);
 void ApplyTvListColours(korvane::kit::TListCtrl* list, bool keepLight);
-// A combo telling 1039 only, its list as wide as the box and 80 high.
+// A box drawing its text on one line over its whole width, text and arrow
+// in the normal state's colours.
+korvane::kit::TDownBox* NewTvDownBox();
+// A combo drawn as NewTvDownBox's, telling 1039 only, its list as wide as
+// the box and 80 high.
 korvane::kit::TComBox* NewTvComBox();
 // A check box telling 1329 only, drawn in the colours of its state.
 korvane::kit::TCheck* NewTvCheck();

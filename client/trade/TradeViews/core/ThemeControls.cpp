@@ -31,7 +31,7 @@ HoldMenuPageMaker g_holdMenuMaker = nullptr;
 }  // namespace
 
 TDownBox* CreateThemeDownBoxRO(VLCtrl* parent, const wchar_t* text, bool light) {
-  auto* box = new TDownBox();
+  TDownBox* box = NewTvDownBox();
   box->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
   box->SetReadOnly(1);
   box->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);

@@ -304,5 +304,78 @@ TEST_F(KitBuildTest, CheckBoxDrawsItsStateAndTogglesOnDoubleClicks) {
   EXPECT_EQ(owner.messages, (std::vector<int>{1329, 1329})) << "1329 only, after each toggle";
 }
 
+// The trade views' boxes keep their text on one line across the whole box
+// and draw text and arrow in the normal state's colours, also while the
+// mouse is over them.
+TEST_F(KitBuildTest, DownBoxesDrawOneLineInTheirNormalColours) {
+  using korvane::kit::TDownBox;
+  const D3DCOLORVALUE hover{0.9f, 0.1f, 0.1f, 1};
+  struct Case {
+    const char* what;
+    TDownBox* (*make)(VLCtrl* parent);
+    int back;  // the box's back colour id
+  };
+  const Case cases[] = {
+      {"read-only box", [](VLCtrl* p) { return tradeviews::CreateThemeDownBoxRO(p, L"", false); }, 11},
+      {"combo", [](VLCtrl* p) -> TDownBox* { return tradeviews::CreateThemeDownBox(p, 13); }, 3},
+  };
+  int y = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDownBox* box = c.make(form->GetInline());
+    box->SetPos(10, float(y));
+    box->SetSize(120, 24);
+    box->Text = L"Shanghai Futures Exchange";  // wider than the box
+    box->SetTextColor(hover, VC_STATUS_HOVER);
+    box->SetBtnForeColor(hover, VC_STATUS_HOVER);
+    vorntest::MouseMove(form, 60, y + 12);
+    Pump();
+    const Ink ink = InkIn(11, y + 1, 129, y + 23, tradeviews::ThemeColour(c.back, false));
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LE(ink.bottom - ink.top, 14) << "one line of SimSun 13";
+    EXPECT_LT(ink.left, 14) << "the text runs from the left edge";
+    int hovered = 0, arrow = 0;
+    for (int py = y + 1; py < y + 23; ++py)
+      for (int px = 11; px < 129; ++px) {
+        const std::uint32_t p = vorntest::Pixel(form, px, py);
+        hovered += vorntest::ColorNear(p, hover, 60);
+        arrow += px > 110 && vorntest::ColorNear(p, tradeviews::ThemeColour(6, c.back == 3), 40);
+      }
+    EXPECT_EQ(hovered, 0) << "nothing in the hover colours";
+    EXPECT_GT(arrow, 0) << "the arrow in the normal colour";
+    y += 40;
+  }
+}
+
+// The spin edit's arrow button: 15 wide in TradeViews' build, 16 in the
+// kit's, both at the left of the 17-wide column.
+TEST_F(KitBuildTest, TheSpinArrowButtonIsFifteenWide) {
+  using korvane::kit::TSpinEdit;
+  struct Case {
+    const char* what;
+    TSpinEdit* spin;
+    float width;
+  };
+  const Case cases[] = {
+      {"trade views", tradeviews::CreateThemeSpinEdit(form->GetInline()), 15},
+      {"kit", new TSpinEdit(14), 16},
+  };
+  form->GetInline()->AddChild(cases[1].spin);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spin->SetPos(10, 10);
+    c.spin->SetSize(140, 24);
+    float x = 0, top = 0, w = 0, h = 0;
+    c.spin->Buttons->GetPos(x, top);
+    c.spin->Buttons->GetSize(w, h);
+    EXPECT_EQ(x, 140 - 17);
+    EXPECT_EQ(top, 1);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, 22);
+    c.spin->Edit->GetSize(w, h);
+    EXPECT_EQ(w, 140 - 17) << "the number edit";
+  }
+}
+
 }  // namespace
 }  // namespace tvtest

@@ -3,6 +3,7 @@
 // form's picture as tradeviews-<test>.png in the working folder (every test
 // does with TRADEVIEWS_TEST_PICTURES set, for looking at them).
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,15 @@
 #include "platform/window/Window.h"
 
 namespace tvtest {
+
+// The box around the pixels of an area that are not its back colour (form
+// coordinates, right and bottom exclusive); empty when there are none.
+struct Ink {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left; }
+  float MidX() const { return (left + right) / 2.0f; }
+  float MidY() const { return (top + bottom) / 2.0f; }
+};
 
 inline std::wstring TextOf(const VCEdit* edit) {
   wchar_t buf[512] = {};
@@ -62,6 +72,20 @@ class ControlsTest : public TradeViewsTest {
   std::uint32_t Px(int x, int y) {
     form->Redraw();
     return vorntest::Pixel(form, x, y);
+  }
+  // The ink on `back` in the area (x, y, right, bottom) as the form draws now.
+  Ink InkIn(int x, int y, int right, int bottom, const D3DCOLORVALUE& back) {
+    form->Redraw();
+    Ink ink{right, bottom, x, y};
+    for (int py = y; py < bottom; ++py)
+      for (int px = x; px < right; ++px) {
+        if (vorntest::ColorNear(vorntest::Pixel(form, px, py), back, 40)) continue;
+        ink.left = std::min(ink.left, px);
+        ink.top = std::min(ink.top, py);
+        ink.right = std::max(ink.right, px + 1);
+        ink.bottom = std::max(ink.bottom, py + 1);
+      }
+    return ink.Empty() ? Ink{} : ink;
   }
   VLForm* form = nullptr;
 };

@@ -222,7 +222,8 @@ TEST_F(CreatorsTest, EachCreatorTakesItsColourIdsForTheSkin) {
 TEST_F(CreatorsTest, AThemedPageDrawsItsControlsInTheirColours) {
   using namespace korvane::kit;
   VLCtrl* page = form->GetInline();
-  auto place = [](VLCtrl* c, float x, float y, float w, float h) {
+  // Sized as a control (VCBaseCtrl::SetSize), so the size reaches its layout.
+  auto place = [](VCBaseCtrl* c, float x, float y, float w, float h) {
     c->SetPos(x, y);
     c->SetSize(w, h);
   };
@@ -245,6 +246,11 @@ TEST_F(CreatorsTest, AThemedPageDrawsItsControlsInTheirColours) {
   Pump();
   EXPECT_TRUE(vorntest::ColorNear(Px(250, 240), tradeviews::ThemeColour(17, false), 3)) << "the button's back";
   EXPECT_TRUE(vorntest::ColorNear(Px(250, 30), tradeviews::ThemeColour(0, false), 3)) << "the edit's back";
+  // "OK" in the middle of its button (180, 230, 80 x 28) both ways.
+  const Ink okInk = InkIn(181, 231, 259, 257, tradeviews::ThemeColour(17, false));
+  ASSERT_FALSE(okInk.Empty()) << "the button's text";
+  EXPECT_NEAR(okInk.MidX(), 220, 1.5f);
+  EXPECT_NEAR(okInk.MidY(), 244, 1.5f);
   // The combo's own arrow: a small triangle 5 from its right edge.
   bool arrow = false;
   form->Redraw();

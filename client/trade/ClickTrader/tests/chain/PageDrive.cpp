@@ -1,11 +1,11 @@
 // The parameter pages driven by name from outside the plug-in: an
 // end-to-end test's probe, loaded into the same client, finds this entry
-// point in ClickTrader.so and has a page save or delete one row through the
-// real ClientLink, as the page's buttons do. Each command builds the page on
-// a form of its own, fills its fields, presses the button's action and
-// closes the form again. UI thread only, as the pages are. The answer is
-// "done" (cut to size - 1 and terminated); the length written, or -1 for an
-// unknown command or no buffer.
+// point in the chain tests' build of ClickTrader.so (never in the shipped
+// one) and has a page save or delete one row through the real ClientLink,
+// as the page's buttons do. Each command builds the page on a form of its
+// own, fills its fields, presses the button's action and closes the form
+// again. UI thread only, as the pages are. The answer is "done"
+// (ChainAnswer.h); -1 for an unknown command.
 //   "over save <commodity> <buy> <sell>", "over delete <commodity>":
 //     the over-price page (list 2).
 //   "lot save <commodity> <quantity>", "lot delete <commodity>":
@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAnswer.h"
 #include "BatchOrderCfg.h"
 #include "DefLot.h"
 #include "OverSet.h"
@@ -27,14 +28,6 @@
 
 namespace clicktrader {
 namespace {
-
-int DriveAnswer(const std::string& text, char* out, int size) {
-  if (out == nullptr || size <= 0) return -1;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<int>(n);
-}
 
 std::wstring DriveWide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -140,7 +133,7 @@ KORVANE_EXPORT int ClickTraderPageDrive(const char* command, char* out, int size
   in >> page >> verb;
   if (page == "batch") {
     const std::string state = clicktrader::DriveBatch(verb, in);
-    return state.empty() ? -1 : clicktrader::DriveAnswer(state, out, size);
+    return state.empty() ? -1 : clicktrader::ChainAnswer(state, out, size);
   }
   std::string commodity, first, second;
   in >> commodity >> first >> second;
@@ -164,5 +157,5 @@ KORVANE_EXPORT int ClickTraderPageDrive(const char* command, char* out, int size
   } else {
     return -1;
   }
-  return clicktrader::DriveAnswer("done", out, size);
+  return clicktrader::ChainAnswer("done", out, size);
 }

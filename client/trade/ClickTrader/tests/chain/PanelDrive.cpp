@@ -1,11 +1,12 @@
 // The three-button click panel driven from outside the plug-in: an
-// end-to-end benchmark's probe, loaded into the same client, has the panel
-// put on a form of its own that hosts it as the click-order window does
-// (the messages the panel posts under its id reach OnHostMessage on the UI
-// thread), for an account of the container and a contract, and then clicks
-// its buttons with input injected as the platform layer delivers it. UI
-// thread only, as the panel is. Answers are cut to size - 1 and
-// terminated; the length written, or -1 for an unknown command or no buffer.
+// end-to-end benchmark's probe, loaded into the same client as the chain
+// tests' build of ClickTrader.so (the shipped one has no such entry), has
+// the panel put on a form of its own that hosts it as the click-order
+// window does (the messages the panel posts under its id reach
+// OnHostMessage on the UI thread), for an account of the container and a
+// contract, and then clicks its buttons with input injected as the platform
+// layer delivers it. UI thread only, as the panel is. Answers as
+// ChainAnswer.h writes them; -1 for an unknown command.
 //   "open <user> <contract> <price type>": the panel shown for the user's
 //     account, following the contract, the price box prompting the type
 //     ("OrderButton" 1-6; 2 buys at the ask), quantity 1. Answers the buy
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAnswer.h"
 #include "MouseLogic.h"
 #include "ThreeBtnOrder.h"
 #include "korvane/ClientLinkApi.h"
@@ -46,14 +48,6 @@ class DrivenPanelForm final : public VLForm {
 };
 
 DrivenPanelForm* g_panelForm = nullptr;
-
-int PanelAnswer(const std::string& text, char* out, int size) {
-  if (out == nullptr || size <= 0) return -1;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<int>(n);
-}
 
 void ClosePanel() {
   if (g_panelForm == nullptr) return;
@@ -120,12 +114,12 @@ KORVANE_EXPORT int ClickTraderPanelDrive(const char* command, char* out, int siz
     std::string user, contract;
     int priceType = 0;
     if (!(in >> user >> contract >> priceType)) return -1;
-    return clicktrader::PanelAnswer(clicktrader::OpenPanel(user, contract, priceType), out, size);
+    return clicktrader::ChainAnswer(clicktrader::OpenPanel(user, contract, priceType), out, size);
   }
-  if (verb == "state") return clicktrader::PanelAnswer(clicktrader::PanelState(), out, size);
+  if (verb == "state") return clicktrader::ChainAnswer(clicktrader::PanelState(), out, size);
   if (verb == "close") {
     clicktrader::ClosePanel();
-    return clicktrader::PanelAnswer("closed", out, size);
+    return clicktrader::ChainAnswer("closed", out, size);
   }
   return -1;
 }

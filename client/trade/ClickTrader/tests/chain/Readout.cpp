@@ -1,9 +1,10 @@
 // What the kit's contract lists hold for a login, read by name from outside
 // the plug-in: an end-to-end test's probe, loaded into the same client,
-// finds this entry point in ClickTrader.so and reports the lists built from
-// the real ClientLink. One command a call for a login's sign, one line of
-// UTF-8 text back, cut to size - 1 and terminated; the length written, or
-// -1 for an unknown command or no buffer. UI thread only, as the lists are.
+// finds this entry point in the chain tests' build of ClickTrader.so (never
+// in the shipped one) and reports the lists built from the real ClientLink.
+// One command a call for a login's sign, one line of UTF-8 text back
+// (ChainAnswer.h); -1 for an unknown command. UI thread only, as the lists
+// are.
 //   "exchanges": the group's exchanges in display order ("SHFE,...").
 //   "downlist <text>...": the contract box's pop-up typed through each
 //     text in turn ("-" the empty text): per text
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ChainAnswer.h"
 #include "ContractDownList.h"
 #include "ContractSelFill.h"
 #include "GroupLists.h"
@@ -29,14 +31,6 @@
 
 namespace clicktrader {
 namespace {
-
-int KitAnswer(const std::string& text, char* out, int size) {
-  if (out == nullptr || size <= 0) return -1;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<int>(n);
-}
 
 // Keeps what the filler gives the selector; a press selects `pressed`.
 class KitSelectorRecord final : public korvane::ITradeSelContract {
@@ -123,14 +117,14 @@ KORVANE_EXPORT int ClickTraderKitLists(const char* signText, const char* command
     clicktrader::ListGroupExchanges(sign.c_str(), exchanges);
     std::string text;
     for (const std::string& e : exchanges) text += (text.empty() ? "" : ",") + e;
-    return clicktrader::KitAnswer(text, out, size);
+    return clicktrader::ChainAnswer(text, out, size);
   }
-  if (verb == "downlist") return clicktrader::KitAnswer(clicktrader::KitDownList(sign, in), out, size);
+  if (verb == "downlist") return clicktrader::ChainAnswer(clicktrader::KitDownList(sign, in), out, size);
   if (verb == "selector") {
     int skipCombos = 0;
     std::string node;
     in >> skipCombos >> node;
-    return clicktrader::KitAnswer(clicktrader::KitSelector(sign, skipCombos, node), out, size);
+    return clicktrader::ChainAnswer(clicktrader::KitSelector(sign, skipCombos, node), out, size);
   }
   return -1;
 }
