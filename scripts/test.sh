@@ -25,8 +25,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tl
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Half as many tests again as cores: the whole-chain tests spend much of their
+# time waiting on their processes and the exchange, and a third slot per two
+# cores keeps the cores busy meanwhile (about a half of one core sat idle).
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
+  ctest --test-dir "$build" -j "$((jobs + jobs / 2))" --output-on-failure --no-tests=error
 
 # GUI: the window layer's, the toolkit's, the main window's and the login
 # windows' tests once more on a real X server with SDL's x11 driver
