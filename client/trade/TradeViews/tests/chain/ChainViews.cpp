@@ -41,7 +41,7 @@ class TChainView final : public tradeviews::TDataInfo {
   // Room for 60 rows: an answer of more than one frame.
   int GetVisibleRowCount() override { return 60; }
   int GetTopRow() override { return 0; }
-  void Refresh(const void*) override { ++pages; }
+  void UpdateRows(const void*) override { ++pages; }
   int pages = 0;
 };
 
@@ -102,7 +102,7 @@ std::string MakeView(int type) {
   view->SetSize(620, 280);
   form->Show();
   view->Show();
-  view->SetShown(true);  // pushes on, and the first page asked for
+  view->SetActive(nullptr, true);  // pushes on, and the first page asked for
   g_shown.push_back({type, handle, view, form});
   return std::to_string(slot) + " " + view->TableName();
 }
