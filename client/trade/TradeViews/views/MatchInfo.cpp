@@ -315,7 +315,7 @@ void TMatchInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
     case 16: price(m.OrderPrice, extra); break;
     case 17: SetWide(cell, lang.OrderWayText(m.OrderWay)); break;
     case 18: SetGbk(cell, Field(m.CurrencyNo)); break;
-    case 19: SetGbk(cell, Field(m.MatchText1)); break;
+    case 19: SetGbk(cell, Field(m.OrderParticipantNo)); break;
     default: break;
   }
 }
