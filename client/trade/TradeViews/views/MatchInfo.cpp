@@ -563,8 +563,10 @@ void TMatchInfo::RunCommand(unsigned int id) {
     case 7: Export(1); return;
     default: break;
   }
+  // A separator's entry is stored but no item carries its id.
   auto found = menuEntries_.find(int(id));
   if (id < 48 || found == menuEntries_.end() || found->second.callback == nullptr) return;
+  if (menu_ == nullptr || menu_->GetMenuInd(id) < 0) return;
   const int selected = grid_ != nullptr ? grid_->CurrentRow : 0;
   found->second.callback(int(id), found->second.text.c_str(), GetRowData(selected));
 }
