@@ -6,6 +6,7 @@
 // more than five lots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -236,6 +237,130 @@ TEST_F(TradeViewsChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
   for (const std::string& row : placed.rows) sixes += row.find(":60000:6:") != std::string::npos ? 1 : 0;
   EXPECT_EQ(sixes, 1) << Recent();
   for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
+}
+
+// A grid view of all orders sorted by contract text (field 2) descending:
+// resting orders on cu2310, cu2309 and m2309 come in that order; flipping
+// the sort flag makes TradeLedger announce a reset of the table, which the
+// data view answers with the page in the reverse order.
+TEST_F(TradeViewsChain, FlippingTheSortFlagBringsTheResetAndTheReverseOrder) {
+  const std::string slot = Make(9).first;
+  EXPECT_EQ(Ask("tv sort " + slot + " 2 1", "tv "), "tv sorted");
+  const std::vector<std::string> contracts = {"SHFE|F|CU|2310", "SHFE|F|CU|2309", "DCE|F|M|2309"};
+  const std::vector<std::string> prices = {"60000", "60000", "3600"};
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < contracts.size(); ++i) ids.push_back(Insert(contracts[i] + " 2 BO " + prices[i] + " 1"));
+  for (const std::string& id : ids) ASSERT_FALSE(id.empty());
+  // The contracts of this test's resting orders, in page order.
+  auto order = [&](const Page& p) {
+    std::vector<std::string> seen;
+    for (const std::string& row : p.rows) {
+      const std::vector<std::string> f = Split(row, ':');
+      if (f.size() == 5 && f[1] == "4" && std::find(ids.begin(), ids.end(), f[0]) != ids.end()) seen.push_back(f[4]);
+    }
+    return seen;
+  };
+  const std::vector<std::string> descending = {"SHFE|F|CU|2310", "SHFE|F|CU|2309", "DCE|F|M|2309"};
+  const Page first = WaitPage(slot, [&](const Page& p) { return order(p) == descending; });
+  EXPECT_EQ(order(first), descending) << Recent();
+
+  const int resets = std::atoi(Ask("tv resets", "tv ").substr(10).c_str());
+  EXPECT_EQ(Ask("tv sort " + slot + " 2 0", "tv "), "tv sorted");
+  const std::vector<std::string> ascending(descending.rbegin(), descending.rend());
+  const Page flipped = WaitPage(slot, [&](const Page& p) { return order(p) == ascending; });
+  EXPECT_EQ(order(flipped), ascending) << Recent();
+  EXPECT_GT(std::atoi(Ask("tv resets", "tv ").substr(10).c_str()), resets);
+  for (const std::string& id : ids) Ask("lk cancel " + id, "lk cancel");
+}
+
+// A marketable buy of one cu2309 lot shows in the fill view's detail mode
+// with the account, ClientLink's contract name, the buy in the rise colour,
+// one lot and the price and fill number of ClientLink's fill push; the
+// sub-total and total modes show the price with two more decimals, the
+// total's last row only its five columns. Export makes TradeLedger write
+// the file.
+TEST_F(TradeViewsChain, AFillShowsInTheThreeModesAndIsExported) {
+  auto fillsOf = [&](const std::string& section) {
+    const std::string made = Ask("tv fills " + section, "tv ");
+    std::istringstream in(made.substr(3));
+    std::string slot;
+    in >> slot;
+    return slot;
+  };
+  const std::string detail = fillsOf("DetailInfo"), subtotal = fillsOf("SubTotalInfo"), total = fillsOf("TotalInfo");
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t since = inst.Seen().size();
+  ASSERT_FALSE(Insert("SHFE|F|CU|2309 1 BO 0 1").empty());
+  std::string fill;
+  for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
+    for (const std::string& row : Lines("lk fillrow push ", from))
+      if (Field(row, "contract") == "SHFE|F|CU|2309" && Field(row, "qty") == "1") fill = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
+  const std::string number = Field(fill, "no");
+  const double price = std::atof(Field(fill, "price").c_str());
+
+  // Rows as "|"-joined cells, the last one the direction's colour.
+  auto rowsOf = [&](const std::string& slot) {
+    const std::string line = Ask("tv fillrows " + slot, "tv ");
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> parts = Split(line.substr(3), ';');
+    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(Split(parts[i], '|'));
+    return rows;
+  };
+  auto waitRows = [&](const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) {
+      rows = rowsOf(slot);
+      if (want(rows)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return rows;
+  };
+  const std::string name = Ask("tv name SHFE|F|CU|2309", "tv ").substr(3);
+  const auto detailRows = waitRows(detail, [&](const auto& rows) {
+    for (const auto& r : rows)
+      if (r.size() == 22 && r[13] == number) return true;
+    return false;
+  });
+  std::vector<std::string> mine;
+  for (const auto& r : detailRows)
+    if (r.size() == 22 && r[13] == number) mine = r;
+  ASSERT_EQ(mine.size(), 22u) << Recent();
+  EXPECT_EQ(mine[0], "10001");
+  EXPECT_EQ(mine[2], name);
+  EXPECT_EQ(mine[6], "1");
+  EXPECT_EQ(mine[21], "rise");
+  EXPECT_NEAR(std::atof(mine[5].c_str()), price, 1e-6) << mine[5];
+  auto decimals = [](const std::string& text) {
+    const std::size_t dot = text.find('.');
+    return dot == std::string::npos ? 0 : int(text.size() - dot - 1);
+  };
+  for (const std::string& slot : {subtotal, total}) {
+    const auto rows = waitRows(slot, [](const auto& r) { return !r.empty() && r[0].size() == 22 && !r[0][5].empty(); });
+    ASSERT_FALSE(rows.empty()) << Recent();
+    EXPECT_EQ(decimals(rows[0][5]), decimals(mine[5]) + 2) << rows[0][5] << " / " << mine[5];
+  }
+  const auto totals = waitRows(total, [](const auto& r) { return r.size() >= 2; });
+  ASSERT_GE(totals.size(), 2u) << Recent();
+  const std::vector<std::string>& last = totals.back();
+  ASSERT_EQ(last.size(), 22u);
+  for (int id = 0; id < 21; ++id) {
+    const bool kept = id == 6 || id == 9 || id == 10 || id == 14 || id == 20;
+    if (!kept) EXPECT_TRUE(last[std::size_t(id)].empty()) << id << " " << last[std::size_t(id)];
+  }
+  EXPECT_FALSE(last[6].empty());
+
+  const fs::path file = inst.root() / "fills-export.csv";
+  fs::remove(file);
+  EXPECT_EQ(Ask("tv export " + detail + " " + file.string(), "tv "), "tv exported");
+  bool written = false;
+  for (int i = 0; i < 100 && !written; ++i) {
+    written = fs::exists(file) && fs::file_size(file) > 0;
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(written) << Recent() << inst.Logs();
 }
 
 // A second client (every process started anew) names its views after its

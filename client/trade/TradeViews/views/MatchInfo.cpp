@@ -582,12 +582,17 @@ void TMatchInfo::Export(int form) {
   const std::wstring title = form == 0 ? title_ : GetDisplayLang().SelfDefineText(252);
   chooser->Show(path, 1024, GetOwnerForm(), title.c_str(), L".csv;.txt", 0x30);
   if (path[0] == L'\0') return;
+  ExportTo(path, form);
+}
+
+bool TMatchInfo::ExportTo(const std::wstring& path, int form) {
   char gbk[2048] = {};
-  if (WideToGbk(path, gbk, sizeof gbk) == 0) {
+  if (path.empty() || WideToGbk(path.c_str(), gbk, sizeof gbk) == 0) {
     LogLine("fills not exported: the chosen path does not fit 2048 bytes");
-    return;
+    return false;
   }
-  if (korvane::IClientLink* link = TradeLink()) link->ExportTable(TableName(), gbk, std::uint8_t(form));
+  korvane::IClientLink* link = TradeLink();
+  return link != nullptr && link->ExportTable(TableName(), gbk, std::uint8_t(form)) == 0;
 }
 
 // ---- Drawing and the clear button -------------------------------------------------------

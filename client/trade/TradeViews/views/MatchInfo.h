@@ -67,6 +67,9 @@ class TMatchInfo : public TDataInfo {
   VCMenu* Menu() const { return menu_.get(); }
   // The filter entries ApplyFilter sends (105 bytes each).
   std::vector<korvane::TTableConfigItem> FilterEntries() const;
+  // Has the server write the table to a file (form 0 or 1): the path the
+  // save chooser gave, cut to 2,048 GBK bytes; false when it does not fit.
+  bool ExportTo(const std::wstring& path, int form);
   // Clears the description, the search text and (with the all-accounts
   // flag or mode) the checked accounts, then sends the filter.
   void ClearFilter();
