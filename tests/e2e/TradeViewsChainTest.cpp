@@ -128,6 +128,17 @@ class TradeViewsChain : public e2e::Chain {
     ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
     return {};
   }
+  // ClientLink's push of a one-lot fill on the contract seen since `since`
+  // ("lk fillrow push ..."), empty when none came.
+  std::string WaitFill(const std::string& contract, std::size_t since) {
+    std::string fill;
+    for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
+      for (const std::string& row : Lines("lk fillrow push ", from))
+        if (Field(row, "contract") == contract && Field(row, "qty") == "1") fill = row;
+      from = inst.Seen().size();
+    }
+    return fill;
+  }
   static inline std::string sign_;
 };
 
@@ -161,12 +172,7 @@ TEST_F(TradeViewsChain, OrdersShowInTheirKindsAndAFillMovesTheFunds) {
   const std::size_t since = inst.Seen().size();
   const std::string bought = Insert("SHFE|F|CU|2309 1 BO 0 1");
   ASSERT_FALSE(bought.empty());
-  std::string fill;
-  for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
-    for (const std::string& row : Lines("lk fillrow push ", from))
-      if (Field(row, "contract") == "SHFE|F|CU|2309" && Field(row, "qty") == "1") fill = row;
-    from = inst.Seen().size();
-  }
+  const std::string fill = WaitFill("SHFE|F|CU|2309", since);
   ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
   const double price = std::atof(Field(fill, "price").c_str());
   const double fee = std::atof(before[1].c_str()) + price * kCopperLot * kCopperFeeRate;
@@ -291,12 +297,7 @@ TEST_F(TradeViewsChain, AFillShowsInTheThreeModesAndIsExported) {
   ASSERT_EQ(inst.Control("tick"), "OK");
   const std::size_t since = inst.Seen().size();
   ASSERT_FALSE(Insert("SHFE|F|CU|2309 1 BO 0 1").empty());
-  std::string fill;
-  for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
-    for (const std::string& row : Lines("lk fillrow push ", from))
-      if (Field(row, "contract") == "SHFE|F|CU|2309" && Field(row, "qty") == "1") fill = row;
-    from = inst.Seen().size();
-  }
+  const std::string fill = WaitFill("SHFE|F|CU|2309", since);
   ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
   const std::string number = Field(fill, "no");
   const double price = std::atof(Field(fill, "price").c_str());
