@@ -1,6 +1,7 @@
 // The fill view: server-side sorting by header clicks, the filter entries it
 // sends, the account choice with and without the all-accounts setting, the
 // menu entries of other plug-ins, export and the cells of its three modes.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "GridTypes.h"
 #include "KitBuild.h"
 #include "MatchInfo.h"
+#include "TestForms.h"
 #include "TradeViewsFixture.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/vorn/VCMenu.h"
@@ -338,6 +340,40 @@ TEST_F(FillViewTest, ModesFillTheirCells) {
     EXPECT_EQ(CellText(total, 2, id).empty(), !kept) << id;
   }
   EXPECT_FALSE(CellText(total, 1, 0).empty());
+}
+
+TEST_F(FillViewTest, TheDescriptionLineShowsTheSearchAndItsMarkClearsIt) {
+  Start();
+  link_.SetUser("10001", "S", true);
+  auto* view = new TMatchInfo(L"DetailInfo", true, 0);
+  mainForm_->AddInline(view);
+  view->SetPos(0, 0);
+  view->SetSize(1150, 400);
+  mainForm_->Show();
+  GetDataView().AddView(view);
+  LoadPage(*view, {FillRecord('B', 1, 68000, 25.5, "2023-06-01 09:31:07"),
+                   FillRecord('S', 4, 68010, -12.0, "2023-06-01 09:32:15")}, 2);
+  view->UpdateRows(nullptr);
+  std::wcscpy(view->SearchText(), L"cu");
+  view->OnFilterChanged();
+  EXPECT_EQ(view->Description(), L"#23=cu ");
+  EXPECT_EQ(LastFilter()[0], (std::pair<std::uint32_t, std::string>{11, "CU"}));
+  mainForm_->Redraw();
+  Pump();
+  if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr)
+    vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-fill-view.png");
+  // The clear mark sits at the left of the line under the grid.
+  vorntest::MouseMove(mainForm_, 16, 388);
+  vorntest::MouseDown(mainForm_, 16, 388, 1, 1);
+  vorntest::MouseUp(mainForm_, 16, 388);
+  Pump();
+  EXPECT_TRUE(view->Description().empty());
+  EXPECT_EQ(view->SearchText()[0], L'\0');
+  EXPECT_EQ(LastFilter()[0].first, 11u);
+  EXPECT_TRUE(LastFilter()[0].second.empty());
+  GetDataView().RemoveView(view);
+  mainForm_->DelInline(view);
+  delete view;
 }
 
 TEST_F(FillViewTest, AValueListKeepsItsCheckedTextsAndRepeatsOnce) {
