@@ -276,7 +276,7 @@ void TMatchInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
       char name[101] = {};
       if (korvane::IClientLink* link = TradeLink()) link->GetContractDisplayName(contract.c_str(), name);
       name[100] = '\0';
-      SetGbk(cell, name[0] != '\0' ? std::string(name) : contract);
+      SetGbk(cell, name);
       break;
     }
     case 3:

@@ -22,8 +22,8 @@
 //     "SubTotalInfo", "TotalInfo") registered and shown on a form of its own:
 //     "<fill slot> <table name>".
 //   "fillrows <fill slot>": "count <rows> total <table rows>", then per grid
-//     row ";" and the 21 cell texts (UTF-8) joined by "|", then "|rise" when
-//     the direction cell is drawn in the rise colour, else "|other".
+//     row ";" and the 21 cell texts (UTF-8) joined by tabs, then a tab and
+//     "rise" when the direction cell is drawn in the rise colour, else "other".
 //   "export <fill slot> <path>": the view has the server write its table:
 //     "exported" or "failed".
 //   "name <contract>": ClientLink's name of the contract (UTF-8).
@@ -215,12 +215,12 @@ std::string FillRows(tradeviews::TMatchInfo& view) {
     out += ";";
     for (int id = 0; id < tradeviews::TMatchInfo::kColumns; ++id) {
       const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, view.ColumnPosition(id)});
-      out += (id > 0 ? "|" : "") + (cell != nullptr ? Utf8(cell->text) : std::string());
+      out += (id > 0 ? "\t" : "") + (cell != nullptr ? Utf8(cell->text) : std::string());
     }
     const tradeviews::TGridCellData* side = view.Grid()->FindCell({row, view.ColumnPosition(3)});
     const bool isRise = side != nullptr && side->textColour.r == rise.r && side->textColour.g == rise.g &&
                         side->textColour.b == rise.b;
-    out += isRise ? "|rise" : "|other";
+    out += isRise ? "\trise" : "\tother";
   }
   return out;
 }
