@@ -340,6 +340,12 @@ TEST_F(FillViewTest, ModesFillTheirCells) {
     EXPECT_EQ(CellText(total, 2, id).empty(), !kept) << id;
   }
   EXPECT_FALSE(CellText(total, 1, 0).empty());
+  // The account and commodity columns stay put; the others move.
+  EXPECT_EQ(detail.Grid()->FixedCols, 2);
+  detail.OnNotify(tradeviews::kGridColumnMoved, tradeviews::GridPair(1, 4), 0, 0);
+  EXPECT_EQ(detail.GetColumnId(1), 1);
+  detail.OnNotify(tradeviews::kGridColumnMoved, tradeviews::GridPair(4, 2), 0, 0);
+  EXPECT_EQ(detail.GetColumnId(2), 4);
 }
 
 TEST_F(FillViewTest, TheDescriptionLineShowsTheSearchAndItsMarkClearsIt) {

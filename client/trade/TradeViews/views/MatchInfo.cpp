@@ -117,7 +117,12 @@ TMatchInfo::~TMatchInfo() {
 
 void TMatchInfo::InitView(const wchar_t* section, int columnCount) {
   TDataInfo::InitView(section, columnCount);
-  if (grid_ != nullptr) grid_->ColumnDrag = true;
+  // Columns drag to new places; the account and commodity stay in view
+  // when the grid scrolls sideways.
+  if (grid_ != nullptr) {
+    grid_->ColumnDrag = true;
+    grid_->FixedCols = 2;
+  }
   sortColumn_ = viewType_ == kDetail ? 12 : 13;
   prevSortColumn_ = -1;
   LoadColumns();
