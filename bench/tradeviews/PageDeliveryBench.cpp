@@ -26,7 +26,7 @@ class BenchView final : public tradeviews::TDataInfo {
   BenchView() : TDataInfo(0) { SetViewType(9); }
   int GetVisibleRowCount() override { return kRows; }
   int GetTopRow() override { return 0; }
-  void Refresh(const void*) override { ++refreshed; }
+  void UpdateRows(const void*) override { ++refreshed; }
   int refreshed = 0;
 };
 

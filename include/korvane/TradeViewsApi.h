@@ -83,6 +83,18 @@ inline constexpr std::uint32_t kAccountFilterMax = 256;
 inline constexpr std::size_t kAccountFilterHead = 101;  // the bytes before Entries
 #pragma pack(pop)
 
+// A menu entry another plug-in adds to a view's context menu (view message
+// 1234; 1235 takes the entry of the same text away). The text "-" is a
+// separator. The callback gets (command id, the entry's text, the record of
+// the selected row or null) on the UI thread.
+typedef void (*ViewMenuCallback)(int commandId, const wchar_t* text, const void* row);
+struct TViewMenuItem {
+  std::int32_t ViewKind;
+  const wchar_t* Text;
+  ViewMenuCallback Callback;
+  std::int32_t RightsId;
+};
+
 extern "C" {
 // The ladder's click callback: (owner, click), on the UI thread.
 typedef void (*GridClickCallback)(void* owner, const TGridClickRec* click);

@@ -6,6 +6,7 @@
 // more than five lots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -123,6 +124,17 @@ class TradeViewsChain : public e2e::Chain {
     ADD_FAILURE() << "no insert answer with seq " << seq << "\n" << Recent();
     return {};
   }
+  // ClientLink's push of a one-lot fill on the contract seen since `since`
+  // ("lk fillrow push ..."), empty when none came.
+  std::string WaitFill(const std::string& contract, std::size_t since) {
+    std::string fill;
+    for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
+      for (const std::string& row : Lines("lk fillrow push ", from))
+        if (Field(row, "contract") == contract && Field(row, "qty") == "1") fill = row;
+      from = inst.Seen().size();
+    }
+    return fill;
+  }
   static inline std::string sign_;
 };
 
@@ -156,12 +168,7 @@ TEST_F(TradeViewsChain, OrdersShowInTheirKindsAndAFillMovesTheFunds) {
   const std::size_t since = inst.Seen().size();
   const std::string bought = Insert("SHFE|F|CU|2309 1 BO 0 1");
   ASSERT_FALSE(bought.empty());
-  std::string fill;
-  for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
-    for (const std::string& row : Lines("lk fillrow push ", from))
-      if (Field(row, "contract") == "SHFE|F|CU|2309" && Field(row, "qty") == "1") fill = row;
-    from = inst.Seen().size();
-  }
+  const std::string fill = WaitFill("SHFE|F|CU|2309", since);
   ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
   const double price = std::atof(Field(fill, "price").c_str());
   const double fee = std::atof(before[1].c_str()) + price * kCopperLot * kCopperFeeRate;
@@ -232,6 +239,135 @@ TEST_F(TradeViewsChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
   for (const std::string& row : placed.rows) sixes += row.find(":60000:6:") != std::string::npos ? 1 : 0;
   EXPECT_EQ(sixes, 1) << Recent();
   for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
+}
+
+// A grid view of all orders sorted by contract text (field 2) descending:
+// of resting orders on cu2310, cu2309 and m2309, cu2310 comes before cu2309;
+// flipping the sort flag makes TradeLedger announce a reset of the table,
+// which the data view answers with the page in the reverse order.
+TEST_F(TradeViewsChain, FlippingTheSortFlagBringsTheResetAndTheReverseOrder) {
+  const std::string slot = Make(9).first;
+  EXPECT_EQ(Ask("tv sort " + slot + " 2 1", "tv "), "tv sorted");
+  const std::vector<std::string> contracts = {"SHFE|F|CU|2310", "SHFE|F|CU|2309", "DCE|F|M|2309"};
+  const std::vector<std::string> prices = {"60000", "60000", "3600"};
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < contracts.size(); ++i) ids.push_back(Insert(contracts[i] + " 2 BO " + prices[i] + " 1"));
+  for (const std::string& id : ids) ASSERT_FALSE(id.empty());
+  // The contracts of this test's resting orders, in page order.
+  auto order = [&](const Page& p) {
+    std::vector<std::string> seen;
+    for (const std::string& row : p.rows) {
+      const std::vector<std::string> f = Split(row, ':');
+      if (f.size() == 5 && f[1] == "4" && std::find(ids.begin(), ids.end(), f[0]) != ids.end()) seen.push_back(f[4]);
+    }
+    return seen;
+  };
+  // TradeLedger compares its own contract texts: cu2310 comes before cu2309
+  // when descending, and the flipped flag gives the exact reverse.
+  auto descending = [&](const Page& p) {
+    const std::vector<std::string> seen = order(p);
+    return seen.size() == 3 && std::find(seen.begin(), seen.end(), "SHFE|F|CU|2310") <
+                                   std::find(seen.begin(), seen.end(), "SHFE|F|CU|2309");
+  };
+  const Page first = WaitPage(slot, descending);
+  ASSERT_TRUE(descending(first)) << Recent();
+  const std::vector<std::string> before = order(first);
+
+  const int resets = std::atoi(Ask("tv resets", "tv ").substr(10).c_str());
+  EXPECT_EQ(Ask("tv sort " + slot + " 2 0", "tv "), "tv sorted");
+  const std::vector<std::string> reversed(before.rbegin(), before.rend());
+  const Page flipped = WaitPage(slot, [&](const Page& p) { return order(p) == reversed; });
+  EXPECT_EQ(order(flipped), reversed) << Recent();
+  EXPECT_GT(std::atoi(Ask("tv resets", "tv ").substr(10).c_str()), resets);
+  for (const std::string& id : ids) Ask("lk cancel " + id, "lk cancel");
+}
+
+// A marketable buy of one cu2309 lot shows in the fill view's detail mode
+// with the account, ClientLink's contract name, the buy in the rise colour,
+// one lot and the price and fill number of ClientLink's fill push; the
+// sub-total and total modes show the price with two more decimals, the
+// total's last row only its five columns. Export makes TradeLedger write
+// the file.
+TEST_F(TradeViewsChain, AFillShowsInTheThreeModesAndIsExported) {
+  auto fillsOf = [&](const std::string& section) {
+    const std::string made = Ask("tv fills " + section, "tv ");
+    std::istringstream in(made.substr(3));
+    std::string slot;
+    in >> slot;
+    return slot;
+  };
+  const std::string detail = fillsOf("DetailInfo"), subtotal = fillsOf("SubTotalInfo"), total = fillsOf("TotalInfo");
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t since = inst.Seen().size();
+  ASSERT_FALSE(Insert("SHFE|F|CU|2309 1 BO 0 1").empty());
+  const std::string fill = WaitFill("SHFE|F|CU|2309", since);
+  ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
+  // The push carries the fill number in lower-case hexadecimal.
+  std::string number;
+  const std::string hex = Field(fill, "no");
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) number += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  const double price = std::atof(Field(fill, "price").c_str());
+
+  // Rows as "|"-joined cells, the last one the direction's colour.
+  auto rowsOf = [&](const std::string& slot) {
+    const std::string line = Ask("tv fillrows " + slot, "tv ");
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> parts = Split(line.substr(3), ';');
+    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(Split(parts[i], '\t'));
+    return rows;
+  };
+  auto waitRows = [&](const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) {
+      rows = rowsOf(slot);
+      if (want(rows)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return rows;
+  };
+  const std::string name = Ask("tv name SHFE|F|CU|2309", "tv ").substr(3);
+  const auto detailRows = waitRows(detail, [&](const auto& rows) {
+    for (const auto& r : rows)
+      if (r.size() == 22 && r[13] == number) return true;
+    return false;
+  });
+  std::vector<std::string> mine;
+  for (const auto& r : detailRows)
+    if (r.size() == 22 && r[13] == number) mine = r;
+  ASSERT_EQ(mine.size(), 22u) << Ask("tv fillrows " + detail, "tv ") << "\n" << Recent();
+  EXPECT_EQ(mine[0], "10001");
+  EXPECT_EQ(mine[2], name);
+  EXPECT_EQ(mine[6], "1");
+  EXPECT_EQ(mine[21], "rise");
+  EXPECT_NEAR(std::atof(mine[5].c_str()), price, 1e-6) << mine[5];
+  auto decimals = [](const std::string& text) {
+    const std::size_t dot = text.find('.');
+    return dot == std::string::npos ? 0 : int(text.size() - dot - 1);
+  };
+  for (const std::string& slot : {subtotal, total}) {
+    const auto rows = waitRows(slot, [](const auto& r) { return !r.empty() && r[0].size() == 22 && !r[0][5].empty(); });
+    ASSERT_FALSE(rows.empty()) << Recent();
+    EXPECT_EQ(decimals(rows[0][5]), decimals(mine[5]) + 2) << rows[0][5] << " / " << mine[5];
+  }
+  const auto totals = waitRows(total, [](const auto& r) { return r.size() >= 2; });
+  ASSERT_GE(totals.size(), 2u) << Recent();
+  const std::vector<std::string>& last = totals.back();
+  ASSERT_EQ(last.size(), 22u);
+  for (int id = 0; id < 21; ++id) {
+    const bool kept = id == 6 || id == 9 || id == 10 || id == 14 || id == 20;
+    if (!kept) EXPECT_TRUE(last[std::size_t(id)].empty()) << id << " " << last[std::size_t(id)];
+  }
+  EXPECT_FALSE(last[6].empty());
+
+  const fs::path file = inst.root() / "fills-export.csv";
+  fs::remove(file);
+  EXPECT_EQ(Ask("tv export " + detail + " " + file.string(), "tv "), "tv exported");
+  bool written = false;
+  for (int i = 0; i < 100 && !written; ++i) {
+    written = fs::exists(file) && fs::file_size(file) > 0;
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(written) << Recent() << inst.Logs();
 }
 
 // A second client (every process started anew) names its views after its

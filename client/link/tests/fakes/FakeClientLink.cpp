@@ -731,6 +731,16 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     RecordTable("SetTableConfig", bytes.data(), bytes.size());
     return 0;
   }
+  // The table name's 21 bytes, the path (GBK) with its terminator, the form.
+  int ExportTable(const char* table, const char* text, std::uint8_t flag) override {
+    if (table == nullptr || text == nullptr) return -1;
+    std::string bytes(table, strnlen(table, 21));
+    bytes.resize(21, '\0');
+    bytes.append(text, strnlen(text, 2048));
+    bytes.push_back('\0');
+    bytes.push_back(char(flag));
+    return RecordTable("ExportTable", bytes.data(), bytes.size());
+  }
   int DeleteConditionOrders(const void* record) override {
     if (record == nullptr) return -1;
     std::int32_t count = 0;
@@ -1142,11 +1152,18 @@ void FakeClientLink::PushConfigBlock(std::uint8_t type, const void* block) {
 }
 
 void FakeClientLink::SetUser(const std::string& user, const std::string& sign, bool loggedIn) {
-  auto login = std::make_unique<korvane::TLoginInfo>();
-  std::memset(login.get(), 0, sizeof(*login));
+  korvane::TLoginInfo login;
+  std::memset(&login, 0, sizeof login);
+  reinterpret_cast<std::uint8_t*>(&login)[202] = loggedIn ? 1 : 0;  // the logged-in flag
+  SetUserLogin(user, sign, login);
+}
+
+void FakeClientLink::SetUserLogin(const std::string& user, const std::string& sign, const korvane::TLoginInfo& given) {
+  auto login = std::make_unique<korvane::TLoginInfo>(given);
+  std::memset(login->UserNo, 0, sizeof login->UserNo);
+  std::memset(login->Sign, 0, sizeof login->Sign);
   std::strncpy(login->UserNo, user.c_str(), sizeof(login->UserNo) - 1);
   std::strncpy(login->Sign, sign.c_str(), sizeof(login->Sign) - 1);
-  reinterpret_cast<std::uint8_t*>(login.get())[202] = loggedIn ? 1 : 0;  // the logged-in flag
   auto record = std::make_unique<korvane::TUserRecord>();
   std::memset(record.get(), 0, sizeof(*record));
   std::strncpy(record->User, user.c_str(), sizeof(record->User) - 1);

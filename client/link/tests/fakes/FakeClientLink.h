@@ -147,6 +147,8 @@ class FakeClientLink {
   // ClientLink does when one changes); earlier copies stay readable.
   // GetUsers walks accounts in user-number-and-sign order.
   void SetUser(const std::string& user, const std::string& sign, bool loggedIn);
+  // The same with the whole login record given (its user and sign replaced).
+  void SetUserLogin(const std::string& user, const std::string& sign, const korvane::TLoginInfo& login);
   void SetFunctionRights(std::uint32_t rights);
   // The package code GetPackageInfo hands out (GBK, at most 10 bytes).
   void SetPackageNo(const std::string& gbk);
@@ -191,8 +193,9 @@ class FakeClientLink {
   void PushCommonUI(const std::function<void(korvane::ICommonUISpi*)>& fn);
   // ---- Trade tables of the trade views ----
   // OpenTable, QryTable and ModifyTable (their 32- and 30-byte records),
-  // SetTableConfig (the table name's 21 bytes, then the 105-byte filters)
-  // and DeleteConditionOrders (user, count, ids), in order.
+  // SetTableConfig (the table name's 21 bytes, then the 105-byte filters),
+  // DeleteConditionOrders (user, count, ids) and ExportTable (the name's 21
+  // bytes, the path with its terminator, the form byte), in order.
   struct TableCall {
     std::string op;
     std::string bytes;

@@ -318,7 +318,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
       for (TDataInfo* view : views) {
         if (!IsRegistered(view)) continue;
         RequestTable(view->TableName(), true);
-        view->OnTableReset();
+        view->Reload();
       }
       DispatchToListeners(0, id, 0, 0);
       break;
@@ -332,7 +332,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
         report = report_;
       }
-      if (report != nullptr) report->Refresh(nullptr);
+      if (report != nullptr) report->UpdateRows(nullptr);
       break;
     }
     case kMsgConfigList:
@@ -387,7 +387,7 @@ void TDataView::OnPageArrived(std::uint64_t serial) {
     in.page.count = 0;
     if (!view->IsShow()) return;
   }
-  view->Refresh(nullptr);
+  view->UpdateRows(nullptr);
 }
 
 void TDataView::OnRowsPushed(std::uint64_t serial) {
@@ -397,7 +397,7 @@ void TDataView::OnRowsPushed(std::uint64_t serial) {
     view = FindBySerialLocked(serial);
   }
   if (view == nullptr) return;
-  if (view->RowKind() == 13 || view->RowKind() == 20) view->Refresh(nullptr);
+  if (view->RowKind() == 13 || view->RowKind() == 20) view->UpdateRows(nullptr);
   // A change notice is TradeLedger's only word that a table's rows changed
   // (it sends the next one after the next query): the page shown is asked
   // for again, or the view would keep its first page for good.
@@ -468,14 +468,14 @@ void TDataView::ApplySkinToViews() {
   const int skin = CurrentSkin();
   for (TDataInfo* view : views) {
     if (!IsRegistered(view)) continue;
-    view->PreStyle();
+    view->CallHook(0, 0, 0);
     view->SetStyle(skin == 0 || (skin == 1 && view->KeepLight() != 0) ? &g.listStyle[0] : &g.listStyle[1]);
     view->ApplySkin();
     view->Redraw();
   }
   if (report != nullptr) {
-    report->PreStyle();
-    report->UpdateSkinIcon();
+    report->CallHook(0, 0, 0);
+    report->UpdateStyleRef();
     report->ApplySkin();
     report->Redraw();
   }

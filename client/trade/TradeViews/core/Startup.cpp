@@ -80,7 +80,7 @@ void LinkHandlerOptionTab(void*, void* receiver, const char* from, const char* c
 void LinkHandlerViews(void*, void* receiver, const char* from, const char* command, const char* text) {
   if (receiver == nullptr || from == nullptr || command == nullptr) return;
   if (std::strcmp(from, "SelfOrder") != 0 || std::strcmp(command, "FilterUser") != 0) return;
-  static_cast<TView*>(receiver)->SetAccountFilterText(text);
+  static_cast<TView*>(receiver)->SetUserFilter(text);
 }
 
 void SetLanguage(int languageId) { GetDisplayGlobals().languageId = languageId == 0 ? 2052 : languageId; }

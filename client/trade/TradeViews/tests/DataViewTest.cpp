@@ -367,8 +367,8 @@ TEST_F(DataViewTest, FiltersKeysAndQuoteListsGoThroughTheDataView) {
   EXPECT_EQ(view.top, 0);
   // Hiding and showing the view: its key with the push switch, and a page when shown.
   link_.ClearTableCalls();
-  view.SetShown(false);
-  view.SetShown(true);
+  view.SetActive(nullptr, false);
+  view.SetActive(nullptr, true);
   calls = link_.TableCalls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].op, "ModifyTable");

@@ -296,7 +296,7 @@ TEST_F(TablesTest, TheFiltersOfTheCommandBusReachTheViews) {
   struct FilterView final : tradeviews::TDataInfo {
     FilterView() : TDataInfo(0) {}
     std::vector<std::string> texts;
-    void SetAccountFilterText(const char* text) override { texts.emplace_back(text != nullptr ? text : ""); }
+    void SetUserFilter(const char* text) override { texts.emplace_back(text != nullptr ? text : ""); }
   } view;
   view.SetLinkGroup(2, &tradeviews::LinkHandlerViews);
   shell_.bus.Send(0, nullptr, "SelfOrder", "FilterUser", "17");

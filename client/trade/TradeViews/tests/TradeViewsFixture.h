@@ -84,8 +84,8 @@ class TestView final : public tradeviews::TDataInfo {
   int GetVisibleRowCount() override { return rows; }
   int GetTopRow() override { return top; }
   void ResetScroll() override { top = 0; }
-  void Refresh(const void*) override { ++refreshed; }
-  void OnTableReset() override { ++resets; }
+  void UpdateRows(const void*) override { ++refreshed; }
+  void Reload() override { ++resets; }
   void ApplySkin() override { ++applied; }
   void TakePushedValues(std::uint32_t value, korvane::IDataContainer*) override { pushedValues.push_back(value); }
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override {

@@ -1,12 +1,14 @@
 // The bases of every TradeViews view. TView is the drawn control, the zone
 // the main window docks and the message procedure (ITradeView) other
-// plug-ins and the data view talk through; TDataInfo adds the table view's
-// columns, grid and the operations the data view calls when rows, styles and
-// messages arrive. Slot order is the interface: the data view and derived
-// views rely on it. UI thread, except where an operation says otherwise.
+// plug-ins and the data view talk through; TSpreadView is the framed base
+// of the spread views; TDataInfo adds the table view's grid, columns and the
+// operations the data view calls when rows, styles and messages arrive.
+// Slot order is the interface: the data view and derived views rely on it.
+// UI thread, except where an operation says otherwise.
 #pragma once
 #include <cstdint>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,16 @@
 
 namespace korvane {
 class IDataContainer;
+class IColumnConfig;
+}  // namespace korvane
+namespace platform::gfx {
+class TextFormat;
 }
 
 namespace tradeviews {
 
 class TGridCtrl;  // the view grid (grid/GridCtrl.h)
+struct TGridCellData;
 
 struct ListStyle;
 
@@ -42,7 +49,10 @@ struct TColumnEntry {
   std::int32_t alignment = 0;  // 0 left, 1 centre, 2 right
   std::int32_t id = 0;         // the column's text number in the view's section
   std::int32_t width = 0;
-  std::uint8_t visible = 1, ignored = 0, available = 1, configurable = 1;
+  std::uint8_t visible = 1;
+  std::uint8_t ignored = 0;    // listed in the installation's ignore file
+  std::uint8_t available = 1;  // cleared by a view for a column it never shows
+  std::uint8_t keepOut = 1;    // an unavailable or ignored column stays out of the column dialog
 };
 
 class TView : public VLCtrlZone, public korvane::ITradeView, public VCBaseCtrl {
@@ -51,34 +61,45 @@ class TView : public VLCtrlZone, public korvane::ITradeView, public VCBaseCtrl {
   ~TView() override;
 
   // Zone interface (slots 0-3).
-  void SetZoneSize(float width, float height) override;                    // 0
-  void OnZoneEvent(void* host, std::int64_t value1, std::int64_t value2) override;  // 1: stores the callback object
-  const wchar_t* GetZoneName() override;                                   // 2
-  VLCtrl* GetCtrl() override;                                              // 3 (also the handle's slot 2)
+  void SetZoneSize(float width, float height) override;                              // 0
+  void OnZoneEvent(void* owner, std::int64_t value1, std::int64_t value2) override;  // 1: stores the owner
+  const wchar_t* GetZoneName() override;                                             // 2
+  VLCtrl* GetCtrl() override;                                                        // 3 (also the handle's slot 2)
 
-  virtual void SetLinkGroup(int group, korvane::LinkCallback handler);     // 4
-  virtual void SetShown(bool shown);                                       // 5
+  virtual void SetLinkGroup(int group, korvane::LinkCallback handler);  // 4
+  // Stores the shown state in the key, sends the key and, when shown, asks
+  // for the page again. Runs whenever the control is shown or hidden.
+  virtual void SetActive(void* sender, bool shown);                     // 5
   // The account filter "SelfOrder" "FilterUser" names: the board id of a
   // TAccountFilterRecord ("0": none). Empty in the base.
-  virtual void SetAccountFilterText(const char* text);                     // 6
-  virtual void PreStyle();                                                 // 7 forwards to 16
-  virtual void ViewSlot8() {}                                              // 8
-  virtual void ViewSlot9() {}                                              // 9
-  virtual void ViewSlot10() {}                                             // 10
-  virtual void ViewSlot11() {}                                             // 11
-  virtual int ViewSlot12() { return 0; }                                   // 12
-  virtual int ViewSlot13() { return 0; }                                   // 13
-  virtual void ViewSlot14() {}                                             // 14
-  virtual void ViewSlot15() {}                                             // 15
-  virtual void OnSkinMessage(std::int64_t value, std::int64_t object) {}  // 16
+  virtual void SetUserFilter(const char* text);                         // 6
+  virtual void CallHook(std::int64_t a, std::int64_t b, std::int64_t c); // 7 forwards to 16
+  virtual void ApplySkin() {}                                           // 8
+  virtual void ApplyFilter() {}                                         // 9
+  // A page or pushed single rows arrived (null), or a parameter container.
+  virtual void UpdateRows(const void* rows) {}                          // 10
+  virtual void Reload() {}                                              // 11
+  virtual int GetVisibleRowCount() { return 0; }                        // 12
+  virtual int GetTopRow() { return 0; }                                 // 13
+  virtual void ResetScroll() {}                                         // 14
+  virtual void ApplyStyle() {}                                          // 15
+  virtual void OnHook(std::int64_t a, std::int64_t b, std::int64_t c) {} // 16
 
   // The message procedure (handle slots 0, 1 and 3).
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
   void GetMessageData(unsigned int msg, void** out) override;
   int Reserved3() override { return 0; }
 
-  // Picks the style record for the main window's skin.
-  void UpdateSkinIcon();
+  // Picks the light or dark list style for the main window's skin.
+  void UpdateStyleRef();
+  // Builds the view's text format from the style, unless one of the same
+  // size exists (a family or weight change alone keeps it).
+  void ApplyFontSize();
+  platform::gfx::TextFormat* TextFormat() const { return textFormat_.get(); }
+  // How many times the text format was built (tests).
+  int TextFormatBuilds() const { return formatBuilds_; }
+  // The view's skin column: MainShell's skin, 0 for skin 1 when light is kept.
+  int EffectiveSkin() const;
 
   // A process-wide serial: the data view finds views by it (never by
   // address) and the table name is made from it.
@@ -88,6 +109,9 @@ class TView : public VLCtrlZone, public korvane::ITradeView, public VCBaseCtrl {
   std::uint8_t KeepLight() const { return keepLight_; }
   const ListStyle* Style() const { return style_; }
   void SetStyle(const ListStyle* style) { style_ = style; }
+  void SetZoneName(const std::wstring& name) { zoneName_ = name; }
+  void* Owner() const { return owner_; }
+  const std::wstring& Title() const { return title_; }
   // The 32-byte view key: row kind, table name, sort column and direction,
   // push switch (the shown byte) and the refresh interval in ms.
   const korvane::TTableOpenReq& Key() const { return key_; }
@@ -96,18 +120,41 @@ class TView : public VLCtrlZone, public korvane::ITradeView, public VCBaseCtrl {
   const TViewPage& Page() const { return page_; }
 
  protected:
+  void MsgShow(char shown) override;
   void SetRowKind(std::uint8_t kind) { key_.Kind = kind; }
   void SetInterval(std::int32_t ms) { key_.IntervalMs = ms; }
 
+  std::wstring zoneName_;
   std::wstring title_;
-  void* callbackObject_ = nullptr;
+  void* owner_ = nullptr;
   korvane::TTableOpenReq key_{};
   TViewPage page_;
   std::uint8_t keepLight_ = 0;
   const ListStyle* style_ = nullptr;
 
  private:
+  std::unique_ptr<platform::gfx::TextFormat> textFormat_;
+  int formatBuilds_ = 0;
   std::uint64_t serial_ = 0;
+};
+
+// The control of a view, null for a null view (either part).
+VLCtrl* ViewCtrl(TView* view);
+VLCtrl* ViewCtrl(korvane::ITradeView* view);
+
+// The spread views' base: a framed control with a header and a footer band.
+class TSpreadView : public TView {
+ public:
+  TSpreadView();
+  int Mode() const { return mode_; }
+  void SetMode(int mode) { mode_ = mode; }
+  int BandHeight() const { return bandHeight_; }
+
+ protected:
+  void MsgDraw(void* renderTarget) override;
+
+  int mode_ = 0;
+  int bandHeight_ = 26;
 };
 
 class TDataInfo : public TView {
@@ -119,42 +166,35 @@ class TDataInfo : public TView {
   void SetViewType(int type);
   int ViewType() const { return viewType_; }
 
-  virtual void ApplySkin();                                                // 8
-  virtual void SendFilter() {}                                             // 9 (SetUserFilter)
-  // A page or pushed single rows arrived (0), or the factory's parameter block.
-  virtual void Refresh(const void* params) {}                              // 10
-  virtual void OnTableReset() {}                                           // 11
-  virtual int GetVisibleRowCount();                                        // 12
-  virtual int GetTopRow();                                                 // 13
-  virtual void ResetScroll() {}                                            // 14
-  virtual void ApplyStyle();                                               // 15
-  void OnSkinMessage(std::int64_t value, std::int64_t object) override {}  // 16
-  virtual void SetMenuTemplate(void* menu) {}                              // 17
-  virtual void InitView(const wchar_t* title, int columnCount);            // 18
-  virtual void SetAccountFilter(const void* filter) {}                     // 19
-  virtual void UpdateHeader() {}                                           // 20
-  virtual void SetColumnFilters() {}                                       // 21
-  virtual void GetHeaderCell(void* cell) {}                                // 22
-  virtual void FillRows(int topRow) {}                                     // 23 (UpdateRows)
-  virtual void FormatCell(int row, int columnId, void* cell) {}            // 24
-  virtual void ApplyColumnWidths() {}                                      // 25
-  virtual void ApplyColumns() {}                                           // 26
-  virtual void AdjustTitleWidth(int column, int& width) {}                 // 27
-  virtual void AdjustCellWidth(int column, int row, int& width) {}         // 28
-  virtual void SetColumnWidth(int column, int width);                      // 29
-  virtual void LoadColumns() {}                                            // 30 (Reload)
-  virtual void SaveColumns() {}                                            // 31
-  virtual void GetColumnInfo(TColumnEntry& entry) {}                       // 32
-  virtual void ShowColumnConfig() {}                                       // 33
+  void ApplySkin() override;                                               // 8
+  int GetVisibleRowCount() override;                                       // 12
+  int GetTopRow() override;                                                // 13
+  void ResetScroll() override;                                             // 14
+  void ApplyStyle() override;                                              // 15
+  virtual void ApplyMenuSkin(VCMenu* menu);                                // 17
+  virtual void InitView(const wchar_t* section, int columnCount);          // 18
+  virtual void SetFilter(const korvane::TAccountFilterRecord* record) {}   // 19
+  virtual void RefreshHeader();                                            // 20
+  virtual void RefreshColumnLists() {}                                     // 21
+  virtual void GetHeaderCell(TGridCellData& cell);                         // 22
+  virtual void FillRows(int topRow) {}                                     // 23
+  virtual void GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {}  // 24
+  virtual void ApplyColumnWidths();                                        // 25
+  virtual void AutoSizeColumns();                                          // 26
+  virtual void OnHeaderWidth(int column, int* width) {}                    // 27
+  virtual void OnCellWidth(int column, const std::uint8_t* record, int* width) {}  // 28
+  virtual void SetColumnWidth(int column, int width, int flag);            // 29
+  virtual void LoadColumns();                                              // 30
+  virtual bool SaveColumns();                                              // 31
+  virtual void GetColumnInfo(TColumnEntry& entry);                         // 32
+  virtual void ShowColumnSetup();                                          // 33
   virtual void OnNotify(int type, std::int64_t a, std::int64_t b, std::int64_t c);  // 34
-  virtual void OnCellClick(std::int64_t rowColumn) {}                      // 35
-  virtual void OnCellRightClick(std::int64_t rowColumn, int x, int y) {}   // 36
-  virtual void OnCellDoubleClick(int row) {}                               // 37
-  virtual void OnColumnResized(std::int64_t columnWidth);                  // 38
-  virtual void OnColumnMoved(std::int64_t fromTo) {}                       // 39
-  virtual void OnFilterChanged() { SendFilter(); }                         // 40 (ApplyFilter)
-  virtual void SetFilterRecord(const void* accountFilter) {}               // 41
-  virtual void OnPushedItems(std::uint32_t value, korvane::IDataContainer* rows) {}  // 42
+  virtual void OnCellClick(std::int64_t packedCell) {}                     // 35
+  virtual void OnContextMenu(std::int64_t packedCell, int x, int y) {}     // 36
+  virtual void OnCellDblClick(std::int64_t packedCell) {}                  // 37
+  virtual void OnColumnResized(std::int64_t packed);                       // 38
+  virtual void OnColumnMoved(std::int64_t packed);                         // 39
+  virtual void OnFilterChanged() { ApplyFilter(); }                        // 40
 
   // ---- Deliveries of the data view (reader thread unless noted) ----------
   // The 51-byte value list of ITradeViewsSpi 2 for row kinds 2-5, 7, 8, 9,
@@ -171,27 +211,60 @@ class TDataInfo : public TView {
 
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
 
+  // The dialog's completion: the setup list in the dialog's order.
+  static void ColumnSetupDone(void* view, korvane::IColumnConfig* dialog);
+
   int GetColumnId(int index) const;
   // The record of a grid row (rows count from 1) when it lies in the page.
   const std::uint8_t* GetRowData(int gridRow) const;
+  TGridCtrl* Grid() const { return grid_; }
+  const std::wstring& Section() const { return section_; }
+  int ColumnCount() const { return columnCount_; }
+  const std::vector<TColumnEntry>& Columns() const { return columns_; }
+  const std::vector<TColumnEntry>& SetupColumns() const { return setupColumns_; }
+  // The position of the column with this id, or -1.
+  int ColumnPosition(int id) const;
+  void SetTitleBarShown(bool shown) { titleBar_ = shown ? 1 : 0; }
 
  protected:
   void MsgShow(char shown) override;
+  void MsgSize(float w, float h) override;
+  void MsgMouseMove(unsigned short keys, int x, int y) override;
+  void MsgMouseUp(unsigned short keys, int x, int y) override;
+  void MsgMouseLeave() override;
   // Closes the grid's header filter pop-up when it shows these rows (or
   // this mode-1 text buffer): a view calls it before it changes or frees
   // filter rows it handed to SetHeaderFilter, since the pop-up writes them
   // in place while shown.
   void ReleaseFilterRows(const void* rows);
+  bool IsIgnoredId(int id) const;
+  // The grid cell of a grid row and column with the view's font (flags 0).
+  void BlankCell(TGridCellData& cell, int row, int column) const;
 
-  std::vector<TColumnEntry> columns_;
+  std::wstring section_;
   int columnCount_ = 0;
   TGridCtrl* grid_ = nullptr;
-  std::vector<std::string> headerConfig_;
-  std::vector<int> ignored_;
+  std::vector<TColumnEntry> columns_;       // display order
+  std::vector<TColumnEntry> setupColumns_;  // offered in the column dialog
+  std::vector<TColumnEntry> outColumns_;    // kept out of it
+  std::vector<std::int32_t> ignored_;
   int viewType_ = 0;
-  std::uint8_t titleBar_ = 0;
-  int titleBarHeight_ = 26;
+  // Entries other plug-ins add to the context menu, by command id.
+  struct MenuEntry {
+    std::int32_t viewKind = 0;
+    std::wstring text;
+    korvane::ViewMenuCallback callback = nullptr;
+    std::int32_t rightsId = 0;
+  };
+  std::map<int, MenuEntry> menuEntries_;
   std::uint8_t statusBar_ = 0;
+  std::uint8_t titleBar_ = 0;
+  std::uint8_t firstHover_ = 0, secondHover_ = 0;
+  int titleBarHeight_ = 26;
+  D2D_RECT_F firstButton_{}, secondButton_{};
+
+ private:
+  static void GridNotify(void* user, std::int32_t code, std::int64_t value, std::int32_t x, std::int32_t y);
 };
 
 }  // namespace tradeviews

@@ -15,6 +15,18 @@
 //     row "<order id>:<state>:<price>:<quantity>:<contract>" (order kinds)
 //     or "<currency>:<fee>:<deposit>" (funds).
 //   "remove <slot>": the view taken off the data view and destroyed: "removed".
+//   "sort <slot> <field> <flag>": the view's key takes the server's sort
+//     field and flag and is sent: "sorted".
+//   "resets": the table resets the server announced: "resets <n>".
+//   "fills <section>": a fill view of that section ("DetailInfo",
+//     "SubTotalInfo", "TotalInfo") registered and shown on a form of its own:
+//     "<fill slot> <table name>".
+//   "fillrows <fill slot>": "count <rows> total <table rows>", then per grid
+//     row ";" and the 21 cell texts (UTF-8) joined by tabs, then a tab and
+//     "rise" when the direction cell is drawn in the rise colour, else "other".
+//   "export <fill slot> <path>": the view has the server write its table:
+//     "exported" or "failed".
+//   "name <contract>": ClientLink's name of the contract (UTF-8).
 // TradeViewsChainInsert(request): a 357-byte order request sent through the
 // data view's checked sending at the order's own price, as the views send
 // their orders (UI thread).
@@ -28,7 +40,12 @@
 #include "DataView.h"
 #include "Factory.h"
 #include "Globals.h"
+#include "GridCtrl.h"
+#include "KitBuild.h"
+#include "MatchInfo.h"
 #include "View.h"
+#include "korvane/ClientLinkApi.h"
+#include "platform/Codepage.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/PluginApi.h"
 #include "korvane/TradeViewsApi.h"
@@ -41,7 +58,12 @@ class TChainView final : public tradeviews::TDataInfo {
   // Room for 60 rows: an answer of more than one frame.
   int GetVisibleRowCount() override { return 60; }
   int GetTopRow() override { return 0; }
-  void Refresh(const void*) override { ++pages; }
+  void UpdateRows(const void*) override { ++pages; }
+  void SetSort(std::int32_t field, std::uint8_t flag) {
+    key_.SortColumn = field;
+    key_.SortDescending = flag;
+    tradeviews::GetDataView().SendTableKey(key_);
+  }
   int pages = 0;
 };
 
@@ -102,7 +124,7 @@ std::string MakeView(int type) {
   view->SetSize(620, 280);
   form->Show();
   view->Show();
-  view->SetShown(true);  // pushes on, and the first page asked for
+  view->SetActive(nullptr, true);  // pushes on, and the first page asked for
   g_shown.push_back({type, handle, view, form});
   return std::to_string(slot) + " " + view->TableName();
 }
@@ -136,6 +158,81 @@ std::string Remove(Shown& shown) {
   return "removed";
 }
 
+struct ShownFills {
+  tradeviews::TMatchInfo* view = nullptr;
+  VLForm* form = nullptr;
+};
+std::vector<ShownFills> g_fills;
+
+std::string Utf8(const std::wstring& wide) {
+  std::string out;
+  for (wchar_t w : wide) {
+    const auto c = std::uint32_t(w);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string MakeFills(const std::string& section) {
+  auto* view = new tradeviews::TMatchInfo(std::wstring(section.begin(), section.end()).c_str(), false, 0);
+  const int slot = int(g_fills.size());
+  auto* form = new VLForm(nullptr);
+  form->SetPos(80 + 30 * slot, 400);
+  form->SetSize(1000, 400);
+  form->AddInline(view);
+  view->SetPos(0, 0);
+  tradeviews::GetDataView().AddView(view);
+  form->Show();
+  view->SetSize(980, 380);
+  view->Show();
+  view->SetActive(nullptr, true);
+  g_fills.push_back({view, form});
+  return std::to_string(slot) + " " + view->TableName();
+}
+
+tradeviews::TMatchInfo* FillsAt(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  if (slot < 0 || std::size_t(slot) >= g_fills.size()) return nullptr;
+  return g_fills[std::size_t(slot)].view;
+}
+
+std::string FillRows(tradeviews::TMatchInfo& view) {
+  const tradeviews::TViewPage& page = view.Page();
+  std::string out = "count " + std::to_string(page.count) + " total " + std::to_string(page.total);
+  const D3DCOLORVALUE rise = tradeviews::ThemeColour(4, false);
+  for (std::uint32_t r = 0; r < page.count; ++r) {
+    const int row = page.first + int(r) + 1;
+    out += ";";
+    for (int id = 0; id < tradeviews::TMatchInfo::kColumns; ++id) {
+      const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, view.ColumnPosition(id)});
+      out += (id > 0 ? "\t" : "") + (cell != nullptr ? Utf8(cell->text) : std::string());
+    }
+    const tradeviews::TGridCellData* side = view.Grid()->FindCell({row, view.ColumnPosition(3)});
+    const bool isRise = side != nullptr && side->textColour.r == rise.r && side->textColour.g == rise.g &&
+                        side->textColour.b == rise.b;
+    out += isRise ? "\trise" : "\tother";
+  }
+  return out;
+}
+
+std::string ContractName(const std::string& contract) {
+  korvane::IClientLink* link = tradeviews::TradeLink();
+  char name[101] = {};
+  if (link == nullptr || link->GetContractDisplayName(contract.c_str(), name) < 0) return "none";
+  name[100] = '\0';
+  return Utf8(platform::ToWide(name, 936));
+}
+
 }  // namespace
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
@@ -152,6 +249,33 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
     Shown* shown = At(in);
     if (shown == nullptr) return -1;
     answer = verb == "rows" ? Rows(*shown) : Remove(*shown);
+  } else if (verb == "sort") {
+    Shown* shown = At(in);
+    int field = 0, flag = 0;
+    in >> field >> flag;
+    if (shown == nullptr) return -1;
+    shown->view->SetSort(field, std::uint8_t(flag));
+    answer = "sorted";
+  } else if (verb == "resets") {
+    answer = "resets " + std::to_string(tradeviews::GetDataView().HandledCount(tradeviews::kMsgTableCleared));
+  } else if (verb == "fills") {
+    std::string section;
+    in >> section;
+    answer = MakeFills(section);
+  } else if (verb == "fillrows" || verb == "export") {
+    tradeviews::TMatchInfo* view = FillsAt(in);
+    if (view == nullptr) return -1;
+    if (verb == "fillrows") {
+      answer = FillRows(*view);
+    } else {
+      std::string path;
+      in >> path;
+      answer = view->ExportTo(std::wstring(path.begin(), path.end()), 0) ? "exported" : "failed";
+    }
+  } else if (verb == "name") {
+    std::string contract;
+    in >> contract;
+    answer = ContractName(contract);
   } else {
     return -1;
   }

@@ -1,0 +1,628 @@
+#include "MatchInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "DataView.h"
+#include "DisplayLang.h"
+#include "Format.h"
+#include "Globals.h"
+#include "GridCtrl.h"
+#include "IconFont.h"
+#include "KitBuild.h"
+#include "Painter.h"
+#include "UserFilter.h"
+#include "korvane/ClientLinkApi.h"
+#include "korvane/ClientLinkRefData.h"
+#include "korvane/DataContainer.h"
+#include "korvane/FuncPanelsApi.h"
+#include "korvane/PipeRecords.h"
+#include "korvane/vorn/VCMenu.h"
+
+namespace tradeviews {
+
+namespace {
+
+struct SortField {
+  int column, field;
+};
+constexpr SortField kSortFields[] = {{0, 3},  {2, 2},   {3, 0},   {4, 6},   {6, 70},  {8, 38}, {9, 64},
+                                     {10, 69}, {11, 60}, {12, 61}, {13, 67}, {14, 68}, {20, 71}};
+// Columns the sub-total and total tables do not fill.
+constexpr int kDetailOnly[] = {8, 11, 12, 16, 17};
+// The columns of the grand-total row.
+constexpr int kTotalRowColumns[] = {6, 9, 10, 14, 20};
+
+constexpr std::size_t kAccountKeyPiece = 100;
+
+template <std::size_t N>
+std::string Field(const char (&text)[N]) {
+  return std::string(text, strnlen(text, N));
+}
+
+void SetWide(TGridCellData& cell, const std::wstring& text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 259);
+  std::wmemcpy(cell.text, text.data(), n);
+  cell.text[n] = L'\0';
+}
+
+void SetGbk(TGridCellData& cell, const std::string& gbk) {
+  wchar_t wide[260] = {};
+  MbToWide(gbk.c_str(), wide, 260, 936);
+  std::wmemcpy(cell.text, wide, 260);
+  cell.text[259] = L'\0';
+}
+
+D3DCOLORVALUE FromRgba(const Rgba& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; }
+
+bool Contains(const int* begin, const int* end, int id) { return std::find(begin, end, id) != end; }
+
+// The exchange part of a contract text ("EXCH|T|COMMODITY|MONTH" or
+// "EXCH COMMODITY MONTH").
+std::string ExchangeOf(const std::string& contract) {
+  const std::size_t end = contract.find_first_of("| ");
+  return contract.substr(0, end);
+}
+
+}  // namespace
+
+// Routes the menu's commands to the view.
+class TMatchInfo::MenuSink : public VCCallback {
+ public:
+  explicit MenuSink(TMatchInfo* view) : view_(view) {}
+  void OnCommand(void*, unsigned int id) { view_->RunCommand(id); }
+
+ private:
+  TMatchInfo* view_;
+};
+
+int TMatchInfo::SortFieldOf(int columnId) {
+  for (const SortField& s : kSortFields)
+    if (s.column == columnId) return s.field;
+  return -1;
+}
+
+TMatchInfo::TMatchInfo(const wchar_t* section, bool headerFilters, std::uint8_t keepLight)
+    : TDataInfo(keepLight), headerFilters_(headerFilters) {
+  statusBar_ = 1;
+  const std::wstring name = section != nullptr ? section : L"DetailInfo";
+  int title = 217;
+  if (name == L"SubTotalInfo") {
+    viewType_ = kSubTotal;
+    key_.Kind = 3;
+    title = 216;
+  } else if (name == L"TotalInfo") {
+    viewType_ = kTotal;
+    key_.Kind = 4;
+    title = 215;
+  } else {
+    viewType_ = kDetail;
+    key_.Kind = 2;
+  }
+  title_ = GetDisplayLang().SelfDefineText(title);
+  key_.SortColumn = 61;
+  InitView(name.c_str(), kColumns);
+  ReadAllAccountsFlag();
+  BuildMenu();
+}
+
+TMatchInfo::~TMatchInfo() {
+  ReleaseFilterRows(&accounts_);
+  ReleaseFilterRows(&values_);
+  ReleaseFilterRows(search_);
+  if (menu_ != nullptr) menu_->Hide();
+}
+
+void TMatchInfo::InitView(const wchar_t* section, int columnCount) {
+  TDataInfo::InitView(section, columnCount);
+  // Columns drag to new places; the account and commodity stay in view
+  // when the grid scrolls sideways.
+  if (grid_ != nullptr) {
+    grid_->ColumnDrag = true;
+    grid_->FixedCols = 2;
+  }
+  sortColumn_ = viewType_ == kDetail ? 12 : 13;
+  prevSortColumn_ = -1;
+  LoadColumns();
+  MarkAvailable();
+  RefreshHeader();
+  if (headerFilters_) RefreshColumnLists();
+  ApplyColumnWidths();
+  Reload();
+}
+
+void TMatchInfo::MarkAvailable() {
+  for (TColumnEntry& e : columns_)
+    e.available = viewType_ != kDetail && Contains(std::begin(kDetailOnly), std::end(kDetailOnly), e.id) ? 0 : 1;
+}
+
+void TMatchInfo::ReadAllAccountsFlag() {
+  std::uint8_t block[92] = {};
+  if (korvane::IClientLink* link = TradeLink()) link->GetConfigBlock(0, block);
+  allAccountsFlag_ = block[74] != 0;
+}
+
+void TMatchInfo::BuildMenu() {
+  const TDisplayLang& lang = GetDisplayLang();
+  menu_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
+  menu_->InsertMenu(-1, lang.GetText(L"OrderMenu", 4).c_str(), 4);
+  menu_->InsertMenu(-1, lang.SelfDefineText(51).c_str(), 5);
+  menu_->InsertMenu(-1, lang.GetText(L"HoldMenu", 5).c_str(), 6);
+  menu_->InsertMenu(-1, lang.SelfDefineText(252).c_str(), 7);
+  menuSink_ = std::make_unique<MenuSink>(this);
+  menu_->SetOnCommand(menuSink_.get(), static_cast<VCOnMenuCommand>(&MenuSink::OnCommand));
+  ApplyMenuSkin(menu_.get());
+}
+
+// ---- Skin, rows and cells -----------------------------------------------------------
+
+void TMatchInfo::ApplySkin() {
+  ApplyMenuSkin(menu_.get());
+  if (grid_ != nullptr) {
+    grid_->Style.back = ThemeColour(0, false);
+    grid_->Style.line = ThemeColour(29, false);
+    grid_->Style.selection = ThemeColour(9, false);
+  }
+  MarkAvailable();
+  ApplyStyle();
+  if (headerFilters_) RefreshColumnLists();
+}
+
+void TMatchInfo::UpdateRows(const void*) {
+  std::vector<std::string> pending;
+  bool has = false;
+  {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    if (hasPending_) {
+      pending.swap(pendingValues_);
+      hasPending_ = false;
+      has = true;
+    }
+  }
+  if (has) LoadValueList(pending);
+  FillRows(GetTopRow());
+}
+
+void TMatchInfo::Reload() {
+  ReleaseFilterRows(&accounts_);
+  RefreshUserFilter(accounts_);
+  RebuildDescription();
+  ApplyFilter();
+  RedrawLater();
+}
+
+void TMatchInfo::RefreshColumnLists() {
+  if (grid_ == nullptr || grid_->ColCount <= 0) return;
+  int search = ColumnPosition(2), accounts = ColumnPosition(0);
+  if (search < 0) search = 0;
+  if (accounts < 0) accounts = 0;
+  grid_->SetHeaderFilter(search, 1, search_);
+  grid_->SetHeaderFilter(accounts, 3, &accounts_);
+}
+
+void TMatchInfo::GetHeaderCell(TGridCellData& cell) {
+  TDataInfo::GetHeaderCell(cell);
+  cell.indent = 10;
+  auto& header = static_cast<TGridHeaderData&>(cell);
+  const int id = GetColumnId(cell.column);
+  if (SortFieldOf(id) < 0) return;
+  // The sorted column keeps its direction when the header is rebuilt.
+  header.sortMark = id == sortColumn_ ? (sortToggled_ ? 2 : 3) : 1;
+}
+
+void TMatchInfo::OnHeaderWidth(int column, int* width) {
+  if (width != nullptr && SortFieldOf(GetColumnId(column)) >= 0) *width += 15;
+}
+
+void TMatchInfo::FillRows(int topRow) {
+  if (grid_ == nullptr) return;
+  grid_->Updating = true;
+  grid_->SetRowCount(page_.total + 1);
+  if (topRow >= 0) grid_->ScrollRow = topRow;
+  if (page_.first == GetTopRow()) {
+    const bool lastRowTotals = viewType_ == kTotal;
+    for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r) {
+      const std::uint8_t* record = page_.records[r].data();
+      if (page_.records[r].size() < sizeof(korvane::TMatchData)) continue;
+      const int tableRow = page_.first + int(r);
+      const bool totalRow = lastRowTotals && tableRow == page_.total - 1;
+      const bool deleted = reinterpret_cast<const korvane::TMatchData*>(record)->Deleted == 'Y';
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        TGridCellData cell;
+        BlankCell(cell, tableRow + 1, int(c));
+        cell.flags = 465;
+        cell.indent = 10;
+        cell.alignment = columns_[c].alignment;
+        if (style_ != nullptr) {
+          cell.textColour = FromRgba(style_->text[2]);
+          cell.backColour = FromRgba(style_->back[2]);
+        }
+        const int id = columns_[c].id;
+        if (!totalRow || Contains(std::begin(kTotalRowColumns), std::end(kTotalRowColumns), id))
+          GetCellData(record, id, cell);
+        if (deleted) cell.textColour = ThemeColour(7, keepLight_ != 0);
+        grid_->SetCell(cell);
+      }
+    }
+  }
+  grid_->Updating = false;
+  grid_->RedrawLater();
+}
+
+void TMatchInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {
+  if (record == nullptr) return;
+  const auto& m = *reinterpret_cast<const korvane::TMatchData*>(record);
+  const std::string contract = Field(m.ContractNo);
+  const bool light = keepLight_ != 0;
+  const TDisplayLang& lang = GetDisplayLang();
+  wchar_t text[260] = {};
+  auto price = [&](double value, int extra) {
+    FormatPriceTextEx(contract.c_str(), value, text, 260, std::uint8_t(extra));
+    SetWide(cell, text);
+  };
+  auto amount = [&](double value, std::uint8_t grouping) {
+    FormatPriceText(nullptr, value, text, 260, grouping);
+    SetWide(cell, text);
+  };
+  const int extra = viewType_ == kDetail ? 0 : 2;
+  switch (columnId) {
+    case 0: SetGbk(cell, Field(m.UserNo)); break;
+    case 1: {
+      const korvane::TCommodityEntry* commodity = GetCommodityInfo(contract.c_str());
+      if (commodity == nullptr) break;
+      std::wstring name;
+      Utf8ToWstring(Field(commodity->Core.Name).c_str(), name);
+      SetWide(cell, name);
+      break;
+    }
+    case 2: {
+      char name[101] = {};
+      if (korvane::IClientLink* link = TradeLink()) link->GetContractDisplayName(contract.c_str(), name);
+      name[100] = '\0';
+      SetGbk(cell, name);
+      break;
+    }
+    case 3:
+      SetWide(cell, lang.DirectText(m.Direct));
+      cell.textColour = ThemeColour(m.Direct == 'B' ? 4 : 5, light);
+      break;
+    case 4:
+      SetWide(cell, lang.OffsetText(m.Offset));
+      cell.textColour = ThemeColour(m.Offset == 'O' ? 4 : 5, light);
+      break;
+    case 5: price(m.MatchPrice, extra); break;
+    case 6: SetWide(cell, std::to_wstring(m.MatchQty)); break;
+    case 7: SetWide(cell, lang.YesNoText(m.MatchFlag4)); break;
+    case 8: SetGbk(cell, Field(m.OrderNo)); break;
+    case 9: amount(m.MatchFee, 0); break;
+    case 10: amount(m.Premium, 1); break;
+    case 11: {
+      const std::string time = Field(m.MatchDateTime2);
+      if (time.size() >= 10) SetGbk(cell, time.substr(0, 10));
+      break;
+    }
+    case 12: {
+      const std::string time = Field(m.MatchDateTime2);
+      if (time.size() >= 19) SetGbk(cell, time.substr(11, 8));
+      break;
+    }
+    case 13: SetGbk(cell, Field(m.MatchNo)); break;
+    case 14:
+    case 20: {
+      const double value = columnId == 14 ? m.MatchValue2 : m.MatchValue3;
+      amount(value, 1);
+      cell.textColour = ThemeColour(value >= 0 ? 4 : 5, light);
+      break;
+    }
+    case 15: SetGbk(cell, ExchangeOf(contract)); break;
+    case 16: price(m.OrderPrice, extra); break;
+    case 17: SetWide(cell, lang.OrderWayText(m.OrderWay)); break;
+    case 18: SetGbk(cell, Field(m.CurrencyNo)); break;
+    case 19: SetGbk(cell, Field(m.OrderParticipantNo)); break;
+    default: break;
+  }
+}
+
+// ---- Sorting --------------------------------------------------------------------------
+
+void TMatchInfo::OnCellClick(std::int64_t packedCell) {
+  const std::int32_t row = std::int32_t(std::uint32_t(packedCell));
+  const std::int32_t column = std::int32_t(std::uint64_t(packedCell) >> 32);
+  if (column < 0 || row != 0) return;
+  const int id = GetColumnId(column);
+  const int field = SortFieldOf(id);
+  if (field < 0) return;
+  if (id == sortColumn_) {
+    sortToggled_ = !sortToggled_;
+  } else {
+    prevSortColumn_ = sortColumn_;
+    sortColumn_ = id;
+    sortToggled_ = false;
+  }
+  key_.SortColumn = field;
+  key_.SortDescending = sortToggled_ ? 0 : 1;
+  if (grid_ != nullptr) grid_->SetSortMark(column, sortToggled_ ? 2 : 3);
+  GetDataView().SendTableKey(key_);
+  FillRows(0);
+}
+
+// ---- Filters --------------------------------------------------------------------------
+
+std::vector<korvane::TTableConfigItem> TMatchInfo::FilterEntries() const {
+  std::vector<korvane::TTableConfigItem> entries;
+  const std::string accountKey = TFilterList::GetChecked(accounts_);
+  entries.reserve(accountKey.size() / kAccountKeyPiece + 6);
+  if (!accountKey.empty()) {
+    for (const std::string& piece : TFilterList::SplitCheckedText(accountKey, kAccountKeyPiece)) {
+      korvane::TTableConfigItem item{};
+      item.ItemType = 2;
+      std::memcpy(item.Value, piece.data(), std::min(piece.size(), kAccountKeyPiece));
+      entries.push_back(item);
+    }
+  }
+  korvane::TTableConfigItem search{};
+  search.ItemType = 11;
+  char gbk[101] = {};
+  WideToGbk(search_, gbk, sizeof gbk);
+  for (char& ch : gbk)
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  std::memcpy(search.Value, gbk, 100);
+  entries.push_back(search);
+  korvane::TTableConfigItem value{};
+  value.ItemType = 0;
+  const std::string valueKey = TFilterList::GetChecked(values_);
+  std::memcpy(value.Value, valueKey.data(), std::min(valueKey.size(), kAccountKeyPiece));
+  entries.push_back(value);
+  return entries;
+}
+
+void TMatchInfo::ApplyFilter() {
+  const std::vector<korvane::TTableConfigItem> entries = FilterEntries();
+  GetDataView().QueryTable(TableName(), entries.data(), std::uint32_t(entries.size()));
+}
+
+void TMatchInfo::OnFilterChanged() {
+  ApplyFilter();
+  RebuildDescription();
+  RedrawLater();
+}
+
+void TMatchInfo::SetFilter(const korvane::TAccountFilterRecord* record) {
+  hasUserFilter_ = record != nullptr;
+  if (record != nullptr)
+    userFilter_ = *record;
+  else
+    userFilter_ = korvane::TAccountFilterRecord{};
+  ReadAllAccountsFlag();
+  std::string key;
+  bool showAccount = false;
+  if (allAccountsFlag_ && !allMode_) {
+    showAccount = true;
+  } else {
+    key = MakeFilterKey(userFilter_);
+  }
+  if (!allMode_) {
+    const int position = ColumnPosition(0);
+    if (position >= 0) columns_[std::size_t(position)].ignored = showAccount ? 0 : 1;
+    ApplyColumnWidths();
+  }
+  ReleaseFilterRows(&accounts_);
+  RefreshUserFilter(accounts_);
+  TFilterList::SetChecked(accounts_, key);
+  ApplyFilter();
+  RebuildDescription();
+  RedrawLater();
+}
+
+void TMatchInfo::ApplyUserFilter(const korvane::TAccountFilterRecord* record) {
+  hasUserFilter_ = record != nullptr;
+  userFilter_ = record != nullptr ? *record : korvane::TAccountFilterRecord{};
+  ReleaseFilterRows(&accounts_);
+  TFilterList::SetChecked(accounts_, MakeFilterKey(userFilter_));
+  ApplyFilter();
+  Reload();
+}
+
+void TMatchInfo::TakePushedValues(std::uint32_t, korvane::IDataContainer* rows) {
+  std::vector<std::string> texts;
+  if (rows != nullptr) {
+    const int n = rows->Count();
+    for (int i = 0; i < n; ++i) {
+      const auto* entry = static_cast<const char*>(rows->At(std::uint32_t(i)));
+      if (entry != nullptr) texts.emplace_back(entry, strnlen(entry, 50));
+    }
+  }
+  std::lock_guard<std::mutex> guard(pendingLock_);
+  pendingValues_ = std::move(texts);
+  hasPending_ = true;
+}
+
+void TMatchInfo::LoadValueList(const std::vector<std::string>& texts) {
+  rawValues_ = texts;
+  ReleaseFilterRows(&values_);
+  FillUserFilter(values_, texts);
+}
+
+void TMatchInfo::RebuildDescription() {
+  description_.clear();
+  if (allMode_ && !TFilterList::GetChecked(accounts_).empty()) {
+    const int position = ColumnPosition(0);
+    const std::wstring title = position >= 0 ? columns_[std::size_t(position)].title : L"";
+    description_ += title + L"=" + JoinCheckedNames(accounts_);
+  }
+  if (search_[0] != L'\0') {
+    const int position = ColumnPosition(2);
+    const std::wstring title = position >= 0 ? columns_[std::size_t(position)].title : L"";
+    description_ += title + L"=" + search_ + L" ";
+  }
+}
+
+void TMatchInfo::ClearFilter() {
+  description_.clear();
+  ReleaseFilterRows(search_);
+  search_[0] = L'\0';
+  ReleaseFilterRows(&accounts_);
+  RefreshUserFilter(accounts_);
+  if (allAccountsFlag_ || allMode_)
+    for (TFilterRow& row : accounts_) row.checked = 0;
+  ApplyFilter();
+  RedrawLater();
+}
+
+// ---- Messages and the menu --------------------------------------------------------------
+
+void TMatchInfo::OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) {
+  switch (msg) {
+    case korvane::kViewMsgAddMenuItem: {
+      const auto* item = reinterpret_cast<const korvane::TViewMenuItem*>(object);
+      if (item == nullptr || item->Text == nullptr || menu_ == nullptr) return;
+      const int id = 48 + menuAdded_;
+      const bool separator = std::wcscmp(item->Text, L"-") == 0;
+      menu_->InsertMenu(3, item->Text, separator ? 38u : unsigned(id));
+      menuEntries_[id] = MenuEntry{item->ViewKind, item->Text, item->Callback, item->RightsId};
+      ++menuAdded_;
+      return;
+    }
+    case korvane::kViewMsgRemoveMenuItem: {
+      const auto* item = reinterpret_cast<const korvane::TViewMenuItem*>(object);
+      if (item == nullptr || item->Text == nullptr || menu_ == nullptr) return;
+      const int index = menu_->GetMenuInd(item->Text);
+      if (index >= 0) menu_->DeleteMenu(index);
+      return;
+    }
+    case korvane::kViewMsgMultiAccount: {
+      const bool flag = object != 0;
+      allAccountsFlag_ = flag;
+      allMode_ = flag;
+      const int position = ColumnPosition(0);
+      if (position >= 0) columns_[std::size_t(position)].ignored = flag ? 0 : 1;
+      RefreshHeader();
+      ResetScroll();
+      RefreshColumnLists();
+      ApplyColumnWidths();
+      ClearFilter();
+      return;
+    }
+    default:
+      TDataInfo::OnMessage(msg, data, object);
+  }
+}
+
+bool TMatchInfo::ExportFormOneAllowed() {
+  if (page_.total <= 0 || !hasUserFilter_) return false;
+  std::string user, sign;
+  if (!FilterAccount(userFilter_, user, sign)) return false;
+  korvane::IClientLink* link = TradeLink();
+  if (link == nullptr) return false;
+  const void* record = nullptr;
+  if (link->GetUsers(user.c_str(), sign.c_str(), &record, 1, false) != 1 || record == nullptr) return false;
+  const auto* u = static_cast<const korvane::TUserRecord*>(record);
+  if (u->Login == nullptr) return false;
+  return Field(u->Login->TradeApi) == "CindralGateway" && u->Login->UserType == 't';
+}
+
+void TMatchInfo::OnContextMenu(std::int64_t, int x, int y) {
+  if (menu_ == nullptr) return;
+  const int exportOne = menu_->GetMenuInd(7u);
+  if (exportOne >= 0) menu_->SetEnabled(exportOne, ExportFormOneAllowed() ? 1 : 0);
+  // An added entry needs the chosen account's right.
+  const korvane::TUserRecord* user = nullptr;
+  std::string userNo, sign;
+  if (hasUserFilter_ && userFilter_.Kind == 0 && FilterAccount(userFilter_, userNo, sign)) {
+    const void* record = nullptr;
+    if (korvane::IClientLink* link = TradeLink())
+      if (link->GetUsers(userNo.c_str(), sign.c_str(), &record, 1, false) == 1)
+        user = static_cast<const korvane::TUserRecord*>(record);
+  }
+  for (const auto& [id, entry] : menuEntries_) {
+    const int index = menu_->GetMenuInd(unsigned(id));
+    if (index < 0) continue;
+    bool allowed = false;
+    if (user != nullptr && user->Login != nullptr) {
+      std::uint32_t rights[16];
+      std::memcpy(rights, user->Login->Rights, sizeof rights);
+      allowed = std::find(std::begin(rights), std::end(rights), std::uint32_t(entry.rightsId)) != std::end(rights);
+    }
+    menu_->SetEnabled(index, allowed ? 1 : 0);
+  }
+  float formX = 0, formY = 0, ctrlX = 0, ctrlY = 0;
+  if (VLForm* form = GetOwnerForm()) {
+    int fx = 0, fy = 0;
+    form->GetPos(fx, fy);
+    formX = float(fx);
+    formY = float(fy);
+  }
+  GetFormPos(ctrlX, ctrlY);
+  float gridX = 0, gridY = 0;
+  if (grid_ != nullptr) grid_->GetPos(gridX, gridY);
+  menu_->Show(int(formX + ctrlX + gridX) + x, int(formY + ctrlY + gridY) + y);
+}
+
+void TMatchInfo::RunCommand(unsigned int id) {
+  switch (id) {
+    case 4: ShowColumnSetup(); return;
+    case 5: AutoSizeColumns(); return;
+    case 6: Export(0); return;
+    case 7: Export(1); return;
+    default: break;
+  }
+  // A separator's entry is stored but no item carries its id.
+  auto found = menuEntries_.find(int(id));
+  if (id < 48 || found == menuEntries_.end() || found->second.callback == nullptr) return;
+  if (menu_ == nullptr || menu_->GetMenuInd(id) < 0) return;
+  const int selected = grid_ != nullptr ? grid_->CurrentRow : 0;
+  found->second.callback(int(id), found->second.text.c_str(), GetRowData(selected));
+}
+
+void TMatchInfo::Export(int form) {
+  korvane::IFuncFactory* panels = GetDisplayGlobals().funcPanels;
+  korvane::TSaveFileSel* chooser = panels != nullptr ? panels->GetSaveFileSel() : nullptr;
+  if (chooser == nullptr) {
+    LogLine("fills not exported: FuncPanels has no save-file chooser");
+    return;
+  }
+  wchar_t path[1024] = {};
+  const std::wstring title = form == 0 ? title_ : GetDisplayLang().SelfDefineText(252);
+  chooser->Show(path, 1024, GetOwnerForm(), title.c_str(), L".csv;.txt", 0x30);
+  if (path[0] == L'\0') return;
+  ExportTo(path, form);
+}
+
+bool TMatchInfo::ExportTo(const std::wstring& path, int form) {
+  char gbk[2048] = {};
+  if (path.empty() || WideToGbk(path.c_str(), gbk, sizeof gbk) == 0) {
+    LogLine("fills not exported: the chosen path does not fit 2048 bytes");
+    return false;
+  }
+  korvane::IClientLink* link = TradeLink();
+  return link != nullptr && link->ExportTable(TableName(), gbk, std::uint8_t(form)) == 0;
+}
+
+// ---- Drawing and the clear button -------------------------------------------------------
+
+void TMatchInfo::MsgDraw(void* renderTarget) {
+  if (renderTarget == nullptr) return;
+  float w = 0, h = 0;
+  GetSize(w, h);
+  korvane::kit::TPainter painter(renderTarget);
+  const bool light = keepLight_ != 0;
+  painter.FillRect(D2D_RECT_F{0, 0, w, h}, ThemeColour(0, light));
+  if (description_.empty()) return;
+  clearButton_ = D2D_RECT_F{9, h - 19, 24, h - 4};
+  const TIconFont& icons = GetIconFont();
+  if (icons.fontFile && icons.formats[0] != nullptr)
+    painter.DrawGlyph(0xE64B, clearButton_, ThemeColour(6, light), icons.formats[0]);
+  painter.DrawText(description_.c_str(), D2D_RECT_F{34, h - 23, w - 10, h}, ThemeColour(6, light), TextFormat(), 0, 2);
+}
+
+void TMatchInfo::MsgMouseUp(unsigned short keys, int x, int y) {
+  TDataInfo::MsgMouseUp(keys, x, y);
+  if (description_.empty()) return;
+  if (float(x) >= clearButton_.left && float(x) <= clearButton_.right && float(y) >= clearButton_.top &&
+      float(y) <= clearButton_.bottom)
+    ClearFilter();
+}
+
+}  // namespace tradeviews

@@ -1,0 +1,37 @@
+// The views' account filter: the "^" key of an account choice, the account
+// list of the logged-in accounts, a list refilled from delivered entries and
+// the checked names joined for a description. UI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FilterList.h"
+#include "korvane/TradeViewsApi.h"
+
+namespace korvane {
+class IClientLink;
+struct TUserRecord;
+}  // namespace korvane
+
+namespace tradeviews {
+
+// "^user^" for one account, "^user^" per member for a group or a list, in
+// member order; empty for none. The record is the view's own copy.
+std::string MakeFilterKey(const korvane::TAccountFilterRecord& record);
+// The account and sign of a choice: the account itself, or a group's first
+// member; false when it names none.
+bool FilterAccount(const korvane::TAccountFilterRecord& record, std::string& user, std::string& sign);
+// Every user record of ClientLink, in its order (each once).
+std::vector<const korvane::TUserRecord*> WalkUsers(korvane::IClientLink* link);
+// Rebuilds the list from the accounts whose login is ready, keeping checked
+// the accounts the list had checked.
+void RefreshUserFilter(std::vector<TFilterRow>& rows);
+// Rebuilds the list from 51-byte entries (text char[50], one byte) in their
+// order: a text already in the list keeps its row and check; a repeated
+// text gives one row.
+void FillUserFilter(std::vector<TFilterRow>& rows, const std::vector<std::string>& texts);
+// Each checked row's value (GBK) as wide text followed by a blank.
+std::wstring JoinCheckedNames(const std::vector<TFilterRow>& rows);
+
+}  // namespace tradeviews
