@@ -320,9 +320,11 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
 TEST_F(QuoteFramesStoredChainTest, ATickedLegsQuoteChangeRepaintsTheStrategysProfitPlot) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-strategy");
   ASSERT_EQ(Ask("page 7", "page"), "page 7");
+  // Once the underlying's price is there: its arrival lays the strikes out
+  // afresh, which clears the leg boxes.
   const std::string chain = FrameUntil("OptionQuote 0 chain", [](const std::string& a) {
-    const std::string calls = StateValue(a, "calls");
-    return !calls.empty() && calls != "?" && calls.front() != '-';
+    const std::string calls = StateValue(a, "calls"), last = StateValue(a, "last");
+    return !calls.empty() && calls != "?" && calls.front() != '-' && !last.empty() && last != "?" && last != "-";
   });
   const std::string call = Codes(StateValue(chain, "calls")).front();
   ASSERT_FALSE(call.empty() || call == "-" || call == "?") << chain << "\n" << Recent();
