@@ -125,13 +125,15 @@ void Shell::Layout() {
     const float h = i + 1 == shown.size() ? std::max(0.f, pageHeight - fy)
                                           : std::floor(float(room * weight / total));
     f->ctrl->Show();
-    f->ctrl->SetPos(0, fy);
     f->ctrl->SetSize(width, h);
     try {
       f->zone->SetZoneSize(width, h);
     } catch (...) {
       log_.Error("a frame's SetZoneSize threw");
     }
+    // Placed after the zone's own layout: a frame lays its control out at
+    // (0, 0) of its zone, which here is the page's box.
+    f->ctrl->SetPos(0, fy);
     fy += h + kFrameGap;
   }
   stacked_ = shown;

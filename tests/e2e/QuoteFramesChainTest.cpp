@@ -310,4 +310,55 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
   EXPECT_TRUE(hasSpread(FrameUntil("SpreadQuote 0 cards", hasSpread))) << Recent();
 }
 
+// Page 7's option frame beside the strategy frame. The grid's pop-up item
+// sets MainShell's quote-view flag 2, and the page's next layout gives the
+// option grid its leg boxes. A tick in one brings "FreshStrategyGraph" and
+// hands the leg to the strategy frame's panel; the option order window
+// (played by the probe) confirms it with a quantity and its price from the
+// quotes, and the panel's profit plot is painted anew with that leg.
+TEST_F(QuoteFramesStoredChainTest, ATickedLegReachesTheStrategyPanelAndItsPricedProfitIsDrawn) {
+  const FramePictureOnFailure picture(inst, "quoteframes-chain-strategy");
+  ASSERT_EQ(Ask("page 7", "page"), "page 7");
+  // Once the underlying's price is there: its arrival lays the strikes out
+  // afresh, which clears the leg boxes.
+  const std::string chain = FrameUntil("OptionQuote 0 chain", [](const std::string& a) {
+    const std::string calls = StateValue(a, "calls"), last = StateValue(a, "last");
+    return !calls.empty() && calls != "?" && calls.front() != '-' && !last.empty() && last != "?" && last != "-";
+  });
+  const std::string call = Codes(StateValue(chain, "calls")).front();
+  ASSERT_FALSE(call.empty() || call == "-" || call == "?") << chain << "\n" << Recent();
+  ASSERT_EQ(Ask("qf menu OptionQuote 0 84", "qf menu"), "qf menu 1");
+  ASSERT_EQ(Ask("page 7", "page"), "page 7");
+
+  // The panel's second tab: the strategy's profit page.
+  ASSERT_EQ(Ask("qf strategyclick 130 12", "qf strategyclick"), "qf strategyclick 1");
+  std::string state = AskUntil("qf strategy 0", "qf strategy", [](const std::string& l) {
+    return StateValue(l, "page") == "2";
+  });
+  ASSERT_EQ(StateValue(state, "page"), "2") << state << "\n" << Recent();
+  // The chosen call makes the panel's option; its leg box ticked.
+  const std::vector<std::string> fields = Codes(StateValue(chain, "fields"));
+  ASSERT_FALSE(fields.empty()) << chain;
+  ASSERT_EQ(Ask("qf optionclick 0 0 " + fields.front(), "qf optionclick"), "qf optionclick 1") << Recent();
+  const std::string before = AskUntil("qf plot", "qf plot", [](const std::string& l) { return l != "qf plot none"; });
+  std::size_t since = inst.Seen().size();
+  std::string clicked;
+  for (int i = 0; i < 100 && (clicked = Ask("qf optionclick 2 0 3", "qf optionclick")) != "qf optionclick 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the boxes are placed by the page's paint
+  ASSERT_EQ(clicked, "qf optionclick 1") << Recent();
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames FreshStrategyGraph []", since)) << Recent();
+  state = AskUntil("qf strategy 0", "qf strategy", [](const std::string& l) { return StateValue(l, "legs") == "1"; });
+  ASSERT_EQ(StateValue(state, "legs"), "1") << state << "\n" << Recent();
+
+  // The order window confirms one lot bought at the counter price.
+  ASSERT_EQ(Ask("qf send 7 OptionSendOrder OptionSync Sync&1;Y&" + call + "&B&1&3&0;", "qf send"), "qf send");
+  state = AskUntil("qf strategy 0", "qf strategy", [](const std::string& l) {
+    return StateValue(l, "legs") == "1" && StateValue(l, "expiry") != "0" && StateValue(l, "expiry") != "?";
+  });
+  EXPECT_EQ(StateValue(state, "legs"), "1") << state;
+  ASSERT_NE(StateValue(state, "expiry"), "0") << "the leg's price: " << state << "\n" << Recent();
+  const std::string plot = AskUntil("qf plot", "qf plot", [&](const std::string& l) { return l != before; });
+  EXPECT_NE(plot, before) << "the leg's profit is drawn";
+}
+
 }  // namespace

@@ -232,6 +232,20 @@ KORVANE_EXPORT int QuoteBoardStrategyState(korvane::QOptionStrategyApi* api, con
   return ReadoutAnswer(text, out, size);
 }
 
+// "<left> <top> <right> <bottom>": the profit plot of the strategy page (the
+// panel's page 2) in the coordinates of the form the panel is on.
+KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* ctrl = static_cast<quoteboard::QOptionStrategyCtrl*>(api);
+  float fx = 0, fy = 0;
+  ctrl->GetFormPos(fx, fy);
+  const quoteboard::PanelRect r = ctrl->profitPlot();
+  const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+  return ReadoutAnswer(std::to_string(x + r.left) + " " + std::to_string(y + r.top) + " " + std::to_string(x + r.right) +
+                           " " + std::to_string(y + r.bottom),
+                       out, size);
+}
+
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
 // period=<kind><length> key=<page key> day=<date> minutes=<n>": what the
 // chart holds since its last paint (its bars, the time axis' first day and

@@ -124,12 +124,17 @@ bool PanelTakesRow(korvane::QGridCtrlApi* g, QPanelCtrl& panel) {
   return accepted;
 }
 
-void OpenPlateIfNone(QGridCtrl& grid, int plateCommand) {
+bool ShowsPlate(QGridCtrl& grid) {
   korvane::QGridCtrlApi* g = grid.grid();
-  if (!g) return;
+  if (!g) return false;
   char key[21] = {};
   g->GetPlateKey(key);
-  if (key[0]) return;
+  return key[0] != 0;
+}
+
+void OpenPlateIfNone(QGridCtrl& grid, int plateCommand) {
+  korvane::QGridCtrlApi* g = grid.grid();
+  if (!g || ShowsPlate(grid)) return;
   g->PlateCommand(plateCommand, nullptr, nullptr);
   grid.RedrawGrid();
 }

@@ -55,6 +55,8 @@ bool PanelTakesRow(korvane::QGridCtrlApi* grid, QPanelCtrl& panel);
 // plates arrive ("Switch_Plate") the grid opens that plate class. A grid
 // that shows a plate keeps it (and the series or rows the user chose).
 void OpenPlateIfNone(QGridCtrl& grid, int plateCommand);
+// Whether the grid shows a plate (it reports a plate key).
+bool ShowsPlate(QGridCtrl& grid);
 
 // The key text of the grid's current row: its record's, else its text.
 bool RowKey(korvane::QGridCtrlApi* grid, char* out101);

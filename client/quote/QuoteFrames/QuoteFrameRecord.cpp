@@ -69,6 +69,10 @@ LayoutRecord QuoteFrame::CurrentRecord() {
       int group = tabs_->currentGroup() ? tabs_->currentGroup() : recordTab_ ? recordTab_ : tabs_->SelectedGroup();
       r.gridtype = group;
       r.plateno = plate;
+    } else if (recordTab_ != 0) {
+      // The record's plate waits for QuoteBoard's plates: kept as it was.
+      r.gridtype = recordTab_;
+      r.plateno = recordPlate_;
     }
   }
   WriteMainConfig(*chart_, r);

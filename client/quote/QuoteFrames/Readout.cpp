@@ -76,6 +76,15 @@ KORVANE_EXPORT int QuoteFramesFrameParts(const char* className, int index, korva
   return 0;
 }
 
+// The option-strategy frame's panel facade: 1 with it in `strategy`, 0
+// (null) without that frame or panel.
+KORVANE_EXPORT int QuoteFramesStrategyPanel(korvane::QOptionStrategyApi** strategy) {
+  quoteframes::OptionStrategyFrame* frame = quoteframes::Context().strategyFrame;
+  korvane::QOptionStrategyApi* panel = frame ? frame->strategy() : nullptr;
+  if (strategy) *strategy = panel;
+  return panel ? 1 : 0;
+}
+
 // "view=<grid|chart|news|none> tabs=<class>,... tab=<marked class>
 // panel=<shown 0|1> width=<panel width> group=<link group> mark=<caption>":
 // the frame's view, its tab strip in order, the panel beside it, and last

@@ -129,6 +129,10 @@ class SelfQuoteFrame final : public VLCtrlZone, public VLCtrl, public QuoteFrame
   int chartIcon_ = 0;
   korvane::FrameHost* host_ = nullptr;
   bool gridOnReturn_ = true;
+  // The record's plate while the grid could not open it yet (the record
+  // came before QuoteBoard had its plates): saved as the frame's plate and
+  // opened at the next "Switch_Plate". Empty: none waiting.
+  std::string recordPlate_;
 };
 
 // A key of a group's message: a spread definition goes to the frame by key

@@ -35,7 +35,11 @@ LayoutRecord SelfQuoteFrame::CurrentRecord() {
     char plate[21] = {};
     g->GetPlateKey(plate);
     plate[20] = 0;
-    if (plate[0]) r.plateno = plate;
+    if (plate[0]) {
+      r.plateno = plate;
+    } else if (!recordPlate_.empty()) {
+      r.plateno = recordPlate_;
+    }
   }
   WriteMainConfig(*chart_, r);
   r.zoneId = 1;
@@ -68,6 +72,7 @@ bool SelfQuoteFrame::LoadLayout(void* handle) {
   if (r.plateno && g) {
     g->PlateCommand(1, r.plateno->c_str(), nullptr);
     grid_.RedrawGrid();
+    if (!ShowsPlate(grid_)) recordPlate_ = *r.plateno;
   }
   grid_.PushMultiChartCount();
   grid_.PushMultiPeriodCount();
@@ -245,7 +250,16 @@ void SelfQuoteFrame::OnLinkedChartText(const char* text) {
 }
 
 void SelfQuoteFrame::OnSwitchPlate() {
-  if (grid_.IsGridShown() && grid_.grid()) grid_.grid()->RebindPlate();
+  korvane::QGridCtrlApi* g = grid_.grid();
+  if (grid_.IsGridShown() && g) g->RebindPlate();
+  // A record loaded before the plates existed named a plate the grid could
+  // not open then: it is opened once the plates are there, in place of the
+  // class's first plate. A grid that shows a plate meanwhile keeps it.
+  if (!recordPlate_.empty() && g && !ShowsPlate(grid_)) {
+    g->PlateCommand(1, recordPlate_.c_str(), nullptr);
+    grid_.RedrawGrid();
+  }
+  if (ShowsPlate(grid_)) recordPlate_.clear();
   OpenPlateIfNone(grid_, 1);
   RedrawPanelIfShown();
 }

@@ -75,7 +75,11 @@ class Fill : public VLCtrl {
 class Zone : public VLCtrlZone {
  public:
   Zone(const char* name, int group) : name_(name), group_(group) { fill_.SetBgColor({0.f, 0.8f, 0.2f, 1.f}); }
-  void SetZoneSize(float w, float h) override { size_ = {w, h}; }
+  // As the frames of the plug-ins do, the control goes to (0, 0) of its zone.
+  void SetZoneSize(float w, float h) override {
+    fill_.SetPos(0, 0);
+    size_ = {w, h};
+  }
   void OnZoneEvent(void* host, int64_t, int64_t) override {
     host_ = static_cast<korvane::FrameHost*>(host);
     ++zoneEvents_;

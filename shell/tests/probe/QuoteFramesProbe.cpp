@@ -1,7 +1,10 @@
 #include "QuoteFramesProbe.h"
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include <korvane/ClientLinkRefData.h>
 #include <korvane/MainShellApi.h>
@@ -11,6 +14,7 @@
 
 #include "FormPicture.h"
 #include "PluginEntryPoint.h"
+#include "ProbeInput.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -116,6 +120,95 @@ std::string OtherFrame(std::istringstream& in) {
   return "unknown";
 }
 
+// A real left click on the main window at its form's point (x, y); false
+// without a main form.
+bool ClickOnMainWindow(int x, int y) {
+  korvane::IMainShellApi* shell = Shell();
+  VLForm* form = shell ? shell->GetMainForm() : nullptr;
+  if (form == nullptr) return false;
+  using Kind = platform::window::InputEvent::Kind;
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y);
+  return true;
+}
+
+// "qf optionclick <what> <a> <b>": a click where QuoteBoard's option spot
+// read-out places `what` in the option frame's grid (the places on the
+// grid's own form: 0-3); false without the frame or the place.
+bool OptionFrameClick(int what, int a, int b) {
+  Parts parts;
+  if (what < 0 || what > 3 || !OtherFrameParts("OptionQuote", 0, parts) || parts.grid == nullptr) return false;
+  using Fn = int (*)(korvane::QGridCtrlApi*, int, int, int, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(parts.grid, "QuoteBoardOptionSpot"));
+  char text[128] = {};
+  if (fn == nullptr || fn(parts.grid, what, a, b, text, sizeof text) < 0) return false;
+  std::istringstream in(text);
+  int x = 0, y = 0;
+  return in >> x >> y && ClickOnMainWindow(x, y);
+}
+
+// The option-strategy frame's panel; null without that frame.
+korvane::QOptionStrategyApi* StrategyPanel() {
+  using Fn = int (*)(korvane::QOptionStrategyApi**);
+  auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteFrames.so", "QuoteFramesStrategyPanel"));
+  korvane::QOptionStrategyApi* panel = nullptr;
+  if (fn != nullptr) fn(&panel);
+  return panel;
+}
+
+// "qf strategyclick <x> <y>": a click at the panel's own point (x, y).
+bool StrategyClick(int x, int y) {
+  korvane::QOptionStrategyApi* panel = StrategyPanel();
+  VLCtrl* ctrl = panel ? panel->GetCtrl() : nullptr;
+  if (ctrl == nullptr) return false;
+  float fx = 0, fy = 0;
+  ctrl->GetFormPos(fx, fy);
+  return ClickOnMainWindow(static_cast<int>(fx) + x, static_cast<int>(fy) + y);
+}
+
+// "page=<shown page> <QuoteBoardStrategyState>", the profits asked at the
+// underlying prices in `prices` ("none" without the panel).
+std::string StrategyState(const std::vector<double>& prices) {
+  korvane::QOptionStrategyApi* panel = StrategyPanel();
+  using Fn = int (*)(korvane::QOptionStrategyApi*, const double*, int, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(panel, "QuoteBoardStrategyState"));
+  std::string text(8192, '\0');
+  if (fn == nullptr ||
+      fn(panel, prices.data(), static_cast<int>(prices.size()), text.data(), static_cast<int>(text.size())) < 0)
+    return "none";
+  text.resize(std::strlen(text.c_str()));
+  return "page=" + std::to_string(panel->GetPage()) + " " + text;
+}
+
+// "<hash> <colours>": the profit plot as the main window presents it, its
+// pixels' FNV-1a hash (hex) and how many colours they hold ("none" without
+// the panel or the main window).
+std::string PresentedPlot() {
+  korvane::QOptionStrategyApi* panel = StrategyPanel();
+  korvane::IMainShellApi* shell = Shell();
+  VLForm* form = shell ? shell->GetMainForm() : nullptr;
+  platform::window::Window* window = form ? form->GetHwnd() : nullptr;
+  using Fn = int (*)(korvane::QOptionStrategyApi*, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(panel, "QuoteBoardStrategyPlot"));
+  char text[128] = {};
+  if (window == nullptr || fn == nullptr || fn(panel, text, sizeof text) < 0) return "none";
+  std::istringstream in(text);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!(in >> left >> top >> right >> bottom)) return "none";
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  std::uint64_t hash = 1469598103934665603ull;
+  std::set<std::uint32_t> colours;
+  for (int y = static_cast<int>(top * scale); y < static_cast<int>(bottom * scale); ++y) {
+    for (int x = static_cast<int>(left * scale); x < static_cast<int>(right * scale); ++x) {
+      const std::uint32_t p = window->ReadPresentedPixel(x, y) & 0xFFFFFF;
+      colours.insert(p);
+      for (int k = 0; k < 3; ++k) hash = (hash ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    }
+  }
+  char answer[64];
+  std::snprintf(answer, sizeof answer, "%016llx %zu", static_cast<unsigned long long>(hash), colours.size());
+  return answer;
+}
+
 void PressOnMainWindow(unsigned vkey) {
   korvane::IMainShellApi* shell = Shell();
   if (shell == nullptr) return;
@@ -191,6 +284,30 @@ bool QuoteFramesProbeRun(const std::string& line) {
     in >> vkey;
     PressOnMainWindow(vkey);
     Say("qf key");
+  } else if (verb == "menu") {
+    std::string className;
+    int index = 0;
+    unsigned id = 0;
+    in >> className >> index >> id;
+    Parts other;
+    using Fn = int (*)(korvane::QGridCtrlApi*, unsigned);
+    const bool found = OtherFrameParts(className, index, other) && other.grid != nullptr;
+    auto fn = found ? reinterpret_cast<Fn>(PluginEntryPoint(other.grid, "QuoteBoardGridMenuCommand")) : nullptr;
+    Say("qf menu " + std::to_string(fn ? fn(other.grid, id) : -1));
+  } else if (verb == "optionclick") {
+    int what = 0, a = 0, b = 0;
+    in >> what >> a >> b;
+    Say(std::string("qf optionclick ") + (OptionFrameClick(what, a, b) ? "1" : "0"));
+  } else if (verb == "strategyclick") {
+    int x = 0, y = 0;
+    in >> x >> y;
+    Say(std::string("qf strategyclick ") + (StrategyClick(x, y) ? "1" : "0"));
+  } else if (verb == "strategy") {
+    std::vector<double> prices;
+    for (double price = 0; in >> price;) prices.push_back(price);
+    Say("qf strategy " + StrategyState(prices));
+  } else if (verb == "plot") {
+    Say("qf plot " + PresentedPlot());
   } else if (verb == "png") {
     std::string path;
     in >> path;

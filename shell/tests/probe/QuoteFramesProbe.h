@@ -33,4 +33,17 @@ bool QuoteFramesProbeRun(const std::string& line);
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
 // contract sent to the group, as TradeViews sends it ("qf pos");
 // "qf key <vkey>": the key pressed and released on the main window ("qf
-// key"); "qf png <path>": the main window as presented ("qf png 1" or "0").
+// key"); "qf png <path>": the main window as presented ("qf png 1" or "0");
+// "qf menu <class> <index> <id>": pop-up command `id` on that frame's grid,
+// as its menu item runs it ("qf menu 1", "-1" without the frame or grid);
+// "qf optionclick <what> <a> <b>": a real click on the main window where
+// QuoteBoard's option spot read-out places it in the option frame's grid
+// (0/1 the call/put cell of page row a under field b, 2 leg box kind b of
+// page row a, 3 the drop-down button of list a: "qf optionclick 1", 0 when
+// there is no such place); "qf strategyclick <x> <y>": a real click at the
+// option-strategy frame's panel point (x, y) ("qf strategyclick 1" or 0);
+// "qf strategy <price> ...": that panel's page and strategy, with its
+// profits at the underlying prices given ("qf strategy page=<n> legs=<n>
+// breakevens=... graph=... profit=... expiry=... volatility=...
+// offset=...", "qf strategy none"); "qf plot": its profit plot as the main
+// window presents it ("qf plot <pixel hash> <colours>", "qf plot none").

@@ -418,6 +418,7 @@ TEST_F(QuoteFrameTest, TheRecordsClassWaitsForTheTabsThatComeWithThePlates) {
   EXPECT_TRUE(board_.Called("grid.PlateCommand 2 SHFE -"));
   frame_->SaveLayout(0);
   EXPECT_NE(Stored().find("$gridtype$:2"), std::string::npos) << Stored();
+  EXPECT_NE(Stored().find("$plateno$:$SHFE$"), std::string::npos) << Stored();
 
   board_.plateIds = {1, 2, 3};
   board_.ClearCalls();

@@ -297,6 +297,42 @@ TEST_F(SelfFrameTest, PanelFramesFollowTheirGroupOnlyWhileLinked) {
   EXPECT_EQ(Context().panelFrames.size(), 4u);
 }
 
+// After a restart MainShell gives a QuotePlate frame its record before
+// QuoteBoard has its plates, so the grid cannot open the record's plate:
+// the frame keeps it in what it saves meanwhile and opens it when the
+// plates come, not the class's first plate; only once, so a plate chosen
+// later stays. A frame without a record gets the class's first plate.
+TEST_F(SelfFrameTest, TheRecordsPlateWaitsForThePlatesAndIsKeptMeanwhile) {
+  board_.plateIds.clear();
+  Start();
+  const std::string record = "{$plateno$:$SHFE$}";
+  SelfQuoteFrame* frame = OpenSelf(3, &record);
+  SelfQuoteFrame* fresh = OpenSelf(3);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(GridOf(frame)->plateKey.empty()) << "no plate to open yet";
+  const auto saved = [&] { return shell_.saved[static_cast<VLCtrlZone*>(frame)]; };
+  EXPECT_NE(saved().find("$plateno$:$SHFE$"), std::string::npos) << "the factory's save: " << saved();
+  frame->SaveLayout(0);
+  EXPECT_NE(saved().find("$plateno$:$SHFE$"), std::string::npos) << saved();
+
+  board_.plateIds = {1, 2, 3};
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_EQ(GridOf(frame)->plateKey, "SHFE");
+  EXPECT_EQ(GridOf(fresh)->plateKey, "CLASS1");
+  EXPECT_EQ(board_.CallsOf("grid.PlateCommand 1 SHFE -").size(), 1u) << "opened once, by the frame that waited";
+  frame->SaveLayout(0);
+  EXPECT_NE(saved().find("$plateno$:$SHFE$"), std::string::npos) << saved();
+
+  // The user chose another plate: later plate changes keep it.
+  GridOf(frame)->plateKey = "DCE";
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "QuoteFrames", "Switch_Plate", "");
+  EXPECT_FALSE(board_.Called("grid.PlateCommand"));
+  EXPECT_EQ(GridOf(frame)->plateKey, "DCE");
+}
+
 // ---- The spread frame ----
 
 class SpreadFrameTest : public SelfFrameTest {

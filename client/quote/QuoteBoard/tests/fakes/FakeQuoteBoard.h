@@ -36,7 +36,8 @@ class FakeGrid final : public VLCtrl, public korvane::QGridCtrlApi {
   std::vector<FakeRow> rows;
   int current = -1;  // -1: no current row
   int plateClass = 0;
-  std::string plateKey;  // GetPlateKey writes nothing while empty
+  std::string plateKey;  // GetPlateKey writes nothing while empty; PlateCommand
+                         // leaves it while the board has no plate classes
   int multiContract = 6, multiPeriod = 6;
   int nameWidth = 0;  // the name column's width
   double underlying = 0;  // GetFieldQuote's value (valid when not 0)
