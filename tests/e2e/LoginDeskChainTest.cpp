@@ -475,12 +475,15 @@ TEST_F(LoginWindowChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
   ASSERT_EQ(inst.Control("drop 10001"), "OK dropped 1");
   std::string state = WaitForReadout("reconnect", "blocked 10001 ");
   EXPECT_EQ(Requests("10001", "ReqUserLogin"), logins + 1) << "the first tick's login, refused";
-  // Two more ticks: the blocked candidate is kept and not tried.
-  const int ticks = ReconnectTicks();
+  // Two more ticks: the blocked candidate is kept, its attempts not counted
+  // on, and not tried.
+  const std::string candidates = e2e::Field(state, "candidates");
+  EXPECT_EQ(candidates.rfind("10001:", 0), 0u) << state;
+  const int ticks = std::atoi(e2e::Field(state, "ticks").c_str());
   for (int i = 0; i < 600 && ReconnectTicks() < ticks + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   state = Ask("ld reconnect", "ld reconnect");
   EXPECT_GE(std::atoi(e2e::Field(state, "ticks").c_str()), ticks + 2) << state;
-  EXPECT_EQ(e2e::Field(state, "candidates"), "10001:1") << state;
+  EXPECT_EQ(e2e::Field(state, "candidates"), candidates) << state;
   EXPECT_EQ(e2e::Field(state, "blocked"), "10001") << state;
   EXPECT_EQ(Requests("10001", "ReqUserLogin"), logins + 1) << "a blocked login is not retried";
 
@@ -516,8 +519,13 @@ TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
   int changes = 0;
   for (const auto& pass : passes) {
     SCOPED_TRACE(pass.to);
-    const std::string ready = ReadySign("10002");
-    if (!ready.empty()) EXPECT_EQ(Ask("lk tlogout 10002 " + ready, "lk tlogout"), "lk tlogout 0");
+    // No login up (the window's first account, logged in, would be logged
+    // out by its login button instead).
+    if (Ask("ld tradeready", "ld tradeready") == "ld tradeready 1") {
+      for (const char* user : {"10001", "10002"})
+        if (const std::string ready = ReadySign(user); !ready.empty()) Ask("lk tlogout " + std::string(user) + " " + ready, "lk tlogout");
+      WaitForReadout("tradeready", "ld tradeready 0");
+    }
     ASSERT_EQ(inst.Control("refuse-login 10002 140"), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
     TypeLogin("10002", pass.from);
