@@ -207,6 +207,27 @@ class LoginWindowChain : public LoginDeskChain {
     ADD_FAILURE() << "no \"" << part << "\" in " << last;
     return last;
   }
+  // No login window: MainShell's choice at each start of the installation
+  // (a window at the first ready step without a trade login, asked for on
+  // the UI thread before the probe answers its next command) made, and a
+  // window open now closed by its close glyph.
+  void CloseStartWindow() {
+    const auto starts = std::count(inst.Seen().begin(), inst.Seen().end(), std::string("ready"));
+    long chosen = 0;
+    for (int i = 0; i < 600 && chosen < starts; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::ifstream in(inst.root() / "log/MainShell.log");
+      chosen = 0;
+      for (std::string line; std::getline(in, line);)
+        chosen += line.find("login window at start") != std::string::npos ||
+                  line.find("asking for the login window") != std::string::npos;
+    }
+    ASSERT_GE(chosen, starts) << "MainShell made no choice of the login window at start";
+    if (Ask("ld window", "ld window") != "ld window none") {
+      EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
+      WaitForWindow("none", 10);
+    }
+  }
   // The probe's read-out `verb` ("ld <verb>") once `part` shows in it.
   std::string WaitForReadout(const std::string& verb, const std::string& part, int seconds = 60) {
     std::string last;
@@ -357,10 +378,7 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
 // and a stored user "test" leaves both edits empty the next time the window
 // opens.
 TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNotShown) {
-  if (Ask("ld window", "ld window") != "ld window none") {
-    EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
-    WaitForWindow("none", 10);
-  }
+  ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
   EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
   WaitForWindow("open panel 3");
   // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
@@ -403,10 +421,8 @@ TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNo
 // main window's header: simfront's quote server takes demo / demo1234, the
 // window closes and the button shows the user with a gold badge.
 TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
-  if (Ask("ld window", "ld window") != "ld window none") {
-    EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
-    WaitForWindow("none", 10);
-  }
+  // The start's login window would take the click on the quote button.
+  ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
   EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
   WaitForWindow("open panel 3");
   // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
