@@ -525,49 +525,46 @@ TEST_F(LoginWindowChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
 // A login simfront refuses with 140 (the password must be changed): the
 // login window's password dialog opens on its intro for 10002, takes the
 // new password and sends it with the repeated login ('Y'); simfront takes
-// the change, and the login with the new password becomes ready. A second
-// pass changes it back to the shipped one.
+// the change, and the login with the new password becomes ready. (The
+// installation is the suite's own: simfront's shipped password comes back
+// with the next one.)
 TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
-  const struct {
-    const char* from;
-    const char* to;
-  } passes[] = {{"sim123456", "sim654321"}, {"sim654321", "sim123456"}};
-  int changes = 0;
-  for (const auto& pass : passes) {
-    SCOPED_TRACE(pass.to);
-    // No login up (the window's first account, logged in, would be logged
-    // out by its login button instead).
-    if (Ask("ld tradeready", "ld tradeready") == "ld tradeready 1") {
-      for (const char* user : {"10001", "10002"})
-        if (const std::string ready = ReadySign(user); !ready.empty()) Ask("lk tlogout " + std::string(user) + " " + ready, "lk tlogout");
-      WaitForReadout("tradeready", "ld tradeready 0");
-    }
-    ASSERT_EQ(inst.Control("refuse-login 10002 140"), "OK");
-    ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
-    TypeLogin("10002", pass.from);
-    std::string dialog = WaitForReadout("pw", "open mode 1 intro 1 ");
-    EXPECT_EQ(e2e::Field(dialog, "users"), "10002") << dialog;
-    EXPECT_EQ(e2e::Field(dialog, "message"), DeskText(inst, 140)) << dialog;
-    // The dialog's form: the intro's confirm at (40, 159), 130 x 31; then
-    // the new and repeat edits at (30, 128) and (30, 168), 302 x 25, and
-    // the confirm button at (40, 210).
-    EXPECT_EQ(Ask("ld pw click 105 174", "ld pw click"), "ld pw click sent");
-    WaitForReadout("pw", " intro 0 ");
-    TypeAt("ld pw ", "181 140", pass.to);
-    TypeAt("ld pw ", "181 180", pass.to);
-    std::size_t since = inst.Seen().size();
-    EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
-    WaitForReadout("pw", "none");
-    // simfront changes the password; the login reports it (-3): log in again.
-    EXPECT_EQ(LoginEnd("10002", since), 2) << Recent();
-    EXPECT_EQ(Requests("10002", "ReqUserPasswordUpdate"), ++changes);
-    since = inst.Seen().size();
-    Erase("ld ", "259 253");
-    TypeAt("ld ", "259 253", pass.to);
-    EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
-    ASSERT_EQ(LoginEnd("10002", since), 8) << Recent() << inst.Logs();
-    WaitForWindow("none");
+  // No login up (the window's first account, logged in, would be logged
+  // out by its login button instead).
+  const bool loggedIn = Ask("ld tradeready", "ld tradeready") == "ld tradeready 1";
+  if (loggedIn) {
+    for (const char* user : {"10001", "10002"})
+      if (const std::string ready = ReadySign(user); !ready.empty())
+        Ask("lk tlogout " + std::string(user) + " " + ready, "lk tlogout");
+    WaitForReadout("tradeready", "ld tradeready 0");
   }
+  ASSERT_EQ(inst.Control("refuse-login 10002 140"), "OK");
+  ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
+  if (loggedIn) WaitForWindow(" state 3 ");  // LoginDesk has heard of the logout too
+  const int changes = Requests("10002", "ReqUserPasswordUpdate");
+  TypeLogin("10002", "sim123456");
+  std::string dialog = WaitForReadout("pw", "open mode 1 intro 1 ");
+  EXPECT_EQ(e2e::Field(dialog, "users"), "10002") << dialog;
+  EXPECT_EQ(e2e::Field(dialog, "message"), DeskText(inst, 140)) << dialog;
+  // The dialog's form: the intro's confirm at (40, 159), 130 x 31; then
+  // the new and repeat edits at (30, 128) and (30, 168), 302 x 25, and the
+  // confirm button at (40, 210).
+  EXPECT_EQ(Ask("ld pw click 105 174", "ld pw click"), "ld pw click sent");
+  WaitForReadout("pw", " intro 0 ");
+  TypeAt("ld pw ", "181 140", "sim654321");
+  TypeAt("ld pw ", "181 180", "sim654321");
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
+  WaitForReadout("pw", "none");
+  // simfront changes the password; the login reports it (-3): log in again.
+  EXPECT_EQ(LoginEnd("10002", since), 2) << Recent();
+  EXPECT_EQ(Requests("10002", "ReqUserPasswordUpdate"), changes + 1);
+  since = inst.Seen().size();
+  Erase("ld ", "259 253");
+  TypeAt("ld ", "259 253", "sim654321");
+  EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  ASSERT_EQ(LoginEnd("10002", since), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
   EXPECT_EQ(inst.Logs().find("sim654321"), std::string::npos) << "no secret in the logs";
 }
 
