@@ -6,12 +6,14 @@
 // cases follow below.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -157,9 +159,37 @@ namespace {
 // The login window in the whole chain, on an installation without stored
 // accounts whose start shows the login window: a login from the window
 // refused by simfront, then one that reaches the ready state, and the
-// account it leaves for the next start.
+// account it leaves for the next start; the quote login; the trade button's
+// reconnect; a forced password change. simfront's accounts take any
+// application identity here: the client sends its own, which the shipped
+// settings' AppID lines of 10002 would refuse.
 void ShowLoginAtStart(e2e::Installation& inst) {
   std::ofstream(inst.root() / "config/MainShell/Options.ini", std::ios::trunc) << "[MainShell]\nStartLogin=1\n";
+  const fs::path ini = inst.root() / "config/simfront/simfront.ini";
+  std::ifstream in(ini);
+  std::string kept, line;
+  while (std::getline(in, line))
+    if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
+  in.close();
+  std::ofstream(ini, std::ios::trunc) << kept;
+}
+
+// Text `number` of LoginDesk's language file (simplified Chinese), UTF-8,
+// spaces as '_' as the probe's read-outs write them.
+std::string DeskText(const e2e::Installation& inst, int number) {
+  std::ifstream in(inst.root() / "config/LangPack/LangPack.LoginDesk.txt", std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() >= 2) bytes.erase(0, 2);
+  const std::u16string units(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+  std::istringstream lines(platform::FromWide(platform::Utf16ToWide(units), platform::kCodePageUtf8));
+  const std::string key = "\"" + std::to_string(number) + "\",\"";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string text = line.substr(key.size(), line.find('"', key.size()) - key.size());
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
+  }
+  return "(no text " + std::to_string(number) + ")";
 }
 
 class LoginWindowChain : public LoginDeskChain {
@@ -176,6 +206,79 @@ class LoginWindowChain : public LoginDeskChain {
     }
     ADD_FAILURE() << "no \"" << part << "\" in " << last;
     return last;
+  }
+  // No login window: MainShell's choice at each start of the installation
+  // (a window at the first ready step without a trade login, asked for on
+  // the UI thread before the probe answers its next command) made, and a
+  // window open now closed by its close glyph.
+  void CloseStartWindow() {
+    const auto starts = std::count(inst.Seen().begin(), inst.Seen().end(), std::string("ready"));
+    long chosen = 0;
+    for (int i = 0; i < 600 && chosen < starts; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::ifstream in(inst.root() / "log/MainShell.log");
+      chosen = 0;
+      for (std::string line; std::getline(in, line);)
+        chosen += line.find("login window at start") != std::string::npos ||
+                  line.find("asking for the login window") != std::string::npos;
+    }
+    ASSERT_GE(chosen, starts) << "MainShell made no choice of the login window at start";
+    if (Ask("ld window", "ld window") != "ld window none") {
+      EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
+      WaitForWindow("none", 10);
+    }
+  }
+  // The probe's read-out `verb` ("ld <verb>") once `part` shows in it.
+  std::string WaitForReadout(const std::string& verb, const std::string& part, int seconds = 60) {
+    std::string last;
+    for (int i = 0; i < seconds * 10; ++i) {
+      last = Ask("ld " + verb, "ld " + verb);
+      if (last.find(part) != std::string::npos) return last;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "no \"" << part << "\" in " << last;
+    return last;
+  }
+  // The trade button's timer ticks so far.
+  int ReconnectTicks() { return std::atoi(e2e::Field(Ask("ld reconnect", "ld reconnect"), "ticks").c_str()); }
+  // simfront's count of `request` from `user`'s sessions.
+  int Requests(const std::string& user, const std::string& request) {
+    const std::string answer = inst.Control("request-count " + user + " " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // The login window of the trade kind shown (opened when none is), its
+  // single panel's user and password edits emptied.
+  void OpenEmptyTradeWindow() {
+    if (Ask("ld window", "ld window") == "ld window none") {
+      inst.Send("ld show");
+      ASSERT_FALSE(inst.Line("ld show ").empty());
+    }
+    WaitForWindow("open panel 0");
+    for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
+  }
+  // A click at `at` ("x y") of the form the probe prefix `to` ("ld " the
+  // login window, "ld pw " the password dialog) sends input to, then the
+  // clicked edit's text erased from its end.
+  void Erase(const std::string& to, const std::string& at) {
+    EXPECT_EQ(Ask(to + "click " + at, to + "click"), to + "click sent");
+    EXPECT_EQ(Ask(to + "key 35", to + "key"), to + "key sent");  // End
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(Ask(to + "key 8", to + "key"), to + "key sent");
+  }
+  // Text typed at `at` of the form of prefix `to`.
+  void TypeAt(const std::string& to, const std::string& at, const std::string& text) {
+    EXPECT_EQ(Ask(to + "click " + at, to + "click"), to + "click sent");
+    EXPECT_EQ(Ask(to + "text " + text, to + "text"), to + "text sent");
+  }
+  // The sign (hex) of the latest ready report of `user`'s login.
+  std::string ReadySign(const std::string& user) const {
+    const std::string prefix = "lk loginstate " + user + " ";
+    for (std::size_t i = inst.Seen().size(); i-- > 0;) {
+      std::istringstream in(inst.Seen()[i].rfind(prefix, 0) == 0 ? inst.Seen()[i].substr(prefix.size()) : "");
+      std::string sign;
+      int state = 0;
+      if (in >> sign >> state && state == 8) return sign;
+    }
+    return {};
   }
   // User and password typed into the single panel, then Enter. The user
   // edit lies at (159, 195) of the window, 338 x 34, the password edit 41
@@ -269,14 +372,57 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   EXPECT_NE(window.find("user 10001"), std::string::npos) << window;
 }
 
+// The quote login window against simfront's quote server: a wrong password
+// keeps the window open with the message of the code (simfront's 1004
+// reaches the client as 10001, text 81; a refusal with 10006 is text 138),
+// and a stored user "test" leaves both edits empty the next time the window
+// opens.
+TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNotShown) {
+  ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
+  EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
+  WaitForWindow("open panel 3");
+  // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
+  // the password edit 43 below it.
+  Erase("ld ", "259 148");
+  TypeAt("ld ", "259 148", "demo");
+  Erase("ld ", "259 191");
+  TypeAt("ld ", "259 191", "wrong12");
+  const struct {
+    const char* fault;  // simfront's control command, or none
+    int code;           // the client's
+    std::string message;  // as the read-out writes it
+  } cases[] = {{nullptr, 10001, DeskText(inst, 81)}, {"quote-refuse-login demo 10006", 10006, DeskText(inst, 138)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    if (c.fault != nullptr) ASSERT_EQ(inst.Control(c.fault), "OK");
+    EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+    const std::string window = WaitForWindow(" error " + std::to_string(c.code) + " ");
+    EXPECT_NE(window.find("open panel 3 user demo password set "), std::string::npos) << window;
+    EXPECT_EQ(e2e::Field(window, "message"), c.message) << window;
+  }
+  ASSERT_EQ(inst.Control("quote-refuse-login demo 0"), "OK");
+  EXPECT_NE(Ask("ld badge", "ld badge"), "ld badge F4C72E") << "not authenticated";
+
+  // Closing saves the edits: the user "test" is stored, and not shown.
+  Erase("ld ", "259 148");
+  TypeAt("ld ", "259 148", "test");
+  EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");
+  WaitForWindow("none", 10);
+  EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
+  const std::string window = WaitForWindow("open panel 3");
+  EXPECT_EQ(e2e::Field(window, "user"), "-") << window;
+  EXPECT_EQ(e2e::Field(window, "password"), "empty") << window;
+  EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");
+  WaitForWindow("none", 10);
+  EXPECT_EQ(inst.Logs().find("wrong12"), std::string::npos) << "no secret in the logs";
+}
+
 // The quote kind of the login window, opened from the quote button of the
 // main window's header: simfront's quote server takes demo / demo1234, the
 // window closes and the button shows the user with a gold badge.
 TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
-  if (Ask("ld window", "ld window") != "ld window none") {
-    EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");  // the close glyph
-    WaitForWindow("none", 10);
-  }
+  // The start's login window would take the click on the quote button.
+  ASSERT_NO_FATAL_FAILURE(CloseStartWindow());
   EXPECT_EQ(Ask("ld quote", "ld quote"), "ld quote sent");
   WaitForWindow("open panel 3");
   // The quote panel's user edit lies at (159, 131) of the window, 338 x 34,
@@ -302,15 +448,7 @@ TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
 TEST_F(LoginWindowChain, ADroppedLoginIsLoggedInAgainByTheTradeButtonsTimer) {
   // The start's login window, or one opened again after the suite's other
   // cases, its edits emptied first.
-  if (Ask("ld window", "ld window") == "ld window none") {
-    inst.Send("ld show");
-    ASSERT_FALSE(inst.Line("ld show ").empty());
-  }
-  WaitForWindow("open panel 0");
-  for (const char* at : {"259 212", "259 253"}) {
-    EXPECT_EQ(Ask(std::string("ld click ") + at, "ld click"), "ld click sent");
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(Ask("ld key 8", "ld key"), "ld key sent");
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
   std::size_t since = inst.Seen().size();
   TypeLogin("10001", "sim123456");
   ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
@@ -326,6 +464,108 @@ TEST_F(LoginWindowChain, ADroppedLoginIsLoggedInAgainByTheTradeButtonsTimer) {
   EXPECT_GE(waited, std::chrono::milliseconds(14500)) << "the login waits for the timer's first tick";
   EXPECT_EQ(Ask("ld window", "ld window"), "ld window none") << "a silent login opens no window";
   EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 1");
+}
+
+// The trade button's reconnect against simfront's refusal and the user's
+// logout, its timer period injected (1 s): a login refused after a drop
+// with CTP's blocking error 3 stays a candidate but is not tried again
+// until a login succeeds; a login the user logged out (error 1) never
+// becomes a candidate.
+TEST_F(LoginWindowChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
+  EXPECT_EQ(Ask("ld period 1000", "ld period"), "ld period set");
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } periodBack{[this] { Ask("ld period 0", "ld period"); }};  // the random period again
+  // 10001 ready, no login window open (the reconnect waits while one is).
+  if (Ask("ld tradeready", "ld tradeready") != "ld tradeready 1") {
+    ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
+    const std::size_t since = inst.Seen().size();
+    TypeLogin("10001", "sim123456");
+    ASSERT_EQ(LoginEnd("10001", since), 8) << Recent() << inst.Logs();
+  }
+  WaitForWindow("none");
+
+  ASSERT_EQ(inst.Control("refuse-login 10001 3"), "OK");
+  const int logins = Requests("10001", "ReqUserLogin");
+  ASSERT_EQ(inst.Control("drop 10001"), "OK dropped 1");
+  std::string state = WaitForReadout("reconnect", "blocked 10001 ");
+  EXPECT_EQ(Requests("10001", "ReqUserLogin"), logins + 1) << "the first tick's login, refused";
+  // Two more ticks: the blocked candidate is kept, its attempts not counted
+  // on, and not tried.
+  const std::string candidates = e2e::Field(state, "candidates");
+  EXPECT_EQ(candidates.rfind("10001:", 0), 0u) << state;
+  const int ticks = std::atoi(e2e::Field(state, "ticks").c_str());
+  for (int i = 0; i < 600 && ReconnectTicks() < ticks + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  state = Ask("ld reconnect", "ld reconnect");
+  EXPECT_GE(std::atoi(e2e::Field(state, "ticks").c_str()), ticks + 2) << state;
+  EXPECT_EQ(e2e::Field(state, "candidates"), candidates) << state;
+  EXPECT_EQ(e2e::Field(state, "blocked"), "10001") << state;
+  EXPECT_EQ(Requests("10001", "ReqUserLogin"), logins + 1) << "a blocked login is not retried";
+
+  // A success clears the block; the ready login is no candidate any more.
+  ASSERT_EQ(inst.Control("clear"), "OK");
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  WaitForReadout("reconnect", "candidates - blocked - ");
+
+  // The user's logout: the login is no candidate, the timer's tick sends nothing.
+  const int before = Requests("10001", "ReqUserLogin");
+  const int ticksBefore = ReconnectTicks();
+  EXPECT_EQ(Ask("lk tlogout 10001 " + sign, "lk tlogout"), "lk tlogout 0");
+  WaitForReadout("reconnect", "loggedout 10001");
+  for (int i = 0; i < 600 && ReconnectTicks() <= ticksBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  state = Ask("ld reconnect", "ld reconnect");
+  EXPECT_GT(std::atoi(e2e::Field(state, "ticks").c_str()), ticksBefore) << state;
+  EXPECT_EQ(e2e::Field(state, "candidates"), "-") << state;
+  EXPECT_EQ(Requests("10001", "ReqUserLogin"), before) << "a logout is never retried";
+}
+
+// A login simfront refuses with 140 (the password must be changed): the
+// login window's password dialog opens on its intro for 10002, takes the
+// new password and sends it with the repeated login ('Y'); simfront takes
+// the change, and the login with the new password becomes ready. (The
+// installation is the suite's own: simfront's shipped password comes back
+// with the next one.)
+TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
+  // No login up (the window's first account, logged in, would be logged
+  // out by its login button instead).
+  const bool loggedIn = Ask("ld tradeready", "ld tradeready") == "ld tradeready 1";
+  if (loggedIn) {
+    for (const char* user : {"10001", "10002"})
+      if (const std::string ready = ReadySign(user); !ready.empty())
+        Ask("lk tlogout " + std::string(user) + " " + ready, "lk tlogout");
+    WaitForReadout("tradeready", "ld tradeready 0");
+  }
+  ASSERT_EQ(inst.Control("refuse-login 10002 140"), "OK");
+  ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
+  if (loggedIn) WaitForWindow(" state 3 ");  // LoginDesk has heard of the logout too
+  const int changes = Requests("10002", "ReqUserPasswordUpdate");
+  TypeLogin("10002", "sim123456");
+  std::string dialog = WaitForReadout("pw", "open mode 1 intro 1 ");
+  EXPECT_EQ(e2e::Field(dialog, "users"), "10002") << dialog;
+  EXPECT_EQ(e2e::Field(dialog, "message"), DeskText(inst, 140)) << dialog;
+  // The dialog's form: the intro's confirm at (40, 159), 130 x 31; then
+  // the new and repeat edits at (30, 128) and (30, 168), 302 x 25, and the
+  // confirm button at (40, 210).
+  EXPECT_EQ(Ask("ld pw click 105 174", "ld pw click"), "ld pw click sent");
+  WaitForReadout("pw", " intro 0 ");
+  TypeAt("ld pw ", "181 140", "sim654321");
+  TypeAt("ld pw ", "181 180", "sim654321");
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
+  WaitForReadout("pw", "none");
+  // simfront changes the password; the login reports it (-3): log in again.
+  EXPECT_EQ(LoginEnd("10002", since), 2) << Recent();
+  EXPECT_EQ(Requests("10002", "ReqUserPasswordUpdate"), changes + 1);
+  since = inst.Seen().size();
+  Erase("ld ", "259 253");
+  TypeAt("ld ", "259 253", "sim654321");
+  EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  ASSERT_EQ(LoginEnd("10002", since), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  EXPECT_EQ(inst.Logs().find("sim654321"), std::string::npos) << "no secret in the logs";
 }
 
 }  // namespace

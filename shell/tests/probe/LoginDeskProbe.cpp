@@ -83,11 +83,24 @@ class LoginMailbox final : public VLForm {
 LoginMailbox* g_ldMailbox = nullptr;
 VLForm* g_bareForm = nullptr;
 
-VLForm* LoginForm() {
+// The form LoginDesk's entry point `name` gives (the login window's, the
+// password dialog's), null without one.
+VLForm* DeskForm(const char* name) {
   korvane::IAuthent* authent = Authent();
   using Fn = VLForm* (*)(korvane::IAuthent*);
-  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, "LoginDeskWindowForm"));
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, name));
   return fn != nullptr ? fn(authent) : nullptr;
+}
+
+VLForm* LoginForm() { return DeskForm("LoginDeskWindowForm"); }
+
+// The text of one of LoginDesk's read-outs, "unknown" without it.
+std::string DeskState(const char* name) {
+  korvane::IAuthent* authent = Authent();
+  using Fn = int (*)(korvane::IAuthent*, char*, int);
+  auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, name));
+  std::vector<char> text(4096);
+  return fn != nullptr && fn(authent, text.data(), int(text.size())) >= 0 ? text.data() : "unknown";
 }
 
 }  // namespace
@@ -104,12 +117,22 @@ bool LoginDeskProbeRun(const std::string& line) {
   in >> verb;
   using Kind = platform::window::InputEvent::Kind;
   if (verb == "window") {
+    LdSay("ld window " + DeskState("LoginDeskWindowState"));
+    return true;
+  }
+  if (verb == "reconnect") {
+    LdSay("ld reconnect " + DeskState("LoginDeskReconnectState"));
+    return true;
+  }
+  if (verb == "period") {
+    // ld period <ms>: the trade button's next timer period (0: random again).
+    unsigned ms = 0;
+    in >> ms;
     korvane::IAuthent* authent = Authent();
-    using Fn = int (*)(korvane::IAuthent*, char*, int);
-    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, "LoginDeskWindowState"));
-    std::vector<char> text(4096);
-    LdSay("ld window " + std::string(fn != nullptr && fn(authent, text.data(), int(text.size())) >= 0 ? text.data()
-                                                                                                  : "unknown"));
+    using Fn = void (*)(korvane::IAuthent*, unsigned);
+    auto fn = reinterpret_cast<Fn>(PluginEntryPoint(authent, "LoginDeskSetReconnectPeriod"));
+    if (fn != nullptr) fn(authent, ms);
+    LdSay(fn != nullptr ? "ld period set" : "ld period none");
     return true;
   }
   auto* shell = g_ldLoader != nullptr ? static_cast<korvane::IMainShellApi*>(
@@ -182,9 +205,24 @@ bool LoginDeskProbeRun(const std::string& line) {
     LdSay(text);
     return true;
   }
-  VLForm* form = LoginForm();
+  // Input goes to the login window, or with "ld pw <verb> ..." to the
+  // password dialog; "ld pw" alone reads the dialog out.
+  std::string prefix = "ld ";
+  VLForm* form = nullptr;
+  if (verb == "pw") {
+    std::string sub;
+    if (!(in >> sub)) {
+      LdSay("ld pw " + DeskState("LoginDeskPasswordState"));
+      return true;
+    }
+    prefix = "ld pw ";
+    verb = sub;
+    form = DeskForm("LoginDeskPasswordForm");
+  } else {
+    form = LoginForm();
+  }
   if (form == nullptr) {
-    LdSay("ld " + verb + " none");
+    LdSay(prefix + verb + " none");
     return true;
   }
   if (verb == "click") {
@@ -199,7 +237,7 @@ bool LoginDeskProbeRun(const std::string& line) {
     const std::int64_t at = LdNow();
     InjectInput(form, Kind::KeyDown, 0, 0, 13);
     InjectInput(form, Kind::KeyUp, 0, 0, 13);
-    LdSay("ld enter t " + std::to_string(at));
+    LdSay(prefix + "enter t " + std::to_string(at));
     return true;
   } else if (verb == "key") {
     unsigned vkey = 0;
@@ -207,9 +245,9 @@ bool LoginDeskProbeRun(const std::string& line) {
     InjectInput(form, Kind::KeyDown, 0, 0, vkey);
     InjectInput(form, Kind::KeyUp, 0, 0, vkey);
   } else {
-    LdSay("ld unknown " + verb);
+    LdSay(prefix + "unknown " + verb);
     return true;
   }
-  LdSay("ld " + verb + " sent");
+  LdSay(prefix + verb + " sent");
   return true;
 }

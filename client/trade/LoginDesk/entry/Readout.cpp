@@ -1,19 +1,25 @@
 // What the login window shows, read by name from outside the plug-in: an
 // end-to-end test's probe, loaded into the same client, finds these entry
 // points in LoginDesk.so through the API object and reports to its test.
-// UI thread only, as the window is. Nothing here reads a password.
+// UI thread only, as the window is. Nothing here reports a password (of
+// the quote panel's only whether it is empty).
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "Accounts.h"
+#include "Credentials.h"
+#include "Globals.h"
 #include "LoginCtrls.h"
 #include "LoginLogic.h"
 #include "LoginWindow.h"
 #include "Panels.h"
+#include "PasswordDialog.h"
 #include "QuotePanels.h"
 #include "QuoteTitle.h"
 #include "Startup.h"
+#include "UserTitle.h"
 #include "WindowText.h"
 #include "korvane/PluginApi.h"
 #include "platform/Codepage.h"
@@ -22,38 +28,119 @@ namespace {
 
 std::string ReadoutUtf8(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageUtf8); }
 
+// A read-out word: UTF-8, spaces as '_', "-" when empty.
+std::string ReadoutWord(const std::wstring& text) {
+  std::string s = ReadoutUtf8(text);
+  std::replace(s.begin(), s.end(), ' ', '_');
+  return s.empty() ? std::string("-") : s;
+}
+
+int ReadoutCopy(const std::string& text, char* out, int size) {
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<int>(n);
+}
+
+// The users of a set of logins, comma-separated, "-" when none.
+template <typename Keys>
+std::string ReadoutUsers(const Keys& keys) {
+  std::string out;
+  for (const auto& key : keys) out += (out.empty() ? "" : ",") + key.first;
+  return out.empty() ? std::string("-") : out;
+}
+
+// The password dialog LoginLogic holds, while its form is shown.
+logindesk::TModifyPassword* ShownPasswordDialog() {
+  logindesk::LoginLogic& logic = logindesk::GetLoginLogic();
+  std::lock_guard<std::recursive_mutex> guard(logic.lock);
+  logindesk::TModifyPassword* dialog = logic.passwordDialog;
+  return dialog != nullptr && dialog->Popup() != nullptr && dialog->Popup()->IsShow() ? dialog : nullptr;
+}
+
 }  // namespace
 
 // "none" without a login window, else "open panel <0 single|1 multi|2
-// editor|3 quote login|4 QR> site <site box text> user <user edit text> state <the first
-// account's state> message <its message>", the texts UTF-8 with spaces as '_'. Answers the
-// length written, -1 for a null buffer.
+// editor|3 quote login|4 QR> ...", the texts UTF-8 with spaces as '_' ("-"
+// when empty). The trade panels go on "site <site box text> user <user edit
+// text> state <the first account's state> message <its message>"; the quote
+// panel "user <user edit text> password <empty|set> error <the quote
+// login's last error> message <its message line>". Answers the length
+// written, -1 for a null buffer.
 KORVANE_EXPORT int LoginDeskWindowState(korvane::IAuthent*, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   std::string text = "none";
   auto* window = dynamic_cast<logindesk::TLoginDesk*>(logindesk::GetLoginLogic().LoginWindow());
   if (window != nullptr) {
     const VCPanel* current = window->Current();
+    logindesk::TAuthentPanel* quote = window->Quote();
     const int panel = current == window->Single() ? 0
                       : current == window->Multi() ? 1
                       : current == window->Editor() ? 2
-                      : current == static_cast<const VCPanel*>(window->Quote()) ? 3
-                                                                            : 4;
-    logindesk::SinglePanel* single = window->Single();
-    const logindesk::TLoginAccount* account = single->Account();
-    auto word = [](std::string s) {
-      std::replace(s.begin(), s.end(), ' ', '_');
-      return s.empty() ? std::string("-") : s;
-    };
-    text = "open panel " + std::to_string(panel) + " site " + word(ReadoutUtf8(single->SiteBox->Text)) + " user " +
-           word(ReadoutUtf8(single->UserText())) + " state " + std::to_string(account != nullptr ? account->state : -1) +
-           " message " +
-           word(ReadoutUtf8(account != nullptr ? account->message : std::wstring()));
+                      : current == static_cast<const VCPanel*>(quote) ? 3
+                                                                      : 4;
+    text = "open panel " + std::to_string(panel);
+    if (panel == 3) {
+      std::wstring typed = logindesk::EditText(quote->PasswordEdit, 20);
+      const bool password = !typed.empty();
+      logindesk::Wipe(typed);
+      text += " user " + ReadoutWord(logindesk::EditText(quote->UserEdit, 20)) + " password " +
+              (password ? "set" : "empty") + " error " +
+              std::to_string(logindesk::GetQuoteAuthState().lastError) + " message " + ReadoutWord(quote->Message());
+    } else {
+      logindesk::SinglePanel* single = window->Single();
+      const logindesk::TLoginAccount* account = single->Account();
+      text += " site " + ReadoutWord(single->SiteBox->Text) + " user " + ReadoutWord(single->UserText()) + " state " +
+              std::to_string(account != nullptr ? account->state : -1) + " message " +
+              ReadoutWord(account != nullptr ? account->message : std::wstring());
+    }
   }
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<int>(n);
+  return ReadoutCopy(text, out, size);
+}
+
+// "none" while no password dialog is shown, else "open mode <0|1> intro
+// <0|1> users <the account box's users, comma-separated> message <its
+// message line>".
+KORVANE_EXPORT int LoginDeskPasswordState(korvane::IAuthent*, char* out, int size) {
+  if (out == nullptr || size <= 0) return -1;
+  std::string text = "none";
+  if (logindesk::TModifyPassword* dialog = ShownPasswordDialog()) {
+    std::string users;
+    for (const auto& item : dialog->AccountBox->GetItems())
+      users += (users.empty() ? "" : ",") + ReadoutUtf8(item.text);
+    text = "open mode " + std::to_string(dialog->Mode()) + " intro " + (dialog->IntroShown() ? "1" : "0") +
+           " users " + (users.empty() ? std::string("-") : users) + " message " + ReadoutWord(dialog->Message());
+  }
+  return ReadoutCopy(text, out, size);
+}
+
+// The shown password dialog's form (input goes there), null without one.
+KORVANE_EXPORT VLForm* LoginDeskPasswordForm(korvane::IAuthent*) {
+  logindesk::TModifyPassword* dialog = ShownPasswordDialog();
+  return dialog != nullptr ? dialog->Popup() : nullptr;
+}
+
+// The trade header button's reconnect: "period <ms> ticks <timer ticks so
+// far> candidates <user:attempt counter,...> blocked <users> loggedout
+// <users>" ("-" for an empty set); "none" without the button.
+KORVANE_EXPORT int LoginDeskReconnectState(korvane::IAuthent*, char* out, int size) {
+  if (out == nullptr || size <= 0) return -1;
+  std::string text = "none";
+  if (logindesk::TUserTitle* title = logindesk::TradeTitle()) {
+    std::string candidates;
+    for (const auto& [key, count] : title->Candidates())
+      candidates += (candidates.empty() ? "" : ",") + key.first + ":" + std::to_string(count);
+    text = "period " + std::to_string(title->Period()) + " ticks " + std::to_string(title->Ticks()) +
+           " candidates " + (candidates.empty() ? std::string("-") : candidates) + " blocked " +
+           ReadoutUsers(title->Blocked()) + " loggedout " + ReadoutUsers(title->LoggedOut());
+  }
+  return ReadoutCopy(text, out, size);
+}
+
+// A fixed reconnect period for the next arming of the timer (0: the random
+// one again), so that a test's ticks come within seconds.
+KORVANE_EXPORT void LoginDeskSetReconnectPeriod(korvane::IAuthent*, unsigned ms) {
+  logindesk::TUserTitle::SetPeriodForTest(ms);
 }
 
 // The login window's form now (input goes there), null without one.

@@ -136,7 +136,7 @@ TEST_F(HeaderTest, ADroppedLoginIsOneCandidateAcrossRepublishedRecordsAndIsLogge
   (void)dropped;
 }
 
-TEST_F(HeaderTest, TheWalkDropsLoggedInAndPasswordlessLoginsAndKeepsFailedAndBlockedOnes) {
+TEST_F(HeaderTest, TheWalkDropsLoggedInAndPasswordlessLoginsAndKeepsFailedBlockedAndUnderwayOnes) {
   struct Case {
     const char* name;
     std::function<void(korvane::TLoginInfo&)> prepare;
@@ -153,6 +153,14 @@ TEST_F(HeaderTest, TheWalkDropsLoggedInAndPasswordlessLoginsAndKeepsFailedAndBlo
       {"logged out by the user", [this](korvane::TLoginInfo& l) { title_->NoteAccountError(1, l); }, false, false},
       {"needs the user", [this](korvane::TLoginInfo& l) { title_->MarkFailed(l); }, true, false},
       {"blocked", [this](korvane::TLoginInfo& l) { title_->NoteAccountError(3, l); }, true, false},
+      // Connected again and not ready yet: a login of its own is underway,
+      // which another one would cut off.
+      {"its login underway",
+       [this](korvane::TLoginInfo& l) {
+         l.IsLoginOk = 1;
+         link_.PublishLogin(l);
+       },
+       true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

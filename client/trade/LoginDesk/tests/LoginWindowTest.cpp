@@ -335,5 +335,22 @@ TEST_F(LoginWindowCases, ARefusedLoginKeepsTheWindowAndTheNextOneClosesItDespite
   plain_ = nullptr;
 }
 
+// The reconnect (or a timed login) logged the account in silently before:
+// the user's own login from the single panel still ends its run.
+TEST_F(LoginWindowCases, ALoginFromTheSinglePanelEndsItsRunAfterASilentLoginOfTheAccount) {
+  Account(L"10001")->timedLogin = 1;
+  TLoginDesk* window = OpenPlain();
+  logindesk::SinglePanel* single = window->Single();
+  single->PasswordEdit->SetText(L"sim123456");
+  single->PasswordEdit->SetFocus();
+  Key(window, 13);
+  ASSERT_EQ(LoginUsers().size(), 1u);
+  for (int step : {2, 4, 5, 6, 7}) Notice(Login("10001", static_cast<std::uint8_t>(step), 0, "S1"));
+  EXPECT_EQ(GetLoginLogic().LoginWindow(), window);
+  Notice(Login("10001", 8, 0, "S1"));
+  EXPECT_EQ(GetLoginLogic().LoginWindow(), nullptr) << "the ready login closes the window";
+  plain_ = nullptr;
+}
+
 }  // namespace
 }  // namespace logintest

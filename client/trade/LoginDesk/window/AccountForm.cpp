@@ -313,6 +313,10 @@ void SinglePanel::Login() {
   TLoginAccount* first = GetLoginAccountList().accounts.front().get();
   if (first->state != 2) first->fromList = 0;
   first->selected = 1;
+  // The user's own run: its end is told to the window, also for an account
+  // whose last login was a silent one (timed, or the reconnect's), which
+  // left the window open for good after it.
+  first->timedLogin = 0;
   pending.push_back(first);
   first->state = 4;
   NotifyForm(this, kEvStartRun, this, 0);

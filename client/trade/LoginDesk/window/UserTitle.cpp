@@ -145,6 +145,13 @@ bool TUserReconnect::WalkCandidates() {
       WriteLogLine(L"[TUserTitle::OnTimer-continue2]\r\n");
       continue;
     }
+    if (login->IsLoginOk == 1) {
+      // Its login is underway (connected, not ready yet: a timed login, a
+      // login of another plug-in): another one now would close that
+      // session and start over, again at every tick.
+      WriteLogLine(L"[TUserTitle::OnTimer-underway]\r\n");
+      continue;
+    }
     const bool attempt = IsReconnectTick(it->second);
     ++it->second;
     if (attempt) {
@@ -214,6 +221,7 @@ void TUserTitle::RestartTrade() {
 }
 
 void TUserTitle::MsgTimer() {
+  ++ticks_;
   WriteLogLine(L"[TUserTitle::OnTimer-Enter]\r\n");
   if (!WalkCandidates()) {
     WriteLogLine(L"[TUserTitle::SetTimer]\r\n");

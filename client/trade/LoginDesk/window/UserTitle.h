@@ -54,6 +54,8 @@ class TUserReconnect {
   bool IsLoggedOut(const LoginKey& key) const { return loggedOut_.count(key) != 0; }
   bool IsBlocked(const LoginKey& key) const { return blocked_.count(key) != 0; }
   bool IsFailed(const LoginKey& key) const { return failed_.count(key) != 0; }
+  const std::set<LoginKey>& Blocked() const { return blocked_; }
+  const std::set<LoginKey>& LoggedOut() const { return loggedOut_; }
 
  protected:
   std::map<LoginKey, int> candidates_;  // with the attempt counter
@@ -74,6 +76,8 @@ class TUserTitle final : public THeaderTitle, public TUserReconnect {
   // is open.
   void RestartTrade();
   unsigned Period() const { return period_; }
+  // Timer ticks since the control was made.
+  int Ticks() const { return ticks_; }
 
   // Tests: a fixed timer period instead of the random one (0: random).
   static void SetPeriodForTest(unsigned ms);
@@ -84,6 +88,7 @@ class TUserTitle final : public THeaderTitle, public TUserReconnect {
 
  private:
   unsigned period_ = 0;
+  int ticks_ = 0;
   std::mt19937 random_;
 };
 
