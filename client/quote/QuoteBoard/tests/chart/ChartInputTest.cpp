@@ -18,6 +18,7 @@
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
 #include "FakeAutoOrder.h"
+#include "FakeFuncPanels.h"
 #include "KLineControl.h"
 #include "MsgRelay.h"
 #include "QuoteBoardFactory.h"
@@ -228,6 +229,103 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
   quant->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_TRUE(quant->crossShown());
   (void)facade;
+}
+
+TEST_F(InputTest, KeysThatToggleTheChartsParts) {
+  KLineControl* chart = Daily(60);
+  const struct {
+    const char* name;
+    unsigned modifier, key;
+    std::function<bool()> changed;
+    int status;  // the main pane's status label it adds, 0 none
+  } rows[] = {
+      {"Alt+X", VK_MENU, 'X', [&] { return !chart->showXAxis(); }, 0},
+      {"Alt+Y", VK_MENU, 'Y', [&] { return !chart->showYAxis(); }, 0},
+      {"Ctrl+R", VK_CONTROL, 'R', [&] { return chart->reverse(); }, 353},
+      {"Alt+R", VK_MENU, 'R', [] { return true; }, 489},
+      {"Ctrl+O", VK_CONTROL, 'O', [] { return true; }, 476},
+      {"Alt+T", VK_MENU, 'T', [] { return true; }, 475},
+      {"Alt+L", VK_MENU, 'L', [&] { return chart->logAxis(); }, 419},
+  };
+  for (const auto& r : rows) {
+    shell_.sent.clear();
+    Hold(r.modifier, true);
+    chart->OnKeyDown(r.key, 0, 0);
+    Hold(r.modifier, false);
+    EXPECT_TRUE(r.changed()) << r.name;
+    auto& status = chart->Area(0)->statusTexts;
+    if (r.status) EXPECT_NE(std::find(status.begin(), status.end(), r.status), status.end()) << r.name;
+    EXPECT_TRUE(Bus("OnKeyDown").empty()) << r.name;
+    // Pressed again the part comes back and its label goes.
+    Hold(r.modifier, true);
+    chart->OnKeyDown(r.key, 0, 0);
+    Hold(r.modifier, false);
+    EXPECT_FALSE(r.status && std::find(status.begin(), status.end(), r.status) != status.end()) << r.name;
+  }
+  // Without its modifier the letter goes to the bus.
+  shell_.sent.clear();
+  chart->OnKeyDown('X', 0, 0);
+  ASSERT_EQ(Bus("OnKeyDown").size(), 1u);
+  EXPECT_EQ(Bus("OnKeyDown")[0].text, "88");
+  // Insert and Delete add and remove an indicator pane and tell the owner.
+  spi_.changed.clear();
+  chart->OnKeyDown(VK_INSERT, 0, 0);
+  EXPECT_EQ(chart->AreaCount(), 2);
+  chart->OnKeyDown(VK_DELETE, 0, 0);
+  EXPECT_EQ(chart->AreaCount(), 1);
+  EXPECT_EQ(spi_.changed, (std::vector<bool>{false, false}));
+  // F5 turns to time-sharing, Enter goes back.
+  chart->OnKeyDown(VK_F5, 0, 0);
+  EXPECT_EQ(chart->chartKind(), 'D');
+  chart->OnKeyDown(VK_RETURN, 0, 0);
+  EXPECT_EQ(chart->chartKind(), 'K');
+}
+
+TEST_F(InputTest, CtrlHomeJumpsToTheChosenDay) {
+  KLineControl* chart = Daily(60);
+  ASSERT_EQ(chart->axis().firstBar, 0);
+  auto* dialog = panels_.OfferSelectionDate();
+  dialog->year = 2022;
+  dialog->month = 2;
+  dialog->day = 3;  // bar 30
+  Hold(VK_CONTROL, true);
+  chart->OnKeyDown(VK_HOME, 0, 0);
+  Hold(VK_CONTROL, false);
+  EXPECT_EQ(dialog->title, L"#468");
+  EXPECT_TRUE(chart->crossShown());
+  EXPECT_EQ(chart->axis().cursorBar, 30);
+  const auto& axis = chart->axis();
+  EXPECT_EQ(chart->crossX(), MainLeft(chart) + axis.BarsToPixels(30) + static_cast<int>(axis.BarWidth() / 2));
+}
+
+TEST_F(InputTest, TheLinkButtonsTipSaysWhetherTheChartIsLinked) {
+  struct PlateZone final : VLCtrlZone {
+    void SetZoneSize(float, float) override {}
+    void OnZoneEvent(void*, int64_t, int64_t) override {}
+    const wchar_t* GetZoneName() override { return L"QuotePlate"; }
+    VLCtrl* GetCtrl() override { return nullptr; }
+  } zone;
+  QChartControl* facade = Make();
+  facade->SetClient(&zone);
+  facade->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  KLineControl* chart = facade->chart();
+  chart->PaintTo(nullptr, true);
+  ASSERT_GT(chart->linkButtonRect().right, 0);
+  for (bool linked : {false, true}) {
+    chart->SetLinkage(linked);
+    chart->OnMouseMove(0, 10, 8);
+    EXPECT_TRUE(chart->linkTipShown());
+    EXPECT_EQ(chart->linkTipText(), linked ? 245 : 249);
+    chart->OnMouseMove(0, 300, 200);
+    EXPECT_FALSE(chart->linkTipShown());
+  }
+  // A click on the button switches the linkage and tells the owner.
+  spi_.changed.clear();
+  chart->OnMouseDown(1, 10, 8);
+  chart->OnMouseUp(1, 10, 8);
+  EXPECT_FALSE(chart->linkage());
+  EXPECT_EQ(spi_.changed, std::vector<bool>{false});
+  facade->SetClient(nullptr);
 }
 
 // ---- Cross-hair ----------------------------------------------------------------------------
