@@ -404,8 +404,6 @@ class KLineControl : public QBaseCtrl,
   void HoverAt(int x, int y);
   void CloseLinkTip();
   void EndSplitterDrag();
-  void ShowTradeLineMenu(int x, int y);
-  void CountdownTick();
   void SetSessionDays(int days);
   void ChangeChartCount(int count, bool restore);
   std::string ChartContractId() const;
