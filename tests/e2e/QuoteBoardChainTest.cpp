@@ -580,6 +580,45 @@ TEST_F(QuoteBoardExchangeHoursChain, TheDailyChartsTitleAndNewestCandle) {
       << picture;
 }
 
+// Keys and a click on a daily chart of copper as the window delivers them:
+// Left shows the cross-hair on the newest bar, labelled with its date and
+// weekday; F8 goes on to the week and tells the bus; PageDown asks the host
+// for the next contract; a click on a chart its host calls inactive makes
+// it the active one and says so on the bus.
+TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
+  ASSERT_GE(index, 0) << Recent();
+  const std::string n = std::to_string(index);
+  const std::string loaded =
+      ChartStateWhen(index, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+  ASSERT_EQ(PanelValue(loaded, "newest").rfind("20230601/", 0), 0u) << loaded;
+
+  ASSERT_EQ(Ask("qb chartkey " + n + " 37", "qb chartkey"), "qb chartkey 1");  // Left
+  const std::string cross = ChartStateWhen(index, [](const std::string& s) {
+    return PanelValue(s, "cross") == "1" && PanelValue(s, "crosstime") != "-";
+  });
+  EXPECT_EQ(PanelValue(cross, "cursor"), PanelValue(cross, "last")) << cross;
+  const std::string label = PanelValue(cross, "crosstime");
+  EXPECT_EQ(label.rfind("2023/06/01~", 0), 0u) << cross;
+  EXPECT_GT(label.size(), std::string("2023/06/01~").size()) << cross;  // the weekday's text follows
+
+  std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb chartkey " + n + " 119", "qb chartkey"), "qb chartkey 1");  // F8
+  EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames  [type=D;slice=7;mainchart=K;src=kline]", since)) << Recent();
+  const std::string week = ChartStateWhen(index, [](const std::string& s) { return PanelValue(s, "period") == "D7"; });
+  EXPECT_EQ(PanelValue(week, "period"), "D7") << week;
+
+  since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb chartkey " + n + " 34", "qb chartkey"), "qb chartkey 1");  // PageDown
+  EXPECT_TRUE(inst.WaitFor("qb chartnext", since)) << Recent();
+
+  since = inst.Seen().size();
+  ASSERT_EQ(Ask("qb chartinactive " + n, "qb chartinactive"), "qb chartinactive 1");
+  ASSERT_EQ(Ask("qb chartpress " + n + " 300 200", "qb chartpress"), "qb chartpress 1");
+  EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames SetActiveWindow [false]", since)) << Recent();
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {

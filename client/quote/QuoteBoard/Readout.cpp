@@ -247,9 +247,10 @@ KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char
 }
 
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
-// period=<kind><length> key=<page key> day=<date> minutes=<n>": what the
+// period=<kind><length> key=<page key> day=<date> minutes=<n> cross=<0|1>
+// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>": what the
 // chart holds since its last paint (its bars, the time axis' first day and
-// that day's trading minutes).
+// that day's trading minutes, the cross-hair and its time label).
 KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
   if (api == nullptr) return -1;
   auto* facade = static_cast<quoteboard::QChartControl*>(api);
@@ -268,6 +269,10 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   text += std::string(" kind=") + facade->GetChartKind() + " period=" + facade->GetPeriodKind() +
           std::to_string(facade->GetPeriodValue()) + " key=" + key;
   text += " day=" + std::to_string(chart->axis().tradeDates[0]) + " minutes=" + std::to_string(chart->axis().dayBarCounts[0]);
+  std::string crossTime = korvane::common::WideToUtf8String(chart->crossTime());
+  std::replace(crossTime.begin(), crossTime.end(), ' ', '~');
+  text += std::string(" cross=") + (chart->crossShown() ? "1" : "0") + " cursor=" + std::to_string(chart->axis().cursorBar) +
+          " last=" + std::to_string(chart->axis().lastBar) + " crosstime=" + (crossTime.empty() ? "-" : crossTime);
   return ReadoutAnswer(text, out, size);
 }
 

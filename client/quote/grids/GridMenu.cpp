@@ -456,21 +456,7 @@ void GridControl::ReloadAfterHiding() {
   if (owner_) owner_->RedrawOwner();
 }
 
-void GridControl::ShowCommodityInfo() {
-  const korvane::TContractEntry* contract = GetSelectedContract();
-  if (!contract || !contract->Commodity) return;
-  const korvane::TCommodityCore& commodity = contract->Commodity->Core;
-  std::string key(commodity.CommodityNo, strnlen(commodity.CommodityNo, 20));
-  char type = commodity.CommodityType;
-  // A SUMO contract's information is its option commodity's.
-  if (std::string_view(contract->ContractNo, strnlen(contract->ContractNo, sizeof(contract->ContractNo)))
-          .find("SUMO") != std::string_view::npos) {
-    const std::size_t bar = key.find('|');
-    if (bar != std::string::npos && bar + 1 < key.size()) key[bar + 1] = 'O';
-    type = 'O';
-  }
-  OpenCommodityInfo(key.c_str(), type);
-}
+void GridControl::ShowCommodityInfo() { OpenCommodityInfoOf(GetSelectedContract()); }
 
 void GridControl::SendOptionLink(bool toOptionPage) {
   char text[51] = {};

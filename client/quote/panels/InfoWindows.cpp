@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "BoardContext.h"
 #include "D2dPainter.h"
@@ -195,6 +196,20 @@ int CommodityInfoFrm::OnFrameEvent(int event, int64_t, int64_t) {
   if (frame_->IsShow()) frame_->Show();
   if (ctrl_) ctrl_->Redraw();
   return 0;
+}
+
+void OpenCommodityInfoOf(const korvane::TContractEntry* contract) {
+  if (!contract || !contract->Commodity) return;
+  const korvane::TCommodityCore& commodity = contract->Commodity->Core;
+  std::string key(commodity.CommodityNo, strnlen(commodity.CommodityNo, 20));
+  char type = commodity.CommodityType;
+  if (std::string_view(contract->ContractNo, strnlen(contract->ContractNo, sizeof(contract->ContractNo)))
+          .find("SUMO") != std::string_view::npos) {
+    const std::size_t bar = key.find('|');
+    if (bar != std::string::npos && bar + 1 < key.size()) key[bar + 1] = 'O';
+    type = 'O';
+  }
+  OpenCommodityInfo(key.c_str(), type);
 }
 
 void OpenCommodityInfo(const char* contractText, char commodityType) {

@@ -124,6 +124,9 @@ class ReviewReport {
 void ShowReviewReport(VLForm* owner, const korvane::TReviewStat& stat);
 // Opens F10 for a contract text: Instance, CreateCtrl, Toggle, ShowContract.
 void OpenCommodityInfo(const char* contractText, char commodityType);
+// The information of a contract's commodity (a SUMO contract: its option
+// commodity's); nothing without a contract or commodity.
+void OpenCommodityInfoOf(const korvane::TContractEntry* contract);
 // Ends both windows (the plug-in's end, and between tests).
 void FreeInfoWindows();
 

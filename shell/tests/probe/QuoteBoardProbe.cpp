@@ -62,12 +62,17 @@
 // probe's charts from 0; "qb chart none" for a contract ClientLink does not
 // list); "qb chartstate <n>" what chart n holds after a paint ("qb
 // chartstate bars=<n> newest=<date>/<close> prev=... kind=... period=...
-// key=... day=<date> minutes=<n>", "qb chartstate none" once freed); "qb
+// key=... day=<date> minutes=<n> cross=<0|1> cursor=<bar> last=<bar>
+// crosstime=<label>", "qb chartstate none" once freed); "qb
 // chartfree <n>" gives its facade back to the factory ("qb chartfree").
 // "qb chartside <n>" gives chart n a host without a side panel; "qb
 // chartpicture <n>" paints it afresh and reads its picture ("qb
 // chartpicture title=... code=... pixel=... back=... up=... down=...
-// flat=...").
+// flat=..."). "qb chartkey <n> <vkey>" presses a key on chart n, "qb
+// chartpress <n> <x> <y>" clicks it ("qb chartkey 1", "qb chartpress 1");
+// "qb chartinactive <n>" gives it a host that calls it inactive. The
+// charts' hosts say "qb chartprev" and "qb chartnext" when asked for the
+// previous or next contract.
 // The option chain grid from the factory on a form of its own (1200 x
 // 520): "qb option <strategy 0|1>" opens the option plate in it (1: in an
 // "OptionQuote" zone with MainShell's quote view flag 2, the strategy
@@ -118,6 +123,7 @@
 
 #include "FormPicture.h"
 #include "PluginEntryPoint.h"
+#include "ProbeInput.h"
 #include "platform/gfx/Gfx.h"
 #include "platform/window/Window.h"
 
@@ -412,15 +418,16 @@ std::string Strategy(const std::string& seriesNo, double underlying, const std::
 class ProbeChartSpi final : public korvane::QChartSpi {
  public:
   void OnChartEnter() override {}
-  void PrevContract() override {}
-  void NextContract() override {}
+  void PrevContract() override { Say("qb chartprev"); }
+  void NextContract() override { Say("qb chartnext"); }
   bool IsSidePanelShown() override { return false; }
   int GetSidePanelDepth() override { return sideDepth; }
   bool IsSidePanelAlt() override { return false; }
   void SetSidePanel(int) override {}
   int ChartChanged(bool) override { return 0; }
-  bool IsActiveChart() override { return true; }
+  bool IsActiveChart() override { return active; }
   int sideDepth = 1;
+  bool active = true;
   void SetActiveChart(bool) override {}
   int GetPlateOption() override { return 0; }
   void SetPlateOption(int) override {}
@@ -454,6 +461,13 @@ ProbeChartSpi g_chartSpi;
 ProbeChartSpi g_chartSpiNoPanel = [] {
   ProbeChartSpi spi;
   spi.sideDepth = 0;
+  return spi;
+}();
+
+// A chart whose host reports it inactive: "qb chartinactive <n>".
+ProbeChartSpi g_chartSpiInactive = [] {
+  ProbeChartSpi spi;
+  spi.active = false;
   return spi;
 }();
 
@@ -884,6 +898,31 @@ bool QuoteBoardProbeRun(const std::string& line) {
     in >> n;
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     Say("qb chartpicture " + (chart ? Readout(chart, "QuoteBoardChartPicture") : std::string("none")));
+  } else if (verb == "chartinactive") {
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart) chart->SetSpi(&g_chartSpiInactive);
+    Say(std::string("qb chartinactive ") + (chart ? "1" : "0"));
+  } else if (verb == "chartkey" || verb == "chartpress") {
+    // "qb chartkey <n> <vkey>": the key pressed and let go on chart n's
+    // form, the chart focused; "qb chartpress <n> <x> <y>": a left click
+    // there. Both are queued as the window system delivers them.
+    std::size_t n = 0;
+    int a = 0, b = 0;
+    in >> n >> a >> b;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    VLCtrl* ctrl = chart ? chart->GetCtrl() : nullptr;
+    VLForm* form = ctrl ? ctrl->GetOwnerForm() : nullptr;
+    using Kind = platform::window::InputEvent::Kind;
+    if (form && verb == "chartkey") {
+      ctrl->SetFocus();
+      InjectInput(form, Kind::KeyDown, 0, 0, static_cast<unsigned>(a));
+      InjectInput(form, Kind::KeyUp, 0, 0, static_cast<unsigned>(a));
+    } else if (form) {
+      for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, a, b);
+    }
+    Say("qb " + verb + (form ? " 1" : " 0"));
   } else if (verb == "chartfree") {
     std::size_t n = 0;
     in >> n;

@@ -45,6 +45,7 @@ KLineControl::~KLineControl() {
     facade->OnChartGone();
   }
   SetTimer(0);
+  CloseLinkTip();
   RelayRemoveReceiver(this);
   review_.reset();
   ClearPriceSeries();
@@ -309,12 +310,6 @@ void KLineControl::StopCountdown() {
   nCountdownBase_.store(0);
   nCountdownTicks_.store(0);
   SetTimer(0);
-}
-
-void KLineControl::OnTimer() {
-  if (!bCountdown_.load()) return;
-  nCountdownTicks_.fetch_add(1);
-  RedrawLater();
 }
 
 // ---- Review training --------------------------------------------------------------------

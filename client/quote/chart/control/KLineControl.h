@@ -14,6 +14,8 @@
 
 #include "BarAxis.h"
 #include "ChartArea.h"
+#include "ChartConfigListener.h"
+#include "ChartDrawLayer.h"
 #include "KLineContract.h"
 #include "MsgRelay.h"
 #include "PriceSeries.h"
@@ -28,6 +30,7 @@ class RenderTarget;
 namespace quoteboard {
 
 class QChartControl;
+class QTipWindow;
 
 // One record of a mark's tip, written by the panes while they paint: rows
 // separated by '#', the first a title when there are two or more.
@@ -223,7 +226,6 @@ class KLineControl : public QBaseCtrl,
 
  protected:
   void OnDraw(void* renderTarget, char full) override;
-  void OnTimer() override;
 
  private:
   KLineContract* Holder() const;
@@ -304,6 +306,127 @@ class KLineControl : public QBaseCtrl,
   std::atomic<std::int64_t> nCountdownTicks_{0};
   std::atomic<std::uint8_t> bCountdownPending_{0};
   std::atomic<std::uint8_t> bPainted_{0};
+
+  // Keys, wheel, mouse and commands (ChartKeys.cpp, ChartMouse.cpp,
+  // ChartCommands.cpp). The toolkit's callbacks are public so that the
+  // facade and tests can drive them as the window does.
+ public:
+  void OnKeyDown(uint64_t vkey, uint64_t lParam, char sys) override;
+  void OnMouseWheel(unsigned short keys, short delta) override;
+  void OnMouseDown(unsigned short keys, int x, int y) override;
+  void OnMouseMove(unsigned short keys, int x, int y) override;
+  void OnMouseUp(unsigned short keys, int x, int y) override;
+  void OnMouseDbClk(unsigned short keys, int x, int y) override;
+  void OnMouseLeave() override;
+  void OnKillFocus() override;
+  void OnShow() override;
+  void OnTimer() override;
+  // One cross-hair step; one zoom step keeping the cross-hair on its bar
+  // (fromInput: a key or the wheel; fromWheel: the wheel).
+  void MoveCursorLeft();
+  void MoveCursorRight();
+  void ZoomOutKeepCursor(bool fromInput, bool fromWheel);
+  void ZoomInKeepCursor(bool fromInput, bool fromWheel);
+  // Tells the owner where the cross-hair is (cursor synchronisation).
+  void ReportCursor();
+  // F8: the next enabled period of the cycle.
+  void NextPeriod();
+  void JumpToDate();
+  void JumpToNewest();
+  void EscapeKey();
+  void ShowCommodityInfo();
+  // The bus command `command` with the key code as its text.
+  void ForwardKey(const char* command, unsigned key);
+  void ToggleLogAxis();
+  void OnMenuCommand(int menu, int id);
+  void OnRightButton(int x, int y);
+  // The trade-line modes AutoOrder switches ("A", "B", "D", "E").
+  bool SetTradeLineMode(const char* letter, const char* text);
+  void RaisePriceAlert();
+  // Starts the script editor for an indicator (null: none).
+  void LaunchEditor(const wchar_t* indicator);
+  void PressLeft(int x, int y);
+  void ReleaseLeft(int x, int y);
+  // The upper pane of a draggable boundary at y, else -1.
+  int SplitterAt(int x, int y) const;
+  IChartDrawLayer& drawLayer() { return *drawLayer_; }
+  void SetDrawLayer(std::unique_ptr<IChartDrawLayer> layer);
+  int tradeLineMode() const { return nTradeLineMode_; }
+  const char* lineUser() const { return szLineUser_; }
+  const char* lineSign() const { return szLineSign_; }
+  double alertPrice() const { return fAlertPrice_; }
+  bool logAxis() const { return bLogAxis_; }
+  bool crossFollowsMouse() const { return bCrossFollowsMouse_; }
+  bool placeCursorPending() const { return bPlaceCursorAtBar_; }
+  bool rangeSelecting() const { return bZoomBox_ && bRangeStat_; }
+  bool rangeDone() const { return bRangeShown_; }
+  bool areaMaximised() const { return bAreaMaximised_; }
+  int splitterDrag() const { return nSplitterDrag_; }
+  bool dragged() const { return bDragged_; }
+  std::int64_t countdownTicks() const { return nCountdownTicks_.load(); }
+  void SetCountdownForTest(std::int64_t base, std::int64_t ticks) {
+    nCountdownBase_.store(base);
+    nCountdownTicks_.store(ticks);
+    bCountdown_.store(1);
+  }
+  void SetLinkage(bool on) { bLinkage_ = on; }
+  bool linkTipShown() const { return pTip_ != nullptr; }
+  int linkTipText() const { return nTipText_; }
+  int hoverItem() const { return nHoverItem_; }
+  void SetTradeLineModeForTest(int mode) { nTradeLineMode_ = mode; }
+  // A running review that does not scroll freely refuses offsets that
+  // would show its hidden bars.
+  bool ReviewAllowsOffset(int offset) const;
+  void SetAllowTimeSharing(bool allow) { bAllowTimeSharing_ = allow; }
+
+ private:
+  bool ShiftHeld() const;
+  bool CtrlHeld() const;
+  bool AltHeld(char sys) const;
+  // A pen is being chosen or placed (the draw-tools dialog's tool or the
+  // tool-bar's pending one).
+  bool PenActive() const;
+  bool CursorReady() const;
+  void StepCursor(bool left, bool ctrl, bool shift, bool alt);
+  void ZoomKeepCursor(bool out, bool fromInput, bool fromWheel);
+  bool ScrollAllowed(int offset) const;
+  // The cross-hair shown on the index-th visible bar, the pointer on it.
+  void PlaceCross(int index);
+  korvane::QChartSpi* Owner() const;
+  void SnapToBar(float& x, float& y);
+  void SwitchPlate(int n);
+  void MovePointerToCross();
+  void SwitchContract(bool next);
+  void EnterKey();
+  void ToggleStatusFlag(bool& flag, int statusText);
+  void AfterPaneChange();
+  void MoveDrag(unsigned short keys, int x, int y);
+  void HoverAt(int x, int y);
+  void CloseLinkTip();
+  void EndSplitterDrag();
+  void SetSessionDays(int days);
+  void ChangeChartCount(int count, bool restore);
+  std::string ChartContractId() const;
+
+  std::unique_ptr<IChartDrawLayer> drawLayer_ = std::make_unique<NoDrawLayer>();
+  bool bDragged_ = false;
+  bool bCrossOnRelease_ = false;
+  bool bLegendHit_ = false;
+  bool bDragArmed_ = false;
+  bool bAxisDrag_ = false;
+  bool bAreaMaximised_ = false;
+  bool bAllowTimeSharing_ = true;
+  int nDragBaseOffset_ = 0;
+  int nDragLastX_ = 0;
+  int nRightDrag_ = 0;
+  int nAxisDragLastY_ = 0;
+  int nDragLineY_ = 0;
+  double fAlertPrice_ = 0;
+  char szLineUser_[21] = {};
+  char szLineSign_[21] = {};
+  QTipWindow* pTip_ = nullptr;  // closes itself
+  int nTipText_ = 0;
+  ChartConfigListener configListener_{this};
 };
 
 }  // namespace quoteboard

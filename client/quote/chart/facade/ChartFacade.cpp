@@ -483,6 +483,13 @@ bool QChartControl::SendCommand(const char* command, const char* text, bool toLi
   return true;
 }
 
+void QChartControl::RefreshStrategyGraph() {
+  if (userData_ && userData_->Answer()) userData_->OnCode(5);
+  if (chart_) chart_->StopCountdown();
+  if (spi_) spi_->OnChartEnter();
+  SendCommand("FreshStrategyGraph", "", false);
+}
+
 bool QChartControl::IsSameContract(const char* text, bool resolveVirtual) {
   return holder_ && holder_->IsSameContract(text, resolveVirtual);
 }
@@ -526,9 +533,8 @@ bool QChartControl::IsQuotePlateHost() {
 
 // ---- Operations laid down with the later parts of the chart ----------------------------
 
-bool QChartControl::SetTradeLineMode(const char*, const char*) {
-  NotBuiltYet("SetTradeLineMode");
-  return false;
+bool QChartControl::SetTradeLineMode(const char* mode, const char* params) {
+  return chart_ && chart_->SetTradeLineMode(mode, params);
 }
 void QChartControl::SetLayout(const void*, unsigned) { NotBuiltYet("SetLayout"); }
 void QChartControl::GetLayout(char* out, int size) {

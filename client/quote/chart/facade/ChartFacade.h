@@ -141,6 +141,10 @@ class QChartControl final : public korvane::QChartCtrlApi {
   const std::string& lastAnnounced() const { return lastAnnounced_; }
 
   // ---- Callback forwarders (the default when no callback is set) ----
+  korvane::QChartSpi* spi() const { return spi_; }
+  // Enter on a K-line chart: a maximised chart goes back to its place, the
+  // countdown stops, the owner and the bus hear of it.
+  void RefreshStrategyGraph();
   bool IsActiveChart() { return spi_ && spi_->IsActiveChart(); }
   bool IsMultiChart() { return spi_ && spi_->IsMultiChart(); }
   // Without a host the side panel counts as shown (depth 1).
