@@ -3,6 +3,8 @@
 // period pop-up. Texts are language texts by number; hot keys are only
 // shown (the key handler acts on them).
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "BoardContext.h"
 #include "ChartFacade.h"
@@ -223,6 +225,12 @@ void KLineControl::ShowPeriodMenu(int screenX, int screenY) {
   for (unsigned id : kPeriodIds) menu->AddItem(static_cast<int>(id), Text(static_cast<int>(id)), nullptr, false, false);
   menu->Popup(screenX, screenY, 3);
   pPeriodMenu_ = menu;
+}
+
+void KeepDetachedPeriodReceiver(std::unique_ptr<KLineControl::PeriodMenuReceiver> receiver) {
+  static std::vector<std::unique_ptr<KLineControl::PeriodMenuReceiver>> detached;
+  receiver->chart = nullptr;
+  detached.push_back(std::move(receiver));
 }
 
 void KLineControl::OnPeriodChosen(const unsigned* id) {

@@ -54,6 +54,7 @@ KLineControl::~KLineControl() {
   SetTimer(0);
   pDealTimer_->SetTimer(0);
   pDealTimer_->UnlinkFacade();
+  if (periodReceiver_) KeepDetachedPeriodReceiver(std::move(periodReceiver_));
   RelayRemoveReceiver(this);
   review_.reset();
   ClearPriceSeries();

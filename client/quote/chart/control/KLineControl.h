@@ -329,6 +329,7 @@ class KLineControl : public QBaseCtrl,
   void OnPeriodChosen(const unsigned* id);
   VCMenu* mainMenu() const { return menuMain_.get(); }
   QMenuForm* periodMenu() const { return pPeriodMenu_; }
+  struct PeriodMenuReceiver;
 
   // ---- Events and queries (ChartEvents.cpp) ----
   void OnMsg(unsigned id, const void* data);
@@ -360,7 +361,6 @@ class KLineControl : public QBaseCtrl,
   EditorResponseWatcher& editorWatch() { return *editorWatch_; }
 
  private:
-  struct PeriodMenuReceiver;
   std::unique_ptr<VCMenu> menuMain_;
   QMenuForm* pPeriodMenu_ = nullptr;  // not owned: the pop-up deletes itself
   std::unique_ptr<PeriodMenuReceiver> periodReceiver_;

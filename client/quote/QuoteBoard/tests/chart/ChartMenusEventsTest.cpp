@@ -396,6 +396,23 @@ TEST_F(ChartMenusTest, ThePeriodPopUpListsTheCycleAndIgnoresOtherIds) {
   Pump();
 }
 
+TEST_F(ChartMenusTest, APeriodPopUpLeftOpenOutlivesItsChart) {
+  QChartControl* chart = Make(cu_, 'M', 5, 'K');
+  chart->chart()->ShowPeriodMenu(50, 60);
+  quoteboard::QMenuForm* menu = chart->chart()->periodMenu();
+  ASSERT_NE(menu, nullptr);
+  vorntest::RunUntilIdle();
+  delete chart->GetCtrl();
+  factory_->FreeChartCtrl(chart);
+  charts_.clear();
+  // The user still picks the week in it: nothing is reached (ASan would
+  // see the freed chart).
+  const D2D_RECT_F week = menu->ctrl()->ItemRect(15);
+  vorntest::MouseDown(menu, int(week.left) + 10, int(week.top) + 5);
+  vorntest::RunUntilIdle();
+  Pump();
+}
+
 // ---- Events --------------------------------------------------------------------------------
 
 TEST_F(ChartMenusTest, BarsArrivingPlaceTheCrossHairAtThePriceOnlyWhileShown) {
