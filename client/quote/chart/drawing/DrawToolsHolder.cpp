@@ -96,9 +96,6 @@ void ShowDrawTools() {
   holder.SetValues(skin.drawToolWidth(), static_cast<int>(skin.Colour(kDrawColourSlot)), skin.drawToolLineType());
 }
 
-int& ToolBarTool() {
-  static int tool = -1;
-  return tool;
-}
+int nToolBarTool = -1;
 
 }  // namespace quoteboard

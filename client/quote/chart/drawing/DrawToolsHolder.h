@@ -46,7 +46,7 @@ class DrawToolsHolder {
 void ShowDrawTools();
 
 // The drawing tool picked on MainShell's tool bar (-1 none), one for the
-// plug-in.
-int& ToolBarTool();
+// plug-in; UI thread.
+extern int nToolBarTool;
 
 }  // namespace quoteboard
