@@ -254,5 +254,150 @@ TEST_F(InstanceLockTest, RefusesAnUnsafeFolder) {
   EXPECT_NE(error.find("mode 0777"), std::string::npos) << error;
 }
 
+// A second process holding a handle of a named event, driven over a pipe.
+class NamedEventTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NamedEvent> OpenHere() {
+    std::string error;
+    auto event = NamedEvent::Open(name_, &error);
+    EXPECT_TRUE(event) << error;
+    return event;
+  }
+  // Starts the peer; returns the state it found the event in on opening.
+  char StartPeer() {
+    std::string error;
+    const std::string report = UniquePipeName("eventpeer");
+    auto server = PipeServer::Create(report, 1, &error);
+    EXPECT_TRUE(server) << error;
+    if (!server) return '?';
+    peer_ = Process::Spawn(PeerProgram(), {"event", name_, report}, "", &error);
+    EXPECT_TRUE(peer_) << error;
+    if (!peer_) return '?';
+    link_ = server->Accept(&error);
+    EXPECT_TRUE(link_) << error;
+    return link_ ? Answer() : '?';
+  }
+  void Send(char command) { ASSERT_TRUE(link_->WriteAll(&command, 1)); }
+  char Answer() {
+    char c = '?';
+    EXPECT_TRUE(link_->ReadAll(&c, 1));
+    return c;
+  }
+  void EndPeer() {
+    link_.reset();
+    ASSERT_TRUE(peer_->Wait(kInfinite));
+    EXPECT_EQ(peer_->ExitCode(), 0);
+    peer_.reset();
+  }
+
+  TempPipeDir dir_;
+  const std::string name_ = "EditorResponse" + std::to_string(getpid());
+  std::unique_ptr<Process> peer_;
+  std::unique_ptr<PipeConnection> link_;
+};
+
+TEST_F(NamedEventTest, OneSetWakesTheWaitersOfBothProcesses) {
+  auto here = OpenHere();
+  ASSERT_TRUE(here);
+  ASSERT_EQ(StartPeer(), '0');
+  Send('w');
+  // A waiter here on a handle of its own, beside the peer's.
+  int local = 1;
+  std::thread waiter([&] {
+    auto mine = NamedEvent::Open(name_);
+    local = mine ? mine->Wait(kInfinite) : kWaitFailed;
+  });
+  here->Set();
+  waiter.join();
+  EXPECT_EQ(local, 0);
+  EXPECT_EQ(Answer(), 'W');
+  Send('q');
+  EXPECT_EQ(Answer(), '1') << "manual reset: it stays set";
+  here->Reset();
+  Send('q');
+  EXPECT_EQ(Answer(), '0');
+  EXPECT_EQ(here->Wait(20), kWaitTimeout);
+
+  // The other way: the peer sets, a waiter here wakes.
+  std::thread setWaiter([&] { local = here->Wait(kInfinite); });
+  Send('s');
+  EXPECT_EQ(Answer(), 'S');
+  setWaiter.join();
+  EXPECT_EQ(local, 0);
+  EndPeer();
+}
+
+TEST_F(NamedEventTest, LivesWhileAnyHandleIsOpen) {
+  {
+    auto first = OpenHere();
+    ASSERT_TRUE(first);
+    first->Set();
+    auto second = OpenHere();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->IsSet()) << "an open event is shared, not made anew";
+  }
+  auto fresh = OpenHere();
+  ASSERT_TRUE(fresh);
+  EXPECT_FALSE(fresh->IsSet()) << "the last handle closed: a new event begins non-signalled";
+
+  // A handle in another process keeps it alive.
+  ASSERT_EQ(StartPeer(), '0');
+  fresh->Set();
+  fresh.reset();
+  auto again = OpenHere();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->IsSet());
+  EndPeer();
+  again.reset();
+  // Another name is another event.
+  auto other = NamedEvent::Open(name_ + "X");
+  ASSERT_TRUE(other);
+  other->Set();
+  auto same = OpenHere();
+  EXPECT_FALSE(same->IsSet());
+}
+
+TEST_F(NamedEventTest, CancelEndsOnlyThatHandlesWaits) {
+  auto cancelled = OpenHere();
+  auto kept = OpenHere();
+  ASSERT_TRUE(cancelled && kept);
+  std::atomic<int> keptResult{1};
+  std::thread keptWaiter([&] { keptResult = kept->Wait(kInfinite); });
+  std::vector<std::thread> waiters;
+  std::atomic<int> cancelledCount{0};
+  for (int i = 0; i < 3; ++i)
+    waiters.emplace_back([&] {
+      if (cancelled->Wait(kInfinite) == kWaitCancelled) ++cancelledCount;
+    });
+  cancelled->Cancel();
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(cancelledCount, 3);
+  EXPECT_EQ(cancelled->Wait(kInfinite), kWaitCancelled) << "a cancelled handle's later waits end at once";
+  EXPECT_EQ(keptResult, 1) << "the other handle still waits";
+  cancelled->Set();
+  keptWaiter.join();
+  EXPECT_EQ(keptResult, 0);
+}
+
+TEST_F(NamedEventTest, ASetResetAtOnceStillWakesAWaiter) {
+  auto event = OpenHere();
+  auto waiting = OpenHere();
+  ASSERT_TRUE(event && waiting);
+  std::atomic<bool> woken{false};
+  std::thread waiter([&] { woken = waiting->Wait(kInfinite) == 0; });
+  // The waiter may not be asleep yet at the first pulse; it wakes at the
+  // first one after it began (a level test alone would sleep through them).
+  WaitDeadline deadline(20000);
+  while (!woken && !deadline.Expired()) {
+    event->Set();
+    event->Reset();
+    poll(nullptr, 0, 1);
+  }
+  if (!woken) waiting->Cancel();
+  waiter.join();
+  EXPECT_TRUE(woken);
+  EXPECT_FALSE(event->IsSet());
+}
+
 }  // namespace
 }  // namespace platform

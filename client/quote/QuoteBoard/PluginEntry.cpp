@@ -6,6 +6,7 @@
 
 #include "BoardContext.h"
 #include "BoardLog.h"
+#include "DrawToolsHolder.h"
 #include "MsgRelay.h"
 #include "PlateManager.h"
 #include "QuoteBoardFactory.h"
@@ -117,8 +118,7 @@ PlateStateSink g_plateSink(&g_plateLoader);
 bool g_started = false;  // OnPluginInit got past LangPack
 
 bool OnHotKey(int, int, int, int vkey) {
-  if ((vkey & 0xFF) == 0x7B)
-    LogOnce("f12", "F12: the drawing-tools palette comes with the chart's drawing tools; not built yet");
+  if ((vkey & 0xFF) == 0x7B) ShowDrawTools();
   return true;
 }
 

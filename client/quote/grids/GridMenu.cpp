@@ -101,34 +101,40 @@ void GridControl::AddSideViewItems(VCMenu* views) {
   views->SetChecked(4, other);
 }
 
+// The self-selected plates of plate group 1, in order: a plate-less group
+// that is itself a user plate as id 1 with Alt+1; each user plate of a
+// group as the next position p (from 0) with id p + 1, and Alt+(p + 1) up
+// to 9 when the plate is shown. Main plates are left out.
+void AddSelfPlateItems(VCMenu* plates) {
+  auto& classes = PlateManager::Instance().classes();
+  auto found = classes.find(kClassSelf);
+  int item = 0;
+  if (found != classes.end()) {
+    for (PlateInfo* plate : found->second) {
+      if (plate->SubPlates.empty()) {
+        if (!plate->IsUserRows || plate->IsMainPlate()) continue;
+        plates->InsertMenu(static_cast<int>(plates->GetCount()), plate->Name, 1, kHotAlt | '1');
+        ++item;
+        continue;
+      }
+      for (auto& sub : plate->SubPlates) {
+        if (!sub->IsUserRows || sub->IsMainPlate()) continue;
+        const int number = item + 1;
+        const unsigned short hot = sub->Visible && number <= 9 ? static_cast<unsigned short>(kHotAlt | ('0' + number)) : 0;
+        plates->InsertMenu(static_cast<int>(plates->GetCount()), sub->Name, static_cast<unsigned>(number), hot);
+        ++item;
+      }
+    }
+  }
+}
+
 void GridControl::BuildContextMenu() {
   if (!menu_) menu_ = new VCMenu(nullptr, VC_MENUTEMP_0);
   menu_->Clear();
   menu_->SetOnCommand(static_cast<VCCallback*>(this), static_cast<VCOnMenuCommand>(&GridControl::OnMenuCommand));
 
   AddItem(menu_, 111, 0);
-  if (VCMenu* plates = SubMenu(menu_, this)) {
-    auto& classes = PlateManager::Instance().classes();
-    auto found = classes.find(kClassSelf);
-    int item = 0;
-    if (found != classes.end()) {
-      for (PlateInfo* plate : found->second) {
-        if (plate->SubPlates.empty()) {
-          if (!plate->IsUserRows || plate->IsMainPlate()) continue;
-          plates->InsertMenu(static_cast<int>(plates->GetCount()), plate->Name, 1, kHotAlt | '1');
-          ++item;
-          continue;
-        }
-        for (auto& sub : plate->SubPlates) {
-          if (!sub->IsUserRows || sub->IsMainPlate()) continue;
-          const int number = item + 1;
-          const unsigned short hot = sub->Visible && number <= 9 ? static_cast<unsigned short>(kHotAlt | ('0' + number)) : 0;
-          plates->InsertMenu(static_cast<int>(plates->GetCount()), sub->Name, static_cast<unsigned>(number), hot);
-          ++item;
-        }
-      }
-    }
-  }
+  if (VCMenu* plates = SubMenu(menu_, this)) AddSelfPlateItems(plates);
   AddItem(menu_, 237, 32, kHotShift | VK_F2);
   AddItem(menu_, 238, 33);
   if (VCMenu* charts = SubMenu(menu_, this)) {

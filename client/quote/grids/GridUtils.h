@@ -13,6 +13,7 @@
 #include "platform/WinTypes.h"
 
 class VLCtrl;
+class VCMenu;
 
 namespace korvane {
 class IClientLink;
@@ -49,6 +50,9 @@ bool ExtractStrikeText(const char* optionKey, char* out11);
 // out holds 51 bytes; a key of 51 characters or more gives no key (false).
 bool ToOptionKey(const char* key, char* out51);
 bool HasOptions(const korvane::TContractEntry* contract);
+// The self-selected plates of plate group 1 as menu items (ids 1 to 20,
+// Alt+n hot keys), as the grids' and the charts' context menus list them.
+void AddSelfPlateItems(VCMenu* plates);
 // 0 none, 1 the main contract itself, 2 a listed spread; out holds 101 bytes.
 int CheckMainContract(korvane::IClientLink* link, const char* key, char* out101);
 wchar_t GetContractMarkChar(int mark);

@@ -1,9 +1,10 @@
 // Events (manual and auto reset), waits on several events with a time-out,
-// and the single-instance lock by name. An event can also be waited on with
+// the cross-process named event, and the single-instance lock by name. An event can also be waited on with
 // poll() beside sockets and processes: pollFd() is readable while it is set.
 #pragma once
 // std::chrono comes from <condition_variable>: <chrono> itself does not
 // compile under -fexec-charset=GBK with GCC 12 (its "\u00b5s" suffix).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@ namespace platform {
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr int kWaitTimeout = -1;
 constexpr int kWaitFailed = -2;
+constexpr int kWaitCancelled = -3;
 
 // A time-out in milliseconds (kInfinite: none) turned into a deadline, for
 // waits that loop over several polls.
@@ -67,6 +69,43 @@ int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs);
 // True when all are signalled at once within the time-out; the auto-reset
 // ones are then consumed together.
 bool WaitForAll(const std::vector<Event*>& events, uint32_t timeoutMs);
+
+// A manual-reset event shared by name between processes: a small state file
+// in the private per-user folder (see Pipe.h), named from the hash of the
+// normalised name, mapped by every handle; waits sleep on a futex in it. The
+// event exists while some handle of it is open anywhere: the first handle
+// opened finds it non-signalled. One Set wakes every waiter of every
+// process, even when a Reset follows at once. Each handle may be used from
+// several threads.
+class NamedEvent {
+ public:
+  // nullptr when the folder is refused or the file cannot be made (*error
+  // says why).
+  static std::unique_ptr<NamedEvent> Open(const std::string& name, std::string* error = nullptr);
+  ~NamedEvent();
+  NamedEvent(const NamedEvent&) = delete;
+  NamedEvent& operator=(const NamedEvent&) = delete;
+
+  void Set();
+  void Reset();
+  bool IsSet() const;
+  // 0 when the event is set, or was set after the wait began; kWaitTimeout
+  // after timeoutMs (kInfinite waits forever); kWaitCancelled once Cancel was
+  // called on this handle.
+  int Wait(uint32_t timeoutMs = kInfinite);
+  // Ends this handle's waits, present and future, with kWaitCancelled (any
+  // thread). Other handles keep waiting.
+  void Cancel();
+
+ private:
+  struct Shared;
+  NamedEvent(int fd, Shared* shared) : fd_(fd), shared_(shared) {}
+  void WakeAll();
+  const int fd_;
+  Shared* const shared_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<int> waiting_{0};  // threads between their cancel check and the end of their sleep
+};
 
 // The single-instance mutex: flock on a lock file in the private per-user
 // pipe folder (see Pipe.h), named from the hash of the mutex text after the

@@ -8,6 +8,10 @@
 //   connect-as <uid> <socketPath> connect as uid; exit 0 when the server closed
 //                                 on us, 1 when it talked, 2 when connect failed
 //   lock <name> <reportPipe>      report 'H' (held) or 'B' (busy), wait for EOF
+//   event <name> <pipe>           open the named event, report its state ('1'
+//                                 set, '0' not), then obey one-letter commands
+//                                 until EOF: 'w' wait (answer 'W' when woken),
+//                                 's' set ('S'), 'q' state ('1' or '0')
 //   sleep                         wait until killed
 #include <cerrno>
 #include <cstdint>
@@ -119,6 +123,35 @@ int Lock(const std::string& name, const std::string& reportPipe) {
   return 0;
 }
 
+int EventPeer(const std::string& name, const std::string& pipe) {
+  std::string error;
+  auto event = platform::NamedEvent::Open(name, &error);
+  if (!event) {
+    std::fprintf(stderr, "event: %s\n", error.c_str());
+    return 3;
+  }
+  auto conn = platform::ConnectPipe(pipe, 10000, &error);
+  if (!conn) {
+    std::fprintf(stderr, "event report: %s\n", error.c_str());
+    return 4;
+  }
+  char state = event->IsSet() ? '1' : '0';
+  if (!conn->WriteAll(&state, 1)) return 5;
+  char command;
+  while (conn->Read(&command, 1) > 0) {
+    char answer = '?';
+    if (command == 'w')
+      answer = event->Wait(platform::kInfinite) == 0 ? 'W' : 'F';
+    else if (command == 's') {
+      event->Set();
+      answer = 'S';
+    } else if (command == 'q')
+      answer = event->IsSet() ? '1' : '0';
+    if (!conn->WriteAll(&answer, 1)) return 5;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,9 +161,10 @@ int main(int argc, char** argv) {
   if (mode == "serve-as" && argc == 4) return ServeAs(std::strtoul(argv[2], nullptr, 10), argv[3]);
   if (mode == "connect-as" && argc == 4) return ConnectAs(std::strtoul(argv[2], nullptr, 10), argv[3]);
   if (mode == "lock" && argc == 4) return Lock(argv[2], argv[3]);
+  if (mode == "event" && argc == 4) return EventPeer(argv[2], argv[3]);
   if (mode == "sleep") {
     for (;;) pause();
   }
-  std::fprintf(stderr, "usage: %s serve|serve-as|connect-as|lock|sleep ...\n", argv[0]);
+  std::fprintf(stderr, "usage: %s serve|serve-as|connect-as|lock|event|sleep ...\n", argv[0]);
   return 64;
 }

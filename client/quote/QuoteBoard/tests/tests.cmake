@@ -23,3 +23,9 @@ set_target_properties(quoteboard_tests PROPERTIES BUILD_RPATH "${KORVANE_DIST}")
 # A do-nothing chart host the chart tests grow what they watch from.
 korvane_stub_header(QUOTEBOARD_CHART_STUBS ChartSpiStubs.h korvane/QuoteBoardApi.h:QChartSpi)
 target_sources(quoteboard_tests PRIVATE ${QUOTEBOARD_CHART_STUBS})
+# The chart's editor watcher is woken by a second process: the platform's
+# test peer sets the named event.
+if(TARGET platform_test_peer)
+  add_dependencies(quoteboard_tests platform_test_peer)
+  target_compile_definitions(quoteboard_tests PRIVATE QUOTEBOARD_EVENT_PEER="$<TARGET_FILE:platform_test_peer>")
+endif()

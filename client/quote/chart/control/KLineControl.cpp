@@ -6,6 +6,9 @@
 
 #include "BoardContext.h"
 #include "ChartFacade.h"
+#include "ChartMenuParts.h"
+#include "EditorResponseWatcher.h"
+#include "KLineDealTimer.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -33,6 +36,10 @@ std::int32_t LocalDate() {
 KLineControl::KLineControl(QChartControl* facade, bool quant)
     : pChart_(facade), axis_(this), bQuant_(quant), review_(std::make_unique<ReviewTrainingCtrl>(this)) {
   vArea_.push_back(std::make_unique<ChartArea>(&axis_, this));
+  menuMain_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
+  editorWatch_ = std::make_unique<EditorResponseWatcher>(this);
+  pDealTimer_ = new KLineDealTimer(facade, this);
+  AddChild(pDealTimer_);
   RelayAddReceiver(this);
 }
 
@@ -46,13 +53,19 @@ KLineControl::~KLineControl() {
   }
   SetTimer(0);
   CloseLinkTip();
+  pDealTimer_->SetTimer(0);
+  pDealTimer_->UnlinkFacade();
+  if (periodReceiver_) KeepDetachedPeriodReceiver(std::move(periodReceiver_));
   RelayRemoveReceiver(this);
   review_.reset();
   ClearPriceSeries();
   vArea_.clear();
 }
 
-void KLineControl::UnlinkFacade() { pChart_ = nullptr; }
+void KLineControl::UnlinkFacade() {
+  pChart_ = nullptr;
+  pDealTimer_->UnlinkFacade();
+}
 
 KLineContract* KLineControl::Holder() const { return pChart_ ? pChart_->holder() : nullptr; }
 
@@ -385,17 +398,7 @@ void KLineControl::SyncHolderState() {
   holder->SetChartState(state);
 }
 
-void KLineControl::OnMessage(unsigned int id, const void* block) {
-  if (!pChart_) return;
-  if (id == kMsgChartContract) {
-    const bool update = block && *static_cast<const std::uint8_t*>(block) != 0;
-    if (IsVisible()) pChart_->RecalcIndicators(update);
-    RedrawLater();
-  } else if (id == kMsgChartHistory) {
-    pChart_->ShowSignals();
-    RedrawLater();
-  }
-}
+void KLineControl::OnMessage(unsigned int id, const void* block) { OnMsg(id, block); }
 
 void KLineControl::OnResized() {
   Layout();

@@ -21,16 +21,22 @@
 #include "PriceSeries.h"
 #include "ReviewTraining.h"
 #include "TradeLines.h"
+#include "korvane/QuoteBoardApi.h"
 #include "korvane/QuoteHubApi.h"
 
 namespace platform::gfx {
 class RenderTarget;
 }
 
+class VCMenu;
+
 namespace quoteboard {
 
 class QChartControl;
 class QTipWindow;
+class QMenuForm;
+class KLineDealTimer;
+class EditorResponseWatcher;
 
 // One record of a mark's tip, written by the panes while they paint: rows
 // separated by '#', the first a title when there are two or more.
@@ -427,6 +433,63 @@ class KLineControl : public QBaseCtrl,
   QTipWindow* pTip_ = nullptr;  // closes itself
   int nTipText_ = 0;
   ChartConfigListener configListener_{this};
+  // Menus, events and draw tools
+ public:
+  // ---- Menus (ChartMenus.cpp): each is built from scratch when it opens ----
+  // The main context menu into mainMenu() (the right button shows it).
+  void ShowContextMenu();
+  // The shape menu into mainMenu(): only unlock for a locked shape, no
+  // "delete all" for a copy from another period.
+  void BuildShapeMenu(bool locked, bool copy);
+  void ShowShapeMenu();
+  // The small menu of a trade line under a right click: 'A' a price-alert
+  // row, 'C' a condition-order line, 'S' a stop line.
+  void BuildTradeLineMenu(char line);
+  // The range menu after a range selection, shown at a control point.
+  void ShowRangeMenu(int x, int y);
+  // The period pop-up at a screen point; its choice arrives at OnPeriodChosen.
+  void ShowPeriodMenu(int screenX, int screenY);
+  void OnPeriodChosen(const unsigned* id);
+  VCMenu* mainMenu() const { return menuMain_.get(); }
+  QMenuForm* periodMenu() const { return pPeriodMenu_; }
+  struct PeriodMenuReceiver;
+
+  // ---- Events and queries (ChartEvents.cpp) ----
+  void OnMsg(unsigned id, const void* data);
+  void RequestRefresh(bool reload);
+  // The chart's shape key, "<BarAxis key>_<chart kind>" (at most 200).
+  void GetShapeKey(char* out, int size);
+  std::uint64_t FirstVisibleTime() const;
+  std::uint64_t LastVisibleTime() const;
+  CCandleSeries* MainAreaSeries() const;
+  void GetCross(int* x, int* y) const;
+  bool LastVisibleBar(void* out96) const;
+  char PeriodKind();
+  int PeriodLength();
+  bool PeriodNatural();
+  int PeriodId();
+  std::uint64_t HistoryBeginTime() const;
+  int EffectiveDayCount() const;
+  bool IsHistoryDateChart() const;
+  bool IsReviewRunning() const { return ReviewRunning(); }
+  bool IsReviewSecondFlag() const;
+  int IconChoice();
+  // After a jump to the newest bar: the next bars put the cross-hair on
+  // the last price.
+  void SetCrossToPricePending() { bCrossToPricePending_ = true; }
+  bool placeCursorAtPrice() const { return bPlaceCursorAtPrice_; }
+
+  // ---- Helpers kept for the chart's life ----
+  KLineDealTimer* dealTimer() const { return pDealTimer_; }
+  EditorResponseWatcher& editorWatch() { return *editorWatch_; }
+
+ private:
+  std::unique_ptr<VCMenu> menuMain_;
+  QMenuForm* pPeriodMenu_ = nullptr;  // not owned: the pop-up deletes itself
+  std::unique_ptr<PeriodMenuReceiver> periodReceiver_;
+  KLineDealTimer* pDealTimer_ = nullptr;  // a child control: the toolkit deletes it with the chart
+  std::unique_ptr<EditorResponseWatcher> editorWatch_;
+  bool bCrossToPricePending_ = false;
 };
 
 }  // namespace quoteboard

@@ -150,6 +150,10 @@ class QChartControl final : public korvane::QChartCtrlApi {
   // Without a host the side panel counts as shown (depth 1).
   int SidePanelDepth() { return spi_ ? spi_->GetSidePanelDepth() : 1; }
   bool SidePanelAlt() { return spi_ && spi_->IsSidePanelAlt(); }
+  // Menus, events and draw tools
+  int PlateOption() { return spi_ ? spi_->GetPlateOption() : 0; }
+  int IconChoice() { return spi_ ? spi_->GetIconChoice() : 0; }
+  int RefreshKline() { return spi_ ? spi_->RefreshKline() : 0; }
   int ChartChanged(bool flag) { return spi_ ? spi_->ChartChanged(flag) : 0; }
   void OnContractChanged(const char* text) {
     if (spi_) spi_->OnContractChanged(text);

@@ -293,8 +293,14 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::deque<FakeTradeSelContract*> tradeSelOffers;
   std::vector<std::unique_ptr<FakeTradeSelContract>> tradeSelWindows;  // every selector made
   std::vector<FakeTradeSelContract*> tradeSelectors;                  // handed out, in order
-  korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override { return Trace("GetDrawToolsDlg"), nullptr; }
-  bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), false; }
+  korvane::IDrawTools* GetDrawToolsDlg(VLForm*) override {
+    Trace("GetDrawToolsDlg");
+    drawToolsMade = drawToolsMade || drawTools != nullptr;
+    return drawTools.get();
+  }
+  bool HasDrawToolsDlg() override { return Trace("HasDrawToolsDlg"), drawToolsMade; }
+  std::unique_ptr<FakeDrawTools> drawTools;
+  bool drawToolsMade = false;
 
   void Trace(const char* name) {
     std::lock_guard<std::mutex> guard(lock);
@@ -634,6 +640,10 @@ std::vector<FakeFuncPanels::CustomPlateUse> FakeFuncPanels::CustomPlateUses() co
 FakeTickStatistics* FakeFuncPanels::OfferTickStatistics() {
   if (!api_->tickDialog) api_->tickDialog = std::make_unique<FakeTickStatistics>();
   return api_->tickDialog.get();
+}
+FakeDrawTools* FakeFuncPanels::OfferDrawTools() {
+  if (!api_->drawTools) api_->drawTools = std::make_unique<FakeDrawTools>();
+  return api_->drawTools.get();
 }
 FakeCustomPeriod* FakeFuncPanels::OfferCustomPeriod() {
   if (!api_->periodDialog) api_->periodDialog = std::make_unique<FakeCustomPeriod>();

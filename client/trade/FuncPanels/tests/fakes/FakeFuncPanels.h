@@ -359,6 +359,47 @@ class FakeSelectionDate final : public korvane::ISelectionDate {
   bool ShowModal(SYSTEMTIME* out) override;
 };
 
+// The drawing-tool palette (slot 8): what the holder set, and the user's
+// changes a test plays.
+class FakeDrawTools final : public korvane::IDrawTools {
+ public:
+  bool shown = false;
+  int toggles = 0;
+  int tool = -1, width = 1, colour = 0, icon = 0, lineType = 0;
+  std::vector<int> penDefaults;  // the last SetPenDefaults: width, colour, line type
+  void* owner = nullptr;
+  korvane::DrawToolsCallback callback = nullptr;
+
+  void ToggleShow() override {
+    shown = !shown;
+    ++toggles;
+  }
+  int GetSelectedTool() override { return tool; }
+  void SetSelectedTool(int t) override { tool = t; }
+  void SetPenDefaults(int w, int c, int l) override {
+    penDefaults = {w, c, l};
+    width = w;
+    colour = c;
+    lineType = l;
+  }
+  int GetPenWidth() override { return width; }
+  int GetColour() override { return colour; }
+  int GetIcon() override { return icon; }
+  int GetLineType() override { return lineType; }
+  void SetValues(const int*, int) override {}
+  void SetCallback(void* o, korvane::DrawToolsCallback cb) override {
+    owner = o;
+    callback = cb;
+  }
+  // The user changes the pen in the palette: it calls back with flag 1.
+  void UserChanges(int w, int c, int l) {
+    width = w;
+    colour = c;
+    lineType = l;
+    if (callback) callback(owner, 1);
+  }
+};
+
 class FakeFuncPanels {
  public:
   FakeFuncPanels();
@@ -416,6 +457,9 @@ class FakeFuncPanels {
   // The one tick-statistics dialog (slot 20) and review dialog (slot 32);
   // their Create operations answer them only once offered.
   FakeTickStatistics* OfferTickStatistics();
+  // The drawing-tool palette (slots 8, 9): GetDrawToolsDlg hands it out once
+  // offered, and HasDrawToolsDlg is true from then on.
+  FakeDrawTools* OfferDrawTools();
   // The one custom-period dialog (slot 6), answered only once offered.
   FakeCustomPeriod* OfferCustomPeriod();
   // The next CreateAppendKLine (slot 7) and CreateContractNotes (slot 16)

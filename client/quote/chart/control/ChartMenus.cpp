@@ -1,0 +1,241 @@
+// The chart's menus: the main context menu with its sub-menus, the shape,
+// trade-line and range menus (all in menuMain, rebuilt each time) and the
+// period pop-up. Texts are language texts by number; hot keys are only
+// shown (the key handler acts on them).
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BoardContext.h"
+#include "ChartFacade.h"
+#include "ChartGlobals.h"
+#include "ChartMenuParts.h"
+#include "GridUtils.h"
+#include "korvane/MainShellApi.h"
+
+namespace quoteboard {
+namespace {
+
+constexpr unsigned short kShift = 0x200, kCtrl = 0x400, kAlt = 0x800;
+constexpr unsigned kSeparatorId = 0xFFFFFFFFu;
+
+int LastIndex(VCMenu* menu) { return static_cast<int>(menu->GetCount()) - 1; }
+
+int AddChartItem(VCMenu* menu, int text, unsigned id, unsigned short hotKey = 0, char autoCheck = 0,
+                 unsigned char group = 0) {
+  menu->InsertMenu(static_cast<int>(menu->GetCount()), Text(text), id, hotKey, autoCheck, group);
+  return LastIndex(menu);
+}
+
+// A ticked-or-not item (radio or check: the tick rule applied at once).
+void AddTicked(VCMenu* menu, int text, unsigned id, bool ticked, unsigned char group, unsigned short hotKey = 0) {
+  menu->SetChecked(AddChartItem(menu, text, id, hotKey, 1, group), ticked ? 1 : 0);
+}
+
+void AddChartSeparator(VCMenu* menu) { menu->InsertMenu(static_cast<int>(menu->GetCount()), L"-", kSeparatorId); }
+
+// A sub-menu on the last item; it sends its choices where its parent does.
+VCMenu* SubOfLast(VCMenu* menu) {
+  VCMenu* sub = menu->CreateSubMenu(LastIndex(menu));
+  // joined at merge: sub->SetOnCommand(chart, &KLineControl::OnMenuCommand), as for menuMain.
+  return sub;
+}
+
+// Period ids of the pop-up, which are also their text numbers.
+constexpr unsigned kPeriodIds[18] = {202, 203, 211, 212, 213, 214, 221, 222, 223,
+                                     224, 225, 226, 227, 228, 231, 232, 233, 234};
+
+}  // namespace
+
+void KLineControl::ShowContextMenu() {
+  VCMenu* m = menuMain_.get();
+  m->Clear();
+  // joined at merge: m->SetOnCommand(static_cast<VCCallback*>(this),
+  //   static_cast<VCOnMenuCommand>(&KLineControl::OnMenuCommand));
+  const bool facade = pChart_ != nullptr;
+  const bool multi = facade && pChart_->IsMultiChart();
+  const bool single = facade && !multi;
+  const char kind = axis_.kind;
+  const bool candles = (kind == 'K' || kind == 'T') && mainSeries_;
+
+  AddChartItem(m, 111, 0);
+  if (VCMenu* plates = SubOfLast(m)) AddSelfPlateItems(plates);
+  AddChartItem(m, 237, 27, kShift | 0x71);
+  if (single) {
+    AddChartItem(m, 5, 254);
+    AddChartItem(m, 97, 101);
+    if (kind != 'T' && !axis_.IsSpread()) m->SetEnabled(AddChartItem(m, 326, 222), ReviewRunning() ? 0 : 1);
+    AddChartSeparator(m);
+  }
+  if (facade) {
+    AddChartItem(m, 98, 21);
+    if (VCMenu* side = SubOfLast(m)) {
+      const int depth = pChart_->SidePanelDepth();
+      const bool alt = pChart_->SidePanelAlt();
+      AddTicked(side, 99, 22, depth == 0 && !alt, 1);
+      AddTicked(side, 66, 23, depth == 1, 1);
+      AddTicked(side, 67, 24, depth == 5, 1);
+      AddTicked(side, 68, 25, depth == 10, 1);
+      AddTicked(side, 113, 26, alt, 1);
+    }
+  }
+  AddChartItem(m, 104, 102);
+  if (multi) AddTicked(m, 420, 236, bCursorSync_, 4);
+  if (single) {
+    if (kind == 'K' || kind == 'T') {
+      AddChartItem(m, 138, 103);
+      if (candles)
+        if (VCMenu* styles = SubOfLast(m))
+          for (int i = 0; i < 4; ++i) AddTicked(styles, 139 + i, 104u + unsigned(i), KStyle_ == i, 1);
+    } else {
+      AddChartItem(m, 143, 108);
+      if (VCMenu* types = SubOfLast(m))
+        for (int i = 0; i < 3; ++i) AddTicked(types, 144 + i, 109u + unsigned(i), Charts().tLineType == i + 1, 1);
+    }
+    if (kind != 'D') {
+      AddChartItem(m, 352, 226);
+      if (candles)
+        if (VCMenu* axes = SubOfLast(m)) {
+          AddTicked(axes, 353, 227, bReverse_, 1, kCtrl | 'R');
+          AddTicked(axes, 354, 228, bShowXAxis_, 1, kAlt | 'X');
+          AddTicked(axes, 355, 229, bShowYAxis_, 1, kAlt | 'Y');
+          AddTicked(axes, 419, 235, bLogAxis_, 1, kAlt | 'L');
+        }
+    } else {
+      AddChartItem(m, 310, 215);
+      if (VCMenu* days = SubOfLast(m))
+        for (int i = 0; i < 6; ++i) AddChartItem(days, 311 + i, 216u + unsigned(i));
+    }
+    korvane::IMainShellApi* shell = Context().mainShell;
+    if (shell && GetOwnerForm() && GetOwnerForm() == shell->GetMainForm()) AddChartItem(m, 292, 201, 123);
+    AddChartItem(m, 147, 112);
+  }
+  AddChartItem(m, 450, 241, kShift | 0x70);
+  if (!single) return;
+
+  AddChartItem(m, 300, 205);
+  AddChartSeparator(m);
+  const bool framesHost = pChart_->IsQuoteFramesHost();
+  const bool plateHost = pChart_->IsQuotePlateHost();
+  if (framesHost || plateHost) {
+    AddChartItem(m, 325, 260);
+    if (VCMenu* counts = SubOfLast(m)) {
+      const int texts[8] = {517, 518, 320, 321, 322, 323, 324, 511};
+      for (int i = 0; i < 8; ++i)
+        AddChartItem(counts, texts[i], 261u + unsigned(i), i == 7 ? static_cast<unsigned short>(kCtrl | 'X') : 0);
+    }
+  }
+  if (framesHost) {
+    AddChartItem(m, 519, 257);
+    if (kind == 'K' || kind == 'T')
+      if (VCMenu* review = SubOfLast(m)) {
+        AddChartItem(review, 520, 258, 0, 1, 1);
+        AddChartItem(review, 521, 259, 0, 1, 1);
+      }
+  }
+  AddChartItem(m, 106, 113, 45);
+  AddChartItem(m, 107, 114, 46);
+  if (plateHost) {
+    AddChartSeparator(m);
+    AddChartItem(m, 246, 122);
+    if (VCMenu* option = SubOfLast(m)) {
+      const int current = pChart_->PlateOption();
+      AddTicked(option, 247, 123, current == 0, 3);
+      AddTicked(option, 248, 124, current == 1, 3);
+    }
+    AddTicked(m, 245, 121, bLinkage_, 2);
+    AddChartSeparator(m);
+    AddChartItem(m, 239, 115);
+    if (VCMenu* layout = SubOfLast(m))
+      for (int i = 0; i < 4; ++i) AddChartItem(layout, 240 + i, 116u + unsigned(i));
+    AddChartItem(m, 244, 120);
+  }
+  AddChartItem(m, 433, 239);
+  AddChartSeparator(m);
+  AddChartItem(m, 502, 255);
+  const bool options = !axis_.IsSpread() && axis_.contract && HasOptions(axis_.contract);
+  m->SetEnabled(LastIndex(m), options ? 1 : 0);
+  if (VCMenu* chain = SubOfLast(m)) {
+    AddChartItem(chain, 447, 269);
+    AddChartItem(chain, 589, 270);
+  }
+  AddChartSeparator(m);
+  AddChartItem(m, 472, 246);
+  if (VCMenu* more = SubOfLast(m)) {
+    AddChartItem(more, 346, 223, 121);
+    if (kind != 'D') AddChartItem(more, 426, 213);
+    AddChartItem(more, 415, 234);
+    if (kind == 'K') {
+      AddTicked(more, 514, 256, Charts().displayGaps, 4);
+      AddChartItem(more, 468, 244, kCtrl | 0x24);
+      AddChartItem(more, 469, 245, kCtrl | 0x23);
+    }
+    AddTicked(more, 475, 247, !bShowDrawings_, 1, kAlt | 'T');
+    if (kind != 'D') AddTicked(more, 489, 249, !bShowMainIndicators_, 1, kAlt | 'R');
+    AddTicked(more, 476, 248, !bShowConditionLines_, 1, kCtrl | 'O');
+  }
+}
+
+void KLineControl::BuildShapeMenu(bool locked, bool copy) {
+  VCMenu* m = menuMain_.get();
+  m->Clear();
+  if (locked) {
+    AddChartItem(m, 413, 233);
+    return;
+  }
+  AddChartItem(m, 293, 202);
+  AddChartItem(m, 412, 232);
+  AddChartItem(m, 444, 240);
+  AddChartItem(m, 395, 203);
+  if (!copy) AddChartItem(m, 397, 204);
+}
+
+void KLineControl::ShowShapeMenu() {
+  // joined at merge: BuildShapeMenu(drawLayer.IsSelectedLocked(), drawLayer.IsSelectedCopy()).
+}
+
+void KLineControl::BuildTradeLineMenu(char line) {
+  VCMenu* m = menuMain_.get();
+  m->Clear();
+  if (line == 'A') {
+    AddChartItem(m, 452, 242);
+  } else if (line == 'C') {
+    AddChartItem(m, 493, 250);
+    AddChartItem(m, 496, 252);
+  } else if (line == 'S') {
+    AddChartItem(m, 494, 251);
+    AddChartItem(m, 497, 253);
+  }
+}
+
+void KLineControl::ShowRangeMenu(int x, int y) {
+  VCMenu* m = menuMain_.get();
+  m->Clear();
+  AddChartItem(m, 308, 237);
+  AddChartItem(m, 309, 238);
+  if (CtrlToScreen(this, x, y)) m->Show(x, y);
+}
+
+void KLineControl::ShowPeriodMenu(int screenX, int screenY) {
+  if (bQuant_) return;
+  if (!periodReceiver_) periodReceiver_ = std::make_unique<PeriodMenuReceiver>(this);
+  auto* menu = new QMenuForm(nullptr, periodReceiver_.get());
+  menu->SetColumnWidth(75);
+  menu->SetRowsPerColumn(9);
+  for (unsigned id : kPeriodIds) menu->AddItem(static_cast<int>(id), Text(static_cast<int>(id)), nullptr, false, false);
+  menu->Popup(screenX, screenY, 3);
+  pPeriodMenu_ = menu;
+}
+
+void KeepDetachedPeriodReceiver(std::unique_ptr<KLineControl::PeriodMenuReceiver> receiver) {
+  static std::vector<std::unique_ptr<KLineControl::PeriodMenuReceiver>> detached;
+  receiver->chart = nullptr;
+  detached.push_back(std::move(receiver));
+}
+
+void KLineControl::OnPeriodChosen(const unsigned* id) {
+  if (!id || *id < 202 || *id > 234 || !pChart_) return;
+  pChart_->SetPeriodById(static_cast<int>(*id));
+}
+
+}  // namespace quoteboard
