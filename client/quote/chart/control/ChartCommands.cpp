@@ -11,6 +11,8 @@
 #include "ChartConfigListener.h"
 #include "ChartFacade.h"
 #include "ChartGlobals.h"
+#include "DrawToolsHolder.h"
+#include "EditorResponseWatcher.h"
 #include "GridUtils.h"
 #include "MsgRelay.h"
 #include "KLineControl.h"
@@ -163,17 +165,14 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         if (owner) owner->SetPlateOption(id - 123);
         changedFlag = true;
         break;
-      case 201:
-        // joined at merge: the draw-tools dialog shown through its holder
-        // (DrawToolsHolder).
-        break;
+      case 201: ShowDrawTools(); break;
       case 202:
         drawLayer_->EditSelected();
         RedrawLater();
         break;
       case 203:
         drawLayer_->DeleteSelected();
-        // joined at merge: RequestRefresh(false) of the chart's events.
+        RequestRefresh(false);
         RedrawLater();
         break;
       case 205: LaunchEditor(nullptr); break;
@@ -264,9 +263,10 @@ void KLineControl::OnRightButton(int x, int y) {
   // first once the chart draws lines it can pick; none is found until then.
   const int hit = drawLayer_->OnRightClick(static_cast<float>(x), static_cast<float>(y));
   if (hit < 0 || drawLayer_->SelectedLocked()) {
-    // joined at merge: the shape menu (ShowShapeMenu) for hit < -1, else the
-    // main context menu (ShowContextMenu), shown from menuMain at (x, y) in
-    // screen coordinates.
+    if (hit < -1)
+      ShowShapeMenu();
+    else
+      ShowContextMenu();
     for (int i = 0; i < AreaCount(); ++i) {
       const D2D_RECT_F& r = vArea_[static_cast<std::size_t>(i)]->rcPane;
       if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
@@ -275,10 +275,13 @@ void KLineControl::OnRightButton(int x, int y) {
         break;
       }
     }
+    ShowMainMenuAt(x, y);
     return;
   }
-  // joined at merge: ShowPointDialog(hit) of the drawing tools, then
-  // RequestRefresh(false) of the chart's events.
+  // A control point of an unlocked shape was hit. Its dialog (ShowPointDialog)
+  // comes with the shapes' control points; the refresh stores and shows the
+  // shapes again.
+  RequestRefresh(false);
 }
 
 bool KLineControl::SetTradeLineMode(const char* letter, const char* text) {
@@ -343,14 +346,14 @@ void KLineControl::LaunchEditor(const wchar_t* indicator) {
     WideToUtf8Buf(indicator, name, sizeof(name));
     args.emplace_back(name);
   }
-  // joined at merge: the chart's EditorResponseWatcher armed (Arm) before
-  // the start.
+  // Armed first: the editor may save before Spawn returns.
+  const std::uint64_t ticket = editorWatch_->Arm();
   // The name is one argument of its own, whatever blanks or quotes it
   // holds; no shell reads it.
   std::string error;
   std::unique_ptr<platform::Process> editor = platform::Process::Spawn(folder + "/Quillbox", args, folder, &error);
   if (!editor) {
-    // joined at merge: the watcher's waiter armed above is cancelled.
+    editorWatch_->Disarm(ticket);
     Log("chart: the script editor Quillbox did not start: %s", error.c_str());
   }
 }

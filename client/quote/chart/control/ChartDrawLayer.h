@@ -24,6 +24,10 @@ class IChartDrawLayer {
   // below -1 a shape's body. Finishes a pen being placed.
   virtual int OnRightClick(float x, float y) = 0;
   virtual bool SelectedLocked() const = 0;
+  // The selected shape is a copy from a chart of another period.
+  virtual bool SelectedIsCopy() const = 0;
+  // The palette's pen (width, colour, line style) for the shapes begun next.
+  virtual void SetPenDefaults(int width, int colour, int lineType) = 0;
   // Recomputes the pixels of every shape (the view moved).
   virtual void MarkAllDirty() = 0;
   virtual void EditSelected() = 0;
@@ -46,6 +50,9 @@ class NoDrawLayer final : public IChartDrawLayer {
   void OnMouseUp(float, float) override {}
   int OnRightClick(float, float) override { return -1; }
   bool SelectedLocked() const override { return false; }
+  bool SelectedIsCopy() const override { return false; }
+  // No shape is ever begun here.
+  void SetPenDefaults(int, int, int) override {}
   void MarkAllDirty() override { ++refreshes; }
   // Nothing is ever selected here.
   void EditSelected() override {}

@@ -23,7 +23,7 @@ void KLineControl::OnMsg(unsigned id, const void* data) {
         bCrossToPricePending_ = false;
         bPlaceCursorAtPrice_ = true;
       }
-      // joined at merge: drawLayer's refresh of the shapes' pixel positions.
+      drawLayer_->MarkAllDirty();
       RedrawLater();
       return;
     }

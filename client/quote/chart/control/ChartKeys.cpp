@@ -14,6 +14,7 @@
 
 #include "BoardContext.h"
 #include "ChartFacade.h"
+#include "DrawToolsHolder.h"
 #include "GridUtils.h"
 #include "InfoWindows.h"
 #include "KLineControl.h"
@@ -51,11 +52,7 @@ bool KLineControl::AltHeld(char sys) const { return sys != 0 || ComGetAsyncKeySt
 
 korvane::QChartSpi* KLineControl::Owner() const { return pChart_ ? pChart_->spi() : nullptr; }
 
-bool KLineControl::PenActive() const {
-  // joined at merge: the draw-tools holder's current tool (DrawToolsHolder::
-  // GetSelectedTool() != -1) or the tool bar's pending pen (nToolBarTool != -1).
-  return false;
-}
+bool KLineControl::PenActive() const { return PendingDrawTool() != -1; }
 
 void KLineControl::ForwardKey(const char* command, unsigned key) {
   if (!pChart_) return;
@@ -620,8 +617,10 @@ void KLineControl::EscapeKey() {
     return;
   }
   if (PenActive()) {
-    // joined at merge: the draw-tools holder's SetSelectedTool(-1), else
-    // nToolBarTool = -1.
+    if (PaletteTool() != -1)
+      DrawToolsHolder::Instance().SetSelectedTool(-1);
+    else
+      nToolBarTool = -1;
     drawLayer_->CancelPen();
     ComSetCursor(0);
     KillCapture();

@@ -25,6 +25,17 @@ struct KLineControl::PeriodMenuReceiver final : QMenuSpi {
   KLineControl* chart;
 };
 
+// The receiver of menuMain and every sub-menu: a chosen item's id goes to
+// the chart's command handler. Owned by the chart, which owns the menu too.
+struct KLineControl::MenuReceiver final : VCCallback {
+  explicit MenuReceiver(KLineControl* owner) : chart(owner) {}
+  void OnCommand(void* sender, unsigned id) {
+    (void)sender;
+    chart->OnMenuCommand(0, static_cast<int>(id));
+  }
+  KLineControl* const chart;
+};
+
 // Keeps a detached receiver to the end of the plug-in.
 void KeepDetachedPeriodReceiver(std::unique_ptr<KLineControl::PeriodMenuReceiver> receiver);
 

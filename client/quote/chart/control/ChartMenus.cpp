@@ -34,11 +34,16 @@ void AddTicked(VCMenu* menu, int text, unsigned id, bool ticked, unsigned char g
 
 void AddChartSeparator(VCMenu* menu) { menu->InsertMenu(static_cast<int>(menu->GetCount()), L"-", kSeparatorId); }
 
-// A sub-menu on the last item; it sends its choices where its parent does.
-VCMenu* SubOfLast(VCMenu* menu) {
-  VCMenu* sub = menu->CreateSubMenu(LastIndex(menu));
-  // joined at merge: sub->SetOnCommand(chart, &KLineControl::OnMenuCommand), as for menuMain.
-  return sub;
+// A sub-menu on the last item; it sends its choices where its parent does
+// (HookChartMenu, when the menu is shown).
+VCMenu* SubOfLast(VCMenu* menu) { return menu->CreateSubMenu(LastIndex(menu)); }
+
+// The menu and each of its sub-menus send their choices to the receiver.
+void HookChartMenu(VCMenu* menu, KLineControl::MenuReceiver* receiver) {
+  menu->SetOnCommand(static_cast<VCCallback*>(receiver),
+                     static_cast<VCOnMenuCommand>(&KLineControl::MenuReceiver::OnCommand));
+  for (unsigned i = 0; i < menu->GetCount(); ++i)
+    if (VCMenu* sub = menu->GetSubMenu(static_cast<int>(i))) HookChartMenu(sub, receiver);
 }
 
 // Period ids of the pop-up, which are also their text numbers.
@@ -50,8 +55,6 @@ constexpr unsigned kPeriodIds[18] = {202, 203, 211, 212, 213, 214, 221, 222, 223
 void KLineControl::ShowContextMenu() {
   VCMenu* m = menuMain_.get();
   m->Clear();
-  // joined at merge: m->SetOnCommand(static_cast<VCCallback*>(this),
-  //   static_cast<VCOnMenuCommand>(&KLineControl::OnMenuCommand));
   const bool facade = pChart_ != nullptr;
   const bool multi = facade && pChart_->IsMultiChart();
   const bool single = facade && !multi;
@@ -190,9 +193,7 @@ void KLineControl::BuildShapeMenu(bool locked, bool copy) {
   if (!copy) AddChartItem(m, 397, 204);
 }
 
-void KLineControl::ShowShapeMenu() {
-  // joined at merge: BuildShapeMenu(drawLayer.IsSelectedLocked(), drawLayer.IsSelectedCopy()).
-}
+void KLineControl::ShowShapeMenu() { BuildShapeMenu(drawLayer_->SelectedLocked(), drawLayer_->SelectedIsCopy()); }
 
 void KLineControl::BuildTradeLineMenu(char line) {
   VCMenu* m = menuMain_.get();
@@ -213,6 +214,12 @@ void KLineControl::ShowRangeMenu(int x, int y) {
   m->Clear();
   AddChartItem(m, 308, 237);
   AddChartItem(m, 309, 238);
+  ShowMainMenuAt(x, y);
+}
+
+void KLineControl::ShowMainMenuAt(int x, int y) {
+  VCMenu* m = menuMain_.get();
+  HookChartMenu(m, menuReceiver_.get());
   if (CtrlToScreen(this, x, y)) m->Show(x, y);
 }
 

@@ -9,8 +9,10 @@
 
 #include "BoardContext.h"
 #include "ChartFacade.h"
+#include "DrawToolsHolder.h"
 #include "GridUtils.h"
 #include "KLineControl.h"
+#include "KLineDealTimer.h"
 #include "QuoteSettings.h"
 #include "SmallControls.h"
 
@@ -76,8 +78,8 @@ void KLineControl::PressLeft(int x, int y) {
   // The trade lines' placement modes and picks come first once the chart
   // draws trade lines it can move; until then they claim no press.
   if (!bHisTLine_ && axis_.kind != 'F' && MouseIn(rcPeriodBox_, fx, fy)) {
-    // joined at merge: the period pop-up at the box's left-bottom corner
-    // (screen), the menus' period pop-up.
+    int sx = static_cast<int>(rcPeriodBox_.left), sy = static_cast<int>(rcPeriodBox_.bottom);
+    if (CtrlToScreen(this, sx, sy)) ShowPeriodMenu(sx, sy);
     bPlotButtonDown_ = false;
     return;
   }
@@ -114,9 +116,7 @@ void KLineControl::PressLeft(int x, int y) {
     claimed = drawLayer_->OnMouseDown(nSelectedArea_, fx, fy);
   }
   ChartArea& main = *vArea_[0];
-  // joined at merge: also only while the draw-tools holder has no current
-  // tool (DrawToolsHolder::GetSelectedTool() == -1).
-  if (!claimed) {
+  if (!claimed && PaletteTool() == -1) {
     if (axis_.kind == 'D') {
       RedrawLater();
     } else if (MouseIn(main.rcDraw, fx, fy)) {
@@ -189,8 +189,8 @@ void KLineControl::MoveDrag(unsigned short keys, int x, int y) {
       if (ScrollAllowed(offset)) {
         nDragLastX_ = x;
         pChart_->SetScrollOffset(offset);
-        // joined at merge: the chart's KLineDealTimer (pDealTimer) set to
-        // 100 ms unless it runs; its ticks reload the view at this offset.
+        // Its ticks reload the view at the offset the drag has reached.
+        if (pDealTimer_->IsTimerKilled()) pDealTimer_->SetTimer(100);
         bDragged_ = true;
       }
       return;
@@ -272,9 +272,9 @@ void KLineControl::OnMouseMove(unsigned short keys, int x, int y) {
     for (int i = 0; i < AreaCount(); ++i) {
       if (drawLayer_->IsPlacing() || !MouseInInclusive(vArea_[static_cast<std::size_t>(i)]->rcPane, fx, fy)) continue;
       if (drawLayer_->PenPane() != i) drawLayer_->CancelPen();
-      // joined at merge: the holder's colour, width and line style into the
-      // shape families' defaults, then BeginPen with the holder's tool (or
-      // nToolBarTool), and the skin settings saved.
+      DrawToolsHolder& holder = DrawToolsHolder::Instance();
+      drawLayer_->SetPenDefaults(holder.GetPenWidth(), holder.GetColour(), holder.GetLineType());
+      drawLayer_->BeginPen(PendingDrawTool(), i);
       drawLayer_->OnMouseMove(i, fx, fy);
     }
     float px = fx, py = fy;
@@ -361,11 +361,14 @@ void KLineControl::ReleaseLeft(int x, int y) {
     drawLayer_->OnMouseUp(fx, fy);
     KillCapture();
   }
-  // joined at merge: when the KLineDealTimer runs, one more of its steps at
-  // once (the view reloaded at the drag's offset) and the timer stopped.
+  if (!pDealTimer_->IsTimerKilled()) {
+    // The drag's last offset is loaded now, whenever the timer would tick.
+    pDealTimer_->SetTimer(0);
+    pDealTimer_->OnTimer();
+  }
   if (bZoomBox_ && bRangeStat_ && bRangeMenuPending_ && nRangeBeginX_ != nRangeEndX_) {
     bRangeShown_ = true;
-    // joined at merge: the range menu at the release point.
+    ShowRangeMenu(x, y);
     return;
   }
   bRangeMenuPending_ = false;
@@ -452,10 +455,15 @@ void KLineControl::OnMouseLeave() {
   }
   CloseLinkTip();
   ComSetCursor(0);
-  // joined at merge: unless the layer is placing, its pen is cancelled
-  // (and the chart redrawn) when the draw-tools holder's tool and the
-  // pending pen (nToolBarTool) are both other than 18, or, without a holder
-  // tool, when the pending pen is neither -1 nor 18.
+  if (drawLayer_->IsPlacing()) return;
+  // A pen of tool 18 stays on leaving; so does nothing pending.
+  const bool holder = DrawToolsHolder::Existing() != nullptr;
+  const int tool = PaletteTool();
+  const bool cancel = holder && tool != 18 ? nToolBarTool != 18 : nToolBarTool != -1 && nToolBarTool != 18;
+  if (cancel) {
+    drawLayer_->CancelPen();
+    RedrawLater();
+  }
 }
 
 }  // namespace quoteboard

@@ -36,6 +36,7 @@ std::int32_t LocalDate() {
 KLineControl::KLineControl(QChartControl* facade, bool quant)
     : pChart_(facade), axis_(this), bQuant_(quant), review_(std::make_unique<ReviewTrainingCtrl>(this)) {
   vArea_.push_back(std::make_unique<ChartArea>(&axis_, this));
+  menuReceiver_ = std::make_unique<MenuReceiver>(this);
   menuMain_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
   editorWatch_ = std::make_unique<EditorResponseWatcher>(this);
   pDealTimer_ = new KLineDealTimer(facade, this);

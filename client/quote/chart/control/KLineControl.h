@@ -451,6 +451,10 @@ class KLineControl : public QBaseCtrl,
   void ShowPeriodMenu(int screenX, int screenY);
   void OnPeriodChosen(const unsigned* id);
   VCMenu* mainMenu() const { return menuMain_.get(); }
+  // menuMain, every level sending its choice to OnMenuCommand, shown at a
+  // control point (not shown when the chart is on no form).
+  void ShowMainMenuAt(int x, int y);
+  struct MenuReceiver;
   QMenuForm* periodMenu() const { return pPeriodMenu_; }
   struct PeriodMenuReceiver;
 
@@ -484,6 +488,7 @@ class KLineControl : public QBaseCtrl,
   EditorResponseWatcher& editorWatch() { return *editorWatch_; }
 
  private:
+  std::unique_ptr<MenuReceiver> menuReceiver_;  // outlives menuMain_
   std::unique_ptr<VCMenu> menuMain_;
   QMenuForm* pPeriodMenu_ = nullptr;  // not owned: the pop-up deletes itself
   std::unique_ptr<PeriodMenuReceiver> periodReceiver_;

@@ -98,4 +98,14 @@ void ShowDrawTools() {
 
 int nToolBarTool = -1;
 
+int PaletteTool() {
+  DrawToolsHolder* holder = DrawToolsHolder::Existing();
+  return holder ? holder->GetSelectedTool() : -1;
+}
+
+int PendingDrawTool() {
+  const int tool = PaletteTool();
+  return tool != -1 ? tool : nToolBarTool;
+}
+
 }  // namespace quoteboard

@@ -49,4 +49,10 @@ void ShowDrawTools();
 // plug-in; UI thread.
 extern int nToolBarTool;
 
+// The palette's current tool; -1 when none is chosen or no holder was made.
+int PaletteTool();
+// The tool a pen is being chosen or placed with: the palette's first, else
+// the tool bar's; -1 none.
+int PendingDrawTool();
+
 }  // namespace quoteboard

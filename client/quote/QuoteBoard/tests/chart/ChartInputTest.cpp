@@ -17,9 +17,12 @@
 #include "ChartFacade.h"
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
+#include "DrawToolsHolder.h"
+#include "EditorResponseWatcher.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
 #include "KLineControl.h"
+#include "KLineDealTimer.h"
 #include "MsgRelay.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
@@ -92,7 +95,10 @@ class InputTest : public BoardTest {
       delete c->GetCtrl();
       factory_->FreeChartCtrl(c);
     }
+    delete form_;
     Pump();
+    quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
     BoardTest::TearDown();
@@ -140,6 +146,20 @@ class InputTest : public BoardTest {
     change(block);
     quoteboard::SetQuoteSettings(&block);
   }
+  // The chart placed on a shown form (its timers need one), laid out again.
+  void OnForm(KLineControl* chart) {
+    form_ = new VLForm(nullptr);
+    form_->SetSize(660.0f, 400.0f);
+    form_->AddInline(chart);
+    form_->Show();
+    Pump();
+    chart->PaintTo(nullptr, true);
+  }
+  std::size_t BarRequests() {
+    std::size_t n = 0;
+    for (const auto& c : link_.PageCalls()) n += c.op == "SubscribeKLine";
+    return n;
+  }
   static int MainLeft(KLineControl* c) { return static_cast<int>(c->Area(0)->rcDraw.left); }
   static int MainMidY(KLineControl* c) {
     const D2D_RECT_F& r = c->Area(0)->rcDraw;
@@ -153,6 +173,7 @@ class InputTest : public BoardTest {
   fakes::FakeAutoOrder autoOrder_;
   std::vector<QChartControl*> charts_;
   std::vector<unsigned> held_;
+  VLForm* form_ = nullptr;
 };
 
 // ---- Keys ---------------------------------------------------------------------------------
@@ -229,6 +250,52 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
   quant->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_TRUE(quant->crossShown());
   (void)facade;
+}
+
+TEST_F(InputTest, EscapeTakesAPendingPenBeforeTheCrossHair) {
+  KLineControl* chart = Daily(40);
+  auto& layer = static_cast<quoteboard::NoDrawLayer&>(chart->drawLayer());
+  // The palette's tool goes first, the tool bar's with the next Escape.
+  fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
+  quoteboard::ShowDrawTools();
+  palette->tool = 7;
+  quoteboard::nToolBarTool = 5;
+  chart->SetCross(true, 100, 100);
+  const struct {
+    int paletteTool, toolBarTool, cancels;
+    bool crossShown;
+  } after[] = {{-1, 5, 1, true}, {-1, -1, 2, true}, {-1, -1, 2, false}};
+  for (const auto& r : after) {
+    chart->OnKeyDown(VK_ESCAPE, 0, 0);
+    EXPECT_EQ(palette->tool, r.paletteTool) << r.cancels;
+    EXPECT_EQ(quoteboard::nToolBarTool, r.toolBarTool) << r.cancels;
+    EXPECT_EQ(layer.cancels, r.cancels);
+    EXPECT_EQ(chart->crossShown(), r.crossShown) << r.cancels;
+  }
+  EXPECT_EQ(chart->chartKind(), 'K');
+}
+
+TEST_F(InputTest, LeavingTheChartKeepsOnlyAToolEighteenPen) {
+  KLineControl* chart = Daily(40);
+  auto& layer = static_cast<quoteboard::NoDrawLayer&>(chart->drawLayer());
+  fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
+  const struct {
+    bool holder;
+    int paletteTool, toolBarTool;
+    bool cancelled;
+  } rows[] = {
+      {false, -1, -1, false}, {false, -1, 5, true},  {false, -1, 18, false}, {true, 5, -1, true},
+      {true, 5, 18, false},   {true, 18, -1, false}, {true, 18, 5, true},    {true, -1, 18, false},
+  };
+  for (const auto& r : rows) {
+    quoteboard::DrawToolsHolder::ResetForTest();
+    if (r.holder) quoteboard::ShowDrawTools();
+    palette->tool = r.paletteTool;
+    quoteboard::nToolBarTool = r.toolBarTool;
+    const int before = layer.cancels;
+    chart->OnMouseLeave();
+    EXPECT_EQ(layer.cancels - before, r.cancelled ? 1 : 0) << r.holder << " " << r.paletteTool << " " << r.toolBarTool;
+  }
 }
 
 TEST_F(InputTest, KeysThatToggleTheChartsParts) {
@@ -540,6 +607,37 @@ TEST_F(InputTest, DragScrollsByWholeBarsRoundedAway) {
   }
 }
 
+TEST_F(InputTest, ADragPastTheLoadedBarsReloadsOnTheTimerAndOnceMoreOnRelease) {
+  Settings([](korvane::QuoteSettingsBlock& b) { b.Base.cMouseDragOper = 0; });
+  KLineControl* chart = Daily(300);
+  OnForm(chart);
+  quoteboard::KLineDealTimer* timer = chart->dealTimer();
+  const int y = MainMidY(chart), x0 = MainLeft(chart) + 200;
+  const int step = 3 * static_cast<int>(chart->axis().BarWidth());
+  // Older bars: the offset moves and the 100 ms reload timer runs.
+  chart->OnMouseDown(1, x0, y);
+  chart->OnMouseMove(1, x0 + step, y);
+  ASSERT_EQ(chart->facade()->GetScrollOffset(), 3);
+  EXPECT_FALSE(timer->IsTimerKilled());
+  link_.ClearPageCalls();
+  chart->OnMouseUp(1, x0 + step, y);
+  EXPECT_EQ(BarRequests(), 1u) << "one last step at the drag's offset";
+  EXPECT_TRUE(timer->IsTimerKilled());
+  Pump();
+  EXPECT_EQ(BarRequests(), 1u) << "no tick after the release";
+
+  // Toward the newest bar already at the edge: only the margin moves.
+  chart->facade()->SetScrollOffset(0);
+  chart->PaintTo(nullptr, true);
+  link_.ClearPageCalls();
+  chart->OnMouseDown(1, x0, y);
+  chart->OnMouseMove(1, x0 - step, y);
+  EXPECT_EQ(chart->facade()->GetScrollOffset(), 0);
+  EXPECT_TRUE(timer->IsTimerKilled());
+  chart->OnMouseUp(1, x0 - step, y);
+  EXPECT_EQ(BarRequests(), 0u);
+}
+
 TEST_F(InputTest, DragSelectsOrScrollsByTheSetting) {
   KLineControl* chart = Daily(300);
   const int y = MainMidY(chart), x0 = MainLeft(chart) + 200;
@@ -773,6 +871,7 @@ TEST_F(InputTest, EditorGetsTheNameAsOneArgument) {
   chart->LaunchEditor(L"MACD");
   std::string text = ReadFile(log);
   EXPECT_NE(text.find("Quillbox did not start"), std::string::npos);
+  EXPECT_EQ(chart->editorWatch().WaitingCount(), 0) << "the waiter of a failed start is cancelled";
 
   const std::string args = folder_ + "/quillbox-args";
   WriteFile(folder_ + "/Quillbox", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" + args +
@@ -785,6 +884,7 @@ TEST_F(InputTest, EditorGetsTheNameAsOneArgument) {
   ASSERT_TRUE(vorntest::RunUntil(
       [](void* p) { return std::ifstream(static_cast<Wait*>(p)->path).good(); }, &wait, 10000));
   EXPECT_EQ(ReadFile(args), "[my \"fast\" MA; echo x]\n");
+  EXPECT_EQ(chart->editorWatch().WaitingCount(), 1) << "armed until the editor saves";
 }
 
 }  // namespace

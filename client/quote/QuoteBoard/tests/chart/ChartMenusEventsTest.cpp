@@ -72,6 +72,51 @@ class HostZone final : public VLCtrlZone {
   VLCtrl* GetCtrl() override { return nullptr; }
 };
 
+// A drawing layer that records what the chart asks of it; its right click
+// answers `hit` about a shape that is `locked` or a `copy`.
+class RecordingLayer final : public quoteboard::IChartDrawLayer {
+ public:
+  int hit = -1;
+  bool locked = false, copy = false;
+  std::vector<std::string> calls;
+  bool IsPlacing() const override { return false; }
+  int GetPenType() const override { return pen_; }
+  int PenPane() const override { return penPane_; }
+  void BeginPen(int type, int pane) override {
+    pen_ = type;
+    penPane_ = pane;
+    calls.push_back("BeginPen " + std::to_string(type) + " " + std::to_string(pane));
+  }
+  void CancelPen() override {
+    pen_ = penPane_ = -1;
+    calls.push_back("CancelPen");
+  }
+  bool OnMouseDown(int, float, float) override { return false; }
+  bool OnMouseMove(int pane, float, float) override {
+    calls.push_back("Move " + std::to_string(pane));
+    return false;
+  }
+  void OnMouseUp(float, float) override {}
+  int OnRightClick(float, float) override {
+    calls.push_back("RightClick");
+    return hit;
+  }
+  bool SelectedLocked() const override { return locked; }
+  bool SelectedIsCopy() const override { return copy; }
+  void SetPenDefaults(int width, int colour, int lineType) override {
+    calls.push_back("Defaults " + std::to_string(width) + " " + std::to_string(colour) + " " +
+                    std::to_string(lineType));
+  }
+  void MarkAllDirty() override {}
+  void EditSelected() override {}
+  void DeleteSelected() override { calls.push_back("DeleteSelected"); }
+  void LockSelected(bool) override {}
+  void CopySelected() override {}
+
+ private:
+  int pen_ = -1, penPane_ = -1;
+};
+
 // Counts the editor messages a receiver gets through the relay.
 class EditorProbe final : public quoteboard::IMsgCtrl {
  public:
@@ -110,6 +155,7 @@ class ChartMenusTest : public BoardTest {
     delete form_;
     Pump();
     quoteboard::DrawToolsHolder::ResetForTest();
+    quoteboard::nToolBarTool = -1;
     quoteboard::Charts() = quoteboard::ChartGlobals{};
     quoteboard::ResetQuoteSettingsForTest();
     BoardTest::TearDown();
@@ -154,6 +200,20 @@ class ChartMenusTest : public BoardTest {
     form_->AddInline(chart->GetCtrl());
     form_->Show();
     Pump();
+  }
+  // A chart on a shown form, laid out, with a recording drawing layer.
+  RecordingLayer* ShownWithLayer(QChartControl* chart) {
+    ShowOnForm(chart);
+    chart->chart()->PaintTo(nullptr, true);
+    auto layer = std::make_unique<RecordingLayer>();
+    RecordingLayer* raw = layer.get();
+    chart->chart()->SetDrawLayer(std::move(layer));
+    return raw;
+  }
+  // A point inside the main pane's plot.
+  static std::pair<int, int> InMainPane(KLineControl* chart) {
+    const D2D_RECT_F& r = chart->Area(0)->rcDraw;
+    return {static_cast<int>(r.left) + 60, static_cast<int>(r.top + r.bottom) / 2};
   }
   std::vector<fakes::FakeClientLink::PageCall> Subscriptions() {
     std::vector<fakes::FakeClientLink::PageCall> out;
@@ -367,6 +427,109 @@ TEST_F(ChartMenusTest, ShapeTradeLineAndRangeMenus) {
   EXPECT_EQ(Name(chart->mainMenu(), 0), L"#493");
 }
 
+TEST_F(ChartMenusTest, ARightClickShowsTheMainMenuWhoseChoicesReachTheChart) {
+  QChartControl* chart = Make(cu_, 'D', 1, 'K');
+  KLineControl* control = chart->chart();
+  ShownWithLayer(chart);
+  const std::vector<unsigned> built = Ids(MainMenu(chart));
+  const auto [x, y] = InMainPane(control);
+  auto rightClick = [&] {
+    control->mainMenu()->Clear();
+    control->OnMouseUp(2, x, y);
+    EXPECT_NE(control->mainMenu()->GetView(), nullptr) << "shown";
+  };
+  rightClick();
+  EXPECT_EQ(Ids(control->mainMenu()), built);
+  // A choice on the top level reaches the command handler: a pane is added.
+  const int panes = control->AreaCount();
+  spi_.changed.clear();
+  control->mainMenu()->DoMsgCommand(113);
+  EXPECT_EQ(control->AreaCount(), panes + 1);
+  EXPECT_EQ(spi_.changed, std::vector<bool>{false});
+  // So does one in a sub-menu: the time axis is hidden.
+  rightClick();
+  VCMenu* axes = Sub(control->mainMenu(), 226);
+  ASSERT_NE(axes, nullptr);
+  const bool shown = control->showXAxis();
+  axes->DoMsgCommand(228);
+  EXPECT_NE(control->showXAxis(), shown);
+}
+
+TEST_F(ChartMenusTest, ARightClickOnAShapeOrWithAPenPending) {
+  QChartControl* chart = Make(cu_, 'D', 1, 'K');
+  KLineControl* control = chart->chart();
+  RecordingLayer* layer = ShownWithLayer(chart);
+  const auto [x, y] = InMainPane(control);
+  struct Case {
+    const char* name;
+    int hit;
+    bool locked, copy;
+    std::vector<unsigned> menu;
+    std::size_t refreshes;
+  };
+  const Case cases[] = {
+      {"a shape's body", -2, false, false, {202, 232, 240, 203, 204}, 0},
+      {"a copy's body", -2, false, true, {202, 232, 240, 203}, 0},
+      {"a locked shape's body", -2, true, false, {233}, 0},
+      {"a control point: the shapes stored and shown again", 0, false, false, {}, 1},
+  };
+  for (const Case& c : cases) {
+    layer->hit = c.hit;
+    layer->locked = c.locked;
+    layer->copy = c.copy;
+    control->mainMenu()->Clear();
+    shell_.sent.clear();
+    control->OnMouseUp(2, x, y);
+    EXPECT_EQ(Ids(control->mainMenu()), c.menu) << c.name;
+    ASSERT_EQ(shell_.sent.size(), c.refreshes) << c.name;
+    for (const auto& sent : shell_.sent) EXPECT_EQ(sent.command, "RefreshKline") << c.name;
+  }
+  // A pending pen: the right click finishes it and shows no menu.
+  quoteboard::nToolBarTool = 3;
+  layer->hit = -2;
+  layer->calls.clear();
+  control->mainMenu()->Clear();
+  control->OnMouseUp(2, x, y);
+  EXPECT_EQ(layer->calls, std::vector<std::string>{"RightClick"});
+  EXPECT_TRUE(Ids(control->mainMenu()).empty());
+}
+
+TEST_F(ChartMenusTest, ShapeCommandsReachThePaletteAndRefreshTheShapes) {
+  QChartControl* chart = Make(cu_, 'D', 1, 'K');
+  KLineControl* control = chart->chart();
+  RecordingLayer* layer = ShownWithLayer(chart);
+  fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
+  control->OnMenuCommand(0, 201);
+  EXPECT_TRUE(palette->shown);
+  shell_.sent.clear();
+  control->OnMenuCommand(0, 203);
+  EXPECT_EQ(layer->calls, std::vector<std::string>{"DeleteSelected"});
+  ASSERT_EQ(shell_.sent.size(), 1u);
+  EXPECT_EQ(shell_.sent[0].command, "RefreshKline");
+  EXPECT_EQ(shell_.sent[0].text, "");
+}
+
+TEST_F(ChartMenusTest, APendingPenBeginsWithThePalettesPenInThePaneUnderThePointer) {
+  quoteboard::QuoteSkinConfig::Instance().SetDrawToolValues(3, 0x336699, 2);
+  QChartControl* chart = Make(cu_, 'D', 1, 'K');
+  KLineControl* control = chart->chart();
+  RecordingLayer* layer = ShownWithLayer(chart);
+  const auto [x, y] = InMainPane(control);
+  quoteboard::nToolBarTool = 5;  // no palette: the tool bar's tool and the skin's pen
+  control->OnMouseMove(0, x, y);
+  EXPECT_EQ(layer->calls,
+            (std::vector<std::string>{"CancelPen", "Defaults 3 3368601 2", "BeginPen 5 0", "Move 0"}));
+  // The palette's tool comes first; the pen stays in its pane.
+  fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
+  quoteboard::ShowDrawTools();
+  palette->tool = 9;
+  layer->calls.clear();
+  control->OnMouseMove(0, x, y);
+  ASSERT_EQ(layer->calls.size(), 3u);
+  EXPECT_EQ(layer->calls[1], "BeginPen 9 0");
+  EXPECT_EQ(control->crossX(), x);
+}
+
 // ---- Period pop-up ------------------------------------------------------------------------
 
 TEST_F(ChartMenusTest, ThePeriodPopUpListsTheCycleAndIgnoresOtherIds) {
@@ -396,6 +559,22 @@ TEST_F(ChartMenusTest, ThePeriodPopUpListsTheCycleAndIgnoresOtherIds) {
   Pump();
 }
 
+TEST_F(ChartMenusTest, APressInThePeriodBoxOpensThePopUp) {
+  QChartControl* chart = Make(cu_, 'M', 5, 'K');
+  KLineControl* control = chart->chart();
+  ShowOnForm(chart);
+  control->PaintTo(nullptr, true);
+  const D2D_RECT_F box = control->periodBoxRect();
+  ASSERT_GT(box.right, box.left);
+  control->OnMouseDown(1, static_cast<int>(box.left) + 2, static_cast<int>(box.top) + 2);
+  quoteboard::QMenuForm* menu = control->periodMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->ctrl()->items().size(), 18u);
+  EXPECT_FALSE(control->rangeSelecting());
+  menu->Close();
+  Pump();
+}
+
 TEST_F(ChartMenusTest, APeriodPopUpLeftOpenOutlivesItsChart) {
   QChartControl* chart = Make(cu_, 'M', 5, 'K');
   chart->chart()->ShowPeriodMenu(50, 60);
@@ -419,12 +598,17 @@ TEST_F(ChartMenusTest, BarsArrivingPlaceTheCrossHairAtThePriceOnlyWhileShown) {
   QChartControl* chart = Make(cu_, 'D', 1, 'K');
   KLineControl* control = chart->chart();
   const std::uint8_t latest = 0, update = 1;
+  const int& refreshes = static_cast<quoteboard::NoDrawLayer&>(control->drawLayer()).refreshes;
   control->SetCrossToPricePending();
+  int before = refreshes;
   control->OnMsg(quoteboard::kMsgChartContract, &latest);
   EXPECT_FALSE(control->placeCursorAtPrice()) << "hidden: nothing";
+  EXPECT_EQ(refreshes, before);
   ShowOnForm(chart);
+  before = refreshes;
   control->OnMsg(quoteboard::kMsgChartContract, &update);
   EXPECT_FALSE(control->placeCursorAtPrice()) << "an update of the newest bar is not the answer";
+  EXPECT_EQ(refreshes, before + 1) << "the shapes' pixels follow the new bars";
   control->OnMsg(quoteboard::kMsgChartContract, &latest);
   EXPECT_TRUE(control->placeCursorAtPrice());
 }
