@@ -252,11 +252,7 @@ void KLineControl::OnRightButton(int x, int y) {
     return;
   }
   if (nTradeLineMode_ != 0) {
-    nTradeLineMode_ = 0;
-    fAlertPrice_ = 0;
-    ComSetCursor(0);
-    RedrawLater();
-    if (korvane::IAutoOrderAPI* autoOrder = ChartAutoOrder()) autoOrder->EndLineDrawing();
+    EndTradeLineDrawing();
     return;
   }
   // The trade lines near the click (rows y - 2 .. y + 2) are looked at
@@ -329,6 +325,24 @@ bool KLineControl::SetTradeLineMode(const char* letter, const char* text) {
     default:
       return false;
   }
+}
+
+// Leaves a trade-line mode: no line pending, the plain cursor, and
+// AutoOrder told that line drawing ended.
+void KLineControl::EndTradeLineDrawing() {
+  nTradeLineMode_ = 0;
+  fAlertPrice_ = 0;
+  ComSetCursor(0);
+  RedrawLater();
+  if (korvane::IAutoOrderAPI* autoOrder = ChartAutoOrder()) autoOrder->EndLineDrawing();
+}
+
+// Ends a shown range selection: the cross-hair comes back.
+void KLineControl::EndRangeSelection() {
+  bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
+  crossShown_ = true;
+  bRangeMenuPending_ = false;
+  RedrawLater();
 }
 
 void KLineControl::RaisePriceAlert() {

@@ -610,10 +610,7 @@ void KLineControl::JumpToNewest() {
 void KLineControl::EscapeKey() {
   if (!pChart_ || bQuant_) return;
   if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
-    bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
-    crossShown_ = true;
-    bRangeMenuPending_ = false;
-    RedrawLater();
+    EndRangeSelection();
     return;
   }
   if (PenActive()) {
@@ -628,11 +625,7 @@ void KLineControl::EscapeKey() {
     return;
   }
   if (nTradeLineMode_ != 0) {
-    nTradeLineMode_ = 0;
-    fAlertPrice_ = 0;
-    ComSetCursor(0);
-    RedrawLater();
-    if (auto* autoOrder = static_cast<korvane::IAutoOrderAPI*>(Context().autoOrder)) autoOrder->EndLineDrawing();
+    EndTradeLineDrawing();
     return;
   }
   if (pChart_->IsMaximized()) {

@@ -46,10 +46,7 @@ void KLineControl::OnMouseDown(unsigned short keys, int x, int y) {
   if (keys & 1) {
     PressLeft(x, y);
   } else if ((keys & 2) && bZoomBox_ && bRangeStat_ && bRangeShown_) {
-    bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
-    crossShown_ = true;
-    bRangeMenuPending_ = false;
-    RedrawLater();
+    EndRangeSelection();
   }
 }
 
@@ -69,10 +66,7 @@ void KLineControl::PressLeft(int x, int y) {
   if (vArea_.empty()) return;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
-    bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
-    crossShown_ = true;
-    bRangeMenuPending_ = false;
-    RedrawLater();
+    EndRangeSelection();
     return;
   }
   // The trade lines' placement modes and picks come first once the chart

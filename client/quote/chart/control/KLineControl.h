@@ -409,6 +409,8 @@ class KLineControl : public QBaseCtrl,
   void MoveDrag(unsigned short keys, int x, int y);
   void HoverAt(int x, int y);
   void CloseLinkTip();
+  void EndTradeLineDrawing();
+  void EndRangeSelection();
   void EndSplitterDrag();
   void SetSessionDays(int days);
   void ChangeChartCount(int count, bool restore);
