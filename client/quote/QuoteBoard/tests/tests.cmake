@@ -29,3 +29,16 @@ if(TARGET platform_test_peer)
   add_dependencies(quoteboard_tests platform_test_peer)
   target_compile_definitions(quoteboard_tests PRIVATE QUOTEBOARD_EVENT_PEER="$<TARGET_FILE:platform_test_peer>")
 endif()
+# Under the race detector: the cases where another thread meets the UI
+# thread (the relay's posters, ClientLink's pushes while pages and plates
+# switch, AutoOrder's listener, the chart's data stream while it ends, the
+# editor watcher's waiters).
+korvane_race_cases(quoteboard_tests
+  RelayTest.FourPostersWhileReceiversComeAndGo
+  GridFacadeTest.PlateSwitchesWhileClientLinkPushes
+  GridPageTest.PushesFromTheFakesThreadWhileTheUiThreadWorks
+  OptionGridTest.LegMarkersFollowAutoOrdersPositions
+  OptionGridTest.PushesFromClientLinksThreadMeetSwitchesAndTeardown
+  ChartTest.ControlAndFacadeEndInEitherOrderWhileDataStream
+  ChartMenusTest.ADisarmedWaiterEndsWithoutAWakeUp
+  ChartMenusTest.OneEditorSignalWakesEveryArmedWaiterOnce)

@@ -26,3 +26,12 @@ korvane_test(funcpanels_tests LABELS FuncPanels
 target_include_directories(funcpanels_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated
   ${CMAKE_SOURCE_DIR}/gui/base/tests ${CMAKE_SOURCE_DIR}/gui/base)
+# Under the race detector: frame messages posted from other threads, calls
+# refused off the UI thread, and tick rows streamed while the dialog paints.
+korvane_race_cases(funcpanels_tests
+  BaseFrameTest.PostUserMsgFromFourThreadsArrivesWhole
+  ChartDialogsTest.ChartSlotsAreRefusedOffTheUiThread
+  FactoryTest.CallsOffTheUiThreadAreRefusedAndLogged
+  MessageBoxTest.ShowOffTheUiThreadIsRefused
+  TickStatisticsTest.CallsAfterTheCloseAreIgnoredFromAnyThread
+  TickStatisticsTest.HundredThousandRowsFromAnotherThreadWhileItPaintsReachTheUiThreadWhole)

@@ -12,3 +12,20 @@ korvane_test(logindesk_tests LABELS LoginDesk
 target_include_directories(logindesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/client/common/ControlKit/tests)
+# Under the race detector: the cases whose login notices come from the
+# ClientLink fake's own thread and are applied on the UI thread.
+korvane_race_cases(logindesk_tests
+  FlowTest.ANoticeForAnotherUserChangesNothing
+  FlowTest.LockedAccountIsLoggedOutWithoutAWindowAndReportedWithOne
+  FlowTest.ReadyLoginSetsStateTwoAndSignAndEndsTheLogin
+  FlowTest.StatesOfTheNoticesBecomeAccountStatesAndMessages
+  FlowTest.TimedLoginsGoOnTheirMinuteOnly
+  HeaderTest.ABlockedLoginIsRetriedOnlyAfterASuccessClearedTheBlock
+  LoginPanels.CardClicksAreIgnoredWhileARunIsUnderWay
+  LoginWindowCases.ALoginFromTheSinglePanelEndsItsRunAfterASilentLoginOfTheAccount
+  LoginWindowCases.ARefusedLoginKeepsTheWindowAndTheNextOneClosesItDespiteALateDrop
+  LoginWindowCases.ARunOfThreeLogsThemInOneAfterAnotherAndClosesOnlyWhenAllAreIn
+  LoginWindowCases.EscapeClosesOrLeavesTheEditorAndEnterLogsInOnEachPanel
+  PasswordDialogTest.AStateElevenNoticeOpensTheLoginWindowsDialog
+  QrPanelTest.ALoginAskingForTheQrConfirmationShowsThePanelOnItemOneAndAsksForTheData
+  VerifyDialogsTest.TheLoginAnswerWhileWaitingShowsItsTextOrHidesTheDialog)
