@@ -361,4 +361,101 @@ TEST_F(QuoteFramesStoredChainTest, ATickedLegReachesTheStrategyPanelAndItsPriced
   EXPECT_NE(plot, before) << "the leg's profit is drawn";
 }
 
+// Two self-selected frames on page 3, both of link group 3: A shows the
+// self plate in its grid, B a daily chart of copper's October month.
+void LinkedFrames(e2e::Installation& inst) {
+  std::filesystem::create_directories(inst.root() / "config/MainShell");
+  std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
+      << "korvane-workspace 1\nactive 1\npage 1\npage 3\nmade 1\nmade 3\n"
+         "frame QuoteFrames 1 0 %\nframe QuotePlate 3 0 %\n"
+         "frame QuotePlate 3 0 {$contractid$:$SHFE|F|CU|2310$,$frame$:0,$kcType$:75,$ksType$:1,$ktType$:68}\nend\n";
+}
+
+class QuoteFramesLinkedChainTest : public QuoteFramesChainTest {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&LinkedFrames); }
+
+  std::string Of(const std::string& frameAndWhat) {
+    const std::string line = Ask("qf of " + frameAndWhat, "qf of");
+    return line.size() >= 6 ? line.substr(6) : line;
+  }
+
+  // A's selected row after Down on its grid, once it moved off `from`.
+  std::string DownInA(const std::string& from) {
+    EXPECT_EQ(Of("QuotePlate 0 key 40"), "1") << Recent();
+    const std::string line = AskUntil("qf of QuotePlate 0 row", "qf of", [&](const std::string& l) {
+      return l.size() > 6 && l.substr(6) != from;
+    });
+    return line.size() > 6 ? line.substr(6) : line;
+  }
+
+  // B's record in MainShell's workspace file (written within a second of a
+  // change): the last QuotePlate line of page 3.
+  std::string StoredB() {
+    std::ifstream in(inst.root() / "config/MainShell/Workspace.dat");
+    std::string line, last;
+    while (std::getline(in, line))
+      if (line.rfind("frame QuotePlate 3 ", 0) == 0) last = line;
+    return last;
+  }
+};
+
+// B's chart follows a row chosen in A only while its link switch is on; it
+// keeps its own period, and B's stored record takes the new contract.
+TEST_F(QuoteFramesLinkedChainTest, ALinkedChartFollowsTheRowChosenInItsGroupsOtherFrame) {
+  const FramePictureOnFailure picture(inst, "quoteframes-chain-linked");
+  // Three SHFE contracts into the self plate, from a grid of the SHFE plate
+  // (Alt+1 on the row).
+  const auto gridCodes = [](const std::string& line) {  // "qb grid <n> <codes>"
+    std::istringstream in(line);
+    std::string qb, verb, codes;
+    int n = 0;
+    in >> qb >> verb >> n >> codes;
+    return Codes(codes);
+  };
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();  // the plates are there
+  std::vector<std::string> shfe = gridCodes(Ask("qb grid 2 SHFE", "qb grid "));
+  for (int i = 0; i < 100 && shfe.size() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shfe = gridCodes(Ask("qb grid 2 SHFE", "qb grid "));
+  }
+  ASSERT_GE(shfe.size(), 3u) << Recent();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Ask("qb gridselect " + shfe[i], "qb gridselect"), "qb gridselect 1") << Recent();
+    const std::size_t since = inst.Seen().size();
+    ASSERT_EQ(Ask("qb gridkey 49 1", "qb gridkey"), "qb gridkey");
+    ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []", since)) << Recent();
+  }
+
+  ASSERT_EQ(Ask("page 3", "page"), "page 3");
+  const std::string chart =
+      AskUntil("qf of QuotePlate 1 chart", "qf of", [](const std::string& l) { return l == "qf of SHFE|F|CU|2310 D1"; });
+  ASSERT_EQ(chart, "qf of SHFE|F|CU|2310 D1") << Recent();
+  const std::string rows =
+      AskUntil("qf of QuotePlate 0 rows", "qf of", [](const std::string& l) { return Codes(l.substr(6)).size() >= 3; });
+  ASSERT_GE(Codes(rows.substr(6)).size(), 3u) << rows << "\n" << Recent();
+  ASSERT_EQ(Of("QuotePlate 1 link"), "0");
+
+  // Unlinked: A moves, B stays.
+  std::string row = AskUntil("qf of QuotePlate 0 row", "qf of", [](const std::string& l) { return l != "qf of -"; }).substr(6);
+  row = DownInA(row);
+  ASSERT_NE(row, "-") << Recent();
+  EXPECT_EQ(Of("QuotePlate 1 chart"), "SHFE|F|CU|2310 D1");
+
+  // The title's link button switches B on; A's next row reaches B's chart
+  // with B's daily period.
+  ASSERT_EQ(Of("QuotePlate 1 linkclick"), "1") << Recent();
+  ASSERT_EQ(AskUntil("qf of QuotePlate 1 link", "qf of", [](const std::string& l) { return l == "qf of 1"; }), "qf of 1")
+      << Recent();
+  const std::string next = DownInA(row);
+  ASSERT_NE(next, row) << Recent();
+  EXPECT_EQ(AskUntil("qf of QuotePlate 1 chart", "qf of", [&](const std::string& l) { return l == "qf of " + next + " D1"; }),
+            "qf of " + next + " D1")
+      << Recent();
+  std::string stored;
+  for (int i = 0; i < 100 && (stored = StoredB()).find("$contractid$:$" + next + "$") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(stored.find("$contractid$:$" + next + "$"), std::string::npos) << stored;
+}
+
 }  // namespace

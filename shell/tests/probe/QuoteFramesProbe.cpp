@@ -99,6 +99,24 @@ std::string PanelShows(korvane::QPanelCtrlApi* panel) {
   return shown[0] ? shown : "-";
 }
 
+// The chart's contract (or key text) and period ("<code|-> <kind><count>"),
+// "none" without a chart.
+std::string ChartShows(korvane::QChartCtrlApi* chart) {
+  if (chart == nullptr) return "none";
+  char key[101] = "-";
+  const korvane::TContractEntry* c = chart->GetContract();
+  if (c) {
+    std::strncpy(key, c->ContractNo, 100);
+  } else if (!chart->GetContractId(key)) {
+    std::strcpy(key, "-");
+  }
+  key[100] = 0;
+  return std::string(key) + " " + chart->GetPeriodKind() + std::to_string(chart->GetPeriodValue());
+}
+
+bool ClickOnMainWindow(int x, int y);
+void PressOnMainWindow(unsigned vkey);
+
 // "qf of <class> <index> <what>": what a frame of another class shows.
 std::string OtherFrame(std::istringstream& in) {
   std::string className, what;
@@ -112,6 +130,26 @@ std::string OtherFrame(std::istringstream& in) {
   if (what == "chain") return parts.grid ? GridReadout(parts.grid, "QuoteBoardOptionChain") : "none";
   if (what == "cards") return parts.grid ? GridReadout(parts.grid, "QuoteBoardSpreadCards") : "none";
   if (what == "row") return SelectedRow(parts.grid);
+  if (what == "chart") return ChartShows(parts.chart);
+  if (what == "link") return parts.chart ? (parts.chart->GetLinkage() ? "1" : "0") : "none";
+  if (what == "linkclick") {
+    // A real click on the middle of the chart's link button, at the left
+    // of its title row.
+    VLCtrl* ctrl = parts.chart ? parts.chart->GetCtrl() : nullptr;
+    float x = 0, y = 0;
+    if (ctrl == nullptr || !ctrl->IsVisible() || !ctrl->GetFormPos(x, y)) return "0";
+    return ClickOnMainWindow(static_cast<int>(x) + 12, static_cast<int>(y) + 9) ? "1" : "0";
+  }
+  if (what == "key") {
+    // The key pressed on the main window with the frame's grid focused.
+    unsigned vkey = 0;
+    in >> vkey;
+    VLCtrl* ctrl = parts.grid ? parts.grid->GetCtrl() : nullptr;
+    if (ctrl == nullptr || !ctrl->IsVisible()) return "0";
+    ctrl->SetFocus();
+    PressOnMainWindow(vkey);
+    return "1";
+  }
   if (what == "plate") {
     char plate[21] = {};
     if (parts.grid) parts.grid->GetPlateKey(plate);
@@ -241,20 +279,7 @@ bool QuoteFramesProbeRun(const std::string& line) {
   } else if (verb == "rows") {
     Say("qf rows " + (grid ? FrameRows(grid) : std::string("none")));
   } else if (verb == "chart") {
-    korvane::QChartCtrlApi* chart = parts.chart;
-    char key[101] = "-";
-    if (chart) {
-      const korvane::TContractEntry* c = chart->GetContract();
-      if (c) {
-        std::strncpy(key, c->ContractNo, 100);
-      } else if (!chart->GetContractId(key)) {
-        std::strcpy(key, "-");
-      }
-    }
-    key[100] = 0;
-    Say(std::string("qf chart ") + (chart ? std::string(key) + " " + chart->GetPeriodKind() +
-                                                std::to_string(chart->GetPeriodValue())
-                                          : std::string("none")));
+    Say("qf chart " + ChartShows(parts.chart));
   } else if (verb == "of") {
     Say("qf of " + OtherFrame(in));
   } else if (verb == "send") {

@@ -25,7 +25,11 @@ bool QuoteFramesProbeRun(const std::string& line);
 // "PanelFrame" by index among the live ones, "SpreadQuote", "OptionQuote"
 // and "OptionStrategy" index 0): "live" 1, "panel" its panel's contract,
 // "rows" its grid's rows, "row" its grid's selected row, "plate" its grid's
-// plate key ("-" without a plate), "chain" the option
+// plate key ("-" without a plate), "chart" its chart as "qf chart" reads
+// it, "link" its chart's link switch (1 or 0), "linkclick" a real click on
+// its chart's link button ("1", 0 without a shown chart), "key <vkey>" the
+// key pressed on the main window with its grid focused ("1", 0 without a
+// shown grid), "chain" the option
 // chain's read-out, "cards" the spread cards' read-out ("qf of <answer>",
 // "qf of none" without that frame or part);
 // "qf send <group> <sender> <command> <text>": a command on MainShell's
