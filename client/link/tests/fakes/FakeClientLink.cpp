@@ -814,6 +814,39 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     return 1;
   }
 
+  // ---- Ladder and combination quotes ----
+  int GetSpreadConfigs(const char* key, korvane::TSpreadConfig* out, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    if (out == nullptr || max <= 0) return 0;
+    std::size_t start = 0;
+    if (key != nullptr && *key) {
+      auto at = std::find_if(spreadConfigs.begin(), spreadConfigs.end(), [&](const korvane::TSpreadConfig& c) {
+        return std::strncmp(c.SpreadKey, key, sizeof c.SpreadKey) == 0;
+      });
+      if (at == spreadConfigs.end()) return 0;
+      if (!next) return out[0] = *at, 1;
+      start = std::size_t(at - spreadConfigs.begin()) + 1;
+    }
+    int n = 0;
+    for (std::size_t i = start; i < spreadConfigs.size() && n < max; ++i) out[n++] = spreadConfigs[i];
+    return n;
+  }
+  int QryOrder(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) override {
+    std::lock_guard<std::mutex> guard(lock);
+    orderCalls.push_back("QryOrder " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101));
+    if (requestId != nullptr) *requestId = ++lastQueryId;
+    return 0;
+  }
+  int CancelOrder(std::uint32_t orderId, std::uint32_t* requestId) override {
+    std::lock_guard<std::mutex> guard(lock);
+    orderCalls.push_back("CancelOrder " + std::to_string(orderId));
+    if (requestId != nullptr) *requestId = ++lastQueryId;
+    return 0;
+  }
+  std::vector<korvane::TSpreadConfig> spreadConfigs;
+  std::vector<std::string> orderCalls;
+  std::uint32_t lastQueryId = 99;
+
   std::recursive_mutex quotePush;  // held while category 2 is called
   mutable std::mutex lock;  // guards everything below but allExchange
   int failedWrites = 0;
@@ -1420,6 +1453,30 @@ void FakeClientLink::SetConfigResult(int result) {
 std::vector<FakeClientLink::TradeCall> FakeClientLink::TradeCalls() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->tradeCalls;
+}
+
+// ---- Ladder and combination quotes ----
+
+void FakeClientLink::AddSpreadConfig(const korvane::TSpreadConfig& config) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->spreadConfigs.push_back(config);
+}
+
+std::vector<std::string> FakeClientLink::OrderCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->orderCalls;
+}
+
+void FakeClientLink::ClearOrderCalls() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->orderCalls.clear();
+}
+
+void FakeClientLink::PushSwtTrade(const std::function<void(korvane::ISwtTradeSpi*)>& fn) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiSwtTrade);
+  PushFromThread([&] {
+    for (void* s : sinks) fn(static_cast<korvane::ISwtTradeSpi*>(s));
+  });
 }
 
 }  // namespace fakes

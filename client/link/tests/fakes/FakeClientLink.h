@@ -257,6 +257,17 @@ class FakeClientLink {
   };
   std::vector<TradeCall> TradeCalls() const;
 
+  // ---- Ladder and combination quotes ----
+  // A server spread configuration GetSpreadConfigs finds by its key.
+  void AddSpreadConfig(const korvane::TSpreadConfig& config);
+  // QryOrder ("QryOrder user|sign|contract", answered with the next
+  // request id, counting from 100) and CancelOrder ("CancelOrder <order id>"),
+  // in order.
+  std::vector<std::string> OrderCalls() const;
+  void ClearOrderCalls();
+  // fn on every category-8 object, from the push thread, waited for.
+  void PushSwtTrade(const std::function<void(korvane::ISwtTradeSpi*)>& fn);
+
  private:
   // Reference data; the caller holds the fake's lock.
   korvane::TExchangeEntry* ExchangeLocked(const std::string& code);

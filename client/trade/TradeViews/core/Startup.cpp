@@ -9,6 +9,7 @@
 #include "FilterList.h"
 #include "Globals.h"
 #include "GridFilter.h"
+#include "GridOrder.h"
 #include "IconFont.h"
 #include "View.h"
 #include "korvane/AutoOrderApi.h"
@@ -90,6 +91,8 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   g.manager = manager;
   // The grids' header filter button opens the filter pop-up.
   SetGridFilterProvider(FilterListGridProvider());
+  // Ladder and combination quotes
+  RegisterLadderAndQuoteViews();
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window

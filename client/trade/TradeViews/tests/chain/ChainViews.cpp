@@ -27,26 +27,48 @@
 //   "export <fill slot> <path>": the view has the server write its table:
 //     "exported" or "failed".
 //   "name <contract>": ClientLink's name of the contract (UTF-8).
+//   "comb make": a combination quote view (its key list from the
+//     installation's file) registered and shown on a form of its own:
+//     "comb <table name>".
+//   "comb cell <row> <column id>": the cell's text as drawn last:
+//     "comb cell <text>" (UTF-8), "none" without the view.
+//   "ladder make": a price ladder made through the plug-in's ITradeViews
+//     (type 13) on a host control of a form of its own: "ladder <table name>".
+//   "ladder account <user>": message 1144 with the account number: "ladder account".
+//   "ladder quote <user> <sign> <contract> <last>": message 1238 with a
+//     ladder quote of that account and contract whose last price is given
+//     (no bid or ask): "ladder quote".
+//   "ladder cell <price> <column id>": the text of that column on the row
+//     showing the price ("none" when no row shows it).
+//   "ladder click <price> <column id>": a click on that cell, posted (a cancel
+//     question it opens stays open after the answer): "ladder clicked".
+//   "ladder host": the last click the host was handed, "<kind> <direction>
+//     <price> <ask set> <ask> <bid set> <bid> <last set> <last>", or "none".
 // TradeViewsChainInsert(request): a 357-byte order request sent through the
 // data view's checked sending at the order's own price, as the views send
 // their orders (UI thread).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CombQuote.h"
 #include "DataView.h"
 #include "Factory.h"
 #include "Globals.h"
+#include "GridOrder.h"
 #include "GridCtrl.h"
 #include "KitBuild.h"
 #include "MatchInfo.h"
 #include "View.h"
+#include "korvane/ClickTraderApi.h"
 #include "korvane/ClientLinkApi.h"
 #include "platform/Codepage.h"
 #include "korvane/PipeRecords.h"
+#include "korvane/SharedServicesApi.h"
 #include "korvane/PluginApi.h"
 #include "korvane/TradeViewsApi.h"
 
@@ -233,6 +255,144 @@ std::string ContractName(const std::string& contract) {
   return Utf8(platform::ToWide(name, 936));
 }
 
+// ---- The combination quotes -----------------------------------------------------
+
+tradeviews::TCombQuote* g_comb = nullptr;
+
+std::string Comb(std::istringstream& in) {
+  std::string what;
+  in >> what;
+  if (what == "make") {
+    if (g_comb == nullptr) {
+      g_comb = new tradeviews::TCombQuote(0);
+      auto* form = new VLForm(nullptr);
+      form->SetPos(700, 420);
+      form->SetSize(720, 260);
+      form->AddInline(g_comb);
+      g_comb->SetPos(0, 0);
+      tradeviews::GetDataView().AddView(g_comb);
+      form->Show();
+      g_comb->SetSize(700, 240);
+      g_comb->Show();
+    }
+    return std::string("comb ") + g_comb->TableName();
+  }
+  if (what == "cell" && g_comb != nullptr) {
+    int row = 0, id = -1;
+    in >> row >> id;
+    const int column = g_comb->ColumnPosition(id);
+    if (column < 0) return "none";
+    return "comb cell " + Utf8(g_comb->CellText(row, column));
+  }
+  return "none";
+}
+
+// ---- The price ladder -------------------------------------------------------------
+
+// The ladder's form: a click is posted to it, so the drive answers before
+// a cancel question the click may open.
+class LadderForm final : public VLForm {
+ public:
+  static constexpr unsigned int kMsgClick = 1400;
+  LadderForm() : VLForm(nullptr) {}
+  tradeviews::TGridOrder* view = nullptr;
+
+ protected:
+  void OnUserMsg(unsigned int id, std::uint64_t row, std::uint64_t column) override {
+    if (id == kMsgClick && view != nullptr) view->OnCellClick(tradeviews::GridPair(int(row), int(column)));
+  }
+};
+
+struct ShownLadder {
+  tradeviews::TGridOrder* view = nullptr;
+  VCBaseCtrl* host = nullptr;
+  LadderForm* form = nullptr;
+  korvane::TContractData quote{};
+  bool clicked = false;
+  korvane::TGridClickRec click{};
+} g_ladder;
+
+void OnLadderClick(void*, const korvane::TGridClickRec* click) {
+  if (click == nullptr) return;
+  g_ladder.clicked = true;
+  g_ladder.click = *click;
+}
+
+int LadderRowOf(double price) {
+  tradeviews::TGridOrder* view = g_ladder.view;
+  for (int r = 2; view != nullptr && view->HasReference() && r < view->LadderRows(); ++r)
+    if (std::fabs(view->LadderPrice(r) - price) < 1e-6) return r;
+  return -1;
+}
+
+std::string Ladder(std::istringstream& in) {
+  std::string what;
+  in >> what;
+  if (what == "make") {
+    korvane::ITradeViews* views = Views();
+    korvane::ITradeView* handle =
+        views != nullptr ? views->CreateView(korvane::kViewPriceLadder, 0, &OnLadderClick, 0) : nullptr;
+    auto* view = dynamic_cast<tradeviews::TGridOrder*>(handle);
+    if (view == nullptr) return "none";
+    g_ladder.view = view;
+    g_ladder.form = new LadderForm();
+    g_ladder.form->view = view;
+    g_ladder.form->SetPos(700, 60);
+    g_ladder.form->SetSize(420, 320);
+    g_ladder.host = new VCBaseCtrl();
+    g_ladder.form->AddInline(g_ladder.host);
+    g_ladder.host->SetPos(0, 0);
+    g_ladder.host->SetSize(400, 302);
+    g_ladder.host->AddChild(view);
+    view->SetPos(0, 0);
+    view->SetSize(400, 302);
+    g_ladder.form->Show();
+    return std::string("ladder ") + view->TableName();
+  }
+  if (g_ladder.view == nullptr) return "none";
+  if (what == "account") {
+    std::string user;
+    in >> user;
+    g_ladder.view->OnMessage(korvane::kViewMsgUserText, 0, std::int64_t(reinterpret_cast<std::intptr_t>(user.c_str())));
+    return "ladder account";
+  }
+  if (what == "quote") {
+    std::string user, sign, contract;
+    double last = 0;
+    in >> user >> sign >> contract >> last;
+    korvane::TContractData& q = g_ladder.quote;
+    q = korvane::TContractData{};
+    std::strncpy(q.Key.UserNo, user.c_str(), sizeof q.Key.UserNo - 1);
+    std::strncpy(q.Key.Sign, sign.c_str(), sizeof q.Key.Sign - 1);
+    std::strncpy(q.Key.ContractNo, contract.c_str(), sizeof q.Key.ContractNo - 1);
+    q.Key.Hedge = 'T';
+    q.Last = {1, last};
+    g_ladder.view->OnMessage(korvane::kViewMsgShowPositions, 'N', std::int64_t(reinterpret_cast<std::intptr_t>(&q)));
+    return "ladder quote";
+  }
+  double price = 0;
+  int id = -1;
+  if (what == "cell" || what == "click") {
+    in >> price >> id;
+    const int row = LadderRowOf(price);
+    const int column = g_ladder.view->ColumnPosition(id);
+    if (row < 0 || column < 0) return "none";
+    if (what == "click") {
+      g_ladder.form->PostUserMsg(LadderForm::kMsgClick, row, column);
+      return "ladder clicked";
+    }
+    return "ladder cell " + Utf8(g_ladder.view->DrawnCell(row, column).text);
+  }
+  if (what == "host") {
+    if (!g_ladder.clicked) return "none";
+    const korvane::TGridClickRec& c = g_ladder.click;
+    return std::to_string(c.kind) + " " + std::string(1, c.direction) + " " + Number(c.price) + " " +
+           std::to_string(int(c.ask.valid)) + " " + Number(c.ask.price) + " " + std::to_string(int(c.bid.valid)) +
+           " " + Number(c.bid.price) + " " + std::to_string(int(c.last.valid)) + " " + Number(c.last.price);
+  }
+  return "none";
+}
+
 }  // namespace
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
@@ -272,6 +432,10 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
       in >> path;
       answer = view->ExportTo(std::wstring(path.begin(), path.end()), 0) ? "exported" : "failed";
     }
+  } else if (verb == "comb") {
+    answer = Comb(in);
+  } else if (verb == "ladder") {
+    answer = Ladder(in);
   } else if (verb == "name") {
     std::string contract;
     in >> contract;
