@@ -1324,11 +1324,20 @@ TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
   EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
   EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
   std::string line;
-  for (int i = 0; i < 100; ++i) {
-    line = Ask("qb chartvol " + index, "qb chartvol");
-    if (PanelValue(line, "seenbars") != "0" && PanelValue(line, "volbars") == PanelValue(line, "seenbars")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the history answer is on its way
-  }
+  const auto ask = [&](bool traded) {
+    for (int i = 0; i < 100; ++i) {
+      line = Ask("qb chartvol " + index, "qb chartvol");
+      if (PanelValue(line, "seenbars") != "0" && PanelValue(line, "volbars") == PanelValue(line, "seenbars") &&
+          (!traded || PanelValue(line, "seenvol") != "0"))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's answer is on its way
+    }
+  };
+  ask(false);
+  // A market step trades, so the newest bar has a volume of its own.
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  ask(true);
   ASSERT_GT(std::atoi(PanelValue(line, "seenbars").c_str()), 1) << line;
   EXPECT_EQ(PanelValue(line, "volbars"), PanelValue(line, "seenbars")) << line;
   EXPECT_EQ(PanelValue(line, "vol"), PanelValue(line, "seenvol")) << line;
