@@ -93,6 +93,8 @@ void Installation::UsePluginBuild(const std::string& name, const fs::path& build
   // The installation's plug-in files are links into the build tree:
   // replaced, never written through.
   const fs::path plugin = root_ / "plugins" / name / (name + ".so");
+  // A plug-in the installation does not ship (a fake of one) gets its folder.
+  fs::create_directories(plugin.parent_path());
   fs::remove(plugin);
   fs::copy_file(build, plugin);
 }

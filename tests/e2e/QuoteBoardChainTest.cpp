@@ -33,7 +33,20 @@
 
 namespace {
 
-using QuoteBoardChain = e2e::Chain;
+// The suite's installation carries the IndicatorHub fake (the installation
+// ships no IndicatorHub) for the charts' indicators.
+class QuoteBoardChain : public e2e::Chain {
+ public:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+#ifdef INDICATORHUB_FAKE_PLUGIN
+      inst.UsePluginBuild("IndicatorHub", INDICATORHUB_FAKE_PLUGIN);
+#else
+      (void)inst;
+#endif
+    });
+  }
+};
 using e2e::g_ticks;
 
 std::string BoardLog(const e2e::Installation& inst) {
@@ -1292,6 +1305,43 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
     EXPECT_EQ(cardIn(grid, [](const std::string& c) { return c.empty(); }), "") << grid << "\n" << Recent();
   EXPECT_EQ(Ask("qb spreadconfigs", "qb spreadconfigs"), "qb spreadconfigs 0");
   EXPECT_EQ(fileText(), "");
+}
+
+// A daily chart of simfront's copper with the default indicators (the
+// moving averages and the volume): the volume column at the newest bar is
+// that bar's volume as ClientLink delivered it to the chart's page.
+TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
+#ifndef INDICATORHUB_FAKE_PLUGIN
+  GTEST_SKIP() << "the IndicatorHub fake is not built";
+#endif
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  std::istringstream words(made);
+  std::string qb, verb, index;
+  words >> qb >> verb >> index;
+  ASSERT_NE(index, "none") << made;
+  const std::string shown = Ask("qb chartindicators " + index, "qb chartindicators");
+  EXPECT_NE(shown.find("pane0=MA(5,10,20)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("pane1=VOL(5,10)"), std::string::npos) << shown;
+  std::string line;
+  const auto ask = [&](bool traded) {
+    for (int i = 0; i < 100; ++i) {
+      line = Ask("qb chartvol " + index, "qb chartvol");
+      if (PanelValue(line, "seenbars") != "0" && PanelValue(line, "volbars") == PanelValue(line, "seenbars") &&
+          (!traded || PanelValue(line, "seenvol") != "0"))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's answer is on its way
+    }
+  };
+  ask(false);
+  // A market step trades, so the newest bar has a volume of its own.
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++g_ticks;
+  ask(true);
+  ASSERT_GT(std::atoi(PanelValue(line, "seenbars").c_str()), 1) << line;
+  EXPECT_EQ(PanelValue(line, "volbars"), PanelValue(line, "seenbars")) << line;
+  EXPECT_EQ(PanelValue(line, "vol"), PanelValue(line, "seenvol")) << line;
+  EXPECT_NE(PanelValue(line, "vol"), "0") << line;
 }
 
 }  // namespace

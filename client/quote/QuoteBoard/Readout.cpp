@@ -15,6 +15,7 @@
 #include "ContractText.h"
 #include "GridControl.h"
 #include "HotSpotGridControl.h"
+#include "IndicatorSeries.h"
 #include "KLineControl.h"
 #include "NameDecoder.h"
 #include "OptionGridControl.h"
@@ -273,6 +274,37 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   std::replace(crossTime.begin(), crossTime.end(), ' ', '~');
   text += std::string(" cross=") + (chart->crossShown() ? "1" : "0") + " cursor=" + std::to_string(chart->axis().cursorBar) +
           " last=" + std::to_string(chart->axis().lastBar) + " crosstime=" + (crossTime.empty() ? "-" : crossTime);
+  return ReadoutAnswer(text, out, size);
+}
+
+// Indicators: "panes=<n> pane<i>=<title>,<title>... vol=<the volume
+// column at the newest bar computed, - without one> volbars=<bars it
+// holds>", titles with '~' for blanks.
+KORVANE_EXPORT int QuoteBoardChartIndicators(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  quoteboard::KLineControl* chart = static_cast<quoteboard::QChartControl*>(api)->chart();
+  if (chart == nullptr) return -1;
+  std::string text = "panes=" + std::to_string(chart->AreaCount());
+  std::string vol = "-";
+  int volBars = 0;
+  for (int p = 0; p < chart->AreaCount(); ++p) {
+    std::vector<int> keys;
+    chart->Area(p)->CollectIndicatorKeys(keys);
+    std::string titles;
+    for (int key : keys) {
+      quoteboard::CIndicatorGroup* group = chart->Area(p)->FindIndicator(key);
+      if (!group) continue;
+      std::string title = korvane::common::WideToUtf8String(group->FormatTitle());
+      std::replace(title.begin(), title.end(), ' ', '~');
+      titles += (titles.empty() ? "" : ",") + title;
+      if (group->name == L"VOL" && !group->series.empty() && group->series[0]->GetCount() > 0) {
+        volBars = group->series[0]->GetCount();
+        vol = std::to_string(static_cast<long long>(group->series[0]->GetAt(static_cast<unsigned>(volBars - 1)).Value));
+      }
+    }
+    text += " pane" + std::to_string(p) + "=" + (titles.empty() ? "-" : titles);
+  }
+  text += " vol=" + vol + " volbars=" + std::to_string(volBars);
   return ReadoutAnswer(text, out, size);
 }
 

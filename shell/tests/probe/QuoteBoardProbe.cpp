@@ -73,6 +73,12 @@
 // "qb chartinactive <n>" gives it a host that calls it inactive. The
 // charts' hosts say "qb chartprev" and "qb chartnext" when asked for the
 // previous or next contract.
+// "qb chartindicators <n>" gives chart n its default indicators and "qb
+// chartvol <n>" computes them ("qb chartindicators panes=<n> pane<i>=<titles>
+// vol=<volume column at the newest bar> volbars=<bars computed>", see
+// QuoteBoardChartIndicators; chartvol adds "seenbars=<n> seenvol=<volume>
+// seendate=<day>" of the newest bar ClientLink delivered to the chart's
+// page).
 // The option chain grid from the factory on a form of its own (1200 x
 // 520): "qb option <strategy 0|1>" opens the option plate in it (1: in an
 // "OptionQuote" zone with MainShell's quote view flag 2, the strategy
@@ -108,6 +114,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -470,6 +478,37 @@ ProbeChartSpi g_chartSpiInactive = [] {
   spi.active = false;
   return spi;
 }();
+
+// The newest bar ClientLink delivered to each page key and the bar count
+// (the charts' pages among them), watched beside the charts' own holders.
+class ProbeKLineWatch final : public korvane::IQuoteDataCenterSpi {
+ public:
+  void OnKLine(const char* key, std::int32_t series, bool, const void* bars, std::uint32_t n) override {
+    if (!key || !bars || n == 0 || series != 0) return;
+    korvane::CltHisQuoteData newest;
+    std::memcpy(&newest, static_cast<const char*>(bars) + (n - 1) * sizeof newest, sizeof newest);
+    std::lock_guard<std::mutex> guard(lock_);
+    seen_[key] = {newest, n};
+  }
+  // "seenbars=<n> seenvol=<volume> seendate=<trading day>" of a page.
+  std::string Seen(const std::string& key) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = seen_.find(key);
+    if (found == seen_.end()) return "seenbars=0 seenvol=- seendate=-";
+    return "seenbars=" + std::to_string(found->second.count) + " seenvol=" +
+           std::to_string(found->second.newest.Qty) + " seendate=" + std::to_string(found->second.newest.TradeDate);
+  }
+
+ private:
+  struct Newest {
+    korvane::CltHisQuoteData newest;
+    std::uint32_t count;
+  };
+  std::mutex lock_;  // guards seen_: ClientLink's reader thread writes it
+  std::map<std::string, Newest> seen_;
+};
+ProbeKLineWatch g_klineWatch;
+bool g_klineWatched = false;
 
 // The probe's charts by number; a freed one stays null (its control stays
 // on its form).
@@ -858,6 +897,8 @@ bool QuoteBoardProbeRun(const std::string& line) {
     const korvane::TContractEntry* found = nullptr;
     const bool listed = link && link->GetContracts("", code.c_str(), &found, 1, false) == 1 && found != nullptr &&
                         code == found->ContractNo;
+    if (link && !g_klineWatched)
+      g_klineWatched = link->RegisterSpi(2, static_cast<korvane::IQuoteDataCenterSpi*>(&g_klineWatch)) == 0;
     korvane::QChartCtrlApi* chart = board && listed ? board->CreateChartCtrl(0) : nullptr;
     if (!chart) {
       Say("qb chart none");
@@ -887,6 +928,31 @@ bool QuoteBoardProbeRun(const std::string& line) {
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();
     Say("qb chartstate " + (chart ? Readout(chart, "QuoteBoardChartState") : std::string("none")));
+  } else if (verb == "chartindicators" || verb == "chartvol") {
+    // "qb chartindicators <n>": chart n takes its default indicators; "qb
+    // chartvol <n>": its indicators computed over the bars its holder has,
+    // with what the probe saw ClientLink deliver to the chart's page.
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    std::string text = "none";
+    if (chart) {
+      if (verb == "chartindicators")
+        chart->AddDefaultIndicators();
+      else
+        chart->RecalcIndicators(false);
+      text = Readout(chart, "QuoteBoardChartIndicators");
+      if (verb == "chartvol") {
+        char key[21] = {};
+        using KeyFn = int (*)(korvane::QChartCtrlApi*, char*, int);
+        char state[512] = {};
+        auto keyFn = reinterpret_cast<KeyFn>(PluginEntryPoint(chart, "QuoteBoardChartState"));
+        if (keyFn && keyFn(chart, state, sizeof state) >= 0)
+          if (const char* at = std::strstr(state, " key=")) std::snprintf(key, sizeof key, "%.*s", int(std::strcspn(at + 5, " ")), at + 5);
+        text += " " + g_klineWatch.Seen(key);
+      }
+    }
+    Say("qb " + verb + " " + text);
   } else if (verb == "chartside") {
     std::size_t n = 0;
     in >> n;

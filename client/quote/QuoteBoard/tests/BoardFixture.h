@@ -52,6 +52,10 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
     if (bar == 0) toolbar.push_back(id);
     return true;
   }
+  std::vector<int> removed;  // RemoveToolbarCommand: command ids of bar 0
+  void RemoveToolbarCommand(int bar, int id) override {
+    if (bar == 0) removed.push_back(id);
+  }
   int GetToolbarCommands(int bar, int* ids, int max) override {
     int n = 0;
     if (bar == 0)

@@ -3,6 +3,8 @@
 include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/AutoOrder/tests/fakes/fakes.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/TradeViews/tests/fakes/fakes.cmake)
+# Indicators
+include(${CMAKE_SOURCE_DIR}/client/quote/IndicatorHub/tests/fakes/fakes.cmake)
 korvane_stub_header(QUOTEBOARD_TEST_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
 file(GLOB quoteboard_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/chart/*Test.cpp)
@@ -11,7 +13,7 @@ korvane_test(quoteboard_tests LABELS QuoteBoard
           ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${QUOTEBOARD_TEST_STUBS}
           $<TARGET_OBJECTS:quoteboard_objects> $<TARGET_OBJECTS:QuoteGrids>
           $<TARGET_OBJECTS:QuotePanels> $<TARGET_OBJECTS:QuoteCharts>
-  LIBS clientlink_fake funcpanels_fake autoorder_fake tradeviews_fake korvane_clientcommon VornCtrl VornLib korvane_platform pthread
+  LIBS clientlink_fake funcpanels_fake autoorder_fake tradeviews_fake indicatorhub_fake korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont QuoteBoard)
 target_include_directories(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_SOURCE_DIR}/../grids ${CMAKE_CURRENT_SOURCE_DIR}/../panels

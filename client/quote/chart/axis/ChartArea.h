@@ -15,12 +15,22 @@
 #include "ValueAxis.h"
 #include "platform/WinTypes.h"
 
+namespace korvane {
+// Indicators
+struct IndexResults;
+struct SeriesItem;
+class IModifyParam;
+}  // namespace korvane
+
 namespace quoteboard {
 
 class BarAxis;
 class CCandleSeries;
 class D2dPainter;
 class KLineControl;
+// Indicators
+class CIndicatorGroup;
+class CIndicatorSeries;
 
 // What a pane needs of one indicator it shows (an indicator group or a
 // quant plot): its axis kind (0 volume-like, 2 centred on zero, 3 and 5
@@ -43,6 +53,8 @@ class IPaneIndicator {
   virtual void Draw(D2dPainter& painter, bool isTimeSharing, bool shown) = 0;
   // Writes the indicator's title in the strip from x; returns where it ended.
   virtual float DrawTitle(D2dPainter& painter, const D2D_RECT_F& strip, float x) = 0;
+  // Indicators: the indicator group behind it, null for any other.
+  virtual CIndicatorGroup* AsGroup() { return nullptr; }
 };
 
 // The countdown row's text for s seconds left in the bar.
@@ -86,6 +98,39 @@ class ChartArea {
   // The range the pane's indicators report, for the labels (tests).
   BarAxis* axis() const { return axis_; }
 
+  // ---- Indicators (PaneIndicators.cpp): the pane's indicator groups by
+  // key, under the pane's lock ----
+  // Creates the group of the key unless one is stored (params may be null:
+  // all zero); an option-value name makes a Greeks group.
+  void AddIndicatorByName(int key, const std::wstring& name, int count, const float* params);
+  CIndicatorGroup* FindIndicator(int key);
+  // The key of the first group named `name` (only the first group compared
+  // with firstOnly); -1 when none.
+  int FindIndicatorKey(const std::wstring& name, bool firstOnly);
+  void CollectIndicatorKeys(std::vector<int>& keys);
+  int IndicatorCount();
+  // False when some group is volume-like (axis kind 0).
+  bool AllIndicatorsScaled();
+  // Every group but the option-value ones drops its lines.
+  void ClearIndicatorLines();
+  void SetIndicatorResult(int key, const korvane::IndexResults* results, bool shortDecimals);
+  void SetGreeks(int key, const korvane::SeriesItem* points, int count);
+  void SetColourSeries(CIndicatorSeries* line) {
+    if (!colourSeries) colourSeries = line;
+  }
+  void ClearColourSeries(const CIndicatorSeries* line) {
+    if (colourSeries == line) colourSeries = nullptr;
+  }
+  CIndicatorSeries* ColourSeries() const { return colourSeries; }
+  // The parameter dialog of the pane's first group (modal); its apply
+  // callback keeps the values in the parameter store and recomputes.
+  void OpenParamDialog();
+  void FillParamDialog(CIndicatorGroup* group);
+  bool paramDialogOpen = false;
+  korvane::IModifyParam* paramDialog = nullptr;
+  int paletteCounter = 0;
+  CIndicatorSeries* colourSeries = nullptr;
+
   double heightShare = 1.0;
   D2D_RECT_F rcLeftAxis{}, rcRightAxis{}, rcPane{}, rcStrip{}, rcButton{}, rcDraw{};
   ValueAxis mainAxis;
@@ -103,6 +148,10 @@ class ChartArea {
   void BuildTimeSharingLabels();
   void BuildPriceLabels();
   void BuildIndicatorLabels(int kind, int decimals, bool isTimeSharing);
+  // Indicators
+  int PricePrecision() const;
+  static void OnParamApply(void* context, korvane::IModifyParam* dialog);
+  static void OnParamEdit(void* context, int flag);
   void UpdateCrossValues(bool isMain, bool isTimeSharing);
   ValueAxis& PriceLabelAxis();
   bool IndicatorsSkipped(bool isMain, bool isTimeSharing);

@@ -20,6 +20,7 @@
 #include "RelayIds.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/ClientLinkRefData.h"
 #include "platform/Process.h"
 
 namespace quoteboard {
@@ -239,6 +240,8 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         if (!ReviewRunning()) review_->StartReview(0);
         break;
       case 268: ChangeChartCount(0, true); break;
+      case 269: pChart_->OpenOptionChain(true); break;
+      case 270: pChart_->OpenOptionChain(false); break;
       default: break;
     }
   }

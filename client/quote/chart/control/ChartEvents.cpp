@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BoardContext.h"
 #include "BoardLog.h"
 #include "ChartFacade.h"
+#include "IndicatorParamStore.h"
+#include "IndicatorSeries.h"
 #include "KLineControl.h"
 #include "RelayIds.h"
+#include "korvane/IndicatorHubApi.h"
 
 namespace quoteboard {
 
@@ -28,12 +32,20 @@ void KLineControl::OnMsg(unsigned id, const void* data) {
       return;
     }
     case kMsgEditorResponse:
-      // The editor saved: the indicator parameters and IndicatorHub's
-      // catalogue are read again, which the chart's indicators bring.
-      LogOnce("chart-editor-saved", "chart: reloading the indicator catalogue is not part of this build");
+      // The editor saved: the parameters and the catalogue are read again.
+      IndicatorParamStore::Instance().Load();
+      if (korvane::IndicatorHubAPI* hub = ChartIndicatorHub()) hub->ReloadCatalog();
       return;
     case kMsgEditorAll:
-      pChart_->ChartChanged(false);
+      RebuildIndicators();
+      // An open parameter dialog shows the rebuilt group's values.
+      for (auto& pane : vArea_) {
+        if (!pane->paramDialogOpen) continue;
+        std::vector<int> keys;
+        pane->CollectIndicatorKeys(keys);
+        if (!keys.empty()) pane->FillParamDialog(pane->FindIndicator(keys.front()));
+      }
+      if (pChart_) pChart_->ChartChanged(false);
       return;
     case kMsgChartRefresh:
       pChart_->ReloadData();

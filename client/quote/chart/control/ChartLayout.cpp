@@ -11,6 +11,7 @@
 #include "QuoteSettings.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
+#include "korvane/IndicatorHubApi.h"
 
 namespace quoteboard {
 
@@ -102,9 +103,8 @@ void KLineControl::AddArea(bool announce, bool resetShares) {
   }
   vArea_.push_back(std::make_unique<ChartArea>(&axis_, this));
   if (resetShares) ResetShares();
-  // Announced panes get the next default indicator once indicators are
-  // computed for the chart (the facade has none to offer yet).
-  (void)announce;
+  if (announce && pChart_)
+    if (korvane::IIndexInfo* next = pChart_->NextDefaultIndicator()) pChart_->AddIndicator(AreaCount() - 1, next, true);
   Layout();
   RedrawLater();
   SetFocus();
@@ -116,6 +116,12 @@ void KLineControl::RemoveArea() {
   if (nSelectedArea_ > 0 && nSelectedArea_ < AreaCount()) {
     index = nSelectedArea_;
     nSelectedArea_ = 0;
+  }
+  std::vector<int> keys;
+  vArea_[static_cast<std::size_t>(index)]->CollectIndicatorKeys(keys);
+  for (int key : keys) {
+    RemoveIndicatorEverywhere(key);
+    if (pChart_) pChart_->RemoveIndicator(key);
   }
   vArea_.erase(vArea_.begin() + index);
   ResetShares();

@@ -40,3 +40,18 @@ struct KLineControl::MenuReceiver final : VCCallback {
 void KeepDetachedPeriodReceiver(std::unique_ptr<KLineControl::PeriodMenuReceiver> receiver);
 
 }  // namespace quoteboard
+
+namespace quoteboard {
+
+// Indicators: the receiver of menuIndicator and its sub-menus, which hands
+// a chosen id to the chart's indicator-menu handler.
+struct KLineControl::IndicatorMenuReceiver final : VCCallback {
+  explicit IndicatorMenuReceiver(KLineControl* owner) : chart(owner) {}
+  void OnCommand(void* sender, unsigned id) {
+    (void)sender;
+    chart->OnIndicatorMenuCommand(static_cast<int>(id));
+  }
+  KLineControl* const chart;
+};
+
+}  // namespace quoteboard

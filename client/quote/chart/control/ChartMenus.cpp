@@ -2,8 +2,10 @@
 // trade-line and range menus (all in menuMain, rebuilt each time) and the
 // period pop-up. Texts are language texts by number; hot keys are only
 // shown (the key handler acts on them).
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BoardContext.h"
@@ -11,6 +13,9 @@
 #include "ChartGlobals.h"
 #include "ChartMenuParts.h"
 #include "GridUtils.h"
+#include "IndicatorSeries.h"
+#include "korvane/FuncPanelsApi.h"
+#include "korvane/IndicatorHubApi.h"
 #include "korvane/MainShellApi.h"
 
 namespace quoteboard {
@@ -44,6 +49,19 @@ void HookChartMenu(VCMenu* menu, KLineControl::MenuReceiver* receiver) {
                      static_cast<VCOnMenuCommand>(&KLineControl::MenuReceiver::OnCommand));
   for (unsigned i = 0; i < menu->GetCount(); ++i)
     if (VCMenu* sub = menu->GetSubMenu(static_cast<int>(i))) HookChartMenu(sub, receiver);
+}
+
+// Indicators: an item named by the catalogue (its id counted by the caller).
+int AddNamedItem(VCMenu* menu, const std::wstring& name, unsigned id, unsigned char group) {
+  menu->InsertMenu(static_cast<int>(menu->GetCount()), name.c_str(), id, 0, 1, group);
+  return LastIndex(menu);
+}
+
+void HookIndicatorMenu(VCMenu* menu, KLineControl::IndicatorMenuReceiver* receiver) {
+  menu->SetOnCommand(static_cast<VCCallback*>(receiver),
+                     static_cast<VCOnMenuCommand>(&KLineControl::IndicatorMenuReceiver::OnCommand));
+  for (unsigned i = 0; i < menu->GetCount(); ++i)
+    if (VCMenu* sub = menu->GetSubMenu(static_cast<int>(i))) HookIndicatorMenu(sub, receiver);
 }
 
 // Period ids of the pop-up, which are also their text numbers.
@@ -243,6 +261,131 @@ void KeepDetachedPeriodReceiver(std::unique_ptr<KLineControl::PeriodMenuReceiver
 void KLineControl::OnPeriodChosen(const unsigned* id) {
   if (!id || *id < 202 || *id > 234 || !pChart_) return;
   pChart_->SetPeriodById(static_cast<int>(*id));
+}
+
+// ---- The indicator menu (a pane's legend) ------------------------------------------------------
+
+void KLineControl::ShowIndicatorMenu(bool mainPane, int screenX, int screenY) {
+  korvane::IndicatorHubAPI* hub = ChartIndicatorHub();
+  if (bQuant_ || vArea_.empty() || !hub) return;
+  if (!menuIndicator_) {
+    indicatorReceiver_ = std::make_unique<IndicatorMenuReceiver>(this);
+    menuIndicator_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
+  }
+  VCMenu* m = menuIndicator_.get();
+  m->Clear();
+  indicatorMenuNames_.clear();
+  std::vector<korvane::IIndexInfo*> catalogue(static_cast<std::size_t>(std::max(0, hub->GetIndexCount())));
+  if (!catalogue.empty()) catalogue.resize(static_cast<std::size_t>(std::max(0, hub->GetIndexList(catalogue.data()))));
+  if (mainPane) {
+    const bool multi = pChart_ && pChart_->IsMultiChart();
+    bool tickedOne = false;
+    unsigned k = 0;
+    for (korvane::IIndexInfo* info : catalogue) {
+      if (!info || !info->IsMain() || !info->IsHot()) continue;
+      const std::wstring name = IndicatorInfoName(info);
+      const unsigned id = 1000 + k++;
+      indicatorMenuNames_[static_cast<int>(id)] = name;
+      bool ticked = vArea_[0]->FindIndicatorKey(name, false) >= 0;
+      if (multi && tickedOne) ticked = false;
+      tickedOne = tickedOne || ticked;
+      m->SetChecked(AddNamedItem(m, name, id, 2), ticked ? 1 : 0);
+    }
+    AddChartItem(m, 235, 209);
+    AddChartItem(m, 236, 211);
+  } else {
+    struct Group {
+      int text;
+      unsigned id;
+      int type;
+      bool hotOnly;
+      bool notMain;
+    };
+    static constexpr Group kGroups[4] = {{301, 206, 3, true, false}, {302, 207, 4, false, false},
+                                         {306, 212, 7, false, false}, {305, 208, 5, true, true}};
+    unsigned j = 0;
+    for (const Group& g : kGroups) {
+      AddChartItem(m, g.text, g.id);
+      VCMenu* sub = SubOfLast(m);
+      if (!sub) continue;
+      for (korvane::IIndexInfo* info : catalogue) {
+        if (!info || info->GetType() != g.type || (g.hotOnly && !info->IsHot()) || (g.notMain && info->IsMain()))
+          continue;
+        const std::wstring name = IndicatorInfoName(info);
+        const unsigned id = 2000 + j++;
+        indicatorMenuNames_[static_cast<int>(id)] = name;
+        AddNamedItem(sub, name, id, 1);
+      }
+    }
+    AddChartItem(m, 235, 210);
+  }
+  HookIndicatorMenu(m, indicatorReceiver_.get());
+  if (GetOwnerForm()) m->Show(screenX, screenY);
+}
+
+std::wstring KLineControl::IndicatorMenuName(int id) const {
+  auto found = indicatorMenuNames_.find(id);
+  return found == indicatorMenuNames_.end() ? std::wstring() : found->second.substr(0, 50);
+}
+
+void KLineControl::OpenAreaParamDialog() {
+  if (ChartArea* pane = Area(nSelectedArea_)) pane->OpenParamDialog();
+}
+
+void KLineControl::OnIndicatorMenuCommand(int id) {
+  korvane::IndicatorHubAPI* hub = ChartIndicatorHub();
+  if (bQuant_ || !pChart_ || !hub) return;
+  const bool multi = pChart_->IsMultiChart();
+  korvane::QChartSpi* owner = Owner();
+  if (id >= 2000 && id < 2000 + hub->GetShownIndexCount()) {
+    const std::wstring name = IndicatorMenuName(id);
+    korvane::IIndexInfo* info = name.empty() ? nullptr : hub->FindIndex(name.c_str());
+    if (info && multi) {
+      if (owner) owner->ApplyIndicatorToAll(name.c_str());
+    } else if (info && nSelectedArea_ > 0 && nSelectedArea_ < AreaCount()) {
+      std::vector<int> keys;
+      vArea_[static_cast<std::size_t>(nSelectedArea_)]->CollectIndicatorKeys(keys);
+      if (!keys.empty()) {
+        RemoveIndicatorEverywhere(keys.front());
+        pChart_->RemoveIndicator(keys.front());
+      }
+      pChart_->AddIndicator(nSelectedArea_, info, true);
+      ApplyReverse();
+      RedrawLater();
+      SetFocus();
+    }
+  } else if (id >= 1000 && id < 1000 + hub->GetIndexCount()) {
+    const std::wstring name = IndicatorMenuName(id);
+    korvane::IIndexInfo* info = name.empty() ? nullptr : hub->FindIndex(name.c_str());
+    if (info && multi) {
+      if (owner) owner->ApplyIndicatorToAll(name.c_str());
+    } else if (info && nSelectedArea_ == 0) {
+      ChartArea* main = vArea_[0].get();
+      const int key = main->FindIndicatorKey(name, false);
+      if (key >= 0) {
+        RemoveIndicatorEverywhere(key);
+        pChart_->RemoveIndicator(key);
+      } else if (main->IndicatorCount() >= 5) {
+        // The main pane holds five indicators at most.
+        korvane::IFuncFactory* panels = Context().funcPanels;
+        korvane::TMessageBox* box = panels ? panels->GetMessageBox() : nullptr;
+        if (box) box->Show(GetOwnerForm(), Text(424), Text(137), nullptr, korvane::kBoxOk, nullptr, 0);
+      } else {
+        pChart_->AddIndicator(0, info, true);
+      }
+    }
+    RedrawLater();
+    SetFocus();
+  } else if (id == 209 || id == 210) {
+    OpenAreaParamDialog();
+  } else if (id == 211) {
+    if (multi) {
+      if (owner) owner->OnMenu211();
+    } else {
+      RemoveAreaIndicators();
+    }
+  }
+  if (pChart_) pChart_->ChartChanged(false);
 }
 
 }  // namespace quoteboard

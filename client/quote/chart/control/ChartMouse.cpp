@@ -383,8 +383,11 @@ void KLineControl::ReleaseLeft(int x, int y) {
       for (int i = 0; i < AreaCount(); ++i) {
         const ChartArea& pane = *vArea_[static_cast<std::size_t>(i)];
         if (!pane.visible || !MouseIn(pane.rcStrip, fx, fy) || (i == 0 && axis_.kind == 'D')) continue;
-        // joined at merge: the indicator menu at the legend's left-bottom
-        // corner (screen), told whether the pane is the main pane.
+        // Indicators: the pane's indicator menu at its legend's left-bottom
+        // corner; its commands act on this pane.
+        nSelectedArea_ = i;
+        int sx = static_cast<int>(pane.rcStrip.left), sy = static_cast<int>(pane.rcStrip.bottom);
+        if (CtrlToScreen(this, sx, sy)) ShowIndicatorMenu(i == 0, sx, sy);
         break;
       }
     } else if (bCrossOnRelease_) {

@@ -8,6 +8,7 @@
 #include "ChartFacade.h"
 #include "ChartMenuParts.h"
 #include "EditorResponseWatcher.h"
+#include "IndicatorParamStore.h"
 #include "KLineDealTimer.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkApi.h"
@@ -35,6 +36,8 @@ std::int32_t LocalDate() {
 
 KLineControl::KLineControl(QChartControl* facade, bool quant)
     : pChart_(facade), axis_(this), bQuant_(quant), review_(std::make_unique<ReviewTrainingCtrl>(this)) {
+  // The plug-in's parameter store, read again by every chart.
+  IndicatorParamStore::Instance().Load();
   vArea_.push_back(std::make_unique<ChartArea>(&axis_, this));
   menuReceiver_ = std::make_unique<MenuReceiver>(this);
   menuMain_ = std::make_unique<VCMenu>(nullptr, VC_MENUTEMP_0);
@@ -163,6 +166,7 @@ void KLineControl::ReleaseSeries() {
 }
 
 void KLineControl::ResetContract() {
+  RemoveAllIndicators();
   ClearPriceSeries();
   ReleaseSeries();
   nNextSeriesId_ = 0;

@@ -28,6 +28,11 @@ namespace platform::gfx {
 class RenderTarget;
 }
 
+// Indicators
+namespace korvane {
+struct IndicatorParamSet;
+}
+
 class VCMenu;
 
 namespace quoteboard {
@@ -497,6 +502,46 @@ class KLineControl : public QBaseCtrl,
   KLineDealTimer* pDealTimer_ = nullptr;  // a child control: the toolkit deletes it with the chart
   std::unique_ptr<EditorResponseWatcher> editorWatch_;
   bool bCrossToPricePending_ = false;
+
+  // Indicators (ChartIndicators.cpp, IndicatorMenu.cpp)
+ public:
+  // A fresh indicator key from the counter every chart of the plug-in
+  // shares (drawn also for an invalid pane); the group goes to pane `pane`
+  // when it exists.
+  int AddIndicatorSeries(const std::wstring& name, int count, const float* params, int pane);
+  // Computes every indicator object of the facade over the bars (mode: only
+  // the bars not yet computed) and hands the results to the panes.
+  void RecalcIndicators(bool mode, const korvane::CltHisQuoteData* bars, int count);
+  // The option values of each kind-7 indicator, one point per bar.
+  void FeedOptionGreeks(const korvane::TTimeLinePoint* records, int recordCount, const korvane::CltHisQuoteData* bars,
+                        int barCount);
+  void RemoveIndicatorEverywhere(int key);
+  void RemoveAllIndicators();
+  // Every group removed and added again with its name, pane and parameters.
+  void RebuildIndicators();
+  void AddIndicatorByName(const wchar_t* name);
+  void UpdateIndicatorParams(int key, const korvane::IndicatorParamSet& block);
+  bool ReloadIfNeeded();
+  // The parameter dialog's confirmed values: into the indicator object of
+  // the key, then the data reloaded and recomputed.
+  void ApplyIndicatorParams(int key, const korvane::IndicatorParamSet& block);
+  void RemoveAreaIndicators();
+  void RefreshDrawings(bool rebuild);
+  // The indicator menu of a pane's legend, built from the catalogue and
+  // shown at a screen point (not shown when the chart is on no form).
+  void ShowIndicatorMenu(bool mainPane, int screenX, int screenY);
+  void OnIndicatorMenuCommand(int id);
+  VCMenu* indicatorMenu() const { return menuIndicator_.get(); }
+  // The name an indicator-menu id stands for (empty when none).
+  std::wstring IndicatorMenuName(int id) const;
+  bool SeriesBarColour(int index, std::uint32_t* colour) const override;
+  struct IndicatorMenuReceiver;
+
+ private:
+  void OpenAreaParamDialog();
+  std::unique_ptr<IndicatorMenuReceiver> indicatorReceiver_;  // outlives menuIndicator_
+  std::unique_ptr<VCMenu> menuIndicator_;
+  std::map<int, std::wstring> indicatorMenuNames_;
 };
 
 }  // namespace quoteboard

@@ -77,6 +77,7 @@ QChartControl::~QChartControl() {
   }
   // Unregisters and frees the page.
   holder_.reset();
+  ReleaseIndicators();
 }
 
 void QChartControl::OnChartGone() {
@@ -120,6 +121,7 @@ void QChartControl::SetContract(const korvane::TContractEntry* contract, char pe
     chart_->SetHisTLine(false);
   }
   if (contract) holder_->SetContract(contract);
+  RefreshIndicatorContracts();
   chart_->SetContractRecord(contract, chartKind);
   chart_->LoadShapes();
   chart_->StopCountdown();
@@ -146,6 +148,7 @@ void QChartControl::SetContractId(const char* contractText, char periodKind, int
     if (chart_) chart_->SetHisTLine(false);
   }
   holder_->SetContractId(text.c_str());
+  RefreshIndicatorContracts();
   if (chart_) {
     chart_->SetContractText(text.c_str(), chartKind);
     chart_->LoadShapes();
@@ -541,21 +544,12 @@ void QChartControl::GetLayout(char* out, int size) {
   NotBuiltYet("GetLayout");
   if (out && size > 0) out[0] = 0;
 }
-void QChartControl::AddDefaultIndicators() { NotBuiltYet("AddDefaultIndicators"); }
-void QChartControl::ApplyIndicator(const wchar_t*) { NotBuiltYet("ApplyIndicator"); }
 void QChartControl::LoadDrawObjects(std::uint64_t) { NotBuiltYet("LoadDrawObjects"); }
 void QChartControl::SaveDrawObjects(const void*) { NotBuiltYet("SaveDrawObjects"); }
-int QChartControl::SelectDrawTool(bool, int) {
-  NotBuiltYet("SelectDrawTool");
-  return -1;
-}
 void QChartControl::ClearDrawings() { NotBuiltYet("ClearDrawings"); }
 void QChartControl::SetStrategy(int) { NotBuiltYet("SetStrategy"); }
 void QChartControl::Zoom(bool) { NotBuiltYet("Zoom"); }
-void QChartControl::RemoveSelectedIndicators() { NotBuiltYet("RemoveSelectedIndicators"); }
 void QChartControl::ZoomIn() { NotBuiltYet("ZoomIn"); }
 void QChartControl::ZoomOut() { NotBuiltYet("ZoomOut"); }
-void QChartControl::Refresh(bool) { NotBuiltYet("Refresh"); }
-void QChartControl::RecalcIndicators(bool) { NotBuiltYet("RecalcIndicators"); }
 
 }  // namespace quoteboard

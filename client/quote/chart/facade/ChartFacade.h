@@ -5,13 +5,23 @@
 // client's QChartSpi and sends the chart's command-bus messages. UI thread.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KLineContract.h"
 #include "korvane/QuoteBoardApi.h"
 
 class VLCtrlZone;
+
+// Indicators
+namespace korvane {
+class IIndexInfo;
+class IIndexObject;
+struct IndicatorParamSet;
+struct DrawToolEntry;
+}  // namespace korvane
 
 namespace quoteboard {
 
@@ -168,6 +178,28 @@ class QChartControl final : public korvane::QChartCtrlApi {
   void SendSetContract(const std::string& text);
   void SwitchChart(char chartKind);  // by text or record, as the holder was set
   char CurrentChartKind() const;
+
+  // Indicators (FacadeIndicators.cpp): one IndicatorHub object per
+  // indicator group of the chart, by the group's key.
+ public:
+  // The new group's key, or -1 when nothing was added (no chart, info or
+  // IndicatorHub).
+  int AddIndicator(int pane, korvane::IIndexInfo* info, bool recalc);
+  int AddIndicatorWithParams(int pane, const wchar_t* name, int count, const float* values, bool recalc);
+  void RemoveIndicator(int seriesId);
+  int ResolveIndicatorPane(int requested, bool mainPane);
+  korvane::IIndexInfo* NextDefaultIndicator();
+  void RefreshIndicatorContracts();
+  void SetIndicatorParams(int seriesId, const korvane::IndicatorParamSet& list);
+  const std::map<int, korvane::IIndexObject*>& indicators() const { return indicators_; }
+  void OpenOptionChain(bool inLinkGroup);
+  // The tool-bar records of the draw-tools setting dialog: each shown tool
+  // gets its button on bar 0, the others lose theirs.
+  void ApplyToolbarTools(const std::vector<korvane::DrawToolEntry>& tools);
+
+ private:
+  void ReleaseIndicators();
+  std::map<int, korvane::IIndexObject*> indicators_;
 
   korvane::QChartSpi* spi_ = nullptr;
   KLineControl* chart_ = nullptr;  // the window tree's; null once it ended

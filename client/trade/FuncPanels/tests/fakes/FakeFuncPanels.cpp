@@ -258,6 +258,26 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     dateOffers.pop_front();
     return dialog;
   }
+  korvane::IModifyParam* CreateModifyParam(VLForm*) override {
+    Trace("CreateModifyParam");
+    std::lock_guard<std::mutex> guard(lock);
+    if (paramOffers.empty()) return nullptr;
+    FakeModifyParam* dialog = paramOffers.front();
+    paramOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeModifyParam*> paramOffers;
+  std::vector<std::unique_ptr<FakeModifyParam>> paramDialogs;
+  korvane::IDrawToolsSetting* CreateDrawToolsSetting(VLForm*) override {
+    Trace("CreateDrawToolsSetting");
+    std::lock_guard<std::mutex> guard(lock);
+    if (toolSettingOffers.empty()) return nullptr;
+    FakeDrawToolsSetting* dialog = toolSettingOffers.front();
+    toolSettingOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeDrawToolsSetting*> toolSettingOffers;
+  std::vector<std::unique_ptr<FakeDrawToolsSetting>> toolSettingDialogs;
   std::deque<FakeSelectionDate*> dateOffers;
   std::vector<std::unique_ptr<FakeSelectionDate>> dateDialogs;
   std::vector<std::unique_ptr<FakeAppendKLine>> appendDialogs;
@@ -431,6 +451,32 @@ FakeSelectionDate* FakeFuncPanels::OfferSelectionDate() {
   api_->dateDialogs.push_back(std::make_unique<FakeSelectionDate>());
   api_->dateOffers.push_back(api_->dateDialogs.back().get());
   return api_->dateDialogs.back().get();
+}
+
+FakeModifyParam* FakeFuncPanels::OfferModifyParam() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->paramDialogs.push_back(std::make_unique<FakeModifyParam>());
+  api_->paramOffers.push_back(api_->paramDialogs.back().get());
+  return api_->paramDialogs.back().get();
+}
+
+FakeDrawToolsSetting* FakeFuncPanels::OfferDrawToolsSetting() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->toolSettingDialogs.push_back(std::make_unique<FakeDrawToolsSetting>());
+  api_->toolSettingOffers.push_back(api_->toolSettingDialogs.back().get());
+  return api_->toolSettingDialogs.back().get();
+}
+
+void FakeModifyParam::Confirm(const std::vector<float>& values) {
+  params.Count = static_cast<std::int32_t>(std::min<std::size_t>(values.size(), 6));
+  for (int i = 0; i < params.Count; ++i) params.Params[i].Value = values[static_cast<std::size_t>(i)];
+  if (apply) apply(context, this);
+}
+
+bool FakeModifyParam::ShowModal() {
+  ++shown;
+  if (whileShown) whileShown(*this);
+  return true;
 }
 
 bool FakeSelectionDate::ShowModal(SYSTEMTIME* out) {

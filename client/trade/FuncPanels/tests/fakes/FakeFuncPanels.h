@@ -10,7 +10,9 @@
 // a contract-selection window (slot 2) only when one is offered: a
 // FakeSelContract whose lists and tree the test reads and sets; a column
 // dialog (slot 1) only when one is offered: it records its title and
-// columns and, when shown, answers OK at once with the offered columns.
+// columns and, when shown, answers OK at once with the offered columns;
+// the indicator-parameter dialog (slot 5) and the tool-bar setting dialog
+// (slot 21) only when offered.
 // Every call is traced by its slot name (the box and choosers as
 // "TMessageBox::Show", "TSaveFileSel::Show", "TOpenFile::Show"); every other
 // slot answers null.
@@ -359,6 +361,58 @@ class FakeSelectionDate final : public korvane::ISelectionDate {
   bool ShowModal(SYSTEMTIME* out) override;
 };
 
+// The indicator-parameter dialog (slot 5), without a window: it keeps its
+// title, record and callbacks; when shown modally it runs `whileShown` (the
+// user editing) and answers. `Confirm` sets the values the user typed and
+// calls the apply callback as the dialog's OK does.
+class FakeModifyParam final : public korvane::IModifyParam {
+ public:
+  std::wstring title;
+  korvane::IndicatorParamSet params{};
+  int paramsSet = 0;
+  int shown = 0;
+  void* context = nullptr;
+  korvane::ModifyParamApplyFn apply = nullptr;
+  korvane::ModifyParamEditFn edit = nullptr;
+  std::function<void(FakeModifyParam&)> whileShown;
+
+  void Confirm(const std::vector<float>& values);
+  void SetTitle(const wchar_t* text) override { title = text ? text : L""; }
+  void SetParams(const korvane::IndicatorParamSet* record) override {
+    if (record) params = *record;
+    ++paramsSet;
+  }
+  void GetParams(korvane::IndicatorParamSet* out) override {
+    if (out) *out = params;
+  }
+  void SetApplyCallback(void* owner, korvane::ModifyParamApplyFn fn) override { context = owner, apply = fn; }
+  void SetEditCallback(void* owner, korvane::ModifyParamEditFn fn) override { context = owner, edit = fn; }
+  bool ShowModal() override;
+};
+
+// The tool-bar setting dialog (slot 21): the shown tools it was given and
+// the records it hands back; `Confirm` calls its callback as OK does.
+class FakeDrawToolsSetting final : public korvane::IDrawToolsSetting {
+ public:
+  std::vector<int> shownTools;
+  std::vector<korvane::DrawToolEntry> tools;
+  void* owner = nullptr;
+  korvane::DrawToolsSettingCallback callback = nullptr;
+  int shown = 0;
+
+  void Confirm() {
+    if (callback) callback(owner, this);
+  }
+  bool Show() override { return ++shown, true; }
+  void SetCallback(void* o, korvane::DrawToolsSettingCallback fn) override { owner = o, callback = fn; }
+  void GetTools(void* list) override {
+    if (list) *static_cast<std::vector<korvane::DrawToolEntry>*>(list) = tools;
+  }
+  void SetShownTools(const int* types, int count) override {
+    shownTools.assign(types, types + (types && count > 0 ? count : 0));
+  }
+};
+
 // The drawing-tool palette (slot 8): what the holder set, and the user's
 // changes a test plays.
 class FakeDrawTools final : public korvane::IDrawTools {
@@ -471,6 +525,11 @@ class FakeFuncPanels {
   // The next CreateSelectionDate (slot 14) hands out this dialog (kept by
   // the fake); without an offer it answers null.
   FakeSelectionDate* OfferSelectionDate();
+  // The next CreateModifyParam (slot 5) and CreateDrawToolsSetting (slot
+  // 21) hand out these dialogs (kept by the fake); without an offer they
+  // answer null.
+  FakeModifyParam* OfferModifyParam();
+  FakeDrawToolsSetting* OfferDrawToolsSetting();
 
  private:
   class Api_;
