@@ -6,6 +6,7 @@
 
 #include "DataView.h"
 #include "DisplayLang.h"
+#include "Factory.h"
 #include "FilterList.h"
 #include "Globals.h"
 #include "GridFilter.h"
@@ -90,6 +91,7 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   g.manager = manager;
   // The grids' header filter button opens the filter pop-up.
   SetGridFilterProvider(FilterListGridProvider());
+  RegisterViewMakers();
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window
