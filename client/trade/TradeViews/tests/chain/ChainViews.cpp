@@ -27,11 +27,32 @@
 //   "export <fill slot> <path>": the view has the server write its table:
 //     "exported" or "failed".
 //   "name <contract>": ClientLink's name of the contract (UTF-8).
+// Funds and settings pages:
+//   "fundview": the funds view of CreateView 6, shown on a form of its own,
+//     in the all-accounts layout: "<fund slot> <table name>".
+//   "fundlayout <fund slot> <0|1> [<user> <sign in hex>]": the layout flag
+//     (1236) and, with an account, that account chosen (1225): "layout".
+//   "fundrow <fund slot> <user> <currency>": the all-accounts row's deposit
+//     and fee cells (columns 6 and 7): "<deposit> <fee>", or "missing".
+//   "fundcell <fund slot> <row> <column>": a cell's text (UTF-8).
+//   "fundcurrencies <fund slot>": the currency cell clicked: the list's
+//     texts joined by ",", or "closed" when no list opened.
+//   "fundchoose <fund slot> <row>": that currency chosen: "chosen".
+//   "pageview <type>": the settings page of CreateView 15 (lots) or 19
+//     (cover commodities) shown on a form of its own: "<page slot>".
+//   "pagerows <page slot>": "count <rows>", then per row ";" and, for the
+//     lot page, commodity and lots, for the cover page code, name (UTF-8)
+//     and the box (1 checked, 0 not), joined by tabs.
+//   "pageclick <page slot> <row>": a click on the row (the cover page's
+//     box): "clicked", or "none" past the rows.
+//   "pagesave <commodity> <lots>": a lot row saved through ClientLink
+//     (list 1): "saved <result>".
 // TradeViewsChainInsert(request): a 357-byte order request sent through the
 // data view's checked sending at the order's own price, as the views send
 // their orders (UI thread).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -39,6 +60,10 @@
 
 #include "DataView.h"
 #include "Factory.h"
+#include "FundInfo.h"
+#include "Lists.h"
+#include "ParamPages.h"
+#include "korvane/SettingsStoreApi.h"
 #include "Globals.h"
 #include "GridCtrl.h"
 #include "KitBuild.h"
@@ -233,6 +258,169 @@ std::string ContractName(const std::string& contract) {
   return Utf8(platform::ToWide(name, 936));
 }
 
+// ---- Funds and settings pages ----
+std::vector<tradeviews::TFundInfo*> g_funds;
+
+tradeviews::TFundInfo* FundAt(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  return slot >= 0 && std::size_t(slot) < g_funds.size() ? g_funds[std::size_t(slot)] : nullptr;
+}
+
+std::string FundCellText(tradeviews::TFundInfo& view, int row, int column) {
+  const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, column});
+  return cell != nullptr ? Utf8(cell->text) : std::string();
+}
+
+std::vector<tradeviews::TParamInfo*> g_pages;
+
+std::string PageVerb(const std::string& verb, std::istringstream& in) {
+  if (verb == "pageview") {
+    int type = 0;
+    in >> type;
+    korvane::ITradeViews* views = Views();
+    auto* page = dynamic_cast<tradeviews::TParamInfo*>(views != nullptr ? views->CreateView(type, 0, nullptr, 0) : nullptr);
+    if (page == nullptr) return "none";
+    auto* form = new VLForm(nullptr);
+    form->SetPos(700, 400);
+    form->SetSize(420, 640);
+    form->AddInline(page);
+    page->SetPos(0, 0);
+    form->Show();
+    page->SetSize(400, 620);
+    page->Show();
+    g_pages.push_back(page);
+    return std::to_string(g_pages.size() - 1);
+  }
+  if (verb == "pagesave") {
+    std::string commodity;
+    int lots = 0;
+    in >> commodity >> lots;
+    korvane::TDefaultOrderQtyRow row{};
+    std::strncpy(row.Key, commodity.c_str(), sizeof row.Key - 1);
+    row.Value1 = lots;
+    korvane::IClientLink* link = tradeviews::TradeLink();
+    return "saved " + std::to_string(link != nullptr ? link->SaveConfigList(1, &row, 1) : -1);
+  }
+  int slot = -1;
+  in >> slot;
+  if (slot < 0 || std::size_t(slot) >= g_pages.size()) return "none";
+  tradeviews::TParamInfo* page = g_pages[std::size_t(slot)];
+  auto* cover = dynamic_cast<tradeviews::TCoverCommodity*>(page);
+  if (verb == "pagerows") {
+    std::string out = "count " + std::to_string(page->Grid()->RowCount - 1);
+    for (int row = 1; row < page->Grid()->RowCount; ++row) {
+      const tradeviews::TGridCellData* first = page->Grid()->FindCell({row, 0});
+      const tradeviews::TGridCellData* second = page->Grid()->FindCell({row, 1});
+      out += ";";
+      if (cover != nullptr) {
+        const bool checked = first != nullptr && first->kind == tradeviews::kCellCheck &&
+                             static_cast<const tradeviews::TGridCheckData*>(first)->checked != 0;
+        const std::string code =
+            std::size_t(row) <= cover->Items().size() ? cover->Items()[std::size_t(row - 1)].code : std::string();
+        out += code + "\t" + (second != nullptr ? Utf8(second->text) : "") + "\t" + (checked ? "1" : "0");
+      } else {
+        out += (first != nullptr ? Utf8(first->text) : "") + "\t" + (second != nullptr ? Utf8(second->text) : "");
+      }
+    }
+    return out;
+  }
+  if (verb == "pageclick") {
+    int row = 0;
+    in >> row;
+    if (row < 1 || row >= page->Grid()->RowCount) return "none";
+    if (cover == nullptr) {
+      page->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{row, 0}.Value(), 0, 0);
+      return "clicked";
+    }
+    auto* box = static_cast<tradeviews::TGridCheckData*>(page->Grid()->FindCell({row, 0}));
+    if (box == nullptr || box->kind != tradeviews::kCellCheck || box->click == nullptr) return "none";
+    box->click(box->user, box, POINT{0, 0});
+    return "clicked";
+  }
+  return "none";
+}
+
+// A funds verb's answer; false for a verb that is none of them.
+bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answer) {
+  if (verb.rfind("page", 0) == 0) {
+    answer = PageVerb(verb, in);
+    return true;
+  }
+  if (verb == "fundview") {
+    korvane::ITradeViews* views = Views();
+    auto* view = dynamic_cast<tradeviews::TFundInfo*>(views != nullptr ? views->CreateView(6, 0, nullptr, 0) : nullptr);
+    if (view == nullptr) {
+      answer = "none";
+      return true;
+    }
+    auto* form = new VLForm(nullptr);
+    form->SetPos(700, 60);
+    form->SetSize(1200, 320);
+    form->AddInline(view);
+    view->SetPos(0, 0);
+    form->Show();
+    view->SetSize(1180, 300);
+    view->Show();
+    view->OnMessage(korvane::kViewMsgMultiAccount, 0, 1);
+    view->SetActive(nullptr, true);
+    answer = std::to_string(g_funds.size()) + " " + view->TableName();
+    g_funds.push_back(view);
+    return true;
+  }
+  if (verb.rfind("fund", 0) != 0) return false;
+  tradeviews::TFundInfo* view = FundAt(in);
+  if (view == nullptr) {
+    answer = "none";
+    return true;
+  }
+  if (verb == "fundlayout") {
+    int multi = 0;
+    std::string user, sign;
+    in >> multi >> user >> sign;
+    view->OnMessage(korvane::kViewMsgMultiAccount, 0, multi);
+    if (!user.empty()) {
+      std::string bytes;  // the sign travels in hexadecimal, as the probe writes it
+      for (std::size_t i = 0; i + 1 < sign.size(); i += 2)
+        bytes += char(std::strtol(sign.substr(i, 2).c_str(), nullptr, 16));
+      sign = bytes;
+      korvane::TAccountFilterRecord account{};
+      std::strncpy(account.User, user.c_str(), sizeof account.User - 1);
+      std::strncpy(account.Sign, sign.c_str(), sizeof account.Sign - 1);
+      view->OnMessage(korvane::kViewMsgAccount, 0, std::int64_t(reinterpret_cast<std::intptr_t>(&account)));
+    }
+    answer = "layout";
+  } else if (verb == "fundrow") {
+    std::string user, currency;
+    in >> user >> currency;
+    answer = "missing";
+    const int deposit = view->ColumnPosition(6), fee = view->ColumnPosition(7);
+    for (int row = 1; row < view->Grid()->RowCount; ++row)
+      if (FundCellText(*view, row, view->ColumnPosition(0)) == user &&
+          FundCellText(*view, row, view->ColumnPosition(1)) == currency)
+        answer = FundCellText(*view, row, deposit) + " " + FundCellText(*view, row, fee);
+  } else if (verb == "fundcell") {
+    int row = 0, column = 0;
+    in >> row >> column;
+    answer = FundCellText(*view, row, column);
+  } else if (verb == "fundcurrencies") {
+    view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{0, 3}.Value(), 0, 0);
+    if (view->CurrencyForm() == nullptr || !view->CurrencyForm()->IsShow()) {
+      answer = "closed";
+    } else {
+      for (const std::wstring& text : view->CurrencyList()->Strings) answer += (answer.empty() ? "" : ",") + Utf8(text);
+    }
+  } else if (verb == "fundchoose") {
+    int row = -1;
+    in >> row;
+    view->ChooseCurrency(row);
+    answer = "chosen";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
@@ -276,6 +464,8 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
     std::string contract;
     in >> contract;
     answer = ContractName(contract);
+  } else if (FundVerb(verb, in, answer)) {
+    // Funds and settings pages
   } else {
     return -1;
   }
