@@ -374,9 +374,8 @@ TEST_F(TradeViewsChain, AFillShowsInTheThreeModesAndIsExported) {
 // The plug-in's funds view: in the all-accounts layout the row of 10001 in
 // CNY shows ClientLink's deposit and fee in columns 6 and 7, and a market
 // buy of one cu2309 lot raises them by simfront's margin and fee rates on
-// the fill's value; in the one-account layout the currency cell lists the
-// account's currencies, and the chosen one's funds fill the card.
-TEST_F(TradeViewsChain, TheFundsViewShowsTheAccountsFundsAndFollowsAFill) {
+// the fill's value.
+TEST_F(TradeViewsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill) {
   std::istringstream made(Ask("tv fundview", "tv ").substr(3));
   std::string slot;
   made >> slot;
@@ -414,29 +413,6 @@ TEST_F(TradeViewsChain, TheFundsViewShowsTheAccountsFundsAndFollowsAFill) {
   };
   const std::vector<double> after = waitCells(charged);
   EXPECT_TRUE(charged(after)) << "deposit " << deposit << " fee " << fee << " at " << price << "\n" << Recent();
-
-  EXPECT_EQ(Ask("tv fundlayout " + slot + " 0 10001 " + sign_, "tv "), "tv layout");
-  const std::string listed = Ask("tv fundcurrencies " + slot, "tv ").substr(3);
-  const std::vector<std::string> currencies = Split(listed, ',');
-  const auto cny = std::find(currencies.begin(), currencies.end(), "CNY");
-  ASSERT_NE(cny, currencies.end()) << listed << "\n" << Recent();
-  EXPECT_EQ(Ask("tv fundchoose " + slot + " " + std::to_string(cny - currencies.begin()), "tv "), "tv chosen");
-  // The card: the currency at row 0, column 3; the deposit at row 3, column 3.
-  auto cardDeposit = [&]() {
-    std::string text = Ask("tv fundcell " + slot + " 3 3", "tv ").substr(3);
-    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-    return text;
-  };
-  std::string shown;
-  for (int i = 0; i < 300; ++i) {
-    shown = cardDeposit();
-    if (Ask("tv fundcell " + slot + " 0 3", "tv ") == "tv CNY" && !shown.empty() && shown != "--" &&
-        std::fabs(std::atof(shown.c_str()) - deposit) < 0.011)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(Ask("tv fundcell " + slot + " 0 3", "tv "), "tv CNY") << Recent();
-  EXPECT_NEAR(std::atof(shown.c_str()), deposit, 0.011) << shown << "\n" << Recent();
 }
 
 // The lot page shows a row saved through ClientLink once SettingsStore

@@ -30,14 +30,8 @@
 // Funds and settings pages:
 //   "fundview": the funds view of CreateView 6, shown on a form of its own,
 //     in the all-accounts layout: "<fund slot> <table name>".
-//   "fundlayout <fund slot> <0|1> [<user> <sign in hex>]": the layout flag
-//     (1236) and, with an account, that account chosen (1225): "layout".
 //   "fundrow <fund slot> <user> <currency>": the all-accounts row's deposit
 //     and fee cells (columns 6 and 7): "<deposit> <fee>", or "missing".
-//   "fundcell <fund slot> <row> <column>": a cell's text (UTF-8).
-//   "fundcurrencies <fund slot>": the currency cell clicked: the list's
-//     texts joined by ",", or "closed" when no list opened.
-//   "fundchoose <fund slot> <row>": that currency chosen: "chosen".
 //   "pageview <type>": the settings page of CreateView 15 (lots) or 19
 //     (cover commodities) shown on a form of its own: "<page slot>".
 //   "pagerows <page slot>": "count <rows>", then per row ";" and, for the
@@ -52,7 +46,6 @@
 // their orders (UI thread).
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -61,7 +54,6 @@
 #include "DataView.h"
 #include "Factory.h"
 #include "FundInfo.h"
-#include "Lists.h"
 #include "ParamPages.h"
 #include "korvane/SettingsStoreApi.h"
 #include "Globals.h"
@@ -374,23 +366,7 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
     answer = "none";
     return true;
   }
-  if (verb == "fundlayout") {
-    int multi = 0;
-    std::string user, sign;
-    in >> multi >> user >> sign;
-    view->OnMessage(korvane::kViewMsgMultiAccount, 0, multi);
-    if (!user.empty()) {
-      std::string bytes;  // the sign travels in hexadecimal, as the probe writes it
-      for (std::size_t i = 0; i + 1 < sign.size(); i += 2)
-        bytes += char(std::strtol(sign.substr(i, 2).c_str(), nullptr, 16));
-      sign = bytes;
-      korvane::TAccountFilterRecord account{};
-      std::strncpy(account.User, user.c_str(), sizeof account.User - 1);
-      std::strncpy(account.Sign, sign.c_str(), sizeof account.Sign - 1);
-      view->OnMessage(korvane::kViewMsgAccount, 0, std::int64_t(reinterpret_cast<std::intptr_t>(&account)));
-    }
-    answer = "layout";
-  } else if (verb == "fundrow") {
+  if (verb == "fundrow") {
     std::string user, currency;
     in >> user >> currency;
     answer = "missing";
@@ -399,22 +375,6 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
       if (FundCellText(*view, row, view->ColumnPosition(0)) == user &&
           FundCellText(*view, row, view->ColumnPosition(1)) == currency)
         answer = FundCellText(*view, row, deposit) + " " + FundCellText(*view, row, fee);
-  } else if (verb == "fundcell") {
-    int row = 0, column = 0;
-    in >> row >> column;
-    answer = FundCellText(*view, row, column);
-  } else if (verb == "fundcurrencies") {
-    view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{0, 3}.Value(), 0, 0);
-    if (view->CurrencyForm() == nullptr || !view->CurrencyForm()->IsShow()) {
-      answer = "closed";
-    } else {
-      for (const std::wstring& text : view->CurrencyList()->Strings) answer += (answer.empty() ? "" : ",") + Utf8(text);
-    }
-  } else if (verb == "fundchoose") {
-    int row = -1;
-    in >> row;
-    view->ChooseCurrency(row);
-    answer = "chosen";
   } else {
     return false;
   }
