@@ -1,6 +1,7 @@
 // The funds view and the funds summary: the card of one account and
 // currency and the all-accounts table, the switch between them, the filter
 // entries each sends, the currency list, the summary text and its page.
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -13,6 +14,7 @@
 #include "FundSummary.h"
 #include "GridCtrl.h"
 #include "Lists.h"
+#include "TestForms.h"
 #include "TradeViewsFixture.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/TradeTabApi.h"
@@ -197,6 +199,11 @@ TEST_F(FundViewTest, TheCurrencyCellListsTheAccountsCurrenciesAndAChoiceFilters)
   EXPECT_EQ(view->CurrencyForm(), nullptr);
   const korvane::TAccountFilterRecord account = Account("10001");
   view->SetFilter(&account);
+  LoadFunds(*view, {MoneyRow("10001", "CNY", {{167, 2000182.99}, {175, 1882972.99}, {95, 117210}, {87, 17.01}})});
+  mainForm_->Redraw();
+  Pump();
+  if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr)
+    vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-fund-card.png");
   view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{0, 1}.Value(), 0, 0);
   EXPECT_EQ(view->CurrencyForm(), nullptr);
   view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{0, 3}.Value(), 0, 0);
