@@ -463,6 +463,107 @@ TEST_F(TradeViewsChain, TheCombinationQuotesFillFromQuoteHubsPage) {
     const std::string lastText = e2e::PriceText(last);
     EXPECT_EQ(cellOf(2, [&](const std::string& t) { return t == lastText; }), lastText) << Recent();
   }
+// Funds and settings pages
+// The plug-in's funds view: in the all-accounts layout the row of 10001 in
+// CNY shows ClientLink's deposit and fee in columns 6 and 7, and a market
+// buy of one cu2309 lot raises them by simfront's margin and fee rates on
+// the fill's value.
+TEST_F(TradeViewsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill) {
+  std::istringstream made(Ask("tv fundview", "tv ").substr(3));
+  std::string slot;
+  made >> slot;
+  ASSERT_FALSE(slot.empty() || slot == "none") << Recent();
+  // (deposit, fee) of the row, or nothing while it is missing.
+  auto cells = [&]() -> std::vector<double> {
+    const std::string line = Ask("tv fundrow " + slot + " 10001 CNY", "tv ").substr(3);
+    const std::vector<std::string> parts = Split(line, ' ');
+    if (parts.size() != 2) return {};
+    return {std::atof(parts[0].c_str()), std::atof(parts[1].c_str())};
+  };
+  auto waitCells = [&](const std::function<bool(const std::vector<double>&)>& want) {
+    std::vector<double> got;
+    for (int i = 0; i < 300; ++i) {
+      got = cells();
+      if (want(got)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return got;
+  };
+  const std::vector<double> before = waitCells([](const std::vector<double>& c) { return c.size() == 2; });
+  ASSERT_EQ(before.size(), 2u) << Recent() << inst.Logs();
+
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t since = inst.Seen().size();
+  ASSERT_FALSE(Insert("SHFE|F|CU|2309 1 BO 0 1").empty());
+  const std::string fill = WaitFill("SHFE|F|CU|2309", since);
+  ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
+  const double price = std::atof(Field(fill, "price").c_str());
+  const double deposit = before[0] + price * kCopperLot * kCopperMargin;
+  const double fee = before[1] + price * kCopperLot * kCopperFeeRate;
+  // The cells show two decimals.
+  auto charged = [&](const std::vector<double>& c) {
+    return c.size() == 2 && std::fabs(c[0] - deposit) < 0.011 && std::fabs(c[1] - fee) < 0.011;
+  };
+  const std::vector<double> after = waitCells(charged);
+  EXPECT_TRUE(charged(after)) << "deposit " << deposit << " fee " << fee << " at " << price << "\n" << Recent();
+}
+
+// The lot page shows a row saved through ClientLink once SettingsStore
+// hands list 1 back, and its click tells the "TradeParam" receivers; the
+// cover page lists SHFE's and then INE's commodities of the fixed list
+// (options named with their mark), a click puts the commodity on list 0
+// through SettingsStore and the box follows the list that comes back; a
+// second click takes it off.
+TEST_F(TradeViewsChain, TheLotAndCoverPagesFollowSettingsStore) {
+  auto rowsOf = [&](const std::string& slot) {
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> parts = Split(Ask("tv pagerows " + slot, "tv ").substr(3), ';');
+    for (std::size_t i = 1; i < parts.size(); ++i) rows.push_back(Split(parts[i], '\t'));
+    return rows;
+  };
+  auto waitRow = [&](const std::string& slot, const std::function<bool(const std::vector<std::string>&)>& want) {
+    for (int i = 0; i < 300; ++i) {
+      const auto rows = rowsOf(slot);
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        if (want(rows[r])) return int(r) + 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  };
+
+  const std::string lots = Ask("tv pageview 15", "tv ").substr(3);
+  ASSERT_NE(lots, "none") << Recent();
+  EXPECT_EQ(Ask("tv pagesave SHFE|F|CU 5", "tv "), "tv saved 0");
+  const int lotRow = waitRow(lots, [](const auto& r) { return r.size() == 2 && r[0] == "SHFE|F|CU" && r[1] == "5"; });
+  ASSERT_GT(lotRow, 0) << Ask("tv pagerows " + lots, "tv ") << "\n" << Recent() << inst.Logs();
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("tv pageclick " + lots + " " + std::to_string(lotRow), "tv "), "tv clicked");
+  EXPECT_TRUE(inst.WaitFor("rx0 TradeParam LotParam [commodityno=SHFE|F|CU;lots=5;]", since)) << Recent();
+
+  const std::string cover = Ask("tv pageview 19", "tv ").substr(3);
+  ASSERT_NE(cover, "none") << Recent();
+  const auto rows = rowsOf(cover);
+  std::vector<std::string> codes;
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 3u) << Ask("tv pagerows " + cover, "tv ");
+    codes.push_back(r[0]);
+    if (r[0].find("|O|") != std::string::npos) EXPECT_NE(r[1].find("("), std::string::npos) << r[1];
+  }
+  const auto position = [&](const std::string& code) { return std::find(codes.begin(), codes.end(), code) - codes.begin(); };
+  ASSERT_LT(position("SHFE|F|CU"), std::ptrdiff_t(codes.size())) << Ask("tv pagerows " + cover, "tv ");
+  ASSERT_LT(position("INE|F|SC"), std::ptrdiff_t(codes.size()));
+  EXPECT_LT(position("SHFE|O|CU"), position("INE|F|SC"));
+  for (const std::string& code : codes)
+    EXPECT_TRUE(code.rfind("SHFE|", 0) == 0 || code.rfind("INE|", 0) == 0) << code;
+  const std::string row = std::to_string(position("SHFE|F|CU") + 1);
+  auto box = [&](const std::string& want) {
+    return waitRow(cover, [&](const auto& r) { return r.size() == 3 && r[0] == "SHFE|F|CU" && r[2] == want; });
+  };
+  ASSERT_GT(box("0"), 0) << Ask("tv pagerows " + cover, "tv ");
+  EXPECT_EQ(Ask("tv pageclick " + cover + " " + row, "tv "), "tv clicked");
+  EXPECT_GT(box("1"), 0) << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("tv pageclick " + cover + " " + row, "tv "), "tv clicked");
+  EXPECT_GT(box("0"), 0) << Recent() << inst.Logs();
 }
 
 // A second client (every process started anew) names its views after its

@@ -322,6 +322,30 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     configCalls.push_back({op, type, data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string()});
     return configResult;
   }
+  // ---- Funds and settings pages ----
+  int GetTradeCurrencyCount(const char* sign) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = currencies.find(sign != nullptr ? sign : "");
+    return found == currencies.end() ? 0 : static_cast<int>(found->second.size());
+  }
+  int GetTradeCurrencies(const char* sign, const char* from, char* out21, int max, bool next) override {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = currencies.find(sign != nullptr ? sign : "");
+    if (found == currencies.end() || out21 == nullptr || max <= 0) return 0;
+    const std::vector<std::string>& list = found->second;
+    std::size_t at = 0;
+    if (from != nullptr && *from != '\0') {
+      auto it = std::find(list.begin(), list.end(), std::string(from));
+      if (it == list.end()) return 0;
+      at = std::size_t(it - list.begin()) + (next ? 1 : 0);
+    }
+    int n = 0;
+    for (; at < list.size() && n < (next ? max : 1); ++at, ++n) {
+      std::memset(out21 + std::size_t(n) * 21, 0, 21);
+      std::memcpy(out21 + std::size_t(n) * 21, list[at].data(), std::min<std::size_t>(list[at].size(), 20));
+    }
+    return n;
+  }
   int GetConfigListCount(std::uint8_t type) override {
     std::lock_guard<std::mutex> guard(lock);
     auto found = lists.find(type);
@@ -884,6 +908,8 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::string packageNo;
   std::map<std::uint8_t, std::vector<std::uint8_t>> blocks;
   std::map<std::uint8_t, std::pair<std::size_t, std::vector<std::string>>> lists;
+  // Funds and settings pages: currencies by login sign.
+  std::map<std::string, std::vector<std::string>> currencies;
   std::vector<FakeClientLink::ConfigCall> configCalls;
   std::vector<FakeClientLink::TableCall> tableCalls;
   int configResult = 0;
@@ -1228,6 +1254,18 @@ void FakeClientLink::SetConfigBlock(std::uint8_t type, const void* block, std::s
 void FakeClientLink::SetConfigList(std::uint8_t type, std::size_t recordSize, const std::vector<std::string>& records) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->lists[type] = {recordSize, records};
+}
+
+void FakeClientLink::PushConfigList(std::uint8_t type) {
+  const std::vector<void*> sinks = Registered(korvane::kSpiConfig);
+  PushFromThread([&] {
+    for (void* s : sinks) static_cast<korvane::IConfigSpi*>(s)->OnConfigList(type);
+  });
+}
+
+void FakeClientLink::SetTradeCurrencies(const std::string& sign, const std::vector<std::string>& currencies) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->currencies[sign] = currencies;
 }
 
 void FakeClientLink::AddContract(const std::string& code, char commodityType) {

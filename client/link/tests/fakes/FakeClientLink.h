@@ -167,6 +167,13 @@ class FakeClientLink {
   void SetConfigResult(int result);
   // A configuration list: records of one size, in the order given.
   void SetConfigList(std::uint8_t type, std::size_t recordSize, const std::vector<std::string>& records);
+  // ---- Funds and settings pages ----
+  // IConfigSpi::OnConfigList(type) to every category-4 object, from the
+  // push thread.
+  void PushConfigList(std::uint8_t type);
+  // The currencies of a login sign (GetTradeCurrencyCount and
+  // GetTradeCurrencies list them in the order given).
+  void SetTradeCurrencies(const std::string& sign, const std::vector<std::string>& currencies);
   // A contract "EXCH|T|COMMODITY|MONTH" of a commodity of that type letter;
   // GetContracts resolves it and GetCommodities its commodity key.
   void AddContract(const std::string& code, char commodityType);

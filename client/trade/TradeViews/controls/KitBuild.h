@@ -4,6 +4,7 @@
 // it), and their colours taken from TradeViews' colour table by id. The
 // keep-light flag makes skin 1 read the light column. UI thread.
 #pragma once
+#include "Globals.h"
 #include "platform/WinTypes.h"
 
 namespace korvane::kit {
@@ -23,6 +24,8 @@ namespace tradeviews {
 D3DCOLORVALUE ThemeColour(int id, bool keepLight);
 // Colour id of the table's light column, whatever the skin.
 D3DCOLORVALUE LightColour(int id);
+// A list style's colour as the toolkit's.
+inline D3DCOLORVALUE RgbaColour(const Rgba& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; }
 
 // An edit that tells Return on key-down, every typed character but
 // Backspace and Return, and SetText while focused (code 0); style 1.

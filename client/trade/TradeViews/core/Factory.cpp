@@ -1,11 +1,18 @@
 #include "Factory.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <map>
 #include <mutex>
 
 #include "DataView.h"
 #include "DisplayLang.h"
 #include "Format.h"
+// Funds and settings pages
+#include "FundInfo.h"
+#include "FundSummary.h"
+#include "ListStyleCfg.h"
+#include "ParamPages.h"
 
 namespace tradeviews {
 
@@ -33,13 +40,15 @@ void RunListStyleWindow() {
   if (g.funcPanels == nullptr || g.mainShell == nullptr) return;
   korvane::IBaseFrm* frame = g.funcPanels->CreateBaseFrm(g.mainShell->GetMainForm(), 1);
   if (frame == nullptr) return;
+  // The open pop-up already while the page is made: its buttons end it.
+  TDataView& dataView = GetDataView();
+  dataView.popup = frame;
   IListStylePage* page = maker();
   if (page == nullptr || !frame->SetClient(page)) {
+    dataView.popup = nullptr;
     frame->Destroy();
     return;
   }
-  TDataView& dataView = GetDataView();
-  dataView.popup = frame;
   frame->SetSize(468, 313);
   frame->SetTitle(GetDisplayLang().SelfDefineText(372).c_str());
   RECT area{};
@@ -56,7 +65,22 @@ void RunListStyleWindow() {
   frame->Destroy();
 }
 
+// Funds and settings pages
+template <class T>
+TDataInfo* MakePage(int, std::uint8_t keepLight, korvane::GridClickCallback, std::uint8_t) {
+  return new T(keepLight);
+}
+
 }  // namespace
+
+void RegisterViewMakers() {
+  // Funds and settings pages
+  SetViewMaker(korvane::kViewFunds, &MakePage<TFundInfo>);
+  SetViewMaker(korvane::kViewLotParam, &MakePage<TLotParam>);
+  SetViewMaker(korvane::kViewCoverCommodity, &MakePage<TCoverCommodity>);
+  SetViewMaker(korvane::kViewFundSummary, &MakePage<TFundSummary>);
+  SetListStylePageMaker(&MakeListStylePage);
+}
 
 void SetListStylePageMaker(ListStylePageMaker maker) {
   std::lock_guard<std::mutex> guard(g_makerLock);
@@ -100,9 +124,12 @@ void TDisplayFactory::ShowSpreadHoldModify(const char*, const char*) {
   LogOnce("the spread-position modify dialog");
 }
 
-bool TDisplayFactory::FundSummaryText(const void*, wchar_t* out, int outSize) {
-  LogOnce("the fund summary");
-  if (out != nullptr && outSize > 0) out[0] = L'\0';
+bool TDisplayFactory::FundSummaryText(const void* fundRow460, wchar_t* out, int outSize) {
+  if (out == nullptr || outSize <= 0) return true;
+  const std::wstring text = FormatFundSummary(fundRow460);
+  const std::size_t n = std::min<std::size_t>(text.size(), std::size_t(outSize) - 1);
+  std::wmemcpy(out, text.data(), n);
+  out[n] = L'\0';
   return true;
 }
 

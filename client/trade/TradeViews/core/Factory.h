@@ -29,6 +29,9 @@ void SetListStylePageMaker(ListStylePageMaker maker);
 using ViewMaker = TDataInfo* (*)(int viewType, std::uint8_t keepLight, korvane::GridClickCallback callback,
                                  std::uint8_t standAlone);
 void SetViewMaker(int viewType, ViewMaker maker);
+// The makers of the views this plug-in builds, set at start-up (a test or
+// the chain build may replace one afterwards).
+void RegisterViewMakers();
 
 class TDisplayFactory final : public korvane::ITradeViews {
  public:

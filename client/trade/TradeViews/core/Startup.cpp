@@ -6,6 +6,7 @@
 
 #include "DataView.h"
 #include "DisplayLang.h"
+#include "Factory.h"
 #include "FilterList.h"
 #include "Globals.h"
 #include "GridFilter.h"
@@ -93,6 +94,7 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   SetGridFilterProvider(FilterListGridProvider());
   // Ladder and combination quotes
   RegisterLadderAndQuoteViews();
+  RegisterViewMakers();
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window

@@ -44,6 +44,20 @@
 //     question it opens stays open after the answer): "ladder clicked".
 //   "ladder host": the last click the host was handed, "<kind> <direction>
 //     <price> <ask set> <ask> <bid set> <bid> <last set> <last>", or "none".
+// Funds and settings pages:
+//   "fundview": the funds view of CreateView 6, shown on a form of its own,
+//     in the all-accounts layout: "<fund slot> <table name>".
+//   "fundrow <fund slot> <user> <currency>": the all-accounts row's deposit
+//     and fee cells (columns 6 and 7): "<deposit> <fee>", or "missing".
+//   "pageview <type>": the settings page of CreateView 15 (lots) or 19
+//     (cover commodities) shown on a form of its own: "<page slot>".
+//   "pagerows <page slot>": "count <rows>", then per row ";" and, for the
+//     lot page, commodity and lots, for the cover page code, name (UTF-8)
+//     and the box (1 checked, 0 not), joined by tabs.
+//   "pageclick <page slot> <row>": a click on the row (the cover page's
+//     box): "clicked", or "none" past the rows.
+//   "pagesave <commodity> <lots>": a lot row saved through ClientLink
+//     (list 1): "saved <result>".
 // TradeViewsChainInsert(request): a 357-byte order request sent through the
 // data view's checked sending at the order's own price, as the views send
 // their orders (UI thread).
@@ -58,6 +72,9 @@
 #include "CombQuote.h"
 #include "DataView.h"
 #include "Factory.h"
+#include "FundInfo.h"
+#include "ParamPages.h"
+#include "korvane/SettingsStoreApi.h"
 #include "Globals.h"
 #include "GridOrder.h"
 #include "GridCtrl.h"
@@ -389,8 +406,135 @@ std::string Ladder(std::istringstream& in) {
     return std::to_string(c.kind) + " " + std::string(1, c.direction) + " " + Number(c.price) + " " +
            std::to_string(int(c.ask.valid)) + " " + Number(c.ask.price) + " " + std::to_string(int(c.bid.valid)) +
            " " + Number(c.bid.price) + " " + std::to_string(int(c.last.valid)) + " " + Number(c.last.price);
+// ---- Funds and settings pages ----
+std::vector<tradeviews::TFundInfo*> g_funds;
+
+tradeviews::TFundInfo* FundAt(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  return slot >= 0 && std::size_t(slot) < g_funds.size() ? g_funds[std::size_t(slot)] : nullptr;
+}
+
+std::string FundCellText(tradeviews::TFundInfo& view, int row, int column) {
+  const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, column});
+  return cell != nullptr ? Utf8(cell->text) : std::string();
+}
+
+std::vector<tradeviews::TParamInfo*> g_pages;
+
+std::string PageVerb(const std::string& verb, std::istringstream& in) {
+  if (verb == "pageview") {
+    int type = 0;
+    in >> type;
+    korvane::ITradeViews* views = Views();
+    auto* page = dynamic_cast<tradeviews::TParamInfo*>(views != nullptr ? views->CreateView(type, 0, nullptr, 0) : nullptr);
+    if (page == nullptr) return "none";
+    auto* form = new VLForm(nullptr);
+    form->SetPos(700, 400);
+    form->SetSize(420, 640);
+    form->AddInline(page);
+    page->SetPos(0, 0);
+    form->Show();
+    page->SetSize(400, 620);
+    page->Show();
+    g_pages.push_back(page);
+    return std::to_string(g_pages.size() - 1);
+  }
+  if (verb == "pagesave") {
+    std::string commodity;
+    int lots = 0;
+    in >> commodity >> lots;
+    korvane::TDefaultOrderQtyRow row{};
+    std::strncpy(row.Key, commodity.c_str(), sizeof row.Key - 1);
+    row.Value1 = lots;
+    korvane::IClientLink* link = tradeviews::TradeLink();
+    return "saved " + std::to_string(link != nullptr ? link->SaveConfigList(1, &row, 1) : -1);
+  }
+  int slot = -1;
+  in >> slot;
+  if (slot < 0 || std::size_t(slot) >= g_pages.size()) return "none";
+  tradeviews::TParamInfo* page = g_pages[std::size_t(slot)];
+  auto* cover = dynamic_cast<tradeviews::TCoverCommodity*>(page);
+  if (verb == "pagerows") {
+    std::string out = "count " + std::to_string(page->Grid()->RowCount - 1);
+    for (int row = 1; row < page->Grid()->RowCount; ++row) {
+      const tradeviews::TGridCellData* first = page->Grid()->FindCell({row, 0});
+      const tradeviews::TGridCellData* second = page->Grid()->FindCell({row, 1});
+      out += ";";
+      if (cover != nullptr) {
+        const bool checked = first != nullptr && first->kind == tradeviews::kCellCheck &&
+                             static_cast<const tradeviews::TGridCheckData*>(first)->checked != 0;
+        const std::string code =
+            std::size_t(row) <= cover->Items().size() ? cover->Items()[std::size_t(row - 1)].code : std::string();
+        out += code + "\t" + (second != nullptr ? Utf8(second->text) : "") + "\t" + (checked ? "1" : "0");
+      } else {
+        out += (first != nullptr ? Utf8(first->text) : "") + "\t" + (second != nullptr ? Utf8(second->text) : "");
+      }
+    }
+    return out;
+  }
+  if (verb == "pageclick") {
+    int row = 0;
+    in >> row;
+    if (row < 1 || row >= page->Grid()->RowCount) return "none";
+    if (cover == nullptr) {
+      page->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{row, 0}.Value(), 0, 0);
+      return "clicked";
+    }
+    auto* box = static_cast<tradeviews::TGridCheckData*>(page->Grid()->FindCell({row, 0}));
+    if (box == nullptr || box->kind != tradeviews::kCellCheck || box->click == nullptr) return "none";
+    box->click(box->user, box, POINT{0, 0});
+    return "clicked";
   }
   return "none";
+}
+
+// A funds verb's answer; false for a verb that is none of them.
+bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answer) {
+  if (verb.rfind("page", 0) == 0) {
+    answer = PageVerb(verb, in);
+    return true;
+  }
+  if (verb == "fundview") {
+    korvane::ITradeViews* views = Views();
+    auto* view = dynamic_cast<tradeviews::TFundInfo*>(views != nullptr ? views->CreateView(6, 0, nullptr, 0) : nullptr);
+    if (view == nullptr) {
+      answer = "none";
+      return true;
+    }
+    auto* form = new VLForm(nullptr);
+    form->SetPos(700, 60);
+    form->SetSize(1200, 320);
+    form->AddInline(view);
+    view->SetPos(0, 0);
+    form->Show();
+    view->SetSize(1180, 300);
+    view->Show();
+    view->OnMessage(korvane::kViewMsgMultiAccount, 0, 1);
+    view->SetActive(nullptr, true);
+    answer = std::to_string(g_funds.size()) + " " + view->TableName();
+    g_funds.push_back(view);
+    return true;
+  }
+  if (verb.rfind("fund", 0) != 0) return false;
+  tradeviews::TFundInfo* view = FundAt(in);
+  if (view == nullptr) {
+    answer = "none";
+    return true;
+  }
+  if (verb == "fundrow") {
+    std::string user, currency;
+    in >> user >> currency;
+    answer = "missing";
+    const int deposit = view->ColumnPosition(6), fee = view->ColumnPosition(7);
+    for (int row = 1; row < view->Grid()->RowCount; ++row)
+      if (FundCellText(*view, row, view->ColumnPosition(0)) == user &&
+          FundCellText(*view, row, view->ColumnPosition(1)) == currency)
+        answer = FundCellText(*view, row, deposit) + " " + FundCellText(*view, row, fee);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -440,6 +584,8 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
     std::string contract;
     in >> contract;
     answer = ContractName(contract);
+  } else if (FundVerb(verb, in, answer)) {
+    // Funds and settings pages
   } else {
     return -1;
   }
