@@ -463,6 +463,8 @@ TEST_F(TradeViewsChain, TheCombinationQuotesFillFromQuoteHubsPage) {
     const std::string lastText = e2e::PriceText(last);
     EXPECT_EQ(cellOf(2, [&](const std::string& t) { return t == lastText; }), lastText) << Recent();
   }
+}
+
 // Funds and settings pages
 // The plug-in's funds view: in the all-accounts layout the row of 10001 in
 // CNY shows ClientLink's deposit and fee in columns 6 and 7, and a market

@@ -44,6 +44,9 @@
 //     question it opens stays open after the answer): "ladder clicked".
 //   "ladder host": the last click the host was handed, "<kind> <direction>
 //     <price> <ask set> <ask> <bid set> <bid> <last set> <last>", or "none".
+// TradeViewsChainInsert(request): a 357-byte order request sent through the
+// data view's checked sending at the order's own price, as the views send
+// their orders (UI thread).
 // Funds and settings pages:
 //   "fundview": the funds view of CreateView 6, shown on a form of its own,
 //     in the all-accounts layout: "<fund slot> <table name>".
@@ -58,9 +61,6 @@
 //     box): "clicked", or "none" past the rows.
 //   "pagesave <commodity> <lots>": a lot row saved through ClientLink
 //     (list 1): "saved <result>".
-// TradeViewsChainInsert(request): a 357-byte order request sent through the
-// data view's checked sending at the order's own price, as the views send
-// their orders (UI thread).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -406,6 +406,10 @@ std::string Ladder(std::istringstream& in) {
     return std::to_string(c.kind) + " " + std::string(1, c.direction) + " " + Number(c.price) + " " +
            std::to_string(int(c.ask.valid)) + " " + Number(c.ask.price) + " " + std::to_string(int(c.bid.valid)) +
            " " + Number(c.bid.price) + " " + std::to_string(int(c.last.valid)) + " " + Number(c.last.price);
+  }
+  return "none";
+}
+
 // ---- Funds and settings pages ----
 std::vector<tradeviews::TFundInfo*> g_funds;
 
