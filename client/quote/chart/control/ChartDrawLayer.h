@@ -2,8 +2,10 @@
 // the pen being placed, the presses, moves and releases a shape may claim,
 // the right click's hit, and the edits of the selected shape. The drawing
 // tools give the chart its real layer; until a chart has one it holds
-// NoDrawLayer: no pen, never placing, no shape to hit, claims nothing.
+// NoDrawLayer: no pen, never placing, no shape to hit, claims nothing, and
+// keeps the shapes it is given for the store.
 #pragma once
+#include "Shape.h"
 
 namespace quoteboard {
 
@@ -34,6 +36,16 @@ class IChartDrawLayer {
   virtual void DeleteSelected() = 0;
   virtual void LockSelected(bool lock) = 0;
   virtual void CopySelected() = 0;
+
+  // Shape core and sets
+  // Hands the live shapes to the store: `out` is emptied, then gets every
+  // shape of the chart's own not erased; copies from other periods write
+  // back to their sources (while those live) and are dropped. The layer is
+  // empty afterwards.
+  virtual void TakeShapes(ShapeList& out) = 0;
+  // The layer shows `shapes` (its own and copies), in drawing order;
+  // `shapes` is emptied.
+  virtual void SetShapes(ShapeList& shapes) = 0;
 };
 
 // The layer of a chart without shapes. It counts the cancels and refreshes
@@ -59,6 +71,24 @@ class NoDrawLayer final : public IChartDrawLayer {
   void DeleteSelected() override {}
   void LockSelected(bool) override {}
   void CopySelected() override {}
+
+  // Shape core and sets: the shapes given are kept and handed back by the
+  // store's rule.
+  void TakeShapes(ShapeList& out) override {
+    out.clear();
+    for (ShapePtr& shape : shapes) {
+      if (shape->CrossPeriod)
+        shape->WriteBackToSource();
+      else if (!shape->Deleted)
+        out.push_back(std::move(shape));
+    }
+    shapes.clear();
+  }
+  void SetShapes(ShapeList& given) override {
+    shapes = std::move(given);
+    given.clear();
+  }
+  ShapeList shapes;
 
   int cancels = 0;
   int refreshes = 0;

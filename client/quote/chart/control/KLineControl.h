@@ -21,6 +21,7 @@
 #include "PriceSeries.h"
 #include "ReviewTraining.h"
 #include "TradeLines.h"
+#include "korvane/FuncPanelsApi.h"
 #include "korvane/QuoteBoardApi.h"
 #include "korvane/QuoteHubApi.h"
 
@@ -101,11 +102,30 @@ class KLineControl : public QBaseCtrl,
   void RunCountdown();
   void StopCountdown();
 
-  // ---- Drawings and overlays kept with the contract and period: the hooks
-  // the drawing and input parts of the chart fill in ----
-  void StoreShapes() {}
-  void LoadShapes() {}
+  // ---- Overlays kept with the contract and period: the hook the input
+  // part of the chart fills in ----
   void CollectOverlayContracts(char kind) { (void)kind; }
+
+  // Shape core and sets
+  // The drawing layer's live shapes go into mapKeyShapes under the chart's
+  // shape key; nothing without a contract.
+  void StoreShapes();
+  // The drawing layer gets the key's own shapes and, as the settings say,
+  // copies of those drawn on longer and shorter periods of the contract.
+  void LoadShapes();
+  // The control-point dialog's record for a point of the selected shape:
+  // its bar's time, indexes and prices and the point's value.
+  void FillBarInfo(korvane::ControlPointRecord& out, const ShapePoint& point);
+  // Moves the point the control-point dialog edits to bar `index` and the
+  // record's value, and refreshes the record. Defined with the dialog.
+  void ApplyPointEdit(int index, korvane::ControlPointRecord* record);
+  // The control-point dialog's callback; the owner is the chart that opened
+  // the (modal) dialog.
+  static void OnBarInfoRequest(void* owner, korvane::IGriperSetting* dialog, int index) {
+    auto* chart = static_cast<KLineControl*>(owner);
+    if (!chart || !dialog) return;
+    if (korvane::ControlPointRecord* record = dialog->GetRecord()) chart->ApplyPointEdit(index, record);
+  }
 
   // ---- Review training (IReviewChart) ----
   void GetContractId(char* out21) override;
