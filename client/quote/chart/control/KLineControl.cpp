@@ -45,6 +45,9 @@ KLineControl::KLineControl(QChartControl* facade, bool quant)
 }
 
 KLineControl::~KLineControl() {
+  // Shape core and sets: the layer's shapes go back to the store, unbound
+  // from this chart's panes (another chart of the key may show them).
+  StoreShapes();
   // The facade (and through it the holder, under its lock) forgets this
   // control first; a data callback under way finishes before, a later one
   // reaches nothing.

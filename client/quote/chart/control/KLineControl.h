@@ -113,6 +113,10 @@ class KLineControl : public QBaseCtrl,
   // The drawing layer gets the key's own shapes and, as the settings say,
   // copies of those drawn on longer and shorter periods of the contract.
   void LoadShapes();
+  // What LoadShapes gives the layer: copies of the shapes of longer and
+  // shorter periods (as the settings say), then the key's own, each bound
+  // to its pane when the chart has it.
+  ShapeList ShapesToShow();
   // The control-point dialog's record for a point of the selected shape:
   // its bar's time, indexes and prices and the point's value.
   void FillBarInfo(korvane::ControlPointRecord& out, const ShapePoint& point);
@@ -126,6 +130,15 @@ class KLineControl : public QBaseCtrl,
     if (!chart || !dialog) return;
     if (korvane::ControlPointRecord* record = dialog->GetRecord()) chart->ApplyPointEdit(index, record);
   }
+
+ private:
+  // The key the drawing layer's own shapes were loaded under (empty: none
+  // loaded yet); they go back there.
+  std::string loadedShapeKey_;
+  // The store's shapes the layer was given at that load.
+  std::vector<ShapeWeak> loadedShapes_;
+
+ public:
 
   // ---- Review training (IReviewChart) ----
   void GetContractId(char* out21) override;

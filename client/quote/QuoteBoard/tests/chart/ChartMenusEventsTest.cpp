@@ -112,6 +112,9 @@ class RecordingLayer final : public quoteboard::IChartDrawLayer {
   void DeleteSelected() override { calls.push_back("DeleteSelected"); }
   void LockSelected(bool) override {}
   void CopySelected() override {}
+  // Shape core and sets: it shows no shapes.
+  void TakeShapes(quoteboard::ShapeList& out) override { out.clear(); }
+  void SetShapes(quoteboard::ShapeList& shapes) override { shapes.clear(); }
 
  private:
   int pen_ = -1, penPane_ = -1;
