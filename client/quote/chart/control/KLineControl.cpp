@@ -7,6 +7,7 @@
 #include "BoardContext.h"
 #include "ChartFacade.h"
 #include "ChartMenuParts.h"
+#include "DrawLayer.h"
 #include "EditorResponseWatcher.h"
 #include "KLineDealTimer.h"
 #include "RelayIds.h"
@@ -41,6 +42,7 @@ KLineControl::KLineControl(QChartControl* facade, bool quant)
   editorWatch_ = std::make_unique<EditorResponseWatcher>(this);
   pDealTimer_ = new KLineDealTimer(facade, this);
   AddChild(pDealTimer_);
+  drawLayer_ = std::make_unique<DrawLayer>(this);
   RelayAddReceiver(this);
 }
 

@@ -449,7 +449,7 @@ class KLineControl : public QBaseCtrl,
   void ChangeChartCount(int count, bool restore);
   std::string ChartContractId() const;
 
-  std::unique_ptr<IChartDrawLayer> drawLayer_ = std::make_unique<NoDrawLayer>();
+  std::unique_ptr<IChartDrawLayer> drawLayer_;  // the chart's DrawLayer, made with the chart
   bool bDragged_ = false;
   bool bCrossOnRelease_ = false;
   bool bLegendHit_ = false;
@@ -530,6 +530,31 @@ class KLineControl : public QBaseCtrl,
   KLineDealTimer* pDealTimer_ = nullptr;  // a child control: the toolkit deletes it with the chart
   std::unique_ptr<EditorResponseWatcher> editorWatch_;
   bool bCrossToPricePending_ = false;
+
+  // Pens and drawing layer
+ public:
+  // A point onto the nearest price of the bar under it (Ctrl with a pen).
+  void SnapPointToBar(float& x, float& y) { SnapToBar(x, y); }
+  // The plug-in's shapes of a key become the given list.
+  void SetKeyShapes(const std::string& key, ShapeList shapes);
+  // Every drawing of every key erased (the shape manager's "delete all").
+  void RemoveAllDrawings();
+  // The drawings of one key erased.
+  void RemoveKeyDrawings(const std::string& key);
+  // Asks, then erases this chart's drawings (command 204, the facade).
+  void DeleteAllDrawings();
+  // The control-point dialog of point h of the chosen shape.
+  void ShowPointDialog(int h);
+  int pointDialogIndex() const { return nPointDialogIndex_; }
+  void RefreshDrawings(bool rebuild);
+  void EditToolDefaults();
+  // The tool bar's drawing tool, taken only while the chart is shown.
+  void SetToolBarTool(int tool);
+  // The host saves its state: the shapes changed.
+  void NotifyLayoutChanged();
+
+ private:
+  int nPointDialogIndex_ = 0;  // the point the control-point dialog edits
 };
 
 }  // namespace quoteboard

@@ -545,17 +545,53 @@ void QChartControl::AddDefaultIndicators() { NotBuiltYet("AddDefaultIndicators")
 void QChartControl::ApplyIndicator(const wchar_t*) { NotBuiltYet("ApplyIndicator"); }
 void QChartControl::LoadDrawObjects(std::uint64_t) { NotBuiltYet("LoadDrawObjects"); }
 void QChartControl::SaveDrawObjects(const void*) { NotBuiltYet("SaveDrawObjects"); }
-int QChartControl::SelectDrawTool(bool, int) {
-  NotBuiltYet("SelectDrawTool");
-  return -1;
+// The tool bar's drawing tools: 21 clears the chart's drawings, 20 opens the
+// default-line dialog, any other becomes the pending tool while the chart is
+// shown (17, the icon mark, also opens the icon picker). The tool-bar
+// settings dialog comes with the tool bar's settings.
+int QChartControl::SelectDrawTool(bool openSettings, int toolType) {
+  if (openSettings) {
+    NotBuiltYet("SelectDrawTool with the tool-bar settings");
+    return -1;
+  }
+  if (!chart_) return 0;
+  if (toolType == 21) {
+    ClearDrawings();
+  } else if (toolType == 20) {
+    chart_->EditToolDefaults();
+  } else {
+    chart_->SetToolBarTool(toolType);
+    if (toolType == 17) PickIcon();
+  }
+  return 0;
 }
-void QChartControl::ClearDrawings() { NotBuiltYet("ClearDrawings"); }
+
+void QChartControl::PickIcon() {
+  korvane::IFuncFactory* panels = Context().funcPanels;
+  korvane::ISelectIcon* picker = panels && chart_ ? panels->CreateSelectIcon(chart_->GetOwnerForm()) : nullptr;
+  if (!picker) return;
+  POINT cursor{};
+  ComGetCursorPos(&cursor);
+  picker->SetCallback(this, &QChartControl::OnIconChosen);
+  picker->ShowAt(cursor.x, cursor.y);
+}
+
+void QChartControl::OnIconChosen(void* owner, korvane::ISelectIcon* picker) {
+  auto* self = static_cast<QChartControl*>(owner);
+  if (self && picker && self->spi_) self->spi_->SetIconChoice(picker->GetIcon());
+}
+
+void QChartControl::ClearDrawings() {
+  if (chart_) chart_->DeleteAllDrawings();
+}
 void QChartControl::SetStrategy(int) { NotBuiltYet("SetStrategy"); }
 void QChartControl::Zoom(bool) { NotBuiltYet("Zoom"); }
 void QChartControl::RemoveSelectedIndicators() { NotBuiltYet("RemoveSelectedIndicators"); }
 void QChartControl::ZoomIn() { NotBuiltYet("ZoomIn"); }
 void QChartControl::ZoomOut() { NotBuiltYet("ZoomOut"); }
-void QChartControl::Refresh(bool) { NotBuiltYet("Refresh"); }
+void QChartControl::Refresh(bool recalc) {
+  if (chart_) chart_->RefreshDrawings(recalc);
+}
 void QChartControl::RecalcIndicators(bool) { NotBuiltYet("RecalcIndicators"); }
 
 }  // namespace quoteboard

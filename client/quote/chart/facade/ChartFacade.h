@@ -11,6 +11,10 @@
 #include "KLineContract.h"
 #include "korvane/QuoteBoardApi.h"
 
+namespace korvane {
+class ISelectIcon;
+}
+
 class VLCtrlZone;
 
 namespace quoteboard {
@@ -102,6 +106,10 @@ class QChartControl final : public korvane::QChartCtrlApi {
   // ---- The facade's own operations ----
   KLineContract* holder() const { return holder_.get(); }
   KLineControl* chart() const { return chart_; }
+  // Pens and drawing layer: the icon picker of the icon-mark tool; its
+  // choice goes to the owner.
+  void PickIcon();
+  static void OnIconChosen(void* owner, korvane::ISelectIcon* picker);
   // The chart control is being destroyed by its window tree.
   void OnChartGone();
   void FeedChart();
