@@ -632,6 +632,165 @@ TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames SetActiveWindow [false]", since)) << Recent();
 }
 
+// One shape of "qb chartdraw": its kind, the pieces its last paint
+// recorded, and per griper its bar (from the data's first), time and value.
+struct DrawnShape {
+  int type = -1, segments = 0, selected = 0;
+  std::vector<int> bars;
+  std::vector<std::string> times, values;
+};
+
+DrawnShape ShapeIn(const std::string& line, int i) {
+  DrawnShape shape;
+  const std::string value = PanelValue(line, "s" + std::to_string(i));
+  std::istringstream in(value);
+  std::string field;
+  std::vector<std::string> fields;
+  for (int k = 0; k < 3 && std::getline(in, field, ':'); ++k) fields.push_back(field);
+  if (fields.size() < 3) return shape;
+  shape.type = std::atoi(fields[0].c_str());
+  shape.segments = std::atoi(fields[1].c_str());
+  shape.selected = std::atoi(fields[2].c_str());
+  std::string rest;
+  std::getline(in, rest);
+  for (const std::string& griper : Split(rest)) {
+    std::istringstream g(griper);
+    std::string bar, time, v;
+    std::getline(g, bar, '/');
+    std::getline(g, time, '/');
+    std::getline(g, v, '/');
+    shape.bars.push_back(std::atoi(bar.c_str()));
+    shape.times.push_back(time);
+    shape.values.push_back(v);
+  }
+  return shape;
+}
+
+// Drawing on the daily chart of copper with the pointer and keys as the
+// window delivers them: tool 3 and two clicks make a segment whose
+// gripers sit on the daily bars under the clicks (their dates as times);
+// a press on its middle and a drag of three bars moves both gripers three
+// bars; Escape while placing ends the pen; Ctrl while placing puts the
+// point on one of its bar's open, high, low and close.
+TEST_F(QuoteBoardExchangeHoursChain, ASegmentDrawnMovedCancelledAndSnappedOnTheDailyChart) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
+  ASSERT_GE(index, 0) << Recent();
+  const std::string n = std::to_string(index);
+  ChartStateWhen(index, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+  const auto draw = [&] { return Ask("qb chartdraw " + n, "qb chartdraw"); };
+  const auto drawWhen = [&](const std::function<bool(const std::string&)>& ready) {
+    std::string line;
+    for (int i = 0; i < 100; ++i) {
+      line = draw();
+      if (ready(line)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the injected input is on its way
+    }
+    return line;
+  };
+  const auto mouse = [&](const char* what, int x, int y) {
+    ASSERT_EQ(Ask("qb chartmouse " + n + " " + what + " " + std::to_string(x) + " " + std::to_string(y), "qb chartmouse"),
+              "qb chartmouse 1");
+  };
+  const auto click = [&](int x, int y) {
+    mouse("move", x, y);
+    mouse("down", x, y);
+    mouse("up", x, y);
+  };
+  const auto tool = [&](int t) {
+    ASSERT_EQ(Ask("qb charttool " + n + " " + std::to_string(t), "qb charttool"), "qb charttool 1");
+  };
+
+  const std::string layout = draw();
+  const int left = std::atoi(PanelValue(layout, "left").c_str());
+  const int top = std::atoi(PanelValue(layout, "top").c_str());
+  const int bottom = std::atoi(PanelValue(layout, "bottom").c_str());
+  const int barw = std::atoi(PanelValue(layout, "barw").c_str());
+  const int first = std::atoi(PanelValue(layout, "first").c_str());
+  const std::vector<std::string> bars = Split(PanelValue(layout, "bars"));
+  ASSERT_GE(bars.size(), 20u) << layout;
+  ASSERT_GT(barw, 2) << layout;
+  const auto barField = [&](int bar, int field) {
+    std::istringstream in(bars[static_cast<std::size_t>(bar - first)]);
+    std::string item;
+    for (int k = 0; k <= field; ++k) std::getline(in, item, ':');
+    return item;
+  };
+  const auto dayTime = [&](int bar) { return barField(bar, 0) + "000000000"; };
+  const auto barX = [&](int bar) { return left + (bar - first) * barw + barw / 2; };
+  const int count = static_cast<int>(bars.size());
+  const int a = first + count / 3, b = first + count / 2;
+  const int y1 = top + (bottom - top) / 3, y2 = top + 2 * (bottom - top) / 3;
+
+  tool(3);
+  click(barX(a), y1);
+  ASSERT_EQ(PanelValue(drawWhen([](const std::string& s) { return PanelValue(s, "placing") == "1"; }), "placing"), "1");
+  click(barX(b), y2);
+  std::string line = drawWhen([](const std::string& s) { return ShapeIn(s, 0).segments > 0; });
+  DrawnShape segment = ShapeIn(line, 0);
+  ASSERT_EQ(segment.type, 3) << line;
+  ASSERT_EQ(segment.bars, (std::vector<int>{a, b})) << line;
+  EXPECT_EQ(segment.times, (std::vector<std::string>{dayTime(a), dayTime(b)})) << line;
+  EXPECT_EQ(PanelValue(line, "tool"), "-1") << line;
+  EXPECT_EQ(PanelValue(line, "pen"), "-1") << line;
+
+  // A press on its middle picks it; the drag moves both gripers 3 bars.
+  const int mx = (barX(a) + barX(b)) / 2, my = (y1 + y2) / 2;
+  mouse("move", mx, my);
+  mouse("down", mx, my);
+  mouse("move", mx + 3 * barw, my);
+  mouse("up", mx + 3 * barw, my);
+  if (PanelValue(line, "hold") == "0") click(mx + 3 * barw, my);  // it follows until the next click
+  line = drawWhen([&](const std::string& s) {
+    const DrawnShape moved = ShapeIn(s, 0);
+    return moved.bars == std::vector<int>{a + 3, b + 3} && moved.selected == 0;
+  });
+  segment = ShapeIn(line, 0);
+  EXPECT_EQ(segment.bars, (std::vector<int>{a + 3, b + 3})) << line;
+  EXPECT_EQ(segment.times, (std::vector<std::string>{dayTime(a + 3), dayTime(b + 3)})) << line;
+
+  // Escape while placing ends the pen: nothing is made.
+  tool(3);
+  click(barX(a), y2);
+  drawWhen([](const std::string& s) { return PanelValue(s, "placing") == "1"; });
+  ASSERT_EQ(Ask("qb chartkey " + n + " 27", "qb chartkey"), "qb chartkey 1");
+  line = drawWhen([](const std::string& s) { return PanelValue(s, "pen") == "-1"; });
+  EXPECT_EQ(PanelValue(line, "pen"), "-1") << line;
+  EXPECT_EQ(PanelValue(line, "tool"), "-1") << line;
+  EXPECT_EQ(PanelValue(line, "shapes"), "1") << line;
+
+  // Ctrl while placing: the point lands on the row of the nearest of its
+  // bar's open, high, low and close (its value is that row's).
+  const double vtop = std::atof(PanelValue(layout, "vtop").c_str());
+  const double vbottom = std::atof(PanelValue(layout, "vbottom").c_str());
+  const double perPixel = (vtop - vbottom) / (bottom - top);
+  ASSERT_GT(perPixel, 0) << layout;
+  const int c = first + count / 4;
+  std::vector<double> prices;
+  for (int field = 1; field <= 4; ++field) prices.push_back(std::atof(barField(c, field).c_str()));
+  const auto pixelsToNearest = [&](double value) {
+    double best = 1e9;
+    for (double p : prices) best = std::min(best, std::fabs(value - p) / perPixel);
+    return best;
+  };
+  // The press far below the bar, near the pane's bottom.
+  const int pressY = bottom - 4;
+  ASSERT_GT(pixelsToNearest(vtop - (pressY - top) * perPixel), 4) << layout;
+  tool(3);
+  mouse("move", barX(c), pressY);
+  ASSERT_EQ(Ask("qb chartkeydown " + n + " 17", "qb chartkeydown"), "qb chartkeydown 1");
+  mouse("down", barX(c), pressY);
+  mouse("up", barX(c), pressY);
+  drawWhen([](const std::string& s) { return PanelValue(s, "placing") == "1"; });
+  ASSERT_EQ(Ask("qb chartkeyup " + n + " 17", "qb chartkeyup"), "qb chartkeyup 1");
+  click(barX(b), y2);
+  line = drawWhen([](const std::string& s) { return PanelValue(s, "shapes") == "2"; });
+  const DrawnShape snapped = ShapeIn(line, 1);
+  ASSERT_EQ(snapped.bars.size(), 2u) << line;
+  EXPECT_EQ(snapped.bars[0], c) << line;
+  EXPECT_LE(pixelsToNearest(std::atof(snapped.values[0].c_str())), 1.5) << line;
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {

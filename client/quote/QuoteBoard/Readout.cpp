@@ -13,6 +13,8 @@
 #include "ChartFacade.h"
 #include "ChartSkin.h"
 #include "ContractText.h"
+#include "DrawLayer.h"
+#include "DrawToolsHolder.h"
 #include "GridControl.h"
 #include "HotSpotGridControl.h"
 #include "IndicatorSeries.h"
@@ -22,6 +24,7 @@
 #include "OptionStrategyCtrl.h"
 #include "PanelControl.h"
 #include "PlateManager.h"
+#include "QuoteSettings.h"
 #include "QMenuForm.h"
 #include "QuotationControl.h"
 #include "SpreadGridControl.h"
@@ -305,6 +308,51 @@ KORVANE_EXPORT int QuoteBoardChartIndicators(korvane::QChartCtrlApi* api, char* 
     text += " pane" + std::to_string(p) + "=" + (titles.empty() ? "-" : titles);
   }
   text += " vol=" + vol + " volbars=" + std::to_string(volBars);
+  return ReadoutAnswer(text, out, size);
+}
+
+// "pen=<kind, -1 none> placing=<0|1> tool=<the tool bar's tool> hold=<drag
+// hold setting> left=<pane 0's left> top=<its plot top> bottom=<its plot
+// bottom> vtop=<the value at top> vbottom=<the value at bottom>
+// barw=<whole-pixel bar width> first=<first shown bar> bars=<date>:
+// <open>:<high>:<low>:<close>,... (the shown bars) shapes=<n> then per
+// shape s<i>=<type>:<segments painted>:<selected>:<bar>/<time>/<value>,...
+// (gripers, their bars counted from the first bar of the data)": the
+// chart's drawing layer.
+KORVANE_EXPORT int QuoteBoardChartDrawings(korvane::QChartCtrlApi* api, char* out, int size) {
+  if (api == nullptr) return -1;
+  auto* facade = static_cast<quoteboard::QChartControl*>(api);
+  quoteboard::KLineControl* chart = facade->chart();
+  if (chart == nullptr || chart->Area(0) == nullptr) return -1;
+  auto& layer = static_cast<quoteboard::DrawLayer&>(chart->drawLayer());
+  const quoteboard::BarAxis& axis = chart->axis();
+  const quoteboard::ChartArea& pane = *chart->Area(0);
+  std::string text = "pen=" + std::to_string(layer.GetPenType()) + " placing=" + (layer.IsPlacing() ? "1" : "0") +
+                     " tool=" + std::to_string(quoteboard::nToolBarTool) +
+                     " hold=" + std::to_string(quoteboard::QuoteSettings().Base.bMouseDragHold) +
+                     " left=" + std::to_string(static_cast<int>(pane.rcPane.left)) +
+                     " top=" + std::to_string(static_cast<int>(pane.rcDraw.top)) +
+                     " bottom=" + std::to_string(static_cast<int>(pane.rcDraw.bottom)) +
+                     " vtop=" + ReadoutNumber(pane.YToValue(static_cast<int>(pane.rcDraw.top), false)) +
+                     " vbottom=" + ReadoutNumber(pane.YToValue(static_cast<int>(pane.rcDraw.bottom), false)) +
+                     " barw=" + std::to_string(static_cast<int>(axis.BarWidth())) +
+                     " first=" + std::to_string(axis.firstBar) + " bars=";
+  for (int i = axis.firstBar; i <= axis.lastBar && i < axis.BarCount(); ++i) {
+    const korvane::CltHisQuoteData& b = axis.BarAt(i);
+    text += (i == axis.firstBar ? "" : ",") + std::to_string(b.TradeDate) + ":" + ReadoutNumber(b.Open) + ":" +
+            ReadoutNumber(b.High) + ":" + ReadoutNumber(b.Low) + ":" + ReadoutNumber(b.Close);
+  }
+  text += " shapes=" + std::to_string(layer.shapes().size());
+  for (std::size_t i = 0; i < layer.shapes().size(); ++i) {
+    const quoteboard::TShape& shape = *layer.shapes()[i];
+    text += " s" + std::to_string(i) + "=" + std::to_string(shape.Type) + ":" +
+            std::to_string(shape.HitSegments.size()) + ":" + std::to_string(shape.Selected) + ":";
+    for (std::size_t g = 0; g < shape.vGriper.size(); ++g) {
+      const quoteboard::ShapePoint& p = shape.vGriper[g];
+      text += (g ? "," : "") + std::to_string(axis.firstBar + p.X) + "/" + std::to_string(p.Tm) + "/" +
+              ReadoutNumber(p.Y);
+    }
+  }
   return ReadoutAnswer(text, out, size);
 }
 

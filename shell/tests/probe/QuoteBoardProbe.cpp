@@ -78,7 +78,13 @@
 // vol=<volume column at the newest bar> volbars=<bars computed>", see
 // QuoteBoardChartIndicators; chartvol adds "seenbars=<n> seenvol=<volume>
 // seendate=<day>" of the newest bar ClientLink delivered to the chart's
-// page).
+// page). Drawing on a chart: "qb charttool <n>
+// <tool>" picks a drawing tool as the tool bar does ("qb charttool 1");
+// "qb chartmouse <n> <move|down|up> <x> <y>" and "qb chartkeydown|chartkeyup
+// <n> <vkey>" deliver one pointer or key event as the window system does
+// ("qb chartmouse 1", "qb chartkeydown 1"); "qb chartdraw <n>" reads the
+// chart's drawing layer ("qb chartdraw pen=... shapes=..." as
+// QuoteBoardChartDrawings writes it).
 // The option chain grid from the factory on a form of its own (1200 x
 // 520): "qb option <strategy 0|1>" opens the option plate in it (1: in an
 // "OptionQuote" zone with MainShell's quote view flag 2, the strategy
@@ -989,6 +995,38 @@ bool QuoteBoardProbeRun(const std::string& line) {
       for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, a, b);
     }
     Say("qb " + verb + (form ? " 1" : " 0"));
+  } else if (verb == "charttool") {
+    std::size_t n = 0;
+    int tool = -1;
+    in >> n >> tool;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart) chart->SelectDrawTool(false, tool);
+    Say(std::string("qb charttool ") + (chart ? "1" : "0"));
+  } else if (verb == "chartmouse" || verb == "chartkeydown" || verb == "chartkeyup") {
+    std::size_t n = 0;
+    std::string what;
+    int a = 0, b = 0;
+    in >> n;
+    if (verb == "chartmouse") in >> what;
+    in >> a >> b;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    VLCtrl* ctrl = chart ? chart->GetCtrl() : nullptr;
+    VLForm* form = ctrl ? ctrl->GetOwnerForm() : nullptr;
+    using Kind = platform::window::InputEvent::Kind;
+    if (form && verb == "chartmouse") {
+      const Kind kind = what == "down" ? Kind::MouseDown : what == "up" ? Kind::MouseUp : Kind::MouseMove;
+      InjectInput(form, kind, a, b);
+    } else if (form) {
+      ctrl->SetFocus();
+      InjectInput(form, verb == "chartkeydown" ? Kind::KeyDown : Kind::KeyUp, 0, 0, static_cast<unsigned>(a));
+    }
+    Say("qb " + verb + (form ? " 1" : " 0"));
+  } else if (verb == "chartdraw") {
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();  // the shapes' pieces of this paint
+    Say("qb chartdraw " + (chart ? Readout(chart, "QuoteBoardChartDrawings") : std::string("none")));
   } else if (verb == "chartfree") {
     std::size_t n = 0;
     in >> n;

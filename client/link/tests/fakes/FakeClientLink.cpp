@@ -652,6 +652,14 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (!script) return from;
     return script(code ? code : "", kind, period, from, n, calendar);
   }
+  std::uint64_t GetTradingDay(const char* code, std::uint64_t time) override {
+    std::function<std::uint64_t(const std::string&, std::uint64_t)> script;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      script = tradingDayScript;
+    }
+    return script ? script(code ? code : "", time) : 0;
+  }
   int RecordKLine(const char* op, const void* record, std::size_t size, std::size_t keyAt) {
     if (!record) return 0;
     const char* r = static_cast<const char*>(record);
@@ -896,6 +904,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::function<int(const std::string&, char, std::uint32_t, std::uint64_t, std::uint64_t, bool)> countBarsScript;
   std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)>
       offsetBarsScript;
+  std::function<std::uint64_t(const std::string&, std::uint64_t)> tradingDayScript;
   // Every copy published per account; the last one is current.
   std::map<std::string, std::vector<std::unique_ptr<korvane::TUserRecord>>> users;
   std::vector<std::unique_ptr<korvane::TLoginInfo>> logins;
@@ -1156,6 +1165,11 @@ void FakeClientLink::SetOffsetBars(
     std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)> script) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->offsetBarsScript = std::move(script);
+}
+
+void FakeClientLink::SetTradingDay(std::function<std::uint64_t(const std::string&, std::uint64_t)> script) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->tradingDayScript = std::move(script);
 }
 
 void FakeClientLink::ClearPageCalls() {

@@ -107,6 +107,8 @@ class FakeClientLink {
   // the script writes how many periods it stepped).
   void SetOffsetBars(
       std::function<std::uint64_t(const std::string&, char, std::uint32_t, std::uint64_t, std::uint32_t*, bool)> script);
+  // GetTradingDay answers through the script (0 without one).
+  void SetTradingDay(std::function<std::uint64_t(const std::string&, std::uint64_t)> script);
   void ClearPageCalls();
 
   // IQuoteDataCenterSpi::OnGridCells / OnGridRows to every category-2

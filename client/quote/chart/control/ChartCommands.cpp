@@ -11,6 +11,7 @@
 #include "ChartConfigListener.h"
 #include "ChartFacade.h"
 #include "ChartGlobals.h"
+#include "DrawLayer.h"
 #include "DrawToolsHolder.h"
 #include "EditorResponseWatcher.h"
 #include "GridUtils.h"
@@ -45,7 +46,7 @@ void CopyLineModeItem(const char* text, const char* key, char (&out)[21]) {
 }  // namespace
 
 void KLineControl::SetDrawLayer(std::unique_ptr<IChartDrawLayer> layer) {
-  drawLayer_ = layer ? std::move(layer) : std::make_unique<NoDrawLayer>();
+  drawLayer_ = layer ? std::move(layer) : std::make_unique<DrawLayer>(this);
 }
 
 void KLineControl::SwitchPlate(int n) {
@@ -176,6 +177,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         RequestRefresh(false);
         RedrawLater();
         break;
+      case 204: DeleteAllDrawings(); break;
       case 205: LaunchEditor(nullptr); break;
       case 213:
         bZoomBox_ = bRangeStat_ = true;
@@ -277,9 +279,9 @@ void KLineControl::OnRightButton(int x, int y) {
     ShowMainMenuAt(x, y);
     return;
   }
-  // A control point of an unlocked shape was hit. Its dialog (ShowPointDialog)
-  // comes with the shapes' control points; the refresh stores and shows the
-  // shapes again.
+  // A control point of an unlocked shape was hit: its dialog, then the
+  // shapes stored and shown again.
+  ShowPointDialog(hit);
   RequestRefresh(false);
 }
 

@@ -121,7 +121,7 @@ void KLineControl::UpdateCrossTime() {
   szCrossTime_.clear();
   szCrossValue_.clear();
   szCrossValue2_.clear();
-  if (!mainSeries_ || !(crossShown_ || bZoomBox_ || bRangeStat_)) return;
+  if (!mainSeries_ || !(crossShown_ || bZoomBox_ || bRangeStat_ || drawLayer_->IsPenWaiting())) return;
   const int count = mainSeries_->bars().GetCount();
   if (bPlaceCursorAtBar_) {
     for (int i = axis_.firstBar; i < count; ++i) {
@@ -210,10 +210,12 @@ void KLineControl::DrawAreas(D2dPainter& painter) {
     if (static_cast<int>(i) == nSelectedArea_ && i != 0)
       painter.DrawRect(pane.rcPane, ChartColour(ChartRole::kSelectedArea));
   }
+  if (bShowDrawings_) drawLayer_->Draw(painter);
 }
 
 void KLineControl::DrawCrossHair(D2dPainter& painter) {
-  const bool shown = (crossShown_ && nTradeLineMode_ == 0 && IsFocus()) || (crossShown_ && bCursorSync_);
+  const bool shown = (crossShown_ && nTradeLineMode_ == 0 && IsFocus()) || drawLayer_->IsPenWaiting() ||
+                     (crossShown_ && bCursorSync_);
   if (!shown) return;
   if (bPlotButtonDown_ && QuoteSettings().Base.bStartCrossLine) DrawMeasureBox(painter);
   const korvane::TBaseQuoteCfg settings = QuoteSettings().Base;

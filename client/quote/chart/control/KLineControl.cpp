@@ -7,6 +7,7 @@
 #include "BoardContext.h"
 #include "ChartFacade.h"
 #include "ChartMenuParts.h"
+#include "DrawLayer.h"
 #include "EditorResponseWatcher.h"
 #include "IndicatorParamStore.h"
 #include "KLineDealTimer.h"
@@ -44,10 +45,14 @@ KLineControl::KLineControl(QChartControl* facade, bool quant)
   editorWatch_ = std::make_unique<EditorResponseWatcher>(this);
   pDealTimer_ = new KLineDealTimer(facade, this);
   AddChild(pDealTimer_);
+  drawLayer_ = std::make_unique<DrawLayer>(this);
   RelayAddReceiver(this);
 }
 
 KLineControl::~KLineControl() {
+  // Shape core and sets: the layer's shapes go back to the store, unbound
+  // from this chart's panes (another chart of the key may show them).
+  StoreShapes();
   // The facade (and through it the holder, under its lock) forgets this
   // control first; a data callback under way finishes before, a later one
   // reaches nothing.

@@ -21,6 +21,7 @@
 #include "PriceSeries.h"
 #include "ReviewTraining.h"
 #include "TradeLines.h"
+#include "korvane/FuncPanelsApi.h"
 #include "korvane/QuoteBoardApi.h"
 #include "korvane/QuoteHubApi.h"
 
@@ -106,11 +107,43 @@ class KLineControl : public QBaseCtrl,
   void RunCountdown();
   void StopCountdown();
 
-  // ---- Drawings and overlays kept with the contract and period: the hooks
-  // the drawing and input parts of the chart fill in ----
-  void StoreShapes() {}
-  void LoadShapes() {}
+  // ---- Overlays kept with the contract and period: the hook the input
+  // part of the chart fills in ----
   void CollectOverlayContracts(char kind) { (void)kind; }
+
+  // Shape core and sets
+  // The drawing layer's live shapes go into mapKeyShapes under the chart's
+  // shape key; nothing without a contract.
+  void StoreShapes();
+  // The drawing layer gets the key's own shapes and, as the settings say,
+  // copies of those drawn on longer and shorter periods of the contract.
+  void LoadShapes();
+  // What LoadShapes gives the layer: copies of the shapes of longer and
+  // shorter periods (as the settings say), then the key's own, each bound
+  // to its pane when the chart has it.
+  ShapeList ShapesToShow();
+  // The control-point dialog's record for a point of the selected shape:
+  // its bar's time, indexes and prices and the point's value.
+  void FillBarInfo(korvane::ControlPointRecord& out, const ShapePoint& point);
+  // Moves the point the control-point dialog edits to bar `index` and the
+  // record's value, and refreshes the record. Defined with the dialog.
+  void ApplyPointEdit(int index, korvane::ControlPointRecord* record);
+  // The control-point dialog's callback; the owner is the chart that opened
+  // the (modal) dialog.
+  static void OnBarInfoRequest(void* owner, korvane::IGriperSetting* dialog, int index) {
+    auto* chart = static_cast<KLineControl*>(owner);
+    if (!chart || !dialog) return;
+    if (korvane::ControlPointRecord* record = dialog->GetRecord()) chart->ApplyPointEdit(index, record);
+  }
+
+ private:
+  // The key the drawing layer's own shapes were loaded under (empty: none
+  // loaded yet); they go back there.
+  std::string loadedShapeKey_;
+  // The store's shapes the layer was given at that load.
+  std::vector<ShapeWeak> loadedShapes_;
+
+ public:
 
   // ---- Review training (IReviewChart) ----
   void GetContractId(char* out21) override;
@@ -421,7 +454,7 @@ class KLineControl : public QBaseCtrl,
   void ChangeChartCount(int count, bool restore);
   std::string ChartContractId() const;
 
-  std::unique_ptr<IChartDrawLayer> drawLayer_ = std::make_unique<NoDrawLayer>();
+  std::unique_ptr<IChartDrawLayer> drawLayer_;  // the chart's DrawLayer, made with the chart
   bool bDragged_ = false;
   bool bCrossOnRelease_ = false;
   bool bLegendHit_ = false;
@@ -542,6 +575,31 @@ class KLineControl : public QBaseCtrl,
   std::unique_ptr<IndicatorMenuReceiver> indicatorReceiver_;  // outlives menuIndicator_
   std::unique_ptr<VCMenu> menuIndicator_;
   std::map<int, std::wstring> indicatorMenuNames_;
+||||||| base
+
+  // Pens and drawing layer
+ public:
+  // A point onto the nearest price of the bar under it (Ctrl with a pen).
+  void SnapPointToBar(float& x, float& y) { SnapToBar(x, y); }
+  // The plug-in's shapes of a key become the given list.
+  void SetKeyShapes(const std::string& key, ShapeList shapes);
+  // Every drawing of every key erased (the shape manager's "delete all").
+  void RemoveAllDrawings();
+  // The drawings of one key erased.
+  void RemoveKeyDrawings(const std::string& key);
+  // Asks, then erases this chart's drawings (command 204, the facade).
+  void DeleteAllDrawings();
+  // The control-point dialog of point h of the chosen shape.
+  void ShowPointDialog(int h);
+  int pointDialogIndex() const { return nPointDialogIndex_; }
+  void EditToolDefaults();
+  // The tool bar's drawing tool, taken only while the chart is shown.
+  void SetToolBarTool(int tool);
+  // The host saves its state: the shapes changed.
+  void NotifyLayoutChanged();
+
+ private:
+  int nPointDialogIndex_ = 0;  // the point the control-point dialog edits
 };
 
 }  // namespace quoteboard

@@ -546,7 +546,9 @@ void QChartControl::GetLayout(char* out, int size) {
 }
 void QChartControl::LoadDrawObjects(std::uint64_t) { NotBuiltYet("LoadDrawObjects"); }
 void QChartControl::SaveDrawObjects(const void*) { NotBuiltYet("SaveDrawObjects"); }
-void QChartControl::ClearDrawings() { NotBuiltYet("ClearDrawings"); }
+void QChartControl::ClearDrawings() {
+  if (chart_) chart_->DeleteAllDrawings();
+}
 void QChartControl::SetStrategy(int) { NotBuiltYet("SetStrategy"); }
 void QChartControl::Zoom(bool) { NotBuiltYet("Zoom"); }
 void QChartControl::ZoomIn() { NotBuiltYet("ZoomIn"); }

@@ -13,6 +13,10 @@
 #include "KLineContract.h"
 #include "korvane/QuoteBoardApi.h"
 
+namespace korvane {
+class ISelectIcon;
+}
+
 class VLCtrlZone;
 
 // Indicators

@@ -217,13 +217,8 @@ int QChartControl::SelectDrawTool(bool openSettings, int toolType) {
   if (!chart_) return 0;
   switch (toolType) {
     case 21: ClearDrawings(); break;
-    case 20:
-      LogOnce("chart-tool-defaults", "chart: the default-line dialog comes with the drawing layer");
-      chart_->RedrawLater();
-      break;
-    default:
-      if (chart_->IsVisible()) nToolBarTool = toolType;
-      break;
+    case 20: chart_->EditToolDefaults(); break;
+    default: chart_->SetToolBarTool(toolType); break;
   }
   if (toolType == 17)
     if (korvane::IFuncFactory* panels = Context().funcPanels)

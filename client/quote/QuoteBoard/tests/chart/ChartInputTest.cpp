@@ -14,6 +14,7 @@
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
+#include "ChartBars.h"
 #include "ChartFacade.h"
 #include "ChartGlobals.h"
 #include "ChartSpiStubs.h"
@@ -35,8 +36,6 @@ namespace {
 using korvane::CltHisQuoteData;
 using quoteboard::KLineControl;
 using quoteboard::QChartControl;
-
-constexpr std::uint64_t kInputDay = 1000000000ULL;
 
 // The owner of the charts: what the chart asked of it.
 class OwnerSpi final : public korvane::stubs::QChartSpiStub {
@@ -62,21 +61,7 @@ class OwnerSpi final : public korvane::stubs::QChartSpiStub {
   void SetChartCount(int count, bool restore) override { counts.emplace_back(count, restore); }
 };
 
-std::vector<CltHisQuoteData> InputDaily(int n) {
-  std::vector<CltHisQuoteData> bars(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    CltHisQuoteData& b = bars[static_cast<std::size_t>(i)];
-    b.Index = static_cast<std::uint32_t>(i);
-    b.TradeDate = 20220101 + static_cast<std::uint32_t>(i % 28) + static_cast<std::uint32_t>(i / 28) * 100;
-    b.DateTimeStamp = std::uint64_t(b.TradeDate) * kInputDay;
-    b.Close = 68000 + 10 * (i % 9);
-    b.Open = b.Close - 5;
-    b.High = b.Close + 20;
-    b.Low = b.Close - 20;
-    b.Qty = 10;
-  }
-  return bars;
-}
+std::vector<CltHisQuoteData> InputDaily(int n) { return CycleDailyBars(n, 20220101); }
 
 class InputTest : public BoardTest {
  protected:
@@ -254,7 +239,7 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
 
 TEST_F(InputTest, EscapeTakesAPendingPenBeforeTheCrossHair) {
   KLineControl* chart = Daily(40);
-  auto& layer = static_cast<quoteboard::NoDrawLayer&>(chart->drawLayer());
+  quoteboard::IChartDrawLayer& layer = chart->drawLayer();
   // The palette's tool goes first, the tool bar's with the next Escape.
   fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
   quoteboard::ShowDrawTools();
@@ -262,22 +247,26 @@ TEST_F(InputTest, EscapeTakesAPendingPenBeforeTheCrossHair) {
   quoteboard::nToolBarTool = 5;
   chart->SetCross(true, 100, 100);
   const struct {
-    int paletteTool, toolBarTool, cancels;
+    int paletteTool, toolBarTool, penAfter;
     bool crossShown;
-  } after[] = {{-1, 5, 1, true}, {-1, -1, 2, true}, {-1, -1, 2, false}};
+  } after[] = {{-1, 5, -1, true}, {-1, -1, -1, true}, {-1, -1, 3, false}};
+  int step = 0;
   for (const auto& r : after) {
+    layer.BeginPen(3, 0);
     chart->OnKeyDown(VK_ESCAPE, 0, 0);
-    EXPECT_EQ(palette->tool, r.paletteTool) << r.cancels;
-    EXPECT_EQ(quoteboard::nToolBarTool, r.toolBarTool) << r.cancels;
-    EXPECT_EQ(layer.cancels, r.cancels);
-    EXPECT_EQ(chart->crossShown(), r.crossShown) << r.cancels;
+    EXPECT_EQ(palette->tool, r.paletteTool) << step;
+    EXPECT_EQ(quoteboard::nToolBarTool, r.toolBarTool) << step;
+    EXPECT_EQ(layer.GetPenType(), r.penAfter) << step;
+    EXPECT_EQ(chart->crossShown(), r.crossShown) << step;
+    layer.CancelPen();
+    ++step;
   }
   EXPECT_EQ(chart->chartKind(), 'K');
 }
 
 TEST_F(InputTest, LeavingTheChartKeepsOnlyAToolEighteenPen) {
   KLineControl* chart = Daily(40);
-  auto& layer = static_cast<quoteboard::NoDrawLayer&>(chart->drawLayer());
+  quoteboard::IChartDrawLayer& layer = chart->drawLayer();
   fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
   const struct {
     bool holder;
@@ -292,9 +281,10 @@ TEST_F(InputTest, LeavingTheChartKeepsOnlyAToolEighteenPen) {
     if (r.holder) quoteboard::ShowDrawTools();
     palette->tool = r.paletteTool;
     quoteboard::nToolBarTool = r.toolBarTool;
-    const int before = layer.cancels;
+    layer.BeginPen(3, 0);  // a pen without points: not placing
     chart->OnMouseLeave();
-    EXPECT_EQ(layer.cancels - before, r.cancelled ? 1 : 0) << r.holder << " " << r.paletteTool << " " << r.toolBarTool;
+    EXPECT_EQ(layer.GetPenType(), r.cancelled ? -1 : 3) << r.holder << " " << r.paletteTool << " " << r.toolBarTool;
+    layer.CancelPen();
   }
 }
 
@@ -746,7 +736,7 @@ TEST_F(InputTest, APressOnAnInactiveChartActivatesIt) {
 TEST_F(InputTest, EveryCommandButThreeTellsTheOwner) {
   KLineControl* chart = Daily(60);
   // Ids that open dialogs or start programs are left to their own tests.
-  const std::vector<int> skipped = {102, 205, 221, 223, 244, 254, 257, 258, 259};
+  const std::vector<int> skipped = {102, 204, 205, 221, 223, 244, 254, 257, 258, 259};
   for (int id = 0; id <= 300; ++id) {
     if (std::find(skipped.begin(), skipped.end(), id) != skipped.end()) continue;
     spi_.changed.clear();

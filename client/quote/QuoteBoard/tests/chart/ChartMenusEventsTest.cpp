@@ -107,11 +107,25 @@ class RecordingLayer final : public quoteboard::IChartDrawLayer {
     calls.push_back("Defaults " + std::to_string(width) + " " + std::to_string(colour) + " " +
                     std::to_string(lineType));
   }
-  void MarkAllDirty() override {}
+  void MarkAllDirty() override { ++refreshes; }
   void EditSelected() override {}
   void DeleteSelected() override { calls.push_back("DeleteSelected"); }
   void LockSelected(bool) override {}
   void CopySelected() override {}
+  // Shape core and sets: it shows no shapes.
+  void TakeShapes(quoteboard::ShapeList& out) override { out.clear(); }
+  void SetShapes(quoteboard::ShapeList& shapes) override { shapes.clear(); }
+  // Pens and drawing layer: nothing drawn, nothing chosen.
+  void Draw(quoteboard::D2dPainter&) override {}
+  bool IsPenWaiting() const override { return false; }
+  bool IsBusy() const override { return false; }
+  int GetSelectedType() const override { return -1; }
+  quoteboard::ShapePoint GetSelectedPoint(int) const override { return {}; }
+  void SetSelectedPoint(int, const quoteboard::ShapePoint&) override {}
+  bool IsSelectedDayShape() const override { return false; }
+  void Clear() override {}
+  void EditToolDefaults() override {}
+  int refreshes = 0;
 
  private:
   int pen_ = -1, penPane_ = -1;
@@ -598,7 +612,9 @@ TEST_F(ChartMenusTest, BarsArrivingPlaceTheCrossHairAtThePriceOnlyWhileShown) {
   QChartControl* chart = Make(cu_, 'D', 1, 'K');
   KLineControl* control = chart->chart();
   const std::uint8_t latest = 0, update = 1;
-  const int& refreshes = static_cast<quoteboard::NoDrawLayer&>(control->drawLayer()).refreshes;
+  auto recording = std::make_unique<RecordingLayer>();
+  const int& refreshes = recording->refreshes;
+  control->SetDrawLayer(std::move(recording));
   control->SetCrossToPricePending();
   int before = refreshes;
   control->OnMsg(quoteboard::kMsgChartContract, &latest);

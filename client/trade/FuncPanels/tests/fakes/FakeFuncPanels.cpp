@@ -280,6 +280,26 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   std::vector<std::unique_ptr<FakeDrawToolsSetting>> toolSettingDialogs;
   std::deque<FakeSelectionDate*> dateOffers;
   std::vector<std::unique_ptr<FakeSelectionDate>> dateDialogs;
+  korvane::ITextInput* CreateTextInput(VLForm*) override {
+    Trace("CreateTextInput");
+    std::lock_guard<std::mutex> guard(lock);
+    if (textOffers.empty()) return nullptr;
+    FakeTextInput* dialog = textOffers.front();
+    textOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeTextInput*> textOffers;
+  std::vector<std::unique_ptr<FakeTextInput>> textDialogs;
+  korvane::IGriperSetting* CreateGriperSetting(VLForm*) override {
+    Trace("CreateGriperSetting");
+    std::lock_guard<std::mutex> guard(lock);
+    if (griperOffers.empty()) return nullptr;
+    FakeGriperSetting* dialog = griperOffers.front();
+    griperOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeGriperSetting*> griperOffers;
+  std::vector<std::unique_ptr<FakeGriperSetting>> griperDialogs;
   std::vector<std::unique_ptr<FakeAppendKLine>> appendDialogs;
   korvane::IContractNotes* CreateContractNotes(VLForm*) override {
     Trace("CreateContractNotes");
@@ -477,6 +497,42 @@ bool FakeModifyParam::ShowModal() {
   ++shown;
   if (whileShown) whileShown(*this);
   return true;
+}
+
+FakeTextInput* FakeFuncPanels::OfferTextInput() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->textDialogs.push_back(std::make_unique<FakeTextInput>());
+  api_->textOffers.push_back(api_->textDialogs.back().get());
+  return api_->textDialogs.back().get();
+}
+
+FakeGriperSetting* FakeFuncPanels::OfferGriperSetting() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->griperDialogs.push_back(std::make_unique<FakeGriperSetting>());
+  api_->griperOffers.push_back(api_->griperDialogs.back().get());
+  return api_->griperDialogs.back().get();
+}
+
+void FakeTextInput::GetText(wchar_t* out, unsigned int max) {
+  if (!out || max == 0) return;
+  const std::size_t n = std::min<std::size_t>(text.size(), max - 1);
+  text.copy(out, n);
+  out[n] = 0;
+}
+
+bool FakeTextInput::ShowModal() {
+  ++shown;
+  if (!confirmed) return false;
+  if (callback) callback(owner, this);
+  return true;
+}
+
+void FakeGriperSetting::Choose(int index, const std::u16string& value) {
+  // The record is packed: its text is written byte for byte.
+  const std::size_t n = std::min<std::size_t>(value.size(), 100);
+  std::memset(record.Value, 0, sizeof record.Value);
+  std::memcpy(record.Value, value.data(), n * sizeof(char16_t));
+  if (callback) callback(owner, this, index);
 }
 
 bool FakeSelectionDate::ShowModal(SYSTEMTIME* out) {

@@ -413,6 +413,57 @@ class FakeDrawToolsSetting final : public korvane::IDrawToolsSetting {
   }
 };
 
+// The text dialog of a text note (slot 19), without a window: its position,
+// the callback, and the user's answer (check box and text) given to the
+// callback when shown modally (unless `confirmed` is false: cancelled).
+class FakeTextInput final : public korvane::ITextInput {
+ public:
+  bool checked = true, confirmed = true;
+  std::wstring text;
+  int x = 0, y = 0, shown = 0;
+  void* owner = nullptr;
+  korvane::TextInputCallback callback = nullptr;
+
+  bool GetChecked() override { return checked; }
+  void SetPos(int px, int py) override {
+    x = px;
+    y = py;
+  }
+  void GetText(wchar_t* out, unsigned int max) override;
+  void SetCallback(void* o, korvane::TextInputCallback cb) override {
+    owner = o;
+    callback = cb;
+  }
+  bool ShowModal() override;
+};
+
+// The control-point dialog (slot 22), without a window: its title, its
+// record, and the user's choice of a bar a test plays (Choose: the callback
+// with that bar index, as the dialog's spin box does).
+class FakeGriperSetting final : public korvane::IGriperSetting {
+ public:
+  std::wstring title;
+  korvane::ControlPointRecord record{};
+  int shown = 0;
+  void* owner = nullptr;
+  korvane::GriperSettingCallback callback = nullptr;
+  // Runs inside Show (the user working in the modal dialog).
+  std::function<void(FakeGriperSetting&)> whileShown;
+
+  void SetTitle(const wchar_t* t) override { title = t ? t : L""; }
+  void SetCallback(void* o, korvane::GriperSettingCallback cb) override {
+    owner = o;
+    callback = cb;
+  }
+  korvane::ControlPointRecord* GetRecord() override { return &record; }
+  void Show() override {
+    ++shown;
+    if (whileShown) whileShown(*this);
+  }
+  // The user picks bar `index` with the value text `value`.
+  void Choose(int index, const std::u16string& value);
+};
+
 // The drawing-tool palette (slot 8): what the holder set, and the user's
 // changes a test plays.
 class FakeDrawTools final : public korvane::IDrawTools {
@@ -530,6 +581,11 @@ class FakeFuncPanels {
   // answer null.
   FakeModifyParam* OfferModifyParam();
   FakeDrawToolsSetting* OfferDrawToolsSetting();
+  // The next CreateTextInput (slot 19) and CreateGriperSetting (slot 22)
+  // hand out these dialogs (kept by the fake); without an offer they answer
+  // null.
+  FakeTextInput* OfferTextInput();
+  FakeGriperSetting* OfferGriperSetting();
 
  private:
   class Api_;
