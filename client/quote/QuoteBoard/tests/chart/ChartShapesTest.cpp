@@ -495,7 +495,9 @@ TEST_F(ShapeBench, LineShapesFigures) {
     if (r.setUp) r.setUp(*s);
     Paint(*s);
     EXPECT_EQ(Segments(*s), r.want) << r.name;
-    if (!r.labels.empty()) EXPECT_EQ(texts_, r.labels) << r.name;
+    if (!r.labels.empty()) {
+      EXPECT_EQ(texts_, r.labels) << r.name;
+    }
   }
 }
 
