@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "GridFilter.h"
 #include "IconFont.h"
+#include "OrderInfo.h"  // Order lists
 #include "View.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
@@ -90,6 +91,8 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   g.manager = manager;
   // The grids' header filter button opens the filter pop-up.
   SetGridFilterProvider(FilterListGridProvider());
+  // Order lists
+  RegisterOrderViews();
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window
