@@ -1,5 +1,6 @@
 #include "FastModify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -197,7 +198,10 @@ void TFastModifyOrder::MsgDraw(void* renderTarget) {
   platform::gfx::TextFormat* format = GetIconFont().formats[1];
   if (format == nullptr) format = TextFormat();
   painter.DrawText(first_.c_str(), D2D_RECT_F{10, 10, 310, 33}, FastColumnColour(6), format, 0, 2);
-  painter.DrawText(second_.c_str(), D2D_RECT_F{10, 55, 310, 78}, FastColumnColour(6), format, 0, 2);
+  // The frame's 132 include its title bar: the second line keeps clear of
+  // the buttons' row when the client is shorter than the layout's 132.
+  const float second = std::min(55.0f, h - 55);
+  painter.DrawText(second_.c_str(), D2D_RECT_F{10, second, 310, second + 23}, FastColumnColour(6), format, 0, 2);
 }
 
 void TFastModifyOrder::MsgSize(float w, float h) {

@@ -57,7 +57,11 @@ class TFastModifyOrder final : public TView, public korvane::IBaseCtrl {
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
 
   // IBaseCtrl.
-  void SetSize(float width, float height) override { VCBaseCtrl::SetSize(width, height); }
+  // The frame sizes the control before it calls this: the layout runs here.
+  void SetSize(float width, float height) override {
+    VCBaseCtrl::SetSize(width, height);
+    DoMsgSize(width, height);
+  }
   VLCtrl* GetCtrl() override { return TView::GetCtrl(); }
   void OnUserMsg(unsigned int, std::int64_t, std::int64_t) override {}
 

@@ -255,7 +255,9 @@ void TModifyBase::Layout(float width, float buttonsY) {
     contract_->SetPos(67, 17);
     contract_->SetSize(150, 24);
   }
-  VLCtrl* priceBox = format_.fraction != 0 ? static_cast<VLCtrl*>(fraction_) : static_cast<VLCtrl*>(price_);
+  // Through VCBaseCtrl: the boxes lay their parts out when sized.
+  VCBaseCtrl* priceBox =
+      format_.fraction != 0 ? static_cast<VCBaseCtrl*>(fraction_) : static_cast<VCBaseCtrl*>(price_);
   if (priceBox != nullptr) {
     priceBox->SetPos(67, 48);
     priceBox->SetSize(150, 24);
@@ -273,17 +275,22 @@ void TModifyBase::Layout(float width, float buttonsY) {
     cancel_->SetPos(x + 71, buttonsY);
     cancel_->SetSize(64, 23);
   }
+  // Texts set while a box had no width are scrolled out of it: set again.
+  if (format_.fraction == 0 && price_ != nullptr) price_->SetText(PriceText().c_str());
+  if (quantity_ != nullptr) SetQuantityText(QuantityText());
 }
 
 namespace {
 
+// The labels are centred in the room left of the boxes (x 67): a longer
+// label than the two characters of the Chinese texts would run under them.
 void DrawLabels(korvane::kit::TPainter& painter, const D3DCOLORVALUE& colour) {
   platform::gfx::TextFormat* format = GetIconFont().formats[1];
   if (format == nullptr) return;
   const struct {
     int text;
     D2D_RECT_F rect;
-  } labels[] = {{234, {0, 18, 99, 43}}, {235, {0, 50, 99, 75}}, {236, {0, 82, 99, 107}}};
+  } labels[] = {{234, {0, 18, 64, 43}}, {235, {0, 50, 64, 75}}, {236, {0, 82, 64, 107}}};
   for (const auto& l : labels) painter.DrawText(DialogText(l.text).c_str(), l.rect, colour, format, 2, 2);
 }
 

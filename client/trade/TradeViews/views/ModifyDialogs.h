@@ -27,7 +27,12 @@ namespace tradeviews {
 // The base of pages a FuncPanels frame hosts.
 class TClient : public korvane::IBaseCtrl, public VCBaseCtrl {
  public:
-  void SetSize(float width, float height) override { VCBaseCtrl::SetSize(width, height); }
+  // The frame sizes the control before it calls this: the layout runs here
+  // whether the size changed or not.
+  void SetSize(float width, float height) override {
+    VCBaseCtrl::SetSize(width, height);
+    DoMsgSize(width, height);
+  }
   VLCtrl* GetCtrl() override { return this; }
   void OnUserMsg(unsigned int, std::int64_t, std::int64_t) override {}
 };

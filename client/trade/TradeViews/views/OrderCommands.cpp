@@ -427,7 +427,7 @@ bool TOrderInfo::BeginPriceEdit(int gridRow) {
   GetPriceFormat(GetCommodityInfo(contract.c_str()), &editFormat_);
   const int column = ColumnPosition(6);
   const D2D_RECT_F cell = grid_->GetCellRect(TCellKey{gridRow, column < 0 ? 0 : column});
-  VLCtrl* editor;
+  VCBaseCtrl* editor;  // sized through VCBaseCtrl: the fraction editor lays its parts out
   if (editFormat_.fraction != 0 && editFormat_.precisionOrDenominator > 0) {
     const int denominator = editFormat_.precisionOrDenominator;
     fractEdit_->SetDenominator(denominator);
