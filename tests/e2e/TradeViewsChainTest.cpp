@@ -477,8 +477,13 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
   ASSERT_FALSE(queued.empty());
   const std::string id = Insert("SHFE|F|CU|2309 2 BO 60000 1");
   ASSERT_FALSE(id.empty());
+  // The order is requested first, then queued at the exchange.
+  auto queuedRow = [&](const std::vector<OrderRow>& r, const std::string& order) {
+    const int at = RowOf(r, order);
+    return at > 0 && r[std::size_t(at - 1)].cells[3] == queued;
+  };
   for (const std::string& slot : {all, working}) {
-    const auto rows = WaitRows(slot, [&](const auto& r) { return RowOf(r, id) > 0; });
+    const auto rows = WaitRows(slot, [&](const auto& r) { return queuedRow(r, id); });
     const int row = RowOf(rows, id);
     ASSERT_GT(row, 0) << Recent();
     const OrderRow& o = rows[std::size_t(row - 1)];
@@ -504,7 +509,10 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
   row = RowOf(ReadRows(working), id);
   ASSERT_GT(row, 0) << "declined: still working\n" << Recent();
   EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 60010", "tv "), "tv committed");
-  auto repriced = [&](const std::vector<OrderRow>& r) { return At(r, "60010", name).size() == 1 && RowOf(r, id) == 0; };
+  auto repriced = [&](const std::vector<OrderRow>& r) {
+    const auto live = At(r, "60010", name);
+    return live.size() == 1 && live[0]->cells[3] == queued && RowOf(r, id) == 0;
+  };
   std::vector<OrderRow> rows = WaitRows(working, repriced);
   ASSERT_TRUE(repriced(rows)) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent() << inst.Logs();
   const std::string live = At(rows, "60010", name)[0]->cells[0];
@@ -512,7 +520,7 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
   row = RowOf(rows, live);
   EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 60010", "tv "), "tv committed");
   const std::string later = Insert("SHFE|F|CU|2309 2 BO 59000 1");  // a later row as a barrier
-  rows = WaitRows(working, [&](const auto& r) { return RowOf(r, later) > 0; });
+  rows = WaitRows(working, [&](const auto& r) { return queuedRow(r, later); });
   ASSERT_EQ(At(rows, "60010", name).size(), 1u) << Recent();
   EXPECT_EQ(At(rows, "60010", name)[0]->cells[0], live);
 
