@@ -58,6 +58,11 @@ std::int32_t ServerOrderBook::ModifyCondition(const korvane::TOrderModify& modif
   return kServerOk;
 }
 
+bool ServerOrderBook::HasCondition(std::uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return conditions_.count(id) != 0;
+}
+
 std::int32_t ServerOrderBook::DeleteConditions(const std::set<std::int32_t>& ids) {
   std::lock_guard<std::mutex> lock(mutex_);
   bool all = true;

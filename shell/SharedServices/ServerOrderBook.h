@@ -46,6 +46,7 @@ static_assert(offsetof(TConditionRow, Key) == 202);
 #pragma pack(pop)
 
 inline constexpr std::size_t kConditionPartSize = 72;
+inline constexpr std::uint32_t kFirstConditionId = 1000000000;
 
 // Why an order cannot be taken (UTF-16, for the out blocks), or empty.
 std::u16string OrderProblem(const korvane::TOrderInsert& order);
@@ -56,6 +57,9 @@ class ServerOrderBook {
   std::uint32_t InsertCondition(const korvane::TOrderInsert& order, const void* conditionPart,
                                 std::u16string* problem);
   std::int32_t ModifyCondition(const korvane::TOrderModify& modify);
+  // True when the id is one of the condition orders held here (the others
+  // are the trade hub's working orders).
+  bool HasCondition(std::uint32_t id);
   // Removes the ids it knows; refused when one of them is unknown.
   std::int32_t DeleteConditions(const std::set<std::int32_t>& ids);
   // Up to max rows after the key (empty: from the first). The rows stay
@@ -80,7 +84,9 @@ class ServerOrderBook {
   static void FillRow(std::uint32_t id, const korvane::TOrderInsert& order, TConditionRow& row);
 
   std::mutex mutex_;  // guards every table and counter below
-  std::uint32_t nextConditionId_ = 1;
+  // Condition ids begin far above the hub's order ids, so that one id names
+  // one order whichever of the two holds it.
+  std::uint32_t nextConditionId_ = kFirstConditionId;
   std::map<std::uint32_t, Condition> conditions_;
   std::vector<korvane::TPosition> stops_;
   std::uint32_t nextSpreadId_ = 1;

@@ -135,16 +135,38 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     }
     return id != 0 ? kServerOk : kServerRefused;
   }
+  // The order lists change and cancel working orders of every kind through
+  // these two requests: an id that is not one of the condition orders held
+  // here is the hub's.
   std::uint8_t ConditionOrderModify(const korvane::TOrderModify* order) override {
     if (order == nullptr) return kServerRefused;
-    const std::int32_t result = book_.ModifyCondition(*order);
-    log_.Info("condition order %d modified: %d", order->OrderId, result);
-    return static_cast<std::uint8_t>(result);
+    const auto id = static_cast<std::uint32_t>(order->OrderId);
+    if (book_.HasCondition(id)) {
+      const std::int32_t result = book_.ModifyCondition(*order);
+      log_.Info("condition order %d modified: %d", order->OrderId, result);
+      return static_cast<std::uint8_t>(result);
+    }
+    korvane::ITradeApi* hub = Hub();
+    const int result = hub != nullptr ? hub->ModifyOrder(order) : -1;
+    log_.Info("working order %d modified through the hub: %d", order->OrderId, result);
+    return result == 0 ? kServerOk : kServerRefused;
   }
   std::uint8_t ConditionOrderDelete(const std::set<std::int32_t>* ids, const void*) override {
     if (ids == nullptr) return kServerRefused;
-    const std::int32_t result = book_.DeleteConditions(*ids);
-    log_.Info("%zu condition orders deleted: %d", ids->size(), result);
+    std::set<std::int32_t> conditions;
+    std::vector<std::int32_t> working;
+    for (std::int32_t id : *ids) {
+      if (book_.HasCondition(static_cast<std::uint32_t>(id)))
+        conditions.insert(id);
+      else
+        working.push_back(id);
+    }
+    std::int32_t result = conditions.empty() ? kServerOk : book_.DeleteConditions(conditions);
+    korvane::ITradeApi* hub = working.empty() ? nullptr : Hub();
+    for (std::int32_t id : working) {
+      if (hub == nullptr || hub->CancelOrder(static_cast<std::uint32_t>(id)) != 0) result = kServerRefused;
+    }
+    log_.Info("%zu condition orders and %zu working orders cancelled: %d", conditions.size(), working.size(), result);
     return static_cast<std::uint8_t>(result);
   }
   std::int32_t AutoOrderQry621C(const char* key, const void** out, std::int32_t max) override {

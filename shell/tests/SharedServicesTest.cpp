@@ -115,13 +115,13 @@ TEST_F(SharedServicesTest, ConditionOrdersAreStoredChangedDeletedAndListed) {
   EXPECT_EQ(TextAt(rows[0], 119), "ZCE");  // the contract key's exchange
   EXPECT_EQ(rows[0][188], 'B');
   EXPECT_EQ(At<double>(rows[0], 192), 5600.0);
-  EXPECT_EQ(TextAt(rows[0], 202), "0000000001");  // the paging key
+  EXPECT_EQ(TextAt(rows[0], 202), "1000000000");  // the paging key: condition ids begin at 1,000,000,000
   EXPECT_EQ(At<int32_t>(rows[0], 223), 2);
   EXPECT_EQ(rows[1][5], 0xC2);
   EXPECT_EQ(rows[1][188], 'S');
 
   EXPECT_EQ(Modify(static_cast<uint32_t>(id1), Order(7, 5590.0)), 0);
-  EXPECT_EQ(Modify(999, Order(7, 5590.0)), 1);
+  EXPECT_EQ(Modify(999, Order(7, 5590.0)), 1);  // not a condition order: the hub's, which has none
   EXPECT_EQ(Modify(static_cast<uint32_t>(id2), Order(0, 5590.0)), 1);  // no quantity: refused, kept
   rows = ListConditions();
   ASSERT_EQ(rows.size(), 2u);
@@ -134,7 +134,7 @@ TEST_F(SharedServicesTest, ConditionOrdersAreStoredChangedDeletedAndListed) {
   rows = ListConditions();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(At<int32_t>(rows[0], 0), id2);
-  EXPECT_EQ(Delete({id2, 4242}), 1);  // one unknown id: refused, the known one goes
+  EXPECT_EQ(Delete({id2, 4242}), 1);  // 4242 goes to the hub, which has none: refused; the known one goes
   EXPECT_TRUE(ListConditions().empty());
 }
 
@@ -296,6 +296,14 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
        0x08, "", '2', 5599.0, 4, nullptr},
       {"close placed at the resolved price", {.price = 1, .sendFlags = 0x08, .offset = 'C', .rule = 1}, 0, 0x08, "",
        '2', 5602.0, 4, "NativeGateway InsertOrder 7002 10001 2 B C 5602.0000 3"},
+      {"close at 0 priced at the last", {.price = 0, .sendFlags = 0x18, .offset = 'C', .direct = 'S', .rule = 0}, 0,
+       0x08, "", '2', 5600.0, 4, nullptr},
+      {"close at 0 on its own side", {.price = 0, .sendFlags = 0x18, .offset = 'C', .direct = 'S', .rule = 2}, 0,
+       0x08, "", '2', 5602.0, 4, nullptr},
+      {"close at 0 at the market", {.price = 0, .sendFlags = 0x19, .offset = 'C', .rule = 3}, 0, 0x09, "", '1', 0, 4,
+       nullptr},
+      {"close at 0 at its own price is refused", {.price = 0, .sendFlags = 0x18, .offset = 'C', .rule = 4}, 1, 0x18,
+       "\xe4\xbb\xb7\xe6\xa0\xbc", '2', 0, 4, nullptr},
   };
   size_t placed = 0;
   for (const Case& c : cases) {
@@ -314,6 +322,19 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
     }
     EXPECT_EQ(Placed(), placed) << c.name;
   }
+}
+
+TEST_F(ExtendedOrderTest, WorkingOrdersOfTheHubAreRepricedAndCancelledThroughTheConditionRequests) {
+  StartHost();
+  ASSERT_EQ(Insert({.qty = 2, .sendFlags = 0}).At<int32_t>(437), 0);
+  ASSERT_TRUE(WaitTrace("NativeGateway InsertOrder 7001 10001 2 B O 5601.0000 2"));
+  EXPECT_EQ(Modify(7001, Order(2, 5590.0)), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway ModifyOrder 7001 5590.0000 2"));
+  EXPECT_EQ(Delete({7001}), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway CancelOrder 7001"));
+  EXPECT_EQ(Delete({7001}), 1) << "cancelled already: the hub refuses it";
+  EXPECT_EQ(Modify(7001, Order(2, 5580.0)), 1);
+  EXPECT_EQ(Trace().find("ModifyOrder 7001 5580"), std::string::npos);
 }
 
 TEST_F(ExtendedOrderTest, AClosePricedFromTheQuoteIsRefusedWithoutOne) {

@@ -779,6 +779,41 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     std::memcpy(&count, static_cast<const char*>(record) + 21, 4);
     return RecordTable("DeleteConditionOrders", record, 25 + std::size_t(std::clamp(count, 0, 1000)) * 4);
   }
+  // ---- Order lists: the order actions of the trade views, recorded as
+  // table calls ("ModifyConditionOrder" 362 bytes, "Req6120" 8, "SendTable4200"
+  // 22, "SuspendOrder" / "ResumeOrder" / "CancelOrder" / "CancelExt1" the id's
+  // 4 bytes, "InsertExt1" 1009); a scripted failure answers -1 and keeps nothing.
+  int RecordOrderAction(const char* op, const void* data, std::size_t size) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      auto failing = failedActions.find(op);
+      if (failing != failedActions.end() && failing->second > 0) {
+        --failing->second;
+        return -1;
+      }
+    }
+    return RecordTable(op, data, size);
+  }
+  int ModifyConditionOrder(const void* record362) override {
+    return RecordOrderAction("ModifyConditionOrder", record362, 362);
+  }
+  int Req6120(const std::uint64_t* value) override { return RecordOrderAction("Req6120", value, 8); }
+  int SendTable4200(const void* record22) override { return RecordOrderAction("SendTable4200", record22, 22); }
+  int SuspendOrder(std::uint32_t id) override { return RecordOrderAction("SuspendOrder", &id, 4); }
+  int ResumeOrder(std::uint32_t id) override { return RecordOrderAction("ResumeOrder", &id, 4); }
+  int CancelOrder(std::uint32_t id, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return RecordOrderAction("CancelOrder", &id, 4);
+  }
+  int CancelExt1(std::uint32_t id, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return RecordOrderAction("CancelExt1", &id, 4);
+  }
+  int InsertExt1(const void* record1009, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return RecordOrderAction("InsertExt1", record1009, 1009);
+  }
+  // (end of order lists)
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;
     std::uint32_t id = 0;
@@ -921,6 +956,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   std::map<std::string, std::vector<std::string>> currencies;
   std::vector<FakeClientLink::ConfigCall> configCalls;
   std::vector<FakeClientLink::TableCall> tableCalls;
+  std::map<std::string, int> failedActions;  // order lists: writes to fail, by op
   int configResult = 0;
   std::uint32_t lastRequestId = 0;
   std::vector<FakeClientLink::SentOrder> orders;
@@ -1473,6 +1509,12 @@ void FakeClientLink::AddTradeAddress(const korvane::TSiteInfo& site) {
 std::vector<FakeClientLink::TableCall> FakeClientLink::TableCalls() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->tableCalls;
+}
+
+// Order lists
+void FakeClientLink::FailOrderActions(const std::string& op, int count) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->failedActions[op] = count;
 }
 
 void FakeClientLink::ClearTableCalls() {

@@ -12,6 +12,7 @@
 #include "GridFilter.h"
 #include "GridOrder.h"
 #include "IconFont.h"
+#include "OrderInfo.h"  // Order lists
 #include "View.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
@@ -95,6 +96,8 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   // Ladder and combination quotes
   RegisterLadderAndQuoteViews();
   RegisterViewMakers();
+  // Order lists
+  RegisterOrderViews();
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window

@@ -10,6 +10,7 @@
 
 #include "DataView.h"
 #include "Globals.h"
+#include "OrderInfo.h"
 #include "Startup.h"
 #include "TradeViewsFixture.h"
 #include "korvane/DataContainer.h"
@@ -295,8 +296,22 @@ TEST_F(DataViewTest, StartUpRegistersTheSinksAndTheEightWindowClasses) {
   EXPECT_EQ(shell_.classes[0].name, L"SpeadHold");
   EXPECT_EQ(shell_.classes[3].id, 994);
   EXPECT_EQ(shell_.classes[3].caption, L"#883");  // SelfDefine 382
-  // No view class is built here yet: the main window gets no frame.
-  EXPECT_EQ(shell_.classes[3].factory(nullptr, 1, nullptr, 0), nullptr);
+  // A class whose view is not built gives the main window no frame; the
+  // order window gives a titled, stand-alone order list in its link group.
+  EXPECT_EQ(shell_.classes[0].factory(nullptr, 1, nullptr, 0), nullptr);
+  VLCtrlZone* zone = shell_.classes[3].factory(nullptr, 1, nullptr, 0);
+  auto* orders = dynamic_cast<tradeviews::TOrderInfo*>(zone);
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(orders->ViewType(), 9);
+  EXPECT_TRUE(orders->StandAlone());
+  EXPECT_STREQ(orders->GetZoneName(), L"OrderInfo");
+  EXPECT_TRUE(tradeviews::GetDataView().IsRegistered(orders));
+  EXPECT_EQ(shell_.bus.GroupOf(static_cast<tradeviews::TView*>(orders)), 1);
+  const std::string table = orders->TableName();
+  delete orders;  // leaves the data view: its table is asked for no more
+  link_.ClearTableCalls();
+  tradeviews::GetDataView().QueryTable(table.c_str(), nullptr, 0);
+  EXPECT_TRUE(link_.TableCalls().empty());
   tradeviews::StopTradeViews();
   EXPECT_TRUE(link_.Registered(korvane::kSpiTradeViews).empty());
   EXPECT_TRUE(shell_.sinks.empty());

@@ -7,7 +7,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +54,23 @@ class TestShell final : public korvane::stubs::IMainShellApiStub {
   int GetOption(int key) override { return key == 3 ? option3 : 0; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
+  // Order lists: the shared board, as MainShell keeps it (ids never reused).
+  std::map<std::int64_t, std::string> board;
+  std::int64_t nextBoardId = 1;
+  std::int64_t PutBoardRecord(const void* bytes, int size) override {
+    if (bytes == nullptr || size <= 0 || size > korvane::kBoardRecordLimit) return -1;
+    board[nextBoardId] = std::string(static_cast<const char*>(bytes), std::size_t(size));
+    return nextBoardId++;
+  }
+  int GetBoardRecord(std::int64_t id, void* buffer, int size) override {
+    auto found = board.find(id);
+    if (found == board.end()) return -1;
+    if (buffer != nullptr && size > 0)
+      std::memcpy(buffer, found->second.data(), std::min(found->second.size(), std::size_t(size)));
+    return int(found->second.size());
+  }
+  void DropBoardRecord(std::int64_t id) override { board.erase(id); }
+  // (end of order lists)
 };
 
 class TestLangPack final : public ILangPack {

@@ -191,13 +191,42 @@ class Api : public stubs::ITradeApiStub {
     Trace("NativeGateway InsertOrder %d %.20s %c %c %c %.4f %d", id, order->UserNo, order->OrderType, order->Direct,
           order->Offset, order->OrderPrice, order->OrderQty);
     const char* fills = std::getenv("KORVANE_FAKE_FILLS");
-    if (fills != nullptr && *fills != '\0') data_.Fill(*order);
+    if (fills != nullptr && *fills != '\0') {
+      data_.Fill(*order);
+    } else {
+      std::lock_guard<std::mutex> lock(ordersMutex_);
+      working_.insert(id);
+    }
     return id;
+  }
+  // Working orders (those placed and not filled) can be re-priced and
+  // cancelled; an unknown id is refused (-1), as the hub refuses it.
+  int ModifyOrder(const TOrderModify* order) override {
+    if (order == nullptr) return -1;
+    const int id = order->OrderId;  // a packed field: copied before use
+    {
+      std::lock_guard<std::mutex> lock(ordersMutex_);
+      if (working_.count(id) == 0) return -1;
+    }
+    const double price = order->Insert.OrderPrice;
+    const int qty = order->Insert.OrderQty;
+    Trace("NativeGateway ModifyOrder %d %.4f %d", id, price, qty);
+    return 0;
+  }
+  int CancelOrder(std::uint32_t id) override {
+    {
+      std::lock_guard<std::mutex> lock(ordersMutex_);
+      if (working_.erase(static_cast<int>(id)) == 0) return -1;
+    }
+    Trace("NativeGateway CancelOrder %u", id);
+    return 0;
   }
 
  private:
   Data data_;
   std::atomic<int> nextOrderId_{7001};
+  std::mutex ordersMutex_;  // guards working_
+  std::set<int> working_;
 };
 #else
 #error "FAKE_PLUGIN_<Name> selects the plug-in"

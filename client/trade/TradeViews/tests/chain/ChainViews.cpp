@@ -61,6 +61,26 @@
 //     box): "clicked", or "none" past the rows.
 //   "pagesave <commodity> <lots>": a lot row saved through ClientLink
 //     (list 1): "saved <result>".
+// Order lists (the shipped TOrderInfo, made through CreateView 1 or 2):
+//   "orders <factory type>": "<order slot> <table name>".
+//   "orderrows <order slot>": "count <rows> total <table rows>", then per
+//     grid row ";" and the texts of columns 0-9 (UTF-8) joined by tabs, then
+//     a tab and "buy" when the direction is drawn in colour 4, else "other".
+//   "orderclick <order slot> <grid row>": a left click on the row's
+//     contract cell: "clicked".
+//   "orderdbl <order slot> <grid row>": a double click: "done".
+//   "orderprice <order slot> <grid row> <price>": the quick price change
+//     to that price: "committed", or "refused" when no editor opens.
+//   "orderstates <order slot> <^ text>": the state filter as the header's
+//     list would set it ("-" for none): "filtered".
+//   "orderexport <order slot> <path>": "exported" or "failed".
+//   "statetext <code>": the order state's text (UTF-8).
+//   "config <offset> [<value>]": byte <offset> of ClientLink's configuration
+//     block 0: "value <byte>"; with a value, the block is written with it:
+//     "written <ClientLink's result>".
+//   "orderuser <order slot> <user> <sign>": the view's "SelfOrder"
+//     "FilterUser" of that account, its record put on the board and dropped
+//     after the call: "filtered".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,7 +99,9 @@
 #include "GridOrder.h"
 #include "GridCtrl.h"
 #include "KitBuild.h"
+#include "DisplayLang.h"
 #include "MatchInfo.h"
+#include "OrderInfo.h"  // Order lists
 #include "View.h"
 #include "korvane/ClickTraderApi.h"
 #include "korvane/ClientLinkApi.h"
@@ -541,6 +563,132 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
   return true;
 }
 
+// ---- Order lists -------------------------------------------------------------------
+
+struct ShownOrders {
+  tradeviews::TOrderInfo* view = nullptr;
+  VLForm* form = nullptr;
+};
+std::vector<ShownOrders> g_orders;
+
+std::string MakeOrders(int type) {
+  korvane::ITradeViews* views = Views();
+  korvane::ITradeView* handle = views != nullptr ? views->CreateView(type, 0, nullptr, 1) : nullptr;
+  auto* view = dynamic_cast<tradeviews::TOrderInfo*>(handle);
+  if (view == nullptr) return "none";
+  const int slot = int(g_orders.size());
+  auto* form = new VLForm(nullptr);
+  // Tall enough for the rows of every order the chain tests leave working.
+  form->SetPos(100 + 30 * slot, 20 + 30 * slot);
+  form->SetSize(1000, 1120);
+  form->AddInline(view);
+  view->SetPos(0, 0);
+  form->Show();
+  view->SetSize(980, 1100);
+  view->Show();
+  view->SetActive(nullptr, true);
+  g_orders.push_back({view, form});
+  return std::to_string(slot) + " " + view->TableName();
+}
+
+tradeviews::TOrderInfo* OrdersAt(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  if (slot < 0 || std::size_t(slot) >= g_orders.size()) return nullptr;
+  return g_orders[std::size_t(slot)].view;
+}
+
+std::string OrderRows(tradeviews::TOrderInfo& view) {
+  const tradeviews::TViewPage& page = view.Page();
+  std::string out = "count " + std::to_string(page.count) + " total " + std::to_string(page.total);
+  const D3DCOLORVALUE buy = tradeviews::ThemeColour(4, false);
+  for (std::uint32_t r = 0; r < page.count; ++r) {
+    const int row = page.first + int(r) + 1;
+    out += ";";
+    for (int id = 0; id < 10; ++id) {
+      const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, view.ColumnPosition(id)});
+      out += (id > 0 ? "\t" : "") + (cell != nullptr ? Utf8(cell->text) : std::string());
+    }
+    const tradeviews::TGridCellData* side = view.Grid()->FindCell({row, view.ColumnPosition(4)});
+    const bool isBuy = side != nullptr && side->textColour.r == buy.r && side->textColour.g == buy.g &&
+                       side->textColour.b == buy.b;
+    out += isBuy ? "\tbuy" : "\tother";
+  }
+  return out;
+}
+
+std::string DriveOrders(const std::string& verb, std::istringstream& in) {
+  if (verb == "statetext") {
+    std::string code;
+    in >> code;
+    return Utf8(tradeviews::GetDisplayLang().OrderStateText(code.empty() ? '0' : code[0], 0));
+  }
+  if (verb == "config") {
+    int offset = -1, value = -1;
+    in >> offset >> value;
+    korvane::IClientLink* link = tradeviews::TradeLink();
+    std::uint8_t block[256] = {};
+    if (link == nullptr || offset < 0 || offset >= 92) return {};
+    link->GetConfigBlock(0, block);
+    if (value < 0) return "value " + std::to_string(block[offset]);
+    block[offset] = std::uint8_t(value);
+    return "written " + std::to_string(link->SetConfigBlock(0, block));
+  }
+  if (verb == "orders") {
+    int type = -1;
+    in >> type;
+    return MakeOrders(type);
+  }
+  tradeviews::TOrderInfo* view = OrdersAt(in);
+  if (view == nullptr) return {};
+  if (verb == "orderrows") return OrderRows(*view);
+  if (verb == "orderclick" || verb == "orderdbl") {
+    int row = 0;
+    in >> row;
+    const std::int64_t cell = tradeviews::TCellKey{row, view->ColumnPosition(2)}.Value();
+    view->OnNotify(verb == "orderclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick, cell, 0, 0);
+    return verb == "orderclick" ? "clicked" : "done";
+  }
+  if (verb == "orderprice") {
+    int row = 0;
+    std::string price;
+    in >> row >> price;
+    if (!view->BeginPriceEdit(row)) return "refused";
+    view->SetPriceEditText(std::wstring(price.begin(), price.end()));
+    view->CommitPriceEdit();
+    return "committed";
+  }
+  if (verb == "orderstates") {
+    std::string text;
+    in >> text;
+    tradeviews::TFilterList::SetChecked(view->StateRows(), text == "-" ? std::string() : text);
+    view->OnFilterChanged();
+    return "filtered";
+  }
+  if (verb == "orderexport") {
+    std::string path;
+    in >> path;
+    return view->ExportTo(std::wstring(path.begin(), path.end())) ? "exported" : "failed";
+  }
+  if (verb == "orderuser") {
+    std::string user, sign;
+    in >> user >> sign;
+    korvane::TAccountFilterRecord record{};
+    std::strncpy(record.User, user.c_str(), sizeof record.User - 1);
+    std::strncpy(record.Sign, sign.c_str(), sizeof record.Sign - 1);
+    korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
+    if (shell == nullptr) return {};
+    const std::int64_t id = shell->PutBoardRecord(&record, int(sizeof record));
+    if (id <= 0) return {};
+    // As the link handler hands "SelfOrder" "FilterUser" on; its sender
+    // drops the record after the send.
+    view->SetUserFilter(std::to_string(id).c_str());
+    shell->DropBoardRecord(id);
+    return "filtered";
+  }
+  return {};
+}
+
 }  // namespace
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
@@ -584,6 +732,9 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
     answer = Comb(in);
   } else if (verb == "ladder") {
     answer = Ladder(in);
+  } else if (verb.rfind("order", 0) == 0 || verb == "statetext" || verb == "config") {  // Order lists
+    answer = DriveOrders(verb, in);
+    if (answer.empty()) return -1;
   } else if (verb == "name") {
     std::string contract;
     in >> contract;

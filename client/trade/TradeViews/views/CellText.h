@@ -1,0 +1,51 @@
+// Small text helpers of the order views' cells and dialogs: a bounded
+// field of a record, a cell's text from wide or GBK text, and a number
+// printed with a count of decimals taken from data (held to 0-10).
+#pragma once
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "Format.h"
+#include "GridTypes.h"
+
+namespace tradeviews {
+
+template <std::size_t N>
+std::string BoundedText(const char (&text)[N]) {
+  return std::string(text, strnlen(text, N));
+}
+
+inline void SetCellText(TGridCellData& cell, const std::wstring& text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), 259);
+  std::wmemcpy(cell.text, text.data(), n);
+  cell.text[n] = L'\0';
+}
+
+inline void SetCellGbk(TGridCellData& cell, const std::string& gbk) {
+  wchar_t wide[260] = {};
+  MbToWide(gbk.c_str(), wide, 260, 936);
+  wide[259] = L'\0';
+  std::wmemcpy(cell.text, wide, 260);
+}
+
+// Decimal counts come from rows and commodities the server sends: a count
+// outside 0-10 would make a printed number run past any buffer, so it is
+// held to that range.
+inline int ClampDecimals(long long decimals) { return int(std::clamp<long long>(decimals, 0, 10)); }
+
+// The number with that many decimals (clamped), rounded as printf rounds.
+inline std::string FixedText(double value, long long decimals) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", ClampDecimals(decimals), value);
+  return text;
+}
+
+inline std::wstring FixedWide(double value, long long decimals) {
+  const std::string text = FixedText(value, decimals);
+  return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace tradeviews
