@@ -801,9 +801,16 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int SendTable4200(const void* record22) override { return RecordOrderAction("SendTable4200", record22, 22); }
   int SuspendOrder(std::uint32_t id) override { return RecordOrderAction("SuspendOrder", &id, 4); }
   int ResumeOrder(std::uint32_t id) override { return RecordOrderAction("ResumeOrder", &id, 4); }
+  // A cancel is also kept in the order calls ("CancelOrder <id>"), answered
+  // with the next request id.
   int CancelOrder(std::uint32_t id, std::uint32_t* requestId) override {
     if (requestId != nullptr) *requestId = 0;
-    return RecordOrderAction("CancelOrder", &id, 4);
+    const int rc = RecordOrderAction("CancelOrder", &id, 4);
+    if (rc < 0) return rc;
+    std::lock_guard<std::mutex> guard(lock);
+    orderCalls.push_back("CancelOrder " + std::to_string(id));
+    if (requestId != nullptr) *requestId = ++lastQueryId;
+    return rc;
   }
   int CancelExt1(std::uint32_t id, std::uint32_t* requestId) override {
     if (requestId != nullptr) *requestId = 0;
@@ -901,12 +908,6 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int QryOrder(const char* user, const char* sign, const char* contract, std::uint32_t* requestId) override {
     std::lock_guard<std::mutex> guard(lock);
     orderCalls.push_back("QryOrder " + Field(user, 21) + "|" + Field(sign, 21) + "|" + Field(contract, 101));
-    if (requestId != nullptr) *requestId = ++lastQueryId;
-    return 0;
-  }
-  int CancelOrder(std::uint32_t orderId, std::uint32_t* requestId) override {
-    std::lock_guard<std::mutex> guard(lock);
-    orderCalls.push_back("CancelOrder " + std::to_string(orderId));
     if (requestId != nullptr) *requestId = ++lastQueryId;
     return 0;
   }
