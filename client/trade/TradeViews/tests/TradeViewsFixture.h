@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Board.h"
 #include "CommandBus.h"
 #include "FakeClientLink.h"
 #include "FakeFuncPanels.h"
@@ -52,6 +53,11 @@ class TestShell final : public korvane::stubs::IMainShellApiStub {
   int GetOption(int key) override { return key == 3 ? option3 : 0; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
+  // Positions, fills and options: the shared board, MainShell's own.
+  mainshell::Board board;
+  int64_t PutBoardRecord(const void* bytes, int size) override { return board.Put(bytes, size); }
+  int GetBoardRecord(int64_t id, void* buffer, int size) override { return board.Get(id, buffer, size); }
+  void DropBoardRecord(int64_t id) override { board.Drop(id); }
 };
 
 class TestLangPack final : public ILangPack {
@@ -108,6 +114,9 @@ class TradeViewsTest : public ::testing::Test {
   void Deliver(const std::string& table, std::int32_t first, const std::vector<std::string>& rows, std::int32_t total);
   // The QryTable requests sent so far.
   std::vector<korvane::TTableQryReq> Queries() const;
+  // Positions, fills and options: the (type, value) filter entries of the
+  // last SetTableConfig (of that table when one is named).
+  std::vector<std::pair<std::uint32_t, std::string>> FilterEntriesSent(const std::string& table = {}) const;
 
   std::string folder_;
   fakes::FakeClientLink link_;
