@@ -193,6 +193,17 @@ class TradeViewsPositions : public TradeViewsChain {
       counts.push_back(std::atoi(notice.c_str() + at + 1));
     return counts;
   }
+  // A click ("holdclick") or double click ("holddbl") on the contract's row,
+  // once the list's page holds it (a table reset empties the page until
+  // the next answer): the probe's last answer.
+  std::string ClickRow(const std::string& verb, const std::string& slot, const std::string& contract) {
+    std::string answer;
+    for (int i = 0; i < 300 && answer != "tv clicked"; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      answer = Ask("tv " + verb + " " + slot + " " + contract, "tv ");
+    }
+    return answer;
+  }
   std::vector<int> WaitNotice(const std::string& slot, const std::vector<int>& want) {
     std::vector<int> counts;
     for (int i = 0; i < 300 && counts != want; ++i) {
@@ -218,7 +229,7 @@ TEST_F(TradeViewsPositions, PositionListsShowTheEarlierLotsAndAClickTellsTheOthe
   EXPECT_EQ(WaitNotice(positions, {7, 2, 5}), (std::vector<int>{7, 2, 5})) << Recent();
 
   const std::size_t since = inst.Seen().size();
-  ASSERT_EQ(Ask("tv holdclick " + positions + " SHFE|F|CU|2309", "tv "), "tv clicked");
+  ASSERT_EQ(ClickRow("holdclick", positions, "SHFE|F|CU|2309"), "tv clicked");
   ASSERT_TRUE(inst.WaitFor("rx0 TradeViews PosContract ", since, true)) << Recent();
   const std::vector<std::string> heard = Lines("rx0 TradeViews ", since);
   ASSERT_EQ(heard.size(), 2u) << Recent();
@@ -228,27 +239,28 @@ TEST_F(TradeViewsPositions, PositionListsShowTheEarlierLotsAndAClickTellsTheOthe
   EXPECT_EQ(heard[1], "rx0 TradeViews PosContract [contractid=SHFE|F|CU|2309;]");
 }
 
-// joined at merge: needs the placing stand-in's pricing of closes at price 0
-// (until then SharedServices refuses a limit order at 0). With byte 63 set a
-// double click on copper closes its 2 lots: the check's echo carries check
-// word 8 (0x10 cleared) and price rule 1 at simfront's bid; the copper row
-// goes, the status line follows the summary and the fills tab's details
-// show the fill at the price of ClientLink's fill notice.
-TEST_F(TradeViewsPositions, DISABLED_ADoubleClickClosesCopperAtTheBidAndTheFillShowsInTheFillsTab) {
+// With byte 63 set (and no question first) a double click on copper closes
+// its 2 lots: SharedServices' check echoes the request with 0x10 cleared and
+// the price it resolved for the close at price 0 (simfront's bid); the fill
+// comes at that price, the copper row goes, the status line follows the
+// summary and the fills tab's details show the fill at the price of
+// ClientLink's fill notice.
+TEST_F(TradeViewsPositions, ADoubleClickClosesCopperAtTheBidAndTheFillShowsInTheFillsTab) {
   const std::string positions = Holds(6);
   const std::string tab = Ask("tv matchtab", "tv ").substr(3);
   const HoldPage before = WaitHold(positions, [](const HoldPage& p) { return p.lots.count("SHFE|F|CU|2309 B") != 0; });
   ASSERT_EQ(before.lots.count("SHFE|F|CU|2309 B"), 1u) << Recent();
   const int copper = before.lots.at("SHFE|F|CU|2309 B");
   EXPECT_EQ(Ask("tv tradeconfig 63 1", "tv "), "tv config 0");
+  EXPECT_EQ(Ask("tv tradeconfig 64 0", "tv "), "tv config 0");  // no question first
+  EXPECT_EQ(Ask("tv tradeconfig 87 0", "tv "), "tv config 0");
   ASSERT_EQ(inst.Control("tick"), "OK");
   const std::size_t since = inst.Seen().size();
-  ASSERT_EQ(Ask("tv holddbl " + positions + " SHFE|F|CU|2309", "tv "), "tv clicked");
+  ASSERT_EQ(ClickRow("holddbl", positions, "SHFE|F|CU|2309"), "tv clicked");
   ASSERT_TRUE(inst.WaitFor("lk orderexrsp ", since, true)) << Recent() << inst.Logs();
   const std::string echo = Lines("lk orderexrsp ", since).front();
   EXPECT_EQ(Field(echo, "orderexrsp"), "0") << echo;
   EXPECT_EQ(Field(echo, "flags"), "8") << echo;
-  EXPECT_EQ(Field(echo, "rule"), "1") << echo;
   EXPECT_GT(std::atof(Field(echo, "price").c_str()), 0) << echo;
   std::string fill;
   for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {

@@ -40,7 +40,8 @@ std::vector<tradeviews::TMatchTab*> g_tabs;
 
 std::string HoldUtf8(const std::wstring& wide) { return platform::FromWide(wide, platform::kCodePageUtf8); }
 
-VLForm* ShowOnForm(VLCtrl* view, int slot, float x, float y) {
+// (The view's own SetSize: the control's lays the grid out.)
+VLForm* ShowOnForm(VCBaseCtrl* view, int slot, float x, float y) {
   auto* form = new VLForm(nullptr);
   form->SetPos(int(x) + 30 * slot, int(y));
   form->SetSize(1000, 360);
