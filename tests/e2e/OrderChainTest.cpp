@@ -370,10 +370,9 @@ std::map<std::string, int> Positions(const std::vector<std::string>& rows) {
 // and changes nothing else.
 TEST_F(Orders, APositionsQueryShowsTheEarlierPositionsAndExactlyTheFill) {
   const std::map<std::string, int> before = Positions(Query());
-  if (before.empty()) {
-    GTEST_SKIP() << "the CTP futures gateway reports no positions yet, although simfront holds two: "
-                    "position bookkeeping is not in this build";
-  }
+  ASSERT_FALSE(before.empty()) << "simfront holds two positions of 10001\n" << Recent();
+  ASSERT_EQ(before.count("SHFE|F|CU|2309 B"), 1u) << Recent();
+  ASSERT_EQ(before.count("DCE|F|M|2309 S"), 1u) << Recent();
   EXPECT_EQ(before.at("SHFE|F|CU|2309 B"), 2);
   EXPECT_EQ(before.at("DCE|F|M|2309 S"), 5);
   const std::size_t since = inst.Seen().size();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,6 +207,156 @@ class TradeViewsChain : public e2e::Chain {
 
   static inline std::string sign_;
 };
+
+// ---- Positions, fills and options ----------------------------------------------------
+// These run first in the suite: simfront's account 10001 holds earlier
+// days' positions (copper long 2, soybean meal short 5) until a test trades.
+
+// A position list's page as the probe reads it: lots by "contract direct",
+// the closable lots of the same, and the total row's quantity.
+struct HoldPage {
+  int count = -1;
+  std::map<std::string, int> lots, closable;
+  int total = -1;
+};
+
+class TradeViewsPositions : public TradeViewsChain {
+ protected:
+  std::string Holds(int type) {
+    const std::string made = Ask("tv holds " + std::to_string(type), "tv ");
+    std::istringstream in(made.substr(3));
+    std::string slot;
+    in >> slot;
+    EXPECT_NE(slot, "none") << made;
+    return slot;
+  }
+  HoldPage ReadHold(const std::string& slot) {
+    const std::string line = Ask("tv holdrows " + slot, "tv ");
+    HoldPage page;
+    std::istringstream in(line.substr(3));
+    std::string word;
+    in >> word >> page.count >> word >> word;
+    for (std::string row; in >> row;) {
+      const std::vector<std::string> f = Split(row, ':');
+      if (f.size() == 2 && f[0] == "total") page.total = std::atoi(f[1].c_str());
+      if (f.size() != 4) continue;
+      page.lots[f[0] + " " + f[1]] += std::atoi(f[2].c_str());
+      page.closable[f[0] + " " + f[1]] += std::atoi(f[3].c_str());
+    }
+    return page;
+  }
+  HoldPage WaitHold(const std::string& slot, const std::function<bool(const HoldPage&)>& want) {
+    HoldPage page;
+    for (int i = 0; i < 300; ++i) {
+      page = ReadHold(slot);
+      if (want(page)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return page;
+  }
+  // The status line's first three numbers: positions, long and short lots.
+  std::vector<int> NoticeCounts(const std::string& slot) {
+    const std::string notice = Ask("tv holdnotice " + slot, "tv ").substr(3);
+    std::vector<int> counts;
+    for (std::size_t at = notice.find(':'); at != std::string::npos && counts.size() < 3; at = notice.find(':', at + 1))
+      counts.push_back(std::atoi(notice.c_str() + at + 1));
+    return counts;
+  }
+  // A click ("holdclick") or double click ("holddbl") on the contract's row,
+  // once the list's page holds it (a table reset empties the page until
+  // the next answer): the probe's last answer.
+  std::string ClickRow(const std::string& verb, const std::string& slot, const std::string& contract) {
+    std::string answer;
+    for (int i = 0; i < 300 && answer != "tv clicked"; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      answer = Ask("tv " + verb + " " + slot + " " + contract, "tv ");
+    }
+    return answer;
+  }
+  std::vector<int> WaitNotice(const std::string& slot, const std::vector<int>& want) {
+    std::vector<int> counts;
+    for (int i = 0; i < 300 && counts != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      counts = NoticeCounts(slot);
+    }
+    return counts;
+  }
+};
+
+// The positions and details lists show the earlier lots with their
+// directions, the status line counts them as TradeLedger's summary does, and
+// a click on copper tells the other plug-ins: "SynPos" with the closable
+// lots, then "PosContract".
+TEST_F(TradeViewsPositions, PositionListsShowTheEarlierLotsAndAClickTellsTheOtherPlugIns) {
+  const std::string positions = Holds(6), details = Holds(7);
+  const std::map<std::string, int> earlier = {{"DCE|F|M|2309 S", 5}, {"SHFE|F|CU|2309 B", 2}};
+  for (const std::string& slot : {positions, details}) {
+    const HoldPage page = WaitHold(slot, [&](const HoldPage& p) { return p.lots == earlier; });
+    EXPECT_EQ(page.lots, earlier) << slot << "\n" << Recent() << inst.Logs();
+    EXPECT_EQ(page.total, 7) << slot;
+  }
+  EXPECT_EQ(WaitNotice(positions, {7, 2, 5}), (std::vector<int>{7, 2, 5})) << Recent();
+
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(ClickRow("holdclick", positions, "SHFE|F|CU|2309"), "tv clicked");
+  ASSERT_TRUE(inst.WaitFor("rx0 TradeViews PosContract ", since, true)) << Recent();
+  const std::vector<std::string> heard = Lines("rx0 TradeViews ", since);
+  ASSERT_EQ(heard.size(), 2u) << Recent();
+  EXPECT_EQ(heard[0].rfind("rx0 TradeViews SynPos [contractid=SHFE|F|CU|2309;hedge=", 0), 0u) << heard[0];
+  EXPECT_NE(heard[0].find(";qty=2;direct=B;posno="), std::string::npos) << heard[0];
+  EXPECT_NE(heard[0].find(";posqyt=2;userno=10001;sign="), std::string::npos) << heard[0];
+  EXPECT_EQ(heard[1], "rx0 TradeViews PosContract [contractid=SHFE|F|CU|2309;]");
+}
+
+// With byte 63 set (and no question first) a double click on copper closes
+// its 2 lots: SharedServices' check echoes the request with 0x10 cleared and
+// the price it resolved for the close at price 0 (simfront's bid); the fill
+// comes at that price, the copper row goes, the status line follows the
+// summary and the fills tab's details show the fill at the price of
+// ClientLink's fill notice.
+TEST_F(TradeViewsPositions, ADoubleClickClosesCopperAtTheBidAndTheFillShowsInTheFillsTab) {
+  const std::string positions = Holds(6);
+  const std::string tab = Ask("tv matchtab", "tv ").substr(3);
+  const HoldPage before = WaitHold(positions, [](const HoldPage& p) { return p.lots.count("SHFE|F|CU|2309 B") != 0; });
+  ASSERT_EQ(before.lots.count("SHFE|F|CU|2309 B"), 1u) << Recent();
+  const int copper = before.lots.at("SHFE|F|CU|2309 B");
+  EXPECT_EQ(Ask("tv tradeconfig 63 1", "tv "), "tv config 0");
+  EXPECT_EQ(Ask("tv tradeconfig 64 0", "tv "), "tv config 0");  // no question first
+  EXPECT_EQ(Ask("tv tradeconfig 87 0", "tv "), "tv config 0");
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(ClickRow("holddbl", positions, "SHFE|F|CU|2309"), "tv clicked");
+  ASSERT_TRUE(inst.WaitFor("lk orderexrsp ", since, true)) << Recent() << inst.Logs();
+  const std::string echo = Lines("lk orderexrsp ", since).front();
+  EXPECT_EQ(Field(echo, "orderexrsp"), "0") << echo;
+  EXPECT_EQ(Field(echo, "flags"), "8") << echo;
+  EXPECT_GT(std::atof(Field(echo, "price").c_str()), 0) << echo;
+  std::string fill;
+  for (std::size_t from = since; fill.empty() && inst.WaitFor("lk fillrow push ", from, true);) {
+    for (const std::string& row : Lines("lk fillrow push ", from))
+      if (Field(row, "contract") == "SHFE|F|CU|2309") fill = row;
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(fill.empty()) << Recent() << inst.Logs();
+  const double price = std::atof(Field(fill, "price").c_str());
+  EXPECT_NEAR(price, std::atof(Field(echo, "price").c_str()), 1e-6) << fill;
+  const HoldPage after = WaitHold(positions, [](const HoldPage& p) { return p.lots.count("SHFE|F|CU|2309 B") == 0; });
+  EXPECT_EQ(after.lots.count("SHFE|F|CU|2309 B"), 0u) << Recent();
+  const int total = before.total - copper;
+  EXPECT_EQ(WaitNotice(positions, {total, 0, 5}), (std::vector<int>{total, 0, 5})) << Recent();
+  // The details list of the fills tab: the sale of copper at the notice's price.
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::string> rows = Split(Ask("tv tabfills " + tab, "tv ").substr(3), ';');
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const std::vector<std::string> cells = Split(rows[r], '\t');
+      shown = shown || (cells.size() == 5 && cells[3] == std::to_string(copper) &&
+                        std::fabs(std::atof(cells[2].c_str()) - price) < 1e-6);
+    }
+  }
+  EXPECT_TRUE(shown) << Ask("tv tabfills " + tab, "tv ") << "\n" << Recent();
+}
 
 // A limit buy below the market rests: the working-orders view shows it
 // with its price, quantity and state; cancelled, it leaves that view and the

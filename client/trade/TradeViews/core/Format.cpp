@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 namespace tradeviews {
 
 namespace {
+
+constexpr std::uint8_t kMaxPriceDecimals = 10;
 
 // Precision and denominator of a contract: its commodity, else the spread
 // definition, else 2 and 1.
@@ -38,6 +41,8 @@ void ContractDigits(const char* contract, std::uint8_t& precision, std::uint16_t
 
 int PriceToWide(double price, std::uint8_t precision, std::uint16_t denominator, std::uint8_t lastArg, wchar_t* out,
                 std::uint32_t outSize) {
+  // Decimals come from the server's commodity records: at most 10 are shown.
+  precision = std::min<std::uint8_t>(precision, kMaxPriceDecimals);
   char narrow[128] = {};
   if (korvane::IClientLink* link = TradeLink()) {
     link->FormatPrice(price, precision, denominator, narrow, 1, lastArg);
@@ -64,7 +69,8 @@ int FormatPriceTextEx(const char* contract, double price, wchar_t* out, std::uin
   std::uint8_t precision;
   std::uint16_t denominator;
   ContractDigits(contract, precision, denominator);
-  return PriceToWide(price, std::uint8_t(precision + extraDecimals), denominator, 0, out, outSize);
+  const int decimals = std::min(int(precision) + int(extraDecimals), int(kMaxPriceDecimals));
+  return PriceToWide(price, std::uint8_t(decimals), denominator, 0, out, outSize);
 }
 
 int FormatAmount(double x, wchar_t out[260]) {
@@ -291,6 +297,39 @@ bool ChooseSaveFile(VLForm* form, const wchar_t* defaultName, std::wstring& path
   panels->GetSaveFileSel()->Show(chosen, 1024, form, defaultName, extensions, '0');
   path = chosen;
   return !path.empty();
+}
+
+// ---- Positions, fills and options: texts and actions the list views share ----
+
+std::wstring CommodityNameText(const char* contract) {
+  const korvane::TCommodityEntry* commodity = GetCommodityInfo(contract);
+  if (commodity == nullptr) return {};
+  std::wstring name;
+  Utf8ToWstring(std::string(commodity->Core.Name, strnlen(commodity->Core.Name, sizeof commodity->Core.Name)).c_str(),
+                name);
+  return name;
+}
+
+std::wstring ContractNameText(const char* contract) {
+  char name[101] = {};
+  korvane::IClientLink* link = TradeLink();
+  if (link == nullptr || contract == nullptr || link->GetContractDisplayName(contract, name) < 0) return {};
+  name[100] = '\0';
+  return platform::ToWide(name, platform::kCodePageGbk);
+}
+
+bool ExportTableTo(const char* table, const std::wstring& path, std::uint8_t form, const char* what) {
+  char gbk[2048] = {};
+  if (path.empty() || WideToGbk(path.c_str(), gbk, sizeof gbk) == 0) {
+    LogLine("%s not exported: the chosen path does not fit 2048 bytes", what);
+    return false;
+  }
+  korvane::IClientLink* link = TradeLink();
+  if (link == nullptr || link->ExportTable(table, gbk, form) != 0) {
+    LogLine("%s not exported: ClientLink refused the request", what);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tradeviews

@@ -62,4 +62,15 @@ bool ChooseSaveFile(VLForm* form, const wchar_t* defaultName, std::wstring& path
 // The work area of the monitor under the mouse cursor (toolkit units).
 void GetCursorMonitorRect(RECT* out);
 
+// ---- Positions, fills and options: texts and actions the list views share ----
+// The name (UTF-8 in ClientLink's record) of the contract's commodity; empty
+// for an unknown contract.
+std::wstring CommodityNameText(const char* contract);
+// ClientLink's display name of the contract (GBK); empty when it has none.
+std::wstring ContractNameText(const char* contract);
+// Has the server write a view's table as a file at the chosen path (form 0
+// or 1); false, logged with `what`, when the path does not fit 2,048 GBK
+// bytes or ClientLink refuses.
+bool ExportTableTo(const char* table, const std::wstring& path, std::uint8_t form, const char* what);
+
 }  // namespace tradeviews

@@ -19,6 +19,8 @@
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
+// Positions, fills and options
+#include "PositionViews.h"
 
 namespace tradeviews {
 
@@ -118,6 +120,8 @@ void StartTradeViews(TModuleLoaderApi* manager) {
     LogLine("icon font %s/config/iconfont.ttf not loaded: icon glyphs are not drawn", ProgramFolder().c_str());
   GetDataView().BindLink(g.clientLink);
   LoadListStyleConfig();
+  // Positions, fills and options
+  RegisterPositionViews();
   for (const FrameClass& c : kFrameClasses)
     g.mainShell->RegisterFrameClass(c.page, c.classId, c.name, GetDisplayLang().SelfDefineText(c.caption).c_str(),
                                     c.factory);

@@ -25,19 +25,7 @@ using tradeviews::TMatchInfo;
 class FillViewTest : public TradeViewsTest {
  protected:
   // The filter entries of the last SetTableConfig: (type, value) pairs.
-  std::vector<std::pair<std::uint32_t, std::string>> LastFilter() const {
-    std::vector<std::pair<std::uint32_t, std::string>> out;
-    for (const auto& call : link_.TableCalls()) {
-      if (call.op != "SetTableConfig") continue;
-      out.clear();
-      for (std::size_t at = 21; at + 105 <= call.bytes.size(); at += 105) {
-        korvane::TTableConfigItem item;
-        std::memcpy(&item, call.bytes.data() + at, 105);
-        out.emplace_back(item.ItemType, std::string(item.Value, strnlen(item.Value, 101)));
-      }
-    }
-    return out;
-  }
+  std::vector<std::pair<std::uint32_t, std::string>> LastFilter() const { return FilterEntriesSent(); }
   static korvane::TAccountFilterRecord OneAccount(const char* user) {
     korvane::TAccountFilterRecord record{};
     record.Kind = 0;

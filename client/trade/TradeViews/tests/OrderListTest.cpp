@@ -245,7 +245,7 @@ TEST_F(OrderListTest, TheAccountFilterIsCopiedFromTheBoard) {
   for (const auto& [kind, value] : SentFilters())
     if (kind == 2) users += value.substr(0, strnlen(value.data(), 101));
   EXPECT_EQ(users, "^10002^");
-  EXPECT_EQ(shell_.board.count(id), 1u) << "the sender drops it, not each receiver";
+  EXPECT_GE(shell_.board.Get(id, nullptr, 0), 0) << "the sender drops it, not each receiver";
 
   // An id that is not on the board changes nothing; "0" clears the filter.
   link_.ClearTableCalls();

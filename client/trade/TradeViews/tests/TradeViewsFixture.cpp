@@ -112,4 +112,19 @@ std::vector<korvane::TTableQryReq> TradeViewsTest::Queries() const {
   return out;
 }
 
+// Positions, fills and options
+std::vector<std::pair<std::uint32_t, std::string>> TradeViewsTest::FilterEntriesSent(const std::string& table) const {
+  std::vector<std::pair<std::uint32_t, std::string>> out;
+  for (const auto& call : link_.TableCalls()) {
+    if (call.op != "SetTableConfig" || (!table.empty() && std::string(call.bytes.c_str()) != table)) continue;
+    out.clear();
+    for (std::size_t at = 21; at + 105 <= call.bytes.size(); at += 105) {
+      korvane::TTableConfigItem item;
+      std::memcpy(&item, call.bytes.data() + at, 105);
+      out.emplace_back(item.ItemType, std::string(item.Value, strnlen(item.Value, 101)));
+    }
+  }
+  return out;
+}
+
 }  // namespace tvtest

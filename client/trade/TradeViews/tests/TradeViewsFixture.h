@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Board.h"
 #include "CommandBus.h"
 #include "FakeClientLink.h"
 #include "FakeFuncPanels.h"
@@ -54,23 +55,11 @@ class TestShell final : public korvane::stubs::IMainShellApiStub {
   int GetOption(int key) override { return key == 3 ? option3 : 0; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
-  // Order lists: the shared board, as MainShell keeps it (ids never reused).
-  std::map<std::int64_t, std::string> board;
-  std::int64_t nextBoardId = 1;
-  std::int64_t PutBoardRecord(const void* bytes, int size) override {
-    if (bytes == nullptr || size <= 0 || size > korvane::kBoardRecordLimit) return -1;
-    board[nextBoardId] = std::string(static_cast<const char*>(bytes), std::size_t(size));
-    return nextBoardId++;
-  }
-  int GetBoardRecord(std::int64_t id, void* buffer, int size) override {
-    auto found = board.find(id);
-    if (found == board.end()) return -1;
-    if (buffer != nullptr && size > 0)
-      std::memcpy(buffer, found->second.data(), std::min(found->second.size(), std::size_t(size)));
-    return int(found->second.size());
-  }
-  void DropBoardRecord(std::int64_t id) override { board.erase(id); }
-  // (end of order lists)
+  // The shared board, MainShell's own.
+  mainshell::Board board;
+  int64_t PutBoardRecord(const void* bytes, int size) override { return board.Put(bytes, size); }
+  int GetBoardRecord(int64_t id, void* buffer, int size) override { return board.Get(id, buffer, size); }
+  void DropBoardRecord(int64_t id) override { board.Drop(id); }
 };
 
 class TestLangPack final : public ILangPack {
@@ -127,6 +116,9 @@ class TradeViewsTest : public ::testing::Test {
   void Deliver(const std::string& table, std::int32_t first, const std::vector<std::string>& rows, std::int32_t total);
   // The QryTable requests sent so far.
   std::vector<korvane::TTableQryReq> Queries() const;
+  // Positions, fills and options: the (type, value) filter entries of the
+  // last SetTableConfig (of that table when one is named).
+  std::vector<std::pair<std::uint32_t, std::string>> FilterEntriesSent(const std::string& table = {}) const;
 
   std::string folder_;
   fakes::FakeClientLink link_;

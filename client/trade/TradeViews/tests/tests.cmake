@@ -3,10 +3,12 @@
 # a recording shell.
 include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 korvane_stub_header(TRADEVIEWS_TEST_STUBS TradeViewsShellStubs.h korvane/MainShellApi.h:IMainShellApi)
+# Positions, fills and options: the option tab's combination builder.
+include(${CMAKE_SOURCE_DIR}/client/trade/ClickTrader/tests/fakes/fakes.cmake)
 file(GLOB tradeviews_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 korvane_test(tradeviews_tests LABELS TradeViews
   SOURCES ${tradeviews_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${TRADEVIEWS_TEST_STUBS}
-  LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core
+  LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core clicktrader_fake
        korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont)
 target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
@@ -18,5 +20,7 @@ target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/
 # under the shipped name into a folder of its own, never into dist/.
 korvane_plugin(TradeViewsChain OUTPUT_NAME TradeViews DEST ${CMAKE_CURRENT_BINARY_DIR}/chain/TradeViews
   SOURCES core/PluginEntry.cpp tests/chain/ChainViews.cpp
+    # Positions, fills and options
+    tests/chain/ChainPositions.cpp
   LIBS tradeviews_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(TradeViewsChain korvane_iconfont)

@@ -1,6 +1,7 @@
-// Small text helpers of the order views' cells and dialogs: a bounded
-// field of a record, a cell's text from wide or GBK text, and a number
-// printed with a count of decimals taken from data (held to 0-10).
+// Small text helpers of the list views' cells and dialogs: a record's
+// fixed-size text field, a cell's text from wide or GBK text (cut to the
+// cell's 259 characters), and a number printed with a count of decimals
+// taken from data (held to 0-10).
 #pragma once
 #include <algorithm>
 #include <cstdio>
@@ -8,13 +9,14 @@
 #include <cwchar>
 #include <string>
 
-#include "Format.h"
 #include "GridTypes.h"
+#include "platform/Codepage.h"
 
 namespace tradeviews {
 
+// The field's text up to its first zero byte (or its whole size).
 template <std::size_t N>
-std::string BoundedText(const char (&text)[N]) {
+std::string FieldText(const char (&text)[N]) {
   return std::string(text, strnlen(text, N));
 }
 
@@ -25,10 +27,7 @@ inline void SetCellText(TGridCellData& cell, const std::wstring& text) {
 }
 
 inline void SetCellGbk(TGridCellData& cell, const std::string& gbk) {
-  wchar_t wide[260] = {};
-  MbToWide(gbk.c_str(), wide, 260, 936);
-  wide[259] = L'\0';
-  std::wmemcpy(cell.text, wide, 260);
+  SetCellText(cell, platform::ToWide(gbk, platform::kCodePageGbk));
 }
 
 // Decimal counts come from rows and commodities the server sends: a count

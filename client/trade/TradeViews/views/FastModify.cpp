@@ -90,7 +90,7 @@ TFastModifyOrder::~TFastModifyOrder() {
 
 void TFastModifyOrder::SetOrderTexts(const korvane::TOrderData& row, double newPrice) {
   const korvane::TOrderInsertReq& q = row.Insert;
-  const std::string contract = BoundedText(q.ContractNo);
+  const std::string contract = FieldText(q.ContractNo);
   const std::wstring name = FastContractName(contract.c_str());
   const TDisplayLang& lang = GetDisplayLang();
   auto tail = [&](double price) {
@@ -101,7 +101,7 @@ void TFastModifyOrder::SetOrderTexts(const korvane::TOrderData& row, double newP
   };
   std::string exchange;
   if (const korvane::TCommodityEntry* c = GetCommodityInfo(contract.c_str()))
-    if (c->Exchange != nullptr) exchange = BoundedText(c->Exchange->Info.ExchangeNo);
+    if (c->Exchange != nullptr) exchange = FieldText(c->Exchange->Info.ExchangeNo);
   const char hedge[2] = {q.Hedge, 0};
   const std::wstring hedgeText = lang.HedgeText(exchange.c_str(), hedge);
   first_ = FastText(318) + name + tail(q.OrderPrice) + hedgeText;
@@ -121,7 +121,7 @@ std::wstring TFastModifyOrder::FormatModifyPrice(double price, const korvane::TE
 }
 
 void TFastModifyOrder::SetSpreadOrderTexts(const korvane::TExt1Data& row, double newPrice) {
-  const std::string contract = BoundedText(row.Insert.Text42);
+  const std::string contract = FieldText(row.Insert.Text42);
   int denominator = 1, precision = 2;
   std::uint8_t def[349] = {};
   korvane::IClientLink* link = TradeLink();

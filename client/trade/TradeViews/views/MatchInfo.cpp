@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "CellText.h"
 #include "DataView.h"
 #include "DisplayLang.h"
 #include "Format.h"
@@ -12,6 +13,7 @@
 #include "GridCtrl.h"
 #include "IconFont.h"
 #include "KitBuild.h"
+#include "PageFill.h"
 #include "Painter.h"
 #include "UserFilter.h"
 #include "korvane/ClientLinkApi.h"
@@ -36,26 +38,6 @@ constexpr int kDetailOnly[] = {8, 11, 12, 16, 17};
 constexpr int kTotalRowColumns[] = {6, 9, 10, 14, 20};
 
 constexpr std::size_t kAccountKeyPiece = 100;
-
-template <std::size_t N>
-std::string Field(const char (&text)[N]) {
-  return std::string(text, strnlen(text, N));
-}
-
-void SetWide(TGridCellData& cell, const std::wstring& text) {
-  const std::size_t n = std::min<std::size_t>(text.size(), 259);
-  std::wmemcpy(cell.text, text.data(), n);
-  cell.text[n] = L'\0';
-}
-
-void SetGbk(TGridCellData& cell, const std::string& gbk) {
-  wchar_t wide[260] = {};
-  MbToWide(gbk.c_str(), wide, 260, 936);
-  std::wmemcpy(cell.text, wide, 260);
-  cell.text[259] = L'\0';
-}
-
-D3DCOLORVALUE FromRgba(const Rgba& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; }
 
 bool Contains(const int* begin, const int* end, int id) { return std::find(begin, end, id) != end; }
 
@@ -217,98 +199,62 @@ void TMatchInfo::OnHeaderWidth(int column, int* width) {
 }
 
 void TMatchInfo::FillRows(int topRow) {
-  if (grid_ == nullptr) return;
-  grid_->Updating = true;
-  grid_->SetRowCount(page_.total + 1);
-  if (topRow >= 0) grid_->ScrollRow = topRow;
-  if (page_.first == GetTopRow()) {
-    const bool lastRowTotals = viewType_ == kTotal;
-    for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r) {
-      const std::uint8_t* record = page_.records[r].data();
-      if (page_.records[r].size() < sizeof(korvane::TMatchData)) continue;
-      const int tableRow = page_.first + int(r);
-      const bool totalRow = lastRowTotals && tableRow == page_.total - 1;
-      const bool deleted = reinterpret_cast<const korvane::TMatchData*>(record)->Deleted == 'Y';
-      for (std::size_t c = 0; c < columns_.size(); ++c) {
-        TGridCellData cell;
-        BlankCell(cell, tableRow + 1, int(c));
-        cell.flags = 465;
-        cell.indent = 10;
-        cell.alignment = columns_[c].alignment;
-        if (style_ != nullptr) {
-          cell.textColour = FromRgba(style_->text[2]);
-          cell.backColour = FromRgba(style_->back[2]);
-        }
-        const int id = columns_[c].id;
-        if (!totalRow || Contains(std::begin(kTotalRowColumns), std::end(kTotalRowColumns), id))
-          GetCellData(record, id, cell);
-        if (deleted) cell.textColour = ThemeColour(7, keepLight_ != 0);
-        grid_->SetCell(cell);
-      }
-    }
-  }
-  grid_->Updating = false;
-  grid_->RedrawLater();
+  const bool lastRowTotals = viewType_ == kTotal;
+  FillPageCells(topRow, sizeof(korvane::TMatchData),
+                [&](const std::uint8_t* record, int gridRow, const TColumnEntry& column, TGridCellData& cell) {
+                  const bool totalRow = lastRowTotals && gridRow == page_.total;
+                  if (!totalRow || Contains(std::begin(kTotalRowColumns), std::end(kTotalRowColumns), column.id))
+                    GetCellData(record, column.id, cell);
+                  if (reinterpret_cast<const korvane::TMatchData*>(record)->Deleted == 'Y')
+                    cell.textColour = ThemeColour(7, keepLight_ != 0);
+                });
 }
 
 void TMatchInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {
   if (record == nullptr) return;
   const auto& m = *reinterpret_cast<const korvane::TMatchData*>(record);
-  const std::string contract = Field(m.ContractNo);
+  const std::string contract = FieldText(m.ContractNo);
   const bool light = keepLight_ != 0;
   const TDisplayLang& lang = GetDisplayLang();
   wchar_t text[260] = {};
   auto price = [&](double value, int extra) {
     FormatPriceTextEx(contract.c_str(), value, text, 260, std::uint8_t(extra));
-    SetWide(cell, text);
+    SetCellText(cell, text);
   };
   auto amount = [&](double value, std::uint8_t grouping) {
     FormatPriceText(nullptr, value, text, 260, grouping);
-    SetWide(cell, text);
+    SetCellText(cell, text);
   };
   const int extra = viewType_ == kDetail ? 0 : 2;
   switch (columnId) {
-    case 0: SetGbk(cell, Field(m.UserNo)); break;
-    case 1: {
-      const korvane::TCommodityEntry* commodity = GetCommodityInfo(contract.c_str());
-      if (commodity == nullptr) break;
-      std::wstring name;
-      Utf8ToWstring(Field(commodity->Core.Name).c_str(), name);
-      SetWide(cell, name);
-      break;
-    }
-    case 2: {
-      char name[101] = {};
-      if (korvane::IClientLink* link = TradeLink()) link->GetContractDisplayName(contract.c_str(), name);
-      name[100] = '\0';
-      SetGbk(cell, name);
-      break;
-    }
+    case 0: SetCellGbk(cell, FieldText(m.UserNo)); break;
+    case 1: SetCellText(cell, CommodityNameText(contract.c_str())); break;
+    case 2: SetCellText(cell, ContractNameText(contract.c_str())); break;
     case 3:
-      SetWide(cell, lang.DirectText(m.Direct));
+      SetCellText(cell, lang.DirectText(m.Direct));
       cell.textColour = ThemeColour(m.Direct == 'B' ? 4 : 5, light);
       break;
     case 4:
-      SetWide(cell, lang.OffsetText(m.Offset));
+      SetCellText(cell, lang.OffsetText(m.Offset));
       cell.textColour = ThemeColour(m.Offset == 'O' ? 4 : 5, light);
       break;
     case 5: price(m.MatchPrice, extra); break;
-    case 6: SetWide(cell, std::to_wstring(m.MatchQty)); break;
-    case 7: SetWide(cell, lang.YesNoText(m.MatchFlag4)); break;
-    case 8: SetGbk(cell, Field(m.OrderNo)); break;
+    case 6: SetCellText(cell, std::to_wstring(m.MatchQty)); break;
+    case 7: SetCellText(cell, lang.YesNoText(m.MatchFlag4)); break;
+    case 8: SetCellGbk(cell, FieldText(m.OrderNo)); break;
     case 9: amount(m.MatchFee, 0); break;
     case 10: amount(m.Premium, 1); break;
     case 11: {
-      const std::string time = Field(m.MatchDateTime2);
-      if (time.size() >= 10) SetGbk(cell, time.substr(0, 10));
+      const std::string time = FieldText(m.MatchDateTime2);
+      if (time.size() >= 10) SetCellGbk(cell, time.substr(0, 10));
       break;
     }
     case 12: {
-      const std::string time = Field(m.MatchDateTime2);
-      if (time.size() >= 19) SetGbk(cell, time.substr(11, 8));
+      const std::string time = FieldText(m.MatchDateTime2);
+      if (time.size() >= 19) SetCellGbk(cell, time.substr(11, 8));
       break;
     }
-    case 13: SetGbk(cell, Field(m.MatchNo)); break;
+    case 13: SetCellGbk(cell, FieldText(m.MatchNo)); break;
     case 14:
     case 20: {
       const double value = columnId == 14 ? m.MatchValue2 : m.MatchValue3;
@@ -316,11 +262,11 @@ void TMatchInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
       cell.textColour = ThemeColour(value >= 0 ? 4 : 5, light);
       break;
     }
-    case 15: SetGbk(cell, ExchangeOf(contract)); break;
+    case 15: SetCellGbk(cell, ExchangeOf(contract)); break;
     case 16: price(m.OrderPrice, extra); break;
-    case 17: SetWide(cell, lang.OrderWayText(m.OrderWay)); break;
-    case 18: SetGbk(cell, Field(m.CurrencyNo)); break;
-    case 19: SetGbk(cell, Field(m.OrderParticipantNo)); break;
+    case 17: SetCellText(cell, lang.OrderWayText(m.OrderWay)); break;
+    case 18: SetCellGbk(cell, FieldText(m.CurrencyNo)); break;
+    case 19: SetCellGbk(cell, FieldText(m.OrderParticipantNo)); break;
     default: break;
   }
 }
@@ -334,17 +280,7 @@ void TMatchInfo::OnCellClick(std::int64_t packedCell) {
   const int id = GetColumnId(column);
   const int field = SortFieldOf(id);
   if (field < 0) return;
-  if (id == sortColumn_) {
-    sortToggled_ = !sortToggled_;
-  } else {
-    prevSortColumn_ = sortColumn_;
-    sortColumn_ = id;
-    sortToggled_ = false;
-  }
-  key_.SortColumn = field;
-  key_.SortDescending = sortToggled_ ? 0 : 1;
-  if (grid_ != nullptr) grid_->SetSortMark(column, sortToggled_ ? 2 : 3);
-  GetDataView().SendTableKey(key_);
+  SortByHeader(sortColumn_, prevSortColumn_, sortToggled_, column, id, field);
   FillRows(0);
 }
 
@@ -520,7 +456,7 @@ bool TMatchInfo::ExportFormOneAllowed() {
   if (link->GetUsers(user.c_str(), sign.c_str(), &record, 1, false) != 1 || record == nullptr) return false;
   const auto* u = static_cast<const korvane::TUserRecord*>(record);
   if (u->Login == nullptr) return false;
-  return Field(u->Login->TradeApi) == "CindralGateway" && u->Login->UserType == 't';
+  return FieldText(u->Login->TradeApi) == "CindralGateway" && u->Login->UserType == 't';
 }
 
 void TMatchInfo::OnContextMenu(std::int64_t, int x, int y) {
@@ -547,17 +483,8 @@ void TMatchInfo::OnContextMenu(std::int64_t, int x, int y) {
     }
     menu_->SetEnabled(index, allowed ? 1 : 0);
   }
-  float formX = 0, formY = 0, ctrlX = 0, ctrlY = 0;
-  if (VLForm* form = GetOwnerForm()) {
-    int fx = 0, fy = 0;
-    form->GetPos(fx, fy);
-    formX = float(fx);
-    formY = float(fy);
-  }
-  GetFormPos(ctrlX, ctrlY);
-  float gridX = 0, gridY = 0;
-  if (grid_ != nullptr) grid_->GetPos(gridX, gridY);
-  menu_->Show(int(formX + ctrlX + gridX) + x, int(formY + ctrlY + gridY) + y);
+  GridScreenPoint(x, y);
+  menu_->Show(x, y);
 }
 
 void TMatchInfo::RunCommand(unsigned int id) {
@@ -591,13 +518,7 @@ void TMatchInfo::Export(int form) {
 }
 
 bool TMatchInfo::ExportTo(const std::wstring& path, int form) {
-  char gbk[2048] = {};
-  if (path.empty() || WideToGbk(path.c_str(), gbk, sizeof gbk) == 0) {
-    LogLine("fills not exported: the chosen path does not fit 2048 bytes");
-    return false;
-  }
-  korvane::IClientLink* link = TradeLink();
-  return link != nullptr && link->ExportTable(TableName(), gbk, std::uint8_t(form)) == 0;
+  return ExportTableTo(TableName(), path, std::uint8_t(form), "fills");
 }
 
 // ---- Drawing and the clear button -------------------------------------------------------

@@ -302,14 +302,14 @@ TModifyOrder::TModifyOrder(const korvane::TOrderData& row, korvane::IBaseFrm* fr
     : TModifyBase(frame, light), row_(row) {}
 
 void TModifyOrder::Create() {
-  const std::string contract = BoundedText(row_.Insert.ContractNo);
+  const std::string contract = FieldText(row_.Insert.ContractNo);
   CreateControls(contract.c_str());
   GetPriceFormat(GetCommodityInfo(contract.c_str()), &format_);
   SetupPriceBoxes(format_.precisionOrDenominator, GetCommodityRatio(contract.c_str()));
 }
 
 void TModifyOrder::LoadValues() {
-  const std::string contract = BoundedText(row_.Insert.ContractNo);
+  const std::string contract = FieldText(row_.Insert.ContractNo);
   if (contract_ != nullptr) contract_->SetText(DialogContractName(contract.c_str()).c_str());
   SetQuantityText(std::to_wstring(row_.Insert.OrderQty - row_.MatchQty));
   if (format_.fraction != 0) {
@@ -390,7 +390,7 @@ TModifySpdOrder::TModifySpdOrder(const korvane::TExt1Data& row, korvane::IBaseFr
 }
 
 void TModifySpdOrder::Create() {
-  const std::string contract = BoundedText(row_.Insert.Text42);
+  const std::string contract = FieldText(row_.Insert.Text42);
   CreateControls(contract.c_str());
   GetSpreadPriceFormat(&format_, &row_);
   korvane::IClientLink* link = TradeLink();

@@ -312,8 +312,8 @@ void TOrderInfo::SendRowSelection(const std::uint8_t* row) {
   char direct = q.Direct;
   if (q.Offset == 'C' || q.Offset == 'T') direct = direct == 'B' ? 'S' : direct == 'S' ? 'B' : direct;
   std::snprintf(text, sizeof text, "contractid=%s;hedge=%c;qty=%d;direct=%c;posno=;posqyt=;userno=%s;sign=%s;offset=%c;",
-                BoundedText(q.ContractNo).c_str(), q.Hedge != 0 ? q.Hedge : 'N', q.OrderQty, direct,
-                BoundedText(q.UserNo).c_str(), BoundedText(q.Sign).c_str(), q.Offset);
+                FieldText(q.ContractNo).c_str(), q.Hedge != 0 ? q.Hedge : 'N', q.OrderQty, direct,
+                FieldText(q.UserNo).c_str(), FieldText(q.Sign).c_str(), q.Offset);
   shell->SendCommand(window, "TradeViews", "SynOrder", text);
 }
 
@@ -423,7 +423,7 @@ bool TOrderInfo::BeginPriceEdit(int gridRow) {
   HidePriceEditor();
   editRow_.assign(row, row + sizeof(TOrderData));
   editOrderId_ = std::uint32_t(o.OrderId);
-  const std::string contract = BoundedText(o.Insert.ContractNo);
+  const std::string contract = FieldText(o.Insert.ContractNo);
   GetPriceFormat(GetCommodityInfo(contract.c_str()), &editFormat_);
   const int column = ColumnPosition(6);
   const D2D_RECT_F cell = grid_->GetCellRect(TCellKey{gridRow, column < 0 ? 0 : column});
@@ -473,7 +473,7 @@ void TOrderInfo::SetPriceEditText(const std::wstring& text) {
 void TOrderInfo::StepPriceEdit(int delta) {
   if (shownEditor_ != priceEdit_ || priceEdit_ == nullptr || delta == 0 || editRow_.empty()) return;
   const auto& o = *reinterpret_cast<const TOrderData*>(editRow_.data());
-  const std::string contract = BoundedText(o.Insert.ContractNo);
+  const std::string contract = FieldText(o.Insert.ContractNo);
   const double tick = GetCommodityRatio(contract.c_str());
   double value = std::wcstod(PriceEditText().c_str(), nullptr);
   value += delta > 0 ? tick : -tick;

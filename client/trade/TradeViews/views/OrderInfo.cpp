@@ -428,7 +428,7 @@ void TOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
   if (record == nullptr) return;
   const auto& o = *reinterpret_cast<const TOrderData*>(record);
   const korvane::TOrderInsertReq& q = o.Insert;
-  const std::string contract = BoundedText(q.ContractNo);
+  const std::string contract = FieldText(q.ContractNo);
   const bool light = keepLight_ != 0;
   const TDisplayLang& lang = GetDisplayLang();
   auto trigger = [&](char side, char condition, double price) {
@@ -445,7 +445,7 @@ void TOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
   auto datePart = [&](const std::string& when) { return when.size() >= 10 ? when.substr(0, 10) : std::string(); };
   switch (columnId) {
     case 0: SetCellText(cell, std::to_wstring(o.OrderId)); break;
-    case 1: SetCellGbk(cell, timePart(BoundedText(o.UpdateTime))); break;
+    case 1: SetCellGbk(cell, timePart(FieldText(o.UpdateTime))); break;
     case 2: {
       char name[101] = {};
       if (korvane::IClientLink* link = TradeLink()) link->GetContractDisplayName(contract.c_str(), name);
@@ -511,7 +511,7 @@ void TOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
       break;
     }
     case 11: SetCellText(cell, lang.TriggerPriceText(q.AddOneIsValid)); break;
-    case 12: SetCellGbk(cell, BoundedText(o.OrderNo)); break;
+    case 12: SetCellGbk(cell, FieldText(o.OrderNo)); break;
     case 13:
       SetCellText(cell, q.OrderType == '8' ? OrderPriceText(contract.c_str(), o.MatchPrice, 2) + L"/" +
                                                  OrderPriceText(contract.c_str(), o.MatchPrice2, 2)
@@ -524,35 +524,35 @@ void TOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
       else
         SetCellText(cell, trigger(q.TriggerMode, q.TriggerCondition, q.TriggerPrice));
       break;
-    case 18: SetCellGbk(cell, BoundedText(o.SystemNo)); break;
+    case 18: SetCellGbk(cell, FieldText(o.SystemNo)); break;
     case 19: SetCellText(cell, lang.YesNoText(q.ReqFlag4)); break;
-    case 20: SetCellGbk(cell, BoundedText(o.OperNo)); break;
-    case 21: SetCellGbk(cell, timePart(BoundedText(o.InsertTime))); break;
-    case 22: SetCellGbk(cell, BoundedText(o.UpdateDateTime)); break;
+    case 20: SetCellGbk(cell, FieldText(o.OperNo)); break;
+    case 21: SetCellGbk(cell, timePart(FieldText(o.InsertTime))); break;
+    case 22: SetCellGbk(cell, FieldText(o.UpdateDateTime)); break;
     case 23: SetCellText(cell, lang.ValidTypeText(q.ValidType)); break;
     case 24:
-      if (q.ValidType == '2') SetCellGbk(cell, BoundedText(q.ValidTime));
+      if (q.ValidType == '2') SetCellGbk(cell, FieldText(q.ValidTime));
       break;
     case 25: SetCellText(cell, std::to_wstring(q.ReqQty2)); break;
     case 26: SetCellText(cell, std::to_wstring(q.ReqQty3)); break;
     case 27: SetCellText(cell, lang.OrderPriceTypeText(q.ReqFlag5)); break;
-    case 28: SetCellGbk(cell, BoundedText(q.ReqCode1)); break;
+    case 28: SetCellGbk(cell, FieldText(q.ReqCode1)); break;
     case 29: SetCellText(cell, trigger(q.ReqFlag6, q.ReqFlag7, q.ReqPrice1)); break;
     case 32: SetCellText(cell, lang.OrderKindText(q.StrategyType)); break;
     case 33: SetCellText(cell, modeTrigger()); break;
-    case 34: SetCellGbk(cell, BoundedText(q.UserNo)); break;
+    case 34: SetCellGbk(cell, FieldText(q.UserNo)); break;
     case 35: SetCellText(cell, lang.YesNoText(q.ForceClose)); break;
-    case 36: SetCellGbk(cell, BoundedText(o.ParticipantNo)); break;
-    case 37: SetCellGbk(cell, BoundedText(o.TraderNo)); break;
+    case 36: SetCellGbk(cell, FieldText(o.ParticipantNo)); break;
+    case 37: SetCellGbk(cell, FieldText(o.TraderNo)); break;
     case 38: SetCellGbk(cell, ExchangeOfContract(contract)); break;
     case 39: {
       std::wstring error;
-      Utf8ToWstring(BoundedText(o.ErrorText).c_str(), error);
+      Utf8ToWstring(FieldText(o.ErrorText).c_str(), error);
       SetCellText(cell, std::to_wstring(o.ErrorCode) + L" : " + error);
       break;
     }
-    case 40: SetCellGbk(cell, datePart(BoundedText(o.UpdateTime))); break;
-    case 41: SetCellGbk(cell, datePart(BoundedText(o.InsertTime))); break;
+    case 40: SetCellGbk(cell, datePart(FieldText(o.UpdateTime))); break;
+    case 41: SetCellGbk(cell, datePart(FieldText(o.InsertTime))); break;
     case 42:
       if (q.StrategyType == 'X') SetCellText(cell, lang.OrderKindText(q.ReqFlag4) + L" " + modeTrigger());
       break;
@@ -570,7 +570,7 @@ void TOrderInfo::UpdateStatusText() {
   if (row == nullptr) return;
   const auto& o = *reinterpret_cast<const TOrderData*>(row);
   std::wstring error;
-  Utf8ToWstring(BoundedText(o.ErrorText).c_str(), error);
+  Utf8ToWstring(FieldText(o.ErrorText).c_str(), error);
   statusText_ = std::to_wstring(o.ErrorCode) + L" : " + error;
 }
 

@@ -1,12 +1,14 @@
 #include "UserFilter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "Format.h"
 #include "Globals.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/MainShellApi.h"
 #include "korvane/PipeRecords.h"
 
 namespace tradeviews {
@@ -35,7 +37,8 @@ std::string MakeFilterKey(const korvane::TAccountFilterRecord& record) {
     return key;
   }
   if (record.Kind != 1 && record.Kind != 2) return key;
-  const std::uint32_t count = std::min(record.Count, korvane::kAccountFilterMax);
+  const std::uint32_t given = record.Count;  // a copy: the record is packed
+  const std::uint32_t count = std::min(given, korvane::kAccountFilterMax);
   for (std::uint32_t i = 0; i < count; ++i)
     key += "^" + BoundedField(record.Entries[i].User, sizeof record.Entries[i].User) + "^";
   return key;
@@ -106,6 +109,33 @@ std::wstring JoinCheckedNames(const std::vector<TFilterRow>& rows) {
     joined += L' ';
   }
   return joined;
+}
+
+// ---- Positions, fills and options: the account filter of "FilterUser" ----
+
+bool ReadFilterRecord(const char* text, korvane::TAccountFilterRecord& out) {
+  out = korvane::TAccountFilterRecord{};
+  if (text == nullptr) return false;
+  char* end = nullptr;
+  const long long id = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || id <= 0) {
+    if (text[0] != '\0' && std::strcmp(text, "0") != 0) LogLine("account filter \"%.40s\" is no board id", text);
+    return false;
+  }
+  korvane::IMainShellApi* shell = GetDisplayGlobals().mainShell;
+  if (shell == nullptr) return false;
+  const int size = shell->GetBoardRecord(id, &out, int(sizeof out));
+  if (size < int(korvane::kAccountFilterHead)) {
+    LogLine("account filter %lld is not on the board (%d)", id, size);
+    out = korvane::TAccountFilterRecord{};
+    return false;
+  }
+  // A record shorter than its count says holds no more entries than it brought.
+  const std::uint32_t brought = std::uint32_t((std::min<std::size_t>(std::size_t(size), sizeof out) -
+                                               korvane::kAccountFilterHead) / sizeof(korvane::TAccountFilterEntry));
+  const std::uint32_t given = out.Count;  // a copy: the record is packed
+  out.Count = std::min({given, korvane::kAccountFilterMax, brought});
+  return true;
 }
 
 }  // namespace tradeviews

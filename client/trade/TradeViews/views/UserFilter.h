@@ -34,4 +34,11 @@ void FillUserFilter(std::vector<TFilterRow>& rows, const std::vector<std::string
 // Each checked row's value (GBK) as wide text followed by a blank.
 std::wstring JoinCheckedNames(const std::vector<TFilterRow>& rows);
 
+// ---- Positions, fills and options: the account filter of "FilterUser" ----
+// The record a "SelfOrder" "FilterUser" text names: the text is the MainShell
+// board id of a TAccountFilterRecord. false for "0", empty or malformed text
+// and for an id the board no longer holds (logged); the record is then
+// cleared. The record is copied, never dropped: its sender drops it.
+bool ReadFilterRecord(const char* text, korvane::TAccountFilterRecord& out);
+
 }  // namespace tradeviews

@@ -358,4 +358,36 @@ void TDataInfo::MsgMouseLeave() {
   firstHover_ = secondHover_ = 0;
 }
 
+// ---- Positions, fills and options: shared by the list views ----
+
+void TDataInfo::SortByHeader(int& current, int& previous, bool& flipped, int gridColumn, int columnId,
+                             std::int32_t field) {
+  if (columnId == current) {
+    flipped = !flipped;
+  } else {
+    previous = current;
+    current = columnId;
+    flipped = false;
+  }
+  key_.SortColumn = field;
+  key_.SortDescending = flipped ? 0 : 1;
+  if (grid_ != nullptr) grid_->SetSortMark(gridColumn, flipped ? 2 : 3);
+  RefreshHeader();
+  GetDataView().SendTableKey(key_);
+}
+
+void TDataInfo::GridScreenPoint(int& x, int& y) {
+  float formX = 0, formY = 0, ctrlX = 0, ctrlY = 0, gridX = 0, gridY = 0;
+  if (VLForm* form = GetOwnerForm()) {
+    int fx = 0, fy = 0;
+    form->GetPos(fx, fy);
+    formX = float(fx);
+    formY = float(fy);
+  }
+  GetFormPos(ctrlX, ctrlY);
+  if (grid_ != nullptr) grid_->GetPos(gridX, gridY);
+  x += int(formX + ctrlX + gridX);
+  y += int(formY + ctrlY + gridY);
+}
+
 }  // namespace tradeviews

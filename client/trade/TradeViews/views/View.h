@@ -240,6 +240,19 @@ class TDataInfo : public TView {
   bool IsIgnoredId(int id) const;
   // The grid cell of a grid row and column with the view's font (flags 0).
   void BlankCell(TGridCellData& cell, int row, int column) const;
+  // ---- Positions, fills and options: shared by the list views ----
+  // A header click on a sortable column: the current one flips, another
+  // becomes current unflipped; the key takes the server's field and flag
+  // (1 first, 0 flipped), the header its mark, and the key is sent.
+  void SortByHeader(int& current, int& previous, bool& flipped, int gridColumn, int columnId, std::int32_t field);
+  // A point of the grid on the screen (where a context menu opens).
+  void GridScreenPoint(int& x, int& y);
+  // The grid refilled from the page when the page begins at the grid's top
+  // row: for every record of at least minSize bytes and every column a cell
+  // blank in the list style's row colours, handed to
+  // fill(record, gridRow, column entry, cell) and set (PageFill.h).
+  template <class Fill>
+  void FillPageCells(int topRow, std::size_t minSize, Fill&& fill);
 
   std::wstring section_;
   int columnCount_ = 0;

@@ -27,6 +27,9 @@
 //   "export <fill slot> <path>": the view has the server write its table:
 //     "exported" or "failed".
 //   "name <contract>": ClientLink's name of the contract (UTF-8).
+//   The position lists' and the fills tab's verbs ("holds", "holdrows",
+//   "holdnotice", "holdclick", "holddbl", "tradeconfig", "matchtab",
+//   "tabfills") are in ChainPositions.cpp.
 //   "comb make": a combination quote view (its key list from the
 //     installation's file) registered and shown on a form of its own:
 //     "comb <table name>".
@@ -691,13 +694,18 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
 
 }  // namespace
 
+// Positions, fills and options: the verbs of ChainPositions.cpp.
+bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::string& answer);
+
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
   std::istringstream in(command != nullptr ? command : "");
   std::string verb;
   in >> verb;
   std::string answer;
-  if (verb == "make") {
+  if (ChainPositionVerb(verb, in, answer)) {
+    // Positions, fills and options
+  } else if (verb == "make") {
     int type = -1;
     in >> type;
     answer = MakeView(type);

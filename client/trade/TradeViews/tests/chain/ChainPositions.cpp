@@ -1,0 +1,173 @@
+// The chain plug-in's verbs for the position lists and the fills tab (see
+// ChainViews.cpp for the entry point that hands them over):
+//   "holds <view type>": a position list (6 positions, 7 details, 8 groups)
+//     registered and shown on a form of its own: "<hold slot> <table name>".
+//   "holdrows <hold slot>": "count <rows> total <table rows>", then per row
+//     " <contract>:<direct>:<qty>:<closable>", the total row as " total:<qty>".
+//   "holdnotice <hold slot>": the status line's notice (UTF-8).
+//   "holdclick <hold slot> <contract>", "holddbl <hold slot> <contract>": a
+//     click or a double click on the first row of that contract: "clicked"
+//     or "none".
+//   "tradeconfig <offset> <value>": that byte of the trading configuration
+//     (block 0) stored through ClientLink: "config <result>".
+//   "matchtab": a fills tab registered and shown on a form: "<tab slot>".
+//   "tabfills <tab slot>": its detail list's rows: "count <rows>", then per
+//     row ";" and the cells of columns 2 (contract name), 3, 5 (price), 6
+//     and 13 (fill number) joined by tabs (UTF-8).
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DataView.h"
+#include "Globals.h"
+#include "GridCtrl.h"
+#include "HoldInfo.h"
+#include "MatchInfo.h"
+#include "MatchTab.h"
+#include "korvane/ClientLinkApi.h"
+#include "korvane/PipeRecords.h"
+#include "platform/Codepage.h"
+
+namespace {
+
+struct ShownHold {
+  tradeviews::THoldInfo* view = nullptr;
+  VLForm* form = nullptr;
+};
+std::vector<ShownHold> g_holds;
+std::vector<tradeviews::TMatchTab*> g_tabs;
+
+std::string HoldUtf8(const std::wstring& wide) { return platform::FromWide(wide, platform::kCodePageUtf8); }
+
+// (The view's own SetSize: the control's lays the grid out.)
+VLForm* ShowOnForm(VCBaseCtrl* view, int slot, float x, float y) {
+  auto* form = new VLForm(nullptr);
+  form->SetPos(int(x) + 30 * slot, int(y));
+  form->SetSize(1000, 360);
+  form->AddInline(view);
+  view->SetPos(0, 0);
+  form->Show();
+  view->SetSize(980, 340);
+  view->Show();
+  return form;
+}
+
+tradeviews::THoldInfo* HoldAt(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  return slot >= 0 && std::size_t(slot) < g_holds.size() ? g_holds[std::size_t(slot)].view : nullptr;
+}
+
+// The grid row of the first position of a contract, 0 for none.
+int RowOf(const tradeviews::THoldInfo& view, const std::string& contract) {
+  const tradeviews::TViewPage& page = view.Page();
+  for (std::uint32_t i = 0; i < page.count && i < page.records.size(); ++i) {
+    if (page.records[i].size() < sizeof(korvane::TPositionData)) continue;
+    const auto* p = reinterpret_cast<const korvane::TPositionData*>(page.records[i].data());
+    const int row = page.first + int(i) + 1;
+    if (row != page.total && contract == std::string(p->ContractNo, strnlen(p->ContractNo, sizeof p->ContractNo)))
+      return row;
+  }
+  return 0;
+}
+
+std::string HoldRows(const tradeviews::THoldInfo& view) {
+  const tradeviews::TViewPage& page = view.Page();
+  std::string out = "count " + std::to_string(page.count) + " total " + std::to_string(page.total);
+  for (std::uint32_t i = 0; i < page.count && i < page.records.size(); ++i) {
+    if (page.records[i].size() < sizeof(korvane::TPositionData)) continue;
+    korvane::TPositionData p;
+    std::memcpy(&p, page.records[i].data(), sizeof p);
+    const bool total = view.ViewType() != tradeviews::THoldInfo::kGroups && page.first + int(i) + 1 == page.total;
+    if (total) {
+      out += " total:" + std::to_string(p.PositionQty);
+      continue;
+    }
+    out += " " + std::string(p.ContractNo, strnlen(p.ContractNo, sizeof p.ContractNo)) + ":" +
+           std::string(1, p.Direct ? p.Direct : '0') + ":" + std::to_string(p.PositionQty) + ":" +
+           std::to_string(p.PositionNumber2);
+  }
+  return out;
+}
+
+std::string TabFills(tradeviews::TMatchTab& tab) {
+  tradeviews::TMatchInfo& view = *tab.Detail();
+  const tradeviews::TViewPage& page = view.Page();
+  std::string out = "count " + std::to_string(page.count);
+  for (std::uint32_t r = 0; r < page.count; ++r) {
+    const int row = page.first + int(r) + 1;
+    out += ";";
+    bool first = true;
+    for (int id : {2, 3, 5, 6, 13}) {
+      const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, view.ColumnPosition(id)});
+      out += (first ? "" : "\t") + (cell != nullptr ? HoldUtf8(cell->text) : std::string());
+      first = false;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Positions, fills and options: the chain verbs of the position lists and
+// the fills tab; false for a verb that is not one of them.
+bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::string& answer) {
+  if (verb == "holds") {
+    int type = 0;
+    in >> type;
+    if (type < 6 || type > 8) return answer = "none", true;
+    auto* view = new tradeviews::THoldInfo(type, 0);
+    const int slot = int(g_holds.size());
+    tradeviews::GetDataView().AddView(view);
+    VLForm* form = ShowOnForm(view, slot, 60, 420);
+    view->SetActive(nullptr, true);
+    g_holds.push_back({view, form});
+    answer = std::to_string(slot) + " " + view->TableName();
+    return true;
+  }
+  if (verb == "holdrows" || verb == "holdnotice" || verb == "holdclick" || verb == "holddbl") {
+    tradeviews::THoldInfo* view = HoldAt(in);
+    if (view == nullptr) return answer = "none", true;
+    if (verb == "holdrows") return answer = HoldRows(*view), true;
+    if (verb == "holdnotice") return answer = HoldUtf8(view->Notice()), true;
+    std::string contract;
+    in >> contract;
+    const int row = RowOf(*view, contract);
+    if (row == 0) return answer = "none", true;
+    view->Grid()->CurrentRow = row;
+    view->OnNotify(verb == "holdclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick,
+                   tradeviews::TCellKey{row, 2}.Value(), 0, 0);
+    answer = "clicked";
+    return true;
+  }
+  if (verb == "tradeconfig") {
+    int offset = -1, value = 0;
+    in >> offset >> value;
+    std::uint8_t block[92] = {};
+    korvane::IClientLink* link = tradeviews::TradeLink();
+    if (link == nullptr || offset < 0 || offset >= int(sizeof block)) return answer = "none", true;
+    link->GetConfigBlock(0, block);
+    block[offset] = std::uint8_t(value);
+    answer = "config " + std::to_string(link->SetConfigBlock(0, block));
+    return true;
+  }
+  if (verb == "matchtab") {
+    auto* tab = new tradeviews::TMatchTab(0, false);
+    tab->PrepareLists(true);
+    const int slot = int(g_tabs.size());
+    ShowOnForm(tab, slot, 100, 60);
+    tab->Detail()->SetActive(nullptr, true);
+    g_tabs.push_back(tab);
+    answer = std::to_string(slot);
+    return true;
+  }
+  if (verb == "tabfills") {
+    int slot = -1;
+    in >> slot;
+    if (slot < 0 || std::size_t(slot) >= g_tabs.size()) return answer = "none", true;
+    answer = TabFills(*g_tabs[std::size_t(slot)]);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,156 @@
+// THoldInfo: the trader's positions in one of three lists chosen by the view
+// type: 6 positions ("HoldInfo", row kind 7, a total row last), 7 position
+// details ("HoldDetail", kind 5, a total row last) and 8 position groups
+// ("HoldGroup", kind 19). Sorting and filtering are the server's (the key's
+// sort field and flag, the filter entries sent). A click tells the other
+// plug-ins which position is selected ("SynPos", "PosContract"); a double
+// click or the menu closes positions through the data view's checked
+// sending. The positions list shows the position summary that follows its
+// pages in the status line. UI thread, except TakeSummary and
+// TakePushedValues.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FilterList.h"
+#include "View.h"
+#include "korvane/TradeViewsApi.h"
+
+namespace korvane {
+struct TPositionData;
+struct TOrderInsertReq;
+}  // namespace korvane
+
+namespace tradeviews {
+
+class TMenu;
+struct TMenuItem;
+
+class THoldInfo : public TDataInfo {
+ public:
+  static constexpr int kColumns = 34;
+  enum ListType : int { kPositions = 6, kDetails = 7, kGroups = 8 };
+
+  THoldInfo(int viewType, std::uint8_t keepLight, bool standAlone = false);
+  ~THoldInfo() override;
+
+  // "SelfOrder" "FilterUser": the board id of an account filter record.
+  void SetUserFilter(const char* text) override;
+  void ApplySkin() override;
+  void ApplyFilter() override;
+  void UpdateRows(const void* rows) override;
+  void Reload() override;
+  void InitView(const wchar_t* section, int columnCount) override;
+  void SetFilter(const korvane::TAccountFilterRecord* record) override;
+  void RefreshColumnLists() override;
+  void GetHeaderCell(TGridCellData& cell) override;
+  void FillRows(int topRow) override;
+  void GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) override;
+  void OnHeaderWidth(int column, int* width) override;
+  void GetColumnInfo(TColumnEntry& entry) override;
+  void OnCellClick(std::int64_t packedCell) override;
+  void OnContextMenu(std::int64_t packedCell, int x, int y) override;
+  void OnCellDblClick(std::int64_t packedCell) override;
+  void OnFilterChanged() override;
+  void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
+  // Query 1237: the selected position row (null when none or the total row).
+  void GetMessageData(unsigned int msg, void** out) override;
+
+  // Reader thread: the table's contract list (51-byte entries) and the
+  // 73-byte summary (table name, then the sums); both are taken in on the
+  // UI thread.
+  void TakePushedValues(std::uint32_t value, korvane::IDataContainer* rows) override;
+  void TakeSummary(const void* record73) override;
+
+  // Runs a menu command as if chosen (commands of Part-less callers: 9, 11).
+  void RunCommand(int id);
+  // Closes the quantity divided by `divisor` at the price rule (1 the
+  // counter-party price, 2 own side, 3 market ...); false when nothing
+  // was sent.
+  bool ClosePosition(const std::uint8_t* row, int divisor, int priceRule);
+  // The selected position row, null for none or the total row.
+  const std::uint8_t* GetSelectedPosition() const;
+  // Sets the menu items' states as a right click on the selection would.
+  void UpdateMenuStates();
+  // Whether the menu item of a command id is enabled (after UpdateMenuStates).
+  bool CommandEnabled(int id) const;
+
+  // What the view holds, for its owner and the tests.
+  const std::wstring& FilterSummary() const { return filterSummary_; }
+  // The status line's notice as it shows now (a summary that arrived since
+  // is taken in first).
+  const std::wstring& Notice();
+  int SortColumn() const { return sortColumn_; }
+  bool SortToggled() const { return sortToggled_; }
+  bool StandAlone() const { return standAlone_; }
+  std::vector<TFilterRow>& TypeRows() { return types_; }
+  std::vector<TFilterRow>& ContractRows() { return contracts_; }
+  std::vector<TFilterRow>& UserRows() { return users_; }
+  TMenu* Menu() const { return menu_.get(); }
+  // The filter entries ApplyFilter sends (105 bytes each).
+  std::vector<korvane::TTableConfigItem> FilterEntries() const;
+  bool ExportTo(const std::wstring& path);
+  // Clears the summary and every list's choice, then sends the filters.
+  void ClearFilter();
+  // The server's sort field of a column id, -1 for a column not sorted.
+  static int SortFieldOf(int columnId);
+  // Whether a column shows in this list (the others are never shown).
+  bool ColumnAvailable(int columnId) const;
+
+ protected:
+  void MsgDraw(void* renderTarget) override;
+  void MsgMouseUp(unsigned short keys, int x, int y) override;
+
+ private:
+  struct CloseRule;
+  static void MenuCommand(void* owner, const TMenuItem* item);
+  void BuildMenu();
+  void BuildTypeList();
+  void MarkAvailable();
+  // The ready accounts again; with `selectFromFilter` checked as the
+  // account filter says.
+  void RebuildUserList(bool selectFromFilter);
+  void RebuildFilterSummary();
+  void BuildNotice();
+  void TakePendingSummary();
+  void ApplyConfigColumns();
+  bool IsTotalRow(int gridRow) const;
+  bool Close(const std::uint8_t* row, int divisor, const CloseRule& rule);
+  void SendSelection(const std::uint8_t* row);
+  void RunAddedItem(int id);
+  void Export();
+  void ShowCloudStopLoss(int mode);
+  void SendExchangeOrder(char orderType);
+  void ClearGroupOrders();
+  bool ClearGroupAllowed() const;
+  bool FilterUserAllowed(const MenuEntry& entry) const;
+
+  bool totalRow_ = false;
+  bool standAlone_ = false;
+  bool multiAccount_ = false;
+  int sortColumn_ = 0;
+  int prevSortColumn_ = -1;
+  bool sortToggled_ = false;
+  std::unique_ptr<TMenu> menu_;
+  int menuAdded_ = 0;
+  korvane::TAccountFilterRecord filter_{};
+  bool hasFilter_ = false;
+  std::vector<TFilterRow> types_;      // column 0
+  std::vector<TFilterRow> contracts_;  // column 1
+  std::vector<TFilterRow> users_;      // column 17
+  std::wstring filterSummary_;
+  std::wstring notice_;
+  std::uint8_t summary_[73] = {};  // the last position summary (UI thread)
+  D2D_RECT_F clearButton_{};
+
+  std::mutex pendingLock_;  // guards the four below (reader thread and UI thread)
+  std::vector<std::string> pendingValues_;
+  bool hasPendingValues_ = false;
+  std::uint8_t pendingSummary_[73] = {};
+  bool hasPendingSummary_ = false;
+};
+
+}  // namespace tradeviews
