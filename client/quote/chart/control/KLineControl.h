@@ -575,7 +575,6 @@ class KLineControl : public QBaseCtrl,
   std::unique_ptr<IndicatorMenuReceiver> indicatorReceiver_;  // outlives menuIndicator_
   std::unique_ptr<VCMenu> menuIndicator_;
   std::map<int, std::wstring> indicatorMenuNames_;
-||||||| base
 
   // Pens and drawing layer
  public:
