@@ -396,6 +396,7 @@ void KLineControl::SyncHolderState() {
   state.zoomLevel = axis_.zoomLevel;
   state.fittingBars = axis_.VisibleCapacity();
   state.days = axis_.days;
+  state.strategyId = nStrategyId_;  // Layouts, trade points and quant
   holder->SetChartState(state);
 }
 
