@@ -20,6 +20,7 @@ ChartArea::~ChartArea() {
   std::lock_guard<std::mutex> guard(lock_);
   indicators_.clear();
   tradePoints_.clear();  // Layouts, trade points and quant
+  reviewPoints_.reset();
 }
 
 void ChartArea::RemoveStatusText(int id) {

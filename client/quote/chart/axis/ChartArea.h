@@ -149,6 +149,11 @@ class ChartArea {
   void FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar);
   void RemoveTradePoints(int key);
   void ClearTradePoints();
+  // The review training's trade points (no pairing).
+  void AddReviewPoints();
+  void RemoveReviewPoints();
+  void SetReviewTrades(const korvane::TReviewTrade* trades, int count);
+  CTradePointSeries* reviewPoints() const { return reviewPoints_.get(); }
   void DrawTradePoints(D2dPainter& painter);
 
  private:
@@ -159,6 +164,7 @@ class ChartArea {
   };
   HoverSink hoverSink_{this};
   std::map<int, std::unique_ptr<CTradePointSeries>> tradePoints_;  // guarded by lock_
+  std::unique_ptr<CTradePointSeries> reviewPoints_;                 // guarded by lock_
 };
 
 }  // namespace quoteboard

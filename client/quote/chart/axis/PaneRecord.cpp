@@ -177,11 +177,34 @@ void ChartArea::FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint3
   for (CTradePointSeries* s : series) s->LoadSignals(strategyId, flag, fromBar);
 }
 
+void ChartArea::AddReviewPoints() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (reviewPoints_) return;
+  reviewPoints_ = std::make_unique<CTradePointSeries>();
+  reviewPoints_->axis = axis_;
+  reviewPoints_->area = &hoverSink_;
+  reviewPoints_->valueAxis.CopyFrom(mainAxis, true);
+}
+
+void ChartArea::RemoveReviewPoints() {
+  std::lock_guard<std::mutex> guard(lock_);
+  reviewPoints_.reset();
+}
+
+void ChartArea::SetReviewTrades(const korvane::TReviewTrade* trades, int count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (reviewPoints_) reviewPoints_->SetSignals(trades, count);
+}
+
 void ChartArea::DrawTradePoints(D2dPainter& painter) {
   std::lock_guard<std::mutex> guard(lock_);
   for (auto& [key, s] : tradePoints_) {
     s->valueAxis.CopyFrom(mainAxis, true);
     s->Draw(painter);
+  }
+  if (reviewPoints_) {
+    reviewPoints_->valueAxis.CopyFrom(mainAxis, true);
+    reviewPoints_->Draw(painter);
   }
 }
 

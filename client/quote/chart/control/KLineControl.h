@@ -115,8 +115,8 @@ class KLineControl : public QBaseCtrl,
   std::uint32_t GetStartTime() override;
   void SetStartBar(int hiddenBars) override;
   void ReloadData() override;
-  void AddTradePoints() override {}
-  void RemoveTradePoints() override {}
+  void AddTradePoints() override;     // Layouts, trade points and quant
+  void RemoveTradePoints() override;
   void ClearSignals() override;
   void GetPanelPageKey(char* out21) override;
   const korvane::TContractEntry* GetContract() override;

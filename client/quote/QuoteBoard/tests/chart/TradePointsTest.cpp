@@ -15,6 +15,7 @@
 #include "FakeQuantLink.h"
 #include "SeriesData.h"
 #include "TradePointSeries.h"
+#include "korvane/QuoteHubApi.h"
 #include "platform/gfx/Gfx.h"
 
 namespace boardtest {
@@ -210,6 +211,20 @@ TEST_F(TradePointsTest, APriceOutsideItsBarIsDrawnAtTheCloseExceptOnATickChart) 
   axis_.kind = 'T';
   Draw();
   EXPECT_NEAR(TopRowOf(down), Y(115), 1);
+}
+
+TEST_F(TradePointsTest, ReviewTradesReplaceTheSignalsWithoutPairing) {
+  std::vector<korvane::TReviewTrade> trades(2);
+  trades[0] = {3, 0, 'B', 'O', 100.5, 2};
+  trades[1] = {5, 0, 'S', 'C', 101.5, 2};
+  series_.SetSignals(trades.data(), 2);
+  ASSERT_EQ(series_.signals().GetCount(), 2);
+  EXPECT_EQ(series_.signals().GetAt(1).BarIndex, 5);
+  EXPECT_EQ(series_.signals().GetAt(1).Qty, 2u);
+  EXPECT_EQ(series_.signals().GetAt(0).Price, 100.5);
+  EXPECT_TRUE(series_.pairs().empty());
+  series_.SetSignals(nullptr, 0);
+  EXPECT_EQ(series_.signals().GetCount(), 0);
 }
 
 TEST_F(TradePointsTest, WithoutQuantLinkNothingIsLoaded) {
