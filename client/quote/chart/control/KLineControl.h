@@ -533,6 +533,7 @@ class KLineControl : public QBaseCtrl,
   // The pane a quant plot key was given (-1: none yet).
   int PaneOfKey(char key) const;
   bool mainPriceMarker() const { return !vArea_.empty() && vArea_[0]->showPriceMarker; }
+  const std::vector<HoverItem>& hoverItems() const { return vHoverItems_; }
 
  private:
   // The quant messages of the relay (2026-2029, 2047, 2050); false for

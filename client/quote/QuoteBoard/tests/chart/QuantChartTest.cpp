@@ -63,7 +63,7 @@ class QuantChartTest : public BoardTest {
     s.bars = FakeQuantLink::Bars(bars, 68000);
     s.plots = {FakeQuantLink::Plot("MA5", 'A', '0'), FakeQuantLink::Plot("RSI", 'B', '1')};
     s.signalDefs = {FakeQuantLink::Plot("Trades", 'T', '0'), FakeQuantLink::Plot("Sub", 'U', '1')};
-    s.signals = {FakeQuantLink::Signal(3, 'B', 'O', 68003, 1)};
+    s.signals = {FakeQuantLink::Signal(bars - 5, 'B', 'O', 68000 + bars - 5, 1)};
     quant_.SetStrategy(s);
   }
   QChartControl* Make() {
@@ -120,6 +120,23 @@ TEST_F(QuantChartTest, AStrategyShowsItsBarsPlotsAndSignalSeries) {
   EXPECT_EQ(chart->GetStrategyId(), 99);
   EXPECT_EQ(quant_.Calls("GetStrategyBars"), asked);
   EXPECT_EQ(chart->chart()->Area(0)->TradePointCount(), 0);  // the old strategy's series went
+}
+
+TEST_F(QuantChartTest, ASignalsMarkIsPaintedAndShowsItsTipUnderThePointer) {
+  QChartControl* chart = Showing(kStrategy);
+  lang_.texts[250] = L"Buy to open";
+  auto target = platform::gfx::RenderTarget::CreateImageTarget(660, 400);
+  target->BeginDraw();
+  chart->chart()->PaintTo(target.get(), true);
+  target->EndDraw();
+  const auto& items = chart->chart()->hoverItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].text.rfind(L"Buy to open#", 0), 0u);
+  const D2D_RECT_F r = items[0].rect;
+  chart->chart()->OnMouseMove(0, int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+  EXPECT_EQ(chart->chart()->hoverItem(), 0);
+  chart->chart()->OnMouseMove(0, int(r.right) + 40, int(r.bottom) + 40);
+  EXPECT_EQ(chart->chart()->hoverItem(), -1);
 }
 
 TEST_F(QuantChartTest, StrategyEventsReloadOnlyWhatTheyName) {
