@@ -38,7 +38,8 @@ void QuantClientCtrl::OnQuantNotify(const korvane::QuantEventHead* head, const v
     case korvane::kQuantSignalDef: {
       if (!data) return;
       unsigned char record[4 + sizeof(korvane::QuantPlotRecord)];
-      std::memcpy(record, &head->Status.StrategyId, 4);
+      const std::uint32_t strategy = head->Status.StrategyId;
+      std::memcpy(record, &strategy, 4);
       std::memcpy(record + 4, data, sizeof(korvane::QuantPlotRecord));
       RelayPost(head->EventType == korvane::kQuantPlotDef ? kMsgQuantPlot : kMsgQuantSignal, self, record,
                 sizeof record);
