@@ -20,6 +20,7 @@
 #include "RelayIds.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/ClientLinkRefData.h"
 #include "platform/Process.h"
 
 namespace quoteboard {

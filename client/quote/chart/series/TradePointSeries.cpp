@@ -109,7 +109,8 @@ void CTradePointSeries::PairSignals() {
       korvane::QuaSignalItem& open = pairWork_[static_cast<std::size_t>(l)];
       if (open.Offset != 'O' || open.Direction == p.Direction || open.Qty == 0) continue;
       if (open.BarIndex != p.BarIndex) pairs_.push_back({l, j, p.Direction == 'B'});
-      const std::uint64_t used = std::min(open.Qty, p.Qty);
+      const std::uint64_t openQty = open.Qty, closeQty = p.Qty;  // packed fields, by value
+      const std::uint64_t used = std::min(openQty, closeQty);
       open.Qty -= used;
       p.Qty -= used;
     }

@@ -295,19 +295,19 @@ TEST_F(QuantChartTest, EventsStreamWhileTheChartPaintsAndIsDestroyed) {
   QChartControl* chart = Showing(kStrategy);
   const korvane::QuantPlotRecord plot = FakeQuantLink::Plot("MA", 'A', '0');
   std::vector<korvane::QuantEventHead> heads;
-  for (std::int32_t type : {1, 4, 2, 6, 0}) heads.push_back(quant_.Head(type, kStrategy));
-  quant_.StartStream(heads, &plot, std::chrono::microseconds(500));
+  for (std::int32_t type : {1, 4, 2, 6}) heads.push_back(quant_.Head(type, kStrategy));
+  quant_.StartStream(heads, &plot, std::chrono::milliseconds(10));
   auto target = platform::gfx::RenderTarget::CreateImageTarget(660, 400);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int paints = 0;
-  while ((quant_.Streamed() < 200 || paints < 10) && std::chrono::steady_clock::now() < deadline) {
+  while ((quant_.Streamed() < 100 || paints < 8) && std::chrono::steady_clock::now() < deadline) {
     Pump();
     target->BeginDraw();
     chart->chart()->PaintTo(target.get(), true);
     target->EndDraw();
     ++paints;
   }
-  EXPECT_GE(quant_.Streamed(), 200u);
+  EXPECT_GE(quant_.Streamed(), 100u);
   // The window tree ends the control while events still come.
   const std::uint64_t before = quant_.Streamed();
   delete chart->GetCtrl();

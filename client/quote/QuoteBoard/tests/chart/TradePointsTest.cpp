@@ -26,6 +26,12 @@ using korvane::CltHisQuoteData;
 using korvane::QuaSignalItem;
 using quoteboard::CTradePointSeries;
 
+// Packed fields by value (gtest binds its arguments to references).
+template <class T>
+T ByValue(T value) {
+  return value;
+}
+
 class HoverRecorder final : public quoteboard::ITradePointHover {
  public:
   struct Item {
@@ -145,14 +151,14 @@ TEST_F(TradePointsTest, OpeningAndClosingSignalsPairAsTheirQuantitiesAllow) {
   EXPECT_EQ(series_.pairs()[0].openIndex, 0);
   EXPECT_EQ(series_.pairs()[0].closeIndex, 1);
   EXPECT_FALSE(series_.pairs()[0].shortTrade);
-  EXPECT_EQ(series_.pairWork()[0].Qty, 2u);
+  EXPECT_EQ(ByValue(series_.pairWork()[0].Qty), 2u);
   // A later close-sell of 2 pairs with the same open.
   Strategy({Sig(2, 'B', 'O', 5), Sig(4, 'S', 'C', 3), Sig(6, 'S', 'T', 2)});
   series_.LoadSignals(kStrategy, false, 100);
   ASSERT_EQ(series_.pairs().size(), 2u);
   EXPECT_EQ(series_.pairs()[1].openIndex, 0);
   EXPECT_EQ(series_.pairs()[1].closeIndex, 2);
-  EXPECT_EQ(series_.pairWork()[0].Qty, 0u);
+  EXPECT_EQ(ByValue(series_.pairWork()[0].Qty), 0u);
 
   // Fewer signals than before: the pairing starts again. An open and a close
   // on one bar use each other up without a pair line; a short trade pairs a
@@ -160,8 +166,8 @@ TEST_F(TradePointsTest, OpeningAndClosingSignalsPairAsTheirQuantitiesAllow) {
   Strategy({Sig(3, 'B', 'O', 1), Sig(3, 'S', 'C', 1)});
   series_.LoadSignals(kStrategy, false, 100);
   EXPECT_TRUE(series_.pairs().empty());
-  EXPECT_EQ(series_.pairWork()[0].Qty, 0u);
-  EXPECT_EQ(series_.pairWork()[1].Qty, 0u);
+  EXPECT_EQ(ByValue(series_.pairWork()[0].Qty), 0u);
+  EXPECT_EQ(ByValue(series_.pairWork()[1].Qty), 0u);
   Strategy({Sig(3, 'B', 'O', 1), Sig(3, 'S', 'C', 1), Sig(5, 'S', 'O', 2), Sig(7, 'B', 'C', 2)});
   series_.LoadSignals(kStrategy, false, 100);
   ASSERT_EQ(series_.pairs().size(), 1u);
@@ -219,9 +225,9 @@ TEST_F(TradePointsTest, ReviewTradesReplaceTheSignalsWithoutPairing) {
   trades[1] = {5, 0, 'S', 'C', 101.5, 2};
   series_.SetSignals(trades.data(), 2);
   ASSERT_EQ(series_.signals().GetCount(), 2);
-  EXPECT_EQ(series_.signals().GetAt(1).BarIndex, 5);
-  EXPECT_EQ(series_.signals().GetAt(1).Qty, 2u);
-  EXPECT_EQ(series_.signals().GetAt(0).Price, 100.5);
+  EXPECT_EQ(ByValue(series_.signals().GetAt(1).BarIndex), 5);
+  EXPECT_EQ(ByValue(series_.signals().GetAt(1).Qty), 2u);
+  EXPECT_EQ(ByValue(series_.signals().GetAt(0).Price), 100.5);
   EXPECT_TRUE(series_.pairs().empty());
   series_.SetSignals(nullptr, 0);
   EXPECT_EQ(series_.signals().GetCount(), 0);
