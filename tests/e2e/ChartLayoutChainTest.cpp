@@ -13,10 +13,10 @@ namespace {
 
 class ChartLayoutChain : public e2e::Chain {
  protected:
-  // The frame's factory answer after "page 12".
-  std::string ShowChartPage() {
-    // The factory runs while the page is shown, before the probe answers.
-    const std::size_t since = inst.Seen().size();
+  // The frame's factory answer since `since`, page 12 shown. The factory
+  // runs while the page is shown, before the probe answers; a page that was
+  // active when the client ended shows again at its start.
+  std::string ShowChartPage(std::size_t since) {
     EXPECT_EQ(Ask("page 12", "page"), "page 12") << Recent();
     const std::vector<std::string> made = Lines("qb chartframe", since);
     return made.empty() ? std::string() : made.back();
@@ -24,7 +24,7 @@ class ChartLayoutChain : public e2e::Chain {
 };
 
 TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
-  ASSERT_EQ(ShowChartPage(), "qb chartframe made 0") << Recent();
+  ASSERT_EQ(ShowChartPage(inst.Seen().size()), "qb chartframe made 0") << Recent();
   const std::string applied = Ask(
       R"(qb chartframelayout {"KStyle":1,"nChart":3,"nKShaps":9,"vChart":[{"fRate":0.5},{"fRate":0.3},{"fRate":0.2}]})",
       "qb chartframelayout");
@@ -42,7 +42,7 @@ TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
   std::string why;
   ASSERT_TRUE(inst.Restart(&why)) << why;
   ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
-  ASSERT_EQ(ShowChartPage(), "qb chartframe made 1") << Recent();
+  ASSERT_EQ(ShowChartPage(beforeRestart), "qb chartframe made 1") << Recent();
   EXPECT_EQ(Ask("qb chartframelayout", "qb chartframelayout"), "qb chartframelayout " + layout) << Recent();
 }
 
