@@ -28,10 +28,10 @@ enum RelayId : unsigned int {
   kMsgOptionChainQuote = 2044,       // option chain grid
   kMsgOptionChainPage = 2045,        // option chain grid
   kMsgChartHistory = 2046,           // KLineContract, 0 bytes
-  kMsgQuantEvent1 = 2047,            // chart quant events 1
+  kMsgQuantEvent1 = 2047,            // QuantClientCtrl, 166 bytes: bars stored (type 1)
   kMsgOptionChainUnderlying = 2048,  // option chain grid
   kMsgPanelTickRows = 2049,          // quote panel and review training: tick rows
-  kMsgQuantEvent4 = 2050,            // chart quant events 4
+  kMsgQuantEvent4 = 2050,            // QuantClientCtrl, 166 bytes: one bar stored (type 4)
   kMsgReviewPassThrough = 2055,      // passed through by ReviewTrainingCtrl
   kMsgReviewState = 2056,            // ReviewTrainingCtrl, 4 bytes
   kMsgReviewPassThrough2 = 2057,
@@ -43,6 +43,12 @@ enum RelayId : unsigned int {
   kMsgReviewOrders = 2063,           // 54 bytes
   kMsgReviewPassThrough3 = 2064,
   kMsgLoadPlates = 2065,             // the plates may be loaded (client state 10)
+  // Layouts, trade points and quant: QuantClientCtrl's events, posted to
+  // the chart itself (2047 and 2050 above carry the heads of types 1 and 4).
+  kMsgQuantPlot = 2026,              // 412 bytes: strategy id, plot record
+  kMsgQuantSignal = 2027,            // 412 bytes: strategy id, signal record
+  kMsgQuantStatus = 2028,            // 166 bytes: the event head
+  kMsgQuantStateChange = 2029,       // 166 bytes: the event head
 };
 
 }  // namespace quoteboard

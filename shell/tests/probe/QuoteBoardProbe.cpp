@@ -114,6 +114,15 @@
 // ("qb spreaddel <result>"); "qb spreadconfigs" the keys ClientLink holds
 // ("qb spreadconfigs <n> <key>,..."); "qb spreadpng <n> <path>" as "qb
 // gridpng".
+// A chart frame of MainShell's page 12 (class "ProbeChart"): its record is
+// "<contract> <period kind> <length>" and a line with the chart's layout
+// text, given back to the chart when the frame is made again (after a
+// restart). The factory says "qb chartframe made <0|1>" (1: from a record);
+// "qb chartframelayout [<text>]" applies a layout text when one is given
+// and answers with the chart's own ("qb chartframelayout <text>", "none"
+// without the frame); "qb chartframeindicator <name>" applies an indicator
+// by name ("qb chartframeindicator"); "qb chartframesave" stores the record
+// ("qb chartframesave <0|1>").
 #include "QuoteBoardProbe.h"
 
 #include <algorithm>
@@ -699,11 +708,71 @@ std::string SpreadConfigKeys() {
   return keys;
 }
 
+// The chart frame of page 12: MainShell keeps the zone, the window tree the
+// chart's control; the facade lives as long as the process.
+class ChartZone final : public VLCtrlZone {
+ public:
+  explicit ChartZone(korvane::QChartCtrlApi* chart) : chart(chart) {}
+  void SetZoneSize(float w, float h) override { chart->SetRect(0, 0, int(w), int(h)); }
+  void OnZoneEvent(void*, int64_t, int64_t) override {}
+  const wchar_t* GetZoneName() override { return L"probe chart"; }
+  VLCtrl* GetCtrl() override { return chart->GetCtrl(); }
+  korvane::QChartCtrlApi* chart;
+  std::string contract = "SHFE|F|CU|2309";
+  char periodKind = 'D';
+  int length = 1;
+};
+ChartZone* g_chartZone = nullptr;
+
+VLCtrlZone* ChartFrameFactory(void*, int, void* layout, int) {
+  auto* board = static_cast<korvane::IQuoteBoardFactoryApi*>(
+      g_loader->CreatePluginApi(korvane::kQuoteBoardName, korvane::kQuoteBoardVersion));
+  auto* link = static_cast<korvane::IClientLink*>(g_loader->CreatePluginApi(L"ClientLink", L"9.5.0.1"));
+  auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+  korvane::QChartCtrlApi* chart = board ? board->CreateChartCtrl(0) : nullptr;
+  if (!chart || !link || !shell) {
+    Say("qb chartframe none");
+    return nullptr;
+  }
+  auto* zone = new ChartZone(chart);
+  std::string layoutText;
+  bool restored = false;
+  if (layout != nullptr) {
+    std::vector<char> record(korvane::kFrameLayoutLimit + 1, 0);
+    if (shell->LoadFrameLayout(layout, record.data(), static_cast<int>(record.size()))) {
+      std::istringstream head(record.data());
+      std::string line;
+      std::getline(head, line);
+      std::istringstream fields(line);
+      restored = static_cast<bool>(fields >> zone->contract >> zone->periodKind >> zone->length);
+      std::getline(head, layoutText);
+    }
+  }
+  chart->SetSpi(&g_chartSpi);
+  chart->SetRect(0, 0, 660, 400);
+  const korvane::TContractEntry* found = nullptr;
+  if (link->GetContracts("", zone->contract.c_str(), &found, 1, false) == 1 && found)
+    chart->SetContract(found, zone->periodKind, zone->length, 'K', false, true, false, zone->periodKind == 'D' ? 1 : 0);
+  if (!layoutText.empty()) chart->SetLayout(layoutText.c_str(), static_cast<unsigned>(layoutText.size()));
+  g_chartZone = zone;
+  Say(std::string("qb chartframe made ") + (restored ? "1" : "0"));
+  return zone;
+}
+
+std::string ChartFrameLayout() {
+  if (!g_chartZone) return "none";
+  char text[5120] = {};
+  g_chartZone->chart->GetLayout(text, sizeof text);
+  return text;
+}
+
 }  // namespace
 
 void QuoteBoardProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
   g_loader = loader;
   g_say = say;
+  if (auto* shell = static_cast<korvane::IMainShellApi*>(loader->CreatePluginApi(L"MainShell", L"9.5.1.1")))
+    shell->RegisterFrameClass(12, 912, L"ProbeChart", L"Chart", ChartFrameFactory);
 }
 
 bool QuoteBoardProbeRun(const std::string& line) {
@@ -928,6 +997,26 @@ bool QuoteBoardProbeRun(const std::string& line) {
       if (at) key = std::string(at + 5, std::strcspn(at + 5, " "));
     }
     Say("qb chart " + std::to_string(g_charts.size() - 1) + " " + key);
+  } else if (verb == "chartframelayout") {
+    std::string text;
+    std::getline(in >> std::ws, text);
+    if (g_chartZone && !text.empty())
+      g_chartZone->chart->SetLayout(text.c_str(), static_cast<unsigned>(text.size()));
+    Say("qb chartframelayout " + ChartFrameLayout());
+  } else if (verb == "chartframeindicator") {
+    std::string name;
+    in >> name;
+    if (g_chartZone) g_chartZone->chart->ApplyIndicator(std::wstring(name.begin(), name.end()).c_str());
+    Say("qb chartframeindicator");
+  } else if (verb == "chartframesave") {
+    auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+    bool ok = false;
+    if (g_chartZone && shell) {
+      const std::string record = g_chartZone->contract + " " + g_chartZone->periodKind + " " +
+                                 std::to_string(g_chartZone->length) + "\n" + ChartFrameLayout();
+      ok = shell->SaveFrameLayout(g_chartZone, record.c_str());
+    }
+    Say(std::string("qb chartframesave ") + (ok ? "1" : "0"));
   } else if (verb == "chartstate") {
     std::size_t n = 0;
     in >> n;

@@ -5,6 +5,8 @@ include(${CMAKE_SOURCE_DIR}/client/trade/AutoOrder/tests/fakes/fakes.cmake)
 include(${CMAKE_SOURCE_DIR}/client/trade/TradeViews/tests/fakes/fakes.cmake)
 # Indicators
 include(${CMAKE_SOURCE_DIR}/client/quote/IndicatorHub/tests/fakes/fakes.cmake)
+# Layouts, trade points and quant
+include(${CMAKE_SOURCE_DIR}/client/quant/QuantLink/tests/fakes/fakes.cmake)
 korvane_stub_header(QUOTEBOARD_TEST_STUBS MainShellStubs.h korvane/MainShellApi.h:IMainShellApi)
 file(GLOB quoteboard_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/chart/*Test.cpp)
@@ -22,6 +24,8 @@ target_include_directories(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/
 target_include_directories(quoteboard_tests PRIVATE $<TARGET_PROPERTY:QuoteCharts,INTERFACE_INCLUDE_DIRECTORIES>)
 target_sources(quoteboard_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/StrategyFixture.cpp)
 set_target_properties(quoteboard_tests PROPERTIES BUILD_RPATH "${KORVANE_DIST}")
+# Layouts, trade points and quant: the quant chart meets QuantLink's fake.
+target_link_libraries(quoteboard_tests PRIVATE quantlink_fake)
 # A do-nothing chart host the chart tests grow what they watch from.
 korvane_stub_header(QUOTEBOARD_CHART_STUBS ChartSpiStubs.h korvane/QuoteBoardApi.h:QChartSpi)
 target_sources(quoteboard_tests PRIVATE ${QUOTEBOARD_CHART_STUBS})

@@ -19,6 +19,8 @@ namespace quoteboard {
 ChartArea::~ChartArea() {
   std::lock_guard<std::mutex> guard(lock_);
   indicators_.clear();
+  tradePoints_.clear();  // Layouts, trade points and quant
+  reviewPoints_.reset();
 }
 
 void ChartArea::RemoveStatusText(int id) {
@@ -52,6 +54,7 @@ void ChartArea::AddIndicator(int key, std::unique_ptr<IPaneIndicator> indicator)
 void ChartArea::RemoveIndicator(int key) {
   std::lock_guard<std::mutex> guard(lock_);
   indicators_.erase(key);
+  tradePoints_.erase(key);  // Layouts, trade points and quant
 }
 
 bool ChartArea::HasIndicators() {
@@ -198,6 +201,7 @@ void ChartArea::DrawSeries(D2dPainter& painter, bool isMain, bool isTimeSharing,
       if (multi) break;
     }
   }
+  DrawTradePoints(painter);  // Layouts, trade points and quant
   if (!isTimeSharing) painter.PopClip();
   if (isMain && showPriceMarker && !(owner_ && owner_->ReviewRunning())) {
     if (QuoteSettings().Base.cLastPriceLineType != 4) DrawPriceMarker(painter, isTimeSharing);

@@ -14,6 +14,10 @@
 
 #include "ValueAxis.h"
 #include "platform/WinTypes.h"
+// Layouts, trade points and quant
+#include <nlohmann/json_fwd.hpp>
+
+#include "TradePointSeries.h"
 
 namespace korvane {
 // Indicators
@@ -55,6 +59,22 @@ class IPaneIndicator {
   virtual float DrawTitle(D2dPainter& painter, const D2D_RECT_F& strip, float x) = 0;
   // Indicators: the indicator group behind it, null for any other.
   virtual CIndicatorGroup* AsGroup() { return nullptr; }
+  // Layouts, trade points and quant: what the pane record keeps of an
+  // indicator (its name, parameter count and six parameters); false for
+  // one the record leaves out.
+  virtual bool PaneRecordEntry(std::wstring& name, int& paramCount, float (&params)[6]) const {
+    (void)name;
+    (void)paramCount;
+    (void)params;
+    return false;
+  }
+};
+
+// Layouts, trade points and quant: one indicator of a pane record.
+struct PaneIndicatorEntry {
+  std::wstring name;
+  int paramCount = 0;
+  float params[6] = {};
 };
 
 // The countdown row's text for s seconds left in the bar.
@@ -158,8 +178,42 @@ class ChartArea {
 
   BarAxis* axis_;
   KLineControl* owner_;
-  std::mutex lock_;  // guards indicators_
+  std::mutex lock_;  // guards indicators_ and tradePoints_
   std::map<int, std::unique_ptr<IPaneIndicator>> indicators_;
+
+  // Layouts, trade points and quant
+ public:
+  // The pane's record in the chart layout (PaneRecord.cpp): its height
+  // share and its indicators by name and parameters.
+  void WritePaneRecord(nlohmann::json& out);
+  // Takes the height share and returns the indicators the record names,
+  // in order; an element of a wrong type is left out (one log line).
+  std::vector<PaneIndicatorEntry> ReadPaneRecord(const nlohmann::json& in, int index);
+  // The trade-point series of a quant strategy's signals under a plot key
+  // (created when absent, named by the UTF-8 text, at most 50 characters).
+  CTradePointSeries* AddTradePointSeries(int key, const char* utf8Name);
+  CTradePointSeries* TradePoints(int key);
+  int TradePointCount();
+  // Every trade-point series fetches the strategy's signals up to fromBar.
+  void FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar);
+  void RemoveTradePoints(int key);
+  void ClearTradePoints();
+  // The review training's trade points (no pairing).
+  void AddReviewPoints();
+  void RemoveReviewPoints();
+  void SetReviewTrades(const korvane::TReviewTrade* trades, int count);
+  CTradePointSeries* reviewPoints() const { return reviewPoints_.get(); }
+  void DrawTradePoints(D2dPainter& painter);
+
+ private:
+  struct HoverSink final : ITradePointHover {
+    explicit HoverSink(ChartArea* pane) : pane(pane) {}
+    void ForwardHover(const D2D_RECT_F& rect, const std::wstring& tip) override;
+    ChartArea* pane;
+  };
+  HoverSink hoverSink_{this};
+  std::map<int, std::unique_ptr<CTradePointSeries>> tradePoints_;  // guarded by lock_
+  std::unique_ptr<CTradePointSeries> reviewPoints_;                 // guarded by lock_
 };
 
 }  // namespace quoteboard

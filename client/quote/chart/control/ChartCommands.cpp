@@ -132,6 +132,8 @@ void KLineControl::OnMenuCommand(int menu, int id) {
       SetFocus();
       RedrawLater();
     }
+  } else if (id >= 126 && id <= 199) {
+    ShowMenuStrategy(id);  // Layouts, trade points and quant
   } else if (id >= 261 && id <= 267) {
     ChangeChartCount(kChartCounts[id - 261], false);
   } else {
@@ -195,6 +197,11 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         bShowYAxis_ = !bShowYAxis_;
         OnResized();
         RedrawLater();
+        break;
+      // Layouts, trade points and quant
+      case 224:
+      case 225:
+        if (bQuant_) ScrollToStrategyStart(id == 225);
         break;
       case 230:
       case 231:

@@ -58,6 +58,7 @@ void KLineControl::OnMsg(unsigned id, const void* data) {
       RedrawLater();
       return;
     default:
+      OnQuantMessage(id, data);  // Layouts, trade points and quant
       return;
   }
 }

@@ -223,6 +223,15 @@ void KLineControl::MoveDrag(unsigned short keys, int x, int y) {
 void KLineControl::HoverAt(int x, int y) {
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   if (!MouseIn(rcLinkButton_, fx, fy)) {
+    // Layouts, trade points and quant: the painted mark under the pointer,
+    // the last drawn first.
+    int hit = -1;
+    for (int i = static_cast<int>(vHoverItems_.size()) - 1; i >= 0 && hit < 0; --i)
+      if (MouseIn(vHoverItems_[static_cast<std::size_t>(i)].rect, fx, fy)) hit = i;
+    if (hit != nHoverItem_) {
+      nHoverItem_ = hit;
+      RedrawLater();
+    }
     CloseLinkTip();
   } else if (!pTip_) {
     pTip_ = new QTipWindow();

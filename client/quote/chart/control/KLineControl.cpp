@@ -298,11 +298,17 @@ void KLineControl::TakeFeed(HolderFeed&& feed) {
   if (bCountdownPending_.load()) RunCountdown();
 }
 
+// Layouts, trade points and quant: the review's trades on the main pane.
 void KLineControl::SetReviewTrades(const korvane::TReviewTrade* trades, int count) {
-  (void)trades;
-  (void)count;
-  // The trade points are drawn by the main pane's trade-point series, which
-  // comes with the indicator panes; review training still replays without.
+  if (ChartArea* pane = Area(0); pane && ReviewRunning()) pane->SetReviewTrades(trades, count);
+}
+
+void KLineControl::AddTradePoints() {
+  if (ChartArea* pane = Area(0); pane && ReviewRunning()) pane->AddReviewPoints();
+}
+
+void KLineControl::RemoveTradePoints() {
+  if (ChartArea* pane = Area(0)) pane->RemoveReviewPoints();
 }
 
 void KLineControl::SetCountdownPending(bool pending) {
@@ -405,6 +411,7 @@ void KLineControl::SyncHolderState() {
   state.zoomLevel = axis_.zoomLevel;
   state.fittingBars = axis_.VisibleCapacity();
   state.days = axis_.days;
+  state.strategyId = nStrategyId_;  // Layouts, trade points and quant
   holder->SetChartState(state);
 }
 

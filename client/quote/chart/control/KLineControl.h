@@ -24,6 +24,7 @@
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/QuoteBoardApi.h"
 #include "korvane/QuoteHubApi.h"
+#include "korvane/QuantLinkApi.h"  // Layouts, trade points and quant
 
 namespace platform::gfx {
 class RenderTarget;
@@ -48,6 +49,7 @@ class EditorResponseWatcher;
 // separated by '#', the first a title when there are two or more.
 struct HoverItem {
   std::wstring text;
+  D2D_RECT_F rect{};  // Layouts, trade points and quant: where the mark was drawn
 };
 
 // Pane height shares after panes are added or removed: pane 0 gets
@@ -151,8 +153,8 @@ class KLineControl : public QBaseCtrl,
   std::uint32_t GetStartTime() override;
   void SetStartBar(int hiddenBars) override;
   void ReloadData() override;
-  void AddTradePoints() override {}
-  void RemoveTradePoints() override {}
+  void AddTradePoints() override;     // Layouts, trade points and quant
+  void RemoveTradePoints() override;
   void ClearSignals() override;
   void GetPanelPageKey(char* out21) override;
   const korvane::TContractEntry* GetContract() override;
@@ -477,7 +479,7 @@ class KLineControl : public QBaseCtrl,
  public:
   // ---- Menus (ChartMenus.cpp): each is built from scratch when it opens ----
   // The main context menu into mainMenu() (the right button shows it).
-  void ShowContextMenu();
+  virtual void ShowContextMenu();
   // The shape menu into mainMenu(): only unlock for a locked shape, no
   // "delete all" for a copy from another period.
   void BuildShapeMenu(bool locked, bool copy);
@@ -599,6 +601,48 @@ class KLineControl : public QBaseCtrl,
 
  private:
   int nPointDialogIndex_ = 0;  // the point the control-point dialog edits
+
+  // Layouts, trade points and quant
+ public:
+  // ---- Layout text (LayoutText.cpp) ----
+  // The chart's arrangement as one compact JSON object, never longer than
+  // size - 1 bytes: what does not fit goes, overlays first, then the last
+  // panes (their counts lowered).
+  void GetLayoutText(char* out, int size);
+  // Applies a layout text; a part of a wrong type is skipped alone.
+  void ApplyLayoutText(const char* text, unsigned length);
+  // The indicators the last applied layout named, pane by pane (what was
+  // handed to the facade).
+  const std::vector<std::vector<PaneIndicatorEntry>>& appliedIndicators() const { return appliedIndicators_; }
+  std::size_t overlayCount() const { return mapOverlay_.size(); }
+  bool hasOverlayFor(const std::string& mainContract) const { return mapOverlay_.count(mainContract) != 0; }
+
+  // ---- Quant strategies (QuantStrategy.cpp) ----
+  void SetQuantContract(std::int32_t strategyId, const char* contract, char periodKind, int periodValue, bool announce);
+  void ShowStrategy(const korvane::StrategyStatus& status);
+  void ShowStrategyById(std::int32_t id);
+  bool RefreshIfContract(const char* contract, char periodKind);
+  // Every pane fetches the strategy's signals for the bars held.
+  bool FeedQuantSignals(const char* contract, bool flag);
+  bool RefreshQuantData(const char* contract);
+  void AddQuantPlot(const korvane::QuantPlotRecord& plot);
+  void AddQuantTradePoints(const korvane::QuantPlotRecord& plot);
+  // Commands 224 (the strategy's first bar to the left) and 225 (newest).
+  void ScrollToStrategyStart(bool fromNewest);
+  // Commands 126-199: the strategy whose id is the text of item id - 126
+  // of the strategy sub-menu (item 125 of the main menu).
+  void ShowMenuStrategy(int id);
+  // The pane a quant plot key was given (-1: none yet).
+  int PaneOfKey(char key) const;
+  bool mainPriceMarker() const { return !vArea_.empty() && vArea_[0]->showPriceMarker; }
+  const std::vector<HoverItem>& hoverItems() const { return vHoverItems_; }
+
+ private:
+  // The quant messages of the relay (2026-2029, 2047, 2050); false for
+  // another id.
+  bool OnQuantMessage(unsigned id, const void* data);
+  std::map<char, int> mapAreaOfKey_;
+  std::vector<std::vector<PaneIndicatorEntry>> appliedIndicators_;
 };
 
 }  // namespace quoteboard

@@ -12,6 +12,7 @@
 #include "ContractPicker.h"
 #include "GridUtils.h"
 #include "KLineControl.h"
+#include "QuantClientCtrl.h"  // Layouts, trade points and quant
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/MainShellApi.h"
@@ -61,7 +62,8 @@ PeriodChoice PeriodOfId(int id) {
 QChartControl::QChartControl(bool quant) : quant_(quant) {
   // The chart first, then its holder (which registers with ClientLink and
   // opens the chart's page).
-  chart_ = new KLineControl(this, quant);
+  // Layouts, trade points and quant: kind 1 is the quant chart.
+  chart_ = quant ? new QuantClientCtrl(this) : new KLineControl(this, false);
   holder_ = std::make_unique<KLineContract>(chart_);
   chart_->SyncHolderState();
 }
@@ -539,17 +541,30 @@ bool QChartControl::IsQuotePlateHost() {
 bool QChartControl::SetTradeLineMode(const char* mode, const char* params) {
   return chart_ && chart_->SetTradeLineMode(mode, params);
 }
-void QChartControl::SetLayout(const void*, unsigned) { NotBuiltYet("SetLayout"); }
+// Layouts, trade points and quant
+void QChartControl::SetLayout(const void* text, unsigned length) {
+  if (chart_) chart_->ApplyLayoutText(static_cast<const char*>(text), length);
+}
 void QChartControl::GetLayout(char* out, int size) {
-  NotBuiltYet("GetLayout");
   if (out && size > 0) out[0] = 0;
+  if (chart_) chart_->GetLayoutText(out, size);
+}
+void QChartControl::SetStrategy(int strategyId) {
+  if (chart_) chart_->ShowStrategyById(strategyId);
+}
+bool QChartControl::ReloadQuantBarsIfSame(const char* contract, char periodKind) {
+  if (!holder_ || !IsSameContract(contract, false) || periodKind != holder_->periodKind()) return false;
+  return holder_->LoadQuantBars();
+}
+bool QChartControl::ReloadQuantLastBar(const char* contract) {
+  if (!holder_ || !IsSameContract(contract, false)) return false;
+  return holder_->RefreshQuantLastBar();
 }
 void QChartControl::LoadDrawObjects(std::uint64_t) { NotBuiltYet("LoadDrawObjects"); }
 void QChartControl::SaveDrawObjects(const void*) { NotBuiltYet("SaveDrawObjects"); }
 void QChartControl::ClearDrawings() {
   if (chart_) chart_->DeleteAllDrawings();
 }
-void QChartControl::SetStrategy(int) { NotBuiltYet("SetStrategy"); }
 void QChartControl::Zoom(bool) { NotBuiltYet("Zoom"); }
 void QChartControl::ZoomIn() { NotBuiltYet("ZoomIn"); }
 void QChartControl::ZoomOut() { NotBuiltYet("ZoomOut"); }

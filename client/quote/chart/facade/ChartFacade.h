@@ -176,6 +176,12 @@ class QChartControl final : public korvane::QChartCtrlApi {
     if (spi_) spi_->GetReviewContract(out21);
   }
 
+  // Layouts, trade points and quant: a quant chart's reloads (UI thread).
+  // The strategy's bars again when the holder shows that contract and
+  // period kind; its newest bar when it shows that contract.
+  bool ReloadQuantBarsIfSame(const char* contract, char periodKind);
+  bool ReloadQuantLastBar(const char* contract);
+
  private:
   void Announce(const std::string& text);
   // "SetContract" on the bus unless the text was the last one announced.

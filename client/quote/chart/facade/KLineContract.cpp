@@ -244,12 +244,7 @@ bool KLineContract::Subscribe(bool resetScroll, bool timeSharing) {
     if (resetScroll) scrollOffset_ = 0;
     chart = chart_;
   }
-  if (chart.quant) {
-    // Bars of a quant strategy come from QuantLink, which arrives with the
-    // quant chart; until then a quant chart subscribes nothing.
-    LogOnce("chart-quant-bars", "quant chart: strategy bars are not loaded by this build");
-    return false;
-  }
+  if (chart.quant) return LoadQuantBars();  // Layouts, trade points and quant
   korvane::IClientLink* link = Context().clientLink;
   std::int32_t historyDate = 0;
   bool hasContract = false;

@@ -40,6 +40,8 @@ struct HolderChartState {
   int zoomLevel = 5;
   int fittingBars = 0;       // bars that fit the plot at the zoom level
   int days = 1;              // days of a time-sharing chart
+  // Layouts, trade points and quant
+  std::int32_t strategyId = 0;  // the quant chart's strategy
 };
 
 // What FeedChart hands the chart, copied under the lock.
@@ -111,6 +113,14 @@ class KLineContract final : public korvane::IQuoteDataCenterSpi {
   std::vector<korvane::CltHisQuoteData> Bars();
   std::vector<korvane::TTimeLinePoint> MinutePoints();
   std::vector<korvane::TReviewTrade> Signals();
+
+  // Layouts, trade points and quant (QuantBars.cpp; UI thread). The
+  // strategy's bars from QuantLink (asked with the lock released), then the
+  // chart's panes fetch its signals for them.
+  static constexpr std::uint32_t kQuantBarPage = 2000;
+  bool LoadQuantBars();
+  bool RefreshQuantLastBar();
+  bool NewestBar(korvane::CltHisQuoteData& out);
 
  private:
   bool ForThisPage(const char* key) const;

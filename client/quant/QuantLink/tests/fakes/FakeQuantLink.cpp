@@ -1,0 +1,313 @@
+#include "FakeQuantLink.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fakes {
+namespace {
+
+void CopyText(char* out, std::size_t size, const std::string& text) {
+  std::memset(out, 0, size);
+  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
+}
+
+}  // namespace
+
+class FakeQuantLink::Api_ final : public korvane::IQuantApi {
+ public:
+  explicit Api_(FakeQuantLink* fake) : f_(fake) {}
+
+  int AddSpi(korvane::IQuantSpi* spi) override {
+    f_->Count("AddSpi");
+    if (!spi) return 0;
+    std::lock_guard<std::recursive_mutex> guard(f_->callbackLock_);
+    if (std::find(f_->spis_.begin(), f_->spis_.end(), spi) == f_->spis_.end()) f_->spis_.push_back(spi);
+    return 1;
+  }
+  int RemoveSpi(korvane::IQuantSpi* spi) override {
+    f_->Count("RemoveSpi");
+    if (!spi) return 0;
+    std::lock_guard<std::recursive_mutex> guard(f_->callbackLock_);
+    f_->spis_.erase(std::remove(f_->spis_.begin(), f_->spis_.end(), spi), f_->spis_.end());
+    return 1;
+  }
+  std::uint32_t GetStrategyBars(std::uint32_t id, std::uint32_t skip, korvane::CltHisQuoteData* out,
+                                std::uint32_t max) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetStrategyBars"];
+    f_->barRequests_.emplace_back(skip, max);
+    auto it = f_->strategies_.find(id);
+    if (it == f_->strategies_.end() || !out) return 0;
+    const auto& bars = it->second.bars;
+    std::uint32_t n = 0;
+    for (std::size_t i = bars.size(); i-- > 0 && n < max;) {
+      if (bars.size() - 1 - i < skip) continue;
+      out[n++] = bars[i];
+    }
+    return n;
+  }
+  std::uint32_t GetPlotPoints(std::uint32_t, char, const char*, std::uint32_t, korvane::SeriesItem*,
+                              std::int32_t) override {
+    f_->Count("GetPlotPoints");
+    return 0;
+  }
+  std::uint32_t GetTradeMarks(std::uint32_t id, char, const char*, std::uint32_t barIndex,
+                              korvane::QuaSignalItem* out, std::int32_t max) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetTradeMarks"];
+    f_->markRequests_.push_back(barIndex);
+    auto it = f_->strategies_.find(id);
+    if (it == f_->strategies_.end() || !out || max <= 0) return 0;
+    const auto& signals = it->second.signals;
+    std::uint32_t n = 0;
+    for (std::size_t i = signals.size(); i-- > 0 && n < static_cast<std::uint32_t>(max);)
+      if (static_cast<std::uint32_t>(signals[i].BarIndex) <= barIndex) out[n++] = signals[i];
+    return n;
+  }
+  std::uint32_t GetPlotDefs(std::uint32_t id, std::uint32_t skip, korvane::QuantPlotRecord* out,
+                            std::uint32_t max) override {
+    return Defs("GetPlotDefs", id, skip, out, max, false);
+  }
+  std::uint32_t GetSignalDefs(std::uint32_t id, std::uint32_t skip, korvane::QuantPlotRecord* out,
+                              std::uint32_t max) override {
+    return Defs("GetSignalDefs", id, skip, out, max, true);
+  }
+  std::uint32_t GetStrategyStatusCount() override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetStrategyStatusCount"];
+    return static_cast<std::uint32_t>(f_->strategies_.size());
+  }
+  std::int32_t GetStrategyStatuses(std::uint32_t fromId, korvane::StrategyStatus* out, std::int32_t max,
+                                   bool after) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetStrategyStatuses"];
+    if (!out || max <= 0) return 0;
+    auto it = fromId == 0 ? f_->strategies_.begin() : f_->strategies_.find(fromId);
+    if (it == f_->strategies_.end()) return 0;
+    if (fromId != 0 && after) ++it;
+    std::int32_t n = 0;
+    for (; it != f_->strategies_.end() && n < max; ++it) out[n++] = it->second.status;
+    return n;
+  }
+  std::uint32_t GetBarCount(std::uint32_t id) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetBarCount"];
+    auto it = f_->strategies_.find(id);
+    return it == f_->strategies_.end() ? 0 : static_cast<std::uint32_t>(it->second.bars.size());
+  }
+  bool HasStrategy(std::uint32_t id) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["HasStrategy"];
+    return f_->strategies_.count(id) != 0;
+  }
+  void NotifyAllSpi(const korvane::QuantEventHead* head, const void* data) override {
+    f_->Count("NotifyAllSpi");
+    if (head) f_->Raise(*head, data);
+  }
+
+  // Operations of QuantDesk and the strategy units: counted, answer 0.
+  std::uint32_t CreateStrategy(const wchar_t*, korvane::StrategyConfig*) override { return Zero("CreateStrategy"); }
+  int OperateStrategy(std::uint32_t, char) override { return static_cast<int>(Zero("OperateStrategy")); }
+  bool GetStrategyInfo(std::uint32_t, korvane::StrategyInfo*) override { return Zero("GetStrategyInfo") != 0; }
+  std::uint32_t GetLogCount(std::uint32_t, char) override { return Zero("GetLogCount"); }
+  std::uint32_t GetLogs(std::uint32_t, std::int32_t, korvane::QuantLogRecord*, std::int32_t, char) override {
+    return Zero("GetLogs");
+  }
+  std::uint32_t GetPositionSummaryCount() override { return Zero("GetPositionSummaryCount"); }
+  std::uint32_t GetPositionSummaries(std::int32_t, korvane::PositionSummary*, std::int32_t) override {
+    return Zero("GetPositionSummaries");
+  }
+  std::int32_t QueryReport(std::uint32_t, char) override { return static_cast<std::int32_t>(Zero("QueryReport")); }
+  std::uint32_t ReloadStrategy(std::uint32_t, korvane::StrategyConfig*) override { return Zero("ReloadStrategy"); }
+  int SyncPositions(const korvane::PositionSyncSettings*, bool) override {
+    return static_cast<int>(Zero("SyncPositions"));
+  }
+  std::int32_t SwitchAccount(std::uint32_t, const char*, const char*) override {
+    return static_cast<std::int32_t>(Zero("SwitchAccount"));
+  }
+  std::uint32_t LoadStrategyFile(const wchar_t*, korvane::StrategyConfig*) override {
+    return Zero("LoadStrategyFile");
+  }
+  int StartWorker(std::uint32_t, korvane::OptimizeRequest*) override { return static_cast<int>(Zero("StartWorker")); }
+  void ControlOptimization(char) override { Zero("ControlOptimization"); }
+  std::uint32_t GetOptimizationProgress(std::uint32_t) override { return Zero("GetOptimizationProgress"); }
+  std::uint32_t GetOptimizationResults(std::uint32_t, std::int32_t, korvane::OptimizeResult*, std::int32_t) override {
+    return Zero("GetOptimizationResults");
+  }
+  std::uint32_t CountCombinations(korvane::OptimizeRequest*) override { return Zero("CountCombinations"); }
+  int ClearLogs(std::uint32_t, char) override { return static_cast<int>(Zero("ClearLogs")); }
+  std::int32_t GetQuantPath(wchar_t* out, std::int32_t size) override {
+    Zero("GetQuantPath");
+    if (out && size > 0) out[0] = 0;
+    return 0;
+  }
+  void UpdateStrategyStatus(const korvane::StrategyInfo*) override { Zero("UpdateStrategyStatus"); }
+  std::int32_t ClientLinkPassThrough(const void*) override {
+    return static_cast<std::int32_t>(Zero("ClientLinkPassThrough"));
+  }
+  void UpdateStrategyPosition(const korvane::StrategyInfo*, const korvane::PositionSummary*) override {
+    Zero("UpdateStrategyPosition");
+  }
+
+ private:
+  std::uint32_t Zero(const char* operation) {
+    f_->Count(operation);
+    return 0;
+  }
+  std::uint32_t Defs(const char* operation, std::uint32_t id, std::uint32_t skip, korvane::QuantPlotRecord* out,
+                     std::uint32_t max, bool signals) {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_[operation];
+    auto it = f_->strategies_.find(id);
+    if (it == f_->strategies_.end() || !out) return 0;
+    const auto& defs = signals ? it->second.signalDefs : it->second.plots;
+    std::uint32_t n = 0;
+    for (std::size_t i = skip; i < defs.size() && n < max; ++i) out[n++] = defs[i];
+    return n;
+  }
+  FakeQuantLink* f_;
+};
+
+FakeQuantLink::FakeQuantLink() : api_(std::make_unique<Api_>(this)) {}
+
+FakeQuantLink::~FakeQuantLink() { StopStream(); }
+
+korvane::IQuantApi* FakeQuantLink::Api() { return api_.get(); }
+
+void FakeQuantLink::Count(const char* operation) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  ++calls_[operation];
+}
+
+void FakeQuantLink::SetStrategy(const Strategy& strategy) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  strategies_[strategy.status.StrategyId] = strategy;
+}
+
+korvane::StrategyStatus FakeQuantLink::Status(std::uint32_t id, const std::string& name, const std::string& contract,
+                                              char periodKind, std::uint32_t period) {
+  korvane::StrategyStatus s{};
+  s.StrategyId = id;
+  CopyText(s.Name, sizeof s.Name, name);
+  CopyText(s.ContractNo, sizeof s.ContractNo, contract);
+  s.PeriodKind = periodKind;
+  s.Period = period;
+  s.State = 'R';
+  return s;
+}
+
+std::vector<korvane::CltHisQuoteData> FakeQuantLink::Bars(int count, double base) {
+  std::vector<korvane::CltHisQuoteData> bars(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    korvane::CltHisQuoteData& b = bars[static_cast<std::size_t>(i)];
+    b.Index = static_cast<std::uint32_t>(i);
+    // 300 one-minute bars a day from 09:00, days from 2023-09-01.
+    const int day = i / 300, minute = 9 * 60 + i % 300;
+    b.TradeDate = 20230901u + static_cast<std::uint32_t>(day);
+    b.DateTimeStamp = static_cast<std::uint64_t>(b.TradeDate) * 1000000000ull +
+                      static_cast<std::uint64_t>(minute / 60 * 10000 + minute % 60 * 100) * 1000ull;
+    b.Close = base + i;
+    b.Open = base + i - 0.5;
+    b.High = base + i + 2;
+    b.Low = base + i - 2;
+    b.Qty = 10 + static_cast<std::uint64_t>(i);
+    b.TotalQty = b.Qty;
+  }
+  return bars;
+}
+
+korvane::QuaSignalItem FakeQuantLink::Signal(int bar, char direction, char offset, double price, std::uint64_t qty) {
+  korvane::QuaSignalItem s{};
+  s.BarIndex = bar;
+  CopyText(s.ContractNo, sizeof s.ContractNo, "SHFE|F|CU|2309");
+  s.Direction = direction;
+  s.Offset = offset;
+  s.Price = price;
+  s.Qty = qty;
+  return s;
+}
+
+korvane::QuantPlotRecord FakeQuantLink::Plot(const std::string& name, char paneKey, char mainPane) {
+  korvane::QuantPlotRecord p{};
+  CopyText(p.Name, sizeof p.Name, name);
+  CopyText(p.GroupName, sizeof p.GroupName, name);
+  p.DrawType = 1;
+  p.Colour = 0xFF8000;
+  p.Width = 1;
+  p.Axis = '1';
+  p.PaneKey = paneKey;
+  p.MainPane = mainPane;
+  return p;
+}
+
+void FakeQuantLink::SetBars(std::uint32_t id, const std::vector<korvane::CltHisQuoteData>& bars) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  strategies_[id].bars = bars;
+}
+
+void FakeQuantLink::AppendBar(std::uint32_t id, const korvane::CltHisQuoteData& bar) {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  strategies_[id].bars.push_back(bar);
+}
+
+korvane::QuantEventHead FakeQuantLink::Head(std::int32_t type, std::uint32_t id) const {
+  korvane::QuantEventHead head{};
+  head.EventType = type;
+  std::lock_guard<std::mutex> guard(dataLock_);
+  auto it = strategies_.find(id);
+  if (it != strategies_.end())
+    head.Status = it->second.status;
+  else
+    head.Status.StrategyId = id;
+  return head;
+}
+
+void FakeQuantLink::Raise(const korvane::QuantEventHead& head, const void* data) {
+  std::lock_guard<std::recursive_mutex> guard(callbackLock_);
+  for (korvane::IQuantSpi* spi : spis_) spi->OnQuantNotify(&head, data);
+}
+
+void FakeQuantLink::StartStream(const std::vector<korvane::QuantEventHead>& heads,
+                                const korvane::QuantPlotRecord* data, std::chrono::microseconds pause) {
+  StopStream();
+  streaming_.store(true);
+  const bool withData = data != nullptr;
+  const korvane::QuantPlotRecord record = data ? *data : korvane::QuantPlotRecord{};
+  stream_ = std::thread([this, heads, withData, record, pause] {
+    while (streaming_.load()) {
+      for (const korvane::QuantEventHead& head : heads) {
+        Raise(head, withData ? &record : nullptr);
+        streamed_.fetch_add(1);
+      }
+      std::this_thread::sleep_for(pause);
+    }
+  });
+}
+
+void FakeQuantLink::StopStream() {
+  streaming_.store(false);
+  if (stream_.joinable()) stream_.join();
+}
+
+int FakeQuantLink::Receivers() const {
+  std::lock_guard<std::recursive_mutex> guard(callbackLock_);
+  return static_cast<int>(spis_.size());
+}
+
+int FakeQuantLink::Calls(const std::string& operation) const {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  auto it = calls_.find(operation);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> FakeQuantLink::BarRequests() const {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  return barRequests_;
+}
+
+std::vector<std::uint32_t> FakeQuantLink::MarkRequests() const {
+  std::lock_guard<std::mutex> guard(dataLock_);
+  return markRequests_;
+}
+
+}  // namespace fakes

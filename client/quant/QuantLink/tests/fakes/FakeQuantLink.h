@@ -1,0 +1,91 @@
+// A QuantLink for client plug-ins' tests: strategies are scripted (status,
+// bars newest first, plot and signal definitions, trade marks), the
+// callbacks registered through AddSpi are kept, and events reach them as
+// QuantLink delivers them: under the fake's callback lock, either on the
+// calling thread (Raise) or streamed from a thread of the fake's own
+// (StartStream). Every call is counted by slot name; the operations no test
+// scripts answer 0.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvane/QuantLinkApi.h"
+
+namespace fakes {
+
+class FakeQuantLink {
+ public:
+  struct Strategy {
+    korvane::StrategyStatus status{};
+    std::vector<korvane::CltHisQuoteData> bars;      // oldest first
+    std::vector<korvane::QuaSignalItem> signals;     // oldest first
+    std::vector<korvane::QuantPlotRecord> plots;
+    std::vector<korvane::QuantPlotRecord> signalDefs;
+  };
+
+  FakeQuantLink();
+  ~FakeQuantLink();
+  FakeQuantLink(const FakeQuantLink&) = delete;
+  FakeQuantLink& operator=(const FakeQuantLink&) = delete;
+
+  korvane::IQuantApi* Api();
+
+  // Adds or replaces a strategy (its id is status.StrategyId).
+  void SetStrategy(const Strategy& strategy);
+  static korvane::StrategyStatus Status(std::uint32_t id, const std::string& name, const std::string& contract,
+                                        char periodKind, std::uint32_t period);
+  // `count` one-minute bars, 300 a day from 2023-09-01 09:00, closing at
+  // base + i, indexes 0..count-1.
+  static std::vector<korvane::CltHisQuoteData> Bars(int count, double base);
+  static korvane::QuaSignalItem Signal(int bar, char direction, char offset, double price, std::uint64_t qty);
+  static korvane::QuantPlotRecord Plot(const std::string& name, char paneKey, char mainPane);
+  // Replaces a strategy's bars or appends one (newest).
+  void SetBars(std::uint32_t id, const std::vector<korvane::CltHisQuoteData>& bars);
+  void AppendBar(std::uint32_t id, const korvane::CltHisQuoteData& bar);
+
+  // An event head for a strategy as QuantLink fills it (zero head for id 0
+  // or an unknown id, with the type and id only).
+  korvane::QuantEventHead Head(std::int32_t type, std::uint32_t id) const;
+  // Delivers an event to every receiver on the calling thread.
+  void Raise(const korvane::QuantEventHead& head, const void* data);
+  // Streams events from the fake's own thread until StopStream: each round
+  // raises the given heads in turn (data: `data` when set, else none), then
+  // pauses (as a strategy produces bars, not as fast as a loop can).
+  void StartStream(const std::vector<korvane::QuantEventHead>& heads, const korvane::QuantPlotRecord* data,
+                   std::chrono::microseconds pause);
+  void StopStream();
+  std::uint64_t Streamed() const { return streamed_.load(); }
+
+  int Receivers() const;
+  int Calls(const std::string& operation) const;
+  // The (skip, max) of every GetStrategyBars, and the bar index of every
+  // GetTradeMarks, in order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> BarRequests() const;
+  std::vector<std::uint32_t> MarkRequests() const;
+
+ private:
+  class Api_;
+  friend class Api_;
+  void Count(const char* operation);
+
+  std::unique_ptr<Api_> api_;
+  mutable std::mutex dataLock_;  // guards strategies_, calls_, barRequests_, markRequests_
+  std::map<std::uint32_t, Strategy> strategies_;
+  std::map<std::string, int> calls_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> barRequests_;
+  std::vector<std::uint32_t> markRequests_;
+  mutable std::recursive_mutex callbackLock_;  // guards spis_ and every delivery
+  std::vector<korvane::IQuantSpi*> spis_;
+  std::thread stream_;
+  std::atomic<bool> streaming_{false};
+  std::atomic<std::uint64_t> streamed_{0};
+};
+
+}  // namespace fakes

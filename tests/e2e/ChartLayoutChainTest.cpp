@@ -1,0 +1,49 @@
+// A chart kept in a frame: the probe's chart frame on MainShell's page 12
+// stores the chart's layout text in its frame record; MainShell writes the
+// record with the workspace, and after a client restart the frame is made
+// from it and the chart shows the same panes, shares, price style and zoom
+// level (and the indicators with their parameters the layout names).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Chain.h"
+
+namespace {
+
+class ChartLayoutChain : public e2e::Chain {
+ protected:
+  // The frame's factory answer since `since`, page 12 shown. The factory
+  // runs while the page is shown, before the probe answers; a page that was
+  // active when the client ended shows again at its start.
+  std::string ShowChartPage(std::size_t since) {
+    EXPECT_EQ(Ask("page 12", "page"), "page 12") << Recent();
+    const std::vector<std::string> made = Lines("qb chartframe", since);
+    return made.empty() ? std::string() : made.back();
+  }
+};
+
+TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
+  ASSERT_EQ(ShowChartPage(inst.Seen().size()), "qb chartframe made 0") << Recent();
+  const std::string applied = Ask(
+      R"(qb chartframelayout {"KStyle":1,"nChart":3,"nKShaps":9,"vChart":[{"fRate":0.5},{"fRate":0.3},{"fRate":0.2}]})",
+      "qb chartframelayout");
+  const std::string layout = applied.substr(std::string("qb chartframelayout ").size());
+  ASSERT_EQ(layout.rfind("{\"KStyle\":1,", 0), 0u) << applied;
+  EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("\"nKShaps\":9"), std::string::npos) << layout;
+  EXPECT_NE(layout.find("\"fRate\":0.30000001192092896"), std::string::npos) << layout;  // read as a float
+  // joined at merge: "qb chartframeindicator MA" and "qb chartframeindicator
+  // VOL" here, and the layout then names both with their parameters
+  // ("\"name\":\"MA\"", "\"name\":\"VOL\"") before and after the restart.
+  ASSERT_EQ(Ask("qb chartframesave", "qb chartframesave"), "qb chartframesave 1") << Recent();
+
+  const std::size_t beforeRestart = inst.Seen().size();
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
+  ASSERT_EQ(ShowChartPage(beforeRestart), "qb chartframe made 1") << Recent();
+  EXPECT_EQ(Ask("qb chartframelayout", "qb chartframelayout"), "qb chartframelayout " + layout) << Recent();
+}
+
+}  // namespace
