@@ -33,9 +33,8 @@ TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
   EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
   EXPECT_NE(layout.find("\"nKShaps\":9"), std::string::npos) << layout;
   EXPECT_NE(layout.find("\"fRate\":0.30000001192092896"), std::string::npos) << layout;  // read as a float
-  // joined at merge: "qb chartframeindicator MA" and "qb chartframeindicator
-  // VOL" here, and the layout then names both with their parameters
-  // ("\"name\":\"MA\"", "\"name\":\"VOL\"") before and after the restart.
+  // Still to add: the frame chart's own indicators (MA and VOL) named in
+  // the layout with their parameters before and after the restart.
   ASSERT_EQ(Ask("qb chartframesave", "qb chartframesave"), "qb chartframesave 1") << Recent();
 
   const std::size_t beforeRestart = inst.Seen().size();

@@ -122,8 +122,7 @@ std::vector<PaneIndicatorEntry> ChartArea::ReadPaneRecord(const json& in, int in
     }
     entries.push_back(std::move(entry));
   }
-  // joined at merge: each entry goes to the facade's AddIndicatorWithParams
-  // (index, name, paramCount, params, true) when the pane belongs to a chart.
+  // The chart's layout reader hands each entry to the facade.
   return entries;
 }
 
@@ -164,8 +163,8 @@ void ChartArea::ClearTradePoints() {
 }
 
 void ChartArea::FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar) {
-  // joined at merge: every indicator group first receives the strategy's
-  // plot data (the group's quant feed).
+  // Only the trade points are fed so far: the indicator groups take no
+  // quant plot data yet.
   if (!QuantLink()) return;
   // QuantLink is asked outside the pane's lock: the series are only
   // replaced on this (UI) thread.

@@ -135,8 +135,9 @@ void KLineControl::ApplyLayoutText(const char* text, unsigned length) {
           break;
         }
         appliedIndicators_.push_back(vArea_[i]->ReadPaneRecord(list[i], static_cast<int>(i)));
-        // joined at merge: each entry of appliedIndicators_.back() goes to
-        // pChart_->AddIndicatorWithParams(i, name, paramCount, params, true).
+        if (pChart_)
+          for (const PaneIndicatorEntry& e : appliedIndicators_.back())
+            pChart_->AddIndicatorWithParams(static_cast<int>(i), e.name.c_str(), e.paramCount, e.params, true);
       }
     }
   }

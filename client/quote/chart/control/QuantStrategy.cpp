@@ -70,8 +70,7 @@ void KLineControl::ShowStrategy(const korvane::StrategyStatus& status) {
 
 void KLineControl::ShowStrategyById(std::int32_t id) {
   if (id == nStrategyId_) return;
-  // joined at merge: RemoveAllIndicators (every pane's indicator groups and
-  // the facade's indicator objects; it also empties mapAreaOfKey).
+  RemoveAllIndicators();
   for (auto& pane : vArea_) pane->ClearTradePoints();
   mapAreaOfKey_.clear();
   korvane::IQuantApi* quant = QuantLink();
@@ -123,8 +122,9 @@ void KLineControl::AddQuantPlot(const korvane::QuantPlotRecord& plot) {
     }
   }
   if (!Area(pane)) return;  // AddArea refused an eighth pane
-  // joined at merge: Area(pane)->AddQuantPlot(plot.PaneKey, plot), the
-  // pane's indicator group of the plot key.
+  // Not drawn yet: the plot's line belongs in the pane's indicator group of
+  // its key, and the groups take no quant plot records so far; the pane is
+  // made and kept for it.
   RedrawLater();
 }
 
@@ -157,7 +157,7 @@ void KLineControl::ShowMenuStrategy(int id) {
   wchar_t text[64] = {};
   strategies->GetMenuName(id - 126, text, 64);
   const auto strategy = static_cast<std::uint32_t>(std::wcstoul(text, nullptr, 10));
-  // joined at merge: RemoveAllIndicators.
+  RemoveAllIndicators();
   for (auto& pane : vArea_) pane->ClearTradePoints();
   mapAreaOfKey_.clear();
   korvane::StrategyStatus status{};
@@ -203,8 +203,7 @@ bool KLineControl::OnQuantMessage(unsigned id, const void* data) {
       // The strategy is shown again. Its pane keys stay mapped, so its plots
       // return to the panes they had: emptied, the map would add a new pane
       // for every status the strategy reports, until the chart is full.
-      // joined at merge: the indicator groups go first (RemoveAllIndicators
-      // without emptying mapAreaOfKey).
+      RemoveAllIndicators();
       for (auto& pane : vArea_) pane->ClearTradePoints();
       ShowStrategy(head.Status);
       return true;

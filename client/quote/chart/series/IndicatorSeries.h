@@ -83,6 +83,14 @@ class CIndicatorGroup final : public SeriesObject, public IPaneIndicator {
   void Draw(D2dPainter& painter, bool isTimeSharing, bool shown) override { DrawSeries(painter, isTimeSharing, shown); }
   float DrawTitle(D2dPainter& painter, const D2D_RECT_F& strip, float x) override;
   CIndicatorGroup* AsGroup() override { return this; }
+  // The pane record keeps the group's indicator by name with its parameters.
+  bool PaneRecordEntry(std::wstring& n, int& count, float (&p)[6]) const override {
+    if (name.empty()) return false;
+    n = name;
+    count = paramCount;
+    for (int i = 0; i < 6; ++i) p[i] = params[i];
+    return true;
+  }
 
   void DrawSeries(D2dPainter& painter, bool absoluteIndex, bool visible);
   // The host's results: lines made to match, filled and classified (their
