@@ -5,6 +5,7 @@
 // level (and the indicators with their parameters the layout names).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Chain.h"
@@ -13,6 +14,12 @@ namespace {
 
 class ChartLayoutChain : public e2e::Chain {
  protected:
+  // The probe registers its chart frame class for this suite only.
+  static void SetUpTestSuite() {
+    ::setenv("KORVANE_PROBE_CHART_FRAME", "1", 1);
+    StartSuite(nullptr);
+  }
+
   // The frame's factory answer since `since`, page 12 shown. The factory
   // runs while the page is shown, before the probe answers; a page that was
   // active when the client ended shows again at its start.

@@ -114,7 +114,8 @@
 // ("qb spreaddel <result>"); "qb spreadconfigs" the keys ClientLink holds
 // ("qb spreadconfigs <n> <key>,..."); "qb spreadpng <n> <path>" as "qb
 // gridpng".
-// A chart frame of MainShell's page 12 (class "ProbeChart"): its record is
+// A chart frame of MainShell's page 12 (class "ProbeChart", registered when
+// the environment has KORVANE_PROBE_CHART_FRAME): its record is
 // "<contract> <period kind> <length>" and a line with the chart's layout
 // text, given back to the chart when the frame is made again (after a
 // restart). The factory says "qb chartframe made <0|1>" (1: from a record);
@@ -771,6 +772,9 @@ std::string ChartFrameLayout() {
 void QuoteBoardProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
   g_loader = loader;
   g_say = say;
+  // The chart frame class only where a suite asks for it: another class
+  // would change MainShell's window menu for every other suite.
+  if (std::getenv("KORVANE_PROBE_CHART_FRAME") == nullptr) return;
   if (auto* shell = static_cast<korvane::IMainShellApi*>(loader->CreatePluginApi(L"MainShell", L"9.5.1.1")))
     shell->RegisterFrameClass(12, 912, L"ProbeChart", L"Chart", ChartFrameFactory);
 }

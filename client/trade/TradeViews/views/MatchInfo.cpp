@@ -298,14 +298,7 @@ std::vector<korvane::TTableConfigItem> TMatchInfo::FilterEntries() const {
       entries.push_back(item);
     }
   }
-  korvane::TTableConfigItem search{};
-  search.ItemType = 11;
-  char gbk[101] = {};
-  WideToGbk(search_, gbk, sizeof gbk);
-  for (char& ch : gbk)
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-  std::memcpy(search.Value, gbk, 100);
-  entries.push_back(search);
+  entries.push_back(SearchFilterItem(11, search_));
   korvane::TTableConfigItem value{};
   value.ItemType = 0;
   const std::string valueKey = TFilterList::GetChecked(values_);

@@ -284,14 +284,7 @@ std::vector<korvane::TTableConfigItem> TOrderInfo::BuildFilters() const {
   std::vector<korvane::TTableConfigItem> out;
   const std::string users = TFilterList::GetChecked(users_);
   if (!users.empty()) AddListRecords(out, 2, users);
-  korvane::TTableConfigItem search{};
-  search.ItemType = 0;
-  char gbk[101] = {};
-  WideToGbk(search_, gbk, sizeof gbk);
-  for (char& ch : gbk)
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-  std::memcpy(search.Value, gbk, 100);
-  out.push_back(search);
+  out.push_back(SearchFilterItem(0, search_));
   AddListRecords(out, 13, TFilterList::GetChecked(states_));
   AddListRecords(out, 3, TFilterList::GetChecked(types_));
   AddListRecords(out, 4, TFilterList::GetChecked(sources_));

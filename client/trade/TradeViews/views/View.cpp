@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DataView.h"
+#include "Format.h"
 #include "DisplayLang.h"
 #include "Globals.h"
 #include "GridCtrl.h"
@@ -16,6 +17,17 @@
 #include "platform/gfx/Gfx.h"
 
 namespace tradeviews {
+
+korvane::TTableConfigItem SearchFilterItem(std::uint32_t itemType, const wchar_t* search) {
+  korvane::TTableConfigItem item{};
+  item.ItemType = itemType;
+  char gbk[101] = {};
+  if (search != nullptr) WideToGbk(search, gbk, sizeof gbk);
+  for (char& ch : gbk)
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  std::memcpy(item.Value, gbk, 100);
+  return item;
+}
 
 namespace {
 

@@ -28,6 +28,10 @@ class TextFormat;
 
 namespace tradeviews {
 
+// A list's search filter record: the search box's text in GBK, upper-cased
+// (the table matches codes in capitals), at most 100 bytes.
+korvane::TTableConfigItem SearchFilterItem(std::uint32_t itemType, const wchar_t* search);
+
 class TGridCtrl;  // the view grid (grid/GridCtrl.h)
 struct TGridCellData;
 
