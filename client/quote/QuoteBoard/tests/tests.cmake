@@ -38,7 +38,8 @@ endif()
 # Under the race detector: the cases where another thread meets the UI
 # thread (the relay's posters, ClientLink's pushes while pages and plates
 # switch, AutoOrder's listener, the chart's data stream while it ends, the
-# editor watcher's waiters).
+# editor watcher's waiters, QuantLink's events while the chart paints and
+# ends).
 korvane_race_cases(quoteboard_tests
   RelayTest.FourPostersWhileReceiversComeAndGo
   GridFacadeTest.PlateSwitchesWhileClientLinkPushes
@@ -47,4 +48,5 @@ korvane_race_cases(quoteboard_tests
   OptionGridTest.PushesFromClientLinksThreadMeetSwitchesAndTeardown
   ChartTest.ControlAndFacadeEndInEitherOrderWhileDataStream
   ChartMenusTest.ADisarmedWaiterEndsWithoutAWakeUp
-  ChartMenusTest.OneEditorSignalWakesEveryArmedWaiterOnce)
+  ChartMenusTest.OneEditorSignalWakesEveryArmedWaiterOnce
+  QuantChartTest.EventsStreamWhileTheChartPaintsAndIsDestroyed)
