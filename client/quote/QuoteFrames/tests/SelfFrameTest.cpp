@@ -234,6 +234,12 @@ TEST_F(SelfFrameTest, BusCommandsReachTheRightFrames) {
   EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(self)), 0u);
   EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(second)), 1u);
   EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(frame_)), 1u);
+  // A macro's contract that ClientLink does not know: no frame changes.
+  board_.ClearCalls();
+  shell_.saved.clear();
+  shell_.bus.Send(1, nullptr, "MacroKeys", "", "Type=Contract;Key=DCE|F|M|9999;");
+  EXPECT_TRUE(board_.calls.empty()) << ::testing::PrintToString(board_.calls);
+  EXPECT_TRUE(shell_.saved.empty());
 }
 
 TEST_F(SelfFrameTest, PositionsFromAWindowWithoutGroupReachOnlyTheActiveGroupsLinkedCharts) {
