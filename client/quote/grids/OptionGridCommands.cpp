@@ -373,6 +373,7 @@ void OptionGridControl::HandleStrategyCommand(const char* text) {
       legSelector_.ClearSelection();
       syncMode_ = 0;
       legSelector_.SelectFromSyncedLegs(syncedLegs_);
+      defaultsApplied_ = true;  // the positions' legs, as a user's own (ClickLegBox)
       SendCommand("FreshStrategyGraph", "");
       SendOptionOrder();
     }

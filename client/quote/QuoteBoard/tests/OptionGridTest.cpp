@@ -771,20 +771,30 @@ TEST_F(OptionGridTest, TickedLegsOutlastAPageBuildOfTheSameSeriesButNotAnotherSe
 }
 
 // The defaults wait for the underlying's first price; a leg the user ticked
-// meanwhile is the user's choice and stays when the price comes.
-TEST_F(OptionGridTest, ALegTickedBeforeTheUnderlyingsFirstPriceOutlastsTheDefaults) {
-  shell_.quoteViewFlags = 2;
-  MakeGrid(800, 400, true);
-  auto& legs = grid_->legSelector();
-  legs.GetCell(3, quoteboard::kSellPut).rect = {100, 200, 120, 220};
-  grid_->ClickLegBox(3, 110, 210);
-  ASSERT_TRUE(legs.GetCell(3, quoteboard::kSellPut).selected);
-  PushLast(3020);
-  EXPECT_TRUE(legs.GetCell(3, quoteboard::kSellPut).selected) << "the defaults replaced the user's leg";
-  // A strategy chosen afterwards applies its defaults as before.
-  grid_->SelectStrategyById(0);
-  EXPECT_FALSE(legs.GetCell(3, quoteboard::kSellPut).selected);
-  EXPECT_TRUE(legs.GetCell(3, quoteboard::kBuyCall).selected) << "one strike above the at-the-money 3000";
+// meanwhile, or the order window's positions synchronised, are the user's
+// choice and stay when the price comes.
+TEST_F(OptionGridTest, LegsChosenBeforeTheUnderlyingsFirstPriceOutlastTheDefaults) {
+  for (bool byPositions : {false, true}) {
+    SCOPED_TRACE(byPositions ? "positions synchronised" : "a box clicked");
+    shell_.quoteViewFlags = 2;
+    MakeGrid(800, 400, true);
+    auto& legs = grid_->legSelector();
+    if (byPositions) {
+      grid_->HandleStrategyCommand(("PosSync&1;Y&" + PutOf(kSr2501, "3050") + "&S&1&0&12.5;").c_str());
+    } else {
+      legs.GetCell(3, quoteboard::kSellPut).rect = {100, 200, 120, 220};
+      grid_->ClickLegBox(3, 110, 210);
+    }
+    ASSERT_TRUE(legs.GetCell(3, quoteboard::kSellPut).selected);  // 3050
+    PushLast(3020);
+    EXPECT_TRUE(legs.GetCell(3, quoteboard::kSellPut).selected) << "the defaults replaced the user's leg";
+    // A strategy chosen afterwards applies its defaults as before.
+    grid_->SelectStrategyById(0);
+    EXPECT_FALSE(legs.GetCell(3, quoteboard::kSellPut).selected);
+    EXPECT_TRUE(legs.GetCell(3, quoteboard::kBuyCall).selected) << "one strike above the at-the-money 3000";
+    delete grid_;
+    grid_ = nullptr;
+  }
 }
 
 TEST(OptionLegRules, RelatedLegsEnableOnlyTheStrikesTheirRelationAllows) {
