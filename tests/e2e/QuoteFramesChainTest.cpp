@@ -315,16 +315,32 @@ TEST_F(QuoteFramesStoredChainTest, PanelSpreadAndOptionFramesFollowTheirSourcesA
 // option grid its leg boxes. A tick in one brings "FreshStrategyGraph" and
 // hands the leg to the strategy frame's panel; the option order window
 // (played by the probe) confirms it with a quantity and its price from the
-// quotes, and the panel's profit plot is painted anew with that leg.
+// quotes, and the panel's profit plot is painted anew with that leg. Each
+// quote change of the leg's option (simfront's steps) brings
+// "FreshStrategyGraph" again and the plot follows the leg's new price.
 TEST_F(QuoteFramesStoredChainTest, ATickedLegReachesTheStrategyPanelAndItsPricedProfitIsDrawn) {
   const FramePictureOnFailure picture(inst, "quoteframes-chain-strategy");
   ASSERT_EQ(Ask("page 7", "page"), "page 7");
-  // Once the underlying's price is there: its arrival lays the strikes out
-  // afresh, which clears the leg boxes.
-  const std::string chain = FrameUntil("OptionQuote 0 chain", [](const std::string& a) {
-    const std::string calls = StateValue(a, "calls"), last = StateValue(a, "last");
-    return !calls.empty() && calls != "?" && calls.front() != '-' && !last.empty() && last != "?" && last != "-";
-  });
+  const auto listed = [](const std::string& a) {
+    const std::string calls = StateValue(a, "calls");
+    return !calls.empty() && calls != "?" && calls.front() != '-';
+  };
+  const auto priced = [](const std::string& a) {
+    const std::string last = StateValue(a, "last");
+    return !last.empty() && last != "?" && last != "-";
+  };
+  std::string chain = FrameUntil("OptionQuote 0 chain", listed);
+  ASSERT_TRUE(listed(chain)) << chain << "\n" << Recent();
+  // The underlying has its last price once simfront steps; its first
+  // arrival applies the strategy's defaults (the free strategy ticks
+  // nothing) and they send the strategy's order text.
+  if (!priced(chain)) {
+    const std::size_t since = inst.Seen().size();
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames OptionOrder [", since, true)) << Recent();
+    chain = FrameUntil("OptionQuote 0 chain", [&](const std::string& a) { return listed(a) && priced(a); });
+    ASSERT_TRUE(priced(chain)) << chain << "\n" << Recent();
+  }
   const std::string call = Codes(StateValue(chain, "calls")).front();
   ASSERT_FALSE(call.empty() || call == "-" || call == "?") << chain << "\n" << Recent();
   ASSERT_EQ(Ask("qf menu OptionQuote 0 84", "qf menu"), "qf menu 1");
@@ -357,8 +373,25 @@ TEST_F(QuoteFramesStoredChainTest, ATickedLegReachesTheStrategyPanelAndItsPriced
   });
   EXPECT_EQ(StateValue(state, "legs"), "1") << state;
   ASSERT_NE(StateValue(state, "expiry"), "0") << "the leg's price: " << state << "\n" << Recent();
-  const std::string plot = AskUntil("qf plot", "qf plot", [&](const std::string& l) { return l != before; });
+  std::string plot = AskUntil("qf plot", "qf plot", [&](const std::string& l) { return l != before; });
   EXPECT_NE(plot, before) << "the leg's profit is drawn";
+
+  // simfront steps: each brings the leg's quote change and
+  // "FreshStrategyGraph"; once the leg's price moved, the panel's profit
+  // and its plot follow, the leg still the user's.
+  const std::string confirmed = StateValue(state, "expiry");
+  for (int step = 0; step < 8 && StateValue(state, "expiry") == confirmed; ++step) {
+    since = inst.Seen().size();
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames FreshStrategyGraph []", since)) << "step " << step << "\n" << Recent();
+    state = AskUntil("qf strategy 0", "qf strategy", [&](const std::string& l) {
+      return StateValue(l, "expiry") != confirmed;
+    });
+  }
+  EXPECT_EQ(StateValue(state, "legs"), "1") << state << "\n" << Recent();
+  ASSERT_NE(StateValue(state, "expiry"), confirmed) << "the leg's new price: " << state << "\n" << Recent();
+  const std::string moved = AskUntil("qf plot", "qf plot", [&](const std::string& l) { return l != plot; });
+  EXPECT_NE(moved, plot) << "the plot is painted with the new price";
 }
 
 // Two self-selected frames on page 3, both of link group 3: A shows the

@@ -373,6 +373,7 @@ void OptionGridControl::HandleStrategyCommand(const char* text) {
       legSelector_.ClearSelection();
       syncMode_ = 0;
       legSelector_.SelectFromSyncedLegs(syncedLegs_);
+      defaultsApplied_ = true;  // the positions' legs, as a user's own (ClickLegBox)
       SendCommand("FreshStrategyGraph", "");
       SendOptionOrder();
     }
@@ -500,6 +501,9 @@ void OptionGridControl::ClickLegBox(int row, int x, int y) {
       kind = k;
   }
   if (!kind) return;
+  // The user's own legs: the defaults waiting for the underlying's first
+  // price no longer replace them when it comes.
+  defaultsApplied_ = true;
   const StrategyDef& def = currentStrategy_;
   if (def.type == 2)
     legSelector_.ToggleLeg(kind, row);
@@ -515,28 +519,33 @@ void OptionGridControl::ClickLegBox(int row, int x, int y) {
   SendOptionOrder();
 }
 
-void OptionGridControl::RemarkLegs(bool keepSelection) {
-  if (!series_) return;
+void OptionGridControl::RebuildLegsKeepingTicks() {
   std::vector<double> kept[4];
-  if (keepSelection)
-    for (int kind = kBuyCall; kind <= kSellPut; ++kind)
-      for (int row = 0; row < legSelector_.rowCount(); ++row)
-        if (legSelector_.GetCell(row, kind).selected) kept[kind - kBuyCall].push_back(legSelector_.GetCell(row, kind).strikeValue);
+  for (int kind = kBuyCall; kind <= kSellPut; ++kind)
+    for (int row = 0; row < legSelector_.rowCount(); ++row)
+      if (legSelector_.GetCell(row, kind).selected) kept[kind - kBuyCall].push_back(legSelector_.GetCell(row, kind).strikeValue);
   legSelector_.Rebuild(LegStrikes());
   legSelector_.ClearSelection();
-  if (!keepSelection) {
-    legSelector_.SelectDefaults(currentStrategy_, viewMode_ >= 1 ? 0 : atmIndex_, ascending_);
+  for (int kind = kBuyCall; kind <= kSellPut; ++kind)
+    for (int row = 0; row < legSelector_.rowCount(); ++row) {
+      const double v = legSelector_.GetCell(row, kind).strikeValue;
+      if (std::find(kept[kind - kBuyCall].begin(), kept[kind - kBuyCall].end(), v) == kept[kind - kBuyCall].end())
+        continue;
+      if (currentStrategy_.type == 2)
+        legSelector_.ToggleLeg(kind, row);
+      else
+        legSelector_.SelectLeg(kind, row);
+    }
+}
+
+void OptionGridControl::RemarkLegs(bool keepSelection) {
+  if (!series_) return;
+  if (keepSelection) {
+    RebuildLegsKeepingTicks();
   } else {
-    for (int kind = kBuyCall; kind <= kSellPut; ++kind)
-      for (int row = 0; row < legSelector_.rowCount(); ++row) {
-        const double v = legSelector_.GetCell(row, kind).strikeValue;
-        if (std::find(kept[kind - kBuyCall].begin(), kept[kind - kBuyCall].end(), v) == kept[kind - kBuyCall].end())
-          continue;
-        if (currentStrategy_.type == 2)
-          legSelector_.ToggleLeg(kind, row);
-        else
-          legSelector_.SelectLeg(kind, row);
-      }
+    legSelector_.Rebuild(LegStrikes());
+    legSelector_.ClearSelection();
+    legSelector_.SelectDefaults(currentStrategy_, viewMode_ >= 1 ? 0 : atmIndex_, ascending_);
   }
   EnableLegBoxes();
   SendCommand("FreshStrategyGraph", "");

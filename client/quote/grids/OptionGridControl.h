@@ -164,6 +164,9 @@ class OptionGridControl : public GridControl,
   void EnableLegBoxes();
   void ClickLegBox(int row, int x, int y);
   void RemarkLegs(bool keepSelection);
+  // Rebuilds the leg boxes for the strikes now listed and ticks again each
+  // box whose strike was ticked before.
+  void RebuildLegsKeepingTicks();
   void SendOptionOrder();
 
   // ---- Input (UI thread) ----
@@ -276,6 +279,7 @@ class OptionGridControl : public GridControl,
   OptionLegSelector legSelector_;
   StrategyDef currentStrategy_{};
   bool defaultsApplied_ = false;
+  std::string legsSeriesKey_;  // the series the last series change step ran for
   int atmIndex_ = 0;
   std::vector<StrategyDef> strategies_;
   int syncMode_ = 0;

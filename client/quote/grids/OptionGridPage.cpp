@@ -538,10 +538,22 @@ void OptionGridControl::InvalidateAll() {
 }
 
 void OptionGridControl::OnSeriesChanged() {
-  defaultsApplied_ = false;
+  // Without a stored target every page build (a resize, MainShell's
+  // relayout, a row chosen) runs this step for the series already shown:
+  // it announces the series again but keeps the user's ticked legs and the
+  // defaults already applied; only another series starts the legs afresh.
+  const std::string key = SeriesKey(series_);
+  const bool sameSeries = !key.empty() && key == legsSeriesKey_;
+  legsSeriesKey_ = key;
+  if (!sameSeries) defaultsApplied_ = false;
   if (korvane::QGridSpi* spi = FrameSpi()) spi->OnOptionSeries(series_);
-  SendCommand("OptionSeries", SeriesKey(series_));
-  legSelector_.Rebuild(LegStrikes());
+  SendCommand("OptionSeries", key);
+  if (sameSeries) {
+    RebuildLegsKeepingTicks();
+    EnableLegBoxes();
+  } else {
+    legSelector_.Rebuild(LegStrikes());
+  }
   UpdateAtmIndex();
   FillCombos();
 }

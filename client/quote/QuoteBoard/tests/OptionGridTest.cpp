@@ -714,6 +714,89 @@ TEST_F(OptionGridTest, SameStrikePairTicksBothBoxesOfTheRow) {
   EXPECT_TRUE(legs.GetCell(3, quoteboard::kBuyPut).selected);
 }
 
+// A plate without a stored series runs the series step on every page build
+// (a resize, the frame's relayout): the legs the user ticked, and the
+// defaults once applied, stay for the same series; another series starts
+// them afresh.
+TEST_F(OptionGridTest, TickedLegsOutlastAPageBuildOfTheSameSeriesButNotAnotherSeries) {
+  struct Row {
+    int strategy;
+    std::vector<std::pair<int, int>> ticks;  // kind, row
+  };
+  const Row rows[] = {{16, {{quoteboard::kBuyCall, 2}, {quoteboard::kSellPut, 4}}},  // free
+                      {0, {{quoteboard::kBuyCall, 4}}}};  // one leg, moved off its default
+  AddSeries(kSr2505, "ZCE|F|SR|2505", {3000, 3100});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.strategy);
+    OptionHost host;
+    plate_.OptionTarget2 = nullptr;  // the strategy grid's stored series
+    MakeGrid(800, 400, true, &host);
+    ASSERT_EQ(grid_->series()->SeriesNo, std::string(kSr2501));
+    grid_->SelectStrategyById(r.strategy);
+    PushLast(3020);  // the defaults
+    auto& legs = grid_->legSelector();
+    for (const auto& [kind, row] : r.ticks) {
+      if (r.strategy == 16) {
+        legs.ToggleLeg(kind, row);
+      } else {
+        legs.SelectLeg(kind, row);
+      }
+    }
+    const auto ticked = [&] {
+      std::vector<std::pair<int, int>> out;
+      for (int row = 0; row < legs.rowCount(); ++row)
+        for (int kind = quoteboard::kBuyCall; kind <= quoteboard::kSellPut; ++kind)
+          if (legs.GetCell(row, kind).selected) out.emplace_back(kind, row);
+      return out;
+    };
+    ASSERT_EQ(ticked(), r.ticks);
+    const std::size_t announced = host.Texts("OptionSeries").size();
+    quoteboard::SetCtrlSize(grid_, 900, 420);
+    grid_->RebuildPage();
+    EXPECT_EQ(host.Texts("OptionSeries").size(), announced + 1) << "the series is announced again";
+    EXPECT_EQ(ticked(), r.ticks) << "the user's legs are lost";
+    korvane::StrategyRecord record{};
+    grid_->GetStrategyLegs(&record, true);
+    EXPECT_EQ(record.Count, static_cast<int>(r.ticks.size()));
+
+    const korvane::TSeriesEntry* other = nullptr;
+    ASSERT_EQ(link_.Api()->GetOptionSeries("", kSr2505, &other, 1, false), 1);
+    plate_.OptionTarget2 = other;
+    grid_->RefreshOptionRows(false, true);
+    ASSERT_EQ(grid_->series(), other);
+    EXPECT_NE(ticked(), r.ticks) << "another series starts its legs afresh";
+    delete grid_;
+    grid_ = nullptr;
+  }
+}
+
+// The defaults wait for the underlying's first price; a leg the user ticked
+// meanwhile, or the order window's positions synchronised, are the user's
+// choice and stay when the price comes.
+TEST_F(OptionGridTest, LegsChosenBeforeTheUnderlyingsFirstPriceOutlastTheDefaults) {
+  for (bool byPositions : {false, true}) {
+    SCOPED_TRACE(byPositions ? "positions synchronised" : "a box clicked");
+    shell_.quoteViewFlags = 2;
+    MakeGrid(800, 400, true);
+    auto& legs = grid_->legSelector();
+    if (byPositions) {
+      grid_->HandleStrategyCommand(("PosSync&1;Y&" + PutOf(kSr2501, "3050") + "&S&1&0&12.5;").c_str());
+    } else {
+      legs.GetCell(3, quoteboard::kSellPut).rect = {100, 200, 120, 220};
+      grid_->ClickLegBox(3, 110, 210);
+    }
+    ASSERT_TRUE(legs.GetCell(3, quoteboard::kSellPut).selected);  // 3050
+    PushLast(3020);
+    EXPECT_TRUE(legs.GetCell(3, quoteboard::kSellPut).selected) << "the defaults replaced the user's leg";
+    // A strategy chosen afterwards applies its defaults as before.
+    grid_->SelectStrategyById(0);
+    EXPECT_FALSE(legs.GetCell(3, quoteboard::kSellPut).selected);
+    EXPECT_TRUE(legs.GetCell(3, quoteboard::kBuyCall).selected) << "one strike above the at-the-money 3000";
+    delete grid_;
+    grid_ = nullptr;
+  }
+}
+
 TEST(OptionLegRules, RelatedLegsEnableOnlyTheStrikesTheirRelationAllows) {
   quoteboard::OptionLegSelector legs;
   legs.Rebuild(std::vector<quoteboard::LegStrike>(10));

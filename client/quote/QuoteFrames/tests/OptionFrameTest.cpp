@@ -58,6 +58,25 @@ TEST_F(OptionFrameTest, ANewFrameShowsTheGridAloneOnTheOptionPlates) {
   EXPECT_EQ(OpenOption(), frame) << "one frame for the program";
 }
 
+// A frame no wider than its panel keeps the panel just beyond its right
+// edge and gives the grid all of it but the split bar.
+TEST_F(OptionFrameTest, AFrameNarrowerThanThePanelShowsTheGridAndPutsThePanelBeyondItsEdge) {
+  Start();
+  OptionFrame* frame = OpenOption();
+  frame->SetPanelMode(quoteframes::kPanelFive);
+  ASSERT_TRUE(frame->IsPanelShown());
+  for (float width : {300.0f, 250.0f}) {
+    SCOPED_TRACE(width);
+    frame->SetZoneSize(width, 600);
+    float x = 0, y = 0;
+    Panel()->GetPos(x, y);
+    EXPECT_EQ(x, width) << "the panel is out of sight";
+    EXPECT_EQ(Grid()->x, 0);
+    EXPECT_EQ(Grid()->width, static_cast<int>(width) - 1);
+    EXPECT_TRUE(frame->grid().IsGridShown());
+  }
+}
+
 TEST_F(OptionFrameTest, TheStoredRecordIsNotReplacedBeforeItWasRead) {
   Start();
   std::string record = R"({"frame":-1,"contractid":"ZCE|O|SR|401C6000","panel":50300,"OptionAsc":true})";

@@ -476,6 +476,7 @@ TEST_F(QuoteFrameTest, MacroKeysSetPeriodsAndSendCustomPeriods) {
   shell_.bus.Send(1, nullptr, "MacroKeys", "", "Type=KlineSelf;Key=10S;");
   ASSERT_FALSE(shell_.sent.empty());
   EXPECT_EQ(shell_.sent[0].group, 2);
+  EXPECT_EQ(shell_.sent[0].window, nullptr) << "sent as the tool bar sends it, without window";
   EXPECT_EQ(shell_.sent[0].sender, "TOOLBAR_SENDER");
   EXPECT_EQ(shell_.sent[0].command, "KLINE");
   EXPECT_EQ(shell_.sent[0].text, "t10");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -233,6 +234,12 @@ TEST_F(SelfFrameTest, BusCommandsReachTheRightFrames) {
   EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(self)), 0u);
   EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(second)), 1u);
   EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(frame_)), 1u);
+  // A macro's contract that ClientLink does not know: no frame changes.
+  board_.ClearCalls();
+  shell_.saved.clear();
+  shell_.bus.Send(1, nullptr, "MacroKeys", "", "Type=Contract;Key=DCE|F|M|9999;");
+  EXPECT_TRUE(board_.calls.empty()) << ::testing::PrintToString(board_.calls);
+  EXPECT_TRUE(shell_.saved.empty());
 }
 
 TEST_F(SelfFrameTest, PositionsFromAWindowWithoutGroupReachOnlyTheActiveGroupsLinkedCharts) {
@@ -333,6 +340,134 @@ TEST_F(SelfFrameTest, TheRecordsPlateWaitsForThePlatesAndIsKeptMeanwhile) {
   EXPECT_EQ(GridOf(frame)->plateKey, "DCE");
 }
 
+// The tool bar's chart commands reach the active frame: a period on the
+// shown chart or, from the grid, the chart on the grid's row; zooming never
+// changes a period, in a multi-chart view every chart of the tree zooms.
+TEST_F(SelfFrameTest, ChartCommandsNameTheirPeriodsAndZoomNeverChangesOne) {
+  struct Row {
+    const char* argument;
+    bool fromGrid;
+    const char* call;
+  };
+  const Row rows[] = {
+      {"d1", false, "chart.SetPeriod D 1 K 1"},
+      {"d2", false, "chart.SetPeriod D 2 K 0"},
+      {"h2", false, "chart.SetPeriod M 120 K 0"},
+      {"zoomout", false, "chart.ZoomOut"},
+      {"d1", true, "chart.SetContract DCE|F|M|2401 D 1 K 0 1 0 1"},
+      {"h2", true, "chart.SetContract DCE|F|M|2401 M 120 K 0 1 0 0"},
+  };
+  Start();
+  SelfQuoteFrame* f = OpenSelf(1);
+  ASSERT_TRUE(f->active());
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.argument) + (r.fromGrid ? " from the grid" : " on the chart"));
+    if (r.fromGrid) {
+      f->ShowGrid();
+      GridOf(f)->current = 0;
+    } else {
+      f->OpenKLine();
+    }
+    board_.ClearCalls();
+    shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", r.argument);
+    EXPECT_TRUE(board_.Called(r.call)) << ::testing::PrintToString(board_.calls);
+    EXPECT_TRUE(f->chart().IsChartShown());
+    EXPECT_FALSE(f->grid().IsGridShown());
+  }
+  // A multi-contract view: "zoomout" reaches every chart of the tree and the
+  // frame's own, and sets no period.
+  f->ShowMultiContractCharts(4, false);
+  const std::size_t charts = f->tree().Charts().size();
+  ASSERT_GE(charts, 2u);
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "zoomout");
+  EXPECT_EQ(board_.CallsOf("chart.Zoom 0").size(), charts + 1);
+  EXPECT_TRUE(board_.CallsOf("chart.SetPeriod").empty());
+  EXPECT_TRUE(board_.CallsOf("chart.SetContract").empty());
+}
+
+TEST_F(SelfFrameTest, SavingWithPropagateWritesEveryLiveFrame) {
+  Start();
+  SelfQuoteFrame* a = OpenSelf(1);
+  SelfQuoteFrame* b = OpenSelf(2);
+  SelfQuoteFrame* c = OpenSelf(1);
+  shell_.saved.clear();
+  a->SaveLayout(0);
+  EXPECT_EQ(shell_.saved.size(), 1u);
+  shell_.saved.clear();
+  a->SaveLayout(1);
+  for (SelfQuoteFrame* f : {a, b, c}) EXPECT_EQ(shell_.saved.count(static_cast<VLCtrlZone*>(f)), 1u);
+}
+
+TEST_F(SelfFrameTest, PanelModeFourFoldsAndKeepsTheDepth) {
+  Start();
+  SelfQuoteFrame* f = OpenSelf(1);
+  f->SetPanelMode(quoteframes::kPanelTen);
+  ASSERT_TRUE(f->IsPanelShown());
+  fakes::FakePanel* panel = static_cast<fakes::FakePanel*>(f->panel().panel());
+  ASSERT_EQ(panel->levels, 10);
+  f->SetPanelMode(quoteframes::kPanelFolded);
+  EXPECT_TRUE(panel->folded);
+  EXPECT_EQ(panel->levels, 10) << "the quote frame's mode 4 sets one level; this frame keeps the depth";
+  EXPECT_TRUE(f->IsPanelShown());
+}
+
+// A record's keys act only together with the ones they need: a plate alone
+// restores the plate, and neither the stored chart nor the panel.
+TEST_F(SelfFrameTest, APlateWithoutAContractRestoresOnlyThePlate) {
+  Start();
+  const std::string record = R"({"frame":1,"ktType":68,"ksType":1,"kcType":75,"panel":1050300,"plateno":"SHFE"})";
+  SelfQuoteFrame* f = OpenSelf(3, &record);
+  EXPECT_TRUE(board_.Called("grid.PlateCommand 1 SHFE -"));
+  EXPECT_EQ(GridOf(f)->plateKey, "SHFE");
+  EXPECT_TRUE(board_.CallsOf("chart.SetContract").empty());
+  EXPECT_TRUE(board_.CallsOf("panel.SetContract").empty());
+  EXPECT_TRUE(f->grid().IsGridShown());
+  EXPECT_FALSE(f->chart().IsChartShown());
+  EXPECT_FALSE(f->IsPanelShown());
+}
+
+TEST_F(SelfFrameTest, AMultiPeriodViewOpenedFromTheChartReturnsToTheChartThenTheGrid) {
+  Start();
+  SelfQuoteFrame* f = OpenSelf(1);
+  GridOf(f)->current = 0;
+  f->OpenKLine();
+  f->ShowMultiPeriodCharts(4, false);
+  ASSERT_TRUE(f->IsMultiChart());
+  f->ShowGrid();
+  EXPECT_FALSE(f->IsMultiChart());
+  EXPECT_TRUE(f->chart().IsChartShown());
+  EXPECT_FALSE(f->grid().IsGridShown());
+  f->ShowGrid();
+  EXPECT_TRUE(f->grid().IsGridShown());
+  EXPECT_FALSE(f->chart().IsChartShown());
+}
+
+// The group hears a new frame before its record is loaded: a frame whose
+// record shows a chart is still the group's newest when it opens it.
+TEST_F(SelfFrameTest, ANewFrameIsAnnouncedToItsGroupBeforeItsRecordIsLoaded) {
+  Start();
+  static std::size_t callsWhenHeard;
+  static fakes::FakeQuoteBoard* board;
+  board = &board_;
+  callsWhenHeard = SIZE_MAX;
+  static int listener;
+  shell_.bus.SetReceiver(&listener, 5, [](void*, void*, const char*, const char* command, const char* text) {
+    if (std::string(command) == "SetActiveWindow" && std::string(text) == "true") callsWhenHeard = board->calls.size();
+  });
+  board_.ClearCalls();
+  const std::string record = std::string(R"({"frame":1,"contractid":")") + kRow2 + R"("})";
+  SelfQuoteFrame* f = OpenSelf(5, &record);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(callsWhenHeard, SIZE_MAX) << "no announcement to group 5";
+  const auto& calls = board_.calls;
+  const auto loaded = std::find_if(calls.begin(), calls.end(),
+                                   [](const std::string& c) { return c.rfind("chart.SetContract", 0) == 0; });
+  ASSERT_NE(loaded, calls.end());
+  EXPECT_LE(callsWhenHeard, static_cast<std::size_t>(loaded - calls.begin()));
+  shell_.bus.RemoveReceiver(&listener);
+}
+
 // ---- The spread frame ----
 
 class SpreadFrameTest : public SelfFrameTest {
@@ -387,6 +522,46 @@ TEST_F(SpreadFrameTest, TheRecordsNameWidthReachesTheGridFirstAndASpreadKeyOpens
   std::string unknown = R"({"frame":1,"contractid":"SPD|s|NOPE|"})";
   OpenSpread(1, &unknown);
   EXPECT_FALSE(board_.Called("chart.SetContract"));
+}
+
+// The split bar and the panel modes lay the frame out without storing it;
+// the next operation that saves stores what they changed.
+TEST_F(SpreadFrameTest, PanelChangesAreStoredByTheNextSave) {
+  Start();
+  auto* frame = OpenSpread(1);
+  Grid()->current = 0;
+  frame->OpenKLine();
+  ASSERT_TRUE(frame->IsPanelShown());
+  const int saves = shell_.saves;
+  frame->SetPanelMode(quoteframes::kPanelTen);
+  frame->OnSplitMove(-40);
+  EXPECT_EQ(shell_.saves, saves) << "a panel change stored the record";
+  const std::string before = shell_.saved[static_cast<VLCtrlZone*>(frame)];
+  shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "m5");
+  EXPECT_EQ(shell_.saves, saves + 1);
+  const std::string after = shell_.saved[static_cast<VLCtrlZone*>(frame)];
+  EXPECT_NE(after, before);
+  const std::size_t at = after.find("$panel$:");
+  ASSERT_NE(at, std::string::npos) << after;
+  EXPECT_EQ(std::atoi(after.c_str() + at + 8) % 1000000 / 10000, 10) << "the ten levels: " << after;
+}
+
+TEST_F(SpreadFrameTest, UpAnnouncesTheNewRowWithoutALinkTypeAndZoomReachesTheShownChart) {
+  Start();
+  auto* frame = OpenSpread(1);
+  Grid()->current = 1;
+  shell_.sent.clear();
+  shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "up");
+  ASSERT_FALSE(shell_.sent.empty());
+  EXPECT_EQ(shell_.sent.back().command, "VK_UP");
+  EXPECT_EQ(shell_.sent.back().text, std::string("contractid=") + kRow0 + ";field=126;src=grid");
+  board_.ClearCalls();
+  shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "zoomout");
+  EXPECT_FALSE(board_.Called("chart.ZoomOut")) << "the chart does not show";
+  frame->OpenKLine();
+  shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "zoomout");
+  EXPECT_TRUE(board_.Called("chart.ZoomOut"));
+  EXPECT_FALSE(board_.Called("chart.SetPeriod"));
 }
 
 TEST_F(SpreadFrameTest, TheGridLeavesRoomForAShownPanel) {
