@@ -121,6 +121,7 @@ class KLineContract final : public korvane::IQuoteDataCenterSpi {
   bool LoadQuantBars();
   bool RefreshQuantLastBar();
   bool NewestBar(korvane::CltHisQuoteData& out);
+  int HeldBarCount();
 
  private:
   bool ForThisPage(const char* key) const;
