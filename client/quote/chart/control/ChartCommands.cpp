@@ -186,6 +186,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         bRangeShown_ = false;
         break;
       case 221: pChart_->PickHistoryDate(); break;
+      case 222: PickOverlayContract(); break;
       case 223: ShowCommodityInfo(); break;
       case 227: ToggleReverse(); break;
       case 228:

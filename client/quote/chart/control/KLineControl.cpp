@@ -134,6 +134,7 @@ int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char k
   series->host = this;
   series->style = KStyle_;
   series->code = contract->ContractNo;
+  series->contract = contract;
   series->isOverlay = id > 0;
   if (auto* line = dynamic_cast<CTLineSeries*>(series.get()); line && Area(0)) line->strip = Area(0)->rcStrip;
   CCandleSeries* raw = series.get();

@@ -109,9 +109,13 @@ class KLineControl : public QBaseCtrl,
   void RunCountdown();
   void StopCountdown();
 
-  // ---- Overlays kept with the contract and period: the hook the input
-  // part of the chart fills in ----
-  void CollectOverlayContracts(char kind) { (void)kind; }
+  // ---- Overlays (ChartOverlays.cpp) ----
+  // The overlays to lay again after a switch to chart kind `kind`: on a
+  // time-sharing chart the one kept for the main contract (its overlay
+  // type taken), on others every price series but the main one.
+  std::vector<const korvane::TContractEntry*> CollectOverlayContracts(char kind);
+  // Command 222: the contract picker chooses the overlay.
+  void PickOverlayContract();
 
   // Shape core and sets
   // The drawing layer's live shapes go into mapKeyShapes under the chart's
@@ -615,6 +619,12 @@ class KLineControl : public QBaseCtrl,
   // handed to the facade).
   const std::vector<std::vector<PaneIndicatorEntry>>& appliedIndicators() const { return appliedIndicators_; }
   std::size_t overlayCount() const { return mapOverlay_.size(); }
+  // The price series of an id (0 the main one), null when none.
+  const CCandleSeries* PriceSeries(std::int32_t id) const {
+    auto it = mapSeries_.find(id);
+    return it == mapSeries_.end() ? nullptr : it->second.get();
+  }
+  std::size_t priceSeriesCount() const { return mapSeries_.size(); }
   bool hasOverlayFor(const std::string& mainContract) const { return mapOverlay_.count(mainContract) != 0; }
 
   // ---- Quant strategies (QuantStrategy.cpp) ----

@@ -123,6 +123,8 @@ class QChartControl final : public korvane::QChartCtrlApi {
   void ShowSignals();
   void RemoveOverlays();
   void SetOverlayContract(const korvane::TContractEntry* contract, int pane);
+  // Each contract in turn: the last one stays.
+  void SetOverlayContracts(const std::vector<const korvane::TContractEntry*>& contracts, int pane);
   int GetScrollOffset();
   void SetScrollOffset(int offset);
   bool ReloadData();
