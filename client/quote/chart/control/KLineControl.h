@@ -551,6 +551,8 @@ class KLineControl : public QBaseCtrl,
   // Computes every indicator object of the facade over the bars (mode: only
   // the bars not yet computed) and hands the results to the panes.
   void RecalcIndicators(bool mode, const korvane::CltHisQuoteData* bars, int count);
+  // The option values of an indicator key are emptied in every pane.
+  void ClearOptionValues(int key);
   // The option values of each kind-7 indicator, one point per bar.
   void FeedOptionGreeks(const korvane::TTimeLinePoint* records, int recordCount, const korvane::CltHisQuoteData* bars,
                         int barCount);

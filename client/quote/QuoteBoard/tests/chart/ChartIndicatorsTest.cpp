@@ -470,6 +470,56 @@ TEST_F(IndicatorTest, IndicatorHubComputesWithoutTheHoldersLock) {
   EXPECT_FALSE(readerWaited);
 }
 
+// The implied-volatility indicator (kind 7) is the option indicator only on
+// an option contract: there it takes the option's minute values at each
+// bar; on a futures contract it shows nothing, also after a switch back.
+TEST_F(IndicatorTest, AKindSevenIndicatorTakesOptionValuesOnlyOnAnOption) {
+  link_.AddContract("SHFE|O|CU|2309C68000", 'O');
+  const korvane::TContractEntry* option = nullptr;
+  link_.Api()->GetContracts("", "SHFE|O|CU|2309C68000", &option, 1, false);
+  ASSERT_NE(option, nullptr);
+  QChartControl* chart = Make();
+  KLineControl* k = chart->chart();
+  auto ivGroup = [&]() -> CIndicatorGroup* {
+    for (int p = 0; p < k->AreaCount(); ++p) {
+      const int key = k->Area(p)->FindIndicatorKey(L"IV", false);
+      if (key >= 0) return k->Area(p)->FindIndicator(key);
+    }
+    return nullptr;
+  };
+  const int onFuture = chart->AddIndicatorWithParams(chart->ResolveIndicatorPane(-1, false), L"IV", 0, nullptr, false);
+  ASSERT_GE(onFuture, 0);
+  EXPECT_FALSE(chart->IsOptionIndicator(onFuture));
+  Push(chart, Bars(5));
+  chart->RecalcIndicators(false);
+  ASSERT_NE(ivGroup(), nullptr);
+  ASSERT_EQ(ivGroup()->series.size(), 1u);
+  EXPECT_EQ(ivGroup()->series[0]->GetCount(), 0);  // no line of zeros
+
+  chart->SetContract(option, 'D', 1, 'K', false, true, false, 1);
+  EXPECT_TRUE(chart->IsOptionIndicator(onFuture));
+  const std::vector<CltHisQuoteData> bars = Bars(5);
+  Push(chart, bars);
+  std::vector<korvane::TTimeLinePoint> minutes(2);
+  minutes[0].DateTimeStamp = bars[1].DateTimeStamp;
+  minutes[0].ImpliedVolatility = 0.25;
+  minutes[1].DateTimeStamp = bars[3].DateTimeStamp;
+  minutes[1].ImpliedVolatility = 0.3;
+  char key[21] = {};
+  chart->GetPageKey(key);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnTimeLine(key, false, minutes.data(), 2); });
+  chart->RecalcIndicators(false);
+  quoteboard::CIndicatorSeries& line = *ivGroup()->series[0];
+  ASSERT_EQ(line.GetCount(), 5);
+  EXPECT_EQ(line.GetAt(0).Value, 0);  // before the first minute value
+  EXPECT_EQ(line.GetAt(2).Value, 0.25);
+  EXPECT_EQ(line.GetAt(4).Value, 0.3);
+
+  chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  EXPECT_FALSE(chart->IsOptionIndicator(onFuture));
+  EXPECT_EQ(ivGroup()->series[0]->GetCount(), 0);
+}
+
 TEST_F(IndicatorTest, TheMainPaneHoldsFiveIndicatorsAtMost) {
   QChartControl* chart = Make();
   KLineControl* c = chart->chart();
