@@ -216,6 +216,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         bCursorSync_ = !bCursorSync_;
         if (owner && pChart_->IsMultiChart()) owner->SetCursorSyncAll(bCursorSync_);
         break;
+      case 239: EditSkin(); break;
       case 240: drawLayer_->CopySelected(); break;
       case 241: pChart_->SendCommand("LineAlert", "", false); break;
       case 242: {

@@ -644,6 +644,16 @@ class KLineControl : public QBaseCtrl,
   // Commands 126-199: the strategy whose id is the text of item id - 126
   // of the strategy sub-menu (item 125 of the main menu).
   void ShowMenuStrategy(int id);
+  // ---- Skin (ChartEvents.cpp) ----
+  // MainShell's skin event: the theme's colour set applied, the indicators
+  // rebuilt so their colours follow, a redraw.
+  void OnSkinEvent();
+  // Command 239: the quote skin dialog; confirmed, the sets are applied and
+  // saved, the owner told, the indicators rebuilt.
+  void EditSkin();
+  void RegisterFrameSink();
+  void UnregisterFrameSink();
+
   // The pane a quant plot key was given (-1: none yet).
   int PaneOfKey(char key) const;
   bool mainPriceMarker() const { return !vArea_.empty() && vArea_[0]->showPriceMarker; }
@@ -653,6 +663,8 @@ class KLineControl : public QBaseCtrl,
   // The quant messages of the relay (2026-2029, 2047, 2050); false for
   // another id.
   bool OnQuantMessage(unsigned id, const void* data);
+  struct FrameSink;
+  std::unique_ptr<FrameSink> frameSink_;  // registered with MainShell for its life
   std::map<char, int> mapAreaOfKey_;
   std::vector<std::vector<PaneIndicatorEntry>> appliedIndicators_;
 };

@@ -17,6 +17,8 @@
 #include "ChartFacade.h"
 #include "ChartGlobals.h"
 #include "ChartSkin.h"
+#include "ChartSpiStubs.h"
+#include "QuoteSkin.h"
 #include "FakeFuncPanels.h"
 #include "FakeIndicatorHub.h"
 #include "IndicatorParamStore.h"
@@ -450,6 +452,62 @@ TEST_F(IndicatorTest, RebuildingKeepsNamesPanesAndParameters) {
   const std::vector<std::string> calls = hub_.Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeleteIndexObject MA"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate KDJ"), 1);
+}
+
+// MainShell's skin event and the skin dialog (239) apply the theme and
+// rebuild the indicators (their names, panes and parameters kept); a chart
+// that ended hears no skin event.
+TEST_F(IndicatorTest, ASkinChangeRebuildsTheIndicatorsOfEveryLiveChart) {
+  struct SkinSpi final : korvane::stubs::QChartSpiStub {
+    int skinChanged = 0;
+    void OnSkinChanged() override { ++skinChanged; }
+  } spi;
+  QChartControl* chart = Make();
+  chart->SetSpi(&spi);
+  KLineControl* c = chart->chart();
+  Push(chart, Bars(30));
+  const float ma[2] = {7, 8};
+  chart->AddIndicatorWithParams(0, L"MA", 2, ma, true);
+  const auto before = Groups(c, 0);
+  const std::size_t sinks = shell_.sinks.size();
+  ASSERT_GE(sinks, 2u);  // the plug-in's and the chart's
+  hub_.ClearCalls();
+  shell_.skinId = 2;
+  for (korvane::IFrameEvent* sink : std::vector<korvane::IFrameEvent*>(shell_.sinks))
+    sink->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
+  EXPECT_EQ(quoteboard::QuoteSkinConfig::Instance().Colour(0), 0xE6E8ECu);  // the dark set
+  std::vector<std::string> calls = hub_.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeleteIndexObject MA"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate MA"), 1);
+  EXPECT_EQ(Groups(c, 0), before);
+  // The dialog: declined changes nothing; confirmed applies and saves the
+  // edited set, tells the owner and rebuilds.
+  fakes::FakeQuoteSkin* declined = panels_.OfferQuoteSkin();
+  declined->confirm = false;
+  hub_.ClearCalls();
+  c->OnMenuCommand(0, 239);
+  EXPECT_EQ(declined->shown, 1);
+  EXPECT_TRUE(declined->darkShown);
+  EXPECT_EQ(spi.skinChanged, 0);
+  EXPECT_TRUE(hub_.Calls().empty());
+  fakes::FakeQuoteSkin* dialog = panels_.OfferQuoteSkin();
+  dialog->edit = [](void* sets, int bytes) {
+    ASSERT_EQ(bytes, static_cast<int>(4 * sizeof(korvane::QuoteColourSet)));
+    static_cast<korvane::QuoteColourSet*>(sets)[0].Colours[0] = 0x102030;
+  };
+  c->OnMenuCommand(0, 239);
+  EXPECT_EQ(quoteboard::QuoteSkinConfig::Instance().dark().Colours[0], 0x102030u);
+  EXPECT_EQ(spi.skinChanged, 1);
+  calls = hub_.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate MA"), 1);
+  quoteboard::QuoteSkinConfig::Instance().dark().Colours[0] = 0;
+  EXPECT_TRUE(quoteboard::QuoteSkinConfig::Instance().Load());
+  EXPECT_EQ(quoteboard::QuoteSkinConfig::Instance().dark().Colours[0], 0x102030u);  // saved
+  // Ended, the chart leaves MainShell's sinks.
+  delete chart->GetCtrl();
+  EXPECT_EQ(shell_.sinks.size(), sinks - 1);
+  for (korvane::IFrameEvent* sink : std::vector<korvane::IFrameEvent*>(shell_.sinks))
+    sink->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
 }
 
 TEST_F(IndicatorTest, IndicatorHubComputesWithoutTheHoldersLock) {
