@@ -9,6 +9,7 @@
 
 #include "BoardContext.h"
 #include "ChartFacade.h"
+#include "ChartGlobals.h"
 #include "IndicatorSeries.h"
 #include "KLineControl.h"
 #include "korvane/FuncPanelsApi.h"
@@ -121,6 +122,16 @@ void KLineControl::RemoveAllIndicators() {
       if (pChart_) pChart_->RemoveIndicator(key);
     }
   }
+}
+
+void KLineControl::ApplyHisTLineIndex() {
+  korvane::IndicatorHubAPI* hub = ChartIndicatorHub();
+  if (!bHisTLine_ || bQuant_ || !pChart_ || !hub || pChart_->GetStrategyId() != 0) return;
+  RemoveAllIndicators();
+  korvane::IIndexInfo* info = hub->FindIndex(Charts().hisTLineIndex.c_str());
+  if (!info) return;
+  const int pane = pChart_->ResolveIndicatorPane(-1, info->IsMain());
+  if (pane >= 0) pChart_->AddIndicator(pane, info, true);
 }
 
 void KLineControl::RebuildIndicators() {

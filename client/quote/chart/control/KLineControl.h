@@ -560,6 +560,9 @@ class KLineControl : public QBaseCtrl,
   void RemoveAllIndicators();
   // Every group removed and added again with its name, pane and parameters.
   void RebuildIndicators();
+  // A history time-sharing chart shows the one indicator history charts
+  // share (its others removed), in the pane the facade resolves for it.
+  void ApplyHisTLineIndex();
   void AddIndicatorByName(const wchar_t* name);
   void UpdateIndicatorParams(int key, const korvane::IndicatorParamSet& block);
   bool ReloadIfNeeded();

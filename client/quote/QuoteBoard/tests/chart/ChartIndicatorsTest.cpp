@@ -625,6 +625,44 @@ TEST_F(IndicatorTest, TheIndicatorMenusListTheCatalogueByGroup) {
   EXPECT_EQ(hub_.LiveObjects(), 1);
 }
 
+// History time-sharing charts share one indicator: applying it replaces
+// what the chart shows; the indicator menu of a history chart chooses it
+// for every history chart, that of any other chart does not.
+TEST_F(IndicatorTest, HistoryTimeSharingChartsShowTheIndicatorLastChosenOnOne) {
+  QChartControl* past = Make();
+  past->ShowHistoryDay(cu_, 20230105);
+  KLineControl* c = past->chart();
+  ASSERT_TRUE(c->hisTLine());
+  const float ma[2] = {5, 10};
+  past->AddIndicatorWithParams(0, L"MA", 2, ma, false);
+  c->ApplyHisTLineIndex();
+  ASSERT_EQ(c->AreaCount(), 2);
+  EXPECT_TRUE(Groups(c, 0).empty());
+  EXPECT_EQ(Groups(c, 1), (std::vector<std::wstring>{L"VOL 5 10"}));  // its default parameters
+  EXPECT_EQ(hub_.LiveObjects(), 1);
+  // Chosen on a live chart: kept to that chart.
+  QChartControl* live = Make();
+  live->chart()->AddArea(false, true);
+  live->chart()->SetSelectedArea(1);
+  live->chart()->ShowIndicatorMenu(false, 0, 0);
+  live->chart()->OnIndicatorMenuCommand(2002);  // KDJ
+  EXPECT_EQ(quoteboard::Charts().hisTLineIndex, L"VOL");
+  // Chosen on the history chart: every history chart shows it.
+  c->SetSelectedArea(1);
+  c->ShowIndicatorMenu(false, 0, 0);
+  c->OnIndicatorMenuCommand(2001);  // MACD
+  EXPECT_EQ(quoteboard::Charts().hisTLineIndex, L"MACD");
+  EXPECT_EQ(Groups(c, 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
+  QChartControl* other = Make();
+  other->ShowHistoryDay(cu_, 20230106);
+  other->chart()->ApplyHisTLineIndex();
+  EXPECT_EQ(Groups(other->chart(), 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
+  // Not on a chart of today.
+  const int objects = hub_.LiveObjects();
+  live->chart()->ApplyHisTLineIndex();
+  EXPECT_EQ(hub_.LiveObjects(), objects);
+}
+
 TEST_F(IndicatorTest, ConfirmedParametersReachTheObjectTheStoreAndTheNextChart) {
   lang_.texts[102] = L"%s %d parameters";  // a translator's slip: one conversion too many
   fakes::FakeModifyParam* dialog = panels_.OfferModifyParam();
