@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Chain.h"
+#include "IndicatorHubFake.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ class ChartLayoutChain : public e2e::Chain {
   // no IndicatorHub).
   static void SetUpTestSuite() {
     ::setenv("KORVANE_PROBE_CHART_FRAME", "1", 1);
-    StartSuite([](e2e::Installation& inst) {
-#ifdef INDICATORHUB_FAKE_PLUGIN
-      inst.UsePluginBuild("IndicatorHub", INDICATORHUB_FAKE_PLUGIN);
-#else
-      (void)inst;
-#endif
-    });
+    StartSuite(e2e::UseIndicatorHubFake);
   }
 
   // The frame's factory answer since `since`, page 12 shown. The factory

@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include "Chain.h"
+#include "IndicatorHubFake.h"
 #include "CtpMdLastPrice.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
@@ -38,13 +39,7 @@ namespace {
 class QuoteBoardChain : public e2e::Chain {
  public:
   static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) {
-#ifdef INDICATORHUB_FAKE_PLUGIN
-      inst.UsePluginBuild("IndicatorHub", INDICATORHUB_FAKE_PLUGIN);
-#else
-      (void)inst;
-#endif
-    });
+    StartSuite(e2e::UseIndicatorHubFake);
   }
 };
 using e2e::g_ticks;
