@@ -2,22 +2,25 @@
 // stores the chart's layout text in its frame record; MainShell writes the
 // record with the workspace, and after a client restart the frame is made
 // from it and the chart shows the same panes, shares, price style and zoom
-// level (and the indicators with their parameters the layout names).
+// level, and the same indicators with their parameters.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "Chain.h"
+#include "IndicatorHubFake.h"
 
 namespace {
 
 class ChartLayoutChain : public e2e::Chain {
  protected:
-  // The probe registers its chart frame class for this suite only.
+  // The probe registers its chart frame class for this suite only; the
+  // IndicatorHub fake stands in for the indicators (the installation ships
+  // no IndicatorHub).
   static void SetUpTestSuite() {
     ::setenv("KORVANE_PROBE_CHART_FRAME", "1", 1);
-    StartSuite(nullptr);
+    StartSuite(e2e::UseIndicatorHubFake);
   }
 
   // The frame's factory answer since `since`, page 12 shown. The factory
@@ -35,13 +38,25 @@ TEST_F(ChartLayoutChain, TheFramesRecordKeepsTheChartsLayoutThroughARestart) {
   const std::string applied = Ask(
       R"(qb chartframelayout {"KStyle":1,"nChart":3,"nKShaps":9,"vChart":[{"fRate":0.5},{"fRate":0.3},{"fRate":0.2}]})",
       "qb chartframelayout");
-  const std::string layout = applied.substr(std::string("qb chartframelayout ").size());
+  std::string layout = applied.substr(std::string("qb chartframelayout ").size());
   ASSERT_EQ(layout.rfind("{\"KStyle\":1,", 0), 0u) << applied;
   EXPECT_NE(layout.find("\"nChart\":3"), std::string::npos) << layout;
   EXPECT_NE(layout.find("\"nKShaps\":9"), std::string::npos) << layout;
   EXPECT_NE(layout.find("\"fRate\":0.30000001192092896"), std::string::npos) << layout;  // read as a float
-  // Still to add: the frame chart's own indicators (MA and VOL) named in
-  // the layout with their parameters before and after the restart.
+#ifdef INDICATORHUB_FAKE_PLUGIN
+  // The chart's own indicators: MA over the prices, VOL in the first
+  // sub-pane, each with its parameters.
+  ASSERT_EQ(Ask("qb chartframeindicator MA", "qb chartframeindicator"), "qb chartframeindicator") << Recent();
+  ASSERT_EQ(Ask("qb chartframeindicator VOL", "qb chartframeindicator"), "qb chartframeindicator") << Recent();
+  const std::string named = Ask("qb chartframelayout", "qb chartframelayout");
+  layout = named.substr(std::string("qb chartframelayout ").size());
+  const std::size_t ma = layout.find("\"name\":\"MA\"}");
+  const std::size_t vol = layout.find("\"name\":\"VOL\"}");
+  ASSERT_NE(ma, std::string::npos) << layout;
+  ASSERT_NE(vol, std::string::npos) << layout;
+  EXPECT_LT(ma, vol) << layout;  // pane 0 before pane 1
+  EXPECT_NE(layout.find("\"fParams\":[5.0,10.0,"), std::string::npos) << layout;
+#endif
   ASSERT_EQ(Ask("qb chartframesave", "qb chartframesave"), "qb chartframesave 1") << Recent();
 
   const std::size_t beforeRestart = inst.Seen().size();

@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include "Chain.h"
+#include "IndicatorHubFake.h"
 #include "CtpMdLastPrice.h"
 #include "Instruments.h"
 #include "PriceWalk.h"
@@ -38,13 +39,7 @@ namespace {
 class QuoteBoardChain : public e2e::Chain {
  public:
   static void SetUpTestSuite() {
-    StartSuite([](e2e::Installation& inst) {
-#ifdef INDICATORHUB_FAKE_PLUGIN
-      inst.UsePluginBuild("IndicatorHub", INDICATORHUB_FAKE_PLUGIN);
-#else
-      (void)inst;
-#endif
-    });
+    StartSuite(e2e::UseIndicatorHubFake);
   }
 };
 using e2e::g_ticks;
@@ -1469,6 +1464,31 @@ TEST_F(QuoteBoardChain, AUserSpreadShowsInEverySpreadGridFollowsItsLegsAndGoesWh
 // A daily chart of simfront's copper with the default indicators (the
 // moving averages and the volume): the volume column at the newest bar is
 // that bar's volume as ClientLink delivered it to the chart's page.
+// A drawing tool the chart put on the main tool bar (as a confirmed
+// draw-tools setting dialog has it): its command id is 201 + the tool's
+// position, and a click on it reaches the bus as MainShell's tool-bar
+// sender with the owner "DrawTools" and the tool type.
+TEST_F(QuoteBoardChain, AChartsToolBarToolReachesTheBusWhenPressed) {
+  const std::string made = Ask("qb chart SHFE|F|CU|2309 D 1 K 5", "qb chart");
+  std::istringstream words(made);
+  std::string qb, verb, index;
+  words >> qb >> verb >> index;
+  ASSERT_NE(index, "none") << made;
+  ASSERT_EQ(Ask("qb charttoolbar " + index + " 3", "qb charttoolbar"), "qb charttoolbar 1") << Recent();
+  EXPECT_EQ(Ask("tools", "tools"), "tools 1 last 205");  // tool 3 is at position 4
+  // The bar is rebuilt on the UI loop's own time: ask until the button shows.
+  std::string button;
+  for (int i = 0; i < 400; ++i) {
+    button = Ask("qb toolbutton", "qb toolbutton");
+    if (button != "qb toolbutton none") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(button, "qb toolbutton none") << Recent();
+  const std::size_t since = inst.Seen().size();
+  inst.Send("click " + button.substr(std::string("qb toolbutton ").size()));
+  EXPECT_TRUE(inst.WaitFor("rx0 TOOLBAR_SENDER DrawTools [3]", since)) << Recent();
+}
+
 TEST_F(QuoteBoardChain, TheVolumeIndicatorShowsTheNewestBarsVolume) {
 #ifndef INDICATORHUB_FAKE_PLUGIN
   GTEST_SKIP() << "the IndicatorHub fake is not built";

@@ -7,6 +7,11 @@
 // and count of its ink as presented, then the same of the glyph drawn
 // alone from "iconfont" at the button's size ("qb glyphink <family> <w> <h>
 // <count> ref <w> <h> <count>", "qb glyphink none" without the button).
+// "qb charttoolbar <n> <tool type>": chart n shows that drawing tool alone
+// on bar 0 with the same glyph, as a confirmed draw-tools setting dialog
+// has it ("qb charttoolbar <tools applied>"); "qb toolbutton": the centre
+// of that button on the main form, in DIPs ("qb toolbutton <x> <y>", "qb
+// toolbutton none" until it shows).
 // A quote grid from the factory on a form of its own (900 x 480): "qb grid
 // <group> <plate key>" opens the plate ("qb grid <rows> <code,...>");
 // "qb gridrows" lists its rows from the selected one on, wrapping ("qb
@@ -814,6 +819,29 @@ bool QuoteBoardProbeRun(const std::string& line) {
     const bool added = shell && shell->AddToolbarCommand(korvane::kMainToolbar, korvane::kDrawToolFirstCommand,
                                                          L"Tool", wchar_t(59043), "DrawTools", "0", nullptr);
     Say(std::string("qb glyph ") + (added ? "1" : "0"));
+  } else if (verb == "charttoolbar") {
+    std::size_t n = 0;
+    int type = 0;
+    in >> n >> type;
+    auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    using ToolsFn = int (*)(korvane::QChartCtrlApi*, const int*, int, int);
+    auto fn = reinterpret_cast<ToolsFn>(chart ? PluginEntryPoint(chart, "QuoteBoardChartToolbarTools") : nullptr);
+    int ids[256];
+    const int count = shell ? shell->GetToolbarCommands(korvane::kMainToolbar, ids, 256) : 0;
+    for (int i = 0; i < count && i < 256; ++i) shell->RemoveToolbarCommand(korvane::kMainToolbar, ids[i]);
+    Say("qb charttoolbar " + std::to_string(fn ? fn(chart, &type, 1, kToolGlyph) : -1));
+  } else if (verb == "toolbutton") {
+    auto* shell = static_cast<korvane::IMainShellApi*>(g_loader->CreatePluginApi(L"MainShell", L"9.5.1.1"));
+    VLForm* form = shell ? shell->GetMainForm() : nullptr;
+    VCPanel* button = form ? FindGlyphButton(form->GetInline()) : nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (button == nullptr || !button->GetFormPos(x, y)) {
+      Say("qb toolbutton none");
+      return true;
+    }
+    button->GetSize(w, h);
+    Say("qb toolbutton " + std::to_string(int(x + w / 2)) + " " + std::to_string(int(y + h / 2)));
   } else if (verb == "glyphink") {
     Say("qb glyphink " + GlyphInk());
   } else if (verb == "grid") {

@@ -608,6 +608,12 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   }
   int SubscribeKLine(const void* record145) override { return RecordKLine("SubscribeKLine", record145, 145, 114); }
   int UnsubscribeKLine(const void* record122) override { return RecordKLine("UnsubscribeKLine", record122, 122, 101); }
+  int SendQuoteHub5600(const char* code, std::int32_t id, std::uint64_t from, std::uint64_t to,
+                       const char* key) override {
+    return Record(MakeCall("SendQuoteHub5600", key ? std::string(key, strnlen(key, 21)) : "",
+                           {code ? std::string(code, strnlen(code, 101)) : "", std::to_string(id),
+                            std::to_string(from), std::to_string(to)}));
+  }
   int SubscribeTimeLine(const void* record135) override { return RecordKLine("SubscribeTimeLine", record135, 135, 114); }
   int UnsubscribeTimeLine(const void* record122) override { return RecordKLine("UnsubscribeTimeLine", record122, 122, 101); }
   int SubscribeDealTicks(const void* record134) override { return RecordKLine("SubscribeDealTicks", record134, 134, 113); }

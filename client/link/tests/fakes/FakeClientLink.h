@@ -83,7 +83,9 @@ class FakeClientLink {
   // record; key: its page key; items: its contract), likewise
   // "SubscribeTimeLine" (135), "UnsubscribeTimeLine" (122),
   // "SubscribeDealTicks" (134), "UnsubscribeDealTicks" (122),
-  // "HubSubscribeHisQuoteFrom" (key: the page; item: the time) and
+  // "HubSubscribeHisQuoteFrom" (key: the page; item: the time),
+  // "SendQuoteHub5600" (key: the page; items: contract, series id, first
+  // and last time) and
   // "SpreadConfigDel" (item: the spread).
   struct PageCall {
     std::string op;

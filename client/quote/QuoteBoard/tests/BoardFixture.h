@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
   int GetSkinId() override { return skinId; }
   int GetOption(int key) override { return key == 3 ? option3 : 0; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
+  void RemoveFrameEventSink(korvane::IFrameEvent* sink) override {
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+  }
   bool RegisterHotKey(int, int, int, int vkey, int, korvane::HotKeyCallback) override {
     return hotKeys.push_back(vkey), true;
   }

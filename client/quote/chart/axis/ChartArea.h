@@ -22,6 +22,7 @@
 namespace korvane {
 // Indicators
 struct IndexResults;
+struct QuantPlotRecord;
 struct SeriesItem;
 class IModifyParam;
 }  // namespace korvane
@@ -194,8 +195,13 @@ class ChartArea {
   CTradePointSeries* AddTradePointSeries(int key, const char* utf8Name);
   CTradePointSeries* TradePoints(int key);
   int TradePointCount();
-  // Every trade-point series fetches the strategy's signals up to fromBar.
-  void FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar);
+  // A strategy's plotted line joins the group of its pane key (made from
+  // the record's group name and parameters when absent).
+  void AddQuantPlot(int key, const korvane::QuantPlotRecord& plot);
+  // Every quant group takes the strategy's points of the `count` bars held
+  // from the scroll offset `skip`; every trade-point series its signals up
+  // to fromBar.
+  void FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar, int skip, int count);
   void RemoveTradePoints(int key);
   void ClearTradePoints();
   // The review training's trade points (no pairing).

@@ -2,12 +2,15 @@
 // indicators by name and parameters; and the pane's trade-point series.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "BoardLog.h"
 #include "ChartArea.h"
 #include "D2dPainter.h"
+#include "IndicatorSeries.h"
 #include "KLineControl.h"
 #include "QuantSource.h"
 #include "Utf8Codec.h"
@@ -162,17 +165,50 @@ void ChartArea::ClearTradePoints() {
   tradePoints_.clear();
 }
 
-void ChartArea::FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar) {
-  // Only the trade points are fed so far: the indicator groups take no
-  // quant plot data yet.
+void ChartArea::AddQuantPlot(int key, const korvane::QuantPlotRecord& plot) {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::unique_ptr<IPaneIndicator>& slot = indicators_[key];
+  CIndicatorGroup* group = slot ? slot->AsGroup() : nullptr;
+  if (!slot) {
+    auto made = std::make_unique<CIndicatorGroup>(this);
+    made->axis = axis_;
+    // The group is named by the record's group name (its lines by their
+    // own names); a record without one names the group by its line.
+    const char* utf8 = plot.GroupName[0] ? plot.GroupName : plot.Name;
+    const std::size_t size = plot.GroupName[0] ? sizeof plot.GroupName : sizeof plot.Name;
+    made->name = korvane::common::Utf8ToWideString(std::string(utf8, strnlen(utf8, size - 1))).substr(0, 50);
+    std::int32_t count = 0;
+    std::memcpy(&count, &plot.ParamCount, 4);
+    made->paramCount = count;
+    for (int i = 0; i < 6; ++i) {
+      double v = 0;
+      std::memcpy(&v, &plot.Params[i].Value, 8);
+      made->params[i] = static_cast<float>(v);
+    }
+    made->quantGroup = true;
+    group = made.get();
+    slot = std::move(made);
+  }
+  if (!group) return;  // the key holds another kind of indicator
+  group->valueAxis.CopyFrom(mainAxis, true);
+  group->AddSeries(plot);
+  group->SetValueAxes(mainAxis, secondAxis);
+}
+
+void ChartArea::FeedQuantSignals(std::uint32_t strategyId, bool flag, std::uint32_t fromBar, int skip, int count) {
   if (!QuantLink()) return;
-  // QuantLink is asked outside the pane's lock: the series are only
-  // replaced on this (UI) thread.
+  // QuantLink is asked outside the pane's lock: the groups and series are
+  // only replaced on this (UI) thread, and their items have locks of their
+  // own for the painting.
+  std::vector<CIndicatorGroup*> groups;
   std::vector<CTradePointSeries*> series;
   {
     std::lock_guard<std::mutex> guard(lock_);
+    for (auto& [key, indicator] : indicators_)
+      if (CIndicatorGroup* group = indicator->AsGroup(); group && group->quantGroup) groups.push_back(group);
     for (auto& [key, s] : tradePoints_) series.push_back(s.get());
   }
+  for (CIndicatorGroup* group : groups) group->LoadQuantSeries(strategyId, flag, skip, count);
   for (CTradePointSeries* s : series) s->LoadSignals(strategyId, flag, fromBar);
 }
 

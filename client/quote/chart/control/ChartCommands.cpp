@@ -186,6 +186,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         bRangeShown_ = false;
         break;
       case 221: pChart_->PickHistoryDate(); break;
+      case 222: PickOverlayContract(); break;
       case 223: ShowCommodityInfo(); break;
       case 227: ToggleReverse(); break;
       case 228:
@@ -215,6 +216,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         bCursorSync_ = !bCursorSync_;
         if (owner && pChart_->IsMultiChart()) owner->SetCursorSyncAll(bCursorSync_);
         break;
+      case 239: EditSkin(); break;
       case 240: drawLayer_->CopySelected(); break;
       case 241: pChart_->SendCommand("LineAlert", "", false); break;
       case 242: {

@@ -11,8 +11,11 @@
 #include "IndicatorParamStore.h"
 #include "IndicatorSeries.h"
 #include "KLineControl.h"
+#include "QuoteSkin.h"
 #include "RelayIds.h"
+#include "korvane/FuncPanelsApi.h"
 #include "korvane/IndicatorHubApi.h"
+#include "korvane/MainShellApi.h"
 
 namespace quoteboard {
 
@@ -129,5 +132,34 @@ bool KLineControl::IsHistoryDateChart() const { return bHisTLine_ && axis_.trade
 bool KLineControl::IsReviewSecondFlag() const { return review_ && review_->active() && review_->mode() != 0; }
 
 int KLineControl::IconChoice() { return pChart_ ? pChart_->IconChoice() : 0; }
+
+// ---- Skin -----------------------------------------------------------------------------------
+
+void KLineControl::OnSkinEvent() {
+  QuoteSkinConfig::Instance().ApplyActive();
+  RebuildIndicators();
+  RedrawLater();
+}
+
+void KLineControl::EditSkin() {
+  korvane::IFuncFactory* panels = Context().funcPanels;
+  korvane::IMainShellApi* shell = Context().mainShell;
+  if (!panels || !shell) return;
+  korvane::IQuoteSkin* dialog = panels->CreateQuoteSkin(shell->GetMainForm());
+  if (!dialog) return;
+  QuoteSkinConfig& skin = QuoteSkinConfig::Instance();
+  korvane::QuoteColourSet sets[4] = {skin.dark(), skin.light(), QuoteSkinConfig::DarkDefaults(),
+                                     QuoteSkinConfig::LightDefaults()};
+  if (!dialog->Show(sets, static_cast<int>(sizeof(sets)), shell->GetSkinId() != 0)) return;
+  skin.dark() = sets[0];
+  skin.light() = sets[1];
+  skin.ApplyActive();
+  skin.Save();
+  if (pChart_)
+    if (korvane::QChartSpi* owner = pChart_->spi()) owner->OnSkinChanged();
+  RebuildIndicators();
+  RedrawLater();
+  RequestRefresh(true);
+}
 
 }  // namespace quoteboard

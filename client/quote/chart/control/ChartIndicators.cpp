@@ -9,6 +9,7 @@
 
 #include "BoardContext.h"
 #include "ChartFacade.h"
+#include "ChartGlobals.h"
 #include "IndicatorSeries.h"
 #include "KLineControl.h"
 #include "korvane/FuncPanelsApi.h"
@@ -81,7 +82,9 @@ void KLineControl::FeedOptionGreeks(const korvane::TTimeLinePoint* records, int 
   if (!pChart_ || barCount <= 0 || !bars) return;
   for (const auto& [key, object] : pChart_->indicators()) {
     korvane::IIndexInfo* info = object->GetInfo();
-    if (!info || info->GetType() != 7) continue;
+    // Only the option indicators of an option contract: the minute values
+    // of any other contract hold no option values.
+    if (!info || info->GetType() != 7 || !pChart_->IsOptionIndicator(key)) continue;
     const std::wstring name = IndicatorInfoName(info);
     std::vector<korvane::SeriesItem> points(static_cast<std::size_t>(barCount));
     for (int b = 0; b < barCount; ++b) {
@@ -96,6 +99,11 @@ void KLineControl::FeedOptionGreeks(const korvane::TTimeLinePoint* records, int 
     }
     for (auto& pane : vArea_) pane->SetGreeks(key, points.data(), barCount);
   }
+}
+
+void KLineControl::ClearOptionValues(int key) {
+  for (auto& pane : vArea_) pane->SetGreeks(key, nullptr, 0);
+  RedrawLater();
 }
 
 void KLineControl::RemoveIndicatorEverywhere(int key) {
@@ -114,6 +122,16 @@ void KLineControl::RemoveAllIndicators() {
       if (pChart_) pChart_->RemoveIndicator(key);
     }
   }
+}
+
+void KLineControl::ApplyHisTLineIndex() {
+  korvane::IndicatorHubAPI* hub = ChartIndicatorHub();
+  if (!bHisTLine_ || bQuant_ || !pChart_ || !hub || pChart_->GetStrategyId() != 0) return;
+  RemoveAllIndicators();
+  korvane::IIndexInfo* info = hub->FindIndex(Charts().hisTLineIndex.c_str());
+  if (!info) return;
+  const int pane = pChart_->ResolveIndicatorPane(-1, info->IsMain());
+  if (pane >= 0) pChart_->AddIndicator(pane, info, true);
 }
 
 void KLineControl::RebuildIndicators() {

@@ -339,6 +339,9 @@ void KLineControl::OnIndicatorMenuCommand(int id) {
   korvane::QChartSpi* owner = Owner();
   if (id >= 2000 && id < 2000 + hub->GetShownIndexCount()) {
     const std::wstring name = IndicatorMenuName(id);
+    // History time-sharing charts share the one indicator last chosen on
+    // any of them.
+    if (bHisTLine_ && !name.empty()) Charts().hisTLineIndex = name.substr(0, 50);
     korvane::IIndexInfo* info = name.empty() ? nullptr : hub->FindIndex(name.c_str());
     if (info && multi) {
       if (owner) owner->ApplyIndicatorToAll(name.c_str());

@@ -14,6 +14,7 @@
 #include "RelayIds.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
+#include "korvane/MainShellApi.h"
 
 namespace quoteboard {
 namespace {
@@ -35,6 +36,29 @@ std::int32_t LocalDate() {
 
 }  // namespace
 
+// MainShell's frame events reach the chart through this sink.
+struct KLineControl::FrameSink final : korvane::IFrameEvent {
+  explicit FrameSink(KLineControl* chart) : chart(chart) {}
+  int OnFrameEvent(int event, int64_t, int64_t) override {
+    if (event == korvane::kFrameEventSkin) chart->OnSkinEvent();
+    return 0;
+  }
+  KLineControl* chart;
+};
+
+void KLineControl::RegisterFrameSink() {
+  korvane::IMainShellApi* shell = Context().mainShell;
+  if (!shell || frameSink_) return;
+  frameSink_ = std::make_unique<FrameSink>(this);
+  if (!shell->AddFrameEventSink(frameSink_.get())) frameSink_.reset();
+}
+
+void KLineControl::UnregisterFrameSink() {
+  if (!frameSink_) return;
+  if (korvane::IMainShellApi* shell = Context().mainShell) shell->RemoveFrameEventSink(frameSink_.get());
+  frameSink_.reset();
+}
+
 KLineControl::KLineControl(QChartControl* facade, bool quant)
     : pChart_(facade), axis_(this), bQuant_(quant), review_(std::make_unique<ReviewTrainingCtrl>(this)) {
   // The plug-in's parameter store, read again by every chart.
@@ -47,9 +71,11 @@ KLineControl::KLineControl(QChartControl* facade, bool quant)
   AddChild(pDealTimer_);
   drawLayer_ = std::make_unique<DrawLayer>(this);
   RelayAddReceiver(this);
+  RegisterFrameSink();
 }
 
 KLineControl::~KLineControl() {
+  UnregisterFrameSink();
   // Shape core and sets: the layer's shapes go back to the store, unbound
   // from this chart's panes (another chart of the key may show them).
   StoreShapes();
@@ -134,6 +160,7 @@ int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char k
   series->host = this;
   series->style = KStyle_;
   series->code = contract->ContractNo;
+  series->contract = contract;
   series->isOverlay = id > 0;
   if (auto* line = dynamic_cast<CTLineSeries*>(series.get()); line && Area(0)) line->strip = Area(0)->rcStrip;
   CCandleSeries* raw = series.get();

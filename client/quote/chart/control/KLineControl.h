@@ -109,9 +109,13 @@ class KLineControl : public QBaseCtrl,
   void RunCountdown();
   void StopCountdown();
 
-  // ---- Overlays kept with the contract and period: the hook the input
-  // part of the chart fills in ----
-  void CollectOverlayContracts(char kind) { (void)kind; }
+  // ---- Overlays (ChartOverlays.cpp) ----
+  // The overlays to lay again after a switch to chart kind `kind`: on a
+  // time-sharing chart the one kept for the main contract (its overlay
+  // type taken), on others every price series but the main one.
+  std::vector<const korvane::TContractEntry*> CollectOverlayContracts(char kind);
+  // Command 222: the contract picker chooses the overlay.
+  void PickOverlayContract();
 
   // Shape core and sets
   // The drawing layer's live shapes go into mapKeyShapes under the chart's
@@ -547,6 +551,8 @@ class KLineControl : public QBaseCtrl,
   // Computes every indicator object of the facade over the bars (mode: only
   // the bars not yet computed) and hands the results to the panes.
   void RecalcIndicators(bool mode, const korvane::CltHisQuoteData* bars, int count);
+  // The option values of an indicator key are emptied in every pane.
+  void ClearOptionValues(int key);
   // The option values of each kind-7 indicator, one point per bar.
   void FeedOptionGreeks(const korvane::TTimeLinePoint* records, int recordCount, const korvane::CltHisQuoteData* bars,
                         int barCount);
@@ -554,6 +560,9 @@ class KLineControl : public QBaseCtrl,
   void RemoveAllIndicators();
   // Every group removed and added again with its name, pane and parameters.
   void RebuildIndicators();
+  // A history time-sharing chart shows the one indicator history charts
+  // share (its others removed), in the pane the facade resolves for it.
+  void ApplyHisTLineIndex();
   void AddIndicatorByName(const wchar_t* name);
   void UpdateIndicatorParams(int key, const korvane::IndicatorParamSet& block);
   bool ReloadIfNeeded();
@@ -615,6 +624,12 @@ class KLineControl : public QBaseCtrl,
   // handed to the facade).
   const std::vector<std::vector<PaneIndicatorEntry>>& appliedIndicators() const { return appliedIndicators_; }
   std::size_t overlayCount() const { return mapOverlay_.size(); }
+  // The price series of an id (0 the main one), null when none.
+  const CCandleSeries* PriceSeries(std::int32_t id) const {
+    auto it = mapSeries_.find(id);
+    return it == mapSeries_.end() ? nullptr : it->second.get();
+  }
+  std::size_t priceSeriesCount() const { return mapSeries_.size(); }
   bool hasOverlayFor(const std::string& mainContract) const { return mapOverlay_.count(mainContract) != 0; }
 
   // ---- Quant strategies (QuantStrategy.cpp) ----
@@ -632,6 +647,16 @@ class KLineControl : public QBaseCtrl,
   // Commands 126-199: the strategy whose id is the text of item id - 126
   // of the strategy sub-menu (item 125 of the main menu).
   void ShowMenuStrategy(int id);
+  // ---- Skin (ChartEvents.cpp) ----
+  // MainShell's skin event: the theme's colour set applied, the indicators
+  // rebuilt so their colours follow, a redraw.
+  void OnSkinEvent();
+  // Command 239: the quote skin dialog; confirmed, the sets are applied and
+  // saved, the owner told, the indicators rebuilt.
+  void EditSkin();
+  void RegisterFrameSink();
+  void UnregisterFrameSink();
+
   // The pane a quant plot key was given (-1: none yet).
   int PaneOfKey(char key) const;
   bool mainPriceMarker() const { return !vArea_.empty() && vArea_[0]->showPriceMarker; }
@@ -641,6 +666,8 @@ class KLineControl : public QBaseCtrl,
   // The quant messages of the relay (2026-2029, 2047, 2050); false for
   // another id.
   bool OnQuantMessage(unsigned id, const void* data);
+  struct FrameSink;
+  std::unique_ptr<FrameSink> frameSink_;  // registered with MainShell for its life
   std::map<char, int> mapAreaOfKey_;
   std::vector<std::vector<PaneIndicatorEntry>> appliedIndicators_;
 };

@@ -92,9 +92,13 @@ bool KLineControl::FeedQuantSignals(const char* contract, bool flag) {
   if (!pChart_ || !pChart_->IsSameContract(contract, false)) return false;
   KLineContract* holder = Holder();
   korvane::CltHisQuoteData newest{};
-  // Signals up to the newest bar held (the bars start at the scroll offset).
+  // Signals up to the newest bar held, plot points for the bars held (both
+  // start at the scroll offset).
   const std::uint32_t fromBar = holder && holder->NewestBar(newest) ? newest.Index : 0xFFFFFFFFu;
-  for (auto& pane : vArea_) pane->FeedQuantSignals(static_cast<std::uint32_t>(nStrategyId_), flag, fromBar);
+  const int skip = std::max(pChart_->GetScrollOffset(), 0);
+  const int count = holder ? holder->HeldBarCount() : 0;
+  for (auto& pane : vArea_)
+    pane->FeedQuantSignals(static_cast<std::uint32_t>(nStrategyId_), flag, fromBar, skip, count);
   return true;
 }
 
@@ -121,10 +125,9 @@ void KLineControl::AddQuantPlot(const korvane::QuantPlotRecord& plot) {
       AddArea(false, true);
     }
   }
-  if (!Area(pane)) return;  // AddArea refused an eighth pane
-  // Not drawn yet: the plot's line belongs in the pane's indicator group of
-  // its key, and the groups take no quant plot records so far; the pane is
-  // made and kept for it.
+  ChartArea* area = Area(pane);
+  if (!area) return;  // AddArea refused an eighth pane
+  area->AddQuantPlot(static_cast<unsigned char>(plot.PaneKey), plot);
   RedrawLater();
 }
 

@@ -211,9 +211,10 @@ void QChartControl::SetPeriod(char periodKind, int periodValue, char chartKind, 
   chart_->StoreShapes();
   holder_->SetPeriod(periodKind, periodValue, natural, chart_->chartKind() != 'D');
   chart_->SetHisTLine(false);
-  chart_->CollectOverlayContracts(chartKind);
+  const auto overlays = chart_->CollectOverlayContracts(chartKind);
   SwitchChart(chartKind);
   if (!quant_) {
+    SetOverlayContracts(overlays, 0);
     chart_->SyncHolderState();
     holder_->Subscribe(true, chartKind == 'D');
   }
@@ -238,13 +239,14 @@ bool QChartControl::ApplyPeriodId(int id, bool viaFrame) {
   if (!chart_ || !holder_) return false;
   holder_->SetPeriod(p.periodKind, p.periodValue, p.natural ? 1 : 0, chart_->chartKind() != 'D');
   chart_->SetHisTLine(false);
-  chart_->CollectOverlayContracts(p.chartKind);
+  const auto overlays = chart_->CollectOverlayContracts(p.chartKind);
   if (holder_->byId())
     chart_->SetContractText(holder_->ContractCode().c_str(), p.chartKind);
   else
     chart_->SetContractRecord(holder_->contract(), p.chartKind);
   if (!viaFrame) chart_->LoadShapes();
   chart_->StopCountdown();
+  if (!quant_) SetOverlayContracts(overlays, 0);
   chart_->SyncHolderState();
   return holder_->Subscribe(true, p.chartKind == 'D');
 }
@@ -294,12 +296,13 @@ void QChartControl::ShowHistoryDay(const korvane::TContractEntry* contract, std:
   chart_->StoreShapes();
   holder_->SetPeriod('M', 1, 0, true);
   if (contract) holder_->SetContract(contract);
-  chart_->CollectOverlayContracts('D');
+  const auto overlays = chart_->CollectOverlayContracts('D');
   SwitchChart('D');
   chart_->SetHistoryDate(date);
   holder_->SetHistoryDate(date);
   chart_->SyncHolderState();
   holder_->Subscribe(true, true);
+  SetOverlayContracts(overlays, 0);
 }
 
 void QChartControl::ShowHistoryDayById(const char* text, std::int32_t date) {
@@ -307,12 +310,13 @@ void QChartControl::ShowHistoryDayById(const char* text, std::int32_t date) {
   chart_->StoreShapes();
   holder_->SetPeriod('M', 1, 0, true);
   holder_->SetContractId(text);
-  chart_->CollectOverlayContracts('D');
+  const auto overlays = chart_->CollectOverlayContracts('D');
   SwitchChart('D');
   chart_->SetHistoryDate(date);
   holder_->SetHistoryDate(date);
   chart_->SyncHolderState();
   holder_->Subscribe(true, true);
+  SetOverlayContracts(overlays, 0);
 }
 
 void QChartControl::StepHistoryDay(bool back) {
@@ -398,12 +402,25 @@ void QChartControl::ShowSignals() {
 }
 
 void QChartControl::RemoveOverlays() {
-  // No overlay contract is requested by this build (overlays arrive with
-  // the indicator operations), so there is nothing to unsubscribe.
   if (chart_) chart_->ReleaseSeries();
+  if (holder_) holder_->RemoveOverlays();
 }
 
-void QChartControl::SetOverlayContract(const korvane::TContractEntry*, int) { NotBuiltYet("SetOverlayContract"); }
+void QChartControl::SetOverlayContract(const korvane::TContractEntry* contract, int pane) {
+  (void)pane;  // overlays are drawn over the main pane's prices
+  if (!chart_ || !holder_ || !contract) return;
+  // One overlay at a time: the one shown before is dropped and unsubscribed.
+  RemoveOverlays();
+  const std::int32_t id = chart_->AddPriceSeries(contract, chart_->chartKind());
+  if (id <= 0) return;  // the contract is shown already
+  const BarAxis& axis = chart_->axis();
+  holder_->RequestOverlay(contract, id, axis.FirstVisibleTime(), axis.LastVisibleTime());
+  chart_->RedrawLater();
+}
+
+void QChartControl::SetOverlayContracts(const std::vector<const korvane::TContractEntry*>& contracts, int pane) {
+  for (const korvane::TContractEntry* contract : contracts) SetOverlayContract(contract, pane);
+}
 
 // ---- Simple reads ----------------------------------------------------------------------
 

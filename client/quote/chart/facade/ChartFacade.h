@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,8 @@ class QChartControl final : public korvane::QChartCtrlApi {
   void ShowSignals();
   void RemoveOverlays();
   void SetOverlayContract(const korvane::TContractEntry* contract, int pane);
+  // Each contract in turn: the last one stays.
+  void SetOverlayContracts(const std::vector<const korvane::TContractEntry*>& contracts, int pane);
   int GetScrollOffset();
   void SetScrollOffset(int offset);
   bool ReloadData();
@@ -202,6 +205,9 @@ class QChartControl final : public korvane::QChartCtrlApi {
   void RefreshIndicatorContracts();
   void SetIndicatorParams(int seriesId, const korvane::IndicatorParamSet& list);
   const std::map<int, korvane::IIndexObject*>& indicators() const { return indicators_; }
+  // A kind-7 indicator on an option contract: fed the option's minute
+  // values instead of being computed.
+  bool IsOptionIndicator(int seriesId) const { return optionIndicators_.count(seriesId) != 0; }
   void OpenOptionChain(bool inLinkGroup);
   // The tool-bar records of the draw-tools setting dialog: each shown tool
   // gets its button on bar 0, the others lose theirs.
@@ -209,7 +215,11 @@ class QChartControl final : public korvane::QChartCtrlApi {
 
  private:
   void ReleaseIndicators();
+  // Marks or unmarks an indicator as the option indicator of the contract
+  // shown; an unmarked one loses the option values it was given.
+  void MarkOptionIndicator(int seriesId, korvane::IIndexObject* object);
   std::map<int, korvane::IIndexObject*> indicators_;
+  std::set<int> optionIndicators_;  // series ids of the marked ones
 
   korvane::QChartSpi* spi_ = nullptr;
   KLineControl* chart_ = nullptr;  // the window tree's; null once it ended

@@ -75,6 +75,7 @@ int QChartControl::AddIndicatorWithParams(int pane, const wchar_t* name, int cou
   for (int i = 0; i < 6; ++i) object->Params[i] = values && i < n ? values[i] : 0.0f;
   const int id = chart_->AddIndicatorSeries(IndicatorInfoName(info), n, object->Params, pane);
   indicators_[id] = object;
+  MarkOptionIndicator(id, object);
   if (recalc) RecalcIndicators(false);
   return id;
 }
@@ -84,12 +85,14 @@ void QChartControl::RemoveIndicator(int seriesId) {
   if (found == indicators_.end()) return;
   korvane::IIndexObject* object = found->second;
   indicators_.erase(found);
+  optionIndicators_.erase(seriesId);
   if (korvane::IndicatorHubAPI* hub = ChartIndicatorHub()) hub->DeleteIndexObject(object);
 }
 
 void QChartControl::ReleaseIndicators() {
   std::map<int, korvane::IIndexObject*> objects;
   objects.swap(indicators_);
+  optionIndicators_.clear();
   korvane::IndicatorHubAPI* hub = ChartIndicatorHub();
   if (!hub) return;
   for (auto& entry : objects) hub->DeleteIndexObject(entry.second);
@@ -155,7 +158,20 @@ void QChartControl::Refresh(bool recalc) {
 
 void QChartControl::RefreshIndicatorContracts() {
   const std::string code = holder_ ? holder_->ContractCode() : std::string();
-  for (auto& entry : indicators_) entry.second->SetContractNo(code.c_str());
+  for (auto& entry : indicators_) {
+    entry.second->SetContractNo(code.c_str());
+    MarkOptionIndicator(entry.first, entry.second);
+  }
+}
+
+void QChartControl::MarkOptionIndicator(int seriesId, korvane::IIndexObject* object) {
+  korvane::IIndexInfo* info = object ? object->GetInfo() : nullptr;
+  if (info && info->GetType() == 7 && holder_ && holder_->IsOption()) {
+    optionIndicators_.insert(seriesId);
+    return;
+  }
+  // Another contract's option values must not stay on the chart.
+  if (optionIndicators_.erase(seriesId) && chart_) chart_->ClearOptionValues(seriesId);
 }
 
 void QChartControl::SetIndicatorParams(int seriesId, const korvane::IndicatorParamSet& list) {

@@ -333,6 +333,40 @@ void KLineContract::Unsubscribe() {
   if (option) link->UnsubscribeTimeLine(record);
 }
 
+void KLineContract::RequestOverlay(const korvane::TContractEntry* contract, std::int32_t seriesId,
+                                   std::uint64_t from, std::uint64_t to) {
+  if (!contract || seriesId <= 0) return;
+  korvane::IClientLink* link = Context().clientLink;
+  const std::string code(contract->ContractNo, strnlen(contract->ContractNo, 100));
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (detached_) return;
+    overlays_[seriesId].clear();
+    overlayCodes_[seriesId] = code;
+    historyFromPending_ = false;
+  }
+  if (link) link->SendQuoteHub5600(code.c_str(), seriesId, from, to, pageKey_.c_str());
+}
+
+void KLineContract::RemoveOverlays() {
+  korvane::IClientLink* link = Context().clientLink;
+  std::map<std::int32_t, std::string> codes;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // Every overlay requested is unsubscribed, also one whose bars a
+    // contract switch already dropped.
+    codes.swap(overlayCodes_);
+    overlays_.clear();
+  }
+  if (!link) return;
+  for (const auto& [id, code] : codes) {
+    char record[122] = {};
+    PutText(record, 0, code, 101);
+    PutText(record, 101, pageKey_, 21);
+    link->UnsubscribeKLine(record);
+  }
+}
+
 void KLineContract::UnsubscribeTicks() {
   korvane::IClientLink* link = Context().clientLink;
   char record[122] = {};

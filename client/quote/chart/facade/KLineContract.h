@@ -121,6 +121,15 @@ class KLineContract final : public korvane::IQuoteDataCenterSpi {
   bool LoadQuantBars();
   bool RefreshQuantLastBar();
   bool NewestBar(korvane::CltHisQuoteData& out);
+  int HeldBarCount();
+
+  // Overlays (a second contract over the main series; ChartOverlays.cpp).
+  // Asks ClientLink for the contract's bars from `from` to `to` under the
+  // chart's series id; they arrive through OnKLine with that id.
+  void RequestOverlay(const korvane::TContractEntry* contract, std::int32_t seriesId, std::uint64_t from,
+                      std::uint64_t to);
+  // Unsubscribes every overlay contract requested and forgets them.
+  void RemoveOverlays();
 
  private:
   bool ForThisPage(const char* key) const;
@@ -145,6 +154,7 @@ class KLineContract final : public korvane::IQuoteDataCenterSpi {
   bool detached_ = false;
   std::vector<korvane::TTimeLinePoint> minutePoints_;
   std::map<std::int32_t, std::vector<korvane::CltHisQuoteData>> overlays_;
+  std::map<std::int32_t, std::string> overlayCodes_;  // the contract of each overlay requested
   bool historyFromPending_ = false;
   bool natural_ = true;
   bool savedNatural_ = true;

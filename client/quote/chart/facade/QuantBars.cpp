@@ -75,4 +75,9 @@ bool KLineContract::NewestBar(korvane::CltHisQuoteData& out) {
   return true;
 }
 
+int KLineContract::HeldBarCount() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return static_cast<int>(bars_.size());
+}
+
 }  // namespace quoteboard

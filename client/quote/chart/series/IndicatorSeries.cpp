@@ -12,7 +12,9 @@
 #include "D2dPainter.h"
 #include "GridUtils.h"
 #include "QuoteSettings.h"
+#include "QuantSource.h"
 #include "QuoteSkin.h"
+#include "Utf8Codec.h"
 #include "korvane/IndicatorHubApi.h"
 #include "korvane/MainShellApi.h"
 #include "platform/gfx/Gfx.h"
@@ -442,6 +444,47 @@ bool CIndicatorGroup::SecondRange(std::int64_t multiplier, double& low, double& 
   (void)multiplier;
   GetSecondAxisRange(low, high);
   return low <= high;
+}
+
+void CIndicatorGroup::AddSeries(const korvane::QuantPlotRecord& plot) {
+  const std::string utf8(plot.Name, strnlen(plot.Name, sizeof plot.Name - 1));
+  const std::wstring lineName = korvane::common::Utf8ToWideString(utf8).substr(0, 50);
+  // A line is fetched by its name: a record announced again (the strategy's
+  // plot event repeats) names a line the group already draws.
+  for (const auto& line : series)
+    if (line->name == lineName) return;
+  auto line = NewLine();
+  line->name = lineName;
+  line->drawType = plot.DrawType;
+  line->onSecondAxis = plot.Axis == '0';
+  std::int32_t width = 0, colour = 0;
+  std::memcpy(&width, &plot.Width, 4);
+  std::memcpy(&colour, &plot.Colour, 4);
+  line->lineWidth = width == 0 ? 1 : width;
+  line->useSkinColour = false;
+  line->colour = colour;
+  const int precision = axis ? (axis->IsSpread() ? axis->spreadPrecision : axis->precision) : 2;
+  line->decimals = std::max(precision, plot.MainPane == '0' ? 2 : 4);
+  quantGroup = true;
+  CIndicatorSeries* raw = line.get();
+  series.push_back(std::move(line));
+  if (raw->drawType == 4 && area) area->SetColourSeries(raw);
+}
+
+void CIndicatorGroup::LoadQuantSeries(std::uint32_t strategyId, bool flag, int skip, int max) {
+  korvane::IQuantApi* quant = QuantLink();
+  if (!quant || max <= 0) return;
+  std::vector<korvane::SeriesItem> points(static_cast<std::size_t>(max));
+  for (auto& line : series) {
+    std::string key = korvane::common::WideToUtf8String(line->name);
+    if (key.size() > 100) key.resize(100);
+    const std::uint32_t n = std::min<std::uint32_t>(
+        quant->GetPlotPoints(strategyId, flag ? 1 : 0, key.c_str(), static_cast<std::uint32_t>(std::max(skip, 0)),
+                             points.data(), max),
+        static_cast<std::uint32_t>(max));
+    line->SetData(points.data(), static_cast<int>(n), true);
+    line->UpdateFirstIndex();
+  }
 }
 
 void CIndicatorGroup::AddGreekLine() {

@@ -18,6 +18,7 @@
 
 namespace korvane {
 struct IndexResults;
+struct QuantPlotRecord;
 class IIndexInfo;
 class IndicatorHubAPI;
 }  // namespace korvane
@@ -85,7 +86,8 @@ class CIndicatorGroup final : public SeriesObject, public IPaneIndicator {
   CIndicatorGroup* AsGroup() override { return this; }
   // The pane record keeps the group's indicator by name with its parameters.
   bool PaneRecordEntry(std::wstring& n, int& count, float (&p)[6]) const override {
-    if (name.empty()) return false;
+    // A strategy's plot belongs to the strategy, which places it again.
+    if (name.empty() || quantGroup) return false;
     n = name;
     count = paramCount;
     for (int i = 0; i < 6; ++i) p[i] = params[i];
@@ -97,6 +99,11 @@ class CIndicatorGroup final : public SeriesObject, public IPaneIndicator {
   // palette entries counted on from paletteCounter).
   void SetResult(const korvane::IndexResults* result, int precision, int& paletteCounter, bool shortDecimals);
   bool GetGroupRange(double& low, double& high, std::int64_t multiplier);
+  // A quant strategy's plotted line, declared by its plot record.
+  void AddSeries(const korvane::QuantPlotRecord& plot);
+  // Every line takes the strategy's points of its name from QuantLink
+  // (newest first there, leaving out the `skip` newest; at most `max`).
+  void LoadQuantSeries(std::uint32_t strategyId, bool flag, int skip, int max);
   void AddGreekLine();
   void SetFirstSeriesData(const korvane::SeriesItem* points, int count);
   // Deletes every line (a bar-colouring line leaves the pane first).
@@ -115,6 +122,7 @@ class CIndicatorGroup final : public SeriesObject, public IPaneIndicator {
   int groupKind = 1;
   ChartArea* area;
   bool isGreeksGroup = false;
+  bool quantGroup = false;  // made from a strategy's plot records
   ValueAxis valueAxis;
 
  private:

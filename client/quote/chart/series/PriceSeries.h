@@ -16,6 +16,10 @@
 #include "korvane/VornApi.h"
 #include "platform/WinTypes.h"
 
+namespace korvane {
+struct TContractEntry;
+}
+
 namespace quoteboard {
 
 // What a price series reads of its chart.
@@ -73,6 +77,7 @@ class CCandleSeries : public SeriesObject {
   std::int32_t id = 0;
   bool isOverlay = false;
   std::string code;  // the contract (or spread) the series shows
+  const korvane::TContractEntry* contract = nullptr;  // ClientLink's record, null for a spread
   PriceSeriesHost* host = nullptr;
   bool cornerFree = true;
   bool labelsLaidOut = true;

@@ -46,10 +46,21 @@ class FakeQuantLink::Api_ final : public korvane::IQuantApi {
     }
     return n;
   }
-  std::uint32_t GetPlotPoints(std::uint32_t, char, const char*, std::uint32_t, korvane::SeriesItem*,
-                              std::int32_t) override {
-    f_->Count("GetPlotPoints");
-    return 0;
+  std::uint32_t GetPlotPoints(std::uint32_t id, char, const char* name, std::uint32_t skip,
+                              korvane::SeriesItem* out, std::int32_t max) override {
+    std::lock_guard<std::mutex> guard(f_->dataLock_);
+    ++f_->calls_["GetPlotPoints"];
+    auto it = f_->strategies_.find(id);
+    if (it == f_->strategies_.end() || !name || !out || max <= 0) return 0;
+    auto line = it->second.plotPoints.find(name);
+    if (line == it->second.plotPoints.end()) return 0;
+    const auto& points = line->second;
+    std::uint32_t n = 0;
+    for (std::size_t i = points.size(); i-- > 0 && n < static_cast<std::uint32_t>(max);) {
+      if (points.size() - 1 - i < skip) continue;
+      out[n++] = points[i];
+    }
+    return n;
   }
   std::uint32_t GetTradeMarks(std::uint32_t id, char, const char*, std::uint32_t barIndex,
                               korvane::QuaSignalItem* out, std::int32_t max) override {

@@ -28,6 +28,7 @@ class FakeQuantLink {
     std::vector<korvane::QuaSignalItem> signals;     // oldest first
     std::vector<korvane::QuantPlotRecord> plots;
     std::vector<korvane::QuantPlotRecord> signalDefs;
+    std::map<std::string, std::vector<korvane::SeriesItem>> plotPoints;  // by line name, oldest first
   };
 
   FakeQuantLink();

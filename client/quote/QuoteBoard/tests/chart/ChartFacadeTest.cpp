@@ -547,6 +547,106 @@ TEST_F(ChartTest, QuantUpdatesAppendReplaceOrAreDropped) {
   EXPECT_EQ(chart->holder()->Bars().size(), 4u);
 }
 
+// A second contract over the prices: requested for the visible time range
+// under its series id, fed from its own deliveries, one at a time (the one
+// replaced is unsubscribed), laid again after a period switch.
+TEST_F(ChartTest, OverlaysAreRequestedFedAndReplacedOneAtATime) {
+  const korvane::TContractEntry* zn = link_.AddContract("SHFE|F|ZN|2309");
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  const std::string key = Key(chart);
+  PushBars(key, DailyBars(30));
+  chart->FeedChart();
+  chart->chart()->Layout();
+  link_.ClearPageCalls();
+  chart->SetOverlayContracts({al_, zn, al_}, 0);
+  const auto asked = Calls("SendQuoteHub5600");
+  ASSERT_EQ(asked.size(), 3u);
+  std::vector<std::string> codes;
+  for (const auto& c : asked) {
+    codes.push_back(c.items[0]);
+    EXPECT_EQ(c.key, key);
+    EXPECT_GT(std::stoi(c.items[1]), 0);
+    EXPECT_LE(std::stoull(c.items[2]), std::stoull(c.items[3]));
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"SHFE|F|AL|2309", "SHFE|F|ZN|2309", "SHFE|F|AL|2309"}));
+  EXPECT_NE(asked[2].items[3], "0");  // the newest visible bar's time
+  const auto dropped = Calls("UnsubscribeKLine");
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(Text(dropped[0].bytes, 0, 101), "SHFE|F|AL|2309");
+  EXPECT_EQ(Text(dropped[1].bytes, 0, 101), "SHFE|F|ZN|2309");
+  EXPECT_EQ(Text(dropped[1].bytes, 101, 21), key);
+  ASSERT_EQ(chart->chart()->priceSeriesCount(), 2u);
+  const std::int32_t id = std::stoi(asked[2].items[1]);
+  ASSERT_NE(chart->chart()->PriceSeries(id), nullptr);
+  EXPECT_EQ(chart->chart()->PriceSeries(id)->code, "SHFE|F|AL|2309");
+  // Its bars come under its id; a replaced overlay's id is dropped.
+  PushBars(key, DailyBars(20), false, id);
+  PushBars(key, DailyBars(5), false, std::stoi(asked[1].items[1]));
+  chart->FeedChart();
+  EXPECT_EQ(chart->chart()->PriceSeries(id)->bars().GetCount(), 20);
+  EXPECT_EQ(chart->chart()->PriceSeries(0)->bars().GetCount(), 30);
+  // A period switch lays the overlay again.
+  link_.ClearPageCalls();
+  chart->SetPeriod('M', 5, 'K', 0);
+  const auto again = Calls("SendQuoteHub5600");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].items[0], "SHFE|F|AL|2309");
+  // The main contract is never its own overlay; dropping unsubscribes.
+  link_.ClearPageCalls();
+  chart->SetOverlayContract(cu_, 0);
+  EXPECT_TRUE(Calls("SendQuoteHub5600").empty());
+  EXPECT_EQ(chart->chart()->priceSeriesCount(), 1u);
+  ASSERT_EQ(Calls("UnsubscribeKLine").size(), 1u);
+  chart->RemoveOverlays();
+  EXPECT_EQ(Calls("UnsubscribeKLine").size(), 1u);  // nothing left to unsubscribe
+}
+
+// Command 222 on a time-sharing chart: the picker (preset with the overlay
+// kept) lays the chosen contract over the chart and keeps it for the main
+// contract; a picker closed without its show box removes it.
+TEST_F(ChartTest, TheOverlayPickerOfATimeSharingChartKeepsOrRemovesItsOverlay) {
+  link_.AddExchange("SHFE", "Shanghai");
+  link_.AddCommodity("SHFE|F|AL", 'F', "Aluminium");
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'M', 1, 'D', false, true, false, 0);
+  ASSERT_EQ(chart->GetChartKind(), 'D');
+  link_.ClearPageCalls();
+  fakes::FakeAppendKLine* dialog = panels_.OfferAppendKLine();
+  dialog->whileModal = [](fakes::FakeAppendKLine& d) {
+    d.SelectTree("SHFE|F|AL");
+    d.selectedRow = 0;
+    d.showChecked = true;
+    d.optionFlag = true;
+    d.Fire(1);
+  };
+  chart->chart()->OnMenuCommand(0, 222);
+  EXPECT_EQ(dialog->mode, 1);
+  ASSERT_EQ(Calls("SendQuoteHub5600").size(), 1u);
+  EXPECT_EQ(Calls("SendQuoteHub5600")[0].items[0], "SHFE|F|AL|2309");
+  EXPECT_TRUE(chart->chart()->hasOverlayFor("SHFE|F|CU|2309"));
+  EXPECT_EQ(chart->chart()->overlayType(), 1);
+  // The kept overlay comes back with the main contract.
+  link_.ClearPageCalls();
+  chart->SetContract(al_, 'M', 1, 'D', false, true, false, 0);
+  EXPECT_TRUE(Calls("SendQuoteHub5600").empty());
+  chart->SetContract(cu_, 'M', 1, 'D', false, true, false, 0);
+  ASSERT_EQ(Calls("SendQuoteHub5600").size(), 1u);
+  // Confirmed without the show box: removed, unsubscribed.
+  link_.ClearPageCalls();
+  fakes::FakeAppendKLine* second = panels_.OfferAppendKLine();
+  second->whileModal = [](fakes::FakeAppendKLine& d) {
+    d.showChecked = false;
+    d.selectedRow = -1;
+    d.Fire(1);
+  };
+  chart->chart()->OnMenuCommand(0, 222);
+  EXPECT_TRUE(second->presetContract);  // the overlay kept was offered
+  EXPECT_FALSE(chart->chart()->hasOverlayFor("SHFE|F|CU|2309"));
+  EXPECT_EQ(Calls("UnsubscribeKLine").size(), 1u);
+  EXPECT_EQ(chart->chart()->priceSeriesCount(), 1u);
+}
+
 TEST_F(ChartTest, TradeLinesAreCopiedAndTakenWhenTheChartIsFed) {
   QChartControl* chart = Make();
   const std::string key = Key(chart);

@@ -17,6 +17,8 @@
 #include "ChartFacade.h"
 #include "ChartGlobals.h"
 #include "ChartSkin.h"
+#include "ChartSpiStubs.h"
+#include "QuoteSkin.h"
 #include "FakeFuncPanels.h"
 #include "FakeIndicatorHub.h"
 #include "IndicatorParamStore.h"
@@ -452,6 +454,62 @@ TEST_F(IndicatorTest, RebuildingKeepsNamesPanesAndParameters) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate KDJ"), 1);
 }
 
+// MainShell's skin event and the skin dialog (239) apply the theme and
+// rebuild the indicators (their names, panes and parameters kept); a chart
+// that ended hears no skin event.
+TEST_F(IndicatorTest, ASkinChangeRebuildsTheIndicatorsOfEveryLiveChart) {
+  struct SkinSpi final : korvane::stubs::QChartSpiStub {
+    int skinChanged = 0;
+    void OnSkinChanged() override { ++skinChanged; }
+  } spi;
+  QChartControl* chart = Make();
+  chart->SetSpi(&spi);
+  KLineControl* c = chart->chart();
+  Push(chart, Bars(30));
+  const float ma[2] = {7, 8};
+  chart->AddIndicatorWithParams(0, L"MA", 2, ma, true);
+  const auto before = Groups(c, 0);
+  const std::size_t sinks = shell_.sinks.size();
+  ASSERT_GE(sinks, 2u);  // the plug-in's and the chart's
+  hub_.ClearCalls();
+  shell_.skinId = 2;
+  for (korvane::IFrameEvent* sink : std::vector<korvane::IFrameEvent*>(shell_.sinks))
+    sink->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
+  EXPECT_EQ(quoteboard::QuoteSkinConfig::Instance().Colour(0), 0xE6E8ECu);  // the dark set
+  std::vector<std::string> calls = hub_.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeleteIndexObject MA"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate MA"), 1);
+  EXPECT_EQ(Groups(c, 0), before);
+  // The dialog: declined changes nothing; confirmed applies and saves the
+  // edited set, tells the owner and rebuilds.
+  fakes::FakeQuoteSkin* declined = panels_.OfferQuoteSkin();
+  declined->confirm = false;
+  hub_.ClearCalls();
+  c->OnMenuCommand(0, 239);
+  EXPECT_EQ(declined->shown, 1);
+  EXPECT_TRUE(declined->darkShown);
+  EXPECT_EQ(spi.skinChanged, 0);
+  EXPECT_TRUE(hub_.Calls().empty());
+  fakes::FakeQuoteSkin* dialog = panels_.OfferQuoteSkin();
+  dialog->edit = [](void* sets, int bytes) {
+    ASSERT_EQ(bytes, static_cast<int>(4 * sizeof(korvane::QuoteColourSet)));
+    static_cast<korvane::QuoteColourSet*>(sets)[0].Colours[0] = 0x102030;
+  };
+  c->OnMenuCommand(0, 239);
+  EXPECT_EQ(quoteboard::QuoteSkinConfig::Instance().dark().Colours[0], 0x102030u);
+  EXPECT_EQ(spi.skinChanged, 1);
+  calls = hub_.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Calculate MA"), 1);
+  quoteboard::QuoteSkinConfig::Instance().dark().Colours[0] = 0;
+  EXPECT_TRUE(quoteboard::QuoteSkinConfig::Instance().Load());
+  EXPECT_EQ(quoteboard::QuoteSkinConfig::Instance().dark().Colours[0], 0x102030u);  // saved
+  // Ended, the chart leaves MainShell's sinks.
+  delete chart->GetCtrl();
+  EXPECT_EQ(shell_.sinks.size(), sinks - 1);
+  for (korvane::IFrameEvent* sink : std::vector<korvane::IFrameEvent*>(shell_.sinks))
+    sink->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
+}
+
 TEST_F(IndicatorTest, IndicatorHubComputesWithoutTheHoldersLock) {
   QChartControl* chart = Make();
   Push(chart, Bars(20));
@@ -468,6 +526,56 @@ TEST_F(IndicatorTest, IndicatorHubComputesWithoutTheHoldersLock) {
   hub_.WhileCalculating(nullptr);
   if (reader.valid()) reader.get();
   EXPECT_FALSE(readerWaited);
+}
+
+// The implied-volatility indicator (kind 7) is the option indicator only on
+// an option contract: there it takes the option's minute values at each
+// bar; on a futures contract it shows nothing, also after a switch back.
+TEST_F(IndicatorTest, AKindSevenIndicatorTakesOptionValuesOnlyOnAnOption) {
+  link_.AddContract("SHFE|O|CU|2309C68000", 'O');
+  const korvane::TContractEntry* option = nullptr;
+  link_.Api()->GetContracts("", "SHFE|O|CU|2309C68000", &option, 1, false);
+  ASSERT_NE(option, nullptr);
+  QChartControl* chart = Make();
+  KLineControl* k = chart->chart();
+  auto ivGroup = [&]() -> CIndicatorGroup* {
+    for (int p = 0; p < k->AreaCount(); ++p) {
+      const int key = k->Area(p)->FindIndicatorKey(L"IV", false);
+      if (key >= 0) return k->Area(p)->FindIndicator(key);
+    }
+    return nullptr;
+  };
+  const int onFuture = chart->AddIndicatorWithParams(chart->ResolveIndicatorPane(-1, false), L"IV", 0, nullptr, false);
+  ASSERT_GE(onFuture, 0);
+  EXPECT_FALSE(chart->IsOptionIndicator(onFuture));
+  Push(chart, Bars(5));
+  chart->RecalcIndicators(false);
+  ASSERT_NE(ivGroup(), nullptr);
+  ASSERT_EQ(ivGroup()->series.size(), 1u);
+  EXPECT_EQ(ivGroup()->series[0]->GetCount(), 0);  // no line of zeros
+
+  chart->SetContract(option, 'D', 1, 'K', false, true, false, 1);
+  EXPECT_TRUE(chart->IsOptionIndicator(onFuture));
+  const std::vector<CltHisQuoteData> bars = Bars(5);
+  Push(chart, bars);
+  std::vector<korvane::TTimeLinePoint> minutes(2);
+  minutes[0].DateTimeStamp = bars[1].DateTimeStamp;
+  minutes[0].ImpliedVolatility = 0.25;
+  minutes[1].DateTimeStamp = bars[3].DateTimeStamp;
+  minutes[1].ImpliedVolatility = 0.3;
+  char key[21] = {};
+  chart->GetPageKey(key);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnTimeLine(key, false, minutes.data(), 2); });
+  chart->RecalcIndicators(false);
+  quoteboard::CIndicatorSeries& line = *ivGroup()->series[0];
+  ASSERT_EQ(line.GetCount(), 5);
+  EXPECT_EQ(line.GetAt(0).Value, 0);  // before the first minute value
+  EXPECT_EQ(line.GetAt(2).Value, 0.25);
+  EXPECT_EQ(line.GetAt(4).Value, 0.3);
+
+  chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  EXPECT_FALSE(chart->IsOptionIndicator(onFuture));
+  EXPECT_EQ(ivGroup()->series[0]->GetCount(), 0);
 }
 
 TEST_F(IndicatorTest, TheMainPaneHoldsFiveIndicatorsAtMost) {
@@ -515,6 +623,44 @@ TEST_F(IndicatorTest, TheIndicatorMenusListTheCatalogueByGroup) {
   c->OnIndicatorMenuCommand(211);
   EXPECT_TRUE(Groups(c, 1).empty());
   EXPECT_EQ(hub_.LiveObjects(), 1);
+}
+
+// History time-sharing charts share one indicator: applying it replaces
+// what the chart shows; the indicator menu of a history chart chooses it
+// for every history chart, that of any other chart does not.
+TEST_F(IndicatorTest, HistoryTimeSharingChartsShowTheIndicatorLastChosenOnOne) {
+  QChartControl* past = Make();
+  past->ShowHistoryDay(cu_, 20230105);
+  KLineControl* c = past->chart();
+  ASSERT_TRUE(c->hisTLine());
+  const float ma[2] = {5, 10};
+  past->AddIndicatorWithParams(0, L"MA", 2, ma, false);
+  c->ApplyHisTLineIndex();
+  ASSERT_EQ(c->AreaCount(), 2);
+  EXPECT_TRUE(Groups(c, 0).empty());
+  EXPECT_EQ(Groups(c, 1), (std::vector<std::wstring>{L"VOL 5 10"}));  // its default parameters
+  EXPECT_EQ(hub_.LiveObjects(), 1);
+  // Chosen on a live chart: kept to that chart.
+  QChartControl* live = Make();
+  live->chart()->AddArea(false, true);
+  live->chart()->SetSelectedArea(1);
+  live->chart()->ShowIndicatorMenu(false, 0, 0);
+  live->chart()->OnIndicatorMenuCommand(2002);  // KDJ
+  EXPECT_EQ(quoteboard::Charts().hisTLineIndex, L"VOL");
+  // Chosen on the history chart: every history chart shows it.
+  c->SetSelectedArea(1);
+  c->ShowIndicatorMenu(false, 0, 0);
+  c->OnIndicatorMenuCommand(2001);  // MACD
+  EXPECT_EQ(quoteboard::Charts().hisTLineIndex, L"MACD");
+  EXPECT_EQ(Groups(c, 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
+  QChartControl* other = Make();
+  other->ShowHistoryDay(cu_, 20230106);
+  other->chart()->ApplyHisTLineIndex();
+  EXPECT_EQ(Groups(other->chart(), 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
+  // Not on a chart of today.
+  const int objects = hub_.LiveObjects();
+  live->chart()->ApplyHisTLineIndex();
+  EXPECT_EQ(hub_.LiveObjects(), objects);
 }
 
 TEST_F(IndicatorTest, ConfirmedParametersReachTheObjectTheStoreAndTheNextChart) {

@@ -3,6 +3,7 @@
 // thread), the plots and signal series they bring, the menu item, and the
 // scroll to the strategy's first bar.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ChartFacade.h"
 #include "ChartSpiStubs.h"
 #include "FakeQuantLink.h"
+#include "IndicatorSeries.h"
 #include "KLineContract.h"
 #include "KLineControl.h"
 #include "QuoteBoardFactory.h"
@@ -211,6 +213,79 @@ TEST_F(QuantChartTest, PlotAndSignalEventsOfAnotherStrategyAreIgnored) {
   quant_.Raise(head, nullptr);
   Pump();
   EXPECT_TRUE(chart->chart()->mainPriceMarker());
+}
+
+// The plot records declare lines in the groups of their pane keys; the
+// lines take the strategy's points of their names for the bars held, and a
+// line on the second axis stays out of its group's range.
+TEST_F(QuantChartTest, PlotLinesJoinTheGroupsOfTheirKeysAndTakeTheStrategysPoints) {
+  FakeQuantLink::Strategy s;
+  s.status = FakeQuantLink::Status(kStrategy, "Alpha", "SHFE|F|CU|2309", 'M', 1);
+  s.bars = FakeQuantLink::Bars(1000, 68000);
+  korvane::QuantPlotRecord ma = FakeQuantLink::Plot("MA5", 'A', '0');
+  korvane::QuantPlotRecord dif = FakeQuantLink::Plot("DIF", 'B', '1');
+  korvane::QuantPlotRecord far = FakeQuantLink::Plot("FAR", 'B', '1');
+  std::snprintf(dif.GroupName, sizeof dif.GroupName, "MACD");
+  std::snprintf(far.GroupName, sizeof far.GroupName, "MACD");
+  far.Axis = '0';  // the second value axis
+  far.Width = 0;
+  dif.ParamCount = 3;
+  const double params[3] = {12, 26, 9};
+  for (int i = 0; i < 3; ++i) std::memcpy(&dif.Params[i].Value, &params[i], 8);
+  s.plots = {ma, dif, far};
+  auto points = [](double base, double step) {
+    std::vector<korvane::SeriesItem> v(1000);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i].Value = base + step * static_cast<double>(i);
+    return v;
+  };
+  s.plotPoints["MA5"] = points(68000, 1);
+  s.plotPoints["DIF"] = points(-5, 0.01);
+  s.plotPoints["FAR"] = points(1e6, 0);
+  quant_.SetStrategy(s);
+  QChartControl* chart = Showing(kStrategy);
+  quoteboard::KLineControl* k = chart->chart();
+  ASSERT_EQ(k->AreaCount(), 2);
+  quoteboard::CIndicatorGroup* main = k->Area(0)->FindIndicator('A');
+  quoteboard::CIndicatorGroup* sub = k->Area(1)->FindIndicator('B');
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(main->name, L"MA5");
+  ASSERT_EQ(main->series.size(), 1u);
+  const quoteboard::CIndicatorSeries& maLine = *main->series[0];
+  EXPECT_EQ(maLine.GetCount(), 1000);
+  EXPECT_EQ(maLine.GetAt(0).Value, 68000);  // oldest first, as the bars
+  EXPECT_EQ(maLine.GetAt(999).Value, 68999);
+  EXPECT_EQ(maLine.decimals, 2);  // main pane, copper's precision 0
+  EXPECT_FALSE(maLine.useSkinColour);
+  EXPECT_EQ(maLine.colour, 0xFF8000);
+  // Both sub-pane lines in the one group its first record named.
+  EXPECT_EQ(sub->name, L"MACD");
+  EXPECT_EQ(sub->FormatTitle(), L"MACD(12,26,9)");
+  ASSERT_EQ(sub->series.size(), 2u);
+  EXPECT_EQ(sub->series[0]->decimals, 4);
+  EXPECT_TRUE(sub->series[1]->onSecondAxis);
+  EXPECT_EQ(sub->series[1]->lineWidth, 1);
+  // The layout leaves the strategy's groups out: the strategy places them.
+  std::wstring name;
+  int count = 0;
+  float values[6] = {};
+  EXPECT_FALSE(sub->PaneRecordEntry(name, count, values));
+  // The group's range is DIF's only; FAR widens its own axis.
+  double low = 0, high = 0;
+  ASSERT_TRUE(sub->GetGroupRange(low, high, 100));
+  EXPECT_LT(high, 10);
+  EXPECT_GE(low, -5);
+  EXPECT_EQ(sub->series[1]->valueAxis.high, 1e8);
+  double low2 = 0, high2 = 0;
+  sub->GetSecondAxisRange(low2, high2);
+  EXPECT_EQ(high2, 1e6);
+  // The plot event of a line already shown adds no second copy.
+  Raise(2, kStrategy, 'M', &dif);
+  EXPECT_EQ(k->Area(1)->FindIndicator('B')->series.size(), 2u);
+  // A new bar: the lines are fetched again from the scroll offset.
+  const int asked = quant_.Calls("GetPlotPoints");
+  Raise(4, kStrategy);
+  EXPECT_EQ(quant_.Calls("GetPlotPoints"), asked + 3);
 }
 
 TEST_F(QuantChartTest, StatusEventsShowTheStrategyAgainInItsOwnPanes) {

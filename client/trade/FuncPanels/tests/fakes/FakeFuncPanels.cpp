@@ -250,6 +250,16 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     return dialog;
   }
   std::deque<FakeAppendKLine*> appendOffers;
+  korvane::IQuoteSkin* CreateQuoteSkin(VLForm*) override {
+    Trace("CreateQuoteSkin");
+    std::lock_guard<std::mutex> guard(lock);
+    if (skinOffers.empty()) return nullptr;
+    FakeQuoteSkin* dialog = skinOffers.front();
+    skinOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeQuoteSkin*> skinOffers;
+  std::vector<std::unique_ptr<FakeQuoteSkin>> skinDialogs;
   korvane::ISelectionDate* CreateSelectionDate(VLForm*) override {
     Trace("CreateSelectionDate");
     std::lock_guard<std::mutex> guard(lock);
@@ -464,6 +474,13 @@ FakeAppendKLine* FakeFuncPanels::OfferAppendKLine() {
   api_->appendDialogs.push_back(std::make_unique<FakeAppendKLine>());
   api_->appendOffers.push_back(api_->appendDialogs.back().get());
   return api_->appendDialogs.back().get();
+}
+
+FakeQuoteSkin* FakeFuncPanels::OfferQuoteSkin() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->skinDialogs.push_back(std::make_unique<FakeQuoteSkin>());
+  api_->skinOffers.push_back(api_->skinDialogs.back().get());
+  return api_->skinDialogs.back().get();
 }
 
 FakeSelectionDate* FakeFuncPanels::OfferSelectionDate() {

@@ -323,6 +323,21 @@ class FakeAppendKLine final : public korvane::IAppendKLine {
   korvane::AppendKLineCallback callback_ = nullptr;
 };
 
+// The quote skin dialog without a window: Show records what it was given
+// and answers `confirm`, running `edit` on the sets first when confirmed.
+class FakeQuoteSkin final : public korvane::IQuoteSkin {
+ public:
+  bool confirm = true;
+  int shown = 0, bytes = 0;
+  bool darkShown = false;
+  std::function<void(void* sets, int bytes)> edit;
+  bool Show(void* sets, int count, bool dark) override {
+    ++shown, bytes = count, darkShown = dark;
+    if (confirm && edit) edit(sets, count);
+    return confirm;
+  }
+};
+
 // The contract-note dialog without a window: it keeps its title and text;
 // Finish(note) is the user's OK (the callback then reads the note).
 class FakeContractNotes final : public korvane::IContractNotes {
@@ -586,6 +601,9 @@ class FakeFuncPanels {
   // null.
   FakeTextInput* OfferTextInput();
   FakeGriperSetting* OfferGriperSetting();
+  // The next CreateQuoteSkin (slot 27) hands out this dialog (kept by the
+  // fake); without an offer it answers null.
+  FakeQuoteSkin* OfferQuoteSkin();
 
  private:
   class Api_;

@@ -1,0 +1,48 @@
+// A second contract laid over the chart's prices: the one the picker
+// chooses (command 222), the one a time-sharing chart keeps per main
+// contract, and the list laid again after a period or day switch. UI thread.
+#include "ChartFacade.h"
+#include "ContractPicker.h"
+#include "KLineControl.h"
+
+namespace quoteboard {
+
+std::vector<const korvane::TContractEntry*> KLineControl::CollectOverlayContracts(char kind) {
+  std::vector<const korvane::TContractEntry*> list;
+  if (kind == 'D' || axis_.kind == 'D') {
+    if (axis_.IsSpread()) return list;
+    auto it = mapOverlay_.find(axis_.Code());
+    if (it == mapOverlay_.end() || !it->second.contract) return list;
+    nOverlayType_ = it->second.type;
+    list.push_back(it->second.contract);
+    return list;
+  }
+  for (const auto& [id, series] : mapSeries_)
+    if (id != 0 && series && series->contract) list.push_back(series->contract);
+  return list;
+}
+
+void KLineControl::PickOverlayContract() {
+  if (!pChart_) return;
+  const bool timeSharing = axis_.kind == 'D';
+  PickerResult result{};
+  if (timeSharing) {
+    const auto current = CollectOverlayContracts('D');
+    result.optionFlag = nOverlayType_;
+    result.contract = current.empty() ? nullptr : current.front();
+  }
+  ContractPicker picker(&result, GetOwnerForm(), timeSharing ? 1 : 0, 0);
+  picker.Show();
+  picker.DoModal();
+  if (result.contract && (!timeSharing || picker.GetResultFlag())) {
+    nOverlayType_ = result.optionFlag;
+    pChart_->SetOverlayContract(result.contract, 0);
+    if (timeSharing) SetOverlayContract(nOverlayType_, result.contract);
+  } else if (timeSharing) {
+    RemoveOverlayContract();
+    pChart_->RemoveOverlays();
+  }
+  RedrawLater();
+}
+
+}  // namespace quoteboard
