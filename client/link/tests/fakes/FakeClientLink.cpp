@@ -820,6 +820,11 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     return RecordOrderAction("InsertExt1", record1009, 1009);
   }
+  // The spread position dialog's 617-byte record, a table call "Req6263".
+  int Req6263(const void* record617, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return record617 != nullptr ? RecordOrderAction("Req6263", record617, 617) : -1;
+  }
   // (end of order lists)
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;

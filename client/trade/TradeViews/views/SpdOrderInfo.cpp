@@ -47,7 +47,7 @@ int SpdSortFieldOf(int columnId) {
 constexpr char kSpdFilterStates[] = "12ABGH";
 
 template <class T>
-T SpdCopied(const T& packed) {
+T SpdCopied(T packed) {
   return packed;
 }
 
@@ -308,7 +308,7 @@ std::wstring TSpdOrderInfo::CellText(const TExt1Data& row, int columnId) {
   const korvane::TExt1InsertReq& q = row.Insert;
   const int legs = LegCount(row);
   // Decimals come from the server's row: held to 0-10.
-  const int decimals = ClampDecimals(SpdCopied(q.PriceDecimals));
+  const int decimals = ClampDecimals(std::uint32_t(SpdCopied(q.PriceDecimals)));  // a u32 on the wire
   const std::string spread = FieldText(q.Text42);
   auto number = [](long long v) { return std::to_wstring(v); };
   auto priceOf = [&](double value) {
