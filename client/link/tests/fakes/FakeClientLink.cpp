@@ -1259,6 +1259,21 @@ void FakeClientLink::SetSpreadName(const std::string& code, const std::string& g
   }
 }
 
+void FakeClientLink::SetSpreadTerms(const std::string& code, const std::string& legDirects, std::uint64_t legQty,
+                                    std::uint16_t denominator, double numerator, double tick) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  for (auto& s : api_->spreads) {
+    if (code != s->Code) continue;
+    for (std::size_t i = 0; i < 4; ++i) {
+      s->LegDirect[i] = i < legDirects.size() ? legDirects[i] : '\0';
+      s->LegQty[i] = i < legDirects.size() ? legQty : 0;
+    }
+    s->PriceDenominator = denominator;
+    s->PriceNumerator = numerator;
+    s->PriceTick = tick;
+  }
+}
+
 void FakeClientLink::PushConfigBlock(std::uint8_t type, const void* block) {
   const std::vector<void*> sinks = Registered(korvane::kSpiConfig);
   PushFromThread([&] {

@@ -77,8 +77,12 @@ void TSpreadHoldModity::CreateContent(VCBaseCtrl* content) {
   name_->SetText(L"");
   name_->SetEnabled(0);
   direction_ = CreateThemeDownBox(content, 13);
+  // The four boxes share one row control (a control holds 16 children).
+  hedgeRow_ = new VCBaseCtrl();
+  hedgeRow_->SetBackColor(HoldColour(3));
+  content->AddChild(hedgeRow_);
   for (auto*& box : hedges_) {
-    box = CreateThemeCheck(content, lang.SelfDefineText(404).c_str(), false);
+    box = CreateThemeCheck(hedgeRow_, lang.SelfDefineText(404).c_str(), false);
     box->BoxBack = HoldColour(3);
     box->SetBackColor(HoldColour(3), VC_STATUS_ALL);
     box->SetFrameWeight(0);
@@ -324,8 +328,10 @@ void TSpreadHoldModity::OnSize(void*, float width, float) {
       controls[i]->SetSize(213, 25);
     }
   }
+  hedgeRow_->SetPos(kHoldHedgeX[0], top + kHoldRowY[3]);
+  hedgeRow_->SetSize(kHoldHedgeX[3] - kHoldHedgeX[0] + 55, 25);
   for (int i = 0; i < 4; ++i) {
-    hedges_[i]->SetPos(kHoldHedgeX[i], top + kHoldRowY[3]);
+    hedges_[i]->SetPos(kHoldHedgeX[i] - kHoldHedgeX[0], 0);
     hedges_[i]->SetSize(55, 25);
   }
   ok_->SetPos(97, top + 223);

@@ -50,6 +50,8 @@ class TSpreadHoldModity final : public TModal {
   korvane::kit::TNumberEdit* Price() const { return price_; }
   korvane::kit::TFractEdit* Fraction() const { return fraction_; }
   bool FractionShown() const { return fractionShown_; }
+  VCButton* OkButton() const { return ok_; }
+  VCButton* CancelButton() const { return cancel_; }
   const std::wstring& Hint() const { return hint_; }
   const korvane::TSpreadDefEntry& Definition() const { return def_; }
   // The price number edit's wheel step (delta of a wheel notch, ±120).
@@ -72,6 +74,7 @@ class TSpreadHoldModity final : public TModal {
   korvane::kit::TComBox* account_ = nullptr;
   korvane::kit::TEdit* name_ = nullptr;
   korvane::kit::TComBox* direction_ = nullptr;
+  VCBaseCtrl* hedgeRow_ = nullptr;
   korvane::kit::TCheck* hedges_[4] = {};
   korvane::kit::TNumberEdit* quantity_ = nullptr;
   korvane::kit::TNumberEdit* price_ = nullptr;
