@@ -131,6 +131,7 @@ void TSpreadHoldModity::CreateContent(VCBaseCtrl* content) {
 bool TSpreadHoldModity::Init(const char* spread, const char* user) {
   if (account_ == nullptr) return false;  // Create first
   preselect_ = user != nullptr ? user : "";
+  spread_ = spread != nullptr ? std::string(spread, strnlen(spread, 100)) : "";
   korvane::IClientLink* link = TradeLink();
   def_ = korvane::TSpreadDefEntry{};
   if (link != nullptr && spread != nullptr) link->GetSpreadDefs(spread, &def_, 1, false, 'N');
@@ -196,9 +197,8 @@ bool TSpreadHoldModity::Init(const char* spread, const char* user) {
 }
 
 std::wstring TSpreadHoldModity::SpreadName() const {
-  const std::string key = FieldText(def_.Code);
-  if (key.empty()) return {};
-  std::wstring name = ContractNameText(key.c_str());
+  if (spread_.empty()) return {};
+  std::wstring name = ContractNameText(spread_.c_str());
   if (!name.empty()) return name;
   // The formula with each leg's letter (the last one of A to D) named.
   std::wstring formula = platform::ToWide(FieldText(def_.Formula), platform::kCodePageGbk);
@@ -238,7 +238,10 @@ void TSpreadHoldModity::StepPrice(int delta) {
 
 korvane::TSpreadRowData TSpreadHoldModity::BuildRecord() const {
   korvane::TSpreadRowData r{};
-  std::memcpy(r.SpreadNo, def_.Code, std::min(sizeof r.SpreadNo - 1, strnlen(def_.Code, sizeof def_.Code)));
+  // The definition's key; an exchange's spread contract without one is
+  // sent under the key it was opened for (and no legs).
+  const std::string key = def_.Code[0] != '\0' ? FieldText(def_.Code) : spread_;
+  std::memcpy(r.SpreadNo, key.data(), std::min(sizeof r.SpreadNo - 1, key.size()));
   const bool sell = direction_->CurSel == 1;
   r.Direct = sell ? 'S' : 'B';
   const std::uint64_t givenLegs = def_.LegCount;

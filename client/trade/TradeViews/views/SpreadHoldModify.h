@@ -83,6 +83,7 @@ class TSpreadHoldModity final : public TModal {
   VCButton* ok_ = nullptr;
   VCButton* cancel_ = nullptr;
   std::string preselect_;
+  std::string spread_;  // the key the dialog was opened for
   korvane::TSpreadDefEntry def_{};
   std::vector<const korvane::TUserRecord*> users_;  // the account items' records
   const korvane::TUserRecord* selectedUser_ = nullptr;
