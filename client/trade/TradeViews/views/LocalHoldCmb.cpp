@@ -287,7 +287,7 @@ void TLocalHoldCmb::RunCommand(unsigned int id) {
       if (row == nullptr) return;
       korvane::TSpreadRowData data;
       std::memcpy(&data, row, sizeof data);
-      TDisplayFactory().ShowSpreadHoldModify(FieldText(data.SpreadNo).c_str(), nullptr);
+      TDisplayFactory().ShowSpreadHoldModify(FieldText(data.SpreadNo).c_str(), FieldText(data.UserNo).c_str());
       return;
     }
     case 47: {
