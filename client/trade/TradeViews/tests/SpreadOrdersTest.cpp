@@ -84,36 +84,9 @@ std::wstring Cell(const TSpdOrderInfo& view, int gridRow, int columnId) {
 
 class SpreadOrdersTest : public TradeViewsTest {
  protected:
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& call : link_.TableCalls())
-      if (call.op == op) out.push_back(call.bytes);
-    return out;
-  }
-  // The last SetTableConfig's entries, values whole (101 bytes).
-  std::vector<std::pair<std::uint32_t, std::string>> Filters() const {
-    std::vector<std::pair<std::uint32_t, std::string>> out;
-    for (const auto& call : link_.TableCalls()) {
-      if (call.op != "SetTableConfig") continue;
-      out.clear();
-      for (std::size_t at = 21; at + 105 <= call.bytes.size(); at += 105) {
-        korvane::TTableConfigItem item;
-        std::memcpy(&item, call.bytes.data() + at, 105);
-        out.emplace_back(item.ItemType, std::string(item.Value, 101));
-      }
-    }
-    return out;
-  }
-  std::vector<korvane::TTableOpenReq> Keys(const std::string& table) const {
-    std::vector<korvane::TTableOpenReq> keys;
-    for (const auto& call : link_.TableCalls()) {
-      if (call.op != "ModifyTable") continue;
-      korvane::TTableOpenReq key;
-      std::memcpy(&key, call.bytes.data(), sizeof key);
-      if (table.empty() || table == key.TableName) keys.push_back(key);
-    }
-    return keys;
-  }
+  std::vector<std::string> Calls(const std::string& op) const { return TableCallBytes(op); }
+  std::vector<std::pair<std::uint32_t, std::string>> Filters() const { return WholeFiltersSent(); }
+  std::vector<korvane::TTableOpenReq> Keys(const std::string& table) const { return KeysSent(table); }
   std::unique_ptr<TSpdOrderInfo> Make() {
     Start();
     auto view = std::make_unique<TSpdOrderInfo>(0);

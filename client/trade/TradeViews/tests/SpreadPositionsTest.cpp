@@ -35,12 +35,7 @@ using tradeviews::GetDataView;
 
 class SpreadPositionsTest : public TradeViewsTest {
  protected:
-  std::vector<std::string> Calls(const std::string& op) const {
-    std::vector<std::string> out;
-    for (const auto& call : link_.TableCalls())
-      if (call.op == op) out.push_back(call.bytes);
-    return out;
-  }
+  std::vector<std::string> Calls(const std::string& op) const { return TableCallBytes(op); }
   // A ready login for an account, as ClientLink hands the user records out.
   void Account(const std::string& user, const std::string& sign) { link_.SetUser(user, sign, true); }
   // A two-leg spread of DCE soybean (hedge allowed) and a leg of a commodity

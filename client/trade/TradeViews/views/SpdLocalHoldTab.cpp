@@ -50,14 +50,7 @@ TSpdLocalHoldTab::~TSpdLocalHoldTab() {
   delete tabs_;
 }
 
-void TSpdLocalHoldTab::ColourTabs() {
-  const bool light = light_ != 0;
-  tabs_->SetBackColor(ThemeColour(11, light), VC_STATUS_ALL);
-  tabs_->SetBackColor(ThemeColour(18, light), VC_STATUS_DOWN);
-  tabs_->SetFrameColor(ThemeColour(10, light), VC_STATUS_ALL);
-  tabs_->SetTextColor(ThemeColour(7, light), VC_STATUS_ALL);
-  tabs_->SetTextColor(ThemeColour(6, light), VC_STATUS_DOWN);
-}
+void TSpdLocalHoldTab::ColourTabs() { ColourSideTabs(tabs_, light_ != 0); }
 
 void TSpdLocalHoldTab::ApplySkin() {
   ColourTabs();

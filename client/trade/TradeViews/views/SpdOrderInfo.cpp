@@ -16,6 +16,7 @@
 #include "IconFont.h"
 #include "KitBuild.h"
 #include "ModifyDialogs.h"
+#include "PageFill.h"
 #include "Painter.h"
 #include "SpinEdits.h"
 #include "UserFilter.h"
@@ -153,18 +154,11 @@ void TSpdOrderInfo::InitView(const wchar_t* section, int columnCount) {
   TDataInfo::InitView(section, columnCount);
   if (grid_ != nullptr) grid_->FixedCols = 1;
   auto* sink = static_cast<VCCallback*>(sink_.get());
-  priceEdit_ = NewTvNumberEdit();
-  priceEdit_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_BOLD);
-  priceEdit_->SetHAlign(VC_H_ALIGN_RIGHT);
-  priceEdit_->AllowDecimal = true;
-  priceEdit_->RangeCheck = 0;
-  priceEdit_->MaxValue = 0x7fffffff;
-  priceEdit_->SetMaxLength(20);
+  priceEdit_ = NewTvPriceEdit();
   priceEdit_->SetOnKillFocus(sink, static_cast<VCOnNotify>(&Sink::OnEditorLeft));
   priceEdit_->SetOnMouseUp(sink, static_cast<VCOnMouse>(&Sink::OnEditorMouseUp));
   priceEdit_->WheelOwner = this;
   priceEdit_->OnWheel = &Sink::OnSpin;
-  priceEdit_->Hide();
   fractEdit_ = NewTvFractEdit(keepLight_ != 0);
   fractEdit_->FrameColor = ThemeColour(9, false);
   fractEdit_->Owner = this;
@@ -221,14 +215,7 @@ std::vector<korvane::TTableConfigItem> TSpdOrderInfo::BuildFilters() const {
   // A key longer than one entry goes in whole "^user^" pieces, each an
   // entry of its own (the server joins consecutive account entries): an
   // empty entry would show every account's orders.
-  const std::string key = MakeFilterKey(filter_);
-  if (key.empty()) return out;
-  for (const std::string& piece : TFilterList::SplitCheckedText(key, kSpdFilterPiece)) {
-    korvane::TTableConfigItem item{};
-    item.ItemType = 2;
-    std::memcpy(item.Value, piece.data(), std::min(piece.size(), kSpdFilterPiece));
-    out.push_back(item);
-  }
+  AppendFilterPieces(out, 2, MakeFilterKey(filter_));
   return out;
 }
 
@@ -266,34 +253,10 @@ int TSpdOrderInfo::LegCount(const TExt1Data& row) {
 }
 
 void TSpdOrderInfo::FillRows(int topRow) {
-  if (grid_ == nullptr) return;
-  grid_->Updating = true;
-  grid_->SetRowCount(page_.total + 1);
-  if (topRow >= 0) grid_->ScrollRow = topRow;
-  if (page_.first == GetTopRow()) {
-    for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r) {
-      if (page_.records[r].size() < kSpdRowSize) continue;
-      const std::uint8_t* record = page_.records[r].data();
-      const bool highlight = record[offsetof(TExt1Data, Highlight)] != 0;
-      const int gridRow = page_.first + int(r) + 1;
-      for (std::size_t c = 0; c < columns_.size(); ++c) {
-        TGridCellData cell;
-        BlankCell(cell, gridRow, int(c));
-        cell.flags = 465;
-        cell.alignment = columns_[c].alignment;
-        cell.indent = 10;
-        if (style_ != nullptr) {
-          cell.textColour = RgbaColour(style_->text[2]);
-          cell.backColour = RgbaColour(style_->back[2]);
-        }
-        if (highlight) cell.textColour = ThemeColour(7, keepLight_ != 0);
-        GetCellData(record, columns_[c].id, cell);
-        grid_->SetCell(cell);
-      }
-    }
-  }
-  grid_->Updating = false;
-  grid_->RedrawLater();
+  FillPageCells(topRow, kSpdRowSize, [&](const std::uint8_t* record, int, const TColumnEntry& column, TGridCellData& cell) {
+    if (record[offsetof(TExt1Data, Highlight)] != 0) cell.textColour = ThemeColour(7, keepLight_ != 0);
+    GetCellData(record, column.id, cell);
+  });
 }
 
 void TSpdOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {
@@ -536,11 +499,7 @@ void TSpdOrderInfo::CommitPriceEdit() {
   std::memcpy(row.get(), editRow_.data(), sizeof *row);
   double price;
   if (fraction) {
-    const std::size_t plus = text.find(L'+');
-    const double whole = double(std::wcstol(text.c_str(), nullptr, 10));
-    const double numerator = plus == std::wstring::npos ? 0.0 : double(std::wcstol(text.c_str() + plus + 1, nullptr, 10));
-    const int denominator = editFormat_.precisionOrDenominator >= 2 ? editFormat_.precisionOrDenominator : 1;
-    price = whole + numerator / denominator;
+    price = FractionEditValue(text, editFormat_.precisionOrDenominator);
   } else {
     price = std::wcstod(text.c_str(), nullptr);
   }

@@ -268,12 +268,7 @@ korvane::TSpreadRowData TSpreadHoldModity::BuildRecord() const {
   r.Qty = std::uint32_t(std::wcstol(text, nullptr, 10));
   if (fractionShown_) {
     fraction_->GetText(text, 64);
-    const std::wstring t = text;
-    const std::size_t plus = t.find(L'+');
-    const double whole = double(std::wcstol(t.c_str(), nullptr, 10));
-    const double numerator = plus == std::wstring::npos ? 0.0 : double(std::wcstol(t.c_str() + plus + 1, nullptr, 10));
-    const int denominator = fraction_->Denominator >= 2 ? fraction_->Denominator : 1;
-    r.Price = whole + numerator / denominator;
+    r.Price = FractionEditValue(text, fraction_->Denominator);
   } else {
     price_->GetText(text, 64);
     r.Price = std::wcstod(text, nullptr);
