@@ -4,6 +4,7 @@
 // in-place re-pricing (cancel first, nothing more when it is refused) and
 // the detail panel (retargeted per parent, stopped on close, gone with its
 // view).
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +111,12 @@ TEST_F(SpreadOrdersTest, LegsJoinWithOneSlashAndDecimalsFromTheRowAreHeldToTen) 
   wild.decimals = 4000000000u;
   wild.direct = 'S';
   LoadPage(*view, {SpreadRow(plain), SpreadRow(wild)});
+  if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr) {
+    mainForm_->Show();
+    mainForm_->Redraw();
+    Pump();
+    vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-spread-orders.png");
+  }
   EXPECT_EQ(TSpdOrderInfo::LegCount(*reinterpret_cast<const TExt1Data*>(view->Page().records[0].data())), 2);
   EXPECT_EQ(Cell(*view, 1, 0), L"00000012");
   EXPECT_EQ(Cell(*view, 1, 9), L"1/2");
