@@ -4,6 +4,7 @@
 // the spread-order row and the spread row. Packed, little-endian; narrow
 // texts in the client's code page unless a field says UTF-8.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "korvane/VornApi.h"
@@ -106,16 +107,21 @@ static_assert(sizeof(TCommodityInfo) == 738);
 struct TExt1InsertReq {
   char Text0[21];
   char Text21[21];
-  char Text42[101];
+  char Text42[101];  // the spread contract's key
+  // The leg fields keep the names of the hub's record they are copied from
+  // and to: LegText the leg contract, LegByte1 direction, LegValue1 a value
+  // per leg, LegByte2 offset, LegByte3 hedge, LegByte4 order type,
+  // LegValue2 price offset, LegByte7 additional order type, LegValue3 and
+  // LegValue4 additional values A and B (B 0: none).
   char LegText[4][101];
   char Text547[101];
   std::uint32_t LegCount;
-  std::uint16_t Ext1Type;  // codes 1-10
+  std::uint16_t SpreadState;  // codes 1-10
   std::uint8_t LegByte1[4];
   std::int32_t LegValue1[4];
-  std::int32_t Value674;
+  std::int32_t PriceDecimals;  // from the server: held to 0-10 where printed
   char Text678[101];
-  std::uint8_t Byte779;
+  std::uint8_t Direct;  // 'B' buy
   std::uint8_t LegByte2[4];
   std::uint8_t LegByte3[4];
   std::uint8_t LegByte4[4];
@@ -125,20 +131,20 @@ struct TExt1InsertReq {
   std::uint8_t LegByte5[4];
   std::int32_t Value830;
   std::int32_t Value834;
-  double Value838;
-  std::uint8_t Byte846;
-  std::uint8_t Byte847;
+  double OrderPrice;
+  std::uint8_t PriceSide;
+  std::uint8_t TriggerCond;  // 0 none
   std::uint8_t Byte848;
   std::uint8_t LegByte6[4];
   double Value853;
   std::uint8_t Byte861;
   std::uint8_t Byte862;
-  std::uint8_t Block863[16];
-  std::uint8_t Block879[16];
+  std::uint8_t WindowBegin[16];  // four u32 times HHMMSS
+  std::uint8_t WindowEnd[16];
   std::uint8_t LegByte7[4];
   double LegValue3[4];
   double LegValue4[4];
-  std::int32_t Value963;
+  std::int32_t AddInterval;  // seconds
   std::uint8_t Byte967;
   std::int32_t Value968;
   std::int32_t Value972;
@@ -149,23 +155,30 @@ struct TExt1InsertReq {
   double Value1001;
 };
 static_assert(sizeof(TExt1InsertReq) == 1009);
+static_assert(offsetof(TExt1InsertReq, SpreadState) == 652 && offsetof(TExt1InsertReq, PriceDecimals) == 674 &&
+              offsetof(TExt1InsertReq, Direct) == 779 && offsetof(TExt1InsertReq, OrderPrice) == 838 &&
+              offsetof(TExt1InsertReq, WindowBegin) == 863 && offsetof(TExt1InsertReq, AddInterval) == 963);
 
 // Rows of table request 0x413A.
 struct TExt1Data {
   TExt1InsertReq Insert;
   std::int32_t RecordId;
   char KeyText[21];
-  char Text1034[21];
+  char DateTime[21];  // date in the first 10 characters, time from the 12th
   char State;
-  char Text1056[201];  // UTF-8
-  std::int32_t Value1257;
+  char MessageText[201];  // UTF-8
+  std::int32_t MessageCode;
   std::uint8_t Reserved1261[42];
-  std::uint8_t Byte1303;
+  std::uint8_t Highlight;
   std::uint8_t Reserved1304[242];
-  std::int32_t LegValue5[4];
-  std::int32_t LegValue6[4];
+  std::int32_t LegOrderQty[4];
+  std::int32_t LegMatchQty[4];
 };
 static_assert(sizeof(TExt1Data) == 1578);
+static_assert(offsetof(TExt1Data, RecordId) == 1009 && offsetof(TExt1Data, DateTime) == 1034 &&
+              offsetof(TExt1Data, State) == 1055 && offsetof(TExt1Data, MessageCode) == 1257 &&
+              offsetof(TExt1Data, Highlight) == 1303 && offsetof(TExt1Data, LegOrderQty) == 1546 &&
+              offsetof(TExt1Data, LegMatchQty) == 1562);
 
 // Request of InsertExt2Req 0x3048 (and the first 267 bytes of TExt2Data).
 struct TExt2InsertReq {
@@ -240,24 +253,29 @@ struct TSpreadOrderData {
 };
 static_assert(sizeof(TSpreadOrderData) == 1042);
 
-// Request of 0x6263 / 0x6265 and the spread table rows.
+// Request of 0x6263 / 0x6265 and the spread table rows: a local spread
+// position (rows of kinds 31 and 32). Entries past LegCount are zero.
 struct TSpreadRowData {
   std::uint32_t Value0;
   std::uint32_t Value4;
-  char Text8[101];
-  std::uint8_t Flag109;
-  std::uint8_t LegFlags1[4];
+  char SpreadNo[101];             // the spread definition's key
+  std::uint8_t Direct;            // 'B' buy, 'S' sell
+  std::uint8_t LegDirect[4];      // per leg, reversed for a sell
   char LegContractNo[4][101];
-  std::uint8_t LegValues[4][8];
-  std::uint8_t LegFlags2[4];
-  char Text554[21];
+  std::uint8_t LegRatio[4][8];    // per leg an i64, the definition's ratio
+  std::uint8_t LegHedge[4];       // 'B' hedge, 'T' speculation, 'N' none
+  char UserNo[21];
   char Sign[21];
   std::uint64_t LegCount;
-  std::uint32_t Value604;
-  double Value608;
+  std::uint32_t Qty;
+  double Price;
   std::uint8_t Flag616;
 };
 static_assert(sizeof(TSpreadRowData) == 617);
+static_assert(offsetof(TSpreadRowData, Direct) == 109 && offsetof(TSpreadRowData, LegRatio) == 518 &&
+              offsetof(TSpreadRowData, LegHedge) == 550 && offsetof(TSpreadRowData, UserNo) == 554 &&
+              offsetof(TSpreadRowData, LegCount) == 596 && offsetof(TSpreadRowData, Qty) == 604 &&
+              offsetof(TSpreadRowData, Price) == 608);
 
 #pragma pack(pop)
 

@@ -245,6 +245,18 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   std::int32_t SpreadOrderQry(std::uint32_t id, void* outRecord, korvane::IDataContainer*) override {
     return book_.QuerySpread(id, outRecord);
   }
+  // A local spread position entered or corrected by the trader (0x6263):
+  // this stand-in keeps no local positions; it notes what arrived.
+  std::int32_t Op6263(const korvane::TSpreadRow* row) override {
+    if (row == nullptr) return kServerRefused;
+    const std::uint32_t qty = row->Value468;
+    const double price = row->Value472;
+    const std::uint64_t legs = row->LegCount;
+    log_.Info("local spread position %s of %s: %c %u at %g, %llu legs", Text(row->Text8, sizeof row->Text8).c_str(),
+              Text(row->Text418, sizeof row->Text418).c_str(), row->Flag109 != 0 ? char(row->Flag109) : '-', qty,
+              price, static_cast<unsigned long long>(legs));
+    return kServerOk;
+  }
 
   // ---- Forwarded price and position requests, answered by pushes. This
   // stand-in has no price source: the price slots are sent unset. ----

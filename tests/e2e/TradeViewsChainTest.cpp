@@ -685,6 +685,26 @@ TEST_F(TradeViewsChain, TheCombinationQuotesFillFromQuoteHubsPage) {
   }
 }
 
+// Spread views
+// The spread position dialog on simfront's a2305&a2309 spread for 10001 (as
+// ShowSpreadHoldModify fills it, OK pressed with 2 lots): the name comes
+// from ClientLink, and the 617-byte record (0x6263) reaches SharedServices,
+// which notes the spread, the account, the side, the quantity and the price
+// (ClientLink holds no definition of an exchange's spread contract: no legs).
+TEST_F(TradeViewsChain, TheSpreadPositionDialogReachesSharedServices) {
+  const std::string spread = "DCE|S|A|2305|2309";
+  const std::string name = Ask("tv name " + spread, "tv ").substr(3);
+  EXPECT_EQ(name, "SP a2305&a2309");
+  EXPECT_EQ(Ask("tv spreadhold " + spread + " 10001 2", "tv "), "tv sent " + name) << Recent();
+  const std::string noted = "local spread position " + spread + " of 10001: B 2 at 1, ";
+  bool seen = false;
+  for (int i = 0; i < 300 && !(seen = inst.Logs().find(noted) != std::string::npos); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(seen) << noted << "\n" << inst.Logs();
+  // A user without a ready login: the dialog keeps the record.
+  EXPECT_EQ(Ask("tv spreadhold " + spread + " 99999 2", "tv ").rfind("tv refused ", 0), 0u) << Recent();
+}
+
 // Funds and settings pages
 // The plug-in's funds view: in the all-accounts layout the row of 10001 in
 // CNY shows ClientLink's deposit and fee in columns 6 and 7, and a market

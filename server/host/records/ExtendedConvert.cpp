@@ -173,23 +173,23 @@ void Ext1Common(const From& f, To& t) {
 void PipeToExt1Insert(const TExt1InsertReq& r, TExt1Insert& h) {
   Ext1Common(r, h);
   CopyText(h.Text347, r.Text547);
-  h.Ext1Type = Ext1TypeToHub(r.Ext1Type);
-  h.Value423 = r.Value674;
+  h.Ext1Type = Ext1TypeToHub(r.SpreadState);
+  h.Value423 = r.PriceDecimals;
   CopyText(h.Text427, r.Text678);
-  h.Byte478 = r.Byte779;
+  h.Byte478 = r.Direct;
   h.RequestState = r.Byte824;
   h.Byte524 = r.Byte825;
   h.Value529 = r.Value830;
   h.Value533 = r.Value834;
-  h.Value537 = r.Value838;
-  h.Byte545 = r.Byte846;
-  h.Byte546 = r.Byte847;
+  h.Value537 = r.OrderPrice;
+  h.Byte545 = r.PriceSide;
+  h.Byte546 = r.TriggerCond;
   h.Value552 = r.Value853;
   h.Byte560 = r.Byte861;
   h.Byte561 = r.Byte862;
-  CopyArray(h.Block566, r.Block863);
-  CopyArray(h.Block582, r.Block879);
-  h.Value666 = r.Value963;
+  CopyArray(h.Block566, r.WindowBegin);
+  CopyArray(h.Block582, r.WindowEnd);
+  h.Value666 = r.AddInterval;
   h.Byte670 = r.Byte967;
   h.Value671 = r.Value968;
   h.Value675 = r.Value972;
@@ -205,24 +205,24 @@ void Ext1ToPipe(const TExt1Record& rec, TExt1Data& out, unsigned codePage) {
   TExt1InsertReq& r = out.Insert;
   Ext1Common(h, r);
   CopyText(r.Text547, h.Text347);
-  r.Ext1Type = Ext1TypeToPipe(h.Ext1Type);
-  r.Value674 = h.Value423;
+  r.SpreadState = Ext1TypeToPipe(h.Ext1Type);
+  r.PriceDecimals = h.Value423;
   CopyText(r.Text678, h.Text427);
-  r.Byte779 = h.Byte478;
+  r.Direct = h.Byte478;
   r.Byte824 = h.RequestState;
   r.Byte825 = h.Byte524;
   r.Value830 = h.Value529;
   r.Value834 = h.Value533;
-  r.Value838 = h.Value537;
-  r.Byte846 = h.Byte545;
-  r.Byte847 = h.Byte546;
+  r.OrderPrice = h.Value537;
+  r.PriceSide = h.Byte545;
+  r.TriggerCond = h.Byte546;
   r.Byte848 = h.Byte547;
   r.Value853 = h.Value552;
   r.Byte861 = h.Byte560;
   r.Byte862 = h.Byte561;
-  CopyArray(r.Block863, h.Block566);
-  CopyArray(r.Block879, h.Block582);
-  r.Value963 = h.Value666;
+  CopyArray(r.WindowBegin, h.Block566);
+  CopyArray(r.WindowEnd, h.Block582);
+  r.AddInterval = h.Value666;
   r.Byte967 = h.Byte670;
   r.Value968 = h.Value671;
   r.Value972 = h.Value675;
@@ -234,14 +234,14 @@ void Ext1ToPipe(const TExt1Record& rec, TExt1Data& out, unsigned codePage) {
 
   out.RecordId = static_cast<std::int32_t>(h.RecordId);
   CopyText(out.KeyText, rec.KeyText);
-  CopyText(out.Text1034, rec.Text733);
+  CopyText(out.DateTime, rec.Text733);
   out.State = rec.State;
-  TextToUtf8(out.Text1056, rec.Text755, codePage);
-  out.Value1257 = rec.Value956;
-  out.Byte1303 = rec.Byte1002;
+  TextToUtf8(out.MessageText, rec.Text755, codePage);
+  out.MessageCode = rec.Value956;
+  out.Highlight = rec.Byte1002;
   for (std::size_t k = 0; k < LegsOf(h.LegCount); ++k) {
-    out.LegValue5[k] = rec.LegValue5[k];
-    out.LegValue6[k] = rec.LegValue6[k];
+    out.LegOrderQty[k] = rec.LegValue5[k];
+    out.LegMatchQty[k] = rec.LegValue6[k];
   }
 }
 
@@ -349,19 +349,19 @@ void PipeToSpreadRow(const TSpreadRowData& p, TSpreadRow& out) {
   CopyText(out.Sign, p.Sign);
   out.Value0 = p.Value0;
   out.Value4 = p.Value4;
-  CopyText(out.Text8, p.Text8);
-  out.Flag109 = p.Flag109;
+  CopyText(out.Text8, p.SpreadNo);
+  out.Flag109 = p.Direct;
   const std::size_t legs = LegsOf(p.LegCount);
   out.LegCount = legs;
   for (std::size_t k = 0; k < legs; ++k) {
-    out.LegFlags1[k] = p.LegFlags1[k];
+    out.LegFlags1[k] = p.LegDirect[k];
     ContractTextToLegKey(FieldText(out.Sign), FieldText(p.LegContractNo[k]), out.Legs[k]);
-    std::memcpy(out.LegValues[k], p.LegValues[k], 8);
-    out.LegFlags2[k] = p.LegFlags2[k];
+    std::memcpy(out.LegValues[k], p.LegRatio[k], 8);
+    out.LegFlags2[k] = p.LegHedge[k];
   }
-  CopyText(out.Text418, p.Text554);
-  out.Value468 = p.Value604;
-  out.Value472 = p.Value608;
+  CopyText(out.Text418, p.UserNo);
+  out.Value468 = p.Qty;
+  out.Value472 = p.Price;
   out.Flag480 = p.Flag616;
 }
 

@@ -826,6 +826,11 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     return RecordOrderAction("InsertExt1", record1009, 1009);
   }
+  // The spread position dialog's 617-byte record, a table call "Req6263".
+  int Req6263(const void* record617, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return record617 != nullptr ? RecordOrderAction("Req6263", record617, 617) : -1;
+  }
   // (end of order lists)
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;
@@ -1257,6 +1262,21 @@ void FakeClientLink::SetSpreadName(const std::string& code, const std::string& g
     std::memset(s->Name, 0, sizeof(s->Name));
     std::strncpy(s->Name, gbkName.c_str(), sizeof(s->Name) - 1);
     s->Precision = precision;
+  }
+}
+
+void FakeClientLink::SetSpreadTerms(const std::string& code, const std::string& legDirects, std::uint64_t legQty,
+                                    std::uint16_t denominator, double numerator, double tick) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  for (auto& s : api_->spreads) {
+    if (code != s->Code) continue;
+    for (std::size_t i = 0; i < 4; ++i) {
+      s->LegDirect[i] = i < legDirects.size() ? legDirects[i] : '\0';
+      s->LegQty[i] = i < legDirects.size() ? legQty : 0;
+    }
+    s->PriceDenominator = denominator;
+    s->PriceNumerator = numerator;
+    s->PriceTick = tick;
   }
 }
 

@@ -69,6 +69,10 @@ class FakeClientLink {
   // A definition gone (deleted elsewhere); its name block and precision.
   void RemoveSpreadDef(const std::string& code);
   void SetSpreadName(const std::string& code, const std::string& gbkName, std::uint8_t precision);
+  // A definition's leg directions ('B'/'S' per leg), each leg's ratio and
+  // its price denominator, fraction step and tick.
+  void SetSpreadTerms(const std::string& code, const std::string& legDirects, std::uint64_t legQty,
+                      std::uint16_t denominator, double numerator, double tick);
   void SetAllExchange(bool all);
   // A login site's group (GetTrade3151*/3153*): the exchange joins the group,
   // with the commodity key when one is given.

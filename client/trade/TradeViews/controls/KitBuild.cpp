@@ -55,6 +55,18 @@ TNumberEdit* NewTvNumberEdit() {
   return edit;
 }
 
+TNumberEdit* NewTvPriceEdit() {
+  TNumberEdit* edit = NewTvNumberEdit();
+  edit->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_BOLD);
+  edit->SetHAlign(VC_H_ALIGN_RIGHT);
+  edit->AllowDecimal = true;
+  edit->RangeCheck = 0;
+  edit->MaxValue = 0x7fffffff;
+  edit->SetMaxLength(20);
+  edit->Hide();
+  return edit;
+}
+
 TFractEdit* NewTvFractEdit(bool keepLight) {
   auto* fract = new TFractEdit();
   for (TNumberEdit* part : {fract->IntPart, fract->NumPart}) {

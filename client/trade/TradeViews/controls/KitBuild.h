@@ -33,6 +33,9 @@ korvane::kit::TEdit* NewTvEdit(bool keepLight = false);
 // The same for numbers: an accepted character told twice, no select-all on
 // focus or press, no minimum written back into an emptied box; style 0.
 korvane::kit::TNumberEdit* NewTvNumberEdit();
+// The lists' in-place price editor: SimSun 13 bold, right-aligned, any
+// decimal number of at most 20 characters, hidden.
+korvane::kit::TNumberEdit* NewTvPriceEdit();
 // Sets a kit number edit (a part of a composed edit) to the same rules.
 void MakeTvNumberEdit(korvane::kit::TNumberEdit* edit);
 // Integer part, numerator and "/d" in TradeViews' colours; the owner hears

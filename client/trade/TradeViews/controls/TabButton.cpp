@@ -105,4 +105,13 @@ void TabButton::MsgDraw(void* renderTarget) {
   }
 }
 
+void ColourSideTabs(TabButton* tabs, bool keepLight) {
+  if (tabs == nullptr) return;
+  tabs->SetBackColor(ThemeColour(11, keepLight), VC_STATUS_ALL);
+  tabs->SetBackColor(ThemeColour(18, keepLight), VC_STATUS_DOWN);
+  tabs->SetFrameColor(ThemeColour(10, keepLight), VC_STATUS_ALL);
+  tabs->SetTextColor(ThemeColour(7, keepLight), VC_STATUS_ALL);
+  tabs->SetTextColor(ThemeColour(6, keepLight), VC_STATUS_DOWN);
+}
+
 }  // namespace tradeviews

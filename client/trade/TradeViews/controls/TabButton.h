@@ -49,4 +49,8 @@ class TabButton : public VCPanel, public VCCallback {
   int vertical_;
 };
 
+// The views' side tab strips: back 11 (18 selected), frame 10, text 7 (6
+// selected) of the colour table.
+void ColourSideTabs(TabButton* tabs, bool keepLight);
+
 }  // namespace tradeviews

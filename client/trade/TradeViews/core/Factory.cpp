@@ -13,6 +13,7 @@
 #include "FundSummary.h"
 #include "ListStyleCfg.h"
 #include "ParamPages.h"
+#include "SpreadViews.h"  // Spread views
 
 namespace tradeviews {
 
@@ -120,8 +121,8 @@ void TDisplayFactory::DestroyView(int viewType, korvane::ITradeView* view) {
   if (auto* info = dynamic_cast<TDataInfo*>(view)) GetDataView().RemoveView(info);
 }
 
-void TDisplayFactory::ShowSpreadHoldModify(const char*, const char*) {
-  LogOnce("the spread-position modify dialog");
+void TDisplayFactory::ShowSpreadHoldModify(const char* contract, const char* text) {
+  RunSpreadHoldModify(contract, text);
 }
 
 bool TDisplayFactory::FundSummaryText(const void* fundRow460, wchar_t* out, int outSize) {

@@ -21,6 +21,7 @@
 #include "korvane/PluginApi.h"
 // Positions, fills and options
 #include "PositionViews.h"
+#include "SpreadViews.h"  // Spread views
 
 namespace tradeviews {
 
@@ -100,6 +101,7 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   RegisterViewMakers();
   // Order lists
   RegisterOrderViews();
+  RegisterSpreadViews();  // Spread views
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window

@@ -204,7 +204,7 @@ TEST_F(CombQuoteTest, TheMenuGreysRowCommandsOffTheRows) {
   EXPECT_FALSE(enabled(42));
   EXPECT_FALSE(enabled(44));
   EXPECT_TRUE(enabled(41));
-  EXPECT_FALSE(enabled(43));  // the contract picker is not there yet
+  EXPECT_TRUE(enabled(43));  // choosing contracts needs no row
   menu->Hide();
   view.Grid()->SelectRow(1);
   view.OnNotify(3, tradeviews::GridPair(1, 1), 10, 40);

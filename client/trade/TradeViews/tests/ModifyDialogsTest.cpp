@@ -45,8 +45,8 @@ korvane::TExt1Data SpreadRow(std::int32_t qty, double price, std::int32_t decima
   korvane::TExt1Data r{};
   std::strcpy(r.Insert.Text42, "SPD|S|CU-AL|2309");
   r.Insert.Value830 = qty;
-  r.Insert.Value838 = price;
-  r.Insert.Value674 = decimals;
+  r.Insert.OrderPrice = price;
+  r.Insert.PriceDecimals = decimals;
   r.RecordId = 4242;
   return r;
 }
@@ -254,7 +254,7 @@ TEST_F(ModifyDialogsTest, TheSpreadDialogCancelsBeforeItInsertsAndStopsAtAFailed
       korvane::TExt1InsertReq req;
       std::memcpy(&req, insert[0].data(), sizeof req);
       EXPECT_EQ(req.Value830, 4);
-      EXPECT_DOUBLE_EQ(req.Value838, 12.5);
+      EXPECT_DOUBLE_EQ(req.OrderPrice, 12.5);
       EXPECT_STREQ(req.Text42, "SPD|S|CU-AL|2309");
     }
   }

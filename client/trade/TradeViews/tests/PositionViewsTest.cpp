@@ -532,18 +532,18 @@ std::string CombinedRow(const char* user, char direct, std::vector<std::pair<con
   korvane::TSpreadRowData row{};
   row.Value0 = 11;
   row.Value4 = 12;
-  std::strcpy(row.Text8, "SPD|M|CU|2309&2310");
-  row.Flag109 = std::uint8_t(direct);
+  std::strcpy(row.SpreadNo, "SPD|M|CU|2309&2310");
+  row.Direct = std::uint8_t(direct);
   for (std::size_t i = 0; i < legs.size(); ++i) {
     std::strcpy(row.LegContractNo[i], legs[i].first);
-    std::memcpy(row.LegValues[i], &legs[i].second, 8);
-    row.LegFlags1[i] = i == 0 ? 'B' : 'S';
-    row.LegFlags2[i] = 'T';
+    std::memcpy(row.LegRatio[i], &legs[i].second, 8);
+    row.LegDirect[i] = i == 0 ? 'B' : 'S';
+    row.LegHedge[i] = 'T';
   }
-  std::strcpy(row.Text554, user);
+  std::strcpy(row.UserNo, user);
   row.LegCount = legs.size();
-  row.Value604 = 3;
-  row.Value608 = 120;
+  row.Qty = 3;
+  row.Price = 120;
   return std::string(reinterpret_cast<const char*>(&row), sizeof row);
 }
 

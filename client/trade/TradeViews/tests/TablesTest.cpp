@@ -254,7 +254,7 @@ TEST_F(TablesTest, TheListStyleWindowSavesOnlyWhenConfirmed) {
 TEST_F(TablesTest, UnknownAndUnbuiltViewTypesGiveNull) {
   Start();
   tradeviews::TDisplayFactory factory;
-  for (int type : {4, 5, 23, -1, 12}) EXPECT_EQ(factory.CreateView(type, 0, nullptr, 0), nullptr) << type;
+  for (int type : {4, 5, 23, -1}) EXPECT_EQ(factory.CreateView(type, 0, nullptr, 0), nullptr) << type;
   factory.DestroyView(12, nullptr);
   wchar_t out[10] = L"x";
   EXPECT_TRUE(factory.FundSummaryText(nullptr, out, 10));

@@ -127,4 +127,34 @@ std::vector<std::pair<std::uint32_t, std::string>> TradeViewsTest::FilterEntries
   return out;
 }
 
+// Spread views
+std::vector<std::string> TradeViewsTest::TableCallBytes(const std::string& op) const {
+  std::vector<std::string> out;
+  for (const auto& call : link_.TableCalls())
+    if (call.op == op) out.push_back(call.bytes);
+  return out;
+}
+
+std::vector<std::pair<std::uint32_t, std::string>> TradeViewsTest::WholeFiltersSent() const {
+  std::vector<std::pair<std::uint32_t, std::string>> out;
+  const std::vector<std::string> configs = TableCallBytes("SetTableConfig");
+  if (configs.empty()) return out;
+  for (std::size_t at = 21; at + 105 <= configs.back().size(); at += 105) {
+    korvane::TTableConfigItem item;
+    std::memcpy(&item, configs.back().data() + at, 105);
+    out.emplace_back(item.ItemType, std::string(item.Value, 101));
+  }
+  return out;
+}
+
+std::vector<korvane::TTableOpenReq> TradeViewsTest::KeysSent(const std::string& table) const {
+  std::vector<korvane::TTableOpenReq> keys;
+  for (const std::string& bytes : TableCallBytes("ModifyTable")) {
+    korvane::TTableOpenReq key;
+    std::memcpy(&key, bytes.data(), sizeof key);
+    if (table.empty() || table == key.TableName) keys.push_back(key);
+  }
+  return keys;
+}
+
 }  // namespace tvtest

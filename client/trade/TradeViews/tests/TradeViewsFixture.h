@@ -119,6 +119,12 @@ class TradeViewsTest : public ::testing::Test {
   // Positions, fills and options: the (type, value) filter entries of the
   // last SetTableConfig (of that table when one is named).
   std::vector<std::pair<std::uint32_t, std::string>> FilterEntriesSent(const std::string& table = {}) const;
+  // Spread views: the bytes of every table call of one op, in order; the
+  // last SetTableConfig's entries with their whole 101-byte values; the keys
+  // ModifyTable sent (for one table when named).
+  std::vector<std::string> TableCallBytes(const std::string& op) const;
+  std::vector<std::pair<std::uint32_t, std::string>> WholeFiltersSent() const;
+  std::vector<korvane::TTableOpenReq> KeysSent(const std::string& table = {}) const;
 
   std::string folder_;
   fakes::FakeClientLink link_;

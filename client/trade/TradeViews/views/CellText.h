@@ -42,6 +42,15 @@ inline std::string FixedText(double value, long long decimals) {
   return text;
 }
 
+// A fraction editor's "int+num" as a value (a denominator below 2 counts
+// as 1; no "+": the whole part alone).
+inline double FractionEditValue(const std::wstring& text, int denominator) {
+  const std::size_t plus = text.find(L'+');
+  const double whole = double(std::wcstol(text.c_str(), nullptr, 10));
+  const double numerator = plus == std::wstring::npos ? 0.0 : double(std::wcstol(text.c_str() + plus + 1, nullptr, 10));
+  return whole + numerator / (denominator >= 2 ? denominator : 1);
+}
+
 inline std::wstring FixedWide(double value, long long decimals) {
   const std::string text = FixedText(value, decimals);
   return std::wstring(text.begin(), text.end());

@@ -110,8 +110,8 @@ void TFastModifyOrder::SetOrderTexts(const korvane::TOrderData& row, double newP
 
 std::wstring TFastModifyOrder::FormatModifyPrice(double price, const korvane::TExt1Data& row, int denominator,
                                                  int precision) {
-  if (std::isnan(price)) price = row.Insert.Value838;
-  if (denominator == 1) return FixedWide(price, row.Insert.Value674);
+  if (std::isnan(price)) price = row.Insert.OrderPrice;
+  if (denominator == 1) return FixedWide(price, row.Insert.PriceDecimals);
   char text[64] = {};
   korvane::IClientLink* link = TradeLink();
   if (link == nullptr) return {};
@@ -133,7 +133,7 @@ void TFastModifyOrder::SetSpreadOrderTexts(const korvane::TExt1Data& row, double
     precision = def[236];
   }
   const std::wstring name = FastContractName(contract.c_str());
-  first_ = FastText(318) + name + L" " + FormatModifyPrice(row.Insert.Value838, row, denominator, precision) + L" ";
+  first_ = FastText(318) + name + L" " + FormatModifyPrice(row.Insert.OrderPrice, row, denominator, precision) + L" ";
   second_ = FastText(319) + name + L" " + FormatModifyPrice(newPrice, row, denominator, precision) + L" ";
 }
 
@@ -219,15 +219,29 @@ void TFastModifyOrder::MsgSize(float w, float h) {
   }
 }
 
-bool ConfirmFastModify(const korvane::TOrderData& row, double newPrice, VLForm* owner) {
+namespace {
+
+template <class Row>
+bool ConfirmModify(const Row& row, double newPrice, VLForm* owner,
+                   void (TFastModifyOrder::*setTexts)(const Row&, double)) {
   std::uint8_t block[256] = {};
   korvane::IClientLink* link = TradeLink();
   if (link == nullptr || link->GetConfigBlock(0, block) != 1 || block[81] == 0) return true;
   auto popup = std::make_unique<TFastModifyOrder>();
-  popup->SetOrderTexts(row, newPrice);
+  (popup.get()->*setTexts)(row, newPrice);
   std::uint8_t result = 0;
   popup->ShowModal(&result, owner);
   return result == 1;
+}
+
+}  // namespace
+
+bool ConfirmFastModify(const korvane::TOrderData& row, double newPrice, VLForm* owner) {
+  return ConfirmModify(row, newPrice, owner, &TFastModifyOrder::SetOrderTexts);
+}
+
+bool ConfirmFastModify(const korvane::TExt1Data& row, double newPrice, VLForm* owner) {
+  return ConfirmModify(row, newPrice, owner, &TFastModifyOrder::SetSpreadOrderTexts);
 }
 
 }  // namespace tradeviews

@@ -84,5 +84,7 @@ class TFastModifyOrder final : public TView, public korvane::IBaseCtrl {
 // may be sent (byte 81 of configuration block 0 clear, or the popup
 // confirmed on the owner form).
 bool ConfirmFastModify(const korvane::TOrderData& row, double newPrice, VLForm* owner);
+// The same for a spread order row.
+bool ConfirmFastModify(const korvane::TExt1Data& row, double newPrice, VLForm* owner);
 
 }  // namespace tradeviews

@@ -66,6 +66,10 @@ class TFundInfo : public TDataInfo {
   VCMenu* Menu() const { return menu_.get(); }
   void RunCommand(unsigned int id);
 
+ protected:
+  // The table layout whatever byte 74 says (the spread fund view).
+  void KeepTableLayout() { multi_ = true; }
+
  private:
   class Sink;
   static void OnCurrencyChosen(void* owner, korvane::kit::TListCtrl* list, int row);

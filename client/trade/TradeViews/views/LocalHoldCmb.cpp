@@ -164,15 +164,15 @@ void TLocalHoldCmb::GetCellData(const std::uint8_t* record, int columnId, TGridC
       SetCellText(cell, platform::ToWide(std::string(user, strnlen(user, 42)), 936));
       break;
     }
-    case 1: SetCellText(cell, CmbContractName(FieldText(row.Text8))); break;
+    case 1: SetCellText(cell, CmbContractName(FieldText(row.SpreadNo))); break;
     case 2:
-      SetCellText(cell, lang.DirectText(char(row.Flag109)));
-      cell.textColour = ThemeColour(row.Flag109 == 'B' ? 4 : 5, keepLight_ != 0);
+      SetCellText(cell, lang.DirectText(char(row.Direct)));
+      cell.textColour = ThemeColour(row.Direct == 'B' ? 4 : 5, keepLight_ != 0);
       break;
-    case 3: SetCellText(cell, std::to_wstring(std::int32_t(row.Value604))); break;
+    case 3: SetCellText(cell, std::to_wstring(std::int32_t(row.Qty))); break;
     case 4: {
       wchar_t text[260] = {};
-      FormatPriceText(FieldText(row.Text8).c_str(), row.Value608, text, 260, 1);
+      FormatPriceText(FieldText(row.SpreadNo).c_str(), row.Price, text, 260, 1);
       SetCellText(cell, text);
       break;
     }
@@ -180,7 +180,7 @@ void TLocalHoldCmb::GetCellData(const std::uint8_t* record, int columnId, TGridC
       SetCellText(cell, joined(
                            [&](std::size_t i) {
                              std::int64_t qty = 0;
-                             std::memcpy(&qty, row.LegValues[i], sizeof qty);
+                             std::memcpy(&qty, row.LegRatio[i], sizeof qty);
                              return CmbContractName(FieldText(row.LegContractNo[i])) + L":" +
                                     std::to_wstring(std::int32_t(qty));
                            },
@@ -191,13 +191,13 @@ void TLocalHoldCmb::GetCellData(const std::uint8_t* record, int columnId, TGridC
                            [&](std::size_t i) {
                              // A leg field of "CFFEX" takes that exchange's texts.
                              const bool cffex = std::memcmp(row.LegContractNo[i], "CFFEX", 6) == 0;
-                             const char hedge[2] = {char(row.LegFlags2[i]), '\0'};
+                             const char hedge[2] = {char(row.LegHedge[i]), '\0'};
                              return lang.HedgeText(cffex ? "CFFEX" : "", hedge);
                            },
                            L"/"));
       break;
     case 7:
-      SetCellText(cell, joined([&](std::size_t i) { return lang.SideText(char(row.LegFlags1[i])); }, L"/"));
+      SetCellText(cell, joined([&](std::size_t i) { return lang.SideText(char(row.LegDirect[i])); }, L"/"));
       break;
     case 8: SetCellText(cell, std::to_wstring(row.Value0)); break;
     case 9: SetCellText(cell, std::to_wstring(row.Value4)); break;
@@ -287,7 +287,7 @@ void TLocalHoldCmb::RunCommand(unsigned int id) {
       if (row == nullptr) return;
       korvane::TSpreadRowData data;
       std::memcpy(&data, row, sizeof data);
-      TDisplayFactory().ShowSpreadHoldModify(FieldText(data.Text8).c_str(), nullptr);
+      TDisplayFactory().ShowSpreadHoldModify(FieldText(data.SpreadNo).c_str(), FieldText(data.UserNo).c_str());
       return;
     }
     case 47: {

@@ -290,14 +290,7 @@ std::vector<korvane::TTableConfigItem> TMatchInfo::FilterEntries() const {
   std::vector<korvane::TTableConfigItem> entries;
   const std::string accountKey = TFilterList::GetChecked(accounts_);
   entries.reserve(accountKey.size() / kAccountKeyPiece + 6);
-  if (!accountKey.empty()) {
-    for (const std::string& piece : TFilterList::SplitCheckedText(accountKey, kAccountKeyPiece)) {
-      korvane::TTableConfigItem item{};
-      item.ItemType = 2;
-      std::memcpy(item.Value, piece.data(), std::min(piece.size(), kAccountKeyPiece));
-      entries.push_back(item);
-    }
-  }
+  AppendFilterPieces(entries, 2, accountKey);
   entries.push_back(SearchFilterItem(11, search_));
   korvane::TTableConfigItem value{};
   value.ItemType = 0;

@@ -75,14 +75,7 @@ TMatchTab::~TMatchTab() {
   }
 }
 
-void TMatchTab::ColourTabs() {
-  const bool light = keepLight_ != 0;
-  tabs_->SetBackColor(ThemeColour(11, light), VC_STATUS_ALL);
-  tabs_->SetBackColor(ThemeColour(18, light), VC_STATUS_DOWN);
-  tabs_->SetFrameColor(ThemeColour(10, light), VC_STATUS_ALL);
-  tabs_->SetTextColor(ThemeColour(7, light), VC_STATUS_ALL);
-  tabs_->SetTextColor(ThemeColour(6, light), VC_STATUS_DOWN);
-}
+void TMatchTab::ColourTabs() { ColourSideTabs(tabs_, keepLight_ != 0); }
 
 void TMatchTab::PrepareLists(bool standAlone) {
   for (TMatchInfo* list : lists_) list->OnMessage(korvane::kViewMsgMultiAccount, 0, standAlone ? 1 : 0);

@@ -384,9 +384,9 @@ TModifySpdOrder::TModifySpdOrder(const korvane::TExt1Data& row, korvane::IBaseFr
   Create();
   SetQuantityText(std::to_wstring(row_.Insert.Value830));
   if (format_.fraction != 0)
-    LoadPrice(row_.Insert.Value838);
+    LoadPrice(row_.Insert.OrderPrice);
   else if (price_ != nullptr)
-    price_->SetText(FixedWide(row_.Insert.Value838, row_.Insert.Value674).c_str());
+    price_->SetText(FixedWide(row_.Insert.OrderPrice, row_.Insert.PriceDecimals).c_str());
 }
 
 void TModifySpdOrder::Create() {
@@ -410,7 +410,7 @@ void TModifySpdOrder::Create() {
     format_.step = tick;
   } else {
     // A decimal spread price is shown and read with the row's decimals.
-    format_.precisionOrDenominator = ClampDecimals(row_.Insert.Value674);
+    format_.precisionOrDenominator = ClampDecimals(row_.Insert.PriceDecimals);
   }
   SetupPriceBoxes(denominator, tick);
 }
@@ -431,7 +431,7 @@ void TModifySpdOrder::OnButton(VCButton* button) {
     }
     korvane::TExt1InsertReq insert = row_.Insert;
     insert.Value830 = quantity;
-    insert.Value838 = ParsePrice(PriceText());
+    insert.OrderPrice = ParsePrice(PriceText());
     if (link->InsertExt1(&insert, &request) != 0) {
       ShowFailure(kTextSpreadInsertNotSent);
       return;

@@ -505,11 +505,7 @@ void TOrderInfo::CommitPriceEdit() {
   std::memcpy(&row, editRow_.data(), sizeof row);
   double price;
   if (fraction) {
-    const std::size_t plus = text.find(L'+');
-    const double whole = double(std::wcstol(text.c_str(), nullptr, 10));
-    const double numerator = plus == std::wstring::npos ? 0.0 : double(std::wcstol(text.c_str() + plus + 1, nullptr, 10));
-    const int denominator = editFormat_.precisionOrDenominator > 0 ? editFormat_.precisionOrDenominator : 1;
-    price = whole + numerator / denominator;
+    price = FractionEditValue(text, editFormat_.precisionOrDenominator);
   } else {
     price = std::wcstod(text.c_str(), nullptr);
   }

@@ -50,7 +50,6 @@ constexpr char kConditionStates[] = "0129BDH";
 constexpr char kOrderTypes[] = "123456789ABCDFG";
 constexpr char kSources[] = "EPJMCDSeacp";
 
-constexpr std::size_t kFilterPiece = 100;
 
 template <std::size_t N>
 bool OrderColumnListed(const int (&ids)[N], int id) {
@@ -103,12 +102,7 @@ void AddListRecords(std::vector<korvane::TTableConfigItem>& out, std::uint32_t k
     out.push_back(item);
     return;
   }
-  for (const std::string& piece : TFilterList::SplitCheckedText(text, kFilterPiece)) {
-    korvane::TTableConfigItem item{};
-    item.ItemType = kind;
-    std::memcpy(item.Value, piece.data(), std::min(piece.size(), kFilterPiece));
-    out.push_back(item);
-  }
+  AppendFilterPieces(out, kind, text);
 }
 
 }  // namespace
@@ -151,14 +145,7 @@ void TOrderInfo::InitView(const wchar_t* section, int columnCount) {
   cancelAll_->SetText(GetDisplayLang().GetText(L"OrderMenu", 1).c_str());
   cancelAll_->SetSize(70, 28);
   AddChild(cancelAll_);
-  priceEdit_ = NewTvNumberEdit();
-  priceEdit_->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_BOLD);
-  priceEdit_->SetHAlign(VC_H_ALIGN_RIGHT);
-  priceEdit_->AllowDecimal = true;
-  priceEdit_->RangeCheck = 0;
-  priceEdit_->MaxValue = 0x7fffffff;
-  priceEdit_->SetMaxLength(20);
-  priceEdit_->Hide();
+  priceEdit_ = NewTvPriceEdit();
   fractEdit_ = NewTvFractEdit(keepLight_ != 0);
   fractEdit_->Hide();
   if (grid_ != nullptr) {

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "Globals.h"
 #include "GridCtrl.h"
+#include "SpreadPicker.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -66,9 +67,6 @@ TQuoteView::TQuoteView(std::uint8_t keepLight)
   menu_->InsertMenu(-1, L"-", 38);
   menu_->InsertMenu(-1, lang.GetText(L"OrderMenu", 4).c_str(), 4);
   menu_->InsertMenu(-1, lang.SelfDefineText(51).c_str(), 5);
-  // Choosing contracts needs the spread contract picker, which this build
-  // does not have yet: the item stays greyed.
-  menu_->SetEnabled(menu_->GetMenuInd(43u), 0);
   menuSink_ = std::make_unique<MenuSink>(this);
   menu_->SetOnCommand(menuSink_.get(), static_cast<VCOnMenuCommand>(&MenuSink::OnCommand));
   ApplyMenuSkin(menu_.get());
@@ -188,12 +186,29 @@ void TQuoteView::RunCommand(unsigned int id) {
       autoOrder->ShowSpreadConfigWin(key.c_str(), 1);
       return;
     }
-    case 43: LogOnce("the spread contract picker"); return;
+    case 43: ChooseContracts(); return;
     case 44:
       if (hasKey) RemoveSelected();
       return;
     default: return;
   }
+}
+
+void TQuoteView::ChooseContracts() {
+  korvane::IFuncFactory* panels = GetDisplayGlobals().funcPanels;
+  korvane::ISelContract* dialog = panels != nullptr ? panels->CreateContractSel(GetOwnerForm()) : nullptr;
+  if (dialog == nullptr) {
+    LogLine("contracts not chosen: FuncPanels has no contract-selection dialog");
+    return;
+  }
+  // The picker works on a copy: a cancelled dialog leaves the list as it was.
+  std::vector<std::string> working = keys_;
+  SpreadPicker picker(dialog, working);
+  picker.Run(GetDisplayLang().SelfDefineText(258).c_str());
+  if (working == keys_) return;
+  SetKeys(working, 1);
+  keys_ = working;
+  SaveKeys();
 }
 
 void TQuoteView::RemoveSelected() {

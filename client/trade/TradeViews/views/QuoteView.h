@@ -69,6 +69,9 @@ class TQuoteView : public TDataInfo {
   // Sends keys 101 bytes each through ClientLink (subscribe or not).
   static void SendKeys(const std::set<std::string>& keys, std::size_t limit, bool subscribe);
   void RemoveSelected();
+  // Command 43: the spread contract picker on a copy of the list; the
+  // picked list (on OK) becomes the view's and is saved.
+  void ChooseContracts();
   void ShowMenuAt(int x, int y);
 
   std::vector<std::string> keys_;       // GBK keys, row order

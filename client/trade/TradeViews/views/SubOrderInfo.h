@@ -44,6 +44,12 @@ class TSubOrderInfo final : public TOrderInfo {
     parentId_ = parent != nullptr ? parentId : 0;
   }
   const Parent* ParentRecord() const { return parent_.get(); }
+  // The push switch of the list's key (not sent here); the children of a
+  // cloud algorithm order (row kind 29) are refreshed every 1,000 ms.
+  void SetPushed(bool on) {
+    key_.PushEnabled = on ? 1 : 0;
+    if (on && key_.Kind == 29) key_.IntervalMs = 1000;
+  }
   std::uint32_t ParentId() const { return parentId_; }
 
   std::vector<korvane::TTableConfigItem> BuildFilters() const override {

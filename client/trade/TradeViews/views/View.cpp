@@ -11,6 +11,7 @@
 #include "DisplayLang.h"
 #include "Globals.h"
 #include "GridCtrl.h"
+#include "FilterList.h"
 #include "GridFilter.h"
 #include "KitBuild.h"
 #include "Painter.h"
@@ -27,6 +28,17 @@ korvane::TTableConfigItem SearchFilterItem(std::uint32_t itemType, const wchar_t
     if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
   std::memcpy(item.Value, gbk, 100);
   return item;
+}
+
+void AppendFilterPieces(std::vector<korvane::TTableConfigItem>& out, std::uint32_t itemType,
+                        const std::string& caretText) {
+  if (caretText.empty()) return;
+  for (const std::string& piece : TFilterList::SplitCheckedText(caretText, 100)) {
+    korvane::TTableConfigItem item{};
+    item.ItemType = itemType;
+    std::memcpy(item.Value, piece.data(), std::min<std::size_t>(piece.size(), 100));
+    out.push_back(item);
+  }
 }
 
 namespace {

@@ -31,6 +31,11 @@ namespace tradeviews {
 // A list's search filter record: the search box's text in GBK, upper-cased
 // (the table matches codes in capitals), at most 100 bytes.
 korvane::TTableConfigItem SearchFilterItem(std::uint32_t itemType, const wchar_t* search);
+// A "^name^" list sent whole: one entry of the type per 100-character piece
+// cut between names (the server joins consecutive entries of a type);
+// nothing for an empty list.
+void AppendFilterPieces(std::vector<korvane::TTableConfigItem>& out, std::uint32_t itemType,
+                        const std::string& caretText);
 
 class TGridCtrl;  // the view grid (grid/GridCtrl.h)
 struct TGridCellData;

@@ -246,9 +246,9 @@ std::unique_ptr<TExt1InsertReq> SampleExt1(std::uint32_t legCount) {
     r->LegValue4[k] = 4.5 + k;
   }
   r->LegCount = legCount;
-  r->Ext1Type = 10;
+  r->SpreadState = 10;
   Fill(r->Text547, "T547");
-  r->Value674 = 674;
+  r->PriceDecimals = 674;
   r->Byte848 = 0x48;
   r->Value1001 = 1001.5;
   return r;
@@ -467,18 +467,18 @@ TEST(ExtendedConvertTest, SpreadRowBuildsLegKeysWithTheSign) {
   TSpreadRowData row{};
   row.Value0 = 1;
   row.Value4 = 2;
-  Fill(row.Text8, "T8");
-  row.Flag109 = 9;
+  Fill(row.SpreadNo, "T8");
+  row.Direct = 9;
   Fill(row.Sign, "SIGN");
   row.LegCount = 2;
   Fill(row.LegContractNo[0], "DCE|O|M|2109C3000");
   Fill(row.LegContractNo[1], "DCE|F|M|2201");
-  row.LegFlags1[1] = 'B';
-  row.LegValues[1][7] = 0x55;
-  row.LegFlags2[1] = 'S';
-  Fill(row.Text554, "T554");
-  row.Value604 = 604;
-  row.Value608 = 6.5;
+  row.LegDirect[1] = 'B';
+  row.LegRatio[1][7] = 0x55;
+  row.LegHedge[1] = 'S';
+  Fill(row.UserNo, "T554");
+  row.Qty = 604;
+  row.Price = 6.5;
   row.Flag616 = 1;
   TSpreadRow out{};
   PipeToSpreadRow(row, out);

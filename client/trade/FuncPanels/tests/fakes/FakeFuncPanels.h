@@ -49,6 +49,8 @@ class FakeSelContract final : public korvane::ISelContract {
   int tab = 0;
   bool showCodes = false;
   int shown = 0;
+  // Runs inside ShowModal (the user working in the modal dialog).
+  std::function<void(FakeSelContract&)> whileModal;
 
   static korvane::SelContractItem Item(const std::wstring& text, std::uint64_t value, const std::string& code,
                                        bool isSpread);
@@ -79,7 +81,10 @@ class FakeSelContract final : public korvane::ISelContract {
     data_ = data;
     callback_ = callback;
   }
-  void ShowModal() override { ++shown; }
+  void ShowModal() override {
+    ++shown;
+    if (whileModal) whileModal(*this);
+  }
   void SelectChosenItems(const int* indexes, int count) override { checkedChosen.assign(indexes, indexes + count); }
   int Reserved20() override { return 0; }
   bool GetShowCodes() override { return showCodes; }

@@ -29,7 +29,8 @@
 //   "name <contract>": ClientLink's name of the contract (UTF-8).
 //   The position lists' and the fills tab's verbs ("holds", "holdrows",
 //   "holdnotice", "holdclick", "holddbl", "tradeconfig", "matchtab",
-//   "tabfills") are in ChainPositions.cpp.
+//   "tabfills") are in ChainPositions.cpp; the spread views' ("spreadhold")
+//   in ChainSpreads.cpp.
 //   "comb make": a combination quote view (its key list from the
 //     installation's file) registered and shown on a form of its own:
 //     "comb <table name>".
@@ -696,6 +697,8 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
 
 // Positions, fills and options: the verbs of ChainPositions.cpp.
 bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::string& answer);
+// Spread views: the verbs of ChainSpreads.cpp.
+bool ChainSpreadVerb(const std::string& verb, std::istringstream& in, std::string& answer);
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
@@ -705,6 +708,8 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
   std::string answer;
   if (ChainPositionVerb(verb, in, answer)) {
     // Positions, fills and options
+  } else if (ChainSpreadVerb(verb, in, answer)) {
+    // Spread views
   } else if (verb == "make") {
     int type = -1;
     in >> type;
