@@ -124,6 +124,18 @@ class KLineControl : public QBaseCtrl,
   // shorter periods (as the settings say), then the key's own, each bound
   // to its pane when the chart has it.
   ShapeList ShapesToShow();
+  // Drawing files: zone 1 reads the plug-in's JSON drawing file, any other
+  // zone that zone's older binary file (facade operation 20).
+  void LoadDrawObjects(std::uint64_t zone);
+  // Reads the JSON drawing file: the keys it holds get its shapes, the gap
+  // marks and the history time-sharing indicator its settings.
+  void LoadDrawObjectFile();
+  // Stores this chart's shapes, then writes every key's to the JSON file in
+  // one step (facade operation 21). A file that did not parse is set aside
+  // first. False when nothing was written.
+  bool SaveDrawObjectFile();
+  static std::string DrawObjectFilePath();
+  static std::string ZoneDrawObjectFilePath(std::uint64_t zone);
   // The control-point dialog's record for a point of the selected shape:
   // its bar's time, indexes and prices and the point's value.
   void FillBarInfo(korvane::ControlPointRecord& out, const ShapePoint& point);
