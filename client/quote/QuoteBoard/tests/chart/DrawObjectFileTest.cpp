@@ -18,6 +18,7 @@
 
 #include "ChartGlobals.h"
 #include "DrawObjectFormat.h"
+#include "LineRatioMaps.h"
 #include "ShapeFixtures.h"
 #include "ShapeRecord.h"
 
@@ -272,6 +273,63 @@ TEST(ShapeRecordTest, EveryPrefixIsReadWithinItsBytes) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].shapes.size(), 1u);
     EXPECT_TRUE(entries[1].shapes.empty());
+  }
+}
+
+// ---- Line-ratio settings file ---------------------------------------------------------------------
+
+TEST(LineRatioFileTest, TheWrittenTextOfOneRatioListAndOneShowPriceEntry) {
+  quoteboard::LineRatioMaps maps;
+  maps.ratios[9] = {{0, 0.0f}, {1, 0.25f}, {1, 0.5f}, {1, 0.75f}, {0, 1.0f}};
+  maps.showPrice[9] = false;
+  EXPECT_EQ(quoteboard::WriteLineRatioText(maps),
+            R"({"mapRadios":[{"mapShapeId":9,"vRadios":[{"bCheck":false,"fRadio":0.0},{"bCheck":true,"fRadio":0.25},)"
+            R"({"bCheck":true,"fRadio":0.5},{"bCheck":true,"fRadio":0.75},{"bCheck":false,"fRadio":1.0}],"vRadiosSize":5}],)"
+            R"("mapShowPrice":[{"bShowPrice":false,"nShapeId":9}],"nExtendSize":0,"nFilledSize":0,"nMapRadiosSize":1,)"
+            R"("nShowPriceSize":1})");
+  maps.ratios[8] = {{1, 0.382f}};
+  EXPECT_NE(quoteboard::WriteLineRatioText(maps).find("\"fRadio\":0.38199999928474426"), std::string::npos);
+  quoteboard::LineRatioMaps back;
+  ASSERT_TRUE(quoteboard::ReadLineRatioText(quoteboard::WriteLineRatioText(maps), back));
+  EXPECT_EQ(back.ratios.at(8)[0].LineRadio, 0.382f);
+  EXPECT_EQ(back.ratios.at(9).size(), 5u);
+  EXPECT_FALSE(back.ShowPrice(9));
+}
+
+TEST(LineRatioFileTest, ReadingRules) {
+  quoteboard::LineRatioMaps maps;
+  ASSERT_TRUE(quoteboard::ReadLineRatioText(
+      R"({"nMapRadiosSize":5,"mapRadios":[{"mapShapeId":8,"vRadiosSize":4,"vRadios":[{"fRadio":0.5},{"bCheck":true},)"
+      R"({"bCheck":true,"fRadio":true},{"fRadio":2}]},{"mapShapeId":8,"vRadiosSize":1,"vRadios":[{"fRadio":9}]},)"
+      R"({"vRadiosSize":1,"vRadios":[{"fRadio":"x","bCheck":1}]}],)"
+      R"("nShowPriceSize":2,"mapShowPrice":[{"nShapeId":3},{"nShapeId":3,"bShowPrice":false}],)"
+      R"("nFilledSize":1,"mapFilled":[{"nShapeId":6,"bFilled":false}],"nExtendSize":"1","mapExtend":[{"nShapeId":8}]})",
+      maps));
+  const std::vector<korvane::RatioLine>& eight = maps.ratios.at(8);  // the first of a kind wins
+  ASSERT_EQ(eight.size(), 4u);
+  EXPECT_EQ(eight[0].LineCheck, 0);
+  EXPECT_EQ(eight[0].LineRadio, 0.5f);
+  EXPECT_EQ(eight[1].LineRadio, 0.0f);  // missing: 0, unchecked
+  EXPECT_EQ(eight[1].LineCheck, 1);
+  EXPECT_EQ(eight[2].LineRadio, 1.0f);
+  EXPECT_EQ(eight[3].LineRadio, 2.0f);
+  // Without a kind: -1; members of a wrong type read as missing.
+  ASSERT_EQ(maps.ratios.at(-1).size(), 1u);
+  EXPECT_EQ(maps.ratios.at(-1)[0].LineCheck, 0);
+  EXPECT_EQ(maps.ratios.at(-1)[0].LineRadio, 0.0f);
+  EXPECT_TRUE(maps.showPrice.at(3));  // missing value: true, first wins
+  EXPECT_FALSE(maps.Filled(6));
+  EXPECT_TRUE(maps.extend.empty());  // a count that is not an integer: no section
+  // A file of only show-price entries empties the other maps.
+  ASSERT_TRUE(quoteboard::ReadLineRatioText(R"({"nShowPriceSize":1,"mapShowPrice":[{"nShapeId":0,"bShowPrice":false}]})",
+                                            maps));
+  EXPECT_TRUE(maps.ratios.empty());
+  EXPECT_TRUE(maps.filled.empty());
+  EXPECT_FALSE(maps.ShowPrice(0));
+  // Not JSON, or not an object: nothing changes.
+  for (const char* bad : {"{\"nShowPriceSize\":1,", "[1]", "7"}) {
+    EXPECT_FALSE(quoteboard::ReadLineRatioText(bad, maps)) << bad;
+    EXPECT_FALSE(maps.ShowPrice(0)) << bad;
   }
 }
 

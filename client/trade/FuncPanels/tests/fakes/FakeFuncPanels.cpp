@@ -290,6 +290,26 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeTextInput*> textOffers;
   std::vector<std::unique_ptr<FakeTextInput>> textDialogs;
+  korvane::ILinePreference* CreateLinePreference(VLForm*) override {
+    Trace("CreateLinePreference");
+    return TakeOffer(linePreferenceOffers);
+  }
+  std::deque<FakeLinePreference*> linePreferenceOffers;
+  std::vector<std::unique_ptr<FakeLinePreference>> linePreferenceDialogs;
+  korvane::ILineTypeSel* CreateLineTypeSel(VLForm*) override {
+    Trace("CreateLineTypeSel");
+    return TakeOffer(lineTypeOffers);
+  }
+  std::deque<FakeLineTypeSel*> lineTypeOffers;
+  std::vector<std::unique_ptr<FakeLineTypeSel>> lineTypeDialogs;
+  template <class T>
+  T* TakeOffer(std::deque<T*>& offers) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (offers.empty()) return nullptr;
+    T* dialog = offers.front();
+    offers.pop_front();
+    return dialog;
+  }
   korvane::IGriperSetting* CreateGriperSetting(VLForm*) override {
     Trace("CreateGriperSetting");
     std::lock_guard<std::mutex> guard(lock);
@@ -504,6 +524,40 @@ FakeTextInput* FakeFuncPanels::OfferTextInput() {
   api_->textDialogs.push_back(std::make_unique<FakeTextInput>());
   api_->textOffers.push_back(api_->textDialogs.back().get());
   return api_->textDialogs.back().get();
+}
+
+FakeLinePreference* FakeFuncPanels::OfferLinePreference() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->linePreferenceDialogs.push_back(std::make_unique<FakeLinePreference>());
+  api_->linePreferenceOffers.push_back(api_->linePreferenceDialogs.back().get());
+  return api_->linePreferenceDialogs.back().get();
+}
+
+FakeLineTypeSel* FakeFuncPanels::OfferLineTypeSel() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->lineTypeDialogs.push_back(std::make_unique<FakeLineTypeSel>());
+  api_->lineTypeOffers.push_back(api_->lineTypeDialogs.back().get());
+  return api_->lineTypeDialogs.back().get();
+}
+
+void FakeLinePreference::Init(const korvane::ShapeSettings* record, const void* list) {
+  if (record) std::memcpy(static_cast<void*>(&given), record, sizeof given);
+  givenRatios = list ? *static_cast<const std::vector<korvane::RatioLine>*>(list) : std::vector<korvane::RatioLine>{};
+}
+
+bool FakeLinePreference::ShowModal() {
+  ++shown;
+  if (whileShown) whileShown(*this);
+  if (!confirmed) return false;
+  if (callback) callback(owner, this);
+  return true;
+}
+
+void FakeLinePreference::GetText(wchar_t* out, unsigned int max) {
+  if (!out || max == 0) return;
+  const std::size_t n = std::min<std::size_t>(text.size(), max - 1);
+  std::wmemcpy(out, text.data(), n);
+  out[n] = 0;
 }
 
 FakeGriperSetting* FakeFuncPanels::OfferGriperSetting() {
