@@ -19,6 +19,7 @@
 #include "ChartSkin.h"
 #include "ChartSpiStubs.h"
 #include "D2dPainter.h"
+#include "FigureShapes.h"
 #include "KLineControl.h"
 #include "LineShapes.h"
 #include "PriceSeries.h"
@@ -438,6 +439,135 @@ TEST_F(ShapeBench, WithoutAWholePixelPerBarTheExtensionDrawsNothing) {
   ShapePtr zones = Make(11, {G(100, 150)});
   Paint(*zones);
   EXPECT_EQ(zones->HitSegments.size(), 1u);
+}
+
+// ---- Figures, marks and rulers ---------------------------------------------------------------------
+
+TEST_F(ShapeBench, FiguresAreHitOnTheirOutlines) {
+  // A filled triangle: on its edges, not inside.
+  ShapePtr triangle = Make(6, {G(10, 100), G(30, 100), G(20, 200)});
+  triangle->bFilled = 1;
+  Paint(*triangle);
+  EXPECT_EQ(triangle->HitTest(D2D_POINT_2F{At(20, 100).x, At(20, 100).y}), -2);
+  EXPECT_EQ(triangle->HitTest(D2D_POINT_2F{At(20, 130).x, At(20, 130).y}), -1);
+  EXPECT_EQ(InkRows(At(20, 0).x), 0) << "no outline drawn";
+  // A rectangle from the lower right to the upper left: all four edges.
+  ShapePtr rect = Make(7, {G(40, 50), G(20, 150)});
+  Paint(*rect);
+  const D2D_POINT_2F tl = At(20, 150), br = At(40, 50);
+  for (const D2D_POINT_2F p : {D2D_POINT_2F{(tl.x + br.x) / 2, tl.y}, D2D_POINT_2F{(tl.x + br.x) / 2, br.y},
+                               D2D_POINT_2F{tl.x, (tl.y + br.y) / 2}, D2D_POINT_2F{br.x, (tl.y + br.y) / 2}})
+    EXPECT_EQ(rect->HitTest(p), -2) << p.x << "," << p.y;
+  EXPECT_EQ(rect->HitTest(D2D_POINT_2F{(tl.x + br.x) / 2, (tl.y + br.y) / 2}), -1);
+  // An arc whose second griper is level with the first is a line.
+  ShapePtr arc = Make(15, {G(10, 100), G(20, 100)});
+  Paint(*arc);
+  EXPECT_EQ(arc->HitTest(D2D_POINT_2F{At(25, 100).x, At(25, 100).y}), -2);
+  EXPECT_EQ(arc->HitTest(D2D_POINT_2F{At(25, 120).x, At(25, 120).y}), -1);
+  // An arc up from the first griper: hit on its upper half only.
+  ShapePtr up = Make(15, {G(10, 100), G(20, 160)});
+  Paint(*up);
+  const D2D_POINT_2F centre{At(20, 100).x, At(20, 100).y};  // radius 60 both ways
+  EXPECT_EQ(up->HitTest(D2D_POINT_2F{centre.x + 42.4f, centre.y - 42.4f}), -2);
+  EXPECT_EQ(up->HitTest(D2D_POINT_2F{centre.x + 42.4f, centre.y + 42.4f}), -1);
+  EXPECT_EQ(up->HitTest(D2D_POINT_2F{At(20, 40).x, At(20, 40).y}), -1);
+  // A circle through its second griper; an ellipse in its rectangle.
+  ShapePtr circle = Make(27, {G(20, 150), G(30, 150)});
+  Paint(*circle);
+  EXPECT_EQ(circle->HitTest(D2D_POINT_2F{At(20, 150).x, At(20, 150).y - 60}), -2);
+  EXPECT_EQ(circle->HitTest(D2D_POINT_2F{At(20, 150).x + 20, At(20, 150).y}), -1);
+  ShapePtr ellipse = Make(28, {G(10, 200), G(30, 100)});
+  Paint(*ellipse);
+  EXPECT_EQ(ellipse->HitTest(D2D_POINT_2F{At(20, 200).x, At(20, 200).y}), -2);  // top of the ellipse
+  EXPECT_EQ(ellipse->HitTest(D2D_POINT_2F{At(20, 150).x, At(20, 150).y}), -1);  // its centre
+  // A sine curve whose gripers share an x is a line hit along P1-P2.
+  ShapePtr flat = Make(25, {G(20, 100), G(20, 200)});
+  Paint(*flat);
+  EXPECT_EQ(std::static_pointer_cast<quoteboard::TSinShape>(flat)->Factor, 0);
+  EXPECT_EQ(flat->HitTest(D2D_POINT_2F{At(20, 150).x, At(20, 150).y}), -2);
+  EXPECT_EQ(flat->HitTest(D2D_POINT_2F{At(20, 250).x, At(20, 250).y}), -1);
+  ShapePtr wave = Make(25, {G(20, 150), G(30, 200)});
+  Paint(*wave);
+  EXPECT_EQ(wave->HitTest(D2D_POINT_2F{At(30, 200).x + 1, At(30, 200).y}), 1);
+  EXPECT_EQ(wave->HitTest(D2D_POINT_2F{At(40, 150).x, At(40, 150).y}), -2);  // the next zero crossing
+}
+
+TEST_F(ShapeBench, HalfCirclesNeedTenPixelsAndGrowByAnEighth) {
+  const auto radii = [&](float dy) {
+    auto shape = std::static_pointer_cast<quoteboard::TCircleShape>(Make(16, {G(20, 150), G(20, 150 + dy)}));
+    Paint(*shape);
+    std::vector<int> out;
+    for (const D2D_RECT_F& r : shape->ArcRects) out.push_back(static_cast<int>((r.right - r.left) / 2));
+    return out;
+  };
+  EXPECT_TRUE(radii(9).empty());
+  EXPECT_EQ(radii(24), (std::vector<int>{8, 11, 14}));
+}
+
+TEST_F(ShapeBench, AnEmptyNoteKeepsItsRectangleAnIconMarkIsItsSquare) {
+  auto note = Make(18, {G(20, 150)});
+  std::wcscpy(note->Text, L"Note");
+  Paint(*note);
+  const D2D_RECT_F first = note->TextRect;
+  EXPECT_GT(first.right - first.left, 10);
+  const D2D_POINT_2F inside{(first.left + first.right) / 2, (first.top + first.bottom) / 2};
+  EXPECT_EQ(note->HitTest(inside), -2);
+  note->Text[0] = 0;
+  note->vGriper[0] = G(40, 50);
+  Paint(*note);
+  EXPECT_EQ(note->TextRect.left, first.left);
+  EXPECT_EQ(note->TextRect.top, first.top);
+  auto icon = Make(17, {G(20, 150)});
+  Paint(*icon);
+  const D2D_POINT_2F p = At(20, 150);
+  EXPECT_EQ(icon->TextRect.left, p.x - 8);
+  EXPECT_EQ(icon->HitTest(p), -2);
+  EXPECT_EQ(icon->HitTest(D2D_POINT_2F{p.x + 8, p.y}), -1);  // strictly inside
+}
+
+TEST_F(ShapeBench, RulerLabels) {
+  // A wave ruler labels its ticks from a wave of more than 12 / 0.118 pixels.
+  for (const auto& [height, labelled] : {std::pair{100, false}, std::pair{102, true}}) {
+    ShapePtr ruler = Make(29, {G(10, 100), G(20, 100 + height), G(30, 50)});
+    Paint(*ruler);
+    EXPECT_EQ(ruler->vRadios.size(), 9u);
+    EXPECT_EQ(texts_.size(), labelled ? 9u : 0u) << height;
+  }
+  // A price ruler down from 200 to 110: negative differences and ratios.
+  ShapePtr spread = Make(33, {G(10, 200), G(20, 110)});
+  Paint(*spread);
+  ASSERT_GE(texts_.size(), 3u);
+  EXPECT_EQ(texts_[0].rfind(L"-30", 0), 0u) << texts_[0];
+  EXPECT_NE(texts_[0].find(L"   -15.00%"), std::wstring::npos) << texts_[0];
+  EXPECT_EQ(texts_[2].rfind(L"-90", 0), 0u) << texts_[2];
+}
+
+// Bars and calendar days of a time ruler: one bar, two trading days in a
+// row, and the daily bars of Friday 26 and Monday 29 May 2023.
+TEST_F(ShapeBench, TheTimeRulerCountsBarsAndCalendarDays) {
+  lang_.texts[441] = L"%d bars %d days";
+  lang_.texts[442] = L"vol %d avg %d";
+  lang_.texts[443] = L"oi %d";
+  for (int i = 0; i < 60; ++i) {
+    bars_[static_cast<std::size_t>(i)].TradeDate = i < 30 ? 20230500 + static_cast<std::uint32_t>(i) : 20230529;
+    bars_[static_cast<std::size_t>(i)].Qty = 10 + static_cast<std::uint32_t>(i);
+    bars_[static_cast<std::size_t>(i)].PositionQty = 1000 + static_cast<std::uint32_t>(i) * 5;
+  }
+  bars_[27].TradeDate = 20230529;  // after the Friday, bar 26
+  series_.SetBars(bars_.data(), 60);
+  axis_.SetBarStore(&series_.bars());
+  const struct {
+    int a, b;
+    const wchar_t* first;
+  } rows[] = {{12, 12, L"1 bars 1 days"}, {12, 13, L"2 bars 2 days"}, {26, 27, L"2 bars 4 days"}};
+  for (const auto& row : rows) {
+    ShapePtr ruler = Make(32, {G(row.a, 100), G(row.b, 150)});
+    Paint(*ruler);
+    ASSERT_EQ(texts_.size(), 3u);
+    EXPECT_EQ(texts_[0], row.first);
+  }
+  EXPECT_EQ(texts_[1], L"vol 73 avg 36");
+  EXPECT_EQ(texts_[2], L"oi 5");
 }
 
 // ---- Shape sets ------------------------------------------------------------------------------------
