@@ -600,6 +600,13 @@ class KLineControl : public QBaseCtrl,
   void RemoveAllDrawings();
   // The drawings of one key erased.
   void RemoveKeyDrawings(const std::string& key);
+  // The shape manager's "go to": the contract by its text (looked up through
+  // ClientLink, else given as the text) with the period and chart kind
+  // (a time-sharing key asks for minutes), then the host is told.
+  void OpenContract(const char* contract, char periodKind, int periodValue, char chartKind);
+  // Command 234: the shape manager's window, bound to this chart and filled
+  // from the store.
+  void OpenShapeManager();
   // Asks, then erases this chart's drawings (command 204, the facade).
   void DeleteAllDrawings();
   // The control-point dialog of point h of the chosen shape.

@@ -11,14 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ChartGlobals.h"
+#include "DrawLayer.h"
 #include "DrawObjectFormat.h"
 #include "LineRatioMaps.h"
+#include "ShapeManagerLink.h"
+#include "Utf16Field.h"
 #include "ShapeFixtures.h"
 #include "ShapeRecord.h"
 
@@ -531,6 +535,141 @@ TEST_F(DrawObjectFileTest, AKilledSaveLeavesAWholeFile) {
     ASSERT_FALSE(file.is_discarded()) << round;
     EXPECT_EQ(file["mapShape"][0]["mapShapeSize"], 800) << round;
   }
+}
+
+// ---- Shape manager ------------------------------------------------------------------------------
+
+TEST(ShapeKeyTest, PartsOfAKey) {
+  const struct {
+    const char* key;
+    std::string contract;
+    int value;
+    char periodKind, chartKind;
+  } rows[] = {
+      {"SHFE|F|CU|2309_5_M_K", "SHFE|F|CU|2309", 5, 'M', 'K'},
+      {"SHFE|F|CU|2309_ -12x_D_T", "SHFE|F|CU|2309", -12, 'D', 'T'},
+      {"SHFE|F|CU|2309_7", "SHFE|F|CU|2309", 1, 'M', 'K'},     // separators missing: the defaults
+      {"SHFE|F|CU|2309_7_S", "SHFE|F|CU|2309", 7, 'M', 'K'},
+      {"nokey", "", 1, 'M', 'K'},
+      {"SHFE|F|CU|2309_99999999999_M_", "SHFE|F|CU|2309", INT32_MAX, 'M', 'K'},
+  };
+  for (const auto& r : rows) {
+    std::string contract;
+    int value = 1;
+    char periodKind = 'M', chartKind = 'K';
+    quoteboard::ParseShapeKey(r.key, contract, value, periodKind, chartKind);
+    EXPECT_EQ(contract, r.contract) << r.key;
+    EXPECT_EQ(value, r.value) << r.key;
+    EXPECT_EQ(periodKind, r.periodKind) << r.key;
+    EXPECT_EQ(chartKind, r.chartKind) << r.key;
+  }
+}
+
+class ShapeManagerTest : public ShapeSetTest {
+ protected:
+  void SetUp() override {
+    ShapeSetTest::SetUp();
+    link_.SetContractTexts("SHFE|F|CU|2309", "Copper", "cu2309");
+    lang_.texts[199] = L"%d minutes";
+    lang_.texts[201] = L"%d min";
+    lang_.texts[416] = L"Delete the drawings of this contract and period?";
+    lang_.texts[417] = L"Delete every drawing?";
+  }
+  static std::wstring Field(const char16_t* field) { return quoteboard::FromUtf16Field(field, 101); }
+  ShapeList Live(int n, int type = 3) {
+    ShapeList list;
+    for (int i = 0; i < n; ++i) {
+      list.push_back(Shape(i));
+      list.back()->Type = type + i;
+    }
+    return list;
+  }
+};
+
+TEST_F(ShapeManagerTest, RowsNameTheirContractPeriodAndFirstKinds) {
+  ShapeList deleted = Live(2);
+  for (auto& s : deleted) s->Deleted = 1;
+  quoteboard::mapKeyShapes = {{"SHFE|F|CU|2309_1_M_D", Live(1)},  {"SHFE|F|CU|2309_0_T_T", Live(1)},
+                              {"SHFE|F|CU|2309_3_M_K", Live(1)},  {"SHFE|F|CU|2309_7_M_K", Live(1)},
+                              {"SHFE|F|CU|2309_120_M_K", Live(1)}, {"SHFE|F|CU|2309_5_M_K", Live(20, 0)},
+                              {"SHFE|F|XX|2309_5_M_K", Live(1)},  {"SHFE|F|CU|2309_1_D_K", deleted}};
+  const std::vector<korvane::ShapeKeyEntry> rows = quoteboard::ShapeManagerLink::Rows(quoteboard::mapKeyShapes);
+  std::map<std::string, std::wstring> periods;
+  for (const auto& row : rows) {
+    periods[row.Key] = Field(row.PeriodName);
+    EXPECT_EQ(Field(row.ContractCode), L"cu2309") << row.Key;
+  }
+  EXPECT_EQ(periods, (std::map<std::string, std::wstring>{{"SHFE|F|CU|2309_0_T_T", L"#203"},
+                                                           {"SHFE|F|CU|2309_120_M_K", L"120 min"},
+                                                           {"SHFE|F|CU|2309_1_M_D", L"#202"},
+                                                           {"SHFE|F|CU|2309_3_M_K", L"#222"},
+                                                           {"SHFE|F|CU|2309_5_M_K", L"#223"},
+                                                           {"SHFE|F|CU|2309_7_M_K", L"7 minutes"}}));
+  for (const auto& row : rows) {
+    if (std::string(row.Key) != "SHFE|F|CU|2309_5_M_K") continue;
+    std::int32_t kinds[15];
+    std::memcpy(kinds, row.Kinds, sizeof kinds);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(kinds[i], i) << "the first 15 of 20";
+  }
+}
+
+TEST_F(ShapeManagerTest, TheWindowsButtonsActOnTheChartItWasOpenedFor) {
+  quoteboard::KLineControl* chart = Chart('M', 5);
+  const std::string own = Key(chart);
+  ShapePtr mine = Shape(1), other = Shape(2);
+  quoteboard::mapKeyShapes = {{own, {mine}}, {"SHFE|F|CU|2309_1_M_D", {other}}};
+  chart->LoadShapes();
+  fakes::FakeShapeManager* window = panels_.OfferShapeManager();
+  chart->OnMenuCommand(0, 234);
+  ASSERT_EQ(window->shown, 1);
+  ASSERT_EQ(window->rows.size(), 2u);
+  // Delete a key: asked first; "no" keeps it.
+  window->current = 0;  // the time-sharing key sorts first
+  panels_.ScriptBoxAnswer(1);
+  EXPECT_FALSE(window->Press('0'));
+  EXPECT_EQ(other->Deleted, 0);
+  panels_.ScriptBoxAnswer(0);
+  EXPECT_TRUE(window->Press('0'));
+  EXPECT_EQ(other->Deleted, 1);
+  EXPECT_EQ(window->rows.size(), 1u);
+  EXPECT_FALSE(window->Press('0')) << "no row chosen";
+  // Go to a time-sharing key: the chart asks for minutes; only a shown
+  // chart goes.
+  quoteboard::mapKeyShapes["SHFE|F|CU|2309_1_D_D"] = {Shape(3)};
+  chart->OpenShapeManager();
+  window->current = 0;
+  ASSERT_EQ(std::string(window->rows[0].Key), "SHFE|F|CU|2309_1_D_D");
+  EXPECT_FALSE(window->Press('2'));
+  std::unique_ptr<VLForm> form(new VLForm(nullptr));
+  form->SetSize(660.0f, 400.0f);
+  form->AddInline(chart);
+  form->Show();
+  Pump();
+  EXPECT_TRUE(window->Press('2'));
+  EXPECT_EQ(chart->chartKind(), 'D');
+  EXPECT_EQ(charts_[0]->GetPeriodKind(), 'M');
+  EXPECT_FALSE(window->Press('x'));
+  // Delete all.
+  panels_.ScriptBoxAnswer(0);
+  EXPECT_TRUE(window->Press('1'));
+  for (const auto& [key, shapes] : quoteboard::mapKeyShapes)
+    for (const ShapePtr& s : shapes) EXPECT_EQ(s->Deleted, 1) << key;
+  EXPECT_TRUE(static_cast<quoteboard::DrawLayer&>(chart->drawLayer()).shapes().empty());
+  Free(charts_[0]);
+}
+
+// The window outlives the chart it was opened for: its events then reach
+// no freed chart and answer false.
+TEST_F(ShapeManagerTest, AnEventAfterItsChartEndedAnswersFalse) {
+  quoteboard::KLineControl* chart = Chart('M', 5);
+  quoteboard::mapKeyShapes[Key(chart)] = {Shape(1)};
+  fakes::FakeShapeManager* window = panels_.OfferShapeManager();
+  chart->OpenShapeManager();
+  window->current = 0;
+  Free(charts_[0]);
+  panels_.ScriptBoxAnswer(0);
+  for (char code : {'0', '1', '2'}) EXPECT_FALSE(window->Press(code)) << code;
+  EXPECT_EQ(quoteboard::ShapeManagerLink::Instance().control(), nullptr);
 }
 
 }  // namespace

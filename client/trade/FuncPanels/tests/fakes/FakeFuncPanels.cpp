@@ -302,6 +302,12 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeLineTypeSel*> lineTypeOffers;
   std::vector<std::unique_ptr<FakeLineTypeSel>> lineTypeDialogs;
+  korvane::IShapeManager* CreateShapeManager(VLForm*) override {
+    Trace("CreateShapeManager");
+    std::lock_guard<std::mutex> guard(lock);
+    return shapeManager.get();
+  }
+  std::unique_ptr<FakeShapeManager> shapeManager;
   template <class T>
   T* TakeOffer(std::deque<T*>& offers) {
     std::lock_guard<std::mutex> guard(lock);
@@ -538,6 +544,22 @@ FakeLineTypeSel* FakeFuncPanels::OfferLineTypeSel() {
   api_->lineTypeDialogs.push_back(std::make_unique<FakeLineTypeSel>());
   api_->lineTypeOffers.push_back(api_->lineTypeDialogs.back().get());
   return api_->lineTypeDialogs.back().get();
+}
+
+FakeShapeManager* FakeFuncPanels::OfferShapeManager() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  if (!api_->shapeManager) api_->shapeManager = std::make_unique<FakeShapeManager>();
+  return api_->shapeManager.get();
+}
+
+bool FakeShapeManager::Press(char code) {
+  const bool done = callback && callback(owner, this, code);
+  if (done && code == '0' && GetCurrentRow()) {
+    rows.erase(rows.begin() + current);
+    current = -1;
+  }
+  if (done && code == '1') rows.clear(), current = -1;
+  return done;
 }
 
 void FakeLinePreference::Init(const korvane::ShapeSettings* record, const void* list) {

@@ -469,6 +469,28 @@ class FakeLinePreference final : public korvane::ILinePreference {
   void GetText(wchar_t* out, unsigned int max) override;
 };
 
+// The shape manager (slot 23), one window without a window: the rows it was
+// given, the row the user chose (-1 none) and the buttons a test presses
+// (Press: the callback with the code; a true answer to '0' removes the
+// chosen row, to '1' every row, as the window does).
+class FakeShapeManager final : public korvane::IShapeManager {
+ public:
+  std::vector<korvane::ShapeKeyEntry> rows;
+  int current = -1, shown = 0;
+  void* owner = nullptr;
+  korvane::ShapeManagerCallback callback = nullptr;
+
+  void SetList(const korvane::ShapeKeyEntry* list, int count) override {
+    rows.assign(list, list + (list && count > 0 ? count : 0));
+  }
+  void SetCallback(void* o, korvane::ShapeManagerCallback cb) override { owner = o, callback = cb; }
+  const korvane::ShapeKeyEntry* GetCurrentRow() override {
+    return current >= 0 && current < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(current)] : nullptr;
+  }
+  void Show() override { ++shown; }
+  bool Press(char code);
+};
+
 // The tool-defaults dialog (slot 10), without a window: what it was given
 // and the user's answer, given to the callback when shown modally.
 class FakeLineTypeSel final : public korvane::ILineTypeSel {
@@ -648,6 +670,9 @@ class FakeFuncPanels {
   // null.
   FakeLinePreference* OfferLinePreference();
   FakeLineTypeSel* OfferLineTypeSel();
+  // The one shape manager (slot 23): CreateShapeManager answers it once
+  // offered (every call, as the window is a single one).
+  FakeShapeManager* OfferShapeManager();
 
  private:
   class Api_;
