@@ -34,15 +34,8 @@
 namespace boardtest {
 namespace {
 
+// The benches' names: gfx, CltHisQuoteData, RatioLine, the shape types.
 using namespace shapetest;
-namespace gfx = platform::gfx;
-using korvane::CltHisQuoteData;
-using korvane::RatioLine;
-using quoteboard::ShapeFactory;
-using quoteboard::ShapeList;
-using quoteboard::ShapePoint;
-using quoteboard::ShapePtr;
-using quoteboard::TShape;
 
 // ---- Core ----------------------------------------------------------------------------------
 
