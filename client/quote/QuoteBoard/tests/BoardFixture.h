@@ -39,11 +39,13 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
   std::vector<Sent> sent;
   std::vector<korvane::IFrameEvent*> sinks;
   std::vector<int> hotKeys;
+  std::vector<korvane::HotKeyCallback> hotKeyCallbacks;  // in hotKeys' order
 
   int GetSkinId() override { return skinId; }
   int GetOption(int key) override { return key == 3 ? option3 : 0; }
   bool AddFrameEventSink(korvane::IFrameEvent* sink) override { return sinks.push_back(sink), true; }
-  bool RegisterHotKey(int, int, int, int vkey, int, korvane::HotKeyCallback) override {
+  bool RegisterHotKey(int, int, int, int vkey, int, korvane::HotKeyCallback callback) override {
+    hotKeyCallbacks.push_back(callback);
     return hotKeys.push_back(vkey), true;
   }
   bool AddToolbarCommand(int bar, int id, const wchar_t* caption, wchar_t glyph, const char* command,

@@ -674,6 +674,26 @@ TEST_F(DrawingTest, ShapeCommandsLockCopyDeleteAndDeleteAllAsked) {
   EXPECT_EQ(panels_.BoxTexts().back(), L"#453");
 }
 
+// F12 (the hot key QuoteBoard registers) shows the palette with the skin's
+// pen, and hides it the second time; command 201 does the same.
+TEST_F(DrawingTest, FTwelveShowsThePaletteThenHidesIt) {
+  KLineControl* chart = Chart(0);
+  fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
+  ASSERT_EQ(shell_.hotKeys, std::vector<int>{0x7B});
+  ASSERT_TRUE(shell_.hotKeyCallbacks[0]);
+  EXPECT_TRUE(shell_.hotKeyCallbacks[0](0, 0, 0, 0x7B));
+  EXPECT_TRUE(palette->shown);
+  const quoteboard::QuoteSkinConfig& skin = quoteboard::QuoteSkinConfig::Instance();
+  EXPECT_EQ(palette->penDefaults,
+            (std::vector<int>{skin.drawToolWidth(), static_cast<int>(skin.Colour(118)), skin.drawToolLineType()}));
+  EXPECT_TRUE(shell_.hotKeyCallbacks[0](0, 0, 0, 0x7B));
+  EXPECT_FALSE(palette->shown);
+  EXPECT_TRUE(shell_.hotKeyCallbacks[0](0, 0, 0, 0x41));  // another key: answered, nothing opens
+  EXPECT_EQ(palette->toggles, 2);
+  chart->OnMenuCommand(0, 201);
+  EXPECT_TRUE(palette->shown);
+}
+
 // ---- Settings dialogs -----------------------------------------------------------------------
 
 std::string ReadFileText(const std::string& path) {
