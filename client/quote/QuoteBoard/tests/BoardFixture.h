@@ -90,10 +90,11 @@ class TestLangPack final : public ILangPack {
   std::map<int, std::wstring> texts;
   std::wstring section;
   int langId = 2052;
+  std::wstring langName = L"CHS";
   bool SetModule(const wchar_t* s) override { return section = s ? s : L"", true; }
   int GetLangId() override { return langId; }
   int GetLangType() override { return 0; }
-  const wchar_t* GetLangName() override { return L"CHS"; }
+  const wchar_t* GetLangName() override { return langName.c_str(); }
   const wchar_t* GetString(int id, int) override {
     auto found = texts.find(id);
     if (found != texts.end()) return found->second.c_str();

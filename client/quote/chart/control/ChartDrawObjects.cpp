@@ -63,23 +63,10 @@ std::string BrokenName(const std::string& path) {
   return name;
 }
 
-}  // namespace
-
-std::string KLineControl::DrawObjectFilePath() {
-  return ProgramFolder() + "/config/QuoteFrames/QuoteFrames.DrawObject.pri";
-}
-
-std::string KLineControl::ZoneDrawObjectFilePath(std::uint64_t zone) {
-  std::wstring lang = L"CHS";
-  if (Context().langPack && Context().langPack->GetLangName()) lang = Context().langPack->GetLangName();
-  return ProgramFolder() + "/config/MainShell/QuoteFrames.DrawObject." +
-         std::to_string(static_cast<std::uint32_t>(zone)) + "ll." + korvane::common::WideToUtf8String(lang) + ".pri";
-}
-
 // The entries' records become live shapes of the keys they name: only those
 // with gripers on a pane this chart has and of a kind the factory makes.
 // A key that gets at least one shape has its list replaced.
-static void TakeEntries(KLineControl& chart, const std::vector<DrawObjectEntry>& entries, bool withExtend) {
+void TakeEntries(KLineControl& chart, const std::vector<DrawObjectEntry>& entries, bool withExtend) {
   bool any = false;
   for (const DrawObjectEntry& entry : entries) {
     ShapeList made;
@@ -105,6 +92,24 @@ static void TakeEntries(KLineControl& chart, const std::vector<DrawObjectEntry>&
     any = true;
   }
   if (any) chart.LoadShapes();
+}
+
+}  // namespace
+
+std::string KLineControl::DrawObjectFilePath() {
+  return ProgramFolder() + "/config/QuoteFrames/QuoteFrames.DrawObject.pri";
+}
+
+std::string KLineControl::ZoneDrawObjectFilePath(std::uint64_t zone) {
+  std::wstring lang = L"CHS";
+  if (Context().langPack && Context().langPack->GetLangName()) lang = Context().langPack->GetLangName();
+  // The language name is part of a file name: letters only ("CHS", "CHT",
+  // "ENU"), else the default.
+  if (lang.empty() || lang.size() > 8 ||
+      !std::all_of(lang.begin(), lang.end(), [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }))
+    lang = L"CHS";
+  return ProgramFolder() + "/config/MainShell/QuoteFrames.DrawObject." +
+         std::to_string(static_cast<std::uint32_t>(zone)) + "ll." + korvane::common::WideToUtf8String(lang) + ".pri";
 }
 
 void KLineControl::LoadDrawObjects(std::uint64_t zone) {

@@ -466,6 +466,15 @@ TEST_F(DrawObjectFileTest, ZonesReadTheirOldFilesZoneOneTheJsonFile) {
   quoteboard::KLineControl* chart = Chart('M', 5);
   EXPECT_EQ(quoteboard::KLineControl::ZoneDrawObjectFilePath(7),
             folder_ + "/config/MainShell/QuoteFrames.DrawObject.7ll.CHS.pri");
+  // The zone as an unsigned 32-bit number; a language name that is not
+  // letters alone never reaches the file name.
+  lang_.langName = L"ENU";
+  EXPECT_EQ(quoteboard::KLineControl::ZoneDrawObjectFilePath(0x100000003ULL),
+            folder_ + "/config/MainShell/QuoteFrames.DrawObject.3ll.ENU.pri");
+  lang_.langName = L"../../x";
+  EXPECT_EQ(quoteboard::KLineControl::ZoneDrawObjectFilePath(7),
+            folder_ + "/config/MainShell/QuoteFrames.DrawObject.7ll.CHS.pri");
+  lang_.langName = L"CHS";
   const std::string key = Key(chart);
   PutDrawFile(quoteboard::KLineControl::ZoneDrawObjectFilePath(7),
             OldZoneFile({{key, {OldShapeRecord(7, 3, {{20230601100000000ULL, 1, 100}, {0, 4, 110}}), OldShapeRecord(4, 1, {})}}}));
