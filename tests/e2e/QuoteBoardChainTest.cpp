@@ -786,6 +786,65 @@ TEST_F(QuoteBoardExchangeHoursChain, ASegmentDrawnMovedCancelledAndSnappedOnTheD
   EXPECT_LE(pixelsToNearest(std::atof(snapped.values[0].c_str())), 1.5) << line;
 }
 
+// A segment drawn on the 5-minute chart of copper is saved with the
+// drawings (as a chart frame saves them) and, after a client restart, a new
+// chart of the same contract and period that loads them (as a chart frame
+// starts) shows it at the same bar times.
+TEST_F(QuoteBoardExchangeHoursChain, ASegmentOnTheFiveMinuteChartSurvivesAClientRestart) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const auto chart = [&] {
+    const int index = MakeChart("SHFE|F|CU|2309 M 5 K 5");
+    ChartStateWhen(index, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+    return std::to_string(index);
+  };
+  const auto drawWhen = [&](const std::string& n, const std::function<bool(const std::string&)>& ready) {
+    std::string line;
+    for (int i = 0; i < 100; ++i) {
+      line = Ask("qb chartdraw " + n, "qb chartdraw");
+      if (ready(line)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the injected input is on its way
+    }
+    return line;
+  };
+  std::string n = chart();
+  const auto click = [&](int x, int y) {
+    for (const char* what : {"move", "down", "up"})
+      ASSERT_EQ(Ask("qb chartmouse " + n + " " + what + " " + std::to_string(x) + " " + std::to_string(y),
+                    "qb chartmouse"),
+                "qb chartmouse 1");
+  };
+  const std::string layout = Ask("qb chartdraw " + n, "qb chartdraw");
+  const int left = std::atoi(PanelValue(layout, "left").c_str()), barw = std::atoi(PanelValue(layout, "barw").c_str());
+  const int top = std::atoi(PanelValue(layout, "top").c_str()), bottom = std::atoi(PanelValue(layout, "bottom").c_str());
+  const int count = static_cast<int>(Split(PanelValue(layout, "bars")).size());
+  ASSERT_GE(count, 20) << layout;
+  const auto barX = [&](int offset) { return left + offset * barw + barw / 2; };
+  ASSERT_EQ(Ask("qb charttool " + n + " 3", "qb charttool"), "qb charttool 1");
+  click(barX(count / 3), top + (bottom - top) / 3);
+  drawWhen(n, [](const std::string& s) { return PanelValue(s, "placing") == "1"; });
+  click(barX(count / 2), top + 2 * (bottom - top) / 3);
+  const DrawnShape drawn = ShapeIn(drawWhen(n, [](const std::string& s) { return ShapeIn(s, 0).segments > 0; }), 0);
+  ASSERT_EQ(drawn.type, 3) << Recent();
+  ASSERT_EQ(drawn.times.size(), 2u);
+  ASSERT_NE(drawn.times[0], drawn.times[1]);
+  ASSERT_EQ(Ask("qb chartdrawings " + n + " save", "qb chartdrawings"), "qb chartdrawings 1");
+  std::ifstream in(inst.root() / "config/QuoteFrames/QuoteFrames.DrawObject.pri", std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(file.find(R"("mapShapeId":"SHFE|F|CU|2309_5_M_K")"), std::string::npos) << file;
+
+  const std::size_t beforeRestart = inst.Seen().size();
+  std::string why;
+  ASSERT_TRUE(inst.Restart(&why)) << why;
+  ASSERT_TRUE(inst.WaitFor("lk state 10", beforeRestart)) << inst.Logs();
+  n = chart();
+  ASSERT_EQ(Ask("qb chartdrawings " + n + " load 1", "qb chartdrawings"), "qb chartdrawings 1");
+  const std::string after = drawWhen(n, [](const std::string& s) { return ShapeIn(s, 0).segments > 0; });
+  const DrawnShape loaded = ShapeIn(after, 0);
+  EXPECT_EQ(loaded.type, 3) << after;
+  EXPECT_EQ(loaded.times, drawn.times) << after;
+  EXPECT_EQ(PanelValue(after, "shapes"), "1") << after;
+}
+
 // A contract's last price after `steps` market steps: its walk from the
 // listed base price.
 double LastAfter(const simfront::InstrumentSpec& s, std::uint64_t seed, int steps) {

@@ -89,7 +89,10 @@
 // <n> <vkey>" deliver one pointer or key event as the window system does
 // ("qb chartmouse 1", "qb chartkeydown 1"); "qb chartdraw <n>" reads the
 // chart's drawing layer ("qb chartdraw pen=... shapes=..." as
-// QuoteBoardChartDrawings writes it).
+// QuoteBoardChartDrawings writes it). "qb chartdrawings <n> save" and "qb
+// chartdrawings <n> load <zone>" stand in for a chart frame's save and
+// start (the facade's SaveDrawObjects and LoadDrawObjects; "qb
+// chartdrawings 1", 0 without the chart).
 // The option chain grid from the factory on a form of its own (1200 x
 // 520): "qb option <strategy 0|1>" opens the option plate in it (1: in an
 // "OptionQuote" zone with MainShell's quote view flag 2, the strategy
@@ -1148,6 +1151,15 @@ bool QuoteBoardProbeRun(const std::string& line) {
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     if (chart && chart->GetCtrl()) chart->GetCtrl()->Redraw();  // the shapes' pieces of this paint
     Say("qb chartdraw " + (chart ? Readout(chart, "QuoteBoardChartDrawings") : std::string("none")));
+  } else if (verb == "chartdrawings") {
+    std::size_t n = 0;
+    std::string what;
+    std::uint64_t zone = 1;
+    in >> n >> what >> zone;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    if (chart && what == "save") chart->SaveDrawObjects(nullptr);
+    if (chart && what == "load") chart->LoadDrawObjects(zone);
+    Say(std::string("qb chartdrawings ") + (chart ? "1" : "0"));
   } else if (verb == "chartfree") {
     std::size_t n = 0;
     in >> n;

@@ -40,6 +40,7 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
   std::vector<Sent> sent;
   std::vector<korvane::IFrameEvent*> sinks;
   std::vector<int> hotKeys;
+  std::vector<korvane::HotKeyCallback> hotKeyCallbacks;  // in hotKeys' order
 
   int GetSkinId() override { return skinId; }
   int GetOption(int key) override { return key == 3 ? option3 : 0; }
@@ -47,7 +48,8 @@ class RecordingShell final : public korvane::stubs::IMainShellApiStub {
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override {
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
   }
-  bool RegisterHotKey(int, int, int, int vkey, int, korvane::HotKeyCallback) override {
+  bool RegisterHotKey(int, int, int, int vkey, int, korvane::HotKeyCallback callback) override {
+    hotKeyCallbacks.push_back(callback);
     return hotKeys.push_back(vkey), true;
   }
   bool AddToolbarCommand(int bar, int id, const wchar_t* caption, wchar_t glyph, const char* command,
@@ -92,10 +94,11 @@ class TestLangPack final : public ILangPack {
   std::map<int, std::wstring> texts;
   std::wstring section;
   int langId = 2052;
+  std::wstring langName = L"CHS";
   bool SetModule(const wchar_t* s) override { return section = s ? s : L"", true; }
   int GetLangId() override { return langId; }
   int GetLangType() override { return 0; }
-  const wchar_t* GetLangName() override { return L"CHS"; }
+  const wchar_t* GetLangName() override { return langName.c_str(); }
   const wchar_t* GetString(int id, int) override {
     auto found = texts.find(id);
     if (found != texts.end()) return found->second.c_str();

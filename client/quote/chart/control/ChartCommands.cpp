@@ -211,6 +211,7 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         break;
       case 232:
       case 233: drawLayer_->LockSelected(id == 232); break;
+      case 234: OpenShapeManager(); break;
       case 235: ToggleLogAxis(); break;
       case 236:
         bCursorSync_ = !bCursorSync_;

@@ -13,6 +13,7 @@
 #include "ChartSkin.h"
 #include "DrawToolsHolder.h"
 #include "KLineControl.h"
+#include "ShapeManagerLink.h"
 #include "ShapeStore.h"
 #include "korvane/ClientLinkApi.h"
 
@@ -133,6 +134,27 @@ void KLineControl::EditToolDefaults() {
 
 void KLineControl::SetToolBarTool(int tool) {
   if (IsVisible()) nToolBarTool = tool;
+}
+
+void KLineControl::OpenContract(const char* contract, char periodKind, int periodValue, char chartKind) {
+  if (!pChart_ || !contract || !*contract) return;
+  const char kind = chartKind == 'D' ? 'M' : periodKind;
+  korvane::IClientLink* link = Context().clientLink;
+  const korvane::TContractEntry* found = nullptr;
+  if (link && link->GetContracts("", contract, &found, 1, false) >= 1 && found &&
+      std::strncmp(found->ContractNo, contract, sizeof found->ContractNo) == 0)
+    pChart_->SetContract(found, kind, periodValue, chartKind, false, true, true, 1);
+  else
+    pChart_->SetContractId(contract, kind, periodValue, chartKind, false, true, true, 1);
+  if (pChart_ && pChart_->spi()) pChart_->spi()->OnContractChanged(contract);
+}
+
+void KLineControl::OpenShapeManager() {
+  // What this chart drew since its last store is listed too.
+  LoadShapes();
+  ShapeManagerLink& link = ShapeManagerLink::Instance();
+  link.Open(this);
+  link.Fill(mapKeyShapes);
 }
 
 void KLineControl::NotifyLayoutChanged() {

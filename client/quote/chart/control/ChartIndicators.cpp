@@ -128,6 +128,9 @@ void KLineControl::ApplyHisTLineIndex() {
   korvane::IndicatorHubAPI* hub = ChartIndicatorHub();
   if (!bHisTLine_ || bQuant_ || !pChart_ || !hub || pChart_->GetStrategyId() != 0) return;
   RemoveAllIndicators();
+  // The name is plug-in-wide and read with the drawing file; the file is not
+  // read again here, as that would put the stored shapes over the ones drawn
+  // since.
   korvane::IIndexInfo* info = hub->FindIndex(Charts().hisTLineIndex.c_str());
   if (!info) return;
   const int pane = pChart_->ResolveIndicatorPane(-1, info->IsMain());

@@ -341,7 +341,10 @@ void KLineControl::OnIndicatorMenuCommand(int id) {
     const std::wstring name = IndicatorMenuName(id);
     // History time-sharing charts share the one indicator last chosen on
     // any of them.
-    if (bHisTLine_ && !name.empty()) Charts().hisTLineIndex = name.substr(0, 50);
+    if (bHisTLine_ && !name.empty()) {
+      Charts().hisTLineIndex = name.substr(0, 50);
+      SaveDrawObjectFile();  // the drawing file keeps the name
+    }
     korvane::IIndexInfo* info = name.empty() ? nullptr : hub->FindIndex(name.c_str());
     if (info && multi) {
       if (owner) owner->ApplyIndicatorToAll(name.c_str());

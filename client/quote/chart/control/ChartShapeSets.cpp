@@ -41,6 +41,12 @@ void KLineControl::StoreShapes() {
   // already); of the layer's, those not stored yet are added, except the
   // ones this chart loaded from the store that have left it since (the
   // key's list was replaced). A chart never drops another chart's shapes.
+  // A chart with nothing to hand back adds no key: a store that holds no
+  // key writes no drawing file.
+  if (taken.empty() && !mapKeyShapes.count(key)) {
+    loadedShapes_.clear();
+    return;
+  }
   ShapeList& stored = mapKeyShapes[key];
   ShapeList merged;
   for (ShapePtr& shape : stored)

@@ -11,6 +11,7 @@
 #include "EditorResponseWatcher.h"
 #include "IndicatorParamStore.h"
 #include "KLineDealTimer.h"
+#include "ShapeManagerLink.h"
 #include "RelayIds.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
@@ -76,6 +77,8 @@ KLineControl::KLineControl(QChartControl* facade, bool quant)
 
 KLineControl::~KLineControl() {
   UnregisterFrameSink();
+  // The shape manager's window may stay open: its link lets go of this chart.
+  ShapeManagerLink::Instance().Forget(this);
   // Shape core and sets: the layer's shapes go back to the store, unbound
   // from this chart's panes (another chart of the key may show them).
   StoreShapes();

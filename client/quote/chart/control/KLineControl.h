@@ -128,6 +128,18 @@ class KLineControl : public QBaseCtrl,
   // shorter periods (as the settings say), then the key's own, each bound
   // to its pane when the chart has it.
   ShapeList ShapesToShow();
+  // Drawing files: zone 1 reads the plug-in's JSON drawing file, any other
+  // zone that zone's older binary file (facade operation 20).
+  void LoadDrawObjects(std::uint64_t zone);
+  // Reads the JSON drawing file: the keys it holds get its shapes, the gap
+  // marks and the history time-sharing indicator its settings.
+  void LoadDrawObjectFile();
+  // Stores this chart's shapes, then writes every key's to the JSON file in
+  // one step (facade operation 21). A file that did not parse is set aside
+  // first. False when nothing was written.
+  bool SaveDrawObjectFile();
+  static std::string DrawObjectFilePath();
+  static std::string ZoneDrawObjectFilePath(std::uint64_t zone);
   // The control-point dialog's record for a point of the selected shape:
   // its bar's time, indexes and prices and the point's value.
   void FillBarInfo(korvane::ControlPointRecord& out, const ShapePoint& point);
@@ -597,6 +609,13 @@ class KLineControl : public QBaseCtrl,
   void RemoveAllDrawings();
   // The drawings of one key erased.
   void RemoveKeyDrawings(const std::string& key);
+  // The shape manager's "go to": the contract by its text (looked up through
+  // ClientLink, else given as the text) with the period and chart kind
+  // (a time-sharing key asks for minutes), then the host is told.
+  void OpenContract(const char* contract, char periodKind, int periodValue, char chartKind);
+  // Command 234: the shape manager's window, bound to this chart and filled
+  // from the store.
+  void OpenShapeManager();
   // Asks, then erases this chart's drawings (command 204, the facade).
   void DeleteAllDrawings();
   // The control-point dialog of point h of the chosen shape.

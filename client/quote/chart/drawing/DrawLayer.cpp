@@ -16,6 +16,7 @@
 #include "QuoteSkin.h"
 #include "ShapeFactory.h"
 #include "ShapeStore.h"
+#include "Utf16Field.h"
 #include "korvane/FuncPanelsApi.h"
 
 namespace quoteboard {
@@ -29,7 +30,9 @@ std::uint32_t DefaultColour() { return QuoteSkinConfig::Instance().Colour(kToolC
 
 }  // namespace
 
-DrawLayer::DrawLayer(KLineControl* control) : control_(control), axis_(control ? &control->axis() : nullptr) {}
+DrawLayer::DrawLayer(KLineControl* control) : control_(control), axis_(control ? &control->axis() : nullptr) {
+  LoadLineRatios();
+}
 
 DrawLayer::~DrawLayer() {
   // The store and other charts keep these shapes: none may keep this
@@ -321,16 +324,86 @@ void DrawLayer::DeleteSelected() {
   Erase(static_cast<std::size_t>(selectedIndex_));
 }
 
-// The settings and tool-defaults dialogs come with the kept drawings (their
-// choices are written to the line-ratio file): until then they say so once.
 void DrawLayer::EditSelected() {
-  if (!Chosen() || !control_) return;
-  LogOnce("chart-shape-settings", "chart: the shape settings dialog is not part of this build");
+  TShape* chosen = Chosen();
+  if (!chosen || !control_) return;
+  korvane::IFuncFactory* panels = Context().funcPanels;
+  korvane::ILinePreference* dialog = panels ? panels->CreateLinePreference(control_->GetOwnerForm()) : nullptr;
+  if (!dialog) return;
+  const int type = chosen->Type;
+  korvane::ShapeSettings record{};
+  record.Width = chosen->PenWid;
+  record.Colour = static_cast<std::int32_t>(chosen->Color);
+  record.HasRatios = type == 0 || type == 8 ? 1 : 0;
+  record.ShowPrice = chosen->ShowPrice;
+  record.Kind = type;
+  record.LineStyle = chosen->LineType;
+  record.Fillable = type == 6 || type == 7 || type == 27 || type == 28 ? 1 : 0;
+  record.Filled = chosen->bFilled;
+  if (type == ShapeKind::kNote) {
+    ToUtf16Field(std::wstring(chosen->Text, wcsnlen(chosen->Text, 256)), record.Text, 256);
+    record.TextFrame = chosen->TxtFrame;
+  }
+  record.Extend = chosen->bExtend;
+  std::vector<korvane::RatioLine> ratios = chosen->vRadios;
+  dialog->Init(&record, &ratios);
+  // Held for the dialog's run: the callback edits this shape whatever the
+  // layer's list does meanwhile.
+  editing_ = shapes_[static_cast<std::size_t>(selectedIndex_)];
+  dialog->SetCallback(this, &DrawLayer::OnShapeSettings);
+  dialog->ShowModal();
+  editing_.reset();
+  RefreshDrawings();
+}
+
+void DrawLayer::OnShapeSettings(void* layer, korvane::ILinePreference* dialog) {
+  auto* self = static_cast<DrawLayer*>(layer);
+  if (!self || !dialog || !self->editing_) return;
+  TShape& shape = *self->editing_;
+  shape.PenWid = dialog->GetWidth();
+  shape.Color = static_cast<std::uint32_t>(dialog->GetColour()) & 0xFFFFFF;
+  shape.ShowPrice = dialog->GetShowPrice() ? 1 : 0;
+  shape.bFilled = dialog->GetFilled() ? 1 : 0;
+  std::vector<korvane::RatioLine> ratios;
+  dialog->GetRatios(&ratios);
+  shape.vRadios = ratios;
+  shape.LineType = dialog->GetLineStyle();
+  wchar_t text[256] = {};
+  dialog->GetText(text, 256);
+  text[255] = 0;
+  std::wmemcpy(shape.Text, text, 256);
+  shape.TxtFrame = dialog->GetTextFrame() ? 1 : 0;
+  shape.bExtend = dialog->GetExtend() ? 1 : 0;
+  // A copy shown from another period gives its source the new style.
+  if (shape.CrossPeriod) {
+    std::lock_guard<std::mutex> guard(self->lock_);
+    shape.WriteBackToSource();
+  }
+  LineRatioMaps& kept = LineRatios();
+  kept.showPrice[shape.Type] = shape.ShowPrice != 0;
+  kept.filled[shape.Type] = shape.bFilled != 0;
+  kept.extend[shape.Type] = shape.bExtend != 0;
+  kept.ratios[shape.Type] = std::move(ratios);
+  SaveLineRatios();
+  self->NotifyHost();
 }
 
 void DrawLayer::EditToolDefaults() {
   if (!control_) return;
-  LogOnce("chart-tool-defaults", "chart: the drawing tools' default-line dialog is not part of this build");
+  korvane::IFuncFactory* panels = Context().funcPanels;
+  korvane::ILineTypeSel* dialog = panels ? panels->CreateLineTypeSel(control_->GetOwnerForm()) : nullptr;
+  if (!dialog) return;
+  const QuoteSkinConfig& skin = QuoteSkinConfig::Instance();
+  dialog->Init(skin.drawToolWidth(), static_cast<int>(DefaultColour()), 0, 0, skin.drawToolLineType());
+  dialog->SetCallback(this, &DrawLayer::OnToolDefaults);
+  dialog->ShowModal();
+  RefreshDrawings();
+}
+
+void DrawLayer::OnToolDefaults(void* layer, korvane::ILineTypeSel* dialog) {
+  auto* self = static_cast<DrawLayer*>(layer);
+  if (!self || !dialog) return;
+  self->SetPenDefaults(dialog->GetWidth(), dialog->GetColour() & 0xFFFFFF, dialog->GetLineStyle());
 }
 
 // ---- Paint -------------------------------------------------------------------------------------

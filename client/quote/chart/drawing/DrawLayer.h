@@ -83,12 +83,18 @@ class DrawLayer final : public IChartDrawLayer {
   void BindShapes();
   void NotifyHost();
   void RefreshDrawings();
+  // The settings dialog's confirm: the shape it edits takes the values, so
+  // do the kind's kept settings (written to the line-ratio file).
+  static void OnShapeSettings(void* layer, korvane::ILinePreference* dialog);
+  // The tool-defaults dialog's confirm: the skin's pen defaults.
+  static void OnToolDefaults(void* layer, korvane::ILineTypeSel* dialog);
 
   ShapeList shapes_;
   std::unique_ptr<ShapePen> pen_;
   KLineControl* control_;
   BarAxis* axis_;  // the chart's
   ShapePtr movingShape_;
+  ShapePtr editing_;  // the shape the settings dialog edits, while it runs
   int selectedIndex_ = -1;
   int penArea_ = 0;
   std::mutex lock_;  // held while a copy writes back to its source

@@ -1,6 +1,5 @@
 // Previews of the figure, curve and measuring pens, and the rulers' info box.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cwchar>
 
@@ -8,6 +7,7 @@
 #include "ChartArea.h"
 #include "ChartSkin.h"
 #include "D2dPainter.h"
+#include "FigureShapes.h"
 #include "GridUtils.h"
 #include "ShapePen.h"
 
@@ -140,23 +140,6 @@ void RulerPen::Preview(D2dPainter& painter, D2D_POINT_2F mouse) {
   InfoBox(painter, p1, mouse);
 }
 
-namespace {
-
-// Calendar days from one yyyymmdd date to another, both counted; 0 when
-// the second is earlier or a date is no date.
-long long DaysInclusive(std::uint32_t first, std::uint32_t last) {
-  using namespace std::chrono;
-  const auto ymd = [](std::uint32_t d) {
-    return year_month_day{year{static_cast<int>(d / 10000)}, month{d / 100 % 100}, std::chrono::day{d % 100}};
-  };
-  const year_month_day a = ymd(first), b = ymd(last);
-  if (!a.ok() || !b.ok()) return 0;
-  const long long n = (sys_days{b} - sys_days{a}).count();
-  return n < 0 ? 0 : n + 1;
-}
-
-}  // namespace
-
 void RulerPen::InfoBox(D2dPainter& painter, D2D_POINT_2F p1, D2D_POINT_2F m) const {
   const D2D_RECT_F plot = Plot();
   const float w = kind == 32 ? 200.0f : 120.0f, h = kind == 32 ? 55.0f : 27.0f;
@@ -181,17 +164,10 @@ void RulerPen::InfoBox(D2dPainter& painter, D2D_POINT_2F p1, D2D_POINT_2F m) con
     return;
   }
   if (!axis || axis->BarCount() == 0) return;
-  const auto barAt = [&](float x) {
-    return std::clamp(axis->firstBar + axis->PixelsToBars(static_cast<int>(x - plot.left)), 0, axis->BarCount() - 1);
-  };
-  const int b1 = std::min(barAt(p1.x), barAt(m.x)), b2 = std::max(barAt(p1.x), barAt(m.x));
-  const long long n = b2 - b1 + 1;
-  unsigned long long volume = 0;
-  for (int i = b1; i <= b2; ++i) volume += static_cast<std::uint32_t>(axis->BarAt(i).Qty);
-  const korvane::CltHisQuoteData& first = axis->BarAt(b1);
-  const korvane::CltHisQuoteData& last = axis->BarAt(b2);
-  const long long days = DaysInclusive(first.TradeDate, last.TradeDate);
-  const long long held = static_cast<long long>(last.PositionQty) - static_cast<long long>(first.PositionQty);
+  BarSpan span;
+  if (!MeasureBarSpan(*axis, plot.left, p1.x, m.x, span)) return;
+  const long long n = span.bars, days = span.days, held = span.change;
+  const unsigned long long volume = span.volume;
   const std::wstring rows[3] = {
       FormatLangText(441, {n, days}),
       FormatLangText(442, {static_cast<long long>(volume), static_cast<long long>(volume / static_cast<unsigned long long>(n))}),

@@ -28,4 +28,21 @@ struct LineRatioMaps {
 
 LineRatioMaps& LineRatios();
 
+// The settings file's text read into the maps: the ratio map is emptied by
+// every text that parses, each other map by one without its section; the
+// first element of a kind wins. False, maps untouched, for a text that is
+// not a JSON object. A member of a wrong type is skipped alone.
+bool ReadLineRatioText(const std::string& text, LineRatioMaps& maps);
+// The maps as the file's text (members in name order, compact; ratios as
+// the single-precision value widened).
+std::string WriteLineRatioText(const LineRatioMaps& maps);
+
+std::string LineRatioFilePath();
+// Reads the file into the plug-in's maps; a missing or empty file changes
+// nothing.
+void LoadLineRatios();
+// Writes the plug-in's maps to the file in one step. False, with one log
+// line, when it could not be written.
+bool SaveLineRatios();
+
 }  // namespace quoteboard

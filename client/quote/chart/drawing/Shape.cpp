@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::uint64_t kShapeDay = 1000000000ULL;
 
-int ShapeTrunc(double v) { return ClampToInt(std::trunc(v)); }
-
 }  // namespace
+
+int ShapeTrunc(double v) { return ClampToInt(std::trunc(v)); }
 
 int GriperCountOf(int type) {
   switch (type) {

@@ -50,6 +50,9 @@ inline constexpr int kHorizontal = 0, kVertical = 1, kStraight = 2, kSegment = 3
                      kSpreadRuler = 33;
 }  // namespace ShapeKind
 
+// A pixel value truncated toward zero, held to the int range.
+int ShapeTrunc(double v);
+
 // The number of gripers a kind draws with (a polyline: at least this many);
 // 0 for codes that make no shape.
 int GriperCountOf(int type);

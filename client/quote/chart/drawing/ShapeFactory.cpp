@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BoardLog.h"
+#include "FigureShapes.h"
 #include "LineShapes.h"
 
 namespace quoteboard {
@@ -42,12 +43,34 @@ ShapePtr ShapeFactory::MakeOfKind(int kind) {
       return std::make_shared<TSangleShape>();
     case ShapeKind::kFibExtension:
       return std::make_shared<TFBLQExShape>();
+    case ShapeKind::kTriangle:
+      return std::make_shared<TTriangle>();
+    case ShapeKind::kRect:
+      return std::make_shared<TRectShape>();
+    case ShapeKind::kArc:
+      return std::make_shared<TArcShape>();
+    case ShapeKind::kHalfCircles:
+      return std::make_shared<TCircleShape>();
+    case ShapeKind::kCircle:
+      return std::make_shared<TRealCircleShape>();
+    case ShapeKind::kEllipse:
+      return std::make_shared<TEllipseShape>();
+    case ShapeKind::kSine:
+      return std::make_shared<TSinShape>();
+    case ShapeKind::kIcon:
+    case ShapeKind::kNote:
+      return std::make_shared<DotShape>();
+    case ShapeKind::kWaveRuler:
+      return std::make_shared<TWaveRulerShape>();
+    case ShapeKind::kMeasuring:
+      return std::make_shared<TMeasuringShape>();
+    case ShapeKind::kTimeRuler:
+      return std::make_shared<TimeRuler_Shap>();
+    case ShapeKind::kSpreadRuler:
+      return std::make_shared<SpreadRuler_Shap>();
     default:
       break;
   }
-  // Figures, curves, marks and rulers have no class in this build yet.
-  if (GriperCountOf(kind) > 0)
-    LogOnce(("shape-kind-" + std::to_string(kind)).c_str(), "chart: shape kind %d has no class in this build", kind);
   return nullptr;
 }
 

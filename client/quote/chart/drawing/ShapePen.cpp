@@ -14,6 +14,7 @@
 #include "ChartArea.h"
 #include "ChartSkin.h"
 #include "D2dPainter.h"
+#include "FigureShapes.h"
 #include "GridUtils.h"
 #include "KLineControl.h"
 #include "LineShapes.h"
@@ -149,17 +150,7 @@ void HJF_BFBGPen::InitRatios() {
   }
 }
 
-void WaveRulerPen::InitRatios() {
-  AppendRatios(ratios, {{0, true},
-                        {0.382, true},
-                        {0.5, true},
-                        {0.618, true},
-                        {1.0, true},
-                        {1.382, true},
-                        {1.5, true},
-                        {1.618, true},
-                        {2.0, true}});
-}
+void WaveRulerPen::InitRatios() { AppendWaveRulerRatios(ratios); }
 
 // ---- The text note and the icon mark -------------------------------------------------------
 

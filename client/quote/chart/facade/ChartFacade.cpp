@@ -577,8 +577,12 @@ bool QChartControl::ReloadQuantLastBar(const char* contract) {
   if (!holder_ || !IsSameContract(contract, false)) return false;
   return holder_->RefreshQuantLastBar();
 }
-void QChartControl::LoadDrawObjects(std::uint64_t) { NotBuiltYet("LoadDrawObjects"); }
-void QChartControl::SaveDrawObjects(const void*) { NotBuiltYet("SaveDrawObjects"); }
+void QChartControl::LoadDrawObjects(std::uint64_t zone) {
+  if (chart_) chart_->LoadDrawObjects(zone);
+}
+void QChartControl::SaveDrawObjects(const void*) {
+  if (chart_) chart_->SaveDrawObjectFile();
+}
 void QChartControl::ClearDrawings() {
   if (chart_) chart_->DeleteAllDrawings();
 }

@@ -5,10 +5,14 @@
 // shape commands and the control-point dialog.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "BarAxis.h"
 #include "BoardContext.h"
@@ -28,6 +32,7 @@
 #include "LineRatioMaps.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
+#include "QuoteSkin.h"
 #include "ShapeFactory.h"
 #include "ShapePen.h"
 #include "ShapeStore.h"
@@ -667,6 +672,140 @@ TEST_F(DrawingTest, ShapeCommandsLockCopyDeleteAndDeleteAllAsked) {
   EXPECT_EQ(copy->Deleted, 1);
   ASSERT_GE(panels_.BoxTexts().size(), 2u);
   EXPECT_EQ(panels_.BoxTexts().back(), L"#453");
+}
+
+// F12 (the hot key QuoteBoard registers) shows the palette with the skin's
+// pen, and hides it the second time; command 201 does the same.
+TEST_F(DrawingTest, FTwelveShowsThePaletteThenHidesIt) {
+  KLineControl* chart = Chart(0);
+  fakes::FakeDrawTools* palette = panels_.OfferDrawTools();
+  ASSERT_EQ(shell_.hotKeys, std::vector<int>{0x7B});
+  ASSERT_TRUE(shell_.hotKeyCallbacks[0]);
+  EXPECT_TRUE(shell_.hotKeyCallbacks[0](0, 0, 0, 0x7B));
+  EXPECT_TRUE(palette->shown);
+  const quoteboard::QuoteSkinConfig& skin = quoteboard::QuoteSkinConfig::Instance();
+  EXPECT_EQ(palette->penDefaults,
+            (std::vector<int>{skin.drawToolWidth(), static_cast<int>(skin.Colour(118)), skin.drawToolLineType()}));
+  EXPECT_TRUE(shell_.hotKeyCallbacks[0](0, 0, 0, 0x7B));
+  EXPECT_FALSE(palette->shown);
+  EXPECT_TRUE(shell_.hotKeyCallbacks[0](0, 0, 0, 0x41));  // another key: answered, nothing opens
+  EXPECT_EQ(palette->toggles, 2);
+  chart->OnMenuCommand(0, 201);
+  EXPECT_TRUE(palette->shown);
+}
+
+// ---- Settings dialogs -----------------------------------------------------------------------
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The settings dialog of a golden-section shape with 0.382 and 1.618
+// unchecked: the shape takes the answer, the line-ratio file keeps the
+// kind's four levels, and a chart made afterwards (reading the file) begins
+// its next kind-8 pen with them.
+TEST_F(DrawingTest, ConfirmedShapeSettingsAreKeptForTheKindInTheLineRatioFile) {
+  KLineControl* chart = Chart(40);
+  DrawLayer& layer = Layer(chart);
+  layer.BeginPen(8, 0);
+  layer.OnMouseDown(0, BarX(chart, 10), MidY(chart) - 40);
+  layer.OnMouseDown(0, BarX(chart, 20), MidY(chart) + 40);
+  Paint(chart);
+  ASSERT_EQ(layer.shapes().size(), 1u);
+  const ShapePtr s = layer.shapes()[0];
+  s->PenWid = 3;
+  const D2D_POINT_2F mid = s->GriperToScreen(s->vGriper[0]);
+  ASSERT_NE(layer.OnRightClick(mid.x, mid.y), -1);
+  fakes::FakeLinePreference* dialog = panels_.OfferLinePreference();
+  dialog->width = 4;
+  dialog->colour = 0x00AA33;
+  dialog->lineStyle = 2;
+  dialog->showPrice = false;
+  dialog->extend = true;
+  dialog->ratios = {{1, 0.382f}, {1, 0.618f}, {1, 1.382f}, {1, 1.618f}};
+  dialog->whileShown = [](fakes::FakeLinePreference& d) {
+    d.ratios = d.givenRatios;  // the user unticks two of the levels given
+    d.ratios[0].LineCheck = 0;
+    d.ratios[3].LineCheck = 0;
+  };
+  chart->OnMenuCommand(0, 202);
+  ASSERT_EQ(dialog->shown, 1);
+  EXPECT_EQ(dialog->given.Width, 3);
+  EXPECT_EQ(dialog->given.Kind, 8);
+  EXPECT_EQ(dialog->given.HasRatios, 1);
+  EXPECT_EQ(dialog->given.Fillable, 0);
+  EXPECT_EQ(dialog->givenRatios.size(), 4u);
+  EXPECT_EQ(s->PenWid, 4);
+  EXPECT_EQ(s->Color, 0x00AA33u);
+  EXPECT_EQ(s->LineType, 2);
+  EXPECT_EQ(s->ShowPrice, 0);
+  EXPECT_EQ(s->bExtend, 1);
+  ASSERT_EQ(s->vRadios.size(), 4u);
+  EXPECT_EQ(s->vRadios[0].LineCheck, 0);
+
+  const nlohmann::json file = nlohmann::json::parse(ReadFileText(quoteboard::LineRatioFilePath()));
+  ASSERT_EQ(file["nMapRadiosSize"], 1);
+  EXPECT_EQ(file["mapRadios"][0]["mapShapeId"], 8);
+  EXPECT_EQ(file["mapRadios"][0]["vRadiosSize"], 4);
+  int unchecked = 0;
+  for (const auto& level : file["mapRadios"][0]["vRadios"]) unchecked += level["bCheck"] == false;
+  EXPECT_EQ(unchecked, 2);
+  EXPECT_EQ(file["mapShowPrice"][0]["bShowPrice"], false);
+  EXPECT_EQ(file["mapExtend"][0]["bExtend"], true);
+
+  quoteboard::LineRatios() = quoteboard::LineRatioMaps{};
+  KLineControl* next = Chart(40);
+  Layer(next).BeginPen(8, 0);
+  ASSERT_TRUE(Layer(next).pen());
+  const std::vector<korvane::RatioLine>& begun = Layer(next).pen()->ratios;
+  ASSERT_EQ(begun.size(), 4u);
+  EXPECT_EQ(begun[0].LineCheck, 0);
+  EXPECT_EQ(begun[1].LineCheck, 1);
+  EXPECT_EQ(begun[3].LineCheck, 0);
+  EXPECT_EQ(begun[3].LineRadio, 1.618f);
+
+  // A cancelled dialog changes nothing.
+  fakes::FakeLinePreference* cancelled = panels_.OfferLinePreference();
+  cancelled->confirmed = false;
+  cancelled->width = 9;
+  ASSERT_NE(layer.OnRightClick(mid.x, mid.y), -1);
+  chart->OnMenuCommand(0, 202);
+  EXPECT_EQ(cancelled->shown, 1);
+  EXPECT_EQ(s->PenWid, 4);
+}
+
+// The tool-defaults dialog starts from the skin's pen defaults; its answer
+// becomes them (kept in the skin's file) and the next pen draws with them.
+TEST_F(DrawingTest, TheToolDefaultsDialogSetsTheSkinsPenDefaults) {
+  KLineControl* chart = Chart(40);
+  quoteboard::QuoteSkinConfig& skin = quoteboard::QuoteSkinConfig::Instance();
+  const int width = skin.drawToolWidth(), style = skin.drawToolLineType();
+  const std::uint32_t colour = skin.Colour(118);
+  struct Restore {
+    std::function<void()> fn;
+    ~Restore() { fn(); }
+  } restore{[&] { skin.SetDrawToolValues(width, colour, style); }};
+  skin.SetDrawToolValues(1, 0x112233, 0);
+  fakes::FakeLineTypeSel* dialog = panels_.OfferLineTypeSel();
+  dialog->width = 3;
+  dialog->colour = 0x445566;
+  dialog->lineStyle = 1;
+  chart->EditToolDefaults();
+  ASSERT_EQ(dialog->shown, 1);
+  EXPECT_EQ(dialog->givenWidth, 1);
+  EXPECT_EQ(dialog->givenColour, 0x112233);
+  EXPECT_EQ(skin.drawToolWidth(), 3);
+  EXPECT_EQ(skin.Colour(118), 0x445566u);
+  EXPECT_EQ(skin.drawToolLineType(), 1);
+  const ShapePtr s = Segment(chart, 10, MidY(chart) - 30, 20, MidY(chart) + 30);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->Color, 0x445566u);
+  EXPECT_EQ(s->PenWid, 3);
+  EXPECT_EQ(s->LineType, 1);
+  // Without FuncPanels' dialog nothing changes.
+  chart->EditToolDefaults();
+  EXPECT_EQ(skin.drawToolWidth(), 3);
 }
 
 TEST_F(DrawingTest, ThePointDialogsTitleNamesThePeriodThroughTheCheckedFormatter) {

@@ -19,12 +19,14 @@
 #include "ChartSkin.h"
 #include "ChartSpiStubs.h"
 #include "D2dPainter.h"
+#include "FigureShapes.h"
 #include "KLineControl.h"
 #include "LineShapes.h"
 #include "PriceSeries.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "ShapeFactory.h"
+#include "ShapeFixtures.h"
 #include "ShapeStore.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/gfx/Gfx.h"
@@ -32,121 +34,8 @@
 namespace boardtest {
 namespace {
 
-namespace gfx = platform::gfx;
-using korvane::CltHisQuoteData;
-using korvane::RatioLine;
-using quoteboard::ShapeFactory;
-using quoteboard::ShapeList;
-using quoteboard::ShapePoint;
-using quoteboard::ShapePtr;
-using quoteboard::TShape;
-using Segment = std::array<int, 4>;
-
-constexpr std::uint64_t kShapeDay = 1000000000ULL;
-constexpr std::uint32_t kInk = 0x3366CC;
-
-std::vector<CltHisQuoteData> ShapeDays(int n) {
-  std::vector<CltHisQuoteData> bars(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    CltHisQuoteData& b = bars[static_cast<std::size_t>(i)];
-    b.Index = static_cast<std::uint32_t>(i);
-    b.TradeDate = 20230101 + static_cast<std::uint32_t>(i % 28) + static_cast<std::uint32_t>(i / 28) * 100;
-    b.DateTimeStamp = std::uint64_t(b.TradeDate) * kShapeDay + 150000000;
-    b.Close = 100 + (i % 5) * 10;
-    b.Open = b.Close - 3;
-    b.High = b.Close + 7;
-    b.Low = b.Close - 9;
-  }
-  return bars;
-}
-
-// The period the bench's axis reports (a chart's facade in a real chart).
-class BenchPeriod final : public quoteboard::BarAxisOwner {
- public:
-  char kind = 'D';
-  int value = 1;
-  bool natural = false;
-  char AxisPeriodKind() override { return kind; }
-  int AxisPeriodValue() override { return value; }
-  bool AxisNatural() override { return natural; }
-};
-
-ShapePoint G(int bar, double price, std::uint64_t time = 0) { return ShapePoint{time, bar, price}; }
-
-std::vector<Segment> Segments(const TShape& shape) {
-  std::vector<Segment> out;
-  for (const auto& s : shape.HitSegments)
-    out.push_back({static_cast<int>(s.x1), static_cast<int>(s.y1), static_cast<int>(s.x2), static_cast<int>(s.y2)});
-  return out;
-}
-
-// One pane over daily bars of CU: the plot is x 60..600 and y 20..320,
-// prices 0..300 one per pixel (price v at y 320 - v); bars 6 pixels wide,
-// bar i centred at x 63 + 6 i.
-class ShapeBench : public BoardTest {
- protected:
-  void SetUp() override {
-    BoardTest::SetUp();
-    Start();
-    cu_ = link_.AddContract("SHFE|F|CU|2309");
-    link_.SetCommodityTerms("SHFE|F|CU", 0, 10, 1, 5, 1);
-    quoteboard::SetChartTextHook([this](const quoteboard::ChartTextRecord& r) { texts_.push_back(r.text); });
-    Bars(60, 'K');
-  }
-  void TearDown() override {
-    quoteboard::SetChartTextHook(nullptr);
-    if (HasFailure() && target_)
-      target_->SavePng(folder_ + "/../shape-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                       ".png");
-    quoteboard::mapKeyShapes.clear();
-    BoardTest::TearDown();
-  }
-  void Bars(int n, char kind) {
-    axis_.kind = kind;
-    axis_.days = 0;
-    axis_.SetContract(cu_);
-    bars_ = ShapeDays(n);
-    series_.SetBars(bars_.data(), n);
-    series_.axis = &axis_;
-    axis_.SetBarStore(&series_.bars());
-    axis_.band[0] = 60;
-    axis_.band[2] = 600;
-    axis_.Relayout(true);
-    pane_.rcPane = pane_.rcDraw = D2D_RECT_F{60, 20, 600, 320};
-    pane_.mainAxis.band[1] = 20;
-    pane_.mainAxis.band[3] = 320;
-    pane_.mainAxis.low = 0;
-    pane_.mainAxis.high = 300;
-    if (!pane_.mainSeries) pane_.AddSeries(&series_);
-  }
-  ShapePtr Make(int kind, const std::vector<ShapePoint>& gripers, const std::vector<RatioLine>& ratios = {}) {
-    return ShapeFactory::Instance().CreateShape(kind, gripers, kInk, 2, true, false, 0, ratios);
-  }
-  void Paint(TShape& shape) {
-    target_ = gfx::RenderTarget::CreateImageTarget(660, 340);
-    target_->BeginDraw();
-    texts_.clear();
-    quoteboard::D2dPainter painter(target_.get());
-    shape.Paint(painter, &pane_, &axis_);
-    target_->EndDraw();
-  }
-  D2D_POINT_2F At(int bar, double price) const { return D2D_POINT_2F{63.0f + 6 * bar, static_cast<float>(320 - price)}; }
-  // Rows of the image column x in the plot drawn in the shape's colour.
-  int InkRows(int x) const {
-    int rows = 0;
-    for (int y = 21; y < 320; ++y) rows += (target_->ReadPixel(x, y) & 0xFFFFFF) == kInk;
-    return rows;
-  }
-
-  const korvane::TContractEntry* cu_ = nullptr;
-  BenchPeriod period_;
-  quoteboard::BarAxis axis_{&period_};
-  quoteboard::CCandleSeries series_{'K'};
-  std::vector<CltHisQuoteData> bars_;
-  quoteboard::ChartArea pane_{&axis_, nullptr};
-  std::unique_ptr<gfx::RenderTarget> target_;
-  std::vector<std::wstring> texts_;
-};
+// The benches' names: gfx, CltHisQuoteData, RatioLine, the shape types.
+using namespace shapetest;
 
 // ---- Core ----------------------------------------------------------------------------------
 
@@ -545,6 +434,135 @@ TEST_F(ShapeBench, WithoutAWholePixelPerBarTheExtensionDrawsNothing) {
   EXPECT_EQ(zones->HitSegments.size(), 1u);
 }
 
+// ---- Figures, marks and rulers ---------------------------------------------------------------------
+
+TEST_F(ShapeBench, FiguresAreHitOnTheirOutlines) {
+  // A filled triangle: on its edges, not inside.
+  ShapePtr triangle = Make(6, {G(10, 100), G(30, 100), G(20, 200)});
+  triangle->bFilled = 1;
+  Paint(*triangle);
+  EXPECT_EQ(triangle->HitTest(D2D_POINT_2F{At(20, 100).x, At(20, 100).y}), -2);
+  EXPECT_EQ(triangle->HitTest(D2D_POINT_2F{At(20, 130).x, At(20, 130).y}), -1);
+  EXPECT_EQ(InkRows(At(20, 0).x), 0) << "no outline drawn";
+  // A rectangle from the lower right to the upper left: all four edges.
+  ShapePtr rect = Make(7, {G(40, 50), G(20, 150)});
+  Paint(*rect);
+  const D2D_POINT_2F tl = At(20, 150), br = At(40, 50);
+  for (const D2D_POINT_2F p : {D2D_POINT_2F{(tl.x + br.x) / 2, tl.y}, D2D_POINT_2F{(tl.x + br.x) / 2, br.y},
+                               D2D_POINT_2F{tl.x, (tl.y + br.y) / 2}, D2D_POINT_2F{br.x, (tl.y + br.y) / 2}})
+    EXPECT_EQ(rect->HitTest(p), -2) << p.x << "," << p.y;
+  EXPECT_EQ(rect->HitTest(D2D_POINT_2F{(tl.x + br.x) / 2, (tl.y + br.y) / 2}), -1);
+  // An arc whose second griper is level with the first is a line.
+  ShapePtr arc = Make(15, {G(10, 100), G(20, 100)});
+  Paint(*arc);
+  EXPECT_EQ(arc->HitTest(D2D_POINT_2F{At(25, 100).x, At(25, 100).y}), -2);
+  EXPECT_EQ(arc->HitTest(D2D_POINT_2F{At(25, 120).x, At(25, 120).y}), -1);
+  // An arc up from the first griper: hit on its upper half only.
+  ShapePtr up = Make(15, {G(10, 100), G(20, 160)});
+  Paint(*up);
+  const D2D_POINT_2F centre{At(20, 100).x, At(20, 100).y};  // radius 60 both ways
+  EXPECT_EQ(up->HitTest(D2D_POINT_2F{centre.x + 42.4f, centre.y - 42.4f}), -2);
+  EXPECT_EQ(up->HitTest(D2D_POINT_2F{centre.x + 42.4f, centre.y + 42.4f}), -1);
+  EXPECT_EQ(up->HitTest(D2D_POINT_2F{At(20, 40).x, At(20, 40).y}), -1);
+  // A circle through its second griper; an ellipse in its rectangle.
+  ShapePtr circle = Make(27, {G(20, 150), G(30, 150)});
+  Paint(*circle);
+  EXPECT_EQ(circle->HitTest(D2D_POINT_2F{At(20, 150).x, At(20, 150).y - 60}), -2);
+  EXPECT_EQ(circle->HitTest(D2D_POINT_2F{At(20, 150).x + 20, At(20, 150).y}), -1);
+  ShapePtr ellipse = Make(28, {G(10, 200), G(30, 100)});
+  Paint(*ellipse);
+  EXPECT_EQ(ellipse->HitTest(D2D_POINT_2F{At(20, 200).x, At(20, 200).y}), -2);  // top of the ellipse
+  EXPECT_EQ(ellipse->HitTest(D2D_POINT_2F{At(20, 150).x, At(20, 150).y}), -1);  // its centre
+  // A sine curve whose gripers share an x is a line hit along P1-P2.
+  ShapePtr flat = Make(25, {G(20, 100), G(20, 200)});
+  Paint(*flat);
+  EXPECT_EQ(std::static_pointer_cast<quoteboard::TSinShape>(flat)->Factor, 0);
+  EXPECT_EQ(flat->HitTest(D2D_POINT_2F{At(20, 150).x, At(20, 150).y}), -2);
+  EXPECT_EQ(flat->HitTest(D2D_POINT_2F{At(20, 250).x, At(20, 250).y}), -1);
+  ShapePtr wave = Make(25, {G(20, 150), G(30, 200)});
+  Paint(*wave);
+  EXPECT_EQ(wave->HitTest(D2D_POINT_2F{At(30, 200).x + 1, At(30, 200).y}), 1);
+  EXPECT_EQ(wave->HitTest(D2D_POINT_2F{At(40, 150).x, At(40, 150).y}), -2);  // the next zero crossing
+}
+
+TEST_F(ShapeBench, HalfCirclesNeedTenPixelsAndGrowByAnEighth) {
+  const auto radii = [&](float dy) {
+    auto shape = std::static_pointer_cast<quoteboard::TCircleShape>(Make(16, {G(20, 150), G(20, 150 + dy)}));
+    Paint(*shape);
+    std::vector<int> out;
+    for (const D2D_RECT_F& r : shape->ArcRects) out.push_back(static_cast<int>((r.right - r.left) / 2));
+    return out;
+  };
+  EXPECT_TRUE(radii(9).empty());
+  EXPECT_EQ(radii(24), (std::vector<int>{8, 11, 14}));
+}
+
+TEST_F(ShapeBench, AnEmptyNoteKeepsItsRectangleAnIconMarkIsItsSquare) {
+  auto note = Make(18, {G(20, 150)});
+  std::wcscpy(note->Text, L"Note");
+  Paint(*note);
+  const D2D_RECT_F first = note->TextRect;
+  EXPECT_GT(first.right - first.left, 10);
+  const D2D_POINT_2F inside{(first.left + first.right) / 2, (first.top + first.bottom) / 2};
+  EXPECT_EQ(note->HitTest(inside), -2);
+  note->Text[0] = 0;
+  note->vGriper[0] = G(40, 50);
+  Paint(*note);
+  EXPECT_EQ(note->TextRect.left, first.left);
+  EXPECT_EQ(note->TextRect.top, first.top);
+  auto icon = Make(17, {G(20, 150)});
+  Paint(*icon);
+  const D2D_POINT_2F p = At(20, 150);
+  EXPECT_EQ(icon->TextRect.left, p.x - 8);
+  EXPECT_EQ(icon->HitTest(p), -2);
+  EXPECT_EQ(icon->HitTest(D2D_POINT_2F{p.x + 8, p.y}), -1);  // strictly inside
+}
+
+TEST_F(ShapeBench, RulerLabels) {
+  // A wave ruler labels its ticks from a wave of more than 12 / 0.118 pixels.
+  for (const auto& [height, labelled] : {std::pair{100, false}, std::pair{102, true}}) {
+    ShapePtr ruler = Make(29, {G(10, 100), G(20, 100 + height), G(30, 50)});
+    Paint(*ruler);
+    EXPECT_EQ(ruler->vRadios.size(), 9u);
+    EXPECT_EQ(texts_.size(), labelled ? 9u : 0u) << height;
+  }
+  // A price ruler down from 200 to 110: negative differences and ratios.
+  ShapePtr spread = Make(33, {G(10, 200), G(20, 110)});
+  Paint(*spread);
+  ASSERT_GE(texts_.size(), 3u);
+  EXPECT_EQ(texts_[0].rfind(L"-30", 0), 0u) << texts_[0];
+  EXPECT_NE(texts_[0].find(L"   -15.00%"), std::wstring::npos) << texts_[0];
+  EXPECT_EQ(texts_[2].rfind(L"-90", 0), 0u) << texts_[2];
+}
+
+// Bars and calendar days of a time ruler: one bar, two trading days in a
+// row, and the daily bars of Friday 26 and Monday 29 May 2023.
+TEST_F(ShapeBench, TheTimeRulerCountsBarsAndCalendarDays) {
+  lang_.texts[441] = L"%d bars %d days";
+  lang_.texts[442] = L"vol %d avg %d";
+  lang_.texts[443] = L"oi %d";
+  for (int i = 0; i < 60; ++i) {
+    bars_[static_cast<std::size_t>(i)].TradeDate = i < 30 ? 20230500 + static_cast<std::uint32_t>(i) : 20230529;
+    bars_[static_cast<std::size_t>(i)].Qty = 10 + static_cast<std::uint32_t>(i);
+    bars_[static_cast<std::size_t>(i)].PositionQty = 1000 + static_cast<std::uint32_t>(i) * 5;
+  }
+  bars_[27].TradeDate = 20230529;  // after the Friday, bar 26
+  series_.SetBars(bars_.data(), 60);
+  axis_.SetBarStore(&series_.bars());
+  const struct {
+    int a, b;
+    const wchar_t* first;
+  } rows[] = {{12, 12, L"1 bars 1 days"}, {12, 13, L"2 bars 2 days"}, {26, 27, L"2 bars 4 days"}};
+  for (const auto& row : rows) {
+    ShapePtr ruler = Make(32, {G(row.a, 100), G(row.b, 150)});
+    Paint(*ruler);
+    ASSERT_EQ(texts_.size(), 3u);
+    EXPECT_EQ(texts_[0], row.first);
+  }
+  EXPECT_EQ(texts_[1], L"vol 73 avg 36");
+  EXPECT_EQ(texts_[2], L"oi 5");
+}
+
 // ---- Shape sets ------------------------------------------------------------------------------------
 
 TEST(ShapeKeys, CompareShapeKeysOrdersPeriodsOfOneContractsKLines) {
@@ -571,73 +589,6 @@ TEST(ShapeKeys, CompareShapeKeysOrdersPeriodsOfOneContractsKLines) {
     EXPECT_EQ(quoteboard::CompareShapeKeys(r.stored, r.chart), r.want) << r.stored << " vs " << r.chart;
 }
 
-class ShapeSetTest : public BoardTest {
- protected:
-  void SetUp() override {
-    BoardTest::SetUp();
-    Start();
-    cu_ = link_.AddContract("SHFE|F|CU|2309");
-    link_.SetCommodityTerms("SHFE|F|CU", 0, 10, 1, 5, 1);
-  }
-  void TearDown() override {
-    for (auto* c : charts_) Free(c, false);
-    charts_.clear();
-    Pump();
-    quoteboard::mapKeyShapes.clear();
-    quoteboard::ResetQuoteSettingsForTest();
-    BoardTest::TearDown();
-  }
-  // A K-line chart of CU with the period given, holding 40 bars.
-  quoteboard::KLineControl* Chart(char periodKind, int periodValue) {
-    auto* chart = static_cast<quoteboard::QChartControl*>(factory_->CreateChartCtrl(0));
-    charts_.push_back(chart);
-    chart->SetSpi(&spi_);
-    chart->SetRect(0, 0, 660, 400);
-    chart->SetContract(cu_, periodKind, periodValue, 'K', false, true, false, 0);
-    char page[21] = {};
-    chart->GetPageKey(page);
-    const std::vector<CltHisQuoteData> bars = ShapeDays(40);
-    link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) {
-      s->OnKLine(page, 0, false, bars.data(), static_cast<std::uint32_t>(bars.size()));
-    });
-    Pump();
-    chart->chart()->PaintTo(nullptr, true);
-    return chart->chart();
-  }
-  void Free(quoteboard::QChartControl* chart, bool erase = true) {
-    delete chart->GetCtrl();
-    factory_->FreeChartCtrl(chart);
-    if (erase) charts_.erase(std::find(charts_.begin(), charts_.end(), chart));
-  }
-  std::string Key(quoteboard::KLineControl* c) {
-    char key[201] = {};
-    c->GetShapeKey(key, sizeof key);
-    return key;
-  }
-  ShapePtr Shape(int bar, int pane = 0) {
-    ShapePtr s = ShapeFactory::Instance().CreateShape(3, {G(bar, 100), G(bar + 3, 110)}, kInk, 2, true, false, 0, {});
-    s->ChartId = pane;
-    return s;
-  }
-  void CrossPeriod(bool longer, bool shorter) {
-    korvane::QuoteSettingsBlock block = quoteboard::QuoteSettings();
-    block.Base.bSaveCrossToSmall = longer ? 1 : 0;
-    block.Base.bSaveCrossToLarge = shorter ? 1 : 0;
-    quoteboard::SetQuoteSettings(&block);
-  }
-  // The layer's list gets one more shape, as a finished pen leaves it.
-  void Draw(quoteboard::KLineControl* c, const ShapePtr& shape) {
-    ShapeList shown = c->ShapesToShow();
-    shown.push_back(shape);
-    c->drawLayer().SetShapes(shown);
-  }
-
-  quoteboard::QuoteBoardFactory factoryObject_;
-  korvane::IQuoteBoardFactoryApi* factory_ = &factoryObject_;
-  korvane::stubs::QChartSpiStub spi_;
-  const korvane::TContractEntry* cu_ = nullptr;
-  std::vector<quoteboard::QChartControl*> charts_;
-};
 
 TEST_F(ShapeSetTest, TheCrossPeriodSwitchesChooseTheCopiesAChartShows) {
   quoteboard::KLineControl* chart = Chart('M', 5);
@@ -793,7 +744,9 @@ TEST_F(ShapeSetTest, AnErasedShapeLivesWhileAChartHoldsItAndItsCopyThenSkipsTheW
   Free(copiesFacade);
   first->StoreShapes();
   EXPECT_TRUE(quoteboard::mapKeyShapes[key15].empty());
-  EXPECT_EQ(quoteboard::mapKeyShapes.count("SHFE|F|CU|2309_5_M_K"), 1u);
+  // The copies' chart drew nothing of its own: it added no key (a store
+  // without keys writes no drawing file).
+  EXPECT_EQ(quoteboard::mapKeyShapes.count("SHFE|F|CU|2309_5_M_K"), 0u);
 }
 
 // Two charts show one key's shape; the one that bound it last ends: the

@@ -300,6 +300,32 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeTextInput*> textOffers;
   std::vector<std::unique_ptr<FakeTextInput>> textDialogs;
+  korvane::ILinePreference* CreateLinePreference(VLForm*) override {
+    Trace("CreateLinePreference");
+    return TakeOffer(linePreferenceOffers);
+  }
+  std::deque<FakeLinePreference*> linePreferenceOffers;
+  std::vector<std::unique_ptr<FakeLinePreference>> linePreferenceDialogs;
+  korvane::ILineTypeSel* CreateLineTypeSel(VLForm*) override {
+    Trace("CreateLineTypeSel");
+    return TakeOffer(lineTypeOffers);
+  }
+  std::deque<FakeLineTypeSel*> lineTypeOffers;
+  std::vector<std::unique_ptr<FakeLineTypeSel>> lineTypeDialogs;
+  korvane::IShapeManager* CreateShapeManager(VLForm*) override {
+    Trace("CreateShapeManager");
+    std::lock_guard<std::mutex> guard(lock);
+    return shapeManager.get();
+  }
+  std::unique_ptr<FakeShapeManager> shapeManager;
+  template <class T>
+  T* TakeOffer(std::deque<T*>& offers) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (offers.empty()) return nullptr;
+    T* dialog = offers.front();
+    offers.pop_front();
+    return dialog;
+  }
   korvane::IGriperSetting* CreateGriperSetting(VLForm*) override {
     Trace("CreateGriperSetting");
     std::lock_guard<std::mutex> guard(lock);
@@ -521,6 +547,56 @@ FakeTextInput* FakeFuncPanels::OfferTextInput() {
   api_->textDialogs.push_back(std::make_unique<FakeTextInput>());
   api_->textOffers.push_back(api_->textDialogs.back().get());
   return api_->textDialogs.back().get();
+}
+
+FakeLinePreference* FakeFuncPanels::OfferLinePreference() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->linePreferenceDialogs.push_back(std::make_unique<FakeLinePreference>());
+  api_->linePreferenceOffers.push_back(api_->linePreferenceDialogs.back().get());
+  return api_->linePreferenceDialogs.back().get();
+}
+
+FakeLineTypeSel* FakeFuncPanels::OfferLineTypeSel() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->lineTypeDialogs.push_back(std::make_unique<FakeLineTypeSel>());
+  api_->lineTypeOffers.push_back(api_->lineTypeDialogs.back().get());
+  return api_->lineTypeDialogs.back().get();
+}
+
+FakeShapeManager* FakeFuncPanels::OfferShapeManager() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  if (!api_->shapeManager) api_->shapeManager = std::make_unique<FakeShapeManager>();
+  return api_->shapeManager.get();
+}
+
+bool FakeShapeManager::Press(char code) {
+  const bool done = callback && callback(owner, this, code);
+  if (done && code == '0' && GetCurrentRow()) {
+    rows.erase(rows.begin() + current);
+    current = -1;
+  }
+  if (done && code == '1') rows.clear(), current = -1;
+  return done;
+}
+
+void FakeLinePreference::Init(const korvane::ShapeSettings* record, const void* list) {
+  if (record) std::memcpy(static_cast<void*>(&given), record, sizeof given);
+  givenRatios = list ? *static_cast<const std::vector<korvane::RatioLine>*>(list) : std::vector<korvane::RatioLine>{};
+}
+
+bool FakeLinePreference::ShowModal() {
+  ++shown;
+  if (whileShown) whileShown(*this);
+  if (!confirmed) return false;
+  if (callback) callback(owner, this);
+  return true;
+}
+
+void FakeLinePreference::GetText(wchar_t* out, unsigned int max) {
+  if (!out || max == 0) return;
+  const std::size_t n = std::min<std::size_t>(text.size(), max - 1);
+  std::wmemcpy(out, text.data(), n);
+  out[n] = 0;
 }
 
 FakeGriperSetting* FakeFuncPanels::OfferGriperSetting() {

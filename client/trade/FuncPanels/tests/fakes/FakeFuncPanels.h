@@ -457,6 +457,85 @@ class FakeTextInput final : public korvane::ITextInput {
   bool ShowModal() override;
 };
 
+// A shape's settings dialog (slot 28), without a window: the record and
+// ratio list it was given, and the user's answer (the values below) given
+// to the callback when shown modally unless `confirmed` is false.
+class FakeLinePreference final : public korvane::ILinePreference {
+ public:
+  korvane::ShapeSettings given{};
+  std::vector<korvane::RatioLine> givenRatios;
+  int width = 1, colour = 0, lineStyle = 0, shown = 0;
+  bool showPrice = true, filled = false, textFrame = true, extend = false, confirmed = true;
+  std::vector<korvane::RatioLine> ratios;
+  std::wstring text;
+  void* owner = nullptr;
+  korvane::LinePreferenceCallback callback = nullptr;
+  // Runs inside ShowModal before the answer (the user working in it).
+  std::function<void(FakeLinePreference&)> whileShown;
+
+  void Init(const korvane::ShapeSettings* record, const void* list) override;
+  bool ShowModal() override;
+  void SetCallback(void* o, korvane::LinePreferenceCallback cb) override { owner = o, callback = cb; }
+  int GetWidth() override { return width; }
+  int GetColour() override { return colour; }
+  bool GetShowPrice() override { return showPrice; }
+  void GetRatios(void* out) override {
+    if (out) *static_cast<std::vector<korvane::RatioLine>*>(out) = ratios;
+  }
+  int GetLineStyle() override { return lineStyle; }
+  bool GetFilled() override { return filled; }
+  bool GetTextFrame() override { return textFrame; }
+  bool GetExtend() override { return extend; }
+  void GetText(wchar_t* out, unsigned int max) override;
+};
+
+// The shape manager (slot 23), one window without a window: the rows it was
+// given, the row the user chose (-1 none) and the buttons a test presses
+// (Press: the callback with the code; a true answer to '0' removes the
+// chosen row, to '1' every row, as the window does).
+class FakeShapeManager final : public korvane::IShapeManager {
+ public:
+  std::vector<korvane::ShapeKeyEntry> rows;
+  int current = -1, shown = 0;
+  void* owner = nullptr;
+  korvane::ShapeManagerCallback callback = nullptr;
+
+  void SetList(const korvane::ShapeKeyEntry* list, int count) override {
+    rows.assign(list, list + (list && count > 0 ? count : 0));
+  }
+  void SetCallback(void* o, korvane::ShapeManagerCallback cb) override { owner = o, callback = cb; }
+  const korvane::ShapeKeyEntry* GetCurrentRow() override {
+    return current >= 0 && current < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(current)] : nullptr;
+  }
+  void Show() override { ++shown; }
+  bool Press(char code);
+};
+
+// The tool-defaults dialog (slot 10), without a window: what it was given
+// and the user's answer, given to the callback when shown modally.
+class FakeLineTypeSel final : public korvane::ILineTypeSel {
+ public:
+  int givenWidth = 0, givenColour = 0, givenStyle = 0;
+  int width = 1, colour = 0, lineStyle = 0, shown = 0;
+  bool confirmed = true;
+  void* owner = nullptr;
+  korvane::LineTypeSelCallback callback = nullptr;
+
+  void Init(int w, int c, std::uint8_t, std::uint8_t, int style) override {
+    givenWidth = w, givenColour = c, givenStyle = style;
+  }
+  bool ShowModal() override {
+    ++shown;
+    if (confirmed && callback) callback(owner, this);
+    return confirmed;
+  }
+  void SetCallback(void* o, korvane::LineTypeSelCallback cb) override { owner = o, callback = cb; }
+  int GetWidth() override { return width; }
+  int GetColour() override { return colour; }
+  std::uint8_t GetByte() override { return 0; }
+  int GetLineStyle() override { return lineStyle; }
+};
+
 // The control-point dialog (slot 22), without a window: its title, its
 // record, and the user's choice of a bar a test plays (Choose: the callback
 // with that bar index, as the dialog's spin box does).
@@ -609,6 +688,14 @@ class FakeFuncPanels {
   // The next CreateQuoteSkin (slot 27) hands out this dialog (kept by the
   // fake); without an offer it answers null.
   FakeQuoteSkin* OfferQuoteSkin();
+  // The next CreateLinePreference (slot 28) and CreateLineTypeSel (slot 10)
+  // hand out these dialogs (kept by the fake); without an offer they answer
+  // null.
+  FakeLinePreference* OfferLinePreference();
+  FakeLineTypeSel* OfferLineTypeSel();
+  // The one shape manager (slot 23): CreateShapeManager answers it once
+  // offered (every call, as the window is a single one).
+  FakeShapeManager* OfferShapeManager();
 
  private:
   class Api_;
