@@ -743,7 +743,7 @@ TEST_F(TradeViewsChain, TheOneAccountCardListsTheAccountsCurrenciesAndAChoiceFil
   std::string shown;
   for (int i = 0; i < 300; ++i) {
     shown = Ask("tv fundcurrency " + slot, "tv ");
-    if (shown.size() > 5 && shown.substr(shown.size() - 5) == " CNY") break;
+    if (shown.ends_with(" list CNY")) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(shown.substr(shown.find(" list")), " list CNY") << shown << "\n" << Recent() << inst.Logs();
@@ -957,26 +957,14 @@ TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
 // (end of order lists)
 
 // ---- Two accounts -----------------------------------------------------------------
-// 10001 and 10002 logged in side by side need a site whose logins the hub
-// lets stand together (user type 'c'), and simfront's accounts without
-// their AppIDs (see ClickTraderAccounts); MainShell's workspace holds an
-// "OrderInfo" frame on page 3, link group 3.
+// 10001 and 10002 logged in side by side on the firm site (e2e::UseFirmSite);
+// MainShell's workspace holds an "OrderInfo" frame on page 3, link group 3.
 class TradeViewsAccounts : public TradeViewsChain {
  protected:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
       inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
-      const fs::path simfront = inst.root() / "config/simfront/simfront.ini";
-      std::ifstream in(simfront);
-      std::string kept, line;
-      while (std::getline(in, line))
-        if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
-      in.close();
-      std::ofstream(simfront, std::ios::trunc) << kept;
-      inst.AddAccessSections(
-          "[Site.90]\nCompanyNo=SIM\nSiteAddrNo=SimFrontFirm\nTradeApi=CtpV6Gateway\nServerType=0\nUserType=c\n"
-          "Address=127.0.0.1\nPort=41205\nBrokerNo=9999\nAppId=client_korvane_9.5\n"
-          "AuthCode=0000000000000000\n");
+      e2e::UseFirmSite(inst);
       fs::create_directories(inst.root() / "config/MainShell");
       std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
           << "korvane-workspace 1\nactive 3\npage 1\npage 3\nmade 3\nframe OrderInfo 3 0 %\nend\n";

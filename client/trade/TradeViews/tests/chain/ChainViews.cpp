@@ -454,6 +454,20 @@ std::string Ladder(std::istringstream& in) {
 }
 
 // ---- Funds and settings pages ----
+// The sign as the probe writes it: its bytes in hex.
+std::string SignFromHex(const std::string& hex) {
+  std::string sign;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) sign += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return sign;
+}
+
+korvane::TAccountFilterRecord AccountRecord(const std::string& user, const std::string& sign) {
+  korvane::TAccountFilterRecord record{};
+  std::strncpy(record.User, user.c_str(), sizeof record.User - 1);
+  std::strncpy(record.Sign, sign.c_str(), sizeof record.Sign - 1);
+  return record;
+}
+
 std::vector<tradeviews::TFundInfo*> g_funds;
 
 tradeviews::TFundInfo* FundAt(std::istringstream& in) {
@@ -542,7 +556,11 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
     answer = PageVerb(verb, in);
     return true;
   }
-  if (verb == "fundview") {
+  if (verb == "fundview" || verb == "fundcard") {
+    // The card: one account's funds in the one-account layout.
+    const bool card = verb == "fundcard";
+    std::string user, hex;
+    if (card) in >> user >> hex;
     korvane::ITradeViews* views = Views();
     auto* view = dynamic_cast<tradeviews::TFundInfo*>(views != nullptr ? views->CreateView(6, 0, nullptr, 0) : nullptr);
     if (view == nullptr) {
@@ -550,43 +568,20 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
       return true;
     }
     auto* form = new VLForm(nullptr);
-    form->SetPos(700, 60);
-    form->SetSize(1200, 320);
+    form->SetPos(700, card ? 400 : 60);
+    form->SetSize(card ? 1000 : 1200, 320);
     form->AddInline(view);
     view->SetPos(0, 0);
     form->Show();
-    view->SetSize(1180, 300);
+    view->SetSize(card ? 980 : 1180, 300);
     view->Show();
-    view->OnMessage(korvane::kViewMsgMultiAccount, 0, 1);
+    if (!card) view->OnMessage(korvane::kViewMsgMultiAccount, 0, 1);
     view->SetActive(nullptr, true);
-    answer = std::to_string(g_funds.size()) + " " + view->TableName();
-    g_funds.push_back(view);
-    return true;
-  }
-  if (verb == "fundcard") {
-    std::string user, hex, sign;
-    in >> user >> hex;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) sign += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    korvane::ITradeViews* views = Views();
-    auto* view = dynamic_cast<tradeviews::TFundInfo*>(views != nullptr ? views->CreateView(6, 0, nullptr, 0) : nullptr);
-    if (view == nullptr) {
-      answer = "none";
-      return true;
+    if (card) {
+      view->OnMessage(korvane::kViewMsgMultiAccount, 0, 0);
+      const korvane::TAccountFilterRecord account = AccountRecord(user, SignFromHex(hex));
+      view->SetFilter(&account);
     }
-    auto* form = new VLForm(nullptr);
-    form->SetPos(700, 400);
-    form->SetSize(1000, 320);
-    form->AddInline(view);
-    view->SetPos(0, 0);
-    form->Show();
-    view->SetSize(980, 300);
-    view->Show();
-    view->SetActive(nullptr, true);
-    view->OnMessage(korvane::kViewMsgMultiAccount, 0, 0);
-    korvane::TAccountFilterRecord account{};
-    std::strncpy(account.User, user.c_str(), sizeof account.User - 1);
-    std::strncpy(account.Sign, sign.c_str(), sizeof account.Sign - 1);
-    view->SetFilter(&account);
     answer = std::to_string(g_funds.size()) + " " + view->TableName();
     g_funds.push_back(view);
     return true;
@@ -744,12 +739,9 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
   }
   if (verb == "framefilter") {
     int group = -1;
-    std::string user, hex, sign;
+    std::string user, hex;
     in >> group >> user >> hex;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) sign += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    korvane::TAccountFilterRecord record{};
-    std::strncpy(record.User, user.c_str(), sizeof record.User - 1);
-    std::strncpy(record.Sign, sign.c_str(), sizeof record.Sign - 1);
+    const korvane::TAccountFilterRecord record = AccountRecord(user, SignFromHex(hex));
     korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
     if (shell == nullptr) return {};
     const std::int64_t id = shell->PutBoardRecord(&record, int(sizeof record));
@@ -792,9 +784,7 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
   if (verb == "orderuser") {
     std::string user, sign;
     in >> user >> sign;
-    korvane::TAccountFilterRecord record{};
-    std::strncpy(record.User, user.c_str(), sizeof record.User - 1);
-    std::strncpy(record.Sign, sign.c_str(), sizeof record.Sign - 1);
+    const korvane::TAccountFilterRecord record = AccountRecord(user, sign);
     korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
     if (shell == nullptr) return {};
     const std::int64_t id = shell->PutBoardRecord(&record, int(sizeof record));
