@@ -84,6 +84,9 @@ tsan_start=$SECONDS
 tsan_tests="TThread_tests;MemQueue_tests;LogService_tests"
 tsan_tests+=";servicehost_unit_tests;servicehost_pipe_tests;servicehost_process_tests;servicehost_quote_tests"
 tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoend_tests;simfront_tests"
+# ClientLink's login part against a real ServiceHost: ready states on the
+# trade pipe's reader, funds pushes asking for a login's currencies again.
+tsan_tests+=";clientlink_login_hosted_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"

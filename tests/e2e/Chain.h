@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -98,6 +99,28 @@ class Chain : public ::testing::Test {
 
   Installation& inst = *g_inst;
 };
+
+// Two accounts traded at once need a site whose logins the hub lets stand
+// side by side (user type 'c'); the shipped "SimFront" site is a personal
+// one ('p'), where a second login is refused with 953012. And simfront's
+// 10002 authenticates with its authentication code only: it also names a
+// terminal AppID ("client_korvane_9.5", the site's AppId text), while
+// ClientLink sends the client's own AppID, so the shipped pair refuses 10002
+// (error 2). This adds the firm site "SimFrontFirm" beside the shipped one
+// and drops simfront's AppIDs.
+inline void UseFirmSite(Installation& inst) {
+  const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
+  std::ifstream in(simfront);
+  std::string kept, line;
+  while (std::getline(in, line))
+    if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
+  in.close();
+  std::ofstream(simfront, std::ios::trunc) << kept;
+  inst.AddAccessSections(
+      "[Site.90]\nCompanyNo=SIM\nSiteAddrNo=SimFrontFirm\nTradeApi=CtpV6Gateway\nServerType=0\nUserType=c\n"
+      "Address=127.0.0.1\nPort=41205\nBrokerNo=9999\nAppId=client_korvane_9.5\n"
+      "AuthCode=0000000000000000\n");
+}
 
 inline std::string PriceText(double value) {
   char text[64];

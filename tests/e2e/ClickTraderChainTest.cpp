@@ -145,12 +145,7 @@ TEST_F(ClickTraderChain, ParameterPagesKeepOneRowPerCommodityAndTheDefaultRow) {
   EXPECT_EQ(ReportedRows(inst, 1, left), left) << Recent();
 }
 
-// Two accounts traded at once need a site whose logins the hub lets stand
-// side by side (user type 'c'); the shipped "SimFront" site is a personal one
-// ('p'), where a second login is refused with 953012. And simfront's 10002
-// authenticates with its authentication code only: it also names a terminal
-// AppID ("client_korvane_9.5", the site's AppId text), while ClientLink
-// sends the client's own AppID, so the shipped pair refuses 10002 (error 2).
+// Two accounts traded at once: the firm site (e2e::UseFirmSite).
 class ClickTraderAccounts : public e2e::Chain {
  protected:
   static void SetUpTestSuite() { StartSuite(&FirmSite); }
@@ -158,17 +153,7 @@ class ClickTraderAccounts : public e2e::Chain {
   // accounts without their AppIDs.
   static void FirmSite(e2e::Installation& inst) {
     UseChainBuild(inst);
-    const std::filesystem::path simfront = inst.root() / "config/simfront/simfront.ini";
-    std::ifstream in(simfront);
-    std::string kept, line;
-    while (std::getline(in, line))
-      if (line.rfind("AppID=", 0) != 0) kept += line + "\n";
-    in.close();
-    std::ofstream(simfront, std::ios::trunc) << kept;
-    inst.AddAccessSections(
-        "[Site.90]\nCompanyNo=SIM\nSiteAddrNo=SimFrontFirm\nTradeApi=CtpV6Gateway\nServerType=0\nUserType=c\n"
-        "Address=127.0.0.1\nPort=41205\nBrokerNo=9999\nAppId=client_korvane_9.5\n"
-        "AuthCode=0000000000000000\n");
+    e2e::UseFirmSite(inst);
   }
   // Waits for the offered accounts line, after the last one waited for.
   bool Offered(const std::string& line) {

@@ -122,9 +122,9 @@ class TradeViewsChain : public e2e::Chain {
   }
   // One order through ClientLink's InsertOrder: the hub's order id from the
   // insert answer.
-  std::string Insert(const std::string& order) {
+  std::string Insert(const std::string& order, const std::string& user = "10001") {
     const std::size_t since = inst.Seen().size();
-    const std::string sent = Ask("lk order 10001 " + sign_ + " " + order, "lk order ");
+    const std::string sent = Ask("lk order " + user + " " + sign_ + " " + order, "lk order ");
     EXPECT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
     const std::string seq = Field(sent, "seq");
     for (std::size_t from = since; inst.WaitFor("lk inserted ", from, true);) {
@@ -750,6 +750,36 @@ TEST_F(TradeViewsChain, TheFundsViewShowsEveryAccountsFundsAndFollowsAFill) {
   EXPECT_TRUE(charged(after)) << "deposit " << deposit << " fee " << fee << " at " << price << "\n" << Recent();
 }
 
+// The one-account card of 10001: its currency cell lists the account's
+// currencies as ClientLink learnt them from the server (simfront's
+// accounts hold CNY; the server learns it from the funds answer that comes
+// after the login is ready), and a choice filters the card's table by the
+// account and that currency: the card shows that record.
+TEST_F(TradeViewsChain, TheOneAccountCardListsTheAccountsCurrenciesAndAChoiceFiltersByIt) {
+  std::istringstream made(Ask("tv fundcard 10001 " + sign_, "tv ").substr(3));
+  std::string slot;
+  made >> slot;
+  ASSERT_FALSE(slot.empty() || slot == "none") << Recent();
+  std::string shown;
+  for (int i = 0; i < 300; ++i) {
+    shown = Ask("tv fundcurrency " + slot, "tv ");
+    if (shown.ends_with(" list CNY")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(shown.substr(shown.find(" list")), " list CNY") << shown << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("tv fundchoose " + slot + " 0", "tv "), "tv chosen");
+  std::string page, cell;
+  for (int i = 0; i < 300; ++i) {
+    page = Ask("tv fundpage " + slot, "tv ").substr(3);
+    cell = Ask("tv fundcurrency " + slot, "tv ");
+    if (page == "10001:CNY" && cell.rfind("tv cell CNY ", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(page, "10001:CNY") << Recent();
+  EXPECT_EQ(cell, "tv cell CNY list CNY") << Recent();
+  EXPECT_EQ(Ask("tv fundchoose " + slot + " 0", "tv "), "tv chosen");
+}
+
 // The lot page shows a row saved through ClientLink once SettingsStore
 // hands list 1 back, and its click tells the "TradeParam" receivers; the
 // cover page lists SHFE's and then INE's commodities of the fixed list
@@ -945,5 +975,53 @@ TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
   EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
 }
 // (end of order lists)
+
+// ---- Two accounts -----------------------------------------------------------------
+// 10001 and 10002 logged in side by side on the firm site (e2e::UseFirmSite);
+// MainShell's workspace holds an "OrderInfo" frame on page 3, link group 3.
+class TradeViewsAccounts : public TradeViewsChain {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuite([](e2e::Installation& inst) {
+      inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+      e2e::UseFirmSite(inst);
+      fs::create_directories(inst.root() / "config/MainShell");
+      std::ofstream(inst.root() / "config/MainShell/Workspace.dat", std::ios::trunc)
+          << "korvane-workspace 1\nactive 3\npage 1\npage 3\nmade 3\nframe OrderInfo 3 0 %\nend\n";
+    });
+  }
+  void SetUp() override {
+    e2e::Chain::SetUp();
+    if (HasFatalFailure() || !sign_.empty()) return;
+    sign_ = TradeLogin("10001", "sim123456", "SimFrontFirm");
+    ASSERT_FALSE(sign_.empty()) << Recent() << inst.Logs();
+    ASSERT_EQ(TradeLogin("10002", "sim123456", "SimFrontFirm"), sign_) << Recent() << inst.Logs();
+  }
+};
+
+// With 10002 logged in beside 10001, the "OrderInfo" window of link group 3
+// shows both accounts' orders; "SelfOrder" "FilterUser" of 10002 sent to
+// that group (its record on the board) leaves only 10002's.
+TEST_F(TradeViewsAccounts, AUserFilterSentToTheLinkGroupLeavesOnlyThatAccountsOrders) {
+  const std::string first = Insert("SHFE|F|CU|2309 2 BO 60000 1", "10001");
+  const std::string second = Insert("SHFE|F|CU|2309 2 BO 60010 1", "10002");
+  ASSERT_FALSE(first.empty() || second.empty()) << Recent();
+  EXPECT_EQ(Ask("page 3", "page "), "page 3");  // the frame's page shown: its list asks for its table
+  const std::string frame = Ask("tv orderframe 3", "tv ");
+  std::istringstream made(frame.substr(3));
+  std::string slot;
+  made >> slot;
+  ASSERT_FALSE(slot.empty() || slot == "none") << Recent() << inst.Logs();
+  std::vector<OrderRow> rows =
+      WaitRows(slot, [&](const auto& r) { return RowOf(r, first) > 0 && RowOf(r, second) > 0; });
+  ASSERT_GT(RowOf(rows, first), 0) << frame << "\n" << Ask("tv orderrows " + slot, "tv ") << "\n" << Recent();
+  ASSERT_GT(RowOf(rows, second), 0) << Ask("tv orderrows " + slot, "tv ");
+
+  EXPECT_EQ(Ask("tv framefilter 3 10002 " + sign_, "tv "), "tv sent");
+  rows = WaitRows(slot, [&](const auto& r) { return r.size() == 1 && RowOf(r, second) == 1; });
+  EXPECT_EQ(rows.size(), 1u) << Ask("tv orderrows " + slot, "tv ") << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(RowOf(rows, second), 1) << Ask("tv orderrows " + slot, "tv ");
+  for (const std::string& id : {first, second}) EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
+}
 
 }  // namespace

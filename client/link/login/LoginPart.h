@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/ExtendedPipeRecords.h>
@@ -66,6 +67,13 @@ class TLoginPart final : public TLinkPart {
   int GetTradeCurrencies(const char* sign, const char* from, char* out21, int max, bool next);
   int GetTrade3171Count(const char* sign);
   int GetTrade3171Items(const char* sign, const char* from, void* out32, int max, bool next);
+
+  // A funds record of `currency` for the login `sign` arrived (on a reader
+  // thread). The server may have learnt the currency after it answered
+  // the ready login's currency question (the funds answers that carry it
+  // come after readiness): a currency not in list B asks that question
+  // again, once per currency until the next ready state.
+  void OnFundCurrency(std::string_view sign, std::string_view currency);
 
  private:
   using TTextSet = std::set<std::string, std::less<>>;
@@ -135,6 +143,7 @@ class TLoginPart final : public TLinkPart {
   // current account; never call SetCurrentAccount while holding it).
   std::map<std::string, std::map<std::string, TTextSet, std::less<>>, std::less<>> listA_;
   std::map<std::string, TTextSet, std::less<>> listB_;
+  std::map<std::string, TTextSet, std::less<>> currenciesAskedAgain_;  // sign -> currencies asked for after ready
   std::map<std::string, std::map<std::string, TCodeEntry, std::less<>>, std::less<>> listC_;
 
   std::mutex billMutex_;  // guards the bill being assembled

@@ -112,6 +112,10 @@ void TLoginPart::OnLoginReady(const korvane::TLoginInfo& login) {
   if (!HasListA(sign)) {
     if (SendTrade(0x3150, sign, sizeof sign) == 0) SendTrade(0x3152, sign, sizeof sign);
   }
+  {
+    std::lock_guard<std::mutex> lock(core_.AccountLock());
+    currenciesAskedAgain_.erase(std::string(Field(sign)));
+  }
   SendTrade(0x3160, sign, sizeof sign);
   SendTrade(0x3170, sign, sizeof sign);
   korvane::TUserSignReq key{};

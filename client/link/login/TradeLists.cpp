@@ -65,6 +65,21 @@ void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
   }
 }
 
+void TLoginPart::OnFundCurrency(std::string_view sign, std::string_view currency) {
+  if (sign.empty() || currency.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(core_.AccountLock());
+    auto known = listB_.find(sign);
+    if (known != listB_.end() && known->second.count(currency) != 0) return;
+    auto& asked = currenciesAskedAgain_[std::string(sign)];
+    if (!asked.emplace(currency).second) return;
+  }
+  char key[21] = {};
+  PutText(key, sign);
+  core_.LogFormat("资金币种 %s %s 不在币种列表中,重新查询", key, std::string(currency).c_str());
+  SendTrade(0x3160, key, sizeof key);
+}
+
 // A code keeps the first entry it was given.
 void TLoginPart::OnTrade3171(const TFrame& frame) {
   if (!RecordsFit(frame, sizeof(korvane::TTradeNameRow))) return;

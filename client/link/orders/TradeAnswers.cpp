@@ -12,6 +12,8 @@
 #include "LinkCore.h"
 #include "OrderPart.h"
 #include "OrderRecords.h"
+#include "login/LoginPart.h"
+#include "refdata/Paging.h"
 
 namespace clientlink {
 
@@ -115,6 +117,12 @@ void TOrderPart::OnPositions(const TFrame& frame, bool answer) {
 // reaches category 8 only.
 void TOrderPart::OnMoney(const TFrame& frame, bool answer) {
   if (!HasRecords(frame, sizeof(korvane::TMoneyData))) return;
+  auto& login = static_cast<TLoginPart&>(core_.Part(TPartKind::Login));
+  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+    korvane::TMoneyData money;
+    std::memcpy(&money, frame.Record(i), sizeof money);
+    login.OnFundCurrency(Field(money.Sign), Field(money.CurrencyNo));
+  }
   if (answer) {
     for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
       const void* record = frame.Record(i);

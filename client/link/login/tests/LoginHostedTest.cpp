@@ -157,6 +157,23 @@ TEST_F(LoginHosted, ReadyAgainAsksForListAOnlyOnce) {
   EXPECT_EQ(link->GetUserCount(), 2);
 }
 
+// The hub learns a login's currency from the gateway's funds answer, which
+// comes after the login is ready: the ready login's currency question is
+// answered empty, and the funds record the hub pushes then brings the
+// currency into the login's list.
+TEST_F(LoginHosted, ACurrencyTheHubLearnsAfterReadinessReachesTheList) {
+  korvane::TTradeLoginInfo info = Request("late1");
+  ASSERT_EQ(link->TradeLogin(&info), 0);
+  WaitForReadyLogin("late1");
+  ASSERT_TRUE(recorder.WaitFor("money S-late1 USD")) << hosted.DataLog();
+  ASSERT_TRUE(test::PollUntil([&] { return link->GetTradeCurrencyCount("S-late1") == 1; }))
+      << trace.Text() << hosted.DataLog();
+  char currencies[2][21];
+  ASSERT_EQ(link->GetTradeCurrencies("S-late1", "", currencies[0], 2, true), 1);
+  EXPECT_EQ(std::string(currencies[0]), "USD");
+  EXPECT_EQ(test::Occurrences(trace.Text(), "GetCurrencies S-late1"), 2u) << trace.Text();
+}
+
 TEST_F(LoginHosted, RefusedRequestAndLogoutAreReported) {
   korvane::TTradeLoginInfo refused = Request("refuse1");
   ASSERT_EQ(link->TradeLogin(&refused), 0);

@@ -186,6 +186,58 @@ TEST_F(ReadyLogin, StateEightAsksForListsAndUsersListAOnlyOnce) {
   EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
 }
 
+// The server answers a ready login's currency question from what its trade
+// hub knows then; the funds answers that bring a currency come after
+// readiness. A funds record of a currency the list lacks asks again, once
+// per currency until the next ready state; a listed currency asks nothing.
+TEST_F(ReadyLogin, AFundsRecordOfAnUnlistedCurrencyAsksForTheCurrenciesAgainOnce) {
+  auto money = [](const char* sign, const char* currency) {
+    korvane::TMoneyData m{};
+    Put(m.UserNo, "acc1");
+    Put(m.Sign, sign);
+    Put(m.CurrencyNo, currency);
+    return m;
+  };
+  auto push = [&](std::uint16_t id, const char* sign, const char* currency) {
+    Deliver(TradeFrame(id, std::vector<korvane::TMoneyData>{money(sign, currency)}));
+  };
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
+  Deliver(RawFrame(0x3151, 32, {TextRecord(32, {{0, "sign1"}, {21, "C1"}})}));
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
+  Deliver(RawFrame(0x3161, 42, {TextRecord(42, {{0, "sign1"}, {21, "CNY"}})}));
+
+  push(0x3022, "sign1", "CNY");  // listed: nothing
+  push(0x3022, "sign1", "USD");  // asks
+  push(0x3021, "sign1", "USD");  // asked already
+  push(0x3022, "", "EUR");       // no sign: nothing
+  std::vector<Bytes> frames;
+  EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(test::BodyOf(frames[0]).size(), 21u);
+  EXPECT_EQ(At(test::BodyOf(frames[0]).data(), 0, 21), "sign1");
+  EXPECT_EQ(test::HeaderOf(frames[0]).Channel, 5u);
+
+  // The answer lists it: no more questions for it; another login's
+  // currency asks for that login.
+  Deliver(RawFrame(0x3161, 42, {TextRecord(42, {{0, "sign1"}, {21, "USD"}})}));
+  push(0x3022, "sign1", "USD");
+  push(0x3021, "sign2", "USD");
+  frames.clear();
+  EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(At(test::BodyOf(frames[0]).data(), 0, 21), "sign2");
+
+  // A currency the server still does not list is asked for again after
+  // the login's next ready state, not before.
+  push(0x3022, "sign1", "EUR");
+  push(0x3022, "sign1", "EUR");
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160}));
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
+  push(0x3022, "sign1", "EUR");
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160, 0x3170, 0x3010, 0x3160}));
+  EXPECT_EQ(link->GetTradeCurrencyCount("sign1"), 2);
+}
+
 TEST_F(ReadyLogin, UserInformationSetsUsersAndAccountThenAsksForBankAccounts) {
   Deliver(TradeFrame(0x3005, std::vector<korvane::TLoginInfo>{LoginRecord("L1", "s1", 2, true)}));
   // Two frames: the notices come once, after the last.

@@ -43,7 +43,8 @@ void Put(char (&field)[N], const char* text) {
 // "notice <user> <state> <error>", "userinfo", "error <user> <code>",
 // "password <user> <error>", "bill <length> <text>", "event <kind>",
 // "balance", "transfer <count> <sequence>", "vcode", "qrcode",
-// "login <user> <state>", "users <user> <sign>".
+// "login <user> <state>", "users <user> <sign>", "money <sign> <currency>"
+// (each funds record of an answer or push).
 class TradeRecorder : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
  public:
   void OnLoginStateNotice(const korvane::TLoginInfo* login) override {
@@ -74,6 +75,12 @@ class TradeRecorder : public korvane::IClientTradeSpi, public korvane::ISwtTrade
   }
   void OnUserInfo(const char* user, const char* sign) override {
     Add("users " + std::string(user) + " " + std::string(sign));
+  }
+  void OnMoney(const void* records, std::uint16_t count, std::uint32_t, bool) override {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const auto* money = static_cast<const korvane::TMoneyData*>(records) + i;
+      Add("money " + At(money->Sign, 0, 21) + " " + At(money->CurrencyNo, 0, 21));
+    }
   }
 
   std::vector<std::string> Calls() {

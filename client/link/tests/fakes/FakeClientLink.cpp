@@ -759,7 +759,9 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     tableCalls.push_back({op, data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string()});
     return data != nullptr ? 0 : -1;
   }
-  int OpenTable(const void* record32) override { return RecordTable("OpenTable", record32, 32); }
+  // Fails on demand as the order actions do (a table opened before the link
+  // reached the server).
+  int OpenTable(const void* record32) override { return RecordOrderAction("OpenTable", record32, 32); }
   int QryTable(const korvane::TTableQryReq* query) override { return RecordTable("QryTable", query, 30); }
   int ModifyTable(const void* record32) override { return RecordTable("ModifyTable", record32, 32); }
   int SetTableConfig(const char* table, std::uint32_t n, const void* rows105) override {

@@ -220,7 +220,7 @@ class FakeClientLink {
   // Order lists: the order actions are table calls too (ModifyConditionOrder,
   // Req6120, SendTable4200, SuspendOrder, ResumeOrder, CancelOrder,
   // CancelExt1, InsertExt1: the record or the id as sent); the next `count`
-  // writes of one of them fail (-1, nothing kept).
+  // writes of one of them (or of OpenTable) fail (-1, nothing kept).
   void FailOrderActions(const std::string& op, int count);
   // fn on every category-3 object, from the push thread, waited for.
   void PushTradeViews(const std::function<void(korvane::ITradeViewsSpi*)>& fn);

@@ -131,7 +131,29 @@ void TDataView::AddView(TDataInfo* view) {
     incoming_[view->Serial()];
     key = view->Key();
   }
-  if (korvane::IClientLink* link = TradeLink()) link->OpenTable(&key);
+  korvane::IClientLink* link = TradeLink();
+  if (link == nullptr) return;
+  if (const int written = link->OpenTable(&key); written != 0) {
+    LogLine("table %s not opened (write %d): opened again at the next table reset", view->TableName(), written);
+    std::lock_guard<std::recursive_mutex> guard(registryLock_);
+    unopened_.insert(view->Serial());
+  }
+}
+
+void TDataView::OpenUnopenedTables() {
+  std::vector<std::pair<std::uint64_t, korvane::TTableOpenReq>> keys;
+  {
+    std::lock_guard<std::recursive_mutex> guard(registryLock_);
+    for (std::uint64_t serial : unopened_)
+      if (const TDataInfo* view = FindBySerialLocked(serial)) keys.emplace_back(serial, view->Key());
+    unopened_.clear();
+  }
+  korvane::IClientLink* link = TradeLink();
+  for (const auto& [serial, key] : keys) {
+    if (link != nullptr && link->OpenTable(&key) == 0) continue;
+    std::lock_guard<std::recursive_mutex> guard(registryLock_);
+    if (FindBySerialLocked(serial) != nullptr) unopened_.insert(serial);
+  }
 }
 
 void TDataView::RemoveView(TDataInfo* view) {
@@ -142,6 +164,7 @@ void TDataView::RemoveView(TDataInfo* view) {
   if (named != names_.end() && named->second == view) names_.erase(named);
   serials_.erase(view->Serial());
   incoming_.erase(view->Serial());
+  unopened_.erase(view->Serial());
   auto kind = kinds_.find(view->RowKind());
   if (kind != kinds_.end()) EraseFirst(kind->second, view);
 }
@@ -310,6 +333,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
   }
   switch (id) {
     case kMsgTableReset: {
+      OpenUnopenedTables();
       std::vector<TDataInfo*> views;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);

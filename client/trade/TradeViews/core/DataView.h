@@ -122,6 +122,7 @@ class TDataView final : public VLForm, public korvane::ICommonUISpi {
   void OnRowsPushed(std::uint64_t serial);
   void OnConfigListPosted(int kind, std::uint8_t type);
   void OnQuoteResubscribe(std::uint64_t serial);
+  void OpenUnopenedTables();
   void ShowOrderText(std::uint32_t kind, const std::string& utf8);
 
   mutable std::recursive_mutex registryLock_;  // guards everything down to incoming_
@@ -132,6 +133,10 @@ class TDataView final : public VLForm, public korvane::ICommonUISpi {
   TDataInfo* report_ = nullptr;
   std::map<std::uint64_t, Incoming> incoming_;
   std::map<std::uint8_t, ConfigList> pendingLists_;
+  // Views whose table open was not written (a view made before ClientLink
+  // reached the server: the main window's frames at start); opened again
+  // at the next table reset (1130, after a login's users arrived).
+  std::set<std::uint64_t> unopened_;
   std::map<unsigned int, int> handled_;
 
   korvane::IClientLink* boundLink_ = nullptr;  // UI thread

@@ -198,6 +198,39 @@ TEST_F(DataViewTest, AChangeNoticeAsksForTheViewsPageAgain) {
   GetDataView().RemoveView(&orders);
 }
 
+// The main window's frames are made before ClientLink reaches the server:
+// a table whose open was not written is opened at the next table reset
+// (a login's users arrived), before its page is asked for; one written
+// is not opened again.
+TEST_F(DataViewTest, ATableWhoseOpenWasNotWrittenIsOpenedAtTheNextReset) {
+  Start();
+  TestView early(9), later(9);
+  link_.FailOrderActions("OpenTable", 1);
+  GetDataView().AddView(&early);
+  GetDataView().AddView(&later);
+  auto opens = [&] {
+    std::vector<std::string> names;
+    for (const auto& call : link_.TableCalls())
+      if (call.op == "OpenTable") names.emplace_back(call.bytes.data() + 1);
+    return names;
+  };
+  EXPECT_EQ(opens(), (std::vector<std::string>{later.TableName()}));
+  link_.ClearTableCalls();
+  link_.PushUserInfoUpdate();
+  Pump();
+  const auto calls = link_.TableCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].op, "OpenTable");
+  EXPECT_EQ(opens(), (std::vector<std::string>{early.TableName()}));
+  EXPECT_EQ(Queries().size(), 2u);  // both pages asked for again
+  link_.ClearTableCalls();
+  link_.PushUserInfoUpdate();
+  Pump();
+  EXPECT_TRUE(opens().empty());
+  GetDataView().RemoveView(&early);
+  GetDataView().RemoveView(&later);
+}
+
 TEST_F(DataViewTest, AViewMadeAfterARemovedOneGetsANewName) {
   Start();
   std::set<std::string> names;

@@ -186,6 +186,19 @@ TEST_F(FundViewTest, TheFlagSwitchesBetweenTheCardAndTheTableAndResendsTheFilter
   GetDataView().RemoveView(&view);
 }
 
+// "^^" would match no row: an account whose currencies are not known yet
+// is filtered by the account alone, so its funds still show.
+TEST_F(FundViewTest, AnAccountWithoutKnownCurrenciesSendsAnEmptyCurrencyFilter) {
+  Start();
+  TFundInfo view(0);
+  view.SetSize(900, 400);
+  GetDataView().AddView(&view);
+  const korvane::TAccountFilterRecord account = Account("10001");
+  view.SetFilter(&account);
+  EXPECT_EQ(FundFilters(), (Filters{{2, "^10001^"}, {12, ""}}));
+  GetDataView().RemoveView(&view);
+}
+
 TEST_F(FundViewTest, TheCurrencyCellListsTheAccountsCurrenciesAndAChoiceFilters) {
   Start();
   link_.SetTradeCurrencies("S", {"USD", "CNY", "USD"});

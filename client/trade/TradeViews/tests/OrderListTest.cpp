@@ -157,6 +157,27 @@ TEST_F(OrderListTest, HeaderClicksSortOnTheServerAndOtherColumnsChangeNothing) {
   }
 }
 
+TEST_F(OrderListTest, WithoutASavedLayoutTheUserColumnIsThird) {
+  Start();
+  for (int type : {9, 10, 14, 15}) {
+    SCOPED_TRACE(type);
+    TOrderInfo view(type, 0, false);
+    const std::pair<int, int> idAt[] = {{0, 0}, {1, 1}, {34, 2}, {2, 3}, {3, 4}, {33, 34}, {35, 35}, {42, 42}};
+    for (const auto& [id, position] : idAt) EXPECT_EQ(view.ColumnPosition(id), position) << id;
+  }
+}
+
+// MainShell sizes a frame's control as a plain control, then the zone: the
+// list still lays its grid out at that size (no rows were asked for).
+TEST_F(OrderListTest, AZoneSizedAsAPlainControlFirstStillLaysItsGridOut) {
+  Start();
+  TOrderInfo view(9, 0, true);
+  view.GetCtrl()->SetSize(800, 400);
+  EXPECT_EQ(view.GetVisibleRowCount(), 0);
+  view.SetZoneSize(800, 400);
+  EXPECT_GT(view.GetVisibleRowCount(), 10);
+}
+
 TEST_F(OrderListTest, FiltersGoOutWholeInHundredCharacterRecords) {
   Start();
   for (int i = 0; i < 30; ++i) link_.SetUser("ACCOUNT" + std::to_string(1000 + i), "S", true);

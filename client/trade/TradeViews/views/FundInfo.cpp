@@ -354,8 +354,9 @@ void TFundInfo::SendAccountFilter(const std::string& currency) {
   items[0].ItemType = 2;
   std::snprintf(items[0].Value, sizeof items[0].Value, "^%s^", user.c_str());
   items[1].ItemType = 12;
-  // A currency that does not fit goes empty: the account alone filters.
-  if (currency.size() + 2 < sizeof items[1].Value)
+  // No currency, or one that does not fit, goes empty: the account alone
+  // filters ("^^" would match no row).
+  if (!currency.empty() && currency.size() + 2 < sizeof items[1].Value)
     std::snprintf(items[1].Value, sizeof items[1].Value, "^%s^", currency.c_str());
   GetDataView().QueryTable(TableName(), items, 2);
 }

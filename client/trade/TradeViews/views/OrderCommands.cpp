@@ -523,6 +523,12 @@ void TOrderInfo::CommitPriceEdit() {
 
 namespace {
 
+// The shared parameter container each order list is refreshed with: 1
+// orders, 2 working orders, 14 condition orders, 15 stop orders.
+korvane::TContainer* OrderContainer(int viewType) {
+  return &GetParamContainers().container[viewType == 9 ? 1 : viewType == 10 ? 2 : viewType];
+}
+
 TDataInfo* MakeOrderList(int factoryType, std::uint8_t keepLight, korvane::GridClickCallback, std::uint8_t standAlone) {
   int viewType;
   switch (factoryType) {
@@ -534,7 +540,7 @@ TDataInfo* MakeOrderList(int factoryType, std::uint8_t keepLight, korvane::GridC
   }
   auto* view = new TOrderInfo(viewType, keepLight, false);
   if (factoryType == korvane::kViewOrders && standAlone != 0) view->SetStandAlone(true);
-  view->UpdateRows(nullptr);
+  view->UpdateRows(OrderContainer(viewType));
   return view;
 }
 
@@ -543,6 +549,7 @@ VLCtrlZone* MakeOrderWindow(int group) {
   auto* view = new TOrderInfo(ViewType, 0, true);
   view->SetZoneName(ViewType == 9 ? L"OrderInfo" : L"PendInfo");
   view->SetStandAlone(true);
+  view->UpdateRows(OrderContainer(ViewType));
   GetDataView().AddView(view);
   view->SetLinkGroup(group, &LinkHandlerViews);
   return view;

@@ -353,6 +353,12 @@ void TOrderInfo::GetHeaderCell(TGridCellData& cell) {
   header.sortMark = id == sortColumn_ ? (sortFirst_ ? 3 : 2) : 1;
 }
 
+void TOrderInfo::GetColumnInfo(TColumnEntry& entry) {
+  const int position = entry.id;
+  entry.id = position == 2 ? 34 : position > 2 && position <= 34 ? position - 1 : position;
+  TDataInfo::GetColumnInfo(entry);
+}
+
 void TOrderInfo::OnHeaderWidth(int column, int* width) {
   if (width == nullptr) return;
   const int id = GetColumnId(column);

@@ -47,6 +47,8 @@ class TOrderInfo : public TDataInfo {
   void GetHeaderCell(TGridCellData& cell) override;
   void FillRows(int topRow) override;
   void GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) override;
+  // Positions map to the default order: 0, 1, the user (34), then 2-33, 35-42.
+  void GetColumnInfo(TColumnEntry& entry) override;
   void OnHeaderWidth(int column, int* width) override;
   void OnCellWidth(int column, const std::uint8_t* record, int* width) override;
   void OnNotify(int type, std::int64_t a, std::int64_t b, std::int64_t c) override;

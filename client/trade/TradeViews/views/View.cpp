@@ -70,7 +70,17 @@ TView::~TView() {
   if (korvane::IMainShellApi* shell = Shell()) shell->RemoveLinkReceiver(static_cast<TView*>(this));
 }
 
-void TView::SetZoneSize(float width, float height) { SetSize(width, height); }
+// A host may size the zone's control as a plain control first (MainShell
+// does): the view lays itself out at the zone's size all the same.
+void TView::SetZoneSize(float width, float height) {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  if (w != width || h != height) {
+    SetSize(width, height);
+    return;
+  }
+  MsgSize(width, height);
+}
 void TView::OnZoneEvent(void* owner, std::int64_t, std::int64_t) { owner_ = owner; }
 const wchar_t* TView::GetZoneName() { return zoneName_.c_str(); }
 VLCtrl* TView::GetCtrl() { return this; }

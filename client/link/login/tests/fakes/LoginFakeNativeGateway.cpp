@@ -4,7 +4,10 @@
 // thread of its own: logged in, then ready (initialisation step 26).
 // Reopen reports the login ready again, Close reports it disconnected. Its
 // store answers the login's users (two per login), list codes and items,
-// currencies, named codes and bank accounts. Every Open and list read
+// currencies, named codes and bank accounts. A login of a user beginning
+// with "late" has no currency when it is first asked for one; the hub
+// then learns USD from a funds answer and pushes that account's funds, as
+// the real hub does when the gateway's funds come after readiness. Every Open and list read
 // appends a line to the file named by LOGIN_FAKE_TRACE.
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +21,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -181,10 +186,31 @@ class Data : public stubs::ITradeDataStub {
     }
     return 3;
   }
+  void SetNotifier(Notifier* notifier) { notifier_ = notifier; }
+
   void GetCurrencies(IDataContainer* out, const char* sign) override {
     Trace("GetCurrencies %s", sign);
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const char* currency : {"USD", "CNY"}) {
+    const bool late = std::strncmp(sign, "S-late", 6) == 0;
+    if (late && learnt_.count(sign) == 0) {
+      TMoney& money = money_.emplace_back();
+      money = TMoney{};
+      Put(money.Sign, sign);
+      Put(money.UserNo, std::string(sign + 2) + "-a");
+      Put(money.CurrencyNo, "USD");
+      money.Deposit = 1250.5;
+      const std::string key(sign);
+      notifier_->Post([this, key, &money] {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          learnt_.insert(key);
+        }
+        if (ITradeSpi* spi = Spi()) spi->OnMoney(&money);
+      });
+      return;
+    }
+    static const char* const kCurrencies[] = {"USD", "CNY"};
+    for (const char* currency : std::span(kCurrencies, late ? 1 : 2)) {
       auto& record = currencies_.emplace_back();
       std::memset(&record, 0, sizeof record);
       std::snprintf(record.Sign, sizeof record.Sign, "%s", sign);
@@ -229,10 +255,14 @@ class Data : public stubs::ITradeDataStub {
   std::deque<TBankAccount> banks_;
   std::deque<TUserCurrency> currencies_;
   std::deque<std::array<char, 53>> records53_;
+  std::deque<TMoney> money_;
+  std::set<std::string> learnt_;  // late logins whose currency the hub knows
+  Notifier* notifier_ = nullptr;
 };
 
 class Api : public stubs::ITradeApiStub {
  public:
+  Api() { data_.SetNotifier(&notifier_); }
   ~Api() { notifier_.Stop(); }
   ITradeData* GetTradeData() override { return &data_; }
 

@@ -56,6 +56,16 @@
 //     in the all-accounts layout: "<fund slot> <table name>".
 //   "fundrow <fund slot> <user> <currency>": the all-accounts row's deposit
 //     and fee cells (columns 6 and 7): "<deposit> <fee>", or "missing".
+//   "fundcard <user> <sign in hex>": the funds view of CreateView 6 in the
+//     one-account layout, shown on a form of its own and given that
+//     account's filter record: "<fund slot> <table name>".
+//   "fundcurrency <fund slot>": a click on the card's currency cell:
+//     "cell <the cell's text> list <the popup list's currencies, joined by
+//     commas>", "list" alone when no popup opened.
+//   "fundchoose <fund slot> <list row>": that currency chosen: "chosen", or
+//     "shown" when the popup is still shown after the choice.
+//   "fundpage <fund slot>": the page's records, "<user>:<currency>" each,
+//     joined by commas ("-" for none).
 //   "pageview <type>": the settings page of CreateView 15 (lots) or 19
 //     (cover commodities) shown on a form of its own: "<page slot>".
 //   "pagerows <page slot>": "count <rows>", then per row ";" and, for the
@@ -82,6 +92,12 @@
 //   "config <offset> [<value>]": byte <offset> of ClientLink's configuration
 //     block 0: "value <byte>"; with a value, the block is written with it:
 //     "written <ClientLink's result>".
+//   "orderframe <group>": the order list of MainShell's "OrderInfo" frame of
+//     that link group taken as an order slot: "<order slot> <table name>",
+//     "none" without one.
+//   "framefilter <group> <user> <sign in hex>": "SelfOrder" "FilterUser" of
+//     that account sent to the link group through MainShell's bus, its
+//     record put on the board and dropped after the send: "sent".
 //   "orderuser <order slot> <user> <sign>": the view's "SelfOrder"
 //     "FilterUser" of that account, its record put on the board and dropped
 //     after the call: "filtered".
@@ -89,6 +105,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +120,7 @@
 #include "GridOrder.h"
 #include "GridCtrl.h"
 #include "KitBuild.h"
+#include "Lists.h"
 #include "DisplayLang.h"
 #include "MatchInfo.h"
 #include "OrderInfo.h"  // Order lists
@@ -437,6 +455,20 @@ std::string Ladder(std::istringstream& in) {
 }
 
 // ---- Funds and settings pages ----
+// The sign as the probe writes it: its bytes in hex.
+std::string SignFromHex(const std::string& hex) {
+  std::string sign;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) sign += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return sign;
+}
+
+korvane::TAccountFilterRecord AccountRecord(const std::string& user, const std::string& sign) {
+  korvane::TAccountFilterRecord record{};
+  std::strncpy(record.User, user.c_str(), sizeof record.User - 1);
+  std::strncpy(record.Sign, sign.c_str(), sizeof record.Sign - 1);
+  return record;
+}
+
 std::vector<tradeviews::TFundInfo*> g_funds;
 
 tradeviews::TFundInfo* FundAt(std::istringstream& in) {
@@ -525,7 +557,11 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
     answer = PageVerb(verb, in);
     return true;
   }
-  if (verb == "fundview") {
+  if (verb == "fundview" || verb == "fundcard") {
+    // The card: one account's funds in the one-account layout.
+    const bool card = verb == "fundcard";
+    std::string user, hex;
+    if (card) in >> user >> hex;
     korvane::ITradeViews* views = Views();
     auto* view = dynamic_cast<tradeviews::TFundInfo*>(views != nullptr ? views->CreateView(6, 0, nullptr, 0) : nullptr);
     if (view == nullptr) {
@@ -533,15 +569,20 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
       return true;
     }
     auto* form = new VLForm(nullptr);
-    form->SetPos(700, 60);
-    form->SetSize(1200, 320);
+    form->SetPos(700, card ? 400 : 60);
+    form->SetSize(card ? 1000 : 1200, 320);
     form->AddInline(view);
     view->SetPos(0, 0);
     form->Show();
-    view->SetSize(1180, 300);
+    view->SetSize(card ? 980 : 1180, 300);
     view->Show();
-    view->OnMessage(korvane::kViewMsgMultiAccount, 0, 1);
+    if (!card) view->OnMessage(korvane::kViewMsgMultiAccount, 0, 1);
     view->SetActive(nullptr, true);
+    if (card) {
+      view->OnMessage(korvane::kViewMsgMultiAccount, 0, 0);
+      const korvane::TAccountFilterRecord account = AccountRecord(user, SignFromHex(hex));
+      view->SetFilter(&account);
+    }
     answer = std::to_string(g_funds.size()) + " " + view->TableName();
     g_funds.push_back(view);
     return true;
@@ -561,6 +602,29 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
       if (FundCellText(*view, row, view->ColumnPosition(0)) == user &&
           FundCellText(*view, row, view->ColumnPosition(1)) == currency)
         answer = FundCellText(*view, row, deposit) + " " + FundCellText(*view, row, fee);
+  } else if (verb == "fundcurrency") {
+    view->OnNotify(tradeviews::kGridClick, tradeviews::TCellKey{0, 3}.Value(), 0, 0);
+    answer = "list";
+    if (view->CurrencyForm() == nullptr || !view->CurrencyForm()->IsShow()) return true;
+    std::string list;
+    for (const std::wstring& currency : view->CurrencyList()->Strings) list += (list.empty() ? "" : ",") + Utf8(currency);
+    answer = "cell " + FundCellText(*view, 0, 3) + " list " + list;
+  } else if (verb == "fundchoose") {
+    int row = -1;
+    in >> row;
+    view->ChooseCurrency(row);
+    answer = view->CurrencyForm() != nullptr && view->CurrencyForm()->IsShow() ? "shown" : "chosen";
+  } else if (verb == "fundpage") {
+    const tradeviews::TViewPage& page = view->Page();
+    for (std::size_t i = 0; i < page.records.size() && i < page.count; ++i) {
+      const std::vector<std::uint8_t>& r = page.records[i];
+      if (r.size() < sizeof(korvane::TMoneyData)) continue;
+      korvane::TMoneyData money;
+      std::memcpy(&money, r.data(), sizeof money);
+      answer += (answer.empty() ? "" : ",") + std::string(money.UserNo, strnlen(money.UserNo, sizeof money.UserNo)) +
+                ":" + std::string(money.CurrencyNo, strnlen(money.CurrencyNo, sizeof money.CurrencyNo));
+    }
+    if (answer.empty()) answer = "-";
   } else {
     return false;
   }
@@ -593,6 +657,32 @@ std::string MakeOrders(int type) {
   view->SetActive(nullptr, true);
   g_orders.push_back({view, form});
   return std::to_string(slot) + " " + view->TableName();
+}
+
+// The order list of the "OrderInfo" frame of a link group, searched in the
+// main form's and the pages' controls.
+tradeviews::TOrderInfo* FindOrderFrame(VLCtrl* ctrl, korvane::IMainShellApi& shell, int group) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* view = dynamic_cast<tradeviews::TOrderInfo*>(ctrl))
+    if (std::wcscmp(view->GetZoneName(), L"OrderInfo") == 0 && shell.GetLinkGroup(view) == group) return view;
+  VLCtrl* kids[64];
+  const int n = ctrl->GetChildCtrls(kids, 64);
+  for (int i = 0; i < n; ++i)
+    if (tradeviews::TOrderInfo* found = FindOrderFrame(kids[i], shell, group)) return found;
+  return nullptr;
+}
+
+std::string TakeOrderFrame(int group) {
+  korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
+  if (shell == nullptr) return "none";
+  tradeviews::TOrderInfo* view = nullptr;
+  for (int page = 0; page <= 9 && view == nullptr; ++page) {
+    VLForm* form = page == 0 ? shell->GetMainForm() : shell->GetPageForm(page);
+    if (form != nullptr) view = FindOrderFrame(form->GetInline(), *shell, group);
+  }
+  if (view == nullptr) return "none";
+  g_orders.push_back({view, nullptr});
+  return std::to_string(g_orders.size() - 1) + " " + view->TableName();
 }
 
 tradeviews::TOrderInfo* OrdersAt(std::istringstream& in) {
@@ -643,6 +733,24 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
     in >> type;
     return MakeOrders(type);
   }
+  if (verb == "orderframe") {
+    int group = -1;
+    in >> group;
+    return TakeOrderFrame(group);
+  }
+  if (verb == "framefilter") {
+    int group = -1;
+    std::string user, hex;
+    in >> group >> user >> hex;
+    const korvane::TAccountFilterRecord record = AccountRecord(user, SignFromHex(hex));
+    korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
+    if (shell == nullptr) return {};
+    const std::int64_t id = shell->PutBoardRecord(&record, int(sizeof record));
+    if (id <= 0) return {};
+    shell->SendGroupCommand(group, nullptr, "SelfOrder", "FilterUser", std::to_string(id).c_str());
+    shell->DropBoardRecord(id);
+    return "sent";
+  }
   tradeviews::TOrderInfo* view = OrdersAt(in);
   if (view == nullptr) return {};
   if (verb == "orderrows") return OrderRows(*view);
@@ -677,9 +785,7 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
   if (verb == "orderuser") {
     std::string user, sign;
     in >> user >> sign;
-    korvane::TAccountFilterRecord record{};
-    std::strncpy(record.User, user.c_str(), sizeof record.User - 1);
-    std::strncpy(record.Sign, sign.c_str(), sizeof record.Sign - 1);
+    const korvane::TAccountFilterRecord record = AccountRecord(user, sign);
     korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
     if (shell == nullptr) return {};
     const std::int64_t id = shell->PutBoardRecord(&record, int(sizeof record));
@@ -745,7 +851,8 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
     answer = Comb(in);
   } else if (verb == "ladder") {
     answer = Ladder(in);
-  } else if (verb.rfind("order", 0) == 0 || verb == "statetext" || verb == "config") {  // Order lists
+  } else if (verb.rfind("order", 0) == 0 || verb == "statetext" || verb == "config" ||
+             verb == "framefilter") {  // Order lists
     answer = DriveOrders(verb, in);
     if (answer.empty()) return -1;
   } else if (verb == "name") {
