@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Browser.h"
+#include "KitBuild.h"
 #include "Edits.h"
 #include "StrategicReport.h"
 #include "TestForms.h"
@@ -251,6 +252,30 @@ TEST_F(StrategyReportTest, OnlyTheLastQuerysAnswerShowsAndEachQueryOpensTheBrows
   const std::vector<std::string> lines = OpenedLines(2);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "file://" + path_);
+}
+
+TEST_F(StrategyReportTest, TheWindowShowsItsControlsAndThePathOnceAnswered) {
+  auto* form = dynamic_cast<VLForm*>(frame_);
+  ASSERT_NE(form, nullptr);
+  frame_->Show();
+  Ask(L"5");
+  const korvane::TSpreadOrderData order = Order(5);
+  Answer(&order, {}, report_->RequestId());
+  form->Redraw();
+  Pump();
+  EXPECT_TRUE(report_->Browser()->IsShow());
+  float x = 0, y = 0;
+  report_->GetFormPos(x, y);
+  // The window's light background left of the label, and the browser's
+  // face under the 2-pixel line.
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, int(x) + 10, int(y) + 20), tradeviews::LightColour(27), 8));
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  report_->QueryButton()->GetFormPos(bx, by);
+  report_->QueryButton()->GetSize(bw, bh);
+  EXPECT_EQ(bw, 70);
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, int(bx + 3), int(by + 3)), tradeviews::ThemeColour(23, false), 8));
+  if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr || HasFailure())
+    vorntest::BackBuffer(form)->SavePng("tradeviews-strategy-report.png");
 }
 
 TEST_F(StrategyReportTest, AnEmptyIdSendsNothing) {

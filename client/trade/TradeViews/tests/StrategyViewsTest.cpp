@@ -4,6 +4,7 @@
 // ClientLink's trade event 3 (newest first, a repeat replaces, another
 // order's line is dropped, scrolling asks for nothing, a new order empties
 // the log at once).
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -299,6 +300,26 @@ TEST_F(StrategyViewsTest, APageWithAnotherSelectedOrderShowsItsLog) {
   EXPECT_EQ(Calls("SendTrade304C").size(), 1u);
   Page({Record({.id = 7}), Record({.id = 8})});
   EXPECT_EQ(Calls("SendTrade304C").size(), 1u);  // the same order: asked once
+}
+
+TEST_F(StrategyViewsTest, TheViewDrawsItsGridButtonsAndLog) {
+  TStrategicInfo& view = Make();
+  view.ApplySkin();
+  mainForm_->Show();
+  Page({Record({.id = 7, .strategy = 'B', .params = {5}}), Record({.id = 8, .state = 'S'})});
+  Click(1);
+  link_.PushTradeEvent(3, Line(7, 1, "started"));
+  link_.PushTradeEvent(3, Line(7, 2, "child order placed"));
+  Pump();
+  mainForm_->Redraw();
+  const bool saved = std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr;
+  // The band between the grid and the log: the view's own colour 0.
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(mainForm_, 500, 262), tradeviews::ThemeColour(0, false), 8));
+  // A button's normal face on the light skin.
+  EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(mainForm_, 40, 252), D3DCOLORVALUE{218 / 255.f, 218 / 255.f, 218 / 255.f, 1}, 8));
+  // The log's first line under its header.
+  EXPECT_EQ(LogCell(1, 1), L"child order placed");
+  if (saved || HasFailure()) vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-strategy-orders.png");
 }
 
 TEST_F(StrategyViewsTest, TheFactoryMakesTheViewAndWithdrawsItsLogWithIt) {

@@ -1,5 +1,6 @@
 #include "StrategicLog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CellText.h"
@@ -147,6 +148,9 @@ void TStrategicLog::MsgSize(float w, float h) {
   if (grid_ != nullptr) {
     grid_->SetPos(0, 0);
     grid_->SetSize(w, h);
+    // The line's text takes the room the number leaves.
+    if (grid_->ColCount == 2)
+      grid_->SetColumnWidth(1, std::max(grid_->GetColumnWidth(1), int(w) - grid_->GetColumnWidth(0) - 20));
   }
   FillRows(-1);
 }

@@ -194,9 +194,17 @@ void TStrategicReport::CreateControls() {
   AddChild(browser_);
   browser_->Hide();
   export_->SetEnabled(0);
+  float w = 0, h = 0;
+  GetSize(w, h);
+  DoMsgSize(w, h);
 }
 
-void TStrategicReport::SetSize(float w, float h) { VCBaseCtrl::SetSize(w, h); }
+// The frame sizes the control before it calls this: the layout runs here
+// whether the size changed or not.
+void TStrategicReport::SetSize(float w, float h) {
+  VCBaseCtrl::SetSize(w, h);
+  DoMsgSize(w, h);
+}
 
 void TStrategicReport::MsgSize(float w, float h) {
   if (label_ == nullptr) return;
