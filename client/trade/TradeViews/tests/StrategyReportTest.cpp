@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,14 +103,7 @@ class StrategyReportTest : public TradeViewsTest {
  protected:
   void SetUp() override {
     TradeViewsTest::SetUp();
-    bin_ = folder_ + "/bin";
-    std::filesystem::create_directories(bin_);
-    opened_ = folder_ + "/opened.txt";
-    const std::string script = bin_ + "/xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << opened_ << "\"\n";
-    ::chmod(script.c_str(), 0700);
-    oldPath_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
+    opener_ = std::make_unique<RecordingOpener>(folder_);
     Start();
     path_ = folder_ + "/newlog/strategic.html";  // a folder that does not exist yet
     frame_ = panels_.Api()->CreateBaseFrm(mainForm_, 6);
@@ -125,7 +119,7 @@ class StrategyReportTest : public TradeViewsTest {
     OpenedLines(std::size_t(opened));
     frame_->Destroy();  // with the report
     Pump();
-    setenv("PATH", oldPath_.c_str(), 1);
+    opener_.reset();
     TradeViewsTest::TearDown();
   }
   void Ask(const wchar_t* id) {
@@ -153,21 +147,11 @@ class StrategyReportTest : public TradeViewsTest {
       if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
     return out;
   }
-  // The addresses the openers got, once `count` have arrived.
-  std::vector<std::string> OpenedLines(std::size_t count) const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 500; ++i) {
-      lines.clear();
-      std::ifstream in(opened_);
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-      if (lines.size() >= count) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return lines;
-  }
+  std::vector<std::string> OpenedLines(std::size_t count) const { return opener_->Lines(count); }
   static std::string Utf8(const std::wstring& text) { return platform::FromWide(text, platform::kCodePageUtf8); }
 
-  std::string bin_, opened_, oldPath_, path_;
+  std::unique_ptr<RecordingOpener> opener_;
+  std::string path_;
   korvane::IBaseFrm* frame_ = nullptr;
   TStrategicReport* report_ = nullptr;
 };

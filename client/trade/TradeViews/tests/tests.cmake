@@ -25,5 +25,7 @@ korvane_plugin(TradeViewsChain OUTPUT_NAME TradeViews DEST ${CMAKE_CURRENT_BINAR
   SOURCES core/PluginEntry.cpp tests/chain/ChainViews.cpp
     # Positions, fills and options
     tests/chain/ChainPositions.cpp
+    # Strategy report
+    tests/chain/ChainStrategies.cpp
   LIBS tradeviews_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(TradeViewsChain korvane_iconfont)

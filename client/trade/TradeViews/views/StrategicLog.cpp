@@ -104,16 +104,7 @@ void TStrategicLog::FillRows(int) {
     const auto* line = static_cast<const std::uint8_t*>(lines_.At(std::uint32_t(index)));
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       TGridCellData cell;
-      BlankCell(cell, r, int(c));
-      cell.flags = 465;
-      cell.indent = 10;
-      cell.alignment = columns_[c].alignment;
-      if (style_ != nullptr) {
-        const Rgba& text = style_->text[2];
-        const Rgba& back = style_->back[2];
-        cell.textColour = D3DCOLORVALUE{text.r, text.g, text.b, text.a};
-        cell.backColour = D3DCOLORVALUE{back.r, back.g, back.b, back.a};
-      }
+      RowCell(cell, r, int(c));
       GetCellData(line, columns_[c].id, cell);
       grid_->SetCell(cell);
     }

@@ -246,6 +246,9 @@ class TDataInfo : public TView {
   bool IsIgnoredId(int id) const;
   // The grid cell of a grid row and column with the view's font (flags 0).
   void BlankCell(TGridCellData& cell, int row, int column) const;
+  // A row cell as the list views build theirs: flags 465, inset 10, the
+  // column's alignment and the list style's row colours.
+  void RowCell(TGridCellData& cell, int row, int column) const;
   // ---- Positions, fills and options: shared by the list views ----
   // A header click on a sortable column: the current one flips, another
   // becomes current unflipped; the key takes the server's field and flag

@@ -696,6 +696,8 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
 
 // Positions, fills and options: the verbs of ChainPositions.cpp.
 bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::string& answer);
+// Strategy report: the verbs of ChainStrategies.cpp.
+bool ChainStrategyVerb(const std::string& verb, std::istringstream& in, std::string& answer);
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
@@ -705,6 +707,8 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
   std::string answer;
   if (ChainPositionVerb(verb, in, answer)) {
     // Positions, fills and options
+  } else if (ChainStrategyVerb(verb, in, answer)) {
+    // Strategy report
   } else if (verb == "make") {
     int type = -1;
     in >> type;
