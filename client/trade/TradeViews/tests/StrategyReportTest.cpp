@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,35 @@ TEST_F(StrategyReportTest, AnEmptyIdSendsNothing) {
   std::int32_t id = 0;
   std::memcpy(&id, asked[0].data(), 4);
   EXPECT_EQ(id, 12);
+}
+
+std::vector<std::string> g_spreadHeard;
+void SpreadHear(void*, void*, const char* from, const char* command, const char* text) {
+  g_spreadHeard.push_back(std::string(from) + " " + command + " " + (text != nullptr ? text : ""));
+}
+
+// "Synchronize" and "RepairSpread" carry the board id of a copy of the
+// 1,042-byte row, never its address.
+TEST_F(StrategyReportTest, ASpreadOrderGoesToAutoOrderByBoardId) {
+  int listener = 0;
+  g_spreadHeard.clear();
+  shell_.bus.SetReceiver(&listener, 0, &SpreadHear);
+  const korvane::TSpreadOrderData order = Order(5);
+  const std::string bytes(reinterpret_cast<const char*>(&order), sizeof order);
+  for (const char* command : {"Synchronize", "RepairSpread"}) {
+    g_spreadHeard.clear();
+    ASSERT_TRUE(tradeviews::SendSpreadOrderCommand(nullptr, command, order));
+    ASSERT_EQ(g_spreadHeard.size(), 1u) << command;
+    const std::string prefix = std::string("TradeViews ") + command + " datapointer=";
+    ASSERT_EQ(g_spreadHeard[0].rfind(prefix, 0), 0u) << g_spreadHeard[0];
+    ASSERT_EQ(g_spreadHeard[0].back(), ';') << g_spreadHeard[0];
+    const std::int64_t id = std::atoll(g_spreadHeard[0].c_str() + prefix.size());
+    std::string copy(bytes.size() + 8, '\0');
+    ASSERT_EQ(shell_.board.Get(id, copy.data(), int(copy.size())), int(bytes.size())) << command;
+    copy.resize(bytes.size());
+    EXPECT_EQ(copy, bytes) << command;
+  }
+  shell_.bus.RemoveReceiver(&listener);
 }
 
 TEST(StrategyReportPieces, RowColoursWordsAndEscaping) {

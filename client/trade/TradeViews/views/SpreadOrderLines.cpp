@@ -132,4 +132,8 @@ std::vector<TSpreadOrderLine> BuildSpreadOrderLines(const korvane::TSpreadOrderD
   return lines;
 }
 
+bool SendSpreadOrderCommand(void* senderWindow, const char* command, const korvane::TSpreadOrderData& order) {
+  return SendBoardCommand(senderWindow, command, &order, int(sizeof order), "spread order");
+}
+
 }  // namespace tradeviews

@@ -27,5 +27,8 @@ std::wstring SpreadOrderName(const korvane::TSpreadOrderData& order);
 // Line 0 and a line per leg; colours are the colour table's 12 (the
 // order), 13 (a buying leg) and 14 (a selling leg).
 std::vector<TSpreadOrderLine> BuildSpreadOrderLines(const korvane::TSpreadOrderData& order, bool keepLight);
+// "Synchronize" (follow the order) or "RepairSpread" (repair a partly filled
+// one) to AutoOrder's arbitrage window: the row goes by MainShell's board.
+bool SendSpreadOrderCommand(void* senderWindow, const char* command, const korvane::TSpreadOrderData& order);
 
 }  // namespace tradeviews
