@@ -2,6 +2,7 @@
 // (a part count over five shows five lines and reads nothing past the row,
 // none shows an empty message), the search box's type-24 filter in GBK
 // with the return to the first row, and the column widths.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,6 +78,19 @@ TEST_F(SpreadLogViewTest, RowsShowTheirTimeAndAtMostFiveParts) {
   EXPECT_EQ(view_->Grid()->RowCount, 4);
   EXPECT_STREQ(Cell(0, 0)->text, L"#86");
   EXPECT_STREQ(Cell(0, 1)->text, L"#87");
+  mainForm_->Show();
+  mainForm_->Redraw();
+  // The search box ends 4 pixels before the columns' right end (140 + 840).
+  float x = 0, y = 0;
+  view_->SearchBox()->GetFormPos(x, y);
+  EXPECT_EQ(int(y), 2);
+  EXPECT_EQ(int(x), 980 - 174);
+  // A row is as tall as its lines: the first row's five lines push the
+  // second row down.
+  EXPECT_EQ(view_->Grid()->RowUnits[1], 5);
+  EXPECT_EQ(view_->Grid()->RowUnits[2], 1);
+  if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr || HasFailure())
+    vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-spread-log.png");
 }
 
 TEST_F(SpreadLogViewTest, ASearchSendsTheTextInGbkAndReturnsToTheFirstRow) {

@@ -1,6 +1,7 @@
 #include "LogView.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "CellText.h"
@@ -88,6 +89,14 @@ void TLogView::FillRows() {
   grid_->Updating = true;
   const int total = std::max(page_.total, 0);
   for (int r = 1; r <= total; ++r) grid_->SetRowUnits(r, 1);
+  // A loaded row is as tall as its message lines, so that they never run
+  // into the rows below.
+  for (std::uint32_t i = 0; i < page_.count && i < page_.records.size(); ++i) {
+    if (page_.records[i].size() < sizeof(TSpreadLogRow)) break;
+    std::uint32_t parts = 0;
+    std::memcpy(&parts, page_.records[i].data() + offsetof(TSpreadLogRow, PartCount), sizeof parts);
+    grid_->SetRowUnits(page_.first + int(i) + grid_->FixedRows, int(std::clamp<std::uint32_t>(parts, 1, kMaxParts)));
+  }
   grid_->SetRowCount(total + 1);
   const bool light = keepLight_ != 0;
   platform::gfx::TextFormat* format = TextFormat() != nullptr ? TextFormat() : GetIconFont().formats[1];
