@@ -22,6 +22,20 @@ namespace {
 constexpr std::int32_t kLogSearchFilter = 24;
 constexpr int kSearchChars = 24;
 
+// The log's cells: flags 465, centred, text colour 6.
+void LogCell(TGridCellData& cell, int row, int column, std::int32_t kind, int indent, const D3DCOLORVALUE& back,
+             platform::gfx::TextFormat* format) {
+  cell.row = row;
+  cell.column = column;
+  cell.kind = kind;
+  cell.flags = 465;
+  cell.alignment = kAlignCentre;
+  cell.indent = indent;
+  cell.textColour = ThemeColour(6, false);
+  cell.backColour = back;
+  cell.font = format;
+}
+
 }  // namespace
 
 TLogView::TLogView() {
@@ -70,15 +84,7 @@ void TLogView::FillHeader() {
   platform::gfx::TextFormat* format = TextFormat() != nullptr ? TextFormat() : GetIconFont().formats[1];
   for (int c = 0; c < 2; ++c) {
     TGridHeaderData cell;
-    cell.row = 0;
-    cell.column = c;
-    cell.kind = kCellHeader;
-    cell.flags = 465;
-    cell.alignment = kAlignCentre;
-    cell.indent = 20;
-    cell.textColour = ThemeColour(6, light);
-    cell.backColour = ThemeColour(0, light);
-    cell.font = format;
+    LogCell(cell, 0, c, kCellHeader, 20, ThemeColour(0, light), format);
     SetCellText(cell, lang.GetText(L"LogInfo", c));
     grid_->SetCell(cell);
   }
@@ -111,15 +117,7 @@ void TLogView::FillRows() {
     std::memcpy(&row, bytes.data(), sizeof row);
     for (int c = 0; c < 2; ++c) {
       TGridShapedData cell;
-      cell.row = j + grid_->FixedRows;
-      cell.column = c;
-      cell.kind = c == 0 ? kCellText : kCellShaped;
-      cell.flags = 465;
-      cell.alignment = kAlignCentre;
-      cell.indent = 10;
-      cell.textColour = ThemeColour(6, light);
-      cell.backColour = ThemeColour(12, light);
-      cell.font = format;
+      LogCell(cell, j + grid_->FixedRows, c, c == 0 ? kCellText : kCellShaped, 10, ThemeColour(12, light), format);
       if (c == 0) {
         SetCellGbk(cell, FieldText(row.Time));
       } else {

@@ -199,16 +199,8 @@ void TStrategicInfo::OnActionButton(int button) {
 }
 
 void TStrategicInfo::Export() {
-  korvane::IFuncFactory* panels = GetDisplayGlobals().funcPanels;
-  korvane::TSaveFileSel* chooser = panels != nullptr ? panels->GetSaveFileSel() : nullptr;
-  if (chooser == nullptr) {
-    LogLine("strategy orders not exported: FuncPanels has no save-file chooser");
-    return;
-  }
-  wchar_t path[1024] = {};
-  chooser->Show(path, 1024, GetOwnerForm(), title_.c_str(), L".csv;.txt", 0x30);
-  if (path[0] == L'\0') return;
-  ExportTableTo(TableName(), path, 0, "strategy orders");
+  std::wstring path;
+  if (ChooseSaveFile(GetOwnerForm(), title_.c_str(), path, L".csv;.txt")) ExportTableTo(TableName(), path, 0, "strategy orders");
 }
 
 // ---- Rows and cells ------------------------------------------------------------------

@@ -303,16 +303,8 @@ void TStrategicReport::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
 }
 
 void TStrategicReport::Export() {
-  korvane::IFuncFactory* panels = GetDisplayGlobals().funcPanels;
-  korvane::TSaveFileSel* chooser = panels != nullptr ? panels->GetSaveFileSel() : nullptr;
-  if (chooser == nullptr) {
-    LogLine("strategy report not exported: FuncPanels has no save-file chooser");
-    return;
-  }
-  wchar_t path[1024] = {};
-  chooser->Show(path, 1024, GetOwnerForm(), T(406).c_str(), L".html", 0x30);
-  if (path[0] == L'\0') return;
-  WriteHtmlFile(path, BuildHtml(), false);
+  std::wstring path;
+  if (ChooseSaveFile(GetOwnerForm(), T(406).c_str(), path, L".html")) WriteHtmlFile(path, BuildHtml(), false);
 }
 
 bool TStrategicReport::WriteHtmlFile(const std::wstring& path, const std::wstring& text, bool makeFolder) {
