@@ -188,6 +188,9 @@ struct TExt2InsertReq {
   char Text3[51];
 };
 static_assert(sizeof(TExt2InsertReq) == 267);
+static_assert(offsetof(TExt2InsertReq, ContractNo) == 42 && offsetof(TExt2InsertReq, Direct) == 167 &&
+              offsetof(TExt2InsertReq, ParamKind) == 170 && offsetof(TExt2InsertReq, Price) == 172 &&
+              offsetof(TExt2InsertReq, Qty) == 180 && offsetof(TExt2InsertReq, Params) == 184);
 
 // Rows of table request 0x4147.
 struct TExt2Data {
@@ -209,6 +212,9 @@ struct TExt2Data {
   char Text390[201];  // UTF-8
 };
 static_assert(sizeof(TExt2Data) == 591);
+static_assert(offsetof(TExt2Data, RecordId) == 267 && offsetof(TExt2Data, Text292) == 292 &&
+              offsetof(TExt2Data, State) == 334 && offsetof(TExt2Data, Value359) == 359 &&
+              offsetof(TExt2Data, Value386) == 386 && offsetof(TExt2Data, Text390) == 390);
 
 // A strategy order's log line (notice 0x304E, ClientLink's trade event 3).
 struct TExt2LogData {
@@ -218,6 +224,7 @@ struct TExt2LogData {
   char Text[201];          // UTF-8
 };
 static_assert(sizeof(TExt2LogData) == 272);
+static_assert(offsetof(TExt2LogData, RecordId) == 63 && offsetof(TExt2LogData, Text) == 71);
 
 // A spread order on the pipe (request 0x6250): the head (bytes 0-105), four
 // leg contract texts and the tail (bytes 510-886).
@@ -288,6 +295,40 @@ struct TSpreadOrderData {
   char Text1021[21];
 };
 static_assert(sizeof(TSpreadOrderData) == 1042);
+static_assert(offsetof(TSpreadOrderData, Id) == 887 && offsetof(TSpreadOrderData, Block927) == 927 &&
+              offsetof(TSpreadOrderData, Value970) == 970 && offsetof(TSpreadOrderData, Text979) == 979 &&
+              offsetof(TSpreadOrderData, Text1021) == 1021);
+
+// A leg record of a spread order (answer 0x6262).
+struct TSpreadLegData {
+  std::uint32_t RecordId;
+  std::uint32_t OrderId;  // the spread order the leg belongs to
+  char Text8[42];         // GBK
+  char Text50[21];        // GBK
+  char ContractNo[101];
+  char Offset;
+  char Direct;
+  char Hedge;
+  std::uint32_t Value175;
+  std::uint32_t Value179;
+  double Price183;
+  double Price191;
+  char Text199[21];  // GBK
+};
+static_assert(sizeof(TSpreadLegData) == 220);
+static_assert(offsetof(TSpreadLegData, Text50) == 50 && offsetof(TSpreadLegData, ContractNo) == 71 &&
+              offsetof(TSpreadLegData, Offset) == 172 && offsetof(TSpreadLegData, Value175) == 175 &&
+              offsetof(TSpreadLegData, Price183) == 183 && offsetof(TSpreadLegData, Text199) == 199);
+
+// A row of the spread log (table rows of kind 20).
+struct TSpreadLogData {
+  std::uint8_t Reserved0[4];
+  char Time[21];            // GBK
+  std::uint32_t PartCount;  // 0 to 5
+  char Parts[5][128];       // GBK
+};
+static_assert(sizeof(TSpreadLogData) == 669);
+static_assert(offsetof(TSpreadLogData, PartCount) == 25 && offsetof(TSpreadLogData, Parts) == 29);
 
 // Request of 0x6263 / 0x6265 and the spread table rows.
 struct TSpreadRowData {

@@ -8,22 +8,14 @@
 #include <string>
 
 #include "View.h"
+#include "korvane/ExtendedPipeRecords.h"
 
 namespace tradeviews {
 
 class TShapedGrid;
 class TSearchBox;
 
-// A log row (row kind 20) as the server delivers it.
-#pragma pack(push, 1)
-struct TSpreadLogRow {
-  std::uint8_t Reserved0[4];
-  char Time[21];           // GBK
-  std::uint32_t PartCount;  // 0 to 5 (more is read as 5)
-  char Parts[5][128];      // GBK
-};
-#pragma pack(pop)
-static_assert(sizeof(TSpreadLogRow) == 669);
+using TSpreadLogRow = korvane::TSpreadLogData;
 
 class TLogView : public TSpreadView {
  public:

@@ -31,25 +31,7 @@ namespace tradeviews {
 
 class TBrowser;
 
-// A leg record of answer 0x6262 (220 bytes).
-#pragma pack(push, 1)
-struct TSpreadLegData {
-  std::uint32_t RecordId;
-  std::uint32_t OrderId;  // the spread order the leg belongs to
-  char Text8[42];         // GBK
-  char Text50[21];        // GBK
-  char ContractNo[101];
-  char Offset;
-  char Direct;
-  char Hedge;
-  std::uint32_t Value175;
-  std::uint32_t Value179;
-  double Price183;
-  double Price191;
-  char Text199[21];  // GBK
-};
-#pragma pack(pop)
-static_assert(sizeof(TSpreadLegData) == 220);
+using korvane::TSpreadLegData;
 
 // The pieces of the report, each a function of what it shows (tests).
 namespace report {
