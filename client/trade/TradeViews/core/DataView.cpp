@@ -101,22 +101,22 @@ DisplaySinks& GetDisplaySinks() {
 
 // ---- Registry ------------------------------------------------------------------
 
-TDataInfo* TDataView::FindByNameLocked(const char* table) const {
+TView* TDataView::FindByNameLocked(const char* table) const {
   auto found = names_.find(NameOf(table));
   return found != names_.end() ? found->second : nullptr;
 }
 
-TDataInfo* TDataView::FindBySerialLocked(std::uint64_t serial) const {
+TView* TDataView::FindBySerialLocked(std::uint64_t serial) const {
   auto found = serials_.find(serial);
   return found != serials_.end() ? found->second : nullptr;
 }
 
-bool TDataView::IsRegistered(const TDataInfo* view) const {
+bool TDataView::IsRegistered(const TView* view) const {
   std::lock_guard<std::recursive_mutex> guard(registryLock_);
   return view != nullptr && FindBySerialLocked(view->Serial()) == view;
 }
 
-void TDataView::AddView(TDataInfo* view) {
+void TDataView::AddView(TView* view) {
   if (view == nullptr) return;
   korvane::TTableOpenReq key{};
   {
@@ -145,7 +145,7 @@ void TDataView::OpenUnopenedTables() {
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     for (std::uint64_t serial : unopened_)
-      if (const TDataInfo* view = FindBySerialLocked(serial)) keys.emplace_back(serial, view->Key());
+      if (const TView* view = FindBySerialLocked(serial)) keys.emplace_back(serial, view->Key());
     unopened_.clear();
   }
   korvane::IClientLink* link = TradeLink();
@@ -156,7 +156,7 @@ void TDataView::OpenUnopenedTables() {
   }
 }
 
-void TDataView::RemoveView(TDataInfo* view) {
+void TDataView::RemoveView(TView* view) {
   if (view == nullptr) return;
   std::lock_guard<std::recursive_mutex> guard(registryLock_);
   if (view == report_) report_ = nullptr;
@@ -189,7 +189,7 @@ void TDataView::RequestTable(const char* table, bool reset) {
   korvane::TTableQryReq query{};
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     std::int32_t first = view->GetTopRow();
     if (reset && first != 0) {
@@ -237,7 +237,7 @@ void TDataView::CopyRows(const char* table, std::int32_t first, std::uint32_t co
   std::uint64_t complete = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     const std::uint32_t size = RowSizeOfKind(view->RowKind());
     if (size == 0) return;
@@ -273,7 +273,7 @@ void TDataView::CopyPushedRows(const char* table, std::uint32_t value, korvane::
   std::uint64_t serial = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     view->TakePushedValues(value, rows);
     serial = view->Serial();
@@ -286,7 +286,7 @@ void TDataView::UpdateSummary(const void* record) {
   std::uint8_t copy[kSummarySize];
   std::memcpy(copy, record, kSummarySize);
   std::lock_guard<std::recursive_mutex> guard(registryLock_);
-  if (TDataInfo* view = FindByNameLocked(reinterpret_cast<const char*>(copy))) view->TakeSummary(copy);
+  if (TView* view = FindByNameLocked(reinterpret_cast<const char*>(copy))) view->TakeSummary(copy);
 }
 
 void TDataView::TakeConfigList(std::uint8_t type, ConfigList list) {
@@ -303,7 +303,7 @@ void TDataView::TableCleared(const char* table) {
   std::uint64_t serial;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     serial = view->Serial();
   }
@@ -334,12 +334,12 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
   switch (id) {
     case kMsgTableReset: {
       OpenUnopenedTables();
-      std::vector<TDataInfo*> views;
+      std::vector<TView*> views;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
         for (auto& [name, view] : names_) views.push_back(view);
       }
-      for (TDataInfo* view : views) {
+      for (TView* view : views) {
         if (!IsRegistered(view)) continue;
         RequestTable(view->TableName(), true);
         view->Reload();
@@ -351,7 +351,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
       DispatchToListeners(24, id, 24, std::int64_t(p2));
       break;
     case kMsgReportEvent: {
-      TDataInfo* report;
+      TView* report;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
         report = report_;
@@ -366,7 +366,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
       std::string table;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
-        if (TDataInfo* view = FindBySerialLocked(p2)) table = view->TableName();
+        if (TView* view = FindBySerialLocked(p2)) table = view->TableName();
       }
       if (!table.empty()) RequestTable(table.c_str(), false);
       break;
@@ -393,7 +393,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
 }
 
 void TDataView::OnPageArrived(std::uint64_t serial) {
-  TDataInfo* view = nullptr;
+  TView* view = nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
@@ -415,7 +415,7 @@ void TDataView::OnPageArrived(std::uint64_t serial) {
 }
 
 void TDataView::OnRowsPushed(std::uint64_t serial) {
-  TDataInfo* view;
+  TView* view;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
@@ -440,7 +440,7 @@ void TDataView::OnConfigListPosted(int kind, std::uint8_t type) {
 }
 
 void TDataView::OnQuoteResubscribe(std::uint64_t serial) {
-  TDataInfo* view;
+  TView* view;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
@@ -481,8 +481,8 @@ void TDataView::OnMessage(unsigned int msg, std::int64_t value, std::int64_t obj
 }
 
 void TDataView::ApplySkinToViews() {
-  std::vector<TDataInfo*> views;
-  TDataInfo* report;
+  std::vector<TView*> views;
+  TView* report;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     for (auto& [name, view] : names_) views.push_back(view);
@@ -490,7 +490,7 @@ void TDataView::ApplySkinToViews() {
   }
   DisplayGlobals& g = GetDisplayGlobals();
   const int skin = CurrentSkin();
-  for (TDataInfo* view : views) {
+  for (TView* view : views) {
     if (!IsRegistered(view)) continue;
     view->CallHook(0, 0, 0);
     view->SetStyle(skin == 0 || (skin == 1 && view->KeepLight() != 0) ? &g.listStyle[0] : &g.listStyle[1]);
@@ -507,8 +507,8 @@ void TDataView::ApplySkinToViews() {
 
 void TDataView::RestyleViews() {
   std::vector<korvane::ITradeView*> listeners;
-  std::vector<TDataInfo*> views;
-  TDataInfo* report;
+  std::vector<TView*> views;
+  TView* report;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     for (auto& [name, view] : names_) views.push_back(view);
@@ -517,7 +517,7 @@ void TDataView::RestyleViews() {
         for (korvane::ITradeView* l : list) listeners.push_back(l);
     report = report_;
   }
-  for (TDataInfo* view : views)
+  for (TView* view : views)
     if (IsRegistered(view)) view->ApplyStyle();
   for (korvane::ITradeView* listener : listeners)
     if (auto* info = dynamic_cast<TDataInfo*>(listener)) info->ApplyStyle();
