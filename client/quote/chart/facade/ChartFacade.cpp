@@ -586,8 +586,21 @@ void QChartControl::SaveDrawObjects(const void*) {
 void QChartControl::ClearDrawings() {
   if (chart_) chart_->DeleteAllDrawings();
 }
-void QChartControl::Zoom(bool) { NotBuiltYet("Zoom"); }
-void QChartControl::ZoomIn() { NotBuiltYet("ZoomIn"); }
-void QChartControl::ZoomOut() { NotBuiltYet("ZoomOut"); }
+// The client's zoom step acts as the wheel's, so neither the Ctrl test nor
+// the hand-over to every chart of a multi-chart view applies; a time-sharing
+// chart takes it only while it is the active one.
+void QChartControl::Zoom(bool zoomIn) {
+  if (!chart_ || (chart_->chartKind() == 'D' && !IsActiveChart())) return;
+  if (zoomIn)
+    chart_->ZoomInKeepCursor(false, true);
+  else
+    chart_->ZoomOutKeepCursor(false, true);
+}
+void QChartControl::ZoomIn() {
+  if (chart_) chart_->ZoomInKeepCursor(false, false);
+}
+void QChartControl::ZoomOut() {
+  if (chart_) chart_->ZoomOutKeepCursor(false, false);
+}
 
 }  // namespace quoteboard

@@ -488,6 +488,37 @@ TEST_F(InputTest, TimeSharingDayCount) {
   }
 }
 
+// The client's zoom steps (facade slots 33, 36, 37): one level each, never
+// handed to the other charts of a multi-chart view; a time-sharing chart
+// takes slot 33 only while it is the active chart.
+TEST_F(InputTest, TheClientsZoomStepsChangeOneChartOnly) {
+  spi_.multi = true;
+  KLineControl* chart = Daily(300);
+  QChartControl* facade = chart->facade();
+  facade->SetZoomLevel(5);
+  facade->Zoom(true);
+  EXPECT_EQ(chart->axis().zoomLevel, 6);
+  facade->Zoom(false);
+  EXPECT_EQ(chart->axis().zoomLevel, 5);
+  facade->ZoomIn();
+  EXPECT_EQ(chart->axis().zoomLevel, 6);
+  facade->ZoomOut();
+  EXPECT_EQ(chart->axis().zoomLevel, 5);
+  EXPECT_TRUE(spi_.zoomAll.empty());
+  spi_.multi = false;
+
+  QChartControl* timeSharing = Make();
+  timeSharing->SetContract(cu_, 'M', 1, 'D', false, true, false, 0);
+  ASSERT_EQ(timeSharing->chart()->chartKind(), 'D');
+  timeSharing->chart()->axis().days = 2;
+  spi_.active = false;
+  timeSharing->Zoom(false);
+  EXPECT_EQ(timeSharing->chart()->axis().days, 2);
+  spi_.active = true;
+  timeSharing->Zoom(false);
+  EXPECT_EQ(timeSharing->chart()->axis().days, 3);
+}
+
 TEST_F(InputTest, ReviewModeZeroKeepsItsHiddenBarsHidden) {
   KLineControl* chart = Daily(60);
   panels_.OfferReviewTraining();
