@@ -262,6 +262,7 @@ class KLineControl : public QBaseCtrl,
   int overlayType() const { return nOverlayType_; }
   void SetOverlayType(std::uint8_t type) { nOverlayType_ = type; }
   void SetAxisDragDelta(int pixels) { nAxisDragDelta_ = pixels; }
+  int axisDragDelta() const { return nAxisDragDelta_; }
   // Paints into an image target (tests, the benchmark): the same steps as OnDraw.
   void PaintTo(platform::gfx::RenderTarget* target, bool full);
 
