@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BarAxis.h"
+#include "BoardContext.h"
 #include "BoardFixture.h"
 #include "ChartSkin.h"
 #include "D2dPainter.h"
