@@ -11,6 +11,7 @@
 #include "BoardLog.h"
 #include "ContractPicker.h"
 #include "GridUtils.h"
+#include "HisTLineFrm.h"
 #include "KLineControl.h"
 #include "QuantClientCtrl.h"  // Layouts, trade points and quant
 #include "korvane/ClientLinkRefData.h"
@@ -59,13 +60,20 @@ PeriodChoice PeriodOfId(int id) {
   }
 }
 
-QChartControl::QChartControl(bool quant) : quant_(quant) {
+QChartControl::QChartControl(bool quant, bool history) : quant_(quant) {
   // The chart first, then its holder (which registers with ClientLink and
   // opens the chart's page).
   // Layouts, trade points and quant: kind 1 is the quant chart.
-  chart_ = quant ? new QuantClientCtrl(this) : new KLineControl(this, false);
+  if (history)
+    chart_ = new HisTLineControl(this);
+  else
+    chart_ = quant ? new QuantClientCtrl(this) : new KLineControl(this, false);
   holder_ = std::make_unique<KLineContract>(chart_);
   chart_->SyncHolderState();
+}
+
+void QChartControl::SetHisTLineFrm(HisTLineFrm* window) {
+  if (auto* history = dynamic_cast<HisTLineControl*>(chart_)) history->window = window;
 }
 
 QChartControl::~QChartControl() {

@@ -55,8 +55,9 @@ class IChartUserData {
 
 class QChartControl final : public korvane::QChartCtrlApi {
  public:
-  // quant: a quant strategy's chart (kind 1 of the factory).
-  explicit QChartControl(bool quant);
+  // quant: a quant strategy's chart (kind 1 of the factory); history: the
+  // history time-sharing window's chart (a HisTLineControl).
+  explicit QChartControl(bool quant, bool history = false);
   ~QChartControl();
   QChartControl(const QChartControl&) = delete;
   QChartControl& operator=(const QChartControl&) = delete;
@@ -115,6 +116,8 @@ class QChartControl final : public korvane::QChartCtrlApi {
 
   // ---- The facade's own operations ----
   KLineContract* holder() const { return holder_.get(); }
+  // The history window's chart is given its window (nothing on other charts).
+  void SetHisTLineFrm(class HisTLineFrm* window);
   KLineControl* chart() const { return chart_; }
   // The chart control is being destroyed by its window tree.
   void OnChartGone();

@@ -5,13 +5,17 @@
 // cancel mode, alerts, positions), the records handed to AutoOrder, the
 // lines' right-click menu, and the range statistics and zoom box.
 #include <algorithm>
+#include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BoardContext.h"
+#include "BaseFrame.h"
 #include "BoardFixture.h"
 #include "ChartArea.h"
 #include "ChartBars.h"
@@ -22,13 +26,17 @@
 #include "DrawToolsHolder.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
+#include "HisTLineFrm.h"
+#include "KLineContract.h"
 #include "KLineControl.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
+#include "QuoteSkin.h"
 #include "TestForms.h"
 #include "korvane/vorn/VCMenu.h"
 #include "korvane/ClientLinkRefData.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 
 namespace boardtest {
 namespace {
@@ -99,6 +107,7 @@ class TradeLinesTest : public BoardTest {
   }
   void TearDown() override {
     quoteboard::SetChartTextHook(nullptr);
+    quoteboard::HisTLineFrm::Free();
     if (HasFailure() && target_)
       target_->SavePng(folder_ + "/../lines-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                        ".png");
@@ -303,6 +312,37 @@ TEST_F(TradeLinesTest, RowsFollowTheControlsHeight) {
   chart->OnMouseDown(1, MidX(chart), y);
   EXPECT_EQ(chart->dragConditionId(), 11u);
   EXPECT_EQ(Actions(), std::vector<std::string>{"SuspendOrder"});
+}
+
+TEST_F(TradeLinesTest, ADraggedStopLineJoinsBothStopsToItsPosition) {
+  Settings([](korvane::TBaseQuoteCfg& b) { b.cKlineYAxis = 1; });
+  KLineControl* chart = Daily(60);
+  const int y = MidY(chart);
+  autoOrder_.SetPriceAlert(fakes::FakeAutoOrder::Alert("SHFE|F|CU|2309", {RowPrice(chart, y - 100)}, true));
+  TradeLineTables t;
+  t.positions = {Pos(RowPrice(chart, y), 2, 'B', "u1", "s1", 'T')};
+  t.stops = {Stop(31, RowPrice(chart, y + 60), 0, 0, 2, RowPrice(chart, y)),
+             Stop(31, RowPrice(chart, y - 60), 1, 0, 2, RowPrice(chart, y))};
+  t.conditions = {Cond(5, RowPrice(chart, y + 110), true)};
+  Lines(chart, t);
+  chart->OnMouseDown(1, MidX(chart), y + 60);
+  ASSERT_TRUE(chart->draggingStop());
+  chart->OnMouseMove(1, MidX(chart), y + 90);
+  Paint(chart);
+  if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../lines-dragged-stop.png");
+  const D2D_RECT_F axis = chart->Area(0)->rcRightAxis;
+  const int xm = static_cast<int>((axis.left + axis.right) / 2);
+  const std::uint32_t cross = quoteboard::ChartColour(quoteboard::ChartRole::kCrossLine);
+  // A dash-dot line: some pixels of each stretch carry its colour.
+  const auto drawn = [&](int x, int from, int to) {
+    int hits = 0;
+    for (int r = from; r < to; ++r) hits += (target_->ReadPixel(x, r) & 0xFFFFFF) == cross;
+    return hits;
+  };
+  EXPECT_GT(drawn(xm, y + 30, y + 85), 10) << "the dragged stop to its position";
+  EXPECT_GT(drawn(xm - 20, y - 55, y - 5), 10) << "the other stop, 20 pixels to the left";
+  EXPECT_EQ(drawn(xm - 40, y - 55, y - 5), 0);
+  chart->OnMouseUp(1, MidX(chart), y + 90);
 }
 
 // ---- Picking and dragging -------------------------------------------------------------------
@@ -699,6 +739,176 @@ TEST_F(TradeLinesTest, TickRangesAreFlatAndRangesWithoutVolumeOrOpenHaveNoRatios
   EXPECT_EQ(s.average, 0) << "no volume: no average, never NaN";
   EXPECT_EQ(s.changeRatio, 0) << "an open of 0: no ratio, never infinite";
   EXPECT_EQ(s.amplitudeRatio, 0);
+}
+
+// ---- The history time-sharing window -------------------------------------------------------
+
+std::int32_t AddDays(std::int32_t date, int days) {
+  std::tm t{};
+  t.tm_year = date / 10000 - 1900;
+  t.tm_mon = date / 100 % 100 - 1;
+  t.tm_mday = date % 100 + days;
+  t.tm_hour = 12;
+  std::mktime(&t);
+  return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
+
+std::int32_t Weekday(std::int32_t date) {
+  std::tm t{};
+  t.tm_year = date / 10000 - 1900;
+  t.tm_mon = date / 100 % 100 - 1;
+  t.tm_mday = date % 100;
+  t.tm_hour = 12;
+  std::mktime(&t);
+  return t.tm_wday;
+}
+
+class HistoryWindowTest : public TradeLinesTest {
+ protected:
+  void SetUp() override {
+    TradeLinesTest::SetUp();
+    shell_.mainForm = vorntest::KeepAliveForm();
+  }
+  static std::wstring Title(quoteboard::HisTLineFrm* window) {
+    auto* frame = dynamic_cast<funcpanels::BaseFrame*>(window->frame());
+    return frame ? frame->Bar()->Title() : L"";
+  }
+  // Enter with the cross-hair on the bar `back` bars before the newest.
+  std::int32_t EnterOn(KLineControl* chart, int back) {
+    chart->SetCross(false, 0, 0);
+    chart->OnKeyDown(VK_LEFT, 0, 0);
+    for (int i = 0; i < back; ++i) chart->OnKeyDown(VK_LEFT, 0, 0);
+    const std::int32_t date = static_cast<std::int32_t>(chart->axis().BarAt(chart->axis().cursorBar).TradeDate);
+    chart->OnKeyDown(VK_RETURN, 0, 0);
+    return date;
+  }
+};
+
+TEST_F(HistoryWindowTest, EnterOnAnEarlierDayOpensTheWindowCentredAndReusesIt) {
+  KLineControl* chart = Daily(60);
+  // On the newest bar nothing opens.
+  EnterOn(chart, 0);
+  EXPECT_EQ(quoteboard::HisTLineFrm::Existing(), nullptr);
+  const std::int32_t day = EnterOn(chart, 3);
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Existing();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->frame()->IsShow());
+  int w = 0, h = 0, x = 0, y = 0;
+  window->frame()->GetSize(&w, &h);
+  window->frame()->GetPos(&x, &y);
+  EXPECT_EQ(w, 820);
+  EXPECT_EQ(h, 550);
+  bool centred = false;
+  const auto monitors = platform::window::GetMonitors();
+  for (const auto& m : monitors) {
+    const int dx = static_cast<int>(m.work.left + (m.work.right - m.work.left - 820) / 2);
+    const int dy = static_cast<int>(m.work.top + (m.work.bottom - m.work.top - 550) / 2);
+    centred = centred || (std::abs(x - dx) <= 1 && std::abs(y - dy) <= 1);
+  }
+  if (monitors.empty()) centred = x == (1920 - 820) / 2 && y == (1080 - 550) / 2;
+  EXPECT_TRUE(centred) << x << "," << y;
+  quoteboard::HisTLineControl* history = window->chart();
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->chartKind(), 'D');
+  EXPECT_EQ(window->facade()->holder()->historyDate(), day);
+  EXPECT_NE(Title(window).find(std::to_wstring(day)), std::wstring::npos);
+  EXPECT_EQ(chart->chartKind(), 'K') << "the chart itself stays as it was";
+  // A second opening shows the new day in the same window.
+  QChartControl* facade = window->facade();
+  window->Close();
+  EXPECT_FALSE(window->frame()->IsShow());
+  const std::int32_t second = EnterOn(chart, 8);
+  EXPECT_EQ(quoteboard::HisTLineFrm::Existing(), window);
+  EXPECT_EQ(window->facade(), facade);
+  EXPECT_TRUE(window->frame()->IsShow());
+  EXPECT_EQ(facade->holder()->historyDate(), second);
+  window->frame()->GetSize(&w, &h);
+  EXPECT_EQ(w, 820);
+  // Esc hides it; the window's right button opens no menu.
+  history->OnRightButton(100, 100);
+  history->OnKeyDown(VK_ESCAPE, 0, 0);
+  EXPECT_FALSE(window->frame()->IsShow());
+}
+
+TEST_F(HistoryWindowTest, PageKeysStepWeekdaysButNeverToToday) {
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Instance();
+  ASSERT_NE(window, nullptr);
+  window->Prepare();
+  window->Show();
+  // A Monday: PageUp goes to the Friday before.
+  std::int32_t monday = 20230529;
+  ASSERT_EQ(Weekday(monday), 1);
+  window->ShowDay(cu_, monday);
+  quoteboard::HisTLineControl* history = window->chart();
+  ASSERT_NE(history, nullptr);
+  history->OnKeyDown(VK_PRIOR, 0, 0);
+  EXPECT_EQ(window->facade()->holder()->historyDate(), 20230526);
+  EXPECT_NE(Title(window).find(L"20230526"), std::wstring::npos);
+  history->OnKeyDown(VK_NEXT, 0, 0);
+  EXPECT_EQ(window->facade()->holder()->historyDate(), monday);
+  // The last weekday before today: PageDown changes neither day nor title.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::int32_t today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  std::int32_t last = AddDays(today, -1);
+  while (Weekday(last) == 0 || Weekday(last) == 6) last = AddDays(last, -1);
+  window->ShowDay(cu_, last);
+  const std::wstring title = Title(window);
+  history->OnKeyDown(VK_NEXT, 0, 0);
+  EXPECT_EQ(window->facade()->holder()->historyDate(), last);
+  EXPECT_EQ(Title(window), title);
+  EXPECT_EQ(history->axis().days, 1) << "one day, whatever the key";
+}
+
+TEST_F(HistoryWindowTest, ASkinChangeWhileHiddenRecoloursWithoutShowing) {
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Instance();
+  ASSERT_NE(window, nullptr);
+  window->Prepare();
+  window->Close();
+  auto* form = dynamic_cast<VLForm*>(window->frame());
+  ASSERT_NE(form, nullptr);
+  for (int skin : {1, 0}) {
+    shell_.skinId = skin;
+    window->OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
+    EXPECT_FALSE(window->frame()->IsShow()) << skin;
+    D3DCOLORVALUE c{};
+    form->GetInlineBgColor(c);
+    const std::uint32_t expected = quoteboard::QuoteSkinConfig::Instance().Colour(39);
+    EXPECT_EQ(static_cast<std::uint32_t>(std::lround(c.r * 255)), (expected >> 16) & 0xFF) << skin;
+    EXPECT_EQ(static_cast<std::uint32_t>(std::lround(c.b * 255)), expected & 0xFF) << skin;
+  }
+}
+
+TEST_F(HistoryWindowTest, APastDaysPageWithoutADayBlockKeepsTheDayAndAllItsMinutes) {
+  link_.SetSessions("SHFE|F|CU", {}, 225);
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Instance();
+  ASSERT_NE(window, nullptr);
+  window->Prepare();
+  window->ShowDay(cu_, 20230531);
+  char key[21] = {};
+  window->facade()->GetPageKey(key);
+  std::vector<CltHisQuoteData> minutes(225);
+  for (std::size_t i = 0; i < minutes.size(); ++i) {
+    minutes[i].Index = static_cast<std::uint32_t>(i);
+    minutes[i].TradeDate = 20230531;
+    minutes[i].DateTimeStamp = 20230531ULL * 1000000000ULL + 90000000ULL + i * 100000ULL;
+    minutes[i].Close = 68000;
+  }
+  korvane::TChartSnapshot snapshot{};  // TradingDays 0, Current 0: a past day's page
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) {
+    s->OnKLine(key, 0, false, minutes.data(), static_cast<std::uint32_t>(minutes.size()));
+    s->OnKLineSnapshot(key, &snapshot);
+  });
+  Pump();
+  quoteboard::HisTLineControl* history = window->chart();
+  history->PaintTo(nullptr, true);
+  const auto& axis = history->axis();
+  EXPECT_EQ(axis.tradeDates[0], 20230531u);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(axis.tradeDates[static_cast<std::size_t>(i)], 0u) << i;
+  EXPECT_EQ(axis.dayBarCounts[0], 225);
+  EXPECT_EQ(axis.firstBar, 0);
+  EXPECT_EQ(axis.lastBar, 224);
 }
 
 }  // namespace
