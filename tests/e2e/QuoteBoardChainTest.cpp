@@ -632,6 +632,43 @@ TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames SetActiveWindow [false]", since)) << Recent();
 }
 
+// Enter with the cross-hair on 31 May 2023, the day before simfront's
+// trading day, opens the history time-sharing window: that day's minutes
+// from simfront's history, every one of them laid out on its own day (its
+// length is ClientLink's count for copper), the title naming the day.
+TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
+  ASSERT_GE(index, 0) << Recent();
+  const std::string n = std::to_string(index);
+  const std::string loaded =
+      ChartStateWhen(index, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 1; });
+  ASSERT_EQ(PanelValue(loaded, "prev"), "20230531/68000") << loaded;
+  ASSERT_EQ(Ask("qb chartkey " + n + " 37", "qb chartkey"), "qb chartkey 1");  // Left: the newest bar
+  ASSERT_EQ(Ask("qb chartkey " + n + " 37", "qb chartkey"), "qb chartkey 1");  // Left: the day before
+  const std::string cross = ChartStateWhen(index, [](const std::string& s) {
+    return PanelValue(s, "cross") == "1" && PanelValue(s, "crosstime").rfind("2023/05/31", 0) == 0;
+  });
+  ASSERT_EQ(PanelValue(cross, "crosstime").rfind("2023/05/31", 0), 0u) << cross;
+  ASSERT_EQ(Ask("qb chartkey " + n + " 13", "qb chartkey"), "qb chartkey 1");  // Enter
+  std::string window;
+  for (int i = 0; i < 100; ++i) {
+    window = Ask("qb charthistory " + n, "qb charthistory");
+    if (PanelValue(window, "shown") == "1" && PanelValue(window, "newest").rfind("20230531/", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the day's page is on its way
+  }
+  EXPECT_EQ(PanelValue(window, "shown"), "1") << window;
+  EXPECT_NE(PanelValue(window, "title").find("20230531"), std::string::npos) << window;
+  EXPECT_EQ(PanelValue(window, "kind"), "D") << window;
+  EXPECT_EQ(PanelValue(window, "period"), "M1") << window;
+  EXPECT_EQ(PanelValue(window, "day"), "20230531") << window;
+  EXPECT_EQ(PanelValue(window, "minutes"), "226") << window;
+  EXPECT_GT(std::atoi(PanelValue(window, "bars").c_str()), 200) << window;
+  EXPECT_EQ(PanelValue(window, "newest").rfind("20230531/", 0), 0u) << window;
+  EXPECT_EQ(std::atoi(PanelValue(window, "last").c_str()), std::atoi(PanelValue(window, "bars").c_str()) - 1)
+      << "every minute held is laid out: " << window;
+}
+
 // One shape of "qb chartdraw": its kind, the pieces its last paint
 // recorded, and per griper its bar (from the data's first), time and value.
 struct DrawnShape {

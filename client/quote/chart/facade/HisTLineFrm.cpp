@@ -171,8 +171,8 @@ void HisTLineFrm::ShowDayById(const char* contract, std::int32_t date) {
 void HisTLineFrm::SetTitleDate(std::int32_t date) {
   // The language text is a format: filled only when its one conversion
   // takes an integer (an edited text is shown with the date after it).
-  const std::wstring title = FormatLangText(307, {static_cast<int>(date)}).substr(0, 100);
-  frame_->SetTitle(title.c_str());
+  title_ = FormatLangText(307, {static_cast<int>(date)}).substr(0, 100);
+  frame_->SetTitle(title_.c_str());
 }
 
 void HisTLineFrm::Close() { frame_->Hide(); }

@@ -4,6 +4,7 @@
 // made in history form, whose control is a HisTLineControl. UI thread.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "KLineControl.h"
 #include "korvane/FuncPanelsApi.h"
@@ -56,6 +57,7 @@ class HisTLineFrm final : public korvane::IFrameEvent {
   int OnFrameEvent(int event, std::int64_t a, std::int64_t b) override;
 
   korvane::IBaseFrm* frame() const { return frame_; }
+  const std::wstring& title() const { return title_; }
   QChartControl* facade() const { return facade_; }
   HisTLineControl* chart() const;
 
@@ -66,6 +68,7 @@ class HisTLineFrm final : public korvane::IFrameEvent {
 
   korvane::IBaseFrm* frame_;
   QChartControl* facade_ = nullptr;
+  std::wstring title_;
 };
 
 }  // namespace quoteboard
