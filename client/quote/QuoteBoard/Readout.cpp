@@ -253,7 +253,8 @@ KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char
 
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
 // period=<kind><length> key=<page key> day=<date> minutes=<n> cross=<0|1>
-// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>": what the
+// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>
+// alerts=<row>:<price>,... (- none)": what the
 // chart holds since its last paint (its bars, the time axis' first day and
 // that day's trading minutes, the cross-hair and its time label).
 KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
@@ -278,6 +279,13 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   std::replace(crossTime.begin(), crossTime.end(), ' ', '~');
   text += std::string(" cross=") + (chart->crossShown() ? "1" : "0") + " cursor=" + std::to_string(chart->axis().cursorBar) +
           " last=" + std::to_string(chart->axis().lastBar) + " crosstime=" + (crossTime.empty() ? "-" : crossTime);
+  // The rows on which the last paint drew a price alert: <row>:<price>,...
+  std::string alerts;
+  const quoteboard::TradeLineRows& rows = chart->tradeRows();
+  for (const auto& [row, price] : rows.alertRows)
+    if (rows.Weight(quoteboard::kRowAlert, row) == 9)
+      alerts += (alerts.empty() ? "" : ",") + std::to_string(row) + ":" + ReadoutNumber(price);
+  text += " alerts=" + (alerts.empty() ? std::string("-") : alerts);
   return ReadoutAnswer(text, out, size);
 }
 

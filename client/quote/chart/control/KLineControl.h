@@ -697,7 +697,7 @@ class KLineControl : public QBaseCtrl,
   };
   const RangeStatBlock& rangeStat() const { return rangeStat_; }
   void FillIntervalRecord(korvane::IntervalStatRecord& out) const;
-  static void OnIntervalRangeChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last);
+  static void OnRangeStatChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last);
   void SetRangeForTest(int beginX, int endX, bool zoomBox, bool rangeStat) {
     nRangeBeginX_ = beginX;
     nRangeEndX_ = endX;
@@ -719,6 +719,7 @@ class KLineControl : public QBaseCtrl,
   void CancelStopLine();
   void SuspendLine(std::uint32_t orderNo, bool spread);
   void ResumeLine(std::uint32_t orderNo, bool spread);
+  void HoldLine(std::uint32_t orderNo, bool spread, bool hold);
   bool InMainPane(int x, int y) const;
   double ValueAtRow(int y) const;
   double RequestReference(bool withSettlement, bool* found) const;

@@ -55,7 +55,7 @@ void KLineControl::FinishRangeSelection() {
         const std::wstring title = (std::wstring(name) + L" " + Text(309)).substr(0, 120);
         FillIntervalRecord(intervalRecord_);
         dialog->SetTitle(title.c_str());
-        dialog->SetCallback(this, &KLineControl::OnIntervalRangeChanged);
+        dialog->SetCallback(this, &KLineControl::OnRangeStatChanged);
         dialog->ShowModal(&intervalRecord_);
       }
     }
@@ -161,7 +161,7 @@ void KLineControl::FillIntervalRecord(korvane::IntervalStatRecord& out) const {
   out.Flat = s.flat;
 }
 
-void KLineControl::OnIntervalRangeChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last) {
+void KLineControl::OnRangeStatChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last) {
   auto* chart = static_cast<KLineControl*>(owner);
   if (!chart || !dialog) return;
   chart->ComputeRangeStat(first, last);

@@ -120,28 +120,27 @@ void KLineControl::FillPositionLineRecord(const PositionLine& line, double newPr
   PutLineField(out, 176, line.quantity);
 }
 
-void KLineControl::SuspendLine(std::uint32_t orderNo, bool spread) {
-  korvane::IClientLink* link = Context().clientLink;
-  if (!link) return;
-  if (spread) {
-    std::uint8_t record[25];
-    SpreadActionRecord(orderNo, record);
-    link->SpreadOrderOp6258(record);
-  } else {
-    link->SuspendOrder(orderNo);
-  }
-}
+// A spread order is held and let go with the 25-byte spread actions
+// (6258, 625A), any other order with SuspendOrder and ResumeOrder.
+void KLineControl::SuspendLine(std::uint32_t orderNo, bool spread) { HoldLine(orderNo, spread, true); }
+void KLineControl::ResumeLine(std::uint32_t orderNo, bool spread) { HoldLine(orderNo, spread, false); }
 
-void KLineControl::ResumeLine(std::uint32_t orderNo, bool spread) {
+void KLineControl::HoldLine(std::uint32_t orderNo, bool spread, bool hold) {
   korvane::IClientLink* link = Context().clientLink;
   if (!link) return;
-  if (spread) {
-    std::uint8_t record[25];
-    SpreadActionRecord(orderNo, record);
-    link->SpreadOrderOp625A(record);
-  } else {
-    link->ResumeOrder(orderNo);
+  if (!spread) {
+    if (hold)
+      link->SuspendOrder(orderNo);
+    else
+      link->ResumeOrder(orderNo);
+    return;
   }
+  std::uint8_t record[25];
+  SpreadActionRecord(orderNo, record);
+  if (hold)
+    link->SpreadOrderOp6258(record);
+  else
+    link->SpreadOrderOp625A(record);
 }
 
 bool KLineControl::PressTradeLines(int x, int y) {
