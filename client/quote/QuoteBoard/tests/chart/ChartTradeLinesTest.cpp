@@ -431,6 +431,30 @@ TEST_F(TradeLinesTest, AConditionOrderDragSuspendsReprizesAndResumes) {
   EXPECT_EQ(Actions(), (std::vector<std::string>{"SuspendOrder", "ResumeOrder"}));
 }
 
+TEST_F(TradeLinesTest, ALineRefilledDuringItsDragIsStillResumed) {
+  // The holder hands the chart new tables whenever ClientLink pushes them;
+  // a stop dragged meanwhile keeps its order and quantity.
+  KLineControl* chart = Daily(60);
+  const int y = MidY(chart);
+  TradeLineTables t;
+  t.positions = {Pos(RowPrice(chart, y + 40), 4, 'B', "u", "s", 'T')};
+  t.stops = {Stop(61, RowPrice(chart, y), 0, 0, 4, RowPrice(chart, y + 40))};
+  Lines(chart, t);
+  link_.ClearTableCalls();
+  chart->OnMouseDown(1, MidX(chart), y);
+  ASSERT_TRUE(chart->draggingStop());
+  chart->OnMouseMove(1, MidX(chart), y - 10);
+  chart->SetTradeLinesForTest(TradeLineTables{});
+  Paint(chart);
+  chart->OnMouseUp(1, MidX(chart), y - 10);
+  EXPECT_EQ(Actions(), (std::vector<std::string>{"SuspendOrder", "Req6800", "ResumeOrder"}));
+  const auto* req = Action("Req6800");
+  ASSERT_NE(req, nullptr);
+  EXPECT_EQ(At<std::uint32_t>(req->bytes, 0), 61u);
+  EXPECT_EQ(At<std::int32_t>(req->bytes, 20), 4);
+  EXPECT_EQ(At<std::uint32_t>(Action("ResumeOrder")->bytes, 0), 61u);
+}
+
 TEST_F(TradeLinesTest, WithoutALastPriceOrCloseTheOrderOnlyResumes) {
   KLineControl* chart = Daily(60, nullptr, false, 400, false);
   const int y = MidY(chart);
