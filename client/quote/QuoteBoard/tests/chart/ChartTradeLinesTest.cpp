@@ -909,7 +909,17 @@ TEST_F(HistoryWindowTest, APastDaysPageWithoutADayBlockKeepsTheDayAndAllItsMinut
   quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Instance();
   ASSERT_NE(window, nullptr);
   window->Prepare();
+  link_.ClearPageCalls();
   window->ShowDay(cu_, 20230531);
+  // The day's page: its ticks of 20230531 from minute 0, the whole day.
+  std::string asked;
+  for (const auto& c : link_.PageCalls())
+    if (c.op == "SubscribeDealTicks") asked = c.bytes;
+  ASSERT_EQ(asked.size(), 134u);
+  EXPECT_EQ(std::string(asked.c_str()), "SHFE|F|CU|2309");
+  EXPECT_EQ(At<std::int32_t>(asked, 101), 20230531);
+  EXPECT_EQ(At<std::int32_t>(asked, 105), 0);
+  EXPECT_EQ(At<std::int32_t>(asked, 109), 1440);
   char key[21] = {};
   window->facade()->GetPageKey(key);
   std::vector<CltHisQuoteData> minutes(225);
@@ -926,7 +936,9 @@ TEST_F(HistoryWindowTest, APastDaysPageWithoutADayBlockKeepsTheDayAndAllItsMinut
   });
   Pump();
   quoteboard::HisTLineControl* history = window->chart();
-  history->PaintTo(nullptr, true);
+  window->frame()->SetSize(820, 550);
+  Paint(history);
+  if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../history-window.png");
   const auto& axis = history->axis();
   EXPECT_EQ(axis.tradeDates[0], 20230531u);
   for (int i = 1; i < 5; ++i) EXPECT_EQ(axis.tradeDates[static_cast<std::size_t>(i)], 0u) << i;
