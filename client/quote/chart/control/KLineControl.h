@@ -720,6 +720,7 @@ class KLineControl : public QBaseCtrl,
   void SuspendLine(std::uint32_t orderNo, bool spread);
   void ResumeLine(std::uint32_t orderNo, bool spread);
   void HoldLine(std::uint32_t orderNo, bool spread, bool hold);
+  bool RunPriceDialog(korvane::IModifyPrice* dialog, double price, std::int64_t quantity);
   bool InMainPane(int x, int y) const;
   double ValueAtRow(int y) const;
   double RequestReference(bool withSettlement, bool* found) const;

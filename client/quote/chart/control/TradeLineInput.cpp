@@ -388,6 +388,17 @@ void KLineControl::CancelStopLine() {
   RedrawLater();
 }
 
+// The price dialog set up with a line's price and quantity and the chart's
+// (a spread chart: the spread's) precision and tick; true when it ended
+// without confirming (a confirmed price reached OnPriceDialogDone).
+bool KLineControl::RunPriceDialog(korvane::IModifyPrice* dialog, double price, std::int64_t quantity) {
+  const bool spreadChart = axis_.isSpread && axis_.spreadId[0];
+  dialog->Init(price, spreadChart ? axis_.spreadPrecision : axis_.precision, spreadChart ? axis_.spreadTick : axis_.tick,
+               quantity);
+  dialog->SetCallback(this, &KLineControl::OnPriceDialogDone);
+  return dialog->ShowModal();
+}
+
 void KLineControl::EditOrderPrice() {
   korvane::IFuncFactory* panels = Context().funcPanels;
   korvane::IModifyPrice* dialog = panels ? panels->CreateModifyPrice(GetOwnerForm()) : nullptr;
@@ -402,11 +413,7 @@ void KLineControl::EditOrderPrice() {
   SuspendLine(orderNo, spreadLike);
   nDragConditionId_ = orderNo;
   nDragLineY_ = 0;
-  const bool spreadChart = axis_.isSpread && axis_.spreadId[0];
-  dialog->Init(line.price, spreadChart ? axis_.spreadPrecision : axis_.precision,
-               spreadChart ? axis_.spreadTick : axis_.tick, line.quantity);
-  dialog->SetCallback(this, &KLineControl::OnPriceDialogDone);
-  if (dialog->ShowModal()) {
+  if (RunPriceDialog(dialog, line.price, line.quantity)) {
     ResumeLine(orderNo, spreadLike);
     autoOrder->EndLineDrawing();
     nDragConditionId_ = 0;
@@ -426,11 +433,7 @@ void KLineControl::EditStopPrice() {
   link->SuspendOrder(line.orderNo);
   dragStop_ = line;
   nDragLineY_ = 0;
-  const bool spreadChart = axis_.isSpread && axis_.spreadId[0];
-  dialog->Init(line.price, spreadChart ? axis_.spreadPrecision : axis_.precision,
-               spreadChart ? axis_.spreadTick : axis_.tick, line.quantity);
-  dialog->SetCallback(this, &KLineControl::OnPriceDialogDone);
-  if (dialog->ShowModal()) {
+  if (RunPriceDialog(dialog, line.price, line.quantity)) {
     link->ResumeOrder(line.orderNo);
     autoOrder->EndLineDrawing();
     dragStop_.reset();
