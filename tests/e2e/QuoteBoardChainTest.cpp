@@ -474,6 +474,12 @@ class QuoteBoardExchangeHoursChain : public e2e::Chain {
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
       inst.SetSimfrontOptions({"--sessions", "exchange", "--start-time", "20230601100000"});
+#ifdef AUTOORDER_FAKE_PLUGIN
+      // AutoOrder's stand-in, with a price alert of copper at the listed
+      // reference price for the charts' trade lines.
+      inst.UsePluginBuild("AutoOrder", AUTOORDER_FAKE_PLUGIN);
+      std::ofstream(inst.root() / "config" / "AutoOrderFake.alerts") << "SHFE|F|CU|2309 68000\n";
+#endif
     });
   }
 
@@ -625,6 +631,69 @@ TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
   ASSERT_EQ(Ask("qb chartinactive " + n, "qb chartinactive"), "qb chartinactive 1");
   ASSERT_EQ(Ask("qb chartpress " + n + " 300 200", "qb chartpress"), "qb chartpress 1");
   EXPECT_TRUE(inst.WaitFor("rx0 QuoteFrames SetActiveWindow [false]", since)) << Recent();
+}
+
+// Enter with the cross-hair on 31 May 2023, the day before simfront's
+// trading day, opens the history time-sharing window: that day's minutes
+// from simfront's history, every one of them laid out on its own day (its
+// length is ClientLink's count for copper), the title naming the day.
+TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
+  ASSERT_GE(index, 0) << Recent();
+  const std::string n = std::to_string(index);
+  const std::string loaded =
+      ChartStateWhen(index, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 1; });
+  ASSERT_EQ(PanelValue(loaded, "prev"), "20230531/68000") << loaded;
+  ASSERT_EQ(Ask("qb chartkey " + n + " 37", "qb chartkey"), "qb chartkey 1");  // Left: the newest bar
+  ASSERT_EQ(Ask("qb chartkey " + n + " 37", "qb chartkey"), "qb chartkey 1");  // Left: the day before
+  const std::string cross = ChartStateWhen(index, [](const std::string& s) {
+    return PanelValue(s, "cross") == "1" && PanelValue(s, "crosstime").rfind("2023/05/31", 0) == 0;
+  });
+  ASSERT_EQ(PanelValue(cross, "crosstime").rfind("2023/05/31", 0), 0u) << cross;
+  ASSERT_EQ(Ask("qb chartkey " + n + " 13", "qb chartkey"), "qb chartkey 1");  // Enter
+  std::string window;
+  for (int i = 0; i < 100; ++i) {
+    window = Ask("qb charthistory " + n, "qb charthistory");
+    if (PanelValue(window, "shown") == "1" && PanelValue(window, "newest").rfind("20230531/", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the day's page is on its way
+  }
+  EXPECT_EQ(PanelValue(window, "shown"), "1") << window;
+  EXPECT_NE(PanelValue(window, "title").find("20230531"), std::string::npos) << window;
+  EXPECT_EQ(PanelValue(window, "kind"), "D") << window;
+  EXPECT_EQ(PanelValue(window, "period"), "M1") << window;
+  EXPECT_EQ(PanelValue(window, "day"), "20230531") << window;
+  EXPECT_EQ(PanelValue(window, "minutes"), "226") << window;
+  EXPECT_GT(std::atoi(PanelValue(window, "bars").c_str()), 200) << window;
+  EXPECT_EQ(PanelValue(window, "newest").rfind("20230531/", 0), 0u) << window;
+  EXPECT_EQ(std::atoi(PanelValue(window, "last").c_str()), std::atoi(PanelValue(window, "bars").c_str()) - 1)
+      << "every minute held is laid out: " << window;
+}
+
+// AutoOrder's price alert of copper at 68000 is drawn on the daily chart's
+// main pane at the row of that price: the row the alert owns (weight 9)
+// lies where the pane's range puts 68000.
+TEST_F(QuoteBoardExchangeHoursChain, APriceAlertOfAutoOrderIsDrawnAtItsPrice) {
+#ifndef AUTOORDER_FAKE_PLUGIN
+  GTEST_SKIP() << "the AutoOrder fake is not built";
+#endif
+  ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
+  const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
+  ASSERT_GE(index, 0) << Recent();
+  const std::string state = ChartStateWhen(index, [](const std::string& s) {
+    return std::atoi(PanelValue(s, "bars").c_str()) > 1 && PanelValue(s, "alerts") != "-";
+  });
+  const std::string alerts = PanelValue(state, "alerts");
+  ASSERT_NE(alerts, "-") << state;
+  const std::string pane = Ask("qb chartdraw " + std::to_string(index), "qb chartdraw");
+  const double top = std::atof(PanelValue(pane, "top").c_str()), bottom = std::atof(PanelValue(pane, "bottom").c_str());
+  const double vtop = std::atof(PanelValue(pane, "vtop").c_str()), vbottom = std::atof(PanelValue(pane, "vbottom").c_str());
+  ASSERT_GT(vtop, vbottom) << pane;
+  ASSERT_TRUE(68000 < vtop && 68000 > vbottom) << "the alert lies in the shown range: " << pane;
+  const double expected = top + (vtop - 68000) / (vtop - vbottom) * (bottom - top);
+  const int row = std::atoi(alerts.c_str());
+  EXPECT_NEAR(row, expected, 1.5) << alerts << " " << pane;
+  EXPECT_NE(alerts.find(":68000"), std::string::npos) << alerts;
 }
 
 // One shape of "qb chartdraw": its kind, the pieces its last paint

@@ -16,6 +16,7 @@
 #include "DrawLayer.h"
 #include "DrawToolsHolder.h"
 #include "GridControl.h"
+#include "HisTLineFrm.h"
 #include "HotSpotGridControl.h"
 #include "IndicatorSeries.h"
 #include "KLineControl.h"
@@ -252,7 +253,8 @@ KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char
 
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
 // period=<kind><length> key=<page key> day=<date> minutes=<n> cross=<0|1>
-// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>": what the
+// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>
+// alerts=<row>:<price>,... (- none)": what the
 // chart holds since its last paint (its bars, the time axis' first day and
 // that day's trading minutes, the cross-hair and its time label).
 KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
@@ -277,7 +279,31 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   std::replace(crossTime.begin(), crossTime.end(), ' ', '~');
   text += std::string(" cross=") + (chart->crossShown() ? "1" : "0") + " cursor=" + std::to_string(chart->axis().cursorBar) +
           " last=" + std::to_string(chart->axis().lastBar) + " crosstime=" + (crossTime.empty() ? "-" : crossTime);
+  // The rows on which the last paint drew a price alert: <row>:<price>,...
+  std::string alerts;
+  const quoteboard::TradeLineRows& rows = chart->tradeRows();
+  for (const auto& [row, price] : rows.alertRows)
+    if (rows.Weight(quoteboard::kRowAlert, row) == 9)
+      alerts += (alerts.empty() ? "" : ",") + std::to_string(row) + ":" + ReadoutNumber(price);
+  text += " alerts=" + (alerts.empty() ? std::string("-") : alerts);
   return ReadoutAnswer(text, out, size);
+}
+
+// The history time-sharing window: "shown=<0|1> title=<its title, '~' for
+// blanks> " then its chart as QuoteBoardChartState gives it; -1 before the
+// window exists. The chart given only finds this library.
+KORVANE_EXPORT int QuoteBoardHistoryWindow(korvane::QChartCtrlApi* any, char* out, int size) {
+  (void)any;
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Existing();
+  if (window == nullptr || window->facade() == nullptr) return -1;
+  if (window->chart()) window->chart()->PaintTo(nullptr, true);  // the data that came, laid out
+  std::string title = korvane::common::WideToUtf8String(window->title());
+  std::replace(title.begin(), title.end(), ' ', '~');
+  std::string text = std::string("shown=") + (window->frame()->IsShow() ? "1" : "0") +
+                     " title=" + (title.empty() ? "-" : title) + " ";
+  std::vector<char> state(4096);
+  if (QuoteBoardChartState(window->facade(), state.data(), static_cast<int>(state.size())) < 0) return -1;
+  return ReadoutAnswer(text + state.data(), out, size);
 }
 
 // Indicators: "panes=<n> pane<i>=<title>,<title>... vol=<the volume

@@ -1089,6 +1089,13 @@ bool QuoteBoardProbeRun(const std::string& line) {
     korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
     if (chart) chart->SetSpi(&g_chartSpiNoPanel);
     Say(std::string("qb chartside ") + (chart ? "1" : "0"));
+  } else if (verb == "charthistory") {
+    // "qb charthistory <n>": the history time-sharing window (chart n only
+    // finds QuoteBoard), repainted first.
+    std::size_t n = 0;
+    in >> n;
+    korvane::QChartCtrlApi* chart = n < g_charts.size() ? g_charts[n] : nullptr;
+    Say("qb charthistory " + (chart ? Readout(chart, "QuoteBoardHistoryWindow") : std::string("none")));
   } else if (verb == "chartpicture") {
     std::size_t n = 0;
     in >> n;

@@ -853,6 +853,22 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int Req6260(std::int32_t id, std::uint32_t* requestId) override {
     return RecordWithId("Req6260", &id, 4, requestId);
   }
+  // The chart's trade lines: spread orders cancelled, suspended ("6258"),
+  // re-priced ("625C") and resumed ("625A"), orders re-priced ("Req6800"),
+  // each kept with its record.
+  int CancelSpreadOrder(const std::uint32_t* id) override {
+    return id ? RecordOrderAction("CancelSpreadOrder", id, 4) : -1;
+  }
+  int SpreadOrderOp6258(const void* record25) override {
+    return record25 ? RecordOrderAction("SpreadOrderOp6258", record25, 25) : -1;
+  }
+  int SpreadOrderOp625A(const void* record25) override {
+    return record25 ? RecordOrderAction("SpreadOrderOp625A", record25, 25) : -1;
+  }
+  int SpreadOrderOp625C(const void* record16) override {
+    return record16 ? RecordOrderAction("SpreadOrderOp625C", record16, 16) : -1;
+  }
+  int Req6800(const void* record24) override { return record24 ? RecordOrderAction("Req6800", record24, 24) : -1; }
   // (end of order lists)
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;

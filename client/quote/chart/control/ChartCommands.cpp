@@ -218,6 +218,14 @@ void KLineControl::OnMenuCommand(int menu, int id) {
         if (owner && pChart_->IsMultiChart()) owner->SetCursorSyncAll(bCursorSync_);
         break;
       case 239: EditSkin(); break;
+      case 237:
+      case 238:
+        bZoomBox_ = id == 237;
+        bRangeStat_ = id == 238;
+        bPlotButtonDown_ = bRangeShown_ = bRangeMenuPending_ = false;
+        FinishRangeSelection();
+        notify = id != 237;  // the zoom box tells the owner itself
+        break;
       case 240: drawLayer_->CopySelected(); break;
       case 241: pChart_->SendCommand("LineAlert", "", false); break;
       case 242: {
@@ -240,6 +248,10 @@ void KLineControl::OnMenuCommand(int menu, int id) {
       case 247: ToggleStatusFlag(bShowDrawings_, 475); break;
       case 248: ToggleStatusFlag(bShowConditionLines_, 476); break;
       case 249: ToggleStatusFlag(bShowMainIndicators_, 489); break;
+      case 250: CancelConditionLine(); break;
+      case 251: CancelStopLine(); break;
+      case 252: EditOrderPrice(); break;
+      case 253: EditStopPrice(); break;
       case 254: pChart_->PickContract(); break;
       case 256: ToggleDisplayGaps(); break;
       case 257:
@@ -270,14 +282,38 @@ void KLineControl::OnRightButton(int x, int y) {
     EndTradeLineDrawing();
     return;
   }
-  // The trade lines near the click (rows y - 2 .. y + 2) are looked at
-  // first once the chart draws lines it can pick; none is found until then.
+  // The trade line near the click: the first of rows y - 2 .. y + 2 that
+  // holds an alert, a condition order or a stop line (positions have no
+  // menu of their own).
+  char line = 0;
+  int row = y;
+  for (int r = y - 2; r <= y + 2 && !line; ++r) {
+    if (r < 0 || r >= tradeRows_.rows) continue;
+    row = r;
+    if (tradeRows_.AlertAt(r)) {
+      line = 'A';
+    } else if (std::any_of(lines_.conditions.begin(), lines_.conditions.end(),
+                           [r](const ConditionLine& l) { return l.y == r && l.y > 0; })) {
+      line = 'C';
+    } else if (std::any_of(lines_.stops.begin(), lines_.stops.end(),
+                           [r](const StopLine& l) { return l.y == r && l.y > 0; })) {
+      line = 'S';
+    }
+  }
   const int hit = drawLayer_->OnRightClick(static_cast<float>(x), static_cast<float>(y));
   if (hit < 0 || drawLayer_->SelectedLocked()) {
-    if (hit < -1)
+    if (hit < -1) {
       ShowShapeMenu();
-    else
+    } else if (line) {
+      if (line == 'A') {
+        const auto at = tradeRows_.alertRows.find(row);
+        fAlertPrice_ = at != tradeRows_.alertRows.end() ? at->second : ValueAtRow(y);
+      }
+      nDragLineY_ = y;
+      BuildTradeLineMenu(line);
+    } else {
       ShowContextMenu();
+    }
     for (int i = 0; i < AreaCount(); ++i) {
       const D2D_RECT_F& r = vArea_[static_cast<std::size_t>(i)]->rcPane;
       if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {

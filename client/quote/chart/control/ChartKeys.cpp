@@ -19,6 +19,7 @@
 #include "InfoWindows.h"
 #include "KLineControl.h"
 #include "QuoteSettings.h"
+#include "HisTLineFrm.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
@@ -228,12 +229,15 @@ void KLineControl::EnterKey() {
     const std::uint64_t date = mainSeries_->bars().GetAt(static_cast<unsigned>(axis_.cursorBar)).DateTimeStamp /
                                kKeyDateUnit;
     if (date < static_cast<std::uint64_t>(TradingDate()) && axis_.cursorBar != axis_.lastBar) {
-      // The history time-sharing window of that day opens here once it is
-      // part of the build; until then the chart itself shows the day.
+      // The history time-sharing window shows that day.
+      HisTLineFrm* window = HisTLineFrm::Instance();
+      if (!window) return;
+      window->Prepare();
+      window->Show();
       if (axis_.IsSpread() || !axis_.contract)
-        pChart_->ShowHistoryDayById(axis_.Code(), static_cast<std::int32_t>(date));
+        window->ShowDayById(axis_.Code(), static_cast<std::int32_t>(date));
       else
-        pChart_->ShowHistoryDay(axis_.contract, static_cast<std::int32_t>(date));
+        window->ShowDay(axis_.contract, static_cast<std::int32_t>(date));
     }
     return;
   }

@@ -69,8 +69,11 @@ void KLineControl::PressLeft(int x, int y) {
     EndRangeSelection();
     return;
   }
-  // The trade lines' placement modes and picks come first once the chart
-  // draws trade lines it can move; until then they claim no press.
+  // The trade lines' placement modes and picks come first.
+  if (PressTradeLines(x, y)) {
+    bPlotButtonDown_ = false;
+    return;
+  }
   if (!bHisTLine_ && axis_.kind != 'F' && MouseIn(rcPeriodBox_, fx, fy)) {
     int sx = static_cast<int>(rcPeriodBox_.left), sy = static_cast<int>(rcPeriodBox_.bottom);
     if (CtrlToScreen(this, sx, sy)) ShowPeriodMenu(sx, sy);
@@ -296,14 +299,9 @@ void KLineControl::OnMouseMove(unsigned short keys, int x, int y) {
     RedrawLater();
     return;
   }
-  if (nTradeLineMode_ == 0 && drawLayer_->OnMouseMove(nSelectedArea_, fx, fy) && !crossShown_) {
-    RedrawLater();
-    return;
-  }
-  if (nTradeLineMode_ != 0) {
-    // The placement modes show their cursors; the lines follow with the
-    // trade lines' input.
-    ComSetCursor(nTradeLineMode_ == 2 ? 9 : 8);
+  // A trade line being dragged, or a placement or cancel mode.
+  if (MoveTradeLines(x, y)) return;
+  if (drawLayer_->OnMouseMove(nSelectedArea_, fx, fy) && !crossShown_) {
     RedrawLater();
     return;
   }
@@ -330,7 +328,13 @@ void KLineControl::OnMouseMove(unsigned short keys, int x, int y) {
     HoverAt(x, y);
     return;
   }
-  if (!vArea_.empty()) MoveDrag(keys, x, y);
+  if (vArea_.empty()) return;
+  // Over a line that can be picked: the hand.
+  if (!bPlotButtonDown_ && HoverTradeLine(x, y)) {
+    nCrossY_ = y;
+    return;
+  }
+  MoveDrag(keys, x, y);
 }
 
 void KLineControl::OnMouseUp(unsigned short keys, int x, int y) {
@@ -381,6 +385,7 @@ void KLineControl::ReleaseLeft(int x, int y) {
   if (bZoomBox_ || bRangeStat_) {
     bZoomBox_ = bRangeStat_ = false;
     crossShown_ = true;
+  } else if (ReleaseTradeLines(x, y)) {
   } else if (crossShown_) {
     crossShown_ = false;
     ReportCursor();

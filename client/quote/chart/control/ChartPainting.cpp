@@ -95,11 +95,13 @@ void KLineControl::Paint(D2dPainter& painter, bool full) {
                      frame);
   DrawFrames(painter);
   DrawAreas(painter);
+  DrawTradeLines(painter);
   DrawCrossHair(painter);
   if (nSplitterDrag_ != -1)
     painter.DrawDashDotLine(Pt(rcPlot_.left, float(nCrossY_)), Pt(rcPlot_.right, float(nCrossY_)),
                             ChartColour(ChartRole::kCrossLine), 1);
   DrawRangeLines(painter);
+  DrawDragLine(painter);
   if (!bHisTLine_ && active && axis_.kind != 'F')
     painter.FillCornerTriangle(rcTitle_, ChartColour(ChartRole::kMark));
   if (!vArea_.empty() && axis_.kind != 'F') {

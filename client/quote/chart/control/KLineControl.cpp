@@ -255,9 +255,12 @@ void KLineControl::SetHistoryDate(std::int32_t date) {
 
 void KLineControl::ApplyDayBlock(const korvane::TChartSnapshot& snapshot) {
   if (axis_.kind != 'D') return;
-  // A past day's chart keeps its own date; the snapshot speaks of today.
+  // A past day's chart keeps its own date alone (the page of a past day
+  // answers no day block: its days are 0).
   if (!bHisTLine_)
     for (std::size_t i = 0; i < 5; ++i) axis_.tradeDates[i] = static_cast<std::uint32_t>(snapshot.TradingDays[i]);
+  else
+    for (std::size_t i = 1; i < 5; ++i) axis_.tradeDates[i] = 0;
   korvane::IClientLink* link = Context().clientLink;
   const korvane::TContractEntry* contract = axis_.contract;
   if (!link || !contract || !contract->Commodity) return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,7 @@ class KLineControl : public QBaseCtrl,
   int overlayType() const { return nOverlayType_; }
   void SetOverlayType(std::uint8_t type) { nOverlayType_ = type; }
   void SetAxisDragDelta(int pixels) { nAxisDragDelta_ = pixels; }
+  int axisDragDelta() const { return nAxisDragDelta_; }
   // Paints into an image target (tests, the benchmark): the same steps as OnDraw.
   void PaintTo(platform::gfx::RenderTarget* target, bool full);
 
@@ -689,6 +691,96 @@ class KLineControl : public QBaseCtrl,
   std::unique_ptr<FrameSink> frameSink_;  // registered with MainShell for its life
   std::map<char, int> mapAreaOfKey_;
   std::vector<std::vector<PaneIndicatorEntry>> appliedIndicators_;
+
+  // Trade lines (TradeLinePaint.cpp, TradeLineInput.cpp) and range
+  // statistics (RangeStat.cpp)
+ public:
+  // The candidates of a press at row y (a move: without the weights).
+  struct LinePick {
+    int condition = -1, position = -1, stop = -1;  // indexes into the tables
+    bool alert = false;
+  };
+  LinePick PickLines(int x, int y, bool press) const;
+  // A price change of a dragged or edited condition order (isCondition) or
+  // stop order, or only its resumption (unchanged).
+  void ModifyTradeLinePrice(std::uint32_t orderNo, double newPrice, bool isCondition, bool unchanged,
+                            std::int32_t quantity);
+  // Commands 252 and 253: the price dialog of the line under the right click.
+  void EditOrderPrice();
+  void EditStopPrice();
+  static void OnPriceDialogDone(void* owner, void* dialog);
+  // The 200-byte line-order request of a placement at the cursor's row.
+  void FillLineOrderRecord(char (&out)[200]) const;
+  // The 180-byte request of a dragged position line at `newPrice`.
+  void FillPositionLineRecord(const PositionLine& line, double newPrice, char (&out)[180]) const;
+  // The tables as the data holder hands them over (tests).
+  void SetTradeLinesForTest(TradeLineTables tables) { lines_ = std::move(tables); }
+  const TradeLineRows& tradeRows() const { return tradeRows_; }
+  int dragLineY() const { return nDragLineY_; }
+  std::uint32_t dragConditionId() const { return nDragConditionId_; }
+  bool draggingStop() const { return dragStop_.has_value(); }
+  bool draggingPosition() const { return dragPosition_.has_value(); }
+  bool alertRowHit() const { return bAlertRowHit_; }
+  // The hints the last paint raised: lines above or below the shown range.
+  bool positionsOutOfRange() const { return bPositionsOut_; }
+  bool stopsOutOfRange() const { return bStopsOut_; }
+  bool conditionsOutOfRange() const { return bConditionsOut_; }
+
+  // ---- Range statistics and the zoom box ----
+  void FinishRangeSelection();
+  bool ComputeRangeStat(int a, int b);
+  struct RangeStatBlock {
+    char contract[101] = {};
+    char periodKind = 0;
+    int decimals = 0, denominator = 1;
+    int lo = 0, hi = 0, count = 0, firstBar = 0, lastBar = 0;
+    int rising = 0, falling = 0, flat = 0;
+    std::uint64_t firstTime = 0, lastTime = 0;
+    double open = 0, high = 0, low = 0, close = 0;
+    std::uint64_t volume = 0;
+    std::int64_t openInterestChange = 0;
+    double average = 0, changeRatio = 0, amplitudeRatio = 0, change = 0, amplitude = 0;
+  };
+  const RangeStatBlock& rangeStat() const { return rangeStat_; }
+  void FillIntervalRecord(korvane::IntervalStatRecord& out) const;
+  static void OnRangeStatChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last);
+  void SetRangeForTest(int beginX, int endX, bool zoomBox, bool rangeStat) {
+    nRangeBeginX_ = beginX;
+    nRangeEndX_ = endX;
+    bZoomBox_ = zoomBox;
+    bRangeStat_ = rangeStat;
+  }
+  int rangeBeginX() const { return nRangeBeginX_; }
+  int rangeEndX() const { return nRangeEndX_; }
+
+ private:
+  void DrawTradeLines(D2dPainter& painter);
+  void DrawDragLine(D2dPainter& painter);
+  bool PressTradeLines(int x, int y);
+  // A move during a trade-line drag or mode; false when none claims it.
+  bool MoveTradeLines(int x, int y);
+  bool HoverTradeLine(int x, int y);
+  bool ReleaseTradeLines(int x, int y);
+  void CancelConditionLine();
+  void CancelStopLine();
+  void SuspendLine(std::uint32_t orderNo, bool spread);
+  void ResumeLine(std::uint32_t orderNo, bool spread);
+  void HoldLine(std::uint32_t orderNo, bool spread, bool hold);
+  bool RunPriceDialog(korvane::IModifyPrice* dialog, double price, std::int64_t quantity);
+  bool InMainPane(int x, int y) const;
+  double ValueAtRow(int y) const;
+  double RequestReference(bool withSettlement, bool* found) const;
+  int BarAtX(int x) const;
+
+  TradeLineRows tradeRows_;
+  std::uint32_t nDragConditionId_ = 0;
+  // Copies of the dragged lines: the holder may refill the tables meanwhile.
+  std::optional<StopLine> dragStop_;
+  std::optional<PositionLine> dragPosition_;
+  bool bAlertRowHit_ = false;
+  bool bPositionsOut_ = false, bStopsOut_ = false, bConditionsOut_ = false;
+  RangeStatBlock rangeStat_;
+  korvane::IntervalStatRecord intervalRecord_{};
 };
 
 }  // namespace quoteboard

@@ -17,6 +17,48 @@ T ReadAt(const std::uint8_t* bytes, std::size_t offset) {
 
 }  // namespace
 
+void TradeLineRows::Reset(int rowCount) {
+  rows = rowCount < 0 ? 0 : rowCount;
+  const std::size_t n = static_cast<std::size_t>(rows);
+  for (auto& o : owner) o.assign(n, -1);
+  for (auto& w : weight) w.assign(n, 0);
+  alertTaken.assign(n, 0);
+  alertRows.clear();
+}
+
+void TradeLineRows::Place(int kind, int index, int y, bool own, double alertPrice) {
+  if (kind < 0 || kind > kRowAlert) return;
+  for (int d = 0; d < 18; ++d) {
+    const int row = y + d - 9;
+    if (row < 0 || row >= rows) continue;
+    const std::size_t r = static_cast<std::size_t>(row);
+    const std::uint8_t w = static_cast<std::uint8_t>(9 - (d > 9 ? d - 9 : 9 - d));
+    if (kind == kRowAlert) alertTaken[r] = 1;
+    std::uint8_t& held = weight[kind][r];
+    if (!(held < 1 || held < w)) continue;
+    held = w;
+    if (kind == kRowAlert) {
+      alertRows[row] = alertPrice;
+    } else if (own) {
+      owner[kind][r] = static_cast<std::int16_t>(index);
+    }
+  }
+}
+
+int TradeLineRows::Weight(int kind, int row) const {
+  if (kind < 0 || kind > kRowAlert || row < 0 || row >= rows) return 0;
+  return weight[kind][static_cast<std::size_t>(row)];
+}
+
+int TradeLineRows::Owner(int kind, int row) const {
+  if (kind < 0 || kind >= kRowAlert || row < 0 || row >= rows) return -1;
+  return owner[kind][static_cast<std::size_t>(row)];
+}
+
+bool TradeLineRows::AlertAt(int row) const {
+  return row >= 0 && row < rows && alertTaken[static_cast<std::size_t>(row)] != 0;
+}
+
 bool BuildConditionLines(const void* records, std::uint32_t count, std::vector<ConditionLine>& out) {
   out.clear();
   const auto* marks = static_cast<const korvane::TChartMark*>(records);

@@ -11,6 +11,7 @@
 #include "BoardLog.h"
 #include "ContractPicker.h"
 #include "GridUtils.h"
+#include "HisTLineFrm.h"
 #include "KLineControl.h"
 #include "QuantClientCtrl.h"  // Layouts, trade points and quant
 #include "korvane/ClientLinkRefData.h"
@@ -59,13 +60,20 @@ PeriodChoice PeriodOfId(int id) {
   }
 }
 
-QChartControl::QChartControl(bool quant) : quant_(quant) {
+QChartControl::QChartControl(bool quant, bool history) : quant_(quant) {
   // The chart first, then its holder (which registers with ClientLink and
   // opens the chart's page).
   // Layouts, trade points and quant: kind 1 is the quant chart.
-  chart_ = quant ? new QuantClientCtrl(this) : new KLineControl(this, false);
+  if (history)
+    chart_ = new HisTLineControl(this);
+  else
+    chart_ = quant ? new QuantClientCtrl(this) : new KLineControl(this, false);
   holder_ = std::make_unique<KLineContract>(chart_);
   chart_->SyncHolderState();
+}
+
+void QChartControl::SetHisTLineFrm(HisTLineFrm* window) {
+  if (auto* history = dynamic_cast<HisTLineControl*>(chart_)) history->window = window;
 }
 
 QChartControl::~QChartControl() {
@@ -303,6 +311,7 @@ void QChartControl::ShowHistoryDay(const korvane::TContractEntry* contract, std:
   chart_->SyncHolderState();
   holder_->Subscribe(true, true);
   SetOverlayContracts(overlays, 0);
+  ShowHisTLineIndexIfBare();
 }
 
 void QChartControl::ShowHistoryDayById(const char* text, std::int32_t date) {
@@ -317,6 +326,7 @@ void QChartControl::ShowHistoryDayById(const char* text, std::int32_t date) {
   chart_->SyncHolderState();
   holder_->Subscribe(true, true);
   SetOverlayContracts(overlays, 0);
+  ShowHisTLineIndexIfBare();
 }
 
 void QChartControl::StepHistoryDay(bool back) {
@@ -340,6 +350,13 @@ void QChartControl::StepHistoryDay(bool back) {
   chart_->SyncHolderState();
   holder_->Subscribe(true, true);
   chart_->LoadShapes();
+  ShowHisTLineIndexIfBare();
+}
+
+// After a day switch a history chart without an indicator shows the one
+// history charts share.
+void QChartControl::ShowHisTLineIndexIfBare() {
+  if (chart_ && indicators_.empty()) chart_->ApplyHisTLineIndex();
 }
 
 void QChartControl::PickHistoryDate() {

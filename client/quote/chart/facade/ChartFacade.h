@@ -56,8 +56,9 @@ class IChartUserData {
 
 class QChartControl final : public korvane::QChartCtrlApi {
  public:
-  // quant: a quant strategy's chart (kind 1 of the factory).
-  explicit QChartControl(bool quant);
+  // quant: a quant strategy's chart (kind 1 of the factory); history: the
+  // history time-sharing window's chart (a HisTLineControl).
+  explicit QChartControl(bool quant, bool history = false);
   ~QChartControl();
   QChartControl(const QChartControl&) = delete;
   QChartControl& operator=(const QChartControl&) = delete;
@@ -116,6 +117,8 @@ class QChartControl final : public korvane::QChartCtrlApi {
 
   // ---- The facade's own operations ----
   KLineContract* holder() const { return holder_.get(); }
+  // The history window's chart is given its window (nothing on other charts).
+  void SetHisTLineFrm(class HisTLineFrm* window);
   KLineControl* chart() const { return chart_; }
   // The chart control is being destroyed by its window tree.
   void OnChartGone();
@@ -215,6 +218,7 @@ class QChartControl final : public korvane::QChartCtrlApi {
 
  private:
   void ReleaseIndicators();
+  void ShowHisTLineIndexIfBare();
   // Marks or unmarks an indicator as the option indicator of the contract
   // shown; an unmarked one loses the option values it was given.
   void MarkOptionIndicator(int seriesId, korvane::IIndexObject* object);

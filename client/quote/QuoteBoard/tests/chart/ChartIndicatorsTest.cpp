@@ -655,6 +655,8 @@ TEST_F(IndicatorTest, HistoryTimeSharingChartsShowTheIndicatorLastChosenOnOne) {
   EXPECT_EQ(Groups(c, 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
   QChartControl* other = Make();
   other->ShowHistoryDay(cu_, 20230106);
+  // A history chart without an indicator takes it at its day switch.
+  EXPECT_EQ(Groups(other->chart(), 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
   other->chart()->ApplyHisTLineIndex();
   EXPECT_EQ(Groups(other->chart(), 1), (std::vector<std::wstring>{L"MACD 12 26 9"}));
   // Not on a chart of today.

@@ -22,9 +22,12 @@
 #include "EditorResponseWatcher.h"
 #include "FakeAutoOrder.h"
 #include "FakeFuncPanels.h"
+#include "InfoWindows.h"
 #include "KLineControl.h"
 #include "KLineDealTimer.h"
 #include "MsgRelay.h"
+#include "PlateInfo.h"
+#include "PlateManager.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "TestForms.h"
@@ -46,7 +49,11 @@ class OwnerSpi final : public korvane::stubs::QChartSpiStub {
   std::vector<std::pair<int, bool>> counts;
   std::vector<bool> zoomAll;
   std::vector<int> plateOptions;
+  std::vector<int> functionKeys;
   void PrevContract() override { ++prev; }
+  void OnKeyF3() override { functionKeys.push_back(3); }
+  void OnKeyF4() override { functionKeys.push_back(4); }
+  void OnKeyF6() override { functionKeys.push_back(6); }
   void NextContract() override { ++next; }
   int ChartChanged(bool flag) override {
     changed.push_back(flag);
@@ -336,6 +343,71 @@ TEST_F(InputTest, KeysThatToggleTheChartsParts) {
   EXPECT_EQ(chart->chartKind(), 'D');
   chart->OnKeyDown(VK_RETURN, 0, 0);
   EXPECT_EQ(chart->chartKind(), 'K');
+}
+
+TEST_F(InputTest, AltAndADigitAddsTheContractToThatSelfPlate) {
+  quoteboard::PlateManager& manager = quoteboard::PlateManager::Instance();
+  quoteboard::PlateInfo* group = manager.AddPlate("SELFGROUP", L"Mine", "", false);
+  // The group's main plate is not counted: Alt+1 is the first plate after it.
+  for (const char* key : {"MAIN", "SELF1", "SELF2", "SELF3"}) {
+    auto plate = std::make_unique<quoteboard::PlateInfo>();
+    std::strncpy(plate->Key, key, sizeof(plate->Key) - 1);
+    plate->IsUserRows = true;
+    plate->Parent = group;
+    group->SubPlates.push_back(std::move(plate));
+  }
+  manager.classes()[quoteboard::kClassSelf] = {group};
+  KLineControl* chart = Daily(40);
+  const auto rows = [&](int i) { return group->SubPlates[static_cast<std::size_t>(i)]->Rows.size(); };
+  const struct {
+    const char* name;
+    bool alt;
+    unsigned key;
+    std::vector<std::size_t> counts;  // MAIN, SELF1, SELF2, SELF3 afterwards
+    bool forwarded;
+  } cases[] = {
+      {"Alt+2", true, '2', {0, 0, 1, 0}, false},
+      {"Alt+numeric pad 1", true, VK_NUMPAD1, {0, 1, 1, 0}, false},
+      {"Alt+2 again: the contract is there once", true, '2', {0, 1, 1, 0}, false},
+      {"Alt+5: no fifth plate", true, '5', {0, 1, 1, 0}, false},
+      {"3 without Alt", false, '3', {0, 1, 1, 0}, true},
+  };
+  for (const auto& c : cases) {
+    shell_.sent.clear();
+    if (c.alt) Hold(VK_MENU, true);
+    chart->OnKeyDown(c.key, 0, 0);
+    if (c.alt) Hold(VK_MENU, false);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(rows(i), c.counts[static_cast<std::size_t>(i)]) << c.name << " plate " << i;
+    }
+    EXPECT_EQ(Bus("Switch_Plate").size(), c.forwarded ? 0u : 1u) << c.name;
+    EXPECT_EQ(Bus("OnKeyDown").size(), c.forwarded ? 1u : 0u) << c.name;
+  }
+  EXPECT_EQ(group->SubPlates[2]->Rows[0].Contract, cu_);
+  manager.classes()[quoteboard::kClassSelf].clear();
+}
+
+TEST_F(InputTest, FunctionKeysGoToTheOwnerAndF10OpensTheCommodity) {
+  KLineControl* chart = Daily(40);
+  shell_.sent.clear();
+  for (unsigned key : {VK_F3, VK_F4, VK_F6, VK_F4}) chart->OnKeyDown(key, 0, 0);
+  EXPECT_EQ(spi_.functionKeys, (std::vector<int>{3, 4, 6, 4}));
+  EXPECT_TRUE(shell_.sent.empty()) << "none of them is forwarded";
+
+  shell_.mainForm = vorntest::KeepAliveForm();
+  chart->OnKeyDown(VK_F10, 0, 0);
+  std::vector<std::string> asked;
+  for (const auto& c : link_.PageCalls())
+    if (c.op == "QryCommodityF10") asked.push_back(c.key);
+  EXPECT_EQ(asked, std::vector<std::string>{"SHFE|F|CU"});
+  quoteboard::CommodityInfoFrm* info = quoteboard::CommodityInfoFrm::Instance();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->ctrl(), nullptr);
+  EXPECT_EQ(info->ctrl()->key(), "SHFE|F|CU");
+  EXPECT_TRUE(info->frame()->IsShow());
+  chart->OnKeyDown(VK_F10, 0, 0);  // the one window toggles
+  EXPECT_FALSE(info->frame()->IsShow());
+  EXPECT_TRUE(Bus("OnKeyDown").empty());
 }
 
 TEST_F(InputTest, CtrlHomeJumpsToTheChosenDay) {
@@ -760,6 +832,45 @@ TEST_F(InputTest, APressOnAnInactiveChartActivatesIt) {
   const auto announced = Bus("SetContract");
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0].text, "contractid=SHFE|F|CU|2309;field=126;src=kline");
+}
+
+TEST_F(InputTest, AValueAxisDragShiftsTheRangeUntilItComesBackNearZero) {
+  KLineControl* chart = Daily(120);
+  const D2D_RECT_F& axisRect = chart->Area(0)->rcRightAxis.right > chart->Area(0)->rcRightAxis.left
+                                   ? chart->Area(0)->rcRightAxis
+                                   : chart->Area(0)->rcLeftAxis;
+  ASSERT_GT(axisRect.right, axisRect.left);
+  const int x = static_cast<int>((axisRect.left + axisRect.right) / 2);
+  const int y0 = MainMidY(chart);
+  chart->OnMouseDown(1, x, y0);
+  const struct {
+    int y;
+    int delta;  // the drag after the move; 0 once it ended
+  } moves[] = {{y0 + 30, 30}, {y0 + 50, 50}, {y0 + 25, 25},
+               {y0 + 5, 0},    // back up within 10 pixels of zero: the drag ends
+               {y0 + 60, 0}};  // and further moves change nothing
+  for (const auto& m : moves) {
+    chart->OnMouseMove(1, x, m.y);
+    EXPECT_EQ(chart->axisDragDelta(), m.delta) << m.y - y0;
+  }
+  chart->OnMouseUp(1, x, y0 + 60);
+
+  // A drag that stays away from zero is kept after the release (the panes
+  // shift their ranges by it).
+  chart->OnMouseDown(1, x, y0);
+  chart->OnMouseMove(1, x, y0 - 40);
+  chart->OnMouseUp(1, x, y0 - 40);
+  EXPECT_EQ(chart->axisDragDelta(), -40);
+  EXPECT_EQ(chart->facade()->GetScrollOffset(), 0) << "an axis drag scrolls nothing";
+
+  // A time-sharing chart has no axis drag.
+  chart->facade()->SwitchToTimeSharing();
+  chart->PaintTo(nullptr, true);
+  chart->SetAxisDragDelta(0);
+  chart->OnMouseDown(1, x, y0);
+  chart->OnMouseMove(1, x, y0 + 30);
+  chart->OnMouseUp(1, x, y0 + 30);
+  EXPECT_EQ(chart->axisDragDelta(), 0);
 }
 
 // ---- Commands ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "FakeAutoOrder.h"
 
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace fakes {
@@ -11,14 +12,24 @@ std::string Text(const char* text, size_t max = 101) { return text == nullptr ? 
 
 class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
  public:
+  using RecordCall = FakeAutoOrder::RecordCall;
+  using AlertCall = FakeAutoOrder::AlertCall;
+
+ public:
   void SetCurrentUser(const char* user, const char* sign) override {
     Trace("SetCurrentUser " + Text(user, 21) + " " + Text(sign, 21));
   }
   void SetCurrentContract(const char* contract) override { Trace("SetCurrentContract " + Text(contract)); }
   void ToggleLineOrderWin() override { Trace("ToggleLineOrderWin"); }
   int EndLineDrawing() override { return Trace("EndLineDrawing"), 0; }
-  int InsertLineOrder(const char*, int kind, int) override { return Trace("InsertLineOrder " + std::to_string(kind)), 0; }
-  int LineOrderOp(const void*, int a, int) override { return Trace("LineOrderOp " + std::to_string(a)), 0; }
+  int InsertLineOrder(const char* record, int kind, int) override {
+    Keep("InsertLineOrder", record, 200, kind);
+    return Trace("InsertLineOrder " + std::to_string(kind)), 0;
+  }
+  int LineOrderOp(const void* record, int a, int) override {
+    Keep("LineOrderOp", record, 180, a);
+    return Trace("LineOrderOp " + std::to_string(a)), 0;
+  }
   int ShowStopLossOpenWin(const char* record) override {
     if (record == nullptr) return Trace("ShowStopLossOpenWin (null)"), 0;
     const auto* r = reinterpret_cast<const korvane::TStopLossOpenRecord*>(record);
@@ -34,15 +45,38 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
   int ShowCloudStopLossWin(const void*, int mode) override {
     return Trace("ShowCloudStopLossWin " + std::to_string(mode)), 0;
   }
-  bool AddPriceAlert(const char* contract, double, double, VLForm*) override {
+  bool AddPriceAlert(const char* contract, double price, double current, VLForm*) override {
+    KeepAlert("AddPriceAlert", contract, {price, current});
     return Trace("AddPriceAlert " + Text(contract)), false;
   }
-  bool RemovePriceAlert(const char* contract, double) override { return Trace("RemovePriceAlert " + Text(contract)), false; }
-  bool MovePriceAlert(const char* contract, double, double, double, VLForm*) override {
+  bool RemovePriceAlert(const char* contract, double price) override {
+    KeepAlert("RemovePriceAlert", contract, {price});
+    return Trace("RemovePriceAlert " + Text(contract)), false;
+  }
+  bool MovePriceAlert(const char* contract, double oldPrice, double newPrice, double current, VLForm*) override {
+    KeepAlert("MovePriceAlert", contract, {oldPrice, newPrice, current});
     return Trace("MovePriceAlert " + Text(contract)), false;
   }
-  int GetPriceAlert(const char* contract, korvane::TPriceAlert*) override {
-    return Trace("GetPriceAlert " + Text(contract)), 0;
+  // Answers the scripted alert of the contract: 1 and a copy, else 0.
+  int GetPriceAlert(const char* contract, korvane::TPriceAlert* out) override {
+    Trace("GetPriceAlert " + Text(contract));
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = alerts.find(Text(contract));
+    if (found == alerts.end()) return 0;
+    if (out) *out = found->second;
+    return 1;
+  }
+  void Keep(const char* op, const void* record, std::size_t size, int kind) {
+    std::lock_guard<std::mutex> guard(lock);
+    RecordCall call;
+    call.op = op;
+    call.kind = kind;
+    if (record) call.bytes.assign(static_cast<const char*>(record), size);
+    records.push_back(std::move(call));
+  }
+  void KeepAlert(const char* op, const char* contract, std::vector<double> prices) {
+    std::lock_guard<std::mutex> guard(lock);
+    alertCalls.push_back(AlertCall{op, Text(contract), std::move(prices)});
   }
   int SetOptionListener(korvane::IOptionLegListener* listener) override {
     {
@@ -69,6 +103,9 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
   mutable std::mutex lock;  // guards everything below
   std::vector<std::string> calls;
   std::vector<korvane::TOptionLegPosition> optionLegs;
+  std::vector<RecordCall> records;
+  std::vector<AlertCall> alertCalls;
+  std::map<std::string, korvane::TPriceAlert> alerts;
   korvane::IOptionLegListener* optionListener = nullptr;
 };
 
@@ -78,6 +115,38 @@ korvane::IAutoOrderAPI* FakeAutoOrder::Api() { return api_.get(); }
 std::vector<std::string> FakeAutoOrder::Calls() const {
   std::lock_guard<std::mutex> guard(api_->lock);
   return api_->calls;
+}
+
+std::vector<FakeAutoOrder::RecordCall> FakeAutoOrder::Records() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->records;
+}
+
+std::vector<FakeAutoOrder::AlertCall> FakeAutoOrder::AlertCalls() const {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  return api_->alertCalls;
+}
+
+void FakeAutoOrder::SetPriceAlert(const korvane::TPriceAlert& alert) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->alerts[Text(alert.ContractNo)] = alert;
+}
+
+korvane::TPriceAlert FakeAutoOrder::Alert(const std::string& contract, const std::vector<double>& prices,
+                                          bool enabled) {
+  korvane::TPriceAlert alert{};
+  std::strncpy(alert.ContractNo, contract.c_str(), sizeof(alert.ContractNo) - 1);
+  double set[4] = {korvane::kAlertUnsetPrice, korvane::kAlertUnsetPrice, korvane::kAlertUnsetPrice,
+                   korvane::kAlertUnsetPrice};
+  int i = 0;
+  for (double p : prices)
+    if (i < 4) set[i++] = p;
+  std::memcpy(&alert.UpperPrice1, &set[0], 8);
+  std::memcpy(&alert.LowerPrice1, &set[1], 8);
+  std::memcpy(&alert.UpperPrice2, &set[2], 8);
+  std::memcpy(&alert.LowerPrice2, &set[3], 8);
+  alert.Enabled = enabled ? 1 : 0;
+  return alert;
 }
 
 void FakeAutoOrder::SetOptionLegs(const std::vector<korvane::TOptionLegPosition>& legs) {

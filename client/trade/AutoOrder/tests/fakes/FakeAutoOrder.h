@@ -2,7 +2,8 @@
 // is traced with its main arguments ("SetCurrentUser 10001 S1",
 // "ShowStopLossOpenWin 10001 SHFE|F|cu|2501", "ShowSpreadConfigWin 1", with
 // the spread text when one is given: "ShowSpreadConfigWin 0 SPD|s|a|b"),
-// and answers 0, false or nothing. The option order panel's positions are
+// and answers 0, false or nothing; the line-order records and alert prices
+// are kept too, and GetPriceAlert answers a scripted alert. The option order panel's positions are
 // scripted (SetOptionLegs) and its listener kept, to be called as the
 // panel would (FireOptionListener).
 #pragma once
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "korvane/AutoOrderApi.h"
+#include "korvane/PriceWatchApi.h"
 
 namespace fakes {
 
@@ -23,6 +25,28 @@ class FakeAutoOrder {
 
   korvane::IAutoOrderAPI* Api();
   std::vector<std::string> Calls() const;
+
+  // The line-order records as sent: "InsertLineOrder" (200 bytes, its kind)
+  // and "LineOrderOp" (180 bytes, its first number), in order.
+  struct RecordCall {
+    std::string op;
+    std::string bytes;
+    int kind = 0;
+  };
+  std::vector<RecordCall> Records() const;
+  // The price-alert calls with their prices: "AddPriceAlert" {price,
+  // current}, "RemovePriceAlert" {price}, "MovePriceAlert" {old, new,
+  // current}.
+  struct AlertCall {
+    std::string op, contract;
+    std::vector<double> prices;
+  };
+  std::vector<AlertCall> AlertCalls() const;
+  // GetPriceAlert answers 1 and this record for its contract (replacing an
+  // earlier one); other contracts answer 0.
+  void SetPriceAlert(const korvane::TPriceAlert& alert);
+  // An alert of up to four prices (the rest unset).
+  static korvane::TPriceAlert Alert(const std::string& contract, const std::vector<double>& prices, bool enabled);
 
   // GetOptionLegCount and GetOptionLegs answer these positions.
   void SetOptionLegs(const std::vector<korvane::TOptionLegPosition>& legs);

@@ -336,6 +336,26 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeGriperSetting*> griperOffers;
   std::vector<std::unique_ptr<FakeGriperSetting>> griperDialogs;
+  korvane::IModifyPrice* CreateModifyPrice(VLForm*) override {
+    Trace("CreateModifyPrice");
+    std::lock_guard<std::mutex> guard(lock);
+    if (priceOffers.empty()) return nullptr;
+    FakeModifyPrice* dialog = priceOffers.front();
+    priceOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeModifyPrice*> priceOffers;
+  std::vector<std::unique_ptr<FakeModifyPrice>> priceDialogs;
+  korvane::IIntervalStatistics* CreateIntervalStatistics(VLForm*) override {
+    Trace("CreateIntervalStatistics");
+    std::lock_guard<std::mutex> guard(lock);
+    if (intervalOffers.empty()) return nullptr;
+    FakeIntervalStatistics* dialog = intervalOffers.front();
+    intervalOffers.pop_front();
+    return dialog;
+  }
+  std::deque<FakeIntervalStatistics*> intervalOffers;
+  std::vector<std::unique_ptr<FakeIntervalStatistics>> intervalDialogs;
   std::vector<std::unique_ptr<FakeAppendKLine>> appendDialogs;
   korvane::IContractNotes* CreateContractNotes(VLForm*) override {
     Trace("CreateContractNotes");
@@ -604,6 +624,20 @@ FakeGriperSetting* FakeFuncPanels::OfferGriperSetting() {
   api_->griperDialogs.push_back(std::make_unique<FakeGriperSetting>());
   api_->griperOffers.push_back(api_->griperDialogs.back().get());
   return api_->griperDialogs.back().get();
+}
+
+FakeModifyPrice* FakeFuncPanels::OfferModifyPrice() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->priceDialogs.push_back(std::make_unique<FakeModifyPrice>());
+  api_->priceOffers.push_back(api_->priceDialogs.back().get());
+  return api_->priceDialogs.back().get();
+}
+
+FakeIntervalStatistics* FakeFuncPanels::OfferIntervalStatistics() {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->intervalDialogs.push_back(std::make_unique<FakeIntervalStatistics>());
+  api_->intervalOffers.push_back(api_->intervalDialogs.back().get());
+  return api_->intervalDialogs.back().get();
 }
 
 void FakeTextInput::GetText(wchar_t* out, unsigned int max) {

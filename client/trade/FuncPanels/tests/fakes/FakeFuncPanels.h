@@ -563,6 +563,72 @@ class FakeGriperSetting final : public korvane::IGriperSetting {
   void Choose(int index, const std::u16string& value);
 };
 
+// The price dialog (slot 31), without a window: what it was set up with;
+// when shown it runs `whileShown` and then, with `confirm`, sets the
+// typed price and quantity and calls the callback as its OK does. Its
+// answer is true when it ended without confirming.
+class FakeModifyPrice final : public korvane::IModifyPrice {
+ public:
+  double price = 0, typedPrice = 0;
+  int precision = 0;
+  double tick = 0;
+  std::int64_t quantity = 0, typedQuantity = 0;
+  bool confirm = true;
+  int shown = 0;
+  void* owner = nullptr;
+  korvane::ModifyPriceCallback callback = nullptr;
+  std::function<void(FakeModifyPrice&)> whileShown;
+
+  void Init(double p, int decimals, double t, std::int64_t q) override {
+    price = p;
+    precision = decimals;
+    tick = t;
+    quantity = q;
+  }
+  void SetCallback(void* o, korvane::ModifyPriceCallback cb) override {
+    owner = o;
+    callback = cb;
+  }
+  double GetPrice() override { return typedPrice; }
+  std::int64_t GetQuantity() override { return typedQuantity; }
+  bool ShowModal() override {
+    ++shown;
+    if (whileShown) whileShown(*this);
+    if (!confirm) return true;
+    if (callback) callback(owner, this);
+    return false;
+  }
+};
+
+// The interval statistics dialog (slot 13), without a window: its title,
+// callback and a copy of the record it was shown with; `whileShown` runs
+// inside the modal show (the user choosing another range: Choose).
+class FakeIntervalStatistics final : public korvane::IIntervalStatistics {
+ public:
+  std::wstring title;
+  korvane::IntervalStatRecord record{};
+  int shown = 0;
+  void* owner = nullptr;
+  korvane::IntervalStatCallback callback = nullptr;
+  std::function<void(FakeIntervalStatistics&)> whileShown;
+
+  void SetTitle(const wchar_t* t) override { title = t ? t : L""; }
+  void SetCallback(void* o, korvane::IntervalStatCallback cb) override {
+    owner = o;
+    callback = cb;
+  }
+  korvane::IntervalStatRecord* GetRecord() override { return &record; }
+  bool ShowModal(const korvane::IntervalStatRecord* shownRecord) override {
+    ++shown;
+    if (shownRecord) record = *shownRecord;
+    if (whileShown) whileShown(*this);
+    return true;
+  }
+  void Choose(int first, int last) {
+    if (callback) callback(owner, this, first, last);
+  }
+};
+
 // The drawing-tool palette (slot 8): what the holder set, and the user's
 // changes a test plays.
 class FakeDrawTools final : public korvane::IDrawTools {
@@ -696,6 +762,11 @@ class FakeFuncPanels {
   // The one shape manager (slot 23): CreateShapeManager answers it once
   // offered (every call, as the window is a single one).
   FakeShapeManager* OfferShapeManager();
+  // The next CreateModifyPrice (slot 31) and CreateIntervalStatistics
+  // (slot 13) hand out these dialogs (kept by the fake); without an offer
+  // they answer null.
+  FakeModifyPrice* OfferModifyPrice();
+  FakeIntervalStatistics* OfferIntervalStatistics();
 
  private:
   class Api_;
