@@ -60,7 +60,11 @@ void TabButton::OnClickTab(void*, unsigned short, int x, int y) {
   const int n = TabCount();
   const double p = vertical_ != 0 ? y : x;
   const auto position = static_cast<unsigned>(static_cast<int>(n * p / (Length() + 0.0001)));
-  if (static_cast<int>(position) == Selected || position >= static_cast<unsigned>(n)) return;
+  if (position >= static_cast<unsigned>(n)) return;
+  if (static_cast<int>(position) == Selected) {
+    if (NotifySame && Owner != nullptr && OnChange != nullptr) OnChange(Owner, Selected);
+    return;
+  }
   Selected = static_cast<int>(position);
   if (Owner != nullptr && OnChange != nullptr) OnChange(Owner, Selected);
   RedrawLater();

@@ -180,15 +180,17 @@ void ShowHoldMenu(VLCtrl* control, void* positionView, int kind, const void* pos
   VLForm* owner = control != nullptr ? control->GetOwnerForm() : nullptr;
   korvane::IBaseFrm* frame = g.funcPanels->CreateBaseFrm(owner, korvane::kFrameModal);
   if (frame == nullptr) return;
+  // The open pop-up already while the page is made: the page's buttons end it.
+  TDataView& dataView = GetDataView();
+  dataView.popup = frame;
   korvane::IBaseCtrl* page = maker(kind, positionRow, keepLight, positionView);
   if (page == nullptr || !frame->SetClient(page)) {
+    dataView.popup = nullptr;
     frame->Destroy();
     return;
   }
   if (const int number = HoldMenuTitleNumber(kind); number >= 0)
     frame->SetTitle(GetDisplayLang().GetText(L"HoldMenu", number).c_str());
-  TDataView& dataView = GetDataView();
-  dataView.popup = frame;
   frame->SetSize(width, height);
   int x = 0, y = 0;
   if (control != nullptr) {

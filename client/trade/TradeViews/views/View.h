@@ -32,6 +32,10 @@ namespace tradeviews {
 // (the table matches codes in capitals), at most 100 bytes.
 korvane::TTableConfigItem SearchFilterItem(std::uint32_t itemType, const wchar_t* search);
 
+// A fresh name of the views' one counter: "tv<process id>_<n>" in hex, at
+// most 20 characters; never the name of anything made before.
+std::string NextViewName();
+
 class TGridCtrl;  // the view grid (grid/GridCtrl.h)
 struct TGridCellData;
 
