@@ -10,6 +10,7 @@
 #include "DataView.h"
 #include "Globals.h"
 #include "TradeViewsFixture.h"
+#include "platform/gfx/Gfx.h"
 
 namespace tvtest {
 namespace {

@@ -23,6 +23,7 @@
 #include "korvane/TradeRequestRecords.h"
 #include "korvane/vorn/VCButton.h"
 #include "platform/Codepage.h"
+#include "platform/gfx/Gfx.h"
 
 namespace tradeviews {
 
@@ -627,39 +628,47 @@ void THoldMenu::MsgDraw(void* renderTarget) {
   const bool light = light_ != 0;
   painter.FillRect(D2D_RECT_F{0, 0, w, h}, ThemeColour(0, light));
   platform::gfx::TextFormat* format = GetIconFont().formats[1];
+  if (format == nullptr) {
+    if (ownFormat_ == nullptr)
+      ownFormat_ = std::make_unique<platform::gfx::TextFormat>(L"SimSun", DWRITE_FONT_WEIGHT_NORMAL,
+                                                               platform::gfx::FontStyle::Normal,
+                                                               platform::gfx::FontStretch::Normal, 13.0f, L"en-us");
+    format = ownFormat_.get();
+  }
   const D3DCOLORVALUE colour = ThemeColour(6, light);
   auto text = [&](const std::wstring& t, float l, float top, float r, float b, int align) {
     painter.DrawText(t.c_str(), D2D_RECT_F{l, top, r, b}, colour, format, align, 2);
   };
+  constexpr int kLeading = 0, kCentred = 2;  // the text layout's alignments
   const bool isLong = row_.Direct == 'B';
   const std::wstring side = Printf(L"%ls，%ls", Self(isLong ? 125 : 124), Self(123));
   switch (kind_) {
     case 25:
-      text(description_, 3, 20, 182, 50, 1);
-      text(isLong ? L"+" : L"-", 183, 20, 362, 50, 0);
-      text(side, 313, 20, 492, 50, 0);
+      text(description_, 3, 20, 182, 50, kCentred);
+      text(isLong ? L"+" : L"-", 183, 20, 362, 50, kLeading);
+      text(side, 313, 20, 492, 50, kLeading);
       return;
     case 26:
-      text(description_, 3, 20, 151, 50, 1);
-      text(side, 242, 20, 390, 50, 0);
+      text(description_, 3, 20, 151, 50, kCentred);
+      text(side, 242, 20, 390, 50, kLeading);
       return;
     case 27:
-      text(description_, 3, 20, 151, 50, 1);
-      text(Self(24), 242, 20, 390, 50, 0);
+      text(description_, 3, 20, 151, 50, kCentred);
+      text(Self(24), 242, 20, 390, 50, kLeading);
       return;
     case 29:
-      text(Self(126), 0, 22, 99, 40, 1);
-      text(Self(127), 0, 54, 99, 72, 1);
+      text(Self(126), 0, 22, 99, 40, kCentred);
+      text(Self(127), 0, 54, 99, 72, kCentred);
       return;
     case 30:
-      text(Self(126), 0, 22, 99, 40, 1);
-      text(Self(304), 0, 54, 99, 72, 1);
-      text(Self(127), 0, 86, 99, 104, 1);
+      text(Self(126), 0, 22, 99, 40, kCentred);
+      text(Self(304), 0, 54, 99, 72, kCentred);
+      text(Self(127), 0, 86, 99, 104, kCentred);
       return;
     default:
-      text(Self(168), 0, 20, 110, 40, 1);
-      text(description_, 70, 20, 180, 40, 0);
-      text(Self(169), 0, 52, 110, 72, 1);
+      text(Self(168), 0, 20, 110, 40, kCentred);
+      text(description_, 70, 20, 180, 40, kLeading);
+      text(Self(169), 0, 52, 110, 72, kCentred);
       return;
   }
 }

@@ -20,6 +20,9 @@
 #include "BaseProc.h"
 
 class VCButton;
+namespace platform::gfx {
+class TextFormat;
+}
 namespace korvane::kit {
 class TNumberEdit;
 class TFractEdit;
@@ -116,6 +119,8 @@ class THoldMenu final : public TClient, public korvane::ICommonUISpi {
   VCButton* cancel_ = nullptr;
   VCButton* confirm_ = nullptr;
   std::unique_ptr<Sink> sink_;
+  // The texts' format when the shared font block has none (no font file).
+  std::unique_ptr<platform::gfx::TextFormat> ownFormat_;
 
   std::mutex watchLock_;  // guards the two below (reader thread and UI thread)
   korvane::TContractData pending_{};
