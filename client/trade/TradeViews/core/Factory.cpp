@@ -13,6 +13,7 @@
 #include "FundSummary.h"
 #include "ListStyleCfg.h"
 #include "ParamPages.h"
+#include "TradeParamPages.h"
 
 namespace tradeviews {
 
@@ -78,6 +79,10 @@ void RegisterViewMakers() {
   SetViewMaker(korvane::kViewFunds, &MakePage<TFundInfo>);
   SetViewMaker(korvane::kViewLotParam, &MakePage<TLotParam>);
   SetViewMaker(korvane::kViewCoverCommodity, &MakePage<TCoverCommodity>);
+  SetViewMaker(korvane::kViewOverpriceParam, &MakePage<TOverpriceParam>);
+  SetViewMaker(korvane::kViewStoplossParam, &MakePage<TStoplossParam>);
+  SetViewMaker(korvane::kViewPriceSeekParam, &MakePage<TPriceSeekParam>);
+  SetViewMaker(korvane::kViewOrderLimit, &MakePage<TDecVolParam>);
   SetViewMaker(korvane::kViewFundSummary, &MakePage<TFundSummary>);
   SetListStylePageMaker(&MakeListStylePage);
 }
