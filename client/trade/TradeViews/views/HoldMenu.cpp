@@ -264,7 +264,8 @@ void THoldMenu::FillRollList() {
   const std::string own = Contract();
   if (n >= 1) {
     std::vector<const korvane::TContractEntry*> contracts(std::size_t(n), nullptr);
-    const int got = link->GetContracts(key.c_str(), "", contracts.data(), n, false);
+    // From the first contract on: an empty key with `next` lists from the start.
+    const int got = link->GetContracts(key.c_str(), "", contracts.data(), n, true);
     for (int i = 0; i < got && i < n; ++i) {
       if (contracts[std::size_t(i)] == nullptr) continue;
       const std::string code = FieldText(contracts[std::size_t(i)]->ContractNo);
