@@ -124,21 +124,17 @@ void THoldTab::GetMessageData(unsigned int msg, void** out) {
 void THoldTab::OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) {
   switch (msg) {
     case korvane::kViewMsgUserText: {
-      const char* user = reinterpret_cast<const char*>(object);
-      if (user == nullptr) return;
-      for (const korvane::TUserRecord* u : WalkUsers(TradeLink())) {
-        if (std::strncmp(u->User, user, sizeof u->User) != 0) continue;
-        // One account as a one-member list: the lists key it and show it.
-        korvane::TAccountFilterRecord record{};
-        record.Kind = 1;
-        std::memcpy(record.User, u->User, sizeof record.User);
-        std::memcpy(record.Sign, u->Sign, sizeof record.Sign);
-        record.Count = 1;
-        std::memcpy(record.Entries[0].User, u->User, sizeof record.Entries[0].User);
-        std::memcpy(record.Entries[0].Sign, u->Sign, sizeof record.Entries[0].Sign);
-        SetFilter(&record);
-        return;
-      }
+      const korvane::TUserRecord* u = FindUserRecord(reinterpret_cast<const char*>(object));
+      if (u == nullptr) return;
+      // One account as a one-member list: the lists key it and show it.
+      korvane::TAccountFilterRecord record{};
+      record.Kind = 1;
+      std::memcpy(record.User, u->User, sizeof record.User);
+      std::memcpy(record.Sign, u->Sign, sizeof record.Sign);
+      record.Count = 1;
+      std::memcpy(record.Entries[0].User, u->User, sizeof record.Entries[0].User);
+      std::memcpy(record.Entries[0].Sign, u->Sign, sizeof record.Entries[0].Sign);
+      SetFilter(&record);
       return;
     }
     case kMsgSkinChanged:
@@ -146,13 +142,13 @@ void THoldTab::OnMessage(unsigned int msg, std::int64_t data, std::int64_t objec
       ColourTabs();
       tabs_->RedrawLater();
       return;
-    case 1231:
+    case 1231:  // the shown list's command 9 on its selection
       current_->RunCommand(9);
       return;
-    case 1232:
+    case 1232:  // command 11: AutoOrder's stop-loss window for it
       current_->RunCommand(11);
       return;
-    case 1233:
+    case 1233:  // a quick close of 1/data of it at price rule `object`
       current_->ClosePosition(current_->GetSelectedPosition(), int(data), int(object));
       return;
     case korvane::kViewMsgAddMenuItem:
