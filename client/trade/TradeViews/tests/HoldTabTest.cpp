@@ -262,6 +262,7 @@ TEST_F(HoldTabTest, TheGroupIconAndByte50AskForTheGroupsOfEveryAccount) {
 // Drawn: the title bar, the strip with its three tabs and the list; saved
 // for a look when KORVANE_SHOTS names a folder.
 TEST_F(HoldTabTest, TheTitledTabDrawsItsBarStripAndList) {
+  lang_.texts = {{501, L"持仓"}, {553, L"汇总"}, {554, L"明细"}, {555, L"组合"}};
   Start();
   SetByte50(0);
   link_.AddContract("SHFE|F|CU|2309", 'F');
