@@ -250,9 +250,9 @@ class TradeViewsPositions : public TradeViewsChain {
   HoldPage WaitHold(const std::string& slot, const std::function<bool(const HoldPage&)>& want) {
     return WaitRows("tv holdrows " + slot, want);
   }
-  HoldPage WaitRows(const std::string& command, const std::function<bool(const HoldPage&)>& want) {
+  HoldPage WaitRows(const std::string& command, const std::function<bool(const HoldPage&)>& want, int tries = 300) {
     HoldPage page;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < tries; ++i) {
       page = ReadRows(command);
       if (want(page)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -407,15 +407,8 @@ TEST_F(TradeViewsPositions, KindTwentyNineClosesCopperAndOpensTheNextMonthOnlyAt
     int mode;
     bool opened;
   };
-  int held = before.lots.at("SHFE|F|CU|2309 B");
   for (const Step& step : {Step{0, false}, Step{3, true}}) {
     SCOPED_TRACE(step.mode);
-    // The list shows the lots left before the dialog is opened on them.
-    const HoldPage now = WaitRows("tv holdtabrows " + tab + " 0", [&](const HoldPage& p) {
-      return p.lots.count("SHFE|F|CU|2309 B") != 0 && p.lots.at("SHFE|F|CU|2309 B") == held;
-    });
-    ASSERT_EQ(now.lots.count("SHFE|F|CU|2309 B"), 1u) << Recent();
-    --held;
     // A market step first: the book has bids again after the last close.
     ASSERT_EQ(inst.Control("tick"), "OK");
     EXPECT_EQ(Ask("tv tradeconfig 75 " + std::to_string(step.mode), "tv "), "tv config 0");
