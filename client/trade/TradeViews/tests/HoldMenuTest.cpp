@@ -12,6 +12,7 @@
 
 #include "DataView.h"
 #include "Edits.h"
+#include "GridCtrl.h"
 #include "HoldInfo.h"
 #include "HoldMenu.h"
 #include "KitBuild.h"
@@ -410,6 +411,71 @@ TEST_F(HoldMenuTest, TheRollDialogLaysOutItsControls) {
   form->DelInline(menu);
   delete menu;
   form->Close();
+  Pump();
+}
+
+}  // namespace
+}  // namespace tvtest
+
+namespace tvtest {
+namespace {
+
+// Clicks the shown frame's confirm button once the modal run is going.
+class ConfirmClicker final : public VLForm {
+ public:
+  ConfirmClicker() : VLForm(nullptr) {}
+  int runs = 0;
+  bool stillShown = false;
+  void OnUserMsg(unsigned int id, std::uint64_t, std::uint64_t) override {
+    auto* frame = static_cast<korvane::IBaseFrm*>(tradeviews::GetDataView().popup);
+    if (frame == nullptr) return;
+    if (id == 1501) {
+      // Still shown after the click: the test fails, the run ends anyway.
+      stillShown = frame->IsShow();
+      if (stillShown) frame->Hide();
+      return;
+    }
+    ++runs;
+    int w = 0, h = 0;
+    frame->GetSize(&w, &h);
+    // The confirm button: centred less 68 across, 90 down the client under
+    // the frame's 28-pixel title bar.
+    const int x = (w - 136) / 2 + 32, y = 28 + 90 + 11;
+    if (auto* form = dynamic_cast<VLForm*>(frame)) {
+      vorntest::MouseDown(form, x, y);
+      vorntest::MouseUp(form, x, y);
+    }
+    PostUserMsg(1501, 0, 0);
+  }
+};
+
+// A position command opens its dialog in a modal frame: the confirm button
+// sends the kind's order and ends the run; the dialog goes with its frame.
+TEST_F(HoldMenuTest, ACommandOpensItsDialogWhoseConfirmSendsAndCloses) {
+  Start();
+  link_.AddContract("ZCE|F|SR|2309", 'F');
+  tradeviews::THoldInfo view(tradeviews::THoldInfo::kPositions, 0);
+  tradeviews::TViewPage& page = view.Page();
+  const std::string row = MenuRow("ZCE|F|SR|2309", 'B', 3);
+  page.first = 0;
+  page.count = 1;
+  page.total = 2;
+  page.rowSize = std::uint32_t(row.size());
+  page.records.assign(1, std::vector<std::uint8_t>(row.begin(), row.end()));
+  view.FillRows(0);
+  view.Grid()->CurrentRow = 1;
+  auto* clicker = new ConfirmClicker();
+  clicker->PostUserMsg(1500, 0, 0);
+  view.RunCommand(19);  // kind 28: the opposite open of the typed lots (1)
+  EXPECT_EQ(clicker->runs, 1);
+  EXPECT_FALSE(clicker->stillShown) << "the confirm button ends the run";
+  EXPECT_EQ(tradeviews::GetDataView().popup, nullptr);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Insert.Offset, 'O');
+  EXPECT_EQ(sent[0].Insert.Direct, 'S');
+  EXPECT_EQ(sent[0].Insert.OrderQty, 1);
+  clicker->Close();
   Pump();
 }
 
