@@ -152,6 +152,17 @@ VCLabel* CreateThemeLabel(VLCtrl* parent, const wchar_t* text, float fontSize) {
   return AddThemed(parent, label);
 }
 
+void CreateDialogButtons(VLCtrl* parent, bool light, VCButton*& cancel, VCButton*& confirm) {
+  const TDisplayLang& lang = GetDisplayLang();
+  cancel = CreateThemeButton(parent, lang.SelfDefineText(120).c_str(), light);
+  cancel->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
+  confirm = CreateThemeButton(parent, lang.SelfDefineText(119).c_str(), light);
+  confirm->SetFrameWeight(0);
+  confirm->SetBackColor(ThemeColour(23, false), VC_STATUS_ALL);
+  confirm->SetBackColor(ThemeColour(24, false), VC_STATUS_HOVER);
+  confirm->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
+}
+
 // ---- Position menu ---------------------------------------------------------------
 
 void SetHoldMenuPageMaker(HoldMenuPageMaker maker) {

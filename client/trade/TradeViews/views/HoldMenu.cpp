@@ -163,13 +163,7 @@ void THoldMenu::CreateControls() {
   list_->AnnounceBeforeChoice = false;
   list_->ListAtBoxWidth = true;
   if (kind_ != 29 && kind_ != 30) list_->Hide();
-  cancel_ = CreateThemeButton(this, Self(120).c_str(), light);
-  cancel_->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
-  confirm_ = CreateThemeButton(this, Self(119).c_str(), light);
-  confirm_->SetFrameWeight(0);
-  confirm_->SetBackColor(ThemeColour(23, false), VC_STATUS_NORMAL);
-  confirm_->SetBackColor(ThemeColour(24, false), VC_STATUS_HOVER);
-  confirm_->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
+  CreateDialogButtons(this, light, cancel_, confirm_);
   for (VCButton* button : {cancel_, confirm_})
     button->SetOnClick(static_cast<VCCallback*>(sink_.get()), static_cast<VCOnMouse>(&Sink::OnClick));
   if (kind_ == 25 || kind_ == 26) {
