@@ -278,6 +278,18 @@ class TradeViewsPositions : public TradeViewsChain {
     }
     return answer;
   }
+  // A verb on a contract's row of a tab's list, asked again while the list's
+  // page does not hold the row (a table reset empties it until the next
+  // answer): the probe's last answer.
+  std::string AskOnRow(const std::string& command) {
+    std::string answer;
+    for (int i = 0; i < 300; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      answer = Ask(command, "tv ");
+      if (answer != "tv none" && answer != "tv picked none") break;
+    }
+    return answer;
+  }
   std::vector<int> WaitNotice(const std::string& slot, const std::vector<int>& want) {
     std::vector<int> counts;
     for (int i = 0; i < 300 && counts != want; ++i) {
@@ -377,13 +389,13 @@ TEST_F(TradeViewsPositions, ThePositionsTabListsBothAndKindTwentyFiveClosesCoppe
     EXPECT_EQ(WaitRows(rows, [&](const HoldPage& p) { return p.lots == earlier; }).lots, earlier)
         << list << "\n" << Recent() << inst.Logs();
   }
-  EXPECT_EQ(Ask("tv holdtabpick " + tab + " SHFE|F|CU|2309", "tv "), "tv picked SHFE|F|CU|2309");
+  EXPECT_EQ(AskOnRow("tv holdtabpick " + tab + " SHFE|F|CU|2309"), "tv picked SHFE|F|CU|2309");
   EXPECT_EQ(Ask("tv holdtabuser " + tab + " 10001", "tv "), "tv filter ^10001^");
   EXPECT_EQ(WaitRows("tv holdtabrows " + tab + " 0", [&](const HoldPage& p) { return p.lots == earlier; }).lots,
             earlier);
 
   const std::string all = Make(9).first;
-  EXPECT_EQ(Ask("tv holdmenu " + tab + " 25 SHFE|F|CU|2309 - -", "tv "), "tv sent items= price=100");
+  EXPECT_EQ(AskOnRow("tv holdmenu " + tab + " 25 SHFE|F|CU|2309 - -"), "tv sent items= price=100");
   const Page orders = WaitPage(all, [](const Page& p) {
     for (const std::string& row : p.rows)
       if (row.find(":67600:2:SHFE|F|CU|2309") != std::string::npos) return true;
@@ -414,7 +426,7 @@ TEST_F(TradeViewsPositions, KindTwentyNineClosesCopperAndOpensTheNextMonthOnlyAt
     EXPECT_EQ(Ask("tv tradeconfig 75 " + std::to_string(step.mode), "tv "), "tv config 0");
     const int windows = Windows();
     const std::size_t since = inst.Seen().size();
-    EXPECT_EQ(Ask("tv holdmenu " + tab + " 29 SHFE|F|CU|2309 1 -", "tv "), "tv sent items=SHFE|F|CU|2310, price=1");
+    EXPECT_EQ(AskOnRow("tv holdmenu " + tab + " 29 SHFE|F|CU|2309 1 -"), "tv sent items=SHFE|F|CU|2310, price=1");
     std::vector<std::string> answers;
     for (std::size_t from = since; answers.size() < 2 && inst.WaitFor("lk orderexrsp ", from, true);) {
       answers = Lines("lk orderexrsp ", since);
