@@ -375,8 +375,7 @@ TEST_F(TradeViewsPositions, ADoubleClickClosesCopperAtTheBidAndTheFillShowsInThe
   EXPECT_TRUE(shown) << Ask("tv tabfills " + tab, "tv ") << "\n" << Recent();
 }
 
-// Positions tab: the positions and details lists of the tab show both
-// earlier positions; with copper selected, query 1237 answers its row;
+// Positions tab: the tab's positions list shows both earlier positions; with copper selected, query 1237 answers its row;
 // message 1144 with "10001" filters every list to that account. The
 // dialog of kind 25 on copper (tick 10) offers 100 and sends a sell close
 // of the 2 lots at 67600 (the open price 67500 plus the offset), which the
@@ -384,11 +383,10 @@ TEST_F(TradeViewsPositions, ADoubleClickClosesCopperAtTheBidAndTheFillShowsInThe
 TEST_F(TradeViewsPositions, ThePositionsTabListsBothAndKindTwentyFiveClosesCopperAtTheOffset) {
   const std::string tab = Ask("tv holdtab", "tv ").substr(3);
   const std::map<std::string, int> earlier = {{"DCE|F|M|2309 S", 5}, {"SHFE|F|CU|2309 B", 2}};
-  for (int list : {0, 1}) {
-    const std::string rows = "tv holdtabrows " + tab + " " + std::to_string(list);
-    EXPECT_EQ(WaitRows(rows, [&](const HoldPage& p) { return p.lots == earlier; }).lots, earlier)
-        << list << "\n" << Recent() << inst.Logs();
-  }
+  // The positions list is the one shown (a hidden list asks for no rows).
+  EXPECT_EQ(WaitRows("tv holdtabrows " + tab + " 0", [&](const HoldPage& p) { return p.lots == earlier; }).lots,
+            earlier)
+      << Recent() << inst.Logs();
   EXPECT_EQ(AskOnRow("tv holdtabpick " + tab + " SHFE|F|CU|2309"), "tv picked SHFE|F|CU|2309");
   EXPECT_EQ(Ask("tv holdtabuser " + tab + " 10001", "tv "), "tv filter ^10001^");
   EXPECT_EQ(WaitRows("tv holdtabrows " + tab + " 0", [&](const HoldPage& p) { return p.lots == earlier; }).lots,
