@@ -241,8 +241,10 @@ class TradeViewsPositions : public TradeViewsChain {
     EXPECT_NE(slot, "none") << made;
     return slot;
   }
-  HoldPage ReadHold(const std::string& slot) {
-    const std::string line = Ask("tv holdrows " + slot, "tv ");
+  HoldPage ReadHold(const std::string& slot) { return ReadRows("tv holdrows " + slot); }
+  // A list's rows as "holdrows" or "holdtabrows" says them.
+  HoldPage ReadRows(const std::string& command) {
+    const std::string line = Ask(command, "tv ");
     HoldPage page;
     std::istringstream in(line.substr(3));
     std::string word;
@@ -257,9 +259,12 @@ class TradeViewsPositions : public TradeViewsChain {
     return page;
   }
   HoldPage WaitHold(const std::string& slot, const std::function<bool(const HoldPage&)>& want) {
+    return WaitRows("tv holdrows " + slot, want);
+  }
+  HoldPage WaitRows(const std::string& command, const std::function<bool(const HoldPage&)>& want, int tries = 300) {
     HoldPage page;
-    for (int i = 0; i < 300; ++i) {
-      page = ReadHold(slot);
+    for (int i = 0; i < tries; ++i) {
+      page = ReadRows(command);
       if (want(page)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -281,6 +286,18 @@ class TradeViewsPositions : public TradeViewsChain {
     for (int i = 0; i < 300 && answer != "tv clicked"; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       answer = Ask("tv " + verb + " " + slot + " " + contract, "tv ");
+    }
+    return answer;
+  }
+  // A verb on a contract's row of a tab's list, asked again while the list's
+  // page does not hold the row (a table reset empties it until the next
+  // answer): the probe's last answer.
+  std::string AskOnRow(const std::string& command) {
+    std::string answer;
+    for (int i = 0; i < 300; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      answer = Ask(command, "tv ");
+      if (answer != "tv none" && answer != "tv picked none") break;
     }
     return answer;
   }
@@ -367,6 +384,81 @@ TEST_F(TradeViewsPositions, ADoubleClickClosesCopperAtTheBidAndTheFillShowsInThe
     }
   }
   EXPECT_TRUE(shown) << Ask("tv tabfills " + tab, "tv ") << "\n" << Recent();
+}
+
+// Positions tab: the tab's positions list shows both earlier positions; with copper selected, query 1237 answers its row;
+// message 1144 with "10001" filters every list to that account. The
+// dialog of kind 25 on copper (tick 10) offers 100 and sends a sell close
+// of the 2 lots at 67600 (the open price 67500 plus the offset), which the
+// order table shows.
+TEST_F(TradeViewsPositions, ThePositionsTabListsBothAndKindTwentyFiveClosesCopperAtTheOffset) {
+  const std::string tab = Ask("tv holdtab", "tv ").substr(3);
+  const std::map<std::string, int> earlier = {{"DCE|F|M|2309 S", 5}, {"SHFE|F|CU|2309 B", 2}};
+  // The positions list is the one shown (a hidden list asks for no rows).
+  EXPECT_EQ(WaitRows("tv holdtabrows " + tab + " 0", [&](const HoldPage& p) { return p.lots == earlier; }).lots,
+            earlier)
+      << Recent() << inst.Logs();
+  EXPECT_EQ(AskOnRow("tv holdtabpick " + tab + " SHFE|F|CU|2309"), "tv picked SHFE|F|CU|2309");
+  EXPECT_EQ(Ask("tv holdtabuser " + tab + " 10001", "tv "), "tv filter ^10001^");
+  EXPECT_EQ(WaitRows("tv holdtabrows " + tab + " 0", [&](const HoldPage& p) { return p.lots == earlier; }).lots,
+            earlier);
+
+  const std::string all = Make(9).first;
+  EXPECT_EQ(AskOnRow("tv holdmenu " + tab + " 25 SHFE|F|CU|2309 - -"), "tv sent items= price=100");
+  const Page orders = WaitPage(all, [](const Page& p) {
+    for (const std::string& row : p.rows)
+      if (row.find(":67600:2:SHFE|F|CU|2309") != std::string::npos) return true;
+    return false;
+  });
+  bool shown = false;
+  for (const std::string& row : orders.rows) shown = shown || row.find(":67600:2:SHFE|F|CU|2309") != std::string::npos;
+  EXPECT_TRUE(shown) << Recent() << inst.Logs();
+}
+
+// Kind 29 on copper lists cu2310 alone and places its two orders as sent
+// (check word 8): at price mode 0 the close goes out at the price the
+// stand-in resolved and the open at price 0 is refused with the stand-in's
+// text; at price mode 3 both go out as market orders and cu2310 is held.
+TEST_F(TradeViewsPositions, KindTwentyNineClosesCopperAndOpensTheNextMonthOnlyAtMarket) {
+  const std::string tab = Ask("tv holdtab", "tv ").substr(3);
+  const HoldPage before = WaitRows("tv holdtabrows " + tab + " 0",
+                                   [](const HoldPage& p) { return p.lots.count("SHFE|F|CU|2309 B") != 0; });
+  ASSERT_EQ(before.lots.count("SHFE|F|CU|2309 B"), 1u) << Recent() << inst.Logs();
+  struct Step {
+    int mode;
+    bool opened;
+  };
+  for (const Step& step : {Step{0, false}, Step{3, true}}) {
+    SCOPED_TRACE(step.mode);
+    // A market step first: the book has bids again after the last close.
+    ASSERT_EQ(inst.Control("tick"), "OK");
+    EXPECT_EQ(Ask("tv tradeconfig 75 " + std::to_string(step.mode), "tv "), "tv config 0");
+    const int windows = Windows();
+    const std::size_t since = inst.Seen().size();
+    EXPECT_EQ(AskOnRow("tv holdmenu " + tab + " 29 SHFE|F|CU|2309 1 -"), "tv sent items=SHFE|F|CU|2310, price=1");
+    std::vector<std::string> answers;
+    for (std::size_t from = since; answers.size() < 2 && inst.WaitFor("lk orderexrsp ", from, true);) {
+      answers = Lines("lk orderexrsp ", since);
+      from = inst.Seen().size();
+    }
+    ASSERT_EQ(answers.size(), 2u) << Recent() << inst.Logs();
+    EXPECT_EQ(Field(answers[0], "orderexrsp"), "0") << answers[0];
+    EXPECT_EQ(Field(answers[0], "flags"), "8") << answers[0];
+    EXPECT_EQ(Field(answers[0], "type"), step.opened ? "1" : "2") << answers[0];
+    if (!step.opened) EXPECT_GT(std::atof(Field(answers[0], "price").c_str()), 0) << answers[0];
+    EXPECT_EQ(Field(answers[1], "orderexrsp") == "0", step.opened) << answers[1];
+    if (!step.opened) {
+      // The refusal's text in the box, closed again.
+      ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent();
+      EXPECT_EQ(Ask("box esc", "box "), "box sent");
+      EXPECT_EQ(Windows(windows), windows);
+    }
+  }
+  // The market open filled: cu2310 is held.
+  const HoldPage after = WaitRows("tv holdtabrows " + tab + " 0",
+                                  [](const HoldPage& p) { return p.lots.count("SHFE|F|CU|2310 B") != 0; });
+  ASSERT_EQ(after.lots.count("SHFE|F|CU|2310 B"), 1u) << Recent() << inst.Logs();
+  EXPECT_EQ(after.lots.at("SHFE|F|CU|2310 B"), 1);
 }
 
 // A limit buy below the market rests: the working-orders view shows it

@@ -171,6 +171,12 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     tradeCalls.push_back({"TradeLogout", std::string(user != nullptr ? user : "") + "|" + (sign != nullptr ? sign : "")});
     return 0;
   }
+  // Positions tab: the group request.
+  int SendTrade3066(const char* user, const char* second) override {
+    std::lock_guard<std::mutex> guard(lock);
+    tradeCalls.push_back({"SendTrade3066", std::string(user != nullptr ? user : "") + "|" + (second != nullptr ? second : "")});
+    return 0;
+  }
   int QryTrade30D0(const korvane::TUserSign* key) override {
     std::lock_guard<std::mutex> guard(lock);
     if (key == nullptr) return -1;

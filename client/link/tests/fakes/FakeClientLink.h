@@ -272,8 +272,8 @@ class FakeClientLink {
   void SetConfigSwitch(const std::string& key, std::int32_t value, std::uint8_t flag);
   // The login requests in order: op "TradeLogin" (the 118-byte record),
   // "TradeLogout" (user|sign), "QryTrade30D0" (42 bytes), "QryTrade31A0"
-  // (64 bytes), "ChangePassword" (85 bytes); the quote authentication and
-  // QR requests (see the .cpp).
+  // (64 bytes), "ChangePassword" (85 bytes), "SendTrade3066" (user|user);
+  // the quote authentication and QR requests (see the .cpp).
   struct TradeCall {
     std::string op;
     std::string bytes;

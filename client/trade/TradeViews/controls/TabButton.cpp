@@ -1,5 +1,7 @@
 #include "TabButton.h"
 
+#include <string>
+
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
@@ -60,7 +62,11 @@ void TabButton::OnClickTab(void*, unsigned short, int x, int y) {
   const int n = TabCount();
   const double p = vertical_ != 0 ? y : x;
   const auto position = static_cast<unsigned>(static_cast<int>(n * p / (Length() + 0.0001)));
-  if (static_cast<int>(position) == Selected || position >= static_cast<unsigned>(n)) return;
+  if (position >= static_cast<unsigned>(n)) return;
+  if (static_cast<int>(position) == Selected) {
+    if (NotifySame && Owner != nullptr && OnChange != nullptr) OnChange(Owner, Selected);
+    return;
+  }
   Selected = static_cast<int>(position);
   if (Owner != nullptr && OnChange != nullptr) OnChange(Owner, Selected);
   RedrawLater();
@@ -95,7 +101,17 @@ void TabButton::MsgDraw(void* renderTarget) {
       painter.DrawText(tab.text, {r.left - e / 2, r.top, r.left + e, r.bottom}, text, format, 2, 2);
       target->SetTransform(saved);
     } else if (format != nullptr) {
-      gfx::TextLayout layout(tab.text, *format, r.right - r.left, r.bottom - r.top);
+      // A Chinese text stands one character a line down the narrow tab
+      // (a text with Latin letters stays on its line).
+      std::wstring column = tab.text;
+      if (std::all_of(column.begin(), column.end(), [](wchar_t c) { return c > 0x7F; })) {
+        column.clear();
+        for (const wchar_t* c = tab.text; *c != L'\0'; ++c) {
+          if (!column.empty()) column += L'\n';
+          column += *c;
+        }
+      }
+      gfx::TextLayout layout(column, *format, r.right - r.left, r.bottom - r.top);
       layout.SetWordWrapping(gfx::WordWrapping::NoWrap);
       layout.SetTextAlignment(gfx::TextAlignment::Center);
       layout.SetParagraphAlignment(gfx::ParagraphAlignment::Center);

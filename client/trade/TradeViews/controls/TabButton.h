@@ -33,6 +33,7 @@ class TabButton : public VCPanel, public VCCallback {
   int Selected = 0;  // position of the selected tab; views set it, then redraw
   void* Owner = nullptr;
   TabChanged OnChange = nullptr;
+  bool NotifySame = false;  // a click on the selected tab tells the owner too
 
  protected:
   void MsgDraw(void* renderTarget) override;

@@ -85,6 +85,10 @@ class TDataView final : public VLForm, public korvane::ICommonUISpi {
   // Sends a 357-byte request checked by the server (UI thread).
   void InsertOrder(const korvane::TOrderInsertReq& request, std::int32_t a, std::int32_t b, const void* extra72,
                    bool confirm);
+  // Sends a 437-byte request as it stands (no check asked: it is placed)
+  // and shows the server's refusal when one comes; false, with the box,
+  // when ClientLink could not write it (UI thread).
+  bool SendPlaced(const korvane::TOrderInsertExReq& request);
   void OnOrderInsertEx(const void* record, std::uint32_t id, std::uint32_t kind, const char* text) override;
   void OnOrderExReply(std::uint32_t id);
 

@@ -17,6 +17,7 @@
 // Strategy orders
 #include "StrategicInfo.h"
 #include "StrategicLog.h"
+#include "TradeParamPages.h"
 
 namespace tradeviews {
 
@@ -82,6 +83,10 @@ void RegisterViewMakers() {
   SetViewMaker(korvane::kViewFunds, &MakePage<TFundInfo>);
   SetViewMaker(korvane::kViewLotParam, &MakePage<TLotParam>);
   SetViewMaker(korvane::kViewCoverCommodity, &MakePage<TCoverCommodity>);
+  SetViewMaker(korvane::kViewOverpriceParam, &MakePage<TOverpriceParam>);
+  SetViewMaker(korvane::kViewStoplossParam, &MakePage<TStoplossParam>);
+  SetViewMaker(korvane::kViewPriceSeekParam, &MakePage<TPriceSeekParam>);
+  SetViewMaker(korvane::kViewOrderLimit, &MakePage<TDecVolParam>);
   SetViewMaker(korvane::kViewFundSummary, &MakePage<TFundSummary>);
   SetListStylePageMaker(&MakeListStylePage);
 }

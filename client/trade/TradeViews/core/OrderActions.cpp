@@ -153,6 +153,21 @@ void TDataView::InsertOrder(const korvane::TOrderInsertReq& request, std::int32_
   pending_.insert(id);
 }
 
+bool TDataView::SendPlaced(const korvane::TOrderInsertExReq& request) {
+  korvane::IClientLink* link = TradeLink();
+  if (link == nullptr) return false;
+  std::uint32_t id = 0;
+  const int written = link->InsertOrderEx(&request, &id);
+  if (written != 0) {
+    LogLine("order of %.101s not placed: ClientLink answered %d", request.Insert.ContractNo, written);
+    ShowSendFailed();
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(orderLock_);
+  final_.insert(id);
+  return true;
+}
+
 void TDataView::OnOrderInsertEx(const void* record, std::uint32_t id, std::uint32_t kind, const char* text) {
   if (record == nullptr) return;
   {

@@ -152,6 +152,17 @@ VCLabel* CreateThemeLabel(VLCtrl* parent, const wchar_t* text, float fontSize) {
   return AddThemed(parent, label);
 }
 
+void CreateDialogButtons(VLCtrl* parent, bool light, VCButton*& cancel, VCButton*& confirm) {
+  const TDisplayLang& lang = GetDisplayLang();
+  cancel = CreateThemeButton(parent, lang.SelfDefineText(120).c_str(), light);
+  cancel->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
+  confirm = CreateThemeButton(parent, lang.SelfDefineText(119).c_str(), light);
+  confirm->SetFrameWeight(0);
+  confirm->SetBackColor(ThemeColour(23, false), VC_STATUS_ALL);
+  confirm->SetBackColor(ThemeColour(24, false), VC_STATUS_HOVER);
+  confirm->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
+}
+
 // ---- Position menu ---------------------------------------------------------------
 
 void SetHoldMenuPageMaker(HoldMenuPageMaker maker) {
@@ -180,15 +191,17 @@ void ShowHoldMenu(VLCtrl* control, void* positionView, int kind, const void* pos
   VLForm* owner = control != nullptr ? control->GetOwnerForm() : nullptr;
   korvane::IBaseFrm* frame = g.funcPanels->CreateBaseFrm(owner, korvane::kFrameModal);
   if (frame == nullptr) return;
+  // The open pop-up already while the page is made: the page's buttons end it.
+  TDataView& dataView = GetDataView();
+  dataView.popup = frame;
   korvane::IBaseCtrl* page = maker(kind, positionRow, keepLight, positionView);
   if (page == nullptr || !frame->SetClient(page)) {
+    dataView.popup = nullptr;
     frame->Destroy();
     return;
   }
   if (const int number = HoldMenuTitleNumber(kind); number >= 0)
     frame->SetTitle(GetDisplayLang().GetText(L"HoldMenu", number).c_str());
-  TDataView& dataView = GetDataView();
-  dataView.popup = frame;
   frame->SetSize(width, height);
   int x = 0, y = 0;
   if (control != nullptr) {

@@ -29,6 +29,9 @@ korvane::kit::TComBox* CreateThemeDownBox(VLCtrl* parent, float fontSize);
 korvane::kit::TEdit* CreateThemeEdit(VLCtrl* parent, bool light);
 korvane::kit::TSpinEdit* CreateThemeSpinEdit(VLCtrl* parent);
 VCLabel* CreateThemeLabel(VLCtrl* parent, const wchar_t* text, float fontSize);
+// The cancel ("SelfDefine" 120) and confirm (119) buttons of the order
+// dialogs, the confirm button in colour 23, 24 while hovered.
+void CreateDialogButtons(VLCtrl* parent, bool light, VCButton*& cancel, VCButton*& confirm);
 
 // The page of a position dialog (menu kinds 24-35), made for the position
 // view that opens it; a command ends the dialog by hiding the data view's

@@ -17,6 +17,7 @@
 #include "GridCtrl.h"
 #include "GridTypes.h"
 #include "HoldInfo.h"
+#include "HoldTab.h"
 #include "LocalHoldCmb.h"
 #include "MatchInfo.h"
 #include "MatchTab.h"
@@ -229,8 +230,9 @@ TEST_F(PositionViewsTest, TheGroupListNeverEnablesTheCloseCommands) {
     view.Grid()->CurrentRow = 1;
     view.UpdateMenuStates();
     for (int id = 8; id <= 24; ++id) {
-      const bool dialog = id == 10 || (id >= 17 && id <= 21) || id == 24;
-      EXPECT_EQ(view.CommandEnabled(id), type == THoldInfo::kPositions && !dialog) << type << " " << id;
+      // 18 wants yesterday's lots, 21 a DCE, ZCE or GFEX future, 24 a covered hedge.
+      const bool ruledOut = id == 18 || id == 21 || id == 24;
+      EXPECT_EQ(view.CommandEnabled(id), type == THoldInfo::kPositions && !ruledOut) << type << " " << id;
     }
     EXPECT_TRUE(view.CommandEnabled(4));
     // Nothing selected, or the total row: no close.
@@ -639,23 +641,13 @@ TEST_F(PositionViewsTest, ADoubleClickHandsTheCombinedRowOverByBoardId) {
 
 // ---- The option tab --------------------------------------------------------------------
 
-tradeviews::TDataInfo* MakeTestPositionsTab(int, std::uint8_t keepLight, korvane::GridClickCallback, std::uint8_t) {
-  return new THoldInfo(THoldInfo::kPositions, keepLight);
-}
-
-// A positions tab for the test's life (the real one is another module's).
-struct PositionsTabStandIn {
-  PositionsTabStandIn() { tradeviews::SetViewMaker(korvane::kViewPositions, &MakeTestPositionsTab); }
-  ~PositionsTabStandIn() { tradeviews::SetViewMaker(korvane::kViewPositions, nullptr); }
-};
-
-// Without the positions tab's module its page stays empty; the fills tab
-// is made with its lists in all-accounts mode; switching to the fills tab
-// hides the combination button and switching back shows it.
+// The positions page is a positions tab; the fills tab is made with its
+// lists in all-accounts mode; switching to the fills tab hides the
+// combination button and switching back shows it.
 TEST_F(PositionViewsTest, TheOptionTabShowsTheButtonOnlyOnThePositionsPage) {
   Start();
   TOptionTabView tab;
-  EXPECT_EQ(tab.Positions(), nullptr);
+  EXPECT_NE(dynamic_cast<tradeviews::THoldTab*>(tab.Positions()), nullptr);
   auto* fills = dynamic_cast<TMatchTab*>(tab.Fills());
   ASSERT_NE(fills, nullptr);
   EXPECT_TRUE(fills->Detail()->AllAccountsMode());
@@ -666,7 +658,7 @@ TEST_F(PositionViewsTest, TheOptionTabShowsTheButtonOnlyOnThePositionsPage) {
   tab.SelectTab(0);
   EXPECT_TRUE(tab.ComboButton()->IsShow());
   EXPECT_FALSE(fills->IsShow());
-  tab.OpenComboBuilder();  // no positions tab, no ClickTrader: nothing happens
+  tab.OpenComboBuilder();  // no selection, no ClickTrader: nothing happens
 }
 
 // The button opens ClickTrader's builder for the selected position; without
@@ -674,10 +666,10 @@ TEST_F(PositionViewsTest, TheOptionTabShowsTheButtonOnlyOnThePositionsPage) {
 TEST_F(PositionViewsTest, TheCombinationButtonNeedsClickTraderAndASelection) {
   fakes::FakeClickTrader clickTrader;
   Start();
-  PositionsTabStandIn standIn;
   TOptionTabView tab;
-  auto* positions = dynamic_cast<THoldInfo*>(tab.Positions());
-  ASSERT_NE(positions, nullptr);
+  auto* holdTab = dynamic_cast<tradeviews::THoldTab*>(tab.Positions());
+  ASSERT_NE(holdTab, nullptr);
+  THoldInfo* positions = holdTab->Current();
   LoadPosRows(*positions, {PositionRow("SHFE|F|CU|2309", 'B', 2, 2), PositionRow("", 'B', 2, 2)}, 2);
   positions->Grid()->CurrentRow = 1;
   tab.OpenComboBuilder();

@@ -26,6 +26,7 @@
 #include "TestForms.h"
 #include "TradeViewsFixture.h"
 #include "korvane/DataContainer.h"
+#include "platform/Codepage.h"
 #include "korvane/vorn/VCButton.h"
 
 namespace tvtest {

@@ -11,9 +11,13 @@ korvane_test(tradeviews_tests LABELS TradeViews
   LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core clicktrader_fake
        korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont)
-# The cases where ClientLink's thread meets the UI thread.
-korvane_race_cases(tradeviews_tests StrategyViewsTest.LogLinesShowNewestFirstAndFollowTheClickedOrder
-  StrategyReportTest.OnlyTheLastQuerysAnswerShowsAndEachQueryOpensTheBrowserOnce)
+# The race detector: the cases where ClientLink's reader thread hands a view
+# or dialog a record the UI thread reads (the others carry race_skip).
+korvane_race_cases(tradeviews_tests
+  StrategyViewsTest.LogLinesShowNewestFirstAndFollowTheClickedOrder
+  StrategyReportTest.OnlyTheLastQuerysAnswerShowsAndEachQueryOpensTheBrowserOnce
+  HoldMenuTest.TheWatchGoesByACounterNameAndEveryRecordOverwritesThePrice
+  PositionViewsTest.TheSummaryFillsTheStatusLineOfThePositionsListOnly)
 target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)

@@ -15,6 +15,7 @@
 #include "HoldInfo.h"
 #include "Menu.h"
 #include "OrderActions.h"
+#include "ThemeControls.h"
 #include "UserFilter.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
@@ -48,12 +49,12 @@ constexpr HoldMenuItem kHoldMenu[] = {
     {1, L"HoldMenu", 21, 27},  {1, L"HoldMenu", 22, 28},
 };
 
-// Commands that open a position dialog: those dialogs belong to the
-// positions tab's module, which is not part of this plug-in yet.
-bool OpensPositionDialog(int id, const std::string& exchange) {
-  if (id == 10 || (id >= 17 && id <= 21) || id == 24 || id == 25) return true;
-  return id >= 26 && id <= 28 && exchange != "DCE" && exchange != "GFEX";
-}
+// The size of each position dialog, kinds 25-35.
+struct DialogSize {
+  int width, height;
+};
+constexpr DialogSize kDialogSizes[11] = {{388, 150}, {324, 138}, {324, 138}, {234, 158}, {234, 158}, {234, 189},
+                                         {234, 158}, {234, 188}, {234, 158}, {234, 158}, {234, 158}};
 
 std::uint8_t HoldConfigByte(std::size_t offset) {
   std::uint8_t block[92] = {};
@@ -107,6 +108,19 @@ void THoldInfo::MenuCommand(void* owner, const TMenuItem* item) {
   auto* view = static_cast<THoldInfo*>(owner);
   if (view->menu_ != nullptr) view->menu_->Show(false);
   view->RunCommand(item->id);
+}
+
+int THoldInfo::DialogKind(int id, const std::string& exchange) {
+  switch (id) {
+    case 10: return 25;
+    case 17: case 18: case 19: case 20: case 21: return id - 17 + 26;
+    case 24: return 31;
+    case 25: return 32;
+    case 26: case 27: case 28:
+      // On DCE and GFEX these orders go out at once.
+      return exchange == "DCE" || exchange == "GFEX" ? 0 : id - 26 + 33;
+    default: return 0;
+  }
 }
 
 const std::uint8_t* THoldInfo::GetSelectedPosition() const {
@@ -213,7 +227,6 @@ void THoldInfo::UpdateMenuStates() {
     if (id == 29) return ClearGroupAllowed();
     if (id >= 8 && id <= 24 && viewType_ == kGroups) return false;
     if (row == nullptr) return false;
-    if (OpensPositionDialog(id, exchange)) return false;
     if (id >= 11 && id <= 14) return tradeRight;
     switch (id) {
       case 21: return type == 'F' && (exchange == "ZCE" || exchange == "DCE" || exchange == "GFEX");
@@ -292,8 +305,10 @@ void THoldInfo::RunCommand(int id) {
   if (row == nullptr) return;
   korvane::TPositionData p;
   std::memcpy(&p, row, sizeof p);
-  if (OpensPositionDialog(id, PositionExchange(p))) {
-    LogOnce("the position dialogs");
+  if (const int kind = DialogKind(id, PositionExchange(p)); kind != 0) {
+    const DialogSize& size = kDialogSizes[kind - 25];
+    // The dialog copies the row: the page may be refilled while it shows.
+    ShowHoldMenu(this, this, kind, row, size.width, size.height, keepLight_);
     return;
   }
   switch (id) {

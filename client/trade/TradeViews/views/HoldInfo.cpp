@@ -113,6 +113,12 @@ void THoldInfo::InitView(const wchar_t* section, int columnCount) {
   ApplyConfigColumns();
 }
 
+void THoldInfo::SetInTab(bool inTab) {
+  standAlone_ = inTab;
+  ApplyConfigColumns();
+  ResetScroll();
+}
+
 void THoldInfo::ApplyConfigColumns() {
   MarkAvailable();
   RefreshHeader();

@@ -67,6 +67,11 @@ class THoldInfo : public TDataInfo {
 
   // Runs a menu command as if chosen (commands of Part-less callers: 9, 11).
   void RunCommand(int id);
+  // The positions tab's lists: every account listed and the account filter
+  // checked in the user list; columns, header, scroll and widths again.
+  void SetInTab(bool inTab);
+  // The position dialog (menu kind 25-35) a command opens, 0 for none.
+  static int DialogKind(int commandId, const std::string& exchange);
   // Closes the quantity divided by `divisor` at the price rule (1 the
   // counter-party price, 2 own side, 3 market ...); false when nothing
   // was sent.

@@ -117,17 +117,13 @@ void TMatchTab::SelectTab(int position) {
 void TMatchTab::OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) {
   switch (msg) {
     case korvane::kViewMsgUserText: {
-      const char* user = reinterpret_cast<const char*>(object);
-      if (user == nullptr) return;
-      for (const korvane::TUserRecord* u : WalkUsers(TradeLink())) {
-        if (std::strncmp(u->User, user, sizeof u->User) != 0) continue;
-        korvane::TAccountFilterRecord record{};
-        record.Kind = 0;
-        std::memcpy(record.User, u->User, sizeof record.User);
-        std::memcpy(record.Sign, u->Sign, sizeof record.Sign);
-        SetFilter(&record);
-        return;
-      }
+      const korvane::TUserRecord* u = FindUserRecord(reinterpret_cast<const char*>(object));
+      if (u == nullptr) return;
+      korvane::TAccountFilterRecord record{};
+      record.Kind = 0;
+      std::memcpy(record.User, u->User, sizeof record.User);
+      std::memcpy(record.Sign, u->Sign, sizeof record.Sign);
+      SetFilter(&record);
       return;
     }
     case kMsgSkinChanged:

@@ -124,13 +124,7 @@ void TModifyBase::CreateControls(const char* contract) {
   contract_->SetEnabled(0);
   contractName_ = DialogContractName(contract);
   contract_->SetText(contractName_.c_str());
-  cancel_ = CreateThemeButton(this, DialogText(120).c_str(), light);
-  cancel_->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
-  confirm_ = CreateThemeButton(this, DialogText(119).c_str(), light);
-  confirm_->SetFrameWeight(0);
-  confirm_->SetBackColor(ThemeColour(23, false), VC_STATUS_ALL);
-  confirm_->SetBackColor(ThemeColour(24, false), VC_STATUS_HOVER);
-  confirm_->SetTextColor(ThemeColour(3, light), VC_STATUS_ALL);
+  CreateDialogButtons(this, light, cancel_, confirm_);
   auto* sink = static_cast<VCCallback*>(handlers_);
   for (VCButton* b : {cancel_, confirm_}) b->SetOnClick(sink, static_cast<VCOnMouse>(&Handlers::OnClick));
   price_->ArrowsStepEdit = false;

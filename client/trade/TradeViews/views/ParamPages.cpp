@@ -15,6 +15,7 @@
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/SettingsStoreApi.h"
+#include "platform/Codepage.h"
 
 namespace tradeviews {
 
@@ -59,7 +60,55 @@ void TParamInfo::AlternateWidths(int even, int odd) {
 }
 
 void TParamInfo::SelectionColour() {
-  if (grid_ != nullptr) grid_->Style.selection = ThemeColour(9, false);
+  if (grid_ != nullptr && themed_) grid_->Style.selection = ThemeColour(9, false);
+}
+
+void TParamInfo::FillListRows(const ConfigList& list, int topRow, std::int32_t alignment, const ListCellText& text) {
+  if (grid_ == nullptr) return;
+  const int count = int(list.Count());
+  grid_->Updating = true;
+  grid_->SetRowCount(count + 1);
+  TGridRange range;
+  grid_->GetVisibleRange(range, topRow == 0);
+  for (int r = std::max(range.first, 1); r <= range.last && r <= count; ++r) {
+    const std::uint8_t* record = list.Record(std::uint32_t(r - 1));
+    for (int c = 0; c < grid_->ColCount; ++c) {
+      TGridCellData cell;
+      RowCell(cell, r, c, alignment);
+      const std::wstring t = text(record, c);
+      const std::size_t n = std::min<std::size_t>(t.size(), 259);
+      std::wmemcpy(cell.text, t.data(), n);
+      cell.text[n] = L'\0';
+      grid_->SetCell(cell);
+    }
+  }
+  grid_->Updating = false;
+  grid_->RedrawLater();
+}
+
+void TParamInfo::RefreshListRows(const ConfigList& list) {
+  FillRows(GetTopRow());
+  if (grid_ == nullptr) return;
+  int found = -1;
+  for (std::uint32_t i = 0; !keyText_.empty() && i < list.Count() && found < 0; ++i) {
+    const char* key = reinterpret_cast<const char*>(list.Record(i));
+    if (std::string(key, strnlen(key, 101)) == keyText_) found = int(i);
+  }
+  if (found >= 0) {
+    grid_->SelectRow(found + 1);
+    return;
+  }
+  grid_->Selection.clear();
+  grid_->CurrentRow = -1;
+  grid_->RedrawLater();
+}
+
+void TParamInfo::MsgSize(float w, float h) {
+  if (grid_ != nullptr) {
+    grid_->SetPos(0, 0);
+    grid_->SetSize(w, h);
+  }
+  FillRows(GetTopRow());
 }
 
 void TParamInfo::InitView(const wchar_t* section, int columnCount) {
@@ -97,6 +146,12 @@ void TParamInfo::OnMessage(unsigned int msg, std::int64_t data, std::int64_t obj
 
 void TParamInfo::GetHeaderCell(TGridCellData& cell) {
   TDataInfo::GetHeaderCell(cell);
+  if (listHeader_) {
+    cell.flags |= kCellIndent;
+    cell.alignment |= kAlignRight;
+    cell.indent = 10;
+    return;
+  }
   if (!rightHeader_) return;
   cell.flags |= kCellIndent;
   cell.alignment = kAlignRight;
@@ -135,49 +190,15 @@ TLotParam::TLotParam(std::uint8_t keepLight) : TParamInfo(keepLight) {
 
 void TLotParam::ApplyColumnWidths() { AlternateWidths(160, 140); }
 
-void TLotParam::FillRows(int) {
-  if (grid_ == nullptr) return;
-  const ConfigList& lots = GetParamContainers().lists[1];
-  const int count = int(lots.Count());
-  grid_->Updating = true;
-  grid_->SetRowCount(count + 1);
-  TGridRange range;
-  grid_->GetVisibleRange(range, false);
-  for (int r = std::max(range.first, 1); r <= range.last && r <= count; ++r) {
+void TLotParam::FillRows(int topRow) {
+  FillListRows(GetParamContainers().lists[1], topRow, 10, [](const std::uint8_t* record, int column) {
     korvane::TDefaultOrderQtyRow entry;
-    std::memcpy(&entry, lots.Record(std::uint32_t(r - 1)), sizeof entry);
-    for (int c = 0; c < grid_->ColCount && c < 2; ++c) {
-      TGridCellData cell;
-      RowCell(cell, r, c, 10);
-      if (c == 0) {
-        PutGbkText(cell, PageField(entry.Key));
-      } else {
-        std::swprintf(cell.text, 260, L"%d", entry.Value1);
-      }
-      grid_->SetCell(cell);
-    }
-  }
-  grid_->Updating = false;
-  grid_->RedrawLater();
+    std::memcpy(&entry, record, sizeof entry);
+    return column == 0 ? platform::ToWide(PageField(entry.Key), platform::kCodePageGbk) : std::to_wstring(entry.Value1);
+  });
 }
 
-void TLotParam::ApplyFilter() {
-  FillRows(GetTopRow());
-  if (grid_ == nullptr) return;
-  const ConfigList& lots = GetParamContainers().lists[1];
-  int found = -1;
-  for (std::uint32_t i = 0; !keyText_.empty() && i < lots.Count() && found < 0; ++i) {
-    const char* key = reinterpret_cast<const char*>(lots.Record(i));
-    if (std::string(key, strnlen(key, 101)) == keyText_) found = int(i);
-  }
-  if (found >= 0) {
-    grid_->SelectRow(found + 1);
-    return;
-  }
-  grid_->Selection.clear();
-  grid_->CurrentRow = -1;
-  grid_->RedrawLater();
-}
+void TLotParam::ApplyFilter() { RefreshListRows(GetParamContainers().lists[1]); }
 
 void TLotParam::OnCellClick(std::int64_t packedCell) {
   const int row = std::int32_t(std::uint32_t(std::uint64_t(packedCell)));

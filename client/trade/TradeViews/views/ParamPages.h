@@ -7,10 +7,12 @@
 // UI thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "Globals.h"
 #include "GridTypes.h"
 #include "View.h"
 
@@ -46,9 +48,21 @@ class TParamInfo : public TDataInfo {
   void SelectionColour();
   // Even columns `even` wide, odd ones `odd`.
   void AlternateWidths(int even, int odd);
+  // The grid's rows again from a settings list, one row per record after
+  // the header: the visible rows' cells in the list style, each with the
+  // text text(record, column) gives. topRow 0 scrolls back to the first row.
+  using ListCellText = std::function<std::wstring(const std::uint8_t* record, int column)>;
+  void FillListRows(const ConfigList& list, int topRow, std::int32_t alignment, const ListCellText& text);
+  // The rows from the top row again, then the row of the remembered key
+  // selected (scrolled into view); none selected without one.
+  void RefreshListRows(const ConfigList& list);
+  // The grid takes the page's whole size and shows its rows (no table).
+  void MsgSize(float w, float h) override;
 
   std::string keyText_;
   bool rightHeader_ = false;
+  bool listHeader_ = false;  // header cells indented and right-aligned as the data cells
+  bool themed_ = true;       // the selection takes theme colour 9 (set up and on 1147)
 
  private:
   std::vector<int> kinds_;

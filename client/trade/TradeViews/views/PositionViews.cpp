@@ -1,11 +1,15 @@
 #include "PositionViews.h"
 
+#include "DataView.h"
 #include "Factory.h"
 #include "Globals.h"
 #include "HoldInfo.h"
+#include "HoldMenu.h"
+#include "HoldTab.h"
 #include "MatchTab.h"
 #include "OptionTab.h"
 #include "Startup.h"
+#include "ThemeControls.h"
 #include "korvane/MainShellApi.h"
 
 namespace tradeviews {
@@ -22,6 +26,22 @@ TDataInfo* MakePositionDetail(int, std::uint8_t keepLight, korvane::GridClickCal
   auto* view = new THoldInfo(THoldInfo::kDetails, keepLight);
   view->UpdateRows(&GetParamContainers().container[kPositionDetailContainer]);
   return view;
+}
+
+TDataInfo* MakePositionsTab(int, std::uint8_t keepLight, korvane::GridClickCallback, std::uint8_t) {
+  return new THoldTab(keepLight, false);
+}
+
+VLCtrlZone* MakeHoldTabFrame(int group) {
+  auto* view = new THoldTab(0, true);
+  view->PrepareViews();
+  view->SetZoneName(L"HoldTab");
+  view->SetLinkGroup(group, &LinkHandlerViews);
+  return view;
+}
+
+korvane::IBaseCtrl* MakeHoldMenu(int kind, const void* row, std::uint8_t keepLight, void* positionView) {
+  return new THoldMenu(kind, row, keepLight, static_cast<korvane::IBaseFrm*>(GetDataView().popup));
 }
 
 VLCtrlZone* MakeMatchTabFrame(int group) {
@@ -44,9 +64,12 @@ VLCtrlZone* MakeOptionTabFrame(int group) {
 }  // namespace
 
 void RegisterPositionViews() {
+  SetViewMaker(korvane::kViewPositions, &MakePositionsTab);
   SetViewMaker(korvane::kViewFills, &MakeFillsTab);
   SetViewMaker(korvane::kViewPositionDetail, &MakePositionDetail);
+  SetFrameMaker(995, &MakeHoldTabFrame);
   SetFrameMaker(996, &MakeMatchTabFrame);
+  SetHoldMenuPageMaker(&MakeHoldMenu);
   SetFrameMaker(997, &MakeOptionTabFrame);
 }
 

@@ -1,6 +1,7 @@
 // The makers of the position, fill and option views: the factory's view
-// types 3 (fills tab) and 9 (position details) and the main window's
-// classes "MatchTab" and "OptionTab". Called once by the start-up.
+// types 0 (positions tab), 3 (fills tab) and 9 (position details), the main
+// window's classes "HoldTab", "MatchTab" and "OptionTab" and the position
+// dialogs. Called once by the start-up.
 #pragma once
 
 namespace tradeviews {

@@ -66,6 +66,13 @@ bool FilterAccount(const korvane::TAccountFilterRecord& record, std::string& use
   return !user.empty();
 }
 
+const korvane::TUserRecord* FindUserRecord(const char* user) {
+  if (user == nullptr) return nullptr;
+  for (const korvane::TUserRecord* u : WalkUsers(TradeLink()))
+    if (std::strncmp(u->User, user, sizeof u->User) == 0) return u;
+  return nullptr;
+}
+
 std::vector<const korvane::TUserRecord*> WalkUsers(korvane::IClientLink* link) {
   std::vector<const korvane::TUserRecord*> users;
   if (link == nullptr) return users;

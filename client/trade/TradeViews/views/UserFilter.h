@@ -25,6 +25,9 @@ std::string MakeFilterKey(const korvane::TAccountFilterRecord& record);
 bool FilterAccount(const korvane::TAccountFilterRecord& record, std::string& user, std::string& sign);
 // Every user record of ClientLink, in its order (each once).
 std::vector<const korvane::TUserRecord*> WalkUsers(korvane::IClientLink* link);
+// The first user record of that user number (view message 1144), null for
+// none or a null number.
+const korvane::TUserRecord* FindUserRecord(const char* user);
 // Rebuilds the list from the accounts whose login is ready, keeping checked
 // the accounts the list had checked.
 void RefreshUserFilter(std::vector<TFilterRow>& rows);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -50,10 +51,18 @@ std::atomic<std::uint32_t> g_viewCounter{0};
 
 korvane::IMainShellApi* Shell() { return GetDisplayGlobals().mainShell; }
 
+std::string CounterName(std::uint32_t n) {
+  char name[21];
+  std::snprintf(name, sizeof name, "tv%x_%x", unsigned(::getpid()), n);
+  return name;
+}
+
 D3DCOLORVALUE SkinColour(int id) { return ThemeColour(id, false); }
 D3DCOLORVALUE StyleColour(const Rgba& c) { return D3DCOLORVALUE{c.r, c.g, c.b, c.a}; }
 
 }  // namespace
+
+std::string NextViewName() { return CounterName(++g_viewCounter); }
 
 // ---- TView -------------------------------------------------------------------------
 
@@ -61,7 +70,8 @@ TView::TView(std::uint8_t keepLight) : keepLight_(keepLight) {
   const std::uint32_t n = ++g_viewCounter;
   serial_ = n;
   key_.Kind = 255;
-  std::snprintf(key_.TableName, sizeof key_.TableName, "tv%x_%x", unsigned(::getpid()), n);
+  const std::string name = CounterName(n);
+  std::memcpy(key_.TableName, name.c_str(), std::min(name.size() + 1, sizeof key_.TableName));
   if (korvane::IMainShellApi* shell = Shell()) shell->SetLinkReceiver(static_cast<TView*>(this), 0, nullptr);
   UpdateStyleRef();
 }

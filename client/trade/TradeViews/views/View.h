@@ -37,6 +37,10 @@ korvane::TTableConfigItem SearchFilterItem(std::uint32_t itemType, const wchar_t
 void AppendFilterPieces(std::vector<korvane::TTableConfigItem>& out, std::uint32_t itemType,
                         const std::string& caretText);
 
+// A fresh name of the views' one counter: "tv<process id>_<n>" in hex, at
+// most 20 characters; never the name of anything made before.
+std::string NextViewName();
+
 class TGridCtrl;  // the view grid (grid/GridCtrl.h)
 struct TGridCellData;
 

@@ -14,7 +14,18 @@
 //   "tabfills <tab slot>": its detail list's rows: "count <rows>", then per
 //     row ";" and the cells of columns 2 (contract name), 3, 5 (price), 6
 //     and 13 (fill number) joined by tabs (UTF-8).
+//   "holdtab": a titled positions tab shown on a form: "<positions tab slot>".
+//   "holdtabrows <slot> <list 0-2>": that list's rows as "holdrows" says them.
+//   "holdtabpick <slot> <contract>": the shown list's row of the contract
+//     selected, then query 1237: "picked <contract>" or "picked none".
+//   "holdtabuser <slot> <user>": message 1144 with that user number, then the
+//     positions list's account filter entry: "filter <text>".
+//   "holdmenu <slot> <kind> <contract> <quantity or -> <price or ->": the
+//     position dialog of that kind on the contract's row of the shown list,
+//     the typed values set, confirmed: "sent items=<codes,> price=<box>".
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +33,11 @@
 #include "DataView.h"
 #include "Globals.h"
 #include "GridCtrl.h"
+#include "Edits.h"
 #include "HoldInfo.h"
+#include "HoldMenu.h"
+#include "HoldTab.h"
+#include "Lists.h"
 #include "MatchInfo.h"
 #include "MatchTab.h"
 #include "korvane/ClientLinkApi.h"
@@ -37,6 +52,19 @@ struct ShownHold {
 };
 std::vector<ShownHold> g_holds;
 std::vector<tradeviews::TMatchTab*> g_tabs;
+std::vector<tradeviews::THoldTab*> g_holdTabs;
+
+tradeviews::THoldTab* HoldTabAt(std::istringstream& in) {
+  int slot = -1;
+  in >> slot;
+  return slot >= 0 && std::size_t(slot) < g_holdTabs.size() ? g_holdTabs[std::size_t(slot)] : nullptr;
+}
+
+std::string BoxUtf8(const korvane::kit::TNumberEdit* edit) {
+  wchar_t text[128] = {};
+  edit->GetText(text, 128);
+  return platform::FromWide(text, platform::kCodePageUtf8);
+}
 
 std::string HoldUtf8(const std::wstring& wide) { return platform::FromWide(wide, platform::kCodePageUtf8); }
 
@@ -160,6 +188,61 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     tab->Detail()->SetActive(nullptr, true);
     g_tabs.push_back(tab);
     answer = std::to_string(slot);
+    return true;
+  }
+  if (verb == "holdtab") {
+    auto* tab = new tradeviews::THoldTab(0, true);
+    tab->PrepareViews();
+    const int slot = int(g_holdTabs.size());
+    ShowOnForm(tab, slot, 140, 300);
+    tab->Current()->SetActive(nullptr, true);
+    g_holdTabs.push_back(tab);
+    answer = std::to_string(slot);
+    return true;
+  }
+  if (verb == "holdtabrows" || verb == "holdtabpick" || verb == "holdtabuser" || verb == "holdmenu") {
+    tradeviews::THoldTab* tab = HoldTabAt(in);
+    if (tab == nullptr) return answer = "none", true;
+    if (verb == "holdtabrows") {
+      int list = -1;
+      in >> list;
+      tradeviews::THoldInfo* view = tab->View(list);
+      return answer = view != nullptr ? HoldRows(*view) : "none", true;
+    }
+    if (verb == "holdtabuser") {
+      std::string user;
+      in >> user;
+      tab->OnMessage(korvane::kViewMsgUserText, 0, std::int64_t(reinterpret_cast<std::intptr_t>(user.c_str())));
+      std::string filter;
+      for (const korvane::TTableConfigItem& item : tab->View(0)->FilterEntries())
+        if (item.ItemType == 2) filter += std::string(item.Value, strnlen(item.Value, sizeof item.Value));
+      return answer = "filter " + filter, true;
+    }
+    std::string kindText, contract;
+    if (verb == "holdmenu") in >> kindText;
+    in >> contract;
+    tradeviews::THoldInfo* view = tab->Current();
+    const int row = RowOf(*view, contract);
+    if (row == 0) return answer = verb == "holdmenu" ? "none" : "picked none", true;
+    view->Grid()->CurrentRow = row;
+    if (verb == "holdtabpick") {
+      void* out = nullptr;
+      tab->GetMessageData(1237, &out);
+      const auto* p = static_cast<const korvane::TPositionData*>(out);
+      return answer = "picked " + (p != nullptr ? std::string(p->ContractNo, strnlen(p->ContractNo, 101)) : "none"), true;
+    }
+    std::string quantity, price;
+    in >> quantity >> price;
+    auto menu = std::make_unique<tradeviews::THoldMenu>(std::atoi(kindText.c_str()), view->GetSelectedPosition(), 0,
+                                                        nullptr);
+    std::string items;
+    for (const auto& item : menu->ContractList()->Items())
+      items += platform::FromWide(item.text2, platform::kCodePageUtf8) + ",";
+    const std::string shown = BoxUtf8(menu->PriceEdit());
+    if (quantity != "-") menu->QuantityEdit()->SetText(platform::ToWide(quantity).c_str());
+    if (price != "-") menu->PriceEdit()->SetText(platform::ToWide(price).c_str());
+    menu->SendOrders();
+    answer = "sent items=" + items + " price=" + shown;
     return true;
   }
   if (verb == "tabfills") {
