@@ -30,7 +30,7 @@ struct OrderTypeParams {
   std::int32_t attachedValue = 0;
   std::int32_t valueA = 0;
   std::int32_t valueB = 0;
-  bool serverStop = false;
+  bool autoOffset = false;       // check box S: the grid opens or closes by itself
 };
 
 class TStrategyClient : public VCPanel, public korvane::kit::baseproc {
