@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ClickOrderCore.h"
 #include "Globals.h"
 #include "Helpers.h"
 #include "korvane/ClientLinkRefData.h"
@@ -51,20 +52,8 @@ int BuildGridRequest(const korvane::TGridClickRec& click, const TGridOrderState&
   const korvane::TUserRecord* user = state.user;
   if (user == nullptr || user->Login == nullptr || user->Login->IsReady == 0) return kGridClickDropped;
   std::memset(&out, 0, sizeof out);
+  out.Insert = DefaultOrderRequest();
   korvane::TOrderInsertReq& r = out.Insert;
-  r.OrderWay = 'U';
-  r.OrderType = 'U';
-  r.ValidType = 'N';
-  r.Direct = 'N';
-  r.Offset = 'N';
-  r.Hedge = 'N';
-  r.Offset2 = 'N';
-  r.Hedge2 = 'N';
-  r.TriggerMode = 'N';
-  r.TriggerCondition = 'N';
-  r.StrategyType = 'N';
-  r.AddOneIsValid = 'D';
-  r.ForceClose = 'N';
   PutField(r.UserNo, sizeof r.UserNo, user->User, strnlen(user->User, sizeof user->User));
   PutField(r.Sign, sizeof r.Sign, user->Sign, strnlen(user->Sign, sizeof user->Sign));
   PutField(r.ContractNo, sizeof r.ContractNo, state.contract.data(), state.contract.size());
