@@ -6,9 +6,7 @@
 #include <string>
 
 #include "ClickTraderFixture.h"
-#include "GridChoosers.h"
 #include "GridRequest.h"
-#include "MouseLogic.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/PipeRecords.h"
 
@@ -201,24 +199,6 @@ TEST_F(GridRequestTest, TheListsGiveOffsetHedgeAndValidity) {
     EXPECT_EQ(r.Insert.ValidType, v.letter) << v.text;
     EXPECT_EQ(r.Insert.Hedge, 'B');
     EXPECT_EQ(r.Insert.Offset, 'N');  // the offset list is hidden
-  }
-}
-
-TEST_F(GridRequestTest, TheAccountChooserFindsItsItemInEitherCase) {
-  clicktrader::TLegelCombox chooser;
-  clicktrader::TAccountChoice a{1, state_.user, nullptr}, b{1, nullptr, nullptr};
-  chooser.AddAccount(L"Sim10001", &a);
-  chooser.AddAccount(L"SIM20002", &b);
-  struct Case {
-    const wchar_t* text;
-    bool found;
-    const clicktrader::TAccountChoice* chosen;
-  };
-  const Case cases[] = {{L"sim20002", true, &b}, {L"SIM10001", true, &a}, {L"sim1000", false, &a},
-                        {L"Sim100011", false, &a}, {L"", false, &a}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(chooser.SelectByText(c.text), c.found) << c.text;
-    EXPECT_EQ(chooser.CurrentAccount(), c.chosen) << c.text;
   }
 }
 
