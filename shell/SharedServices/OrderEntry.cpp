@@ -18,6 +18,7 @@ constexpr std::uint32_t kConfirm = 0x20;
 constexpr std::uint32_t kPriceFromQuote = 0x08;
 constexpr std::uint32_t kBatchAccount = 0x01;
 constexpr std::uint32_t kAttachedOrder = 0x40;
+constexpr std::uint32_t kAutoOffset = 0x100;
 
 std::uint32_t Word(const std::uint8_t* extra, std::size_t at) {
   std::uint32_t v;
@@ -73,9 +74,18 @@ std::u16string OrderEntry::ResolvePrice(korvane::TOrderInsert& order, std::int32
   return {};
 }
 
+void OrderEntry::ResolveOffset(korvane::TOrderInsert& order, std::uint32_t orderFlags) const {
+  if ((orderFlags & kAutoOffset) == 0 || order.Offset == 'O' || order.Offset == 'C' || !offsets_) return;
+  char coverMode = 0;
+  bool held = false;
+  offsets_(order, coverMode, held);
+  if (coverMode == 'C' || coverMode == 'T') order.Offset = held ? 'C' : 'O';
+}
+
 OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_t* extra, std::int32_t priceRule) {
   Outcome out;
   const std::uint32_t orderFlags = Word(extra, kOrderFlagsAt);
+  ResolveOffset(order, orderFlags);
   std::uint32_t sendFlags = Word(extra, kSendFlagsAt);
   const bool closeFromQuote = (sendFlags & kPriceFromQuote) != 0 && (order.Offset == 'C' || order.Offset == 'T');
   if (closeFromQuote || order.OrderWay == 'S') {

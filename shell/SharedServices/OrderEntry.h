@@ -25,7 +25,12 @@ class OrderEntry {
   // Places the order with the hub: its new order id, or 0 without a hub.
   using Placer = std::function<std::int32_t(const korvane::TOrderInsert& order)>;
 
-  OrderEntry(QuoteSource quote, Placer place) : quote_(std::move(quote)), place_(std::move(place)) {}
+  // The order's commodity cover mode (0 when unknown) and whether the user
+  // holds the side opposite to the order's at the hub.
+  using OffsetSource = std::function<void(const korvane::TOrderInsert& order, char& coverMode, bool& oppositeHeld)>;
+
+  OrderEntry(QuoteSource quote, Placer place, OffsetSource offsets = nullptr)
+      : quote_(std::move(quote)), place_(std::move(place)), offsets_(std::move(offsets)) {}
 
   // Quantities above it are asked about with code 2; 0 asks nothing.
   void SetWarnQty(std::int32_t qty) { warnQty_ = qty; }
@@ -47,8 +52,13 @@ class OrderEntry {
   // Writes the price the rule gives; a problem text when it cannot.
   std::u16string ResolvePrice(korvane::TOrderInsert& order, std::int32_t rule);
 
+  // Order flag 0x100 on a commodity that opens and closes ('C', 'T'): an
+  // offset other than 'O' or 'C' closes what the user holds opposite, else opens.
+  void ResolveOffset(korvane::TOrderInsert& order, std::uint32_t orderFlags) const;
+
   QuoteSource quote_;
   Placer place_;
+  OffsetSource offsets_;
   std::int32_t warnQty_ = 0;
 };
 

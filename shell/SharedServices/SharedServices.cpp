@@ -401,6 +401,25 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     return out;
   }
 
+  // The order's cover mode and whether its user holds the opposite side,
+  // read under the hub's data lock.
+  void OffsetOf(const TOrderInsert& order, char& coverMode, bool& oppositeHeld) {
+    korvane::ITradeApi* hub = Hub();
+    korvane::ITradeData* data = hub != nullptr ? hub->GetTradeData() : nullptr;
+    if (data == nullptr) return;
+    korvane::TContractSignKey contract{};
+    std::memcpy(contract.Sign, order.Sign, sizeof contract.Sign);
+    std::memcpy(&contract.Key, &order.Contract, sizeof contract.Key);
+    const std::string user = Text(order.UserNo, sizeof order.UserNo);
+    const char opposite = order.Direct == 'B' ? 'S' : 'B';
+    const char hedge = order.Hedge == 'B' ? 'B' : 'T';
+    data->LockData();
+    if (const korvane::TCommodity* commodity = data->GetCommodity(&order)) coverMode = commodity->Core.CoverMode;
+    const korvane::TPosition* total = data->FindPositionTotal(user.c_str(), &contract, opposite, hedge);
+    oppositeHeld = total != nullptr && total->PositionQty > 0;
+    data->UnlockData();
+  }
+
   korvane::IVornApi* Feed() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (feed_ == nullptr && loader_ != nullptr) {
@@ -505,7 +524,8 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   int noticeSubscribers_ = 0;
   bool watchingPositions_ = false;
   standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
-                             [this](const TOrderInsert& o) { return Place(o); }};
+                             [this](const TOrderInsert& o) { return Place(o); },
+                             [this](const TOrderInsert& o, char& cover, bool& held) { OffsetOf(o, cover, held); }};
   standin::ContractDataFeed contracts_{[this] { return Feed(); },
                                        [this](const korvane::TContractDataKey& k) { return PositionsOf(k); },
                                        [this](const korvane::TContractData& d) {

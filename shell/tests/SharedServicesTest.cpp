@@ -240,6 +240,7 @@ class ExtendedOrderTest : public SharedServicesTest {
     ::unsetenv("SHELL_FAKE_QUOTE");
     ::unsetenv("SHELL_FAKE_QUOTE_FILE");
     ::unsetenv("KORVANE_FAKE_FILLS");
+    ::unsetenv("KORVANE_FAKE_COVER_MODE");
     SharedServicesTest::TearDown();
   }
   // 0x6530 for a panel's tag.
@@ -322,6 +323,38 @@ TEST_F(ExtendedOrderTest, ChecksEchoesAndPlacesByTheSendFlags) {
     }
     EXPECT_EQ(Placed(), placed) << c.name;
   }
+}
+
+// Order flag 0x100: the stand-in opens or closes by what the user holds
+// opposite, on commodities that open and close.
+TEST_F(ExtendedOrderTest, AnOrderOpeningOrClosingItselfClosesWhatIsHeldOpposite) {
+  ::setenv("KORVANE_FAKE_FILLS", "1", 1);
+  ::setenv("KORVANE_FAKE_COVER_MODE", "C", 1);
+  StartHost();
+  const Request automatic{.qty = 1, .sendFlags = 0, .orderFlags = 0x100, .offset = 'N'};
+  EXPECT_EQ(Insert(automatic).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7001 10001 2 B O 5601.0000 1")) << "nothing short: it opens";
+  EXPECT_EQ(Insert({.qty = 3, .sendFlags = 0, .direct = 'S'}).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7002 10001 2 S O 5601.0000 3"));
+  Request check = automatic;
+  check.sendFlags = 0x10;
+  const Frame echoed = Insert(check);
+  EXPECT_EQ(echoed.At<int32_t>(437), 0);
+  EXPECT_EQ(echoed.At<uint32_t>(357), 0x100u);  // the re-sent request resolves its offset again
+  EXPECT_EQ(Insert(automatic).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7003 10001 2 B C 5601.0000 1")) << "3 short: it closes";
+  // A given offset stays.
+  Request open = automatic;
+  open.offset = 'O';
+  EXPECT_EQ(Insert(open).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7004 10001 2 B O 5601.0000 1"));
+}
+
+TEST_F(ExtendedOrderTest, AnOrderOpeningOrClosingItselfKeepsItsOffsetWithoutCoverModes) {
+  ::setenv("KORVANE_FAKE_COVER_MODE", "N", 1);
+  StartHost();
+  EXPECT_EQ(Insert({.qty = 1, .sendFlags = 0, .orderFlags = 0x100, .offset = 'N'}).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7001 10001 2 B N 5601.0000 1"));
 }
 
 TEST_F(ExtendedOrderTest, WorkingOrdersOfTheHubAreRepricedAndCancelledThroughTheConditionRequests) {

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "ConstructCmb.h"
 #include "Globals.h"
 #include "MouseLogic.h"
 #include "PriceSeekSet.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
+#include "korvane/MainShellApi.h"
 #include "korvane/TradeRequestRecords.h"
 
 namespace clicktrader {
@@ -55,9 +57,9 @@ void TClickTraderParam::ToggleOrderWindow() {
   logic.PostToWindow(kMsgShownForPlugin, 0, 0);
 }
 
-void TClickTraderParam::OpenComboBuilder(const void*) {
-  // The builder comes with the combination order panels.
-  LogNotBuilt("OpenComboBuilder");
+void TClickTraderParam::OpenComboBuilder(const void* row457) {
+  korvane::IMainShellApi* shell = GetMouseGlobals().mainShell;
+  OpenConstructCmb(shell != nullptr ? shell->GetMainForm() : nullptr, row457);
 }
 
 }  // namespace clicktrader

@@ -75,27 +75,33 @@ TRadio* NewRadio(VLCtrl* parent, const wchar_t* text) {
   return radio;
 }
 
-TComBox* NewComBox(VLCtrl* parent) {
-  auto* box = new TComBox();
-  box->SetReadOnly(1);
-  box->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
-  box->SetVAlign(VC_V_ALIGN_CENTER);
+void ApplyComBoxColors(TComBox* box) {
+  if (box == nullptr) return;
   box->SetTextColor(Theme(TextColor), VC_STATUS_ALL);
   box->SetTextColor(Theme(DisabledTextColor), VC_STATUS_DISABLE);
   box->SetBackColor(Theme(WhiteColor), VC_STATUS_ALL);
   box->SetCaretColor(Theme(WhiteColor));
-  box->SetTextInset(5);
   box->SetFrameColor(Theme(AccentColor), VC_STATUS_ALL);
   box->SetFrameColor(Theme(FrameColor), VC_STATUS_NORMAL);
   box->SetFrameColor(Theme(FrameColor), VC_STATUS_DISABLE);
   box->SetBtnForeColor(Theme(TextColor), VC_STATUS_ALL);
   box->SetBtnForeColor(Theme(FrameColor), VC_STATUS_DISABLE);
-  box->ArrowInset = 5;
-  box->TextAlign = 0;
   box->ListTextColor = Theme(TextColor);
   box->List->Colors = SkinKitColors();
+}
+
+TComBox* AddComBox(VLCtrl* parent, TComBox* box) {
+  box->SetReadOnly(1);
+  box->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
+  box->SetVAlign(VC_V_ALIGN_CENTER);
+  box->SetTextInset(5);
+  box->ArrowInset = 5;
+  box->TextAlign = 0;
+  ApplyComBoxColors(box);
   return Add(parent, box);
 }
+
+TComBox* NewComBox(VLCtrl* parent) { return AddComBox(parent, new TComBox()); }
 
 TDownBox* NewDownBox(VLCtrl* parent, const wchar_t* text, float size) {
   auto* box = new TDownBox();

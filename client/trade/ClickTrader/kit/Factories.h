@@ -21,6 +21,8 @@ korvane::kit::TLabel* NewLabel(VLCtrl* parent, const wchar_t* text, int size, in
 korvane::kit::TCheck* NewCheck(VLCtrl* parent, const wchar_t* text);
 korvane::kit::TRadio* NewRadio(VLCtrl* parent, const wchar_t* text);
 korvane::kit::TComBox* NewComBox(VLCtrl* parent);
+// The same for a box of a derived kind made by the caller.
+korvane::kit::TComBox* AddComBox(VLCtrl* parent, korvane::kit::TComBox* box);
 korvane::kit::TDownBox* NewDownBox(VLCtrl* parent, const wchar_t* text, float size);
 VCButton* NewTextButton(VLCtrl* parent, const wchar_t* text, float size);
 VCGridCtrl* NewGrid(VLCtrl* parent);
@@ -37,6 +39,7 @@ VCLabel* NewSettingLabel(VLCtrl* parent, const wchar_t* text);
 
 // Page colours again after a skin change.
 void ApplyPlainButtonColors(VCButton* button);
+void ApplyComBoxColors(korvane::kit::TComBox* box);
 void ApplySpinColors(korvane::kit::TSpinEdit* spin);
 void ApplyFractColors(korvane::kit::TFractEdit* fract);
 

@@ -29,7 +29,7 @@ const D2D_RECT_F kDefaultLinkRect{8, 275, 246, 299};  // middle panel
 const D2D_RECT_F kRemoveArrowRect{22, 50, 53, 80};    // right panel
 const D2D_RECT_F kAddArrowRect{22, 90, 53, 120};
 
-bool Inside(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool InsideHalfOpen(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 std::wstring BatchText(int n) { return TMouseLang::GetText("BatchCfg", n); }
 
@@ -584,10 +584,10 @@ void TBatchOrderCfg::OnQuantityDone(void*) {
 
 void TBatchOrderCfg::OnPanelMove(void* sender, unsigned short, int x, int y) {
   const bool before[4] = {hoverAddLink_, hoverDefaultLink_, hoverRemove_, hoverAdd_};
-  hoverAddLink_ = sender == leftPanel && Inside(kAddLinkRect, x, y);
-  hoverDefaultLink_ = sender == middlePanel && Inside(kDefaultLinkRect, x, y);
-  hoverRemove_ = sender == rightPanel && Inside(kRemoveArrowRect, x, y);
-  hoverAdd_ = sender == rightPanel && Inside(kAddArrowRect, x, y);
+  hoverAddLink_ = sender == leftPanel && InsideHalfOpen(kAddLinkRect, x, y);
+  hoverDefaultLink_ = sender == middlePanel && InsideHalfOpen(kDefaultLinkRect, x, y);
+  hoverRemove_ = sender == rightPanel && InsideHalfOpen(kRemoveArrowRect, x, y);
+  hoverAdd_ = sender == rightPanel && InsideHalfOpen(kAddArrowRect, x, y);
   const bool after[4] = {hoverAddLink_, hoverDefaultLink_, hoverRemove_, hoverAdd_};
   if (!std::equal(before, before + 4, after)) static_cast<VCPanel*>(sender)->RedrawLater();
 }
@@ -599,15 +599,15 @@ void TBatchOrderCfg::OnPanelLeave(void* sender) {
 
 void TBatchOrderCfg::OnPanelUp(void* sender, unsigned short, int x, int y) {
   int row = -1, col = -1;
-  if (sender == leftPanel && Inside(kAddLinkRect, x, y)) {
+  if (sender == leftPanel && InsideHalfOpen(kAddLinkRect, x, y)) {
     OpenAddGroup();
-  } else if (sender == middlePanel && Inside(kDefaultLinkRect, x, y)) {
+  } else if (sender == middlePanel && InsideHalfOpen(kDefaultLinkRect, x, y)) {
     memberGrid->GetCurrCell(row, col);
     SetDefault(row);
-  } else if (sender == rightPanel && Inside(kRemoveArrowRect, x, y)) {
+  } else if (sender == rightPanel && InsideHalfOpen(kRemoveArrowRect, x, y)) {
     memberGrid->GetCurrCell(row, col);
     RemoveOne(row);
-  } else if (sender == rightPanel && Inside(kAddArrowRect, x, y)) {
+  } else if (sender == rightPanel && InsideHalfOpen(kAddArrowRect, x, y)) {
     accountGrid->GetCurrCell(row, col);
     AddOne(row);
   }

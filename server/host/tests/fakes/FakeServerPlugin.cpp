@@ -21,6 +21,7 @@
 #include <korvane/PluginApi.h>
 
 #include "ServerPluginStubs.h"
+#include <korvane/VornApi.h>
 
 namespace {
 
@@ -129,6 +130,14 @@ class Data : public stubs::ITradeDataStub {
   }
   void LockData() override { mutex_.lock(); }
   void UnlockData() override { mutex_.unlock(); }
+  // Every commodity has the cover mode KORVANE_FAKE_COVER_MODE names (unknown without it).
+  const TCommodity* GetCommodity(const void*) override {
+    const char* mode = std::getenv("KORVANE_FAKE_COVER_MODE");
+    if (mode == nullptr || *mode == '\0') return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    commodity_.Core.CoverMode = *mode;
+    return &commodity_;
+  }
   TPosition* FindPositionTotal(const char* userNo, const TContractSignKey* contract, char direct, char hedge) override {
     if (userNo == nullptr || contract == nullptr) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -177,6 +186,7 @@ class Data : public stubs::ITradeDataStub {
   std::recursive_mutex mutex_;  // guards spis_ and totals_; LockData holds it for the caller
   std::set<ITradeSpi*> spis_;
   std::map<std::string, TPosition> totals_{};
+  TCommodity commodity_{};
 };
 class Api : public stubs::ITradeApiStub {
  public:

@@ -1,0 +1,306 @@
+// The cloud spread page: the InsertExt1 request it sends over the leg view's
+// part, what refuses a send, the spread it takes from elsewhere, and the
+// direction tabs that pick its side.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ClickTraderFixture.h"
+#include "CloudSpdOrder.h"
+#include "DirectTab.h"
+#include "Edits.h"
+#include "Lists.h"
+#include "MouseConfig.h"
+#include "MouseLogic.h"
+#include "TestForms.h"
+#include "Theme.h"
+#include "korvane/ClientLinkRefData.h"
+#include "korvane/PipeRecords.h"
+
+namespace clicktest {
+namespace {
+
+using clicktrader::TCloudSpdOrder;
+using clicktrader::TCloudSpdParam;
+
+// The leg view as the spread panels fill it: two legs with their quantities.
+class ScriptedLegs final : public clicktrader::TSpdOrderView {
+ public:
+  std::string legs[4] = {"DCE|F|m|2401", "DCE|F|m|2405", "", ""};
+  std::int32_t quantities[4] = {1, 1, 0, 0};
+  bool fills = true;
+  char direction = 0;
+  int typeCode = 0;
+  void SetSpread(const korvane::TSpreadConfig&, char d) override { direction = d; }
+  void SetDirection(char d) override { direction = d; }
+  void SetOrderType(int code) override { typeCode = code; }
+  bool FillRequest(korvane::TExt1InsertReq& r) override {
+    if (!fills) return false;
+    std::strcpy(r.Text42, "SPD|m2401-m2405");
+    for (int i = 0; i < 4; ++i) {
+      std::strncpy(r.LegText[i], legs[i].c_str(), 100);
+      r.LegValue1[i] = quantities[i];
+    }
+    r.LegCount = 2;
+    return true;
+  }
+};
+
+template <class T>
+T At(const std::string& bytes, std::size_t offset) {
+  T value{};
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+class CloudSpdOrderTest : public ClickTraderTest {
+ protected:
+  void SetUp() override {
+    ClickTraderTest::SetUp();
+    Start();
+    for (const char* code : {"DCE|F|m|2401", "DCE|F|m|2405"}) link_.AddContract(code, 'F');
+    SetCoverMode("DCE|F|m", 'C');
+    Fresh();
+  }
+  // A new panel over the scripted legs, the account allowed cloud orders.
+  void Fresh() {
+    if (panel_ != nullptr) mainForm_->DelInline(panel_.get());
+    panel_.reset();
+    korvane::TLoginInfo login{};
+    login.IsReady = 1;
+    login.IsCloud = 1;
+    link_.SetUserLogin("U1", "S1", login);
+    const void* record = nullptr;
+    link_.Api()->GetUsers("U1", "S1", &record, 1, false);
+    account_ = {1, static_cast<const korvane::TUserRecord*>(record), nullptr};
+    auto legs = std::make_unique<ScriptedLegs>();
+    legs_ = legs.get();
+    panel_ = std::make_unique<TCloudSpdOrder>(std::move(legs));
+    mainForm_->AddInline(panel_.get());
+    panel_->SetSize(1100, 400);
+    panel_->SetAccount(&account_);
+    panel_->SetParams(TCloudSpdParam{});
+    panel_->Price()->SetText(L"12.5");
+  }
+  void TearDown() override {
+    mainForm_->DelInline(panel_.get());
+    panel_.reset();
+    ClickTraderTest::TearDown();
+  }
+  void SetCoverMode(const std::string& key, char mode) {
+    const korvane::TCommodityEntry* commodity = nullptr;
+    link_.Api()->GetCommodities("", key.c_str(), &commodity, 1, false);
+    ASSERT_NE(commodity, nullptr) << key;
+    const_cast<korvane::TCommodityEntry*>(commodity)->Core.CoverMode = mode;
+  }
+  std::vector<std::string> Sent() const {
+    std::vector<std::string> out;
+    for (const auto& c : link_.TableCalls())
+      if (c.op == "InsertExt1") out.push_back(c.bytes);
+    return out;
+  }
+
+  clicktrader::TAccountChoice account_{};
+  ScriptedLegs* legs_ = nullptr;
+  std::unique_ptr<TCloudSpdOrder> panel_;
+};
+
+TEST_F(CloudSpdOrderTest, TheRequestCarriesTheChoicesAndTheParameters) {
+  struct Case {
+    const char* name;
+    int openClose, orderType, trigger;
+    const wchar_t* quantity;
+    TCloudSpdParam param;
+    char coverMode2;  // of the second leg's commodity ('y')
+    // expected
+    char letters[2];
+    std::int16_t typeCode;
+    char condition;
+    char longValid;
+    std::int32_t begins[4], ends[4];
+    std::uint8_t split;
+    std::int32_t cancel;
+  };
+  TCloudSpdParam periods;
+  periods.bValidPeriod = true;
+  periods.PeriodBegin[1] = 90000;
+  periods.PeriodEnd[1] = 113000;
+  periods.PeriodBegin[3] = 133000;
+  periods.PeriodEnd[3] = 150000;
+  TCloudSpdParam cancel;
+  cancel.bCancelOrder = true;
+  cancel.nCancelOrder = 30;
+  cancel.bSplitOrder = true;
+  cancel.bSpdLongValid = true;
+  cancel.nFixTriggerLots = 2;
+  const Case cases[] = {
+      {"open", 0, 0, 1, L"3", {}, 'C', {'O', 'O'}, 9, 'L', '0', {}, {}, 0, 0},
+      {"close", 1, 0, 0, L"3", {}, 'C', {'C', 'C'}, 9, 'G', '0', {}, {}, 0, 0},
+      {"open-close", 2, 1, 0, L"3", {}, 'C', {'O', 'C'}, 5, 'G', '0', {}, {}, 0, 0},
+      {"close-open", 3, 2, 1, L"3", {}, 'T', {'C', 'O'}, 6, 'L', '0', {}, {}, 0, 0},
+      {"no open/close", 0, 0, 1, L"3", {}, 'N', {'O', 'N'}, 9, 'L', '0', {}, {}, 0, 0},
+      {"periods packed", 0, 0, 1, L"3", periods, 'C', {'O', 'O'}, 9, 'L', '0', {90000, 133000}, {113000, 150000}, 0,
+       0},
+      {"cancel with type 9", 0, 0, 1, L"3", cancel, 'C', {'O', 'O'}, 9, 'L', '1', {}, {}, 1, 0},
+      {"cancel with type 5", 0, 1, 1, L"3", cancel, 'C', {'O', 'O'}, 5, 'L', '1', {}, {}, 1, 30},
+  };
+  legs_->legs[1] = "DCE|F|y|2405";
+  link_.AddContract("DCE|F|y|2405", 'F');
+  for (const Case& c : cases) {
+    link_.ClearTableCalls();
+    SetCoverMode("DCE|F|y", c.coverMode2);
+    panel_->SetParams(c.param);
+    panel_->OpenClose()->SetCurSel(c.openClose);
+    panel_->OrderType()->SetCurSel(c.orderType);
+    panel_->Trigger()->SetCurSel(c.trigger);
+    panel_->Quantity()->SetText(c.quantity);
+    ASSERT_EQ(panel_->Send(), 0) << c.name;
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u) << c.name;
+    const std::string& b = sent[0];
+    ASSERT_EQ(b.size(), 1009u);
+    EXPECT_STREQ(b.c_str(), "S1") << c.name;
+    EXPECT_STREQ(b.c_str() + 21, "U1");
+    EXPECT_STREQ(b.c_str() + 42, "SPD|m2401-m2405");  // the leg view's part stays
+    EXPECT_EQ(At<std::int16_t>(b, 652), c.typeCode) << c.name;
+    EXPECT_EQ(b[780], c.letters[0]) << c.name;
+    EXPECT_EQ(b[781], c.letters[1]) << c.name;
+    EXPECT_EQ(b[824], 'k');
+    EXPECT_EQ(b[825], c.longValid) << c.name;
+    EXPECT_EQ(At<std::int32_t>(b, 830), 3);
+    EXPECT_EQ(At<std::int32_t>(b, 834), c.param.nFixTriggerLots);
+    EXPECT_DOUBLE_EQ(At<double>(b, 838), 12.5);
+    EXPECT_EQ(b[847], c.condition) << c.name;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(At<std::int32_t>(b, 863 + 4 * i), c.begins[i]) << c.name << i;
+      EXPECT_EQ(At<std::int32_t>(b, 879 + 4 * i), c.ends[i]) << c.name << i;
+    }
+    EXPECT_EQ(std::uint8_t(b[967]), c.split) << c.name;
+    EXPECT_EQ(At<std::int32_t>(b, 968), c.cancel) << c.name;
+  }
+}
+
+TEST_F(CloudSpdOrderTest, ASendThatCannotGoShowsWhyAndSendsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int text;
+  };
+  TCloudSpdParam lots;
+  lots.nFixTriggerLots = 5;
+  const Case cases[] = {
+      {"below the fixed lots", [&] { panel_->SetParams(lots), panel_->Quantity()->SetText(L"4"); }, 399},
+      {"no leg quantity", [&] { legs_->quantities[0] = legs_->quantities[1] = 0; }, 225},
+      {"legs not filled", [&] { legs_->fills = false; }, 226},
+      {"login without cloud orders",
+       [&] {
+         korvane::TLoginInfo login{};
+         login.IsReady = 1;
+         link_.SetUserLogin("U1", "S1", login);
+         const void* record = nullptr;
+         link_.Api()->GetUsers("U1", "S1", &record, 1, false);
+         account_.user = static_cast<const korvane::TUserRecord*>(record);
+       },
+       252},
+      {"the write failed", [&] { link_.FailOrderActions("InsertExt1", 1); }, 452},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    c.arrange();
+    link_.ClearTableCalls();
+    const std::size_t boxes = panels_.BoxTexts().size();
+    EXPECT_EQ(panel_->Send(), c.text) << c.name;
+    EXPECT_TRUE(Sent().empty()) << c.name;
+    ASSERT_EQ(panels_.BoxTexts().size(), boxes + 1) << c.name;
+    EXPECT_EQ(panels_.BoxTexts().back(), L"#" + std::to_wstring(501 + c.text)) << c.name;
+  }
+  // Quantity 5 with 5 fixed lots passes.
+  Fresh();
+  panel_->SetParams(lots);
+  panel_->Quantity()->SetText(L"5");
+  EXPECT_EQ(panel_->Send(), 0);
+  // Without an account choice the button does nothing.
+  panel_->SetAccount(nullptr);
+  const std::size_t boxes = panels_.BoxTexts().size();
+  EXPECT_EQ(panel_->Send(), -1);
+  EXPECT_EQ(panels_.BoxTexts().size(), boxes);
+}
+
+TEST_F(CloudSpdOrderTest, TheParametersAreKeptInTheirFile) {
+  TCloudSpdParam p;
+  p.bCancelOrder = true;
+  p.nCancelOrder = 12;
+  p.bValidPeriod = true;
+  p.PeriodBegin[0] = 93000;
+  p.PeriodEnd[0] = 101500;
+  p.nFixTriggerLots = 3;
+  panel_->SetParams(p);
+  TCloudSpdOrder again;
+  EXPECT_TRUE(again.Params().bCancelOrder);
+  EXPECT_EQ(again.Params().nCancelOrder, 12);
+  EXPECT_EQ(again.Params().PeriodBegin[0], 93000);
+  EXPECT_EQ(again.Params().PeriodEnd[0], 101500);
+  EXPECT_EQ(again.Params().nFixTriggerLots, 3);
+  EXPECT_NE(ReadFile("DivezUziver.CloudSpdParam.pri").find("nFixTriggerLots"), std::string::npos);
+}
+
+TEST_F(CloudSpdOrderTest, ASpreadChosenElsewhereIsOrderedFromTheOtherSide) {
+  link_.AddSpreadDef("DCE|m2401-m2405", "DCE|F|m|2401", "DCE|F|m|2405", "m2401-m2405");
+  struct Case {
+    char side;
+    char orderSide;
+    int trigger;  // 0 ">=", 1 "<="
+  };
+  for (const Case& c : {Case{'B', 'S', 0}, Case{'S', 'B', 1}}) {
+    panel_->SetSpread("DCE|m2401-m2405", c.side, L"3.5");
+    EXPECT_EQ(panel_->Formula(), "m2401-m2405");
+    EXPECT_EQ(panel_->Tabs()->direction, c.orderSide);
+    EXPECT_EQ(legs_->direction, c.orderSide);
+    EXPECT_EQ(panel_->Trigger()->CurSel, c.trigger);
+    EXPECT_EQ(panel_->OrderType()->Items().size(), 3u);  // two legs: three order types
+    EXPECT_EQ(panel_->OpenClose()->Items().size(), 4u);
+    wchar_t price[16] = {};
+    panel_->Price()->GetText(price, 15);
+    EXPECT_STREQ(price, L"3.5");
+  }
+}
+
+TEST_F(CloudSpdOrderTest, TheDirectionTabsPickASideOnlyInsideACell) {
+  clicktrader::TDirectTab* tabs = panel_->Tabs();
+  struct Case {
+    int x;
+    char direction;
+    bool buySelected, sellSelected;
+    int trigger;
+  };
+  const Case cases[] = {{26, 'S', false, true, 0}, {25, 'B', true, false, 1}, {26, 'S', false, true, 0},
+                        {60, 'S', false, false, 0}};
+  for (const Case& c : cases) {
+    legs_->direction = 0;
+    tabs->MsgMouseUp(0, c.x, 10);
+    EXPECT_EQ(tabs->direction, c.direction) << c.x;
+    EXPECT_EQ(tabs->items[0].selected, c.buySelected) << c.x;
+    EXPECT_EQ(tabs->items[1].selected, c.sellSelected) << c.x;
+    EXPECT_EQ(panel_->Trigger()->CurSel, c.trigger) << c.x;
+    // 1353 reached the panel, which told the leg view; a miss tells nobody.
+    EXPECT_EQ(legs_->direction, c.x < 51 ? c.direction : 0) << c.x;
+  }
+}
+
+TEST_F(CloudSpdOrderTest, TheSelectedSellCellIsGreenWithTheRiseOptionOff) {
+  clicktrader::TDirectTab* tabs = panel_->Tabs();
+  tabs->MsgMouseUp(0, 30, 10);
+  mainForm_->Show();
+  panel_->Layout();
+  Pump();
+  float x = 0, y = 0;
+  tabs->GetPos(x, y);
+  const std::uint32_t sell = vorntest::Pixel(mainForm_, int(x) + 28, int(y) + 3);
+  const std::uint32_t buy = vorntest::Pixel(mainForm_, int(x) + 2, int(y) + 3);
+  EXPECT_TRUE(vorntest::ColorNear(sell, clicktrader::Theme(clicktrader::GreenColor))) << vorntest::Describe(sell);
+  EXPECT_TRUE(vorntest::ColorNear(buy, clicktrader::Theme(clicktrader::TabLineColor))) << vorntest::Describe(buy);
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/cloud-spread.png");
+}
+
+}  // namespace
+}  // namespace clicktest
