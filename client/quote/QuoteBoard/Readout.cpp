@@ -252,9 +252,10 @@ KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char
 
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
 // period=<kind><length> key=<page key> day=<date> minutes=<n> cross=<0|1>
-// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>": what the
-// chart holds since its last paint (its bars, the time axis' first day and
-// that day's trading minutes, the cross-hair and its time label).
+// cursor=<bar> last=<bar> crosstime=<label, '~' for blanks> quote=<0|1>":
+// what the chart holds since its last paint (its bars, the time axis' first
+// day and that day's trading minutes, the cross-hair and its time label,
+// whether its snapshot was read from a quote: it carries the quote's time).
 KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
   if (api == nullptr) return -1;
   auto* facade = static_cast<quoteboard::QChartControl*>(api);
@@ -277,6 +278,7 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
   std::replace(crossTime.begin(), crossTime.end(), ' ', '~');
   text += std::string(" cross=") + (chart->crossShown() ? "1" : "0") + " cursor=" + std::to_string(chart->axis().cursorBar) +
           " last=" + std::to_string(chart->axis().lastBar) + " crosstime=" + (crossTime.empty() ? "-" : crossTime);
+  text += std::string(" quote=") + (chart->snapshot().UpdateTime.Set != 0 ? "1" : "0");
   return ReadoutAnswer(text, out, size);
 }
 
