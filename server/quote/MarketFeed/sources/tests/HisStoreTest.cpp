@@ -346,6 +346,36 @@ TEST_F(HisStoreTest, DayRequestEndRefreshesTheNewestDayBarFromTheSnapshot) {
   EXPECT_EQ(store_.SeriesSize("DCE|F|A|2405", 'D'), 0u);
 }
 
+// A trade quoted while the tick request waits for its answer (the answer
+// was made before it) is in the series once the answer ends; before the
+// day's first trade (no volume) no tick is made up.
+TEST_F(HisStoreTest, TickRequestEndTakesTheTradeQuotedWhileItWaited) {
+  struct Case {
+    const char* key;
+    std::uint64_t volume;
+    std::size_t ticks;
+  } cases[] = {{kCopper, 5, 1}, {"DCE|F|A|2405", 0, 0}};
+  for (const Case& c : cases) {
+    snapshot_ = Snap()
+                    .Qty(korvane::kFieldTotalQty, c.volume)
+                    .Qty(korvane::kFieldPositionQty, 900)
+                    .Price(korvane::kFieldLast, 70010)
+                    .Qty(korvane::kFieldUpdateTime, At(20240301, 100000))
+                    .s;
+    Recorder r;
+    std::int32_t id = 0;
+    ASSERT_EQ(store_.Subscribe(c.key, 'T', 0, 10, foreign_, &r, &id, false), 1);
+    store_.OnQuote(c.key, At(20240301, 100000), c.volume, *snapshot_);
+    EXPECT_EQ(store_.SeriesSize(c.key, 'T'), 0u) << c.key;  // waiting: left alone
+    EndPage(id, c.key == kCopper ? "cu2405" : c.key, 'T');  // the answer holds none
+    CltHisQuoteData out[2];
+    ASSERT_EQ(store_.GetHisQuote(c.key, 'T', 0, 0, out, 2, false), static_cast<std::int32_t>(c.ticks)) << c.key;
+    if (c.ticks == 0) continue;
+    EXPECT_DOUBLE_EQ(+out[0].Close, 70010);
+    EXPECT_EQ(+out[0].TotalQty, 5u);
+  }
+}
+
 TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {
   THisStore::Spread spread;
   spread.key = "SPD|S|CU|2405-2406";
