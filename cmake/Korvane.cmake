@@ -224,15 +224,18 @@ function(korvane_test_pch_target)
     <string> <thread> <unordered_map> <vector>)
 endfunction()
 
-# korvane_test(<name> LABELS l... SOURCES ... [LIBS ...] [DEPENDS targets...])
+# korvane_test(<name> LABELS l... [SUITE_LABELS <suite>=<l>[,<l>...] ...]
+#              SOURCES ... [LIBS ...] [DEPENDS targets...])
 # A GoogleTest program whose cases run as separate CTest tests carrying the
-# labels of the deliverables they test. KORVANE_DIST is passed in so tests
-# can copy or start what the build staged.
+# labels of the deliverables they test: LABELS on every case, and where the
+# program's suites test different deliverables, SUITE_LABELS adds a suite's
+# own to its cases. KORVANE_DIST is passed in so tests can copy or start
+# what the build staged.
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SUITE_LABELS;SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   korvane_test_flags(${name})
   korvane_test_pch_target()
@@ -270,8 +273,11 @@ function(korvane_test name)
   # gtest_discover_tests cannot pass a list-valued property, so the labels
   # are set by a script CTest runs after the discovered tests are defined.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  # "<suite>=<l>,<l>" entries travel as "<suite>=<l>|<l>" (a list of lists).
+  string(REPLACE "," "|" suite_labels "${T_SUITE_LABELS}")
   file(WRITE ${label_script}
     "set(korvane_labels \"${T_LABELS}\")\n"
+    "set(korvane_suite_labels \"${suite_labels}\")\n"
     "set(korvane_tests_file \"${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake\")\n"
     "include(${CMAKE_SOURCE_DIR}/cmake/KorvaneTestLabels.cmake)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})

@@ -90,6 +90,9 @@ tsan_tests+=";clientlink_login_hosted_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"
+# QuoteHub: a chart load overtaken by MarketFeed's callback thread (a live
+# bar, a quote) while it reads (its two cases; the others carry race_skip).
+tsan_tests+=";quotehub_tests"
 # FuncPanels: frame messages posted from four threads while the UI thread
 # drains them, and the dialogs drawn with Pango (see tsan.supp for its
 # font-matching thread).

@@ -34,9 +34,33 @@
 
 namespace {
 
+// The suites that make charts from QuoteBoard's factory through the probe.
+class ChartChain : public e2e::Chain {
+ protected:
+  // A chart from "qb chart <arguments>": its number, -1 when none was made.
+  int MakeChart(const std::string& arguments) {
+    std::istringstream in(Ask("qb chart " + arguments, "qb chart"));
+    std::string qb, verb;
+    int index = -1;
+    in >> qb >> verb >> index;
+    return in ? index : -1;
+  }
+  // The state of chart `index` once `ready` holds for it (what it waits for
+  // is on its way from simfront); as it is after a minute without.
+  std::string ChartStateWhen(int index, const std::function<bool(const std::string&)>& ready) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string state;
+    for (;;) {
+      state = Ask("qb chartstate " + std::to_string(index), "qb chartstate");
+      if (ready(state) || std::chrono::steady_clock::now() >= until) return state;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+};
+
 // The suite's installation carries the IndicatorHub fake (the installation
 // ships no IndicatorHub) for the charts' indicators.
-class QuoteBoardChain : public e2e::Chain {
+class QuoteBoardChain : public ChartChain {
  public:
   static void SetUpTestSuite() {
     StartSuite(e2e::UseIndicatorHubFake);
@@ -428,12 +452,8 @@ TEST_F(QuoteBoardChain, ChartsFromTheFactoryGetTheirBarsAndFollowSimfrontsTicks)
   ASSERT_EQ(first.rfind("qb chart 0 ", 0), 0u) << Recent();
   const std::string announced = "rx0 QuoteFrames SetContract [contractid=SHFE|F|CU|2309;field=126;src=kline]";
   EXPECT_TRUE(inst.WaitFor(announced, since)) << Recent();
-  std::string state;
-  for (int i = 0; i < 100; ++i) {
-    state = Ask("qb chartstate 0", "qb chartstate");
-    if (std::atoi(PanelValue(state, "bars").c_str()) > 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the history answer is on its way
-  }
+  const std::string state =
+      ChartStateWhen(0, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
   ASSERT_GT(std::atoi(PanelValue(state, "bars").c_str()), 1) << state;
   EXPECT_EQ(PanelValue(state, "kind"), "K") << state;
   EXPECT_EQ(PanelValue(state, "period"), "D1") << state;
@@ -448,12 +468,7 @@ TEST_F(QuoteBoardChain, ChartsFromTheFactoryGetTheirBarsAndFollowSimfrontsTicks)
     ++g_ticks;
     const double last = double(walk.Step()) * 10;
     for (int chart : charts) {
-      std::string line;
-      for (int i = 0; i < 100; ++i) {
-        line = Ask("qb chartstate " + std::to_string(chart), "qb chartstate");
-        if (ChartClose(line) == last) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the page's push is on its way
-      }
+      const std::string line = ChartStateWhen(chart, [&](const std::string& s) { return ChartClose(s) == last; });
       EXPECT_EQ(ChartClose(line), last) << chart << ": " << line;
     }
   };
@@ -469,7 +484,7 @@ TEST_F(QuoteBoardChain, ChartsFromTheFactoryGetTheirBarsAndFollowSimfrontsTicks)
 // 2023-06-01 10:00: a daily chart of copper at zoom 5 asks 500 bars and gets
 // them, the newest of the day shown, the one before closing at the listed
 // reference price.
-class QuoteBoardExchangeHoursChain : public e2e::Chain {
+class QuoteBoardExchangeHoursChain : public ChartChain {
  public:
   static void SetUpTestSuite() {
     StartSuite([](e2e::Installation& inst) {
@@ -482,28 +497,14 @@ class QuoteBoardExchangeHoursChain : public e2e::Chain {
 #endif
     });
   }
-
- protected:
-  // A chart from "qb chart <arguments>": its number, -1 when none was made.
-  int MakeChart(const std::string& arguments) {
-    std::istringstream in(Ask("qb chart " + arguments, "qb chart"));
-    std::string qb, verb;
-    int index = -1;
-    in >> qb >> verb >> index;
-    return in ? index : -1;
-  }
-  // The state of chart `index` once `ready` holds for it (the answers are
-  // on their way from simfront).
-  std::string ChartStateWhen(int index, const std::function<bool(const std::string&)>& ready) {
-    std::string state;
-    for (int i = 0; i < 100; ++i) {
-      state = Ask("qb chartstate " + std::to_string(index), "qb chartstate");
-      if (ready(state)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return state;
-  }
 };
+
+// A chart that holds its bars and the snapshot of simfront's quote: the
+// history and the quote come on links of their own, and before the day's
+// first trade the quote brings no bar along.
+bool BarsAndQuote(const std::string& state) {
+  return std::atoi(PanelValue(state, "bars").c_str()) > 0 && PanelValue(state, "quote") == "1";
+}
 
 TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
@@ -515,19 +516,19 @@ TEST_F(QuoteBoardExchangeHoursChain, DailyBarsAsAskedWithTheListedReferenceClose
   EXPECT_EQ(PanelValue(daily, "prev"), "20230531/68000") << daily;
 }
 
-// The time-sharing chart of copper at 2023-06-01 10:00 shows that trading
-// day with copper's sessions from the time template (09:00-10:15,
-// 10:30-11:30, 13:30-15:00: 225 minutes, one bar each; ClientLink's day
-// length counts the 09:00 opening point too: 226), and announces its
-// contract once.
+// The time-sharing chart of copper at 2023-06-01 10:00, before the day's
+// first trade, shows that trading day (the quote's, not the newest minute
+// bar's of the day before) with copper's sessions from the time template
+// (09:00-10:15, 10:30-11:30, 13:30-15:00: 225 minutes, one bar each;
+// ClientLink's day length counts the 09:00 opening point too: 226), and
+// announces its contract once.
 TEST_F(QuoteBoardExchangeHoursChain, TimeSharingShowsTheTradingDaysMinutes) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const std::size_t since = inst.Seen().size();
   const int index = MakeChart("SHFE|F|CU|2309 M 1 D 5");
   ASSERT_GE(index, 0) << Recent();
-  const std::string state = ChartStateWhen(index, [](const std::string& s) {
-    return PanelValue(s, "day") != "0" && std::atoi(PanelValue(s, "bars").c_str()) > 0;
-  });
+  const std::string state = ChartStateWhen(index, BarsAndQuote);
+  ASSERT_TRUE(BarsAndQuote(state)) << state;
   EXPECT_EQ(PanelValue(state, "kind"), "D") << state;
   EXPECT_EQ(PanelValue(state, "period"), "M1") << state;
   EXPECT_EQ(PanelValue(state, "day"), "20230601") << state;
@@ -570,17 +571,12 @@ TEST_F(QuoteBoardExchangeHoursChain, TheDailyChartsTitleAndNewestCandle) {
   ASSERT_EQ(made.rfind("qb chart ", 0), 0u) << Recent();
   ASSERT_NE(made, "qb chart none") << Recent();
   const int n = std::atoi(made.c_str() + 9);
-  const std::string daily =
-      ChartStateWhen(n, [](const std::string& s) { return std::atoi(PanelValue(s, "bars").c_str()) > 0; });
+  const std::string daily = ChartStateWhen(n, BarsAndQuote);
+  ASSERT_TRUE(BarsAndQuote(daily)) << daily;
   ASSERT_EQ(PanelValue(daily, "newest").rfind("20230601/", 0), 0u) << daily;
   const std::string last = PanelValue(daily, "newest").substr(9);
   ASSERT_EQ(Ask("qb chartside " + std::to_string(n), "qb chartside"), "qb chartside 1");
-  std::string picture;
-  for (int i = 0; i < 100; ++i) {
-    picture = Ask("qb chartpicture " + std::to_string(n), "qb chartpicture");
-    if (PanelValue(picture, "title").find("|" + last + "~") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the snapshot is on its way
-  }
+  const std::string picture = Ask("qb chartpicture " + std::to_string(n), "qb chartpicture");
   const std::string title = PanelValue(picture, "title");
   const std::string code = PanelValue(picture, "code");
   ASSERT_FALSE(code.empty()) << picture;

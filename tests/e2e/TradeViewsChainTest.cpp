@@ -596,12 +596,16 @@ TEST_F(TradeViewsChain, FlippingTheSortFlagBringsTheResetAndTheReverseOrder) {
   ASSERT_TRUE(descending(first)) << Recent();
   const std::vector<std::string> before = order(first);
 
-  const int resets = std::atoi(Ask("tv resets", "tv ").substr(10).c_str());
+  const auto handledResets = [&] { return std::atoi(Ask("tv resets", "tv ").substr(10).c_str()); };
+  const int resets = handledResets();
   EXPECT_EQ(Ask("tv sort " + slot + " 2 0", "tv "), "tv sorted");
   const std::vector<std::string> reversed(before.rbegin(), before.rend());
-  const Page flipped = WaitPage(slot, [&](const Page& p) { return order(p) == reversed; });
+  // The reset the server announces is handled on the UI thread, not
+  // necessarily before the page reads in the new order: both are waited for.
+  const Page flipped =
+      WaitPage(slot, [&](const Page& p) { return order(p) == reversed && handledResets() > resets; });
   EXPECT_EQ(order(flipped), reversed) << Recent();
-  EXPECT_GT(std::atoi(Ask("tv resets", "tv ").substr(10).c_str()), resets);
+  EXPECT_GT(handledResets(), resets);
   for (const std::string& id : ids) Ask("lk cancel " + id, "lk cancel");
 }
 

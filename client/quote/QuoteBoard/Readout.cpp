@@ -254,9 +254,10 @@ KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
 // period=<kind><length> key=<page key> day=<date> minutes=<n> cross=<0|1>
 // cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>
-// alerts=<row>:<price>,... (- none)": what the
-// chart holds since its last paint (its bars, the time axis' first day and
-// that day's trading minutes, the cross-hair and its time label).
+// alerts=<row>:<price>,... (- none) quote=<0|1>": what the chart holds since
+// its last paint (its bars, the time axis' first day and that day's trading
+// minutes, the cross-hair and its time label, the price alerts drawn, and
+// whether its snapshot was read from a quote: it carries the quote's time).
 KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
   if (api == nullptr) return -1;
   auto* facade = static_cast<quoteboard::QChartControl*>(api);
@@ -286,6 +287,7 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
     if (rows.Weight(quoteboard::kRowAlert, row) == 9)
       alerts += (alerts.empty() ? "" : ",") + std::to_string(row) + ":" + ReadoutNumber(price);
   text += " alerts=" + (alerts.empty() ? std::string("-") : alerts);
+  text += std::string(" quote=") + (chart->snapshot().UpdateTime.Set != 0 ? "1" : "0");
   return ReadoutAnswer(text, out, size);
 }
 

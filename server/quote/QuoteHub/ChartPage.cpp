@@ -18,6 +18,8 @@ void ChartPage::SetRequest(const ChartRequest& request) {
   request_ = request;
   std::lock_guard<std::mutex> lock(mutex_);
   snapshot_ = korvane::TChartSnapshot{};
+  loaded_ = quoted_ = false;
+  ++stores_;
 }
 
 bool ChartPage::Follows(const char* contract, char kind) const {
@@ -35,6 +37,7 @@ void ChartPage::Replace(const CltHisQuoteData* newestFirst, std::int32_t count,
 }
 
 void ChartPage::Merge(const CltHisQuoteData* newestFirst, std::int32_t count) {
+  ++stores_;
   if (newestFirst == nullptr || count <= 0) return;
   if (bars_.empty()) {
     bars_.assign(std::make_reverse_iterator(newestFirst + count), std::make_reverse_iterator(newestFirst));
@@ -71,6 +74,7 @@ void ChartPage::FollowRange() {
 }
 
 void ChartPage::SetSnapshot(const korvane::TChartSnapshot& snapshot) {
+  ++stores_;
   snapshot_ = snapshot;
   if (!request_.dayMode) return;
   for (std::size_t i = 0; i < 5; ++i)
@@ -132,6 +136,7 @@ void ChartPage::PushSeries(std::int32_t id, const std::vector<CltHisQuoteData>& 
 }
 
 void ChartPage::ClearBars() {
+  ++stores_;
   bars_.clear();
   current_ = -1;
   // the series keep their last range
@@ -169,7 +174,8 @@ void ChartPage::PushTimeLine() {
   if (spi_ != nullptr) spi_->OnTimeLine(key_, 0, points_.data(), static_cast<std::int32_t>(points_.size()));
 }
 
-korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRequest& request) {
+korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRequest& request, bool* quoted) {
+  *quoted = false;
   korvane::TChartSnapshot out{};
   out.Current = request.offset;
   const korvane::TContract* contract = nullptr;
@@ -178,6 +184,7 @@ korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRe
     return out;
   korvane::TQuoteSnapshot snapshot;
   if (feed->GetSnapshot(text, &snapshot) >= 1) {
+    *quoted = true;
     const auto& f = snapshot.Fields;
     out.Last = f[korvane::kFieldLast];
     out.PreSettle = f[korvane::kFieldPreSettle];

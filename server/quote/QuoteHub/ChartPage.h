@@ -97,6 +97,19 @@ class ChartPage {
   std::size_t BarCount() const { return bars_.size(); }
   // All bars with OnKLine, then the snapshot.
   void Push(bool appended);
+  // Every store into the page (request, bars, snapshot) counts: a reader of
+  // MarketFeed that sees the count moved while it read may hold older data
+  // than the page and reads again. NoteStore counts one without storing.
+  std::uint64_t Stores() const { return stores_; }
+  void NoteStore() { ++stores_; }
+  // Whether the bars of the request were stored since it was set, and
+  // whether MarketFeed had a quote of the contract when the snapshot was read.
+  bool Loaded() const { return loaded_; }
+  bool Quoted() const { return quoted_; }
+  void SetLoaded(bool quoted) {
+    loaded_ = true;
+    quoted_ = quoted;
+  }
 
   // Derived series by id (under the page lock). AddSeries replaces an entry
   // of the same id; its range is the page's once the page holds bars.
@@ -131,12 +144,15 @@ class ChartPage {
   std::map<std::int32_t, SeriesEntry> series_;
   std::vector<std::uint32_t> dayList_;  // day mode: newest first
   std::int32_t current_ = -1;           // day mode: index of the newest real bar
+  std::uint64_t stores_ = 0;
+  bool loaded_ = false, quoted_ = false;
   void FollowRange();                    // first/last times and the series' ranges
 };
 
 // The chart snapshot of the request's contract: the quote fields of its
-// snapshot and its newest bar. Reads MarketFeed's history: call it with no
-// lock of the hub held.
-korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRequest& request);
+// snapshot and its newest bar; *quoted tells whether MarketFeed had a quote
+// of the contract. Reads MarketFeed's history: call it with no lock of the
+// hub held.
+korvane::TChartSnapshot ReadChartSnapshot(korvane::IVornApi* feed, const ChartRequest& request, bool* quoted);
 
 }  // namespace quotehub

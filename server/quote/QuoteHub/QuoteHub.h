@@ -164,11 +164,23 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   template <class Id>
   bool CopyChartRequest(const Id& id, ChartRequest* out);
   void LoadChart(std::uint64_t serial);
+  // One read and store of LoadChart: false when another store reached the
+  // page after the read began (unless lastAttempt: stored all the same).
+  bool LoadChartOnce(std::uint64_t serial, bool lastAttempt);
+  // The page's request and its store count (ChartPage::Stores), under
+  // chartMutex_ and the page lock; false without the page.
+  bool CopyChartState(std::uint64_t serial, ChartRequest* request, std::uint64_t* stores);
   void NewestBar(std::uint64_t serial);
+  // A quote of a chart contract: the pages of the contract that were loaded
+  // before MarketFeed had a quote of it load again (their snapshot: the last
+  // price, the trading day a day series ends with).
+  void ChartPass(const std::string& contract);
+  // The counted quote subscription each K-line pair holds for its contract.
+  void FollowChartQuote(const std::string& contract, bool follow);
   // Day mode: the page's minute bars assembled over its trading days, each
   // minute of the commodity's template present (DaySeries.h). No lock of
-  // ours held.
-  void LoadDayChart(std::uint64_t serial, const ChartRequest& request);
+  // ours held. As LoadChartOnce.
+  bool LoadDayChart(std::uint64_t serial, const ChartRequest& request, std::uint64_t stores, bool lastAttempt);
   std::vector<korvane::TTimeSlot> DayMinutes(const std::string& contract, std::uint32_t day);
   DaySeries AssembleFor(const std::string& contract, const std::vector<std::uint32_t>& days,
                         const korvane::CltHisQuoteData* newestFirst, std::int32_t count);
@@ -180,7 +192,7 @@ class QuoteHub final : public korvane::IVQuoteDataSpi,
   bool RefreshSeries(std::uint64_t serial);
   void LoadSeries(std::uint64_t serial, std::int32_t id);
   // Adds the pair unless present; false when it was there already.
-  static void AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+  static bool AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                       const std::string& key);
   void RefreshLoop();
   // Trade marks and position lines of a chart page, read from SharedServices

@@ -15,21 +15,47 @@ ChartPage* QuoteHub::FindChart(const std::string& key) { return PageByKey(charts
 
 ChartPage* QuoteHub::FindChart(std::uint64_t serial) { return PageBySerial(charts_, serial); }
 
-void QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
+bool QuoteHub::AddPair(std::multimap<std::string, std::string>& pairs, const std::string& contract,
                        const std::string& key) {
   const auto range = pairs.equal_range(contract);
   for (auto it = range.first; it != range.second; ++it)
-    if (it->second == key) return;
+    if (it->second == key) return false;
   pairs.emplace(contract, key);
+  return true;
+}
+
+void QuoteHub::FollowChartQuote(const std::string& contract, bool follow) {
+  char keys[1][101] = {};
+  std::memcpy(keys[0], contract.data(), std::min<std::size_t>(contract.size(), 100));
+  if (follow) SubscribeQuote(keys, 1);
+  else UnsubscribeQuote(keys, 1);
+}
+
+bool QuoteHub::CopyChartState(std::uint64_t serial, ChartRequest* request, std::uint64_t* stores) {
+  std::lock_guard<std::mutex> lock(chartMutex_);
+  ChartPage* page = FindChart(serial);
+  if (page == nullptr) return false;
+  *request = page->Request();
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  *stores = page->Stores();
+  return true;
 }
 
 void QuoteHub::LoadChart(std::uint64_t serial) {
+  // MarketFeed is read with no lock of ours held, so a live bar, another
+  // load or a quote may reach the page meanwhile; a read overtaken so is
+  // older than the page and is made again (a few times at most: live bars
+  // that keep overtaking it are each merged on top of what it stores).
+  constexpr int kAttempts = 4;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt)
+    if (LoadChartOnce(serial, attempt == kAttempts)) return;
+}
+
+bool QuoteHub::LoadChartOnce(std::uint64_t serial, bool lastAttempt) {
   ChartRequest request;
-  if (!CopyChartRequest(serial, &request)) return;
-  if (request.dayMode) {
-    LoadDayChart(serial, request);
-    return;
-  }
+  std::uint64_t stores = 0;
+  if (!CopyChartState(serial, &request, &stores)) return true;
+  if (request.dayMode) return LoadDayChart(serial, request, stores, lastAttempt);
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
   const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
   auto read = [&](std::int32_t offset) {
@@ -64,15 +90,19 @@ void QuoteHub::LoadChart(std::uint64_t serial) {
                    kMaxCountedBars);
     request.offset = std::clamp(total - std::max(request.limit, 0), 0, total);
   }
-  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);  // Current: the offset used
+  bool quoted = false;
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request, &quoted);  // Current: the offset used
   std::lock_guard<std::mutex> lock(chartMutex_);
   ChartPage* page = FindChart(serial);
-  if (page == nullptr) return;
+  if (page == nullptr) return true;
+  std::lock_guard<std::mutex> pageLock(page->Lock());
+  if (page->Stores() != stores && !lastAttempt) return false;
   // Unless the client moved the page meanwhile, it keeps the corrected offset.
   if (page->Request().offset == asked) page->MutableRequest().offset = request.offset;
-  std::lock_guard<std::mutex> pageLock(page->Lock());
   page->Replace(bars.data(), n, snapshot);
+  page->SetLoaded(quoted);
   page->Push(false);
+  return true;
 }
 
 std::int32_t QuoteHub::ReadRange(const ChartRequest& request, korvane::CltHisQuoteData* out, std::int32_t max) {
@@ -128,7 +158,8 @@ DaySeries QuoteHub::AssembleFor(const std::string& contract, const std::vector<s
   return AssembleDays(newestFirst, count, in);
 }
 
-void QuoteHub::LoadDayChart(std::uint64_t serial, const ChartRequest& request) {
+bool QuoteHub::LoadDayChart(std::uint64_t serial, const ChartRequest& request, std::uint64_t stores,
+                            bool lastAttempt) {
   std::vector<korvane::CltHisQuoteData> bars(kChartReadBars);
   const std::int32_t max = std::clamp(request.count, 0, kChartReadBars);
   const std::int32_t n =
@@ -136,7 +167,8 @@ void QuoteHub::LoadDayChart(std::uint64_t serial, const ChartRequest& request) {
               : std::clamp(feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 0,
                                               std::max(request.offset, 0), bars.data(), max, request.flag ? 1 : 0),
                            0, max);
-  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  bool quoted = false;
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request, &quoted);
   // The series ends with the snapshot's trading day while its first minute
   // has not traded yet.
   std::uint64_t stamp = 0;
@@ -151,33 +183,64 @@ void QuoteHub::LoadDayChart(std::uint64_t serial, const ChartRequest& request) {
   DaySeries series = AssembleFor(request.contract, days, bars.data(), n);
   std::lock_guard<std::mutex> lock(chartMutex_);
   ChartPage* page = FindChart(serial);
-  if (page == nullptr || !page->Request().dayMode) return;
+  if (page == nullptr || !page->Request().dayMode) return true;
   std::lock_guard<std::mutex> pageLock(page->Lock());
+  if (page->Stores() != stores && !lastAttempt) return false;
   page->SetDaySeries(std::move(series), std::move(days), snapshot);
+  page->SetLoaded(quoted);
   page->Push(false);
+  return true;
 }
 
 void QuoteHub::NewestBar(std::uint64_t serial) {
   ChartRequest request;
-  if (!CopyChartRequest(serial, &request)) return;
+  std::uint64_t stores = 0;
+  if (!CopyChartState(serial, &request, &stores)) return;
   korvane::CltHisQuoteData bar{};
   if (feed_->GetHisQuote(request.contract.c_str(), request.kind, request.slice, 1, std::max(request.offset, 0), &bar, 1,
                          request.flag ? 1 : 0) != 1)
     return;
-  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request);
+  bool quoted = false;
+  const korvane::TChartSnapshot snapshot = ReadChartSnapshot(feed_, request, &quoted);
   {
     std::lock_guard<std::mutex> lock(chartMutex_);
     ChartPage* page = FindChart(serial);
     if (page == nullptr) return;
     std::lock_guard<std::mutex> pageLock(page->Lock());
-    page->SetSnapshot(snapshot);
-    if (page->MergeNewest(bar)) {
-      page->Push(true);
-      return;
+    // Merged only onto the page it was read against (see LoadChart).
+    if (page->Stores() == stores) {
+      page->SetSnapshot(snapshot);
+      if (page->MergeNewest(bar)) {
+        if (quoted && page->Loaded()) page->SetLoaded(true);
+        page->Push(true);
+        return;
+      }
     }
   }
-  // A day series at its newest minute, or a new day: assembled afresh.
+  // Overtaken by another store, a day series at its newest minute, or a
+  // new day: loaded afresh.
   LoadChart(serial);
+}
+
+void QuoteHub::ChartPass(const std::string& contract) {
+  std::vector<std::uint64_t> reload;
+  {
+    std::lock_guard<std::mutex> lock(chartMutex_);
+    for (auto& page : charts_) {
+      if (page->replay || page->Request().contract != contract) continue;
+      std::lock_guard<std::mutex> pageLock(page->Lock());
+      if (page->Quoted()) continue;
+      if (page->Loaded()) reload.push_back(page->Serial());
+      else page->NoteStore();  // a load under way reads again, with the quote
+    }
+  }
+  for (std::uint64_t serial : reload) {
+    try {
+      LoadChart(serial);
+    } catch (const std::exception& e) {
+      LogError("OnQuote", e.what());
+    }
+  }
 }
 
 bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int32_t slice, std::int32_t count,
@@ -186,10 +249,14 @@ bool QuoteHub::SubscribeKLine(const char* contract, std::uint8_t kind, std::int3
   if (contract == nullptr) return false;
   const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
+  bool added = false;
   {
     std::lock_guard<std::mutex> lock(chartSubMutex_);
-    AddPair(klinePairs_, text, pageKey);
+    added = AddPair(klinePairs_, text, pageKey);
   }
+  // The chart's snapshot comes with its bars; a quote that brings no bar
+  // along (nothing traded yet) reaches the page through OnQuote.
+  if (added) FollowChartQuote(text, true);
   ChartRequest request;
   request.contract = text;
   request.kind = tickRange ? 'B' : static_cast<char>(kind);
@@ -272,10 +339,12 @@ bool QuoteHub::AddKLineSeries(const char* contract, std::int32_t id, std::int32_
   }
   const std::string text = FixedText(contract, 100);
   const std::string pageKey = KeyText(key);
+  bool added = false;
   {
     std::lock_guard<std::mutex> lock(chartSubMutex_);
-    AddPair(klinePairs_, text, pageKey);
+    added = AddPair(klinePairs_, text, pageKey);
   }
+  if (added) FollowChartQuote(text, true);  // released with the pair, as in SubscribeKLine
   auto time = [](std::int32_t low, std::int32_t high) {
     return (std::uint64_t{static_cast<std::uint32_t>(high)} << 32) | static_cast<std::uint32_t>(low);
   };
@@ -370,6 +439,7 @@ bool QuoteHub::UnsubscribeKLine(const char* contract, const char* key) {
     klinePairs_.erase(it);
     last = klinePairs_.count(text) == 0;
   }
+  FollowChartQuote(text, false);
   bool chart = false;
   {
     std::lock_guard<std::mutex> lock(chartMutex_);

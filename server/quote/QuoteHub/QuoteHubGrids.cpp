@@ -163,7 +163,9 @@ void QuoteHub::OnQuote(const korvane::TContract* contract, const korvane::TQuote
     std::lock_guard<std::mutex> lock(gridMutex_);
     QuotePass(contract, change);
   }
-  PanelPass(FixedText(contract->ContractNo, 100));
+  const std::string text = FixedText(contract->ContractNo, 100);
+  PanelPass(text);
+  ChartPass(text);
 }
 
 void QuoteHub::OnSpreadQuote(const void* spread, const korvane::TQuoteChange* change) {

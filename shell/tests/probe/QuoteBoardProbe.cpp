@@ -68,7 +68,7 @@
 // list); "qb chartstate <n>" what chart n holds after a paint ("qb
 // chartstate bars=<n> newest=<date>/<close> prev=... kind=... period=...
 // key=... day=<date> minutes=<n> cross=<0|1> cursor=<bar> last=<bar>
-// crosstime=<label>", "qb chartstate none" once freed); "qb
+// crosstime=<label> quote=<0|1>", "qb chartstate none" once freed); "qb
 // chartfree <n>" gives its facade back to the factory ("qb chartfree").
 // "qb chartside <n>" gives chart n a host without a side panel; "qb
 // chartpicture <n>" paints it afresh and reads its picture ("qb

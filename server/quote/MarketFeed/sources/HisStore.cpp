@@ -407,7 +407,11 @@ void THisStore::OnKLinePageEndLocked(std::int32_t requestId, char kind, std::vec
     }
   }
   if (sends.empty()) {
-    if (kind == 'D' && hooks_.snapshot) {
+    // Live quotes leave a series alone while it waits for its answer: the
+    // newest day bar, and the ticks the answer ends before (a trade quoted
+    // meanwhile; the quote's volume past the answer's newest tick becomes one
+    // tick, as the next live quote would make it), are taken from the snapshot.
+    if ((kind == 'D' || kind == 'T') && hooks_.snapshot) {
       korvane::TQuoteSnapshot snap{};
       std::uint64_t volume = 0, position = 0, stamp = 0;
       double last = 0;
@@ -419,7 +423,8 @@ void THisStore::OnKLinePageEndLocked(std::int32_t requestId, char kind, std::vec
         const korvane::TTimeSlot* bucket = FindMinuteBucket(stamp, e.tmpl, &placement);
         if (bucket == nullptr && e.tmpl != nullptr && e.tmpl->MinuteCount > 0)
           bucket = &e.tmpl->Minutes[e.tmpl->MinuteCount - 1];
-        if (bucket != nullptr) UpdateDayBar(e, volume, stamp, snap, *bucket, true);
+        if (bucket != nullptr && kind == 'D') UpdateDayBar(e, volume, stamp, snap, *bucket, true);
+        if (bucket != nullptr && kind == 'T' && volume > 0) UpdateTickSeries(e, volume, stamp, snap, *bucket, klineMax_);
       }
     }
     notices->push_back({e.key, kind, requestId});

@@ -82,6 +82,83 @@ TEST_F(ChartPages, TheNewestReportedBarIsAppendedReplacesOrIsDropped) {
   }
 }
 
+// MarketFeed is read with no lock of the hub held: a new bar it reports
+// while a load of the page reads (here right after the load's first read,
+// before the load stores) is not undone by the load's older bars.
+TEST_F(ChartPages, ABarReportedWhileALoadReadsStaysOnThePage) {
+  hub_->CreatePage('K', "K1");
+  Run(std::string("onread ") + kCu + " M 1 bar " + kCu + " M i=4 t=20240410090400000 c=104;history " + kCu + " 0");
+  hub_->SubscribeKLine(kCu, 'M', 1, 100, 0, "K1", false, 0, 0, false);
+  ASSERT_TRUE(control_->Sync());
+  ASSERT_TRUE(control_->Calls("error").empty());
+  const auto push = LastKLine("K1");
+  ASSERT_EQ(push.bars.size(), 4u);
+  EXPECT_EQ(push.bars.back().Close, 104);
+  std::vector<korvane::CltHisQuoteData> out(10);
+  EXPECT_EQ(hub_->GetKLineBars("K1", 0, out.data(), 10), 4);
+}
+
+// A contract MarketFeed has no quote of yet when the page loads: the quote
+// that comes afterwards, trading nothing (no bar moves), brings the page its
+// snapshot, whether the load was done by then or still reading.
+TEST_F(ChartPages, AQuoteAfterTheBarsBringsThePageItsSnapshot) {
+  struct Case {
+    const char* what;
+    const char* contract;
+    bool whileLoading;
+  };
+  const Case cases[] = {{"after the load", "SHFE|F|CU|2409", false}, {"while the load reads", "SHFE|F|CU|2412", true}};
+  for (const Case& c : cases) {
+    const std::string no = c.contract;
+    Run("contract SHFE|F|CU " + no);
+    Run("unquoted " + no);
+    Run("bar " + no + " M i=1 t=20240410090100000 c=101");
+    const std::string quote = "quote " + no + " 4=105 1=100";
+    // The load's second read (the newest bar) comes after its snapshot read.
+    if (c.whileLoading) Run("onread " + no + " M 2 " + quote);
+    hub_->CreatePage('K', no.c_str());
+    hub_->SubscribeKLine(no.c_str(), 'M', 1, 100, 0, no.c_str(), false, 0, 0, false);
+    ASSERT_TRUE(control_->Sync());
+    if (!c.whileLoading) {
+      {
+        std::lock_guard<std::mutex> lock(spi_.mutex);
+        ASSERT_FALSE(spi_.snapshots[no].empty()) << c.what;
+        EXPECT_EQ(spi_.snapshots[no].back().Last.Set, 0) << c.what;
+      }
+      Run(quote);
+    }
+    std::lock_guard<std::mutex> lock(spi_.mutex);
+    ASSERT_FALSE(spi_.snapshots[no].empty()) << c.what;
+    double last = 0;
+    std::memcpy(&last, spi_.snapshots[no].back().Last.Value, 8);
+    EXPECT_EQ(last, 105) << c.what;
+    ASSERT_FALSE(spi_.klines[no].empty()) << c.what;
+    EXPECT_EQ(spi_.klines[no].back().bars.size(), 1u) << c.what;
+  }
+  EXPECT_TRUE(control_->Calls("error").empty());
+}
+
+// Each K-line pair holds a counted quote subscription of its contract (the
+// snapshot's way to a page loaded before the quote), released with the pair.
+TEST_F(ChartPages, AChartsQuoteSubscriptionGoesWithItsLastPair) {
+  const auto quoteCalls = [&](const char* verb) {
+    std::size_t n = 0;
+    for (const std::string& line : control_->Calls(verb))
+      if (line.find(kCu) != std::string::npos) ++n;
+    return n;
+  };
+  Chart("K1");
+  Chart("K2");
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(quoteCalls("SubscribeQuote"), 1u);
+  hub_->UnsubscribeKLine(kCu, "K1");
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(quoteCalls("UnsubscribeQuote"), 0u);
+  hub_->UnsubscribeKLine(kCu, "K2");
+  ASSERT_TRUE(control_->Sync());
+  EXPECT_EQ(quoteCalls("UnsubscribeQuote"), 1u);
+}
+
 // Which arrivals reload a page: its own kind, or M and B for a tick range.
 TEST_F(ChartPages, APageReloadsOnItsOwnKindAndATickRangeOnMinutesAndRanges) {
   Chart("MIN", 'M');

@@ -115,6 +115,16 @@ class HisStoreTest : public ::testing::Test {
     store_.OnPageEnd(id, body, sizeof body);
   }
 
+  // The snapshot of a contract that traded `volume` lots by `stamp`, last at `last`.
+  static korvane::TQuoteSnapshot Traded(std::uint64_t volume, double last, std::uint64_t stamp) {
+    return Snap()
+        .Qty(korvane::kFieldTotalQty, volume)
+        .Qty(korvane::kFieldPositionQty, 900)
+        .Price(korvane::kFieldLast, last)
+        .Qty(korvane::kFieldUpdateTime, stamp)
+        .s;
+  }
+
   static constexpr const char* kCopper = "SHFE|F|CU|2405";
   std::unique_ptr<korvane::TTimeTemplate> tmpl_ = DayTemplate();
   THisStore::Contract domestic_{tmpl_.get(), true, 1};
@@ -322,12 +332,7 @@ TEST_F(HisStoreTest, RequestHisDataEmptiesAndAsksAgain) {
 }
 
 TEST_F(HisStoreTest, DayRequestEndRefreshesTheNewestDayBarFromTheSnapshot) {
-  snapshot_ = Snap()
-                  .Qty(korvane::kFieldTotalQty, 120)
-                  .Qty(korvane::kFieldPositionQty, 900)
-                  .Price(korvane::kFieldLast, 70100)
-                  .Qty(korvane::kFieldUpdateTime, At(20240304, 101000))
-                  .s;
+  snapshot_ = Traded(120, 70100, At(20240304, 101000));
   Recorder r;
   std::int32_t id = 0;
   ASSERT_EQ(store_.Subscribe(kCopper, 'D', 0, 10, foreign_, &r, &id, false), 1);
@@ -344,6 +349,31 @@ TEST_F(HisStoreTest, DayRequestEndRefreshesTheNewestDayBarFromTheSnapshot) {
   ASSERT_EQ(store_.Subscribe("DCE|F|A|2405", 'D', 0, 10, foreign_, &r, &id, false), 1);
   EndPage(id, "DCE|F|A|2405", 'D');
   EXPECT_EQ(store_.SeriesSize("DCE|F|A|2405", 'D'), 0u);
+}
+
+// A trade quoted while the tick request waits for its answer (the answer
+// was made before it) is in the series once the answer ends; before the
+// day's first trade (no volume) no tick is made up.
+TEST_F(HisStoreTest, TickRequestEndTakesTheTradeQuotedWhileItWaited) {
+  struct Case {
+    const char* key;
+    std::uint64_t volume;
+    std::size_t ticks;
+  } cases[] = {{kCopper, 5, 1}, {"DCE|F|A|2405", 0, 0}};
+  for (const Case& c : cases) {
+    snapshot_ = Traded(c.volume, 70010, At(20240301, 100000));
+    Recorder r;
+    std::int32_t id = 0;
+    ASSERT_EQ(store_.Subscribe(c.key, 'T', 0, 10, foreign_, &r, &id, false), 1);
+    store_.OnQuote(c.key, At(20240301, 100000), c.volume, *snapshot_);
+    EXPECT_EQ(store_.SeriesSize(c.key, 'T'), 0u) << c.key;  // waiting: left alone
+    EndPage(id, c.key == kCopper ? "cu2405" : c.key, 'T');  // the answer holds none
+    CltHisQuoteData out[2];
+    ASSERT_EQ(store_.GetHisQuote(c.key, 'T', 0, 0, out, 2, false), static_cast<std::int32_t>(c.ticks)) << c.key;
+    if (c.ticks == 0) continue;
+    EXPECT_DOUBLE_EQ(+out[0].Close, 70010);
+    EXPECT_EQ(+out[0].TotalQty, 5u);
+  }
 }
 
 TEST_F(HisStoreTest, SpreadsSubscribeTheirLegsAndComposeBars) {

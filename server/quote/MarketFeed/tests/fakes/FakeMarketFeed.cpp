@@ -102,6 +102,15 @@
 //                                       17 and 19, a quantity for 18 and 20)
 //                                       and FLAG as its flag byte ('-': false
 //                                       again, as before any "best")
+//     unquoted NO                       GetSnapshot of the held contract NO
+//                                       answers 0 until its next quote, as the
+//                                       real source's before a contract's first
+//     onread NO KIND N CMD[;CMD...]      once the Nth GetHisQuote of NO and KIND
+//                                       from now on (not one made inside a
+//                                       callback) has copied its bars, the
+//                                       callback thread runs the commands
+//                                       before the call returns: what reaches
+//                                       MarketFeed while a caller reads
 //   CountHisQuoteEx counts the held bars of the key and kind stamped at or
 //   before a non-zero bound (at most 50,000), taking the callback lock like
 //   the other history calls.
@@ -456,7 +465,7 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t GetSnapshot(const char* key, TQuoteSnapshot* out) override {
     std::lock_guard<std::mutex> lock(dataMutex_);
     const auto it = key != nullptr ? contracts_.find(Bounded(key, 101)) : contracts_.end();
-    if (it == contracts_.end() || out == nullptr) return 0;
+    if (it == contracts_.end() || out == nullptr || it->second.unquoted) return 0;
     *out = it->second.snapshot;
     return 1;
   }
@@ -551,6 +560,16 @@ class Feed : public stubs::IVornApiStub {
     const auto& list = it->second;
     std::int32_t n = 0;
     for (std::size_t i = std::size_t(first); i < list.size() && n < max; ++i) out[n++] = list[list.size() - 1 - i];
+    if (std::this_thread::get_id() != workerId_ && onRead_.series == it->first && --onRead_.count == 0) {
+      const std::string commands = onRead_.commands;
+      onRead_ = {};
+      lock.unlock();
+      if (!OnWorker([this, commands] {
+            std::istringstream list(commands);
+            for (std::string line; std::getline(list, line, ';');) Command(line);
+          }))
+        Trace("error stalled onread commands");
+    }
     return n;
   }
   std::int32_t CountHisQuoteEx(const char* key, char kind, std::int32_t a, std::uint64_t bound) override {
@@ -604,6 +623,7 @@ class Feed : public stubs::IVornApiStub {
   struct Contract {
     TContract record{};
     TQuoteSnapshot snapshot{};
+    bool unquoted = false;  // "unquoted": no snapshot until the next quote
   };
 
   void Command(const std::string& line) {
@@ -796,6 +816,17 @@ class Feed : public stubs::IVornApiStub {
       std::int32_t id = 0;
       in >> id;
       RunJob(id);
+    } else if (verb == "unquoted") {
+      std::string no;
+      in >> no;
+      std::lock_guard<std::mutex> data(dataMutex_);
+      const auto it = contracts_.find(no);
+      if (it != contracts_.end()) it->second.unquoted = true;
+    } else if (verb == "onread") {
+      std::string no, kind;
+      in >> no >> kind >> onRead_.count;
+      std::getline(in >> std::ws, onRead_.commands);
+      onRead_.series = no + "^" + kind.substr(0, 1);
     } else if (verb == "crossfire") {
       std::string no;
       in >> no;
@@ -902,6 +933,7 @@ class Feed : public stubs::IVornApiStub {
     std::memcpy(bytes.data(), &stamp, 8);
     bytes[8] = std::uint8_t(fields.size());
     std::unique_lock<std::mutex> data(dataMutex_);
+    it->second.unquoted = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       TQuoteField& field = it->second.snapshot.Fields[fields[i].id];
       field.Set = 1;
@@ -1062,6 +1094,11 @@ class Feed : public stubs::IVornApiStub {
   std::int32_t lastSortId_ = 0;
   std::string crossfire_;
   char crossfireKind_ = 0;  // under mutex_
+  struct OnRead {
+    std::string series;  // "NO^KIND"
+    int count = 0;
+    std::string commands;
+  } onRead_;  // under mutex_
   std::mutex workMutex_;
   std::condition_variable workDone_;
   std::map<std::int32_t, std::function<void()>> jobs_;
