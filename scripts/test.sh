@@ -109,6 +109,10 @@ tsan_tests+=";tradeledger_simfront_tests;nativegateway_tests"
 # TradeLedger reading the hub fake's records while the fake rewrites them in
 # place (one case; the others carry race_skip).
 tsan_tests+=";tradeledger_tests"
+# TradeViews: strategy log lines and the strategy report's answer taken on
+# ClientLink's thread while the UI thread fills and builds (two cases; the
+# others carry race_skip).
+tsan_tests+=";tradeviews_tests"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON -DKORVANE_SANITIZE=OFF \
   -DKORVANE_FUZZ=OFF -DKORVANE_BENCH=OFF "-DKORVANE_TSAN_TESTS=$tsan_tests" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$tsan" -j "$jobs" --target ${tsan_tests//;/ }

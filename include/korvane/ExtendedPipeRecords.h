@@ -184,19 +184,19 @@ static_assert(offsetof(TExt1Data, RecordId) == 1009 && offsetof(TExt1Data, DateT
 struct TExt2InsertReq {
   char Sign[21];
   char UserNo[21];
-  char Text1[101];
+  char ContractNo[101];  // "EXCH|T|COMMODITY|MONTH", GBK
   char Flag1;
   char Flag2;
   char Flag3;
   char Text2[21];
-  char Flag4;
-  char Flag5;
-  char Flag6;
-  char ParamKind;  // 'A'-'L' name the layout of Params
-  char Flag7;
-  double Value;
-  std::uint32_t Count;
-  std::uint8_t Params[32];
+  char Direct;
+  char Offset;
+  char Hedge;
+  char ParamKind;  // the strategy type: 'A'-'L' name the layout of Params
+  char PriceType;  // 'A' absolute price, else a relative type and Price its offset
+  double Price;
+  std::uint32_t Qty;
+  std::uint8_t Params[32];  // u32 parameters 1-6 at 0-20; parameter 7 (u32 or f64) at 24
   char Text3[51];
 };
 static_assert(sizeof(TExt2InsertReq) == 267);
@@ -204,11 +204,11 @@ static_assert(sizeof(TExt2InsertReq) == 267);
 // Rows of table request 0x4147.
 struct TExt2Data {
   TExt2InsertReq Insert;
-  std::int32_t RecordId;
+  std::int32_t RecordId;  // the strategy-order id
   char KeyText[21];
   char Text292[21];
   char Text313[21];
-  char State;
+  char State;  // '0', 'A', 'D', 'F', 'L', 'N', 'R', 'S'
   std::int32_t Value335;
   std::int32_t Value339;
   double Value343;
@@ -222,30 +222,78 @@ struct TExt2Data {
 };
 static_assert(sizeof(TExt2Data) == 591);
 
-// A spread order on the pipe (request 0x6250): the head, four leg contract
-// texts and the tail (64-bit leg count at 770, flag at 798, leg signs from
-// 678, a byte at 820).
+// A strategy order's log line (notice 0x304E, ClientLink's trade event 3).
+struct TExt2LogData {
+  std::uint8_t Head[63];
+  std::uint32_t RecordId;  // the strategy order's (TExt2Data::RecordId)
+  std::uint32_t Seq;       // the line's number in the order's log
+  char Text[201];          // UTF-8
+};
+static_assert(sizeof(TExt2LogData) == 272);
+
+// A spread order on the pipe (request 0x6250): the head (bytes 0-105), four
+// leg contract texts and the tail (bytes 510-886).
 struct TSpreadOrder {
-  std::uint8_t Head[106];
+  char ContractNo[101];  // the spread contract text, GBK
+  std::uint8_t Byte101;
+  char LegDirect[4];  // 'B' buys
   char LegContractNo[4][101];
-  std::uint8_t Tail[377];
+  std::uint32_t LegTriggerType[4];
+  std::uint32_t LegTriggerValue[4];  // printed after "+"
+  std::uint8_t LegFlag[4];
+  std::uint32_t LegValue546[4];
+  std::uint8_t LegMultiplier[4][8];  // an i32 in the first four bytes of each
+  char LegOrderNo[4][21];
+  char LegSign[4][21];
+  char LegOffset[4];
+  char LegHedge[4];
+  std::uint64_t LegCount;
+  std::uint16_t Kind;
+  std::uint8_t Flag780;
+  std::uint8_t Reserved781[4];
+  std::uint32_t Qty;
+  char Condition1;  // 'g' >, 'G' >=, 'l' <, 'L' <=
+  double Price1;
+  std::uint8_t TwoConditions;
+  char Condition2;
+  double Price2;
+  std::uint32_t TriggerType;
+  std::uint32_t Value812;
+  std::int32_t Flag816;
+  std::uint8_t Byte820;
+  std::int32_t Flag821;
+  std::uint8_t Reserved825[9];
+  std::int32_t Flag834;
+  std::uint8_t Reserved838[32];
+  std::uint8_t Flag870;
+  double Value871;
+  std::uint8_t Reserved879[8];
 };
 static_assert(sizeof(TSpreadOrder) == 887);
+inline constexpr std::size_t kSpreadOrderHead = 106;  // the bytes before the leg contracts
+inline constexpr std::size_t kSpreadOrderTail = 510;  // the first byte after them
+static_assert(offsetof(TSpreadOrder, LegContractNo) == kSpreadOrderHead &&
+              offsetof(TSpreadOrder, LegTriggerType) == kSpreadOrderTail &&
+              offsetof(TSpreadOrder, LegMultiplier) == 562 && offsetof(TSpreadOrder, LegOrderNo) == 594 &&
+              offsetof(TSpreadOrder, LegOffset) == 762 && offsetof(TSpreadOrder, LegCount) == 770 &&
+              offsetof(TSpreadOrder, Qty) == 785 && offsetof(TSpreadOrder, TwoConditions) == 798 &&
+              offsetof(TSpreadOrder, TriggerType) == 808 && offsetof(TSpreadOrder, Flag821) == 821 &&
+              offsetof(TSpreadOrder, Flag834) == 834 && offsetof(TSpreadOrder, Value871) == 871);
 
 // 0x6256 / 0x6261 and the spread-order table rows.
 struct TSpreadOrderData {
   TSpreadOrder Order;
   std::int32_t Id;
   std::int32_t Value891;
-  std::uint8_t Block895[16];
-  std::uint8_t Block911[16];
-  std::uint8_t Block927[32];
-  double Value959;
-  std::uint8_t Byte967;
+  std::uint8_t Block895[16];  // i32 per leg: the second number of its progress
+  std::uint8_t Block911[16];  // u32 per leg: the first number of its progress
+  std::uint8_t Block927[32];  // f64 per leg: its price
+  double Value959;            // the order's price
+  std::uint8_t Byte967;       // the order's state
   std::uint8_t Byte968;
   std::uint8_t Byte969;
-  std::int32_t Value970;
-  std::int32_t Value974;
+  std::int32_t Value970;  // filled quantity
+  std::int32_t Value974;  // filled quantity of a two-condition order
   std::uint8_t Byte978;
   char Text979[21];
   char Text1000[21];

@@ -373,7 +373,7 @@ TEST_F(ExtendedOrderTest, PlacedOrdersAreNoticedWhileAClientAsks) {
 TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   StartHost();
   korvane::TSpreadOrder order{};
-  std::strcpy(reinterpret_cast<char*>(order.Head), "10001");
+  std::strcpy(order.ContractNo, "10001");
   std::strcpy(order.LegContractNo[0], "ZCE|F|SR|2309");
   std::strcpy(order.LegContractNo[1], "ZCE|F|SR|2401");
   const uint64_t legs = 2;

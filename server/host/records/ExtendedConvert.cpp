@@ -261,18 +261,18 @@ std::size_t Ext2ParamBytes(char kind) {
 void PipeToExt2Insert(const TExt2InsertReq& r, TExt2Insert& h) {
   std::memcpy(h.Sign, r.Sign, sizeof h.Sign);
   std::memcpy(h.UserNo, r.UserNo, sizeof h.UserNo);
-  CopyText(h.Text1, r.Text1);  // 50 characters; the last byte stays 0
+  CopyText(h.Text1, r.ContractNo);  // 50 characters; the last byte stays 0
   h.Flag1 = r.Flag1;
   h.Flag2 = r.Flag2;
   h.Flag3 = r.Flag3;
   CopyText(h.Text2, r.Text2);
-  h.Flag4 = r.Flag4;
-  h.Flag5 = r.Flag5;
-  h.Flag6 = r.Flag6;
+  h.Flag4 = r.Direct;
+  h.Flag5 = r.Offset;
+  h.Flag6 = r.Hedge;
   h.ParamKind = r.ParamKind;
-  h.Flag7 = r.Flag7;
-  h.Value = r.Value;
-  h.Count = r.Count;
+  h.Flag7 = r.PriceType;
+  h.Value = r.Price;
+  h.Count = r.Qty;
   const std::size_t params = Ext2ParamBytes(r.ParamKind);
   std::memcpy(h.Params, r.Params, params);
   if (params != 0) {
@@ -287,17 +287,17 @@ void Ext2ToPipe(const TExt2Record& rec, TExt2Data& out, unsigned codePage) {
   TExt2InsertReq& r = out.Insert;
   CopyText(r.Sign, h.Sign);
   CopyText(r.UserNo, h.UserNo);
-  CopyText(r.Text1, h.Text1);
+  CopyText(r.ContractNo, h.Text1);
   r.Flag2 = h.Flag2;
   r.Flag3 = h.Flag3;
   CopyText(r.Text2, h.Text2);
-  r.Flag4 = h.Flag4;
-  r.Flag5 = h.Flag5;
-  r.Flag6 = h.Flag6;
+  r.Direct = h.Flag4;
+  r.Offset = h.Flag5;
+  r.Hedge = h.Flag6;
   r.ParamKind = h.ParamKind;
-  r.Flag7 = h.Flag7;
-  r.Value = h.Value;
-  r.Count = h.Count;
+  r.PriceType = h.Flag7;
+  r.Price = h.Value;
+  r.Qty = h.Count;
   CopyText(out.KeyText, rec.KeyText);
 
   const std::size_t params = Ext2ParamBytes(h.ParamKind);
@@ -321,8 +321,9 @@ void Ext2ToPipe(const TExt2Record& rec, TExt2Data& out, unsigned codePage) {
 }
 
 void SpreadOrderToPipe(const TSpreadOrderRecord& s, TSpreadOrderData& out) {
-  std::memcpy(out.Order.Head, s.Head, sizeof s.Head);
-  std::memcpy(out.Order.Tail, s.Tail, sizeof s.Tail);
+  auto* order = reinterpret_cast<std::uint8_t*>(&out.Order);
+  std::memcpy(order, s.Head, sizeof s.Head);
+  std::memcpy(order + kSpreadOrderTail, s.Tail, sizeof s.Tail);
   const std::size_t legs = LegsOf(Load<std::uint64_t>(s.Tail + kSpreadTailLegCount));
   for (std::size_t k = 0; k < legs; ++k) PutText(out.Order.LegContractNo[k], LegKeyText(s.Legs[k].Key));
   out.Id = s.Id;

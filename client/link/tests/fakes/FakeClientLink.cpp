@@ -831,6 +831,26 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     return record617 != nullptr ? RecordOrderAction("Req6263", record617, 617) : -1;
   }
+  // Strategy orders and the strategy report: "ActionExt2" (47 bytes),
+  // "SendTrade304C" (50) and "Req6260" (the id's 4 bytes), each answered
+  // with the next request id.
+  int RecordWithId(const char* op, const void* data, std::size_t size, std::uint32_t* requestId) {
+    if (requestId != nullptr) *requestId = 0;
+    const int rc = RecordOrderAction(op, data, size);
+    if (rc < 0) return rc;
+    std::lock_guard<std::mutex> guard(lock);
+    if (requestId != nullptr) *requestId = ++lastQueryId;
+    return rc;
+  }
+  int ActionExt2(const void* record, std::uint32_t* requestId) override {
+    return RecordWithId("ActionExt2", record, 47, requestId);
+  }
+  int SendTrade304C(const void* record50, std::uint32_t* requestId) override {
+    return RecordWithId("SendTrade304C", record50, 50, requestId);
+  }
+  int Req6260(std::int32_t id, std::uint32_t* requestId) override {
+    return RecordWithId("Req6260", &id, 4, requestId);
+  }
   // (end of order lists)
   int InsertOrderEx(const void* record437, std::uint32_t* requestId) override {
     std::function<void(std::uint32_t, const std::string&)> hook;

@@ -101,22 +101,22 @@ DisplaySinks& GetDisplaySinks() {
 
 // ---- Registry ------------------------------------------------------------------
 
-TDataInfo* TDataView::FindByNameLocked(const char* table) const {
+TView* TDataView::FindByNameLocked(const char* table) const {
   auto found = names_.find(NameOf(table));
   return found != names_.end() ? found->second : nullptr;
 }
 
-TDataInfo* TDataView::FindBySerialLocked(std::uint64_t serial) const {
+TView* TDataView::FindBySerialLocked(std::uint64_t serial) const {
   auto found = serials_.find(serial);
   return found != serials_.end() ? found->second : nullptr;
 }
 
-bool TDataView::IsRegistered(const TDataInfo* view) const {
+bool TDataView::IsRegistered(const TView* view) const {
   std::lock_guard<std::recursive_mutex> guard(registryLock_);
   return view != nullptr && FindBySerialLocked(view->Serial()) == view;
 }
 
-void TDataView::AddView(TDataInfo* view) {
+void TDataView::AddView(TView* view) {
   if (view == nullptr) return;
   korvane::TTableOpenReq key{};
   {
@@ -134,7 +134,7 @@ void TDataView::AddView(TDataInfo* view) {
   if (korvane::IClientLink* link = TradeLink()) link->OpenTable(&key);
 }
 
-void TDataView::RemoveView(TDataInfo* view) {
+void TDataView::RemoveView(TView* view) {
   if (view == nullptr) return;
   std::lock_guard<std::recursive_mutex> guard(registryLock_);
   if (view == report_) report_ = nullptr;
@@ -166,7 +166,7 @@ void TDataView::RequestTable(const char* table, bool reset) {
   korvane::TTableQryReq query{};
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     std::int32_t first = view->GetTopRow();
     if (reset && first != 0) {
@@ -214,7 +214,7 @@ void TDataView::CopyRows(const char* table, std::int32_t first, std::uint32_t co
   std::uint64_t complete = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     const std::uint32_t size = RowSizeOfKind(view->RowKind());
     if (size == 0) return;
@@ -250,7 +250,7 @@ void TDataView::CopyPushedRows(const char* table, std::uint32_t value, korvane::
   std::uint64_t serial = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     view->TakePushedValues(value, rows);
     serial = view->Serial();
@@ -263,7 +263,7 @@ void TDataView::UpdateSummary(const void* record) {
   std::uint8_t copy[kSummarySize];
   std::memcpy(copy, record, kSummarySize);
   std::lock_guard<std::recursive_mutex> guard(registryLock_);
-  if (TDataInfo* view = FindByNameLocked(reinterpret_cast<const char*>(copy))) view->TakeSummary(copy);
+  if (TView* view = FindByNameLocked(reinterpret_cast<const char*>(copy))) view->TakeSummary(copy);
 }
 
 void TDataView::TakeConfigList(std::uint8_t type, ConfigList list) {
@@ -280,7 +280,7 @@ void TDataView::TableCleared(const char* table) {
   std::uint64_t serial;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
-    TDataInfo* view = FindByNameLocked(table);
+    TView* view = FindByNameLocked(table);
     if (view == nullptr) return;
     serial = view->Serial();
   }
@@ -310,12 +310,12 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
   }
   switch (id) {
     case kMsgTableReset: {
-      std::vector<TDataInfo*> views;
+      std::vector<TView*> views;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
         for (auto& [name, view] : names_) views.push_back(view);
       }
-      for (TDataInfo* view : views) {
+      for (TView* view : views) {
         if (!IsRegistered(view)) continue;
         RequestTable(view->TableName(), true);
         view->Reload();
@@ -327,7 +327,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
       DispatchToListeners(24, id, 24, std::int64_t(p2));
       break;
     case kMsgReportEvent: {
-      TDataInfo* report;
+      TView* report;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
         report = report_;
@@ -342,7 +342,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
       std::string table;
       {
         std::lock_guard<std::recursive_mutex> guard(registryLock_);
-        if (TDataInfo* view = FindBySerialLocked(p2)) table = view->TableName();
+        if (TView* view = FindBySerialLocked(p2)) table = view->TableName();
       }
       if (!table.empty()) RequestTable(table.c_str(), false);
       break;
@@ -369,7 +369,7 @@ void TDataView::OnUserMsg(unsigned int id, std::uint64_t p1, std::uint64_t p2) {
 }
 
 void TDataView::OnPageArrived(std::uint64_t serial) {
-  TDataInfo* view = nullptr;
+  TView* view = nullptr;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
@@ -391,7 +391,7 @@ void TDataView::OnPageArrived(std::uint64_t serial) {
 }
 
 void TDataView::OnRowsPushed(std::uint64_t serial) {
-  TDataInfo* view;
+  TView* view;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
@@ -416,7 +416,7 @@ void TDataView::OnConfigListPosted(int kind, std::uint8_t type) {
 }
 
 void TDataView::OnQuoteResubscribe(std::uint64_t serial) {
-  TDataInfo* view;
+  TView* view;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     view = FindBySerialLocked(serial);
@@ -457,8 +457,8 @@ void TDataView::OnMessage(unsigned int msg, std::int64_t value, std::int64_t obj
 }
 
 void TDataView::ApplySkinToViews() {
-  std::vector<TDataInfo*> views;
-  TDataInfo* report;
+  std::vector<TView*> views;
+  TView* report;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     for (auto& [name, view] : names_) views.push_back(view);
@@ -466,7 +466,7 @@ void TDataView::ApplySkinToViews() {
   }
   DisplayGlobals& g = GetDisplayGlobals();
   const int skin = CurrentSkin();
-  for (TDataInfo* view : views) {
+  for (TView* view : views) {
     if (!IsRegistered(view)) continue;
     view->CallHook(0, 0, 0);
     view->SetStyle(skin == 0 || (skin == 1 && view->KeepLight() != 0) ? &g.listStyle[0] : &g.listStyle[1]);
@@ -483,8 +483,8 @@ void TDataView::ApplySkinToViews() {
 
 void TDataView::RestyleViews() {
   std::vector<korvane::ITradeView*> listeners;
-  std::vector<TDataInfo*> views;
-  TDataInfo* report;
+  std::vector<TView*> views;
+  TView* report;
   {
     std::lock_guard<std::recursive_mutex> guard(registryLock_);
     for (auto& [name, view] : names_) views.push_back(view);
@@ -493,7 +493,7 @@ void TDataView::RestyleViews() {
         for (korvane::ITradeView* l : list) listeners.push_back(l);
     report = report_;
   }
-  for (TDataInfo* view : views)
+  for (TView* view : views)
     if (IsRegistered(view)) view->ApplyStyle();
   for (korvane::ITradeView* listener : listeners)
     if (auto* info = dynamic_cast<TDataInfo*>(listener)) info->ApplyStyle();

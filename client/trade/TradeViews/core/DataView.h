@@ -51,11 +51,11 @@ class TDataView final : public VLForm, public korvane::ICommonUISpi {
   ~TDataView() override;
 
   // ---- Registry (UI thread) ----
-  void AddView(TDataInfo* view);
-  void RemoveView(TDataInfo* view);
+  void AddView(TView* view);
+  void RemoveView(TView* view);
   void AttachView(int kind, korvane::ITradeView* listener);
   void DetachView(int kind, korvane::ITradeView* listener);
-  bool IsRegistered(const TDataInfo* view) const;
+  bool IsRegistered(const TView* view) const;
 
   // ---- Table requests (UI thread; nothing is sent for an unknown name) ----
   void RequestTable(const char* table, bool reset);
@@ -116,8 +116,8 @@ class TDataView final : public VLForm, public korvane::ICommonUISpi {
     std::string text;  // UTF-8
   };
 
-  TDataInfo* FindByNameLocked(const char* table) const;
-  TDataInfo* FindBySerialLocked(std::uint64_t serial) const;
+  TView* FindByNameLocked(const char* table) const;
+  TView* FindBySerialLocked(std::uint64_t serial) const;
   void OnPageArrived(std::uint64_t serial);
   void OnRowsPushed(std::uint64_t serial);
   void OnConfigListPosted(int kind, std::uint8_t type);
@@ -125,11 +125,11 @@ class TDataView final : public VLForm, public korvane::ICommonUISpi {
   void ShowOrderText(std::uint32_t kind, const std::string& utf8);
 
   mutable std::recursive_mutex registryLock_;  // guards everything down to incoming_
-  std::map<std::uint8_t, std::vector<TDataInfo*>> kinds_;
-  std::map<std::string, TDataInfo*> names_;
-  std::map<std::uint64_t, TDataInfo*> serials_;
+  std::map<std::uint8_t, std::vector<TView*>> kinds_;
+  std::map<std::string, TView*> names_;
+  std::map<std::uint64_t, TView*> serials_;
   std::map<int, std::vector<korvane::ITradeView*>> listeners_;
-  TDataInfo* report_ = nullptr;
+  TView* report_ = nullptr;
   std::map<std::uint64_t, Incoming> incoming_;
   std::map<std::uint8_t, ConfigList> pendingLists_;
   std::map<unsigned int, int> handled_;

@@ -14,6 +14,9 @@
 #include "ListStyleCfg.h"
 #include "ParamPages.h"
 #include "SpreadViews.h"  // Spread views
+// Strategy orders
+#include "StrategicInfo.h"
+#include "StrategicLog.h"
 
 namespace tradeviews {
 
@@ -119,6 +122,8 @@ korvane::ITradeView* TDisplayFactory::CreateView(int viewType, std::uint8_t keep
 void TDisplayFactory::DestroyView(int viewType, korvane::ITradeView* view) {
   if (view == nullptr || viewType < 0 || viewType > 22 || viewType == 4 || viewType == 5) return;
   if (auto* info = dynamic_cast<TDataInfo*>(view)) GetDataView().RemoveView(info);
+  // Strategy orders: the log view inside goes with its view.
+  if (auto* strategies = dynamic_cast<TStrategicInfo*>(view)) GetDataView().RemoveView(strategies->LogView());
 }
 
 void TDisplayFactory::ShowSpreadHoldModify(const char* contract, const char* text) {

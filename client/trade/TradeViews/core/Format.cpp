@@ -10,6 +10,7 @@
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/FuncPanelsApi.h"
+#include "korvane/MainShellApi.h"
 #include "platform/Codepage.h"
 #include "platform/Process.h"
 
@@ -329,6 +330,23 @@ bool ExportTableTo(const char* table, const std::wstring& path, std::uint8_t for
     LogLine("%s not exported: ClientLink refused the request", what);
     return false;
   }
+  return true;
+}
+
+bool SendBoardCommand(void* senderWindow, const char* command, const void* row, int size, const char* what) {
+  korvane::IMainShellApi* shell = GetDisplayGlobals().mainShell;
+  if (shell == nullptr || command == nullptr) return false;
+  std::int64_t id = 0;
+  if (row != nullptr) {
+    id = shell->PutBoardRecord(row, size);
+    if (id < 0) {
+      LogLine("%s not handed over: the board refused it", what);
+      return false;
+    }
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "datapointer=%lld;", static_cast<long long>(id));
+  shell->SendCommand(senderWindow, "TradeViews", command, text);
   return true;
 }
 

@@ -72,5 +72,11 @@ std::wstring ContractNameText(const char* contract);
 // or 1); false, logged with `what`, when the path does not fit 2,048 GBK
 // bytes or ClientLink refuses.
 bool ExportTableTo(const char* table, const std::wstring& path, std::uint8_t form, const char* what);
+// Hands a row to another plug-in of the client from the sender name
+// "TradeViews": a copy goes on MainShell's board and the command's text is
+// "datapointer=<board id>;" (0 without a row), never the row's address; the
+// receiver takes the copy by id and drops it. False, logged with `what` and
+// nothing sent, when the board refuses the copy.
+bool SendBoardCommand(void* senderWindow, const char* command, const void* row, int size, const char* what);
 
 }  // namespace tradeviews

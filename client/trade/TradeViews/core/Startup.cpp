@@ -13,6 +13,7 @@
 #include "GridOrder.h"
 #include "IconFont.h"
 #include "OrderInfo.h"  // Order lists
+#include "StrategicInfo.h"  // Strategy orders
 #include "View.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
@@ -102,6 +103,8 @@ void StartTradeViews(TModuleLoaderApi* manager) {
   // Order lists
   RegisterOrderViews();
   RegisterSpreadViews();  // Spread views
+  // Strategy orders
+  RegisterStrategyViews();
   if (manager == nullptr) return;
   g.mainShell = Fetch<korvane::IMainShellApi>(manager, L"MainShell", L"9.5.1.1");
   if (g.mainShell == nullptr) return;  // nothing is registered without the main window

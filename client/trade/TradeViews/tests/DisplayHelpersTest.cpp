@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,19 +334,12 @@ TEST_F(CreatorsTest, ThePositionMenuIsTitledByKindAndCentredOnItsControl) {
 
 // ---- Browser -----------------------------------------------------------------------
 
-// An opener named xdg-open, first on PATH, that appends its argument to a file.
+// The browser with a recording opener first on PATH.
 class BrowserTest : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    bin_ = folder_ + "/bin";
-    std::filesystem::create_directories(bin_);
-    record_ = folder_ + "/opened.txt";
-    const std::string script = bin_ + "/xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << record_ << "\"\n";
-    ::chmod(script.c_str(), 0700);
-    oldPath_ = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
+    opener_ = std::make_unique<RecordingOpener>(folder_);
     browser = new tradeviews::TBrowser();
     browser->SetPos(10, 10);
     browser->SetSize(400, 200);
@@ -353,24 +347,12 @@ class BrowserTest : public ControlsTest {
     form->AddInline(browser);
   }
   void TearDown() override {
-    setenv("PATH", oldPath_.c_str(), 1);
+    opener_.reset();
     ControlsTest::TearDown();
   }
-  // The addresses the opener got, once `count` have arrived (the opener runs
-  // as its own process).
-  std::vector<std::string> Opened(std::size_t count) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 500; ++i) {
-      lines.clear();
-      std::ifstream in(record_);
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-      if (lines.size() >= count) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return lines;
-  }
+  std::vector<std::string> Opened(std::size_t count) { return opener_->Lines(count); }
   tradeviews::TBrowser* browser = nullptr;
-  std::string bin_, record_, oldPath_;
+  std::unique_ptr<RecordingOpener> opener_;
 };
 
 TEST_F(BrowserTest, EachRequestOpensItsAddressOnce) {

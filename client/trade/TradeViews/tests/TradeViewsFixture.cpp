@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,30 @@ namespace tvtest {
 namespace fs = std::filesystem;
 
 void Pump() { vorntest::RunUntilIdle(); }
+
+RecordingOpener::RecordingOpener(const std::string& folder) : record_(folder + "/opened.txt") {
+  const std::string bin = folder + "/bin";
+  fs::create_directories(bin);
+  const std::string script = bin + "/xdg-open";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << record_ << "\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  oldPath_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin + ":" + oldPath_).c_str(), 1);
+}
+
+RecordingOpener::~RecordingOpener() { ::setenv("PATH", oldPath_.c_str(), 1); }
+
+std::vector<std::string> RecordingOpener::Lines(std::size_t count) const {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 500; ++i) {
+    lines.clear();
+    std::ifstream in(record_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() >= count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return lines;
+}
 
 namespace {
 

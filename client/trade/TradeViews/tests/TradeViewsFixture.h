@@ -137,4 +137,20 @@ class TradeViewsTest : public ::testing::Test {
 
 void Pump();
 
+// An opener named xdg-open, first on PATH while it lives, that appends each
+// address it is handed to a file of the folder.
+class RecordingOpener {
+ public:
+  explicit RecordingOpener(const std::string& folder);
+  ~RecordingOpener();
+  RecordingOpener(const RecordingOpener&) = delete;
+  RecordingOpener& operator=(const RecordingOpener&) = delete;
+  // The addresses the openers got, once `count` have arrived (each opener
+  // is a process of its own; 5 s at most).
+  std::vector<std::string> Lines(std::size_t count) const;
+
+ private:
+  std::string record_, oldPath_;
+};
+
 }  // namespace tvtest

@@ -11,6 +11,9 @@ korvane_test(tradeviews_tests LABELS TradeViews
   LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core clicktrader_fake
        korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont)
+# The cases where ClientLink's thread meets the UI thread.
+korvane_race_cases(tradeviews_tests StrategyViewsTest.LogLinesShowNewestFirstAndFollowTheClickedOrder
+  StrategyReportTest.OnlyTheLastQuerysAnswerShowsAndEachQueryOpensTheBrowserOnce)
 target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)
@@ -24,5 +27,7 @@ korvane_plugin(TradeViewsChain OUTPUT_NAME TradeViews DEST ${CMAKE_CURRENT_BINAR
     tests/chain/ChainPositions.cpp
     # Spread views
     tests/chain/ChainSpreads.cpp
+    # Strategy report
+    tests/chain/ChainStrategies.cpp
   LIBS tradeviews_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(TradeViewsChain korvane_iconfont)

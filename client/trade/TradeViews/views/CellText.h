@@ -26,6 +26,12 @@ inline void SetCellText(TGridCellData& cell, const std::wstring& text) {
   cell.text[n] = L'\0';
 }
 
+// The text cut to at most `size` characters.
+inline std::wstring CutText(std::wstring text, std::size_t size) {
+  if (text.size() > size) text.resize(size);
+  return text;
+}
+
 inline void SetCellGbk(TGridCellData& cell, const std::string& gbk) {
   SetCellText(cell, platform::ToWide(gbk, platform::kCodePageGbk));
 }

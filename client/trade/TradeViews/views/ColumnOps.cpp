@@ -39,6 +39,19 @@ void TDataInfo::BlankCell(TGridCellData& cell, int row, int column) const {
   cell.font = TextFormat();
 }
 
+void TDataInfo::RowCell(TGridCellData& cell, int row, int column) const {
+  BlankCell(cell, row, column);
+  cell.flags = 465;
+  cell.indent = 10;
+  if (column >= 0 && std::size_t(column) < columns_.size()) cell.alignment = columns_[std::size_t(column)].alignment;
+  if (style_ != nullptr) {
+    const Rgba& text = style_->text[2];
+    const Rgba& back = style_->back[2];
+    cell.textColour = D3DCOLORVALUE{text.r, text.g, text.b, text.a};
+    cell.backColour = D3DCOLORVALUE{back.r, back.g, back.b, back.a};
+  }
+}
+
 void TDataInfo::LoadColumns() {
   std::vector<TColumnEntry> loaded;
   bool withWidths = false;

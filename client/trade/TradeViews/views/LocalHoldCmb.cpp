@@ -256,21 +256,9 @@ void TLocalHoldCmb::OnContextMenu(std::int64_t, int x, int y) {
 }
 
 void TLocalHoldCmb::OnCellDblClick(std::int64_t) {
-  korvane::IMainShellApi* shell = GetDisplayGlobals().mainShell;
-  if (shell == nullptr) return;
   // The row goes on the board; the receiver takes it by id and drops it
   // (an untaken one gives way to newer records after 60 s).
-  std::int64_t id = 0;
-  if (const std::uint8_t* row = SelectedRow()) {
-    id = shell->PutBoardRecord(row, int(kCmbRowSize));
-    if (id < 0) {
-      LogLine("combined position not handed over: the board refused it");
-      return;
-    }
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "datapointer=%lld;", static_cast<long long>(id));
-  shell->SendCommand(static_cast<TView*>(this), "TradeViews", "SysLocalHold", text);
+  SendBoardCommand(static_cast<TView*>(this), "SysLocalHold", SelectedRow(), int(kCmbRowSize), "combined position");
 }
 
 void TLocalHoldCmb::RunCommand(unsigned int id) {

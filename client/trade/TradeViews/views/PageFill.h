@@ -20,16 +20,7 @@ void TDataInfo::FillPageCells(int topRow, std::size_t minSize, Fill&& fill) {
       const int gridRow = page_.first + int(r) + 1;
       for (std::size_t c = 0; c < columns_.size(); ++c) {
         TGridCellData cell;
-        BlankCell(cell, gridRow, int(c));
-        cell.flags = 465;
-        cell.indent = 10;
-        cell.alignment = columns_[c].alignment;
-        if (style_ != nullptr) {
-          const Rgba& text = style_->text[2];
-          const Rgba& back = style_->back[2];
-          cell.textColour = D3DCOLORVALUE{text.r, text.g, text.b, text.a};
-          cell.backColour = D3DCOLORVALUE{back.r, back.g, back.b, back.a};
-        }
+        RowCell(cell, gridRow, int(c));
         fill(record, gridRow, columns_[c], cell);
         grid_->SetCell(cell);
       }

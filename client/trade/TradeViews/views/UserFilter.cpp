@@ -44,6 +44,16 @@ std::string MakeFilterKey(const korvane::TAccountFilterRecord& record) {
   return key;
 }
 
+void AppendKeyItems(std::vector<korvane::TTableConfigItem>& out, std::uint32_t kind, const std::string& key) {
+  constexpr std::size_t kPiece = 100;
+  for (const std::string& piece : TFilterList::SplitCheckedText(key, kPiece)) {
+    korvane::TTableConfigItem item{};
+    item.ItemType = kind;
+    std::memcpy(item.Value, piece.data(), std::min(piece.size(), kPiece));
+    out.push_back(item);
+  }
+}
+
 bool FilterAccount(const korvane::TAccountFilterRecord& record, std::string& user, std::string& sign) {
   if (record.Kind == 0) {
     user = BoundedField(record.User, sizeof record.User);

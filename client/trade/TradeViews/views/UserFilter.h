@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FilterList.h"
+#include "korvane/TradeTabApi.h"
 #include "korvane/TradeViewsApi.h"
 
 namespace korvane {
@@ -33,6 +34,10 @@ void RefreshUserFilter(std::vector<TFilterRow>& rows);
 void FillUserFilter(std::vector<TFilterRow>& rows, const std::vector<std::string>& texts);
 // Each checked row's value (GBK) as wide text followed by a blank.
 std::wstring JoinCheckedNames(const std::vector<TFilterRow>& rows);
+
+// Filter entries of one kind carrying a "^" key: one entry per 100
+// characters, so that a long key goes out whole; none for an empty key.
+void AppendKeyItems(std::vector<korvane::TTableConfigItem>& out, std::uint32_t kind, const std::string& key);
 
 // ---- Positions, fills and options: the account filter of "FilterUser" ----
 // The record a "SelfOrder" "FilterUser" text names: the text is the MainShell

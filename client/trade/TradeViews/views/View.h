@@ -94,6 +94,21 @@ class TView : public VLCtrlZone, public korvane::ITradeView, public VCBaseCtrl {
   virtual void ApplyStyle() {}                                          // 15
   virtual void OnHook(std::int64_t a, std::int64_t b, std::int64_t c) {} // 16
 
+  // ---- Deliveries of the data view (reader thread unless noted) ----------
+  // Table views and the spread views (framed, without TDataInfo's grid)
+  // register with the data view alike.
+  // The 51-byte value list of ITradeViewsSpi 2 for row kinds 2-5, 7, 8, 9,
+  // 13 and 20; a view that keeps it takes its own lock inside.
+  virtual void TakePushedValues(std::uint32_t value, korvane::IDataContainer* rows) {}
+  // The 73-byte summary that follows a kind-7 page.
+  virtual void TakeSummary(const void* record73) {}
+  // Quote views: a copy of the contracts to subscribe again (UI thread).
+  virtual std::vector<std::string> QuoteKeys() { return {}; }
+  virtual void Resubscribe(const std::vector<std::string>& keys, int flag) {}
+  // The strategy log view: a trade-event-3 log line (under the view's own
+  // lock, taken inside).
+  virtual void AddReportLog(const void* record) {}
+
   // The message procedure (handle slots 0, 1 and 3).
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
   void GetMessageData(unsigned int msg, void** out) override;
@@ -205,19 +220,6 @@ class TDataInfo : public TView {
   virtual void OnColumnMoved(std::int64_t packed);                         // 39
   virtual void OnFilterChanged() { ApplyFilter(); }                        // 40
 
-  // ---- Deliveries of the data view (reader thread unless noted) ----------
-  // The 51-byte value list of ITradeViewsSpi 2 for row kinds 2-5, 7, 8, 9,
-  // 13 and 20; a view that keeps it takes its own lock inside.
-  virtual void TakePushedValues(std::uint32_t value, korvane::IDataContainer* rows) {}
-  // The 73-byte summary that follows a kind-7 page.
-  virtual void TakeSummary(const void* record73) {}
-  // Quote views: a copy of the contracts to subscribe again (UI thread).
-  virtual std::vector<std::string> QuoteKeys() { return {}; }
-  virtual void Resubscribe(const std::vector<std::string>& keys, int flag) {}
-  // The report view: a trade-event-3 record whose request number matches
-  // (under the view's own lock).
-  virtual void AddReportLog(const void* record) {}
-
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
 
   // The dialog's completion: the setup list in the dialog's order.
@@ -249,6 +251,9 @@ class TDataInfo : public TView {
   bool IsIgnoredId(int id) const;
   // The grid cell of a grid row and column with the view's font (flags 0).
   void BlankCell(TGridCellData& cell, int row, int column) const;
+  // A row cell as the list views build theirs: flags 465, inset 10, the
+  // column's alignment and the list style's row colours.
+  void RowCell(TGridCellData& cell, int row, int column) const;
   // ---- Positions, fills and options: shared by the list views ----
   // A header click on a sortable column: the current one flips, another
   // becomes current unflipped; the key takes the server's field and flag

@@ -699,6 +699,8 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
 bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::string& answer);
 // Spread views: the verbs of ChainSpreads.cpp.
 bool ChainSpreadVerb(const std::string& verb, std::istringstream& in, std::string& answer);
+// Strategy report: the verbs of ChainStrategies.cpp.
+bool ChainStrategyVerb(const std::string& verb, std::istringstream& in, std::string& answer);
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
@@ -710,6 +712,8 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
     // Positions, fills and options
   } else if (ChainSpreadVerb(verb, in, answer)) {
     // Spread views
+  } else if (ChainStrategyVerb(verb, in, answer)) {
+    // Strategy report
   } else if (verb == "make") {
     int type = -1;
     in >> type;
