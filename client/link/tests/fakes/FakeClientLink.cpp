@@ -826,6 +826,13 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     return RecordOrderAction("InsertExt1", record1009, 1009);
   }
+  // The spread-order views' actions: "CancelSpreadOrder" the id's 4 bytes,
+  // "SpreadOrderOp6258" / "SpreadOrderOp625A" their 25-byte records.
+  int CancelSpreadOrder(const std::uint32_t* id) override {
+    return id == nullptr ? -1 : RecordOrderAction("CancelSpreadOrder", id, 4);
+  }
+  int SpreadOrderOp6258(const void* record25) override { return RecordOrderAction("SpreadOrderOp6258", record25, 25); }
+  int SpreadOrderOp625A(const void* record25) override { return RecordOrderAction("SpreadOrderOp625A", record25, 25); }
   // The spread position dialog's 617-byte record, a table call "Req6263".
   int Req6263(const void* record617, std::uint32_t* requestId) override {
     if (requestId != nullptr) *requestId = 0;

@@ -219,7 +219,8 @@ class FakeClientLink {
   void ClearTableCalls();
   // Order lists: the order actions are table calls too (ModifyConditionOrder,
   // Req6120, SendTable4200, SuspendOrder, ResumeOrder, CancelOrder,
-  // CancelExt1, InsertExt1; ActionExt2, SendTrade304C and Req6260 of the
+  // CancelExt1, InsertExt1, the spread orders' CancelSpreadOrder and
+  // SpreadOrderOp6258/625A; ActionExt2, SendTrade304C and Req6260 of the
   // strategy views, answered with request ids: the record or the id as
   // sent); the next `count`
   // writes of one of them fail (-1, nothing kept).

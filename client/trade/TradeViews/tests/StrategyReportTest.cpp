@@ -27,6 +27,7 @@
 #include "TradeViewsFixture.h"
 #include "korvane/DataContainer.h"
 #include "korvane/vorn/VCButton.h"
+#include "platform/Codepage.h"
 
 namespace tvtest {
 namespace {
