@@ -2,6 +2,7 @@
 
 #include "Factory.h"
 #include "SpdFundInfo.h"
+#include "SpdHoldInfo.h"
 #include "SpdOrderInfo.h"
 #include "Startup.h"
 #include "korvane/TradeViewsApi.h"
@@ -21,6 +22,7 @@ TDataInfo* MakeSpreadOrders(int, std::uint8_t keepLight, korvane::GridClickCallb
 void RegisterSpreadViews() {
   SetViewMaker(korvane::kViewSpreadOrders, &MakeSpreadOrders);
   SetFrameMaker(1000, &MakeSpreadFundWindow);
+  RegisterSpreadHoldViews();
 }
 
 }  // namespace tradeviews
