@@ -523,7 +523,7 @@ void TSpreadHoldView::MsgSize(float w, float h) {
   local_->SetPos(0, t);
   local_->SetSize(w, std::max(h - t, 0.0f));
   const float x[3] = {0, 95, 225};
-  VLCtrl* bar[3] = {downs_[0], downs_[1], check_};
+  VCBaseCtrl* bar[3] = {downs_[0], downs_[1], check_};
   for (int i = 0; i < 3; ++i) {
     bar[i]->SetPos(x[i], h - t + 1);
     bar[i]->SetSize(90, std::max(t - 2, 0.0f));

@@ -3,6 +3,7 @@
 #include "Factory.h"
 #include "SpdFundInfo.h"
 #include "SpdHoldInfo.h"
+#include "SpreadTab.h"
 #include "SpdOrderInfo.h"
 #include "Startup.h"
 #include "korvane/TradeViewsApi.h"
@@ -23,6 +24,7 @@ void RegisterSpreadViews() {
   SetViewMaker(korvane::kViewSpreadOrders, &MakeSpreadOrders);
   SetFrameMaker(1000, &MakeSpreadFundWindow);
   RegisterSpreadHoldViews();
+  RegisterSpreadTab();
 }
 
 }  // namespace tradeviews
