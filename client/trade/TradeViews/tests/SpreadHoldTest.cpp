@@ -82,6 +82,24 @@ TEST_F(SpreadHoldTest, EvenRowsAreHalfTransparentAndSplitColumnsCarryTheQuantity
   }
   EXPECT_FLOAT_EQ(alpha[0], alpha[1] * 0.5f);
   EXPECT_FLOAT_EQ(alpha[2], alpha[1] * 0.5f);
+  // On screen: the striped rows let the grid's own back (red here, so that
+  // it differs from the rows' colour) show through.
+  view->Grid()->Style.back = {1, 0, 0, 1};
+  mainForm_->Show();
+  mainForm_->Redraw();
+  Pump();
+  platform::gfx::RenderTarget* image = vorntest::BackBuffer(mainForm_);
+  ASSERT_NE(image, nullptr);
+  float gx = 0, gy = 0;
+  view->Grid()->GetFormPos(gx, gy);
+  auto pixelOf = [&](int row) {
+    const D2D_RECT_F r = view->Grid()->GetCellRect({row, view->ColumnPosition(9)});
+    return image->ReadPixel(int(gx + r.right - 4), int(gy + (r.top + r.bottom) / 2));
+  };
+  const auto striped = pixelOf(1), plain = pixelOf(2), stripedAgain = pixelOf(3);
+  EXPECT_NE(striped, plain) << "an even row is drawn like an odd one";
+  EXPECT_EQ(striped, stripedAgain);
+  if (::testing::Test::HasFailure()) image->SavePng("tradeviews-spread-positions-stripes.png");
   const auto* split = static_cast<const tradeviews::TGridSplitData*>(view->Grid()->FindCell({1, view->ColumnPosition(2)}));
   ASSERT_EQ(split->kind, tradeviews::kCellSplit);
   EXPECT_STREQ(split->second, L"3");
