@@ -3,6 +3,7 @@
 // filter boxes, the menu's states, the buttons (cancel asks first for a
 // held order, follow and repair hand the row over MainShell's board), the
 // bar's layout in English and the finished view's widths.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,25 +62,17 @@ std::string CardRow(const CardSpec& s) {
 }
 
 // The 51-byte value entries of a list push.
-class PushedValues final : public korvane::IDataContainer {
- public:
+struct PushedValues {
   explicit PushedValues(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) {
       std::string entry(51, '\0');
       std::memcpy(entry.data(), t.data(), std::min<std::size_t>(t.size(), 50));
-      entries_.push_back(entry);
+      entries.push_back(entry);
     }
-    for (const std::string& e : entries_) items_.push_back(e.data());
+    for (const std::string& e : entries) rows.Add(e.data());
   }
-  int Count() const override { return int(items_.size()); }
-  const void* At(std::uint32_t index) const override { return items_.at(index); }
-  void Clear() override { items_.clear(); }
-  void Add(const void* record) override { items_.push_back(record); }
-  void Reserve(std::uint32_t n) override { items_.reserve(n); }
-
- private:
-  std::vector<std::string> entries_;
-  std::vector<const void*> items_;
+  std::vector<std::string> entries;
+  FrameRows rows;
 };
 
 std::vector<std::string> g_cardCommands;  // "<command> <text>" heard on the bus
@@ -119,7 +112,7 @@ class SpreadCardsTest : public TradeViewsTest {
   void PushCounts(TPendView* view, const std::vector<std::string>& counts) {
     PushedValues values(counts);
     const std::string table = view->TableName();
-    link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &values); });
+    link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &values.rows); });
     Pump();
   }
   void Load(TPendView* view, const std::vector<std::string>& rows, const std::vector<std::string>& counts) {

@@ -18,6 +18,7 @@
 #include "SpreadOrderLines.h"
 #include "StrategicReport.h"
 #include "ThemeControls.h"
+#include "UserFilter.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/vorn/VCMenu.h"
@@ -146,17 +147,10 @@ void TPendView::SendStateFilter() {
 
 void TPendView::TakePushedValues(std::uint32_t, korvane::IDataContainer* rows) {
   std::vector<int> counts;
-  if (rows != nullptr) {
-    const int n = rows->Count();
-    counts.reserve(std::size_t(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) {
-      const auto* entry = static_cast<const char*>(rows->At(std::uint32_t(i)));
-      const std::string text = entry != nullptr ? std::string(entry, strnlen(entry, 50)) : std::string();
-      // A count from the server: a card holds the order's line and its
-      // legs, never more lines than the grid is asked to draw.
-      counts.push_back(int(std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), 0, kMaxLines)));
-    }
-  }
+  // Counts from the server: a card holds the order's line and its legs,
+  // never more lines than the grid is asked to draw.
+  for (const std::string& text : PushedValueTexts(rows))
+    counts.push_back(int(std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), 0, kMaxLines)));
   std::lock_guard<std::mutex> guard(lock_);
   lineCounts_ = std::move(counts);
 }

@@ -104,11 +104,13 @@ void TSpdHoldInfo::Reload() {
   ApplyFilter();
 }
 
+std::string TSpdHoldInfo::AccountKey() const { return TFilterList::GetChecked(accounts_); }
+
 std::vector<korvane::TTableConfigItem> TSpdHoldInfo::BuildFilterRecords() const {
   std::vector<korvane::TTableConfigItem> out;
   // A long account list goes whole, in pieces the server joins: cut at
   // 100 characters it would name a wrong account.
-  AppendFilterPieces(out, 2, TFilterList::GetChecked(accounts_));
+  AppendFilterPieces(out, 2, AccountKey());
   if (out.empty()) out.push_back(korvane::TTableConfigItem{2, {}});
   korvane::TTableConfigItem values{};
   values.ItemType = 0;
@@ -123,14 +125,7 @@ void TSpdHoldInfo::ApplyFilter() {
 }
 
 void TSpdHoldInfo::TakePushedValues(std::uint32_t, korvane::IDataContainer* rows) {
-  std::vector<std::string> texts;
-  if (rows != nullptr) {
-    const int n = rows->Count();
-    for (int i = 0; i < n; ++i) {
-      const auto* entry = static_cast<const char*>(rows->At(std::uint32_t(i)));
-      if (entry != nullptr) texts.emplace_back(entry, strnlen(entry, 50));
-    }
-  }
+  std::vector<std::string> texts = PushedValueTexts(rows);
   std::lock_guard<std::mutex> guard(pendingLock_);
   pendingValues_ = std::move(texts);
   hasPending_ = true;
@@ -321,17 +316,7 @@ void TSpdHoldInfoEx::LoadColumns() {
   if (found != columns_.end()) found->available = 0;
 }
 
-std::vector<korvane::TTableConfigItem> TSpdHoldInfoEx::BuildFilterRecords() const {
-  std::vector<korvane::TTableConfigItem> out;
-  // The host's choice: its account, or its group's members, in pieces.
-  AppendFilterPieces(out, 2, hasFilter_ ? MakeFilterKey(filter_) : std::string());
-  if (out.empty()) out.push_back(korvane::TTableConfigItem{2, {}});
-  korvane::TTableConfigItem values{};
-  values.ItemType = 0;
-  CopyBounded(values, TFilterList::GetChecked(values_));
-  out.push_back(values);
-  return out;
-}
+std::string TSpdHoldInfoEx::AccountKey() const { return hasFilter_ ? MakeFilterKey(filter_) : std::string(); }
 
 void TSpdHoldInfoEx::SetFilter(const korvane::TAccountFilterRecord* record) {
   hasFilter_ = record != nullptr;
@@ -461,21 +446,8 @@ void TSpreadHoldView::SelectTab(int position) {
 }
 
 void TSpreadHoldView::OpenFilter(int which) {
-  if (popups_[which] == nullptr) {
-    popups_[which] = TFilterList::Create(GetOwnerForm());
-    if (popups_[which] == nullptr) return;
-    popups_[which]->Owner = this;
-    popups_[which]->OnChanged = &Sink::OnPopupChanged;
-  }
-  TFilterList* popup = popups_[which];
-  popup->SetSource(which == 0 ? &grid_->AccountRows() : &grid_->ValueRows(), 2);
-  float x = 0, y = 0;
-  downs_[which]->GetFormPos(x, y);
-  int fx = 0, fy = 0;
-  if (VLForm* form = GetOwnerForm()) form->GetPos(fx, fy);
-  // Its bottom at the drop-down's top: Popup lays it out first.
-  popup->Popup(int(float(fx) + x + 10), int(float(fy) + y));
-  popup->ShowTop();
+  OpenDropDownFilter(popups_[which], downs_[which], which == 0 ? &grid_->AccountRows() : &grid_->ValueRows(), this,
+                     &Sink::OnPopupChanged);
 }
 
 void TSpreadHoldView::Reload() {
@@ -485,12 +457,7 @@ void TSpreadHoldView::Reload() {
 
 void TSpreadHoldView::Recolour() {
   const bool light = keepLight_ != 0;
-  for (auto* d : downs_) {
-    d->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);
-    d->SetBackColor(ThemeColour(11, light), VC_STATUS_ALL);
-    d->SetFrameColor(ThemeColour(11, light), VC_STATUS_ALL);
-    d->SetCaretColor(ThemeColour(11, light));
-  }
+  for (auto* d : downs_) ColourFilterDropDown(d, light);
   check_->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);
   check_->BoxBack = ThemeColour(11, light);
   check_->SetFrameColor(ThemeColour(9, light), VC_STATUS_ALL);
@@ -528,6 +495,32 @@ void TSpreadHoldView::MsgSize(float w, float h) {
     bar[i]->SetPos(x[i], h - t + 1);
     bar[i]->SetSize(90, std::max(t - 2, 0.0f));
   }
+}
+
+// ---- The drop-downs' pop-ups ------------------------------------------------------------
+
+void OpenDropDownFilter(TFilterList*& popup, VCBaseCtrl* dropDown, std::vector<TFilterRow>* rows, void* owner,
+                        FilterListChanged changed) {
+  if (popup == nullptr) {
+    popup = TFilterList::Create(dropDown->GetOwnerForm());
+    if (popup == nullptr) return;
+    popup->Owner = owner;
+    popup->OnChanged = changed;
+  }
+  popup->SetSource(rows, 2);
+  float x = 0, y = 0;
+  dropDown->GetFormPos(x, y);
+  int fx = 0, fy = 0;
+  if (VLForm* form = dropDown->GetOwnerForm()) form->GetPos(fx, fy);
+  popup->Popup(int(float(fx) + x + 10), int(float(fy) + y));
+  popup->ShowTop();
+}
+
+void ColourFilterDropDown(korvane::kit::TDownBox* box, bool light) {
+  box->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);
+  box->SetBackColor(ThemeColour(11, light), VC_STATUS_ALL);
+  box->SetFrameColor(ThemeColour(11, light), VC_STATUS_ALL);
+  box->SetCaretColor(ThemeColour(11, light));
 }
 
 // ---- Makers -----------------------------------------------------------------------------

@@ -52,7 +52,9 @@ class TSpdHoldInfo : public TDataInfo {
 
   // The two entries ApplyFilter sends: the accounts (type 2, in
   // 100-character pieces) and the checked values (type 0).
-  virtual std::vector<korvane::TTableConfigItem> BuildFilterRecords() const;
+  std::vector<korvane::TTableConfigItem> BuildFilterRecords() const;
+  // The "^" key of the accounts shown: the checked ones of the list.
+  virtual std::string AccountKey() const;
   void LoadValueList(const std::vector<std::string>& texts);
   void LoadAccountList();
   void RunCommand(unsigned int id);
@@ -88,7 +90,8 @@ class TSpdHoldInfoEx final : public TSpdHoldInfo {
   explicit TSpdHoldInfoEx(std::uint8_t keepLight);
   void SetFilter(const korvane::TAccountFilterRecord* record) override;
   void LoadColumns() override;
-  std::vector<korvane::TTableConfigItem> BuildFilterRecords() const override;
+  // The host's choice instead: its account or its group's members.
+  std::string AccountKey() const override;
   void OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) override;
 
  protected:
@@ -137,6 +140,14 @@ class TSpreadHoldView final : public TSpreadView {
   korvane::kit::TCheck* check_ = nullptr;
   TFilterList* popups_[2] = {};          // made on first use
 };
+
+// Opens a drop-down's filter pop-up (made on the control's form at first
+// use, its changes told to `changed`) on these rows, 10 right of the
+// drop-down's left edge, on top with the focus in it.
+void OpenDropDownFilter(TFilterList*& popup, VCBaseCtrl* dropDown, std::vector<TFilterRow>* rows, void* owner,
+                        FilterListChanged changed);
+// The drop-downs' colours: text 6, back, frame and caret 11.
+void ColourFilterDropDown(korvane::kit::TDownBox* box, bool light);
 
 // The "SpeadHold" window's maker and view type 11's, set at start-up.
 void RegisterSpreadHoldViews();

@@ -13,6 +13,7 @@
 #include "MatchInfo.h"
 #include "Painter.h"
 #include "SpdFundInfo.h"
+#include "SpdHoldInfo.h"
 #include "Startup.h"
 #include "TabButton.h"
 #include "ThemeControls.h"
@@ -26,13 +27,6 @@ constexpr int kSkinListeners = 38;
 void Place(VCBaseCtrl* control, float x, float y, float w, float h) {
   control->SetPos(x, y);
   control->SetSize(std::max(w, 0.0f), std::max(h, 0.0f));
-}
-
-void ColourDropDown(korvane::kit::TDownBox* box, bool light) {
-  box->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);
-  box->SetBackColor(ThemeColour(11, light), VC_STATUS_ALL);
-  box->SetFrameColor(ThemeColour(11, light), VC_STATUS_ALL);
-  box->SetCaretColor(ThemeColour(11, light));
 }
 
 }  // namespace
@@ -124,25 +118,13 @@ void TSpdMatchTab::SelectTab(int position) {
 void TSpdMatchTab::OpenFilter(int which) {
   if (shown_ == 0) return;
   auto* page = static_cast<TMatchInfo*>(pages_[std::size_t(shown_)]);
-  if (popups_[which] == nullptr) {
-    popups_[which] = TFilterList::Create(GetOwnerForm());
-    if (popups_[which] == nullptr) return;
-    popups_[which]->Owner = this;
-    popups_[which]->OnChanged = &Sink::OnPopupChanged;
-  }
-  TFilterList* popup = popups_[which];
-  popup->SetSource(which == 0 ? &page->AccountRows() : &page->ValueRows(), 2);
-  float x = 0, y = 0;
-  downs_[which]->GetFormPos(x, y);
-  int fx = 0, fy = 0;
-  if (VLForm* form = GetOwnerForm()) form->GetPos(fx, fy);
-  popup->Popup(int(float(fx) + x + 10), int(float(fy) + y));
-  popup->ShowTop();
+  OpenDropDownFilter(popups_[which], downs_[which], which == 0 ? &page->AccountRows() : &page->ValueRows(), this,
+                     &Sink::OnPopupChanged);
 }
 
 void TSpdMatchTab::Recolour() {
   ColourSideTabs(tabs_, false);
-  for (auto* d : downs_) ColourDropDown(d, false);
+  for (auto* d : downs_) ColourFilterDropDown(d, false);
   RedrawLater();
 }
 
