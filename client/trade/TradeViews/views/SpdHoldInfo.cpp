@@ -390,6 +390,7 @@ TSpreadHoldView::TSpreadHoldView() {
   grid_ = new TSpdHoldInfo(0);
   grid_->InitView(L"SpdHoldInfo", TSpdHoldInfo::kColumns);
   GetDataView().AddView(grid_);
+  grid_->ApplyFilter();
   AddChild(grid_);
   local_ = new TSpdLocalHoldTab();
   AddChild(local_);
