@@ -3,6 +3,7 @@
 // tables (the key and the filter go out, the checked accounts stay), a long
 // account list sent whole, and the embedded kind-8 grid that never shows
 // the account column and filters by its host's choice.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -179,6 +180,12 @@ TEST_F(SpreadHoldTest, TheBoxSwitchesTablesAndKeepsTheCheckedAccounts) {
   EXPECT_FALSE(window->Box()->IsShow());
   window->SelectTab(0);
   EXPECT_TRUE(grid->IsShow());
+  if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr) {
+    mainForm_->Show();
+    mainForm_->Redraw();
+    Pump();
+    vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-spread-hold.png");
+  }
   mainForm_->DelInline(window.get());
 }
 
