@@ -366,6 +366,35 @@ static_assert(offsetof(TSpreadRowData, Direct) == 109 && offsetof(TSpreadRowData
               offsetof(TSpreadRowData, LegCount) == 596 && offsetof(TSpreadRowData, Qty) == 604 &&
               offsetof(TSpreadRowData, Price) == 608);
 
+// A spread position row (row kinds 8 and 9, answers 0x4113 / 0x4115): the
+// four price and quantity pairs, the three values and the two counts the
+// spread position views show; the bytes between them are not read.
+struct TSpreadPositionData {
+  char Account[42];      // GBK
+  char ContractNo[101];  // the position's contract text
+  double Price143;
+  std::uint32_t Qty151;
+  double Price155;
+  std::uint32_t Qty163;
+  std::uint8_t Reserved167[24];
+  double Price191;
+  std::uint32_t Qty199;
+  double Price203;
+  std::uint32_t Qty211;
+  double Value215;
+  double Value223;
+  double Value231;
+  std::uint8_t Reserved239[17];
+  std::int32_t Count256;
+  std::uint8_t Reserved260[8];
+  std::int32_t Count268;
+  std::uint8_t Reserved272[24];
+};
+static_assert(sizeof(TSpreadPositionData) == 296);
+static_assert(offsetof(TSpreadPositionData, Price143) == 143 && offsetof(TSpreadPositionData, Price191) == 191 &&
+              offsetof(TSpreadPositionData, Value215) == 215 && offsetof(TSpreadPositionData, Count256) == 256 &&
+              offsetof(TSpreadPositionData, Count268) == 268);
+
 #pragma pack(pop)
 
 }  // namespace korvane

@@ -329,8 +329,17 @@ TEST_F(DataViewTest, StartUpRegistersTheSinksAndTheEightWindowClasses) {
   EXPECT_EQ(shell_.classes[0].name, L"SpeadHold");
   EXPECT_EQ(shell_.classes[3].id, 994);
   EXPECT_EQ(shell_.classes[3].caption, L"#883");  // SelfDefine 382
-  // A class whose view is not built gives the main window no frame; the
+  // The spread windows come under their class names, in their link group.
+  for (int i : {0, 1}) {
+    auto* window = dynamic_cast<tradeviews::TView*>(shell_.classes[std::size_t(i)].factory(nullptr, 2, nullptr, 0));
+    ASSERT_NE(window, nullptr) << i;
+    EXPECT_EQ(std::wstring(window->GetZoneName()), shell_.classes[std::size_t(i)].name);
+    EXPECT_EQ(shell_.bus.GroupOf(window), 2);
+    delete window;
+  }
+  // A class whose view has no maker gives the main window no frame; the
   // order window gives a titled, stand-alone order list in its link group.
+  tradeviews::SetFrameMaker(998, nullptr);
   EXPECT_EQ(shell_.classes[0].factory(nullptr, 1, nullptr, 0), nullptr);
   VLCtrlZone* zone = shell_.classes[3].factory(nullptr, 1, nullptr, 0);
   auto* orders = dynamic_cast<tradeviews::TOrderInfo*>(zone);

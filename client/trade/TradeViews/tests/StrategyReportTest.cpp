@@ -28,6 +28,7 @@
 #include "korvane/DataContainer.h"
 #include "platform/Codepage.h"
 #include "korvane/vorn/VCButton.h"
+#include "platform/Codepage.h"
 
 namespace tvtest {
 namespace {

@@ -47,22 +47,6 @@ std::vector<std::string> RecordingOpener::Lines(std::size_t count) const {
   return lines;
 }
 
-namespace {
-
-// The rows of one answer frame as ClientLink hands them over.
-class FrameRows final : public korvane::IDataContainer {
- public:
-  int Count() const override { return int(items_.size()); }
-  const void* At(std::uint32_t index) const override { return items_.at(index); }
-  void Clear() override { items_.clear(); }
-  void Add(const void* record) override { items_.push_back(record); }
-  void Reserve(std::uint32_t n) override { items_.reserve(n); }
-
- private:
-  std::vector<const void*> items_;
-};
-
-}  // namespace
 
 TestView::TestView(int viewType, std::uint8_t keepLight) : TDataInfo(keepLight) { SetViewType(viewType); }
 

@@ -20,6 +20,7 @@
 #include "FakeFuncPanels.h"
 #include "TradeViewsShellStubs.h"
 #include "View.h"
+#include "korvane/DataContainer.h"
 #include "korvane/LangPackApi.h"
 #include <korvane_test/FakeModuleLoader.h>
 
@@ -100,6 +101,20 @@ class TestView final : public tradeviews::TDataInfo {
     messages.push_back(msg);
     TDataInfo::OnMessage(msg, data, object);
   }
+};
+
+// The rows of one answer frame or value list as ClientLink hands them over
+// (pointers to records the caller keeps).
+class FrameRows final : public korvane::IDataContainer {
+ public:
+  int Count() const override { return int(items_.size()); }
+  const void* At(std::uint32_t index) const override { return items_.at(index); }
+  void Clear() override { items_.clear(); }
+  void Add(const void* record) override { items_.push_back(record); }
+  void Reserve(std::uint32_t n) override { items_.reserve(n); }
+
+ private:
+  std::vector<const void*> items_;
 };
 
 class TradeViewsTest : public ::testing::Test {

@@ -348,14 +348,7 @@ void TMatchInfo::ApplyUserFilter(const korvane::TAccountFilterRecord* record) {
 }
 
 void TMatchInfo::TakePushedValues(std::uint32_t, korvane::IDataContainer* rows) {
-  std::vector<std::string> texts;
-  if (rows != nullptr) {
-    const int n = rows->Count();
-    for (int i = 0; i < n; ++i) {
-      const auto* entry = static_cast<const char*>(rows->At(std::uint32_t(i)));
-      if (entry != nullptr) texts.emplace_back(entry, strnlen(entry, 50));
-    }
-  }
+  std::vector<std::string> texts = PushedValueTexts(rows);
   std::lock_guard<std::mutex> guard(pendingLock_);
   pendingValues_ = std::move(texts);
   hasPending_ = true;

@@ -2,6 +2,8 @@
 
 #include "Factory.h"
 #include "SpdFundInfo.h"
+#include "SpdHoldInfo.h"
+#include "SpreadTab.h"
 #include "SpdOrderInfo.h"
 #include "Startup.h"
 #include "korvane/TradeViewsApi.h"
@@ -21,6 +23,8 @@ TDataInfo* MakeSpreadOrders(int, std::uint8_t keepLight, korvane::GridClickCallb
 void RegisterSpreadViews() {
   SetViewMaker(korvane::kViewSpreadOrders, &MakeSpreadOrders);
   SetFrameMaker(1000, &MakeSpreadFundWindow);
+  RegisterSpreadHoldViews();
+  RegisterSpreadTab();
 }
 
 }  // namespace tradeviews

@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "Globals.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/DataContainer.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/PipeRecords.h"
 
@@ -153,6 +154,21 @@ bool ReadFilterRecord(const char* text, korvane::TAccountFilterRecord& out) {
   const std::uint32_t given = out.Count;  // a copy: the record is packed
   out.Count = std::min({given, korvane::kAccountFilterMax, brought});
   return true;
+}
+
+}  // namespace tradeviews
+
+namespace tradeviews {
+
+std::vector<std::string> PushedValueTexts(korvane::IDataContainer* rows) {
+  std::vector<std::string> texts;
+  if (rows == nullptr) return texts;
+  const int n = rows->Count();
+  for (int i = 0; i < n; ++i) {
+    const auto* entry = static_cast<const char*>(rows->At(std::uint32_t(i)));
+    if (entry != nullptr) texts.emplace_back(entry, strnlen(entry, 50));
+  }
+  return texts;
 }
 
 }  // namespace tradeviews

@@ -12,6 +12,7 @@
 
 namespace korvane {
 class IClientLink;
+class IDataContainer;
 struct TUserRecord;
 }  // namespace korvane
 
@@ -35,6 +36,9 @@ void RefreshUserFilter(std::vector<TFilterRow>& rows);
 // order: a text already in the list keeps its row and check; a repeated
 // text gives one row.
 void FillUserFilter(std::vector<TFilterRow>& rows, const std::vector<std::string>& texts);
+// The texts of a pushed value list (51-byte entries, text char[50]), in
+// order; none for no list.
+std::vector<std::string> PushedValueTexts(korvane::IDataContainer* rows);
 // Each checked row's value (GBK) as wide text followed by a blank.
 std::wstring JoinCheckedNames(const std::vector<TFilterRow>& rows);
 
