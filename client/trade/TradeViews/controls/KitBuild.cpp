@@ -67,6 +67,15 @@ TNumberEdit* NewTvPriceEdit() {
   return edit;
 }
 
+std::wstring PriceEditorText(const VLCtrl* shown, TFractEdit* fraction, TNumberEdit* plain) {
+  wchar_t text[128] = {};
+  if (fraction != nullptr && shown == static_cast<const VLCtrl*>(fraction))
+    fraction->GetText(text, 128);
+  else if (plain != nullptr)
+    plain->GetText(text, 128);
+  return text;
+}
+
 TFractEdit* NewTvFractEdit(bool keepLight) {
   auto* fract = new TFractEdit();
   for (TNumberEdit* part : {fract->IntPart, fract->NumPart}) {

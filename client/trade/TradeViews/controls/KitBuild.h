@@ -4,8 +4,11 @@
 // it), and their colours taken from TradeViews' colour table by id. The
 // keep-light flag makes skin 1 read the light column. UI thread.
 #pragma once
+#include <string>
 #include "Globals.h"
 #include "platform/WinTypes.h"
+
+class VLCtrl;
 
 namespace korvane::kit {
 class TEdit;
@@ -41,6 +44,9 @@ void MakeTvNumberEdit(korvane::kit::TNumberEdit* edit);
 // Integer part, numerator and "/d" in TradeViews' colours; the owner hears
 // once the focus left all three parts.
 korvane::kit::TFractEdit* NewTvFractEdit(bool keepLight);
+// The text of a list's in-place price editor: the fraction edit's when it is
+// the one shown, else the plain edit's.
+std::wstring PriceEditorText(const VLCtrl* shown, korvane::kit::TFractEdit* fraction, korvane::kit::TNumberEdit* plain);
 // SimSun 14, arrows stepping the number edit as the wheel does; the arrow
 // button 15 wide.
 korvane::kit::TSpinEdit* NewTvSpinEdit();

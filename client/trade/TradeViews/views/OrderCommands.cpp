@@ -451,14 +451,7 @@ bool TOrderInfo::BeginPriceEdit(int gridRow) {
 
 bool TOrderInfo::PriceEditShown() const { return shownEditor_ != nullptr; }
 
-std::wstring TOrderInfo::PriceEditText() const {
-  wchar_t text[128] = {};
-  if (shownEditor_ == fractEdit_ && fractEdit_ != nullptr)
-    fractEdit_->GetText(text, 128);
-  else if (priceEdit_ != nullptr)
-    priceEdit_->GetText(text, 128);
-  return text;
-}
+std::wstring TOrderInfo::PriceEditText() const { return PriceEditorText(shownEditor_, fractEdit_, priceEdit_); }
 
 void TOrderInfo::SetPriceEditText(const std::wstring& text) {
   if (shownEditor_ == fractEdit_ && fractEdit_ != nullptr) {

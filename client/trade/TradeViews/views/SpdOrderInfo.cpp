@@ -461,14 +461,7 @@ bool TSpdOrderInfo::BeginPriceEdit(int gridRow) {
   return true;
 }
 
-std::wstring TSpdOrderInfo::PriceEditText() const {
-  wchar_t text[128] = {};
-  if (shownEditor_ == fractEdit_ && fractEdit_ != nullptr)
-    fractEdit_->GetText(text, 128);
-  else if (priceEdit_ != nullptr)
-    priceEdit_->GetText(text, 128);
-  return text;
-}
+std::wstring TSpdOrderInfo::PriceEditText() const { return PriceEditorText(shownEditor_, fractEdit_, priceEdit_); }
 
 void TSpdOrderInfo::SetPriceEditText(const std::wstring& text) {
   if (priceEdit_ != nullptr) priceEdit_->SetText(text.c_str());
