@@ -631,8 +631,9 @@ TEST_F(QuoteBoardExchangeHoursChain, KeysAndAClickOnTheDailyChart) {
 
 // Enter with the cross-hair on 31 May 2023, the day before simfront's
 // trading day, opens the history time-sharing window: that day's minutes
-// from simfront's history, every one of them laid out on its own day (its
-// length is ClientLink's count for copper), the title naming the day.
+// from simfront's history up to its close, every one of them laid out on its
+// own day (its length is ClientLink's count for copper), the title naming
+// the day.
 TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHistoryWindow) {
   ASSERT_TRUE(WaitForLog(inst, "plate class 10:")) << BoardLog(inst);
   const int index = MakeChart("SHFE|F|CU|2309 D 1 K 5");
@@ -660,8 +661,10 @@ TEST_F(QuoteBoardExchangeHoursChain, EnterOnTheDayBeforeShowsItsMinutesInTheHist
   EXPECT_EQ(PanelValue(window, "period"), "M1") << window;
   EXPECT_EQ(PanelValue(window, "day"), "20230531") << window;
   EXPECT_EQ(PanelValue(window, "minutes"), "226") << window;
-  EXPECT_GT(std::atoi(PanelValue(window, "bars").c_str()), 200) << window;
-  EXPECT_EQ(PanelValue(window, "newest").rfind("20230531/", 0), 0u) << window;
+  // Every minute of the day up to its close (15:00), which ends at the
+  // reference price the day after opens with.
+  EXPECT_EQ(PanelValue(window, "bars"), "225") << window;
+  EXPECT_EQ(PanelValue(window, "newest"), "20230531/68000") << window;
   EXPECT_EQ(std::atoi(PanelValue(window, "last").c_str()), std::atoi(PanelValue(window, "bars").c_str()) - 1)
       << "every minute held is laid out: " << window;
 }

@@ -19,6 +19,13 @@ bool IsKind(char kind) { return kind == 'T' || kind == 'D' || kind == 'M' || kin
 constexpr std::uint64_t kFiveYears = 50000000000000ull;  // five years on the packed date-time
 constexpr long long kFiveYearSeconds = 157680000;
 
+// The history server sends the bars dated before the end it is given (a page
+// request passes the oldest bar held, which must not come again). A range
+// holds the bar dated at its own end too: a minute bar is dated at its
+// minute's end, so a session's last minute lies exactly at its close. The
+// first request of a range asks up to the moment just past that end.
+std::uint64_t ServerEndOfRange(std::uint64_t end) { return end == 0 ? 0 : end + 1; }
+
 }  // namespace
 
 void HisRequestBody::Write(std::uint8_t* out) const {
@@ -580,7 +587,7 @@ std::int32_t THisStore::SubscribeRange(const std::string& key, std::uint64_t sta
       send.body.code = hooks_.serverCode ? hooks_.serverCode(slot->key) : slot->key;
       send.body.kind = kind;
       send.body.start = slot->start;
-      send.body.end = s.bars.empty() ? slot->end : s.bars.front().DateTimeStamp;
+      send.body.end = s.bars.empty() ? ServerEndOfRange(slot->end) : s.bars.front().DateTimeStamp;
       sends.push_back(send);
     }
     if (requestId != nullptr) *requestId = s.requestId;
@@ -659,7 +666,7 @@ bool THisStore::OnRangePageEndLocked(std::int32_t requestId, std::vector<Send>* 
     if (s.total == 0 && s.keyText == r.key && hooks_.alternativeCode) alternative = hooks_.alternativeCode(r.key);
     if (!alternative.empty()) {
       s.keyText = alternative;
-      request(alternative, r.end);
+      request(alternative, ServerEndOfRange(r.end));
       return true;
     }
     s.requestId = -1;

@@ -371,7 +371,7 @@ TEST_F(HistoryOnSimfront, AServerSortOfSimfrontContractsReachesOnSortRsp) {
   api_->UnregisterFuncSpi(&funcs);
 }
 
-TEST_F(HistoryOnSimfront, ARangeOfMinuteBarsIsToldWithTheCallersStartAndReadAsSimfrontSentIt) {
+TEST_F(HistoryOnSimfront, ARangeOfMinuteBarsIsToldWithTheCallersStartAndHoldsItsBarsFromStartToEnd) {
   const std::string code = "SHFE|F|CU|2309";
   const std::vector<korvane::CltHisQuoteData> all = SimfrontBars(code, 'M', 100);
   ASSERT_EQ(all.size(), 100u);
@@ -389,11 +389,12 @@ TEST_F(HistoryOnSimfront, ARangeOfMinuteBarsIsToldWithTheCallersStartAndReadAsSi
   std::vector<korvane::CltHisQuoteData> bars(200);
   const int n =
       api_->GetHisQuoteEx(code.c_str(), 'M', date(start), time(start), date(end), time(end), 1, 0, 0, bars.data(), 200);
-  // simfront sends the bars from the start up to (not including) the end.
-  ASSERT_EQ(n, 50);
+  // The range holds the bars from its start up to and including its end
+  // (simfront answers what lies before the end it is sent).
+  ASSERT_EQ(n, 51);
   for (int i = 0; i < n; ++i) {
-    EXPECT_EQ(bars[i].DateTimeStamp, all[11 + i].DateTimeStamp) << i;
-    EXPECT_EQ(bars[i].Close, all[11 + i].Close) << i;
+    EXPECT_EQ(bars[i].DateTimeStamp, all[10 + i].DateTimeStamp) << i;
+    EXPECT_EQ(bars[i].Close, all[10 + i].Close) << i;
   }
   EXPECT_EQ(api_->UnsubscribeHisQuoteEx(code.c_str(), 'M', date(start), time(start), date(end), time(end), &his), 0);
   EXPECT_EQ(api_->GetHisQuoteEx(code.c_str(), 'M', date(start), time(start), date(end), time(end), 1, 0, 0,

@@ -471,7 +471,10 @@ TEST_F(HisStoreTest, RangesOfMinutesWithTheirAuctionBars) {
   EXPECT_EQ(sends[0].body.start, At(20240301, 80000));  // an hour earlier for the auction bars
   EXPECT_EQ(sends[1].body.kind, 'M');
   EXPECT_EQ(sends[1].body.start, start);
-  EXPECT_EQ(sends[1].body.end, end);
+  // The server sends what lies before the end it is given: the range asks
+  // up to just past its own end, whose bar (the session's last minute) it holds.
+  EXPECT_EQ(sends[0].body.end, end + 1);
+  EXPECT_EQ(sends[1].body.end, end + 1);
   EXPECT_EQ(sends[1].body.wanted, 0u);
   EXPECT_EQ(id, sends[1].id);
   // Minutes back to 09:01, still after the start: on from there; an empty
