@@ -661,9 +661,16 @@ CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m, const LocalTime*
   d.PreDelta = DBL_MAX;
   d.CurrDelta = DBL_MAX;
   LocalTime now = at != nullptr ? *at : clock_.Local();
-  char updateTime[16];
-  std::snprintf(updateTime, sizeof updateTime, "%02d:%02d:%02d", now.hhmmss / 10000 % 100, now.hhmmss / 100 % 100,
-                now.hhmmss % 100);
+  // hh:mm:ss written digit by digit: the load mode builds this record for
+  // every change (twice with a market-data session), where a formatted print
+  // showed in its profile.
+  const int parts[3] = {now.hhmmss / 10000 % 100, now.hhmmss / 100 % 100, now.hhmmss % 100};
+  char updateTime[9] = {};
+  for (int i = 0; i < 3; ++i) {
+    updateTime[3 * i] = static_cast<char>('0' + parts[i] / 10);
+    updateTime[3 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+    if (i < 2) updateTime[3 * i + 2] = ':';
+  }
   CopyText(d.UpdateTime, updateTime);
   d.UpdateMillisec = now.millis;
   double* bidPrice[5] = {&d.BidPrice1, &d.BidPrice2, &d.BidPrice3, &d.BidPrice4, &d.BidPrice5};
