@@ -1271,8 +1271,9 @@ void Exchange::Notify(const std::vector<std::pair<std::string, PriceState>>& cha
   }
 }
 
-PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const {
-  CThostFtdcDepthMarketDataField d = Depth(m, &at);
+PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const { return StateOf(Depth(m, &at), at); }
+
+PriceState Exchange::StateOf(const CThostFtdcDepthMarketDataField& d, const LocalTime& at) {
   PriceState p;
   p.last = d.LastPrice;
   p.open = d.OpenPrice;
@@ -1459,6 +1460,7 @@ void Exchange::StepLoad(int count) {
   std::vector<std::pair<std::string, PriceState>> updates;
   std::unique_lock<std::mutex> g(lock_);
   if (loadIds_.empty()) return;
+  updates.reserve(static_cast<std::size_t>(count));
   bool listening = listenerCount_.load() > 0;
   LocalTime now = clock_.Local();
   std::vector<Session*> md;
@@ -1475,6 +1477,7 @@ void Exchange::StepLoad(int count) {
     m.turnover += m.last * v * m.spec->record.VolumeMultiple;
     m.high = std::max(m.high, m.last);
     m.low = std::min(m.low, m.last);
+    // One record a change, for the market-data sessions and the listeners alike.
     bool built = false;
     CThostFtdcDepthMarketDataField d;
     for (Session* s : md) {
@@ -1482,7 +1485,10 @@ void Exchange::StepLoad(int count) {
       if (!built) d = Depth(m, &now), built = true;
       s->conn->Send(Msg::OnRtnDepthMarketData, 0, true, nullptr, &d, sizeof d, false);
     }
-    if (listening) updates.emplace_back(id, StateOf(m, now));
+    if (listening) {
+      if (!built) d = Depth(m, &now);
+      updates.emplace_back(id, StateOf(d, now));
+    }
   }
   for (Session* s : md) s->conn->Flush();
   g.unlock();
