@@ -322,7 +322,7 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
   }
   state.SetLabel(sustained);
 }
-BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteRateLoadMode)->Arg(10000)->Arg(100000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);

@@ -661,9 +661,16 @@ CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m, const LocalTime*
   d.PreDelta = DBL_MAX;
   d.CurrDelta = DBL_MAX;
   LocalTime now = at != nullptr ? *at : clock_.Local();
-  char updateTime[16];
-  std::snprintf(updateTime, sizeof updateTime, "%02d:%02d:%02d", now.hhmmss / 10000 % 100, now.hhmmss / 100 % 100,
-                now.hhmmss % 100);
+  // hh:mm:ss written digit by digit: the load mode builds this record for
+  // every change (twice with a market-data session), where a formatted print
+  // showed in its profile.
+  const int parts[3] = {now.hhmmss / 10000 % 100, now.hhmmss / 100 % 100, now.hhmmss % 100};
+  char updateTime[9] = {};
+  for (int i = 0; i < 3; ++i) {
+    updateTime[3 * i] = static_cast<char>('0' + parts[i] / 10);
+    updateTime[3 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+    if (i < 2) updateTime[3 * i + 2] = ':';
+  }
   CopyText(d.UpdateTime, updateTime);
   d.UpdateMillisec = now.millis;
   double* bidPrice[5] = {&d.BidPrice1, &d.BidPrice2, &d.BidPrice3, &d.BidPrice4, &d.BidPrice5};
@@ -1264,8 +1271,9 @@ void Exchange::Notify(const std::vector<std::pair<std::string, PriceState>>& cha
   }
 }
 
-PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const {
-  CThostFtdcDepthMarketDataField d = Depth(m, &at);
+PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const { return StateOf(Depth(m, &at), at); }
+
+PriceState Exchange::StateOf(const CThostFtdcDepthMarketDataField& d, const LocalTime& at) {
   PriceState p;
   p.last = d.LastPrice;
   p.open = d.OpenPrice;
@@ -1452,6 +1460,7 @@ void Exchange::StepLoad(int count) {
   std::vector<std::pair<std::string, PriceState>> updates;
   std::unique_lock<std::mutex> g(lock_);
   if (loadIds_.empty()) return;
+  updates.reserve(static_cast<std::size_t>(count));
   bool listening = listenerCount_.load() > 0;
   LocalTime now = clock_.Local();
   std::vector<Session*> md;
@@ -1468,6 +1477,7 @@ void Exchange::StepLoad(int count) {
     m.turnover += m.last * v * m.spec->record.VolumeMultiple;
     m.high = std::max(m.high, m.last);
     m.low = std::min(m.low, m.last);
+    // One record a change, for the market-data sessions and the listeners alike.
     bool built = false;
     CThostFtdcDepthMarketDataField d;
     for (Session* s : md) {
@@ -1475,7 +1485,10 @@ void Exchange::StepLoad(int count) {
       if (!built) d = Depth(m, &now), built = true;
       s->conn->Send(Msg::OnRtnDepthMarketData, 0, true, nullptr, &d, sizeof d, false);
     }
-    if (listening) updates.emplace_back(id, StateOf(m, now));
+    if (listening) {
+      if (!built) d = Depth(m, &now);
+      updates.emplace_back(id, StateOf(d, now));
+    }
   }
   for (Session* s : md) s->conn->Flush();
   g.unlock();

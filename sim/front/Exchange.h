@@ -156,6 +156,8 @@ class Exchange : public MarketSource {
   void PushLoginFlows(Session& s);
   CThostFtdcDepthMarketDataField Depth(const Market& m, const LocalTime* at = nullptr) const;
   PriceState StateOf(const Market& m, const LocalTime& at) const;
+  // The listeners' state of a depth record made at `at`.
+  static PriceState StateOf(const CThostFtdcDepthMarketDataField& d, const LocalTime& at);
   std::vector<BookOrder> SimulatedLiquidity(const Market& m, int64_t mid) const;
   void PushDepth(const std::string& instrumentId);
   std::map<std::string, PriceView> Prices() const;

@@ -3,7 +3,9 @@
 // with fill prices; the 6.3 build's callback table and record; reconnection.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
+#include <string>
 
 #include "TraderClient.h"
 #include "ctp/CtpMdApi.h"
@@ -105,6 +107,26 @@ TEST_F(MarketDataTest, SubscribedContractsOnly) {
   }
   EXPECT_EQ(seen, (std::set<std::string>{"cu2309", "SP a2305&a2309"}));
 
+}
+
+TEST(MarketDataClock, TheUpdateTimeIsTheClocksTimeOfDayWithLeadingZeros) {
+  // Started at 09:03:05: a push of the first minute says 09:03:0s or
+  // 09:03:ss, each part two digits and in that order.
+  SimFrontProcess front("", {"--start-time", "20230601090305"});
+  std::string error;
+  ASSERT_TRUE(front.Start(&error)) << error;
+  MdClient<RecordingMdSpi> md("thostmduserapi_se", front.FrontAddress());
+  ASSERT_TRUE(md.LoginAndSubscribe({"cu2309"}));
+  Event e;
+  ASSERT_TRUE(md.spi.log.Next("OnRtnDepthMarketData", &e));
+  auto d = e.As<CThostFtdcDepthMarketDataField>();
+  const std::string at = d.UpdateTime;
+  ASSERT_EQ(at.size(), 8u) << at;
+  EXPECT_EQ(at.substr(0, 6), "09:03:") << at;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(at[6])) && std::isdigit(static_cast<unsigned char>(at[7]))) << at;
+  EXPECT_GE(at.substr(6), "05") << at;
+  EXPECT_GE(d.UpdateMillisec, 0);
+  EXPECT_LT(d.UpdateMillisec, 1000);
 }
 
 TEST_F(MarketDataTest, LastPriceOfTheFillPushIsTheFillPrice) {
