@@ -87,6 +87,10 @@ tsan_tests+=";servicehost_trade_tests;clientlink_process_tests;clientlink_endtoe
 # ClientLink's login part against a real ServiceHost: ready states on the
 # trade pipe's reader, funds pushes asking for a login's currencies again.
 tsan_tests+=";clientlink_login_hosted_tests"
+# ClientLink's hub pages asked for before access, sent by the reader thread
+# that takes the access answer while the UI thread frees some (one case;
+# the others carry race_skip).
+tsan_tests+=";clientlink_hub_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"

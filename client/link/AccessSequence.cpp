@@ -10,6 +10,7 @@
 #include <korvane/PluginApi.h>
 
 #include "LinkCore.h"
+#include "hub/HubPart.h"
 #include "refdata/RefDataLink.h"
 #include "ServerWatch.h"
 
@@ -131,6 +132,7 @@ void TLinkCore::OnAccessRsp(const TFrame& frame) {
     Send({.kind = 'A', .id = 0x0006, .pipe = i, .body = &reg, .bodySize = sizeof reg, .recordSize = sizeof reg,
           .recordCount = 1, .sequence = sequence, .writePipe = static_cast<int>(reg.Channel)});
   }
+  static_cast<THubPart&>(Part(TPartKind::Hub)).OnAccessed();
 }
 
 void TLinkCore::StartWatch(std::uint32_t serverPid) {

@@ -141,6 +141,14 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   EXPECT_EQ(Selected(row), "SHFE|F|CU|2309") << Recent();
   EXPECT_EQ(StateValue(row, "plate"), "SHFE") << row;
   EXPECT_EQ(StateValue(row, "panel"), "SHFE|F|CU|2309") << row;
+  // The panel shows the contract's book (no trade yet: simfront's prices
+  // move only on "tick"): its page was asked for when the window was made,
+  // before ClientLink had reached ServiceHost.
+  const std::string values = AskUntil("qf panelvalues", "qf panelvalues", [](const std::string& l) {
+    return StateValue(l, "ask1") != "/" && StateValue(l, "ask1") != "?";
+  });
+  EXPECT_NE(StateValue(values, "ask1"), "/") << values;
+  EXPECT_NE(StateValue(values, "bid1"), "/") << values;
   const std::string futures = Ask("qf state", "qf state");
   EXPECT_EQ(StateValue(futures, "tab"), "2") << futures;
   EXPECT_EQ(Mark(futures), "\xE6\x9C\x9F\xE8\xB4\xA7") << futures;  // the futures caption, UTF-8

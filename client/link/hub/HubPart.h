@@ -3,8 +3,11 @@
 // pages' pushes and answers, which go to the category-2 subscribers (long
 // lists gathered per page key first).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "LinkPart.h"
 #include "SeriesGather.h"
@@ -52,6 +55,10 @@ class THubPart final : public TLinkPart {
   int SendReview5B12(std::uint32_t a, std::uint8_t b);                                         // 276
   int GetReviewStat();                                                                         // 277
   int ReviewOrder(double price, std::uint64_t time, std::int32_t qty, std::uint8_t kind);      // 56
+
+  // The server accepted the client and its reply pipes exist (reader
+  // thread): the pages asked for before that are created now.
+  void OnAccessed();
 
   // Codes per SortPage frame; the most codes of one subscribe frame.
   static constexpr int kSortCodesPerFrame = 500;
@@ -106,6 +113,14 @@ class THubPart final : public TLinkPart {
   TSeriesGather dealTicks_;
   TSeriesGather hubData5507_;
   TPageItemGather pageItems_;
+
+  // Page ids (kind letter and key) whose creation could not be written yet:
+  // a window's controls are made before ClientLink reaches ServiceHost, and
+  // a page the server never heard of gets no data. Guarded by pagesMutex_,
+  // which is held over each page write so that a page's creation and its
+  // later requests leave in the order they were asked.
+  std::mutex pagesMutex_;
+  std::vector<std::array<char, 22>> unsentPages_;
 };
 
 }  // namespace clientlink

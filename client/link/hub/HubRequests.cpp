@@ -1,6 +1,7 @@
 // The quote hub's requests: each builds its frames (kind 'Q', reply pipe 3)
 // and returns the write result; the records that the caller hands over are
 // the quote hub's and are copied unchanged.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,12 +128,46 @@ int THubPart::SendPageId(std::uint16_t id, const void* pageId22, const char* wha
   return Send(id, body.data(), 22, 22);
 }
 
+namespace {
+std::array<char, 22> PageIdOf(const void* pageId22) {
+  std::array<char, 22> id{};
+  id[0] = *static_cast<const char*>(pageId22);
+  const std::string_view key = RecordKey(pageId22, 1);
+  std::memcpy(id.data() + 1, key.data(), key.size());
+  return id;
+}
+}  // namespace
+
 int THubPart::CreatePage(const void* pageId22) {
-  if (pageId22) DropStalePage(RecordKey(pageId22, 1));
-  return SendPageId(0x5000, pageId22, "CreatePage");
+  if (!pageId22) return SendPageId(0x5000, pageId22, "CreatePage");
+  DropStalePage(RecordKey(pageId22, 1));
+  std::lock_guard<std::mutex> lock(pagesMutex_);
+  const int result = SendPageId(0x5000, pageId22, "CreatePage");
+  if (result < 0) {
+    const std::array<char, 22> id = PageIdOf(pageId22);
+    std::erase(unsentPages_, id);
+    unsentPages_.push_back(id);
+    core_.LogFormat("CreatePage 未能发送,接入后再发 页面:%c%s", id[0], id.data() + 1);
+  }
+  return result;
 }
 
-int THubPart::FreePage(const void* pageId22) { return SendPageId(0x5002, pageId22, "FreePage"); }
+int THubPart::FreePage(const void* pageId22) {
+  if (pageId22) {
+    std::lock_guard<std::mutex> lock(pagesMutex_);
+    std::erase(unsentPages_, PageIdOf(pageId22));
+  }
+  return SendPageId(0x5002, pageId22, "FreePage");
+}
+
+void THubPart::OnAccessed() {
+  std::lock_guard<std::mutex> lock(pagesMutex_);
+  std::vector<std::array<char, 22>> pages;
+  pages.swap(unsentPages_);
+  for (const std::array<char, 22>& id : pages) {
+    if (SendPageId(0x5000, id.data(), "CreatePage") < 0) unsentPages_.push_back(id);
+  }
+}
 
 int THubPart::ResetPages(std::uint8_t value) { return Send(0x5004, &value, 1, 1); }
 

@@ -289,6 +289,13 @@ bool QuoteFramesProbeRun(const std::string& line) {
     if (korvane::IMainShellApi* shell = Shell())
       shell->SendGroupCommand(group, nullptr, sender.c_str(), command.c_str(), text.c_str());
     Say("qf send");
+  } else if (verb == "panelvalues") {
+    // The panel's figures as QuoteBoard's read-out gives them.
+    using Fn = int (*)(korvane::QPanelCtrlApi*, char*, int);
+    auto fn = panel ? reinterpret_cast<Fn>(PluginEntryPoint(panel, "QuoteBoardPanelState")) : nullptr;
+    std::vector<char> text(4096);
+    Say("qf panelvalues " +
+        (fn && fn(panel, text.data(), static_cast<int>(text.size())) >= 0 ? std::string(text.data()) : "none"));
   } else if (verb == "row") {
     char plate[21] = "-";
     if (grid) grid->GetPlateKey(plate);

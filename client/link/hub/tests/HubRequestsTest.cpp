@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
+#include <thread>
 
 #include "DataManager.h"
 #include "HubTestSupport.h"
@@ -262,6 +264,88 @@ TEST(HubRequestsUnconnected, WritesFailWithoutATransport) {
   const Bytes codes = Codes(600);
   EXPECT_EQ(link.SortPage("PG", 0, 600, reinterpret_cast<const char*>(codes.data())), -1);
   EXPECT_EQ(link.StopReview(), -1);
+}
+
+// A window's controls make their pages before ClientLink has reached
+// ServiceHost: the server learns of each page still wanted once it has
+// accepted the client, before any later request of that page.
+class HubPagesBeforeAccess : public ::testing::Test {
+ protected:
+  static Bytes PageId(char kind, const char* key) {
+    Bytes id = {static_cast<std::uint8_t>(kind)};
+    Append(id, Text(key, 21));
+    return id;
+  }
+  void StartAndAccept() {
+    ASSERT_EQ(link.Start(false), 0);
+    ASSERT_EQ(test::IdOf(server.ReadFrame()), 0x0001);
+    server.Send(0, MakeFrame({.id = 0x0002, .pid = static_cast<std::uint32_t>(::getpid()), .recordSize = 4,
+                              .recordCount = 1, .body = test::U32(0)}));
+  }
+  // The bodies of the page frames (creations and releases) until `last`'s
+  // frame, the access registrations skipped.
+  std::vector<std::pair<std::uint16_t, Bytes>> PageFramesUntil(std::uint16_t lastId, const Bytes& last) {
+    std::vector<std::pair<std::uint16_t, Bytes>> frames;
+    for (;;) {
+      const Bytes frame = server.ReadFrame();
+      if (frame.empty()) return frames;
+      const std::uint16_t id = test::IdOf(frame);
+      if (id != 0x5000 && id != 0x5002 && id != 0x5500) continue;
+      frames.emplace_back(id, test::BodyOf(frame));
+      if (id == lastId && frames.back().second == last) return frames;
+    }
+  }
+
+  test::TempInstall install;
+  test::FakeServer server{install.root};
+  TDataManagerApi link{TLinkOptions{.clientFolder = install.root}};
+};
+
+TEST_F(HubPagesBeforeAccess, PagesMadeBeforeTheServerAreCreatedOnceAcceptedAndFreedOnesAreNot) {
+  const Bytes panel = PageId('P', "1d"), chart = PageId('K', "2d");
+  EXPECT_LT(link.CreatePage(panel.data()), 0);  // nothing to write to yet
+  EXPECT_LT(link.CreatePage(chart.data()), 0);
+  EXPECT_LT(link.FreePage(chart.data()), 0);
+  ASSERT_NO_FATAL_FAILURE(StartAndAccept());
+  auto frames = PageFramesUntil(0x5000, panel);
+  ASSERT_EQ(frames.size(), 1u);
+  // A later request of the page follows it; the freed chart never came.
+  Bytes stat = Text("SHFE|F|CU|2701", 101);
+  Append(stat, Text("1d", 21));
+  ASSERT_EQ(link.GetDealStat(stat.data()), 0);
+  frames = PageFramesUntil(0x5500, stat);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_NE(test::DataLogText(install.root).find("CreatePage"), std::string::npos);
+}
+
+// Pages made before the server and some of them freed on another thread
+// while the access answer arrives: each kept page is created exactly once,
+// a freed one at most once and then freed.
+TEST_F(HubPagesBeforeAccess, PagesFreedWhileTheAccessAnswerArrivesAreNotLeftBehind) {
+  constexpr int kPages = 200;
+  std::vector<Bytes> pages;
+  for (int i = 0; i < kPages; ++i) pages.push_back(PageId('G', ("p" + std::to_string(i)).c_str()));
+  for (const Bytes& page : pages) link.CreatePage(page.data());
+  ASSERT_EQ(link.Start(false), 0);
+  ASSERT_EQ(test::IdOf(server.ReadFrame()), 0x0001);
+  std::thread freer([&] {
+    for (int i = 1; i < kPages; i += 2) link.FreePage(pages[std::size_t(i)].data());
+  });
+  server.Send(0, MakeFrame({.id = 0x0002, .pid = static_cast<std::uint32_t>(::getpid()), .recordSize = 4,
+                            .recordCount = 1, .body = test::U32(0)}));
+  freer.join();
+  // The pages leave in the order they were made: up to the last kept one,
+  // then up to a page made after all that.
+  std::map<Bytes, std::string> order;  // per page: 'c' created, 'f' freed, in arrival order
+  for (const auto& [id, body] : PageFramesUntil(0x5000, pages[kPages - 2])) order[body] += id == 0x5000 ? 'c' : 'f';
+  const Bytes mark = PageId('G', "end");
+  ASSERT_EQ(link.CreatePage(mark.data()), 0);
+  for (const auto& [id, body] : PageFramesUntil(0x5000, mark)) order[body] += id == 0x5000 ? 'c' : 'f';
+  for (int i = 0; i < kPages; ++i) {
+    const std::string& seen = order[pages[std::size_t(i)]];
+    if (i % 2 == 0) EXPECT_EQ(seen, "c") << i;
+    else EXPECT_TRUE(seen == "" || seen == "f" || seen == "cf") << i << " " << seen;
+  }
 }
 
 }  // namespace

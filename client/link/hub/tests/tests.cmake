@@ -10,6 +10,9 @@ korvane_test(clientlink_hub_tests LABELS ClientLink
           $<TARGET_OBJECTS:clientlink_objects>
   LIBS ${hub_test_libs}
   DEPENDS ClientLink)
+# The pages asked for before access, freed on one thread while the access
+# answer sends them on a reader thread.
+korvane_race_cases(clientlink_hub_tests HubPagesBeforeAccess.PagesFreedWhileTheAccessAnswerArrivesAreNotLeftBehind)
 
 # A QuoteHub stand-in that a real ServiceHost loads.
 include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)

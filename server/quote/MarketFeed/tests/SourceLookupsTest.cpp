@@ -222,6 +222,26 @@ TEST_F(SourceLookups, NamesMapsTextsAndFileValuesOfTheSession) {
   EXPECT_EQ(api_->GetLinkText("someone-else", user), -1);
 }
 
+// The shipped base data names a main-contract commodity as its futures
+// commodity: the contract's name adds the suffix once (the quote grid
+// showed "铜主连主连", cut). This session's language is English.
+TEST_F(SourceLookups, MainContractsAreNamedByTheirCommodityAndTheSuffixOnce) {
+  const struct {
+    const char* key;
+    const char* name;
+  } cases[] = {
+      {"SHFE|Z|CU|MAIN", "copperMAIN"},
+      {"SHFE|Z|RB|MAIN", "rebarMAIN"},
+      {"CFFEX|Z|IF|MAIN", "CSI 300 index futuresMAIN"},
+      {"GFEX|Z|SI|MAIN", "industrial siliconMAIN"},
+  };
+  for (const auto& c : cases) {
+    char name[101] = {};
+    ASSERT_TRUE(api_->GetContractName(c.key, name)) << c.key;
+    EXPECT_STREQ(name, c.name) << c.key;
+  }
+}
+
 TEST_F(SourceLookups, DisplayCodesOfContractsAndSpreads) {
   const std::string spread = AddCalendarSpread("DCE|F|A");
   ASSERT_FALSE(spread.empty());
