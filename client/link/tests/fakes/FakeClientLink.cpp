@@ -846,8 +846,15 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     const int rc = RecordOrderAction(op, data, size);
     if (rc < 0) return rc;
-    std::lock_guard<std::mutex> guard(lock);
-    if (requestId != nullptr) *requestId = ++lastQueryId;
+    std::uint32_t id = 0;
+    std::function<void(const std::string&, std::uint32_t)> hook;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      id = ++lastQueryId;
+      hook = queryHook;
+    }
+    if (hook) hook(op, id);
+    if (requestId != nullptr) *requestId = id;
     return rc;
   }
   int ActionExt2(const void* record, std::uint32_t* requestId) override {
@@ -974,6 +981,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   mutable std::mutex lock;  // guards everything below but allExchange
   int failedWrites = 0;
   std::function<void(std::uint32_t, const std::string&)> orderHook;
+  std::function<void(const std::string&, std::uint32_t)> queryHook;
   std::vector<std::string> panelCalls;
   // Reference data in the order added.
   std::vector<std::unique_ptr<korvane::TExchangeEntry>> exchanges;
@@ -1429,6 +1437,11 @@ void FakeClientLink::FailOrderWrites(int count) {
 void FakeClientLink::OnOrderSent(std::function<void(std::uint32_t, const std::string&)> hook) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->orderHook = std::move(hook);
+}
+
+void FakeClientLink::OnQuerySent(std::function<void(const std::string&, std::uint32_t)> hook) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->queryHook = std::move(hook);
 }
 
 std::vector<std::string> FakeClientLink::PanelCalls() const {

@@ -200,6 +200,10 @@ class FakeClientLink {
   // Called inside InsertOrderEx, before it returns the id (an answer may
   // beat the id to its sender); without the fake's lock.
   void OnOrderSent(std::function<void(std::uint32_t id, const std::string& bytes)> hook);
+  // Called inside ActionExt2, SendTrade304C and Req6260 once the request id
+  // is given, before the call returns it (an answer may beat the id to its
+  // sender); without the fake's lock.
+  void OnQuerySent(std::function<void(const std::string& op, std::uint32_t id)> hook);
   // The click panels' requests in order: "Req6530 tag|user|sign|contract|
   // hedge|flags", "Req6533 tag", "Req6570", "Req6572", "QryOptionMargin
   // user|sign|contract|hedge|price".

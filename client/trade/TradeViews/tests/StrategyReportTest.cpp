@@ -241,6 +241,21 @@ TEST_F(StrategyReportTest, OnlyTheLastQuerysAnswerShowsAndEachQueryOpensTheBrows
   EXPECT_EQ(lines[0], "file://" + path_);
 }
 
+// The server may answer before the query's write has returned its request
+// id to the report: that answer is the query's all the same.
+TEST_F(StrategyReportTest, AnAnswerThatBeatsTheQuerysIdIsShown) {
+  const korvane::TSpreadOrderData seven = Order(7);
+  link_.OnQuerySent([&](const std::string& op, std::uint32_t id) {
+    if (op == "Req6260") Answer(&seven, {Leg(7, "early")}, id);
+  });
+  Ask(L"7");
+  link_.OnQuerySent(nullptr);
+  Pump();
+  EXPECT_EQ(report_->Browser()->Opened(), 1);
+  EXPECT_TRUE(report_->ExportButton()->GetEnabled());
+  EXPECT_NE(Text().find("<th>early</th>"), std::string::npos) << Text();
+}
+
 TEST_F(StrategyReportTest, TheWindowShowsItsControlsAndThePathOnceAnswered) {
   auto* form = dynamic_cast<VLForm*>(frame_);
   ASSERT_NE(form, nullptr);

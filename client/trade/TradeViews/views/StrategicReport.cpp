@@ -247,13 +247,31 @@ void TStrategicReport::Query() {
   for (const wchar_t* p = text; *p >= L'0' && *p <= L'9'; ++p) id = std::min<std::uint64_t>(id * 10 + (*p - L'0'), 0xFFFFFFFFu);
   std::uint32_t requestId = 0;
   korvane::IClientLink* link = TradeLink();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    asked_ = false;
+    sending_ = true;
+    early_.clear();
+  }
   const int rc = link != nullptr ? link->Req6260(std::int32_t(std::uint32_t(id)), &requestId) : -1;
   ++queries_;
-  std::lock_guard<std::mutex> guard(lock_);
-  answer_.queriedId = std::uint32_t(id);
-  answer_.legs.clear();
-  asked_ = rc >= 0;
-  requestId_ = requestId;
+  bool answered = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    sending_ = false;
+    answer_.queriedId = std::uint32_t(id);
+    answer_.legs.clear();
+    asked_ = rc >= 0;
+    requestId_ = requestId;
+    for (auto& [early, answer] : early_) {
+      if (!asked_ || early != requestId) continue;
+      answer.queriedId = answer_.queriedId;
+      answer_ = std::move(answer);
+      answered = true;
+    }
+    early_.clear();
+  }
+  if (answered && frame_ != nullptr) frame_->PostUserMsg(kMsgAnswer, 0, 0);
 }
 
 std::uint32_t TStrategicReport::RequestId() {
@@ -269,20 +287,25 @@ std::uint32_t TStrategicReport::QueriedId() {
 void TStrategicReport::OnSpreadOrder(const char* record, korvane::IDataContainer* legs, std::uint32_t requestId) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!asked_ || requestId != requestId_) return;
-    if (record != nullptr)
-      std::memcpy(&answer_.order, record, sizeof answer_.order);
-    else
-      answer_.order = korvane::TSpreadOrderData{};
-    answer_.legs.clear();
+    const bool early = sending_;
+    if (!early && (!asked_ || requestId != requestId_)) return;
+    Answer copy;
+    if (record != nullptr) std::memcpy(&copy.order, record, sizeof copy.order);
     const int n = legs != nullptr ? legs->Count() : 0;
     for (int i = 0; i < n; ++i) {
       const void* leg = legs->At(std::uint32_t(i));
       if (leg == nullptr) continue;
-      TSpreadLegData copy;
-      std::memcpy(&copy, leg, sizeof copy);
-      answer_.legs.push_back(copy);
+      TSpreadLegData data;
+      std::memcpy(&data, leg, sizeof data);
+      copy.legs.push_back(data);
     }
+    if (early) {
+      // Taken by the query once its id is known (a few at most).
+      if (early_.size() < 8) early_.emplace_back(requestId, std::move(copy));
+      return;
+    }
+    copy.queriedId = answer_.queriedId;
+    answer_ = std::move(copy);
   }
   if (frame_ != nullptr) frame_->PostUserMsg(kMsgAnswer, 0, 0);
 }

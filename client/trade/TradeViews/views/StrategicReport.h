@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane/ClientLinkApi.h"
@@ -125,8 +126,12 @@ class TStrategicReport final : public korvane::IBaseCtrl,
 
   std::mutex lock_;  // guards everything below
   bool asked_ = false;
+  bool sending_ = false;  // a query is being written: its id is not known yet
   std::uint32_t requestId_ = 0;
   Answer answer_;
+  // Answers that came while a query was being written, by request id: the
+  // server may answer before the write returns the query's id.
+  std::vector<std::pair<std::uint32_t, Answer>> early_;
 };
 
 }  // namespace tradeviews
