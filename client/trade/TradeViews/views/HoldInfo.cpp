@@ -335,10 +335,8 @@ void THoldInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellD
 void THoldInfo::GetHeaderCell(TGridCellData& cell) {
   TDataInfo::GetHeaderCell(cell);
   cell.indent = 10;
-  auto& header = static_cast<TGridHeaderData&>(cell);
   const int id = GetColumnId(cell.column);
-  if (SortFieldOf(id) < 0) return;
-  header.sortMark = id == sortColumn_ ? (sortToggled_ ? 2 : 3) : 1;
+  if (SortFieldOf(id) >= 0) MarkSortHeader(cell, id, sortColumn_, sortToggled_);
 }
 
 void THoldInfo::OnHeaderWidth(int column, int* width) {

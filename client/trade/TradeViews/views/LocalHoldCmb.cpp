@@ -209,10 +209,8 @@ void TLocalHoldCmb::GetCellData(const std::uint8_t* record, int columnId, TGridC
 
 void TLocalHoldCmb::GetHeaderCell(TGridCellData& cell) {
   TDataInfo::GetHeaderCell(cell);
-  auto& header = static_cast<TGridHeaderData&>(cell);
   const int id = GetColumnId(cell.column);
-  if (id != 2 && id != 6) return;
-  header.sortMark = id == sortColumn_ ? (sortToggled_ ? 2 : 3) : 1;
+  if (id == 2 || id == 6) MarkSortHeader(cell, id, sortColumn_, sortToggled_);
 }
 
 void TLocalHoldCmb::OnHeaderWidth(int column, int* width) {

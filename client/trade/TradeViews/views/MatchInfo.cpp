@@ -187,11 +187,9 @@ void TMatchInfo::RefreshColumnLists() {
 void TMatchInfo::GetHeaderCell(TGridCellData& cell) {
   TDataInfo::GetHeaderCell(cell);
   cell.indent = 10;
-  auto& header = static_cast<TGridHeaderData&>(cell);
   const int id = GetColumnId(cell.column);
-  if (SortFieldOf(id) < 0) return;
   // The sorted column keeps its direction when the header is rebuilt.
-  header.sortMark = id == sortColumn_ ? (sortToggled_ ? 2 : 3) : 1;
+  if (SortFieldOf(id) >= 0) MarkSortHeader(cell, id, sortColumn_, sortToggled_);
 }
 
 void TMatchInfo::OnHeaderWidth(int column, int* width) {

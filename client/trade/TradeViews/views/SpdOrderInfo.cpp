@@ -380,10 +380,8 @@ void TSpdOrderInfo::GetHeaderCell(TGridCellData& cell) {
   TDataInfo::GetHeaderCell(cell);
   cell.flags |= kCellIndent;
   cell.indent = 10;
-  auto& header = static_cast<TGridHeaderData&>(cell);
   const int id = GetColumnId(cell.column);
-  if (SpdSortFieldOf(id) < 0) return;
-  header.sortMark = id == sortColumn_ ? (sortToggled_ ? 2 : 3) : 1;
+  if (SpdSortFieldOf(id) >= 0) MarkSortHeader(cell, id, sortColumn_, sortToggled_);
 }
 
 void TSpdOrderInfo::OnHeaderWidth(int column, int* width) {

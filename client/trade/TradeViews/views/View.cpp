@@ -420,6 +420,10 @@ void TDataInfo::SortByHeader(int& current, int& previous, bool& flipped, int gri
   GetDataView().SendTableKey(key_);
 }
 
+void TDataInfo::MarkSortHeader(TGridCellData& cell, int columnId, int current, bool flipped) {
+  static_cast<TGridHeaderData&>(cell).sortMark = columnId == current ? (flipped ? 2 : 3) : 1;
+}
+
 void TDataInfo::GridScreenPoint(int& x, int& y) {
   float formX = 0, formY = 0, ctrlX = 0, ctrlY = 0, gridX = 0, gridY = 0;
   if (VLForm* form = GetOwnerForm()) {

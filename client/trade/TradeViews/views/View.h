@@ -263,6 +263,9 @@ class TDataInfo : public TView {
   // becomes current unflipped; the key takes the server's field and flag
   // (1 first, 0 flipped), the header its mark, and the key is sent.
   void SortByHeader(int& current, int& previous, bool& flipped, int gridColumn, int columnId, std::int32_t field);
+  // The header cell of a column the server sorts: mark 1, or the mark
+  // SortByHeader set when it is the current column (3, 2 once flipped).
+  static void MarkSortHeader(TGridCellData& cell, int columnId, int current, bool flipped);
   // A point of the grid on the screen (where a context menu opens).
   void GridScreenPoint(int& x, int& y);
   // The grid refilled from the page when the page begins at the grid's top
