@@ -333,11 +333,13 @@ TEST_F(HubPagesBeforeAccess, PagesFreedWhileTheAccessAnswerArrivesAreNotLeftBehi
   });
   server.Send(0, MakeFrame({.id = 0x0002, .pid = static_cast<std::uint32_t>(::getpid()), .recordSize = 4,
                             .recordCount = 1, .body = test::U32(0)}));
-  freer.join();
   // The pages leave in the order they were made: up to the last kept one,
-  // then up to a page made after all that.
+  // then up to a page made after all that. The server reads while the
+  // freer runs: a write of the freer may wait for a reply pipe the access
+  // answer opens, which the server connects as it reads the registrations.
   std::map<Bytes, std::string> order;  // per page: 'c' created, 'f' freed, in arrival order
   for (const auto& [id, body] : PageFramesUntil(0x5000, pages[kPages - 2])) order[body] += id == 0x5000 ? 'c' : 'f';
+  freer.join();
   const Bytes mark = PageId('G', "end");
   ASSERT_EQ(link.CreatePage(mark.data()), 0);
   for (const auto& [id, body] : PageFramesUntil(0x5000, mark)) order[body] += id == 0x5000 ? 'c' : 'f';
