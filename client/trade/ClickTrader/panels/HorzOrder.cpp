@@ -204,7 +204,7 @@ void THorzOrder::ApplyCommand(const LinkCommand& command) {
   if (command.offset == 'O') offsetBox_->SetText(offsetTexts_[0].c_str());
   else if (command.offset == 'C' || command.offset == 'T') offsetBox_->SetText(offsetTexts_[1].c_str());
   Recolour();
-  if (VLCtrl* parent = GetParentCtrl()) static_cast<VCBaseCtrl*>(parent)->RedrawLater();
+  if (VLCtrl* parent = GetParentCtrl()) parent->RedrawLater();
   RedrawLater();
 }
 
@@ -225,7 +225,8 @@ float THorzOrder::ChildWidth(VLCtrl* child) const {
 void THorzOrder::Layout() {
   const float editTop = static_cast<float>(static_cast<int>(captionSize_ * captionRatio_));
   const float editHeight = static_cast<float>(static_cast<int>(editSize_ * editRatio_));
-  const float columnHeight = static_cast<float>(static_cast<int>(captionSize_ * captionRatio_ + 3 + editSize_ * editRatio_));
+  const float columnHeight =
+      static_cast<float>(static_cast<int>(static_cast<int>(captionSize_ * captionRatio_ + 3) + editSize_ * editRatio_));
   VCBaseCtrl* shownPrice = priceFormat.fraction ? static_cast<VCBaseCtrl*>(fract_) : static_cast<VCBaseCtrl*>(priceSpin_);
   VCBaseCtrl* hiddenPrice = priceFormat.fraction ? static_cast<VCBaseCtrl*>(priceSpin_) : static_cast<VCBaseCtrl*>(fract_);
   shownPrice->Show();
@@ -281,7 +282,7 @@ void THorzOrder::OnContractCaptionUp(void*, unsigned short, int, int) { OpenCont
 void THorzOrder::OnSideCaptionUp(void*, unsigned short, int x, int y) {
   ShowSide(x >= 0 && x <= 15 && y >= 0 && y <= 20 ? sideTexts_[0] : sideTexts_[1]);
   sideBox_->SetFocus();
-  if (VLCtrl* parent = GetParentCtrl()) static_cast<VCBaseCtrl*>(parent)->RedrawLater();
+  if (VLCtrl* parent = GetParentCtrl()) parent->RedrawLater();
 }
 
 void THorzOrder::OnOffsetCaptionUp(void*, unsigned short, int x, int y) {
@@ -337,17 +338,21 @@ void THorzOrder::FillPrice(korvane::TOrderInsertReq& request) const {
   const double ask = GetQuotePrice(contractRecord, &data, 19);
   double tick = priceFormat.tick;
   if (priceFormat.fraction && priceFormat.denominator != 0) tick /= priceFormat.denominator;
+  // The quote a price is built on; without it (0: no data of this
+  // contract) no offset is added to it, so the guard refuses the order
+  // instead of sending a price of a few ticks.
+  double base = last, offset = 0;
   switch (type) {
-    case 1: request.OrderPrice = buy ? bid : ask; break;
-    case 2: request.OrderPrice = buy ? ask : bid; break;
+    case 1: base = buy ? bid : ask; break;
+    case 2: base = buy ? ask : bid; break;
     case 3: {
       std::uint8_t block4[kBlock4Size] = {};
       korvane::IClientLink* link = GetMouseGlobals().clientLink;
       if (link != nullptr) link->GetConfigBlock(4, block4);
-      const auto base = static_cast<std::int8_t>(block4[kOverPriceBaseType]);
-      double buyBase = ask, sellBase = bid;
-      if (base == 0) buyBase = sellBase = last;
-      else if (base == 1) buyBase = bid, sellBase = ask;
+      const auto baseType = static_cast<std::int8_t>(block4[kOverPriceBaseType]);
+      if (baseType == 0) base = last;
+      else if (baseType == 1) base = buy ? bid : ask;
+      else base = buy ? ask : bid;
       std::string commodity;
       if (contractRecord != nullptr && contractRecord->Commodity != nullptr)
         commodity = std::string(contractRecord->Commodity->Core.CommodityNo,
@@ -359,16 +364,20 @@ void THorzOrder::FillPrice(korvane::TOrderInsertReq& request) const {
         std::memcpy(&buyTicks, row.data() + 101, 4);
         std::memcpy(&sellTicks, row.data() + 105, 4);
       }
-      request.OrderPrice = buy ? buyBase + buyTicks * tick : sellBase - sellTicks * tick;
+      offset = buy ? buyTicks * tick : -(sellTicks * tick);
       break;
     }
     case 4:
       request.OrderType = '1';
       request.OrderPrice = 0;
+      return;
+    case 6:
+      base = buy ? bid : ask;
+      offset = buy ? tick : -tick;
       break;
-    case 6: request.OrderPrice = buy ? bid + tick : ask - tick; break;
-    default: request.OrderPrice = last; break;
+    default: break;
   }
+  request.OrderPrice = !priceFormat.paired && base <= 0 ? 0 : base + offset;
 }
 
 void THorzOrder::Send() {

@@ -49,7 +49,8 @@ class THorzOrder : public ThreeBtnOrder {
  private:
   bool CoverMode() const;
   // The request's price from the visible box, or from the price type its
-  // prompt names; false for no price (the guard refuses it).
+  // prompt names; 0 when the quote it needs is not known (the guard then
+  // refuses the order).
   void FillPrice(korvane::TOrderInsertReq& request) const;
   void ShowSide(const std::wstring& text);
   void ShowOffset(const std::wstring& text);
