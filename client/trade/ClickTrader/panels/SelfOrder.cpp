@@ -124,6 +124,7 @@ void TSelfOrder::FillAccountList() {
   chooser_->ClearAccounts();
   chooser_->CurSel = -1;
   chooser_->SetText(L"");
+  chooser_->Text.clear();
   int select = 0, added = 0;
   for (TAccountChoice* entry : GetMouseContainer().Accounts()) {
     if (entry == nullptr) break;
@@ -151,10 +152,9 @@ void TSelfOrder::FillAccountList() {
 
 void TSelfOrder::FitAccountBox() {
   if (chooser_ == nullptr) return;
-  wchar_t text[102] = {};
-  chooser_->GetText(text, 102);
+  const std::wstring text = chooser_->Text.substr(0, 101);
   korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
-  const float width = korvane::kit::MeasureText(text, font->Text15).width;
+  const float width = korvane::kit::MeasureText(text.c_str(), font->Text15).width;
   float w = 0, h = 0;
   chooser_->GetSize(w, h);
   chooser_->SetSize(width + 23, h);

@@ -2,6 +2,7 @@
 // that hosts them: the request bytes their sends put through ClientLink,
 // their layouts and boxes, the horizontal panel's title, and the page's
 // account chooser with the "FilterUser" record it hands to its link group.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -488,6 +489,194 @@ TEST_F(HorzOrderTest, TheLockKeepsTheContractBoxFromEdits) {
   EXPECT_FALSE(panel_->ContractBox()->GetEnabled());
   panel_->ToggleLock();
   EXPECT_TRUE(panel_->ContractBox()->GetEnabled());
+}
+
+// ---- Self-defined order page ---------------------------------------------------------------
+
+// What the views of the page's link group receive with "FilterUser": the
+// text, and the account record it names on the board at that moment.
+struct FilterSeen {
+  std::string text;
+  korvane::TAccountFilterRecord record;
+  int size;
+};
+std::vector<FilterSeen>* g_filters = nullptr;
+mainshell::Board* g_board = nullptr;
+
+void OnGroupCommand(void*, void*, const char* sender, const char* command, const char* text) {
+  if (g_filters == nullptr || std::strcmp(sender, "SelfOrder") != 0 || std::strcmp(command, "FilterUser") != 0)
+    return;
+  FilterSeen seen{text, {}, -1};
+  const long long id = std::atoll(text);
+  if (id > 0) seen.size = g_board->Get(id, &seen.record, int(sizeof seen.record));
+  g_filters->push_back(seen);
+}
+
+class SelfOrderTest : public ExtPanelsTest {
+ protected:
+  static constexpr int kGroup = 3;
+  void SetUp() override {
+    ExtPanelsTest::SetUp();
+    clicktrader::GetMouseContainer().Refresh();
+    g_filters = &filters_;
+    g_board = &shell_.board;
+    shell_.bus.SetReceiver(&viewWindow_, kGroup, &OnGroupCommand);
+  }
+  void TearDown() override {
+    shell_.bus.RemoveReceiver(&viewWindow_);
+    g_filters = nullptr;
+    g_board = nullptr;
+    ExtPanelsTest::TearDown();
+  }
+  clicktrader::TSelfOrder* Open(int kind) {
+    auto* zone = new clicktrader::TSelfOrder(kind, kGroup);
+    zone->SetZoneSize(620, 230);
+    mainForm_->AddInline(zone->GetCtrl());
+    return zone;
+  }
+  std::vector<std::wstring> ChooserTexts(clicktrader::TSelfOrder* zone) const {
+    std::vector<std::wstring> out;
+    for (const auto& item : zone->Chooser()->Items()) out.push_back(item.text);
+    return out;
+  }
+  void Choose(clicktrader::TSelfOrder* zone, int index) {
+    zone->Chooser()->SetCurSel(index);
+    zone->OnMessage(1039, reinterpret_cast<std::int64_t>(zone->Chooser()), 0);
+  }
+  std::string PanelUser(clicktrader::TSelfOrder* zone) const { return zone->Panel()->UserNo(); }
+
+  std::vector<FilterSeen> filters_;
+  int viewWindow_ = 0;
+};
+
+TEST_F(SelfOrderTest, EachKindBuildsItsPanelAtTheFirstBinding) {
+  struct Case {
+    int kind;
+    const wchar_t* name;
+    int caption;
+    float width;
+  };
+  const Case cases[] = {{clicktrader::kClientSelfOrder, L"SelfOrder", 0, 344},
+                        {clicktrader::kClientHorzOrder, L"HorzOrder", 387, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto* zone = new clicktrader::TSelfOrder(c.kind, kGroup);
+    EXPECT_EQ(zone->Panel(), nullptr);  // nothing before it is on a form
+    mainForm_->AddInline(zone->GetCtrl());
+    ASSERT_NE(zone->Panel(), nullptr);
+    EXPECT_STREQ(zone->GetZoneName(), c.name);
+    EXPECT_EQ(zone->Caption(), ExtText(c.caption));
+    EXPECT_TRUE(clicktrader::GetMouseLogic().IsRegistered(c.kind, zone));
+    float x = 0, y = 0, w = 0, h = 0;
+    zone->Panel()->GetPos(x, y);
+    zone->Panel()->GetSize(w, h);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 26);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, 194);
+    if (c.kind == clicktrader::kClientSelfOrder) {
+      auto* ex = dynamic_cast<ThreeOrderEx*>(zone->Panel());
+      ASSERT_NE(ex, nullptr);
+      EXPECT_EQ(ex->Kind(), 0);
+      EXPECT_EQ(ex->PriceGridTop(), 213);
+    } else {
+      EXPECT_NE(dynamic_cast<THorzOrder*>(zone->Panel()), nullptr);
+    }
+  }
+}
+
+TEST_F(SelfOrderTest, TheChosenAccountReachesThePanelAndTheGroupsViewsByBoardRecord) {
+  auto* zone = Open(clicktrader::kClientSelfOrder);
+  EXPECT_EQ(ChooserTexts(zone), (std::vector<std::wstring>{L"10001", L"10002"}));
+  EXPECT_TRUE(zone->Chooser()->IsShow());
+  float cw = 0, ch = 0;
+  zone->Chooser()->GetSize(cw, ch);
+  EXPECT_GT(cw, 23 + 30);  // fitted to the whole user number
+  EXPECT_EQ(PanelUser(zone), "10001");
+  ASSERT_EQ(filters_.size(), 1u);
+  EXPECT_EQ(filters_[0].size, int(korvane::kAccountFilterHead));
+  EXPECT_STREQ(filters_[0].record.User, "10001");
+  EXPECT_STREQ(filters_[0].record.Sign, "SIM");
+  Choose(zone, 1);
+  EXPECT_EQ(PanelUser(zone), "10002");
+  ASSERT_EQ(filters_.size(), 2u);
+  EXPECT_EQ(filters_[1].record.Kind, 1);
+  EXPECT_STREQ(filters_[1].record.User, "10002");
+  // The text is a board id, never an address; the record is gone once sent.
+  EXPECT_GT(std::atoll(filters_[1].text.c_str()), 0);
+  EXPECT_EQ(shell_.board.Count(), 0u);
+  // A login list change keeps 10002 while it is offered, else takes the first.
+  clicktrader::GetMouseLogic().Notify(clicktrader::kClientSelfOrder, clicktrader::kMsgUsersChanged, 0, 0);
+  Pump();
+  EXPECT_EQ(PanelUser(zone), "10002");
+  link_.SetUser("10002", "SIM", false);
+  clicktrader::GetMouseContainer().Refresh();
+  clicktrader::GetMouseLogic().Notify(clicktrader::kClientSelfOrder, clicktrader::kMsgUsersChanged, 0, 0);
+  Pump();
+  EXPECT_EQ(PanelUser(zone), "10001");
+  EXPECT_STREQ(filters_.back().record.User, "10001");
+}
+
+TEST_F(SelfOrderTest, WithoutAccountsTheChooserHidesAndTheFilterIsZero) {
+  clicktrader::GetMouseContainer().ResetForTest();
+  auto* zone = Open(clicktrader::kClientHorzOrder);
+  EXPECT_FALSE(zone->Chooser()->IsShow());
+  EXPECT_EQ(zone->Account(), nullptr);
+  EXPECT_EQ(zone->Panel()->UserNo(), "");
+  ASSERT_EQ(filters_.size(), 1u);
+  EXPECT_EQ(filters_[0].text, "0");
+}
+
+TEST_F(SelfOrderTest, OnlyCommandsForThisWindowReachItsPanel) {
+  auto* zone = Open(clicktrader::kClientHorzOrder);
+  auto* other = Open(clicktrader::kClientHorzOrder);
+  clicktrader::LinkCommand command;
+  command.contract = "DCE|F|M|2309";
+  command.direction = 'S';
+  command.window = static_cast<VLCtrlZone*>(other);
+  zone->OnMessage(clicktrader::kMsgContractSelected, 0, reinterpret_cast<std::int64_t>(&command));
+  EXPECT_EQ(zone->Panel()->contract, "");
+  command.window = static_cast<VLCtrlZone*>(zone);
+  zone->OnMessage(clicktrader::kMsgContractSelected, 0, reinterpret_cast<std::int64_t>(&command));
+  EXPECT_EQ(zone->Panel()->contract, "DCE|F|M|2309");
+  EXPECT_EQ(ExtTextOf(static_cast<THorzOrder*>(zone->Panel())->SideBox()), TMouseLang::GetText("OrderButton", 8));
+  EXPECT_EQ(other->Panel()->contract, "");
+}
+
+TEST_F(SelfOrderTest, TheLockDisablesTheChooser) {
+  auto* zone = Open(clicktrader::kClientSelfOrder);
+  mainForm_->Show();
+  Pump();
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/self-order.png");
+  const D2D_RECT_F lock = zone->LockArea();
+  ASSERT_GT(lock.right, lock.left);
+  zone->DoMsgMouseUp(0, int(lock.left + 5), int(lock.top + 10));
+  EXPECT_TRUE(zone->Locked());
+  EXPECT_FALSE(zone->Chooser()->GetEnabled());
+  zone->DoMsgMouseUp(0, int(lock.left + 5), int(lock.top + 10));
+  EXPECT_FALSE(zone->Locked());
+  EXPECT_TRUE(zone->Chooser()->GetEnabled());
+}
+
+TEST_F(SelfOrderTest, ThePanelsOwnPostsReachItThroughThePage) {
+  auto* zone = Open(clicktrader::kClientHorzOrder);
+  auto* panel = static_cast<THorzOrder*>(zone->Panel());
+  panel->SetContract("DCE|F|M|2309", false);
+  korvane::TContractData d{};
+  std::strncpy(d.Key.Tag, panel->Tag().c_str(), 20);
+  std::strcpy(d.Key.UserNo, "10001");
+  std::strcpy(d.Key.Sign, "SIM");
+  std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+  d.Last = {1, 3050};
+  d.LongQty = 4;
+  d.MaxBuyQty = 40;
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
+  Pump();  // the data message posted to the page's form
+  EXPECT_EQ(panel->GetTitleText().substr(0, ExtText(390).size()), ExtText(390));
+  mainForm_->Show();
+  Pump();
+  EXPECT_FALSE(zone->InfoText().empty());
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/horz-order.png");
 }
 
 }  // namespace
