@@ -46,7 +46,8 @@ int SelfSkinId() {
 korvane::TAccountFilterRecord MakeAccountFilter(const TAccountChoice* choice) {
   korvane::TAccountFilterRecord record{};
   if (choice == nullptr) return record;
-  record.Kind = choice->kind;
+  // The views' kinds: 0 one account, 1 a group (2, listed accounts, is not made here).
+  record.Kind = choice->kind == 2 ? 1 : 0;
   if (choice->user != nullptr) {
     SelfCopyField(record.User, choice->user->User, sizeof choice->user->User);
     SelfCopyField(record.Sign, choice->user->Sign, sizeof choice->user->Sign);

@@ -595,12 +595,13 @@ TEST_F(SelfOrderTest, TheChosenAccountReachesThePanelAndTheGroupsViewsByBoardRec
   EXPECT_EQ(PanelUser(zone), "10001");
   ASSERT_EQ(filters_.size(), 1u);
   EXPECT_EQ(filters_[0].size, int(korvane::kAccountFilterHead));
+  EXPECT_EQ(filters_[0].record.Kind, 0);
   EXPECT_STREQ(filters_[0].record.User, "10001");
   EXPECT_STREQ(filters_[0].record.Sign, "SIM");
   Choose(zone, 1);
   EXPECT_EQ(PanelUser(zone), "10002");
   ASSERT_EQ(filters_.size(), 2u);
-  EXPECT_EQ(filters_[1].record.Kind, 1);
+  EXPECT_EQ(filters_[1].record.Kind, 0);  // one account
   EXPECT_STREQ(filters_[1].record.User, "10002");
   // The text is a board id, never an address; the record is gone once sent.
   EXPECT_GT(std::atoll(filters_[1].text.c_str()), 0);
