@@ -239,8 +239,11 @@ void THorzOrder::Layout() {
     float width = 0, childX = 0;
     for (int i = 0; i < count; ++i) {
       const float w = ChildWidth(children[i]);
-      children[i]->SetPos(childX, editTop);
-      children[i]->SetSize(w, editHeight);
+      // Sized as a control, so that a box lays out its own parts.
+      auto* child = dynamic_cast<VCBaseCtrl*>(children[i]);
+      if (child == nullptr) continue;
+      child->SetPos(childX, editTop);
+      child->SetSize(w, editHeight);
       width += w + (i > 0 ? 2 : 0);
       childX += w + 2;
     }

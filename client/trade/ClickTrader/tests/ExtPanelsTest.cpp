@@ -12,7 +12,9 @@
 #include "Globals.h"
 #include "GridChoosers.h"
 #include "HorzOrder.h"
+#include "LangTable.h"
 #include "MouseLogic.h"
+#include "Painter.h"
 #include "SelfOrder.h"
 #include "SmallCtrls.h"
 #include "SpinEdits.h"
@@ -414,6 +416,11 @@ TEST_F(HorzOrderTest, ColumnsLieInOneRowWithTheirEditWidths) {
   EXPECT_EQ(by, 20);
   EXPECT_EQ(bw, 70);
   EXPECT_EQ(bh, 28);
+  // The boxes lay out their own parts: the price box's edit and arrows.
+  float pw = 0, ph = 0;
+  panel_->PriceSpin()->Edit->GetSize(pw, ph);
+  EXPECT_EQ(pw, 126 - 17);
+  EXPECT_EQ(ph, 28 - 2);
   float ex = 0, ey = 0, ew = 0, eh = 0;
   panel_->SideBox()->GetPos(ex, ey);
   panel_->SideBox()->GetSize(ew, eh);
@@ -678,6 +685,76 @@ TEST_F(SelfOrderTest, ThePanelsOwnPostsReachItThroughThePage) {
   Pump();
   EXPECT_FALSE(zone->InfoText().empty());
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/horz-order.png");
+}
+
+// The texts the three panels and the page draw, in the shipped language file
+// in all three languages.
+const int kDrawnTexts[] = {0,   20,  21,  100, 116, 130, 131, 132, 133, 134, 135, 136, 174, 175, 253, 315, 377,
+                           384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 451};
+
+TEST(ClickTraderLanguageFile, HoldsEveryTextOfTheExtendedAndHorizontalPanels) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  for (int n : kDrawnTexts) {
+    const int number = TMouseLang::TextNumber("SelfDefine", n);
+    for (int type = 0; type < 3; ++type)
+      EXPECT_STRNE(table.Text(base, number, type), L"") << "SelfDefine " << n << " (" << number << ") type " << type;
+  }
+  for (const auto& [section, n] : std::vector<std::pair<const char*, int>>{
+           {"OrderButton", 7}, {"OrderButton", 8}, {"OffsetType", 0}, {"OffsetType", 1}, {"HedgeType", 0},
+           {"HedgeType", 1}})
+    for (int type = 0; type < 3; ++type)
+      EXPECT_STRNE(table.Text(base, TMouseLang::TextNumber(section, n), type), L"") << section << " " << n;
+}
+
+// Both pages drawn with the shipped Simplified Chinese texts: every column,
+// the send button and the chooser lie inside their page, side by side.
+TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  for (int number = 0; number < 1200; ++number) {
+    const wchar_t* text = table.Text(base, number, 0);
+    if (text[0] != L'\0') lang_.texts[number] = text;
+  }
+  auto* horz = Open(clicktrader::kClientHorzOrder);
+  horz->GetCtrl()->SetPos(0, 0);
+  auto* self = Open(clicktrader::kClientSelfOrder);
+  self->GetCtrl()->SetPos(0, 240);
+  self->SetZoneSize(360, 230);
+  auto* panel = static_cast<THorzOrder*>(horz->Panel());
+  panel->SetContract("DCE|F|M|2309", false);
+  Push(panel, "DCE|F|M|2309", 3050, 3, 1);
+  self->Panel()->SetContract("DCE|F|M|2309", false);
+  Push(self->Panel(), "DCE|F|M|2309", 3050, 3, 1);
+  mainForm_->SetSize(640, 500);
+  mainForm_->Show();
+  Pump();
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/self-order-pages.png");
+  float right = 0;
+  for (korvane::kit::TLabel* column : panel->Columns()) {
+    float x = 0, y = 0, w = 0, h = 0;
+    column->GetPos(x, y);
+    column->GetSize(w, h);
+    EXPECT_GE(x, right);
+    right = x + w;
+  }
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  panel->SendButton()->GetPos(bx, by);
+  panel->SendButton()->GetSize(bw, bh);
+  EXPECT_GE(bx, right);
+  EXPECT_LE(bx + bw, 600);
+  for (clicktrader::TSelfOrder* page : {horz, self}) {
+    float cx = 0, cy = 0, cw = 0, ch = 0;
+    page->Chooser()->GetPos(cx, cy);
+    page->Chooser()->GetSize(cw, ch);
+    EXPECT_GE(cx, 20 + korvane::kit::MeasureText(page->Caption().c_str(),
+                                                  korvane::kit::GetMouseIconFont()->Text15).width);
+    EXPECT_LE(cy + ch, 26);
+  }
 }
 
 }  // namespace
