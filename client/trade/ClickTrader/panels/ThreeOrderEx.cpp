@@ -105,7 +105,8 @@ void ThreeOrderEx::SetKind(int kind, const std::wstring& nodeText) {
   if (kind < 0 || kind > 5) return;
   orderKind = kind;
   if (kind != 0) {
-    title_ = nodeText;
+    // Kept apart from the order description the panel's title line shows.
+    kindTitle_ = nodeText;
     const int extra = kind == 2 || kind == 4 ? secondRow_ : 0;
     priceGridTop_ = bandHeight_ + 213 + extra;
     buttonRowTop_ = bandHeight_ + 151 + extra;
@@ -118,7 +119,7 @@ void ThreeOrderEx::SetKind(int kind, const std::wstring& nodeText) {
     if (kind == 3) PrefillPrice(false);
     if (kind == 4) PrefillPrice(true);
   } else {
-    title_.clear();
+    kindTitle_.clear();
     priceGridTop_ = 213;
     buttonRowTop_ = 151;
     priceCaption_->Show();
@@ -286,7 +287,7 @@ void ThreeOrderEx::MsgDraw(void* renderTarget) {
   if (orderKind == 0 || bandHeight_ == 0) return;
   korvane::kit::TPainter painter(renderTarget);
   korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
-  painter.DrawText(title_.c_str(), band_, PageTheme(PageText), font->Text13B, 0, 2);
+  painter.DrawText(kindTitle_.c_str(), band_, PageTheme(PageText), font->Text13B, 0, 2);
   painter.FillRect({band_.left, band_.bottom - 3, band_.right, band_.bottom - 1}, Theme(FrameColor));
 }
 

@@ -40,6 +40,8 @@ class ThreeOrderEx : public ThreeBtnOrder {
   int ButtonRowTop() const { return buttonRowTop_; }
   int BandHeight() const { return bandHeight_; }
   D2D_RECT_F TitleBand() const { return band_; }
+  // The kind's title the band shows (the node text; empty at kind 0).
+  const std::wstring& KindTitle() const { return kindTitle_; }
 
  protected:
   void MsgDraw(void* renderTarget) override;
@@ -57,6 +59,7 @@ class ThreeOrderEx : public ThreeBtnOrder {
 
   int secondRow_ = 35;
   D2D_RECT_F band_{};
+  std::wstring kindTitle_;
   korvane::kit::TLabel* kindCaption_ = nullptr;
   korvane::kit::TLabel* triggerCaption_ = nullptr;
   korvane::kit::TLabel* firstQtyCaption_ = nullptr;

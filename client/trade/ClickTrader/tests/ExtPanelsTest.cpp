@@ -191,7 +191,7 @@ TEST_F(ExtPanelsTest, KindsShowTheirSecondRowAndMoveTheGrid) {
   EXPECT_TRUE(panel->FirstQuantity()->IsShow());
   EXPECT_TRUE(panel->SecondQuantity()->IsShow());
   EXPECT_FALSE(panel->TriggerSpin()->IsShow());
-  EXPECT_EQ(panel->Title(), ExtText(130));
+  EXPECT_EQ(panel->KindTitle(), ExtText(130));
   float x = 0, y = 0, w = 0, h = 0;
   panel->SecondQuantity()->GetPos(x, y);
   panel->SecondQuantity()->GetSize(w, h);
@@ -212,7 +212,7 @@ TEST_F(ExtPanelsTest, KindsShowTheirSecondRowAndMoveTheGrid) {
   for (VLCtrl* c : {static_cast<VLCtrl*>(panel->FirstQuantity()), static_cast<VLCtrl*>(panel->SecondQuantity()),
                     static_cast<VLCtrl*>(panel->KindCaption()), static_cast<VLCtrl*>(panel->TriggerCaption())})
     EXPECT_FALSE(c->IsShow());
-  EXPECT_TRUE(panel->Title().empty());
+  EXPECT_TRUE(panel->KindTitle().empty());
   // Another panel id draws no band.
   auto* other = Place(new ThreeOrderEx(clicktrader::kClientGridOrder), 344, 480);
   EXPECT_EQ(other->BandHeight(), 0);
@@ -232,6 +232,7 @@ TEST_F(ExtPanelsTest, AnEmptyTriggerBoxTakesTheLastPriceOnFocus) {
   panel->SetKind(4, ExtText(132));
   EXPECT_EQ(ExtTextOf(panel->TriggerSpin()->Edit), L"");
   Push(panel, "DCE|F|M|2309", 3071);
+  EXPECT_EQ(panel->KindTitle(), ExtText(132));  // the band keeps the kind's title when data comes
   panel->TriggerSpin()->Edit->DoMsgSetFocus();
   EXPECT_EQ(ExtTextOf(panel->TriggerSpin()->Edit), L"3071");
   // A price already there stays.
@@ -730,10 +731,31 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
   Push(panel, "DCE|F|M|2309", 3050, 3, 1);
   self->Panel()->SetContract("DCE|F|M|2309", false);
   Push(self->Panel(), "DCE|F|M|2309", 3050, 3, 1);
-  mainForm_->SetSize(640, 500);
+  // The extended panel of the click-order window at its iceberg and limit-stop kinds.
+  ThreeOrderEx* kinds[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    kinds[i] = Place(new ThreeOrderEx(clicktrader::kClientOrderWindow), 344, 480);
+    kinds[i]->SetPos(float(380 + 360 * i), 0);
+    kinds[i]->SetUser(&account_);
+    kinds[i]->SetContract("DCE|F|M|2309", false);
+    Push(kinds[i], "DCE|F|M|2309", 3050, 3, 1);
+    kinds[i]->SetKind(i == 0 ? 2 : 4, lang_.texts[TMouseLang::TextNumber("SelfDefine", i == 0 ? 130 : 132)]);
+  }
+  mainForm_->SetSize(1100, 500);
   mainForm_->Show();
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/self-order-pages.png");
+  // The second row sits inside the price panel, clear of the order buttons.
+  for (ThreeOrderEx* ex : kinds) {
+    float qx = 0, qy = 0, qw = 0, qh = 0;
+    VLCtrl* box = ex->Kind() == 2 ? static_cast<VLCtrl*>(ex->SecondQuantity()) : static_cast<VLCtrl*>(ex->TriggerSpin());
+    ASSERT_TRUE(box->GetFormPos(qx, qy));
+    box->GetSize(qw, qh);
+    float bx = 0, by = 0;
+    ASSERT_TRUE(ex->Button(clicktrader::OrderButton::Buy)->GetFormPos(bx, by));
+    EXPECT_LT(qy + qh, by) << ex->Kind();
+    EXPECT_LE(qx + qw - float(ex->Kind() == 2 ? 380 : 740), 330) << ex->Kind();
+  }
   float right = 0;
   for (korvane::kit::TLabel* column : panel->Columns()) {
     float x = 0, y = 0, w = 0, h = 0;
