@@ -688,6 +688,39 @@ TEST_F(SelfOrderTest, ThePanelsOwnPostsReachItThroughThePage) {
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/horz-order.png");
 }
 
+// Two pages on one form each hear every post made under their kind: the
+// check's answer still makes exactly one final send, from the page that
+// sent the check.
+TEST_F(SelfOrderTest, TwoPagesOnOneFormPlaceOneOrderPerCheckedSend) {
+  auto* first = Open(clicktrader::kClientHorzOrder);
+  auto* second = Open(clicktrader::kClientHorzOrder);
+  auto* panel = static_cast<THorzOrder*>(first->Panel());
+  panel->SetContract("DCE|F|M|2309", false);
+  panel->PriceSpin()->SetText(L"3050");
+  panel->QuantityBox()->SetText(L"2");
+  panel->Send();
+  auto sent = link_.SentOrders();
+  ASSERT_EQ(sent.size(), 1u);
+  TOrderInsertExReq echoed;
+  std::memcpy(&echoed, sent[0].bytes.data(), sizeof echoed);
+  ASSERT_EQ(echoed.SendFlags, korvane::kSendFlagCheck);
+  echoed.SendFlags = 0;  // the check passed: the server's echo clears it
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnOrderInsertEx(&echoed, sent[0].requestId, 0, ""); });
+  Pump();
+  sent = link_.SentOrders();
+  ASSERT_EQ(sent.size(), 2u);
+  TOrderInsertExReq final;
+  std::memcpy(&final, sent[1].bytes.data(), sizeof final);
+  EXPECT_EQ(final.SendFlags, 0u);
+  EXPECT_EQ(std::memcmp(&final.Insert, &echoed.Insert, sizeof final.Insert), 0);
+  EXPECT_EQ(final.Insert.OrderWay, 'H');
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnOrderInsertEx(&final, sent[1].requestId, 0, ""); });
+  Pump();
+  EXPECT_EQ(link_.SentOrders().size(), 2u);
+  EXPECT_EQ(panel->ReplyBox().PendingCount(), 0u);
+  EXPECT_EQ(second->Panel()->ReplyBox().PendingCount(), 0u);
+}
+
 // The texts the three panels and the page draw, in the shipped language file
 // in all three languages.
 const int kDrawnTexts[] = {0,   20,  21,  100, 116, 130, 131, 132, 133, 134, 135, 136, 174, 175, 253, 315, 377,
