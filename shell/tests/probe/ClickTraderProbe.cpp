@@ -15,6 +15,9 @@
 // 1, 2 or 5: "ct asklist <result>". The list as ClientLink reports it (its
 // reader thread): "ct list <type> <key>:<first>:<second> ..." in its order;
 // list 5 as "<group>:<default account>:<member account>,..." per group.
+// "ct self <command>": the self-defined order pages driven by the chain
+// build's entry point `ClickTraderSelfOrderDrive` ("ct self <answer>", "ct
+// self none" without it).
 // "ct panel <command>": the three-button click panel driven by the chain
 // build's entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct
 // panel none" without it). "ct panelclick <x> <y>": a click at the panel form's point
@@ -210,6 +213,14 @@ bool ClickTraderProbeRun(const std::string& line) {
     const std::string command = arg + rest;
     char text[512] = {};
     CtSay(std::string("ct panel ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "self") {
+    using Fn = int (*)(const char*, char*, int);
+    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderSelfOrderDrive"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = arg + rest;
+    char text[512] = {};
+    CtSay(std::string("ct self ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

@@ -13,19 +13,4 @@ TMouseClient::TMouseClient() : TClient(kClientOrderWindow) {}
 
 TMouseTitle::TMouseTitle(const std::wstring& caption) : TClient(kClientTitle), caption_(caption) {}
 
-TSelfOrder::TSelfOrder(int kind, int linkGroup) : kind_(kind), linkGroup_(static_cast<std::uint32_t>(linkGroup)) {}
-
-TSelfOrder::~TSelfOrder() {
-  if (registered_) GetMouseLogic().UnregisterClient(kind_, this);
-}
-
-void TSelfOrder::OnZoneEvent(void* host, std::int64_t, std::int64_t) {
-  if (registered_ || host == nullptr) return;
-  registered_ = true;
-  GetMouseLogic().RegisterClient(kind_, this, static_cast<VLCtrlZone*>(this), static_cast<int>(linkGroup_));
-}
-
-VLCtrlZone* CreateSelfOrderPanel(void*, int group, void*, int) { return new TSelfOrder(kClientSelfOrder, group); }
-VLCtrlZone* CreateHorzOrderPanel(void*, int group, void*, int) { return new TSelfOrder(kClientHorzOrder, group); }
-
 }  // namespace clicktrader

@@ -2,7 +2,7 @@
 // frame's content registered with the dispatcher under its client id),
 // TBaseOrder (an order panel's state and its ClientLink UI sink), and the
 // objects the entry creates before their full forms exist: the click-order
-// window's client area and title, and the main window's order-page panel.
+// window's client area and title.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -90,31 +90,5 @@ class TMouseTitle final : public TClient {
  private:
   std::wstring caption_;
 };
-
-// The panel of a main-window order page ("SelfOrder" kind 5, "HorzOrder"
-// kind 6). It joins the dispatcher and the command bus (in its frame's link
-// group) when its page binds it, and leaves both when it is destroyed with
-// its page.
-class TSelfOrder final : public VLCtrlZone, public VCBaseCtrl, public korvane::kit::baseproc {
- public:
-  TSelfOrder(int kind, int linkGroup);
-  ~TSelfOrder() override;
-
-  void SetZoneSize(float width, float height) override { VCBaseCtrl::SetSize(width, height); }
-  void OnZoneEvent(void* host, std::int64_t value1, std::int64_t value2) override;
-  const wchar_t* GetZoneName() override { return kind_ == 5 ? L"SelfOrder" : L"HorzOrder"; }
-  VLCtrl* GetCtrl() override { return this; }
-
-  int Kind() const { return kind_; }
-  std::uint32_t LinkGroup() const { return linkGroup_; }
-
- private:
-  int kind_;
-  std::uint32_t linkGroup_;
-  bool registered_ = false;
-};
-
-VLCtrlZone* CreateSelfOrderPanel(void* owner, int group, void* layout, int flag);
-VLCtrlZone* CreateHorzOrderPanel(void* owner, int group, void* layout, int flag);
 
 }  // namespace clicktrader

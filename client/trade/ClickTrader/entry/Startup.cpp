@@ -8,6 +8,7 @@
 #include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "Painter.h"
+#include "SelfOrder.h"
 #include "Theme.h"
 #include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"

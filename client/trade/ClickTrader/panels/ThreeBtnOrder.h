@@ -46,7 +46,7 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
 
   void SetUser(const TAccountChoice* choice);
   // Link commands the host forwards (1327 while shown, 1325).
-  void ApplyCommand(const LinkCommand& command);
+  virtual void ApplyCommand(const LinkCommand& command);
   void ApplyOrderCommand(const LinkCommand& command);
   void SetContract(const char* contract, bool keepDirection);
   void OnContractData();
@@ -56,8 +56,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   void SetPriceType(int code);
   bool SetPriceFromQuote(int field);
   void SetPriceValue(double price);
-  void ApplyTheme();
-  void Layout();
+  virtual void ApplyTheme();
+  virtual void Layout();
+  // The text a hosting window draws as its title (empty: none).
+  virtual std::wstring GetTitleText() const { return {}; }
   bool UsesDFlag() const;
 
   // The parts tests and the host reach.
@@ -98,6 +100,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   void MsgMouseLeave() override;
   void MsgSize(float w, float h) override;
   void AfterSubmit() override;
+  virtual void LayoutControls(float x, float y, float width, float height);
+  virtual void LayoutButtonAreas(float y);
+  void SyncInputs();
+  void WritePrice(double price);
 
  private:
   // The contract a command names (a spread's combination, a virtual
@@ -105,14 +111,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   std::string CommandContract(const LinkCommand& command) const;
   void CreateControls();
   void CreateChoosers();
-  void SyncInputs();
   void ApplyOutputs();
   void RefreshButtonCaptionsShown();
   void ShowLimitPrices();
-  void WritePrice(double price);
   bool TwoButtons() const;
-  void LayoutControls(float x, float y, float width, float height);
-  void LayoutButtonAreas(float y);
   void PopupBelow(VLForm* popup, VLCtrl* anchor, bool right);
 
   // Control events.
@@ -139,6 +141,8 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   static void OnPriceStep(void* owner, korvane::kit::TSpinEdit* spin, int zero, int delta);
   static void OnLotStep(void* owner, korvane::kit::TSpinEdit* spin, int zero, int delta);
 
+ protected:
+  // The panel's controls and layout values, shared with its variants.
   korvane::kit::TLabel* contractCaption_ = nullptr;
   korvane::kit::TEdit* contractBox_ = nullptr;
   korvane::kit::TLabel* limitUp_ = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BaseProc.h"
+#include "Board.h"
 #include "CommandBus.h"
 #include "FakeAutoOrder.h"
 #include "FakeClientLink.h"
@@ -79,6 +80,11 @@ class TestShell final : public korvane::stubs::IMainShellApiStub {
   bool tradeLogin = true;
   bool CheckTradeLogin() override { return tradeLogin; }
   void RemoveFrameEventSink(korvane::IFrameEvent* sink) override { std::erase(sinks, sink); }
+  // MainShell's own board of records handed by id.
+  mainshell::Board board;
+  int64_t PutBoardRecord(const void* bytes, int size) override { return board.Put(bytes, size); }
+  int GetBoardRecord(int64_t id, void* buffer, int size) override { return board.Get(id, buffer, size); }
+  void DropBoardRecord(int64_t id) override { board.Drop(id); }
 };
 
 // Texts by number ("#<n>" unless set); every number asked is recorded.
