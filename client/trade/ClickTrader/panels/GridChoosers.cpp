@@ -17,8 +17,8 @@ namespace clicktrader {
 
 namespace {
 
-constexpr int kMsgPicked = 1039;
-constexpr float kThumbWidth = 8;
+constexpr int kLegelPicked = 1039;
+constexpr float kLegelThumbWidth = 8;
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
   if (a.size() != b.size()) return false;
@@ -28,21 +28,21 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 }
 
 // a-z as A-Z, nothing else changed (the type-ahead's rule).
-std::wstring UpperAscii(std::wstring text) {
+std::wstring LegelUpperAscii(std::wstring text) {
   for (wchar_t& c : text)
     if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
   return text;
 }
 
-std::wstring BatchText(int n) { return TMouseLang::GetText("BatchCfg", n); }
+std::wstring LegelBatchText(int n) { return TMouseLang::GetText("BatchCfg", n); }
 
 // The right-hand text of a row: the holder's name, or the group's.
-std::wstring SecondColumn(const TAccountChoice* account) {
+std::wstring LegelSecondColumn(const TAccountChoice* account) {
   if (account == nullptr) return L"";
   if (account->kind == 2) {
     if (account->group == nullptr) return L"";
     const auto& name = account->group->GroupName;
-    return BatchText(12) + L": " + platform::ToWide(std::string(name, strnlen(name, sizeof name)));
+    return LegelBatchText(12) + L": " + platform::ToWide(std::string(name, strnlen(name, sizeof name)));
   }
   if (account->user == nullptr) return L"";
   const auto& name = account->user->Name;
@@ -184,7 +184,7 @@ void TLegelList::MsgSize(float w, float h) {
   Search->SetPos(5, 5);
   Search->SetSize(std::max(w - 10, 0.0f), 22);
   ThumbRect.right = w - GetFrameWeight() - 1;
-  ThumbRect.left = ThumbRect.right - kThumbWidth;
+  ThumbRect.left = ThumbRect.right - kLegelThumbWidth;
   ResetScroll();
 }
 
@@ -198,7 +198,7 @@ void TLegelList::OnDraw(void* renderTarget, char) {
   D3DCOLORVALUE normal{}, down{};
   GetTextColor(normal, VC_STATUS_NORMAL);
   GetTextColor(down, VC_STATUS_DOWN);
-  const float right = ThumbShown ? w - fw - kThumbWidth - 2 : w - fw - 2;
+  const float right = ThumbShown ? w - fw - kLegelThumbWidth - 2 : w - fw - 2;
   for (int i = TopRow, drawn = 0; i < ItemCount && drawn < VisibleRows; ++i, ++drawn) {
     const float y = fw + kSearchBand + float(RowHeight) * float(i - TopRow);
     const bool hover = HoverValid && i == HoverRow;
@@ -210,7 +210,7 @@ void TLegelList::OnDraw(void* renderTarget, char) {
     const Item& item = Items[std::size_t(i)];
     const D3DCOLORVALUE colour = hover ? down : normal;
     painter.DrawText(item.text.c_str(), {fw + 3, y, right, y + float(RowHeight)}, colour, GetTxtFormat(), 0, 2);
-    painter.DrawText(SecondColumn(item.account).c_str(), {fw + 3, y, right, y + float(RowHeight)}, colour,
+    painter.DrawText(LegelSecondColumn(item.account).c_str(), {fw + 3, y, right, y + float(RowHeight)}, colour,
                      GetTxtFormat(), 1, 2);
   }
   painter.DrawRect({1, 1, w, h}, Theme(LineColor), false);
@@ -248,6 +248,9 @@ void TLegelCombox::AddAccount(const std::wstring& text, const TAccountChoice* ac
 }
 
 void TLegelCombox::ClearAccounts() {
+  // The list's copy points at the entries being replaced: it goes now, not
+  // at the next opening (the opening paints before the copy is refreshed).
+  list_->SetItems({});
   items_.clear();
   CurSel = -1;
   Text.clear();
@@ -258,7 +261,7 @@ void TLegelCombox::ClearAccounts() {
 std::wstring TLegelCombox::DisplayText(int index) const {
   if (index < 0 || std::size_t(index) >= items_.size()) return L"";
   const TLegelList::Item& item = items_[std::size_t(index)];
-  if (item.account != nullptr && item.account->kind == 2) return BatchText(0) + L":" + item.text;
+  if (item.account != nullptr && item.account->kind == 2) return LegelBatchText(0) + L":" + item.text;
   return item.text;
 }
 
@@ -308,6 +311,7 @@ void TLegelCombox::MsgShowDown(VCFrameCtrl*) {
   list_->SetItems(items_);
   if (CurSel >= 0) list_->SelectByText(items_[std::size_t(CurSel)].text);
   ItemsChanged = false;
+  list_->Redraw();
 }
 
 void TLegelCombox::DoMsgTimer() {
@@ -329,7 +333,7 @@ void TLegelCombox::Pick(int row) {
   if (row < 0 || std::size_t(row) >= items_.size()) return;
   SetCurSel(row);
   if (IsDown()) HideDown(0);
-  if (Owner != nullptr) Owner->OnMessage(kMsgPicked, reinterpret_cast<std::int64_t>(this), 0);
+  if (Owner != nullptr) Owner->OnMessage(kLegelPicked, reinterpret_cast<std::int64_t>(this), 0);
 }
 
 void TLegelCombox::OnListPick(void* owner, TLegelList*, int row) { static_cast<TLegelCombox*>(owner)->Pick(row); }
@@ -350,13 +354,13 @@ void TLegelCombox::OnSearchKey(void*, unsigned char& vkey, unsigned int&) {
 void TLegelCombox::OnSearchChange() {
   wchar_t typed[101] = {};
   list_->Search->GetText(typed, 101);
-  const std::wstring search = UpperAscii(typed);
+  const std::wstring search = LegelUpperAscii(typed);
   const int count = int(list_->Items.size());
   int found = -1;
   for (int i = 0; i < count && found < 0; ++i) {
     const TLegelList::Item& item = list_->Items[std::size_t(i)];
-    std::wstring shown = item.account != nullptr && item.account->kind == 2 ? BatchText(0) + L":" + item.text : item.text;
-    if (UpperAscii(shown).compare(0, search.size(), search) == 0) found = i;
+    std::wstring shown = item.account != nullptr && item.account->kind == 2 ? LegelBatchText(0) + L":" + item.text : item.text;
+    if (LegelUpperAscii(shown).compare(0, search.size(), search) == 0) found = i;
   }
   if (found < 0) return;
   list_->TopRow = std::max(0, std::min(found, count - list_->VisibleRows));

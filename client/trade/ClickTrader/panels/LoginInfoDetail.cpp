@@ -17,39 +17,39 @@ namespace clicktrader {
 
 namespace {
 
-constexpr std::size_t kLongestPiece = 1024;
+constexpr std::size_t kLoginLongestPiece = 1024;
 
-std::wstring Heading(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring LoginHeading(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 // A text field (up to its size, not past a zero) in UTF-16; a piece longer
 // than the page shows is left out.
-std::wstring Piece(const char* field, std::size_t size, unsigned codePage) {
+std::wstring LoginPiece(const char* field, std::size_t size, unsigned codePage) {
   const std::string text(field, strnlen(field, size));
   std::wstring wide = platform::ToWide(text, codePage);
-  if (wide.size() > kLongestPiece) return L"";
+  if (wide.size() > kLoginLongestPiece) return L"";
   return wide;
 }
 
 template <std::size_t N>
-std::wstring Gbk(const char (&field)[N]) {
-  return Piece(field, N, platform::kCodePageGbk);
+std::wstring LoginGbk(const char (&field)[N]) {
+  return LoginPiece(field, N, platform::kCodePageGbk);
 }
 template <std::size_t N>
-std::wstring Utf8(const char (&field)[N]) {
-  return Piece(field, N, platform::kCodePageUtf8);
+std::wstring LoginUtf8(const char (&field)[N]) {
+  return LoginPiece(field, N, platform::kCodePageUtf8);
 }
-std::wstring Utf8(const std::uint8_t* field, std::size_t size) {
-  return Piece(reinterpret_cast<const char*>(field), size, platform::kCodePageUtf8);
+std::wstring LoginUtf8(const std::uint8_t* field, std::size_t size) {
+  return LoginPiece(reinterpret_cast<const char*>(field), size, platform::kCodePageUtf8);
 }
 
-struct Records {
+struct LoginRecords {
   const korvane::TUserRecord* user = nullptr;
   const korvane::TLoginInfo* login = nullptr;
 };
 
 // The entry's account as ClientLink has it now, and its login by user and sign.
-Records Lookup(const TAccountChoice* entry) {
-  Records r;
+LoginRecords LoginLookup(const TAccountChoice* entry) {
+  LoginRecords r;
   if (entry == nullptr || entry->user == nullptr) return r;
   r.user = entry->user;
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
@@ -78,12 +78,12 @@ void TLoginInfoDetail::SetAccount(const TAccountChoice* entry) {
 }
 
 void TLoginInfoDetail::BuildLines(std::wstring (&lines)[kLineCount]) const {
-  for (int i = 0; i < kLineCount; ++i) lines[i] = Heading(146 + i);
-  const Records r = Lookup(entry_);
+  for (int i = 0; i < kLineCount; ++i) lines[i] = LoginHeading(146 + i);
+  const LoginRecords r = LoginLookup(entry_);
   if (r.user != nullptr && r.login != nullptr)
-    lines[0] += Gbk(r.user->User) + L"(" + Gbk(r.login->UserNo) + L")";
-  if (r.user != nullptr) lines[1] += Utf8(r.user->Name);
-  if (r.login != nullptr && r.login->UserText[0] != '\0') lines[1] += L"(" + Utf8(r.login->UserText) + L")";
+    lines[0] += LoginGbk(r.user->User) + L"(" + LoginGbk(r.login->UserNo) + L")";
+  if (r.user != nullptr) lines[1] += LoginUtf8(r.user->Name);
+  if (r.login != nullptr && r.login->UserText[0] != '\0') lines[1] += L"(" + LoginUtf8(r.login->UserText) + L")";
   if (r.login == nullptr) return;
 
   korvane::TSiteInfo site{};
@@ -94,20 +94,20 @@ void TLoginInfoDetail::BuildLines(std::wstring (&lines)[kLineCount]) const {
   if (link == nullptr || link->GetTradeAddresses(company, siteNo, &site, 1, false) != 1) std::memset(&site, 0, sizeof site);
 
   if (r.login->IsLoginOk != 0) {
-    lines[2] += Gbk(site.Address) + L" " + std::to_wstring(site.Port);
+    lines[2] += LoginGbk(site.Address) + L" " + std::to_wstring(site.Port);
     if (site.Reserved11[0] != 0)
-      lines[2] += L"(" + Utf8(site.Reserved11, sizeof site.Reserved11) + L" " +
-                  Utf8(site.Reserved83, sizeof site.Reserved83) + L")";
+      lines[2] += L"(" + LoginUtf8(site.Reserved11, sizeof site.Reserved11) + L" " +
+                  LoginUtf8(site.Reserved83, sizeof site.Reserved83) + L")";
   }
-  lines[3] += Gbk(site.CloudAddress) + L" " + std::to_wstring(site.CloudPort);
+  lines[3] += LoginGbk(site.CloudAddress) + L" " + std::to_wstring(site.CloudPort);
   if (site.CloudCompanyNo[0] != '\0')
-    lines[3] += L"(" + Gbk(site.CloudCompanyNo) + L" " + Gbk(site.CloudSiteNo) + L")";
+    lines[3] += L"(" + LoginGbk(site.CloudCompanyNo) + L" " + LoginGbk(site.CloudSiteNo) + L")";
 
   if (r.login->IsReady != 0) {
-    lines[4] += Heading(152);
+    lines[4] += LoginHeading(152);
   } else {
     const std::int32_t code = r.login->ErrorCode;  // packed: read once
-    lines[4] += Heading(151) + L" : " + std::to_wstring(code) + Utf8(r.login->ErrorText);
+    lines[4] += LoginHeading(151) + L" : " + std::to_wstring(code) + LoginUtf8(r.login->ErrorText);
   }
 }
 

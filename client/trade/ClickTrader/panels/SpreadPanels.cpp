@@ -24,15 +24,15 @@ namespace clicktrader {
 
 namespace {
 
-constexpr int kMsgTypeChoice = 1039;
-constexpr const char* const kLegLetters[4] = {"A", "B", "C", "D"};
+constexpr int kLegsTypeChoice = 1039;
+constexpr const char* const kLegsLetters[4] = {"A", "B", "C", "D"};
 // Box index -> request letter; the stored kind (0 L, 1 M, 2 Q, 3 m) -> index.
-constexpr char kPriceLetters[4] = {'M', 'Q', 'L', 'm'};
-constexpr int kMarketIndex = 3;
+constexpr char kLegsPriceLetters[4] = {'M', 'Q', 'L', 'm'};
+constexpr int kLegsMarketIndex = 3;
 
-std::wstring LegText(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring LegsText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
-int BoxIndexOfStored(std::uint8_t kind) {
+int LegsBoxIndexOfStored(std::uint8_t kind) {
   switch (kind) {
     case 1: return 0;
     case 2: return 1;
@@ -43,23 +43,23 @@ int BoxIndexOfStored(std::uint8_t kind) {
 }
 
 template <class Ctrl>
-int IntText(const Ctrl* ctrl) {
+int LegsIntText(const Ctrl* ctrl) {
   wchar_t text[64] = {};
   if (ctrl != nullptr) ctrl->GetText(text, 63);
   return int(std::wcstol(text, nullptr, 10));
 }
 
 template <class Ctrl>
-std::wstring TextOf(const Ctrl* ctrl) {
+std::wstring LegsTextOf(const Ctrl* ctrl) {
   wchar_t text[128] = {};
   if (ctrl != nullptr) ctrl->GetText(text, 127);
   return text;
 }
 
-std::wstring IntToText(long long v) { return std::to_wstring(v); }
+std::wstring LegsIntToText(long long v) { return std::to_wstring(v); }
 
 // The contract's display name (GBK in ClientLink) for a caption.
-std::wstring ContractName(const char* code) {
+std::wstring LegsContractName(const char* code) {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   if (link == nullptr || code == nullptr || code[0] == '\0') return L"";
   char name[101] = {};
@@ -70,7 +70,7 @@ std::wstring ContractName(const char* code) {
   return wide;
 }
 
-const korvane::TContractEntry* FindLegContract(const char* code) {
+const korvane::TContractEntry* LegsFindLegContract(const char* code) {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   if (link == nullptr || code == nullptr || code[0] == '\0') return nullptr;
   const korvane::TContractEntry* found = nullptr;
@@ -78,12 +78,12 @@ const korvane::TContractEntry* FindLegContract(const char* code) {
   return std::strncmp(found->ContractNo, code, sizeof found->ContractNo) == 0 ? found : nullptr;
 }
 
-bool RiseFallSwapped() {
+bool LegsRiseFallSwapped() {
   korvane::IMainShellApi* shell = GetMouseGlobals().mainShell;
   return shell != nullptr && shell->GetOption(3) == 1;
 }
 
-void FrameEdit(korvane::kit::TNumberEdit* edit) {
+void LegsFrameEdit(korvane::kit::TNumberEdit* edit) {
   edit->SetFrameColor(PageTheme(PageEditFrameHover), VC_STATUS_ALL);
   edit->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_NORMAL);
   edit->SetFrameColor(Theme(FrameColor), VC_STATUS_DISABLE);
@@ -121,17 +121,17 @@ void TSpdOrderView::BuildRows() {
     r.tick->Edit->MaxValue = 9999;
     r.tick->Edit->RangeCheck = 1;
     r.tick->SetText(L"0");
-    r.chase = NewCheck(r.row, LegText(191).c_str());
+    r.chase = NewCheck(r.row, LegsText(191).c_str());
     r.chaseTicks = NewNumberEdit(r.row);
     r.chaseTicks->SetText(L"0");
     r.chaseTicks->SetOnKeyDown(self, keyStep);
     // "Qty": the settings pages' "Default lots" does not fit the 34-wide place.
-    r.quantityLabel = NewLabel(r.row, LegText(183).c_str(), 14, 400);
+    r.quantityLabel = NewLabel(r.row, LegsText(183).c_str(), 14, 400);
     r.quantity = NewNumberEdit(r.row);
     r.quantity->MaxValue = 99999999;
     r.quantity->SetText(L"1");
     r.quantity->SetOnKeyDown(self, keyStep);
-    r.hedge = NewTextButton(r.row, LegText(189).c_str(), 12);
+    r.hedge = NewTextButton(r.row, LegsText(189).c_str(), 12);
     r.hedge->SetOnClick(self, static_cast<VCOnMouse>(&TSpdOrderView::OnHedgeButtonClick));
   }
 }
@@ -153,7 +153,7 @@ char TSpdOrderView::EffectiveDirection(int leg) const {
 
 D3DCOLORVALUE TSpdOrderView::LegColour(int leg) const {
   const bool buy = EffectiveDirection(leg) == 'B';
-  const bool first = RiseFallSwapped() ? !buy : buy;
+  const bool first = LegsRiseFallSwapped() ? !buy : buy;
   return first ? PageTheme(BuyTint) : PageTheme(SellTint);
 }
 
@@ -191,18 +191,18 @@ void TSpdOrderView::FillRows(bool withSettings) {
     r.row->Show();
     char code[102] = {};
     std::memcpy(code, config_.LegContract[leg], sizeof config_.LegContract[leg]);
-    const std::wstring side = LegText(EffectiveDirection(leg) == 'B' ? 187 : 188);
-    std::wstring caption = platform::ToWide(kLegLetters[leg]) + L":" + side + L" " + ContractName(code);
+    const std::wstring side = LegsText(EffectiveDirection(leg) == 'B' ? 187 : 188);
+    std::wstring caption = platform::ToWide(kLegsLetters[leg]) + L":" + side + L" " + LegsContractName(code);
     r.caption->SetText(caption.c_str());
     if (!withSettings) continue;
-    const int index = BoxIndexOfStored(config_.LegCode[leg]);
+    const int index = LegsBoxIndexOfStored(config_.LegCode[leg]);
     r.priceType->SetCurSel(index);
-    r.tick->SetEnabled(index != kMarketIndex);
-    r.tick->SetText(IntToText(config_.LegNumber[leg]).c_str());
+    r.tick->SetEnabled(index != kLegsMarketIndex);
+    r.tick->SetText(LegsIntToText(config_.LegNumber[leg]).c_str());
     r.chase->SetChecked(config_.LegFlag[leg] != 0);
-    r.chaseTicks->SetText(IntToText(config_.LegNumber2[leg]).c_str());
+    r.chaseTicks->SetText(LegsIntToText(config_.LegNumber2[leg]).c_str());
     const std::int64_t quantity = config_.LegValue[leg];  // packed: read once
-    r.quantity->SetText(IntToText(quantity).c_str());
+    r.quantity->SetText(LegsIntToText(quantity).c_str());
   }
 }
 
@@ -229,7 +229,7 @@ void TSpdOrderView::ApplyLegColours() {
       edit->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
       edit->SetTextColor(text, VC_STATUS_ALL);
       edit->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
-      FrameEdit(edit);
+      LegsFrameEdit(edit);
     }
     ApplySpinColors(r.tick);
     r.tick->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
@@ -252,10 +252,10 @@ void TSpdOrderView::SetTriggerType(int type) {
 }
 
 void TSpdOrderView::OnMessage(int msg, std::int64_t w, std::int64_t) {
-  if (msg != kMsgTypeChoice) return;
+  if (msg != kLegsTypeChoice) return;
   for (LegRow& r : rows_) {
     if (reinterpret_cast<std::int64_t>(r.priceType) != w) continue;
-    r.tick->SetEnabled(r.priceType->CurSel != kMarketIndex);
+    r.tick->SetEnabled(r.priceType->CurSel != kLegsMarketIndex);
     r.tick->Redraw();
     return;
   }
@@ -264,8 +264,8 @@ void TSpdOrderView::OnMessage(int msg, std::int64_t w, std::int64_t) {
 void TSpdOrderView::OnHedgeButtonClick(void* sender, unsigned short, int, int) {
   auto* button = static_cast<VCButton*>(sender);
   if (button == nullptr) return;
-  const std::wstring speculate = LegText(189);
-  button->SetText(TextOf(button) == speculate ? LegText(190).c_str() : speculate.c_str());
+  const std::wstring speculate = LegsText(189);
+  button->SetText(LegsTextOf(button) == speculate ? LegsText(190).c_str() : speculate.c_str());
   button->RedrawLater();
 }
 
@@ -297,12 +297,12 @@ bool TSpdOrderView::FillLegRequest(korvane::TExt1InsertReq& request) {
     const LegRow& r = rows_[leg];
     char code[102] = {};
     std::memcpy(code, config_.LegContract[leg], sizeof config_.LegContract[leg]);
-    const korvane::TContractEntry* contract = FindLegContract(code);
+    const korvane::TContractEntry* contract = LegsFindLegContract(code);
     const double tick = contract != nullptr && contract->Commodity != nullptr ? contract->Commodity->Core.TickSize : 0;
     request.LegValue1[leg] = r.quantity->Value();
-    request.LegByte3[leg] = TextOf(r.hedge) == LegText(189) ? 'T' : 'B';
+    request.LegByte3[leg] = LegsTextOf(r.hedge) == LegsText(189) ? 'T' : 'B';
     const int index = r.priceType->CurSel;
-    if (index >= 0 && index < 4) request.LegByte4[leg] = std::uint8_t(kPriceLetters[index]);
+    if (index >= 0 && index < 4) request.LegByte4[leg] = std::uint8_t(kLegsPriceLetters[index]);
     if (contract != nullptr) request.LegValue2[leg] = r.tick->GetInt() * tick;
     request.LegByte5[leg] = '0';
     if (!r.chase->GetEnabled() || !r.chase->GetChecked()) continue;
@@ -310,7 +310,7 @@ bool TSpdOrderView::FillLegRequest(korvane::TExt1InsertReq& request) {
     if (link != nullptr) link->GetConfigValue(3, code, &settings);
     request.LegByte7[leg] = settings.Value1 == 1 ? 'M' : settings.Value1 == 2 ? 'Q' : 'L';
     if (contract != nullptr) {
-      request.LegValue3[leg] = IntText(r.chaseTicks) * tick;
+      request.LegValue3[leg] = LegsIntText(r.chaseTicks) * tick;
       request.LegValue4[leg] = settings.Value3 * tick;
     }
     if (seek.uiOpenAssistPriceWay != 0) return false;

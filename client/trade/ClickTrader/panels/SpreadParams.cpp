@@ -18,24 +18,24 @@ namespace clicktrader {
 
 namespace {
 
-std::wstring ParamText(int n) { return TMouseLang::GetText("SelfDefine", n); }
+std::wstring TabPageText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
 // The text with its first "%d" replaced by the number (the text comes from
 // the language file and is never used as a format).
-std::wstring WithNumber(const std::wstring& text, int value) {
+std::wstring ParamWithNumber(const std::wstring& text, int value) {
   const std::size_t at = text.find(L"%d");
   if (at == std::wstring::npos) return text;
   return text.substr(0, at) + std::to_wstring(value) + text.substr(at + 2);
 }
 
-int SkinId() {
+int ParamSkinId() {
   korvane::IMainShellApi* shell = GetMouseGlobals().mainShell;
   return shell != nullptr ? shell->GetSkinId() : 0;
 }
 
-bool Inside(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool InsideTab(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-int EditNumber(const korvane::kit::TNumberEdit* edit) {
+int ParamEditNumber(const korvane::kit::TNumberEdit* edit) {
   wchar_t text[32] = {};
   edit->GetText(text, 31);
   return int(std::wcstol(text, nullptr, 10));
@@ -50,9 +50,9 @@ TSpdParamTab::TSpdParamTab() {
   static constexpr int kTips[4] = {202, 203, 204, 205};
   for (int i = 0; i < 4; ++i) {
     Tab tab;
-    const std::wstring label = ParamText(kLabels[i]);
+    const std::wstring label = TabPageText(kLabels[i]);
     tab.label = label.empty() ? L' ' : label[0];
-    tab.tip = i == 0 ? WithNumber(ParamText(kTips[i]), 0) : ParamText(kTips[i]);
+    tab.tip = i == 0 ? ParamWithNumber(TabPageText(kTips[i]), 0) : TabPageText(kTips[i]);
     if (tab.tip.size() > 100) tab.tip.resize(100);
     tabs_.push_back(tab);
   }
@@ -76,7 +76,7 @@ void TSpdParamTab::BindParams(TCloudSpdParam* param) {
   param_ = param;
   if (param_ == nullptr) return;
   for (int i = 0; i < int(tabs_.size()); ++i) tabs_[i].on = *SwitchOf(i);
-  tabs_[0].tip = WithNumber(ParamText(202), param_->nCancelOrder);
+  tabs_[0].tip = ParamWithNumber(TabPageText(202), param_->nCancelOrder);
   if (tabs_[0].tip.size() > 100) tabs_[0].tip.resize(100);
   Redraw();
 }
@@ -116,7 +116,7 @@ void TSpdParamTab::MsgDraw(void* renderTarget) {
   GetSize(w, h);
   korvane::kit::TPainter painter(renderTarget);
   painter.FillRect({0, 0, w, h}, PageTheme(PageBack));
-  const bool skin2 = SkinId() == 2;
+  const bool skin2 = ParamSkinId() == 2;
   const D3DCOLORVALUE onBack = skin2 ? Theme(TabLineColor) : Theme(AccentColor);
   const D3DCOLORVALUE offBack = skin2 ? Theme(AccentColor) : Theme(TabLineColor);
   const D3DCOLORVALUE offText = skin2 ? Theme(WhiteColor) : Theme(DisabledTextColor);
@@ -133,7 +133,7 @@ void TSpdParamTab::MsgDraw(void* renderTarget) {
 void TSpdParamTab::MsgMouseUp(unsigned short, int x, int y) {
   for (int i = 0; i < int(tabs_.size()); ++i) {
     Tab& tab = tabs_[i];
-    if (!tab.visible || !Inside(tab.rect, x, y)) continue;
+    if (!tab.visible || !InsideTab(tab.rect, x, y)) continue;
     tab.on = !tab.on;
     if (bool* on = SwitchOf(i)) *on = tab.on;
     Redraw();
@@ -143,7 +143,7 @@ void TSpdParamTab::MsgMouseUp(unsigned short, int x, int y) {
 
 void TSpdParamTab::MsgMouseMove(unsigned short, int x, int y) {
   for (const Tab& tab : tabs_) {
-    if (!tab.visible || !Inside(tab.rect, x, y)) continue;
+    if (!tab.visible || !InsideTab(tab.rect, x, y)) continue;
     VLForm* form = GetOwnerForm();
     if (form == nullptr) return;
     if (tip_ == nullptr) tip_ = new korvane::kit::TTipForm(form, false);
@@ -166,13 +166,13 @@ void TSpdParamTab::MsgMouseLeave() {
 TSpdParamConfig::TSpdParamConfig(VLForm* ownerForm, korvane::kit::baseproc* owner) : owner_(owner) {
   form_ = new VLForm(ownerForm);
   form_->AddInline(this);
-  cancel_ = NewCheck(this, ParamText(209).c_str());
+  cancel_ = NewCheck(this, TabPageText(209).c_str());
   seconds_ = NewNumberEdit(this);
   seconds_->MaxValue = 99999;
-  secondsLabel_ = NewLabel(this, ParamText(210).c_str(), 13, 400);
-  split_ = NewCheck(this, ParamText(211).c_str());
-  longValid_ = NewCheck(this, ParamText(212).c_str());
-  period_ = NewCheck(this, ParamText(213).c_str());
+  secondsLabel_ = NewLabel(this, TabPageText(210).c_str(), 13, 400);
+  split_ = NewCheck(this, TabPageText(211).c_str());
+  longValid_ = NewCheck(this, TabPageText(212).c_str());
+  period_ = NewCheck(this, TabPageText(213).c_str());
   periodBox_ = new VCBaseCtrl();
   AddChild(periodBox_);
   periodBox_->SetBackColor(Theme(WhiteColor));
@@ -188,10 +188,10 @@ TSpdParamConfig::TSpdParamConfig(VLForm* ownerForm, korvane::kit::baseproc* owne
       (*edit)->SetFrameColor(Theme(AccentColor), VC_STATUS_HOVER);
     }
   }
-  triggerLabel_ = NewLabel(this, ParamText(216).c_str(), 13, 400);
+  triggerLabel_ = NewLabel(this, TabPageText(216).c_str(), 13, 400);
   trigger_ = NewNumberEdit(this);
   trigger_->MaxValue = 99999;
-  triggerUnit_ = NewLabel(this, ParamText(217).c_str(), 13, 400);
+  triggerUnit_ = NewLabel(this, TabPageText(217).c_str(), 13, 400);
   SetBackColor(Theme(WhiteColor));
   SetUseFocus(1);
   HookKillFocus(this);
@@ -234,7 +234,7 @@ void TSpdParamConfig::FillFrom(const TCloudSpdParam& param) {
 
 void TSpdParamConfig::ReadInto(TCloudSpdParam& param) const {
   param.bCancelOrder = cancel_->GetChecked() != 0;
-  param.nCancelOrder = EditNumber(seconds_);
+  param.nCancelOrder = ParamEditNumber(seconds_);
   param.bSplitOrder = split_->GetChecked() != 0;
   param.bSpdLongValid = longValid_->GetChecked() != 0;
   param.bValidPeriod = period_->GetChecked() != 0;
@@ -242,7 +242,7 @@ void TSpdParamConfig::ReadInto(TCloudSpdParam& param) const {
     param.PeriodBegin[i] = begins_[i]->GetTimeValue();
     param.PeriodEnd[i] = ends_[i]->GetTimeValue();
   }
-  param.nFixTriggerLots = EditNumber(trigger_);
+  param.nFixTriggerLots = ParamEditNumber(trigger_);
 }
 
 void TSpdParamConfig::ShowAt(int x, int y) {

@@ -19,7 +19,7 @@ using clicktrader::TAccountChoice;
 using clicktrader::TLegelCombox;
 using clicktrader::TLegelList;
 
-constexpr int kBatchCfg = 61;
+constexpr int kChooserBatchCfg = 61;
 
 class AccountChooserTest : public ClickTraderTest {
  protected:
@@ -163,9 +163,9 @@ TEST_F(AccountChooserTest, ABatchGroupIsShownAsGroupAndName) {
   TAccountChoice batch{2, nullptr, &group};
   box_->AddAccount(L"G7", &batch);
   box_->ItemsChanged = true;
-  const std::wstring shown = L"#" + std::to_wstring(kBatchCfg) + L":G7";
+  const std::wstring shown = L"#" + std::to_wstring(kChooserBatchCfg) + L":G7";
   EXPECT_EQ(box_->DisplayText(1), shown);
-  EXPECT_TRUE(box_->SelectByText(L"#" + std::to_wstring(kBatchCfg) + L":g7"));
+  EXPECT_TRUE(box_->SelectByText(L"#" + std::to_wstring(kChooserBatchCfg) + L":g7"));
   EXPECT_EQ(box_->Text, shown);
   EXPECT_EQ(box_->CurrentAccount(), &batch);
   EXPECT_FALSE(box_->SelectByText(L"G7")) << "the box shows the group with its prefix";

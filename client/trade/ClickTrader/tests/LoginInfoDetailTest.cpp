@@ -17,9 +17,9 @@ namespace {
 
 using clicktrader::TLoginInfoDetail;
 
-constexpr int kSelfDefine = 501;
+constexpr int kLoginSelfDefine = 501;
 
-std::wstring Heading(int n) { return L"#" + std::to_wstring(kSelfDefine + n); }
+std::wstring LoginHeading(int n) { return L"#" + std::to_wstring(kLoginSelfDefine + n); }
 
 class LoginInfoDetailTest : public ClickTraderTest {
  protected:
@@ -77,24 +77,24 @@ TEST_F(LoginInfoDetailTest, EachLineShowsWhatTheLoginsStateGives) {
   };
   const std::wstring trade = L"127.0.0.1 7001(Sim futures Trade site)";
   const Case cases[] = {
-      {"ready", true, true, 0, "", Heading(148) + trade, Heading(150) + Heading(152)},
-      {"address unknown", false, true, 0, "", Heading(148), Heading(150) + Heading(152)},
-      {"in error", true, false, 2001, "bad password\nlocked for 5 minutes", Heading(148) + trade,
-       Heading(150) + Heading(151) + L" : 2001bad password\nlocked for 5 minutes"},
+      {"ready", true, true, 0, "", LoginHeading(148) + trade, LoginHeading(150) + LoginHeading(152)},
+      {"address unknown", false, true, 0, "", LoginHeading(148), LoginHeading(150) + LoginHeading(152)},
+      {"in error", true, false, 2001, "bad password\nlocked for 5 minutes", LoginHeading(148) + trade,
+       LoginHeading(150) + LoginHeading(151) + L" : 2001bad password\nlocked for 5 minutes"},
   };
   for (const Case& c : cases) {
     Choose(Login(c.addressKnown, c.ready, c.code, c.text));
-    EXPECT_EQ(page_->LineText(0), Heading(146) + L"10001(10001)") << c.name;
-    EXPECT_EQ(page_->LineText(1), Heading(147) + L"10001(Login holder)") << c.name;
+    EXPECT_EQ(page_->LineText(0), LoginHeading(146) + L"10001(10001)") << c.name;
+    EXPECT_EQ(page_->LineText(1), LoginHeading(147) + L"10001(Login holder)") << c.name;
     EXPECT_EQ(page_->LineText(2), c.line3) << c.name;
-    EXPECT_EQ(page_->LineText(3), Heading(149) + L"127.0.0.2 7002(Backup B1)") << c.name << ": line 4 stays";
+    EXPECT_EQ(page_->LineText(3), LoginHeading(149) + L"127.0.0.2 7002(Backup B1)") << c.name << ": line 4 stays";
     EXPECT_EQ(page_->LineText(4), c.line5) << c.name;
   }
 }
 
 TEST_F(LoginInfoDetailTest, WithoutAnAccountOnlyTheHeadingsShow) {
   for (int line = 0; line < TLoginInfoDetail::kLineCount; ++line)
-    EXPECT_EQ(page_->LineText(line), Heading(146 + line)) << line;
+    EXPECT_EQ(page_->LineText(line), LoginHeading(146 + line)) << line;
   // An account whose login ClientLink no longer knows: its own lines only.
   korvane::TUserRecord user{};
   std::strcpy(user.User, "20002");
@@ -102,9 +102,9 @@ TEST_F(LoginInfoDetailTest, WithoutAnAccountOnlyTheHeadingsShow) {
   std::strcpy(user.Name, "Former");
   clicktrader::TAccountChoice entry{1, &user, nullptr};
   page_->SetAccount(&entry);
-  EXPECT_EQ(page_->LineText(0), Heading(146));
-  EXPECT_EQ(page_->LineText(1), Heading(147) + L"Former");
-  EXPECT_EQ(page_->LineText(4), Heading(150));
+  EXPECT_EQ(page_->LineText(0), LoginHeading(146));
+  EXPECT_EQ(page_->LineText(1), LoginHeading(147) + L"Former");
+  EXPECT_EQ(page_->LineText(4), LoginHeading(150));
   page_->SetAccount(nullptr);
 }
 
@@ -112,12 +112,12 @@ TEST_F(LoginInfoDetailTest, WithoutAnAccountOnlyTheHeadingsShow) {
 // login as it is now, not the copy the account's record pointed at.
 TEST_F(LoginInfoDetailTest, ALoginPublishedAgainIsShownAsItIsNow) {
   Choose(Login(true, false, 2001, "refused"));
-  EXPECT_EQ(page_->LineText(4), Heading(150) + Heading(151) + L" : 2001refused");
+  EXPECT_EQ(page_->LineText(4), LoginHeading(150) + LoginHeading(151) + L" : 2001refused");
   korvane::TLoginInfo now = Login(true, true, 0, "");
   std::strcpy(now.UserNo, "10001");
   std::strcpy(now.Sign, "SIM");
   link_.PublishLogin(now);
-  EXPECT_EQ(page_->LineText(4), Heading(150) + Heading(152));
+  EXPECT_EQ(page_->LineText(4), LoginHeading(150) + LoginHeading(152));
   mainForm_->Show();
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/login-info.png");
@@ -129,15 +129,15 @@ TEST_F(LoginInfoDetailTest, DrawnWithTheShippedTexts) {
   const int base = table.SectionBase(clicktrader::TMouseLang::ModuleName());
   ASSERT_GE(base, 0);
   for (int n = 146; n <= 152; ++n) {
-    const std::wstring text = table.Text(base, kSelfDefine + n, 2);
+    const std::wstring text = table.Text(base, kLoginSelfDefine + n, 2);
     EXPECT_FALSE(text.empty()) << n;
-    lang_.texts[kSelfDefine + n] = text;
+    lang_.texts[kLoginSelfDefine + n] = text;
   }
   Choose(Login(true, false, 2001, "Invalid password: the account locks after 5 failures"));
   mainForm_->Show();
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/login-info-error.png");
-  EXPECT_EQ(page_->LineText(4), table.Text(base, kSelfDefine + 150, 2) + std::wstring(table.Text(base, kSelfDefine + 151, 2)) +
+  EXPECT_EQ(page_->LineText(4), table.Text(base, kLoginSelfDefine + 150, 2) + std::wstring(table.Text(base, kLoginSelfDefine + 151, 2)) +
                                     L" : 2001Invalid password: the account locks after 5 failures");
 }
 

@@ -32,25 +32,25 @@ using clicktrader::TSpdOrderView;
 using clicktrader::TSpdParamConfig;
 using clicktrader::TSpdParamTab;
 
-constexpr const char* kLegA = "SHFE|F|CU|2309";
-constexpr const char* kLegB = "SHFE|F|CU|2310";
-constexpr int kSelfDefine = 501;
+constexpr const char* kSpreadLegA = "SHFE|F|CU|2309";
+constexpr const char* kSpreadLegB = "SHFE|F|CU|2310";
+constexpr int kLegsSelfDefine = 501;
 
 template <class Ctrl>
-std::wstring TextOf(const Ctrl* ctrl) {
+std::wstring LegsTextOf(const Ctrl* ctrl) {
   wchar_t buf[260] = {};
   ctrl->GetText(buf, 259);
   return buf;
 }
 
 template <class T>
-T At(const korvane::TExt1InsertReq& r, std::size_t offset) {
+T LegsAt(const korvane::TExt1InsertReq& r, std::size_t offset) {
   T value{};
   std::memcpy(&value, reinterpret_cast<const char*>(&r) + offset, sizeof value);
   return value;
 }
 
-bool AllZero(const korvane::TExt1InsertReq& r, std::size_t from, std::size_t to) {
+bool LegsAllZero(const korvane::TExt1InsertReq& r, std::size_t from, std::size_t to) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
   for (std::size_t i = from; i < to; ++i)
     if (bytes[i] != 0) return false;
@@ -58,7 +58,7 @@ bool AllZero(const korvane::TExt1InsertReq& r, std::size_t from, std::size_t to)
 }
 
 // The rise/fall colour option and the skin, as the main window answers them.
-class OptionShell final : public korvane::stubs::IMainShellApiStub {
+class LegsOptionShell final : public korvane::stubs::IMainShellApiStub {
  public:
   int riseFall = 0;
   int skin = 0;
@@ -70,14 +70,14 @@ class OptionShell final : public korvane::stubs::IMainShellApiStub {
 
 // Two legs of copper, bought A and sold B, with stored settings that differ
 // per leg. The name fills its 51 bytes without an end.
-korvane::TSpreadConfig CopperSpread() {
+korvane::TSpreadConfig LegsCopperSpread() {
   korvane::TSpreadConfig c{};
   std::strcpy(c.SpreadKey, "SPD|S|CU|2309|2310");
   std::memset(c.SpreadName, 'N', sizeof c.SpreadName);
   c.LegDirection[0] = 'B';
   c.LegDirection[1] = 'S';
-  std::strcpy(c.LegContract[0], kLegA);
-  std::strcpy(c.LegContract[1], kLegB);
+  std::strcpy(c.LegContract[0], kSpreadLegA);
+  std::strcpy(c.LegContract[1], kSpreadLegB);
   c.LegCode[0] = 1;  // M: box index 0
   c.LegCode[1] = 3;  // m: box index 3
   c.LegNumber[0] = 2;
@@ -96,11 +96,11 @@ class SpreadLegsTest : public ClickTraderTest {
  protected:
   void SetUp() override {
     ClickTraderTest::SetUp();
-    lang_.texts[kSelfDefine + 202] = L"Cancel after %d s";
+    lang_.texts[kLegsSelfDefine + 202] = L"Cancel after %d s";
     Start();
-    for (const char* code : {kLegA, kLegB}) link_.AddContract(code, 'F');
-    link_.SetContractTexts(kLegA, "cu2309", "cu2309");
-    link_.SetContractTexts(kLegB, "cu2310", "cu2310");
+    for (const char* code : {kSpreadLegA, kSpreadLegB}) link_.AddContract(code, 'F');
+    link_.SetContractTexts(kSpreadLegA, "cu2309", "cu2309");
+    link_.SetContractTexts(kSpreadLegB, "cu2310", "cu2310");
     const korvane::TCommodityEntry* commodity = nullptr;
     link_.Api()->GetCommodities("", "SHFE|F|CU", &commodity, 1, false);
     ASSERT_NE(commodity, nullptr);
@@ -128,7 +128,7 @@ class SpreadLegsTest : public ClickTraderTest {
   }
   std::uint32_t RowPixel(int leg) { return vorntest::Pixel(mainForm_, 10 + 510, 10 + 46 * leg + 4); }
 
-  OptionShell option_;
+  LegsOptionShell option_;
   korvane::IMainShellApi* savedShell_ = nullptr;
   TSpdOrderView* view_ = nullptr;
 };
@@ -150,11 +150,11 @@ TEST_F(SpreadLegsTest, ALegShowsItsSideAfterTheSpreadsSideInThatSidesColour) {
   mainForm_->Show();
   for (const Case& c : cases) {
     option_.riseFall = c.riseFall;
-    view->SetSpread(CopperSpread(), c.spreadSide);
+    view->SetSpread(LegsCopperSpread(), c.spreadSide);
     Pump();
-    EXPECT_EQ(TextOf(view->Row(0).caption), L"A:#" + std::to_wstring(kSelfDefine + c.textA) + L" cu2309")
+    EXPECT_EQ(LegsTextOf(view->Row(0).caption), L"A:#" + std::to_wstring(kLegsSelfDefine + c.textA) + L" cu2309")
         << c.spreadSide << c.riseFall;
-    EXPECT_EQ(TextOf(view->Row(1).caption), L"B:#" + std::to_wstring(kSelfDefine + c.textB) + L" cu2310");
+    EXPECT_EQ(LegsTextOf(view->Row(1).caption), L"B:#" + std::to_wstring(kLegsSelfDefine + c.textB) + L" cu2310");
     const D3DCOLORVALUE first = clicktrader::PageTheme(clicktrader::BuyTint);
     const D3DCOLORVALUE second = clicktrader::PageTheme(clicktrader::SellTint);
     EXPECT_TRUE(vorntest::ColorNear(RowPixel(0), c.aInFirst ? first : second))
@@ -167,19 +167,19 @@ TEST_F(SpreadLegsTest, ALegShowsItsSideAfterTheSpreadsSideInThatSidesColour) {
   view->SetDirection('S');
   view->RefreshLegs();
   Pump();
-  EXPECT_EQ(TextOf(view->Row(0).caption), L"A:#" + std::to_wstring(kSelfDefine + 188) + L" cu2309");
+  EXPECT_EQ(LegsTextOf(view->Row(0).caption), L"A:#" + std::to_wstring(kLegsSelfDefine + 188) + L" cu2309");
   EXPECT_TRUE(vorntest::ColorNear(RowPixel(0), clicktrader::PageTheme(clicktrader::SellTint)));
 }
 
 TEST_F(SpreadLegsTest, AMarketPriceKindTakesNoTickOffset) {
   TSpdOrderView* view = NewView();
-  view->SetSpread(CopperSpread(), 'B');
+  view->SetSpread(LegsCopperSpread(), 'B');
   // Loaded: leg A's stored M keeps its offset, leg B's stored m has none.
   EXPECT_EQ(view->Row(0).priceType->CurSel, 0);
   EXPECT_EQ(view->Row(1).priceType->CurSel, 3);
   EXPECT_TRUE(view->Row(0).tick->GetEnabled());
   EXPECT_FALSE(view->Row(1).tick->GetEnabled());
-  EXPECT_EQ(TextOf(view->Row(0).tick), L"2");
+  EXPECT_EQ(LegsTextOf(view->Row(0).tick), L"2");
   struct Step {
     int leg, index;
     bool tickEnabled;
@@ -190,7 +190,7 @@ TEST_F(SpreadLegsTest, AMarketPriceKindTakesNoTickOffset) {
     EXPECT_EQ(bool(view->Row(s.leg).tick->GetEnabled()), s.tickEnabled) << s.leg << " " << s.index;
   }
   // A stored kind outside 0-3 shows as L (index 2).
-  korvane::TSpreadConfig odd = CopperSpread();
+  korvane::TSpreadConfig odd = LegsCopperSpread();
   odd.LegCode[0] = 'T';
   view->SetSpread(odd, 'B');
   EXPECT_EQ(view->Row(0).priceType->CurSel, 2);
@@ -198,7 +198,7 @@ TEST_F(SpreadLegsTest, AMarketPriceKindTakesNoTickOffset) {
 
 TEST_F(SpreadLegsTest, TheTriggerLegAloneHasNoChase) {
   TSpdOrderView* view = NewView();
-  view->SetSpread(CopperSpread(), 'B');
+  view->SetSpread(LegsCopperSpread(), 'B');
   for (int type = 5; type <= 9; ++type) {
     view->SetOrderType(type);
     for (int leg = 0; leg < 4; ++leg) {
@@ -216,30 +216,30 @@ TEST_F(SpreadLegsTest, TheRequestCarriesTheSpreadAndItsTwoLegsOnly) {
     char priceSide;  // 846
   };
   for (const Case& c : {Case{'B', 'A'}, Case{'S', 'B'}}) {
-    view->SetSpread(CopperSpread(), c.side);
+    view->SetSpread(LegsCopperSpread(), c.side);
     view->SetOrderType(9);
     view->Row(0).chase->SetChecked(0);
     view->Row(1).quantity->SetText(L"9");
     // Leg B hedges.
     view->OnHedgeButtonClick(view->Row(1).hedge, 0, 0, 0);
-    EXPECT_EQ(TextOf(view->Row(1).hedge), L"#" + std::to_wstring(kSelfDefine + 190));
+    EXPECT_EQ(LegsTextOf(view->Row(1).hedge), L"#" + std::to_wstring(kLegsSelfDefine + 190));
     korvane::TExt1InsertReq r{};
     ASSERT_TRUE(view->FillRequest(r)) << c.side;
     EXPECT_STREQ(r.Text42, "SPD|S|CU|2309|2310");
-    EXPECT_STREQ(r.LegText[0], kLegA);
-    EXPECT_STREQ(r.LegText[1], kLegB);
-    EXPECT_TRUE(AllZero(r, 345, 547)) << "legs C and D";
+    EXPECT_STREQ(r.LegText[0], kSpreadLegA);
+    EXPECT_STREQ(r.LegText[1], kSpreadLegB);
+    EXPECT_TRUE(LegsAllZero(r, 345, 547)) << "legs C and D";
     EXPECT_STREQ(r.Text547, "A-B");
-    EXPECT_EQ(At<std::uint32_t>(r, 648), 2u);
+    EXPECT_EQ(LegsAt<std::uint32_t>(r, 648), 2u);
     EXPECT_EQ(r.LegByte1[0], 'B');
     EXPECT_EQ(r.LegByte1[1], 'S');
-    EXPECT_EQ(At<std::int32_t>(r, 658), 5);
-    EXPECT_EQ(At<std::int32_t>(r, 662), 9);
-    EXPECT_TRUE(AllZero(r, 666, 674));
-    EXPECT_EQ(At<std::int32_t>(r, 674), 2);
+    EXPECT_EQ(LegsAt<std::int32_t>(r, 658), 5);
+    EXPECT_EQ(LegsAt<std::int32_t>(r, 662), 9);
+    EXPECT_TRUE(LegsAllZero(r, 666, 674));
+    EXPECT_EQ(LegsAt<std::int32_t>(r, 674), 2);
     // The name's 51 bytes, then zeros: nothing of the record behind it.
     EXPECT_EQ(std::string(r.Text678, 51), std::string(51, 'N'));
-    EXPECT_TRUE(AllZero(r, 678 + 51, 779)) << "past the name";
+    EXPECT_TRUE(LegsAllZero(r, 678 + 51, 779)) << "past the name";
     EXPECT_EQ(r.Direct, std::uint8_t(c.side));
     EXPECT_EQ(r.LegByte3[0], 'T');
     EXPECT_EQ(r.LegByte3[1], 'B');
@@ -257,9 +257,9 @@ TEST_F(SpreadLegsTest, TheRequestCarriesTheSpreadAndItsTwoLegsOnly) {
       EXPECT_EQ(r.LegValue2[leg], 0.0) << leg;
       EXPECT_EQ(r.LegByte5[leg], 0) << leg;
     }
-    EXPECT_TRUE(AllZero(r, 895, 967)) << "no chase asked";
+    EXPECT_TRUE(LegsAllZero(r, 895, 967)) << "no chase asked";
     view->OnHedgeButtonClick(view->Row(1).hedge, 0, 0, 0);
-    EXPECT_EQ(TextOf(view->Row(1).hedge), L"#" + std::to_wstring(kSelfDefine + 189));
+    EXPECT_EQ(LegsTextOf(view->Row(1).hedge), L"#" + std::to_wstring(kLegsSelfDefine + 189));
   }
 }
 
@@ -284,7 +284,7 @@ TEST_F(SpreadLegsTest, ChaseIsRefusedWhileThePriceSeekSettingsChooseAnotherWay) 
     seek.uiOpenAssistPriceWay = c.seekMode;
     seek.uiOpenAssistSpaceSec = 30;
     link_.SetConfigBlock(4, &seek, sizeof seek);
-    view->SetSpread(CopperSpread(), 'B');
+    view->SetSpread(LegsCopperSpread(), 'B');
     view->SetOrderType(c.trigger);
     view->Row(0).chase->SetChecked(c.chase ? 1 : 0);
     view->Row(0).chaseTicks->SetText(L"3");
@@ -303,9 +303,9 @@ TEST_F(SpreadLegsTest, WithoutASpreadTheFillWritesNothing) {
   EXPECT_EQ(view->LegCount(), 2);
   korvane::TExt1InsertReq r{};
   EXPECT_TRUE(view->FillRequest(r));
-  EXPECT_TRUE(AllZero(r, 0, sizeof r));
+  EXPECT_TRUE(LegsAllZero(r, 0, sizeof r));
   // A configuration claiming more legs than four shows four.
-  korvane::TSpreadConfig many = CopperSpread();
+  korvane::TSpreadConfig many = LegsCopperSpread();
   many.LegCount = 40;
   view->SetSpread(many, 'B');
   EXPECT_EQ(view->LegCount(), 4);
@@ -317,7 +317,7 @@ TEST_F(SpreadLegsTest, WithoutASpreadTheFillWritesNothing) {
 
 // What the cloud spread panel does around its parameters: one record, the
 // tabs bound to it, the page read back and the record saved on 1352.
-class ParamOwner final : public korvane::kit::baseproc {
+class LegsParamOwner final : public korvane::kit::baseproc {
  public:
   TCloudSpdParam param;
   TSpdParamTab* tabs = nullptr;
@@ -348,7 +348,7 @@ TEST_F(SpreadLegsTest, TheCancelTabShowsOnlyWhenALegTriggers) {
 }
 
 TEST_F(SpreadLegsTest, ATabClickChangesTheRecordAndThePageCommitsItWhenItCloses) {
-  ParamOwner owner;
+  LegsParamOwner owner;
   owner.param.nCancelOrder = 10;
   auto* tabs = new TSpdParamTab();
   owner.tabs = tabs;
@@ -410,7 +410,7 @@ TEST_F(SpreadLegsTest, ATabClickChangesTheRecordAndThePageCommitsItWhenItCloses)
 }
 
 TEST_F(SpreadLegsTest, PeriodTimesAreStoredAsHhmmss) {
-  ParamOwner owner;
+  LegsParamOwner owner;
   auto* page = new TSpdParamConfig(mainForm_, &owner);
   owner.page = page;
   owner.tabs = new TSpdParamTab();
@@ -435,8 +435,8 @@ TEST_F(SpreadLegsTest, PeriodTimesAreStoredAsHhmmss) {
   // And back: a stored 133000 shows as 13:30:00.
   read.PeriodEnd[3] = 133000;
   page->FillFrom(read);
-  EXPECT_EQ(TextOf(page->EndEdit(3)->Field(korvane::kit::TimeField::Hour)), L"13");
-  EXPECT_EQ(TextOf(page->EndEdit(3)->Field(korvane::kit::TimeField::Minute)), L"30");
+  EXPECT_EQ(LegsTextOf(page->EndEdit(3)->Field(korvane::kit::TimeField::Hour)), L"13");
+  EXPECT_EQ(LegsTextOf(page->EndEdit(3)->Field(korvane::kit::TimeField::Minute)), L"30");
   TCloudSpdParam again;
   page->ReadInto(again);
   EXPECT_EQ(again.PeriodBegin[2], 93000);
@@ -455,11 +455,11 @@ TEST_F(SpreadLegsTest, DrawnWithTheShippedTexts) {
     if (text != nullptr && text[0] != 0) lang_.texts[id] = text;
   }
   TSpdOrderView* view = NewView();
-  korvane::TSpreadConfig spread = CopperSpread();
+  korvane::TSpreadConfig spread = LegsCopperSpread();
   view->SetSpread(spread, 'B');
   view->SetOrderType(6);
   mainForm_->Show();
-  ParamOwner owner;
+  LegsParamOwner owner;
   auto* page = new TSpdParamConfig(mainForm_, &owner);
   owner.page = page;
   owner.tabs = new TSpdParamTab();
@@ -472,7 +472,7 @@ TEST_F(SpreadLegsTest, DrawnWithTheShippedTexts) {
   Pump();
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/spread-legs.png");
   vorntest::BackBuffer(page->Form())->SavePng(vorntest::InstallDir() + "/spread-params.png");
-  EXPECT_EQ(TextOf(view->Row(0).hedge), lang_.texts[kSelfDefine + 189]);
+  EXPECT_EQ(LegsTextOf(view->Row(0).hedge), lang_.texts[kLegsSelfDefine + 189]);
   delete page;
 }
 
