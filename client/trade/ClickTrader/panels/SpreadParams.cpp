@@ -183,6 +183,9 @@ TSpdParamConfig::TSpdParamConfig(VLForm* ownerForm, korvane::kit::baseproc* owne
       periodBox_->AddChild(*edit);
       (*edit)->SetTimeValue(0);
       (*edit)->SetBackColor(Theme(WhiteColor), VC_STATUS_ALL);
+      (*edit)->SetEditBackColor(Theme(WhiteColor));
+      (*edit)->SeparatorFormat = korvane::kit::GetMouseIconFont()->Text13;
+      (*edit)->SeparatorColor = Theme(TextColor);
       (*edit)->SetFieldTextColor(Theme(TextColor));
       (*edit)->SetFrameColor(Theme(LineColor), VC_STATUS_ALL);
       (*edit)->SetFrameColor(Theme(AccentColor), VC_STATUS_HOVER);

@@ -9,8 +9,11 @@
 //     server: "saved <result>".
 //   "has <code>": whether ClientLink has the configuration: "yes" or "no".
 //   "send <user> <code>": the page for the user's account, the spread bought,
-//     price 10, quantity 1, sent: "sent <0 or the refusing text number>",
-//     or "no account".
+//     price 10, quantity 1, sent: "sent <0 or 452>", "refused <the text number
+//     the page would show>", or "no account".
+//   "sendlegs <user>": the open page's leg part, with the account's sign and
+//     number, quantity 1, price 10, trigger type 9, sent with InsertExt1
+//     itself: "sent <write result>", "not filled" or "no page".
 //   "login <user>": the login page's five lines, "|" between them (UTF-8),
 //     or "no account".
 //   "close": the page and its form go ("closed").
@@ -102,7 +105,30 @@ std::string Send(const std::string& user, const std::string& code) {
   // A combination chosen elsewhere on its sell side: the page buys it.
   g_spread->SetSpread(code.c_str(), 'S', L"10");
   g_spread->Quantity()->SetText(L"1");
+  // A refusal would show its message box, modally: told here instead.
+  korvane::TExt1InsertReq request;
+  const int refused = g_spread->BuildRequest(request);
+  if (refused != 0) return "refused " + std::to_string(refused);
   return "sent " + std::to_string(g_spread->Send());
+}
+
+// The leg view's part of the open page's request, with the account's sign
+// and number, straight to ClientLink (for a login the page itself refuses
+// to send cloud orders for: the hub keeps the refused order's row).
+std::string SendLegs(const std::string& user) {
+  const TAccountChoice* account = AccountOf(user);
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  if (g_spread == nullptr || account == nullptr || account->user == nullptr || link == nullptr) return "no page";
+  korvane::TExt1InsertReq request{};
+  if (!g_spread->Legs()->FillRequest(request)) return "not filled";
+  std::memcpy(request.Text0, account->user->Sign, sizeof request.Text0);
+  std::memcpy(request.Text21, account->user->User, sizeof request.Text21);
+  request.Value830 = 1;
+  request.SpreadState = 9;
+  request.TriggerCond = 'L';
+  request.OrderPrice = 10;
+  std::uint32_t id = 0;
+  return "sent " + std::to_string(link->InsertExt1(&request, &id));
 }
 
 std::string Login(const std::string& user) {
@@ -139,6 +165,11 @@ KORVANE_EXPORT int ClickTraderSpreadDrive(const char* command, char* out, int si
     std::string user, code;
     if (!(in >> user >> code)) return -1;
     return clicktrader::ChainAnswer(clicktrader::Send(user, code), out, size);
+  }
+  if (verb == "sendlegs") {
+    std::string user;
+    if (!(in >> user)) return -1;
+    return clicktrader::ChainAnswer(clicktrader::SendLegs(user), out, size);
   }
   if (verb == "login") {
     std::string user;
