@@ -107,7 +107,8 @@ TEST_F(CloudSpreadChain, TheLoginPageShowsTheAccountItsSiteAndTheReadyLogin) {
   ASSERT_EQ(lines.size(), 5u) << answer;
   EXPECT_NE(lines[0].find("10001(10001)"), std::string::npos) << answer;
   EXPECT_NE(lines[1].size(), 0u) << answer;
-  EXPECT_NE(lines[2].find("127.0.0.1 "), std::string::npos) << answer << "\n" << inst.Logs();
+  // simfront's trade site: its address and the port the installation gave it.
+  EXPECT_NE(lines[2].find("127.0.0.1 " + std::to_string(inst.FrontPort())), std::string::npos) << answer;
   // SelfDefine 152 in the installation's language (the file's UTF-8, whatever this file's literals become).
   const std::string ready(reinterpret_cast<const char*>(u8"登录成功"));
   EXPECT_NE(lines[4].find(ready), std::string::npos) << answer;
