@@ -112,6 +112,37 @@ TEST_F(AccountChooserTest, FiveAccountsShowNoThumbAndSixScrollARowAWheelStep) {
   EXPECT_EQ(box_->List()->TopRow, 2);
 }
 
+// Dragging the thumb moves the rows as far as the thumb moves: a press and
+// release where it stands leaves the rows, a drag to the list's end shows
+// the last ones.
+TEST_F(AccountChooserTest, TheThumbDragsTheRowsWithIt) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back("U" + std::to_string(10001 + i));
+  Fill(names);
+  Open();
+  TLegelList* list = box_->List();
+  ASSERT_TRUE(list->ThumbShown);
+  list->TopRow = 6;
+  list->PlaceThumb();
+  float lx = 0, ly = 0, w = 0, h = 0;
+  ASSERT_TRUE(list->GetFormPos(lx, ly));
+  list->GetSize(w, h);
+  VLForm* form = box_->GetDownForm();
+  const int x = int(lx + (list->ThumbRect.left + list->ThumbRect.right) / 2);
+  const int y = int(ly + (list->ThumbRect.top + list->ThumbRect.bottom) / 2);
+  vorntest::MouseDown(form, x, y);
+  vorntest::MouseUp(form, x, y);
+  Pump();
+  EXPECT_EQ(list->TopRow, 6) << "a press on the thumb moves nothing";
+  vorntest::MouseDown(form, x, y);
+  vorntest::MouseMove(form, x, int(ly + h));
+  vorntest::MouseUp(form, x, int(ly + h));
+  Pump();
+  EXPECT_EQ(list->TopRow, 15);
+  EXPECT_LE(list->ThumbRect.bottom, h - list->GetFrameWeight());
+  EXPECT_TRUE(sink_.Of(1039).empty()) << "dragging picks nothing";
+}
+
 TEST_F(AccountChooserTest, LowerCaseTypingSelectsAndScrollsToTheFirstAccountItBegins) {
   Fill({"SIM001", "SIM002", "DEMO01", "DEMO02", "TEST01", "TEST02", "TEST03", "ZED01"});
   Open();
