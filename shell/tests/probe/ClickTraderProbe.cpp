@@ -221,6 +221,17 @@ bool ClickTraderProbeRun(const std::string& line) {
     const std::string command = arg + rest;
     char text[512] = {};
     CtSay(std::string("ct self ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "spread") {
+    // "ct spread <command>": the cloud spread and login pages driven by the
+    // chain build's entry point `ClickTraderSpreadDrive` ("ct spread none"
+    // without it).
+    using Fn = int (*)(const char*, char*, int);
+    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderSpreadDrive"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = arg + rest;
+    char text[1024] = {};
+    CtSay(std::string("ct spread ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

@@ -286,6 +286,8 @@ class Tables : public korvane::ITradeViewsSpi {
         Say("lk tablerow fills no " + Hex(std::string(m.MatchNo, strnlen(m.MatchNo, sizeof m.MatchNo))) +
             " contract " + std::string(m.ContractNo, strnlen(m.ContractNo, sizeof m.ContractNo)) + " qty " +
             std::to_string(m.MatchQty) + " price " + Price(m.MatchPrice));
+      } else if (name == "ctspd") {  // cloud spread orders (row kind 24): the request part in hex
+        Say("lk tablerow ctspd " + Hex(std::string(static_cast<const char*>(row), 1009)));
       }
     }
     Say("lk table " + name + " rows " + std::to_string(rowCount) + " total " + std::to_string(total));
