@@ -143,7 +143,6 @@ void TSelfOrder::FillAccountList() {
     chooser_->AddAccount(text, entry);
     ++added;
   }
-  chooser_->ResizeList();
   if (added > 0) chooser_->SetCurSel(select);
   FitAccountBox();
   added == 0 ? chooser_->Hide() : chooser_->Show();

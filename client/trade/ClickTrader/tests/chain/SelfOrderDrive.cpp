@@ -51,7 +51,7 @@ std::string OpenSelfPage(int kind, int group) {
   g_selfForm->Show();
   std::string texts;
   for (const auto& item : g_selfPage->Chooser() != nullptr ? g_selfPage->Chooser()->Items()
-                                                           : std::vector<korvane::kit::TComBox::Item>{}) {
+                                                           : std::vector<clicktrader::TLegelList::Item>{}) {
     if (!texts.empty()) texts += ",";
     texts += platform::FromWide(item.text, platform::kCodePageUtf8);
   }
