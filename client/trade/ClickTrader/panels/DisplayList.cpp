@@ -185,7 +185,7 @@ void TDisplayList::SelectTab(int index) {
       float w = 0, h = 0;
       GetSize(w, h);
       page->SetPos(0, kStrip);
-      page->SetSize(w, std::max(0.0f, h - kStrip));
+      SizeControl(page, w, std::max(0.0f, h - kStrip));
     }
     page->Show();
   }
@@ -242,16 +242,10 @@ void TDisplayList::SetAccount(const TAccountChoice* choice) {
 void TDisplayList::ToggleAccounts() {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   if (!hasAccount_ || link == nullptr) return;
-  std::uint8_t block[kBlock0Size] = {};
-  if (link->GetConfigBlock(0, block) != 0) {
-    LogLine("the list area could not read configuration block 0");
-    return;
-  }
+  Bytes block(kBlock0Size, 0);
+  link->GetConfigBlock(0, block.data());
   block[block0::kMultiAccountList] = block[block0::kMultiAccountList] != 0 ? 0 : 1;
-  if (link->SetConfigBlock(0, block) != 0) {
-    LogLine("the list area could not write configuration block 0");
-    return;
-  }
+  if (SendBlock(0, block, GetOwnerForm()) != 0) return;  // told; the lists keep what they show
   hold_->SetUserRecord(&choice_);
   for (int tab = 1; tab < TListTabs::kCount; ++tab) PassFilterToView(filter_, View(tab), false);
   RedrawLater();
@@ -359,7 +353,7 @@ void TDisplayList::MsgSize(float w, float h) {
     VLCtrl* page = PageCtrl(tab);
     if (page == nullptr) continue;
     page->SetPos(0, kStrip);
-    page->SetSize(w, std::max(0.0f, h - kStrip));
+    SizeControl(page, w, std::max(0.0f, h - kStrip));
     tab == current_ ? page->Show() : page->Hide();
   }
 }

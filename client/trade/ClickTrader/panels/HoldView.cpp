@@ -69,7 +69,8 @@ korvane::TAccountFilterRecord AccountFilter(const TAccountChoice* choice) {
       CopyField(filter.User, choice->user->User, sizeof choice->user->User);
       CopyField(filter.Sign, choice->user->Sign, sizeof choice->user->Sign);
     }
-    const std::int32_t members = std::clamp<std::int32_t>(group.MemberCount, 0, korvane::kBatchGroupMembers);
+    const std::int32_t count = group.MemberCount;  // a copy: the row is packed
+    const std::int32_t members = std::clamp<std::int32_t>(count, 0, korvane::kBatchGroupMembers);
     for (std::int32_t i = 0; i < members; ++i) {
       CopyField(filter.Entries[i].User, group.Members[i].Text1, sizeof group.Members[i].Text1);
       CopyField(filter.Entries[i].Sign, group.Members[i].Text3, sizeof group.Members[i].Text3);
@@ -91,6 +92,12 @@ void PassFilterToView(const korvane::TAccountFilterRecord& filter, korvane::ITra
   if (force || multi == 0) view->OnMessage(korvane::kViewMsgAccount, 0, reinterpret_cast<std::int64_t>(&filter));
 }
 
+void SizeControl(VLCtrl* ctrl, float width, float height) {
+  if (ctrl == nullptr) return;
+  if (auto* kit = dynamic_cast<VCBaseCtrl*>(ctrl)) kit->SetSize(width, height);
+  else ctrl->SetSize(width, height);
+}
+
 bool IsOverseasLogin(const korvane::TUserRecord* user) {
   if (user == nullptr || user->Login == nullptr) return false;
   const std::string api = Field(user->Login->TradeApi, sizeof user->Login->TradeApi);
@@ -110,6 +117,7 @@ THoldView::THoldView() {
   positions_ = std::make_unique<TPageView>(this, korvane::kViewPositions);
   for (int i = 0; i < 6; ++i) {
     buttons_[i] = NewButton(this, HoldText(kButtonTexts[i]).c_str());
+    buttons_[i]->SetFont(L"SimSun", 13, DWRITE_FONT_WEIGHT_NORMAL);
     buttons_[i]->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&THoldView::OnButton));
   }
   buttons_[5]->Hide();  // until a login that can build combinations
@@ -240,6 +248,12 @@ void THoldView::Layout() {
     buttons_[i]->SetPos(kButtonX[i], static_cast<float>(T + 5));
     buttons_[i]->SetSize(64, 20);
   }
+  // The self-defined order button is the last of the row: it grows with a
+  // text longer than its cell.
+  wchar_t text[64] = {};
+  buttons_[5]->GetText(text, 64);
+  const float textWidth = korvane::kit::MeasureText(text, korvane::kit::GetMouseIconFont()->Text13).width + 8;
+  buttons_[5]->SetSize(std::max(64.0f, textWidth), 20);
   queryBox_->SetPos(static_cast<float>(W - 69), static_cast<float>(T + 5));
   queryBox_->SetSize(64, 20);
   split_->SetPos(0, static_cast<float>(T + 28));
@@ -247,9 +261,19 @@ void THoldView::Layout() {
   lower_->Place(0, static_cast<float>(T + 30), clamp(W), clamp(H - T - 30));
 }
 
+void THoldView::Subscribe() {
+  if (registered_) return;
+  if (VLForm* form = GetOwnerForm()) registered_ = form->RegEvent(this);
+}
+
+// The page is made before its window: it subscribes once it has a form.
+void THoldView::OnBindOwnerForm() {
+  VCBaseCtrl::OnBindOwnerForm();
+  Subscribe();
+}
+
 void THoldView::MsgSize(float, float) {
-  if (!registered_)
-    if (VLForm* form = GetOwnerForm()) registered_ = form->RegEvent(this);
+  Subscribe();
   Layout();
 }
 

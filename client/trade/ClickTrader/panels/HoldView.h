@@ -35,6 +35,9 @@ korvane::TAccountFilterRecord AccountFilter(const TAccountChoice* choice);
 // 1236 with bMultiAccountList, then, when forced or that flag is clear,
 // 1225 with the filter; nothing without a view.
 void PassFilterToView(const korvane::TAccountFilterRecord& filter, korvane::ITradeView* view, bool force);
+// Sizes a page held as a plain control so that a kit control lays itself
+// out (the plain control's SetSize only stores the size).
+void SizeControl(VLCtrl* ctrl, float width, float height);
 // The user record's login names one of the two overseas gateways.
 bool IsOverseasLogin(const korvane::TUserRecord* user);
 
@@ -73,6 +76,7 @@ class THoldView final : public VCBaseCtrl,
 
  protected:
   void OnUserMsg(unsigned int msg, std::uint64_t w, std::uint64_t l) override;
+  void OnBindOwnerForm() override;
   void MsgDraw(void* renderTarget) override;
   void MsgSize(float w, float h) override;
   void MsgShow(char shown) override;
@@ -80,6 +84,7 @@ class THoldView final : public VCBaseCtrl,
  private:
   void OnButton(void* sender, unsigned short keys, int x, int y);
   void OnQueryClick(void* sender, unsigned short keys, int x, int y);
+  void Subscribe();
 
   std::unique_ptr<TPageView> positions_;
   std::unique_ptr<TPageView> lower_;

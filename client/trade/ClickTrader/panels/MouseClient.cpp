@@ -146,6 +146,7 @@ void TMouseClient::BuildPages() {
   tree_->SetScrollBarBackColor(Theme(WhiteColor), VC_STATUS_ALL);
   tree_->SetScrollBarForeColor({0.8745f, 0.8745f, 0.8745f, 1}, VC_STATUS_ALL);
   tree_->SetRowHeight(24);
+  tree_->SetFrameWeight(0);
   AddChild(tree_);
   BuildTree();
   tree_->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TMouseClient::OnTreeClick));
@@ -227,7 +228,7 @@ bool TMouseClient::AddSettingsPage(const std::wstring& name, VLCtrl* page) {
   option_->GetPos(x, y);
   option_->GetSize(w, h);
   page->SetPos(x, y);
-  page->SetSize(w, h);
+  SizeControl(page, w, h);
   page->Hide();
   pages_.push_back({page, false, true});
   ++registeredPages_;
@@ -246,7 +247,7 @@ bool TMouseClient::AddOrderPage(const std::wstring& name, VLCtrl* page) {
   order_->GetPos(x, y);
   order_->GetSize(w, h);
   page->SetPos(x, y);
-  page->SetSize(w, h);
+  SizeControl(page, w, h);
   page->Hide();
   pages_.push_back({page, true, true});
   ++registeredPages_;
@@ -506,6 +507,9 @@ void TMouseClient::ShowListPart(bool shown) {
   MouseLayout& layout = GetMouseConfig().layout;
   int w = 0, h = 0;
   frame->GetSize(&w, &h);
+  // The new state first: the layout the resize runs keeps RightSize only
+  // while the list is out.
+  layout.expandRight = shown;
   if (shown) {
     frame->SetSize(w + layout.rightSize, h);
   } else {
@@ -514,13 +518,17 @@ void TMouseClient::ShowListPart(bool shown) {
     layout.rightSize = static_cast<int>(lw);
     frame->SetSize(w - layout.rightSize, h);
   }
-  layout.expandRight = shown;
 }
 
 // ---- Messages ----------------------------------------------------------------------------
 
 void TMouseClient::OnUserMsg(unsigned int msg, std::int64_t w, std::int64_t l) {
   switch (msg) {
+    case korvane::kFrameMsgClose:
+      // The frame is going: the client leaves it and frees itself.
+      if (korvane::IBaseFrm* frame = GetFrame()) frame->RemoveClient();
+      delete this;
+      return;
     case kMsgLoginChanged:
       RefreshCloudGroupText();
       list_->SetCloudMarks();
@@ -689,7 +697,7 @@ void TMouseClient::MsgSize(float fw, float fh) {
   toggleArea_ = {L - 22, top, L + 8, top + 30};
   auto place = [&](VLCtrl* page, float width) {
     page->SetPos(L, 0);
-    page->SetSize(std::max(0.0f, width), std::max(0.0f, H));
+    SizeControl(page, std::max(0.0f, width), std::max(0.0f, H));
   };
   for (const Page& page : pages_) place(page.ctrl, page.orderPage ? kPanelWidth : W - L);
   place(overlay_, W - L);

@@ -56,6 +56,12 @@ class TMouseClient final : public TClient, public VCCallback {
   bool AddSettingsPage(const std::wstring& name, VLCtrl* page);
   bool AddOrderPage(const std::wstring& name, VLCtrl* page);
 
+  // The frame sets the control's size before it calls this: the pages are
+  // laid out here whether the size changed or not.
+  void SetSize(float width, float height) override {
+    VLCtrl::SetSize(width, height);
+    DoMsgSize(width, height);
+  }
   // Posted messages (through the frame) and sent ones (the dispatcher).
   void OnUserMsg(unsigned int msg, std::int64_t w, std::int64_t l) override;
   void OnMessage(int msg, std::int64_t w, std::int64_t l) override;
