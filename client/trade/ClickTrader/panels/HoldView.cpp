@@ -36,6 +36,15 @@ std::uint8_t ClientLinkBlock0Byte(int offset) {
   return block[offset];
 }
 
+// A trade view placed and shown, laid out at its new size.
+void PlaceView(const TPageView& page, float x, float y, float w, float h) {
+  VLCtrl* ctrl = page.view != nullptr ? page.view->GetCtrl() : nullptr;
+  if (ctrl == nullptr) return;
+  ctrl->SetPos(x, y);
+  SizeControl(ctrl, w, h);
+  ctrl->Show();
+}
+
 template <std::size_t N>
 void CopyField(char (&to)[N], const char* from, std::size_t size) {
   const std::size_t n = std::min(N - 1, strnlen(from, size));
@@ -243,7 +252,7 @@ void THoldView::Layout() {
     lowerHeight_ = T;
   }
   auto clamp = [](int v) { return static_cast<float>(std::max(0, v)); };
-  positions_->Place(0, 0, clamp(W), clamp(T));
+  PlaceView(*positions_, 0, 0, clamp(W), clamp(T));
   for (int i = 0; i < 6; ++i) {
     buttons_[i]->SetPos(kButtonX[i], static_cast<float>(T + 5));
     buttons_[i]->SetSize(64, 20);
@@ -258,7 +267,7 @@ void THoldView::Layout() {
   queryBox_->SetSize(64, 20);
   split_->SetPos(0, static_cast<float>(T + 28));
   split_->SetSize(clamp(W), 2);
-  lower_->Place(0, static_cast<float>(T + 30), clamp(W), clamp(H - T - 30));
+  PlaceView(*lower_, 0, static_cast<float>(T + 30), clamp(W), clamp(H - T - 30));
 }
 
 void THoldView::Subscribe() {

@@ -331,13 +331,20 @@ TEST_F(MouseClientTest, HidingTheWindowSavesThePagesWithPendingChanges) {
   EXPECT_EQ(calls[0].op, "block");
   EXPECT_EQ(calls[0].type, 0);
   EXPECT_FALSE(client->OptionPage()->Dirty());
-  // Nothing pending: the space bar's hiding sends nothing.
-  link_.ClearConfigCalls();
+  // The space bar hides the window: the change made meanwhile goes out
+  // once, and a second hiding has nothing left to send.
   window_->Show();
+  client->OptionPage()->OnMessage(1329, 0, 0);
+  link_.ClearConfigCalls();
   ASSERT_TRUE(shell_.hotKeys.at(0).callback(0, 0, 0, 0x20));
   Pump();
   EXPECT_FALSE(window_->IsShow());
-  EXPECT_TRUE(link_.ConfigCalls().empty());
+  EXPECT_EQ(link_.ConfigCalls().size(), 1u);
+  ASSERT_TRUE(shell_.hotKeys.at(0).callback(0, 0, 0, 0x20));
+  ASSERT_TRUE(window_->IsShow());
+  ASSERT_TRUE(shell_.hotKeys.at(0).callback(0, 0, 0, 0x20));
+  Pump();
+  EXPECT_EQ(link_.ConfigCalls().size(), 1u);
 }
 
 TEST_F(MouseClientTest, ShowingForAnotherPlugInReturnsToTheOrderPageOrSelectsTheConditionTab) {
