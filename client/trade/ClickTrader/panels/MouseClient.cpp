@@ -398,7 +398,6 @@ void TMouseClient::ApplyTheme() {
   stopLoss_->ApplySkin();
   order_->ApplyTheme();
   risk_->ApplySkin();
-  cloudSpread_->Layout();
   if (cloudStrategy_->Order() != nullptr) cloudStrategy_->Order()->ApplyTheme();
   RedrawLater();
 }

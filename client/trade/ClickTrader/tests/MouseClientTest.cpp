@@ -268,6 +268,26 @@ TEST_F(MouseClientTest, AChangedLoginIsReadAfreshByUserAndSign) {
   }
 }
 
+TEST_F(MouseClientTest, WithEveryAccountListedOnlyTheCloudViewsTakeTheLogin) {
+  SetBlock0(clicktrader::block0::kMultiAccountList, 1, 1);
+  Pump();
+  TMouseClient* client = Open();
+  ASSERT_NE(client, nullptr);
+  const clicktrader::TAccountChoice* choice = Account("10001", "NativeGateway");
+  Login(client, choice);
+  for (int type : {korvane::kViewSpreadPositions, korvane::kViewSpreadOrders, korvane::kViewStrategyOrders}) {
+    const auto got = MessagesTo(type, korvane::kViewMsgAccount);
+    ASSERT_EQ(got.size(), 1u) << type;
+    const auto* filter = reinterpret_cast<const korvane::TAccountFilterRecord*>(got[0].object);
+    EXPECT_NE(got[0].object, reinterpret_cast<std::int64_t>(choice));
+    EXPECT_STREQ(filter->User, "10001") << type;
+  }
+  for (int type : {korvane::kViewPositions, korvane::kViewWorkingOrders, korvane::kViewOrders, korvane::kViewFunds})
+    EXPECT_TRUE(MessagesTo(type, korvane::kViewMsgAccount).empty()) << type;
+  EXPECT_EQ(client->OrderPanel()->account, choice);
+  EXPECT_EQ(client->List()->Account()->user, choice->user);
+}
+
 TEST_F(MouseClientTest, PriceSeekRecordsGoToThePageTheirIdNames) {
   TMouseClient* client = Open();
   ASSERT_NE(client, nullptr);
