@@ -24,6 +24,9 @@
 // size on a form of the probe's own: "ct button <x> <y>" (its middle);
 // "ct buttonclick": a click on it, injected the same way: "ct buttonclick t
 // <ns>", then, from its click handler, "ct buttonclicked t <ns>".
+// "ct window <command>": the click-order window driven by the chain build's
+// entry point `ClickTraderWindowDrive` ("ct window <answer>", "ct window
+// none" without it).
 #include "ClickTraderProbe.h"
 
 #include <chrono>
@@ -210,6 +213,14 @@ bool ClickTraderProbeRun(const std::string& line) {
     const std::string command = arg + rest;
     char text[512] = {};
     CtSay(std::string("ct panel ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "window") {
+    using Fn = int (*)(const char*, char*, int);
+    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderWindowDrive"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = arg + rest;
+    char text[512] = {};
+    CtSay(std::string("ct window ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

@@ -37,3 +37,4 @@ korvane_plugin(ClickTraderChain OUTPUT_NAME ClickTrader DEST ${CMAKE_CURRENT_BIN
   SOURCES entry/PluginEntry.cpp tests/chain/PageDrive.cpp tests/chain/PanelDrive.cpp tests/chain/Readout.cpp
   LIBS clicktrader_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(ClickTraderChain korvane_iconfont)
+target_sources(ClickTraderChain PRIVATE tests/chain/WindowDrive.cpp)
