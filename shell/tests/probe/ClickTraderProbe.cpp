@@ -27,6 +27,9 @@
 // size on a form of the probe's own: "ct button <x> <y>" (its middle);
 // "ct buttonclick": a click on it, injected the same way: "ct buttonclick t
 // <ns>", then, from its click handler, "ct buttonclicked t <ns>".
+// "ct window <command>": the click-order window driven by the chain build's
+// entry point `ClickTraderWindowDrive` ("ct window <answer>", "ct window
+// none" without it).
 #include "ClickTraderProbe.h"
 
 #include <chrono>
@@ -137,6 +140,14 @@ class BlockReports : public korvane::IConfigSpi {
   }
 } g_blockReports;
 
+// The chain build's drive entry point behind a "ct" verb, or null.
+const char* DriveEntryOf(const std::string& verb) {
+  if (verb == "self") return "ClickTraderSelfOrderDrive";
+  if (verb == "window") return "ClickTraderWindowDrive";
+  if (verb == "spread") return "ClickTraderSpreadDrive";
+  return nullptr;
+}
+
 }  // namespace
 
 void ClickTraderProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::string&)) {
@@ -213,25 +224,17 @@ bool ClickTraderProbeRun(const std::string& line) {
     const std::string command = arg + rest;
     char text[512] = {};
     CtSay(std::string("ct panel ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
-  } else if (verb == "self") {
+  } else if (const char* entry = DriveEntryOf(verb)) {
+    // "ct self|window|spread <command>": the self-defined window, the
+    // click-order window and the cloud spread and login pages driven by the
+    // chain build's entry points ("ct <verb> none" without them).
     using Fn = int (*)(const char*, char*, int);
-    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderSelfOrderDrive"));
-    std::string rest;
-    std::getline(in, rest);
-    const std::string command = arg + rest;
-    char text[512] = {};
-    CtSay(std::string("ct self ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
-  } else if (verb == "spread") {
-    // "ct spread <command>": the cloud spread and login pages driven by the
-    // chain build's entry point `ClickTraderSpreadDrive` ("ct spread none"
-    // without it).
-    using Fn = int (*)(const char*, char*, int);
-    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderSpreadDrive"));
+    auto drive = reinterpret_cast<Fn>(CtEntry(entry));
     std::string rest;
     std::getline(in, rest);
     const std::string command = arg + rest;
     char text[1024] = {};
-    CtSay(std::string("ct spread ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+    CtSay("ct " + verb + " " + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

@@ -9,8 +9,6 @@ TClient::TClient(int id) : clientId_(id) { GetMouseLogic().RegisterClient(id, th
 
 TClient::~TClient() { GetMouseLogic().UnregisterClient(clientId_, this); }
 
-TMouseClient::TMouseClient() : TClient(kClientOrderWindow) {}
-
 TMouseTitle::TMouseTitle(const std::wstring& caption) : TClient(kClientTitle), caption_(caption) {}
 
 }  // namespace clicktrader

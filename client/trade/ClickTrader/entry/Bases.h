@@ -74,14 +74,8 @@ class TBaseOrder : public korvane::ICommonUISpi {
   const TAccountChoice* account = nullptr;
 };
 
-// The click-order window's client area (client 0) and title bar (client 1):
-// registered, coloured and sized; their contents come with the window's
-// pages and panels.
-class TMouseClient final : public TClient {
- public:
-  TMouseClient();
-};
-
+// The click-order window's title bar (client 1): registered, coloured and
+// sized; its contents come with the window's panels.
 class TMouseTitle final : public TClient {
  public:
   explicit TMouseTitle(const std::wstring& caption);

@@ -7,6 +7,7 @@
 #include "Bases.h"
 #include "Globals.h"
 #include "MouseConfig.h"
+#include "MouseClient.h"
 #include "korvane/ClickTraderApi.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
@@ -246,7 +247,8 @@ korvane::IBaseFrm* MouseLogic::GetClickOrderWindow() {
   frame->SetMinSize(495, 242);
   auto* title = new TMouseTitle(TMouseLang::GetText("SelfDefine", 0));
   frame->SetTitleCtrl(title);
-  auto* client = new TMouseClient();
+  VLForm* owner = title->GetOwnerForm() != nullptr ? title->GetOwnerForm() : mainForm;
+  auto* client = new TMouseClient(owner);
   frame->SetClient(client);
   title->SetFrame(frame);
   client->SetFrame(frame);

@@ -148,6 +148,7 @@ class MouseLogic : public VLForm {
   bool AddPanel(const char* gbkName, korvane::IClickTraderPanel* panel);
   void SyncPanelContract(const char* contract);
   std::map<std::string, VLCtrl*> PendingPages() const { return pendingPages_; }
+  std::map<std::string, korvane::IClickTraderPanel*> PendingPanels() const { return pendingPanels_; }
 
   korvane::IBaseFrm* GetClickOrderWindow();
   korvane::IBaseFrm* ExistingOrderWindow() const;

@@ -60,6 +60,23 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   virtual void Layout();
   // The text a hosting window draws as its title (empty: none).
   virtual std::wstring GetTitleText() const { return {}; }
+  // The order kind the window's tree chose, with its node text as the title
+  // (the extended panel adds the kinds' own fields).
+  virtual void SetKind(int kind, const std::wstring& title) {
+    orderKind = kind;
+    Layout();
+  }
+  // The window's reduced form: no view and tool buttons, no expand arrow.
+  void SetCompact(bool on) {
+    compact_ = on;
+    Layout();
+  }
+  // Whether the window has room for its list right of the panel (the
+  // expand arrow's state).
+  void SetRoomRight(bool room) {
+    expand_ = room;
+    RedrawLater();
+  }
   bool UsesDFlag() const;
 
   // The parts tests and the host reach.

@@ -20,7 +20,7 @@ class ThreeOrderEx : public ThreeBtnOrder {
   ~ThreeOrderEx() override;
 
   // Kinds: 0 plain, 1 shadow, 2 iceberg, 3 market stop, 4 limit stop, 5 swap.
-  void SetKind(int kind, const std::wstring& nodeText);
+  void SetKind(int kind, const std::wstring& nodeText) override;
   // The kind whose node text this is ("SelfDefine" 116, 131, 130, 133, 132,
   // 136); -1 for none.
   static int KindOfNodeText(const std::wstring& text);

@@ -39,3 +39,4 @@ korvane_plugin(ClickTraderChain OUTPUT_NAME ClickTrader DEST ${CMAKE_CURRENT_BIN
 add_dependencies(ClickTraderChain korvane_iconfont)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SelfOrderDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SpreadDrive.cpp)
+target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/WindowDrive.cpp)
