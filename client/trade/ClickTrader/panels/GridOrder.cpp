@@ -79,11 +79,17 @@ TGridOrderClient::~TGridOrderClient() {
 void TGridOrderClient::CreateChildren() {
   if (strategy_ == nullptr) strategy_ = new TStrategyClient();
   AddChild(strategy_);
+  strategy_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
   grid_ = new TGridClient(strategy_, &settings_);
   AddChild(grid_);
 }
 
 void TGridOrderClient::SetFrame(korvane::IBaseFrm* frame) { TClient::SetFrame(frame); }
+
+void TGridOrderClient::SetSize(float width, float height) {
+  VLCtrl::SetSize(width, height);
+  DoMsgSize(width, height);
+}
 
 void TGridOrderClient::MsgSize(float w, float h) {
   if (showStrategy_) {
@@ -153,8 +159,15 @@ void TGridOrderClient::OnMessage(int msg, std::int64_t, std::int64_t l) {
 }
 
 void TGridOrderClient::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t b) {
+  if (msg == korvane::kFrameMsgClose) {
+    // The frame is being destroyed: the window's content goes with it.
+    if (korvane::IBaseFrm* frame = GetFrame()) frame->RemoveClient();
+    delete this;
+    return;
+  }
   switch (msg) {
     case kMsgThemeChanged:
+      strategy_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
       strategy_->ApplyTheme();
       grid_->ApplyTheme();
       if (korvane::IBaseFrm* frame = GetFrame()) SetFrameBack(frame);
@@ -189,7 +202,19 @@ TGridOrderTitle::TGridOrderTitle(const std::wstring& title, korvane::IBaseFrm* f
   RefreshGridAccounts();
 }
 
+void TGridOrderTitle::SetSize(float width, float height) {
+  VLCtrl::SetSize(width, height);
+  DoMsgSize(width, height);
+}
+
+void TGridOrderTitle::PlaceIfResized() {
+  float w = 0, h = 0;
+  GetSize(w, h);
+  if (w != placedWidth_) MsgSize(w, h);
+}
+
 void TGridOrderTitle::MsgSize(float w, float) {
+  placedWidth_ = w;
   chooser_->SetPos(95, 0);
   for (int i = 0; i < 5; ++i) {
     rects_[i] = {w - 120 + 24.0f * i, 4, w - 102 + 24.0f * i, 22};
@@ -201,6 +226,7 @@ void TGridOrderTitle::MsgDraw(void* renderTarget) {
   if (renderTarget == nullptr) return;
   float w = 0, h = 0;
   GetSize(w, h);
+  PlaceIfResized();
   korvane::kit::TPainter painter(renderTarget);
   korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
   painter.FillRect({0, 0, w, h}, Theme(AccentColor));
@@ -211,6 +237,7 @@ void TGridOrderTitle::MsgDraw(void* renderTarget) {
 }
 
 void TGridOrderTitle::MsgMouseMove(unsigned short, int x, int y) {
+  PlaceIfResized();
   bool changed = false;
   for (int i = 0; i < 5; ++i) {
     const D2D_RECT_F& r = rects_[i];
@@ -227,6 +254,7 @@ void TGridOrderTitle::MsgMouseLeave() {
 }
 
 void TGridOrderTitle::MsgMouseUp(unsigned short, int x, int y) {
+  PlaceIfResized();
   int hit = -1;
   for (int i = 0; i < 5; ++i) {
     const D2D_RECT_F& r = rects_[i];
@@ -323,6 +351,11 @@ void TGridOrderTitle::OnMessage(int msg, std::int64_t, std::int64_t l) {
 }
 
 void TGridOrderTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
+  if (msg == korvane::kFrameMsgClose) {
+    if (korvane::IBaseFrm* frame = GetFrame()) frame->RemoveTitleCtrl();
+    delete this;
+    return;
+  }
   switch (msg) {
     case kMsgThemeChanged:
       chooser_->SetBackColor(Theme(AccentColor), VC_STATUS_ALL);
@@ -346,6 +379,11 @@ void TGridOrderTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
 // ---- Opening ---------------------------------------------------------------------
 
 korvane::IBaseFrm* OpenGridOrderWindow(int x, int y) {
+  TGridOrderClient* client = OpenGridOrderClient(x, y, nullptr);
+  return client != nullptr ? client->GetFrame() : nullptr;
+}
+
+TGridOrderClient* OpenGridOrderClient(int x, int y, TStrategyClient* strategy) {
   MouseGlobals& g = GetMouseGlobals();
   if (g.funcPanels == nullptr) return nullptr;
   VLForm* mainForm = g.mainShell != nullptr ? g.mainShell->GetMainForm() : nullptr;
@@ -353,12 +391,13 @@ korvane::IBaseFrm* OpenGridOrderWindow(int x, int y) {
   if (frame == nullptr) return nullptr;
   frame->SetMinSize(530, 580);
   const TGridSettings settings = SettingsFromLayout();
-  auto* client = new TGridOrderClient(settings);
+  auto* client = new TGridOrderClient(settings, strategy);
   client->SetFrame(frame);
   SetFrameBack(frame);
   frame->SetClient(client);
   auto* title = new TGridOrderTitle(TMouseLang::GetText("SelfDefine", 244), frame);
   frame->SetTitleCtrl(title);
+  client->SetTitle(title);
   frame->SetSize(settings.nGridSizeX, settings.nGridSizeY);
   if (x == -1 && y == -1) {
     if (mainForm != nullptr) {
@@ -374,7 +413,7 @@ korvane::IBaseFrm* OpenGridOrderWindow(int x, int y) {
     frame->SetPos(x, y);
   }
   frame->Show();
-  return frame;
+  return client;
 }
 
 }  // namespace clicktrader

@@ -18,6 +18,7 @@ class IBaseFrm;
 namespace clicktrader {
 
 class TLegelCombox;
+class TGridOrderTitle;
 class TStrategyClient;
 struct TAccountChoice;
 
@@ -38,10 +39,15 @@ class TGridOrderClient final : public TClient {
   ~TGridOrderClient() override;
 
   void SetFrame(korvane::IBaseFrm* frame) override;
+  // The frame sizes its content directly: the layout runs on every call.
+  void SetSize(float width, float height) override;
   void OnUserMsg(unsigned int msg, std::int64_t a, std::int64_t b) override;
   void OnMessage(int msg, std::int64_t w, std::int64_t l) override;
 
   TGridClient* Grid() const { return grid_; }
+  // The title bar of the same frame (set by the opener; null without one).
+  TGridOrderTitle* Title() const { return title_; }
+  void SetTitle(TGridOrderTitle* title) { title_ = title; }
   TStrategyClient* Strategy() const { return strategy_; }
   const TGridSettings& Settings() const { return settings_; }
   bool ShowStrategy() const { return showStrategy_; }
@@ -60,6 +66,7 @@ class TGridOrderClient final : public TClient {
   bool showStrategy_;
   TStrategyClient* strategy_ = nullptr;
   TGridClient* grid_ = nullptr;
+  TGridOrderTitle* title_ = nullptr;
   TGridSettings settings_;
 };
 
@@ -70,6 +77,7 @@ class TGridOrderTitle final : public TClient, public VCCallback {
   void OnUserMsg(unsigned int msg, std::int64_t a, std::int64_t b) override;
   void OnMessage(int msg, std::int64_t w, std::int64_t l) override;
   void RefreshGridAccounts();
+  void SetSize(float width, float height) override;
 
   TLegelCombox* Chooser() const { return chooser_; }
   const TAccountChoice* Chosen() const { return chosen_; }
@@ -92,18 +100,24 @@ class TGridOrderTitle final : public TClient, public VCCallback {
  private:
   void Announce();
   void FitChooser();
+  // The frame sizes the title bar without telling it: placed again whenever
+  // its width changed.
+  void PlaceIfResized();
 
   static constexpr std::uint16_t kGlyphs[5] = {0xE663, 0xE660, 0xE717, 0xE718, 0xE6C3};
   D2D_RECT_F rects_[5] = {};
   bool hover_[5] = {};
   std::wstring title_;
   int dragX_ = 0, dragY_ = 0;
+  float placedWidth_ = -1;
   const TAccountChoice* chosen_ = nullptr;
   TLegelCombox* chooser_ = nullptr;
 };
 
 // A new grid order window at (x, y), centred on the main form when both
-// are -1; null without FuncPanels.
+// are -1; null without FuncPanels. The order-type panel is the window's own
+// unless given.
 korvane::IBaseFrm* OpenGridOrderWindow(int x, int y);
+TGridOrderClient* OpenGridOrderClient(int x, int y, TStrategyClient* strategy);
 
 }  // namespace clicktrader
