@@ -7,6 +7,7 @@
 
 #include "ClickOrderCore.h"
 #include "Factories.h"
+#include "SpinEdits.h"
 #include "Globals.h"
 #include "Helpers.h"
 #include "MouseConfig.h"
@@ -74,8 +75,7 @@ TGridClient::TGridClient(TStrategyClient* strategy, TGridSettings* settings)
   quantity_->SetTextMargin({5, 0, 0, 0});
   quantity_->MaxValue = 9999;
   quantity_->MinValue = 0;
-  quantity_->WheelOwner = this;
-  quantity_->OnWheel = &TGridClient::OnQuantityWheel;
+  quantity_->SetOnKeyDown(self, static_cast<VCOnKeyDown>(&TGridClient::OnQuantityKey));
   quantity_->PasteOwner = this;
   quantity_->OnPasteRefused = &TGridClient::OnQuantityPasteRefused;
   for (TGridCombox** box : {&offset_, &hedge_, &valid_, &centre_}) {
@@ -430,7 +430,10 @@ void TGridClient::OnButton(void* sender, unsigned short, int, int) {
   }
 }
 
-void TGridClient::OnQuantityWheel(void*, korvane::kit::TNumberEdit*, unsigned short, short) {}
+// Up and Down step the quantity as the wheel does.
+void TGridClient::OnQuantityKey(void* sender, unsigned char& vkey, unsigned int&) {
+  korvane::kit::ArrowKeyStep(static_cast<VCBaseCtrl*>(static_cast<korvane::kit::TNumberEdit*>(sender)), vkey);
+}
 
 // A paste the quantity refuses whole is told as a zero quantity is.
 void TGridClient::OnQuantityPasteRefused(void* owner, korvane::kit::TNumberEdit*) {

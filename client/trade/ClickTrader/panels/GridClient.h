@@ -111,7 +111,7 @@ class TGridClient final : public VCPanel, public VCCallback, public korvane::ICo
   void Resubscribe();
   void TellStrategy();
   void OnButton(void* sender, unsigned short keys, int x, int y);
-  static void OnQuantityWheel(void* owner, korvane::kit::TNumberEdit* edit, unsigned short keys, short delta);
+  void OnQuantityKey(void* sender, unsigned char& vkey, unsigned int& flags);
   static void OnQuantityPasteRefused(void* owner, korvane::kit::TNumberEdit* edit);
   static void OnSearchChanged(void* owner, TSearchCont* box);
   void ShowText(int number);
