@@ -31,7 +31,15 @@ class GridOrderChain : public e2e::Chain {
   std::string OpenWithData(int kind) {
     if (sign_.empty()) sign_ = TradeLogin("10001", "sim123456");
     if (sign_.empty()) return {};
-    if (Grid("open 10001 SHFE|F|CU|2309 " + std::to_string(kind)) != "ct page open") return {};
+    // The account is offered once ClientLink has published its ready login
+    // to the plug-in, which may come just after the login's own answer.
+    std::string opened;
+    for (int i = 0; i < 150 && opened != "ct page open"; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      opened = Grid("open 10001 SHFE|F|CU|2309 " + std::to_string(kind));
+      if (opened != "ct page no account") break;
+    }
+    if (opened != "ct page open") return {};
     // The data is pushed for the window's subscription: asked for until it came.
     for (int i = 0; i < 150; ++i) {
       const std::string data = Grid("data");
@@ -95,7 +103,18 @@ TEST_F(GridOrderChain, BuyAtMarketFills) {
   EXPECT_EQ(Grid("market B"), "ct page pressed");
   const std::string filled = AwaitRow(since, [](const std::string& row) { return Field(row, "state") == "6"; });
   ASSERT_FALSE(filled.empty()) << Recent() << inst.Logs();
-  EXPECT_EQ(Field(filled, "matched"), "1") << filled;
+  // simfront's fill of it (the filled row may come before the fill itself).
+  std::string fill;
+  for (std::size_t from = since; fill.empty();) {
+    for (const std::size_t end = inst.Seen().size(); from < end && fill.empty(); ++from) {
+      const std::string& row = inst.Seen()[from];
+      if (row.rfind("lk fillrow ", 0) == 0 && Field(row, "ordersys") == Field(filled, "sys")) fill = row;
+    }
+    if (fill.empty() && inst.Until("lk ").empty()) break;
+  }
+  ASSERT_FALSE(fill.empty()) << filled << "\n" << Recent();
+  EXPECT_EQ(Field(fill, "qty"), "1") << fill;
+  EXPECT_EQ(Field(fill, "contract"), "SHFE|F|CU|2309") << fill;
   EXPECT_EQ(Grid("close"), "ct page closed");
 }
 

@@ -350,7 +350,7 @@ void TGridOrderTitle::OnMessage(int msg, std::int64_t, std::int64_t l) {
   }
 }
 
-void TGridOrderTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
+void TGridOrderTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t b) {
   if (msg == korvane::kFrameMsgClose) {
     if (korvane::IBaseFrm* frame = GetFrame()) frame->RemoveTitleCtrl();
     delete this;
@@ -371,7 +371,7 @@ void TGridOrderTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
     case kMsgUsersChanged:
     case kMsgGroupsChanged:
     case kMsgRightsChanged: RefreshGridAccounts(); break;
-    case kMsgStrategyRunning: chooser_->SetEnabled(0); break;
+    case kMsgStrategyRunning: chooser_->SetEnabled(b != 0 ? 0 : 1); break;
     default: break;
   }
 }
