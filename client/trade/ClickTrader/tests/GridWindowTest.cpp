@@ -4,6 +4,7 @@
 // written when it closes, its accounts, links, quantity pastes and the road
 // of a ladder click to the server's answer.
 #include <array>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,8 +55,15 @@ TOrderInsertExReq Sent(const fakes::FakeClientLink::SentOrder& order) {
 
 class GridWindowTest : public ClickTraderTest {
  protected:
+  // The installation's icon font, for the cases that look at the glyphs.
+  virtual bool WithIconFont() const { return false; }
   void SetUp() override {
     ClickTraderTest::SetUp();
+    if (WithIconFont()) {
+      std::filesystem::create_directories(folder_ + "/config");
+      std::filesystem::copy_file(CLICKTRADER_ICON_FONT, folder_ + "/config/iconfont.ttf",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
     Start();
     shell_.mainForm = mainForm_;
     AddUser("10001");
@@ -507,7 +515,12 @@ TEST_F(GridWindowTest, PushedDataReachesTheLadderAndThePositionLineWhole) {
   EXPECT_EQ(data.back().data, 'O');
 }
 
-TEST_F(GridWindowTest, TheDrawnWindow) {
+class GridWindowPictureTest : public GridWindowTest {
+ protected:
+  bool WithIconFont() const override { return true; }
+};
+
+TEST_F(GridWindowPictureTest, TheDrawnWindowShowsItsGlyphsAndPositionLine) {
   TGridOrderClient* client = Open();
   TGridClient* grid = client->Grid();
   client->GetFrame()->SetSize(530, 640);

@@ -16,6 +16,7 @@ target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
 # The shipped language file, read as LangPack reads it.
 target_compile_definitions(clicktrader_tests PRIVATE
   CLICKTRADER_LANGUAGE_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}/config")
+target_compile_definitions(clicktrader_tests PRIVATE CLICKTRADER_ICON_FONT="${KORVANE_DIST}/config/iconfont.ttf")
 # Under the race detector: the cases where ClientLink's reader threads meet
 # the UI thread (posts during a delivery, pushed blocks read while written,
 # rights and users reaching the account container, answers and contract
