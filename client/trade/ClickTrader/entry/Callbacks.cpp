@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Globals.h"
+#include "GridOrder.h"
 #include "LinkText.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
@@ -61,10 +62,7 @@ bool OnMenuOrderWindow(int, void*, std::int64_t checked, std::int64_t) {
   return true;
 }
 
-bool OnMenuGridOrder(int, void*, std::int64_t, std::int64_t) {
-  LogNotBuilt("the grid order window");
-  return false;
-}
+bool OnMenuGridOrder(int, void*, std::int64_t, std::int64_t) { return OpenGridOrderWindow(-1, -1) != nullptr; }
 
 bool OnMenuCfmmcToken(int, void*, std::int64_t, std::int64_t) {
   const korvane::TUserRecord* user = GetMouseLogic().currentUser;
@@ -123,6 +121,7 @@ void ContractSelected(const std::string& command, LinkCommand& record) {
     std::wstring user = platform::ToWide(record.user);
     if (user.size() > 100) user.clear();
     logic.Send(kClientTitle, kMsgContractSelected, 0, reinterpret_cast<std::int64_t>(user.c_str()));
+    logic.Send(kClientGridTitle, kMsgContractSelected, 0, reinterpret_cast<std::int64_t>(user.c_str()));
   }
   logic.Send(kClientOrderWindow, kMsgContractSelected, 0, l);
   logic.NotifyPanels(kMsgContractSelected, nullptr, l);

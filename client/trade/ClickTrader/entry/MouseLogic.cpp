@@ -343,6 +343,8 @@ void MouseLogic::OnUserMsg(unsigned int msg, std::uint64_t w, std::uint64_t l) {
     case kMsgRightsChanged:
       GetMouseContainer().Refresh();
       PostToWindow(static_cast<int>(msg), 0, 0);
+      // The grid windows' titles refill their account choosers.
+      Notify(kClientGridOrder, static_cast<int>(msg), 0, 0);
       break;
     case kMsgDataReady:
       GetClickOrderWindow();

@@ -13,9 +13,12 @@
 #include "Lists.h"
 #include "MouseLogic.h"
 #include "PageKit.h"
+#include "OrderText.h"
 #include "Painter.h"
+#include "SpinEdits.h"
 #include "SmallCtrls.h"
 #include "Theme.h"
+#include "korvane/AutoOrderApi.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/PipeRecords.h"
@@ -62,6 +65,18 @@ TCloudSpdOrder::TCloudSpdOrder(std::unique_ptr<TSpdOrderView> legs) {
   price_->RangeCheck = 2;
   price_->AllowMinus = true;
   price_->AllowDecimal = true;
+  price_->WheelOwner = this;
+  price_->OnWheel = &TCloudSpdOrder::OnPriceWheelEvent;
+  fract_ = new korvane::kit::TFractEdit();
+  AddChild(fract_);
+  fract_->SetFontSize(13);
+  fract_->IntPart->SetHAlign(VC_H_ALIGN_LEFT);
+  fract_->Hide();
+  auto* self = static_cast<VCCallback*>(this);
+  for (VCBaseCtrl* box : {static_cast<VCBaseCtrl*>(quantity_), static_cast<VCBaseCtrl*>(price_),
+                          static_cast<VCBaseCtrl*>(fract_->IntPart), static_cast<VCBaseCtrl*>(fract_->NumPart)})
+    box->SetOnKeyDown(self, static_cast<VCOnKeyDown>(&TCloudSpdOrder::OnArrowKey));
+
   paramTab_ = new TSpdParamTab();
   AddChild(paramTab_);
   send_ = NewTextButton(this, CloudText(207).c_str(), 13);
@@ -73,7 +88,38 @@ TCloudSpdOrder::TCloudSpdOrder(std::unique_ptr<TSpdOrderView> legs) {
   LoadCloudSpdParam(param_);
   paramTab_->Bind(&param_);
   FillChoices();
+  ApplyColours();
+}
+
+void TCloudSpdOrder::ApplyColours() {
+  send_->SetBackColor(Theme(ActionButtonColor), VC_STATUS_ALL);
+  send_->SetBackColor(Theme(ActionButtonHoverColor), VC_STATUS_HOVER);
+  send_->SetTextColor(Theme(WhiteColor), VC_STATUS_ALL);
+  send_->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
+  for (korvane::kit::TComBox* box : {openClose_, orderType_, trigger_}) {
+    box->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
+    box->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+    box->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  }
+  for (korvane::kit::TNumberEdit* box : {quantity_, price_}) {
+    box->SetFrameColor(PageTheme(PageEditFrame), VC_STATUS_ALL);
+    box->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+    box->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  }
+  formulaLabel_->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  fract_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  fract_->FrameColor = PageTheme(PageEditFrame);
+  fract_->FrameHoverColor = PageTheme(PageEditFrameHover);
+  fract_->LabelColor = PageTheme(PageText);
+  for (korvane::kit::TNumberEdit* part : {fract_->IntPart, fract_->NumPart}) {
+    part->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+    part->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);
+    part->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  }
+  tabs_->SetBackColor(PageTheme(PageBack));
   SetBackColor(PageTheme(PageBack));
+  legs_->ApplyColours();
+  RedrawLater();
 }
 
 TCloudSpdOrder::~TCloudSpdOrder() = default;
@@ -144,6 +190,7 @@ void TCloudSpdOrder::SetSpread(const char* code, char side, const wchar_t* price
     }
   }
   formula_.assign(config.Formula, strnlen(config.Formula, sizeof config.Formula));
+  formulaCode_.assign(config.SpreadKey, strnlen(config.SpreadKey, sizeof config.SpreadKey));
   precision_ = config.ByteValue;
   const char orderSide = side == 'B' ? 'S' : 'B';
   ApplySpread(config, orderSide, priceText);
@@ -171,9 +218,107 @@ void TCloudSpdOrder::ApplySpread(const korvane::TSpreadConfig& config, char side
   paramTab_->SetOrderType(TypeCode());
   formulaLabel_->SetText(platform::ToWide(std::string(config.Formula, strnlen(config.Formula, sizeof config.Formula))).c_str());
   trigger_->SetCurSel(side == 'B' ? 1 : 0);
-  if (priceText != nullptr && priceText[0] != L'\0') price_->SetText(priceText);
+  ShowPrice(priceText);
   quantity_->SetText(L"1");
   FillOpenClose(legCount);
+}
+
+// The price box or, for a fraction-priced spread, the fraction box, by the
+// spread's price format.
+void TCloudSpdOrder::ShowPrice(const wchar_t* priceText) {
+  fract_->Hide();
+  price_->Show();
+  if (priceText == nullptr || priceText[0] == L'\0') return;
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  format_ = TPriceFormat{};
+  format_.tick = 1;
+  format_.denominator = 1;
+  const std::string code = formulaCode_;
+  const korvane::TContractEntry* contract = FindContract(code.c_str());
+  korvane::TSpreadDefEntry def{};
+  if (contract != nullptr && std::strncmp(contract->ContractNo, code.c_str(), sizeof contract->ContractNo) == 0) {
+    GetPriceFormat(contract->Commodity, format_);
+  } else if (link != nullptr && link->GetSpreadDefs(code.c_str(), &def, 1, false, 'N') == 1 &&
+             std::strncmp(def.Code, code.c_str(), sizeof def.Code) == 0) {
+    format_.paired = 1;
+    const double tick = def.PriceTick;  // packed: read once
+    const std::uint16_t denominator = def.PriceDenominator;
+    format_.tick = tick;
+    if (denominator > 1) {
+      format_.fraction = 1;
+      format_.denominator = denominator;
+    }
+  }
+  if (format_.paired != 0) {
+    price_->RangeCheck = 2;
+    price_->AllowMinus = true;
+    fract_->IntPart->RangeCheck = 0;
+    fract_->IntPart->AllowMinus = true;
+  } else {
+    price_->RangeCheck = 3;
+    price_->AllowMinus = false;
+    fract_->IntPart->RangeCheck = 1;
+    fract_->IntPart->AllowMinus = false;
+  }
+  price_->AllowDecimal = true;
+  if (format_.fraction == 0) {
+    price_->SetText(priceText);
+    return;
+  }
+  const double value = std::wcstod(priceText, nullptr);
+  const double whole = std::trunc(value);
+  fract_->SetDenominator(int(format_.denominator));
+  fract_->SetInteger(int(whole));
+  fract_->SetNumerator(int((value - whole) * double(format_.denominator) + 0.5));
+  fract_->NumPart->Step = std::max(1, int(format_.tick));
+  price_->Hide();
+  fract_->Show();
+}
+
+double TCloudSpdOrder::TriggerPrice() const {
+  wchar_t text[64] = {};
+  if (fract_->IsShow() == 0) {
+    price_->GetText(text, 63);
+    return std::wcstod(text, nullptr);
+  }
+  fract_->IntPart->GetText(text, 63);
+  const double whole = std::wcstod(text, nullptr);
+  std::fill(std::begin(text), std::end(text), L'\0');
+  fract_->NumPart->GetText(text, 63);
+  const double numerator = std::wcstod(text, nullptr);
+  const int d = fract_->Denominator < 2 ? 1 : fract_->Denominator;
+  return whole + numerator / double(d);
+}
+
+void TCloudSpdOrder::OnPriceWheel(int delta) {
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  wchar_t text[64] = {};
+  price_->GetText(text, 63);
+  const double step = std::pow(10.0, -precision_);
+  const double value = std::wcstod(text, nullptr) + (delta < 0 ? -step : step);
+  char out[64] = {};
+  if (link != nullptr && link->FormatPrice(value, std::uint8_t(std::clamp(precision_, 0, 10)), 1, out, false, false) >= 0 &&
+      out[0] != '\0') {
+    price_->SetText(platform::ToWide(out).c_str());
+  } else {
+    wchar_t plain[64] = {};
+    std::swprintf(plain, 63, L"%.*f", std::clamp(precision_, 0, 10), value);
+    price_->SetText(plain);
+  }
+}
+
+void TCloudSpdOrder::OnPriceWheelEvent(void* owner, korvane::kit::TNumberEdit*, unsigned short, short delta) {
+  static_cast<TCloudSpdOrder*>(owner)->OnPriceWheel(delta);
+}
+
+void TCloudSpdOrder::OnArrowKey(void* sender, unsigned char& vkey, unsigned int&) {
+  korvane::kit::ArrowKeyStep(static_cast<VCBaseCtrl*>(sender), vkey);
+}
+
+void TCloudSpdOrder::MsgMouseUp(unsigned short, int x, int y) {
+  // The title's middle opens AutoOrder's spread settings.
+  if (x < 220 || x > 310 || y < 0 || y > 25) return;
+  if (korvane::IAutoOrderAPI* autoOrder = GetMouseGlobals().autoOrder) autoOrder->ShowSpreadConfigWin(nullptr, 1);
 }
 
 void TCloudSpdOrder::SetParams(const TCloudSpdParam& param) {
@@ -184,6 +329,7 @@ void TCloudSpdOrder::SetParams(const TCloudSpdParam& param) {
 
 void TCloudSpdOrder::OnMessage(int msg, std::int64_t, std::int64_t) {
   switch (msg) {
+
     case kMsgTypeChoice:
       legs_->SetOrderType(TypeCode());
       paramTab_->SetOrderType(TypeCode());
@@ -210,9 +356,7 @@ int TCloudSpdOrder::BuildRequest(korvane::TExt1InsertReq& request) {
   request.Value830 = quantity;
   request.SpreadState = std::uint16_t(TypeCode());
   request.TriggerCond = trigger_->CurSel == 0 ? 'G' : 'L';
-  wchar_t text[64] = {};
-  price_->GetText(text, 63);
-  request.OrderPrice = std::wcstod(text, nullptr);
+  request.OrderPrice = TriggerPrice();
   static constexpr char kLetters[4][2] = {{'O', 'O'}, {'C', 'C'}, {'O', 'C'}, {'C', 'O'}};
   const int choice = std::clamp(openClose_->CurSel, 0, 3);
   for (int leg = 0; leg < 4; ++leg) {
@@ -293,6 +437,8 @@ void TCloudSpdOrder::Layout() {
   place(formulaLabel_, 8, h - 37, e - 3, 17);
   place(trigger_, e + 13, h - 41, 40, 25);
   place(price_, e + 61, h - 41, 117, 25);
+  place(fract_, e + 61, h - 41, 117, 25);
+
   place(send_, 417, h - 41, 93, 25);
   place(legs_, 0, h - 86 - g, 525, g);
   if (views_[0] != nullptr) views_[0]->Place(0, 25, 525, std::max(0.0f, h - 86 - g - 25));

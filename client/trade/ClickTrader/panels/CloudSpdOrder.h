@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BaseProc.h"
+#include "Bases.h"
 #include "MouseConfig.h"
 #include "SpreadPanels.h"
 #include "korvane/ExtendedPipeRecords.h"
@@ -22,6 +23,7 @@ namespace korvane::kit {
 class TComBox;
 class TLabel;
 class TNumberEdit;
+class TFractEdit;
 }  // namespace korvane::kit
 
 namespace clicktrader {
@@ -57,6 +59,11 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
   korvane::kit::TComBox* Trigger() const { return trigger_; }
   korvane::kit::TNumberEdit* Quantity() const { return quantity_; }
   korvane::kit::TNumberEdit* Price() const { return price_; }
+  korvane::kit::TFractEdit* Fraction() const { return fract_; }
+  const TPriceFormat& Format() const { return format_; }
+  // One wheel notch on the price: a step of 10^-precision.
+  void OnPriceWheel(int delta);
+  void ApplyColours();
   TSpdOrderView* Legs() const { return legs_; }
   int TypeCode() const;
   korvane::ITradeView* View(int i) const;
@@ -64,6 +71,7 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
   void MsgSize(float w, float h) override;
   void MsgDraw(void* renderTarget) override;
   void MsgShow(char show) override;
+  void MsgMouseUp(unsigned short keys, int x, int y) override;
 
  private:
   void FillChoices();
@@ -71,8 +79,13 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
   void FillOrderTypes(int legCount);
   void OnSendClick(void* sender, unsigned short keys, int x, int y);
   void ShowText(int number);
+  void ShowPrice(const wchar_t* priceText);
+  double TriggerPrice() const;
+  void OnArrowKey(void* sender, unsigned char& vkey, unsigned int& flags);
+  static void OnPriceWheelEvent(void* owner, korvane::kit::TNumberEdit* edit, unsigned short keys, short delta);
 
   std::string formula_ = "A-B";
+  std::string formulaCode_;  // the spread's code
   int precision_ = 2;
   const TAccountChoice* account_ = nullptr;
   std::unique_ptr<TPageView> views_[3];  // combination quotes, spread positions, spread orders
@@ -85,6 +98,8 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
   korvane::kit::TLabel* formulaLabel_ = nullptr;
   korvane::kit::TComBox* trigger_ = nullptr;
   korvane::kit::TNumberEdit* price_ = nullptr;
+  korvane::kit::TFractEdit* fract_ = nullptr;
+  TPriceFormat format_{};
   TSpdParamTab* paramTab_ = nullptr;
   VCButton* send_ = nullptr;
   TCloudSpdParam param_;

@@ -45,6 +45,7 @@ class TConstructCmb final : public korvane::kit::TModal,
   // kRowsPerFrame, each naming the answer's first row.
   static constexpr std::int32_t kRowsAsked = 10000;
   static constexpr std::uint32_t kRowsPerFrame = 50;
+  static constexpr std::uint32_t kKeysPerFrame = 2000;
 
   explicit TConstructCmb(const void* row457);
   ~TConstructCmb() override;
@@ -58,6 +59,9 @@ class TConstructCmb final : public korvane::kit::TModal,
   // answer reaches the UI thread as one posted message.
   void OnTableData(const char* table, std::int32_t first, std::uint32_t count, korvane::IDataContainer* rows,
                    std::int32_t total) override;
+  // Reader thread: the server pushes a kind-26 table's rows as its keys
+  // (51-byte cells, at most kKeysPerFrame a frame): gathered as an answer.
+  void OnTableChanged(const char* table, std::uint32_t kind, korvane::IDataContainer* rows) override;
   // UI thread: the leg-2 rows of the account from the table's cells.
   void OnTableRows(const std::vector<std::string>& cells);
   void RefillLegs();

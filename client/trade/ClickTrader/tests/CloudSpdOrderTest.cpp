@@ -265,6 +265,65 @@ TEST_F(CloudSpdOrderTest, ASpreadChosenElsewhereIsOrderedFromTheOtherSide) {
   }
 }
 
+// A spread priced in fractions shows the fraction box instead of the price
+// box, and its trigger price is the whole part plus the numerator's share.
+TEST_F(CloudSpdOrderTest, AFractionPricedSpreadIsPricedInTheFractionBox) {
+  // The exchange's spread contract, priced in quarters.
+  const char* code = "DCE|S|m|2401|2405";
+  link_.AddContract(code, 'S');
+  link_.SetCommodityTerms("DCE|S|m", 0, 1.0, 1.0f, 10.0, 4);
+  link_.AddSpreadDef(code, "DCE|F|m|2401", "DCE|F|m|2405", "m2401-m2405");
+  panel_->SetSpread(code, 'S', L"-10.75");
+  EXPECT_FALSE(panel_->Price()->IsShow());
+  ASSERT_TRUE(panel_->Fraction()->IsShow());
+  EXPECT_EQ(panel_->Fraction()->Denominator, 4);
+  EXPECT_TRUE(panel_->Fraction()->IntPart->AllowMinus);  // a spread may trade below zero
+  wchar_t part[16] = {};
+  panel_->Fraction()->IntPart->GetText(part, 15);
+  EXPECT_STREQ(part, L"-10");
+  panel_->Fraction()->IntPart->SetText(L"10");
+  panel_->Fraction()->NumPart->SetText(L"3");
+  korvane::TExt1InsertReq request;
+  ASSERT_EQ(panel_->BuildRequest(request), 0);
+  EXPECT_DOUBLE_EQ(request.OrderPrice, 10.75);
+  // A decimal spread goes back to the price box.
+  link_.SetCommodityTerms("DCE|S|m", 1, 0.5, 1.0f, 10.0, 1);
+  panel_->SetSpread(code, 'S', L"2.5");
+  EXPECT_TRUE(panel_->Price()->IsShow());
+  EXPECT_FALSE(panel_->Fraction()->IsShow());
+  ASSERT_EQ(panel_->BuildRequest(request), 0);
+  EXPECT_DOUBLE_EQ(request.OrderPrice, 2.5);
+}
+
+TEST_F(CloudSpdOrderTest, TheWheelAndTheArrowsStepThePriceAndTheQuantity) {
+  panel_->Price()->SetText(L"1.00");
+  panel_->Price()->DoMsgMouseWheel(0, 120);
+  wchar_t text[32] = {};
+  panel_->Price()->GetText(text, 31);
+  EXPECT_STREQ(text, L"1.01");  // one step of the spread's two decimals
+  for (int i = 0; i < 3; ++i) {
+    unsigned char down = 0x28;
+    unsigned int flags = 0;
+    panel_->Price()->DoMsgKeyDown(down, flags);
+  }
+  panel_->Price()->GetText(text, 31);
+  EXPECT_STREQ(text, L"0.98");
+  unsigned char up = 0x26;
+  unsigned int flags = 0;
+  panel_->Quantity()->DoMsgKeyDown(up, flags);
+  panel_->Quantity()->GetText(text, 31);
+  EXPECT_STREQ(text, L"2");
+}
+
+TEST_F(CloudSpdOrderTest, TheTitlesMiddleOpensTheSpreadSettings) {
+  panel_->DoMsgMouseUp(0, 100, 10);
+  EXPECT_TRUE(autoOrder_.Calls().empty());
+  panel_->DoMsgMouseUp(0, 250, 10);
+  EXPECT_EQ(autoOrder_.Calls(), std::vector<std::string>{"ShowSpreadConfigWin 1"});
+  panel_->DoMsgMouseUp(0, 250, 40);  // below the title
+  EXPECT_EQ(autoOrder_.Calls().size(), 1u);
+}
+
 TEST_F(CloudSpdOrderTest, TheDirectionTabsPickASideOnlyInsideACell) {
   clicktrader::TDirectTab* tabs = panel_->Tabs();
   struct Case {

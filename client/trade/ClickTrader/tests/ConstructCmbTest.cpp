@@ -185,6 +185,39 @@ TEST_F(ConstructCmbTest, LegTwoOffersTheAccountsCombinableContractsOfTheFirstAns
   Close(dialog);
 }
 
+// The server keeps no rows for the table's kind and pushes its keys (the
+// 51-byte cells) once the table is open, 2,000 to a frame.
+TEST_F(ConstructCmbTest, TheTablesPushedKeysAreItsRows) {
+  auto dialog = Open(PositionRow("U1", "DCE|F|m|2401", 'S', 'T'));
+  auto push = [&](const std::vector<std::string>& cells) {
+    korvane::TContainer rows;
+    for (const std::string& c : cells) rows.Add(c.data());
+    const std::string name = dialog->TableName();
+    link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(name.c_str(), 0, &rows); });
+    Pump();
+  };
+  push({Cell("U1", "DCE|F|m|2405", "1^0^0^0"), Cell("U2", "DCE|F|m|2409", "1^1^1^1")});
+  EXPECT_EQ(dialog->Leg2Codes(), std::vector<std::string>{"DCE|F|m|2405"});
+  // A later push (the keys again after a change) is not a second answer.
+  push({Cell("U1", "DCE|F|m|2409", "1^1^1^1")});
+  EXPECT_EQ(dialog->Leg2Codes(), std::vector<std::string>{"DCE|F|m|2405"});
+  Close(dialog);
+  // Keys over two frames: a full frame waits for the rest.
+  dialog = Open(PositionRow("U1", "DCE|F|m|2401", 'S', 'T'));
+  std::vector<std::string> cells;
+  for (int i = 0; i < 2003; ++i) {
+    const std::string code = "DCE|F|m|" + std::to_string(5000 + i);
+    link_.SetContractTexts(code, code, code);
+    cells.push_back(Cell("U1", code, "1^1^1^1"));
+  }
+  push(std::vector<std::string>(cells.begin(), cells.begin() + 2000));
+  EXPECT_TRUE(dialog->Leg2Codes().empty());
+  push(std::vector<std::string>(cells.begin() + 2000, cells.end()));
+  ASSERT_FALSE(dialog->Leg2Codes().empty());
+  EXPECT_EQ(dialog->Leg2Codes().back(), "DCE|F|m|7002");
+  Close(dialog);
+}
+
 TEST_F(ConstructCmbTest, AnAnswerInFramesIsGatheredUpToItsCount) {
   auto dialog = Open(PositionRow("U1", "DCE|F|m|2401", 'S', 'T'));
   std::vector<std::string> cells;

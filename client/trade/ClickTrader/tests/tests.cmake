@@ -16,6 +16,7 @@ target_include_directories(clicktrader_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
 # The shipped language file, read as LangPack reads it.
 target_compile_definitions(clicktrader_tests PRIVATE
   CLICKTRADER_LANGUAGE_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}/config")
+target_compile_definitions(clicktrader_tests PRIVATE CLICKTRADER_ICON_FONT="${KORVANE_DIST}/config/iconfont.ttf")
 # Under the race detector: the cases where ClientLink's reader threads meet
 # the UI thread (posts during a delivery, pushed blocks read while written,
 # rights and users reaching the account container, answers and contract
@@ -27,7 +28,8 @@ korvane_race_cases(clicktrader_tests
   BusTest.QuoteClicksFillPriceAndQuantityByTheirRules
   ClickOrderAnswerTest.AnAnswerBeforeTheIdIsRememberedIsHandledOnce
   ClickOrderAnswerTest.AFinalAnswerBeforeItsIdIsRememberedIsShown
-  ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken)
+  ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken
+  GridWindowTest.PushedDataReachesTheLadderAndThePositionLineWhole)
 
 # The whole-chain tests' ClickTrader: the plug-in's own exports and core with
 # the entry points the probe drives and reads it through (tests/chain: the
@@ -40,3 +42,4 @@ add_dependencies(ClickTraderChain korvane_iconfont)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SelfOrderDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SpreadDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/WindowDrive.cpp)
+target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/GridDrive.cpp)

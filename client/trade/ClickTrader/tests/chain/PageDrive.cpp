@@ -127,10 +127,19 @@ std::string DriveBatch(const std::string& verb, std::istringstream& in) {
 }  // namespace
 }  // namespace clicktrader
 
+namespace clicktrader {
+std::string DriveGrid(std::istringstream& in);  // GridDrive.cpp
+}
+
 KORVANE_EXPORT int ClickTraderPageDrive(const char* command, char* out, int size) {
   std::istringstream in(command ? command : "");
   std::string page, verb;
-  in >> page >> verb;
+  in >> page;
+  if (page == "grid") {
+    const std::string answer = clicktrader::DriveGrid(in);
+    return answer.empty() ? -1 : clicktrader::ChainAnswer(answer, out, size);
+  }
+  in >> verb;
   if (page == "batch") {
     const std::string state = clicktrader::DriveBatch(verb, in);
     return state.empty() ? -1 : clicktrader::ChainAnswer(state, out, size);

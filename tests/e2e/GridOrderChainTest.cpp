@@ -1,0 +1,136 @@
+// The grid order window in the whole chain (ClickTrader's window on
+// FuncPanels' frame with TradeViews' ladder, ClientLink, ServiceHost,
+// SharedServices, the trade hub, the CTP gateway, simfront): a click on the
+// ladder below the ask rests one limit order at that price, which the
+// cancel-buys button takes off simfront's book; the buy-at-market button
+// fills; an order kind the server does not place is refused at the check
+// with the server's text. The chain tests' build of ClickTrader drives the
+// window ("ct page grid ...").
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "Chain.h"
+
+namespace {
+
+void UseChainBuildForGrid(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
+
+class GridOrderChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseChainBuildForGrid); }
+
+  std::string Grid(const std::string& command) { return Ask("ct page grid " + command, "ct page"); }
+
+  // Opens the window for 10001 on copper and waits for its contract data:
+  // "data <ask> <bid> <last> tick <tick>", empty when none came.
+  std::string OpenWithData(int kind) {
+    if (sign_.empty()) sign_ = TradeLogin("10001", "sim123456");
+    if (sign_.empty()) return {};
+    // The account is offered once ClientLink has published its ready login
+    // to the plug-in, which may come just after the login's own answer.
+    std::string opened;
+    for (int i = 0; i < 150 && opened != "ct page open"; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      opened = Grid("open 10001 SHFE|F|CU|2309 " + std::to_string(kind));
+      if (opened != "ct page no account") break;
+    }
+    if (opened != "ct page open") return {};
+    // The data is pushed for the window's subscription: asked for until it came.
+    for (int i = 0; i < 150; ++i) {
+      const std::string data = Grid("data");
+      if (data.rfind("ct page data ", 0) == 0) return data.substr(8);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+  // The first order row of copper from `since` on that satisfies `want`,
+  // reading more lines until one does (empty when none came).
+  std::string AwaitRow(std::size_t since, const std::function<bool(const std::string&)>& want) {
+    for (std::size_t from = since;;) {
+      for (const std::size_t end = inst.Seen().size(); from < end; ++from) {
+        const std::string& row = inst.Seen()[from];
+        if (row.rfind("lk orderrow ", 0) == 0 && e2e::Field(row, "contract") == "SHFE|F|CU|2309" && want(row))
+          return row;
+      }
+      if (inst.Until("lk ").empty()) return {};
+    }
+  }
+
+  // The login lasts the suite: a second login of the account is refused.
+  static inline std::string sign_;
+};
+
+using e2e::Field;
+
+TEST_F(GridOrderChain, ALadderClickRestsOneLimitOrderThatCancelBuysTakesOffTheBook) {
+  const std::string data = OpenWithData(0);
+  ASSERT_FALSE(data.empty()) << Recent() << inst.Logs();
+  const std::size_t since = inst.Seen().size();
+  const std::string sent = Grid("limit B 20");
+  ASSERT_EQ(sent.rfind("ct page sent ", 0), 0u) << sent;
+  const std::string price = sent.substr(13);
+  // The check and its placement: one order, resting at the clicked price.
+  const std::string resting = AwaitRow(since, [&](const std::string& row) {
+    return Field(row, "price") == price && Field(row, "working") == "1";
+  });
+  ASSERT_FALSE(resting.empty()) << data << " " << sent << "\n" << Recent() << inst.Logs();
+  const std::string id = Field(resting, "id");
+  EXPECT_EQ(Grid("state"), "ct page pending 0 quantity 1");
+  std::set<std::string> ids;
+  for (const std::string& row : Lines("lk orderrow ", since))
+    if (Field(row, "contract") == "SHFE|F|CU|2309") ids.insert(Field(row, "id"));
+  EXPECT_EQ(ids.size(), 1u) << Recent();
+
+  // Cancel buys: the ladder asks the server to cancel the user's buys.
+  EXPECT_EQ(Grid("cancel B"), "ct page pressed");
+  const std::string cancelled = AwaitRow(since, [&](const std::string& row) {
+    return Field(row, "id") == id && Field(row, "working") == "0";
+  });
+  ASSERT_FALSE(cancelled.empty()) << Recent() << inst.Logs();
+  EXPECT_NE(Field(cancelled, "state"), "6") << cancelled;
+  EXPECT_EQ(Field(cancelled, "matched"), "0") << cancelled;
+  EXPECT_EQ(Grid("close"), "ct page closed");
+}
+
+TEST_F(GridOrderChain, BuyAtMarketFills) {
+  ASSERT_FALSE(OpenWithData(0).empty()) << Recent() << inst.Logs();
+  const std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Grid("market B"), "ct page pressed");
+  const std::string filled = AwaitRow(since, [](const std::string& row) { return Field(row, "state") == "6"; });
+  ASSERT_FALSE(filled.empty()) << Recent() << inst.Logs();
+  // simfront's fill of it (the filled row may come before the fill itself).
+  std::string fill;
+  for (std::size_t from = since; fill.empty();) {
+    for (const std::size_t end = inst.Seen().size(); from < end && fill.empty(); ++from) {
+      const std::string& row = inst.Seen()[from];
+      if (row.rfind("lk fillrow ", 0) == 0 && Field(row, "ordersys") == Field(filled, "sys")) fill = row;
+    }
+    if (fill.empty() && inst.Until("lk ").empty()) break;
+  }
+  ASSERT_FALSE(fill.empty()) << filled << "\n" << Recent();
+  EXPECT_EQ(Field(fill, "qty"), "1") << fill;
+  EXPECT_EQ(Field(fill, "contract"), "SHFE|F|CU|2309") << fill;
+  EXPECT_EQ(Grid("close"), "ct page closed");
+}
+
+TEST_F(GridOrderChain, AnOrderKindTheServerDoesNotPlaceIsRefusedWithItsText) {
+  ASSERT_FALSE(OpenWithData(2).empty()) << Recent() << inst.Logs();
+  const int windows = Windows();
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Grid("limit B 20").rfind("ct page sent ", 0), 0u);
+  // The check's refusal comes back and its text is shown in a box.
+  ASSERT_EQ(Windows(windows + 1), windows + 1) << "no refusal shown\n" << Recent();
+  EXPECT_EQ(Ask("box enter", "box "), "box sent");
+  EXPECT_EQ(Windows(windows), windows);
+  EXPECT_EQ(Grid("state"), "ct page pending 0 quantity 1");
+  // Nothing reached the book.
+  for (const std::string& row : Lines("lk orderrow ", since)) EXPECT_NE(Field(row, "contract"), "SHFE|F|CU|2309") << row;
+  EXPECT_EQ(Grid("close"), "ct page closed");
+}
+
+}  // namespace
