@@ -64,7 +64,8 @@ void SpinMode(korvane::kit::TSpinEdit* spin, int mode, bool sign, bool point) {
   spin->Edit->AllowDecimal = point;
 }
 
-void Place(VLCtrl* c, float x, float y, float w, float h) {
+// Through VCBaseCtrl: its SetSize is the one that lays the control out.
+void Place(VCBaseCtrl* c, float x, float y, float w, float h) {
   c->SetPos(x, y);
   c->SetSize(w, h);
   c->Show();
@@ -390,8 +391,8 @@ void TStrategicOrder::LayoutParams() {
       Place(params_[1], 120, 70, 61, 25);
       const float width = priceFormat.fraction ? 100 : 81;
       Place(triggerBox_, 120, 105, width, 25);
-      Place(priceFormat.fraction ? static_cast<VLCtrl*>(triggerFract_) : static_cast<VLCtrl*>(triggerSpin_), 0, 0, width,
-            25);
+      Place(priceFormat.fraction ? static_cast<VCBaseCtrl*>(triggerFract_) : static_cast<VCBaseCtrl*>(triggerSpin_), 0, 0,
+            width, 25);
       break;
     }
     default: break;

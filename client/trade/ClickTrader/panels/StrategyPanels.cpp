@@ -216,7 +216,7 @@ void TStrategyClient::CreateUpper() {
   time_->SetSecondsOn(true);
   time_->SeparatorFormat = GetMouseIconFont()->Text13;
   for (int i = 0; i < 10; ++i) {
-    VLCtrl* control = nullptr;
+    VCBaseCtrl* control = nullptr;
     switch (i) {
       case R271: control = numbers_[0]; break;
       case R174: control = numbers_[1]; break;

@@ -10,6 +10,8 @@
 #include "ClickTraderFixture.h"
 #include "DateTime.h"
 #include "Edits.h"
+#include "Globals.h"
+#include "LangTable.h"
 #include "Lists.h"
 #include "MouseLogic.h"
 #include "SmallCtrls.h"
@@ -410,13 +412,43 @@ TEST_F(StrategyPanelTest, WithoutAnAccountSendOnlyAsksForALogin) {
   EXPECT_TRUE(Sent("InsertExt2").empty());
 }
 
+// Every text the two panels show or refuse with is in the shipped language
+// file in all three languages.
+TEST(StrategyPanelTexts, AreInTheLanguageFileInEveryLanguage) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(clicktrader::TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  std::vector<std::pair<const char*, int>> used = {{"PriceType", 0}, {"PriceType", 1}, {"PriceType", 2},
+                                                   {"PriceType", 3}, {"PriceType", 5}, {"OrderButton", 7},
+                                                   {"OrderButton", 8}, {"HedgeType", 0}, {"HedgeType", 1}};
+  for (int n : {0, 1, 2}) used.push_back({"OffsetType", n});
+  const std::vector<std::pair<int, int>> selfDefine = {
+      {1, 3},     {20, 21},   {34, 37},   {92, 92},   {135, 135}, {174, 175}, {191, 191}, {193, 193}, {207, 207},
+      {245, 248}, {255, 262}, {269, 283}, {291, 292}, {296, 296}, {328, 352}, {354, 360}, {362, 370}, {379, 382},
+      {409, 416}, {419, 422}, {425, 432}};
+  for (const auto& [from, to] : selfDefine)
+    for (int n = from; n <= to; ++n) used.push_back({"SelfDefine", n});
+  for (const auto& [section, n] : used) {
+    const int number = clicktrader::TMouseLang::TextNumber(section, n);
+    for (int type = 0; type < 3; ++type)
+      EXPECT_STRNE(table.Text(base, number, type), L"") << section << " " << n << " (" << number << ") type " << type;
+  }
+}
+
 TEST_F(StrategyPanelTest, DrawnPanels) {
+  // The shipped Chinese texts, as a trader sees the panels.
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(clicktrader::TMouseLang::ModuleName());
+  for (int n = 0; n < 1200; ++n)
+    if (const wchar_t* t = table.Text(base, n, 0); t != nullptr && *t != L'\0') lang_.texts[n] = t;
   std::unique_ptr<TStrategicOrder> panel(Ready());
   Choose(panel.get(), panel->KindBox(), 5);
   auto* side = new TStrategyClient();
   mainForm_->AddInline(side);
   side->SetPos(300, 0);
-  side->SetSize(TStrategyClient::kWidth, 400);
+  side->SetSize(TStrategyClient::kWidth, 460);
   side->SetFolded(true, false);
   side->SetFolded(false, false);
   Choose(side, side->OrderTypeBox(), 3);
