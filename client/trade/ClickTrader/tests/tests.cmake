@@ -38,3 +38,5 @@ korvane_plugin(ClickTraderChain OUTPUT_NAME ClickTrader DEST ${CMAKE_CURRENT_BIN
   SOURCES entry/PluginEntry.cpp tests/chain/PageDrive.cpp tests/chain/PanelDrive.cpp tests/chain/Readout.cpp
   LIBS clicktrader_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(ClickTraderChain korvane_iconfont)
+# The order-type and server-stop panels, driven by the chain tests' probe.
+target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StopDrive.cpp)
