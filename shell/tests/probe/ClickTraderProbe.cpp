@@ -219,6 +219,15 @@ bool ClickTraderProbeRun(const std::string& line) {
     const std::string command = arg + rest;
     char text[256] = {};
     CtSay(std::string("ct stop ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "strategy") {
+    // The strategy order panels of the chain build ("ct strategy <answer>", "ct strategy none" without it).
+    using Fn = int (*)(const char*, char*, int);
+    auto drive = reinterpret_cast<Fn>(CtEntry("ClickTraderStrategyDrive"));
+    std::string rest;
+    std::getline(in, rest);
+    const std::string command = arg + rest;
+    char text[512] = {};
+    CtSay(std::string("ct strategy ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

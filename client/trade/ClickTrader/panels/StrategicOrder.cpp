@@ -738,9 +738,10 @@ void TStrategicOrder::OnCommonNtf6532(const void* body) {
 
 void TStrategicOrder::PostPriceMessage() { GetMouseLogic().PostToWindowHeld(kMsgStrategyPrice, 0, 0); }
 
-void TStrategicOrder::FillLastPrice() {
+bool TStrategicOrder::FillLastPrice() {
   korvane::TContractData d{};
-  if (contractRecord_ == nullptr || !WatchRecord(d)) return;
+  // A record whose last price is not set has none to show (0 is no price).
+  if (contractRecord_ == nullptr || !WatchRecord(d) || d.Last.Present == 0) return false;
   const double last = GetQuotePrice(contractRecord_, &d, 4);
   if (priceFormat.fraction) {
     const int denominator = static_cast<int>(priceFormat.denominator);
@@ -751,11 +752,12 @@ void TStrategicOrder::FillLastPrice() {
       f->SetNumerator(static_cast<int>((last - whole) * denominator));
       f->NumPart->Step = std::max(1, static_cast<int>(priceFormat.tick));
     }
-    return;
+    return true;
   }
   const std::wstring text = platform::ToWide(StrategyPriceText(last, priceFormat)).substr(0, 260);
   priceSpin_->SetText(text.c_str());
   triggerSpin_->SetText(text.c_str());
+  return true;
 }
 
 // ---- Price type and price boxes -----------------------------------------------------------

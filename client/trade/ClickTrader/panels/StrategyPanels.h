@@ -202,12 +202,13 @@ class TStrategicOrder : public VCBaseCtrl, public VCCallback, public TBaseOrder,
   void SetUser(const TAccountChoice* choice);
   virtual void SetContract(const char* contract);
   virtual void ApplyTheme();
-  // 1363 while `pending`: the price boxes from the watched last price.
+  // 1363 while `pending`: the price boxes from the watched last price. A
+  // record without a last price fills nothing and leaves the refresh pending.
   virtual void RefreshPending() {
-    FillLastPrice();
-    pending = false;
+    if (FillLastPrice()) pending = false;
   }
-  void FillLastPrice();
+  // false when there is no watched last price for the panel's contract.
+  bool FillLastPrice();
   bool pending = true;
 
   void Layout();

@@ -403,6 +403,24 @@ TEST_F(StrategyPanelTest, TheWatchUsesEachPanelsOwnKeyAndEndsWithThePanel) {
   EXPECT_EQ(link_.PanelCalls().back(), "Req6533 " + key);
 }
 
+// The first record of a watch may come before the contract has traded: it
+// has no last price, fills nothing and leaves the refresh for the next one.
+TEST_F(StrategyPanelTest, ARecordWithoutALastPriceLeavesThePriceRefreshPending) {
+  std::unique_ptr<TStrategicOrder> panel(Ready());
+  korvane::TContractData d{};
+  std::strncpy(d.Key.Tag, panel->WatchKey().c_str(), 20);
+  std::strcpy(d.Key.ContractNo, "SHFE|F|CU|2309");
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
+  panel->RefreshPending();
+  EXPECT_TRUE(panel->pending);
+  EXPECT_EQ(Shown(panel->PriceSpin()), L"");
+  PushWatch(panel.get(), "SHFE|F|CU|2309", 70120);
+  panel->RefreshPending();
+  EXPECT_FALSE(panel->pending);
+  EXPECT_EQ(Shown(panel->PriceSpin()), L"70120");
+  EXPECT_EQ(Shown(panel->TriggerSpin()), L"70120");
+}
+
 TEST_F(StrategyPanelTest, WithoutAnAccountSendOnlyAsksForALogin) {
   std::unique_ptr<TStrategicOrder> panel(NewOrderPanel());
   panel->SetContract("SHFE|F|CU|2309");

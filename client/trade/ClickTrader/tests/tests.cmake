@@ -40,3 +40,5 @@ korvane_plugin(ClickTraderChain OUTPUT_NAME ClickTrader DEST ${CMAKE_CURRENT_BIN
 add_dependencies(ClickTraderChain korvane_iconfont)
 # The order-type and server-stop panels, driven by the chain tests' probe.
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StopDrive.cpp)
+# The strategy order panels, driven the same way.
+target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StrategyDrive.cpp)

@@ -117,11 +117,17 @@ TEST_F(HubTest, StrategyAndCloudSpreadOrdersWithoutACloudAdapterAreKeptRefused) 
   Put(strategy.Sign, "s9");
   Put(strategy.UserNo, "u9");
   Put(strategy.Text1, "SHFE|F|CU|2309");
+  strategy.Flag1 = '2';
+  strategy.Flag3 = '0';
+  strategy.ParamKind = 'D';
   const int second = trade->InsertExt2(&strategy);
   const TExt2Record* kept = trade->GetTradeData()->GetExt2Record(static_cast<std::uint32_t>(second));
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->State, 'B');
+  EXPECT_EQ(kept->Insert.Flag1, '2');
   EXPECT_EQ(kept->Insert.Flag2, 'E');
+  EXPECT_EQ(kept->Insert.Flag3, '0');
+  EXPECT_EQ(kept->Insert.ParamKind, 'D');
   EXPECT_STREQ(kept->Insert.Text1, "SHFE|F|CU|2309");
   TExt1Insert spread{};
   Put(spread.Text0, "s9");
