@@ -15,6 +15,10 @@
 // 1, 2 or 5: "ct asklist <result>". The list as ClientLink reports it (its
 // reader thread): "ct list <type> <key>:<first>:<second> ..." in its order;
 // list 5 as "<group>:<default account>:<member account>,..." per group.
+// "ct stop <command>" and "ct strategy <command>": the order-type and
+// server-stop panels and the strategy order panels driven by the chain
+// build's entry points `ClickTraderStopDrive` and `ClickTraderStrategyDrive`
+// ("ct stop <answer>", "ct strategy <answer>"; "none" without them).
 // "ct panel <command>": the three-button click panel driven by the chain
 // build's entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct
 // panel none" without it). "ct panelclick <x> <y>": a click at the panel form's point
