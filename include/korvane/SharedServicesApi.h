@@ -283,6 +283,22 @@ static_assert(offsetof(TContractData, LimitUp) == 165 && offsetof(TContractData,
               offsetof(TContractData, BidDepth) == 350 && offsetof(TContractData, AskDepth) == 510 &&
               offsetof(TContractData, SecondLongFigure) == 670 && offsetof(TContractData, References) == 686);
 
+// 0x6580: a server-held stop of an account's contract switched on or off
+// (the grid order window's server-stop switch).
+struct ServerStopReq {
+  char UserNo[21];
+  char Sign[21];
+  char ContractNo[101];
+  char Mode;         // 143: the registration mode (0 or 1)
+  double S1;         // 144
+  double S2;         // 152
+  std::int32_t S3;   // 160
+  char Enabled;      // 164: 1 on, 0 off
+};
+static_assert(sizeof(ServerStopReq) == 165);
+static_assert(offsetof(ServerStopReq, Mode) == 143 && offsetof(ServerStopReq, S1) == 144 &&
+              offsetof(ServerStopReq, S3) == 160 && offsetof(ServerStopReq, Enabled) == 164);
+
 // 0x6574: an order event of the click-trading panels.
 struct TOrderNotice {
   char UserNo[21];

@@ -306,6 +306,18 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     return kServerOk;
   }
 
+  // A server-held stop switched on or off (the grid window's switch): this
+  // stand-in works no stops; it logs each record in one line.
+  std::int32_t Op6580(const void* body) override {
+    if (body == nullptr) return kServerRefused;
+    korvane::ServerStopReq r;
+    std::memcpy(&r, body, sizeof r);
+    log_.Info("server stop user %s sign %s contract %s mode %d enabled %d", Text(r.UserNo, 20).c_str(),
+              Text(r.Sign, 20).c_str(), Text(r.ContractNo, 100).c_str(), static_cast<int>(r.Mode),
+              r.Enabled != 0 ? 1 : 0);
+    return kServerOk;
+  }
+
   // ---- TradeLedger's calls ----
   // Cancels each order of the map through NativeGateway, one by one.
   std::int32_t CancelOrderMap(const std::map<std::int32_t, const korvane::TOrder*>* orders, const char*) override {

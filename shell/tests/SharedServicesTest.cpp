@@ -9,6 +9,7 @@
 
 #include <korvane/ExtendedPipeRecords.h>
 #include <korvane/PipeRecords.h>
+#include <korvane/SharedServicesApi.h>
 
 #include "StandInHost.h"
 
@@ -622,6 +623,34 @@ TEST_F(ExtendedOrderTest, PositionChangesOfTheUserArePushedWithTotalsAndAverageP
   EXPECT_EQ(again.Text(0), "ct1");
   EXPECT_EQ(again.At<uint32_t>(257), 1u);
   EXPECT_DOUBLE_EQ(again.At<double>(269), 5600.0);
+}
+
+// Each server-stop record (0x6580) is answered and logged in one line with
+// its user, sign, contract, mode and switch, in the order the records came.
+TEST_F(SharedServicesTest, ServerStopRecordsAreLoggedOneLineEach) {
+  StartHost();
+  const auto record = [](const char* contract, char mode, char enabled) {
+    korvane::ServerStopReq r{};
+    std::strcpy(r.UserNo, "10001");
+    std::strcpy(r.Sign, "SIM");
+    std::strcpy(r.ContractNo, contract);
+    r.Mode = mode;
+    r.S1 = 2;
+    r.S2 = 2;
+    r.S3 = 2;
+    r.Enabled = enabled;
+    return Bytes(&r, sizeof r);
+  };
+  Send('T', 0x6580, record("SHFE|F|CU|2309", 1, 1), 165);
+  EXPECT_EQ(ReadId(kRequestChannel, 0x6581).header.ProtocolId, 0x6581);
+  Send('T', 0x6580, record("SHFE|F|CU|2309", 1, 0), 165);
+  EXPECT_EQ(ReadId(kRequestChannel, 0x6581).header.ProtocolId, 0x6581);
+  const std::string log = PlugInLog("SharedServices");
+  const std::string on = "server stop user 10001 sign SIM contract SHFE|F|CU|2309 mode 1 enabled 1";
+  const std::string off = "server stop user 10001 sign SIM contract SHFE|F|CU|2309 mode 1 enabled 0";
+  const size_t first = log.find(on);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(off, first), std::string::npos) << log;
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ class CloudSpreadChain : public e2e::Chain {
     ASSERT_FALSE(sign_.empty()) << Recent();
   }
   std::string Spread(const std::string& command) { return Ask("ct spread " + command, "ct spread "); }
+  // A command naming an account: ClickTrader's account list fills from
+  // ClientLink's users after the login is ready, on its own dispatch, so
+  // the command is asked again while the account is not there yet.
+  std::string SpreadOfAccount(const std::string& command) {
+    std::string answer;
+    for (int i = 0; i < 150; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      answer = Spread(command);
+      if (answer != "ct spread no account") break;
+    }
+    return answer;
+  }
   static std::string sign_;
 };
 std::string CloudSpreadChain::sign_;
@@ -63,8 +75,8 @@ TEST_F(CloudSpreadChain, ASpreadOrderReachesTheHubWithItsLegsSidesQuantitiesAndN
   EXPECT_EQ(Ask("lk topen 24 ctspd", "lk topen"), "lk topen 0");
   // simfront's login takes no cloud orders: the page says so (SelfDefine
   // 252) and sends nothing; its leg part goes to the hub as it would.
-  ASSERT_EQ(Spread("send 10001 " + code), "ct spread refused 252") << Recent() << inst.Logs();
-  ASSERT_EQ(Spread("sendlegs 10001"), "ct spread sent 0") << Recent() << inst.Logs();
+  ASSERT_EQ(SpreadOfAccount("send 10001 " + code), "ct spread refused 252") << Recent() << inst.Logs();
+  ASSERT_EQ(SpreadOfAccount("sendlegs 10001"), "ct spread sent 0") << Recent() << inst.Logs();
 
   // TradeLedger's table follows the hub on its own thread: asked until the row is there.
   std::string row;
@@ -97,7 +109,7 @@ TEST_F(CloudSpreadChain, ASpreadOrderReachesTheHubWithItsLegsSidesQuantitiesAndN
 }
 
 TEST_F(CloudSpreadChain, TheLoginPageShowsTheAccountItsSiteAndTheReadyLogin) {
-  const std::string answer = Spread("login 10001");
+  const std::string answer = SpreadOfAccount("login 10001");
   ASSERT_EQ(answer.rfind("ct spread ", 0), 0u) << Recent();
   std::vector<std::string> lines;
   std::string rest = answer.substr(std::strlen("ct spread "));

@@ -18,6 +18,10 @@
 // "ct self <command>": the self-defined order pages driven by the chain
 // build's entry point `ClickTraderSelfOrderDrive` ("ct self <answer>", "ct
 // self none" without it).
+// "ct stop <command>" and "ct strategy <command>": the order-type and
+// server-stop panels and the strategy order panels driven by the chain
+// build's entry points `ClickTraderStopDrive` and `ClickTraderStrategyDrive`
+// ("ct stop <answer>", "ct strategy <answer>"; "none" without them).
 // "ct panel <command>": the three-button click panel driven by the chain
 // build's entry point `ClickTraderPanelDrive` ("ct panel <answer>", "ct
 // panel none" without it). "ct panelclick <x> <y>": a click at the panel form's point
@@ -145,6 +149,8 @@ const char* DriveEntryOf(const std::string& verb) {
   if (verb == "self") return "ClickTraderSelfOrderDrive";
   if (verb == "window") return "ClickTraderWindowDrive";
   if (verb == "spread") return "ClickTraderSpreadDrive";
+  if (verb == "stop") return "ClickTraderStopDrive";
+  if (verb == "strategy") return "ClickTraderStrategyDrive";
   return nullptr;
 }
 
@@ -225,7 +231,7 @@ bool ClickTraderProbeRun(const std::string& line) {
     char text[512] = {};
     CtSay(std::string("ct panel ") + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
   } else if (const char* entry = DriveEntryOf(verb)) {
-    // "ct self|window|spread <command>": the self-defined window, the
+    // "ct self|window|spread|stop|strategy <command>": the self-defined window, the
     // click-order window and the cloud spread and login pages driven by the
     // chain build's entry points ("ct <verb> none" without them).
     using Fn = int (*)(const char*, char*, int);

@@ -288,6 +288,21 @@ class Tables : public korvane::ITradeViewsSpi {
             std::to_string(m.MatchQty) + " price " + Price(m.MatchPrice));
       } else if (name == "ctspd") {  // cloud spread orders (row kind 24): the request part in hex
         Say("lk tablerow ctspd " + Hex(std::string(static_cast<const char*>(row), 1009)));
+      } else if (name == "strategies") {
+        // A strategy order row (591 bytes): its request's fields by offset.
+        const auto* b = static_cast<const std::uint8_t*>(row);
+        std::int32_t p188 = 0, p192 = 0;
+        std::memcpy(&p188, b + 188, 4);
+        std::memcpy(&p192, b + 192, 4);
+        const auto text = [b](std::size_t at, std::size_t n) {
+          const char* t = reinterpret_cast<const char*>(b + at);
+          return std::string(t, strnlen(t, n));
+        };
+        std::string flags;  // 143-145, '-' for a byte left 0
+        for (int i = 143; i <= 145; ++i) flags += b[i] != 0 ? char(b[i]) : '-';
+        Say("lk tablerow strategies state " + std::string(1, b[334] ? char(b[334]) : '0') + " kind " +
+            std::string(1, char(b[170])) + " flags " + flags + " p188 " + std::to_string(p188) + " p192 " +
+            std::to_string(p192) + " user " + text(21, 21) + " sign " + Hex(text(0, 21)));
       }
     }
     Say("lk table " + name + " rows " + std::to_string(rowCount) + " total " + std::to_string(total));

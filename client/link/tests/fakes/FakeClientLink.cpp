@@ -839,6 +839,15 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
     if (requestId != nullptr) *requestId = 0;
     return record617 != nullptr ? RecordOrderAction("Req6263", record617, 617) : -1;
   }
+  // The strategy order panel's request ("InsertExt2", 267 bytes) and the
+  // server-stop switch's record ("Req6580", 165), table calls too.
+  int InsertExt2(const void* record267, std::uint32_t* requestId) override {
+    if (requestId != nullptr) *requestId = 0;
+    return record267 != nullptr ? RecordOrderAction("InsertExt2", record267, 267) : 0;
+  }
+  int Req6580(const void* record165) override {
+    return record165 != nullptr ? RecordOrderAction("Req6580", record165, 165) : -1;
+  }
   // Strategy orders and the strategy report: "ActionExt2" (47 bytes),
   // "SendTrade304C" (50) and "Req6260" (the id's 4 bytes), each answered
   // with the next request id.

@@ -143,6 +143,11 @@ void MouseLogic::PostToWindow(int msg, std::int64_t w, std::int64_t l) {
   if (window != nullptr) window->PostUserMsg(static_cast<unsigned>(msg), w, l);
 }
 
+void MouseLogic::PostToWindowHeld(int msg, std::int64_t w, std::int64_t l) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (orderWindow_ != nullptr) orderWindow_->PostUserMsg(static_cast<unsigned>(msg), w, l);
+}
+
 // ---- Price-seek pages and order parameters -------------------------------------
 
 std::int64_t MouseLogic::RegisterPriceSeekPage(Sink* page) {

@@ -133,6 +133,9 @@ class MouseLogic : public VLForm {
   }
   // Posts to the click-order window when it exists. Any thread.
   void PostToWindow(int msg, std::int64_t w, std::int64_t l);
+  // The same with the lock held across the post, so the window cannot be
+  // closed between being found and being posted to. Any thread.
+  void PostToWindowHeld(int msg, std::int64_t w, std::int64_t l);
 
   // Price-seek pages of other plug-ins: a positive id per page.
   std::int64_t RegisterPriceSeekPage(Sink* page);

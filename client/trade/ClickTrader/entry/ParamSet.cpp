@@ -10,15 +10,11 @@
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/vorn/VCDropDown.h"
 #include "platform/Codepage.h"
+#include "KitText.h"
 
 namespace clicktrader {
 
 namespace {
-
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
 
 // The pages' choice: the commodity and its name go to the box.
 void OnCommodityChosen(void* owner, TPickerSink*, const char* key, const char* name) {

@@ -16,6 +16,7 @@
 #include "korvane/ClientLinkRefData.h"
 #include "MsgBox.h"
 #include "ScreenRects.h"
+#include "KitText.h"
 #include <platform/Codepage.h>
 
 namespace clicktrader {
@@ -31,11 +32,6 @@ template <size_t N>
 void PutField(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
 }
 
 std::wstring MarketText() { return TMouseLang::GetText("PriceType", 3); }

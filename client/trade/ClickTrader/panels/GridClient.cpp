@@ -21,6 +21,7 @@
 #include "korvane/MainShellApi.h"
 #include "korvane/TradeViewsApi.h"
 #include "korvane/vorn/VCButton.h"
+#include "KitText.h"
 #include <platform/Codepage.h>
 
 namespace clicktrader {
@@ -31,8 +32,6 @@ constexpr std::uint16_t kLinkGlyph = 0xE6A0;
 constexpr int kSubscribeFlags = 43;
 
 std::wstring Text(int n) { return TMouseLang::GetText("SelfDefine", n); }
-
-std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
 template <std::size_t N>
 void Put(char (&out)[N], const std::string& text) {

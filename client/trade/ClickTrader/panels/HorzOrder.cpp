@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "Choosers.h"
+#include "ContractDownList.h"
 #include "Edits.h"
 #include "Factories.h"
 #include "Globals.h"

@@ -9,6 +9,7 @@
 #include "Factories.h"
 #include "Globals.h"
 #include "Helpers.h"
+#include "MouseLogic.h"
 #include "OrderText.h"
 #include "Painter.h"
 #include "SmallCtrls.h"

@@ -29,7 +29,8 @@ korvane_race_cases(clicktrader_tests
   ClickOrderAnswerTest.AnAnswerBeforeTheIdIsRememberedIsHandledOnce
   ClickOrderAnswerTest.AFinalAnswerBeforeItsIdIsRememberedIsShown
   ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken
-  GridWindowTest.PushedDataReachesTheLadderAndThePositionLineWhole)
+  GridWindowTest.PushedDataReachesTheLadderAndThePositionLineWhole
+  StrategyPanelTest.TheWatchUsesEachPanelsOwnKeyAndEndsWithThePanel)
 
 # The whole-chain tests' ClickTrader: the plug-in's own exports and core with
 # the entry points the probe drives and reads it through (tests/chain: the
@@ -43,3 +44,7 @@ target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/SpreadDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/WindowDrive.cpp)
 target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/GridDrive.cpp)
+# The order-type and server-stop panels, driven by the chain tests' probe.
+target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StopDrive.cpp)
+# The strategy order panels, driven the same way.
+target_sources(ClickTraderChain PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/chain/StrategyDrive.cpp)

@@ -109,6 +109,36 @@ TEST_F(HubTest, CloudSignOpensTheDolveAdapter) {
   EXPECT_EQ(Trace("CtpTestGateway").find("Create"), std::string::npos);
 }
 
+// A strategy order (kind 28) and a cloud spread order (kind 24) go to the
+// account's cloud adapter; without one each is kept, refused ('B').
+TEST_F(HubTest, StrategyAndCloudSpreadOrdersWithoutACloudAdapterAreKeptRefused) {
+  MakeHub();
+  TExt2Insert strategy{};
+  Put(strategy.Sign, "s9");
+  Put(strategy.UserNo, "u9");
+  Put(strategy.Text1, "SHFE|F|CU|2309");
+  strategy.Flag1 = '2';
+  strategy.Flag3 = '0';
+  strategy.ParamKind = 'D';
+  const int second = trade->InsertExt2(&strategy);
+  const TExt2Record* kept = trade->GetTradeData()->GetExt2Record(static_cast<std::uint32_t>(second));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->State, 'B');
+  EXPECT_EQ(kept->Insert.Flag1, '2');
+  EXPECT_EQ(kept->Insert.Flag2, 'E');
+  EXPECT_EQ(kept->Insert.Flag3, '0');
+  EXPECT_EQ(kept->Insert.ParamKind, 'D');
+  EXPECT_STREQ(kept->Insert.Text1, "SHFE|F|CU|2309");
+  TExt1Insert spread{};
+  Put(spread.Text0, "s9");
+  Put(spread.Text21, "u9");
+  const int first = trade->InsertExt1(&spread);
+  const TExt1Record* keptSpread = trade->GetTradeData()->GetExt1Record(static_cast<std::uint32_t>(first));
+  ASSERT_NE(keptSpread, nullptr);
+  EXPECT_EQ(keptSpread->State, 'B');
+  EXPECT_NE(keptSpread->Value956, 0);
+}
+
 TEST_F(HubTest, OrderOfTypeEightTakesThreeIds) {
   MakeHub();
   ASSERT_EQ(OpenSession(), 0);

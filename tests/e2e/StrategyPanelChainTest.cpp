@@ -1,0 +1,162 @@
+// The strategy panels in the whole chain, driven in the chain build of
+// ClickTrader: the strategy order panel's watch (0x6530 through ClientLink
+// and ServiceHost to SharedServices, whose 0x6532 pushes carry simfront's
+// quote under each panel's own key) and its request (0x3048 to the trade
+// hub, which keeps it as a strategy row, refused without a cloud adapter);
+// the order-type panel's server stop, which SharedServices logs one record
+// (user, sign, contract, mode, switch) a line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+#include "PriceWalk.h"
+
+namespace {
+
+void UseClickTraderChainBuild(e2e::Installation& inst) {
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+}
+
+class StrategyPanelChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&UseClickTraderChainBuild); }
+
+  std::vector<std::string> StopLines() const {
+    std::ifstream in(inst.root() / "server/log/SharedServices.log", std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("server stop user ") != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // Waits until SharedServices has logged `count` server-stop lines (it logs
+  // as it handles each record; nothing else tells the test).
+  std::vector<std::string> WaitStopLines(std::size_t count) const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300 && (lines = StopLines()).size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return lines;
+  }
+  // Opens strategy panel n for 10001 on a contract once the account
+  // container offers 10001 (ClientLink's user records come after the login).
+  std::string OpenWhenOffered(const std::string& command, const std::string& answer) {
+    std::string opened;
+    for (int i = 0; i < 100; ++i) {
+      opened = Ask(command, answer);
+      if (opened != answer + " no account") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return opened;
+  }
+  // The panel's price refresh once a watch record with a last price came:
+  // "price <n> <box> watch <contract> <last>".
+  std::string PriceOnceWatched(int n) {
+    std::string line;
+    for (int i = 0; i < 150; ++i) {
+      line = Ask("ct strategy price " + std::to_string(n), "ct strategy");
+      if (line.find(" watch none") == std::string::npos && line.find(" - watch") == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+  // The strategy rows of table "strategies" as the server answers a query,
+  // once it holds `count` of them.
+  std::vector<std::string> StrategyRows(std::size_t count) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 100; ++i) {
+      const std::size_t since = inst.Seen().size();
+      EXPECT_EQ(Ask("lk tquerytable 28 strategies", "lk tquerytable"), "lk tquerytable 0");
+      inst.Line("lk table strategies ");
+      rows = Lines("lk tablerow strategies ", since);
+      if (rows.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return rows;
+  }
+  static bool Says(const std::string& line, const std::string& contract, int enabled) {
+    return line.find("server stop user 10001 sign ") != std::string::npos &&
+           line.find(" contract " + contract + " mode 0 enabled " + std::to_string(enabled)) != std::string::npos;
+  }
+};
+
+TEST_F(StrategyPanelChain, ServerStopSwitchesReachSharedServicesOneRecordEach) {
+  ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent();
+  // The account container offers 10001 once ClientLink's user records are in.
+  std::string opened;
+  for (int i = 0; i < 100; ++i) {
+    opened = Ask("ct stop open 1 10001 SHFE|F|CU|2309", "ct stop");
+    if (opened != "ct stop no account") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(opened, "ct stop open 1") << Recent();
+  const std::size_t before = StopLines().size();
+  EXPECT_EQ(Ask("ct stop on 1", "ct stop"), "ct stop 1 on");
+  std::vector<std::string> lines = WaitStopLines(before + 1);
+  ASSERT_EQ(lines.size(), before + 1) << inst.Logs();
+  EXPECT_TRUE(Says(lines[before], "SHFE|F|CU|2309", 1)) << lines[before];
+  // A contract change: off for the old contract, then on for the new one.
+  EXPECT_EQ(Ask("ct stop target 1 SHFE|F|CU|2310", "ct stop"), "ct stop target 1");
+  lines = WaitStopLines(before + 3);
+  ASSERT_EQ(lines.size(), before + 3) << inst.Logs();
+  EXPECT_TRUE(Says(lines[before + 1], "SHFE|F|CU|2309", 0)) << lines[before + 1];
+  EXPECT_TRUE(Says(lines[before + 2], "SHFE|F|CU|2310", 1)) << lines[before + 2];
+  // Closing the window switches it off.
+  EXPECT_EQ(Ask("ct stop close 1", "ct stop"), "ct stop closed 1");
+  lines = WaitStopLines(before + 4);
+  ASSERT_EQ(lines.size(), before + 4) << inst.Logs();
+  EXPECT_TRUE(Says(lines[before + 3], "SHFE|F|CU|2310", 0)) << lines[before + 3];
+}
+
+TEST_F(StrategyPanelChain, AStrategyOrderBecomesTheHubsRowAndEachWatchTakesItsOwnQuote) {
+  const std::string sign = TradeLogin("10001", "sim123456");
+  ASSERT_FALSE(sign.empty()) << Recent();
+  const std::string first = OpenWhenOffered("ct strategy open 1 10001 SHFE|F|CU|2309", "ct strategy");
+  ASSERT_EQ(first.rfind("ct strategy open 1 key sg", 0), 0u) << first << Recent();
+  const std::string second = OpenWhenOffered("ct strategy open 2 10001 SHFE|F|CU|2310", "ct strategy");
+  ASSERT_EQ(second.rfind("ct strategy open 2 key sg", 0), 0u) << second;
+  EXPECT_NE(first.substr(first.find(" key ")), second.substr(second.find(" key "))) << "one key per panel";
+  // After simfront's next tick each panel's price box shows the last price
+  // of its own contract's record; cu2309's is simfront's.
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++e2e::g_ticks;
+  const double simfrontLast = double(walk.Step()) * 10;
+  std::istringstream one(PriceOnceWatched(1)), two(PriceOnceWatched(2));
+  std::string word, box1, box2, contract1, contract2, last1, last2;
+  one >> word >> word >> word >> word >> box1 >> word >> contract1 >> last1;
+  two >> word >> word >> word >> word >> box2 >> word >> contract2 >> last2;
+  ASSERT_EQ(contract1, "SHFE|F|CU|2309") << Recent();
+  ASSERT_EQ(contract2, "SHFE|F|CU|2310") << Recent();
+  ASSERT_NE(box1, "-");
+  EXPECT_DOUBLE_EQ(std::stod(box1), std::stod(last1));
+  EXPECT_DOUBLE_EQ(std::stod(box2), std::stod(last2));
+  EXPECT_DOUBLE_EQ(std::stod(last1), simfrontLast);
+
+  EXPECT_EQ(Ask("lk topen 28 strategies", "lk topen"), "lk topen 0");
+  // Kind D with the smallest lot above the largest is refused in the panel.
+  EXPECT_EQ(Ask("ct strategy fill 1 3 10 6 8 " + box1, "ct strategy"), "ct strategy fill 1");
+  EXPECT_EQ(Ask("ct strategy check 1", "ct strategy").rfind("ct strategy refused ", 0), 0u);
+  // Kind D, 10 lots, largest 8, smallest 6: sent, kept by the hub refused
+  // (simfront's accounts have no cloud adapter).
+  EXPECT_EQ(Ask("ct strategy fill 1 3 10 8 6 " + box1, "ct strategy"), "ct strategy fill 1");
+  EXPECT_EQ(Ask("ct strategy check 1", "ct strategy"), "ct strategy ok");
+  EXPECT_EQ(Ask("ct strategy send 1", "ct strategy"), "ct strategy sent 1");
+  const std::vector<std::string> rows = StrategyRows(1);
+  ASSERT_EQ(rows.size(), 1u) << Recent() << inst.Logs();
+  // The table row leaves 143 unfilled (the hub keeps the '2'); the sign is
+  // the account's, as the panel sent it.
+  const std::string accountSign = first.substr(first.find(" sign ") + 6);
+  EXPECT_EQ(rows[0], "lk tablerow strategies state B kind D flags -E0 p188 8 p192 6 user 10001 sign " + accountSign)
+      << rows[0];
+  EXPECT_EQ(Ask("ct strategy close 1", "ct strategy"), "ct strategy closed 1");
+  EXPECT_EQ(Ask("ct strategy close 2", "ct strategy"), "ct strategy closed 2");
+}
+
+}  // namespace
