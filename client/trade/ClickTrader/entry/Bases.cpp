@@ -11,8 +11,6 @@ TClient::~TClient() { GetMouseLogic().UnregisterClient(clientId_, this); }
 
 TMouseClient::TMouseClient() : TClient(kClientOrderWindow) {}
 
-TMouseTitle::TMouseTitle(const std::wstring& caption) : TClient(kClientTitle), caption_(caption) {}
-
 TSelfOrder::TSelfOrder(int kind, int linkGroup) : kind_(kind), linkGroup_(static_cast<std::uint32_t>(linkGroup)) {}
 
 TSelfOrder::~TSelfOrder() {

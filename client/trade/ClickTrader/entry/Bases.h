@@ -82,15 +82,6 @@ class TMouseClient final : public TClient {
   TMouseClient();
 };
 
-class TMouseTitle final : public TClient {
- public:
-  explicit TMouseTitle(const std::wstring& caption);
-  const std::wstring& Caption() const { return caption_; }
-
- private:
-  std::wstring caption_;
-};
-
 // The panel of a main-window order page ("SelfOrder" kind 5, "HorzOrder"
 // kind 6). It joins the dispatcher and the command bus (in its frame's link
 // group) when its page binds it, and leaves both when it is destroyed with
@@ -118,3 +109,6 @@ VLCtrlZone* CreateSelfOrderPanel(void* owner, int group, void* layout, int flag)
 VLCtrlZone* CreateHorzOrderPanel(void* owner, int group, void* layout, int flag);
 
 }  // namespace clicktrader
+
+// The click-order window's title bar, which builds on TClient.
+#include "MouseTitle.h"

@@ -27,7 +27,8 @@ korvane_race_cases(clicktrader_tests
   BusTest.QuoteClicksFillPriceAndQuantityByTheirRules
   ClickOrderAnswerTest.AnAnswerBeforeTheIdIsRememberedIsHandledOnce
   ClickOrderAnswerTest.AFinalAnswerBeforeItsIdIsRememberedIsShown
-  ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken)
+  ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken
+  MouseTitleTest.RowsWrittenOnTheReaderThreadAreReadWhole)
 
 # The whole-chain tests' ClickTrader: the plug-in's own exports and core with
 # the entry points the probe drives and reads it through (tests/chain: the
