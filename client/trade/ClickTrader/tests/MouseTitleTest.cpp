@@ -535,6 +535,10 @@ TEST_F(MouseTitleTest, TheFundSummaryWindowForwardsItsButtonsAndOnlyOkSaves) {
       EXPECT_EQ(vy, 15);
       EXPECT_EQ(vw, w - 104);
       EXPECT_EQ(vh, 320);
+      if (c.pressed.size() == 3) {
+        set->Redraw();
+        vorntest::BackBuffer(set->GetOwnerForm())->SavePng(vorntest::InstallDir() + "/fund-summary-set.png");
+      }
       for (B::Button b : c.pressed) set->ButtonAt(b)->DoMsgClick(1, 5, 5);
       hiddenByButton = !page->GetFrame()->IsShow();
     });
@@ -590,6 +594,8 @@ TEST_F(MouseTitleTest, TheCoverWindowHostsTheCoverListAndGivesItBack) {
     EXPECT_EQ(vw, w - 14);
     EXPECT_EQ(vh, 311);
     EXPECT_FALSE(set->CloseButton()->IsShow());
+    set->Redraw();
+    vorntest::BackBuffer(set->GetOwnerForm())->SavePng(vorntest::InstallDir() + "/cover-set.png");
     set->CloseButton()->DoMsgClick(1, 5, 5);  // its handler closes the window
     EXPECT_FALSE(page->GetFrame()->IsShow());
   });
