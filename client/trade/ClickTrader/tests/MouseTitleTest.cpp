@@ -176,6 +176,17 @@ TEST_F(MouseTitleTest, TheTitleOpensItsOwnTableOnceAndFiltersItByTheChosenAccoun
   EXPECT_EQ(Calls("QryTable", title).size(), 3u);
 }
 
+TEST_F(MouseTitleTest, AnOpeningThatWasNotWrittenIsTriedAgainAtTheNextChoice) {
+  link_.FailOrderActions("OpenTable", 1);
+  TMouseTitle* title = Bare();
+  EXPECT_TRUE(Calls("OpenTable", title).empty());
+  Choose(title, 1);
+  EXPECT_EQ(Calls("OpenTable", title).size(), 1u);
+  Choose(title, 0);
+  EXPECT_EQ(Calls("OpenTable", title).size(), 1u) << "opened once";
+  EXPECT_EQ(LastFilter(title).first, "^10001^");
+}
+
 TEST_F(MouseTitleTest, EveryPrivateTableOfTheProcessHasItsOwnShortName) {
   const std::regex form("ct" + [] {
     char pid[16];
@@ -268,6 +279,10 @@ TEST_F(MouseTitleTest, TheFundLineShowsTheTablesRowZeroOnlyWhenADeliveryHoldsIt)
   // A count the rows do not hold (and no rows at all) gives zeros, no crash.
   Deliver(title, {}, 0, 4000000000u, 1);
   EXPECT_TRUE(title->HasFundRow());
+  // Another account: the former account's line goes at once.
+  Choose(title, 1);
+  EXPECT_FALSE(title->HasFundRow());
+  EXPECT_EQ(title->FundText(), L"");
 }
 
 TEST_F(MouseTitleTest, RowsWrittenOnTheReaderThreadAreReadWhole) {
