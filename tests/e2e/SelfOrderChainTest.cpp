@@ -58,6 +58,24 @@ class SelfOrderChain : public e2e::Chain {
   }
   void TearDown() override { Ask("ct self close", "ct self"); }
 
+  // Opens the page of `kind` once ClickTrader's account list holds both
+  // logins: the list fills from ClientLink's users on the plug-in's own
+  // dispatch after the logins are ready, so a page opened at once may list
+  // fewer; such a page is closed and opened again.
+  std::string OpenWithBothAccounts(int kind) {
+    const std::string want = "ct self open 10001,10002";
+    std::string opened;
+    for (int i = 0; i < 150; ++i) {
+      if (i > 0) {
+        Ask("ct self close", "ct self");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      opened = Ask("ct self open " + std::to_string(kind) + " " + std::to_string(kGroup), "ct self");
+      if (opened == want) break;
+    }
+    return opened;
+  }
+
   int Requests(const std::string& user, const std::string& request) {
     const std::string answer = inst.Control("request-count " + user + " " + request);
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
@@ -106,7 +124,7 @@ class SelfOrderChain : public e2e::Chain {
 // passing answer sends the order once more with both flags clear, and
 // simfront takes exactly one order insert.
 TEST_F(SelfOrderChain, OneSendOfTheHorizontalPagePlacesOneOrder) {
-  EXPECT_EQ(Ask("ct self open 6 " + std::to_string(kGroup), "ct self"), "ct self open 10001,10002") << Recent();
+  EXPECT_EQ(OpenWithBothAccounts(6), "ct self open 10001,10002") << Recent();
   EXPECT_EQ(Ask("ct self state", "ct self"), "ct self user 10001 pending 0");
   const int before = Requests("10001", "ReqOrderInsert");
   ASSERT_GE(before, 0);
@@ -151,7 +169,7 @@ TEST_F(SelfOrderChain, TheChosenAccountFiltersTheOrderListOfTheLinkGroup) {
   ASSERT_TRUE(Has(ids, first) && Has(ids, second)) << Recent();
 
   // Opened, the page takes the first account: the list keeps 10001's.
-  EXPECT_EQ(Ask("ct self open 5 " + std::to_string(kGroup), "ct self"), "ct self open 10001,10002") << Recent();
+  EXPECT_EQ(OpenWithBothAccounts(5), "ct self open 10001,10002") << Recent();
   ids = WaitIds(slot, [&](const auto& i) { return Has(i, first) && !Has(i, second); });
   EXPECT_TRUE(Has(ids, first) && !Has(ids, second)) << Recent() << inst.Logs();
   EXPECT_EQ(Ask("ct self choose 10002", "ct self"), "ct self chosen 10002");

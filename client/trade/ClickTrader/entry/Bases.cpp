@@ -9,6 +9,5 @@ TClient::TClient(int id) : clientId_(id) { GetMouseLogic().RegisterClient(id, th
 
 TClient::~TClient() { GetMouseLogic().UnregisterClient(clientId_, this); }
 
-TMouseTitle::TMouseTitle(const std::wstring& caption) : TClient(kClientTitle), caption_(caption) {}
 
 }  // namespace clicktrader

@@ -74,15 +74,7 @@ class TBaseOrder : public korvane::ICommonUISpi {
   const TAccountChoice* account = nullptr;
 };
 
-// The click-order window's title bar (client 1): registered, coloured and
-// sized; its contents come with the window's panels.
-class TMouseTitle final : public TClient {
- public:
-  explicit TMouseTitle(const std::wstring& caption);
-  const std::wstring& Caption() const { return caption_; }
-
- private:
-  std::wstring caption_;
-};
-
 }  // namespace clicktrader
+
+// The click-order window's title bar, which builds on TClient.
+#include "MouseTitle.h"

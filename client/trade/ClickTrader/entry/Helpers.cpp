@@ -1,5 +1,8 @@
 #include "Helpers.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -317,6 +320,14 @@ int ShowMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, in
   korvane::IMessageBox* box = panels != nullptr ? panels->GetMessageBox() : nullptr;
   if (box == nullptr) return 1;
   return box->Show(owner, text, title, nullptr, style, buttons, count);
+}
+
+namespace {
+std::atomic<std::uint32_t> g_privateTableCounter{0};
+}  // namespace
+
+void MakePrivateTableName(char (&out)[21]) {
+  std::snprintf(out, sizeof out, "ct%x_%x", unsigned(::getpid()), unsigned(++g_privateTableCounter));
 }
 
 }  // namespace clicktrader

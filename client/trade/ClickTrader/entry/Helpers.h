@@ -70,6 +70,12 @@ bool ContractItemBefore(const TContractListItem& a, const TContractListItem& b);
 std::wstring FormatOrderButtonText(int number, const char* contract, char direction, char offset,
                                    const std::wstring& price, int quantity, int secondQuantity);
 
+// The name of a new private trade table of this client: "ct", the process
+// id and a counter shared by the whole process, both in hex ("ct%x_%x",
+// at most 20 characters): no other table of this client, nor of an earlier
+// client the server still keeps tables for, has it.
+void MakePrivateTableName(char (&out)[21]);
+
 // FuncPanels' message box over the form (the second text is the box's
 // text, the first its title); 1 without FuncPanels.
 int ShowMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, int style,

@@ -11,6 +11,7 @@
 #include "Edits.h"
 #include "Factories.h"
 #include "Globals.h"
+#include "Helpers.h"
 #include "KitContractKey.h"
 #include "Lists.h"
 #include "MouseLogic.h"
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int kMsgRowsGathered = 1400;  // posted to the dialog's own form
 constexpr int kMsgChoice = 1039;
-
-// One counter for every builder of the process: with the process id it
-// keeps each dialog's rows apart from another dialog's and another client's
-// (the server keeps every table until it stops).
-std::atomic<std::uint32_t> g_tableCounter{0};
 
 std::string CellText(const char* bytes, std::size_t size) { return std::string(bytes, strnlen(bytes, size)); }
 
@@ -151,8 +147,9 @@ TCombinationCode TConstructCmb::BuildCode(std::string_view leg1, std::string_vie
 TConstructCmb::TConstructCmb(const void* row457) {
   if (row457 != nullptr) std::memcpy(row_, row457, kRowSize);
   tableReq_.Kind = 26;
-  std::snprintf(tableReq_.TableName, sizeof tableReq_.TableName, "ct%x_%x", unsigned(::getpid()),
-                unsigned(++g_tableCounter));
+  // Apart from every other private table of the process and earlier clients'
+  // (the server keeps every table until it stops).
+  MakePrivateTableName(tableReq_.TableName);
   tableReq_.SortDescending = 1;
   tableReq_.PushEnabled = 1;
   tableReq_.IntervalMs = 100;

@@ -30,7 +30,8 @@ korvane_race_cases(clicktrader_tests
   ClickOrderAnswerTest.AFinalAnswerBeforeItsIdIsRememberedIsShown
   ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken
   GridWindowTest.PushedDataReachesTheLadderAndThePositionLineWhole
-  StrategyPanelTest.TheWatchUsesEachPanelsOwnKeyAndEndsWithThePanel)
+  StrategyPanelTest.TheWatchUsesEachPanelsOwnKeyAndEndsWithThePanel
+  MouseTitleTest.RowsWrittenOnTheReaderThreadAreReadWhole)
 
 # The whole-chain tests' ClickTrader: the plug-in's own exports and core with
 # the entry points the probe drives and reads it through (tests/chain: the

@@ -57,6 +57,10 @@ class TFilterList {
   void SetTextSource(wchar_t* buffer49);
   // Lays the pop-up out for its mode at a screen point (toolkit units).
   void Popup(int x, int y);
+  // The height Popup gives the pop-up in its current mode: one text line in
+  // mode 1, else the list's (toolkit units). An opener that places the
+  // pop-up above a control reads it first.
+  int PopupHeight() const { return mode_ == 1 ? 25 : height_; }
   // Shows the laid-out pop-up on top, activated, and focuses the search box
   // when it is shown, else the panel.
   void ShowTop();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DataView.h"
+#include "FilterList.h"
 #include "GridCtrl.h"
 #include "SmallCtrls.h"
 #include "SpdHoldInfo.h"
@@ -185,6 +186,32 @@ TEST_F(SpreadHoldTest, TheBoxSwitchesTablesAndKeepsTheCheckedAccounts) {
     mainForm_->Redraw();
     Pump();
     vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-spread-hold.png");
+  }
+  mainForm_->DelInline(window.get());
+}
+
+TEST_F(SpreadHoldTest, TheFilterPopupsOpenAboveTheirDropDowns) {
+  link_.SetUser("10001", "S", true);
+  Start();
+  auto window = std::make_unique<TSpreadHoldView>();
+  mainForm_->AddInline(window.get());
+  window->SetPos(0, 0);
+  window->SetSize(900, 400);
+  mainForm_->Show();
+  Pump();
+  int fx = 0, fy = 0;
+  mainForm_->GetPos(fx, fy);
+  for (int i = 0; i < 2; ++i) {
+    window->OpenFilter(i);
+    tradeviews::TFilterList* popup = window->Popup(i);
+    ASSERT_NE(popup, nullptr);
+    float dx = 0, dy = 0;
+    ASSERT_TRUE(window->DropDown(i)->GetFormPos(dx, dy));
+    int px = 0, py = 0;
+    popup->Form()->GetPos(px, py);
+    EXPECT_EQ(px, fx + int(dx) + 10) << i;
+    EXPECT_EQ(py + popup->PopupHeight(), fy + int(dy)) << "the pop-up covers its drop-down " << i;
+    popup->Close();
   }
   mainForm_->DelInline(window.get());
 }

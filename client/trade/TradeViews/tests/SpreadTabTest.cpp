@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "DataView.h"
+#include "FilterList.h"
 #include "Lists.h"
 #include "LogView.h"
 #include "SpreadTab.h"
+#include "StrategicReport.h"
+#include "korvane/vorn/VCButton.h"
 #include "TabButton.h"
 #include "TestForms.h"
 #include "TradeViewsFixture.h"
@@ -118,6 +121,53 @@ TEST_F(SpreadTabTest, TheOrdersWithFillsFollowTheFillsTabOnlyOnTheirPage) {
     Pump();
     vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-spread-tab.png");
   }
+}
+
+// Each drop-down's pop-up opens above it: 10 right of its left edge, its
+// bottom on the drop-down's top.
+TEST_F(SpreadTabTest, TheFillFiltersOpenAboveTheirDropDowns) {
+  tab_->SelectTab(1);
+  TSpdMatchTab* fills = tab_->Fills();
+  fills->SelectTab(1);
+  Pump();
+  int fx = 0, fy = 0;
+  mainForm_->GetPos(fx, fy);
+  for (int i = 0; i < 2; ++i) {
+    fills->OpenFilter(i);
+    tradeviews::TFilterList* popup = fills->Popup(i);
+    ASSERT_NE(popup, nullptr);
+    float dx = 0, dy = 0;
+    ASSERT_TRUE(fills->DropDown(i)->GetFormPos(dx, dy));
+    int px = 0, py = 0;
+    popup->Form()->GetPos(px, py);
+    EXPECT_EQ(px, fx + int(dx) + 10) << i;
+    EXPECT_EQ(py + popup->PopupHeight(), fy + int(dy)) << i;
+    EXPECT_GT(popup->PopupHeight(), 25) << i;
+    popup->Close();
+  }
+}
+
+// The fills' report, opened from the tab's button, takes a skin change
+// that reaches the views.
+TEST_F(SpreadTabTest, TheReportFollowsASkinChange) {
+  vorntest::MouseDown(mainForm_, 330, 20);
+  vorntest::MouseUp(mainForm_, 330, 20);
+  Pump();
+  tradeviews::TStrategicReport* report = tab_->Fills()->Orders()->Report();
+  ASSERT_NE(report, nullptr);
+  auto back = [&] {
+    D3DCOLORVALUE c{};
+    report->QueryButton()->GetBackColor(c, VC_STATUS_NORMAL);
+    return c;
+  };
+  const D3DCOLORVALUE before = back();
+  shell_.skinId = 2;
+  GetDataView().OnMessage(tradeviews::kMsgSkinChanged, 0, 0);
+  Pump();
+  const D3DCOLORVALUE after = back(), wanted = tradeviews::ThemeColour(23, false);
+  shell_.skinId = 0;
+  EXPECT_FALSE(before.r == wanted.r && before.g == wanted.g && before.b == wanted.b);
+  EXPECT_TRUE(after.r == wanted.r && after.g == wanted.g && after.b == wanted.b);
 }
 
 }  // namespace

@@ -393,5 +393,48 @@ TEST(StrategyReportFile, AWriterKilledMidWriteLeavesAWholeReport) {
   std::filesystem::remove_all(dir);
 }
 
+// A skin change re-colours the window and rewrites the report shown in the
+// new skin's row colours, without opening it again.
+TEST_F(StrategyReportTest, ASkinChangeRecoloursTheWindowAndRewritesTheReportShown) {
+  auto back = [](VCButton* b) {
+    D3DCOLORVALUE c{};
+    b->GetBackColor(c, VC_STATUS_NORMAL);
+    return c;
+  };
+  auto same = [](const D3DCOLORVALUE& a, const D3DCOLORVALUE& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  const D3DCOLORVALUE light = back(report_->QueryButton());
+  // Before any answer the window's colours follow, no file is written.
+  shell_.skinId = 2;
+  ASSERT_FALSE(same(light, tradeviews::ThemeColour(23, false))) << "the skins differ in this colour";
+  frame_->PostUserMsg(1147, 0, 0);
+  Pump();
+  EXPECT_TRUE(same(back(report_->QueryButton()), tradeviews::ThemeColour(23, false)));
+  EXPECT_TRUE(File().empty());
+  shell_.skinId = 0;
+  frame_->PostUserMsg(1147, 0, 0);
+  Pump();
+  EXPECT_TRUE(same(back(report_->QueryButton()), tradeviews::ThemeColour(23, false)));
+  Ask(L"5");
+  const korvane::TSpreadOrderData order = Order(5);
+  Answer(&order, {Leg(5, "L1")}, report_->RequestId());
+  const std::string shown = Text();
+  ASSERT_NE(shown.find("<tr bgcolor=\"#"), std::string::npos);
+  ASSERT_EQ(report_->Browser()->Opened(), 1);
+  shell_.skinId = 2;
+  frame_->PostUserMsg(1147, 0, 0);
+  Pump();
+  const std::string dark = Text();
+  EXPECT_NE(dark, shown) << "the rows take the new skin's colours";
+  EXPECT_EQ(dark.rfind(kHead, 0), 0u);
+  EXPECT_EQ(report_->Browser()->Opened(), 1) << "a skin change opens nothing";
+  EXPECT_TRUE(same(back(report_->QueryButton()), tradeviews::ThemeColour(23, false)));
+  // The same report as a new answer would write in that skin.
+  Answer(&order, {Leg(5, "L1")}, report_->RequestId());
+  EXPECT_EQ(Text(), dark);
+  shell_.skinId = 0;
+}
+
 }  // namespace
 }  // namespace tvtest

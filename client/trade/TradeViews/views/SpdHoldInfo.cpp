@@ -513,7 +513,8 @@ void OpenDropDownFilter(TFilterList*& popup, VCBaseCtrl* dropDown, std::vector<T
   dropDown->GetFormPos(x, y);
   int fx = 0, fy = 0;
   if (VLForm* form = dropDown->GetOwnerForm()) form->GetPos(fx, fy);
-  popup->Popup(int(float(fx) + x + 10), int(float(fy) + y));
+  // Above the drop-down: its bottom at the drop-down's top.
+  popup->Popup(int(float(fx) + x + 10), int(float(fy) + y) - popup->PopupHeight());
   popup->ShowTop();
 }
 

@@ -46,6 +46,7 @@ class TSpdMatchTab final : public VCBaseCtrl, public korvane::ITradeView {
   TMatchInfo* SubTotal() const { return subTotal_; }
   TMatchInfo* Total() const { return total_; }
   korvane::kit::TDownBox* DropDown(int i) const { return downs_[i]; }
+  TFilterList* Popup(int i) const { return popups_[i]; }
   TabButton* Tabs() const { return tabs_; }
   int ShownPage() const { return shown_; }
 

@@ -8,6 +8,7 @@
 
 #include "Browser.h"
 #include "CellText.h"
+#include "DataView.h"
 #include "DisplayLang.h"
 #include "Edits.h"
 #include "Format.h"
@@ -169,27 +170,18 @@ TStrategicReport::~TStrategicReport() {
 
 void TStrategicReport::CreateControls() {
   if (label_ != nullptr) return;
-  SetBackColor(LightColour(27));
   const TDisplayLang& lang = GetDisplayLang();
   label_ = CreateThemeLabel(this, lang.SelfDefineText(398).c_str(), 13);
-  label_->SetTextColor(ThemeColour(30, false), VC_STATUS_ALL);
-  label_->SetBackColor(LightColour(27), VC_STATUS_ALL);
   edit_ = CreateThemeEdit(label_, false);
-  edit_->SetFrameColor(ThemeColour(9, false), VC_STATUS_HOVER);
-  edit_->SetBackColor(LightColour(27), VC_STATUS_ALL);
-  edit_->SetTextColor(ThemeColour(30, false), VC_STATUS_ALL);
   edit_->SetText(L"");
   edit_->Prompt = lang.SelfDefineText(436);
   query_ = CreateThemeButton(label_, lang.SelfDefineText(119).c_str(), false);
   export_ = CreateThemeButton(label_, lang.SelfDefineText(437).c_str(), false);
   for (VCButton* button : {query_, export_}) {
     button->SetFrameWeight(0);
-    button->SetBackColor(ThemeColour(23, false), VC_STATUS_ALL);
-    button->SetBackColor(ThemeColour(24, false), VC_STATUS_HOVER);
-    button->SetTextColor(ThemeColour(3, false), VC_STATUS_ALL);
     button->SetOnClick(static_cast<VCCallback*>(this), static_cast<VCOnMouse>(&TStrategicReport::OnButtonClick));
   }
-  export_->SetBackColor(ThemeColour(17, false), VC_STATUS_DISABLE);
+  ApplyColours();
   browser_ = new TBrowser();
   AddChild(browser_);
   browser_->Hide();
@@ -197,6 +189,22 @@ void TStrategicReport::CreateControls() {
   float w = 0, h = 0;
   GetSize(w, h);
   DoMsgSize(w, h);
+}
+
+void TStrategicReport::ApplyColours() {
+  SetBackColor(LightColour(27));
+  label_->SetTextColor(ThemeColour(30, false), VC_STATUS_ALL);
+  label_->SetBackColor(LightColour(27), VC_STATUS_ALL);
+  edit_->SetFrameColor(ThemeColour(9, false), VC_STATUS_HOVER);
+  edit_->SetBackColor(LightColour(27), VC_STATUS_ALL);
+  edit_->SetTextColor(ThemeColour(30, false), VC_STATUS_ALL);
+  for (VCButton* button : {query_, export_}) {
+    button->SetBackColor(ThemeColour(23, false), VC_STATUS_ALL);
+    button->SetBackColor(ThemeColour(24, false), VC_STATUS_HOVER);
+    button->SetTextColor(ThemeColour(3, false), VC_STATUS_ALL);
+  }
+  export_->SetBackColor(ThemeColour(17, false), VC_STATUS_DISABLE);
+  RedrawLater();
 }
 
 // The frame sizes the control before it calls this: the layout runs here
@@ -311,9 +319,17 @@ void TStrategicReport::OnSpreadOrder(const char* record, korvane::IDataContainer
 }
 
 void TStrategicReport::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t) {
+  if (msg == kMsgSkinChanged) {
+    // The window's colours and the report's row colours follow the skin;
+    // the report shown is rewritten, nothing is opened again.
+    if (label_ != nullptr) ApplyColours();
+    if (reportShown_) WriteHtmlFile(path_, BuildHtml(), true);
+    return;
+  }
   if (msg != kMsgAnswer) return;
   const std::wstring html = BuildHtml();
   WriteHtmlFile(path_, html, true);
+  reportShown_ = true;
   if (export_ != nullptr) export_->SetEnabled(1);
   if (browser_ == nullptr) return;
   // The first answer to a query opens the report; a later answer to the

@@ -70,6 +70,8 @@ class TStrategicReport final : public korvane::IBaseCtrl,
   // IBaseCtrl
   void SetSize(float w, float h) override;
   VLCtrl* GetCtrl() override { return this; }
+  // 1151 shows the last answer's report; 1147 (the skin changed) re-colours
+  // the window and rewrites the report shown in the new skin's colours.
   void OnUserMsg(unsigned int msg, std::int64_t a, std::int64_t b) override;
   // Run once by the creator after the frame took the window.
   void CreateControls();
@@ -110,6 +112,8 @@ class TStrategicReport final : public korvane::IBaseCtrl,
     std::vector<TSpreadLegData> legs;
     std::uint32_t queriedId = 0;
   };
+  // The window's colours of the current skin.
+  void ApplyColours();
   std::wstring BuildBody(const Answer& answer) const;
   std::wstring BuildOrderTable(const Answer& answer) const;
   std::wstring BuildSummary(const Answer& answer) const;
@@ -123,6 +127,7 @@ class TStrategicReport final : public korvane::IBaseCtrl,
   std::wstring path_;
   korvane::IBaseFrm* frame_ = nullptr;
   std::int32_t queries_ = 0;  // UI thread: the browser opens once per query
+  bool reportShown_ = false;  // UI thread: an answer's report was written
 
   std::mutex lock_;  // guards everything below
   bool asked_ = false;
