@@ -478,6 +478,28 @@ class MarketFeedHostUnderLoad : public MarketFeedHost {
     ::unsetenv("KORVANE_REPLY_QUEUE_BYTES");
   }
   void BeforeHost() override { ::setenv("KORVANE_REPLY_QUEUE_BYTES", "1048576", 1); }
+  // Subscribes the load contracts and reads each one's first push (the
+  // snapshot of its subscription): their codes.
+  std::set<std::string> SubscribeLoadContracts() {
+    std::set<std::string> codes;
+    for (int i = 1; i <= kContracts; ++i) {
+      char code[32];
+      std::snprintf(code, sizeof code, "SHFE|F|ZZ|%04d", i);
+      codes.insert(code);
+      Send('Q', 0x1033, TextBody(code, 101), 101);
+      EXPECT_EQ(Read(kRequestChannel).header.ProtocolId, 0x1034);
+    }
+    std::set<std::string> first;
+    while (first.size() < codes.size()) {
+      const Frame f = Read(kQuoteChannel);
+      if (f.empty()) {
+        ADD_FAILURE() << "no first push of every load contract\n" << FeedLogs() << ServerLog();
+        break;
+      }
+      if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) first.insert(f.Text(0));
+    }
+    return codes;
+  }
   // The "changes" of simfront's load answer: every load change made so far.
   long long LoadChanges() {
     const std::string answer = sim->Control("load");
@@ -489,21 +511,8 @@ class MarketFeedHostUnderLoad : public MarketFeedHost {
 TEST_F(MarketFeedHostUnderLoad, AClientThatFallsBehindGetsEveryChangeAndTheQuoteLinkStays) {
   Access();
   StatesUntil(10);
-  std::set<std::string> codes;
-  for (int i = 1; i <= kContracts; ++i) {
-    char code[32];
-    std::snprintf(code, sizeof code, "SHFE|F|ZZ|%04d", i);
-    codes.insert(code);
-    Send('Q', 0x1033, TextBody(code, 101), 101);
-    ASSERT_EQ(Read(kRequestChannel).header.ProtocolId, 0x1034);
-  }
-  // Each contract's snapshot of its subscription first.
-  std::set<std::string> first;
-  while (first.size() < codes.size()) {
-    const Frame f = Read(kQuoteChannel);
-    ASSERT_FALSE(f.empty()) << FeedLogs() << ServerLog();
-    if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) first.insert(f.Text(0));
-  }
+  const std::set<std::string> codes = SubscribeLoadContracts();
+  ASSERT_FALSE(HasFailure());
   const long long before = LoadChanges();
   ASSERT_GE(before, 0);
   // The client reads nothing until ServiceHost's queue for it is full.
@@ -540,6 +549,31 @@ TEST_F(MarketFeedHostUnderLoad, AClientThatFallsBehindGetsEveryChangeAndTheQuote
   EXPECT_TRUE(host->IsRunning());
   EXPECT_EQ(ServerLog().find("客户端视为已退出"), std::string::npos) << ServerLog();
   EXPECT_EQ(FeedLogs().find("OnDisconnect Quote"), std::string::npos) << FeedLogs();
+}
+
+// The quote link dropped by simfront while the load runs: MarketFeed opens
+// it again, and the relogon renews the subscriptions, so the load
+// contracts' pushes go on.
+TEST_F(MarketFeedHostUnderLoad, AQuoteLinkDroppedDuringTheLoadComesBackWithItsSubscriptions) {
+  Access();
+  StatesUntil(10);
+  const std::set<std::string> codes = SubscribeLoadContracts();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(sim->Control("load " + std::to_string(kContracts) + " 2000"), "OK");
+  auto pushesOf = [&](int n) {
+    for (int got = 0; got < n;) {
+      const Frame f = Read(kQuoteChannel);
+      if (f.empty()) return false;
+      if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) ++got;
+    }
+    return true;
+  };
+  ASSERT_TRUE(pushesOf(200)) << FeedLogs();
+  ASSERT_EQ(sim->Control("quote-drop *").rfind("OK dropped", 0), 0u);
+  EXPECT_EQ(StatesUntil(11).count(11), 1u) << FeedLogs();
+  EXPECT_EQ(StatesUntil(10).count(10), 1u) << FeedLogs();
+  EXPECT_TRUE(pushesOf(200)) << "no pushes after the relogon\n" << FeedLogs() << sim->Output();
+  EXPECT_EQ(sim->Control("load " + std::to_string(kContracts) + " 0"), "OK");
 }
 
 }  // namespace
