@@ -25,6 +25,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -207,13 +208,13 @@ void Ratio(benchmark::State& state, double median, int hops) {
   state.counters["hops_us"] = goal;
 }
 
-void BM_QuotePathSendToOnQuote(benchmark::State& state) {
-  e2e::Installation* inst = Chain(state);
-  if (inst == nullptr) return;
-  inst->Send("lk stamp 1");
-  inst->Until("lk stamp");
-  // Every futures contract of the fixed list: each tick moves most of them;
-  // the first quote after the tick is the sample.
+// Every futures contract of the fixed list, subscribed once a run (the
+// benchmarks that time ticks may run alone): each tick moves most of them;
+// the first quote after a tick is a sample.
+void SubscribeFixedFutures(e2e::Installation* inst) {
+  static bool done = false;
+  if (done) return;
+  done = true;
   for (const char* code : {"SHFE|F|CU|2309", "SHFE|F|CU|2310", "SHFE|F|AU|2312", "SHFE|F|RB|2310", "INE|F|SC|2309",
                            "DCE|F|M|2309", "DCE|F|A|2309", "DCE|F|I|2309", "ZCE|F|SR|401", "ZCE|F|CF|401",
                            "CFFEX|F|IF|2306", "GFEX|F|SI|2309"}) {
@@ -221,6 +222,14 @@ void BM_QuotePathSendToOnQuote(benchmark::State& state) {
     inst->Until("lk sub");
   }
   inst->Until("lk nothing", std::chrono::seconds(1));  // the first snapshots
+}
+
+void BM_QuotePathSendToOnQuote(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  inst->Send("lk stamp 1");
+  inst->Until("lk stamp");
+  SubscribeFixedFutures(inst);
   std::vector<double> samples, steps, ticks;
   std::vector<Ends> ends;
   for (auto _ : state) {
@@ -259,6 +268,7 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
   const int rate = int(state.range(0));
+  SubscribeFixedFutures(inst);
   inst->Send("lk quiet 1");
   inst->Until("lk quiet");
   inst->Send("lk subrange SHFE|F|ZZ| 1 " + std::to_string(kLoadContracts));
@@ -278,6 +288,7 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
   double perSecond = 0, seconds = 0;
   std::vector<double> latencies;  // tick -> OnQuote of a fixed contract, under the load
   std::string sustained;
+  const std::size_t since = inst->Seen().size();
   for (auto _ : state) {
     inst->Control("load " + std::to_string(kLoadContracts) + " " + std::to_string(rate));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
@@ -311,6 +322,12 @@ void BM_QuoteRateLoadMode(benchmark::State& state) {
   inst->Until("lk quiet");
   inst->Send("lk stamp 0");
   inst->Until("lk stamp");
+  // Whether the chain held: quote-link losses ClientLink reported during
+  // the load, and ServiceHost still running after it.
+  int lost = 0;
+  for (std::size_t i = since; i < inst->Seen().size(); ++i) lost += inst->Seen()[i] == "lk state 11";
+  state.counters["quote_link_lost"] = lost;
+  state.counters["servicehost_up"] = pids[1] > 0 && ::kill(pids[1], 0) == 0;
   const double changes = std::atof(Value(sustained + " ", "sustained").c_str());
   state.counters["quotes_per_s"] = perSecond;
   state.counters["simfront_changes_per_s"] = changes;

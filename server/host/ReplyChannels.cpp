@@ -28,6 +28,11 @@ ReplyOptions ReplyOptions::FromEnvironment() {
     const long ms = std::strtol(text, &end, 10);
     if (end != text && ms > 0 && ms <= 3600 * 1000) options.stallMs = static_cast<int>(ms);
   }
+  if (const char* text = std::getenv("KORVANE_REPLY_QUEUE_BYTES")) {
+    char* end = nullptr;
+    const long long bytes = std::strtoll(text, &end, 10);
+    if (end != text && bytes >= 4096 && bytes <= (1LL << 32)) options.maxQueueBytes = static_cast<size_t>(bytes);
+  }
   return options;
 }
 
@@ -103,12 +108,31 @@ bool TPipeServerBranch::IsOpen() {
 int TPipeServerBranch::SendAsync(const uint8_t* bytes, uint32_t count) {
   bool full = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (!connection_ || stop_) {
       log_.WriteLog("写操作失败 TPipeServerBranch::SendAsync");
       return -1;
     }
-    if (pendingBytes_ + inFlight_ + count > options_.maxQueueBytes) {
+    // A full queue holds the sender back until the writer has passed bytes
+    // on (a slow client slows its producers instead of losing frames or its
+    // session); only a queue that stays full for the stall time means the
+    // client is gone. A frame larger than the whole bound goes once the
+    // queue is empty.
+    auto room = [&] {
+      return pendingBytes_ + inFlight_ + count <= options_.maxQueueBytes || (pendingBytes_ == 0 && inFlight_ == 0);
+    };
+    if (!room() && !goneReported_) {
+      if (!waitLogged_) {
+        waitLogged_ = true;
+        log_.LogFormat("客户端管道 编号:%u 发送队列已满，等待客户端取走数据", channel_);
+      }
+      ++waitingSenders_;
+      room_.wait_for(lock, std::chrono::milliseconds(options_.stallMs),
+                     [&] { return stop_ || !connection_ || room(); });
+      --waitingSenders_;
+      if (stop_ || !connection_) return -1;
+    }
+    if (!room()) {
       full = !goneReported_;
       goneReported_ = true;
     } else {
@@ -157,6 +181,7 @@ void TPipeServerBranch::DropConnectionLocked() {
   connection_.reset();
   pending_.clear();
   pendingBytes_ = 0;
+  room_.notify_all();
 }
 
 void TPipeServerBranch::WriterLoop() {
@@ -181,6 +206,8 @@ void TPipeServerBranch::WriterLoop() {
     if (pool_.size() < kPoolChunks) pool_.push_back(std::move(writing.bytes));
     writing_ = false;
     inFlight_ = 0;
+    if (waitingSenders_ > 0) room_.notify_all();
+    if (pending_.empty()) waitLogged_ = false;  // the next full queue is logged again
     if (!ok && connection == connection_) {
       const bool stalled = error == EAGAIN || error == EWOULDBLOCK;
       bool report = false;
@@ -209,6 +236,7 @@ void TPipeServerBranch::Close(int drainMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   stop_ = true;
   wake_.notify_all();
+  room_.notify_all();
   if (drainMs > 0 && connection_) {
     drained_.wait_for(lock, std::chrono::milliseconds(drainMs), [&] { return pending_.empty() && !writing_; });
   }

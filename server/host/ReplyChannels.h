@@ -1,7 +1,9 @@
 // The reply pipes: the client creates one pipe per channel number and the
 // server opens it as writer on the first frame for that channel. Each open
 // channel has its own writer thread and a queue of up to 64 MiB, so a slow
-// client delays only its own channel; frames keep their order per channel.
+// client delays only its own channel (a full queue holds that channel's
+// senders back until the client has read); frames keep their order per
+// channel.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -23,6 +25,7 @@ namespace servicehost {
 class ServerLog;
 
 struct ReplyOptions {
+  // KORVANE_REPLY_QUEUE_BYTES overrides it (tests of a full queue).
   size_t maxQueueBytes = size_t{64} << 20;
   // A channel whose client takes no bytes for this long while frames wait
   // counts as a client that is gone. KORVANE_REPLY_STALL_MS overrides it.
@@ -57,7 +60,9 @@ class TPipeServerBranch {
   // has appeared since.
   int Open();
   bool IsOpen();
-  // Queues one frame: its length, -1 when not open, -3 when the queue is full.
+  // Queues one frame: its length, -1 when not open (or closed while it
+  // waited), -3 when the queue stayed full for the stall time. A full queue
+  // makes the caller wait for room.
   int SendAsync(const uint8_t* bytes, uint32_t count);
   // Lets the writer flush for up to drainMs, then closes the pipe and joins.
   void Close(int drainMs);
@@ -74,6 +79,7 @@ class TPipeServerBranch {
   std::mutex mutex_;  // guards everything below
   std::condition_variable wake_;
   std::condition_variable drained_;
+  std::condition_variable room_;  // senders waiting for the writer to free queue space
   std::shared_ptr<platform::PipeConnection> connection_;
   // Frames wait back to back in fixed-size chunks; the writer takes the
   // oldest chunk and writes it whole. Written chunks go back to a small pool,
@@ -90,6 +96,8 @@ class TPipeServerBranch {
   bool writing_ = false;
   bool stop_ = false;
   bool goneReported_ = false;
+  bool waitLogged_ = false;  // this run of a full queue is logged
+  int waitingSenders_ = 0;
   class WriterThread : public TThread {
    public:
     explicit WriterThread(TPipeServerBranch& branch) : branch_(branch) {}
@@ -119,7 +127,8 @@ class ReplyChannels {
 
   // Queues a frame for the channel's pipe, opening the pipe first when it is
   // not open (see TPipeServerBranch::Open for how often). The frame's
-  // length, -1 (closing, or the pipe cannot be opened) or -3 (queue full).
+  // length, -1 (closing, or the pipe cannot be opened) or -3 (the queue
+  // stayed full for the stall time: the client is gone).
   // The map's lock is held only to find the channel's writer.
   int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel);
   // Sets the closing flag, flushes briefly and closes every pipe. Frames

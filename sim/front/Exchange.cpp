@@ -1469,6 +1469,7 @@ void Exchange::StepLoad(int count) {
   for (int i = 0; i < count; ++i) {
     const std::string& id = loadIds_[loadNext_++ % loadIds_.size()];
     Market& m = markets_.at(id);
+    ++loadChanges_;
     int64_t mid = m.walk->Step();
     double tick = m.spec->record.PriceTick;
     int v = m.walk->StepVolume();
@@ -1612,8 +1613,11 @@ std::string Exchange::Control(const std::string& command) {
   if (verb == "load") {
     std::string what;
     if (!(in >> what)) {
+      // changes: every change made so far; each reaches every session
+      // that watches its contract, also when it is counted before it is sent.
       return "OK contracts " + std::to_string(loadContracts_) + " rate " + std::to_string(loadRate_.load()) +
-             " sustained " + std::to_string(static_cast<long long>(sustained_.load()));
+             " sustained " + std::to_string(static_cast<long long>(sustained_.load())) + " changes " +
+             std::to_string(loadChanges_);
     }
     int contracts = 0, rate = 0;
     if (what != "off") {

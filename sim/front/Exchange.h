@@ -239,6 +239,7 @@ class Exchange : public MarketSource {
   bool stopping_ = false;  // guarded by clockLock_
   std::atomic<int> loadRate_{0};
   std::atomic<double> sustained_{0};
+  uint64_t loadChanges_ = 0;  // every load-mode change made since the start (lock_)
 
   // Guards listeners_; held while they are called, never taken under lock_
   // (a listener may call Snapshot(), which takes lock_).

@@ -354,19 +354,34 @@ TEST_F(ClickTraderChain, TheKitsContractListsHoldSimfrontsContractsOfTheLoginsGr
 
   // The group's exchanges: those of the display table in its order, then
   // the others; every exchange simfront lists futures on is there.
-  // The group's lists follow the login's ready state: ask until they hold
-  // every exchange (or the wait ends and the checks below tell).
-  std::string exchanges;
+  // The group's lists follow the login's ready state, the exchanges in one
+  // answer and their commodities in the next (ClientLink tells no callback
+  // of either): ask until they hold every exchange and each exchange every
+  // commodity the checks below read (or the wait ends and the checks tell).
+  std::map<std::string, std::set<std::string>> wanted;  // exchange -> commodities
+  for (const auto& [exchange, codes] : futures)
+    for (const std::string& code : codes) wanted[exchange].insert(code.substr(0, code.rfind('|')));
+  wanted["SHFE"].insert("SHFE|O|CU");  // the selector's option series below
+  std::string exchanges, missing;
   std::vector<std::string> shown;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 300; ++i) {
     exchanges = Ask("lk kit " + sign + " exchanges", "lk kit");
     shown = SplitBy(exchanges.substr(std::string("lk kit ").size()), ',');
-    bool all = true;
-    for (const auto& [exchange, codes] : futures)
-      all = all && std::find(shown.begin(), shown.end(), exchange) != shown.end();
-    if (all) break;
+    missing.clear();
+    for (const auto& [exchange, commodities] : wanted) {
+      if (std::find(shown.begin(), shown.end(), exchange) == shown.end()) {
+        missing += " " + exchange;
+        continue;
+      }
+      const std::string listed = Ask("lk kit " + sign + " commodities " + exchange, "lk kit");
+      const std::vector<std::string> have = SplitBy(listed.substr(std::string("lk kit ").size()), ',');
+      for (const std::string& c : commodities)
+        if (std::find(have.begin(), have.end(), c) == have.end()) missing += " " + c;
+    }
+    if (missing.empty()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  EXPECT_EQ(missing, "") << "not in the group's lists";
   const std::vector<std::string> table = {"ZCE", "DCE", "SHFE", "INE", "CFFEX", "SSE", "SZSE"};
   std::vector<std::size_t> places;
   for (const std::string& e : shown) {

@@ -49,9 +49,10 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// The minute `seconds` from now, as the account file writes times.
-int MinuteIn(int seconds) {
-  const std::time_t at = std::time(nullptr) + seconds;
+// The minute `seconds` from `from` (now by default), as the account file
+// writes times.
+int MinuteIn(int seconds, std::time_t from = std::time(nullptr)) {
+  const std::time_t at = from + seconds;
   std::tm local{};
   localtime_r(&at, &local);
   return local.tm_hour * 10000 + local.tm_min * 100;
@@ -80,10 +81,16 @@ void StoreCredentials(e2e::Installation& inst) {
   std::string keyFile(100, '\0');
   platform::IdeaEncrypt(key, reinterpret_cast<std::uint8_t*>(keyFile.data()) + 10, 84, &accountKey);
   WriteBytes(config / "LoginDesk.Key.10001.pri", keyFile);
-  // A timed login in the minute of the plug-in's first or second tick.
+  // A timed login in two consecutive minutes, the first the one 40 s from
+  // now, the second the one 100 s from now (always the next minute; 40 s and
+  // 75 s fell into one minute in most runs, which left a slow start a single
+  // minute to meet). The plug-in's 31 s ticks start with the client: three
+  // or four fall into the two minutes, so one comes after the accounts have
+  // loaded also when the start is slow.
+  const std::time_t now = std::time(nullptr);
   WriteBytes(config / "LoginDesk.Account.pri",
-             "[MultiAccount]\r\nAccount1=SimFront|01|10001|1|SIM|" + std::to_string(MinuteIn(40)) + "|0|" +
-                 std::to_string(MinuteIn(75)) + "|0|0\r\n");
+             "[MultiAccount]\r\nAccount1=SimFront|01|10001|1|SIM|" + std::to_string(MinuteIn(40, now)) + "|0|" +
+                 std::to_string(MinuteIn(100, now)) + "|0|0\r\n");
 }
 
 class LoginDeskChain : public e2e::Chain {
@@ -123,8 +130,8 @@ TEST_F(LoginDeskChain, StoredAccountsLoadAndTheTimedLoginReachesTheReadyState) {
   if (MacText().empty()) GTEST_SKIP() << "no network adapter with an address";
   // The stored quote account went out when the pipe registered.
   EXPECT_TRUE(inst.WaitFor("lk quotelogin 1 0")) << Recent() << inst.Logs();
-  // The first or second 31 s tick sends the timed login of the stored
-  // account with the password of its key file; it becomes ready.
+  // A 31 s tick in one of the two minutes sends the timed login of the
+  // stored account with the password of its key file; it becomes ready.
   bool ready = false;
   const std::string prefix = "lk loginstate 10001 ";
   for (std::size_t i = 0; !ready;) {

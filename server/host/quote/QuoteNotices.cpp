@@ -23,7 +23,9 @@ QuoteCallbacks::~QuoteCallbacks() = default;
 // ---- Quote pushes ------------------------------------------------------------
 
 // Called under MarketFeed's subscriber lock: copy into a frame, queue it on
-// the reply pipe and return; nothing here calls back into MarketFeed.
+// the reply pipe and return (while the client's queue is full this waits
+// for the client, which holds the quote source back rather than lose
+// quotes); nothing here calls back into MarketFeed.
 void QuoteCallbacks::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
   if (contract == nullptr) return;
   korvane::stamps::Stamp(korvane::stamps::kHostQuotePickup);

@@ -6,7 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -111,17 +113,59 @@ TEST_F(ReplyChannelsTest, AStalledClientIsReportedGoneWhileOtherChannelsFlow) {
   EXPECT_NE(LogText().find("客户端管道 编号:1 超过 500 毫秒未取走数据"), std::string::npos);
 }
 
-TEST_F(ReplyChannelsTest, AFullQueueMeansTheClientIsGone) {
+// A client that takes nothing while its queue is full: the sender waits for
+// room, and once nothing moved for the stall time the client is gone (the
+// writer's stalled write or the sender's wait, whichever ends first).
+TEST_F(ReplyChannelsTest, AQueueThatStaysFullMeansTheClientIsGone) {
   ReplyOptions options;
   options.maxQueueBytes = 4 << 20;
+  options.stallMs = 500;
   auto server = CreateClientPipe(5);
   auto channels = MakeChannels(options);
   auto big = Frame(0x3042, 0x1FFFF - 31);
   int result = 0;
   for (int i = 0; i < 200 && result >= 0; ++i) result = channels->SendSyncEx(big.data(), big.size(), 5);
-  EXPECT_EQ(result, -3);
-  EXPECT_EQ(gone.get_future().get(), "5 queue full");
-  EXPECT_NE(LogText().find("客户端管道发送队列已满 编号:5"), std::string::npos);
+  EXPECT_LT(result, 0);
+  const std::string why = gone.get_future().get();
+  EXPECT_TRUE(why == "5 stalled" || why == "5 queue full") << why;
+  EXPECT_EQ(LogCount("客户端管道 编号:5 发送队列已满，等待客户端取走数据"), 1u) << LogText();
+}
+
+// A client that reads more slowly than frames come holds the sender back
+// while its queue is full: every frame arrives, in order, and the client is
+// never taken for gone.
+TEST_F(ReplyChannelsTest, ASlowClientHoldsTheSenderBackAndGetsEveryFrame) {
+  ReplyOptions options;
+  options.maxQueueBytes = 2 << 20;
+  auto server = CreateClientPipe(6);
+  auto channels = MakeChannels(options);
+  std::vector<uint8_t> expected;
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < 200; ++i) {
+    frames.push_back(Frame(static_cast<uint16_t>(i), 60000 + i));
+    expected.insert(expected.end(), frames.back().begin(), frames.back().end());
+  }
+  // The client reads 64 KiB at a time with a pause between reads: about
+  // 12 MiB against a 2 MiB queue.
+  std::vector<uint8_t> got;
+  std::thread reader([&] {
+    auto connection = server->Accept();
+    if (!connection) return;
+    std::vector<uint8_t> piece(65536);
+    while (got.size() < expected.size()) {
+      const size_t n = std::min(piece.size(), expected.size() - got.size());
+      if (!connection->ReadAll(piece.data(), n)) return;
+      got.insert(got.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (const auto& frame : frames)
+    EXPECT_EQ(channels->SendSyncEx(frame.data(), frame.size(), 6), static_cast<int>(frame.size()));
+  reader.join();
+  EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes";
+  EXPECT_NE(LogText().find("客户端管道 编号:6 发送队列已满，等待客户端取走数据"), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find("客户端视为已退出"), std::string::npos) << LogText();
+  EXPECT_EQ(gone.get_future().wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 }
 
 TEST_F(ReplyChannelsTest, CloseAllFlushesWhatIsQueuedAndRefusesLaterFrames) {

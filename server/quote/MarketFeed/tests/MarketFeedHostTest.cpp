@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <cstdlib>
@@ -54,7 +55,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
     fs::create_directories(root + "/sim");
     sim = std::make_unique<mftest::SimQuoteServer>(root + "/sim", 1000, idleDropMs);
     sim->SetExtraSettings("[Market]\nInstruments=" KORVANE_DIST "/config/simfront/instruments-fixed.csv\nTickMs=" +
-                          std::to_string(tickMs) + "\n");
+                          std::to_string(tickMs) + "\n" + extraSim);
     std::string error;
     ASSERT_TRUE(sim->Start(&error)) << error;
     BeforeHost();
@@ -111,6 +112,7 @@ class MarketFeedHost : public servicehost::quotetest::QuoteHost {
   int idleDropMs = 0;  // simfront closes links silent that long (0: never)
   int tickMs = 10;      // simfront's market step
   std::string extraAccess;  // more sections of the AccessGateway settings
+  std::string extraSim;     // more sections of simfront's settings
 };
 
 TEST_F(MarketFeedHost, TheBaseDataStagesReachTheClientAndTheDemoAccountLogsOn) {
@@ -460,3 +462,118 @@ TEST_F(MarketFeedHostLookups, TheReferenceListsOfMarketFeedsLookupsReachTheClien
 
 }  // namespace
 
+
+namespace {
+
+// simfront's load mode against a client that stops reading its quote pipe
+// while ServiceHost's queue for it is small (1 MiB): the client falls behind
+// by far more than the queue holds, then reads again.
+class MarketFeedHostUnderLoad : public MarketFeedHost {
+ protected:
+  static constexpr int kContracts = 50;
+  void SetUp() override {
+    tickMs = 86400000;  // only the load contracts move
+    extraSim = "[Load]\nContracts=" + std::to_string(kContracts) + "\nRate=0\n";
+    MarketFeedHost::SetUp();
+    ::unsetenv("KORVANE_REPLY_QUEUE_BYTES");
+  }
+  void BeforeHost() override { ::setenv("KORVANE_REPLY_QUEUE_BYTES", "1048576", 1); }
+  // Subscribes the load contracts and reads each one's first push (the
+  // snapshot of its subscription): their codes.
+  std::set<std::string> SubscribeLoadContracts() {
+    std::set<std::string> codes;
+    for (int i = 1; i <= kContracts; ++i) {
+      char code[32];
+      std::snprintf(code, sizeof code, "SHFE|F|ZZ|%04d", i);
+      codes.insert(code);
+      Send('Q', 0x1033, TextBody(code, 101), 101);
+      EXPECT_EQ(Read(kRequestChannel).header.ProtocolId, 0x1034);
+    }
+    std::set<std::string> first;
+    while (first.size() < codes.size()) {
+      const Frame f = Read(kQuoteChannel);
+      if (f.empty()) {
+        ADD_FAILURE() << "no first push of every load contract\n" << FeedLogs() << ServerLog();
+        break;
+      }
+      if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) first.insert(f.Text(0));
+    }
+    return codes;
+  }
+  // The "changes" of simfront's load answer: every load change made so far.
+  long long LoadChanges() {
+    const std::string answer = sim->Control("load");
+    const std::size_t at = answer.find(" changes ");
+    return at == std::string::npos ? -1 : std::atoll(answer.c_str() + at + 9);
+  }
+};
+
+TEST_F(MarketFeedHostUnderLoad, AClientThatFallsBehindGetsEveryChangeAndTheQuoteLinkStays) {
+  Access();
+  StatesUntil(10);
+  const std::set<std::string> codes = SubscribeLoadContracts();
+  ASSERT_FALSE(HasFailure());
+  const long long before = LoadChanges();
+  ASSERT_GE(before, 0);
+  // The client reads nothing until ServiceHost's queue for it is full.
+  ASSERT_EQ(sim->Control("load " + std::to_string(kContracts) + " 5000"), "OK");
+  bool full = false;
+  for (int i = 0; i < 400 && !full; ++i) {
+    full = ServerLog().find("发送队列已满") != std::string::npos;
+    if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(full) << ServerLog();
+  // Every change from then on reaches the client: one push for its quote
+  // and one for its depth, none lost while the client was behind.
+  long long pushes = 0;
+  auto readPushes = [&](long long until) {
+    while (pushes < until) {
+      const Frame f = Read(kQuoteChannel);
+      if (f.empty()) return false;
+      if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) ++pushes;
+    }
+    return true;
+  };
+  ASSERT_TRUE(readPushes(2000)) << pushes << " pushes\n" << FeedLogs() << ServerLog();
+  ASSERT_EQ(sim->Control("load " + std::to_string(kContracts) + " 0"), "OK");
+  // A step under way when the rate went to 0 may still add changes: read
+  // until the count the pushes answer no longer grows.
+  long long changes = -1;
+  for (int i = 0; i < 10 && changes != LoadChanges(); ++i) {
+    changes = LoadChanges();
+    ASSERT_TRUE(readPushes(2 * (changes - before))) << pushes << " of " << 2 * (changes - before) << " pushes\n"
+                                                     << FeedLogs() << ServerLog();
+  }
+  EXPECT_EQ(pushes, 2 * (changes - before));
+  EXPECT_NE(ServerLog().find("客户端管道 编号:2 发送队列已满，等待客户端取走数据"), std::string::npos) << ServerLog();
+  EXPECT_TRUE(host->IsRunning());
+  EXPECT_EQ(ServerLog().find("客户端视为已退出"), std::string::npos) << ServerLog();
+  EXPECT_EQ(FeedLogs().find("OnDisconnect Quote"), std::string::npos) << FeedLogs();
+}
+
+// The quote link dropped by simfront while the load runs: MarketFeed opens
+// it again, and the relogon renews the subscriptions, so the load
+// contracts' pushes go on.
+TEST_F(MarketFeedHostUnderLoad, AQuoteLinkDroppedDuringTheLoadComesBackWithItsSubscriptions) {
+  Access();
+  StatesUntil(10);
+  const std::set<std::string> codes = SubscribeLoadContracts();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(sim->Control("load " + std::to_string(kContracts) + " 2000"), "OK");
+  auto pushesOf = [&](int n) {
+    for (int got = 0; got < n;) {
+      const Frame f = Read(kQuoteChannel);
+      if (f.empty()) return false;
+      if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) ++got;
+    }
+    return true;
+  };
+  ASSERT_TRUE(pushesOf(200)) << FeedLogs();
+  ASSERT_EQ(sim->Control("quote-drop *").rfind("OK dropped", 0), 0u);
+  EXPECT_EQ(StatesUntil(11).count(11), 1u) << FeedLogs();
+  EXPECT_EQ(StatesUntil(10).count(10), 1u) << FeedLogs();
+  EXPECT_TRUE(pushesOf(200)) << "no pushes after the relogon\n" << FeedLogs() << sim->Output();
+  EXPECT_EQ(sim->Control("load " + std::to_string(kContracts) + " 0"), "OK");
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 // (ChainAnswer.h); -1 for an unknown command. UI thread only, as the lists
 // are.
 //   "exchanges": the group's exchanges in display order ("SHFE,...").
+//   "commodities <exchange>": the group's commodities of that exchange in
+//     their sort order ("SHFE|F|CU,...").
 //   "downlist <text>...": the contract box's pop-up typed through each
 //     text in turn ("-" the empty text): per text
 //     "<count>:<code,...>:<thumb>/<track>" (thumb 0 without a scroll bar),
@@ -117,6 +119,18 @@ KORVANE_EXPORT int ClickTraderKitLists(const char* signText, const char* command
     clicktrader::ListGroupExchanges(sign.c_str(), exchanges);
     std::string text;
     for (const std::string& e : exchanges) text += (text.empty() ? "" : ",") + e;
+    return clicktrader::ChainAnswer(text, out, size);
+  }
+  if (verb == "commodities") {
+    std::string exchange;
+    in >> exchange;
+    std::vector<clicktrader::TCommodityItem> items;
+    clicktrader::ListGroupCommodities(exchange.c_str(), sign.c_str(), items);
+    std::string text;
+    for (const auto& item : items) {
+      const char* no = item.commodity->Core.CommodityNo;
+      text += (text.empty() ? "" : ",") + std::string(no, strnlen(no, sizeof item.commodity->Core.CommodityNo));
+    }
     return clicktrader::ChainAnswer(text, out, size);
   }
   if (verb == "downlist") return clicktrader::ChainAnswer(clicktrader::KitDownList(sign, in), out, size);
