@@ -80,6 +80,22 @@ Workspace Workspace::Defaults() {
   return ws;
 }
 
+std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
+  std::vector<FrameEntry> frames;
+  if (page != 2) return frames;
+  // Working orders, all orders and positions get the larger shares: they
+  // are what a trader works from; fills and funds are read at a glance.
+  for (const auto& [name, share] : {std::pair{L"PendInfo", 200}, {L"OrderInfo", 200}, {L"HoldTab", 200},
+                                    {L"MatchTab", 150}, {L"MultiFund", 120}}) {
+    FrameEntry f;
+    f.className = name;
+    f.group = page;
+    f.share = share;
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
 std::string Workspace::Serialise() const {
   std::string out = std::string(kMagic) + "\n";
   out += "active " + std::to_string(activePage) + "\n";

@@ -327,7 +327,11 @@ void QuoteFrame::OnSwitchPlate() {
   // not open then: open it now that its class has a tab.
   korvane::QGridCtrlApi* g = grid_.grid();
   if (waiting != 0 && tabs_->currentGroup() == waiting && g) {
+    // A chart that fills the frame keeps the record's contract: the row
+    // follows the chart, the plate's first row never replaces it.
+    const korvane::TContractEntry* charted = grid_.IsGridShown() ? nullptr : chart_->GetContract();
     g->PlateCommand(waiting, plate.c_str(), nullptr);
+    if (charted != nullptr && grid_.SelectContract(charted, false) && chart_->GetContract() != charted) FollowRow(true);
     grid_.RedrawGrid();
   }
 }

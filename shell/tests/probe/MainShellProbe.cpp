@@ -293,6 +293,27 @@ void Click(int x, int y) {
   }
 }
 
+// A left double click at a point of the main form, in DIPs: two presses,
+// the second counted as the double one, as the desktop reports them.
+void DoubleClick(int x, int y) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  const struct {
+    Kind kind;
+    int clicks;
+  } steps[] = {{Kind::MouseMove, 1}, {Kind::MouseDown, 1}, {Kind::MouseUp, 1}, {Kind::MouseDown, 2}, {Kind::MouseUp, 2}};
+  for (const auto& step : steps) {
+    platform::window::InputEvent e;
+    e.kind = step.kind;
+    e.window = g_shell->GetMainForm()->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(y * scale);
+    e.button = 1;
+    e.clicks = step.clicks;
+    platform::window::InjectEvent(e);
+  }
+}
+
 void Run(const std::string& line) {
   char word[32] = {};
   int n = 0;
@@ -390,6 +411,16 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     Click(x, y);
+  } else if (cmd == "dblclick") {
+    int x = 0, y = 0;
+    std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
+    DoubleClick(x, y);
+    Say("dblclick sent");
+  } else if (cmd == "mainstate") {
+    // Whether the main window is shown, and its active page.
+    VLForm* main = g_shell->GetMainForm();
+    Say(std::string("mainstate shown ") + (main != nullptr && main->IsShow() ? "1" : "0") + " page " +
+        std::to_string(g_shell->GetActiveLinkGroup()));
   } else if (cmd == "twice") {
     // Two classes of page 1 and one of page 3 (not shown yet) share a zone.
     g_shell->RegisterFrameClass(1, 905, L"ProbeTwiceA", L"Twice A", SharedFactory);
