@@ -418,7 +418,11 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_FALSE(LogInFromTheStartWindow(since).empty());
   EXPECT_EQ(ShownMainWindow(), "mainstate shown 1 page 1");
   const std::string back = AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == dayChart; });
-  EXPECT_EQ(back, dayChart) << Recent() << "\n" << workspace;
+  EXPECT_EQ(back, dayChart) << [&] {
+    std::string said;
+    for (const std::string& l : Lines("rx", since)) said += l + "\n";
+    return said;
+  }() << workspace;
   EXPECT_EQ(Value(AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SHFE"; }),
                   "plate"),
             "SHFE");

@@ -329,9 +329,18 @@ void QuoteFrame::OnSwitchPlate() {
   if (waiting != 0 && tabs_->currentGroup() == waiting && g) {
     // A chart that fills the frame keeps the record's contract: the row
     // follows the chart, the plate's first row never replaces it.
-    const korvane::TContractEntry* charted = grid_.IsGridShown() ? nullptr : chart_->GetContract();
+    char charted[101] = {};
+    if (!grid_.IsGridShown()) chart_->ContractKey(charted);
+    charted[100] = 0;
     g->PlateCommand(waiting, plate.c_str(), nullptr);
-    if (charted != nullptr && grid_.SelectContract(charted, false) && chart_->GetContract() != charted) FollowRow(true);
+    if (charted[0] != '\0') {
+      char now[101] = {};
+      chart_->ContractKey(now);
+      now[100] = 0;
+      const korvane::TContractEntry* contract = LookUpContract(charted);
+      const bool selected = contract ? grid_.SelectContract(contract, false) : grid_.SelectContractId(charted);
+      if (selected && std::strcmp(now, charted) != 0) FollowRow(true);
+    }
     grid_.RedrawGrid();
   }
 }
