@@ -431,6 +431,26 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_NE(AskUntil("tv orderframe 2 PendInfo", "tv ", [](const std::string& l) { return l != "tv none"; }),
             "tv none")
       << "page 2 keeps its views";
+
+  // ---- The main-index plate (the first plate tab at the grid's foot):
+  // prices with the quote login of the installation, no login notice.
+  ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
+  inst.Send("open GRID");  // the tool bar's grid button: the chart gives the frame back to the grid
+  AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
+  inst.Send("click 63 764");
+  const std::string mainIndex =
+      AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
+  ASSERT_EQ(Value(mainIndex, "plate"), "MAININDEX") << mainIndex;
+  const std::vector<std::string> mains = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
+  ASSERT_FALSE(mains.empty());
+  for (std::size_t i = 0; i < mains.size() && i < 3; ++i) {
+    SCOPED_TRACE(mains[i]);
+    const std::string price = AskUntil("qf cell " + std::to_string(i) + " 4", "qf cell", [](const std::string& l) {
+      return l.size() > 8 && std::atof(l.c_str() + 8) > 0;
+    });
+    EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+  }
+  Screenshot("page1-mainindex", false);
 }
 
 }  // namespace firstsession

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -649,6 +650,12 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
     Say("no MainShell");
     return 0;
   }
+  // KORVANE_PROBE_PLAIN set: the probe adds nothing a user would see (no
+  // frames, menu commands or tool buttons), so that pictures of the windows
+  // show the program as shipped.
+  const char* plain = std::getenv("KORVANE_PROBE_PLAIN");
+  const bool shows = plain == nullptr || *plain == '\0';
+  if (shows) {
   g_shell->RegisterFrameClass(1, 901, L"ProbePage1", L"Probe 1", Factory<0>);
   g_shell->RegisterFrameClass(0, 902, L"ProbePage0", L"Probe 0", Factory<1>);
   g_shell->RegisterFrameClass(2, 903, L"ProbePage2", L"Probe 2", Factory<2>);
@@ -663,6 +670,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->AddMenuCommand(9, 400, 0, L"ProbeCheck", nullptr, Menu, 1);
   g_shell->AddToolbarCommand(0, 150, L"2H", 0, "KLINE", "h2", L"h2");
   g_shell->AddToolbarCommand(1, 1, L"Q", 0xE600, "QuantTool", "q", nullptr);
+  }
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
   for (int g = 0; g < 4; ++g) g_shell->SetLinkReceiver(&g_windows[g][0], g, Receiver);
