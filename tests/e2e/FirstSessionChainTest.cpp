@@ -379,7 +379,15 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const int orderRow = RowOf(rowsNow, id);
   ASSERT_GT(orderRow, 0) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
   Screenshot("page2", false);
-  const std::string spot = Ask("tv orderspot " + working + " " + std::to_string(orderRow), "tv ");
+  // The row's place once the page's layout has settled (the same three
+  // answers running; the frames were made when the page first showed).
+  std::string spot;
+  for (int same = 0, i = 0; same < 3 && i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string now = Ask("tv orderspot " + working + " " + std::to_string(orderRow), "tv ");
+    same = now == spot && now.rfind("tv spot ", 0) == 0 ? same + 1 : 0;
+    spot = now;
+  }
   ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << spot;
   const int cancels = Requests("ReqOrderAction");
   const int windows = Windows();
