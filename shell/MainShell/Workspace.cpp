@@ -83,10 +83,10 @@ Workspace Workspace::Defaults() {
 std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
   std::vector<FrameEntry> frames;
   if (page != 2) return frames;
-  // Working orders, all orders and positions get the larger shares: they
-  // are what a trader works from; fills and funds are read at a glance.
-  for (const auto& [name, share] : {std::pair{L"PendInfo", 200}, {L"OrderInfo", 200}, {L"HoldTab", 200},
-                                    {L"MatchTab", 150}, {L"MultiFund", 120}}) {
+  // Positions and fills are the taller: their side tabs stand one above
+  // the other.
+  for (const auto& [name, share] : {std::pair{L"PendInfo", 120}, {L"OrderInfo", 120}, {L"HoldTab", 175},
+                                    {L"MatchTab", 150}, {L"MultiFund", 100}}) {
     FrameEntry f;
     f.className = name;
     f.group = page;
