@@ -14,6 +14,8 @@
 // page1.png and page2.png there (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,10 +39,12 @@ namespace firstsession {
 
 namespace fs = std::filesystem;
 
-// The installation as shipped: the login window at start (no options file)
-// and the chain tests' build of TradeViews, which reads its views out.
+// The installation as shipped: the login window at start (no options file),
+// no frame, menu command or tool button of the probe's in the windows, and
+// the chain tests' build of TradeViews, which reads its views out.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
+  ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
   inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
 }
 
