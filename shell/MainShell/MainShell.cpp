@@ -140,7 +140,11 @@ void Shell::FirstTurn() {
   SetKeyDownHook(KeyHook);
   SetMouseDownHook(MouseHook);
   ticker_.SetTimer(1000);
-  form_->Show();
+  // With the login window at start, the main window comes once that window
+  // is done (a trade login ready, or the window closed): the trader sees
+  // the login first. Without ClientLink there is nothing to wait for.
+  holdMainForm_ = startLoginWanted_ && loader_ != nullptr;
+  if (!holdMainForm_) form_->Show();
   MakePageFrames(active_);
   Rebuild();  // not inside a click: the old buttons may go now
   RaiseEvent(korvane::kFrameEventPage, active_);
@@ -150,6 +154,7 @@ void Shell::FirstTurn() {
   }
   if (link_ == nullptr) {
     log_.Error("ClientLink is missing: no connection to the server");
+    ShowMainForm();
     return;
   }
   if (!startLoginWanted_) log_.Info("the login window at start is switched off ([MainShell] StartLogin=0)");
@@ -160,6 +165,15 @@ void Shell::FirstTurn() {
   const int rc = link_->Start(false);
   log_.Info("ClientLink started: %d", rc);
   startTries_ = rc == -3 ? 1 : 0;
+  if (rc != 0 && rc != -3) ShowMainForm();  // no ready step will come
+}
+
+void Shell::ShowMainForm() {
+  if (!holdMainForm_ || closed_) return;
+  holdMainForm_ = false;
+  form_->Show();
+  Layout();
+  log_.Info("main window shown");
 }
 
 void Shell::StartLogin() {
@@ -167,15 +181,24 @@ void Shell::StartLogin() {
   startLoginDone_ = true;
   if (CheckTradeLogin()) {
     log_.Info("a trade login is ready: no login window at start");
+    ShowMainForm();
     return;
   }
   log_.Info("first ready step without a trade login: asking for the login window");
+  // The login window runs modally: the send returns once it closed.
   bus_.Send(0, nullptr, "MainShell", "ShowLoginDesk", "");
+  ShowMainForm();
 }
 
 void Shell::Tick() {
   if (closed_) return;
   if (dirty_) SaveNow();
+  // A server side that never reaches its ready step must not keep the main
+  // window away for good.
+  if (holdMainForm_ && !startLoginDone_ && ++heldTicks_ >= 60) {
+    log_.Warn("no ready step within 60 s: the main window is shown without the login window");
+    ShowMainForm();
+  }
   // The server may come up after the client: ask again once a second for
   // 30 seconds while the link answers that it is not there yet.
   if (startTries_ > 0 && link_ != nullptr) {
@@ -186,6 +209,7 @@ void Shell::Tick() {
     } else if (++startTries_ > 30) {
       log_.Error("the server did not answer within 30 s");
       startTries_ = 0;
+      ShowMainForm();  // its notice says the link is down
     } else {
       log_.Info("the server is not there yet (try %d)", startTries_);
     }

@@ -195,6 +195,8 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   // At the first ready step of a run, when no trade login is ready: the
   // login window, asked once of every receiver ("ShowLoginDesk").
   void StartLogin();
+  // Shows the main window held back for the login window at start (once).
+  void ShowMainForm();
   void Layout();
   void Rebuild();
   char CloseRequested();
@@ -324,6 +326,8 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
   std::unique_ptr<StartLoginSink> startSink_;
   bool startLoginDone_ = false;
   bool startLoginWanted_ = true;  // Options.ini [MainShell] StartLogin
+  bool holdMainForm_ = false;     // the main window waits for the login window
+  int heldTicks_ = 0;
   int startTries_ = 0;
   bool firstTurnDone_ = false;
   bool closed_ = false;

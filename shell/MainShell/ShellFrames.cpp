@@ -172,6 +172,15 @@ void Shell::MakePageFrames(int page) {
   for (const FrameClass& c : std::vector<FrameClass>(classes_)) {
     if (c.page == page) MakeFrame(c, page, nullptr);
   }
+  for (const FrameEntry& e : Workspace::DefaultFrames(page)) {
+    const FrameClass* cls = ClassNamed(e.className);
+    if (cls == nullptr) {
+      log_.Info("default frame %s of page %d waits for its class", Narrow(e.className).c_str(), page);
+      continue;
+    }
+    if (MakeFrame(FrameClass(*cls), page, &e) == nullptr)
+      log_.Error("default frame %s of page %d not made: its factory made none", Narrow(e.className).c_str(), page);
+  }
 }
 
 void Shell::ShowPage(int page) {
@@ -355,6 +364,16 @@ bool Shell::RegisterFrameClass(int page, int classId, const wchar_t* className, 
       MakeFrame(cls, e.group, &e);
     }
     if (!anySaved && pagesMade_.count(page) != 0) MakeFrame(cls, page, nullptr);
+    // A default frame of a page made before its class came, unless the
+    // page's frames are the saved workspace's.
+    for (int made : pagesMade_) {
+      if (std::find(restored_.madePages.begin(), restored_.madePages.end(), made) != restored_.madePages.end() ||
+          std::any_of(restored_.frames.begin(), restored_.frames.end(),
+                      [&](const FrameEntry& e) { return e.group == made; }))
+        continue;
+      for (const FrameEntry& e : Workspace::DefaultFrames(made))
+        if (e.className == cls.name) MakeFrame(cls, made, &e);
+    }
     Layout();
   }
   return true;

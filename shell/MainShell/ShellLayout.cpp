@@ -11,7 +11,9 @@ void Shell::Layout() {
   unsigned int w = 0, h = 0;
   form_->GetSize(w, h);
   const float width = float(w), height = float(h);
-  const bool bar1 = active_ == 2;
+  // Tool bar 1 belongs to page 2; without a button of its own it would only
+  // be an empty strip above the page.
+  const bool bar1 = active_ == 2 && !bars_[1].empty();
   float y = 0;
   caption_.SetPos(0, y);
   caption_.SetSize(width, kCaptionHeight);

@@ -80,6 +80,22 @@ Workspace Workspace::Defaults() {
   return ws;
 }
 
+std::vector<FrameEntry> Workspace::DefaultFrames(int page) {
+  std::vector<FrameEntry> frames;
+  if (page != 2) return frames;
+  // Positions and fills are the taller: their side tabs stand one above
+  // the other.
+  for (const auto& [name, share] : {std::pair{L"PendInfo", 120}, {L"OrderInfo", 120}, {L"HoldTab", 175},
+                                    {L"MatchTab", 150}, {L"MultiFund", 100}}) {
+    FrameEntry f;
+    f.className = name;
+    f.group = page;
+    f.share = share;
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
 std::string Workspace::Serialise() const {
   std::string out = std::string(kMagic) + "\n";
   out += "active " + std::to_string(activePage) + "\n";

@@ -34,6 +34,12 @@ struct Workspace {
   std::vector<FrameEntry> frames;
 
   static Workspace Defaults();
+  // The frames the shipped workspace places on a page the user never made,
+  // beside the classes registered for that page: page 2 holds the trade
+  // views of the logged-in accounts (working orders, orders, positions,
+  // fills, funds). The
+  // click-order window is no frame: it opens as a window of its own.
+  static std::vector<FrameEntry> DefaultFrames(int page);
   std::string Serialise() const;
   // false when the text is not a workspace (nothing of it is taken).
   static bool Parse(const std::string& text, Workspace& out);

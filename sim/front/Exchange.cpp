@@ -1244,6 +1244,7 @@ void Exchange::Tick() {
       int v = m.walk->StepVolume();
       m.last = mid * tick;
       m.volume += v;
+      if (v > 0) m.lastVolume = v;
       m.turnover += m.last * v * m.spec->record.VolumeMultiple;
       m.high = std::max(m.high, m.last);
       m.low = std::min(m.low, m.last);
@@ -1271,7 +1272,11 @@ void Exchange::Notify(const std::vector<std::pair<std::string, PriceState>>& cha
   }
 }
 
-PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const { return StateOf(Depth(m, &at), at); }
+PriceState Exchange::StateOf(const Market& m, const LocalTime& at) const {
+  PriceState p = StateOf(Depth(m, &at), at);
+  p.lastVolume = m.lastVolume;
+  return p;
+}
 
 PriceState Exchange::StateOf(const CThostFtdcDepthMarketDataField& d, const LocalTime& at) {
   PriceState p;
@@ -1285,6 +1290,7 @@ PriceState Exchange::StateOf(const CThostFtdcDepthMarketDataField& d, const Loca
   p.volume = d.Volume;
   p.turnover = d.Turnover;
   p.openInterest = d.OpenInterest;
+  p.preOpenInterest = d.PreOpenInterest;
   const double bid[5] = {d.BidPrice1, d.BidPrice2, d.BidPrice3, d.BidPrice4, d.BidPrice5};
   const double ask[5] = {d.AskPrice1, d.AskPrice2, d.AskPrice3, d.AskPrice4, d.AskPrice5};
   const int bidV[5] = {d.BidVolume1, d.BidVolume2, d.BidVolume3, d.BidVolume4, d.BidVolume5};
@@ -1475,6 +1481,7 @@ void Exchange::StepLoad(int count) {
     int v = m.walk->StepVolume();
     m.last = mid * tick;
     m.volume += v;
+    if (v > 0) m.lastVolume = v;
     m.turnover += m.last * v * m.spec->record.VolumeMultiple;
     m.high = std::max(m.high, m.last);
     m.low = std::min(m.low, m.last);
@@ -1489,6 +1496,7 @@ void Exchange::StepLoad(int count) {
     if (listening) {
       if (!built) d = Depth(m, &now);
       updates.emplace_back(id, StateOf(d, now));
+      updates.back().second.lastVolume = m.lastVolume;
     }
   }
   for (Session* s : md) s->conn->Flush();
@@ -1508,6 +1516,16 @@ std::string Exchange::Control(const std::string& command) {
     // The market thread sees the new time at its next step.
     std::string at;
     return in >> at && clock_.JumpTo(at) ? "OK" : "ERR clock <YYYYMMDDhhmmss later than now>";
+  }
+  if (verb == "last") {
+    // A contract's last trade as the exchange holds it: price and quantity.
+    std::string id;
+    PriceState state;
+    if (!(in >> id) || !Snapshot(id, &state)) return "ERR last <instrument listed here>";
+    std::ostringstream out;
+    out.precision(15);
+    out << "OK " << state.last << " " << state.lastVolume << " " << state.volume;
+    return out.str();
   }
   std::unique_lock<std::mutex> g(lock_);
   auto whom = [&](std::string* user) { return static_cast<bool>(in >> *user); };

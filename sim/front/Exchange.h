@@ -120,6 +120,7 @@ class Exchange : public MarketSource {
     double high = 0;
     double low = 0;
     int volume = 0;
+    int lastVolume = 0;  // the last trade's quantity
     double turnover = 0;
     double openInterest = 0;
     char status = '2';

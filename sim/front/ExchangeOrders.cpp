@@ -343,6 +343,7 @@ void Exchange::FillOrder(Market& m, OrderState& o, int64_t priceTicks, int volum
   // market's last price and the first at that plus the spread's price.
   m.last = price;
   m.volume += volume;
+  if (volume > 0) m.lastVolume = volume;
   m.turnover += price * volume * m.spec->record.VolumeMultiple;
   m.high = std::max(m.high, price);
   m.low = std::min(m.low, price);
@@ -694,6 +695,7 @@ void Exchange::ApplyFlow(const FlowRecord& r) {
         ApplyFill(ai->second, *m.spec, t, {m.last, m.spec->basePrice}, tradingDay_);
         m.last = t.Price;
         m.volume += t.Volume;
+        m.lastVolume = t.Volume;
         m.turnover += t.Price * t.Volume * m.spec->record.VolumeMultiple;
         m.openInterest += t.OffsetFlag == '0' ? t.Volume : -t.Volume;
         m.high = std::max(m.high, t.Price);

@@ -37,7 +37,9 @@ struct PriceState {
   double last = 0, open = 0, high = 0, low = 0;
   double preSettlement = 0, upperLimit = 0, lowerLimit = 0;
   int64_t volume = 0;
+  int64_t lastVolume = 0;  // the quantity of the last trade
   double turnover = 0, openInterest = 0;
+  double preOpenInterest = 0;  // the open interest at the day's start
   int levels = 0;  // price levels filled each side
   double bid[5] = {}, ask[5] = {};
   int bidVolume[5] = {}, askVolume[5] = {};

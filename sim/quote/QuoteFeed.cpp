@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace simquote {
 namespace {
@@ -26,6 +27,21 @@ void PutCode(std::vector<std::uint8_t>* b, const std::string& code, std::size_t 
 std::uint64_t StampOf(const simfront::LocalTime& t) {
   return static_cast<std::uint64_t>(t.date) * 1000000000ULL + static_cast<std::uint64_t>(t.hhmmss) * 1000ULL +
          static_cast<std::uint64_t>(t.millis);
+}
+
+// The commodity keys (exchange|type|commodity) of the listed codes, each once.
+template <class Listed>
+std::vector<std::string> Commodities(const std::map<std::string, Listed>& byCode,
+                                     const std::map<std::string, std::string>& mains) {
+  std::set<std::string> keys;
+  auto add = [&](const std::string& code) {
+    std::size_t bar = code.find('|');
+    for (int i = 0; i < 2 && bar != std::string::npos; ++i) bar = code.find('|', bar + 1);
+    if (bar != std::string::npos && bar <= 20) keys.insert(code.substr(0, bar));
+  };
+  for (const auto& [code, c] : byCode) add(code);
+  for (const auto& [main, month] : mains) add(main);
+  return {keys.begin(), keys.end()};
 }
 
 }  // namespace
@@ -80,8 +96,10 @@ void QuoteFeed::Refresh() {
     std::lock_guard<std::mutex> lock(mutex_);
     byCode_.swap(byCode);
     codeById_.swap(codeById);
-    std::map<std::string, std::string> mains;
+    std::map<std::string, std::string> mains, mainOfMonth;
     for (const auto& [main, f] : first) mains[main] = f.second;
+    for (const auto& [main, month] : mains) mainOfMonth[month] = main;
+    mainOfMonth_.swap(mainOfMonth);
     for (const auto& [main, month] : mains) {
       auto before = mains_.find(main);
       if (before == mains_.end() || before->second == month) continue;
@@ -91,6 +109,7 @@ void QuoteFeed::Refresh() {
     }
     mains_.swap(mains);
     strikes_.swap(strikes);
+    rights_ = Commodities(byCode_, mains_);
     if (changed > 0) told = underlyingSessions_;
   }
   for (int session : told) send_(session, 339, changed, changes, '0', false);
@@ -231,7 +250,10 @@ bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* b
       std::vector<std::uint8_t> records;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& text : userTexts_) {
+        // The user's quote rights: the commodities set by the control port,
+        // else every commodity served here (the main contracts' too), as a
+        // vendor grants an account that holds the whole market.
+        for (const std::string& text : userTexts_.empty() ? rights_ : userTexts_) {
           std::uint8_t record[21] = {};
           std::memcpy(record, text.data(), std::min<std::size_t>(text.size(), 20));
           records.insert(records.end(), record, record + sizeof record);
@@ -255,7 +277,7 @@ bool QuoteFeed::Handle(int session, std::uint16_t command, const std::uint8_t* b
         for (const std::string& code : codes) {
           if (command == 2561) {
             mine.erase(code);
-          } else if ((byCode_.count(code) || flows_.Has(code)) && mine.insert(code).second) {
+          } else if ((byCode_.count(code) || mains_.count(code) || flows_.Has(code)) && mine.insert(code).second) {
             fresh.push_back(code);
           }
         }
@@ -314,6 +336,7 @@ void QuoteFeed::AppendQuote(std::vector<std::uint8_t>* body, const std::string& 
     qty(id, bits);
   };
   price(1, s.preSettlement);
+  qty(2, static_cast<std::uint64_t>(s.preOpenInterest));
   price(3, s.open);
   price(4, s.last);
   price(5, s.high);
@@ -322,6 +345,7 @@ void QuoteFeed::AppendQuote(std::vector<std::uint8_t>* body, const std::string& 
   price(10, s.lowerLimit);
   qty(11, static_cast<std::uint64_t>(s.volume));
   qty(12, static_cast<std::uint64_t>(s.openInterest));
+  qty(16, static_cast<std::uint64_t>(s.lastVolume));
   price(17, s.levels > 0 ? s.bid[0] : 0);
   qty(18, static_cast<std::uint64_t>(s.levels > 0 ? s.bidVolume[0] : 0));
   price(19, s.levels > 0 ? s.ask[0] : 0);
@@ -381,7 +405,9 @@ void QuoteFeed::SendQuotes(int session, std::uint16_t command, const std::vector
       Listed c;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = byCode_.find(codes[i]);
+        // A main contract quotes as its month does, under its own code.
+        auto main = mains_.find(codes[i]);
+        auto it = byCode_.find(main != mains_.end() ? main->second : codes[i]);
         if (it == byCode_.end()) continue;
         c = it->second;
       }
@@ -427,12 +453,16 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
       auto id = codeById_.find(std::string_view(updates[i].instrumentId));
       if (id == codeById_.end()) continue;
       const Listed& c = byCode_[id->second];
+      auto main = mainOfMonth_.find(id->second);
       for (const auto& [session, codes] : subscribed_) {
-        if (!codes.count(id->second)) continue;
-        AppendQuote(&next(quotes[session]).second, id->second, updates[i].state, c.option, c.callPut);
+        // The month's own code, and its main contract's when that is watched.
+        for (int k = 0; k < 2; ++k) {
+        const std::string* code = k == 0 ? &id->second : main != mainOfMonth_.end() ? &main->second : nullptr;
+        if (code == nullptr || !codes.count(*code)) continue;
+        AppendQuote(&next(quotes[session]).second, *code, updates[i].state, c.option, c.callPut);
         // Five levels a side, replaced whole (a full depth entry).
         std::vector<std::uint8_t>& d = next(depth[session]).second;
-        PutCode(&d, id->second, 50);
+        PutCode(&d, *code, 50);
         d.insert(d.end(), 8, 0);
         const simfront::PriceState& s = updates[i].state;
         const int levels = std::min(s.levels, 5);
@@ -447,6 +477,7 @@ void QuoteFeed::OnPrices(const simfront::PriceUpdate* updates, size_t count) {
             PutU64(&d, static_cast<std::uint64_t>(side == 0 ? s.bidVolume[l] : s.askVolume[l]));
             PutDouble(&d, side == 0 ? s.bid[l] : s.ask[l]);
           }
+        }
         }
       }
     }

@@ -79,6 +79,8 @@ class QuoteFeed : public simfront::PriceListener {
   std::map<std::string, Listed> byCode_;          // quote code -> contract
   std::map<std::string, std::string, std::less<>> codeById_;   // InstrumentID -> quote code
   std::map<std::string, std::string> mains_;      // EXCH|Z|COMM|MAIN -> first listed month
+  std::map<std::string, std::string> mainOfMonth_;  // first listed month -> its main code
+  std::vector<std::string> rights_;               // every commodity served (the default rights)
   std::vector<std::pair<std::string, double>> strikes_;  // stock options: code, strike
   std::vector<std::string> userTexts_;
   std::map<int, std::set<std::string>> subscribed_;     // session -> quote codes

@@ -466,6 +466,25 @@ std::string QuoteServers::Control(const std::string& line) {
     feed_->SetUserTexts(std::move(texts));
     return "OK";
   }
+  if (verb == "history-bars") {
+    // The bars the history link serves for a contract and kind (T, M, D),
+    // from a stamp on (YYYYMMDDhhmmssmmm, 0 all): how many, then the newest
+    // `count` of them, newest first, each "<stamp>:<open>/<high>/<low>/<close>".
+    std::string code, kind;
+    int count = 0;
+    std::uint64_t from = 0;
+    if (!pages_ || !(in >> code >> kind >> count) || kind.size() != 1 || count < 0)
+      return "ERR history-bars <code> <T|M|D> <count> [<from stamp>]";
+    if (!(in >> from)) from = 0;
+    const std::vector<HisBar> bars = pages_->Bars(code, kind[0], from, 0, 0);
+    std::ostringstream out;
+    out.precision(15);
+    out << "OK " << bars.size();
+    for (std::size_t i = 0; i < bars.size() && i < std::size_t(count); ++i)
+      out << (i == 0 ? " " : ",") << bars[i].stamp << ":" << bars[i].open << "/" << bars[i].high << "/" << bars[i].low
+          << "/" << bars[i].close;
+    return out.str();
+  }
   if (verb == "heartbeats") {
     std::lock_guard<std::mutex> lock(mutex_);
     return "OK quote=" + std::to_string(heartbeats_[0]) + " history=" + std::to_string(heartbeats_[1]);

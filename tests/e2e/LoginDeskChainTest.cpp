@@ -340,14 +340,16 @@ class LoginWindowChain : public LoginDeskChain {
 
 TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady) {
   // The first ready step without a trade login shows the single panel with
-  // the first site of the catalogue.
+  // the first site of the catalogue and the shipped start account.
   std::string window = WaitForWindow("open panel 0");
   EXPECT_NE(window.find("SimFront"), std::string::npos) << window;
+  EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
   EXPECT_EQ(Ask("ld tradeready", "ld tradeready"), "ld tradeready 0");
 
   // Refused by simfront: the account fails with simfront's text, the window stays.
   ASSERT_EQ(inst.Control("refuse-login 10001 3"), "OK");
   std::size_t since = inst.Seen().size();
+  Erase("ld ", "259 212");
   TypeLogin("10001", "sim123456");
   EXPECT_NE(LoginEnd("10001", since), 8) << Recent();
   window = WaitForWindow(" state 1 ");

@@ -183,9 +183,9 @@ std::string LinkValue(const std::string& line, const std::string& key) {
 }
 
 // The grid sits alone on a form of the probe: field 4's column is the
-// fourth after the 15-pixel mark column (catalogue widths 40, 90, 80), 112's
+// fourth after the 15-pixel mark column (catalogue widths 40, 150, 100), 112's
 // the fifth; the first row starts below the 28-pixel header.
-constexpr int kLastX = 260, kChangeX = 340, kHeaderY = 14, kFirstRowY = 31;
+constexpr int kLastX = 340, kChangeX = 420, kHeaderY = 14, kFirstRowY = 31;
 
 // simfront's own listing of the installation's fixed instruments, by the
 // quote key the client knows a contract by.

@@ -10,6 +10,7 @@ using namespace korvane;
 namespace {
 
 constexpr std::uint32_t kOpeningTimes[] = {90000000, 93000000, 210000000};
+constexpr std::uint32_t kEndOfDay = 240000000;  // 24:00, a close at midnight
 
 std::uint32_t Hour(std::uint32_t t) { return t / 10000000; }
 std::uint32_t Minute(std::uint32_t t) { return t / 100000 % 100; }
@@ -70,7 +71,11 @@ void ExpandTemplate(TTimeTemplate& t) {
       m.Day = day;
       t.MinuteIndex[Hour(minute) * 60 + Minute(minute)] = &m;
       ++t.MinuteCount;
-      if (next == close.Start) close.Mark = t.MinuteCount;
+      // A close at 24:00 is reached when 23:59 rolls over; the minutes after
+      // it belong to no period of this pair.
+      const bool endOfDay = close.Start == kEndOfDay && Hour(minute) == 23 && Minute(minute) == 59;
+      if (next == close.Start || endOfDay) close.Mark = t.MinuteCount;
+      if (endOfDay) break;
       if (Hour(minute) == 23 && Minute(minute) == 59) ++day;
       if (t.MinuteCount >= kMinutesPerDay) return;
       minute = next;

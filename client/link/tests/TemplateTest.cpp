@@ -150,6 +150,30 @@ TEST(TemplateLoadTest, BadTimesEndThePeriodInsteadOfIndexingOutOfRange) {
   EXPECT_EQ(tt.GetTradingMinuteCount("DCE|F|M", 1), 0);
 }
 
+// Sessions that close at 24:00 (240000000): the round-the-clock session and
+// an evening one. The close's mark is the count after 23:59 (an axis places
+// its 24:00 label there), and no minute of the next day joins the period.
+TEST(TemplateLoadTest, ACloseAtTwentyFourHundredEndsThePeriodAtMidnight) {
+  const struct {
+    const char* name;
+    std::uint32_t open;
+    char openDay, closeDay;
+    int minutes;
+  } cases[] = {{"round the clock", 0, '1', '1', 1440}, {"evening", 210000000, '0', '0', 180}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTimeTemplates tt;
+    const TTimeTemplateRecord segs[] = {Seg("T", c.open, '3', c.openDay), Seg("T", 240000000, '5', c.closeDay)};
+    tt.AddTemplateRecords(segs, 2);
+    const TCommodityTimeRecord rel = Rel("XXX|F|CU", "T");  // no opening points
+    tt.AddCommodityRecords(&rel, 1);
+    EXPECT_EQ(tt.GetTradingMinuteCount("XXX|F|CU", 1), c.minutes);
+    int flag;
+    EXPECT_EQ(tt.GetTimeSegment("XXX|F|CU", 0, 1, &flag)->Mark, 0);
+    EXPECT_EQ(tt.GetTimeSegment("XXX|F|CU", 1, 1, &flag)->Mark, c.minutes);
+  }
+}
+
 TEST(TemplateLoadTest, ConcurrentFirstUseExpandsOnce) {
   TTimeTemplates tt;
   const TTimeTemplateRecord segs[] = {Seg("T", 90000000, '3'), Seg("T", 150000000, '5')};

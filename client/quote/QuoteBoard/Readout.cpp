@@ -16,6 +16,7 @@
 #include "DrawLayer.h"
 #include "DrawToolsHolder.h"
 #include "GridControl.h"
+#include "GridSkin.h"
 #include "HisTLineFrm.h"
 #include "HotSpotGridControl.h"
 #include "IndicatorSeries.h"
@@ -195,6 +196,23 @@ KORVANE_EXPORT int QuoteBoardGridCell(korvane::QGridCtrlApi* api, int row, int f
   return -1;
 }
 
+// The centre of page row `row` (0 the top row shown) of the grid's first
+// column on the grid's form, in DIPs: where a user clicks to pick the row.
+// 1, or 0 when the row is not on the grid's shown part.
+KORVANE_EXPORT int QuoteBoardGridRowSpot(korvane::QGridCtrlApi* api, int row, int* x, int* y) {
+  quoteboard::GridControl* grid = ReadoutGrid(api);
+  if (grid == nullptr || x == nullptr || y == nullptr) return -1;
+  float w = 0, h = 0, fx = 0, fy = 0;
+  grid->GetSize(w, h);
+  const int rowHeight = std::max(1, quoteboard::GridRowHeight());
+  const float top = quoteboard::kHeaderHeight + float(row * rowHeight);
+  if (row < 0 || top + float(rowHeight) > h - 8 || row >= int(grid->PageRows().size()) || !grid->GetFormPos(fx, fy))
+    return 0;
+  *x = int(fx + std::min(40.0f, w / 4));
+  *y = int(fy + top + float(rowHeight) / 2);
+  return 1;
+}
+
 // "last=<text> ask1=<price>/<qty> bid1=<price>/<qty> ticks=<n>
 // tick0=<price>/<volume>": the panel's last price, its first book level and
 // its newest live tick as held for painting.
@@ -288,6 +306,25 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
       alerts += (alerts.empty() ? "" : ",") + std::to_string(row) + ":" + ReadoutNumber(price);
   text += " alerts=" + (alerts.empty() ? std::string("-") : alerts);
   text += std::string(" quote=") + (chart->snapshot().UpdateTime.Set != 0 ? "1" : "0");
+  return ReadoutAnswer(text, out, size);
+}
+
+// "bars=<n> oldest=<stamp> <stamp>:<open>/<high>/<low>/<close>,...": how
+// many bars the chart holds, its oldest one's stamp (0 for none) and its
+// newest `count` bars, newest first.
+KORVANE_EXPORT int QuoteBoardChartBars(korvane::QChartCtrlApi* api, int count, char* out, int size) {
+  if (api == nullptr) return -1;
+  quoteboard::KLineControl* chart = static_cast<quoteboard::QChartControl*>(api)->chart();
+  if (chart == nullptr) return -1;
+  const quoteboard::CCandleSeries* series = chart->mainSeries();
+  const int n = series ? static_cast<int>(series->bars().GetCount()) : 0;
+  std::string text = "bars=" + std::to_string(n) + " oldest=" +
+                     std::to_string(n > 0 ? series->bars().GetAt(0).DateTimeStamp : 0);
+  for (int i = n - 1, k = 0; i >= 0 && k < count; --i, ++k) {
+    const korvane::CltHisQuoteData& b = series->bars().GetAt(static_cast<unsigned>(i));
+    text += (k == 0 ? " " : ",") + std::to_string(b.DateTimeStamp) + ":" + ReadoutNumber(b.Open) + "/" +
+            ReadoutNumber(b.High) + "/" + ReadoutNumber(b.Low) + "/" + ReadoutNumber(b.Close);
+  }
   return ReadoutAnswer(text, out, size);
 }
 

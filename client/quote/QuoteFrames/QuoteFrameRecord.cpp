@@ -327,7 +327,20 @@ void QuoteFrame::OnSwitchPlate() {
   // not open then: open it now that its class has a tab.
   korvane::QGridCtrlApi* g = grid_.grid();
   if (waiting != 0 && tabs_->currentGroup() == waiting && g) {
+    // A chart that fills the frame keeps the record's contract: the row
+    // follows the chart, the plate's first row never replaces it.
+    char charted[101] = {};
+    if (!grid_.IsGridShown()) chart_->ContractKey(charted);
+    charted[100] = 0;
     g->PlateCommand(waiting, plate.c_str(), nullptr);
+    if (charted[0] != '\0') {
+      char now[101] = {};
+      chart_->ContractKey(now);
+      now[100] = 0;
+      const korvane::TContractEntry* contract = LookUpContract(charted);
+      const bool selected = contract ? grid_.SelectContract(contract, false) : grid_.SelectContractId(charted);
+      if (selected && std::strcmp(now, charted) != 0) FollowRow(true);
+    }
     grid_.RedrawGrid();
   }
 }

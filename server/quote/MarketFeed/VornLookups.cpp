@@ -63,10 +63,12 @@ bool SpreadText(const TContractDetail& detail, LegText legText, char* out101) {
 }
 
 // The suffix of an index commodity's contract by its first letter and the
-// language (Simplified Chinese, Traditional Chinese, English).
+// language (Simplified Chinese, Traditional Chinese, English). English
+// words stand apart from the commodity's name ("copper MAIN", as the
+// client's own names read), the Chinese ones join it.
 const char* IndexSuffix(char first, int language) {
   static const char* const kSuffixes[3][3] = {
-      {"指数", "指数", "INDEX"}, {"主连", "主連", "MAIN"}, {"近月", "近月", "NEARBY"}};
+      {"指数", "指数", " INDEX"}, {"主连", "主連", " MAIN"}, {"近月", "近月", " NEARBY"}};
   const int row = first == 'I' ? 0 : first == 'M' ? 1 : first == 'N' ? 2 : -1;
   return row < 0 ? nullptr : kSuffixes[row][language >= 0 && language < 3 ? language : 0];
 }

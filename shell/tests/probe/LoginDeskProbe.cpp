@@ -13,6 +13,7 @@
 #include <korvane/VornLib.h>
 #include <korvane/vorn/VCTextPanel.h>
 
+#include "FormPicture.h"
 #include "PluginEntryPoint.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
@@ -244,6 +245,13 @@ bool LoginDeskProbeRun(const std::string& line) {
     in >> vkey;
     InjectInput(form, Kind::KeyDown, 0, 0, vkey);
     InjectInput(form, Kind::KeyUp, 0, 0, vkey);
+  } else if (verb == "png") {
+    // The window as presented, saved as a PNG file: "ld png 1" or 0.
+    std::string path;
+    in >> path;
+    form->GetInline()->Redraw();
+    LdSay(prefix + "png " + (SaveFormPng(form, path) ? "1" : "0"));
+    return true;
   } else {
     LdSay(prefix + "unknown " + verb);
     return true;

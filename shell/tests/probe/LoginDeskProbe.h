@@ -15,6 +15,7 @@ bool LoginDeskProbeRun(const std::string& line);
 //   "ld click sent" ("ld click none" without a window).
 // "ld text <utf8>": the text typed into the window's focused control.
 // "ld key <vkey>": a key pressed and released on the window.
+// "ld png <path>": the window as presented, as a PNG file ("ld png 1" or 0).
 // "ld tradeready": MainShell's CheckTradeLogin: "ld tradeready 1" or 0.
 // Measuring (steady clock ns, one clock for every process of the machine):
 // "ld show": "ld show t <ns>" just before ("MainShell", "ShowLoginDesk", "")

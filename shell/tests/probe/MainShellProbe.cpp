@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -293,6 +294,27 @@ void Click(int x, int y) {
   }
 }
 
+// A left double click at a point of the main form, in DIPs: two presses,
+// the second counted as the double one, as the desktop reports them.
+void DoubleClick(int x, int y) {
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  const struct {
+    Kind kind;
+    int clicks;
+  } steps[] = {{Kind::MouseMove, 1}, {Kind::MouseDown, 1}, {Kind::MouseUp, 1}, {Kind::MouseDown, 2}, {Kind::MouseUp, 2}};
+  for (const auto& step : steps) {
+    platform::window::InputEvent e;
+    e.kind = step.kind;
+    e.window = g_shell->GetMainForm()->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(y * scale);
+    e.button = 1;
+    e.clicks = step.clicks;
+    platform::window::InjectEvent(e);
+  }
+}
+
 void Run(const std::string& line) {
   char word[32] = {};
   int n = 0;
@@ -390,6 +412,16 @@ void Run(const std::string& line) {
     int x = 0, y = 0;
     std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
     Click(x, y);
+  } else if (cmd == "dblclick") {
+    int x = 0, y = 0;
+    std::sscanf(line.c_str(), "%*s %d %d", &x, &y);
+    DoubleClick(x, y);
+    Say("dblclick sent");
+  } else if (cmd == "mainstate") {
+    // Whether the main window is shown, and its active page.
+    VLForm* main = g_shell->GetMainForm();
+    Say(std::string("mainstate shown ") + (main != nullptr && main->IsShow() ? "1" : "0") + " page " +
+        std::to_string(g_shell->GetActiveLinkGroup()));
   } else if (cmd == "twice") {
     // Two classes of page 1 and one of page 3 (not shown yet) share a zone.
     g_shell->RegisterFrameClass(1, 905, L"ProbeTwiceA", L"Twice A", SharedFactory);
@@ -618,6 +650,12 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
     Say("no MainShell");
     return 0;
   }
+  // KORVANE_PROBE_PLAIN set: the probe adds nothing a user would see (no
+  // frames, menu commands or tool buttons), so that pictures of the windows
+  // show the program as shipped.
+  const char* plain = std::getenv("KORVANE_PROBE_PLAIN");
+  const bool shows = plain == nullptr || *plain == '\0';
+  if (shows) {
   g_shell->RegisterFrameClass(1, 901, L"ProbePage1", L"Probe 1", Factory<0>);
   g_shell->RegisterFrameClass(0, 902, L"ProbePage0", L"Probe 0", Factory<1>);
   g_shell->RegisterFrameClass(2, 903, L"ProbePage2", L"Probe 2", Factory<2>);
@@ -632,6 +670,7 @@ KORVANE_EXPORT int OnPluginInit(TModuleLoaderApi* loader) {
   g_shell->AddMenuCommand(9, 400, 0, L"ProbeCheck", nullptr, Menu, 1);
   g_shell->AddToolbarCommand(0, 150, L"2H", 0, "KLINE", "h2", L"h2");
   g_shell->AddToolbarCommand(1, 1, L"Q", 0xE600, "QuantTool", "q", nullptr);
+  }
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
   g_shell->RegisterHotKey(0, 0, 1, 0x71, 1, HotKey);
   for (int g = 0; g < 4; ++g) g_shell->SetLinkReceiver(&g_windows[g][0], g, Receiver);

@@ -115,6 +115,7 @@ std::string ChartShows(korvane::QChartCtrlApi* chart) {
 }
 
 bool ClickOnMainWindow(int x, int y);
+bool DoubleClickOnMainWindow(int x, int y);
 void PressOnMainWindow(unsigned vkey);
 
 // "qf of <class> <index> <what>": what a frame of another class shows.
@@ -166,6 +167,31 @@ bool ClickOnMainWindow(int x, int y) {
   if (form == nullptr) return false;
   using Kind = platform::window::InputEvent::Kind;
   for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y);
+  return true;
+}
+
+// A left double click at a point of the main form (DIPs), the second press
+// counted as the double one; false without a main form.
+bool DoubleClickOnMainWindow(int x, int y) {
+  korvane::IMainShellApi* shell = Shell();
+  VLForm* form = shell ? shell->GetMainForm() : nullptr;
+  if (form == nullptr) return false;
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  const struct {
+    Kind kind;
+    int clicks;
+  } steps[] = {{Kind::MouseMove, 1}, {Kind::MouseDown, 1}, {Kind::MouseUp, 1}, {Kind::MouseDown, 2}, {Kind::MouseUp, 2}};
+  for (const auto& step : steps) {
+    platform::window::InputEvent e;
+    e.kind = step.kind;
+    e.window = form->GetHwnd();
+    e.x = int(x * scale);
+    e.y = int(y * scale);
+    e.button = 1;
+    e.clicks = step.clicks;
+    platform::window::InjectEvent(e);
+  }
   return true;
 }
 
@@ -340,6 +366,39 @@ bool QuoteFramesProbeRun(const std::string& line) {
     Say("qf strategy " + StrategyState(prices));
   } else if (verb == "plot") {
     Say("qf plot " + PresentedPlot());
+  } else if (verb == "cell") {
+    // The text the frame's grid draws in a page row under a field's column.
+    int row = 0, field = 0;
+    in >> row >> field;
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int, char*, int);
+    auto fn = grid ? reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridCell")) : nullptr;
+    char text[512] = {};
+    Say(std::string("qf cell ") + (fn && fn(grid, row, field, text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "rowclick") {
+    // A real click on a page row of the frame's grid, where QuoteBoard's
+    // read-out places it on the main window.
+    int row = 0, x = 0, y = 0;
+    in >> row;
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int*, int*);
+    auto fn = grid ? reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridRowSpot")) : nullptr;
+    Say(std::string("qf rowclick ") + (fn && fn(grid, row, &x, &y) == 1 && ClickOnMainWindow(x, y) ? "1" : "0"));
+  } else if (verb == "rowdbl") {
+    // A real double click on a page row of the frame's grid.
+    int row = 0, x = 0, y = 0;
+    in >> row;
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int*, int*);
+    auto fn = grid ? reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridRowSpot")) : nullptr;
+    Say(std::string("qf rowdbl ") + (fn && fn(grid, row, &x, &y) == 1 && DoubleClickOnMainWindow(x, y) ? "1" : "0"));
+  } else if (verb == "chartbars") {
+    // The frame's chart's bars: their count and the newest ones.
+    int count = 0;
+    in >> count;
+    using Fn = int (*)(korvane::QChartCtrlApi*, int, char*, int);
+    auto fn = parts.chart ? reinterpret_cast<Fn>(PluginEntryPoint(parts.chart, "QuoteBoardChartBars")) : nullptr;
+    std::vector<char> text(16384);
+    Say("qf chartbars " +
+        (fn && fn(parts.chart, count, text.data(), static_cast<int>(text.size())) >= 0 ? std::string(text.data())
+                                                                                         : std::string("none")));
   } else if (verb == "png") {
     std::string path;
     in >> path;

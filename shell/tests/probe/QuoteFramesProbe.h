@@ -38,6 +38,9 @@ bool QuoteFramesProbeRun(const std::string& line);
 // contract sent to the group, as TradeViews sends it ("qf pos");
 // "qf key <vkey>": the key pressed and released on the main window ("qf
 // key"); "qf png <path>": the main window as presented ("qf png 1" or "0");
+// "qf cell <page row> <field>": the text the frame's grid draws there ("qf
+// cell <text>", "qf cell none"); "qf rowclick <page row>": a real click on
+// that row of the frame's grid ("qf rowclick 1", 0 when it is not shown);
 // "qf menu <class> <index> <id>": pop-up command `id` on that frame's grid,
 // as its menu item runs it ("qf menu 1", "-1" without the frame or grid);
 // "qf optionclick <what> <a> <b>": a real click on the main window where

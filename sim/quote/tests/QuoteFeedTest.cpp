@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ class Market : public simfront::MarketSource {
   int TradingDay() const override { return 20230601; }
   std::vector<simfront::ListedContract> Contracts() const override { return contracts; }
   bool Snapshot(const std::string&, simfront::PriceState* out) const override {
-    *out = simfront::PriceState{};
+    *out = state;
     return true;
   }
   std::vector<simfront::TradingPeriod> TradingPeriods(const std::string&) const override { return {}; }
@@ -41,7 +43,29 @@ class Market : public simfront::MarketSource {
 
   std::vector<simfront::ListedContract> contracts;
   simfront::SimClock clock;
+  simfront::PriceState state;  // every contract's snapshot
 };
+
+// The fields of the first quote entry of a 2562/2563 body: its code and
+// each field id with its 8 value bytes as an integer.
+struct QuoteEntry {
+  std::string code;
+  std::map<int, std::uint64_t> fields;
+};
+QuoteEntry FirstEntry(const std::vector<std::uint8_t>& body) {
+  QuoteEntry e;
+  if (body.empty()) return e;
+  const std::size_t n = body[0];
+  e.code.assign(body.begin() + 1, body.begin() + 1 + std::ptrdiff_t(n));
+  std::size_t at = 1 + n + 8;
+  const int items = body[at++];
+  for (int i = 0; i < items && at + 9 <= body.size(); ++i, at += 9) {
+    std::uint64_t v = 0;
+    for (int b = 0; b < 8; ++b) v |= std::uint64_t(body[at + 1 + std::size_t(b)]) << (8 * b);
+    e.fields[body[at]] = v;
+  }
+  return e;
+}
 
 TEST(SimQuoteFeed, EveryChangeOfABatchReachesTheSessionInPacketsOfThirtyTwo) {
   constexpr int kContracts = 100;
@@ -114,5 +138,60 @@ TEST(SimQuoteFeed, ANewTradingDayTellsTheMovedMainContractsToTheSessionsThatRead
   EXPECT_TRUE(sent.empty());
 }
 
-}  // namespace
+// The main contract EXCH|Z|COMM|MAIN quotes as its first listed month, under
+// its own code (the main-index plate showed "----"): a subscription gets its
+// snapshot, the month's changes reach it, with the last trade's quantity
+// (field 16) and the day's opening interest (field 2, from which the quote
+// source counts the change in open interest). The user's quote rights name
+// every commodity served, the main contracts' too.
+TEST(SimQuoteFeed, AMainContractQuotesAsItsFirstMonthAndEveryCommodityIsARight) {
+  Market market(2);
+  for (int i = 0; i < 2; ++i) market.contracts[std::size_t(i)].expireDate = 20230615 + i * 100;
+  market.state.last = 68010;
+  market.state.lastVolume = 3;
+  market.state.preOpenInterest = 10000;
+  market.state.openInterest = 10004;
+  struct Packet {
+    std::uint16_t command, count;
+    std::vector<std::uint8_t> body;
+  };
+  std::vector<Packet> sent;
+  simquote::QuoteFeed feed(market, [&](int, std::uint16_t command, std::uint16_t count,
+                                       const std::vector<std::uint8_t>& body, char, bool) {
+    sent.push_back({command, count, body});
+    return true;
+  });
+  std::vector<std::uint8_t> code(51, 0);
+  std::snprintf(reinterpret_cast<char*>(code.data()), 51, "%s", "SHFE|Z|ZZ|MAIN");
+  ASSERT_TRUE(feed.Handle(7, 2560, code.data(), code.size(), 1));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].command, 2562);
+  QuoteEntry e = FirstEntry(sent[0].body);
+  EXPECT_EQ(e.code, "SHFE|Z|ZZ|MAIN");
+  double last = 0;
+  std::memcpy(&last, &e.fields[4], 8);
+  EXPECT_DOUBLE_EQ(last, 68010);
 
+  sent.clear();
+  std::vector<simfront::PriceUpdate> batch = {{"zz0002", market.state}, {"zz0001", market.state}};
+  feed.OnPrices(batch.data(), batch.size());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].command, 2563);
+  EXPECT_EQ(sent[0].count, 1) << "the first month's change only";
+  e = FirstEntry(sent[0].body);
+  EXPECT_EQ(e.code, "SHFE|Z|ZZ|MAIN");
+  EXPECT_EQ(e.fields[16], 3u);
+  EXPECT_EQ(e.fields[2], 10000u);
+  EXPECT_EQ(e.fields[12], 10004u);
+
+  sent.clear();
+  ASSERT_TRUE(feed.Handle(7, 2992, nullptr, 0, 0));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].command, 2994);
+  std::vector<std::string> rights;
+  for (std::size_t at = 0; at + 21 <= sent[0].body.size(); at += 21)
+    rights.emplace_back(reinterpret_cast<const char*>(&sent[0].body[at]));
+  EXPECT_EQ(rights, (std::vector<std::string>{"SHFE|F|ZZ", "SHFE|Z|ZZ"}));
+}
+
+}  // namespace

@@ -63,6 +63,7 @@ const CredentialSettings& GetCredentialSettings() {
     slot.values.quotePassword = platform::ProfileGetString(file, "Credentials", "QuotePassword", "580417");
     slot.values.investorHost = platform::ProfileGetString(file, "Investor", "Host", "");
     slot.values.webStore = platform::ProfileGetString(file, "Links", "WebStore", "");
+    slot.values.startUser = platform::ProfileGetString(file, "Start", "User", "");
     slot.loaded = true;
   }
   return slot.values;

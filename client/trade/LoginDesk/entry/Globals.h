@@ -59,6 +59,7 @@ struct CredentialSettings {
   std::string quotePassword;  // [Credentials] QuotePassword, the quote login's default
   std::string investorHost;   // [Investor] Host, empty: the investor page never opens
   std::string webStore;       // [Links] WebStore, the quote panel's link; empty: nothing opens
+  std::string startUser;      // [Start] User, the account filled in while none is stored
 };
 const CredentialSettings& GetCredentialSettings();
 void ReloadSettingsForTest();

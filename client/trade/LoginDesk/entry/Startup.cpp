@@ -71,6 +71,17 @@ void DeleteHeaderControls() {
   g.unlink = nullptr;
 }
 
+// A fresh installation's one empty account gets the shipped start user
+// (its password is never shipped: the trader types it).
+void FillStartUser() {
+  const std::string& user = GetCredentialSettings().startUser;
+  if (user.empty() || user.size() > 20) return;
+  LoginAccountList& list = GetLoginAccountList();
+  std::lock_guard<std::recursive_mutex> guard(list.lock);
+  if (list.accounts.size() != 1 || !list.accounts.front()->user.empty()) return;
+  list.accounts.front()->user = platform::ToWide(user, platform::kCodePageGbk);
+}
+
 void FocusMainForm() {
   korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
   VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
@@ -185,6 +196,7 @@ bool ShowLoginWindow(int kind) {
   // before LoginDesk's own sink heard the step: never an empty site box.
   logic.RunReadyLoadEarly();
   GetLoginAccountList().EnsureDefault();
+  FillStartUser();
   auto* window = new TLoginDesk(kind == 1 ? 0 : 1);
   logic.SetLoginWindow(window);
   int x = 0, y = 0;

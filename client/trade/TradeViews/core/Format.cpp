@@ -305,10 +305,9 @@ bool ChooseSaveFile(VLForm* form, const wchar_t* defaultName, std::wstring& path
 std::wstring CommodityNameText(const char* contract) {
   const korvane::TCommodityEntry* commodity = GetCommodityInfo(contract);
   if (commodity == nullptr) return {};
-  std::wstring name;
-  Utf8ToWstring(std::string(commodity->Core.Name, strnlen(commodity->Core.Name, sizeof commodity->Core.Name)).c_str(),
-                name);
-  return name;
+  // ClientLink's names are GBK, as every narrow text of the system.
+  return platform::ToWide(std::string(commodity->Core.Name, strnlen(commodity->Core.Name, sizeof commodity->Core.Name)),
+                          platform::kCodePageGbk);
 }
 
 std::wstring ContractNameText(const char* contract) {

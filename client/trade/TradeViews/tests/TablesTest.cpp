@@ -311,6 +311,16 @@ TEST_F(TablesTest, TheFiltersOfTheCommandBusReachTheViews) {
 namespace tvtest {
 namespace {
 
+// The position and fill views' commodity cells: ClientLink's GBK name, read
+// as GBK (read as UTF-8 it drew replacement glyphs).
+TEST_F(TablesTest, ACommodityNameIsReadAsGbk) {
+  Start();
+  link_.AddCommodity("DCE|F|M", "\xB6\xB9\xC6\xC9", 0);  // "豆粕"
+  link_.AddContract("DCE|F|M|2309");
+  EXPECT_EQ(tradeviews::CommodityNameText("DCE|F|M|2309"), L"\u8C46\u7C95");
+  EXPECT_EQ(tradeviews::CommodityNameText("DCE|F|Q|2309"), L"");
+}
+
 TEST_F(TablesTest, CommoditiesAreFoundByContractOrByTheirThreePartKey) {
   Start();
   link_.SetCommodityTerms("SHFE|F|CU", 0, 10, 1, 5);

@@ -457,7 +457,8 @@ bool TVornApiEx::GetContractName(const char* key, char* out101) {
   const std::size_t b3 = k.find('|', k.find('|', k.find('|') + 1) + 1);
   const std::string contract = b3 == std::string::npos ? std::string() : k.substr(b3 + 1);
   if (TypeLetterOf(k) == 'Z') {
-    static const char* kTexts[3][3] = {{"指数", "指数", "INDEX"}, {"主连", "主連", "MAIN"}, {"近月", "近月", "NEARBY"}};
+    // English words stand apart from the name, the Chinese ones join it.
+    static const char* kTexts[3][3] = {{"指数", "指数", " INDEX"}, {"主连", "主連", " MAIN"}, {"近月", "近月", " NEARBY"}};
     const int lang = LanguageIndex();
     const int row = contract.empty() ? -1 : contract[0] == 'I' ? 0 : contract[0] == 'M' ? 1 : contract[0] == 'N' ? 2 : -1;
     if (row >= 0) name += kTexts[row][lang];

@@ -224,16 +224,17 @@ TEST_F(SourceLookups, NamesMapsTextsAndFileValuesOfTheSession) {
 
 // The shipped base data names a main-contract commodity as its futures
 // commodity: the contract's name adds the suffix once (the quote grid
-// showed "铜主连主连", cut). This session's language is English.
+// showed "铜主连主连", cut), in English as a word of its own (it read
+// "copperMAIN"). This session's language is English.
 TEST_F(SourceLookups, MainContractsAreNamedByTheirCommodityAndTheSuffixOnce) {
   const struct {
     const char* key;
     const char* name;
   } cases[] = {
-      {"SHFE|Z|CU|MAIN", "copperMAIN"},
-      {"SHFE|Z|RB|MAIN", "rebarMAIN"},
-      {"CFFEX|Z|IF|MAIN", "CSI 300 index futuresMAIN"},
-      {"GFEX|Z|SI|MAIN", "industrial siliconMAIN"},
+      {"SHFE|Z|CU|MAIN", "copper MAIN"},
+      {"SHFE|Z|RB|MAIN", "rebar MAIN"},
+      {"CFFEX|Z|IF|MAIN", "CSI 300 index futures MAIN"},
+      {"GFEX|Z|SI|MAIN", "industrial silicon MAIN"},
   };
   for (const auto& c : cases) {
     char name[101] = {};

@@ -83,6 +83,9 @@
 //   "orderclick <order slot> <grid row>": a left click on the row's
 //     contract cell: "clicked".
 //   "orderdbl <order slot> <grid row>": a double click: "done".
+//   "orderspot <order slot> <grid row>": the centre of the row's contract
+//     cell on its form (DIPs), for input a test injects itself: "spot <x>
+//     <y>", or "hidden" when the cell is not on the grid's shown part.
 //   "orderprice <order slot> <grid row> <price>": the quick price change
 //     to that price: "committed", or "refused" when no editor opens.
 //   "orderstates <order slot> <^ text>": the state filter as the header's
@@ -92,9 +95,10 @@
 //   "config <offset> [<value>]": byte <offset> of ClientLink's configuration
 //     block 0: "value <byte>"; with a value, the block is written with it:
 //     "written <ClientLink's result>".
-//   "orderframe <group>": the order list of MainShell's "OrderInfo" frame of
-//     that link group taken as an order slot: "<order slot> <table name>",
-//     "none" without one.
+//   "orderframe <group> [<frame class>]": the order list of MainShell's
+//     "OrderInfo" frame (or "PendInfo", the working orders') of that link
+//     group taken as an order slot: "<order slot> <table name>", "none"
+//     without one.
 //   "framefilter <group> <user> <sign in hex>": "SelfOrder" "FilterUser" of
 //     that account sent to the link group through MainShell's bus, its
 //     record put on the board and dropped after the send: "sent".
@@ -661,24 +665,24 @@ std::string MakeOrders(int type) {
 
 // The order list of the "OrderInfo" frame of a link group, searched in the
 // main form's and the pages' controls.
-tradeviews::TOrderInfo* FindOrderFrame(VLCtrl* ctrl, korvane::IMainShellApi& shell, int group) {
+tradeviews::TOrderInfo* FindOrderFrame(VLCtrl* ctrl, korvane::IMainShellApi& shell, int group, const wchar_t* zone) {
   if (ctrl == nullptr) return nullptr;
   if (auto* view = dynamic_cast<tradeviews::TOrderInfo*>(ctrl))
-    if (std::wcscmp(view->GetZoneName(), L"OrderInfo") == 0 && shell.GetLinkGroup(view) == group) return view;
+    if (std::wcscmp(view->GetZoneName(), zone) == 0 && shell.GetLinkGroup(view) == group) return view;
   VLCtrl* kids[64];
   const int n = ctrl->GetChildCtrls(kids, 64);
   for (int i = 0; i < n; ++i)
-    if (tradeviews::TOrderInfo* found = FindOrderFrame(kids[i], shell, group)) return found;
+    if (tradeviews::TOrderInfo* found = FindOrderFrame(kids[i], shell, group, zone)) return found;
   return nullptr;
 }
 
-std::string TakeOrderFrame(int group) {
+std::string TakeOrderFrame(int group, const std::wstring& zone) {
   korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
   if (shell == nullptr) return "none";
   tradeviews::TOrderInfo* view = nullptr;
   for (int page = 0; page <= 9 && view == nullptr; ++page) {
     VLForm* form = page == 0 ? shell->GetMainForm() : shell->GetPageForm(page);
-    if (form != nullptr) view = FindOrderFrame(form->GetInline(), *shell, group);
+    if (form != nullptr) view = FindOrderFrame(form->GetInline(), *shell, group, zone.c_str());
   }
   if (view == nullptr) return "none";
   g_orders.push_back({view, nullptr});
@@ -735,8 +739,9 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
   }
   if (verb == "orderframe") {
     int group = -1;
-    in >> group;
-    return TakeOrderFrame(group);
+    std::string zone = "OrderInfo";
+    in >> group >> zone;
+    return TakeOrderFrame(group, std::wstring(zone.begin(), zone.end()));
   }
   if (verb == "framefilter") {
     int group = -1;
@@ -760,6 +765,19 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
     const std::int64_t cell = tradeviews::TCellKey{row, view->ColumnPosition(2)}.Value();
     view->OnNotify(verb == "orderclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick, cell, 0, 0);
     return verb == "orderclick" ? "clicked" : "done";
+  }
+  if (verb == "orderspot") {
+    int row = 0;
+    in >> row;
+    // The cell in the grid's own coordinates, scrolling applied.
+    const D2D_RECT_F cell = view->Grid()->GetCellFormRect({row, view->ColumnPosition(2)});
+    const D2D_RECT_F shown = view->Grid()->GetClientRect();
+    const float cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
+    float gx = 0, gy = 0;
+    if (cell.right <= cell.left || cx < shown.left || cx >= shown.right || cy < shown.top || cy >= shown.bottom ||
+        !view->Grid()->IsShow() || !view->Grid()->GetFormPos(gx, gy))
+      return "hidden";
+    return "spot " + std::to_string(int(gx + cx)) + " " + std::to_string(int(gy + cy));
   }
   if (verb == "orderprice") {
     int row = 0;

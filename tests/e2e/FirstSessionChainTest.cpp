@@ -1,0 +1,468 @@
+// A trader's first session on the installation as the start command leaves
+// it: the login window comes before the main window, with simfront's site
+// and account 10001 filled in; the password typed and the login button
+// pressed log the account in and open the default workspace on page 1. The
+// quote frame lists simfront's futures of the chosen plate at simfront's
+// prices, a click on a row shows it in the panel and a double click in the
+// chart, whose bars are simfront's history; page 2 holds the account's
+// views, where a double click cancels a resting order. Closing the main
+// window ends the client, and the next start brings the pages, the plate
+// and the chart's contract back. Input goes in as a user gives it: pointer
+// and keys through the toolkit's input path.
+//
+// With KORVANE_SCREENSHOTS set to a folder, the steps leave login.png,
+// page1.png and page2.png there (scripts/screenshots.sh).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Chain.h"
+#include "Instruments.h"
+
+namespace firstsession {
+
+namespace fs = std::filesystem;
+
+// The installation as shipped: the login window at start (no options file),
+// no frame, menu command or tool button of the probe's in the windows, and
+// the chain tests' build of TradeViews, which reads its views out.
+void ShippedStart(e2e::Installation& inst) {
+  fs::remove(inst.root() / "config/MainShell/Options.ini");
+  ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, separator);) out.push_back(item);
+  return out;
+}
+
+// The value of `key=` in a read-out line; "?" when absent.
+std::string Value(const std::string& line, const std::string& key) {
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  return "?";
+}
+
+// A bar as "<stamp>:<open>/<high>/<low>/<close>".
+struct Bar {
+  std::string stamp;
+  double open = 0, high = 0, low = 0, close = 0;
+};
+
+std::vector<Bar> ParseBars(const std::string& list) {
+  std::vector<Bar> bars;
+  for (const std::string& item : SplitOn(list, ',')) {
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) continue;
+    Bar b;
+    b.stamp = item.substr(0, colon);
+    const std::vector<std::string> v = SplitOn(item.substr(colon + 1), '/');
+    if (v.size() != 4) continue;
+    b.open = std::atof(v[0].c_str());
+    b.high = std::atof(v[1].c_str());
+    b.low = std::atof(v[2].c_str());
+    b.close = std::atof(v[3].c_str());
+    bars.push_back(b);
+  }
+  return bars;
+}
+
+// simfront's own listing of the installation: its fixed test instruments,
+// as quote codes, with their instrument ids.
+std::map<std::string, std::string> SimfrontListing(const e2e::Installation& inst, std::string* error) {
+  simfront::InstrumentCatalog catalog;
+  std::map<std::string, std::string> out;
+  if (!simfront::LoadInstruments((inst.root() / "config/simfront/instruments-fixed.csv").string(), &catalog, error))
+    return out;
+  simfront::AssignQuoteCodes(&catalog);
+  for (const simfront::InstrumentSpec& s : catalog.instruments)
+    if (!s.quoteCode.empty()) out[s.quoteCode] = s.record.InstrumentID;
+  return out;
+}
+
+class FirstSessionChain : public e2e::Chain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(&ShippedStart); }
+
+  // Asks until `done` holds for the answer (about 20 s at most); the last answer.
+  std::string AskUntil(const std::string& command, const std::string& answer,
+                       const std::function<bool(const std::string&)>& done) {
+    std::string line;
+    for (int i = 0; i < 200; ++i) {
+      line = Ask(command, answer);
+      if (done(line)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return line;
+  }
+
+  // The login window's read-out once it holds `part`.
+  std::string LoginWindow(const std::string& part) {
+    return AskUntil("ld window", "ld window", [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
+
+  // The password typed into the single panel's password edit, then the
+  // login button pressed (the edit lies at (159, 236) of the window, 338 x
+  // 34; the button at (159, 334), 336 x 31).
+  void TypePasswordAndPressLogin(const std::string& password) {
+    EXPECT_EQ(Ask("ld click 259 253", "ld click"), "ld click sent");
+    EXPECT_EQ(Ask("ld text " + password, "ld text"), "ld text sent");
+    EXPECT_EQ(Ask("ld click 327 349", "ld click"), "ld click sent");
+  }
+
+  // The sign (hex) of the first ready report of `user`'s login after index
+  // `since`; empty when the login ended otherwise or never.
+  std::string ReadyAfter(const std::string& user, std::size_t since) {
+    const std::string prefix = "lk loginstate " + user + " ";
+    for (std::size_t i = since;; ++i) {
+      if (i == inst.Seen().size() && inst.Until(prefix).empty()) return {};
+      const std::string& line = inst.Seen()[i];
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::istringstream in(line.substr(prefix.size()));
+      std::string sign;
+      int state = 0;
+      in >> sign >> state;
+      if (state == 8) return sign;
+      if (std::atoi(e2e::Field(line, "error").c_str()) != 0) return {};
+    }
+  }
+
+  // The main window's read-out once it is shown.
+  std::string ShownMainWindow() {
+    return AskUntil("mainstate", "mainstate", [](const std::string& l) { return l.rfind("mainstate shown 1", 0) == 0; });
+  }
+
+  // A real click on the tab of page `page`, then its read-out once it is the
+  // page shown.
+  std::string ClickPageTab(int page) {
+    const std::vector<std::string> captions = SplitOn(Ask("buttons", "buttons"), '|');
+    std::string tab;
+    for (const std::string& c : captions) {
+      const std::size_t blank = c.find_last_of(' ');
+      if (blank != std::string::npos && c.substr(blank + 1) == std::to_string(page)) {
+        tab = c;
+        break;
+      }
+    }
+    EXPECT_FALSE(tab.empty()) << "no tab of page " << page;
+    inst.Send("open " + tab);
+    return AskUntil("mainstate", "mainstate",
+                    [&](const std::string& l) { return l.find(" page " + std::to_string(page)) != std::string::npos; });
+  }
+
+  // The main window (and the login window while it is open) as PNG files
+  // named after `name`, in `folder`.
+  void Pictures(const fs::path& folder, const std::string& name) {
+    if (Ask("ld window", "ld window") != "ld window none")
+      Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
+    if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
+      Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
+  }
+  // A picture for the README's folder, when the run is asked for one.
+  void Screenshot(const std::string& name, bool login) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    const std::string path = (fs::path(folder) / (name + ".png")).string();
+    EXPECT_EQ(Ask((login ? "ld png " : "qf png ") + path, login ? "ld png" : "qf png"), login ? "ld png 1" : "qf png 1");
+  }
+
+  // The order rows of an order slot: per row the texts of columns 0-9 (id,
+  // time, name, state, ...).
+  std::vector<std::vector<std::string>> OrderRows(const std::string& slot) {
+    const std::vector<std::string> parts = SplitOn(Ask("tv orderrows " + slot, "tv ").substr(3), ';');
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::vector<std::string> cells = SplitOn(parts[i], '\t');
+      if (cells.size() == 11) rows.push_back(std::move(cells));
+    }
+    return rows;
+  }
+  // The grid row (from 1) of the order, 0 when it is not shown.
+  static int RowOf(const std::vector<std::vector<std::string>>& rows, const std::string& id) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i][0] == id) return int(i) + 1;
+    return 0;
+  }
+  std::vector<std::vector<std::string>> WaitOrderRows(
+      const std::string& slot, const std::function<bool(const std::vector<std::vector<std::string>>&)>& want) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) {
+      rows = OrderRows(slot);
+      if (want(rows)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return rows;
+  }
+  // An order frame of page 2 as an order slot, once the page made it.
+  std::string OrderFrame(const std::string& frameClass) {
+    const std::string made = AskUntil("tv orderframe 2 " + frameClass, "tv ",
+                                      [](const std::string& l) { return l != "tv none" && l.size() > 3; });
+    std::istringstream in(made.substr(3));
+    std::string slot, name;
+    in >> slot >> name;
+    EXPECT_FALSE(name.empty()) << made;
+    return slot;
+  }
+  int Requests(const std::string& request) {
+    const std::string answer = inst.Control("request-count 10001 " + request);
+    return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+  }
+  // The login at start: the window first, the main window held back; the
+  // password and the login button; the login's sign once it is ready.
+  std::string LogInFromTheStartWindow(std::size_t since) {
+    const std::string window = LoginWindow("open panel 0");
+    EXPECT_NE(e2e::Field(window, "site").find("SimFront"), std::string::npos) << window;
+    EXPECT_EQ(e2e::Field(window, "user"), "10001") << window;
+    EXPECT_EQ(Ask("mainstate", "mainstate").rfind("mainstate shown 0", 0), 0u) << "the login window comes first";
+    TypePasswordAndPressLogin("sim123456");
+    const std::string sign = ReadyAfter("10001", since);
+    EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
+    EXPECT_EQ(LoginWindow("none"), "ld window none");
+    return sign;
+  }
+};
+
+// What a failing step leaves beside the test's output: the screen's windows.
+class PicturesOnFailure {
+ public:
+  PicturesOnFailure(std::function<void(const fs::path&, const std::string&)> take, std::string name)
+      : take_(std::move(take)), name_(std::move(name)) {}
+  ~PicturesOnFailure() {
+    if (!::testing::Test::HasFailure()) return;
+    take_(fs::current_path(), name_ + "-failed");
+    std::cerr << "pictures of the screen: " << (fs::current_path() / (name_ + "-failed*.png")).string() << "\n";
+  }
+
+ private:
+  std::function<void(const fs::path&, const std::string&)> take_;
+  std::string name_;
+};
+
+TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWorkspace) {
+  const PicturesOnFailure pictures([this](const fs::path& f, const std::string& n) { Pictures(f, n); },
+                                   "first-session");
+  std::string error;
+  const std::map<std::string, std::string> listing = SimfrontListing(inst, &error);
+  ASSERT_FALSE(listing.empty()) << error;
+
+  // ---- The login window first, then the workspace on page 1.
+  std::size_t since = 0;
+  LoginWindow("open panel 0");
+  Screenshot("login", true);
+  const std::string sign = LogInFromTheStartWindow(since);
+  ASSERT_FALSE(sign.empty());
+  std::string main = ShownMainWindow();
+  EXPECT_EQ(main, "mainstate shown 1 page 1");
+  ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
+  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "grid");
+
+  // ---- The futures tab's SHFE plate lists exactly simfront's SHFE futures.
+  ASSERT_EQ(Ask("qf pos 1 SHFE|F|CU|2309", "qf pos"), "qf pos");
+  const std::string row = AskUntil("qf row", "qf row", [](const std::string& l) {
+    return Value(l, "plate") == "SHFE" && Value(l, "panel") == "SHFE|F|CU|2309";
+  });
+  ASSERT_EQ(Value(row, "plate"), "SHFE") << Recent();
+  std::set<std::string> futures;
+  for (const auto& [code, id] : listing)
+    if (code.rfind("SHFE|F|", 0) == 0) futures.insert(code);
+  const std::vector<std::string> rows = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
+  EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), futures);
+  EXPECT_EQ(rows.size(), futures.size()) << "each once";
+
+  // A trade moves copper: the row's last price is simfront's last trade
+  // before the next one.
+  const auto copper = std::find(rows.begin(), rows.end(), "SHFE|F|CU|2309");
+  ASSERT_NE(copper, rows.end());
+  const int copperRow = int(copper - rows.begin());
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++e2e::g_ticks;
+  const std::string last = inst.Control("last " + listing.at("SHFE|F|CU|2309"));
+  ASSERT_EQ(last.rfind("OK ", 0), 0u) << last;
+  const double simfrontLast = std::atof(SplitOn(last, ' ')[1].c_str());
+  const std::string cell = AskUntil("qf cell " + std::to_string(copperRow) + " 4", "qf cell", [&](const std::string& l) {
+    return l.size() > 8 && std::abs(std::atof(l.c_str() + 8) - simfrontLast) < 1e-6;
+  });
+  EXPECT_NEAR(std::atof(cell.c_str() + 8), simfrontLast, 1e-6) << cell << " against simfront's " << last;
+
+  // ---- A click on another row shows it in the panel; a double click in the chart.
+  const int otherRow = copperRow == 0 ? 1 : 0;
+  ASSERT_LT(otherRow, int(rows.size()));
+  const std::string other = rows[std::size_t(otherRow)];
+  ASSERT_EQ(Ask("qf rowclick " + std::to_string(otherRow), "qf rowclick"), "qf rowclick 1");
+  const std::string clicked = AskUntil("qf row", "qf row", [&](const std::string& l) {
+    return l.rfind("qf row " + other + " ", 0) == 0 && Value(l, "panel") == other;
+  });
+  EXPECT_EQ(Value(clicked, "panel"), other) << clicked;
+  Screenshot("page1", false);
+  ASSERT_EQ(Ask("qf rowdbl " + std::to_string(otherRow), "qf rowdbl"), "qf rowdbl 1");
+  const std::string chart = AskUntil("qf chart", "qf chart",
+                                     [&](const std::string& l) { return l.rfind("qf chart " + other + " ", 0) == 0; });
+  ASSERT_EQ(chart.rfind("qf chart " + other + " ", 0), 0u) << chart;
+  EXPECT_EQ(Value(Ask("qf state", "qf state"), "view"), "chart");
+  Screenshot("page1-chart", false);
+  // The tool bar's day button: the chart's bars are simfront's day bars,
+  // as many, and the last complete ones (all but the newest, the day's
+  // own) with the same open, high, low and close.
+  inst.Send("open d1");
+  const std::string dayChart = AskUntil("qf chart", "qf chart", [&](const std::string& l) {
+    return l.rfind("qf chart " + other + " ", 0) == 0 && l != chart;
+  });
+  const std::string period = dayChart.substr(dayChart.find_last_of(' ') + 1);
+  ASSERT_EQ(period.substr(1), "1") << dayChart;
+  const char kind = char(std::toupper(static_cast<unsigned char>(period[0])));
+  ASSERT_EQ(kind, 'D') << dayChart;
+  const std::string held = AskUntil("qf chartbars 4", "qf chartbars",
+                                    [](const std::string& l) { return std::atoi(Value(l, "bars").c_str()) > 1; });
+  const int chartCount = std::atoi(Value(held, "bars").c_str());
+  ASSERT_GT(chartCount, 1) << held;
+  const std::string oldest = Value(held, "oldest");
+  const std::string history =
+      inst.Control("history-bars " + other + " " + std::string(1, kind) + " 50 " + oldest);
+  ASSERT_EQ(history.rfind("OK ", 0), 0u) << history;
+  const std::vector<std::string> historyParts = SplitOn(history, ' ');
+  ASSERT_GE(historyParts.size(), 3u) << history;
+  std::map<std::string, Bar> simfrontBars;
+  for (const Bar& b : ParseBars(historyParts[2])) simfrontBars[b.stamp] = b;
+  const std::vector<Bar> chartBars = ParseBars(held.substr(held.find(' ', held.find("oldest=")) + 1));
+  ASSERT_EQ(chartBars.size(), 4u) << held;
+  // The chart adds a bar of its own for the trading day the client counts
+  // from the clock, when simfront's pinned trading day of the test
+  // installation is another one: it is no bar of the history.
+  const int ownBars = simfrontBars.count(chartBars[0].stamp) == 0 ? 1 : 0;
+  EXPECT_EQ(chartCount - ownBars, std::atoi(historyParts[1].c_str())) << held << "\n" << history;
+  for (std::size_t i = 1; i < chartBars.size(); ++i) {
+    SCOPED_TRACE(chartBars[i].stamp);
+    const auto found = simfrontBars.find(chartBars[i].stamp);
+    ASSERT_NE(found, simfrontBars.end()) << history;
+    EXPECT_DOUBLE_EQ(chartBars[i].open, found->second.open);
+    EXPECT_DOUBLE_EQ(chartBars[i].high, found->second.high);
+    EXPECT_DOUBLE_EQ(chartBars[i].low, found->second.low);
+    EXPECT_DOUBLE_EQ(chartBars[i].close, found->second.close);
+  }
+
+  // ---- Page 2: a resting order shows in the working orders; a double
+  // click cancels it.
+  main = ClickPageTab(2);
+  ASSERT_EQ(main, "mainstate shown 1 page 2") << Recent();
+  const std::string working = OrderFrame("PendInfo");
+  const std::string all = OrderFrame("OrderInfo");
+  const std::string cancelledText = Ask("tv statetext 9", "tv ").substr(3);
+  ASSERT_FALSE(cancelledText.empty());
+  since = inst.Seen().size();
+  const std::string sent = Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1", "lk order ");
+  ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+  const std::string seq = e2e::Field(sent, "seq");
+  std::string id;
+  for (std::size_t from = since; id.empty() && inst.WaitFor("lk inserted ", from, true);) {
+    for (const std::string& line : Lines("lk inserted ", from))
+      if (e2e::Field(line, "seq") == seq) id = e2e::Field(line, "inserted");
+    from = inst.Seen().size();
+  }
+  ASSERT_FALSE(id.empty()) << Recent();
+  auto rowsNow = WaitOrderRows(working, [&](const auto& r) { return RowOf(r, id) > 0; });
+  const int orderRow = RowOf(rowsNow, id);
+  ASSERT_GT(orderRow, 0) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
+  Screenshot("page2", false);
+  // The row's place once the page's layout has settled (the same three
+  // answers running; the frames were made when the page first showed).
+  std::string spot;
+  for (int same = 0, i = 0; same < 3 && i < 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string now = Ask("tv orderspot " + working + " " + std::to_string(orderRow), "tv ");
+    same = now == spot && now.rfind("tv spot ", 0) == 0 ? same + 1 : 0;
+    spot = now;
+  }
+  ASSERT_EQ(spot.rfind("tv spot ", 0), 0u) << spot;
+  const int cancels = Requests("ReqOrderAction");
+  const int windows = Windows();
+  EXPECT_EQ(Ask("dblclick " + spot.substr(8), "dblclick"), "dblclick sent");
+  // With the cancel question switched on, the trader confirms it. The
+  // working list shows the order cancelled (or drops it).
+  std::string confirmed = "no question";
+  rowsNow = WaitOrderRows(working, [&](const auto& r) {
+    if (Windows() > windows) confirmed = Ask("box enter", "box ");
+    return RowOf(r, id) == 0 || r[RowOf(r, id) - 1][3] == cancelledText;
+  });
+  EXPECT_TRUE(RowOf(rowsNow, id) == 0 || rowsNow[std::size_t(RowOf(rowsNow, id) - 1)][3] == cancelledText)
+      << "cancelled (" << confirmed << ", " << spot << ")\n" << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
+  rowsNow = WaitOrderRows(all, [&](const auto& r) { return RowOf(r, id) > 0 && r[RowOf(r, id) - 1][3] == cancelledText; });
+  ASSERT_GT(RowOf(rowsNow, id), 0) << Recent();
+  EXPECT_EQ(rowsNow[std::size_t(RowOf(rowsNow, id) - 1)][3], cancelledText) << "state '9' in the order view";
+  EXPECT_EQ(Requests("ReqOrderAction"), cancels + 1) << "one cancel reached simfront";
+  EXPECT_EQ(Requests("ReqOrderInsert"), 1) << "and nothing else";
+
+  // ---- Page 1 again, then the main window closed: the client ends.
+  ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
+  inst.Stop();
+  EXPECT_TRUE(inst.ClientEndedItself()) << "closing the main window ends the client";
+  std::ifstream saved(inst.root() / "config/MainShell/Workspace.dat");
+  const std::string workspace(std::istreambuf_iterator<char>(saved), {});
+  EXPECT_NE(workspace.find("active 1\n"), std::string::npos) << workspace;
+  for (const char* frame : {"frame PendInfo 2 ", "frame OrderInfo 2 ", "frame HoldTab 2 ", "frame MatchTab 2 ",
+                            "frame MultiFund 2 "})
+    EXPECT_NE(workspace.find(frame), std::string::npos) << frame << " in\n" << workspace;
+
+  // ---- The next start: the login window again, then the same pages, plate
+  // and chart.
+  since = inst.Seen().size();
+  ASSERT_TRUE(inst.Start(&error)) << error << inst.Logs();
+  ASSERT_TRUE(inst.WaitFor("lk state 10", since)) << inst.Logs();
+  ASSERT_FALSE(LogInFromTheStartWindow(since).empty());
+  EXPECT_EQ(ShownMainWindow(), "mainstate shown 1 page 1");
+  const std::string back = AskUntil("qf chart", "qf chart", [&](const std::string& l) { return l == dayChart; });
+  EXPECT_EQ(back, dayChart) << [&] {
+    std::string said;
+    for (const std::string& l : Lines("rx", since)) said += l + "\n";
+    return said;
+  }() << workspace;
+  EXPECT_EQ(Value(AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "SHFE"; }),
+                  "plate"),
+            "SHFE");
+  main = ClickPageTab(2);
+  EXPECT_EQ(main, "mainstate shown 1 page 2");
+  EXPECT_NE(AskUntil("tv orderframe 2 PendInfo", "tv ", [](const std::string& l) { return l != "tv none"; }),
+            "tv none")
+      << "page 2 keeps its views";
+
+  // ---- The main-index plate (the first plate tab at the grid's foot):
+  // prices with the quote login of the installation, no login notice.
+  ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
+  inst.Send("open GRID");  // the tool bar's grid button: the chart gives the frame back to the grid
+  AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
+  inst.Send("click 63 764");
+  const std::string mainIndex =
+      AskUntil("qf row", "qf row", [](const std::string& l) { return Value(l, "plate") == "MAININDEX"; });
+  ASSERT_EQ(Value(mainIndex, "plate"), "MAININDEX") << mainIndex;
+  const std::vector<std::string> mains = SplitOn(Ask("qf rows", "qf rows").substr(8), ',');
+  ASSERT_FALSE(mains.empty());
+  for (std::size_t i = 0; i < mains.size() && i < 3; ++i) {
+    SCOPED_TRACE(mains[i]);
+    const std::string price = AskUntil("qf cell " + std::to_string(i) + " 4", "qf cell", [](const std::string& l) {
+      return l.size() > 8 && std::atof(l.c_str() + 8) > 0;
+    });
+    EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
+  }
+  Screenshot("page1-mainindex", false);
+}
+
+}  // namespace firstsession
