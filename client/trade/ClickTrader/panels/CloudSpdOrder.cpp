@@ -80,9 +80,11 @@ TCloudSpdOrder::TCloudSpdOrder(std::unique_ptr<TSpdOrderView> legs) {
 
   paramTab_ = new TSpdParamTab();
   AddChild(paramTab_);
-  paramsLink_ = NewPriceEdit(this, 15);
+  paramsLink_ = new korvane::kit::TEdit();
   paramsLink_->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT_NORMAL);
+  AddChild(paramsLink_);
   paramsLink_->SetReadOnly(1);
+  paramsLink_->Decoration = 2;  // a link: underlined while hovered
   paramsLink_->SetText(CloudText(201).c_str());
   paramsLink_->SetHAlign(VC_H_ALIGN_RIGHT);
   paramsLink_->SetVAlign(VC_V_ALIGN_BOTTOM);
@@ -481,7 +483,9 @@ void TCloudSpdOrder::Layout() {
   place(trigger_, e + 13, h - 41, 40, 25);
   place(price_, e + 61, h - 41, 117, 25);
   place(fract_, e + 61, h - 41, 117, 25);
-  place(paramsLink_, b + 377, h - 79, 40, 25);
+  // 50 wide so that the English text is not cut, and kept left of the
+  // separator at 526 when the open/close texts are wide.
+  place(paramsLink_, std::min(b + 377, 474.0f), h - 79, 50, 25);
   place(send_, 417, h - 41, 93, 25);
   place(legs_, 0, h - 86 - g, 525, g);
   if (views_[0] != nullptr) views_[0]->Place(0, 25, 525, std::max(0.0f, h - 86 - g - 25));

@@ -380,7 +380,7 @@ TEST_F(CloudSpdOrderTest, TheParametersLinkOpensThePageThatCommitsWhenItCloses) 
   float lx = 0, ly = 0, lw = 0, lh = 0;
   panel_->ParamsLink()->GetFormPos(lx, ly);
   panel_->ParamsLink()->GetSize(lw, lh);
-  EXPECT_EQ(lw, 40);
+  EXPECT_LE(lx + lw, 524) << "left of the separator";
   EXPECT_EQ(lh, 25);
   vorntest::MouseDown(mainForm_, int(lx) + 20, int(ly) + 12);
   vorntest::MouseUp(mainForm_, int(lx) + 20, int(ly) + 12);
