@@ -30,6 +30,7 @@ namespace clicktrader {
 namespace {
 
 constexpr int kMsgTypeChoice = 1039;
+constexpr D3DCOLORVALUE kNoSelection{0, 0, 0, 0};
 constexpr int kTypeCodes[5] = {9, 5, 6, 7, 8};
 constexpr int kViewTypes[3] = {10, 11, 12};  // combination quotes, spread positions, spread orders
 
@@ -79,6 +80,16 @@ TCloudSpdOrder::TCloudSpdOrder(std::unique_ptr<TSpdOrderView> legs) {
 
   paramTab_ = new TSpdParamTab();
   AddChild(paramTab_);
+  paramsLink_ = new korvane::kit::TEdit();
+  paramsLink_->SetFont(L"SimSun", 15, DWRITE_FONT_WEIGHT_NORMAL);
+  AddChild(paramsLink_);
+  paramsLink_->SetReadOnly(1);
+  paramsLink_->Decoration = 2;  // a link: underlined while hovered
+  paramsLink_->SetText(CloudText(201).c_str());
+  paramsLink_->SetHAlign(VC_H_ALIGN_RIGHT);
+  paramsLink_->SetVAlign(VC_V_ALIGN_BOTTOM);
+  paramsLink_->SetSelBackColor(kNoSelection);
+  paramsLink_->SetOnClick(self, static_cast<VCOnMouse>(&TCloudSpdOrder::OnParamsClick));
   send_ = NewTextButton(this, CloudText(207).c_str(), 13);
   send_->SetBackColor(Theme(ActionButtonColor), VC_STATUS_ALL);
   send_->SetBackColor(Theme(ActionButtonHoverColor), VC_STATUS_HOVER);
@@ -107,6 +118,10 @@ void TCloudSpdOrder::ApplyColours() {
     box->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
   }
   formulaLabel_->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  paramsLink_->SetTextColor(Theme(LinkColor), VC_STATUS_ALL);
+  paramsLink_->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);
+  paramsLink_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  paramsLink_->SetCaretColor(PageTheme(PageBack));
   fract_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
   fract_->FrameColor = PageTheme(PageEditFrame);
   fract_->FrameHoverColor = PageTheme(PageEditFrameHover);
@@ -327,8 +342,38 @@ void TCloudSpdOrder::SetParams(const TCloudSpdParam& param) {
   SaveCloudSpdParam(param_);
 }
 
+void TCloudSpdOrder::OnParamsClick(void*, unsigned short, int, int) { ShowParams(); }
+
+void TCloudSpdOrder::ShowParams() {
+  VLForm* form = GetOwnerForm();
+  if (form == nullptr) return;
+  if (paramPage_ == nullptr) paramPage_ = std::make_unique<TSpdParamConfig>(form, this);
+  paramPage_->FillFrom(param_);
+  int fx = 0, fy = 0;
+  form->GetPos(fx, fy);
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  paramsLink_->GetFormPos(lx, ly);
+  paramsLink_->GetSize(lw, lh);
+  const int right = fx + int(lx + lw);
+  const int top = fy + int(ly);
+  paramPage_->ShowAt(right - int(TSpdParamConfig::kWidth), top - int(TSpdParamConfig::kHeight));
+}
+
+// The page closed: what it holds is the record now, and only now is the
+// record written (a tab click alone changes it in memory).
+void TCloudSpdOrder::OnParamPageClosed() {
+  if (paramPage_ == nullptr) return;
+  paramPage_->ReadInto(param_);
+  paramTab_->BindParams(&param_);
+  SaveCloudSpdParam(param_);
+}
+
 void TCloudSpdOrder::OnMessage(int msg, std::int64_t, std::int64_t) {
   switch (msg) {
+    case TSpdParamConfig::kMsgClosed:
+      OnParamPageClosed();
+      RedrawLater();
+      break;
 
     case kMsgTypeChoice:
       legs_->SetOrderType(TypeCode());
@@ -438,7 +483,9 @@ void TCloudSpdOrder::Layout() {
   place(trigger_, e + 13, h - 41, 40, 25);
   place(price_, e + 61, h - 41, 117, 25);
   place(fract_, e + 61, h - 41, 117, 25);
-
+  // 50 wide so that the English text is not cut, and kept left of the
+  // separator at 526 when the open/close texts are wide.
+  place(paramsLink_, std::min(b + 377, 474.0f), h - 79, 50, 25);
   place(send_, 417, h - 41, 93, 25);
   place(legs_, 0, h - 86 - g, 525, g);
   if (views_[0] != nullptr) views_[0]->Place(0, 25, 525, std::max(0.0f, h - 86 - g - 25));

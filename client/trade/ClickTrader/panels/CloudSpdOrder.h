@@ -21,6 +21,7 @@ class ITradeView;
 }
 namespace korvane::kit {
 class TComBox;
+class TEdit;
 class TLabel;
 class TNumberEdit;
 class TFractEdit;
@@ -51,6 +52,12 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
 
   const TCloudSpdParam& Params() const { return param_; }
   void SetParams(const TCloudSpdParam& param);  // as the parameter dialog's 1352 does
+  // The parameters link: the pop-up page (made on first use) filled from the
+  // record, its bottom-right corner on the link's top-right corner.
+  void ShowParams();
+  korvane::kit::TEdit* ParamsLink() const { return paramsLink_; }
+  TSpdParamConfig* ParamPage() const { return paramPage_.get(); }
+  TSpdParamTab* ParamTab() const { return paramTab_; }
   const std::string& Formula() const { return formula_; }
   int Precision() const { return precision_; }
   TDirectTab* Tabs() const { return tabs_; }
@@ -78,6 +85,8 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
   void FillOpenClose(int legCount);
   void FillOrderTypes(int legCount);
   void OnSendClick(void* sender, unsigned short keys, int x, int y);
+  void OnParamsClick(void* sender, unsigned short keys, int x, int y);
+  void OnParamPageClosed();
   void ShowText(int number);
   void ShowPrice(const wchar_t* priceText);
   double TriggerPrice() const;
@@ -101,7 +110,9 @@ class TCloudSpdOrder final : public VCBaseCtrl, public VCCallback, public korvan
   korvane::kit::TFractEdit* fract_ = nullptr;
   TPriceFormat format_{};
   TSpdParamTab* paramTab_ = nullptr;
+  korvane::kit::TEdit* paramsLink_ = nullptr;
   VCButton* send_ = nullptr;
+  std::unique_ptr<TSpdParamConfig> paramPage_;
   TCloudSpdParam param_;
 };
 

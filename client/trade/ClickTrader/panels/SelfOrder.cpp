@@ -208,7 +208,10 @@ void TSelfOrder::OnMessage(int msg, std::int64_t w, std::int64_t l) {
   LinkCommand record = *command;
   // A locked window keeps its account whatever the command names.
   if (locked_) record.user.clear();
-  panel_->ApplyCommand(record);
+  // A depth click names the price and quantity to take; a contract link
+  // follows the panel's own rules for them.
+  if (msg == kMsgDepthClick) panel_->ApplyOrderCommand(record);
+  else panel_->ApplyCommand(record);
   RedrawLater();
 }
 
@@ -222,8 +225,7 @@ void TSelfOrder::OnUserMsg(unsigned int msg, std::uint64_t w, std::uint64_t l) {
       return;
     case kMsgBlock0Changed:
       if (kind_ != kClientHorzOrder) return;
-      panel_->Subscribe();
-      panel_->RefreshButtonPrices();
+      panel_->OnConfigChanged();
       RedrawLater();
       return;
     default: break;

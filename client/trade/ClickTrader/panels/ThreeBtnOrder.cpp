@@ -436,6 +436,13 @@ void ThreeBtnOrder::OnHostMessage(int msg, std::int64_t w, std::int64_t l) {
   }
 }
 
+void ThreeBtnOrder::OnConfigChanged() {
+  Subscribe();
+  if (optionView_ != nullptr) optionView_->SetDescriptor(priceFormat, UsesDFlag());
+  RefreshButtonPrices();
+  Layout();
+}
+
 void ThreeBtnOrder::RefreshTitle() {
   title_.clear();
   if (DataFollowsContract()) FormatOrderDescription(*this, ContractData(), title_);

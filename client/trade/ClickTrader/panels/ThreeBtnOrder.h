@@ -42,6 +42,9 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
 
   // The host's side of the panel's posted messages (1338, 1345, 1358, 1359).
   void OnHostMessage(int msg, std::int64_t w, std::int64_t l);
+  // Configuration block 0 changed: the watch again (its hedge follows the
+  // block), the option-type chooser's format, the button prices, the layout.
+  void OnConfigChanged();
   VLCtrl* GetCtrl() override { return this; }
 
   void SetUser(const TAccountChoice* choice);

@@ -9,9 +9,12 @@
 #include "CloudSpdOrder.h"
 #include "DirectTab.h"
 #include "Edits.h"
+#include "LangTable.h"
 #include "Lists.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
+#include "SmallCtrls.h"
+#include "SpreadPanels.h"
 #include "TestForms.h"
 #include "Theme.h"
 #include "korvane/ClientLinkRefData.h"
@@ -359,6 +362,123 @@ TEST_F(CloudSpdOrderTest, TheSelectedSellCellIsGreenWithTheRiseOptionOff) {
   EXPECT_TRUE(vorntest::ColorNear(sell, clicktrader::Theme(clicktrader::GreenColor))) << vorntest::Describe(sell);
   EXPECT_TRUE(vorntest::ColorNear(buy, clicktrader::Theme(clicktrader::TabLineColor))) << vorntest::Describe(buy);
   vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/cloud-spread.png");
+}
+
+// The parameters link opens the pop-up page over itself; what is changed
+// there reaches a request only once the page has closed, the file is written
+// only then, and the page tells the panel once per showing.
+TEST_F(CloudSpdOrderTest, TheParametersLinkOpensThePageThatCommitsWhenItCloses) {
+  mainForm_->Show();
+  panel_->Layout();
+  Pump();
+  panel_->OrderType()->SetCurSel(1);  // leg A triggers: the cancel-after value goes out
+  panel_->OnMessage(1039, 0, 0);
+  const std::string file = "DivezUziver.CloudSpdParam.pri";
+  const std::string before = ReadFile(file);
+  ASSERT_EQ(panel_->ParamPage(), nullptr) << "made on first use";
+
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  panel_->ParamsLink()->GetFormPos(lx, ly);
+  panel_->ParamsLink()->GetSize(lw, lh);
+  EXPECT_LE(lx + lw, 524) << "left of the separator";
+  EXPECT_EQ(lh, 25);
+  vorntest::MouseDown(mainForm_, int(lx) + 20, int(ly) + 12);
+  vorntest::MouseUp(mainForm_, int(lx) + 20, int(ly) + 12);
+  Pump();
+  clicktrader::TSpdParamConfig* page = panel_->ParamPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsShow());
+  EXPECT_TRUE(page->Form()->IsShow());
+  // Its bottom-right corner on the link's top-right corner, on the screen.
+  int fx = 0, fy = 0, px = 0, py = 0;
+  mainForm_->GetPos(fx, fy);
+  page->Form()->GetPos(px, py);
+  EXPECT_EQ(px + 420, fx + int(lx + lw));
+  EXPECT_EQ(py + 227, fy + int(ly));
+
+  page->CancelCheck()->SetChecked(1);
+  page->SecondsEdit()->SetFocus();
+  page->SecondsEdit()->SetText(L"30");
+  page->SplitCheck()->SetChecked(1);
+  page->TriggerEdit()->SetText(L"2");
+  Pump();
+  korvane::TExt1InsertReq request;
+  ASSERT_EQ(panel_->BuildRequest(request), 0);
+  EXPECT_EQ(request.Value968, 0) << "the open page is not the record yet";
+  EXPECT_EQ(request.Byte967, 0);
+  EXPECT_EQ(ReadFile(file), before);
+
+  // A click into the panel closes the page: read back, saved, sent.
+  float qx = 0, qy = 0;
+  panel_->Quantity()->GetFormPos(qx, qy);
+  vorntest::MouseDown(mainForm_, int(qx) + 10, int(qy) + 10);
+  vorntest::MouseUp(mainForm_, int(qx) + 10, int(qy) + 10);
+  Pump();
+  EXPECT_FALSE(page->IsShow());
+  EXPECT_FALSE(page->Form()->IsShow());
+  EXPECT_TRUE(panel_->Params().bCancelOrder);
+  EXPECT_EQ(panel_->Params().nCancelOrder, 30);
+  EXPECT_TRUE(panel_->ParamTab()->Tabs()[0].on) << "the tabs are bound again";
+  EXPECT_TRUE(panel_->ParamTab()->Tabs()[1].on);
+  TCloudSpdParam saved;
+  clicktrader::LoadCloudSpdParam(saved);
+  EXPECT_TRUE(saved.bCancelOrder);
+  EXPECT_EQ(saved.nCancelOrder, 30);
+  EXPECT_TRUE(saved.bSplitOrder);
+  EXPECT_EQ(saved.nFixTriggerLots, 2);
+  ASSERT_EQ(panel_->BuildRequest(request), 399) << "quantity 1 below the fixed 2";
+  panel_->Quantity()->SetText(L"2");
+  ASSERT_EQ(panel_->BuildRequest(request), 0);
+  EXPECT_EQ(request.Value968, 30);
+  EXPECT_EQ(request.Byte967, 1);
+  EXPECT_EQ(request.Value834, 2);
+
+  // Told once: a tab click afterwards stays in the record, unsaved, however
+  // the focus moves on (a second 1352 would read the page over it and save).
+  const std::string closed = ReadFile(file);
+  float tx = 0, ty = 0;
+  panel_->ParamTab()->GetFormPos(tx, ty);
+  const D2D_RECT_F longValid = panel_->ParamTab()->Tabs()[2].rect;
+  vorntest::MouseDown(mainForm_, int(tx + longValid.left) + 12, int(ty) + 12);
+  vorntest::MouseUp(mainForm_, int(tx + longValid.left) + 12, int(ty) + 12);
+  Pump();
+  EXPECT_TRUE(panel_->Params().bSpdLongValid);
+  panel_->Price()->SetFocus();
+  Pump();
+  EXPECT_TRUE(panel_->Params().bSpdLongValid);
+  EXPECT_EQ(ReadFile(file), closed);
+
+  // Opened again, the page shows the record as it now stands.
+  vorntest::MouseDown(mainForm_, int(lx) + 20, int(ly) + 12);
+  vorntest::MouseUp(mainForm_, int(lx) + 20, int(ly) + 12);
+  Pump();
+  EXPECT_EQ(panel_->ParamPage(), page) << "one page, kept";
+  EXPECT_TRUE(page->IsShow());
+  EXPECT_TRUE(page->LongValidCheck()->GetChecked());
+  wchar_t text[16] = {};
+  page->SecondsEdit()->GetText(text, 15);
+  EXPECT_STREQ(text, L"30");
+}
+
+// The page's lower row with the shipped texts, for a look at the link.
+TEST_F(CloudSpdOrderTest, TheLinkDrawnWithTheShippedTexts) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(clicktrader::TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  for (const int language : {0, 2}) {
+    for (int id = 0; id < 1000; ++id) {
+      const wchar_t* text = table.Text(base, id, language);
+      if (text != nullptr && text[0] != 0) lang_.texts[id] = text;
+    }
+    ASSERT_FALSE(lang_.texts[501 + 201].empty()) << language;
+    Fresh();
+    mainForm_->Show();
+    panel_->Layout();
+    Pump();
+    vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/cloud-spread-link-" +
+                                             std::to_string(language) + ".png");
+  }
 }
 
 }  // namespace

@@ -652,6 +652,63 @@ TEST_F(SelfOrderTest, OnlyCommandsForThisWindowReachItsPanel) {
   EXPECT_EQ(other->Panel()->contract, "");
 }
 
+// A depth click names the price and quantity the page takes at once; a
+// contract link without a quote field only brings its contract.
+TEST_F(SelfOrderTest, ADepthClickTakesItsPriceAndQuantityAContractLinkOnlyItsContract) {
+  struct Case {
+    int kind;
+    int msg;
+    bool takesPrice;
+  };
+  const Case cases[] = {{clicktrader::kClientSelfOrder, clicktrader::kMsgDepthClick, true},
+                        {clicktrader::kClientHorzOrder, clicktrader::kMsgDepthClick, true},
+                        {clicktrader::kClientSelfOrder, clicktrader::kMsgContractSelected, false},
+                        {clicktrader::kClientHorzOrder, clicktrader::kMsgContractSelected, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.msg));
+    auto* zone = Open(c.kind);
+    zone->Panel()->PriceSpin()->SetText(L"");
+    zone->Panel()->QuantityBox()->SetText(L"1");
+    clicktrader::LinkCommand command;
+    command.contract = "DCE|F|M|2309";
+    command.price = "3051";
+    command.quantity = "3";
+    command.window = static_cast<VLCtrlZone*>(zone);
+    zone->OnMessage(c.msg, 0, reinterpret_cast<std::int64_t>(&command));
+    EXPECT_EQ(zone->Panel()->contract, "DCE|F|M|2309");
+    const double price = std::wcstod(ExtTextOf(zone->Panel()->PriceSpin()->Edit).c_str(), nullptr);
+    if (c.takesPrice) {
+      EXPECT_EQ(price, 3051);
+      EXPECT_EQ(ExtTextOf(zone->Panel()->QuantityBox()->Edit), L"3");
+    } else {
+      EXPECT_NE(price, 3051);
+    }
+  }
+}
+
+// Configuration block 0 reaches the horizontal pages only: each takes the
+// watch again, the self-defined pages do nothing.
+TEST_F(SelfOrderTest, ABlockZeroChangeReachesOnlyTheHorizontalPages) {
+  auto* self = Open(clicktrader::kClientSelfOrder);
+  auto* horz = Open(clicktrader::kClientHorzOrder);
+  for (auto* zone : {self, horz}) zone->Panel()->SetContract("DCE|F|M|2309", false);
+  Pump();
+  const auto watches = [&](clicktrader::TSelfOrder* zone) {
+    const std::string key = "Req6530 " + zone->Panel()->Tag() + "|";
+    int n = 0;
+    for (const std::string& call : link_.PanelCalls()) n += call.rfind(key, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const int selfBefore = watches(self);
+  const int horzBefore = watches(horz);
+  ASSERT_GT(horzBefore, 0);
+  // Both pages hear the post on their form.
+  clicktrader::GetMouseLogic().Notify(clicktrader::kClientHorzOrder, clicktrader::kMsgBlock0Changed, 0, 0);
+  Pump();
+  EXPECT_EQ(watches(self), selfBefore);
+  EXPECT_EQ(watches(horz), horzBefore + 1);
+}
+
 TEST_F(SelfOrderTest, TheLockDisablesTheChooser) {
   auto* zone = Open(clicktrader::kClientSelfOrder);
   mainForm_->Show();
