@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAccounts.h"
 #include "GridClient.h"
 #include "GridOrder.h"
 #include "MouseLogic.h"
@@ -64,12 +65,7 @@ void CloseGrid() {
 
 std::string OpenGrid(const std::string& user, const std::string& contract, int kind) {
   CloseGrid();
-  TAccountContainer& accounts = GetMouseContainer();
-  accounts.Refresh();
-  const TAccountChoice* choice = nullptr;
-  for (const TAccountChoice* a : accounts.Accounts())
-    if (a->kind == 1 && a->user != nullptr && std::string(a->user->User, strnlen(a->user->User, 21)) == user)
-      choice = a;
+  const TAccountChoice* choice = ChainAccountOf(user);
   if (choice == nullptr) return "no account";
   g_grid = OpenGridOrderClient(80, 80, new DrivenStrategy(kind));
   if (g_grid == nullptr) return "no window";

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAccounts.h"
 #include "ChainAnswer.h"
 #include "MouseLogic.h"
 #include "ThreeBtnOrder.h"
@@ -64,13 +65,7 @@ void ClosePanel() {
 
 std::string OpenPanel(const std::string& user, const std::string& contract, int priceType) {
   ClosePanel();
-  TAccountContainer& accounts = GetMouseContainer();
-  accounts.Refresh();
-  const TAccountChoice* choice = nullptr;
-  for (const TAccountChoice* a : accounts.Accounts())
-    if (a->kind == 1 && a->user != nullptr && strnlen(a->user->User, sizeof a->user->User) == user.size() &&
-        std::memcmp(a->user->User, user.data(), user.size()) == 0)
-      choice = a;
+  const TAccountChoice* choice = ChainAccountOf(user);
   if (choice == nullptr) return "no account";
   g_panelForm = new DrivenPanelForm();
   g_panelForm->SetPos(60, 60);

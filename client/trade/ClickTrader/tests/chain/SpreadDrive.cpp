@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAccounts.h"
 #include "ChainAnswer.h"
 #include "CloudSpdOrder.h"
 #include "Edits.h"
@@ -39,16 +40,6 @@ namespace {
 
 VLForm* g_spreadForm = nullptr;
 TCloudSpdOrder* g_spread = nullptr;
-
-const TAccountChoice* AccountOf(const std::string& user) {
-  TAccountContainer& accounts = GetMouseContainer();
-  accounts.Refresh();
-  for (const TAccountChoice* a : accounts.Accounts())
-    if (a->kind == 1 && a->user != nullptr && strnlen(a->user->User, sizeof a->user->User) == user.size() &&
-        std::memcmp(a->user->User, user.data(), user.size()) == 0)
-      return a;
-  return nullptr;
-}
 
 void CloseSpread() {
   if (g_spreadForm == nullptr) return;
@@ -91,7 +82,7 @@ std::string Has(const std::string& code) {
 
 std::string Send(const std::string& user, const std::string& code) {
   CloseSpread();
-  const TAccountChoice* account = AccountOf(user);
+  const TAccountChoice* account = ChainAccountOf(user);
   if (account == nullptr) return "no account";
   g_spreadForm = new VLForm(nullptr);
   g_spreadForm->SetPos(40, 40);
@@ -116,7 +107,7 @@ std::string Send(const std::string& user, const std::string& code) {
 // and number, straight to ClientLink (for a login the page itself refuses
 // to send cloud orders for: the hub keeps the refused order's row).
 std::string SendLegs(const std::string& user) {
-  const TAccountChoice* account = AccountOf(user);
+  const TAccountChoice* account = ChainAccountOf(user);
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   if (g_spread == nullptr || account == nullptr || account->user == nullptr || link == nullptr) return "no page";
   korvane::TExt1InsertReq request{};
@@ -132,7 +123,7 @@ std::string SendLegs(const std::string& user) {
 }
 
 std::string Login(const std::string& user) {
-  const TAccountChoice* account = AccountOf(user);
+  const TAccountChoice* account = ChainAccountOf(user);
   if (account == nullptr) return "no account";
   TLoginInfoDetail page;
   page.SetAccount(account);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAccounts.h"
 #include "ChainAnswer.h"
 #include "MouseLogic.h"
 #include "SmallCtrls.h"
@@ -48,13 +49,7 @@ void CloseStop(DrivenStop& s) {
 
 std::string OpenStop(DrivenStop& s, int n, const std::string& user, const std::string& contract) {
   CloseStop(s);
-  TAccountContainer& accounts = GetMouseContainer();
-  accounts.Refresh();
-  const TAccountChoice* choice = nullptr;
-  for (const TAccountChoice* a : accounts.Accounts())
-    if (a->kind == 1 && a->user != nullptr && strnlen(a->user->User, sizeof a->user->User) == user.size() &&
-        std::memcmp(a->user->User, user.data(), user.size()) == 0)
-      choice = a;
+  const TAccountChoice* choice = ChainAccountOf(user);
   if (choice == nullptr) return "no account";
   s.user = user;
   s.sign.assign(choice->user->Sign, strnlen(choice->user->Sign, sizeof choice->user->Sign));

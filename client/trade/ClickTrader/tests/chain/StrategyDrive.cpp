@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChainAccounts.h"
 #include "ChainAnswer.h"
 #include "Lists.h"
 #include "MouseLogic.h"
@@ -56,13 +57,7 @@ void CloseOrder(DrivenOrder& s) {
 
 std::string OpenOrder(DrivenOrder& s, int n, const std::string& user, const std::string& contract) {
   CloseOrder(s);
-  TAccountContainer& accounts = GetMouseContainer();
-  accounts.Refresh();
-  const TAccountChoice* choice = nullptr;
-  for (const TAccountChoice* a : accounts.Accounts())
-    if (a->kind == 1 && a->user != nullptr && strnlen(a->user->User, sizeof a->user->User) == user.size() &&
-        std::memcmp(a->user->User, user.data(), user.size()) == 0)
-      choice = a;
+  const TAccountChoice* choice = ChainAccountOf(user);
   if (choice == nullptr) return "no account";
   s.form = new VLForm(nullptr);
   s.form->SetPos(60 + 280 * (n - 1), 60);
