@@ -133,6 +133,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   void ShowLimitPrices();
   bool TwoButtons() const;
   void PopupBelow(VLForm* popup, VLCtrl* anchor, bool right);
+  // Each caption and button text at the largest font step that shows it whole.
+  void FitTexts();
+  // Leaves out a row the panel is too short to hold whole.
+  void FitRows();
 
   // Control events.
   void OnOrderClick(void* sender, unsigned short keys, int x, int y);
