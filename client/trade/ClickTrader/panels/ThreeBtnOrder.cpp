@@ -701,7 +701,6 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
   optionsArea_ = {x + 9, y + 66, x + 314, y + 96};
   buttonPanel_->SetPos(x + 9, y + 91);
   buttonPanel_->SetSize(310, 50);
-  // The view panel is as wide as its five buttons, so the last one is seen whole.
   // Five buttons 67 apart; a panel narrower than the row closes them up
   // evenly so the last one is seen whole.
   const float viewStep = std::max(std::min(67.0f, std::floor((width - 9 + 3) / 5)), 20.0f);
