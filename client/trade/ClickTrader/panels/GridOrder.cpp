@@ -1,6 +1,7 @@
 #include "GridOrder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ClickOrderCore.h"
 #include "Factories.h"
@@ -196,7 +197,7 @@ TGridOrderTitle::TGridOrderTitle(const std::wstring& title, korvane::IBaseFrm* f
   chooser_->TextAlign = 0;
   chooser_->SetTextInset(5);
   chooser_->SetFrameWeight(0);
-  chooser_->SetSize(100, 25);
+  chooser_->SetSize(100, kChooserHeight);
   chooser_->Owner = this;
   OnUserMsg(static_cast<unsigned>(kMsgThemeChanged), std::int64_t{0}, std::int64_t{0});
   RefreshGridAccounts();
@@ -210,16 +211,23 @@ void TGridOrderTitle::SetSize(float width, float height) {
 void TGridOrderTitle::PlaceIfResized() {
   float w = 0, h = 0;
   GetSize(w, h);
-  if (w != placedWidth_) MsgSize(w, h);
+  if (w != placedWidth_ || h != placedHeight_) MsgSize(w, h);
 }
 
-void TGridOrderTitle::MsgSize(float w, float) {
+void TGridOrderTitle::MsgSize(float w, float h) {
   placedWidth_ = w;
-  chooser_->SetPos(95, 0);
+  placedHeight_ = h;
+  // Centred on the bar's middle, where the title text beside it is centred
+  // (a bar taller than the chooser would otherwise show it high).
+  chooser_->SetPos(95, ChooserTop(h));
   for (int i = 0; i < 5; ++i) {
     rects_[i] = {w - 120 + 24.0f * i, 4, w - 102 + 24.0f * i, 22};
     hover_[i] = false;
   }
+}
+
+float TGridOrderTitle::ChooserTop(float barHeight) {
+  return std::max(0.0f, std::round((barHeight + 1) / 2 - kChooserHeight / 2));
 }
 
 void TGridOrderTitle::MsgDraw(void* renderTarget) {
@@ -302,7 +310,7 @@ void TGridOrderTitle::MsgDragEnd(int, int) {}
 
 void TGridOrderTitle::FitChooser() {
   const float width = korvane::kit::MeasureText(chooser_->Text.c_str(), korvane::kit::GetMouseIconFont()->Text13).width;
-  chooser_->SetSize(float(int(width)) + 23, 25);
+  chooser_->SetSize(float(int(width)) + 23, kChooserHeight);
 }
 
 void TGridOrderTitle::Announce() {

@@ -101,15 +101,19 @@ class TGridOrderTitle final : public TClient, public VCCallback {
   void Announce();
   void FitChooser();
   // The frame sizes the title bar without telling it: placed again whenever
-  // its width changed.
+  // its size changed.
   void PlaceIfResized();
+  // The chooser's top in a bar of that height: its middle on the bar's.
+  static float ChooserTop(float barHeight);
+
+  static constexpr float kChooserHeight = 25;
 
   static constexpr std::uint16_t kGlyphs[5] = {0xE663, 0xE660, 0xE717, 0xE718, 0xE6C3};
   D2D_RECT_F rects_[5] = {};
   bool hover_[5] = {};
   std::wstring title_;
   int dragX_ = 0, dragY_ = 0;
-  float placedWidth_ = -1;
+  float placedWidth_ = -1, placedHeight_ = -1;
   const TAccountChoice* chosen_ = nullptr;
   TLegelCombox* chooser_ = nullptr;
 };

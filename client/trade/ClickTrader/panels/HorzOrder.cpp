@@ -55,6 +55,8 @@ using korvane::kit::TLabel;
 
 constexpr int kOverPriceBaseType = 86;  // block 4, i8
 constexpr float kPriceWidth = 126;
+// The send button's own word: SelfDefine 100 is the risk page's "Save".
+constexpr int kSendText = 489;
 
 std::wstring HorzText(int n) { return TMouseLang::GetText("SelfDefine", n); }
 
@@ -143,7 +145,7 @@ THorzOrder::THorzOrder() : ThreeBtnOrder(kClientHorzOrder) {
   quantity_->Edit->SetFont(L"SimSun", 20, DWRITE_FONT_WEIGHT_NORMAL);
   quantityCaption_->SetOnMouseUp(self, static_cast<VCOnMouse>(&THorzOrder::OnQuantityCaptionUp));
   // 6. Send button.
-  send_ = NewTextButton(this, HorzText(100).c_str(), 15);
+  send_ = NewTextButton(this, HorzText(kSendText).c_str(), 15);
   send_->SetOnClick(self, static_cast<VCOnMouse>(&THorzOrder::OnSendClick));
 
   columns_ = {contractCaption_, sideCaption_, offsetCaption_, priceColumn_, quantityCaption_};

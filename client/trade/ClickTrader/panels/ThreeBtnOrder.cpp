@@ -32,8 +32,21 @@ using korvane::kit::GetMouseIconFont;
 using korvane::kit::TPainter;
 
 constexpr int kFillFixedPrice = 62;  // block 0: bSendOdrerByFixedPrice
+// A quote caption's cell is 30 wide, its value starts 2 further right; the
+// measure includes 3 of trailing room.
+constexpr float kQuoteCaptionRoom = 33;
+// The quote box's height below the price grid top: its two rows of cells.
+constexpr int kQuoteHeight = 35;
+// The view and tool buttons' height.
+constexpr float kRowHeight = 20;
 
 std::wstring PanelText(int n) { return TMouseLang::GetText("SelfDefine", n); }
+
+std::wstring ButtonText(const VCButton* b) {
+  wchar_t buf[64] = {};
+  b->GetText(buf, 64);
+  return buf;
+}
 
 bool Inside(const D2D_RECT_F& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -49,6 +62,52 @@ std::wstring EditText(const Ctrl* ctrl) {
   wchar_t buf[128] = {};
   if (ctrl != nullptr) ctrl->GetText(buf, 128);
   return buf;
+}
+
+// The rows were sized for the Chinese texts: a longer (English) text takes
+// the largest SimSun step from `size` down to `smallest` at which it fits
+// `room`, so it is shown whole rather than cut.
+template <class Ctrl>
+void FitFontStep(Ctrl* ctrl, const std::wstring& text, float room, float size, float smallest,
+                 DWRITE_FONT_WEIGHT weight = DWRITE_FONT_WEIGHT_NORMAL) {
+  if (ctrl == nullptr) return;
+  for (float step = size;; step -= 1) {
+    ctrl->SetFont(L"SimSun", step, weight);
+    if (step <= smallest || korvane::kit::MeasureText(text.c_str(), ctrl->GetTxtFormat()).width <= room) return;
+  }
+}
+
+// One step for a whole row of buttons, so the row reads evenly: the largest
+// at which every button's text fits inside its button.
+void FitRowStep(VCButton* const* buttons, int count, float size, float smallest) {
+  float step = size;
+  for (; step > smallest; step -= 1) {
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) {
+      VCButton* b = buttons[i];
+      float w = 0, h = 0;
+      b->GetSize(w, h);
+      b->SetFont(L"SimSun", step, DWRITE_FONT_WEIGHT_NORMAL);
+      all = korvane::kit::MeasureText(ButtonText(b).c_str(), b->GetTxtFormat()).width <= w - 4;
+    }
+    if (all) break;
+  }
+  for (int i = 0; i < count; ++i) buttons[i]->SetFont(L"SimSun", step, DWRITE_FONT_WEIGHT_NORMAL);
+}
+
+float WidthOf(const VLCtrl* ctrl) {
+  float w = 0, h = 0;
+  ctrl->GetSize(w, h);
+  return w;
+}
+
+// The quote box's caption format: SimSun 13, or 11 when a caption is wider
+// than its 30-unit cell and would run into the value beside it.
+platform::gfx::TextFormat* QuoteCaptionFormat(const std::wstring (&captions)[6]) {
+  korvane::kit::MouseIconFont* font = GetMouseIconFont();
+  for (const std::wstring& text : captions)
+    if (korvane::kit::MeasureText(text.c_str(), font->Text13).width > kQuoteCaptionRoom) return font->Text11;
+  return font->Text13;
 }
 
 }  // namespace
@@ -216,6 +275,13 @@ void ThreeBtnOrder::ApplyTheme() {
     l->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
     l->SetLabelBack(PageTheme(PageBack));
   }
+  priceCaption_->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
+  priceCaption_->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
+  priceCaption_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  priceCaption_->SetFrameColor(PageTheme(PageBack), VC_STATUS_ALL);
+  priceCaption_->SetCaretColor(PageTheme(PageBack));
+  priceCaption_->SetBtnBackColor(PageTheme(PageBack), VC_STATUS_ALL);
+  priceCaption_->SetBtnForeColor(PageTheme(PageText), VC_STATUS_ALL);
   contractBox_->SetTextColor(PageTheme(PageText), VC_STATUS_ALL);
   contractBox_->SetTextColor(PageTheme(PageDisabledText), VC_STATUS_DISABLE);
   contractBox_->SetBackColor(PageTheme(PageBack), VC_STATUS_ALL);
@@ -642,12 +708,14 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
   optionsArea_ = {x + 9, y + 66, x + 314, y + 96};
   buttonPanel_->SetPos(x + 9, y + 91);
   buttonPanel_->SetSize(310, 50);
-  // The view panel is as wide as its five buttons, so the last one is seen whole.
+  // Five buttons 67 apart; a panel narrower than the row closes them up
+  // evenly so the last one is seen whole.
+  const float viewStep = std::max(std::min(67.0f, std::floor((width - 9 + 3) / 5)), 20.0f);
   viewPanel_->SetPos(x + 9, y + 162);
-  viewPanel_->SetSize(332, 20);
+  viewPanel_->SetSize(5 * viewStep - 3, kRowHeight);
   for (int i = 0; i < 5; ++i) {
-    viewButtons_[i]->SetPos(static_cast<float>(67 * i), 0);
-    viewButtons_[i]->SetSize(64, 20);
+    viewButtons_[i]->SetPos(viewStep * i, 0);
+    viewButtons_[i]->SetSize(viewStep - 3, kRowHeight);
   }
   toolPanel_->SetPos(x, height - 29);
   toolPanel_->SetSize(315, 40);
@@ -685,6 +753,28 @@ void ThreeBtnOrder::LayoutButtonAreas(float y) {
   marginArea_ = {203, y + 2, 221, y + 20};
   upMarkArea_ = {298, y - 3, 316, y + 12};
   downMarkArea_ = {298, y + 12, 316, y + 27};
+  FitTexts();
+  FitRows();
+}
+
+void ThreeBtnOrder::FitTexts() {
+  const bool english = GetMouseGlobals().languageId == 1033;
+  FitFontStep(contractCaption_, contractCaption_->LabelText, WidthOf(contractCaption_), english ? 12 : 13, 10);
+  FitFontStep(quantityCaption_, quantityCaption_->LabelText, WidthOf(quantityCaption_), 13, 10);
+  FitRowStep(viewButtons_, 5, 15, 11);
+  FitRowStep(toolButtons_, 3, 15, 11);
+}
+
+void ThreeBtnOrder::FitRows() {
+  if (compact_) return;
+  // The tool row stands at the panel's foot; a panel too short to hold it
+  // below the view row leaves it out instead of covering the view buttons.
+  float w = 0, h = 0, vx = 0, vy = 0, tx = 0, ty = 0;
+  GetSize(w, h);
+  viewPanel_->GetPos(vx, vy);
+  toolPanel_->GetPos(tx, ty);
+  const bool room = ty >= vy + kRowHeight + 2 && ty + kRowHeight <= h;
+  room ? toolPanel_->Show() : toolPanel_->Hide();
 }
 
 D2D_RECT_F ThreeBtnOrder::QuoteCell(int column, bool top) const { return cells_[column][top ? 0 : 1]; }
@@ -724,13 +814,19 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
 
   // Quote box: captions, then ask/bid, quantities, last.
   const float e = static_cast<float>(priceGridTop_ + 3);
+  // Only a quote box that fits whole is drawn: a short panel (the
+  // self-defined window's) leaves it out rather than showing it cut.
+  const bool quoteFits = priceGridTop_ + kQuoteHeight <= h;
   const int captions[3][2] = {{78, 80}, {79, 81}, {82, 83}};
-  for (int column = 0; column < 3; ++column) {
+  std::wstring captionTexts[6];
+  for (int i = 0; i < 6; ++i) captionTexts[i] = PanelText(captions[i / 2][i % 2]);
+  platform::gfx::TextFormat* captionFormat = QuoteCaptionFormat(captionTexts);
+  for (int column = 0; column < 3 && quoteFits; ++column) {
     const float left = static_cast<float>(gridLeft_ + 105 * column);
     for (int row = 0; row < 2; ++row) {
       const D3DCOLORVALUE& colour = column == 2 ? PageTheme(PageText) : row == 0 ? fall : rise;
-      painter.DrawText(PanelText(captions[column][row]).c_str(), {left, e + 17 * row, left + 30, e + 17 * row + 15},
-                       colour, font->Text13, 0, 2);
+      painter.DrawText(captionTexts[column * 2 + row].c_str(), {left, e + 17 * row, left + 30, e + 17 * row + 15},
+                       colour, captionFormat, 0, 2);
     }
   }
   const bool known = contractRecord != nullptr && DataFollowsContract();
@@ -746,7 +842,7 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
     values[2][0] = price(d.Last.Value);
     values[2][1] = std::to_wstring(d.LastQty.Value);
   }
-  for (int column = 0; column < 3; ++column) {
+  for (int column = 0; column < 3 && quoteFits; ++column) {
     auto* format = values[column][0].size() > 8 ? font->Text11 : font->Text15;
     for (int row = 0; row < 2; ++row)
       painter.DrawText(values[column][row].c_str(), cells_[column][row], PageTheme(PageText), format, 0, 2);
@@ -769,7 +865,8 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   if (!two) figure(closeFigure, 2 * bw + 2);
 
   // Title.
-  painter.DrawText(title_.c_str(), Moved(titleArea_, -2), PageTheme(PageText), font->Text13, 0, 2);
+  if (titleArea_.bottom <= h)
+    painter.DrawText(title_.c_str(), Moved(titleArea_, -2), PageTheme(PageText), font->Text13, 0, 2);
   if (!compact_)
     painter.DrawIcon(11, arrowArea_, arrowHover_ ? Theme(FrameColor) : PageTheme(PageEditFrameHover), font->Text30,
                      font);

@@ -95,6 +95,9 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   bool Locked() const { return locked_; }
   bool Expanded() const { return expand_; }
   korvane::kit::TEdit* ContractBox() const { return contractBox_; }
+  korvane::kit::TLabel* ContractCaption() const { return contractCaption_; }
+  korvane::kit::TLabel* QuantityCaption() const { return quantityCaption_; }
+  korvane::kit::TDownBox* PriceCaption() const { return priceCaption_; }
   ContractDownList* ContractList() const { return contractList_; }
   // The view buttons (4, 434, 5, 6, 7) and the tool buttons (8, 9, 10), in that order.
   VCButton* ViewButton(int i) const { return viewButtons_[i]; }
@@ -136,6 +139,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   void ShowLimitPrices();
   bool TwoButtons() const;
   void PopupBelow(VLForm* popup, VLCtrl* anchor, bool right);
+  // Each caption and button text at the largest font step that shows it whole.
+  void FitTexts();
+  // Leaves out a row the panel is too short to hold whole.
+  void FitRows();
 
   // Control events.
   void OnOrderClick(void* sender, unsigned short keys, int x, int y);

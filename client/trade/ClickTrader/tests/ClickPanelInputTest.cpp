@@ -9,11 +9,14 @@
 #include "ClickTraderFixture.h"
 #include "ContractDownList.h"
 #include "Edits.h"
+#include "Lists.h"
 #include "LinkText.h"
 #include "MouseLogic.h"
+#include "Painter.h"
 #include "SmallCtrls.h"
 #include "SpinEdits.h"
 #include "TestForms.h"
+#include "Theme.h"
 #include "ThreeBtnOrder.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/SharedServicesApi.h"
@@ -308,6 +311,117 @@ TEST_F(ClickPanelInputTest, CompactModeHidesTheViewAndToolButtons) {
   EXPECT_FALSE(compact->ViewButton(0)->GetParentCtrl()->IsShow());
   EXPECT_FALSE(compact->ToolButton(0)->GetParentCtrl()->IsShow());
   clicktrader::GetMouseConfig().layout.compact = false;
+}
+
+// The panel as a trader reads it, with the shipped texts, in Chinese and in
+// English, in the light and the dark skin, at the window's size and in its
+// reduced form: every caption and button text shows whole inside its
+// control, every button row inside the panel, the tool row clear of the view
+// row, the quote captions inside their cells, the price caption on the page.
+TEST_F(ClickPanelInputTest, TheShippedTextsShowWholeInEitherLanguageAndSkin) {
+  struct Case {
+    int type, skin;
+    float width, height;
+    bool compact;
+  };
+  const Case cases[] = {{0, 0, 330, 480, false}, {0, 2, 330, 480, false}, {2, 0, 330, 480, false},
+                        {2, 2, 330, 480, false}, {0, 0, 344, 176, true},  {2, 2, 344, 176, true}};
+  panel_->Hide();
+  mainForm_->SetSize(400, 520);
+  mainForm_->Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.skin) + "/" + std::to_string(int(c.height)));
+    UseShippedTexts(c.type);
+    UseSkin(c.skin);
+    auto* panel = new ThreeBtnOrder(clicktrader::kClientSelfOrder);
+    mainForm_->AddInline(panel);
+    panel->SetPos(20, 20);
+    panel->SetSize(c.width, c.height);
+    panel->SetCompact(c.compact);
+    panel->SetUser(&account_);
+    panel->SetContract("DCE|F|M|2309", false);
+    korvane::TContractData d{};
+    std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+    d.Ask = {1, 3500};
+    d.Bid = {1, 3499};
+    d.Last = {1, 3500};
+    d.AskQty = {1, 7};
+    d.BidQty = {1, 12};
+    d.LastQty = {1, 2};
+    std::strncpy(d.Key.Tag, panel->Tag().c_str(), 20);
+    std::strcpy(d.Key.UserNo, "10001");
+    std::strcpy(d.Key.Sign, "SIM");
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
+    panel->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
+    mainForm_->Redraw();
+    Pump();
+    const D3DCOLORVALUE back = clicktrader::PageTheme(clicktrader::PageBack);
+    if (c.type == 2 && c.skin == 2 && !c.compact)
+      vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel-english-dark.png");
+
+    // Captions and buttons: the text's measured width within the control.
+    auto fits = [](VCPanel* ctrl, const std::wstring& text, float inset) {
+      float w = 0, h = 0;
+      ctrl->GetSize(w, h);
+      const float width = korvane::kit::MeasureText(text.c_str(), ctrl->GetTxtFormat()).width;
+      EXPECT_LE(width, w - inset) << std::string(text.begin(), text.end());
+    };
+    for (korvane::kit::TLabel* caption : {panel->ContractCaption(), panel->QuantityCaption()})
+      fits(caption, caption->LabelText, 0);
+    float panelX = 0, panelY = 0;
+    ASSERT_TRUE(panel->GetFormPos(panelX, panelY));
+    auto checkRow = [&](VCButton* const* buttons, int count) {
+      for (int i = 0; i < count; ++i) {
+        VCButton* b = buttons[i];
+        if (!b->GetParentCtrl()->IsShow()) continue;
+        wchar_t text[64] = {};
+        b->GetText(text, 64);
+        fits(b, text, 4);
+        float x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(b->GetFormPos(x, y));
+        b->GetSize(w, h);
+        EXPECT_LE(x + w - panelX, c.width) << i;
+        EXPECT_LE(y + h - panelY, c.height) << i;
+      }
+    };
+    VCButton* views[5] = {};
+    VCButton* tools[3] = {};
+    for (int i = 0; i < 5; ++i) views[i] = panel->ViewButton(i);
+    for (int i = 0; i < 3; ++i) tools[i] = panel->ToolButton(i);
+    checkRow(views, 5);
+    checkRow(tools, 3);
+    EXPECT_NE(views[0]->GetParentCtrl()->IsShow(), c.compact);
+    if (tools[0]->GetParentCtrl()->IsShow()) {
+      float vx = 0, vy = 0, tx = 0, ty = 0;
+      views[0]->GetFormPos(vx, vy);
+      tools[0]->GetFormPos(tx, ty);
+      EXPECT_GE(ty, vy + 20);
+    }
+    // The price caption lies on the page's own back, not a white box.
+    float cx = 0, cy = 0;
+    ASSERT_TRUE(panel->PriceCaption()->GetFormPos(cx, cy));
+    const std::uint32_t captionBack = vorntest::Pixel(mainForm_, int(cx) + 1, int(cy) + 2);
+    EXPECT_TRUE(vorntest::ColorNear(captionBack, back, 8)) << vorntest::Describe(captionBack);
+    // Quote captions stay in their 30-wide cells: nothing in the two columns
+    // before the values, nothing below the second row.
+    const D2D_RECT_F cell = panel->QuoteCell(0, true);
+    if (cell.bottom + 17 <= c.height) {
+      const int e = int(cell.top);
+      auto stray = [&](int x0, int x1, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x)
+            count += vorntest::ColorNear(vorntest::Pixel(mainForm_, x, int(panelY) + y), back, 24) ? 0 : 1;
+        return count;
+      };
+      for (int column = 0; column < 3; ++column) {
+        const int left = int(panelX) + 10 + 105 * column;
+        EXPECT_EQ(stray(left + 30, left + 32, e, e + 33), 0) << "column " << column << " runs into its values";
+        EXPECT_EQ(stray(left, left + 30, e + 33, e + 40), 0) << "column " << column << " wraps below its cells";
+      }
+    }
+    panel->Hide();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "LangTable.h"
 #include "LinkText.h"
 #include "MouseLogic.h"
 #include "Startup.h"
@@ -99,6 +100,23 @@ void ClickTraderTest::SetBlock0(int offset, std::uint16_t value, int width) {
   link_.SetConfigBlock(0, block0_, sizeof block0_);
   auto* spi = static_cast<korvane::IConfigSpi*>(&clicktrader::GetMouseGlobals().configSpi);
   link_.PushFromThread([&] { spi->OnConfigBlock(0, block0_); });
+}
+
+void ClickTraderTest::UseShippedTexts(int type) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(clicktrader::TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  lang_.texts.clear();
+  for (int number = 0; number < 1200; ++number)
+    if (const wchar_t* text = table.Text(base, number, type); text != nullptr && *text != 0)
+      lang_.texts[number] = text;
+  clicktrader::GetMouseGlobals().languageId = type == 2 ? 1033 : type == 1 ? 1028 : 2052;
+}
+
+void ClickTraderTest::UseSkin(int skin) {
+  shell_.skinId = skin;
+  clicktrader::GetMouseGlobals().frameEvent.OnFrameEvent(korvane::kFrameEventSkin, 0, 0);
 }
 
 }  // namespace clicktest

@@ -141,6 +141,11 @@ class ClickTraderTest : public ::testing::Test {
   // Configuration block 0 of ClientLink with one u8 or u16 field set, pushed
   // as ClientLink pushes it, and kept for GetConfigBlock.
   void SetBlock0(int offset, std::uint16_t value, int width);
+  // The shipped language file's texts of one language (0 Simplified
+  // Chinese, 1 Traditional, 2 English) as LangPack's answers, the plug-in's
+  // language id set to match, and the skin applied as MainShell reports it.
+  void UseShippedTexts(int type);
+  void UseSkin(int skin);
 
   std::string folder_;
   fakes::FakeClientLink link_;

@@ -781,7 +781,7 @@ TEST_F(SelfOrderTest, TwoPagesOnOneFormPlaceOneOrderPerCheckedSend) {
 // The texts the three panels and the page draw, in the shipped language file
 // in all three languages.
 const int kDrawnTexts[] = {0,   20,  21,  100, 116, 130, 131, 132, 133, 134, 135, 136, 174, 175, 253, 315, 377,
-                           384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 451};
+                           384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 451, 489};
 
 TEST(ClickTraderLanguageFile, HoldsEveryTextOfTheExtendedAndHorizontalPanels) {
   runtime::LangTable table;
@@ -866,6 +866,80 @@ TEST_F(SelfOrderTest, BothPagesDrawnWithTheShippedTextsFitTheirPlaces) {
     EXPECT_GE(cx, 20 + korvane::kit::MeasureText(page->Caption().c_str(),
                                                   korvane::kit::GetMouseIconFont()->Text15).width);
     EXPECT_LE(cy + ch, 26);
+  }
+}
+
+// The horizontal page's send button and the risk page's save button were
+// one text: each reads its own word now, in every language.
+TEST_F(SelfOrderTest, TheHorizontalSendButtonReadsSendNotTheRiskPagesSave) {
+  runtime::LangTable table;
+  table.Load(CLICKTRADER_LANGUAGE_FOLDER);
+  const int base = table.SectionBase(TMouseLang::ModuleName());
+  ASSERT_GE(base, 0);
+  const int save = TMouseLang::TextNumber("SelfDefine", 100);
+  const int send = TMouseLang::TextNumber("SelfDefine", 489);
+  for (int type = 0; type < 3; ++type) {
+    EXPECT_STRNE(table.Text(base, send, type), L"") << type;
+    EXPECT_STRNE(table.Text(base, send, type), table.Text(base, save, type)) << type;
+  }
+  for (int type : {0, 2}) {
+    UseShippedTexts(type);
+    auto* panel = static_cast<THorzOrder*>(Open(clicktrader::kClientHorzOrder)->Panel());
+    EXPECT_EQ(ExtTextOf(panel->SendButton()), std::wstring(table.Text(base, send, type))) << type;
+  }
+}
+
+// The self-defined page's panel is 344 x 194: its rows keep clear of one
+// another and lie inside it, in either language; a quote box that would
+// be cut at the panel's foot is left out whole.
+TEST_F(SelfOrderTest, TheSelfDefinedPanelShowsOnlyRowsThatFitWhole) {
+  for (int type : {0, 2}) {
+    SCOPED_TRACE(type);
+    UseShippedTexts(type);
+    auto* zone = Open(clicktrader::kClientSelfOrder);
+    zone->GetCtrl()->SetPos(0, 0);
+    clicktrader::ThreeBtnOrder* panel = zone->Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetUser(&account_);
+    panel->SetContract("DCE|F|M|2309", false);
+    Push(panel, "DCE|F|M|2309", 3050, 3, 1);
+    mainForm_->Show();
+    Pump();
+    float pw = 0, ph = 0, px = 0, py = 0;
+    panel->GetSize(pw, ph);
+    ASSERT_EQ(ph, 194);
+    ASSERT_TRUE(panel->GetFormPos(px, py));
+    float vx = 0, vy = 0, vw = 0, vh = 0;
+    ASSERT_TRUE(panel->ViewButton(4)->GetParentCtrl()->IsShow());
+    ASSERT_TRUE(panel->ViewButton(4)->GetFormPos(vx, vy));
+    panel->ViewButton(4)->GetSize(vw, vh);
+    EXPECT_LE(vx + vw - px, pw);
+    EXPECT_LE(vy + vh - py, ph);
+    // The view row is drawn, not covered by the tool row's panel.
+    const std::uint32_t face = vorntest::Pixel(mainForm_, int(vx) + 2, int(vy) + 2);
+    EXPECT_FALSE(vorntest::ColorNear(face, clicktrader::PageTheme(clicktrader::PageBack), 4))
+        << vorntest::Describe(face);
+    if (panel->ToolButton(0)->GetParentCtrl()->IsShow()) {
+      float tx = 0, ty = 0;
+      panel->ToolButton(0)->GetFormPos(tx, ty);
+      EXPECT_GE(ty, vy + vh);
+    }
+    // Taller, but not tall enough for both rows of quote cells: none of
+    // the quote box is drawn (its first column, left of the tool row).
+    zone->SetZoneSize(620, 300);
+    panel->SetSize(344, 230);
+    mainForm_->Redraw();
+    Pump();
+    const D2D_RECT_F cell = panel->QuoteCell(0, true);
+    int stray = 0;
+    for (int y = int(cell.top) - 1; y < 230; ++y)
+      for (int x = 10; x < 112; ++x)
+        stray += vorntest::ColorNear(vorntest::Pixel(mainForm_, int(px) + x, int(py) + y),
+                                     clicktrader::PageTheme(clicktrader::PageBack), 24)
+                     ? 0
+                     : 1;
+    EXPECT_EQ(stray, 0);
+    zone->GetCtrl()->Hide();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "SearchCont.h"
 #include "StrategyPanels.h"
 #include "TestForms.h"
+#include "Theme.h"
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/vorn/VCButton.h"
@@ -538,6 +539,41 @@ TEST_F(GridWindowPictureTest, TheDrawnWindowShowsItsGlyphsAndPositionLine) {
   Pump();
   vorntest::BackBuffer(form)->SavePng(vorntest::InstallDir() + "/grid-window.png");
   EXPECT_EQ(grid->ContractData().LongQty, 3u);
+}
+
+// The title bar as drawn: the chooser's account text and the title beside
+// it share the bar's middle (the chooser is shorter than the bar).
+TEST_F(GridWindowPictureTest, TheTitlesChooserTextSitsOnTheBarsMiddle) {
+  TGridOrderClient* client = Open();
+  client->GetFrame()->SetSize(530, 640);
+  clicktrader::TGridOrderTitle* title = TitleOf(client);
+  VLForm* form = client->GetOwnerForm();
+  form->Redraw();
+  Pump();
+  ASSERT_TRUE(title->Chooser()->IsShow());
+  float tx = 0, ty = 0, tw = 0, th = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+  ASSERT_TRUE(title->GetFormPos(tx, ty));
+  title->GetSize(tw, th);
+  ASSERT_TRUE(title->Chooser()->GetFormPos(cx, cy));
+  title->Chooser()->GetSize(cw, ch);
+  ASSERT_GT(th, ch);
+  // The rows the white text inks, from x0 to x1 of the bar.
+  auto inkMiddle = [&](int x0, int x1) {
+    int top = -1, bottom = -1;
+    for (int y = int(ty); y < int(ty + th); ++y)
+      for (int x = x0; x < x1; ++x)
+        if (vorntest::ColorNear(vorntest::Pixel(form, x, y), clicktrader::Theme(clicktrader::WhiteColor), 60)) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return top < 0 ? -100.0f : (top + bottom) / 2.0f;
+  };
+  const float titleMiddle = inkMiddle(int(tx) + 12, int(cx) - 2);
+  const float chooserMiddle = inkMiddle(int(cx) + 2, int(cx + cw));
+  ASSERT_GT(titleMiddle, ty);
+  EXPECT_NEAR(chooserMiddle, titleMiddle, 1.0);
+  EXPECT_NEAR(cy + ch / 2, ty + (th + 1) / 2, 0.5);
 }
 
 }  // namespace
