@@ -60,9 +60,14 @@ class ClickOrderWindowChain : public e2e::Chain {
   // answers them now (-1 without an answer).
   int SimfrontLots(const std::string& sign, const std::string& contract, char direct) {
     const std::size_t since = inst.Seen().size();
-    Ask("lk tquery 10001 " + sign, "lk tquery ");
+    // "lk tquery <orders> <fills> <positions> <funds>": a refused position
+    // query has no answer to wait for.
+    std::istringstream sent(Ask("lk tquery 10001 " + sign, "lk tquery ").substr(std::string("lk tquery ").size()));
+    int orders = -1, fills = -1, positions = -1;
+    if (!(sent >> orders >> fills >> positions) || positions != 0) return -1;
     bool done = false;
-    for (std::size_t from = since; !done && inst.WaitFor("lk answer positions ", from, true);) {
+    for (std::size_t from = since;
+         !done && inst.WaitFor("lk answer positions ", from, true, std::chrono::seconds(10));) {
       for (const std::string& line : Lines("lk answer positions ", from)) done = done || line.find(" last 1") != std::string::npos;
       from = inst.Seen().size();
     }
