@@ -144,7 +144,9 @@ THoldView::THoldView() {
   split_->Spi = this;
   split_->SetBgColor(Theme(WhiteColor));
   AddChild(split_);
-  queryDone = Byte(GetMouseConfig().GetBlock0(), kAutoQryCmbPos) != 0;
+  // Not done yet even when the automatic query is on from the start: the
+  // window's client sends it on the first configuration notice after this.
+  queryDone = false;
   lowerHeight_ = GetMouseConfig().layout.posPendHeight;
   if (lowerHeight_ > 0 && lowerHeight_ <= 64) lowerHeight_ = 65;
   SetBackColor(PageTheme(PageBack));
@@ -173,13 +175,19 @@ void THoldView::SetUserRecord(const TAccountChoice* choice) {
 
 void THoldView::QueryCombinedPositions() {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
-  if (link == nullptr) return;
+  if (link == nullptr) {
+    queryDone = false;  // nothing went out: the automatic query is still owed
+    return;
+  }
   if (ClientLinkBlock0Byte(block0::kMultiAccountList) != 0) {
     link->SendTrade3066("", "");
     return;
   }
   const korvane::TUserRecord* fresh = FreshUser(user);
-  if (fresh == nullptr || fresh->Login == nullptr) return;
+  if (fresh == nullptr || fresh->Login == nullptr) {
+    queryDone = false;
+    return;
+  }
   char number[22] = {}, sign[22] = {};
   CopyField(number, fresh->Login->UserNo, sizeof fresh->Login->UserNo);
   CopyField(sign, fresh->Login->Sign, sizeof fresh->Login->Sign);

@@ -52,6 +52,8 @@ class THoldView final : public VCBaseCtrl,
 
   void SetUserRecord(const TAccountChoice* choice);
   // The combined-position query, as a click on the query box sends it.
+  // Without an account to ask for (or a link) nothing goes out and
+  // queryDone is cleared, so that the automatic query is sent later.
   void QueryCombinedPositions();
   void ApplyTheme();
   void Layout();
@@ -68,6 +70,7 @@ class THoldView final : public VCBaseCtrl,
   const korvane::TAccountFilterRecord& Filter() const { return filter_; }
   int TabIndex() const { return tabIndex_; }
   int LowerHeight() const { return lowerHeight_; }
+  // The automatic query went out (set by the window's client).
   bool queryDone = false;
 
   // Opens the combination builder for a position row over a form; tests

@@ -634,6 +634,28 @@ TEST_F(MouseClientTest, TheCombinedPositionQueryShowsOnItsTabOrRunsOnceByItself)
   EXPECT_EQ(link_.TradeCalls().back().bytes, "10001|S1");
 }
 
+// The automatic query on before the window is made: it goes once, with the
+// first configuration notice that finds an account (none before the login),
+// and never again.
+TEST_F(MouseClientTest, AnAutomaticQueryOnFromTheStartGoesOnceAnAccountIsThere) {
+  SetBlock0(50, 1, 1);
+  Pump();
+  TMouseClient* client = Open();
+  ASSERT_NE(client, nullptr);
+  auto queries = [&] {
+    int n = 0;
+    for (const auto& call : link_.TradeCalls()) n += call.op == "SendTrade3066";
+    return n;
+  };
+  client->OnUserMsg(clicktrader::kMsgBlock0Changed, std::int64_t{0}, std::int64_t{0});
+  EXPECT_EQ(queries(), 0);
+  EXPECT_FALSE(client->List()->HoldPage()->queryDone);
+  Login(client, Account("10001", "NativeGateway"));
+  for (int i = 0; i < 3; ++i) client->OnUserMsg(clicktrader::kMsgBlock0Changed, std::int64_t{0}, std::int64_t{0});
+  EXPECT_EQ(queries(), 1);
+  EXPECT_EQ(link_.TradeCalls().back().bytes, "10001|S1");
+}
+
 // ---- The drawn window ---------------------------------------------------------------------
 
 // Every text the window, its list area and its position page show is in

@@ -12,20 +12,49 @@
 //     a page borrowed as AutoOrder borrows one, or an id nobody holds.
 //     Answers "own <first box of the window's page> other <first box of the
 //     borrowed page>" ("-" for an empty box).
+//   "config <offset> <value>": a byte of ClientLink's trading configuration
+//     (block 0) written: "config <SetConfigBlock's result>".
+//   "config <offset>": that byte as the plug-in's copy holds it (the copy
+//     each configuration notice renews): "value <byte>".
+//   "hold at <x> <y>": a left click injected through the platform's input
+//     queue at that point of the position page's position list, as the
+//     pointer gives it: "hold clicked" ("hold none" without the page or its
+//     list).
+//   "hold press <0-6>": the same click at the middle of a button of the
+//     position page's row (6: its combined-position query box): "hold
+//     pressed" ("hold none" when it is hidden).
+//   "hold selected": the position list's selection as its query 1237 gives
+//     it: "hold selected <contract> <direct> <lots>", "hold selected none".
+//   "hold state": "hold tab <tab last reported> box <query box shown 0|1>".
+//   "hold builder": the combination builder as the self-defined button opens
+//     it (the page's own opener, watched from the first "hold" command on):
+//     "hold builder open <0|1> opened <times> row <contract of the row it
+//     was opened for, - before>".
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "Callbacks.h"
 #include "ChainAnswer.h"
+#include "DisplayList.h"
+#include "Edits.h"
+#include "Globals.h"
+#include "HoldView.h"
 #include "LinkText.h"
 #include "MouseClient.h"
+#include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "PageKit.h"
 #include "PriceSeekSet.h"
+#include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
+#include "korvane/PipeRecords.h"
 #include "korvane/PluginApi.h"
+#include "korvane/VornLib.h"
+#include "korvane/vorn/VCButton.h"
 #include "platform/Codepage.h"
+#include "platform/window/Window.h"
 
 namespace clicktrader {
 namespace {
@@ -58,6 +87,108 @@ std::string Seek(const std::string& target, int value) {
   return "own " + BoxText(client->PriceSeekPage()) + " other " + BoxText(g_borrowed);
 }
 
+THoldView* HoldPage() {
+  auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
+  return client != nullptr && client->List() != nullptr ? client->List()->HoldPage() : nullptr;
+}
+
+// A left click at a point of a control, in its own coordinates, queued as
+// the window system delivers a pointer's.
+bool ClickAt(VLCtrl* ctrl, float x, float y) {
+  VLForm* form = ctrl != nullptr ? ctrl->GetOwnerForm() : nullptr;
+  float fx = 0, fy = 0;
+  if (form == nullptr || form->GetHwnd() == nullptr || !ctrl->GetFormPos(fx, fy)) return false;
+  const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+  using Kind = platform::window::InputEvent::Kind;
+  for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) {
+    platform::window::InputEvent e;
+    e.kind = kind;
+    e.window = form->GetHwnd();
+    e.x = int((fx + x) * scale);
+    e.y = int((fy + y) * scale);
+    e.button = 1;
+    platform::window::InjectEvent(e);
+  }
+  return true;
+}
+
+// The page's opener of the combination builder, watched: it still opens
+// the builder, and says whether it is open and for which row.
+struct BuilderWatch {
+  bool installed = false, open = false;
+  int opened = 0;
+  std::string row = "-";
+} g_builder;
+
+void WatchBuilder() {
+  if (g_builder.installed) return;
+  g_builder.installed = true;
+  std::function<void(VLForm*, const void*)> opener = THoldView::ComboOpener();
+  THoldView::ComboOpener() = [opener](VLForm* owner, const void* row) {
+    korvane::TPositionData p;
+    std::memcpy(&p, row, sizeof p);
+    g_builder.row.assign(p.ContractNo, strnlen(p.ContractNo, sizeof p.ContractNo));
+    ++g_builder.opened;
+    g_builder.open = true;
+    if (opener) opener(owner, row);  // the builder runs modally
+    g_builder.open = false;
+  };
+}
+
+std::string Hold(std::istringstream& in) {
+  std::string what;
+  in >> what;
+  THoldView* page = HoldPage();
+  korvane::ITradeView* view = page != nullptr ? page->PositionView() : nullptr;
+  if (view == nullptr) return "hold none";
+  WatchBuilder();
+  if (what == "at") {
+    int x = 0, y = 0;
+    if (!(in >> x >> y)) return "hold none";
+    return ClickAt(view->GetCtrl(), float(x), float(y)) ? "hold clicked" : "hold none";
+  }
+  if (what == "press") {
+    int i = -1;
+    if (!(in >> i) || i < 0 || i > 6) return "hold none";
+    VLCtrl* target = i == 6 ? static_cast<VLCtrl*>(page->QueryBox()) : static_cast<VLCtrl*>(page->Button(i));
+    if (!target->IsVisible()) return "hold none";
+    float w = 0, h = 0;
+    target->GetSize(w, h);
+    return ClickAt(target, w / 2, h / 2) ? "hold pressed" : "hold none";
+  }
+  if (what == "selected") {
+    void* row = nullptr;
+    view->GetMessageData(1237, &row);
+    if (row == nullptr) return "hold selected none";
+    korvane::TPositionData p;
+    std::memcpy(&p, row, sizeof p);
+    const std::int32_t lots = p.PositionQty;
+    return "hold selected " + std::string(p.ContractNo, strnlen(p.ContractNo, sizeof p.ContractNo)) + " " +
+           std::string(1, p.Direct) + " " + std::to_string(lots);
+  }
+  if (what == "state") {
+    return "hold tab " + std::to_string(page->TabIndex()) + " box " + (page->QueryBox()->IsVisible() ? "1" : "0");
+  }
+  if (what == "builder") {
+    return std::string("hold builder open ") + (g_builder.open ? "1" : "0") + " opened " +
+           std::to_string(g_builder.opened) + " row " + g_builder.row;
+  }
+  return "hold none";
+}
+
+std::string Config(std::istringstream& in) {
+  int offset = -1, value = 0;
+  in >> offset;
+  if (offset < 0 || offset >= kBlock0Size) return "config none";
+  if (!(in >> value)) return "value " + std::to_string(GetMouseConfig().GetBlock0()[std::size_t(offset)]);
+  std::uint8_t block[kBlock0Size] = {};
+  korvane::IClientLink* link = GetMouseGlobals().clientLink;
+  if (link == nullptr || offset < 0 || offset >= int(sizeof block)) return "config none";
+  link->GetConfigBlock(0, block);
+  block[offset] = std::uint8_t(value);
+  return "config " + std::to_string(link->SetConfigBlock(0, block));
+}
+
 }  // namespace
 }  // namespace clicktrader
 
@@ -80,5 +211,7 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
     if (!(in >> target >> value)) return -1;
     return clicktrader::ChainAnswer(clicktrader::Seek(target, value), out, size);
   }
+  if (verb == "hold") return clicktrader::ChainAnswer(clicktrader::Hold(in), out, size);
+  if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
   return -1;
 }
