@@ -349,7 +349,9 @@ void TSelfOrder::MsgMouseLeave() {
 void TSelfOrder::MsgSize(float, float) {
   if (chooser_ != nullptr) {
     korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
-    const float width = korvane::kit::MeasureText(SelfText(0).c_str(), font->Text15).width;
+    // Right of the page's own caption ("Horizontal Order" is longer than
+    // the self-defined page's).
+    const float width = korvane::kit::MeasureText(caption_.c_str(), font->Text15).width;
     chooser_->SetPos(width + 25 + 10, 1);
   }
   if (panel_ != nullptr) {

@@ -593,6 +593,26 @@ TEST_F(SelfOrderTest, EachKindBuildsItsPanelAtTheFirstBinding) {
   }
 }
 
+// The account chooser starts right of the page's own caption in every
+// language, so neither page's title is covered by it.
+TEST_F(SelfOrderTest, TheChooserStartsRightOfThePagesOwnCaption) {
+  for (int type : {0, 2}) {
+    UseShippedTexts(type);
+    for (int kind : {clicktrader::kClientSelfOrder, clicktrader::kClientHorzOrder}) {
+      SCOPED_TRACE(testing::Message() << "language " << type << " kind " << kind);
+      auto* zone = Open(kind);
+      ASSERT_NE(zone->Chooser(), nullptr);
+      korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
+      const float caption = korvane::kit::MeasureText(zone->Caption().c_str(), font->Text15).width;
+      float x = 0, y = 0;
+      zone->Chooser()->GetPos(x, y);
+      EXPECT_GE(x, 20 + caption) << "the caption is drawn from x 20";
+      mainForm_->DelInline(zone->GetCtrl());
+      delete zone;
+    }
+  }
+}
+
 TEST_F(SelfOrderTest, TheChosenAccountReachesThePanelAndTheGroupsViewsByBoardRecord) {
   auto* zone = Open(clicktrader::kClientSelfOrder);
   EXPECT_EQ(ChooserTexts(zone), (std::vector<std::wstring>{L"10001", L"10002"}));
