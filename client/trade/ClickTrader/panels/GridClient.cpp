@@ -346,6 +346,7 @@ void TGridClient::SetUser(const TAccountChoice* entry) {
   Put(key_.Sign, user_ != nullptr ? Field(user_->Sign, sizeof user_->Sign) : std::string());
   Resubscribe();
   Message(1144, 0, reinterpret_cast<std::int64_t>(key_.UserNo));
+  if (strategy_ != nullptr) strategy_->DropStopWithoutLogin();
   TellStrategy();
 }
 

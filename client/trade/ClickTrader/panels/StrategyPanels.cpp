@@ -352,6 +352,23 @@ void TStrategyClient::SetTarget(const std::string& contract, const std::string& 
   Layout();
 }
 
+void TStrategyClient::DropStopWithoutLogin() {
+  if (stopSwitch_->GetChecked() == 0) return;
+  bool loggedIn = false;
+  if (korvane::IClientLink* link = GetMouseGlobals().clientLink) {
+    const void* found = nullptr;
+    if (link->GetUsers(user_.c_str(), sign_.c_str(), &found, 1, false) > 0 && found != nullptr) {
+      const auto* user = static_cast<const korvane::TUserRecord*>(found);
+      constexpr int kLoggedInFlag = 202;  // byte of the login record
+      loggedIn = user->Login != nullptr && reinterpret_cast<const std::uint8_t*>(user->Login)[kLoggedInFlag] == 1;
+    }
+  }
+  if (loggedIn) return;
+  ServerStopRegistry::Get().Remove(ownerKey_);
+  stopSwitch_->SetChecked(0);
+  ApplyEnabled();
+}
+
 void TStrategyClient::OnEnableClick() {
   if (stopSwitch_->GetChecked() != 0) {
     const int result = ServerStopRegistry::Get().Register(BuildRegistration());

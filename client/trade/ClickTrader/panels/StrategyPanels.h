@@ -132,6 +132,9 @@ class TStrategyClient : public VCPanel, public VCCallback, public korvane::kit::
   // D6 and S1-S3 locked while S is checked; tells the owner form (1354).
   virtual void ApplyEnabled();
   ServerStopRegistration BuildRegistration() const;
+  // The hosting window's user changed: a server stop that is on while its
+  // own account is no longer logged in is switched off and unregistered.
+  void DropStopWithoutLogin();
   const std::string& OwnerKey() const { return ownerKey_; }
 
   void OnMessage(int msg, std::int64_t w, std::int64_t l) override;

@@ -583,6 +583,30 @@ TEST_F(StrategyClientTest, SectionHeightsFollowTheOrderType) {
   }
 }
 
+// When the grid window's user changes, a server stop whose own account has
+// no logged-in login any more is switched off; one still logged in stays.
+TEST_F(StrategyClientTest, AStopWhoseAccountIsNoLongerLoggedInIsSwitchedOff) {
+  korvane::TLoginInfo login{};
+  reinterpret_cast<std::uint8_t*>(&login)[202] = 1;  // logged in
+  link_.SetUserLogin("10001", "SIM", login);
+  std::unique_ptr<TStrategyClient> c(NewClient());
+  c->SetTarget("SHFE|F|CU|2309", "10001", "SIM");
+  SwitchOn(c.get());
+  ASSERT_EQ(c->StopSwitch()->GetChecked(), 1);
+  c->DropStopWithoutLogin();
+  EXPECT_EQ(c->StopSwitch()->GetChecked(), 1);
+  EXPECT_EQ(ServerStopRegistry::Get().Count(), 1u);
+
+  reinterpret_cast<std::uint8_t*>(&login)[202] = 0;  // logged out
+  link_.SetUserLogin("10001", "SIM", login);
+  c->DropStopWithoutLogin();
+  EXPECT_EQ(c->StopSwitch()->GetChecked(), 0);
+  EXPECT_EQ(ServerStopRegistry::Get().Count(), 0u);
+  ASSERT_FALSE(StopRecords().empty());
+  EXPECT_EQ(StopRecords().back().Enabled, 0);
+  EXPECT_TRUE(c->Choice(6)->GetEnabled()) << "its settings are free again";
+}
+
 TEST_F(StrategyClientTest, OneServerStopPerAccountContractAndServer) {
   std::unique_ptr<TStrategyClient> first(NewClient());
   std::unique_ptr<TStrategyClient> second(NewClient());
