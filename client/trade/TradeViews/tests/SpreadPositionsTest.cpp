@@ -10,6 +10,7 @@
 
 #include "DataView.h"
 #include "Globals.h"
+#include "FundSummary.h"
 #include "GridCtrl.h"
 #include "KitBuild.h"
 #include "Lists.h"
@@ -78,6 +79,47 @@ TEST_F(SpreadPositionsTest, TheFundViewIsNeverNarrowedAndExportsOnlyAFilledTable
   view.OnMessage(korvane::kViewMsgMultiAccount, 0, 0);
   EXPECT_EQ(view.Grid()->ColCount, tradeviews::TSpdFundInfo::kColumns);
   GetDataView().RemoveView(&view);
+}
+
+// The main window's funds window: an answer's page lands in the grid once,
+// and its arrival asks for nothing more (a refill that queried again would
+// chase its own answers and never draw a row).
+TEST_F(SpreadPositionsTest, TheMainWindowsFundViewShowsTheRowsThatArrive) {
+  Start();
+  auto* view = static_cast<tradeviews::TSpdFundInfo*>(tradeviews::MakeSpreadFundWindow(0));
+  mainForm_->AddInline(view);
+  view->SetPos(0, 0);
+  view->SetSize(900, 200);
+  mainForm_->Show();
+  view->Show();
+  Pump();
+  EXPECT_EQ(view->RowKind(), 17);
+  korvane::TAccountFilterRecord account{};
+  std::strcpy(account.User, "10001");
+  view->SetFilter(&account);
+  Pump();
+  link_.ClearTableCalls();
+  std::string row(sizeof(korvane::TMoneyData), '\0');
+  std::memcpy(row.data(), "10001", 5);
+  std::memcpy(row.data() + 42, "CNY", 3);
+  const double margin = 3460.5, fee = 7.25;
+  std::memcpy(row.data() + 151, &margin, sizeof margin);
+  std::memcpy(row.data() + 87, &fee, sizeof fee);
+  Deliver(view->TableName(), 0, {row}, 1);
+  Pump();
+  EXPECT_TRUE(Calls("SetTableConfig").empty()) << "an arriving page sends no filter";
+  EXPECT_TRUE(Calls("QryTable").empty()) << "and asks for no page";
+  auto text = [&](int column) {
+    const tradeviews::TGridCellData* cell = view->Grid()->FindCell({1, view->ColumnPosition(column)});
+    return cell != nullptr ? std::wstring(cell->text) : std::wstring(L"<none>");
+  };
+  EXPECT_EQ(view->Grid()->RowCount, 2);
+  EXPECT_EQ(text(0), L"10001");
+  EXPECT_EQ(text(1), L"CNY");
+  EXPECT_EQ(text(2), tradeviews::AmountText(margin, false)) << "margin";
+  EXPECT_EQ(text(7), tradeviews::AmountText(fee, false)) << "fee";
+  mainForm_->DelInline(view);
+  delete view;
 }
 
 TEST_F(SpreadPositionsTest, OnlyTheTitledFundViewDrawsItsTitleBar) {

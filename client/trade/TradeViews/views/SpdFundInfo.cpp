@@ -31,12 +31,13 @@ bool TSpdFundInfo::SaveColumns() {
 }
 
 // Every account's funds: the one entry is all zero whatever was chosen.
-void TSpdFundInfo::ApplyFilter() {
+// Only a filter choice queries; a page that arrives (and a show) fills the
+// grid as the funds view does, or each answer would ask again and no row
+// would ever be drawn.
+void TSpdFundInfo::SetFilter(const korvane::TAccountFilterRecord*) {
   korvane::TTableConfigItem entry{};
   GetDataView().QueryTable(TableName(), &entry, 1);
 }
-
-void TSpdFundInfo::SetFilter(const korvane::TAccountFilterRecord*) { ApplyFilter(); }
 
 void TSpdFundInfo::RefreshHeader() {
   if (grid_ == nullptr) return;

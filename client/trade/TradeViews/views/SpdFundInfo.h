@@ -16,7 +16,6 @@ class TSpdFundInfo final : public TFundInfo {
 
   explicit TSpdFundInfo(std::uint8_t titleBar);
 
-  void ApplyFilter() override;
   void SetFilter(const korvane::TAccountFilterRecord* record) override;
   void RefreshHeader() override;
   void LoadColumns() override;

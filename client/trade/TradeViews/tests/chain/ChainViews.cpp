@@ -486,6 +486,30 @@ std::string FundCellText(tradeviews::TFundInfo& view, int row, int column) {
   return cell != nullptr ? Utf8(cell->text) : std::string();
 }
 
+tradeviews::TFundInfo* FindFundFrame(VLCtrl* ctrl, korvane::IMainShellApi& shell, int group) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* view = dynamic_cast<tradeviews::TFundInfo*>(ctrl))
+    if (std::wcscmp(view->GetZoneName(), L"MultiFund") == 0 && shell.GetLinkGroup(view) == group) return view;
+  VLCtrl* kids[64];
+  const int n = ctrl->GetChildCtrls(kids, 64);
+  for (int i = 0; i < n; ++i)
+    if (tradeviews::TFundInfo* found = FindFundFrame(kids[i], shell, group)) return found;
+  return nullptr;
+}
+
+std::string TakeFundFrame(int group) {
+  korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
+  if (shell == nullptr) return "none";
+  tradeviews::TFundInfo* view = nullptr;
+  for (int page = 0; page <= 9 && view == nullptr; ++page) {
+    VLForm* form = page == 0 ? shell->GetMainForm() : shell->GetPageForm(page);
+    if (form != nullptr) view = FindFundFrame(form->GetInline(), *shell, group);
+  }
+  if (view == nullptr) return "none";
+  g_funds.push_back(view);
+  return std::to_string(g_funds.size() - 1) + " " + view->TableName();
+}
+
 std::vector<tradeviews::TParamInfo*> g_pages;
 
 std::string PageVerb(const std::string& verb, std::istringstream& in) {
@@ -589,6 +613,13 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
     }
     answer = std::to_string(g_funds.size()) + " " + view->TableName();
     g_funds.push_back(view);
+    return true;
+  }
+  if (verb == "fundframe") {
+    // The main window's funds window of a link group, as MainShell placed it.
+    int group = -1;
+    in >> group;
+    answer = TakeFundFrame(group);
     return true;
   }
   if (verb.rfind("fund", 0) != 0) return false;
