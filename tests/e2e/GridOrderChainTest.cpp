@@ -80,7 +80,15 @@ TEST_F(GridOrderChain, ALadderClickRestsOneLimitOrderThatCancelBuysTakesOffTheBo
   });
   ASSERT_FALSE(resting.empty()) << data << " " << sent << "\n" << Recent() << inst.Logs();
   const std::string id = Field(resting, "id");
-  EXPECT_EQ(Grid("state"), "ct page pending 0 quantity 1");
+  // The placed request's own answer ends the window's wait; it may come
+  // after the order's row.
+  std::string state;
+  for (int i = 0; i < 300; ++i) {
+    state = Grid("state");
+    if (state == "ct page pending 0 quantity 1") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(state, "ct page pending 0 quantity 1") << Recent();
   std::set<std::string> ids;
   for (const std::string& row : Lines("lk orderrow ", since))
     if (Field(row, "contract") == "SHFE|F|CU|2309") ids.insert(Field(row, "id"));
