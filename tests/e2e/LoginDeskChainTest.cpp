@@ -265,7 +265,13 @@ class LoginWindowChain : public LoginDeskChain {
       inst.Send("ld show");
       ASSERT_FALSE(inst.Line("ld show ").empty());
     }
-    std::string window = WaitForWindow("open panel 0");
+    WaitForWindow("open panel 0");
+    EmptyTradeEdits();
+  }
+  // The single panel's user and password edits of the open login window
+  // emptied: erased until the read-out shows the user edit empty.
+  void EmptyTradeEdits() {
+    std::string window;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
       for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
@@ -361,7 +367,7 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   // Refused by simfront: the account fails with simfront's text, the window stays.
   ASSERT_EQ(inst.Control("refuse-login 10001 3"), "OK");
   std::size_t since = inst.Seen().size();
-  Erase("ld ", "259 212");
+  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
   TypeLogin("10001", "sim123456");
   EXPECT_NE(LoginEnd("10001", since), 8) << Recent();
   window = WaitForWindow(" state 1 ");
