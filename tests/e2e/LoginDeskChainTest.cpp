@@ -254,14 +254,32 @@ class LoginWindowChain : public LoginDeskChain {
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
   }
   // The login window of the trade kind shown (opened when none is), its
-  // single panel's user and password edits emptied.
+  // single panel's user and password edits emptied. The read-out says
+  // "open" as soon as the window exists, before it is shown and takes
+  // input: a click and keys sent in between are lost and the start account
+  // stays in the user edit (a login typed after it then goes out as
+  // "1000110001"). The edits are erased until the read-out shows the user
+  // edit empty.
   void OpenEmptyTradeWindow() {
     if (Ask("ld window", "ld window") == "ld window none") {
       inst.Send("ld show");
       ASSERT_FALSE(inst.Line("ld show ").empty());
     }
     WaitForWindow("open panel 0");
-    for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
+    EmptyTradeEdits();
+  }
+  // The single panel's user and password edits of the open login window
+  // emptied: erased until the read-out shows the user edit empty.
+  void EmptyTradeEdits() {
+    std::string window;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      for (const char* at : {"259 212", "259 253"}) Erase("ld ", at);
+      window = Ask("ld window", "ld window");
+      if (e2e::Field(window, "user") == "-") return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FAIL() << "the user edit was not emptied: " << window;
   }
   // A click at `at` ("x y") of the form the probe prefix `to` ("ld " the
   // login window, "ld pw " the password dialog) sends input to, then the
@@ -349,7 +367,7 @@ TEST_F(LoginWindowChain, TheStartShowsTheWindowAndALoginFromItIsRefusedThenReady
   // Refused by simfront: the account fails with simfront's text, the window stays.
   ASSERT_EQ(inst.Control("refuse-login 10001 3"), "OK");
   std::size_t since = inst.Seen().size();
-  Erase("ld ", "259 212");
+  ASSERT_NO_FATAL_FAILURE(EmptyTradeEdits());
   TypeLogin("10001", "sim123456");
   EXPECT_NE(LoginEnd("10001", since), 8) << Recent();
   window = WaitForWindow(" state 1 ");
