@@ -1,8 +1,10 @@
 // The selection of the list views across table refreshes: it follows the
 // selected row's identity through inserted, removed and re-sorted rows and
 // is none once that row is gone, so the close of the positions tab (1233,
-// 1231), the orders list's cancel (1227) and the fills list's menu items
-// act on the row the trader chose or on nothing, never on a neighbour.
+// 1231), the orders list's cancel (1227), the fills list's menu items and
+// the combined positions' hand-over act on the row the trader chose or on
+// nothing, never on a neighbour.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "GridCtrl.h"
 #include "HoldInfo.h"
 #include "HoldTab.h"
+#include "LocalHoldCmb.h"
 #include "MatchInfo.h"
 #include "OrderInfo.h"
 #include "TestForms.h"
@@ -343,6 +346,57 @@ TEST_F(KeptSelectionTest, TheFillsListHandsItsMenuItemsTheChosenFill) {
   view.RunCommand(48);
   EXPECT_EQ(g_fillRuns, (std::vector<std::string>{"M1", "none"}));
   GetDataView().RemoveView(&view);
+}
+
+std::vector<std::string> g_boardHeard;
+void BoardHear(void*, void*, const char*, const char*, const char* text) {
+  g_boardHeard.push_back(text != nullptr ? text : "");
+}
+
+std::string SpreadRow(const char* spread, char direct, std::uint32_t qty) {
+  korvane::TSpreadRowData row{};
+  std::strcpy(row.SpreadNo, spread);
+  row.Direct = std::uint8_t(direct);
+  std::strcpy(row.LegContractNo[0], kCopper);
+  std::strcpy(row.LegContractNo[1], "SHFE|F|CU|2310");
+  row.LegCount = 2;
+  std::strcpy(row.UserNo, "10001");
+  row.Qty = qty;
+  row.Price = 120;
+  return std::string(reinterpret_cast<const char*>(&row), sizeof row);
+}
+
+// A double click hands the chosen combined position over (a copy on the
+// board): after a refresh that moved it and changed its quantity it is that
+// position, once it is gone nothing is handed over.
+TEST_F(KeptSelectionTest, TheCombinedPositionsHandOverTheChosenPosition) {
+  Start();
+  std::vector<std::string>& heard = g_boardHeard;
+  heard.clear();
+  shell_.bus.SetReceiver(&heard, 0, &BoardHear);
+  tradeviews::TLocalHoldCmb view(22, 0);
+  const std::string chosen = SpreadRow("SPD|M|CU|2309&2310", 'B', 3);
+  PutRows(view, std::vector<std::string>{chosen, SpreadRow("SPD|M|CU|2309&2310", 'S', 1)},
+          sizeof(korvane::TSpreadRowData));
+  view.Grid()->CurrentRow = 1;
+  const std::string moved = SpreadRow("SPD|M|CU|2309&2310", 'B', 2);
+  PutRows(view, std::vector<std::string>{SpreadRow("SPD|M|CU|2309&2310", 'S', 1), moved},
+          sizeof(korvane::TSpreadRowData));
+  EXPECT_EQ(view.Grid()->CurrentRow, 2);
+  auto handed = [&]() {
+    heard.clear();
+    view.OnNotify(tradeviews::kGridDoubleClick, tradeviews::TCellKey{1, 1}.Value(), 0, 0);
+    if (heard.size() != 1) return std::string("<") + std::to_string(heard.size()) + " commands>";
+    const std::int64_t id = std::atoll(heard[0].c_str() + std::strlen("datapointer="));
+    if (id == 0) return std::string();
+    std::string copy(sizeof(korvane::TSpreadRowData), '\0');
+    if (shell_.board.Get(id, copy.data(), int(copy.size())) != int(copy.size())) return std::string("<no copy>");
+    return copy;
+  };
+  EXPECT_EQ(handed(), moved);
+  PutRows(view, std::vector<std::string>{SpreadRow("SPD|M|CU|2309&2310", 'S', 1)}, sizeof(korvane::TSpreadRowData));
+  EXPECT_EQ(view.Grid()->CurrentRow, 0);
+  EXPECT_EQ(handed(), "");
 }
 
 }  // namespace
