@@ -1,11 +1,12 @@
 // The selection of the list views across table refreshes: it follows the
 // selected row's identity through inserted, removed and re-sorted rows and
 // is none once that row is gone, so the close of the positions tab (1233,
-// 1231), the orders list's cancel (1227), the fills list's menu items and
-// the combined positions' hand-over act on the row the trader chose or on
+// 1231), the orders list's cancel (1227), the fills list's menu items, the
+// combined positions' hand-over and the spread orders' cancel act on the row the trader chose or on
 // nothing, never on a neighbour.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "LocalHoldCmb.h"
 #include "MatchInfo.h"
 #include "OrderInfo.h"
+#include "SpdOrderInfo.h"
 #include "TestForms.h"
 #include "TradeViewsFixture.h"
 #include "korvane/ExtendedPipeRecords.h"
@@ -397,6 +399,48 @@ TEST_F(KeptSelectionTest, TheCombinedPositionsHandOverTheChosenPosition) {
   PutRows(view, std::vector<std::string>{SpreadRow("SPD|M|CU|2309&2310", 'S', 1)}, sizeof(korvane::TSpreadRowData));
   EXPECT_EQ(view.Grid()->CurrentRow, 0);
   EXPECT_EQ(handed(), "");
+}
+
+std::string SpreadOrder(std::int32_t id) {
+  auto r = std::make_unique<korvane::TExt1Data>();
+  std::memset(r.get(), 0, sizeof *r);
+  std::strcpy(r->Insert.Text0, "10001");
+  std::strcpy(r->Insert.Text42, "SPD|M|CU|2309&2310");
+  std::strcpy(r->Insert.LegText[0], kCopper);
+  std::strcpy(r->Insert.LegText[1], "SHFE|F|CU|2310");
+  r->RecordId = id;
+  r->State = '4';
+  return std::string(reinterpret_cast<const char*>(r.get()), sizeof *r);
+}
+
+// The spread orders' cancel goes for the spread order the trader chose,
+// wherever a refresh moved it, and for none once it left the list.
+TEST_F(KeptSelectionTest, TheSpreadOrdersCancelTheChosenOrderAcrossRefreshes) {
+  Start();
+  auto view = std::make_unique<tradeviews::TSpdOrderInfo>(0);
+  mainForm_->AddInline(view.get());
+  view->SetPos(0, 0);
+  view->SetSize(1100, 400);
+  GetDataView().AddView(view.get());
+  PutRows(*view, std::vector<std::string>{SpreadOrder(12), SpreadOrder(13)}, sizeof(korvane::TExt1Data));
+  view->Grid()->CurrentRow = 1;
+  auto cancelled = [&]() {
+    link_.ClearTableCalls();
+    view->RunCommand(34);
+    const std::vector<std::string> sent = TableCallBytes("CancelExt1");
+    if (sent.empty()) return std::int32_t(0);
+    std::int32_t id = 0;
+    std::memcpy(&id, sent.back().data(), 4);
+    return sent.size() == 1 ? id : -1;
+  };
+  PutRows(*view, std::vector<std::string>{SpreadOrder(14), SpreadOrder(13), SpreadOrder(12)},
+          sizeof(korvane::TExt1Data));
+  EXPECT_EQ(view->Grid()->CurrentRow, 3);
+  EXPECT_EQ(cancelled(), 12);
+  PutRows(*view, std::vector<std::string>{SpreadOrder(14), SpreadOrder(13)}, sizeof(korvane::TExt1Data));
+  EXPECT_EQ(view->Grid()->CurrentRow, 0);
+  EXPECT_EQ(cancelled(), 0);
+  mainForm_->DelInline(view.get());
 }
 
 }  // namespace
