@@ -124,11 +124,17 @@ int THoldInfo::DialogKind(int id, const std::string& exchange) {
 }
 
 const std::uint8_t* THoldInfo::GetSelectedPosition() const {
-  if (grid_ == nullptr || grid_->CurrentRow <= 0 || IsTotalRow(grid_->CurrentRow)) return nullptr;
-  const std::uint8_t* row = GetRowData(grid_->CurrentRow);
-  if (row == nullptr) return nullptr;
-  const std::size_t index = std::size_t(grid_->CurrentRow - 1 - page_.first);
-  return index < page_.records.size() && page_.records[index].size() >= sizeof(korvane::TPositionData) ? row : nullptr;
+  // The page may have been replaced since it was shown (a hidden list takes
+  // pages without showing them): the position is found by its identity.
+  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  if (key.empty()) return nullptr;
+  const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
+  for (std::uint32_t r = 0; r < n; ++r) {
+    const std::vector<std::uint8_t>& record = page_.records[r];
+    if (record.size() < sizeof(korvane::TPositionData) || IsTotalRow(page_.first + int(r) + 1)) continue;
+    if (PositionKey(record.data()) == key) return record.data();
+  }
+  return nullptr;
 }
 
 void THoldInfo::GetMessageData(unsigned int msg, void** out) {
@@ -271,6 +277,14 @@ void THoldInfo::OnMessage(unsigned int msg, std::int64_t data, std::int64_t obje
       const int id = separator ? kHoldSeparatorId : kHoldFirstAddedId + menuAdded_++;
       menu_->AddItem(0, 3, separator ? 1 : 0, separator ? L"" : item->Text, id);
       if (!separator) menuEntries_[id] = MenuEntry{item->ViewKind, item->Text, item->Callback, item->RightsId};
+      return;
+    }
+    case korvane::kViewMsgSelectKey: {
+      // A row (its leading text is its key) to select at the next refresh;
+      // none forgets the one remembered.
+      const char* leading = reinterpret_cast<const char*>(data);
+      hasWanted_ = leading != nullptr;
+      wantedLeading_ = leading != nullptr ? std::string(leading, strnlen(leading, 51)) : std::string();
       return;
     }
     case korvane::kViewMsgMultiAccount:

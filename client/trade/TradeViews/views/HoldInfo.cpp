@@ -221,6 +221,40 @@ void THoldInfo::FillRows(int topRow) {
                   else
                     GetCellData(record, column.id, cell);
                 });
+  PlaceSelection();
+}
+
+// ---- The selection --------------------------------------------------------------------
+
+std::string THoldInfo::PositionKey(const std::uint8_t* record) const {
+  if (record == nullptr) return {};
+  korvane::TPositionData p;
+  std::memcpy(&p, record, sizeof p);
+  std::string key = FieldText(p.UserNo) + '\x1f' + FieldText(p.Sign) + '\x1f' + FieldText(p.ContractNo) + '\x1f' +
+                    p.Direct + (p.Hedge != 0 ? p.Hedge : 'N');
+  // A details row is one opening of the position: several share the rest.
+  if (viewType_ == kDetails) key += '\x1f' + FieldText(p.PositionNo);
+  return key;
+}
+
+void THoldInfo::PlaceSelection() {
+  std::vector<std::string> keys(page_.count);
+  std::string wanted;
+  for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r) {
+    const std::vector<std::uint8_t>& record = page_.records[r];
+    if (record.size() < sizeof(korvane::TPositionData) || IsTotalRow(page_.first + int(r) + 1)) continue;
+    keys[r] = PositionKey(record.data());
+    // A remembered row key picks the first row whose leading text it is.
+    const char* leading = reinterpret_cast<const char*>(record.data());
+    if (hasWanted_ && wanted.empty() && !wantedLeading_.empty() &&
+        std::string(leading, strnlen(leading, 51)) == wantedLeading_)
+      wanted = keys[r];
+  }
+  const bool whole = page_.first == 0 && std::int64_t(page_.count) >= std::int64_t(page_.total);
+  const bool useWanted = hasWanted_;
+  hasWanted_ = false;
+  wantedLeading_.clear();
+  kept_.Place(grid_, page_.first, std::move(keys), whole, useWanted ? &wanted : nullptr);
 }
 
 void THoldInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {

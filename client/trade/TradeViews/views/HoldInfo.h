@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FilterList.h"
+#include "KeptSelection.h"
 #include "View.h"
 #include "korvane/TradeViewsApi.h"
 
@@ -76,8 +77,14 @@ class THoldInfo : public TDataInfo {
   // counter-party price, 2 own side, 3 market ...); false when nothing
   // was sent.
   bool ClosePosition(const std::uint8_t* row, int divisor, int priceRule);
-  // The selected position row, null for none or the total row.
+  // The selected position row, null for none or the total row. The
+  // selection is the position's identity (account, contract, direction,
+  // hedge; the position number too in the details list), never a row
+  // number: after a refresh that moved, re-sorted or dropped rows this is
+  // the same position or, once it is gone, none.
   const std::uint8_t* GetSelectedPosition() const;
+  // The identity of a position row as the selection keeps it.
+  std::string PositionKey(const std::uint8_t* record) const;
   // Sets the menu items' states as a right click on the selection would.
   void UpdateMenuStates();
   // Whether the menu item of a command id is enabled (after UpdateMenuStates).
@@ -123,6 +130,9 @@ class THoldInfo : public TDataInfo {
   void TakePendingSummary();
   void ApplyConfigColumns();
   bool IsTotalRow(int gridRow) const;
+  // Puts the grid's current row on the chosen position in the page just
+  // shown (none when it is not there).
+  void PlaceSelection();
   bool Close(const std::uint8_t* row, int divisor, const CloseRule& rule);
   void SendSelection(const std::uint8_t* row);
   void RunAddedItem(int id);
@@ -150,6 +160,10 @@ class THoldInfo : public TDataInfo {
   std::wstring notice_;
   std::uint8_t summary_[73] = {};  // the last position summary (UI thread)
   D2D_RECT_F clearButton_{};
+
+  TKeptSelection kept_;        // the selection across refreshes
+  std::string wantedLeading_;  // a remembered row key (message 1242) for the next refresh
+  bool hasWanted_ = false;
 
   std::mutex pendingLock_;  // guards the four below (reader thread and UI thread)
   std::vector<std::string> pendingValues_;

@@ -151,6 +151,9 @@ void THoldTab::OnMessage(unsigned int msg, std::int64_t data, std::int64_t objec
     case 1233:  // a quick close of 1/data of it at price rule `object`
       current_->ClosePosition(current_->GetSelectedPosition(), int(data), int(object));
       return;
+    case korvane::kViewMsgSelectKey:  // the row to select at the shown list's next refresh
+      current_->OnMessage(msg, data, object);
+      return;
     case korvane::kViewMsgAddMenuItem:
     case korvane::kViewMsgRemoveMenuItem: {
       const auto* item = reinterpret_cast<const korvane::TViewMenuItem*>(object);

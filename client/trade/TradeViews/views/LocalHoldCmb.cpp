@@ -141,6 +141,26 @@ void TLocalHoldCmb::FillRows(int topRow) {
                   if (gridRow % 2 == 1) cell.backColour.a *= 0.5f;  // odd rows half see-through
                   GetCellData(record, column.id, cell);
                 });
+  std::vector<std::string> keys(page_.count);
+  for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r)
+    if (page_.records[r].size() >= kCmbRowSize) keys[r] = CombinedKey(page_.records[r].data());
+  const bool whole = page_.first == 0 && std::int64_t(page_.count) >= std::int64_t(page_.total);
+  kept_.Place(grid_, page_.first, std::move(keys), whole);
+}
+
+std::string TLocalHoldCmb::CombinedKey(const std::uint8_t* record) {
+  if (record == nullptr) return {};
+  korvane::TSpreadRowData row;
+  std::memcpy(&row, record, sizeof row);
+  // Everything but the quantity, which a partial close changes: a row that
+  // differs otherwise is another position (or none), never this one.
+  std::string key = FieldText(row.UserNo) + '\x1f' + FieldText(row.Sign) + '\x1f' + FieldText(row.SpreadNo) + '\x1f' +
+                    char(row.Direct);
+  for (const auto& leg : row.LegContractNo) key += '\x1f' + FieldText(leg);
+  const double price = row.Price;  // a copy: the record is packed
+  char text[40];
+  std::snprintf(text, sizeof text, "\x1f%.10g", price);
+  return key + text;
 }
 
 void TLocalHoldCmb::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {
@@ -229,10 +249,13 @@ void TLocalHoldCmb::OnCellClick(std::int64_t packedCell) {
 }
 
 const std::uint8_t* TLocalHoldCmb::SelectedRow() const {
-  if (grid_ == nullptr || grid_->CurrentRow <= 0) return nullptr;
-  const std::uint8_t* row = GetRowData(grid_->CurrentRow);
-  const std::size_t index = std::size_t(grid_->CurrentRow - 1 - page_.first);
-  return row != nullptr && index < page_.records.size() && page_.records[index].size() >= kCmbRowSize ? row : nullptr;
+  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  if (key.empty()) return nullptr;
+  const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
+  for (std::uint32_t r = 0; r < n; ++r)
+    if (page_.records[r].size() >= kCmbRowSize && CombinedKey(page_.records[r].data()) == key)
+      return page_.records[r].data();
+  return nullptr;
 }
 
 void TLocalHoldCmb::UpdateMenuStates() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptSelection.h"
 #include "View.h"
 #include "korvane/TradeTabApi.h"
 
@@ -55,8 +56,13 @@ class TLocalHoldCmb : public TDataInfo {
  private:
   class MenuSink;
   void MarkAvailable();
+  // The selected combined position, found by its identity (account,
+  // spread, direction, legs, price: never a row number) in the loaded page;
+  // none when it is not there.
   const std::uint8_t* SelectedRow() const;
+  static std::string CombinedKey(const std::uint8_t* record);
 
+  TKeptSelection kept_;  // the selection across refreshes
   bool sortToggled_ = false;
   int sortColumn_ = 2;
   int prevSortColumn_ = -1;

@@ -206,6 +206,32 @@ void TMatchInfo::FillRows(int topRow) {
                   if (reinterpret_cast<const korvane::TMatchData*>(record)->Deleted == 'Y')
                     cell.textColour = ThemeColour(7, keepLight_ != 0);
                 });
+  std::vector<std::string> keys(page_.count);
+  for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r)
+    if (page_.records[r].size() >= sizeof(korvane::TMatchData) && !(lastRowTotals && page_.first + int(r) + 1 == page_.total))
+      keys[r] = MatchKey(page_.records[r].data());
+  const bool whole = page_.first == 0 && std::int64_t(page_.count) >= std::int64_t(page_.total);
+  kept_.Place(grid_, page_.first, std::move(keys), whole);
+}
+
+std::string TMatchInfo::MatchKey(const std::uint8_t* record) const {
+  if (record == nullptr) return {};
+  const auto& m = *reinterpret_cast<const korvane::TMatchData*>(record);
+  std::string key = FieldText(m.UserNo) + '\x1f' + FieldText(m.Sign) + '\x1f' + FieldText(m.ContractNo) + '\x1f' +
+                    m.Direct + m.Offset + m.Hedge;
+  if (viewType_ == kDetail) key += '\x1f' + FieldText(m.MatchNo);
+  return key;
+}
+
+const std::uint8_t* TMatchInfo::SelectedRow() const {
+  // Found by identity: the page may have been replaced since it was shown.
+  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  if (key.empty()) return nullptr;
+  const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
+  for (std::uint32_t r = 0; r < n; ++r)
+    if (page_.records[r].size() >= sizeof(korvane::TMatchData) && MatchKey(page_.records[r].data()) == key)
+      return page_.records[r].data();
+  return nullptr;
 }
 
 void TMatchInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {
@@ -476,8 +502,7 @@ void TMatchInfo::RunCommand(unsigned int id) {
   auto found = menuEntries_.find(int(id));
   if (id < 48 || found == menuEntries_.end() || found->second.callback == nullptr) return;
   if (menu_ == nullptr || menu_->GetMenuInd(id) < 0) return;
-  const int selected = grid_ != nullptr ? grid_->CurrentRow : 0;
-  found->second.callback(int(id), found->second.text.c_str(), GetRowData(selected));
+  found->second.callback(int(id), found->second.text.c_str(), SelectedRow());
 }
 
 void TMatchInfo::Export(int form) {

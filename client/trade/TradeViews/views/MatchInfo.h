@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FilterList.h"
+#include "KeptSelection.h"
 #include "View.h"
 #include "korvane/TradeTabApi.h"
 
@@ -61,6 +62,12 @@ class TMatchInfo : public TDataInfo {
   bool SortToggled() const { return sortToggled_; }
   bool AllAccountsMode() const { return allMode_; }
   const std::wstring& Description() const { return description_; }
+  // The selected fill in the loaded page, none when it is not there. The
+  // selection is the fill's identity (the fill number in the details, the
+  // contract and sides in the sums), never a row number.
+  const std::uint8_t* SelectedRow() const;
+  // The identity of a fill row as the selection keeps it.
+  std::string MatchKey(const std::uint8_t* record) const;
   std::vector<TFilterRow>& AccountRows() { return accounts_; }
   std::vector<TFilterRow>& ValueRows() { return values_; }
   wchar_t* SearchText() { return search_; }
@@ -82,6 +89,7 @@ class TMatchInfo : public TDataInfo {
   void MsgMouseUp(unsigned short keys, int x, int y) override;
 
  private:
+  TKeptSelection kept_;  // the selection across refreshes
   class MenuSink;
   void MarkAvailable();
   void BuildMenu();

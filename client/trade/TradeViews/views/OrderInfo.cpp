@@ -406,7 +406,11 @@ void TOrderInfo::FillRows(int topRow) {
     }
   }
   grid_->Updating = false;
-  grid_->RedrawLater();
+  std::vector<std::string> keys(page_.count);
+  for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r)
+    if (page_.records[r].size() >= sizeof(TOrderData)) keys[r] = OrderKey(page_.records[r].data());
+  const bool whole = page_.first == 0 && std::int64_t(page_.count) >= std::int64_t(page_.total);
+  kept_.Place(grid_, page_.first, std::move(keys), whole);
   UpdateStatusText();
 }
 
@@ -546,8 +550,23 @@ void TOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCell
   }
 }
 
+std::string TOrderInfo::OrderKey(const std::uint8_t* record) {
+  if (record == nullptr) return {};
+  const auto& o = *reinterpret_cast<const TOrderData*>(record);
+  const korvane::TOrderInsertReq& q = o.Insert;
+  return FieldText(q.UserNo) + '\x1f' + FieldText(q.Sign) + '\x1f' + std::to_string(o.OrderId) + '\x1f' +
+         FieldText(q.ContractNo) + '\x1f' + q.Direct;
+}
+
 const std::uint8_t* TOrderInfo::SelectedRow() const {
-  return grid_ != nullptr ? GetRowData(grid_->CurrentRow) : nullptr;
+  // Found by identity: the page may have been replaced since it was shown.
+  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  if (key.empty()) return nullptr;
+  const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
+  for (std::uint32_t r = 0; r < n; ++r)
+    if (page_.records[r].size() >= sizeof(TOrderData) && OrderKey(page_.records[r].data()) == key)
+      return page_.records[r].data();
+  return nullptr;
 }
 
 void TOrderInfo::UpdateStatusText() {

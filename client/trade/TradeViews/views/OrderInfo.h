@@ -14,6 +14,7 @@
 
 #include "FilterList.h"
 #include "Format.h"
+#include "KeptSelection.h"
 #include "View.h"
 #include "korvane/TradeTabApi.h"
 
@@ -78,8 +79,13 @@ class TOrderInfo : public TDataInfo {
   std::vector<TFilterRow>& UserRows() { return users_; }
   wchar_t* SearchText() { return search_; }
   VCMenu* Menu() const { return menu_.get(); }
-  // The selected row of the grid, when it lies in the loaded page.
+  // The selected order in the loaded page, none when it is not there. The
+  // selection is the order's identity (account, order id, contract,
+  // direction), never a row number: a refresh that moved or dropped rows
+  // keeps the same order selected or, once it is gone, none.
   const std::uint8_t* SelectedRow() const;
+  // The identity of an order row as the selection keeps it.
+  static std::string OrderKey(const std::uint8_t* record);
   // Runs a menu command as the context menu would.
   void RunCommand(unsigned int id);
   // Enables the menu's items for the selected row, as a right click does.
@@ -156,6 +162,7 @@ class TOrderInfo : public TDataInfo {
   wchar_t search_[49] = {};
   std::vector<TFilterRow> states_, types_, sources_, users_;
   std::wstring statusText_;
+  TKeptSelection kept_;  // the selection across refreshes
   std::wstring summary_;
   D2D_RECT_F clearButton_{};
 };

@@ -257,6 +257,19 @@ void TSpdOrderInfo::FillRows(int topRow) {
     if (record[offsetof(TExt1Data, Highlight)] != 0) cell.textColour = ThemeColour(7, keepLight_ != 0);
     GetCellData(record, column.id, cell);
   });
+  std::vector<std::string> keys(page_.count);
+  for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r)
+    if (page_.records[r].size() >= kSpdRowSize) keys[r] = SpreadOrderKey(page_.records[r].data());
+  const bool whole = page_.first == 0 && std::int64_t(page_.count) >= std::int64_t(page_.total);
+  kept_.Place(grid_, page_.first, std::move(keys), whole);
+}
+
+std::string TSpdOrderInfo::SpreadOrderKey(const std::uint8_t* record) {
+  if (record == nullptr) return {};
+  auto row = std::make_unique<TExt1Data>();
+  std::memcpy(row.get(), record, sizeof *row);
+  return FieldText(row->Insert.Text0) + '\x1f' + FieldText(row->Insert.Text21) + '\x1f' +
+         std::to_string(SpdCopied(row->RecordId)) + '\x1f' + FieldText(row->Insert.Text42);
 }
 
 void TSpdOrderInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) {
@@ -412,12 +425,13 @@ void TSpdOrderInfo::OnCellClick(std::int64_t packedCell) {
 }
 
 const TExt1Data* TSpdOrderInfo::SelectedRecord() const {
-  if (grid_ == nullptr || grid_->CurrentRow <= 0) return nullptr;
-  const std::int64_t i = std::int64_t(grid_->CurrentRow) - 1 - page_.first;
-  if (i < 0 || std::uint64_t(i) >= page_.count || std::size_t(i) >= page_.records.size() ||
-      page_.records[std::size_t(i)].size() < kSpdRowSize)
-    return nullptr;
-  return reinterpret_cast<const TExt1Data*>(page_.records[std::size_t(i)].data());
+  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  if (key.empty()) return nullptr;
+  const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
+  for (std::uint32_t r = 0; r < n; ++r)
+    if (page_.records[r].size() >= kSpdRowSize && SpreadOrderKey(page_.records[r].data()) == key)
+      return reinterpret_cast<const TExt1Data*>(page_.records[r].data());
+  return nullptr;
 }
 
 bool TSpdOrderInfo::BeginPriceEdit(int gridRow) {

@@ -14,6 +14,7 @@
 
 #include "FilterList.h"
 #include "Format.h"
+#include "KeptSelection.h"
 #include "SpdSubDetail.h"
 #include "View.h"
 #include "korvane/ExtendedPipeRecords.h"
@@ -75,13 +76,17 @@ class TSpdOrderInfo final : public TDataInfo {
   std::vector<TFilterRow>& StateRows() { return states_; }
   VCMenu* Menu() const { return menu_.get(); }
   TSpdSubDetail<korvane::TExt1Data>* Detail() const { return detail_.get(); }
+  // The selected spread order, found by its identity (account, record id,
+  // spread: never a row number) in the loaded page; none when it is not there.
   const korvane::TExt1Data* SelectedRecord() const;
+  static std::string SpreadOrderKey(const std::uint8_t* record);
 
  protected:
   void MsgDraw(void* renderTarget) override;
   void MsgSize(float w, float h) override;
 
  private:
+  TKeptSelection kept_;  // the selection across refreshes
   class Sink;
   void HidePriceEditor();
   void BuildStateRows();
