@@ -99,16 +99,28 @@ std::uint32_t ServerOrderBook::InsertSpread(const void* record751) {
   if (record751 == nullptr) return 0;
   std::lock_guard<std::mutex> lock(mutex_);
   const std::uint32_t id = nextSpreadId_++;
-  korvane::TSpreadOrderRecord& r = spreads_[id];
-  r = korvane::TSpreadOrderRecord{};
-  std::memcpy(&r, record751, korvane::kSpreadOrderInsertSize);
-  r.Id = static_cast<std::int32_t>(id);
+  Spread& s = spreads_[id];
+  s.sent = korvane::TSpreadOrderRecord{};
+  std::memcpy(&s.sent, record751, korvane::kSpreadOrderInsertSize);
+  s.sent.Id = static_cast<std::int32_t>(id);
+  s.listed = s.sent;
+  SetSpreadState(s.listed, kSpreadWorking, 0);
   return id;
+}
+
+void ServerOrderBook::SetSpreadState(korvane::TSpreadOrderRecord& r, char listState, char orderState) {
+  reinterpret_cast<std::uint8_t*>(&r)[korvane::strategy_order::kState] = static_cast<std::uint8_t>(listState);
+  r.Byte831 = static_cast<std::uint8_t>(orderState);
 }
 
 std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (spreads_.count(id) == 0 || !cancelledSpreads_.insert(id).second) return kServerRefused;
+  const auto found = spreads_.find(id);
+  if (found == spreads_.end() || found->second.cancelled) return kServerRefused;
+  // The order stays listed in its final state: the lists of finished
+  // orders show it from now on.
+  found->second.cancelled = true;
+  SetSpreadState(found->second.listed, kSpreadFinished, kSpreadCancelled);
   return kServerOk;
 }
 
@@ -122,17 +134,15 @@ std::int32_t ServerOrderBook::SpreadRows(const void* after, const void** out, st
     it = spreads_.upper_bound(static_cast<std::uint32_t>(id));
   }
   std::int32_t n = 0;
-  for (; it != spreads_.end() && n < max; ++it) {
-    if (cancelledSpreads_.count(it->first) == 0) out[n++] = &it->second;
-  }
+  for (; it != spreads_.end() && n < max; ++it) out[n++] = &it->second.listed;
   return n;
 }
 
 std::int32_t ServerOrderBook::QuerySpread(std::uint32_t id, void* outRecord) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = spreads_.find(id);
-  if (found == spreads_.end() || cancelledSpreads_.count(id) != 0) return kServerRefused;
-  if (outRecord != nullptr) std::memcpy(outRecord, &found->second, sizeof(found->second));
+  if (found == spreads_.end() || found->second.cancelled) return kServerRefused;
+  if (outRecord != nullptr) std::memcpy(outRecord, &found->second.sent, sizeof(found->second.sent));
   return kServerOk;
 }
 

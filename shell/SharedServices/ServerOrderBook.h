@@ -48,6 +48,13 @@ static_assert(offsetof(TConditionRow, Key) == 202);
 inline constexpr std::size_t kConditionPartSize = 72;
 inline constexpr std::uint32_t kFirstConditionId = 1000000000;
 
+// A listed spread order's state letter where the lists of strategy orders
+// read it: working, then finished once cancelled; and the order state a
+// cancelled order's row shows.
+inline constexpr char kSpreadWorking = 'A';
+inline constexpr char kSpreadFinished = 'E';
+inline constexpr char kSpreadCancelled = '9';
+
 // Why an order cannot be taken (UTF-16, for the out blocks), or empty.
 std::u16string OrderProblem(const korvane::TOrderInsert& order);
 
@@ -71,8 +78,10 @@ class ServerOrderBook {
 
   // A new spread order from the 751-byte insert record: its id, or 0.
   std::uint32_t InsertSpread(const void* record751);
+  // A cancelled order stays listed, finished; it is no longer found by id.
   std::int32_t CancelSpread(std::uint32_t id);
-  // Up to max records after the record whose id is at 751 (null: first).
+  // Up to max records after the record whose id is at 751 (null: first):
+  // every order, working or finished, with its state letters.
   std::int32_t SpreadRows(const void* after, const void** out, std::int32_t max);
   std::int32_t QuerySpread(std::uint32_t id, void* outRecord);
 
@@ -81,7 +90,15 @@ class ServerOrderBook {
     korvane::TOrderInsert order;
     TConditionRow row;
   };
+  // A spread order as it was sent (the queries' answer) and as it is
+  // listed (with its state letters written over the head).
+  struct Spread {
+    korvane::TSpreadOrderRecord sent;
+    korvane::TSpreadOrderRecord listed;
+    bool cancelled = false;
+  };
   static void FillRow(std::uint32_t id, const korvane::TOrderInsert& order, TConditionRow& row);
+  static void SetSpreadState(korvane::TSpreadOrderRecord& r, char listState, char orderState);
 
   std::mutex mutex_;  // guards every table and counter below
   // Condition ids begin far above the hub's order ids, so that one id names
@@ -92,8 +109,7 @@ class ServerOrderBook {
   std::uint32_t nextSpreadId_ = 1;
   // Spread records are never freed while the process runs: TradeLedger keeps
   // pointers to them until its next reload.
-  std::map<std::uint32_t, korvane::TSpreadOrderRecord> spreads_;
-  std::set<std::uint32_t> cancelledSpreads_;
+  std::map<std::uint32_t, Spread> spreads_;
 };
 
 }  // namespace standin

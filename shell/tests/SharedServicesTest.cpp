@@ -1,6 +1,7 @@
 // SharedServices loaded by a real ServiceHost: condition orders stored,
 // changed, deleted and listed; order checks; spread orders; the forwarded
 // requests pushed back on the trade channel.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -438,10 +439,19 @@ TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   Send('T', 0x6260, Bytes(&id, 4), 4);
   EXPECT_EQ(ReadId(kRequestChannel, 0x6261).header.ErrorCode, 1);
   ReadAll(kRequestChannel);
+  // The cancelled order stays listed in its final state (the finished
+  // orders' lists show it); the other one still works.
   Send('T', 0x6255, TextBody("", 21), 21);
   frames = ReadAll(kRequestChannel);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].header.RecordCount, 1);
+  ASSERT_EQ(frames[0].header.RecordCount, 2);
+  constexpr std::size_t kRow = sizeof(korvane::TSpreadOrderData);
+  EXPECT_EQ(frames[0].At<int32_t>(offsetof(korvane::TSpreadOrderData, Id)), 1);
+  EXPECT_EQ(frames[0].At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), '9');
+  EXPECT_EQ(frames[0].At<char>(korvane::strategy_order::kState), 'E');
+  EXPECT_EQ(frames[0].At<int32_t>(kRow + offsetof(korvane::TSpreadOrderData, Id)), 2);
+  EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte967)), 0);
+  EXPECT_EQ(frames[0].At<char>(kRow + korvane::strategy_order::kState), 'A');
 }
 
 // Each forwarded request is answered by a push of its record on the trade

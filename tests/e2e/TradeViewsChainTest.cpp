@@ -1161,4 +1161,59 @@ TEST_F(TradeViewsChain, TheStrategyReportOfASpreadOrderIsWrittenAndOpenedOnce) {
   EXPECT_EQ(opened[0], "file://" + fs::canonical(inst.root()).string() + "/log/strategic.html");
 }
 
+// The spread tab on the same kind of order: it shows on the working page
+// with its two legs, the synchronise button puts a copy of exactly that row
+// on MainShell's board and names it in "datapointer=<id>;", and once the
+// card's cancel button cancelled it the order shows on the finished page.
+TEST_F(TradeViewsChain, ASpreadOrderShowsOnTheSpreadTabAndMovesToTheFinishedPageWhenCancelled) {
+  ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
+  // "<id>:<state>:<card lines>:<legs>" of each order on a page.
+  auto orders = [&](int page) {
+    std::map<std::string, std::vector<std::string>> out;
+    const std::vector<std::string> words = Split(Ask("tv spreadpage " + std::to_string(page), "tv spreadpage"), ' ');
+    for (std::size_t i = 6; i < words.size(); ++i) {
+      const std::vector<std::string> f = Split(words[i], ':');
+      if (f.size() == 4) out[f[0]] = f;
+    }
+    return out;
+  };
+  auto waitOrders = [&](int page, const std::function<bool(const std::map<std::string, std::vector<std::string>>&)>& want) {
+    std::map<std::string, std::vector<std::string>> got;
+    for (int i = 0; i < 300; ++i) {
+      got = orders(page);
+      if (want(got)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return got;
+  };
+  const auto before = waitOrders(0, [](const auto&) { return true; });
+  ASSERT_EQ(Ask("tv spreadinsert SP_a2305&a2309 DCE|F|A|2305 DCE|F|A|2309 1", "tv spread"), "tv spread 0") << Recent();
+  std::string id;
+  const auto working = waitOrders(0, [&](const auto& page) {
+    for (const auto& [key, f] : page)
+      if (before.count(key) == 0 && f[2] != "0") return true;
+    return false;
+  });
+  for (const auto& [key, f] : working)
+    if (before.count(key) == 0) id = key;
+  ASSERT_FALSE(id.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(working.at(id)[3], "DCE|F|A|2305,DCE|F|A|2309");
+  EXPECT_GT(std::atoi(working.at(id)[2].c_str()), 1) << "the card holds the order's line and the server's leg lines";
+
+  const std::size_t since = inst.Seen().size();
+  ASSERT_EQ(Ask("tv spreadpress 0 " + id + " sync", "tv "), "tv pressed");
+  ASSERT_TRUE(inst.WaitFor("rx0 TradeViews Synchronize [datapointer=", since, true)) << Recent();
+  const std::string sent = Lines("rx0 TradeViews Synchronize [", since).at(0);
+  const std::size_t at = sent.find("datapointer=") + 12;
+  const std::string board = sent.substr(at, sent.find(';', at) - at);
+  EXPECT_EQ(sent.substr(sent.find(';', at)), ";]");
+  EXPECT_EQ(Ask("tv spreadboard 0 " + id + " " + board, "tv board"), "tv board 1042 same");
+
+  ASSERT_EQ(Ask("tv spreadpress 0 " + id + " cancel", "tv "), "tv pressed");
+  const auto finished = waitOrders(2, [&](const auto& page) { return page.count(id) != 0; });
+  ASSERT_EQ(finished.count(id), 1u) << Ask("tv spreadpage 2", "tv spreadpage") << "\n" << inst.Logs();
+  EXPECT_EQ(finished.at(id)[3], "DCE|F|A|2305,DCE|F|A|2309");
+  EXPECT_EQ(waitOrders(0, [&](const auto& page) { return page.count(id) == 0; }).count(id), 0u);
+}
+
 }  // namespace
