@@ -6,11 +6,17 @@
 //   the same injected click on a plain VCButton to its click handler; and
 //   the same click to simfront's fill reaching ClientLink, through the
 //   check request's round trip and the re-sent final request;
+//   the click also to ClientLink's write of the insert and to the order's
+//   first push with a broker's state, beside the chain's order path;
 // - login window: from ("MainShell", "ShowLoginDesk", "") to the login
 //   window's first full paint, beside a bare 650 x 400 form with one text
-//   shown and painted; from Enter on the filled single panel to the window
-//   closed on the ready login, beside IClientLink::TradeLogin of the same
-//   record to the ready state's notice; logged out between rounds.
+//   shown and painted; from a click on the login button of the filled
+//   single panel to the ready state, to the window closed on it and to the
+//   main window's next full paint, beside simfront's own login through the
+//   CTP stand-in and IClientLink::TradeLogin of the same record; logged out
+//   between rounds;
+// - the grid on live data: the client's UI thread under simfront's load
+//   mode on the 1,000 load contracts, as a share of one core.
 // Latencies in microseconds (median and p99 of the samples).
 #include <benchmark/benchmark.h>
 
@@ -636,7 +642,7 @@ void BM_GridLiveLoad(benchmark::State& state) {
   if (process >= 0) state.counters["client_share"] = process;
   state.counters["grid_rows"] = gridRows;
   state.counters["simfront_changes_per_s"] = std::atof(Value(sustained + " ", "sustained").c_str());
-  state.SetLabel(sustained);
+  state.SetLabel(sustained + "; grid: " + rows.substr(0, 120));
 }
 BENCHMARK(BM_GridLiveLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
