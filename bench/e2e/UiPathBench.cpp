@@ -6,15 +6,30 @@
 //   the same injected click on a plain VCButton to its click handler; and
 //   the same click to simfront's fill reaching ClientLink, through the
 //   check request's round trip and the re-sent final request;
+//   the click also to ClientLink's write of the insert and to the order's
+//   first push with a broker's state, beside the chain's order path;
 // - login window: from ("MainShell", "ShowLoginDesk", "") to the login
 //   window's first full paint, beside a bare 650 x 400 form with one text
-//   shown and painted; from Enter on the filled single panel to the window
-//   closed on the ready login, beside IClientLink::TradeLogin of the same
-//   record to the ready state's notice; logged out between rounds.
+//   shown and painted; from a click on the login button of the filled
+//   single panel to the ready state, to the window closed on it and to the
+//   main window's next full paint, beside simfront's own login through the
+//   CTP stand-in and IClientLink::TradeLogin of the same record; logged out
+//   between rounds;
+// - the grid on live data: the client's UI thread under simfront's load
+//   mode on the 1,000 load contracts, as a share of one core.
 // Latencies in microseconds (median and p99 of the samples).
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +40,7 @@
 #include <vector>
 
 #include "ChainSupport.h"
+#include "ctp/CtpTraderApi.h"
 
 namespace {
 
@@ -59,6 +75,110 @@ void LogOut(e2e::Installation* inst, const std::string& sign) {
   inst->Until("lk nothing", std::chrono::milliseconds(300));  // the logout's other notices
 }
 
+// simfront's own login, the raw baseline: the CTP stand-in the gateway
+// loads, on a connection of its own to simfront's front port, 10001's
+// ReqUserLogin to its answer. A new library session per login, as the
+// gateway's is.
+class RawLoginSpi final : public CThostFtdcTraderSpi {
+ public:
+  void OnFrontConnected() override { Set([&] { connected_ = Now(); }); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
+    Set([&] {
+      answered_ = Now();
+      error_ = info != nullptr ? info->ErrorID : 0;
+    });
+  }
+  // The time the event came (0: not within 5 s).
+  std::int64_t Connected() { return Wait(connected_); }
+  std::int64_t Answered(int* error) {
+    const std::int64_t at = Wait(answered_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    *error = error_;
+    return at;
+  }
+
+ private:
+  template <typename F>
+  void Set(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    f();
+    changed_.notify_all();
+  }
+  std::int64_t Wait(const std::int64_t& at) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(5), [&] { return at != 0; });
+    return at;
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int64_t connected_ = 0, answered_ = 0;
+  int error_ = 0;
+};
+
+struct RawLogin {
+  double connectAndLogin = -1;  // Init to the login's answer (us)
+  double login = -1;            // ReqUserLogin to its answer (us)
+};
+
+RawLogin SimfrontLogin(e2e::Installation* inst, int round, std::string* problem) {
+  using Factory = CThostFtdcTraderApi* (*)(const char*);
+  static Factory factory = [&]() -> Factory {
+    void* library = ::dlopen(CTP_STANDIN, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      *problem = std::string("the CTP stand-in did not load: ") + ::dlerror();
+      return nullptr;
+    }
+    return reinterpret_cast<Factory>(::dlsym(library, CTP_TRADER_FACTORY_SYMBOL));
+  }();
+  RawLogin out;
+  if (factory == nullptr) return out;
+  const std::filesystem::path flow = inst->root() / ("bench-rawlogin-" + std::to_string(round));
+  std::filesystem::create_directories(flow);
+  const std::string flowPath = flow.string() + "/";
+  RawLoginSpi spi;
+  CThostFtdcTraderApi* api = factory(flowPath.c_str());
+  api->RegisterSpi(&spi);
+  api->SubscribePrivateTopic(THOST_TERT_QUICK);
+  api->SubscribePublicTopic(THOST_TERT_QUICK);
+  std::string front = "tcp://127.0.0.1:" + std::to_string(inst->FrontPort());
+  api->RegisterFront(front.data());
+  const std::int64_t started = Now();
+  api->Init();
+  if (spi.Connected() != 0) {
+    CThostFtdcReqUserLoginField login{};
+    std::strncpy(login.BrokerID, "9999", sizeof login.BrokerID - 1);
+    std::strncpy(login.UserID, "10001", sizeof login.UserID - 1);
+    std::strncpy(login.Password, "sim123456", sizeof login.Password - 1);
+    const std::int64_t asked = Now();
+    int error = 0;
+    if (api->ReqUserLogin(&login, 1) == 0) {
+      const std::int64_t answered = spi.Answered(&error);
+      if (answered != 0 && error == 0) {
+        out.login = double(answered - asked) / 1000.0;
+        out.connectAndLogin = double(answered - started) / 1000.0;
+      } else {
+        *problem = "simfront's login answered error " + std::to_string(error);
+      }
+    }
+  } else {
+    *problem = "the CTP stand-in did not connect to simfront";
+  }
+  api->RegisterSpi(nullptr);
+  api->Release();
+  std::error_code ignored;
+  std::filesystem::remove_all(flow, ignored);
+  return out;
+}
+
+// The time of the first "ld painted " line from Seen()[since] on, waiting
+// up to `wait` for it; 0 when none came.
+std::int64_t PaintedAfter(e2e::Installation* inst, std::size_t since, std::chrono::milliseconds wait) {
+  for (std::size_t i = since; i < inst->Seen().size(); ++i)
+    if (inst->Seen()[i].rfind("ld painted t ", 0) == 0) return StampOf(inst->Seen()[i]);
+  const auto lines = inst->Until("ld painted t ", wait);
+  return lines.empty() ? 0 : StampOf(lines.back());
+}
+
 // Empties the login window's edit at a point and types `text` into it.
 void Retype(e2e::Installation* inst, const char* at, const std::string& text) {
   inst->Send(std::string("ld click ") + at);
@@ -81,8 +201,8 @@ void BM_LoginWindowOpenToReady(benchmark::State& state) {
   }
   inst->Send("lk stamp 1");
   inst->Until("lk stamp");
-  std::vector<double> open, bare, login, link;
-  int siteEmpty = 0, failed = 0;
+  std::vector<double> open, bare, login, ready, workspace, link, raw, rawConnect;
+  int siteEmpty = 0, failed = 0, unpainted = 0, rawFailed = 0;
   std::string problem;
   for (auto _ : state) {
     for (int round = 0; round < kLoginRounds && failed < 3; ++round) {
@@ -111,23 +231,40 @@ void BM_LoginWindowOpenToReady(benchmark::State& state) {
       inst->Send("ld window");
       if (inst->Line("ld window ").find("SimFront") == std::string::npos) ++siteEmpty;
 
-      // Enter on the single panel filled with 10001 to the window closed
-      // on the ready login.
+      // The login button pressed (a real click) on the single panel filled
+      // with 10001: to the ready state (8) in ClientLink, to the window
+      // closed on it, and to the main window's next full paint (a marker
+      // put last on it before the press).
       Retype(inst, "259 212", "10001");
       Retype(inst, "259 253", "sim123456");
+      inst->Send("ld mainmark");
+      const bool marked = inst->Line("ld mainmark ") == "ld mainmark 1";
       const std::size_t since = inst->Seen().size();
-      inst->Send("ld enter");
-      const std::int64_t entered = StampOf(inst->Line("ld enter "));
+      inst->Send("ld press 327 349");  // the login button: (159, 334), 336 x 31
+      const std::int64_t pressed = StampOf(inst->Line("ld press "));
       const std::int64_t closed = StampOf(inst->Line("ld closed "));
-      const auto ready = ReadyLogin(inst, since);
-      if (ready.first.empty() || closed <= entered) {
+      const auto readyLogin = ReadyLogin(inst, since);
+      if (readyLogin.first.empty() || closed <= pressed || pressed == 0) {
         problem = "the window's login did not become ready";
         ++failed;
-        if (!ready.first.empty()) LogOut(inst, ready.first);
+        if (!readyLogin.first.empty()) LogOut(inst, readyLogin.first);
         continue;
       }
-      login.push_back(double(closed - entered) / 1000.0);
-      LogOut(inst, ready.first);
+      login.push_back(double(closed - pressed) / 1000.0);
+      if (readyLogin.second > pressed) ready.push_back(double(readyLogin.second - pressed) / 1000.0);
+      const std::int64_t mainPainted = marked ? PaintedAfter(inst, since, std::chrono::seconds(3)) : 0;
+      if (mainPainted > pressed) workspace.push_back(double(mainPainted - pressed) / 1000.0);
+      else ++unpainted;
+      LogOut(inst, readyLogin.first);
+
+      // simfront's own login on a connection of its own.
+      const RawLogin front = SimfrontLogin(inst, round, &problem);
+      if (front.login >= 0) {
+        raw.push_back(front.login);
+        rawConnect.push_back(front.connectAndLogin);
+      } else {
+        ++rawFailed;
+      }
 
       // The same record through IClientLink::TradeLogin to the ready notice.
       const std::size_t before = inst->Seen().size();
@@ -152,8 +289,18 @@ void BM_LoginWindowOpenToReady(benchmark::State& state) {
   Report(state, bare, "bare_form_");
   if (Median(bare) > 0) state.counters["open_ratio"] = Median(open) / Median(bare);
   Report(state, login, "login_");
+  Report(state, ready, "ready_");
+  Report(state, workspace, "workspace_");
+  Report(state, raw, "simfront_login_");
+  Report(state, rawConnect, "simfront_connect_login_");
+  if (Median(raw) > 0) {
+    state.counters["ready_ratio"] = Median(ready) / Median(raw);
+    state.counters["workspace_ratio"] = Median(workspace) / Median(raw);
+  }
   Report(state, link, "trade_login_");
   if (Median(link) > 0) state.counters["login_ratio"] = Median(login) / Median(link);
+  state.counters["workspace_unpainted"] = unpainted;
+  state.counters["simfront_login_failed"] = rawFailed;
   state.counters["site_empty"] = siteEmpty;
   state.counters["failed_rounds"] = failed;
 }
@@ -176,7 +323,22 @@ struct ClickSample {
   std::int64_t checkWrite = 0;   // ClientLink's write of the check request
   std::int64_t finalWrite = 0;   // ClientLink's write of the re-sent final request
   std::int64_t fill = 0;         // simfront's fill in ClientLink's callback
+  std::int64_t brokerState = 0;  // the order's first push with a broker's state in ClientLink
 };
+
+// The first pushed order row of the click's contract with a state from the
+// broker (the hub's own state 0 left out) among Seen()[from...], at or
+// after `start`; 0 when none.
+std::int64_t FirstBrokerState(e2e::Installation* inst, std::size_t from, std::int64_t start) {
+  for (std::size_t i = from; i < inst->Seen().size(); ++i) {
+    const std::string& line = inst->Seen()[i];
+    if (line.rfind("lk orderstamp ", 0) != 0 || Value(line, "contract") != kClickContract) continue;
+    const std::string state = Value(line, "state");
+    const std::int64_t at = StampOf(line);
+    if (!state.empty() && state != "0" && at >= start) return at;
+  }
+  return 0;
+}
 
 struct ClickRun {
   bool done = false;
@@ -237,6 +399,7 @@ const ClickRun& Clicks(e2e::Installation* inst) {
     const std::int64_t handled = StampOf(inst->Line("ct buttonclicked "));
     if (pressed > 0 && handled >= pressed) run.plain.push_back(double(handled - pressed) / 1000.0);
 
+    const std::size_t from = inst->Seen().size();
     inst->Send(click);
     ClickSample sample;
     sample.start = StampOf(inst->Line("ct panelclick "));
@@ -252,8 +415,9 @@ const ClickRun& Clicks(e2e::Installation* inst) {
       inst->Until("lk nothing", std::chrono::seconds(2));  // a late fill is not the next click's
       continue;
     }
-    run.clicks.push_back(sample);
     inst->Until("lk nothing", std::chrono::milliseconds(20));  // the order's other pushes
+    sample.brokerState = FirstBrokerState(inst, from, sample.start);
+    run.clicks.push_back(sample);
   }
   inst->Send("ct panel close");
   inst->Line("ct panel ");
@@ -334,6 +498,11 @@ void BM_ClickToInsertOrderEx(benchmark::State& state) {
     ends.push_back({c.start, c.checkSent});
   }
   Report(state, samples);
+  // The click to ClientLink's write of the insert (the check request).
+  std::vector<double> toLink;
+  for (const ClickSample& c : run->clicks)
+    if (c.checkWrite >= c.start && c.start != 0) toLink.push_back(double(c.checkWrite - c.start) / 1000.0);
+  Report(state, toLink, "to_link_insert_");
   Report(state, run->plain, "plain_button_");
   if (Median(run->plain) > 0) state.counters["plain_button_ratio"] = Median(samples) / Median(run->plain);
   state.SetLabel(std::string(kClickContract) + " market buy, one lot a click");
@@ -364,6 +533,15 @@ void BM_ClickToFill(benchmark::State& state) {
   // The check request's round trip: its write to the final request's write
   // (server check, answer, the panel's reply on the UI thread, re-send).
   Report(state, checks, "check_round_trip_");
+  // The click to the order's first broker state reaching ClientLink, what
+  // the order view shows, beside the chain's order path of the same run
+  // (InsertOrder to the same push).
+  std::vector<double> toBroker;
+  for (const ClickSample& c : run->clicks)
+    if (c.brokerState > c.start) toBroker.push_back(double(c.brokerState - c.start) / 1000.0);
+  Report(state, toBroker, "to_broker_state_");
+  if (g_orderPathMedian > 0 && !toBroker.empty())
+    state.counters["broker_state_order_path_ratio"] = Median(toBroker) / g_orderPathMedian;
   if (!shares.empty()) state.counters["check_share"] = Median(shares);
   if (g_orderPathMedian > 0) state.counters["order_path_ratio"] = Median(samples) / g_orderPathMedian;
   // Against the raw hops: the check's Unix-socket round trip, then the
@@ -378,5 +556,94 @@ void BM_ClickToFill(benchmark::State& state) {
   PrintStages("stages of BM_ClickToFill (start: the click injected)", ClickFillSteps(), ends);
 }
 BENCHMARK(BM_ClickToFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- the grid on live data --------------------------------------------------------
+
+// The CPU time (user and system) in microseconds of a /proc stat file; -1
+// when unreadable.
+double StatCpuMicroseconds(const std::string& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return double(user + system) * 1e6 / double(::sysconf(_SC_CLK_TCK));
+}
+// A process's, and its main thread's (tid == pid).
+double CpuMicrosecondsOf(int pid) {
+  return pid > 0 ? StatCpuMicroseconds("/proc/" + std::to_string(pid) + "/stat") : -1;
+}
+double MainThreadCpuMicroseconds(int pid) {
+  return pid > 0 ? StatCpuMicroseconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat") : -1;
+}
+
+constexpr int kGridRate = 10000;  // changes a second asked of simfront's load mode
+
+// The client's UI thread (the program's main thread, which runs the
+// windows' loop) over three seconds of simfront's load mode on the 1,000
+// load contracts, with the main window's quote frame put on them: its CPU
+// time per second as a share of one core (goal: under 0.25), beside the
+// same thread's share over two quiet seconds before the load.
+// `grid_rows` is how many rows the frame's grid lists meanwhile (the load
+// contracts are on the SHFE plate).
+void BM_GridLiveLoad(benchmark::State& state) {
+  e2e::Installation* inst = Chain(state);
+  if (inst == nullptr) return;
+  const int client = inst->ClientPid();
+  inst->Send("qf pos 1 SHFE|F|ZZ|0001");
+  inst->Line("qf pos");
+  inst->Send("lk quiet 1");
+  inst->Until("lk quiet");
+  inst->Send("lk subrange SHFE|F|ZZ| 1 " + std::to_string(kLoadContracts));
+  inst->Until("lk subrange");
+  inst->Until("lk nothing", std::chrono::milliseconds(500));  // the snapshots painted
+  double quiet = -1, loaded = -1, process = -1, seconds = 0;
+  std::string sustained, rows;
+  for (auto _ : state) {
+    const double q0 = MainThreadCpuMicroseconds(client);
+    const std::int64_t quietStart = Now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double q1 = MainThreadCpuMicroseconds(client);
+    if (q0 >= 0 && q1 >= 0) quiet = (q1 - q0) / (double(Now() - quietStart) / 1000.0);
+
+    inst->Control("load " + std::to_string(kLoadContracts) + " " + std::to_string(kGridRate));
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
+    const double u0 = MainThreadCpuMicroseconds(client);
+    const double p0 = CpuMicrosecondsOf(client);
+    const std::int64_t start = Now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double u1 = MainThreadCpuMicroseconds(client);
+    const double p1 = CpuMicrosecondsOf(client);
+    seconds = double(Now() - start) / 1e9;
+    inst->Send("qf rows");
+    rows = inst->Line("qf rows");
+    sustained = inst->Control("load");
+    inst->Control("load off");
+    if (u0 >= 0 && u1 >= 0) loaded = (u1 - u0) / (seconds * 1e6);
+    if (p0 >= 0 && p1 >= 0) process = (p1 - p0) / (seconds * 1e6);
+  }
+  inst->Send("lk quiet 0");
+  inst->Until("lk quiet");
+  int gridRows = 0;
+  if (rows.size() > 8 && rows.rfind("qf rows none", 0) != 0) {
+    gridRows = 1;
+    for (char c : rows) gridRows += c == ',';
+  }
+  if (quiet >= 0) state.counters["ui_thread_quiet_share"] = quiet;
+  if (loaded >= 0) state.counters["ui_thread_share"] = loaded;
+  if (loaded >= 0) state.counters["ui_thread_ms_per_s"] = loaded * 1000.0;
+  if (process >= 0) state.counters["client_share"] = process;
+  state.counters["grid_rows"] = gridRows;
+  state.counters["simfront_changes_per_s"] = std::atof(Value(sustained + " ", "sustained").c_str());
+  state.SetLabel(sustained + "; grid: " + rows.substr(0, 120));
+}
+BENCHMARK(BM_GridLiveLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

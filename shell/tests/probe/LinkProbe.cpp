@@ -158,6 +158,10 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
           " matched " + std::to_string(o.MatchQty) + " at " + Price(o.MatchPrice) + " working " +
           std::to_string(o.WorkingQty) + " sys " + Word(o.SystemNo) + " deleted " + std::to_string(int(o.IsDeleted)) +
           " error " + std::to_string(o.ErrorCode) + " " + Text(o.ErrorText));
+      // With stamps on, each pushed row's arrival, for the benchmarks.
+      if (at != 0 && sequence == 0)
+        Say("lk orderstamp id " + std::to_string(o.OrderId) + " state " + Char(o.OrderState) + " contract " +
+            Text(o.Insert.ContractNo) + " t " + std::to_string(at));
     });
     Answer("orders", count, last);
   }

@@ -173,6 +173,17 @@ bool LoginDeskProbeRun(const std::string& line) {
     LdSay("ld bareform t " + std::to_string(at));
     return true;
   }
+  if (verb == "mainmark") {
+    // The main window's next full paint says "ld painted t <ns>".
+    VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
+    if (main == nullptr) {
+      LdSay("ld mainmark none");
+      return true;
+    }
+    AddPaintMarker(main);
+    LdSay("ld mainmark 1");
+    return true;
+  }
   if (verb == "bareclose") {
     if (g_bareForm != nullptr) g_bareForm->Close();
     g_bareForm = nullptr;
@@ -234,6 +245,14 @@ bool LoginDeskProbeRun(const std::string& line) {
     std::string text;
     std::getline(in >> std::ws, text);
     InjectInput(form, Kind::Text, 0, 0, 0, text);
+  } else if (verb == "press") {
+    // A click as "click" gives it, with the time just before it.
+    int x = 0, y = 0;
+    in >> x >> y;
+    const std::int64_t at = LdNow();
+    for (Kind kind : {Kind::MouseMove, Kind::MouseDown, Kind::MouseUp}) InjectInput(form, kind, x, y, 0);
+    LdSay(prefix + "press t " + std::to_string(at));
+    return true;
   } else if (verb == "enter") {
     const std::int64_t at = LdNow();
     InjectInput(form, Kind::KeyDown, 0, 0, 13);
