@@ -237,11 +237,27 @@ TEST_F(ClickOrderWindowChain, TheSelfDefinedButtonOpensTheCombinationBuilderForT
   ASSERT_FALSE(sign.empty());
   ASSERT_EQ(inst.Control("tick"), "OK");
   const std::string copper = "SHFE|F|CU|2309";
-  ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent() << inst.Logs();
   EXPECT_EQ(Ask("ct window hold builder", "ct window "), "ct window hold builder open 0 opened 0 row -");
-  ASSERT_EQ(Ask("ct window hold press 5", "ct window "), "ct window hold pressed") << Recent();
-  const std::string open = "ct window hold builder open 1 opened 1 row " + copper;
-  ASSERT_EQ(WaitBuilder(open), open) << Recent();
+  // The list's refresh may move its selection to another row between the
+  // click on the row and the press: the builder is then for that row, and
+  // is closed and the row clicked again.
+  std::string open;
+  for (int opened = 1; opened <= 3; ++opened) {
+    ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent() << inst.Logs();
+    ASSERT_EQ(Ask("ct window hold press 5", "ct window "), "ct window hold pressed") << Recent();
+    const std::string prefix = "ct window hold builder open 1 opened " + std::to_string(opened) + " row ";
+    open = prefix + copper;
+    std::string state = WaitBuilder(open);
+    if (state == open || state.rfind(prefix, 0) != 0) break;
+    ASSERT_EQ(Ask("ct window hold builder cancel", "ct window "), "ct window hold builder clicked");
+    const std::string closed = "ct window hold builder open 0 opened " + std::to_string(opened) + " row ";
+    for (int i = 0; i < 100 && Ask("ct window hold builder", "ct window ").rfind(closed, 0) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(Ask("ct window hold builder", "ct window ").rfind("ct window hold builder open 1 ", 0), 0u);
+  const std::string opened = Ask("ct window hold builder", "ct window ");
+  ASSERT_EQ(opened.substr(opened.find(" row ")), " row " + copper) << opened << Recent();
+  const std::string times = e2e::Field(opened, "opened");
   std::string legs;
   int one = 0, first = -1;
   for (int i = 0; i < 100 && !(one > 0 && first == 0); ++i) {
@@ -255,7 +271,7 @@ TEST_F(ClickOrderWindowChain, TheSelfDefinedButtonOpensTheCombinationBuilderForT
   EXPECT_GT(one, 0) << legs;
   EXPECT_EQ(first, 0) << legs;
   ASSERT_EQ(Ask("ct window hold builder cancel", "ct window "), "ct window hold builder clicked");
-  const std::string closed = "ct window hold builder open 0 opened 1 row " + copper;
+  const std::string closed = "ct window hold builder open 0 opened " + times + " row " + copper;
   EXPECT_EQ(WaitBuilder(closed), closed) << Recent();
 }
 
