@@ -4,9 +4,13 @@
 // its id names (the window's own, another plug-in's borrowed one) and no
 // page when nobody holds the id. On the position page a pointer click on a
 // row of simfront's account selects it and the page's close buttons close
-// a third of it, then the rest, at simfront.
+// part of it, then the rest, at simfront; its self-defined button opens the
+// combination builder for the row; its query box and the automatic combined-position query follow the
+// trading configuration. The strategy page shows simfront's last price of
+// the contract linked to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include <thread>
 
 #include "Chain.h"
+#include "PriceWalk.h"
 
 using e2e::Field;
 
@@ -104,6 +109,47 @@ class ClickOrderWindowChain : public e2e::Chain {
     }
     return selected;
   }
+  // The position page's answer to "hold state" once its tab is `tab` (a
+  // quarter second at most after a click, a click beside the tabs reports
+  // nothing): the last answer.
+  std::string StateAfterClick(int tab) {
+    const std::string prefix = "ct window hold tab " + std::to_string(tab) + " ";
+    std::string state;
+    for (int i = 0; i < 5 && state.rfind(prefix, 0) != 0; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      state = Ask("ct window hold state", "ct window ");
+    }
+    return state;
+  }
+  // Clicks down the position list's tab strip as a user would until tab
+  // `tab` is the one the list reports: the page's last "hold state".
+  std::string ClickTab(int tab) {
+    const std::string prefix = "ct window hold tab " + std::to_string(tab) + " ";
+    std::string state = Ask("ct window hold state", "ct window ");
+    for (int y = 6; y < 400 && state.rfind(prefix, 0) != 0; y += 10) {
+      if (Ask("ct window hold at 12 " + std::to_string(y), "ct window ") != "ct window hold clicked") return {};
+      state = StateAfterClick(tab);
+    }
+    return state;
+  }
+  // Simfront's count of a request of 10001 once it is `want` (30 s at most).
+  int WaitRequests(const std::string& request, int want) {
+    int count = -1;
+    for (int i = 0; i < 300 && count != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      count = Requests("10001", request);
+    }
+    return count;
+  }
+  // The builder's answer to "hold builder" once it is `want` (10 s at most).
+  std::string WaitBuilder(const std::string& want) {
+    std::string state;
+    for (int i = 0; i < 100 && state != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      state = Ask("ct window hold builder", "ct window ");
+    }
+    return state;
+  }
 };
 
 TEST_F(ClickOrderWindowChain, TheWindowIsMadeHiddenAndTheMenuAndSpaceBarShowAndHideIt) {
@@ -151,6 +197,156 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosit
   EXPECT_EQ(WaitLots(sign, copper, 'B', 0), 0) << Recent() << inst.Logs();
   EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 2);
   EXPECT_EQ(SimfrontLots(sign, "DCE|F|M|2309", 'S'), meal);  // the other position stays
+}
+
+// A market buy of 3 meal lots opens a 3-lot long position (the meal short
+// stays apart); "close a third" closes 1 lot of it at simfront, "close all"
+// the other two in one order.
+TEST_F(ClickOrderWindowChain, ThePositionPageClosesAThirdThenAllOfAThreeLotPosition) {
+  const std::string sign = LoginAndShow();
+  ASSERT_FALSE(sign.empty());
+  EXPECT_EQ(Ask("ct window config 87 0", "ct window "), "ct window config 0");  // no question before a close
+  EXPECT_EQ(WaitCopy(87, 0), "ct window value 0");
+  const std::string meal = "DCE|F|M|2309";
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ASSERT_EQ(SimfrontLots(sign, meal, 'B'), 0) << Recent();
+  const int shorts = SimfrontLots(sign, meal, 'S');
+  const std::string sent = Ask("lk order 10001 " + sign + " " + meal + " 1 BO 0 3", "lk order ");
+  ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
+  ASSERT_EQ(WaitLots(sign, meal, 'B', 3), 3) << Recent() << inst.Logs();
+
+  ASSERT_EQ(SelectRow(meal + " B 3"), "ct window hold selected " + meal + " B 3") << Recent() << inst.Logs();
+  const int before = Requests("10001", "ReqOrderInsert");
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(Ask("ct window hold press 0", "ct window "), "ct window hold pressed");
+  EXPECT_EQ(WaitLots(sign, meal, 'B', 2), 2) << Recent() << inst.Logs();
+  EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 1);
+
+  ASSERT_EQ(SelectRow(meal + " B 2"), "ct window hold selected " + meal + " B 2") << Recent();
+  EXPECT_EQ(Ask("ct window hold press 2", "ct window "), "ct window hold pressed");
+  EXPECT_EQ(WaitLots(sign, meal, 'B', 0), 0) << Recent() << inst.Logs();
+  EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 2);
+  EXPECT_EQ(SimfrontLots(sign, meal, 'S'), shorts);  // the short position stays
+}
+
+// The self-defined button opens the combination builder for the selected
+// row, with the row's contract as the first leg; its cancel button closes
+// it.
+TEST_F(ClickOrderWindowChain, TheSelfDefinedButtonOpensTheCombinationBuilderForTheSelectedPosition) {
+  const std::string sign = LoginAndShow();
+  ASSERT_FALSE(sign.empty());
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  const std::string copper = "SHFE|F|CU|2309";
+  EXPECT_EQ(Ask("ct window hold builder", "ct window "), "ct window hold builder open 0 opened 0 row -");
+  // The list's refresh may move its selection to another row between the
+  // click on the row and the press: the builder is then for that row, and
+  // is closed and the row clicked again.
+  std::string open;
+  for (int opened = 1; opened <= 3; ++opened) {
+    ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent() << inst.Logs();
+    ASSERT_EQ(Ask("ct window hold press 5", "ct window "), "ct window hold pressed") << Recent();
+    const std::string prefix = "ct window hold builder open 1 opened " + std::to_string(opened) + " row ";
+    open = prefix + copper;
+    std::string state = WaitBuilder(open);
+    if (state == open || state.rfind(prefix, 0) != 0) break;
+    ASSERT_EQ(Ask("ct window hold builder cancel", "ct window "), "ct window hold builder clicked");
+    const std::string closed = "ct window hold builder open 0 opened " + std::to_string(opened) + " row ";
+    for (int i = 0; i < 100 && Ask("ct window hold builder", "ct window ").rfind(closed, 0) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(Ask("ct window hold builder", "ct window ").rfind("ct window hold builder open 1 ", 0), 0u);
+  const std::string opened = Ask("ct window hold builder", "ct window ");
+  ASSERT_EQ(opened.substr(opened.find(" row ")), " row " + copper) << opened << Recent();
+  const std::string times = e2e::Field(opened, "opened");
+  std::string legs;
+  int one = 0, first = -1;
+  for (int i = 0; i < 100 && !(one > 0 && first == 0); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    legs = Ask("ct window hold builder legs", "ct window ");
+    std::istringstream in(legs.substr(std::min(legs.size(), std::string("ct window hold builder legs ").size())));
+    int two = 0;
+    std::string word;
+    if (!(in >> one >> two >> word >> first)) one = 0;
+  }
+  EXPECT_GT(one, 0) << legs;
+  EXPECT_EQ(first, 0) << legs;
+  ASSERT_EQ(Ask("ct window hold builder cancel", "ct window "), "ct window hold builder clicked");
+  const std::string closed = "ct window hold builder open 0 opened " + times + " row " + copper;
+  EXPECT_EQ(WaitBuilder(closed), closed) << Recent();
+}
+
+// The query box shows on the combined-position tab only while the query is
+// not automatic; a click on it asks simfront once. Switched to automatic,
+// the page's query goes out once for the page's life (the position list
+// asks on its own each time the setting turns on).
+TEST_F(ClickOrderWindowChain, TheCombinedPositionQueryBoxAndTheAutomaticQuery) {
+  const std::string sign = LoginAndShow();
+  ASSERT_FALSE(sign.empty());
+  const std::string query = "ReqQryInvestorPositionCombineDetail";
+  EXPECT_EQ(Ask("ct window config 50 0", "ct window "), "ct window config 0");
+  EXPECT_EQ(WaitCopy(50, 0), "ct window value 0");
+  EXPECT_EQ(ClickTab(2), "ct window hold tab 2 box 1") << Recent();
+  EXPECT_EQ(ClickTab(0), "ct window hold tab 0 box 0") << Recent();
+  EXPECT_EQ(ClickTab(2), "ct window hold tab 2 box 1") << Recent();
+  const int before = Requests("10001", query);
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(Ask("ct window hold press 6", "ct window "), "ct window hold pressed");
+  EXPECT_EQ(WaitRequests(query, before + 1), before + 1) << Recent() << inst.Logs();
+  // simfront answers queries in the order they come: once a later query is
+  // answered, every query sent before it has been counted.
+  ASSERT_GE(SimfrontLots(sign, "SHFE|F|CU|2309", 'B'), 0);
+  EXPECT_EQ(Requests("10001", query), before + 1) << "one click, one query";
+
+  // Switched on: the position list itself asks once as its flag turns on,
+  // and the page sends the query it owes.
+  EXPECT_EQ(Ask("ct window config 50 1", "ct window "), "ct window config 0");
+  EXPECT_EQ(WaitCopy(50, 1), "ct window value 1");
+  EXPECT_EQ(WaitRequests(query, before + 3), before + 3) << Recent() << inst.Logs();
+  EXPECT_EQ(Ask("ct window hold press 6", "ct window "), "ct window hold none");  // hidden now
+  EXPECT_EQ(ClickTab(0), "ct window hold tab 0 box 0") << Recent();
+  EXPECT_EQ(ClickTab(2), "ct window hold tab 2 box 0") << Recent();
+  ASSERT_GE(SimfrontLots(sign, "SHFE|F|CU|2309", 'B'), 0);
+  EXPECT_EQ(Requests("10001", query), before + 3);
+  // Another notice of the same block: no query.
+  EXPECT_EQ(Ask("ct window config 87 1", "ct window "), "ct window config 0");
+  EXPECT_EQ(WaitCopy(87, 1), "ct window value 1");
+  ASSERT_GE(SimfrontLots(sign, "SHFE|F|CU|2309", 'B'), 0);
+  EXPECT_EQ(Requests("10001", query), before + 3) << "a later notice sends none";
+  // Off and on again: only the list's own query; the page sent its one.
+  EXPECT_EQ(Ask("ct window config 50 0", "ct window "), "ct window config 0");
+  EXPECT_EQ(WaitCopy(50, 0), "ct window value 0");
+  EXPECT_EQ(Ask("ct window config 50 1", "ct window "), "ct window config 0");
+  EXPECT_EQ(WaitCopy(50, 1), "ct window value 1");
+  EXPECT_EQ(WaitRequests(query, before + 4), before + 4) << Recent();
+  ASSERT_GE(SimfrontLots(sign, "SHFE|F|CU|2309", 'B'), 0);
+  EXPECT_EQ(Requests("10001", query), before + 4) << "the page's automatic query goes once";
+}
+
+// On the window's strategy page, with 10001 chosen and copper linked, the
+// price box takes simfront's last price from the watch's first record.
+TEST_F(ClickOrderWindowChain, TheStrategyPageShowsSimfrontsLastPriceOfTheLinkedContract) {
+  const std::string sign = LoginAndShow();
+  ASSERT_FALSE(sign.empty());
+  EXPECT_EQ(Ask("ct window strategy price", "ct window ").rfind("ct window strategy price ", 0), 0u);
+  ASSERT_EQ(Ask("ct window strategy SHFE|F|CU|2309", "ct window "), "ct window strategy shown");
+  simfront::PriceWalk walk(e2e::ShippedSeed(inst), "cu2309", 6800);
+  for (int i = 0; i < e2e::g_ticks; ++i) walk.Step();
+  ASSERT_EQ(inst.Control("tick"), "OK");
+  ++e2e::g_ticks;
+  const double simfrontLast = double(walk.Step()) * 10;
+  std::string state;
+  for (int i = 0; i < 150; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    state = Ask("ct window strategy price", "ct window ");
+    if (state.find(" pending 0 ") != std::string::npos) break;
+  }
+  std::istringstream in(state.substr(std::string("ct window strategy price ").size()));
+  std::string box, word, pending, contract;
+  in >> box >> word >> pending >> word >> contract;
+  ASSERT_EQ(pending, "0") << state << "\n" << Recent() << inst.Logs();
+  EXPECT_EQ(contract, "SHFE|F|CU|2309");
+  ASSERT_NE(box, "-") << state;
+  EXPECT_DOUBLE_EQ(std::stod(box), simfrontLast) << state;
 }
 
 }  // namespace

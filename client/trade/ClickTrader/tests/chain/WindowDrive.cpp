@@ -30,6 +30,17 @@
 //     it (the page's own opener, watched from the first "hold" command on):
 //     "hold builder open <0|1> opened <times> row <contract of the row it
 //     was opened for, - before>".
+//   "hold builder legs": the open builder's lists: "hold builder legs <first
+//     leg's codes> <second leg's codes> sel <first> <second>" ("hold none"
+//     when it is not open).
+//   "hold builder confirm" / "hold builder cancel": a click on the open
+//     builder's button: "hold builder clicked" ("hold none" when it is not
+//     open).
+//   "strategy <contract>": the strategy page shown as its tree node shows
+//     it, then the contract linked to it as the command bus links one:
+//     "strategy shown".
+//   "strategy price": "strategy price <the price box's text, - empty>
+//     pending <0|1> contract <the panel's contract, - none>".
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -37,16 +48,21 @@
 
 #include "Callbacks.h"
 #include "ChainAnswer.h"
+#include "CloudStrategicView.h"
+#include "ConstructCmb.h"
 #include "DisplayList.h"
 #include "Edits.h"
 #include "Globals.h"
 #include "HoldView.h"
 #include "LinkText.h"
+#include "Lists.h"
 #include "MouseClient.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "PageKit.h"
 #include "PriceSeekSet.h"
+#include "SpinEdits.h"
+#include "StrategyPanels.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/PipeRecords.h"
@@ -118,19 +134,31 @@ struct BuilderWatch {
   bool installed = false, open = false;
   int opened = 0;
   std::string row = "-";
+  TConstructCmb* dialog = nullptr;  // the open builder, while it runs
 } g_builder;
+
+// What the page's own opener does, keeping the open builder reachable.
+void OpenWatchedBuilder(VLForm* owner, const void* row) {
+  if (row == nullptr) return;
+  auto* dialog = new TConstructCmb(row);
+  dialog->combination = true;
+  g_builder.dialog = dialog;
+  if (dialog->Create(owner, TMouseLang::GetText("SelfDefine", 165).c_str(), 213, 330)) dialog->ShowModal();
+  g_builder.dialog = nullptr;
+  dialog->Close();
+  delete dialog;
+}
 
 void WatchBuilder() {
   if (g_builder.installed) return;
   g_builder.installed = true;
-  std::function<void(VLForm*, const void*)> opener = THoldView::ComboOpener();
-  THoldView::ComboOpener() = [opener](VLForm* owner, const void* row) {
+  THoldView::ComboOpener() = [](VLForm* owner, const void* row) {
     korvane::TPositionData p;
     std::memcpy(&p, row, sizeof p);
     g_builder.row.assign(p.ContractNo, strnlen(p.ContractNo, sizeof p.ContractNo));
     ++g_builder.opened;
     g_builder.open = true;
-    if (opener) opener(owner, row);  // the builder runs modally
+    OpenWatchedBuilder(owner, row);  // the builder runs modally
     g_builder.open = false;
   };
 }
@@ -170,10 +198,48 @@ std::string Hold(std::istringstream& in) {
     return "hold tab " + std::to_string(page->TabIndex()) + " box " + (page->QueryBox()->IsVisible() ? "1" : "0");
   }
   if (what == "builder") {
+    std::string step;
+    in >> step;
+    TConstructCmb* dialog = g_builder.dialog;
+    if (step == "legs") {
+      if (dialog == nullptr) return "hold none";
+      return "hold builder legs " + std::to_string(dialog->Leg1Codes().size()) + " " +
+             std::to_string(dialog->Leg2Codes().size()) + " sel " + std::to_string(dialog->Leg1()->CurSel) + " " +
+             std::to_string(dialog->Leg2()->CurSel);
+    }
+    if (step == "confirm" || step == "cancel") {
+      VLCtrl* button = dialog == nullptr ? nullptr : step == "confirm" ? static_cast<VLCtrl*>(dialog->Confirm())
+                                                                      : static_cast<VLCtrl*>(dialog->Cancel());
+      if (button == nullptr) return "hold none";
+      float w = 0, h = 0;
+      button->GetSize(w, h);
+      return ClickAt(button, w / 2, h / 2) ? "hold builder clicked" : "hold none";
+    }
     return std::string("hold builder open ") + (g_builder.open ? "1" : "0") + " opened " +
            std::to_string(g_builder.opened) + " row " + g_builder.row;
   }
   return "hold none";
+}
+
+std::string Strategy(std::istringstream& in) {
+  auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
+  TCloudStrategicView* page = client != nullptr ? client->CloudStrategyPage() : nullptr;
+  TStrategicOrder* order = page != nullptr ? page->Order() : nullptr;
+  if (order == nullptr) return "strategy none";
+  std::string what;
+  in >> what;
+  if (what == "price") {
+    const std::wstring text = CtrlText(order->PriceSpin());
+    return "strategy price " + (text.empty() ? std::string("-") : platform::FromWide(text, platform::kCodePageUtf8)) +
+           " pending " + (order->pending ? "1" : "0") + " contract " +
+           (order->contract.empty() ? std::string("-") : order->contract);
+  }
+  if (what.empty()) return "strategy none";
+  client->SwitchPage(page, TMouseLang::GetText("SelfDefine", 327));
+  LinkCommand command;
+  command.contract = what;
+  client->OnMessage(kMsgContractSelected, 0, reinterpret_cast<std::int64_t>(&command));
+  return "strategy shown";
 }
 
 std::string Config(std::istringstream& in) {
@@ -212,6 +278,7 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
     return clicktrader::ChainAnswer(clicktrader::Seek(target, value), out, size);
   }
   if (verb == "hold") return clicktrader::ChainAnswer(clicktrader::Hold(in), out, size);
+  if (verb == "strategy") return clicktrader::ChainAnswer(clicktrader::Strategy(in), out, size);
   if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
   return -1;
 }
