@@ -141,8 +141,6 @@ void ThreeBtnOrder::OnContractTyped(void* owner, korvane::kit::TEdit* edit, int)
   if (panel->contractList_ == nullptr) return;
   panel->PopupBelow(panel->contractList_, edit, false);
   panel->contractList_->SelectText(platform::FromWide(BoxText(edit)).c_str());
-  // A text that matches nothing leaves no empty list over the panel.
-  if (panel->contractList_->GetCount() == 0 && panel->contractList_->IsShow() != 0) panel->contractList_->Close();
 }
 
 void ThreeBtnOrder::OnContractWheel(void*, unsigned short, short delta) {

@@ -199,10 +199,10 @@ TEST_F(ClickPanelInputTest, TypingListsTheContractsAndTheArrowsAndEnterPickOne) 
   EXPECT_EQ(panel_->contract, "DCE|F|M|2401");
 }
 
-// Typed lower case through the box's key path: a code the site does not
-// list leaves no empty list behind, and Enter on a typed code takes the
-// contract the list offers for it, shown or not.
-TEST_F(ClickPanelInputTest, ATypedCodeIsTakenWithEnterAndAnUnknownOneLeavesNoEmptyList) {
+// Typed lower case through the box's key path: Enter on a code the site
+// does not list takes nothing, and Enter on a typed code takes the contract
+// the list offers for it, shown or not.
+TEST_F(ClickPanelInputTest, ATypedCodeIsTakenWithEnterAndAnUnknownOneTakesNothing) {
   panel_->SetUser(&account_);
   korvane::kit::TEdit* box = panel_->ContractBox();
   box->SetFocus();
@@ -220,10 +220,10 @@ TEST_F(ClickPanelInputTest, ATypedCodeIsTakenWithEnterAndAnUnknownOneLeavesNoEmp
   ASSERT_TRUE(list->IsShow());
   EXPECT_EQ(list->ShownCodes(), std::vector<std::string>{"DCE|F|M|2309"});
   type(L"1");  // "M231": no such contract
-  EXPECT_FALSE(list->IsShow()) << "no empty list over the panel";
   EXPECT_EQ(list->GetCount(), 0);
   box->DoMsgKeyDown(enter, flags);
   EXPECT_EQ(panel_->contract, "") << "nothing to take";
+  EXPECT_FALSE(list->IsShow());
 
   box->SetText(L"M2401");  // set, not typed: no list shown
   ASSERT_FALSE(list->IsShow());
