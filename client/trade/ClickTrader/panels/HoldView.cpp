@@ -147,8 +147,9 @@ THoldView::THoldView() {
   // Not done yet even when the automatic query is on from the start: the
   // window's client sends it on the first configuration notice after this.
   queryDone = false;
-  lowerHeight_ = GetMouseConfig().layout.posPendHeight;
-  if (lowerHeight_ > 0 && lowerHeight_ <= 64) lowerHeight_ = 65;
+  wantedLower_ = GetMouseConfig().layout.posPendHeight;
+  if (wantedLower_ > 0 && wantedLower_ <= 64) wantedLower_ = 65;
+  lowerHeight_ = wantedLower_;
   SetBackColor(PageTheme(PageBack));
 }
 
@@ -222,9 +223,9 @@ void THoldView::OnButton(void* sender, unsigned short, int, int) {
 void THoldView::OnSplitMove(korvane::kit::SplitBar*, int offset) {
   float w = 0, h = 0;
   GetSize(w, h);
-  lowerHeight_ = std::max(65, lowerHeight_ + offset);
-  if (static_cast<int>(h) - lowerHeight_ < 90) lowerHeight_ = static_cast<int>(h) - 90;
-  GetMouseConfig().layout.posPendHeight = lowerHeight_;
+  wantedLower_ = std::max(65, lowerHeight_ + offset);
+  if (static_cast<int>(h) - wantedLower_ < 90) wantedLower_ = static_cast<int>(h) - 90;
+  GetMouseConfig().layout.posPendHeight = wantedLower_;
   Layout();
   Redraw();
 }
@@ -250,6 +251,10 @@ void THoldView::Layout() {
   float fw = 0, fh = 0;
   GetSize(fw, fh);
   const int W = static_cast<int>(fw), H = static_cast<int>(fh);
+  // Worked out afresh from the wanted height at every size: a pass at a
+  // small size (the page is laid out before its window has its own) must
+  // not leave the lower view squeezed once the page has grown.
+  lowerHeight_ = wantedLower_;
   if (H - lowerHeight_ < 90) lowerHeight_ = H - 90;
   const int A = H - 30;
   int T = 0;

@@ -69,7 +69,10 @@ class THoldView final : public VCBaseCtrl,
   korvane::kit::SplitBar* Splitter() const { return split_; }
   const korvane::TAccountFilterRecord& Filter() const { return filter_; }
   int TabIndex() const { return tabIndex_; }
+  // The lower view's height as laid out now; the trader's chosen height
+  // (kept while the page is too small to give it) is WantedLowerHeight.
   int LowerHeight() const { return lowerHeight_; }
+  int WantedLowerHeight() const { return wantedLower_; }
   // The automatic query went out (set by the window's client).
   bool queryDone = false;
 
@@ -97,6 +100,7 @@ class THoldView final : public VCBaseCtrl,
   korvane::TAccountFilterRecord filter_{};
   int tabIndex_ = 0;
   int lowerHeight_ = 180;
+  int wantedLower_ = 180;
   bool registered_ = false;
 };
 

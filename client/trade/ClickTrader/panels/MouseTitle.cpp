@@ -441,7 +441,13 @@ void TMouseTitle::MsgDraw(void* renderTarget) {
     painter.DrawGlyph(kTitleGlyphInfo, infoRect_, TitleAlpha(white, hoverInfo_ ? 0.8f : 1.0f), font->Text21);
   }
   const std::wstring fund = FundText();
-  if (!fund.empty()) painter.DrawText(fund.c_str(), fundRect_, white, font->Text15, 0, 2);
+  if (!fund.empty()) {
+    // One line, cut by character at the rectangle's right end: a wrapped
+    // second line would fall below the bar.
+    painter.untrimmed = false;
+    painter.DrawText(fund.c_str(), fundRect_, white, font->Text15, 0, 2);
+    painter.untrimmed = true;
+  }
   if (font->IconFile)
     painter.DrawGlyph(IsCompact() ? kTitleGlyphCompactForm : kTitleGlyphFullForm, compactRect_,
                       TitleAlpha(white, hoverCompact_ ? 1.0f : 0.5f), font->Text17);

@@ -123,10 +123,16 @@ void ThreeBtnOrder::OnContractKeyDown(void*, unsigned char& vkey, unsigned int&)
     TakeListContract();
     return;
   }
-  // A typed code resolves to its contract as the contract list would pick it.
+  // A full contract key ("SHFE|F|CU|2701") is taken as it stands; a typed
+  // code ("CU2701") resolves to the contract the list offers first for it.
   const std::string typed = platform::FromWide(BoxText(contractBox_));
-  const korvane::TContractEntry* found = FindContract(typed.c_str());
-  if (found != nullptr) SetContract(found->ContractNo, false);
+  if (const korvane::TContractEntry* found = FindContract(typed.c_str()); found != nullptr) {
+    SetContract(found->ContractNo, false);
+    return;
+  }
+  if (contractList_ == nullptr || typed.empty()) return;
+  contractList_->SelectText(typed.c_str());
+  TakeListContract();
 }
 
 // Typing: the list under the box shows the contracts the text begins.

@@ -199,6 +199,39 @@ TEST_F(ClickPanelInputTest, TypingListsTheContractsAndTheArrowsAndEnterPickOne) 
   EXPECT_EQ(panel_->contract, "DCE|F|M|2401");
 }
 
+// Typed lower case through the box's key path: Enter on a code the site
+// does not list takes nothing, and Enter on a typed code takes the contract
+// the list offers for it, shown or not.
+TEST_F(ClickPanelInputTest, ATypedCodeIsTakenWithEnterAndAnUnknownOneTakesNothing) {
+  panel_->SetUser(&account_);
+  korvane::kit::TEdit* box = panel_->ContractBox();
+  box->SetFocus();
+  clicktrader::ContractDownList* list = panel_->ContractList();
+  ASSERT_NE(list, nullptr);
+  auto type = [&](const wchar_t* text) {
+    for (const wchar_t* c = text; *c != 0; ++c) {
+      wchar_t ch = *c;
+      box->DoMsgKeyChar(ch);
+    }
+  };
+  unsigned char enter = 0x0D;
+  unsigned int flags = 0;
+  type(L"m23");
+  ASSERT_TRUE(list->IsShow());
+  EXPECT_EQ(list->ShownCodes(), std::vector<std::string>{"DCE|F|M|2309"});
+  type(L"1");  // "M231": no such contract
+  EXPECT_EQ(list->GetCount(), 0);
+  box->DoMsgKeyDown(enter, flags);
+  EXPECT_EQ(panel_->contract, "") << "nothing to take";
+  EXPECT_FALSE(list->IsShow());
+
+  box->SetText(L"M2401");  // set, not typed: no list shown
+  ASSERT_FALSE(list->IsShow());
+  box->DoMsgKeyDown(enter, flags);
+  EXPECT_EQ(panel_->contract, "DCE|F|M|2401");
+  EXPECT_FALSE(list->IsShow());
+}
+
 TEST_F(ClickPanelInputTest, TheTitleAreaTogglesTheFiguresShownOnlyWhileTheyAreShown) {
   int& showType = clicktrader::GetMouseGlobals().contShowType;
   struct Case {

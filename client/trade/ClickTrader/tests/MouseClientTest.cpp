@@ -586,6 +586,24 @@ TEST_F(HoldViewTest, TheSplitBarKeepsBothListsTheirRoom) {
   mainForm_->DelInline(&fresh);
 }
 
+// The page is sized small before its window has its own size: once grown,
+// the lower view has its wanted height again, not what the small pass left.
+TEST_F(HoldViewTest, ASmallFirstLayoutDoesNotSqueezeTheLowerViewLater) {
+  clicktrader::GetMouseConfig().layout.posPendHeight = 180;
+  THoldView page;
+  mainForm_->AddInline(&page);
+  for (float h : {0.0f, 100.0f, 150.0f}) page.SetSize(700, h);
+  page.SetSize(700, 500);
+  EXPECT_EQ(page.LowerHeight(), 180);
+  EXPECT_EQ(page.WantedLowerHeight(), 180);
+  float x = 0, y = 0, w = 0, h = 0;
+  page.LowerView()->GetCtrl()->GetPos(x, y);
+  page.LowerView()->GetCtrl()->GetSize(w, h);
+  EXPECT_EQ(static_cast<int>(y), 500 - 30 - 180 + 30);
+  EXPECT_EQ(static_cast<int>(h), 180);
+  mainForm_->DelInline(&page);
+}
+
 TEST_F(HoldViewTest, TheSelfDefinedButtonShowsOnlyForLoginsThatBuildCombinations) {
   struct Case {
     const char* gateway;

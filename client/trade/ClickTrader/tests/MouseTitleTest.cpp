@@ -462,6 +462,38 @@ TEST_F(MouseTitleTest, TheBarIsDrawnWithItsGlyphsAndTheFundLine) {
   clicktrader::GetMouseConfig().layout.compact = false;
 }
 
+// A fund line longer than its room stays one line, cut at the rectangle's
+// right end: wrapped, its second line would be cut at the bar's bottom.
+TEST_F(MouseTitleTest, ALongFundLineStaysOneLineCutAtItsRightEnd) {
+  std::wstring longLine;
+  for (int i = 0; i < 12; ++i) longLine += L"\x6743\x76ca:1000000.00 \x53ef\x7528:850000.00 ";
+  views_.ScriptFundSummary(longLine);
+  TMouseTitle* title = Framed();
+  Deliver(title, {FundRowOf(1)}, 0, 1, 1);
+  title->RedrawLater();
+  Pump();
+  VLForm* form = title->GetOwnerForm();
+  ASSERT_NE(form, nullptr);
+  float fx = 0, fy = 0;
+  ASSERT_TRUE(title->GetFormPos(fx, fy));
+  const std::string shot = vorntest::InstallDir() + "/mouse-title-long.png";
+  vorntest::BackBuffer(form)->SavePng(shot);
+  const D3DCOLORVALUE white = clicktrader::Theme(clicktrader::WhiteColor);
+  const D2D_RECT_F fund = title->FundRect();
+  ASSERT_GT(fund.right - fund.left, 100.0f);
+  int top = -1, bottom = -1, rightmost = -1;
+  for (int y = int(fund.top); y < int(fund.bottom); ++y)
+    for (int x = int(fund.left); x < int(fund.right); ++x)
+      if (vorntest::ColorNear(vorntest::Pixel(form, int(fx) + x, int(fy) + y), white, 60)) {
+        if (top < 0) top = y;
+        bottom = y;
+        rightmost = std::max(rightmost, x);
+      }
+  ASSERT_GE(top, 0) << shot;
+  EXPECT_LE(bottom - top, 17) << "one line of SimSun 15 " << shot;
+  EXPECT_GE(rightmost, int(fund.right) - 20) << "filled up to the right end " << shot;
+}
+
 TEST_F(MouseTitleTest, DraggingMovesTheWindowOnlyWithinTheVirtualScreen) {
   TMouseTitle* title = Framed();
   // Pressed on the lock glyph: a drag, which is no click on it.
