@@ -79,6 +79,28 @@ class MouseTitleTest : public ClickTraderTest {
     Pump();
     return title;
   }
+  // A framed title showing `line` as its fund line, drawn and saved to
+  // `png` in the installation folder: the title, its form and the title's
+  // place in it.
+  struct DrawnTitle {
+    TMouseTitle* title = nullptr;
+    VLForm* form = nullptr;
+    float fx = 0, fy = 0;
+    std::string shot;
+  };
+  DrawnTitle DrawFundLine(const std::wstring& line, const std::string& png) {
+    views_.ScriptFundSummary(line);
+    DrawnTitle d;
+    d.title = Framed();
+    Deliver(d.title, {FundRowOf(1)}, 0, 1, 1);
+    d.title->RedrawLater();
+    Pump();
+    d.form = d.title->GetOwnerForm();
+    if (d.form == nullptr || !d.title->GetFormPos(d.fx, d.fy)) d.form = nullptr;
+    d.shot = vorntest::InstallDir() + "/" + png;
+    if (d.form != nullptr) vorntest::BackBuffer(d.form)->SavePng(d.shot);
+    return d;
+  }
 
   // One delivery of the title's table from ClientLink's thread; a row "" is
   // a missing row pointer.
@@ -415,17 +437,13 @@ TEST_F(MouseTitleTest, TheCompactGlyphTogglesTheReducedFormWhichDropsTheFundLine
 // The drawn bar: the accent face, the fund text in white right of the
 // information glyph, and the reduced form's glyph in place of the line.
 TEST_F(MouseTitleTest, TheBarIsDrawnWithItsGlyphsAndTheFundLine) {
-  views_.ScriptFundSummary(L"\x6743\x76ca:1000000.00 \x53ef\x7528:850000.00 \x4fdd\x8bc1\x91d1:150000.00 ");
-  TMouseTitle* title = Framed();
-  Deliver(title, {FundRowOf(1)}, 0, 1, 1);
-  title->RedrawLater();
-  Pump();
-  VLForm* form = title->GetOwnerForm();
-  ASSERT_NE(form, nullptr);
-  float fx = 0, fy = 0;
-  ASSERT_TRUE(title->GetFormPos(fx, fy));
-  const std::string shot = vorntest::InstallDir() + "/mouse-title.png";
-  vorntest::BackBuffer(form)->SavePng(shot);
+  const DrawnTitle d =
+      DrawFundLine(L"\x6743\x76ca:1000000.00 \x53ef\x7528:850000.00 \x4fdd\x8bc1\x91d1:150000.00 ", "mouse-title.png");
+  ASSERT_NE(d.form, nullptr);
+  TMouseTitle* title = d.title;
+  VLForm* form = d.form;
+  const float fx = d.fx, fy = d.fy;
+  const std::string& shot = d.shot;
   const D3DCOLORVALUE accent = clicktrader::Theme(clicktrader::AccentColor);
   const D3DCOLORVALUE white = clicktrader::Theme(clicktrader::WhiteColor);
   EXPECT_TRUE(vorntest::ColorNear(vorntest::Pixel(form, int(fx) + 3, int(fy) + 3), accent)) << shot;
@@ -467,17 +485,12 @@ TEST_F(MouseTitleTest, TheBarIsDrawnWithItsGlyphsAndTheFundLine) {
 TEST_F(MouseTitleTest, ALongFundLineStaysOneLineCutAtItsRightEnd) {
   std::wstring longLine;
   for (int i = 0; i < 12; ++i) longLine += L"\x6743\x76ca:1000000.00 \x53ef\x7528:850000.00 ";
-  views_.ScriptFundSummary(longLine);
-  TMouseTitle* title = Framed();
-  Deliver(title, {FundRowOf(1)}, 0, 1, 1);
-  title->RedrawLater();
-  Pump();
-  VLForm* form = title->GetOwnerForm();
-  ASSERT_NE(form, nullptr);
-  float fx = 0, fy = 0;
-  ASSERT_TRUE(title->GetFormPos(fx, fy));
-  const std::string shot = vorntest::InstallDir() + "/mouse-title-long.png";
-  vorntest::BackBuffer(form)->SavePng(shot);
+  const DrawnTitle d = DrawFundLine(longLine, "mouse-title-long.png");
+  ASSERT_NE(d.form, nullptr);
+  TMouseTitle* title = d.title;
+  VLForm* form = d.form;
+  const float fx = d.fx, fy = d.fy;
+  const std::string& shot = d.shot;
   const D3DCOLORVALUE white = clicktrader::Theme(clicktrader::WhiteColor);
   const D2D_RECT_F fund = title->FundRect();
   ASSERT_GT(fund.right - fund.left, 100.0f);
