@@ -1,5 +1,6 @@
 #include "OptionSet.h"
 
+#include "CoverSet.h"
 #include "Globals.h"
 #include "HiddenTradeView.h"
 #include "MouseConfig.h"
@@ -169,8 +170,7 @@ void TOptionSet::OnSubPageButton(void* sender, unsigned short, int, int) {
   } else if (sender == typeButton) {
     RunPopupPage(new TOrderTypeSet(), OptionText("SelfDefine", 240), 400, 260, nullptr);
   } else if (sender == coverButton) {
-    // The cover settings come with the click-order window's own pages.
-    LogNotBuilt("the cover settings page");
+    OpenCoverSet(GetOwnerForm());
   } else if (sender == listButton) {
     CreateHiddenTradeView(korvane::kViewListStyleDialog, nullptr);  // runs its own dialog
   }

@@ -22,6 +22,7 @@
 #include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "MouseTitle.h"
+#include "OptionSet.h"
 #include "Painter.h"
 #include "ScreenRects.h"
 #include "TestForms.h"
@@ -668,6 +669,37 @@ TEST_F(MouseTitleTest, TheCoverWindowHostsTheCoverListAndGivesItBack) {
   bool skinned = false;
   for (const auto& m : views_.Messages()) skinned |= m.viewType == korvane::kViewCoverCommodity && m.msg == 1243;
   EXPECT_TRUE(skinned);
+}
+
+}  // namespace
+}  // namespace clicktest
+
+namespace clicktest {
+namespace {
+
+// The option page's cover button opens the cover window (client 2) over its
+// form; closing it gives the cover list back.
+TEST_F(MouseTitleTest, TheOptionPagesCoverButtonOpensTheCoverWindow) {
+  auto* page = new clicktrader::TOptionSet();
+  mainForm_->AddInline(page);
+  page->SetSize(600, 400);
+  Pump();
+  ASSERT_NE(page->coverButton, nullptr);
+  bool cover = false;
+  auto* driver = new TitleModalDriver(2, [&](korvane::kit::baseproc* opened) {
+    auto* set = dynamic_cast<clicktrader::TCoverSet*>(opened);
+    cover = set != nullptr;
+    if (set != nullptr) set->CloseButton()->DoMsgClick(1, 5, 5);
+  });
+  driver->PostUserMsg(6001, 0, 0);
+  page->coverButton->DoMsgClick(1, 5, 5);
+  EXPECT_TRUE(driver->ran);
+  EXPECT_TRUE(cover);
+  driver->Close();
+  Pump();
+  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"CreateView 19", "DestroyView 19"}));
+  mainForm_->DelInline(page);
+  delete page;
 }
 
 }  // namespace
