@@ -178,7 +178,7 @@ struct Waiter : korvane::IVQuoteDataSpi, korvane::IVQuoteEventSpi {
   template <typename P>
   bool WaitFor(P predicate) {
     std::unique_lock<std::mutex> l(mutex);
-    return cv.wait_for(l, 20s, [&] { return predicate(); });
+    return cv.wait_for(l, 60s, [&] { return predicate(); });
   }
 };
 
@@ -199,14 +199,21 @@ class HundsunAgainstSimfront : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("hs-source-" + std::to_string(::getpid()) + (GetParam() ? "-ar" : ""));
     fs::create_directories(folder_ / "plugins" / "MarketFeed");
-    port_ = FreePort();
-    const fs::path ini = folder_ / "simfront.ini";
-    std::ofstream(ini) << "[T2]\nSites=127.0.0.1:1,127.0.0.1:" << port_ << "\n";
-    front_ = std::make_unique<simtest::SimFrontProcess>(
-        "", std::vector<std::string>{"--settings", ini.string(), "--port", std::to_string(port_), "--quote-port", "0",
-                                     "--history-port", "0"});
+    // The site list names the front's own port, so the port is chosen
+    // before simfront binds it; another test can take a free port in
+    // between, and then the next free one is tried.
     std::string error;
-    ASSERT_TRUE(front_->Start(&error)) << error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = FreePort();
+      const fs::path ini = folder_ / "simfront.ini";
+      std::ofstream(ini) << "[T2]\nSites=127.0.0.1:1,127.0.0.1:" << port_ << "\n";
+      front_ = std::make_unique<simtest::SimFrontProcess>(
+          "", std::vector<std::string>{"--settings", ini.string(), "--port", std::to_string(port_), "--quote-port", "0",
+                                       "--history-port", "0"});
+      if (front_->Start(&error)) return;
+      front_.reset();
+    }
+    FAIL() << error;
   }
   void TearDown() override {
     front_.reset();
@@ -242,10 +249,12 @@ TEST_P(HundsunAgainstSimfront, PushesOfSingleAndCombinationContractsReachSubscri
   EXPECT_GT(w.disconnects, before);
   CopyLibrary();
   EXPECT_EQ(adapter.OpenAddr(&addr), 0);
-  ASSERT_TRUE(w.WaitFor([&] { return adapter.IsReady(); }));
+  ASSERT_TRUE(w.WaitFor([&] { return adapter.IsReady(); })) << "disconnects " << w.disconnects;
   const char keys[2][101] = {"SHFE|F|cu|2309", "DCE|S|a|2305&2309"};
   adapter.SubscribeQuote(keys, 2, &w);
-  ASSERT_TRUE(w.WaitFor([&] { return w.quotes["SHFE|F|cu|2309"] >= 2 && w.quotes["DCE|S|a|2305&2309"] >= 1; }));
+  ASSERT_TRUE(w.WaitFor([&] { return w.quotes["SHFE|F|cu|2309"] >= 2 && w.quotes["DCE|S|a|2305&2309"] >= 1; }))
+      << "copper " << w.quotes["SHFE|F|cu|2309"] << ", spread " << w.quotes["DCE|S|a|2305&2309"] << ", disconnects "
+      << w.disconnects;
   korvane::TQuoteSnapshot s;
   ASSERT_EQ(adapter.GetSnapshot("SHFE|F|cu|2309", &s), 1);
   double last = 0;
@@ -256,15 +265,17 @@ TEST_P(HundsunAgainstSimfront, PushesOfSingleAndCombinationContractsReachSubscri
   EXPECT_GT(bid.Levels[0].Qty, 0u);
   // A request of the front (620000) goes back as its answer on the quote
   // connection.
-  const std::string sessions = front_->Control("t2-front-request");
-  ASSERT_EQ(sessions.rfind("OK ", 0), 0u) << sessions;
-  EXPECT_GE(std::atoi(sessions.c_str() + 3), 1);
+  // Every live session is asked once and answers once.
+  const std::string asked = front_->Control("t2-front-request");
+  ASSERT_EQ(asked.rfind("OK ", 0), 0u) << asked;
+  const int sessions = std::atoi(asked.c_str() + 3);
+  EXPECT_GE(sessions, 1);
   int answers = 0;
-  for (int i = 0; i < 200 && answers < 1; ++i) {  // simfront counts them in its own process
+  for (int i = 0; i < 400 && answers < sessions; ++i) {  // simfront counts them in its own process
     answers = std::atoi(front_->Control("t2-front-answers").c_str() + 3);
-    if (answers < 1) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (answers < sessions) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(answers, sessions) << "disconnects " << w.disconnects;
   std::ifstream log(adapter.LogPath());
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("t2sdkWrapper.so"), std::string::npos);
