@@ -103,7 +103,7 @@ std::uint32_t ServerOrderBook::InsertSpread(const void* record751) {
   s.record = korvane::TSpreadOrderRecord{};
   std::memcpy(&s.record, record751, korvane::kSpreadOrderInsertSize);
   s.record.Id = static_cast<std::int32_t>(id);
-  SetSpreadState(s.record, kSpreadWorking, 0);
+  SetSpreadState(s.record, kSpreadWorking, kSpreadWaiting);
   return id;
 }
 
@@ -120,6 +120,16 @@ std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
   // orders show it from now on.
   found->second.cancelled = true;
   SetSpreadState(found->second.record, kSpreadFinished, kSpreadCancelled);
+  return kServerOk;
+}
+
+std::int32_t ServerOrderBook::SuspendSpread(std::uint32_t id, bool suspend) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  const char from = suspend ? kSpreadWaiting : kSpreadSuspended;
+  if (found == spreads_.end() || found->second.cancelled || found->second.record.OrderState != from)
+    return kServerRefused;
+  SetSpreadState(found->second.record, kSpreadWorking, suspend ? kSpreadSuspended : kSpreadWaiting);
   return kServerOk;
 }
 

@@ -54,6 +54,10 @@ inline constexpr std::uint32_t kFirstConditionId = 1000000000;
 inline constexpr char kSpreadWorking = 'A';
 inline constexpr char kSpreadFinished = 'E';
 inline constexpr char kSpreadCancelled = '9';
+// The order state of a working spread order: waiting for its trigger, or
+// suspended by the trader.
+inline constexpr char kSpreadWaiting = '2';
+inline constexpr char kSpreadSuspended = 'D';
 
 // Why an order cannot be taken (UTF-16, for the out blocks), or empty.
 std::u16string OrderProblem(const korvane::TOrderInsert& order);
@@ -81,6 +85,9 @@ class ServerOrderBook {
   // A cancelled order stays listed and queried, finished; it cannot be
   // cancelled twice.
   std::int32_t CancelSpread(std::uint32_t id);
+  // A waiting order suspended, or a suspended one resumed; refused for any
+  // other state.
+  std::int32_t SuspendSpread(std::uint32_t id, bool suspend);
   // Up to max records after the record whose id is at 751 (null: first):
   // every order, working or finished, with its state letters.
   std::int32_t SpreadRows(const void* after, const void** out, std::int32_t max);

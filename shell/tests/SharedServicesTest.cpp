@@ -433,8 +433,26 @@ TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   const Frame found = ReadId(kRequestChannel, 0x6261);
   EXPECT_EQ(found.header.ErrorCode, 0);
   EXPECT_EQ(found.Text(0), "SP a2305&a2309");
+  EXPECT_EQ(found.At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), '2');
   EXPECT_EQ(found.At<char>(offsetof(korvane::TSpreadOrderData, Byte968)), 'A');
   ReadAll(kRequestChannel);  // the 0x6262 legs
+
+  // Suspended and resumed (0x6258, 0x625A: the id at 21): each only from
+  // the state it undoes.
+  std::vector<uint8_t> hold(25, 0);
+  std::memcpy(hold.data() + 21, &id, 4);
+  const struct {
+    uint16_t request, answer;
+    int32_t result;
+    char state;
+  } steps[] = {{0x6258, 0x6259, 0, 'D'}, {0x6258, 0x6259, 1, 'D'}, {0x625A, 0x625B, 0, '2'}, {0x625A, 0x625B, 1, '2'}};
+  for (const auto& step : steps) {
+    Send('T', step.request, hold, 25);
+    EXPECT_EQ(ReadId(kRequestChannel, step.answer).At<int32_t>(0), step.result) << std::hex << step.request;
+    Send('T', 0x6260, Bytes(&id, 4), 4);
+    EXPECT_EQ(ReadId(kRequestChannel, 0x6261).At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), step.state);
+    ReadAll(kRequestChannel);
+  }
 
   Send('T', 0x6253, Bytes(&id, 4), 4);
   EXPECT_EQ(ReadId(kRequestChannel, 0x6254).At<int32_t>(0), 0);
@@ -468,7 +486,7 @@ TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   EXPECT_EQ(frames[0].At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), '9');
   EXPECT_EQ(frames[0].At<char>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
   EXPECT_EQ(frames[0].At<int32_t>(kRow + offsetof(korvane::TSpreadOrderData, Id)), 2);
-  EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte967)), 0);
+  EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte967)), '2');
   EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte968)), 'A');
 }
 
