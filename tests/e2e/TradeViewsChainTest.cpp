@@ -1215,7 +1215,7 @@ TEST_F(TradeViewsChain, ASpreadOrderShowsOnTheSpreadTabAndMovesToTheFinishedPage
   EXPECT_EQ(Ask("tv spreadboard 0 " + id + " " + board, "tv board"), "tv board 1042 same");
 
   ASSERT_EQ(Ask("tv spreadpress 0 " + id + " cancel", "tv "), "tv pressed");
-  const auto finished = waitOrders(2, [&](const auto& page) { return page.count(id) != 0; });
+  const auto finished = waitOrders(2, [&](const auto& page) { return page.count(id) != 0 && page.at(id)[2] != "0"; });
   ASSERT_EQ(finished.count(id), 1u) << Ask("tv spreadpage 2", "tv spreadpage") << "\n" << inst.Logs();
   EXPECT_EQ(finished.at(id)[3], "DCE|F|A|2305,DCE|F|A|2309");
   EXPECT_EQ(finished.at(id)[1], "9");
