@@ -74,22 +74,30 @@ struct TSpreadRow {
 };
 static_assert(sizeof(TSpreadRow) == 582);
 // A spread order as SharedServices stores it (also a row of TradeLedger's
-// spread-order table): the head, four legs as sign-and-leg keys, a tail that
-// holds the 64-bit leg count at 634 and a flag byte at 662, then the rest.
+// spread-order table, kind 13). Bytes 0-750 are the order as ServiceHost
+// hands it to SpreadOrderInsert: the head of the client's TSpreadOrder
+// (bytes 0-105: the spread contract text, the direction, the legs'
+// directions), the legs as sign-and-leg keys, and the request's bytes
+// 510-886 as the tail, 136 bytes earlier than on the pipe (the 64-bit leg
+// count at 634, the second-trigger flag at 662). SharedServices' own fields
+// follow the id; ServiceHost carries them to the 1,042-byte pipe row at
+// 887 and on. Nothing of SharedServices' is ever written over the head.
 struct TSpreadOrderRecord {
-  std::uint8_t Head[106];
+  char SpreadNo[101];  // the spread contract text, GBK
+  char Direct;
+  char LegDirect[4];
   TLegSignKey Legs[4];
   std::uint8_t Tail[377];
-  std::int32_t Id;  // the paging key of the spread-order lists
-  std::int32_t Value755;
-  std::uint8_t Block759[16];
-  std::uint8_t Block775[16];
-  std::uint8_t Block791[32];
-  double Value823;
-  std::uint8_t Byte831;
-  std::uint8_t Byte832;
-  std::uint8_t Byte833;
-  std::int32_t Value834;
+  std::int32_t Id;       // 751: the paging key of the spread-order lists
+  std::int32_t GroupId;  // 755: the group the order runs in; 0: none
+  std::uint8_t Block759[16];  // i32 per leg: its remaining quantity
+  std::uint8_t Block775[16];  // u32 per leg: its filled quantity
+  std::uint8_t Block791[32];  // f64 per leg: its price
+  double Value823;            // the order's price
+  char OrderState;            // 831: as the order views show it ('2' working, 'D' suspended, '9' cancelled)
+  char ListState;             // 832: where the strategy lists put it ('A' working, 'E' finished ...)
+  char SubStatus;             // 833
+  std::int32_t Value834;      // the filled spread quantity
   std::uint8_t Reserved838[406];
   char Text1244[21];
   char Text1265[21];
@@ -97,42 +105,44 @@ struct TSpreadOrderRecord {
   char Text1403[21];
 };
 static_assert(sizeof(TSpreadOrderRecord) == 1424);
-inline constexpr std::size_t kSpreadTailLegCount = 260;  // u64 in Tail
-inline constexpr std::size_t kSpreadTailFlag = 288;      // u8 in Tail
+static_assert(offsetof(TSpreadOrderRecord, LegDirect) == 102 && offsetof(TSpreadOrderRecord, Legs) == 106 &&
+              offsetof(TSpreadOrderRecord, Tail) == 374 && offsetof(TSpreadOrderRecord, Id) == 751 &&
+              offsetof(TSpreadOrderRecord, OrderState) == 831 && offsetof(TSpreadOrderRecord, Value834) == 834 &&
+              offsetof(TSpreadOrderRecord, Text1403) == 1403);
+inline constexpr std::size_t kSpreadOrderHeadSize = 106;  // bytes 0-105, as the client sent them
+inline constexpr std::size_t kSpreadTailShift = 136;       // pipe offset of a tail byte minus its offset here
+inline constexpr std::size_t kSpreadTailLegCount = 260;    // u64 in Tail
+inline constexpr std::size_t kSpreadTailFlag = 288;        // u8 in Tail
 
 // The fields of a strategy order (a spread-order record of the strategy
-// list) that SharedServices fills and the trade tables read, by their offset
-// in TSpreadOrderRecord. The head holds the four leg directions, the state
-// letters and the group; the tail the user, the leg offsets and hedges, the
-// leg count, the code, the first number and the amount; behind the id come
-// the legs' remaining quantities, the legs' prices, the sub-status with the
-// second number right after it, and the final text. The tail flag is 0 for
+// list) that the trade tables read, by their offset in TSpreadOrderRecord.
+// The tail fields are the request's (TSpreadOrder's) own: the first leg's
+// account is the order's user, the spread mode its code, the order quantity
+// its first number and the trigger price its amount; the filled quantity
+// is the second number, right after the sub-status. The tail flag is 0 for
 // these records, so the client receives every field. Leg i's contract is
 // Legs[i].Key; the record's id (Id) is also the key its orders are linked by.
 namespace strategy_order {
-inline constexpr std::size_t kLegDirect = 0;       // char[4]
-inline constexpr std::size_t kState = 4;           // char: A, C, E, R, T ...
-inline constexpr std::size_t kSecondState = 5;     // char: '2' running, 'D' suspended
-inline constexpr std::size_t kGroupId = 6;         // i32; 0: in no group
-inline constexpr std::size_t kUserNo = 374;        // char[21]
-inline constexpr std::size_t kLegOffset = 395;     // char[4]
-inline constexpr std::size_t kLegHedge = 399;      // char[4]
-inline constexpr std::size_t kLegCount = 634;      // u64
-inline constexpr std::size_t kCode = 642;          // u16
-inline constexpr std::size_t kFirstNumber = 644;   // i32
-inline constexpr std::size_t kAmount = 648;        // f64
-inline constexpr std::size_t kLegRemainQty = 759;  // i32[4]
-inline constexpr std::size_t kLegPrice = 791;      // f64[4]
-inline constexpr std::size_t kSubStatus = 833;     // char
-inline constexpr std::size_t kSecondNumber = 834;  // i32
-inline constexpr std::size_t kFinalText = 1403;    // char[21]
+constexpr std::size_t FromPipe(std::size_t pipeOffset) { return pipeOffset - kSpreadTailShift; }
+inline constexpr std::size_t kLegDirect = offsetof(TSpreadOrderRecord, LegDirect);  // char[4]
+inline constexpr std::size_t kState = offsetof(TSpreadOrderRecord, ListState);        // char: A, C, E, R, T ...
+inline constexpr std::size_t kSecondState = offsetof(TSpreadOrderRecord, OrderState);  // char: '2' running, 'D' suspended
+inline constexpr std::size_t kGroupId = offsetof(TSpreadOrderRecord, GroupId);        // i32; 0: in no group
+inline constexpr std::size_t kUserNo = FromPipe(594);       // char[21]: the first leg's account
+inline constexpr std::size_t kLegOffset = FromPipe(762);    // char[4]
+inline constexpr std::size_t kLegHedge = FromPipe(766);     // char[4]
+inline constexpr std::size_t kLegCount = FromPipe(770);     // u64
+inline constexpr std::size_t kCode = FromPipe(778);         // u16: the spread mode
+inline constexpr std::size_t kFirstNumber = FromPipe(785);  // i32: the order quantity
+inline constexpr std::size_t kAmount = FromPipe(790);       // f64: the trigger price
+inline constexpr std::size_t kLegRemainQty = offsetof(TSpreadOrderRecord, Block759);  // i32[4]
+inline constexpr std::size_t kLegPrice = offsetof(TSpreadOrderRecord, Block791);      // f64[4]
+inline constexpr std::size_t kSubStatus = offsetof(TSpreadOrderRecord, SubStatus);    // char
+inline constexpr std::size_t kSecondNumber = offsetof(TSpreadOrderRecord, Value834);  // i32
+inline constexpr std::size_t kFinalText = offsetof(TSpreadOrderRecord, Text1403);     // char[21]
 static_assert(offsetof(TSpreadOrderRecord, Tail) + kSpreadTailLegCount == kLegCount);
-static_assert(kAmount + 8 <= offsetof(TSpreadOrderRecord, Tail) + kSpreadTailFlag);
-static_assert(offsetof(TSpreadOrderRecord, Block759) == kLegRemainQty);
-static_assert(offsetof(TSpreadOrderRecord, Block791) == kLegPrice);
-static_assert(offsetof(TSpreadOrderRecord, Byte833) == kSubStatus);
-static_assert(offsetof(TSpreadOrderRecord, Value834) == kSecondNumber);
-static_assert(offsetof(TSpreadOrderRecord, Text1403) == kFinalText);
+static_assert(kUserNo >= offsetof(TSpreadOrderRecord, Tail) &&
+              kAmount + 8 <= offsetof(TSpreadOrderRecord, Tail) + kSpreadTailFlag);
 }  // namespace strategy_order
 
 // A stop-loss rule (262 bytes; travels to the client byte for byte).

@@ -100,17 +100,16 @@ std::uint32_t ServerOrderBook::InsertSpread(const void* record751) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::uint32_t id = nextSpreadId_++;
   Spread& s = spreads_[id];
-  s.sent = korvane::TSpreadOrderRecord{};
-  std::memcpy(&s.sent, record751, korvane::kSpreadOrderInsertSize);
-  s.sent.Id = static_cast<std::int32_t>(id);
-  s.listed = s.sent;
-  SetSpreadState(s.listed, kSpreadWorking, 0);
+  s.record = korvane::TSpreadOrderRecord{};
+  std::memcpy(&s.record, record751, korvane::kSpreadOrderInsertSize);
+  s.record.Id = static_cast<std::int32_t>(id);
+  SetSpreadState(s.record, kSpreadWorking, kSpreadWaiting);
   return id;
 }
 
 void ServerOrderBook::SetSpreadState(korvane::TSpreadOrderRecord& r, char listState, char orderState) {
-  reinterpret_cast<std::uint8_t*>(&r)[korvane::strategy_order::kState] = static_cast<std::uint8_t>(listState);
-  r.Byte831 = static_cast<std::uint8_t>(orderState);
+  r.ListState = listState;
+  r.OrderState = orderState;
 }
 
 std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
@@ -120,7 +119,17 @@ std::int32_t ServerOrderBook::CancelSpread(std::uint32_t id) {
   // The order stays listed in its final state: the lists of finished
   // orders show it from now on.
   found->second.cancelled = true;
-  SetSpreadState(found->second.listed, kSpreadFinished, kSpreadCancelled);
+  SetSpreadState(found->second.record, kSpreadFinished, kSpreadCancelled);
+  return kServerOk;
+}
+
+std::int32_t ServerOrderBook::SuspendSpread(std::uint32_t id, bool suspend) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = spreads_.find(id);
+  const char from = suspend ? kSpreadWaiting : kSpreadSuspended;
+  if (found == spreads_.end() || found->second.cancelled || found->second.record.OrderState != from)
+    return kServerRefused;
+  SetSpreadState(found->second.record, kSpreadWorking, suspend ? kSpreadSuspended : kSpreadWaiting);
   return kServerOk;
 }
 
@@ -134,15 +143,17 @@ std::int32_t ServerOrderBook::SpreadRows(const void* after, const void** out, st
     it = spreads_.upper_bound(static_cast<std::uint32_t>(id));
   }
   std::int32_t n = 0;
-  for (; it != spreads_.end() && n < max; ++it) out[n++] = &it->second.listed;
+  for (; it != spreads_.end() && n < max; ++it) out[n++] = &it->second.record;
   return n;
 }
 
 std::int32_t ServerOrderBook::QuerySpread(std::uint32_t id, void* outRecord) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = spreads_.find(id);
-  if (found == spreads_.end() || found->second.cancelled) return kServerRefused;
-  if (outRecord != nullptr) std::memcpy(outRecord, &found->second.sent, sizeof(found->second.sent));
+  if (found == spreads_.end()) return kServerRefused;
+  // A finished order is reported as well: the report of a cancelled order
+  // is what the trader looks it up for.
+  if (outRecord != nullptr) std::memcpy(outRecord, &found->second.record, sizeof found->second.record);
   return kServerOk;
 }
 

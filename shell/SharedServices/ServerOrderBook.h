@@ -48,12 +48,16 @@ static_assert(offsetof(TConditionRow, Key) == 202);
 inline constexpr std::size_t kConditionPartSize = 72;
 inline constexpr std::uint32_t kFirstConditionId = 1000000000;
 
-// A listed spread order's state letter where the lists of strategy orders
-// read it: working, then finished once cancelled; and the order state a
-// cancelled order's row shows.
+// A spread order's list state (TSpreadOrderRecord::ListState), where the
+// lists of strategy orders read it: working, then finished once cancelled;
+// and the order state (OrderState) a cancelled order shows.
 inline constexpr char kSpreadWorking = 'A';
 inline constexpr char kSpreadFinished = 'E';
 inline constexpr char kSpreadCancelled = '9';
+// The order state of a working spread order: waiting for its trigger, or
+// suspended by the trader.
+inline constexpr char kSpreadWaiting = '2';
+inline constexpr char kSpreadSuspended = 'D';
 
 // Why an order cannot be taken (UTF-16, for the out blocks), or empty.
 std::u16string OrderProblem(const korvane::TOrderInsert& order);
@@ -78,11 +82,17 @@ class ServerOrderBook {
 
   // A new spread order from the 751-byte insert record: its id, or 0.
   std::uint32_t InsertSpread(const void* record751);
-  // A cancelled order stays listed, finished; it is no longer found by id.
+  // A cancelled order stays listed and queried, finished; it cannot be
+  // cancelled twice.
   std::int32_t CancelSpread(std::uint32_t id);
+  // A waiting order suspended, or a suspended one resumed; refused for any
+  // other state.
+  std::int32_t SuspendSpread(std::uint32_t id, bool suspend);
   // Up to max records after the record whose id is at 751 (null: first):
   // every order, working or finished, with its state letters.
   std::int32_t SpreadRows(const void* after, const void** out, std::int32_t max);
+  // The order's record as the lists show it, working or finished; refused
+  // (and outRecord left as it is) for an id never given out.
   std::int32_t QuerySpread(std::uint32_t id, void* outRecord);
 
  private:
@@ -90,11 +100,9 @@ class ServerOrderBook {
     korvane::TOrderInsert order;
     TConditionRow row;
   };
-  // A spread order as it was sent (the queries' answer) and as it is
-  // listed (with its state letters written over the head).
+  // A spread order: the record as it was sent, with its states.
   struct Spread {
-    korvane::TSpreadOrderRecord sent;
-    korvane::TSpreadOrderRecord listed;
+    korvane::TSpreadOrderRecord record;
     bool cancelled = false;
   };
   static void FillRow(std::uint32_t id, const korvane::TOrderInsert& order, TConditionRow& row);

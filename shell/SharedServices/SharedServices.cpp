@@ -36,6 +36,7 @@ using korvane::ICommonUINotice;
 using korvane::TOrderInsert;
 using standin::kServerOk;
 using standin::kServerRefused;
+constexpr std::int32_t kSpreadOrderKind = 2;  // the kind a spread order's requests name
 
 #pragma pack(push, 1)
 // 0x6502: the request's four fields, then price slots (flag, value) and the
@@ -235,6 +236,24 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     const std::int32_t result = book_.CancelSpread(id);
     if (result == kServerOk) {
       log_.Info("spread order %u cancelled", id);
+      SpreadOrdersChanged();
+    }
+    return result;
+  }
+  // Suspend (0x6258) and resume (0x625A) name spread orders with kind 2;
+  // the other kinds keep the stand-in's plain answer.
+  std::int32_t AutoOrderOp22(std::uint32_t id, std::int32_t kind, const void* body) override {
+    if (kind != kSpreadOrderKind) return ISharedServicesStub::AutoOrderOp22(id, kind, body);
+    return SuspendSpread(id, true);
+  }
+  std::int32_t AutoOrderOp23(std::uint32_t id, std::int32_t kind, const void* body) override {
+    if (kind != kSpreadOrderKind) return ISharedServicesStub::AutoOrderOp23(id, kind, body);
+    return SuspendSpread(id, false);
+  }
+  std::int32_t SuspendSpread(std::uint32_t id, bool suspend) {
+    const std::int32_t result = book_.SuspendSpread(id, suspend);
+    if (result == kServerOk) {
+      log_.Info("spread order %u %s", id, suspend ? "suspended" : "resumed");
       SpreadOrdersChanged();
     }
     return result;

@@ -405,14 +405,16 @@ TEST_F(ExtendedOrderTest, PlacedOrdersAreNoticedWhileAClientAsks) {
   EXPECT_EQ(ReadId(kTradeChannel, 0x6574).At<uint32_t>(164), 7004u);
 }
 
+// The orders go in through ServiceHost (0x6250) and come back as its
+// 1,042-byte rows: the spread contract text stays whole beside the state
+// letters, and a cancelled order is still listed and reported, finished.
 TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   StartHost();
   korvane::TSpreadOrder order{};
-  std::strcpy(order.ContractNo, "10001");
-  std::strcpy(order.LegContractNo[0], "ZCE|F|SR|2309");
-  std::strcpy(order.LegContractNo[1], "ZCE|F|SR|2401");
-  const uint64_t legs = 2;
-  std::memcpy(reinterpret_cast<uint8_t*>(&order) + 770, &legs, 8);
+  std::strcpy(order.ContractNo, "SP a2305&a2309");
+  std::strcpy(order.LegContractNo[0], "DCE|F|A|2305");
+  std::strcpy(order.LegContractNo[1], "DCE|F|A|2309");
+  order.LegCount = 2;
   for (int i = 0; i < 2; ++i) {
     Send('T', 0x6250, Bytes(&order, sizeof(order)), sizeof(order));
     const Frame answer = ReadId(kRequestChannel, 0x6251);
@@ -424,20 +426,53 @@ TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].header.ProtocolId, 0x6256);
   EXPECT_EQ(frames[0].header.RecordCount, 2);
+  EXPECT_EQ(frames[0].Text(0), "SP a2305&a2309");
 
   const uint32_t id = 1;
   Send('T', 0x6260, Bytes(&id, 4), 4);
   const Frame found = ReadId(kRequestChannel, 0x6261);
   EXPECT_EQ(found.header.ErrorCode, 0);
-  EXPECT_EQ(found.Text(0), "10001");
+  EXPECT_EQ(found.Text(0), "SP a2305&a2309");
+  EXPECT_EQ(found.At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), '2');
+  EXPECT_EQ(found.At<char>(offsetof(korvane::TSpreadOrderData, Byte968)), 'A');
   ReadAll(kRequestChannel);  // the 0x6262 legs
+
+  // Suspended and resumed (0x6258, 0x625A: the id at 21): each only from
+  // the state it undoes.
+  std::vector<uint8_t> hold(25, 0);
+  std::memcpy(hold.data() + 21, &id, 4);
+  const struct {
+    uint16_t request, answer;
+    int32_t result;
+    char state;
+  } steps[] = {{0x6258, 0x6259, 0, 'D'}, {0x6258, 0x6259, 1, 'D'}, {0x625A, 0x625B, 0, '2'}, {0x625A, 0x625B, 1, '2'}};
+  for (const auto& step : steps) {
+    Send('T', step.request, hold, 25);
+    EXPECT_EQ(ReadId(kRequestChannel, step.answer).At<int32_t>(0), step.result) << std::hex << step.request;
+    Send('T', 0x6260, Bytes(&id, 4), 4);
+    EXPECT_EQ(ReadId(kRequestChannel, 0x6261).At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), step.state);
+    ReadAll(kRequestChannel);
+  }
 
   Send('T', 0x6253, Bytes(&id, 4), 4);
   EXPECT_EQ(ReadId(kRequestChannel, 0x6254).At<int32_t>(0), 0);
   Send('T', 0x6253, Bytes(&id, 4), 4);
   EXPECT_EQ(ReadId(kRequestChannel, 0x6254).At<int32_t>(0), 1);
+  // The report of the cancelled order: found, in its final state.
   Send('T', 0x6260, Bytes(&id, 4), 4);
-  EXPECT_EQ(ReadId(kRequestChannel, 0x6261).header.ErrorCode, 1);
+  const Frame cancelled = ReadId(kRequestChannel, 0x6261);
+  EXPECT_EQ(cancelled.header.ErrorCode, 0);
+  EXPECT_EQ(cancelled.At<int32_t>(offsetof(korvane::TSpreadOrderData, Id)), 1);
+  EXPECT_EQ(cancelled.Text(0), "SP a2305&a2309");
+  EXPECT_EQ(cancelled.At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), '9');
+  EXPECT_EQ(cancelled.At<char>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
+  ReadAll(kRequestChannel);
+  // An id never given out is still refused, with no order in the row.
+  const uint32_t unknown = 77;
+  Send('T', 0x6260, Bytes(&unknown, 4), 4);
+  const Frame missing = ReadId(kRequestChannel, 0x6261);
+  EXPECT_EQ(missing.header.ErrorCode, 1);
+  EXPECT_EQ(missing.At<int32_t>(offsetof(korvane::TSpreadOrderData, Id)), 0);
   ReadAll(kRequestChannel);
   // The cancelled order stays listed in its final state (the finished
   // orders' lists show it); the other one still works.
@@ -446,12 +481,13 @@ TEST_F(SharedServicesTest, SpreadOrdersAreStoredListedQueriedAndCancelled) {
   ASSERT_EQ(frames.size(), 1u);
   ASSERT_EQ(frames[0].header.RecordCount, 2);
   constexpr std::size_t kRow = sizeof(korvane::TSpreadOrderData);
+  for (std::size_t row : {std::size_t{0}, kRow}) EXPECT_EQ(frames[0].Text(row), "SP a2305&a2309");
   EXPECT_EQ(frames[0].At<int32_t>(offsetof(korvane::TSpreadOrderData, Id)), 1);
   EXPECT_EQ(frames[0].At<char>(offsetof(korvane::TSpreadOrderData, Byte967)), '9');
-  EXPECT_EQ(frames[0].At<char>(korvane::strategy_order::kState), 'E');
+  EXPECT_EQ(frames[0].At<char>(offsetof(korvane::TSpreadOrderData, Byte968)), 'E');
   EXPECT_EQ(frames[0].At<int32_t>(kRow + offsetof(korvane::TSpreadOrderData, Id)), 2);
-  EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte967)), 0);
-  EXPECT_EQ(frames[0].At<char>(kRow + korvane::strategy_order::kState), 'A');
+  EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte967)), '2');
+  EXPECT_EQ(frames[0].At<char>(kRow + offsetof(korvane::TSpreadOrderData, Byte968)), 'A');
 }
 
 // Each forwarded request is answered by a push of its record on the trade

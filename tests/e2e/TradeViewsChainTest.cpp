@@ -1162,9 +1162,11 @@ TEST_F(TradeViewsChain, TheStrategyReportOfASpreadOrderIsWrittenAndOpenedOnce) {
 }
 
 // The spread tab on the same kind of order: it shows on the working page
-// with its two legs, the synchronise button puts a copy of exactly that row
-// on MainShell's board and names it in "datapointer=<id>;", and once the
-// card's cancel button cancelled it the order shows on the finished page.
+// with its two legs, its whole contract text and its state, the synchronise
+// button puts a copy of exactly that row on MainShell's board and names it
+// in "datapointer=<id>;", once the card's cancel button cancelled it the
+// order shows on the finished page as cancelled, and the strategy report
+// still finds it.
 TEST_F(TradeViewsChain, ASpreadOrderShowsOnTheSpreadTabAndMovesToTheFinishedPageWhenCancelled) {
   ASSERT_EQ(Ask("tv spreadtab", "tv spreadtab"), "tv spreadtab made") << Recent();
   // "<id>:<state>:<card lines>:<legs>" of each order on a page.
@@ -1199,6 +1201,9 @@ TEST_F(TradeViewsChain, ASpreadOrderShowsOnTheSpreadTabAndMovesToTheFinishedPage
   ASSERT_FALSE(id.empty()) << Ask("tv spreadpage 0", "tv spreadpage") << "\n" << Recent() << inst.Logs();
   EXPECT_EQ(working.at(id)[3], "DCE|F|A|2305,DCE|F|A|2309");
   EXPECT_GT(std::atoi(working.at(id)[2].c_str()), 1) << "the card holds the order's line and the server's leg lines";
+  EXPECT_EQ(working.at(id)[1], "2");
+  const std::string card = Ask("tv spreadcard 0 " + id, "tv spreadcard");
+  EXPECT_EQ(card.rfind("tv spreadcard " + id + " (等待触发)|SP a2305&a2309(", 0), 0u) << card;
 
   const std::size_t since = inst.Seen().size();
   ASSERT_EQ(Ask("tv spreadpress 0 " + id + " sync", "tv "), "tv pressed");
@@ -1210,10 +1215,26 @@ TEST_F(TradeViewsChain, ASpreadOrderShowsOnTheSpreadTabAndMovesToTheFinishedPage
   EXPECT_EQ(Ask("tv spreadboard 0 " + id + " " + board, "tv board"), "tv board 1042 same");
 
   ASSERT_EQ(Ask("tv spreadpress 0 " + id + " cancel", "tv "), "tv pressed");
-  const auto finished = waitOrders(2, [&](const auto& page) { return page.count(id) != 0; });
+  const auto finished = waitOrders(2, [&](const auto& page) { return page.count(id) != 0 && page.at(id)[2] != "0"; });
   ASSERT_EQ(finished.count(id), 1u) << Ask("tv spreadpage 2", "tv spreadpage") << "\n" << inst.Logs();
   EXPECT_EQ(finished.at(id)[3], "DCE|F|A|2305,DCE|F|A|2309");
+  EXPECT_EQ(finished.at(id)[1], "9");
+  const std::string done = Ask("tv spreadcard 2 " + id, "tv spreadcard");
+  EXPECT_EQ(done.rfind("tv spreadcard " + id + " (已撤单)|SP a2305&a2309(", 0), 0u) << done;
   EXPECT_EQ(waitOrders(0, [&](const auto& page) { return page.count(id) == 0; }).count(id), 0u);
+
+  // The report of the cancelled order (0x6260) names it.
+  ASSERT_EQ(Ask("tv report " + id, "tv report").rfind("tv report asked ", 0), 0u);
+  std::string state;
+  for (int i = 0; i < 300; ++i) {
+    state = Ask("tv reportstate", "tv report");
+    if (state.find(" export 1") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(state.find(" export 1"), std::string::npos) << state << Recent();
+  std::ifstream in(inst.root() / "log/strategic.html", std::ios::binary);
+  const std::string report(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(report.find("SP a2305&amp;a2309("), std::string::npos) << report;
 }
 
 }  // namespace

@@ -320,22 +320,46 @@ void Ext2ToPipe(const TExt2Record& rec, TExt2Data& out, unsigned codePage) {
   TextToUtf8(out.Text390, rec.Text339, codePage);
 }
 
+// The spread-order record keeps the pipe order's head and tail as they
+// are: the fields the trade tables read there are the pipe's own.
+static_assert(kSpreadOrderHeadSize == kSpreadOrderHead &&
+              offsetof(TSpreadOrderRecord, Tail) + kSpreadTailShift == kSpreadOrderTail &&
+              strategy_order::kLegDirect == offsetof(TSpreadOrder, LegDirect));
+static_assert(strategy_order::FromPipe(offsetof(TSpreadOrder, LegOrderNo)) == strategy_order::kUserNo &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, LegOffset)) == strategy_order::kLegOffset &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, LegHedge)) == strategy_order::kLegHedge &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, LegCount)) == strategy_order::kLegCount &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, Kind)) == strategy_order::kCode &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, Qty)) == strategy_order::kFirstNumber &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, Price1)) == strategy_order::kAmount &&
+              strategy_order::FromPipe(offsetof(TSpreadOrder, TwoConditions)) ==
+                  offsetof(TSpreadOrderRecord, Tail) + kSpreadTailFlag);
+
+void PipeToSpreadOrder(const TSpreadOrder& order, TSpreadOrderRecord& out) {
+  const auto* req = reinterpret_cast<const std::uint8_t*>(&order);
+  std::memcpy(&out, req, kSpreadOrderHeadSize);
+  const std::size_t legs = LegsOf(order.LegCount);
+  for (std::size_t k = 0; k < legs; ++k)
+    ContractTextToLegKey(FieldText(order.LegSign[k]), FieldText(order.LegContractNo[k]), out.Legs[k]);
+  std::memcpy(out.Tail, req + kSpreadOrderTail, sizeof out.Tail);
+}
+
 void SpreadOrderToPipe(const TSpreadOrderRecord& s, TSpreadOrderData& out) {
   auto* order = reinterpret_cast<std::uint8_t*>(&out.Order);
-  std::memcpy(order, s.Head, sizeof s.Head);
+  std::memcpy(order, &s, kSpreadOrderHeadSize);
   std::memcpy(order + kSpreadOrderTail, s.Tail, sizeof s.Tail);
   const std::size_t legs = LegsOf(Load<std::uint64_t>(s.Tail + kSpreadTailLegCount));
   for (std::size_t k = 0; k < legs; ++k) PutText(out.Order.LegContractNo[k], LegKeyText(s.Legs[k].Key));
   out.Id = s.Id;
-  out.Value891 = s.Value755;
+  out.Value891 = s.GroupId;
   if (s.Tail[kSpreadTailFlag] == 0) {
     CopyArray(out.Block895, s.Block759);
     CopyArray(out.Block911, s.Block775);
     CopyArray(out.Block927, s.Block791);
     out.Value959 = s.Value823;
-    out.Byte967 = s.Byte831;
-    out.Byte968 = s.Byte832;
-    out.Byte969 = s.Byte833;
+    out.Byte967 = static_cast<std::uint8_t>(s.OrderState);
+    out.Byte968 = static_cast<std::uint8_t>(s.ListState);
+    out.Byte969 = static_cast<std::uint8_t>(s.SubStatus);
     out.Value970 = s.Value834;
   } else {
     out.Value974 = Load<std::int32_t>(s.Block759);

@@ -27,6 +27,10 @@ void Ext1ToPipe(const TExt1Record& record, TExt1Data& out, unsigned codePage = p
 // The request's copy into the hub's record.
 void PipeToExt2Insert(const TExt2InsertReq& req, TExt2Insert& out);
 void Ext2ToPipe(const TExt2Record& record, TExt2Data& out, unsigned codePage = platform::kCodePageGbk);
+// The order a client sent (0x6250) as SharedServices takes it: bytes 0-750
+// of the record (head, the legs as sign-and-leg keys, tail); the rest of out
+// is left as it is.
+void PipeToSpreadOrder(const TSpreadOrder& order, TSpreadOrderRecord& out);
 void SpreadOrderToPipe(const TSpreadOrderRecord& record, TSpreadOrderData& out);
 void PipeToSpreadRow(const TSpreadRowData& row, TSpreadRow& out);
 

@@ -270,22 +270,9 @@ void OnAutoOrder6236(const uint8_t* frame, ISharedServices& shared, AutoOrderKey
 
 void OnSpreadOrderInsert(TServerManager& manager, const uint8_t* frame, ISharedServices& shared) {
   const auto order = ReadBody<TSpreadOrder>(frame);
-  uint8_t record[kSpreadOrderInsertSize] = {};
-  const auto* req = reinterpret_cast<const uint8_t*>(&order);
-  std::memcpy(record, req, 106);
-  const uint64_t legs = std::min<uint64_t>(At<uint64_t>(req, 770), 4);
-  for (uint64_t i = 0; i < legs; ++i) {
-    char sign[22] = {};
-    std::memcpy(sign, req + 678 + 21 * i, 21);
-    char contract[102] = {};
-    std::memcpy(contract, order.LegContractNo[i], 101);
-    TLegSignKey key{};
-    ContractTextToLegKey(FieldText(*reinterpret_cast<const char(*)[21]>(sign)),
-                         FieldText(*reinterpret_cast<const char(*)[101]>(contract)), key);
-    std::memcpy(record + 106 + 67 * i, &key, 67);
-  }
-  std::memcpy(record + 374, req + 510, 887 - 510);
-  const int32_t result = shared.SpreadOrderInsert(record, req[820]);
+  TSpreadOrderRecord record{};
+  PipeToSpreadOrder(order, record);
+  const int32_t result = shared.SpreadOrderInsert(&record, order.Byte820);
   OutFrame out(209);
   out.Answer(manager, frame, 0x6251, 209, 1);
   std::memcpy(out.body(), &result, 4);

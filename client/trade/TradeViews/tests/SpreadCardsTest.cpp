@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataView.h"
+#include "DisplayLang.h"
 #include "Globals.h"
 #include "PendView.h"
 #include "ShapedGrid.h"
@@ -328,6 +329,63 @@ TEST_F(SpreadCardsTest, TheBarAndTheColumnsAreLaidOutByLanguageAndWidth) {
     EXPECT_EQ(scrap->Grid()->GetColumnWidth(1), expected) << width;
     EXPECT_EQ(scrap->Grid()->GetColumnWidth(0), 100);
     EXPECT_EQ(scrap->Grid()->GetColumnWidth(3), 43);
+  }
+}
+
+// A row as the server sends it back: the order exactly as the client sent
+// it (0x6250), the id and the states SharedServices added behind it.
+std::string ServerRow(std::int32_t id, char orderState, char listState) {
+  TSpreadOrderData row{};
+  korvane::TSpreadOrder& order = row.Order;
+  std::strcpy(order.ContractNo, "SP a2305&a2309");
+  order.Byte101 = 'B';
+  order.LegDirect[0] = 'B';
+  order.LegDirect[1] = 'S';
+  std::strcpy(order.LegContractNo[0], "DCE|F|A|2305");
+  std::strcpy(order.LegContractNo[1], "DCE|F|A|2309");
+  order.LegCount = 2;
+  order.LegTriggerType[0] = order.LegTriggerType[1] = 3;
+  order.Kind = 1;
+  order.Qty = 1;
+  order.Condition1 = 'G';
+  order.Price1 = 12;
+  row.Id = id;
+  row.Byte967 = std::uint8_t(orderState);
+  row.Byte968 = std::uint8_t(listState);
+  return std::string(reinterpret_cast<const char*>(&row), sizeof row);
+}
+
+// The working and the finished page on the rows the server sends: each card
+// names the spread by its whole contract text and shows the order's state
+// beside its id.
+TEST_F(SpreadCardsTest, CardsShowTheSpreadsContractTextAndTheOrdersState) {
+  struct Case {
+    bool finished;
+    char orderState;
+    char listState;
+    const wchar_t* idCell;
+  };
+  const std::wstring cancelled = tradeviews::GetDisplayLang().OrderStateText('9', 'N');
+  ASSERT_FALSE(cancelled.empty());
+  for (const Case& c : {Case{false, '2', 'A', L"41\n(#565)"}, Case{true, '9', 'E', nullptr}}) {
+    TPendView* view = c.finished ? static_cast<TPendView*>(Make<TSpdScrapView>(nullptr))
+                                 : Make<TPendView>(true, 2, 5, nullptr);
+    Load(view, {ServerRow(41, c.orderState, c.listState)}, {"2"});
+    ASSERT_EQ(view->Grid()->RowCount, 1) << c.finished;
+    EXPECT_EQ(Text(view, 0, 0), c.idCell != nullptr ? std::wstring(c.idCell) : L"41\n(" + cancelled + L")");
+    const std::vector<std::wstring> lines = Lines(view, 0);
+    ASSERT_EQ(lines.size(), 3u) << c.finished;
+    EXPECT_EQ(lines[0].rfind(L"SP a2305&a2309(", 0), 0u) << std::string(lines[0].begin(), lines[0].end());
+    if (std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr) {
+      mainForm_->Show();
+      mainForm_->Redraw();
+      Pump();
+      vorntest::BackBuffer(mainForm_)->SavePng(c.finished ? "tradeviews-spread-finished.png"
+                                                          : "tradeviews-spread-working.png");
+    }
+    GetDataView().RemoveView(view);
+    mainForm_->DelInline(view);
+    views_.pop_back();
   }
 }
 

@@ -399,8 +399,8 @@ struct SpreadOrderFixture : ::testing::Test {
   std::unique_ptr<TSpreadOrderRecord> src = std::make_unique<TSpreadOrderRecord>();
   void SetUp() override {
     std::memset(src.get(), 0, sizeof *src);
-    src->Head[0] = 0xAB;
-    src->Head[105] = 0xCD;
+    src->SpreadNo[0] = char(0xAB);
+    src->LegDirect[3] = char(0xCD);
     ContractTextToLegKey("S1", "ZCE|F|SR|101", src->Legs[0]);
     ContractTextToLegKey("S1", "ZCE|F|SR|105", src->Legs[1]);
     ContractTextToLegKey("S1", "ZCE|F|SR|109", src->Legs[2]);
@@ -408,14 +408,14 @@ struct SpreadOrderFixture : ::testing::Test {
     std::memcpy(src->Tail + kSpreadTailLegCount, &legs, 8);
     src->Tail[376] = 0xEF;
     src->Id = 751;
-    src->Value755 = 755;
+    src->GroupId = 755;
     std::memset(src->Block759, 0x11, 16);
     std::memset(src->Block775, 0x22, 16);
     std::memset(src->Block791, 0x33, 32);
     src->Value823 = 8.5;
-    src->Byte831 = 1;
-    src->Byte832 = 2;
-    src->Byte833 = 3;
+    src->OrderState = 1;
+    src->ListState = 2;
+    src->SubStatus = 3;
     src->Value834 = 834;
     Fill(src->Text1244, "T1244");
     Fill(src->Text1265, "T1265");
@@ -461,6 +461,69 @@ TEST_F(SpreadOrderFixture, FlagSetCarriesTheSecondForm) {
   EXPECT_TRUE(AllZero(d.get(), 895, 974));
   EXPECT_EQ(At<std::int32_t>(d.get(), 974), 4242);
   EXPECT_EQ(At<std::uint8_t>(d.get(), 978), 7);
+}
+
+// A client's order through SharedServices and back: the record keeps the
+// order's head and tail, the states SharedServices adds lie behind the id,
+// and the row the client reads again is its own order with those states.
+TEST(ExtendedConvertTest, ASpreadOrderComesBackAsTheClientSentItWithItsStates) {
+  auto order = std::make_unique<TSpreadOrder>();
+  std::memset(order.get(), 0, sizeof *order);
+  Fill(order->ContractNo, "SP a2305&a2309");
+  order->Byte101 = 'B';
+  order->LegDirect[0] = 'B';
+  order->LegDirect[1] = 'S';
+  Fill(order->LegContractNo[0], "DCE|F|A|2305");
+  Fill(order->LegContractNo[1], "DCE|F|A|2309");
+  Fill(order->LegOrderNo[0], "U001");
+  Fill(order->LegSign[0], "S1");
+  Fill(order->LegSign[1], "S2");
+  order->LegOffset[0] = 'O';
+  order->LegHedge[0] = 'T';
+  order->LegCount = 2;
+  order->Kind = 13;
+  order->Qty = 3;
+  order->Price1 = 12.5;
+  order->Reserved879[7] = 0x7E;
+
+  auto record = std::make_unique<TSpreadOrderRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  PipeToSpreadOrder(*order, *record);
+  EXPECT_EQ(TextAt(record.get(), 0, 101), "SP a2305&a2309");
+  EXPECT_EQ(TextAt(&record->Legs[0], 0, 21), "S1");
+  EXPECT_EQ(TextAt(&record->Legs[1].Key.ContractNo1, 0, 11), "2309");
+  EXPECT_TRUE(AllZero(record.get(), 106 + 2 * 67, 374)) << "two legs only";
+  EXPECT_EQ(std::memcmp(record->Tail, reinterpret_cast<const char*>(order.get()) + 510, 377), 0);
+  // Where the trade tables read the order's fields.
+  namespace so = strategy_order;
+  EXPECT_EQ(TextAt(record.get(), so::kUserNo, 21), "U001");
+  EXPECT_EQ(At<char>(record.get(), so::kLegDirect + 1), 'S');
+  EXPECT_EQ(At<char>(record.get(), so::kLegOffset), 'O');
+  EXPECT_EQ(At<char>(record.get(), so::kLegHedge), 'T');
+  EXPECT_EQ(At<std::uint64_t>(record.get(), so::kLegCount), 2u);
+  EXPECT_EQ(At<std::uint16_t>(record.get(), so::kCode), 13);
+  EXPECT_EQ(At<std::int32_t>(record.get(), so::kFirstNumber), 3);
+  EXPECT_EQ(At<double>(record.get(), so::kAmount), 12.5);
+
+  // SharedServices lists it, cancelled.
+  record->Id = 8;
+  record->OrderState = '9';
+  record->ListState = 'E';
+  record->SubStatus = 'A';
+  record->Value834 = 1;
+  auto row = std::make_unique<TSpreadOrderData>();
+  std::memset(row.get(), 0, sizeof *row);
+  SpreadOrderToPipe(*record, *row);
+  const char* sent = reinterpret_cast<const char*>(order.get());
+  EXPECT_EQ(std::memcmp(row.get(), sent, 106), 0) << TextAt(row.get(), 0, 101);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(row.get()) + 510, sent + 510, 377), 0);
+  EXPECT_EQ(TextAt(row.get(), 106, 101), "DCE|F|A|2305");
+  EXPECT_EQ(TextAt(row.get(), 207, 101), "DCE|F|A|2309");
+  EXPECT_EQ(row->Id, 8);
+  EXPECT_EQ(row->Byte967, '9');
+  EXPECT_EQ(row->Byte968, 'E');
+  EXPECT_EQ(row->Byte969, 'A');
+  EXPECT_EQ(row->Value970, 1);
 }
 
 TEST(ExtendedConvertTest, SpreadRowBuildsLegKeysWithTheSign) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include <korvane/ExtendedPipeRecords.h>
 #include <korvane/TradeTabApi.h>
 
 #include "FakeMarketFeedControl.h"
@@ -220,6 +221,63 @@ TEST_F(Strategies, TheStrategyLineShowsEveryLegJoinedBySlashes) {
   EXPECT_EQ(CsvCells(lines[1]),
             (std::vector<std::string>{"12", "U000", "#574", "AP2405", "AP2409", "#506/#507", "#509/#510", "1234.50",
                                       "4", "6", "#557/#558", "#772", "done", "1.50/2.00", "1/0"}));
+}
+
+// A strategy order as SharedServices keeps what the client sent (0x6250):
+// the order's head and tail bytes as they stand, the legs as keys, its
+// states behind the id. The table reads the client's own fields there.
+TSpreadOrderRecord FromClientOrder(const TSpreadOrder& order, std::int32_t id, char listState, char orderState) {
+  TSpreadOrderRecord r{};
+  std::memcpy(&r, &order, kSpreadOrderHeadSize);
+  for (int i = 0; i < 2; ++i) r.Legs[i].Key = Leg("AP", i == 0 ? "2405" : "2409");
+  std::memcpy(r.Tail, reinterpret_cast<const char*>(&order) + kSpreadOrderTail, sizeof r.Tail);
+  r.Id = id;
+  r.ListState = listState;
+  r.OrderState = orderState;
+  return r;
+}
+
+TEST_F(Strategies, AClientsSpreadOrderIsReadAtTheFieldsItWasSentIn) {
+  Build();
+  Open("strategies", 13);
+  TSpreadOrder order{};
+  Put(order.ContractNo, "SP AP2405&AP2409");
+  order.Byte101 = 'B';
+  order.LegDirect[0] = 'B';
+  order.LegDirect[1] = 'S';
+  Put(order.LegOrderNo[0], "U001");
+  order.LegOffset[0] = 'O';
+  order.LegOffset[1] = 'C';
+  order.LegHedge[0] = 'T';
+  order.LegHedge[1] = 'T';
+  order.LegCount = 2;
+  order.Kind = 13;
+  order.Qty = 4;
+  order.Price1 = 12.5;
+  const TSpreadOrderRecord working = FromClientOrder(order, 21, 'A', '2');
+  Add(working);
+  Add(FromClientOrder(order, 22, 'E', '9'));
+  Sync();
+  EXPECT_EQ(strategy::UserNo(working), "U001");
+  EXPECT_EQ(std::string(working.SpreadNo), "SP AP2405&AP2409") << "the states stay out of the contract text";
+
+  ASSERT_TRUE(Configure("strategies", {{20, "\x01"}}));
+  EXPECT_THAT(StrategyIds(Rows<TSpreadOrderRecord>("strategies")), ElementsAre(21)) << "working: list state A";
+  ASSERT_TRUE(Configure("strategies", {{20, "\x03"}}));
+  EXPECT_THAT(StrategyIds(Rows<TSpreadOrderRecord>("strategies")), ElementsAre(22)) << "finished without fills";
+  ASSERT_TRUE(Configure("strategies", {{20, ""}, {15, "^U001^"}}));
+  EXPECT_THAT(StrategyIds(Rows<TSpreadOrderRecord>("strategies")), ElementsAre(21, 22)) << "the first leg's account";
+
+  ASSERT_TRUE(center->TableAction("strategies", 3, nullptr));
+  const std::string trace = Trace();
+  EXPECT_NE(trace.find("AutoOrderOp22 21 2\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("AutoOrderOp22 22"), std::string::npos) << trace;
+
+  auto lines = ExportLines(*center, folder + "/client-strategies.csv", "strategies");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(CsvCells(lines[1]),
+            (std::vector<std::string>{"21", "U001", "#0", "AP2405", "AP2409", "#506/#507", "#509/#510", "12.50",
+                                      "4", "0", "#557/#557", "#772", "", "0.00/0.00", "0/0"}));
 }
 
 // ---- Close records and position summaries ----------------------------------------

@@ -88,7 +88,7 @@ class Api : public stubs::ISharedServicesStub {
     Trace("SharedServices SpreadOrderQry %u", id);
     auto* record = static_cast<TSpreadOrderRecord*>(outRecord);
     record->Id = static_cast<std::int32_t>(id);
-    std::memset(record->Head, 0x5A, sizeof record->Head);
+    std::memset(record, 0x5A, kSpreadOrderHeadSize);
     std::lock_guard<std::mutex> lock(mutex_);
     legs_.assign(kSpreadLegs, std::vector<std::uint8_t>(kLegSize, 0));
     for (int i = 0; i < kSpreadLegs; ++i) {

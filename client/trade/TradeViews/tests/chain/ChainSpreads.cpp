@@ -14,6 +14,9 @@
 //   "spreadpress <page> <id> <cancel|sync>": the order's button on that
 //     page pressed: "pressed", or "none" when the page does not show the
 //     order or the card has no such button.
+//   "spreadcard <page> <id>": the texts the order's card shows on that
+//     page: "spreadcard <id cell>|<the order's line>" (GBK, the id cell's
+//     line break as a blank), or "none" when the page does not show it.
 //   "spreadboard <page> <id> <board id>": MainShell's board copy compared
 //     with the order's row on that page: "board <size> same|differs", or
 //     "board none" when the board has no such record or the page no row.
@@ -128,6 +131,21 @@ std::string PressSpreadButton(tradeviews::TPendView& view, std::istringstream& i
   return "none";
 }
 
+std::string ReadSpreadCard(tradeviews::TPendView& view, std::istringstream& in) {
+  std::uint32_t id = 0;
+  in >> id;
+  const int gridRow = SpreadGridRow(view, id);
+  if (gridRow < 0) return "none";
+  const tradeviews::TGridCellData* idCell = view.Grid()->FindCell({gridRow, 0});
+  const auto* lines = static_cast<const tradeviews::TGridShapedData*>(view.Grid()->FindCell({gridRow, 1}));
+  std::wstring shown = idCell != nullptr ? std::wstring(idCell->text) : L"";
+  for (wchar_t& c : shown)
+    if (c == L'\n') c = L' ';
+  shown += L"|";
+  if (lines != nullptr && lines->kind == tradeviews::kCellShaped && lines->lineCount > 0) shown += lines->lines[0].first;
+  return "spreadcard " + platform::FromWide(shown);
+}
+
 std::string CompareBoardCopy(tradeviews::TPendView& view, std::istringstream& in) {
   std::uint32_t id = 0;
   long long boardId = 0;
@@ -154,7 +172,7 @@ bool ChainSpreadVerb(const std::string& verb, std::istringstream& in, std::strin
     answer = MakeSpreadTab();
     return true;
   }
-  if (verb != "spreadpage" && verb != "spreadpress" && verb != "spreadboard") return false;
+  if (verb != "spreadpage" && verb != "spreadpress" && verb != "spreadboard" && verb != "spreadcard") return false;
   tradeviews::TPendView* view = SpreadPage(in);
   if (view == nullptr) {
     answer = "none";
@@ -162,6 +180,7 @@ bool ChainSpreadVerb(const std::string& verb, std::istringstream& in, std::strin
   }
   answer = verb == "spreadpage"    ? ReadSpreadPage(*view)
            : verb == "spreadpress" ? PressSpreadButton(*view, in)
+           : verb == "spreadcard"  ? ReadSpreadCard(*view, in)
                                    : CompareBoardCopy(*view, in);
   return true;
 }
