@@ -24,7 +24,11 @@ using e2e::Field;
 
 namespace {
 
-void UseWindowChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
+// The trade-view plug-in's chain build reads the window's position lists.
+void UseWindowChainBuild(e2e::Installation& inst) {
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
 
 class ClickOrderWindowChain : public e2e::Chain {
  protected:
@@ -60,6 +64,33 @@ class ClickOrderWindowChain : public e2e::Chain {
     EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
     EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
     return sign;
+  }
+  // The window's positions tab as a slot of the trade-view plug-in's chain
+  // build ("" without one).
+  std::string WindowHoldTab() {
+    const std::string view = Ask("ct window hold view", "ct window ");
+    if (view.rfind("ct window hold view ", 0) != 0) return {};
+    const std::string slot = Ask("tv holdtake " + view.substr(std::string("ct window hold view ").size()), "tv ");
+    return slot == "tv none" ? std::string() : slot.substr(3);
+  }
+  // The window's positions list once its rows are `want` ("holdrows" of the
+  // chain build; 10 s at most): the last answer.
+  std::string WaitHoldRows(const std::string& slot, const std::string& want) {
+    std::string rows;
+    for (int i = 0; i < 100 && rows != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      rows = Ask("tv holdtabrows " + slot + " 0", "tv ").substr(3);
+    }
+    return rows;
+  }
+  // Its notice once it begins with `want` (10 s at most): the last one.
+  std::string WaitHoldNotice(const std::string& slot, const std::string& want) {
+    std::string notice;
+    for (int i = 0; i < 100 && notice.rfind(want, 0) != 0; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      notice = Ask("tv holdtabnotice " + slot, "tv ").substr(3);
+    }
+    return notice;
   }
   // Simfront's lots of a contract and direction as its position query
   // answers them now (-1 without an answer).
@@ -178,6 +209,27 @@ TEST_F(ClickOrderWindowChain, APriceSeekRecordReachesThePageItsIdNames) {
 TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosition) {
   const std::string sign = LoginAndShow();
   ASSERT_FALSE(sign.empty());
+  // The window was made before 10001's login was ready: once it is, the
+  // window's positions list holds 10001's positions and its notice counts
+  // them, as a positions list made after the login does.
+  const std::string tab = WindowHoldTab();
+  ASSERT_FALSE(tab.empty()) << Recent();
+  const std::string made = Ask("tv holds 6", "tv ");
+  ASSERT_NE(made, "tv none");
+  const std::string reference = made.substr(3, made.find(' ', 3) - 3);
+  std::string rows, notice;
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Ask("tv holdrows " + reference, "tv ").substr(3);
+    notice = Ask("tv holdnotice " + reference, "tv ").substr(3);
+    if (rows.find("SHFE|F|CU|2309:B:2:") != std::string::npos && !notice.empty()) break;
+  }
+  ASSERT_NE(rows.find("SHFE|F|CU|2309:B:2:"), std::string::npos) << rows << Recent();
+  // "<positions>:<count> ...": the count of a list that shows positions.
+  ASSERT_NE(notice.find(':'), std::string::npos) << notice;
+  ASSERT_GT(std::atoi(notice.c_str() + notice.find(':') + 1), 0) << notice;
+  EXPECT_EQ(WaitHoldRows(tab, rows), rows) << Recent() << inst.Logs();
+  EXPECT_EQ(WaitHoldNotice(tab, notice), notice);
   EXPECT_EQ(Ask("ct window config 87 0", "ct window "), "ct window config 0");  // no question before a close
   EXPECT_EQ(WaitCopy(87, 0), "ct window value 0");
   const std::string copper = "SHFE|F|CU|2309";
