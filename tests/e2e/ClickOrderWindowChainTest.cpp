@@ -204,8 +204,8 @@ TEST_F(ClickOrderWindowChain, APriceSeekRecordReachesThePageItsIdNames) {
 // click on their row of the window's position page selects it. The
 // close-half button closes 1 lot at simfront at the price its rule gives
 // from the live quote (the order panel's stand-in resolves it), and, with
-// the row clicked again (the list's refresh moves its selection), the
-// close-all button the other one.
+// a lot bought today beside the other one and the row clicked again (the
+// list's refresh moves its selection), the close-all button both.
 TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosition) {
   const std::string sign = LoginAndShow();
   ASSERT_FALSE(sign.empty());
@@ -244,10 +244,18 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosit
   EXPECT_EQ(WaitLots(sign, copper, 'B', 1), 1) << Recent() << inst.Logs();
   EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 1);
 
-  ASSERT_EQ(SelectRow(copper + " B 1"), "ct window hold selected " + copper + " B 1") << Recent();
+  // A lot bought today beside the earlier one: on SHFE the close-all sends
+  // the earlier lot as a close and today's as a close-today order, both of
+  // which simfront takes, as a CTP front does; the position is flat.
+  const std::string bought = Ask("lk order 10001 " + sign + " " + copper + " 1 BO 0 1", "lk order ");
+  ASSERT_EQ(bought.rfind("lk order 0 seq ", 0), 0u) << bought;
+  ASSERT_EQ(WaitLots(sign, copper, 'B', 2), 2) << Recent() << inst.Logs();
+  const int split = Requests("10001", "ReqOrderInsert");
+  ASSERT_GE(split, before + 2);
+  ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent();
   EXPECT_EQ(Ask("ct window hold press 2", "ct window "), "ct window hold pressed");
   EXPECT_EQ(WaitLots(sign, copper, 'B', 0), 0) << Recent() << inst.Logs();
-  EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 2);
+  EXPECT_EQ(Requests("10001", "ReqOrderInsert"), split + 2);
   EXPECT_EQ(SimfrontLots(sign, "DCE|F|M|2309", 'S'), meal);  // the other position stays
 }
 
