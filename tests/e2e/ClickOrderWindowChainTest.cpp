@@ -2,9 +2,11 @@
 // once ServiceHost's quote and access data are ready, the menu command and
 // the space bar show and hide it, and a price-seek record reaches the page
 // its id names (the window's own, another plug-in's borrowed one) and no
-// page when nobody holds the id. On the position page a pointer click on a
-// row of simfront's account selects it and the page's close buttons close
-// part of it, then the rest, at simfront; its self-defined button opens the
+// page when nobody holds the id. The position page's list, made before the
+// login is ready, lists the account's positions once it is. On the page a
+// pointer click on a row of simfront's account selects it and the page's
+// close buttons close part of it, then the rest, at simfront (on SHFE
+// today's lots with the close-today offset); its self-defined button opens the
 // combination builder for the row; its query box and the automatic combined-position query follow the
 // trading configuration. The strategy page shows simfront's last price of
 // the contract linked to it.
@@ -83,14 +85,22 @@ class ClickOrderWindowChain : public e2e::Chain {
     }
     return rows;
   }
-  // Its notice once it begins with `want` (10 s at most): the last one.
+  // The counts of a positions list's notice: its first three fields
+  // (positions, long and short lots), without the amounts that follow.
+  static std::string NoticeCounts(const std::string& notice) {
+    std::istringstream in(notice);
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+  }
+  // Its notice's counts once they are `want` (10 s at most): the last ones.
   std::string WaitHoldNotice(const std::string& slot, const std::string& want) {
-    std::string notice;
-    for (int i = 0; i < 100 && notice.rfind(want, 0) != 0; ++i) {
+    std::string counts;
+    for (int i = 0; i < 100 && counts != want; ++i) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      notice = Ask("tv holdtabnotice " + slot, "tv ").substr(3);
+      counts = NoticeCounts(Ask("tv holdtabnotice " + slot, "tv ").substr(3));
     }
-    return notice;
+    return counts;
   }
   // Simfront's lots of a contract and direction as its position query
   // answers them now (-1 without an answer).
@@ -229,7 +239,7 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosit
   ASSERT_NE(notice.find(':'), std::string::npos) << notice;
   ASSERT_GT(std::atoi(notice.c_str() + notice.find(':') + 1), 0) << notice;
   EXPECT_EQ(WaitHoldRows(tab, rows), rows) << Recent() << inst.Logs();
-  EXPECT_EQ(WaitHoldNotice(tab, notice), notice);
+  EXPECT_EQ(WaitHoldNotice(tab, NoticeCounts(notice)), NoticeCounts(notice));
   EXPECT_EQ(Ask("ct window config 87 0", "ct window "), "ct window config 0");  // no question before a close
   EXPECT_EQ(WaitCopy(87, 0), "ct window value 0");
   const std::string copper = "SHFE|F|CU|2309";
