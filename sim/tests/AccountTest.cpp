@@ -63,7 +63,7 @@ TEST_P(Closable, ByExchangeAndOffset) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Closable,
                          ::testing::Values(CloseCase{"SHFE", '1', 2}, CloseCase{"SHFE", '4', 2}, CloseCase{"SHFE", '3', 3},
-                                           CloseCase{"INE", '1', 2}, CloseCase{"DCE", '1', 5}, CloseCase{"DCE", '3', 3},
+                                           CloseCase{"INE", '1', 2}, CloseCase{"INE", '3', 3}, CloseCase{"DCE", '1', 5}, CloseCase{"DCE", '3', 3},
                                            CloseCase{"CZCE", '2', 5}, CloseCase{"CFFEX", '1', 5}));
 
 TEST(Account, CloseEarlierDaysFirstWithProfitByDate) {

@@ -2,9 +2,11 @@
 // once ServiceHost's quote and access data are ready, the menu command and
 // the space bar show and hide it, and a price-seek record reaches the page
 // its id names (the window's own, another plug-in's borrowed one) and no
-// page when nobody holds the id. On the position page a pointer click on a
-// row of simfront's account selects it and the page's close buttons close
-// part of it, then the rest, at simfront; its self-defined button opens the
+// page when nobody holds the id. The position page's list, made before the
+// login is ready, lists the account's positions once it is. On the page a
+// pointer click on a row of simfront's account selects it and the page's
+// close buttons close part of it, then the rest, at simfront (on SHFE
+// today's lots with the close-today offset); its self-defined button opens the
 // combination builder for the row; its query box and the automatic combined-position query follow the
 // trading configuration. The strategy page shows simfront's last price of
 // the contract linked to it.
@@ -24,7 +26,11 @@ using e2e::Field;
 
 namespace {
 
-void UseWindowChainBuild(e2e::Installation& inst) { inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN); }
+// The trade-view plug-in's chain build reads the window's position lists.
+void UseWindowChainBuild(e2e::Installation& inst) {
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);
+  inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+}
 
 class ClickOrderWindowChain : public e2e::Chain {
  protected:
@@ -60,6 +66,41 @@ class ClickOrderWindowChain : public e2e::Chain {
     EXPECT_FALSE(sign.empty()) << Recent() << inst.Logs();
     EXPECT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
     return sign;
+  }
+  // The window's positions tab as a slot of the trade-view plug-in's chain
+  // build ("" without one).
+  std::string WindowHoldTab() {
+    const std::string view = Ask("ct window hold view", "ct window ");
+    if (view.rfind("ct window hold view ", 0) != 0) return {};
+    const std::string slot = Ask("tv holdtake " + view.substr(std::string("ct window hold view ").size()), "tv ");
+    return slot == "tv none" ? std::string() : slot.substr(3);
+  }
+  // The window's positions list once its rows are `want` ("holdrows" of the
+  // chain build; 10 s at most): the last answer.
+  std::string WaitHoldRows(const std::string& slot, const std::string& want) {
+    std::string rows;
+    for (int i = 0; i < 100 && rows != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      rows = Ask("tv holdtabrows " + slot + " 0", "tv ").substr(3);
+    }
+    return rows;
+  }
+  // The counts of a positions list's notice: its first three fields
+  // (positions, long and short lots), without the amounts that follow.
+  static std::string NoticeCounts(const std::string& notice) {
+    std::istringstream in(notice);
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+  }
+  // Its notice's counts once they are `want` (10 s at most): the last ones.
+  std::string WaitHoldNotice(const std::string& slot, const std::string& want) {
+    std::string counts;
+    for (int i = 0; i < 100 && counts != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      counts = NoticeCounts(Ask("tv holdtabnotice " + slot, "tv ").substr(3));
+    }
+    return counts;
   }
   // Simfront's lots of a contract and direction as its position query
   // answers them now (-1 without an answer).
@@ -173,11 +214,32 @@ TEST_F(ClickOrderWindowChain, APriceSeekRecordReachesThePageItsIdNames) {
 // click on their row of the window's position page selects it. The
 // close-half button closes 1 lot at simfront at the price its rule gives
 // from the live quote (the order panel's stand-in resolves it), and, with
-// the row clicked again (the list's refresh moves its selection), the
-// close-all button the other one.
+// a lot bought today beside the other one and the row clicked again (the
+// list's refresh moves its selection), the close-all button both.
 TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosition) {
   const std::string sign = LoginAndShow();
   ASSERT_FALSE(sign.empty());
+  // The window was made before 10001's login was ready: once it is, the
+  // window's positions list holds 10001's positions and its notice counts
+  // them, as a positions list made after the login does.
+  const std::string tab = WindowHoldTab();
+  ASSERT_FALSE(tab.empty()) << Recent();
+  const std::string made = Ask("tv holds 6", "tv ");
+  ASSERT_NE(made, "tv none");
+  const std::string reference = made.substr(3, made.find(' ', 3) - 3);
+  std::string rows, notice;
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Ask("tv holdrows " + reference, "tv ").substr(3);
+    notice = Ask("tv holdnotice " + reference, "tv ").substr(3);
+    if (rows.find("SHFE|F|CU|2309:B:2:") != std::string::npos && !notice.empty()) break;
+  }
+  ASSERT_NE(rows.find("SHFE|F|CU|2309:B:2:"), std::string::npos) << rows << Recent();
+  // "<positions>:<count> ...": the count of a list that shows positions.
+  ASSERT_NE(notice.find(':'), std::string::npos) << notice;
+  ASSERT_GT(std::atoi(notice.c_str() + notice.find(':') + 1), 0) << notice;
+  EXPECT_EQ(WaitHoldRows(tab, rows), rows) << Recent() << inst.Logs();
+  EXPECT_EQ(WaitHoldNotice(tab, NoticeCounts(notice)), NoticeCounts(notice));
   EXPECT_EQ(Ask("ct window config 87 0", "ct window "), "ct window config 0");  // no question before a close
   EXPECT_EQ(WaitCopy(87, 0), "ct window value 0");
   const std::string copper = "SHFE|F|CU|2309";
@@ -192,10 +254,18 @@ TEST_F(ClickOrderWindowChain, ThePositionPageClosesHalfThenAllOfTheSelectedPosit
   EXPECT_EQ(WaitLots(sign, copper, 'B', 1), 1) << Recent() << inst.Logs();
   EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 1);
 
-  ASSERT_EQ(SelectRow(copper + " B 1"), "ct window hold selected " + copper + " B 1") << Recent();
+  // A lot bought today beside the earlier one: on SHFE the close-all sends
+  // the earlier lot as a close and today's as a close-today order, both of
+  // which simfront takes, as a CTP front does; the position is flat.
+  const std::string bought = Ask("lk order 10001 " + sign + " " + copper + " 1 BO 0 1", "lk order ");
+  ASSERT_EQ(bought.rfind("lk order 0 seq ", 0), 0u) << bought;
+  ASSERT_EQ(WaitLots(sign, copper, 'B', 2), 2) << Recent() << inst.Logs();
+  const int split = Requests("10001", "ReqOrderInsert");
+  ASSERT_GE(split, before + 2);
+  ASSERT_EQ(SelectRow(copper + " B 2"), "ct window hold selected " + copper + " B 2") << Recent();
   EXPECT_EQ(Ask("ct window hold press 2", "ct window "), "ct window hold pressed");
   EXPECT_EQ(WaitLots(sign, copper, 'B', 0), 0) << Recent() << inst.Logs();
-  EXPECT_EQ(Requests("10001", "ReqOrderInsert"), before + 2);
+  EXPECT_EQ(Requests("10001", "ReqOrderInsert"), split + 2);
   EXPECT_EQ(SimfrontLots(sign, "DCE|F|M|2309", 'S'), meal);  // the other position stays
 }
 

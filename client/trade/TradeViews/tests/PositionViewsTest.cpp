@@ -72,8 +72,9 @@ class PositionViewsTest : public TradeViewsTest {
   int listener_ = 0;
 };
 
+// `earlier`: the lots from earlier days (the rest were opened today).
 std::string PositionRow(const char* contract, char direct, std::int32_t qty, std::int32_t qty340,
-                        const char* user = "10001") {
+                        const char* user = "10001", std::int32_t earlier = 0) {
   korvane::TPositionData p{};
   std::strcpy(p.PositionNo, "P1");
   std::strcpy(p.UserNo, user);
@@ -83,6 +84,7 @@ std::string PositionRow(const char* contract, char direct, std::int32_t qty, std
   p.Hedge = 'T';
   p.PositionQty = qty;
   p.PositionNumber2 = qty340;
+  p.PrePositionQty = earlier;
   p.OpenPrice = 67500;
   p.ProfitCalcPrice = 67600;
   return std::string(reinterpret_cast<const char*>(&p), sizeof p);
@@ -147,7 +149,7 @@ TEST_F(PositionViewsTest, ClosingDividesTheQuantityAndRefusesNothingToClose) {
   Start();
   THoldInfo view(THoldInfo::kPositions, 0);
   GetDataView().AddView(&view);
-  const std::string five = PositionRow("SHFE|F|CU|2309", 'B', 5, 5);
+  const std::string five = PositionRow("SHFE|F|CU|2309", 'B', 5, 5, "10001", 5);
   const std::string one = PositionRow("DCE|F|M|2309", 'S', 1, 1);
   struct Case {
     const std::string* row;
@@ -184,6 +186,81 @@ TEST_F(PositionViewsTest, ClosingDividesTheQuantityAndRefusesNothingToClose) {
     EXPECT_EQ(r.SendFlags, 8u | korvane::kSendFlagCheck);
     EXPECT_EQ(r.Value429, c.value429);
   }
+  GetDataView().RemoveView(&view);
+}
+
+// On SHFE and INE a close of today's lots must carry the close-today
+// offset: the lots from earlier days close with 'C', today's with 'T', one
+// order each, earlier lots first when only part of the position closes;
+// other exchanges close everything with one 'C'.
+TEST_F(PositionViewsTest, ClosingSplitsTodaysLotsOffWhereTheExchangeSeparatesThem) {
+  Start();
+  THoldInfo view(THoldInfo::kPositions, 0);
+  GetDataView().AddView(&view);
+  struct Case {
+    const char* contract;
+    std::int32_t qty, earlier;
+    int divisor;
+    std::vector<std::pair<char, std::int32_t>> orders;
+  };
+  const Case cases[] = {
+      {"SHFE|F|CU|2309", 2, 0, 1, {{'T', 2}}},            // today's lots only
+      {"SHFE|F|CU|2309", 2, 2, 1, {{'C', 2}}},            // earlier lots only
+      {"SHFE|F|CU|2309", 2, 1, 1, {{'C', 1}, {'T', 1}}},  // both
+      {"INE|F|SC|2309", 5, 2, 1, {{'C', 2}, {'T', 3}}},
+      {"SHFE|F|CU|2309", 5, 2, 2, {{'C', 2}}},            // half: the earlier lots first
+      {"SHFE|F|CU|2309", 6, 1, 2, {{'C', 1}, {'T', 2}}},
+      {"DCE|F|M|2309", 2, 1, 1, {{'C', 2}}},              // one close where the exchange does not separate
+  };
+  for (const Case& c : cases) {
+    const std::string row = PositionRow(c.contract, 'B', c.qty, c.qty, "10001", c.earlier);
+    const std::size_t before = link_.SentOrders().size();
+    EXPECT_TRUE(view.ClosePosition(reinterpret_cast<const std::uint8_t*>(row.data()), c.divisor, 1));
+    const auto sent = link_.SentOrders();
+    std::vector<std::pair<char, std::int32_t>> orders;
+    for (std::size_t i = before; i < sent.size(); ++i) {
+      korvane::TOrderInsertExReq r;
+      std::memcpy(&r, sent[i].bytes.data(), sizeof r);
+      EXPECT_EQ(r.Insert.Direct, 'S');
+      EXPECT_EQ(r.SendFlags, 8u | korvane::kSendFlagCheck);
+      orders.emplace_back(r.Insert.Offset, r.Insert.OrderQty);
+    }
+    EXPECT_EQ(orders, c.orders) << c.contract << " " << c.qty << " " << c.earlier << " /" << c.divisor;
+  }
+  GetDataView().RemoveView(&view);
+}
+
+// An account filter that names an account whose login is not ready yet
+// (the click-order window sends its choice as soon as it has one) takes
+// effect once the login is ready: the table reset that follows the login
+// checks the account and sends its filter. A check the trader took off an
+// account already listed stays off.
+TEST_F(PositionViewsTest, AnAccountFilterTakesEffectOnceItsLoginIsReady) {
+  Start();
+  link_.SetUser("10001", "S1", false);
+  THoldInfo view(THoldInfo::kPositions, 0);
+  GetDataView().AddView(&view);
+  korvane::TAccountFilterRecord record{};
+  record.Kind = 0;
+  std::strcpy(record.User, "10001");
+  std::strcpy(record.Sign, "S1");
+  auto accountSent = [&] {
+    std::string account;
+    for (const auto& [type, value] : FilterEntriesSent(view.TableName()))
+      if (type == 2) account += value;
+    return account;
+  };
+  view.SetFilter(&record);
+  EXPECT_EQ(accountSent(), "");  // nobody is ready: no account to check yet
+  link_.SetUser("10001", "S1", true);
+  view.Reload();  // the data view's table reset on the login's change
+  EXPECT_EQ(accountSent(), "^10001^");
+  EXPECT_EQ(tradeviews::TFilterList::GetChecked(view.UserRows()), "^10001^");
+  // Taken off by the trader: a later reset keeps it off.
+  view.UserRows()[0].checked = 0;
+  view.OnFilterChanged();
+  view.Reload();
+  EXPECT_EQ(accountSent(), "");
   GetDataView().RemoveView(&view);
 }
 

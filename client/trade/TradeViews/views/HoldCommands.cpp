@@ -395,8 +395,31 @@ bool THoldInfo::Close(const std::uint8_t* row, int divisor, const CloseRule& rul
   }
   std::uint8_t extra[72] = {};
   std::memcpy(extra + 4, &rule.checkWord, 4);  // the send flags' place in the extended request
-  GetDataView().InsertOrder(request, value, result, extra, false);
+  for (const ClosePart& part : SplitClose(p, request.OrderQty)) {
+    request.Offset = part.offset;
+    request.OrderQty = part.qty;
+    GetDataView().InsertOrder(request, value, result, extra, false);
+  }
   return true;
+}
+
+std::vector<THoldInfo::ClosePart> THoldInfo::SplitClose(const korvane::TPositionData& position, std::int32_t qty) {
+  if (qty <= 0) return {};
+  const std::string contract = FieldText(position.ContractNo);
+  const std::string exchange = PositionExchange(position);
+  const korvane::TCommodityEntry* commodity = GetCommodityInfo(contract.c_str());
+  const bool separate = exchange == "SHFE" || exchange == "INE" ||
+                        (commodity != nullptr && commodity->Core.CoverMode == 'T');
+  if (!separate) return {{'C', qty}};
+  // The row's quantity from earlier days; the rest was opened today.
+  const std::int32_t held = std::max<std::int32_t>(position.PositionQty, 0);
+  const std::int32_t earlier = std::clamp<std::int32_t>(position.PrePositionQty, 0, held);
+  const std::int32_t fromEarlier = std::min(qty, earlier);
+  const std::int32_t fromToday = std::min(qty - fromEarlier, held - earlier);
+  std::vector<ClosePart> parts;
+  if (fromEarlier > 0) parts.push_back({'C', fromEarlier});
+  if (fromToday > 0) parts.push_back({'T', fromToday});
+  return parts;
 }
 
 void THoldInfo::ShowCloudStopLoss(int mode) {

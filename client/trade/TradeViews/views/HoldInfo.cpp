@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <set>
 
 #include "CellText.h"
 #include "DataView.h"
@@ -167,9 +168,23 @@ void THoldInfo::BuildTypeList() {
 }
 
 void THoldInfo::RebuildUserList(bool selectFromFilter) {
+  std::set<std::string> listed;
+  for (const TFilterRow& r : users_) listed.insert(std::string(r.value, strnlen(r.value, sizeof r.value)));
   ReleaseFilterRows(&users_);
   RefreshUserFilter(users_);  // the ready accounts, their checks kept
-  if (selectFromFilter) TFilterList::SetChecked(users_, hasFilter_ ? MakeFilterKey(filter_) : "");
+  const std::string key = hasFilter_ ? MakeFilterKey(filter_) : std::string();
+  if (selectFromFilter) {
+    TFilterList::SetChecked(users_, key);
+    return;
+  }
+  // The list holds only accounts whose login is ready: an account the
+  // filter names that was not ready when the filter came is checked once
+  // it is, so the choice takes effect instead of being dropped.
+  if (!filterChecks_ || key.empty()) return;
+  for (TFilterRow& r : users_) {
+    const std::string user(r.value, strnlen(r.value, sizeof r.value));
+    if (listed.count(user) == 0 && key.find("^" + user + "^") != std::string::npos) r.checked = 1;
+  }
 }
 
 // ---- Skin, rows and cells -----------------------------------------------------------
@@ -423,6 +438,7 @@ void THoldInfo::SetUserFilter(const char* text) {
   korvane::TAccountFilterRecord record{};
   hasFilter_ = ReadFilterRecord(text, record);
   filter_ = record;
+  filterChecks_ = standAlone_;
   RebuildUserList(standAlone_);
   ApplyFilter();
   Reload();
@@ -432,7 +448,8 @@ void THoldInfo::SetFilter(const korvane::TAccountFilterRecord* record) {
   const std::string before = hasFilter_ ? MakeFilterKey(filter_) : std::string();
   hasFilter_ = record != nullptr;
   filter_ = record != nullptr ? *record : korvane::TAccountFilterRecord{};
-  RebuildUserList(!multiAccount_ || standAlone_);
+  filterChecks_ = !multiAccount_ || standAlone_;
+  RebuildUserList(filterChecks_);
   if (before != (hasFilter_ ? MakeFilterKey(filter_) : std::string())) ApplyFilter();
   RebuildFilterSummary();
   ApplyConfigColumns();
@@ -524,6 +541,7 @@ void THoldInfo::RebuildFilterSummary() {
 
 void THoldInfo::ClearFilter() {
   filterSummary_.clear();
+  filterChecks_ = false;  // the trader cleared the choice: accounts that become ready stay unchecked
   for (std::vector<TFilterRow>* rows : {&types_, &contracts_, &users_}) {
     ReleaseFilterRows(rows);
     for (TFilterRow& r : *rows) r.checked = 0;

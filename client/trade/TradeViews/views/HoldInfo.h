@@ -77,6 +77,17 @@ class THoldInfo : public TDataInfo {
   // counter-party price, 2 own side, 3 market ...); false when nothing
   // was sent.
   bool ClosePosition(const std::uint8_t* row, int divisor, int priceRule);
+  // One order of a close: its offset and quantity.
+  struct ClosePart {
+    char offset;
+    std::int32_t qty;
+  };
+  // The orders that close `qty` lots of a position. Where the exchange
+  // takes close-today as an offset of its own (SHFE, INE, a commodity of
+  // cover mode 'T') a close of today's lots must say so: the lots from
+  // earlier days close first with 'C', today's with 'T'; elsewhere one
+  // order with 'C'. None for no lots.
+  static std::vector<ClosePart> SplitClose(const korvane::TPositionData& position, std::int32_t qty);
   // The selected position row, null for none or the total row. The
   // selection is the position's identity (account, contract, direction,
   // hedge; the position number too in the details list), never a row
@@ -123,7 +134,8 @@ class THoldInfo : public TDataInfo {
   void BuildTypeList();
   void MarkAvailable();
   // The ready accounts again; with `selectFromFilter` checked as the
-  // account filter says.
+  // account filter says, else with their checks kept and the accounts the
+  // filter names that have become ready since checked.
   void RebuildUserList(bool selectFromFilter);
   void RebuildFilterSummary();
   void BuildNotice();
@@ -153,6 +165,9 @@ class THoldInfo : public TDataInfo {
   int menuAdded_ = 0;
   korvane::TAccountFilterRecord filter_{};
   bool hasFilter_ = false;
+  // Whether the account filter decides the user list's checks (also for
+  // accounts whose login becomes ready after the filter came).
+  bool filterChecks_ = false;
   std::vector<TFilterRow> types_;      // column 0
   std::vector<TFilterRow> contracts_;  // column 1
   std::vector<TFilterRow> users_;      // column 17

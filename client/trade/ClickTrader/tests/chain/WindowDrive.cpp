@@ -26,6 +26,9 @@
 //   "hold selected": the position list's selection as its query 1237 gives
 //     it: "hold selected <contract> <direct> <lots>", "hold selected none".
 //   "hold state": "hold tab <tab last reported> box <query box shown 0|1>".
+//   "hold view": the address of the page's position view (the trade-view
+//     plug-in's positions tab, live in this process), for the trade-view
+//     plug-in's chain build to read its lists: "hold view <hex>".
 //   "hold builder": the combination builder as the self-defined button opens
 //     it (the page's own opener, watched from the first "hold" command on):
 //     "hold builder open <0|1> opened <times> row <contract of the row it
@@ -41,6 +44,8 @@
 //     "strategy shown".
 //   "strategy price": "strategy price <the price box's text, - empty>
 //     pending <0|1> contract <the panel's contract, - none>".
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -193,6 +198,11 @@ std::string Hold(std::istringstream& in) {
     const std::int32_t lots = p.PositionQty;
     return "hold selected " + std::string(p.ContractNo, strnlen(p.ContractNo, sizeof p.ContractNo)) + " " +
            std::string(1, p.Direct) + " " + std::to_string(lots);
+  }
+  if (what == "view") {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(view)));
+    return std::string("hold view ") + text;
   }
   if (what == "state") {
     return "hold tab " + std::to_string(page->TabIndex()) + " box " + (page->QueryBox()->IsVisible() ? "1" : "0");

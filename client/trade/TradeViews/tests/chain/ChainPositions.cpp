@@ -16,6 +16,11 @@
 //     and 13 (fill number) joined by tabs (UTF-8).
 //   "holdtab": a titled positions tab shown on a form: "<positions tab slot>".
 //   "holdtabrows <slot> <list 0-2>": that list's rows as "holdrows" says them.
+//   "holdtake <hex>": a positions tab another plug-in made through the
+//     factory (the address of its view handle, as that plug-in's chain build
+//     hands it) taken as a positions tab slot: "<slot>", "none" when the
+//     handle is no positions tab.
+//   "holdtabnotice <slot>": its positions list's status-line notice (UTF-8).
 //   "holdtabpick <slot> <contract>": the shown list's row of the contract
 //     selected, then query 1237: "picked <contract>" or "picked none".
 //   "holdtabuser <slot> <user>": message 1144 with that user number, then the
@@ -23,6 +28,7 @@
 //   "holdmenu <slot> <kind> <contract> <quantity or -> <price or ->": the
 //     position dialog of that kind on the contract's row of the shown list,
 //     the typed values set, confirmed: "sent items=<codes,> price=<box>".
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -199,6 +205,22 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     g_holdTabs.push_back(tab);
     answer = std::to_string(slot);
     return true;
+  }
+  if (verb == "holdtake") {
+    std::string hex;
+    in >> hex;
+    const unsigned long long address = std::strtoull(hex.c_str(), nullptr, 16);
+    auto* handle = reinterpret_cast<korvane::ITradeView*>(static_cast<std::uintptr_t>(address));
+    auto* tab = handle != nullptr ? dynamic_cast<tradeviews::THoldTab*>(handle) : nullptr;
+    if (tab == nullptr) return answer = "none", true;
+    answer = std::to_string(g_holdTabs.size());
+    g_holdTabs.push_back(tab);
+    return true;
+  }
+  if (verb == "holdtabnotice") {
+    tradeviews::THoldTab* tab = HoldTabAt(in);
+    tradeviews::THoldInfo* view = tab != nullptr ? tab->View(0) : nullptr;
+    return answer = view != nullptr ? HoldUtf8(view->Notice()) : "none", true;
   }
   if (verb == "holdtabrows" || verb == "holdtabpick" || verb == "holdtabuser" || verb == "holdmenu") {
     tradeviews::THoldTab* tab = HoldTabAt(in);
