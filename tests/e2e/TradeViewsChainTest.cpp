@@ -802,6 +802,12 @@ TEST_F(TradeViewsChain, TheSpreadPositionDialogReachesSharedServices) {
   const std::string spread = "DCE|S|A|2305|2309";
   const std::string name = Ask("tv name " + spread, "tv ").substr(3);
   EXPECT_EQ(name, "SP a2305&a2309");
+  // The dialog offers the accounts ClientLink lists with a ready login:
+  // 10001's user record comes after its login's ready notice.
+  std::string ready;
+  for (int i = 0; i < 300 && (ready = Ask("tv userready 10001", "tv ")) != "tv userready 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(ready, "tv userready 1") << Recent();
   EXPECT_EQ(Ask("tv spreadhold " + spread + " 10001 2", "tv "), "tv sent " + name) << Recent();
   const std::string noted = "local spread position " + spread + " of 10001: B 2 at 1, ";
   bool seen = false;
