@@ -802,6 +802,12 @@ TEST_F(TradeViewsChain, TheSpreadPositionDialogReachesSharedServices) {
   const std::string spread = "DCE|S|A|2305|2309";
   const std::string name = Ask("tv name " + spread, "tv ").substr(3);
   EXPECT_EQ(name, "SP a2305&a2309");
+  // The dialog offers the accounts ClientLink lists with a ready login:
+  // 10001's user record comes after its login's ready notice.
+  std::string ready;
+  for (int i = 0; i < 300 && (ready = Ask("tv userready 10001", "tv ")) != "tv userready 1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(ready, "tv userready 1") << Recent();
   EXPECT_EQ(Ask("tv spreadhold " + spread + " 10001 2", "tv "), "tv sent " + name) << Recent();
   const std::string noted = "local spread position " + spread + " of 10001: B 2 at 1, ";
   bool seen = false;
@@ -1064,13 +1070,28 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
 // direction reversed).
 TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
   const std::string working = MakeList(2);
+  const std::string queued = Ask("tv statetext 4", "tv ").substr(3);
+  ASSERT_FALSE(queued.empty());
   const std::string id = Insert("DCE|F|M|2309 2 BC 2000 1");
   ASSERT_FALSE(id.empty());
-  const auto rows = WaitRows(working, [&](const auto& r) { return RowOf(r, id) > 0; });
-  const int row = RowOf(rows, id);
-  ASSERT_GT(row, 0) << Recent() << inst.Logs();
-  const std::size_t since = inst.Seen().size();
-  EXPECT_EQ(Ask("tv orderclick " + working + " " + std::to_string(row), "tv "), "tv clicked");
+  // The click lands on the order resting queued at the exchange. A page
+  // may still replace the rows between the read and the click (the new
+  // list's table is set up on the server while the order comes in): the
+  // probe clicks only a row its view holds, else says "none", and the
+  // rows are read again.
+  std::size_t since = 0;
+  std::string clicked;
+  for (int attempt = 0; attempt < 20 && clicked != "tv clicked"; ++attempt) {
+    const auto rows = WaitRows(working, [&](const auto& r) {
+      const int at = RowOf(r, id);
+      return at > 0 && r[std::size_t(at - 1)].cells[3] == queued;
+    });
+    const int row = RowOf(rows, id);
+    ASSERT_GT(row, 0) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent() << inst.Logs();
+    since = inst.Seen().size();
+    clicked = Ask("tv orderclick " + working + " " + std::to_string(row), "tv ");
+  }
+  ASSERT_EQ(clicked, "tv clicked") << Recent();
   ASSERT_TRUE(inst.WaitFor("rx0 TradeViews SynOrder ", since, true)) << Recent();
   const std::vector<std::string> heard = Lines("rx0 TradeViews ", since);
   ASSERT_GE(heard.size(), 2u) << Recent();

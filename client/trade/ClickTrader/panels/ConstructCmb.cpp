@@ -300,17 +300,20 @@ void TConstructCmb::OnTableData(const char* table, std::int32_t first, std::uint
 }
 
 // The ledger keeps no rows for this kind: it pushes the table's keys once
-// it is open (and again after a change), each frame full but the last.
+// it is open (and again after a change), each frame full but the last. One
+// answer is at most the rows the dialog asks for: once that many are in the
+// answer is whole, whatever further full frames say, and later pushes are
+// ignored, so a server that keeps pushing cannot grow the gathered keys.
 void TConstructCmb::OnTableChanged(const char* table, std::uint32_t, korvane::IDataContainer* rows) {
   if (table == nullptr || std::strncmp(table, tableReq_.TableName, sizeof tableReq_.TableName) != 0) return;
   std::lock_guard<std::mutex> guard(gatherLock_);
   if (!awaiting_) return;
   const std::uint32_t given = rows != nullptr ? std::uint32_t(std::max(0, rows->Count())) : 0;
-  for (std::uint32_t i = 0; i < given; ++i) {
+  for (std::uint32_t i = 0; i < given && gathered_.size() < std::size_t(kRowsAsked); ++i) {
     const auto* cell = static_cast<const char*>(rows->At(i));
     if (cell != nullptr) gathered_.push_back(CellText(cell, kCellSize));
   }
-  if (given >= kKeysPerFrame) return;
+  if (given >= kKeysPerFrame && gathered_.size() < std::size_t(kRowsAsked)) return;
   awaiting_ = false;
   if (form_ != nullptr) form_->PostUserMsg(kMsgRowsGathered, 0, 0);
 }

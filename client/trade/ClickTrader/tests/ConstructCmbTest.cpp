@@ -218,6 +218,34 @@ TEST_F(ConstructCmbTest, TheTablesPushedKeysAreItsRows) {
   Close(dialog);
 }
 
+// A server that keeps pushing full frames never ends its answer by a short
+// one: the dialog takes the rows it asked for as the whole answer and
+// ignores every later push, so the keys it gathers stay bounded.
+TEST_F(ConstructCmbTest, FullFramesWithoutEndMakeOneAnswerOfTheRowsAsked) {
+  auto dialog = Open(PositionRow("U1", "DCE|F|m|2401", 'S', 'T'));
+  // Keys of a contract without a name are gathered but never offered.
+  std::vector<std::string> frame(TConstructCmb::kKeysPerFrame, Cell("U1", "DCE|F|m|9999", "1^1^1^1"));
+  auto push = [&](const std::string& first, std::size_t size) {
+    frame[0] = Cell("U1", first, "1^1^1^1");
+    korvane::TContainer rows;
+    for (std::size_t i = 0; i < size; ++i) rows.Add(frame[i].data());
+    const std::string name = dialog->TableName();
+    link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(name.c_str(), 0, &rows); });
+    Pump();
+  };
+  const std::size_t framesAsked = std::size_t(TConstructCmb::kRowsAsked) / TConstructCmb::kKeysPerFrame;
+  push("DCE|F|m|2405", frame.size());
+  for (std::size_t i = 1; i < framesAsked; ++i) {
+    EXPECT_TRUE(dialog->Leg2Codes().empty()) << "frame " << i;
+    push("DCE|F|m|9999", frame.size());
+  }
+  EXPECT_EQ(dialog->Leg2Codes(), std::vector<std::string>{"DCE|F|m|2405"});
+  for (int i = 0; i < 20; ++i) push("DCE|F|m|2409", frame.size());
+  push("DCE|F|m|2409", 3);
+  EXPECT_EQ(dialog->Leg2Codes(), std::vector<std::string>{"DCE|F|m|2405"});
+  Close(dialog);
+}
+
 TEST_F(ConstructCmbTest, AnAnswerInFramesIsGatheredUpToItsCount) {
   auto dialog = Open(PositionRow("U1", "DCE|F|m|2401", 'S', 'T'));
   std::vector<std::string> cells;

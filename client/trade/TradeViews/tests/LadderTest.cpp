@@ -435,6 +435,54 @@ TEST_F(LadderTest, AnOrderClickCancelsBothSidesAtThePrice) {
   EXPECT_EQ(panels_.BoxTexts().back(), L"#972");
 }
 
+// The ladder's rows are prices: the selection stays on the chosen price
+// while the ladder re-centres under it, and a click acts on the price its
+// row showed when drawn, even when a quote has moved the ladder since.
+TEST_F(LadderTest, TheSelectionAndClicksGoByThePriceTheRowShowed) {
+  TGridOrder& ladder = Make(12);
+  SelectAccount(ladder);
+  korvane::TContractData q = Quote();
+  q.Last = Price(100.0);
+  Send(ladder, q);
+  PushOrders({LadderOrderRow({11, 'B', 100.0, 2}), LadderOrderRow({12, 'B', 100.5, 1})}, ladder.OrderQueryId(), true);
+  auto draw = [&]() {
+    ladder.BeforeDraw();
+    ladder.AfterDraw();
+  };
+  draw();
+  tradeviews::TQuoteGrid* grid = ladder.LadderGrid();
+  grid->SelectRow(7);  // 100.0
+  draw();
+  ASSERT_TRUE(ladder.SelectedPrice().has_value());
+  EXPECT_EQ(*ladder.SelectedPrice(), 100.0);
+  struct Step {
+    double last;
+    int row;  // the grid row selected after the draw, 0 for none
+  };
+  for (const Step& s : {Step{101.0, 9}, Step{110.0, 0}, Step{99.5, 6}, Step{100.0, 7}}) {
+    q.Last = Price(s.last);
+    Send(ladder, q);
+    draw();
+    EXPECT_EQ(grid->CurrentRow, s.row) << s.last;
+    EXPECT_EQ(grid->Selection, s.row > 0 ? std::vector<std::int32_t>{s.row} : std::vector<std::int32_t>{}) << s.last;
+    if (s.row > 0) EXPECT_EQ(ladder.LadderPrice(s.row), 100.0) << s.last;
+  }
+  // A quote after the last draw: row 7 still shows 100.0 until the next one.
+  q.Last = Price(100.5);
+  Send(ladder, q);
+  Click(ladder, 7, 0);
+  EXPECT_EQ(Cancels(), std::vector<std::string>{"11"});
+  Click(ladder, 7, 1);
+  ASSERT_EQ(host_->clicks.size(), 1u);
+  EXPECT_EQ(double(host_->clicks[0].price), 100.0);
+  // Another contract: nothing stays chosen.
+  std::strcpy(q.Key.ContractNo, "SHFE|F|CU|2310");
+  Send(ladder, q);
+  draw();
+  EXPECT_FALSE(ladder.SelectedPrice().has_value());
+  EXPECT_TRUE(grid->Selection.empty());
+}
+
 TEST_F(LadderTest, OrderAnswersAndPushesKeepTheMap) {
   TGridOrder& ladder = Make(12);
   SelectAccount(ladder);

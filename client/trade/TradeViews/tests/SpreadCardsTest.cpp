@@ -246,6 +246,53 @@ TEST_F(SpreadCardsTest, TheMenuFollowsTheRowStateAndActsOnTheRow) {
   EXPECT_EQ(action[0][21], 4);
 }
 
+// The menu's row commands act on the order whose card the trader chose,
+// kept by its id while cards come and go above it, and on nothing once it
+// has left the table.
+TEST_F(SpreadCardsTest, TheMenuActsOnTheChosenOrderWhileCardsComeAndGoAboveIt) {
+  TPendView* view = Make<TPendView>(true, 2, 5, nullptr);
+  auto card = [](std::int32_t id) {
+    CardSpec spec;
+    spec.id = id;
+    return CardRow(spec);
+  };
+  auto cancelled = [&]() {
+    std::vector<std::uint32_t> ids;
+    for (const std::string& bytes : TableCallBytes("CancelSpreadOrder")) {
+      std::uint32_t id = 0;
+      std::memcpy(&id, bytes.data(), 4);
+      ids.push_back(id);
+    }
+    link_.ClearTableCalls();
+    return ids;
+  };
+  Load(view, {card(31), card(32)}, {"2", "2"});
+  link_.ClearTableCalls();
+  view->RunCommand(51);
+  EXPECT_TRUE(cancelled().empty()) << "nothing chosen yet";
+  // The right click on 32's card, then a new order above it.
+  view->Grid()->CurrentRow = 1;
+  view->PrepareMenu(1);
+  Load(view, {card(33), card(31), card(32)}, {"2", "2", "2"});
+  EXPECT_EQ(view->Grid()->CurrentRow, 2);
+  view->RunCommand(51);
+  EXPECT_EQ(cancelled(), std::vector<std::uint32_t>{32});
+  // A page whose cards cannot be built yet: the cards shown stay, and so
+  // does the order they name.
+  Load(view, {card(34), card(33), card(31), card(32)}, {"2", "2", "2"});
+  view->RunCommand(51);
+  EXPECT_EQ(cancelled(), std::vector<std::uint32_t>{32});
+  // Gone from the whole table: nothing is chosen, nothing cancelled.
+  Load(view, {card(33), card(31)}, {"2", "2"});
+  EXPECT_EQ(view->Grid()->CurrentRow, -1);
+  view->RunCommand(51);
+  EXPECT_TRUE(cancelled().empty());
+  // A click on a card chooses again.
+  view->Grid()->CurrentRow = 0;
+  view->RunCommand(51);
+  EXPECT_EQ(cancelled(), std::vector<std::uint32_t>{33});
+}
+
 TEST_F(SpreadCardsTest, AHeldOrderIsCancelledOnlyAfterTheUserAgrees) {
   TPendView* view = Make<TPendView>(true, 2, 5, nullptr);
   CardSpec held;

@@ -254,6 +254,44 @@ TEST_F(StrategyViewsTest, ButtonsActOnTheSelectedOrderOnly) {
   }
 }
 
+// A page that replaces the rows while the view is hidden leaves the cells
+// as they were until the next page is shown: a button acts on the order
+// the selected row shows, never on the one the new page holds there.
+TEST_F(StrategyViewsTest, ButtonsActOnTheOrderTheSelectedRowShows) {
+  TStrategicInfo& view = Make();
+  Page({Record({.id = 7}), Record({.id = 8})});
+  view.Grid()->SelectRow(2);
+  auto sent = [&]() {
+    std::vector<std::uint32_t> ids;
+    for (const std::string& bytes : Calls("ActionExt2")) {
+      korvane::TExt2ActionReq a;
+      std::memcpy(&a, bytes.data(), sizeof a);
+      ids.push_back(a.RecordId);
+    }
+    link_.ClearTableCalls();
+    return ids;
+  };
+  link_.ClearTableCalls();
+  view.Hide();
+  Page({Record({.id = 9}), Record({.id = 7}), Record({.id = 8})});
+  view.Show();
+  Pump();
+  ASSERT_EQ(Cell(2, 0), L"8");
+  view.OnActionButton(TStrategicInfo::kCancel);
+  EXPECT_EQ(sent(), std::vector<std::uint32_t>{8});
+  // The shown order has left the page: nothing is sent.
+  view.Hide();
+  Page({Record({.id = 9}), Record({.id = 7})});
+  view.Show();
+  Pump();
+  view.OnActionButton(TStrategicInfo::kCancel);
+  EXPECT_TRUE(sent().empty());
+  // Once the page is shown, the row number holds as the view keeps it.
+  Page({Record({.id = 9}), Record({.id = 7})});
+  view.OnActionButton(TStrategicInfo::kCancel);
+  EXPECT_EQ(sent(), std::vector<std::uint32_t>{7});
+}
+
 TEST_F(StrategyViewsTest, LogLinesShowNewestFirstAndFollowTheClickedOrder) {
   TStrategicInfo& view = Make();
   Page({Record({.id = 7}), Record({.id = 8})});

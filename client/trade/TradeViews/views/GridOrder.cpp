@@ -282,6 +282,46 @@ double TGridOrder::LadderPrice(int row) const {
   return reference.value_or(0) + double(k) * step_;
 }
 
+double TGridOrder::ShownPrice(int row) const {
+  if (row >= 2 && std::size_t(row) < shownPrices_.size()) return shownPrices_[std::size_t(row)];
+  return LadderPrice(row);
+}
+
+std::int64_t TGridOrder::PriceKey(double price) const {
+  return step_ > 0 ? std::llround(price / step_) : std::llround(price * 1e8);
+}
+
+std::optional<double> TGridOrder::SelectedPrice() const {
+  if (!selectedKey_) return std::nullopt;
+  return step_ > 0 ? double(*selectedKey_) * step_ : double(*selectedKey_) / 1e8;
+}
+
+void TGridOrder::KeepSelection() {
+  // A row the trader chose since the last pass (a click, a key) names the
+  // price it showed then.
+  if (grid_ != nullptr && grid_->CurrentRow != placedRow_) {
+    selectedKey_.reset();
+    const int row = grid_->CurrentRow;
+    if (row >= 2 && row < EffectiveRows() && (!shownPrices_.empty() || HasReference()))
+      selectedKey_ = PriceKey(ShownPrice(row));
+  }
+  shownPrices_.clear();
+  if (HasReference()) {
+    shownPrices_.assign(std::size_t(std::max(EffectiveRows(), 0)), 0.0);
+    for (int r = 2; r < EffectiveRows(); ++r) shownPrices_[std::size_t(r)] = LadderPrice(r);
+  }
+  int placed = 0;
+  if (selectedKey_)
+    for (int r = 2; r < int(shownPrices_.size()) && placed == 0; ++r)
+      if (PriceKey(shownPrices_[std::size_t(r)]) == *selectedKey_) placed = r;
+  placedRow_ = placed;
+  if (grid_ == nullptr) return;
+  // Set during the pass itself: no redraw is asked for.
+  grid_->CurrentRow = placed;
+  grid_->Selection.clear();
+  if (placed > 0) grid_->Selection.push_back(placed);
+}
+
 std::wstring TGridOrder::PriceText(double price) const {
   korvane::IClientLink* link = TradeLink();
   char text[64] = {};
@@ -323,6 +363,7 @@ void TGridOrder::BeforeDraw() {
       centre_ = 0;
     }
   }
+  KeepSelection();
   FillTotalsRow();
 }
 
@@ -524,7 +565,7 @@ void TGridOrder::OnCellClick(std::int64_t packedCell) {
       ShowMessageBox(GetOwnerForm(), lang.SelfDefineText(47).c_str(), lang.SelfDefineText(322).c_str(), 0, 0, 0);
     return;
   }
-  const double price = LadderPrice(row);
+  const double price = ShownPrice(row);
   if (columnId == 1 || columnId == 3) {
     korvane::TGridClickRec click{};
     click.kind = 0;
@@ -670,6 +711,13 @@ void TGridOrder::TakeQuote(char openCover, const korvane::TContractData& quote) 
   if (contractChanged) {
     LookUpContract();
     frozen_ = quote_;
+    // Another contract's prices: nothing chosen, nothing shown yet.
+    selectedKey_.reset();
+    shownPrices_.clear();
+    if (grid_ != nullptr) {
+      grid_->CurrentRow = placedRow_ = 0;
+      grid_->Selection.clear();
+    }
   }
   if (grid_ != nullptr) grid_->RedrawLater();
 }

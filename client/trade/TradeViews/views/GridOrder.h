@@ -71,6 +71,13 @@ class TGridOrder final : public TDataInfo, public korvane::ISwtTradeSpi {
   bool HasReference() const { return GetReference().has_value(); }
   // The price of a data row (from 2), valid with a reference.
   double LadderPrice(int row) const;
+  // The price a data row showed when the ladder was last drawn (a click
+  // acts on what the trader saw, not on where a newer quote would put the
+  // row); LadderPrice before the first draw with a reference.
+  double ShownPrice(int row) const;
+  // The price of the chosen row, kept across re-centring: the grid's
+  // selection stays on the row showing it. None before a row is chosen.
+  std::optional<double> SelectedPrice() const;
   double PriceStep() const { return step_; }
   // The cell as the grid would draw it (data rows: FormatLadderCell; row 1: totals).
   TGridTripleData DrawnCell(int row, int column);
@@ -103,6 +110,10 @@ class TGridOrder final : public TDataInfo, public korvane::ISwtTradeSpi {
   void SetAccountFromText(const char* accountNumber);
   void FillTotalsRow();
   int EffectiveRows() const;
+  // Before each pass: the prices the rows will show, and the selection put
+  // on the row showing the chosen price (none while it is off the ladder).
+  void KeepSelection();
+  std::int64_t PriceKey(double price) const;
 
   korvane::GridClickCallback callback_ = nullptr;
   korvane::TAccountFilterRecord filter_{};
@@ -118,6 +129,11 @@ class TGridOrder final : public TDataInfo, public korvane::ISwtTradeSpi {
   int mode_ = 0, modeBefore3_ = 0;
   bool hover_ = false;
   std::optional<double> drawnReference_;
+  // The selection by price, never by row: rows change prices whenever the
+  // ladder re-centres on a new reference.
+  std::vector<double> shownPrices_;        // by grid row, as drawn; empty without a reference
+  std::optional<std::int64_t> selectedKey_;  // the chosen price in steps (PriceKey)
+  int placedRow_ = 0;                      // the grid row the selection was last put on
   int rows_ = 0;
   // The pitch of a row: the grid draws RowHeight and a line, so its
   // RowHeight is one less and the rows that fit are all drawn whole.

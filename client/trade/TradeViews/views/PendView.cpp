@@ -95,6 +95,7 @@ TPendView::TPendView(bool withMenu, int viewType, int columns, void* tab) : view
   grid_->NotifyUser = this;
   grid_->NotifyCallback = &Sink::OnGrid;
   grid_->SetRowCount(0);
+  grid_->CurrentRow = -1;  // nothing chosen before a click
   AddChild(grid_);
   ApplyFontSize();
   if (withMenu) {
@@ -175,6 +176,9 @@ void TPendView::RefreshRows() {
   grid_->RowUnits.clear();
   for (int r = 0; r < total; ++r) grid_->SetRowUnits(grid_->FixedRows + r, lineCounts_[std::size_t(r)] + 1);
   grid_->SetRowCount(grid_->FixedRows + total);
+  const std::optional<std::uint32_t> chosen = ChosenId();
+  shownFirstRow_ = grid_->FixedRows + page_.first;
+  shownIds_.clear();
   bool stop = false;
   for (std::uint32_t i = 0; i < page_.count && !stop; ++i) {
     const int gridRow = grid_->FixedRows + page_.first + int(i);
@@ -182,9 +186,45 @@ void TPendView::RefreshRows() {
     if (row == nullptr) break;
     auto copy = std::make_unique<TSpreadOrderData>(*row);
     for (int c = 0; c < grid_->ColCount && !stop; ++c) stop = !BuildCell(*copy, gridRow, c);
+    if (!stop) shownIds_.push_back(OrderId(*copy));
   }
+  // The choice goes with its order's card; an order no longer in the
+  // whole table leaves nothing chosen.
+  placedRow_ = -1;
+  if (chosen) {
+    const auto found = std::find(shownIds_.begin(), shownIds_.end(), *chosen);
+    if (found != shownIds_.end()) placedRow_ = shownFirstRow_ + int(found - shownIds_.begin());
+  }
+  const bool whole = page_.first == 0 && std::int64_t(page_.count) >= std::int64_t(total);
+  chosenId_ = placedRow_ >= 0 || !whole ? chosen : std::nullopt;
+  grid_->CurrentRow = placedRow_;
   grid_->Updating = false;
   grid_->RedrawLater();
+}
+
+std::optional<std::uint32_t> TPendView::ShownIdAt(int gridRow) const {
+  const std::int64_t i = std::int64_t(gridRow) - shownFirstRow_;
+  if (gridRow < 0 || i < 0 || std::uint64_t(i) >= shownIds_.size()) return std::nullopt;
+  return shownIds_[std::size_t(i)];
+}
+
+std::optional<std::uint32_t> TPendView::ChosenId() const {
+  if (grid_ == nullptr) return std::nullopt;
+  if (grid_->CurrentRow == placedRow_) return chosenId_;
+  return ShownIdAt(grid_->CurrentRow);
+}
+
+const TSpreadOrderData* TPendView::ChosenRow() const { return RowById(ChosenId()); }
+
+const TSpreadOrderData* TPendView::RowById(std::optional<std::uint32_t> id) const {
+  if (!id) return nullptr;
+  for (std::uint32_t i = 0; i < page_.count && i < page_.records.size(); ++i) {
+    const std::vector<std::uint8_t>& record = page_.records[i];
+    if (record.size() < sizeof(TSpreadOrderData)) continue;
+    const auto* row = reinterpret_cast<const TSpreadOrderData*>(record.data());
+    if (OrderId(*row) == *id) return row;
+  }
+  return nullptr;
 }
 
 TPendView::Button TPendView::ButtonAt(const TSpreadOrderData&, int column) const {
@@ -293,7 +333,8 @@ void TPendView::OnButton(int gridRow, int column) {
 
 void TPendView::PrepareMenu(int gridRow) {
   if (menu_ == nullptr || menu_->GetMenuInd(49u) < 0) return;
-  const TSpreadOrderData* row = RowAt(gridRow);
+  // The order whose card is under the mouse, as the page now holds it.
+  const TSpreadOrderData* row = RowById(ShownIdAt(gridRow));
   const char state = row != nullptr ? char(row->Byte967) : 0;
   menu_->SetEnabled(menu_->GetMenuInd(49u), row != nullptr && state == '2' ? 1 : 0);
   menu_->SetEnabled(menu_->GetMenuInd(50u), row != nullptr && state == 'D' ? 1 : 0);
@@ -336,7 +377,7 @@ void TPendView::RunCommand(unsigned int id) {
     if (link->SendTable4200(&request) != 0) LogLine("spread orders: table action %u was not written", unsigned(id));
     return;
   }
-  const TSpreadOrderData* found = grid_ != nullptr ? RowAt(grid_->CurrentRow) : nullptr;
+  const TSpreadOrderData* found = ChosenRow();
   if (found == nullptr) return;
   auto row = std::make_unique<TSpreadOrderData>(*found);
   const std::uint32_t orderId = OrderId(*row);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ class TPendView : public TSpreadView {
   korvane::IBaseFrm* ReportFrame() const { return reportFrame_; }
   // The row of a grid row when it lies in the loaded page.
   const korvane::TSpreadOrderData* RowAt(int gridRow) const;
+  // The order the trader chose (a click on its card since the cards were
+  // last built, else the one kept by its spread-order id) when the loaded
+  // page holds it; none otherwise. The menu's row commands act on it.
+  const korvane::TSpreadOrderData* ChosenRow() const;
 
  protected:
   void MsgDraw(void* renderTarget) override;
@@ -109,6 +114,17 @@ class TPendView : public TSpreadView {
 
   std::mutex lock_;  // guards lineCounts_ (the push thread writes them)
   std::vector<int> lineCounts_;
+
+  // The choice kept across rebuilds by the order's id, never by its row:
+  // a card inserted or removed above it, or a page the cards could not be
+  // rebuilt from, leaves a command on the order the trader chose.
+  std::optional<std::uint32_t> ChosenId() const;
+  std::optional<std::uint32_t> ShownIdAt(int gridRow) const;
+  const korvane::TSpreadOrderData* RowById(std::optional<std::uint32_t> id) const;
+  std::vector<std::uint32_t> shownIds_;  // the order id of each card as last built
+  int shownFirstRow_ = 0;                // the grid row of shownIds_[0]
+  std::optional<std::uint32_t> chosenId_;
+  int placedRow_ = -1;  // the grid row the choice was last put on, -1 for none
 };
 
 // The orders with fills: the synchronise button becomes the repair button

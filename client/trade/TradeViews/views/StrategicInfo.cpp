@@ -192,7 +192,7 @@ void TStrategicInfo::OnMenuCommand(unsigned int id) {
 }
 
 void TStrategicInfo::OnActionButton(int button) {
-  const korvane::TExt2Data* row = RowAt(grid_ != nullptr ? grid_->CurrentRow : 0);
+  const korvane::TExt2Data* row = ShownRowAt(grid_ != nullptr ? grid_->CurrentRow : 0);
   if (row == nullptr) return;
   static constexpr char kActions[3] = {'R', 'S', 'C'};
   if (button >= 0 && button < 3) SendAction(row, kActions[button], false);
@@ -213,6 +213,19 @@ const korvane::TExt2Data* TStrategicInfo::RowAt(int gridRow) const {
   return reinterpret_cast<const korvane::TExt2Data*>(bytes);
 }
 
+const korvane::TExt2Data* TStrategicInfo::ShownRowAt(int gridRow) const {
+  const auto shown = shownIds_.find(gridRow);
+  if (shown == shownIds_.end()) return nullptr;
+  const korvane::TExt2Data* row = RowAt(gridRow);
+  if (row != nullptr && std::uint32_t(row->RecordId) == shown->second) return row;
+  for (std::uint32_t i = 0; i < page_.count && i < page_.records.size(); ++i) {
+    if (page_.records[i].size() < sizeof(korvane::TExt2Data)) continue;
+    const auto* other = reinterpret_cast<const korvane::TExt2Data*>(page_.records[i].data());
+    if (std::uint32_t(other->RecordId) == shown->second) return other;
+  }
+  return nullptr;
+}
+
 void TStrategicInfo::UpdateRows(const void*) {
   const int top = GetTopRow();
   const korvane::TExt2Data* selected = RowAt(grid_ != nullptr ? grid_->CurrentRow : 0);
@@ -223,9 +236,12 @@ void TStrategicInfo::UpdateRows(const void*) {
 
 void TStrategicInfo::FillRows(int topRow) {
   FillPageCells(topRow, sizeof(korvane::TExt2Data),
-                [&](const std::uint8_t* record, int, const TColumnEntry& column, TGridCellData& cell) {
+                [&](const std::uint8_t* record, int gridRow, const TColumnEntry& column, TGridCellData& cell) {
                   GetCellData(record, column.id, cell);
+                  shownIds_[gridRow] = std::uint32_t(reinterpret_cast<const korvane::TExt2Data*>(record)->RecordId);
                 });
+  // Rows past the table's end are gone from the grid.
+  shownIds_.erase(shownIds_.lower_bound(std::max(page_.total, 0) + 1), shownIds_.end());
 }
 
 std::wstring TStrategicInfo::FormatOrderPrice(const korvane::TExt2Data& row) const {

@@ -7,6 +7,7 @@
 // for view type 14. UI thread.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ class TStrategicInfo : public TDataInfo {
   void BuildMenu();
   void Export();
   const korvane::TExt2Data* RowAt(int gridRow) const;
+  // The order the grid row showed when its cells were last built, as the
+  // page holds it now; none when the page no longer holds it.
+  const korvane::TExt2Data* ShownRowAt(int gridRow) const;
 
   std::unique_ptr<VCMenu> menu_;
   std::unique_ptr<Sink> sink_;
@@ -81,6 +85,11 @@ class TStrategicInfo : public TDataInfo {
   bool hasFilter_ = false;
   VCButton* buttons_[3] = {};
   TStrategicLog* log_ = nullptr;  // a child control, owned
+  // The strategy-order id each grid row shows, as its cells were last
+  // built: a page can replace the rows without the cells (while the view
+  // is hidden, or away from the grid's top row), and a button acts on the
+  // order the selected row shows.
+  std::map<int, std::uint32_t> shownIds_;
 };
 
 }  // namespace tradeviews

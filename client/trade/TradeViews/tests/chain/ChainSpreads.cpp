@@ -5,6 +5,9 @@
 //     command would wait for the user): "sent <name>" when the record went
 //     to ClientLink, "refused <hint>" when the dialog kept it, "noinit"
 //     when the spread has no name (texts UTF-8).
+//   "userready <user>": "userready 1" when ClientLink lists a record of the
+//     user whose login is ready (the accounts the dialog offers), else
+//     "userready 0".
 //   "spreadtab": the "SpreadTab" window made (once) in a form of its own
 //     and shown: "spreadtab made".
 //   "spreadpage <page>": the tab's page (0 working, 2 finished) chosen and
@@ -25,11 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "CellText.h"
 #include "Edits.h"
 #include "Globals.h"
 #include "ShapedGrid.h"
 #include "SpreadHoldModify.h"
 #include "SpreadTab.h"
+#include "UserFilter.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/VornLib.h"
 #include "platform/Codepage.h"
@@ -166,6 +171,15 @@ std::string CompareBoardCopy(tradeviews::TPendView& view, std::istringstream& in
 bool ChainSpreadVerb(const std::string& verb, std::istringstream& in, std::string& answer) {
   if (verb == "spreadhold") {
     answer = SpreadHold(in);
+    return true;
+  }
+  if (verb == "userready") {
+    std::string user;
+    in >> user;
+    bool ready = false;
+    for (const korvane::TUserRecord* u : tradeviews::WalkUsers(tradeviews::TradeLink()))
+      ready = ready || (u->Login != nullptr && u->Login->IsReady == 1 && tradeviews::FieldText(u->User) == user);
+    answer = ready ? "userready 1" : "userready 0";
     return true;
   }
   if (verb == "spreadtab") {

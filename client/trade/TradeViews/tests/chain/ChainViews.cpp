@@ -81,8 +81,10 @@
 //     grid row ";" and the texts of columns 0-9 (UTF-8) joined by tabs, then
 //     a tab and "buy" when the direction is drawn in colour 4, else "other".
 //   "orderclick <order slot> <grid row>": a left click on the row's
-//     contract cell: "clicked".
-//   "orderdbl <order slot> <grid row>": a double click: "done".
+//     contract cell: "clicked", or "none" (no click) when the view's page
+//     does not hold that row.
+//   "orderdbl <order slot> <grid row>": a double click: "done", or "none"
+//     as for "orderclick".
 //   "orderspot <order slot> <grid row>": the centre of the row's contract
 //     cell on its form (DIPs), for input a test injects itself: "spot <x>
 //     <y>", or "hidden" when the cell is not on the grid's shown part.
@@ -793,6 +795,9 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
   if (verb == "orderclick" || verb == "orderdbl") {
     int row = 0;
     in >> row;
+    // A row the view's page no longer holds (a page came since the test
+    // read the rows) is not clicked.
+    if (view->GetRowData(row) == nullptr) return "none";
     const std::int64_t cell = tradeviews::TCellKey{row, view->ColumnPosition(2)}.Value();
     view->OnNotify(verb == "orderclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick, cell, 0, 0);
     return verb == "orderclick" ? "clicked" : "done";
