@@ -54,7 +54,9 @@ enum Stage : std::uint32_t {
   kLinkTradeCallback = 22,// ClientLink: an order record about to go to its subscribers
   kClickOrderSent = 23,   // ClickTrader: a panel's extended order request back from InsertOrderEx (key: its id)
   kLinkFillCallback = 24, // ClientLink: a fill record about to go to its subscribers
-  kStageCount = 25,
+  kGridPaint = 25,        // QuoteBoard: a quote grid's paint entered (UI thread)
+  kGridPainted = 26,      // QuoteBoard: that paint done (key: rows << 32 | cells drawn)
+  kStageCount = 27,
 };
 
 struct StampRecord {
