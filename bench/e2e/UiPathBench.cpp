@@ -636,9 +636,10 @@ bool PutGridOnLoadContracts(e2e::Installation* inst, std::string* problem) {
 // The grid's paints on the UI thread from the stage stamps of [from, to]:
 // each paint's time (us), the rows and the cells it drew.
 struct GridPaints {
-  std::vector<double> all, perRow, perCell;  // us a paint; a paint's us per row and per cell drawn
-  std::vector<double> rows, cells;           // drawn per paint (paints that drew a cell)
-  double total = 0;                          // us of every paint
+  std::vector<double> all, perRow, perCell;           // us a paint; a paint's us per row and per cell drawn
+  std::vector<double> cpuAll, cpuPerRow, cpuPerCell;  // the same in the UI thread's CPU time
+  std::vector<double> rows, cells;                    // drawn per paint (paints that drew a cell)
+  double total = 0, cpuTotal = 0;                     // us of every paint
   int count = 0;
 };
 GridPaints GridPaintsBetween(std::int64_t from, std::int64_t to) {
@@ -654,15 +655,22 @@ GridPaints GridPaintsBetween(std::int64_t from, std::int64_t to) {
       if (at == open.end() || at->second == 0) continue;
       const double us = double(r.ns - at->second) / 1000.0;
       at->second = 0;
-      const double rows = double(r.key >> 32), cells = double(r.key & 0xFFFFFFFFu);
+      const double rows = double(r.key >> 48), cells = double((r.key >> 32) & 0xFFFF);
+      const double cpu = double(r.key & 0xFFFFFFFFu) / 1000.0;
       ++out.count;
       out.total += us;
+      out.cpuTotal += cpu;
       out.all.push_back(us);
+      out.cpuAll.push_back(cpu);
       if (cells > 0) {
         out.rows.push_back(rows);
         out.cells.push_back(cells);
         out.perCell.push_back(us / cells);
-        if (rows > 0) out.perRow.push_back(us / rows);
+        out.cpuPerCell.push_back(cpu / cells);
+        if (rows > 0) {
+          out.perRow.push_back(us / rows);
+          out.cpuPerRow.push_back(cpu / rows);
+        }
       }
     }
   }
@@ -743,9 +751,15 @@ void BM_GridLiveLoad(benchmark::State& state) {
     state.counters["grid_paints_per_s"] = paints.count / seconds;
     state.counters["grid_ms_per_s"] = paints.total / 1000.0 / seconds;
     state.counters["grid_quiet_paints_per_s"] = quietPaints.count / 2.0;
+    state.counters["grid_cpu_ms_per_s"] = paints.cpuTotal / 1000.0 / seconds;
+    // Wall time between the paint's stamps, and the UI thread's CPU time
+    // in it (the same unless the thread waited for a core meanwhile).
     Report(state, paints.all, "grid_tick_");
     Report(state, paints.perRow, "grid_tick_per_quote_");
     Report(state, paints.perCell, "grid_tick_per_cell_");
+    Report(state, paints.cpuAll, "grid_tick_cpu_");
+    Report(state, paints.cpuPerRow, "grid_tick_cpu_per_quote_");
+    Report(state, paints.cpuPerCell, "grid_tick_cpu_per_cell_");
     if (!paints.rows.empty()) {
       state.counters["grid_rows_per_tick"] = Median(paints.rows);
       state.counters["grid_cells_per_tick"] = Median(paints.cells);

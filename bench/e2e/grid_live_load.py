@@ -39,8 +39,8 @@ def one_run(build, folder, n):
     live = next(b for name, b in chain.items() if name.startswith("BM_GridLiveLoad"))
     if live.get("error_occurred"):
         sys.exit("BM_GridLiveLoad: " + live.get("error_message", ""))
-    tick = grid["BM_Tick"]["real_time"]  # us
-    floor = grid["BM_TickFloor"]["real_time"]
+    tick = grid["BM_Tick"]["cpu_time"]  # us of the one thread, as the live figures' CPU time
+    floor = grid["BM_TickFloor"]["cpu_time"]
     figures = {
         "bench_tick_us": tick,
         "bench_floor_us": floor,
@@ -48,14 +48,22 @@ def one_run(build, folder, n):
         "floor_per_cell_us": floor / FLOOR_CELLS,
     }
     for key in ("ui_thread_ms_per_s", "ui_thread_share", "ui_thread_quiet_share", "client_share", "grid_rows",
-                "grid_page_rows", "grid_paints_per_s", "grid_ms_per_s", "grid_rows_per_tick", "grid_cells_per_tick",
-                "grid_tick_median_us", "grid_tick_p99_us", "grid_tick_per_quote_median_us",
-                "grid_tick_per_quote_p99_us", "grid_tick_per_cell_median_us", "grid_tick_per_cell_p99_us",
-                "simfront_changes_per_s"):
+                "grid_page_rows", "grid_paints_per_s", "grid_ms_per_s", "grid_cpu_ms_per_s", "grid_rows_per_tick",
+                "grid_cells_per_tick", "grid_tick_median_us", "grid_tick_p99_us", "grid_tick_cpu_median_us",
+                "grid_tick_cpu_p99_us", "grid_tick_per_quote_median_us", "grid_tick_per_quote_p99_us",
+                "grid_tick_cpu_per_quote_median_us", "grid_tick_cpu_per_quote_p99_us",
+                "grid_tick_per_cell_median_us", "grid_tick_per_cell_p99_us", "grid_tick_cpu_per_cell_median_us",
+                "grid_tick_cpu_per_cell_p99_us", "simfront_changes_per_s"):
         if key in live:
             figures[key] = live[key]
-    if "grid_tick_per_cell_median_us" in figures:
-        figures["live_cell_over_floor"] = figures["grid_tick_per_cell_median_us"] / figures["floor_per_cell_us"]
+    per_cell = figures["floor_per_cell_us"]
+    if "grid_tick_cpu_per_cell_median_us" in figures:
+        figures["live_cell_over_floor"] = figures["grid_tick_cpu_per_cell_median_us"] / per_cell
+        figures["live_cell_wall_over_floor"] = figures["grid_tick_per_cell_median_us"] / per_cell
+    if "grid_tick_cpu_per_quote_median_us" in figures and figures.get("grid_rows_per_tick"):
+        # A quote's floor: the cells a drawn row holds, each at the floor's.
+        cells_per_row = figures["grid_cells_per_tick"] / figures["grid_rows_per_tick"]
+        figures["live_quote_over_floor"] = figures["grid_tick_cpu_per_quote_median_us"] / (cells_per_row * per_cell)
     return load, figures
 
 
@@ -82,8 +90,12 @@ def main():
         print(f"goal: UI thread under 25% of one core: {share * 100:.1f}% -> {'met' if share < 0.25 else 'NOT met'}")
     ratio = medians.get("live_cell_over_floor")
     if ratio is not None:
-        print(f"goal: a drawn cell under 1.5x the fill-and-text floor: {ratio:.2f}x -> "
+        print(f"goal: a drawn cell under 1.5x the fill-and-text floor (UI thread CPU): {ratio:.2f}x -> "
               f"{'met' if ratio < 1.5 else 'NOT met'}")
+    quote = medians.get("live_quote_over_floor")
+    if quote is not None:
+        print(f"      a quote (row drawn) against its cells' floor: {quote:.2f}x -> "
+              f"{'met' if quote < 1.5 else 'NOT met'}")
 
 
 if __name__ == "__main__":

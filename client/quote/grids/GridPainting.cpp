@@ -214,6 +214,7 @@ bool GridControl::MarkColumnShown() const {
 
 void GridControl::OnDraw(void* renderTarget, char full) {
   korvane::stamps::Stamp(korvane::stamps::kGridPaint);
+  const std::int64_t cpuStart = korvane::stamps::ThreadCpuNs();
   paintedRows_ = paintedCells_ = 0;
   CopyIncomingCells();
   if (full) InvalidateAll();
@@ -231,7 +232,10 @@ void GridControl::OnDraw(void* renderTarget, char full) {
     paintDone_ = true;
   }
   if (loginPromptShown_) InvalidateAll();
-  korvane::stamps::Stamp(korvane::stamps::kGridPainted, std::uint64_t(paintedRows_) << 32 | std::uint32_t(paintedCells_));
+  const std::int64_t cpu = std::clamp<std::int64_t>(korvane::stamps::ThreadCpuNs() - cpuStart, 0, 0xFFFFFFFF);
+  korvane::stamps::Stamp(korvane::stamps::kGridPainted, std::uint64_t(paintedRows_ & 0xFFFF) << 48 |
+                                                            std::uint64_t(paintedCells_ & 0xFFFF) << 32 |
+                                                            std::uint64_t(cpu));
 }
 
 void GridControl::DrawBackground(D2dPainter& painter) {
