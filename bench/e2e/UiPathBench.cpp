@@ -586,32 +586,130 @@ double MainThreadCpuMicroseconds(int pid) {
 
 constexpr int kGridRate = 10000;  // changes a second asked of simfront's load mode
 
+// The main window's quote frame on the 1,000 load contracts as a user has
+// them: their own list (the plate "SELF") holding every one, in QuoteBoard's
+// row file for it, read again as after the self-plate editor, opened by the
+// plate macro ("Type=Auto;Descripte=SELF;", as a user's macro key sends
+// it), and its first contract picked as a trade view's position picks it
+// ("PosContract"). False, with the reason, when the frame does not list
+// them. The load contracts are on no server plate: SHFE's lists its
+// commodities, and "ZZ" is not among them, so a "PosContract" alone puts
+// the one contract into the user's list (one row).
+bool PutGridOnLoadContracts(e2e::Installation* inst, std::string* problem) {
+  const std::filesystem::path folder = inst->root() / "config/QuoteFrames";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream rows(folder / "QuoteFrames.PlateRow.SELF.pri", std::ios::binary | std::ios::trunc);
+    for (int i = 1; i <= kLoadContracts; ++i) {
+      char code[32];
+      std::snprintf(code, sizeof code, "\"SHFE|F|ZZ|%04d\"\r\n", i);
+      rows << code;
+    }
+  }
+  // The plates exist once ClientLink's data is ready (-1 before).
+  std::string reloaded;
+  for (int i = 0; i < 100; ++i) {
+    inst->Send("qf userplates");
+    reloaded = inst->Line("qf userplates");
+    if (reloaded != "qf userplates -1") break;
+    inst->Until("lk nothing", std::chrono::milliseconds(100));
+  }
+  if (std::atoi(reloaded.c_str() + std::strlen("qf userplates ")) < kLoadContracts) {
+    *problem = "the user's plates did not take the list: " + reloaded;
+    return false;
+  }
+  inst->Send("qf send 0 MacroKeys Macro Type=Auto;Descripte=SELF;");
+  inst->Line("qf send");
+  inst->Send("qf pos 1 SHFE|F|ZZ|0001");
+  inst->Line("qf pos");
+  for (int i = 0; i < 50; ++i) {
+    inst->Send("qf row");
+    const std::string row = inst->Line("qf row");
+    if (row.rfind("qf row SHFE|F|ZZ|0001 plate=SELF ", 0) == 0) return true;
+    inst->Until("lk nothing", std::chrono::milliseconds(100));
+  }
+  inst->Send("qf row");
+  *problem = "the frame did not open the list: " + inst->Line("qf row");
+  return false;
+}
+
+// The grid's paints on the UI thread from the stage stamps of [from, to]:
+// each paint's time (us), the rows and the cells it drew.
+struct GridPaints {
+  std::vector<double> all, perRow, perCell;           // us a paint; a paint's us per row and per cell drawn
+  std::vector<double> cpuAll, cpuPerRow, cpuPerCell;  // the same in the UI thread's CPU time
+  std::vector<double> rows, cells;                    // drawn per paint (paints that drew a cell)
+  double total = 0, cpuTotal = 0;                     // us of every paint
+  int count = 0;
+};
+GridPaints GridPaintsBetween(std::int64_t from, std::int64_t to) {
+  GridPaints out;
+  std::vector<std::pair<std::uint32_t, std::int64_t>> open;  // a thread's paint under way
+  for (const st::StampRecord& r : Stamps().Between(from, to)) {
+    if (r.stage == st::kGridPaint) {
+      auto at = std::find_if(open.begin(), open.end(), [&](const auto& o) { return o.first == r.thread; });
+      if (at == open.end()) open.push_back({r.thread, r.ns});
+      else at->second = r.ns;
+    } else if (r.stage == st::kGridPainted) {
+      auto at = std::find_if(open.begin(), open.end(), [&](const auto& o) { return o.first == r.thread; });
+      if (at == open.end() || at->second == 0) continue;
+      const double us = double(r.ns - at->second) / 1000.0;
+      at->second = 0;
+      const double rows = double(r.key >> 48), cells = double((r.key >> 32) & 0xFFFF);
+      const double cpu = double(r.key & 0xFFFFFFFFu) / 1000.0;
+      ++out.count;
+      out.total += us;
+      out.cpuTotal += cpu;
+      out.all.push_back(us);
+      out.cpuAll.push_back(cpu);
+      if (cells > 0) {
+        out.rows.push_back(rows);
+        out.cells.push_back(cells);
+        out.perCell.push_back(us / cells);
+        out.cpuPerCell.push_back(cpu / cells);
+        if (rows > 0) {
+          out.perRow.push_back(us / rows);
+          out.cpuPerRow.push_back(cpu / rows);
+        }
+      }
+    }
+  }
+  return out;
+}
+
 // The client's UI thread (the program's main thread, which runs the
 // windows' loop) over three seconds of simfront's load mode on the 1,000
-// load contracts, with the main window's quote frame put on them: its CPU
-// time per second as a share of one core (goal: under 0.25), beside the
-// same thread's share over two quiet seconds before the load.
-// `grid_rows` is how many rows the frame's grid lists meanwhile (the load
-// contracts are on the SHFE plate).
+// load contracts, with the main window's quote frame on the user's list of
+// them: its CPU time per second as a share of one core (goal: under 0.25),
+// beside the same thread's share over two quiet seconds before the load.
+// With stage stamps, the grid's own paints meanwhile: their time, rows
+// and cells drawn (goal: a drawn cell under 1.5 times the painter's
+// fill-and-text floor, quotegrids_bench's BM_TickFloor over its 200 cells).
 void BM_GridLiveLoad(benchmark::State& state) {
   e2e::Installation* inst = Chain(state);
   if (inst == nullptr) return;
   const int client = inst->ClientPid();
-  inst->Send("qf pos 1 SHFE|F|ZZ|0001");
-  inst->Line("qf pos");
+  std::string problem;
+  if (!PutGridOnLoadContracts(inst, &problem)) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
   inst->Send("lk quiet 1");
   inst->Until("lk quiet");
   inst->Send("lk subrange SHFE|F|ZZ| 1 " + std::to_string(kLoadContracts));
   inst->Until("lk subrange");
   inst->Until("lk nothing", std::chrono::milliseconds(500));  // the snapshots painted
   double quiet = -1, loaded = -1, process = -1, seconds = 0;
-  std::string sustained, rows;
+  std::string sustained, rows, pageRows;
+  GridPaints paints, quietPaints;
   for (auto _ : state) {
     const double q0 = MainThreadCpuMicroseconds(client);
     const std::int64_t quietStart = Now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double q1 = MainThreadCpuMicroseconds(client);
-    if (q0 >= 0 && q1 >= 0) quiet = (q1 - q0) / (double(Now() - quietStart) / 1000.0);
+    const std::int64_t quietEnd = Now();
+    if (q0 >= 0 && q1 >= 0) quiet = (q1 - q0) / (double(quietEnd - quietStart) / 1000.0);
+    quietPaints = GridPaintsBetween(quietStart, quietEnd);
 
     inst->Control("load " + std::to_string(kLoadContracts) + " " + std::to_string(kGridRate));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
@@ -621,13 +719,18 @@ void BM_GridLiveLoad(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double u1 = MainThreadCpuMicroseconds(client);
     const double p1 = CpuMicrosecondsOf(client);
-    seconds = double(Now() - start) / 1e9;
+    const std::int64_t end = Now();
+    seconds = double(end - start) / 1e9;
     inst->Send("qf rows");
     rows = inst->Line("qf rows");
+    inst->Send("qf pagerows");
+    pageRows = inst->Line("qf pagerows");
+
     sustained = inst->Control("load");
     inst->Control("load off");
     if (u0 >= 0 && u1 >= 0) loaded = (u1 - u0) / (seconds * 1e6);
     if (p0 >= 0 && p1 >= 0) process = (p1 - p0) / (seconds * 1e6);
+    paints = GridPaintsBetween(start, end);
   }
   inst->Send("lk quiet 0");
   inst->Until("lk quiet");
@@ -641,8 +744,28 @@ void BM_GridLiveLoad(benchmark::State& state) {
   if (loaded >= 0) state.counters["ui_thread_ms_per_s"] = loaded * 1000.0;
   if (process >= 0) state.counters["client_share"] = process;
   state.counters["grid_rows"] = gridRows;
+  state.counters["grid_page_rows"] = std::atoi(pageRows.c_str() + std::strlen("qf pagerows "));
   state.counters["simfront_changes_per_s"] = std::atof(Value(sustained + " ", "sustained").c_str());
-  state.SetLabel(sustained + "; grid: " + rows.substr(0, 120));
+  if (e2e::StampsBuilt() && seconds > 0) {
+    // The grid's own paints on the UI thread under the load.
+    state.counters["grid_paints_per_s"] = paints.count / seconds;
+    state.counters["grid_ms_per_s"] = paints.total / 1000.0 / seconds;
+    state.counters["grid_quiet_paints_per_s"] = quietPaints.count / 2.0;
+    state.counters["grid_cpu_ms_per_s"] = paints.cpuTotal / 1000.0 / seconds;
+    // Wall time between the paint's stamps, and the UI thread's CPU time
+    // in it (the same unless the thread waited for a core meanwhile).
+    Report(state, paints.all, "grid_tick_");
+    Report(state, paints.perRow, "grid_tick_per_quote_");
+    Report(state, paints.perCell, "grid_tick_per_cell_");
+    Report(state, paints.cpuAll, "grid_tick_cpu_");
+    Report(state, paints.cpuPerRow, "grid_tick_cpu_per_quote_");
+    Report(state, paints.cpuPerCell, "grid_tick_cpu_per_cell_");
+    if (!paints.rows.empty()) {
+      state.counters["grid_rows_per_tick"] = Median(paints.rows);
+      state.counters["grid_cells_per_tick"] = Median(paints.cells);
+    }
+  }
+  state.SetLabel(sustained + "; grid: " + rows.substr(0, 60));
 }
 BENCHMARK(BM_GridLiveLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 

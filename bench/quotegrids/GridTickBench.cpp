@@ -1,6 +1,8 @@
 // The quote grid's tick: a 64 x 64 page on an image target; a tick is one
 // 64 KB push with 200 changed cells (the reader's copy) followed by the
-// paint, which redraws only those cells. Beside it, in the same run: the
+// paint, which redraws only those cells. Ticks alternate between two pages
+// whose changed cells hold other prices: a cell marked changed but with
+// the bytes it was last drawn with is not drawn again. Beside it, in the same run: the
 // floor (the same 200 rectangles filled and texts drawn with the painter,
 // nothing else), the full repaint against 4,096 fills and texts, and the
 // reader's copy against a bare 64 KB memcpy.
@@ -39,7 +41,7 @@ struct Setup {
   quoteboard::PlateInfo plate;
   BenchGrid* grid = nullptr;
   std::unique_ptr<gfx::RenderTarget> target;
-  std::vector<korvane::TGridCell> quiet, tick;
+  std::vector<korvane::TGridCell> quiet, tick, tock;
 
   Setup() {
     quoteboard::Context().clientLink = link.Api();
@@ -84,6 +86,14 @@ struct Setup {
       }
     tick = quiet;
     for (int k = 0; k < kChanged; ++k) tick[(k * 37) % (kSide * kSide)].Bytes[korvane::kGridCellChanged] = 1;
+    tock = tick;
+    for (int k = 0; k < kChanged; ++k) {
+      korvane::TGridCell& cell = tock[(k * 37) % (kSide * kSide)];
+      double v;
+      std::memcpy(&v, cell.Bytes + korvane::kGridCellValue, 8);
+      v += 1;
+      std::memcpy(cell.Bytes + korvane::kGridCellValue, &v, 8);
+    }
     Push(quiet);
     Paint(true);
   }
@@ -118,8 +128,9 @@ Setup& Shared() {
 
 void BM_Tick(benchmark::State& state) {
   Setup& s = Shared();
+  bool odd = false;
   for (auto _ : state) {
-    s.Push(s.tick);
+    s.Push((odd = !odd) ? s.tick : s.tock);
     s.Paint(false);
   }
 }

@@ -54,7 +54,9 @@ enum Stage : std::uint32_t {
   kLinkTradeCallback = 22,// ClientLink: an order record about to go to its subscribers
   kClickOrderSent = 23,   // ClickTrader: a panel's extended order request back from InsertOrderEx (key: its id)
   kLinkFillCallback = 24, // ClientLink: a fill record about to go to its subscribers
-  kStageCount = 25,
+  kGridPaint = 25,        // QuoteBoard: a quote grid's paint entered (UI thread)
+  kGridPainted = 26,      // QuoteBoard: that paint done (key: rows << 48 | cells << 32 | its CPU ns)
+  kStageCount = 27,
 };
 
 struct StampRecord {
@@ -122,9 +124,19 @@ inline StampFile& File() {
 
 inline void Stamp(Stage stage, std::uint64_t key = 0) { detail::File().Write(stage, key); }
 
+// The calling thread's CPU time in ns (CLOCK_THREAD_CPUTIME_ID), for a
+// stamp's key: a stage's own CPU time, apart from the time the thread
+// waited for a core.
+inline std::int64_t ThreadCpuNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
 #else
 
 inline void Stamp(Stage, std::uint64_t = 0) {}
+inline std::int64_t ThreadCpuNs() { return 0; }
 
 #endif
 

@@ -21,6 +21,7 @@
 #include "HotSpotGridControl.h"
 #include "IndicatorSeries.h"
 #include "KLineControl.h"
+#include "MsgRelay.h"
 #include "NameDecoder.h"
 #include "OptionGridControl.h"
 #include "OptionStrategyCtrl.h"
@@ -29,6 +30,7 @@
 #include "QuoteSettings.h"
 #include "QMenuForm.h"
 #include "QuotationControl.h"
+#include "RelayIds.h"
 #include "SpreadGridControl.h"
 #include "Utf8Codec.h"
 #include "korvane/ClientLinkRefData.h"
@@ -122,6 +124,20 @@ KORVANE_EXPORT int QuoteBoardGridOpenPlate(korvane::QGridCtrlApi* api, const cha
   if (plate == nullptr) return 0;
   static_cast<quoteboard::QuotationControl*>(api)->ShowPlateAlone(plate);
   return 1;
+}
+
+// The user's own plates read again from their row files, as the self-plate
+// editor does once the user saved the lists: every grid on a user plate
+// shows the new rows. The number of rows the user plates hold.
+KORVANE_EXPORT int QuoteBoardReloadUserPlates() {
+  quoteboard::PlateManager& manager = quoteboard::PlateManager::Instance();
+  if (!manager.loaded()) return -1;
+  manager.ReloadSelfRows();
+  quoteboard::RelayBroadcast(quoteboard::kMsgPlatesChanged, nullptr, 0);
+  int rows = 0;
+  for (const auto& plate : manager.plates())
+    if (plate->IsUserRows) rows += static_cast<int>(plate->Rows.size());
+  return rows;
 }
 
 // The hot-spot grid's panels and ranked rows as they are painted:

@@ -323,6 +323,10 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   PlateInfo* plate_ = nullptr;
   D2D_RECT_F clientRect_{}, headerRect_{}, rowsRect_{}, loginBoxRect_{}, loginButtonRect_{}, markIconRect_{};
   bool headerDirty_ = true, backgroundDirty_ = true, allCellsDirty_ = true;
+  // What the last paint drew: rows and cells (the paint's stage stamp).
+  int paintedRows_ = 0, paintedCells_ = 0;
+  // Each page cell as the paints last drew it (UI thread).
+  std::vector<korvane::TGridCell> drawnCells_ = std::vector<korvane::TGridCell>(korvane::kGridCells);
   int firstColumn_ = 0;
   int topRow_ = 0;
   int selectedRow_ = 0;

@@ -17,6 +17,7 @@
 #include "PlateManager.h"
 #include "QuoteSettings.h"
 #include "korvane/ClientLinkRefData.h"
+#include "korvane/StageStamps.h"
 #include "platform/gfx/Gfx.h"
 
 namespace quoteboard {
@@ -212,6 +213,9 @@ bool GridControl::MarkColumnShown() const {
 }
 
 void GridControl::OnDraw(void* renderTarget, char full) {
+  korvane::stamps::Stamp(korvane::stamps::kGridPaint);
+  const std::int64_t cpuStart = korvane::stamps::ThreadCpuNs();
+  paintedRows_ = paintedCells_ = 0;
   CopyIncomingCells();
   if (full) InvalidateAll();
   D2dPainter painter(renderTarget);
@@ -228,6 +232,10 @@ void GridControl::OnDraw(void* renderTarget, char full) {
     paintDone_ = true;
   }
   if (loginPromptShown_) InvalidateAll();
+  const std::int64_t cpu = std::clamp<std::int64_t>(korvane::stamps::ThreadCpuNs() - cpuStart, 0, 0xFFFFFFFF);
+  korvane::stamps::Stamp(korvane::stamps::kGridPainted, std::uint64_t(paintedRows_ & 0xFFFF) << 48 |
+                                                            std::uint64_t(paintedCells_ & 0xFFFF) << 32 |
+                                                            std::uint64_t(cpu));
 }
 
 void GridControl::DrawBackground(D2dPainter& painter) {
@@ -315,8 +323,17 @@ void GridControl::DrawRows(D2dPainter& painter) {
     bool rowDrawn = allCellsDirty_;  // the selection frame lies on the cells' fills
     for (int k = 0; k < columnCount_; ++k) {
       const D2D_RECT_F cell{x, top, x + columns_[k].Width, bottom};
-      if (allCellsDirty_ || Cell(i, k).Bytes[korvane::kGridCellChanged] != 0) {
+      // A changed cell is drawn again only when the push brought other
+      // bytes than it was last drawn with: the server marks a cell for
+      // every push until its highlight fades, and the same bytes give the
+      // same pixels.
+      const TGridCell& now = Cell(i, k);
+      TGridCell& last = drawnCells_[static_cast<std::size_t>(i * kPageColumns + k)];
+      if (allCellsDirty_ ||
+          (now.Bytes[korvane::kGridCellChanged] != 0 && std::memcmp(now.Bytes, last.Bytes, sizeof now.Bytes) != 0)) {
         DrawCell(painter, cell, i, k);
+        last = now;
+        ++paintedCells_;
         anyDrawn = rowDrawn = true;
       }
       if (settings.Base.bShowVertLine && allCellsDirty_)
@@ -325,6 +342,7 @@ void GridControl::DrawRows(D2dPainter& painter) {
     }
     if (settings.Base.bShowHoriLine && allCellsDirty_)
       painter.DrawLine({0, bottom - 0.5f}, {clientRect_.right, bottom - 0.5f}, colours.gridLine);
+    if (rowDrawn) ++paintedRows_;
     if (selectedRow_ == rows[i].rowTag && rowDrawn)
       painter.DrawRect({1, top + 1, std::max(1.0f, x) - 1, bottom - 1}, colours.selectionFrame);
   }

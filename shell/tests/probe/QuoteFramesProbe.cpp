@@ -337,6 +337,20 @@ bool QuoteFramesProbeRun(const std::string& line) {
     if (korvane::IMainShellApi* shell = Shell())
       shell->SendGroupCommand(group, nullptr, "TradeViews", "PosContract", text.c_str());
     Say("qf pos");
+  } else if (verb == "userplates") {
+    // The user's plates read again from their row files, as the self-plate
+    // editor does after the user saved them.
+    using Fn = int (*)();
+    auto fn = reinterpret_cast<Fn>(LoadedLibraryEntryPoint("QuoteBoard.so", "QuoteBoardReloadUserPlates"));
+    Say("qf userplates " + (fn ? std::to_string(fn()) : std::string("none")));
+  } else if (verb == "pagerows") {
+    // The rows of the frame's grid shown on the window (each whole row a
+    // user can click).
+    using Fn = int (*)(korvane::QGridCtrlApi*, int, int*, int*);
+    auto fn = grid ? reinterpret_cast<Fn>(PluginEntryPoint(grid, "QuoteBoardGridRowSpot")) : nullptr;
+    int shown = 0, x = 0, y = 0;
+    while (fn && fn(grid, shown, &x, &y) == 1) ++shown;
+    Say("qf pagerows " + std::to_string(shown));
   } else if (verb == "key") {
     unsigned vkey = 0;
     in >> vkey;

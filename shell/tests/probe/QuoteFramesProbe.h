@@ -36,6 +36,10 @@ bool QuoteFramesProbeRun(const std::string& line);
 // bus from no window ("qf send");
 // "qf pos <group> <contract>": a trade view's "PosContract" for that
 // contract sent to the group, as TradeViews sends it ("qf pos");
+// "qf userplates": QuoteBoard reads the user's plates from their row files
+// again, as after the self-plate editor ("qf userplates <rows they hold>",
+// -1 before the plates exist); "qf pagerows": how many rows of the frame's
+// grid the window shows ("qf pagerows <n>");
 // "qf key <vkey>": the key pressed and released on the main window ("qf
 // key"); "qf png <path>": the main window as presented ("qf png 1" or "0");
 // "qf cell <page row> <field>": the text the frame's grid draws there ("qf

@@ -11,6 +11,7 @@
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
+#include "D2dPainter.h"
 #include "DataDealTimer.h"
 #include "GridControl.h"
 #include "GridSkin.h"
@@ -478,6 +479,64 @@ TEST_F(GridPageTest, PaintedColours) {
   EXPECT_EQ(Pixel(15 + 3, 28 + 3), colours.up);
   EXPECT_EQ(Pixel(15 + 3, 48 + 3), colours.down);
   vorntest::BackBuffer(form_)->SavePng(vorntest::InstallDir() + "/quoteboard-grid.png");
+}
+
+// The server marks a cell changed on every push until its highlight
+// fades: a paint draws a marked cell again only when its bytes differ from
+// those it was last drawn with. Between paints the cell's pixels are
+// overwritten with a stain; a paint that draws the cell removes it.
+TEST_F(GridPageTest, AMarkedCellIsDrawnAgainOnlyWhenItsBytesChanged) {
+  GridHost host;
+  const quoteboard::GridColours colours = quoteboard::CurrentGridColours();
+  auto& skin = quoteboard::QuoteSkinConfig::Instance();
+  skin.light().Switches[1] = skin.dark().Switches[1] = 1;  // fill changed cells
+  skin.ApplyActive();
+  grid_ = GridControl::Make<GridControl>('G', &host);
+  host.grid = grid_;
+  ShowOnForm(grid_, 600, 236);
+  quoteboard::SetCtrlSize(grid_, 600, 236);
+  grid_->SetPlate(&plate_, false);
+  grid_->SetSelectedRow(-1);
+  Pixel(0, 0);
+  constexpr std::uint32_t kStain = 0x7F00FF;
+  const int x = 15 + 3, y = 48 + 3;  // row 1's last price
+  auto stain = [&] {
+    platform::gfx::RenderTarget* back = vorntest::BackBuffer(form_);
+    back->BeginDraw();
+    quoteboard::D2dPainter(back).FillRect({15 + 1, 48 + 1, 15 + 79, 48 + 19}, kStain);
+    back->EndDraw();
+    ASSERT_EQ(back->ReadPixel(x, y) & 0xFFFFFF, kStain);
+  };
+  auto push = [&](double last, char direction, std::uint8_t changed) {
+    std::vector<korvane::TGridCell> page(65);
+    page[64] = MakeCell(1, 4, 1, last, direction, changed);
+    PushCells(grid_->pageKey(), page);
+  };
+  const std::uint32_t rowBack = colours.rowOdd;
+  struct Step {
+    const char* what;
+    double last;
+    char direction;
+    std::uint8_t changed;
+    std::uint32_t shown;  // what the cell's fill shows after the paint
+  } steps[] = {
+      {"a new price, highlighted", 61240, '1', 1, colours.down},
+      {"the same bytes again", 61240, '1', 1, kStain},
+      {"the highlight fades", 61240, '1', 2, rowBack},
+      {"faded, the same bytes again", 61240, '1', 2, kStain},
+      {"the same price, now up", 61240, '0', 2, rowBack},
+      {"a new price up, highlighted", 61250, '0', 1, colours.up},
+      {"no mark: not drawn", 61260, '0', 0, kStain},
+  };
+  for (const Step& step : steps) {
+    stain();
+    push(step.last, step.direction, step.changed);
+    EXPECT_EQ(Pixel(x, y), step.shown) << step.what;
+  }
+  // A full repaint draws every cell, marked or not.
+  stain();
+  grid_->InvalidateAll();
+  EXPECT_EQ(Pixel(x, y), rowBack);
 }
 
 TEST_F(GridPageTest, TheLoginPromptOnlyForARowWithoutQuoteRightsAndValues) {
