@@ -415,6 +415,23 @@ TEST_F(PositionViewsTest, TheTotalRowFillsOnlyItsColumns) {
   EXPECT_NE(std::wstring(side->text), L"");
 }
 
+// Column 10 is the position less today's lots: the row's lots from earlier
+// days (a row of 5 with 3 from earlier days shows 3, not the 2 of today).
+TEST_F(PositionViewsTest, TheEarlierLotsColumnShowsTheLotsHeldFromEarlierDays) {
+  Start();
+  THoldInfo view(THoldInfo::kPositions, 0);
+  LoadPosRows(view,
+              {PositionRow("SHFE|F|CU|2309", 'B', 5, 5, "10001", 3), PositionRow("SHFE|F|CU|2309", 'S', 4, 4, "10001", 0),
+               PositionRow("SHFE|F|CU|2309", 'B', 2, 2, "10001", 2), PositionRow("", 'B', 11, 11)},
+              4);
+  const std::wstring expected[] = {L"3", L"0", L"2"};
+  for (int row = 1; row <= 3; ++row) {
+    const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, view.ColumnPosition(10)});
+    ASSERT_NE(cell, nullptr) << row;
+    EXPECT_EQ(std::wstring(cell->text), expected[row - 1]) << row;
+  }
+}
+
 // Drawn on a form: the status line under the grid is empty until a summary
 // comes, then carries its text.
 TEST_F(PositionViewsTest, TheStatusLineIsDrawnUnderTheGrid) {

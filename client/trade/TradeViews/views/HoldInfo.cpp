@@ -311,7 +311,9 @@ void THoldInfo::GetCellData(const std::uint8_t* record, int columnId, TGridCellD
       SetCellText(cell, HoldAmount(p.FloatProfit));
       signColour(p.FloatProfit);
       break;
-    case 10: SetCellText(cell, std::to_wstring(std::int64_t(p.PositionQty) - p.PrePositionQty)); break;
+    // The position less today's lots: the lots held from earlier days, which
+    // the hub's row carries (today's are the rest).
+    case 10: SetCellText(cell, std::to_wstring(p.PrePositionQty)); break;
     case 12: {
       const std::string exchange = HoldExchangeOf(contract);
       const char hedge[2] = {p.Hedge, '\0'};
