@@ -51,12 +51,6 @@ class PanelHostSink final : public korvane::kit::baseproc {
   VLCtrl* GetCtrl() override { return ctrl; }
 };
 
-TOrderInsertExReq Sent(const fakes::FakeClientLink::SentOrder& order) {
-  TOrderInsertExReq r;
-  std::memcpy(&r, order.bytes.data(), sizeof r);
-  return r;
-}
-
 class ClickOrderTest : public ClickTraderTest {
  protected:
   void SetUp() override {
@@ -223,7 +217,7 @@ TEST_F(ClickOrderTest, OneClickSendsTheRequestItsButtonShows) {
     panel_->OnOrderButton(c.button, host_);
     const auto sent = link_.SentOrders();
     ASSERT_EQ(sent.size(), before + 1);
-    const TOrderInsertExReq r = Sent(sent.back());
+    const TOrderInsertExReq r = SentInsertEx(sent.back());
     EXPECT_STREQ(r.Insert.UserNo, c.user);
     EXPECT_STREQ(r.Insert.Sign, "SIM");
     EXPECT_EQ(r.Insert.Direct, c.direct);
@@ -254,7 +248,7 @@ TEST_F(ClickOrderTest, AFractionTextIsItsWholePlusTheNumeratorOverTheDenominator
   panel_->buyPriceText = L"97+16";
   panel_->OnOrderButton(OrderButton::Buy, host_);
   ASSERT_EQ(link_.SentOrders().size(), 1u);
-  EXPECT_DOUBLE_EQ(Sent(link_.SentOrders()[0]).Insert.OrderPrice, 97.5);
+  EXPECT_DOUBLE_EQ(SentInsertEx(link_.SentOrders()[0]).Insert.OrderPrice, 97.5);
 }
 
 TEST_F(ClickOrderTest, NothingIsSentWithoutAPriceAQuantityAUserOrAWrite) {
@@ -299,7 +293,7 @@ TEST_F(ClickOrderTest, AGoodTillDateGoesOutAsItsDigits) {
   panel_->choice.text = L"2026-12-31";  // as the date box shows it
   panel_->OnOrderButton(OrderButton::Buy, host_);
   ASSERT_EQ(link_.SentOrders().size(), 1u);
-  const TOrderInsertExReq r = Sent(link_.SentOrders()[0]);
+  const TOrderInsertExReq r = SentInsertEx(link_.SentOrders()[0]);
   EXPECT_EQ(r.Insert.ValidType, '2');
   EXPECT_STREQ(r.Insert.ValidTime, "20261231");
 }
@@ -457,7 +451,7 @@ class ClickOrderAnswerTest : public ClickOrderTest {
     panel_->OnOrderButton(OrderButton::Buy, host_);
     const auto sent = link_.SentOrders();
     EXPECT_FALSE(sent.empty());
-    return {Sent(sent.back()), sent.back().requestId};
+    return {SentInsertEx(sent.back()), sent.back().requestId};
   }
 };
 
@@ -467,12 +461,12 @@ TEST_F(ClickOrderAnswerTest, AWarningAskedAndConfirmedIsSentAgainWithoutTheCheck
   Answer(id, request, 2, "above 5, ");
   const auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Sent(sent[1]).SendFlags, 0u);
-  const TOrderInsertExReq again = Sent(sent[1]);
+  EXPECT_EQ(SentInsertEx(sent[1]).SendFlags, 0u);
+  const TOrderInsertExReq again = SentInsertEx(sent[1]);
   EXPECT_EQ(std::memcmp(&again.Insert, &request.Insert, sizeof request.Insert), 0);
   EXPECT_EQ(panels_.BoxTexts().back(), L"above 5, " + Text(140));
   // The second send is final: its refusal is shown, never sent again.
-  TOrderInsertExReq final = Sent(sent[1]);
+  TOrderInsertExReq final = SentInsertEx(sent[1]);
   Answer(sent[1].requestId, final, 1, "refused by the exchange");
   EXPECT_EQ(link_.SentOrders().size(), 2u);
   EXPECT_EQ(panels_.BoxTexts().back(), L"refused by the exchange");
@@ -507,8 +501,8 @@ TEST_F(ClickOrderAnswerTest, AServerThatKeepsTheCheckFlagGetsExactlyTwoSends) {
   Answer(id, request, 0);  // passed, flags unchanged
   auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Sent(sent[1]).SendFlags, 0x10u);
-  Answer(sent[1].requestId, Sent(sent[1]), 0);
+  EXPECT_EQ(SentInsertEx(sent[1]).SendFlags, 0x10u);
+  Answer(sent[1].requestId, SentInsertEx(sent[1]), 0);
   EXPECT_EQ(link_.SentOrders().size(), 2u);
 }
 
@@ -527,7 +521,7 @@ TEST_F(ClickOrderAnswerTest, AConfirmationAskedWithTheOrderText) {
   Answer(id2, again, 0);
   const auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(Sent(sent[2]).SendFlags, 0u);
+  EXPECT_EQ(SentInsertEx(sent[2]).SendFlags, 0u);
 }
 
 TEST_F(ClickOrderAnswerTest, AnAnswerBeforeTheIdIsRememberedIsHandledOnce) {
@@ -542,7 +536,7 @@ TEST_F(ClickOrderAnswerTest, AnAnswerBeforeTheIdIsRememberedIsHandledOnce) {
   Pump();
   const auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Sent(sent[1]).SendFlags, 0u);
+  EXPECT_EQ(SentInsertEx(sent[1]).SendFlags, 0u);
   EXPECT_EQ(host_->Count(clicktrader::kMsgPanelReply), 1u);
   link_.OnOrderSent(nullptr);
 }
@@ -590,7 +584,7 @@ TEST_F(ClickOrderAnswerTest, AnEarlyAnswerCountsWhileOthersAnswersFillTheStore) 
   link_.OnOrderSent(nullptr);
   const auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Sent(sent[1]).SendFlags, 0u);
+  EXPECT_EQ(SentInsertEx(sent[1]).SendFlags, 0u);
 }
 
 TEST_F(ClickOrderAnswerTest, ARequestRememberedAsFinalIsNotSentAgain) {

@@ -24,6 +24,7 @@
 #include "MainShellStubs.h"
 #include "korvane/LangPackApi.h"
 #include "korvane/PluginApi.h"
+#include "korvane/TradeRequestRecords.h"
 #include <korvane_test/FakeModuleLoader.h>
 
 namespace clicktest {
@@ -161,5 +162,12 @@ class ClickTraderTest : public ::testing::Test {
 };
 
 void Pump();
+
+// The insert request an order the fake ClientLink recorded carries.
+inline korvane::TOrderInsertExReq SentInsertEx(const fakes::FakeClientLink::SentOrder& order) {
+  korvane::TOrderInsertExReq r;
+  std::memcpy(&r, order.bytes.data(), sizeof r);
+  return r;
+}
 
 }  // namespace clicktest

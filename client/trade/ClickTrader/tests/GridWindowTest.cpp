@@ -48,12 +48,6 @@ class ScriptedStrategy final : public clicktrader::TStrategyClient {
   void FillChoices() override { ++fills; }
 };
 
-TOrderInsertExReq Sent(const fakes::FakeClientLink::SentOrder& order) {
-  TOrderInsertExReq r;
-  std::memcpy(&r, order.bytes.data(), sizeof r);
-  return r;
-}
-
 class GridWindowTest : public ClickTraderTest {
  protected:
   // The installation's icon font, for the cases that look at the glyphs.
@@ -391,7 +385,7 @@ TEST_F(GridWindowTest, ALadderClickGoesOutUnderTheCheckAndAPassedCheckPlacesThat
   LadderClick(grid, 'B', 3500);
   auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 1u);
-  TOrderInsertExReq request = Sent(sent[0]);
+  TOrderInsertExReq request = SentInsertEx(sent[0]);
   EXPECT_STREQ(request.Insert.ContractNo, "SHFE|F|CU|2309");
   EXPECT_EQ(request.Insert.OrderType, '2');
   EXPECT_DOUBLE_EQ(request.Insert.OrderPrice, 3500);
@@ -406,7 +400,7 @@ TEST_F(GridWindowTest, ALadderClickGoesOutUnderTheCheckAndAPassedCheckPlacesThat
   Pump();
   sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  const TOrderInsertExReq placed = Sent(sent[1]);
+  const TOrderInsertExReq placed = SentInsertEx(sent[1]);
   EXPECT_EQ(placed.SendFlags, 0u);
   EXPECT_EQ(std::memcmp(&placed.Insert, &request.Insert, sizeof request.Insert), 0);
   // A refusal of the placement is shown, never sent again.
@@ -443,7 +437,7 @@ TEST_F(GridWindowTest, MarketButtonsZeroQuantitiesAndClearedQuantities) {
   Pump();
   const auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 1u);
-  const TOrderInsertExReq r = Sent(sent[0]);
+  const TOrderInsertExReq r = SentInsertEx(sent[0]);
   EXPECT_EQ(r.Insert.Direct, 'S');
   EXPECT_EQ(r.Insert.OrderType, '1');
   EXPECT_EQ(r.Insert.OrderWay, 'w');

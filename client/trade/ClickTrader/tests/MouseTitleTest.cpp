@@ -19,6 +19,7 @@
 #include "ClickTraderFixture.h"
 #include "CoverSet.h"
 #include "GridChoosers.h"
+#include "Helpers.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "MouseTitle.h"
