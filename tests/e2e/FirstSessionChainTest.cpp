@@ -41,11 +41,13 @@ namespace fs = std::filesystem;
 
 // The installation as shipped: the login window at start (no options file),
 // no frame, menu command or tool button of the probe's in the windows, and
-// the chain tests' build of TradeViews, which reads its views out.
+// the chain tests' builds of TradeViews and ClickTrader, which read their
+// views and the click-order window out.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
   inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);  // its read-outs of the click-order window
 }
 
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
@@ -223,6 +225,53 @@ class FirstSessionChain : public e2e::Chain {
     EXPECT_FALSE(name.empty()) << made;
     return slot;
   }
+  // A frame of page 2 taken as a slot of the probe's read-outs, once the
+  // page made it: "<slot> ..." ("" when it never came).
+  std::string FrameSlot(const std::string& command) {
+    const std::string made =
+        AskUntil(command, "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
+    return made == "tv none" || made.size() <= 3 ? std::string() : made.substr(3);
+  }
+  // The long lots of a contract the positions tab's list shows, once `done`
+  // holds for them (about 20 s at most): the last count.
+  int AskUntilLots(const std::string& slot, const std::string& contract, const std::function<bool(int)>& done) {
+    int lots = 0;
+    AskUntil("tv holdtabrows " + slot + " 0", "tv ", [&](const std::string& l) {
+      lots = 0;
+      std::istringstream in(l.substr(3));
+      for (std::string item; in >> item;) {
+        const std::vector<std::string> v = SplitOn(item, ':');
+        if (v.size() >= 3 && v[0] == contract && v[1] == "B") lots += std::atoi(v[2].c_str());
+      }
+      return done(lots);
+    });
+    return lots;
+  }
+  // The fill rows of a fills tab's read-out ("tv count <n>;<name>\t<direction>
+  // \t<price>\t<lots>\t<fill number>;..."): the rows with a fill number (the
+  // list's sum row has none).
+  static std::vector<std::vector<std::string>> Fills(const std::string& answer) {
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> parts = SplitOn(answer, ';');
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::vector<std::string> cells = SplitOn(parts[i], '\t');
+      if (cells.size() == 5 && !cells[4].empty()) rows.push_back(std::move(cells));
+    }
+    return rows;
+  }
+  int FillCount(const std::string& slot) { return int(Fills(Ask("tv tabfills " + slot, "tv ")).size()); }
+  // simfront's count of a request of 10001 once it is `want` (20 s at
+  // most), a question box that shows on the way confirmed (what it answered
+  // in `asked`).
+  int WaitRequests(const std::string& request, int want, int windows, std::string* asked) {
+    int count = -1;
+    for (int i = 0; i < 200 && count != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (Windows() > windows) *asked = Ask("box enter", "box ");
+      count = Requests(request);
+    }
+    return count;
+  }
   int Requests(const std::string& request) {
     const std::string answer = inst.Control("request-count 10001 " + request);
     return answer.rfind("OK ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
@@ -360,28 +409,78 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     EXPECT_DOUBLE_EQ(chartBars[i].close, found->second.close);
   }
 
-  // ---- Page 2: a resting order shows in the working orders; a double
-  // click cancels it.
+  // ---- Page 2: the space bar brings the click-order window over the page;
+  // copper typed into its panel's contract box and its buy button clicked
+  // buy 1 lot at the counter-party price: one order reaches simfront, its
+  // fill shows in the fills tab and the positions tab holds 1 lot long more.
   main = ClickPageTab(2);
   ASSERT_EQ(main, "mainstate shown 1 page 2") << Recent();
   const std::string working = OrderFrame("PendInfo");
   const std::string all = OrderFrame("OrderInfo");
   const std::string cancelledText = Ask("tv statetext 9", "tv ").substr(3);
   ASSERT_FALSE(cancelledText.empty());
-  since = inst.Seen().size();
-  const std::string sent = Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1", "lk order ");
-  ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-  const std::string seq = e2e::Field(sent, "seq");
+  const std::string copperKey = "SHFE|F|CU|2309";
+  const std::string fillTab = SplitOn(FrameSlot("tv matchframe 2"), ' ')[0];
+  const std::string holdTab = SplitOn(FrameSlot("tv holdframe 2"), ' ')[0];
+  ASSERT_FALSE(fillTab.empty() || holdTab.empty()) << "page 2 holds the fills and the positions tab";
+  const int heldBefore = AskUntilLots(holdTab, copperKey, [](int lots) { return lots > 0; });
+  EXPECT_EQ(heldBefore, 2) << "simfront's earlier-day copper of 10001";
+  const int fillsBefore = FillCount(fillTab);
+  const int inserts = Requests("ReqOrderInsert");
+  ASSERT_EQ(inserts, 0);
+  EXPECT_EQ(Ask("focus", "focused"), "focused");
+  EXPECT_EQ(Ask("press 32", "press"), "press sent");
+  const std::string shownWindow = AskUntil("ct window state", "ct window ",
+                                           [](const std::string& l) { return l == "ct window exists 1 shown 1"; });
+  ASSERT_EQ(shownWindow, "ct window exists 1 shown 1") << "the space bar shows the click-order window\n" << Recent();
+  ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
+  const std::string panel = AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
+    return e2e::Field(l, "contract") == copperKey && e2e::Field(l, "buy") != "-";
+  });
+  ASSERT_EQ(e2e::Field(panel, "contract"), copperKey) << panel << "\n" << Recent();
+  ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
+  Screenshot("page2-clickorder", false);
+  const int beside = Windows();  // the click-order window among them
+  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  std::string question = "no question";
+  EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 1, beside, &question), inserts + 1)
+      << "one order reached simfront (" << question << ")\n" << Recent();
+  const std::string fills = AskUntil("tv tabfills " + fillTab, "tv ", [&](const std::string& l) {
+    return Fills(l).size() == std::size_t(fillsBefore + 1);
+  });
+  const std::vector<std::vector<std::string>> fillRows = Fills(fills);
+  ASSERT_EQ(fillRows.size(), std::size_t(fillsBefore + 1)) << "its fill in the fills tab: " << fills;
+  EXPECT_EQ(fillRows.back()[0], "cu2309") << fills;
+  EXPECT_GT(std::atof(fillRows.back()[2].c_str()), 0) << fills;
+  EXPECT_EQ(fillRows.back()[3], "1") << fills;
+  EXPECT_EQ(AskUntilLots(holdTab, copperKey, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
+      << "1 lot long more: " << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
+  EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 1) << "exactly one order";
+
+  // ---- A buy far below the market through the panel's price box rests in
+  // the working orders; a double click cancels it.
+  ASSERT_EQ(Ask("ct window order price 60000", "ct window "), "ct window order typed");
+  const std::string priced = AskUntil("ct window order state", "ct window ",
+                                      [](const std::string& l) { return e2e::Field(l, "price") == "60000"; });
+  ASSERT_EQ(e2e::Field(priced, "price"), "60000") << priced;
+  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 2, beside, &question), inserts + 2)
+      << "the resting order reached simfront (" << question << ")\n" << Recent();
+  auto rowsNow = WaitOrderRows(working, [&](const auto& r) {
+    return std::any_of(r.begin(), r.end(), [&](const auto& row) { return row[3] != cancelledText; });
+  });
   std::string id;
-  for (std::size_t from = since; id.empty() && inst.WaitFor("lk inserted ", from, true);) {
-    for (const std::string& line : Lines("lk inserted ", from))
-      if (e2e::Field(line, "seq") == seq) id = e2e::Field(line, "inserted");
-    from = inst.Seen().size();
-  }
-  ASSERT_FALSE(id.empty()) << Recent();
-  auto rowsNow = WaitOrderRows(working, [&](const auto& r) { return RowOf(r, id) > 0; });
+  for (const auto& r : rowsNow)
+    if (r[3] != cancelledText) id = r[0];
+  ASSERT_FALSE(id.empty()) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
   const int orderRow = RowOf(rowsNow, id);
-  ASSERT_GT(orderRow, 0) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
+  ASSERT_GT(orderRow, 0);
+  // The click-order window hidden again (the space bar), the page shows whole.
+  EXPECT_EQ(Ask("focus", "focused"), "focused");
+  EXPECT_EQ(Ask("press 32", "press"), "press sent");
+  EXPECT_EQ(AskUntil("ct window state", "ct window ",
+                     [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
+            "ct window exists 1 shown 0");
   Screenshot("page2", false);
   // The row's place once the page's layout has settled (the same three
   // answers running; the frames were made when the page first showed).
@@ -409,7 +508,7 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_GT(RowOf(rowsNow, id), 0) << Recent();
   EXPECT_EQ(rowsNow[std::size_t(RowOf(rowsNow, id) - 1)][3], cancelledText) << "state '9' in the order view";
   EXPECT_EQ(Requests("ReqOrderAction"), cancels + 1) << "one cancel reached simfront";
-  EXPECT_EQ(Requests("ReqOrderInsert"), 1) << "and nothing else";
+  EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 2) << "and nothing else";
 
   // ---- Page 2's funds view shows the account's funds as simfront answers
   // them: its margin and fee of the CNY row are simfront's figures.
