@@ -1689,6 +1689,20 @@ std::string Exchange::Control(const std::string& command) {
     }
     return "OK " + std::to_string(count);
   }
+  if (verb == "funds") {
+    // The account's funds as its query answers them now.
+    if (!whom(&user)) return "ERR funds <user>";
+    auto a = accounts_.find(user);
+    if (a == accounts_.end()) return "ERR funds: no account " + user;
+    double fm = 0, fc = 0;
+    Frozen(user, &fm, &fc);
+    const CThostFtdcTradingAccountField f = Funds(a->second, *catalog_, Prices(), fm, fc, tradingDay_);
+    std::ostringstream out;
+    out.precision(15);
+    out << "OK margin " << f.CurrMargin << " fee " << f.Commission << " frozen " << f.FrozenMargin << " available "
+        << f.Available << " balance " << f.Balance;
+    return out.str();
+  }
   if (verb == "sessions") {
     int count = 0;
     for (auto& [id, s] : sessions_) count += s->loggedIn ? 1 : 0;

@@ -510,8 +510,9 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_EQ(Requests("ReqOrderAction"), cancels + 1) << "one cancel reached simfront";
   EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 2) << "and nothing else";
 
-  // ---- Page 2's funds view shows the account's funds as simfront answers
-  // them: its margin and fee of the CNY row are simfront's figures.
+  // ---- Page 2's funds view shows the account's funds as simfront holds
+  // them after the fill: its margin and fee of the CNY row are simfront's
+  // figures (its control port's).
   const std::size_t asked = inst.Seen().size();
   EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
   ASSERT_TRUE(inst.WaitFor("lk fundsrow answer CNY ", asked, true)) << Recent();
@@ -519,20 +520,27 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     const std::size_t at = line.find(" " + key + " ");
     return at == std::string::npos ? std::nan("") : std::atof(line.c_str() + at + key.size() + 2);
   };
-  const std::string simfrontFunds = Lines("lk fundsrow answer CNY ", asked).back();
-  const double margin = after(simfrontFunds, "deposit"), fee = after(simfrontFunds, "fee");
+  const std::string answered = Lines("lk fundsrow answer CNY ", asked).back();
+  // simfront's own account figures after the fill: the margin of the three
+  // copper lots and the five meal lots, and the fill's fee.
+  const std::string simfrontFunds = inst.Control("funds 10001");
+  ASSERT_EQ(simfrontFunds.rfind("OK ", 0), 0u) << simfrontFunds;
+  const double margin = after(simfrontFunds, "margin"), fee = after(simfrontFunds, "fee");
   ASSERT_FALSE(std::isnan(margin) || std::isnan(fee)) << simfrontFunds;
+  EXPECT_GT(fee, 0) << "the fill's fee: " << simfrontFunds;
   const std::string fundFrame =
       AskUntil("tv fundframe 2", "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
   ASSERT_NE(fundFrame, "tv none") << "page 2 holds the funds view";
   const std::string fundSlot = SplitOn(fundFrame.substr(3), ' ')[0];
   auto shows = [&](const std::string& l) {
     const std::vector<std::string> v = SplitOn(l.substr(std::min<std::size_t>(3, l.size())), ' ');
-    return v.size() == 2 && std::abs(std::atof(v[0].c_str()) - margin) < 0.005 &&
-           std::abs(std::atof(v[1].c_str()) - fee) < 0.005;
+    // The cells show cents: half a cent off at most.
+    return v.size() == 2 && std::abs(std::atof(v[0].c_str()) - margin) < 0.0051 &&
+           std::abs(std::atof(v[1].c_str()) - fee) < 0.0051;
   };
   const std::string fundRow = AskUntil("tv fundrow " + fundSlot + " 10001 CNY", "tv ", shows);
-  EXPECT_TRUE(shows(fundRow)) << fundRow << " against simfront's " << simfrontFunds;
+  EXPECT_TRUE(shows(fundRow)) << fundRow << " against simfront's " << simfrontFunds << " (ServiceHost's funds answer: "
+                              << answered << ")";
 
   // ---- Page 1 again, then the main window closed: the client ends.
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
