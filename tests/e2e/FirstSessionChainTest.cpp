@@ -11,7 +11,7 @@
 // and keys through the toolkit's input path.
 //
 // With KORVANE_SCREENSHOTS set to a folder, the steps leave login.png,
-// page1.png and page2.png there (scripts/screenshots.sh).
+// page1.png, clickorder.png and page2.png there (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -179,6 +179,7 @@ class FirstSessionChain : public e2e::Chain {
       Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
     if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
       Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
+    Ask("ct windowpng " + (folder / (name + "-clickorder.png")).string(), "ct windowpng");
   }
   // A picture for the README's folder, when the run is asked for one.
   void Screenshot(const std::string& name, bool login) {
@@ -439,7 +440,8 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   });
   ASSERT_EQ(e2e::Field(panel, "contract"), copperKey) << panel << "\n" << Recent();
   ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
-  Screenshot("page2-clickorder", false);
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    EXPECT_EQ(Ask("ct windowpng " + (fs::path(folder) / "clickorder.png").string(), "ct windowpng"), "ct windowpng 1");
   const int beside = Windows();  // the click-order window among them
   ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
   std::string question = "no question";

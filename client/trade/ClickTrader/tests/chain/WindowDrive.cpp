@@ -332,6 +332,13 @@ std::string Config(std::istringstream& in) {
 }  // namespace
 }  // namespace clicktrader
 
+// The click-order window's form (null before the window is made), for the
+// probe's pictures of it.
+KORVANE_EXPORT VLForm* ClickTraderWindowForm() {
+  auto* client = dynamic_cast<clicktrader::TMouseClient*>(clicktrader::GetMouseLogic().OrderWindowSink());
+  return client != nullptr && client->OrderPanel() != nullptr ? client->OrderPanel()->GetOwnerForm() : nullptr;
+}
+
 KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int size) {
   std::istringstream in(command ? command : "");
   std::string verb;
