@@ -373,14 +373,19 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // The tool bar's day button: the chart's bars are simfront's day bars,
   // as many, and the last complete ones (all but the newest, the day's
   // own) with the same open, high, low and close.
-  inst.Send("open d1");
+  const std::size_t clickedAt = inst.Seen().size();
+  inst.Send("open 1\xE6\x97\xA5");  // the tool bar's day button (d1), "1日" in UTF-8
   const std::string dayChart = AskUntil("qf chart", "qf chart", [&](const std::string& l) {
     return l.rfind("qf chart " + other + " ", 0) == 0 && l != chart;
   });
   const std::string period = dayChart.substr(dayChart.find_last_of(' ') + 1);
   ASSERT_EQ(period.substr(1), "1") << dayChart;
   const char kind = char(std::toupper(static_cast<unsigned char>(period[0])));
-  ASSERT_EQ(kind, 'D') << dayChart;
+  ASSERT_EQ(kind, 'D') << dayChart << "\n" << [&] {
+    std::string said;
+    for (const std::string& l : Lines("no button", clickedAt)) said += l + "\n";
+    return said;
+  }();
   const std::string held = AskUntil("qf chartbars 4", "qf chartbars",
                                     [](const std::string& l) { return std::atoi(Value(l, "bars").c_str()) > 1; });
   const int chartCount = std::atoi(Value(held, "bars").c_str());
@@ -580,7 +585,8 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // ---- The main-index plate (the first plate tab at the grid's foot):
   // prices with the quote login of the installation, no login notice.
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
-  inst.Send("open GRID");  // the tool bar's grid button: the chart gives the frame back to the grid
+  // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
+  inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
   AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
   inst.Send("click 63 764");
   const std::string mainIndex =
