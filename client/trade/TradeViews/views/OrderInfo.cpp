@@ -142,6 +142,10 @@ void TOrderInfo::InitView(const wchar_t* section, int columnCount) {
   cancelAll_->SetFont(L"SimSun", 14, DWRITE_FONT_WEIGHT_NORMAL);
   cancelAll_->Decoration = 0;
   cancelAll_->SetReadOnly(1);
+  // Its text in the middle of the 20-unit strip, whole (from the top it
+  // was cut at the bottom).
+  cancelAll_->SetVAlign(VC_V_ALIGN_CENTER);
+  cancelAll_->SetHAlign(VC_H_ALIGN_CENTER);
   cancelAll_->SetText(GetDisplayLang().GetText(L"OrderMenu", 1).c_str());
   cancelAll_->SetSize(70, 28);
   AddChild(cancelAll_);
