@@ -5,7 +5,12 @@
 // quote frame lists simfront's futures of the chosen plate at simfront's
 // prices, a click on a row shows it in the panel and a double click in the
 // chart, whose bars are simfront's history; page 2 holds the account's
-// views, where a double click cancels a resting order. Closing the main
+// views: the space bar brings the click-order window, copper typed into its
+// panel and the buy button clicked buy 1 lot at the counter-party price
+// (one order at simfront, its fill in the fills tab, the lot in the
+// positions tab, simfront's margin and fee in the funds view), a typed
+// price far below the market makes a resting buy, and a double click on it
+// in the working orders cancels it. Closing the main
 // window ends the client, and the next start brings the pages, the plate
 // and the chart's contract back. Input goes in as a user gives it: pointer
 // and keys through the toolkit's input path.
