@@ -54,24 +54,42 @@ char MouseHook(platform::window::Message& msg) {
   return 0;
 }
 
-// The built-in buttons of tool bar 0.
+// The built-in buttons of tool bar 0: the grid and the time-sharing chart,
+// the chart's moves and zooms as the icon font's glyphs (pan left and right,
+// previous and next contract, zoom in and out), the periods captioned as
+// the custom period buttons are ("%d" and the unit), the drawing tools, the
+// custom periods and the two order windows.
 std::vector<ToolButton> BuiltInTools() {
   std::vector<ToolButton> tools;
   int id = 1;
-  auto add = [&](const char* command, const char* parameter) {
-    const std::wstring caption = platform::ToWide(parameter[0] != '\0' ? parameter : command);
-    tools.push_back(ToolButton{id++, caption, 0, command, parameter, L""});
+  auto add = [&](const char* command, const char* parameter, int textId, const wchar_t* fallback, int count,
+                 wchar_t glyph) {
+    tools.push_back(ToolButton{id++, fallback, glyph, command, parameter, L"", textId, count});
   };
-  add("GRID", "");
-  add("TLINE", "");
-  for (const char* p : {"left", "right", "up", "down", "zoomin", "zoomout", "t0", "m1", "m3", "m5", "m10", "m15",
-                        "m30", "h1", "m120", "m180", "m240", "d1", "d7", "d30", "d365"}) {
-    add("KLINE", p);
-  }
-  add("DRAWTOOLS", "");
-  add("SELF", "");
-  add("SwitchOrder", "");
-  add("SwitchDrawOrder", "");
+  add("GRID", "", kTextQuotes, L"Quotes", -1, 0);
+  add("TLINE", "", kTextIntraday, L"Intraday", -1, 0);
+  const struct {
+    const char* parameter;
+    wchar_t glyph;
+  } moves[] = {{"left", 0xE662}, {"right", 0xE661}, {"up", 0xE719}, {"down", 0xE71A}, {"zoomin", 0xE660},
+               {"zoomout", 0xE663}};
+  for (const auto& m : moves) add("KLINE", m.parameter, 0, L"", -1, m.glyph);
+  add("KLINE", "t0", kTextTicks, L"Ticks", -1, 0);
+  const struct {
+    const char* parameter;
+    int textId;
+    const wchar_t* unit;
+    int count;
+  } periods[] = {{"m1", kTextMinutes, L"min", 1},   {"m3", kTextMinutes, L"min", 3},   {"m5", kTextMinutes, L"min", 5},
+                 {"m10", kTextMinutes, L"min", 10}, {"m15", kTextMinutes, L"min", 15}, {"m30", kTextMinutes, L"min", 30},
+                 {"h1", kTextHours, L"h", 1},       {"m120", kTextHours, L"h", 2},     {"m180", kTextHours, L"h", 3},
+                 {"m240", kTextHours, L"h", 4},     {"d1", kTextDays, L"d", 1},        {"d7", kTextDays, L"d", 7},
+                 {"d30", kTextDays, L"d", 30},      {"d365", kTextDays, L"d", 365}};
+  for (const auto& p : periods) add("KLINE", p.parameter, p.textId, p.unit, p.count, 0);
+  add("DRAWTOOLS", "", kTextDrawTools, L"Drawing tools", -1, 0);
+  add("SELF", "", kTextCustomPeriods, L"Custom periods", -1, 0);
+  add("SwitchOrder", "", kTextClickOrder, L"Click order", -1, 0);
+  add("SwitchDrawOrder", "", kTextLineOrder, L"Line order", -1, 0);
   return tools;
 }
 

@@ -112,6 +112,11 @@ struct ToolButton {
   std::string command;
   std::string parameter;
   std::wstring label;
+  // The built-in buttons: the caption is text `textId` of the section
+  // "MainShell" (`caption` when the language file lacks it), after `count`
+  // when that is not negative ("5分钟").
+  int textId = 0;
+  int count = -1;
 };
 
 struct HotKey {
@@ -407,6 +412,9 @@ constexpr int kTextClose = 7;
 constexpr int kTextSkin0 = 8;      // 8..10
 constexpr int kTextSwapColours = 11;
 constexpr int kTextPage = 12;      // "Page %d"
+// 14..23: the built-in tool buttons' captions and period units.
+constexpr int kTextQuotes = 14, kTextIntraday = 15, kTextTicks = 16, kTextMinutes = 17, kTextHours = 18,
+              kTextDays = 19, kTextDrawTools = 20, kTextCustomPeriods = 21, kTextClickOrder = 22, kTextLineOrder = 23;
 
 // The one Shell of the process (made on first use) and the key and mouse
 // hooks that hand the loop's messages to it.

@@ -145,7 +145,11 @@ void Shell::Layout() {
 VCButton* Shell::NewButton(Box* parent, const std::wstring& text, VCOnMouse handler) {
   auto button = std::make_unique<VCButton>();
   button->SetText(text.c_str());
-  button->SetSize(std::max(40.f, 9.f * float(text.size()) + 16.f), kMenuHeight);
+  // Wide characters (CJK texts, the icon font's glyphs) take about 14
+  // units, the others 9.
+  float width = 16.f;
+  for (wchar_t c : text) width += c >= 0x2E80 ? 14.f : 9.f;
+  button->SetSize(std::max(40.f, width), kMenuHeight);
   button->SetOnClick(static_cast<VCCallback*>(this), handler);
   VCButton* raw = button.get();
   if (!parent->AddChild(raw)) {
@@ -270,12 +274,13 @@ void Shell::Rebuild() {
 // A tool button's text: its glyph (drawn from whichever installed font has
 // it: the callers' icon font), its caption and its label.
 std::wstring Shell::ToolText(const ToolButton& t) const {
-  if (t.command == "SELF") return L"SELF " + std::to_wstring(active_);
   std::wstring text;
   if (t.glyph != 0) text += t.glyph;
-  if (!t.caption.empty()) {
+  std::wstring caption = t.textId > 0 ? Text(t.textId, t.caption.c_str()) : t.caption;
+  if (t.count >= 0) caption = std::to_wstring(t.count) + caption;
+  if (!caption.empty()) {
     if (!text.empty()) text += L' ';
-    text += t.caption;
+    text += caption;
   }
   if (!t.label.empty()) {
     if (!text.empty()) text += L' ';

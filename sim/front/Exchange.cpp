@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <sstream>
 
@@ -27,6 +28,18 @@ constexpr int kErrInstrumentNotFound = 16;
 constexpr int kErrInsufficientMoney = 31;
 constexpr int kErrAuthFailed = 63;
 constexpr int kResumeQuick = 2;  // SubscribePrivateTopic(THOST_TERT_QUICK): no replay
+
+// An open date of the settings on trading day `day`: "-<n>" counts n
+// weekdays back from the day; a YYYYMMDD date stays.
+std::string OpenDateOn(int day, const std::string& text) {
+  if (text.empty() || text[0] != '-') return text;
+  int date = day;
+  for (int n = std::atoi(text.c_str() + 1); n > 0; --n) {
+    do date = calendar::AddDays(date, -1);
+    while (!calendar::IsWeekday(date));
+  }
+  return DateText(date);
+}
 
 }  // namespace
 
@@ -151,12 +164,30 @@ bool Exchange::BeginDay(int day, std::string* error) {
     acc.settings = a;
     acc.password = a.password;
     acc.preBalance = a.balance;
-    for (const HistoryPosition& h : a.history) {
-      const InstrumentSpec* s = catalog_->Find(h.instrumentId);
-      if (s == nullptr) {
-        Log("account " + user + ": history position of unknown instrument " + h.instrumentId + " skipped");
+    // Contracts named by their listed months and relative open dates, as
+    // the day's listing and calendar make them.
+    acc.settings.combinations.clear();
+    for (CombinationPosition c : a.combinations) {
+      const std::string named = c.combinationId;
+      c.combinationId = ResolveHeldId(*catalog_, named);
+      c.openDate = OpenDateOn(day, c.openDate);
+      if (c.combinationId.empty()) {
+        Log("account " + user + ": combined position of unlisted contracts " + named + " skipped");
         continue;
       }
+      acc.settings.combinations.push_back(c);
+    }
+    acc.settings.history.clear();
+    for (HistoryPosition h : a.history) {
+      const std::string named = h.instrumentId;
+      h.instrumentId = ResolveHeldId(*catalog_, named);
+      h.openDate = OpenDateOn(day, h.openDate);
+      const InstrumentSpec* s = h.instrumentId.empty() ? nullptr : catalog_->Find(h.instrumentId);
+      if (s == nullptr) {
+        Log("account " + user + ": history position of unknown instrument " + named + " skipped");
+        continue;
+      }
+      acc.settings.history.push_back(h);
       PositionDetail d;
       d.instrumentId = h.instrumentId;
       d.exchangeId = FieldText(s->record.ExchangeID);
@@ -1657,6 +1688,20 @@ std::string Exchange::Control(const std::string& command) {
       if (r != u->second.end()) count = r->second;
     }
     return "OK " + std::to_string(count);
+  }
+  if (verb == "funds") {
+    // The account's funds as its query answers them now.
+    if (!whom(&user)) return "ERR funds <user>";
+    auto a = accounts_.find(user);
+    if (a == accounts_.end()) return "ERR funds: no account " + user;
+    double fm = 0, fc = 0;
+    Frozen(user, &fm, &fc);
+    const CThostFtdcTradingAccountField f = Funds(a->second, *catalog_, Prices(), fm, fc, tradingDay_);
+    std::ostringstream out;
+    out.precision(15);
+    out << "OK margin " << f.CurrMargin << " fee " << f.Commission << " frozen " << f.FrozenMargin << " available "
+        << f.Available << " balance " << f.Balance;
+    return out.str();
   }
   if (verb == "sessions") {
     int count = 0;

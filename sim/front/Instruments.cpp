@@ -1,5 +1,6 @@
 #include "Instruments.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -213,6 +214,43 @@ bool SpreadLegIds(const std::string& instrumentId, std::string (&legs)[2]) {
   legs[0] = name.substr(0, amp);
   legs[1] = name.substr(amp + 1);
   return true;
+}
+
+namespace {
+
+// "<product>@<n>" -> the product's n-th listed futures month; the text
+// itself when it names no month that way.
+std::string ListedMonth(const InstrumentCatalog& catalog, const std::string& held) {
+  const size_t at = held.find('@');
+  if (at == std::string::npos) return held;
+  const std::string product = held.substr(0, at), number = held.substr(at + 1);
+  if (product.empty() || number.empty() || number.size() > 3 ||
+      number.find_first_not_of("0123456789") != std::string::npos)
+    return {};
+  const int n = std::atoi(number.c_str());
+  if (n < 1) return {};
+  std::vector<const InstrumentSpec*> months;
+  for (const InstrumentSpec& s : catalog.instruments)
+    if (s.record.ProductClass == '1' && !s.quoteOnly && sim::FieldText(s.record.ProductID) == product)
+      months.push_back(&s);
+  std::sort(months.begin(), months.end(), [](const InstrumentSpec* a, const InstrumentSpec* b) {
+    const int ea = std::atoi(a->record.ExpireDate), eb = std::atoi(b->record.ExpireDate);
+    return ea != eb ? ea < eb : sim::FieldText(a->record.InstrumentID) < sim::FieldText(b->record.InstrumentID);
+  });
+  return size_t(n) <= months.size() ? sim::FieldText(months[size_t(n) - 1]->record.InstrumentID) : std::string();
+}
+
+}  // namespace
+
+std::string ResolveHeldId(const InstrumentCatalog& catalog, const std::string& held) {
+  if (held.find('@') == std::string::npos) return held;
+  std::string legs[2];
+  const size_t blank = held.find(' ');
+  if (blank == std::string::npos) return held.find('&') == std::string::npos ? ListedMonth(catalog, held) : std::string();
+  if (!SpreadLegIds(held, legs)) return {};
+  const std::string first = ListedMonth(catalog, legs[0]), second = ListedMonth(catalog, legs[1]);
+  if (first.empty() || second.empty()) return {};
+  return held.substr(0, blank + 1) + first + "&" + second;
 }
 
 void AssignQuoteCodes(InstrumentCatalog* c) {

@@ -65,4 +65,11 @@ std::string QuoteCodeOf(const CThostFtdcInstrumentField& r, char productClass);
 // at its one '&'. False when the id does not name two legs.
 bool SpreadLegIds(const std::string& instrumentId, std::string (&legs)[2]);
 
+// A held contract as the settings name it, resolved against the day's
+// listing: an instrument id stays as it is; "<product>@<n>" is the
+// product's n-th futures month listed (1 the nearest expiry), and a spread
+// "SP a@1&a@2" names its legs so. Empty when the listing has no such month
+// or the text is malformed, so the position is skipped as an unknown one.
+std::string ResolveHeldId(const InstrumentCatalog& catalog, const std::string& held);
+
 }  // namespace simfront

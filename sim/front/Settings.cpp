@@ -37,7 +37,15 @@ bool ToDouble(const std::string& v, double* out) {
   return true;
 }
 
-// "cu2309,0,2,68000,20230531"
+// An open date: YYYYMMDD, or "-<n>", n trading days (weekdays) before the
+// trading day the position is set up on (1 to 30).
+bool OpenDateText(const std::string& v) {
+  if (v.size() == 8) return v.find_first_not_of("0123456789") == std::string::npos;
+  int n = 0;
+  return v.size() >= 2 && v[0] == '-' && ToInt(v.substr(1), &n) && n >= 1 && n <= 30;
+}
+
+// "cu2309,0,2,68000,20230531" (or "cu@1,0,2,68000,-1")
 bool ParseHistory(const std::string& v, HistoryPosition* h) {
   std::stringstream ss(v);
   std::string f[5];
@@ -48,7 +56,7 @@ bool ParseHistory(const std::string& v, HistoryPosition* h) {
   h->instrumentId = f[0];
   h->direction = f[1] == "1" ? '1' : '0';
   h->openDate = f[4];
-  return ToInt(f[2], &h->volume) && h->volume > 0 && ToDouble(f[3], &h->openPrice) && f[4].size() == 8 &&
+  return ToInt(f[2], &h->volume) && h->volume > 0 && ToDouble(f[3], &h->openPrice) && OpenDateText(f[4]) &&
          !h->instrumentId.empty();
 }
 
@@ -66,7 +74,7 @@ bool ParseCombination(const std::string& v, CombinationPosition* c) {
   size_t blank = f[0].find(' '), amp = f[0].find('&');
   return blank != std::string::npos && amp != std::string::npos && amp > blank + 1 && amp + 1 < f[0].size() &&
          ToInt(f[2], &c->volume) && c->volume > 0 && ToDouble(f[3], &c->openPrice1) &&
-         ToDouble(f[4], &c->openPrice2) && f[5].size() == 8;
+         ToDouble(f[4], &c->openPrice2) && OpenDateText(f[5]);
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 
 namespace simfront {
 
-// A position opened on an earlier trading day.
+// A position opened on an earlier trading day. The contract may be named
+// by its product's listed months ("cu@1": the nearest listed month, see
+// ResolveHeldId) and the open date by trading days before the day ("-2"),
+// so a generated listing holds what it lists on any day.
 struct HistoryPosition {
   std::string instrumentId;
   char direction = '0';  // '0' long, '1' short
   int volume = 0;
   double openPrice = 0;
-  std::string openDate;  // YYYYMMDD
+  std::string openDate;  // YYYYMMDD or "-<n>"
 };
 
 // A combined position of an earlier trading day: both legs, the first in
@@ -28,7 +31,7 @@ struct CombinationPosition {
   char direction = '0';       // of the first leg
   int volume = 0;
   double openPrice1 = 0, openPrice2 = 0;
-  std::string openDate;  // YYYYMMDD
+  std::string openDate;  // YYYYMMDD or "-<n>"
 };
 
 struct AccountSettings {

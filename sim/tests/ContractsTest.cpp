@@ -156,6 +156,46 @@ TEST(ContractsTest, ListingsByTradingDay) {
   }
 }
 
+// Held contracts named by their product's listed months resolve against
+// the day's listing: on the tests' fixed list to the contracts it holds, on
+// the generated listing of a Saturday's trading day (Monday 2026-12-21,
+// December's copper expired on the 15th) to the months listed then.
+TEST(ContractsTest, HeldContractsNamedByListedMonths) {
+  InstrumentCatalog fixed;
+  std::string error;
+  ASSERT_TRUE(LoadInstruments(kFixed, &fixed, &error)) << error;
+  const InstrumentCatalog generated =
+      GenerateContracts(Products(), TradingDayOf({20261219, 120000, 0, 6}, SessionMode::Clock), 1);
+  struct Case {
+    const InstrumentCatalog* listing;
+    const char* held;
+    const char* resolved;  // "" for none
+  } cases[] = {
+      {&fixed, "cu@1", "cu2309"},
+      {&fixed, "cu@2", "cu2310"},
+      {&fixed, "cu@3", ""},  // copper lists two months
+      {&fixed, "m@1", "m2309"},  // options of the product are no months
+      {&fixed, "SP a@1&a@2", "SP a2305&a2309"},
+      {&fixed, "cu2309", "cu2309"},  // a plain id stays
+      {&fixed, "cu@0", ""},
+      {&fixed, "cu@", ""},
+      {&fixed, "cu@1x", ""},
+      {&fixed, "@1", ""},
+      {&fixed, "zz@1", ""},
+      {&fixed, "SP a@1&zz@1", ""},
+      {&fixed, "a@1&a@2", ""},  // a spread without its prefix
+      {&generated, "cu@1", "cu2701"},
+      {&generated, "cu@12", "cu2712"},
+      {&generated, "m@1", "m2701"},
+      {&generated, "SP a@1&a@2", "SP a2701&a2703"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveHeldId(*c.listing, c.held), c.resolved) << c.held;
+    const std::string resolved = c.resolved;
+    if (!resolved.empty() && resolved.rfind("SP ", 0) != 0) EXPECT_NE(c.listing->Find(resolved), nullptr) << resolved;
+  }
+}
+
 // Over two months of days: nothing listed has expired, options have
 // strikes around their underlying's opening price, every option series has
 // its underlying listed, stock-option ids are a function of the option

@@ -142,6 +142,32 @@ TEST(LivingMarketTest, GeneratedContractsAreListedTradedAndInTheDataFiles) {
   EXPECT_STREQ(e.As<CThostFtdcTradeField>().TradingDay, "20230601");
 }
 
+// The shipped settings on the generated listing of a Saturday: the trading
+// day is Monday's, and account 10001's positions of earlier days are on
+// contracts listed that day (copper's and meal's nearest months), opened
+// two and three trading days before it.
+TEST(LivingMarketTest, ShippedPositionsAreOnListedContractsOfASaturdaysTradingDay) {
+  SimFrontProcess front("", {"--instruments", kProductFile, "--trading-day", "", "--start-time", "20261219100000"});
+  std::string error;
+  ASSERT_TRUE(front.Start(&error)) << error;
+  auto c = Ready(front, "20261221");
+  std::set<std::string> listed;
+  for (const auto& i : Instruments(*c)) listed.insert(i.InstrumentID);
+  CThostFtdcQryInvestorPositionDetailField q{};
+  const int id = ++c->requestId;
+  ASSERT_EQ(c->api->ReqQryInvestorPositionDetail(&q, id), 0);
+  std::vector<Event> answer;
+  ASSERT_TRUE(c->spi.log.Answer("OnRspQryInvestorPositionDetail", id, &answer));
+  std::map<std::string, std::string> held;  // contract -> "<direction> <lots> <open date>"
+  for (const Event& e : answer) {
+    if (!e.hasRecord) continue;
+    const auto d = e.As<CThostFtdcInvestorPositionDetailField>();
+    held[d.InstrumentID] = std::string(1, d.Direction) + " " + std::to_string(d.Volume) + " " + d.OpenDate;
+    EXPECT_TRUE(listed.count(d.InstrumentID)) << d.InstrumentID << " is listed";
+  }
+  EXPECT_EQ(held, (std::map<std::string, std::string>{{"cu2701", "0 2 20261217"}, {"m2701", "1 5 20261216"}}));
+}
+
 // The tests' fixed list with its pinned day writes exactly the static data
 // files shipped beside it (config/simfront/fixed-data).
 TEST(LivingMarketTest, FixedListWritesTheShippedStaticDataFiles) {

@@ -5,13 +5,18 @@
 // quote frame lists simfront's futures of the chosen plate at simfront's
 // prices, a click on a row shows it in the panel and a double click in the
 // chart, whose bars are simfront's history; page 2 holds the account's
-// views, where a double click cancels a resting order. Closing the main
+// views: the space bar brings the click-order window, copper typed into its
+// panel and the buy button clicked buy 1 lot at the counter-party price
+// (one order at simfront, its fill in the fills tab, the lot in the
+// positions tab, simfront's margin and fee in the funds view), a typed
+// price far below the market makes a resting buy, and a double click on it
+// in the working orders cancels it. Closing the main
 // window ends the client, and the next start brings the pages, the plate
 // and the chart's contract back. Input goes in as a user gives it: pointer
 // and keys through the toolkit's input path.
 //
 // With KORVANE_SCREENSHOTS set to a folder, the steps leave login.png,
-// page1.png and page2.png there (scripts/screenshots.sh).
+// page1.png, clickorder.png and page2.png there (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -41,11 +46,13 @@ namespace fs = std::filesystem;
 
 // The installation as shipped: the login window at start (no options file),
 // no frame, menu command or tool button of the probe's in the windows, and
-// the chain tests' build of TradeViews, which reads its views out.
+// the chain tests' builds of TradeViews and ClickTrader, which read their
+// views and the click-order window out.
 void ShippedStart(e2e::Installation& inst) {
   fs::remove(inst.root() / "config/MainShell/Options.ini");
   ::setenv("KORVANE_PROBE_PLAIN", "1", 1);  // the client inherits it
   inst.UsePluginBuild("TradeViews", TRADEVIEWS_CHAIN_PLUGIN);
+  inst.UsePluginBuild("ClickTrader", CLICKTRADER_CHAIN_PLUGIN);  // its read-outs of the click-order window
 }
 
 std::vector<std::string> SplitOn(const std::string& text, char separator) {
@@ -177,6 +184,7 @@ class FirstSessionChain : public e2e::Chain {
       Ask("ld png " + (folder / (name + "-login.png")).string(), "ld png");
     if (Ask("mainstate", "mainstate").rfind("mainstate shown 1", 0) == 0)
       Ask("qf png " + (folder / (name + ".png")).string(), "qf png");
+    Ask("ct windowpng " + (folder / (name + "-clickorder.png")).string(), "ct windowpng");
   }
   // A picture for the README's folder, when the run is asked for one.
   void Screenshot(const std::string& name, bool login) {
@@ -222,6 +230,53 @@ class FirstSessionChain : public e2e::Chain {
     in >> slot >> name;
     EXPECT_FALSE(name.empty()) << made;
     return slot;
+  }
+  // A frame of page 2 taken as a slot of the probe's read-outs, once the
+  // page made it: "<slot> ..." ("" when it never came).
+  std::string FrameSlot(const std::string& command) {
+    const std::string made =
+        AskUntil(command, "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
+    return made == "tv none" || made.size() <= 3 ? std::string() : made.substr(3);
+  }
+  // The long lots of a contract the positions tab's list shows, once `done`
+  // holds for them (about 20 s at most): the last count.
+  int AskUntilLots(const std::string& slot, const std::string& contract, const std::function<bool(int)>& done) {
+    int lots = 0;
+    AskUntil("tv holdtabrows " + slot + " 0", "tv ", [&](const std::string& l) {
+      lots = 0;
+      std::istringstream in(l.substr(3));
+      for (std::string item; in >> item;) {
+        const std::vector<std::string> v = SplitOn(item, ':');
+        if (v.size() >= 3 && v[0] == contract && v[1] == "B") lots += std::atoi(v[2].c_str());
+      }
+      return done(lots);
+    });
+    return lots;
+  }
+  // The fill rows of a fills tab's read-out ("tv count <n>;<name>\t<direction>
+  // \t<price>\t<lots>\t<fill number>;..."): the rows with a fill number (the
+  // list's sum row has none).
+  static std::vector<std::vector<std::string>> Fills(const std::string& answer) {
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> parts = SplitOn(answer, ';');
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::vector<std::string> cells = SplitOn(parts[i], '\t');
+      if (cells.size() == 5 && !cells[4].empty()) rows.push_back(std::move(cells));
+    }
+    return rows;
+  }
+  int FillCount(const std::string& slot) { return int(Fills(Ask("tv tabfills " + slot, "tv ")).size()); }
+  // simfront's count of a request of 10001 once it is `want` (20 s at
+  // most), a question box that shows on the way confirmed (what it answered
+  // in `asked`).
+  int WaitRequests(const std::string& request, int want, int windows, std::string* asked) {
+    int count = -1;
+    for (int i = 0; i < 200 && count != want; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (Windows() > windows) *asked = Ask("box enter", "box ");
+      count = Requests(request);
+    }
+    return count;
   }
   int Requests(const std::string& request) {
     const std::string answer = inst.Control("request-count 10001 " + request);
@@ -323,14 +378,19 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // The tool bar's day button: the chart's bars are simfront's day bars,
   // as many, and the last complete ones (all but the newest, the day's
   // own) with the same open, high, low and close.
-  inst.Send("open d1");
+  const std::size_t clickedAt = inst.Seen().size();
+  inst.Send("open 1\xE6\x97\xA5");  // the tool bar's day button (d1), "1日" in UTF-8
   const std::string dayChart = AskUntil("qf chart", "qf chart", [&](const std::string& l) {
     return l.rfind("qf chart " + other + " ", 0) == 0 && l != chart;
   });
   const std::string period = dayChart.substr(dayChart.find_last_of(' ') + 1);
   ASSERT_EQ(period.substr(1), "1") << dayChart;
   const char kind = char(std::toupper(static_cast<unsigned char>(period[0])));
-  ASSERT_EQ(kind, 'D') << dayChart;
+  ASSERT_EQ(kind, 'D') << dayChart << "\n" << [&] {
+    std::string said;
+    for (const std::string& l : Lines("no button", clickedAt)) said += l + "\n";
+    return said;
+  }();
   const std::string held = AskUntil("qf chartbars 4", "qf chartbars",
                                     [](const std::string& l) { return std::atoi(Value(l, "bars").c_str()) > 1; });
   const int chartCount = std::atoi(Value(held, "bars").c_str());
@@ -360,28 +420,79 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     EXPECT_DOUBLE_EQ(chartBars[i].close, found->second.close);
   }
 
-  // ---- Page 2: a resting order shows in the working orders; a double
-  // click cancels it.
+  // ---- Page 2: the space bar brings the click-order window over the page;
+  // copper typed into its panel's contract box and its buy button clicked
+  // buy 1 lot at the counter-party price: one order reaches simfront, its
+  // fill shows in the fills tab and the positions tab holds 1 lot long more.
   main = ClickPageTab(2);
   ASSERT_EQ(main, "mainstate shown 1 page 2") << Recent();
   const std::string working = OrderFrame("PendInfo");
   const std::string all = OrderFrame("OrderInfo");
   const std::string cancelledText = Ask("tv statetext 9", "tv ").substr(3);
   ASSERT_FALSE(cancelledText.empty());
-  since = inst.Seen().size();
-  const std::string sent = Ask("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1", "lk order ");
-  ASSERT_EQ(sent.rfind("lk order 0 seq ", 0), 0u) << sent;
-  const std::string seq = e2e::Field(sent, "seq");
+  const std::string copperKey = "SHFE|F|CU|2309";
+  const std::string fillTab = SplitOn(FrameSlot("tv matchframe 2"), ' ')[0];
+  const std::string holdTab = SplitOn(FrameSlot("tv holdframe 2"), ' ')[0];
+  ASSERT_FALSE(fillTab.empty() || holdTab.empty()) << "page 2 holds the fills and the positions tab";
+  const int heldBefore = AskUntilLots(holdTab, copperKey, [](int lots) { return lots > 0; });
+  EXPECT_EQ(heldBefore, 2) << "simfront's earlier-day copper of 10001";
+  const int fillsBefore = FillCount(fillTab);
+  const int inserts = Requests("ReqOrderInsert");
+  ASSERT_EQ(inserts, 0);
+  EXPECT_EQ(Ask("focus", "focused"), "focused");
+  EXPECT_EQ(Ask("press 32", "press"), "press sent");
+  const std::string shownWindow = AskUntil("ct window state", "ct window ",
+                                           [](const std::string& l) { return l == "ct window exists 1 shown 1"; });
+  ASSERT_EQ(shownWindow, "ct window exists 1 shown 1") << "the space bar shows the click-order window\n" << Recent();
+  ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
+  const std::string panel = AskUntil("ct window order state", "ct window ", [&](const std::string& l) {
+    return e2e::Field(l, "contract") == copperKey && e2e::Field(l, "buy") != "-";
+  });
+  ASSERT_EQ(e2e::Field(panel, "contract"), copperKey) << panel << "\n" << Recent();
+  ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel;
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    EXPECT_EQ(Ask("ct windowpng " + (fs::path(folder) / "clickorder.png").string(), "ct windowpng"), "ct windowpng 1");
+  const int beside = Windows();  // the click-order window among them
+  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  std::string question = "no question";
+  EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 1, beside, &question), inserts + 1)
+      << "one order reached simfront (" << question << ")\n" << Recent();
+  const std::string fills = AskUntil("tv tabfills " + fillTab, "tv ", [&](const std::string& l) {
+    return Fills(l).size() == std::size_t(fillsBefore + 1);
+  });
+  const std::vector<std::vector<std::string>> fillRows = Fills(fills);
+  ASSERT_EQ(fillRows.size(), std::size_t(fillsBefore + 1)) << "its fill in the fills tab: " << fills;
+  EXPECT_EQ(fillRows.back()[0], "cu2309") << fills;
+  EXPECT_GT(std::atof(fillRows.back()[2].c_str()), 0) << fills;
+  EXPECT_EQ(fillRows.back()[3], "1") << fills;
+  EXPECT_EQ(AskUntilLots(holdTab, copperKey, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
+      << "1 lot long more: " << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
+  EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 1) << "exactly one order";
+
+  // ---- A buy far below the market through the panel's price box rests in
+  // the working orders; a double click cancels it.
+  ASSERT_EQ(Ask("ct window order price 60000", "ct window "), "ct window order typed");
+  const std::string priced = AskUntil("ct window order state", "ct window ",
+                                      [](const std::string& l) { return e2e::Field(l, "price") == "60000"; });
+  ASSERT_EQ(e2e::Field(priced, "price"), "60000") << priced;
+  ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
+  EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 2, beside, &question), inserts + 2)
+      << "the resting order reached simfront (" << question << ")\n" << Recent();
+  auto rowsNow = WaitOrderRows(working, [&](const auto& r) {
+    return std::any_of(r.begin(), r.end(), [&](const auto& row) { return row[3] != cancelledText; });
+  });
   std::string id;
-  for (std::size_t from = since; id.empty() && inst.WaitFor("lk inserted ", from, true);) {
-    for (const std::string& line : Lines("lk inserted ", from))
-      if (e2e::Field(line, "seq") == seq) id = e2e::Field(line, "inserted");
-    from = inst.Seen().size();
-  }
-  ASSERT_FALSE(id.empty()) << Recent();
-  auto rowsNow = WaitOrderRows(working, [&](const auto& r) { return RowOf(r, id) > 0; });
+  for (const auto& r : rowsNow)
+    if (r[3] != cancelledText) id = r[0];
+  ASSERT_FALSE(id.empty()) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
   const int orderRow = RowOf(rowsNow, id);
-  ASSERT_GT(orderRow, 0) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent();
+  ASSERT_GT(orderRow, 0);
+  // The click-order window hidden again (the space bar), the page shows whole.
+  EXPECT_EQ(Ask("focus", "focused"), "focused");
+  EXPECT_EQ(Ask("press 32", "press"), "press sent");
+  EXPECT_EQ(AskUntil("ct window state", "ct window ",
+                     [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
+            "ct window exists 1 shown 0");
   Screenshot("page2", false);
   // The row's place once the page's layout has settled (the same three
   // answers running; the frames were made when the page first showed).
@@ -409,10 +520,11 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   ASSERT_GT(RowOf(rowsNow, id), 0) << Recent();
   EXPECT_EQ(rowsNow[std::size_t(RowOf(rowsNow, id) - 1)][3], cancelledText) << "state '9' in the order view";
   EXPECT_EQ(Requests("ReqOrderAction"), cancels + 1) << "one cancel reached simfront";
-  EXPECT_EQ(Requests("ReqOrderInsert"), 1) << "and nothing else";
+  EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 2) << "and nothing else";
 
-  // ---- Page 2's funds view shows the account's funds as simfront answers
-  // them: its margin and fee of the CNY row are simfront's figures.
+  // ---- Page 2's funds view shows the account's funds as simfront holds
+  // them after the fill: its margin and fee of the CNY row are simfront's
+  // figures (its control port's).
   const std::size_t asked = inst.Seen().size();
   EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
   ASSERT_TRUE(inst.WaitFor("lk fundsrow answer CNY ", asked, true)) << Recent();
@@ -420,20 +532,27 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     const std::size_t at = line.find(" " + key + " ");
     return at == std::string::npos ? std::nan("") : std::atof(line.c_str() + at + key.size() + 2);
   };
-  const std::string simfrontFunds = Lines("lk fundsrow answer CNY ", asked).back();
-  const double margin = after(simfrontFunds, "deposit"), fee = after(simfrontFunds, "fee");
+  const std::string answered = Lines("lk fundsrow answer CNY ", asked).back();
+  // simfront's own account figures after the fill: the margin of the three
+  // copper lots and the five meal lots, and the fill's fee.
+  const std::string simfrontFunds = inst.Control("funds 10001");
+  ASSERT_EQ(simfrontFunds.rfind("OK ", 0), 0u) << simfrontFunds;
+  const double margin = after(simfrontFunds, "margin"), fee = after(simfrontFunds, "fee");
   ASSERT_FALSE(std::isnan(margin) || std::isnan(fee)) << simfrontFunds;
+  EXPECT_GT(fee, 0) << "the fill's fee: " << simfrontFunds;
   const std::string fundFrame =
       AskUntil("tv fundframe 2", "tv ", [](const std::string& l) { return l != "tv none" && l.size() > 3; });
   ASSERT_NE(fundFrame, "tv none") << "page 2 holds the funds view";
   const std::string fundSlot = SplitOn(fundFrame.substr(3), ' ')[0];
   auto shows = [&](const std::string& l) {
     const std::vector<std::string> v = SplitOn(l.substr(std::min<std::size_t>(3, l.size())), ' ');
-    return v.size() == 2 && std::abs(std::atof(v[0].c_str()) - margin) < 0.005 &&
-           std::abs(std::atof(v[1].c_str()) - fee) < 0.005;
+    // The cells show cents: half a cent off at most.
+    return v.size() == 2 && std::abs(std::atof(v[0].c_str()) - margin) < 0.0051 &&
+           std::abs(std::atof(v[1].c_str()) - fee) < 0.0051;
   };
   const std::string fundRow = AskUntil("tv fundrow " + fundSlot + " 10001 CNY", "tv ", shows);
-  EXPECT_TRUE(shows(fundRow)) << fundRow << " against simfront's " << simfrontFunds;
+  EXPECT_TRUE(shows(fundRow)) << fundRow << " against simfront's " << simfrontFunds << " (ServiceHost's funds answer: "
+                              << answered << ")";
 
   // ---- Page 1 again, then the main window closed: the client ends.
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
@@ -471,7 +590,8 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   // ---- The main-index plate (the first plate tab at the grid's foot):
   // prices with the quote login of the installation, no login notice.
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");
-  inst.Send("open GRID");  // the tool bar's grid button: the chart gives the frame back to the grid
+  // The tool bar's grid button (GRID, "报价" in UTF-8): the chart gives the frame back to the grid.
+  inst.Send("open \xE6\x8A\xA5\xE4\xBB\xB7");
   AskUntil("qf state", "qf state", [](const std::string& l) { return Value(l, "view") == "grid"; });
   inst.Send("click 63 764");
   const std::string mainIndex =

@@ -31,6 +31,7 @@
 // size on a form of the probe's own: "ct button <x> <y>" (its middle);
 // "ct buttonclick": a click on it, injected the same way: "ct buttonclick t
 // <ns>", then, from its click handler, "ct buttonclicked t <ns>".
+// "ct windowpng <path>": the click-order window saved as a PNG file.
 // "ct window <command>": the click-order window driven by the chain build's
 // entry point `ClickTraderWindowDrive` ("ct window <answer>", "ct window
 // none" without it).
@@ -54,6 +55,7 @@
 #include "PluginEntryPoint.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
+#include "FormPicture.h"
 #include "ProbeInput.h"
 
 namespace {
@@ -241,6 +243,13 @@ bool ClickTraderProbeRun(const std::string& line) {
     const std::string command = arg + rest;
     char text[1024] = {};
     CtSay("ct " + verb + " " + (drive && drive(command.c_str(), text, sizeof text) >= 0 ? text : "none"));
+  } else if (verb == "windowpng") {
+    // "ct windowpng <path>": the click-order window as presented, saved as a
+    // PNG file: "ct windowpng 1" (0 when it is not shown or not saved).
+    using Fn = VLForm* (*)();
+    auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderWindowForm"));
+    VLForm* form = formOf != nullptr ? formOf() : nullptr;
+    CtSay(std::string("ct windowpng ") + (form != nullptr && form->IsShow() && SaveFormPng(form, arg) ? "1" : "0"));
   } else if (verb == "panelclick") {
     using Fn = VLForm* (*)();
     auto formOf = reinterpret_cast<Fn>(CtEntry("ClickTraderPanelForm"));

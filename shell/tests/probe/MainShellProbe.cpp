@@ -405,6 +405,11 @@ void Run(const std::string& line) {
     // come with the next command ("keyup").
     Inject(platform::window::InputEvent::Kind::KeyDown, VK_SHIFT);
     Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n));
+  } else if (cmd == "press") {
+    // Key n pressed and let go on the main form, as the keyboard sends it.
+    Inject(platform::window::InputEvent::Kind::KeyDown, unsigned(n));
+    Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
+    Say("press sent");
   } else if (cmd == "keyup") {
     Inject(platform::window::InputEvent::Kind::KeyUp, unsigned(n));
     Inject(platform::window::InputEvent::Kind::KeyUp, VK_SHIFT);

@@ -3,6 +3,7 @@
 // sub-order list's parent entry), the account filter taken from the board,
 // the row commands (cancel checks, the selection commands, menu items of
 // other plug-ins, cancel-all, export) and the quick price change.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -454,6 +455,33 @@ class FastModifyDriver final : public VLForm {
     popup->OnFastModifyButton(confirm ? popup->ConfirmButton() : popup->CancelButton());
   }
 };
+
+// The cancel-all button's text reads against its background in every skin,
+// from the list's making on (before any skin change reached it): dark text
+// on the light status bar, light text on the dark one.
+TEST_F(OrderListTest, TheCancelAllButtonsTextReadsAgainstItsBackgroundInEverySkin) {
+  Start();
+  auto luminance = [](const D3DCOLORVALUE& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+  struct Case {
+    int skin;
+    std::uint8_t keepLight;
+    bool lightBar;
+  } cases[] = {{0, 0, true}, {0, 1, true}, {1, 0, false}, {1, 1, true}, {2, 0, false}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("skin " + std::to_string(c.skin) + " keep light " + std::to_string(c.keepLight));
+    shell_.skinId = c.skin;
+    TOrderInfo view(9, c.keepLight, false);
+    for (bool sized : {false, true}) {
+      if (sized) view.SetSize(600, 200);
+      D3DCOLORVALUE back{}, text{};
+      view.CancelAllButton()->GetBackColor(back, VC_STATUS_NORMAL);
+      view.CancelAllButton()->GetTextColor(text, VC_STATUS_NORMAL);
+      EXPECT_EQ(luminance(back) > 0.5f, c.lightBar) << "sized " << sized;
+      EXPECT_GT(std::abs(luminance(back) - luminance(text)), 0.5f) << "sized " << sized;
+    }
+  }
+  shell_.skinId = 0;
+}
 
 TEST_F(OrderListTest, AQuickPriceChangeSendsTheNewPriceOnceAndAsksWhenSet) {
   Start();

@@ -142,6 +142,10 @@ void TOrderInfo::InitView(const wchar_t* section, int columnCount) {
   cancelAll_->SetFont(L"SimSun", 14, DWRITE_FONT_WEIGHT_NORMAL);
   cancelAll_->Decoration = 0;
   cancelAll_->SetReadOnly(1);
+  // Its text in the middle of the 20-unit strip, whole (from the top it
+  // was cut at the bottom).
+  cancelAll_->SetVAlign(VC_V_ALIGN_CENTER);
+  cancelAll_->SetHAlign(VC_H_ALIGN_CENTER);
   cancelAll_->SetText(GetDisplayLang().GetText(L"OrderMenu", 1).c_str());
   cancelAll_->SetSize(70, 28);
   AddChild(cancelAll_);
@@ -157,6 +161,9 @@ void TOrderInfo::InitView(const wchar_t* section, int columnCount) {
   MarkAvailable();
   BuildFilterLists();
   if (IsConditionList()) TFilterList::SetChecked(states_, "^2^D^");
+  // The new editors and button take the skin's colours at once, not only
+  // at the next skin change (the edits' own defaults are light text).
+  ColourEditors();
   RefreshHeader();
   RefreshColumnLists();
   ApplyColumnWidths();
@@ -589,12 +596,7 @@ void TOrderInfo::ApplySkin() {
     grid_->Style.line = ThemeColour(29, light);
     grid_->Style.selection = ThemeColour(9, light);
   }
-  for (korvane::kit::TEdit* edit : {static_cast<korvane::kit::TEdit*>(priceEdit_), cancelAll_}) {
-    if (edit == nullptr) continue;
-    edit->SetBackColor(ThemeColour(0, light), VC_STATUS_ALL);
-    edit->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);
-    edit->SetFrameColor(ThemeColour(9, light), VC_STATUS_ALL);
-  }
+  ColourEditors();
   MarkAvailable();
   ApplyStyle();
 }
@@ -603,6 +605,19 @@ namespace {
 const D3DCOLORVALUE kStatusLightBack{1, 0.95686275f, 0.8745098f, 1};
 const D3DCOLORVALUE kStatusText{0.9607843f, 0.6509804f, 0.1372549f, 1};
 }  // namespace
+
+void TOrderInfo::ColourEditors() {
+  const bool light = keepLight_ != 0;
+  for (korvane::kit::TEdit* edit : {static_cast<korvane::kit::TEdit*>(priceEdit_), cancelAll_}) {
+    if (edit == nullptr) continue;
+    edit->SetBackColor(ThemeColour(0, light), VC_STATUS_ALL);
+    edit->SetTextColor(ThemeColour(6, light), VC_STATUS_ALL);
+    edit->SetFrameColor(ThemeColour(9, light), VC_STATUS_ALL);
+  }
+  const int skin = CurrentSkin();
+  if (cancelAll_ != nullptr && !(skin == 2 || (skin == 1 && !light)))
+    cancelAll_->SetBackColor(kStatusLightBack, VC_STATUS_ALL);
+}
 
 void TOrderInfo::MsgDraw(void* renderTarget) {
   if (renderTarget == nullptr) return;
@@ -642,8 +657,7 @@ void TOrderInfo::MsgSize(float w, float h) {
     const float width = GetDisplayGlobals().languageId == 1033 ? 150.0f : 80.0f;
     cancelAll_->SetPos(w - width, h - 22);
     cancelAll_->SetSize(width, 20);
-    const int skin = CurrentSkin();
-    if (!(skin == 2 || (skin == 1 && keepLight_ == 0))) cancelAll_->SetBackColor(kStatusLightBack, VC_STATUS_ALL);
+    ColourEditors();
   }
 }
 

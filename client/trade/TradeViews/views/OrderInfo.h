@@ -113,6 +113,9 @@ class TOrderInfo : public TDataInfo {
   // The server's sort key of a column id, or -1 for a column not sorted.
   static int SortKeyOf(int columnId);
 
+  // The cancel-all button at the status bar's right end.
+  korvane::kit::TEdit* CancelAllButton() const { return cancelAll_; }
+
  protected:
   void MsgDraw(void* renderTarget) override;
   void MsgMouseUp(unsigned short keys, int x, int y) override;
@@ -126,6 +129,9 @@ class TOrderInfo : public TDataInfo {
   class MenuSink;
   friend class MenuSink;
   void MarkAvailable();
+  // The editors' and the cancel-all button's colours for the skin; the
+  // button takes the status bar's background.
+  void ColourEditors();
   void BuildMenu();
   void BuildFilterLists();
   void RebuildUsers();

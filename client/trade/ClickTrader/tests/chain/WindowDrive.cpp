@@ -39,6 +39,15 @@
 //   "hold builder confirm" / "hold builder cancel": a click on the open
 //     builder's button: "hold builder clicked" ("hold none" when it is not
 //     open).
+//   "order type <text>": the order panel's contract box clicked, emptied
+//     with End and Backspace, the text typed and Enter pressed, each as the
+//     platform's input queue delivers a pointer's and a keyboard's: "order
+//     typed" ("order none" without the panel).
+//   "order price <text>": the same into the price box, without Enter:
+//     "order typed".
+//   "order buy": a click at the middle of the buy button: "order pressed".
+//   "order state": "order contract <the panel's contract, - none> buy <the
+//     buy button's price text, - empty> price <the price box's text, - empty>".
 //   "strategy <contract>": the strategy page shown as its tree node shows
 //     it, then the contract linked to it as the command bus links one:
 //     "strategy shown".
@@ -66,7 +75,9 @@
 #include "MouseLogic.h"
 #include "PageKit.h"
 #include "PriceSeekSet.h"
+#include "SmallCtrls.h"
 #include "SpinEdits.h"
+#include "ThreeOrderEx.h"
 #include "StrategyPanels.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/FuncPanelsApi.h"
@@ -131,6 +142,69 @@ bool ClickAt(VLCtrl* ctrl, float x, float y) {
     platform::window::InjectEvent(e);
   }
   return true;
+}
+
+// A key pressed and let go on the control's form, queued as the keyboard
+// gives it.
+void KeyOn(VLCtrl* ctrl, unsigned vkey) {
+  using Kind = platform::window::InputEvent::Kind;
+  for (Kind kind : {Kind::KeyDown, Kind::KeyUp}) {
+    platform::window::InputEvent e;
+    e.kind = kind;
+    e.window = ctrl->GetOwnerForm()->GetHwnd();
+    e.vkey = vkey;
+    platform::window::InjectEvent(e);
+  }
+}
+
+// A click into a box, its text emptied, then `text` typed (committed
+// characters, as the input method hands them over).
+bool TypeInto(VLCtrl* box, const std::string& text) {
+  float w = 0, h = 0;
+  box->GetSize(w, h);
+  if (!box->IsVisible() || !ClickAt(box, w / 2, h / 2)) return false;
+  KeyOn(box, 0x23);                                  // End
+  for (int i = 0; i < 40; ++i) KeyOn(box, 0x08);     // Backspace
+  platform::window::InputEvent e;
+  e.kind = platform::window::InputEvent::Kind::Text;
+  e.window = box->GetOwnerForm()->GetHwnd();
+  e.text = platform::ToWide(text, platform::kCodePageUtf8);
+  platform::window::InjectEvent(e);
+  return true;
+}
+
+std::string OrEmpty(const std::wstring& text) {
+  return text.empty() ? std::string("-") : platform::FromWide(text, platform::kCodePageUtf8);
+}
+
+std::string Order(std::istringstream& in) {
+  auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
+  TClientOrderPanel* panel = client != nullptr ? client->OrderPanel() : nullptr;
+  if (panel == nullptr || panel->ContractBox() == nullptr) return "order none";
+  std::string what, text;
+  in >> what >> text;
+  if (what == "type") {
+    if (text.empty() || !TypeInto(panel->ContractBox(), text)) return "order none";
+    KeyOn(panel->ContractBox(), 0x0D);  // Enter
+    return "order typed";
+  }
+  if (what == "price") {
+    korvane::kit::TSpinEdit* spin = panel->PriceSpin();
+    return !text.empty() && spin != nullptr && spin->Edit != nullptr && TypeInto(spin->Edit, text) ? "order typed"
+                                                                                                  : "order none";
+  }
+  if (what == "buy") {
+    VLCtrl* buy = panel->Button(OrderButton::Buy);
+    float w = 0, h = 0;
+    if (buy == nullptr || !buy->IsVisible()) return "order none";
+    buy->GetSize(w, h);
+    return ClickAt(buy, w / 2, h / 2) ? "order pressed" : "order none";
+  }
+  if (what == "state") {
+    return "order contract " + (panel->contract.empty() ? std::string("-") : panel->contract) + " buy " +
+           OrEmpty(panel->buyPriceText) + " price " + OrEmpty(CtrlText(panel->PriceSpin()));
+  }
+  return "order none";
 }
 
 // The page's opener of the combination builder, watched: it still opens
@@ -268,6 +342,13 @@ std::string Config(std::istringstream& in) {
 }  // namespace
 }  // namespace clicktrader
 
+// The click-order window's form (null before the window is made), for the
+// probe's pictures of it.
+KORVANE_EXPORT VLForm* ClickTraderWindowForm() {
+  auto* client = dynamic_cast<clicktrader::TMouseClient*>(clicktrader::GetMouseLogic().OrderWindowSink());
+  return client != nullptr && client->OrderPanel() != nullptr ? client->OrderPanel()->GetOwnerForm() : nullptr;
+}
+
 KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int size) {
   std::istringstream in(command ? command : "");
   std::string verb;
@@ -289,6 +370,7 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
   }
   if (verb == "hold") return clicktrader::ChainAnswer(clicktrader::Hold(in), out, size);
   if (verb == "strategy") return clicktrader::ChainAnswer(clicktrader::Strategy(in), out, size);
+  if (verb == "order") return clicktrader::ChainAnswer(clicktrader::Order(in), out, size);
   if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
   return -1;
 }

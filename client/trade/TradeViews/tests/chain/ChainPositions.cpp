@@ -14,7 +14,11 @@
 //   "tabfills <tab slot>": its detail list's rows: "count <rows>", then per
 //     row ";" and the cells of columns 2 (contract name), 3, 5 (price), 6
 //     and 13 (fill number) joined by tabs (UTF-8).
+//   "matchframe <group>": the main window's fills tab ("MatchTab" frame) of
+//     that link group taken as a tab slot: "<tab slot>", "none" without one.
 //   "holdtab": a titled positions tab shown on a form: "<positions tab slot>".
+//   "holdframe <group>": the main window's positions tab ("HoldTab" frame)
+//     of that link group taken as a positions tab slot: "<slot>" or "none".
 //   "holdtabrows <slot> <list 0-2>": that list's rows as "holdrows" says them.
 //   "holdtake <hex>": a positions tab another plug-in made through the
 //     factory (the address of its view handle, as that plug-in's chain build
@@ -31,6 +35,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -47,6 +52,7 @@
 #include "MatchInfo.h"
 #include "MatchTab.h"
 #include "korvane/ClientLinkApi.h"
+#include "korvane/MainShellApi.h"
 #include "korvane/PipeRecords.h"
 #include "platform/Codepage.h"
 
@@ -125,6 +131,37 @@ std::string HoldRows(const tradeviews::THoldInfo& view) {
   return out;
 }
 
+// The frame of class T in zone `zone` of a link group, searched in the main
+// form's and the pages' controls.
+template <class T>
+T* FindFrame(VLCtrl* ctrl, korvane::IMainShellApi& shell, int group, const wchar_t* zone) {
+  if (ctrl == nullptr) return nullptr;
+  if (auto* view = dynamic_cast<T*>(ctrl))
+    if (std::wcscmp(view->GetZoneName(), zone) == 0 && shell.GetLinkGroup(view) == group) return view;
+  VLCtrl* kids[64];
+  const int n = ctrl->GetChildCtrls(kids, 64);
+  for (int i = 0; i < n; ++i)
+    if (T* found = FindFrame<T>(kids[i], shell, group, zone)) return found;
+  return nullptr;
+}
+
+template <class T>
+std::string TakeFrame(std::istringstream& in, const wchar_t* zone, std::vector<T*>& slots) {
+  int group = -1;
+  in >> group;
+  korvane::IMainShellApi* shell = tradeviews::GetDisplayGlobals().mainShell;
+  T* view = nullptr;
+  for (int page = 0; shell != nullptr && page <= 9 && view == nullptr; ++page) {
+    VLForm* form = page == 0 ? shell->GetMainForm() : shell->GetPageForm(page);
+    if (form != nullptr) view = FindFrame<T>(form->GetInline(), *shell, group, zone);
+  }
+  if (view == nullptr) return "none";
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i] == view) return std::to_string(i);
+  slots.push_back(view);
+  return std::to_string(slots.size() - 1);
+}
+
 std::string TabFills(tradeviews::TMatchTab& tab) {
   tradeviews::TMatchInfo& view = *tab.Detail();
   const tradeviews::TViewPage& page = view.Page();
@@ -196,6 +233,8 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     answer = std::to_string(slot);
     return true;
   }
+  if (verb == "matchframe") return answer = TakeFrame(in, L"MatchTab", g_tabs), true;
+  if (verb == "holdframe") return answer = TakeFrame(in, L"HoldTab", g_holdTabs), true;
   if (verb == "holdtab") {
     auto* tab = new tradeviews::THoldTab(0, true);
     tab->PrepareViews();
