@@ -35,7 +35,7 @@ struct ReplyOptions {
   // queue before it waits too; 0: four times maxQueueBytes.
   // KORVANE_REPLY_HOLD_BYTES overrides it.
   size_t holdBytes = 0;
-  size_t HoldBound() const { return std::max(holdBytes, maxQueueBytes); }
+  size_t HoldBound() const { return holdBytes != 0 ? std::max(holdBytes, maxQueueBytes) : 4 * maxQueueBytes; }
   // A channel whose client takes no bytes for this long while frames wait
   // counts as a client that is gone. KORVANE_REPLY_STALL_MS overrides it.
   int stallMs = 30000;
