@@ -154,8 +154,8 @@ class ReplyChannels {
 
   // Queues a frame for the channel's pipe, opening the pipe first when it is
   // not open (see TPipeServerBranch::Open for how often). The frame's
-  // length, -1 (closing, or the pipe cannot be opened) or -3 (the queue
-  // stayed full for the stall time: the client is gone).
+  // length, -1 (closing, or the pipe cannot be opened) or -3 (the client
+  // took no bytes for the stall time while the sender waited: it is gone).
   // The map's lock is held only to find the channel's writer.
   int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel, FullQueue mode = FullQueue::kWait);
   // Sets the closing flag, flushes briefly and closes every pipe. Frames
