@@ -33,6 +33,12 @@ ReplyOptions ReplyOptions::FromEnvironment() {
     const long long bytes = std::strtoll(text, &end, 10);
     if (end != text && bytes >= 4096 && bytes <= (1LL << 32)) options.maxQueueBytes = static_cast<size_t>(bytes);
   }
+  if (const char* text = std::getenv("KORVANE_REPLY_HOLD_BYTES")) {
+    char* end = nullptr;
+    const long long bytes = std::strtoll(text, &end, 10);
+    if (end != text && bytes >= 4096 && bytes <= (1LL << 34)) options.holdBytes = static_cast<size_t>(bytes);
+  }
+  if (options.holdBytes == 0) options.holdBytes = 4 * options.maxQueueBytes;
   return options;
 }
 
@@ -105,7 +111,7 @@ bool TPipeServerBranch::IsOpen() {
   return connection_ != nullptr;
 }
 
-int TPipeServerBranch::SendAsync(const uint8_t* bytes, uint32_t count) {
+int TPipeServerBranch::SendAsync(const uint8_t* bytes, uint32_t count, FullQueue mode) {
   bool full = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -115,24 +121,41 @@ int TPipeServerBranch::SendAsync(const uint8_t* bytes, uint32_t count) {
     }
     // A full queue holds the sender back until the writer has passed bytes
     // on (a slow client slows its producers instead of losing frames or its
-    // session); only a queue that stays full for the stall time means the
-    // client is gone. A frame larger than the whole bound goes once the
-    // queue is empty.
-    auto room = [&] {
-      return pendingBytes_ + inFlight_ + count <= options_.maxQueueBytes || (pendingBytes_ == 0 && inFlight_ == 0);
+    // session); only a client that takes nothing for the stall time is
+    // gone. A frame larger than the whole bound goes once the queue is
+    // empty.
+    auto fits = [&](size_t bound) {
+      return pendingBytes_ + inFlight_ + count <= bound || (pendingBytes_ == 0 && inFlight_ == 0);
     };
-    if (!room() && !goneReported_) {
+    const size_t hold = options_.HoldBound();
+    bool admitted = fits(options_.maxQueueBytes);
+    if (!admitted && !goneReported_) {
       if (!waitLogged_) {
         waitLogged_ = true;
         log_.LogFormat("客户端管道 编号:%u 发送队列已满，等待客户端取走数据", channel_);
       }
-      ++waitingSenders_;
-      room_.wait_for(lock, std::chrono::milliseconds(options_.stallMs),
-                     [&] { return stop_ || !connection_ || room(); });
-      --waitingSenders_;
-      if (stop_ || !connection_) return -1;
+      admitted = mode == FullQueue::kHold && fits(hold);
+      if (!admitted) {
+        const size_t bound = mode == FullQueue::kHold ? hold : options_.maxQueueBytes;
+        const uint64_t seen = chunksWritten_;
+        auto ready = [&] {
+          return stop_ || !connection_ || fits(bound) || (chunksWritten_ != seen && fits(hold));
+        };
+        const auto began = std::chrono::steady_clock::now();
+        const auto stall = std::chrono::milliseconds(options_.stallMs);
+        ++waitingSenders_;
+        for (;;) {
+          // The stall time runs from the writer's last progress.
+          const auto deadline = std::max(began, lastWrite_) + stall;
+          if (room_.wait_until(lock, deadline, ready)) break;
+          if (std::chrono::steady_clock::now() >= std::max(began, lastWrite_) + stall) break;
+        }
+        --waitingSenders_;
+        if (stop_ || !connection_) return -1;
+        admitted = ready();
+      }
     }
-    if (!room()) {
+    if (!admitted) {
       full = !goneReported_;
       goneReported_ = true;
     } else {
@@ -206,6 +229,10 @@ void TPipeServerBranch::WriterLoop() {
     if (pool_.size() < kPoolChunks) pool_.push_back(std::move(writing.bytes));
     writing_ = false;
     inFlight_ = 0;
+    if (ok) {
+      ++chunksWritten_;
+      lastWrite_ = std::chrono::steady_clock::now();
+    }
     if (waitingSenders_ > 0) room_.notify_all();
     if (pending_.empty()) waitLogged_ = false;  // the next full queue is logged again
     if (!ok && connection == connection_) {
@@ -259,7 +286,7 @@ ReplyChannels::ReplyChannels(ServerLog& log, std::string programFolder, uint32_t
 
 ReplyChannels::~ReplyChannels() { CloseAll(); }
 
-int ReplyChannels::SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel) {
+int ReplyChannels::SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel, FullQueue mode) {
   std::shared_ptr<TPipeServerBranch> writer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -279,7 +306,7 @@ int ReplyChannels::SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t ch
   // A client creates some reply pipes only when it first uses them, so a
   // pipe that could not be opened is tried again later (see Open).
   if (writer->Open() != 0) return -1;
-  return writer->SendAsync(frame, length);
+  return writer->SendAsync(frame, length, mode);
 }
 
 void ReplyChannels::CloseAll() {

@@ -3,8 +3,12 @@
 // channel has its own writer thread and a queue of up to 64 MiB, so a slow
 // client delays only its own channel (a full queue holds that channel's
 // senders back until the client has read); frames keep their order per
-// channel.
+// channel. A sender on a thread that other subscribers share (a quote
+// plug-in's delivery thread) is not held back at the bound: its frames are
+// queued past it, up to the hold bound, so one client that stops reading
+// does not stall every other subscriber of that plug-in.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +31,11 @@ class ServerLog;
 struct ReplyOptions {
   // KORVANE_REPLY_QUEUE_BYTES overrides it (tests of a full queue).
   size_t maxQueueBytes = size_t{64} << 20;
+  // How far a sender that must not wait (FullQueue::kHold) may fill the
+  // queue before it waits too; 0: four times maxQueueBytes.
+  // KORVANE_REPLY_HOLD_BYTES overrides it.
+  size_t holdBytes = 0;
+  size_t HoldBound() const { return holdBytes != 0 ? std::max(holdBytes, maxQueueBytes) : 4 * maxQueueBytes; }
   // A channel whose client takes no bytes for this long while frames wait
   // counts as a client that is gone. KORVANE_REPLY_STALL_MS overrides it.
   int stallMs = 30000;
@@ -36,6 +45,19 @@ struct ReplyOptions {
   // or sooner once the client has created it.
   int reopenMs = 1000;
   static ReplyOptions FromEnvironment();
+};
+
+// How a sender meets a queue past its bound.
+enum class FullQueue {
+  // Waits until the client has read (the client's own threads: the
+  // dispatchers, the history book's thread).
+  kWait,
+  // Queues past the bound without waiting, up to the hold bound (threads
+  // other subscribers share: MarketFeed's quote delivery). Past the hold
+  // bound it waits as kWait does: every frame is kept and memory stays
+  // bounded, so only a client slower than the source for that long holds
+  // the source back.
+  kHold,
 };
 
 // Called (at most once per channel) when a client must be treated as gone.
@@ -61,9 +83,12 @@ class TPipeServerBranch {
   int Open();
   bool IsOpen();
   // Queues one frame: its length, -1 when not open (or closed while it
-  // waited), -3 when the queue stayed full for the stall time. A full queue
-  // makes the caller wait for room.
-  int SendAsync(const uint8_t* bytes, uint32_t count);
+  // waited), -3 when the client took no bytes for the stall time while the
+  // caller waited. A full queue makes the caller wait for room (see
+  // FullQueue); a waiting sender goes on once the client has taken bytes
+  // and the queue is under the hold bound, so a slow but live client never
+  // starves it.
+  int SendAsync(const uint8_t* bytes, uint32_t count, FullQueue mode = FullQueue::kWait);
   // Lets the writer flush for up to drainMs, then closes the pipe and joins.
   void Close(int drainMs);
 
@@ -98,6 +123,8 @@ class TPipeServerBranch {
   bool goneReported_ = false;
   bool waitLogged_ = false;  // this run of a full queue is logged
   int waitingSenders_ = 0;
+  uint64_t chunksWritten_ = 0;  // the writer's progress, for waiting senders
+  std::chrono::steady_clock::time_point lastWrite_;  // when the writer last passed a chunk on
   class WriterThread : public TThread {
    public:
     explicit WriterThread(TPipeServerBranch& branch) : branch_(branch) {}
@@ -127,10 +154,10 @@ class ReplyChannels {
 
   // Queues a frame for the channel's pipe, opening the pipe first when it is
   // not open (see TPipeServerBranch::Open for how often). The frame's
-  // length, -1 (closing, or the pipe cannot be opened) or -3 (the queue
-  // stayed full for the stall time: the client is gone).
+  // length, -1 (closing, or the pipe cannot be opened) or -3 (the client
+  // took no bytes for the stall time while the sender waited: it is gone).
   // The map's lock is held only to find the channel's writer.
-  int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel);
+  int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel, FullQueue mode = FullQueue::kWait);
   // Sets the closing flag, flushes briefly and closes every pipe. Frames
   // sent from then on are refused.
   void CloseAll();

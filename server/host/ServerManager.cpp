@@ -146,13 +146,14 @@ void TServerManager::BuildFrameHeader(uint8_t* frame, const uint8_t* request, ch
   WriteHeader(frame, header);
 }
 
-int TServerManager::Send(const uint8_t* frame, uint32_t length, uint32_t channel, const char* failText) {
+int TServerManager::Send(const uint8_t* frame, uint32_t length, uint32_t channel, const char* failText,
+                         FullQueue mode) {
   TServerMember* member = member_.load();
   if (member == nullptr) {
     log_.WriteLog(failText);
     return -1;
   }
-  return member->SendSyncEx(frame, length, channel);
+  return member->SendSyncEx(frame, length, channel, mode);
 }
 
 int TServerManager::SendFrame(uint8_t* frame, bool isLast, int32_t headLength) {

@@ -73,7 +73,9 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
   // "SendSyncEx fail" when the client's access has not been handled.
   // failText is the log line when the session is gone; some answers name
   // their send "SendAsync fail".
-  int Send(const uint8_t* frame, uint32_t length, uint32_t channel, const char* failText = "SendSyncEx fail");
+  // mode: kHold from a thread other subscribers share (see FullQueue).
+  int Send(const uint8_t* frame, uint32_t length, uint32_t channel, const char* failText = "SendSyncEx fail",
+           FullQueue mode = FullQueue::kWait);
 
   // Session.
   void OnAccessReq(const uint8_t* frame);

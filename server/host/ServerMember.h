@@ -41,8 +41,8 @@ class TServerMember : public korvane::ITradeSpi {
   TServerMember& operator=(const TServerMember&) = delete;
 
   // Hands one frame to the channel's reply pipe (see ReplyChannels).
-  int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel) {
-    return channels_.SendSyncEx(frame, length, channel);
+  int SendSyncEx(const uint8_t* frame, uint32_t length, uint32_t channel, FullQueue mode = FullQueue::kWait) {
+    return channels_.SendSyncEx(frame, length, channel, mode);
   }
   void CloseAll() { channels_.CloseAll(); }
 

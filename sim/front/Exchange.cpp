@@ -666,6 +666,16 @@ std::map<std::string, PriceView> Exchange::Prices() const {
   return p;
 }
 
+std::map<std::string, PriceView> Exchange::PricesOf(const Account& a) const {
+  std::map<std::string, PriceView> p;
+  for (const PositionDetail& d : a.details) {
+    if (p.count(d.instrumentId)) continue;
+    auto m = markets_.find(d.instrumentId);
+    if (m != markets_.end()) p[d.instrumentId] = {m->second.last, m->second.spec->basePrice};
+  }
+  return p;
+}
+
 CThostFtdcDepthMarketDataField Exchange::Depth(const Market& m, const LocalTime* at) const {
   CThostFtdcDepthMarketDataField d{};
   const CThostFtdcInstrumentField& ins = m.spec->record;
@@ -1222,7 +1232,7 @@ void Exchange::OnBank(Session& s, const Frame& f) {
   bool in = f.msg == Msg::ReqFromBankToFutureByFuture;
   double fm, fc;
   Frozen(s.userId, &fm, &fc);
-  double available = Available(Funds(acc, *catalog_, Prices(), fm, fc, tradingDay_));
+  double available = Available(Funds(acc, *catalog_, PricesOf(acc), fm, fc, tradingDay_));
   int error = !std::isfinite(q.TradeAmount) || q.TradeAmount <= 0 || q.TradeAmount > 1e12 ? 15 : (!in && q.TradeAmount > available) ? kErrInsufficientMoney : 0;
   if (error != 0) {
     CThostFtdcRspInfoField e = Error(error);

@@ -162,6 +162,9 @@ class Exchange : public MarketSource {
   std::vector<BookOrder> SimulatedLiquidity(const Market& m, int64_t mid) const;
   void PushDepth(const std::string& instrumentId);
   std::map<std::string, PriceView> Prices() const;
+  // The prices of the contracts the account holds, all that its funds
+  // read: an order's margin check builds no table of every contract.
+  std::map<std::string, PriceView> PricesOf(const Account& a) const;
 
   // Orders (ExchangeOrders.cpp).
   void OnOrderInsert(Session& s, const sim::Frame& f);

@@ -219,7 +219,7 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
   if (offset == '0') {
     double fm, fc;
     Frozen(s.userId, &fm, &fc);
-    double available = Available(Funds(acc, *catalog_, Prices(), fm, fc, tradingDay_));
+    double available = Available(Funds(acc, *catalog_, PricesOf(acc), fm, fc, tradingDay_));
     if (Margin(*m.spec, price, in.VolumeTotalOriginal) + Fee(*m.spec, price, in.VolumeTotalOriginal) > available)
       return RefuseInsert(s, in, f.requestId, 31);
   } else if (spread) {

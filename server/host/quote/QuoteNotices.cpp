@@ -22,10 +22,12 @@ QuoteCallbacks::~QuoteCallbacks() = default;
 
 // ---- Quote pushes ------------------------------------------------------------
 
-// Called under MarketFeed's subscriber lock: copy into a frame, queue it on
-// the reply pipe and return (while the client's queue is full this waits
-// for the client, which holds the quote source back rather than lose
-// quotes); nothing here calls back into MarketFeed.
+// Called on MarketFeed's receive thread, which every subscriber of the quote
+// source shares: copy into a frame, queue it on the reply pipe and return.
+// A client that stops reading does not hold that thread back while its
+// queue is under the hold bound (FullQueue::kHold); only past it does the
+// push wait for the client, which holds the quote source back rather than
+// lose quotes. Nothing here calls back into MarketFeed.
 void QuoteCallbacks::OnQuote(const korvane::TContract* contract, const korvane::TQuoteChange* change) {
   if (contract == nullptr) return;
   korvane::stamps::Stamp(korvane::stamps::kHostQuotePickup);
@@ -46,7 +48,8 @@ void QuoteCallbacks::OnQuote(const korvane::TContract* contract, const korvane::
   std::memcpy(frame + kHead, &quote, sizeof(quote));
   manager_.BuildFrameHeader(frame, nullptr, korvane::kKindQuote, 0x1039, 1, static_cast<uint16_t>(recordSize),
                             kHead + recordSize);
-  manager_.Send(frame, kHead + recordSize, manager_.channels().Get(korvane::kKindQuote));
+  manager_.Send(frame, kHead + recordSize, manager_.channels().Get(korvane::kKindQuote), "SendSyncEx fail",
+                FullQueue::kHold);
 }
 
 void QuoteCallbacks::OnVirtualContract(const char* virtualNo, const char* realNo) {

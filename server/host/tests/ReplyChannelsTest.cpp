@@ -336,5 +336,47 @@ TEST_F(ReplyChannelsTest, ACloseAllDrainingAStalledChannelDoesNotHoldUpOtherSend
   EXPECT_TRUE(closed.load());
 }
 
+// A sender on a thread that other subscribers share (FullQueue::kHold) is
+// not held back by a client that reads nothing: its frames go past the
+// bound, up to the hold bound. A sender of the client's own (kWait) on the
+// same channel waits until the client reads. The client gets every frame,
+// in the order they were queued, and is never taken for gone.
+TEST_F(ReplyChannelsTest, ASenderThatMustNotWaitQueuesPastTheBoundAndEveryFrameArrivesInOrder) {
+  ReplyOptions options;
+  options.maxQueueBytes = 1 << 20;
+  options.holdBytes = 8 << 20;
+  options.stallMs = 60000;  // a sender held back wrongly fails with -3 (or hangs), it never passes
+  auto server = CreateClientPipe(8);
+  auto channels = MakeChannels(options);
+  std::vector<uint8_t> expected;
+  uint16_t id = 0;
+  // About 3 MiB while the client takes nothing.
+  for (size_t queued = 0; queued < (size_t{3} << 20);) {
+    auto frame = Frame(id++, 60000);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    ASSERT_EQ(channels->SendSyncEx(frame.data(), frame.size(), 8, FullQueue::kHold), static_cast<int>(frame.size()));
+    queued += frame.size();
+  }
+  EXPECT_NE(LogText().find("客户端管道 编号:8 发送队列已满，等待客户端取走数据"), std::string::npos) << LogText();
+  // The client's own sender waits for the client; its frame comes after
+  // those queued before it.
+  auto last = Frame(id++, 5000);
+  expected.insert(expected.end(), last.begin(), last.end());
+  std::atomic<bool> sent{false};
+  std::thread waiting([&] {
+    EXPECT_EQ(channels->SendSyncEx(last.data(), last.size(), 8), static_cast<int>(last.size()));
+    sent = true;
+  });
+  auto connection = server->Accept();
+  ASSERT_TRUE(connection);
+  std::vector<uint8_t> got(expected.size());
+  EXPECT_TRUE(connection->ReadAll(got.data(), got.size()));
+  waiting.join();
+  EXPECT_TRUE(sent.load());
+  EXPECT_TRUE(got == expected);
+  EXPECT_EQ(LogText().find("客户端视为已退出"), std::string::npos) << LogText();
+  EXPECT_EQ(gone.get_future().wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+}
+
 }  // namespace
 }  // namespace servicehost

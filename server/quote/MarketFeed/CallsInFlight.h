@@ -34,6 +34,17 @@ class CallsInFlight {
     std::vector<std::multimap<const void*, std::thread::id>::iterator> held_;
   };
 
+  // Returns once no pass of another thread holds any subscriber (after a
+  // table was emptied).
+  void WaitForAll() {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] {
+      for (const auto& [subscriber, thread] : held_)
+        if (thread != self) return false;
+      return true;
+    });
+  }
   // Returns once no pass of another thread holds the subscriber.
   void WaitFor(const void* subscriber) {
     const std::thread::id self = std::this_thread::get_id();

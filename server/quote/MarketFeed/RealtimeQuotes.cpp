@@ -192,7 +192,7 @@ std::int32_t TQuoteBook::Unsubscribe(const char (*keys)[101], std::int32_t n, IV
       if (!underlying.empty() && !NeededLocked(underlying)) release.insert(underlying);
     }
   }
-  WaitForPushes();
+  calls_.WaitFor(spi);
   Send(kCmdUnsubscribe, release);
   return static_cast<std::int32_t>(release.size());
 }
@@ -236,7 +236,7 @@ std::int32_t TQuoteBook::UnsubscribeAll(IVQuoteDataSpi* spi) {
     for (const std::string& code : candidates)
       if (!NeededLocked(code)) release.insert(code);
   }
-  WaitForPushes();
+  calls_.WaitFor(spi);
   Send(kCmdUnsubscribe, release);
   return static_cast<std::int32_t>(release.size());
 }
@@ -260,14 +260,7 @@ void TQuoteBook::Clear() {
     contracts_.clear();
     spreadSubs_.clear();
   }
-  WaitForPushes();
-}
-
-void TQuoteBook::WaitForPushes() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const std::thread::id self = std::this_thread::get_id();
-  // A removal from inside a callback does not wait for its own pass.
-  pushDone_.wait(lock, [&] { return pushing_.size() == pushing_.count(self); });
+  calls_.WaitForAll();
 }
 
 const std::set<IVQuoteDataSpi*>* TQuoteBook::SubscribersLocked(const std::string& code, bool spread) const {
@@ -281,16 +274,19 @@ const std::set<IVQuoteDataSpi*>* TQuoteBook::SubscribersLocked(const std::string
 
 template <class Call>
 void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) {
+  // The subscribers are called without our lock; one removed in the
+  // meantime is skipped, and its removal waits for this pass only when the
+  // pass copied it. A subscriber that takes long (a client whose queue is
+  // full) thus holds back no other subscriber's subscribe or unsubscribe.
+  CallsInFlight::Pass pass(calls_);
   std::vector<IVQuoteDataSpi*> spis;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto* set = SubscribersLocked(code, spread);
     if (set == nullptr) return;
     spis.assign(set->begin(), set->end());
-    pushing_.insert(std::this_thread::get_id());
+    for (IVQuoteDataSpi* spi : spis) pass.Hold(spi);
   }
-  // Called without our lock; a subscriber removed in the meantime is
-  // skipped, and a removal waits for the pass to end.
   for (IVQuoteDataSpi* spi : spis) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -305,11 +301,6 @@ void TQuoteBook::PushTo(const std::string& code, bool spread, const Call& call) 
       if (log) log(std::string(spread ? "OnSpreadQuote" : "OnQuote") + " failed");
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pushing_.erase(pushing_.find(std::this_thread::get_id()));
-  }
-  pushDone_.notify_all();
 }
 
 bool AcceptTickTime(std::uint64_t stamp, korvane::ISettingsStore* settings,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BaseData.h"
+#include "CallsInFlight.h"
 #include "SelfSpreads.h"
 #include "korvane/VornApi.h"
 
@@ -129,7 +130,6 @@ class TQuoteBook {
   void MergeExchangeBook(const TSelfSpreadEntry& spread, korvane::TQuoteSnapshot& s) const;
   // viaAlias: the update came from the spread's exchange alias.
   void RecomputeSpread(TSelfSpreadEntry& spread, char legCommodityType, bool viaAlias = false);
-  void WaitForPushes();
   void Derive(TContractEntry& e, bool lastSeen);
   // Receive thread: an exchange spread's change, legs reversed, to its
   // companion ("SPD") contract: bid and ask, high and low, the limits
@@ -158,10 +158,10 @@ class TQuoteBook {
   mutable std::mutex mutex_;  // the subscription tables
   korvane::IVQuoteDataSpi* filtered_ = nullptr;  // under mutex_
   std::shared_ptr<const std::function<bool(std::uint64_t)>> accept_;
-  std::condition_variable pushDone_;
-  // The threads calling subscribers now: the receive thread, and the thread
-  // of an AddSelfSpread that pushes the new spread's first quote.
-  std::multiset<std::thread::id> pushing_;
+  // The subscribers being called now, by the receive thread or by the
+  // thread of an AddSelfSpread that pushes the new spread's first quote: a
+  // removal waits for the passes holding the subscriber it removes.
+  CallsInFlight calls_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> contracts_;
   std::map<std::string, std::set<korvane::IVQuoteDataSpi*>> options_;
   std::map<std::string, std::string> optionUnderlying_;

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <cstdlib>
 #include <filesystem>
@@ -476,8 +477,22 @@ class MarketFeedHostUnderLoad : public MarketFeedHost {
     extraSim = "[Load]\nContracts=" + std::to_string(kContracts) + "\nRate=0\n";
     MarketFeedHost::SetUp();
     ::unsetenv("KORVANE_REPLY_QUEUE_BYTES");
+    ::unsetenv("KORVANE_REPLY_HOLD_BYTES");
   }
-  void BeforeHost() override { ::setenv("KORVANE_REPLY_QUEUE_BYTES", "1048576", 1); }
+  // The quote pushes, which come on the thread every subscriber of
+  // MarketFeed shares, may fill the queue to 128 MiB before they wait.
+  void BeforeHost() override {
+    ::setenv("KORVANE_REPLY_QUEUE_BYTES", "1048576", 1);
+    ::setenv("KORVANE_REPLY_HOLD_BYTES", "134217728", 1);
+  }
+  // A contract's update time (yyyymmddhhmmssmmm) in its snapshot read on
+  // the request channel; 0 when there is no answer.
+  uint64_t SnapshotTime(const std::string& code) {
+    Send('Q', 0x1037, TextBody(code, 101), 101);
+    const Frame f = Read(kRequestChannel);
+    if (f.empty() || f.header.ProtocolId != 0x1038 || f.header.ErrorCode != 0) return 0;
+    return f.At<uint64_t>(101 + 9 * korvane::kFieldUpdateTime + 1);
+  }
   // Subscribes the load contracts and reads each one's first push (the
   // snapshot of its subscription): their codes.
   std::set<std::string> SubscribeLoadContracts() {
@@ -523,14 +538,45 @@ TEST_F(MarketFeedHostUnderLoad, AClientThatFallsBehindGetsEveryChangeAndTheQuote
     if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(full) << ServerLog();
+  // The client still reads nothing on its quote pipe, whose queue is past
+  // its bound, but MarketFeed's thread, which every subscriber of the quote
+  // source shares, is not held back by it: a load contract's snapshot moves
+  // on, and a release and a subscription of the client are answered at
+  // once (a release waits for the pushes in flight to its subscriber). A
+  // slower load keeps the queue under the hold bound meanwhile.
+  ASSERT_EQ(sim->Control("load " + std::to_string(kContracts) + " 500"), "OK");
+  const std::string watched = *codes.begin();
+  const uint64_t firstTime = SnapshotTime(watched);
+  ASSERT_NE(firstTime, 0u);
+  uint64_t laterTime = firstTime;
+  for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       laterTime == firstTime && std::chrono::steady_clock::now() < limit;)
+    laterTime = SnapshotTime(watched);
+  EXPECT_GT(laterTime, firstTime) << "the quote source stood still while one client's queue was full";
+  for (const char* code : {"DCE|F|M|2309", "ZCE|F|SR|401"}) {
+    Send('Q', 0x1033, TextBody(code, 101), 101);
+    const Frame answer = Read(kRequestChannel);
+    EXPECT_EQ(answer.header.ProtocolId, 0x1034) << code;
+    EXPECT_EQ(answer.Text(0), code);
+    Send('Q', 0x1035, TextBody(code, 101), 101);  // answered by nothing: the next subscription's answer follows it
+  }
+  EXPECT_EQ(ServerLog().find("客户端视为已退出"), std::string::npos) << ServerLog();
   // Every change from then on reaches the client: one push for its quote
-  // and one for its depth, none lost while the client was behind.
+  // and one for its depth, none lost while the client was behind, and each
+  // contract's in the order they were made.
   long long pushes = 0;
+  int outOfOrder = 0;
+  std::map<std::string, uint64_t> lastTime;
   auto readPushes = [&](long long until) {
     while (pushes < until) {
       const Frame f = Read(kQuoteChannel);
       if (f.empty()) return false;
-      if (f.header.ProtocolId == 0x1039 && codes.count(f.Text(0))) ++pushes;
+      if (f.header.ProtocolId != 0x1039 || !codes.count(f.Text(0))) continue;
+      ++pushes;
+      const uint64_t at = f.At<uint64_t>(101 + 9 * korvane::kFieldUpdateTime + 1);
+      uint64_t& last = lastTime[f.Text(0)];
+      outOfOrder += at < last;
+      last = std::max(last, at);
     }
     return true;
   };
@@ -545,6 +591,7 @@ TEST_F(MarketFeedHostUnderLoad, AClientThatFallsBehindGetsEveryChangeAndTheQuote
                                                      << FeedLogs() << ServerLog();
   }
   EXPECT_EQ(pushes, 2 * (changes - before));
+  EXPECT_EQ(outOfOrder, 0);
   EXPECT_NE(ServerLog().find("客户端管道 编号:2 发送队列已满，等待客户端取走数据"), std::string::npos) << ServerLog();
   EXPECT_TRUE(host->IsRunning());
   EXPECT_EQ(ServerLog().find("客户端视为已退出"), std::string::npos) << ServerLog();

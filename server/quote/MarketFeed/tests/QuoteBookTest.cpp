@@ -3,6 +3,8 @@
 // and the snapshot copies.
 #include "QuoteBookFixture.h"
 
+#include <future>
+
 namespace {
 
 using namespace mftest;
@@ -641,5 +643,67 @@ TEST_F(QuoteBook, LegsInDifferentTradingPeriodsLeaveASpreadWithoutItsBestQuantit
   quote("DCE|F|M|2309", 20230601103600000ULL);
   EXPECT_EQ(Qty(spi.last, kFieldBidQty), 5u);
 }
+
+// A subscriber whose callback does not return (a client whose queue is
+// full): another subscriber's unsubscribe and subscribe return meanwhile,
+// and only the held subscriber's own removal waits for its call.
+TEST_F(QuoteBook, ASubscriberHeldInItsCallbackHoldsBackNoOtherSubscribersCalls) {
+  class Held : public IVQuoteDataSpi {
+   public:
+    void OnQuote(const TContract*, const TQuoteChange*) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      inside = true;
+      thread = std::this_thread::get_id();
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+      inside = false;
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool inside = false, release = false;
+    std::thread::id thread;
+  } held;
+  NullSpi other;
+  Subscribe({"DCE|F|M|2309"}, &held);
+  Subscribe({"ZCE|F|SR|401"}, &other);
+  std::vector<std::uint8_t> body;
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3100, 0}, {11, 0, 5}});
+  std::thread receive([&] { book_.OnQuoteData(body.data(), body.size(), 1); });
+  const std::thread::id receiveThread = receive.get_id();
+  {
+    std::unique_lock<std::mutex> lock(held.mutex);
+    EXPECT_TRUE(held.cv.wait_for(lock, std::chrono::seconds(20), [&] { return held.inside; }));
+  }
+  EXPECT_EQ(held.thread, receiveThread);  // pushes run on the receive thread
+  // The other subscriber leaves its contract and takes another while the
+  // held call lasts (run apart, so that a wrong wait fails instead of hanging).
+  auto calls = std::async(std::launch::async, [&] {
+    const int released = Subscribe({"ZCE|F|SR|401"}, &other, false);
+    const int taken = Subscribe({"DCE|F|M|3000"}, &other);
+    return std::make_pair(released, taken);
+  });
+  const bool returned = calls.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  {
+    std::lock_guard<std::mutex> lock(held.mutex);
+    EXPECT_TRUE(held.inside);
+    held.release = true;
+    held.cv.notify_all();
+  }
+  receive.join();
+  ASSERT_TRUE(returned) << "another subscriber's calls waited for the held callback";
+  EXPECT_EQ(calls.get(), std::make_pair(1, 1));
+  ASSERT_GE(sent_.size(), 2u);
+  EXPECT_EQ(sent_[sent_.size() - 2].command, marketfeed::kCmdUnsubscribe);
+  EXPECT_EQ(sent_.back().command, marketfeed::kCmdSubscribe);
+  // The new contract's quotes reach the other subscriber, and the held one
+  // goes on getting its own.
+  body.clear();
+  AppendEntry(&body, "DCE|F|M|3000", {{4, 3000, 0}, {11, 0, 5}});
+  AppendEntry(&body, "DCE|F|M|2309", {{4, 3101, 0}, {11, 0, 6}});
+  book_.OnQuoteData(body.data(), body.size(), 2);
+  EXPECT_EQ(other.quotes, 1);
+  EXPECT_EQ(held.thread, std::this_thread::get_id());
+}
+
 
 }  // namespace
