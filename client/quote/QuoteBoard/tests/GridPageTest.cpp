@@ -149,6 +149,19 @@ class GridPageTest : public BoardTest {
     form_->Show();
     Pump();
   }
+  // The plate's grid on a 600 x 236 form with changed cells filled, no row
+  // selected.
+  void ShowFilledGrid(GridHost& host) {
+    auto& skin = quoteboard::QuoteSkinConfig::Instance();
+    skin.light().Switches[1] = skin.dark().Switches[1] = 1;  // fill changed cells
+    skin.ApplyActive();
+    grid_ = GridControl::Make<GridControl>('G', &host);
+    host.grid = grid_;
+    ShowOnForm(grid_, 600, 236);
+    quoteboard::SetCtrlSize(grid_, 600, 236);
+    grid_->SetPlate(&plate_, false);
+    grid_->SetSelectedRow(-1);
+  }
   std::uint32_t Pixel(int x, int y) {
     grid_->Redraw();
     Pump();
@@ -453,15 +466,7 @@ TEST_F(GridPageTest, PaintedColours) {
   korvane::QuoteSettingsBlock block = quoteboard::QuoteSettings();
   block.Base.bHignLightUpDownLimit = 1;
   quoteboard::SetQuoteSettings(&block);
-  auto& skin = quoteboard::QuoteSkinConfig::Instance();
-  skin.light().Switches[1] = skin.dark().Switches[1] = 1;  // fill changed cells
-  skin.ApplyActive();
-  grid_ = GridControl::Make<GridControl>('G', &host);
-  host.grid = grid_;
-  ShowOnForm(grid_, 600, 236);
-  quoteboard::SetCtrlSize(grid_, 600, 236);
-  grid_->SetPlate(&plate_, false);
-  grid_->SetSelectedRow(-1);
+  ShowFilledGrid(host);
   // Zebra by row tag in the mark column; the header's mark in the frame's colour.
   EXPECT_EQ(Pixel(2, 28 + 2), colours.rowEven);
   EXPECT_EQ(Pixel(2, 48 + 2), colours.rowOdd);
@@ -488,15 +493,7 @@ TEST_F(GridPageTest, PaintedColours) {
 TEST_F(GridPageTest, AMarkedCellIsDrawnAgainOnlyWhenItsBytesChanged) {
   GridHost host;
   const quoteboard::GridColours colours = quoteboard::CurrentGridColours();
-  auto& skin = quoteboard::QuoteSkinConfig::Instance();
-  skin.light().Switches[1] = skin.dark().Switches[1] = 1;  // fill changed cells
-  skin.ApplyActive();
-  grid_ = GridControl::Make<GridControl>('G', &host);
-  host.grid = grid_;
-  ShowOnForm(grid_, 600, 236);
-  quoteboard::SetCtrlSize(grid_, 600, 236);
-  grid_->SetPlate(&plate_, false);
-  grid_->SetSelectedRow(-1);
+  ShowFilledGrid(host);
   Pixel(0, 0);
   constexpr std::uint32_t kStain = 0x7F00FF;
   const int x = 15 + 3, y = 48 + 3;  // row 1's last price
