@@ -351,7 +351,15 @@ TEST_F(TradeViewsPositions, ADoubleClickClosesCopperAtTheBidAndTheFillShowsInThe
   EXPECT_EQ(Ask("tv tradeconfig 63 1", "tv "), "tv config 0");
   EXPECT_EQ(Ask("tv tradeconfig 64 0", "tv "), "tv config 0");  // no question first
   EXPECT_EQ(Ask("tv tradeconfig 87 0", "tv "), "tv config 0");
+  // The close is priced from MarketFeed's snapshot on the server: the click
+  // waits until the tick's quote has passed MarketFeed (ClientLink hears it
+  // after), or the close goes at the bid before the tick and fills better.
+  const std::size_t subscribed = inst.Seen().size();
+  Ask("lk sub SHFE|F|CU|2309", "lk sub");
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 ", subscribed, true)) << Recent();
+  const std::size_t ticked = inst.Seen().size();
   ASSERT_EQ(inst.Control("tick"), "OK");
+  ASSERT_TRUE(inst.WaitFor("lk quote SHFE|F|CU|2309 1 ", ticked, true)) << Recent();
   const std::size_t since = inst.Seen().size();
   ASSERT_EQ(ClickRow("holddbl", positions, "SHFE|F|CU|2309"), "tv clicked");
   ASSERT_TRUE(inst.WaitFor("lk orderexrsp ", since, true)) << Recent() << inst.Logs();

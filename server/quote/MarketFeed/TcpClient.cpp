@@ -154,6 +154,10 @@ void TTcpClient::Run() {
   std::uint32_t seen = generation_.load();
   std::uint64_t drained = 0;  // bytes read since a send failed
   while (!IsStopped()) {
+    // The generation before the number: a link closed and replaced after
+    // this pass took its number usually gets the same number again (the
+    // lowest free one), so only the generation tells the two apart.
+    const std::uint32_t generation = generation_.load();
     const int fd = socket_.load();
     if (fd < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -214,7 +218,7 @@ void TTcpClient::Run() {
         }
       }
     }
-    if (drop && socket_.load() == fd) {
+    if (drop && generation_.load() == generation && socket_.load() == fd) {
       consumed_ = filled_ = 0;
       Close(2, true);
       seen = generation_.load();

@@ -141,6 +141,32 @@ TEST(TcpClient, APartialFrameIsOfferedAgainWithTheNextBytes) {
   EXPECT_TRUE(client->IsConnected());
 }
 
+// A link replaced by a new connect is reported once (reason 3): the
+// receive thread that wakes on the old socket's shutdown must not take the
+// new link, which usually gets the old one's number, for the one that went.
+TEST(TcpClient, AReplacedLinkIsNeverReportedLostAfterTheReplacement) {
+  Listener server;
+  Owner owner;
+  auto client = std::make_unique<TTcpClient>();
+  client->SetNotify(&owner);
+  ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0);
+  std::vector<int> peers{server.Accept()};
+  ASSERT_GE(peers.back(), 0);
+  std::string expected = "C ";
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(client->Connect("127.0.0.1", server.port()), 0) << i;
+    peers.push_back(server.Accept());
+    ASSERT_GE(peers.back(), 0) << i;
+    expected += "D3 C ";
+    // The old link's receive thread has woken and looked by now or soon:
+    // give it the chance before the events are read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(owner.events(), expected) << i;
+    ASSERT_TRUE(client->IsConnected()) << i;
+  }
+  for (int fd : peers) ::close(fd);
+}
+
 TEST(TcpClient, ConnectsClosesAndReplaces) {
   Listener server;
   Owner owner;
