@@ -75,12 +75,13 @@ class Orders : public OrderChain {
     }
     return {};
   }
-  // Queries the four lists and returns the rows of the answers (each list
-  // waited for to its last frame). Other plug-ins ask for funds too (the
-  // click-order panel does at each login), and ClientLink gives the funds
-  // query no request id: its answer is the first to end whose id comes after
-  // the positions query's, sent just before it on the probe's thread. Only
-  // that answer's funds rows are kept.
+  // Queries the four lists and returns the rows of their answers (each list
+  // waited for to its last frame). Other plug-ins ask too (the click-order
+  // panel for funds at each login, the grid order view for orders): only
+  // the rows of the probe's own answers are kept. ClientLink gives the
+  // funds query no request id: its answer is the first to end whose id
+  // comes after the positions query's, sent just before it on the probe's
+  // thread.
   std::vector<std::string> Query() {
     const std::size_t since = inst.Seen().size();
     EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
@@ -104,10 +105,24 @@ class Orders : public OrderChain {
       EXPECT_FALSE(done.empty()) << what << " " << ids << "\n" << Recent();
       if (own.empty()) fundsSeq = done;
     }
+    // A frame's rows come just before its count line, all answers on
+    // ClientLink's one receiving thread: the rows of each kind wait for
+    // the count line that says whose answer they are.
+    const std::map<std::string, std::string> kinds = {
+        {"orderrow", "orders"}, {"fillrow", "fills"}, {"positionrow", "positions"}, {"fundsrow", "funds"}};
+    std::map<std::string, std::vector<std::string>> pending;
     for (const std::string& line : Lines("lk ", since)) {
-      if (line.find("row answer ") == std::string::npos) continue;
-      if (line.rfind("lk fundsrow ", 0) == 0 && Field(line, "seq") != fundsSeq) continue;
-      rows.push_back(line);
+      std::istringstream in(line);
+      std::string lk, word, kind;
+      in >> lk >> word >> kind;
+      if (word == "answer") {
+        const std::string own = kind == "funds" ? fundsSeq : Field(ids, kind);
+        if (!own.empty() && Field(line, "seq") == own)
+          rows.insert(rows.end(), pending[kind].begin(), pending[kind].end());
+        pending[kind].clear();
+      } else if (kinds.count(word) != 0 && kind == "answer") {
+        pending[kinds.at(word)].push_back(line);
+      }
     }
     return rows;
   }
