@@ -36,12 +36,16 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
     md_->RegisterFront(front.data());
     md_->Init();
     if (!Wait([&] { return connected; })) return "no front connection";
-    CThostFtdcReqUserLoginField login{};
-    std::strcpy(login.BrokerID, "9999");
-    std::strcpy(login.UserID, "md");
-    if (md_->ReqUserLogin(&login, 1) != 0 || !Wait([&] { return loggedIn; })) return "no login";
-    char* ids[] = {instrument_.data()};
-    if (md_->SubscribeMarketData(ids, 1) != 0 || !Wait([&] { return subscribed; })) return "no subscription";
+    if (Login() != 0 || !Wait([&] { return loggedIn || loginError != 0; })) return "no login";
+    if (loginError != 0) return "login refused: " + std::to_string(loginError);
+    if (Subscribe() != 0 || !Wait([&] { return subscribed || subscribeError != 0; })) return "no subscription";
+    if (subscribeError != 0) return "subscription refused: " + std::to_string(subscribeError);
+    // The front sends the book as it stands right after an accepted
+    // subscription: it is counted before Start returns, so that a caller's
+    // count taken now is followed only by pushes of later market steps.
+    if (!Wait([&] { return updates_ > 0; })) return "no first push";
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = true;
     return "";
   }
 
@@ -79,13 +83,38 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
   }
   // Waits (at most 20 s) for a depth push after the `before`th.
   bool WaitUpdateAfter(int before) { return Wait([&] { return updates_ > before; }); }
-
-  void OnFrontConnected() override { Note([this] { connected = true; }); }
-  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
-    Note([&] { loggedIn = info == nullptr || info->ErrorID == 0; });
+  // How often the front connection was lost since Start (each loss is
+  // followed by a new login and subscription once the link is back).
+  int Disconnects() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return disconnects_;
   }
-  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override {
-    Note([this] { subscribed = true; });
+
+  // A connection made again after a loss starts a session without login or
+  // subscriptions: both are asked again, as a CTP client does.
+  void OnFrontConnected() override {
+    bool again = false;
+    Note([&] {
+      again = started_;
+      connected = true;
+    });
+    if (again) Login();
+  }
+  void OnFrontDisconnected(int) override { Note([this] { ++disconnects_; }); }
+  void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override {
+    bool again = false;
+    Note([&] {
+      loginError = info != nullptr ? info->ErrorID : 0;
+      loggedIn = loginError == 0;
+      again = started_ && loggedIn;
+    });
+    if (again) Subscribe();
+  }
+  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField* info, int, bool) override {
+    Note([&] {
+      subscribeError = info != nullptr ? info->ErrorID : 0;
+      subscribed = subscribeError == 0;
+    });
   }
   void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override {
     if (d == nullptr || instrument_ != d->InstrumentID) return;
@@ -100,6 +129,16 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
   }
 
  private:
+  int Login() {
+    CThostFtdcReqUserLoginField login{};
+    std::strcpy(login.BrokerID, "9999");
+    std::strcpy(login.UserID, "md");
+    return md_->ReqUserLogin(&login, 1);
+  }
+  int Subscribe() {
+    char* ids[] = {instrument_.data()};
+    return md_->SubscribeMarketData(ids, 1);
+  }
   template <class F>
   void Note(F f) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -117,6 +156,9 @@ class CtpMdLastPrice : public CThostFtdcMdSpi {
   std::mutex mutex_;
   std::condition_variable cv_;
   bool connected = false, loggedIn = false, subscribed = false;
+  int loginError = 0, subscribeError = 0;
+  bool started_ = false;  // Start succeeded: a new connection logs in and subscribes again
+  int disconnects_ = 0;
   double last_ = 0;
   double bid_ = 0, ask_ = 0;
   int bidVolume_ = 0, askVolume_ = 0;

@@ -75,24 +75,54 @@ class Orders : public OrderChain {
     }
     return {};
   }
-  // Queries the four lists and returns the rows of the answers (each list
-  // waited for to its last frame).
+  // Queries the four lists and returns the rows of their answers (each list
+  // waited for to its last frame). Other plug-ins ask too (the click-order
+  // panel for funds at each login, the grid order view for orders): only
+  // the rows of the probe's own answers are kept. ClientLink gives the
+  // funds query no request id: its answer is the first to end whose id
+  // comes after the positions query's, sent just before it on the probe's
+  // thread.
   std::vector<std::string> Query() {
     const std::size_t since = inst.Seen().size();
     EXPECT_EQ(Ask("lk tquery 10001 " + sign, "lk tquery"), "lk tquery 0 0 0 0");
+    const std::string ids = inst.Line("lk queryids ");
+    std::vector<std::string> rows;
+    std::string fundsSeq;
     for (const char* what : {"orders", "fills", "positions", "funds"}) {
       const std::string last = std::string("lk answer ") + what + " ";
-      bool done = false;
-      for (std::size_t from = since; !done;) {
+      const std::string own = Field(ids, what);
+      const unsigned long after = std::strtoul(Field(ids, "positions").c_str(), nullptr, 10);
+      std::string done;
+      for (std::size_t from = since; done.empty();) {
         if (!inst.WaitFor(last, from, true)) break;
-        for (const std::string& line : Lines(last, from)) done = done || line.substr(line.size() - 7) == " last 1";
+        for (const std::string& line : Lines(last, from)) {
+          if (!done.empty() || line.substr(line.size() - 7) != " last 1") continue;
+          const std::string seq = Field(line, "seq");
+          if (own.empty() ? std::strtoul(seq.c_str(), nullptr, 10) > after : seq == own) done = seq;
+        }
         from = inst.Seen().size();
       }
-      EXPECT_TRUE(done) << what << "\n" << Recent();
+      EXPECT_FALSE(done.empty()) << what << " " << ids << "\n" << Recent();
+      if (own.empty()) fundsSeq = done;
     }
-    std::vector<std::string> rows;
+    // A frame's rows come just before its count line, all answers on
+    // ClientLink's one receiving thread: the rows of each kind wait for
+    // the count line that says whose answer they are.
+    const std::map<std::string, std::string> kinds = {
+        {"orderrow", "orders"}, {"fillrow", "fills"}, {"positionrow", "positions"}, {"fundsrow", "funds"}};
+    std::map<std::string, std::vector<std::string>> pending;
     for (const std::string& line : Lines("lk ", since)) {
-      if (line.find("row answer ") != std::string::npos) rows.push_back(line);
+      std::istringstream in(line);
+      std::string lk, word, kind;
+      in >> lk >> word >> kind;
+      if (word == "answer") {
+        const std::string own = kind == "funds" ? fundsSeq : Field(ids, kind);
+        if (!own.empty() && Field(line, "seq") == own)
+          rows.insert(rows.end(), pending[kind].begin(), pending[kind].end());
+        pending[kind].clear();
+      } else if (kinds.count(word) != 0 && kind == "answer") {
+        pending[kinds.at(word)].push_back(line);
+      }
     }
     return rows;
   }

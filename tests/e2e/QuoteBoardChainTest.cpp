@@ -302,7 +302,8 @@ TEST_F(QuoteBoardChain, AGridFromTheFactoryShowsSimfrontsContractsAndLinksThePic
   const int pushes = ctp.Updates();
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes));
+  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
+                                           << ctp.Disconnects() << " times\n" << inst.Logs();
   const std::string last = e2e::PriceText(double(walk.Step()) * 10);
   EXPECT_EQ(e2e::PriceText(ctp.Last()), last);
   std::string linkage;
@@ -416,7 +417,8 @@ TEST_F(QuoteBoardChain, APanelFromTheFactoryShowsSimfrontsLastBookAndTicks) {
   const int pushes = ctp.Updates();
   ASSERT_EQ(inst.Control("tick"), "OK");
   ++g_ticks;
-  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes));
+  ASSERT_TRUE(ctp.WaitUpdateAfter(pushes)) << "the stand-in's pushes " << ctp.Updates() << ", connection lost "
+                                           << ctp.Disconnects() << " times\n" << inst.Logs();
   const std::string last = e2e::PriceText(double(walk.Step()) * 10);
   std::string state;
   for (int i = 0; i < 100; ++i) {

@@ -1081,11 +1081,12 @@ TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
   // The click lands on the order resting queued at the exchange. A page
   // may still replace the rows between the read and the click (the new
   // list's table is set up on the server while the order comes in): the
-  // probe clicks only a row its view holds, else says "none", and the
-  // rows are read again.
+  // probe clicks only a row its view holds, else says "none", and names
+  // the order of the row it clicked; the rows are read again until that
+  // is this order.
   std::size_t since = 0;
   std::string clicked;
-  for (int attempt = 0; attempt < 20 && clicked != "tv clicked"; ++attempt) {
+  for (int attempt = 0; attempt < 20 && clicked != "tv clicked " + id; ++attempt) {
     const auto rows = WaitRows(working, [&](const auto& r) {
       const int at = RowOf(r, id);
       return at > 0 && r[std::size_t(at - 1)].cells[3] == queued;
@@ -1095,7 +1096,7 @@ TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
     since = inst.Seen().size();
     clicked = Ask("tv orderclick " + working + " " + std::to_string(row), "tv ");
   }
-  ASSERT_EQ(clicked, "tv clicked") << Recent();
+  ASSERT_EQ(clicked, "tv clicked " + id) << Recent();
   ASSERT_TRUE(inst.WaitFor("rx0 TradeViews SynOrder ", since, true)) << Recent();
   const std::vector<std::string> heard = Lines("rx0 TradeViews ", since);
   ASSERT_GE(heard.size(), 2u) << Recent();

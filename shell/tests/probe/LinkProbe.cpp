@@ -163,7 +163,7 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
         Say("lk orderstamp id " + std::to_string(o.OrderId) + " state " + Char(o.OrderState) + " contract " +
             Text(o.Insert.ContractNo) + " t " + std::to_string(at));
     });
-    Answer("orders", count, last);
+    Answer("orders", count, sequence, last);
   }
   void OnOrderInsert(std::uint32_t result, std::uint32_t sequence, std::uint32_t) override {
     Say("lk inserted " + std::to_string(std::int32_t(result)) + " seq " + std::to_string(sequence));
@@ -176,7 +176,7 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
           Price(m.MatchPrice) + " qty " + std::to_string(m.MatchQty) + " fee " + Price(m.MatchFee) + " deleted " +
           std::to_string(int(m.Deleted)) + (at != 0 ? " t " + std::to_string(at) : std::string()));
     });
-    Answer("fills", count, last);
+    Answer("fills", count, sequence, last);
   }
   void OnPosition(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
     Rows<korvane::TPositionData>(records, count, [&](const korvane::TPositionData& p) {
@@ -184,15 +184,16 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
           " " + Char(p.Direct) + " qty " + std::to_string(p.PositionQty) + " open " + Price(p.OpenPrice) +
           " deposit " + Price(p.Deposit) + " no " + Word(p.PositionNo) + " fill " + Word(p.MatchNo));
     });
-    Answer("positions", count, last);
+    Answer("positions", count, sequence, last);
   }
   void OnMoney(const void* records, std::uint16_t count, std::uint32_t sequence, bool last) override {
     Rows<korvane::TMoneyData>(records, count, [&](const korvane::TMoneyData& m) {
       Say("lk fundsrow " + std::string(sequence != 0 ? "answer" : "push") + " " + Text(m.CurrencyNo) + " fee " +
           Money(m.Fee) + " deposit " + Money(m.Deposit) + " frozen " + Money(m.FrozenDeposit) + " prebalance " +
-          Money(m.PreBalance) + " available " + Money(m.Available) + " equity " + Money(m.Equity));
+          Money(m.PreBalance) + " available " + Money(m.Available) + " equity " + Money(m.Equity) +
+          (sequence != 0 ? " seq " + std::to_string(sequence) : std::string()));
     });
-    Answer("funds", count, last);
+    Answer("funds", count, sequence, last);
   }
 
  private:
@@ -227,8 +228,12 @@ class Trade : public korvane::IClientTradeSpi, public korvane::ISwtTradeSpi {
     return text.empty() ? "-" : Hex(text);
   }
   static std::string Char(char c) { return c == 0 ? std::string("0") : std::string(1, c); }
-  static void Answer(const char* what, std::uint16_t count, bool last) {
-    Say(std::string("lk answer ") + what + " " + std::to_string(count) + " last " + (last ? "1" : "0"));
+  // The answer's request id rides on its count line (and on the funds rows,
+  // whose query ClientLink gives no id for: several plug-ins ask for funds
+  // at login, and a test tells its own answer from theirs by the id).
+  static void Answer(const char* what, std::uint16_t count, std::uint32_t sequence, bool last) {
+    Say(std::string("lk answer ") + what + " " + std::to_string(count) + " seq " + std::to_string(sequence) +
+        " last " + (last ? "1" : "0"));
   }
 } g_trade;
 
@@ -548,13 +553,17 @@ bool LinkProbeRun(const std::string& line) {
   } else if (verb == "tquery") {
     // lk tquery <user> <sign in hex>: orders, fills, positions and funds
     b = Unhex(b);
-    std::uint32_t id = 0;
-    const int orders = g_link->QryOrder(a.c_str(), b.c_str(), "", &id);
-    const int fills = g_link->QryMatch(a.c_str(), b.c_str(), "", &id);
-    const int positions = g_link->QryPosition(a.c_str(), b.c_str(), "", &id);
+    std::uint32_t ids[3] = {};
+    const int orders = g_link->QryOrder(a.c_str(), b.c_str(), "", &ids[0]);
+    const int fills = g_link->QryMatch(a.c_str(), b.c_str(), "", &ids[1]);
+    const int positions = g_link->QryPosition(a.c_str(), b.c_str(), "", &ids[2]);
     const int funds = g_link->QryMoney(a.c_str(), b.c_str(), "");
     Say("lk tquery " + std::to_string(orders) + " " + std::to_string(fills) + " " + std::to_string(positions) + " " +
         std::to_string(funds));
+    // The request ids: the funds query has none of its own, and is sent
+    // after the positions query on this thread.
+    Say("lk queryids orders " + std::to_string(ids[0]) + " fills " + std::to_string(ids[1]) + " positions " +
+        std::to_string(ids[2]));
   } else if (verb == "order" || verb == "modify") {
     // lk order <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>
     // lk modify <order id> <user> <sign in hex> <contract> <type> <direct><offset> <price> <qty>

@@ -81,8 +81,8 @@
 //     grid row ";" and the texts of columns 0-9 (UTF-8) joined by tabs, then
 //     a tab and "buy" when the direction is drawn in colour 4, else "other".
 //   "orderclick <order slot> <grid row>": a left click on the row's
-//     contract cell: "clicked", or "none" (no click) when the view's page
-//     does not hold that row.
+//     contract cell: "clicked <order id of the page's row clicked>", or
+//     "none" (no click) when the view's page does not hold that row.
 //   "orderdbl <order slot> <grid row>": a double click: "done", or "none"
 //     as for "orderclick".
 //   "orderspot <order slot> <grid row>": the centre of the row's contract
@@ -797,10 +797,15 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
     in >> row;
     // A row the view's page no longer holds (a page came since the test
     // read the rows) is not clicked.
-    if (view->GetRowData(row) == nullptr) return "none";
+    const std::uint8_t* record = view->GetRowData(row);
+    if (record == nullptr) return "none";
+    const tradeviews::TViewPage& page = view->Page();
+    if (page.records[std::size_t(row - 1 - page.first)].size() < sizeof(korvane::TOrderData)) return "none";
+    korvane::TOrderData order;
+    std::memcpy(&order, record, sizeof order);
     const std::int64_t cell = tradeviews::TCellKey{row, view->ColumnPosition(2)}.Value();
     view->OnNotify(verb == "orderclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick, cell, 0, 0);
-    return verb == "orderclick" ? "clicked" : "done";
+    return verb == "orderclick" ? "clicked " + std::to_string(order.OrderId) : "done";
   }
   if (verb == "orderspot") {
     int row = 0;
