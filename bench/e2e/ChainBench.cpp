@@ -137,6 +137,7 @@ std::vector<e2e::StageStep> QuoteSteps() {
   return {
       {st::kSimQuoteSend, "simfront send"},
       {st::kFeedRecv, "MarketFeed recv", true},
+      {st::kFeedPacket, "MarketFeed unpacked", true},
       {st::kFeedDecoded, "MarketFeed decoded", true},
       {st::kHostQuotePickup, "ServiceHost OnQuote"},
       {st::kHostPipeWrite, "ServiceHost pipe write", false, true},

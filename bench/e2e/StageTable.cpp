@@ -35,6 +35,11 @@ StampFolder::StampFolder() {
 StampFolder::~StampFolder() {
   if (path_.empty()) return;
   ::unsetenv("KORVANE_STAGE_DIR");
+  // KORVANE_STAGE_KEEP=1 leaves the files for a look at the raw stamps.
+  if (const char* keep = std::getenv("KORVANE_STAGE_KEEP"); keep != nullptr && *keep == '1') {
+    std::fprintf(stderr, "stage stamps kept in %s\n", path_.c_str());
+    return;
+  }
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

@@ -56,7 +56,8 @@ enum Stage : std::uint32_t {
   kLinkFillCallback = 24, // ClientLink: a fill record about to go to its subscribers
   kGridPaint = 25,        // QuoteBoard: a quote grid's paint entered (UI thread)
   kGridPainted = 26,      // QuoteBoard: that paint done (key: rows << 48 | cells << 32 | its CPU ns)
-  kStageCount = 27,
+  kFeedPacket = 27,       // MarketFeed: a quote packet decrypted and unpacked, before its entries (key: their count)
+  kStageCount = 28,
 };
 
 struct StampRecord {

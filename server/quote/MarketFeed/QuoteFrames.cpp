@@ -31,10 +31,38 @@ std::vector<std::uint8_t> Frame(char kind, const std::uint8_t* payload, std::siz
   return f;
 }
 
-void Deliver(const FrameHandler* handler, const std::uint8_t* payload, std::size_t n) {
-  if (handler == nullptr || !*handler) return;
-  std::vector<std::uint8_t> plain = Frame('1', payload, n);
-  if (!plain.empty()) (*handler)(plain.data(), plain.size());
+// The receive thread's room for one frame as its handler gets it: a plain
+// frame head, then the decrypted or unpacked payload written in place, and
+// beside it the decrypted bytes of an IDEA-over-LZO frame before they are
+// unpacked. Sized once per thread, so no frame allocates or clears 32 KiB.
+struct FrameScratch {
+  std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(kFrameHeadSize + kMaxFramePayload);
+  std::vector<std::uint8_t> packed = std::vector<std::uint8_t>(kMaxFramePayload);
+};
+
+FrameScratch& Scratch() {
+  thread_local FrameScratch scratch;
+  return scratch;
+}
+
+bool Unpack(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t* outLength) {
+  if (!LzoReady()) return false;
+  lzo_uint length = kMaxFramePayload;
+  if (lzo1x_decompress_safe(in, n, out, &length, nullptr) != LZO_E_OK) return false;
+  *outLength = length;
+  return true;
+}
+
+// Hands the `n` payload bytes already in `scratch.frame` behind its head to
+// the handler as a plain frame.
+void Deliver(const FrameHandler* handler, FrameScratch& scratch, std::size_t n) {
+  if (!*handler) return;
+  std::uint8_t* f = scratch.frame.data();
+  f[0] = 'C';
+  f[1] = '1';
+  f[2] = static_cast<std::uint8_t>(n & 0xFF);
+  f[3] = static_cast<std::uint8_t>(n >> 8);
+  (*handler)(f, kFrameHeadSize + n);
 }
 
 }  // namespace
@@ -62,8 +90,9 @@ int ParseQuoteFrames(const std::uint8_t* data, std::size_t length, const FrameHa
                      const TIdeaKey* receiveKey) {
   if (handler == nullptr) return static_cast<int>(length);
   std::size_t at = 0;
-  std::vector<std::uint8_t> work;
-  std::vector<std::uint8_t> plain;
+  FrameScratch& scratch = Scratch();
+  std::uint8_t* const plain = scratch.frame.data() + kFrameHeadSize;
+  std::size_t unpacked = 0;
   while (length - at >= kFrameHeadSize) {
     const std::uint8_t* f = data + at;
     if (f[0] != 'C') return -1;
@@ -76,21 +105,18 @@ int ParseQuoteFrames(const std::uint8_t* data, std::size_t length, const FrameHa
         if (*handler) (*handler)(f, n + kFrameHeadSize);
         break;
       case '3':
-        if (LzoDecompress(payload, n, &plain, kMaxFramePayload)) Deliver(handler, plain.data(), plain.size());
+        if (Unpack(payload, n, plain, &unpacked)) Deliver(handler, scratch, unpacked);
         break;
       case '4':
         if (receiveKey != nullptr) {
-          work.assign(payload, payload + n);
-          IdeaDecrypt(work.data(), work.data(), static_cast<std::int32_t>(n), receiveKey);
-          Deliver(handler, work.data(), work.size());
+          IdeaDecrypt(payload, plain, static_cast<std::int32_t>(n), receiveKey);
+          Deliver(handler, scratch, n);
         }
         break;
       case '5':
         if (receiveKey != nullptr) {
-          work.assign(payload, payload + n);
-          IdeaDecrypt(work.data(), work.data(), static_cast<std::int32_t>(n), receiveKey);
-          if (LzoDecompress(work.data(), work.size(), &plain, kMaxFramePayload))
-            Deliver(handler, plain.data(), plain.size());
+          IdeaDecrypt(payload, scratch.packed.data(), static_cast<std::int32_t>(n), receiveKey);
+          if (Unpack(scratch.packed.data(), n, plain, &unpacked)) Deliver(handler, scratch, unpacked);
         }
         break;
       default:

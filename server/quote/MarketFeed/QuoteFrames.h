@@ -102,7 +102,10 @@ using FrameHandler = std::function<void(const std::uint8_t* frame, std::size_t l
 // as a plain frame. Returns the bytes consumed (whole frames only) or -1 when
 // the stream is broken (no 'C' where a frame starts, or a length above
 // 32768). Frames that cannot be decompressed or decrypted, kinds '4' and '5'
-// without a receive key, and unknown kinds are dropped.
+// without a receive key, and unknown kinds are dropped. A decrypted or
+// unpacked frame is handed over from the calling thread's own buffer, which
+// the next such frame of that thread overwrites: a handler copies what it
+// keeps and parses no frames itself.
 int ParseQuoteFrames(const std::uint8_t* data, std::size_t length, const FrameHandler* handler,
                      const TIdeaKey* receiveKey);
 

@@ -493,6 +493,7 @@ void TQuoteBook::UpdateOptionsOf(const std::string& code, const TContractEntry& 
 void TQuoteBook::OnQuoteData(const std::uint8_t* body, std::size_t length, std::uint16_t count) {
   // The changes are scaled in our own copy, which the subscribers read.
   std::vector<std::uint8_t> data(body, body + length);
+  korvane::stamps::Stamp(korvane::stamps::kFeedPacket, count);
   std::size_t at = 0;
   for (std::uint16_t r = 0; r < count; ++r) {
     if (at + 1 > data.size()) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuoteFrames.h"
@@ -104,6 +105,57 @@ TEST(QuoteFrames, EveryKindIsDeliveredPlainOrDropped) {
       EXPECT_EQ(got.payloads[0], p) << c.name;
     }
     EXPECT_EQ(got.payloads.back(), Payload(8, 9)) << c.name;
+  }
+}
+
+// Every unpacked frame is built in the receive thread's own room, reused
+// from frame to frame: a short frame after a long one carries none of the
+// long one's bytes, and two links' threads parsing at once never see each
+// other's.
+TEST(QuoteFrames, UnpackedFramesKeepTheirOwnBytesAcrossFramesAndThreads) {
+  const TIdeaKey key = Key("scratch-room-key");
+  struct Sent {
+    Bytes payload;
+    Bytes frame;
+  };
+  auto framesOf = [&](std::uint8_t seed) {
+    std::vector<Sent> out;
+    for (std::size_t n : {30000u, 700u, 9u, 32768u, 57u}) {
+      for (char kind : {'3', '4', '5'}) {
+        Bytes p = Payload(n, static_cast<std::uint8_t>(seed + out.size()));
+        Bytes body = p;
+        if (kind != '4') {
+          Bytes packed;
+          if (!LzoCompress(p.data(), p.size(), &packed) || packed.size() > kMaxFramePayload) continue;
+          body = packed;
+        }
+        if (kind != '3') IdeaEncrypt(body.data(), body.data(), static_cast<std::int32_t>(body.size()), &key);
+        out.push_back({p, Frame(kind, body)});
+      }
+    }
+    return out;
+  };
+  auto parseAll = [&](const std::vector<Sent>& frames, int rounds, std::vector<Bytes>* got) {
+    Collector c;
+    for (int r = 0; r < rounds; ++r) {
+      Bytes stream;
+      for (const Sent& s : frames) Append(&stream, s.frame);
+      // Frame by frame and all in one call.
+      for (const Sent& s : frames) ParseQuoteFrames(s.frame.data(), s.frame.size(), &c.handler, &key);
+      ParseQuoteFrames(stream.data(), stream.size(), &c.handler, &key);
+    }
+    *got = std::move(c.payloads);
+  };
+  const std::vector<Sent> a = framesOf(1), b = framesOf(101);
+  ASSERT_GE(a.size(), 12u);
+  std::vector<Bytes> gotA, gotB;
+  std::thread other([&] { parseAll(b, 20, &gotB); });
+  parseAll(a, 20, &gotA);
+  other.join();
+  for (const auto& [sent, got] : {std::pair{&a, &gotA}, std::pair{&b, &gotB}}) {
+    ASSERT_EQ(got->size(), 40 * sent->size());
+    for (std::size_t i = 0; i < got->size(); ++i)
+      ASSERT_EQ((*got)[i], (*sent)[i % sent->size()].payload) << "frame " << i % sent->size();
   }
 }
 
