@@ -117,6 +117,18 @@ class LoginDeskChain : public e2e::Chain {
       out += f.path().string() + " " + (f.is_regular_file() ? std::to_string(f.file_size()) : "") + "\n";
     return out;
   }
+  // Whether one of LoginDesk's accounts reads out as `account` ("<user>:<state>"
+  // of "ld accounts") within the wait.
+  bool WaitForAccount(const std::string& account, int seconds) {
+    const std::string prefix = "ld accounts ";
+    for (int i = 0; i < seconds * 10; ++i) {
+      const std::string line = Ask("ld accounts", prefix);
+      const std::string list = line.rfind(prefix, 0) == 0 ? "," + line.substr(prefix.size()) + "," : "";
+      if (list.find("," + account + ",") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   bool WaitForDeskLog(const std::string& text, int seconds) const {
     for (int i = 0; i < seconds * 10; ++i) {
       if (DeskLog().find(text) != std::string::npos) return true;
@@ -147,8 +159,14 @@ TEST_F(LoginDeskChain, StoredAccountsLoadAndTheTimedLoginReachesTheReadyState) {
   }
   ASSERT_TRUE(ready) << Recent() << inst.Logs();
   EXPECT_NE(inst.Logs().find("login of 10001 accepted"), std::string::npos);
+  // The probe heard the ready state from ClientLink's reader thread; LoginDesk
+  // applies it on the UI thread from a posted notice, which a client ended
+  // at once would never take. The account's own state says it was applied
+  // (and its log line written, in the same step).
+  ASSERT_TRUE(WaitForAccount("10001:2", 60)) << Recent();
   // LoginDesk's log is complete once the client has ended.
   inst.Stop();
+  EXPECT_TRUE(inst.ClientEndedItself()) << "a client killed after the wait flushes no log";
   const std::string log = DeskLog();
   EXPECT_NE(log.find("[Account Load] 1 accounts: 10001(saved password)"), std::string::npos) << log << Listing();
   EXPECT_NE(log.find(platform::FromWide(L"定时登录: UserNo 10001", platform::kCodePageUtf8)), std::string::npos) << log;

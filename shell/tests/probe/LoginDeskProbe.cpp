@@ -121,6 +121,10 @@ bool LoginDeskProbeRun(const std::string& line) {
     LdSay("ld window " + DeskState("LoginDeskWindowState"));
     return true;
   }
+  if (verb == "accounts") {
+    LdSay("ld accounts " + DeskState("LoginDeskAccountState"));
+    return true;
+  }
   if (verb == "reconnect") {
     LdSay("ld reconnect " + DeskState("LoginDeskReconnectState"));
     return true;

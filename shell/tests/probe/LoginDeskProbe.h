@@ -11,6 +11,9 @@ void LoginDeskProbeAttach(TModuleLoaderApi* loader, void (*say)(const std::strin
 bool LoginDeskProbeRun(const std::string& line);
 // "ld window": "ld window none" or "ld window open panel <n> site <text>
 //   user <text> state <n> message <text>" (LoginDeskWindowState).
+// "ld accounts": LoginDesk's trade accounts as its UI thread has applied
+//   their logins, "ld accounts <user>:<state>,..." ("-" without accounts;
+//   state 2: in) (LoginDeskAccountState).
 // "ld click <x> <y>": a left click at a point of the login window (DIPs):
 //   "ld click sent" ("ld click none" without a window).
 // "ld text <utf8>": the text typed into the window's focused control.

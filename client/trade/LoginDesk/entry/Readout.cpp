@@ -143,6 +143,22 @@ KORVANE_EXPORT void LoginDeskSetReconnectPeriod(korvane::IAuthent*, unsigned ms)
   logindesk::TUserTitle::SetPeriodForTest(ms);
 }
 
+// LoginDesk's trade accounts as the UI thread has applied their logins:
+// "<user>:<state>" each (TLoginAccount::state, 2 once in), comma-separated,
+// "-" without accounts. A login ClientLink reports ready is applied on the
+// UI thread later; a test that means LoginDesk's own state reads it here.
+KORVANE_EXPORT int LoginDeskAccountState(korvane::IAuthent*, char* out, int size) {
+  if (out == nullptr || size <= 0) return -1;
+  std::string text;
+  logindesk::LoginAccountList& list = logindesk::GetLoginAccountList();
+  {
+    std::lock_guard<std::recursive_mutex> guard(list.lock);
+    for (const auto& account : list.accounts)
+      text += (text.empty() ? "" : ",") + ReadoutWord(account->user) + ":" + std::to_string(account->state);
+  }
+  return ReadoutCopy(text.empty() ? std::string("-") : text, out, size);
+}
+
 // The login window's form now (input goes there), null without one.
 KORVANE_EXPORT VLForm* LoginDeskWindowForm(korvane::IAuthent*) { return logindesk::GetLoginLogic().LoginWindow(); }
 
