@@ -553,6 +553,45 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   const std::string fundRow = AskUntil("tv fundrow " + fundSlot + " 10001 CNY", "tv ", shows);
   EXPECT_TRUE(shows(fundRow)) << fundRow << " against simfront's " << simfrontFunds << " (ServiceHost's funds answer: "
                               << answered << ")";
+  // A funds query answers the same figures once the trade hub holds them
+  // (the gateway asks simfront after the fill through its query list, which
+  // sends one query a second).
+  std::string current = answered;
+  for (int i = 0; i < 100; ++i) {
+    const double m = after(current, "deposit"), f = after(current, "fee");
+    if (std::abs(m - margin) < 0.0051 && std::abs(f - fee) < 0.0051) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t again = inst.Seen().size();
+    Ask("lk tquery 10001 " + sign, "lk tquery");
+    if (!inst.WaitFor("lk fundsrow answer CNY ", again, true)) break;
+    current = Lines("lk fundsrow answer CNY ", again).back();
+  }
+  EXPECT_NEAR(after(current, "deposit"), margin, 0.0051) << current << " against simfront's " << simfrontFunds;
+  EXPECT_NEAR(after(current, "fee"), fee, 0.0051) << current << " against simfront's " << simfrontFunds;
+  // The fill's fee in the fills list is simfront's; the sum row that ends
+  // the list shows the summed figures only: no contract name or direction.
+  auto cellsOf = [&](int column) {
+    return SplitOn(Ask("tv tabfillcells " + fillTab + " " + std::to_string(column), "tv ").substr(3), ';');
+  };
+  std::vector<std::string> fees;
+  for (int i = 0; i < 100; ++i) {
+    fees = cellsOf(9);
+    if (fees.size() >= 3 && std::any_of(fees.begin() + 1, fees.end() - 1, [&](const std::string& c) {
+          return std::abs(std::atof(c.c_str()) - fee) < 0.0051;
+        }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_GE(fees.size(), 3u) << "cells, the fill and the sum row";
+  EXPECT_TRUE(std::any_of(fees.begin() + 1, fees.end() - 1,
+                          [&](const std::string& c) { return std::abs(std::atof(c.c_str()) - fee) < 0.0051; }))
+      << "the fill's fee " << fee << " in the fills list: " << Ask("tv tabfillcells " + fillTab + " 9", "tv ");
+  auto sumRowCell = [&](int column) {
+    const std::string answer = Ask("tv tabfillcells " + fillTab + " " + std::to_string(column), "tv ");
+    return answer.substr(answer.rfind(';') + 1);
+  };
+  for (int column : {2, 3, 4}) EXPECT_EQ(sumRowCell(column), "") << "column " << column << " of the sum row";
+  EXPECT_EQ(sumRowCell(6), std::to_string(fillsBefore + 1)) << "the sum row's lots";
 
   // ---- Page 1 again, then the main window closed: the client ends.
   ASSERT_EQ(ClickPageTab(1), "mainstate shown 1 page 1");

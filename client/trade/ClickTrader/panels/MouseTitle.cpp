@@ -425,6 +425,27 @@ void TMouseTitle::Layout() {
   fundRect_ = {left, 2, std::max(left, right), h};
 }
 
+// The fund line lists every item the trader keeps (fifteen by default),
+// longer than the bar at SimSun 15 in either language: it takes the
+// largest of the title's sizes that holds it on one line, else the small
+// size on two lines split at an item's blank, one over the other in the
+// bar. Only a line too long even for that is cut at the right end.
+TMouseTitle::FundFit TMouseTitle::FitFundLine(const std::wstring& text, float width) {
+  korvane::kit::MouseIconFont* font = korvane::kit::GetMouseIconFont();
+  auto fits = [&](const std::wstring& part, platform::gfx::TextFormat* format) {
+    return korvane::kit::MeasureText(part.c_str(), format).width <= width;
+  };
+  for (platform::gfx::TextFormat* format : {font->Text15, font->Text13, font->Text11})
+    if (format != nullptr && fits(text, format)) return {format, 0};
+  // The longest first line that ends at a blank; the rest goes below.
+  std::size_t split = 0;
+  for (std::size_t blank = text.find(L' '); blank != std::wstring::npos; blank = text.find(L' ', blank + 1)) {
+    if (!fits(text.substr(0, blank), font->Text11)) break;
+    split = blank + 1;
+  }
+  return {font->Text11, split};
+}
+
 void TMouseTitle::MsgDraw(void* renderTarget) {
   if (renderTarget == nullptr) return;
   FollowSize();
@@ -442,10 +463,17 @@ void TMouseTitle::MsgDraw(void* renderTarget) {
   }
   const std::wstring fund = FundText();
   if (!fund.empty()) {
-    // One line, cut by character at the rectangle's right end: a wrapped
-    // second line would fall below the bar.
+    const FundFit fit = FitFundLine(fund, fundRect_.right - fundRect_.left);
     painter.untrimmed = false;
-    painter.DrawText(fund.c_str(), fundRect_, white, font->Text15, 0, 2);
+    if (fit.split == 0) {
+      painter.DrawText(fund.c_str(), fundRect_, white, fit.format, 0, 2);
+    } else {
+      const float middle = h / 2;
+      painter.DrawText(fund.substr(0, fit.split).c_str(), {fundRect_.left, 0, fundRect_.right, middle}, white,
+                       fit.format, 0, 2);
+      painter.DrawText(fund.substr(fit.split).c_str(), {fundRect_.left, middle, fundRect_.right, h}, white,
+                       fit.format, 0, 2);
+    }
     painter.untrimmed = true;
   }
   if (font->IconFile)

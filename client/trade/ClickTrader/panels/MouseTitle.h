@@ -21,6 +21,9 @@
 namespace korvane::kit {
 class TTipForm;
 }
+namespace platform::gfx {
+class TextFormat;
+}
 
 namespace clicktrader {
 
@@ -73,6 +76,13 @@ class TMouseTitle final : public TClient, public korvane::ITradeViewsSpi {
   D2D_RECT_F InfoRect() const { return infoRect_; }
   D2D_RECT_F CompactRect() const { return compactRect_; }
   D2D_RECT_F FundRect() const { return fundRect_; }
+  // How a fund line of this text is laid in a rectangle of that width: the
+  // text size, and where a second line starts (0: one line).
+  struct FundFit {
+    platform::gfx::TextFormat* format = nullptr;
+    std::size_t split = 0;
+  };
+  static FundFit FitFundLine(const std::wstring& text, float width);
 
  protected:
   void MsgDraw(void* renderTarget) override;

@@ -70,13 +70,13 @@ class MouseTitleTest : public ClickTraderTest {
     return titles_.back().get();
   }
   // A title in a frame of FuncPanels, as MouseLogic makes the window.
-  TMouseTitle* Framed() {
+  TMouseTitle* Framed(float width = 900) {
     frame_ = panels_.Api()->CreateBaseFrm(mainForm_, korvane::kFrameResizable);
     auto* title = new TMouseTitle(L"Click Order");
     frame_->SetTitleCtrl(title);
     title->SetFrame(frame_);
     frame_->SetPos(300, 200);
-    frame_->SetSize(900, 300);
+    frame_->SetSize(width, 300);
     frame_->Show();
     Pump();
     return title;
@@ -90,10 +90,10 @@ class MouseTitleTest : public ClickTraderTest {
     float fx = 0, fy = 0;
     std::string shot;
   };
-  DrawnTitle DrawFundLine(const std::wstring& line, const std::string& png) {
+  DrawnTitle DrawFundLine(const std::wstring& line, const std::string& png, float width = 900) {
     views_.ScriptFundSummary(line);
     DrawnTitle d;
-    d.title = Framed();
+    d.title = Framed(width);
     Deliver(d.title, {FundRowOf(1)}, 0, 1, 1);
     d.title->RedrawLater();
     Pump();
@@ -482,31 +482,55 @@ TEST_F(MouseTitleTest, TheBarIsDrawnWithItsGlyphsAndTheFundLine) {
   clicktrader::GetMouseConfig().layout.compact = false;
 }
 
-// A fund line longer than its room stays one line, cut at the rectangle's
-// right end: wrapped, its second line would be cut at the bar's bottom.
-TEST_F(MouseTitleTest, ALongFundLineStaysOneLineCutAtItsRightEnd) {
-  std::wstring longLine;
-  for (int i = 0; i < 12; ++i) longLine += L"\x6743\x76ca:1000000.00 \x53ef\x7528:850000.00 ";
-  const DrawnTitle d = DrawFundLine(longLine, "mouse-title-long.png");
-  ASSERT_NE(d.form, nullptr);
-  TMouseTitle* title = d.title;
-  VLForm* form = d.form;
-  const float fx = d.fx, fy = d.fy;
-  const std::string& shot = d.shot;
-  const D3DCOLORVALUE white = clicktrader::Theme(clicktrader::WhiteColor);
-  const D2D_RECT_F fund = title->FundRect();
-  ASSERT_GT(fund.right - fund.left, 100.0f);
-  int top = -1, bottom = -1, rightmost = -1;
-  for (int y = int(fund.top); y < int(fund.bottom); ++y)
-    for (int x = int(fund.left); x < int(fund.right); ++x)
-      if (vorntest::ColorNear(vorntest::Pixel(form, int(fx) + x, int(fy) + y), white, 60)) {
-        if (top < 0) top = y;
-        bottom = y;
-        rightmost = std::max(rightmost, x);
-      }
-  ASSERT_GE(top, 0) << shot;
-  EXPECT_LE(bottom - top, 17) << "one line of SimSun 15 " << shot;
-  EXPECT_GE(rightmost, int(fund.right) - 20) << "filled up to the right end " << shot;
+// The fund line of every item (the default) in either language is read
+// whole: the largest size that holds it on one line, else two lines of the
+// small size inside the bar.
+TEST_F(MouseTitleTest, TheDefaultFundLineIsReadWholeInBothLanguages) {
+  const std::wstring chinese =
+      L"\x6743\x76ca:2000182.99 \x53ef\x7528:1882972.99 \x624b\x7eed\x8d39:17.01 \x51c0\x76c8\x4e8f:-17.01 "
+      L"\x6536\x76ca\x7387:0.00% \x6d6e\x52a8\x76c8\x4e8f:7600.00 \x9010\x7b14\x6d6e\x76c8:7600.00 "
+      L"\x5e73\x4ed3\x76c8\x4e8f:0.00 \x9010\x7b14\x5e73\x76c8:0.00 \x4fdd\x8bc1\x91d1:117210.00 "
+      L"\x51bb\x7ed3\x4fdd\x8bc1\x91d1:0.00 \x51bb\x7ed3\x624b\x7eed\x8d39:0.00 \x98ce\x9669\x5ea6:5.86% "
+      L"\x5165\x91d1:0.00 \x51fa\x91d1:0.00 ";
+  const std::wstring english =
+      L"Equity:2000182.99 Available:1882972.99 Fee:17.01 Net profit:-17.01 Return:0.00% Float profit:7600.00 "
+      L"Float by trade:7600.00 Close profit:0.00 Close by trade:0.00 Margin:117210.00 Frozen margin:0.00 "
+      L"Frozen fee:0.00 Risk:5.86% Cash in:0.00 Cash out:0.00 ";
+  for (const std::wstring& line : {chinese, english}) {
+    // The click-order window's default width.
+    const DrawnTitle d =
+        DrawFundLine(line, line == chinese ? "mouse-title-long.png" : "mouse-title-long-en.png", 1110);
+    ASSERT_NE(d.form, nullptr);
+    float w = 0, h = 0;
+    d.title->GetSize(w, h);
+    const D2D_RECT_F fund = d.title->FundRect();
+    const float room = fund.right - fund.left;
+    const TMouseTitle::FundFit fit = TMouseTitle::FitFundLine(line, room);
+    ASSERT_NE(fit.format, nullptr);
+    // Each line holds its part whole, the second starting at an item.
+    EXPECT_LE(korvane::kit::MeasureText(line.substr(0, fit.split == 0 ? line.size() : fit.split).c_str(), fit.format)
+                  .width, room) << d.shot;
+    EXPECT_LE(korvane::kit::MeasureText(line.substr(fit.split).c_str(), fit.format).width, room) << d.shot;
+    if (fit.split != 0) EXPECT_EQ(line[fit.split - 1], L' ');
+    // What is drawn ends before the rectangle's right end and stays in the bar.
+    const D3DCOLORVALUE white = clicktrader::Theme(clicktrader::WhiteColor);
+    int rightmost = -1, lowest = -1;
+    for (int y = 0; y < int(h); ++y)
+      for (int x = int(fund.left); x < int(fund.right); ++x)
+        if (vorntest::ColorNear(vorntest::Pixel(d.form, int(d.fx) + x, int(d.fy) + y), white, 60)) {
+          rightmost = std::max(rightmost, x);
+          lowest = std::max(lowest, y);
+        }
+    ASSERT_GE(rightmost, 0) << d.shot;
+    EXPECT_LT(rightmost, int(fund.right) - 2) << "not cut at the right end " << d.shot;
+  }
+}
+
+// Short lines keep the title's own size on one line.
+TEST_F(MouseTitleTest, AShortFundLineKeepsTheTitleSize) {
+  const TMouseTitle::FundFit fit = TMouseTitle::FitFundLine(L"Equity:1000.00 ", 600);
+  EXPECT_EQ(fit.format, korvane::kit::GetMouseIconFont()->Text15);
+  EXPECT_EQ(fit.split, 0u);
 }
 
 TEST_F(MouseTitleTest, DraggingMovesTheWindowOnlyWithinTheVirtualScreen) {

@@ -322,12 +322,17 @@ TEST_F(FillViewTest, ModesFillTheirCells) {
     EXPECT_GT(detail.Grid()->GetColumnWidth(detail.ColumnPosition(id)), 0) << id;
     EXPECT_EQ(subtotal.Grid()->GetColumnWidth(subtotal.ColumnPosition(id)), 0) << id;
   }
-  // The grand-total row fills only its five columns.
+  // The sum row that ends the fill table and the total table fills only its
+  // five columns (no contract name or direction of a zeroed record); the
+  // sub-total table has none.
   for (int id = 0; id < TMatchInfo::kColumns; ++id) {
     const bool kept = id == 6 || id == 9 || id == 10 || id == 14 || id == 20;
     EXPECT_EQ(CellText(total, 2, id).empty(), !kept) << id;
+    EXPECT_EQ(CellText(detail, 2, id).empty(), !kept) << id;
   }
   EXPECT_FALSE(CellText(total, 1, 0).empty());
+  EXPECT_FALSE(CellText(detail, 1, 0).empty());
+  EXPECT_FALSE(CellText(subtotal, 2, 0).empty());
   // The account and commodity columns stay put; the others move.
   EXPECT_EQ(detail.Grid()->FixedCols, 2);
   detail.OnNotify(tradeviews::kGridColumnMoved, tradeviews::GridPair(1, 4), 0, 0);

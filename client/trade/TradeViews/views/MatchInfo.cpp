@@ -34,7 +34,9 @@ constexpr SortField kSortFields[] = {{0, 3},  {2, 2},   {3, 0},   {4, 6},   {6, 
                                      {10, 69}, {11, 60}, {12, 61}, {13, 67}, {14, 68}, {20, 71}};
 // Columns the sub-total and total tables do not fill.
 constexpr int kDetailOnly[] = {8, 11, 12, 16, 17};
-// The columns of the grand-total row.
+// The columns of a sum row: the fill table and the total table end with
+// one (the sub-total table has none); its contract, direction and the
+// other texts are empty, so only the summed figures show.
 constexpr int kTotalRowColumns[] = {6, 9, 10, 14, 20};
 
 constexpr std::size_t kAccountKeyPiece = 100;
@@ -197,7 +199,7 @@ void TMatchInfo::OnHeaderWidth(int column, int* width) {
 }
 
 void TMatchInfo::FillRows(int topRow) {
-  const bool lastRowTotals = viewType_ == kTotal;
+  const bool lastRowTotals = viewType_ != kSubTotal;
   FillPageCells(topRow, sizeof(korvane::TMatchData),
                 [&](const std::uint8_t* record, int gridRow, const TColumnEntry& column, TGridCellData& cell) {
                   const bool totalRow = lastRowTotals && gridRow == page_.total;

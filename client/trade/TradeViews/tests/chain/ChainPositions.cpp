@@ -25,6 +25,11 @@
 //     hands it) taken as a positions tab slot: "<slot>", "none" when the
 //     handle is no positions tab.
 //   "holdtabnotice <slot>": its positions list's status-line notice (UTF-8).
+//   "holdtabcell <slot> <list 0-2> <contract> <column id>": the text of that
+//     column on the contract's first row of the list (UTF-8), "none" when no
+//     row shows the contract.
+//   "tabfillcells <tab slot> <column id>": the text of that column on every
+//     row of the detail list, the sum row included, each after a ";" (UTF-8).
 //   "holdtabpick <slot> <contract>": the shown list's row of the contract
 //     selected, then query 1237: "picked <contract>" or "picked none".
 //   "holdtabuser <slot> <user>": message 1144 with that user number, then the
@@ -162,6 +167,13 @@ std::string TakeFrame(std::istringstream& in, const wchar_t* zone, std::vector<T
   return std::to_string(slots.size() - 1);
 }
 
+// The drawn text of a column of a grid view's row ("" without a cell).
+template <class View>
+std::string CellText(View& view, int row, int column) {
+  const tradeviews::TGridCellData* cell = view.Grid()->FindCell({row, view.ColumnPosition(column)});
+  return cell != nullptr ? HoldUtf8(cell->text) : std::string();
+}
+
 std::string TabFills(tradeviews::TMatchTab& tab) {
   tradeviews::TMatchInfo& view = *tab.Detail();
   const tradeviews::TViewPage& page = view.Page();
@@ -261,7 +273,8 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     tradeviews::THoldInfo* view = tab != nullptr ? tab->View(0) : nullptr;
     return answer = view != nullptr ? HoldUtf8(view->Notice()) : "none", true;
   }
-  if (verb == "holdtabrows" || verb == "holdtabpick" || verb == "holdtabuser" || verb == "holdmenu") {
+  if (verb == "holdtabrows" || verb == "holdtabpick" || verb == "holdtabuser" || verb == "holdmenu" ||
+      verb == "holdtabcell") {
     tradeviews::THoldTab* tab = HoldTabAt(in);
     if (tab == nullptr) return answer = "none", true;
     if (verb == "holdtabrows") {
@@ -269,6 +282,14 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
       in >> list;
       tradeviews::THoldInfo* view = tab->View(list);
       return answer = view != nullptr ? HoldRows(*view) : "none", true;
+    }
+    if (verb == "holdtabcell") {
+      int list = -1, column = -1;
+      std::string contract;
+      in >> list >> contract >> column;
+      tradeviews::THoldInfo* view = tab->View(list);
+      const int row = view != nullptr ? RowOf(*view, contract) : 0;
+      return answer = row == 0 ? "none" : CellText(*view, row, column), true;
     }
     if (verb == "holdtabuser") {
       std::string user;
@@ -304,6 +325,16 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     if (price != "-") menu->PriceEdit()->SetText(platform::ToWide(price).c_str());
     menu->SendOrders();
     answer = "sent items=" + items + " price=" + shown;
+    return true;
+  }
+  if (verb == "tabfillcells") {
+    int slot = -1, column = -1;
+    in >> slot >> column;
+    if (slot < 0 || std::size_t(slot) >= g_tabs.size()) return answer = "none", true;
+    tradeviews::TMatchInfo& view = *g_tabs[std::size_t(slot)]->Detail();
+    const tradeviews::TViewPage& page = view.Page();
+    answer = "cells";
+    for (std::uint32_t r = 0; r < page.count; ++r) answer += ";" + CellText(view, page.first + int(r) + 1, column);
     return true;
   }
   if (verb == "tabfills") {
