@@ -1,5 +1,6 @@
 #include "OrderEntry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <korvane/ContractKey.h>
@@ -77,9 +78,22 @@ std::u16string OrderEntry::ResolvePrice(korvane::TOrderInsert& order, std::int32
 void OrderEntry::ResolveOffset(korvane::TOrderInsert& order, std::uint32_t orderFlags) const {
   if ((orderFlags & kAutoOffset) == 0 || order.Offset == 'O' || order.Offset == 'C' || !offsets_) return;
   char coverMode = 0;
-  bool held = false;
+  HeldLots held;
   offsets_(order, coverMode, held);
-  if (coverMode == 'C' || coverMode == 'T') order.Offset = held ? 'C' : 'O';
+  if (coverMode != 'C' && coverMode != 'T') return;
+  if (held.total <= 0) {
+    order.Offset = 'O';
+    return;
+  }
+  // Where today's lots close apart (cover mode 'T'), one order closes lots
+  // of one kind: the earlier ones when they cover it, else today's when
+  // they do; a close of only today's lots as 'C' would be refused.
+  const std::int32_t earlier = std::clamp(held.earlier, 0, held.total);
+  const std::int32_t today = held.total - earlier;
+  order.Offset = coverMode == 'T' && earlier < static_cast<std::int32_t>(order.OrderQty) &&
+                         (earlier == 0 || today >= static_cast<std::int32_t>(order.OrderQty))
+                     ? 'T'
+                     : 'C';
 }
 
 OrderEntry::Outcome OrderEntry::Handle(korvane::TOrderInsert& order, std::uint8_t* extra, std::int32_t priceRule) {

@@ -25,9 +25,14 @@ class OrderEntry {
   // Places the order with the hub: its new order id, or 0 without a hub.
   using Placer = std::function<std::int32_t(const korvane::TOrderInsert& order)>;
 
-  // The order's commodity cover mode (0 when unknown) and whether the user
-  // holds the side opposite to the order's at the hub.
-  using OffsetSource = std::function<void(const korvane::TOrderInsert& order, char& coverMode, bool& oppositeHeld)>;
+  // The order's commodity cover mode (0 when unknown) and the lots the user
+  // holds on the side opposite to the order's at the hub: all of them and
+  // those from earlier days.
+  struct HeldLots {
+    std::int32_t total = 0;
+    std::int32_t earlier = 0;
+  };
+  using OffsetSource = std::function<void(const korvane::TOrderInsert& order, char& coverMode, HeldLots& opposite)>;
 
   OrderEntry(QuoteSource quote, Placer place, OffsetSource offsets = nullptr)
       : quote_(std::move(quote)), place_(std::move(place)), offsets_(std::move(offsets)) {}

@@ -432,9 +432,9 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     return out;
   }
 
-  // The order's cover mode and whether its user holds the opposite side,
+  // The order's cover mode and the lots its user holds on the opposite side,
   // read under the hub's data lock.
-  void OffsetOf(const TOrderInsert& order, char& coverMode, bool& oppositeHeld) {
+  void OffsetOf(const TOrderInsert& order, char& coverMode, standin::OrderEntry::HeldLots& held) {
     korvane::ITradeApi* hub = Hub();
     korvane::ITradeData* data = hub != nullptr ? hub->GetTradeData() : nullptr;
     if (data == nullptr) return;
@@ -447,7 +447,7 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
     data->LockData();
     if (const korvane::TCommodity* commodity = data->GetCommodity(&order)) coverMode = commodity->Core.CoverMode;
     const korvane::TPosition* total = data->FindPositionTotal(user.c_str(), &contract, opposite, hedge);
-    oppositeHeld = total != nullptr && total->PositionQty > 0;
+    if (total != nullptr && total->PositionQty > 0) held = {total->PositionQty, total->PrePositionQty};
     data->UnlockData();
   }
 
@@ -556,7 +556,7 @@ class SharedServices : public korvane::stubs::ISharedServicesStub, private korva
   bool watchingPositions_ = false;
   standin::OrderEntry entry_{[this](const std::string& c, standin::QuotePrices& q) { return QuoteOf(c, q); },
                              [this](const TOrderInsert& o) { return Place(o); },
-                             [this](const TOrderInsert& o, char& cover, bool& held) { OffsetOf(o, cover, held); }};
+                             [this](const TOrderInsert& o, char& cover, standin::OrderEntry::HeldLots& held) { OffsetOf(o, cover, held); }};
   standin::ContractDataFeed contracts_{[this] { return Feed(); },
                                        [this](const korvane::TContractDataKey& k) { return PositionsOf(k); },
                                        [this](const korvane::TContractData& d) {

@@ -352,6 +352,21 @@ TEST_F(ExtendedOrderTest, AnOrderOpeningOrClosingItselfClosesWhatIsHeldOpposite)
   EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7004 10001 2 B O 5601.0000 1"));
 }
 
+// Where today's lots close apart (cover mode 'T', SHFE and INE), an order
+// closing lots opened today closes them as today's ('C' would be refused).
+TEST_F(ExtendedOrderTest, AnOrderClosingItselfClosesTodaysLotsAsTodaysWhereTheyCloseApart) {
+  ::setenv("KORVANE_FAKE_FILLS", "1", 1);
+  ::setenv("KORVANE_FAKE_COVER_MODE", "T", 1);
+  StartHost();
+  const Request automatic{.qty = 1, .sendFlags = 0, .orderFlags = 0x100, .offset = 'N'};
+  EXPECT_EQ(Insert(automatic).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7001 10001 2 B O 5601.0000 1")) << "nothing short: it opens";
+  EXPECT_EQ(Insert({.qty = 3, .sendFlags = 0, .direct = 'S'}).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7002 10001 2 S O 5601.0000 3"));
+  EXPECT_EQ(Insert(automatic).At<int32_t>(437), 0);
+  EXPECT_TRUE(WaitTrace("NativeGateway InsertOrder 7003 10001 2 B T 5601.0000 1")) << "3 short today: closes today's";
+}
+
 TEST_F(ExtendedOrderTest, AnOrderOpeningOrClosingItselfKeepsItsOffsetWithoutCoverModes) {
   ::setenv("KORVANE_FAKE_COVER_MODE", "N", 1);
   StartHost();
