@@ -184,23 +184,6 @@ std::vector<e2e::StageStep> StateZeroSteps() {
   };
 }
 
-// CPU time (user + system) of a process in microseconds; -1 when unknown.
-double CpuMicroseconds(int pid) {
-  if (pid <= 0) return -1;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  // After the name: state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoull(field);
-    if (i == 15) system = std::stoull(field);
-  }
-  return double(user + system) * 1e6 / double(::sysconf(_SC_CLK_TCK));
-}
 
 // `median` over `hops` TCP hops plus as many Unix-socket hops.
 void Ratio(benchmark::State& state, double median, int hops) {

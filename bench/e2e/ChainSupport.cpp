@@ -1,9 +1,15 @@
 #include "ChainSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <memory>
 
 namespace chainbench {
@@ -103,6 +109,30 @@ std::string TradeSign(e2e::Installation* inst) {
     if (line.compare(at, 3, " 8 ") == 0) sign = line.substr(20, at - 20);
   }
   return sign;
+}
+
+double StatCpuMicroseconds(const std::string& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) system = std::stoull(field);
+  }
+  return double(user + system) * 1e6 / double(::sysconf(_SC_CLK_TCK));
+}
+
+double CpuMicroseconds(int pid) {
+  return pid > 0 ? StatCpuMicroseconds("/proc/" + std::to_string(pid) + "/stat") : -1;
+}
+
+double MainThreadCpuMicroseconds(int pid) {
+  return pid > 0 ? StatCpuMicroseconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat") : -1;
 }
 
 }  // namespace chainbench

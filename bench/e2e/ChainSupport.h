@@ -56,4 +56,10 @@ std::string TradeSign(e2e::Installation* inst);
 std::string HeldTradeSign();
 void ForgetTradeSign();
 
+// CPU time (user and system) in microseconds of a /proc stat file, of a
+// process and of its main thread (tid == pid); -1 when unknown.
+double StatCpuMicroseconds(const std::string& path);
+double CpuMicroseconds(int pid);
+double MainThreadCpuMicroseconds(int pid);
+
 }  // namespace chainbench

@@ -559,30 +559,6 @@ BENCHMARK(BM_ClickToFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the grid on live data --------------------------------------------------------
 
-// The CPU time (user and system) in microseconds of a /proc stat file; -1
-// when unreadable.
-double StatCpuMicroseconds(const std::string& path) {
-  std::ifstream in(path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  // After the name: state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoull(field);
-    if (i == 15) system = std::stoull(field);
-  }
-  return double(user + system) * 1e6 / double(::sysconf(_SC_CLK_TCK));
-}
-// A process's, and its main thread's (tid == pid).
-double CpuMicrosecondsOf(int pid) {
-  return pid > 0 ? StatCpuMicroseconds("/proc/" + std::to_string(pid) + "/stat") : -1;
-}
-double MainThreadCpuMicroseconds(int pid) {
-  return pid > 0 ? StatCpuMicroseconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat") : -1;
-}
 
 constexpr int kGridRate = 10000;  // changes a second asked of simfront's load mode
 
@@ -714,11 +690,11 @@ void BM_GridLiveLoad(benchmark::State& state) {
     inst->Control("load " + std::to_string(kLoadContracts) + " " + std::to_string(kGridRate));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // warm up
     const double u0 = MainThreadCpuMicroseconds(client);
-    const double p0 = CpuMicrosecondsOf(client);
+    const double p0 = CpuMicroseconds(client);
     const std::int64_t start = Now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double u1 = MainThreadCpuMicroseconds(client);
-    const double p1 = CpuMicrosecondsOf(client);
+    const double p1 = CpuMicroseconds(client);
     const std::int64_t end = Now();
     seconds = double(end - start) / 1e9;
     inst->Send("qf rows");
