@@ -1713,6 +1713,22 @@ std::string Exchange::Control(const std::string& command) {
         << f.Available << " balance " << f.Balance;
     return out.str();
   }
+  if (verb == "position") {
+    // A contract's long lots and their margin as the position query answers
+    // them now (today's and earlier lots together).
+    std::string instrument;
+    if (!whom(&user) || !(in >> instrument)) return "ERR position <user> <instrument>";
+    auto a = accounts_.find(user);
+    if (a == accounts_.end()) return "ERR position: no account " + user;
+    int lots = 0;
+    double margin = 0;
+    for (const auto& t : PositionTotals(a->second, *catalog_, Prices(), tradingDay_))
+      if (instrument == t.InstrumentID && t.PosiDirection == '2') lots += t.Position, margin += t.UseMargin;
+    std::ostringstream out;
+    out.precision(15);
+    out << "OK long " << lots << " margin " << margin;
+    return out.str();
+  }
   if (verb == "sessions") {
     int count = 0;
     for (auto& [id, s] : sessions_) count += s->loggedIn ? 1 : 0;

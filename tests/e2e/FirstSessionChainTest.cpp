@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -468,6 +469,19 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_EQ(AskUntilLots(holdTab, copperKey, [&](int lots) { return lots == heldBefore + 1; }), heldBefore + 1)
       << "1 lot long more: " << Ask("tv holdtabrows " + holdTab + " 0", "tv ");
   EXPECT_EQ(Requests("ReqOrderInsert"), inserts + 1) << "exactly one order";
+  // The positions tab's margin of the copper longs is simfront's for the
+  // three lots, today's and the earlier days' together.
+  const std::string copperAtSimfront = inst.Control("position 10001 cu2309");
+  ASSERT_EQ(copperAtSimfront.rfind("OK long 3 margin ", 0), 0u) << copperAtSimfront;
+  const double copperMargin = std::atof(copperAtSimfront.c_str() + std::strlen("OK long 3 margin "));
+  auto amountOf = [](const std::string& l) {  // "tv 102,000.00"
+    std::string digits = l.substr(std::min<std::size_t>(3, l.size()));
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    return std::atof(digits.c_str());
+  };
+  const std::string marginCell = AskUntil("tv holdtabcell " + holdTab + " 0 " + copperKey + " 7", "tv ",
+                                          [&](const std::string& l) { return std::abs(amountOf(l) - copperMargin) < 0.01; });
+  EXPECT_NEAR(amountOf(marginCell), copperMargin, 0.01) << marginCell << " against simfront's " << copperAtSimfront;
 
   // ---- A buy far below the market through the panel's price box rests in
   // the working orders; a double click cancels it.

@@ -211,7 +211,7 @@ void CtpctTrade::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetail
   if (last) trade_init(9, info != nullptr ? info->ErrorID : 0);
 }
 
-void CtpctTrade::position_total(const CThostFtdcInvestorPositionField& total) {
+void CtpctTrade::position_total(const CThostFtdcInvestorPositionField& total, int requestId) {
   korvane::ITradeData* data = trade_data();
   if (data == nullptr) return;
   korvane::TContractSignKey key{};
@@ -222,10 +222,24 @@ void CtpctTrade::position_total(const CThostFtdcInvestorPositionField& total) {
     return;
   char direct = total.PosiDirection == '2' ? 'B' : total.PosiDirection == '3' ? 'S' : 'N';
   std::string user(field_text(login_.UserNo));
+  const char hedge = hedge_to_local(total.HedgeFlag);
+  // The total's margin is the sum of this answer's records for it (one per
+  // position date where the exchange keeps today's lots apart).
+  double margin = std::isfinite(total.UseMargin) ? total.UseMargin : 0.0;
+  {
+    std::lock_guard<std::mutex> guard(totalMarginLock_);
+    if (requestId != totalMarginRequestId_) {
+      totalMargins_.clear();
+      totalMarginRequestId_ = requestId;
+    }
+    const std::string totalKey = user + "^" + std::string(field_text(total.ExchangeID)) + "^" +
+                                 std::string(field_text(total.InstrumentID)) + "^" + direct + hedge;
+    margin = totalMargins_[totalKey] += margin;
+  }
   bool found = false;
   data->LockData();
-  if (TPosition* held = data->FindPositionTotal(user.c_str(), &key, direct, hedge_to_local(total.HedgeFlag))) {
-    if (std::isfinite(total.UseMargin)) held->Deposit = total.UseMargin;
+  if (TPosition* held = data->FindPositionTotal(user.c_str(), &key, direct, hedge)) {
+    held->Deposit = margin;
     found = true;
   }
   data->UnlockData();
@@ -234,9 +248,9 @@ void CtpctTrade::position_total(const CThostFtdcInvestorPositionField& total) {
 }
 
 void CtpctTrade::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* position, CThostFtdcRspInfoField* info,
-                                          int, bool last) {
+                                          int requestId, bool last) {
   report_error(info, 33);
-  if (position != nullptr) position_total(*position);
+  if (position != nullptr) position_total(*position, requestId);
   if (last) trade_init(10, info != nullptr ? info->ErrorID : 0);
 }
 

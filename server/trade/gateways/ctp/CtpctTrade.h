@@ -333,7 +333,8 @@ class CtpctTrade : public gateway::RawTradeApi,
   // The position side (CtpPositionFlow.cpp).
   void register_position_hooks();
   void position_detail(const CThostFtdcInvestorPositionDetailField& detail);
-  void position_total(const CThostFtdcInvestorPositionField& total);
+  // `requestId` names the answer: its records of one total add up.
+  void position_total(const CThostFtdcInvestorPositionField& total, int requestId);
   // Reports a position and its notice (with the earlier-day report first for a loaded one).
   void report_position(const korvane::TPosition& position, bool loaded);
   // Books a fill into the position book: closes write its close profits.
@@ -434,6 +435,11 @@ class CtpctTrade : public gateway::RawTradeApi,
   std::mutex combLock_;  // the combined positions of the current query
   int combRequestId_ = 0;
   std::map<std::string, korvane::TCombPosition> combinations_;
+  // The margins of the position answer being read, by the hub's total: SHFE
+  // and INE answer a contract's today's and earlier lots as two records.
+  std::mutex totalMarginLock_;
+  int totalMarginRequestId_ = 0;
+  std::map<std::string, double> totalMargins_;
   gateway::BaseSleepThread timer_;
   gateway::MachinePool<CtpQryTask> pool_;
 };

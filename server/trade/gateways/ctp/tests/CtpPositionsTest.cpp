@@ -6,14 +6,17 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CtpContract.h"
+#include "CtpHubStubs.h"
 #include "CtpOrders.h"
 #include "CtpPositions.h"
 #include "CtpctTrade.h"
 #include "RawTradeSpiStubs.h"
+#include "korvane/PluginApi.h"
 
 namespace ctp {
 namespace {
@@ -325,6 +328,72 @@ TEST(CtpctTrade, DepthAnswerKeepsTheLastSettlementInTheOlderBuildOnly) {
     }
     adapter.OnRspQryDepthMarketData(nullptr, nullptr, 1, true);
   }
+}
+
+// The hub's totals the broker's position answers write their margins into.
+class TotalsHub : public korvane::stubs::ITradeDataStub {
+ public:
+  TPosition* FindPositionTotal(const char* user, const korvane::TContractSignKey* contract, char direct,
+                               char hedge) override {
+    const std::string key = std::string(user) + contract->Key.CommodityNo + contract->Key.ContractNo1 + direct + hedge;
+    return &totals[key];
+  }
+  std::map<std::string, TPosition> totals;
+};
+
+class TotalsApi : public korvane::stubs::ITradeApiStub {
+ public:
+  korvane::ITradeData* GetTradeData() override { return &data; }
+  TotalsHub data;
+};
+
+class TotalsLoader : public TModuleLoaderApi {
+ public:
+  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
+    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
+  }
+  void FreePluginApi(const wchar_t*, void*) override {}
+  TotalsApi hub;
+};
+
+CThostFtdcInvestorPositionField total_record(const char* exchange, const char* instrument, char date, double margin) {
+  CThostFtdcInvestorPositionField t{};
+  std::strcpy(t.ExchangeID, exchange);
+  std::strcpy(t.InstrumentID, instrument);
+  std::strcpy(t.InvestorID, "10001");
+  t.PosiDirection = '2';
+  t.HedgeFlag = '1';
+  t.PositionDate = date;
+  t.UseMargin = margin;
+  return t;
+}
+
+// SHFE answers a contract's today's lots and earlier lots as two records of
+// one long total: the total's margin is both together (the earlier lots'
+// record alone had left 3 lots showing the margin of 2), and the next
+// answer starts afresh.
+TEST(CtpPositionTotals, TheMarginOfATotalAddsItsRecordsOfOneAnswer) {
+  TotalsLoader loader;
+  CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
+  adapter.Init(&loader);
+  korvane::stubs::IRawTradeSpiStub spi;
+  adapter.SetSpi(&spi);
+  gateway::copy_field(adapter.GetLogin()->Sign, "sim");
+  gateway::copy_field(adapter.GetLogin()->UserNo, "10001");
+  adapter.instrument_exchanges().Set("cu", "SHFE");
+  adapter.instrument_exchanges().Set("m", "DCE");
+  auto today = total_record("SHFE", "cu2309", '1', 34000), earlier = total_record("SHFE", "cu2309", '2', 68000);
+  auto meal = total_record("DCE", "m2309", '1', 3000);
+  adapter.OnRspQryInvestorPosition(&today, nullptr, 7, false);
+  adapter.OnRspQryInvestorPosition(&meal, nullptr, 7, false);
+  adapter.OnRspQryInvestorPosition(&earlier, nullptr, 7, true);
+  TPosition& copper = loader.hub.data.totals["10001CU2309BT"];
+  EXPECT_DOUBLE_EQ(copper.Deposit, 102000);
+  EXPECT_DOUBLE_EQ(loader.hub.data.totals["10001M2309BT"].Deposit, 3000);
+
+  // The next answer (one lot closed) replaces the figure, it does not add to it.
+  adapter.OnRspQryInvestorPosition(&earlier, nullptr, 8, true);
+  EXPECT_DOUBLE_EQ(copper.Deposit, 68000);
 }
 
 TEST(CtpFunds, AccountCurrencyOfTheFundsAnswer) {
