@@ -507,6 +507,20 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
   EXPECT_EQ(AskUntil("ct window state", "ct window ",
                      [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
             "ct window exists 1 shown 0");
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
+    // The picture waits for what the gateway's query list brings a few
+    // seconds after the fill: the fill's fee and the funds after it.
+    const std::string fundSlot = SplitOn(FrameSlot("tv fundframe 2"), ' ')[0];
+    for (int i = 0; i < 100; ++i) {
+      const std::string funds = inst.Control("funds 10001"), row = Ask("tv fundrow " + fundSlot + " 10001 CNY", "tv ");
+      const std::vector<std::string> v = SplitOn(row.substr(std::min<std::size_t>(3, row.size())), ' ');
+      const std::size_t at = funds.find(" margin ");
+      if (v.size() == 2 && at != std::string::npos && std::abs(std::atof(v[0].c_str()) - std::atof(funds.c_str() + at + 8)) < 0.0051 &&
+          std::atof(v[1].c_str()) > 0)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
   Screenshot("page2", false);
   // The row's place once the page's layout has settled (the same three
   // answers running; the frames were made when the page first showed).

@@ -11,6 +11,7 @@
 #include "GridTypes.h"
 #include "KitBuild.h"
 #include "MatchInfo.h"
+#include "Painter.h"
 #include "TestForms.h"
 #include "TradeViewsFixture.h"
 #include "korvane/PipeRecords.h"
@@ -333,6 +334,12 @@ TEST_F(FillViewTest, ModesFillTheirCells) {
   EXPECT_FALSE(CellText(total, 1, 0).empty());
   EXPECT_FALSE(CellText(detail, 1, 0).empty());
   EXPECT_FALSE(CellText(subtotal, 2, 0).empty());
+  // The CTP gateway's order numbers and the exchange's fill numbers show
+  // whole in their columns as they first come (they were cut to "000000000…").
+  for (auto [id, text] : {std::pair{8, L"0000000000000000012o"}, std::pair{13, L"000000000012"}}) {
+    const int needed = int(korvane::kit::MeasureText(text, detail.TextFormat()).width) + 20;
+    EXPECT_GE(detail.Grid()->GetColumnWidth(detail.ColumnPosition(id)), needed) << id;
+  }
   // The account and commodity columns stay put; the others move.
   EXPECT_EQ(detail.Grid()->FixedCols, 2);
   detail.OnNotify(tradeviews::kGridColumnMoved, tradeviews::GridPair(1, 4), 0, 0);

@@ -194,6 +194,16 @@ void TMatchInfo::GetHeaderCell(TGridCellData& cell) {
   if (SortFieldOf(id) >= 0) MarkSortHeader(cell, id, sortColumn_, sortToggled_);
 }
 
+// The order number (the gateway's twenty characters, "0000000000000000002o")
+// and the fill number (the exchange's twelve) start in columns wide enough
+// to show them whole.
+void TMatchInfo::GetColumnInfo(TColumnEntry& entry) {
+  TDataInfo::GetColumnInfo(entry);
+  const wchar_t* widest = entry.id == 8 ? L"0000000000000000000o" : entry.id == 13 ? L"000000000000" : nullptr;
+  if (widest != nullptr)
+    entry.width = std::max(entry.width, int(korvane::kit::MeasureText(widest, TextFormat()).width) + 25);
+}
+
 void TMatchInfo::OnHeaderWidth(int column, int* width) {
   if (width != nullptr && SortFieldOf(GetColumnId(column)) >= 0) *width += 15;
 }

@@ -40,6 +40,7 @@ class TMatchInfo : public TDataInfo {
   void FillRows(int topRow) override;
   void GetCellData(const std::uint8_t* record, int columnId, TGridCellData& cell) override;
   void OnHeaderWidth(int column, int* width) override;
+  void GetColumnInfo(TColumnEntry& entry) override;
   void OnCellClick(std::int64_t packedCell) override;
   void OnContextMenu(std::int64_t packedCell, int x, int y) override;
   void OnFilterChanged() override;
