@@ -864,9 +864,21 @@ void ThreeBtnOrder::MsgDraw(void* renderTarget) {
   figure(sellFigure, two ? bw + 25 : bw + 1);
   if (!two) figure(closeFigure, 2 * bw + 2);
 
-  // Title.
-  if (titleArea_.bottom <= h)
-    painter.DrawText(title_.c_str(), Moved(titleArea_, -2), PageTheme(PageText), font->Text13, 0, 2);
+  // Title: a main contract's "__" behind its name is drawn as a red "M" mark.
+  if (titleArea_.bottom <= h) {
+    const D2D_RECT_F area = Moved(titleArea_, -2);
+    const std::size_t mark = title_.find(L"__");
+    if (mark == std::wstring::npos) {
+      painter.DrawText(title_.c_str(), area, PageTheme(PageText), font->Text13, 0, 2);
+    } else {
+      const std::wstring name = title_.substr(0, mark), rest = title_.substr(mark + 2);
+      const float x0 = area.left + korvane::kit::MeasureText(name.c_str(), font->Text13).width + 4;
+      painter.DrawText(name.c_str(), area, PageTheme(PageText), font->Text13, 0, 2);
+      painter.DrawText(L"M", {x0 + 1, area.top + 1, x0 + 12, area.bottom - 3}, Theme(RedColor), font->Text11, 1, 2);
+      painter.DrawText(rest.c_str(), {x0 + 16, area.top, area.right, area.bottom}, PageTheme(PageText), font->Text13, 0,
+                       2);
+    }
+  }
   if (!compact_)
     painter.DrawIcon(11, arrowArea_, arrowHover_ ? Theme(FrameColor) : PageTheme(PageEditFrameHover), font->Text30,
                      font);

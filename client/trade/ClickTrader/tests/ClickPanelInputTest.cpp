@@ -9,6 +9,7 @@
 #include "ClickTraderFixture.h"
 #include "ContractDownList.h"
 #include "Edits.h"
+#include "Helpers.h"
 #include "Lists.h"
 #include "LinkText.h"
 #include "MouseLogic.h"
@@ -241,6 +242,47 @@ TEST_F(ClickPanelInputTest, TheTitleAreaTogglesTheFiguresShownOnlyWhileTheyAreSh
     showType = c.before;
     ClickArea(panel_->TitleArea());
     EXPECT_EQ(showType, c.after) << std::hex << c.before;
+  }
+}
+
+// A main contract's title carries "__" behind its name: it is drawn as a red
+// "M" right of the name (the two underscores were drawn as they stand).
+TEST_F(ClickPanelInputTest, AMainContractsTitleShowsTheMainMarkBehindItsName) {
+  link_.SetVirtual("DCE|Z|M|MAIN", "DCE|F|M|2309");
+  ASSERT_TRUE(clicktrader::IsMainContract("DCE|F|M|2309"));
+  panel_->Hide();
+  mainForm_->SetSize(400, 520);
+  mainForm_->Show();
+  auto* panel = new ThreeBtnOrder(clicktrader::kClientSelfOrder);
+  mainForm_->AddInline(panel);
+  panel->SetPos(20, 20);
+  panel->SetSize(330, 480);
+  panel->SetUser(&account_);
+  struct Case {
+    const char* contract;
+    bool marked;
+  };
+  for (const Case c : {Case{"DCE|F|M|2309", true}, Case{"DCE|F|M|2401", false}}) {
+    SCOPED_TRACE(c.contract);
+    panel->SetContract(c.contract, false);
+    korvane::TContractData d{};
+    std::strcpy(d.Key.ContractNo, c.contract);
+    d.Last = {1, 3500};
+    std::strncpy(d.Key.Tag, panel->Tag().c_str(), 20);
+    std::strcpy(d.Key.UserNo, "10001");
+    std::strcpy(d.Key.Sign, "SIM");
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
+    panel->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
+    mainForm_->Redraw();
+    Pump();
+    if (c.marked) vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel-main-mark.png");
+    const D2D_RECT_F title = panel->TitleArea();
+    const D3DCOLORVALUE red = clicktrader::Theme(clicktrader::RedColor);
+    int reds = 0;
+    for (int y = int(title.top) - 2; y < int(title.bottom); ++y)
+      for (int x = int(title.left); x < int(title.left) + 120; ++x)
+        reds += vorntest::ColorNear(vorntest::Pixel(mainForm_, 20 + x, 20 + y), red, 40) ? 1 : 0;
+    EXPECT_EQ(reds > 5, c.marked) << reds << " red pixels in the title's first 120";
   }
 }
 
