@@ -181,7 +181,8 @@ int Connection::Run(const std::function<void(const Frame&)>& handler, std::strin
   bool wantWrite = false;  // TLS asked to wait for writability
   while (true) {
     if (closed_.load()) {
-      // Flush what is queued (bounded by the socket), then end.
+      // Closed by this side: frames still queued are dropped, as a link
+      // cut off (every caller closes without a last frame to send).
       return 0;
     }
     if (outPos == out.size()) {
