@@ -92,13 +92,15 @@ class ClickPanelInputTest : public ClickTraderTest {
   void ClickArea(const D2D_RECT_F& r) {
     panel_->DoMsgMouseUp(0, static_cast<int>(r.left + 4), static_cast<int>(r.top + 4));
   }
-  // The panel's contract data, taken as the host does on the data message.
-  void Push(korvane::TContractData d) {
-    std::strncpy(d.Key.Tag, panel_->Tag().c_str(), 20);
+  // A panel's contract data (the fixture's panel's by default), taken as the
+  // host does on the data message.
+  void Push(korvane::TContractData d, ThreeBtnOrder* panel = nullptr) {
+    if (panel == nullptr) panel = panel_;
+    std::strncpy(d.Key.Tag, panel->Tag().c_str(), 20);
     std::strcpy(d.Key.UserNo, "10001");
     std::strcpy(d.Key.Sign, "SIM");
     link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
-    panel_->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
+    panel->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
   }
   std::vector<std::string> MarginQueries() const {
     std::vector<std::string> out;
@@ -268,11 +270,7 @@ TEST_F(ClickPanelInputTest, AMainContractsTitleShowsTheMainMarkBehindItsName) {
     korvane::TContractData d{};
     std::strcpy(d.Key.ContractNo, c.contract);
     d.Last = {1, 3500};
-    std::strncpy(d.Key.Tag, panel->Tag().c_str(), 20);
-    std::strcpy(d.Key.UserNo, "10001");
-    std::strcpy(d.Key.Sign, "SIM");
-    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
-    panel->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
+    Push(d, panel);
     mainForm_->Redraw();
     Pump();
     if (c.marked) vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel-main-mark.png");
@@ -423,11 +421,7 @@ TEST_F(ClickPanelInputTest, TheShippedTextsShowWholeInEitherLanguageAndSkin) {
     d.AskQty = {1, 7};
     d.BidQty = {1, 12};
     d.LastQty = {1, 2};
-    std::strncpy(d.Key.Tag, panel->Tag().c_str(), 20);
-    std::strcpy(d.Key.UserNo, "10001");
-    std::strcpy(d.Key.Sign, "SIM");
-    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6532(&d); });
-    panel->OnHostMessage(clicktrader::kMsgPanelData, 0, 0);
+    Push(d, panel);
     mainForm_->Redraw();
     Pump();
     const D3DCOLORVALUE back = clicktrader::PageTheme(clicktrader::PageBack);

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "CtpContract.h"
-#include "CtpHubStubs.h"
 #include "CtpOrders.h"
 #include "CtpPositions.h"
+#include "CtpTestLoader.h"
 #include "CtpctTrade.h"
 #include "RawTradeSpiStubs.h"
-#include "korvane/PluginApi.h"
 
 namespace ctp {
 namespace {
@@ -341,20 +340,6 @@ class TotalsHub : public korvane::stubs::ITradeDataStub {
   std::map<std::string, TPosition> totals;
 };
 
-class TotalsApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  TotalsHub data;
-};
-
-class TotalsLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  TotalsApi hub;
-};
 
 CThostFtdcInvestorPositionField total_record(const char* exchange, const char* instrument, char date, double margin) {
   CThostFtdcInvestorPositionField t{};
@@ -373,7 +358,7 @@ CThostFtdcInvestorPositionField total_record(const char* exchange, const char* i
 // record alone had left 3 lots showing the margin of 2), and the next
 // answer starts afresh.
 TEST(CtpPositionTotals, TheMarginOfATotalAddsItsRecordsOfOneAnswer) {
-  TotalsLoader loader;
+  ctptest::TestLoader<TotalsHub> loader;
   CtpctTrade adapter(CtpBuild{true, "CtpV6Gateway", "none.so"});
   adapter.Init(&loader);
   korvane::stubs::IRawTradeSpiStub spi;

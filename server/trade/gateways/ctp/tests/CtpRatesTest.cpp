@@ -11,6 +11,7 @@
 #include "CtpHubStubs.h"
 #include "CtpOrders.h"
 #include "CtpRates.h"
+#include "CtpTestLoader.h"
 #include "CtpctTrade.h"
 #include "RawTradeSpiStubs.h"
 #include "korvane/PluginApi.h"
@@ -207,20 +208,7 @@ class RateHub : public korvane::stubs::ITradeDataStub {
   korvane::TCommodity commodity{};
 };
 
-class RateHubApi : public korvane::stubs::ITradeApiStub {
- public:
-  korvane::ITradeData* GetTradeData() override { return &data; }
-  RateHub data;
-};
-
-class RateLoader : public TModuleLoaderApi {
- public:
-  void* CreatePluginApi(const wchar_t* name, const wchar_t*) override {
-    return std::wstring(name) == L"NativeGateway" ? static_cast<korvane::ITradeApi*>(&hub) : nullptr;
-  }
-  void FreePluginApi(const wchar_t*, void*) override {}
-  RateHubApi hub;
-};
+using RateLoader = ctptest::TestLoader<RateHub>;
 
 class RateSpi : public korvane::stubs::IRawTradeSpiStub {
  public:
