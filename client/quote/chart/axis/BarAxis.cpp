@@ -268,9 +268,10 @@ void BarAxis::BarLayout(bool followNewest) {
 void BarAxis::SessionLayout(bool followNewest) {
   const int n = BarCount();
   if (n == 0) return;
-  // A time-sharing chart shows every minute it holds, laid out by session.
+  // The axis spans every minute held, laid out by session; what is drawn
+  // ends at the last minute with data.
   firstBar = 0;
-  lastBar = n - 1;
+  lastBar = lastMinute >= 0 && lastMinute < n ? lastMinute : n - 1;
   timeLabels.fill(AxisLabel{});
   if (!contract) return;
   const int plot = PlotWidth();

@@ -125,6 +125,11 @@ class BarAxis {
   const CSeriesData<korvane::CltHisQuoteData>* barStore = nullptr;
   std::int32_t days = 1;
   std::int32_t rightMargin = 0;
+  // A time-sharing chart's last minute with data: the store holds every
+  // minute of its days' sessions, those after now filled in flat, and the
+  // minutes from here on are not shown. -1: every minute held is data (a
+  // past day's chart, a series without a day block).
+  std::int32_t lastMinute = -1;
 
  private:
   void BarLayout(bool followNewest);

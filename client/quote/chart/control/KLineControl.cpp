@@ -261,6 +261,11 @@ void KLineControl::ApplyDayBlock(const korvane::TChartSnapshot& snapshot) {
     for (std::size_t i = 0; i < 5; ++i) axis_.tradeDates[i] = static_cast<std::uint32_t>(snapshot.TradingDays[i]);
   else
     for (std::size_t i = 1; i < 5; ++i) axis_.tradeDates[i] = 0;
+  // A live day series carries its days and, at 78, the position of its
+  // newest real minute: the server fills in every minute of the sessions,
+  // those still to come too, and the line stops where the data does.
+  const std::int32_t current = snapshot.Current;  // packed: read by value
+  axis_.lastMinute = !bHisTLine_ && snapshot.TradingDays[0] != 0 ? std::max(current, 0) : -1;
   korvane::IClientLink* link = Context().clientLink;
   const korvane::TContractEntry* contract = axis_.contract;
   if (!link || !contract || !contract->Commodity) return;

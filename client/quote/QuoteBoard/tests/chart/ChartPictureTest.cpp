@@ -647,6 +647,7 @@ TEST_F(PictureTest, TimeSharingValueLabelHasTwoRowsAndEarlierDaysAreShaded) {
   snapshot.TradingDays[0] = 20230601;
   snapshot.TradingDays[1] = 20230531;
   snapshot.TradingDays[2] = 20230530;
+  snapshot.Current = 299;  // the newest real minute: the last of the three days
   snapshot.PreSettle.Set = 1;
   const double settle = 68000;
   std::memcpy(snapshot.PreSettle.Value, &settle, 8);
@@ -660,7 +661,7 @@ TEST_F(PictureTest, TimeSharingValueLabelHasTwoRowsAndEarlierDaysAreShaded) {
   Push(chart, minutes);
   chart->SetCursorSync(1);
   Paint(chart);
-  EXPECT_EQ(c->axis().lastBar, 299);  // every minute held is shown
+  EXPECT_EQ(c->axis().lastBar, 299);  // every minute up to the newest real one is shown
   // Two of three days shaded.
   const D2D_RECT_F shade = c->historyShade();
   EXPECT_EQ(shade.right - shade.left, c->axis().BarsToPixels(200));
@@ -674,6 +675,75 @@ TEST_F(PictureTest, TimeSharingValueLabelHasTwoRowsAndEarlierDaysAreShaded) {
   ASSERT_NE(percent, nullptr);
   EXPECT_EQ(percent->rect.top, price->rect.top + 18);
   EXPECT_EQ(percent->rect.left, price->rect.left);
+}
+
+// The server's day series holds every minute of the session, those still to
+// come filled in flat at the last price; the snapshot's day block gives the
+// newest real minute. The price and average lines end there; the axis still
+// spans the whole session.
+TEST_F(PictureTest, TimeSharingLineEndsAtTheLastMinuteWithData) {
+  link_.SetSessions("SHFE|F|CU", {}, 100);
+  Settings([](korvane::TBaseQuoteCfg& base) { base.bShowEnergyColumn = 0; });
+  QChartControl* chart = Make();
+  chart->SetContract(cu_, 'M', 1, 'D', false, true, false, 0);
+  KLineControl* c = chart->chart();
+  constexpr int kTraded = 40;  // minutes 0..39 have data, 40..99 are still to come
+  std::vector<CltHisQuoteData> minutes;
+  for (int i = 0; i < 100; ++i) {
+    CltHisQuoteData b = Bar(std::uint32_t(i), 20230601ULL * kDay + 90000000 + std::uint64_t(i) * 100000, 68080,
+                            68090, 68070, i < kTraded ? 68080 + (i % 2) * 10 : 68090);
+    if (i >= kTraded) {  // filled in as the server fills a minute without a trade
+      b.Open = b.High = b.Low = b.Close;
+      b.Qty = 0;
+    }
+    minutes.push_back(b);
+  }
+  const struct {
+    const char* name;
+    std::int32_t day;      // the block's first trading day (0: no day block)
+    std::int32_t current;  // the block's newest real minute
+    std::int32_t past;     // a past day's chart of that date (0: the live day)
+    int lastBar;
+  } rows[] = {
+      {"live day: up to the newest real minute", 20230601, kTraded - 1, 0, kTraded - 1},
+      {"position past the bars held", 20230601, 500, 0, 99},
+      {"no day block: every minute held", 0, kTraded - 1, 0, 99},
+      {"a past day's chart: every minute held", 20230601, kTraded - 1, 20230531, 99},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.past != 0) c->SetHistoryDate(r.past);
+    korvane::TChartSnapshot snapshot{};
+    snapshot.TradingDays[0] = r.day;
+    snapshot.Current = r.current;
+    snapshot.PreSettle.Set = 1;
+    const double settle = 68100;
+    std::memcpy(snapshot.PreSettle.Value, &settle, 8);
+    Snapshot(chart, snapshot);
+    Push(chart, minutes);
+    Paint(chart);
+    const quoteboard::BarAxis& axis = c->axis();
+    EXPECT_EQ(axis.lastBar, r.lastBar);
+    // With its day the session spans the plot whatever the data: 100 minutes to its width.
+    if (r.day != 0) EXPECT_NEAR(axis.BarWidth() * 100, axis.band[2] - axis.band[0], 0.01);
+    if (r.lastBar != kTraded - 1) continue;
+    // Right of the newest real minute the plot is what a chart holding the
+    // traded minutes alone shows: no price line, no average line.
+    const int from = BarX(c, kTraded) + 1, to = static_cast<int>(axis.band[2]) - 1;
+    const int top = static_cast<int>(c->plotRect().top), bottom = static_cast<int>(c->plotRect().bottom) - 1;
+    ASSERT_LT(from, to);
+    ASSERT_LT(top, bottom);
+    std::vector<std::uint32_t> shown;
+    for (int x = from; x <= to; ++x)
+      for (int y = top; y <= bottom; ++y) shown.push_back(At(x, y));
+    Push(chart, std::vector<CltHisQuoteData>(minutes.begin(), minutes.begin() + kTraded));
+    Paint(chart);
+    ASSERT_EQ(c->axis().lastBar, kTraded - 1);
+    std::size_t k = 0, differing = 0;
+    for (int x = from; x <= to; ++x)
+      for (int y = top; y <= bottom; ++y) differing += At(x, y) != shown[k++] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "pixels drawn for the minutes still to come";
+  }
 }
 
 TEST_F(PictureTest, HoverBoxNearTheCornerOpensUpAndLeft) {
