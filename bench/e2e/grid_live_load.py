@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-CPUS = "10-14"
+CPUS = "8-12"
 FLOOR_CELLS = 200  # BM_Tick's and BM_TickFloor's changed cells a tick
 
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "BoardContext.h"
 #include "ContractText.h"
@@ -92,6 +94,83 @@ float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* forma
 }
 
 }  // namespace
+
+// The text layouts a grid's cells were drawn with, by text, font and box:
+// a text drawn again (a highlight fading, a price coming back, the same
+// time in another row) is not laid out and shaped again. The layout is the
+// one a fresh one would be, so its pixels are the same. Bounded: when full
+// it starts again. UI thread only.
+class CellTextLayouts {
+ public:
+  const platform::gfx::TextLayout& Get(const std::wstring& text, platform::gfx::TextFormat& format, float size,
+                                       float width, float height, int align) {
+    const KeyView view{text, &format, size, width, height, align};
+    auto at = layouts_.find(view);
+    if (at != layouts_.end()) return *at->second;
+    if (layouts_.size() >= kMaxLayouts) layouts_.clear();
+    auto layout = std::make_unique<platform::gfx::TextLayout>(text, format, width, height);
+    layout->SetFontSize(size, {0, static_cast<std::uint32_t>(text.size())});
+    const platform::gfx::TextLayout& made = *layout;
+    layouts_.emplace(Key{text, &format, size, width, height, align}, std::move(layout));
+    return made;
+  }
+  // Every layout copies its format: a format that is not as it was when
+  // the layouts were made (a skin's other font) empties the cache.
+  void Check(const GridFonts& fonts) {
+    std::vector<FormatState> now;
+    for (platform::gfx::TextFormat* f : {fonts.number, fonts.numberAlt, fonts.name, fonts.nameAlt})
+      if (f) now.push_back({f, f->GetFontFamilyName(), f->GetLocaleName(), f->GetFontSize(), int(f->GetFontWeight()),
+                            int(f->GetFontStyle()), int(f->GetFontStretch()), int(f->GetReadingDirection()),
+                            int(f->GetFlowDirection()), int(f->GetTrimming().granularity)});
+    if (now != formats_) {
+      layouts_.clear();
+      formats_ = std::move(now);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kMaxLayouts = 512;
+  struct FormatState {
+    const void* format;
+    std::wstring family, locale;
+    float size;
+    int weight, style, stretch, reading, flow, trimming;
+    bool operator==(const FormatState&) const = default;
+  };
+  template <class Text>
+  struct KeyOf {
+    Text text;
+    const void* format;
+    float size, width, height;
+    int align;
+  };
+  using Key = KeyOf<std::wstring>;
+  using KeyView = KeyOf<std::wstring_view>;
+  struct Hash {
+    using is_transparent = void;
+    template <class Text>
+    std::size_t operator()(const KeyOf<Text>& k) const {
+      std::size_t h = std::hash<std::wstring_view>{}(k.text);
+      auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+      mix(std::hash<const void*>{}(k.format));
+      mix(std::hash<float>{}(k.size));
+      mix(std::hash<float>{}(k.width));
+      mix(std::hash<float>{}(k.height));
+      mix(static_cast<std::size_t>(k.align));
+      return h;
+    }
+  };
+  struct Equal {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const KeyOf<A>& a, const KeyOf<B>& b) const {
+      return a.format == b.format && a.size == b.size && a.width == b.width && a.height == b.height &&
+             a.align == b.align && std::wstring_view(a.text) == std::wstring_view(b.text);
+    }
+  };
+  std::unordered_map<Key, std::unique_ptr<platform::gfx::TextLayout>, Hash, Equal> layouts_;
+  std::vector<FormatState> formats_;
+};
 
 int QuoteFieldKind(int field) { return field >= 0 && field < 128 ? Fields().kind[field] : 0; }
 bool QuoteFieldFlashes(int field) { return field >= 0 && field < 128 && Fields().flash[field]; }
@@ -303,6 +382,8 @@ void GridControl::DrawRows(D2dPainter& painter) {
   const int rh = paint_.rowHeight;
   const std::vector<GridRowEntry>& rows = paint_.rows;
   const bool markShown = MarkColumnShown();
+  const bool keepLooks = !draggingRow_ && !movingColumn_;
+  if (textLayouts_) textLayouts_->Check(fonts);
   bool anyDrawn = false;
   // No clip of its own: rows start below the header, the control clips its
   // bottom, and the bars are drawn over the last row afterwards.
@@ -324,17 +405,34 @@ void GridControl::DrawRows(D2dPainter& painter) {
     for (int k = 0; k < columnCount_; ++k) {
       const D2D_RECT_F cell{x, top, x + columns_[k].Width, bottom};
       // A changed cell is drawn again only when the push brought other
-      // bytes than it was last drawn with: the server marks a cell for
+      // bytes than it was last drawn with (the server marks a cell for
       // every push until its highlight fades, and the same bytes give the
-      // same pixels.
+      // same pixels), and those bytes give another look than it was last
+      // drawn with: a volume whose direction turned, or a highlight fading
+      // with flashing switched off, leaves the pixels as they are.
       const TGridCell& now = Cell(i, k);
-      TGridCell& last = drawnCells_[static_cast<std::size_t>(i * kPageColumns + k)];
+      const std::size_t at = static_cast<std::size_t>(i * kPageColumns + k);
+      TGridCell& last = drawnCells_[at];
       if (allCellsDirty_ ||
           (now.Bytes[korvane::kGridCellChanged] != 0 && std::memcmp(now.Bytes, last.Bytes, sizeof now.Bytes) != 0)) {
-        DrawCell(painter, cell, i, k);
         last = now;
-        ++paintedCells_;
-        anyDrawn = rowDrawn = true;
+        if (drawnLooks_.size() <= at) drawnLooks_.resize(static_cast<std::size_t>(i + 1) * kPageColumns);
+        CellLook& drawn = drawnLooks_[at];
+        CellLook look;
+        const bool drawable = LookOfCell(cell, i, k, look);
+        if (allCellsDirty_ || !keepLooks || !drawable || !drawn.SameAs(look)) {
+          preparedLook_ = drawable ? &look : nullptr;
+          preparedRow_ = i, preparedColumn_ = k;
+          DrawCell(painter, cell, i, k);
+          preparedLook_ = nullptr;
+          // What a drag draws is not the cell's own look.
+          if (drawable && keepLooks)
+            drawn = std::move(look);
+          else
+            drawn.drawn = false;
+          ++paintedCells_;
+          anyDrawn = rowDrawn = true;
+        }
       }
       if (settings.Base.bShowVertLine && allCellsDirty_)
         painter.DrawLine({cell.right, top}, {cell.right, bottom}, colours.gridLine);
@@ -352,45 +450,67 @@ void GridControl::DrawRows(D2dPainter& painter) {
   }
 }
 
-void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row, int column) {
+bool GridControl::LookOfCell(const D2D_RECT_F& rect, int row, int column, CellLook& look) const {
   const int f = columns_[column].FieldId & 0x7F;
   const int kind = Fields().kind[f];
-  if (kind == 0) return;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
+  if (kind == 0 || row < 0 || row >= static_cast<int>(rows.size())) return false;
   const GridColours& colours = paint_.colours;
   const GridFonts& fonts = paint_.fonts;
   const GridSwitches& switches = paint_.switches;
-  const korvane::QuoteSettingsBlock& settings = paint_.settings;
   const int rh = paint_.rowHeight;
-  const std::vector<GridRowEntry>& rows = paint_.rows;
-  if (row >= static_cast<int>(rows.size())) return;
   const TGridCell& cell = Cell(row, column);
   const char direction = static_cast<char>(cell.Bytes[korvane::kGridCellDirection]);
-  std::uint32_t colour = colours.cellText;
-  const std::wstring text = CellTextIn(paint_, row, column, &colour);
-
-  D2D_RECT_F inner = rect;
-  if (inner.right - inner.left >= 2 && inner.bottom - inner.top >= 2) InflateRectF(&inner, -1, -1);
-  std::uint32_t fill = RowBack(colours, rows[row].rowTag);
+  look.colour = colours.cellText;
+  look.text = CellTextIn(paint_, row, column, &look.colour);
+  look.rect = rect;
+  look.rowTag = rows[row].rowTag;
+  look.fill = RowBack(colours, look.rowTag);
   if (movingColumn_ && column == pressedColumn_) {
-    fill = colours.movingBack;
-    colour = colours.movingText;
-  } else if (settings.Base.bHignLightUpDownLimit && kind == 1 && (direction == '3' || direction == '4')) {
-    fill = direction == '3' ? colours.up : colours.down;
-    colour = colours.contrastText;
+    look.fill = colours.movingBack;
+    look.colour = colours.movingText;
+  } else if (paint_.settings.Base.bHignLightUpDownLimit && kind == 1 && (direction == '3' || direction == '4')) {
+    look.fill = direction == '3' ? colours.up : colours.down;
+    look.colour = colours.contrastText;
   } else if (switches.flashBack && cell.Bytes[korvane::kGridCellChanged] == 1 && Fields().flash[f] &&
              (switches.flashVolumes || kind != 2)) {
-    fill = direction == '0' ? colours.up : colours.down;
-    colour = colours.contrastText;
+    look.fill = direction == '0' ? colours.up : colours.down;
+    look.colour = colours.contrastText;
   }
-  painter.FillRect(inner, fill);
+  look.format = switches.useAltFonts ? fonts.numberAlt : fonts.number;
+  if (f == 124 || f == 121) look.format = switches.useAltFonts && f == 124 ? fonts.nameAlt : fonts.name;
+  look.size = static_cast<float>(f == 124 ? rh * 3 / 5 : rh * 3 / 5 + 1);
+  look.align = columns_[column].Flag == 1 ? 1 : columns_[column].Flag == 2 ? 2 : 0;
+  look.markCode = f == 124 ? rows[row].markCode : 0;
+  look.keepsStart = f == 124;
+  look.drawn = true;
+  return true;
+}
 
-  platform::gfx::TextFormat* format = switches.useAltFonts ? fonts.numberAlt : fonts.number;
-  if (f == 124 || f == 121) format = switches.useAltFonts && f == 124 ? fonts.nameAlt : fonts.name;
-  const float size = static_cast<float>(f == 124 ? rh * 3 / 5 : rh * 3 / 5 + 1);
+void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row, int column) {
+  CellLook own;
+  const CellLook* look = preparedLook_;
+  if (!look || preparedRow_ != row || preparedColumn_ != column) {
+    if (!LookOfCell(rect, row, column, own)) return;
+    look = &own;
+  }
+  PaintLook(painter, *look);
+}
+
+void GridControl::PaintLook(D2dPainter& painter, const CellLook& look) {
+  const GridFonts& fonts = paint_.fonts;
+  const std::wstring& text = look.text;
+  platform::gfx::TextFormat* format = look.format;
+  const float size = look.size;
+  std::uint32_t colour = look.colour;
+  D2D_RECT_F inner = look.rect;
+  if (inner.right - inner.left >= 2 && inner.bottom - inner.top >= 2) InflateRectF(&inner, -1, -1);
+  painter.FillRect(inner, look.fill);
+
   D2D_RECT_F box = inner;
   if (box.right - box.left > 16) box.left += 8, box.right -= 8;
-  int align = columns_[column].Flag == 1 ? 1 : columns_[column].Flag == 2 ? 2 : 0;
-  const bool marked = f == 124 && rows[row].markCode != 0;
+  int align = look.align;
+  const bool marked = look.markCode != 0;
   if (marked && align == 2) box.right -= 15;
   // A number text whose widest possible form fits needs no measuring (nor
   // a clip); any other text is measured once.
@@ -401,23 +521,43 @@ void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row,
   const bool surelyFits = !marked && bound >= 0 && bound < box.right - box.left;
   if (!surelyFits && (align != 2 || marked)) {
     MeasureText(text, format, measured, size);
-    if (f != 124 && measured.width >= box.right - box.left) align = 2;  // its end stays in view
+    if (!look.keepsStart && measured.width >= box.right - box.left) align = 2;  // its end stays in view
   }
-  if (surelyFits) {
-    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
-    return;
-  }
-  painter.PushClip(inner);
-  painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+  if (!surelyFits) painter.PushClip(inner);
+  DrawCellText(painter, text, format, box, align, colour, size);
+  if (surelyFits) return;
   if (marked) {
     float end = box.left + measured.width;
     if (align == 2) end = box.right;
     if (align == 1) end = (box.left + box.right) / 2 + measured.width / 2;
     const D2D_RECT_F glyphBox{end + 3, inner.top + 5, end + 15, inner.bottom};
-    const wchar_t glyph[2] = {GetContractMarkChar(rows[row].markCode), 0};
-    painter.DrawText(glyph, fonts.icon, glyphBox, 0, colours.mainMark);
+    const wchar_t glyph[2] = {GetContractMarkChar(look.markCode), 0};
+    painter.DrawText(glyph, fonts.icon, glyphBox, 0, paint_.colours.mainMark);
   }
   painter.PopClip();
+}
+
+void GridControl::DrawCellText(D2dPainter& painter, const std::wstring& text, platform::gfx::TextFormat* format,
+                               const D2D_RECT_F& box, int align, std::uint32_t colour, float size) {
+  if (!format || size <= 0) {
+    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+    return;
+  }
+  // As the painter draws a text of a given size (vertically centred, no
+  // wrapping; the alignment left on the shared format), the layout from the
+  // cache.
+  namespace gfx = platform::gfx;
+  format->SetTextAlignment(align == 1 ? gfx::TextAlignment::Center
+                           : align == 2 ? gfx::TextAlignment::Trailing
+                                        : gfx::TextAlignment::Leading);
+  format->SetParagraphAlignment(gfx::ParagraphAlignment::Center);
+  format->SetWordWrapping(gfx::WordWrapping::NoWrap);
+  if (!textLayouts_) textLayouts_ = std::make_shared<CellTextLayouts>();
+  const gfx::TextLayout& layout =
+      textLayouts_->Get(text, *format, size, box.right - box.left, box.bottom - box.top, align);
+  const gfx::SolidBrush brush(
+      gfx::ColorF(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1));
+  painter.target()->DrawTextLayout({box.left, box.top}, layout, brush);
 }
 
 void GridControl::DrawLoginPrompt(D2dPainter& painter) {
