@@ -2,12 +2,12 @@
 // and colour by quote field, flashing, limit highlighting, the selection
 // frame and the quote-login prompt. UI thread; only what is dirty is drawn.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <map>
 #include <memory>
-#include <unordered_map>
 
 #include "BoardContext.h"
 #include "ContractText.h"
@@ -98,21 +98,44 @@ float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* forma
 // The text layouts a grid's cells were drawn with, by text, font and box:
 // a text drawn again (a highlight fading, a price coming back, the same
 // time in another row) is not laid out and shaped again. The layout is the
-// one a fresh one would be, so its pixels are the same. Bounded: when full
-// it starts again. UI thread only.
+// one a fresh one would be, so its pixels are the same. A text is kept from
+// its second drawing on: one drawn once (a volume that only grows) costs a
+// layout drawn and freed at once, as the painter's, and keeps no memory.
+// Two ways of kSets sets, by the key's hash; a new layout replaces the
+// less recently used of its set. UI thread only.
 class CellTextLayouts {
  public:
-  const platform::gfx::TextLayout& Get(const std::wstring& text, platform::gfx::TextFormat& format, float size,
+  // Null for a text not drawn before: the caller draws it with the painter.
+  const platform::gfx::TextLayout* Get(const std::wstring& text, platform::gfx::TextFormat& format, float size,
                                        float width, float height, int align) {
-    const KeyView view{text, &format, size, width, height, align};
-    auto at = layouts_.find(view);
-    if (at != layouts_.end()) return *at->second;
-    if (layouts_.size() >= kMaxLayouts) layouts_.clear();
-    auto layout = std::make_unique<platform::gfx::TextLayout>(text, format, width, height);
-    layout->SetFontSize(size, {0, static_cast<std::uint32_t>(text.size())});
-    const platform::gfx::TextLayout& made = *layout;
-    layouts_.emplace(Key{text, &format, size, width, height, align}, std::move(layout));
-    return made;
+    const std::size_t hash = HashOf(text, &format, size, width, height, align);
+    Entry* set = &entries_[(hash % kSets) * 2];
+    for (int way = 0; way < 2; ++way) {
+      Entry& e = set[way];
+      if (e.layout && e.hash == hash && e.format == &format && e.size == size && e.width == width &&
+          e.height == height && e.align == align && e.text == text) {
+        set[0].recent = way == 0;
+        set[1].recent = way == 1;
+        return e.layout.get();
+      }
+    }
+    std::uint64_t& seen = seen_[hash % kSeen];
+    if (seen != hash) {
+      seen = hash;
+      return nullptr;
+    }
+    const int way = set[0].recent ? 1 : 0;
+    Entry& e = set[way];
+    e.layout = std::make_unique<platform::gfx::TextLayout>(text, format, width, height);
+    e.layout->SetFontSize(size, {0, static_cast<std::uint32_t>(text.size())});
+    e.hash = hash;
+    e.text = text;
+    e.format = &format;
+    e.size = size, e.width = width, e.height = height;
+    e.align = align;
+    set[0].recent = way == 0;
+    set[1].recent = way == 1;
+    return e.layout.get();
   }
   // Every layout copies its format: a format that is not as it was when
   // the layouts were made (a skin's other font) empties the cache.
@@ -123,13 +146,23 @@ class CellTextLayouts {
                             int(f->GetFontStyle()), int(f->GetFontStretch()), int(f->GetReadingDirection()),
                             int(f->GetFlowDirection()), int(f->GetTrimming().granularity)});
     if (now != formats_) {
-      layouts_.clear();
+      for (Entry& e : entries_) e = Entry{};
+      seen_.fill(0);
       formats_ = std::move(now);
     }
   }
 
  private:
-  static constexpr std::size_t kMaxLayouts = 512;
+  static constexpr std::size_t kSets = 256, kSeen = 2048;
+  struct Entry {
+    std::unique_ptr<platform::gfx::TextLayout> layout;
+    std::size_t hash = 0;
+    std::wstring text;
+    const void* format = nullptr;
+    float size = 0, width = 0, height = 0;
+    int align = 0;
+    bool recent = false;
+  };
   struct FormatState {
     const void* format;
     std::wstring family, locale;
@@ -137,38 +170,19 @@ class CellTextLayouts {
     int weight, style, stretch, reading, flow, trimming;
     bool operator==(const FormatState&) const = default;
   };
-  template <class Text>
-  struct KeyOf {
-    Text text;
-    const void* format;
-    float size, width, height;
-    int align;
-  };
-  using Key = KeyOf<std::wstring>;
-  using KeyView = KeyOf<std::wstring_view>;
-  struct Hash {
-    using is_transparent = void;
-    template <class Text>
-    std::size_t operator()(const KeyOf<Text>& k) const {
-      std::size_t h = std::hash<std::wstring_view>{}(k.text);
-      auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-      mix(std::hash<const void*>{}(k.format));
-      mix(std::hash<float>{}(k.size));
-      mix(std::hash<float>{}(k.width));
-      mix(std::hash<float>{}(k.height));
-      mix(static_cast<std::size_t>(k.align));
-      return h;
-    }
-  };
-  struct Equal {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const KeyOf<A>& a, const KeyOf<B>& b) const {
-      return a.format == b.format && a.size == b.size && a.width == b.width && a.height == b.height &&
-             a.align == b.align && std::wstring_view(a.text) == std::wstring_view(b.text);
-    }
-  };
-  std::unordered_map<Key, std::unique_ptr<platform::gfx::TextLayout>, Hash, Equal> layouts_;
+  static std::size_t HashOf(const std::wstring& text, const void* format, float size, float width, float height,
+                            int align) {
+    std::size_t h = std::hash<std::wstring_view>{}(text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<const void*>{}(format));
+    mix(std::hash<float>{}(size));
+    mix(std::hash<float>{}(width));
+    mix(std::hash<float>{}(height));
+    mix(static_cast<std::size_t>(align));
+    return h;
+  }
+  std::vector<Entry> entries_ = std::vector<Entry>(kSets * 2);
+  std::array<std::uint64_t, kSeen> seen_{};  // hashes of texts drawn once, by hash
   std::vector<FormatState> formats_;
 };
 
@@ -544,8 +558,8 @@ void GridControl::DrawCellText(D2dPainter& painter, const std::wstring& text, pl
     return;
   }
   // As the painter draws a text of a given size (vertically centred, no
-  // wrapping; the alignment left on the shared format), the layout from the
-  // cache.
+  // wrapping; the alignment left on the shared format), a text drawn before
+  // with its layout from the cache.
   namespace gfx = platform::gfx;
   format->SetTextAlignment(align == 1 ? gfx::TextAlignment::Center
                            : align == 2 ? gfx::TextAlignment::Trailing
@@ -553,11 +567,15 @@ void GridControl::DrawCellText(D2dPainter& painter, const std::wstring& text, pl
   format->SetParagraphAlignment(gfx::ParagraphAlignment::Center);
   format->SetWordWrapping(gfx::WordWrapping::NoWrap);
   if (!textLayouts_) textLayouts_ = std::make_shared<CellTextLayouts>();
-  const gfx::TextLayout& layout =
+  const gfx::TextLayout* layout =
       textLayouts_->Get(text, *format, size, box.right - box.left, box.bottom - box.top, align);
+  if (!layout) {
+    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+    return;
+  }
   const gfx::SolidBrush brush(
       gfx::ColorF(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1));
-  painter.target()->DrawTextLayout({box.left, box.top}, layout, brush);
+  painter.target()->DrawTextLayout({box.left, box.top}, *layout, brush);
 }
 
 void GridControl::DrawLoginPrompt(D2dPainter& painter) {
