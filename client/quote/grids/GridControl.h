@@ -378,6 +378,21 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   int fieldColumn_[128] = {};
   GridScrollBar hScroll_{false, false};
   GridScrollBar vScroll_{true, false};
+  // The bars' places (PlaceBars) and what the paints last drew of them: a
+  // paint draws a bar again only where something drew over its place or
+  // the bar itself changed.
+  struct BarDrawn {
+    D2D_RECT_F place{};
+    bool needed = false;
+    D2D_RECT_F thumb{};
+    float thumbPos = 0, total = 0, visible = 0;
+    bool drawn = false;
+  };
+  BarDrawn hBarDrawn_, vBarDrawn_;
+  void PlaceBars(int width, int height, int verticalTop, int verticalHeight);
+  // Both bars, each where it is needed; `covered` something was drawn over
+  // its place since (DrawRows).
+  void DrawBars(D2dPainter& painter, bool hCovered, bool vCovered);
   DataDealTimer* refreshTimer_ = nullptr;
   VCMenu* menu_ = nullptr;
   // Input state (UI thread).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <tuple>
 #include <memory>
 
 #include "BoardContext.h"
@@ -64,6 +65,15 @@ std::int64_t CellInt(const TGridCell& c) {
   std::int64_t v;
   std::memcpy(&v, c.Bytes + korvane::kGridCellValue, sizeof(v));
   return v;
+}
+
+bool SameRect(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+// Two rectangles share pixels; a stroke's half pixel beyond its rectangle
+// counted.
+bool Overlaps(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return a.left < b.right + 1 && b.left < a.right + 1 && a.top < b.bottom + 1 && b.top < a.bottom + 1;
 }
 
 std::uint32_t RowBack(const GridColours& colours, std::int64_t rowTag) {
@@ -140,16 +150,14 @@ class CellTextLayouts {
   // Every layout copies its format: a format that is not as it was when
   // the layouts were made (a skin's other font) empties the cache.
   void Check(const GridFonts& fonts) {
-    std::vector<FormatState> now;
-    for (platform::gfx::TextFormat* f : {fonts.number, fonts.numberAlt, fonts.name, fonts.nameAlt})
-      if (f) now.push_back({f, f->GetFontFamilyName(), f->GetLocaleName(), f->GetFontSize(), int(f->GetFontWeight()),
-                            int(f->GetFontStyle()), int(f->GetFontStretch()), int(f->GetReadingDirection()),
-                            int(f->GetFlowDirection()), int(f->GetTrimming().granularity)});
-    if (now != formats_) {
-      for (Entry& e : entries_) e = Entry{};
-      seen_.fill(0);
-      formats_ = std::move(now);
-    }
+    platform::gfx::TextFormat* const used[] = {fonts.number, fonts.numberAlt, fonts.name, fonts.nameAlt};
+    bool same = checked_;
+    for (std::size_t i = 0; i < std::size(used) && same; ++i) same = formats_[i].Is(used[i]);
+    if (same) return;
+    checked_ = true;
+    for (Entry& e : entries_) e = Entry{};
+    seen_.fill(0);
+    for (std::size_t i = 0; i < std::size(used); ++i) formats_[i] = FormatState::Of(used[i]);
   }
 
  private:
@@ -164,11 +172,23 @@ class CellTextLayouts {
     bool recent = false;
   };
   struct FormatState {
-    const void* format;
+    const platform::gfx::TextFormat* format = nullptr;
     std::wstring family, locale;
-    float size;
-    int weight, style, stretch, reading, flow, trimming;
-    bool operator==(const FormatState&) const = default;
+    float size = 0;
+    int weight = 0, style = 0, stretch = 0, reading = 0, flow = 0, trimming = 0;
+    static FormatState Of(const platform::gfx::TextFormat* f) {
+      if (!f) return {};
+      return {f, f->GetFontFamilyName(), f->GetLocaleName(), f->GetFontSize(), int(f->GetFontWeight()),
+              int(f->GetFontStyle()), int(f->GetFontStretch()), int(f->GetReadingDirection()),
+              int(f->GetFlowDirection()), int(f->GetTrimming().granularity)};
+    }
+    bool Is(const platform::gfx::TextFormat* f) const {
+      if (f != format) return false;
+      return !f || (f->GetFontFamilyName() == family && f->GetLocaleName() == locale && f->GetFontSize() == size &&
+                    int(f->GetFontWeight()) == weight && int(f->GetFontStyle()) == style &&
+                    int(f->GetFontStretch()) == stretch && int(f->GetReadingDirection()) == reading &&
+                    int(f->GetFlowDirection()) == flow && int(f->GetTrimming().granularity) == trimming);
+    }
   };
   static std::size_t HashOf(const std::wstring& text, const void* format, float size, float width, float height,
                             int align) {
@@ -183,7 +203,8 @@ class CellTextLayouts {
   }
   std::vector<Entry> entries_ = std::vector<Entry>(kSets * 2);
   std::array<std::uint64_t, kSeen> seen_{};  // hashes of texts drawn once, by hash
-  std::vector<FormatState> formats_;
+  FormatState formats_[4];  // the formats the layouts were made with
+  bool checked_ = false;
 };
 
 int QuoteFieldKind(int field) { return field >= 0 && field < 128 ? Fields().kind[field] : 0; }
@@ -398,7 +419,7 @@ void GridControl::DrawRows(D2dPainter& painter) {
   const bool markShown = MarkColumnShown();
   const bool keepLooks = !draggingRow_ && !movingColumn_;
   if (textLayouts_) textLayouts_->Check(fonts);
-  bool anyDrawn = false;
+  bool hCovered = false, vCovered = false;  // a drawing over a scroll bar's place
   // No clip of its own: rows start below the header, the control clips its
   // bottom, and the bars are drawn over the last row afterwards.
   for (int i = firstDrawnRow_; i < static_cast<int>(rows.size()); ++i) {
@@ -445,7 +466,9 @@ void GridControl::DrawRows(D2dPainter& painter) {
           else
             drawn.drawn = false;
           ++paintedCells_;
-          anyDrawn = rowDrawn = true;
+          rowDrawn = true;
+          hCovered = hCovered || Overlaps(cell, hBarDrawn_.place);
+          vCovered = vCovered || Overlaps(cell, vBarDrawn_.place);
         }
       }
       if (settings.Base.bShowVertLine && allCellsDirty_)
@@ -455,12 +478,30 @@ void GridControl::DrawRows(D2dPainter& painter) {
     if (settings.Base.bShowHoriLine && allCellsDirty_)
       painter.DrawLine({0, bottom - 0.5f}, {clientRect_.right, bottom - 0.5f}, colours.gridLine);
     if (rowDrawn) ++paintedRows_;
-    if (selectedRow_ == rows[i].rowTag && rowDrawn)
-      painter.DrawRect({1, top + 1, std::max(1.0f, x) - 1, bottom - 1}, colours.selectionFrame);
+    if (selectedRow_ == rows[i].rowTag && rowDrawn) {
+      const D2D_RECT_F frame{1, top + 1, std::max(1.0f, x) - 1, bottom - 1};
+      painter.DrawRect(frame, colours.selectionFrame);
+      hCovered = hCovered || Overlaps(frame, hBarDrawn_.place);
+      vCovered = vCovered || Overlaps(frame, vBarDrawn_.place);
+    }
   }
-  if (anyDrawn || allCellsDirty_) {
-    hScroll_.Draw(painter);
-    vScroll_.Draw(painter);
+  DrawBars(painter, hCovered, vCovered);
+}
+
+void GridControl::DrawBars(D2dPainter& painter, bool hCovered, bool vCovered) {
+  // A dragged row's image lies over the bars, drawn again every paint.
+  const bool all = allCellsDirty_ || backgroundDirty_ || draggingRow_;
+  for (auto [bar, drawn, covered] : {std::tuple{&hScroll_, &hBarDrawn_, hCovered}, {&vScroll_, &vBarDrawn_, vCovered}}) {
+    BarDrawn now = *drawn;
+    now.needed = bar->IsNeeded();
+    now.thumb = bar->ThumbRect();
+    now.thumbPos = bar->thumbPos(), now.total = bar->total(), now.visible = bar->visible();
+    const bool same = drawn->drawn && now.needed == drawn->needed && SameRect(now.thumb, drawn->thumb) &&
+                      now.thumbPos == drawn->thumbPos && now.total == drawn->total && now.visible == drawn->visible;
+    if (!all && !covered && same) continue;
+    bar->Draw(painter);
+    now.drawn = true;
+    *drawn = now;
   }
 }
 

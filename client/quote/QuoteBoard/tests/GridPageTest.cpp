@@ -592,6 +592,44 @@ TEST_F(GridPageTest, AMarkedCellWhoseNewBytesLookTheSameIsNotDrawnAgain) {
   EXPECT_TRUE(drawn());
 }
 
+// The scroll bars lie over the grid's right and bottom edges: a paint draws
+// a bar again when it drew a cell over the bar's place or the bar moved,
+// not for every changed cell elsewhere.
+TEST_F(GridPageTest, AScrollBarIsDrawnAgainOnlyWhenCoveredOrMoved) {
+  GridHost host;
+  ShowFilledGrid(host);
+  Pixel(0, 0);
+  ASSERT_TRUE(grid_->verticalBar().IsNeeded());  // 100 rows, 11 shown
+  constexpr std::uint32_t kStain = 0x7F00FF;
+  const D2D_RECT_F track{600 - 8, 180, 600, 200};  // below the thumb at the top
+  platform::gfx::RenderTarget* back = vorntest::BackBuffer(form_);
+  auto stain = [&] {
+    back->BeginDraw();
+    quoteboard::D2dPainter(back).FillRect(track, kStain);
+    back->EndDraw();
+  };
+  double last = 61240;
+  auto pushRowOne = [&] {
+    std::vector<korvane::TGridCell> page(65);
+    page[64] = MakeCell(1, 4, 1, last += 10, '0', 1);
+    PushCells(grid_->pageKey(), page);
+  };
+  const int x = 600 - 4, y = 190;
+  stain();
+  pushRowOne();
+  EXPECT_EQ(Pixel(x, y), kStain) << "a changed cell away from the bar";
+  stain();
+  grid_->verticalBar().SetThumbPos(100);
+  pushRowOne();
+  EXPECT_NE(Pixel(x, y), kStain) << "the thumb moved";
+  stain();
+  pushRowOne();
+  EXPECT_EQ(Pixel(x, y), kStain) << "drawn where it is";
+  stain();
+  grid_->InvalidateAll();
+  EXPECT_NE(Pixel(x, y), kStain) << "a full repaint";
+}
+
 // A cell's text comes from the grid's cache of the layouts it drew before.
 // Its pixels are those the painter draws for the same text, a text drawn
 // again from the cache among them, and a font changed in place (the
