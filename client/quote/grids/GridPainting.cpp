@@ -7,8 +7,8 @@
 #include <cstring>
 #include <cwchar>
 #include <map>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 #include "BoardContext.h"
 #include "ContractText.h"
