@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The grid on live data, three times in one go: quotegrids_bench's tick and
-its fill-and-text floor, then e2e_chain_bench's BM_GridLiveLoad, each run
-under the same CPU set and X server, with the machine's load before it.
+"""The grid on live data, three times in one go: quotegrids_bench's tick (its
+texts drawn before, and all new) and its fill-and-text floor, then
+e2e_chain_bench's BM_GridLiveLoad, each run under the same CPU set and X
+server, with the machine's load before it.
 Prints every run's figures, their medians and whether the goals hold.
 
     bench/e2e/grid_live_load.py [build folder, default build-rel] [runs, default 3]
@@ -16,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-CPUS = "10-14"
+CPUS = "8-12"
 FLOOR_CELLS = 200  # BM_Tick's and BM_TickFloor's changed cells a tick
 
 
@@ -32,7 +33,7 @@ def run(program, bench_filter, out):
 
 def one_run(build, folder, n):
     load = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
-    grid = run(os.path.join(build, "bench/quotegrids_bench"), "^BM_Tick$|^BM_TickFloor$",
+    grid = run(os.path.join(build, "bench/quotegrids_bench"), "^BM_Tick$|^BM_TickNewTexts$|^BM_TickFloor$",
                os.path.join(folder, f"quotegrids-{n}.json"))
     chain = run(os.path.join(build, "bench/e2e_chain_bench"), "^BM_GridLiveLoad/",
                 os.path.join(folder, f"chain-{n}.json"))
@@ -41,10 +42,13 @@ def one_run(build, folder, n):
         sys.exit("BM_GridLiveLoad: " + live.get("error_message", ""))
     tick = grid["BM_Tick"]["cpu_time"]  # us of the one thread, as the live figures' CPU time
     floor = grid["BM_TickFloor"]["cpu_time"]
+    new_texts = grid["BM_TickNewTexts"]["cpu_time"]  # every tick's texts new: none from the layout cache
     figures = {
         "bench_tick_us": tick,
+        "bench_new_texts_us": new_texts,
         "bench_floor_us": floor,
         "bench_tick_over_floor": tick / floor,
+        "bench_new_texts_over_floor": new_texts / floor,
         "floor_per_cell_us": floor / FLOOR_CELLS,
     }
     for key in ("ui_thread_ms_per_s", "ui_thread_share", "ui_thread_quiet_share", "client_share", "grid_rows",

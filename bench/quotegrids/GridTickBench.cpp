@@ -2,12 +2,15 @@
 // 64 KB push with 200 changed cells (the reader's copy) followed by the
 // paint, which redraws only those cells. Ticks alternate between two pages
 // whose changed cells hold other prices: a cell marked changed but with
-// the bytes it was last drawn with is not drawn again. Beside it, in the same run: the
+// the bytes it was last drawn with is not drawn again, and after the first
+// ticks the texts come from the grid's cache of text layouts
+// (BM_TickNewTexts brings new texts every tick). Beside it, in the same run: the
 // floor (the same 200 rectangles filled and texts drawn with the painter,
 // nothing else), the full repaint against 4,096 fills and texts, and the
 // reader's copy against a bare 64 KB memcpy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@ class BenchGrid final : public GridControl {
  public:
   BenchGrid() : GridControl('G', nullptr) {}
   void Paint(gfx::RenderTarget* target, bool full) { OnDraw(target, full ? 1 : 0); }
+  int CellsDrawn() const { return paintedCells_; }
 };
 
 struct Setup {
@@ -129,12 +133,41 @@ Setup& Shared() {
 void BM_Tick(benchmark::State& state) {
   Setup& s = Shared();
   bool odd = false;
+  double drawn = 0;
   for (auto _ : state) {
     s.Push((odd = !odd) ? s.tick : s.tock);
     s.Paint(false);
+    drawn += s.grid->CellsDrawn();
   }
+  state.counters["cells_drawn"] = drawn / std::max<double>(1, double(state.iterations()));
 }
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
+
+// BM_Tick's two pages hold 400 prices, which after the first ticks the
+// grid draws from its cache of text layouts. Here every tick brings 200
+// prices no tick drew before: each text laid out and shaped anew.
+void BM_TickNewTexts(benchmark::State& state) {
+  Setup& s = Shared();
+  std::vector<korvane::TGridCell> page = s.tick;
+  double drawn = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    // Prices of the same length as BM_Tick's, none of the last thousands of ticks'.
+    const double shift = double((++n * 7919) % 30000);
+    for (int k = 0; k < kChanged; ++k) {
+      korvane::TGridCell& cell = page[(k * 37) % (kSide * kSide)];
+      double v;
+      std::memcpy(&v, s.tick[(k * 37) % (kSide * kSide)].Bytes + korvane::kGridCellValue, 8);
+      v += shift;
+      std::memcpy(cell.Bytes + korvane::kGridCellValue, &v, 8);
+    }
+    s.Push(page);
+    s.Paint(false);
+    drawn += s.grid->CellsDrawn();
+  }
+  state.counters["cells_drawn"] = drawn / std::max<double>(1, double(state.iterations()));
+}
+BENCHMARK(BM_TickNewTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_TickFloor(benchmark::State& state) {
   Setup& s = Shared();

@@ -168,8 +168,19 @@ void GridControl::OnResized() {
   LayoutRects();
   float w = 0, h = 0;
   GetSize(w, h);
-  hScroll_.Place(0, static_cast<int>(h) - 8, static_cast<unsigned>(std::max(0.0f, w)), 8);
-  vScroll_.Place(static_cast<int>(w) - 8, kHeaderHeight, 8, h >= 29 ? static_cast<unsigned>(h - kHeaderHeight) : 0);
+  PlaceBars(static_cast<int>(w), static_cast<int>(h), kHeaderHeight,
+            h >= 29 ? static_cast<int>(h - kHeaderHeight) : 0);
+}
+
+void GridControl::PlaceBars(int width, int height, int verticalTop, int verticalHeight) {
+  const unsigned across = static_cast<unsigned>(std::max(0, width));
+  const unsigned down = static_cast<unsigned>(std::max(0, verticalHeight));
+  hScroll_.Place(0, height - 8, across, 8);
+  vScroll_.Place(width - 8, verticalTop, 8, down);
+  hBarDrawn_ = {};
+  vBarDrawn_ = {};
+  hBarDrawn_.place = {0, float(height - 8), float(across), float(height)};
+  vBarDrawn_.place = {float(width - 8), float(verticalTop), float(width), float(verticalTop) + float(down)};
 }
 
 void GridControl::RebuildPage() {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ class IColumnConfig;
 
 namespace quoteboard {
 
+class CellTextLayouts;
 class D2dPainter;
 class DataDealTimer;
 
@@ -247,6 +249,33 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   virtual void DrawHeader(D2dPainter& painter);
   virtual void DrawRows(D2dPainter& painter);
   virtual void DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row, int column);
+  // What the base cell drawing puts into a cell's box: its text, colours,
+  // font and alignment. Two equal looks in one box give the same pixels.
+  struct CellLook {
+    std::wstring text;
+    D2D_RECT_F rect{};
+    std::int64_t rowTag = 0;
+    std::uint32_t colour = 0, fill = 0;
+    platform::gfx::TextFormat* format = nullptr;
+    float size = 0;
+    int align = 0;
+    std::int32_t markCode = 0;
+    bool keepsStart = false;  // a text too wide keeps its start in view (else its end)
+    bool drawn = false;       // the cell's pixels show this look
+    bool SameAs(const CellLook& o) const {
+      return drawn && o.drawn && rect.left == o.rect.left && rect.top == o.rect.top &&
+             rect.right == o.rect.right && rect.bottom == o.rect.bottom && rowTag == o.rowTag &&
+             colour == o.colour && fill == o.fill && format == o.format && size == o.size && align == o.align &&
+             markCode == o.markCode && keepsStart == o.keepsStart && text == o.text;
+    }
+  };
+  // False for a cell the base drawing leaves empty.
+  bool LookOfCell(const D2D_RECT_F& rect, int row, int column, CellLook& look) const;
+  void PaintLook(D2dPainter& painter, const CellLook& look);
+  // A cell's text as D2dPainter::DrawText draws it with a font size (flags
+  // align | 4), its layout taken from the grid's cache.
+  void DrawCellText(D2dPainter& painter, const std::wstring& text, platform::gfx::TextFormat* format,
+                    const D2D_RECT_F& box, int align, std::uint32_t colour, float size);
   virtual void DrawOverlay(D2dPainter&) {}
   virtual void DrawLoginPrompt(D2dPainter& painter);
   bool MarkColumnShown() const;
@@ -325,8 +354,15 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   bool headerDirty_ = true, backgroundDirty_ = true, allCellsDirty_ = true;
   // What the last paint drew: rows and cells (the paint's stage stamp).
   int paintedRows_ = 0, paintedCells_ = 0;
-  // Each page cell as the paints last drew it (UI thread).
+  // Each page cell as the paints last drew it (UI thread): its bytes and
+  // its look.
   std::vector<korvane::TGridCell> drawnCells_ = std::vector<korvane::TGridCell>(korvane::kGridCells);
+  std::vector<CellLook> drawnLooks_;  // grows to the last page row drawn
+  // The cells' text layouts, made at the first cell drawn (GridPainting.cpp).
+  std::shared_ptr<CellTextLayouts> textLayouts_;
+  // The look DrawRows took for the cell it hands to DrawCell.
+  const CellLook* preparedLook_ = nullptr;
+  int preparedRow_ = -1, preparedColumn_ = -1;
   int firstColumn_ = 0;
   int topRow_ = 0;
   int selectedRow_ = 0;
@@ -342,6 +378,21 @@ class GridControl : public QBaseCtrl, public korvane::IQuoteDataCenterSpi, publi
   int fieldColumn_[128] = {};
   GridScrollBar hScroll_{false, false};
   GridScrollBar vScroll_{true, false};
+  // The bars' places (PlaceBars) and what the paints last drew of them: a
+  // paint draws a bar again only where something drew over its place or
+  // the bar itself changed.
+  struct BarDrawn {
+    D2D_RECT_F place{};
+    bool needed = false;
+    D2D_RECT_F thumb{};
+    float thumbPos = 0, total = 0, visible = 0;
+    bool drawn = false;
+  };
+  BarDrawn hBarDrawn_, vBarDrawn_;
+  void PlaceBars(int width, int height, int verticalTop, int verticalHeight);
+  // Both bars, each where it is needed; `covered` something was drawn over
+  // its place since (DrawRows).
+  void DrawBars(D2dPainter& painter, bool hCovered, bool vCovered);
   DataDealTimer* refreshTimer_ = nullptr;
   VCMenu* menu_ = nullptr;
   // Input state (UI thread).

@@ -2,10 +2,13 @@
 // and colour by quote field, flashing, limit highlighting, the selection
 // frame and the quote-login prompt. UI thread; only what is dirty is drawn.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <memory>
+#include <tuple>
 
 #include "BoardContext.h"
 #include "ContractText.h"
@@ -64,6 +67,15 @@ std::int64_t CellInt(const TGridCell& c) {
   return v;
 }
 
+bool SameRect(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+// Two rectangles share pixels; a stroke's half pixel beyond its rectangle
+// counted.
+bool Overlaps(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return a.left < b.right + 1 && b.left < a.right + 1 && a.top < b.bottom + 1 && b.top < a.bottom + 1;
+}
+
 std::uint32_t RowBack(const GridColours& colours, std::int64_t rowTag) {
   return (rowTag & 1) ? colours.rowOdd : colours.rowEven;
 }
@@ -92,6 +104,108 @@ float NumberTextBound(const std::wstring& text, platform::gfx::TextFormat* forma
 }
 
 }  // namespace
+
+// The text layouts a grid's cells were drawn with, by text, font and box:
+// a text drawn again (a highlight fading, a price coming back, the same
+// time in another row) is not laid out and shaped again. The layout is the
+// one a fresh one would be, so its pixels are the same. A text is kept from
+// its second drawing on: one drawn once (a volume that only grows) costs a
+// layout drawn and freed at once, as the painter's, and keeps no memory.
+// Two ways of kSets sets, by the key's hash; a new layout replaces the
+// less recently used of its set. UI thread only.
+class CellTextLayouts {
+ public:
+  // Null for a text not drawn before: the caller draws it with the painter.
+  const platform::gfx::TextLayout* Get(const std::wstring& text, platform::gfx::TextFormat& format, float size,
+                                       float width, float height, int align) {
+    const std::size_t hash = HashOf(text, &format, size, width, height, align);
+    Entry* set = &entries_[(hash % kSets) * 2];
+    for (int way = 0; way < 2; ++way) {
+      Entry& e = set[way];
+      if (e.layout && e.hash == hash && e.format == &format && e.size == size && e.width == width &&
+          e.height == height && e.align == align && e.text == text) {
+        set[0].recent = way == 0;
+        set[1].recent = way == 1;
+        return e.layout.get();
+      }
+    }
+    std::uint64_t& seen = seen_[hash % kSeen];
+    if (seen != hash) {
+      seen = hash;
+      return nullptr;
+    }
+    const int way = set[0].recent ? 1 : 0;
+    Entry& e = set[way];
+    e.layout = std::make_unique<platform::gfx::TextLayout>(text, format, width, height);
+    e.layout->SetFontSize(size, {0, static_cast<std::uint32_t>(text.size())});
+    e.hash = hash;
+    e.text = text;
+    e.format = &format;
+    e.size = size, e.width = width, e.height = height;
+    e.align = align;
+    set[0].recent = way == 0;
+    set[1].recent = way == 1;
+    return e.layout.get();
+  }
+  // Every layout copies its format: a format that is not as it was when
+  // the layouts were made (a skin's other font) empties the cache.
+  void Check(const GridFonts& fonts) {
+    platform::gfx::TextFormat* const used[] = {fonts.number, fonts.numberAlt, fonts.name, fonts.nameAlt};
+    bool same = checked_;
+    for (std::size_t i = 0; i < std::size(used) && same; ++i) same = formats_[i].Is(used[i]);
+    if (same) return;
+    checked_ = true;
+    for (Entry& e : entries_) e = Entry{};
+    seen_.fill(0);
+    for (std::size_t i = 0; i < std::size(used); ++i) formats_[i] = FormatState::Of(used[i]);
+  }
+
+ private:
+  static constexpr std::size_t kSets = 256, kSeen = 2048;
+  struct Entry {
+    std::unique_ptr<platform::gfx::TextLayout> layout;
+    std::size_t hash = 0;
+    std::wstring text;
+    const void* format = nullptr;
+    float size = 0, width = 0, height = 0;
+    int align = 0;
+    bool recent = false;
+  };
+  struct FormatState {
+    const platform::gfx::TextFormat* format = nullptr;
+    std::wstring family, locale;
+    float size = 0;
+    int weight = 0, style = 0, stretch = 0, reading = 0, flow = 0, trimming = 0;
+    static FormatState Of(const platform::gfx::TextFormat* f) {
+      if (!f) return {};
+      return {f, f->GetFontFamilyName(), f->GetLocaleName(), f->GetFontSize(), int(f->GetFontWeight()),
+              int(f->GetFontStyle()), int(f->GetFontStretch()), int(f->GetReadingDirection()),
+              int(f->GetFlowDirection()), int(f->GetTrimming().granularity)};
+    }
+    bool Is(const platform::gfx::TextFormat* f) const {
+      if (f != format) return false;
+      return !f || (f->GetFontFamilyName() == family && f->GetLocaleName() == locale && f->GetFontSize() == size &&
+                    int(f->GetFontWeight()) == weight && int(f->GetFontStyle()) == style &&
+                    int(f->GetFontStretch()) == stretch && int(f->GetReadingDirection()) == reading &&
+                    int(f->GetFlowDirection()) == flow && int(f->GetTrimming().granularity) == trimming);
+    }
+  };
+  static std::size_t HashOf(const std::wstring& text, const void* format, float size, float width, float height,
+                            int align) {
+    std::size_t h = std::hash<std::wstring_view>{}(text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<const void*>{}(format));
+    mix(std::hash<float>{}(size));
+    mix(std::hash<float>{}(width));
+    mix(std::hash<float>{}(height));
+    mix(static_cast<std::size_t>(align));
+    return h;
+  }
+  std::vector<Entry> entries_ = std::vector<Entry>(kSets * 2);
+  std::array<std::uint64_t, kSeen> seen_{};  // hashes of texts drawn once, by hash
+  FormatState formats_[4];  // the formats the layouts were made with
+  bool checked_ = false;
+};
 
 int QuoteFieldKind(int field) { return field >= 0 && field < 128 ? Fields().kind[field] : 0; }
 bool QuoteFieldFlashes(int field) { return field >= 0 && field < 128 && Fields().flash[field]; }
@@ -303,7 +417,9 @@ void GridControl::DrawRows(D2dPainter& painter) {
   const int rh = paint_.rowHeight;
   const std::vector<GridRowEntry>& rows = paint_.rows;
   const bool markShown = MarkColumnShown();
-  bool anyDrawn = false;
+  const bool keepLooks = !draggingRow_ && !movingColumn_;
+  if (textLayouts_) textLayouts_->Check(fonts);
+  bool hCovered = false, vCovered = false;  // a drawing over a scroll bar's place
   // No clip of its own: rows start below the header, the control clips its
   // bottom, and the bars are drawn over the last row afterwards.
   for (int i = firstDrawnRow_; i < static_cast<int>(rows.size()); ++i) {
@@ -324,17 +440,36 @@ void GridControl::DrawRows(D2dPainter& painter) {
     for (int k = 0; k < columnCount_; ++k) {
       const D2D_RECT_F cell{x, top, x + columns_[k].Width, bottom};
       // A changed cell is drawn again only when the push brought other
-      // bytes than it was last drawn with: the server marks a cell for
+      // bytes than it was last drawn with (the server marks a cell for
       // every push until its highlight fades, and the same bytes give the
-      // same pixels.
+      // same pixels), and those bytes give another look than it was last
+      // drawn with: a volume whose direction turned, or a highlight fading
+      // with flashing switched off, leaves the pixels as they are.
       const TGridCell& now = Cell(i, k);
-      TGridCell& last = drawnCells_[static_cast<std::size_t>(i * kPageColumns + k)];
+      const std::size_t at = static_cast<std::size_t>(i * kPageColumns + k);
+      TGridCell& last = drawnCells_[at];
       if (allCellsDirty_ ||
           (now.Bytes[korvane::kGridCellChanged] != 0 && std::memcmp(now.Bytes, last.Bytes, sizeof now.Bytes) != 0)) {
-        DrawCell(painter, cell, i, k);
         last = now;
-        ++paintedCells_;
-        anyDrawn = rowDrawn = true;
+        if (drawnLooks_.size() <= at) drawnLooks_.resize(static_cast<std::size_t>(i + 1) * kPageColumns);
+        CellLook& drawn = drawnLooks_[at];
+        CellLook look;
+        const bool drawable = LookOfCell(cell, i, k, look);
+        if (allCellsDirty_ || !keepLooks || !drawable || !drawn.SameAs(look)) {
+          preparedLook_ = drawable ? &look : nullptr;
+          preparedRow_ = i, preparedColumn_ = k;
+          DrawCell(painter, cell, i, k);
+          preparedLook_ = nullptr;
+          // What a drag draws is not the cell's own look.
+          if (drawable && keepLooks)
+            drawn = std::move(look);
+          else
+            drawn.drawn = false;
+          ++paintedCells_;
+          rowDrawn = true;
+          hCovered = hCovered || Overlaps(cell, hBarDrawn_.place);
+          vCovered = vCovered || Overlaps(cell, vBarDrawn_.place);
+        }
       }
       if (settings.Base.bShowVertLine && allCellsDirty_)
         painter.DrawLine({cell.right, top}, {cell.right, bottom}, colours.gridLine);
@@ -343,54 +478,94 @@ void GridControl::DrawRows(D2dPainter& painter) {
     if (settings.Base.bShowHoriLine && allCellsDirty_)
       painter.DrawLine({0, bottom - 0.5f}, {clientRect_.right, bottom - 0.5f}, colours.gridLine);
     if (rowDrawn) ++paintedRows_;
-    if (selectedRow_ == rows[i].rowTag && rowDrawn)
-      painter.DrawRect({1, top + 1, std::max(1.0f, x) - 1, bottom - 1}, colours.selectionFrame);
+    if (selectedRow_ == rows[i].rowTag && rowDrawn) {
+      const D2D_RECT_F frame{1, top + 1, std::max(1.0f, x) - 1, bottom - 1};
+      painter.DrawRect(frame, colours.selectionFrame);
+      hCovered = hCovered || Overlaps(frame, hBarDrawn_.place);
+      vCovered = vCovered || Overlaps(frame, vBarDrawn_.place);
+    }
   }
-  if (anyDrawn || allCellsDirty_) {
-    hScroll_.Draw(painter);
-    vScroll_.Draw(painter);
+  DrawBars(painter, hCovered, vCovered);
+}
+
+void GridControl::DrawBars(D2dPainter& painter, bool hCovered, bool vCovered) {
+  // A dragged row's image lies over the bars, drawn again every paint.
+  const bool all = allCellsDirty_ || backgroundDirty_ || draggingRow_;
+  for (auto [bar, drawn, covered] : {std::tuple{&hScroll_, &hBarDrawn_, hCovered}, {&vScroll_, &vBarDrawn_, vCovered}}) {
+    BarDrawn now = *drawn;
+    now.needed = bar->IsNeeded();
+    now.thumb = bar->ThumbRect();
+    now.thumbPos = bar->thumbPos(), now.total = bar->total(), now.visible = bar->visible();
+    const bool same = drawn->drawn && now.needed == drawn->needed && SameRect(now.thumb, drawn->thumb) &&
+                      now.thumbPos == drawn->thumbPos && now.total == drawn->total && now.visible == drawn->visible;
+    if (!all && !covered && same) continue;
+    bar->Draw(painter);
+    now.drawn = true;
+    *drawn = now;
   }
 }
 
-void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row, int column) {
+bool GridControl::LookOfCell(const D2D_RECT_F& rect, int row, int column, CellLook& look) const {
   const int f = columns_[column].FieldId & 0x7F;
   const int kind = Fields().kind[f];
-  if (kind == 0) return;
+  const std::vector<GridRowEntry>& rows = paint_.rows;
+  if (kind == 0 || row < 0 || row >= static_cast<int>(rows.size())) return false;
   const GridColours& colours = paint_.colours;
   const GridFonts& fonts = paint_.fonts;
   const GridSwitches& switches = paint_.switches;
-  const korvane::QuoteSettingsBlock& settings = paint_.settings;
   const int rh = paint_.rowHeight;
-  const std::vector<GridRowEntry>& rows = paint_.rows;
-  if (row >= static_cast<int>(rows.size())) return;
   const TGridCell& cell = Cell(row, column);
   const char direction = static_cast<char>(cell.Bytes[korvane::kGridCellDirection]);
-  std::uint32_t colour = colours.cellText;
-  const std::wstring text = CellTextIn(paint_, row, column, &colour);
-
-  D2D_RECT_F inner = rect;
-  if (inner.right - inner.left >= 2 && inner.bottom - inner.top >= 2) InflateRectF(&inner, -1, -1);
-  std::uint32_t fill = RowBack(colours, rows[row].rowTag);
+  look.colour = colours.cellText;
+  look.text = CellTextIn(paint_, row, column, &look.colour);
+  look.rect = rect;
+  look.rowTag = rows[row].rowTag;
+  look.fill = RowBack(colours, look.rowTag);
   if (movingColumn_ && column == pressedColumn_) {
-    fill = colours.movingBack;
-    colour = colours.movingText;
-  } else if (settings.Base.bHignLightUpDownLimit && kind == 1 && (direction == '3' || direction == '4')) {
-    fill = direction == '3' ? colours.up : colours.down;
-    colour = colours.contrastText;
+    look.fill = colours.movingBack;
+    look.colour = colours.movingText;
+  } else if (paint_.settings.Base.bHignLightUpDownLimit && kind == 1 && (direction == '3' || direction == '4')) {
+    look.fill = direction == '3' ? colours.up : colours.down;
+    look.colour = colours.contrastText;
   } else if (switches.flashBack && cell.Bytes[korvane::kGridCellChanged] == 1 && Fields().flash[f] &&
              (switches.flashVolumes || kind != 2)) {
-    fill = direction == '0' ? colours.up : colours.down;
-    colour = colours.contrastText;
+    look.fill = direction == '0' ? colours.up : colours.down;
+    look.colour = colours.contrastText;
   }
-  painter.FillRect(inner, fill);
+  look.format = switches.useAltFonts ? fonts.numberAlt : fonts.number;
+  if (f == 124 || f == 121) look.format = switches.useAltFonts && f == 124 ? fonts.nameAlt : fonts.name;
+  look.size = static_cast<float>(f == 124 ? rh * 3 / 5 : rh * 3 / 5 + 1);
+  look.align = columns_[column].Flag == 1 ? 1 : columns_[column].Flag == 2 ? 2 : 0;
+  look.markCode = f == 124 ? rows[row].markCode : 0;
+  look.keepsStart = f == 124;
+  look.drawn = true;
+  return true;
+}
 
-  platform::gfx::TextFormat* format = switches.useAltFonts ? fonts.numberAlt : fonts.number;
-  if (f == 124 || f == 121) format = switches.useAltFonts && f == 124 ? fonts.nameAlt : fonts.name;
-  const float size = static_cast<float>(f == 124 ? rh * 3 / 5 : rh * 3 / 5 + 1);
+void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row, int column) {
+  CellLook own;
+  const CellLook* look = preparedLook_;
+  if (!look || preparedRow_ != row || preparedColumn_ != column) {
+    if (!LookOfCell(rect, row, column, own)) return;
+    look = &own;
+  }
+  PaintLook(painter, *look);
+}
+
+void GridControl::PaintLook(D2dPainter& painter, const CellLook& look) {
+  const GridFonts& fonts = paint_.fonts;
+  const std::wstring& text = look.text;
+  platform::gfx::TextFormat* format = look.format;
+  const float size = look.size;
+  std::uint32_t colour = look.colour;
+  D2D_RECT_F inner = look.rect;
+  if (inner.right - inner.left >= 2 && inner.bottom - inner.top >= 2) InflateRectF(&inner, -1, -1);
+  painter.FillRect(inner, look.fill);
+
   D2D_RECT_F box = inner;
   if (box.right - box.left > 16) box.left += 8, box.right -= 8;
-  int align = columns_[column].Flag == 1 ? 1 : columns_[column].Flag == 2 ? 2 : 0;
-  const bool marked = f == 124 && rows[row].markCode != 0;
+  int align = look.align;
+  const bool marked = look.markCode != 0;
   if (marked && align == 2) box.right -= 15;
   // A number text whose widest possible form fits needs no measuring (nor
   // a clip); any other text is measured once.
@@ -401,23 +576,47 @@ void GridControl::DrawCell(D2dPainter& painter, const D2D_RECT_F& rect, int row,
   const bool surelyFits = !marked && bound >= 0 && bound < box.right - box.left;
   if (!surelyFits && (align != 2 || marked)) {
     MeasureText(text, format, measured, size);
-    if (f != 124 && measured.width >= box.right - box.left) align = 2;  // its end stays in view
+    if (!look.keepsStart && measured.width >= box.right - box.left) align = 2;  // its end stays in view
   }
-  if (surelyFits) {
-    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
-    return;
-  }
-  painter.PushClip(inner);
-  painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+  if (!surelyFits) painter.PushClip(inner);
+  DrawCellText(painter, text, format, box, align, colour, size);
+  if (surelyFits) return;
   if (marked) {
     float end = box.left + measured.width;
     if (align == 2) end = box.right;
     if (align == 1) end = (box.left + box.right) / 2 + measured.width / 2;
     const D2D_RECT_F glyphBox{end + 3, inner.top + 5, end + 15, inner.bottom};
-    const wchar_t glyph[2] = {GetContractMarkChar(rows[row].markCode), 0};
-    painter.DrawText(glyph, fonts.icon, glyphBox, 0, colours.mainMark);
+    const wchar_t glyph[2] = {GetContractMarkChar(look.markCode), 0};
+    painter.DrawText(glyph, fonts.icon, glyphBox, 0, paint_.colours.mainMark);
   }
   painter.PopClip();
+}
+
+void GridControl::DrawCellText(D2dPainter& painter, const std::wstring& text, platform::gfx::TextFormat* format,
+                               const D2D_RECT_F& box, int align, std::uint32_t colour, float size) {
+  if (!format || size <= 0) {
+    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+    return;
+  }
+  // As the painter draws a text of a given size (vertically centred, no
+  // wrapping; the alignment left on the shared format), a text drawn before
+  // with its layout from the cache.
+  namespace gfx = platform::gfx;
+  format->SetTextAlignment(align == 1 ? gfx::TextAlignment::Center
+                           : align == 2 ? gfx::TextAlignment::Trailing
+                                        : gfx::TextAlignment::Leading);
+  format->SetParagraphAlignment(gfx::ParagraphAlignment::Center);
+  format->SetWordWrapping(gfx::WordWrapping::NoWrap);
+  if (!textLayouts_) textLayouts_ = std::make_shared<CellTextLayouts>();
+  const gfx::TextLayout* layout =
+      textLayouts_->Get(text, *format, size, box.right - box.left, box.bottom - box.top, align);
+  if (!layout) {
+    painter.DrawText(text, format, box, align | 4, colour, false, false, size);
+    return;
+  }
+  const gfx::SolidBrush brush(
+      gfx::ColorF(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1));
+  painter.target()->DrawTextLayout({box.left, box.top}, *layout, brush);
 }
 
 void GridControl::DrawLoginPrompt(D2dPainter& painter) {

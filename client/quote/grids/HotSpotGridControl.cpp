@@ -232,9 +232,8 @@ void HotSpotGridControl::OnResized() {
   LayoutRects();
   float w = 0, h = 0;
   GetSize(w, h);
-  hScroll_.Place(0, static_cast<int>(h) - 8, static_cast<unsigned>(std::max(0.0f, w)), 8);
-  vScroll_.Place(static_cast<int>(w) - 8, static_cast<int>(rowsRect_.top), 8,
-                 static_cast<unsigned>(std::max(0.0f, rowsRect_.bottom - rowsRect_.top)));
+  PlaceBars(static_cast<int>(w), static_cast<int>(h), static_cast<int>(rowsRect_.top),
+            static_cast<int>(std::max(0.0f, rowsRect_.bottom - rowsRect_.top)));
 }
 
 void HotSpotGridControl::BuildColumns(int width) {

@@ -536,6 +536,170 @@ TEST_F(GridPageTest, AMarkedCellIsDrawnAgainOnlyWhenItsBytesChanged) {
   EXPECT_EQ(Pixel(x, y), rowBack);
 }
 
+// Other bytes that give the cell the look it was last drawn with (text,
+// colours, font, box) leave its pixels as they are: a volume whose
+// direction turned, or whose highlight came back with volumes not
+// flashing, shows the same text in the same colours.
+TEST_F(GridPageTest, AMarkedCellWhoseNewBytesLookTheSameIsNotDrawnAgain) {
+  GridHost host;
+  auto& skin = quoteboard::QuoteSkinConfig::Instance();
+  skin.light().Switches[2] = skin.dark().Switches[2] = 0;  // volumes do not flash
+  ShowFilledGrid(host);
+  Pixel(0, 0);
+  constexpr std::uint32_t kStain = 0x7F00FF;
+  const D2D_RECT_F inner{95 + 1, 48 + 1, 95 + 59, 48 + 19};  // row 1's volume, inside its lines
+  auto stain = [&] {
+    platform::gfx::RenderTarget* back = vorntest::BackBuffer(form_);
+    back->BeginDraw();
+    quoteboard::D2dPainter(back).FillRect(inner, kStain);
+    back->EndDraw();
+  };
+  // Some stained pixel the paint put back: the cell was drawn.
+  auto drawn = [&] {
+    grid_->Redraw();
+    Pump();
+    platform::gfx::RenderTarget* back = vorntest::BackBuffer(form_);
+    for (int y = static_cast<int>(inner.top); y < static_cast<int>(inner.bottom); ++y)
+      for (int x = static_cast<int>(inner.left); x < static_cast<int>(inner.right); ++x)
+        if ((back->ReadPixel(x, y) & 0xFFFFFF) != kStain) return true;
+    return false;
+  };
+  struct Step {
+    const char* what;
+    std::int64_t volume;
+    char direction;
+    std::uint8_t changed;
+    bool drawn;
+  } steps[] = {
+      {"a new volume", 1500, '0', 1, true},
+      {"the same volume, its direction turned", 1500, '1', 2, false},
+      {"and turned back, highlighted", 1500, '0', 1, false},
+      {"another volume", 1510, '0', 1, true},
+      {"the first volume again", 1500, '1', 2, true},
+  };
+  for (const Step& step : steps) {
+    stain();
+    std::vector<korvane::TGridCell> page(66);
+    page[65] = IntCell(1, 12, 1, step.volume);
+    page[65].Bytes[korvane::kGridCellDirection] = static_cast<std::uint8_t>(step.direction);
+    page[65].Bytes[korvane::kGridCellChanged] = step.changed;
+    PushCells(grid_->pageKey(), page);
+    EXPECT_EQ(drawn(), step.drawn) << step.what;
+  }
+  // A full repaint draws it whatever it last showed.
+  stain();
+  grid_->InvalidateAll();
+  EXPECT_TRUE(drawn());
+}
+
+// The scroll bars lie over the grid's right and bottom edges: a paint draws
+// a bar again when it drew a cell over the bar's place or the bar moved,
+// not for every changed cell elsewhere.
+TEST_F(GridPageTest, AScrollBarIsDrawnAgainOnlyWhenCoveredOrMoved) {
+  GridHost host;
+  ShowFilledGrid(host);
+  Pixel(0, 0);
+  ASSERT_TRUE(grid_->verticalBar().IsNeeded());  // 100 rows, 11 shown
+  constexpr std::uint32_t kStain = 0x7F00FF;
+  const D2D_RECT_F track{600 - 8, 180, 600, 200};  // below the thumb at the top
+  platform::gfx::RenderTarget* back = vorntest::BackBuffer(form_);
+  auto stain = [&] {
+    back->BeginDraw();
+    quoteboard::D2dPainter(back).FillRect(track, kStain);
+    back->EndDraw();
+  };
+  double last = 61240;
+  auto pushRowOne = [&] {
+    std::vector<korvane::TGridCell> page(65);
+    page[64] = MakeCell(1, 4, 1, last += 10, '0', 1);
+    PushCells(grid_->pageKey(), page);
+  };
+  const int x = 600 - 4, y = 190;
+  stain();
+  pushRowOne();
+  EXPECT_EQ(Pixel(x, y), kStain) << "a changed cell away from the bar";
+  stain();
+  grid_->verticalBar().SetThumbPos(100);
+  pushRowOne();
+  EXPECT_NE(Pixel(x, y), kStain) << "the thumb moved";
+  stain();
+  pushRowOne();
+  EXPECT_EQ(Pixel(x, y), kStain) << "drawn where it is";
+  stain();
+  grid_->InvalidateAll();
+  EXPECT_NE(Pixel(x, y), kStain) << "a full repaint";
+}
+
+// A cell's text comes from the grid's cache of the layouts it drew before.
+// Its pixels are those the painter draws for the same text, a text drawn
+// again from the cache among them, and a font changed in place (the
+// skin's formats are the cache's key) is not drawn with the layouts made
+// for the old one.
+TEST_F(GridPageTest, ACellTextDrawnFromTheLayoutCacheHasThePaintersPixels) {
+  GridHost host;
+  ShowFilledGrid(host);
+  const quoteboard::GridColours colours = quoteboard::CurrentGridColours();
+  const quoteboard::GridFonts fonts = quoteboard::CurrentGridFonts();
+  platform::gfx::TextFormat* number = quoteboard::CurrentGridSwitches().useAltFonts ? fonts.numberAlt : fonts.number;
+  ASSERT_NE(number, nullptr);
+  const platform::gfx::TextFormat saved = *number;
+  Pixel(0, 0);
+  const D2D_RECT_F inner{15 + 1, 48 + 1, 15 + 79, 48 + 19};  // row 1's last price
+  const D2D_RECT_F box{inner.left + 8, inner.top, inner.right - 8, inner.bottom};
+  platform::gfx::RenderTarget* back = vorntest::BackBuffer(form_);
+  auto cellPixels = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = static_cast<int>(inner.top); y < static_cast<int>(inner.bottom); ++y)
+      for (int x = static_cast<int>(inner.left); x < static_cast<int>(inner.right); ++x)
+        pixels.push_back(back->ReadPixel(x, y) & 0xFFFFFF);
+    return pixels;
+  };
+  // The same cell as the painter draws it, on the same buffer.
+  auto paintersPixels = [&] {
+    std::uint32_t colour = 0;
+    const std::wstring text = grid_->CellText(1, 0, &colour);
+    back->BeginDraw();
+    quoteboard::D2dPainter painter(back);
+    painter.FillRect(inner, colours.rowOdd);
+    painter.DrawText(text, number, box, 2 | 4, colour, false, false, 20 * 3 / 5 + 1);
+    back->EndDraw();
+    return cellPixels();
+  };
+  struct Step {
+    const char* what;
+    double last;
+    char direction;
+    bool bold;  // the number font made bold in place before the push
+  } steps[] = {
+      {"a price drawn the first time", 61240, '1', false},
+      {"another price", 61250, '0', false},
+      {"the first price again, from the cache", 61240, '1', false},
+      {"the number font made bold", 61250, '0', true},
+      {"bold, the first price again", 61240, '1', false},
+  };
+  for (const Step& step : steps) {
+    if (step.bold)
+      *number = platform::gfx::TextFormat(saved.GetFontFamilyName(), static_cast<DWRITE_FONT_WEIGHT>(700),
+                                          saved.GetFontStyle(), saved.GetFontStretch(), saved.GetFontSize(),
+                                          saved.GetLocaleName());
+    std::vector<korvane::TGridCell> page(65);
+    page[64] = MakeCell(1, 4, 1, step.last, step.direction, 2);
+    PushCells(grid_->pageKey(), page);
+    grid_->Redraw();
+    Pump();
+    const std::vector<std::uint32_t> drawn = cellPixels();
+    const std::vector<std::uint32_t> painters = paintersPixels();
+    ASSERT_EQ(drawn.size(), painters.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != painters[i];
+    EXPECT_EQ(differing, 0u) << step.what;
+    std::size_t ink = 0;
+    for (std::uint32_t p : drawn) ink += p != colours.rowOdd;
+    EXPECT_GT(ink, 20u) << step.what;
+  }
+  *number = saved;
+}
+
 TEST_F(GridPageTest, TheLoginPromptOnlyForARowWithoutQuoteRightsAndValues) {
   GridHost host;
   grid_ = GridControl::Make<GridControl>('G', &host);
