@@ -37,6 +37,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -355,6 +356,11 @@ std::int64_t FirstBrokerState(e2e::Installation* inst, std::size_t from, std::in
 // paints are stamped with this in the key's high word (kOrderViewRow).
 constexpr std::uint64_t kAllOrdersView = 9;
 constexpr int kOrderPage = 2;
+// TradeLedger sends a changed order table to the list on its 50 ms tick, at
+// most once per the list's 120 ms interval, so every third tick. A click
+// made at once after the previous one's paint would always come at the
+// same point of that period; each click waits a random part of it first.
+constexpr int kTablePeriodMs = 150;
 
 // The stamps the chain's processes write, read while they run: the files
 // stay mapped, and a search looks only at the records written since Mark()
@@ -521,6 +527,8 @@ const ClickRun& Clicks(e2e::Installation* inst) {
   else
     inst->Until("lk nothing", std::chrono::seconds(1));  // the page's lists made and their tables loaded
   StampTail tail(Stamps().path());
+  std::mt19937 phases(20230601);
+  std::uniform_int_distribution<int> phase(0, kTablePeriodMs - 1);
   const std::string click = "ct panelclick " + std::to_string(x) + " " + std::to_string(y);
   for (int i = 0; i < kClicks && run.unfilled < 10; ++i) {
     // simfront lays out its simulated book again at each market step: the
@@ -534,6 +542,7 @@ const ClickRun& Clicks(e2e::Installation* inst) {
     const std::int64_t handled = StampOf(inst->Line("ct buttonclicked "));
     if (pressed > 0 && handled >= pressed) run.plain.push_back(double(handled - pressed) / 1000.0);
 
+    if (run.orderViewError.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(phase(phases)));
     const std::size_t from = inst->Seen().size();
     tail.Mark();
     inst->Send(click);
@@ -699,6 +708,9 @@ void BM_ClickToFill(benchmark::State& state) {
   }
   Report(state, toView, "to_order_view_");
   Report(state, viewAfterPush, "order_view_after_push_");
+  // The fastest of them: the list's page taken and drawn right at a tick.
+  if (!viewAfterPush.empty())
+    state.counters["order_view_after_push_min_us"] = *std::min_element(viewAfterPush.begin(), viewAfterPush.end());
   if (g_orderPathMedian > 0 && !toView.empty())
     state.counters["order_view_order_path_ratio"] = Median(toView) / g_orderPathMedian;
   state.counters["order_view_missed"] = viewMissed;

@@ -133,7 +133,7 @@ class TRowPaintStamps : public VCCallback {
     auto* view = static_cast<TOrderInfo*>(static_cast<TDataInfo*>(grid->NotifyUser));
     if (view == nullptr) return;
     const TViewPage& page = view->Page();
-    if (page.first != view->GetTopRow()) return;  // the cells are not this page's (FillRows)
+    if (page.first != grid->ScrollRow) return;  // the cells drawn are not this page's (FillRows)
     std::unordered_map<std::int32_t, char>& drawn = drawn_[view->Serial()];
     // The rows DrawRows drew.
     const int shown = grid->ScrollRow + std::min(grid->GetVisibleRowCount(), grid->ScrollRowCount);
