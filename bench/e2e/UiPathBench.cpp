@@ -6,8 +6,10 @@
 //   the same injected click on a plain VCButton to its click handler; and
 //   the same click to simfront's fill reaching ClientLink, through the
 //   check request's round trip and the re-sent final request;
-//   the click also to ClientLink's write of the insert and to the order's
-//   first push with a broker's state, beside the chain's order path;
+//   the click also to ClientLink's write of the insert, to the order's
+//   first push with a broker's state and to the all-orders list of the
+//   main window's page 2 drawing the order's row in that state, beside the
+//   chain's order path;
 // - login window: from ("MainShell", "ShowLoginDesk", "") to the login
 //   window's first full paint, beside a bare 650 x 400 form with one text
 //   shown and painted; from a click on the login button of the filled
@@ -20,7 +22,11 @@
 // Latencies in microseconds (median and p99 of the samples).
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +35,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <random>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -324,20 +332,141 @@ struct ClickSample {
   std::int64_t finalWrite = 0;   // ClientLink's write of the re-sent final request
   std::int64_t fill = 0;         // simfront's fill in ClientLink's callback
   std::int64_t brokerState = 0;  // the order's first push with a broker's state in ClientLink
+  std::int64_t orderView = 0;    // the order list's paint of the order's row in a broker's state
+  std::int64_t orderId = -1;     // the order's id (from its pushes)
 };
 
 // The first pushed order row of the click's contract with a state from the
 // broker (the hub's own state 0 left out) among Seen()[from...], at or
-// after `start`; 0 when none.
-std::int64_t FirstBrokerState(e2e::Installation* inst, std::size_t from, std::int64_t start) {
+// after `start`; 0 when none. `id` takes the order's id.
+std::int64_t FirstBrokerState(e2e::Installation* inst, std::size_t from, std::int64_t start, std::int64_t* id) {
   for (std::size_t i = from; i < inst->Seen().size(); ++i) {
     const std::string& line = inst->Seen()[i];
     if (line.rfind("lk orderstamp ", 0) != 0 || Value(line, "contract") != kClickContract) continue;
     const std::string state = Value(line, "state");
     const std::int64_t at = StampOf(line);
-    if (!state.empty() && state != "0" && at >= start) return at;
+    if (state.empty() || state == "0" || at < start) continue;
+    *id = std::atoll(Value(line, "id").c_str());
+    return at;
   }
   return 0;
+}
+
+// The all-orders list (view type 9) of the main window's page 2: its row
+// paints are stamped with this in the key's high word (kOrderViewRow).
+constexpr std::uint64_t kAllOrdersView = 9;
+constexpr int kOrderPage = 2;
+// TradeLedger sends a changed order table to the list on its 50 ms tick, at
+// most once per the list's 120 ms interval, so every third tick. A click
+// made at once after the previous one's paint would always come at the
+// same point of that period; each click waits a random part of it first.
+constexpr int kTablePeriodMs = 150;
+
+// The stamps the chain's processes write, read while they run: the files
+// stay mapped, and a search looks only at the records written since Mark()
+// (a few hundred a click), not at every ring.
+class StampTail {
+ public:
+  explicit StampTail(std::string folder) : folder_(std::move(folder)) {}
+  ~StampTail() {
+    for (auto& f : files_) ::munmap(f.second.head, kSize);
+  }
+  StampTail(const StampTail&) = delete;
+  StampTail& operator=(const StampTail&) = delete;
+
+  // From here on: what every file holds so far is left out of First().
+  void Mark() {
+    Rescan();
+    for (auto& f : files_) f.second.mark = __atomic_load_n(&f.second.head->next, __ATOMIC_ACQUIRE);
+  }
+  // The earliest stamp of `stage` with `key` at or after `from` written
+  // since Mark(), once one is there (polled every 2 ms, up to `wait`); 0
+  // when none came. A file that appeared after Mark() (a library's first
+  // stamp makes its file) is read from its start.
+  std::int64_t First(korvane::stamps::Stage stage, std::uint64_t key, std::int64_t from,
+                     std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      Rescan();
+      std::int64_t first = 0;
+      for (const auto& f : files_) {
+        const std::uint64_t written = __atomic_load_n(&f.second.head->next, __ATOMIC_ACQUIRE);
+        const auto* records = reinterpret_cast<const korvane::stamps::StampRecord*>(f.second.head + 1);
+        // A record counted but not stored yet holds an older stamp (or
+        // none): it fails the test and is read again at the next poll.
+        for (std::uint64_t i = f.second.mark; i < written; ++i) {
+          const korvane::stamps::StampRecord& r = records[i % korvane::stamps::kStampCapacity];
+          if (r.stage == stage && r.key == key && r.ns >= from && (first == 0 || r.ns < first)) first = r.ns;
+        }
+      }
+      if (first != 0 || std::chrono::steady_clock::now() >= until) return first;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSize =
+      sizeof(korvane::stamps::StampFileHead) + korvane::stamps::kStampCapacity * sizeof(korvane::stamps::StampRecord);
+  struct File {
+    korvane::stamps::StampFileHead* head = nullptr;
+    std::uint64_t mark = 0;
+  };
+
+  void Rescan() {
+    DIR* dir = folder_.empty() ? nullptr : ::opendir(folder_.c_str());
+    if (dir == nullptr) return;
+    while (dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.rfind("stamps.", 0) != 0 || files_.count(name) != 0) continue;
+      const int fd = ::open((folder_ + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st {};
+      void* map = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) >= kSize
+                      ? ::mmap(nullptr, kSize, PROT_READ, MAP_SHARED, fd, 0)
+                      : MAP_FAILED;
+      ::close(fd);
+      if (map == MAP_FAILED) continue;
+      auto* head = static_cast<korvane::stamps::StampFileHead*>(map);
+      if (__atomic_load_n(&head->magic, __ATOMIC_ACQUIRE) != korvane::stamps::kStampMagic) {
+        ::munmap(map, kSize);  // still being made: taken at a later scan
+        continue;
+      }
+      files_[name].head = head;
+    }
+    ::closedir(dir);
+  }
+
+  std::string folder_;
+  std::map<std::string, File> files_;
+};
+
+// The main window's active page, -1 when the window is not shown.
+int ShownPage(e2e::Installation* inst) {
+  inst->Send("mainstate");
+  const std::string line = inst->Line("mainstate");
+  int shown = 0, page = -1;
+  if (std::sscanf(line.c_str(), "mainstate shown %d page %d", &shown, &page) != 2 || shown != 1) return -1;
+  return page;
+}
+
+// Clicks the main window's tab of `page` (the button whose caption ends in
+// the page's number) and waits until the page is the active one.
+bool ShowPage(e2e::Installation* inst, int page) {
+  if (ShownPage(inst) == page) return true;
+  inst->Send("buttons");
+  std::istringstream captions(inst->Line("buttons"));
+  std::string caption, tab;
+  while (std::getline(captions, caption, '|')) {
+    const std::size_t blank = caption.find_last_of(' ');
+    if (blank != std::string::npos && caption.substr(blank + 1) == std::to_string(page)) tab = caption;
+  }
+  if (tab.empty()) return false;
+  inst->Send("open " + tab);
+  for (int i = 0; i < 100; ++i) {
+    if (ShownPage(inst) == page) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 struct ClickRun {
@@ -346,11 +475,15 @@ struct ClickRun {
   std::vector<double> plain;  // the plain button: injection -> its click handler (us)
   std::vector<ClickSample> clicks;
   int unfilled = 0;
+  std::string orderViewError;  // why no click was timed to the order list (empty: it was shown)
 };
 
 // Clicks the plain button and the panel's buy button in turn, each click
-// once the previous order's fill is in (so clicks never overlap), and reads
-// each click's sends from the stage stamps. Done once per installation.
+// once the previous order's fill is in and the order list has drawn it (so
+// clicks never overlap), and reads each click's sends from the stage
+// stamps. The main window shows page 2, with its all-orders list, while
+// the clicks run, and its earlier page again after them. Done once per
+// installation.
 const ClickRun& Clicks(e2e::Installation* inst) {
   static ClickRun run;
   if (run.done) return run;
@@ -386,6 +519,16 @@ const ClickRun& Clicks(e2e::Installation* inst) {
   }
   inst->Send("ct button open");
   inst->Line("ct button ");
+  const int pageBefore = ShownPage(inst);
+  if (pageBefore < 0)
+    run.orderViewError = "the main window is not shown";
+  else if (!ShowPage(inst, kOrderPage))
+    run.orderViewError = "page " + std::to_string(kOrderPage) + " of the main window did not come up";
+  else
+    inst->Until("lk nothing", std::chrono::seconds(1));  // the page's lists made and their tables loaded
+  StampTail tail(Stamps().path());
+  std::mt19937 phases(20230601);
+  std::uniform_int_distribution<int> phase(0, kTablePeriodMs - 1);
   const std::string click = "ct panelclick " + std::to_string(x) + " " + std::to_string(y);
   for (int i = 0; i < kClicks && run.unfilled < 10; ++i) {
     // simfront lays out its simulated book again at each market step: the
@@ -399,7 +542,9 @@ const ClickRun& Clicks(e2e::Installation* inst) {
     const std::int64_t handled = StampOf(inst->Line("ct buttonclicked "));
     if (pressed > 0 && handled >= pressed) run.plain.push_back(double(handled - pressed) / 1000.0);
 
+    if (run.orderViewError.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(phase(phases)));
     const std::size_t from = inst->Seen().size();
+    tail.Mark();
     inst->Send(click);
     ClickSample sample;
     sample.start = StampOf(inst->Line("ct panelclick "));
@@ -416,9 +561,15 @@ const ClickRun& Clicks(e2e::Installation* inst) {
       continue;
     }
     inst->Until("lk nothing", std::chrono::milliseconds(20));  // the order's other pushes
-    sample.brokerState = FirstBrokerState(inst, from, sample.start);
+    sample.brokerState = FirstBrokerState(inst, from, sample.start, &sample.orderId);
+    // The list takes its rows from the server's order table, refreshed a
+    // few times a second: its paint may come well after the fill.
+    if (run.orderViewError.empty() && sample.orderId >= 0)
+      sample.orderView = tail.First(st::kOrderViewRow, kAllOrdersView << 32 | std::uint32_t(sample.orderId),
+                                    sample.start, std::chrono::seconds(2));
     run.clicks.push_back(sample);
   }
+  if (pageBefore >= 0 && pageBefore != kOrderPage) ShowPage(inst, pageBefore);
   inst->Send("ct panel close");
   inst->Line("ct panel ");
   inst->Send("lk stamp 0");
@@ -542,6 +693,28 @@ void BM_ClickToFill(benchmark::State& state) {
   Report(state, toBroker, "to_broker_state_");
   if (g_orderPathMedian > 0 && !toBroker.empty())
     state.counters["broker_state_order_path_ratio"] = Median(toBroker) / g_orderPathMedian;
+  // The click to the all-orders list's paint of the order's row in a
+  // broker's state (a stage stamp of the list's paint), and that paint
+  // after the push of the same state in ClientLink.
+  std::vector<double> toView, viewAfterPush;
+  int viewMissed = 0;
+  for (const ClickSample& c : run->clicks) {
+    if (c.orderView < c.start || c.orderView == 0) {
+      ++viewMissed;
+      continue;
+    }
+    toView.push_back(double(c.orderView - c.start) / 1000.0);
+    if (c.brokerState > c.start) viewAfterPush.push_back(double(c.orderView - c.brokerState) / 1000.0);
+  }
+  Report(state, toView, "to_order_view_");
+  Report(state, viewAfterPush, "order_view_after_push_");
+  // The fastest of them: the list's page taken and drawn right at a tick.
+  if (!viewAfterPush.empty())
+    state.counters["order_view_after_push_min_us"] = *std::min_element(viewAfterPush.begin(), viewAfterPush.end());
+  if (g_orderPathMedian > 0 && !toView.empty())
+    state.counters["order_view_order_path_ratio"] = Median(toView) / g_orderPathMedian;
+  state.counters["order_view_missed"] = viewMissed;
+  if (!run->orderViewError.empty()) std::printf("BM_ClickToFill: no order list: %s\n", run->orderViewError.c_str());
   if (!shares.empty()) state.counters["check_share"] = Median(shares);
   if (g_orderPathMedian > 0) state.counters["order_path_ratio"] = Median(samples) / g_orderPathMedian;
   // Against the raw hops: the check's Unix-socket round trip, then the

@@ -57,7 +57,8 @@ enum Stage : std::uint32_t {
   kGridPaint = 25,        // QuoteBoard: a quote grid's paint entered (UI thread)
   kGridPainted = 26,      // QuoteBoard: that paint done (key: rows << 48 | cells << 32 | its CPU ns)
   kFeedPacket = 27,       // MarketFeed: a quote packet decrypted and unpacked, before its entries (key: their count)
-  kStageCount = 28,
+  kOrderViewRow = 28,     // TradeViews: an order list drew a row whose state became one from the broker (UI thread; key: view type << 32 | order id)
+  kStageCount = 29,
 };
 
 struct StampRecord {

@@ -26,7 +26,13 @@
 #include "korvane/ClientLinkRefData.h"
 #include "korvane/MainShellApi.h"
 #include "korvane/PipeRecords.h"
+#include "korvane/StageStamps.h"
 #include "korvane/vorn/VCMenu.h"
+
+#if defined(KORVANE_STAGE_STAMPS) && KORVANE_STAGE_STAMPS
+#include <map>
+#include <unordered_map>
+#endif
 
 namespace tradeviews {
 
@@ -105,6 +111,50 @@ void AddListRecords(std::vector<korvane::TTableConfigItem>& out, std::uint32_t k
   AppendFilterPieces(out, kind, text);
 }
 
+#if defined(KORVANE_STAGE_STAMPS) && KORVANE_STAGE_STAMPS
+// The chain benchmark's stamp of a list's paint (stage-stamp builds only):
+// once the grid has drawn, each row it drew whose order shows a state from
+// the broker (the hub's own state 0 left out) that this list had not drawn
+// for the order before. Key: the view type << 32 | the order id.
+class TRowPaintStamps : public VCCallback {
+ public:
+  static TRowPaintStamps& Get() {
+    static TRowPaintStamps one;
+    return one;
+  }
+  void Watch(TGridCtrl* grid) {
+    if (grid != nullptr) grid->SetOnDrawAfter(this, static_cast<VCOnDraw>(&TRowPaintStamps::Drawn));
+  }
+  void Forget(std::uint64_t serial) { drawn_.erase(serial); }
+
+ private:
+  void Drawn(void* sender, void*) {
+    auto* grid = static_cast<TGridCtrl*>(static_cast<VCBaseCtrl*>(sender));
+    auto* view = static_cast<TOrderInfo*>(static_cast<TDataInfo*>(grid->NotifyUser));
+    if (view == nullptr) return;
+    const TViewPage& page = view->Page();
+    if (page.first != grid->ScrollRow) return;  // the cells drawn are not this page's (FillRows)
+    std::unordered_map<std::int32_t, char>& drawn = drawn_[view->Serial()];
+    // The rows DrawRows drew.
+    const int shown = grid->ScrollRow + std::min(grid->GetVisibleRowCount(), grid->ScrollRowCount);
+    for (std::uint32_t r = 0; r < page.count && r < page.records.size(); ++r) {
+      const int row = page.first + int(r) + grid->FixedRows;
+      if (row >= grid->ScrollRowCount || row >= shown) break;
+      if (page.records[r].size() < sizeof(TOrderData)) continue;
+      const auto* o = reinterpret_cast<const TOrderData*>(page.records[r].data());
+      const char state = o->OrderState;
+      const std::int32_t id = o->OrderId;
+      if (state == '0' || state == '\0' || drawn[id] == state) continue;
+      drawn[id] = state;
+      korvane::stamps::Stamp(korvane::stamps::kOrderViewRow,
+                             std::uint64_t(std::uint32_t(view->ViewType())) << 32 | std::uint32_t(id));
+    }
+  }
+
+  std::map<std::uint64_t, std::unordered_map<std::int32_t, char>> drawn_;  // by view serial (UI thread)
+};
+#endif
+
 }  // namespace
 
 int TOrderInfo::SortKeyOf(int columnId) {
@@ -127,6 +177,9 @@ TOrderInfo::TOrderInfo(int viewType, std::uint8_t keepLight, bool titleBar) : TD
 
 TOrderInfo::~TOrderInfo() {
   GetDataView().RemoveView(this);
+#if defined(KORVANE_STAGE_STAMPS) && KORVANE_STAGE_STAMPS
+  TRowPaintStamps::Get().Forget(Serial());
+#endif
   ReleaseFilterRows(&states_);
   ReleaseFilterRows(&types_);
   ReleaseFilterRows(&sources_);
@@ -138,6 +191,9 @@ TOrderInfo::~TOrderInfo() {
 void TOrderInfo::InitView(const wchar_t* section, int columnCount) {
   TDataInfo::InitView(section, columnCount);
   if (grid_ != nullptr) grid_->FixedCols = 1;
+#if defined(KORVANE_STAGE_STAMPS) && KORVANE_STAGE_STAMPS
+  TRowPaintStamps::Get().Watch(grid_);
+#endif
   cancelAll_ = NewTvEdit(keepLight_ != 0);
   cancelAll_->SetFont(L"SimSun", 14, DWRITE_FONT_WEIGHT_NORMAL);
   cancelAll_->Decoration = 0;
