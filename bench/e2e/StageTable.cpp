@@ -44,33 +44,48 @@ StampFolder::~StampFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+constexpr std::size_t kStampFileSize = sizeof(StampFileHead) + korvane::stamps::kStampCapacity * sizeof(StampRecord);
+}  // namespace
+
+const StampFileHead* MapStampFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* map = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) >= kStampFileSize
+                  ? ::mmap(nullptr, kStampFileSize, PROT_READ, MAP_SHARED, fd, 0)
+                  : MAP_FAILED;
+  ::close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  const auto* head = static_cast<const StampFileHead*>(map);
+  if (__atomic_load_n(&head->magic, __ATOMIC_ACQUIRE) != korvane::stamps::kStampMagic) {
+    ::munmap(map, kStampFileSize);  // still being made
+    return nullptr;
+  }
+  return head;
+}
+
+void UnmapStampFile(const StampFileHead* head) {
+  if (head != nullptr) ::munmap(const_cast<StampFileHead*>(head), kStampFileSize);
+}
+
 std::vector<StampRecord> StampFolder::Between(std::int64_t from, std::int64_t to) const {
   std::vector<StampRecord> out;
   if (path_.empty()) return out;
   DIR* dir = ::opendir(path_.c_str());
   if (dir == nullptr) return out;
-  const std::size_t size = sizeof(StampFileHead) + korvane::stamps::kStampCapacity * sizeof(StampRecord);
   while (dirent* e = ::readdir(dir)) {
     if (std::string(e->d_name).rfind("stamps.", 0) != 0) continue;
-    const int fd = ::open((path_ + "/" + e->d_name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    void* map = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) >= size
-                    ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0)
-                    : MAP_FAILED;
-    ::close(fd);
-    if (map == MAP_FAILED) continue;
-    const auto* head = static_cast<const StampFileHead*>(map);
+    const StampFileHead* head = MapStampFile(path_ + "/" + e->d_name);
+    if (head == nullptr) continue;
     const auto* records = reinterpret_cast<const StampRecord*>(head + 1);
-    if (__atomic_load_n(&head->magic, __ATOMIC_ACQUIRE) == korvane::stamps::kStampMagic) {
-      const std::uint64_t written = __atomic_load_n(&head->next, __ATOMIC_ACQUIRE);
-      const std::uint64_t count = std::min(written, korvane::stamps::kStampCapacity);
-      for (std::uint64_t i = 0; i < count; ++i) {
-        const StampRecord& r = records[i];
-        if (r.ns >= from && r.ns <= to) out.push_back(r);
-      }
+    const std::uint64_t written = __atomic_load_n(&head->next, __ATOMIC_ACQUIRE);
+    const std::uint64_t count = std::min(written, korvane::stamps::kStampCapacity);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const StampRecord& r = records[i];
+      if (r.ns >= from && r.ns <= to) out.push_back(r);
     }
-    ::munmap(map, size);
+    UnmapStampFile(head);
   }
   ::closedir(dir);
   std::sort(out.begin(), out.end(), [](const StampRecord& a, const StampRecord& b) { return a.ns < b.ns; });

@@ -29,6 +29,12 @@ struct StageStep {
   std::uint64_t key = 0;
 };
 
+// One process's stamp file mapped read-only once its writer has made it
+// whole (its magic set): null for a file too short, not yet made or not
+// readable. UnmapStampFile gives the mapping back.
+const korvane::stamps::StampFileHead* MapStampFile(const std::string& path);
+void UnmapStampFile(const korvane::stamps::StampFileHead* head);
+
 // Reads every stamp file of one folder.
 class StampFolder {
  public:

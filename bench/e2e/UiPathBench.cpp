@@ -24,9 +24,6 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,7 +366,7 @@ class StampTail {
  public:
   explicit StampTail(std::string folder) : folder_(std::move(folder)) {}
   ~StampTail() {
-    for (auto& f : files_) ::munmap(f.second.head, kSize);
+    for (auto& f : files_) e2e::UnmapStampFile(f.second.head);
   }
   StampTail(const StampTail&) = delete;
   StampTail& operator=(const StampTail&) = delete;
@@ -405,10 +402,8 @@ class StampTail {
   }
 
  private:
-  static constexpr std::size_t kSize =
-      sizeof(korvane::stamps::StampFileHead) + korvane::stamps::kStampCapacity * sizeof(korvane::stamps::StampRecord);
   struct File {
-    korvane::stamps::StampFileHead* head = nullptr;
+    const korvane::stamps::StampFileHead* head = nullptr;
     std::uint64_t mark = 0;
   };
 
@@ -418,20 +413,9 @@ class StampTail {
     while (dirent* e = ::readdir(dir)) {
       const std::string name = e->d_name;
       if (name.rfind("stamps.", 0) != 0 || files_.count(name) != 0) continue;
-      const int fd = ::open((folder_ + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      struct stat st {};
-      void* map = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) >= kSize
-                      ? ::mmap(nullptr, kSize, PROT_READ, MAP_SHARED, fd, 0)
-                      : MAP_FAILED;
-      ::close(fd);
-      if (map == MAP_FAILED) continue;
-      auto* head = static_cast<korvane::stamps::StampFileHead*>(map);
-      if (__atomic_load_n(&head->magic, __ATOMIC_ACQUIRE) != korvane::stamps::kStampMagic) {
-        ::munmap(map, kSize);  // still being made: taken at a later scan
-        continue;
-      }
-      files_[name].head = head;
+      // A file still being made is taken at a later scan.
+      if (const korvane::stamps::StampFileHead* head = e2e::MapStampFile(folder_ + "/" + name))
+        files_[name].head = head;
     }
     ::closedir(dir);
   }
