@@ -57,6 +57,10 @@ void TradeViewsTest::SetUp() {
   fs::remove_all(folder_);
   fs::create_directories(folder_ + "/config");
   fs::create_directories(folder_ + "/log");
+#ifdef TRADEVIEWS_ICON_FONT
+  std::error_code ignored;
+  fs::copy_file(TRADEVIEWS_ICON_FONT, folder_ + "/config/iconfont.ttf", ignored);
+#endif
   tradeviews::SetProgramFolder(folder_);
   tradeviews::ResetForTest();
   mainForm_ = new VLForm(nullptr);

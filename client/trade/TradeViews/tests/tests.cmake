@@ -22,6 +22,9 @@ korvane_race_cases(tradeviews_tests
 target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)
+# Each case's installation holds the built icon font, so that drawn views
+# show their glyphs as the shipped installation does.
+target_compile_definitions(tradeviews_tests PRIVATE TRADEVIEWS_ICON_FONT="${KORVANE_DIST}/config/iconfont.ttf")
 
 # The whole-chain tests' TradeViews: the plug-in's own exports and core with
 # three plain table views and the probe's entry point (tests/chain), built
