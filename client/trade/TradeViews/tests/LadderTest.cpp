@@ -213,6 +213,15 @@ class LadderTest : public TradeViewsTest {
   void Send(TGridOrder& ladder, const korvane::TContractData& q, char openCover = 'N') {
     ladder.OnMessage(korvane::kViewMsgShowPositions, openCover, std::int64_t(reinterpret_cast<std::intptr_t>(&q)));
   }
+  // A 12-row ladder with an account chosen, its quote's last price 100.
+  TGridOrder& TradingLadderAt100() {
+    TGridOrder& ladder = Make(12);
+    SelectAccount(ladder);
+    korvane::TContractData q = Quote();
+    q.Last = Price(100.0);
+    Send(ladder, q);
+    return ladder;
+  }
   void SelectAccount(TGridOrder& ladder, const char* user = "10001") {
     ladder.OnMessage(korvane::kViewMsgUserText, 0, std::int64_t(reinterpret_cast<std::intptr_t>(user)));
   }
@@ -408,11 +417,7 @@ TEST_F(LadderTest, ADepthClickGoesToTheHostAndNeedsAReference) {
 }
 
 TEST_F(LadderTest, AnOrderClickCancelsBothSidesAtThePrice) {
-  TGridOrder& ladder = Make(12);
-  SelectAccount(ladder);
-  korvane::TContractData q = Quote();
-  q.Last = Price(100.0);
-  Send(ladder, q);
+  TGridOrder& ladder = TradingLadderAt100();
   ASSERT_EQ(Queries().size(), 1u);
   PushOrders({LadderOrderRow({11, 'B', 100.0, 2}), LadderOrderRow({12, 'S', 100.0, 3}), LadderOrderRow({13, 'B', 99.5, 1})},
              ladder.OrderQueryId(), true);
@@ -439,17 +444,14 @@ TEST_F(LadderTest, AnOrderClickCancelsBothSidesAtThePrice) {
 // while the ladder re-centres under it, and a click acts on the price its
 // row showed when drawn, even when a quote has moved the ladder since.
 TEST_F(LadderTest, TheSelectionAndClicksGoByThePriceTheRowShowed) {
-  TGridOrder& ladder = Make(12);
-  SelectAccount(ladder);
-  korvane::TContractData q = Quote();
-  q.Last = Price(100.0);
-  Send(ladder, q);
+  TGridOrder& ladder = TradingLadderAt100();
   PushOrders({LadderOrderRow({11, 'B', 100.0, 2}), LadderOrderRow({12, 'B', 100.5, 1})}, ladder.OrderQueryId(), true);
   auto draw = [&]() {
     ladder.BeforeDraw();
     ladder.AfterDraw();
   };
   draw();
+  korvane::TContractData q = Quote();
   tradeviews::TQuoteGrid* grid = ladder.LadderGrid();
   grid->SelectRow(7);  // 100.0
   draw();
@@ -484,11 +486,7 @@ TEST_F(LadderTest, TheSelectionAndClicksGoByThePriceTheRowShowed) {
 }
 
 TEST_F(LadderTest, OrderAnswersAndPushesKeepTheMap) {
-  TGridOrder& ladder = Make(12);
-  SelectAccount(ladder);
-  korvane::TContractData q = Quote();
-  q.Last = Price(100.0);
-  Send(ladder, q);
+  TGridOrder& ladder = TradingLadderAt100();
   const std::uint32_t asked = ladder.OrderQueryId();
   ASSERT_EQ(Queries(), (std::vector<std::string>{"10001|S|SHFE|F|CU|2309"}));
   // An answer of another query is not this ladder's.
@@ -515,11 +513,7 @@ TEST_F(LadderTest, OrderAnswersAndPushesKeepTheMap) {
 }
 
 TEST_F(LadderTest, ADroppedSessionEmptiesItsOrdersAndTheNextReadyAsksAgain) {
-  TGridOrder& ladder = Make(12);
-  SelectAccount(ladder);
-  korvane::TContractData q = Quote();
-  q.Last = Price(100.0);
-  Send(ladder, q);
+  TGridOrder& ladder = TradingLadderAt100();
   PushOrders({LadderOrderRow({31, 'B', 100.0, 2})}, ladder.OrderQueryId(), true);
   ASSERT_EQ(Text(ladder, 7, 0), L"2");
   // ClientLink publishes a new login record with every change: the ladder
