@@ -224,22 +224,26 @@ void CtpctTrade::position_total(const CThostFtdcInvestorPositionField& total, in
   std::string user(field_text(login_.UserNo));
   const char hedge = hedge_to_local(total.HedgeFlag);
   // The total's margin is the sum of this answer's records for it (one per
-  // position date where the exchange keeps today's lots apart).
-  double margin = std::isfinite(total.UseMargin) ? total.UseMargin : 0.0;
+  // position date where the exchange keeps today's lots apart); a record
+  // without a figure leaves it as it is.
+  const bool hasMargin = std::isfinite(total.UseMargin);
+  double margin = 0;
   {
     std::lock_guard<std::mutex> guard(totalMarginLock_);
     if (requestId != totalMarginRequestId_) {
       totalMargins_.clear();
       totalMarginRequestId_ = requestId;
     }
-    const std::string totalKey = user + "^" + std::string(field_text(total.ExchangeID)) + "^" +
-                                 std::string(field_text(total.InstrumentID)) + "^" + direct + hedge;
-    margin = totalMargins_[totalKey] += margin;
+    if (hasMargin) {
+      const std::string totalKey = user + "^" + std::string(field_text(total.ExchangeID)) + "^" +
+                                   std::string(field_text(total.InstrumentID)) + "^" + direct + hedge;
+      margin = totalMargins_[totalKey] += total.UseMargin;
+    }
   }
   bool found = false;
   data->LockData();
   if (TPosition* held = data->FindPositionTotal(user.c_str(), &key, direct, hedge)) {
-    held->Deposit = margin;
+    if (hasMargin) held->Deposit = margin;
     found = true;
   }
   data->UnlockData();
