@@ -1,10 +1,13 @@
 #include "TestForms.h"
 
+#include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "Internals.h"
@@ -15,6 +18,7 @@ namespace vorntest {
 namespace {
 
 std::string g_install;
+pid_t g_installOwner = 0;
 VLForm* g_keepAlive = nullptr;
 constexpr unsigned kIdleMsg = 0x7F00;
 
@@ -48,6 +52,20 @@ class SentinelForm : public VLForm {
 
 SentinelForm* Sentinel() { return static_cast<SentinelForm*>(g_keepAlive); }
 
+// At exit the process's installation folder goes, unless a test failed (its
+// pictures and logs are there) or KORVANE_TEST_KEEP is set; a forked child
+// leaves its parent's folder alone.
+void RemoveInstallAtExit() {
+  if (g_install.empty() || getpid() != g_installOwner) return;
+  const testing::UnitTest* unit = testing::UnitTest::GetInstance();
+  if (std::getenv("KORVANE_TEST_KEEP") || (unit && unit->Failed())) {
+    std::fprintf(stderr, "test installation kept: %s\n", g_install.c_str());
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(g_install, ec);
+}
+
 }  // namespace
 
 void Prepare() {
@@ -56,6 +74,8 @@ void Prepare() {
   char tmpl[] = "/tmp/vorntest-XXXXXX";
   if (!mkdtemp(tmpl)) abort();
   g_install = tmpl;
+  g_installOwner = getpid();
+  std::atexit(RemoveInstallAtExit);
   std::system(("mkdir -p '" + g_install + "/config' '" + g_install + "/log' && cp '" KORVANE_SOURCE_DIR
                "/config/fonts.conf' '" + g_install + "/config/' 2>/dev/null").c_str());
   vorn::SetInstallFolder(g_install);
