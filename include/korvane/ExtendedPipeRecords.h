@@ -366,34 +366,47 @@ static_assert(offsetof(TSpreadRowData, Direct) == 109 && offsetof(TSpreadRowData
               offsetof(TSpreadRowData, LegCount) == 596 && offsetof(TSpreadRowData, Qty) == 604 &&
               offsetof(TSpreadRowData, Price) == 608);
 
-// A spread position row (row kinds 8 and 9, answers 0x4113 / 0x4115): the
-// four price and quantity pairs, the three values and the two counts the
-// spread position views show; the bytes between them are not read.
+// A spread position row (row kinds 8 and 9, answers 0x4113 / 0x4115), as
+// ServiceHost writes it from the hub's position summary: six (price,
+// quantity) pairs from the summary's net, previous-day and today's figures,
+// the profit values, and the broker-reported long and short totals (every
+// hedge together, averaged by quantity) with their previous-day parts.
 struct TSpreadPositionData {
-  char Account[42];      // GBK
+  char Account[42];      // GBK: the user number (21), then the sign
   char ContractNo[101];  // the position's contract text
-  double Price143;
-  std::uint32_t Qty151;
-  double Price155;
+  double Price143;       // net position: average price and signed quantity
+  std::uint32_t Qty151;  // (long minus short, negative when short)
+  double Price155;       // net previous-day position
   std::uint32_t Qty163;
-  std::uint8_t Reserved167[24];
-  double Price191;
+  double Price167;       // long positions from earlier days
+  std::uint32_t Qty175;
+  double Price179;       // short positions from earlier days
+  std::uint32_t Qty187;
+  double Price191;       // today's buy fills
   std::uint32_t Qty199;
-  double Price203;
+  double Price203;       // today's sell fills
   std::uint32_t Qty211;
-  double Value215;
-  double Value223;
-  double Value231;
-  std::uint8_t Reserved239[17];
+  double Value215;       // last price applied
+  double Value223;       // floating profit with the covered part
+  double Value231;       // floating profit of the net position
+  double Value239;       // profit of the covered part
+  char Letter247;        // 'E' contract rows, 'M' commodity rows
+  double Price248;       // long total: average price and quantity
   std::int32_t Count256;
-  std::uint8_t Reserved260[8];
+  double Price260;       // short total: average price and quantity
   std::int32_t Count268;
-  std::uint8_t Reserved272[24];
+  std::uint8_t Reserved272[8];
+  std::uint32_t PreQty280;  // the long total's previous-day part
+  std::uint8_t Reserved284[8];
+  std::uint32_t PreQty292;  // the short total's previous-day part
 };
 static_assert(sizeof(TSpreadPositionData) == 296);
-static_assert(offsetof(TSpreadPositionData, Price143) == 143 && offsetof(TSpreadPositionData, Price191) == 191 &&
-              offsetof(TSpreadPositionData, Value215) == 215 && offsetof(TSpreadPositionData, Count256) == 256 &&
-              offsetof(TSpreadPositionData, Count268) == 268);
+static_assert(offsetof(TSpreadPositionData, Price143) == 143 && offsetof(TSpreadPositionData, Price167) == 167 &&
+              offsetof(TSpreadPositionData, Price191) == 191 && offsetof(TSpreadPositionData, Value215) == 215 &&
+              offsetof(TSpreadPositionData, Letter247) == 247 && offsetof(TSpreadPositionData, Price248) == 248 &&
+              offsetof(TSpreadPositionData, Count256) == 256 && offsetof(TSpreadPositionData, Price260) == 260 &&
+              offsetof(TSpreadPositionData, Count268) == 268 && offsetof(TSpreadPositionData, PreQty280) == 280 &&
+              offsetof(TSpreadPositionData, PreQty292) == 292);
 
 #pragma pack(pop)
 

@@ -631,6 +631,10 @@ int Trade::InsertOrder(const TOrderInsert* request) {
       return order.OrderId;
     }
   }
+  // The source is set before the order is first reported: a list that
+  // showed the caller's letter first would name another source for the
+  // same order once the broker's answers, or a restart, bring it back.
+  if (order.Insert.OrderWay != 'S') order.Insert.OrderWay = 'E';
   const auto [user, sign] = OrderRoute(order.Insert);
   bool selfReport = true;
   if (order.Insert.OrderType == 'F' || order.Insert.OrderType == 'G') {
@@ -638,7 +642,6 @@ int Trade::InsertOrder(const TOrderInsert* request) {
     if (name.find("Ctp") != std::string::npos || name.find("Hund") != std::string::npos) selfReport = false;
   }
   if (selfReport) data_->OnOrder(nullptr, &order, 0, 'Y');
-  if (order.Insert.OrderWay != 'S') order.Insert.OrderWay = 'E';
   korvane::stamps::Stamp(korvane::stamps::kHubToGateway);
   const int result = Dispatch(user, sign, &order, tatInsertOrder, static_cast<std::uint32_t>(order.OrderId));
   if (result != 0) ReportOrderFailure(order, 'B', result);

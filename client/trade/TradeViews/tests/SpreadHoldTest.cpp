@@ -5,6 +5,7 @@
 // the account column and filters by its host's choice.
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "DataView.h"
 #include "FilterList.h"
 #include "GridCtrl.h"
+#include "Painter.h"
 #include "SmallCtrls.h"
 #include "SpdHoldInfo.h"
 #include "TestForms.h"
@@ -104,7 +106,7 @@ TEST_F(SpreadHoldTest, EvenRowsAreHalfTransparentAndSplitColumnsCarryTheQuantity
   if (::testing::Test::HasFailure()) image->SavePng("tradeviews-spread-positions-stripes.png");
   const auto* split = static_cast<const tradeviews::TGridSplitData*>(view->Grid()->FindCell({1, view->ColumnPosition(2)}));
   ASSERT_EQ(split->kind, tradeviews::kCellSplit);
-  EXPECT_STREQ(split->second, L"3");
+  EXPECT_STREQ(split->second, L"7") << "the long total, never the net quantity";
   EXPECT_FLOAT_EQ(split->ratio, 0.38f);
   EXPECT_EQ(Cell(view.get(), 1, 9), L"7");
   // The embedded grid never shows the account column, nor offers it.
@@ -115,6 +117,74 @@ TEST_F(SpreadHoldTest, EvenRowsAreHalfTransparentAndSplitColumnsCarryTheQuantity
   view->AutoSizeColumns();
   EXPECT_EQ(view->Grid()->GetColumnWidth(account), 0) << "fitting the widths shows it neither";
   EXPECT_EQ(view->RowKind(), 8);
+  GetDataView().RemoveView(view.get());
+  mainForm_->DelInline(view.get());
+}
+
+// Each side's heading shows that side: 买持仓 and 卖持仓 the long and short
+// totals, 买今仓 and 卖今仓 the day's buy and sell fills. The row begins with
+// the summary's net figures, a short position as a negative quantity.
+TEST_F(SpreadHoldTest, EachSidesHeadingShowsThatSidesLotsWithoutASign) {
+  TSpreadPositionData row{};
+  std::strcpy(row.Account, "10001");
+  std::strcpy(row.ContractNo, "DCE|F|M|2309");
+  row.Price143 = 3850;  // net: 5 short from earlier days, 1 bought today
+  row.Qty151 = std::uint32_t(-4);
+  row.Price155 = 3850;
+  row.Qty163 = std::uint32_t(-5);
+  row.Price179 = 3850;
+  row.Qty187 = 5;
+  row.Price191 = 3861;  // today's buy
+  row.Qty199 = 1;
+  row.Price260 = 3850;  // the short total
+  row.Count268 = 4;
+  struct Case {
+    int id;
+    const wchar_t* heading;
+    double price;
+    const wchar_t* lots;
+  };
+  const Case cases[] = {{2, L"买持仓", 0, L"0"}, {3, L"买今仓", 3861, L"1"}, {4, L"卖持仓", 3850, L"4"}, {5, L"卖今仓", 0, L"0"}};
+  Start();
+  for (const Case& c : cases) {
+    std::wstring lots;
+    const std::wstring price = TSpdHoldInfo::CellText(row, c.id, &lots);
+    EXPECT_EQ(lots, c.lots) << c.heading;
+    EXPECT_EQ(std::wcstod(price.c_str(), nullptr), c.price) << c.heading << " " << price;
+  }
+}
+
+// A price wider than the column's default room ("68013···" at 107 pixels)
+// widens its column, and a narrower one leaves it; the widths are not
+// written to the user's layout file.
+TEST_F(SpreadHoldTest, ASplitColumnGrowsToShowItsWholePrice) {
+  Start();
+  auto view = std::make_unique<TSpdHoldInfoEx>(0);
+  GetDataView().AddView(view.get());
+  mainForm_->AddInline(view.get());
+  view->SetPos(0, 0);
+  view->SetSize(1000, 300);
+  TSpreadPositionData row{};
+  std::strcpy(row.Account, "10001");
+  std::strcpy(row.ContractNo, "SHFE|F|CU|2309");
+  row.Price248 = 68013;
+  row.Count256 = 2;
+  row.Price260 = 1.5;
+  row.Count268 = 1;
+  const std::string bytes(reinterpret_cast<const char*>(&row), sizeof row);
+  const int before = view->Grid()->GetColumnWidth(view->ColumnPosition(4));
+  const std::string layout = ReadFile("TradeViews.Header.pri");
+  Deliver(view->TableName(), 0, {bytes}, 1);
+  Pump();
+  for (int id : {2, 4}) {
+    const int position = view->ColumnPosition(id);
+    const auto* cell = static_cast<const tradeviews::TGridSplitData*>(view->Grid()->FindCell({1, position}));
+    ASSERT_NE(cell, nullptr) << id;
+    const float room = float(view->Grid()->GetColumnWidth(position)) * (1 - cell->ratio) - float(cell->indent);
+    EXPECT_GE(room, korvane::kit::MeasureText(cell->text, view->TextFormat()).width) << id << " " << cell->text;
+  }
+  EXPECT_EQ(view->Grid()->GetColumnWidth(view->ColumnPosition(4)), before) << "a short price keeps its width";
+  EXPECT_EQ(ReadFile("TradeViews.Header.pri"), layout) << "the fitted widths went to the user's file";
   GetDataView().RemoveView(view.get());
   mainForm_->DelInline(view.get());
 }

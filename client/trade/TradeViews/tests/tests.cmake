@@ -37,5 +37,7 @@ korvane_plugin(TradeViewsChain OUTPUT_NAME TradeViews DEST ${CMAKE_CURRENT_BINAR
     tests/chain/ChainSpreads.cpp
     # Strategy report
     tests/chain/ChainStrategies.cpp
+    # Spread position and order list columns
+    tests/chain/ChainColumns.cpp
   LIBS tradeviews_core korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform)
 add_dependencies(TradeViewsChain korvane_iconfont)

@@ -182,9 +182,13 @@ std::wstring TSpdHoldInfo::CellText(const TSpreadPositionData& row, int columnId
       return platform::ToWide(text, platform::kCodePageGbk);
     }
     case 1: return platform::ToWide(FieldText(row.Account), platform::kCodePageGbk);
-    case 2: return pair(row.Price143, row.Qty151);
-    case 3: return pair(row.Price155, row.Qty163);
-    case 4: return pair(row.Price191, row.Qty199);
+    // The headings name a side each: the long and short totals, and the
+    // day's buy and sell fills. The row's first pairs are the summary's
+    // net figures (a short position is a negative quantity there), which
+    // belong under no side.
+    case 2: return pair(row.Price248, std::uint32_t(row.Count256));
+    case 3: return pair(row.Price191, row.Qty199);
+    case 4: return pair(row.Price260, std::uint32_t(row.Count268));
     case 5: return pair(row.Price203, row.Qty211);
     case 6: return PriceText(contract, row.Value215);
     case 7: return PriceText(contract, row.Value223);
@@ -195,8 +199,36 @@ std::wstring TSpdHoldInfo::CellText(const TSpreadPositionData& row, int columnId
   }
 }
 
+int TSpdHoldInfo::SplitWidth(int mainWidth, int secondWidth) {
+  return std::max(int(float(mainWidth + 15) / (1 - kSplitRatio)), int(float(secondWidth + 15) / kSplitRatio));
+}
+
+void TSpdHoldInfo::WidenSplitColumns() {
+  if (grid_ == nullptr || TextFormat() == nullptr) return;
+  bool widened = false;
+  for (std::uint32_t r = 0; r < page_.count && r < page_.records.size(); ++r) {
+    if (page_.records[r].size() < sizeof(TSpreadPositionData)) continue;
+    auto row = std::make_unique<TSpreadPositionData>();
+    std::memcpy(row.get(), page_.records[r].data(), sizeof *row);
+    for (TColumnEntry& column : columns_) {
+      if (!IsSplitColumn(column.id)) continue;
+      std::wstring second;
+      const int main = TextWidth(CellText(*row, column.id, &second).c_str(), TextFormat());
+      const int need = SplitWidth(main, TextWidth(second.c_str(), TextFormat()));
+      if (column.width >= need) continue;
+      column.width = need;
+      widened = true;
+    }
+  }
+  // Only ever wider, and not saved: the user's own widths stay in the file.
+  if (widened) ApplyColumnWidths();
+}
+
 void TSpdHoldInfo::FillRows(int topRow) {
   if (grid_ == nullptr) return;
+  // A price cut short ("68013···") reads as another price: a split column
+  // too narrow for a row's price grows to fit it.
+  if (page_.first == GetTopRow()) WidenSplitColumns();
   grid_->Updating = true;
   grid_->SetRowCount(page_.total + 1);
   if (topRow >= 0) grid_->ScrollRow = topRow;
@@ -288,8 +320,7 @@ void TSpdHoldInfo::AutoSizeColumns() {
         widths[c] = std::max(widths[c], main);
         continue;
       }
-      const int other = TextWidth(second.c_str(), TextFormat()) + 15;
-      widths[c] = std::max({widths[c], int(float(main) / (1 - kSplitRatio)), int(float(other) / kSplitRatio)});
+      widths[c] = std::max(widths[c], SplitWidth(main - 15, TextWidth(second.c_str(), TextFormat())));
     }
   }
   for (std::size_t c = 0; c < columns_.size(); ++c) columns_[c].width = widths[c];

@@ -62,6 +62,10 @@ class TSpdHoldInfo : public TDataInfo {
   static std::wstring CellText(const korvane::TSpreadPositionData& row, int columnId, std::wstring* second);
   // Kind 9 (view type 2) or kind 8 (view type 1).
   void SwitchKind(bool combined);
+  // The width a split column needs for its two texts' widths.
+  static int SplitWidth(int mainWidth, int secondWidth);
+  // Widens each split column that is too narrow for a loaded row's texts.
+  void WidenSplitColumns();
 
   std::vector<TFilterRow>& AccountRows() { return accounts_; }
   std::vector<TFilterRow>& ValueRows() { return values_; }

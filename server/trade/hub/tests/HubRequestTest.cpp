@@ -149,6 +149,28 @@ TEST_F(HubTest, OrderOfTypeEightTakesThreeIds) {
   EXPECT_EQ(trade->InsertOrder(&order), first + 3);
 }
 
+// The order's first report already names the source the broker's answers
+// and a restart bring back ('E' for every source but 'S'), so a list never
+// shows one order under two sources.
+TEST_F(HubTest, AnOrdersFirstReportCarriesTheSourceItKeeps) {
+  MakeHub();
+  ASSERT_EQ(OpenSession(), 0);
+  Ready();
+  const struct {
+    char sent, shown;
+  } cases[] = {{'k', 'E'}, {'U', 'E'}, {'S', 'S'}};
+  int reports = recorder.Count(28);
+  for (const auto& c : cases) {
+    TOrderInsert order = NewOrder('2', 'O', 1);
+    order.OrderWay = c.sent;
+    const int id = trade->InsertOrder(&order);
+    ASSERT_TRUE(recorder.WaitCount(28, ++reports)) << c.sent;
+    const auto* reported = static_cast<const TOrder*>(recorder.Events().back().record);
+    EXPECT_EQ(reported->OrderId, id);
+    EXPECT_EQ(reported->Insert.OrderWay, c.shown) << "sent " << c.sent;
+  }
+}
+
 class ModifyTest : public HubTest {
  protected:
   // An order of 10 lots, 4 filled, working at the broker.

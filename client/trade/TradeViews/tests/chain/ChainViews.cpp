@@ -866,6 +866,12 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
 bool ChainSpreadVerb(const std::string& verb, std::istringstream& in, std::string& answer);
 // Strategy report: the verbs of ChainStrategies.cpp.
 bool ChainStrategyVerb(const std::string& verb, std::istringstream& in, std::string& answer);
+// Spread position and order list columns: the verbs of ChainColumns.cpp.
+bool ChainColumnVerb(const std::string& verb, std::istringstream& in, std::string& answer);
+
+tradeviews::TOrderInfo* ChainOrderView(int slot) {
+  return slot >= 0 && std::size_t(slot) < g_orders.size() ? g_orders[std::size_t(slot)].view : nullptr;
+}
 
 KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size) {
   if (out == nullptr || size <= 0) return -1;
@@ -873,7 +879,9 @@ KORVANE_EXPORT int TradeViewsChainDrive(const char* command, char* out, int size
   std::string verb;
   in >> verb;
   std::string answer;
-  if (ChainPositionVerb(verb, in, answer)) {
+  if (ChainColumnVerb(verb, in, answer)) {
+    // Spread position and order list columns
+  } else if (ChainPositionVerb(verb, in, answer)) {
     // Positions, fills and options
   } else if (ChainSpreadVerb(verb, in, answer)) {
     // Spread views
