@@ -131,6 +131,19 @@ bool QuoteFeed::HandleHistory(int session, std::uint16_t command) {
     const std::string commodity = c.quoteCode.substr(0, bar);
     if (!byCommodity.count(commodity)) byCommodity[commodity] = market_.TradingPeriods(c.instrumentId);
   }
+  // A main contract's commodity (EXCH|Z|COMM) trades in the hours of the
+  // month it follows: without its relation the quote source has no
+  // template for it and builds no tick or bar of the main contract.
+  std::vector<std::pair<std::string, std::string>> mainCommodities;  // commodity, the month's InstrumentID
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [main, month] : mains_) {
+      auto listed = byCode_.find(month);
+      if (listed != byCode_.end()) mainCommodities.emplace_back(main.substr(0, main.rfind('|')), listed->second.instrumentId);
+    }
+  }
+  for (const auto& [commodity, instrumentId] : mainCommodities)
+    if (commodity.size() <= 20 && !byCommodity.count(commodity)) byCommodity[commodity] = market_.TradingPeriods(instrumentId);
   auto keyOf = [](const std::vector<simfront::TradingPeriod>& periods) {
     std::string key;
     for (const auto& p : periods) key += std::to_string(p.start) + "-" + std::to_string(p.end) + ";";

@@ -8,7 +8,8 @@
 // unsubscribes, and at every market step 2563 changes and 2564 five-level
 // depth for the subscribed codes. The history server's templates (2818) and
 // commodity relations (2824) follow the market's trading periods: one
-// 00:00-24:00 session in clock mode, each product's hours in exchange mode.
+// 00:00-24:00 session in clock mode, each product's hours in exchange mode;
+// a main contract's commodity EXCH|Z|COMM trades in its month's hours.
 // The fund-flow index TVFI|F|FUNDS (FundFlows.h) is listed and quoted
 // beside the contracts. Values come from the market's own state,
 // so a contract shows what the CTP market-data front reports at that step.

@@ -230,8 +230,9 @@ KORVANE_EXPORT int QuoteBoardGridRowSpot(korvane::QGridCtrlApi* api, int row, in
 }
 
 // "last=<text> ask1=<price>/<qty> bid1=<price>/<qty> ticks=<n>
-// tick0=<price>/<volume>": the panel's last price, its first book level and
-// its newest live tick as held for painting.
+// tick0=<price>/<volume> outer=<text> inner=<text>": the panel's last price,
+// its first book level, its newest live tick and its outer and inner
+// market (外盘, 内盘) as held for painting.
 KORVANE_EXPORT int QuoteBoardPanelState(korvane::QPanelCtrlApi* api, char* out, int size) {
   if (api == nullptr) return -1;
   const quoteboard::PanelData d = static_cast<quoteboard::PanelControl*>(api)->CopyData();
@@ -241,6 +242,8 @@ KORVANE_EXPORT int QuoteBoardPanelState(korvane::QPanelCtrlApi* api, char* out, 
   text += " bid1=" + ReadoutPanelText(s.Rows[10].Price) + "/" + ReadoutPanelText(s.Rows[10].Quantity);
   text += " ticks=" + std::to_string(d.tickCount);
   if (d.tickCount > 0) text += " tick0=" + ReadoutNumber(d.ticks[0].Price) + "/" + std::to_string(d.ticks[0].Volume);
+  text += " outer=" + ReadoutPanelText(s.Texts[korvane::kStatAskCounter]) +
+          " inner=" + ReadoutPanelText(s.Texts[korvane::kStatBidCounter]);
   return ReadoutAnswer(text, out, size);
 }
 
@@ -288,10 +291,11 @@ KORVANE_EXPORT int QuoteBoardStrategyPlot(korvane::QOptionStrategyApi* api, char
 // "bars=<n> newest=<date>/<close> prev=<date>/<close> kind=<chart kind>
 // period=<kind><length> key=<page key> day=<date> minutes=<n> cross=<0|1>
 // cursor=<bar> last=<bar> crosstime=<label, '~' for blanks>
-// alerts=<row>:<price>,... (- none) quote=<0|1>": what the chart holds since
-// its last paint (its bars, the time axis' first day and that day's trading
-// minutes, the cross-hair and its time label, the price alerts drawn, and
-// whether its snapshot was read from a quote: it carries the quote's time).
+// alerts=<row>:<price>,... (- none) quote=<0|1> lastbar=<stamp>/<close>":
+// what the chart holds since its last paint (its bars, the time axis' first
+// day and that day's trading minutes, the cross-hair and its time label, the
+// price alerts drawn, whether its snapshot was read from a quote: it carries
+// the quote's time, and the bar the axis holds as its newest, "-" for none).
 KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, int size) {
   if (api == nullptr) return -1;
   auto* facade = static_cast<quoteboard::QChartControl*>(api);
@@ -322,6 +326,10 @@ KORVANE_EXPORT int QuoteBoardChartState(korvane::QChartCtrlApi* api, char* out, 
       alerts += (alerts.empty() ? "" : ",") + std::to_string(row) + ":" + ReadoutNumber(price);
   text += " alerts=" + (alerts.empty() ? std::string("-") : alerts);
   text += std::string(" quote=") + (chart->snapshot().UpdateTime.Set != 0 ? "1" : "0");
+  const int lastBar = chart->axis().lastBar;
+  text += " lastbar=" + (lastBar >= 0 && lastBar < n ? std::to_string(series->bars().GetAt(unsigned(lastBar)).DateTimeStamp) +
+                                                           "/" + ReadoutNumber(series->bars().GetAt(unsigned(lastBar)).Close)
+                                                     : std::string("-"));
   return ReadoutAnswer(text, out, size);
 }
 

@@ -31,7 +31,8 @@
 // panel <contract> <levels>" shows that contract ("qb panel 1", "qb panel
 // 0" for a contract ClientLink does not list); "qb panelstate" what it
 // holds ("qb panelstate last=<text> ask1=<price>/<qty> bid1=... ticks=<n>
-// tick0=<price>/<volume>"); "qb panelpng <path>" as "qb gridpng".
+// tick0=<price>/<volume> outer=<text> inner=<text>"); "qb panelpng <path>"
+// as "qb gridpng".
 // The hot-spot plate in a grid facade of its own on a form of 1340 x 760:
 // "qb hotspot" opens it ("qb hotspot 1", "0" without the plate, "none"
 // without a facade); "qb hotspotpanels" what its panels and ranked rows
@@ -68,8 +69,9 @@
 // list); "qb chartstate <n>" what chart n holds after a paint ("qb
 // chartstate bars=<n> newest=<date>/<close> prev=... kind=... period=...
 // key=... day=<date> minutes=<n> cross=<0|1> cursor=<bar> last=<bar>
-// crosstime=<label> quote=<0|1>", "qb chartstate none" once freed); "qb
-// chartfree <n>" gives its facade back to the factory ("qb chartfree").
+// crosstime=<label> quote=<0|1> lastbar=<stamp>/<close>", "qb chartstate
+// none" once freed); "qb chartfree <n>" gives its facade back to the
+// factory ("qb chartfree").
 // "qb chartside <n>" gives chart n a host without a side panel; "qb
 // chartpicture <n>" paints it afresh and reads its picture ("qb
 // chartpicture title=... code=... pixel=... back=... up=... down=...

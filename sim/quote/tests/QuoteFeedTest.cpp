@@ -35,7 +35,7 @@ class Market : public simfront::MarketSource {
     *out = state;
     return true;
   }
-  std::vector<simfront::TradingPeriod> TradingPeriods(const std::string&) const override { return {}; }
+  std::vector<simfront::TradingPeriod> TradingPeriods(const std::string&) const override { return periods; }
   simfront::SessionMode Sessions() const override { return simfront::SessionMode::Clock; }
   const simfront::SimClock& Clock() const override { return clock; }
   int AddListener(simfront::PriceListener*) override { return 1; }
@@ -44,6 +44,7 @@ class Market : public simfront::MarketSource {
   std::vector<simfront::ListedContract> contracts;
   simfront::SimClock clock;
   simfront::PriceState state;  // every contract's snapshot
+  std::vector<simfront::TradingPeriod> periods;  // every contract's hours
 };
 
 // The fields of the first quote entry of a 2562/2563 body: its code and
@@ -192,6 +193,46 @@ TEST(SimQuoteFeed, AMainContractQuotesAsItsFirstMonthAndEveryCommodityIsARight) 
   for (std::size_t at = 0; at + 21 <= sent[0].body.size(); at += 21)
     rights.emplace_back(reinterpret_cast<const char*>(&sent[0].body[at]));
   EXPECT_EQ(rights, (std::vector<std::string>{"SHFE|F|ZZ", "SHFE|Z|ZZ"}));
+}
+
+// The history link's commodity relations (2824) give a main contract's
+// commodity the template of the month it follows: without one the quote
+// source has no trading minutes for it and builds none of its ticks or bars.
+TEST(SimQuoteFeed, AMainContractsCommodityTradesInItsMonthsTemplate) {
+  Market market(2);
+  for (int i = 0; i < 2; ++i) market.contracts[std::size_t(i)].expireDate = 20230615 + i * 100;
+  market.periods = {{9 * 60, 10 * 60 + 15}, {21 * 60, 23 * 60}};
+  struct Packet {
+    std::uint16_t command, count;
+    std::vector<std::uint8_t> body;
+  };
+  std::vector<Packet> sent;
+  simquote::QuoteFeed feed(market, [&](int, std::uint16_t command, std::uint16_t count,
+                                       const std::vector<std::uint8_t>& body, char, bool) {
+    sent.push_back({command, count, body});
+    return true;
+  });
+  ASSERT_TRUE(feed.HandleHistory(3, 2822));
+  std::map<std::string, std::string> relations;  // commodity -> template number
+  for (const Packet& p : sent) {
+    if (p.command != 2824) continue;
+    ASSERT_EQ(p.body.size(), 32u * p.count);
+    for (std::size_t at = 0; at < p.body.size(); at += 32)
+      relations[reinterpret_cast<const char*>(&p.body[at])] = reinterpret_cast<const char*>(&p.body[at + 21]);
+  }
+  ASSERT_EQ(relations.count("SHFE|F|ZZ"), 1u);
+  ASSERT_EQ(relations.count("SHFE|Z|ZZ"), 1u) << "the main contract's commodity has no template";
+  EXPECT_EQ(relations["SHFE|Z|ZZ"], relations["SHFE|F|ZZ"]);
+  // The template it names is sent (two periods, night first: four records).
+  sent.clear();
+  ASSERT_TRUE(feed.HandleHistory(3, 2816));
+  int records = 0;
+  for (const Packet& p : sent) {
+    if (p.command != 2818) continue;
+    for (std::size_t at = 0; at + 17 <= p.body.size(); at += 17)
+      if (relations["SHFE|Z|ZZ"] == reinterpret_cast<const char*>(&p.body[at])) ++records;
+  }
+  EXPECT_EQ(records, 4);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -341,6 +342,49 @@ TEST_F(HistoryOnSimfront, AMainContractsHistoryIsTheMonthItStandsFor) {
     EXPECT_EQ(held[i].Close, month[i].Close) << i;
   }
   api_->UnsubscribeHisQuote(main.c_str(), &his);
+}
+
+// A main contract trades in its month's hours, so its own live quotes make
+// its ticks and move its minute and day bars, step by step, as the month's
+// do (a main contract without trading minutes got no tick and no bar).
+TEST_F(HistoryOnSimfront, AMainContractsTicksAndBarsFollowItsLiveQuotes) {
+  const std::string main = "SHFE|Z|CU|MAIN";
+  EXPECT_GT(api_->GetTimeBucketCount("SHFE|Z|CU", 20230601), 0) << "no trading-time template";
+  EXPECT_EQ(api_->GetTimeBucketCount("SHFE|Z|CU", 20230601), api_->GetTimeBucketCount("SHFE|F|CU", 20230601));
+  QuoteRecorder quotes;
+  ASSERT_NO_FATAL_FAILURE(Quoted(main, &quotes));
+  HisRecorder his;
+  for (const char kind : {'T', 'M', 'D'}) {
+    std::int32_t id = 0;
+    ASSERT_EQ(api_->SubscribeHisQuote(main.c_str(), kind, kind == 'T' ? 0 : 1, 100, &id, &his, 0), 1) << kind;
+    ASSERT_TRUE(his.WaitFor(main, kind, id)) << kind << sim_->Output();
+  }
+  std::vector<korvane::CltHisQuoteData> ticks(200);
+  int held = api_->GetHisQuote(main.c_str(), 'T', 0, 0, 0, ticks.data(), 200, 0);
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    const int before = his.Count(main, 0), pushed = quotes.Pushes(main);
+    ASSERT_EQ(sim_->Control("tick"), "OK");  // every step trades
+    ASSERT_TRUE(quotes.WaitForPushes(main, pushed + 1));
+    ASSERT_TRUE(his.WaitFor(main, 0, 0, before + 1)) << "the main contract's bars did not move";
+    // simfront's last trade of the month ("OK <price> <quantity> <volume>").
+    const std::string trade = sim_->Control("last cu2309");
+    ASSERT_EQ(trade.rfind("OK ", 0), 0u) << trade;
+    const double last = std::atof(trade.c_str() + 3);
+    EXPECT_EQ(LastPrice(main), last);
+    const int n = api_->GetHisQuote(main.c_str(), 'T', 0, 0, 0, ticks.data(), 200, 0);
+    EXPECT_EQ(n, held + 1);
+    ASSERT_GE(n, 1);
+    EXPECT_EQ(ticks[0].Close, last) << "the newest tick";
+    held = n;
+    for (const char kind : {'M', 'D'}) {
+      korvane::CltHisQuoteData newest{};
+      ASSERT_EQ(api_->GetHisQuote(main.c_str(), kind, 1, 0, 0, &newest, 1, 0), 1) << kind;
+      EXPECT_EQ(newest.Close, last) << kind;
+    }
+  }
+  EXPECT_EQ(api_->UnsubscribeHisQuote(main.c_str(), &his), 0);
+  api_->UnsubscribeAll(&quotes);
 }
 
 TEST_F(HistoryOnSimfront, AServerSortOfSimfrontContractsReachesOnSortRsp) {
