@@ -341,10 +341,10 @@ void BM_OrderPathInsertToBrokerPush(benchmark::State& state) {
   int refused = 0;
   for (auto _ : state) {
     for (int i = 0; i < 300; ++i) {
-      // A buy far below the market: it rests; its first push is the hub's
-      // state 0, the next the broker's answer. It is cancelled before the
-      // next, so the account's margin never runs out.
-      inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 60000 1");
+      // A buy far below the market (the day's lower limit): it rests; its
+      // first push is the hub's state 0, the next the broker's answer. It is
+      // cancelled before the next, so the account's margin never runs out.
+      inst->Send("lk order 10001 " + sign + " SHFE|F|CU|2309 2 BO 61200 1");
       const auto lines = inst->Until("lk orderlat ", std::chrono::seconds(5));
       if (lines.empty()) break;
       std::istringstream in(lines.back().substr(12));

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +264,14 @@ bool LoadProductFile(const std::string& path, ProductFile* file, std::string* er
       file->exchanges.push_back(x);
       continue;
     }
+    if (k == "V") {
+      auto line = std::find_if(file->products.rbegin(), file->products.rend(), [&](const ProductLine& q) {
+        return f.size() >= 3 && q.exchange == f[1] && q.productId == f[2];
+      });
+      if (line == file->products.rend()) return bad("volume line needs a product line above it");
+      if (!ParseOrderVolumes(f, &line->volumes)) return bad("bad order volumes");
+      continue;
+    }
     if (k.size() != 1) return bad("unknown line kind " + k);
     p.kind = k[0];
     bool ok = true;
@@ -349,8 +358,7 @@ struct Builder {
     s.record.ProductClass = cls;
     s.record.VolumeMultiple = p.multiple;
     s.record.PriceTick = p.tick;
-    s.record.MaxMarketOrderVolume = s.record.MaxLimitOrderVolume = 1000;
-    s.record.MinMarketOrderVolume = s.record.MinLimitOrderVolume = 1;
+    SetOrderVolumes(p.volumes, &s.record);
     s.marginRatio = p.marginRatio;
     s.feePerLot = p.feePerLot;
     s.feeRate = p.feeRate;
@@ -372,8 +380,10 @@ struct Builder {
     r.ProductClass = p.record.ProductClass;
     r.DeliveryYear = expire / 10000;
     r.DeliveryMonth = expire / 100 % 100;
-    r.MaxMarketOrderVolume = r.MaxLimitOrderVolume = 1000;
-    r.MinMarketOrderVolume = r.MinLimitOrderVolume = 1;
+    r.MaxMarketOrderVolume = p.record.MaxMarketOrderVolume;
+    r.MaxLimitOrderVolume = p.record.MaxLimitOrderVolume;
+    r.MinMarketOrderVolume = p.record.MinMarketOrderVolume;
+    r.MinLimitOrderVolume = p.record.MinLimitOrderVolume;
     r.VolumeMultiple = p.record.VolumeMultiple;
     r.PriceTick = p.record.PriceTick;
     sim::CopyText(r.ExpireDate, DateText(expire));
@@ -498,6 +508,7 @@ struct Builder {
     double level = 1 + 0.06 * (Draw(p.exchange + p.productId, day, seed) - 0.5);
     InstrumentSpec& s = Add(pi, p.productId, RoundToTick(p.seedPrice * level, p.tick), 99991231);
     s.record.PriceTick = p.tick;
+    SetOrderVolumes(p.volumes, &s.record);  // the fund's own line, not the first fund's
     s.names[0] = p.names[0];
     s.names[1] = p.names[1];
     s.names[2] = p.names[2];
@@ -578,8 +589,7 @@ void AppendLoadContracts(InstrumentCatalog* c, int n, int tradingDay) {
   p.record.ProductClass = '1';
   p.record.VolumeMultiple = 10;
   p.record.PriceTick = 1;
-  p.record.MaxMarketOrderVolume = p.record.MaxLimitOrderVolume = 1000;
-  p.record.MinMarketOrderVolume = p.record.MinLimitOrderVolume = 1;
+  SetOrderVolumes(OrderVolumes{}, &p.record);
   p.periods.push_back({0, 1440});
   p.names[0] = p.names[1] = p.names[2] = "zz";
   size_t pi = c->products.size();
@@ -600,8 +610,7 @@ void AppendLoadContracts(InstrumentCatalog* c, int n, int tradingDay) {
     r.VolumeMultiple = 10;
     r.PriceTick = 1;
     r.IsTrading = 1;
-    r.MaxMarketOrderVolume = r.MaxLimitOrderVolume = 1000;
-    r.MinMarketOrderVolume = r.MinLimitOrderVolume = 1;
+    SetOrderVolumes(OrderVolumes{}, &r);
     s.basePrice = 5000 + (i % 100) * 10;
     s.product = pi;
     s.quoteOnly = true;

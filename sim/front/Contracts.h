@@ -6,6 +6,10 @@
 //   S,Exchange,ProductID,LegProduct,Pairs,MarginRatio,FeePerLot,NameSC,NameTC,NameEN
 //   U,Exchange,FundID,SeedPrice,PriceTick,Sessions,NameSC,NameTC,NameEN
 //   E,Exchange,ProductID,Fund,Multiple,PriceTick,MarginRatio,FeePerLot,Months,StrikeStep,StrikesEachSide,Expiry,IdPrefix,NameSC,NameTC,NameEN
+//   V,Exchange,ProductID,MaxMarketOrderVolume,MaxLimitOrderVolume[,MinMarketOrderVolume,MinLimitOrderVolume]
+// A V line sets the order volumes of the last product line above it with
+// that exchange and id (a fund's U line and its options' E line share the
+// fund's id: each takes the V line that follows it).
 // Months: M<n> the next n months; L<m/m/...>:<n> the next n of the listed
 // calendar months; Q the current and next month and the next two quarter
 // months; Q<n> the next n quarter months. A month is listed through its
@@ -42,6 +46,7 @@ struct ProductLine {
   double strikeStep = 0;
   std::string idPrefix;
   std::string names[3];
+  OrderVolumes volumes;
 };
 
 struct ProductFile {

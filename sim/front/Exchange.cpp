@@ -62,6 +62,9 @@ CThostFtdcRspInfoField Exchange::Error(int id) const {
     case kErrInsufficientMoney: text = "CTP:资金不足"; break;
     case 42: text = "CTP:结算结果未确认"; break;
     case kErrNotTradingTime: text = "CTP:非交易时间"; break;
+    case kErrPriceOutOfLimit: text = "CTP:报单价格超出涨跌停板"; break;
+    case kErrVolumeOverMax: text = "CTP:报单数量超过单笔最大下单量"; break;
+    case kErrVolumeUnderMin: text = "CTP:报单数量低于单笔最小下单量"; break;
     case kErrAuthFailed: text = "CTP:客户端认证失败"; break;
     case 131: text = "CTP:密码强度不够"; break;
     case 140: text = "CTP:首次登录必须修改密码"; break;

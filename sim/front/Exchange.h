@@ -56,6 +56,10 @@ struct Faults {
 using Listing = std::function<InstrumentCatalog(int tradingDay)>;
 
 constexpr int kErrNotTradingTime = 75;
+// What the exchange refuses of an order (numbers of simfront's own table).
+constexpr int kErrPriceOutOfLimit = 91;  // a limit price above the day's upper or below its lower limit
+constexpr int kErrVolumeOverMax = 92;    // more lots than one order of the contract may carry
+constexpr int kErrVolumeUnderMin = 93;   // fewer lots than one order of the contract must carry
 constexpr int kMaxLoadRate = 200000;
 
 class Exchange : public MarketSource {
@@ -174,6 +178,10 @@ class Exchange : public MarketSource {
   Record* FindOther(std::map<int, Record>& records, const Session& s, const char (&sysId)[21], const char (&ref)[13],
                     int frontId, int sessionId);
   void RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error);
+  // What the exchange refuses of an order on the market (0 when nothing):
+  // a limit price outside the day's limits, a volume outside the contract's
+  // range for one order of its price type.
+  static int LimitError(const Market& m, bool marketPrice, int64_t priceTicks, int volume);
   void Publish(OrderState& o);
   void PublishOther(const std::string& userId, sim::Msg msg, const void* rec, uint32_t size);
   void Fills(Market& m, const std::vector<BookFill>& fills);

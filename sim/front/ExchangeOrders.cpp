@@ -137,9 +137,20 @@ Record* Exchange::FindOther(std::map<int, Record>& records, const Session& s, co
   return nullptr;
 }
 
+int Exchange::LimitError(const Market& m, bool marketPrice, int64_t priceTicks, int volume) {
+  if (!marketPrice && (priceTicks > m.walk->upperLimit() || priceTicks < m.walk->lowerLimit())) return kErrPriceOutOfLimit;
+  const CThostFtdcInstrumentField& r = m.spec->record;
+  if (volume > (marketPrice ? r.MaxMarketOrderVolume : r.MaxLimitOrderVolume)) return kErrVolumeOverMax;
+  if (volume < (marketPrice ? r.MinMarketOrderVolume : r.MinLimitOrderVolume)) return kErrVolumeUnderMin;
+  return 0;
+}
+
 void Exchange::RefuseInsert(Session& s, const CThostFtdcInputOrderField& in, int requestId, int error) {
   CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspOrderInsert, requestId, true, &e, &in);
+  // The front's refusal return, as a CTP front sends it beside the answer;
+  // the order return below is the one the gateways rely on (and replay).
+  Answer(s, Msg::OnErrRtnOrderInsert, 0, true, &e, &in);
   OrderState o;
   o.userId = s.userId;
   CThostFtdcOrderField& r = o.rec;
@@ -204,6 +215,8 @@ void Exchange::OnOrderInsert(Session& s, const Frame& f) {
     return RefuseInsert(s, in, f.requestId, 15);
   if (in.ContingentCondition != '1' && in.ContingentCondition != '\0') return RefuseInsert(s, in, f.requestId, 27);
   if (acc.confirmDate != tradingDay_) return RefuseInsert(s, in, f.requestId, 42);
+  if (int error = LimitError(m, market, market ? 0 : std::llround(ticks), in.VolumeTotalOriginal))
+    return RefuseInsert(s, in, f.requestId, error);
   if (in.OrderRef[0] == '\0') {
     int maxRef = 0;
     for (auto& [k, seq] : orderByRef_) {
@@ -430,6 +443,16 @@ void Exchange::OnOrderAction(Session& s, const Frame& f) {
       (!std::isfinite(a.LimitPrice / tick) || std::fabs(a.LimitPrice / tick) >= 1e12 ||
        (a.LimitPrice > 0 && std::fabs(a.LimitPrice / tick - std::llround(a.LimitPrice / tick)) > 1e-6)))
     error = 15;
+  if (error == 0 && a.ActionFlag == '3') {
+    // A modify is held to the limits an insert is: the new price (a limit
+    // order's) and the new remaining volume.
+    const CThostFtdcOrderField& r = oi->second.rec;
+    const bool marketPrice = r.OrderPriceType != '2';
+    const double price = a.LimitPrice > 0 ? a.LimitPrice : r.LimitPrice;
+    error = LimitError(mi->second, marketPrice, marketPrice ? 0 : std::llround(price / tick),
+                       a.VolumeChange > 0 ? a.VolumeChange : r.VolumeTotal);
+    if (error == kErrVolumeUnderMin) error = 0;  // what is left after fills may be under an order's minimum
+  }
   CThostFtdcRspInfoField e = Error(error);
   Answer(s, Msg::OnRspOrderAction, f.requestId, true, &e, &a);
   if (error != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,19 @@
 #include "Wire.h"
 
 namespace simfront {
+
+bool ParseOrderVolumes(const std::vector<std::string>& f, OrderVolumes* out) {
+  if (f.size() != 5 && f.size() != 7) return false;
+  int n[4] = {out->maxMarket, out->maxLimit, out->minMarket, out->minLimit};
+  for (size_t i = 3; i < f.size(); ++i) {
+    double d = 0;
+    if (!ParseNumber(f[i], &d) || d != std::floor(d) || d < 1 || d > 1e6) return false;
+    n[i - 3] = static_cast<int>(d);
+  }
+  if (n[2] > n[0] || n[3] > n[1]) return false;
+  *out = OrderVolumes{n[0], n[1], n[2], n[3]};
+  return true;
+}
 
 bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string* error) {
   std::ifstream in(path);
@@ -42,10 +56,7 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       p.record.PriceTick = tick;
       sim::CopyText(p.record.ProductName, f[9]);
       p.names[0] = p.names[1] = p.names[2] = f[9];
-      p.record.MaxMarketOrderVolume = 1000;
-      p.record.MinMarketOrderVolume = 1;
-      p.record.MaxLimitOrderVolume = 1000;
-      p.record.MinLimitOrderVolume = 1;
+      SetOrderVolumes(OrderVolumes{}, &p.record);
       productIndex[f[1] + "^" + f[2]] = c->products.size();
       c->products.push_back(p);
     } else if (f[0] == "I") {
@@ -64,10 +75,6 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       r.ProductClass = p.record.ProductClass;
       r.DeliveryYear = std::atoi(f[5].substr(0, 4).c_str());
       r.DeliveryMonth = std::atoi(f[5].substr(4, 2).c_str());
-      r.MaxMarketOrderVolume = 1000;
-      r.MinMarketOrderVolume = 1;
-      r.MaxLimitOrderVolume = 1000;
-      r.MinLimitOrderVolume = 1;
       r.VolumeMultiple = p.record.VolumeMultiple;
       r.PriceTick = p.record.PriceTick;
       sim::CopyText(r.ExpireDate, f[5]);
@@ -89,13 +96,27 @@ bool LoadInstruments(const std::string& path, InstrumentCatalog* c, std::string*
       s.names[0] = s.names[1] = s.names[2] = sim::FieldText(r.InstrumentName);
       c->byId[f[2]] = c->instruments.size();
       c->instruments.push_back(s);
+    } else if (f[0] == "V") {
+      auto pi = f.size() >= 5 ? productIndex.find(f[1] + "^" + f[2]) : productIndex.end();
+      if (pi == productIndex.end()) return bad("volume line needs a product listed above it and 5 or 7 fields");
+      OrderVolumes v;
+      if (!ParseOrderVolumes(f, &v)) return bad("bad order volumes");
+      SetOrderVolumes(v, &c->products[pi->second].record);
     } else {
-      return bad("line kind must be P or I");
+      return bad("line kind must be P, I or V");
     }
   }
   if (c->instruments.empty()) {
     *error = path + ": no instruments";
     return false;
+  }
+  // Each contract takes its product's order volumes, wherever the V line stood.
+  for (InstrumentSpec& s : c->instruments) {
+    const CThostFtdcProductField& p = c->products[s.product].record;
+    s.record.MaxMarketOrderVolume = p.MaxMarketOrderVolume;
+    s.record.MaxLimitOrderVolume = p.MaxLimitOrderVolume;
+    s.record.MinMarketOrderVolume = p.MinMarketOrderVolume;
+    s.record.MinLimitOrderVolume = p.MinLimitOrderVolume;
   }
   AssignQuoteCodes(c);
   return true;

@@ -3,6 +3,7 @@
 // comma-separated; '#' starts a comment line.
 //   P,Exchange,ProductID,Class,Multiple,PriceTick,MarginRatio,FeePerLot,FeeRate,Name
 //   I,Exchange,InstrumentID,ProductID,BasePrice,ExpireDate[,Underlying,Strike,CallPut,InstrumentCode,Name]
+//   V,Exchange,ProductID,MaxMarketOrderVolume,MaxLimitOrderVolume[,MinMarketOrderVolume,MinLimitOrderVolume]
 #pragma once
 #include <map>
 #include <string>
@@ -12,6 +13,29 @@
 #include "ctp/CtpFields.h"
 
 namespace simfront {
+
+// The lots one order of a product may carry, by price type, as the
+// exchange limits them (a V line of either instruments file; without one
+// 1 to 1000). simfront refuses an order outside its range.
+struct OrderVolumes {
+  int maxMarket = 1000;
+  int maxLimit = 1000;
+  int minMarket = 1;
+  int minLimit = 1;
+};
+
+// The numbers of a V line (fields 3 on); false when one is not a whole
+// number from 1 to 1,000,000 or a minimum exceeds its maximum.
+bool ParseOrderVolumes(const std::vector<std::string>& fields, OrderVolumes* out);
+
+// Into a product or instrument record's four volume fields.
+template <class Record>
+void SetOrderVolumes(const OrderVolumes& v, Record* r) {
+  r->MaxMarketOrderVolume = v.maxMarket;
+  r->MaxLimitOrderVolume = v.maxLimit;
+  r->MinMarketOrderVolume = v.minMarket;
+  r->MinLimitOrderVolume = v.minLimit;
+}
 
 struct ProductSpec {
   CThostFtdcProductField record{};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "Clock.h"
 #include "Contracts.h"
@@ -382,6 +383,93 @@ TEST(ContractsTest, LoadContractsAndBadProductFiles) {
 
   EXPECT_EQ(ToGbk("\xe9\x93\x9c"), "\xcd\xad");  // copper
   EXPECT_EQ(ToGbk("a\xf0\x9f\x98\x80" "b"), "a?b");  // no such character in GBK
+}
+
+// A V line gives a product's per-order volumes (market, limit; optional
+// minimums) to the product and every contract of it, in both files; a
+// product without one keeps 1 to 1000; a bad one is refused with its line.
+TEST(ContractsTest, OrderVolumesFromVolumeLines) {
+  const std::string dir = std::string(::testing::TempDir());
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  };
+  struct Volumes {
+    const char* id;
+    int maxMarket, maxLimit, minMarket, minLimit;
+  };
+  auto check = [](const InstrumentCatalog& c, const Volumes& v) {
+    const InstrumentSpec* s = c.Find(v.id);
+    ASSERT_NE(s, nullptr) << v.id;
+    const CThostFtdcProductField& p = c.products[s->product].record;
+    for (auto [got, want, what] : {std::tuple{s->record.MaxMarketOrderVolume, v.maxMarket, "max market"},
+                                   std::tuple{s->record.MaxLimitOrderVolume, v.maxLimit, "max limit"},
+                                   std::tuple{s->record.MinMarketOrderVolume, v.minMarket, "min market"},
+                                   std::tuple{s->record.MinLimitOrderVolume, v.minLimit, "min limit"}})
+      EXPECT_EQ(got, want) << v.id << " " << what;
+    if (p.ProductClass != '4') EXPECT_EQ(p.MaxLimitOrderVolume, v.maxLimit) << v.id << " product";
+  };
+
+  // The fixed list: the V line may follow the contracts it covers.
+  {
+    std::string path = write("volumes-fixed.csv",
+                             "P,SHFE,cu,1,5,10,0.10,0,0.00005,copper\n"
+                             "I,SHFE,cu2309,cu,68000,20230915\n"
+                             "P,SHFE,rb,1,10,1,0.10,0,0.0001,rebar\n"
+                             "I,SHFE,rb2310,rb,3700,20231016\n"
+                             "V,SHFE,cu,10,20,2,3\n");
+    InstrumentCatalog c;
+    std::string error;
+    ASSERT_TRUE(LoadInstruments(path, &c, &error)) << error;
+    check(c, {"cu2309", 10, 20, 2, 3});
+    check(c, {"rb2310", 1000, 1000, 1, 1});
+    std::remove(path.c_str());
+  }
+  // The product file: futures, and a fund and its options sharing the id.
+  {
+    std::string path = write("volumes-products.csv",
+                             "X,SHFE,2,,SP\n"
+                             "F,SHFE,cu,5,10,0.10,0,0.00005,68000,M12,C15,0900-1015,a,b,c\n"
+                             "V,SHFE,cu,10,20\n"
+                             "F,SHFE,rb,10,1,0.10,0,0.0001,3700,M12,C15,0900-1015,a,b,c\n"
+                             "U,SSE,510050,2.700,0.001,0930-1130;1300-1500,a,b,c\n"
+                             "V,SSE,510050,3,4\n"
+                             "E,SSE,510050,510050,10000,0.0001,1.0,1.3,M2,0.05,4,W43,10,a,b,c\n"
+                             "V,SSE,510050,5,6,1,2\n");
+    ProductFile f;
+    std::string error;
+    ASSERT_TRUE(LoadProductFile(path, &f, &error)) << error;
+    InstrumentCatalog c = GenerateContracts(f, 20230601, 1);
+    check(c, {"cu2309", 10, 20, 1, 1});
+    check(c, {"rb2309", 1000, 1000, 1, 1});
+    check(c, {"510050", 3, 4, 1, 1});
+    std::string option;
+    for (const InstrumentSpec& s : c.instruments)
+      if (s.record.ProductClass == '6' && option.empty()) option = sim::FieldText(s.record.InstrumentID);
+    ASSERT_FALSE(option.empty());
+    check(c, {option.c_str(), 5, 6, 1, 2});
+    std::remove(path.c_str());
+  }
+  // Bad V lines: no product above, a minimum over its maximum, zero, a
+  // fraction, the wrong number of fields.
+  for (const char* bad : {"V,SHFE,au,10,20", "V,SHFE,cu,10,20,11,1", "V,SHFE,cu,0,20", "V,SHFE,cu,10,2.5",
+                          "V,SHFE,cu,10,20,1", "V,SHFE,cu,10"}) {
+    std::string fixed = write("volumes-bad-fixed.csv", "P,SHFE,cu,1,5,10,0.10,0,0.00005,copper\n"
+                                                       "I,SHFE,cu2309,cu,68000,20230915\n" + std::string(bad) + "\n");
+    InstrumentCatalog c;
+    std::string error;
+    EXPECT_FALSE(LoadInstruments(fixed, &c, &error)) << bad;
+    EXPECT_NE(error.find(":3:"), std::string::npos) << error;
+    std::string products = write("volumes-bad-products.csv", "X,SHFE,2,,SP\n"
+                                 "F,SHFE,cu,5,10,0.10,0,0.00005,68000,M12,C15,0900-1015,a,b,c\n" + std::string(bad) + "\n");
+    ProductFile f;
+    error.clear();
+    EXPECT_FALSE(LoadProductFile(products, &f, &error)) << bad;
+    EXPECT_NE(error.find(":3:"), std::string::npos) << error;
+    std::remove(fixed.c_str());
+    std::remove(products.c_str());
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // panel and the buy button clicked buy 1 lot at the counter-party price
 // (one order at simfront, its fill in the fills tab, the lot in the
 // positions tab, simfront's margin and fee in the funds view), a typed
-// price far below the market makes a resting buy, and a double click on it
+// price far below the market (the day's lower limit) makes a resting buy, and a double click on it
 // in the working orders cancels it. Closing the main
 // window ends the client, and the next start brings the pages, the plate
 // and the chart's contract back. Input goes in as a user gives it: pointer
@@ -483,12 +483,13 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
                                           [&](const std::string& l) { return std::abs(amountOf(l) - copperMargin) < 0.01; });
   EXPECT_NEAR(amountOf(marginCell), copperMargin, 0.01) << marginCell << " against simfront's " << copperAtSimfront;
 
-  // ---- A buy far below the market through the panel's price box rests in
-  // the working orders; a double click cancels it.
-  ASSERT_EQ(Ask("ct window order price 60000", "ct window "), "ct window order typed");
+  // ---- A buy far below the market through the panel's price box (at the
+  // day's lower limit: simfront refuses a price beyond it) rests in the
+  // working orders; a double click cancels it.
+  ASSERT_EQ(Ask("ct window order price 61200", "ct window "), "ct window order typed");
   const std::string priced = AskUntil("ct window order state", "ct window ",
-                                      [](const std::string& l) { return e2e::Field(l, "price") == "60000"; });
-  ASSERT_EQ(e2e::Field(priced, "price"), "60000") << priced;
+                                      [](const std::string& l) { return e2e::Field(l, "price") == "61200"; });
+  ASSERT_EQ(e2e::Field(priced, "price"), "61200") << priced;
   ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
   EXPECT_EQ(WaitRequests("ReqOrderInsert", inserts + 2, beside, &question), inserts + 2)
       << "the resting order reached simfront (" << question << ")\n" << Recent();

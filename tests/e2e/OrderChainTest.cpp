@@ -241,9 +241,9 @@ std::string ErrorText(const std::string& row) {
 bool Live(const std::string& row) { return std::string("0145").find(Field(row, "state")) != std::string::npos; }
 
 TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused) {
-  // A buy far below the market rests, then is cancelled with nothing filled.
+  // A buy at the day's lower limit, far below the market, rests, then is cancelled with nothing filled.
   std::size_t since = inst.Seen().size();
-  const std::string resting = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  const std::string resting = Insert("SHFE|F|CU|2309 2 BO 61200 1");
   ASSERT_FALSE(resting.empty()) << Recent();
   ASSERT_FALSE(WaitState(resting, '4', since).empty()) << Recent() << inst.Logs();
   since = inst.Seen().size();
@@ -255,16 +255,16 @@ TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused)
   // A modify of a resting order to a new price leaves one live order, at
   // the new price.
   since = inst.Seen().size();
-  const std::string modified = Insert("SHFE|F|CU|2309 2 BO 60000 2");
+  const std::string modified = Insert("SHFE|F|CU|2309 2 BO 61200 2");
   ASSERT_FALSE(WaitState(modified, '4', since).empty()) << Recent();
   since = inst.Seen().size();
   const std::string sent =
-      Ask("lk modify " + modified + " 10001 " + sign + " SHFE|F|CU|2309 2 BO 60100 2", "lk modify ");
+      Ask("lk modify " + modified + " 10001 " + sign + " SHFE|F|CU|2309 2 BO 61300 2", "lk modify ");
   EXPECT_EQ(sent.rfind("lk modify 0 ", 0), 0u) << sent;
   bool moved = false;
   for (std::size_t from = since; !moved && inst.WaitFor("lk orderrow push ", from, true);) {
     for (const std::string& row : Lines("lk orderrow push ", from))
-      moved = moved || (Field(row, "state") == "4" && Number(row, "price") == 60100);
+      moved = moved || (Field(row, "state") == "4" && Number(row, "price") == 61300);
     from = inst.Seen().size();
   }
   ASSERT_TRUE(moved) << Recent() << inst.Logs();
@@ -273,7 +273,7 @@ TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused)
     if (Live(row)) live.push_back(row);
   }
   ASSERT_EQ(live.size(), 1u) << Recent();
-  EXPECT_EQ(Number(live[0], "price"), 60100);
+  EXPECT_EQ(Number(live[0], "price"), 61300);
   EXPECT_EQ(Field(live[0], "qty"), "2");
   EXPECT_EQ(Field(live[0], "matched"), "0");
 
@@ -282,12 +282,12 @@ TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused)
   const std::string kept = Field(live[0], "id");
   since = inst.Seen().size();
   const std::string inPlace =
-      Ask("lk modify " + kept + " 10001 " + sign + " SHFE|F|CU|2309 2 BN 60200 2", "lk modify ");
+      Ask("lk modify " + kept + " 10001 " + sign + " SHFE|F|CU|2309 2 BN 61400 2", "lk modify ");
   EXPECT_EQ(inPlace.rfind("lk modify 0 ", 0), 0u) << inPlace;
   moved = false;
   for (std::size_t from = since; !moved && inst.WaitFor("lk orderrow push id " + kept + " ", from, true);) {
     for (const std::string& row : Lines("lk orderrow push id " + kept + " ", from))
-      moved = moved || Number(row, "price") == 60200;
+      moved = moved || Number(row, "price") == 61400;
     from = inst.Seen().size();
   }
   ASSERT_TRUE(moved) << Recent() << inst.Logs();
@@ -297,12 +297,12 @@ TEST_F(Orders, RestingOrdersAreCancelledOrModifiedAndAnUnknownContractIsRefused)
   }
   ASSERT_EQ(live.size(), 1u) << Recent();
   EXPECT_EQ(Field(live[0], "id"), kept);
-  EXPECT_EQ(Number(live[0], "price"), 60200);
+  EXPECT_EQ(Number(live[0], "price"), 61400);
 
   // A contract simfront does not list: refused, with the broker's code and
   // text ("CTP:找不到合约") on the order.
   since = inst.Seen().size();
-  const std::string unknown = Insert("SHFE|F|CU|2399 2 BO 60000 1");
+  const std::string unknown = Insert("SHFE|F|CU|2399 2 BO 61200 1");
   ASSERT_FALSE(unknown.empty()) << Recent();
   const std::string refused = WaitState(unknown, 'B', since);
   ASSERT_FALSE(refused.empty()) << Recent() << inst.Logs();
@@ -429,10 +429,10 @@ TEST_F(Orders, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsComeBack
   const std::string filled = Insert("SHFE|F|CU|2309 1 BO 0 1");
   ASSERT_FALSE(WaitState(filled, '6', since, 1).empty()) << Recent() << inst.Logs();
   since = inst.Seen().size();
-  const std::string resting = Insert("SHFE|F|CU|2309 2 BO 60000 2");
+  const std::string resting = Insert("SHFE|F|CU|2309 2 BO 61200 2");
   ASSERT_FALSE(WaitState(resting, '4', since).empty()) << Recent() << inst.Logs();
   since = inst.Seen().size();
-  const std::string cancelled = Insert("SHFE|F|CU|2309 2 BO 60010 1");
+  const std::string cancelled = Insert("SHFE|F|CU|2309 2 BO 61210 1");
   ASSERT_FALSE(WaitState(cancelled, '4', since).empty()) << Recent();
   EXPECT_EQ(Ask("lk cancel " + cancelled, "lk cancel"), "lk cancel 0");
   ASSERT_FALSE(WaitState(cancelled, '9', since).empty()) << Recent();
@@ -463,7 +463,7 @@ TEST_F(Orders, AfterARestartOfEveryProcessTheDaysOrdersFillsAndPositionsComeBack
   bool back = false;
   for (std::size_t from = since; !back && inst.WaitFor("lk orderrow push ", from, true);) {
     for (const std::string& row : Lines("lk orderrow push ", from))
-      back = back || (Field(row, "state") == "9" && Number(row, "price") == 60010);
+      back = back || (Field(row, "state") == "9" && Number(row, "price") == 61210);
     from = inst.Seen().size();
   }
   ASSERT_TRUE(back) << Recent() << inst.Logs();

@@ -129,13 +129,13 @@ TEST_F(SelfOrderChain, OneSendOfTheHorizontalPagePlacesOneOrder) {
   const int before = Requests("10001", "ReqOrderInsert");
   ASSERT_GE(before, 0);
   const std::size_t since = inst.Seen().size();
-  const std::string sent = Ask("ct self horz SHFE|F|CU|2309 B 60020 1", "ct self");
+  const std::string sent = Ask("ct self horz SHFE|F|CU|2309 B 61220 1", "ct self");
   EXPECT_EQ(sent, "ct self sent 1") << Recent();
   // The order's row: the final request reached the gateway.
   std::string row;
   for (std::size_t from = since; row.empty() && inst.WaitFor("lk orderrow ", from, true);) {
     for (const std::string& line : Lines("lk orderrow ", from))
-      if (Field(line, "contract") == "SHFE|F|CU|2309" && Field(line, "price") == "60020") row = line;
+      if (Field(line, "contract") == "SHFE|F|CU|2309" && Field(line, "price") == "61220") row = line;
     from = inst.Seen().size();
   }
   ASSERT_FALSE(row.empty()) << Recent() << inst.Logs();
@@ -156,8 +156,8 @@ TEST_F(SelfOrderChain, OneSendOfTheHorizontalPagePlacesOneOrder) {
 // "FilterUser" naming 10002's account record, and the "OrderInfo" list of
 // the page's link group keeps only 10002's orders.
 TEST_F(SelfOrderChain, TheChosenAccountFiltersTheOrderListOfTheLinkGroup) {
-  const std::string first = Insert("SHFE|F|CU|2309 2 BO 60030 1", "10001");
-  const std::string second = Insert("SHFE|F|CU|2309 2 BO 60040 1", "10002");
+  const std::string first = Insert("SHFE|F|CU|2309 2 BO 61230 1", "10001");
+  const std::string second = Insert("SHFE|F|CU|2309 2 BO 61240 1", "10002");
   ASSERT_FALSE(first.empty() || second.empty()) << Recent();
   EXPECT_EQ(Ask("page 3", "page "), "page 3");
   const std::string frame = Ask("tv orderframe " + std::to_string(kGroup), "tv ");

@@ -479,16 +479,16 @@ TEST_F(TradeViewsChain, OrdersShowInTheirKindsAndAFillMovesTheFunds) {
   const std::vector<std::string> before = Split(fundsBefore.Row("CNY:"), ':');
   ASSERT_EQ(before.size(), 3u);
 
-  const std::string id = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
   ASSERT_FALSE(id.empty());
   const Page resting = WaitPage(working, [&](const Page& p) { return p.Has(id + ":4:"); });
-  EXPECT_EQ(resting.Row(id + ":"), id + ":4:60000:1:SHFE|F|CU|2309") << Recent();
+  EXPECT_EQ(resting.Row(id + ":"), id + ":4:61200:1:SHFE|F|CU|2309") << Recent();
 
   EXPECT_EQ(Ask("lk cancel " + id, "lk cancel"), "lk cancel 0");
   const Page left = WaitPage(working, [&](const Page& p) { return p.pages > resting.pages && !p.Has(id + ":"); });
   EXPECT_FALSE(left.Has(id + ":")) << Recent();
   const Page cancelled = WaitPage(all, [&](const Page& p) { return p.Has(id + ":9:"); });
-  EXPECT_EQ(cancelled.Row(id + ":"), id + ":9:60000:1:SHFE|F|CU|2309") << Recent();
+  EXPECT_EQ(cancelled.Row(id + ":"), id + ":9:61200:1:SHFE|F|CU|2309") << Recent();
 
   // The market moves first: the fill's price is the one ClientLink reports.
   ASSERT_EQ(inst.Control("tick"), "OK");
@@ -537,7 +537,7 @@ TEST_F(TradeViewsChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
   const std::string all = Make(9).first;
   const int windows = Windows();
   const std::size_t since = inst.Seen().size();
-  const std::string order = "SHFE|F|CU|2309 2 BO 60000 ";
+  const std::string order = "SHFE|F|CU|2309 2 BO 61200 ";
   EXPECT_EQ(Ask("tv insert 10001 " + sign_ + " " + order + "6", "tv "), "tv sent");
   ASSERT_EQ(Windows(windows + 1), windows + 1) << Recent() << inst.Logs();
 
@@ -559,11 +559,11 @@ TEST_F(TradeViewsChain, OrdersFlowWhileTheQuantityQuestionIsOpen) {
   EXPECT_EQ(Ask("box enter", "box "), "box sent");
   const Page placed = WaitPage(all, [](const Page& p) {
     for (const std::string& row : p.rows)
-      if (row.find(":60000:6:") != std::string::npos) return true;
+      if (row.find(":61200:6:") != std::string::npos) return true;
     return false;
   });
   int sixes = 0;
-  for (const std::string& row : placed.rows) sixes += row.find(":60000:6:") != std::string::npos ? 1 : 0;
+  for (const std::string& row : placed.rows) sixes += row.find(":61200:6:") != std::string::npos ? 1 : 0;
   EXPECT_EQ(sixes, 1) << Recent();
   for (const std::string& line : Lines("lk event ", since)) EXPECT_NE(line, "lk event 18") << "the session ended";
 }
@@ -576,7 +576,7 @@ TEST_F(TradeViewsChain, FlippingTheSortFlagBringsTheResetAndTheReverseOrder) {
   const std::string slot = Make(9).first;
   EXPECT_EQ(Ask("tv sort " + slot + " 2 1", "tv "), "tv sorted");
   const std::vector<std::string> contracts = {"SHFE|F|CU|2310", "SHFE|F|CU|2309", "DCE|F|M|2309"};
-  const std::vector<std::string> prices = {"60000", "60000", "3600"};
+  const std::vector<std::string> prices = {"61300", "61200", "3600"};
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < contracts.size(); ++i) ids.push_back(Insert(contracts[i] + " 2 BO " + prices[i] + " 1"));
   for (const std::string& id : ids) ASSERT_FALSE(id.empty());
@@ -960,7 +960,7 @@ TEST_F(TradeViewsChain, TheLotAndCoverPagesFollowSettingsStore) {
 // view, without a login, shows none of the first client's orders.
 TEST_F(TradeViewsChain, ASecondClientHasOtherNamesAndNoneOfTheFirstsRows) {
   const auto [first, firstName] = Make(9);
-  const std::string id = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
   ASSERT_FALSE(id.empty());
   ASSERT_TRUE(WaitPage(first, [&](const Page& p) { return p.Has(id + ":"); }).Has(id + ":")) << Recent();
 
@@ -977,10 +977,10 @@ TEST_F(TradeViewsChain, ASecondClientHasOtherNamesAndNoneOfTheFirstsRows) {
 }
 
 // ---- Order lists ----------------------------------------------------------------------
-// A buy of cu2309 at 60000 shows in both lists with simfront's name, the buy
+// A buy of cu2309 at 61200 shows in both lists with simfront's name, the buy
 // side in the buy colour, its price, one lot and the queued state. A
 // double-click with cancels confirmed and the question declined keeps it; a
-// quick change to 60010 leaves one live order at 60010 (the hub replaces an
+// quick change to 61210 leaves one live order at 61210 (the hub replaces an
 // open order on modify: the price is asserted, not the id), the same price
 // again sends nothing; a double-click without the question cancels it: it
 // leaves the working list and the state filter '9' shows only cancelled
@@ -991,7 +991,7 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
   const std::string queued = Ask("tv statetext 4", "tv ").substr(3);
   const std::string cancelledText = Ask("tv statetext 9", "tv ").substr(3);
   ASSERT_FALSE(queued.empty());
-  const std::string id = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  const std::string id = Insert("SHFE|F|CU|2309 2 BO 61200 1");
   ASSERT_FALSE(id.empty());
   // The order is requested first, then queued at the exchange.
   auto queuedRow = [&](const std::vector<OrderRow>& r, const std::string& order) {
@@ -1007,7 +1007,7 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
     EXPECT_EQ(o.cells[3], queued);
     EXPECT_FALSE(o.cells[4].empty());
     EXPECT_TRUE(o.buy);
-    EXPECT_EQ(o.cells[6], "60000");
+    EXPECT_EQ(o.cells[6], "61200");
     EXPECT_EQ(o.cells[7], "1");
   }
 
@@ -1024,21 +1024,21 @@ TEST_F(TradeViewsChain, ABuyIsShownRepricedAndCancelledFromTheLists) {
 
   row = RowOf(ReadRows(working), id);
   ASSERT_GT(row, 0) << "declined: still working\n" << Recent();
-  EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 60010", "tv "), "tv committed");
+  EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 61210", "tv "), "tv committed");
   auto repriced = [&](const std::vector<OrderRow>& r) {
-    const auto live = At(r, "60010", name);
+    const auto live = At(r, "61210", name);
     return live.size() == 1 && live[0]->cells[3] == queued && RowOf(r, id) == 0;
   };
   std::vector<OrderRow> rows = WaitRows(working, repriced);
   ASSERT_TRUE(repriced(rows)) << Ask("tv orderrows " + working, "tv ") << "\n" << Recent() << inst.Logs();
-  const std::string live = At(rows, "60010", name)[0]->cells[0];
+  const std::string live = At(rows, "61210", name)[0]->cells[0];
   // The same price again: nothing is sent, the order keeps its id.
   row = RowOf(rows, live);
-  EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 60010", "tv "), "tv committed");
-  const std::string later = Insert("SHFE|F|CU|2309 2 BO 59000 1");  // a later row as a barrier
+  EXPECT_EQ(Ask("tv orderprice " + working + " " + std::to_string(row) + " 61210", "tv "), "tv committed");
+  const std::string later = Insert("SHFE|F|CU|2309 2 BO 61250 1");  // a later row as a barrier
   rows = WaitRows(working, [&](const auto& r) { return queuedRow(r, later); });
-  ASSERT_EQ(At(rows, "60010", name).size(), 1u) << Recent();
-  EXPECT_EQ(At(rows, "60010", name)[0]->cells[0], live);
+  ASSERT_EQ(At(rows, "61210", name).size(), 1u) << Recent();
+  EXPECT_EQ(At(rows, "61210", name)[0]->cells[0], live);
 
   // No question: a double-click cancels.
   for (const std::string& order : {live, later}) {
@@ -1076,7 +1076,7 @@ TEST_F(TradeViewsChain, AClickOnAClosingOrderNamesItAndTheReversedSide) {
   const std::string working = MakeList(2);
   const std::string queued = Ask("tv statetext 4", "tv ").substr(3);
   ASSERT_FALSE(queued.empty());
-  const std::string id = Insert("DCE|F|M|2309 2 BC 2000 1");
+  const std::string id = Insert("DCE|F|M|2309 2 BC 3420 1");
   ASSERT_FALSE(id.empty());
   // The click lands on the order resting queued at the exchange. A page
   // may still replace the rows between the read and the click (the new
@@ -1136,8 +1136,8 @@ class TradeViewsAccounts : public TradeViewsChain {
 // shows both accounts' orders; "SelfOrder" "FilterUser" of 10002 sent to
 // that group (its record on the board) leaves only 10002's.
 TEST_F(TradeViewsAccounts, AUserFilterSentToTheLinkGroupLeavesOnlyThatAccountsOrders) {
-  const std::string first = Insert("SHFE|F|CU|2309 2 BO 60000 1", "10001");
-  const std::string second = Insert("SHFE|F|CU|2309 2 BO 60010 1", "10002");
+  const std::string first = Insert("SHFE|F|CU|2309 2 BO 61200 1", "10001");
+  const std::string second = Insert("SHFE|F|CU|2309 2 BO 61210 1", "10002");
   ASSERT_FALSE(first.empty() || second.empty()) << Recent();
   EXPECT_EQ(Ask("page 3", "page "), "page 3");  // the frame's page shown: its list asks for its table
   const std::string frame = Ask("tv orderframe 3", "tv ");

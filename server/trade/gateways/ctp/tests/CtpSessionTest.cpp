@@ -865,16 +865,17 @@ TEST_P(CtpHubSession, OrdersFillsCancelsAndRefusals) {
   ASSERT_TRUE(spi.WaitFor("money", &money));
   EXPECT_EQ(money.text, "10001/CNY");
 
-  // A resting buy far below the market: modified to a new price, then cancelled.
-  hub.NewOrder(42, cu_order('2', 'B', 60000, 1));
+  // A resting buy far below the market (at the day's lower limit): modified
+  // to a new price, then cancelled.
+  hub.NewOrder(42, cu_order('2', 'B', 61200, 1));
   ASSERT_EQ(api->InsertOrder(&hub.orders[42], 42), 0);
   ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '4'; }, &seen));
   EXPECT_EQ(seen.WorkingQty, 1);  // queued: the whole lot still works
   korvane::TOrderModify modify{};
-  modify.Insert = cu_order('2', 'B', 60100, 1);
+  modify.Insert = cu_order('2', 'B', 61300, 1);
   modify.OrderId = 42;
   ASSERT_EQ(api->ModifyOrder(&modify), 0);
-  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.Insert.OrderPrice == 60100; }));
+  ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.Insert.OrderPrice == 61300; }));
   ASSERT_EQ(api->CancelOrder(42), 0);
   ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '9'; }, &seen));
   EXPECT_EQ(seen.MatchQty, 0);
@@ -885,7 +886,7 @@ TEST_P(CtpHubSession, OrdersFillsCancelsAndRefusals) {
 
   // Too large for the account: refused with the broker's code and text, and
   // the refused order's own return keeps it refused.
-  hub.NewOrder(43, cu_order('2', 'B', 68000, 100000));
+  hub.NewOrder(43, cu_order('2', 'B', 68000, 900));
   ASSERT_EQ(api->InsertOrder(&hub.orders[43], 43), 0);
   ASSERT_TRUE(hub.WaitOrder(43, [](const TOrder& o) { return o.OrderState == 'B' && o.SystemNo[0] + o.LocalNo[0] != 0; },
                             &seen));
@@ -1075,7 +1076,7 @@ TEST_P(CtpHubSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   Adapter second(other, otherSpi);
   ASSERT_EQ(second->Open(&login), 0);
   ASSERT_TRUE(WaitForStatus(otherSpi, 26));
-  otherLoader.hub.data.NewOrder(90, cu_order('2', 'B', 60000, 1));
+  otherLoader.hub.data.NewOrder(90, cu_order('2', 'B', 61200, 1));
   ASSERT_EQ(second->InsertOrder(&otherLoader.hub.data.orders[90], 90), 0);
   ASSERT_TRUE(otherLoader.hub.data.WaitOrder(90, [](const TOrder& o) { return o.OrderState == '4'; }, &seen));
   const std::string foreignNo = seen.OrderNo;
@@ -1084,7 +1085,7 @@ TEST_P(CtpHubSession, QuotesExercisesEnquiriesSelfClosesAndCombinations) {
   std::uint32_t foreignId = 0;
   ASSERT_TRUE(hub.WaitOrderNo(foreignNo, [](const TOrder& o) { return o.OrderState == '4'; }, &foreignId, &seen));
   EXPECT_GE(foreignId, 1000u);  // not one of this hub's own orders
-  EXPECT_EQ(seen.Insert.OrderPrice, 60000);
+  EXPECT_EQ(seen.Insert.OrderPrice, 61200);
   second->Close(4);
   api->Close(4);
 }

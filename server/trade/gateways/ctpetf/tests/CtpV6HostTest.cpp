@@ -91,9 +91,9 @@ TEST_F(CtpV6Host, FuturesAccountTradesThroughTheShippedSite) {
   ASSERT_GE(funds, 0) << "no funds notice";
   EXPECT_STREQ(BodyAs<korvane::TMoneyData>(seen[funds]).CurrencyNo, "CNY");
 
-  // A resting buy far below the market, cancelled.
+  // A resting buy far below the market (at the day's lower limit), cancelled.
   mark = Mark();
-  const std::int32_t resting = Insert(CuOrder(login, '2', 'B', 60000, 1));
+  const std::int32_t resting = Insert(CuOrder(login, '2', 'B', 61200, 1));
   ASSERT_GT(resting, 0);
   ASSERT_GE(AwaitOrder(resting, "4", mark, &order), 0) << "the resting order was not queued";
   EXPECT_EQ(order.WorkingQty, 1);
@@ -106,7 +106,7 @@ TEST_F(CtpV6Host, FuturesAccountTradesThroughTheShippedSite) {
 
   // Too large for the account: refused with the broker's code and text.
   mark = Mark();
-  const std::int32_t refused = Insert(CuOrder(login, '2', 'B', 68000, 100000));
+  const std::int32_t refused = Insert(CuOrder(login, '2', 'B', 68000, 900));
   ASSERT_GT(refused, 0);
   ASSERT_GE(AwaitOrder(refused, "B", mark, &order), 0) << "not refused";
   EXPECT_EQ(order.ErrorCode, 31);

@@ -274,7 +274,7 @@ TEST_F(CtpetfHubSession, OptionTradesLocksAndStatePushes) {
   ASSERT_TRUE(hub.WaitOrder(41, [](const TOrder& o) { return o.OrderState == '6' && o.MatchQty == 1; }, &seen));
   EXPECT_GT(+seen.MatchPrice, 0.1);
   EXPECT_STREQ(seen.Insert.Contract.CommodityNo, "510050M");
-  hub.NewOrder(42, option_order('S', 'C', 0.01));
+  hub.NewOrder(42, option_order('S', 'C', 0.135));  // the day's lower limit: crosses the bid
   ASSERT_EQ(api->InsertOrder(&hub.orders[42], 42), 0);
   ASSERT_TRUE(hub.WaitOrder(42, [](const TOrder& o) { return o.OrderState == '6' && o.MatchQty == 1; }));
   {
