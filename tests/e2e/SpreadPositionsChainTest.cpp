@@ -184,7 +184,7 @@ TEST_F(SpreadPositionsChain, TheOrderListsShowEachOrdersSourceFillsAndTimes) {
     return rows;
   };
   ASSERT_EQ(inst.Control("tick"), "OK");
-  const std::string filled = Insert("SHFE|F|CU|2309 1 BO 0 1"), resting = Insert("SHFE|F|CU|2309 2 BO 60000 1");
+  const std::string filled = Insert("SHFE|F|CU|2309 1 BO 0 1"), resting = Insert("SHFE|F|CU|2309 2 BO 61200 1");
   ASSERT_FALSE(filled.empty());
   ASSERT_FALSE(resting.empty());
   const std::string done = Ask("tv statetext 6", "tv ").substr(3), queued = Ask("tv statetext 4", "tv ").substr(3),

@@ -406,7 +406,7 @@ TEST_F(LedgerOnSimfront, AFilledOrderAndItsFillAndACancelledOrderShowInTheirTabl
   // The filled order never works.
   EXPECT_FALSE(Find(c.RowsWhen("working", 1, [](const Rows&) { return true; }), id));
 
-  const std::int32_t rest = c.Insert(c.CopperOrder('2', 60000));
+  const std::int32_t rest = c.Insert(c.CopperOrder('2', 61200));
   ASSERT_GT(rest, 0) << c.Logs();
   const auto resting = Find(c.RowsWhen("working", 1, [&](const Rows& rows) {
     const auto o = Find(rows, rest);
