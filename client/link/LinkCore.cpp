@@ -193,12 +193,18 @@ bool TLinkCore::HoldUntilAccepted(std::uint16_t id, std::vector<std::uint8_t>& f
 }
 
 void TLinkCore::ReleaseHeldRequests() {
-  std::size_t written = 0;
+  std::size_t kept = 0;
+  {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    accepted_ = true;
+    kept = held_.size();
+  }
+  // Said before they leave (frames asked for meanwhile follow them).
+  if (kept > 0) LogFormat("服务端接入,发送接入前的请求 %zu 个", kept);
   for (;;) {
     THeldFrame next;
     {
       std::lock_guard<std::mutex> lock(heldMutex_);
-      accepted_ = true;
       if (held_.empty()) {
         released_ = true;
         break;
@@ -208,9 +214,7 @@ void TLinkCore::ReleaseHeldRequests() {
     }
     transport_->Write(next.bytes.data(), static_cast<int>(next.bytes.size()), next.pipe);
     explicit_bzero(next.bytes.data(), next.bytes.size());
-    ++written;
   }
-  if (written > 0) LogFormat("服务端接入,发送接入前的请求 %zu 个", written);
 }
 
 std::size_t TLinkCore::HeldRequestCount() {
