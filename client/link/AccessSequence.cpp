@@ -102,6 +102,8 @@ int TLinkCore::RequestAccessInit() {
 
 void TLinkCore::SendLogout() {
   const std::uint8_t zero = 0;
+  // Set before the frame leaves: the server may end before the write returns.
+  transport_->ExpectClose();
   Send({.kind = 'A', .id = 0x0003, .pipe = 0, .body = &zero, .bodySize = 1, .recordSize = 1, .recordCount = 1});
 }
 
@@ -132,6 +134,9 @@ void TLinkCore::OnAccessRsp(const TFrame& frame) {
     Send({.kind = 'A', .id = 0x0006, .pipe = i, .body = &reg, .bodySize = sizeof reg, .recordSize = sizeof reg,
           .recordCount = 1, .sequence = sequence, .writePipe = static_cast<int>(reg.Channel)});
   }
+  // What the plug-ins asked for before the acceptance follows the
+  // registrations, in the order they asked.
+  ReleaseHeldRequests();
   static_cast<THubPart&>(Part(TPartKind::Hub)).OnAccessed();
 }
 

@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t kPackageCodeSize = 11;
 constexpr std::size_t kPackageRecordSize = 563;
 constexpr std::size_t kVersionSize = 21;
+// Frames kept for the acceptance at most (a saved workspace asks for a few
+// dozen).
+constexpr std::size_t kMaxHeldFrames = 4096;
 
 std::string DataLogName(const void* self) {
   std::time_t now = std::time(nullptr);
@@ -83,6 +86,11 @@ TLinkCore::~TLinkCore() {
   }
   watch.reset();
   transport_->Shutdown();
+  {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    for (THeldFrame& f : held_) explicit_bzero(f.bytes.data(), f.bytes.size());
+    held_.clear();
+  }
   transport_.reset();
   for (auto& part : parts_) part.reset();
   refData_.reset();
@@ -144,11 +152,74 @@ int TLinkCore::Send(const TRequest& request, std::uint32_t* sequenceOut) {
   if (request.body && request.bodySize) std::memcpy(frame.data() + sizeof head, request.body, request.bodySize);
   if (sequenceOut) *sequenceOut = head.Sequence;
   const std::uint32_t pipe = request.writePipe >= 0 ? static_cast<std::uint32_t>(request.writePipe) : request.pipe;
-  const int result = transport_->Write(frame.data(), static_cast<int>(length), pipe);
+  int result = 0;
+  if (HoldUntilAccepted(request.id, frame, pipe, &result)) return result;
+  result = transport_->Write(frame.data(), static_cast<int>(length), pipe);
   // Login, password-change and site-login frames carry passwords: leave no
   // copy in freed memory.
   explicit_bzero(frame.data(), frame.size());
   return result;
+}
+
+bool TLinkCore::HoldUntilAccepted(std::uint16_t id, std::vector<std::uint8_t>& frame, std::uint32_t pipe,
+                                  int* result) {
+  // The access sequence's own frames: the access request, the
+  // registrations and the access-data initialisation.
+  if (id == 0x0001 || id == 0x0006 || id == 0x2001) return false;
+  std::unique_lock<std::mutex> lock(heldMutex_);
+  if (released_) return false;
+  // Connected with nothing kept: the frame goes now. Once one frame is
+  // kept, every later one queues behind it, so none overtakes another (a
+  // table's set-up never reaches the server before its table).
+  if (held_.empty() && transport_->IsConnected()) return false;
+  if (id == 0x0003 && !accepted_) {
+    lock.unlock();
+    Log("服务端未接入,不发送登出请求");
+    *result = -1;
+    return true;
+  }
+  if (held_.size() >= kMaxHeldFrames) {
+    const bool first = !heldFullLogged_;
+    heldFullLogged_ = true;
+    lock.unlock();
+    explicit_bzero(frame.data(), frame.size());
+    if (first) LogFormat("服务端接入前的请求超过%zu个,不再保留 协议号:0x%04X", kMaxHeldFrames, id);
+    *result = -1;
+    return true;
+  }
+  held_.push_back({std::move(frame), pipe});
+  *result = 0;
+  return true;
+}
+
+void TLinkCore::ReleaseHeldRequests() {
+  std::size_t kept = 0;
+  {
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    accepted_ = true;
+    kept = held_.size();
+  }
+  // Said before they leave (frames asked for meanwhile follow them).
+  if (kept > 0) LogFormat("服务端接入,发送接入前的请求 %zu 个", kept);
+  for (;;) {
+    THeldFrame next;
+    {
+      std::lock_guard<std::mutex> lock(heldMutex_);
+      if (held_.empty()) {
+        released_ = true;
+        break;
+      }
+      next = std::move(held_.front());
+      held_.pop_front();
+    }
+    transport_->Write(next.bytes.data(), static_cast<int>(next.bytes.size()), next.pipe);
+    explicit_bzero(next.bytes.data(), next.bytes.size());
+  }
+}
+
+std::size_t TLinkCore::HeldRequestCount() {
+  std::lock_guard<std::mutex> lock(heldMutex_);
+  return held_.size();
 }
 
 int TLinkCore::SendSimpleRequest(std::uint16_t id) {

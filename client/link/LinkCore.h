@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/LoginDeskApi.h>
@@ -99,7 +101,16 @@ class TLinkCore final : public IRecvNotify {
   std::uint32_t NextSequence() { return sequence_.fetch_add(1) + 1; }
   // Builds one frame and writes it; the write result (0, -1 .. -4), or -1
   // for a frame longer than the pipe allows. *sequenceOut gets the number.
+  // Before Start has connected the management pipe there is nobody to send
+  // to: plug-ins that ask that early (the views and hub pages a saved
+  // workspace opens) have their frames kept, and every later frame behind
+  // them, until ServiceHost accepts the client (0x0002 without error); they
+  // are then written in order, sequence numbers unchanged, right after the
+  // registrations. Such a request answers 0. A logout while frames wait for
+  // the acceptance, or with no pipe at all, sends nothing and answers -1.
   int Send(const TRequest& request, std::uint32_t* sequenceOut = nullptr);
+  // Frames kept for the acceptance and not yet written.
+  std::size_t HeldRequestCount();
   // One frame of kind 'A' with a one-byte zero record; the reply pipe by id
   // range (below 0x1001: 0; to 0x2000: 3; to 0x2FFF: 1; to 0x4FFF: 5; to
   // 0x5FFF: 3; above: 5). Returns the write result.
@@ -191,6 +202,11 @@ class TLinkCore final : public IRecvNotify {
   void StartWatch(std::uint32_t serverPid);
   void WatchServer();
   void DispatchFrame(const TFrame& frame);
+  // Keeps a frame for the acceptance; false when the transport is released
+  // (write it now). *result gets the answer for the caller otherwise.
+  bool HoldUntilAccepted(std::uint16_t id, std::vector<std::uint8_t>& frame, std::uint32_t pipe, int* result);
+  // Writes the kept frames in order, then lets every later frame through.
+  void ReleaseHeldRequests();
 
   const std::string clientFolder_;
   TPluginServices& services_;
@@ -221,6 +237,18 @@ class TLinkCore final : public IRecvNotify {
 
   std::mutex accountMutex_;  // guards account_ (and the login part's lists)
   TAccount account_;
+
+  // Frames made before the acceptance. Once released_ is set (under the
+  // lock, when the last kept frame has been written) frames go straight out.
+  struct THeldFrame {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t pipe = 0;
+  };
+  std::mutex heldMutex_;  // guards the four below
+  bool accepted_ = false;
+  bool released_ = false;
+  bool heldFullLogged_ = false;
+  std::deque<THeldFrame> held_;
 
   std::unique_ptr<TServerWatch> watch_;
   std::unique_ptr<TRefDataLink> refData_;

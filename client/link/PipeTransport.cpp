@@ -52,7 +52,7 @@ class CPipeClient::TReader final : public TThread {
   void Run() override {
     std::shared_ptr<platform::PipeConnection> connection(server_->Accept());
     if (!connection) {
-      if (!IsStopped()) owner_.LogFormat("异步读操作失败 管道:%u ErrorID:%u", pipe_, static_cast<unsigned>(errno));
+      if (!IsStopped() && !owner_.closing_.load()) owner_.LogFormat("异步读操作失败 管道:%u ErrorID:%u", pipe_, static_cast<unsigned>(errno));
       owner_.LogFormat("线程退出 pipeID:%u", pipe_);
       return;
     }
@@ -78,6 +78,8 @@ class CPipeClient::TReader final : public TThread {
       if (n <= 0) {
         if (IsStopped()) return;
         owner_.SetOpen(false);
+        // After the logout the server's end closing is the expected end.
+        if (n == 0 && owner_.closing_.load()) return;
         owner_.LogFormat("异步读操作失败 管道:%u ErrorID:%u", pipe_, ReadError(n));
         return;
       }

@@ -52,6 +52,9 @@ class CPipeClient {
   bool IsConnected();
   void SetOpen(bool open) { open_.store(open); }
   bool IsOpen() const { return open_.load(); }
+  // The client has said goodbye (logout): ServiceHost answers and ends, so
+  // a reply pipe that closes from now on ends its reader without a failure.
+  void ExpectClose() { closing_.store(true); }
   // 0 written; -1 no management pipe or the reply pipe could not be made
   // (or its reader not started); -2 transport closed; -3 write failed.
   int Write(const void* frame, int length, std::uint32_t pipe);
@@ -75,6 +78,7 @@ class CPipeClient {
   const std::string managerName_;
   TDataLog log_;
   std::atomic<bool> open_{false};
+  std::atomic<bool> closing_{false};
   std::mutex writeMutex_;  // serialises writes; guards writer_
   std::shared_ptr<platform::PipeConnection> writer_;
   std::mutex pipesMutex_;  // guards readers_ and shutDown_; taken before writeMutex_, never inside it

@@ -16,6 +16,7 @@ bool Startup() {
   Context& c = Ctx();
   if (c.started) return c.startOk;
   c.started = true;
+  c.startError.clear();
   // The process's own signal handling stays with the process; closing the
   // last window is the toolkit's business; the input method shows its own
   // candidate window.
@@ -28,8 +29,28 @@ bool Startup() {
   // Window surfaces are plain memory blitted by the driver: no GL context
   // (offscreen would start a software GL renderer per window).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Without SDL_VIDEODRIVER the display is the one the session names: X by
+  // DISPLAY, else Wayland by WAYLAND_DISPLAY. SDL's own probing of every
+  // driver is not used: with neither set it would end on an off-screen
+  // driver nobody sees, its Wayland attempt printing unrelated complaints
+  // (about XDG_RUNTIME_DIR) on the way.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr || *asked == '\0') {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (display != nullptr && *display != '\0') {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    } else if (wayland != nullptr && *wayland != '\0') {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    } else {
+      c.startError = "no X display found: DISPLAY must name one (for example DISPLAY=:0)";
+      std::fprintf(stderr, "window: %s\n", c.startError.c_str());
+      return false;
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "window: no display: %s\n", SDL_GetError());
+    c.startError = std::string("no display could be opened: ") + SDL_GetError();
+    std::fprintf(stderr, "window: %s\n", c.startError.c_str());
     return false;
   }
   c.wakeEvent = SDL_RegisterEvents(1);
@@ -78,6 +99,7 @@ void Shutdown() {
 }
 
 bool IsStarted() { return Ctx().started && Ctx().startOk; }
+std::string StartupError() { return Ctx().startError; }
 std::string VideoDriver() { return Ctx().driver; }
 
 // ---- Clipboard -----------------------------------------------------------------

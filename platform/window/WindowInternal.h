@@ -48,6 +48,7 @@ struct Context {
   std::atomic<bool> startOk{false};
   uint32_t wakeEvent = 0;  // SDL user event type
   std::string driver;
+  std::string startError;  // why Startup failed
   bool offscreen = false;
 
   std::mutex lock;                          // guards queue, live, woken

@@ -91,7 +91,9 @@ void ManagerPipeReader::ReadLoop(platform::PipeConnection& connection) {
     const long n = connection.Read(target, room);
     korvane::stamps::Stamp(korvane::stamps::kHostPipeRead);
     if (n <= 0) {
-      // 0: the client closed its end (a broken pipe on the system's pipes).
+      // 0: the client closed its end (a broken pipe on the system's pipes),
+      // which after its logout is how every session ends.
+      if (n == 0 && sink_.ClientLoggedOut()) return;
       log_.LogFormat("异步读操作失败 ErrorID:%u", n == 0 ? 109u : static_cast<unsigned>(errno));
       return;
     }

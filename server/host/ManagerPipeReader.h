@@ -21,6 +21,9 @@ class IDataRecv {
   virtual ~IDataRecv() = default;
   // Bytes consumed (whole frames only), or a negative value to stop reading.
   virtual int OnRecvData(const uint8_t* bytes, uint32_t count) = 0;
+  // True once the client has logged out: its end closing is then the
+  // session's normal end, not a failed read.
+  virtual bool ClientLoggedOut() const { return false; }
 };
 
 // The receive buffer and its bookkeeping, apart from the pipe.

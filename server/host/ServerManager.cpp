@@ -207,6 +207,8 @@ int TServerManager::OnRecvData(const uint8_t* bytes, uint32_t count) {
 }
 
 void TServerManager::OnFrame(int queue, const uint8_t* frame, uint32_t length) {
+  // Noted on the reader's own thread, before the client can close its end.
+  if (ReadHeader(frame).ProtocolId == kLogoutReq) loggedOut_ = true;
   dispatchers_.queue(queue).Push(frame, length);
 }
 

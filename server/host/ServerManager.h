@@ -84,6 +84,7 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
 
   // IDataRecv: the reader's bytes.
   int OnRecvData(const uint8_t* bytes, uint32_t count) override;
+  bool ClientLoggedOut() const override { return loggedOut_.load(); }
   // IFrameSink.
   uint32_t RegisteredClient() const override { return clientProcessId_.load(); }
   void OnFrame(int queue, const uint8_t* frame, uint32_t length) override;
@@ -131,6 +132,7 @@ class TServerManager : public IDataRecv, public IFrameSink, public IDispatchHost
   ManagerPipeReader reader_;
   bool readerCreated_ = false;
   std::atomic<bool> quit_{false};
+  std::atomic<bool> loggedOut_{false};  // a logout frame came through the reader
   std::atomic<bool> clientGone_{false};
   std::unique_ptr<ServerCallbacks> callbacks_;
   std::unique_ptr<BoundPlugins> plugins_;

@@ -48,11 +48,9 @@ std::string LockName(const std::string& root) { return "korvane-client-" + platf
 
 // A display the user sees: the driver SDL chose is a real one, or the
 // caller asked for an off-screen one by name (tests do).
+// An empty *why: the window layer has said why already.
 bool HasDisplay(std::string* why) {
-  if (!platform::window::Startup()) {
-    *why = "no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)";
-    return false;
-  }
+  if (!platform::window::Startup()) return false;
   const std::string driver = platform::window::VideoDriver();
   if (driver != "offscreen" && driver != "dummy") return true;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -78,7 +76,7 @@ int main(int, char**) {
   }
   std::string why;
   if (!HasDisplay(&why)) {
-    std::fprintf(stderr, "korvane: %s\n", why.c_str());
+    if (!why.empty()) std::fprintf(stderr, "korvane: %s\n", why.c_str());
     Leave(3);
   }
   const int language = LanguageOf(root);

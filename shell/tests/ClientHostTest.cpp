@@ -446,20 +446,25 @@ TEST(ClientHost, InstallationsWhosePathsDifferOnlyInSeparatorsRunSideBySide) {
   fs::remove_all(top);
 }
 
-// Without a display the program does not run unseen: it says so and ends
-// with 3 (an off-screen driver only when asked for by name).
-TEST(ClientHost, WithoutADisplayTheProgramSaysSoAndEndsWith3) {
+// Without a display the program does not run unseen: it says so in one
+// plain line, naming DISPLAY, and ends with 3 (an off-screen driver only
+// when asked for by name). No other driver is tried on the way, so nothing
+// unrelated (Wayland's complaint about XDG_RUNTIME_DIR) is printed.
+TEST(ClientHostNoDisplay, TheProgramSaysInOneLineThatDisplayMustNameOneAndEndsWith3) {
   Installation inst;
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("XDG_RUNTIME_DIR");
   const fs::path err = inst.root() / "stderr.txt";
   auto host = platform::Process::Spawn("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", (inst.root() / "korvane v9.5").string(),
                                                    err.string()});
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(host->Wait(60000));
   EXPECT_EQ(host->ExitCode(), 3);
-  EXPECT_NE(ReadAll(err).find("no display"), std::string::npos) << ReadAll(err);
+  const std::string text = ReadAll(err);
+  EXPECT_EQ(text, "window: no X display found: DISPLAY must name one (for example DISPLAY=:0)\n");
+  EXPECT_EQ(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
 }
 
 // Menu 9 of the probe: a command with a check mark and no caption (sub-menu

@@ -24,6 +24,7 @@ if(NOT KORVANE_ONLY_TESTS)
   list(APPEND client_host_deps ClientLink ServiceHost ServerModuleLoader)
 endif()
 korvane_test(client_host_tests LABELS MainShell KorvaneClient
+  SUITE_LABELS ClientHostNoDisplay=platform
   SOURCES tests/ClientHostTest.cpp
   LIBS mainshell_core korvane_platform
   DEPENDS ${client_host_deps})

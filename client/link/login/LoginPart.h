@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <korvane/ClientLinkApi.h>
 #include <korvane/ExtendedPipeRecords.h>
@@ -72,7 +73,9 @@ class TLoginPart final : public TLinkPart {
   // thread). The server may have learnt the currency after it answered
   // the ready login's currency question (the funds answers that carry it
   // come after readiness): a currency not in list B asks that question
-  // again, once per currency until the next ready state.
+  // again, once per currency until the next ready state. While the sign's
+  // currency question is unanswered list B is not judged: a funds record
+  // that comes first waits for the answer's last frame.
   void OnFundCurrency(std::string_view sign, std::string_view currency);
 
  private:
@@ -144,6 +147,15 @@ class TLoginPart final : public TLinkPart {
   std::map<std::string, std::map<std::string, TTextSet, std::less<>>, std::less<>> listA_;
   std::map<std::string, TTextSet, std::less<>> listB_;
   std::map<std::string, TTextSet, std::less<>> currenciesAskedAgain_;  // sign -> currencies asked for after ready
+  std::map<std::uint32_t, std::string> currencyQuestions_;  // request id of an unanswered 0x3160 -> sign
+  // sign -> funds currencies that came while its currency question was open
+  std::map<std::string, TTextSet, std::less<>> fundCurrenciesWaiting_;
+  bool CurrencyQuestionOpenLocked(std::string_view sign) const;
+  // Asks for the sign's currencies (0x3160); account lock not held.
+  int AskCurrencies(const char* sign21);
+  // The currencies of `waiting` that list B of `sign` lacks and that were
+  // not asked for again yet (marked asked). Account lock held.
+  std::vector<std::string> CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting);
   std::map<std::string, std::map<std::string, TCodeEntry, std::less<>>, std::less<>> listC_;
 
   std::mutex billMutex_;  // guards the bill being assembled

@@ -116,7 +116,7 @@ void TLoginPart::OnLoginReady(const korvane::TLoginInfo& login) {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
     currenciesAskedAgain_.erase(std::string(Field(sign)));
   }
-  SendTrade(0x3160, sign, sizeof sign);
+  AskCurrencies(sign);
   SendTrade(0x3170, sign, sizeof sign);
   korvane::TUserSignReq key{};
   PutText(key.UserNo, Field(login.UserNo));

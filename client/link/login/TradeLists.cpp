@@ -57,27 +57,81 @@ void TLoginPart::OnTrade3153(const TFrame& frame) {
 
 void TLoginPart::OnTradeCurrencies(const TFrame& frame) {
   if (!RecordsFit(frame, sizeof(korvane::TCurrencyRow))) return;
-  std::lock_guard<std::mutex> lock(core_.AccountLock());
-  for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
-    korvane::TCurrencyRow row;
-    std::memcpy(&row, frame.Record(i), sizeof row);
-    listB_[TextOf(row.Sign)].insert(TextOf(row.Currency));
+  std::string sign;
+  std::vector<std::string> ask;
+  {
+    std::lock_guard<std::mutex> lock(core_.AccountLock());
+    for (std::uint32_t i = 0; i < frame.RecordCount(); ++i) {
+      korvane::TCurrencyRow row;
+      std::memcpy(&row, frame.Record(i), sizeof row);
+      listB_[TextOf(row.Sign)].insert(TextOf(row.Currency));
+    }
+    if (!frame.IsLast()) return;
+    // The last frame (an empty list is one empty frame) names its question
+    // by the request id.
+    auto question = currencyQuestions_.find(frame.Sequence());
+    if (question == currencyQuestions_.end()) return;
+    sign = question->second;
+    currencyQuestions_.erase(question);
+    if (CurrencyQuestionOpenLocked(sign)) return;
+    auto waiting = fundCurrenciesWaiting_.find(sign);
+    if (waiting == fundCurrenciesWaiting_.end()) return;
+    ask = CurrenciesToAskLocked(sign, waiting->second);
+    fundCurrenciesWaiting_.erase(waiting);
   }
+  char key[21] = {};
+  PutText(key, sign);
+  for (const std::string& currency : ask) {
+    core_.LogFormat("资金币种 %s %s 不在币种列表中,重新查询", key, currency.c_str());
+    AskCurrencies(key);
+  }
+}
+
+std::vector<std::string> TLoginPart::CurrenciesToAskLocked(const std::string& sign, const TTextSet& waiting) {
+  std::vector<std::string> ask;
+  auto known = listB_.find(sign);
+  auto& asked = currenciesAskedAgain_[sign];
+  for (const std::string& currency : waiting) {
+    if (known != listB_.end() && known->second.count(currency) != 0) continue;
+    if (asked.emplace(currency).second) ask.push_back(currency);
+  }
+  return ask;
+}
+
+bool TLoginPart::CurrencyQuestionOpenLocked(std::string_view sign) const {
+  for (const auto& [sequence, asked] : currencyQuestions_)
+    if (asked == sign) return true;
+  return false;
+}
+
+int TLoginPart::AskCurrencies(const char* sign21) {
+  // The id is noted before the frame leaves: the answer may come first.
+  const std::uint32_t sequence = core_.NextSequence();
+  {
+    std::lock_guard<std::mutex> lock(core_.AccountLock());
+    currencyQuestions_[sequence] = std::string(sign21, strnlen(sign21, 21));
+  }
+  return core_.Send({.kind = 'T', .id = 0x3160, .pipe = 5, .body = sign21, .bodySize = 21,
+                     .recordSize = 21, .recordCount = 1, .sequence = sequence});
 }
 
 void TLoginPart::OnFundCurrency(std::string_view sign, std::string_view currency) {
   if (sign.empty() || currency.empty()) return;
+  std::vector<std::string> ask;
   {
     std::lock_guard<std::mutex> lock(core_.AccountLock());
-    auto known = listB_.find(sign);
-    if (known != listB_.end() && known->second.count(currency) != 0) return;
-    auto& asked = currenciesAskedAgain_[std::string(sign)];
-    if (!asked.emplace(currency).second) return;
+    const std::string key(sign);
+    if (CurrencyQuestionOpenLocked(key)) {
+      fundCurrenciesWaiting_[key].emplace(currency);
+      return;
+    }
+    ask = CurrenciesToAskLocked(key, TTextSet{std::string(currency)});
   }
+  if (ask.empty()) return;
   char key[21] = {};
   PutText(key, sign);
   core_.LogFormat("资金币种 %s %s 不在币种列表中,重新查询", key, std::string(currency).c_str());
-  SendTrade(0x3160, key, sizeof key);
+  AskCurrencies(key);
 }
 
 // A code keeps the first entry it was given.

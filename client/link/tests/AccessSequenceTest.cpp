@@ -117,8 +117,10 @@ TEST_F(AccessSequence, NoServerGivesMinusThreeWithBothLogLines) {
   EXPECT_EQ(link->Start(false), -3);
   EXPECT_NE(Log().find("] 建立管道连接失败，返回\r\n"), std::string::npos);
   EXPECT_NE(test::PipeLogText(install.root).find("] 连接管理管道失败\r\n"), std::string::npos);
-  // Nothing is connected: requests fail without a pipe.
-  EXPECT_EQ(link->SpreadConfigGet(), -1);
+  // Nothing is connected: a request waits for the server, written nowhere.
+  EXPECT_EQ(link->SpreadConfigGet(), 0);
+  EXPECT_EQ(link->Core().HeldRequestCount(), 1u);
+  EXPECT_EQ(test::PipeLogText(install.root).find("无效写管道"), std::string::npos);
 }
 
 TEST_F(AccessSequence, RefusalsRaiseOnlyTheirEvent) {
@@ -163,6 +165,50 @@ TEST_F(AccessSequence, AcceptanceRegistersFivePipesWithOneSequence) {
   const std::string log = Log();
   EXPECT_NE(log.find("] 前端登录应答\r\n"), std::string::npos);
   for (std::uint32_t p : pipes) EXPECT_NE(log.find("注册服务管道 编号:" + std::to_string(p)), std::string::npos);
+}
+
+// A saved workspace opens its views before Start: their table opens and
+// set-ups reach the server after the registrations, in the order asked,
+// with the numbers they were given, and a request made once connected
+// waits behind them; nothing is written to a pipe that is not there.
+TEST_F(AccessSequence, RequestsMadeBeforeStartFollowTheRegistrationsInOrder) {
+  Build();
+  Bytes open(32, 0);
+  std::memcpy(open.data(), "tv4c27_8", 8);
+  Bytes row(105, 0);
+  std::memcpy(row.data(), "SHFE", 4);
+  EXPECT_EQ(link->OpenTable(open.data()), 0);
+  EXPECT_EQ(link->SetTableConfig("tv4c27_8", 1, row.data()), 0);
+  EXPECT_EQ(link->SpreadConfigGet(), 0);
+  const Bytes access = StartAndReadAccess();
+  EXPECT_EQ(link->PriceAlertQry(), 0);  // connected, yet behind the kept frames
+  EXPECT_TRUE(server->NothingWithin(200));
+  Accept();
+  std::vector<std::uint16_t> ids;
+  std::vector<std::uint32_t> sequences;
+  for (int i = 0; i < 4; ++i) {
+    const Bytes frame = server->ReadFrame();
+    ids.push_back(test::IdOf(frame));
+    sequences.push_back(test::SequenceOf(frame));
+  }
+  EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x4000, 0x4002, 0x60A4, 0x5A04}));
+  EXPECT_EQ(sequences, (std::vector<std::uint32_t>{1, 2, 3, 5}));
+  EXPECT_EQ(test::SequenceOf(access), 4u);
+  // Released: the next request goes at once.
+  EXPECT_EQ(link->SpreadConfigGet(), 0);
+  EXPECT_EQ(test::IdOf(server->ReadFrame()), 0x60A4);
+  EXPECT_EQ(link->Core().HeldRequestCount(), 0u);
+  EXPECT_EQ(test::PipeLogText(install.root).find("无效写管道"), std::string::npos);
+  EXPECT_NE(Log().find("发送接入前的请求 4 个"), std::string::npos);
+}
+
+// The client ends before it ever reached the server: no logout is written.
+TEST_F(AccessSequence, LogoutWithoutAServerSendsNothing) {
+  Build();
+  link->Core().SendLogout();
+  EXPECT_EQ(test::PipeLogText(install.root).find("无效写管道"), std::string::npos);
+  EXPECT_NE(Log().find("服务端未接入,不发送登出请求"), std::string::npos);
+  EXPECT_EQ(link->Core().HeldRequestCount(), 0u);
 }
 
 TEST_F(AccessSequence, FirstRegistrationAnswerPushesLoginDeskAccountAndInitialisesOnce) {

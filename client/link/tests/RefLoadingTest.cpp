@@ -237,7 +237,7 @@ TEST_F(RefLoading, AccessListsSetTheirItemsAndTheSwitchesCompleteTheAccessSide) 
 
 TEST_F(RefLoading, CommodityF10IsCachedAfterItsAnswer) {
   TCommodityF10 out{};
-  EXPECT_LT(Ref().QryCommodityF10("ZCE|F|SR", &out), 0);  // not connected: the write's result
+  EXPECT_EQ(Ref().QryCommodityF10("ZCE|F|SR", &out), 0);  // not connected: asked once the server accepts
   TCommodityF10 rec{};
   reftest::Put(rec.CommodityKey, "ZCE|F|SR");
   rec.Data[0] = 42;

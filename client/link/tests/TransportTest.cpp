@@ -100,6 +100,22 @@ TEST_F(Transport, ClosedReplyPipeClosesTheTransport) {
   EXPECT_NE(pipeLog.find("异步请求失败,管道已关闭 "), std::string::npos);
 }
 
+// At exit the client logs out and ServiceHost ends: its ends of the reply
+// pipes closing then is the session's end, not a failed read.
+TEST_F(Transport, ReplyPipesClosingAfterTheLogoutEndTheirReadersQuietly) {
+  Build();
+  Accept(0);
+  link->Core().SendLogout();
+  ASSERT_EQ(test::IdOf(server->ReadUntil(0x0003)), 0x0003);
+  server.reset();
+  std::string pipeLog;
+  ASSERT_TRUE(test::PollUntil([&] {
+    pipeLog = test::PipeLogText(install.root);
+    return pipeLog.find("线程退出 pipeID:0") != std::string::npos;
+  }));
+  EXPECT_EQ(pipeLog.find("异步读操作失败"), std::string::npos) << pipeLog;
+}
+
 TEST_F(Transport, AServerThatStopsReadingIsTreatedAsGone) {
   Build(200);
   std::vector<korvane::TSpreadConfig> rows(174);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "ReplyChannels.h"
 #include "ServerMember.h"
@@ -178,6 +180,64 @@ TEST(ServerManagerAccess, AnAccessWithoutRecordsIsIgnored) {
   }
   test::RemoveTree(folder);
   test::RemoveTree(pipes);
+}
+
+}  // namespace
+}  // namespace servicehost
+
+namespace servicehost {
+namespace {
+
+// The management pipe's reader with the manager behind it, the test as the
+// client: a client that logs out and then closes its end ends the session
+// as every exit does, which is no failed read; a client that closes without
+// a word is one.
+class ManagementPipeEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pipes = test::UsePrivatePipeFolder();
+    folder = test::MakeTempFolder("pipe-end");
+    manager = std::make_unique<TServerManager>(folder);
+    ASSERT_TRUE(manager->CreateManagerPipe());
+    manager->StartThreads();
+    client = platform::ConnectPipe(manager->ManagerPipeName(), 2000);
+    ASSERT_TRUE(client);
+  }
+  void TearDown() override {
+    client.reset();
+    manager.reset();
+    test::RemoveTree(folder);
+    test::RemoveTree(pipes);
+  }
+  std::string Log() const { return test::ReadFile(manager->log().path()); }
+
+  std::string pipes, folder;
+  std::unique_ptr<TServerManager> manager;
+  std::unique_ptr<platform::PipeConnection> client;
+};
+
+TEST_F(ManagementPipeEnd, ClosingAfterTheLogoutIsNoFailedRead) {
+  const auto logout = test::MakeFrame({.kind = 'A', .id = 3, .pid = static_cast<uint32_t>(::getpid()),
+                                       .recordSize = 1, .recordCount = 1, .body = {0}});
+  ASSERT_TRUE(client->WriteAll(logout.data(), logout.size()));
+  // The reader has read the logout.
+  for (int i = 0; i < 2000 && !manager->ClientLoggedOut(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(manager->ClientLoggedOut());
+  client.reset();
+  // The reader has seen the end, or is woken by the stop and joined here.
+  manager->StopThreads();
+  EXPECT_EQ(Log().find("异步读操作失败"), std::string::npos) << Log();
+}
+
+TEST_F(ManagementPipeEnd, ClosingWithoutALogoutIsAFailedRead) {
+  client.reset();
+  std::string log;
+  for (int i = 0; i < 2000 && log.find("异步读操作失败 ErrorID:109") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    log = Log();
+  }
+  EXPECT_NE(log.find("异步读操作失败 ErrorID:109"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -249,11 +249,13 @@ TEST_F(AlertRequests, RefusedArgumentsReturnMinusOneAndSendNothing) {
   EXPECT_EQ(frame.size(), 31u + 46u + 1296u * 101u);
 }
 
-TEST(AlertRequestsUnconnected, ReturnTheTransportResult) {
+// Before Start the requests wait for the server's acceptance.
+TEST(AlertRequestsUnconnected, WaitForTheServer) {
   test::TempInstall install;
   TDataManagerApi link(TLinkOptions{.clientFolder = install.root});
-  EXPECT_EQ(link.PriceAlertQry(), -1);
-  EXPECT_EQ(link.Req6503(), -1);
+  EXPECT_EQ(link.PriceAlertQry(), 0);
+  EXPECT_EQ(link.Req6503(), 0);
+  EXPECT_EQ(link.Core().HeldRequestCount(), 2u);
 }
 
 }  // namespace

@@ -258,17 +258,20 @@ TEST_F(HubRequests, SortPageReportsAFailedLaterFrame) {
   EXPECT_GT(std::atoi(log.c_str() + at + mark.size()), 1);
 }
 
-TEST(HubRequestsUnconnected, WritesFailWithoutATransport) {
+// Before Start the frames wait for the server's acceptance, a chained
+// series whole.
+TEST(HubRequestsUnconnected, FramesWaitForTheServer) {
   test::TempInstall install;
   TDataManagerApi link(TLinkOptions{.clientFolder = install.root});
   const Bytes codes = Codes(600);
-  EXPECT_EQ(link.SortPage("PG", 0, 600, reinterpret_cast<const char*>(codes.data())), -1);
-  EXPECT_EQ(link.StopReview(), -1);
+  EXPECT_EQ(link.SortPage("PG", 0, 600, reinterpret_cast<const char*>(codes.data())), 0);
+  EXPECT_EQ(link.StopReview(), 0);
+  EXPECT_EQ(link.Core().HeldRequestCount(), 3u);
 }
 
 // A window's controls make their pages before ClientLink has reached
-// ServiceHost: the server learns of each page still wanted once it has
-// accepted the client, before any later request of that page.
+// ServiceHost: the server learns of them once it has accepted the client,
+// in the order they were asked for, before any later request of a page.
 class HubPagesBeforeAccess : public ::testing::Test {
  protected:
   static Bytes PageId(char kind, const char* key) {
@@ -301,21 +304,21 @@ class HubPagesBeforeAccess : public ::testing::Test {
   TDataManagerApi link{TLinkOptions{.clientFolder = install.root}};
 };
 
-TEST_F(HubPagesBeforeAccess, PagesMadeBeforeTheServerAreCreatedOnceAcceptedAndFreedOnesAreNot) {
+TEST_F(HubPagesBeforeAccess, PagesMadeBeforeTheServerAreSentInOrderOnceAccepted) {
   const Bytes panel = PageId('P', "1d"), chart = PageId('K', "2d");
-  EXPECT_LT(link.CreatePage(panel.data()), 0);  // nothing to write to yet
-  EXPECT_LT(link.CreatePage(chart.data()), 0);
-  EXPECT_LT(link.FreePage(chart.data()), 0);
+  EXPECT_EQ(link.CreatePage(panel.data()), 0);  // kept for the server
+  EXPECT_EQ(link.CreatePage(chart.data()), 0);
+  EXPECT_EQ(link.FreePage(chart.data()), 0);
   ASSERT_NO_FATAL_FAILURE(StartAndAccept());
-  auto frames = PageFramesUntil(0x5000, panel);
-  ASSERT_EQ(frames.size(), 1u);
-  // A later request of the page follows it; the freed chart never came.
+  // A later request of a page follows them; the chart is made and freed.
   Bytes stat = Text("SHFE|F|CU|2701", 101);
   Append(stat, Text("1d", 21));
   ASSERT_EQ(link.GetDealStat(stat.data()), 0);
-  frames = PageFramesUntil(0x5500, stat);
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_NE(test::DataLogText(install.root).find("CreatePage"), std::string::npos);
+  const auto frames = PageFramesUntil(0x5500, stat);
+  const std::vector<std::pair<std::uint16_t, Bytes>> expected = {
+      {0x5000, panel}, {0x5000, chart}, {0x5002, chart}, {0x5500, stat}};
+  EXPECT_EQ(frames, expected);
+  EXPECT_EQ(test::PipeLogText(install.root).find("无效写管道"), std::string::npos);
 }
 
 // Pages made before the server and some of them freed on another thread

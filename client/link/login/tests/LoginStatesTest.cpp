@@ -190,52 +190,110 @@ TEST_F(ReadyLogin, StateEightAsksForListsAndUsersListAOnlyOnce) {
 // hub knows then; the funds answers that bring a currency come after
 // readiness. A funds record of a currency the list lacks asks again, once
 // per currency until the next ready state; a listed currency asks nothing.
-TEST_F(ReadyLogin, AFundsRecordOfAnUnlistedCurrencyAsksForTheCurrenciesAgainOnce) {
-  auto money = [](const char* sign, const char* currency) {
+// The list is judged only once the question's answer is in: a funds record
+// that comes while it is open waits for its last frame.
+class CurrencyQuestions : public ReadyLogin {
+ protected:
+  static korvane::TMoneyData Money(const char* sign, const char* currency) {
     korvane::TMoneyData m{};
     Put(m.UserNo, "acc1");
     Put(m.Sign, sign);
     Put(m.CurrencyNo, currency);
     return m;
-  };
-  auto push = [&](std::uint16_t id, const char* sign, const char* currency) {
-    Deliver(TradeFrame(id, std::vector<korvane::TMoneyData>{money(sign, currency)}));
-  };
+  }
+  void Push(std::uint16_t id, const char* sign, const char* currency) {
+    Deliver(TradeFrame(id, std::vector<korvane::TMoneyData>{Money(sign, currency)}));
+  }
+  // The answer to the question `asked` (a 0x3160 frame the link sent).
+  void Answer(const Bytes& asked, std::vector<Bytes> rows, std::uint8_t more = 0) {
+    Bytes body;
+    for (const Bytes& r : rows) body.insert(body.end(), r.begin(), r.end());
+    Deliver(test::MakeFrame({.kind = 'T', .id = 0x3161, .sequence = test::SequenceOf(asked), .more = more,
+                             .recordSize = 42, .recordCount = static_cast<std::uint16_t>(rows.size()),
+                             .body = body}));
+  }
+  static Bytes Row(const char* sign, const char* currency) { return TextRecord(42, {{0, sign}, {21, currency}}); }
+  // The frame of `id` among those sent next.
+  Bytes SentFrame(std::uint16_t id, std::vector<std::uint16_t>* ids = nullptr) {
+    std::vector<Bytes> frames;
+    const std::vector<std::uint16_t> sent = FramesSent(&frames);
+    if (ids) *ids = sent;
+    for (const Bytes& f : frames)
+      if (test::IdOf(f) == id) return f;
+    return {};
+  }
+};
+
+TEST_F(CurrencyQuestions, AFundsRecordOfAnUnlistedCurrencyAsksForTheCurrenciesAgainOnce) {
   Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
   Deliver(RawFrame(0x3151, 32, {TextRecord(32, {{0, "sign1"}, {21, "C1"}})}));
-  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
-  Deliver(RawFrame(0x3161, 42, {TextRecord(42, {{0, "sign1"}, {21, "CNY"}})}));
+  std::vector<std::uint16_t> ids;
+  const Bytes first = SentFrame(0x3160, &ids);
+  EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3150, 0x3152, 0x3160, 0x3170, 0x3010}));
+  Answer(first, {Row("sign1", "CNY")});
 
-  push(0x3022, "sign1", "CNY");  // listed: nothing
-  push(0x3022, "sign1", "USD");  // asks
-  push(0x3021, "sign1", "USD");  // asked already
-  push(0x3022, "", "EUR");       // no sign: nothing
+  Push(0x3022, "sign1", "CNY");  // listed: nothing
+  Push(0x3022, "sign1", "USD");  // asks
+  Push(0x3021, "sign1", "USD");  // asked already
+  Push(0x3022, "", "EUR");       // no sign: nothing
   std::vector<Bytes> frames;
   EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(test::BodyOf(frames[0]).size(), 21u);
   EXPECT_EQ(At(test::BodyOf(frames[0]).data(), 0, 21), "sign1");
   EXPECT_EQ(test::HeaderOf(frames[0]).Channel, 5u);
+  EXPECT_EQ(test::Occurrences(Log(), "资金币种 sign1 USD 不在币种列表中"), 1u);
 
   // The answer lists it: no more questions for it; another login's
   // currency asks for that login.
-  Deliver(RawFrame(0x3161, 42, {TextRecord(42, {{0, "sign1"}, {21, "USD"}})}));
-  push(0x3022, "sign1", "USD");
-  push(0x3021, "sign2", "USD");
+  Answer(frames[0], {Row("sign1", "USD")});
+  Push(0x3022, "sign1", "USD");
+  Push(0x3021, "sign2", "USD");
   frames.clear();
   EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(At(test::BodyOf(frames[0]).data(), 0, 21), "sign2");
 
   // A currency the server still does not list is asked for again after
-  // the login's next ready state, not before.
-  push(0x3022, "sign1", "EUR");
-  push(0x3022, "sign1", "EUR");
-  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160}));
+  // the login's next ready state (once its question is answered), not before.
+  Push(0x3022, "sign1", "EUR");
+  Push(0x3022, "sign1", "EUR");
+  const Bytes eur = SentFrame(0x3160, &ids);
+  EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3160}));
+  Answer(eur, {Row("sign1", "CNY")});
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
   Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
-  push(0x3022, "sign1", "EUR");
-  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160, 0x3170, 0x3010, 0x3160}));
+  const Bytes again = SentFrame(0x3160, &ids);
+  EXPECT_EQ(ids, (std::vector<std::uint16_t>{0x3160, 0x3170, 0x3010}));
+  Push(0x3022, "sign1", "EUR");
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+  Answer(again, {});
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{0x3160}));
   EXPECT_EQ(link->GetTradeCurrencyCount("sign1"), 2);
+}
+
+// At login the funds answer may come before the currency answer: the
+// currency that answer then lists asks nothing and logs nothing; one it
+// lacks asks once, after the answer's last frame.
+TEST_F(CurrencyQuestions, FundsBeforeTheCurrencyAnswerWaitForIt) {
+  Deliver(TradeFrame(0x3006, std::vector<korvane::TLoginInfo>{LoginRecord("u1", "sign1", 8, true)}));
+  const Bytes asked = SentFrame(0x3160);
+  ASSERT_FALSE(asked.empty());
+  Push(0x3021, "sign1", "CNY");
+  Push(0x3022, "sign1", "USD");
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+  Answer(asked, {Row("sign1", "CNY")}, 1);  // more follows: still open
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
+  Answer(asked, {});
+  std::vector<Bytes> frames;
+  EXPECT_EQ(FramesSent(&frames), (std::vector<std::uint16_t>{0x3160}));
+  const std::string log = Log();
+  EXPECT_EQ(log.find("资金币种 sign1 CNY"), std::string::npos) << log;
+  EXPECT_EQ(test::Occurrences(log, "资金币种 sign1 USD 不在币种列表中"), 1u);
+  // Its own answer closes it; the currency was asked for already.
+  Answer(frames[0], {Row("sign1", "CNY")});
+  Push(0x3021, "sign1", "USD");
+  EXPECT_EQ(FramesSent(), (std::vector<std::uint16_t>{}));
 }
 
 TEST_F(ReadyLogin, UserInformationSetsUsersAndAccountThenAsksForBankAccounts) {

@@ -22,10 +22,13 @@ class RenderTarget;
 namespace platform::window {
 
 // Starts the video subsystem on the calling thread, which becomes the UI
-// thread. Uses SDL_VIDEODRIVER when set (tests: "offscreen"). Returns false
-// with a log line on stderr when no display can be opened. Repeated calls
-// return the first result.
+// thread. Uses SDL_VIDEODRIVER when set (tests: "offscreen"), else the X
+// display DISPLAY names or the Wayland one WAYLAND_DISPLAY names. Returns
+// false with one line on stderr when no display can be opened. Repeated
+// calls return the first result.
 bool Startup();
+// Why the last Startup failed, one plain sentence; empty after a success.
+std::string StartupError();
 // Destroys nothing the caller owns; closes the display. Windows must be gone.
 void Shutdown();
 bool IsStarted();
