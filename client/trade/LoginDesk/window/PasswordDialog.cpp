@@ -30,9 +30,13 @@ VLForm* PwMainForm() {
   return shell != nullptr ? shell->GetMainForm() : nullptr;
 }
 
-// The stored password of a login (masked at 181) in the clear.
+// The password a login used, GBK at 181. ClientLink hands it on as the
+// trade hub holds it, already decoded: only what the client sends is
+// raised by 128, so nothing is subtracted here.
 std::wstring StoredPassword(const korvane::TLoginInfo& login) {
-  std::wstring wide = UnmaskNarrowToWide(login.Password, sizeof login.Password);
+  std::string gbk = FieldText(login.Password, 0, sizeof login.Password);
+  std::wstring wide = platform::ToWide(gbk, platform::kCodePageGbk);
+  Wipe(gbk);
   if (wide.size() > 51) wide.resize(51);
   return wide;
 }
