@@ -92,8 +92,8 @@ TEST_F(PasswordDialogTest, TheChecksComeInOrderAndOnlyAPassingChangeIsSent) {
   std::string golden(85, '\0');
   golden.replace(0, 5, "10001");
   golden.replace(21, 6, "S10001");
-  golden.replace(42, 9, "sim123456");
-  golden.replace(63, 4, "new1");
+  golden.replace(42, 9, logindesk::MaskNarrow("sim123456"));  // raised by 128, as the hub takes them
+  golden.replace(63, 4, logindesk::MaskNarrow("new1"));
   golden[84] = 'T';
   EXPECT_EQ(sent[0], golden);
   EXPECT_EQ(dialog->Message(), L"");
