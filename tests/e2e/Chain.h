@@ -88,6 +88,22 @@ class Chain : public ::testing::Test {
     return shown;
   }
 
+  // No log of the installation holds one of `secrets` (UTF-8). The logs are
+  // complete once the processes have ended (the client's channels are
+  // buffered until then): the installation is stopped first, and started
+  // again afterwards when `startAgain`.
+  void ExpectNoSecretInLogs(const std::vector<std::string>& secrets, bool startAgain = true) {
+    inst.Stop();
+    EXPECT_TRUE(inst.ClientEndedItself()) << "a client killed after the wait flushes no log";
+    for (const std::string& secret : secrets) {
+      for (const std::string& file : inst.LogsHolding(secret)) ADD_FAILURE() << "a secret in a log: " << file;
+    }
+    if (!startAgain) return;
+    std::string why;
+    ASSERT_TRUE(inst.Start(&why)) << why;
+    ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  }
+
   // The probe's lines from index `since` on that start with `prefix`.
   std::vector<std::string> Lines(const std::string& prefix, std::size_t since = 0) const {
     std::vector<std::string> out;

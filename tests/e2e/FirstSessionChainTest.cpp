@@ -675,6 +675,10 @@ TEST_F(FirstSessionChain, LogInWatchTheMarketCancelAnOrderAndComeBackToTheSameWo
     EXPECT_GT(std::atof(price.c_str() + 8), 0) << price;
   }
   Screenshot("page1-mainindex", false);
+
+  // ---- No log holds the password typed at the two logins (each log read
+  // in its own encoding once the processes have ended).
+  ExpectNoSecretInLogs({"sim123456"}, false);
 }
 
 }  // namespace firstsession

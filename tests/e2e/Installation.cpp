@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "SimfrontLaunch.h"
+#include "platform/Codepage.h"
 
 namespace e2e {
 namespace {
@@ -62,7 +63,53 @@ void PointAccessAtSimfront(const std::string& shipped, const fs::path& file, int
   std::ofstream(file, std::ios::trunc) << out;
 }
 
+bool ValidUtf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::wstring FromUtf16Le(const std::string& bytes, std::size_t from) {
+  std::u16string units;
+  for (std::size_t i = from; i + 1 < bytes.size(); i += 2)
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  return platform::Utf16ToWide(units);
+}
+
 }  // namespace
+
+std::wstring DecodeLogText(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return FromUtf16Le(bytes, 2);
+  std::size_t oddZeros = 0;
+  for (std::size_t i = 1; i < bytes.size(); i += 2) oddZeros += bytes[i] == '\0' ? 1 : 0;
+  if (bytes.size() >= 4 && oddZeros * 2 > bytes.size() / 2) return FromUtf16Le(bytes, 0);  // most high bytes zero
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return platform::ToWide(std::string_view(bytes).substr(3), platform::kCodePageUtf8);
+  return platform::ToWide(bytes, ValidUtf8(bytes) ? platform::kCodePageUtf8 : platform::kCodePageGbk);
+}
+
+std::vector<std::string> LogsHolding(const std::vector<fs::path>& places, const std::string& text) {
+  const std::wstring wanted = platform::ToWide(text, platform::kCodePageUtf8);
+  std::vector<std::string> found;
+  auto search = [&](const fs::path& file) {
+    if (DecodeLogText(ReadFile(file)).find(wanted) != std::wstring::npos) found.push_back(file.string() + ": " + text);
+  };
+  for (const fs::path& place : places) {
+    std::error_code error;
+    if (fs::is_regular_file(place, error)) search(place);
+    if (!fs::is_directory(place, error)) continue;
+    for (const auto& f : fs::recursive_directory_iterator(place, error))
+      if (f.is_regular_file()) search(f.path());
+  }
+  return found;
+}
 
 Installation::Installation() {
   char tmpl[] = "/tmp/korvane-e2e-XXXXXX";
@@ -250,6 +297,10 @@ std::string Installation::Logs() const {
     }
   }
   return all;
+}
+
+std::vector<std::string> Installation::LogsHolding(const std::string& text) const {
+  return e2e::LogsHolding({root_ / "log", root_ / "server/log", root_ / "simfront.err"}, text);
 }
 
 }  // namespace e2e

@@ -17,6 +17,16 @@ namespace e2e {
 
 inline constexpr const char* kTradingDay = "20230601";
 
+// A log file's text decoded as its writer writes it: UTF-16LE after the
+// byte-order mark the log service's wide channels open with (LoginDesk,
+// ModuleLoader), or without one when every other byte is zero; otherwise
+// UTF-8 when the bytes are valid UTF-8 (simfront, the stand-ins), else GBK
+// (the narrow channels).
+std::wstring DecodeLogText(const std::string& bytes);
+// The files among `places` (a folder is searched whole) whose decoded text
+// holds `text` (UTF-8), as "<path>: <text>".
+std::vector<std::string> LogsHolding(const std::vector<std::filesystem::path>& places, const std::string& text);
+
 class Installation {
  public:
   Installation();
@@ -73,6 +83,9 @@ class Installation {
   const std::filesystem::path& root() const { return root_; }
   // What the processes wrote: simfront's standard error and the server logs.
   std::string Logs() const;
+  // Those logs (and simfront's data folder) that hold `text` (UTF-8), each
+  // decoded by its encoding; complete only once the processes have ended.
+  std::vector<std::string> LogsHolding(const std::string& text) const;
 
  private:
   std::filesystem::path root_;

@@ -18,6 +18,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "Chain.h"
 #include "platform/Codepage.h"
@@ -173,8 +176,7 @@ TEST_F(LoginDeskChain, StoredAccountsLoadAndTheTimedLoginReachesTheReadyState) {
   const std::size_t at = log.find("[Account] 10001 state 2: ");
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_NE(log.find("SimFront", at), std::string::npos) << log;
-  EXPECT_EQ(log.find("sim123456"), std::string::npos) << "no secret in the log";
-  EXPECT_EQ(log.find("demo1234"), std::string::npos) << "no secret in the log";
+  ExpectNoSecretInLogs({"sim123456", "demo1234"}, false);
 }
 
 }  // namespace
@@ -199,22 +201,26 @@ void ShowLoginAtStart(e2e::Installation& inst) {
   std::ofstream(ini, std::ios::trunc) << kept;
 }
 
-// Text `number` of LoginDesk's language file (simplified Chinese), UTF-8,
-// spaces as '_' as the probe's read-outs write them.
-std::string DeskText(const e2e::Installation& inst, int number) {
-  std::ifstream in(inst.root() / "config/LangPack/LangPack.LoginDesk.txt", std::ios::binary);
+// Text `number` of a module's language file (simplified Chinese), UTF-8.
+std::string LangText(const e2e::Installation& inst, const std::string& module, int number) {
+  std::ifstream in(inst.root() / ("config/LangPack/LangPack." + module + ".txt"), std::ios::binary);
   std::string bytes(std::istreambuf_iterator<char>(in), {});
   if (bytes.size() >= 2) bytes.erase(0, 2);
   const std::u16string units(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
   std::istringstream lines(platform::FromWide(platform::Utf16ToWide(units), platform::kCodePageUtf8));
   const std::string key = "\"" + std::to_string(number) + "\",\"";
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::string text = line.substr(key.size(), line.find('"', key.size()) - key.size());
-    std::replace(text.begin(), text.end(), ' ', '_');
-    return text;
+    if (line.rfind(key, 0) == 0) return line.substr(key.size(), line.find('"', key.size()) - key.size());
   }
   return "(no text " + std::to_string(number) + ")";
+}
+
+// Text `number` of LoginDesk's language file, spaces as '_' as the probe's
+// read-outs write them.
+std::string DeskText(const e2e::Installation& inst, int number) {
+  std::string text = LangText(inst, "LoginDesk", number);
+  std::replace(text.begin(), text.end(), ' ', '_');
+  return text;
 }
 
 class LoginWindowChain : public LoginDeskChain {
@@ -322,6 +328,17 @@ class LoginWindowChain : public LoginDeskChain {
       if (in >> sign >> state && state == 8) return sign;
     }
     return {};
+  }
+  // No login up (the window's first account, logged in, would be logged
+  // out by its login button instead): whether one was.
+  bool LogOutAll() {
+    const bool loggedIn = Ask("ld tradeready", "ld tradeready") == "ld tradeready 1";
+    if (!loggedIn) return false;
+    for (const char* user : {"10001", "10002"})
+      if (const std::string ready = ReadySign(user); !ready.empty())
+        Ask("lk tlogout " + std::string(user) + " " + ready, "lk tlogout");
+    WaitForReadout("tradeready", "ld tradeready 0");
+    return true;
   }
   // User and password typed into the single panel, then Enter. The user
   // edit lies at (159, 195) of the window, 338 x 34, the password edit 41
@@ -459,7 +476,7 @@ TEST_F(LoginWindowChain, AWrongQuotePasswordKeepsTheWindowAndAStoredTestUserIsNo
   EXPECT_EQ(e2e::Field(window, "password"), "empty") << window;
   EXPECT_EQ(Ask("ld click 630 20", "ld click"), "ld click sent");
   WaitForWindow("none", 10);
-  EXPECT_EQ(inst.Logs().find("wrong12"), std::string::npos) << "no secret in the logs";
+  ExpectNoSecretInLogs({"wrong12"});
 }
 
 // The quote kind of the login window, opened from the quote button of the
@@ -484,7 +501,7 @@ TEST_F(LoginWindowChain, TheQuoteButtonOpensTheQuoteLoginAndItsBadgeTurnsGold) {
     if (badge != "ld badge F4C72E") std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(badge, "ld badge F4C72E") << "palette entry 27: the quote login is authenticated";
-  EXPECT_EQ(inst.Logs().find("demo1234"), std::string::npos) << "no secret in the logs";
+  ExpectNoSecretInLogs({"demo1234"});
 }
 
 // A login of the window whose trade link simfront drops is logged in again,
@@ -574,15 +591,7 @@ TEST_F(LoginWindowChain, ABlockedLoginIsNotRetriedAndALoggedOutOneNeverIs) {
 // installation is the suite's own: simfront's shipped password comes back
 // with the next one.)
 TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
-  // No login up (the window's first account, logged in, would be logged
-  // out by its login button instead).
-  const bool loggedIn = Ask("ld tradeready", "ld tradeready") == "ld tradeready 1";
-  if (loggedIn) {
-    for (const char* user : {"10001", "10002"})
-      if (const std::string ready = ReadySign(user); !ready.empty())
-        Ask("lk tlogout " + std::string(user) + " " + ready, "lk tlogout");
-    WaitForReadout("tradeready", "ld tradeready 0");
-  }
+  const bool loggedIn = LogOutAll();
   ASSERT_EQ(inst.Control("refuse-login 10002 140"), "OK");
   ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
   if (loggedIn) WaitForWindow(" state 3 ");  // LoginDesk has heard of the logout too
@@ -610,7 +619,156 @@ TEST_F(LoginWindowChain, AForcedPasswordChangeSendsTheNewPasswordAndItLogsIn) {
   EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
   ASSERT_EQ(LoginEnd("10002", since), 8) << Recent() << inst.Logs();
   WaitForWindow("none");
-  EXPECT_EQ(inst.Logs().find("sim654321"), std::string::npos) << "no secret in the logs";
+  ExpectNoSecretInLogs({"sim123456", "sim654321"});
+}
+
+}  // namespace
+
+namespace {
+
+// The password dialog in the whole chain, on an installation of its own
+// whose start shows the login window: a change from the main window's menu
+// takes the old password the account logged in with, and the new one logs
+// in afterwards; keeping the password when a login must change it leaves
+// the old one working.
+class PasswordChain : public LoginWindowChain {
+ protected:
+  static void SetUpTestSuite() { StartSuite(ShowLoginAtStart); }
+
+  // `user` and `password` typed into the login window's single panel: the
+  // state the login ends in (8 ready).
+  int LogInFromWindow(const std::string& user, const std::string& password) {
+    OpenEmptyTradeWindow();
+    const std::size_t since = inst.Seen().size();
+    TypeLogin(user, password);
+    return LoginEnd(user, since);
+  }
+  // The password of the logged-in `user` changed from the main window's
+  // menu (menu 1, LoginDesk's command with text 50): old, new and repeat
+  // typed into the dialog, its confirm button clicked, the box of the
+  // success confirmed; the change of a trade password logs the account out.
+  void ChangeFromMenu(const std::string& user, const std::string& old, const std::string& fresh) {
+    const int changes = Requests(user, "ReqUserPasswordUpdate");
+    EXPECT_EQ(Ask("focus", "focused"), "focused");
+    inst.Send("open " + LangText(inst, "MainShell", 1));
+    inst.Send("pick " + std::to_string(kMenuItem));
+    const std::string dialog = WaitForReadout("pw", "open mode 0 ");
+    ASSERT_EQ(dialog.rfind("ld pw open mode 0 ", 0), 0u) << "the menu's command " << kMenuItem << " ("
+                                                          << DeskText(inst, 50) << ") opens the dialog";
+    EXPECT_EQ(e2e::Field(dialog, "users"), user) << dialog;
+    // The old, new and repeat edits at (30, 88), (30, 128), (30, 168), 302 x
+    // 25; the confirm button at (40, 210), 130 x 31.
+    TypeAt("ld pw ", "181 100", old);
+    TypeAt("ld pw ", "181 140", fresh);
+    TypeAt("ld pw ", "181 180", fresh);
+    EXPECT_EQ(Ask("ld pw click 105 225", "ld pw click"), "ld pw click sent");
+    int sent = -1;
+    for (int i = 0; i < 100 && (sent = Requests(user, "ReqUserPasswordUpdate")) != changes + 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(sent, changes + 1) << "the change reached simfront; the dialog: " << Ask("ld pw", "ld pw")
+                                 << " (text 47: " << DeskText(inst, 47) << ")";
+    // simfront's answer shows the box of text 13; once it is confirmed, the
+    // dialog closes and the account is logged out.
+    bool boxed = false, out = false;
+    for (int i = 0; i < 300 && !out; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!boxed && Windows() > 0) boxed = Ask("box enter", "box ") == "box sent";
+      out = Ask("ld tradeready", "ld tradeready") == "ld tradeready 0";
+    }
+    EXPECT_TRUE(boxed) << "the box of the change";
+    ASSERT_TRUE(out) << "logged out after the change";
+    WaitForReadout("pw", "none");
+  }
+  // LoginDesk's change-password command among menu 1's: LoginDesk adds its
+  // login command and this one before ClickTrader adds its three.
+  static constexpr int kMenuItem = 2;
+};
+
+TEST_F(PasswordChain, TheMenusChangeTakesTheOldPasswordAndTheNewOneLogsIn) {
+  LogOutAll();
+  ASSERT_EQ(LogInFromWindow("10002", "sim123456"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10002", "sim123456", "sim778899"));
+  // The old password is refused now; the new one logs in.
+  EXPECT_NE(LogInFromWindow("10002", "sim123456"), 8) << Recent();
+  ASSERT_EQ(LogInFromWindow("10002", "sim778899"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  // And back: 10002 keeps simfront's password for what runs after.
+  ASSERT_NO_FATAL_FAILURE(ChangeFromMenu("10002", "sim778899", "sim123456"));
+  ASSERT_EQ(LogInFromWindow("10002", "sim123456"), 8) << Recent() << inst.Logs();
+  WaitForWindow("none");
+  ExpectNoSecretInLogs({"sim123456", "sim778899"});
+}
+
+// A login simfront refuses with 140: the dialog's intro offers "暂不修改"
+// (text 40), which sends the repeated login ('Y') with the password the
+// account logged in with as the new one. simfront takes the change, and the
+// old password logs in.
+TEST_F(PasswordChain, KeepingThePasswordInAForcedChangeLeavesTheOldOneWorking) {
+  const bool loggedIn = LogOutAll();
+  ASSERT_EQ(inst.Control("refuse-login 10001 140"), "OK");
+  ASSERT_NO_FATAL_FAILURE(OpenEmptyTradeWindow());
+  if (loggedIn) WaitForWindow(" state 3 ");
+  const int changes = Requests("10001", "ReqUserPasswordUpdate");
+  TypeLogin("10001", "sim123456");
+  const std::string dialog = WaitForReadout("pw", "open mode 1 intro 1 ");
+  EXPECT_EQ(e2e::Field(dialog, "users"), "10001") << dialog;
+  // The intro's "暂不修改" at (190, 159), 130 x 31.
+  std::size_t since = inst.Seen().size();
+  EXPECT_EQ(Ask("ld pw click 255 174", "ld pw click"), "ld pw click sent");
+  WaitForReadout("pw", "none");
+  // simfront takes the change; the login reports it (-3): log in again.
+  EXPECT_EQ(LoginEnd("10001", since), 2) << Recent();
+  EXPECT_EQ(Requests("10001", "ReqUserPasswordUpdate"), changes + 1);
+  since = inst.Seen().size();
+  Erase("ld ", "259 253");
+  TypeAt("ld ", "259 253", "sim123456");
+  EXPECT_EQ(Ask("ld key 13", "ld key"), "ld key sent");
+  ASSERT_EQ(LoginEnd("10001", since), 8) << "the old password still logs in\n" << Recent() << inst.Logs();
+  WaitForWindow("none");
+  ExpectNoSecretInLogs({"sim123456"});
+}
+
+// The search of the logs decodes each file by its encoding: a secret in a
+// UTF-16 log (LoginDesk's) is found, which a search of the raw bytes misses.
+TEST(LogSearch, FindsASecretInEachEncodingAndNothingInACleanLog) {
+  const fs::path folder = fs::temp_directory_path() / ("korvane-logsearch-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "LoginDesk");
+  const std::wstring line = L"[Account] 10001 密码 sim123456\r\n", clean = L"[Account] 10001 state 2\r\n";
+  auto utf16 = [](const std::wstring& text, bool bom) {
+    std::string bytes = bom ? std::string("\xFF\xFE", 2) : std::string();
+    for (char16_t u : platform::WideToUtf16(text)) {
+      bytes.push_back(static_cast<char>(u & 0xFF));
+      bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+  };
+  const struct {
+    const char* file;
+    std::string bytes;
+    bool holds;
+  } cases[] = {
+      {"LoginDesk/ErrorLog.log", utf16(line, true), true},
+      {"NoMark.log", utf16(line, false), true},
+      {"Clean.log", utf16(clean, true), false},
+      {"Gbk.log", platform::FromWide(line, platform::kCodePageGbk), true},
+      {"Utf8.log", platform::FromWide(line, platform::kCodePageUtf8), true},
+  };
+  for (const auto& c : cases) WriteBytes(folder / c.file, c.bytes);
+  EXPECT_EQ(utf16(line, true).find("sim123456"), std::string::npos) << "the raw bytes hide it";
+  const std::vector<std::string> found = e2e::LogsHolding({folder}, "sim123456");
+  for (const auto& c : cases) {
+    const bool listed = std::any_of(found.begin(), found.end(), [&](const std::string& f) {
+      return f.rfind((folder / c.file).string() + ": ", 0) == 0;
+    });
+    EXPECT_EQ(listed, c.holds) << c.file;
+  }
+  // A non-ASCII secret is searched as text.
+  EXPECT_EQ(e2e::LogsHolding({folder / "Gbk.log", folder / "LoginDesk"}, platform::FromWide(L"密码", platform::kCodePageUtf8))
+                .size(),
+            2u);
+  fs::remove_all(folder);
 }
 
 }  // namespace

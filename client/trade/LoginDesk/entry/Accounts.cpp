@@ -85,11 +85,26 @@ void LoginAccountList::AddUnique(const TLoginAccount& record) {
 void LoginAccountList::RemoveByUser(const TLoginAccount& record) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   const std::size_t before = accounts.size();
-  auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a->user == record.user; });
+  const std::wstring user = record.user;  // the record may be the one erased
+  auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a->user == user; });
   if (found == accounts.end()) return;
   std::erase(GetPendingLogins(), found->get());
   accounts.erase(found);
   if (before == 1) EnsureDefault();
+  ForgetSecrets(user);
+}
+
+void LoginAccountList::ForgetSecrets(const std::wstring& oldUser) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (oldUser.empty()) return;
+  for (const auto& a : accounts)
+    if (a->user == oldUser) return;
+  const std::string gbkUser = platform::FromWide(oldUser, platform::kCodePageGbk);
+  for (const KeptLine& kept : keptLines)
+    if (kept.user == gbkUser) return;  // saved back with the line: its files serve it
+  int removed = 0;
+  for (SecretKind kind : {SecretKind::kKey, SecretKind::kPin}) removed += RemoveSecretFile(kind, gbkUser) ? 1 : 0;
+  if (removed > 0) WriteLogLine(L"[Account Remove] " + oldUser + L": its key and PIN files removed\r\n");
 }
 
 TLoginAccount* LoginAccountList::FindByUser(const std::string& gbkUser) {

@@ -64,6 +64,10 @@ class LoginAccountList {
   int EnsureDefault();
   void AddUnique(const TLoginAccount& record);
   void RemoveByUser(const TLoginAccount& record);
+  // An account deleted or renamed leaves no secret behind: the key and PIN
+  // files of `oldUser` go, unless an account of the list or a kept line
+  // still is that user. Other files are left alone.
+  void ForgetSecrets(const std::wstring& oldUser);
   TLoginAccount* FindByUser(const std::string& gbkUser);
   TLoginAccount* FindBySerial(std::uint64_t serial);
   void CollectSelected();

@@ -225,6 +225,8 @@ bool ReadSecretFile(SecretKind kind, const std::string& gbkUser, std::wstring* m
   return true;
 }
 
-void RemoveSecretFile(SecretKind kind, const std::string& gbkUser) { ::unlink(SecretFilePath(kind, gbkUser).c_str()); }
+bool RemoveSecretFile(SecretKind kind, const std::string& gbkUser) {
+  return ::unlink(SecretFilePath(kind, gbkUser).c_str()) == 0;
+}
 
 }  // namespace logindesk

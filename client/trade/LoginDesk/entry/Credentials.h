@@ -55,7 +55,8 @@ bool WriteSecretFile(SecretKind kind, const std::wstring& maskedSecret, const st
 // with the masked secret and the address text otherwise (both empty when the
 // file was made on another machine).
 bool ReadSecretFile(SecretKind kind, const std::string& gbkUser, std::wstring* maskedSecret, std::wstring* tail);
-void RemoveSecretFile(SecretKind kind, const std::string& gbkUser);
+// Whether a file was there and is gone.
+bool RemoveSecretFile(SecretKind kind, const std::string& gbkUser);
 
 // The atomic whole-file write with mode 0600 of every credential file.
 bool WritePrivateFile(const std::string& path, const std::string& bytes);

@@ -101,6 +101,22 @@ TEST_F(AccountFileTest, SavingReplacesTheListWholeAndWritesTheSecrets) {
   EXPECT_EQ(logindesk::UnmaskWide(secret), L"1234");
 }
 
+// A line kept for a site missing this run is saved back and reads its
+// user's files next time: deleting a listed account of that user leaves them.
+TEST_F(AccountFileTest, DeletingAnAccountKeepsTheFilesOfAKeptLineOfTheSameUser) {
+  WriteFile("LoginDesk.Account.pri", "[MultiAccount]\r\nAccount1=Gone|02|10002|1|OLD|0|0|0|0|0\r\n"
+                                     "Account2=SimFront|01|10002|1|SIM|0|0|0|0|0\r\n"
+                                     "Account3=SimFront|01|10003|1|SIM|0|0|0|0|0\r\n");
+  for (const char* user : {"10002", "10003"})
+    ASSERT_TRUE(logindesk::WriteSecretFile(logindesk::SecretKind::kKey, logindesk::MaskWide(L"pw"), user));
+  Catalogue();
+  ASSERT_EQ(GetLoginAccountList().accounts.size(), 2u);
+  GetLoginAccountList().RemoveByUser(At(0));
+  GetLoginAccountList().RemoveByUser(At(0));
+  EXPECT_TRUE(std::ifstream(logindesk::SecretFilePath(logindesk::SecretKind::kKey, "10002")).good()) << "the kept line's";
+  EXPECT_FALSE(std::ifstream(logindesk::SecretFilePath(logindesk::SecretKind::kKey, "10003")).good());
+}
+
 TEST_F(AccountFileTest, AKeyFileWithAnEmptyPasswordIsRemovedAtLoad) {
   WriteFile("LoginDesk.Account.pri", "[MultiAccount]\r\nAccount1=SimFront|01|10001|1|SIM\r\n");
   ASSERT_TRUE(logindesk::WriteSecretFile(logindesk::SecretKind::kKey, L"", "10001"));

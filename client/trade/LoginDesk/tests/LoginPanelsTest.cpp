@@ -2,9 +2,13 @@
 // form (zero fill, choosing accounts by typing, logged-in and busy states,
 // the same-password box, the company choice), the multi panel's cards and
 // their glyphs, and the account editor's checks.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "Buttons.h"
+#include "Credentials.h"
 #include "DateTime.h"
 #include "LoginCtrls.h"
 #include "LoginLogic.h"
@@ -215,6 +219,90 @@ TEST_F(LoginPanels, TheDeleteGlyphLogsOutALoggedInAccountAndDeletesAnIdleOne) {
   ASSERT_EQ(GetLoginAccountList().accounts.size(), 1u);
   EXPECT_TRUE(GetLoginAccountList().accounts.front()->user.empty());
   EXPECT_NE(GetLoginAccountList().accounts.front()->site, nullptr);
+}
+
+// The key is a setting with a public default, so a key file left behind
+// gives its password away: an account deleted from its card, renamed in the
+// editor or renamed by typing another user into the single panel takes its
+// key and PIN files with it, at once and through the save when the window
+// closes; every other file stays as it was.
+TEST_F(LoginPanels, ADeletedOrRenamedAccountLeavesNoFileOfItsOwnAndOthersUntouched) {
+  for (const wchar_t* user : {L"1001", L"1002", L"1003", L"1004"}) {
+    logindesk::TLoginAccount* a = Account(user);
+    a->savedPassword = logindesk::MaskWide(std::wstring(L"pw") + user);
+    a->savedSecond = logindesk::MaskWide(L"8888");
+    const std::string gbk(user, user + 4);
+    ASSERT_TRUE(logindesk::WriteSecretFile(logindesk::SecretKind::kKey, a->savedPassword, gbk));
+    ASSERT_TRUE(logindesk::WriteSecretFile(logindesk::SecretKind::kPin, a->savedSecond, gbk));
+  }
+  WriteFile("Other.1001.txt", "not LoginDesk's");  // another file naming the user stays
+  auto files = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& f : std::filesystem::directory_iterator(folder_ + "/config"))
+      if (f.is_regular_file()) out[f.path().filename().string()] = ReadFile(f.path().filename().string());
+    return out;
+  };
+  const std::map<std::string, std::string> before = files();
+  ASSERT_EQ(before.size(), 9u);
+  // No file of a gone user; the files of the users still listed as before.
+  std::vector<std::string> gone;
+  auto expectOnly = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const std::map<std::string, std::string> now = files();
+    for (const auto& [name, bytes] : now) {
+      for (const std::string& user : gone)
+        EXPECT_EQ(name.find("LoginDesk.Key." + user + "."), std::string::npos) << name;
+      for (const std::string& user : gone)
+        EXPECT_EQ(name.find("LoginDesk.Pin." + user + "."), std::string::npos) << name;
+      if (before.count(name) != 0 && name.find("LoginDesk.Account") == std::string::npos)
+        EXPECT_EQ(bytes, before.at(name)) << name << " was rewritten";
+    }
+    for (const auto& [name, bytes] : before) {
+      const bool ofGone = std::any_of(gone.begin(), gone.end(),
+                                      [&](const std::string& u) { return name.find("." + u + ".pri") != std::string::npos; });
+      EXPECT_TRUE(ofGone || now.count(name) != 0) << name << " went";
+    }
+  };
+  TLoginDesk* window = OpenPlain();
+
+  // Deleted from its card on the multi panel.
+  window->ShowPanel(logindesk::kPanelMulti, nullptr);
+  logindesk::MultiplePanel* multi = window->Multi();
+  for (const auto& card : multi->Cards()) {
+    if (card.account == nullptr || card.account->user != L"1002") continue;
+    Click(multi, (card.remove.left + card.remove.right) / 2, (card.remove.top + card.remove.bottom) / 2);
+    break;
+  }
+  ASSERT_EQ(GetLoginAccountList().FindByUser("1002"), nullptr) << "deleted";
+  gone.push_back("1002");
+  expectOnly("deleted");
+
+  // Renamed in the editor.
+  window->ShowPanel(logindesk::kPanelEditor, GetLoginAccountList().FindByUser("1003"));
+  logindesk::ConfigPanel* editor = window->Editor();
+  editor->UserEdit->SetText(L"2003");
+  editor->PasswordEdit->SetText(L"pw2003");
+  editor->Confirm();
+  ASSERT_NE(GetLoginAccountList().FindByUser("2003"), nullptr) << editor->Message();
+  gone.push_back("1003");
+  expectOnly("renamed in the editor");
+
+  // Renamed by typing an unknown user into the single panel (the first account).
+  window->ShowPanel(logindesk::kPanelSingle, nullptr);
+  ASSERT_EQ(GetLoginAccountList().accounts.front()->user, L"1001");
+  TypeUser(window, L"3001");
+  ASSERT_EQ(GetLoginAccountList().accounts.front()->user, L"3001");
+  gone.push_back("1001");
+  expectOnly("renamed in the single panel");
+  EXPECT_TRUE(log_.Has(L"[Account Remove] 1001: its key and PIN files removed"));
+
+  // The window's save writes the listed accounts' files and brings none back.
+  window->CloseLogin();
+  plain_ = nullptr;
+  Pump();
+  ASSERT_NE(ReadFile("LoginDesk.Account.pri").find("|2003|"), std::string::npos) << "saved";
+  expectOnly("saved");
+  EXPECT_TRUE(files().count("LoginDesk.Key.2003.pri") != 0);
 }
 
 TEST_F(LoginPanels, CardClicksAreIgnoredWhileARunIsUnderWay) {

@@ -31,13 +31,13 @@ class PasswordDialogTest : public LoginCasesTest {
     dialog_ = nullptr;
     LoginWindowTest::TearDown();
   }
-  // A login as ClientLink holds it: its password masked at byte 181.
+  // A login as ClientLink delivers it: the password at byte 181 as the
+  // trade hub holds it, decoded (GBK, not raised by 128).
   korvane::TLoginInfo Held(const std::string& user, std::uint8_t state, bool loggedIn,
                            const std::string& gateway = "SimGateway", const std::string& password = "sim123456") {
     korvane::TLoginInfo login = Login(user, state, 0, "S" + user);
     login.IsReady = loggedIn ? 1 : 0;
-    const std::string masked = logindesk::MaskNarrow(password);
-    std::memcpy(login.Password, masked.data(), std::min<std::size_t>(masked.size(), 20));
+    std::memcpy(login.Password, password.data(), std::min<std::size_t>(password.size(), 20));
     std::strncpy(login.TradeApi, gateway.c_str(), sizeof login.TradeApi - 1);
     link_.PublishLogin(login);
     return login;
@@ -92,8 +92,8 @@ TEST_F(PasswordDialogTest, TheChecksComeInOrderAndOnlyAPassingChangeIsSent) {
   std::string golden(85, '\0');
   golden.replace(0, 5, "10001");
   golden.replace(21, 6, "S10001");
-  golden.replace(42, 9, "sim123456");
-  golden.replace(63, 4, "new1");
+  golden.replace(42, 9, logindesk::MaskNarrow("sim123456"));  // raised by 128, as the hub takes them
+  golden.replace(63, 4, logindesk::MaskNarrow("new1"));
   golden[84] = 'T';
   EXPECT_EQ(sent[0], golden);
   EXPECT_EQ(dialog->Message(), L"");
@@ -199,6 +199,49 @@ TEST_F(PasswordDialogTest, TheForcedChangeListsStateElevenLoginsOfListedAccounts
   EXPECT_EQ(std::string(info->NewPassword), logindesk::MaskNarrow("new1")) << "the new password +128 a byte";
   EXPECT_FALSE(dialog->Popup()->IsShow()) << "mode 1 hides, to be reused";
   EXPECT_NE(dialog->Popup(), nullptr);
+}
+
+// "暂不修改" (the intro's second button, the dialog's second button, the
+// close glyph) keeps the password: the repeated login carries the held one
+// as its new password, exactly as the account logged in with it.
+TEST_F(PasswordDialogTest, KeepingThePasswordLogsInWithYAndTheHeldPasswordAsTheNewOne) {
+  Account(L"20001");
+  struct Case {
+    const char* user;
+    std::string password;
+    bool leaveIntro;  // the full dialog's second button, else the intro's
+  } cases[] = {{"10001", "sim123456", false}, {"20001", "Ab9~x", true}};
+  TModifyPassword* dialog = OpenDialog(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Held(c.user, 11, false, "SimGateway", c.password);
+    ASSERT_EQ(dialog->Open(1), 1);
+    Pump();
+    wchar_t old[32] = {};
+    dialog->Edits[0]->GetText(old, 32);
+    EXPECT_EQ(std::wstring(old), std::wstring(c.password.begin(), c.password.end())) << "the held password as it is";
+    const std::size_t before = link_.TradeCalls().size();
+    if (c.leaveIntro) {
+      dialog->OnConfirm();
+      ASSERT_FALSE(dialog->IntroShown());
+      ClickMiddle(dialog->SecondButton);
+    } else {
+      ClickMiddle(dialog->IntroSecond);
+    }
+    Pump();
+    const auto calls = link_.TradeCalls();
+    std::vector<std::string> logins;
+    for (std::size_t i = before; i < calls.size(); ++i)
+      if (calls[i].op == "TradeLogin") logins.push_back(calls[i].bytes);
+    ASSERT_EQ(logins.size(), 1u);
+    const auto* info = reinterpret_cast<const korvane::TTradeLoginInfo*>(logins[0].data());
+    EXPECT_STREQ(info->UserNo, c.user);
+    EXPECT_EQ(info->Flag, 'Y');
+    EXPECT_EQ(std::string(info->NewPassword), logindesk::MaskNarrow(c.password))
+        << "the held password, raised by 128 as every password the client sends";
+    EXPECT_FALSE(dialog->Popup()->IsShow());
+    Held(c.user, 2, true, "SimGateway", c.password);  // in now: no longer offered
+  }
 }
 
 TEST_F(PasswordDialogTest, AStateElevenNoticeOpensTheLoginWindowsDialog) {

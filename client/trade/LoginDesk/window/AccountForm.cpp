@@ -334,8 +334,10 @@ void SinglePanel::Leave() {
     std::unique_ptr<TLoginAccount> moved = std::move(*found);
     list.accounts.erase(found);
     list.accounts.insert(list.accounts.begin(), std::move(moved));
-  } else if (!list.accounts.empty()) {
+  } else if (!list.accounts.empty() && list.accounts.front()->user != user) {
+    const std::wstring oldUser = list.accounts.front()->user;
     list.accounts.front()->user = user;
+    list.ForgetSecrets(oldUser);
   }
   if (!list.accounts.empty()) account_ = list.accounts.front().get();
 }

@@ -225,7 +225,9 @@ void ConfigPanel::Confirm() {
     a.samePassword = SameCheck->GetChecked() ? 1 : 0;
   };
   if (edited_ != nullptr) {
+    const std::wstring oldUser = edited_->user;
     write(*edited_);
+    if (oldUser != user) list.ForgetSecrets(oldUser);
     NotifyForm(this, kEvShowPanel, this, kPanelMulti);
     return;
   }

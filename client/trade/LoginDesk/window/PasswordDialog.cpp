@@ -30,9 +30,13 @@ VLForm* PwMainForm() {
   return shell != nullptr ? shell->GetMainForm() : nullptr;
 }
 
-// The stored password of a login (masked at 181) in the clear.
+// The password a login used, GBK at 181. ClientLink hands it on as the
+// trade hub holds it, already decoded: only what the client sends is
+// raised by 128, so nothing is subtracted here.
 std::wstring StoredPassword(const korvane::TLoginInfo& login) {
-  std::wstring wide = UnmaskNarrowToWide(login.Password, sizeof login.Password);
+  std::string gbk = FieldText(login.Password, 0, sizeof login.Password);
+  std::wstring wide = platform::ToWide(gbk, platform::kCodePageGbk);
+  Wipe(gbk);
   if (wide.size() > 51) wide.resize(51);
   return wide;
 }
@@ -231,9 +235,14 @@ void TModifyPassword::OnConfirm() {
   std::uint8_t request[85] = {};
   CopyField(reinterpret_cast<char*>(request), 21, FieldText(login->UserNo, 0, sizeof login->UserNo));
   CopyField(reinterpret_cast<char*>(request) + 21, 21, FieldText(login->Sign, 0, sizeof login->Sign));
+  // The passwords travel as every password the client sends, each GBK byte
+  // raised by 128: the trade hub subtracts 128 before it passes them on.
   std::string oldGbk = PwGbk(old), freshGbk = PwGbk(fresh);
-  CopyField(reinterpret_cast<char*>(request) + 42, 21, oldGbk);
-  CopyField(reinterpret_cast<char*>(request) + 63, 21, freshGbk);
+  std::string oldSent = MaskNarrow(oldGbk), freshSent = MaskNarrow(freshGbk);
+  CopyField(reinterpret_cast<char*>(request) + 42, 21, oldSent);
+  CopyField(reinterpret_cast<char*>(request) + 63, 21, freshSent);
+  Wipe(oldSent);
+  Wipe(freshSent);
   request[84] = second ? 'P' : 'T';
   std::wstring stored = StoredPassword(*login);
   const bool oldMatches = stored == old;
@@ -271,8 +280,11 @@ void TModifyPassword::OnAnswer(const std::uint8_t* errorRecord, const korvane::T
     return;
   }
   const bool second = TypeIsSecond();
-  Show(false);
+  // The box comes while the dialog still shows: hiding a modal form ends
+  // its run with a quit message, which the box's own run would take at
+  // once (the box would never show, the success would go unsaid).
   ShowMessageBox(PwMainForm(), Text(48), Text(13), 0);
+  Show(false);
   if (!second) {
     const std::string user = FieldText(login.UserNo, 0, sizeof login.UserNo);
     const std::string sign = FieldText(login.Sign, 0, sizeof login.Sign);
