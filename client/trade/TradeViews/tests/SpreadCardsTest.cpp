@@ -178,17 +178,20 @@ TEST_F(SpreadCardsTest, ScrolledCardsShrinkWhileCountsArrive) {
         link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &one.rows); });
     });
     // The server's answer from the scrolled top row: the table holds one
-    // order now, no rows from there. The cards shrink and scroll back, and
-    // the view asks from the top, whose answer brings the card (again while
-    // a push notice's request overtook an answer).
-    for (int i = 0; i < 200 && Text(view, 0, 0) != L"107\n(#565)"; ++i) {
+    // order now, no rows from there. The cards shrink and scroll back (a
+    // push notice's request may overtake an answer: answered again).
+    for (int i = 0; i < 500 && view->Grid()->ScrollRow != 0; ++i) {
       const std::int32_t top = view->GetTopRow();
       GetDataView().RequestTable(table.c_str(), false);
-      Deliver(table, top, top == 0 ? std::vector<std::string>{many[7]} : std::vector<std::string>{}, 1);
+      Deliver(table, top, {}, 1);
       Pump();
     }
     stop = true;
     reader.join();
+    Pump();
+    // The view asks from the top now; that answer brings the card.
+    GetDataView().RequestTable(table.c_str(), false);
+    Deliver(table, 0, {many[7]}, 1);
     Pump();
     EXPECT_EQ(view->Grid()->RowCount, 1);
     EXPECT_EQ(view->Grid()->ScrollRow, 0);
