@@ -49,13 +49,16 @@ bool ConfirmOrderAction(VLForm* form, const void* orderRow, const wchar_t* quest
 }
 
 bool CancelOrderConfirmed(VLForm* form, const void* orderRow) {
-  if (!ConfirmOrderAction(form, orderRow, SelfDefine(112).c_str())) return false;
+  if (orderRow == nullptr) return false;
+  // The order's account and id are taken before the question: the row may
+  // be a list's page, which the modal loop refills while the box is open.
   const auto* row = static_cast<const std::uint8_t*>(orderRow);
   std::uint8_t request[21 + 4 + 4] = {};
   std::memcpy(request, row, 20);
   const std::int32_t count = 1;
   std::memcpy(request + 21, &count, 4);
   std::memcpy(request + 25, row + kOrderRowId, 4);
+  if (!ConfirmOrderAction(form, orderRow, SelfDefine(112).c_str())) return false;
   if (korvane::IClientLink* link = TradeLink()) link->DeleteConditionOrders(request);
   return true;
 }

@@ -440,6 +440,30 @@ TEST_F(LadderTest, AnOrderClickCancelsBothSidesAtThePrice) {
   EXPECT_EQ(panels_.BoxTexts().back(), L"#972");
 }
 
+// The host switches the ladder to another contract while the question of
+// a side's cancel is open: the cancel takes the side of the contract the
+// trader was asked about.
+TEST_F(LadderTest, ASideCancelKeepsTheContractItAskedAbout) {
+  link_.AddContract("SHFE|F|CU|2310");
+  TGridOrder& ladder = TradingLadderAt100();
+  PushOrders({LadderOrderRow({11, 'B', 100.0, 2}), LadderOrderRow({13, 'B', 99.5, 1})}, ladder.OrderQueryId(), true);
+  link_.ClearOrderCalls();
+  SetConfirmCancel(true);
+  panels_.ScriptBoxAnswer(0);
+  panels_.WhileBoxShown([&] {
+    korvane::TContractData q = Quote();
+    std::strcpy(q.Key.ContractNo, "SHFE|F|CU|2310");
+    q.Last = Price(101.0);
+    Send(ladder, q);
+    korvane::TOrderData other = LadderOrderRow({21, 'B', 101.0, 1});
+    std::strcpy(other.Insert.ContractNo, "SHFE|F|CU|2310");
+    PushOrders({other}, ladder.OrderQueryId(), true);
+  });
+  ladder.OnMessage(korvane::kViewMsgCancelSide, 0, 'B');
+  panels_.WhileBoxShown(nullptr);
+  EXPECT_EQ(Cancels(), (std::vector<std::string>{"11", "13"}));
+}
+
 // The ladder's rows are prices: the selection stays on the chosen price
 // while the ladder re-centres under it, and a click acts on the price its
 // row showed when drawn, even when a quote has moved the ladder since.

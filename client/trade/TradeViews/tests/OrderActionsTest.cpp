@@ -95,6 +95,26 @@ TEST_F(OrderActionsTest, OnlyWorkingStatesAreActedOnAndByte82AsksFirst) {
   }
 }
 
+// Another plug-in hands over a list's row (its page buffer): the page the
+// box's modal loop brings in refills that buffer with another order, yet
+// the cancel names the order the row held when it was handed over.
+TEST_F(OrderActionsTest, TheCancelNamesTheOrderTheRowHeldBeforeTheBox) {
+  Start();
+  SetBlock(0, 82, 1);
+  std::string row = OrderRow('4', 501);
+  const std::string other = OrderRow('4', 504);
+  panels_.ScriptBoxAnswer(0);
+  panels_.WhileBoxShown([&] { row = other; });
+  link_.ClearTableCalls();
+  EXPECT_TRUE(tradeviews::CancelOrderConfirmed(nullptr, row.data()));
+  panels_.WhileBoxShown(nullptr);
+  const auto deletes = DeleteCalls();
+  ASSERT_EQ(deletes.size(), 1u);
+  std::uint32_t id = 0;
+  std::memcpy(&id, deletes[0].data() + 25, 4);
+  EXPECT_EQ(id, 501u);
+}
+
 TEST_F(OrderActionsTest, AnOrderThatRefusesActionsOnlyTellsSo) {
   Start();
   const std::string row = OrderRow('4', 5, 'Y');

@@ -4,10 +4,12 @@
 // held order, follow and repair hand the row over MainShell's board), the
 // bar's layout in English and the finished view's widths.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DataView.h"
@@ -140,6 +142,62 @@ class SpreadCardsTest : public TradeViewsTest {
   int listener_ = 0;
   std::vector<std::unique_ptr<TPendView>> views_;
 };
+
+// The cards scrolled down in the window shrink to one card while
+// ClientLink's reader keeps pushing line counts: the grid's scroll notice
+// (it asks the data view for the page) comes while the cards are rebuilt,
+// and the reader holds the data view's lock while it hands the counts
+// over. Neither waits for the other for good; a deadlock ends the run at
+// the deadline.
+TEST_F(SpreadCardsTest, ScrolledCardsShrinkWhileCountsArrive) {
+  TPendView* view = Make<TPendView>(true, 2, 5, nullptr);
+  mainForm_->Show();
+  Pump();
+  std::vector<std::string> many, counts;
+  for (int i = 0; i < 30; ++i) {
+    CardSpec card;
+    card.id = 100 + i;
+    many.push_back(CardRow(card));
+    counts.push_back("2");
+  }
+  Deadline deadline("the cards' rebuild while counts arrive", 60);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    Load(view, many, counts);
+    float gx = 0, gy = 0, gw = 0, gh = 0;
+    view->Grid()->GetFormPos(gx, gy);
+    view->Grid()->GetSize(gw, gh);
+    for (int i = 0; i < 6; ++i) vorntest::MouseWheel(mainForm_, int(gx + gw / 2), int(gy + gh / 2), -3);
+    Pump();
+    ASSERT_GT(view->Grid()->ScrollRow, 0);
+    std::atomic<bool> stop{false};
+    const std::string table = view->TableName();
+    std::thread reader([&] {
+      PushedValues one({"2"});
+      while (!stop)
+        link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &one.rows); });
+    });
+    // The server's answer from the scrolled top row: the table holds one
+    // order now, no rows from there. The cards shrink and scroll back (a
+    // push notice's request may overtake an answer: answered again).
+    for (int i = 0; i < 500 && view->Grid()->ScrollRow != 0; ++i) {
+      const std::int32_t top = view->GetTopRow();
+      GetDataView().RequestTable(table.c_str(), false);
+      Deliver(table, top, {}, 1);
+      Pump();
+    }
+    stop = true;
+    reader.join();
+    Pump();
+    // The view asks from the top now; that answer brings the card.
+    GetDataView().RequestTable(table.c_str(), false);
+    Deliver(table, 0, {many[7]}, 1);
+    Pump();
+    EXPECT_EQ(view->Grid()->RowCount, 1);
+    EXPECT_EQ(view->Grid()->ScrollRow, 0);
+    EXPECT_EQ(Text(view, 0, 0), L"107\n(#565)");
+  }
+}
 
 TEST_F(SpreadCardsTest, CardsFollowOnlyLineCountsThatFitTheTable) {
   TPendView* view = Make<TPendView>(true, 2, 5, nullptr);

@@ -13,6 +13,7 @@
 #include "DataView.h"
 #include "FilterList.h"
 #include "GridCtrl.h"
+#include "Lists.h"
 #include "Painter.h"
 #include "SmallCtrls.h"
 #include "SpdHoldInfo.h"

@@ -4,9 +4,11 @@
 // ClientLink's trade event 3 (newest first, a repeat replaces, another
 // order's line is dropped, scrolling asks for nothing, a new order empties
 // the log at once).
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DataView.h"
@@ -326,6 +328,42 @@ TEST_F(StrategyViewsTest, LogLinesShowNewestFirstAndFollowTheClickedOrder) {
   EXPECT_EQ(log->ShownId(), 8u);
   EXPECT_EQ(log->LineCount(), 0);
   EXPECT_EQ(log->Grid()->RowCount, 1);
+}
+
+// A long log scrolled down in the window, then another strategy order
+// clicked while ClientLink's reader keeps handing lines over: the emptied
+// log scrolls back to its top (the grid's scroll notice refills it inside
+// the refill) and neither the UI thread nor the reader waits on the log's
+// lock for good. A deadlock ends the run at the deadline.
+TEST_F(StrategyViewsTest, AScrolledLogFollowsAnotherOrderWhileLinesArrive) {
+  TStrategicInfo& view = Make();
+  mainForm_->Show();
+  Page({Record({.id = 7}), Record({.id = 8})});
+  Click(1);
+  for (std::uint32_t seq = 1; seq <= 120; ++seq) link_.PushTradeEvent(3, Line(7, seq, "line"));
+  Pump();
+  TStrategicLog* log = view.LogView();
+  ASSERT_EQ(log->LineCount(), 120);
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  log->Grid()->GetFormPos(lx, ly);
+  log->Grid()->GetSize(lw, lh);
+  for (int i = 0; i < 10; ++i) vorntest::MouseWheel(mainForm_, int(lx + lw / 2), int(ly + lh / 2), -3);
+  Pump();
+  ASSERT_GT(log->Grid()->ScrollRow, 0);
+
+  Deadline deadline("the click on another strategy order with a scrolled log", 30);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    for (std::uint32_t seq = 1; !stop; ++seq) link_.PushTradeEvent(3, Line(seq % 2 == 0 ? 8 : 7, seq, "more"));
+  });
+  Click(2);
+  for (int i = 0; i < 20; ++i) Pump();
+  stop = true;
+  reader.join();
+  Pump();
+  EXPECT_EQ(log->ShownId(), 8u);
+  EXPECT_EQ(log->Grid()->ScrollRow, 0);
+  EXPECT_EQ(log->Grid()->RowCount, log->LineCount() + 1);
 }
 
 TEST_F(StrategyViewsTest, APageWithAnotherSelectedOrderShowsItsLog) {

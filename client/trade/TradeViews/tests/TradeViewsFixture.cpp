@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -22,6 +23,25 @@ namespace tvtest {
 namespace fs = std::filesystem;
 
 void Pump() { vorntest::RunUntilIdle(); }
+
+Deadline::Deadline(std::string what, int seconds) {
+  watcher_ = std::thread([this, what = std::move(what), seconds] {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (ended_.wait_for(guard, std::chrono::seconds(seconds), [this] { return done_; })) return;
+    std::fprintf(stderr, "FAILED: %s did not finish within %d s (a deadlock)\n", what.c_str(), seconds);
+    std::fflush(stderr);
+    std::_Exit(3);
+  });
+}
+
+Deadline::~Deadline() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    done_ = true;
+  }
+  ended_.notify_all();
+  watcher_.join();
+}
 
 RecordingOpener::RecordingOpener(const std::string& folder) : record_(folder + "/opened.txt") {
   const std::string bin = folder + "/bin";

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Board.h"
@@ -151,6 +154,24 @@ class TradeViewsTest : public ::testing::Test {
 };
 
 void Pump();
+
+// A bounded wait for a scope that could deadlock: when it has not ended
+// within `seconds`, the test program ends at once with a failure that names
+// it (a thread stuck on a lock cannot be unwound, and a hung run tells
+// nothing).
+class Deadline {
+ public:
+  Deadline(std::string what, int seconds);
+  ~Deadline();
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread watcher_;
+};
 
 // An opener named xdg-open, first on PATH while it lives, that appends each
 // address it is handed to a file of the folder.

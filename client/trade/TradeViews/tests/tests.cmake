@@ -12,13 +12,16 @@ korvane_test(tradeviews_tests LABELS TradeViews
        korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont)
 # The race detector: the cases where ClientLink's reader thread hands a view
-# or dialog a record the UI thread reads (the others carry race_skip).
+# or dialog a record the UI thread reads, and where the reader meets a view
+# whose grid calls back into the data view (the others carry race_skip).
 korvane_race_cases(tradeviews_tests
   StrategyViewsTest.LogLinesShowNewestFirstAndFollowTheClickedOrder
   StrategyReportTest.OnlyTheLastQuerysAnswerShowsAndEachQueryOpensTheBrowserOnce
   StrategyReportTest.AnAnswerThatBeatsTheQuerysIdIsShown
   HoldMenuTest.TheWatchGoesByACounterNameAndEveryRecordOverwritesThePrice
-  PositionViewsTest.TheSummaryFillsTheStatusLineOfThePositionsListOnly)
+  PositionViewsTest.TheSummaryFillsTheStatusLineOfThePositionsListOnly
+  StrategyViewsTest.AScrolledLogFollowsAnotherOrderWhileLinesArrive
+  SpreadCardsTest.ScrolledCardsShrinkWhileCountsArrive)
 target_include_directories(tradeviews_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell)

@@ -617,11 +617,16 @@ void TGridOrder::OnMessage(unsigned int msg, std::int64_t data, std::int64_t obj
       return;
     case korvane::kViewMsgCancelSide: {
       const char direction = char(object);
-      if (Contract().empty() || !ConfirmCancel(direction, true)) return;
+      // The side of the account and contract shown when asked: the host
+      // may switch the ladder to another contract while the box is open.
+      const AccountId account = Account();
+      const std::string contract = Contract();
+      const char hedge = Hedge();
+      if (contract.empty() || !ConfirmCancel(direction, true)) return;
       std::vector<std::uint32_t> ids;
       {
         std::lock_guard<std::mutex> guard(mapLock_);
-        ids = map_.OrdersOfSide(Account(), Contract(), Hedge(), direction);
+        ids = map_.OrdersOfSide(account, contract, hedge, direction);
       }
       CancelIds(ids);
       return;

@@ -126,7 +126,10 @@ int THoldInfo::DialogKind(int id, const std::string& exchange) {
 const std::uint8_t* THoldInfo::GetSelectedPosition() const {
   // The page may have been replaced since it was shown (a hidden list takes
   // pages without showing them): the position is found by its identity.
-  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  return FindPosition(kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0));
+}
+
+const std::uint8_t* THoldInfo::FindPosition(const std::string& key) const {
   if (key.empty()) return nullptr;
   const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
   for (std::uint32_t r = 0; r < n; ++r) {
@@ -186,11 +189,21 @@ void THoldInfo::OnCellDblClick(std::int64_t packedCell) {
   if (row <= 0 || IsTotalRow(row) || HoldConfigByte(63) == 0) return;
   const std::uint8_t* record = GetRowData(row);
   if (record == nullptr) return;
-  if (HoldConfigByte(64) != 0) {
-    const int answer = ShowMessageBox(GetOwnerForm(), HoldSelfText(47).c_str(), HoldSelfText(134).c_str(), 1, 0, 0);
-    if (answer == 1 || answer == 4) return;
-  }
+  if (HoldConfigByte(64) != 0 && (record = AskAboutPosition(record, 134)) == nullptr) return;
   ClosePosition(record, 1, 1);
+}
+
+const std::uint8_t* THoldInfo::AskAboutPosition(const std::uint8_t* row, int text) {
+  const std::string key = PositionKey(row);
+  korvane::TPositionData p;
+  std::memcpy(&p, row, sizeof p);
+  const int answer = ShowMessageBox(GetOwnerForm(), HoldSelfText(47).c_str(), HoldSelfText(text).c_str(), 1, 0, 0);
+  if (answer == 1 || answer == 4) return nullptr;
+  const std::uint8_t* now = FindPosition(key);
+  if (now == nullptr)
+    LogLine("position %s %c of %s left the list while its question was open: nothing sent",
+            FieldText(p.ContractNo).c_str(), p.Direct, FieldText(p.UserNo).c_str());
+  return now;
 }
 
 // ---- The menu -------------------------------------------------------------------------
@@ -371,6 +384,23 @@ bool THoldInfo::ClosePosition(const std::uint8_t* row, int divisor, int priceRul
 
 bool THoldInfo::Close(const std::uint8_t* row, int divisor, const CloseRule& rule) {
   if (row == nullptr || divisor <= 0) return false;
+  const auto quantityOf = [divisor](const std::uint8_t* r) {
+    korvane::TPositionData p;
+    std::memcpy(&p, r, sizeof p);
+    return p.PositionQty / divisor;
+  };
+  const auto refuseNoQuantity = [this]() {
+    ShowMessageBox(GetOwnerForm(), HoldSelfText(47).c_str(), HoldSelfText(121).c_str(), 0, 0, 0);
+    return false;
+  };
+  if (quantityOf(row) <= 0) return refuseNoQuantity();
+  // The order is built from the position as it is once the question is
+  // answered: a fill meanwhile changed its quantity.
+  if (HoldConfigByte(87) != 0) {
+    row = AskAboutPosition(row, rule.question);
+    if (row == nullptr) return false;
+    if (quantityOf(row) <= 0) return refuseNoQuantity();
+  }
   korvane::TPositionData p;
   std::memcpy(&p, row, sizeof p);
   korvane::TOrderInsertReq request;
@@ -378,15 +408,6 @@ bool THoldInfo::Close(const std::uint8_t* row, int divisor, const CloseRule& rul
   request.Direct = p.Direct == 'B' ? 'S' : 'B';
   request.OrderQty = p.PositionQty / divisor;
   if (rule.market) request.OrderType = '1';
-  VLForm* form = GetOwnerForm();
-  if (request.OrderQty <= 0) {
-    ShowMessageBox(form, HoldSelfText(47).c_str(), HoldSelfText(121).c_str(), 0, 0, 0);
-    return false;
-  }
-  if (HoldConfigByte(87) != 0) {
-    const int answer = ShowMessageBox(form, HoldSelfText(47).c_str(), HoldSelfText(rule.question).c_str(), 1, 0, 0);
-    if (answer == 1 || answer == 4) return false;
-  }
   std::int32_t value = 0, result = 0;
   if (rule.fixedValues) {
     value = 3;

@@ -146,6 +146,14 @@ class THoldInfo : public TDataInfo {
   // shown (none when it is not there).
   void PlaceSelection();
   bool Close(const std::uint8_t* row, int divisor, const CloseRule& rule);
+  // The loaded page's row of a position identity (PositionKey), null for
+  // none; the total row is never one.
+  const std::uint8_t* FindPosition(const std::string& key) const;
+  // Asks the yes/no question `text`; on yes, the position it was about as
+  // the page now holds it (pages come in while the box is open), found by
+  // the identity taken before it. Null when refused or, with a log line,
+  // when the position left the page meanwhile.
+  const std::uint8_t* AskAboutPosition(const std::uint8_t* row, int text);
   void SendSelection(const std::uint8_t* row);
   void RunAddedItem(int id);
   void Export();

@@ -227,7 +227,10 @@ bool TOrderInfo::TradeConfigByte82() const {
 void TOrderInfo::CancelSelected(const wchar_t* prompt) {
   const std::uint8_t* row = SelectedRow();
   if (row == nullptr) return;
+  const std::string key = OrderKey(row);
   if (!ConfirmOrderAction(GetOwnerForm(), row, prompt)) return;
+  row = OrderAfterQuestion(key, OrderIdOfRow(row));
+  if (row == nullptr) return;
   // Confirmed once: the cancel itself asks nothing more.
   std::uint8_t request[21 + 4 + 4] = {};
   std::memcpy(request, row, 20);
@@ -239,9 +242,29 @@ void TOrderInfo::CancelSelected(const wchar_t* prompt) {
 
 void TOrderInfo::OrderAction(int action, int prompt) {
   const std::uint8_t* row = SelectedRow();
-  if (row == nullptr || !ConfirmOrderAction(GetOwnerForm(), row, OrderText(prompt).c_str())) return;
+  if (row == nullptr) return;
+  const std::string key = OrderKey(row);
+  if (!ConfirmOrderAction(GetOwnerForm(), row, OrderText(prompt).c_str())) return;
+  row = OrderAfterQuestion(key, OrderIdOfRow(row));
+  if (row == nullptr) return;
   const std::uint64_t value = std::uint64_t(OrderIdOfRow(row)) | (std::uint64_t(std::uint32_t(action)) << 32);
   if (korvane::IClientLink* link = TradeLink()) link->Req6120(&value);
+}
+
+// Pages that arrive while a question is open replace the rows (the modal
+// loop runs them in, and the buffer a row pointer named is refilled): the
+// order is found again by the identity taken before the question.
+const std::uint8_t* TOrderInfo::OrderAfterQuestion(const std::string& key, std::uint32_t orderId) const {
+  const std::uint8_t* row = FindOrder(key);
+  if (row == nullptr) {
+    LogLine("order %u left the list while its question was open: nothing sent", orderId);
+    return nullptr;
+  }
+  if (!OrderCancellable(row)) {
+    LogLine("order %u is in state %c since its question opened: nothing sent", orderId, OrderStateOf(row));
+    return nullptr;
+  }
+  return row;
 }
 
 void TOrderInfo::Export() {

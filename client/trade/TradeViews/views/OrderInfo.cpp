@@ -623,7 +623,10 @@ std::string TOrderInfo::OrderKey(const std::uint8_t* record) {
 
 const std::uint8_t* TOrderInfo::SelectedRow() const {
   // Found by identity: the page may have been replaced since it was shown.
-  const std::string key = kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0);
+  return FindOrder(kept_.Chosen(grid_ != nullptr ? grid_->CurrentRow : 0));
+}
+
+const std::uint8_t* TOrderInfo::FindOrder(const std::string& key) const {
   if (key.empty()) return nullptr;
   const std::uint32_t n = std::min<std::uint32_t>(page_.count, std::uint32_t(page_.records.size()));
   for (std::uint32_t r = 0; r < n; ++r)

@@ -142,6 +142,12 @@ class TOrderInfo : public TDataInfo {
   void HidePriceEditor();
   void CancelSelected(const wchar_t* prompt);
   void OrderAction(int action, int prompt);
+  // The loaded page's row of an order identity (OrderKey), null when none.
+  const std::uint8_t* FindOrder(const std::string& key) const;
+  // The order a confirmed question was about, found again by its identity
+  // in the page as it now is; null, with a log line, when it left the page
+  // or its state no longer takes the action.
+  const std::uint8_t* OrderAfterQuestion(const std::string& key, std::uint32_t orderId) const;
   void CancelAll();
   void Export();
   bool AddedItemAllowed(std::int32_t rightsId) const;

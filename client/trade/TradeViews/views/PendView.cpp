@@ -167,14 +167,21 @@ const TSpreadOrderData* TPendView::RowAt(int gridRow) const {
 }
 
 void TPendView::RefreshRows() {
-  std::lock_guard<std::mutex> guard(lock_);
+  // A copy of the counts, and the grid only after the lock: the grid's
+  // calls come back into the data view (a scroll asks for the page), whose
+  // lock the push thread holds while it waits for this one.
+  std::vector<int> counts;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    counts = lineCounts_;
+  }
   const int total = std::max(page_.total, 0);
   // Counts of another state of the table: the cards stay as they are
   // until the next push.
-  if (int(lineCounts_.size()) != total) return;
+  if (int(counts.size()) != total) return;
   grid_->Updating = true;
   grid_->RowUnits.clear();
-  for (int r = 0; r < total; ++r) grid_->SetRowUnits(grid_->FixedRows + r, lineCounts_[std::size_t(r)] + 1);
+  for (int r = 0; r < total; ++r) grid_->SetRowUnits(grid_->FixedRows + r, counts[std::size_t(r)] + 1);
   grid_->SetRowCount(grid_->FixedRows + total);
   const std::optional<std::uint32_t> chosen = ChosenId();
   shownFirstRow_ = grid_->FixedRows + page_.first;

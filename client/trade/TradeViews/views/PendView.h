@@ -112,7 +112,9 @@ class TPendView : public TSpreadView {
   korvane::IBaseFrm* reportFrame_ = nullptr;
   TStrategicReport* report_ = nullptr;  // the frame's client
 
-  std::mutex lock_;  // guards lineCounts_ (the push thread writes them)
+  // Guards lineCounts_ (the push thread writes them inside the data view's
+  // lock); held only to copy, never across a grid, data-view or ClientLink call.
+  std::mutex lock_;
   std::vector<int> lineCounts_;
 
   // The choice kept across rebuilds by the order's id, never by its row:

@@ -1,7 +1,9 @@
 #include "StrategicLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "CellText.h"
 #include "DataView.h"
@@ -92,24 +94,40 @@ int TStrategicLog::LineCount() {
 
 void TStrategicLog::FillRows(int) {
   if (grid_ == nullptr) return;
-  std::lock_guard<std::mutex> guard(lines_.lock);
-  const int count = lines_.Count();
-  grid_->Updating = true;
-  grid_->SetRowCount(count + 1);
-  const int top = GetTopRow();
-  const int visible = GetVisibleRowCount();
-  for (int r = top + 1; r <= top + visible - 1; ++r) {
-    const int index = count - r;
-    if (index < 0 || index >= count) break;
-    const auto* line = static_cast<const std::uint8_t*>(lines_.At(std::uint32_t(index)));
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-      TGridCellData cell;
-      RowCell(cell, r, int(c));
-      GetCellData(line, columns_[c].id, cell);
-      grid_->SetCell(cell);
+  // The shown lines are copied under the lock and drawn after it: the
+  // grid's calls come back here (a row count that moves the scroll refills
+  // through its notice) and the reader holds the data view's lock while it
+  // waits for this one. A line that arrives between the count and the copy
+  // starts again; its own refresh is posted in any case.
+  using Line = std::array<std::uint8_t, TLogContainer::kRowSize>;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int count = LineCount();
+    grid_->SetRowCount(count + 1);
+    const int top = GetTopRow();
+    const int visible = GetVisibleRowCount();
+    std::vector<Line> shown;
+    {
+      std::lock_guard<std::mutex> guard(lines_.lock);
+      if (lines_.Count() != count) continue;
+      for (int r = top + 1; r <= top + visible - 1; ++r) {
+        const int index = count - r;
+        if (index < 0 || index >= count) break;
+        shown.emplace_back();
+        std::memcpy(shown.back().data(), lines_.At(std::uint32_t(index)), TLogContainer::kRowSize);
+      }
     }
+    grid_->Updating = true;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        TGridCellData cell;
+        RowCell(cell, top + 1 + int(i), int(c));
+        GetCellData(shown[i].data(), columns_[c].id, cell);
+        grid_->SetCell(cell);
+      }
+    }
+    grid_->Updating = false;
+    break;
   }
-  grid_->Updating = false;
   grid_->RedrawLater();
 }
 

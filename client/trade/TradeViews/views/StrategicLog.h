@@ -4,7 +4,9 @@
 // own container, one per line number. It lives inside the strategy-order
 // view, which registers it with the data view as the one strategy log view.
 // Lines arrive on ClientLink's reader thread (AddReportLog, under the
-// container's lock); everything else runs on the UI thread.
+// container's lock, itself inside the data view's); everything else runs on
+// the UI thread, which holds the container's lock only to copy, never
+// across a grid, data-view or ClientLink call.
 #pragma once
 #include <cstdint>
 
