@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -112,6 +113,12 @@ class ClickWindowChain : public e2e::Chain {
     }
     return lots;
   }
+  // The window as a PNG file in the folder KORVANE_SCREENSHOTS names (nothing without it).
+  void Picture(const std::string& name) {
+    const char* folder = std::getenv("KORVANE_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    EXPECT_EQ(Ask("ct windowpng " + (std::filesystem::path(folder) / name).string(), "ct windowpng"), "ct windowpng 1");
+  }
   std::string TraderLog() const {
     std::ifstream in(inst.root() / "log/ClickTrader.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -147,6 +154,7 @@ TEST_F(ContractBoxChain, AnUnknownCodeSendsNothingToSimfrontAndAKnownOneAfterItT
   EXPECT_EQ(e2e::Field(cleared, "contract"), "-") << cleared;
   EXPECT_EQ(e2e::Field(cleared, "buy"), "-") << cleared;
   EXPECT_NE(TraderLog().find("unknown contract code typed: XX9999"), std::string::npos) << TraderLog();
+  Picture("contract-box-unknown.png");
 
   // The click on buy: a word that no contract is chosen, no order.
   ASSERT_EQ(Ask("ct window order buy", "ct window "), "ct window order pressed");
@@ -205,6 +213,7 @@ TEST_F(TitleFundsChain, TheTitleShowsSimfrontsEquityMarginAndFeeAfterABuy) {
   // follows within a few of its queries.
   const std::string followed = AskUntil("ct window title", "ct window ",
                                         [&](const std::string& l) { return shows(l, after); }, 300);
+  Picture("title-funds-followed.png");
   EXPECT_TRUE(shows(followed, after)) << followed << " against simfront's " << after << " (at login: " << atLogin
                                       << ")";
 }
