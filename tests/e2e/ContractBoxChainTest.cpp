@@ -65,8 +65,14 @@ class ClickWindowChain : public e2e::Chain {
                        [](const std::string& l) { return l == "ct window exists 1 shown 0"; }),
               "ct window exists 1 shown 0")
         << Recent() << inst.Logs();
-    ASSERT_FALSE(TradeLogin("10001", "sim123456").empty()) << Recent() << inst.Logs();
+    const std::string sign = TradeLogin("10001", "sim123456");
+    ASSERT_FALSE(sign.empty()) << Recent() << inst.Logs();
     ASSERT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
+    // The login's site lists copper 2309 (they may come after the login).
+    const std::string listed = AskUntil("lk kit " + sign + " downlist CU2309", "lk kit", [](const std::string& l) {
+      return l.rfind("lk kit 1:SHFE|F|CU|2309:", 0) == 0;
+    });
+    ASSERT_EQ(listed.rfind("lk kit 1:SHFE|F|CU|2309:", 0), 0u) << listed;
     // The panel offers the site's contracts once it has the account.
     const std::string panel = AskUntil("ct window order state", "ct window ",
                                        [](const std::string& l) { return e2e::Field(l, "user") == "10001"; });
