@@ -167,6 +167,10 @@ void ContractDownList::MatchNames() {
 
 void ContractDownList::SelectText(const char* typed) {
   const std::string t = typed != nullptr ? typed : "";
+  // A login's site lists may come after the login itself: indexes built
+  // before them are empty and are built again, or no code could be typed
+  // until the next change of login.
+  if (hasGroup_ && !t.empty() && codeIndex_.empty() && siteIndex_.empty()) Refill();
   if (t.compare(0, text_.size(), text_) != 0 || text_.empty()) previousLength_ = 0;
   selected_ = 0;
   text_ = t;

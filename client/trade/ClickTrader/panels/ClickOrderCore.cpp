@@ -417,6 +417,10 @@ void TClickOrderCore::OnOrderButton(OrderButton button, VLForm* owner) {
     SendShowLoginCommand();
     return;
   }
+  if (contract.empty()) {
+    RefuseWithoutContract(owner);
+    return;
+  }
   korvane::TOrderInsertReq request = DefaultOrderRequest();
   if (!FillRequest(request, true, owner)) return;
   if (account != nullptr && account->kind == 2 && account->user != nullptr && account->user->User[0] != '\0')
@@ -471,7 +475,18 @@ void TClickOrderCore::OnOrderButton(OrderButton button, VLForm* owner) {
   }
 }
 
+void TClickOrderCore::RefuseWithoutContract(VLForm* owner) {
+  ShowMouseMsgBox(owner, TMouseLang::GetText("SelfDefine", 20).c_str(),
+                  TMouseLang::GetText("SelfDefine", 459).c_str(), 0);
+}
+
 bool TClickOrderCore::SubmitRequest(const korvane::TOrderInsertReq& request, VLForm* owner) {
+  // Without a contract (none chosen yet, or a code that named none) nothing
+  // goes out, whatever the price box holds.
+  if (request.ContractNo[0] == '\0') {
+    RefuseWithoutContract(owner);
+    return false;
+  }
   // An order priced at nothing is never sent: the price box was empty or
   // unreadable. Spreads may trade at zero or below.
   const char type = request.OrderType;

@@ -96,6 +96,8 @@ class TClickOrderCore : public TBaseOrder {
   // Refuses (with its message) an order that has no valid price; sends;
   // remembers the id with the flags sent. false when nothing went out.
   bool SubmitRequest(const korvane::TOrderInsertReq& request, VLForm* owner);
+  // The word that no order goes out without a contract.
+  void RefuseWithoutContract(VLForm* owner);
   // A request sent for another plug-in (1348): its answer is handled here.
   void RememberRequest(std::uint32_t id, std::uint32_t sendFlags);
   void HandleReply(std::uint32_t id, VLForm* owner) { replyBox_.HandleReply(id, owner); }

@@ -391,6 +391,7 @@ void THorzOrder::Send() {
     SendShowLoginCommand();
     return;
   }
+  if (!ConfirmTypedContract()) return;
   korvane::TOrderInsertReq request = DefaultOrderRequest();
   HorzPutField(request.UserNo, UserNo());
   HorzPutField(request.Sign, Sign());

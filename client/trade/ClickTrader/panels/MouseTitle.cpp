@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kTitleMsgChosen = 1039;
 constexpr int kTitleMsgFundRows = 1346;
+constexpr int kTitleMsgFundsChanged = 1366;
 constexpr int kTitleMsgToggleCompact = 1337;
 
 constexpr std::uint16_t kTitleGlyphInfo = 0xE60B;
@@ -247,6 +248,9 @@ void TMouseTitle::OnUserMsg(unsigned int msg, std::int64_t, std::int64_t b) {
     case kTitleMsgFundRows:
       TakeFundRow();
       break;
+    case kTitleMsgFundsChanged:
+      if (opened_ && chosen_ != nullptr) SendQuery();
+      break;
     case kMsgWindowHidden:
       if (b == 0 && chooser_->IsDown()) chooser_->HideDown(1);
       HideTip();
@@ -294,6 +298,16 @@ void TMouseTitle::ApplyChooserColours() {
 void TMouseTitle::OnTableClear(const char* table) {
   if (table == nullptr || std::strncmp(table, openReq_.TableName, sizeof openReq_.TableName) != 0) return;
   SendQuery();
+}
+
+// TradeLedger's word that the table's rows changed (it sends the next one
+// after the next query): row 0 is asked for again on the UI thread, or the
+// line would keep the figures of the first delivery for good.
+void TMouseTitle::OnTableChanged(const char* table, std::uint32_t, korvane::IDataContainer*) {
+  if (table == nullptr || std::strncmp(table, openReq_.TableName, sizeof openReq_.TableName) != 0) return;
+  std::lock_guard<std::mutex> guard(rowsLock_);
+  if (postTarget_ != nullptr) postTarget_->PostUserMsg(kTitleMsgFundsChanged, 0, 0);
+  else GetMouseLogic().PostToWindow(kTitleMsgFundsChanged, 0, 0);
 }
 
 void TMouseTitle::OnTableData(const char* table, std::int32_t first, std::uint32_t count,

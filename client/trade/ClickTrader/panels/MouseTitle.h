@@ -45,7 +45,8 @@ class TMouseTitle final : public TClient, public korvane::ITradeViewsSpi {
   const std::wstring& Caption() const { return caption_; }
 
   // Frame messages: 1130, 1132, 1347 re-list the accounts, 1147 re-colours,
-  // 1346 takes the fund row in, 2024 (0) closes the chooser's list.
+  // 1346 takes the fund row in, 1366 asks the changed table again, 2024 (0)
+  // closes the chooser's list.
   void OnUserMsg(unsigned int msg, std::int64_t a, std::int64_t b) override;
   // 1039 from the chooser; 1327 (l: the wide user text) from a linked window.
   void OnMessage(int msg, std::int64_t w, std::int64_t l) override;
@@ -55,6 +56,7 @@ class TMouseTitle final : public TClient, public korvane::ITradeViewsSpi {
   void OnTableClear(const char* table) override;
   void OnTableData(const char* table, std::int32_t first, std::uint32_t count, korvane::IDataContainer* rows,
                    std::int32_t total) override;
+  void OnTableChanged(const char* table, std::uint32_t kind, korvane::IDataContainer* rows) override;
 
   // Re-lists the accounts, keeping the chosen one by its user number and
   // sign (a group by its number).

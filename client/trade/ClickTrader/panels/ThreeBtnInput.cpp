@@ -3,6 +3,7 @@
 // with its drop-down list and FuncPanels' contract selector, the view and
 // tool buttons, the option margin and the key navigation between boxes.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -119,20 +120,60 @@ void ThreeBtnOrder::OnContractKeyDown(void*, unsigned char& vkey, unsigned int&)
     return;
   }
   if (vkey != kKeyEnter) return;
-  if (listShown) {
-    TakeListContract();
-    return;
+  TakeTypedContract();
+}
+
+// Enter, the focus leaving the box, or a click on an order button after an
+// edit: the list's current row when it shows one; else a full contract key
+// ("SHFE|F|CU|2701") as it stands, or a typed code ("CU2701") resolved to
+// the contract the list offers first for it. A text that names none leaves
+// the panel without a contract: the buttons then send nothing, never the
+// contract the box showed before.
+bool ThreeBtnOrder::TakeTypedContract() {
+  const std::wstring boxText = BoxText(contractBox_);
+  char code[260] = {};
+  if (contractList_ != nullptr && contractList_->IsShow() != 0) {
+    contractList_->GetCurText(code);
+    contractList_->Close();
   }
-  // A full contract key ("SHFE|F|CU|2701") is taken as it stands; a typed
-  // code ("CU2701") resolves to the contract the list offers first for it.
-  const std::string typed = platform::FromWide(BoxText(contractBox_));
-  if (const korvane::TContractEntry* found = FindContract(typed.c_str()); found != nullptr) {
-    SetContract(found->ContractNo, false);
-    return;
+  const std::string typed = platform::FromWide(boxText);
+  if (code[0] == '\0') {
+    if (boxText == boxShown_) return true;  // nothing was typed
+    if (const korvane::TContractEntry* found = FindContract(typed.c_str()); found != nullptr) {
+      std::snprintf(code, sizeof code, "%.*s", int(strnlen(found->ContractNo, sizeof found->ContractNo)),
+                    found->ContractNo);
+    } else if (contractList_ != nullptr && !typed.empty()) {
+      contractList_->SelectText(typed.c_str());
+      contractList_->GetCurText(code);
+      contractList_->Close();
+    }
   }
-  if (contractList_ == nullptr || typed.empty()) return;
-  contractList_->SelectText(typed.c_str());
-  TakeListContract();
+  if (code[0] == '\0') {
+    RefuseTypedContract(boxText);
+    return false;
+  }
+  SetContract(code, false);
+  // The same contract typed another way: the box shows its name again.
+  if (BoxText(contractBox_) != boxShown_) contractBox_->SetText(boxShown_.c_str());
+  return true;
+}
+
+// The panel's contract, its data, prices and book go; the typed price with
+// them (it was the former contract's). An emptied box needs no word.
+void ThreeBtnOrder::RefuseTypedContract(const std::wstring& typed) {
+  if (locked_) return;
+  SetContract("", false);
+  if (priceView_ != nullptr) SetPriceType(priceView_->Current);
+  if (typed.empty()) return;
+  LogLine("unknown contract code typed: %.100s", platform::FromWide(typed).c_str());
+  const std::wstring text = TMouseLang::GetText("SelfDefine", 458) + typed;
+  ShowMouseMsgBox(GetOwnerForm(), TMouseLang::GetText("SelfDefine", 20).c_str(), text.c_str(), 0);
+}
+
+bool ThreeBtnOrder::ConfirmTypedContract() {
+  if (locked_ || BoxText(contractBox_) == boxShown_) return true;
+  const std::string before = contract;
+  return TakeTypedContract() && contract == before;
 }
 
 // Typing: the list under the box shows the contracts the text begins.
@@ -147,10 +188,12 @@ void ThreeBtnOrder::OnContractWheel(void*, unsigned short, short delta) {
   if (contractList_ != nullptr && contractList_->IsShow() != 0) contractList_->Wheel(delta);
 }
 
+// The focus left the box: what it holds is taken as Enter takes it (the
+// trader may go to an order button without pressing Enter).
 void ThreeBtnOrder::OnContractKillFocus(void*) {
-  if (contractList_ == nullptr || contractList_->IsShow() == 0) return;
-  if (contractList_->IsActiveWindow() != 0) return;  // the trader went into the list
-  TakeListContract();
+  if (contractList_ != nullptr && contractList_->IsShow() != 0 && contractList_->IsActiveWindow() != 0)
+    return;  // the trader went into the list
+  if (!locked_) TakeTypedContract();
 }
 
 // The list's current contract becomes the panel's; the list closes.

@@ -399,6 +399,7 @@ void ThreeBtnOrder::SetContract(const char* text, bool keepDirection) {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   if (link != nullptr && !code.empty()) link->GetContractDisplayName(code.c_str(), name);
   contractBox_->SetText(platform::ToWide(name[0] != '\0' ? name : code.c_str()).c_str());
+  boxShown_ = EditText(contractBox_);  // as the box holds it (upper case)
   korvane::IAutoOrderAPI* autoOrder = GetMouseGlobals().autoOrder;
   if (autoOrder != nullptr) autoOrder->SetCurrentContract(code.c_str());
   if (optionView_ != nullptr) optionView_->SetDescriptor(priceFormat, UsesDFlag());
@@ -562,6 +563,7 @@ void ThreeBtnOrder::SetPriceValue(double price) {
 // ---- Events ------------------------------------------------------------------------------
 
 void ThreeBtnOrder::OnOrderClick(void* sender, unsigned short, int, int) {
+  if (!ConfirmTypedContract()) return;
   SyncInputs();
   const OrderButton which = sender == buy_ ? OrderButton::Buy : sender == sell_ ? OrderButton::Sell : OrderButton::Close;
   OnOrderButton(which, GetOwnerForm());

@@ -127,6 +127,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   virtual void LayoutButtonAreas(float y);
   void SyncInputs();
   void WritePrice(double price);
+  // Before a click sends: a contract box whose text was edited and not
+  // taken yet is taken first. True when the order may go on (the box names
+  // the panel's contract); false when the click only took the box's text.
+  bool ConfirmTypedContract();
 
  private:
   // The contract a command names (a spread's combination, a virtual
@@ -158,6 +162,10 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   void OnToolButton(void* sender, unsigned short keys, int x, int y);
   void OnNavKey(void* sender, unsigned char& vkey, unsigned int& flags);
   void TakeListContract();
+  // The box's text (or the list's current row) becomes the panel's
+  // contract; a text that names no contract clears it. False then.
+  bool TakeTypedContract();
+  void RefuseTypedContract(const std::wstring& typed);
   static void OnContractTyped(void* owner, korvane::kit::TEdit* edit, int code);
   static void OnContractPicked(void* owner, ContractDownList* list, const char* contract);
   static void OnContractSelected(void* owner, TContractSelFill* fill, const char* contract);
@@ -194,6 +202,7 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   ContractDownList* contractList_ = nullptr;
   TContractSelFill selectorFill_{0};
   std::vector<VCBaseCtrl*> navList_;
+  std::wstring boxShown_;  // what SetContract last wrote into the contract box
 
   TLotSelectView* lotView_ = nullptr;
   TPriceTypeView* priceView_ = nullptr;

@@ -29,6 +29,13 @@ namespace {
 
 using clicktrader::ThreeBtnOrder;
 
+template <class Control>
+std::wstring TextOf(const Control* c) {
+  wchar_t buf[128] = {};
+  c->GetText(buf, 128);
+  return buf;
+}
+
 // The click-order window's side: what the panels send to client 0. It
 // stands on a form of its own, as the window does (the login command goes
 // out through it).
@@ -233,6 +240,139 @@ TEST_F(ClickPanelInputTest, ATypedCodeIsTakenWithEnterAndAnUnknownOneTakesNothin
   box->DoMsgKeyDown(enter, flags);
   EXPECT_EQ(panel_->contract, "DCE|F|M|2401");
   EXPECT_FALSE(list->IsShow());
+}
+
+// A code the box cannot resolve leaves the panel without a contract: its
+// data, button prices, quote box and limits go, the trader is told once,
+// and the buttons send nothing, whether the trader pressed Enter or went to
+// a button at once, and whatever the price box holds. A known code typed
+// after it trades that contract.
+TEST_F(ClickPanelInputTest, ACodeTheBoxCannotResolveClearsThePanelAndTheButtonsSendNothing) {
+  panel_->SetUser(&account_);
+  korvane::kit::TEdit* box = panel_->ContractBox();
+  auto type = [&](const std::wstring& text) {
+    box->SetFocus();
+    box->SetText(L"");
+    for (wchar_t ch : text) box->DoMsgKeyChar(ch);
+  };
+  auto enter = [&] {
+    unsigned char key = 0x0D;
+    unsigned int flags = 0;
+    box->DoMsgKeyDown(key, flags);
+  };
+  auto buy = [&] { panel_->Button(clicktrader::OrderButton::Buy)->DoMsgClick(0, 5, 5); };
+  // The panel trading soybean meal 2309 with prices on its buttons.
+  auto trading = [&] {
+    panel_->SetContract("DCE|F|M|2309", false);
+    korvane::TContractData d{};
+    std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+    d.Bid = {1, 3499};
+    d.Ask = {1, 3501};
+    d.Last = {1, 3500};
+    d.LimitUp = {1, 3800};
+    d.LimitDown = {1, 3200};
+    Push(d);
+    panel_->QuantityBox()->SetText(L"1");
+    ASSERT_EQ(panel_->contract, "DCE|F|M|2309");
+    ASSERT_FALSE(panel_->buyPriceText.empty());
+  };
+  const std::wstring unknownText = L"#" + std::to_wstring(clicktrader::TMouseLang::TextNumber("SelfDefine", 458));
+  const std::wstring noContractText = L"#" + std::to_wstring(clicktrader::TMouseLang::TextNumber("SelfDefine", 459));
+  struct Case {
+    const char* name;
+    std::wstring typed;
+    bool pressEnter;         // else the buy button is clicked straight after typing
+    const wchar_t* price;    // typed into the price box first (nullptr: none)
+  };
+  const Case cases[] = {
+      {"unknown code", L"XX9999", true, nullptr},
+      {"unknown code, a price typed", L"XX9999", true, L"3500"},
+      {"unknown code, no Enter", L"XX9999", false, L"3500"},
+      {"empty code", L"", true, L"3500"},
+      {"empty code, no Enter", L"", false, nullptr},
+      {"another exchange's key", L"SHFE|F|CU|2701", true, nullptr},
+      {"another exchange's form", L"SR701", true, L"3500"},
+      {"another exchange's form, no Enter", L"IF2701", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trading();
+    if (c.price != nullptr) {
+      panel_->PriceSpin()->SetText(c.price);
+      panel_->RefreshButtonPrices();
+      ASSERT_EQ(panel_->buyPriceText, c.price);
+    }
+    const std::size_t sent = link_.SentOrders().size();
+    const std::size_t boxes = panels_.BoxTexts().size();
+    type(c.typed);
+    if (c.pressEnter) enter();
+    buy();
+    EXPECT_EQ(link_.SentOrders().size(), sent) << "no order after the click";
+    EXPECT_EQ(panel_->contract, "");
+    EXPECT_EQ(panel_->contractRecord, nullptr);
+    EXPECT_FALSE(panel_->DataFollowsContract()) << "the former contract's quote box is not shown";
+    EXPECT_TRUE(panel_->buyPriceText.empty() && panel_->sellPriceText.empty() && panel_->closePriceText.empty());
+    EXPECT_EQ(TextOf(panel_->PriceSpin()), L"") << "the former contract's price goes with it";
+    EXPECT_EQ(TextOf(panel_->ContractBox()), L"");
+    const std::vector<std::wstring> all = panels_.BoxTexts();
+    const std::vector<std::wstring> said(all.begin() + long(boxes), all.end());
+    std::vector<std::wstring> expected;
+    if (!c.typed.empty()) expected.push_back(unknownText + c.typed);
+    if (c.pressEnter) expected.push_back(noContractText);  // the click after it
+    EXPECT_EQ(said, expected);
+  }
+
+  // A known code after an unknown one: that contract, and its click trades it.
+  trading();
+  type(L"XX9999");
+  enter();
+  ASSERT_EQ(panel_->contract, "");
+  type(L"m2401");
+  enter();
+  ASSERT_EQ(panel_->contract, "DCE|F|M|2401");
+  korvane::TContractData d{};
+  std::strcpy(d.Key.ContractNo, "DCE|F|M|2401");
+  d.Bid = {1, 3600};
+  d.Ask = {1, 3602};
+  d.Last = {1, 3601};
+  Push(d);
+  panel_->QuantityBox()->SetText(L"1");
+  const std::size_t sent = link_.SentOrders().size();
+  buy();
+  ASSERT_EQ(link_.SentOrders().size(), sent + 1);
+  korvane::TOrderInsertExReq order;
+  std::memcpy(&order, link_.SentOrders().back().bytes.data(), sizeof order);
+  EXPECT_STREQ(order.Insert.ContractNo, "DCE|F|M|2401");
+  EXPECT_EQ(order.Insert.Direct, 'B');
+  EXPECT_GT(order.Insert.OrderPrice, 3000);
+}
+
+// A code typed and not yet taken when a button is clicked is taken first:
+// the click that switched the contract sends nothing; the same contract
+// typed another way sends at once.
+TEST_F(ClickPanelInputTest, AClickAfterAnEditTakesTheTypedCodeBeforeItSends) {
+  panel_->SetUser(&account_);
+  panel_->SetContract("DCE|F|M|2309", false);
+  korvane::TContractData d{};
+  std::strcpy(d.Key.ContractNo, "DCE|F|M|2309");
+  d.Bid = {1, 3499};
+  d.Ask = {1, 3501};
+  d.Last = {1, 3500};
+  Push(d);
+  panel_->QuantityBox()->SetText(L"1");
+  korvane::kit::TEdit* box = panel_->ContractBox();
+  auto buy = [&] { panel_->Button(clicktrader::OrderButton::Buy)->DoMsgClick(0, 5, 5); };
+  box->SetText(L"m2401");
+  buy();
+  EXPECT_EQ(panel_->contract, "DCE|F|M|2401");
+  EXPECT_TRUE(link_.SentOrders().empty()) << "the click only took the new contract";
+  panel_->SetContract("DCE|F|M|2309", false);
+  Push(d);
+  panel_->QuantityBox()->SetText(L"1");
+  box->SetText(L"DCE|F|M|2309");
+  buy();
+  ASSERT_EQ(link_.SentOrders().size(), 1u);
+  EXPECT_EQ(TextOf(box), L"M2309") << "the box shows the contract's name again (upper case)";
 }
 
 TEST_F(ClickPanelInputTest, TheTitleAreaTogglesTheFiguresShownOnlyWhileTheyAreShown) {

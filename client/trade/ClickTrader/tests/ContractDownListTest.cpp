@@ -57,6 +57,16 @@ TEST_F(ContractDownListTest, ADigitNarrowsTheSameCandidatesAndDeletingSearchesAf
   EXPECT_TRUE(Type("XYZ").empty());
 }
 
+// The login's site lists came after the list was told the login: the
+// first typing builds the indexes the filter could not.
+TEST_F(ContractDownListTest, SiteListsThatCameAfterTheLoginAreFoundWhenTyping) {
+  list->SetFilter("S2");
+  EXPECT_TRUE(Type("CU").empty()) << "S2 lists nothing yet";
+  link_.AddGroupMember("S2", "SHFE", "SHFE|F|AL");
+  EXPECT_EQ(Type("AL"), std::vector<std::string>{"SHFE|F|AL|2501"});
+  EXPECT_TRUE(list->IsShow());
+}
+
 TEST_F(ContractDownListTest, LmeCopperOffersItsThreeMonthContractAlone) {
   EXPECT_EQ(Type("CA"), std::vector<std::string>{"LME|F|CA|3M"});
   EXPECT_EQ(Type("C"), (std::vector<std::string>{"LME|F|CA|3M", "SHFE|F|CU|2412", "SHFE|F|CU|2501", "SHFE|F|CU|2502",

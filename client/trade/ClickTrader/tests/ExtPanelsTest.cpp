@@ -801,7 +801,7 @@ TEST_F(SelfOrderTest, TwoPagesOnOneFormPlaceOneOrderPerCheckedSend) {
 // The texts the three panels and the page draw, in the shipped language file
 // in all three languages.
 const int kDrawnTexts[] = {0,   20,  21,  100, 116, 130, 131, 132, 133, 134, 135, 136, 174, 175, 253, 315, 377,
-                           384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 451, 489};
+                           384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395, 396, 451, 458, 459, 489};
 
 TEST(ClickTraderLanguageFile, HoldsEveryTextOfTheExtendedAndHorizontalPanels) {
   runtime::LangTable table;

@@ -309,6 +309,50 @@ TEST_F(MouseTitleTest, TheFundLineShowsTheTablesRowZeroOnlyWhenADeliveryHoldsIt)
   EXPECT_EQ(title->FundText(), L"");
 }
 
+// TradeLedger says a table's rows changed with a change notice, once after
+// each query; the line follows the funds only when each notice asks row 0
+// again and each page that comes back is drawn.
+TEST_F(MouseTitleTest, EachChangeNoticeAsksRowZeroAgainAndEachPageRedrawsTheLine) {
+  views_.ScriptFundSummary(L"Equity:{row0}0000.00 Margin:{row0}00.00 ");
+  TMouseTitle* title = Framed();
+  const std::string name = title->TableName();
+  VLForm* form = title->GetOwnerForm();
+  float fx = 0, fy = 0;
+  ASSERT_TRUE(form != nullptr && title->GetFormPos(fx, fy));
+  // The fund line's pixels as the form shows them now.
+  auto drawn = [&] {
+    std::vector<std::uint32_t> pixels;
+    const D2D_RECT_F r = title->FundRect();
+    for (int x = int(r.left); x < int(r.left) + 220; ++x)
+      for (int y = int(r.top); y < int(r.bottom); ++y) pixels.push_back(vorntest::Pixel(form, int(fx) + x, int(fy) + y));
+    return pixels;
+  };
+  auto notice = [&](const std::string& table) {
+    korvane::TContainer keys;
+    link_.PushTradeViews([&](korvane::ITradeViewsSpi* spi) { spi->OnTableChanged(table.c_str(), 0, &keys); });
+    Pump();
+  };
+  Deliver(title, {FundRowOf(1)}, 0, 1, 1);
+  ASSERT_EQ(title->FundText(), L"Equity:10000.00 Margin:100.00 ");
+  const std::vector<std::uint32_t> first = drawn();
+  std::vector<std::uint32_t> previous = first;
+  for (std::uint8_t fill : {std::uint8_t(2), std::uint8_t(7), std::uint8_t(8)}) {
+    SCOPED_TRACE(int(fill));
+    const std::size_t asked = Calls("QryTable", title).size();
+    notice(name);
+    ASSERT_EQ(Calls("QryTable", title).size(), asked + 1) << "a change notice asks the row again";
+    notice("someone-else");
+    EXPECT_EQ(Calls("QryTable", title).size(), asked + 1) << "another table's notice asks nothing";
+    Deliver(title, {FundRowOf(fill)}, 0, 1, 1);
+    EXPECT_EQ(title->FundText(), L"Equity:" + std::to_wstring(fill) + L"0000.00 Margin:" + std::to_wstring(fill) +
+                                     L"00.00 ");
+    const std::vector<std::uint32_t> now = drawn();
+    EXPECT_NE(now, previous) << "the page is drawn without anything else asking for a redraw";
+    previous = now;
+  }
+  vorntest::BackBuffer(form)->SavePng(vorntest::InstallDir() + "/mouse-title-followed.png");
+}
+
 TEST_F(MouseTitleTest, RowsWrittenOnTheReaderThreadAreReadWhole) {
   TMouseTitle* title = Framed();
   const std::string name = title->TableName();

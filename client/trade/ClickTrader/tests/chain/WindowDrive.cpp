@@ -45,9 +45,14 @@
 //     typed" ("order none" without the panel).
 //   "order price <text>": the same into the price box, without Enter:
 //     "order typed".
+//   "order quantity <text>": the same into the quantity box: "order typed".
 //   "order buy": a click at the middle of the buy button: "order pressed".
 //   "order state": "order contract <the panel's contract, - none> buy <the
-//     buy button's price text, - empty> price <the price box's text, - empty>".
+//     buy button's price text, - empty> price <the price box's text, - empty>
+//     user <the panel's user number, - none> lots <the quantity box's text,
+//     - empty>".
+//   "title": the window's title bar: "title fund <its fund line as drawn
+//     now, - none>" ("title none" without the window).
 //   "strategy <contract>": the strategy page shown as its tree node shows
 //     it, then the contract linked to it as the command bus links one:
 //     "strategy shown".
@@ -73,6 +78,7 @@
 #include "MouseClient.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
+#include "MouseTitle.h"
 #include "PageKit.h"
 #include "PriceSeekSet.h"
 #include "SmallCtrls.h"
@@ -193,6 +199,11 @@ std::string Order(std::istringstream& in) {
     return !text.empty() && spin != nullptr && spin->Edit != nullptr && TypeInto(spin->Edit, text) ? "order typed"
                                                                                                   : "order none";
   }
+  if (what == "quantity") {
+    korvane::kit::TSpinEdit* spin = panel->QuantityBox();
+    return !text.empty() && spin != nullptr && spin->Edit != nullptr && TypeInto(spin->Edit, text) ? "order typed"
+                                                                                                  : "order none";
+  }
   if (what == "buy") {
     VLCtrl* buy = panel->Button(OrderButton::Buy);
     float w = 0, h = 0;
@@ -202,7 +213,9 @@ std::string Order(std::istringstream& in) {
   }
   if (what == "state") {
     return "order contract " + (panel->contract.empty() ? std::string("-") : panel->contract) + " buy " +
-           OrEmpty(panel->buyPriceText) + " price " + OrEmpty(CtrlText(panel->PriceSpin()));
+           OrEmpty(panel->buyPriceText) + " price " + OrEmpty(CtrlText(panel->PriceSpin())) + " user " +
+           (panel->UserNo().empty() ? std::string("-") : panel->UserNo()) + " lots " +
+           OrEmpty(CtrlText(panel->QuantityBox()));
   }
   return "order none";
 }
@@ -326,6 +339,12 @@ std::string Strategy(std::istringstream& in) {
   return "strategy shown";
 }
 
+std::string Title() {
+  auto* title = dynamic_cast<TMouseTitle*>(GetMouseLogic().FirstSink(kClientTitle));
+  if (title == nullptr) return "title none";
+  return "title fund " + OrEmpty(title->FundText());
+}
+
 std::string Config(std::istringstream& in) {
   int offset = -1, value = 0;
   in >> offset;
@@ -372,5 +391,6 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
   if (verb == "strategy") return clicktrader::ChainAnswer(clicktrader::Strategy(in), out, size);
   if (verb == "order") return clicktrader::ChainAnswer(clicktrader::Order(in), out, size);
   if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
+  if (verb == "title") return clicktrader::ChainAnswer(clicktrader::Title(), out, size);
   return -1;
 }

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "korvane/VornCtrl.h"
 
@@ -54,12 +55,16 @@ class FakeTradeViews::Api_ final : public korvane::ITradeViews {
     std::lock_guard<std::mutex> guard(lock);
     calls.push_back(std::string("ShowSpreadHoldModify") + (contract ? std::string(" ") + contract : ""));
   }
-  bool FundSummaryText(const void*, wchar_t* out, int outSize) override {
+  bool FundSummaryText(const void* row, wchar_t* out, int outSize) override {
     std::lock_guard<std::mutex> guard(lock);
     calls.push_back("FundSummaryText");
+    std::wstring text = summary;
+    const std::wstring value = row != nullptr ? std::to_wstring(*static_cast<const std::uint8_t*>(row)) : L"-";
+    for (std::size_t mark = text.find(L"{row0}"); mark != std::wstring::npos; mark = text.find(L"{row0}", mark))
+      text.replace(mark, 6, value);
     if (out != nullptr && outSize > 0) {
-      const size_t n = std::min<size_t>(summary.size(), static_cast<size_t>(outSize - 1));
-      std::wmemcpy(out, summary.c_str(), n);
+      const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(outSize - 1));
+      std::wmemcpy(out, text.c_str(), n);
       out[n] = L'\0';
     }
     return true;

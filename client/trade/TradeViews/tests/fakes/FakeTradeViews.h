@@ -34,7 +34,8 @@ class FakeTradeViews {
   std::vector<Message> Messages() const;
   // The callback and the last view made of the ladder type (13), null before.
   korvane::GridClickCallback LadderCallback() const;
-  // Text written by FundSummaryText (cut to the caller's room).
+  // Text written by FundSummaryText (cut to the caller's room); "{row0}" in
+  // it stands for the row's first byte as a number.
   void ScriptFundSummary(const std::wstring& text);
   // Types for which CreateView answers null.
   void RefuseType(int viewType);
