@@ -517,8 +517,25 @@ void ThreeBtnOrder::RefreshTitle() {
 
 void ThreeBtnOrder::RefreshNotices() {
   std::wstring text;
-  for (const std::wstring& line : NoticeLines()) text += line + L"\r\n";
+  for (const std::wstring& line : NoticeLines()) {
+    if (compact_) {  // the reduced form's band holds the newest line alone
+      text = line;
+      break;
+    }
+    text += line + L"\r\n";
+  }
   notices_->SetText(text.c_str());
+}
+
+void ThreeBtnOrder::LayoutCompactNotices(float x, float width, float height) {
+  notices_->SetWordWarp(compact_ ? 0 : 1);  // one unwrapped line: no scroll bar in the band
+  if (!compact_) return;
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  buttonPanel_->GetPos(bx, by);
+  buttonPanel_->GetSize(bw, bh);
+  const float top = by + bh + 2;
+  notices_->SetPos(x + 10, top);
+  notices_->SetSize(std::max(width - 27, 0.0f), std::clamp(height - top - 2, 0.0f, 20.0f));
 }
 
 // ---- Prices ------------------------------------------------------------------------------
@@ -724,6 +741,7 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
     toolButtons_[i]->SetSize(64, 20);
   }
   for (VCPanel* p : {viewPanel_, toolPanel_}) compact_ ? p->Hide() : p->Show();
+  LayoutCompactNotices(x, width, height);
   if (TwoButtons()) {
     close_->Hide();
     buy_->SetPos(1, 0);

@@ -69,9 +69,11 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
     orderKind = kind;
     Layout();
   }
-  // The window's reduced form: no view and tool buttons, no expand arrow.
+  // The window's reduced form: no view and tool buttons, no expand arrow;
+  // the message list shrinks to its newest line under the order buttons.
   void SetCompact(bool on) {
     compact_ = on;
+    RefreshNotices();
     Layout();
   }
   // Whether the window has room for its list right of the panel (the
@@ -95,6 +97,7 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   bool Locked() const { return locked_; }
   bool Expanded() const { return expand_; }
   korvane::kit::TEdit* ContractBox() const { return contractBox_; }
+  VCEdit* NoticeList() const { return notices_; }
   korvane::kit::TLabel* ContractCaption() const { return contractCaption_; }
   korvane::kit::TLabel* QuantityCaption() const { return quantityCaption_; }
   korvane::kit::TDownBox* PriceCaption() const { return priceCaption_; }
@@ -127,6 +130,9 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   virtual void LayoutButtonAreas(float y);
   void SyncInputs();
   void WritePrice(double price);
+  // In the reduced form the message list's room below the quote is cut
+  // off: it becomes one line in the band under the order buttons.
+  void LayoutCompactNotices(float x, float width, float height);
 
  private:
   // The contract a command names (a spread's combination, a virtual
