@@ -533,7 +533,7 @@ void ThreeBtnOrder::LayoutCompactNotices(float x, float width, float height) {
   float bx = 0, by = 0, bw = 0, bh = 0;
   buttonPanel_->GetPos(bx, by);
   buttonPanel_->GetSize(bw, bh);
-  const float top = by + bh + 2;
+  const float top = by + bh + 1;
   notices_->SetPos(x + 10, top);
   notices_->SetSize(std::max(width - 27, 0.0f), std::clamp(height - top - 2, 0.0f, 20.0f));
 }

@@ -45,9 +45,21 @@
 //     typed" ("order none" without the panel).
 //   "order price <text>": the same into the price box, without Enter:
 //     "order typed".
+//   "order qty <text>": the same into the quantity box: "order typed".
 //   "order buy": a click at the middle of the buy button: "order pressed".
+//   "order notices": the panel's message list as it shows now (UTF-8, its
+//     lines joined by " | ", "-" when empty): "order notices <shown|hidden>
+//     <text>" (shown: visible and at least one line high).
 //   "order state": "order contract <the panel's contract, - none> buy <the
 //     buy button's price text, - empty> price <the price box's text, - empty>".
+//   "list view <tab 1-5>": the address of the display list's trade view of
+//     that tab (live in this process), for the trade-view plug-in's chain
+//     build to read: "list view <hex>" ("list none" without one).
+//   "compact": the title bar's reduced-form glyph as a click sends it
+//     (1337): "compact <0|1>" (1 in the reduced form).
+//   "list tab <0-5>": a click on that tab of the display list's strip, as
+//     the pointer gives it: "list clicked" ("list none" without the strip).
+//   "list shown": the tab the strip shows selected: "list shown <tab>".
 //   "strategy <contract>": the strategy page shown as its tree node shows
 //     it, then the contract linked to it as the command bus links one:
 //     "strategy shown".
@@ -59,6 +71,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Callbacks.h"
 #include "ChainAnswer.h"
@@ -85,6 +98,7 @@
 #include "korvane/PluginApi.h"
 #include "korvane/VornLib.h"
 #include "korvane/vorn/VCButton.h"
+#include "korvane/vorn/VCEdit.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
 
@@ -192,6 +206,30 @@ std::string Order(std::istringstream& in) {
     korvane::kit::TSpinEdit* spin = panel->PriceSpin();
     return !text.empty() && spin != nullptr && spin->Edit != nullptr && TypeInto(spin->Edit, text) ? "order typed"
                                                                                                   : "order none";
+  }
+  if (what == "qty") {
+    korvane::kit::TSpinEdit* spin = panel->QuantityBox();
+    return !text.empty() && spin != nullptr && spin->Edit != nullptr && TypeInto(spin->Edit, text) ? "order typed"
+                                                                                                  : "order none";
+  }
+  if (what == "notices") {
+    std::wstring shown;
+    if (VCEdit* list = panel->NoticeList()) {
+      std::vector<wchar_t> text(4096, L'\0');
+      list->GetText(text.data(), int(text.size()));
+      shown = text.data();
+    }
+    std::wstring joined;
+    for (std::size_t at = 0; at < shown.size();) {
+      const std::size_t end = shown.find(L"\r\n", at);
+      const std::wstring line = shown.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+      if (!line.empty()) joined += (joined.empty() ? L"" : L" | ") + line;
+      at = end == std::wstring::npos ? shown.size() : end + 2;
+    }
+    float w = 0, h = 0;
+    if (panel->NoticeList() != nullptr) panel->NoticeList()->GetSize(w, h);
+    const bool seen = panel->NoticeList() != nullptr && panel->NoticeList()->IsVisible() && h >= 15;
+    return std::string("order notices ") + (seen ? "shown " : "hidden " + std::to_string(int(h)) + " ") + OrEmpty(joined);
   }
   if (what == "buy") {
     VLCtrl* buy = panel->Button(OrderButton::Buy);
@@ -326,6 +364,28 @@ std::string Strategy(std::istringstream& in) {
   return "strategy shown";
 }
 
+std::string List(std::istringstream& in) {
+  auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
+  std::string what;
+  int tab = -1;
+  in >> what >> tab;
+  TListTabs* tabs = client != nullptr && client->List() != nullptr ? client->List()->Tabs() : nullptr;
+  if (what == "shown") return tabs != nullptr ? "list shown " + std::to_string(tabs->selected) : "list none";
+  if (what == "tab") {
+    float w = 0, h = 0;
+    if (tabs == nullptr || tab < 0 || tab >= TListTabs::kCount || !tabs->IsVisible()) return "list none";
+    tabs->GetSize(w, h);
+    return ClickAt(tabs, w / TListTabs::kCount * (float(tab) + 0.5f), h / 2) ? "list clicked" : "list none";
+  }
+  korvane::ITradeView* view =
+      client != nullptr && client->List() != nullptr && what == "view" && tab >= 1 && tab <= 5 ? client->List()->View(tab)
+                                                                                               : nullptr;
+  if (view == nullptr) return "list none";
+  char text[32] = {};
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(view)));
+  return std::string("list view ") + text;
+}
+
 std::string Config(std::istringstream& in) {
   int offset = -1, value = 0;
   in >> offset;
@@ -372,5 +432,11 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
   if (verb == "strategy") return clicktrader::ChainAnswer(clicktrader::Strategy(in), out, size);
   if (verb == "order") return clicktrader::ChainAnswer(clicktrader::Order(in), out, size);
   if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
+  if (verb == "list") return clicktrader::ChainAnswer(clicktrader::List(in), out, size);
+  if (verb == "compact") {
+    clicktrader::GetMouseLogic().Send(clicktrader::kClientOrderWindow, 1337, 0, 0);
+    return clicktrader::ChainAnswer(
+        std::string("compact ") + (clicktrader::GetMouseConfig().layout.compact ? "1" : "0"), out, size);
+  }
   return -1;
 }
