@@ -2,7 +2,8 @@
 // the click-order window's panel are more than 10001's funds at simfront,
 // which refuses the order with its own text for lack of funds. The text
 // reaches the window's order list (the row's error column and the list's
-// status bar) and the panel's message list beside the order's notice.
+// status bar) and the panel's message list beside the order's notice, in
+// the full window and in its reduced form.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,6 +99,17 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
   EXPECT_NE(notices.find("99999"), std::string::npos) << notices;
   EXPECT_NE(notices.find(kNoFunds), std::string::npos) << notices << Recent();
 
+  // The reduced window: its message list, under the order buttons, shows
+  // the newest line with the reason, readable.
+  ASSERT_EQ(Ask("ct window compact", "ct window "), "ct window compact 1");
+  const std::string reduced = AskUntil("ct window order notices", "ct window ", [&](const std::string& l) {
+    return l.rfind("ct window order notices shown ", 0) == 0 && l.find(kNoFunds) != std::string::npos;
+  });
+  EXPECT_EQ(reduced.rfind("ct window order notices shown ", 0), 0u) << reduced;
+  EXPECT_NE(reduced.find("99999"), std::string::npos) << reduced;
+  EXPECT_NE(reduced.find(kNoFunds), std::string::npos) << reduced;
+  EXPECT_EQ(reduced.find(" | "), std::string::npos) << "the newest line alone: " << reduced;
+  ASSERT_EQ(Ask("ct window compact", "ct window "), "ct window compact 0");
 }
 
 }  // namespace

@@ -527,15 +527,28 @@ void ThreeBtnOrder::RefreshNotices() {
   notices_->SetText(text.c_str());
 }
 
+float ThreeBtnOrder::CompactNoticeHeight() const {
+  // Two lines of the list's font inside its frame and text margins (1 each):
+  // the newest line with a broker's text wraps once in the panel's width.
+  const float line = korvane::kit::MeasureText(L"\u59D4Ag", notices_->GetTxtFormat()).height;
+  return std::ceil(2 * line) + 4;
+}
+
+float ThreeBtnOrder::CompactHeight() const {
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  buttonPanel_->GetPos(bx, by);
+  buttonPanel_->GetSize(bw, bh);
+  return by + bh + 1 + CompactNoticeHeight() + 2;
+}
+
 void ThreeBtnOrder::LayoutCompactNotices(float x, float width, float height) {
-  notices_->SetWordWarp(compact_ ? 0 : 1);  // one unwrapped line: no scroll bar in the band
   if (!compact_) return;
   float bx = 0, by = 0, bw = 0, bh = 0;
   buttonPanel_->GetPos(bx, by);
   buttonPanel_->GetSize(bw, bh);
   const float top = by + bh + 1;
   notices_->SetPos(x + 10, top);
-  notices_->SetSize(std::max(width - 27, 0.0f), std::clamp(height - top - 2, 0.0f, 20.0f));
+  notices_->SetSize(std::max(width - 27, 0.0f), std::clamp(height - top - 2, 0.0f, CompactNoticeHeight()));
 }
 
 // ---- Prices ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // auction box, the contract box with its drop-down list and FuncPanels'
 // selector, the title and margin areas, and the key navigation.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -387,8 +388,9 @@ TEST_F(ClickPanelInputTest, CompactModeHidesTheViewAndToolButtons) {
 }
 
 // The reduced window cuts off the message list's room below the quote: its
-// newest line, with the broker's text of a refused order, shows in the band
-// under the order buttons; back in the full form the list holds every line.
+// newest line, with the broker's text of a refused order, shows whole in the
+// band under the order buttons, with no scroll bar; back in the full form the
+// list holds every line.
 TEST_F(ClickPanelInputTest, TheReducedFormShowsTheNewestMessageLineUnderTheButtons) {
   panel_->SetUser(&account_);
   panel_->SetContract("DCE|F|M|2309", false);
@@ -414,8 +416,10 @@ TEST_F(ClickPanelInputTest, TheReducedFormShowsTheNewestMessageLineUnderTheButto
   std::strcpy(refused.ErrorText, "CTP:\xE8\xB5\x84\xE9\x87\x91\xE4\xB8\x8D\xE8\xB6\xB3");  // UTF-8
   link_.PushSwtTrade([&](korvane::ISwtTradeSpi* s) { s->OnOrder(&refused, 1, 0, true); });
   panel_->SetPos(0, 0);
-  panel_->SetSize(344, 176);
   panel_->SetCompact(true);
+  // The reduced window's client is as high as the panel needs there.
+  const float reduced = std::ceil(panel_->CompactHeight());
+  panel_->SetSize(344, reduced);
   mainForm_->Show();
   Pump();
   panel_->RefreshNotices();
@@ -427,8 +431,11 @@ TEST_F(ClickPanelInputTest, TheReducedFormShowsTheNewestMessageLineUnderTheButto
   static_cast<VCBaseCtrl*>(panel_->Button(clicktrader::OrderButton::Buy)->GetParentCtrl())->GetSize(bw, bh);
   EXPECT_TRUE(list->IsShow());
   EXPECT_GE(y, by + bh) << "below the order buttons";
-  EXPECT_LE(y + h, 176.0f) << "inside the reduced panel";
-  EXPECT_GE(h, 15.0f) << "one line high";
+  EXPECT_LE(y + h, reduced) << "inside the reduced panel";
+  EXPECT_FALSE(list->IsShowScroll(0));
+  EXPECT_FALSE(list->IsShowScroll(1));
+  EXPECT_LE(list->GetMaxScrool(0), 0.5f) << "the whole line within the list";
+  EXPECT_LE(list->GetMaxScrool(1), 0.5f) << "the whole line within the list";
   wchar_t text[1024] = {};
   list->GetText(text, 1024);
   const std::wstring shown = text;

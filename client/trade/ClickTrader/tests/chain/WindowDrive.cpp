@@ -49,7 +49,9 @@
 //   "order buy": a click at the middle of the buy button: "order pressed".
 //   "order notices": the panel's message list as it shows now (UTF-8, its
 //     lines joined by " | ", "-" when empty): "order notices <shown|hidden>
-//     <text>" (shown: visible and at least one line high).
+//     <text>" (shown: visible, no horizontal scroll bar, the lines' width
+//     inside the list and, in the reduced form, their height too; hidden
+//     gives the list's height before the text).
 //   "order state": "order contract <the panel's contract, - none> buy <the
 //     buy button's price text, - empty> price <the price box's text, - empty>".
 //   "list view <tab 1-5>": the address of the display list's trade view of
@@ -226,9 +228,12 @@ std::string Order(std::istringstream& in) {
       if (!line.empty()) joined += (joined.empty() ? L"" : L" | ") + line;
       at = end == std::wstring::npos ? shown.size() : end + 2;
     }
+    VCEdit* list = panel->NoticeList();
     float w = 0, h = 0;
-    if (panel->NoticeList() != nullptr) panel->NoticeList()->GetSize(w, h);
-    const bool seen = panel->NoticeList() != nullptr && panel->NoticeList()->IsVisible() && h >= 15;
+    if (list != nullptr) list->GetSize(w, h);
+    // Readable: shown, no scroll bar over it, its text inside its page.
+    const bool seen = list != nullptr && list->IsVisible() && !list->IsShowScroll(0) &&
+                      list->GetMaxScrool(0) <= 0.5f && (list->GetMaxScrool(1) <= 0.5f || !panel->Compact());
     return std::string("order notices ") + (seen ? "shown " : "hidden " + std::to_string(int(h)) + " ") + OrEmpty(joined);
   }
   if (what == "buy") {
