@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -45,16 +46,20 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
   const std::string sign = TradeLogin("10001", "sim123456");
   ASSERT_FALSE(sign.empty()) << Recent();
   ASSERT_EQ(Ask("ct window menu", "ct window "), "ct window exists 1 shown 1");
-  // Typed again while the freshly shown window has not taken the keys yet.
+  // Typed again while the freshly shown window has not taken the keys yet;
+  // once the contract is taken, its quote is waited for without typing it
+  // again (that would start its subscription over).
   std::string panel;
   for (int attempt = 0; attempt < 5 && e2e::Field(panel, "contract") != "SHFE|F|CU|2309"; ++attempt) {
     ASSERT_EQ(Ask("ct window order type cu2309", "ct window "), "ct window order typed");
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 200; ++i) {
       panel = Ask("ct window order state", "ct window ");
-      if (e2e::Field(panel, "contract") == "SHFE|F|CU|2309" && e2e::Field(panel, "buy") != "-") break;
+      const bool taken = e2e::Field(panel, "contract") == "SHFE|F|CU|2309";
+      if ((taken && e2e::Field(panel, "buy") != "-") || (!taken && i >= 30)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
+  ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel << Recent();
   ASSERT_EQ(e2e::Field(panel, "contract"), "SHFE|F|CU|2309") << panel << Recent();
   ASSERT_EQ(Ask("ct window order price 68000", "ct window "), "ct window order typed");
   ASSERT_EQ(Ask("ct window order qty 99999", "ct window "), "ct window order typed");
@@ -109,6 +114,9 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
   EXPECT_NE(reduced.find("99999"), std::string::npos) << reduced;
   EXPECT_NE(reduced.find(kNoFunds), std::string::npos) << reduced;
   EXPECT_EQ(reduced.find(" | "), std::string::npos) << "the newest line alone: " << reduced;
+  // With KORVANE_SCREENSHOTS set to a folder, the reduced window is left there.
+  if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+    EXPECT_EQ(Ask(std::string("ct windowpng ") + folder + "/refusal-reduced.png", "ct windowpng"), "ct windowpng 1");
   ASSERT_EQ(Ask("ct window compact", "ct window "), "ct window compact 0");
 }
 
