@@ -75,6 +75,23 @@ korvane::TOrderInsertReq DefaultOrderRequest() {
   return r;
 }
 
+// Hands ClientLink's order rows to the panel (reader thread).
+class TClickOrderCore::OrderSink final : public korvane::ISwtTradeSpi {
+ public:
+  explicit OrderSink(TClickOrderCore& panel) : panel_(panel) {}
+  void OnOrder(const void* records, std::uint16_t count, std::uint32_t, bool) override {
+    panel_.OnOrderRows(records, count);
+  }
+
+ private:
+  TClickOrderCore& panel_;
+};
+
+namespace {
+// Refusals kept per account: the newest this many orders.
+constexpr std::size_t kKeptRefusals = 256;
+}  // namespace
+
 TClickOrderCore::TClickOrderCore(int panelId)
     : panelId_(panelId), serial_(gNextPanelSerial.fetch_add(1)), tag_("ct" + std::to_string(serial_)) {
   hedge = 'T';
@@ -88,6 +105,8 @@ TClickOrderCore::TClickOrderCore(int panelId)
   if (link != nullptr) {
     link->RegisterSpi(7, static_cast<korvane::ICommonUISpi*>(this));
     link->Req6570();
+    orderSink_ = std::make_unique<OrderSink>(*this);
+    link->RegisterSpi(korvane::kSpiSwtTrade, static_cast<korvane::ISwtTradeSpi*>(orderSink_.get()));
   }
 }
 
@@ -95,6 +114,7 @@ TClickOrderCore::~TClickOrderCore() {
   korvane::IClientLink* link = GetMouseGlobals().clientLink;
   if (link != nullptr) {
     link->UnregisterSpi(7, static_cast<korvane::ICommonUISpi*>(this));
+    if (orderSink_ != nullptr) link->UnregisterSpi(korvane::kSpiSwtTrade, static_cast<korvane::ISwtTradeSpi*>(orderSink_.get()));
     link->Req6572();
     link->Req6533(tag_.c_str());
   }
@@ -138,6 +158,25 @@ void TClickOrderCore::OnCommonNtf6574(const void* body) {
     notices_[FieldText(notice.UserNo) + FieldText(notice.Sign)].push_back(notice);
   }
   PostToHost(kMsgPanelNotice, 0);
+}
+
+void TClickOrderCore::OnOrderRows(const void* records, std::uint16_t count) {
+  if (records == nullptr) return;
+  bool kept = false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    korvane::TOrderData row;
+    std::memcpy(&row, static_cast<const char*>(records) + std::size_t(i) * sizeof row, sizeof row);
+    const std::string text = FieldText(row.ErrorText);  // UTF-8
+    if (row.OrderState != 'B' || text.empty() || row.OrderId <= 0) continue;
+    const std::wstring wide = platform::ToWide(text, platform::kCodePageUtf8);
+    std::lock_guard<std::mutex> guard(noticeLock_);
+    auto& mine = refusals_[FieldText(row.Insert.UserNo) + FieldText(row.Insert.Sign)];
+    std::wstring& held = mine[static_cast<std::uint32_t>(row.OrderId)];
+    kept = kept || held != wide;
+    held = wide;
+    if (mine.size() > kKeptRefusals) mine.erase(mine.begin());
+  }
+  if (kept) PostToHost(kMsgPanelNotice, 0);
 }
 
 // ---- Account, contract and data ----------------------------------------------------
@@ -522,12 +561,15 @@ std::vector<std::wstring> TClickOrderCore::NoticeLines() const {
   std::vector<std::wstring> lines;
   if (user == nullptr) return lines;
   std::vector<korvane::TOrderNotice> mine;
+  std::map<std::uint32_t, std::wstring> refused;
   {
     std::lock_guard<std::mutex> guard(noticeLock_);
     const auto found = notices_.find(UserNo() + Sign());
     if (found == notices_.end()) return lines;
     for (const korvane::TOrderNotice& n : found->second)
       if (FieldText(n.ContractNo) == contract) mine.push_back(n);
+    const auto texts = refusals_.find(UserNo() + Sign());
+    if (texts != refusals_.end()) refused = texts->second;
   }
   for (auto it = mine.rbegin(); it != mine.rend() && lines.size() < 5; ++it) {
     const korvane::TOrderNotice& n = *it;
@@ -550,6 +592,9 @@ std::vector<std::wstring> TClickOrderCore::NoticeLines() const {
     const std::string kind = platform::FromWide(TMouseLang::GetText("SelfDefine", kindText));
     std::wstring line = FormatOrderButtonText(static_cast<int>(n.Number), kind.c_str(), n.Direct, n.Offset, price,
                                               static_cast<int>(n.Qty), static_cast<int>(n.SecondQty));
+    const std::uint32_t number = n.Number;  // packed record
+    const auto reason = refused.find(number);
+    if (!line.empty() && reason != refused.end()) line += L"  " + reason->second;
     if (!line.empty()) lines.push_back(line);
   }
   return lines;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class TClickOrderCore : public TBaseOrder {
   void OnCommonNtf6532(const void* body) override;
   void OnOrderInsertEx(const void* record, std::uint32_t sequence, std::uint32_t value, const char* text) override;
   void OnCommonNtf6574(const void* body) override;
+  // Order rows ClientLink pushes (count records of 959 bytes): the broker's
+  // text of each refused order is kept for its notice line.
+  void OnOrderRows(const void* records, std::uint16_t count);
 
   // ---- UI thread ----
   int PanelId() const { return panelId_; }
@@ -103,7 +107,9 @@ class TClickOrderCore : public TBaseOrder {
   void HandleReply(std::uint32_t id, VLForm* owner) { replyBox_.HandleReply(id, owner); }
   TOrderReplyBox& ReplyBox() { return replyBox_; }
 
-  // The five newest notice lines of the user for the contract, newest first.
+  // The five newest notice lines of the user for the contract, newest
+  // first; the line of an order the broker refused ends with the broker's
+  // text.
   std::vector<std::wstring> NoticeLines() const;
 
   // ---- Inputs the panel's boxes hold ----
@@ -152,8 +158,13 @@ class TClickOrderCore : public TBaseOrder {
 
   korvane::TContractDataKey key_{};
 
-  mutable std::mutex noticeLock_;  // guards notices_
+  mutable std::mutex noticeLock_;  // guards notices_ and refusals_
   std::map<std::string, std::vector<korvane::TOrderNotice>> notices_;
+  // Per user number + sign: the broker's text of each refused order, by order id.
+  std::map<std::string, std::map<std::uint32_t, std::wstring>> refusals_;
+  // Registered with ClientLink for the order rows it pushes (category 8).
+  class OrderSink;
+  std::unique_ptr<OrderSink> orderSink_;
 
   TOrderReplyBox replyBox_;
 };

@@ -472,10 +472,21 @@ void TMouseClient::ApplyCompactSize() {
   MouseLayout& layout = GetMouseConfig().layout;
   list_->resizing = true;
   if (layout.compact) {
-    const int height = order_->stockRow ? 226 : 206;
+    int height = order_->stockRow ? 226 : 206;
     // The window's usual minimum is larger than the reduced form.
     frame->SetMinSize(344, height);
     frame->SetSize(344, height);
+    // The reduced size leaves the message list no room under the order
+    // buttons, and a refusal's reason must be read there: the window grows
+    // by what the panel lacks and keeps the rest of its layout.
+    float w = 0, h = 0;
+    GetSize(w, h);
+    const int lack = static_cast<int>(std::ceil(order_->CompactHeight() - h));
+    if (h > 0 && lack > 0) {
+      height += lack;
+      frame->SetMinSize(344, height);
+      frame->SetSize(344, height);
+    }
   } else if (layout.savedWidth > 0 && layout.savedHeight > 0) {
     frame->SetSize(layout.savedWidth, layout.savedHeight);
     frame->SetMinSize(495, 242);

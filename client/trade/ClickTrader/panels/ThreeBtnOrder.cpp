@@ -518,8 +518,38 @@ void ThreeBtnOrder::RefreshTitle() {
 
 void ThreeBtnOrder::RefreshNotices() {
   std::wstring text;
-  for (const std::wstring& line : NoticeLines()) text += line + L"\r\n";
+  for (const std::wstring& line : NoticeLines()) {
+    if (compact_) {  // the reduced form's band holds the newest line alone
+      text = line;
+      break;
+    }
+    text += line + L"\r\n";
+  }
   notices_->SetText(text.c_str());
+}
+
+float ThreeBtnOrder::CompactNoticeHeight() const {
+  // Two lines of the list's font inside its frame and text margins (1 each):
+  // the newest line with a broker's text wraps once in the panel's width.
+  const float line = korvane::kit::MeasureText(L"\u59D4Ag", notices_->GetTxtFormat()).height;
+  return std::ceil(2 * line) + 4;
+}
+
+float ThreeBtnOrder::CompactHeight() const {
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  buttonPanel_->GetPos(bx, by);
+  buttonPanel_->GetSize(bw, bh);
+  return by + bh + 1 + CompactNoticeHeight() + 2;
+}
+
+void ThreeBtnOrder::LayoutCompactNotices(float x, float width, float height) {
+  if (!compact_) return;
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  buttonPanel_->GetPos(bx, by);
+  buttonPanel_->GetSize(bw, bh);
+  const float top = by + bh + 1;
+  notices_->SetPos(x + 10, top);
+  notices_->SetSize(std::max(width - 27, 0.0f), std::clamp(height - top - 2, 0.0f, CompactNoticeHeight()));
 }
 
 // ---- Prices ------------------------------------------------------------------------------
@@ -726,6 +756,7 @@ void ThreeBtnOrder::LayoutControls(float x, float y, float width, float height) 
     toolButtons_[i]->SetSize(64, 20);
   }
   for (VCPanel* p : {viewPanel_, toolPanel_}) compact_ ? p->Hide() : p->Show();
+  LayoutCompactNotices(x, width, height);
   if (TwoButtons()) {
     close_->Hide();
     buy_->SetPos(1, 0);

@@ -69,11 +69,14 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
     orderKind = kind;
     Layout();
   }
-  // The window's reduced form: no view and tool buttons, no expand arrow.
+  // The window's reduced form: no view and tool buttons, no expand arrow;
+  // the message list moves under the order buttons with its newest line.
   void SetCompact(bool on) {
     compact_ = on;
+    RefreshNotices();
     Layout();
   }
+  bool Compact() const { return compact_; }
   // Whether the window has room for its list right of the panel (the
   // expand arrow's state).
   void SetRoomRight(bool room) {
@@ -95,6 +98,11 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   bool Locked() const { return locked_; }
   bool Expanded() const { return expand_; }
   korvane::kit::TEdit* ContractBox() const { return contractBox_; }
+  VCEdit* NoticeList() const { return notices_; }
+  // The height the panel needs in the reduced form: down to the bottom of
+  // its message list under the order buttons (the window's client grows to
+  // it where the reduced size leaves less).
+  float CompactHeight() const;
   korvane::kit::TLabel* ContractCaption() const { return contractCaption_; }
   korvane::kit::TLabel* QuantityCaption() const { return quantityCaption_; }
   korvane::kit::TDownBox* PriceCaption() const { return priceCaption_; }
@@ -131,6 +139,11 @@ class ThreeBtnOrder : public VCBaseCtrl, public VCCallback, public TClickOrderCo
   // taken yet is taken first. True when the order may go on (the box names
   // the panel's contract); false when the click only took the box's text.
   bool ConfirmTypedContract();
+  // In the reduced form the message list's room below the quote is cut
+  // off: it moves under the order buttons, two lines high, and holds the
+  // newest line alone.
+  void LayoutCompactNotices(float x, float width, float height);
+  float CompactNoticeHeight() const;
 
  private:
   // The contract a command names (a spread's combination, a virtual

@@ -235,6 +235,7 @@ void ThreeOrderEx::LayoutControls(float x, float y, float width, float height) {
   const float top = static_cast<float>(priceGridTop_ + (stockRow ? bandHeight_ : 0) + 44);
   notices_->SetPos(x + 10, top);
   notices_->SetSize(std::max(width - 27, 0.0f), std::max(height - top - 42, 0.0f));
+  LayoutCompactNotices(x, width, height);
   viewPanel_->SetSize(333, 20);
   for (int i = 0; i < 5; ++i) {
     viewButtons_[i]->SetPos(static_cast<float>(61 * i), 0);

@@ -440,6 +440,61 @@ TEST_F(ClickOrderTest, NoticesListTheFiveNewestOfTheUserAndContract) {
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(numbers[i], 0), 0u) << lines[i];
 }
 
+// A refusal ClientLink pushes for an order of the panel's account joins
+// that order's notice line with the broker's text; an order still working,
+// an empty text and another account's refusal of the same number add
+// nothing.
+TEST_F(ClickOrderTest, TheBrokersTextOfARefusedOrderEndsItsNoticeLine) {
+  Ready();
+  for (std::uint32_t n = 1; n <= 3; ++n) {
+    korvane::TOrderNotice notice{};
+    std::strcpy(notice.UserNo, "10001");
+    std::strcpy(notice.Sign, "SIM");
+    std::strcpy(notice.ContractNo, "SHFE|F|CU|2309");
+    notice.Number = n;
+    notice.Qty = 99999;
+    notice.Kind = '2';
+    notice.Price = 70000;
+    notice.Offset = 'O';
+    notice.Direct = 'B';
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6574(&notice); });
+  }
+  struct Row {
+    const char* sign;
+    std::int32_t id;
+    char state;
+    const char* text;
+  };
+  const Row rows[] = {{"SIM", 1, 'B', "CTP:\xE8\xB5\x84\xE9\x87\x91\xE4\xB8\x8D\xE8\xB6\xB3"},  // UTF-8
+                      {"SIM", 2, '4', "\xE6\x9C\xAA\xE6\x88\x90\xE4\xBA\xA4"},
+                      {"SIM", 3, 'B', ""},
+                      {"SIM2", 3, 'B', "CTP:other"}};
+  std::vector<korvane::TOrderData> pushed(std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    std::strcpy(pushed[i].Insert.UserNo, "10001");
+    std::strcpy(pushed[i].Insert.Sign, rows[i].sign);
+    std::strcpy(pushed[i].Insert.ContractNo, "SHFE|F|CU|2309");
+    pushed[i].OrderId = rows[i].id;
+    pushed[i].OrderState = rows[i].state;
+    pushed[i].ErrorCode = rows[i].state == 'B' ? 31 : 0;
+    std::strcpy(pushed[i].ErrorText, rows[i].text);
+  }
+  const std::size_t before = host_->Count(clicktrader::kMsgPanelNotice);
+  link_.PushSwtTrade([&](korvane::ISwtTradeSpi* s) {
+    s->OnOrder(pushed.data(), static_cast<std::uint16_t>(pushed.size()), 0, true);
+  });
+  Pump();
+  EXPECT_GT(host_->Count(clicktrader::kMsgPanelNotice), before) << "the list is refreshed";
+  const std::vector<std::wstring> lines = panel_->NoticeLines();
+  ASSERT_EQ(lines.size(), 3u);
+  const std::wstring reason = L"  CTP:\u8D44\u91D1\u4E0D\u8DB3";
+  EXPECT_EQ(lines[2].rfind(L"#5991", 0), 0u) << std::string(lines[2].begin(), lines[2].end());
+  ASSERT_GE(lines[2].size(), reason.size());
+  EXPECT_EQ(lines[2].substr(lines[2].size() - reason.size()), reason) << "order 1, refused";
+  for (std::size_t i : {0u, 1u}) EXPECT_EQ(lines[i].find(L"CTP:"), std::wstring::npos) << i;
+  EXPECT_EQ(lines[1].find(L"\u672A\u6210\u4EA4"), std::wstring::npos) << "a working order's text stays out";
+}
+
 // ---- Answers -----------------------------------------------------------------------
 
 class ClickOrderAnswerTest : public ClickOrderTest {

@@ -2,6 +2,7 @@
 // auction box, the contract box with its drop-down list and FuncPanels'
 // selector, the title and margin areas, and the key navigation.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -524,6 +525,71 @@ TEST_F(ClickPanelInputTest, CompactModeHidesTheViewAndToolButtons) {
   EXPECT_FALSE(compact->ViewButton(0)->GetParentCtrl()->IsShow());
   EXPECT_FALSE(compact->ToolButton(0)->GetParentCtrl()->IsShow());
   clicktrader::GetMouseConfig().layout.compact = false;
+}
+
+// The reduced window cuts off the message list's room below the quote: its
+// newest line, with the broker's text of a refused order, shows whole in the
+// band under the order buttons, with no scroll bar; back in the full form the
+// list holds every line.
+TEST_F(ClickPanelInputTest, TheReducedFormShowsTheNewestMessageLineUnderTheButtons) {
+  panel_->SetUser(&account_);
+  panel_->SetContract("DCE|F|M|2309", false);
+  for (std::uint32_t n = 1; n <= 2; ++n) {
+    korvane::TOrderNotice notice{};
+    std::strcpy(notice.UserNo, "10001");
+    std::strcpy(notice.Sign, "SIM");
+    std::strcpy(notice.ContractNo, "DCE|F|M|2309");
+    notice.Number = n;
+    notice.Qty = 99999;
+    notice.Kind = '2';
+    notice.Price = 3500;
+    notice.Offset = 'O';
+    notice.Direct = 'B';
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6574(&notice); });
+  }
+  korvane::TOrderData refused{};
+  std::strcpy(refused.Insert.UserNo, "10001");
+  std::strcpy(refused.Insert.Sign, "SIM");
+  refused.OrderId = 2;
+  refused.OrderState = 'B';
+  refused.ErrorCode = 31;
+  std::strcpy(refused.ErrorText, "CTP:\xE8\xB5\x84\xE9\x87\x91\xE4\xB8\x8D\xE8\xB6\xB3");  // UTF-8
+  link_.PushSwtTrade([&](korvane::ISwtTradeSpi* s) { s->OnOrder(&refused, 1, 0, true); });
+  panel_->SetPos(0, 0);
+  panel_->SetCompact(true);
+  // The reduced window's client is as high as the panel needs there.
+  const float reduced = std::ceil(panel_->CompactHeight());
+  panel_->SetSize(344, reduced);
+  mainForm_->Show();
+  Pump();
+  panel_->RefreshNotices();
+  VCEdit* list = panel_->NoticeList();
+  float x = 0, y = 0, w = 0, h = 0, bx = 0, by = 0, bw = 0, bh = 0;
+  list->GetPos(x, y);
+  list->GetSize(w, h);
+  panel_->Button(clicktrader::OrderButton::Buy)->GetParentCtrl()->GetPos(bx, by);
+  static_cast<VCBaseCtrl*>(panel_->Button(clicktrader::OrderButton::Buy)->GetParentCtrl())->GetSize(bw, bh);
+  EXPECT_TRUE(list->IsShow());
+  EXPECT_GE(y, by + bh) << "below the order buttons";
+  EXPECT_LE(y + h, reduced) << "inside the reduced panel";
+  EXPECT_FALSE(list->IsShowScroll(0));
+  EXPECT_FALSE(list->IsShowScroll(1));
+  EXPECT_LE(list->GetMaxScrool(0), 0.5f) << "the whole line within the list";
+  EXPECT_LE(list->GetMaxScrool(1), 0.5f) << "the whole line within the list";
+  wchar_t text[1024] = {};
+  list->GetText(text, 1024);
+  const std::wstring shown = text;
+  EXPECT_NE(shown.find(L"CTP:\u8D44\u91D1\u4E0D\u8DB3"), std::wstring::npos) << "the newest order's refusal";
+  EXPECT_EQ(shown.find(L"\r\n"), std::wstring::npos) << "one line";
+  vorntest::BackBuffer(mainForm_)->SavePng(vorntest::InstallDir() + "/click-panel-reduced-refusal.png");
+
+  panel_->SetSize(330, 480);
+  panel_->SetCompact(false);
+  list->GetText(text, 1024);
+  const std::wstring full = text;
+  EXPECT_NE(full.find(L"\r\n"), full.size() - 2) << "both lines in the full form: " << std::string(full.begin(), full.end());
+  list->GetPos(x, y);
+  EXPECT_GT(y, 176.0f) << "back below the quote";
 }
 
 // The panel as a trader reads it, with the shipped texts, in Chinese and in

@@ -24,13 +24,16 @@
 #include "MouseConfig.h"
 #include "MouseLogic.h"
 #include "PageKit.h"
+#include "platform/Codepage.h"
 #include "PriceSeekSet.h"
 #include "korvane/SettingsStoreApi.h"
 #include "StopLoss.h"
 #include "TestForms.h"
 #include "Theme.h"
+#include "ThreeOrderEx.h"
 #include "korvane/PipeRecords.h"
 #include "korvane/vorn/VCButton.h"
+#include "korvane/vorn/VCEdit.h"
 
 namespace clicktest {
 namespace {
@@ -196,7 +199,13 @@ TEST_F(MouseClientTest, TheReducedFormIsSmallAndGivesTheKeptSizeBack) {
     client->OrderPanel()->stockRow = c.stockRow;
     client->OnMessage(1337, 0, 0);
     EXPECT_EQ(FrameWidth(), 344);
-    EXPECT_EQ(FrameHeight(), c.height);
+    // The reduced size, grown only by what the panel lacks down to its
+    // message list under the order buttons.
+    EXPECT_GE(FrameHeight(), c.height);
+    float cw = 0, ch = 0;
+    client->GetSize(cw, ch);
+    EXPECT_GE(ch + 0.5f, client->OrderPanel()->CompactHeight());
+    if (FrameHeight() > c.height) EXPECT_LT(ch, client->OrderPanel()->CompactHeight() + 1);
     EXPECT_EQ(client->CurrentPage(), client->OrderPanel());
     EXPECT_FALSE(client->Tree()->IsShow());
     client->OnMessage(1337, 0, 0);
@@ -206,6 +215,110 @@ TEST_F(MouseClientTest, TheReducedFormIsSmallAndGivesTheKeptSizeBack) {
     EXPECT_NE(client->CurrentPage(), client->OrderPanel());
     EXPECT_TRUE(client->Tree()->IsShow());
   }
+}
+
+// The reduced window leaves the message list no room of its own: the newest
+// line, a refused order's with the broker's text, shows whole under the
+// order buttons, with no scroll bar over it, in the shipped Chinese and
+// English texts; the window keeps its width and grows only by the list's
+// room; back in the full form the list holds its lines below the quote.
+TEST_F(MouseClientTest, TheReducedWindowShowsTheNewestMessageWholeUnderTheButtons) {
+  const char* const kNoFunds = "CTP:\xE8\xB5\x84\xE9\x87\x91\xE4\xB8\x8D\xE8\xB6\xB3";  // UTF-8
+  struct Case {
+    int type;
+    bool stockRow;
+  } cases[] = {{0, false}, {2, false}, {0, true}};
+  TMouseClient* client = Open();
+  ASSERT_NE(client, nullptr);
+  Login(client, Account("10001", "NativeGateway"));
+  link_.AddContract("SHFE|F|CU|2309");
+  clicktrader::ThreeOrderEx* panel = client->OrderPanel();
+  panel->SetContract("SHFE|F|CU|2309", false);
+  for (std::uint32_t n = 1; n <= 2; ++n) {
+    korvane::TOrderNotice notice{};
+    std::strcpy(notice.UserNo, "10001");
+    std::strcpy(notice.Sign, "S1");
+    std::strcpy(notice.ContractNo, "SHFE|F|CU|2309");
+    notice.Number = n;
+    notice.Qty = 99999;
+    notice.Kind = '2';
+    notice.Price = 68000;
+    notice.Offset = 'O';
+    notice.Direct = 'B';
+    link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnCommonNtf6574(&notice); });
+  }
+  korvane::TOrderData refused{};
+  std::strcpy(refused.Insert.UserNo, "10001");
+  std::strcpy(refused.Insert.Sign, "S1");
+  refused.OrderId = 2;
+  refused.OrderState = 'B';
+  refused.ErrorCode = 31;
+  std::strcpy(refused.ErrorText, kNoFunds);
+  link_.PushSwtTrade([&](korvane::ISwtTradeSpi* s) { s->OnOrder(&refused, 1, 0, true); });
+  window_->Show();
+  Pump();
+  auto* form = dynamic_cast<VLForm*>(window_);
+  ASSERT_NE(form, nullptr);
+  VCEdit* list = panel->NoticeList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.stockRow ? " stock row" : ""));
+    UseShippedTexts(c.type);
+    panel->stockRow = c.stockRow;
+    client->OnMessage(1337, 0, 0);
+    ASSERT_TRUE(clicktrader::GetMouseConfig().layout.compact);
+    form->Redraw();
+    Pump();
+    const int least = c.stockRow ? 226 : 206;
+    EXPECT_EQ(FrameWidth(), 344);
+    EXPECT_GE(FrameHeight(), least);
+    float cw = 0, ch = 0;
+    client->GetSize(cw, ch);
+    EXPECT_GE(ch + 0.5f, panel->CompactHeight()) << "room for the list";
+    if (FrameHeight() > least) EXPECT_LT(ch, panel->CompactHeight() + 1) << "grown by no more than the list needs";
+
+    float x = 0, y = 0, w = 0, h = 0, bx = 0, by = 0, bw = 0, bh = 0;
+    list->GetPos(x, y);
+    list->GetSize(w, h);
+    auto* buttons = static_cast<VCBaseCtrl*>(panel->Button(clicktrader::OrderButton::Buy)->GetParentCtrl());
+    buttons->GetPos(bx, by);
+    buttons->GetSize(bw, bh);
+    EXPECT_TRUE(list->IsVisible());
+    EXPECT_GE(y, by + bh) << "below the order buttons";
+    EXPECT_LE(y + h, ch) << "inside the reduced window";
+    wchar_t text[1024] = {};
+    list->GetText(text, 1024);
+    const std::string shown = platform::FromWide(text, platform::kCodePageUtf8);
+    EXPECT_NE(shown.find(kNoFunds), std::string::npos) << shown;
+    EXPECT_NE(shown.find("99999"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\r\n"), std::string::npos) << "the newest line alone: " << shown;
+    // Readable as drawn: no scroll bar, the whole text inside the list's page.
+    EXPECT_FALSE(list->IsShowScroll(1));
+    EXPECT_FALSE(list->IsShowScroll(0));
+    EXPECT_LE(list->GetMaxScrool(1), 0.5f);
+    EXPECT_LE(list->GetMaxScrool(0), 0.5f);
+    // Text is drawn in the list's lower half too (the reason on the second line).
+    float lx = 0, ly = 0;
+    ASSERT_TRUE(list->GetFormPos(lx, ly));
+    int inked = 0;
+    for (int py = int(ly + h / 2); py < int(ly + h - 2); ++py)
+      for (int px = int(lx) + 2; px < int(lx + w) - 2; ++px)
+        inked += vorntest::ColorNear(vorntest::Pixel(form, px, py), clicktrader::PageTheme(clicktrader::PageBack), 40)
+                     ? 0
+                     : 1;
+    EXPECT_GT(inked, 20) << "the line's end is drawn";
+    if (!c.stockRow)
+      vorntest::BackBuffer(form)->SavePng(vorntest::InstallDir() + "/click-order-window-reduced-" +
+                                          std::to_string(c.type) + ".png");
+
+    client->OnMessage(1337, 0, 0);
+    ASSERT_FALSE(clicktrader::GetMouseConfig().layout.compact);
+    list->GetText(text, 1024);
+    EXPECT_NE(std::wstring(text).find(L"\r\n"), std::wstring(text).size() - 2) << "every line in the full form";
+    const float reducedTop = y;
+    list->GetPos(x, y);
+    EXPECT_GT(y, reducedTop + 34) << "back below the quote's two rows";
+  }
+  panel->stockRow = false;
 }
 
 TEST_F(MouseClientTest, HidingTheListKeepsItsWidthAndShowingWidensByIt) {

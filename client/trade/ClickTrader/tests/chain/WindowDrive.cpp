@@ -47,12 +47,25 @@
 //     "order typed".
 //   "order quantity <text>": the same into the quantity box: "order typed".
 //   "order buy": a click at the middle of the buy button: "order pressed".
+//   "order notices": the panel's message list as it shows now (UTF-8, its
+//     lines joined by " | ", "-" when empty): "order notices <shown|hidden>
+//     <text>" (shown: visible, no horizontal scroll bar, the lines' width
+//     inside the list and, in the reduced form, their height too; hidden
+//     gives the list's height before the text).
 //   "order state": "order contract <the panel's contract, - none> buy <the
 //     buy button's price text, - empty> price <the price box's text, - empty>
 //     user <the panel's user number, - none> lots <the quantity box's text,
 //     - empty>".
 //   "title": the window's title bar: "title fund <its fund line as drawn
 //     now, - none>" ("title none" without the window).
+//   "list view <tab 1-5>": the address of the display list's trade view of
+//     that tab (live in this process), for the trade-view plug-in's chain
+//     build to read: "list view <hex>" ("list none" without one).
+//   "compact": the title bar's reduced-form glyph as a click sends it
+//     (1337): "compact <0|1>" (1 in the reduced form).
+//   "list tab <0-5>": a click on that tab of the display list's strip, as
+//     the pointer gives it: "list clicked" ("list none" without the strip).
+//   "list shown": the tab the strip shows selected: "list shown <tab>".
 //   "strategy <contract>": the strategy page shown as its tree node shows
 //     it, then the contract linked to it as the command bus links one:
 //     "strategy shown".
@@ -64,6 +77,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Callbacks.h"
 #include "ChainAnswer.h"
@@ -91,6 +105,7 @@
 #include "korvane/PluginApi.h"
 #include "korvane/VornLib.h"
 #include "korvane/vorn/VCButton.h"
+#include "korvane/vorn/VCEdit.h"
 #include "platform/Codepage.h"
 #include "platform/window/Window.h"
 
@@ -203,6 +218,28 @@ std::string Order(std::istringstream& in) {
     korvane::kit::TSpinEdit* spin = panel->QuantityBox();
     return !text.empty() && spin != nullptr && spin->Edit != nullptr && TypeInto(spin->Edit, text) ? "order typed"
                                                                                                   : "order none";
+  }
+  if (what == "notices") {
+    std::wstring shown;
+    if (VCEdit* list = panel->NoticeList()) {
+      std::vector<wchar_t> text(4096, L'\0');
+      list->GetText(text.data(), int(text.size()));
+      shown = text.data();
+    }
+    std::wstring joined;
+    for (std::size_t at = 0; at < shown.size();) {
+      const std::size_t end = shown.find(L"\r\n", at);
+      const std::wstring line = shown.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+      if (!line.empty()) joined += (joined.empty() ? L"" : L" | ") + line;
+      at = end == std::wstring::npos ? shown.size() : end + 2;
+    }
+    VCEdit* list = panel->NoticeList();
+    float w = 0, h = 0;
+    if (list != nullptr) list->GetSize(w, h);
+    // Readable: shown, no scroll bar over it, its text inside its page.
+    const bool seen = list != nullptr && list->IsVisible() && !list->IsShowScroll(0) &&
+                      list->GetMaxScrool(0) <= 0.5f && (list->GetMaxScrool(1) <= 0.5f || !panel->Compact());
+    return std::string("order notices ") + (seen ? "shown " : "hidden " + std::to_string(int(h)) + " ") + OrEmpty(joined);
   }
   if (what == "buy") {
     VLCtrl* buy = panel->Button(OrderButton::Buy);
@@ -345,6 +382,28 @@ std::string Title() {
   return "title fund " + OrEmpty(title->FundText());
 }
 
+std::string List(std::istringstream& in) {
+  auto* client = dynamic_cast<TMouseClient*>(GetMouseLogic().OrderWindowSink());
+  std::string what;
+  int tab = -1;
+  in >> what >> tab;
+  TListTabs* tabs = client != nullptr && client->List() != nullptr ? client->List()->Tabs() : nullptr;
+  if (what == "shown") return tabs != nullptr ? "list shown " + std::to_string(tabs->selected) : "list none";
+  if (what == "tab") {
+    float w = 0, h = 0;
+    if (tabs == nullptr || tab < 0 || tab >= TListTabs::kCount || !tabs->IsVisible()) return "list none";
+    tabs->GetSize(w, h);
+    return ClickAt(tabs, w / TListTabs::kCount * (float(tab) + 0.5f), h / 2) ? "list clicked" : "list none";
+  }
+  korvane::ITradeView* view =
+      client != nullptr && client->List() != nullptr && what == "view" && tab >= 1 && tab <= 5 ? client->List()->View(tab)
+                                                                                               : nullptr;
+  if (view == nullptr) return "list none";
+  char text[32] = {};
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(view)));
+  return std::string("list view ") + text;
+}
+
 std::string Config(std::istringstream& in) {
   int offset = -1, value = 0;
   in >> offset;
@@ -392,5 +451,11 @@ KORVANE_EXPORT int ClickTraderWindowDrive(const char* command, char* out, int si
   if (verb == "order") return clicktrader::ChainAnswer(clicktrader::Order(in), out, size);
   if (verb == "config") return clicktrader::ChainAnswer(clicktrader::Config(in), out, size);
   if (verb == "title") return clicktrader::ChainAnswer(clicktrader::Title(), out, size);
+  if (verb == "list") return clicktrader::ChainAnswer(clicktrader::List(in), out, size);
+  if (verb == "compact") {
+    clicktrader::GetMouseLogic().Send(clicktrader::kClientOrderWindow, 1337, 0, 0);
+    return clicktrader::ChainAnswer(
+        std::string("compact ") + (clicktrader::GetMouseConfig().layout.compact ? "1" : "0"), out, size);
+  }
   return -1;
 }

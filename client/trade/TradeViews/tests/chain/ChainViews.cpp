@@ -107,9 +107,18 @@
 //   "orderuser <order slot> <user> <sign>": the view's "SelfOrder"
 //     "FilterUser" of that account, its record put on the board and dropped
 //     after the call: "filtered".
+//   "ordertake <hex>": an order list another plug-in made through the
+//     factory (the address of its view handle, as that plug-in's chain build
+//     hands it) taken as an order slot: "<order slot> <table name>", "none"
+//     when the handle is no order list.
+//   "ordercell <order slot> <grid row> <column id>": the cell's text as
+//     drawn last (UTF-8), "-" for an empty or missing cell.
+//   "orderstatus <order slot>": the status bar's text (UTF-8), "-" when empty.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <sstream>
@@ -789,9 +798,26 @@ std::string DriveOrders(const std::string& verb, std::istringstream& in) {
     shell->DropBoardRecord(id);
     return "sent";
   }
+  if (verb == "ordertake") {
+    std::string hex;
+    in >> hex;
+    const unsigned long long address = std::strtoull(hex.c_str(), nullptr, 16);
+    auto* handle = reinterpret_cast<korvane::ITradeView*>(static_cast<std::uintptr_t>(address));
+    auto* taken = handle != nullptr ? dynamic_cast<tradeviews::TOrderInfo*>(handle) : nullptr;
+    if (taken == nullptr) return "none";
+    g_orders.push_back({taken, nullptr});
+    return std::to_string(g_orders.size() - 1) + " " + taken->TableName();
+  }
   tradeviews::TOrderInfo* view = OrdersAt(in);
   if (view == nullptr) return {};
   if (verb == "orderrows") return OrderRows(*view);
+  if (verb == "ordercell") {
+    int row = 0, id = -1;
+    in >> row >> id;
+    const tradeviews::TGridCellData* cell = view->Grid()->FindCell({row, view->ColumnPosition(id)});
+    return cell != nullptr && cell->text[0] != L'\0' ? Utf8(cell->text) : std::string("-");
+  }
+  if (verb == "orderstatus") return view->StatusText().empty() ? std::string("-") : Utf8(view->StatusText());
   if (verb == "orderclick" || verb == "orderdbl") {
     int row = 0;
     in >> row;
