@@ -1,9 +1,10 @@
-// A refused order in the whole chain: 99999 lots of copper bought through
-// the click-order window's panel are more than 10001's funds at simfront,
-// which refuses the order with its own text for lack of funds. The text
-// reaches the window's order list (the row's error column and the list's
-// status bar) and the panel's message list beside the order's notice, in
-// the full window and in its reduced form.
+// A refused order in the whole chain: 900 lots of copper bought through
+// the click-order window's panel (within simfront's per-order maximum of
+// 1000) are more than 10001's funds at simfront, which refuses the order
+// with its own text for lack of funds. The text reaches the window's order
+// list (the row's error column and the list's status bar) and the panel's
+// message list beside the order's notice, in the full window and in its
+// reduced form.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,7 +63,7 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
   ASSERT_NE(e2e::Field(panel, "buy"), "-") << panel << Recent();
   ASSERT_EQ(e2e::Field(panel, "contract"), "SHFE|F|CU|2309") << panel << Recent();
   ASSERT_EQ(Ask("ct window order price 68000", "ct window "), "ct window order typed");
-  ASSERT_EQ(Ask("ct window order quantity 99999", "ct window "), "ct window order typed");
+  ASSERT_EQ(Ask("ct window order quantity 900", "ct window "), "ct window order typed");
   ASSERT_EQ(e2e::Field(AskUntil("ct window order state", "ct window ",
                                 [](const std::string& l) { return e2e::Field(l, "price") == "68000"; }),
                        "price"),
@@ -85,7 +86,7 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
     return l.find("\t" + failed + "\t") != std::string::npos;
   });
   ASSERT_NE(rows.find("\t" + failed + "\t"), std::string::npos) << rows << Recent() << inst.Logs();
-  EXPECT_NE(rows.find("\t99999\t"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\t900\t"), std::string::npos) << rows;
   EXPECT_EQ(inst.Control("request-count 10001 ReqOrderInsert"), "OK 1") << "the order reached simfront";
   EXPECT_EQ(AskUntil("tv ordercell " + slot + " 1 39", "tv ",
                      [&](const std::string& l) { return l == "tv 31 : " + kNoFunds; }),
@@ -101,7 +102,7 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
     return l.find(kNoFunds) != std::string::npos;
   });
   EXPECT_EQ(notices.rfind("ct window order notices shown ", 0), 0u) << notices;
-  EXPECT_NE(notices.find("99999"), std::string::npos) << notices;
+  EXPECT_NE(notices.find("900"), std::string::npos) << notices;
   EXPECT_NE(notices.find(kNoFunds), std::string::npos) << notices << Recent();
 
   // The reduced window: its message list, under the order buttons, shows
@@ -111,7 +112,7 @@ TEST_F(RefusalChain, TheBrokersReasonForARefusedClickOrderShowsInTheOrderListAnd
     return l.rfind("ct window order notices shown ", 0) == 0 && l.find(kNoFunds) != std::string::npos;
   });
   EXPECT_EQ(reduced.rfind("ct window order notices shown ", 0), 0u) << reduced;
-  EXPECT_NE(reduced.find("99999"), std::string::npos) << reduced;
+  EXPECT_NE(reduced.find("900"), std::string::npos) << reduced;
   EXPECT_NE(reduced.find(kNoFunds), std::string::npos) << reduced;
   EXPECT_EQ(reduced.find(" | "), std::string::npos) << "the newest line alone: " << reduced;
   // With KORVANE_SCREENSHOTS set to a folder, the reduced window is left there.
