@@ -29,6 +29,7 @@
 
 #include "platform/Codepage.h"
 #include "ClickTraderProbe.h"
+#include "FormPicture.h"
 #include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
@@ -424,6 +425,9 @@ void Run(const std::string& line) {
                              0xFFFFFF));
       all += text;
     }
+    // With KORVANE_SCREENSHOTS set to a folder, the main form as drawn now.
+    if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+      SaveFormPng(form, std::string(folder) + "/tabs-page" + std::to_string(g_shell->GetActiveLinkGroup()) + ".png");
     Say(all);
   } else if (cmd == "key") {
     // F-key n with Shift held, as the keyboard would send it.
