@@ -344,6 +344,7 @@ void ForgetWindow(Window* w) {
                   c.queue.end());
   }
   c.windows.erase(std::remove(c.windows.begin(), c.windows.end(), w), c.windows.end());
+  c.stack.erase(std::remove(c.stack.begin(), c.stack.end(), w), c.stack.end());
   c.timers.erase(std::remove_if(c.timers.begin(), c.timers.end(), [w](const Timer& t) { return t.window == w; }),
                  c.timers.end());
   c.paints.erase(std::remove(c.paints.begin(), c.paints.end(), w), c.paints.end());

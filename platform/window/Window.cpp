@@ -78,11 +78,17 @@ std::unique_ptr<Window> Window::Create(const WindowParams& p) {
     c.live[win.get()] = d.sdlId;
   }
   c.windows.push_back(win.get());
+  c.stack.push_back(win.get());
+  ApplyDesktopHints(win.get());
   return win;
 }
 
 Window::~Window() {
+  std::vector<Window*> owned;
+  for (Window* w : Ctx().windows)
+    if (w->impl().owner == this) owned.push_back(w);
   ForgetWindow(this);
+  for (Window* w : owned) ApplyDesktopHints(w);  // they have no owner now
   if (impl_->sdl) SDL_DestroyWindow(impl_->sdl);
 }
 
@@ -93,6 +99,8 @@ bool Window::Show(int command) {
     if (!d.visible) {
       ShowDesktopWindow(d.sdl, d.kind);
       d.visible = true;
+      StackOnTop(this);
+      RaiseOwnedOnDesktop(this);
       d.hiddenByOwner = false;
       Enqueue(Make(this, WM_SHOWWINDOW, 1, 0));
       Invalidate();
@@ -240,10 +248,65 @@ void Window::SetKind(WindowKind kind) {
     c.live[this] = d.sdlId;
   }
   d.mouseInside = false;
-  if (d.visible) ShowDesktopWindow(sdl, kind);
+  // The new desktop window needs the hints again, and the windows this one
+  // owns must name it as their owner.
+  ApplyDesktopHints(this);
+  for (Window* w : c.windows)
+    if (w->impl().owner == this) ApplyDesktopHints(w);
+  if (d.visible) {
+    ShowDesktopWindow(sdl, kind);
+    StackOnTop(this);
+    RaiseOwnedOnDesktop(this);
+  }
   Invalidate();
 }
-void Window::Raise() { SDL_RaiseWindow(impl_->sdl); }
+
+void Window::Raise() {
+  SDL_RaiseWindow(impl_->sdl);
+  StackOnTop(this);
+  RaiseOwnedOnDesktop(this);
+}
+
+bool Window::IsCovered() const {
+  const Impl& d = *impl_;
+  if (!d.visible) return false;
+  bool known = false;
+  const bool covered = DesktopCovers(this, known);
+  if (known) return covered;
+  Context& c = Ctx();
+  auto at = std::find(c.stack.begin(), c.stack.end(), this);
+  if (at == c.stack.end()) return false;
+  const RECT mine = GetRect();
+  for (auto it = at + 1; it != c.stack.end(); ++it) {
+    const Window* other = *it;
+    const Impl& o = other->impl();
+    if (!o.visible || o.kind == WindowKind::Popup || o.kind == WindowKind::Tooltip || IsOwnedBy(other, this)) continue;
+    const RECT r = other->GetRect();
+    if (r.left < mine.right && mine.left < r.right && r.top < mine.bottom && mine.top < r.bottom) return true;
+  }
+  return false;
+}
+
+bool IsOwnedBy(const Window* w, const Window* owner) {
+  for (int depth = 0; w && depth < 64; ++depth, w = w->GetOwner())
+    if (w == owner) return true;
+  return false;
+}
+
+void StackOnTop(Window* w) {
+  std::vector<Window*>& stack = Ctx().stack;
+  auto at = std::find(stack.begin(), stack.end(), w);
+  if (at == stack.end()) return;
+  // The window, then what it owns in the order they were stacked, go to the top.
+  std::vector<Window*> moving;
+  for (Window* s : stack)
+    if (s == w || (s->IsVisible() && IsOwnedBy(s, w))) moving.push_back(s);
+  stack.erase(std::remove_if(stack.begin(), stack.end(),
+                             [&](Window* s) { return std::find(moving.begin(), moving.end(), s) != moving.end(); }),
+              stack.end());
+  std::stable_partition(moving.begin(), moving.end(), [w](Window* s) { return s == w; });
+  stack.insert(stack.end(), moving.begin(), moving.end());
+}
 
 void Window::Enable(bool enabled) {
   Impl& d = *impl_;
@@ -259,8 +322,7 @@ void Window::SetFocus() {
   if (!impl_->enabled) return;
   ChangeFocus(this);
   // Pop-ups never take the desktop's focus; keys reach them through ours.
-  if (impl_->visible && ActivatesWhenShown(impl_->kind))
-    SDL_RaiseWindow(impl_->sdl);
+  if (impl_->visible && ActivatesWhenShown(impl_->kind)) Raise();
 }
 
 bool Window::HasFocus() const { return Ctx().focus == this; }

@@ -58,6 +58,10 @@ struct Context {
   bool wakePending = false;  // a wake event is in the desktop's queue
 
   std::vector<Window*> windows;  // creation order (UI thread)
+  // Our own record of the stacking, bottom first: a shown or raised window
+  // goes to the top with the windows it owns above it. Answers IsCovered
+  // where the desktop cannot be asked (offscreen).
+  std::vector<Window*> stack;
   uint32_t nextId = 1;
   std::vector<Timer> timers;
   std::vector<Window*> paints;  // windows with a pending WM_PAINT
@@ -103,6 +107,22 @@ void Translate(const SDL_Event& ev);
 void OwnerMinimized(Window* owner, bool minimized);
 // Work area of the monitor a window mostly lies on (Desktop.cpp).
 RECT WorkAreaOf(const Window& w);
+// True when `w` is `owner` or owned by it, directly or through other windows.
+bool IsOwnedBy(const Window* w, const Window* owner);
+// Puts a window on top of our stacking record, then the visible windows it
+// owns above it, keeping their order (Window.cpp).
+void StackOnTop(Window* w);
+
+// What an X window manager reads of our windows (X11Hints.cpp; nothing on
+// other desktops): the class hint by the window's kind and the owner as the
+// transient-for hint. Called when the desktop window is made or remade.
+void ApplyDesktopHints(Window* w);
+// Restacks the visible windows a raised window owns above it, in their
+// present order.
+void RaiseOwnedOnDesktop(Window* owner);
+// Whether the desktop stacks another window above this one over any of its
+// pixels. False with `known` false where the desktop cannot say.
+bool DesktopCovers(const Window* w, bool& known);
 
 // Keyboard tables (Keyboard.cpp).
 struct KeyInfo {

@@ -115,7 +115,7 @@ Shell::Shell() {
 
   form_ = new ShellForm(this);
   form_->SetFormStyle(0);
-  form_->SetCaption(L"korvane");
+  form_->SetCaption(L"korvane v9.5");
   form_->SetInlineBgColor(Rgb(0x20232A));
   for (Box* box : {&caption_, &menuBar_, &toolbar0_, &toolbar1_, &pageArea_, &statusBar_}) form_->AddInline(box);
   form_->AddInline(&ticker_);

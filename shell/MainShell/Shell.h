@@ -314,6 +314,7 @@ class Shell final : public korvane::IMainShellApi, public VCCallback {
 
   // Button handlers (VCOnMouse).
   void OnTabClick(void* sender, unsigned short, int, int);
+  void MarkShownTab();
   void OnMenuBarClick(void* sender, unsigned short, int, int);
   void OnToolClick(void* sender, unsigned short, int, int);
   void OnOverflowClick(void* sender, unsigned short, int, int);

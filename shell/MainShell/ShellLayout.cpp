@@ -54,6 +54,7 @@ void Shell::Layout() {
   }
   tabs_.SetPos(0, 0);
   tabs_.SetSize(x, kCaptionHeight);
+  MarkShownTab();
   DropGoneChildren(header_, headerCtrls_);
   DropGoneChildren(statusBar_, statusCtrls_);
   float hx = 0;
@@ -142,6 +143,20 @@ void Shell::Layout() {
   form_->Redraw();
 }
 
+// The page shown is marked: a lit tab with white text; the others lie flat on
+// the caption bar and light up a little under the pointer. A button draws its
+// per-state colours, not its control background. Done at every layout, so
+// the mark moves with the page at once, before the bars are rebuilt.
+void Shell::MarkShownTab() {
+  for (auto& [button, page] : buttonPage_) {
+    const bool shown = page == active_;
+    button->SetBackColor(Rgb(shown ? 0x4A6FA5 : 0x2B2F3A), VC_STATUS_ALL);
+    if (!shown) button->SetBackColor(Rgb(0x3A3F4C), VC_STATUS_HOVER);
+    button->SetFrameColor(Rgb(shown ? 0x4A6FA5 : 0x2B2F3A), VC_STATUS_ALL);
+    button->SetTextColor(Rgb(shown ? 0xFFFFFF : 0xA0A6B4), VC_STATUS_ALL);
+  }
+}
+
 VCButton* Shell::NewButton(Box* parent, const std::wstring& text, VCOnMouse handler) {
   auto button = std::make_unique<VCButton>();
   button->SetText(text.c_str());
@@ -206,7 +221,6 @@ void Shell::Rebuild() {
     if (VCButton* b = NewButton(&tabs_, caption, static_cast<VCOnMouse>(&Shell::OnTabClick))) {
       buttonPage_[b] = page;
       b->SetSize(80, kCaptionHeight);
-      b->SetBgColor(page == active_ ? Rgb(0x4A6FA5) : Rgb(0x2B2F3A));
     }
   }
   const wchar_t* menuNames[] = {L"Functions", L"Settings", L"Help", L"System", L"Window", L"View"};

@@ -335,6 +335,47 @@ TEST(ClientHost, PlainKeysOfAnotherFormAreTakenUnlessATextBoxHasTheFocus) {
   EXPECT_TRUE(Quit(inst, *host));
 }
 
+// The page tabs of the caption bar: the tab of the page shown is drawn apart
+// from the others (page 2 and page 7 must not look alike), and the mark moves
+// with the page.
+TEST(ClientHost, TheTabOfThePageShownIsDrawnApartFromTheOthers) {
+  Installation inst;
+  std::unique_ptr<platform::Process> host;
+  ASSERT_TRUE(Launch(inst, host));
+  // "tabs <caption>=<background>/<bottom edge> ...", in tab order.
+  auto tabs = [&] {
+    inst.Send("tabs");
+    std::istringstream line(inst.Line("tabs"));
+    std::string word;
+    std::vector<std::string> colours;
+    line >> word;
+    while (line >> word) {
+      if (word.find('=') != std::string::npos) colours.push_back(word.substr(word.find('=') + 1));
+    }
+    return colours;
+  };
+  const struct {
+    int page, tab;  // the tabs show pages 1, 2, 3 and 7
+  } cases[] = {{3, 3}, {1, 1}, {7, 4}, {2, 2}};
+  for (const auto& [page, shown] : cases) {
+    inst.Send("page " + std::to_string(page));
+    inst.Until("page ");
+    const std::vector<std::string> colours = tabs();
+    if (page == 3) {
+      inst.Send("caption");
+      EXPECT_EQ(inst.Line("caption"), "caption korvane v9.5") << "the task bar names the main window by the program";
+    }
+    ASSERT_GE(colours.size(), 4u) << "pages 1, 2, 3 and 7";
+    const size_t at = size_t(shown - 1);
+    for (size_t i = 0; i < colours.size(); ++i) {
+      if (i == at) continue;
+      EXPECT_NE(colours[i], colours[at]) << "page " << page << " shown: tab " << i + 1 << " looks like its tab";
+      EXPECT_EQ(colours[i], colours[at == 0 ? 1 : 0]) << "the tabs of pages not shown look alike";
+    }
+  }
+  EXPECT_TRUE(Quit(inst, *host));
+}
+
 // A plug-in deletes a header control, a status-bar control, a bus receiver
 // and a frame-event sink it handed MainShell without taking them back: the
 // next layout, command and event touch none of them.

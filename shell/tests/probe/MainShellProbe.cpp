@@ -29,6 +29,7 @@
 
 #include "platform/Codepage.h"
 #include "ClickTraderProbe.h"
+#include "FormPicture.h"
 #include "FuncPanelsProbe.h"
 #include "LinkProbe.h"
 #include "LoginDeskProbe.h"
@@ -399,6 +400,35 @@ void Run(const std::string& line) {
     char text[64];
     std::snprintf(text, sizeof text, "pixel %06X size %d", unsigned(argb & 0xFFFFFF), int(w > 0 && h > 0));
     Say(text);
+  } else if (cmd == "caption") {
+    // The main form's caption: the desktop's name of the main window.
+    wchar_t text[128] = {};
+    g_shell->GetMainForm()->GetCaption(text, 128);
+    Say("caption " + platform::FromWide(text, platform::kCodePageUtf8));
+  } else if (cmd == "tabs") {
+    // Each page tab of the caption bar (80 wide, at its top): its caption and
+    // the colours drawn at its upper-left inside (background) and along its
+    // bottom edge, after a whole redraw.
+    VLForm* form = g_shell->GetMainForm();
+    form->Redraw();
+    const double scale = ComGetDPIMulti(1) > 0 ? ComGetDPIMulti(1) : 1.0;
+    std::string all = "tabs";
+    for (VCButton* b : Buttons()) {
+      float x = 0, y = 0, w = 0, h = 0;
+      if (!b->GetFormPos(x, y) || y != 0) continue;
+      b->GetSize(w, h);
+      if (w != 80) continue;
+      char text[96];
+      std::snprintf(text, sizeof text, " %s=%06X/%06X", ButtonText(b).c_str(),
+                    unsigned(form->GetHwnd()->ReadPresentedPixel(int((x + 6) * scale), int((y + 6) * scale)) & 0xFFFFFF),
+                    unsigned(form->GetHwnd()->ReadPresentedPixel(int((x + w / 2) * scale), int((y + h - 2) * scale)) &
+                             0xFFFFFF));
+      all += text;
+    }
+    // With KORVANE_SCREENSHOTS set to a folder, the main form as drawn now.
+    if (const char* folder = std::getenv("KORVANE_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+      SaveFormPng(form, std::string(folder) + "/tabs-page" + std::to_string(g_shell->GetActiveLinkGroup()) + ".png");
+    Say(all);
   } else if (cmd == "key") {
     // F-key n with Shift held, as the keyboard would send it.
     // The key state follows the injected stream at once: the releases

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Bases.h"
 #include "Globals.h"
 #include "GridOrder.h"
 #include "LinkText.h"
@@ -12,6 +13,7 @@
 #include "korvane/FuncPanelsApi.h"
 #include "korvane/TradeRequestRecords.h"
 #include "platform/Codepage.h"
+#include "platform/window/Window.h"
 
 namespace clicktrader {
 
@@ -81,6 +83,16 @@ bool OnSpaceHotKey(int, int, int, int) {
   if (window == nullptr) return false;
   if (!window->IsShow()) {
     logic.ShowClickOrderWindow();
+    return true;
+  }
+  // Shown but out of sight (another window over it, or minimised): the
+  // press brings it to the front where it is; hiding a window the trader
+  // cannot see would leave the next press to show it again.
+  auto* client = dynamic_cast<TClient*>(logic.OrderWindowSink());
+  VLForm* form = client != nullptr ? client->GetOwnerForm() : nullptr;
+  if (form != nullptr && (form->IsMin() || form->GetHwnd()->IsCovered())) {
+    if (form->IsMin()) form->ShowRestore();
+    window->Show();
     return true;
   }
   window->PostUserMsg(kMsgWindowHidden, 0, 0);

@@ -252,6 +252,7 @@ korvane::IBaseFrm* MouseLogic::GetClickOrderWindow() {
   frame->SetMinSize(495, 242);
   auto* title = new TMouseTitle(TMouseLang::GetText("SelfDefine", 0));
   frame->SetTitleCtrl(title);
+  frame->SetTitle(title->Caption().c_str());  // the drawn title names the window on the desktop too
   VLForm* owner = title->GetOwnerForm() != nullptr ? title->GetOwnerForm() : mainForm;
   auto* client = new TMouseClient(owner);
   frame->SetClient(client);

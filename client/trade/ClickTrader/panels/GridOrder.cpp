@@ -406,8 +406,10 @@ TGridOrderClient* OpenGridOrderClient(int x, int y, TStrategyClient* strategy) {
   client->SetFrame(frame);
   SetFrameBack(frame);
   frame->SetClient(client);
-  auto* title = new TGridOrderTitle(TMouseLang::GetText("SelfDefine", 244), frame);
+  const std::wstring caption = TMouseLang::GetText("SelfDefine", 244);
+  auto* title = new TGridOrderTitle(caption, frame);
   frame->SetTitleCtrl(title);
+  frame->SetTitle(caption.c_str());  // the drawn title names the window on the desktop too
   client->SetTitle(title);
   frame->SetSize(settings.nGridSizeX, settings.nGridSizeY);
   if (x == -1 && y == -1) {

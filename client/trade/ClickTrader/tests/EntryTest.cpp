@@ -8,10 +8,12 @@
 #include "ClickTraderFixture.h"
 #include "Globals.h"
 #include "MouseConfig.h"
+#include "Bases.h"
 #include "MouseLogic.h"
 #include "Startup.h"
 #include "korvane/FuncPanelsApi.h"
 #include "platform/Profile.h"
+#include "platform/window/Window.h"
 
 namespace clicktest {
 namespace {
@@ -282,6 +284,60 @@ TEST_F(ClickTraderTest, TheSpaceKeyHidesAndShowsAWindowThatExists) {
   EXPECT_FALSE(window->IsShow());
   EXPECT_TRUE(hotKey(0, 0, 0, 0x20));
   EXPECT_TRUE(window->IsShow());
+}
+
+// The window stays above the main form it belongs to, so a click there does
+// not bury it; another window over it does. Then the space bar first brings
+// it to the front, and only a press while it is in sight hides it.
+TEST_F(ClickTraderTest, TheSpaceKeyBringsABuriedWindowToTheFrontBeforeItHidesIt) {
+  Start();
+  auto hotKey = shell_.hotKeys.at(0).callback;
+  mainForm_->Show();
+  clicktrader::MouseLogic& logic = clicktrader::GetMouseLogic();
+  logic.ShowClickOrderWindow();
+  korvane::IBaseFrm* window = logic.ExistingOrderWindow();
+  ASSERT_NE(window, nullptr);
+  int x = 0, y = 0, w = 0, h = 0;
+  window->GetPos(&x, &y);
+  window->GetSize(&w, &h);
+  platform::window::Window* shown = nullptr;
+  for (platform::window::Window* candidate : platform::window::AllWindows()) {
+    if (candidate->IsVisible() && candidate != mainForm_->GetHwnd()) shown = candidate;
+  }
+  ASSERT_NE(shown, nullptr);
+
+  mainForm_->Show();  // the trader clicks a page of the main window
+  EXPECT_FALSE(shown->IsCovered()) << "the main window never buries the window it owns";
+
+  // Another program's window (or a dialog of no owner) over the order window.
+  VLForm* other = new VLForm(nullptr);
+  other->SetPos(x + 20, y + 20);
+  other->SetSize(300, 200);
+  other->Show();
+  ASSERT_TRUE(shown->IsCovered());
+  EXPECT_TRUE(hotKey(0, 0, 0, 0x20));
+  EXPECT_TRUE(window->IsShow()) << "a buried window is brought up, not hidden";
+  EXPECT_FALSE(shown->IsCovered());
+  EXPECT_TRUE(shown->HasFocus());
+  EXPECT_TRUE(hotKey(0, 0, 0, 0x20));
+  EXPECT_FALSE(window->IsShow()) << "in sight, the press hides it";
+  other->Close();
+  Pump();
+}
+
+TEST_F(ClickTraderTest, TheOrderWindowsAreNamedOnTheDesktopByTheirDrawnTitles) {
+  Start();
+  clicktrader::MouseLogic& logic = clicktrader::GetMouseLogic();
+  logic.ShowClickOrderWindow();
+  ASSERT_NE(logic.ExistingOrderWindow(), nullptr);
+  auto* client = dynamic_cast<clicktrader::TClient*>(logic.OrderWindowSink());
+  ASSERT_NE(client, nullptr);
+  VLForm* form = client->GetOwnerForm();
+  ASSERT_NE(form, nullptr);
+  wchar_t caption[64] = {};
+  form->GetCaption(caption, 64);
+  EXPECT_EQ(std::wstring(caption), clicktrader::TMouseLang::GetText("SelfDefine", 0));
+  EXPECT_NE(std::wstring(caption), L"class SVLForm");
 }
 
 }  // namespace

@@ -51,6 +51,41 @@ class LoginPanels : public LoginCasesTest {
   }
 };
 
+// What the account form tells the trader in its fields: the user edit and
+// the password edit say what they want (tips 28 and 154) while they are
+// empty, and the boxes show the chosen company and site; the boxes carry no
+// caption of their own. Form pixels: the panel lies at (2, 100).
+TEST_F(LoginPanels, TheEmptyAccountFieldsShowTheirTipsAndTheBoxesTheirChoices) {
+  auto Entry = [](int n) { return logindesk::PaletteColor(n); };
+  auto CountNear = [](VLForm* f, int x0, int y0, int x1, int y1, const D3DCOLORVALUE& c, int tol) {
+    f->Redraw();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += vorntest::ColorNear(vorntest::Pixel(f, x, y), c, tol) ? 1 : 0;
+    return n;
+  };
+  auto CountInk = [&](VLForm* f, int x0, int y0, int x1, int y1, const D3DCOLORVALUE& back) {
+    return (x1 - x0) * (y1 - y0) - CountNear(f, x0, y0, x1, y1, back, 40);
+  };
+  Account(L"");
+  TLoginDesk* window = OpenPlain();
+  logindesk::SinglePanel* single = window->Single();
+  ASSERT_TRUE(EditTextOf(single->UserEdit).empty());
+  single->SetCompany(nullptr);  // ignored: the account's company stays shown
+  const int user = CountNear(window, 159 + 4, 195 + 4, 159 + 334, 195 + 32, Entry(4), 30);
+  const int password = CountNear(window, 159 + 4, 236 + 4, 159 + 300, 236 + 32, Entry(4), 30);
+  EXPECT_GT(user, 20) << "the empty user edit shows its tip";
+  EXPECT_GT(password, 20) << "the empty password edit shows its tip";
+  EXPECT_GT(CountInk(window, 159 + 2, 127 + 2, 159 + 300, 127 + 20, Entry(3)), 20) << "the company box shows its company";
+  EXPECT_GT(CountInk(window, 159 + 2, 167 + 2, 159 + 300, 167 + 20, Entry(3)), 20) << "the site box shows its site";
+
+  EXPECT_LT(CountNear(window, 159 + 4, 195 + 4, 159 + 334, 195 + 28, Entry(9), 30), 10) << "no text yet, only the tip";
+  TypeUser(window, L"10001");
+  EXPECT_GT(CountNear(window, 159 + 4, 195 + 4, 159 + 334, 195 + 28, Entry(9), 30), 20)
+      << "a typed user id shows in the text colour";
+  if (HasFailure()) vorntest::BackBuffer(window)->SavePng("logindesk-fields.png");
+}
+
 TEST_F(LoginPanels, AnXOneSiteOfCompany1157FillsUserIdsWithZerosToTwelve) {
   Account(L"1001", "115702XOneSite");
   TLoginDesk* window = OpenPlain();

@@ -101,6 +101,8 @@ void TLoginDesk::SetOpenedHookForTest(std::function<void(TLoginDesk*)> hook) { O
 TLoginDesk::TLoginDesk(int kind) : TLoginForm(DeskOwnerForm()) {
   template_ = new TemplatePanel(this, kind != 0);
   AddInline(template_);
+  // The title the template draws also names the window on the desktop.
+  SetCaption(Text(kind != 0 ? 21 : 62).c_str());
   auto place = [this](VCPanel* panel) {
     panel->Hide();
     panel->SetPos(2, 100);

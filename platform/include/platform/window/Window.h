@@ -125,7 +125,7 @@ inline bool ActivatesWhenShown(WindowKind kind) { return kind == WindowKind::Top
 
 struct WindowParams {
   WindowKind kind = WindowKind::TopLevel;
-  Window* owner = nullptr;  // hidden with its owner's minimise, shown on restore
+  Window* owner = nullptr;  // kept above it; hidden with its owner's minimise, shown on restore
   std::wstring title;
   int x = 0, y = 0;          // screen pixels
   int width = 0, height = 0; // client pixels; 0 is allowed (the window exists, shows nothing)
@@ -155,9 +155,19 @@ class Window {
   void SetSize(int width, int height);  // client pixels; negative counts as 0
   SIZE GetSize() const;
   RECT GetRect() const;  // screen pixels
+  // The desktop's name of the window (task bar, window switcher). On X the
+  // window also carries the class hint "korvane" with its kind as the
+  // instance name ("korvane-form", "korvane-popup", "korvane-tool",
+  // "korvane-tooltip") and, when it has an owner, the owner as its
+  // transient-for window, so a window manager keeps it above the owner.
   void SetTitle(std::wstring_view title);
   void SetTopmost(bool topmost);
+  // Brings the window to the top; the visible windows it owns stay above it.
   void Raise();
+  // Visible, and another visible window lies above it over some of its
+  // pixels: the desktop's stacking on X, our own record elsewhere. Pop-ups,
+  // tips and the windows this one owns do not count.
+  bool IsCovered() const;
   // Changes what kind of window this is (a form becomes a pop-up or a tool
   // window when it is shown as one). The desktop fixes a window's kind when
   // it makes it, so the desktop window is made again; Id(), position, size,
@@ -209,6 +219,7 @@ class Window {
 
   struct Impl;
   Impl& impl() { return *impl_; }
+  const Impl& impl() const { return *impl_; }
 
  private:
   Window();

@@ -1,0 +1,156 @@
+// What a window manager on an X display reads of our windows, which SDL has
+// no call for: the class hint (WM_CLASS) that task bars and Alt-Tab name and
+// group windows by, and the owner as WM_TRANSIENT_FOR, so that an owned
+// window stays above its owner as Windows keeps it. Without a window manager
+// nobody honours the hint, so raising a window restacks its owned windows
+// above it here too. The desktop's own stacking answers whether a window is
+// covered. Only the x11 driver gets any of this.
+#include "WindowInternal.h"
+
+#ifdef KORVANE_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <vector>
+#endif
+
+namespace platform::window {
+
+#ifdef KORVANE_HAVE_X11
+namespace {
+
+constexpr char kResClass[] = "korvane";
+
+struct XWin {
+  Display* display = nullptr;
+  ::Window window = 0;
+};
+
+bool XOf(SDL_Window* sdl, XWin& out) {
+  if (!sdl || Ctx().driver != "x11") return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  out.display = info.info.x11.display;
+  out.window = info.info.x11.window;
+  return out.display != nullptr && out.window != 0;
+}
+
+// The instance name says what kind of window it is; the class names the program.
+const char* ResName(WindowKind kind) {
+  switch (kind) {
+    case WindowKind::TopLevel: return "korvane-form";
+    case WindowKind::Popup: return "korvane-popup";
+    case WindowKind::Tool: return "korvane-tool";
+    case WindowKind::Tooltip: return "korvane-tooltip";
+  }
+  return "korvane";
+}
+
+// The child of the root that holds the window: the window itself without a
+// window manager, its frame with one.
+::Window TopOf(Display* d, ::Window w) {
+  for (int depth = 0; depth < 16; ++depth) {
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+// The root's children, bottom first.
+std::vector<::Window> Stacking(Display* d) {
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<::Window> out;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return out;
+  out.assign(kids, kids + n);
+  if (kids) XFree(kids);
+  return out;
+}
+
+}  // namespace
+
+void ApplyDesktopHints(Window* w) {
+  XWin x;
+  if (!XOf(w->impl().sdl, x)) return;
+  XClassHint hint;
+  hint.res_name = const_cast<char*>(ResName(w->impl().kind));
+  hint.res_class = const_cast<char*>(kResClass);
+  XSetClassHint(x.display, x.window, &hint);
+  XWin owner;
+  if (Window* o = w->impl().owner; o && XOf(o->impl().sdl, owner))
+    XSetTransientForHint(x.display, x.window, owner.window);
+  else
+    XDeleteProperty(x.display, x.window, XA_WM_TRANSIENT_FOR);
+  XFlush(x.display);
+}
+
+void RaiseOwnedOnDesktop(Window* owner) {
+  XWin o;
+  if (!XOf(owner->impl().sdl, o)) return;
+  std::vector<std::pair<size_t, ::Window>> owned;  // stacking index, window
+  const std::vector<::Window> stack = Stacking(o.display);
+  for (Window* w : Ctx().windows) {
+    XWin x;
+    if (w == owner || !w->impl().visible || !IsOwnedBy(w, owner) || !XOf(w->impl().sdl, x)) continue;
+    const ::Window top = TopOf(x.display, x.window);
+    const auto at = std::find(stack.begin(), stack.end(), top);
+    owned.emplace_back(size_t(at - stack.begin()), x.window);
+  }
+  if (owned.empty()) return;
+  std::stable_sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [index, window] : owned) XRaiseWindow(o.display, window);
+  XFlush(o.display);
+}
+
+bool DesktopCovers(const Window* w, bool& known) {
+  known = false;
+  XWin x;
+  if (!XOf(w->impl().sdl, x)) return false;
+  XSync(x.display, False);
+  const ::Window top = TopOf(x.display, x.window);
+  const std::vector<::Window> stack = Stacking(x.display);
+  const auto at = std::find(stack.begin(), stack.end(), top);
+  if (top == 0 || at == stack.end()) return false;
+  XWindowAttributes mine;
+  if (!XGetWindowAttributes(x.display, top, &mine)) return false;
+  known = true;
+  // Frames of the windows this one owns lie above it by rule and do not count.
+  std::vector<::Window> ownTops;
+  for (Window* other : Ctx().windows) {
+    XWin ox;
+    if (other != w && IsOwnedBy(other, w) && XOf(other->impl().sdl, ox)) ownTops.push_back(TopOf(ox.display, ox.window));
+  }
+  const int left = mine.x, top0 = mine.y;
+  const int right = left + mine.width + 2 * mine.border_width, bottom = top0 + mine.height + 2 * mine.border_width;
+  for (auto it = at + 1; it != stack.end(); ++it) {
+    if (std::find(ownTops.begin(), ownTops.end(), *it) != ownTops.end()) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x.display, *it, &a)) continue;
+    // Menus and tips (override-redirect) come and go; they bury nothing.
+    if (a.map_state != IsViewable || a.override_redirect || a.c_class == InputOnly) continue;
+    const int l = a.x, t = a.y, r = a.x + a.width + 2 * a.border_width, b = a.y + a.height + 2 * a.border_width;
+    if (l < right && left < r && t < bottom && top0 < b) return true;
+  }
+  return false;
+}
+
+#else
+
+void ApplyDesktopHints(Window*) {}
+void RaiseOwnedOnDesktop(Window*) {}
+bool DesktopCovers(const Window*, bool& known) {
+  known = false;
+  return false;
+}
+
+#endif
+
+}  // namespace platform::window

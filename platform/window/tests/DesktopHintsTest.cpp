@@ -1,0 +1,266 @@
+// What the desktop knows of our windows besides their pixels: the stacking
+// of owned windows over their owner and whether a window is covered (on
+// every driver), and on a real X display (Xvfb in CI, no window manager)
+// the name, class hint and transient-for hint a window manager reads, read
+// back through Xlib. The X cases skip visibly without a display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "WindowFixture.h"
+#include "platform/window/Window.h"
+
+#ifdef KORVANE_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace platform::window {
+namespace {
+
+using Stacking = WindowFixture;
+
+// Two overlapping forms and one that lies apart; an owned window over the
+// first; a pop-up over the second.
+TEST_F(Stacking, AWindowIsCoveredOnlyByAnOverlappingWindowAboveIt) {
+  Window* a = Make(100, 100, 300, 200);
+  Window* b = Make(250, 150, 300, 200);
+  Window* apart = Make(900, 100, 100, 100);
+  a->Show(SW_SHOW);
+  b->Show(SW_SHOW);
+  apart->Show(SW_SHOW);
+  EXPECT_TRUE(a->IsCovered()) << "b was shown later, over a's right part";
+  EXPECT_FALSE(b->IsCovered());
+  EXPECT_FALSE(apart->IsCovered()) << "a window shown later that does not overlap covers nothing";
+
+  a->Raise();
+  EXPECT_FALSE(a->IsCovered());
+  EXPECT_TRUE(b->IsCovered());
+
+  Window* owned = Make(120, 120, 100, 80, WindowKind::TopLevel, a);
+  owned->Show(SW_SHOWNA);
+  Window* popup = Make(260, 160, 50, 50, WindowKind::Popup, b);
+  popup->Show(SW_SHOWNA);
+  b->Raise();
+  EXPECT_FALSE(b->IsCovered()) << "its own pop-up lies above it";
+  EXPECT_TRUE(a->IsCovered());
+  EXPECT_FALSE(owned->IsCovered()) << "b lies elsewhere";
+
+  // Raising the owner keeps what it owns above it.
+  a->Raise();
+  EXPECT_FALSE(owned->IsCovered());
+  EXPECT_FALSE(a->IsCovered()) << "a window it owns does not bury it";
+  b->Show(SW_HIDE);
+  EXPECT_FALSE(b->IsCovered()) << "a hidden window is not covered";
+}
+
+TEST_F(Stacking, FocusingTheOwnerLeavesTheOwnedWindowInSight) {
+  Window* main = Make(0, 0, 800, 600);
+  Window* order = Make(200, 150, 400, 200, WindowKind::TopLevel, main);
+  main->Show(SW_SHOW);
+  order->Show(SW_SHOW);
+  main->SetFocus();  // a click on the main window
+  EXPECT_FALSE(order->IsCovered());
+  EXPECT_TRUE(main->HasFocus());
+}
+
+#ifdef KORVANE_HAVE_X11
+
+// Runs a case on the real display with SDL's x11 driver, leaving the other
+// cases their driver.
+class X11Desktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set: no X server to ask";
+    had_ = getenv("SDL_VIDEODRIVER") != nullptr;
+    if (had_) saved_ = getenv("SDL_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    active_ = true;
+    ASSERT_TRUE(Startup()) << "an X display is set but cannot be opened";
+    ASSERT_EQ(VideoDriver(), "x11");
+    x_ = XOpenDisplay(nullptr);
+    ASSERT_NE(x_, nullptr);
+  }
+  void TearDown() override {
+    if (!active_) return;
+    windows_.clear();
+    if (x_) XCloseDisplay(x_);
+    Shutdown();
+    if (had_)
+      setenv("SDL_VIDEODRIVER", saved_.c_str(), 1);
+    else
+      unsetenv("SDL_VIDEODRIVER");
+  }
+  Window* Make(const std::wstring& title, int x, int y, int w, int h, WindowKind kind = WindowKind::TopLevel,
+               Window* owner = nullptr) {
+    WindowParams p;
+    p.kind = kind;
+    p.owner = owner;
+    p.title = title;
+    p.x = x;
+    p.y = y;
+    p.width = w;
+    p.height = h;
+    windows_.push_back(Window::Create(p));
+    EXPECT_NE(windows_.back(), nullptr);
+    return windows_.back().get();
+  }
+  // The UTF-8 _NET_WM_NAME of an X window, empty when it has none.
+  std::string NetName(::Window w) {
+    XSync(x_, False);
+    Atom name = XInternAtom(x_, "_NET_WM_NAME", False), utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(x_, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      out.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    return out;
+  }
+  // Our window on the display, found by its name among the root's children
+  // (no window manager reparents them under Xvfb).
+  ::Window Find(const std::string& utf8Name) {
+    XSync(x_, False);
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    ::Window found = 0;
+    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n && !found; ++i)
+        if (NetName(kids[i]) == utf8Name) found = kids[i];
+      if (kids) XFree(kids);
+    }
+    return found;
+  }
+  // Position in the root's stacking, bottom first; -1 when not there.
+  int StackIndex(::Window w) {
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    int at = -1;
+    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n; ++i)
+        if (kids[i] == w) at = int(i);
+      if (kids) XFree(kids);
+    }
+    return at;
+  }
+  ::Window TransientFor(::Window w) {
+    XSync(x_, False);
+    ::Window to = 0;
+    return XGetTransientForHint(x_, w, &to) ? to : 0;
+  }
+
+  Display* x_ = nullptr;
+  std::vector<std::unique_ptr<Window>> windows_;
+  bool active_ = false, had_ = false;
+  std::string saved_;
+};
+
+TEST_F(X11Desktop, TheTitleAndTheClassHintNameEachWindowForTheWindowManager) {
+  const struct {
+    WindowKind kind;
+    const char* resName;
+  } kinds[] = {
+      {WindowKind::TopLevel, "korvane-form"},
+      {WindowKind::Tool, "korvane-tool"},
+      {WindowKind::Popup, "korvane-popup"},
+      {WindowKind::Tooltip, "korvane-tooltip"},
+  };
+  int n = 0;
+  for (const auto& k : kinds) {
+    const std::wstring title = L"class SVLForm " + std::to_wstring(n++);
+    Window* w = Make(title, 10, 10, 50, 40, k.kind);
+    ::Window xw = Find(std::string(title.begin(), title.end()));
+    ASSERT_NE(xw, 0u) << k.resName;
+    w->SetTitle(L"闪电下单");
+    EXPECT_EQ(NetName(xw), "\xE9\x97\xAA\xE7\x94\xB5\xE4\xB8\x8B\xE5\x8D\x95") << k.resName;
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(x_, xw, &hint), 0) << k.resName;
+    EXPECT_STREQ(hint.res_name, k.resName);
+    EXPECT_STREQ(hint.res_class, "korvane") << k.resName;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  // A Latin title is also the plain WM_NAME older tools read.
+  Make(L"korvane v9.5", 10, 10, 50, 40);
+  ::Window main = Find("korvane v9.5");
+  ASSERT_NE(main, 0u);
+  char* plain = nullptr;
+  ASSERT_NE(XFetchName(x_, main, &plain), 0);
+  EXPECT_STREQ(plain, "korvane v9.5");
+  XFree(plain);
+}
+
+TEST_F(X11Desktop, AnOwnedWindowNamesItsOwnerAsTransientForThroughARemakeAndLosesItWithTheOwner) {
+  Window* owner = Make(L"owner", 0, 0, 400, 300);
+  Window* owned = Make(L"owned", 50, 50, 100, 80, WindowKind::TopLevel, owner);
+  Window* alone = Make(L"alone", 500, 0, 100, 80);
+  (void)owned;
+  (void)alone;
+  ::Window xOwner = Find("owner"), xOwned = Find("owned"), xAlone = Find("alone");
+  ASSERT_NE(xOwner, 0u);
+  ASSERT_NE(xOwned, 0u);
+  EXPECT_EQ(TransientFor(xOwned), xOwner);
+  EXPECT_EQ(TransientFor(xAlone), 0u);
+
+  // The owner's desktop window is made again when it becomes a tool window:
+  // the owned window follows it, and the remade window keeps its hints.
+  owner->SetKind(WindowKind::Tool);
+  ::Window xOwner2 = Find("owner");
+  ASSERT_NE(xOwner2, 0u);
+  EXPECT_EQ(TransientFor(xOwned), xOwner2);
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(x_, xOwner2, &hint), 0);
+  EXPECT_STREQ(hint.res_name, "korvane-tool");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  windows_.erase(windows_.begin());  // the owner goes
+  EXPECT_EQ(TransientFor(xOwned), 0u);
+}
+
+// Without a window manager nobody keeps the transient window up: raising
+// the main window (a click on it focuses it) must not bury its owned window.
+TEST_F(X11Desktop, RaisingTheOwnerKeepsItsOwnedWindowsAboveItInTheirOrder) {
+  Window* main = Make(L"main", 0, 0, 600, 400);
+  Window* first = Make(L"first", 100, 100, 200, 100, WindowKind::TopLevel, main);
+  Window* second = Make(L"second", 150, 120, 200, 100, WindowKind::TopLevel, main);
+  Window* other = Make(L"other", 400, 300, 300, 200);
+  main->Show(SW_SHOW);
+  second->Show(SW_SHOWNA);
+  first->Show(SW_SHOWNA);  // first above second
+  other->Show(SW_SHOW);
+  const ::Window xMain = Find("main"), xFirst = Find("first"), xSecond = Find("second"), xOther = Find("other");
+  ASSERT_TRUE(xMain && xFirst && xSecond && xOther);
+
+  main->SetFocus();
+  XSync(x_, False);
+  EXPECT_GT(StackIndex(xFirst), StackIndex(xMain));
+  EXPECT_GT(StackIndex(xSecond), StackIndex(xMain));
+  EXPECT_GT(StackIndex(xFirst), StackIndex(xSecond)) << "the owned windows keep their order";
+  EXPECT_GT(StackIndex(xMain), StackIndex(xOther));
+  EXPECT_FALSE(first->IsCovered());
+  EXPECT_FALSE(main->IsCovered()) << "only its own windows lie above it";
+
+  // Another window raised over the owned ones buries them, and they say so.
+  other->Raise();
+  XSync(x_, False);
+  EXPECT_TRUE(main->IsCovered());
+  other->SetPos(700, 500);
+  EXPECT_FALSE(first->IsCovered()) << "moved away, it covers nothing of them";
+  other->SetPos(120, 110);
+  EXPECT_TRUE(first->IsCovered());
+  first->Raise();
+  EXPECT_FALSE(first->IsCovered());
+}
+
+#endif
+
+}  // namespace
+}  // namespace platform::window
