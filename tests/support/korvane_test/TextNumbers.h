@@ -450,14 +450,20 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
           if (b) base = *b;
           else sectionRead = false;
         }
+        // A listed call is taken as listed even when its number reads as a
+        // literal (a 0 that means "no text").
+        const std::string words = Collapse(argText);
+        const bool inList = std::any_of(computed.begin(), computed.end(), [&](const ComputedTexts& c) {
+          return c.file == s.name && Collapse(c.call) == words;
+        });
         std::optional<std::vector<int>> ids;
-        if (sectionRead) ids = ReadNumberArgument(args[static_cast<size_t>(lookup.idArg)], s.text, constants, at);
+        if (sectionRead && !inList)
+          ids = ReadNumberArgument(args[static_cast<size_t>(lookup.idArg)], s.text, constants, at);
         if (ids) {
           for (int id : *ids) scan.uses.push_back({base + id, where});
           continue;
         }
         // The hand list, in the call's own words.
-        const std::string words = Collapse(argText);
         bool listed = false;
         for (size_t k = 0; k < computed.size(); ++k) {
           const ComputedTexts& c = computed[k];
