@@ -51,7 +51,8 @@ struct IdRange {
 // Its numbers are `ids` (in the call's terms: relative to its section when
 // it names one) and/or the integers of field `field` of each element of
 // array `table` in the same file, or "File.cpp:table" in another (-1: every
-// integer of the array). With
+// integer of the array), or "=name" for the literals assigned to variable
+// `name` in the calling function (0 and below meaning "none"). With
 // neither, the number is passed on from a lookup function's own callers.
 struct ComputedTexts {
   std::string file;
@@ -476,7 +477,29 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
           }
           for (const IdRange& r : c.ids)
             for (int id = r.first; id <= r.last; ++id) scan.uses.push_back({base + id, where});
-          if (!c.table.empty()) {
+          if (!c.table.empty() && c.table[0] == '=') {
+            // "=name": the literals assigned to variable `name` in the
+            // function that makes the call (from the last line before it
+            // that opens a definition at the left margin).
+            const std::string name = c.table.substr(1);
+            size_t start = s.text.rfind("\n}", at);
+            start = start == std::string::npos ? 0 : start;
+            const std::string body = s.text.substr(start, at - start);
+            std::vector<int> assigned;
+            for (size_t k = body.find(name); k != std::string::npos; k = body.find(name, k + 1)) {
+              if ((k > 0 && IsWordChar(body[k - 1])) || IsWordChar(body[k + name.size()])) continue;
+              size_t i = k + name.size();
+              while (i < body.size() && body[i] == ' ') ++i;
+              if (i + 1 >= body.size() || body[i] != '=' || body[i + 1] == '=') continue;
+              const size_t end = body.find_first_of(";,)", i);
+              if (end == std::string::npos) continue;
+              if (auto v = ReadNumberArgument(body.substr(i + 1, end - i - 1), s.text, constants, at))
+                assigned.insert(assigned.end(), v->begin(), v->end());
+            }
+            assigned.erase(std::remove_if(assigned.begin(), assigned.end(), [](int v) { return v <= 0; }), assigned.end());
+            if (assigned.empty()) scan.unread.push_back(where + "  (no number assigned to " + name + ")");
+            for (int id : assigned) scan.uses.push_back({base + id, where + " via " + name});
+          } else if (!c.table.empty()) {
             // "File.cpp:name" names a table of another source file.
             const std::string* text = &s.text;
             std::string array = c.table;
