@@ -33,12 +33,14 @@ namespace korvane_test {
 
 // A function whose call asks for a text: the number is argument `idArg`
 // (counted from 0); `sectionArg` names the section argument, -1 when the
-// function has none. `members` also counts calls through `.` or `->`.
+// function has none, or `section` names the one section a helper reads.
+// `members` also counts calls through `.` or `->`.
 struct TextLookup {
   std::string function;
   int idArg = 0;
   int sectionArg = -1;
   bool members = false;
+  std::string section = {};  // a helper bound to one section
 };
 
 struct IdRange {
@@ -442,7 +444,11 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
 
         int base = 0;
         bool sectionRead = true;
-        if (lookup.sectionArg >= 0) {
+        if (!lookup.section.empty()) {
+          std::optional<int> b = sectionBase ? sectionBase(lookup.section) : std::nullopt;
+          if (b) base = *b;
+          else sectionRead = false;
+        } else if (lookup.sectionArg >= 0) {
           const std::string& section = args[static_cast<size_t>(lookup.sectionArg)];
           static const std::regex kLiteral(R"re(^L?"([^"]*)"$)re");
           std::smatch m;
@@ -471,7 +477,7 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
           if (c.file != s.name || Collapse(c.call) != words) continue;
           listed = true;
           ++listedUses[k];
-          if (!sectionRead && lookup.sectionArg >= 0 && !c.ids.empty()) {
+          if (!sectionRead) {
             scan.unread.push_back(where + "  (its section is not one the plug-in knows)");
             break;
           }
