@@ -56,6 +56,8 @@ struct IdRange {
 // integer of the array), or "=name" for the literals assigned to variable
 // `name` in the calling function (0 and below meaning "none"). With
 // neither, the number is passed on from a lookup function's own callers.
+// A call whose section is computed is listed once per section it can name,
+// each entry's `section` giving the section its numbers count from.
 struct ComputedTexts {
   std::string file;
   std::string call;
@@ -63,6 +65,7 @@ struct ComputedTexts {
   std::string why;
   std::string table = {};
   int field = -1;
+  std::string section = {};
 };
 
 struct ScannedSource {
@@ -345,10 +348,90 @@ inline std::map<std::string, int> NamedConstants(const std::vector<ScannedSource
   return unique;
 }
 
+inline std::optional<std::vector<int>> ReadNumberArgument(std::string expr, const std::string& fileText,
+                                                          const std::map<std::string, int>& constants,
+                                                          size_t at = std::string::npos);
+
+// The values of loop variable `name` at position `at`: those of the
+// innermost for statement of the same function whose body holds `at`, when
+// it is "for (int name : {12, 13})" or "for (int name = A; name < B; ++name)"
+// (also <=; A and B literals or named constants). Nothing when another form
+// of loop declares the name there.
+inline std::optional<std::vector<int>> LoopValues(const std::string& text, const std::string& name, size_t at,
+                                                  const std::map<std::string, int>& constants) {
+  using namespace text_numbers_detail;
+  if (at == std::string::npos || at > text.size()) return std::nullopt;
+  size_t start = text.rfind("\n}", at);
+  start = start == std::string::npos ? 0 : start;
+  static const std::regex kList(R"(^(?:const )?(?:int|unsigned|auto|size_t|std::size_t) (\w+) : \{([^{}]*)\}$)");
+  static const std::regex kRange(
+      R"(^(?:int|unsigned|size_t|std::size_t) (\w+) = ([^;]+); (\w+) (<=|<) ([^;]+); (?:\+\+(\w+)|(\w+)\+\+)$)");
+  static const std::regex kDeclares(R"(^(?:const )?[\w:<>]+[&*]? (\w+) [:=])");
+  std::optional<std::vector<int>> found;
+  for (size_t f = text.find("for", start); f != std::string::npos && f < at; f = text.find("for", f + 1)) {
+    if ((f > 0 && IsWordChar(text[f - 1])) || IsWordChar(text[f + 3])) continue;
+    size_t open = f + 3;
+    while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open]))) ++open;
+    if (open >= text.size() || text[open] != '(') continue;
+    const size_t close = SkipGroup(text, open);
+    if (close == std::string::npos || close > at) continue;
+    // The body: a braced block, else the one statement up to its ';'.
+    size_t i = close;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    size_t end = std::string::npos;
+    if (i < text.size() && text[i] == '{') {
+      end = SkipGroup(text, i);
+    } else {
+      int depth = 0;
+      for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+          for (++i; i < text.size() && text[i] != c; ++i)
+            if (text[i] == '\\') ++i;
+          continue;
+        }
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == ']' || c == '}') --depth;
+        if (c == ';' && depth == 0) {
+          end = i;
+          break;
+        }
+      }
+    }
+    if (end == std::string::npos || at >= end) continue;
+    const std::string header = Collapse(text.substr(open + 1, close - open - 2));
+    std::smatch m;
+    if (std::regex_match(header, m, kList) && m[1] == name) {
+      std::vector<int> values;
+      bool all = true;
+      for (const std::string& v : SplitTopLevel(m[2])) {
+        auto n = ReadNumberArgument(v, text, constants, std::string::npos);
+        if (n) values.insert(values.end(), n->begin(), n->end());
+        else all = false;
+      }
+      found = all && !values.empty() ? std::optional<std::vector<int>>(values) : std::nullopt;
+    } else if (std::regex_match(header, m, kRange) && m[1] == name) {
+      const std::string step = m[6].matched ? m[6].str() : m[7].str();
+      auto first = ReadNumberArgument(m[2], text, constants, std::string::npos);
+      auto last = ReadNumberArgument(m[5], text, constants, std::string::npos);
+      found = std::nullopt;
+      if (m[3] == name && step == name && first && last && first->size() == 1 && last->size() == 1) {
+        const int stop = m[4] == "<" ? last->front() - 1 : last->front();
+        std::vector<int> values;
+        for (int v = first->front(); v <= stop && values.size() < 1000; ++v) values.push_back(v);
+        if (!values.empty()) found = values;
+      }
+    } else if (std::regex_search(header, m, kDeclares) && m[1] == name) {
+      found = std::nullopt;
+    }
+  }
+  return found;
+}
+
 // Reads a number argument; nothing when it is computed.
 inline std::optional<std::vector<int>> ReadNumberArgument(std::string expr, const std::string& fileText,
                                                           const std::map<std::string, int>& constants,
-                                                          size_t at = std::string::npos) {
+                                                          size_t at) {
   using namespace text_numbers_detail;
   expr = Collapse(expr);
   static const std::regex kCast(R"(^static_cast<[^>]*>\((.*)\)$)");
@@ -383,6 +466,15 @@ inline std::optional<std::vector<int>> ReadNumberArgument(std::string expr, cons
   if (std::regex_match(expr, m, kName)) {
     auto found = constants.find(m[1]);
     if (found != constants.end()) return std::vector<int>{found->second};
+  }
+  // A loop variable, or a literal plus one.
+  static const std::regex kLoopVariable(R"(^(?:(-?\d+) ?\+ ?)?([A-Za-z_]\w*)(?: ?\+ ?(-?\d+))?$)");
+  if (std::regex_match(expr, m, kLoopVariable) && !(m[1].matched && m[3].matched)) {
+    if (auto values = LoopValues(fileText, m[2], at, constants)) {
+      const int offset = m[1].matched ? std::stoi(m[1]) : m[3].matched ? std::stoi(m[3]) : 0;
+      for (int& v : *values) v += offset;
+      return values;
+    }
     return std::nullopt;
   }
   // An element of a flat array of the same file.
@@ -471,14 +563,25 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
           continue;
         }
         // The hand list, in the call's own words.
+        const int callBase = base;
         bool listed = false;
         for (size_t k = 0; k < computed.size(); ++k) {
           const ComputedTexts& c = computed[k];
           if (c.file != s.name || Collapse(c.call) != words) continue;
           listed = true;
           ++listedUses[k];
-          if (!sectionRead) {
-            scan.unread.push_back(where + "  (its section is not one the plug-in knows)");
+          int base = callBase;
+          if (!c.section.empty()) {
+            std::optional<int> b = sectionBase ? sectionBase(c.section) : std::nullopt;
+            if (!b) {
+              scan.unread.push_back(where + "  (listed section " + c.section + " is not one the plug-in knows)");
+              continue;
+            }
+            base = *b;
+          } else if (!sectionRead) {
+            // A helper passing on its caller's section and number is fine.
+            if (!c.ids.empty() || !c.table.empty())
+              scan.unread.push_back(where + "  (its section is not one the plug-in knows)");
             break;
           }
           for (const IdRange& r : c.ids)
@@ -522,7 +625,7 @@ inline TextScan ScanTextNumbers(const std::vector<ScannedSource>& sources, const
             if (fromTable.empty()) scan.unread.push_back(where + "  (table " + c.table + " not found or empty)");
             for (int id : fromTable) scan.uses.push_back({base + id, where + " via " + c.table});
           }
-          break;
+          if (c.section.empty()) break;
         }
         if (!listed) scan.unread.push_back(where);
       }
