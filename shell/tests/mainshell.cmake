@@ -37,3 +37,8 @@ korvane_stub_header(MAINSHELL_STUBS MainShellStubs.h korvane/MainShellApi.h:IMai
 korvane_test(mainshell_api_tests LABELS MainShell
   SOURCES tests/MainShellApiSlotTest.cpp ${MAINSHELL_STUBS})
 target_include_directories(mainshell_api_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+# Every text number the code asks LangPack for is in the shipped file: the
+# sources are read at test time, the file from the staged installation.
+korvane_test(mainshell_text_numbers_tests LABELS MainShell LangPack
+  SOURCES tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)

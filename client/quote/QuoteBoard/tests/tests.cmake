@@ -50,3 +50,8 @@ korvane_race_cases(quoteboard_tests
   ChartMenusTest.ADisarmedWaiterEndsWithoutAWakeUp
   ChartMenusTest.OneEditorSignalWakesEveryArmedWaiterOnce
   QuantChartTest.EventsStreamWhileTheChartPaintsAndIsDestroyed)
+
+# Every text number the code asks LangPack for is in the shipped file: the
+# sources are read at test time, the file from the staged installation.
+korvane_test(quoteboard_text_numbers_tests LABELS QuoteBoard LangPack
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)

@@ -19,3 +19,8 @@ target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/shell/tests)
 target_compile_definitions(quoteframes_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>"
   QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFrames>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")
+
+# Every text number the code asks LangPack for is in the shipped file: the
+# sources are read at test time, the file from the staged installation.
+korvane_test(quoteframes_text_numbers_tests LABELS QuoteFrames LangPack
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)

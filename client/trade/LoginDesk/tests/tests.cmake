@@ -29,3 +29,8 @@ korvane_race_cases(logindesk_tests
   PasswordDialogTest.AStateElevenNoticeOpensTheLoginWindowsDialog
   QrPanelTest.ALoginAskingForTheQrConfirmationShowsThePanelOnItemOneAndAsksForTheData
   VerifyDialogsTest.TheLoginAnswerWhileWaitingShowsItsTextOrHidesTheDialog)
+
+# Every text number the code asks LangPack for is in the shipped file: the
+# sources are read at test time, the file from the staged installation.
+korvane_test(logindesk_text_numbers_tests LABELS LoginDesk LangPack
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/texts/TextNumbersTest.cpp LIBS korvane_langpack_core)
