@@ -50,6 +50,28 @@ const char* ResName(WindowKind kind) {
   return "korvane";
 }
 
+// Reading other programs' windows races with their going: an X error for a
+// window gone between the listing and the read would reach SDL's handler and
+// from there Xlib's default one, which ends the process. While one of these
+// is alive, errors are ignored (a failed read reads as nothing).
+class IgnoreXErrors {
+ public:
+  explicit IgnoreXErrors(Display* d) : display_(d) {
+    XSync(display_, False);
+    previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~IgnoreXErrors() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  IgnoreXErrors(const IgnoreXErrors&) = delete;
+  IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
 // The child of the root that holds the window: the window itself without a
 // window manager, its frame with one.
 ::Window TopOf(Display* d, ::Window w) {
@@ -96,6 +118,7 @@ void RaiseOwnedOnDesktop(Window* owner) {
   XWin o;
   if (!XOf(owner->impl().sdl, o)) return;
   std::vector<std::pair<size_t, ::Window>> owned;  // stacking index, window
+  IgnoreXErrors trap(o.display);
   const std::vector<::Window> stack = Stacking(o.display);
   for (Window* w : Ctx().windows) {
     XWin x;
@@ -114,7 +137,7 @@ bool DesktopCovers(const Window* w, bool& known) {
   known = false;
   XWin x;
   if (!XOf(w->impl().sdl, x)) return false;
-  XSync(x.display, False);
+  IgnoreXErrors trap(x.display);
   const ::Window top = TopOf(x.display, x.window);
   const std::vector<::Window> stack = Stacking(x.display);
   const auto at = std::find(stack.begin(), stack.end(), top);

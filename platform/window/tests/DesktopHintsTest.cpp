@@ -126,8 +126,11 @@ class X11Desktop : public ::testing::Test {
   }
   // Our window on the display, found by its name among the root's children
   // (no window manager reparents them under Xvfb).
+  // Other test processes may share the display: a window of theirs can go
+  // between the listing and the read, which must not end this process.
   ::Window Find(const std::string& utf8Name) {
     XSync(x_, False);
+    auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     ::Window root = 0, parent = 0, *kids = nullptr;
     unsigned n = 0;
     ::Window found = 0;
@@ -136,6 +139,8 @@ class X11Desktop : public ::testing::Test {
         if (NetName(kids[i]) == utf8Name) found = kids[i];
       if (kids) XFree(kids);
     }
+    XSync(x_, False);
+    XSetErrorHandler(previous);
     return found;
   }
   // Position in the root's stacking, bottom first; -1 when not there.
