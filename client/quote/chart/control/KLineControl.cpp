@@ -277,8 +277,8 @@ void KLineControl::ApplyDayBlock(const korvane::TChartSnapshot& snapshot) {
 // ---- Cross-hair and scrolling --------------------------------------------------------
 
 void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, int shown) {
-  (void)value;
-  if (!pChart_ || pChart_->IsActiveChart()) return;
+  ChartArea* main = Area(0);
+  if (!pChart_ || !main || pChart_->IsActiveChart()) return;
   const std::uint64_t t = AxisPeriodKind() == 'D' ? std::uint64_t(date) * kDateUnit : time;
   bool exact = false;
   int index = axis_.TimeToIndex(t, &exact, false);
@@ -288,18 +288,22 @@ void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, 
     RedrawLater();
     return;
   }
-  if (axis_.kind == 'D') index += axis_.firstBar;
+  const bool timeSharing = axis_.kind == 'D';
+  if (timeSharing) index += axis_.firstBar;
+  // Bars narrower than two pixels put the cross-hair one pixel left of the
+  // bar's edge instead of at its middle.
   const double half = axis_.BarWidth() / 2;
-  nCrossX_ = half < 1 ? -1 : static_cast<int>(axis_.BarsToPixels(index) + axis_.band[0] + half);
-  // The y of the value comes with the panes' value axes; until then the
-  // cross-hair sits on the plot's top edge.
-  nCrossY_ = static_cast<int>(axis_.band[1]);
+  nCrossX_ = static_cast<int>(axis_.BarsToPixels(index) + main->rcDraw.left + (half < 1 ? -1 : half));
+  nCrossY_ = static_cast<int>(main->ValueToY(value, timeSharing));
+  bCrossFollowsMouse_ = true;
   crossShown_ = shown != 0;
   RedrawLater();
 }
 
 void KLineControl::SetCursorSync(bool on) {
   bCursorSync_ = on;
+  // The active chart tells the others where its cross-hair is at once.
+  if (pChart_ && pChart_->IsActiveChart()) ReportCursor();
   RedrawLater();
 }
 
