@@ -242,8 +242,11 @@ void KLineControl::SetHisTLine(bool flag) {
   SyncHolderState();
 }
 
+// From the night session on the snapshot's trading date is the next day's,
+// ahead of the local date.
 std::int32_t KLineControl::TradingDate() const {
-  return tradingDateOverride_ != 0 ? tradingDateOverride_ : LocalDate();
+  const std::int32_t date = static_cast<std::int32_t>(snapshot_.NewestBar.TradeDate);  // packed: read by value
+  return date != 0 ? date : LocalDate();
 }
 
 void KLineControl::SetHistoryDate(std::int32_t date) {

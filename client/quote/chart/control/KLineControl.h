@@ -93,7 +93,8 @@ class KLineControl : public QBaseCtrl,
   // The day block of the snapshot (five trading dates, newest first) into
   // the axis, with each day's trading minutes from ClientLink.
   void ApplyDayBlock(const korvane::TChartSnapshot& snapshot);
-  // Today as the chart counts it: its override, else the local date.
+  // Today as the chart counts it: the snapshot's trading date, else the
+  // local date (yyyymmdd).
   std::int32_t TradingDate() const;
 
   // ---- Cross-hair and scrolling ----
@@ -204,7 +205,6 @@ class KLineControl : public QBaseCtrl,
   bool crossShown() const { return crossShown_; }
   int crossX() const { return nCrossX_; }
   int crossY() const { return nCrossY_; }
-  void SetTradingDateOverride(std::int32_t date) { tradingDateOverride_ = date; }
   std::int32_t strategyId() const { return nStrategyId_; }
   // The quant chart's title: its strategy's name (UTF-8) and id.
   void SetStrategyTitle(std::int32_t id, const char* utf8Name);
@@ -350,7 +350,6 @@ class KLineControl : public QBaseCtrl,
   bool bShowMainIndicators_ = true;
   std::int32_t nStrategyId_ = 0;
   char szStrategyName_[51] = {};
-  std::int32_t tradingDateOverride_ = 0;
   bool crossShown_ = false;
   int nCrossX_ = 0;
   int nCrossY_ = 0;

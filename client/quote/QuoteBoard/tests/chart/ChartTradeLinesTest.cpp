@@ -885,6 +885,57 @@ TEST_F(HistoryWindowTest, PageKeysStepWeekdaysButNeverToToday) {
   EXPECT_EQ(history->axis().days, 1) << "one day, whatever the key";
 }
 
+// At 21:30 the night session already trades for the next day: the
+// snapshot's trading date is tomorrow, and today's bar is a past trading
+// day's whatever the local clock says.
+TEST_F(HistoryWindowTest, InTheNightSessionTodaysBarIsAPastTradingDay) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::int32_t today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  const std::int32_t tomorrow = AddDays(today, 1);
+  constexpr std::uint64_t kDay = 1000000000ULL;
+  std::vector<CltHisQuoteData> bars;
+  for (std::int32_t date : {AddDays(today, -2), AddDays(today, -1), today, tomorrow}) {
+    CltHisQuoteData b = CycleDailyBars(1, 20220101)[0];
+    b.Index = static_cast<std::uint32_t>(bars.size());
+    b.TradeDate = static_cast<std::uint32_t>(date);
+    b.DateTimeStamp = std::uint64_t(date) * kDay;
+    bars.push_back(b);
+  }
+  korvane::TChartSnapshot night{};
+  night.NewestBar = bars.back();
+  night.NewestBar.DateTimeStamp = std::uint64_t(today) * kDay + 213000000ULL;
+  auto* facade = static_cast<QChartControl*>(factory_->CreateChartCtrl(0));
+  charts_.push_back(facade);
+  facade->SetSpi(&spi_);
+  facade->SetRect(0, 0, 660, 400);
+  facade->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  char key[21] = {};
+  facade->GetPageKey(key);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) {
+    s->OnKLine(key, 0, false, bars.data(), static_cast<std::uint32_t>(bars.size()));
+    s->OnKLineSnapshot(key, &night);
+  });
+  Pump();
+  KLineControl* chart = facade->chart();
+  Paint(chart);
+  EXPECT_EQ(chart->TradingDate(), tomorrow);
+
+  // Enter on today's bar opens that past day's time-sharing window.
+  EXPECT_EQ(EnterOn(chart, 1), today);
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Existing();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->frame()->IsShow());
+  EXPECT_EQ(window->facade()->holder()->historyDate(), today);
+
+  // Today's local date is a past day; the trading date is not.
+  chart->SetHistoryDate(today);
+  EXPECT_TRUE(chart->hisTLine());
+  chart->SetHistoryDate(tomorrow);
+  EXPECT_FALSE(chart->hisTLine());
+}
+
 TEST_F(HistoryWindowTest, ASkinChangeWhileHiddenRecoloursWithoutShowing) {
   quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Instance();
   ASSERT_NE(window, nullptr);
