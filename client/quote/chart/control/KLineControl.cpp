@@ -112,7 +112,13 @@ KLineContract* KLineControl::Holder() const { return pChart_ ? pChart_->holder()
 void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, char kind) {
   if (!contract) return;
   if (ReviewRunning()) review_->CloseFrame();
-  if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  ShowHiddenLayersOnKindChange(kind);
+  // A finished range selection belongs to the bars it was made on.
+  if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
+    bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
+    crossShown_ = false;
+    bRangeMenuPending_ = false;
+  }
   ClearPriceSeries();
   nNextSeriesId_ = 0;
   AddPriceSeries(contract, kind);
@@ -127,7 +133,7 @@ void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, ch
 }
 
 void KLineControl::SetContractText(const char* id, char kind) {
-  if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  ShowHiddenLayersOnKindChange(kind);
   ClearPriceSeries();
   auto series = MakePriceSeries(kind == 'D' || kind == 'T' ? kind : 'K');
   nNextSeriesId_ = 0;
@@ -150,6 +156,16 @@ void KLineControl::SetContractText(const char* id, char kind) {
   ApplyReverse();
   Layout();
   SyncHolderState();
+}
+
+// Another chart kind shows the drawings, condition lines and main-pane
+// indicators again, and the main pane drops the notes that said they were
+// hidden.
+void KLineControl::ShowHiddenLayersOnKindChange(char kind) {
+  if (kind == axis_.kind) return;
+  bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  if (ChartArea* pane = Area(0))
+    for (int text : {475, 476, 489}) pane->RemoveStatusText(text);
 }
 
 int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char kind) {
@@ -325,6 +341,7 @@ void KLineControl::ScrollOlderByThird() {
   const int step = std::max(1, (axis_.lastBar - axis_.firstBar) / 3);
   pChart_->SetScrollOffset(pChart_->GetScrollOffset() + step);
   pChart_->ReloadData();
+  drawLayer_->MarkAllDirty();
   SetFocus();
 }
 

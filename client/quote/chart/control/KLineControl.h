@@ -293,6 +293,7 @@ class KLineControl : public QBaseCtrl,
 
  private:
   KLineContract* Holder() const;
+  void ShowHiddenLayersOnKindChange(char kind);
   // ---- Painting steps (ChartPainting.cpp, ChartTitle.cpp) ----
   void Paint(D2dPainter& painter, bool full);
   void UpdateCrossTime();

@@ -518,6 +518,43 @@ TEST_F(PictureTest, CandlesFlatByTheTickAndLineBreakReversal) {
   EXPECT_EQ(At(x, PriceY(c, 11.5)), quoteboard::ChartColour(ChartRole::kChartBack));  // hollow inside
 }
 
+// The span text in the main pane's lower left corner gives way to a low-price
+// label there.
+TEST_F(PictureTest, TheSpanTextKeepsOffALowPriceLabelInTheCorner) {
+  lang_.texts[259] = L" spanned";
+  Settings([](korvane::TBaseQuoteCfg& b) { b.bShowBandHighLow = 1; });
+  const struct {
+    const char* name;
+    int lowestBar;
+    bool spanShown;
+  } rows[] = {
+      {"lowest low on the first bar: under its label", 0, false},
+      {"lowest low on the newest bar: the corner is free", 19, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QChartControl* chart = Make();
+    chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    KLineControl* c = chart->chart();
+    std::vector<CltHisQuoteData> bars = Daily(20);
+    bars[static_cast<std::size_t>(r.lowestBar)].Low = 67500;
+    Push(chart, bars);
+    Paint(chart);
+    ASSERT_EQ(c->axis().firstBar, 0);
+    const ChartTextRecord* low = Find(L"67500", static_cast<int>(ChartRole::kCandleDown));
+    ASSERT_NE(low, nullptr) << "the low's label is drawn";
+    EXPECT_EQ(c->mainSeries()->cornerFree, r.spanShown);
+    const bool span = AnyContains(L" spanned");
+    EXPECT_EQ(span, r.spanShown);
+    if (r.spanShown) {
+      const auto it = std::find_if(texts_.begin(), texts_.end(), [](const ChartTextRecord& t) {
+        return t.text.find(L" spanned") != std::wstring::npos;
+      });
+      EXPECT_EQ(it->text, L"20 spanned");
+    }
+  }
+}
+
 TEST_F(PictureTest, GapsAreMarkedUpToTheNewestBar) {
   quoteboard::Charts().displayGaps = true;
   QChartControl* chart = Make();
