@@ -62,6 +62,10 @@ class KLineControl : public QBaseCtrl,
                      public IReviewChart,
                      public BarAxisOwner,
                      public PriceSeriesHost {
+  // Defined by the tests alone: it sets state the chart otherwise reaches
+  // only through its data holder, the timer or a mouse drag.
+  friend struct KLineControlTestAccess;
+
  public:
   KLineControl(QChartControl* facade, bool quant);
   ~KLineControl() override;
@@ -428,16 +432,10 @@ class KLineControl : public QBaseCtrl,
   int splitterDrag() const { return nSplitterDrag_; }
   bool dragged() const { return bDragged_; }
   std::int64_t countdownTicks() const { return nCountdownTicks_.load(); }
-  void SetCountdownForTest(std::int64_t base, std::int64_t ticks) {
-    nCountdownBase_.store(base);
-    nCountdownTicks_.store(ticks);
-    bCountdown_.store(1);
-  }
   void SetLinkage(bool on) { bLinkage_ = on; }
   bool linkTipShown() const { return pTip_ != nullptr; }
   int linkTipText() const { return nTipText_; }
   int hoverItem() const { return nHoverItem_; }
-  void SetTradeLineModeForTest(int mode) { nTradeLineMode_ = mode; }
   // A running review that does not scroll freely refuses offsets that
   // would show its hidden bars.
   bool ReviewAllowsOffset(int offset) const;
@@ -713,8 +711,6 @@ class KLineControl : public QBaseCtrl,
   void FillLineOrderRecord(char (&out)[200]) const;
   // The 180-byte request of a dragged position line at `newPrice`.
   void FillPositionLineRecord(const PositionLine& line, double newPrice, char (&out)[180]) const;
-  // The tables as the data holder hands them over (tests).
-  void SetTradeLinesForTest(TradeLineTables tables) { lines_ = std::move(tables); }
   const TradeLineRows& tradeRows() const { return tradeRows_; }
   int dragLineY() const { return nDragLineY_; }
   std::uint32_t dragConditionId() const { return nDragConditionId_; }
@@ -744,12 +740,6 @@ class KLineControl : public QBaseCtrl,
   const RangeStatBlock& rangeStat() const { return rangeStat_; }
   void FillIntervalRecord(korvane::IntervalStatRecord& out) const;
   static void OnRangeStatChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last);
-  void SetRangeForTest(int beginX, int endX, bool zoomBox, bool rangeStat) {
-    nRangeBeginX_ = beginX;
-    nRangeEndX_ = endX;
-    bZoomBox_ = zoomBox;
-    bRangeStat_ = rangeStat;
-  }
   int rangeBeginX() const { return nRangeBeginX_; }
   int rangeEndX() const { return nRangeEndX_; }
 

@@ -24,6 +24,7 @@
 #include "FakeFuncPanels.h"
 #include "InfoWindows.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "KLineDealTimer.h"
 #include "MsgRelay.h"
 #include "PlateInfo.h"
@@ -215,7 +216,7 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
   QChartControl* facade = chart->facade();
   // A trade-line mode first: it ends and AutoOrder hears of it.
   chart->SetCross(true, 100, 100);
-  chart->SetTradeLineModeForTest(1);
+  quoteboard::KLineControlTestAccess::SetTradeLineMode(*chart, 1);
   chart->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_EQ(chart->tradeLineMode(), 0);
   EXPECT_TRUE(chart->crossShown());
@@ -1042,7 +1043,7 @@ TEST_F(InputTest, CountdownTicksAndStopsOutsideTheSession) {
     else
       facade->SetPeriod('M', 5, 'K', 0);  // a new bar every 300 seconds
     KLineControl* chart = facade->chart();
-    chart->SetCountdownForTest(1, 5);
+    quoteboard::KLineControlTestAccess::SetCountdown(*chart, 1, 5);
     chart->OnTimer();
     EXPECT_EQ(chart->countdownBase(), 0);
     EXPECT_EQ(chart->countdownTicks(), 6);

@@ -29,6 +29,7 @@
 #include "HisTLineFrm.h"
 #include "KLineContract.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
@@ -175,7 +176,7 @@ class TradeLinesTest : public BoardTest {
   }
   // Lines put on the chart, painted: the rows are built.
   void Lines(KLineControl* chart, TradeLineTables tables) {
-    chart->SetTradeLinesForTest(std::move(tables));
+    quoteboard::KLineControlTestAccess::SetTradeLines(*chart, std::move(tables));
     Paint(chart);
   }
   std::vector<std::string> Actions() const {
@@ -444,7 +445,7 @@ TEST_F(TradeLinesTest, ALineRefilledDuringItsDragIsStillResumed) {
   chart->OnMouseDown(1, MidX(chart), y);
   ASSERT_TRUE(chart->draggingStop());
   chart->OnMouseMove(1, MidX(chart), y - 10);
-  chart->SetTradeLinesForTest(TradeLineTables{});
+  quoteboard::KLineControlTestAccess::SetTradeLines(*chart, TradeLineTables{});
   Paint(chart);
   chart->OnMouseUp(1, MidX(chart), y - 10);
   EXPECT_EQ(Actions(), (std::vector<std::string>{"SuspendOrder", "Req6800", "ResumeOrder"}));
@@ -671,7 +672,7 @@ TEST_F(TradeLinesTest, AZoomBoxPicksTheWidestLevelThatFitsAndShowsItsFirstBar) {
       expected = level;
       break;
     }
-  chart->SetRangeForTest(xOf(first), xOf(first + 9), true, false);
+  quoteboard::KLineControlTestAccess::SetRange(*chart, xOf(first), xOf(first + 9), true, false);
   chart->OnMenuCommand(0, 237);
   EXPECT_EQ(axis.zoomLevel, expected);
   if (available == 600) {
@@ -688,7 +689,7 @@ TEST_F(TradeLinesTest, AZoomBoxPicksTheWidestLevelThatFitsAndShowsItsFirstBar) {
   chart->facade()->SetScrollOffset(0);
   Paint(chart);
   const int from = axis.firstBar, to = axis.lastBar;
-  chart->SetRangeForTest(xOf(from), xOf(to), true, false);
+  quoteboard::KLineControlTestAccess::SetRange(*chart, xOf(from), xOf(to), true, false);
   chart->OnMenuCommand(0, 237);
   EXPECT_EQ(axis.zoomLevel, 0);
 }
@@ -725,7 +726,7 @@ TEST_F(TradeLinesTest, RangeStatisticsOfTheBarsShownInTheDialog) {
   };
   const D2D_RECT_F draw = chart->Area(0)->rcDraw;
   const auto xOf = [&](int bar) { return static_cast<int>(draw.left) + axis.BarsToPixels(bar - axis.firstBar) + 1; };
-  chart->SetRangeForTest(xOf(axis.firstBar + 3), xOf(axis.firstBar + 12), false, true);
+  quoteboard::KLineControlTestAccess::SetRange(*chart, xOf(axis.firstBar + 3), xOf(axis.firstBar + 12), false, true);
   chart->OnMenuCommand(0, 238);
   EXPECT_EQ(dialog->shown, 1);
   EXPECT_NE(dialog->title.find(L"#309"), std::wstring::npos) << std::string(dialog->title.begin(), dialog->title.end());
