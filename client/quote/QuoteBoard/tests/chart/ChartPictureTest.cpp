@@ -4,6 +4,7 @@
 // paint wrote (through the chart's text hook) and pixel colours.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -544,6 +545,7 @@ TEST_F(PictureTest, TheSpanTextKeepsOffALowPriceLabelInTheCorner) {
     const ChartTextRecord* low = Find(L"67500", static_cast<int>(ChartRole::kCandleDown));
     ASSERT_NE(low, nullptr) << "the low's label is drawn";
     EXPECT_EQ(c->mainSeries()->cornerFree, r.spanShown);
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../span-" + std::to_string(r.lowestBar) + ".png");
     const bool span = AnyContains(L" spanned");
     EXPECT_EQ(span, r.spanShown);
     if (r.spanShown) {
@@ -683,6 +685,7 @@ TEST_F(PictureTest, SyncedCursorSitsAtTheReportedValueInTheOtherChart) {
     for (int x = static_cast<int>(plot.left) + 1; x < static_cast<int>(plot.right) - 1; ++x, ++width)
       onRow += At(x, expectedY) == cross ? 1 : 0;
     EXPECT_GT(onRow, width * 3 / 4) << "the cross-hair's line at y " << expectedY;
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../synced-cursor-" + std::to_string(r.zoom) + ".png");
   }
 }
 
