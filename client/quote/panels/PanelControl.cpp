@@ -6,6 +6,7 @@
 
 #include "BoardContext.h"
 #include "BoardLog.h"
+#include "ContractPicker.h"
 #include "ContractText.h"
 #include "GridUtils.h"
 #include "PageKey.h"
@@ -171,9 +172,20 @@ bool PanelControl::SetContractId(const char* key, bool) {
 
 bool PanelControl::PickContract(std::uint64_t, bool dialog) {
   if (dialog) {
-    // The contract picker comes with the self-selected grids.
-    LogOnce("panel-pick", "PickContract: no contract picker is built yet");
-    return false;
+    // QuoteBoard's contract picker, run modally over the panel's form; a
+    // cancelled choice leaves the panel as it is.
+    PickerResult result{};
+    ContractPicker picker(&result, GetOwnerForm(), 0, 1);
+    if (!picker.HasDialog()) {
+      LogOnce("panel-pick", "PickContract: FuncPanels gives no contract-choice dialog");
+      return false;
+    }
+    picker.Show();
+    picker.DoModal();
+    if (!result.contract) return false;
+    SetContract(result.contract, false);
+    if (spi_) spi_->OnPanelChanged(1);
+    return true;
   }
   auto& classes = PlateManager::Instance().classes();
   for (PlateInfo* plate : classes[1]) {

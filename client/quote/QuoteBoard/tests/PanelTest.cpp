@@ -2,6 +2,7 @@
 // its own: its server page, the contract and view requests, the data it
 // keeps from the pushes, the tick-statistics link, the depth clicks, its
 // layout and what its paint puts on a real form.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "PanelControl.h"
 #include "PanelLayout.h"
 #include "PanelTickStatistics.h"
+#include "PlateInfo.h"
+#include "PlateManager.h"
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
 #include "TestForms.h"
@@ -142,6 +145,82 @@ TEST_F(PanelTest, ContractRequestsAndTheirRepeats) {
   EXPECT_TRUE(p->SetContract(cu_, false));  // after a key, the record again
   EXPECT_EQ(Calls("GetDealStat").size(), 3u);
   EXPECT_EQ(p->GetContract(), cu_);
+}
+
+// The frame holding the panel: what it is told.
+class PanelSpi final : public korvane::QPanelSpi {
+ public:
+  std::vector<int> changed;
+  void OnLayoutChanged() override {}
+  bool IsFrameActive() override { return true; }
+  void ActivateFrame(std::uint8_t) override {}
+  void OnPanelChanged(std::uint8_t flag) override { changed.push_back(flag); }
+  void OnTabChanged() override {}
+};
+
+TEST_F(PanelTest, TheContractPickerChoosesTheContractShown) {
+  link_.AddExchange("SHFE", "Shanghai");
+  link_.AddCommodity("SHFE|F|AL", 'F', "Aluminium");
+  PanelControl* p = OnForm(300, 600);
+  PanelSpi spi;
+  p->SetSpi(&spi);
+  ASSERT_TRUE(p->SetContract(cu_, false));
+  link_.ClearPageCalls();
+
+  // No dialog from FuncPanels, then a cancelled choice: nothing changes.
+  EXPECT_FALSE(p->PickContract(0, true));
+  fakes::FakeAppendKLine* cancelled = panels_.OfferAppendKLine();
+  cancelled->whileModal = [](fakes::FakeAppendKLine& d) { d.SelectTree("SHFE|F|AL"); };
+  EXPECT_FALSE(p->PickContract(0, true));
+  EXPECT_EQ(cancelled->modalRuns, 1);
+  EXPECT_EQ(p->GetContract(), cu_);
+  EXPECT_TRUE(Calls("GetDealStat").empty());
+  EXPECT_TRUE(spi.changed.empty());
+
+  fakes::FakeAppendKLine* dialog = panels_.OfferAppendKLine();
+  dialog->whileModal = [](fakes::FakeAppendKLine& d) {
+    d.SelectTree("SHFE|F|AL");
+    d.selectedRow = 0;
+    d.Fire(1);
+  };
+  EXPECT_TRUE(p->PickContract(0, true));
+  EXPECT_EQ(dialog->modalRuns, 1);
+  // The picker of the panels: no check boxes, the other title, over the panel's form.
+  EXPECT_EQ(dialog->mode, 0);
+  EXPECT_EQ(dialog->altTitle, 1);
+  EXPECT_EQ(dialog->ownerForm, form_);
+  EXPECT_EQ(p->GetContract(), al_);
+  ASSERT_EQ(Calls("GetDealStat").size(), 1u);
+  EXPECT_EQ(Calls("GetDealStat")[0].items[0], "SHFE|F|AL|2405");
+  EXPECT_EQ(spi.changed, std::vector<int>{1});
+}
+
+TEST_F(PanelTest, WithoutThePickerTheFirstSelfSelectedRowIsShown) {
+  quoteboard::PlateManager& manager = quoteboard::PlateManager::Instance();
+  PanelControl* p = Make();
+  PanelSpi spi;
+  p->SetSpi(&spi);
+  // No "SELF1" plate, then an empty one: nothing to show.
+  EXPECT_FALSE(p->PickContract(0, false));
+  quoteboard::PlateInfo* self = manager.AddPlate("SELF1", L"Mine", "", true);
+  ASSERT_NE(self, nullptr);
+  manager.classes()[quoteboard::kClassSelf] = {self};
+  EXPECT_FALSE(p->PickContract(0, false));
+  EXPECT_TRUE(Calls("GetDealStat").empty());
+
+  manager.AddPlateContract(self, al_);
+  manager.AddPlateContract(self, cu_);
+  EXPECT_TRUE(p->PickContract(0, false));
+  EXPECT_EQ(p->GetContract(), al_);
+  // A key row first: the panel shows the key.
+  self->Rows.clear();
+  manager.AddSpreadToPlate(self, "SPD|s|A&B");
+  manager.AddPlateContract(self, cu_);
+  EXPECT_TRUE(p->PickContract(0, false));
+  EXPECT_EQ(p->contractKey(), "SPD|s|A&B");
+  EXPECT_TRUE(spi.changed.empty()) << "the frame is told only of a picked contract";
+  const auto calls = panels_.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateAppendKLine"), 0) << "no dialog";
 }
 
 TEST_F(PanelTest, ContractChangeInStatisticTabDropsTheNextAnswerAndAsksAgain) {

@@ -115,7 +115,8 @@ void ChartArea::DrawSpanText(D2dPainter& painter, bool isTimeSharing) {
   const D2D_RECT_F row{rcPane.left + 5, rcPane.bottom - 18, rcPane.right - 5, rcPane.bottom};
   const char period = PeriodKind();
   const int first = axis_->firstBar, last = std::min(axis_->lastBar, axis_->BarCount() - 1);
-  if (ChartKind() == 'K' && mainSeries && last >= first) {
+  // A low-price label in the pane's lower left corner keeps the span text away.
+  if (ChartKind() == 'K' && mainSeries && mainSeries->cornerFree && last >= first) {
     int number = 0, unit = 259;
     if (period == 'M') {
       std::set<std::uint32_t> dates;

@@ -112,7 +112,13 @@ KLineContract* KLineControl::Holder() const { return pChart_ ? pChart_->holder()
 void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, char kind) {
   if (!contract) return;
   if (ReviewRunning()) review_->CloseFrame();
-  if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  ShowHiddenLayersOnKindChange(kind);
+  // A finished range selection belongs to the bars it was made on.
+  if (bZoomBox_ && bRangeStat_ && bRangeShown_) {
+    bZoomBox_ = bRangeStat_ = bRangeShown_ = false;
+    crossShown_ = false;
+    bRangeMenuPending_ = false;
+  }
   ClearPriceSeries();
   nNextSeriesId_ = 0;
   AddPriceSeries(contract, kind);
@@ -127,7 +133,7 @@ void KLineControl::SetContractRecord(const korvane::TContractEntry* contract, ch
 }
 
 void KLineControl::SetContractText(const char* id, char kind) {
-  if (kind != axis_.kind) bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  ShowHiddenLayersOnKindChange(kind);
   ClearPriceSeries();
   auto series = MakePriceSeries(kind == 'D' || kind == 'T' ? kind : 'K');
   nNextSeriesId_ = 0;
@@ -150,6 +156,16 @@ void KLineControl::SetContractText(const char* id, char kind) {
   ApplyReverse();
   Layout();
   SyncHolderState();
+}
+
+// Another chart kind shows the drawings, condition lines and main-pane
+// indicators again, and the main pane drops the notes that said they were
+// hidden.
+void KLineControl::ShowHiddenLayersOnKindChange(char kind) {
+  if (kind == axis_.kind) return;
+  bShowDrawings_ = bShowConditionLines_ = bShowMainIndicators_ = true;
+  if (ChartArea* pane = Area(0))
+    for (int text : {475, 476, 489}) pane->RemoveStatusText(text);
 }
 
 int KLineControl::AddPriceSeries(const korvane::TContractEntry* contract, char kind) {
@@ -242,8 +258,11 @@ void KLineControl::SetHisTLine(bool flag) {
   SyncHolderState();
 }
 
+// From the night session on the snapshot's trading date is the next day's,
+// ahead of the local date.
 std::int32_t KLineControl::TradingDate() const {
-  return tradingDateOverride_ != 0 ? tradingDateOverride_ : LocalDate();
+  const std::int32_t date = static_cast<std::int32_t>(snapshot_.NewestBar.TradeDate);  // packed: read by value
+  return date != 0 ? date : LocalDate();
 }
 
 void KLineControl::SetHistoryDate(std::int32_t date) {
@@ -277,8 +296,8 @@ void KLineControl::ApplyDayBlock(const korvane::TChartSnapshot& snapshot) {
 // ---- Cross-hair and scrolling --------------------------------------------------------
 
 void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, int shown) {
-  (void)value;
-  if (!pChart_ || pChart_->IsActiveChart()) return;
+  ChartArea* main = Area(0);
+  if (!pChart_ || !main || pChart_->IsActiveChart()) return;
   const std::uint64_t t = AxisPeriodKind() == 'D' ? std::uint64_t(date) * kDateUnit : time;
   bool exact = false;
   int index = axis_.TimeToIndex(t, &exact, false);
@@ -288,18 +307,22 @@ void KLineControl::ShowSyncedCursor(std::uint64_t time, int date, double value, 
     RedrawLater();
     return;
   }
-  if (axis_.kind == 'D') index += axis_.firstBar;
+  const bool timeSharing = axis_.kind == 'D';
+  if (timeSharing) index += axis_.firstBar;
+  // Bars narrower than two pixels put the cross-hair one pixel left of the
+  // bar's edge instead of at its middle.
   const double half = axis_.BarWidth() / 2;
-  nCrossX_ = half < 1 ? -1 : static_cast<int>(axis_.BarsToPixels(index) + axis_.band[0] + half);
-  // The y of the value comes with the panes' value axes; until then the
-  // cross-hair sits on the plot's top edge.
-  nCrossY_ = static_cast<int>(axis_.band[1]);
+  nCrossX_ = static_cast<int>(axis_.BarsToPixels(index) + main->rcDraw.left + (half < 1 ? -1 : half));
+  nCrossY_ = static_cast<int>(main->ValueToY(value, timeSharing));
+  bCrossFollowsMouse_ = true;
   crossShown_ = shown != 0;
   RedrawLater();
 }
 
 void KLineControl::SetCursorSync(bool on) {
   bCursorSync_ = on;
+  // The active chart tells the others where its cross-hair is at once.
+  if (pChart_ && pChart_->IsActiveChart()) ReportCursor();
   RedrawLater();
 }
 
@@ -318,6 +341,7 @@ void KLineControl::ScrollOlderByThird() {
   const int step = std::max(1, (axis_.lastBar - axis_.firstBar) / 3);
   pChart_->SetScrollOffset(pChart_->GetScrollOffset() + step);
   pChart_->ReloadData();
+  drawLayer_->MarkAllDirty();
   SetFocus();
 }
 

@@ -62,6 +62,10 @@ class KLineControl : public QBaseCtrl,
                      public IReviewChart,
                      public BarAxisOwner,
                      public PriceSeriesHost {
+  // Defined by the tests alone: it sets state the chart otherwise reaches
+  // only through its data holder, the timer or a mouse drag.
+  friend struct KLineControlTestAccess;
+
  public:
   KLineControl(QChartControl* facade, bool quant);
   ~KLineControl() override;
@@ -93,7 +97,8 @@ class KLineControl : public QBaseCtrl,
   // The day block of the snapshot (five trading dates, newest first) into
   // the axis, with each day's trading minutes from ClientLink.
   void ApplyDayBlock(const korvane::TChartSnapshot& snapshot);
-  // Today as the chart counts it: its override, else the local date.
+  // Today as the chart counts it: the snapshot's trading date, else the
+  // local date (yyyymmdd).
   std::int32_t TradingDate() const;
 
   // ---- Cross-hair and scrolling ----
@@ -204,7 +209,6 @@ class KLineControl : public QBaseCtrl,
   bool crossShown() const { return crossShown_; }
   int crossX() const { return nCrossX_; }
   int crossY() const { return nCrossY_; }
-  void SetTradingDateOverride(std::int32_t date) { tradingDateOverride_ = date; }
   std::int32_t strategyId() const { return nStrategyId_; }
   // The quant chart's title: its strategy's name (UTF-8) and id.
   void SetStrategyTitle(std::int32_t id, const char* utf8Name);
@@ -293,6 +297,7 @@ class KLineControl : public QBaseCtrl,
 
  private:
   KLineContract* Holder() const;
+  void ShowHiddenLayersOnKindChange(char kind);
   // ---- Painting steps (ChartPainting.cpp, ChartTitle.cpp) ----
   void Paint(D2dPainter& painter, bool full);
   void UpdateCrossTime();
@@ -350,7 +355,6 @@ class KLineControl : public QBaseCtrl,
   bool bShowMainIndicators_ = true;
   std::int32_t nStrategyId_ = 0;
   char szStrategyName_[51] = {};
-  std::int32_t tradingDateOverride_ = 0;
   bool crossShown_ = false;
   int nCrossX_ = 0;
   int nCrossY_ = 0;
@@ -428,16 +432,10 @@ class KLineControl : public QBaseCtrl,
   int splitterDrag() const { return nSplitterDrag_; }
   bool dragged() const { return bDragged_; }
   std::int64_t countdownTicks() const { return nCountdownTicks_.load(); }
-  void SetCountdownForTest(std::int64_t base, std::int64_t ticks) {
-    nCountdownBase_.store(base);
-    nCountdownTicks_.store(ticks);
-    bCountdown_.store(1);
-  }
   void SetLinkage(bool on) { bLinkage_ = on; }
   bool linkTipShown() const { return pTip_ != nullptr; }
   int linkTipText() const { return nTipText_; }
   int hoverItem() const { return nHoverItem_; }
-  void SetTradeLineModeForTest(int mode) { nTradeLineMode_ = mode; }
   // A running review that does not scroll freely refuses offsets that
   // would show its hidden bars.
   bool ReviewAllowsOffset(int offset) const;
@@ -713,8 +711,6 @@ class KLineControl : public QBaseCtrl,
   void FillLineOrderRecord(char (&out)[200]) const;
   // The 180-byte request of a dragged position line at `newPrice`.
   void FillPositionLineRecord(const PositionLine& line, double newPrice, char (&out)[180]) const;
-  // The tables as the data holder hands them over (tests).
-  void SetTradeLinesForTest(TradeLineTables tables) { lines_ = std::move(tables); }
   const TradeLineRows& tradeRows() const { return tradeRows_; }
   int dragLineY() const { return nDragLineY_; }
   std::uint32_t dragConditionId() const { return nDragConditionId_; }
@@ -744,12 +740,6 @@ class KLineControl : public QBaseCtrl,
   const RangeStatBlock& rangeStat() const { return rangeStat_; }
   void FillIntervalRecord(korvane::IntervalStatRecord& out) const;
   static void OnRangeStatChanged(void* owner, korvane::IIntervalStatistics* dialog, int first, int last);
-  void SetRangeForTest(int beginX, int endX, bool zoomBox, bool rangeStat) {
-    nRangeBeginX_ = beginX;
-    nRangeEndX_ = endX;
-    bZoomBox_ = zoomBox;
-    bRangeStat_ = rangeStat;
-  }
   int rangeBeginX() const { return nRangeBeginX_; }
   int rangeEndX() const { return nRangeEndX_; }
 

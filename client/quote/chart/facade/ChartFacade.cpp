@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <ctime>
 
 #include "BoardContext.h"
 #include "BoardLog.h"
@@ -334,14 +333,7 @@ void QChartControl::StepHistoryDay(bool back) {
   const std::int32_t current = holder_->historyDate();
   const std::int32_t next = back ? PrevWeekday(current) : NextWeekday(current);
   if (!back) {
-    std::int32_t today = chart_->snapshot().NewestBar.TradeDate;
-    if (today == 0) {
-      const std::time_t now = std::time(nullptr);
-      std::tm local{};
-      localtime_r(&now, &local);
-      today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    }
-    if (next >= today) return;
+    if (next >= chart_->TradingDate()) return;
   }
   holder_->SetHistoryDate(next);
   chart_->SetHistoryDate(next);

@@ -80,6 +80,7 @@ std::wstring CCandleSeries::PriceText(double price) const { return axis ? axis->
 // ---- Candles -------------------------------------------------------------------
 
 void CCandleSeries::Draw(D2dPainter& painter) {
+  cornerFree = true;  // until this paint's low labels say otherwise
   if (bars_.GetCount() == 0 || !axis) return;
   if (Charts().displayGaps) {
     FindGaps();

@@ -156,6 +156,15 @@ class ChartTest : public BoardTest {
       s->OnKLine(key.c_str(), series, update, bars.data(), std::uint32_t(bars.size()));
     });
   }
+  // The chart takes the holder's snapshot of that trading date (its newest
+  // bar's, at 86).
+  void FeedTradingDate(QChartControl* facade, std::uint32_t date) {
+    korvane::TChartSnapshot snapshot{};
+    snapshot.NewestBar.TradeDate = date;
+    const std::string key = Key(facade);
+    link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) { s->OnKLineSnapshot(key.c_str(), &snapshot); });
+    facade->FeedChart();
+  }
   void SetExtraCycles(int n) {
     korvane::QuoteSettingsBlock block = quoteboard::QuoteSettings();
     block.Base.nExtraCycle = n;
@@ -250,7 +259,7 @@ TEST_F(ChartTest, OptionsAlsoAskTheirMinutePointsAndPastDaysTheirTicks) {
   EXPECT_EQ(Text(r, 114, 21), Key(chart));
 
   link_.ClearPageCalls();
-  chart->chart()->SetTradingDateOverride(20230601);
+  FeedTradingDate(chart, 20230601);
   chart->ShowHistoryDay(cu_, 20230529);
   const auto ticks = Calls("SubscribeDealTicks");
   ASSERT_EQ(ticks.size(), 1u);
@@ -287,7 +296,7 @@ TEST_F(ChartTest, OptionsAlsoAskTheirMinutePointsAndPastDaysTheirTicks) {
 TEST_F(ChartTest, PickedHistoryDateShowsThatDaysTicksAndCancelChangesNothing) {
   QChartControl* chart = Make();
   chart->SetContract(cu_, 'M', 1, 'T', false, true, false, 0);
-  chart->chart()->SetTradingDateOverride(20230601);
+  FeedTradingDate(chart, 20230601);
   link_.ClearPageCalls();
 
   // No dialog from FuncPanels, then a cancelled one: nothing is asked.

@@ -24,6 +24,7 @@
 #include "FakeFuncPanels.h"
 #include "InfoWindows.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "KLineDealTimer.h"
 #include "MsgRelay.h"
 #include "PlateInfo.h"
@@ -215,7 +216,7 @@ TEST_F(InputTest, EscapeTakesOneRuleAtATime) {
   QChartControl* facade = chart->facade();
   // A trade-line mode first: it ends and AutoOrder hears of it.
   chart->SetCross(true, 100, 100);
-  chart->SetTradeLineModeForTest(1);
+  quoteboard::KLineControlTestAccess::SetTradeLineMode(*chart, 1);
   chart->OnKeyDown(VK_ESCAPE, 0, 0);
   EXPECT_EQ(chart->tradeLineMode(), 0);
   EXPECT_TRUE(chart->crossShown());
@@ -758,6 +759,65 @@ TEST_F(InputTest, DragSelectsOrScrollsByTheSetting) {
   }
 }
 
+// Turned to another chart kind, a chart shows its drawings, condition lines
+// and main-pane indicators again and its pane drops the notes that said
+// they were hidden; the same kind keeps both.
+TEST_F(InputTest, AnotherChartKindShowsTheHiddenPartsAndDropsTheirNotes) {
+  const struct {
+    const char* name;
+    bool byId;  // the contract given by its text
+    char kind;
+    bool kept;
+  } rows[] = {
+      {"contract record to time-sharing", false, 'D', false},
+      {"contract text to time-sharing", true, 'D', false},
+      {"contract record, same kind", false, 'K', true},
+      {"contract text, same kind", true, 'K', true},
+  };
+  const std::vector<int> notes = {475, 476, 489};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    KLineControl* chart = Daily(60);
+    for (int command : {247, 248, 249}) chart->OnMenuCommand(0, command);
+    std::vector<int> shown = chart->Area(0)->statusTexts;
+    std::sort(shown.begin(), shown.end());
+    ASSERT_EQ(shown, notes);
+    if (r.byId)
+      chart->facade()->SetContractId("SHFE|F|CU|2309", 'M', 1, r.kind, false, true, false, 0);
+    else
+      chart->facade()->SetContract(cu_, 'M', 1, r.kind, false, true, false, 0);
+    ASSERT_EQ(chart->chartKind(), r.kind);
+    std::vector<int> left = chart->Area(0)->statusTexts;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, r.kept ? notes : std::vector<int>{});
+  }
+}
+
+TEST_F(InputTest, ANewContractOrPeriodEndsAFinishedRangeSelection) {
+  Settings([](korvane::QuoteSettingsBlock& b) { b.Base.cMouseDragOper = 1; });
+  for (const bool period : {false, true}) {
+    SCOPED_TRACE(period ? "weekly bars" : "the contract again");
+    KLineControl* chart = Daily(300);
+    const int y = MainMidY(chart), x0 = MainLeft(chart) + 200;
+    chart->OnMouseDown(1, x0, y);
+    chart->OnMouseMove(1, x0 + 5 * static_cast<int>(chart->axis().BarWidth()), y);
+    chart->OnMouseUp(1, x0 + 5 * static_cast<int>(chart->axis().BarWidth()), y);
+    ASSERT_TRUE(chart->rangeDone());
+    if (period)
+      chart->facade()->SetPeriod('D', 7, 'K', 1);
+    else
+      chart->facade()->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    EXPECT_FALSE(chart->rangeDone());
+    EXPECT_FALSE(chart->rangeSelecting());
+    EXPECT_FALSE(chart->crossShown());
+    // The next press begins afresh instead of ending the old range.
+    chart->PaintTo(nullptr, true);
+    chart->OnMouseDown(1, x0, y);
+    EXPECT_TRUE(chart->rangeSelecting());
+    chart->OnMouseUp(1, x0, y);
+  }
+}
+
 TEST_F(InputTest, PressEdgeCases) {
   KLineControl* chart = Daily(300);
   const int y = MainMidY(chart), x0 = MainLeft(chart) + 200;
@@ -983,7 +1043,7 @@ TEST_F(InputTest, CountdownTicksAndStopsOutsideTheSession) {
     else
       facade->SetPeriod('M', 5, 'K', 0);  // a new bar every 300 seconds
     KLineControl* chart = facade->chart();
-    chart->SetCountdownForTest(1, 5);
+    quoteboard::KLineControlTestAccess::SetCountdown(*chart, 1, 5);
     chart->OnTimer();
     EXPECT_EQ(chart->countdownBase(), 0);
     EXPECT_EQ(chart->countdownTicks(), 6);

@@ -663,6 +663,9 @@ TEST_F(ChartMenusTest, ARefreshGoesOnTheBusOrToAMultiChartOwner) {
 TEST_F(ChartMenusTest, ScrollingOlderByAThirdOfTheVisibleBars) {
   QChartControl* chart = Make(cu_, 'D', 1, 'K');
   KLineControl* control = chart->chart();
+  auto recording = std::make_unique<RecordingLayer>();
+  const int& refreshes = recording->refreshes;
+  control->SetDrawLayer(std::move(recording));
   struct Case {
     int first, last, step;
   };
@@ -670,8 +673,11 @@ TEST_F(ChartMenusTest, ScrollingOlderByAThirdOfTheVisibleBars) {
     chart->SetScrollOffset(4);
     control->axis().firstBar = c.first;
     control->axis().lastBar = c.last;
+    const int before = refreshes;
     control->ScrollOlderByThird();
     EXPECT_EQ(chart->GetScrollOffset(), 4 + c.step) << c.first << ".." << c.last;
+    // The shapes' pixels follow the bars of the new offset.
+    EXPECT_EQ(refreshes - before, c.step != 0 ? 1 : 0) << c.first << ".." << c.last;
   }
 }
 

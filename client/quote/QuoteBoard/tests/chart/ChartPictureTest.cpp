@@ -4,6 +4,7 @@
 // paint wrote (through the chart's text hook) and pixel colours.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -518,6 +519,44 @@ TEST_F(PictureTest, CandlesFlatByTheTickAndLineBreakReversal) {
   EXPECT_EQ(At(x, PriceY(c, 11.5)), quoteboard::ChartColour(ChartRole::kChartBack));  // hollow inside
 }
 
+// The span text in the main pane's lower left corner gives way to a low-price
+// label there.
+TEST_F(PictureTest, TheSpanTextKeepsOffALowPriceLabelInTheCorner) {
+  lang_.texts[259] = L" spanned";
+  Settings([](korvane::TBaseQuoteCfg& b) { b.bShowBandHighLow = 1; });
+  const struct {
+    const char* name;
+    int lowestBar;
+    bool spanShown;
+  } rows[] = {
+      {"lowest low on the first bar: under its label", 0, false},
+      {"lowest low on the newest bar: the corner is free", 19, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    QChartControl* chart = Make();
+    chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+    KLineControl* c = chart->chart();
+    std::vector<CltHisQuoteData> bars = Daily(20);
+    bars[static_cast<std::size_t>(r.lowestBar)].Low = 67500;
+    Push(chart, bars);
+    Paint(chart);
+    ASSERT_EQ(c->axis().firstBar, 0);
+    const ChartTextRecord* low = Find(L"67500", static_cast<int>(ChartRole::kCandleDown));
+    ASSERT_NE(low, nullptr) << "the low's label is drawn";
+    EXPECT_EQ(c->mainSeries()->cornerFree, r.spanShown);
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../span-" + std::to_string(r.lowestBar) + ".png");
+    const bool span = AnyContains(L" spanned");
+    EXPECT_EQ(span, r.spanShown);
+    if (r.spanShown) {
+      const auto it = std::find_if(texts_.begin(), texts_.end(), [](const ChartTextRecord& t) {
+        return t.text.find(L" spanned") != std::wstring::npos;
+      });
+      EXPECT_EQ(it->text, L"20 spanned");
+    }
+  }
+}
+
 TEST_F(PictureTest, GapsAreMarkedUpToTheNewestBar) {
   quoteboard::Charts().displayGaps = true;
   QChartControl* chart = Make();
@@ -566,6 +605,87 @@ TEST_F(PictureTest, CursorTimeTexts) {
     Paint(chart);
     EXPECT_EQ(c->crossTime(), r.text) << r.name;
     EXPECT_NE(Find(r.text), nullptr) << r.name;
+  }
+}
+
+// Two charts of one multi-chart frame. The frame hands the cursor one chart
+// reports to every chart it holds, as QuoteFrames' chart tree does; the
+// active chart is the one the user works in.
+struct MultiChartFrame {
+  struct Spi final : korvane::stubs::QChartSpiStub {
+    MultiChartFrame* frame = nullptr;
+    bool IsActiveChart() override { return frame->active == this; }
+    bool IsMultiChart() override { return true; }
+    void BroadcastCursor(std::uint64_t time, int date, double price, int flag) override {
+      ++frame->broadcasts;
+      for (QChartControl* chart : frame->charts) chart->SyncCursor(time, date, price, flag);
+    }
+  };
+  MultiChartFrame() {
+    for (Spi& spi : spis) spi.frame = this;
+  }
+  Spi spis[2];
+  std::vector<QChartControl*> charts;
+  Spi* active = nullptr;
+  int broadcasts = 0;
+};
+
+TEST_F(PictureTest, SyncedCursorSitsAtTheReportedValueInTheOtherChart) {
+  MultiChartFrame frame;
+  const struct {
+    const char* name;
+    int zoom;  // of the following chart
+    int otherHeight;
+  } rows[] = {
+      {"a shorter chart", 10, 300},
+      {"one-pixel bars", 0, 400},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    frame.charts.clear();
+    frame.broadcasts = 0;
+    QChartControl* leading = Make(false, 660, 400);
+    QChartControl* following = Make(false, 660, r.otherHeight);
+    for (int i = 0; i < 2; ++i) {
+      QChartControl* chart = i == 0 ? leading : following;
+      chart->SetSpi(&frame.spis[i]);
+      frame.charts.push_back(chart);
+      chart->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+      Push(chart, Daily(20));
+    }
+    following->chart()->axis().zoomLevel = r.zoom;
+    frame.active = &frame.spis[1];  // the following chart reports nothing while it is not the active one
+    following->SetCursorSync(1);
+    EXPECT_EQ(frame.broadcasts, 0);
+    frame.active = &frame.spis[0];
+    Paint(following);
+    Paint(leading);
+    KLineControl* lead = leading->chart();
+    KLineControl* follow = following->chart();
+    const int y = PriceY(lead, 68020);
+    lead->SetCross(true, BarX(lead, 12), y);
+    // Turning the synchronisation on in the active chart reports its cursor.
+    leading->SetCursorSync(1);
+    ASSERT_EQ(frame.broadcasts, 1);
+    EXPECT_TRUE(follow->crossShown());
+    EXPECT_TRUE(follow->crossFollowsMouse());
+    Paint(following);
+    const double value = lead->Area(0)->YToValue(y, false);
+    const int expectedY = PriceY(follow, value);
+    EXPECT_EQ(follow->crossY(), expectedY);
+    EXPECT_GT(expectedY, static_cast<int>(follow->plotRect().top) + 20) << "well inside the plot";
+    const quoteboard::BarAxis& a = follow->axis();
+    const int expectedX = r.zoom == 0 ? static_cast<int>(follow->Area(0)->rcDraw.left) + a.BarsToPixels(12 - a.firstBar) - 1
+                                      : BarX(follow, 12);
+    EXPECT_EQ(follow->crossX(), expectedX);
+    // The drawn horizontal line of the cross-hair runs along the value's row.
+    const std::uint32_t cross = quoteboard::ChartColour(ChartRole::kCrossLine);
+    const D2D_RECT_F plot = follow->plotRect();
+    int onRow = 0, width = 0;
+    for (int x = static_cast<int>(plot.left) + 1; x < static_cast<int>(plot.right) - 1; ++x, ++width)
+      onRow += At(x, expectedY) == cross ? 1 : 0;
+    EXPECT_GT(onRow, width * 3 / 4) << "the cross-hair's line at y " << expectedY;
+    if (std::getenv("QUOTEBOARD_TEST_PICTURES")) target_->SavePng(folder_ + "/../synced-cursor-" + std::to_string(r.zoom) + ".png");
   }
 }
 

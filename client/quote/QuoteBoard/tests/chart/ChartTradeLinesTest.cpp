@@ -29,6 +29,7 @@
 #include "HisTLineFrm.h"
 #include "KLineContract.h"
 #include "KLineControl.h"
+#include "KLineControlTestAccess.h"
 #include "QuoteBoardFactory.h"
 #include "QuoteSettings.h"
 #include "QuoteSkin.h"
@@ -175,7 +176,7 @@ class TradeLinesTest : public BoardTest {
   }
   // Lines put on the chart, painted: the rows are built.
   void Lines(KLineControl* chart, TradeLineTables tables) {
-    chart->SetTradeLinesForTest(std::move(tables));
+    quoteboard::KLineControlTestAccess::SetTradeLines(*chart, std::move(tables));
     Paint(chart);
   }
   std::vector<std::string> Actions() const {
@@ -444,7 +445,7 @@ TEST_F(TradeLinesTest, ALineRefilledDuringItsDragIsStillResumed) {
   chart->OnMouseDown(1, MidX(chart), y);
   ASSERT_TRUE(chart->draggingStop());
   chart->OnMouseMove(1, MidX(chart), y - 10);
-  chart->SetTradeLinesForTest(TradeLineTables{});
+  quoteboard::KLineControlTestAccess::SetTradeLines(*chart, TradeLineTables{});
   Paint(chart);
   chart->OnMouseUp(1, MidX(chart), y - 10);
   EXPECT_EQ(Actions(), (std::vector<std::string>{"SuspendOrder", "Req6800", "ResumeOrder"}));
@@ -671,7 +672,7 @@ TEST_F(TradeLinesTest, AZoomBoxPicksTheWidestLevelThatFitsAndShowsItsFirstBar) {
       expected = level;
       break;
     }
-  chart->SetRangeForTest(xOf(first), xOf(first + 9), true, false);
+  quoteboard::KLineControlTestAccess::SetRange(*chart, xOf(first), xOf(first + 9), true, false);
   chart->OnMenuCommand(0, 237);
   EXPECT_EQ(axis.zoomLevel, expected);
   if (available == 600) {
@@ -688,7 +689,7 @@ TEST_F(TradeLinesTest, AZoomBoxPicksTheWidestLevelThatFitsAndShowsItsFirstBar) {
   chart->facade()->SetScrollOffset(0);
   Paint(chart);
   const int from = axis.firstBar, to = axis.lastBar;
-  chart->SetRangeForTest(xOf(from), xOf(to), true, false);
+  quoteboard::KLineControlTestAccess::SetRange(*chart, xOf(from), xOf(to), true, false);
   chart->OnMenuCommand(0, 237);
   EXPECT_EQ(axis.zoomLevel, 0);
 }
@@ -725,7 +726,7 @@ TEST_F(TradeLinesTest, RangeStatisticsOfTheBarsShownInTheDialog) {
   };
   const D2D_RECT_F draw = chart->Area(0)->rcDraw;
   const auto xOf = [&](int bar) { return static_cast<int>(draw.left) + axis.BarsToPixels(bar - axis.firstBar) + 1; };
-  chart->SetRangeForTest(xOf(axis.firstBar + 3), xOf(axis.firstBar + 12), false, true);
+  quoteboard::KLineControlTestAccess::SetRange(*chart, xOf(axis.firstBar + 3), xOf(axis.firstBar + 12), false, true);
   chart->OnMenuCommand(0, 238);
   EXPECT_EQ(dialog->shown, 1);
   EXPECT_NE(dialog->title.find(L"#309"), std::wstring::npos) << std::string(dialog->title.begin(), dialog->title.end());
@@ -883,6 +884,57 @@ TEST_F(HistoryWindowTest, PageKeysStepWeekdaysButNeverToToday) {
   EXPECT_EQ(window->facade()->holder()->historyDate(), last);
   EXPECT_EQ(Title(window), title);
   EXPECT_EQ(history->axis().days, 1) << "one day, whatever the key";
+}
+
+// At 21:30 the night session already trades for the next day: the
+// snapshot's trading date is tomorrow, and today's bar is a past trading
+// day's whatever the local clock says.
+TEST_F(HistoryWindowTest, InTheNightSessionTodaysBarIsAPastTradingDay) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::int32_t today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  const std::int32_t tomorrow = AddDays(today, 1);
+  constexpr std::uint64_t kDay = 1000000000ULL;
+  std::vector<CltHisQuoteData> bars;
+  for (std::int32_t date : {AddDays(today, -2), AddDays(today, -1), today, tomorrow}) {
+    CltHisQuoteData b = CycleDailyBars(1, 20220101)[0];
+    b.Index = static_cast<std::uint32_t>(bars.size());
+    b.TradeDate = static_cast<std::uint32_t>(date);
+    b.DateTimeStamp = std::uint64_t(date) * kDay;
+    bars.push_back(b);
+  }
+  korvane::TChartSnapshot night{};
+  night.NewestBar = bars.back();
+  night.NewestBar.DateTimeStamp = std::uint64_t(today) * kDay + 213000000ULL;
+  auto* facade = static_cast<QChartControl*>(factory_->CreateChartCtrl(0));
+  charts_.push_back(facade);
+  facade->SetSpi(&spi_);
+  facade->SetRect(0, 0, 660, 400);
+  facade->SetContract(cu_, 'D', 1, 'K', false, true, false, 1);
+  char key[21] = {};
+  facade->GetPageKey(key);
+  link_.PushQuote([&](korvane::IQuoteDataCenterSpi* s) {
+    s->OnKLine(key, 0, false, bars.data(), static_cast<std::uint32_t>(bars.size()));
+    s->OnKLineSnapshot(key, &night);
+  });
+  Pump();
+  KLineControl* chart = facade->chart();
+  Paint(chart);
+  EXPECT_EQ(chart->TradingDate(), tomorrow);
+
+  // Enter on today's bar opens that past day's time-sharing window.
+  EXPECT_EQ(EnterOn(chart, 1), today);
+  quoteboard::HisTLineFrm* window = quoteboard::HisTLineFrm::Existing();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->frame()->IsShow());
+  EXPECT_EQ(window->facade()->holder()->historyDate(), today);
+
+  // Today's local date is a past day; the trading date is not.
+  chart->SetHistoryDate(today);
+  EXPECT_TRUE(chart->hisTLine());
+  chart->SetHistoryDate(tomorrow);
+  EXPECT_FALSE(chart->hisTLine());
 }
 
 TEST_F(HistoryWindowTest, ASkinChangeWhileHiddenRecoloursWithoutShowing) {

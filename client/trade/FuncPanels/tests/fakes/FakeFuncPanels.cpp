@@ -236,7 +236,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
   }
   std::deque<FakeSelContract*> selOffers;
   std::vector<std::unique_ptr<FakeSelContract>> selWindows;
-  korvane::IAppendKLine* CreateAppendKLine(std::uint8_t mode, bool preset, bool secondBox, VLForm*,
+  korvane::IAppendKLine* CreateAppendKLine(std::uint8_t mode, bool preset, bool secondBox, VLForm* owner,
                                            std::uint8_t altTitle) override {
     Trace("CreateAppendKLine");
     std::lock_guard<std::mutex> guard(lock);
@@ -247,6 +247,7 @@ class FakeFuncPanels::Api_ final : public korvane::stubs::IFuncFactoryStub {
     dialog->presetContract = preset;
     dialog->secondBoxTicked = secondBox;
     dialog->altTitle = altTitle;
+    dialog->ownerForm = owner;
     return dialog;
   }
   std::deque<FakeAppendKLine*> appendOffers;

@@ -288,6 +288,7 @@ class FakeAppendKLine final : public korvane::IAppendKLine {
   // What CreateAppendKLine was given.
   std::uint8_t mode = 0, altTitle = 0;
   bool presetContract = false, secondBoxTicked = false;
+  VLForm* ownerForm = nullptr;
   std::wstring title;
   std::vector<Node> tree;
   int rebuilds = 0;
