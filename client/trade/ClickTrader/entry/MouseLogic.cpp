@@ -23,7 +23,7 @@ MouseLogic& GetMouseLogic() {
   return *logic;
 }
 
-MouseLogic::MouseLogic() : VLForm(nullptr) {}
+MouseLogic::MouseLogic() : VLForm(nullptr), uiThread_(std::this_thread::get_id()) {}
 MouseLogic::~MouseLogic() = default;
 
 // ---- Registry ------------------------------------------------------------------
@@ -172,17 +172,32 @@ void MouseLogic::Notify(int id, int msg, std::int64_t w, std::int64_t l) {
     PostToWindowHeld(msg, w, l);
     return;
   }
-  for (const Registration& r : Snapshot(id)) {
-    // Held from the check to the post, so the sink cannot be unregistered
-    // and freed in between; posting calls nothing that takes this lock.
+  // The sinks' controls and forms belong to the UI thread (a page leaves its
+  // form before it is freed): they are read there, never on a reader thread.
+  if (std::this_thread::get_id() == uiThread_) {
+    DeliverNotice({id, msg, w, l});
+    return;
+  }
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> guard(noticeLock_);
+    first = notices_.empty();
+    notices_.push_back({id, msg, w, l});
+  }
+  if (first) PostUserMsg(kMsgDeliverNotices, 0, 0);
+}
+
+void MouseLogic::DeliverNotice(const Notice& n) {
+  for (const Registration& r : Snapshot(n.id)) {
+    // Held from the check to the post, so the sink cannot leave in between.
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!StillRegisteredLocked(id, r.serial)) continue;
-    if (id == kClientSelfOrder || id == kClientHorzOrder) {
+    if (!StillRegisteredLocked(n.id, r.serial)) continue;
+    if (n.id == kClientSelfOrder || n.id == kClientHorzOrder) {
       VLCtrl* ctrl = r.sink->GetCtrl();
       VLForm* form = ctrl != nullptr ? ctrl->GetOwnerForm() : nullptr;
-      if (form != nullptr) form->PostUserMsg(static_cast<unsigned>(msg), w, l);
+      if (form != nullptr) form->PostUserMsg(static_cast<unsigned>(n.msg), n.w, n.l);
     } else if (korvane::IBaseFrm* frame = r.sink->GetFrame()) {
-      frame->PostUserMsg(static_cast<unsigned>(msg), w, l);
+      frame->PostUserMsg(static_cast<unsigned>(n.msg), n.w, n.l);
     }
   }
 }
@@ -415,6 +430,15 @@ void MouseLogic::OnUserMsg(unsigned int msg, std::uint64_t w, std::uint64_t l) {
     case kMsgPluginOrderReply:
       GetPluginOrders().HandleReply(static_cast<std::uint32_t>(l));
       break;
+    case kMsgDeliverNotices: {
+      std::vector<Notice> notices;
+      {
+        std::lock_guard<std::mutex> guard(noticeLock_);
+        notices.swap(notices_);
+      }
+      for (const Notice& n : notices) DeliverNotice(n);
+      break;
+    }
     case kMsgBlock0Changed:
       // Posted here from ClientLink's thread; the panels are reached from the UI thread.
       PostToWindow(kMsgBlock0Changed, 0, 0);
@@ -435,6 +459,10 @@ void MouseLogic::ResetForTest() {
     orderWindow_ = nullptr;
   }
   if (window != nullptr) window->Destroy();
+  {
+    std::lock_guard<std::mutex> notices(noticeLock_);
+    notices_.clear();
+  }
   std::lock_guard<std::recursive_mutex> guard(lock_);
   regs_.clear();
   pages_.clear();

@@ -52,6 +52,7 @@ enum : int {
   kMsgComboContract = 1350,
   kMsgShuttingDown = 1351,
   kMsgPluginOrderReply = 1364,  // l: the id of an order another plug-in sent, answered
+  kMsgDeliverNotices = 1365,    // the dispatcher's own: Notify's queued notices
   kMsgWindowHidden = 2024,
 };
 
@@ -127,8 +128,10 @@ class MouseLogic : public VLForm {
   // Send and NotifyPanels call each sink that is still registered without
   // the lock held (a sink may register, unregister or run a modal box), its
   // registration held across the call: UnregisterClient on another thread
-  // waits until the call has returned. Notify only posts, with the lock held
-  // from the check to the post. Any thread.
+  // waits until the call has returned. Notify posts to the forms of the
+  // sinks registered under the id; the sinks and their forms are looked at
+  // on the UI thread only (a reader thread's notice is queued here and
+  // handed on from the dispatcher's own message). Any thread.
   void SendToClients(int id, int msg, std::int64_t l);
   void Send(int id, int msg, std::int64_t w, std::int64_t l);
   void Notify(int id, int msg, std::int64_t w, std::int64_t l);
@@ -188,6 +191,16 @@ class MouseLogic : public VLForm {
   class HeldCall;
   // Returns once no thread but this one is in a call to these registrations.
   void WaitForCalls(const std::vector<std::uint64_t>& serials);
+
+  struct Notice {
+    int id, msg;
+    std::int64_t w, l;
+  };
+  // UI thread: Notify's posts to the forms of the sinks under the id.
+  void DeliverNotice(const Notice& notice);
+  const std::thread::id uiThread_;  // the dispatcher is made on the UI thread
+  std::mutex noticeLock_;  // guards notices_
+  std::vector<Notice> notices_;
 
   std::mutex callLock_;  // guards calls_; taken after lock_, never before it
   std::condition_variable callEnded_;
