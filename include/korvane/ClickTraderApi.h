@@ -75,8 +75,20 @@ class IClickTraderParam {
   virtual bool RemoveOrderParam(int key, const wchar_t* text) = 0;                   // 3
   // name: GBK; contracts are passed on to the panel as they are chosen.
   virtual bool AddPanel(const char* name, IClickTraderPanel* panel) = 0;             // 4
-  // A 437-byte TOrderInsertExReq sent through ClientLink; the click-order
-  // window recognises its answer.
+  // A 437-byte TOrderInsertExReq sent through ClientLink. ClickTrader keeps
+  // the request and acts on the server's answer itself, whether or not its
+  // click-order window exists, over MainShell's main form:
+  // - sent with 0x10 (check; 0x20 adds the confirmation): the request is a
+  //   check, not an order. A refusal's text is shown; a warning (result 2)
+  //   is asked; with 0x20 the order text is confirmed; then ClickTrader
+  //   sends the request once more with 0x10 and 0x20 cleared, and that is
+  //   the order. The caller may read the answers its own ClientLink sink
+  //   hears (to show a state), but must never send the request again on an
+  //   answer: the order would be placed twice. A warning or confirmation
+  //   that cannot be asked (no FuncPanels) places nothing.
+  // - sent with neither flag: the request is the order; a refusal is shown.
+  // A write that fails shows the "order not sent" message and keeps nothing;
+  // without ClientLink nothing is sent.
   virtual void InsertOrder(const void* request437) = 0;                              // 5
   virtual void ToggleOrderWindow() = 0;                                              // 6
   // A 457-byte option-view row: the combination builder, modal.

@@ -39,9 +39,14 @@ class TClient : public korvane::IBaseCtrl, public VCBaseCtrl, public korvane::ki
  protected:
   // Toolkit messages posted to the control itself.
   void OnUserMsg(unsigned int msg, std::uint64_t p1, std::uint64_t p2) override {}
+  // Leaves the dispatcher at once. A client that other threads post to
+  // calls it first in its destructor, so no delivery reaches it while its
+  // own parts are torn down.
+  void Leave();
 
  private:
   int clientId_;
+  bool registered_ = true;
   korvane::IBaseFrm* frame_ = nullptr;
 };
 

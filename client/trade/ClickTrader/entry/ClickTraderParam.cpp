@@ -40,16 +40,51 @@ bool TClickTraderParam::AddPanel(const char* name, korvane::IClickTraderPanel* p
 }
 
 void TClickTraderParam::InsertOrder(const void* request437) {
-  korvane::IClientLink* link = GetMouseGlobals().clientLink;
-  if (link == nullptr || request437 == nullptr) return;
+  if (GetMouseGlobals().clientLink == nullptr || request437 == nullptr) {
+    LogLine("InsertOrder: %s, nothing sent", request437 == nullptr ? "no request" : "no ClientLink");
+    return;
+  }
   korvane::TOrderInsertExReq request;
   std::memcpy(&request, request437, sizeof request);
-  std::uint32_t id = 0;
-  link->InsertOrderEx(&request, &id);
-  // w: the request's send flags, so the answer box keeps a request sent
-  // without check or confirmation as final.
-  GetMouseLogic().Send(kClientOrderWindow, kMsgOrderForPlugin, request.SendFlags, reinterpret_cast<std::int64_t>(&id));
+  GetPluginOrders().Send(request);
 }
+
+// ---- The plug-in's reply box -------------------------------------------------------
+
+namespace {
+VLForm* MainForm() {
+  korvane::IMainShellApi* shell = GetMouseGlobals().mainShell;
+  return shell != nullptr ? shell->GetMainForm() : nullptr;
+}
+}  // namespace
+
+TPluginOrders& GetPluginOrders() {
+  static TPluginOrders* orders = new TPluginOrders();  // a ClientLink sink: lives to process exit
+  return *orders;
+}
+
+bool TPluginOrders::Send(const korvane::TOrderInsertExReq& request) {
+  std::uint32_t id = 0;
+  if (!SendOrderEx(request, &id, MainForm())) return false;
+  // The flags it went out with: one sent without check or confirmation is
+  // the placement, whose answer is shown and never sent again.
+  if (box_.Remember(id, request.SendFlags)) GetMouseLogic().PostUserMsg(kMsgPluginOrderReply, 0, id);
+  return true;
+}
+
+void TPluginOrders::OnOrderInsertEx(const void* record, std::uint32_t sequence, std::uint32_t value,
+                                    const char* text) {
+  if (record == nullptr) return;
+  korvane::TOrderInsertExRsp reply{};
+  std::memcpy(&reply.Request, record, sizeof reply.Request);
+  reply.Result = static_cast<std::int32_t>(value);
+  if (text != nullptr) std::memcpy(reply.Text, text, strnlen(text, sizeof reply.Text - 1));
+  if (box_.StoreReply(sequence, reply)) GetMouseLogic().PostUserMsg(kMsgPluginOrderReply, 0, sequence);
+}
+
+void TPluginOrders::HandleReply(std::uint32_t id) { box_.HandleReply(id, MainForm()); }
+
+void TPluginOrders::ResetForTest() { box_.Clear(); }
 
 void TClickTraderParam::ToggleOrderWindow() {
   MouseLogic& logic = GetMouseLogic();

@@ -322,6 +322,16 @@ int ShowMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, in
   return box->Show(owner, text, title, nullptr, style, buttons, count);
 }
 
+int AskMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, int style, const char* question) {
+  korvane::IFuncFactory* panels = GetMouseGlobals().funcPanels;
+  korvane::IMessageBox* box = panels != nullptr ? panels->GetMessageBox() : nullptr;
+  if (box == nullptr) {
+    LogLine("%s: no message box to ask in (FuncPanels missing), nothing placed", question);
+    return kNoAnswer;
+  }
+  return box->Show(owner, text, title, nullptr, style, nullptr, 0);
+}
+
 namespace {
 std::atomic<std::uint32_t> g_privateTableCounter{0};
 }  // namespace

@@ -81,4 +81,11 @@ void MakePrivateTableName(char (&out)[21]);
 int ShowMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, int style,
                     const void* buttons = nullptr, int count = 0);
 
+// The answer of a question box that was never shown.
+inline constexpr int kNoAnswer = -1;
+// The same box for a question whose answer places an order: kNoAnswer, with
+// one log line naming the question, when no box could be shown (no
+// FuncPanels), so that a missing box is never read as one of its answers.
+int AskMouseMsgBox(VLForm* owner, const wchar_t* title, const wchar_t* text, int style, const char* question);
+
 }  // namespace clicktrader

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Bases.h"
+#include "ClickTraderParam.h"
 #include "Globals.h"
 #include "MouseConfig.h"
 #include "MouseClient.h"
@@ -22,7 +23,7 @@ MouseLogic& GetMouseLogic() {
   return *logic;
 }
 
-MouseLogic::MouseLogic() : VLForm(nullptr) {}
+MouseLogic::MouseLogic() : VLForm(nullptr), uiThread_(std::this_thread::get_id()) {}
 MouseLogic::~MouseLogic() = default;
 
 // ---- Registry ------------------------------------------------------------------
@@ -50,6 +51,7 @@ void MouseLogic::RegisterClient(int id, Sink* sink, void* window, int group) {
 
 void MouseLogic::UnregisterClient(int id, Sink* sink) {
   void* window = nullptr;
+  std::vector<std::uint64_t> removed;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     auto found = regs_.find(id);
@@ -59,16 +61,20 @@ void MouseLogic::UnregisterClient(int id, Sink* sink) {
       auto it = std::find_if(list.begin(), list.end(), [sink](const Registration& r) { return r.sink == sink; });
       if (it == list.end()) return;
       window = it->window;
+      removed.push_back(it->serial);
       list.erase(it);
       // A sink registered twice stays on the bus until its last registration goes.
       if (std::any_of(list.begin(), list.end(), [sink](const Registration& r) { return r.sink == sink; }))
         window = nullptr;
     } else {
       if (!list.empty()) window = list.front().window;
+      for (const Registration& r : list) removed.push_back(r.serial);
       list.clear();
     }
     if (list.empty()) regs_.erase(found);
   }
+  // The sink may be freed once this returns: no other thread is still in it.
+  WaitForCalls(removed);
   korvane::IMainShellApi* shell = GetMouseGlobals().mainShell;
   if (shell != nullptr && IsBusId(id) && window != nullptr) shell->RemoveLinkReceiver(window);
 }
@@ -100,39 +106,106 @@ std::vector<MouseLogic::Registration> MouseLogic::Snapshot(int id) const {
 
 bool MouseLogic::StillRegistered(int id, std::uint64_t serial) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  return StillRegisteredLocked(id, serial);
+}
+
+bool MouseLogic::StillRegisteredLocked(int id, std::uint64_t serial) const {
   auto found = regs_.find(id);
   if (found == regs_.end()) return false;
   return std::any_of(found->second.begin(), found->second.end(),
                      [serial](const Registration& r) { return r.serial == serial; });
 }
 
+class MouseLogic::HeldCall {
+ public:
+  HeldCall(MouseLogic& logic, int id, std::uint64_t serial) : logic_(logic) {
+    std::lock_guard<std::recursive_mutex> guard(logic_.lock_);
+    if (!logic_.StillRegisteredLocked(id, serial)) return;
+    // Counted before the lock is released: an unregistration that follows
+    // sees this call and waits for it.
+    std::lock_guard<std::mutex> calls(logic_.callLock_);
+    entry_ = logic_.calls_.emplace(serial, std::this_thread::get_id());
+    held_ = true;
+  }
+  ~HeldCall() {
+    if (!held_) return;
+    {
+      std::lock_guard<std::mutex> calls(logic_.callLock_);
+      logic_.calls_.erase(entry_);
+    }
+    logic_.callEnded_.notify_all();
+  }
+  HeldCall(const HeldCall&) = delete;
+  HeldCall& operator=(const HeldCall&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  MouseLogic& logic_;
+  std::multimap<std::uint64_t, std::thread::id>::iterator entry_;
+  bool held_ = false;
+};
+
+void MouseLogic::WaitForCalls(const std::vector<std::uint64_t>& serials) {
+  if (serials.empty()) return;
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock<std::mutex> calls(callLock_);
+  // A call this thread is making (a sink that leaves while it is being
+  // called, a modal box inside a call) cannot be waited for.
+  callEnded_.wait(calls, [&] {
+    for (const auto& [serial, thread] : calls_)
+      if (thread != self && std::find(serials.begin(), serials.end(), serial) != serials.end()) return false;
+    return true;
+  });
+}
+
 void MouseLogic::Send(int id, int msg, std::int64_t w, std::int64_t l) {
-  for (const Registration& r : Snapshot(id))
-    if (StillRegistered(id, r.serial)) r.sink->OnMessage(msg, w, l);
+  for (const Registration& r : Snapshot(id)) {
+    HeldCall held(*this, id, r.serial);
+    if (held) r.sink->OnMessage(msg, w, l);
+  }
 }
 
 void MouseLogic::SendToClients(int id, int msg, std::int64_t l) { Send(id, msg, 0, l); }
 
 void MouseLogic::Notify(int id, int msg, std::int64_t w, std::int64_t l) {
   if (id == kClientOrderWindow || id == kClientTitle) {
-    PostToWindow(msg, w, l);
+    PostToWindowHeld(msg, w, l);
     return;
   }
-  for (const Registration& r : Snapshot(id)) {
-    if (!StillRegistered(id, r.serial)) continue;
-    if (id == kClientSelfOrder || id == kClientHorzOrder) {
+  // The sinks' controls and forms belong to the UI thread (a page leaves its
+  // form before it is freed): they are read there, never on a reader thread.
+  if (std::this_thread::get_id() == uiThread_) {
+    DeliverNotice({id, msg, w, l});
+    return;
+  }
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> guard(noticeLock_);
+    first = notices_.empty();
+    notices_.push_back({id, msg, w, l});
+  }
+  if (first) PostUserMsg(kMsgDeliverNotices, 0, 0);
+}
+
+void MouseLogic::DeliverNotice(const Notice& n) {
+  for (const Registration& r : Snapshot(n.id)) {
+    // Held from the check to the post, so the sink cannot leave in between.
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!StillRegisteredLocked(n.id, r.serial)) continue;
+    if (n.id == kClientSelfOrder || n.id == kClientHorzOrder) {
       VLCtrl* ctrl = r.sink->GetCtrl();
       VLForm* form = ctrl != nullptr ? ctrl->GetOwnerForm() : nullptr;
-      if (form != nullptr) form->PostUserMsg(static_cast<unsigned>(msg), w, l);
+      if (form != nullptr) form->PostUserMsg(static_cast<unsigned>(n.msg), n.w, n.l);
     } else if (korvane::IBaseFrm* frame = r.sink->GetFrame()) {
-      frame->PostUserMsg(static_cast<unsigned>(msg), w, l);
+      frame->PostUserMsg(static_cast<unsigned>(n.msg), n.w, n.l);
     }
   }
 }
 
 void MouseLogic::NotifyPanels(int msg, korvane::IBaseFrm* frame, std::int64_t l) {
   for (const Registration& r : Snapshot(kClientGridOrder)) {
-    if (!StillRegistered(kClientGridOrder, r.serial)) continue;
+    HeldCall held(*this, kClientGridOrder, r.serial);
+    if (!held) continue;
     if (frame == nullptr || frame == r.sink->GetFrame())
       r.sink->OnMessage(msg, reinterpret_cast<std::int64_t>(frame), l);
   }
@@ -355,6 +428,18 @@ void MouseLogic::OnUserMsg(unsigned int msg, std::uint64_t w, std::uint64_t l) {
     case kMsgDataReady:
       GetClickOrderWindow();
       break;
+    case kMsgPluginOrderReply:
+      GetPluginOrders().HandleReply(static_cast<std::uint32_t>(l));
+      break;
+    case kMsgDeliverNotices: {
+      std::vector<Notice> notices;
+      {
+        std::lock_guard<std::mutex> guard(noticeLock_);
+        notices.swap(notices_);
+      }
+      for (const Notice& n : notices) DeliverNotice(n);
+      break;
+    }
     case kMsgBlock0Changed:
       // Posted here from ClientLink's thread; the panels are reached from the UI thread.
       PostToWindow(kMsgBlock0Changed, 0, 0);
@@ -375,6 +460,10 @@ void MouseLogic::ResetForTest() {
     orderWindow_ = nullptr;
   }
   if (window != nullptr) window->Destroy();
+  {
+    std::lock_guard<std::mutex> notices(noticeLock_);
+    notices_.clear();
+  }
   std::lock_guard<std::recursive_mutex> guard(lock_);
   regs_.clear();
   pages_.clear();

@@ -4,11 +4,13 @@
 // through it. It owns the click-order window and the account container.
 #pragma once
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BaseProc.h"
@@ -49,6 +51,8 @@ enum : int {
   kMsgPanelForPlugin = 1349,
   kMsgComboContract = 1350,
   kMsgShuttingDown = 1351,
+  kMsgPluginOrderReply = 1364,  // l: the id of an order another plug-in sent, answered
+  kMsgDeliverNotices = 1365,    // the dispatcher's own: Notify's queued notices
   kMsgWindowHidden = 2024,
 };
 
@@ -120,9 +124,14 @@ class MouseLogic : public VLForm {
   // The first sink registered under an id, null when none.
   Sink* FirstSink(int id) const;
 
-  // Deliveries. Each is made from a snapshot of the registrations taken under
-  // the lock, and each sink is looked up again just before its call, without
-  // the lock held: a sink may register, unregister or run a modal box.
+  // Deliveries, from a snapshot of the registrations taken under the lock.
+  // Send and NotifyPanels call each sink that is still registered without
+  // the lock held (a sink may register, unregister or run a modal box), its
+  // registration held across the call: UnregisterClient on another thread
+  // waits until the call has returned. Notify posts to the forms of the
+  // sinks registered under the id; the sinks and their forms are looked at
+  // on the UI thread only (a reader thread's notice is queued here and
+  // handed on from the dispatcher's own message). Any thread.
   void SendToClients(int id, int msg, std::int64_t l);
   void Send(int id, int msg, std::int64_t w, std::int64_t l);
   void Notify(int id, int msg, std::int64_t w, std::int64_t l);
@@ -176,6 +185,26 @@ class MouseLogic : public VLForm {
   };
   std::vector<Registration> Snapshot(int id) const;
   bool StillRegistered(int id, std::uint64_t serial) const;
+  bool StillRegisteredLocked(int id, std::uint64_t serial) const;
+  // A call to a registration's sink in progress, counted while the object
+  // lives; false when the registration had already gone (nothing counted).
+  class HeldCall;
+  // Returns once no thread but this one is in a call to these registrations.
+  void WaitForCalls(const std::vector<std::uint64_t>& serials);
+
+  struct Notice {
+    int id, msg;
+    std::int64_t w, l;
+  };
+  // UI thread: Notify's posts to the forms of the sinks under the id.
+  void DeliverNotice(const Notice& notice);
+  const std::thread::id uiThread_;  // the dispatcher is made on the UI thread
+  std::mutex noticeLock_;  // guards notices_
+  std::vector<Notice> notices_;
+
+  std::mutex callLock_;  // guards calls_; taken after lock_, never before it
+  std::condition_variable callEnded_;
+  std::multimap<std::uint64_t, std::thread::id> calls_;  // serial -> calling thread
 
   mutable std::recursive_mutex lock_;  // guards regs_, pages_, orderWindow_
   std::map<int, std::vector<Registration>> regs_;

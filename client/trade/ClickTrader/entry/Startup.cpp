@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "Bases.h"
+#include "ClickTraderParam.h"
 #include "Globals.h"
 #include "MouseConfig.h"
 #include "MouseLogic.h"
@@ -55,6 +56,8 @@ void StartClickTrader(TModuleLoaderApi* loader) {
     g.clientLink->RegisterSpi(korvane::kSpiClientTrade, static_cast<korvane::IClientTradeSpi*>(&g.tradeSpi));
     g.clientLink->RegisterSpi(korvane::kSpiConfig, static_cast<korvane::IConfigSpi*>(&g.configSpi));
     g.clientLink->RegisterSpi(korvane::kSpiCommon, static_cast<korvane::ICommonSpi*>(&g.commonSpi));
+    // Answers to the orders other plug-ins send through InsertOrder.
+    g.clientLink->RegisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&GetPluginOrders()));
   }
   LoadLayoutConfig();
   if (g.logClient != nullptr) {
@@ -92,6 +95,7 @@ void StopClickTrader() {
     g.clientLink->UnregisterSpi(korvane::kSpiClientTrade, static_cast<korvane::IClientTradeSpi*>(&g.tradeSpi));
     g.clientLink->UnregisterSpi(korvane::kSpiConfig, static_cast<korvane::IConfigSpi*>(&g.configSpi));
     g.clientLink->UnregisterSpi(korvane::kSpiCommon, static_cast<korvane::ICommonSpi*>(&g.commonSpi));
+    g.clientLink->UnregisterSpi(korvane::kSpiCommonUI, static_cast<korvane::ICommonUISpi*>(&GetPluginOrders()));
   }
   SaveLayoutConfig();
   GetMouseLogic().SendToClients(kClientOrderWindow, kMsgShuttingDown, 0);
@@ -99,6 +103,7 @@ void StopClickTrader() {
 
 void ResetForTest() {
   GetMouseLogic().ResetForTest();
+  GetPluginOrders().ResetForTest();
   GetMouseContainer().ResetForTest();
   MouseGlobals& g = GetMouseGlobals();
   g.loader = nullptr;

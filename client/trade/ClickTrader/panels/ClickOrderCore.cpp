@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
+#include <cmath>
 
 #include "Globals.h"
 #include "Helpers.h"
@@ -40,21 +42,70 @@ std::wstring PriceWide(double price, const TPriceFormat& format) {
   return platform::ToWide(PriceToText(price, format, false));
 }
 
-bool ValidPrice(double price) { return price > 0; }
+// A price an order needs: read from its text (not NaN), and above 0
+// unless the commodity trades at zero or below (spreads).
+bool ValidPrice(double price, bool paired) { return !std::isnan(price) && (paired || price > 0); }
+
+}  // namespace
+
+namespace {
+
+// A run of digits from `at`; false when there is none.
+bool ReadDigits(const std::wstring& text, size_t& at, double& value) {
+  const size_t start = at;
+  value = 0;
+  while (at < text.size() && text[at] >= L'0' && text[at] <= L'9') value = value * 10 + (text[at++] - L'0');
+  return at > start;
+}
+
+// The fraction forms: "W+N" and "W+N/D" (W + N/D: the formatter's prices
+// from 0 up, and the fraction box's "W+N" with either part signed), and the
+// formatter's negative "-W-N" and "-W-N/D" (-(W + N/D), so "-1-1/4" is
+// -1.25 and "-0-2/4" is -0.5). D defaults to the format's denominator.
+double ReadFraction(const std::wstring& text, std::uint32_t denominator) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  size_t at = 0;
+  const bool negative = at < text.size() && text[at] == L'-';
+  if (negative) ++at;
+  double whole = 0, numerator = 0, under = denominator;
+  if (!ReadDigits(text, at, whole) || at >= text.size()) return kNone;
+  const wchar_t separator = text[at++];
+  if (separator == L'-') {
+    if (!negative) return kNone;  // "1-1" is written by nobody
+  } else if (separator != L'+') {
+    return kNone;
+  }
+  const bool negativeNumerator = separator == L'+' && at < text.size() && text[at] == L'-';
+  if (negativeNumerator) ++at;
+  if (!ReadDigits(text, at, numerator)) return kNone;
+  if (at < text.size() && text[at] == L'/') {
+    ++at;
+    if (!ReadDigits(text, at, under)) return kNone;
+  }
+  if (at != text.size() || under <= 0) return kNone;
+  const double fraction = (negativeNumerator ? -numerator : numerator) / under;
+  if (separator == L'-') return -(whole + fraction);
+  return (negative ? -whole : whole) + fraction;
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L" \t");
+  if (first == std::wstring::npos) return std::wstring();
+  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
 
 }  // namespace
 
 double ParsePriceText(const std::wstring& text, const TPriceFormat& format) {
-  if (!format.fraction) {
-    const double value = std::wcstod(text.c_str(), nullptr);
-    const std::string rounded = PriceToText(value, format, false);
-    return std::strtod(rounded.c_str(), nullptr);
-  }
-  const size_t plus = text.find(L'+');
-  if (plus == std::wstring::npos || format.denominator == 0) return 0;
-  const double whole = std::wcstod(text.substr(0, plus).c_str(), nullptr);
-  const double numerator = std::wcstod(text.substr(plus + 1).c_str(), nullptr);
-  return whole + numerator / static_cast<double>(format.denominator);
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  const std::wstring t = Trimmed(text);
+  if (t.empty()) return kNone;
+  if (format.fraction) return ReadFraction(t, format.denominator);
+  wchar_t* end = nullptr;
+  const double value = std::wcstod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(value)) return kNone;
+  const std::string rounded = PriceToText(value, format, false);
+  return std::strtod(rounded.c_str(), nullptr);
 }
 
 korvane::TOrderInsertReq DefaultOrderRequest() {
@@ -387,9 +438,10 @@ void TClickOrderCore::ComputeButtonFigures() {
   korvane::TOrderInsertReq request = DefaultOrderRequest();
   if (!FillRequest(request, false, nullptr)) return;
   const bool follows = FieldText(data_.Key.ContractNo) == FieldText(request.ContractNo);
-  buyPrice = ParsePriceText(buyPriceText, priceFormat);
+  const auto known = [](double price) { return std::isnan(price) ? 0.0 : price; };
+  buyPrice = known(ParsePriceText(buyPriceText, priceFormat));
   buyFigure = follows ? data_.MaxBuyQty : 0;
-  sellPrice = ParsePriceText(sellPriceText, priceFormat);
+  sellPrice = known(ParsePriceText(sellPriceText, priceFormat));
   sellFigure = follows ? data_.MaxSellQty : 0;
 }
 
@@ -437,7 +489,9 @@ char TClickOrderCore::AskCloseSide(char direction, VLForm* owner) {
       ShowMouseMsgBox(owner, title.c_str(), TMouseLang::GetText("SelfDefine", 87).c_str(), 0);
       return 0;
     }
-    const int answer = ShowMouseMsgBox(owner, title.c_str(), TMouseLang::GetText("SelfDefine", 143).c_str(), 1);
+    // No box shown is no answer: the side is never guessed.
+    const int answer = AskMouseMsgBox(owner, title.c_str(), TMouseLang::GetText("SelfDefine", 143).c_str(), 1,
+                                      "close button: which position to close");
     return answer == 0 ? 'B' : answer == 1 ? 'S' : 0;
   }
   // 'A': both positions are held.
@@ -531,14 +585,19 @@ bool TClickOrderCore::SubmitRequest(const korvane::TOrderInsertReq& request, VLF
   const char type = request.OrderType;
   const bool needsPrice = type == '2' || type == '4' || type == '9' || type == 'A';
   const bool needsTrigger = type == '3' || type == '4';
-  if (!priceFormat.paired &&
-      ((needsPrice && !ValidPrice(request.OrderPrice)) || (needsTrigger && !ValidPrice(request.TriggerPrice)))) {
+  const bool paired = priceFormat.paired != 0;
+  if ((needsPrice && !ValidPrice(request.OrderPrice, paired)) ||
+      (needsTrigger && !ValidPrice(request.TriggerPrice, paired))) {
     ShowMouseMsgBox(owner, TMouseLang::GetText("SelfDefine", 20).c_str(),
                     TMouseLang::GetText("SelfDefine", 451).c_str(), 0);
     return false;
   }
   korvane::TOrderInsertExReq ex{};
   ex.Insert = request;
+  // A price the order type does not use goes out as 0 (a market order with
+  // an empty price box).
+  if (std::isnan(ex.Insert.OrderPrice)) ex.Insert.OrderPrice = 0;
+  if (std::isnan(ex.Insert.TriggerPrice)) ex.Insert.TriggerPrice = 0;
   ex.OrderFlags = account != nullptr && account->kind == 2 ? 1 : 0;
   ex.SendFlags = korvane::kSendFlagCheck;
   if (Byte(GetMouseConfig().GetBlock0(), block0::kShowTipNormalOrder) != 0) ex.SendFlags |= korvane::kSendFlagConfirm;

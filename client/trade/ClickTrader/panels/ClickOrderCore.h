@@ -48,8 +48,10 @@ struct TOptionChoice {
 
 enum class OrderButton { Buy, Sell, Close };
 
-// The price a button's text stands for: a decimal text rounded to the
-// format's decimals, or "whole+numerator" over the denominator (0 without '+').
+// The price a button's or a price box's text stands for: a decimal text
+// rounded to the format's decimals, or a fraction as PriceToText writes it
+// ("3+1", "0+2/4", "-1-1/4") or as the fraction box gives it ("-1+-1").
+// NaN for a text that is no price (empty, "97" of a fraction, "abc").
 double ParsePriceText(const std::wstring& text, const TPriceFormat& format);
 
 // The zeroed request with the panel's defaults ('U' way and type, 'N'
@@ -97,7 +99,8 @@ class TClickOrderCore : public TBaseOrder {
 
   bool FillRequest(korvane::TOrderInsertReq& request, bool checkQuantity, VLForm* owner);
   void OnOrderButton(OrderButton button, VLForm* owner);
-  // Refuses (with its message) an order that has no valid price; sends;
+  // Refuses (with its message) an order that has no valid price (a limit
+  // price or trigger that is NaN, or not above 0 outside spreads); sends;
   // remembers the id with the flags sent. false when nothing went out.
   bool SubmitRequest(const korvane::TOrderInsertReq& request, VLForm* owner);
   // The word that no order goes out without a contract.

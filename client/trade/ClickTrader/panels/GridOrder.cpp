@@ -73,6 +73,7 @@ TGridOrderClient::TGridOrderClient(const TGridSettings& settings, TStrategyClien
 }
 
 TGridOrderClient::~TGridOrderClient() {
+  Leave();  // pushes reach the grid windows from ClientLink's threads
   StoreIntoLayout(settings_);
   SaveLayoutConfig();
 }

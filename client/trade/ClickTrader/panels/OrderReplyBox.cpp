@@ -91,6 +91,13 @@ bool TOrderReplyBox::StoreReply(std::uint32_t id, const korvane::TOrderInsertExR
   return true;
 }
 
+void TOrderReplyBox::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  pending_.clear();
+  replies_.clear();
+  early_.clear();
+}
+
 bool TOrderReplyBox::IsPending(std::uint32_t id) const {
   std::lock_guard<std::mutex> guard(lock_);
   return pending_.count(id) != 0;
@@ -102,6 +109,9 @@ std::size_t TOrderReplyBox::PendingCount() const {
 }
 
 void TOrderReplyBox::SendFinal(korvane::TOrderInsertExReq& request, VLForm* owner) {
+  // The placement itself: never a check again, whatever flags the server
+  // echoed.
+  request.SendFlags &= ~(korvane::kSendFlagCheck | korvane::kSendFlagConfirm);
   ApplySpotOffset(request.Insert);
   std::uint32_t id = 0;
   // Remembered as final: a refusal of the placement is shown, and its
@@ -137,7 +147,7 @@ void TOrderReplyBox::HandleReply(std::uint32_t id, VLForm* owner) {
       return;
     }
     const std::wstring question = text + SelfDefine(140);
-    if (ShowMouseMsgBox(owner, title.c_str(), question.c_str(), 1) != 0) return;
+    if (AskMouseMsgBox(owner, title.c_str(), question.c_str(), 1, "order warning") != 0) return;
     request.SendFlags &= ~korvane::kSendFlagCheck;
   }
   // A placement's answer (final) is never sent again.
@@ -147,7 +157,10 @@ void TOrderReplyBox::HandleReply(std::uint32_t id, VLForm* owner) {
     MouseGlobals& g = GetMouseGlobals();
     korvane::IFuncFactory* panels = g.funcPanels;
     korvane::TMessageBox* box = panels != nullptr ? panels->GetMessageBox() : nullptr;
-    if (box == nullptr) return;
+    if (box == nullptr) {
+      LogLine("order confirmation: no message box to ask in (FuncPanels missing), nothing placed");
+      return;
+    }
     std::vector<wchar_t> titleText(200, L'\0');
     std::vector<wchar_t> detail(1050, L'\0');
     const int lines = g.clientLink != nullptr

@@ -35,6 +35,8 @@ class TOrderReplyBox {
   // UI thread: acts on the stored answer of the id (none: nothing).
   void HandleReply(std::uint32_t id, VLForm* owner);
 
+  // Forgets every remembered id and kept answer.
+  void Clear();
   bool IsPending(std::uint32_t id) const;
   std::size_t PendingCount() const;
 
@@ -44,7 +46,8 @@ class TOrderReplyBox {
     Clock::time_point at;
   };
   void DropExpiredLocked(Clock::time_point now);
-  // Sends the request once more as final; a failed write shows its message.
+  // Sends the request once more as final (0x10 and 0x20 cleared); a failed
+  // write shows its message.
   void SendFinal(korvane::TOrderInsertExReq& request, VLForm* owner);
 
   mutable std::mutex lock_;  // guards pending_, replies_ and early_

@@ -3,6 +3,7 @@
 // the second send), and its pushed contract data and notices, with the
 // panel's host receiving the posted messages on a form of its own.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -243,8 +244,10 @@ TEST_F(ClickOrderTest, AFractionTextIsItsWholePlusTheNumeratorOverTheDenominator
     const wchar_t* text;
     double price;
   };
-  const Case cases[] = {{L"97+16", 97.5}, {L"97", 0}, {L"", 0}, {L"0+8", 0.25}};
+  const Case cases[] = {{L"97+16", 97.5}, {L"0+8", 0.25}, {L"97+16/32", 97.5}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(clicktrader::ParsePriceText(c.text, panel_->priceFormat), c.price) << c.text;
+  // A text without its fraction is no price (it is refused, never sent at 0).
+  for (const wchar_t* none : {L"97", L""}) EXPECT_TRUE(std::isnan(clicktrader::ParsePriceText(none, panel_->priceFormat))) << none;
   panel_->buyPriceText = L"97+16";
   panel_->OnOrderButton(OrderButton::Buy, host_);
   ASSERT_EQ(link_.SentOrders().size(), 1u);
@@ -553,10 +556,10 @@ TEST_F(ClickOrderAnswerTest, AnAnswerToAnotherIdIsIgnored) {
 
 TEST_F(ClickOrderAnswerTest, AServerThatKeepsTheCheckFlagGetsExactlyTwoSends) {
   auto [request, id] = Click();
-  Answer(id, request, 0);  // passed, flags unchanged
+  Answer(id, request, 0);  // passed, the echo's flags unchanged
   auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(SentInsertEx(sent[1]).SendFlags, 0x10u);
+  EXPECT_EQ(SentInsertEx(sent[1]).SendFlags, 0u);  // the placement, not another check
   Answer(sent[1].requestId, SentInsertEx(sent[1]), 0);
   EXPECT_EQ(link_.SentOrders().size(), 2u);
 }

@@ -16,7 +16,12 @@ namespace clicktest {
 
 namespace fs = std::filesystem;
 
-void Pump() { vorntest::RunUntilIdle(); }
+// Twice: a reader thread's notice reaches a panel's form through the
+// dispatcher's own message, a post that posts again.
+void Pump() {
+  vorntest::RunUntilIdle();
+  vorntest::RunUntilIdle();
+}
 
 RecordingSink::~RecordingSink() {
   clicktrader::MouseLogic& logic = clicktrader::GetMouseLogic();

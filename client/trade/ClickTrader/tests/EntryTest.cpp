@@ -25,9 +25,10 @@ TEST_F(ClickTraderTest, StartUpFetchesNeighboursInOrderAndRegistersWithTheShell)
   EXPECT_EQ(loader_.asked, (std::vector<std::wstring>{L"MainShell", L"LangPack", L"LogClient", L"ClientLink",
                                                        L"FuncPanels", L"TradeViews", L"AutoOrder"}));
   EXPECT_EQ(lang_.module, L"ClickTrader");
-  // ClientLink categories 0, 1, 4, 5 each hold exactly one ClickTrader object.
-  for (int category : {0, 1, 4, 5}) EXPECT_EQ(link_.Registered(category).size(), 1u) << category;
-  for (int category : {2, 3, 6, 7, 8}) EXPECT_TRUE(link_.Registered(category).empty()) << category;
+  // ClientLink categories 0, 1, 4, 5 and 7 (the answers to other plug-ins'
+  // orders) each hold exactly one ClickTrader object.
+  for (int category : {0, 1, 4, 5, 7}) EXPECT_EQ(link_.Registered(category).size(), 1u) << category;
+  for (int category : {2, 3, 6, 8}) EXPECT_TRUE(link_.Registered(category).empty()) << category;
   EXPECT_EQ(shell_.sinks.size(), 1u);
 
   struct Menu {
@@ -53,7 +54,7 @@ TEST_F(ClickTraderTest, StartUpFetchesNeighboursInOrderAndRegistersWithTheShell)
   EXPECT_EQ(shell_.classes[1].caption, L"#888");
 
   clicktrader::StopClickTrader();
-  for (int category : {0, 1, 4, 5}) EXPECT_TRUE(link_.Registered(category).empty()) << category;
+  for (int category : {0, 1, 4, 5, 7}) EXPECT_TRUE(link_.Registered(category).empty()) << category;
   EXPECT_TRUE(shell_.sinks.empty());
 }
 

@@ -753,10 +753,11 @@ TEST_F(MouseClientTest, TheCombinedPositionQueryShowsOnItsTabOrRunsOnceByItself)
   form->PostUserMsg(1237, 0, 0);
   Pump();
   EXPECT_FALSE(hold->QueryBox()->IsShow());
-  // Automatic: the box stays hidden and the query goes once.
+  // Automatic: the box stays hidden and the query goes once (re-armed
+  // before the setting's notice reaches the window).
+  hold->queryDone = false;
   SetBlock0(50, 1, 1);
   Pump();
-  hold->queryDone = false;
   form->PostUserMsg(1237, 0, 2);
   Pump();
   for (int i = 0; i < 2; ++i) client->OnUserMsg(clicktrader::kMsgBlock0Changed, std::int64_t{0}, std::int64_t{0});

@@ -145,13 +145,11 @@ TEST_F(ClickTraderTest, PagesHandedInEarlyAreKeptByNameFromReadOnlyBuffers) {
   munmap(memory, static_cast<size_t>(pageSize));
 }
 
-TEST_F(ClickTraderTest, InsertOrderTellsClientZeroTheIdAndTheSendFlags) {
+// The plug-in's own reply box keeps the id with the send flags; the
+// click-order window is not involved.
+TEST_F(ClickTraderTest, InsertOrderKeepsTheIdAndTheSendFlagsInThePlugInsBox) {
   Start();
   RecordingSink client;
-  std::uint32_t seenId = 0;
-  client.onMessage = [&](int msg) {
-    if (msg == clicktrader::kMsgOrderForPlugin) seenId = *reinterpret_cast<const std::uint32_t*>(client.got.back().l);
-  };
   GetMouseLogic().RegisterClient(0, &client);
   korvane::TOrderInsertExReq request{};
   std::strcpy(request.Insert.ContractNo, "SHFE|F|cu|2501");
@@ -162,12 +160,20 @@ TEST_F(ClickTraderTest, InsertOrderTellsClientZeroTheIdAndTheSendFlags) {
   api.InsertOrder(&request);
   const auto sent = link_.SentOrders();
   ASSERT_EQ(sent.size(), 2u);
-  const auto got = client.Of(clicktrader::kMsgOrderForPlugin);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].w, 0x10);
-  EXPECT_EQ(got[1].w, 0);
-  EXPECT_EQ(seenId, sent[1].requestId);
   EXPECT_EQ(sent[0].bytes.substr(42, 14), "SHFE|F|cu|2501");
+  const clicktrader::TOrderReplyBox& box = clicktrader::GetPluginOrders().Box();
+  EXPECT_TRUE(box.IsPending(sent[0].requestId));
+  EXPECT_TRUE(box.IsPending(sent[1].requestId));
+  EXPECT_TRUE(client.Of(clicktrader::kMsgOrderForPlugin).empty());
+  // The final one's passed answer is not sent again; the check's is.
+  korvane::TOrderInsertExReq echoed = SentInsertEx(sent[1]);
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnOrderInsertEx(&echoed, sent[1].requestId, 0, ""); });
+  Pump();
+  EXPECT_EQ(link_.SentOrders().size(), 2u);
+  echoed = SentInsertEx(sent[0]);
+  link_.PushCommonUI([&](korvane::ICommonUISpi* s) { s->OnOrderInsertEx(&echoed, sent[0].requestId, 0, ""); });
+  Pump();
+  EXPECT_EQ(link_.SentOrders().size(), 3u);
 }
 
 TEST_F(ClickTraderTest, ToggleOrderWindowOnlyShows) {

@@ -31,7 +31,8 @@ korvane_race_cases(clicktrader_tests
   ClickOrderTest.OnlyThePanelsOwnDataForItsContractIsTaken
   GridWindowTest.PushedDataReachesTheLadderAndThePositionLineWhole
   StrategyPanelTest.TheWatchUsesEachPanelsOwnKeyAndEndsWithThePanel
-  MouseTitleTest.RowsWrittenOnTheReaderThreadAreReadWhole)
+  MouseTitleTest.RowsWrittenOnTheReaderThreadAreReadWhole
+  OrderSafetyTest.APageClosesWhilePushesToAnotherPageArrive)
 
 # The whole-chain tests' ClickTrader: the plug-in's own exports and core with
 # the entry points the probe drives and reads it through (tests/chain: the
