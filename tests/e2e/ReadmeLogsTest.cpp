@@ -95,11 +95,17 @@ TEST_F(ReadmeLogs, TheLogsTheReadmeNamesShowThePluginsTheAccessTheQuoteLoginAndT
             "")
       << inst.Logs();
 
-  // The client's side (GBK, as the texts here): the quote and access data ready.
-  EXPECT_EQ(Missing([&] { return ReadFile(FileEnding(root / "log/ClientLink", ".txt")); },
-                    {"行情和接入数据准备就绪"}),
-            "")
-      << inst.Logs();
+  // The client's side (GBK, as the texts here): the quote and access data
+  // ready. ClientLink writes that line, flushed, just before it tells its
+  // sinks the ready state (the probe's "lk state 10"); its wording names
+  // whichever of the two came last, which the pipes' timing decides.
+  ASSERT_TRUE(inst.WaitFor("lk state 10", inst.RunStart())) << inst.Logs();
+  const std::string client = ReadFile(FileEnding(root / "log/ClientLink", ".txt"));
+  EXPECT_NE(client.find("接入数据请求完成!"), std::string::npos) << client;
+  EXPECT_NE(client.find("行情数据准备就绪"), std::string::npos) << client;
+  EXPECT_TRUE(client.find("] 行情和接入数据准备就绪\r\n") != std::string::npos ||
+              client.find("] 接入数据和行情数据准备就绪!\r\n") != std::string::npos)
+      << client;
 }
 
 }  // namespace

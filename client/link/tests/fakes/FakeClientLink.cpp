@@ -30,11 +30,16 @@ FakeClientLink::PageCall MakeCall(std::string op, std::string key = {}, std::vec
 class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
  public:
   int RegisterSpi(int category, void* spi) override {
-    std::lock_guard<std::mutex> guard(lock);
-    if (category < 0 || category >= korvane::kSpiCategoryCount || !spi) return 0;
-    auto& list = spis[category];
-    if (std::find(list.begin(), list.end(), spi) != list.end()) return 0;
-    list.push_back(spi);
+    std::function<void(int)> hook;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (category < 0 || category >= korvane::kSpiCategoryCount || !spi) return 0;
+      auto& list = spis[category];
+      if (std::find(list.begin(), list.end(), spi) != list.end()) return 0;
+      list.push_back(spi);
+      hook = registerHook;
+    }
+    if (hook) hook(category);  // outside the lock: it may push
     return 1;
   }
   int UnregisterSpi(int category, void* spi) override {
@@ -991,6 +996,7 @@ class FakeClientLink::Api_ final : public korvane::stubs::IClientLinkStub {
   int failedWrites = 0;
   std::function<void(std::uint32_t, const std::string&)> orderHook;
   std::function<void(const std::string&, std::uint32_t)> queryHook;
+  std::function<void(int)> registerHook;
   std::vector<std::string> panelCalls;
   // Reference data in the order added.
   std::vector<std::unique_ptr<korvane::TExchangeEntry>> exchanges;
@@ -1446,6 +1452,11 @@ void FakeClientLink::FailOrderWrites(int count) {
 void FakeClientLink::OnOrderSent(std::function<void(std::uint32_t, const std::string&)> hook) {
   std::lock_guard<std::mutex> guard(api_->lock);
   api_->orderHook = std::move(hook);
+}
+
+void FakeClientLink::OnRegistered(std::function<void(int category)> hook) {
+  std::lock_guard<std::mutex> guard(api_->lock);
+  api_->registerHook = std::move(hook);
 }
 
 void FakeClientLink::OnQuerySent(std::function<void(const std::string&, std::uint32_t)> hook) {

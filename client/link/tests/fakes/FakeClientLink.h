@@ -137,6 +137,9 @@ class FakeClientLink {
 
   // Callback objects registered under a category, in registration order.
   std::vector<void*> Registered(int category) const;
+  // Called on the registering thread after each successful RegisterSpi,
+  // outside the fake's lock (it may push from the fake's thread).
+  void OnRegistered(std::function<void(int category)> hook);
 
   // Runs fn on the fake's push thread and waits for it.
   void PushFromThread(const std::function<void()>& fn);

@@ -87,8 +87,11 @@ void TModal::OnPaint(void*, void* renderTarget) {
   const float bar = static_cast<float>(TitleHeight);
   TPainter painter(renderTarget);
   painter.FillRect({1, 1, w, h}, PaletteColor(3));
-  painter.DrawRect({1, 1, w, h}, PaletteColor(19), false);
-  painter.FillRect({1, 1, w, bar}, PaletteColor(19));
+  // The band takes the title entry the skin's other title bands use (the
+  // unlink notice, the password intro): entry 19 is white in the dark
+  // skin, where the white title and glyphs vanished on it.
+  painter.DrawRect({1, 1, w, h}, PaletteColor(kTitleBandEntry), false);
+  painter.FillRect({1, 1, w, bar}, PaletteColor(kTitleBandEntry));
   painter.DrawText(Title.c_str(), {37, 1, w, bar}, PaletteColor(3), fonts->Text14, 0, 2);
   painter.DrawLoginIcon(IconGlyph, {10, 5, 30, 25}, PaletteColor(3), fonts->Text17);
   D2D_RECT_F close = CloseRect();

@@ -31,6 +31,10 @@ class TMsgFrm : public TLoginForm {
 
 class TModal : public korvane::kit::TModal, public korvane::kit::baseproc {
  public:
+  // The palette entry of the title band and the frame: dark in both skins
+  // under the title and glyphs drawn in entry 3.
+  static constexpr int kTitleBandEntry = 23;
+
   TModal();
   ~TModal() override;
 

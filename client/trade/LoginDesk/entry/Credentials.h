@@ -4,6 +4,7 @@
 // format; they are written whole (temporary file, fsync, rename) with mode
 // 0600. Secrets are held masked in memory and wiped once used in the clear.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,10 +23,12 @@ struct QuoteCredentialStore {
 };
 QuoteCredentialStore& GetQuoteCredentialStore();
 
+// Written on the UI thread; `authenticated` is also read by GetQuoteAccount
+// on ClientLink's threads.
 struct QuoteAuthState {
   char user[21] = {};
   char password[21] = {};  // masked, as the store's
-  std::uint8_t authenticated = 0;
+  std::atomic<std::uint8_t> authenticated{0};
   std::uint8_t started = 0;
   std::int32_t lastError = 0;
   std::wstring statusText;

@@ -1,5 +1,6 @@
 #include "LoginLogic.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -7,8 +8,8 @@
 #include "Catalogue.h"
 #include "Credentials.h"
 #include "Globals.h"
+#include "LoginWindow.h"
 #include "Routines.h"
-#include "Startup.h"
 #include "PasswordDialog.h"
 #include "QuoteTitle.h"
 #include "ResetDialog.h"
@@ -80,11 +81,21 @@ LoginLogic::LoginLogic() : VLForm(nullptr), clock_(LocalClock) {}
 
 LoginLogic::~LoginLogic() = default;
 
+namespace {
+std::atomic<LoginLogic*> g_liveLogic{nullptr};
+}  // namespace
+
 LoginLogic& GetLoginLogic() {
   // The form lives until the process ends, as the plug-in's API object.
-  static LoginLogic* logic = new LoginLogic();
+  static LoginLogic* logic = [] {
+    auto* made = new LoginLogic();
+    g_liveLogic.store(made, std::memory_order_release);
+    return made;
+  }();
   return *logic;
 }
+
+LoginLogic* LiveLoginLogic() { return g_liveLogic.load(std::memory_order_acquire); }
 
 void LoginLogic::StartTimer() {
   if (tick_ != nullptr) return;
@@ -741,6 +752,15 @@ void FetchLogin(const void* record, korvane::TLoginInfo* out) {
   if (link->GetLogins(user.c_str(), sign.c_str(), &found, 1, false) == 1 && found != nullptr) *out = *found;
 }
 
+// A sink never makes the logic: its hidden form belongs to the UI thread.
+void PostToLogic(ReaderNotice notice) {
+  if (LoginLogic* logic = LiveLoginLogic()) {
+    logic->Post(std::move(notice));
+    return;
+  }
+  WriteLogLine(L"[LoginLogic] a notice before the start-up is dropped\r\n");
+}
+
 }  // namespace
 
 void TLoginTradeSpi::OnLoginStateNotice(const korvane::TLoginInfo* login) {
@@ -748,7 +768,7 @@ void TLoginTradeSpi::OnLoginStateNotice(const korvane::TLoginInfo* login) {
   ReaderNotice n;
   n.kind = ReaderNotice::kLoginState;
   n.login = *login;  // ClientLink republishes a login as a new copy on each change
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 void TLoginTradeSpi::OnError(const void* body) {
@@ -758,33 +778,33 @@ void TLoginTradeSpi::OnError(const void* body) {
   // The error record holds the user at 0 and the sign at 21.
   FetchLogin(body, &login);
   n.login = login;
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 void TLoginTradeSpi::OnChangePassword(const void* body) {
   if (body == nullptr) return;
   ReaderNotice n = NoticeOf(ReaderNotice::kChangePassword, body, 47);
   FetchLogin(body, &n.login);
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 void TLoginTradeSpi::OnTrade30D0(const void* body, std::uint16_t count, std::uint32_t) {
   if (body == nullptr) return;
   ReaderNotice n = NoticeOf(ReaderNotice::kVerifyMethods, body, std::size_t(count) * 244);
   n.value = count;
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 void TLoginTradeSpi::OnVerificationCode(const void* body) {
-  if (body != nullptr) GetLoginLogic().Post(NoticeOf(ReaderNotice::kVerificationCode, body, 55));
+  if (body != nullptr) PostToLogic(NoticeOf(ReaderNotice::kVerificationCode, body, 55));
 }
 
 void TLoginTradeSpi::OnQRCode(const void* body) {
-  if (body != nullptr) GetLoginLogic().Post(NoticeOf(ReaderNotice::kQrCode, body, 243));
+  if (body != nullptr) PostToLogic(NoticeOf(ReaderNotice::kQrCode, body, 243));
 }
 
 void TLoginTradeSpi::OnTradeNtf3181(const void* body) {
-  if (body != nullptr) GetLoginLogic().Post(NoticeOf(ReaderNotice::kResetAnswer, body, 247));
+  if (body != nullptr) PostToLogic(NoticeOf(ReaderNotice::kResetAnswer, body, 247));
 }
 
 void TLoginTradeSpi::OnTradeEvent(std::uint8_t kind, const void* record) {
@@ -798,7 +818,7 @@ void TLoginTradeSpi::OnTradeEvent(std::uint8_t kind, const void* record) {
   if (record == nullptr) return;
   ReaderNotice n = NoticeOf(ReaderNotice::kTradeEvent, record, size);
   n.value = kind;
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 void TLoginQuoteSpi::OnStateChange(std::uint8_t state) {
@@ -806,7 +826,7 @@ void TLoginQuoteSpi::OnStateChange(std::uint8_t state) {
   ReaderNotice n;
   n.kind = ReaderNotice::kQuoteStep;
   n.value = state;
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 void TLoginQuoteSpi::OnQuoteLogin(std::uint8_t kind, std::int32_t error) {
@@ -814,7 +834,7 @@ void TLoginQuoteSpi::OnQuoteLogin(std::uint8_t kind, std::int32_t error) {
   n.kind = ReaderNotice::kQuoteLogin;
   n.value = kind;
   n.error = error;
-  GetLoginLogic().Post(std::move(n));
+  PostToLogic(std::move(n));
 }
 
 TLoginTradeSpi& GetTradeSpi() {

@@ -162,7 +162,11 @@ class LoginLogic final : public korvane::IAuthent, public VLForm {
   std::uint64_t nextNotice_ = 1;
 };
 
+// Makes the logic on first use: UI thread only (the start-up makes it
+// before it registers the sinks).
 LoginLogic& GetLoginLogic();
+// Any thread: the logic once made, else null; never makes it.
+LoginLogic* LiveLoginLogic();
 
 // ClientLink's callback objects (categories 1 and 0): copy and post.
 class TLoginTradeSpi final : public korvane::IClientTradeSpi {

@@ -71,24 +71,6 @@ void DeleteHeaderControls() {
   g.unlink = nullptr;
 }
 
-// A fresh installation's one empty account gets the shipped start user
-// (its password is never shipped: the trader types it).
-void FillStartUser() {
-  const std::string& user = GetCredentialSettings().startUser;
-  if (user.empty() || user.size() > 20) return;
-  LoginAccountList& list = GetLoginAccountList();
-  std::lock_guard<std::recursive_mutex> guard(list.lock);
-  if (list.accounts.size() != 1 || !list.accounts.front()->user.empty()) return;
-  list.accounts.front()->user = platform::ToWide(user, platform::kCodePageGbk);
-}
-
-void FocusMainForm() {
-  korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
-  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
-  if (main == nullptr || !main->IsShow()) return;
-  if (platform::window::Window* window = main->GetHwnd()) window->SetFocus();
-}
-
 }  // namespace
 
 void LoadLoginDesk(int languageId) {
@@ -109,6 +91,12 @@ bool StartLoginDesk(TModuleLoaderApi* loader) {
   g.funcPanels = static_cast<korvane::IFuncFactory*>(loader->CreatePluginApi(korvane::kFuncPanelsName,
                                                                             korvane::kFuncPanelsVersion));
 
+  // The login logic and its hidden form first, here on the UI thread: the
+  // sinks post to that form, and a callback that came between their
+  // registration and its making would make it on ClientLink's thread.
+  LoginLogic& logic = GetLoginLogic();
+  logic.StartTimer();
+
   g.mainShell->AddFrameEventSink(&FrameSink());
   if (g.language != nullptr) g.language->SetModule(L"LoginDesk");
   if (g.clientLink != nullptr) {
@@ -120,8 +108,6 @@ bool StartLoginDesk(TModuleLoaderApi* loader) {
       platform::ProfileGetString(HostPath("/config/korvane.Default.pub"), "korvane", "package", "");
   CopyField(g.packageCode, sizeof g.packageCode, package.substr(0, 10));
 
-  LoginLogic& logic = GetLoginLogic();
-  logic.StartTimer();
   FillLoginPalette(g.mainShell->GetSkinId());
 
   if (g.log != nullptr) {
@@ -177,56 +163,14 @@ void StopLoginDesk() {
     g.clientLink->UnregisterSpi(korvane::kSpiClientTrade, static_cast<korvane::IClientTradeSpi*>(&GetTradeSpi()));
   }
   DeleteHeaderControls();
-}
-
-TUserTitle* TradeTitle() {
-  LoginGlobals& g = GetLoginGlobals();
-  return g.tradeTitle != nullptr && VL_CtrlSerial(g.tradeTitle) == g.tradeTitleSerial ? g.tradeTitle : nullptr;
-}
-
-TQuoteTitle* QuoteTitle() {
-  LoginGlobals& g = GetLoginGlobals();
-  return g.quoteTitle != nullptr && VL_CtrlSerial(g.quoteTitle) == g.quoteTitleSerial ? g.quoteTitle : nullptr;
-}
-
-bool ShowLoginWindow(int kind) {
-  LoginLogic& logic = GetLoginLogic();
-  if (logic.LoginWindow() != nullptr) return false;
-  // The ready step's catalogues and account file, when the command came
-  // before LoginDesk's own sink heard the step: never an empty site box.
-  logic.RunReadyLoadEarly();
-  GetLoginAccountList().EnsureDefault();
-  FillStartUser();
-  auto* window = new TLoginDesk(kind == 1 ? 0 : 1);
-  logic.SetLoginWindow(window);
-  int x = 0, y = 0;
-  unsigned w = 0, h = 0;
-  korvane::IMainShellApi* shell = GetLoginGlobals().mainShell;
-  VLForm* main = shell != nullptr ? shell->GetMainForm() : nullptr;
-  if (main != nullptr) {
-    if (main->IsMin()) main->ShowRestore();
-    main->GetPos(x, y);
-    main->GetSize(w, h);
-  }
-  window->SetPos(w > 650 ? x + static_cast<int>((w - 650) * 0.5) : x, h > 400 ? y + static_cast<int>((h - 400) * 0.5) : y);
-  window->SetSize(650, 400);
-  // The main form holds the keyboard focus while the window runs over it,
-  // so that it is the one the desktop activates again when the window goes.
-  FocusMainForm();
-  window->PostUserMsg(kMsgOpened, 0, 0);
-  WriteLogLine(kind == 1 ? L"[ShowLoginWindow] quote login shown\r\n" : L"[ShowLoginWindow] trade login shown\r\n");
-  std::int64_t result = 0;
-  window->ShowModal(result);
-  // A hidden window drops the focus to nobody; the main form is enabled
-  // again by now and takes it back, whichever way the window closed.
-  FocusMainForm();
-  return true;
+  // The controls that drew with them are gone.
+  ReleaseLoginIconFont();
 }
 
 bool OnChangePasswordMenu() { return RunChangePasswordDialog(); }
 
 void ResetForTest() {
-  GetLoginLogic().ResetForTest();
+  if (LoginLogic* logic = LiveLoginLogic()) logic->ResetForTest();
   GetLoginAccountList().Clear();
   GetSiteCatalog().Clear();
   GetCompanyCatalog().Clear();

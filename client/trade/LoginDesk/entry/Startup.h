@@ -1,5 +1,6 @@
-// LoginDesk's start-up and teardown (the exports' work), the opening of the
-// login window and the menu and command-bus receivers.
+// LoginDesk's start-up and teardown (the exports' work) and the menu and
+// command-bus receivers. The start-up makes the login logic (and with it its
+// hidden form) on the UI thread before any ClientLink sink is registered.
 #pragma once
 
 class TModuleLoaderApi;
@@ -12,16 +13,7 @@ void LoadLoginDesk(int languageId);
 bool StartLoginDesk(TModuleLoaderApi* loader);
 void StopLoginDesk();
 
-// Opens the login window modally over the main window, kind 1 quote, else
-// trade; true once it closed, false when one is open already.
-bool ShowLoginWindow(int kind);
-
-// The header controls while they live; null before initialisation, after
-// teardown and once MainShell's header freed them.
-class TUserTitle;
-class TQuoteTitle;
-TUserTitle* TradeTitle();
-TQuoteTitle* QuoteTitle();
+// The menu's password change (LoginDesk's menu command 22).
 bool OnChangePasswordMenu();
 
 // Tests: forget everything the entry points set up.

@@ -2,6 +2,7 @@
 // command bus (once, placed over the main window, with the ready step's
 // data even before LoginDesk's sink heard the step), the panel switch, a
 // run of several accounts, adding accounts, the keys and dragging.
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include "Globals.h"
 #include "LoginCtrls.h"
 #include "LoginLogic.h"
+#include "LoginPainter.h"
 #include "LoginWindowFixture.h"
 #include "PsdEdit.h"
 #include "QuotePanels.h"
@@ -160,6 +162,55 @@ class LoginWindowCases : public LoginWindowTest {
     GetLoginAccountList().Clear();
   }
 };
+
+// The version badge beside the title reads IPv6: it shows while the shown
+// panel's site is reached over IPv6 and on no other panel or site.
+TEST_F(LoginWindowTest, TheIpv6BadgeShowsOnlyWhileTheShownSiteIsAnIpv6One) {
+  ASSERT_TRUE(Start());
+  link_.AddCompany("SIM", "Sim Futures", 1);
+  korvane::TSiteInfo v4 = Site("SIM", "01", "SimFront", "SimGateway");
+  korvane::TSiteInfo v6 = Site("SIM", "01", "SimFrontSix", "SimGateway");
+  std::strcpy(reinterpret_cast<char*>(&v4) + 157, "127.0.0.1");
+  std::strcpy(reinterpret_cast<char*>(&v6) + 157, "::1");
+  ReadyWith({v4, v6});
+  GetLoginAccountList().Clear();
+  Account(L"1001");
+  const logindesk::TLoginSite* four = logindesk::GetSiteCatalog().FindSite("SIM01SimFront");
+  const logindesk::TLoginSite* six = logindesk::GetSiteCatalog().FindSite("SIM01SimFrontSix");
+  ASSERT_NE(four, nullptr);
+  ASSERT_NE(six, nullptr);
+  TLoginDesk* window = OpenPlain();
+  window->ShowPanel(logindesk::kPanelSingle, nullptr);
+  Pump();
+  ASSERT_EQ(window->Single()->Site(), four);
+  // Where the badge goes: right of the title (text 21), 52 x 25.
+  const D2D_SIZE_F title = korvane::kit::MeasureText(L"#21", logindesk::GetLoginIconFont()->Text21);
+  const int x0 = static_cast<int>(212 + 17 + title.width), y0 = static_cast<int>(41 + 2 + (30 - title.height) / 2);
+  auto picture = [&] {
+    window->Redraw();
+    Pump();
+    std::vector<std::uint32_t> pixels;
+    for (int y = y0; y < y0 + 25; ++y)
+      for (int x = x0; x < x0 + 52; ++x) pixels.push_back(vorntest::Pixel(window, x, y));
+    return pixels;
+  };
+  auto differing = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+  };
+  const std::vector<std::uint32_t> onFour = picture();
+  window->OnCtrlNotify(logindesk::kEvSiteChosen, window->Single(), reinterpret_cast<std::int64_t>(six));
+  const std::vector<std::uint32_t> onSix = picture();
+  if (const char* shots = std::getenv("KORVANE_SCREENSHOT_DIR"))
+    vorntest::BackBuffer(window)->SavePng(std::string(shots) + "/logindesk-ipv6-site.png");
+  EXPECT_GT(differing(onFour, onSix), 100) << "the badge on the IPv6 site";
+  window->ShowPanel(logindesk::kPanelMulti, nullptr);
+  EXPECT_EQ(differing(onFour, picture()), 0) << "no badge on the multi panel";
+  window->ShowPanel(logindesk::kPanelSingle, nullptr);
+  window->OnCtrlNotify(logindesk::kEvSiteChosen, window->Single(), reinterpret_cast<std::int64_t>(four));
+  EXPECT_EQ(differing(onFour, picture()), 0) << "back on the IPv4 site: none";
+}
 
 TEST_F(LoginWindowCases, ARunOfThreeLogsThemInOneAfterAnotherAndClosesOnlyWhenAllAreIn) {
   struct Case {

@@ -2,6 +2,7 @@
 // closing by the close glyph's edge, restoring a minimised main form, the
 // close glyph's hover repaints and colours with and without the icon font,
 // what reaches the dialog, and that it takes its form with it.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,32 @@ TEST_F(ModalTest, TheCloseGlyphRepaintsOncePerHoverChangeInItsColours) {
   SaveIfFailed(popup, "dialog");
 }
 
+// In both skins the title, the logo and the close glyph (entry 3, white)
+// stand out on the title band: the dark skin's entry 19 is white too.
+TEST_F(ModalTest, TheTitleBandContrastsWithItsTitleAndGlyphsInBothSkins) {
+  for (int skin : {0, 2}) {
+    SCOPED_TRACE(skin);
+    logindesk::FillLoginPalette(skin);
+    CountingDialog dialog;
+    VLForm* popup = Open(dialog, 300, 200);
+    const std::uint32_t bandPixel = Px(popup, 240, 3);  // between the title and the close glyph
+    const D3DCOLORVALUE& white = Entry(3);
+    EXPECT_FALSE(vorntest::ColorNear(bandPixel, white, 60)) << "the band is not white";
+    EXPECT_TRUE(vorntest::ColorNear(bandPixel, Entry(logindesk::TModal::kTitleBandEntry), 2));
+    const D3DCOLORVALUE band = Entry(logindesk::TModal::kTitleBandEntry);
+    EXPECT_GT(CountInk(popup, 274, 6, 292, 27, band), 3) << "the close glyph shows on the band";
+    EXPECT_GT(CountInk(popup, 10, 5, 30, 25, band), 3) << "the logo glyph";
+    EXPECT_GT(CountInk(popup, 37, 2, 200, 29, band), 10) << "the title";
+    EXPECT_TRUE(PxNear(popup, 150, 100, white)) << "the body stays white";
+    if (const char* shots = std::getenv("KORVANE_SCREENSHOT_DIR"))
+      vorntest::BackBuffer(popup)->SavePng(std::string(shots) + "/logindesk-dialog-skin" + std::to_string(skin) + ".png");
+    SaveIfFailed(popup, skin == 0 ? "light" : "dark");
+    dialog.Close();
+    vorntest::RunUntilIdle();
+  }
+  logindesk::FillLoginPalette(0);
+}
+
 TEST_F(ModalTest, WithoutTheIconFontTheDialogPaintsWithoutGlyphs) {
   const std::string empty = vorntest::InstallDir() + "/no-font";
   std::filesystem::create_directories(empty + "/config");
@@ -144,8 +171,9 @@ TEST_F(ModalTest, WithoutTheIconFontTheDialogPaintsWithoutGlyphs) {
   CountingDialog dialog;
   VLForm* popup = Open(dialog, 300, 200);
   EXPECT_GT(dialog.paints, 0);
-  EXPECT_EQ(CountInk(popup, 274, 6, 292, 27, Entry(19)), 0) << "no close glyph";
-  EXPECT_EQ(CountInk(popup, 10, 5, 30, 25, Entry(19)), 0) << "no logo glyph";
+  const D3DCOLORVALUE& band = Entry(logindesk::TModal::kTitleBandEntry);
+  EXPECT_EQ(CountInk(popup, 274, 6, 292, 27, band), 0) << "no close glyph";
+  EXPECT_EQ(CountInk(popup, 10, 5, 30, 25, band), 0) << "no logo glyph";
   EXPECT_GT(CountNear(popup, 40, 5, 200, 27, Entry(3), 60), 3) << "the title still";
   SaveIfFailed(popup, "dialog");
   logindesk::ReleaseLoginIconFont();

@@ -3,6 +3,7 @@
 // file) and the QR panel (the QR picture, the binding after a login that
 // asks for the QR confirmation, the answers, the way back).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -109,6 +110,30 @@ TEST_F(QuoteLoginTest, TheQuoteKindOpensOnTheStoredAccountAndLogsInWithItsPasswo
   // Remembered: the quote file holds the account.
   EXPECT_TRUE(std::filesystem::exists(Path("QuoteApi.Authenticate.pri")));
   EXPECT_FALSE(log_.Has(L"demo1234")) << "no password in a log line";
+}
+
+// The web-store link's caption sits in the middle of its button.
+TEST_F(QuoteLoginTest, TheWebStoreLinkIsCentred) {
+  int left = -1, right = -1, width = 0;
+  ASSERT_TRUE(RunQuoteWindow([&](TLoginDesk* window) {
+    logindesk::TButton* link = window->Quote()->StoreLink;
+    float fx = 0, fy = 0, w = 0, h = 0;
+    link->GetFormPos(fx, fy);
+    link->GetSize(w, h);
+    width = static_cast<int>(w);
+    window->Redraw();
+    Pump();
+    for (int x = 0; x < width; ++x)
+      for (int y = 2; y < static_cast<int>(h) - 2; ++y)
+        if (!vorntest::ColorNear(vorntest::Pixel(window, static_cast<int>(fx) + x, static_cast<int>(fy) + y),
+                                 logindesk::PaletteColor(3), 40)) {
+          if (left < 0) left = x;
+          right = x;
+        }
+    if (left < 0 || std::abs(left - (width - 1 - right)) > 3) SaveIfFailed(window, "link");
+  }));
+  ASSERT_GE(left, 0) << "the caption is drawn";
+  EXPECT_LE(std::abs(left - (width - 1 - right)), 3) << "margins " << left << " and " << width - 1 - right;
 }
 
 TEST_F(QuoteLoginTest, LoginWhileAuthenticatedLogsOutAndEmptyFieldsSendNothing) {

@@ -149,7 +149,11 @@ TEST_F(ResetDialogTest, ANewPasswordItsFieldCannotHoldIsRefusedAndASuccessCloses
   ASSERT_EQ(Calls("ChangePassword").size(), 1u);
   const std::string change = Calls("ChangePassword")[0];
   EXPECT_STREQ(change.c_str() + 42, "") << "no old password";
-  EXPECT_STREQ(change.c_str() + 63, "abcdefghijklmnopqrst");
+  // Raised by 128 a byte, as the hub takes it: it subtracts 128 again.
+  EXPECT_EQ(std::string(change.c_str() + 63), logindesk::MaskNarrow("abcdefghijklmnopqrst"));
+  std::string decoded(change.c_str() + 63);
+  for (char& c : decoded) c = static_cast<char>(static_cast<unsigned char>(c) - 128);
+  EXPECT_EQ(decoded, "abcdefghijklmnopqrst");
   EXPECT_EQ(change[84], 'R');
   // The change succeeded: the box with text 130, closed, logged out.
   korvane::TLoginInfo login = Login("10001", 8, 0, "S1");

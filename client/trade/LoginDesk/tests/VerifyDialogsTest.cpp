@@ -183,7 +183,7 @@ TEST_F(VerifyDialogsTest, TheAccountPasswordAsPinMustHaveSixCharacters) {
     SCOPED_TRACE(testing::Message() << c.password);
     account_->fromList = 1;
     account_->savedPassword = logindesk::MaskWide(c.password);
-    certificate_ = new TCertificateApply(*account_, account_, 0);
+    certificate_ = new TCertificateApply(*account_, 0);
     ASSERT_TRUE(certificate_->Build(mainForm_));
     EXPECT_TRUE(certificate_->SameCheck->GetChecked());
     EXPECT_FALSE(certificate_->PinEdit->GetEnabled());
@@ -210,7 +210,7 @@ TEST_F(VerifyDialogsTest, TheAccountPasswordAsPinMustHaveSixCharacters) {
 
 TEST_F(VerifyDialogsTest, ATypedPinIsCheckedThenSentAsAResetRecord) {
   account_->fromList = 1;
-  certificate_ = new TCertificateApply(*account_, account_, 1);
+  certificate_ = new TCertificateApply(*account_, 1);
   ASSERT_TRUE(certificate_->Build(mainForm_));
   // Unticking opens the edits.
   certificate_->SameCheck->SetChecked(0);
@@ -240,6 +240,38 @@ TEST_F(VerifyDialogsTest, ATypedPinIsCheckedThenSentAsAResetRecord) {
   EXPECT_EQ(logindesk::UnmaskWide(account_->savedSecond), L"654321");
   EXPECT_EQ(account_->samePassword, 0);
   EXPECT_FALSE(log_.Has(L"654321"));
+}
+
+TEST_F(VerifyDialogsTest, APinResetAfterTheListedAccountWasDeletedAndAddedAgainKeepsThePinInTheNewOne) {
+  account_->fromList = 1;
+  certificate_ = new TCertificateApply(*account_, 1);
+  ASSERT_TRUE(certificate_->Build(mainForm_));
+  // While the dialog is open the editor deletes the account and adds it
+  // again: the record the dialog was opened for is freed.
+  logindesk::TLoginAccount again = *account_;
+  again.savedSecond.clear();
+  logindesk::GetLoginAccountList().RemoveByUser(*account_);
+  logindesk::GetLoginAccountList().AddUnique(again);
+  logindesk::TLoginAccount* listed = logindesk::GetLoginAccountList().FindByUser("10001");
+  ASSERT_NE(listed, nullptr);
+  certificate_->SameCheck->SetChecked(0);
+  certificate_->OnCtrlNotify(1329, certificate_->SameCheck, 0);
+  certificate_->PinEdit->SetText(L"654321");
+  certificate_->RepeatEdit->SetText(L"654321");
+  certificate_->OnConfirm();
+  ASSERT_EQ(Calls("QryTrade31A0").size(), 1u);
+  EXPECT_EQ(logindesk::UnmaskWide(listed->savedSecond), L"654321") << "the account the list holds now";
+  EXPECT_EQ(listed->samePassword, 0);
+
+  // Deleted for good: only the request goes out.
+  delete certificate_;
+  listed->savedPassword = logindesk::MaskWide(L"123456");
+  certificate_ = new TCertificateApply(*listed, 1);
+  ASSERT_TRUE(certificate_->Build(mainForm_));
+  logindesk::GetLoginAccountList().RemoveByUser(*listed);
+  EXPECT_EQ(logindesk::GetLoginAccountList().FindByUser("10001"), nullptr);
+  certificate_->OnConfirm();  // the same box: the account's password as PIN
+  EXPECT_EQ(Calls("QryTrade31A0").size(), 2u);
 }
 
 }  // namespace

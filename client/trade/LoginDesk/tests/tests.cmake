@@ -13,8 +13,11 @@ target_include_directories(logindesk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
   ${CMAKE_CURRENT_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/gui/base ${CMAKE_SOURCE_DIR}/gui/base/tests
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/client/common/ControlKit/tests)
 # Under the race detector: the cases whose login notices come from the
-# ClientLink fake's own thread and are applied on the UI thread.
+# ClientLink fake's own thread and are applied on the UI thread, and the
+# quote account read on another thread while quote logins come in.
 korvane_race_cases(logindesk_tests
+  EntryTest.ANoticeInTheSinksRegistrationFindsTheLogicTheStartUpMadeFirst
+  EntryTest.TheQuoteAccountIsReadOnAnotherThreadWhileQuoteLoginsComeIn
   FlowTest.ANoticeForAnotherUserChangesNothing
   FlowTest.LockedAccountIsLoggedOutWithoutAWindowAndReportedWithOne
   FlowTest.ReadyLoginSetsStateTwoAndSignAndEndsTheLogin

@@ -23,4 +23,11 @@ class THeaderTitle : public VCBaseCtrl {
   bool hover_ = false;
 };
 
+// The header controls while they live; null before initialisation, after
+// teardown and once MainShell's header freed them.
+class TUserTitle;
+class TQuoteTitle;
+TUserTitle* TradeTitle();
+TQuoteTitle* QuoteTitle();
+
 }  // namespace logindesk

@@ -6,6 +6,7 @@
 
 #include "Accounts.h"
 #include "Buttons.h"
+#include "Catalogue.h"
 #include "Credentials.h"
 #include "Globals.h"
 #include "LoginCtrls.h"
@@ -18,13 +19,14 @@
 #include "QuotePanels.h"
 #include "ResetDialog.h"
 #include "Routines.h"
-#include "Startup.h"
+#include "QuoteTitle.h"
 #include "UserTitle.h"
 #include "VerifyDialogs.h"
 #include "korvane/ClientLinkApi.h"
 #include "korvane/MainShellApi.h"
 #include "platform/Codepage.h"
 #include "platform/gfx/Gfx.h"
+#include "platform/window/Window.h"
 
 namespace logindesk {
 
@@ -45,7 +47,59 @@ int SkinId() {
   return shell != nullptr ? shell->GetSkinId() : 0;
 }
 
+// A fresh installation's one empty account gets the shipped start user
+// (its password is never shipped: the trader types it).
+void FillStartUser() {
+  const std::string& user = GetCredentialSettings().startUser;
+  if (user.empty() || user.size() > 20) return;
+  LoginAccountList& list = GetLoginAccountList();
+  std::lock_guard<std::recursive_mutex> guard(list.lock);
+  if (list.accounts.size() != 1 || !list.accounts.front()->user.empty()) return;
+  list.accounts.front()->user = platform::ToWide(user, platform::kCodePageGbk);
+}
+
+bool IsIpv6Host(const char (&host)[51]) { return std::memchr(host, ':', strnlen(host, sizeof host)) != nullptr; }
+
+void FocusMainForm() {
+  VLForm* main = DeskOwnerForm();
+  if (main == nullptr || !main->IsShow()) return;
+  if (platform::window::Window* window = main->GetHwnd()) window->SetFocus();
+}
+
 }  // namespace
+
+bool ShowLoginWindow(int kind) {
+  LoginLogic& logic = GetLoginLogic();
+  if (logic.LoginWindow() != nullptr) return false;
+  // The ready step's catalogues and account file, when the command came
+  // before LoginDesk's own sink heard the step: never an empty site box.
+  logic.RunReadyLoadEarly();
+  GetLoginAccountList().EnsureDefault();
+  FillStartUser();
+  auto* window = new TLoginDesk(kind == 1 ? 0 : 1);
+  logic.SetLoginWindow(window);
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0;
+  VLForm* main = DeskOwnerForm();
+  if (main != nullptr) {
+    if (main->IsMin()) main->ShowRestore();
+    main->GetPos(x, y);
+    main->GetSize(w, h);
+  }
+  window->SetPos(w > 650 ? x + static_cast<int>((w - 650) * 0.5) : x, h > 400 ? y + static_cast<int>((h - 400) * 0.5) : y);
+  window->SetSize(650, 400);
+  // The main form holds the keyboard focus while the window runs over it,
+  // so that it is the one the desktop activates again when the window goes.
+  FocusMainForm();
+  window->PostUserMsg(kMsgOpened, 0, 0);
+  WriteLogLine(kind == 1 ? L"[ShowLoginWindow] quote login shown\r\n" : L"[ShowLoginWindow] trade login shown\r\n");
+  std::int64_t result = 0;
+  window->ShowModal(result);
+  // A hidden window drops the focus to nobody; the main form is enabled
+  // again by now and takes it back, whichever way the window closed.
+  FocusMainForm();
+  return true;
+}
 
 // ---- TemplatePanel --------------------------------------------------------------
 
@@ -68,7 +122,9 @@ void TemplatePanel::MsgDraw(void* renderTarget) {
   LoginIconFont* fonts = GetLoginIconFont();
   const std::wstring title = Text(Trade ? 21 : 62);
   painter.DrawText(title.c_str(), {212, 41, 400, 71}, PaletteColor(3), fonts->Text21, 0, 0);
-  if (badge) {
+  // The IPv6 badge only while the site shown is reached over IPv6.
+  const TLoginSite* site = owner_ != nullptr ? owner_->CurrentSite() : nullptr;
+  if (badge && site != nullptr && IsIpv6Host(site->address)) {
     const D2D_SIZE_F size = korvane::kit::MeasureText(title.c_str(), fonts->Text21);
     const float x = 212 + 17 + size.width, y = 41 + 2 + (30 - size.height) / 2;
     painter.DrawBitmap(badge.get(), x, y, 1, 1, 1);
@@ -178,6 +234,12 @@ void TLoginDesk::OnUserMsg(unsigned int id, uint64_t, uint64_t) {
   }
 }
 
+const TLoginSite* TLoginDesk::CurrentSite() const {
+  if (current_ != nullptr && current_ == single_) return single_->Site();
+  if (current_ != nullptr && current_ == editor_) return editor_->Site();
+  return nullptr;
+}
+
 void TLoginDesk::SwitchTo(VCPanel* panel) {
   if (current_ != nullptr && current_ != panel) current_->Hide();
   current_ = panel;
@@ -254,10 +316,12 @@ void TLoginDesk::OnCtrlNotify(int event, void* sender, std::int64_t value) {
     case kEvSiteChosen:
       if (sender == single_ || sender == editor_)
         static_cast<AccountForm*>(sender)->SetSite(reinterpret_cast<const TLoginSite*>(value));
+      template_->Redraw();  // the badge follows the site
       return;
     case kEvCompanyChosen:
       if (sender == single_ || sender == editor_)
         static_cast<AccountForm*>(sender)->SetCompany(reinterpret_cast<const TLoginCompany*>(value));
+      template_->Redraw();
       return;
     case kEvStartRun: {
       if (TUserTitle* title = TradeTitle()) title->ResetLogins();

@@ -23,6 +23,7 @@ class QRCodePanel;
 class TModifyPassword;
 class TSecondVertify;
 struct TLoginAccount;
+struct TLoginSite;
 
 // Panel kinds of ShowPanel.
 enum PanelKind : int { kPanelSingle = 0, kPanelMulti = 1, kPanelEditor = 2, kPanelQrMulti = 3, kPanelQrSingle = 4,
@@ -39,6 +40,10 @@ enum : int {
   kEvQrRefresh = 1061,
   kMsgOpened = 1068,
 };
+
+// Opens the login window modally over the main window, kind 1 quote, else
+// trade; true once it closed, false when one is open already.
+bool ShowLoginWindow(int kind);
 
 class TemplatePanel final : public VCPanel {
  public:
@@ -78,6 +83,9 @@ class TLoginDesk final : public TLoginForm, public VCCallback {
   TModifyPassword* PasswordDialog() const { return password_; }
   TSecondVertify* VerifyDialog() const { return verify_; }
   VCPanel* Current() const { return current_; }
+  // The site the shown panel logs in at (the single panel's, the editor's);
+  // null on the others.
+  const TLoginSite* CurrentSite() const;
 
   // Tests: called once, when the next window handled its opening message.
   static void SetOpenedHookForTest(std::function<void(TLoginDesk*)> hook);

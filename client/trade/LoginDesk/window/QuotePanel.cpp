@@ -60,7 +60,7 @@ TAuthentPanel::TAuthentPanel() {
   StoreLink = NewButton(this, Text(64).c_str(), TButton::kLink);
   StoreLink->SetPos(420, 165);
   StoreLink->SetSize(english ? 83 : 70, 23);
-  StoreLink->Align = 2;
+  StoreLink->Align = 1;
   StoreLink->SetTextColor(PaletteColor(10), VC_STATUS_ALL);
   StoreLink->SetBackColor(PaletteColor(3), VC_STATUS_ALL);
   TAuthentPanel::BindEvents();

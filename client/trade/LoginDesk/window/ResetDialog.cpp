@@ -251,8 +251,13 @@ void TRestPsd::SendNewPassword() {
   std::uint8_t request[85] = {};
   CopyField(reinterpret_cast<char*>(request), 21, RpGbk(copy_.user));
   CopyField(reinterpret_cast<char*>(request) + 21, 21, copy_.sign);
-  std::memcpy(request + 63, gbk.data(), gbk.size());
+  // As every password the client sends, each GBK byte raised by 128: the
+  // trade hub subtracts 128 before it passes the password on (the checks
+  // above keep every byte below 0x80, so none becomes 0).
+  std::string sent = MaskNarrow(gbk);
+  std::memcpy(request + 63, sent.data(), sent.size());
   request[84] = 'R';
+  Wipe(sent);
   Wipe(gbk);
   korvane::IClientLink* link = GetLoginGlobals().clientLink;
   const int result = link != nullptr ? link->ChangePassword(request) : -1;

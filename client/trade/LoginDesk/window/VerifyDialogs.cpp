@@ -298,7 +298,7 @@ void ShowCertificateApply(TLoginAccount* account, int mode) {
   if (account == nullptr) return;
   auto& dialogs = CertificateDialogs();
   std::erase_if(dialogs, [](const std::unique_ptr<TCertificateApply>& d) { return d->Popup() == nullptr; });
-  dialogs.push_back(std::make_unique<TCertificateApply>(*account, account, mode));
+  dialogs.push_back(std::make_unique<TCertificateApply>(*account, mode));
   TCertificateApply* dialog = dialogs.back().get();
   dialog->Build(VdMainForm());
   dialog->Show(true);
@@ -306,8 +306,7 @@ void ShowCertificateApply(TLoginAccount* account, int mode) {
 
 void CloseCertificateDialogs() { CertificateDialogs().clear(); }
 
-TCertificateApply::TCertificateApply(const TLoginAccount& account, TLoginAccount* listed, int mode)
-    : copy_(account), listed_(listed), mode_(mode) {}
+TCertificateApply::TCertificateApply(const TLoginAccount& account, int mode) : copy_(account), mode_(mode) {}
 
 bool TCertificateApply::Build(VLForm* owner) {
   const std::wstring title = Text(mode_ == 0 ? 157 : 158);
@@ -412,9 +411,10 @@ void TCertificateApply::SendPinRequest(const std::wstring& maskedPin) {
   // The PIN record carries the PIN in the clear, as the broker expects.
   if (gbk.size() < 21) std::memcpy(request + 42, gbk.data(), gbk.size());
   request[63] = 'P';
-  if (copy_.fromList != 0 && listed_ != nullptr) {
-    listed_->savedSecond = maskedPin.substr(0, 21);
-    listed_->samePassword = SameCheck->GetChecked() != 0 ? 1 : 0;
+  TLoginAccount* listed = copy_.fromList != 0 ? GetLoginAccountList().FindByUser(user) : nullptr;
+  if (listed != nullptr) {
+    listed->savedSecond = maskedPin.substr(0, 21);
+    listed->samePassword = SameCheck->GetChecked() != 0 ? 1 : 0;
   }
   if (korvane::IClientLink* link = GetLoginGlobals().clientLink) link->QryTrade31A0(request);
   Wipe(plain);

@@ -100,8 +100,10 @@ class TSecondVertify final : public TModal {
 
 class TCertificateApply final : public TModal {
  public:
-  // A copy of the account; `listed` is the account of the list it came from.
-  TCertificateApply(const TLoginAccount& account, TLoginAccount* listed, int mode);
+  // Works on a copy of the account; the account of the list it came from
+  // is looked up by its user when the PIN is sent (the list may have
+  // dropped or replaced it meanwhile).
+  TCertificateApply(const TLoginAccount& account, int mode);
   bool Build(VLForm* owner);
   void OnConfirm();
   const std::wstring& Message() const { return message_; }
@@ -124,7 +126,6 @@ class TCertificateApply final : public TModal {
   void OnButton(void* sender, unsigned short keys, int x, int y);
 
   TLoginAccount copy_;
-  TLoginAccount* listed_;
   int mode_;
   std::wstring message_;
 };
