@@ -1713,7 +1713,7 @@ std::string Exchange::Control(const std::string& command) {
     std::ostringstream out;
     out.precision(15);
     out << "OK margin " << f.CurrMargin << " fee " << f.Commission << " frozen " << f.FrozenMargin << " available "
-        << f.Available << " balance " << f.Balance;
+        << f.Available << " balance " << f.Balance << " profit " << f.PositionProfit;
     return out.str();
   }
   if (verb == "position") {
@@ -1724,12 +1724,22 @@ std::string Exchange::Control(const std::string& command) {
     auto a = accounts_.find(user);
     if (a == accounts_.end()) return "ERR position: no account " + user;
     int lots = 0;
-    double margin = 0;
-    for (const auto& t : PositionTotals(a->second, *catalog_, Prices(), tradingDay_))
+    double margin = 0, byDate = 0, byTrade = 0;
+    const std::map<std::string, PriceView> prices = Prices();
+    for (const auto& t : PositionTotals(a->second, *catalog_, prices, tradingDay_))
       if (instrument == t.InstrumentID && t.PosiDirection == '2') lots += t.Position, margin += t.UseMargin;
+    const InstrumentSpec* spec = catalog_->Find(instrument);
+    const auto price = prices.find(instrument);
+    for (const PositionDetail& d : a->second.details) {
+      if (d.volume == 0 || d.instrumentId != instrument || d.direction != '0' || spec == nullptr || price == prices.end())
+        continue;
+      const CThostFtdcInvestorPositionDetailField r = DetailRecord(a->second, d, *spec, price->second, tradingDay_);
+      byDate += r.PositionProfitByDate;
+      byTrade += r.PositionProfitByTrade;
+    }
     std::ostringstream out;
     out.precision(15);
-    out << "OK long " << lots << " margin " << margin;
+    out << "OK long " << lots << " margin " << margin << " profit " << byDate << " tradeprofit " << byTrade;
     return out.str();
   }
   if (verb == "sessions") {

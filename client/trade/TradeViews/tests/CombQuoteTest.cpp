@@ -216,6 +216,44 @@ TEST_F(CombQuoteTest, TheMenuGreysRowCommandsOffTheRows) {
   view.RunCommand(42);
 }
 
+// With AutoOrder loaded, command 41 opens its spread window for a new
+// spread and 42 for the selected row's spread, by its key; 42 on a row that
+// is no spread, or without a row, opens nothing.
+class CombQuoteAutoOrderTest : public CombQuoteTest {
+ protected:
+  void SetUp() override {
+    withAutoOrder_ = true;
+    CombQuoteTest::SetUp();
+  }
+};
+
+TEST_F(CombQuoteAutoOrderTest, TheSpreadCommandsOpenAutoOrdersSpreadWindow) {
+  WriteFile(kCombKeyFile, std::string(kCombCopper) + "\n" + kCombSpread + "\n");
+  TCombQuote& view = Make();
+  struct Case {
+    int selected;  // 0: none
+    unsigned command;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {0, 41, {"ShowSpreadConfigWin 1"}},
+      {2, 41, {"ShowSpreadConfigWin 1"}},
+      {2, 42, {std::string("ShowSpreadConfigWin 1 ") + kCombSpread}},
+      {1, 42, {}},  // copper is no spread
+      {0, 42, {}},
+  };
+  for (const Case& c : cases) {
+    view.Grid()->Selection.clear();
+    view.Grid()->CurrentRow = 0;
+    if (c.selected != 0) view.Grid()->SelectRow(c.selected);
+    const std::size_t before = autoOrder_.Calls().size();
+    view.RunCommand(c.command);
+    const std::vector<std::string> all = autoOrder_.Calls();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()), c.calls)
+        << c.command << " on row " << c.selected;
+  }
+}
+
 TEST_F(CombQuoteTest, ThePageIsNamedByTheViewAndCarriesTheQuoteFields) {
   WriteFile(kCombKeyFile, std::string(kCombSpread) + "\n" + kCombCopper + "\n");
   TCombQuote& view = Make();

@@ -349,9 +349,10 @@ TEST_F(PositionViewsTest, TheSummaryFillsTheStatusLineOfThePositionsListOnly) {
   deliver(details);
   Pump();
   // SelfDefine n is "#(501 + n)"; column 7's title is the section's text.
-  EXPECT_EQ(positions.Notice(), L"#699:7 #880:2 #881:5 #878:1250.50 #879:-30.00 " +
+  // The amounts grouped by thousands, as the list's own columns show them.
+  EXPECT_EQ(positions.Notice(), L"#699:7 #880:2 #881:5 #878:1,250.50 #879:-30.00 " +
                                     std::wstring(positions.Columns()[std::size_t(positions.ColumnPosition(7))].title) +
-                                    L":67500.00 #817:12.50");
+                                    L":67,500.00 #817:12.50");
   EXPECT_EQ(details.Notice(), L"");
   GetDataView().RemoveView(&positions);
   GetDataView().RemoveView(&details);

@@ -14,6 +14,7 @@
 
 #include "DataView.h"
 #include "DisplayLang.h"
+#include "Edits.h"
 #include "Globals.h"
 #include "PendView.h"
 #include "ShapedGrid.h"

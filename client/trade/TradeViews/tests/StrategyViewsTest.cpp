@@ -11,12 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "BaseFrame.h"
 #include "DataView.h"
+#include "GridTypes.h"
 #include "Factory.h"
 #include "GridCtrl.h"
 #include "KitBuild.h"
 #include "StrategicInfo.h"
 #include "StrategicLog.h"
+#include "Format.h"
+#include "korvane/PipeRecords.h"
 #include "TestForms.h"
 #include "TradeViewsFixture.h"
 #include "korvane/ExtendedPipeRecords.h"
@@ -397,6 +401,111 @@ TEST_F(StrategyViewsTest, TheViewDrawsItsGridButtonsAndLog) {
   // The log's first line under its header.
   EXPECT_EQ(LogCell(1, 1), L"child order placed");
   if (saved || HasFailure()) vorntest::BackBuffer(mainForm_)->SavePng("tradeviews-strategy-orders.png");
+}
+
+// The parent order id of the last filter sent (its kind-14 entry), -1
+// without one.
+double ParentIdSent(const std::vector<std::pair<std::uint32_t, std::string>>& filters) {
+  for (const auto& [kind, value] : filters)
+    if (kind == 14) {
+      double id = 0;
+      std::memcpy(&id, value.data(), 8);
+      return id;
+    }
+  return -1;
+}
+
+// A double click on a strategy order opens the panel of its child orders:
+// made once, 760 x 450 centred on the monitor under the cursor, titled
+// "<text 335>[id]", its list filtered by the order's id and refreshed every
+// 1,000 ms; each double click retargets it. The header and rows past the
+// page open nothing.
+TEST_F(StrategyViewsTest, ADoubleClickOpensTheChildOrdersOfThatStrategyOrder) {
+  TStrategicInfo& view = Make();
+  Page({Record({.id = 7}), Record({.id = 8})});
+  EXPECT_EQ(view.Detail(), nullptr) << "made on the first double click";
+  for (const auto& [row, id] : {std::pair{2, 8u}, std::pair{1, 7u}}) {
+    link_.ClearTableCalls();
+    view.OnCellDblClick(tradeviews::GridPair(row, 0));
+    ASSERT_NE(view.Detail(), nullptr);
+    korvane::IBaseFrm* frame = view.Detail()->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ParentIdSent(WholeFiltersSent()), double(id));
+    const auto keys = KeysSent(view.Detail()->List()->TableName());
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back().PushEnabled, 1);
+    EXPECT_EQ(keys.back().IntervalMs, 1000);
+    EXPECT_EQ(view.Detail()->List()->RowKind(), 29);
+    EXPECT_TRUE(frame->IsShow());
+    auto* form = dynamic_cast<funcpanels::BaseFrame*>(frame);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Bar()->Title(), Txt(335) + L"[" + std::to_wstring(id) + L"]");
+    int x = 0, y = 0, w = 0, h = 0;
+    frame->GetPos(&x, &y);
+    frame->GetSize(&w, &h);
+    EXPECT_EQ(w, 760);
+    EXPECT_EQ(h, 450);
+    RECT area{};
+    tradeviews::GetCursorMonitorRect(&area);
+    EXPECT_EQ(x, area.left + (area.right - area.left - 760) / 2);
+    EXPECT_EQ(y, area.top + (area.bottom - area.top - 450) / 2);
+  }
+  tradeviews::TSpdSubDetail<TExt2Data>* detail = view.Detail();
+  for (int row : {0, 3}) {
+    link_.ClearTableCalls();
+    view.OnCellDblClick(tradeviews::GridPair(row, 0));
+    EXPECT_TRUE(TableCallBytes("SetTableConfig").empty()) << "row " << row;
+    EXPECT_EQ(view.Detail(), detail);
+  }
+}
+
+// The panel shows the child orders the server sends for its list, drawn in
+// its frame under the title bar.
+TEST_F(StrategyViewsTest, TheDetailPanelDrawsTheStrategyOrdersChildOrders) {
+  TStrategicInfo& view = Make();
+  view.ApplySkin();
+  mainForm_->Show();
+  Page({Record({.id = 7})});
+  view.OnCellDblClick(tradeviews::GridPair(1, 0));
+  ASSERT_NE(view.Detail(), nullptr);
+  tradeviews::TSubOrderInfo<TExt2Data>* list = view.Detail()->List();
+  std::vector<std::string> children;
+  for (std::int32_t id : {9001, 9002}) {
+    korvane::TOrderData o{};
+    std::strcpy(o.Insert.UserNo, "10001");
+    std::strcpy(o.Insert.Sign, "S1");
+    std::strcpy(o.Insert.ContractNo, "SHFE|F|CU|2309");
+    o.Insert.Direct = 'B';
+    o.Insert.Offset = 'O';
+    o.Insert.OrderPrice = 67500;
+    o.Insert.OrderQty = 1;
+    o.OrderState = '6';
+    o.OrderId = id;
+    std::strcpy(o.OrderNo, ("X" + std::to_string(id)).c_str());
+    std::strcpy(o.UpdateTime, "2023-06-01 09:31:05");
+    children.emplace_back(reinterpret_cast<const char*>(&o), sizeof o);
+  }
+  GetDataView().RequestTable(list->TableName(), false);
+  Deliver(list->TableName(), 0, children, 2);
+  Pump();
+  auto* form = dynamic_cast<funcpanels::BaseFrame*>(view.Detail()->Frame());
+  ASSERT_NE(form, nullptr);
+  form->Redraw();
+  Pump();
+  auto cell = [&](int row, int column) {
+    const tradeviews::TGridCellData* c = list->Grid()->FindCell({row, list->ColumnPosition(column)});
+    return c != nullptr ? std::wstring(c->text) : std::wstring(L"<none>");
+  };
+  EXPECT_EQ(cell(1, 0), L"9001");
+  EXPECT_EQ(cell(2, 0), L"9002");
+  EXPECT_EQ(cell(2, 12), L"X9002");
+  float lx = 0, ly = 0, lw = 0, lh = 0;
+  list->GetPos(lx, ly);
+  list->GetSize(lw, lh);
+  EXPECT_GT(lw, 700);
+  EXPECT_GT(lh, 380);
+  const bool saved = std::getenv("TRADEVIEWS_TEST_PICTURES") != nullptr;
+  if (saved || HasFailure()) vorntest::BackBuffer(form)->SavePng("tradeviews-strategy-detail.png");
 }
 
 TEST_F(StrategyViewsTest, TheFactoryMakesTheViewAndWithdrawsItsLogWithIt) {

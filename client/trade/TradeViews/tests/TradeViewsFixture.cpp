@@ -94,6 +94,7 @@ void TradeViewsTest::Start() {
   loader_.apis[L"ClientLink"] = link_.Api();
   loader_.apis[L"FuncPanels"] = panels_.Api();
   loader_.apis[L"MainShell"] = static_cast<korvane::IMainShellApi*>(&shell_);
+  if (withAutoOrder_) loader_.apis[L"AutoOrder"] = autoOrder_.Api();
   tradeviews::StartTradeViews(&loader_);
 }
 

@@ -1,5 +1,5 @@
 // The fixture of TradeViews' tests: a private installation folder, the
-// shared ClientLink and FuncPanels fakes, a LangPack answering "#<n>", and
+// shared ClientLink, FuncPanels and (when asked for) AutoOrder fakes, a LangPack answering "#<n>", and
 // a shell whose command bus is MainShell's own, handed to the plug-in's
 // real start-up through a loader double. TestView is a table view whose
 // grid rows and top row the test sets, recording what the data view
@@ -19,6 +19,7 @@
 
 #include "Board.h"
 #include "CommandBus.h"
+#include "FakeAutoOrder.h"
 #include "FakeClientLink.h"
 #include "FakeFuncPanels.h"
 #include "TradeViewsShellStubs.h"
@@ -147,6 +148,10 @@ class TradeViewsTest : public ::testing::Test {
   std::string folder_;
   fakes::FakeClientLink link_;
   fakes::FakeFuncPanels panels_;
+  // Handed to the plug-in as AutoOrder when a case sets withAutoOrder_
+  // before Start(); without it the views run as with AutoOrder not loaded.
+  fakes::FakeAutoOrder autoOrder_;
+  bool withAutoOrder_ = false;
   TestShell shell_;
   TestLangPack lang_;
   korvane_test::FakeModuleLoader loader_;

@@ -5,10 +5,12 @@ include(${CMAKE_SOURCE_DIR}/shell/StubHeader.cmake)
 korvane_stub_header(TRADEVIEWS_TEST_STUBS TradeViewsShellStubs.h korvane/MainShellApi.h:IMainShellApi)
 # Positions, fills and options: the option tab's combination builder.
 include(${CMAKE_SOURCE_DIR}/client/trade/ClickTrader/tests/fakes/fakes.cmake)
+# The order windows' commands: AutoOrder's shared fake.
+include(${CMAKE_SOURCE_DIR}/client/trade/AutoOrder/tests/fakes/fakes.cmake)
 file(GLOB tradeviews_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 korvane_test(tradeviews_tests LABELS TradeViews
   SOURCES ${tradeviews_test_sources} ${CMAKE_SOURCE_DIR}/gui/base/tests/TestForms.cpp ${TRADEVIEWS_TEST_STUBS}
-  LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core clicktrader_fake
+  LIBS tradeviews_core clientlink_fake funcpanels_fake mainshell_core clicktrader_fake autoorder_fake
        korvane_controlkit korvane_clientcommon VornCtrl VornLib korvane_platform pthread
   DEPENDS korvane_iconfont)
 # The race detector: the cases where ClientLink's reader thread hands a view

@@ -507,10 +507,11 @@ void THoldInfo::BuildNotice() {
     std::memcpy(&v, summary_ + at, 4);
     return v;
   };
+  // Amounts as the lists show theirs: two decimals, grouped by thousands.
   auto f64 = [&](std::size_t at) {
     double v;
     std::memcpy(&v, summary_ + at, 8);
-    return HoldPrintf("%.2f", v);
+    return HoldAmount(v);
   };
   const TDisplayLang& lang = GetDisplayLang();
   std::wstring title7;

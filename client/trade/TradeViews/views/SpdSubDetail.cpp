@@ -49,10 +49,10 @@ TSpdSubDetail<Parent>::~TSpdSubDetail() {
 }
 
 template <class Parent>
-void TSpdSubDetail<Parent>::Open(const Parent& parent, std::uint32_t parentId) {
+void TSpdSubDetail<Parent>::Open(const Parent& parent, std::uint32_t parentId, int titleText) {
   list_->SetPushed(true);
-  const std::wstring title = GetDisplayLang().SelfDefineText(SpdSubDetailTraits<Parent>::kTitle) + L"[" +
-                             std::to_wstring(parentId) + L"]";
+  const int text = titleText != 0 ? titleText : SpdSubDetailTraits<Parent>::kTitle;
+  const std::wstring title = GetDisplayLang().SelfDefineText(text) + L"[" + std::to_wstring(parentId) + L"]";
   if (frame_ != nullptr) frame_->SetTitle(title.substr(0, 127).c_str());
   list_->SetParent(&parent, parentId);
   list_->ApplyFilter();

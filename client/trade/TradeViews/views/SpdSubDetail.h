@@ -40,11 +40,12 @@ class TSpdSubDetail final : public VCBaseCtrl, public korvane::IBaseCtrl, public
   TSpdSubDetail(const TSpdSubDetail&) = delete;
   TSpdSubDetail& operator=(const TSpdSubDetail&) = delete;
 
-  // Shows the children of this parent: the list's filter goes out anew
-  // with the parent's id, its key with the push switch on (a cloud
-  // algorithm order's children every 1,000 ms), then the page; the frame
-  // takes colour 28 and shows.
-  void Open(const Parent& parent, std::uint32_t parentId);
+  // Shows the children of this parent: the frame's title is "<text>[id]"
+  // of the opener's "SelfDefine" text (the instance's own when 0), the
+  // list's filter goes out anew with the parent's id, its key with the push
+  // switch on (a cloud algorithm order's children every 1,000 ms), then the
+  // page; the frame takes colour 28 and shows.
+  void Open(const Parent& parent, std::uint32_t parentId, int titleText = 0);
   // The frame closed (or hid): the child table's key goes out with the push
   // switch off.
   void Closed();

@@ -31,6 +31,9 @@ namespace {
 constexpr float kGridHeight = 245;
 constexpr float kButtonTop = 250;
 constexpr float kLogTop = 275;
+constexpr int kDetailWidth = 760;
+constexpr int kDetailHeight = 450;
+constexpr int kDetailTitle = 335;  // "SelfDefine"
 
 std::uint32_t StrategyParam(const korvane::TExt2Data& row, int n) {
   std::uint32_t value = 0;
@@ -94,6 +97,8 @@ TStrategicInfo::TStrategicInfo(std::uint8_t keepLight) : TDataInfo(keepLight) {
 }
 
 TStrategicInfo::~TStrategicInfo() {
+  // The panel and its frame go first: nothing of theirs outlives the view.
+  detail_.reset();
   if (DataViewExists()) {
     GetDataView().RemoveView(this);
     GetDataView().RemoveView(log_);
@@ -385,11 +390,23 @@ void TStrategicInfo::OnContextMenu(std::int64_t packedCell, int x, int y) {
 }
 
 void TStrategicInfo::OnCellDblClick(std::int64_t packedCell) {
-  const std::int32_t row = std::int32_t(std::uint32_t(packedCell));
-  if (RowAt(row) == nullptr) return;
-  // The child-order panel of a strategy order comes with the spread orders'
-  // detail panels.
-  LogOnce("the strategy order's detail panel");
+  if (detail_ == nullptr) {
+    // Made hidden once, 760 x 450 and centred on the monitor under the
+    // cursor; every opening retargets it.
+    detail_ = std::make_unique<TSpdSubDetail<korvane::TExt2Data>>();
+    if (korvane::IBaseFrm* frame = detail_->Frame()) {
+      RECT area{};
+      GetCursorMonitorRect(&area);
+      frame->SetSize(kDetailWidth, kDetailHeight);
+      frame->SetPos(area.left + (area.right - area.left - kDetailWidth) / 2,
+                    area.top + (area.bottom - area.top - kDetailHeight) / 2);
+    }
+  }
+  const korvane::TExt2Data* row = RowAt(std::int32_t(std::uint32_t(packedCell)));
+  if (row == nullptr) return;
+  // The panel keeps its own copy: the page may be replaced while it shows.
+  const korvane::TExt2Data parent = *row;
+  detail_->Open(parent, std::uint32_t(parent.RecordId), kDetailTitle);
 }
 
 void TStrategicInfo::OnMessage(unsigned int msg, std::int64_t data, std::int64_t object) {

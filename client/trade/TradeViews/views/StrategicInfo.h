@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SpdSubDetail.h"
 #include "View.h"
 #include "korvane/ExtendedPipeRecords.h"
 #include "korvane/TradeTabApi.h"
@@ -63,6 +64,8 @@ class TStrategicInfo : public TDataInfo {
   void OnActionButton(int button);
 
   TStrategicLog* LogView() const { return log_; }
+  // The child orders' panel: made on the first double click, null before.
+  TSpdSubDetail<korvane::TExt2Data>* Detail() const { return detail_.get(); }
   VCMenu* Menu() const { return menu_.get(); }
   VCButton* ActionButton(int button) const { return buttons_[button]; }
 
@@ -85,6 +88,8 @@ class TStrategicInfo : public TDataInfo {
   bool hasFilter_ = false;
   VCButton* buttons_[3] = {};
   TStrategicLog* log_ = nullptr;  // a child control, owned
+  // Owned: its frame and child list go with the view.
+  std::unique_ptr<TSpdSubDetail<korvane::TExt2Data>> detail_;
   // The strategy-order id each grid row shows, as its cells were last
   // built: a page can replace the rows without the cells (while the view
   // is hidden, or away from the grid's top row), and a button acts on the

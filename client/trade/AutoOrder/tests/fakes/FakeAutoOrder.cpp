@@ -7,6 +7,11 @@
 namespace fakes {
 
 namespace {
+// The records these operations are handed: an order row, a position row
+// and the cloud stop-loss window's record.
+constexpr std::size_t kOrderRowSize = 959;
+constexpr std::size_t kPositionRowSize = 457;
+constexpr std::size_t kCloudStopLossSize = 170;
 std::string Text(const char* text, size_t max = 101) { return text == nullptr ? "(null)" : std::string(text, strnlen(text, max)); }
 }  // namespace
 
@@ -36,13 +41,20 @@ class FakeAutoOrder::Api_ final : public korvane::IAutoOrderAPI {
     return Trace("ShowStopLossOpenWin " + Text(r->User.UserNo, 21) + " " + Text(r->ContractNo)), 0;
   }
   void ShowConditionOrderWin() override { Trace("ShowConditionOrderWin"); }
-  int ModifyServerOrder(const void*) override { return Trace("ModifyServerOrder"), 0; }
+  int ModifyServerOrder(const void* order) override {
+    Keep("ModifyServerOrder", order, kOrderRowSize, 0);
+    return Trace("ModifyServerOrder"), 0;
+  }
   void ToggleBankTransferWin() override { Trace("ToggleBankTransferWin"); }
   int ShowSpreadConfigWin(const char* spread, int mode) override {
     return Trace("ShowSpreadConfigWin " + std::to_string(mode) + (spread ? std::string(" ") + spread : "")), 0;
   }
-  int ShowTimedOrderWin(const void*) override { return Trace("ShowTimedOrderWin"), 0; }
-  int ShowCloudStopLossWin(const void*, int mode) override {
+  int ShowTimedOrderWin(const void* record) override {
+    Keep("ShowTimedOrderWin", record, kPositionRowSize, 0);
+    return Trace("ShowTimedOrderWin"), 0;
+  }
+  int ShowCloudStopLossWin(const void* record, int mode) override {
+    Keep("ShowCloudStopLossWin", record, kCloudStopLossSize, mode);
     return Trace("ShowCloudStopLossWin " + std::to_string(mode)), 0;
   }
   bool AddPriceAlert(const char* contract, double price, double current, VLForm*) override {

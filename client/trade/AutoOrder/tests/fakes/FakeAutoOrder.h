@@ -26,8 +26,10 @@ class FakeAutoOrder {
   korvane::IAutoOrderAPI* Api();
   std::vector<std::string> Calls() const;
 
-  // The line-order records as sent: "InsertLineOrder" (200 bytes, its kind)
-  // and "LineOrderOp" (180 bytes, its first number), in order.
+  // The records as sent, in order: "InsertLineOrder" (200 bytes, its
+  // kind), "LineOrderOp" (180 bytes, its first number), "ModifyServerOrder"
+  // (the 959-byte order row), "ShowTimedOrderWin" (the 457-byte position
+  // row) and "ShowCloudStopLossWin" (170 bytes, its mode).
   struct RecordCall {
     std::string op;
     std::string bytes;

@@ -5,6 +5,8 @@
 //   "holdrows <hold slot>": "count <rows> total <table rows>", then per row
 //     " <contract>:<direct>:<qty>:<closable>", the total row as " total:<qty>".
 //   "holdnotice <hold slot>": the status line's notice (UTF-8).
+//   "holdcell <hold slot> <contract> <column id>": the text of that column
+//     on the contract's first row (UTF-8), "none" when no row shows it.
 //   "holdclick <hold slot> <contract>", "holddbl <hold slot> <contract>": a
 //     click or a double click on the first row of that contract: "clicked"
 //     or "none".
@@ -222,6 +224,15 @@ bool ChainPositionVerb(const std::string& verb, std::istringstream& in, std::str
     view->OnNotify(verb == "holdclick" ? tradeviews::kGridClick : tradeviews::kGridDoubleClick,
                    tradeviews::TCellKey{row, 2}.Value(), 0, 0);
     answer = "clicked";
+    return true;
+  }
+  if (verb == "holdcell") {
+    tradeviews::THoldInfo* view = HoldAt(in);
+    std::string contract;
+    int column = -1;
+    in >> contract >> column;
+    const int row = view != nullptr ? RowOf(*view, contract) : 0;
+    answer = row == 0 ? "none" : CellText(*view, row, column);
     return true;
   }
   if (verb == "tradeconfig") {

@@ -64,6 +64,8 @@
 //     commas>", "list" alone when no popup opened.
 //   "fundchoose <fund slot> <list row>": that currency chosen: "chosen", or
 //     "shown" when the popup is still shown after the choice.
+//   "fundvalue <fund slot> <n>": the one-account card's value text n of the
+//     page's first record (UTF-8), "none" without a record.
 //   "fundpage <fund slot>": the page's records, "<user>:<currency>" each,
 //     joined by commas ("-" for none).
 //   "pageview <type>": the settings page of CreateView 15 (lots) or 19
@@ -637,6 +639,16 @@ bool FundVerb(const std::string& verb, std::istringstream& in, std::string& answ
   tradeviews::TFundInfo* view = FundAt(in);
   if (view == nullptr) {
     answer = "none";
+    return true;
+  }
+  if (verb == "fundvalue") {
+    std::size_t n = 0;
+    in >> n;
+    const tradeviews::TViewPage& page = view->Page();
+    answer = "none";
+    if (page.count == 0 || page.records.empty() || page.records[0].size() < sizeof(korvane::TMoneyData)) return true;
+    const std::vector<std::wstring> texts = tradeviews::TFundInfo::CardTexts(page.records[0].data());
+    if (n < texts.size()) answer = Utf8(texts[n]);
     return true;
   }
   if (verb == "fundrow") {
