@@ -176,13 +176,12 @@ void ResetForTest(const std::string& programFolder) {
   g_context.linkTypes.clear();
   g_context.optionChain = nullptr;
   g_context.strategyPanel = nullptr;
-  g_context.periodDialog = nullptr;
   g_context.colours = {};
   g_context.textFormat.reset();
   g_context.defaultPanelWidth = 300;
   g_context.programFolder = programFolder;
   g_folderSet = true;
-  Periods() = PeriodSettings{};
+  ResetPeriods();
   ResetPeriodFlags();
   std::lock_guard<std::mutex> guard(g_logLock);
   g_logged.clear();

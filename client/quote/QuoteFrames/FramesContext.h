@@ -84,7 +84,6 @@ struct PluginContext {
   OptionChainService* optionChain = nullptr;
   korvane::QOptionStrategyApi* strategyPanel = nullptr;
 
-  korvane::ICustomPeriod* periodDialog = nullptr;
   FrameColours colours{};
   korvane::QuoteColourSet skin[4]{};  // dark, light, dark defaults, light defaults
   std::unique_ptr<platform::gfx::TextFormat> textFormat;

@@ -529,6 +529,32 @@ TEST_F(QuoteFrameTest, AContractOutsideTheGridsPlateFindsItsPlate) {
   EXPECT_EQ(Grid()->current, 4);
 }
 
+TEST_F(QuoteFrameTest, AContractShownInTheGridSavesTheLayoutByItsKind) {
+  AddRows({kA, kB, kC});
+  const korvane::TContractEntry* copper = link_.AddContract("SHFE|F|CU|2401");
+  const korvane::TContractEntry* spread = link_.AddContract("DCE|S|SP M|2401");
+  const korvane::TContractEntry* option = link_.AddContract("DCE|O|M|2409 C 3000");
+  board_.rows.push_back({spread, {}});
+  Start();
+  OpenQuoteFrame();
+  struct Row {
+    const char* what;
+    const korvane::TContractEntry* contract;
+    bool saves;
+  };
+  const Row rows[] = {
+      {"a future the current plate selects at once", link_.AddContract(kC), true},
+      {"a future from another plate", copper, true},
+      {"a spread the plate selects", spread, false},
+      {"an option (its series opens)", option, false},
+  };
+  for (const Row& r : rows) {
+    int before = shell_.saves;
+    frame_->ShowContract(r.contract, true);
+    EXPECT_EQ(shell_.saves > before, r.saves) << r.what;
+  }
+}
+
 TEST_F(QuoteFrameTest, GlobalCommandsReachTheQuoteFrame) {
   StartWithRows();
   OpenQuoteFrame();
