@@ -40,6 +40,10 @@ class QuoteFrameTest : public FramesTest {
     OpenQuoteFrame(1, &record);
   }
   bool Shown(VLCtrl* c) { return c && c->IsShow(); }
+  // The news tab is offered only with a news server.
+  void WithNewsAddress() {
+    std::ofstream(Path("config/QuoteFrames/QuoteFrames.pub")) << "[News]\nBaseAddress=https://news.example.com/\n";
+  }
 };
 
 TEST_F(QuoteFrameTest, StartUpRegistersTheClassTheReceiverTheSinkAndTheSettings) {
@@ -356,6 +360,7 @@ TEST_F(QuoteFrameTest, UpAnnouncesTheNewRowOnlyWhileTheGridShows) {
 }
 
 TEST_F(QuoteFrameTest, PeriodCommandsDoNothingOnTheNewsTab) {
+  WithNewsAddress();
   StartWithRows();
   OpenQuoteFrame();
   const auto& tabs = frame_->tabs().tabs();
@@ -383,6 +388,7 @@ TEST_F(QuoteFrameTest, ShiftF1ReachesTheChartsAlertLines) {
 }
 
 TEST_F(QuoteFrameTest, TabsBuiltBeforeThePlatesFillOnSwitchPlateKeepingTheChoice) {
+  WithNewsAddress();
   board_.plateIds.clear();
   StartWithRows();
   OpenQuoteFrame();

@@ -19,3 +19,7 @@ target_include_directories(quoteframes_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/shell/MainShell ${CMAKE_SOURCE_DIR}/shell/tests)
 target_compile_definitions(quoteframes_tests PRIVATE PROBE_PLUGIN="$<TARGET_FILE:MainShellProbe>"
   QUOTEFRAMES_PLUGIN="$<TARGET_FILE:QuoteFrames>" FAKE_QUOTEBOARD_PLUGIN="$<TARGET_FILE:QuoteBoardFakePlugin>")
+# Under the race detector: the settings block arriving on ClientLink's
+# reader thread while the UI thread opens multi-period views.
+korvane_race_cases(quoteframes_tests
+  MultiViewTest.SettingsBlocksFromClientLinksThreadWhileViewsOpen)
