@@ -81,7 +81,7 @@ TEST_F(PlatesTest, ClassesFollowTheRules) {
   PlateManager::Instance().LoadPlates();
   const std::pair<int, std::vector<std::string>> expected[] = {
       {1, {"SELF", "SELF3", "SELF7"}},
-      {2, {"MAININDEX", "MAIN", "SHFE", "DCE"}},
+      {2, {"MAININDEX", "MAIN", "SHFE", "DCE", "HOTSPOT"}},  // the hot-spot tab last, whenever it came
       {3, {"OPTION"}},
       {4, {"CME", "LME"}},
       {7, {"SSE", "SZSE"}},
