@@ -94,6 +94,9 @@ tsan_tests+=";clientlink_hub_tests"
 tsan_tests+=";nativegateway_host_tests;marketfeed_link_tests;marketfeed_quote_tests;marketfeed_tcp_tests"
 # QuoteBoard: the relay under posters on four threads while receivers come and go.
 tsan_tests+=";quoteboard_tests"
+# QuoteFrames: the settings block on ClientLink's reader thread while the UI
+# thread opens multi-period views (one case; the others carry race_skip).
+tsan_tests+=";quoteframes_tests"
 # QuoteHub: a chart load overtaken by MarketFeed's callback thread (a live
 # bar, a quote) while it reads (its two cases; the others carry race_skip).
 tsan_tests+=";quotehub_tests"

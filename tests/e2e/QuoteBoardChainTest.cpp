@@ -85,11 +85,11 @@ bool WaitForLog(const e2e::Installation& inst, const std::string& text) {
 
 TEST_F(QuoteBoardChain, EachPlateClassHoldsTheShippedTreesPlates) {
   // By the class rules: self plates; the domestic futures exchanges and
-  // the main-contract plates of group CHN; options; securities; the
-  // built-in news and history plates.
+  // the main-contract plates of group CHN, the hot-spot plate last; options;
+  // securities; the built-in news and history plates.
   const std::map<int, std::string> expected = {
       {1, "SELF"},
-      {2, "MAININDEX,MAIN,SHFE,INE,DCE,ZCE,CFFEX,GFEX"},
+      {2, "MAININDEX,MAIN,SHFE,INE,DCE,ZCE,CFFEX,GFEX,HOTSPOT"},
       {3, "OPTION"},
       {7, "SSE,SZSE"},
       {8, "NEWS"},

@@ -47,6 +47,11 @@ D2D_RECT_F GridScrollBar::ThumbRect() const {
   return {start, float(y_), start + length, float(y_) + float(height_) - 1};
 }
 
+bool GridScrollBar::OnTrack(int x, int y) const {
+  if (!IsNeeded()) return false;
+  return x >= x_ && x < x_ + int(width_) && y >= y_ && y < y_ + int(height_);
+}
+
 bool GridScrollBar::HitThumb(int x, int y) {
   if (!IsNeeded()) return false;
   const D2D_RECT_F r = ThumbRect();

@@ -24,6 +24,8 @@ class GridScrollBar {
   bool IsAtEnd() const;
   // The drawn and hit thumb: at least 16 long, inside the track.
   D2D_RECT_F ThumbRect() const;
+  // Whether the point lies on the track of a needed bar (thumb included).
+  bool OnTrack(int x, int y) const;
   // Starts a drag when the point is on the thumb of a needed bar.
   bool HitThumb(int x, int y);
   // Follows the cursor while dragging; the new thumb position in *pos.

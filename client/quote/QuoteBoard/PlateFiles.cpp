@@ -4,6 +4,7 @@
 // type, is logged and leaves the data in memory as it was; no file is
 // rewritten because a read failed. Writes replace the file atomically.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -290,14 +291,23 @@ bool PlateManager::LoadToolsBar() {
     const json& e = (*array)[i];
     if (!e.is_object() || !e.contains("id")) continue;
     const json& id = e["id"];
+    int tool = 0;
     if (id.is_boolean()) {
-      tools.push_back(id.get<bool>() ? 1 : 0);
+      tool = id.get<bool>() ? 1 : 0;
     } else if (id.is_number()) {
-      tools.push_back(static_cast<int>(std::trunc(id.get<double>())));
+      // Clamped first: a value past int's range has no int to become.
+      const double value = std::clamp(std::trunc(id.get<double>()), double(INT_MIN), double(INT_MAX));
+      tool = static_cast<int>(value);
     } else {
       Log("settings file ToolsBar.pri: type must be number, but is %s", id.type_name());
       return false;
     }
+    // An id that is no drawing tool would take tool 0's place on the bar.
+    if (tool < 0 || tool >= korvane::kDrawToolCount) {
+      Log("settings file ToolsBar.pri: tool id %s skipped, not a drawing tool", id.dump().c_str());
+      continue;
+    }
+    tools.push_back(tool);
   }
   if (!shell) return true;
   for (int tool : tools) {

@@ -184,6 +184,11 @@ void PlateManager::AssignPlateClass(PlateInfo* plate, const std::string& group) 
     cls = kClassNews;
   } else if (plate->IsHisData) {
     cls = kClassHistory;
+  } else if (plate->IsHotSpot) {
+    // The hot-spot plate is built in and named by no exchange list; the
+    // grids keep it in the futures group (the group whose frame view it
+    // turns off), so it is filed there to be reachable from its tab.
+    cls = kClassFutures;
   } else {
     const std::wstring key = platform::ToWide(plate->KeyText(), platform::kCodePageGbk);
     if (Contains(classExchanges_[kClassFutures], key) || group == "CHN")
@@ -199,7 +204,15 @@ void PlateManager::AssignPlateClass(PlateInfo* plate, const std::string& group) 
     else if (group == "FOR" || group == "OTHERS" || group == "DELAYQUOTE")
       cls = kClassOuter;
   }
-  if (cls != 0) classes_[cls].push_back(plate);
+  if (cls == 0) return;
+  // The hot-spot tab stays last in its group, after the exchanges' plates
+  // that the server lists later.
+  std::vector<PlateInfo*>& list = classes_[cls];
+  if (!plate->IsHotSpot && !list.empty() && list.back()->IsHotSpot) {
+    list.insert(list.end() - 1, plate);
+  } else {
+    list.push_back(plate);
+  }
 }
 
 PlateInfo* PlateManager::FindPlate(const std::string& key) const {

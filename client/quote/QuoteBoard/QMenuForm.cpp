@@ -111,11 +111,14 @@ void QMenuCtrl::OnDraw(void* target, char) {
 void QMenuCtrl::OnMouseDown(unsigned short keys, int x, int y) {
   KillCapture();
   if (closing_) return;
+  // A press on the scroll bar, on its track as on its thumb, with any
+  // button, keeps the menu open; a left press on the thumb drags it.
+  if (scrollBar_.OnTrack(x, y)) {
+    if (keys & MK_LBUTTON) scrollBar_.HitThumb(x, y);
+    SetCapture();
+    return;
+  }
   if (receiver_ && (keys & MK_LBUTTON)) {
-    if (scrollBar_.HitThumb(x, y)) {
-      SetCapture();
-      return;
-    }
     if (QMenuItem* item = ItemAt(x, y)) {
       form_->Hide();
       receiver_->OnMenuItem(item);

@@ -3,7 +3,45 @@
 #include <fstream>
 #include <iterator>
 
+#include "BoardLog.h"
+
 namespace quoteboard {
+namespace {
+
+constexpr std::size_t kMaxFields = 30;
+constexpr std::size_t kMaxLine = 1023;  // characters before the LF: the reader's 1024-character buffer
+
+// The fields of one line (without its LF). A field runs from its start to
+// the first cut at or after it: the character before each ',' and before a
+// CR or the line's end is cut.
+std::vector<std::wstring> SplitLine(const std::wstring& line) {
+  std::vector<bool> cut(line.size() + 1, false);
+  cut[line.size()] = true;
+  if (!line.empty()) cut[line.size() - 1] = true;
+  std::vector<std::size_t> starts;
+  if (!line.empty() && line[0] == L'"') starts.push_back(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == L',' || line[i] == L'\r') {
+      if (i > 0) cut[i - 1] = true;
+    }
+    if (line[i] == L',' && starts.size() < kMaxFields) starts.push_back(i + 2);
+  }
+  std::vector<std::wstring> fields;
+  fields.reserve(starts.size());
+  for (std::size_t start : starts) {
+    // A field opened past the line's end (a ',' last in the line) is empty.
+    if (start >= line.size()) {
+      fields.emplace_back();
+      continue;
+    }
+    std::size_t end = start;
+    while (!cut[end]) ++end;
+    fields.emplace_back(line, start, end - start);
+  }
+  return fields;
+}
+
+}  // namespace
 
 void ReadQuotedLines(const std::string& path, std::size_t fieldCount,
                      const std::function<void(const std::vector<std::wstring>&)>& onLine) {
@@ -15,24 +53,18 @@ void ReadQuotedLines(const std::string& path, std::size_t fieldCount,
     text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   if (text.empty() || text.back() != L'\n') text += L'\n';
   std::size_t start = 0;
+  int lineNo = 0;
   while (start < text.size()) {
     const std::size_t end = text.find(L'\n', start);
-    if (end - start > 1023) return;
+    ++lineNo;
     std::wstring line = text.substr(start, end - start);
     start = end + 1;
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    if (line.empty() || line[0] == L'#' || line[0] != L'"') continue;
-    std::vector<std::wstring> fields;
-    std::size_t pos = 1;
-    while (fields.size() < 30) {
-      const std::size_t comma = line.find(L',', pos);
-      std::wstring field = line.substr(pos, comma == std::wstring::npos ? std::wstring::npos : comma - pos);
-      if (!field.empty() && field.back() == L'"') field.pop_back();
-      fields.push_back(field);
-      if (comma == std::wstring::npos) break;
-      pos = comma + 2;  // past the comma and the opening quote
-      if (pos > line.size()) break;
+    if (line.size() > kMaxLine) {
+      Log("%s line %d skipped: %zu characters, at most %zu", path.c_str(), lineNo, line.size(), kMaxLine);
+      continue;
     }
+    if (!line.empty() && line[0] == L'#') continue;
+    std::vector<std::wstring> fields = SplitLine(line);
     if (fields.size() >= fieldCount) onLine(fields);
   }
 }

@@ -20,12 +20,12 @@ const ChartPeriod kPeriodTable[kPeriodTableSize] = {
     {'M', 60, 'K'}, {'M', 240, 'K'}, {'D', 1, 'K'},  {'D', 7, 'K'},  {'D', 30, 'K'}, {'D', 365, 'K'},
 };
 
-bool NthEnabledPeriod(int i, ChartPeriod& out) {
-  int enabled = EnabledPeriodCount();
+bool NthEnabledPeriod(const PeriodFlags& flags, int i, ChartPeriod& out) {
+  int enabled = static_cast<int>(std::count(flags.begin(), flags.end(), true));
   if (enabled <= 0 || i < 0) return false;
   int want = i % enabled;
   for (int k = 0; k < kPeriodTableSize; ++k) {
-    if (!PeriodEnabled(k)) continue;
+    if (!flags[static_cast<std::size_t>(k)]) continue;
     if (want-- == 0) {
       out = kPeriodTable[k];
       return true;
@@ -624,20 +624,22 @@ void ChartTree::AssignPeriods() {
   char type = ref->GetChartType();
   int count = ref->GetPeriodCount();
   char kind = ref->GetPeriodKind();
+  const PeriodFlags flags = EnabledPeriods();
+  auto enabled = [&flags](int k) { return flags[static_cast<std::size_t>(k)]; };
   int origin = -1;
   for (int k = 0; k < kPeriodTableSize && origin < 0; ++k) {
     const ChartPeriod& p = kPeriodTable[k];
-    if (PeriodEnabled(k) && p.kind == kind && p.count == count && p.chartType == type) origin = k;
+    if (enabled(k) && p.kind == kind && p.count == count && p.chartType == type) origin = k;
   }
   for (int k = 0; k < kPeriodTableSize && origin < 0; ++k) {
-    if (PeriodEnabled(k)) origin = k;
+    if (enabled(k)) origin = k;
   }
   if (origin < 0) return;
   // The targets first: the reference is one of the charts that change.
   std::vector<int> targets;
   for (int step = 0; step < kPeriodTableSize; ++step) {
     int k = (origin + step) % kPeriodTableSize;
-    if (PeriodEnabled(k)) targets.push_back(k);
+    if (enabled(k)) targets.push_back(k);
   }
   char key[101] = {};
   bool byId = ref->IsContractById() && ref->GetContractId(key);

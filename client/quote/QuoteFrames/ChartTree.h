@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FramesContext.h"
 #include "Wrappers.h"
 #include "korvane/QuoteBoardApi.h"
 #include "korvane/VornLib.h"
@@ -96,9 +97,9 @@ struct ChartPeriod {
 };
 inline constexpr int kPeriodTableSize = 18;
 extern const ChartPeriod kPeriodTable[kPeriodTableSize];
-// The i-th enabled entry (i taken modulo the number enabled); false when
-// none is enabled.
-bool NthEnabledPeriod(int i, ChartPeriod& out);
+// The i-th enabled entry of `flags` (i taken modulo the number enabled);
+// false when none is enabled.
+bool NthEnabledPeriod(const PeriodFlags& flags, int i, ChartPeriod& out);
 
 class ChartTree {
  public:

@@ -20,6 +20,11 @@ using nlohmann::json;
 
 PeriodSettings g_periods;
 bool g_jsonBroken = false;  // the JSON file exists but did not read
+// The text the JSON file holds as far as this run knows (read at start-up
+// or last written): every layout save asks for a write, and an unchanged
+// text is not written again.
+std::string g_fileText;
+bool g_fileTextKnown = false;
 
 void AddButton(int index, const PeriodRecord& period) {
   korvane::IMainShellApi* shell = Context().mainShell;
@@ -76,6 +81,13 @@ void ReadList(const json& object, const char* countKey, const char* arrayKey, co
 }  // namespace
 
 PeriodSettings& Periods() { return g_periods; }
+
+void ResetPeriods() {
+  g_periods = PeriodSettings{};
+  g_jsonBroken = false;
+  g_fileText.clear();
+  g_fileTextKnown = false;
+}
 
 std::string PeriodText(const PeriodRecord& p) {
   static const char* const kFormats[] = {"t%d", "m%d", "c%d", "h%d"};
@@ -175,15 +187,32 @@ bool ReadJsonFile(PeriodSettings& into) {
   std::string text;
   if (!ReadWholeFile(PeriodJsonFilePath(), text) || text.empty()) return false;
   std::string error;
-  if (ParsePeriodJson(text, into, &error)) return true;
+  if (ParsePeriodJson(text, into, &error)) {
+    g_fileText = std::move(text);
+    g_fileTextKnown = true;
+    return true;
+  }
   g_jsonBroken = true;
   Log("%s not read, defaults used: %s", PeriodJsonFilePath().c_str(), error.c_str());
   return false;
 }
 
+// A file that did not read at start-up is the user's to mend: it is never
+// replaced, and this run's changes stay in memory.
 bool WriteJsonFile() {
+  if (g_jsonBroken) {
+    LogOnce("periods-broken", "%s did not read at start-up: not written, changes kept until exit",
+            PeriodJsonFilePath().c_str());
+    return false;
+  }
+  std::string text = FormatPeriodJson(g_periods);
+  if (g_fileTextKnown && text == g_fileText) return true;
   std::string error;
-  if (platform::ReplaceFileContents(PeriodJsonFilePath(), FormatPeriodJson(g_periods), &error)) return true;
+  if (platform::ReplaceFileContents(PeriodJsonFilePath(), text, &error)) {
+    g_fileText = std::move(text);
+    g_fileTextKnown = true;
+    return true;
+  }
   Log("%s not written: %s", PeriodJsonFilePath().c_str(), error.c_str());
   return false;
 }
@@ -192,6 +221,8 @@ bool WriteJsonFile() {
 
 void LoadCustomJsonPeriods() {
   g_jsonBroken = false;
+  g_fileText.clear();
+  g_fileTextKnown = false;
   g_periods.periods.clear();
   g_periods.slices.clear();
   g_periods.types.clear();
@@ -264,7 +295,7 @@ void OpenPeriodDialog(int number) {
     LogOnce("period-dialog-null", "custom periods: FuncPanels offers no period dialog");
     return;
   }
-  ctx.periodDialog = dialog;
+  // The dialog frees itself when it closes: nothing keeps it.
   std::wstring title = Text(9);
   if (number > 100) title += L"(" + std::to_wstring(number - 100) + L")";
   if (title.size() > 24) title.resize(24);

@@ -28,6 +28,8 @@ struct PeriodSettings {
 };
 
 PeriodSettings& Periods();
+// Back to the state before start-up: default settings, no file read.
+void ResetPeriods();
 
 // "t5", "m5", "c1", "h2"; empty for an unknown kind.
 std::string PeriodText(const PeriodRecord& period);

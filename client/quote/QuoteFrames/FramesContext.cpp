@@ -1,5 +1,6 @@
 #include "FramesContext.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -145,11 +146,16 @@ void StoreQuoteSettings(const void* block) {
   std::memcpy(g_periodFlags, static_cast<const std::uint8_t*>(block) + 82, sizeof(g_periodFlags));
 }
 
-int EnabledPeriodCount() {
+PeriodFlags EnabledPeriods() {
   std::lock_guard<std::mutex> guard(g_settingsLock);
-  int count = 0;
-  for (std::int32_t flag : g_periodFlags) count += flag != 0;
-  return count;
+  PeriodFlags flags{};
+  for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = g_periodFlags[i] != 0;
+  return flags;
+}
+
+int EnabledPeriodCount() {
+  PeriodFlags flags = EnabledPeriods();
+  return static_cast<int>(std::count(flags.begin(), flags.end(), true));
 }
 
 bool PeriodEnabled(int index) {
@@ -176,13 +182,12 @@ void ResetForTest(const std::string& programFolder) {
   g_context.linkTypes.clear();
   g_context.optionChain = nullptr;
   g_context.strategyPanel = nullptr;
-  g_context.periodDialog = nullptr;
   g_context.colours = {};
   g_context.textFormat.reset();
   g_context.defaultPanelWidth = 300;
   g_context.programFolder = programFolder;
   g_folderSet = true;
-  Periods() = PeriodSettings{};
+  ResetPeriods();
   ResetPeriodFlags();
   std::lock_guard<std::mutex> guard(g_logLock);
   g_logged.clear();

@@ -4,6 +4,7 @@
 // block ClientLink delivers. One object for the process; UI thread, except
 // the settings block, which ClientLink's reader threads write under a lock.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -84,7 +85,6 @@ struct PluginContext {
   OptionChainService* optionChain = nullptr;
   korvane::QOptionStrategyApi* strategyPanel = nullptr;
 
-  korvane::ICustomPeriod* periodDialog = nullptr;
   FrameColours colours{};
   korvane::QuoteColourSet skin[4]{};  // dark, light, dark defaults, light defaults
   std::unique_ptr<platform::gfx::TextFormat> textFormat;
@@ -114,7 +114,12 @@ FrameColours ColoursFor(bool dark, const korvane::QuoteColourSet& set);
 // ---- The quote settings block (configuration block 5) ----
 // Takes a block ClientLink delivered (any thread).
 void StoreQuoteSettings(const void* block);
-// How many of the 18 multi-period flags are set (18 before the first block).
+// The 18 multi-period flags as one copy (all set before the first block):
+// a block may arrive between two reads, so a caller that reads several
+// flags takes one copy and reads that.
+using PeriodFlags = std::array<bool, 18>;
+PeriodFlags EnabledPeriods();
+// How many of the flags are set.
 int EnabledPeriodCount();
 bool PeriodEnabled(int index);
 korvane::IConfigSpi* ConfigQuoteSpi();

@@ -120,12 +120,14 @@ void MultiChartView::OpenPeriods(int count, bool restore, bool panelShown) {
   bool useRemembered = restore && remembered.types.size() >= n && remembered.slices.size() >= n &&
                        remembered.charts.size() >= n;
   std::vector<QKLineCtrl*> charts = MakeCharts(count < places ? count : places);
+  // One copy of the flags for every chart of the view.
+  const PeriodFlags flags = EnabledPeriods();
   for (std::size_t i = 0; i < charts.size(); ++i) {
     ChartPeriod p{};
     if (useRemembered) {
       p = ChartPeriod{static_cast<char>(remembered.types[i]), static_cast<int>(remembered.slices[i]),
                       static_cast<char>(remembered.charts[i])};
-    } else if (!NthEnabledPeriod(static_cast<int>(i), p)) {
+    } else if (!NthEnabledPeriod(flags, static_cast<int>(i), p)) {
       continue;  // no enabled period: the chart gets no contract
     }
     SetChartTo(charts[i], record, key, p, p.kind == 'D');

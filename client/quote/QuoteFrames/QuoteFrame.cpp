@@ -94,7 +94,10 @@ void QuoteFrame::BuildTabs() {
   std::vector<std::int32_t> ids(count > 0 ? static_cast<std::size_t>(count) : 0);
   if (count > 0) board->GetPlateIds(ids.data(), count);
   tabs_->ClearTabs();
+  bool news = QNewsCtrl::HasAddress();
+  if (!news) LogOnce("news-tab", "news tab left out: no http or https address in QuoteFrames.pub [News] BaseAddress");
   for (std::int32_t id : ids) {
+    if (id == kNewsGroup && !news) continue;
     for (const TabCaption& t : kTabCaptions) {
       if (t.group == id) tabs_->AddTab(id, Text(t.text));
     }

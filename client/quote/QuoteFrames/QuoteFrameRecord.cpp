@@ -258,8 +258,12 @@ void QuoteFrame::ShowContract(const korvane::TContractEntry* contract, bool anno
     char series[51] = {};
     if (OptionSeriesText(contract, series)) g->SetOptionTarget(series);
     g->SelectContract(contract, false);
-  } else if (!g->SelectContract(contract, false)) {
+  } else {
+    // Any other contract: the layout is saved once the panel followed,
+    // also when the grid's current plate selected it at once.
     save = true;
+  }
+  if (save && !g->SelectContract(contract, false)) {
     char info[101] = {};
     korvane::IClientLink* link = Context().clientLink;
     if (link) link->GetContractCodeInfo(contract->ContractNo, info);

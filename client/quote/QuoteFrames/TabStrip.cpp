@@ -140,11 +140,25 @@ std::string PercentEncode(const std::string& bytes) {
 
 }  // namespace
 
-std::wstring QNewsCtrl::NewsAddress() {
+namespace {
+
+// The news server's base address from the shipped settings; empty unless it
+// is an http or https address.
+std::string NewsBase() {
   std::string base = platform::ProfileGetString(ProgramFolder() + "/config/QuoteFrames/QuoteFrames.pub", "News",
                                                 "BaseAddress", "");
   if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0) return {};
   while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+}  // namespace
+
+bool QNewsCtrl::HasAddress() { return !NewsBase().empty(); }
+
+std::wstring QNewsCtrl::NewsAddress() {
+  std::string base = NewsBase();
+  if (base.empty()) return {};
   PluginContext& ctx = Context();
   bool dark = ctx.mainShell && ctx.mainShell->GetSkinId() != 0;
   std::string address = base + (dark ? "/PC/CHS/index_black.html?language=CHS" : "/PC/CHS/index.html?language=CHS");

@@ -62,6 +62,9 @@ class QNewsCtrl final : public VLCtrl {
   // The page address for the current theme and package code; empty without
   // a base address or with one that is not http or https.
   static std::wstring NewsAddress();
+  // Whether the settings give a news server (the news tab is offered only
+  // then: without one the page would stay blank).
+  static bool HasAddress();
   // Creates the browser's window when needed and navigates it.
   void LoadNews();
   void ShowBrowser(bool show);

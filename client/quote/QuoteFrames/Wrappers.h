@@ -127,6 +127,8 @@ class QKLineCtrl final : public korvane::QChartSpi, public SplitBarSpi {
   void RefreshChart(bool reload);
   void SetParentCtrl(VLCtrl* parent);
   bool HasPanel() const { return withPanel_; }
+  // The bar between chart and panel; null without a panel.
+  SplitBar* splitBar() const { return bar_; }
   void DetachPanel();
   void RedrawChart();
   void ShowPanel(bool folded, int levels);

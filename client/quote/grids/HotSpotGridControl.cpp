@@ -292,6 +292,7 @@ void HotSpotGridControl::BuildRows(int height, std::set<std::string>& added, std
   for (std::size_t i = 0; i < sectors.size() && i < 6; ++i) append(sectors[i], next(), false, true);
   if (sectors.size() >= 6)
     for (std::size_t i = sectors.size() - 6; i < sectors.size(); ++i) append(sectors[i], next(), false, false);
+  const std::int64_t panelRows = next();
   const int rowHeight = GridRowHeight();
   const int usable = height - (kHeaderHeight + 8);
   int y = 0;
@@ -313,6 +314,7 @@ void HotSpotGridControl::BuildRows(int height, std::set<std::string>& added, std
     plateRowCount_ = plate_->Rows.size();
     allCellsDirty_ = true;
     firstDrawnRow_ = kPanelRows;
+    panelRowCount_ = panelRows;
   }
   if (link) link->SetPageContracts(pageKey_.c_str(), static_cast<std::uint32_t>(rowCount), page.data());
   if (!vScroll_.IsAtEnd())
@@ -405,6 +407,9 @@ std::wstring HotSpotGridControl::CellTextIn(const PaintContext& paint, int row, 
   // Only the text fields take the selection's colour here.
   if (colour && (kind == 2 || kind == 4 || f == 110)) *colour = paint.colours.cellText;
   if (f == 124) return RowCode(row);
+  // The row number is the rank: the row tag keeps counting the panels' page
+  // rows (the cells come back by it), the number shown does not.
+  if (f == 120) return std::to_wstring(paint.rows[static_cast<std::size_t>(row)].rowTag - panelRowCount_ + 1);
   return text;
 }
 

@@ -75,6 +75,9 @@ class HotSpotGridControl final : public GridControl {
   std::vector<korvane::TSortRow> marketPairRows_;
   std::vector<korvane::TSortRow> sectorRows_;
   std::size_t rankedCount_ = 0;  // the plate's HotSpotRowCount, set on the UI thread
+  // The page rows the panels take before the ranked rows (24 when the
+  // panels are complete); the ranked rows are numbered from 1 after them.
+  std::int64_t panelRowCount_ = 0;
   bool reSortPosted_ = false;    // a 2043 is on its way to the facade
 
   D2D_RECT_F marketPanelRect_{}, sectorPanelRect_{}, sortIconRect_{};

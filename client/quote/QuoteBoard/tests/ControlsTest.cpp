@@ -63,6 +63,38 @@ TEST_F(ControlsTest, MenuColumnsScrollAndAPressOutsideCloses) {
   EXPECT_EQ(probe.closed, 0);  // only a left press reports the close
 }
 
+TEST_F(ControlsTest, APressOnTheMenusScrollBarNeitherChoosesNorCloses) {
+  MenuProbe probe;
+  QMenuForm* menu = new QMenuForm(nullptr, &probe);
+  for (int i = 0; i < 60; ++i) menu->AddItem(i, (L"Item " + std::to_wstring(i)).c_str(), nullptr, false, false);
+  menu->Popup(100, 100, 3);
+  vorntest::RunUntilIdle();
+  unsigned w = 0, h = 0;
+  menu->GetSize(w, h);
+  // The bar runs along the bottom (y = h - 9 .. h - 2); its thumb covers the
+  // first 670 x 670 / 804 = 558 units from x = 1, the track the rest.
+  const int barY = int(h) - 5;
+  const struct {
+    const char* what;
+    int x, button;
+  } presses[] = {{"the track past the thumb", int(w) - 10, 1},
+                 {"the track's last unit", int(w) - 2, 1},
+                 {"the thumb", 200, 1},
+                 {"the track, right button", int(w) - 10, 2}};
+  for (const auto& p : presses) {
+    vorntest::MouseDown(menu, p.x, barY, p.button);
+    vorntest::MouseUp(menu, p.x, barY, p.button);
+    vorntest::RunUntilIdle();
+    EXPECT_TRUE(probe.chosen.empty()) << p.what;
+    EXPECT_EQ(probe.closed, 0) << p.what;
+  }
+  // Still open: the next press on an item chooses it.
+  vorntest::MouseDown(menu, 20, 12);
+  vorntest::RunUntilIdle();
+  EXPECT_EQ(probe.chosen, std::vector<int>{0});
+  EXPECT_EQ(probe.closed, 1);
+}
+
 TEST_F(ControlsTest, MenuChoiceReportsTheItemThenClosesAndGoesAway) {
   MenuProbe probe;
   QMenuForm* menu = new QMenuForm(nullptr, &probe);

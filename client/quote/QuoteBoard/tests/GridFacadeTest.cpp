@@ -17,6 +17,7 @@
 #include "PlateManager.h"
 #include "QuotationControl.h"
 #include "QuoteBoardFactory.h"
+#include "HotSpotGridControl.h"
 #include "QuoteSkin.h"
 #include "TestForms.h"
 
@@ -263,6 +264,46 @@ TEST_F(GridFacadeTest, TheHotSpotPlateTurnsTheFrameViewOffInGroupTwoAndBack) {
   quoteboard::PlateManager::Instance().classes()[quoteboard::kClassOuter] = {hotSpot_};
   api_->PlateCommand(4, "HOTSPOT", "");
   EXPECT_EQ(spi_.Count("SelectSideView 0"), 0);
+}
+
+TEST_F(GridFacadeTest, AClickOnTheHotSpotTabOpensTheHotSpotView) {
+  // Filed as the plate manager files them: both in group 2, the hot-spot
+  // plate last though it came first.
+  quoteboard::PlateManager& manager = quoteboard::PlateManager::Instance();
+  manager.classes()[quoteboard::kClassFutures].clear();
+  manager.AssignPlateClass(hotSpot_, "");
+  manager.AssignPlateClass(shfe_, "CHN");
+  ASSERT_EQ(manager.classes()[quoteboard::kClassFutures], (std::vector<PlateInfo*>{shfe_, hotSpot_}));
+  auto* form = new VLForm(nullptr);
+  form->SetSize(600, 300);
+  form->AddInline(facade_);
+  form->Show();
+  spi_.sideViewSize = 5;
+  api_->PlateCommand(2, "SHFE", "");
+  Pump();
+  ASSERT_EQ(facade_->plateBar()->current(), shfe_);
+  // Two tabs: the bar is 50 high at the bottom, the plate row its lower half.
+  const float barHeight = Height(facade_->plateBar());
+  ASSERT_EQ(barHeight, 50.0f);
+  const int x = static_cast<int>(shfe_->NameWidth + 20 + 5), y = 300 - 12;
+  vorntest::MouseDown(form, x, y);
+  vorntest::MouseUp(form, x, y);
+  Pump();
+  EXPECT_EQ(facade_->plateBar()->current(), hotSpot_);
+  EXPECT_NE(dynamic_cast<quoteboard::HotSpotGridControl*>(facade_->grid()), nullptr);
+  EXPECT_EQ(Height(facade_->plateBar()), 25.0f) << "the hot-spot plate's bar is one row";
+  EXPECT_TRUE(facade_->frameViewForced());
+  char key[21] = {};
+  api_->GetPlateKey(key);
+  EXPECT_STREQ(key, "HOTSPOT");
+  // Its tab now lies in the bar's only row; the exchange's tab goes back.
+  vorntest::MouseDown(form, 5, 300 - 12);
+  vorntest::MouseUp(form, 5, 300 - 12);
+  Pump();
+  EXPECT_EQ(facade_->plateBar()->current(), shfe_);
+  EXPECT_FALSE(facade_->frameViewForced());
+  form->DelInline(facade_);
+  delete form;
 }
 
 TEST_F(GridFacadeTest, SelfSpreadsAloneAndAddedByText) {

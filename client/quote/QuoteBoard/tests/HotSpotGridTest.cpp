@@ -12,7 +12,9 @@
 
 #include "BoardContext.h"
 #include "BoardFixture.h"
+#include "D2dPainter.h"
 #include "GridFrameRecorders.h"
+#include "GridSkin.h"
 #include "HotSpotGridControl.h"
 #include "PlateManager.h"
 #include "TestForms.h"
@@ -169,6 +171,8 @@ TEST_F(HotSpotGridTest, SixMarketsAndFourteenSectorsFillThePanelRowsThenTheRanke
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(texts[24 + i], "TVFI|F|FUNDS|R" + std::to_string(10 + i)) << i;
     EXPECT_EQ(grid_->PageRows()[24 + i].rowTag, 24 + i);
+    // Column 0 is field 120, the row number: the rank, from 1.
+    EXPECT_EQ(grid_->CellText(24 + i, 0, nullptr), std::to_wstring(1 + i)) << i;
   }
   EXPECT_EQ(plate_->HotSpotRowCount, 5u);
   EXPECT_EQ(frame_->refreshFlags, std::vector<int>{0});  // never flagged
@@ -186,6 +190,27 @@ TEST_F(HotSpotGridTest, FourSectorsLeaveTheLastSixEmptyAndRankFromSixteen) {
   EXPECT_EQ(texts[15], "TVFI|F|FUNDS|SD1000");
   EXPECT_EQ(texts[16], "TVFI|F|FUNDS|R10");
   EXPECT_EQ(grid_->PageRows()[16].rowTag, 16);
+  EXPECT_EQ(grid_->CellText(16, 0, nullptr), L"1");
+  EXPECT_EQ(grid_->CellText(18, 0, nullptr), L"3");
+}
+
+TEST_F(HotSpotGridTest, TheShippedCodeColumnHoldsACommodityKey) {
+  // The shipped default columns (the language's file) and the plate's own.
+  for (const char* name : {"QuoteFrames.QuoteField.CHS.pub", "QuoteFrames.QuoteField.HOTSPOT.pub"})
+    std::filesystem::copy_file(std::string(KORVANE_SOURCE_DIR) + "/config/QuoteFrames/" + name,
+                               folder_ + "/config/QuoteFrames/" + name, std::filesystem::copy_options::overwrite_existing);
+  quoteboard::PlateManager::Instance().ReadDefaultColumns();
+  plate_->ColumnCount = 0;
+  plate_->LoadQuoteFields(true);
+  int width = 0;
+  for (std::uint32_t i = 0; i < plate_->ColumnCount; ++i)
+    if ((plate_->Columns[i].FieldId & 0x7F) == 124) width = plate_->Columns[i].Width;
+  ASSERT_GT(width, 0);
+  // A key the column shows when no code is known, in the cells' font.
+  D2D_SIZE_F size{};
+  quoteboard::MeasureText(L"TVFI|F|FUNDS", quoteboard::CurrentGridFonts().number, size);
+  ASSERT_GT(size.width, 0.0f);
+  EXPECT_GE(static_cast<float>(width), size.width + 8) << "text " << size.width;
 }
 
 TEST_F(HotSpotGridTest, AnAnswerOfAnotherCountReturnsToPlateOrderAndKeepsTheGroups) {

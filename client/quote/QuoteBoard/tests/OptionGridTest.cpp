@@ -35,6 +35,7 @@
 namespace boardtest {
 namespace {
 
+using quoteboard::GridControl;
 using quoteboard::OptionGridControl;
 using quoteboard::PlateInfo;
 

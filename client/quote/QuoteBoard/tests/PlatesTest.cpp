@@ -81,7 +81,7 @@ TEST_F(PlatesTest, ClassesFollowTheRules) {
   PlateManager::Instance().LoadPlates();
   const std::pair<int, std::vector<std::string>> expected[] = {
       {1, {"SELF", "SELF3", "SELF7"}},
-      {2, {"MAININDEX", "MAIN", "SHFE", "DCE"}},
+      {2, {"MAININDEX", "MAIN", "SHFE", "DCE", "HOTSPOT"}},  // the hot-spot tab last, whenever it came
       {3, {"OPTION"}},
       {4, {"CME", "LME"}},
       {7, {"SSE", "SZSE"}},
@@ -152,6 +152,25 @@ TEST_F(PlatesTest, ToolBarSavesOnlyTheDrawingToolsItHolds) {
   EXPECT_EQ(shell_.added[0].parameter, "23");
   EXPECT_EQ(shell_.added[1].parameter, "1");
   EXPECT_EQ(shell_.added[2].id, 203);  // tool 2 at position 2
+}
+
+TEST_F(PlatesTest, ToolIdsOutsideTheDrawingToolsAreSkippedWithALogLine) {
+  Start();
+  WriteFile(ConfigFile("ToolsBar.pri"), R"({"nTools":7,"vTools":[{"id":1e300},{"id":-1e300},{"id":4294967297},)"
+                                        R"({"id":34},{"id":-1},{"id":3},{"id":33.9}]})");
+  ASSERT_TRUE(PlateManager::Instance().LoadToolsBar());
+  std::vector<std::string> parameters;
+  for (const auto& b : shell_.added) parameters.push_back(b.parameter);
+  EXPECT_EQ(parameters, (std::vector<std::string>{"3", "33"}));
+  ASSERT_EQ(shell_.added.size(), 2u);
+  EXPECT_EQ(shell_.added[0].id, 201 + 4);   // tool 3 at position 4
+  EXPECT_EQ(shell_.added[1].id, 201 + 28);  // tool 33 at position 28
+  const std::string log = ReadFile(folder_ + "/log/QuoteBoard.log");
+  int skipped = 0;
+  for (std::size_t at = log.find("not a drawing tool"); at != std::string::npos;
+       at = log.find("not a drawing tool", at + 1))
+    ++skipped;
+  EXPECT_EQ(skipped, 5) << log;
 }
 
 TEST_F(PlatesTest, BrokenFilesAreLoggedAndLeftAsTheyWere) {

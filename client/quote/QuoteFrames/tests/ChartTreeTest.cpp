@@ -3,7 +3,9 @@
 // the fake QuoteBoard's charts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "ChartTree.h"
@@ -271,6 +273,43 @@ TEST_F(MultiViewTest, AMultiPeriodViewCyclesTheEnabledPeriods) {
   EXPECT_FALSE(frame_->grid().IsGridShown());
   EXPECT_FALSE(frame_->tabs().IsShow());
   EXPECT_TRUE(frame_->tree().IsLeafSelected(charts[0]->GetCtrl()));
+}
+
+// ClientLink delivers the settings block on its reader thread whenever the
+// server sends it; a view opened meanwhile takes its periods from one block,
+// never from a mix of two.
+TEST_F(MultiViewTest, SettingsBlocksFromClientLinksThreadWhileViewsOpen) {
+  unsigned char minutes[154] = {}, hours[154] = {};
+  for (int i : {6, 7, 8, 9, 10, 11}) minutes[82 + 4 * i] = 1;  // 1, 3, 5, 10, 15, 30 minutes
+  for (int i : {12, 13}) hours[82 + 4 * i] = 1;                // 60 and 240 minutes
+  const std::vector<int> fromMinutes = {1, 3, 5, 10, 15, 30}, fromHours = {60, 240, 60, 240, 60, 240};
+  std::vector<void*> sinks = link_.Registered(korvane::kSpiConfig);
+  ASSERT_FALSE(sinks.empty());
+  std::atomic<bool> stop{false};
+  std::atomic<int> delivered{0};
+  std::thread reader([&] {
+    for (int n = 0; !stop; ++n) {
+      for (void* s : sinks) static_cast<korvane::IConfigSpi*>(s)->OnConfigBlock(5, n % 2 ? hours : minutes);
+      ++delivered;
+    }
+  });
+  while (delivered < 2) std::this_thread::yield();
+  int mixed = 0;
+  for (int view = 0; view < 100 && mixed == 0; ++view) {
+    frame_->ShowMultiPeriodCharts(6, false);
+    std::vector<int> shown;
+    for (QKLineCtrl* c : Charts()) {
+      if (FakeOf(c)->contract) shown.push_back(FakeOf(c)->periodValue);
+    }
+    if (shown != fromMinutes && shown != fromHours) {
+      ++mixed;
+      ADD_FAILURE() << "view " << view << " took its periods from two blocks: " << ::testing::PrintToString(shown);
+    }
+    frame_->ShowGrid();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_GE(delivered, 2);
 }
 
 TEST_F(MultiViewTest, LeavingAMultiPeriodViewOpenedFromTheChartReturnsToTheChart) {

@@ -8,9 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "CustomPeriods.h"
 #include "FramesContext.h"
 #include "FramesFixture.h"
+#include "QuoteFrame.h"
 
 namespace qftest {
 namespace {
@@ -97,6 +100,66 @@ TEST_F(PeriodsTest, ABrokenJsonFileIsNotOverwrittenByTheMove) {
   EXPECT_EQ(ReadText(Json()), "{broken");
 }
 
+// Every layout save asks for the settings file: a grid row step saves.
+class PeriodFileOnRowStepsTest : public PeriodsTest {
+ protected:
+  void StepRows() {
+    AddRows({"DCE|F|M|2401", "DCE|F|M|2405", "DCE|F|M|2409"});
+    Start();
+    ASSERT_NE(OpenQuoteFrame(), nullptr);
+    int saves = shell_.saves;
+    shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "down");
+    shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "down");
+    ASSERT_GT(shell_.saves, saves) << "the row steps saved the layout";
+  }
+  ino_t Inode() const {
+    struct stat st {};
+    return stat(Json().c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+};
+
+TEST_F(PeriodFileOnRowStepsTest, ABrokenFileSurvivesRowStepsAndTheDialogsApply) {
+  std::ofstream(Json()) << R"({"nCustomPeriodsSize":1,"vCustomPeriods":[{"kind":1,"multi":5})";  // cut short
+  StepRows();
+  EXPECT_EQ(ReadText(Json()), R"({"nCustomPeriodsSize":1,"vCustomPeriods":[{"kind":1,"multi":5})");
+  // The dialog's change stays in memory for this run; the file is the user's.
+  PeriodRecord two{3, 2};
+  quoteframes::ApplyCustomPeriods(&two, 1);
+  ASSERT_EQ(shell_.buttons.size(), 1u);
+  EXPECT_EQ(shell_.buttons[0].parameter, "h2");
+  EXPECT_EQ(ReadText(Json()), R"({"nCustomPeriodsSize":1,"vCustomPeriods":[{"kind":1,"multi":5})");
+  EXPECT_EQ(LogLines("not written"), 1);
+}
+
+TEST_F(PeriodFileOnRowStepsTest, AnUnchangedFileIsNotWrittenAgain) {
+  PeriodRecord five{1, 5};
+  quoteframes::PeriodSettings settings;
+  settings.periods = {five};
+  std::ofstream(Json()) << quoteframes::FormatPeriodJson(settings);
+  ino_t before = Inode();
+  ASSERT_NE(before, 0u);
+  StepRows();
+  // A write replaces the file by a new one (a new inode).
+  EXPECT_EQ(Inode(), before);
+  quoteframes::Periods().nMultChart = 9;
+  quoteframes::ApplyCustomPeriods(nullptr, 0);
+  EXPECT_NE(Inode(), before);
+  EXPECT_NE(ReadText(Json()).find(R"("G_nMultChart":9)"), std::string::npos);
+  ino_t written = Inode();
+  quoteframes::ApplyCustomPeriods(nullptr, 0);
+  EXPECT_EQ(Inode(), written);
+}
+
+TEST_F(PeriodFileOnRowStepsTest, AMissingFileIsWrittenOnceWithTheDefaults) {
+  StepRows();
+  EXPECT_EQ(ReadText(Json()),
+            R"({"G_MuPeriodtype":0,"G_MultChartType":4,"G_nMultChart":6,"G_nMultPeriod":6,"nCharTypeArrSize":0,)"
+            R"("nCustomPeriodsSize":0,"nKLineTypeArrSize":0,"nSliceArrSize":0})");
+  ino_t written = Inode();
+  shell_.bus.Send(1, nullptr, "TOOLBAR_SENDER", "KLINE", "up");
+  EXPECT_EQ(Inode(), written);
+}
+
 TEST_F(PeriodsTest, AtMostFivePeriodsAreTakenFromEitherFile) {
   std::vector<PeriodRecord> nine;
   for (int i = 1; i <= 9; ++i) nine.push_back({1, i});
@@ -176,7 +239,6 @@ TEST_F(PeriodsTest, SelfWithoutAPeriodDialogLogsOnce) {
   shell_.bus.Send(0, nullptr, "TOOLBAR_SENDER", "SELF", "101");
   shell_.bus.Send(0, nullptr, "TOOLBAR_SENDER", "SELF", "101");
   EXPECT_EQ(LogLines("no period dialog"), 1);
-  EXPECT_EQ(quoteframes::Context().periodDialog, nullptr);
 }
 
 TEST_F(PeriodsTest, SelfOpensTheDialogWithTheListAndTakesItsChanges) {
@@ -189,7 +251,6 @@ TEST_F(PeriodsTest, SelfOpensTheDialogWithTheListAndTakesItsChanges) {
   EXPECT_EQ(dialog->title, L"#9(3)");
   ASSERT_EQ(dialog->periods.size(), 2u);
   EXPECT_EQ(dialog->periods[1].Kind, 3);
-  EXPECT_EQ(quoteframes::Context().periodDialog, dialog);
   dialog->Apply({{0, 30}});
   ASSERT_EQ(shell_.buttons.size(), 1u);
   EXPECT_EQ(shell_.buttons[0].parameter, "t30");

@@ -40,6 +40,10 @@ class QuoteFrameTest : public FramesTest {
     OpenQuoteFrame(1, &record);
   }
   bool Shown(VLCtrl* c) { return c && c->IsShow(); }
+  // The news tab is offered only with a news server.
+  void WithNewsAddress() {
+    std::ofstream(Path("config/QuoteFrames/QuoteFrames.pub")) << "[News]\nBaseAddress=https://news.example.com/\n";
+  }
 };
 
 TEST_F(QuoteFrameTest, StartUpRegistersTheClassTheReceiverTheSinkAndTheSettings) {
@@ -356,6 +360,7 @@ TEST_F(QuoteFrameTest, UpAnnouncesTheNewRowOnlyWhileTheGridShows) {
 }
 
 TEST_F(QuoteFrameTest, PeriodCommandsDoNothingOnTheNewsTab) {
+  WithNewsAddress();
   StartWithRows();
   OpenQuoteFrame();
   const auto& tabs = frame_->tabs().tabs();
@@ -383,6 +388,7 @@ TEST_F(QuoteFrameTest, ShiftF1ReachesTheChartsAlertLines) {
 }
 
 TEST_F(QuoteFrameTest, TabsBuiltBeforeThePlatesFillOnSwitchPlateKeepingTheChoice) {
+  WithNewsAddress();
   board_.plateIds.clear();
   StartWithRows();
   OpenQuoteFrame();
@@ -527,6 +533,32 @@ TEST_F(QuoteFrameTest, AContractOutsideTheGridsPlateFindsItsPlate) {
   EXPECT_FALSE(board_.Called("grid.FindPlate"));
   EXPECT_TRUE(board_.Called("grid.AddToUserPlate DCE|S|SP M|2401"));
   EXPECT_EQ(Grid()->current, 4);
+}
+
+TEST_F(QuoteFrameTest, AContractShownInTheGridSavesTheLayoutByItsKind) {
+  AddRows({kA, kB, kC});
+  const korvane::TContractEntry* copper = link_.AddContract("SHFE|F|CU|2401");
+  const korvane::TContractEntry* spread = link_.AddContract("DCE|S|SP M|2401");
+  const korvane::TContractEntry* option = link_.AddContract("DCE|O|M|2409 C 3000");
+  board_.rows.push_back({spread, {}});
+  Start();
+  OpenQuoteFrame();
+  struct Row {
+    const char* what;
+    const korvane::TContractEntry* contract;
+    bool saves;
+  };
+  const Row rows[] = {
+      {"a future the current plate selects at once", link_.AddContract(kC), true},
+      {"a future from another plate", copper, true},
+      {"a spread the plate selects", spread, false},
+      {"an option (its series opens)", option, false},
+  };
+  for (const Row& r : rows) {
+    int before = shell_.saves;
+    frame_->ShowContract(r.contract, true);
+    EXPECT_EQ(shell_.saves > before, r.saves) << r.what;
+  }
 }
 
 TEST_F(QuoteFrameTest, GlobalCommandsReachTheQuoteFrame) {
