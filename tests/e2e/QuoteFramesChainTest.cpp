@@ -117,8 +117,10 @@ TEST_F(QuoteFramesChainTest, PageOneShowsTheGridAndPanelAndTabsComeWithThePlates
   ASSERT_TRUE(inst.WaitFor("rx0 QuoteFrames Switch_Plate []")) << Recent();
   const std::string state = StateWithTabs();
   EXPECT_EQ(StateValue(state, "view"), "grid") << state;
-  // Plate classes 1, 2, 3, 7, 8 and 10: every one with a tab caption.
-  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
+  // Plate classes 1, 2, 3 and 7, every one with a tab caption; the news
+  // tab (8) shows only once [News] BaseAddress names an address, and the
+  // shipped settings name none.
+  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7") << state;
   // No stored record: the user's plates, with the panel beside the grid.
   EXPECT_EQ(StateValue(state, "tab"), "1") << state;
   EXPECT_EQ(Mark(state), "\xE8\x87\xAA\xE9\x80\x89") << state;  // the watch-list caption, UTF-8
@@ -181,7 +183,7 @@ TEST_F(QuoteFramesChainTest, ASelectionFollowsIntoThePanelAndComesBackAfterARest
   ASSERT_NO_FATAL_FAILURE(RestartAll());
   const std::string state =
       AskUntil("qf state", "qf state", [](const std::string& l) { return StateValue(l, "tab") == "2"; });
-  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7,8") << state;
+  EXPECT_EQ(StateValue(state, "tabs"), "1,2,3,7") << state;
   EXPECT_EQ(StateValue(state, "tab"), "2") << state;
   EXPECT_EQ(StateValue(state, "view"), "grid") << state;
   row = AskUntil("qf row", "qf row", [&](const std::string& l) {
